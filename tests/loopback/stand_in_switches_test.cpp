@@ -147,6 +147,45 @@ TEST(StandInGuards, RecordingCanBeTurnedOff)
     EXPECT_EQ(server.requests().size(), 1u);
 }
 
+// Taken away, the server refuses connections (a kept-alive one included) and holds
+// its change feed no longer; back on the same port, it still holds what was written.
+TEST(StandInSwitches, AwayRefusesConnectionsAndBackKeepsTheData)
+{
+    TestServer server;
+    SyncStandIn sync(server);
+    sync.declareList("/inventory/products");
+    httplib::Client client("127.0.0.1", server.port());
+    client.set_keep_alive(true);
+    client.set_connection_timeout(2, 0);
+    const auto made = client.Post("/api/inventory/products", switchBody(QJsonObject{{u"name"_s, u"tea"_s}}), "application/json");
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->status, 201);
+
+    ASSERT_TRUE(server.goAway());
+    EXPECT_TRUE(server.away());
+    EXPECT_FALSE(server.goAway()) << "away already";
+    const auto refused = client.Get("/api/inventory/products");
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error(), httplib::Error::Connection);
+    httplib::Client fresh("127.0.0.1", server.port());
+    fresh.set_connection_timeout(2, 0);
+    EXPECT_FALSE(fresh.Get("/api/inventory/products"));
+
+    ASSERT_TRUE(server.comeBack());
+    EXPECT_FALSE(server.away());
+    EXPECT_FALSE(server.comeBack()) << "back already";
+    const auto listed = client.Get("/api/inventory/products");
+    ASSERT_TRUE(listed);
+    EXPECT_EQ(listed->status, 200);
+    EXPECT_NE(listed->body.find("tea"), std::string::npos) << listed->body;
+    ASSERT_EQ(sync.records("/inventory/products").size(), 1u);
+    // Away and back again, then stopped as usual.
+    ASSERT_TRUE(server.goAway());
+    ASSERT_TRUE(server.comeBack());
+    server.stop();
+    EXPECT_FALSE(server.comeBack());
+}
+
 // A known list answers an empty page while it holds nothing; a path that is no list
 // stays unknown.
 TEST(StandInLists, EmptyKnownListsAnswerAnEmptyPage)

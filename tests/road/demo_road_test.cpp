@@ -108,6 +108,9 @@ TEST_F(DemoRoad, SignInSeedsTheCatalogueAndAnOfflineProductReachesTheServer)
     EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM price_lists WHERE is_default = 1"_s).toInt(), 1);
     EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM promotions WHERE is_active = 1"_s).toInt(), 3);
     EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM promotions WHERE product_id > 0"_s).toInt(), 2);
+    // The tea promotion is on tea, named in both languages.
+    EXPECT_TRUE(scalar(u"SELECT p.name FROM promotions r JOIN products p ON p.id = r.product_id WHERE r.name_bn = ?"_s,
+        {u"চায়ে ১০% ছাড়"_s}).toString().startsWith(u"Black Tea"_s));
     EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM sales_targets"_s).toInt(), 2);
     EXPECT_EQ(scalar(u"SELECT tax_enabled FROM app_settings WHERE id = 1"_s).toInt(), 1);
     EXPECT_EQ(scalar(u"SELECT business_type FROM app_settings WHERE id = 1"_s).toString(), u"grocery"_s);

@@ -645,14 +645,20 @@ void DemoCompany::seedPricing(SyncStandIn& sync, QDate today)
         QJsonObject{{u"name"_s, u"Eid offer"_s}, {u"isDefault"_s, false}, {u"isActive"_s, true}});
     const QString monthStart = QDate(today.year(), today.month(), 1).toString(Qt::ISODate);
     const QString monthEnd = QDate(today.year(), today.month(), today.daysInMonth()).toString(Qt::ISODate);
+    // The tea promotion is on the shop's first pack of tea leaves.
+    QString tea;
+    for (int n = 1; tea.isEmpty() && sync.record(demoId("prd", n).toStdString()); ++n)
+        if (sync.record(demoId("prd", n).toStdString())->body.value(u"name"_s).toString().startsWith(u"Black Tea"_s))
+            tea = demoId("prd", n);
     sync.seedWrite("/sales/promotions", "promo-1",
-        QJsonObject{{u"name"_s, u"চায়ে ১০% ছাড়"_s}, {u"type"_s, u"percent"_s}, {u"productId"_s, demoId("prd", 1)},
+        QJsonObject{{u"name"_s, u"10% off tea"_s}, {u"nameBn"_s, u"চায়ে ১০% ছাড়"_s}, {u"type"_s, u"percent"_s},
+            {u"productId"_s, tea},
             {u"value"_s, 10}, {u"startDate"_s, monthStart}, {u"endDate"_s, monthEnd}, {u"isActive"_s, true}});
     sync.seedWrite("/sales/promotions", "promo-2",
-        QJsonObject{{u"name"_s, u"২টি কিনলে ১টি ফ্রি"_s}, {u"type"_s, u"buy_x_get_y"_s}, {u"productId"_s, demoId("prd", 2)},
+        QJsonObject{{u"name"_s, u"Buy 2, get 1 free"_s}, {u"nameBn"_s, u"২টি কিনলে ১টি ফ্রি"_s}, {u"type"_s, u"buy_x_get_y"_s}, {u"productId"_s, demoId("prd", 2)},
             {u"buyQty"_s, 2}, {u"getQty"_s, 1}, {u"isActive"_s, true}});
     sync.seedWrite("/sales/promotions", "promo-3",
-        QJsonObject{{u"name"_s, u"১০০০ টাকার বাজারে ৫০ টাকা ছাড়"_s}, {u"type"_s, u"flat"_s}, {u"value"_s, 50},
+        QJsonObject{{u"name"_s, u"৳50 off a ৳1,000 basket"_s}, {u"nameBn"_s, u"১০০০ টাকার বাজারে ৫০ টাকা ছাড়"_s}, {u"type"_s, u"flat"_s}, {u"value"_s, 50},
             {u"minAmount"_s, 1000}, {u"isActive"_s, true}});
     sync.seedWrite("/sales/promotions", "promo-4",
         QJsonObject{{u"name"_s, u"Winter sale (ended)"_s}, {u"type"_s, u"percent"_s}, {u"value"_s, 15},

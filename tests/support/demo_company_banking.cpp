@@ -51,6 +51,10 @@ void DemoCompany::seedBanking(SyncStandIn& sync, QDate today)
             balance += m.credit - m.debit;
         account.insert(u"currentBalance"_s, balance);
         sync.seedWrite("/banking/accounts", a.id, account);
+        // The first is the chart's Sonali Bank current account (1121); the others get
+        // ledger accounts of their own, as accounts the user adds do.
+        if (std::string_view(a.id) != "bank-1")
+            sync.openLedgerAccount(a.id, account);
         balance = a.opening;
         for (const Movement& m : a.movements) {
             balance += m.credit - m.debit;

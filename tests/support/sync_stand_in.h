@@ -196,6 +196,9 @@ public:
     // Logs an account or a journal entry record (with its lines) as the change log
     // carries them ("accounts", "journal_entries", "journal_entry_lines").
     void logLedgerRecord(const std::string& id);
+    // The ledger account of a bank account, under the chart's bank group (code 1120),
+    // as the server opens one for each new bank account; nothing without that group.
+    void openLedgerAccount(const std::string& bankAccountId, const QJsonObject& bankAccount);
 
     // --- the server's tables and change log ---
     struct Change {
@@ -363,6 +366,7 @@ private:
     // screens and a contact's ledger (sync_stand_in_accounting.cpp).
     std::optional<ScriptedResponse> handleAccounting(const RecordedRequest& request, const std::string& path);
     void logLedgerRecordLocked(const std::string& id);
+    void openLedgerAccountLocked(const std::string& bankAccountId, const QJsonObject& bankAccount);
     // Expenses and recurring invoice templates with their toggle (sync_stand_in_expenses.cpp).
     void mapExpenses();
     std::optional<ScriptedResponse> handleExpenses(const RecordedRequest& request, const std::string& path);

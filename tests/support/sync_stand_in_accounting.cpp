@@ -267,7 +267,7 @@ std::optional<ScriptedResponse> SyncStandIn::handleAccounting(const RecordedRequ
             const double total = rec.body.value(u"totalAmount"_s).toDouble();
             const QString number = rec.body.value(u"invoiceNumber"_s).toString();
             rows.push_back({rec.body.value(u"invoiceDate"_s).toString(), (purchase ? u"Purchase "_s : u"Invoice "_s) + number,
-                number, u"invoice"_s, purchase ? 0 : total, purchase ? total : 0});
+                number, purchase ? u"purchase"_s : u"invoice"_s, purchase ? 0 : total, purchase ? total : 0});
         }
         for (const auto& [id, rec] : m_records) {
             if (rec.collection != "/accounting/payments")

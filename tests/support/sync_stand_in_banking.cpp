@@ -4,7 +4,11 @@
 // carries, as the server keeps it. Cheques, loans, budgets (their heads carried in
 // "lines") and fixed assets are plain collections (a new cheque starts "pending"); a month's depreciation is posted to
 // the assets' path, must name a known asset and raises its accumulated figure.
+// Where the chart has a bank group (code 1120), a new bank account gets a ledger account
+// under it, as the server opens one for each: transfers and journal lines can name it.
 #include "support/sync_stand_in.h"
+
+#include <QJsonDocument>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -58,6 +62,41 @@ std::optional<ScriptedResponse> SyncStandIn::handleDepreciation(const RecordedRe
     return r;
 }
 
+void SyncStandIn::openLedgerAccount(const std::string& bankAccountId, const QJsonObject& bankAccount)
+{
+    std::lock_guard lock(m_mutex);
+    openLedgerAccountLocked(bankAccountId, bankAccount);
+}
+
+void SyncStandIn::openLedgerAccountLocked(const std::string& bankAccountId, const QJsonObject& bankAccount)
+{
+    std::string group;
+    int under = 0;
+    for (const auto& [id, rec] : m_records) {
+        if (rec.collection != "/accounting/accounts")
+            continue;
+        if (rec.body.value(u"code"_s).toString() == u"1120"_s)
+            group = id;
+    }
+    if (group.empty() || bankAccountId.empty())
+        return;
+    for (const auto& [id, rec] : m_records)
+        under += rec.collection == "/accounting/accounts" && rec.body.value(u"parentId"_s).toString() == QString::fromStdString(group);
+    const std::string id = "acc-" + bankAccountId;
+    if (m_records.count(id))
+        return;
+    const QString bank = bankAccount.value(u"bankName"_s).toString().trimmed();
+    const QString name = bankAccount.value(u"name"_s).toString().trimmed();
+    QJsonObject account{{u"id"_s, QString::fromStdString(id)}, {u"code"_s, QString::number(1121 + under)},
+        {u"name"_s, bank.isEmpty() || name.startsWith(bank) ? name : bank + u' ' + name}, {u"accountType"_s, u"asset"_s},
+        {u"accountSubtype"_s, u"bank"_s}, {u"normalBalance"_s, u"debit"_s}, {u"parentId"_s, QString::fromStdString(group)},
+        {u"isGroup"_s, false}, {u"isSystem"_s, false}, {u"isActive"_s, true},
+        {u"bankAccountId"_s, QString::fromStdString(bankAccountId)}};
+    m_records[id] = Record{id, "/accounting/accounts", account};
+    m_lists.insert("/accounting/accounts");
+    logLedgerRecordLocked(id);
+}
+
 std::optional<ScriptedResponse> SyncStandIn::handleBanking(const RecordedRequest& request, const std::string& path)
 {
     if (auto depreciation = handleDepreciation(request, path))
@@ -80,7 +119,11 @@ std::optional<ScriptedResponse> SyncStandIn::handleBanking(const RecordedRequest
             body.insert(u"currentBalance"_s, body.value(u"openingBalance"_s).toDouble());
         if (!body.contains(u"isActive"_s))
             body.insert(u"isActive"_s, true);
-        return handleLocked(request.method, path, body);
+        ScriptedResponse made = handleLocked(request.method, path, body);
+        const QJsonObject data = QJsonDocument::fromJson(QByteArray::fromStdString(made.body)).object().value(u"data"_s).toObject();
+        if (made.status / 100 == 2)
+            openLedgerAccountLocked(data.value(u"id"_s).toString().toStdString(), data);
+        return made;
     }
     const std::string accountId = body.value(u"bankAccountId"_s).toString().toStdString();
     const auto account = m_records.find(accountId);

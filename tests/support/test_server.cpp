@@ -86,6 +86,7 @@ struct TestServer::Impl {
     mutable std::mutex mutex;
     std::condition_variable wake;
     bool stopping = false;
+    bool away = false;
     int streamGeneration = 0;
 
     struct Route {
@@ -283,6 +284,47 @@ void TestServer::stop()
     d->server.stop();
     if (d->thread.joinable())
         d->thread.join();
+}
+
+bool TestServer::goAway()
+{
+    {
+        std::lock_guard lock(d->mutex);
+        if (d->stopping || d->away || d->port < 0)
+            return false;
+        d->away = true;
+    }
+    // Held streams (the change feed) end first: the accept loop waits for its workers.
+    closeStreams();
+    d->server.stop();
+    if (d->thread.joinable())
+        d->thread.join();
+    return true;
+}
+
+bool TestServer::comeBack()
+{
+    {
+        std::lock_guard lock(d->mutex);
+        if (d->stopping || !d->away)
+            return false;
+    }
+    if (!d->server.bind_to_port("127.0.0.1", d->port))
+        return false;
+    {
+        std::lock_guard lock(d->mutex);
+        d->away = false;
+    }
+    d->thread = std::thread([this] { d->server.listen_after_bind(); });
+    for (int i = 0; i < 200 && !d->server.is_running(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return true;
+}
+
+bool TestServer::away() const
+{
+    std::lock_guard lock(d->mutex);
+    return d->away;
 }
 
 int TestServer::port() const { return d->port; }

@@ -108,6 +108,12 @@ public:
     // Ends every stream that is held open.
     void closeStreams();
     void stop();
+    // Takes the server off the network and puts it back on the same port, its data
+    // kept: while it is away a connection is refused, as to a server that is down.
+    // Both return false when there was nothing to do (or the port was taken meanwhile).
+    bool goAway();
+    bool comeBack();
+    bool away() const;
 
 private:
     struct Impl;

@@ -152,41 +152,89 @@ void RecordWords::addJson(const QJsonValue& value, const QString& key)
     }
 }
 
+namespace {
+
+// A field's text that is a figure only (an amount, a count): digits of either script with
+// their separators and signs.
+bool figureOnly(const QString& text)
+{
+    static const QRegularExpression figure(u"^\\s*[-+]?[0-9\u09E6-\u09EF][0-9\u09E6-\u09EF,.\\s]*%?\\s*$"_s);
+    return figure.match(text).hasMatch();
+}
+
+// A figure the program put into a field (a suggested amount, an edited record's price):
+// unless the user typed it (the walk marks the fields it typed into), it is the program's
+// text and takes the page's digits like any other.
+bool typedByUser(const QQuickItem* field)
+{
+    return !figureOnly(field->property("text").toString()) || field->property("walkTyped").toBool();
+}
+
+// The first word of the text in the wrong script for the language, or none.
+QString wrongWord(const QString& text, bool english, const RecordWords& records, const RecordWords& typed,
+    const QSet<QString>& allowedFolded)
+{
+    // An e-mail address (a field's sample "name@example.com") is written in Latin
+    // letters in every language.
+    static const QRegularExpression address(u"[^\\s@]+@[^\\s@]+\\.[^\\s@]+"_s);
+    QString words = text;
+    words.replace(address, u" "_s);
+    for (const QString& w : scriptWords(words)) {
+        // In Bengali a figure in Latin digits is as wrong as a Latin word.
+        const bool latinDigits = w.at(0) >= u'0' && w.at(0) <= u'9';
+        const bool wrong = english ? bengali(w.at(0)) : ((latinLetter(w.at(0)) && w.size() >= 2) || latinDigits);
+        // A lone letter may be a record's initial (the avatar of a user's name).
+        const bool initial = text.trimmed() == w && w.size() == 1 && records.hasWordStartingWith(w);
+        if (!wrong || records.contains(w) || typed.contains(w) || initial || allowedFolded.contains(w.toCaseFolded()))
+            continue;
+        return w;
+    }
+    return {};
+}
+
+QSet<QString> folded(const QSet<QString>& words)
+{
+    QSet<QString> out;
+    for (const QString& a : words)
+        out.insert(a.toCaseFolded());
+    return out;
+}
+
+} // namespace
+
 QStringList languageFaults(QQuickItem* root, const QString& language, const RecordWords& records, const QSet<QString>& allowed)
 {
     const bool english = language == u"en"_s;
-    QSet<QString> allowedFolded;
-    for (const QString& a : allowed)
-        allowedFolded.insert(a.toCaseFolded());
+    const QSet<QString> allowedFolded = folded(allowed);
     // What the user typed into the fields on screen is theirs, also where a message
     // repeats it ("no purchase matches \"meghna\"").
     RecordWords typed;
     eachVisible(root, 1.0, [&](QQuickItem* item) {
-        if (isTextInput(item))
+        if (isTextInput(item) && typedByUser(item))
             typed.addText(item->property("text").toString());
     });
     QStringList out;
     eachVisible(root, 1.0, [&](QQuickItem* item) {
-        if (isTextInput(item) || !item->inherits("QQuickText") || isIcon(item))
+        const bool programsFigure = isTextInput(item) && !typedByUser(item);
+        if ((isTextInput(item) && !programsFigure) || (!programsFigure && !item->inherits("QQuickText")) || isIcon(item))
             return;
         const QString text = plain(item->property("text").toString());
-        // An e-mail address (a field's sample "name@example.com") is written in Latin
-        // letters in every language.
-        static const QRegularExpression address(u"[^\\s@]+@[^\\s@]+\\.[^\\s@]+"_s);
-        QString words = text;
-        words.replace(address, u" "_s);
-        for (const QString& w : scriptWords(words)) {
-            // In Bengali a figure in Latin digits is as wrong as a Latin word.
-            const bool latinDigits = w.at(0) >= u'0' && w.at(0) <= u'9';
-            const bool wrong = english ? bengali(w.at(0)) : ((latinLetter(w.at(0)) && w.size() >= 2) || latinDigits);
-            // A lone letter may be a record's initial (the avatar of a user's name).
-            const bool initial = text.trimmed() == w && w.size() == 1 && records.hasWordStartingWith(w);
-            if (!wrong || records.contains(w) || typed.contains(w) || initial || allowedFolded.contains(w.toCaseFolded()))
-                continue;
+        if (const QString w = wrongWord(text, english, records, typed, allowedFolded); !w.isEmpty())
             out << u"%1 in \"%2\" (%3)"_s.arg(w, text.simplified().left(80), where(item));
-            break;
-        }
     });
+    out.removeDuplicates();
+    return out;
+}
+
+QStringList textFaults(const QStringList& texts, const QString& language, const RecordWords& records,
+    const QSet<QString>& allowed)
+{
+    const bool english = language == u"en"_s;
+    const QSet<QString> allowedFolded = folded(allowed);
+    QStringList out;
+    for (const QString& text : texts)
+        if (const QString w = wrongWord(text, english, records, {}, allowedFolded); !w.isEmpty())
+            out << u"%1 in \"%2\""_s.arg(w, text.simplified().left(80));
     out.removeDuplicates();
     return out;
 }

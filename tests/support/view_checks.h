@@ -37,9 +37,13 @@ QStringList scriptWords(const QString& text);
 // Latin digits; record words and
 // the allowed words pass. Texts typed into fields are the user's and pass too, also
 // where another text repeats them, and so does a text of one letter that begins a record
-// word (an initial). Each
-// fault reads "<word> in \"<text>\"".
+// word (an initial). A field holding only a figure is the user's only when typed into
+// (the walk sets the field's "walkTyped"); else it is the program's (a suggested amount)
+// and is checked as any text. Each fault reads "<word> in \"<text>\"".
 QStringList languageFaults(QQuickItem* root, const QString& language, const RecordWords& records,
+    const QSet<QString>& allowed);
+// The same check of texts drawn elsewhere (a printed page's rows).
+QStringList textFaults(const QStringList& texts, const QString& language, const RecordWords& records,
     const QSet<QString>& allowed);
 
 // Visible texts showing a figure (a digit) cut by their own box: wider than their item,

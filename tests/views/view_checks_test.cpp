@@ -75,6 +75,11 @@ INSTANTIATE_TEST_SUITE_P(Texts, LanguageCheck,
         LanguageCase{"TransparentTextIsNotShown", "bn", "Item { opacity: 0; Text { text: 'VAT' } }", false},
         LanguageCase{"IconLigatureIsNoWord", "bn", "Text { font.family: 'Material Icons'; text: 'chevron_left' }", false},
         LanguageCase{"TypedTextIsTheUsers", "bn", "TextField { width: 200; text: 'typed by hand' }", false},
+        LanguageCase{"SuggestedAmountInLatinDigits", "bn", "TextField { width: 200; text: '1120.00' }", true},
+        LanguageCase{"SuggestedAmountInBengaliDigits", "bn", "TextField { width: 200; text: '১,১২০.০০' }", false},
+        LanguageCase{"AmountTypedByHand", "bn", "TextField { property bool walkTyped: true; width: 200; text: '1120' }", false},
+        LanguageCase{"SuggestedAmountInEnglish", "en", "TextField { width: 200; text: '1120.00' }", false},
+        LanguageCase{"BengaliAmountInEnglish", "en", "TextField { width: 200; text: '১১২০.০০' }", true},
         LanguageCase{"PlaceholderIsOurs", "bn", "TextField { width: 200; placeholderText: 'Search products' }", true},
         LanguageCase{"TypedTextRepeatedInAMessage", "bn",
             "Column { TextField { width: 200; text: 'meghna' } Text { text: '\"meghna\" এর সাথে কোনো ক্রয় মেলেনি' } }", false},
@@ -84,6 +89,19 @@ INSTANTIATE_TEST_SUITE_P(Texts, LanguageCheck,
         LanguageCase{"InitialOfARecordName", "en", "Text { text: 'আ' }", false},
         LanguageCase{"LetterOfNoRecord", "en", "Text { text: 'ম' }", true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The printed page's rows go through the same check: a Bengali receipt with English
+// labels or Latin figures is faulty, one in Bengali throughout (its records aside) is not.
+TEST(LanguageCheck, FindsPrintedRowsInTheOtherScript)
+{
+    RecordWords records;
+    records.addText(u"Mustard oil 5L"_s);
+    EXPECT_EQ(textFaults({u"মোট"_s, u"৳১,২৩০.০০"_s, u"Mustard oil 5L x ২"_s}, u"bn"_s, records, {}), QStringList());
+    EXPECT_EQ(textFaults({u"Total"_s, u"১,২৩০.০০"_s}, u"bn"_s, records, {}).size(), 1);
+    EXPECT_EQ(textFaults({u"মোট"_s, u"1,230.00"_s}, u"bn"_s, records, {}).size(), 1);
+    EXPECT_EQ(textFaults({u"Total"_s, u"1,230.00"_s, u"Cash"_s}, u"en"_s, records, {}), QStringList());
+    EXPECT_EQ(textFaults({u"নগদ"_s}, u"en"_s, records, {}).size(), 1);
+}
 
 struct ClipCase {
     const char* name;

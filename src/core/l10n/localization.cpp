@@ -21,11 +21,11 @@ namespace brovan {
 class JsonTranslator final : public QTranslator {
 public:
     explicit JsonTranslator(const Localization& l10n) : m_l10n(l10n) { }
-    QString translate(const char*, const char* sourceText, const char*, int) const override
+    QString translate(const char*, const char* sourceText, const char*, int n) const override
     {
         if (!sourceText)
             return {};
-        return m_l10n.lookup(QString::fromUtf8(sourceText));
+        return m_l10n.lookup(QString::fromUtf8(sourceText), n >= 0 ? std::optional<double>(n) : std::nullopt);
     }
     bool isEmpty() const override { return false; }
 
@@ -128,7 +128,39 @@ bool Localization::has(const QString& key, const QString& locale) const
     return it != m_tables.constEnd() && it->contains(key);
 }
 
-QString Localization::lookup(const QString& key) const
+namespace {
+
+// English's rule, which the tables' "one" and "other" follow: one for exactly 1.
+QString pluralForm(double count)
+{
+    return count == 1 ? u"one"_s : u"other"_s;
+}
+
+// A count given as a figure (grouped, in Bengali or Latin digits), or none.
+std::optional<double> countOf(const QVariant& value)
+{
+    if (!value.isValid())
+        return std::nullopt;
+    if (value.typeId() != QMetaType::QString) {
+        bool ok = false;
+        const double v = value.toDouble(&ok);
+        return ok ? std::optional<double>(v) : std::nullopt;
+    }
+    QString latin;
+    for (const QChar c : value.toString().trimmed()) {
+        if (c.unicode() >= 0x09E6 && c.unicode() <= 0x09EF)
+            latin += QChar(u'0' + (c.unicode() - 0x09E6));
+        else if (c != u',')
+            latin += c;
+    }
+    bool ok = false;
+    const double v = latin.toDouble(&ok);
+    return ok ? std::optional<double>(v) : std::nullopt;
+}
+
+} // namespace
+
+QString Localization::lookup(const QString& key, std::optional<double> count) const
 {
     for (const QString& locale : {m_language, QString::fromLatin1(fallbackLanguage)}) {
         auto table = m_tables.constFind(locale);
@@ -137,6 +169,13 @@ QString Localization::lookup(const QString& key) const
         auto it = table->constFind(key);
         if (it != table->constEnd() && !it->isEmpty())
             return *it;
+        // A group of plural forms: the one for the count, else "other".
+        const QString form = key + u'.' + pluralForm(count.value_or(2));
+        for (const QString& k : {form, key + u".other"_s}) {
+            auto p = table->constFind(k);
+            if (p != table->constEnd() && !p->isEmpty())
+                return *p;
+        }
     }
     return key;
 }
@@ -173,7 +212,7 @@ QString Localization::fill(const QString& text, const QVariantMap& args) const
 
 QString Localization::t(const QString& key, const QVariantMap& args) const
 {
-    return fill(lookup(key), args);
+    return fill(lookup(key, countOf(args.value(u"count"_s))), args);
 }
 
 void Localization::attachEngine(QQmlEngine* engine)

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QJsonObject>
 #include <memory>
+#include <optional>
 #include <QObject>
 #include <QTranslator>
 #include <QVariantMap>
@@ -19,6 +20,9 @@ namespace brovan {
 // Views write qsTr("auto.save"): the engine is installed as the application's Qt
 // translator, so switching the language re-evaluates every such binding. Named
 // arguments ("{count}", "{amount}", "{name}") are filled with `fill` or `t`.
+// A text that differs by number is a group of forms ("key": {"one": "...", "other":
+// "..."}): `t` picks the form by its "count" argument (a number, or a figure in either
+// script), qsTr by its n; a locale that has one form for all keeps a plain text.
 class Localization final : public QObject {
     Q_OBJECT
     QML_NAMED_ELEMENT(I18n)
@@ -77,7 +81,8 @@ signals:
 
 private:
     explicit Localization(QObject* parent = nullptr);
-    QString lookup(const QString& key) const;
+    // The text of the key; for a group of plural forms, the form for count (none: "other").
+    QString lookup(const QString& key, std::optional<double> count = std::nullopt) const;
     friend class JsonTranslator;
 
     QHash<QString, QHash<QString, QString>> m_tables; // locale -> key -> text

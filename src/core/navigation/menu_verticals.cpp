@@ -28,7 +28,7 @@ QList<MenuEntry> verticalMenuEntries()
             [](const AccessControl& a) {
                 return businessTypeOf(a) == u"distribution" || a.hasAddon(u"distribution"_s);
             }),
-        group(u"samity"_s, u"সমিতি"_s, u"Samity"_s, u"diversity_3"_s,
+        group(u"samity"_s, u"সমিতি"_s, u"Samity"_s, u"groups"_s,
             {
                 leaf(u"samity.dashboard"_s, u"সমিতি ড্যাশবোর্ড"_s, u"Samity Dashboard"_s, u"space_dashboard"_s,
                     {u"samity.member.view"_s, u"samity.loan.view"_s}, u"SamityHubScreen"_s),

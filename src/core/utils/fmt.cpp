@@ -189,13 +189,13 @@ QString Fmt::ago(const QDateTime& t)
     if (minutes < 1)
         return l10n.t(u"auto.just_now"_s);
     if (minutes < 60)
-        return l10n.t(u"auto.minutes_ago"_s, {{u"count"_s, QString::number(minutes)}});
+        return l10n.t(u"auto.minutes_ago"_s, {{u"count"_s, minutes}});
     const qint64 hours = minutes / 60;
     if (hours < 24)
-        return l10n.t(u"auto.hours_ago"_s, {{u"count"_s, QString::number(hours)}});
+        return l10n.t(u"auto.hours_ago"_s, {{u"count"_s, hours}});
     const qint64 days = hours / 24;
     if (days <= 7)
-        return l10n.t(u"auto.days_ago"_s, {{u"count"_s, QString::number(days)}});
+        return l10n.t(u"auto.days_ago"_s, {{u"count"_s, days}});
     return date(t);
 }
 

@@ -4,6 +4,7 @@
 #include "support/qml_harness.h"
 #include "support/test_platform.h"
 
+#include <QCoreApplication>
 #include <QJsonObject>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -205,6 +206,50 @@ TEST_F(LocalizationTest, BengaliScalesTheControlsOfTheWindow)
     l.setLanguage(u"en"_s);
     EXPECT_EQ(pixels("button"), englishButton);
     EXPECT_EQ(pixels("field"), englishField);
+}
+
+// A text that differs by number is a group of forms: the count (a number, or a figure in
+// either script as Fmt gives it) picks "one" or "other"; a language with one form keeps
+// a plain text; qsTr picks by its n.
+TEST_F(LocalizationTest, PluralFormsFollowTheCount)
+{
+    auto& l = Localization::instance();
+    l.setTable(u"en"_s, QJsonObject{{u"auto"_s, QJsonObject{{u"expired"_s,
+        QJsonObject{{u"one"_s, u"{count} batch has expired"_s}, {u"other"_s, u"{count} batches have expired"_s}}}}}});
+    l.setTable(u"bn"_s, QJsonObject{{u"auto"_s, QJsonObject{{u"expired"_s, u"{count}টি ব্যাচের মেয়াদ শেষ"_s}}}});
+    const struct {
+        const char* language;
+        QVariant count;
+        const char* expected;
+    } cases[] = {
+        {"en", 1, "1 batch has expired"},
+        {"en", 1.0, "1 batch has expired"},
+        {"en", u"1"_s, "1 batch has expired"},
+        {"en", 0, "0 batches have expired"},
+        {"en", 2, "2 batches have expired"},
+        {"en", u"1,001"_s, "1,001 batches have expired"},
+        {"en", 1.5, "1.5 batches have expired"},
+        {"en", u"many"_s, "many batches have expired"},
+        {"bn", 1, "১টি ব্যাচের মেয়াদ শেষ"},
+        {"bn", u"১"_s, "১টি ব্যাচের মেয়াদ শেষ"},
+    };
+    for (const auto& c : cases) {
+        test::LanguageScope lang(QString::fromLatin1(c.language));
+        EXPECT_EQ(l.t(u"auto.expired"_s, {{u"count"_s, c.count}}), QString::fromUtf8(c.expected))
+            << c.language << " " << c.count.toString().toStdString();
+    }
+    test::LanguageScope english(u"en"_s);
+    EXPECT_EQ(l.t(u"auto.expired"_s), u"{count} batches have expired"_s) << "no count: the other form";
+    l.install();
+    EXPECT_EQ(QCoreApplication::translate("x", "auto.expired", nullptr, 1), u"{count} batch has expired"_s);
+    EXPECT_EQ(QCoreApplication::translate("x", "auto.expired", nullptr, 3), u"{count} batches have expired"_s);
+
+    // The dashboard's banners, as bundled.
+    ASSERT_TRUE(l.loadBundled());
+    EXPECT_EQ(l.t(u"auto.batch_expired"_s, {{u"count"_s, u"1"_s}}), u"1 batch has expired"_s);
+    EXPECT_EQ(l.t(u"auto.cheque_deposit_due"_s, {{u"count"_s, u"1"_s}, {u"amount"_s, u"৳500.00"_s}}),
+        u"1 received cheque to deposit this week (৳500.00)"_s);
+    EXPECT_EQ(l.t(u"auto.batch_expired"_s, {{u"count"_s, u"3"_s}}), u"3 batches have expired"_s);
 }
 
 TEST(BundledTranslations, BothLocalesLoadAndAgreeOnKeys)

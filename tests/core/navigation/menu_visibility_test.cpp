@@ -3,7 +3,11 @@
 #include "core/navigation/menu_registry.h"
 #include "menu_support.h"
 
+#include <QFont>
+#include <QFontDatabase>
+#include <QGlyphRun>
 #include <QSet>
+#include <QTextLayout>
 #include <gtest/gtest.h>
 
 using namespace brovan;
@@ -123,6 +127,32 @@ TEST(MenuVisibility, IdsAreUniqueAndEveryLeafOpensAScreen)
     const auto menu = buildMenu();
     EXPECT_EQ(menu.constLast().id, u"settings"_s);
     EXPECT_FALSE(findEntry(menu, u"dashboard"_s)->screen);
+}
+
+// Every entry's icon is a ligature of the icon font the program ships: a name the font
+// lacks draws as nothing (a blank beside the label in the sidebar).
+TEST(MenuVisibility, EveryIconIsInTheIconFont)
+{
+    ASSERT_TRUE(QFontDatabase::families().contains(u"Material Icons"_s));
+    QFont font(u"Material Icons"_s);
+    font.setPixelSize(24);
+    const auto glyphs = [&](const QString& name) {
+        QTextLayout layout(name, font);
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        qsizetype n = 0;
+        for (const QGlyphRun& run : layout.glyphRuns())
+            n += run.glyphIndexes().size();
+        return n;
+    };
+    ASSERT_EQ(glyphs(u"search"_s), 1) << "a known name is one glyph";
+    ASSERT_GT(glyphs(u"no_such_icon_name"_s), 1);
+    for (const auto& e : buildMenu()) {
+        EXPECT_EQ(glyphs(e.icon), 1) << qPrintable(e.id) << " " << qPrintable(e.icon);
+        for (const auto& c : e.children)
+            EXPECT_EQ(glyphs(c.icon), 1) << qPrintable(c.id) << " " << qPrintable(c.icon);
+    }
 }
 
 struct CompanyCase {

@@ -158,9 +158,16 @@ TEST_F(FmtTest, AgoStepsFromMinutesToDates)
     EXPECT_EQ(Fmt::ago(now.addDays(-8)), Fmt::date(now.addDays(-8)));
     EXPECT_EQ(Fmt::ago(now.addSecs(3600)), Fmt::date(now.addSecs(3600)));
     EXPECT_EQ(Fmt::ago(QDateTime()), u"—"_s);
-    lang("bn"); // the count travels as ASCII digits; the text is the translation's
-    Localization::instance().setTable(u"bn"_s, QJsonDocument::fromJson(R"({"auto":{"minutes_ago":"{count} মিনিট আগে"}})").object());
-    EXPECT_EQ(Fmt::ago(now.addSecs(-5 * 60)), u"5 মিনিট আগে"_s);
+    // A day is one day: the count picks the translation's form.
+    Localization::instance().setTable(u"en"_s,
+        QJsonDocument::fromJson(R"({"auto":{"days_ago":{"one":"{count} day ago","other":"{count} days ago"}}})").object());
+    EXPECT_EQ(Fmt::ago(now.addDays(-1)), u"1 day ago"_s);
+    EXPECT_EQ(Fmt::ago(now.addDays(-2)), u"2 days ago"_s);
+    lang("bn"); // the count in the page's digits, the text the translation's
+    Localization::instance().setTable(u"bn"_s,
+        QJsonDocument::fromJson(R"({"auto":{"minutes_ago":"{count} মিনিট আগে","days_ago":"{count} দিন আগে"}})").object());
+    EXPECT_EQ(Fmt::ago(now.addSecs(-5 * 60)), u"৫ মিনিট আগে"_s);
+    EXPECT_EQ(Fmt::ago(now.addDays(-1)), u"১ দিন আগে"_s);
     Localization::instance().loadBundled();
 }
 

@@ -6,6 +6,7 @@
 // the list has it, and falls back to the local ledger when the server's fails. Last, the
 // three due figures that differ by design, pinned on one customer.
 #include "features/accounting/domain/collection_schedule.h"
+#include "features/accounting/data/finance_online_repository.h"
 #include "features/accounting/domain/party_profile.h"
 #include "features/accounting/ledger_test_env.h"
 #include "features/accounting/providers/finance_online_providers.h"
@@ -203,6 +204,41 @@ TEST(SupplierLedger, WhereItDiffersFromTheCustomersPage)
     EXPECT_DOUBLE_EQ(d.figures.due, 50);
     EXPECT_DOUBLE_EQ(supplierProfile(s, {}, {}, {}, {{1, 12.0}}).figures.due, 12);
     EXPECT_EQ(supplierProfile(s, {}, {}, {}, {}).figures.count, 0);
+}
+
+// A server ledger row of a known kind is worded in the page's language by its number;
+// a row of another kind, or without a number, keeps the server's words.
+TEST(ServerLedgerText, KnownKindsInThePagesLanguage)
+{
+    const QString before = Localization::instance().language();
+    const struct {
+        const char* type;
+        const char* ref; // nullptr: none
+        const char* key; // nullptr: the server's text
+    } cases[] = {{"invoice", "INV-0007", "auto.sale_invoice_no"}, {"purchase", "PUR-0003", "auto.purchase_no"},
+        {"payment", "PAY-0002", "auto.payment_no"}, {"Payment", "PAY-0009", "auto.payment_no"},
+        {"credit_note", "CN-0001", nullptr}, {"invoice", nullptr, nullptr}};
+    for (const char* lang : {"bn", "en"}) {
+        Localization::instance().setLanguage(QString::fromLatin1(lang));
+        for (const auto& c : cases) {
+            ContactLedgerEntry r;
+            r.entryType = QString::fromLatin1(c.type);
+            r.description = u"Server words "_s + QString::fromLatin1(c.ref ? c.ref : "");
+            if (c.ref)
+                r.refNumber = QString::fromLatin1(c.ref);
+            const QString expected = c.key
+                ? Localization::instance().t(QString::fromLatin1(c.key), {{u"no"_s, QString::fromLatin1(c.ref)}})
+                : r.description;
+            EXPECT_EQ(serverLedgerText(r), expected) << lang << " " << c.type;
+        }
+    }
+    Localization::instance().setLanguage(u"bn"_s);
+    ContactLedgerEntry invoice;
+    invoice.entryType = u"invoice"_s;
+    invoice.refNumber = u"INV-0007"_s;
+    invoice.description = u"Invoice INV-0007"_s;
+    EXPECT_EQ(serverLedgerText(invoice), u"বিক্রয় চালান #INV-0007"_s);
+    Localization::instance().setLanguage(before);
 }
 
 TEST(ProfileWhatsApp, NumberAndMessages)

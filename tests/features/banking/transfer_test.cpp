@@ -104,6 +104,79 @@ TEST_F(TransferTest, ATransferGoesWithItsRequestIdAndMovesNoBankBalance)
     EXPECT_TRUE(list.row(0).value(u"synced"_s).toBool());
 }
 
+// The form offers every cash, bank and wallet account that takes postings: those under
+// the bank group (a bank account the user added among them), not the group itself, nor
+// an account that is closed, unknown to the server or of another kind.
+TEST_F(TransferTest, TheBankAccountsUnderTheBankGroupAreOffered)
+{
+    const struct {
+        const char* code;
+        const char* name;
+        const char* type;
+        const char* subType; // nullptr: none
+        bool underBank;
+        bool active;
+        const char* remoteId; // nullptr: not on the server yet
+    } rows[] = {
+        {"1121", "Sonali current", "asset", "bank", true, true, "acc-1121"},
+        {"1122", "BRAC Bank current", "asset", "bank", true, true, "acc-bank-7"},
+        {"1123", "Closed account", "asset", "bank", true, false, "acc-1123"},
+        {"1124", "Not sent yet", "asset", "bank", true, true, nullptr},
+        {"1140", "Nagad wallet", "asset", "mobile_banking", false, true, "acc-nagad"},
+        {"1200", "Receivable", "asset", "receivable", false, true, "acc-1200"},
+        {"5200", "Shop rent", "expense", nullptr, false, true, "acc-5200"},
+    };
+    for (const auto& r : rows)
+        exec(u"INSERT INTO accounts (code, name, account_type, sub_type, parent_id, is_active, remote_id) VALUES (?, ?, ?, ?, ?, ?, ?)"_s,
+            {QString::fromLatin1(r.code), QString::fromLatin1(r.name), QString::fromLatin1(r.type),
+                r.subType ? QVariant(QString::fromLatin1(r.subType)) : QVariant(), r.underBank ? QVariant(bank.id) : QVariant(),
+                r.active, r.remoteId ? QVariant(QString::fromLatin1(r.remoteId)) : QVariant()});
+    TransferFormController f;
+    QStringList names;
+    ASSERT_TRUE(test::spinUntil([&] {
+        names.clear();
+        for (const QVariant& a : f.accounts())
+            names << a.toMap().value(u"name"_s).toString();
+        return names.size() >= 4;
+    })) << names.join(u", "_s).toStdString();
+    EXPECT_EQ(names, (QStringList{u"Cash"_s, u"Sonali current"_s, u"BRAC Bank current"_s, u"Nagad wallet"_s}));
+}
+
+// A bank account the user adds gets its ledger account on the server; the next pull
+// brings it, and the transfer form offers it.
+TEST_F(TransferTest, ABankAccountTheUserAddsCanTakeATransfer)
+{
+    standIn.seedRecord("/accounting/accounts", "acc-1120",
+        QJsonObject{{u"code"_s, u"1120"_s}, {u"name"_s, u"Bank accounts"_s}, {u"accountType"_s, u"asset"_s},
+            {u"accountSubtype"_s, u"bank"_s}, {u"isGroup"_s, true}, {u"isActive"_s, true}});
+    standIn.logLedgerRecord("acc-1120");
+    const ApiResponse made = test::wait(ApiClient::instance().postData(u"/banking/accounts"_s,
+        QJsonObject{{u"name"_s, u"Current account"_s}, {u"bankName"_s, u"BRAC Bank"_s}, {u"accountNumber"_s, u"1501-2020"_s},
+            {u"openingBalance"_s, 1000}}));
+    const QString bankId = ApiClient::unwrap(made).toObject().value(u"id"_s).toString();
+    ASSERT_FALSE(bankId.isEmpty());
+    ASSERT_EQ(test::wait(service->pullFromServer()).message, std::nullopt);
+    EXPECT_EQ(value(u"SELECT name FROM accounts WHERE remote_id = ?"_s, {u"acc-"_s + bankId}).toString(),
+        u"BRAC Bank Current account"_s);
+
+    TransferFormController f;
+    QVariant added;
+    ASSERT_TRUE(test::spinUntil([&] {
+        for (const QVariant& a : f.accounts())
+            if (a.toMap().value(u"name"_s) == u"BRAC Bank Current account"_s)
+                added = a.toMap().value(u"id"_s);
+        return added.isValid();
+    }));
+    f.setProperty("fromId", cash.id);
+    f.setProperty("toId", added);
+    f.setProperty("amount", u"2500"_s);
+    ASSERT_TRUE(test::wait(f.saveAsync()));
+    ASSERT_EQ(pushAll().message, std::nullopt);
+    const auto sent = standIn.records("/accounting/journal-entries/transfer");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].body.value(u"toAccountId"_s).toString(), u"acc-"_s + bankId);
+}
+
 TEST_F(TransferTest, AFailingOutboxWriteLeavesNoTransferAndTheKeyIsChecked)
 {
     exec(u"CREATE TEMP TRIGGER refuse_outbox BEFORE INSERT ON sync_queues BEGIN SELECT RAISE(ABORT, 'disk full'); END"_s);

@@ -443,6 +443,56 @@ TEST_F(HrPayScreensTest, ThePayrollDialogsOpenOnWhatTheySendAndSayWhenAPaymentIs
     EXPECT_TRUE(inDoubt->isVisible());
 }
 
+// Deleting a month's payroll asks first, naming the month (in the page's digits) and its
+// net total; nothing goes to the server until the user confirms.
+TEST_F(HrPayScreensTest, DeletingAPayrollMonthAsksFirstNamingTheMonthAndItsTotal)
+{
+    staff();
+    QString id;
+    double net = 0;
+    {
+        PayrollController made;
+        ASSERT_TRUE(wait(made.generateAsync(2026, 3)));
+        id = made.selectedId();
+        ASSERT_TRUE(spinUntil([&] { return made.detailState() == u"ready"_s; }, 5000));
+        net = made.selected().value(u"totalNet"_s).toDouble();
+    }
+    ASSERT_GT(net, 0);
+    auto engine = test::makeEngine();
+    auto window = test::makeProgramWindow(*engine);
+    test::QmlLoad load = test::loadQml(*engine, test::moduleQmlFile(u"PayrollScreen"_s));
+    ASSERT_TRUE(load.ok()) << qPrintable(load.problems.join(u'\n'));
+    auto* page = qobject_cast<QQuickItem*>(load.object.get());
+    ASSERT_NE(page, nullptr);
+    page->setParentItem(window->contentItem());
+    page->setSize(QSizeF(1366, 800));
+    window->resize(1366, 800);
+    window->show();
+    auto* ctl = page->findChild<PayrollController*>();
+    ASSERT_NE(ctl, nullptr);
+    ASSERT_TRUE(spinUntil([&] { return ctl->selectedId() == id && ctl->actions().contains(u"delete"_s); }, 5000));
+    QQuickItem* remove = test::findItemNamed(page, u"action_delete"_s);
+    QObject* dialog = page->findChild<QObject*>(u"deleteDialog"_s);
+    ASSERT_TRUE(remove && dialog);
+    ASSERT_TRUE(QMetaObject::invokeMethod(remove, "clicked"));
+    ASSERT_TRUE(spinUntil([&] { return dialog->property("visible").toBool(); }, 2000)) << "the button asks first";
+    QQuickItem* question = test::findItemNamed(dialog->property("contentItem").value<QQuickItem*>(), u"deleteQuestion"_s);
+    ASSERT_NE(question, nullptr);
+    const QString text = question->property("text").toString();
+    EXPECT_TRUE(text.contains(HrPayText::monthName(3) + u' ' + Fmt::localiseDigits(u"2026"_s))) << text.toStdString();
+    EXPECT_TRUE(text.contains(Fmt::money(net))) << text.toStdString();
+    test::spinFor(200);
+    EXPECT_TRUE(standIn.rows("hr_payroll_periods").count(id.toStdString())) << "nothing deleted before the answer";
+
+    QQuickItem* confirm = nullptr;
+    for (QObject* o : dialog->findChildren<QObject*>(u"deleteConfirm"_s))
+        confirm = qobject_cast<QQuickItem*>(o);
+    ASSERT_NE(confirm, nullptr);
+    ASSERT_TRUE(QMetaObject::invokeMethod(confirm, "clicked"));
+    ASSERT_TRUE(spinUntil([&] { return !standIn.rows("hr_payroll_periods").count(id.toStdString()); }, 5000));
+    EXPECT_TRUE(spinUntil([&] { return !dialog->property("visible").toBool(); }, 2000));
+}
+
 // A new shift's grace minutes are read as every typed number; what is no whole number is
 // refused with its reason and sends nothing.
 TEST_F(HrPayScreensTest, ANewShiftsGraceMinutesAreReadByTheSharedReader)

@@ -12,6 +12,7 @@
 #include "features/hr/providers/hr_people_controllers.h"
 #include "features/hr/providers/hr_provider.h"
 #include "hr_test_env.h"
+#include "support/language_scope.h"
 
 #include <QFile>
 #include <QImage>
@@ -271,8 +272,25 @@ TEST_F(HrPeopleTest, TheEditDialogSendsExactAmountsFilledMembersAndTheDepartment
     const qint64 id = hire(u"Rahim Mia"_s);
     run(u"UPDATE employees SET basic_salary = 1500.5, medical_allowance = 0.25, nid = '123' WHERE id = ?"_s, {id});
 
+    run(u"UPDATE departments SET name_bn = 'বিক্রয়' WHERE id = ?"_s, {dep});
     EditEmployeeController dialog;
     ASSERT_TRUE(until([&] { return dialog.departments().size() == 2; }));
+    // A department in the page's language, the name where it has no Bengali one.
+    const auto labels = [&] {
+        QStringList out;
+        for (const QVariant& d : dialog.departments())
+            out << d.toMap().value(u"label"_s).toString();
+        out.sort();
+        return out;
+    };
+    {
+        test::LanguageScope bn(u"bn"_s);
+        EXPECT_EQ(labels(), (QStringList{u"Local"_s, u"বিক্রয়"_s}));
+    }
+    {
+        test::LanguageScope en(u"en"_s);
+        EXPECT_EQ(labels(), (QStringList{u"Local"_s, u"Sales"_s}));
+    }
     ASSERT_TRUE(until([&] { return dialog.prefill(id).value(u"basic"_s) == u"1500.5"_s; }));
     QSignalSpy notices(&dialog, &FormController::notice);
     QVariantMap values = dialog.prefill(id);

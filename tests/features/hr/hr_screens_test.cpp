@@ -350,6 +350,34 @@ TEST_F(HrScreensTest, TheCheckInCardSendsThePositionWhenThereIsOneAndIsAbsentFor
     EXPECT_EQ(notices.back().at(0).toString(), tr(u"ui_hr.my_attendance.failed"_s));
 }
 
+// The check-in card and the roster read one row: a day the manager marked present reads
+// so on the card too, a check-in time in the row shows as the card's, and a check-out
+// ends it.
+TEST_F(HrScreensTest, TheCheckInCardSaysWhatTheRostersRowSays)
+{
+    const qint64 rina = hire(u"Rina"_s);
+    run(u"UPDATE employees SET remote_id = 'emp-1' WHERE id = ?"_s, {rina});
+    standIn.putRow("hr_me", "me", QJsonObject{{u"employee"_s, QJsonObject{{u"id"_s, u"emp-1"_s}, {u"fullName"_s, u"Rina"_s}}}});
+    LanguageScope english(u"en"_s);
+    MyAttendanceCardController card;
+    ASSERT_TRUE(until([&] { return card.linked(); }));
+    EXPECT_EQ(card.dayText(), tr(u"ui_hr.my_attendance.not_marked"_s));
+
+    AttendanceRosterController roster;
+    ASSERT_TRUE(until([&] { return roster.rows().size() == 1; }));
+    ASSERT_TRUE(wait(roster.markAsync(rina, u"present"_s)));
+    ASSERT_TRUE(until([&] { return rowOf(roster.rows(), rina).value(u"status"_s) == u"present"_s; }));
+    ASSERT_TRUE(until([&] { return card.dayText() == u"Marked Present today"_s; })) << card.dayText().toStdString();
+    EXPECT_TRUE(card.checkInTime().isEmpty());
+
+    run(u"UPDATE attendances SET check_in = '09:05' WHERE employee_id = ?"_s, {rina});
+    ASSERT_TRUE(until([&] { return card.checkInTime() == u"09:05"_s; }));
+    EXPECT_EQ(card.dayText(), u"Checked in at 09:05"_s);
+    run(u"UPDATE attendances SET check_out = '17:30' WHERE employee_id = ?"_s, {rina});
+    ASSERT_TRUE(until([&] { return card.checkInTime().isEmpty(); }));
+    EXPECT_EQ(card.dayText(), u"Checked out at 17:30"_s);
+}
+
 TEST_F(HrScreensTest, TheOwnPageShowsItsFiguresAndTheApplicationGoesToTheServer)
 {
     standIn.putRow("hr_me", "me",

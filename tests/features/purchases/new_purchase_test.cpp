@@ -572,6 +572,31 @@ TEST_F(NewPurchaseTest, ARowKeepsItsLineWhileZeroIsTypedAndAnExactCodeWins)
     EXPECT_EQ(f->productMatches()->productAt(f->productMatches()->exactIndex())->id, soap);
 }
 
+// In the program's window at 1366×800 (the page beside the sidebar, under the top bar)
+// the save button is on screen with the form at its top: the first click saves.
+TEST_F(NewPurchaseTest, TheSaveButtonIsOnScreenAtTheDefaultWindow)
+{
+    for (const char* name : {"Rice", "Salt", "Sugar", "Flour", "Oil", "Lentils"})
+        purchaseCartProvider().addProduct(buyable(QString::fromLatin1(name), 50, u"p-"_s + QString::fromLatin1(name)), 5);
+    Screen screen;
+    ASSERT_NO_FATAL_FAILURE(openScreen(screen));
+    screen.page->setSize(QSizeF(1110, 720));
+    const std::function<QQuickItem*(QQuickItem*)> find = [&](QQuickItem* at) -> QQuickItem* {
+        if (at->objectName() == u"savePurchaseButton"_s)
+            return at;
+        for (QQuickItem* child : at->childItems())
+            if (QQuickItem* hit = find(child))
+                return hit;
+        return nullptr;
+    };
+    QQuickItem* save = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (save = find(screen.page)) && save->isVisible() && save->height() > 0; }));
+    spinFor(200);
+    const QRectF at = save->mapRectToItem(screen.page, QRectF(0, 0, save->width(), save->height()));
+    EXPECT_GE(at.top(), 0);
+    EXPECT_LE(at.bottom(), screen.page->height()) << "below the fold: " << at.bottom();
+}
+
 // The form as the clerk uses it: F9 from any field lands in the product search, and a
 // cost typed and left by F9 is the cost the purchase carries.
 TEST_F(NewPurchaseTest, F9FromEveryFieldGoesToTheSearchAndCommitsTheCost)

@@ -338,6 +338,23 @@ TEST_F(NewSaleFlowTest, AnEditKeepsBkashAndEveryLineAndChangesOnlyTheNotes)
     EXPECT_EQ(cartProvider().itemCount(), 0); // an edit's lines leave the shared cart
 }
 
+// In the program's window at 1366×800 (the page beside the sidebar, under the top bar)
+// the complete button is on screen with the form at its top: the first click completes.
+TEST_F(NewSaleFlowTest, TheCompleteButtonIsOnScreenAtTheDefaultWindow)
+{
+    for (const char* name : {"Tea", "Salt", "Sugar", "Flour", "Oil", "Lentils"})
+        cartProvider().addProduct(saleProduct(QString::fromLatin1(name), 50, u"p-"_s + QString::fromLatin1(name)));
+    auto v = show(moduleQmlFile(u"CreateInvoiceScreen"_s));
+    ASSERT_NE(v->root, nullptr);
+    v->root->setSize(QSizeF(1110, 720));
+    QQuickItem* complete = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (complete = v->item(u"completeButton"_s)) && complete->isVisible() && complete->height() > 0; }));
+    spinFor(200);
+    const QRectF at = complete->mapRectToItem(v->root, QRectF(0, 0, complete->width(), complete->height()));
+    EXPECT_GE(at.top(), 0);
+    EXPECT_LE(at.bottom(), v->root->height()) << "below the fold: " << at.bottom();
+}
+
 // The form as the clerk uses it: F9 from any field lands in the product search, and a
 // price typed and left by F9 is the price the sale carries.
 TEST_F(NewSaleFlowTest, F9FromEveryFieldGoesToTheSearchAndCommitsThePrice)

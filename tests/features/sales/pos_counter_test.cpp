@@ -549,6 +549,7 @@ TEST_F(PosTest, TheCounterLocksAndSettlesTheSaleFormsSaleInDoubt)
 // with their VAT, beside the stored figures; the printed summary carries the same.
 TEST_F(PosTest, TheReceiptOfASaleShowsTheShopTheLinesAndTheirVat)
 {
+    LanguageScope en(u"en"_s);
     sql(u"UPDATE app_settings SET company_name = 'Karim Store' WHERE id = 1"_s);
     const qint64 tea = productRow(u"Tea"_s, 120, u"prd-1"_s);
     productRow(u"Salt"_s, 40, u"prd-2"_s);
@@ -584,7 +585,33 @@ TEST_F(PosTest, TheReceiptOfASaleShowsTheShopTheLinesAndTheirVat)
     EXPECT_EQ(rows[2], (QPair<QString, QString>{u"Salt x 1"_s, u"40.00"_s}));
     EXPECT_EQ(rows[3], (QPair<QString, QString>{u"VAT"_s, u"12.00"_s}));
     EXPECT_EQ(rows[4], (QPair<QString, QString>{u"Total"_s, u"292.00"_s}));
+    EXPECT_EQ(rows[5], (QPair<QString, QString>{u"Tendered (Cash)"_s, u"500.00"_s})) << "one method: named beside it";
     EXPECT_EQ(rows[6], (QPair<QString, QString>{u"Change"_s, u"208.00"_s}));
+}
+
+// The printed receipt speaks the page's language in the page's digits, and a split
+// tender lists each of its methods.
+TEST(CounterReceipt, SpeaksThePagesLanguageAndNamesEachTender)
+{
+    const QVariantMap sale{{u"shop"_s, u"নতুন বাজার স্টোর"_s}, {u"at"_s, QDateTime(QDate(2026, 12, 17), QTime(10, 5))},
+        {u"lines"_s, QVariantList{QVariantMap{{u"name"_s, u"চা পাতা 200 g"_s}, {u"quantity"_s, 2}, {u"total"_s, 220}}}},
+        {u"discount"_s, 20}, {u"vat"_s, 30}, {u"total"_s, 1230}, {u"tendered"_s, 1300}, {u"change"_s, 70},
+        {u"payments"_s, QVariantList{QVariantMap{{u"method"_s, u"cash"_s}, {u"amount"_s, 500}},
+                            QVariantMap{{u"method"_s, u"bkash"_s}, {u"amount"_s, 800}}}}};
+    {
+        LanguageScope bn(u"bn"_s);
+        const auto rows = FastBillingController::receiptRows(sale);
+        EXPECT_EQ(rows, (QList<QPair<QString, QString>>{{u"নতুন বাজার স্টোর"_s, u"১৭-১২-২০২৬ ১০:০৫"_s},
+                            {u"চা পাতা 200 g x ২"_s, u"২২০.০০"_s}, {u"ছাড়"_s, u"২০.০০"_s}, {u"ভ্যাট"_s, u"৩০.০০"_s},
+                            {u"মোট"_s, u"১,২৩০.০০"_s}, {Localization::instance().t(u"ui_sales.pm_cash"_s), u"৫০০.০০"_s},
+                            {Localization::instance().t(u"ui_sales.pm_bkash"_s), u"৮০০.০০"_s}, {u"প্রদত্ত"_s, u"১,৩০০.০০"_s},
+                            {u"ফেরত"_s, u"৭০.০০"_s}}));
+    }
+    LanguageScope en(u"en"_s);
+    const auto rows = FastBillingController::receiptRows(sale);
+    EXPECT_EQ(rows.at(5), (QPair<QString, QString>{u"Cash"_s, u"500.00"_s}));
+    EXPECT_EQ(rows.at(6), (QPair<QString, QString>{u"bKash"_s, u"800.00"_s}));
+    EXPECT_EQ(rows.at(7), (QPair<QString, QString>{u"Tendered"_s, u"1,300.00"_s}));
 }
 
 TEST_F(PosTest, TheCounterControllerCompletesASaleAndShowsTheFailureOtherwise)
@@ -614,6 +641,7 @@ TEST_F(PosTest, TheCounterControllerCompletesASaleAndShowsTheFailureOtherwise)
 
     // The one-page summary: the thermal receipt's figures (two decimals, grouped, no
     // sign), rounded as every other output, on the paper the dialog gave.
+    LanguageScope en(u"en"_s);
     wait(ctl.printReceiptNow(completed[0]));
     ASSERT_EQ(platform->printer->jobs.size(), 1);
     EXPECT_TRUE(platform->printer->jobs[0].pdf.startsWith("%PDF"));
@@ -633,6 +661,7 @@ TEST_F(PosTest, TheReceiptSummaryHasTheSameSizeAtEveryPrinterResolution)
 {
     if (QStandardPaths::findExecutable(u"pdftotext"_s).isEmpty())
         GTEST_SKIP() << "pdftotext is not installed (scripts/bootstrap installs it)";
+    LanguageScope en(u"en"_s);
     FastBillingController ctl;
     const QVariantMap sale{{u"invoiceNumber"_s, u"POS-00042"_s}, {u"total"_s, 1500}, {u"tendered"_s, 2000}, {u"change"_s, 500}};
     // Kept beside the other test output to be looked at.
@@ -1418,7 +1447,10 @@ protected:
         EXPECT_EQ(ctl.figures().lines[0].customer, u"—"_s);
         EXPECT_DOUBLE_EQ(ctl.figures().lines[0].total, 1100);
         const QVariantMap doc = ctl.document();
-        EXPECT_TRUE(doc.value(u"subtitle"_s).toString().startsWith(u"2026-12-16 · "_s));
+        // The day as the page writes every date (its digits and its order), not ISO.
+        EXPECT_TRUE(doc.value(u"subtitle"_s).toString().startsWith(Fmt::date(QDate(2026, 12, 16)) + u" · "_s))
+            << doc.value(u"subtitle"_s).toString().toStdString();
+        EXPECT_EQ(ctl.dateText(), Fmt::date(QDate(2026, 12, 16)));
         EXPECT_EQ(doc.value(u"rows"_s).toList().size(), 2);
     }
 };

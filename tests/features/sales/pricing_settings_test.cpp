@@ -7,6 +7,7 @@
 #include "features/sales/providers/pricing_forms.h"
 #include "features/sales/providers/pricing_providers.h"
 #include "features/sales/providers/pricing_settings_controller.h"
+#include "support/language_scope.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
@@ -95,8 +96,32 @@ INSTANTIATE_TEST_SUITE_P(Pricing, FormRules,
         FormCase{"target", {u"0"_s, u"2025-13"_s}, "auto.target_must_be_positive"},
         FormCase{"target", {u"lots"_s, u"2025-05"_s}, "auto.target_must_be_positive"}));
 
+// A bilingual name (a promotion, a price list) shows in the page's language: the
+// Bengali one on Bengali pages, the name on English pages, either one when it is all
+// there is.
+TEST(PricingNames, ShowInThePagesLanguage)
+{
+    const struct {
+        const char* language;
+        QString name;
+        std::optional<QString> nameBn;
+        QString shown;
+    } cases[] = {
+        {"bn", u"10% off tea"_s, u"চায়ে ১০% ছাড়"_s, u"চায়ে ১০% ছাড়"_s},
+        {"en", u"10% off tea"_s, u"চায়ে ১০% ছাড়"_s, u"10% off tea"_s},
+        {"bn", u"Eid offer"_s, std::nullopt, u"Eid offer"_s},
+        {"en", u"Eid offer"_s, u""_s, u"Eid offer"_s},
+        {"en", u""_s, u"পাইকারি দর"_s, u"পাইকারি দর"_s},
+    };
+    for (const auto& c : cases) {
+        LanguageScope lang(QString::fromLatin1(c.language));
+        EXPECT_EQ(PricingSettingsController::displayName(c.name, c.nameBn), c.shown) << c.language << " " << c.name.toStdString();
+    }
+}
+
 TEST_F(PricingSettingsTest, RailForgetsTheOpenListAndTheListsFollowTheDatabase)
 {
+    LanguageScope bengali(u"bn"_s); // a Bengali page: a list's Bengali name shows
     PricingSettingsController c;
     QAbstractItemModelTester lists(c.priceLists(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     QAbstractItemModelTester slabs(c.slabs(), QAbstractItemModelTester::FailureReportingMode::Fatal);
@@ -106,7 +131,7 @@ TEST_F(PricingSettingsTest, RailForgetsTheOpenListAndTheListsFollowTheDatabase)
     const qint64 eid = wait(pricing().createPriceList(false, u"Eid"_s, std::nullopt));
     exec(u"UPDATE price_lists SET name_bn = ? WHERE id = ?"_s, {u"ঈদ"_s, eid});
     ASSERT_TRUE(spinUntil([&] { return c.priceLists()->count() == 2 && column(*c.priceLists(), u"title"_s).contains(u"ঈদ"_s); }));
-    // By name; the Bengali name shows where there is one.
+    // By name; on a Bengali page the Bengali name shows where there is one.
     EXPECT_EQ(column(*c.priceLists(), u"title"_s), (QStringList{u"ঈদ"_s, u"Wholesale"_s}));
     EXPECT_EQ(column(*c.priceLists(), u"isDefault"_s), (QStringList{u"false"_s, u"true"_s}));
     EXPECT_EQ(column(*c.priceLists(), u"notes"_s), (QStringList{u""_s, u"Dealers"_s}));

@@ -362,7 +362,7 @@ TEST_F(SamityLoanScreens, TheServersDecisionsComeHomeWithTheirSchedule)
     collect.setLoanId(loan);
     ASSERT_TRUE(spinUntil([&] { return collect.state() == u"form"_s && !collect.suggestion().isEmpty(); }));
     const double firstDue = real(u"SELECT amount FROM samity_loan_installments WHERE installment_no = 1"_s);
-    EXPECT_EQ(collect.suggestion().value(u"fill"_s).toString(), QString::number(firstDue, 'f', 2));
+    EXPECT_EQ(collect.suggestion().value(u"fill"_s).toString(), Fmt::amount(firstDue));
     EXPECT_EQ(collect.suggestion().value(u"no"_s).toInt(), 1);
     offline();
     const QDateTime now = QDateTime::currentDateTime();
@@ -472,6 +472,43 @@ TEST_F(SamityLoanScreens, TheDetailShowsTermsScheduleAndCollections)
     EXPECT_EQ(ctl.terms().at(7).toMap().value(u"value"_s), u"Karim"_s);
     run(u"DELETE FROM samity_loans WHERE id = ?"_s, {loan});
     ASSERT_TRUE(spinUntil([&] { return ctl.state() == u"gone"_s; }));
+}
+
+// The loan list's status chips in its narrow pane at the default window: every chip
+// lies whole inside the pane (they wrap onto a second line rather than run off its edge).
+TEST_F(SamityLoanScreens, TheLoanFilterChipsAreWholeInTheirPane)
+{
+    auto engine = test::makeEngine();
+    auto window = test::makeProgramWindow(*engine);
+    ASSERT_TRUE(window);
+    window->resize(1366, 800);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    test::QmlLoad load = test::loadQml(*engine, test::moduleQmlFile(u"SamityLoanListScreen"_s), {});
+    ASSERT_TRUE(load.ok()) << qPrintable(load.problems.join(u'\n'));
+    auto* page = qobject_cast<QQuickItem*>(load.object.get());
+    ASSERT_NE(page, nullptr);
+    page->setParentItem(window->contentItem());
+    page->setSize({1110, 720});
+    QQuickItem* chips = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (chips = test::findVisibleItem(page, u"loanChips"_s)) != nullptr; }, 3000));
+    spinFor(200);
+    // The pane: the nearest ancestor that clips or is the page.
+    QQuickItem* pane = chips->parentItem();
+    while (pane && pane != page && !pane->clip())
+        pane = pane->parentItem();
+    ASSERT_NE(pane, nullptr);
+    const QRectF room = pane == page ? QRectF(0, 0, page->width(), page->height()) : QRectF(0, 0, pane->width(), pane->height());
+    int seen = 0;
+    for (QQuickItem* chip : chips->childItems()) {
+        if (!chip->objectName().startsWith(u"loanChip_"_s))
+            continue;
+        ++seen;
+        const QRectF at = chip->mapRectToItem(pane, QRectF(0, 0, chip->width(), chip->height()));
+        EXPECT_TRUE(room.contains(at)) << qPrintable(chip->objectName()) << " at " << at.x() << "+" << at.width()
+                                       << " in " << room.width();
+    }
+    EXPECT_GE(seen, 4);
 }
 
 // The screens as drawn: the buttons' icons through the icon font (a Material button's

@@ -5,8 +5,10 @@
 #include "core/sync/sync_provider.h"
 #include "core/sync/sync_test_env.h"
 #include "core/utils/fmt.h"
+#include "core/utils/typed_number.h"
 #include "features/samity/data/samity_rules.h"
 #include "features/samity/providers/samity_collect_controller.h"
+#include "features/samity/providers/samity_loan_detail_controller.h"
 #include "features/samity/providers/samity_member_list_controller.h"
 #include "features/samity/providers/samity_providers.h"
 
@@ -270,12 +272,13 @@ TEST_F(SamityMemberScreens, CollectSuggestsTheNextInstalmentAndClosesAtTheDue)
     ctl.setLoanId(a);
     ASSERT_TRUE(test::spinUntil([&] { return ctl.state() == u"form"_s && !ctl.suggestion().isEmpty(); }));
     EXPECT_EQ(ctl.suggestion().value(u"no"_s).toInt(), 2);
-    EXPECT_EQ(ctl.suggestion().value(u"fill"_s).toString(), u"600.00"_s);
+    EXPECT_EQ(ctl.suggestion().value(u"fill"_s).toString(), Fmt::amount(600)) << "the page's digits";
 
     SamityCollectController cap;
     cap.setLoanId(capped);
     ASSERT_TRUE(test::spinUntil([&] { return !cap.suggestion().isEmpty(); }));
-    EXPECT_EQ(cap.suggestion().value(u"fill"_s).toString(), u"250.00"_s);
+    EXPECT_EQ(cap.suggestion().value(u"fill"_s).toString(), Fmt::amount(250));
+    EXPECT_EQ(readTypedNumber(cap.suggestion().value(u"fill"_s).toString()), 250) << "read back as typed";
 
     SamityCollectController bare;
     bare.setLoanId(none);
@@ -305,6 +308,52 @@ TEST_F(SamityMemberScreens, CollectSuggestsTheNextInstalmentAndClosesAtTheDue)
     EXPECT_DOUBLE_EQ(std::get<1>(stored), 0);
     EXPECT_EQ(std::get<2>(stored), 1);
     ASSERT_TRUE(test::spinUntil([&] { return ctl.state() == u"not_disbursed"_s; }));
+}
+
+// A collection pays the schedule in order at once: the loan's page reads instalment 1
+// paid and the next one part paid, and the next suggestion is what is left of it; a
+// grace instalment is never paid by a collection.
+TEST_F(SamityMemberScreens, ACollectionShowsItsInstalmentsPaidAtOnce)
+{
+    const qint64 who = member(u"Rahima"_s, u"M-1"_s);
+    const qint64 loan = wait(database->run([=](DbConnection& c) {
+        SamityLoansCompanion l;
+        l.memberId = std::optional<qint64>(who);
+        l.loanNo = std::optional<QString>(u"LN-2"_s);
+        l.status = u"disbursed"_s;
+        l.principal = 3000;
+        l.totalDue = 3360;
+        l.totalPayable = 3360;
+        const qint64 id = c.insert(l);
+        for (const auto& [no, grace] : {std::pair{0, true}, std::pair{1, false}, std::pair{2, false}, std::pair{3, false}}) {
+            SamityLoanInstallmentsCompanion i;
+            i.loanId = std::optional<qint64>(id);
+            i.installmentNo = no;
+            i.amount = grace ? 0 : 1120;
+            i.status = u"pending"_s;
+            i.isGracePeriod = grace;
+            i.dueDate = QDateTime(QDate(2026, 3, 1 + no), QTime(0, 0));
+            c.insert(i);
+        }
+        return id;
+    }));
+    SamityLoanDetailController detail;
+    detail.setLoanId(loan);
+    SamityCollectController collect;
+    collect.setLoanId(loan);
+    ASSERT_TRUE(test::spinUntil([&] { return collect.state() == u"form"_s && !collect.suggestion().isEmpty(); }));
+    EXPECT_EQ(collect.suggestion().value(u"fill"_s).toString(), Fmt::amount(1120));
+    ASSERT_TRUE(wait(collect.collectAsync(Fmt::amount(1120 + 300), QString(), QDateTime::currentDateTime(), QString())));
+
+    const auto statusOf = [&](int row) { return detail.installments().value(row).toMap(); };
+    ASSERT_TRUE(test::spinUntil([&] { return detail.installments().size() == 4 && statusOf(1).value(u"tone"_s) == u"success"_s; }));
+    EXPECT_EQ(statusOf(1).value(u"statusLabel"_s), samity::samityLabel(u"installment_status"_s, u"paid"_s));
+    EXPECT_EQ(statusOf(2).value(u"statusLabel"_s), samity::samityLabel(u"installment_status"_s, u"partial"_s));
+    EXPECT_EQ(statusOf(2).value(u"paidText"_s).toString().contains(Fmt::money(300)), true) << statusOf(2).value(u"paidText"_s).toString().toStdString();
+    EXPECT_EQ(statusOf(3).value(u"statusLabel"_s), samity::samityLabel(u"installment_status"_s, u"pending"_s));
+    EXPECT_EQ(statusOf(0).value(u"statusLabel"_s), samity::samityLabel(u"installment_status"_s, u"pending"_s)) << "grace: never paid";
+    ASSERT_TRUE(test::spinUntil([&] { return collect.suggestion().value(u"no"_s).toInt() == 2; }));
+    EXPECT_EQ(collect.suggestion().value(u"fill"_s).toString(), Fmt::amount(820));
 }
 
 } // namespace samity_member_screens_test

@@ -12,6 +12,7 @@
 #include "support/test_server.h"
 
 #include <csignal>
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -39,7 +40,8 @@ void usage(FILE* to)
         "  --no-auth       answer data routes without a bearer token\n"
         "  --business-type T  the demo company trades as T (restaurant, motorcycle, pharmacy, service, lpg, ...)\n"
         "  --business TYPE the demo company as another kind of shop (\"electronics\")\n"
-        "  --addon NAME    switch an add-on on for the demo company (\"emi\"); may repeat\n");
+        "  --addon NAME    switch an add-on on for the demo company (\"emi\"); may repeat\n"
+        "Signals: USR1 takes the server away (connections refused, its data kept), USR2 brings it back.\n");
 }
 
 bool numberArg(int argc, char** argv, int& i, int& out)
@@ -120,6 +122,11 @@ int main(int argc, char** argv)
     sigaddset(&stopSignals, SIGINT);
     sigaddset(&stopSignals, SIGTERM);
     sigaddset(&stopSignals, SIGHUP);
+    // USR1 takes the server off the network (connections are refused, as by a server
+    // that is down) and USR2 brings it back with everything it holds: a device's
+    // offline writes can be watched reaching it.
+    sigaddset(&stopSignals, SIGUSR1);
+    sigaddset(&stopSignals, SIGUSR2);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
     TestServer server(port);
@@ -184,6 +191,7 @@ int main(int argc, char** argv)
     }));
 
     std::printf("stand-in server listening on %s\n", server.baseUrl().toUtf8().constData());
+    std::printf("take it away with kill -USR1 %d, bring it back with kill -USR2 %d\n", int(getpid()), int(getpid()));
     if (demo) {
         std::printf("demo company: %d products (%d low, %d out of stock, %d variants) in %d categories, %d customers, "
                     "%d suppliers in %d areas, %d batches, %d stock movements\n",
@@ -197,7 +205,19 @@ int main(int argc, char** argv)
     std::fflush(stdout);
 
     int signal = 0;
-    sigwait(&stopSignals, &signal);
+    for (;;) {
+        sigwait(&stopSignals, &signal);
+        if (signal == SIGUSR1) {
+            std::fprintf(stderr, server.goAway() ? "stand_in_server: away (connections are refused; USR2 brings it back)\n"
+                                                 : "stand_in_server: away already\n");
+        } else if (signal == SIGUSR2) {
+            std::fprintf(stderr, server.comeBack() ? "stand_in_server: back on %s\n" : "stand_in_server: not away, or the port is taken (%s)\n",
+                server.baseUrl().toUtf8().constData());
+        } else {
+            break;
+        }
+        std::fflush(stderr);
+    }
     std::fprintf(stderr, "stand_in_server: stopping (%s)\n", strsignal(signal));
     server.setMiddleware({});
     server.stop();

@@ -88,6 +88,8 @@
 #include "features/sales/providers/pos_returns_controller.h"
 #include "features/sales/data/held_carts_store.h"
 #include <cmath>
+#include <QImage>
+#include <QPainter>
 #include "features/sales/providers/delivery_notes_controller.h"
 #include "features/sales/providers/sales_order_list_controller.h"
 #include "features/sales/providers/sales_return_controller.h"
@@ -227,6 +229,8 @@ bool walkTypeInto(QQuickWindow* window, const QString& objectName, const QString
     if (!field)
         return false;
     field->forceActiveFocus();
+    // What is typed here is the user's (the language check lets the user's figures be).
+    field->setProperty("walkTyped", true);
     QMetaObject::invokeMethod(field, "selectAll");
     for (const QChar c : keys)
         QTest::keyClick(window, c.toLatin1());
@@ -532,6 +536,47 @@ int main(int argc, char** argv)
         QDir().mkpath(outDir + u'/' + lang);
         pump(300);
         takeProblems();
+        // The printed receipt of a counter sale with a split tender, rendered as the
+        // print dialog's page would be, and its rows through the language check.
+        if (only.isEmpty() || only.contains(u"receipt"_s)) {
+            QVariantList lines;
+            RecordWords receiptRecords;
+            QCoro::waitFor(databaseProvider().run([&](DbConnection& c) {
+                for (const SqlRow& r : c.query(u"SELECT name, sale_price FROM products WHERE sale_price > 0 ORDER BY id LIMIT 2"_s)) {
+                    lines << QVariantMap{{u"name"_s, r.value(u"name"_s)}, {u"quantity"_s, 2},
+                        {u"total"_s, 2 * r.value(u"sale_price"_s).toDouble()}};
+                    receiptRecords.addText(r.value(u"name"_s).toString());
+                }
+            }));
+            double sum = 0;
+            for (const QVariant& l : lines)
+                sum += l.toMap().value(u"total"_s).toDouble();
+            const QVariantMap sale{{u"invoiceNumber"_s, u"POS-00042"_s}, {u"shop"_s, u"নতুন বাজার স্টোর"_s},
+                {u"at"_s, Platform::clock().now()}, {u"lines"_s, lines}, {u"discount"_s, 10}, {u"vat"_s, 15},
+                {u"total"_s, sum + 5}, {u"tendered"_s, sum + 100}, {u"change"_s, 95},
+                {u"payments"_s, QVariantList{QVariantMap{{u"method"_s, u"cash"_s}, {u"amount"_s, 50}},
+                                    QVariantMap{{u"method"_s, u"bkash"_s}, {u"amount"_s, sum + 50}}}}};
+            receiptRecords.addText(u"নতুন বাজার স্টোর POS-00042"_s);
+            QStringList texts;
+            for (const auto& [label, amount] : FastBillingController::receiptRows(sale))
+                texts << label << amount;
+            QImage page(QSize(420, 560), QImage::Format_RGB32);
+            page.setDotsPerMeterX(3780);
+            page.setDotsPerMeterY(3780);
+            page.fill(Qt::white);
+            {
+                QPainter painter(&page);
+                FastBillingController::paintReceipt(painter, QRectF(20, 20, 380, 520), sale);
+            }
+            const QString png = u"%1/%2/receipt-printed.png"_s.arg(outDir, lang);
+            const bool saved = page.save(png);
+            QStringList problems;
+            for (const QString& f : textFaults(texts, lang, receiptRecords, allowedWords))
+                problems << u"language: "_s + f;
+            if (!problems.isEmpty() || !saved)
+                ++failures;
+            line(u"%1 %2 receipt-printed %3"_s.arg(problems.isEmpty() && saved ? u"ok  "_s : u"FAIL"_s, lang, problems.join(u" | "_s)));
+        }
         if (syncStatus) {
             QQuickItem* indicator = nullptr;
             std::function<void(QQuickItem*)> seek = [&](QQuickItem* item) {

@@ -24,11 +24,11 @@ Page {
             return qsTr("auto.just_now")
         const mins = Math.floor(secs / 60)
         if (mins < 60)
-            return I18n.fill(qsTr("auto.minutes_ago"), { count: String(mins) })
+            return I18n.fill(qsTr("auto.minutes_ago"), { count: Fmt.count(mins) })
         const hours = Math.floor(mins / 60)
         if (hours > 23)
-            return I18n.fill(qsTr("auto.days_ago"), { count: String(Math.floor(hours / 24)) })
-        return I18n.fill(qsTr("auto.hours_ago"), { count: String(hours) })
+            return I18n.fill(qsTr("auto.days_ago", "", Math.floor(hours / 24)), { count: Fmt.count(Math.floor(hours / 24)) })
+        return I18n.fill(qsTr("auto.hours_ago"), { count: Fmt.count(hours) })
     }
 
     Connections {
@@ -103,7 +103,7 @@ Page {
                             objectName: "pendingLine"
                             text: page.status.queueError !== "" ? qsTr("ui_sync.error")
                                   : !page.status.queueReady ? "..."
-                                  : page.status.pendingCount > 0 ? I18n.fill(qsTr("auto.pending_items"), { count: String(page.status.pendingCount) })
+                                  : page.status.pendingCount > 0 ? I18n.fill(qsTr("auto.pending_items", "", page.status.pendingCount), { count: page.status.pendingCount })
                                   : qsTr("auto.all_synced")
                             color: "white"
                             font.pixelSize: AppTheme.titleLargeSize
@@ -300,7 +300,7 @@ Page {
                 wrapMode: Text.Wrap
                 color: AppColors.foreground
                 text: qsTr("sync_queue.discard_body") + " "
-                      + I18n.fill(qsTr("sync_queue.discard_count"), { count: String(discardDialog.ids.length) })
+                      + I18n.fill(qsTr("sync_queue.discard_count"), { count: Fmt.count(discardDialog.ids.length) })
             }
             Repeater {
                 model: discardDialog.names

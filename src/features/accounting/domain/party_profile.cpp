@@ -184,13 +184,31 @@ SupplierProfileData supplierProfile(const Customer& contact, const std::vector<P
     return d;
 }
 
+// A server row of a known kind is worded here, in the page's language, by its
+// document's number ("Invoice INV-1" in a Bengali ledger otherwise); any other row keeps
+// the server's own text.
+QString serverLedgerText(const ContactLedgerEntry& r)
+{
+    const QString no = r.refNumber.value_or(QString()).trimmed();
+    const QString type = r.entryType.trimmed().toLower();
+    if (no.isEmpty())
+        return r.description;
+    if (type == u"invoice"_s || type == u"sale"_s)
+        return profileText(u"auto.sale_invoice_no"_s, {{u"no"_s, no}});
+    if (type == u"purchase"_s || type == u"bill"_s)
+        return profileText(u"auto.purchase_no"_s, {{u"no"_s, no}});
+    if (type == u"payment"_s || type == u"receipt"_s)
+        return profileText(u"auto.payment_no"_s, {{u"no"_s, no}});
+    return r.description;
+}
+
 std::vector<ProfileEntry> serverLedgerEntries(const QVariant& serverLedger)
 {
     std::vector<ProfileEntry> out;
     const auto rows = serverLedger.value<QList<ContactLedgerEntry>>();
     out.reserve(size_t(rows.size()));
     for (const ContactLedgerEntry& r : rows) {
-        ProfileEntry e = profileEntry(profileMs(r.entryDate), ProfileEntryKind::Server, r.description, r.debit, r.credit);
+        ProfileEntry e = profileEntry(profileMs(r.entryDate), ProfileEntryKind::Server, serverLedgerText(r), r.debit, r.credit);
         e.balance = r.balance;
         out.push_back(e);
     }

@@ -89,6 +89,9 @@ SupplierProfileData supplierProfile(const Customer& contact, const std::vector<P
 void sortWithRunningBalance(std::vector<ProfileEntry>& entries);
 
 // The server's ledger lines as shown, in the order the server sent them.
+struct ContactLedgerEntry;
+// A server ledger row's description in the page's language (known kinds by number).
+QString serverLedgerText(const ContactLedgerEntry& r);
 std::vector<ProfileEntry> serverLedgerEntries(const QVariant& serverLedger);
 
 // The WhatsApp texts. The due is written rounded to a whole number in ASCII digits,

@@ -143,7 +143,7 @@ Page {
                             }
                             Text {
                                 objectName: "peopleCount"
-                                text: I18n.fill(qsTr("auto.people_count"), { count: String(ctl.count) })
+                                text: I18n.fill(qsTr("auto.people_count"), { count: Fmt.count(ctl.count) })
                                 font.pixelSize: AppTheme.bodySize
                                 color: AppColors.mutedForeground
                             }
@@ -153,7 +153,7 @@ Page {
                     Text {
                         objectName: "noDayLine"
                         visible: ctl.noDayCount >= 1
-                        text: I18n.fill(qsTr("auto.customers_no_collection_day_set"), { count: String(ctl.noDayCount) })
+                        text: I18n.fill(qsTr("auto.customers_no_collection_day_set"), { count: Fmt.count(ctl.noDayCount) })
                         font.pixelSize: AppTheme.smallSize
                         color: AppColors.mutedForeground
                     }

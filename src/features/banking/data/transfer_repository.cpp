@@ -12,6 +12,7 @@ namespace brovan {
 namespace {
 const QString kTransferType = u"Transfer"_s;
 const QString kTransfers = u"transfers"_s;
+const QString kTransferAccounts = u"transferAccounts"_s;
 } // namespace
 
 QJsonObject TransferRepository::payload(
@@ -55,6 +56,19 @@ LiveQuery<std::vector<Transfer>>* TransferRepository::watchTransfers(QObject* pa
     return m_db->watch(TransfersTable(), u"ORDER BY entry_date DESC, id DESC"_s, {}, parent);
 }
 
+LiveQuery<std::vector<Account>>* TransferRepository::watchAccounts(QObject* parent) const
+{
+    // The cash, bank and mobile wallet accounts that take postings: the seeded three and
+    // every account the server made under them (a bank account the user added is one);
+    // a group, whose postings go to the accounts under it, is left out.
+    return m_db->watch(AccountsTable(),
+        u"WHERE is_active = 1 AND remote_id IS NOT NULL AND remote_id <> '' "
+        u"AND (code IN ('1110', '1120', '1130') OR sub_type IN ('cash', 'bank', 'mobile_banking')) "
+        u"AND NOT EXISTS (SELECT 1 FROM accounts AS child WHERE child.parent_id = accounts.id AND child.is_active = 1) "
+        u"ORDER BY code, id"_s,
+        {}, parent);
+}
+
 namespace TransferProviders {
 
 TransferRepository transferRepositoryProvider()
@@ -68,9 +82,16 @@ LiveQuery<std::vector<Transfer>>* transfersStreamProvider()
         [](QObject* parent) { return transferRepositoryProvider().watchTransfers(parent); });
 }
 
+LiveQuery<std::vector<Account>>* transferAccountsProvider()
+{
+    return sharedQuery(databaseProvider(), kTransferAccounts,
+        [](QObject* parent) { return transferRepositoryProvider().watchAccounts(parent); });
+}
+
 void invalidateTransfersStream()
 {
     refreshSharedQuery(databaseProvider(), kTransfers);
+    refreshSharedQuery(databaseProvider(), kTransferAccounts);
 }
 
 } // namespace TransferProviders

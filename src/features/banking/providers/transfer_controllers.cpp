@@ -6,7 +6,6 @@
 #include "core/sync/sync_provider.h"
 #include "core/utils/fmt.h"
 #include "core/utils/typed_number.h"
-#include "features/accounting/providers/expense_providers.h"
 #include "platform/platform.h"
 
 #include <QPointer>
@@ -52,7 +51,7 @@ QVariantMap TransferListController::newTransferScreen() const
 
 TransferFormController::TransferFormController(QObject* parent) : FormController(parent)
 {
-    m_accounts = ExpenseProviders::expensePaymentAccountsProvider();
+    m_accounts = TransferProviders::transferAccountsProvider();
     connect(m_accounts, &LiveQueryBase::changed, this, &TransferFormController::accountsChanged);
     connect(m_accounts, &LiveQueryBase::errorChanged, this, &TransferFormController::accountsChanged);
     m_opened = Platform::clock().now();
@@ -82,8 +81,7 @@ void TransferFormController::setDate(const QDateTime& day)
 
 QString TransferFormController::dateText() const
 {
-    const QDate d = m_date.toLocalTime().date();
-    return Fmt::localiseDigits(u"%1/%2/%3"_s.arg(d.day()).arg(d.month()).arg(d.year()));
+    return Fmt::date(m_date.toLocalTime());
 }
 
 std::optional<Account> TransferFormController::find(qint64 id) const

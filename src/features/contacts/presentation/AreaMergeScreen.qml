@@ -49,7 +49,7 @@ Page {
                 Layout.fillWidth: true
                 wrapMode: Text.WordWrap
                 color: AppColors.mutedForeground
-                text: I18n.fill(qsTr("auto.area_merge_intro"), { count: String(ctl.clusters.length) })
+                text: I18n.fill(qsTr("auto.area_merge_intro"), { count: Fmt.count(ctl.clusters.length) })
             }
             Repeater {
                 model: ctl.clusters
@@ -65,7 +65,7 @@ Page {
                         spacing: 4
                         Text {
                             font.pixelSize: AppTheme.bodySize
-                            text: I18n.fill(qsTr("auto.n_contacts"), { count: String(card.modelData.total) })
+                            text: I18n.fill(qsTr("auto.n_contacts"), { count: Fmt.count(card.modelData.total) })
                             font.bold: true
                             color: AppColors.foreground
                         }
@@ -93,7 +93,7 @@ Page {
                                         return
                                     }
                                     confirm.ask(qsTr("auto.merge_areas_q"),
-                                                I18n.fill(qsTr("auto.merge_areas_body"), { count: String(n), name: card.modelData.choice }),
+                                                I18n.fill(qsTr("auto.merge_areas_body"), { count: Fmt.count(n), name: card.modelData.choice }),
                                                 qsTr("auto.confirm"), () => ctl.merge(card.modelData.key))
                                 }
                             }

@@ -276,8 +276,8 @@ Page {
         Text {
             visible: !ctl.loading && ctl.matchCount > 0
             text: ctl.rows.length >= ctl.matchCount
-                  ? I18n.fill(qsTr("auto.count_people"), { count: String(ctl.matchCount) })
-                  : I18n.fill(qsTr("auto.count_people_of_total"), { shown: String(ctl.rows.length), total: String(ctl.matchCount) })
+                  ? I18n.fill(qsTr("auto.count_people"), { count: Fmt.count(ctl.matchCount) })
+                  : I18n.fill(qsTr("auto.count_people_of_total"), { shown: Fmt.count(ctl.rows.length), total: Fmt.count(ctl.matchCount) })
             font.pixelSize: AppTheme.smallSize
             color: AppColors.mutedForeground
         }

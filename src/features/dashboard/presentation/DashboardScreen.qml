@@ -245,7 +245,7 @@ Page {
                             objectName: "receivableCard"
                             label: qsTr("dashboard.receivable_customers")
                             amount: page.kpi ? page.kpi.receivable : (page.stats.receivable || 0)
-                            chip: I18n.fill(qsTr("auto.people_count"), { count: String(page.stats.customerCount || 0) })
+                            chip: I18n.fill(qsTr("auto.people_count"), { count: Fmt.count(page.stats.customerCount || 0) })
                             icon: "south_west"
                             onTapped: page.open("PartyListScreen", { partyType: "customer", balanceFilter: "due" })
                         }
@@ -253,7 +253,7 @@ Page {
                             objectName: "payableCard"
                             label: qsTr("dashboard.payable_suppliers")
                             amount: page.kpi ? page.kpi.payable : (page.stats.payable || 0)
-                            chip: I18n.fill(qsTr("auto.people_count"), { count: String(page.stats.supplierCount || 0) })
+                            chip: I18n.fill(qsTr("auto.people_count"), { count: Fmt.count(page.stats.supplierCount || 0) })
                             icon: "north_east"
                             onTapped: page.open("PartyListScreen", { partyType: "supplier", balanceFilter: "due" })
                         }

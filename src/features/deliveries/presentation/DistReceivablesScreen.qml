@@ -95,7 +95,7 @@ Page {
             Text {
                 Layout.leftMargin: 24
                 visible: ctl.overLimitCount > 0
-                text: I18n.fill(qsTr("auto.dealers_over_credit_limit"), { count: String(ctl.overLimitCount) })
+                text: I18n.fill(qsTr("auto.dealers_over_credit_limit"), { count: Fmt.count(ctl.overLimitCount) })
                 color: AppColors.destructive
                 font.pixelSize: AppTheme.bodySize
             }

@@ -140,7 +140,7 @@ Page {
                             objectName: "ordersCard"
                             iconName: "local_shipping"; tone: AppColors.primary
                             title: qsTr("auto.orders")
-                            subtitle: I18n.fill(qsTr("auto.awaiting_delivery_count"), { count: String(ctl.pendingOrders) })
+                            subtitle: I18n.fill(qsTr("auto.awaiting_delivery_count"), { count: Fmt.count(ctl.pendingOrders) })
                             target: "DistOrdersScreen.qml"
                         }
                         Text {

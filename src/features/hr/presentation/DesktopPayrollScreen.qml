@@ -22,6 +22,7 @@ Page {
             else if (dialog === "pay") payDialog.close()
             else if (dialog === "reverse") reverseDialog.close()
             else if (dialog === "item") itemDialog.close()
+            else if (dialog === "delete") deleteDialog.close()
         }
     }
 
@@ -30,7 +31,7 @@ Page {
              : tone === "destructive" ? AppColors.destructive : tone === "primary" ? AppColors.primary : AppColors.mutedForeground
     }
     function statusColor(s) { return toneColor(HrPayText.periodStatusTone(s)) }
-    function periodTitle(p) { return HrPayText.monthName(p.month) + " " + p.year }
+    function periodTitle(p) { return HrPayText.monthName(p.month) + " " + Fmt.localiseDigits(String(p.year)) }
     function openPayslip(item) {
         const spec = AppMenu.resolveType("PayslipScreen", item.employeeName, item.employeeName,
                                          { periodId: ctl.selectedId, employeeId: item.employeeId, employeeName: item.employeeName })
@@ -53,7 +54,7 @@ Page {
             if (kind === "approve") ctl.approve(id)
             else if (kind === "pay") payDialog.openFor(ctl.selected)
             else if (kind === "reverse") reverseDialog.openFor(ctl.selected)
-            else ctl.deletePeriod(id)
+            else deleteDialog.openFor(ctl.selected)
         }
     }
     // A figure of the totals card: the amount in bold over its label; the three spread evenly.
@@ -409,6 +410,41 @@ Page {
                 enabled: !ctl.busy
                 text: ctl.busy ? qsTr("ui_hr.common.saving") : qsTr("ui_hr.payroll.confirm")
                 onClicked: ctl.pay(payDialog.period.id, payDialog.method)
+            }
+        }
+    }
+
+    // A month's payroll is deleted only once the user has seen which month and how much.
+    TitledDialog {
+        id: deleteDialog
+        objectName: "deleteDialog"
+        property var period: ({})
+        function openFor(p) { period = p; open() }
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        modal: true
+        width: 420
+        title: qsTr("ui_hr.payroll.delete_title")
+        closePolicy: ctl.busy ? Popup.NoAutoClose : (Popup.CloseOnEscape | Popup.CloseOnPressOutside)
+        Text {
+            objectName: "deleteQuestion"
+            width: 380
+            wrapMode: Text.Wrap
+            text: deleteDialog.period.id === undefined ? ""
+                : I18n.fill(qsTr("ui_hr.payroll.delete_question"),
+                            { month: page.periodTitle(deleteDialog.period), total: Fmt.money(deleteDialog.period.totalNet || 0) })
+            font.pixelSize: AppTheme.bodySize
+            color: AppColors.foreground
+        }
+        footer: DialogButtonBox {
+            Button { text: qsTr("ui_hr.common.cancel"); flat: true; enabled: !ctl.busy; onClicked: deleteDialog.close() }
+            Button {
+                objectName: "deleteConfirm"
+                highlighted: true
+                enabled: !ctl.busy
+                Material.accent: AppColors.destructive
+                text: qsTr("ui_hr.common.delete")
+                onClicked: ctl.deletePeriod(deleteDialog.period.id)
             }
         }
     }

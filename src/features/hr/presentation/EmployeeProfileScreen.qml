@@ -129,7 +129,7 @@ Page {
 
                 FetchCard {
                     objectName: "leaveBalanceCard"
-                    title: I18n.fill(qsTr("auto.leave_balance_year"), { year: String(ctl.year) })
+                    title: I18n.fill(qsTr("auto.leave_balance_year"), { year: Fmt.localiseDigits(String(ctl.year)) })
                     card: ctl.leaveBalances
                     Muted { visible: (ctl.leaveBalances.items || []).length === 0; text: qsTr("ui_hr.profile.no_leave_types") }
                     Repeater {

@@ -4,6 +4,7 @@
 #include "core/l10n/localization.h"
 #include "core/network/api_error.h"
 #include "core/ui/remote_value.h"
+#include "core/utils/fmt.h"
 #include "features/hr/data/hr_employee_api.h"
 #include "features/hr/data/hr_errors.h"
 #include "features/hr/providers/hr_online_providers.h"
@@ -303,6 +304,7 @@ QCoro::Task<bool> AttendanceRosterController::markAsync(qint64 employeeId, QStri
 
 MyAttendanceCardController::MyAttendanceCardController(QObject* parent) : FormController(parent)
 {
+    connect(&Localization::instance(), &Localization::languageChanged, this, &MyAttendanceCardController::changed);
     loadAsync();
 }
 
@@ -321,7 +323,71 @@ QCoro::Task<> MyAttendanceCardController::loadAsync()
         co_return;
     self->m_employeeId = profile->id;
     self->m_name = profile->name;
+    self->watchToday();
     emit self->changed();
+}
+
+void MyAttendanceCardController::watchToday()
+{
+    m_staff = HrProviders::employeesStreamProvider(u"active"_s);
+    m_today = HrProviders::attendanceForDateProvider(QDate::currentDate().startOfDay());
+    for (LiveQueryBase* q : {m_staff.data(), m_today.data()})
+        connect(q, &LiveQueryBase::changed, this, [this] {
+            readToday();
+            emit changed();
+        });
+    readToday();
+}
+
+void MyAttendanceCardController::readToday()
+{
+    m_dayStatus.clear();
+    m_dayCheckIn.clear();
+    m_dayCheckOut.clear();
+    const auto* staff = liveRows<Employee>(m_staff);
+    const auto* marks = liveRows<Attendance>(m_today);
+    if (!staff || !marks)
+        return;
+    qint64 me = 0;
+    for (const Employee& e : *staff)
+        if (e.remoteId && *e.remoteId == m_employeeId)
+            me = e.id;
+    for (const Attendance& a : *marks) {
+        if (me == 0 || a.employeeId != me)
+            continue;
+        // The last row of the employee wins, as on the roster.
+        m_dayStatus = a.status;
+        m_dayCheckIn = a.checkIn.value_or(QString()).trimmed();
+        m_dayCheckOut = a.checkOut.value_or(QString()).trimmed();
+    }
+}
+
+QString MyAttendanceCardController::checkInTime() const
+{
+    if (!m_checkIn.isEmpty())
+        return m_checkIn;
+    // Checked out (here or in the row): the day's check-in is over.
+    return m_checkOut.isEmpty() && m_dayCheckOut.isEmpty() ? m_dayCheckIn : QString();
+}
+
+QString MyAttendanceCardController::dayText() const
+{
+    if (!m_checkIn.isEmpty())
+        return t(u"auto.checked_in_time"_s, {{u"time"_s, Fmt::localiseDigits(m_checkIn)}});
+    const QString out = !m_checkOut.isEmpty() ? m_checkOut : m_dayCheckOut;
+    if (!out.isEmpty())
+        return t(u"ui_hr.my_attendance.checked_out"_s, {{u"time"_s, Fmt::localiseDigits(out)}});
+    if (!m_dayCheckIn.isEmpty())
+        return t(u"auto.checked_in_time"_s, {{u"time"_s, Fmt::localiseDigits(m_dayCheckIn)}});
+    if (!m_dayStatus.isEmpty()) {
+        const QString key = u"ui_hr.attendance."_s + m_dayStatus;
+        const QString label = Localization::instance().has(key, Localization::instance().language())
+                || Localization::instance().has(key, QString::fromLatin1(Localization::fallbackLanguage))
+            ? t(key)
+            : m_dayStatus;
+        return t(u"ui_hr.my_attendance.marked"_s, {{u"status"_s, label}});
+    }
+    return t(u"ui_hr.my_attendance.not_marked"_s);
 }
 
 QString MyAttendanceCardController::twoDigits(int n) { return QString::number(n).rightJustified(2, u'0'); }
@@ -383,6 +449,7 @@ QCoro::Task<bool> MyAttendanceCardController::checkInAsync()
         co_return false;
     }
     self->m_checkIn = time;
+    self->m_checkOut.clear();
     emit self->changed();
     self->showSuccess(t(located ? u"ui_hr.my_attendance.checked_in"_s : u"ui_hr.my_attendance.checked_in_no_location"_s,
         {{u"time"_s, time}}));
@@ -412,6 +479,7 @@ QCoro::Task<bool> MyAttendanceCardController::checkOutAsync()
         co_return false;
     }
     self->m_checkIn.clear();
+    self->m_checkOut = out;
     emit self->changed();
     self->showSuccess(t(u"ui_hr.my_attendance.checked_out"_s, {{u"time"_s, out}}));
     co_return true;

@@ -454,7 +454,9 @@ QVariantList EmployeeFormBase::departments() const
 {
     QVariantList out;
     for (const Department& d : m_departments->value())
-        out.append(QVariantMap{{u"value"_s, d.id}, {u"label"_s, d.name}});
+        // In the page's language: the Bengali name on Bengali pages where there is one.
+        out.append(QVariantMap{{u"value"_s, d.id},
+            {u"label"_s, Localization::instance().isBengali() && d.nameBn && !d.nameBn->trimmed().isEmpty() ? *d.nameBn : d.name}});
     return out;
 }
 

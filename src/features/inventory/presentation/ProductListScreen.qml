@@ -459,7 +459,7 @@ Page {
                     spacing: 10
                     Text {
                         font.pixelSize: AppTheme.bodySize
-                        text: I18n.fill(qsTr("auto.page_x_of_y"), { page: String(ctl.page), total: String(ctl.totalPages) })
+                        text: I18n.fill(qsTr("auto.page_x_of_y"), { page: Fmt.count(ctl.page), total: Fmt.count(ctl.totalPages) })
                         color: AppColors.mutedForeground
                     }
                     Text { font.pixelSize: AppTheme.bodySize; text: qsTr("auto.per_page"); color: AppColors.mutedForeground }

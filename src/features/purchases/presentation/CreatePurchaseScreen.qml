@@ -65,6 +65,78 @@ Page {
         onPicked: (value) => ctl.purchaseDate = value
     }
 
+    // The purchase's actions stay on screen below the scrolling form: at a 1366×800
+    // window the save button is never below the fold.
+    footer: Rectangle {
+        objectName: "purchaseActions"
+        implicitHeight: actions.implicitHeight + 20
+        color: AppColors.card
+        Rectangle { width: parent.width; height: 1; color: AppColors.border }
+        GridLayout {
+            id: actions
+            columns: 2
+            anchors.right: parent.right
+            anchors.rightMargin: 16
+            anchors.verticalCenter: parent.verticalCenter
+            width: Math.min(parent.width - 32, 560)
+            columnSpacing: 8
+            rowSpacing: 6
+            // A save whose answer was lost: why the lines are locked, and a retry.
+            Rectangle {
+                objectName: "purchaseInDoubtBanner"
+                visible: ctl.purchaseInDoubt
+                Layout.fillWidth: true
+                Layout.row: 0
+                Layout.column: 0
+                Layout.columnSpan: 2
+                implicitHeight: purchaseInDoubtBannerColumn.implicitHeight + 16
+                radius: AppRadius.surfaceR
+                color: Qt.rgba(AppColors.warning.r, AppColors.warning.g, AppColors.warning.b, 0.12)
+                border.color: AppColors.warning
+                ColumnLayout {
+                    id: purchaseInDoubtBannerColumn
+                    anchors.fill: parent
+                    anchors.margins: 8
+                    spacing: 4
+                    Text {
+                        Layout.fillWidth: true
+                        wrapMode: Text.Wrap
+                        text: ctl.doubtText
+                        font.pixelSize: AppTheme.smallSize
+                        color: AppColors.foreground
+                    }
+                    Button {
+                        objectName: "purchaseInDoubtBannerRetry"
+                        Layout.alignment: Qt.AlignRight
+                        flat: true
+                        enabled: !ctl.saving && !ctl.cartSaving
+                        text: qsTr("auto.retry_now")
+                        onClicked: ctl.retryNow()
+                    }
+                }
+            }
+            Button {
+                objectName: "savePurchaseButton"
+                Layout.row: 1
+                Layout.column: 1
+                Layout.fillWidth: true
+                Layout.preferredHeight: 52
+                highlighted: true
+                enabled: ctl.canSave
+                text: ctl.saving ? "" : qsTr("auto.save_purchase") + (ctl.lineCount > 0 ? " \u00B7 " + Fmt.money(ctl.grandTotal) : "")
+                BusyIndicator { anchors.centerIn: parent; width: 24; height: 24; running: ctl.saving; visible: running }
+                onClicked: ctl.save()
+            }
+            Button {
+                flat: true
+                Layout.row: 1
+                Layout.column: 0
+                text: qsTr("auto.cancel")
+                onClicked: page.leave()
+            }
+        }
+    }
+
     ScrollView {
         id: scroll
         anchors.fill: parent
@@ -371,53 +443,6 @@ Page {
                         text: qsTr("auto.a_purchase_is_being_saved")
                         color: AppColors.mutedForeground
                         font.pixelSize: AppTheme.bodySize
-                    }
-                    // A save whose answer was lost: why the lines are locked, and a retry.
-                    Rectangle {
-                        objectName: "purchaseInDoubtBanner"
-                        visible: ctl.purchaseInDoubt
-                        Layout.fillWidth: true
-                        implicitHeight: purchaseInDoubtBannerColumn.implicitHeight + 16
-                        radius: AppRadius.surfaceR
-                        color: Qt.rgba(AppColors.warning.r, AppColors.warning.g, AppColors.warning.b, 0.12)
-                        border.color: AppColors.warning
-                        ColumnLayout {
-                            id: purchaseInDoubtBannerColumn
-                            anchors.fill: parent
-                            anchors.margins: 8
-                            spacing: 4
-                            Text {
-                                Layout.fillWidth: true
-                                wrapMode: Text.Wrap
-                                text: ctl.doubtText
-                                font.pixelSize: AppTheme.smallSize
-                                color: AppColors.foreground
-                            }
-                            Button {
-                                objectName: "purchaseInDoubtBannerRetry"
-                                Layout.alignment: Qt.AlignRight
-                                flat: true
-                                enabled: !ctl.saving && !ctl.cartSaving
-                                text: qsTr("auto.retry_now")
-                                onClicked: ctl.retryNow()
-                            }
-                        }
-                    }
-                    Button {
-                        objectName: "savePurchaseButton"
-                        Layout.fillWidth: true
-                        Layout.preferredHeight: 52
-                        highlighted: true
-                        enabled: ctl.canSave
-                        text: ctl.saving ? "" : qsTr("auto.save_purchase") + (ctl.lineCount > 0 ? " \u00B7 " + Fmt.money(ctl.grandTotal) : "")
-                        BusyIndicator { anchors.centerIn: parent; width: 24; height: 24; running: ctl.saving; visible: running }
-                        onClicked: ctl.save()
-                    }
-                    Button {
-                        flat: true
-                        Layout.alignment: Qt.AlignHCenter
-                        text: qsTr("auto.cancel")
-                        onClicked: page.leave()
                     }
                 }
             }

@@ -297,7 +297,7 @@ Page {
                                     id: summaryColumn
                                     width: parent.width
                                     spacing: 4
-                                    Text { text: I18n.fill(qsTr("restaurant_admin.waiters_total"), { count: String(ctl.waiters.length) }); font.pixelSize: AppTheme.bodySize; color: AppColors.mutedForeground }
+                                    Text { text: I18n.fill(qsTr("restaurant_admin.waiters_total"), { count: Fmt.count(ctl.waiters.length) }); font.pixelSize: AppTheme.bodySize; color: AppColors.mutedForeground }
                                     Text { text: Fmt.money(ctl.waitersTotal); font.pixelSize: AppTheme.titleSize * 1.4; font.bold: true; color: AppColors.foreground }
                                 }
                             }

@@ -72,6 +72,79 @@ Page {
         onPicked: (value) => { if (which === "invoice") ctl.invoiceDate = value; else ctl.dueDate = value }
     }
 
+    // The sale's actions stay on screen below the scrolling form: at a 1366×800 window
+    // the complete button is never below the fold (a first click that only scrolls).
+    footer: Rectangle {
+        objectName: "saleActions"
+        visible: !ctl.loading
+        implicitHeight: actions.implicitHeight + 20
+        color: AppColors.card
+        Rectangle { width: parent.width; height: 1; color: AppColors.border }
+        GridLayout {
+            id: actions
+            columns: 2
+            anchors.right: parent.right
+            anchors.rightMargin: 16
+            anchors.verticalCenter: parent.verticalCenter
+            width: Math.min(parent.width - 32, 560)
+            columnSpacing: 8
+            rowSpacing: 6
+            // A save whose answer was lost: why the lines are locked, and a retry.
+            Rectangle {
+                objectName: "saleInDoubtBanner"
+                visible: ctl.saleInDoubt
+                Layout.fillWidth: true
+                Layout.row: 0
+                Layout.column: 0
+                Layout.columnSpan: 2
+                implicitHeight: saleInDoubtBannerColumn.implicitHeight + 16
+                radius: AppRadius.surfaceR
+                color: Qt.rgba(AppColors.warning.r, AppColors.warning.g, AppColors.warning.b, 0.12)
+                border.color: AppColors.warning
+                ColumnLayout {
+                    id: saleInDoubtBannerColumn
+                    anchors.fill: parent
+                    anchors.margins: 8
+                    spacing: 4
+                    Text {
+                        Layout.fillWidth: true
+                        wrapMode: Text.Wrap
+                        text: ctl.doubtText
+                        font.pixelSize: AppTheme.smallSize
+                        color: AppColors.foreground
+                    }
+                    Button {
+                        objectName: "saleInDoubtBannerRetry"
+                        Layout.alignment: Qt.AlignRight
+                        flat: true
+                        enabled: !ctl.submitting
+                        text: qsTr("ui_sales.retry_now")
+                        onClicked: ctl.retryNow()
+                    }
+                }
+            }
+            Button {
+                objectName: "completeButton"
+                Layout.row: 1
+                Layout.column: 1
+                Layout.fillWidth: true
+                Layout.preferredHeight: 52
+                highlighted: true
+                enabled: ctl.canComplete
+                text: ctl.submitting ? "" : qsTr("auto.complete_sale") + (ctl.lineCount > 0 ? " \u00B7 " + Fmt.money(ctl.grandTotal) : "")
+                BusyIndicator { anchors.centerIn: parent; width: 24; height: 24; running: ctl.submitting; visible: running }
+                onClicked: ctl.complete()
+            }
+            Button {
+                flat: true
+                Layout.row: 1
+                Layout.column: 0
+                text: qsTr("auto.cancel")
+                onClicked: page.leave()
+            }
+        }
+    }
+
     ScrollView {
         id: scroll
         anchors.fill: parent
@@ -395,53 +468,6 @@ Page {
                                 onTextEdited: ctl.notes = text
                             }
                         }
-                    }
-                    // A save whose answer was lost: why the lines are locked, and a retry.
-                    Rectangle {
-                        objectName: "saleInDoubtBanner"
-                        visible: ctl.saleInDoubt
-                        Layout.fillWidth: true
-                        implicitHeight: saleInDoubtBannerColumn.implicitHeight + 16
-                        radius: AppRadius.surfaceR
-                        color: Qt.rgba(AppColors.warning.r, AppColors.warning.g, AppColors.warning.b, 0.12)
-                        border.color: AppColors.warning
-                        ColumnLayout {
-                            id: saleInDoubtBannerColumn
-                            anchors.fill: parent
-                            anchors.margins: 8
-                            spacing: 4
-                            Text {
-                                Layout.fillWidth: true
-                                wrapMode: Text.Wrap
-                                text: ctl.doubtText
-                                font.pixelSize: AppTheme.smallSize
-                                color: AppColors.foreground
-                            }
-                            Button {
-                                objectName: "saleInDoubtBannerRetry"
-                                Layout.alignment: Qt.AlignRight
-                                flat: true
-                                enabled: !ctl.submitting
-                                text: qsTr("ui_sales.retry_now")
-                                onClicked: ctl.retryNow()
-                            }
-                        }
-                    }
-                    Button {
-                        objectName: "completeButton"
-                        Layout.fillWidth: true
-                        Layout.preferredHeight: 52
-                        highlighted: true
-                        enabled: ctl.canComplete
-                        text: ctl.submitting ? "" : qsTr("auto.complete_sale") + (ctl.lineCount > 0 ? " \u00B7 " + Fmt.money(ctl.grandTotal) : "")
-                        BusyIndicator { anchors.centerIn: parent; width: 24; height: 24; running: ctl.submitting; visible: running }
-                        onClicked: ctl.complete()
-                    }
-                    Button {
-                        flat: true
-                        Layout.alignment: Qt.AlignHCenter
-                        text: qsTr("auto.cancel")
-                        onClicked: page.leave()
                     }
                 }
             }

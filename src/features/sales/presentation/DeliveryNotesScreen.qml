@@ -119,7 +119,7 @@ Page {
                 Text {
                     objectName: "countLine"
                     Layout.leftMargin: 24
-                    text: I18n.fill(qsTr("auto.count_of_total_items"), { count: String(ctl.listedCount), total: String(ctl.totalCount) })
+                    text: I18n.fill(qsTr("auto.count_of_total_items"), { count: Fmt.count(ctl.listedCount), total: Fmt.count(ctl.totalCount) })
                     font.pixelSize: AppTheme.smallSize
                     color: AppColors.mutedForeground
                 }

@@ -3,6 +3,7 @@
 #include "core/database/app_database.h"
 #include "core/database/database_provider.h"
 #include "core/export/pos_receipt.h"
+#include "core/l10n/localization.h"
 #include "core/network/api_error.h"
 #include "core/network/money_write.h"
 #include "core/utils/rounding.h"
@@ -494,6 +495,17 @@ QCoro::Task<> FastBillingController::payNow(CounterTender tender)
             return p ? p->remoteId : std::nullopt;
         },
         tender);
+    // The tenders the receipt names: those of the request that goes (a sale in doubt
+    // goes as it was held).
+    QVariantList payments;
+    if (const std::optional<MoneyAttempt> held = MoneyWrites::held(CartNotifier::saleKey()); held && inDoubt) {
+        for (const QJsonValue& v : held->body.value(u"payments"_s).toArray())
+            payments.append(QVariantMap{{u"method"_s, v.toObject().value(u"method"_s).toString()},
+                {u"amount"_s, v.toObject().value(u"amount"_s).toDouble()}});
+    } else {
+        for (const FastBillingPaymentLeg& leg : request.payments)
+            payments.append(QVariantMap{{u"method"_s, leg.method}, {u"amount"_s, leg.amount}});
+    }
     QPointer guard{this};
     std::exception_ptr failure;
     CounterCheckout::CounterSale sale;
@@ -525,6 +537,7 @@ QCoro::Task<> FastBillingController::payNow(CounterTender tender)
         co_return;
     QVariantMap shown = saleMap(sale.result);
     addSold(shown, sold, shop.isEmpty() ? t(u"auto.my_business"_s) : shop, Platform::clock().now());
+    shown.insert(u"payments"_s, payments);
     // Busy until the sale-complete dialog closes.
     emit saleCompleted(shown);
 }
@@ -561,31 +574,45 @@ QVariantMap FastBillingController::saleMap(const FastBillingResult& r)
         {u"change"_s, change}, {u"advance"_s, r.advance}, {u"loyalty"_s, r.loyaltyEarned},
         {u"totalText"_s, Fmt::money(r.totalAmount)}, {u"tenderedText"_s, Fmt::money(r.tendered)},
         {u"changeText"_s, Fmt::money(change)}, {u"advanceText"_s, Fmt::money(r.advance)},
-        {u"loyaltyText"_s, QString::number(r.loyaltyEarned)}};
+        {u"loyaltyText"_s, Fmt::count(r.loyaltyEarned)}};
 }
 
 QList<QPair<QString, QString>> FastBillingController::receiptRows(const QVariantMap& sale)
 {
     // The paper's figures as the thermal receipt and every screen round and group them
-    // (49.995 is 50.00, not the 49.99 of the double's own digits).
-    const auto two = [](double v) { return receiptAmount(v); };
+    // (49.995 is 50.00, not the 49.99 of the double's own digits), in the page's digits,
+    // and its words in the page's language.
+    const auto two = [](double v) { return Fmt::localiseDigits(receiptAmount(v)); };
+    const auto& l10n = Localization::instance();
     QList<QPair<QString, QString>> rows;
     // The shop and the time, then the lines sold, as the preview shows them.
     if (!sale.value(u"shop"_s).toString().isEmpty())
-        rows.append({sale.value(u"shop"_s).toString(), sale.value(u"at"_s).toDateTime().toString(u"dd-MM-yyyy hh:mm"_s)});
+        rows.append({sale.value(u"shop"_s).toString(),
+            Fmt::localiseDigits(sale.value(u"at"_s).toDateTime().toString(u"dd-MM-yyyy hh:mm"_s))});
     for (const QVariant& v : sale.value(u"lines"_s).toList()) {
         const QVariantMap l = v.toMap();
-        rows.append({u"%1 x %2"_s.arg(l.value(u"name"_s).toString(), QString::number(l.value(u"quantity"_s).toDouble())),
+        rows.append({u"%1 x %2"_s.arg(l.value(u"name"_s).toString(), Fmt::qty(l.value(u"quantity"_s).toDouble())),
             two(l.value(u"total"_s).toDouble())});
     }
     if (sale.value(u"discount"_s).toDouble() > 0)
-        rows.append({u"Discount"_s, two(sale.value(u"discount"_s).toDouble())});
+        rows.append({l10n.t(u"auto.discount"_s), two(sale.value(u"discount"_s).toDouble())});
     if (sale.value(u"vat"_s).toDouble() > 0)
-        rows.append({u"VAT"_s, two(sale.value(u"vat"_s).toDouble())});
-    rows.append({u"Total"_s, two(sale.value(u"total"_s).toDouble())});
-    rows.append({u"Tendered"_s, two(sale.value(u"tendered"_s).toDouble())});
+        rows.append({l10n.t(u"auto.vat"_s), two(sale.value(u"vat"_s).toDouble())});
+    rows.append({l10n.t(u"auto.total_1"_s), two(sale.value(u"total"_s).toDouble())});
+    // A split tender names each of its methods; one method is the tendered row's own.
+    const QVariantList payments = sale.value(u"payments"_s).toList();
+    if (payments.size() > 1)
+        for (const QVariant& v : payments) {
+            const QVariantMap leg = v.toMap();
+            rows.append({l10n.t(u"ui_sales.pm_"_s + leg.value(u"method"_s).toString()), two(leg.value(u"amount"_s).toDouble())});
+        }
+    const QString tendered = l10n.t(u"auto.tendered"_s);
+    rows.append({payments.size() == 1
+            ? tendered + u" ("_s + l10n.t(u"ui_sales.pm_"_s + payments.front().toMap().value(u"method"_s).toString()) + u')'
+            : tendered,
+        two(sale.value(u"tendered"_s).toDouble())});
     if (sale.value(u"change"_s).toDouble() > 0)
-        rows.append({u"Change"_s, two(sale.value(u"change"_s).toDouble())});
+        rows.append({l10n.t(u"auto.change"_s), two(sale.value(u"change"_s).toDouble())});
     return rows;
 }
 

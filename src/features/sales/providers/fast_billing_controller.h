@@ -119,7 +119,8 @@ public:
     // ("shop", "at", "dateText", "lines", "vat", "vatText", "discount", "discountText").
     static void addSold(QVariantMap& sale, const CartState& sold, const QString& shop, const QDateTime& at);
     // The printed summary's rows: label and amount as the thermal receipt writes it
-    // (`receiptAmount`: the company's money decimals, grouped, Latin digits, no sign).
+    // (`receiptAmount`: the company's money decimals, grouped, no sign), in the page's
+    // language and digits; a split tender ("payments": method, amount) row by row.
     static QList<QPair<QString, QString>> receiptRows(const QVariantMap& sale);
     static void paintReceipt(QPainter& painter, const QRectF& page, const QVariantMap& sale);
 

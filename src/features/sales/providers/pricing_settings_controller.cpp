@@ -95,7 +95,8 @@ PricingSettingsController::PricingSettingsController(QObject* parent)
 
 QString PricingSettingsController::displayName(const QString& name, const std::optional<QString>& nameBn)
 {
-    return nameBn && !nameBn->isEmpty() ? *nameBn : name;
+    const bool hasBengali = nameBn && !nameBn->isEmpty();
+    return hasBengali && (Localization::instance().isBengali() || name.trimmed().isEmpty()) ? *nameBn : name;
 }
 
 QString PricingSettingsController::openListTitle() const

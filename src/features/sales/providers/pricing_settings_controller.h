@@ -112,7 +112,8 @@ public:
     static QVariantMap slabRow(const PriceListItem& slab);
     static QVariantMap promotionRow(const Promotion& promotion);
     static QVariantMap targetRow(const TargetProgress& progress);
-    // A bilingual record's name: the Bengali one when there is one.
+    // A bilingual record's name in the interface's language: the Bengali one on Bengali
+    // pages when there is one, else the name (the Bengali one only when it is empty).
     static QString displayName(const QString& name, const std::optional<QString>& nameBn);
 
 signals:

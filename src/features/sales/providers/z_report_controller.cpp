@@ -73,6 +73,16 @@ ZReportFigures ZReportFigures::of(const std::optional<QJsonObject>& server, cons
     return f;
 }
 
+QString ZReportController::dateText() const
+{
+    return Fmt::date(m_day.date());
+}
+
+QString CounterZReportController::dayText() const
+{
+    return Fmt::date(m_day);
+}
+
 ReportDoc ZReportFigures::document(const QString& dateText, bool offline) const
 {
     auto& l10n = Localization::instance();
@@ -141,7 +151,7 @@ QCoro::Task<> ZReportController::loadNow()
     m_offline = false;
     emit changed();
     QUrlQuery query;
-    query.addQueryItem(u"date"_s, dateText());
+    query.addQueryItem(u"date"_s, Fmt::isoDate(m_day.date()));
     QPointer guard{this};
     std::optional<QJsonObject> report;
     bool failed = false;

@@ -65,7 +65,8 @@ public:
 
     QDate day() const { return m_day.date(); }
     QDateTime dayMoment() const { return QDateTime(m_day.date(), QTime(12, 0)); }
-    QString dateText() const { return m_day.date().toString(u"yyyy-MM-dd"); }
+    // The day as every page writes a date (the query takes it as yyyy-MM-dd).
+    QString dateText() const;
     bool loading() const { return m_loading; }
     bool offline() const { return m_offline; }
     QString totalSalesText() const;
@@ -127,7 +128,7 @@ public:
 
     QDate day() const { return m_day; }
     QDateTime dayMoment() const { return QDateTime(m_day, QTime(12, 0)); }
-    QString dayText() const { return m_day.toString(u"dd-MM-yyyy"); }
+    QString dayText() const;
     bool loading() const { return m_loading; }
     QString loadError() const { return m_error; }
     bool empty() const { return m_report && m_report->invoiceCount == 0; }

@@ -8,6 +8,7 @@
 #include "features/samity/data/samity_rules.h"
 
 #include <QJsonValue>
+#include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -491,6 +492,21 @@ qint64 SamityLoanRepository::collect(DbConnection& c, qint64 loanId, double amou
                 {collected, left, loanId});
         else
             tx.execute(u"UPDATE samity_loans SET total_collected = ?, total_due = ? WHERE id = ?"_s, {collected, left, loanId});
+        // The collection pays the schedule's open instalments in their order (grace ones
+        // never), as the server books it: the schedule shows it paid at once, and the
+        // server's rows confirm it with the next pull.
+        double rest = value;
+        for (const SamityLoanInstallment& i : tx.select(SamityLoanInstallmentsTable(),
+                 u"WHERE loan_id = ? AND status <> 'paid' AND is_grace_period = 0 ORDER BY installment_no, id"_s, {loanId})) {
+            if (rest <= 0.005)
+                break;
+            const double open = money(std::max(0.0, i.amount - i.paidAmount));
+            const double part = money(std::min(open, rest));
+            rest = money(rest - part);
+            const double paid = money(i.paidAmount + part);
+            tx.execute(u"UPDATE samity_loan_installments SET paid_amount = ?, status = ? WHERE id = ?"_s,
+                {paid, paid >= money(i.amount) - 0.005 ? u"paid"_s : u"partial"_s, i.id});
+        }
         QJsonObject p;
         if (loan->remoteId && !loan->remoteId->isEmpty())
             p.insert(u"loanId"_s, *loan->remoteId);

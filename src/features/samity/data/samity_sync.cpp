@@ -61,6 +61,21 @@ void keepLocalLoanTotals(MapperContext& cx, std::optional<qint64> id, MappedValu
     }
 }
 
+// The same for an instalment: a collection taken here has paid it here already (the
+// schedule reads it paid at once); the server's row of before would read it due again.
+void keepLocalInstallmentPay(MapperContext& cx, std::optional<qint64> id, MappedValues& v)
+{
+    if (!id)
+        return;
+    const QVariant loan = cx.connection().scalar(u"SELECT loan_id FROM samity_loan_installments WHERE id = ?"_s, {*id});
+    if (!loan.isNull()
+        && unsentChildOf(cx.connection(), u"SamityLoanCollection"_s, u"samity_loan_collections"_s, u"loan_id"_s,
+            loan.toLongLong())) {
+        v.remove(u"paid_amount"_s);
+        v.remove(u"status"_s);
+    }
+}
+
 const colmap::TableMap kBranches{u"samity_branches", u"samity_branches",
     {
         {u"code", {u"code"}},
@@ -191,7 +206,8 @@ const colmap::TableMap kInstallments{u"samity_loan_installments", u"samity_loan_
         {u"paid_amount", {u"paidAmount"}, Read::Money},
         {u"status", {u"status"}, Read::TextOr, u"pending"},
         {u"is_grace_period", {u"isGracePeriod"}, Read::Flag, u"0"},
-    }};
+    },
+    {}, nullptr, keepLocalInstallmentPay};
 
 const colmap::TableMap kCollections{u"samity_loan_collections", u"samity_loan_collections",
     {

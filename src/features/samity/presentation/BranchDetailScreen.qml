@@ -80,7 +80,7 @@ Page {
                         Layout.fillWidth: true
                         Layout.topMargin: 8
                         // Counts in section headers stay in ASCII digits in both languages.
-                        title: I18n.fill(qsTr("auto.centers_count"), { count: String(page.centers.length) })
+                        title: I18n.fill(qsTr("auto.centers_count"), { count: Fmt.count(page.centers.length) })
                     }
                     Text {
                         objectName: "branchNote"

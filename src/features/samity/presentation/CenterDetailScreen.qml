@@ -67,7 +67,7 @@ Page {
                     SectionHeader {
                         Layout.fillWidth: true
                         Layout.topMargin: 8
-                        title: I18n.fill(qsTr("auto.members_count"), { count: String(page.members.length) })
+                        title: I18n.fill(qsTr("auto.members_count"), { count: Fmt.count(page.members.length) })
                     }
                     Text {
                         objectName: "centerNote"

@@ -73,36 +73,34 @@ Page {
                         hint: qsTr("auto.search_member_or_loan_no")
                         onTextChanged: ctl.searchText = text
                     }
-                    Flickable {
+                    // The status chips wrap onto a second line in a narrow pane: none is
+                    // cut at the pane's edge.
+                    Flow {
+                        id: chipRow
+                        objectName: "loanChips"
                         Layout.fillWidth: true
-                        implicitHeight: chipRow.implicitHeight
-                        contentWidth: chipRow.implicitWidth
-                        clip: true
-                        Row {
-                            id: chipRow
-                            spacing: 6
-                            Repeater {
-                                model: page.chips
-                                Rectangle {
-                                    id: chip
-                                    required property var modelData
-                                    readonly property bool chosen: ctl.statusFilter === modelData.status
-                                    objectName: "loanChip_" + (modelData.status || "all")
-                                    height: 30
-                                    width: chipText.implicitWidth + 24
-                                    radius: 15
-                                    color: chosen ? AppTheme.chipSelectedFill : AppColors.card
-                                    border.color: chosen ? AppColors.primary : AppColors.border
-                                    Text {
-                                        id: chipText
-                                        anchors.centerIn: parent
-                                        text: chip.modelData.label
-                                        color: chip.chosen ? AppColors.primary : AppColors.foreground
-                                        font.pixelSize: AppTheme.smallSize
-                                        font.weight: chip.chosen ? Font.DemiBold : Font.Normal
-                                    }
-                                    TapHandler { onTapped: ctl.statusFilter = chip.modelData.status }
+                        spacing: 6
+                        Repeater {
+                            model: page.chips
+                            Rectangle {
+                                id: chip
+                                required property var modelData
+                                readonly property bool chosen: ctl.statusFilter === modelData.status
+                                objectName: "loanChip_" + (modelData.status || "all")
+                                height: 30
+                                width: chipText.implicitWidth + 24
+                                radius: 15
+                                color: chosen ? AppTheme.chipSelectedFill : AppColors.card
+                                border.color: chosen ? AppColors.primary : AppColors.border
+                                Text {
+                                    id: chipText
+                                    anchors.centerIn: parent
+                                    text: chip.modelData.label
+                                    color: chip.chosen ? AppColors.primary : AppColors.foreground
+                                    font.pixelSize: AppTheme.smallSize
+                                    font.weight: chip.chosen ? Font.DemiBold : Font.Normal
                                 }
+                                TapHandler { onTapped: ctl.statusFilter = chip.modelData.status }
                             }
                         }
                     }

@@ -91,7 +91,7 @@ Page {
             visible: !ctl.loading && ctl.count > 0
             spacing: 12
             StatTile { Layout.fillWidth: true; Layout.preferredWidth: 1; label: page.current.head; value: ctl.totalText; tone: page.current.tone }
-            StatTile { Layout.fillWidth: true; Layout.preferredWidth: 1; label: I18n.fill(qsTr("auto.n_accounts"), { count: Fmt.count(ctl.count) }); value: String(ctl.count) }
+            StatTile { Layout.fillWidth: true; Layout.preferredWidth: 1; label: I18n.fill(qsTr("auto.n_accounts"), { count: Fmt.count(ctl.count) }); value: Fmt.count(ctl.count) }
         }
         RowLayout {
             visible: !ctl.loading && ctl.count > 0 && ctl.bucket !== 2

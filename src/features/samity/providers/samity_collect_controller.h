@@ -22,7 +22,8 @@ class SamityCollectController : public FormController {
     Q_PROPERTY(QString state READ state NOTIFY changed)
     Q_PROPERTY(QString loadError READ loadError NOTIFY changed)
     Q_PROPERTY(QVariantMap loan READ loan NOTIFY changed)
-    // no, dateText, amountText, fill ("1033.34"); empty when nothing to suggest.
+    // no, dateText, amountText, fill (the amount field's text, "১,০৩৩.৩৪" on Bengali
+    // pages, as the shared reader reads it); empty when nothing to suggest.
     Q_PROPERTY(QVariantMap suggestion READ suggestion NOTIFY changed)
     Q_PROPERTY(QString amountError READ amountError NOTIFY changed)
     Q_PROPERTY(QString penaltyError READ penaltyError NOTIFY changed)

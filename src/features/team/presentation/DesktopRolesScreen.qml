@@ -183,7 +183,7 @@ Page {
                         TextField { maximumLength: TextLimits.name; id: nameField; Layout.fillWidth: true; text: ed.role.name || ""; placeholderText: qsTr("auto.role_name_english_label"); font.pixelSize: AppTheme.fieldSize; enabled: ctl.canManageRoles }
                         TextField { maximumLength: TextLimits.name; id: nameBnField; Layout.fillWidth: true; text: ed.role.nameBn || ""; placeholderText: qsTr("auto.bangla_name_label"); font.pixelSize: AppTheme.fieldSize; enabled: ctl.canManageRoles }
                     }
-                    Text { text: I18n.fill(qsTr("auto.permissions_selected_count"), { count: String(ed.selected.length) }); font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
+                    Text { text: I18n.fill(qsTr("auto.permissions_selected_count"), { count: Fmt.count(ed.selected.length) }); font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
                     Repeater {
                         model: ctl.catalogue
                         delegate: AppCard {

@@ -33,8 +33,8 @@ Rectangle {
             Text { Layout.fillWidth: true; text: me.name; elide: Text.ElideRight; font.bold: true; font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
             Text {
                 Layout.fillWidth: true
-                text: me.checkInTime.length === 0 ? qsTr("ui_hr.my_attendance.not_marked")
-                                                  : I18n.fill(qsTr("auto.checked_in_time"), { time: me.checkInTime })
+                objectName: "dayText"
+                text: me.dayText
                 font.pixelSize: AppTheme.smallSize
                 color: AppColors.mutedForeground
             }
