@@ -120,7 +120,7 @@ void SamityCollectController::rebuild()
                 const double open = std::max(0.0, samity::money(i->amount - i->paidAmount));
                 d->suggested = std::max(0.0, std::min(open, samity::money(l.totalDue)));
                 d->suggestionMap = QVariantMap{{u"no"_s, i->installmentNo}, {u"dateText"_s, Fmt::date(i->dueDate)},
-                    {u"amountText"_s, Fmt::money(d->suggested)}, {u"fill"_s, QString::number(d->suggested, 'f', 2)}};
+                    {u"amountText"_s, Fmt::money(d->suggested)}, {u"fill"_s, Fmt::fixed(d->suggested)}};
                 break;
             }
         }
