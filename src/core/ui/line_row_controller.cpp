@@ -1,4 +1,5 @@
 #include "core/ui/line_row_controller.h"
+#include "core/utils/fmt.h"
 
 #include <cmath>
 
@@ -28,12 +29,12 @@ QString LineRowController::formatQuantity(double quantity, const std::optional<S
 {
     if (sub)
         return toMixedShorthand(quantity, sub->factor);
-    return quantity == std::floor(quantity) ? QString::number(quantity, 'f', 0) : QString::number(quantity, 'f', 2);
+    return quantity == std::floor(quantity) ? QString::number(quantity, 'f', 0) : Fmt::fixed(quantity);
 }
 
 QString LineRowController::formatPrice(double price)
 {
-    return QString::number(price, 'f', 2);
+    return Fmt::fixed(price);
 }
 
 std::optional<double> LineRowController::readDecimal(const QString& text)

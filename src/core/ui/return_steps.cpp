@@ -1,4 +1,5 @@
 #include "core/ui/return_steps.h"
+#include "core/utils/fmt.h"
 
 #include <algorithm>
 #include <cmath>
@@ -45,7 +46,7 @@ QString ReturnSteps::text(double q)
 {
     if (!std::isfinite(q))
         q = 0;
-    QString s = QString::number(q, 'f', 2);
+    QString s = Fmt::fixed(q);
     if (s.contains(QLatin1Char('.'))) {
         while (s.endsWith(QLatin1Char('0')))
             s.chop(1);

@@ -84,12 +84,27 @@ QString Fmt::count(double value)
     return localiseDigits(sign + grouped(std::abs(v), 0));
 }
 
-QString Fmt::money(double value)
+namespace {
+// The value rounded the one way every figure is rounded (half up on its magnitude, after
+// the snap), and its sign taken from the rounded value: -0.004 is "0.00", never "-0.00".
+struct Rounded {
+    bool negative;
+    double magnitude;
+};
+Rounded roundedMoney(double value, int decimals)
 {
     value = Rounding::finiteOr0(value);
-    const QString sign = value < 0 ? u"-"_s : QString();
+    const double magnitude = Rounding::halfUp(std::abs(value), decimals);
+    return {value < 0 && magnitude != 0, magnitude};
+}
+} // namespace
+
+QString Fmt::money(double value)
+{
+    const Rounded r = roundedMoney(value, moneyDecimals() != 0 ? 2 : 0);
+    const QString sign = r.negative ? u"-"_s : QString();
     const QString symbol = showCurrencySymbol() ? QString::fromUtf16(takaSign) : QString();
-    return sign + symbol + localiseDigits(grouped(std::abs(value), moneyDecimals() != 0 ? 2 : 0));
+    return sign + symbol + localiseDigits(grouped(r.magnitude, moneyDecimals() != 0 ? 2 : 0));
 }
 
 QString Fmt::moneyAbs(double value)
@@ -99,17 +114,23 @@ QString Fmt::moneyAbs(double value)
 
 QString Fmt::moneyWhole(double value)
 {
-    value = Rounding::finiteOr0(value);
-    const QString sign = value < 0 ? u"-"_s : QString();
+    const Rounded r = roundedMoney(value, 0);
+    const QString sign = r.negative ? u"-"_s : QString();
     const QString symbol = showCurrencySymbol() ? QString::fromUtf16(takaSign) : QString();
-    return sign + symbol + localiseDigits(grouped(Rounding::halfUp(std::abs(value), 0), 0));
+    return sign + symbol + localiseDigits(grouped(r.magnitude, 0));
 }
 
 QString Fmt::amount(double value)
 {
-    value = Rounding::finiteOr0(value);
-    const QString sign = value < 0 ? u"-"_s : QString();
-    return sign + localiseDigits(grouped(std::abs(value), moneyDecimals() != 0 ? 2 : 0));
+    const Rounded r = roundedMoney(value, moneyDecimals() != 0 ? 2 : 0);
+    const QString sign = r.negative ? u"-"_s : QString();
+    return sign + localiseDigits(grouped(r.magnitude, moneyDecimals() != 0 ? 2 : 0));
+}
+
+QString Fmt::fixed(double value, int decimals)
+{
+    const Rounded r = roundedMoney(value, decimals);
+    return (r.negative ? u"-"_s : QString()) + QString::number(r.magnitude, 'f', decimals);
 }
 
 QString Fmt::qty(double value)

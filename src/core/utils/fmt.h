@@ -28,6 +28,11 @@ public:
     static QString moneyWhole(double value);
     static QString amount(double value);
     static QString qty(double value);
+    // Plain fixed-point text with Latin digits and no grouping or sign of money, rounded
+    // as every shown figure is (half up on the magnitude, never "-0.00"): the text a
+    // number field is filled with, a figure in a document's table, a value put in a body.
+    // fixed(2.675) is "2.68" where QString::number(2.675, 'f', 2) gives "2.67".
+    static QString fixed(double value, int decimals = 2);
 
     static QString date(const QDateTime& t);    // "dd-MM-yyyy", null gives "—"
     static QString date(const QDate& d);

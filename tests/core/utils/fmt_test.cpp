@@ -68,7 +68,12 @@ TEST_F(FmtTest, MoneyGroupsInLakhsWithSignSymbolAndDigits)
         {"en", 2, true, -123456.5, u"-৳1,23,456.50"},
         {"en", 0, true, 123456.5, u"৳1,23,457"},
         {"en", 2, false, -123456.5, u"-1,23,456.50"},
-        {"en", 0, true, -0.4, u"-৳0"}, // the sign follows the value, not the digits
+        {"en", 0, true, -0.4, u"৳0"}, // the sign follows the rounded figure: no "-৳0"
+        {"en", 0, true, -0.5, u"-৳1"},
+        {"en", 2, true, -0.004, u"৳0.00"},
+        {"en", 2, true, -0.005, u"-৳0.01"},
+        {"en", 2, true, -1e-17, u"৳0.00"},
+        {"bn", 2, true, -0.004, u"৳০.০০"},
         {"en", 2, true, 0, u"৳0.00"},
         {"en", 2, true, 999, u"৳999.00"},
         {"en", 2, true, 1000, u"৳1,000.00"},
@@ -84,6 +89,41 @@ TEST_F(FmtTest, MoneyGroupsInLakhsWithSignSymbolAndDigits)
         Fmt::setShowCurrencySymbol(c.symbol);
         EXPECT_EQ(Fmt::money(c.value), QString::fromUtf16(c.expected)) << c.value << " " << c.lang;
     }
+}
+
+// Screens (money, amount) and documents and filled fields (fixed) round alike: half up on
+// the magnitude after the snap, so a binary half such as 2.675 (2.67499999...) prints the
+// same everywhere, and a figure that rounds to nothing carries no minus.
+TEST_F(FmtTest, ScreensAndDocumentsRoundAlike)
+{
+    struct Case {
+        double value;
+        const char* fixed;
+        const char16_t* money;
+    };
+    const Case cases[] = {
+        {2.675, "2.68", u"৳2.68"},
+        {1.005, "1.01", u"৳1.01"},
+        {292.505, "292.51", u"৳292.51"},
+        {-2.675, "-2.68", u"-৳2.68"},
+        {3300.30 / 3, "1100.10", u"৳1,100.10"},
+        {0.1 + 0.2 - 0.3, "0.00", u"৳0.00"},
+        {-0.004, "0.00", u"৳0.00"},
+        {-0.0, "0.00", u"৳0.00"},
+        {-0.005, "-0.01", u"-৳0.01"},
+        {2.674999, "2.67", u"৳2.67"},
+        {std::numeric_limits<double>::infinity(), "0.00", u"৳0.00"},
+    };
+    lang("en");
+    for (const auto& c : cases) {
+        EXPECT_EQ(Fmt::fixed(c.value), QString::fromLatin1(c.fixed)) << c.value;
+        EXPECT_EQ(Fmt::money(c.value), QString::fromUtf16(c.money)) << c.value;
+        EXPECT_EQ(Fmt::amount(c.value), QString::fromUtf16(c.money).remove(QChar(0x09F3))) << c.value;
+    }
+    EXPECT_EQ(Fmt::fixed(2.5, 0), u"3"_s);
+    EXPECT_EQ(Fmt::fixed(-0.4, 0), u"0"_s);
+    lang("bn");
+    EXPECT_EQ(Fmt::fixed(2.675), u"2.68"_s); // Latin digits: a field's text, a body's value
 }
 
 TEST_F(FmtTest, WholeAbsAmountQtyAndCount)

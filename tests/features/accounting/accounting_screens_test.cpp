@@ -189,7 +189,10 @@ TEST(JournalBalance, Rule)
         double debit, credit;
         bool balanced;
     };
-    for (const Case& c : std::vector<Case>{{100.004, 100, true}, {100.01, 100, false}, {0, 0, false}, {50, 50, true}, {50, 0, false}})
+    // Equal to the paisa: 0.99 apart is not balanced, half a paisa either way of the same
+    // paisa is.
+    for (const Case& c : std::vector<Case>{{100.004, 100, true}, {100.01, 100, false}, {0, 0, false}, {50, 50, true}, {50, 0, false},
+             {100.005, 100, false}, {0.1 + 0.2, 0.3, true}, {3300.30 / 3, 1100.10, true}, {100.99, 100, false}, {0.004, 0, false}})
         EXPECT_EQ(JournalFormController::isBalanced(c.debit, c.credit), c.balanced) << c.debit << " / " << c.credit;
 }
 
@@ -230,9 +233,131 @@ TEST_F(AccountingScreens, TheEntryFormChecksInOrderAndKeepsOneSidePerLine)
 
     EXPECT_EQ(noticeTexts(notice), (QStringList{tr(u"auto.enter_details"_s),
         tr(u"ui_finance.debit_credit_mismatch_fmt"_s, {{u"debit"_s, Fmt::money(0)}, {u"credit"_s, Fmt::money(0)}}),
-        tr(u"auto.add_line"_s), checkTypedNumber(u"abc"_s, NumberRule::NonNegative, 0.0).error(tr(u"ui_finance.credit_cr"_s))}));
+        tr(u"accounting.journal_line_needs_account"_s, {{u"line"_s, u"2"_s}}), checkTypedNumber(u"abc"_s, NumberRule::NonNegative, 0.0).error(tr(u"ui_finance.credit_cr"_s))}));
     EXPECT_TRUE(requestsTo("/accounting/journal-entries", "POST").empty());
     EXPECT_EQ(form.differenceText(), tr(u"ui_finance.difference_fmt"_s, {{u"diff"_s, Fmt::moneyAbs(50)}}));
+}
+
+// What balances on the form is what is sent: an amount on a line without an account is
+// refused (it would be counted and not sent), and every amount goes to the paisa.
+TEST_F(AccountingScreens, TheEntryBalancesOnWhatIsSentToThePaisa)
+{
+    LanguageScope en(u"en"_s);
+    grantOnly({u"accounting.journal.view"_s, u"accounting.journal.post"_s});
+    JournalFormController form;
+    QSignalSpy notice(&form, &FormController::notice);
+    ASSERT_TRUE(test::spinUntil([&] { return !form.accountOptions().isEmpty(); }));
+    form.setNarration(u"Split"_s);
+    form.addLine();
+    form.setAccount(0, u"a-cash"_s);
+    form.setDebit(0, u"100"_s);
+    form.setDebit(1, u"50"_s); // no account
+    form.setAccount(2, u"a-sales"_s);
+    form.setCredit(2, u"150"_s);
+    EXPECT_TRUE(form.balanced()) << "the form's own totals";
+    EXPECT_FALSE(test::wait(form.postNow()));
+    EXPECT_EQ(noticeTexts(notice).back(), tr(u"accounting.journal_line_needs_account"_s, {{u"line"_s, u"2"_s}}));
+    EXPECT_TRUE(requestsTo("/accounting/journal-entries", "POST").empty()) << "no unbalanced draft on the server";
+
+    form.removeLine(1);
+    form.setDebit(0, u"100.004"_s);
+    form.setCredit(1, u"100.001"_s);
+    EXPECT_EQ(form.totalDebitText(), Fmt::money(100));
+    EXPECT_TRUE(test::wait(form.postNow()));
+    const QJsonArray lines = requestsTo("/accounting/journal-entries", "POST").front().json().object().value(u"lines"_s).toArray();
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines.at(0).toObject().value(u"debitAmount"_s).toDouble(), 100.0) << "to the paisa, as the check saw it";
+    EXPECT_EQ(lines.at(1).toObject().value(u"creditAmount"_s).toDouble(), 100.0);
+
+    form.setNarration(u"Paisa"_s);
+    form.setAccount(0, u"a-cash"_s);
+    form.setAccount(1, u"a-sales"_s);
+    form.setDebit(0, u"100.005"_s); // 100.01 against 100.00
+    form.setCredit(1, u"100"_s);
+    EXPECT_FALSE(form.balanced());
+    EXPECT_FALSE(test::wait(form.postNow()));
+    EXPECT_EQ(noticeTexts(notice).back(), tr(u"ui_finance.debit_credit_mismatch_fmt"_s,
+                                              {{u"debit"_s, Fmt::money(100.01)}, {u"credit"_s, Fmt::money(100)}}));
+}
+
+// The lines are a list whose rows change in place: choosing an account or typing an amount
+// changes that row only, so the line's delegate lives on while its drop-down's choice is
+// being handled; adding and removing a line insert and remove one row.
+TEST_F(AccountingScreens, TheLinesChangeInPlace)
+{
+    grantOnly({u"accounting.journal.view"_s, u"accounting.journal.post"_s});
+    JournalFormController form;
+    ASSERT_TRUE(test::spinUntil([&] { return !form.accountOptions().isEmpty(); }));
+    QAbstractItemModel* lines = form.lineModel();
+    ASSERT_EQ(lines->rowCount(), 2);
+    QSignalSpy resets(lines, &QAbstractItemModel::modelReset);
+    QSignalSpy inserted(lines, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(lines, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy changed(lines, &QAbstractItemModel::dataChanged);
+    const auto role = [&](int row, const char* name) {
+        return lines->data(lines->index(row, 0), lines->roleNames().key(name)).toString();
+    };
+
+    form.setAccount(1, u"a-sales"_s);
+    ASSERT_EQ(changed.size(), 1);
+    EXPECT_EQ(changed.at(0).at(0).value<QModelIndex>().row(), 1);
+    EXPECT_EQ(changed.at(0).at(1).value<QModelIndex>().row(), 1);
+    EXPECT_EQ(role(1, "accountId"), u"a-sales"_s);
+    EXPECT_EQ(role(1, "code"), u"4100"_s);
+    EXPECT_EQ(role(1, "name"), u"Sales"_s);
+    form.setDebit(1, u"20"_s);
+    form.setCredit(1, u"5"_s);
+    EXPECT_EQ(role(1, "debitText"), u""_s) << "the other side emptied in the row";
+    EXPECT_EQ(role(1, "creditText"), u"5"_s);
+    form.addLine();
+    ASSERT_EQ(inserted.size(), 1);
+    EXPECT_EQ(inserted.at(0).at(1).toInt(), 2);
+    form.removeLine(0);
+    ASSERT_EQ(removed.size(), 1);
+    EXPECT_EQ(removed.at(0).at(1).toInt(), 0);
+    EXPECT_EQ(role(0, "accountId"), u"a-sales"_s);
+    EXPECT_EQ(resets.size(), 0) << "no line was rebuilt";
+    EXPECT_EQ(form.lineCount(), 2);
+}
+
+// A post the server refuses for good never leaves the form stuck on the refused draft:
+// the form opens again with its lines for correction and says the draft stays unposted.
+// A post whose answer was lost and that went through is found posted when read again.
+TEST_F(AccountingScreens, ARefusedPostOpensTheFormForCorrection)
+{
+    LanguageScope en(u"en"_s);
+    grantOnly({u"accounting.journal.view"_s, u"accounting.journal.post"_s});
+    JournalFormController form;
+    fillBalancedForm(form, 300);
+    QSignalSpy notice(&form, &FormController::notice);
+    standIn.inject({"POST", "/accounting/journal-entries/", 422, obj(R"({"message": "account is closed"})"), 0, false, 1});
+    EXPECT_FALSE(test::wait(form.postNow()));
+    ASSERT_EQ(entriesWithStatus(u"draft"_s).size(), 1u);
+    const QString number = entriesWithStatus(u"draft"_s).front().body.value(u"entryNumber"_s).toString();
+    EXPECT_EQ(noticeTexts(notice).back(),
+        tr(u"accounting.journal_post_refused"_s, {{u"number"_s, number}, {u"error"_s, u"account is closed"_s}}));
+    EXPECT_TRUE(noticeTexts(notice).back().contains(number));
+    EXPECT_TRUE(noticeTexts(notice).back().contains(u"account is closed"_s));
+    EXPECT_FALSE(form.locked()) << "open for correction";
+    EXPECT_TRUE(form.draftId().isEmpty());
+    EXPECT_EQ(form.narration().trimmed(), u"Cash sale"_s) << "the lines stay to be corrected";
+    EXPECT_DOUBLE_EQ(form.totalDebit(), 300);
+    form.setAccount(1, u"a-odd"_s);
+    EXPECT_EQ(form.formLines()[1].accountId, u"a-odd"_s);
+    EXPECT_TRUE(test::wait(form.postNow())) << "the corrected lines go as a new entry";
+    EXPECT_EQ(entriesWithStatus(u"posted"_s).size(), 1u);
+    EXPECT_EQ(entriesWithStatus(u"draft"_s).size(), 1u) << "the refused draft stays as it was";
+
+    // The post went through but its answer was lost; the next press meets "only a draft
+    // can be posted", reads the entry again and finds it posted: done, not refused.
+    fillBalancedForm(form, 40);
+    standIn.inject({"POST", "/accounting/journal-entries/", 0, {}, 0, true, 1});
+    EXPECT_FALSE(test::wait(form.postNow()));
+    EXPECT_TRUE(form.locked());
+    EXPECT_TRUE(test::wait(form.postNow()));
+    EXPECT_EQ(noticeTexts(notice).back(), tr(u"auto.journal_entry_has_been_saved"_s));
+    EXPECT_EQ(entriesWithStatus(u"posted"_s).size(), 2u);
+    EXPECT_FALSE(form.locked());
 }
 
 TEST_F(AccountingScreens, APostThatFailedIsRetriedOnTheSameDraft)

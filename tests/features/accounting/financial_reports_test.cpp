@@ -120,6 +120,36 @@ TEST_F(FinancialReports, AFormAnswerThatIsNoObjectIsAFailure)
     EXPECT_EQ(run(u"cash_flow"_s, args).value(u"source"_s), u"cached"_s);
 }
 
+// The trial balance lists a balance only when it is at least a paisa, and calls the book
+// balanced only when its totals are equal to the paisa, saying the difference otherwise.
+TEST(TrialBalanceView, RowsOfAPaisaAndBalancedOnlyToThePaisa)
+{
+    struct Case {
+        const char* name;
+        RF::Balances balances;
+        int rows;
+        bool balanced;
+        double difference;
+    };
+    const Case cases[] = {
+        {"nets to nothing", {{u"1110"_s, 100.0}, {u"4100"_s, -100.0}, {u"1120"_s, 0.1 + 0.2 - 0.3}}, 2, true, 0},
+        {"half a paisa is no row", {{u"1110"_s, 50.0}, {u"4100"_s, -50.0}, {u"6100"_s, 0.004}}, 2, true, 0},
+        {"a paisa is a row", {{u"1110"_s, 50.01}, {u"4100"_s, -50.0}}, 2, false, 0.01},
+        {"0.99 apart", {{u"1110"_s, 100.99}, {u"4100"_s, -100.0}}, 2, false, 0.99},
+        {"credits over", {{u"1110"_s, 100.0}, {u"4100"_s, -100.5}}, 2, false, -0.5},
+        {"binary sums", {{u"1110"_s, 3300.30 / 3}, {u"4100"_s, -1100.10}}, 2, true, 0},
+        {"only zero rows", {{u"1110"_s, 1e-9}, {u"4100"_s, -1e-9}}, 0, true, 0},
+    };
+    for (const Case& c : cases) {
+        const QVariantMap v = RF::trialBalanceView(c.balances);
+        EXPECT_EQ(v.value(u"debit"_s).toList().size() + v.value(u"credit"_s).toList().size(), c.rows) << c.name;
+        EXPECT_EQ(v.value(u"entries"_s).toList().size(), c.rows) << c.name;
+        EXPECT_EQ(v.value(u"balanced"_s).toBool(), c.balanced) << c.name;
+        EXPECT_NEAR(v.value(u"difference"_s).toDouble(), c.difference, 1e-9) << c.name;
+        EXPECT_EQ(v.value(u"empty"_s).toBool(), c.rows == 0) << c.name;
+    }
+}
+
 // Offline on the real file: the trial balance from the posted lines only, summing to 0;
 // the profit and loss of this month's entries only; the cash book of the range.
 TEST_F(FinancialReports, LocalFiguresOnTheRealFile)
@@ -192,7 +222,7 @@ TEST(FinancialReportFigures, ServerMapsAreReadLeniently)
     const QVariantMap tbv = RF::trialBalanceView(tb);
     EXPECT_TRUE(tbv.value(u"balanced"_s).toBool());
     EXPECT_FALSE(RF::trialBalanceView({{u"a"_s, 100}, {u"b"_s, -99}}).value(u"balanced"_s).toBool());
-    EXPECT_TRUE(RF::trialBalanceView({{u"a"_s, 100}, {u"b"_s, -99.01}}).value(u"balanced"_s).toBool());
+    EXPECT_FALSE(RF::trialBalanceView({{u"a"_s, 100}, {u"b"_s, -99.01}}).value(u"balanced"_s).toBool()) << "0.99 apart";
 
     // Profit and loss: sections by type, Bengali name first, largest first, totals as sent.
     const QVariantMap pl = RF::profitLossFromServer(obj(R"({"rows":[

@@ -303,6 +303,35 @@ TEST_F(BankingBooksTest, DepreciationChargesTheMonthlyShareUntilTheResidualThenN
     EXPECT_EQ(charge(big, period(61)), DepreciationRun::NothingToCharge);
 }
 
+// Straight line charges exactly the life's months, the last one the remainder: the sum of
+// L charges may sit a hair below the depreciable amount, and that hair is no month more.
+TEST_F(BankingBooksTest, StraightLineChargesExactlyTheLifesMonths)
+{
+    struct Case {
+        double cost, residual;
+        int life;
+    };
+    const Case cases[] = {{1000, 0, 60}, {1000, 0, 6}, {1000, 100, 84}, {1000, 1, 13}, {1000, 0, 1}, {999.99, 0.01, 7}};
+    int n = 0;
+    for (const Case& c : cases) {
+        const qint64 id = asset(c.cost, c.residual, c.life, u"FA-9%1"_s.arg(++n, 4, 10, QLatin1Char('0')));
+        int charges = 0;
+        for (int m = 0; m < c.life + 3; ++m)
+            charges += charge(id, QDate(2030, 1, 1).addMonths(m).toString(u"yyyy-MM"_s)) == DepreciationRun::Charged;
+        EXPECT_EQ(charges, c.life) << c.cost << "/" << c.residual << "/" << c.life;
+        const auto rows = wait(banking().assets().getDepreciations(id));
+        ASSERT_EQ(int(rows.size()), c.life);
+        double sum = 0;
+        for (const AssetDepreciation& d : rows) {
+            EXPECT_GT(d.depreciationAmount, 0.005) << "no charge of nothing";
+            sum += d.depreciationAmount;
+        }
+        EXPECT_NEAR(sum, c.cost - c.residual, 1e-6);
+        EXPECT_NEAR(rows.front().bookValueAfter, c.residual, 1e-9) << "the last month leaves the residual";
+        EXPECT_NEAR(assetRow(id).accumulatedDepreciation, c.cost - c.residual, 1e-9);
+    }
+}
+
 TEST_F(BankingBooksTest, ASecondRunInTheMonthIsRefused)
 {
     const qint64 a = asset(120000, 12000, 60);

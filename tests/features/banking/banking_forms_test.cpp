@@ -2,6 +2,7 @@
 // the two sheets save, what they refuse and why, and the live figures they show.
 #include "banking_test_env.h"
 #include "core/l10n/localization.h"
+#include "core/utils/typed_number.h"
 #include "features/banking/providers/bank_transactions_controller.h"
 #include "features/banking/providers/banking_hub_controller.h"
 
@@ -134,8 +135,24 @@ TEST_P(RefusedEntries, SaveNothing)
 INSTANTIATE_TEST_SUITE_P(Sheet, RefusedEntries,
     ::testing::Values(RefusedEntry{"zero", "0", "Deposit", true}, RefusedEntry{"negative", "-5", "Deposit", true},
         RefusedEntry{"letters", "abc", "Deposit", true}, RefusedEntry{"empty", "", "Deposit", true},
-        RefusedEntry{"noDescription", "10", "", false}, RefusedEntry{"blankDescription", "10", "   ", false}),
+        RefusedEntry{"noDescription", "10", "", false}, RefusedEntry{"blankDescription", "10", "   ", false},
+        RefusedEntry{"pastTheCap", "12345678901234567.89", "Deposit", true},
+        RefusedEntry{"decimalComma", "1,5", "Deposit", true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A balance the movements would carry past the cap is refused, not stored inexact or
+// sent as a null number.
+TEST_F(BankingFormsTest, ABalancePastTheCapIsRefused)
+{
+    const qint64 a = openAccount(kTypedNumberMax);
+    BankTransactionsController txns;
+    txns.setAccount(BankingHubController::rowOf(account(a)));
+    QSignalSpy notices(&txns, &FormController::notice);
+    EXPECT_FALSE(wait(txns.addTransactionAsync(u"credit"_s, u"1"_s, u"Deposit"_s, {}, QDateTime::currentDateTime())));
+    ASSERT_EQ(notices.count(), 1);
+    EXPECT_EQ(movements(), 0);
+    EXPECT_EQ(account(a).currentBalance, kTypedNumberMax);
+}
 
 TEST_F(BankingFormsTest, DebitEntryMovesTheLiveBalanceAndIsSavedOnce)
 {

@@ -143,6 +143,20 @@ TEST_F(ElectronicsScreensTest, TypedAmountsAndChargesAreRefusedWithAReason)
     EXPECT_DOUBLE_EQ(server.requestsTo("POST", "/api/electronics/installments/collect").back().json().object().value(u"amount"_s).toDouble(),
         1300.75);
 
+    // The sheet fills the amount owed to the paisa, and that is what goes.
+    const struct {
+        double due;
+        const char* filled;
+    } fills[] = {{42.37, "42.37"}, {0.5, "0.50"}, {1300, "1300"}, {3300.30 / 3, "1100.10"}, {2.675, "2.68"}, {-3, "0"}};
+    for (const auto& f : fills) {
+        collect.setDefaultAmount(f.due);
+        EXPECT_EQ(collect.property("amount").toString(), QString::fromLatin1(f.filled)) << f.due;
+    }
+    collect.setDefaultAmount(42.37);
+    EXPECT_TRUE(wait(collect.runCollect()));
+    EXPECT_DOUBLE_EQ(server.requestsTo("POST", "/api/electronics/installments/collect").back().json().object().value(u"amount"_s).toDouble(),
+        42.37);
+
     ServiceJobController job;
     job.setProperty("issue", u"Fan noise"_s);
     job.setProperty("charge", u"1,2,0x"_s);

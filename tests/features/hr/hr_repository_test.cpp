@@ -56,6 +56,9 @@ TEST_F(HrRepositoryTest, PayloadsCarryWhatIsSetAndLeaveCountsWholeDays)
 
     EXPECT_EQ(HrService::totalDays(QDateTime(QDate(2026, 3, 10), QTime(9, 0)), QDateTime(QDate(2026, 3, 12), QTime(9, 0))), 3);
     EXPECT_EQ(HrService::totalDays(QDateTime(QDate(2026, 3, 10), QTime(9, 0)), QDateTime(QDate(2026, 3, 10), QTime(17, 0))), 1);
+    // Calendar days, whatever the hours and the clock: Dhaka's 19 June 2009 had 23 hours.
+    EXPECT_EQ(HrService::totalDays(QDate(2009, 6, 15).startOfDay(), QDate(2009, 6, 25).startOfDay()), 11);
+    EXPECT_EQ(HrService::totalDays(QDateTime(QDate(2026, 3, 10), QTime(17, 0)), QDateTime(QDate(2026, 3, 11), QTime(9, 0))), 2);
 
     const qint64 leave = wait(hr().requestLeave(e, u"casual"_s, QDateTime(QDate(2026, 3, 10), QTime(9, 0)),
         QDateTime(QDate(2026, 3, 12), QTime(9, 0))));

@@ -5,6 +5,7 @@
 #include "core/access/session_profile.h"
 #include "core/access/session_profile_store.h"
 #include "core/l10n/localization.h"
+#include "core/utils/fmt.h"
 #include "features/hr/providers/hr_advanced_controllers.h"
 #include "features/hr/providers/hr_attendance_controllers.h"
 #include "features/hr/providers/hr_online_providers.h"
@@ -329,7 +330,7 @@ TEST_F(HrScreensTest, TheCheckInCardSendsThePositionWhenThereIsOneAndIsAbsentFor
         EXPECT_FALSE(card.checkInTime().isEmpty());
         const QJsonObject sent = server.requestsTo("POST", "/api/hr/attendance").back().json().object();
         EXPECT_EQ(sent.contains(u"checkInLat"_s), c.located);
-        EXPECT_EQ(sent.value(u"date"_s).toString(), QDate::currentDate().toString(u"yyyy-MM-dd"_s));
+        EXPECT_EQ(sent.value(u"date"_s).toString(), platform->clock->now().date().toString(u"yyyy-MM-dd"_s));
         ASSERT_EQ(notices.size(), 1);
         EXPECT_EQ(notices.back().at(0).toString(), tr(QString::fromLatin1(c.text), {{u"time"_s, card.checkInTime()}}));
         ASSERT_TRUE(wait(card.checkOutAsync()));
@@ -376,6 +377,43 @@ TEST_F(HrScreensTest, TheCheckInCardSaysWhatTheRostersRowSays)
     run(u"UPDATE attendances SET check_out = '17:30' WHERE employee_id = ?"_s, {rina});
     ASSERT_TRUE(until([&] { return card.checkInTime().isEmpty(); }));
     EXPECT_EQ(card.dayText(), u"Checked out at 17:30"_s);
+}
+
+// The check-out is booked on its check-in's day; one made after midnight is not sent as a
+// "present" next day with a check-out before its check-in: the user is told instead.
+TEST_F(HrScreensTest, ACheckOutIsBookedOnItsCheckInsDayAndNeverOnTheNextOne)
+{
+    standIn.putRow("hr_me", "me", QJsonObject{{u"employee"_s, QJsonObject{{u"id"_s, u"emp-1"_s}, {u"fullName"_s, u"Rina"_s}}}});
+    FakePosition fake;
+    Position::setForTests(&fake);
+    const auto posts = [&] { return server.requestsTo("POST", "/api/hr/attendance"); };
+    {
+        MyAttendanceCardController card;
+        ASSERT_TRUE(until([&] { return card.linked(); }));
+        platform->clock->set(QDateTime(QDate(2028, 2, 29), QTime(23, 30)));
+        ASSERT_TRUE(wait(card.checkInAsync()));
+        platform->clock->set(QDateTime(QDate(2028, 2, 29), QTime(23, 59)));
+        ASSERT_TRUE(wait(card.checkOutAsync()));
+        const QJsonObject out = posts().back().json().object();
+        EXPECT_EQ(out.value(u"date"_s).toString(), u"2028-02-29"_s);
+        EXPECT_EQ(out.value(u"checkIn"_s).toString(), u"23:30"_s);
+        EXPECT_EQ(out.value(u"checkOut"_s).toString(), u"23:59"_s);
+    }
+    MyAttendanceCardController card;
+    QSignalSpy notices(&card, &FormController::notice);
+    ASSERT_TRUE(until([&] { return card.linked(); }));
+    platform->clock->set(QDateTime(QDate(2028, 2, 29), QTime(23, 59)));
+    ASSERT_TRUE(wait(card.checkInAsync()));
+    const auto sentBefore = posts().size();
+    platform->clock->set(QDateTime(QDate(2028, 3, 1), QTime(0, 0)));
+    EXPECT_FALSE(wait(card.checkOutAsync()));
+    EXPECT_EQ(posts().size(), sentBefore) << "no check-out on 1 March";
+    for (const auto& r : posts())
+        EXPECT_NE(r.json().object().value(u"date"_s).toString(), u"2028-03-01"_s);
+    EXPECT_EQ(notices.back().at(1).toString(), u"error"_s);
+    EXPECT_EQ(notices.back().at(0).toString(),
+        tr(u"ui_hr.my_attendance.checked_out_next_day"_s, {{u"date"_s, Fmt::date(QDate(2028, 2, 29))}, {u"time"_s, u"23:59"_s}}));
+    EXPECT_TRUE(card.checkInTime().isEmpty()) << "the card is free for the new day";
 }
 
 TEST_F(HrScreensTest, TheOwnPageShowsItsFiguresAndTheApplicationGoesToTheServer)

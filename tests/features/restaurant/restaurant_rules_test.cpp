@@ -342,5 +342,30 @@ TEST_F(RestaurantLocalTest, TheSettleSheetCountsRemainingChangeAndContact)
     EXPECT_EQ(sheet.sheetError(), tr(u"restaurant.settle.error_contact_required"_s));
 }
 
+// Each split line counts to the paisa as typed, the way it is sent: two lines of 293.334
+// on a bill of 586.67 leave a paisa to pay, not "paid in full" with 586.66 sent.
+TEST_F(RestaurantLocalTest, SplitLinesCountToThePaisaTheyAreSentAs)
+{
+    SettleSheetController sheet;
+    sheet.setQuote({{u"orderId"_s, 1}, {u"subtotal"_s, 586.67}, {u"orderType"_s, u"takeaway"_s}});
+    ASSERT_DOUBLE_EQ(sheet.total(), 586.67);
+    sheet.setLegAmount(0, u"293.334"_s);
+    sheet.addLeg();
+    sheet.setLegAmount(1, u"293.334"_s);
+    EXPECT_DOUBLE_EQ(sheet.tendered(), 586.66);
+    EXPECT_DOUBLE_EQ(sheet.remaining(), 0.01);
+    EXPECT_DOUBLE_EQ(sheet.change(), 0);
+    grantOnly({u"restaurant.settle"_s});
+    EXPECT_FALSE(wait(sheet.confirmAsync()));
+    EXPECT_EQ(sheet.sheetError(), tr(u"restaurant.settle.error_contact_required"_s)) << "short by a paisa";
+    sheet.setLegAmount(1, u"293.335"_s); // 293.34
+    EXPECT_DOUBLE_EQ(sheet.tendered(), 586.67);
+    EXPECT_DOUBLE_EQ(sheet.remaining(), 0);
+    sheet.setLegAmount(1, u"293.3449"_s);
+    EXPECT_DOUBLE_EQ(sheet.remaining(), 0) << "293.34 too";
+    sheet.setLegAmount(0, u"0.004"_s); // nothing to the paisa: no line
+    EXPECT_DOUBLE_EQ(sheet.tendered(), 293.34);
+}
+
 } // namespace restaurant_rules_test
 } // namespace brovan::test

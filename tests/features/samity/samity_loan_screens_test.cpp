@@ -104,6 +104,10 @@ TEST_F(SamityLoanScreens, TheEstimateFollowsTheTypedFigures)
         {"no principal", u""_s, u"2"_s, u"12"_s, u"0"_s, u"flat"_s, u"monthly"_s, -1, 0, 0, 0},
         {"a term that is no whole number", u"10000"_s, u"2"_s, u"1.5"_s, u"0"_s, u"flat"_s, u"monthly"_s, -1, 0, 0, 0},
         {"a rate that is no number", u"10000"_s, u"2x"_s, u"12"_s, u"0"_s, u"flat"_s, u"monthly"_s, -1, 0, 0, 0},
+        // The term is bounded: the estimate is built on every keystroke.
+        {"the longest term", u"100000"_s, u"0"_s, u"1000"_s, u"0"_s, u"flat"_s, u"monthly"_s, 100, 100, 0, 100000},
+        {"a term beyond it", u"100000"_s, u"0"_s, u"1001"_s, u"0"_s, u"flat"_s, u"monthly"_s, -1, 0, 0, 0},
+        {"a term of 999999", u"100000"_s, u"2"_s, u"999999"_s, u"0"_s, u"flat"_s, u"monthly"_s, -1, 0, 0, 0},
     };
     SamityApplyLoanController ctl;
     for (const Case& c : cases) {
@@ -178,6 +182,8 @@ TEST_F(SamityLoanScreens, AnApplicationIsStoredOfflineAndSentLater)
         {"principal", u"principal"_s, u"abc"_s, &SamityApplyLoanController::principalError, tr(u"ui_samity.form.invalid_number"_s)},
         {"rate", u"rate"_s, u"2%"_s, &SamityApplyLoanController::rateError, tr(u"ui_samity.form.invalid_number"_s)},
         {"term", u"term"_s, u"0"_s, &SamityApplyLoanController::termError, tr(u"ui_samity.apply_loan.min_one"_s)},
+        {"term", u"term"_s, u"999999"_s, &SamityApplyLoanController::termError,
+            tr(u"ui_samity.apply_loan.term_max"_s, {{u"max"_s, Fmt::count(1000)}})},
         {"grace", u"grace"_s, u"12"_s, &SamityApplyLoanController::graceError, tr(u"ui_samity.apply_loan.grace_lt_term"_s)},
         {"grace", u"grace"_s, u"-1"_s, &SamityApplyLoanController::graceError, tr(u"ui_samity.form.not_negative"_s)},
         {"service", u"service"_s, u"x"_s, &SamityApplyLoanController::serviceError, tr(u"ui_samity.form.invalid_number"_s)},

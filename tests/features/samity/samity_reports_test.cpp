@@ -77,7 +77,9 @@ TEST(SamityDaysLate, CountsFromLocalMidnightInAnyZone)
         SamityOverdueRow r;
         r.dueDate = QDate(2026, 3, 1).startOfDay();
         EXPECT_EQ(r.daysLate(QDateTime(QDate(2026, 3, 10), QTime(9, 0))), 9) << zone;
-        EXPECT_EQ(r.daysLate(QDateTime(QDate(2026, 2, 28), QTime(23, 0))), 0) << zone;
+        EXPECT_EQ(r.daysLate(QDateTime(QDate(2026, 2, 28), QTime(23, 0))), -1) << zone; // the day before: not late
+        // Calendar days, not 24-hour steps: Los Angeles' 8 March has 23 hours.
+        EXPECT_EQ(r.daysLate(QDateTime(QDate(2026, 3, 10), QTime(0, 30))), 9) << zone;
         EXPECT_EQ(r.daysLate(QDate(2026, 3, 1).startOfDay()), 0) << zone;
         EXPECT_EQ(r.daysLate(QDate(2026, 3, 2).startOfDay()), 1) << zone;
         EXPECT_EQ(r.daysLate(QDate(2026, 2, 20).startOfDay()), -9) << zone;
@@ -86,6 +88,15 @@ TEST(SamityDaysLate, CountsFromLocalMidnightInAnyZone)
         EXPECT_EQ(r.daysLate(QDateTime(QDate(2026, 3, 2), QTime(1, 0))), 1) << zone;
         r.dueDate.reset();
         EXPECT_EQ(r.daysLate(QDateTime(QDate(2030, 1, 1), QTime(0, 0))), 0) << zone;
+    }
+    {
+        // Dhaka's clock went forward at the end of 19 June 2009.
+        qputenv("TZ", "Asia/Dhaka");
+        tzset();
+        SamityOverdueRow r;
+        r.dueDate = QDate(2009, 6, 15).startOfDay();
+        EXPECT_EQ(r.daysLate(QDate(2009, 6, 25).startOfDay()), 10);
+        EXPECT_EQ(r.daysLate(QDateTime(QDate(2009, 6, 20), QTime(0, 30))), 5);
     }
     qputenv("TZ", before);
     tzset();

@@ -48,14 +48,14 @@ TEST_F(SettingsFormsTest, CompanyFormLoadsOnceMarksDirtyAndSendsItsTenKeysTrimme
     EXPECT_EQ(c->values().value(u"businessSells"_s).toString(), u"products"_s);
     EXPECT_EQ(c->values().value(u"tradeType"_s).toString(), u"retail"_s);
     EXPECT_FALSE(c->dirty());
-    c->set(u"name"_s, u"   "_s);
+    c->set(u"name"_s, u"  Shop  "_s);
     c->set(u"email"_s, u"  me@shop.bd "_s);
     EXPECT_TRUE(c->dirty());
     auto shown = notices(c.get());
     EXPECT_TRUE(test::wait(c->saveAsync()));
     const auto sent = bodies("PATCH", "/settings");
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0], (QJsonObject{{u"name"_s, u""_s}, {u"businessType"_s, u"pharmacy"_s}, {u"businessSells"_s, u"products"_s},
+    EXPECT_EQ(sent[0], (QJsonObject{{u"name"_s, u"Shop"_s}, {u"businessType"_s, u"pharmacy"_s}, {u"businessSells"_s, u"products"_s},
                            {u"tradeType"_s, u"retail"_s}, {u"phone"_s, u"017"_s}, {u"email"_s, u"me@shop.bd"_s},
                            {u"website"_s, u""_s}, {u"address"_s, u""_s}, {u"tinNumber"_s, u""_s}, {u"tradeLicense"_s, u""_s}}));
     EXPECT_FALSE(c->dirty());
@@ -75,13 +75,12 @@ TEST_F(SettingsFormsTest, AFailedSaveKeepsValuesAndTheDirtyMarkAndShowsTheServer
 {
     auto c = loaded<TaxSettingsController>();
     c->setRateText(u"12.5"_s);
-    c->setRateText(u"12.5abc"_s); // unreadable: the held rate stays
     failNextPatch("/settings", 422);
     auto shown = notices(c.get());
     EXPECT_FALSE(test::wait(c->saveAsync()));
     EXPECT_TRUE(c->dirty());
     EXPECT_FALSE(c->busy());
-    EXPECT_EQ(c->values().value(u"rateText"_s).toString(), u"12.5abc"_s);
+    EXPECT_EQ(c->values().value(u"rateText"_s).toString(), u"12.5"_s);
     ASSERT_EQ(shown->size(), 1u);
     EXPECT_EQ(shown->at(0).second, u"error"_s);
     EXPECT_TRUE(shown->at(0).first.contains(u"Server said no"_s)) << qPrintable(shown->at(0).first);
@@ -96,6 +95,7 @@ TEST_F(SettingsFormsTest, AFailedSaveKeepsValuesAndTheDirtyMarkAndShowsTheServer
 TEST_F(SettingsFormsTest, APageClosedDuringItsSaveShowsNothingAndTheNextPageReadsTheDocumentAnew)
 {
     auto c = loaded<CompanySettingsController>();
+    c->set(u"name"_s, u"Shop"_s); // a save needs the shop's name
     standIn.inject({"PATCH", "/settings", 0, {}, 300});
     auto shown = notices(c.get());
     c->save();
@@ -326,14 +326,92 @@ TEST_F(SettingsFormsTest, DocumentsAndTaxPageKeepsAStoredFractionalRateAndReadsT
     EXPECT_DOUBLE_EQ(row().defaultVatRate, 7.5);
     EXPECT_EQ(row().invoicePrefix, u"INV"_s);
     EXPECT_FALSE(row().invoiceTerms.has_value());
-    c.setProperty("rateText", u"inf"_s);
-    EXPECT_TRUE(test::wait(c.saveAsync()));
-    EXPECT_DOUBLE_EQ(row().defaultVatRate, 15.0);
-    c.setProperty("rateText", u" SL "_s);
+    c.setProperty("rateText", u" ১২ "_s);
     c.setProperty("invoicePrefix", u" SL "_s);
     EXPECT_TRUE(test::wait(c.saveAsync()));
+    EXPECT_DOUBLE_EQ(row().defaultVatRate, 12.0);
     EXPECT_EQ(row().invoicePrefix, u"SL"_s);
-    EXPECT_EQ(queue().size(), 3u);
+    EXPECT_EQ(queue().size(), 2u);
+}
+
+// A save that says "saved" saved something sound: a rate from 0 to 100 (finite, a number),
+// a shop name, texts within their limits. Anything else is refused under its field and
+// nothing is written or sent.
+TEST_F(SettingsFormsTest, SettingsThatAreNotSoundAreRefusedUnderTheirFields)
+{
+    struct RateCase {
+        const char* text;
+        std::optional<double> saved;
+    };
+    const RateCase rates[] = {{"-5", {}}, {"250", {}}, {"1e300", {}}, {"100.01", {}}, {"abc", {}}, {"", {}},
+        {"-15", {}}, {"0", 0.0}, {"100", 100.0}, {"15.5", 15.5}, {"৭.৫", 7.5}};
+    run(u"INSERT OR REPLACE INTO app_settings (id, tax_enabled, default_vat_rate, invoice_prefix) VALUES (1, 1, 7.5, 'INV')"_s);
+    auto tax = loaded<TaxSettingsController>();
+    double stored = 7.5;
+    for (const RateCase& r : rates) {
+        const QString text = QString::fromUtf8(r.text);
+        // The documents-and-tax page over the local row.
+        DocumentTaxSettingsController docs;
+        docs.start(QVariantMap{{u"taxEnabled"_s, true}, {u"defaultVatRate"_s, 7.5}, {u"invoicePrefix"_s, u"INV"_s}});
+        auto shown = notices(&docs);
+        docs.setProperty("rateText", text);
+        const auto queued = queue().size();
+        EXPECT_EQ(test::wait(docs.saveAsync()), r.saved.has_value()) << r.text;
+        const QString error = docs.property("errors").toMap().value(u"rateText"_s).toString();
+        EXPECT_EQ(error.isEmpty(), r.saved.has_value()) << r.text;
+        stored = r.saved.value_or(stored);
+        EXPECT_DOUBLE_EQ(row().defaultVatRate, stored) << r.text;
+        if (!r.saved) {
+            EXPECT_EQ(queue().size(), queued) << r.text;
+            ASSERT_FALSE(shown->empty());
+            EXPECT_EQ(shown->back(), (std::pair{error, u"error"_s})) << r.text;
+        }
+        // The tax page over the server's document.
+        const size_t patches = bodies("PATCH", "/settings").size();
+        tax->setRateText(text);
+        EXPECT_EQ(test::wait(tax->saveAsync()), r.saved.has_value()) << r.text;
+        EXPECT_EQ(tax->errors().value(u"rateText"_s).toString().isEmpty(), r.saved.has_value()) << r.text;
+        const auto sent = bodies("PATCH", "/settings");
+        ASSERT_EQ(sent.size(), patches + (r.saved ? 1 : 0)) << r.text;
+        if (r.saved)
+            EXPECT_DOUBLE_EQ(sent.back().value(u"defaultVatRate"_s).toDouble(), *r.saved) << r.text;
+    }
+
+    // The prefix and the terms are held to the server's limits by the controller too.
+    DocumentTaxSettingsController docs;
+    docs.start(QVariantMap{{u"taxEnabled"_s, true}, {u"defaultVatRate"_s, 15.0}, {u"invoicePrefix"_s, u"INV"_s}});
+    docs.setProperty("invoicePrefix", QString(5000, u'P'));
+    EXPECT_FALSE(test::wait(docs.saveAsync()));
+    EXPECT_FALSE(docs.property("errors").toMap().value(u"invoicePrefix"_s).toString().isEmpty());
+    EXPECT_EQ(row().invoicePrefix, u"INV"_s);
+    docs.setProperty("invoicePrefix", QString(64, u'P'));
+    docs.setProperty("invoiceTerms", QString(1001, u't'));
+    EXPECT_FALSE(test::wait(docs.saveAsync()));
+    EXPECT_TRUE(docs.property("errors").toMap().value(u"invoicePrefix"_s).toString().isEmpty());
+    EXPECT_FALSE(docs.property("errors").toMap().value(u"invoiceTerms"_s).toString().isEmpty());
+    docs.setProperty("invoiceTerms", u"Thank you"_s);
+    EXPECT_TRUE(test::wait(docs.saveAsync()));
+    EXPECT_TRUE(docs.property("errors").toMap().isEmpty()) << "a sound save clears the reasons";
+    EXPECT_EQ(row().invoicePrefix, QString(64, u'P'));
+
+    // The company page: no empty shop name, no text beyond its limit.
+    auto company = loaded<CompanySettingsController>();
+    const size_t patches = bodies("PATCH", "/settings").size();
+    company->set(u"name"_s, u"   "_s);
+    EXPECT_FALSE(test::wait(company->saveAsync()));
+    EXPECT_EQ(company->errors().value(u"name"_s).toString(), Localization::instance().t(u"settings.shop_name_required"_s));
+    company->set(u"name"_s, QString(201, u'n'));
+    EXPECT_FALSE(test::wait(company->saveAsync()));
+    EXPECT_FALSE(company->errors().value(u"name"_s).toString().isEmpty());
+    company->set(u"name"_s, u"Shop"_s);
+    company->set(u"phone"_s, QString(21, u'1'));
+    EXPECT_FALSE(test::wait(company->saveAsync()));
+    EXPECT_TRUE(company->errors().value(u"name"_s).toString().isEmpty());
+    EXPECT_FALSE(company->errors().value(u"phone"_s).toString().isEmpty());
+    EXPECT_EQ(bodies("PATCH", "/settings").size(), patches) << "nothing was sent";
+    company->set(u"phone"_s, u"017"_s);
+    EXPECT_TRUE(test::wait(company->saveAsync()));
+    EXPECT_EQ(bodies("PATCH", "/settings").size(), patches + 1);
 }
 
 } } // namespace brovan::settings_forms_test

@@ -106,13 +106,16 @@ TEST(SettingsRateField, StoredRateShowsAsItIsAndAnUntouchedSaveKeepsIt)
     EXPECT_EQ(SettingsRead::wholeText(12.5), u"13"_s);
     EXPECT_EQ(SettingsRead::wholeText(-2.4), u"-2"_s);
     // Untouched: the stored rate, not the number the text reads as.
-    EXPECT_DOUBLE_EQ(SettingsRead::rateToWrite(u"7.5"_s, u"7.5"_s, 7.5), 7.5);
-    EXPECT_DOUBLE_EQ(SettingsRead::rateToWrite(u"0.1"_s, u"0.1"_s, 0.1), 0.1);
-    // Typed: through the shared reader; Bengali digits read; no number gives 15.
-    EXPECT_DOUBLE_EQ(SettingsRead::rateToWrite(u"৭.৫"_s, u"15"_s, 15), 7.5);
-    EXPECT_DOUBLE_EQ(SettingsRead::rateToWrite(u"-3"_s, u"15"_s, 15), -3);
+    EXPECT_DOUBLE_EQ(*SettingsRead::rateToWrite(u"7.5"_s, u"7.5"_s, 7.5).value, 7.5);
+    EXPECT_DOUBLE_EQ(*SettingsRead::rateToWrite(u"0.1"_s, u"0.1"_s, 0.1).value, 0.1);
+    // Typed: through the shared reader, Bengali digits read, a rate from 0 to 100; no
+    // rate is refused with its reason, never replaced by another rate.
+    EXPECT_DOUBLE_EQ(*SettingsRead::rateToWrite(u"৭.৫"_s, u"15"_s, 15).value, 7.5);
+    EXPECT_EQ(SettingsRead::rateToWrite(u"-3"_s, u"15"_s, 15).errorKey, u"app.number_negative"_s);
+    EXPECT_EQ(SettingsRead::rateToWrite(u"250"_s, u"15"_s, 15).errorKey, u"app.number_over_100"_s);
+    EXPECT_EQ(SettingsRead::rateToWrite(u"-5"_s, u"-5"_s, -5).errorKey, u"app.number_negative"_s) << "a stored rate that is none";
     for (const QString& bad : {u""_s, u"abc"_s, u"inf"_s, u"nan"_s, u"1e999"_s, u"  "_s})
-        EXPECT_DOUBLE_EQ(SettingsRead::rateToWrite(bad, u"15"_s, 10), 15.0) << qPrintable(bad);
+        EXPECT_FALSE(SettingsRead::rateToWrite(bad, u"15"_s, 10).ok()) << qPrintable(bad);
 }
 
 TEST(SettingsFieldSection, AddEditDeleteGiveNewListsAndBlankKeysOrLabelsChangeNothing)

@@ -99,8 +99,12 @@ TEST_F(TradeOnlineTest, StatusTableOffersTheNextStatusesAndTheFinalBillIsExact)
     EXPECT_EQ(ready.value(u"status"_s).toString(), u"ready"_s);
     EXPECT_EQ(hub.finalBillText(ready), u"1499.5"_s); // not 1,500
 
-    // Delivered with an unreadable amount: the status and date go, no amount.
-    EXPECT_TRUE(test::wait(hub.advanceAsync(u"job-d4"_s, u"delivered"_s, u"abc"_s)));
+    // A final bill is an amount of 0 or more: one that is none, or negative, is refused
+    // before any request. Delivered with an empty amount: the status and date go, no amount.
+    for (const QString& bad : {u"abc"_s, u"-1,499.5"_s, u"-0.01"_s, u"1e5"_s})
+        EXPECT_FALSE(test::wait(hub.advanceAsync(u"job-d4"_s, u"delivered"_s, bad))) << qPrintable(bad);
+    EXPECT_TRUE(server.requestsTo("PATCH", "/api/service-jobs/job-d4/status").empty());
+    EXPECT_TRUE(test::wait(hub.advanceAsync(u"job-d4"_s, u"delivered"_s, u""_s)));
     EXPECT_TRUE(test::wait(hub.advanceAsync(u"job-d1"_s, u"in_progress"_s, u"999"_s)));
     EXPECT_TRUE(test::wait(hub.advanceAsync(u"job-d2"_s, u"ready"_s, u""_s)));
     std::vector<QJsonObject> bodies;
@@ -126,6 +130,14 @@ TEST_F(TradeOnlineTest, StatusTableOffersTheNextStatusesAndTheFinalBillIsExact)
     EXPECT_EQ(body.keys(), (QStringList{u"advancePaid"_s, u"customerName"_s, u"itemType"_s, u"problemDescription"_s, u"receivedDate"_s}));
     EXPECT_EQ(body.value(u"receivedDate"_s).toString(), u"2026-03-05"_s);
     EXPECT_FALSE(test::wait(hub.createJobAsync({{u"customerName"_s, u"Rahim"_s}, {u"item"_s, u"TV"_s}, {u"problem"_s, u"  "_s}})));
+    // A negative advance or estimate, or one that is no amount, makes no card.
+    for (const auto& [key, text] : {std::pair{u"advance"_s, u"-500"_s}, std::pair{u"estimate"_s, u"-1"_s},
+             std::pair{u"advance"_s, u"abc"_s}}) {
+        EXPECT_FALSE(test::wait(hub.createJobAsync(
+            {{u"customerName"_s, u"Rahim"_s}, {u"item"_s, u"TV"_s}, {u"problem"_s, u"No sound"_s}, {key, text}})))
+            << qPrintable(text);
+    }
+    EXPECT_TRUE(server.requestsTo("POST", "/api/service-jobs").empty());
     EXPECT_TRUE(test::wait(hub.createJobAsync({{u"customerName"_s, u"Rahim"_s}, {u"item"_s, u"TV"_s}, {u"problem"_s, u"No sound"_s}})));
 }
 

@@ -1,6 +1,7 @@
 #include "features/accounting/data/accounting_repository.h"
 
 #include "core/sync/push/sync_helpers.h"
+#include "core/utils/calendar_days.h"
 
 #include <QJsonObject>
 #include <algorithm>
@@ -13,11 +14,11 @@ namespace brovan {
 
 namespace {
 
-// [start of the local day of `from`, 86400 s after the local day of `to`): whole days.
+// [start of the local day of `from`, start of the local day after `to`): whole days.
 std::pair<qint64, qint64> dayBounds(const QDateTime& from, const QDateTime& to)
 {
     const qint64 start = from.toLocalTime().date().startOfDay().toSecsSinceEpoch();
-    const qint64 end = to.toLocalTime().date().startOfDay().toSecsSinceEpoch() + 86400;
+    const qint64 end = startOfNextLocalDay(to).toSecsSinceEpoch();
     return {start, end};
 }
 

@@ -3,6 +3,7 @@
 #include "core/database/app_database.h"
 #include "core/l10n/localization.h"
 #include "core/sync/push/sync_helpers.h"
+#include "core/utils/calendar_days.h"
 
 #include <QJsonValue>
 #include <algorithm>
@@ -86,7 +87,7 @@ void ExpenseRepository::removeExpense(DbConnection& c, qint64 id)
 ExpenseReportResult ExpenseRepository::report(DbConnection& c, const QDateTime& from, const QDateTime& to)
 {
     const qint64 start = startOfDay(from).toSecsSinceEpoch();
-    const qint64 end = startOfDay(to).toSecsSinceEpoch() + 86400;
+    const qint64 end = startOfNextLocalDay(to).toSecsSinceEpoch(); // a changed clock's day is not 86,400 s
     const auto rows = c.select(
         ExpensesTable(), u"WHERE expense_date >= ? AND expense_date < ? AND status = 'posted'"_s, {start, end});
     ExpenseReportResult out;

@@ -2,6 +2,7 @@
 
 #include "core/network/json_read.h"
 #include "core/utils/fmt.h"
+#include "core/utils/rounding.h"
 
 #include <QJsonArray>
 #include <QUrl>
@@ -37,7 +38,8 @@ QString datePart(const QJsonValue& v)
     return t < 0 ? s : s.left(t);
 }
 
-QString fixed2(double v) { return QString::number(v, 'f', 2); }
+// A figure of a form or a document: rounded as the screens round it.
+QString fixed2(double v) { return Fmt::fixed(v); }
 
 QVariantList pairs(std::vector<std::pair<QString, double>> rows, bool sort)
 {
@@ -155,6 +157,10 @@ QVariantMap trialBalanceView(const Balances& balances)
     QVariantList debit, credit, entries;
     double totalDebit = 0, totalCredit = 0;
     for (const auto& [code, b] : balances) {
+        // An account whose lines net to nothing (0.10 + 0.20 - 0.30 leaves 5.55e-17) has
+        // no row: a balance is shown only when it is at least a paisa.
+        if (Rounding::halfAway(b, 2) == 0)
+            continue;
         entries << QVariantMap{{u"code"_s, code}, {u"balance"_s, b}};
         if (b > 0) {
             debit << QVariantMap{{u"code"_s, code}, {u"amount"_s, b}};
@@ -164,9 +170,13 @@ QVariantMap trialBalanceView(const Balances& balances)
             totalCredit += -b;
         }
     }
+    // Balanced only when the totals are equal to the paisa; otherwise the difference is
+    // said.
+    const double difference = Rounding::halfUp(totalDebit, 2) - Rounding::halfUp(totalCredit, 2);
+    const bool balanced = Rounding::halfAway(difference, 2) == 0;
     return {{u"debit"_s, debit}, {u"credit"_s, credit}, {u"entries"_s, entries}, {u"totalDebit"_s, totalDebit},
-        {u"totalCredit"_s, totalCredit}, {u"balanced"_s, std::abs(totalDebit - totalCredit) < 1.0},
-        {u"empty"_s, balances.empty()}};
+        {u"totalCredit"_s, totalCredit}, {u"balanced"_s, balanced}, {u"difference"_s, balanced ? 0.0 : difference},
+        {u"empty"_s, entries.isEmpty()}};
 }
 
 Request profitLossRequest(const QDate& today)

@@ -118,26 +118,19 @@ Item {
             }
             Repeater {
                 id: lineRepeater
-                model: !fc.accountsLoading && fc.accountsError.length === 0 ? fc.lines : []
+                // Rows change in place: choosing an account keeps this delegate alive while
+                // its drop-down is still handling the choice.
+                model: !fc.accountsLoading && fc.accountsError.length === 0 ? fc.lineModel : null
                 delegate: RowLayout {
                     id: line
-                    required property var modelData
                     required property int index
+                    required property string accountId
+                    required property string debitText
+                    required property string creditText
                     Layout.fillWidth: true
                     spacing: 8
-                    function clearSide(debitSide) {
-                        if (debitSide)
-                            debitField.text = ""
-                        else
-                            creditField.text = ""
-                    }
-                    Connections {
-                        target: fc
-                        function onOtherSideCleared(index, debitSide) {
-                            if (index === line.index)
-                                line.clearSide(debitSide)
-                        }
-                    }
+                    // The other side of a line emptied by an amount arrives through the
+                    // row's own text: the fields stay bound to it.
                     ElidedComboBox {
                         objectName: "lineAccount" + line.index
                         Layout.fillWidth: true
@@ -148,7 +141,7 @@ Item {
                         model: fc.accountOptions
                         displayText: currentIndex < 0 ? qsTr("ui_finance.account") : currentText
                         // Read again once the entries are there (`count`): the value alone is set first.
-                        currentIndex: count > 0 ? indexOfValue(line.modelData.accountId) : -1
+                        currentIndex: count > 0 ? indexOfValue(line.accountId) : -1
                         onActivated: fc.setAccount(line.index, currentValue)
                     }
                     TextField {
@@ -162,7 +155,7 @@ Item {
                         placeholderText: qsTr("ui_finance.debit_dr")
                         leftPadding: 24
                         inputMethodHints: Qt.ImhFormattedNumbersOnly
-                        text: line.modelData.debitText
+                        text: line.debitText
                         onTextEdited: fc.setDebit(line.index, text)
                         Text { x: 8; anchors.verticalCenter: parent.verticalCenter; text: "৳"; color: AppColors.mutedForeground }
                     }
@@ -177,7 +170,7 @@ Item {
                         placeholderText: qsTr("ui_finance.credit_cr")
                         leftPadding: 24
                         inputMethodHints: Qt.ImhFormattedNumbersOnly
-                        text: line.modelData.creditText
+                        text: line.creditText
                         onTextEdited: fc.setCredit(line.index, text)
                         Text { x: 8; anchors.verticalCenter: parent.verticalCenter; text: "৳"; color: AppColors.mutedForeground }
                     }

@@ -73,7 +73,7 @@ QVariantMap ExpenseListController::detail(qint64 id, const QVariantMap& opened) 
     if (!e)
         return opened;
     return {{u"id"_s, e->id}, {u"title"_s, e->categoryName.isEmpty() ? t(u"dashboard.qa_expense"_s) : e->categoryName},
-        {u"amountText"_s, u"৳"_s + Fmt::localiseDigits(QString::number(e->amount, 'f', 2))}, {u"dateText"_s, dateText(e->expenseDate)},
+        {u"amountText"_s, u"৳"_s + Fmt::localiseDigits(Fmt::fixed(e->amount))}, {u"dateText"_s, dateText(e->expenseDate)},
         {u"payee"_s, e->payee.value_or(QString())}, {u"paidFrom"_s, e->paymentName}, {u"note"_s, e->note.value_or(QString())},
         {u"remoteId"_s, e->remoteId.value_or(QString())}};
 }

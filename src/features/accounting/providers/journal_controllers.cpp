@@ -5,7 +5,9 @@
 #include "core/l10n/localization.h"
 #include "core/network/json_read.h"
 #include "core/network/money_write.h"
+#include "core/network/api_error.h"
 #include "core/utils/fmt.h"
+#include "core/utils/rounding.h"
 #include "core/utils/typed_number.h"
 #include "features/accounting/providers/finance_online_providers.h"
 
@@ -166,14 +168,73 @@ QCoro::Task<bool> JournalController::voidEntryNow(QString entryId)
     co_return true;
 }
 
+// ---- the new entry's lines ------------------------------------------------------------
+
+JournalLinesModel::JournalLinesModel(JournalFormController* form) : QAbstractListModel(form), m_form(form) { }
+
+int JournalLinesModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_form->m_lines.size());
+}
+
+QVariant JournalLinesModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_form->m_lines.size())
+        return {};
+    const JournalFormController::Line& l = m_form->m_lines.at(index.row());
+    // A held entry's line knows only its account's id: code and name come from the
+    // accounts once they are there.
+    const auto known = [&](const QString& own, auto field) {
+        if (!own.isEmpty() || l.accountId.isEmpty() || !m_form->m_accounts || !m_form->m_accounts->hasValue())
+            return own;
+        for (const AccountModel& a : m_form->m_accounts->value().value<QList<AccountModel>>())
+            if (a.id == l.accountId)
+                return field(a);
+        return own;
+    };
+    switch (role) {
+    case AccountIdRole:
+        return l.accountId;
+    case CodeRole:
+        return known(l.code, [](const AccountModel& a) { return a.code; });
+    case NameRole:
+        return known(l.name, [](const AccountModel& a) { return a.name; });
+    case DebitTextRole:
+        return l.debitText;
+    case CreditTextRole:
+        return l.creditText;
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> JournalLinesModel::roleNames() const
+{
+    return {{AccountIdRole, "accountId"}, {CodeRole, "code"}, {NameRole, "name"}, {DebitTextRole, "debitText"},
+        {CreditTextRole, "creditText"}};
+}
+
+void JournalLinesModel::rowChanged(int row, const QList<int>& roles)
+{
+    emit dataChanged(index(row), index(row), roles);
+}
+
+void JournalLinesModel::allChanged(const QList<int>& roles)
+{
+    if (!m_form->m_lines.isEmpty())
+        emit dataChanged(index(0), index(int(m_form->m_lines.size()) - 1), roles);
+}
+
 // ---- the new entry --------------------------------------------------------------------
 
-JournalFormController::JournalFormController(QObject* parent) : FormController(parent)
+JournalFormController::JournalFormController(QObject* parent)
+    : FormController(parent), m_lineModel(new JournalLinesModel(this))
 {
     m_accounts = FinanceOnlineProviders::accounts().watch(FinanceOnlineProviders::accountsKey(QString()), this);
     connect(m_accounts, &RemoteValue::changed, this, [this] {
         emit accountsChanged();
-        emit linesChanged(); // a held entry's lines name their accounts once they are known
+        // A held entry's lines name their accounts once they are known.
+        m_lineModel->allChanged({JournalLinesModel::CodeRole, JournalLinesModel::NameRole});
     });
     connect(&AccessControlProvider::instance(), &AccessControlProvider::changed, this, &JournalFormController::accessChanged);
     connect(&Localization::instance(), &Localization::languageChanged, this, [this] {
@@ -192,17 +253,25 @@ QString JournalFormController::writeKey()
 
 bool JournalFormController::isBalanced(double debit, double credit)
 {
-    return debit > 0 && std::abs(debit - credit) < 0.01;
+    const double d = Rounding::halfUp(debit, 2);
+    return d > 0 && d == Rounding::halfUp(credit, 2);
+}
+
+void JournalFormController::replaceLines(QList<Line> lines)
+{
+    m_lineModel->beginResetModel();
+    m_lines = std::move(lines);
+    m_lineModel->endResetModel();
+    emit linesChanged();
 }
 
 void JournalFormController::reset()
 {
     m_narration.clear();
     m_date = QDate::currentDate();
-    m_lines = {Line{}, Line{}};
     m_draftId.clear();
+    replaceLines({Line{}, Line{}});
     emit formChanged();
-    emit linesChanged();
     emit totalsChanged();
     emit lockChanged();
 }
@@ -219,7 +288,7 @@ void JournalFormController::takeHeld()
     const QDate date = QDate::fromString(b.value(u"entryDate"_s).toString(), Qt::ISODate);
     if (date.isValid())
         m_date = date;
-    m_lines.clear();
+    QList<Line> lines;
     for (const QJsonValue& v : b.value(u"lines"_s).toArray()) {
         const QJsonObject o = v.toObject();
         Line l;
@@ -228,12 +297,12 @@ void JournalFormController::takeHeld()
         l.credit = JsonRead::number(o.value(u"creditAmount"_s));
         l.debitText = l.debit > 0 ? QString::number(l.debit, 'f', -1) : QString();
         l.creditText = l.credit > 0 ? QString::number(l.credit, 'f', -1) : QString();
-        m_lines.append(l);
+        lines.append(l);
     }
-    while (m_lines.size() < 2)
-        m_lines.append(Line{});
+    while (lines.size() < 2)
+        lines.append(Line{});
+    replaceLines(std::move(lines));
     emit formChanged();
-    emit linesChanged();
     emit totalsChanged();
     emit lockChanged();
 }
@@ -257,24 +326,6 @@ void JournalFormController::setEntryDate(const QDate& date)
 QString JournalFormController::dateText() const
 {
     return Fmt::date(m_date);
-}
-
-QVariantList JournalFormController::lines() const
-{
-    QHash<QString, const AccountModel*> byId;
-    QList<AccountModel> accounts;
-    if (m_accounts && m_accounts->hasValue())
-        accounts = m_accounts->value().value<QList<AccountModel>>();
-    for (const AccountModel& a : accounts)
-        byId.insert(a.id, &a);
-    QVariantList out;
-    for (const Line& l : m_lines) {
-        const AccountModel* a = byId.value(l.accountId);
-        out << QVariantMap{{u"accountId"_s, l.accountId}, {u"code"_s, l.code.isEmpty() && a ? a->code : l.code},
-            {u"name"_s, l.name.isEmpty() && a ? a->name : l.name}, {u"debitText"_s, l.debitText},
-            {u"creditText"_s, l.creditText}};
-    }
-    return out;
 }
 
 QVariantList JournalFormController::accountOptions() const
@@ -352,7 +403,10 @@ void JournalFormController::addLine()
 {
     if (locked())
         return;
+    const int row = int(m_lines.size());
+    m_lineModel->beginInsertRows({}, row, row);
     m_lines.append(Line{});
+    m_lineModel->endInsertRows();
     emit linesChanged();
 }
 
@@ -360,7 +414,9 @@ void JournalFormController::removeLine(int index)
 {
     if (locked() || m_lines.size() < 3 || index < 0 || index >= m_lines.size())
         return;
+    m_lineModel->beginRemoveRows({}, index, index);
     m_lines.removeAt(index);
+    m_lineModel->endRemoveRows();
     emit linesChanged();
     emit totalsChanged();
 }
@@ -378,7 +434,9 @@ void JournalFormController::setAccount(int index, const QString& accountId)
         l.accountId = a.id;
         l.code = a.code;
         l.name = a.name;
-        emit linesChanged();
+        // That row's roles only: the line's delegate, whose drop-down is still handling
+        // this choice, stays as it is.
+        m_lineModel->rowChanged(index, {JournalLinesModel::AccountIdRole, JournalLinesModel::CodeRole, JournalLinesModel::NameRole});
         return;
     }
 }
@@ -400,15 +458,20 @@ void JournalFormController::setAmount(int index, const QString& text, bool debit
     Line& l = m_lines[index];
     // Counted while typing only when it is an amount; what is no amount is refused with
     // its reason when the entry is posted.
+    // Each line is counted, checked and sent to the paisa: what balances on the form is
+    // what the server sums.
     const TypedNumber n = checkTypedNumber(text, NumberRule::NonNegative, 0.0);
-    const double amount = n.ok() ? *n.value : 0;
+    const double amount = n.ok() ? Rounding::halfUp(*n.value, 2) : 0;
     (debitSide ? l.debitText : l.creditText) = text;
     (debitSide ? l.debit : l.credit) = amount;
-    if (amount > 0) {
+    const bool clearOther = amount > 0;
+    if (clearOther) {
         (debitSide ? l.creditText : l.debitText).clear();
         (debitSide ? l.credit : l.debit) = 0;
-        emit otherSideCleared(index, !debitSide);
     }
+    m_lineModel->rowChanged(index, {JournalLinesModel::DebitTextRole, JournalLinesModel::CreditTextRole});
+    if (clearOther)
+        emit otherSideCleared(index, !debitSide);
     emit totalsChanged();
 }
 
@@ -451,9 +514,24 @@ QCoro::Task<bool> JournalFormController::postNow()
                 }
             }
         }
-        if (!balanced()) {
+        // A line's amount goes only with its account: an amount on a line without one
+        // would be counted here and left out of what is sent.
+        for (qsizetype i = 0; i < m_lines.size(); ++i) {
+            const Line& l = m_lines.at(i);
+            if (l.accountId.isEmpty() && (l.debit > 0 || l.credit > 0)) {
+                showError(t(u"accounting.journal_line_needs_account"_s, {{u"line"_s, Fmt::count(double(i + 1))}}));
+                co_return false;
+            }
+        }
+        // The balance of what will be sent.
+        double sentDebit = 0, sentCredit = 0;
+        for (const JournalLineModel& l : linesToSend()) {
+            sentDebit += l.debitAmount;
+            sentCredit += l.creditAmount;
+        }
+        if (!isBalanced(sentDebit, sentCredit)) {
             showError(t(u"ui_finance.debit_credit_mismatch_fmt"_s,
-                {{u"debit"_s, Fmt::money(totalDebit())}, {u"credit"_s, Fmt::money(totalCredit())}}));
+                {{u"debit"_s, Fmt::money(sentDebit)}, {u"credit"_s, Fmt::money(sentCredit)}}));
             co_return false;
         }
         if (linesToSend().size() < 2) {
@@ -466,6 +544,7 @@ QCoro::Task<bool> JournalFormController::postNow()
     const FinanceOnlineRepository& repo = FinanceOnlineRepository::instance();
     std::exception_ptr failure;
     QString draftId = m_draftId;
+    bool posting = false; // the failure, if any, is the post's of a draft
     try {
         if (draftId.isEmpty()) {
             const MoneyOutcome<JournalEntryModel> made = co_await MoneyWrites::send<JournalEntryModel>(writeKey(),
@@ -477,15 +556,45 @@ QCoro::Task<bool> JournalFormController::postNow()
                 emit lockChanged();
             }
         }
+        posting = true;
         co_await repo.postJournalEntry(draftId);
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!failure)
+    // The server refused to post the draft (an answer, not a lost one): pressing Post
+    // again would meet the same refusal for ever. The draft is read again: posted after
+    // all (an earlier press whose answer was lost) is done; otherwise the form is opened
+    // for correction and the draft is left unposted on the server, which the user is told.
+    QString refusedNumber;
+    bool refused = false;
+    if (failure && posting && !MoneyWrites::answerMayBeLost(failure)) {
+        try {
+            const JournalEntryPage page = co_await repo.fetchJournalEntries();
+            std::optional<JournalEntryModel> entry;
+            for (const JournalEntryModel& e : page.entries)
+                if (e.id == draftId)
+                    entry = e;
+            if (entry && entry->status == u"posted"_s) {
+                failure = nullptr;
+            } else {
+                refused = true;
+                refusedNumber = entry && !entry->entryNumber.isEmpty() ? entry->entryNumber : draftId;
+            }
+        } catch (...) {
+            // Not read again: the draft keeps the form, and Post tries it once more.
+        }
+    }
+    if (!failure || refused) // a refused draft shows in the list as a draft
         FinanceOnlineProviders::journalEntries().invalidate(FinanceOnlineProviders::journalKey());
     if (!guard)
         co_return !failure;
     setBusy(false);
+    if (refused) {
+        m_draftId.clear();
+        emit lockChanged();
+        showError(t(u"accounting.journal_post_refused"_s, {{u"number"_s, refusedNumber}, {u"error"_s, errorTextOf(failure)}}));
+        co_return false;
+    }
     if (failure) {
         emit lockChanged();
         showError(t(u"ui_finance.error"_s, {{u"error"_s, errorTextOf(failure)}}));

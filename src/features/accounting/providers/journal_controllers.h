@@ -4,6 +4,7 @@
 #include "core/ui/remote_value.h"
 #include "features/accounting/data/finance_online_repository.h"
 
+#include <QAbstractListModel>
 #include <QCoroTask>
 #include <QDate>
 #include <QPointer>
@@ -71,18 +72,46 @@ private:
     bool m_creating = false;
 };
 
+class JournalFormController;
+
+// The entry form's lines as a list whose rows change in place: choosing an account or
+// typing an amount changes that row's roles only, so a line's delegate (and the drop-down
+// whose choice is being handled) lives on; adding and removing a line insert and remove
+// one row. Roles: accountId, code, name, debitText, creditText.
+class JournalLinesModel : public QAbstractListModel {
+    Q_OBJECT
+    QML_ANONYMOUS
+public:
+    enum Roles { AccountIdRole = Qt::UserRole + 1, CodeRole, NameRole, DebitTextRole, CreditTextRole };
+
+    explicit JournalLinesModel(JournalFormController* form);
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+private:
+    friend class JournalFormController;
+    void rowChanged(int row, const QList<int>& roles);
+    void allChanged(const QList<int>& roles);
+
+    JournalFormController* m_form;
+};
+
 // The new manual entry: narration, date, lines of an account with a debit or a credit,
 // posted on the server in one action (create, then post). A post that failed after the
 // create keeps the created draft's id, so pressing Post again posts that draft instead
 // of creating a second one; a create whose answer was lost is sent again as it went
-// (same request id and body). While either is pending the lines are locked.
+// (same request id and body). While either is pending the lines are locked. A post the
+// server refuses for good (a 4xx, the draft not posted) opens the form again with its
+// lines for correction, and says that the refused draft stays unposted on the server.
 class JournalFormController : public FormController {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString narration READ narration WRITE setNarration NOTIFY formChanged)
     Q_PROPERTY(QDate entryDate READ entryDate WRITE setEntryDate NOTIFY formChanged)
     Q_PROPERTY(QString dateText READ dateText NOTIFY formChanged)
-    Q_PROPERTY(QVariantList lines READ lines NOTIFY linesChanged)
+    Q_PROPERTY(QAbstractItemModel* lineModel READ lineModel CONSTANT)
     Q_PROPERTY(int lineCount READ lineCount NOTIFY linesChanged)
     Q_PROPERTY(QVariantList accountOptions READ accountOptions NOTIFY accountsChanged)
     Q_PROPERTY(bool accountsLoading READ accountsLoading NOTIFY accountsChanged)
@@ -112,7 +141,7 @@ public:
     QDate entryDate() const { return m_date; }
     void setEntryDate(const QDate& date);
     QString dateText() const;
-    QVariantList lines() const;
+    QAbstractItemModel* lineModel() const { return m_lineModel; }
     int lineCount() const { return int(m_lines.size()); }
     const QList<Line>& formLines() const { return m_lines; }
     QVariantList accountOptions() const;
@@ -130,14 +159,15 @@ public:
     bool canPost() const;
     QString draftId() const { return m_draftId; }
 
+    // Equal to the paisa, and more than nothing.
     static bool isBalanced(double debit, double credit);
 
     Q_INVOKABLE void addLine();
     // Only while there are 3 lines or more: the form keeps 2.
     Q_INVOKABLE void removeLine(int index);
     Q_INVOKABLE void setAccount(int index, const QString& accountId);
-    // Typing into a line's debit (or credit): the amount at once; an amount above 0
-    // empties the other side of the line (`otherSideCleared`).
+    // Typing into a line's debit (or credit): the amount at once, to the paisa; an amount
+    // above 0 empties the other side of the line (`otherSideCleared`).
     Q_INVOKABLE void setDebit(int index, const QString& text);
     Q_INVOKABLE void setCredit(int index, const QString& text);
     Q_INVOKABLE void post() { postNow(); }
@@ -145,7 +175,7 @@ public:
 
 signals:
     void formChanged();
-    void linesChanged();
+    void linesChanged(); // lines added or removed, or all of them replaced
     void accountsChanged();
     void totalsChanged();
     void lockChanged();
@@ -155,7 +185,9 @@ signals:
     void posted();
 
 private:
+    friend class JournalLinesModel;
     void setAmount(int index, const QString& text, bool debitSide);
+    void replaceLines(QList<Line> lines);
     void reset();
     void takeHeld();
     QList<JournalLineModel> linesToSend() const;
@@ -163,6 +195,7 @@ private:
     QString m_narration;
     QDate m_date;
     QList<Line> m_lines;
+    JournalLinesModel* m_lineModel;
     QPointer<RemoteValue> m_accounts;
     // The draft the last create made on the server, posted by the next press.
     QString m_draftId;

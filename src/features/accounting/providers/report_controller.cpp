@@ -48,7 +48,8 @@ QVariantMap rcLocal(const QVariantMap& figures)
     return {{u"source"_s, u"none"_s}, {u"cachedAt"_s, QVariant()}, {u"hasData"_s, true}, {u"figures"_s, figures}};
 }
 
-QString rcTwo(double v) { return QString::number(v, 'f', 2); }
+// A document's figure: rounded as the screens round it (2.675 is 2.68 on both).
+QString rcTwo(double v) { return Fmt::fixed(v); }
 
 } // namespace report_controller
 

@@ -177,7 +177,7 @@ std::optional<double> asAmount(const QJsonValue& value)
 
 bool recordable(double v)
 {
-    return std::isfinite(v) && v > 0 && v <= largestTypedAmount;
+    return std::isfinite(v) && v > 0 && v <= kTypedNumberMax;
 }
 
 std::vector<SaleLine> saleLines(const QJsonValue& value)

@@ -88,7 +88,7 @@ QString EntryCardController::figureText(double value)
 {
     if (std::abs(value - std::round(value)) < 1e-9)
         return qecWhole(value);
-    return QString::number(value, 'f', 2);
+    return Fmt::fixed(value);
 }
 
 EntryCardController::EntryCardController(const ParseEntryResult& result, QObject* parent)

@@ -4,6 +4,7 @@
 #include "core/database/database_provider.h"
 #include "core/l10n/localization.h"
 #include "core/sync/push/sync_helpers.h"
+#include "core/utils/typed_number.h"
 #include "features/banking/data/bank_import_api.h"
 #include "features/banking/data/banking_exception.h"
 
@@ -100,8 +101,12 @@ qint64 BankingRepository::addTransaction(DbConnection& c, const BankTransactions
             throw BankingException(Localization::instance().t(u"banking.account_missing"_s));
         const double credit = record.creditAmount.present() ? record.creditAmount.value() : 0.0;
         const double debit = record.debitAmount.present() ? record.debitAmount.value() : 0.0;
-        // Read inside the transaction: two movements entered back to back chain.
+        // Read inside the transaction: two movements entered back to back chain. A balance
+        // past what the typed cap allows (or not finite) is refused: it would be stored
+        // inexact and sent as null.
         const double balance = account->currentBalance + credit - debit;
+        if (!withinTypedNumberCap(credit) || !withinTypedNumberCap(debit) || !withinTypedNumberCap(balance))
+            throw BankingException(Localization::instance().t(u"app.number_too_large"_s));
         BankTransactionsCompanion withBalance = record;
         withBalance.runningBalance = std::optional<double>(balance);
         const qint64 id = t.insert(withBalance);

@@ -3,6 +3,9 @@
 #include "core/database/app_database.h"
 #include "core/database/database_provider.h"
 #include "core/sync/push/sync_helpers.h"
+#include "core/utils/rounding.h"
+
+#include <cmath>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -115,8 +118,18 @@ DepreciationRun FixedAssetRepository::runDepreciation(DbConnection& c, qint64 as
                  .isNull())
             return DepreciationRun::AlreadyCharged;
         const double depreciable = asset->purchaseCost - asset->residualValue;
+        if (!(depreciable > 0))
+            return DepreciationRun::NothingToCharge;
         const double before = asset->accumulatedDepreciation;
-        double after = before + depreciable / double(asset->usefulLifeMonths);
+        const int life = asset->usefulLifeMonths;
+        // Exactly `life` charges: the months charged so far are read from what was
+        // charged (each a life-th of the depreciable amount), and the last month takes the
+        // remainder. Summing the charges leaves a hair of binary error (9.1e-13 after 60
+        // months), which must not make a charge of its own.
+        const double charged = std::llround(Rounding::snap(before * life / depreciable));
+        if (charged >= life)
+            return DepreciationRun::NothingToCharge;
+        double after = charged + 1 >= life ? depreciable : before + depreciable / double(life);
         if (after > depreciable)
             after = depreciable;
         const double charge = after - before;

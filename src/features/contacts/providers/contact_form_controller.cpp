@@ -1,6 +1,7 @@
 #include "features/contacts/providers/contact_form_controller.h"
 
 #include "core/access/access_control_provider.h"
+#include "core/utils/fmt.h"
 #include "core/utils/payment_terms.h"
 #include "core/utils/typed_number.h"
 #include "features/contacts/presentation/party_filter.h"
@@ -241,7 +242,7 @@ QString ContactFormController::editableAmount(double v)
 {
     if (std::isfinite(v) && v == std::floor(v))
         return QString::number(qint64(v));
-    return QString::number(v, 'f', 2);
+    return Fmt::fixed(v);
 }
 
 void ContactFormController::submit()

@@ -134,7 +134,7 @@ QCoro::Task<void> DistReceivablesController::load()
 QString DistReceivablesController::amountTextFor(double balance) const
 {
     // The exact balance: a due of 1,234.56 left unchanged collects 1,234.56.
-    QString s = QString::number(balance, 'f', 2);
+    QString s = Fmt::fixed(balance);
     if (s.endsWith(u".00"_s))
         s.chop(3);
     return s;

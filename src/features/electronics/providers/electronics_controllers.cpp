@@ -923,7 +923,12 @@ bool EleCollectController::allowed() const
 
 void EleCollectController::setDefaultAmount(double amount)
 {
-    m_amount = QString::number(qint64(Rounding::halfAway(amount, 0)));
+    // The amount owed to the paisa: a due of 42.37 fills 42.37 (a whole taka would leave
+    // 0.37 owing, or collect 1 for a due of 0.50). A whole amount reads without ".00".
+    QString text = Fmt::fixed(std::max(Rounding::finiteOr0(amount), 0.0));
+    if (text.endsWith(u".00"_s))
+        text.chop(3);
+    m_amount = text;
     emit formChanged();
 }
 

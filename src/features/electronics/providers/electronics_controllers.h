@@ -304,7 +304,7 @@ public:
     bool allowed() const;
     QString key() const;
 
-    // The amount field starts with the whole-taka text of the default amount.
+    // The amount field starts with the default amount to the paisa (Latin digits).
     Q_INVOKABLE void setDefaultAmount(double amount);
     Q_INVOKABLE void collect() { runCollect(); }
     QCoro::Task<bool> runCollect();

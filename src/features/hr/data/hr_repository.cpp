@@ -3,6 +3,7 @@
 #include "core/database/app_database.h"
 #include "core/database/database_error.h"
 #include "core/sync/push/sync_helpers.h"
+#include "core/utils/calendar_days.h"
 #include "platform/platform.h"
 
 #include <QJsonValue>
@@ -287,8 +288,9 @@ QString HrService::employeeNumber(qint64 nowMs)
 
 double HrService::totalDays(const QDateTime& start, const QDateTime& end)
 {
-    const qint64 ms = start.msecsTo(end);
-    return double(ms / 86'400'000) + 1.0;
+    // Both ends count: a leave from the 10th to the 12th is three calendar days, whatever
+    // the hours given and whether the clock changes in between.
+    return double(calendarDaysBetween(start, end)) + 1.0;
 }
 
 EmployeesCompanion HrService::companionOf(const NewEmployee& v, const QString& number)

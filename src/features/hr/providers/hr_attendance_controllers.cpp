@@ -9,6 +9,7 @@
 #include "features/hr/data/hr_errors.h"
 #include "features/hr/providers/hr_online_providers.h"
 #include "features/hr/providers/hr_provider.h"
+#include "platform/platform.h"
 #include "platform/position.h"
 
 #include <QJsonObject>
@@ -392,15 +393,14 @@ QString MyAttendanceCardController::dayText() const
 
 QString MyAttendanceCardController::twoDigits(int n) { return QString::number(n).rightJustified(2, u'0'); }
 
-QString MyAttendanceCardController::todayIso()
+QString MyAttendanceCardController::isoOf(const QDate& d)
 {
-    const QDate d = QDate::currentDate();
     return u"%1-%2-%3"_s.arg(d.year()).arg(twoDigits(d.month()), twoDigits(d.day()));
 }
 
 QString MyAttendanceCardController::nowTime()
 {
-    const QTime t = QTime::currentTime();
+    const QTime t = Platform::clock().now().toLocalTime().time();
     return twoDigits(t.hour()) + u':' + twoDigits(t.minute());
 }
 
@@ -429,15 +429,17 @@ QCoro::Task<bool> MyAttendanceCardController::checkInAsync()
     setBusy(true);
     QString error;
     QString time;
+    QDate day;
     bool located = false;
     try {
         const auto fix = co_await tryGetPosition();
         time = nowTime();
+        day = Platform::clock().now().toLocalTime().date();
         std::optional<GeoPosition> position;
         if (fix)
             position = GeoPosition{fix->latitude, fix->longitude};
         located = position.has_value();
-        co_await AttendanceApi{}.checkIn(employee, todayIso(), time, position);
+        co_await AttendanceApi{}.checkIn(employee, isoOf(day), time, position);
     } catch (...) {
         error = failureText(std::current_exception());
     }
@@ -450,6 +452,7 @@ QCoro::Task<bool> MyAttendanceCardController::checkInAsync()
     }
     self->m_checkIn = time;
     self->m_checkOut.clear();
+    self->m_checkInDay = day;
     emit self->changed();
     self->showSuccess(t(located ? u"ui_hr.my_attendance.checked_in"_s : u"ui_hr.my_attendance.checked_in_no_location"_s,
         {{u"time"_s, time}}));
@@ -463,11 +466,22 @@ QCoro::Task<bool> MyAttendanceCardController::checkOutAsync()
     QPointer<MyAttendanceCardController> self(this);
     const QString employee = m_employeeId;
     const QString in = m_checkIn;
+    const QDate day = m_checkInDay;
+    // A check-out belongs to its check-in's day. Past midnight a time of day alone would
+    // read as earlier than the check-in, and the next day would get a stray attendance:
+    // such a check-out is not sent, and the user is told who records it.
+    if (Platform::clock().now().toLocalTime().date() != day) {
+        m_checkIn.clear();
+        m_checkInDay = {};
+        emit changed();
+        showError(t(u"ui_hr.my_attendance.checked_out_next_day"_s, {{u"date"_s, Fmt::date(day)}, {u"time"_s, in}}));
+        co_return false;
+    }
     setBusy(true);
     const QString out = nowTime();
     QString error;
     try {
-        co_await AttendanceApi{}.checkOut(employee, todayIso(), in, out);
+        co_await AttendanceApi{}.checkOut(employee, isoOf(day), in, out);
     } catch (...) {
         error = failureText(std::current_exception());
     }
@@ -480,6 +494,7 @@ QCoro::Task<bool> MyAttendanceCardController::checkOutAsync()
     }
     self->m_checkIn.clear();
     self->m_checkOut = out;
+    self->m_checkInDay = {};
     emit self->changed();
     self->showSuccess(t(u"ui_hr.my_attendance.checked_out"_s, {{u"time"_s, out}}));
     co_return true;

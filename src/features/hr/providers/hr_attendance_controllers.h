@@ -141,7 +141,7 @@ public:
     // The server's "message" of an error answer, else the card's own failure text.
     static QString failureText(std::exception_ptr error);
     static QString twoDigits(int n);
-    static QString todayIso();
+    static QString isoOf(const QDate& d);
     static QString nowTime();
 
 signals:
@@ -161,6 +161,7 @@ private:
     QString m_dayStatus;
     QString m_dayCheckIn;
     QString m_dayCheckOut;
+    QDate m_checkInDay; // the local day of m_checkIn: the day its check-out is booked on
 };
 
 // Rows of a list view as maps (role "entry"), replaced by the smallest middle range that

@@ -153,7 +153,7 @@ QString HrPayText::signedMoney(double amount)
 
 QString HrPayText::amountField(double amount)
 {
-    return QString::number(amount, 'f', 2);
+    return Fmt::fixed(amount);
 }
 
 bool HrPayText::heldWrite(const QString& key)

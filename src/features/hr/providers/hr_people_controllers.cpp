@@ -181,7 +181,7 @@ QString storedAmountText(double value)
     if (!std::isfinite(value))
         return u"0"_s;
     // Exact to the paisa at most, without trailing zeros or grouping.
-    QString s = QString::number(value, 'f', 2);
+    QString s = Fmt::fixed(value);
     if (s.contains(u'.')) {
         while (s.endsWith(u'0'))
             s.chop(1);

@@ -1,6 +1,7 @@
 #include "features/inventory/domain/catalogue_text.h"
 
 #include "core/l10n/localization.h"
+#include "core/utils/fmt.h"
 
 #include <QLocale>
 #include <QUrl>
@@ -34,7 +35,7 @@ QString viewNumber(double v)
         return u"0"_s;
     if (isWhole(v))
         return QString::number(qint64(v));
-    return QString::number(v, 'f', 2);
+    return Fmt::fixed(v);
 }
 
 QString oneDecimalNumber(double v)

@@ -70,7 +70,7 @@ void OpeningStockController::setSearch(const QString& s)
 
 QString OpeningStockController::stockText(double stock)
 {
-    return Fmt::localiseDigits(stock == std::floor(stock) ? QString::number(stock, 'f', 0) : QString::number(stock, 'f', 2));
+    return Fmt::localiseDigits(stock == std::floor(stock) ? QString::number(stock, 'f', 0) : Fmt::fixed(stock));
 }
 
 

@@ -1,5 +1,6 @@
 #include "features/purchases/providers/purchase_order_form_controller.h"
 
+#include "core/utils/fmt.h"
 #include "features/purchases/providers/purchase_carts.h"
 #include "features/purchases/providers/purchase_providers.h"
 
@@ -22,7 +23,7 @@ QString PurchaseOrderFormController::initialPriceText(const QVariantMap& product
     if (existing.isEmpty() && !product.isEmpty()) {
         const double cost = product.value(u"costPrice"_s).toDouble();
         if (std::isfinite(cost) && cost > 0)
-            return QString::number(cost, 'f', 2);
+            return Fmt::fixed(cost);
     }
     return priceTextFor(product, existing);
 }

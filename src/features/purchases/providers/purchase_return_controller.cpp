@@ -21,7 +21,7 @@ const QString purchaseReturnKey = u"purchasing.purchase.create"_s;
 
 QString purchaseReturnMoney(double v)
 {
-    return QString::number(std::isfinite(v) ? v : 0, 'f', 2);
+    return Fmt::fixed(std::isfinite(v) ? v : 0);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "core/l10n/localization.h"
 #include "core/network/json_read.h"
+#include "core/utils/fmt.h"
 #include "core/utils/rounding.h"
 
 #include <QJsonArray>
@@ -57,7 +58,7 @@ double restaurantRound2(double x)
 
 QString restaurantAmountText(double x)
 {
-    return QString::number(restaurantRound2(x), 'f', 2);
+    return Fmt::fixed(restaurantRound2(x));
 }
 
 double modifierAddOn(const std::vector<ModifierSelection>& selections)

@@ -16,7 +16,7 @@ DesktopSheet {
     property var controller: null
     readonly property var c: controller
 
-    function money(v) { return Fmt.localiseDigits("৳" + Number(v).toFixed(2)) }
+    function money(v) { return Fmt.money(v) }
 
     ColumnLayout {
         width: parent ? parent.width : implicitWidth

@@ -8,6 +8,7 @@
 #include "core/l10n/localization.h"
 #include "core/network/api_client.h"
 #include "core/network/api_error.h"
+#include "core/utils/fmt.h"
 #include "core/utils/typed_number.h"
 #include "features/restaurant/data/restaurant_menu_api.h"
 #include "platform/clock.h"
@@ -242,7 +243,7 @@ QString ModifierAdminController::priceFieldText(double price)
 {
     if (price == std::floor(price) && std::abs(price) < 1e15)
         return QString::number(qint64(price));
-    return QString::number(price, 'f', 2);
+    return Fmt::fixed(price);
 }
 
 QCoro::Task<> ModifierAdminController::loadAsync()

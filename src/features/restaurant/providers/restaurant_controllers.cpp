@@ -5,6 +5,7 @@
 #include "core/database/database_provider.h"
 #include "core/network/api_client.h"
 #include "core/network/money_write.h"
+#include "core/utils/fmt.h"
 #include "core/utils/rounding.h"
 #include "core/utils/typed_number.h"
 #include "features/restaurant/data/restaurant_settle_api.h"
@@ -596,7 +597,7 @@ QString SettleSheetController::editable(double amount)
     const double a = restaurantRound2(amount);
     if (a == std::floor(a))
         return QString::number(qint64(a));
-    return QString::number(a, 'f', 2);
+    return Fmt::fixed(a);
 }
 
 QStringList SettleSheetController::methods()
@@ -636,7 +637,9 @@ void SettleSheetController::setQuote(const QVariantMap& quote)
 }
 
 double SettleSheetController::typedDiscount() const { return typedOr0(m_discountText); }
-double SettleSheetController::legAmount(const Leg& l) const { return typedOr0(l.amountText); }
+// Each line to the paisa as typed, the way it is sent: two lines of 293.334 are 586.66,
+// not a 586.67 that reads "paid in full" and is not what goes.
+double SettleSheetController::legAmount(const Leg& l) const { return restaurantRound2(typedOr0(l.amountText)); }
 
 void SettleSheetController::invalidate()
 {
@@ -777,8 +780,8 @@ QCoro::Task<bool> SettleSheetController::confirmAsync()
             showSheetError(a.error(t(u"restaurant.settle.method_"_s + l.method)));
             co_return false;
         }
-        if (*a.value >= 0.01)
-            request.legs.push_back({l.method, *a.value});
+        if (const double amount = restaurantRound2(*a.value); amount >= 0.01)
+            request.legs.push_back({l.method, amount});
     }
     if (request.legs.empty()) {
         showSheetError(t(u"restaurant.settle.error_no_tender"_s));

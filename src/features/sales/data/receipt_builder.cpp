@@ -3,6 +3,7 @@
 #include "core/export/bengali_pdf_text.h"
 #include "core/l10n/localization.h"
 #include "core/ui/fonts.h"
+#include "core/utils/fmt.h"
 #include "core/utils/rounding.h"
 
 #include <QBuffer>
@@ -547,9 +548,8 @@ QString monogram(const QString& shopName)
 
 QString money(double amount)
 {
-    // Half away from zero, as Fmt and the thermal receipt round: -2.675 is -2.68 here too.
-    const QString s = QString::number(Rounding::halfAway(Rounding::finiteOr0(amount), 2), 'f', 2);
-    return s == u"-0.00"_s ? u"0.00"_s : s;
+    // Rounded as Fmt and the thermal receipt round: -2.675 is -2.68 here too, never "-0.00".
+    return Fmt::fixed(amount);
 }
 
 QString discount(double amount)
@@ -576,7 +576,7 @@ QString date(const QDateTime& at)
 QString quantity(double qty)
 {
     qty = Rounding::finiteOr0(qty);
-    const QString n = qty == std::floor(qty) ? QString::number(qty, 'f', 0) : QString::number(qty, 'f', 2);
+    const QString n = qty == std::floor(qty) ? QString::number(qty, 'f', 0) : Fmt::fixed(qty);
     return bngNum(n);
 }
 

@@ -3,6 +3,7 @@
 #include "core/export/pos_receipt.h"
 #include "core/l10n/localization.h"
 #include "core/utils/click_to_chat.h"
+#include "core/utils/fmt.h"
 #include "core/utils/fx.h"
 #include "core/utils/rounding.h"
 #include "features/contacts/presentation/party_filter.h"
@@ -61,8 +62,7 @@ QString tr(const QString& key, const QVariantMap& args)
 
 QString fixed2(double v)
 {
-    QString s = QString::number(Rounding::halfAway(Rounding::finiteOr0(v), 2), 'f', 2);
-    return s == u"-0.00"_s ? u"0.00"_s : s;
+    return Fmt::fixed(v); // the screens' rounding, never "-0.00"
 }
 
 QString cardMoney(const ReceiptData& d, double amount)

@@ -48,10 +48,11 @@ std::optional<double> readDecimal(const QString& text)
 
 QString amountText(double value)
 {
-    const double cents = std::round(value * 100);
-    if (std::fmod(cents, 100) == 0)
-        return QString::number(cents / 100, 'f', 0);
-    return QString::number(cents / 100, 'f', 2);
+    // To the paisa as every figure is rounded (1.005 is 1.01); a whole amount without ".00".
+    QString s = Fmt::fixed(value);
+    if (s.endsWith(u".00"_s))
+        s.chop(3);
+    return s;
 }
 
 QString isoDay(const QDate& d)
@@ -136,14 +137,14 @@ Balance balance(bool hasCustomer, double previousDue, bool summaryReady, double 
 
 QString billOnlyText(double grandTotal)
 {
-    return QString::number(grandTotal, 'f', 2);
+    return Fmt::fixed(grandTotal);
 }
 
 QString fullText(bool hasCustomer, double previousDue, double grandTotal)
 {
     if (hasCustomer && previousDue > 0)
-        return QString::number(grandTotal + previousDue, 'f', 2);
-    return QString::number(grandTotal, 'f', 2);
+        return Fmt::fixed(grandTotal + previousDue);
+    return Fmt::fixed(grandTotal);
 }
 
 std::vector<InvoiceItemData> belowCostLines(const std::vector<InvoiceItemData>& lines, const QHash<qint64, double>& costs)

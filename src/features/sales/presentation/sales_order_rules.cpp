@@ -1,4 +1,5 @@
 #include "features/sales/presentation/sales_order_rules.h"
+#include "core/utils/fmt.h"
 
 #include <cmath>
 
@@ -116,7 +117,7 @@ QString totalQtyText(double q)
 {
     if (!std::isfinite(q))
         q = 0;
-    return q == std::floor(q) ? QString::number(q, 'f', 0) : QString::number(q, 'f', 2);
+    return q == std::floor(q) ? QString::number(q, 'f', 0) : Fmt::fixed(q);
 }
 
 } // namespace SalesOrderRules

@@ -98,7 +98,7 @@ QString DocumentFormController::priceTextFor(const QVariantMap& product, const Q
         price = existing.value(u"unitPrice"_s).toDouble();
     else if (!product.isEmpty())
         price = product.value(u"salePrice"_s).toDouble();
-    return QString::number(std::isfinite(price) ? price : 0.0, 'f', 2);
+    return Fmt::fixed(std::isfinite(price) ? price : 0.0);
 }
 
 QString DocumentFormController::lineTotalText(const QString& quantity, const QString& price)

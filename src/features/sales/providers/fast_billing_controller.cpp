@@ -271,7 +271,7 @@ QString FastBillingController::quantityEditText(double quantity) const
 
 QString FastBillingController::priceEditText(double price) const
 {
-    return QString::number(price, 'f', 2);
+    return Fmt::fixed(price);
 }
 
 const Customer* FastBillingController::contactById(qint64 localId) const

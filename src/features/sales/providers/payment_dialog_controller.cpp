@@ -31,7 +31,7 @@ QString PaymentDialogController::startText(double total)
 {
     // In the interface's digits, as every other figure of the dialog; the shared parser
     // reads them back.
-    return Fmt::localiseDigits(QString::number(Rounding::halfUp(total, 2), 'f', 2));
+    return Fmt::localiseDigits(Fmt::fixed(Rounding::halfUp(total, 2)));
 }
 
 void PaymentDialogController::setTotal(double total)

@@ -23,7 +23,7 @@ const QString returnKey = u"accounting.invoice.create"_s;
 
 QString returnAmountText(double v)
 {
-    return Fmt::localiseDigits(QString::number(std::isfinite(v) ? v : 0, 'f', 2));
+    return Fmt::localiseDigits(Fmt::fixed(std::isfinite(v) ? v : 0));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "core/export/report_exporter.h"
 #include "core/network/api_client.h"
 #include "core/network/path_segment.h"
+#include "core/utils/calendar_days.h"
 #include "core/utils/fmt.h"
 #include "platform/platform.h"
 
@@ -93,10 +94,9 @@ int SamityOverdueRow::daysLate(const QDateTime& asOf) const
 {
     if (!dueDate)
         return 0;
-    const QDateTime midnight = dueDate->toLocalTime().date().startOfDay();
-    // Whole days, cut toward zero: 23 hours before the due day is 0, not -1.
-    const qint64 ms = midnight.msecsTo(asOf);
-    return int(ms / 86400000LL);
+    // Calendar days from the due day to the as-of day: the day after the due day is 1
+    // late, the due day itself 0 and any earlier day negative (not late).
+    return int(calendarDaysBetween(*dueDate, asOf));
 }
 
 SamityTopsheet SamityTopsheet::fromJson(const QJsonObject& o)

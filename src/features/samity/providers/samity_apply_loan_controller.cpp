@@ -21,6 +21,11 @@ namespace brovan {
 
 namespace samity_apply_loan_controller {
 
+// The longest term a loan is applied for, in instalments: a thousand covers a daily loan
+// of almost three years and a weekly one of nineteen. The estimate builds the schedule on
+// every keystroke, and a term of a million froze the screen.
+constexpr qint64 maxTerm = 1000;
+
 QString applyText(const QString& key, const QVariantMap& args = {}) { return Localization::instance().t(key, args); }
 
 // A blank text is `blank`; a number through the shared parser; anything else none.
@@ -153,7 +158,8 @@ std::optional<ScheduleResult> SamityApplyLoanController::preview(const QString& 
     const auto months = sal::wholeOr(term, std::nullopt);
     const auto graceMonths = sal::wholeOr(grace, 0);
     const auto r = sal::numberOr(rate, 0);
-    if (!p || !std::isfinite(*p) || !(*p > 0) || !months || *months <= 0 || !graceMonths || *graceMonths < 0
+    if (!p || !std::isfinite(*p) || !(*p > 0) || !months || *months <= 0 || *months > sal::maxTerm || !graceMonths
+        || *graceMonths < 0
         || *graceMonths >= *months || !r)
         return std::nullopt;
     try {
@@ -199,7 +205,9 @@ QCoro::Task<bool> SamityApplyLoanController::submitAsync(QVariantMap values)
     const auto service = sal::numberOr(values.value(u"service"_s).toString(), 0);
     d->serviceError = !service ? invalid : *service < 0 ? sal::applyText(u"ui_samity.form.not_negative"_s) : QString();
     const auto term = sal::wholeOr(values.value(u"term"_s).toString(), std::nullopt);
-    d->termError = term && *term >= 1 ? QString() : sal::applyText(u"ui_samity.apply_loan.min_one"_s);
+    d->termError = !term || *term < 1 ? sal::applyText(u"ui_samity.apply_loan.min_one"_s)
+        : *term > sal::maxTerm            ? sal::applyText(u"ui_samity.apply_loan.term_max"_s, {{u"max"_s, Fmt::count(double(sal::maxTerm))}})
+                                          : QString();
     const auto grace = sal::wholeOr(values.value(u"grace"_s).toString(), 0);
     if (!grace)
         d->graceError = invalid;

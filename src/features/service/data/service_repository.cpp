@@ -4,7 +4,7 @@
 #include "core/network/json_read.h"
 #include "core/network/path_segment.h"
 #include "core/network/trade_list.h"
-#include "features/sales/domain/new_sale_rules.h"
+#include "core/utils/typed_number.h"
 
 #include <QDate>
 
@@ -164,9 +164,10 @@ QJsonObject ServiceRepository::newJobBody(const QString& customerName, const QSt
     b.insert(u"problemDescription"_s, problem.trimmed());
     if (!technician.trimmed().isEmpty())
         b.insert(u"technicianName"_s, technician.trimmed());
-    if (const auto quoted = NewSaleRules::readDecimal(estimate))
+    // The shared reader, as the form checked them (0 or more there).
+    if (const auto quoted = readTypedNumber(estimate); quoted && *quoted >= 0)
         b.insert(u"quotedAmount"_s, *quoted);
-    if (const auto paid = NewSaleRules::readDecimal(advance))
+    if (const auto paid = readTypedNumber(advance); paid && *paid >= 0)
         b.insert(u"advancePaid"_s, *paid);
     b.insert(u"receivedDate"_s, today.toString(u"yyyy-MM-dd"_s));
     return b;

@@ -4,7 +4,8 @@
 
 #include "core/access/access_control_provider.h"
 #include "core/l10n/localization.h"
-#include "features/sales/domain/new_sale_rules.h"
+#include "core/utils/fmt.h"
+#include "core/utils/typed_number.h"
 #include "features/service/data/service_repository.h"
 #include "platform/platform.h"
 
@@ -138,7 +139,7 @@ QString ServiceHubController::finalBillText(const QVariantMap& job) const
     const double v = finalAmount > 0 ? finalAmount : job.value(u"quotedAmount"_s).toDouble();
     // The stored figure itself: rounding it here would send 1,500 for a bill of 1,499.50
     // on an unchanged confirm.
-    QString out = QString::number(v, 'f', 2);
+    QString out = Fmt::fixed(v);
     while (out.endsWith(u'0'))
         out.chop(1);
     if (out.endsWith(u'.'))
@@ -159,7 +160,16 @@ QCoro::Task<bool> ServiceHubController::advanceAsync(QString jobId, QString next
     std::optional<double> finalAmount;
     if (next == u"delivered"_s) {
         completedDate = Platform::clock().now().date().toString(u"yyyy-MM-dd"_s);
-        finalAmount = NewSaleRules::readDecimal(finalAmountText);
+        // A bill is an amount like every other of the area: 0 or more, read by the shared
+        // reader; an empty field sends no figure (the server keeps the quote).
+        if (!finalAmountText.trimmed().isEmpty()) {
+            const TypedNumber bill = checkTypedNumber(finalAmountText, NumberRule::NonNegative);
+            if (!bill.ok()) {
+                showError(bill.error(t(u"auto.final_amount_taka"_s)));
+                co_return false;
+            }
+            finalAmount = bill.value;
+        }
     }
     QPointer guard{this};
     QString failure;
@@ -207,6 +217,13 @@ QCoro::Task<bool> ServiceHubController::createJobAsync(QVariantMap in)
     if (!canCreate()) {
         showError(t(u"auto.no_permission"_s));
         co_return false;
+    }
+    for (const auto& [key, label] : {std::pair{u"estimate", u"auto.estimated_cost_taka"}, std::pair{u"advance", u"auto.advance_taka"}}) {
+        const TypedNumber n = checkTypedNumber(text(key), NumberRule::NonNegative, 0.0);
+        if (!n.ok()) {
+            showError(n.error(t(QString::fromUtf16(label))));
+            co_return false;
+        }
     }
     const QJsonObject body = ServiceRepository::newJobBody(text(u"customerName"), text(u"phone"), text(u"item"),
         text(u"brand"), text(u"problem"), text(u"estimate"), text(u"advance"), text(u"technician"),

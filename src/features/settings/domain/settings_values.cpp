@@ -2,6 +2,7 @@
 
 #include "core/l10n/localization.h"
 #include "core/network/json_read.h"
+#include "core/utils/fmt.h"
 #include "core/utils/typed_number.h"
 
 #include <QJsonDocument>
@@ -96,12 +97,18 @@ QString rateText(double v)
     return QString::number(v, 'g', 15);
 }
 
-double rateToWrite(const QString& typed, const QString& startText, double storedRate)
+TypedNumber rateToWrite(const QString& typed, const QString& startText, double storedRate)
 {
-    if (typed == startText && std::isfinite(storedRate))
-        return storedRate;
-    const std::optional<double> n = readTypedNumber(typed.trimmed());
-    return n && std::isfinite(*n) ? *n : 15.0;
+    if (typed == startText && std::isfinite(storedRate) && storedRate >= 0 && storedRate <= 100)
+        return {storedRate, {}};
+    return checkTypedNumber(typed.trimmed(), NumberRule::Percent);
+}
+
+QString lengthError(const QString& text, int max)
+{
+    if (text.trimmed().size() <= max)
+        return {};
+    return Localization::instance().t(u"app.text_too_long"_s, {{u"max"_s, Fmt::count(max)}});
 }
 
 QJsonArray fieldsOf(const QJsonValue& v)

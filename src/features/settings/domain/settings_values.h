@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/utils/typed_number.h"
+
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -53,10 +55,14 @@ Columns settingsLayout(const QList<bool>& isHeader);
 QString wholeText(double v);
 // The rate field's text: a whole rate without decimals (15), any other as it is (7.5).
 QString rateText(double v);
-// The rate a documents-and-tax save writes: the stored rate while the field still
-// holds the text it started with; otherwise the typed number, or 15 when the text is
-// no finite number (the empty text included).
-double rateToWrite(const QString& typed, const QString& startText, double storedRate);
+// The rate a save writes: the stored rate while the field still holds the text it
+// started with (and that rate is one); otherwise the typed number when it is a rate
+// from 0 to 100, else nothing and the reason (the empty text included).
+TypedNumber rateToWrite(const QString& typed, const QString& startText, double storedRate);
+// The reason a text is refused for its length (more than `max` characters once
+// trimmed), empty when it fits. The controller checks it: a view's own limit is only
+// one way in.
+QString lengthError(const QString& text, int max);
 
 // The custom-field lists: only the object members of a list (anything else is empty).
 QJsonArray fieldsOf(const QJsonValue& v);

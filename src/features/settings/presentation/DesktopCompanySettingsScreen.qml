@@ -51,6 +51,7 @@ SettingsShellScaffold {
                 Layout.preferredWidth: 1
                 label: qsTr("auto.company_name_star")
                 hint: qsTr("auto.write_in_any_language")
+                error: ctl.errors.name || ""
                 Field { key: "name"; objectName: "companyName" }
             }
             SettingsFieldWithHint {
@@ -79,16 +80,19 @@ SettingsShellScaffold {
             Layout.fillWidth: true
             spacing: 12
             SettingsFieldWithHint {
+                error: ctl.errors.phone || ""
                 Layout.preferredWidth: 1
                 label: qsTr("auto.phone")
                 Field { key: "phone"; hint: "01XXXXXXXXX"; maximumLength: TextLimits.phone }
             }
             SettingsFieldWithHint {
+                error: ctl.errors.email || ""
                 Layout.preferredWidth: 1
                 label: qsTr("settings.email_label")
                 Field { key: "email"; maximumLength: TextLimits.email }
             }
             SettingsFieldWithHint {
+                error: ctl.errors.website || ""
                 Layout.preferredWidth: 1
                 label: qsTr("settings.website_label")
                 Field { key: "website"; hint: "https://www.example.com.bd" }
@@ -147,11 +151,13 @@ SettingsShellScaffold {
             Layout.fillWidth: true
             spacing: 12
             SettingsFieldWithHint {
+                error: ctl.errors.tinNumber || ""
                 Layout.preferredWidth: 1
                 label: qsTr("auto.tin_number")
                 Field { key: "tinNumber"; maximumLength: TextLimits.code }
             }
             SettingsFieldWithHint {
+                error: ctl.errors.tradeLicense || ""
                 Layout.preferredWidth: 1
                 label: qsTr("auto.trade_license")
                 Field { key: "tradeLicense"; maximumLength: TextLimits.code }

@@ -37,6 +37,7 @@ SettingsShellScaffold {
             visible: ctl.values.taxEnabled === true
             label: qsTr("auto.default_vat_rate")
             hint: qsTr("auto.auto_applied_new_products")
+            error: ctl.errors.rateText || ""
             SettingsTextField {
                 objectName: "vatRate"
                 hint: "15"

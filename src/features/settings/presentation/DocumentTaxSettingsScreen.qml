@@ -46,6 +46,7 @@ SettingsShellScaffold {
                 Layout.preferredWidth: 1
                 visible: ctl.taxEnabled
                 label: qsTr("settings.default_vat_rate")
+                error: ctl.errors.rateText || ""
                 SettingsTextField {
                     objectName: "vatRate"
                     maximumLength: TextLimits.number
@@ -57,6 +58,7 @@ SettingsShellScaffold {
             SettingsFieldWithHint {
                 Layout.preferredWidth: 1
                 label: qsTr("settings.invoice_prefix")
+                error: ctl.errors.invoicePrefix || ""
                 SettingsTextField {
                     objectName: "invoicePrefix"
                     maximumLength: TextLimits.code
@@ -67,6 +69,7 @@ SettingsShellScaffold {
         }
         SettingsFieldWithHint {
             label: qsTr("settings.invoice_terms_footer")
+            error: ctl.errors.invoiceTerms || ""
             TextArea {
                 objectName: "invoiceTerms"
                 text: ctl.invoiceTerms

@@ -3,7 +3,8 @@ import QtQuick.Layouts
 import Brovan
 
 // A labelled field: the label, the field (the single child) and, when given, the hint
-// in 11-point muted type 4 points below it.
+// in 11-point muted type 4 points below it; a refusal (`error`) takes the hint's place in
+// the error colour.
 //
 // Placed by hand rather than by a nested layout: a layout inside a row of fields is
 // stretched to the row's height and spreads its items over it, which pushed drop-downs
@@ -14,6 +15,7 @@ Item {
     id: root
     property string label: ""
     property string hint: ""
+    property string error: ""
     default property alias field: holder.data
     Layout.fillWidth: true
     Layout.alignment: Qt.AlignTop
@@ -25,6 +27,7 @@ Item {
     // the row lays itself out does not reach the layouts above it, which kept the card at
     // its first, far too tall size; so the height is passed on after the layout pass.
     readonly property real wantedHeight: holder.y + holder.height + (hintText.visible ? 4 + hintText.implicitHeight : 0)
+                                         + (errorText.visible ? 4 + errorText.implicitHeight : 0)
     property real measuredHeight: 0
     function remeasure() { measuredHeight = wantedHeight }
     onWantedHeightChanged: Qt.callLater(remeasure)
@@ -50,10 +53,21 @@ Item {
         id: hintText
         y: holder.y + holder.height + 4
         width: root.width
-        visible: root.hint.length > 0
+        visible: root.hint.length > 0 && root.error.length === 0
         text: root.hint
         wrapMode: Text.Wrap
         font.pixelSize: Math.round(11 * AppTheme.textScale)
         color: AppColors.mutedForeground
+    }
+    Text {
+        id: errorText
+        objectName: "fieldError"
+        y: holder.y + holder.height + 4
+        width: root.width
+        visible: root.error.length > 0
+        text: root.error
+        wrapMode: Text.Wrap
+        font.pixelSize: Math.round(11 * AppTheme.textScale)
+        color: AppColors.destructive
     }
 }

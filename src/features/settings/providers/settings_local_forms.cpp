@@ -6,11 +6,13 @@
 #include "core/sync/status/sync_controller.h"
 #include "core/sync/sync_provider.h"
 #include "core/ui/remote_value.h"
+#include "core/ui/text_limits.h"
 #include "features/settings/data/settings_repository.h"
 #include "features/settings/domain/settings_values.h"
 #include "features/settings/providers/tenant_settings_provider.h"
 
 #include <QPointer>
+#include <cmath>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -115,10 +117,29 @@ QCoro::Task<bool> DocumentTaxSettingsController::saveAsync()
 {
     if (busy() || refuseWithout(settings_local_forms::manageKey))
         co_return false;
+    QVariantMap errors;
+    const TypedNumber rate = SettingsRead::rateToWrite(m_rateText, m_startRateText, m_storedRate);
+    // A hidden rate field (VAT off) keeps the stored rate when the typed one is none.
+    const bool keepStored = !rate.ok() && !m_taxEnabled && std::isfinite(m_storedRate) && m_storedRate >= 0
+        && m_storedRate <= 100;
+    if (!rate.ok() && !keepStored)
+        errors.insert(u"rateText"_s, rate.error());
+    if (const QString e = SettingsRead::lengthError(m_prefix, TextLimits::codeLength); !e.isEmpty())
+        errors.insert(u"invoicePrefix"_s, e);
+    if (const QString e = SettingsRead::lengthError(m_terms, TextLimits::noteLength); !e.isEmpty())
+        errors.insert(u"invoiceTerms"_s, e);
+    if (errors != m_errors) {
+        m_errors = errors;
+        emit valuesChanged();
+    }
+    if (!errors.isEmpty()) {
+        showError(errors.first().toString());
+        co_return false;
+    }
     QPointer guard{this};
     AppSettingsCompanion record;
     record.taxEnabled = m_taxEnabled;
-    record.defaultVatRate = SettingsRead::rateToWrite(m_rateText, m_startRateText, m_storedRate);
+    record.defaultVatRate = keepStored ? m_storedRate : *rate.value;
     const QString prefix = m_prefix.trimmed();
     record.invoicePrefix = prefix.isEmpty() ? u"INV"_s : prefix;
     const QString terms = m_terms.trimmed();

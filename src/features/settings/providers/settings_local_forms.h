@@ -43,7 +43,9 @@ private:
 // The documents-and-tax page over the local row: VAT switch, default rate, invoice
 // prefix and terms, taken once from the row handed in; a save writes those four columns
 // and queues them (one transaction). A rate the field still shows as it opened is
-// written as stored (7.5 stays 7.5); a typed text that is no finite number writes 15.
+// written as stored (7.5 stays 7.5); a typed rate is one from 0 to 100, and a prefix or
+// terms too long for the server are refused: nothing is saved and `errors` says why
+// under the field (keys rateText, invoicePrefix, invoiceTerms).
 class DocumentTaxSettingsController : public FormController {
     Q_OBJECT
     QML_ELEMENT
@@ -53,8 +55,10 @@ class DocumentTaxSettingsController : public FormController {
     Q_PROPERTY(QString invoiceTerms MEMBER m_terms NOTIFY valuesChanged)
     Q_PROPERTY(bool saving READ busy NOTIFY busyChanged)
     Q_PROPERTY(bool canManage READ canManage NOTIFY accessChanged)
+    Q_PROPERTY(QVariantMap errors MEMBER m_errors NOTIFY valuesChanged)
 public:
     explicit DocumentTaxSettingsController(QObject* parent = nullptr);
+    QVariantMap errors() const { return m_errors; }
     bool canManage() const;
     Q_INVOKABLE void start(const QVariantMap& row);
     Q_INVOKABLE void save() { saveAsync(); }
@@ -71,6 +75,7 @@ private:
     double m_storedRate = 15.0;
     QString m_prefix = QStringLiteral("INV");
     QString m_terms;
+    QVariantMap m_errors;
 };
 
 // The inventory policy of the local row: the two stock switches, taken once from the

@@ -3,6 +3,7 @@
 #include "core/access/access_control_provider.h"
 #include "core/network/api_client.h"
 #include "core/ui/remote_value.h"
+#include "core/ui/text_limits.h"
 #include "core/utils/fmt.h"
 #include "core/utils/typed_number.h"
 #include "features/settings/domain/settings_values.h"
@@ -21,6 +22,16 @@ const QString manageKey = u"settings.manage"_s;
 QString trimmedOf(const QVariantMap& values, const QString& key)
 {
     return values.value(key).toString().trimmed();
+}
+
+// Each key's text within its limit, the reasons by key.
+void checkLengths(const QVariantMap& values, std::initializer_list<std::pair<const char16_t*, int>> limits, QVariantMap& errors)
+{
+    for (const auto& [key, max] : limits) {
+        const QString k = QString::fromUtf16(key);
+        if (const QString e = SettingsRead::lengthError(values.value(k).toString(), max); !e.isEmpty())
+            errors.insert(k, e);
+    }
 }
 
 } // namespace settings_tenant_forms
@@ -84,6 +95,15 @@ QCoro::Task<bool> TenantSettingsForm::saveAsync()
 {
     if (busy() || !m_loaded || refuseWithout(settings_tenant_forms::manageKey))
         co_return false;
+    const QVariantMap errors = check();
+    if (errors != m_errors) {
+        m_errors = errors;
+        emit valuesChanged();
+    }
+    if (!errors.isEmpty()) {
+        showError(errors.first().toString());
+        co_return false;
+    }
     QPointer guard{this};
     const QJsonObject sent = body();
     const std::function<void()> effect = savedEffect(sent);
@@ -148,6 +168,19 @@ QJsonObject CompanySettingsController::body() const
         {u"tradeLicense"_s, settings_tenant_forms::trimmedOf(m_values, u"tradeLicense"_s)}};
 }
 
+QVariantMap CompanySettingsController::check() const
+{
+    QVariantMap errors;
+    if (settings_tenant_forms::trimmedOf(m_values, u"name"_s).isEmpty())
+        errors.insert(u"name"_s, t(u"settings.shop_name_required"_s));
+    settings_tenant_forms::checkLengths(m_values,
+        {{u"name", TextLimits::nameLength}, {u"phone", TextLimits::phoneLength}, {u"email", TextLimits::emailLength},
+            {u"website", TextLimits::noteLength}, {u"address", TextLimits::noteLength},
+            {u"tinNumber", TextLimits::codeLength}, {u"tradeLicense", TextLimits::codeLength}},
+        errors);
+    return errors;
+}
+
 // --- regional ---
 
 RegionalSettingsController::RegionalSettingsController(QObject* parent) : TenantSettingsForm(parent)
@@ -203,16 +236,30 @@ void TaxSettingsController::loadFrom(const QJsonObject& d)
     m_values.insert(u"defaultVatRate"_s, r);
     m_values.insert(u"priceIncludesVat"_s, SettingsRead::onlyTrue(d.value(u"priceIncludesVat"_s)));
     m_values.insert(u"binNumber"_s, SettingsRead::text(d.value(u"binNumber"_s)));
-    m_values.insert(u"rateText"_s, QString::number(r, 'f', 2));
+    m_values.insert(u"rateText"_s, Fmt::fixed(r));
 }
 
 void TaxSettingsController::setRateText(const QString& text)
 {
     m_values.insert(u"rateText"_s, text);
-    if (const auto n = readTypedNumber(text.trimmed()))
-        m_values.insert(u"defaultVatRate"_s, *n);
+    if (const TypedNumber n = checkTypedNumber(text.trimmed(), NumberRule::Percent); n.ok())
+        m_values.insert(u"defaultVatRate"_s, *n.value);
     emit valuesChanged();
     markDirty();
+}
+
+QVariantMap TaxSettingsController::check() const
+{
+    QVariantMap errors;
+    // The rate as the field shows it: a text that is no rate is refused, not replaced
+    // by the rate held before it.
+    if (m_values.value(u"taxEnabled"_s).toBool()) {
+        const TypedNumber n = checkTypedNumber(m_values.value(u"rateText"_s).toString().trimmed(), NumberRule::Percent);
+        if (!n.ok())
+            errors.insert(u"rateText"_s, n.error());
+    }
+    settings_tenant_forms::checkLengths(m_values, {{u"binNumber", TextLimits::codeLength}}, errors);
+    return errors;
 }
 
 QJsonObject TaxSettingsController::body() const

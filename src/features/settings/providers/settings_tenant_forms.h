@@ -31,6 +31,8 @@ class TenantSettingsForm : public FormController {
     Q_PROPERTY(bool saving READ busy NOTIFY busyChanged)
     Q_PROPERTY(bool canManage READ canManage NOTIFY accessChanged)
     Q_PROPERTY(QVariantMap values READ values NOTIFY valuesChanged)
+    // Why the last save was refused, by field key, shown under each field.
+    Q_PROPERTY(QVariantMap errors READ errors NOTIFY valuesChanged)
 public:
     explicit TenantSettingsForm(QObject* parent = nullptr);
 
@@ -41,6 +43,7 @@ public:
     bool dirty() const { return m_dirty; }
     bool canManage() const;
     QVariantMap values() const { return m_values; }
+    QVariantMap errors() const { return m_errors; }
 
     // Sets one held value and marks the form dirty (also when it equals the old one).
     Q_INVOKABLE void set(const QString& key, const QVariant& value);
@@ -57,6 +60,8 @@ signals:
 
 protected:
     virtual void loadFrom(const QJsonObject& document) = 0;
+    // The values a save refuses, by field key with the reason; nothing is sent while any is.
+    virtual QVariantMap check() const { return {}; }
     virtual QString savedKey() const { return QStringLiteral("auto.settings_saved"); }
     // What a successful PATCH of `sent` changes beyond the form. It is built before the
     // request goes out and holds no pointer to the form, so it runs also when the page
@@ -67,6 +72,7 @@ protected:
 
 private:
     void take();
+    QVariantMap m_errors;
     RemoteValue* m_document = nullptr;
     bool m_loaded = false;
     bool m_dirty = false;
@@ -82,6 +88,7 @@ public:
 
 protected:
     void loadFrom(const QJsonObject& document) override;
+    QVariantMap check() const override;
 };
 
 // Currency, number format, date and time formats, time zone, fiscal year start.
@@ -111,6 +118,7 @@ public:
 
 protected:
     void loadFrom(const QJsonObject& document) override;
+    QVariantMap check() const override;
     QString savedKey() const override { return QStringLiteral("auto.tax_settings_saved"); }
 };
 

@@ -62,4 +62,21 @@ ReportPage {
             Label { text: qsTr("ui_finance.trial_balance_balanced"); color: AppColors.success }
         }
     }
+    Rectangle {
+        objectName: "unbalancedNotice"
+        visible: !ctl.loading && ctl.hasData && !page.f.empty && page.f.balanced === false
+        Layout.fillWidth: true
+        implicitHeight: 40
+        radius: 8
+        color: Qt.rgba(AppColors.warning.r, AppColors.warning.g, AppColors.warning.b, 0.12)
+        Row {
+            anchors.centerIn: parent
+            spacing: 8
+            MaterialIcon { name: "warning"; size: 18; color: AppColors.warning }
+            Label {
+                text: I18n.fill(qsTr("ui_finance.trial_balance_unbalanced"), { diff: Fmt.moneyAbs(page.f.difference || 0) })
+                color: AppColors.warning
+            }
+        }
+    }
 }
