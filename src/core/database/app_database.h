@@ -36,7 +36,7 @@ struct DbOpenPlan {
 class AppDatabase : public QObject, public DbExecutor, public GeneratedDatabase {
     Q_OBJECT
 public:
-    static constexpr int schemaVersion = 61;
+    static constexpr int schemaVersion = 62;
     using Planner = std::function<QCoro::Task<DbOpenPlan>()>;
     enum class State { Unopened, Opening, Open, Failed };
 

@@ -48,7 +48,7 @@ TEST_F(SchemaMigratorTest, NewFileGetsEveryTableIndexAndSeed)
     EXPECT_TRUE(names(u"index"_s).contains(u"idx_attachments_remote_id"_s));
     EXPECT_EQ(await(db->scalar(u"SELECT count(*) FROM app_settings WHERE id = 1"_s)).toInt(), 1);
     if (describedTableCount == 96) {
-        EXPECT_EQ(names(u"index"_s).size(), 151);
+        EXPECT_EQ(names(u"index"_s).size(), 153);
         EXPECT_EQ(await(db->scalar(u"SELECT count(*) FROM accounts"_s)).toInt(), 31);
     }
 }

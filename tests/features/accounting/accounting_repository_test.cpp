@@ -87,6 +87,21 @@ TEST_F(LocalLedger, BalancesAndProfitLossCountPostedLinesByType)
     EXPECT_TRUE(wait(repo().getJournalEntriesByDateRange(at(3, 4, 12, 1), at(3, 5, 11, 59))).empty());
 }
 
+// Every balance of a large book is read in index order out of two indexes alone: the
+// posted entries' ids from the status index, their lines from the covering index of the
+// lines; no table page, no sort.
+TEST_F(LocalLedger, AllBalancesReadTheEntriesAndLinesIndexesAlone)
+{
+    QString plan;
+    for (const SqlRow& r : wait(db->query(u"EXPLAIN QUERY PLAN "_s + AccountingRepository::accountBalancesSql())))
+        plan += r.value(u"detail"_s).toString() + u'\n';
+    EXPECT_TRUE(plan.contains(u"USING COVERING INDEX idx_journal_entries_status (status=?)"_s)) << plan.toStdString();
+    EXPECT_TRUE(plan.contains(
+        u"USING COVERING INDEX idx_journal_lines_journal_entry_id_account_code_debit_credit (journal_entry_id=?)"_s))
+        << plan.toStdString();
+    EXPECT_FALSE(plan.contains(u"TEMP B-TREE"_s)) << plan.toStdString();
+}
+
 // A later account of the same code wins; the pure computation needs no database.
 TEST(LocalProfitLossRules, LaterAccountOfACodeWins)
 {

@@ -14,6 +14,9 @@
 #include "support/qml_harness.h"
 
 #include <QFile>
+#include <QPointer>
+#include <QSignalSpy>
+#include <functional>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -124,6 +127,70 @@ TEST_F(BankStatementViews, TheImportShowsItsPickPanelThenThePreviewWithTheDuplic
         ctl->setChosen(i, false);
     spinFor(50);
     EXPECT_FALSE(confirm->isEnabled());
+}
+
+// A long statement: only the rows on screen are built, and a tick changes its own row
+// (the same delegate, now unticked) and the counts, not the whole list.
+TEST_F(BankStatementViews, ALongPreviewBuildsTheRowsOnScreenAndATickUpdatesItsRowAlone)
+{
+    constexpr int kRows = 2000;
+    const QString path = platform->directories().documents() + u"/long.csv"_s;
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        QByteArray text = "date,description,debit,credit,balance,reference\n";
+        for (int i = 0; i < kRows; ++i)
+            text += "2026-11-" + QByteArray::number(1 + i % 28).rightJustified(2, '0') + ",Movement " + QByteArray::number(i)
+                + ",," + QByteArray::number(100 + i) + ",,R-" + QByteArray::number(i) + "\n";
+        f.write(text);
+    }
+    QQuickItem* screen = open(u"BankStatementImportScreen"_s);
+    ASSERT_TRUE(screen);
+    auto* ctl = screen->findChild<StatementImportController*>();
+    ASSERT_TRUE(ctl);
+    ASSERT_TRUE(spinUntil([&] { return ctl->state() == u"pick"_s; }));
+    wait(ctl->readFile(path));
+    ASSERT_EQ(ctl->state(), u"preview"_s) << qPrintable(ctl->errorText());
+    ASSERT_EQ(ctl->total(), kRows);
+    spinFor(100);
+    // The rows that exist, in the visual tree (a list view's delegates have no parent
+    // object of the page).
+    const auto built = [&] {
+        int n = 0;
+        std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+            n += item->objectName().startsWith(u"bank_import_row_"_s);
+            for (QQuickItem* child : item->childItems())
+                walk(child);
+        };
+        walk(screen);
+        return n;
+    };
+    EXPECT_GT(built(), 0);
+    EXPECT_LT(built(), 100);
+    QPointer<QQuickItem> first = findVisibleItem(screen, u"bank_import_row_0"_s);
+    ASSERT_TRUE(first);
+    QQuickItem* box = nullptr;
+    std::function<void(QQuickItem*)> findBox = [&](QQuickItem* item) {
+        if (item->inherits("QQuickCheckBox"))
+            box = item;
+        for (QQuickItem* child : item->childItems())
+            findBox(child);
+    };
+    findBox(first);
+    ASSERT_TRUE(box);
+    EXPECT_TRUE(box->property("checked").toBool());
+
+    QSignalSpy resets(ctl->rowModel(), &QAbstractItemModel::modelReset);
+    QSignalSpy changed(ctl->rowModel(), &QAbstractItemModel::dataChanged);
+    ctl->setChosen(0, false);
+    spinFor(50);
+    EXPECT_TRUE(resets.isEmpty());
+    ASSERT_EQ(changed.size(), 1);
+    EXPECT_EQ(changed[0][0].toModelIndex().row(), 0);
+    ASSERT_TRUE(first); // the same row, not a new one
+    EXPECT_FALSE(box->property("checked").toBool());
+    EXPECT_EQ(ctl->chosenCount(), kRows - 1);
+    EXPECT_LT(built(), 100);
 }
 
 TEST_F(BankStatementViews, TheMatchPageShowsTheFiguresAndTheCardsWithTheirApplyButtons)

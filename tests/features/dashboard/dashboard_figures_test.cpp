@@ -163,7 +163,11 @@ TEST_F(DashboardFiguresTest, TheBalanceQueriesUseThePartyIndexes)
         indexes += r.value(u"name"_s).toString() + u' ';
     EXPECT_TRUE(indexes.contains(u"customer_id"_s)) << indexes.toStdString();
     const QString receivable = plan(receivableSql());
-    EXPECT_TRUE(receivable.contains(u"USING INDEX idx_invoices_customer_id"_s)) << receivable.toStdString();
+    // Both invoice sums out of the counted invoices' covering index, not the table.
+    EXPECT_EQ(receivable.count(u"USING COVERING INDEX "
+                               "idx_invoices_customer_id_status_currency_exchange_rate_grand_total_paid_amount_remote_id (customer_id=?)"_s),
+        2)
+        << receivable.toStdString();
     EXPECT_TRUE(receivable.contains(u"USING INDEX idx_customer_payments_customer_id"_s)) << receivable.toStdString();
     const QString payable = plan(payableSql());
     EXPECT_TRUE(payable.contains(u"USING INDEX idx_purchases_supplier_id"_s)) << payable.toStdString();

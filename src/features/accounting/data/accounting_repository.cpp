@@ -56,18 +56,25 @@ LocalProfitLoss computeLocalProfitLoss(const std::vector<Account>& accounts, con
     return out;
 }
 
+QString AccountingRepository::accountBalancesSql()
+{
+    // The posted entries in id order out of the status index, each one's lines out of the
+    // covering index of (entry id, account code, debit, credit): every read in index
+    // order, no table page. The lines are summed by code in C++: grouping them in the
+    // statement sorted every line and took three times as long as the read.
+    return u"SELECT l.account_code, l.debit - l.credit FROM journal_entries e "
+           "JOIN journal_lines l ON l.journal_entry_id = e.id WHERE e.status = 'posted'"_s;
+}
+
 AccountBalances AccountingRepository::accountBalancesOn(DbConnection& c)
 {
     AccountBalances out;
-    // Nearly every line belongs to a posted entry, so one pass over the lines in file order
-    // beats walking the account-code index: that walk fetches every line (and its entry)
-    // at random, a decrypted page each, and took seconds on a large book. The posted ids
-    // are held in memory for the pass.
-    Statement st = c.prepare(u"SELECT account_code, SUM(debit - credit) FROM journal_lines NOT INDEXED "
-                             "WHERE journal_entry_id IN (SELECT id FROM journal_entries WHERE status = 'posted') "
-                             "GROUP BY account_code"_s);
-    while (st.step())
-        out.insert(st.value(0).toString(), st.isNull(1) ? 0.0 : st.value(1).toDouble());
+    Statement st = c.prepare(accountBalancesSql());
+    while (st.step()) {
+        double& sum = out[st.readText(0, u"account_code")];
+        if (!st.isNull(1))
+            sum += st.readDouble(1, u"balance");
+    }
     return out;
 }
 

@@ -105,6 +105,8 @@ public:
     static std::vector<CustomerPayment> customerPaymentsOn(DbConnection& c);
     static std::vector<SupplierPayment> supplierPaymentsOn(DbConnection& c);
     static AccountBalances accountBalancesOn(DbConnection& c);
+    // The statement of every account's balance (code, debit minus credit of posted lines).
+    static QString accountBalancesSql();
     // Over the posted entries dated in [start, end) (seconds since the epoch).
     static AccountBalances accountBalancesOn(DbConnection& c, qint64 start, qint64 end);
     static CashBookResult cashBookOn(DbConnection& c, const QString& accountCode, const QDateTime& from, const QDateTime& to);

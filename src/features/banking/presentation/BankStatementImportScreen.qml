@@ -78,215 +78,242 @@ Page {
         }
     }
 
-    Flickable {
+    // One list for the whole page, so that only the rows on screen exist: the cards above
+    // the rows are its header, the import button its footer.
+    ListView {
         id: scroller
         anchors.fill: parent
         visible: ["pick", "reading", "preview", "importing"].indexOf(ctl.state) >= 0
-        contentHeight: body.implicitHeight + 48
         clip: true
+        spacing: 12
         ScrollBar.vertical: DesktopScrollBar {}
+        readonly property real bodyWidth: Math.min(1100, width - 48)
+        model: ctl.state === "preview" || ctl.state === "importing" ? ctl.rowModel : null
 
-        ColumnLayout {
-            id: body
-            width: Math.min(1100, scroller.width - 48)
-            x: (scroller.width - width) / 2
-            y: 24
-            spacing: 12
+        header: Item {
+            width: scroller.width
+            implicitHeight: body.implicitHeight + 24 + 12
+            ColumnLayout {
+                id: body
+                width: scroller.bodyWidth
+                x: (scroller.width - width) / 2
+                y: 24
+                spacing: 12
 
-            // Waiting for a file, or reading one.
-            AppCard {
-                objectName: "bank_import_pick"
-                visible: ctl.state === "pick" || ctl.state === "reading"
-                Layout.fillWidth: true
-                padding: 24
-                implicitHeight: pickCol.implicitHeight + 48
-                ColumnLayout {
-                    id: pickCol
-                    width: parent.width
-                    spacing: 10
-                    MaterialIcon { Layout.alignment: Qt.AlignHCenter; name: "upload_file"; size: 48; color: AppColors.primary }
-                    Text {
-                        Layout.alignment: Qt.AlignHCenter
-                        text: qsTr("bank_import.pick_heading")
-                        font.pixelSize: AppTheme.titleSize
-                        font.bold: true
-                        color: AppColors.foreground
-                    }
-                    Text {
-                        Layout.fillWidth: true
-                        horizontalAlignment: Text.AlignHCenter
-                        wrapMode: Text.WordWrap
-                        text: qsTr("bank_import.pick_help")
-                        font.pixelSize: AppTheme.bodySize
-                        color: AppColors.mutedForeground
-                    }
-                    Button {
-                        objectName: "bank_import_pick_button"
-                        Layout.fillWidth: true
-                        implicitHeight: 44
-                        background: Rectangle { radius: AppRadius.cardR; color: parent.enabled ? AppColors.primary : AppColors.mutedForeground }
-                        enabled: !ctl.busy
-                        ToolTip.visible: hovered
-                        ToolTip.text: qsTr("bank_import.pick_tooltip")
-                        contentItem: RowLayout {
-                            spacing: 8
-                            Item { Layout.fillWidth: true }
-                            BusyIndicator { visible: ctl.busy; running: visible; implicitWidth: 20; implicitHeight: 20 }
-                            MaterialIcon { visible: !ctl.busy; name: "folder_open"; size: 20; color: AppTheme.onPrimary }
-                            Text {
-                                text: ctl.busy ? qsTr("bank_import.reading") : qsTr("bank_import.pick_file")
-                                font.pixelSize: AppTheme.bodySize
-                                color: AppTheme.onPrimary
-                            }
-                            Item { Layout.fillWidth: true }
-                        }
-                        onClicked: ctl.pick()
-                    }
-                }
-            }
-            ErrorBox {
-                objectName: "bank_import_pick_error"
-                text: ctl.state === "pick" || ctl.state === "reading" ? ctl.errorText : ""
-            }
-
-            // The preview: header card, error, rows, the import button.
-            AppCard {
-                objectName: "bank_import_header"
-                visible: ctl.state === "preview" || ctl.state === "importing"
-                Layout.fillWidth: true
-                padding: 16
-                implicitHeight: headCol.implicitHeight + 32
-                ColumnLayout {
-                    id: headCol
-                    width: parent.width
-                    spacing: 6
-                    RowLayout {
-                        Layout.fillWidth: true
+                // Waiting for a file, or reading one.
+                AppCard {
+                    objectName: "bank_import_pick"
+                    visible: ctl.state === "pick" || ctl.state === "reading"
+                    Layout.fillWidth: true
+                    padding: 24
+                    implicitHeight: pickCol.implicitHeight + 48
+                    ColumnLayout {
+                        id: pickCol
+                        width: parent.width
+                        spacing: 10
+                        MaterialIcon { Layout.alignment: Qt.AlignHCenter; name: "upload_file"; size: 48; color: AppColors.primary }
                         Text {
-                            Layout.fillWidth: true
-                            text: ctl.fileName.length > 0 ? ctl.fileName : qsTr("bank_import.title")
-                            elide: Text.ElideRight
-                            maximumLineCount: 1
+                            Layout.alignment: Qt.AlignHCenter
+                            text: qsTr("bank_import.pick_heading")
                             font.pixelSize: AppTheme.titleSize
                             font.bold: true
                             color: AppColors.foreground
                         }
-                        ToolButton {
-                            objectName: "bank_import_pick_again"
-                            visible: !ctl.busy
-                            contentItem: MaterialIcon { name: "refresh"; size: 20; color: AppColors.foreground }
+                        Text {
+                            Layout.fillWidth: true
+                            horizontalAlignment: Text.AlignHCenter
+                            wrapMode: Text.WordWrap
+                            text: qsTr("bank_import.pick_help")
+                            font.pixelSize: AppTheme.bodySize
+                            color: AppColors.mutedForeground
+                        }
+                        Button {
+                            objectName: "bank_import_pick_button"
+                            Layout.fillWidth: true
+                            implicitHeight: 44
+                            background: Rectangle { radius: AppRadius.cardR; color: parent.enabled ? AppColors.primary : AppColors.mutedForeground }
+                            enabled: !ctl.busy
                             ToolTip.visible: hovered
-                            ToolTip.text: qsTr("bank_import.pick_again")
+                            ToolTip.text: qsTr("bank_import.pick_tooltip")
+                            contentItem: RowLayout {
+                                spacing: 8
+                                Item { Layout.fillWidth: true }
+                                BusyIndicator { visible: ctl.busy; running: visible; implicitWidth: 20; implicitHeight: 20 }
+                                MaterialIcon { visible: !ctl.busy; name: "folder_open"; size: 20; color: AppTheme.onPrimary }
+                                Text {
+                                    text: ctl.busy ? qsTr("bank_import.reading") : qsTr("bank_import.pick_file")
+                                    font.pixelSize: AppTheme.bodySize
+                                    color: AppTheme.onPrimary
+                                }
+                                Item { Layout.fillWidth: true }
+                            }
                             onClicked: ctl.pick()
                         }
                     }
-                    Text {
-                        objectName: "bank_import_summary"
-                        text: I18n.fill(qsTr("bank_import.summary_line"),
-                                        { total: Fmt.count(ctl.total), duplicates: Fmt.count(ctl.duplicates), selected: Fmt.count(ctl.chosenCount) })
-                        font.pixelSize: AppTheme.bodySize
-                        color: AppColors.mutedForeground
-                    }
-                    RowLayout {
-                        spacing: 24
-                        Text { text: "+" + Fmt.money(ctl.chosenCredit); font.pixelSize: AppTheme.titleSize; font.bold: true; color: AppColors.success }
-                        Text { text: "-" + Fmt.money(ctl.chosenDebit); font.pixelSize: AppTheme.titleSize; font.bold: true; color: AppColors.destructive }
-                    }
-                    Text {
-                        visible: ctl.duplicates > 0
-                        Layout.fillWidth: true
-                        wrapMode: Text.WordWrap
-                        text: qsTr("bank_import.duplicates_hint")
-                        font.pixelSize: AppTheme.smallSize
-                        color: AppColors.warning
-                    }
                 }
-            }
-            ErrorBox {
-                objectName: "bank_import_preview_error"
-                text: ctl.state === "preview" || ctl.state === "importing" ? ctl.errorText : ""
-            }
-            Text {
-                visible: (ctl.state === "preview" || ctl.state === "importing") && ctl.total === 0
-                Layout.alignment: Qt.AlignHCenter
-                text: qsTr("bank_import.no_rows")
-                font.pixelSize: AppTheme.bodySize
-                color: AppColors.mutedForeground
-            }
-            Repeater {
-                model: ctl.state === "preview" || ctl.state === "importing" ? ctl.rows : []
-                delegate: Rectangle {
-                    id: tile
-                    required property var modelData
-                    objectName: "bank_import_row_" + modelData.index
+                ErrorBox {
+                    objectName: "bank_import_pick_error"
+                    text: ctl.state === "pick" || ctl.state === "reading" ? ctl.errorText : ""
+                }
+
+                // The preview: header card, error, rows, the import button.
+                AppCard {
+                    objectName: "bank_import_header"
+                    visible: ctl.state === "preview" || ctl.state === "importing"
                     Layout.fillWidth: true
-                    implicitHeight: tileRow.implicitHeight + 20
-                    radius: AppRadius.cardR
-                    color: AppColors.background
-                    border.width: 1
-                    border.color: modelData.isDuplicate
-                        ? Qt.rgba(AppColors.warning.r, AppColors.warning.g, AppColors.warning.b, 0.5) : AppColors.border
-                    RowLayout {
-                        id: tileRow
-                        anchors.fill: parent
-                        anchors.margins: 10
-                        spacing: 8
-                        CheckBox {
-                            checked: tile.modelData.chosen
-                            enabled: !ctl.busy
-                            onToggled: ctl.setChosen(tile.modelData.index, checked)
-                        }
-                        ColumnLayout {
+                    padding: 16
+                    implicitHeight: headCol.implicitHeight + 32
+                    ColumnLayout {
+                        id: headCol
+                        width: parent.width
+                        spacing: 6
+                        RowLayout {
                             Layout.fillWidth: true
-                            spacing: 2
                             Text {
                                 Layout.fillWidth: true
-                                text: tile.modelData.description
-                                maximumLineCount: 2
-                                wrapMode: Text.WordWrap
+                                text: ctl.fileName.length > 0 ? ctl.fileName : qsTr("bank_import.title")
                                 elide: Text.ElideRight
-                                font.pixelSize: AppTheme.bodySize
+                                maximumLineCount: 1
+                                font.pixelSize: AppTheme.titleSize
+                                font.bold: true
                                 color: AppColors.foreground
                             }
-                            Text {
-                                Layout.fillWidth: true
-                                text: tile.modelData.details
-                                elide: Text.ElideRight
-                                font.pixelSize: AppTheme.smallSize
-                                color: AppColors.mutedForeground
-                            }
-                            Text {
-                                visible: tile.modelData.isDuplicate
-                                text: qsTr("bank_import.duplicate")
-                                font.pixelSize: AppTheme.smallSize
-                                font.bold: true
-                                color: AppColors.warning
-                                HoverHandler { id: dupHover }
-                                ToolTip.visible: dupHover.hovered
-                                ToolTip.text: qsTr("bank_import.duplicate_tooltip")
-                            }
-                            Text {
-                                visible: tile.modelData.reason.length > 0
-                                Layout.fillWidth: true
-                                wrapMode: Text.WordWrap
-                                text: tile.modelData.reason
-                                font.pixelSize: AppTheme.smallSize
-                                color: AppColors.mutedForeground
+                            ToolButton {
+                                objectName: "bank_import_pick_again"
+                                visible: !ctl.busy
+                                contentItem: MaterialIcon { name: "refresh"; size: 20; color: AppColors.foreground }
+                                ToolTip.visible: hovered
+                                ToolTip.text: qsTr("bank_import.pick_again")
+                                onClicked: ctl.pick()
                             }
                         }
                         Text {
-                            text: tile.modelData.amountText
+                            objectName: "bank_import_summary"
+                            text: I18n.fill(qsTr("bank_import.summary_line"),
+                                            { total: Fmt.count(ctl.total), duplicates: Fmt.count(ctl.duplicates), selected: Fmt.count(ctl.chosenCount) })
                             font.pixelSize: AppTheme.bodySize
-                            font.bold: true
-                            color: tile.modelData.moneyIn ? AppColors.success : AppColors.destructive
+                            color: AppColors.mutedForeground
+                        }
+                        RowLayout {
+                            spacing: 24
+                            Text { text: "+" + Fmt.money(ctl.chosenCredit); font.pixelSize: AppTheme.titleSize; font.bold: true; color: AppColors.success }
+                            Text { text: "-" + Fmt.money(ctl.chosenDebit); font.pixelSize: AppTheme.titleSize; font.bold: true; color: AppColors.destructive }
+                        }
+                        Text {
+                            visible: ctl.duplicates > 0
+                            Layout.fillWidth: true
+                            wrapMode: Text.WordWrap
+                            text: qsTr("bank_import.duplicates_hint")
+                            font.pixelSize: AppTheme.smallSize
+                            color: AppColors.warning
                         }
                     }
                 }
+                ErrorBox {
+                    objectName: "bank_import_preview_error"
+                    text: ctl.state === "preview" || ctl.state === "importing" ? ctl.errorText : ""
+                }
+                Text {
+                    visible: (ctl.state === "preview" || ctl.state === "importing") && ctl.total === 0
+                    Layout.alignment: Qt.AlignHCenter
+                    text: qsTr("bank_import.no_rows")
+                    font.pixelSize: AppTheme.bodySize
+                    color: AppColors.mutedForeground
+                }
             }
+        }
+
+        delegate: Item {
+            id: row
+            required property int index
+            required property string description
+            required property string details
+            required property bool isDuplicate
+            required property string reason
+            required property bool moneyIn
+            required property string amountText
+            required property bool chosen
+            width: scroller.width
+            implicitHeight: tile.implicitHeight
+            Rectangle {
+                id: tile
+                objectName: "bank_import_row_" + row.index
+                width: scroller.bodyWidth
+                x: (scroller.width - width) / 2
+                implicitHeight: tileRow.implicitHeight + 20
+                radius: AppRadius.cardR
+                color: AppColors.background
+                border.width: 1
+                border.color: row.isDuplicate
+                    ? Qt.rgba(AppColors.warning.r, AppColors.warning.g, AppColors.warning.b, 0.5) : AppColors.border
+                RowLayout {
+                    id: tileRow
+                    anchors.fill: parent
+                    anchors.margins: 10
+                    spacing: 8
+                    CheckBox {
+                        checked: row.chosen
+                        enabled: !ctl.busy
+                        onToggled: ctl.setChosen(row.index, checked)
+                    }
+                    ColumnLayout {
+                        Layout.fillWidth: true
+                        spacing: 2
+                        Text {
+                            Layout.fillWidth: true
+                            text: row.description
+                            maximumLineCount: 2
+                            wrapMode: Text.WordWrap
+                            elide: Text.ElideRight
+                            font.pixelSize: AppTheme.bodySize
+                            color: AppColors.foreground
+                        }
+                        Text {
+                            Layout.fillWidth: true
+                            text: row.details
+                            elide: Text.ElideRight
+                            font.pixelSize: AppTheme.smallSize
+                            color: AppColors.mutedForeground
+                        }
+                        Text {
+                            visible: row.isDuplicate
+                            text: qsTr("bank_import.duplicate")
+                            font.pixelSize: AppTheme.smallSize
+                            font.bold: true
+                            color: AppColors.warning
+                            HoverHandler { id: dupHover }
+                            ToolTip.visible: dupHover.hovered
+                            ToolTip.text: qsTr("bank_import.duplicate_tooltip")
+                        }
+                        Text {
+                            visible: row.reason.length > 0
+                            Layout.fillWidth: true
+                            wrapMode: Text.WordWrap
+                            text: row.reason
+                            font.pixelSize: AppTheme.smallSize
+                            color: AppColors.mutedForeground
+                        }
+                    }
+                    Text {
+                        text: row.amountText
+                        font.pixelSize: AppTheme.bodySize
+                        font.bold: true
+                        color: row.moneyIn ? AppColors.success : AppColors.destructive
+                    }
+                }
+            }
+        }
+
+        footer: Item {
+            width: scroller.width
+            implicitHeight: confirmButton.visible ? confirmButton.implicitHeight + 12 + 24 : 24
             Button {
+                id: confirmButton
                 objectName: "bank_import_confirm"
                 visible: ctl.state === "preview" || ctl.state === "importing"
-                Layout.fillWidth: true
+                width: scroller.bodyWidth
+                x: (scroller.width - width) / 2
+                y: 12
                 implicitHeight: 44
                 background: Rectangle { radius: AppRadius.cardR; color: parent.enabled ? AppColors.primary : AppColors.mutedForeground }
                 enabled: !ctl.busy && ctl.chosenCount > 0

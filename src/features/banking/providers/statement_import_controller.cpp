@@ -19,11 +19,53 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace brovan {
 
+StatementRowsModel::StatementRowsModel(const StatementImportController& owner, QObject* parent)
+    : QAbstractListModel(parent), m_owner(owner)
+{
+}
+
+int StatementRowsModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : m_owner.total();
+}
+
+QVariant StatementRowsModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount())
+        return {};
+    const QByteArray name = roleNames().value(role);
+    return name.isEmpty() ? QVariant() : m_owner.rowAt(index.row()).value(QString::fromLatin1(name));
+}
+
+QHash<int, QByteArray> StatementRowsModel::roleNames() const
+{
+    return {{DescriptionRole, "description"}, {DetailsRole, "details"}, {IsDuplicateRole, "isDuplicate"},
+        {ReasonRole, "reason"}, {MoneyInRole, "moneyIn"}, {AmountTextRole, "amountText"}, {ChosenRole, "chosen"}};
+}
+
+void StatementRowsModel::reset(const std::function<void()>& change)
+{
+    beginResetModel();
+    if (change)
+        change();
+    endResetModel();
+}
+
+void StatementRowsModel::chosenChangedAt(int row)
+{
+    const QModelIndex at = index(row);
+    emit dataChanged(at, at, {ChosenRole});
+}
+
 StatementImportController::StatementImportController(QObject* parent) : FormController(parent)
 {
     connect(&AccessControlProvider::instance(), &AccessControlProvider::changed, this, &StatementImportController::stateChanged);
     // The rows' texts (dates, amounts, labels) follow the language.
-    connect(&Localization::instance(), &Localization::languageChanged, this, &StatementImportController::stateChanged);
+    connect(&Localization::instance(), &Localization::languageChanged, this, [this] {
+        m_rowModel.reset();
+        emit stateChanged();
+    });
+    connect(this, &StatementImportController::stateChanged, this, &StatementImportController::chosenChanged);
     connect(this, &FormController::busyChanged, this, &StatementImportController::stateChanged);
 }
 
@@ -88,27 +130,31 @@ QString StatementImportController::dateText(const QString& sent)
     return day.isValid() ? Fmt::date(day) : sent;
 }
 
+QVariantMap StatementImportController::rowAt(int index) const
+{
+    if (!m_preview || index < 0 || index >= m_preview->rows.size())
+        return {};
+    const StatementRow& r = m_preview->rows[index];
+    QStringList parts{dateText(r.date)};
+    if (r.reference)
+        parts << *r.reference;
+    if (r.runningBalance)
+        parts << t(u"bank_import.balance_short"_s, {{u"amount"_s, Fmt::money(*r.runningBalance)}});
+    // Money in shows the credit; otherwise the debit, also when both are zero.
+    const bool moneyIn = r.creditAmount > 0;
+    return QVariantMap{{u"index"_s, index},
+        {u"description"_s, r.description.isEmpty() ? QString::fromUtf16(Fmt::emptyMark) : r.description},
+        {u"details"_s, parts.join(u" • "_s)}, {u"isDuplicate"_s, r.isDuplicate}, {u"reason"_s, r.reason.value_or(QString())},
+        {u"moneyIn"_s, moneyIn},
+        {u"amountText"_s, (moneyIn ? u"+"_s : u"-"_s) + Fmt::money(moneyIn ? r.creditAmount : r.debitAmount)},
+        {u"chosen"_s, m_chosen.value(index, false)}};
+}
+
 QVariantList StatementImportController::rows() const
 {
     QVariantList out;
-    if (!m_preview)
-        return out;
-    for (qsizetype i = 0; i < m_preview->rows.size(); ++i) {
-        const StatementRow& r = m_preview->rows[i];
-        QStringList parts{dateText(r.date)};
-        if (r.reference)
-            parts << *r.reference;
-        if (r.runningBalance)
-            parts << t(u"bank_import.balance_short"_s, {{u"amount"_s, Fmt::money(*r.runningBalance)}});
-        // Money in shows the credit; otherwise the debit, also when both are zero.
-        const bool moneyIn = r.creditAmount > 0;
-        out.append(QVariantMap{{u"index"_s, int(i)},
-            {u"description"_s, r.description.isEmpty() ? QString::fromUtf16(Fmt::emptyMark) : r.description},
-            {u"details"_s, parts.join(u" • "_s)}, {u"isDuplicate"_s, r.isDuplicate}, {u"reason"_s, r.reason.value_or(QString())},
-            {u"moneyIn"_s, moneyIn},
-            {u"amountText"_s, (moneyIn ? u"+"_s : u"-"_s) + Fmt::money(moneyIn ? r.creditAmount : r.debitAmount)},
-            {u"chosen"_s, m_chosen.value(i, false)}});
-    }
+    for (int i = 0; i < total(); ++i)
+        out.append(rowAt(i));
     return out;
 }
 
@@ -123,33 +169,37 @@ QList<StatementRow> StatementImportController::chosen() const
     return out;
 }
 
+// Over the flags, without copying the rows: the counts follow every tick.
 int StatementImportController::chosenCount() const
 {
-    return int(chosen().size());
+    return int(m_chosen.count(true));
 }
 
 double StatementImportController::chosenCredit() const
 {
     double sum = 0;
-    for (const StatementRow& r : chosen())
-        sum += r.creditAmount;
+    for (qsizetype i = 0; m_preview && i < m_preview->rows.size(); ++i)
+        if (m_chosen.value(i, false))
+            sum += m_preview->rows[i].creditAmount;
     return sum;
 }
 
 double StatementImportController::chosenDebit() const
 {
     double sum = 0;
-    for (const StatementRow& r : chosen())
-        sum += r.debitAmount;
+    for (qsizetype i = 0; m_preview && i < m_preview->rows.size(); ++i)
+        if (m_chosen.value(i, false))
+            sum += m_preview->rows[i].debitAmount;
     return sum;
 }
 
 void StatementImportController::setChosen(int index, bool chosen)
 {
-    if (busy() || !m_preview || index < 0 || index >= m_chosen.size())
+    if (busy() || !m_preview || index < 0 || index >= m_chosen.size() || m_chosen[index] == chosen)
         return;
     m_chosen[index] = chosen;
-    emit stateChanged();
+    m_rowModel.chosenChangedAt(index);
+    emit chosenChanged();
 }
 
 void StatementImportController::pick()
@@ -176,8 +226,10 @@ QCoro::Task<void> StatementImportController::readFile(QString path)
         co_return;
     const QFileInfo info(path);
     const QString accountId = *m_serverId;
-    m_preview.reset();
-    m_chosen.clear();
+    m_rowModel.reset([this] {
+        m_preview.reset();
+        m_chosen.clear();
+    });
     m_fileName = info.fileName();
     m_importing = false;
     setErrorText({});
@@ -190,10 +242,12 @@ QCoro::Task<void> StatementImportController::readFile(QString path)
             accountId, std::nullopt, info.fileName(), path, info.exists() ? info.size() : 0);
         if (!guard)
             co_return;
-        m_chosen.clear();
-        for (const StatementRow& r : preview.rows)
-            m_chosen.append(!r.isDuplicate);
-        m_preview = std::move(preview);
+        m_rowModel.reset([&] {
+            m_chosen.clear();
+            for (const StatementRow& r : preview.rows)
+                m_chosen.append(!r.isDuplicate);
+            m_preview = std::move(preview);
+        });
     } catch (...) {
         if (!guard)
             co_return;

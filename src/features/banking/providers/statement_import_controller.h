@@ -3,13 +3,38 @@
 #include "core/ui/form_controller.h"
 #include "features/banking/data/bank_import_api.h"
 
+#include <QAbstractListModel>
 #include <QCoroTask>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
+#include <functional>
 #include <optional>
 
 namespace brovan {
+
+class StatementImportController;
+
+// The preview's rows for a list view: a tick updates its one row, so a long statement's
+// list is not built again per tick. A new preview or language resets it.
+class StatementRowsModel : public QAbstractListModel {
+    Q_OBJECT
+    QML_ANONYMOUS
+public:
+    enum Roles { DescriptionRole = Qt::UserRole + 1, DetailsRole, IsDuplicateRole, ReasonRole, MoneyInRole, AmountTextRole, ChosenRole };
+
+    explicit StatementRowsModel(const StatementImportController& owner, QObject* parent = nullptr);
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    // The whole list anew, with the change made inside the reset.
+    void reset(const std::function<void()>& change = {});
+    void chosenChangedAt(int row);
+
+private:
+    const StatementImportController& m_owner;
+};
 
 // The statement import of one bank account: pick a file, let the server read it, choose
 // the rows (those the server takes for duplicates start unchosen) and import them. The
@@ -24,12 +49,13 @@ class StatementImportController : public FormController {
     // "loading", "not_synced", "no_permission", "pick", "reading", "preview", "importing".
     Q_PROPERTY(QString state READ state NOTIFY stateChanged)
     Q_PROPERTY(QString fileName READ fileName NOTIFY stateChanged)
-    Q_PROPERTY(QVariantList rows READ rows NOTIFY stateChanged)
+    // The rows as a list model; rows() gives the same as maps.
+    Q_PROPERTY(QAbstractItemModel* rowModel READ rowModel CONSTANT)
     Q_PROPERTY(int total READ total NOTIFY stateChanged)
     Q_PROPERTY(int duplicates READ duplicates NOTIFY stateChanged)
-    Q_PROPERTY(int chosenCount READ chosenCount NOTIFY stateChanged)
-    Q_PROPERTY(double chosenCredit READ chosenCredit NOTIFY stateChanged)
-    Q_PROPERTY(double chosenDebit READ chosenDebit NOTIFY stateChanged)
+    Q_PROPERTY(int chosenCount READ chosenCount NOTIFY chosenChanged)
+    Q_PROPERTY(double chosenCredit READ chosenCredit NOTIFY chosenChanged)
+    Q_PROPERTY(double chosenDebit READ chosenDebit NOTIFY chosenChanged)
 public:
     explicit StatementImportController(QObject* parent = nullptr);
 
@@ -38,6 +64,10 @@ public:
     QString state() const;
     QString fileName() const { return m_fileName; }
     QVariantList rows() const;
+    // One row as rows() gives it: index, description, details, isDuplicate, reason,
+    // moneyIn, amountText, chosen.
+    QVariantMap rowAt(int index) const;
+    QAbstractItemModel* rowModel() { return &m_rowModel; }
     int total() const { return m_preview ? int(m_preview->rows.size()) : 0; }
     int duplicates() const { return m_preview ? m_preview->duplicates() : 0; }
     int chosenCount() const;
@@ -63,6 +93,8 @@ public:
 
 signals:
     void stateChanged();
+    // The choice of a row changed (the counts and sums); also with every stateChanged.
+    void chosenChanged();
 
 private:
     bool canImport() const;
@@ -74,6 +106,7 @@ private:
     QList<bool> m_chosen;
     QString m_fileName;
     bool m_importing = false;
+    StatementRowsModel m_rowModel{*this};
 };
 
 } // namespace brovan

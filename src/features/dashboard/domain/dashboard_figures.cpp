@@ -53,14 +53,20 @@ TimeWindow monthWindowOf(const QDateTime& now)
     return {QDateTime(first, QTime(0, 0)).toSecsSinceEpoch(), QDateTime(first.addMonths(1), QTime(0, 0)).toSecsSinceEpoch()};
 }
 
+// The condition of the counted invoices' partial covering index, word for word: stated
+// beside the rule (which it never narrows: every status the rule keeps passes it), it
+// lets each customer's sums read that index alone instead of every invoice row.
+const QString dashCountedIndexed = u"i.status NOT IN ('Draft', 'draft', 'Voided', 'voided')"_s;
+
 const QString& receivableSql()
 {
     static const QString s = u"SELECT COALESCE(SUM(c.opening_balance"
                              " + COALESCE((SELECT SUM(i.grand_total * "_s
-        + dashRateI() + u") FROM invoices i WHERE i.customer_id = c.id AND LOWER(i.status) NOT IN ('draft', 'voided')), 0)"
-                        " - COALESCE((SELECT SUM(i.paid_amount * "_s
-        + dashRateI()
-        + u") FROM invoices i WHERE i.customer_id = c.id AND LOWER(i.status) NOT IN ('draft', 'voided')"
+        + dashRateI() + u") FROM invoices i WHERE i.customer_id = c.id AND "_s + dashCountedIndexed
+        + u" AND LOWER(i.status) NOT IN ('draft', 'voided')), 0)"
+          " - COALESCE((SELECT SUM(i.paid_amount * "_s
+        + dashRateI() + u") FROM invoices i WHERE i.customer_id = c.id AND "_s + dashCountedIndexed
+        + u" AND LOWER(i.status) NOT IN ('draft', 'voided')"
           " AND i.remote_id IS NULL), 0)"
           " - COALESCE((SELECT SUM(p.amount * "_s
         + dashRateP() + u") FROM customer_payments p WHERE p.customer_id = c.id AND p.status = 'confirmed'), 0)"
