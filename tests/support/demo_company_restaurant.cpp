@@ -73,16 +73,16 @@ void DemoCompany::seedRestaurant(SyncStandIn& sync)
         meta("prd-3", true, true, QJsonValue());
         b.modifierGroups = QJsonArray{
             QJsonObject{{u"id"_s, u"mg-spice"_s}, {u"name"_s, u"ঝালের মাত্রা"_s}, {u"selectionType"_s, u"single"_s},
-                {u"required"_s, true},
+                {u"required"_s, true}, {u"productIds"_s, QJsonArray{u"prd-1"_s, u"prd-3"_s}},
                 {u"options"_s, QJsonArray{QJsonObject{{u"id"_s, u"mo-1"_s}, {u"name"_s, u"কম ঝাল"_s}, {u"price"_s, 0}},
                                    QJsonObject{{u"id"_s, u"mo-2"_s}, {u"name"_s, u"মাঝারি"_s}, {u"price"_s, 0}},
                                    QJsonObject{{u"id"_s, u"mo-3"_s}, {u"name"_s, u"বেশি ঝাল"_s}, {u"price"_s, 10}}}}},
             QJsonObject{{u"id"_s, u"mg-extra"_s}, {u"name"_s, u"বাড়তি"_s}, {u"selectionType"_s, u"multiple"_s},
-                {u"required"_s, false},
+                {u"required"_s, false}, {u"productIds"_s, QJsonArray{u"prd-1"_s}},
                 {u"options"_s, QJsonArray{QJsonObject{{u"id"_s, u"mo-4"_s}, {u"name"_s, u"ডিম"_s}, {u"price"_s, 25}},
                                    QJsonObject{{u"id"_s, u"mo-5"_s}, {u"name"_s, u"চিজ"_s}, {u"price"_s, 12.5}}}}},
             QJsonObject{{u"id"_s, u"mg-side"_s}, {u"name"_s, u"সাইড"_s}, {u"selectionType"_s, u"single"_s},
-                {u"required"_s, false}, {u"options"_s, QJsonArray()}},
+                {u"required"_s, false}, {u"productIds"_s, QJsonArray{u"prd-2"_s}}, {u"options"_s, QJsonArray()}},
         };
         const QDate today = QDate::currentDate();
         const auto booking = [&b, today](const char* id, const QString& name, const QJsonValue& phone, int size, int day,

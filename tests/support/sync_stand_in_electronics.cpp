@@ -567,10 +567,12 @@ void seedElectronicsDemo(const void* owner, QDate today)
             {"es-4", 3, 4, 1, 12, 5200, 0, 0, "installment", "active"}, {"es-5", 4, 1, 0, 0, 0, 0, 0, "cash", "completed"},
             {"es-6", 0, 2, 14, 6, 3000, 6, 0, "installment", "completed"}};
         int n = 0;
+        std::map<std::string, QDate> soldOn;
         for (const S& s : sales) {
             const C& c = customers[s.customer];
             const P& p = products[s.product];
             const QDate saleDate = today.addMonths(-s.monthsAgo).addDays(-3);
+            soldOn[s.id] = saleDate;
             QJsonObject sale{{u"id"_s, QString::fromLatin1(s.id)}, {u"saleNumber"_s, u"ES-%1"_s.arg(5101 + n)},
                 {u"saleDate"_s, saleDate.toString(Qt::ISODate) + u"T10:30:00.000Z"_s}, {u"paymentType"_s, QString::fromLatin1(s.type)},
                 {u"status"_s, QString::fromLatin1(s.status)}, {u"customerId"_s, QString::fromLatin1(c.id)},
@@ -629,7 +631,8 @@ void seedElectronicsDemo(const void* owner, QDate today)
             if (u.sale) {
                 row.insert(u"saleId"_s, QString::fromLatin1(u.sale));
                 const QDate end = today.addDays(u.warrantyEndDays);
-                row.insert(u"warrantyStart"_s, end.addYears(-1).toString(Qt::ISODate));
+                // The warranty runs from the day the unit was sold, never from before it.
+                row.insert(u"warrantyStart"_s, soldOn.at(u.sale).toString(Qt::ISODate));
                 row.insert(u"warrantyEnd"_s, end.toString(Qt::ISODate) + u"T00:00:00.000Z"_s);
             }
             b.serials.push_back(row);

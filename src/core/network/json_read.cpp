@@ -2,11 +2,13 @@
 
 #include "core/utils/rounding.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QStringList>
 #include <QTimeZone>
 
 #include <cmath>
+#include <functional>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -228,6 +230,123 @@ QJsonValue dataOf(const QJsonValue& v)
             return o.value(u"data"_s);
     }
     return v;
+}
+
+namespace {
+
+// A walk over JSON text that reads only what the key order needs: names of members are
+// decoded, every other value is stepped over.
+struct KeyOrderScan {
+    const QByteArray& t;
+    qsizetype i = 0;
+    bool ok = true;
+
+    void space()
+    {
+        while (i < t.size() && (t[i] == ' ' || t[i] == '\n' || t[i] == '\r' || t[i] == '\t'))
+            ++i;
+    }
+    // The string starting at i (at its quote), decoded by the JSON reader itself.
+    QString string()
+    {
+        const qsizetype start = i++;
+        while (i < t.size() && t[i] != '"')
+            i += t[i] == '\\' ? 2 : 1;
+        if (i >= t.size()) {
+            ok = false;
+            return {};
+        }
+        ++i;
+        return QJsonDocument::fromJson('[' + t.mid(start, i - start) + ']').array().at(0).toString();
+    }
+    void skipValue()
+    {
+        space();
+        if (i >= t.size()) {
+            ok = false;
+            return;
+        }
+        if (t[i] == '"') {
+            string();
+            return;
+        }
+        if (t[i] != '{' && t[i] != '[') {
+            while (i < t.size() && t[i] != ',' && t[i] != '}' && t[i] != ']')
+                ++i;
+            return;
+        }
+        int depth = 0;
+        while (i < t.size() && ok) {
+            const char c = t[i];
+            if (c == '"') {
+                string();
+                continue;
+            }
+            ++i;
+            if (c == '{' || c == '[')
+                ++depth;
+            else if ((c == '}' || c == ']') && --depth == 0)
+                return;
+        }
+        ok = false;
+    }
+    // At an object: each member's name is passed to `on`, which steps over its value.
+    template <typename F>
+    void members(F&& on)
+    {
+        space();
+        if (i >= t.size() || t[i] != '{') {
+            ok = false;
+            return;
+        }
+        ++i;
+        while (ok) {
+            space();
+            if (i < t.size() && t[i] == '}') {
+                ++i;
+                return;
+            }
+            if (i >= t.size() || t[i] != '"') {
+                ok = false;
+                return;
+            }
+            const QString name = string();
+            space();
+            if (i >= t.size() || t[i] != ':') {
+                ok = false;
+                return;
+            }
+            ++i;
+            space();
+            on(name);
+            space();
+            if (i < t.size() && t[i] == ',')
+                ++i;
+        }
+    }
+};
+
+} // namespace
+
+QStringList keysInTextOrder(const QByteArray& text, const QStringList& path)
+{
+    if (QJsonDocument::fromJson(text).isNull())
+        return {};
+    KeyOrderScan scan{text};
+    QStringList out;
+    std::function<void(int)> walk = [&](int step) {
+        scan.members([&](const QString& name) {
+            if (step == path.size())
+                out << name;
+            const bool follow = step < path.size() && name == path[step];
+            if (follow && scan.i < text.size() && text[scan.i] == '{')
+                walk(step + 1);
+            else
+                scan.skipValue();
+        });
+    };
+    walk(0);
+    return scan.ok ? out : QStringList();
 }
 
 } // namespace brovan::JsonRead

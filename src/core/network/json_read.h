@@ -6,6 +6,7 @@
 #include <QJsonValue>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <initializer_list>
 #include <optional>
@@ -88,6 +89,10 @@ QString label(std::initializer_list<QJsonValue> values);
 // A second envelope some answers carry inside the first: an object with a "data"
 // member gives that member, anything else itself (apply after ApiClient::unwrap).
 QJsonValue dataOf(const QJsonValue& v);
+// The member names of the object that `path` leads to (object members, one name per
+// step) in the order the text writes them, which QJsonObject does not keep. Empty when
+// the text is no JSON, or the path meets no object.
+QStringList keysInTextOrder(const QByteArray& text, const QStringList& path);
 
 } // namespace JsonRead
 

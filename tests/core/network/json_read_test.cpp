@@ -132,5 +132,28 @@ TEST(JsonReadLenient, PrefixedKeysLabelsAndTheInnerEnvelope)
     EXPECT_EQ(JsonRead::dataOf(parsed("[3]")).toArray().size(), 1);
 }
 
+// Member names in the order the text writes them, which QJsonObject forgets.
+TEST(JsonReadKeyOrder, NamesComeInTheTextsOrderAlongThePath)
+{
+    struct Case {
+        const char* text;
+        QStringList path;
+        QStringList keys;
+    };
+    const Case cases[] = {
+        {R"({"present": 20, "absent": 2, "on_leave": 1})", {}, {u"present"_s, u"absent"_s, u"on_leave"_s}},
+        {R"({"data": {"period": {"b": 1, "a": 2}, "attendance": {"z": 1, "half_day": {"x": [1, "}"]}, "a": "q\"}"}}})",
+            {u"data"_s, u"attendance"_s}, {u"z"_s, u"half_day"_s, u"a"_s}},
+        {R"({"attendance": {}})", {u"attendance"_s}, {}},
+        {R"({"attendance": [1, 2]})", {u"attendance"_s}, {}},
+        {R"({"attendance": {"b": 1}})", {u"missing"_s}, {}},
+        {R"({"\u09a6": 1, "b\\": 2, "a": 3})", {}, {u"\u09a6"_s, u"b\\"_s, u"a"_s}},
+        {R"({"a": 1,)", {}, {}}, // no JSON
+        {"[1]", {}, {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(JsonRead::keysInTextOrder(QByteArray(c.text), c.path), c.keys) << c.text;
+}
+
 } // namespace json_read_test
 } // namespace brovan

@@ -169,11 +169,14 @@ TEST_P(PushMessageTest, PushNowReportsItsCounts)
         EXPECT_EQ(controller->messageText(), QString::fromUtf8(k.expect));
         EXPECT_NE(controller->state().lastSyncedAt, before);
     }
+    // Only a failure or a warning is told as a problem (drawn in red), a clean run's count never.
+    EXPECT_EQ(controller->messageIsProblem(), k.offline || k.failing > 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Messages, PushMessageTest,
     ::testing::Values(MessageCase{"SomeFailed", "en", 3, 1, false, "↑ 3 uploaded, 1 failed"},
         MessageCase{"NoneFailed", "en", 3, 0, false, "↑ 3 uploaded"},
+        MessageCase{"NothingToSend", "en", 0, 0, false, "↑ 0 uploaded"},
         MessageCase{"SomeFailedBengali", "bn", 3, 1, false, "↑ ৩টি আপলোড হয়েছে, ১ ব্যর্থ"},
         MessageCase{"NoneFailedBengali", "bn", 3, 0, false, "↑ ৩টি আপলোড হয়েছে"},
         MessageCase{"Offline", "en", 1, 0, true, ""}),

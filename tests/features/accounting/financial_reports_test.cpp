@@ -18,6 +18,9 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -197,6 +200,33 @@ TEST_F(FinancialReports, LocalFiguresOnTheRealFile)
     EXPECT_EQ(run(u"trial_balance"_s).value(u"source"_s), u"cached"_s);
 }
 
+// The journal report names each entry's state in the user's language, and a void entry
+// (the change log writes "void") is muted, not shown as posted.
+TEST_F(FinancialReports, TheJournalReportMutesVoidEntriesAndWordsTheirState)
+{
+    const QDateTime day(QDate(2026, 3, 10), QTime(10, 0));
+    const char16_t* statuses[] = {u"void", u"voided", u"draft", u"posted"};
+    for (int i = 0; i < 4; ++i)
+        entry(day.addSecs(i * 60), QString::fromUtf16(statuses[i]), {{u"1000"_s, 10, 0}, {u"4000"_s, 0, 10}});
+    const char16_t* tones[] = {u"muted", u"muted", u"warning", u"success"};
+    for (const QString& lang : {u"bn"_s, u"en"_s}) {
+        Localization::instance().setLanguage(lang);
+        const QVariantList rows = run(u"journal"_s, {{u"from"_s, u"2026-03-01"_s}, {u"to"_s, u"2026-03-31"_s}})
+                                      .value(u"figures"_s).toMap().value(u"rows"_s).toList();
+        ASSERT_EQ(rows.size(), 4);
+        for (const QVariant& v : rows) {
+            const QVariantMap r = v.toMap();
+            const int at = int(std::find_if(std::begin(statuses), std::end(statuses),
+                                   [&](const char16_t* s) { return QString::fromUtf16(s) == r.value(u"status"_s); })
+                - std::begin(statuses));
+            ASSERT_LT(at, 4);
+            EXPECT_EQ(r.value(u"tone"_s).toString(), QString::fromUtf16(tones[at])) << r.value(u"status"_s).toString().toStdString();
+            EXPECT_EQ(r.value(u"statusText"_s).toString(), Localization::instance().t(u"status."_s + QString::fromUtf16(statuses[at])));
+        }
+    }
+    EXPECT_EQ(Localization::instance().t(u"status.void"_s), u"Void"_s);
+}
+
 // A trial balance the server sends malformed fails the load (the screen shows the error
 // with a retry), instead of reading as "no transactions".
 TEST_F(FinancialReports, MalformedStatementFailsTheLoad)
@@ -364,6 +394,54 @@ TEST(VatFormPdf, PlainAndShapedForms)
     EXPECT_TRUE(plain.runs.isEmpty());
     EXPECT_TRUE(buildMushakPdf(plain).startsWith("%PDF"));
     EXPECT_EQ(mushakPdfSafe(u"a\u2014b\u2013c\u00B7d"_s), u"a-b-c*d"_s);
+}
+
+// The VAT return and the VAT invoice write their Bengali as text that reads back: what
+// pdftotext gives is the page's Bengali as it was written, conjuncts and vowel signs in
+// their place.
+TEST(VatFormPdf, BengaliReadsBackFromTheTextLayer)
+{
+    if (QStandardPaths::findExecutable(u"pdftotext"_s).isEmpty())
+        GTEST_SKIP() << "pdftotext is not installed (scripts/bootstrap installs it)";
+    const auto readBack = [](const QByteArray& pdf) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"form.pdf"_s);
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(pdf);
+        f.close();
+        QProcess tool;
+        tool.start(u"pdftotext"_s, {u"-enc"_s, u"UTF-8"_s, path, u"-"_s});
+        tool.waitForFinished(30000);
+        return QString::fromUtf8(tool.readAllStandardOutput()).simplified();
+    };
+    Mushak63PdfSpec invoice;
+    invoice.title = u"মূসক-৬.৩ কর চালানপত্র"_s;
+    invoice.seller = {u"বিক্রেতা: ব্রোভান ডেমো দোকান"_s, u"বিআইএন: 000123456-0101"_s, u"মিরপুর, ঢাকা"_s};
+    invoice.buyer = {u"ক্রেতা: রহিম স্টোর"_s, u"বিআইএন: —"_s, u"উত্তরা"_s};
+    invoice.invoiceLine = u"চালান নং INV-00042 · তারিখ ১৭/১২/২০২৬"_s;
+    invoice.headers = {u"ক্রমিক"_s, u"পণ্যের বিবরণ"_s, u"পরিমাণ"_s};
+    invoice.rows = {{u"১"_s, u"চিনিগুঁড়া চাল (প্রিমিয়াম)"_s, u"২"_s}};
+    invoice.totals = {u"সর্বমোট: ৳১,২০০.০০"_s};
+    const QString invoiceText = readBack(buildMushak63Pdf(invoice));
+    for (const QString& expected : {u"মূসক-৬.৩ কর চালানপত্র"_s, u"বিক্রেতা: ব্রোভান ডেমো দোকান"_s, u"ক্রেতা: রহিম স্টোর"_s,
+             u"পণ্যের বিবরণ"_s, u"চিনিগুঁড়া চাল (প্রিমিয়াম)"_s, u"সর্বমোট: ৳১,২০০.০০"_s, u"INV-00042"_s})
+        EXPECT_TRUE(invoiceText.contains(expected)) << expected.toStdString() << " not in: " << invoiceText.toStdString();
+
+    VatReturnPdfSpec vat;
+    vat.title = u"ভ্যাট রিটার্ন (মূসক-৯.১)"_s;
+    vat.period = u"সময়কাল: ডিসেম্বর ২০২৬"_s;
+    vat.summary = {{u"মোট বিক্রয়"_s, u"৳৫০,০০০.০০"_s}, {u"প্রদেয় ভ্যাট"_s, u"৳৭,৫০০.০০"_s}};
+    vat.salesHeading = u"বিক্রয়"_s;
+    vat.salesHeaders = {u"চালান"_s, u"ক্রেতা"_s};
+    vat.salesRows = {{u"INV-1"_s, u"করিম ট্রেডার্স"_s}};
+    vat.purchaseHeading = u"ক্রয়"_s;
+    vat.purchaseHeaders = {u"চালান"_s, u"সরবরাহকারী"_s};
+    vat.purchaseRows = {{u"PUR-7"_s, u"স্বপ্ন এন্টারপ্রাইজ"_s}};
+    const QString vatText = readBack(buildVatReturnPdf(vat));
+    for (const QString& expected : {u"ভ্যাট রিটার্ন (মূসক-৯.১)"_s, u"সময়কাল: ডিসেম্বর ২০২৬"_s, u"প্রদেয় ভ্যাট"_s,
+             u"করিম ট্রেডার্স"_s, u"সরবরাহকারী"_s, u"স্বপ্ন এন্টারপ্রাইজ"_s})
+        EXPECT_TRUE(vatText.contains(expected)) << expected.toStdString() << " not in: " << vatText.toStdString();
 }
 
 // The documents of the demo figures, written where BROVAN_REPORT_PDFS names (to be

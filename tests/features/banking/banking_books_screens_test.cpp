@@ -197,6 +197,14 @@ TEST_F(BankingBooksScreensTest, ChequeActionsNeedTheRightAndShowTheirFailures)
 
     // Without the right nothing is changed, and the refusal is shown.
     run(u"DROP TRIGGER fail_UPDATE_cheques"_s);
+    // Cleared behind the list's back: a bounce pressed on the stale row is refused, and says so.
+    run(u"UPDATE cheques SET status = 'cleared'"_s);
+    notices.clear();
+    EXPECT_FALSE(wait(list.setStatusAsync(id, u"bounced"_s)));
+    EXPECT_EQ(lastError(notices), Localization::instance().t(u"cheques.status_failed"_s,
+        {{u"error"_s, Localization::instance().t(u"cheques.status_final"_s)}}));
+    EXPECT_EQ(value(u"SELECT status FROM cheques"_s).toString(), u"cleared"_s);
+    run(u"UPDATE cheques SET status = 'pending'"_s);
     grantOnly({u"banking.account.view"_s});
     ASSERT_TRUE(test::spinUntil([&] { return !list.canManage(); }));
     notices.clear();

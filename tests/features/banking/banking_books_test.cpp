@@ -106,6 +106,31 @@ TEST_F(BankingBooksTest, ChequeClearedBeforeThePushIsClearedOnTheServerAndDelete
     EXPECT_EQ(standIn.records("/banking/cheques").size(), 1u);
 }
 
+// Only a pending cheque moves, and only to cleared, bounced or cancelled; the stored
+// state decides (a pull may have settled it after the list was drawn).
+TEST_F(BankingBooksTest, ChequeMovesOnlyFromPendingJudgedOnTheStoredRow)
+{
+    struct Move {
+        const char16_t* stored;
+        const char16_t* to;
+        bool moves;
+    };
+    const Move moves[] = {{u"pending", u"cleared", true}, {u"pending", u"bounced", true},
+        {u"pending", u"cancelled", true}, {u"pending", u"pending", false}, {u"pending", u"lost", false},
+        {u"cleared", u"bounced", false}, {u"cleared", u"pending", false}, {u"bounced", u"cleared", false},
+        {u"cancelled", u"pending", false}, {u"bounced", u"cancelled", false}};
+    for (const Move& m : moves) {
+        const QString stored = QString::fromUtf16(m.stored), to = QString::fromUtf16(m.to);
+        const qint64 id = cheque(u"received"_s, 100);
+        run(u"DELETE FROM sync_queues"_s);
+        run(u"UPDATE cheques SET status = ? WHERE id = ?"_s, {stored, id}); // as a pull leaves it
+        EXPECT_EQ(wait(cheques().updateStatus(id, to)), m.moves) << stored.toStdString() << " -> " << to.toStdString();
+        EXPECT_EQ(value(u"SELECT status FROM cheques WHERE id = ?"_s, {id}).toString(), m.moves ? to : stored);
+        EXPECT_EQ(queue().size(), m.moves ? 1u : 0u) << "a refused move queues nothing";
+    }
+    EXPECT_FALSE(wait(cheques().updateStatus(9999, u"cleared"_s))) << "a cheque no longer here";
+}
+
 TEST_F(BankingBooksTest, ChequeForAPartyStillOfflineWaitsAndGoesWithItsServerId)
 {
     const qint64 party = customer(u"Rahim"_s);

@@ -96,6 +96,36 @@ TEST(ElectronicsRules, BatchRefusals)
     // serial number is no duplicate either.
     EXPECT_FALSE(refuseBatch({in("sn-1"), in("SN-1"), in("490154203237518"), in("X", "SN-1")}));
     EXPECT_EQ(refuseBatch({in("A", "356938035643809"), in("B", "356938035643809")})->value, u"356938035643809"_s);
+    // One handset typed three ways is one IMEI: the list and the stock held are compared
+    // after normalising.
+    struct ImeiCase {
+        const char* pasted;
+        const char* held; // an IMEI in stock, or none
+        const char* key;  // empty: accepted
+        const char* value;
+    };
+    const ImeiCase imeiCases[] = {
+        {"356938035643809\n35693803 5643809\nSN-1, 356938-035643809", nullptr, "dup_in_list", "35693803 5643809"},
+        {"SN-1, 356938035643809\nSN-2, 356938 035643809", nullptr, "dup_in_list", "356938 035643809"},
+        {"SN-1, 35693803-5643809", "356938 035643809", "dup_in_stock", "35693803-5643809"},
+        {"SN-1, 356938035643809", "490154203237518", "", ""},
+        {"SN-1\nSN-2", "356938035643809", "", ""},
+    };
+    for (const ImeiCase& c : imeiCases) {
+        QList<EleSerial> held;
+        if (c.held) {
+            EleSerial unit;
+            unit.serialNumber = u"SN-HELD"_s;
+            unit.imei = QString::fromLatin1(c.held);
+            held << unit;
+        }
+        const auto refusal = refuseBatch(parseBulkSerials(QString::fromLatin1(c.pasted)), held);
+        EXPECT_EQ(refusal.has_value(), *c.key != 0) << c.pasted;
+        if (refusal) {
+            EXPECT_EQ(refusal->key, u"ui_electronics_serials."_s + QString::fromLatin1(c.key)) << c.pasted;
+            EXPECT_EQ(refusal->value, QString::fromLatin1(c.value)) << c.pasted;
+        }
+    }
     const EleSerialInput blankImei{u" SN-9 "_s, u"  "_s};
     EXPECT_EQ(blankImei.toJson(), (QJsonObject{{u"serialNumber"_s, u"SN-9"_s}}));
 }
@@ -385,6 +415,23 @@ TEST_F(ElectronicsRepositoryTest, WarrantyWindowsAndServiceJobs)
     ASSERT_EQ(ninety.size(), 3);
     EXPECT_EQ(server.requestsTo("GET", "/api/electronics/reports/warranty").back().param("days"), u"90"_s);
     EXPECT_EQ(ninety.first().customerName, u"রফিকুল ইসলাম"_s);
+    // The demo's warranties run from their sale's day, never from before it.
+    withElectronicsBook(&standIn, [](ElectronicsBook& b) {
+        int sold = 0;
+        for (const QJsonObject& unit : b.serials) {
+            if (!unit.contains(u"saleId"_s))
+                continue;
+            const auto sale = std::find_if(b.sales.begin(), b.sales.end(),
+                [&](const QJsonObject& s) { return s.value(u"id"_s) == unit.value(u"saleId"_s); });
+            ASSERT_NE(sale, b.sales.end());
+            const QDate soldOn = QDate::fromString(sale->value(u"saleDate"_s).toString().left(10), Qt::ISODate);
+            const QDate start = QDate::fromString(unit.value(u"warrantyStart"_s).toString().left(10), Qt::ISODate);
+            EXPECT_GE(start, soldOn) << unit.value(u"serialNumber"_s).toString().toStdString();
+            EXPECT_LT(start, QDate::fromString(unit.value(u"warrantyEnd"_s).toString().left(10), Qt::ISODate));
+            ++sold;
+        }
+        EXPECT_EQ(sold, 6);
+    });
 
     EXPECT_EQ(wait(repo().serviceJobs(std::nullopt)).size(), 5);
     EXPECT_TRUE(server.requestsTo("GET", "/api/electronics/service").back().query.empty());

@@ -256,6 +256,29 @@ TEST_F(ElectronicsScreensTest, AddSerialsPasteWarnAndSave)
     EXPECT_EQ(server.requestsTo("POST", "/api/electronics/serials").back().json().object().value(u"serials"_s).toArray().size(), 5);
 }
 
+// An IMEI already in stock, typed with blanks, is refused before anything is sent.
+TEST_F(ElectronicsScreensTest, AddSerialsRefusesAnImeiAlreadyInStock)
+{
+    QString heldImei;
+    withElectronicsBook(&standIn, [&](ElectronicsBook& b) {
+        for (const QJsonObject& u : b.serials)
+            if (heldImei.isEmpty() && u.value(u"status"_s) == u"in_stock"_s && u.contains(u"imei"_s))
+                heldImei = u.value(u"imei"_s).toString();
+    });
+    ASSERT_EQ(heldImei.size(), 15);
+    const QString typed = heldImei.left(6) + u" "_s + heldImei.mid(6, 4) + u"-"_s + heldImei.mid(10);
+    AddSerialsController add;
+    add.setProductId(u"ep-1"_s);
+    add.pasteBulk(u"SN-NEW-1, "_s + typed);
+    QSignalSpy notices(&add, &FormController::notice);
+    EXPECT_FALSE(wait(add.runSave(true)));
+    ASSERT_FALSE(notices.isEmpty());
+    EXPECT_EQ(notices.last().at(0).toString(),
+        Localization::instance().t(u"ui_electronics_serials.dup_in_stock"_s, {{u"value"_s, typed}}));
+    EXPECT_TRUE(server.requestsTo("POST", "/api/electronics/serials").empty());
+    EXPECT_FALSE(add.busy());
+}
+
 // An edit changes on the server what the user changed and nothing else.
 TEST_F(ElectronicsScreensTest, EditRoundTripsChangeOneFieldAlone)
 {

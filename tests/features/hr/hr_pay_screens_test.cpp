@@ -332,6 +332,20 @@ TEST(PayrollErrorText, TheServersMessageTheOfflineTextOrThePlainFailure)
 }
 
 // The period list and a period's lines show that text for their own load failures.
+// The payslip's attendance in the order the server wrote it, not sorted by name.
+TEST_F(HrPayScreensTest, ThePayslipsAttendanceKeepsTheServersOrder)
+{
+    server.on("GET", "/api/hr/payroll/p-1/payslip/e-1",
+        test::ScriptedResponse::text(200,
+            R"({"success": true, "data": {"period": {"year": 2026, "month": 3}, "netSalary": 100,)"
+            R"( "attendance": {"present": 22, "on_leave": 1, "absent": 2.5, "half_day": "1"}}})",
+            "application/json"));
+    const PayslipDto slip = wait(PayrollApi().payslip(u"p-1"_s, u"e-1"_s));
+    const QList<QPair<QString, qint64>> expected{
+        {u"present"_s, 22}, {u"on_leave"_s, 1}, {u"absent"_s, 2}, {u"half_day"_s, 1}};
+    EXPECT_EQ(slip.attendance, expected);
+}
+
 TEST_F(HrPayScreensTest, ThePeriodListAndItsLinesWordTheirFailuresAsThePayrollScreen)
 {
     staff();

@@ -5,6 +5,10 @@
 #include "restaurant_test_env.h"
 
 #include "core/l10n/localization.h"
+#include "features/restaurant/providers/restaurant_admin_controllers.h"
+#include "features/restaurant/providers/restaurant_controllers.h"
+
+#include <QSignalSpy>
 #include "support/demo_company.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -123,6 +127,68 @@ TEST_F(RestaurantRoadTest, ADineInOrderGoesFromTableToSettledBill)
     EXPECT_EQ(value(u"SELECT COUNT(*) FROM restaurant_order_items"_s).toInt(), 2);
     EXPECT_EQ(value(u"SELECT name FROM restaurant_order_items WHERE id = ?"_s, {burgerItem}).toString(), u"Burger"_s);
     EXPECT_EQ(value(u"SELECT COUNT(*) FROM restaurant_orders"_s).toInt(), 1);
+}
+
+// A priced option made in the modifier administration reaches the order screen's picker,
+// the stored line, the server's item and the bill.
+TEST_F(RestaurantRoadTest, APricedModifierGoesFromSetUpToTheBill)
+{
+    grantOnly({u"restaurant.menu.manage"_s, u"restaurant.order.create"_s, u"restaurant.settle"_s});
+    ModifierAdminController admin;
+    ASSERT_TRUE(spinUntil([&] { return !admin.loading(); }));
+    ASSERT_TRUE(wait(admin.saveGroupAsync(QString(), u"Extras"_s, true, false)));
+    ASSERT_TRUE(spinUntil([&] { return !admin.loading() && admin.groups().size() == 1; }));
+    const QString groupId = admin.groups().at(0).toMap().value(u"id"_s).toString();
+    ASSERT_TRUE(wait(admin.saveOptionAsync(groupId, QString(), u"Cheese"_s, u"30"_s)));
+    ASSERT_TRUE(spinUntil([&] {
+        return !admin.loading() && admin.groups().at(0).toMap().value(u"options"_s).toList().size() == 1;
+    }));
+
+    const auto [table, order] = openSyncedTable();
+    Q_UNUSED(table);
+    const qint64 burger = product(u"Burger"_s, 250, u"prd-9"_s);
+    RestaurantOrderController screen;
+    screen.setOrderId(order);
+    ASSERT_TRUE(spinUntil([&] { return !screen.dishesLoading() && !screen.itemsLoading(); }));
+    QSignalSpy asked(&screen, &RestaurantOrderController::modifiersNeeded);
+    ASSERT_TRUE(wait(screen.pickDishAsync(burger)));
+    ASSERT_EQ(asked.size(), 1) << "the dish asks for the server's modifier group";
+    const QVariantList groups = asked.at(0).at(3).toList();
+    ASSERT_EQ(groups.size(), 1);
+    const QVariantMap extras = groups.at(0).toMap();
+    EXPECT_EQ(extras.value(u"name"_s).toString(), u"Extras"_s);
+    const QVariantList options = extras.value(u"options"_s).toList();
+    ASSERT_EQ(options.size(), 1);
+    EXPECT_EQ(options.at(0).toMap().value(u"price"_s).toDouble(), 30);
+
+    ModifierPickerController picker;
+    picker.setBasePrice(asked.at(0).at(2).toDouble());
+    picker.setGroups(groups);
+    picker.toggle(extras.value(u"remoteId"_s).toString(), options.at(0).toMap().value(u"remoteId"_s).toString());
+    picker.increase();
+    EXPECT_DOUBLE_EQ(picker.lineTotal(), 560);
+    ASSERT_TRUE(wait(screen.addDishAsync(burger, picker.selections(), picker.quantity())));
+    EXPECT_DOUBLE_EQ(value(u"SELECT unit_price FROM restaurant_order_items WHERE order_id = ?"_s, {order}).toDouble(), 280);
+    pushAll();
+    const QString orderRemote = remoteOf(u"restaurant_orders"_s, order);
+    bool sent = false;
+    for (const RecordedRequest& r : server.requests())
+        if (r.method == "POST" && r.rawPath == "/api/restaurant/orders/" + orderRemote.toStdString() + "/items") {
+            EXPECT_EQ(r.json().object().value(u"unitPrice"_s).toDouble(), 280);
+            EXPECT_EQ(r.json().object().value(u"modifiers"_s).toArray().size(), 1);
+            sent = true;
+        }
+    EXPECT_TRUE(sent);
+
+    // The bill is quoted on the priced line.
+    QSignalSpy quoted(&screen, &RestaurantOrderController::settleReady);
+    ASSERT_TRUE(spinUntil([&] { return screen.synced(); }));
+    ASSERT_TRUE(wait(screen.openSettleAsync()));
+    ASSERT_EQ(quoted.size(), 1);
+    EXPECT_DOUBLE_EQ(quoted.at(0).at(0).toMap().value(u"subtotal"_s).toDouble(), 560);
+    const SettleResult result = wait(repo().settleOrder(order, cash(560), settleApi()));
+    EXPECT_TRUE(result.isSettled());
+    EXPECT_DOUBLE_EQ(result.total, 560);
 }
 
 TEST_F(RestaurantRoadTest, TheNewestOpenOrderOpensWhenATableHasSeveral)

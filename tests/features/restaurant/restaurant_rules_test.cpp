@@ -281,6 +281,49 @@ TEST_F(RestaurantLocalTest, RightsAreCheckedBeforeOrdersTicketsAndSettling)
     EXPECT_EQ(sheet.sheetError(), tr(u"auto.no_permission"_s));
 }
 
+// A card drawn before the ticket moved on (another screen, a pull) never moves it back:
+// the stored status decides, and only forward moves are written.
+TEST_F(RestaurantLocalTest, TheKitchenMovesTicketsForwardOnlyFromTheStoredStatus)
+{
+    grantOnly({u"restaurant.order.create"_s, u"restaurant.kot.manage"_s});
+    KitchenController kitchen;
+    const qint64 order = wait(restaurant().createTakeawayOrder());
+    const qint64 item = wait(restaurant().addItem(order, dish(product(u"Tea"_s, 20)), {}, 1));
+    const auto status = [&] {
+        return value(u"SELECT kot_status FROM restaurant_order_items WHERE id = ?"_s, {item}).toString();
+    };
+    // What the outbox holds for the ticket (the move is laid over the item's unsent CREATE).
+    const auto queued = [&] {
+        const QString text = value(u"SELECT payload FROM sync_queues WHERE entity_type = 'RestaurantOrderItem' "
+                                   u"ORDER BY id DESC LIMIT 1"_s)
+                                 .toString();
+        return QJsonDocument::fromJson(text.toUtf8()).object().value(u"kotStatus"_s).toString();
+    };
+    struct Press {
+        const char16_t* stored; // where the ticket really stands
+        const char16_t* card;   // what the pressed card showed
+        const char16_t* after;
+        bool moves;
+    };
+    const Press presses[] = {
+        {u"pending", u"pending", u"preparing", true},
+        {u"preparing", u"preparing", u"served", true},
+        {u"served", u"preparing", u"served", false}, // a stale cooking card of a served ticket
+        {u"served", u"pending", u"served", false},   // a stale new card would set it cooking again
+        {u"preparing", u"pending", u"preparing", false},
+    };
+    for (const Press& p : presses) {
+        run(u"UPDATE restaurant_order_items SET kot_status = ? WHERE id = ?"_s, {QString::fromUtf16(p.stored), item});
+        const QString before = queued();
+        EXPECT_EQ(wait(kitchen.advanceAsync(item, QString::fromUtf16(p.card))), p.moves)
+            << QString::fromUtf16(p.stored).toStdString() << " / " << QString::fromUtf16(p.card).toStdString();
+        EXPECT_EQ(status(), QString::fromUtf16(p.after));
+        EXPECT_EQ(queued(), p.moves ? QString::fromUtf16(p.after) : before) << "a refused press queues nothing";
+    }
+    EXPECT_FALSE(wait(restaurant().setKotStatus(item, u"pending"_s))) << "no way back";
+    EXPECT_EQ(status(), u"preparing"_s);
+}
+
 TEST(RestaurantPicker, ChoicesFollowSingleMultipleAndRequiredGroups)
 {
     ModifierPickerController picker;

@@ -49,12 +49,12 @@ TEST(InvoiceKillChild, RecordsSalesUntilKilled)
     InvoiceRepository repo(*db);
     bool told = false;
     for (int i = 0;; ++i) {
-        if (i % 20 == 0) // fresh batches now and then, so the draws keep finding some
+        if (i % 20 == 0) // fresh batches now and then (in date: an expired one is never sold), so the draws keep finding some
             wait(db->run([i](DbConnection& c) {
                 for (int p = 1; p <= kProducts; ++p)
                     c.execute(u"INSERT INTO batches (product_id, batch_number, expiry_date, received_qty, current_qty) "
                               u"VALUES (?, ?, ?, 30, 30)"_s,
-                        {p, u"R"_s + QString::number(i), QDateTime(QDate(2026, 1, 1).addDays(i % 90), QTime(0, 0)).toSecsSinceEpoch()});
+                        {p, u"R"_s + QString::number(i), QDateTime(QDate::currentDate().addDays(30 + i % 90), QTime(0, 0)).toSecsSinceEpoch()});
             }));
         const int lines = std::uniform_int_distribution<int>(1, 4)(rng);
         std::vector<InvoiceItemData> items;

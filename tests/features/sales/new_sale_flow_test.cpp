@@ -14,6 +14,8 @@
 #include "core/ui/snack_bus.h"
 #include "core/utils/fmt.h"
 #include "support/language_scope.h"
+#include "platform/clock.h"
+#include "platform/platform.h"
 #include "features/sales/providers/cart_notifier.h"
 #include "features/sales/providers/invoice_list_controller.h"
 #include "features/sales/providers/new_sale_controller.h"
@@ -166,6 +168,58 @@ TEST_F(NewSaleFlowTest, ALostAnswerSentAgainIsOneInvoice)
     EXPECT_EQ(bodies[0].value(u"clientRequestId"_s), bodies[1].value(u"clientRequestId"_s));
     EXPECT_EQ(standIn.records("/accounting/invoices").size(), 1u);
     EXPECT_FALSE(MoneyWrites::inDoubt(NewSaleController::saleKey())); // the next sale gets a new id
+}
+
+// The sale form never sells stock past its expiry date by itself (batches expiring
+// yesterday and today are past it, tomorrow's is not); where the shop's settings allow
+// it, the sale goes and the form warns, naming the batch.
+TEST_F(NewSaleFlowTest, StockPastItsExpiryIsRefusedUnlessTheShopSellsIt)
+{
+    const QDate today = Platform::clock().now().date();
+    const auto at = [&](int days) { return QDateTime(today.addDays(days), QTime(0, 0)).toSecsSinceEpoch(); };
+    const Product napa = saleProduct(u"Napa"_s, 10, u"p-napa"_s);
+    const auto stock = [&](const char* table, int days, double qty) {
+        wait(database->run([=](DbConnection& c) {
+            if (QByteArray(table) == "batches")
+                c.execute(u"INSERT INTO batches (product_id, batch_number, expiry_date, received_qty, current_qty) VALUES (?, ?, ?, ?, ?)"_s,
+                    {napa.id, u"B%1"_s.arg(days), at(days), qty, qty});
+            else
+                c.execute(u"INSERT INTO pharmacy_batches (product_id, product_name, batch_number, expiry_date, quantity) "
+                          u"VALUES (?, 'Napa', ?, ?, ?)"_s,
+                    {napa.id, u"M%1"_s.arg(days), at(days), qty});
+        }));
+    };
+    stock("batches", -1, 5);
+    stock("pharmacy_batches", 0, 5);
+    stock("batches", 1, 2);
+    struct Case {
+        double sold;
+        bool allowed;
+        const char16_t* named; // empty: sold without a word
+        bool sent;
+    };
+    const Case cases[] = {{2, false, u"", true}, {3, false, u"B-1", false}, {3, true, u"B-1", true}};
+    for (const Case& c : cases) {
+        standIn.setSettings(QJsonObject{{u"transactionSettings"_s, QJsonObject{{u"allowExpiredSale"_s, c.allowed}}}});
+        auto f = form();
+        cartProvider().clearCart();
+        cartProvider().addProduct(napa);
+        cartProvider().updateQuantity(napa.id, c.sold);
+        QStringList errors;
+        QObject::connect(f.get(), &FormController::notice, [&](const QString& text, const QString&) { errors << text; });
+        QStringList bar;
+        QObject::connect(&SnackBus::instance(), &SnackBus::showRequested, f.get(), [&](const QString& text, const QString&, int) { bar << text; });
+        const size_t before = bodiesTo("POST", "/api/accounting/invoices/quick-sale").size();
+        send(*f);
+        EXPECT_EQ(bodiesTo("POST", "/api/accounting/invoices/quick-sale").size() - before, c.sent ? 1u : 0u) << c.sold;
+        const QString named = QString::fromUtf16(c.named);
+        const QStringList told = errors + bar;
+        EXPECT_EQ(!told.filter(u"Napa:"_s).isEmpty(), !named.isEmpty()) << told.join(u" | "_s).toStdString();
+        if (!named.isEmpty())
+            EXPECT_TRUE(told.filter(u"Napa:"_s).first().contains(named));
+        EXPECT_EQ(cartProvider().itemCount(), c.sent ? 0 : 1);
+        EXPECT_FALSE(f->submitting());
+    }
 }
 
 TEST_F(NewSaleFlowTest, ClosingTheFormDuringTheCallStillEmptiesTheCart)

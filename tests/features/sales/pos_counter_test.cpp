@@ -27,6 +27,8 @@
 #include "support/stand_in_faults.h"
 #include "support/language_scope.h"
 #include "support/test_paths.h"
+#include "platform/clock.h"
+#include "platform/platform.h"
 #include "core/utils/fmt.h"
 #include "core/utils/rounding.h"
 
@@ -543,6 +545,74 @@ TEST_F(PosTest, TheCounterLocksAndSettlesTheSaleFormsSaleInDoubt)
     for (const auto& r : standIn.records("/accounting/invoices"))
         quick += r.body.value(u"source"_s).toString() != u"pos"_s;
     EXPECT_EQ(quick, 1);
+}
+
+// The counter never sells past the expiry date by itself: stock batches and the
+// pharmacy's medicine batches expiring yesterday and today are expired, tomorrow's is
+// not; only when the shop's settings allow it does such a sale go, with a warning.
+TEST_F(PosTest, TheCounterRefusesStockPastItsExpiryUnlessTheShopAllowsIt)
+{
+    const QDate today = Platform::clock().now().date();
+    const auto at = [&](int days) { return QDateTime(today.addDays(days), QTime(0, 0)).toSecsSinceEpoch(); };
+    struct Stock {
+        const char* table; // "batches" or "pharmacy_batches"
+        int days;
+        double qty;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Stock> stock;
+        double sold;
+        bool allowed;
+        const char* named; // the batch the refusal or the warning names, or empty
+        bool sent;
+    };
+    const Case cases[] = {
+        {"tomorrow_covers", {{"batches", -1, 5}, {"batches", 1, 5}}, 2, false, "", true},
+        {"only_yesterday_and_today", {{"batches", -1, 5}, {"batches", 0, 5}}, 1, false, "B-1", false},
+        {"more_than_tomorrow_holds", {{"batches", 0, 5}, {"batches", 1, 1}}, 2, false, "B0", false},
+        {"medicine_expired_yesterday", {{"pharmacy_batches", -1, 10}}, 1, false, "B-1", false},
+        {"medicine_tomorrow", {{"pharmacy_batches", -1, 10}, {"pharmacy_batches", 1, 10}}, 3, false, "", true},
+        {"shop_sells_expired", {{"batches", -1, 5}}, 1, true, "B-1", true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString remote = u"prd-x%1"_s.arg(++n);
+        const qint64 napa = productRow(u"Napa"_s, 10, remote);
+        for (const Stock& s : c.stock) {
+            const QString number = u"B%1"_s.arg(s.days);
+            if (QByteArray(s.table) == "batches")
+                sql(u"INSERT INTO batches (product_id, batch_number, expiry_date, received_qty, current_qty) VALUES (?, ?, ?, ?, ?)"_s,
+                    {napa, number, at(s.days), s.qty, s.qty});
+            else
+                sql(u"INSERT INTO pharmacy_batches (product_id, product_name, batch_number, expiry_date, quantity, received_quantity) "
+                    u"VALUES (?, 'Napa', ?, ?, ?, ?)"_s,
+                    {napa, number, at(s.days), s.qty, s.qty});
+        }
+        standIn.setSettings(QJsonObject{{u"transactionSettings"_s, QJsonObject{{u"allowExpiredSale"_s, c.allowed}}}});
+        FastBillingController ctl;
+        ASSERT_TRUE(spinUntil([&] { return !ctl.loading(); }));
+        CartNotifier& cart = cartProvider();
+        cart.clearCart();
+        cart.addProduct(product(napa, u"Napa"_s, 10, remote));
+        cart.updateQuantity(napa, c.sold);
+        QStringList notices;
+        QObject::connect(&ctl, &FormController::notice, [&](const QString& text, const QString&) { notices << text; });
+        const size_t before = sales().size();
+        wait(ctl.payNow({{{u"cash"_s, 10 * c.sold}}, false}));
+        EXPECT_EQ(sales().size() - before, c.sent ? 1u : 0u) << c.name;
+        const QString named = QString::fromLatin1(c.named);
+        if (named.isEmpty()) {
+            EXPECT_TRUE(notices.filter(u"B-"_s).isEmpty() && notices.filter(u"B0"_s).isEmpty()) << c.name;
+        } else {
+            ASSERT_FALSE(notices.isEmpty()) << c.name;
+            EXPECT_TRUE(notices.first().contains(named)) << c.name << ": " << notices.first().toStdString();
+        }
+        EXPECT_EQ(cart.itemCount(), c.sent ? 0 : 1) << c.name << ": a refused sale keeps its cart";
+        if (!c.sent)
+            EXPECT_FALSE(ctl.busy()) << c.name << ": the counter is free again";
+        cart.clearCart();
+    }
 }
 
 // The receipt of a finished sale names the shop and the time and lists the lines sold

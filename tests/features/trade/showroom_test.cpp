@@ -1,7 +1,13 @@
 #include "trade_test_env.h"
 
 #include "core/domain/installment_engine.h"
+#include "core/l10n/localization.h"
 #include "features/showroom/providers/showroom_controllers.h"
+#include "support/qml_harness.h"
+
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -228,6 +234,62 @@ TEST_F(ShowroomTest, ControllersCheckTheirRightsAndAFailedPaymentLeavesTheDialog
     test::wait(database->run([](DbConnection& c) { c.execute(u"DROP TRIGGER refuse_pay"_s); }));
     EXPECT_DOUBLE_EQ(*test::wait(detail.payAsync(row, u"20"_s)), 20);
     ASSERT_TRUE(test::spinUntil([&] { return detail.found() && detail.schedule().size() == 12; }));
+}
+
+// The grace month's zero row owes nothing: it reads settled, never overdue, and offers
+// no payment; the rows after it owe their instalment.
+TEST_F(ShowroomTest, TheZeroGraceRowIsSettledWithNothingToCollect)
+{
+    const qint64 c = customer(u"Rahim"_s, u"cus-1"_s);
+    const qint64 id = test::wait(showroom().createSale(u"Discover"_s, std::nullopt, std::nullopt, c, 12, 500, 100, 1.5, std::nullopt, u"installment"_s));
+    // Its due date long past, as it is a month after the sale.
+    test::wait(database->run([id](DbConnection& db) {
+        db.execute(u"UPDATE installment_schedules SET due_date = due_date - 86400 * 400 WHERE sale_id = ?"_s, {id});
+    }));
+    SaleDetailController detail;
+    detail.setSaleId(id);
+    ASSERT_TRUE(test::spinUntil([&] { return detail.found() && detail.schedule().size() == 12; }));
+    const QVariantMap grace = detail.schedule().at(0).toMap();
+    EXPECT_DOUBLE_EQ(grace.value(u"amount"_s).toDouble(), 0);
+    EXPECT_TRUE(grace.value(u"settled"_s).toBool());
+    EXPECT_EQ(grace.value(u"status"_s).toString(), u"pending"_s) << "the stored row is not rewritten";
+    EXPECT_FALSE(detail.schedule().at(1).toMap().value(u"settled"_s).toBool());
+}
+
+// The new bike sale names no customer until one is picked (the box does not show the
+// first customer as chosen), and while Complete is disabled the screen says why.
+TEST_F(ShowroomTest, TheBikeSaleShowsTheChosenCustomerAndWhyCompleteWaits)
+{
+    customer(u"Rahim"_s, u"cus-1"_s);
+    customer(u"Karim"_s, u"cus-2"_s);
+    grantOnly({u"showroom.sale.create"_s});
+    auto engine = test::makeEngine();
+    auto window = test::makeProgramWindow(*engine);
+    test::QmlLoad load = test::loadQml(*engine, test::moduleQmlFile(u"CreateSaleScreen"_s));
+    ASSERT_TRUE(load.ok()) << qPrintable(load.problems.join(u'\n'));
+    auto* page = qobject_cast<QQuickItem*>(load.object.get());
+    ASSERT_NE(page, nullptr);
+    page->setParentItem(window->contentItem());
+    page->setSize(QSizeF(1200, 800));
+    QQuickItem* box = test::findItemNamed(page, u"customerBox"_s);
+    QQuickItem* save = test::findItemNamed(page, u"saveSale"_s);
+    QQuickItem* why = test::findItemNamed(page, u"saveBlocked"_s);
+    ASSERT_TRUE(box && save && why);
+    ASSERT_TRUE(test::spinUntil([&] { return box->property("count").toInt() == 2; }));
+    test::spinFor(50);
+    const QString placeholder = Localization::instance().t(u"auto.customer"_s);
+    EXPECT_EQ(box->property("displayText").toString(), placeholder) << "no customer is shown before one is picked";
+    EXPECT_FALSE(save->property("enabled").toBool());
+    EXPECT_TRUE(why->property("visible").toBool());
+    EXPECT_EQ(why->property("text").toString(), Localization::instance().t(u"ui_showroom.pick_customer_first"_s));
+
+    box->setProperty("currentIndex", 1);
+    ASSERT_TRUE(QMetaObject::invokeMethod(box, "activated", Q_ARG(int, 1)));
+    const QString picked = box->property("currentText").toString();
+    EXPECT_TRUE(picked == u"Rahim"_s || picked == u"Karim"_s) << picked.toStdString();
+    EXPECT_EQ(box->property("displayText").toString(), picked) << "the box shows the customer the sale goes to";
+    EXPECT_TRUE(save->property("enabled").toBool());
+    EXPECT_FALSE(why->property("visible").toBool());
 }
 
 } // namespace showroom_test

@@ -138,7 +138,7 @@ Page {
                 wrapMode: Text.Wrap
                 font.pixelSize: AppTheme.bodySize
                 font.weight: Font.DemiBold
-                color: AppColors.destructive
+                color: page.status.messageIsProblem ? AppColors.destructive : AppColors.foreground
             }
 
             Text {

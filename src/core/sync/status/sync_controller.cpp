@@ -137,11 +137,13 @@ QCoro::Task<void> SyncController::syncNow(bool force, bool pullNow)
         setState(m_state.copyWith(false, l10n.t(u"auto.sync_error"_s, {{u"error"_s, errorText(error)}})));
     } else {
         QString message;
+        bool summary = false;
         if (push.message)
             message = *push.message;
         else if (pulled && pull.message)
             message = *pull.message;
         else {
+            summary = push.failed == 0;
             const QString failedSuffix = push.failed > 0
                 ? l10n.t(u"auto.sync_failed_suffix"_s, {{u"failed"_s, push.failed}})
                 : QString();
@@ -149,9 +151,12 @@ QCoro::Task<void> SyncController::syncNow(bool force, bool pullNow)
                                    {{u"pushed"_s, push.count}, {u"pulled"_s, pull.count}, {u"failedSuffix"_s, failedSuffix}})
                              : l10n.t(u"auto.sync_upload_only"_s, {{u"pushed"_s, push.count}, {u"failedSuffix"_s, failedSuffix}});
         }
-        if (pulled)
-            message += notePull(pull);
-        setState(m_state.copyWith(false, message, Platform::clock().now()));
+        if (pulled) {
+            const QString note = notePull(pull);
+            summary = summary && note.isEmpty();
+            message += note;
+        }
+        setState(m_state.copyWith(false, message, Platform::clock().now(), summary));
     }
     emit runFinished();
     co_await afterRun();
@@ -187,7 +192,7 @@ QCoro::Task<void> SyncController::pushNow()
                 : QString();
             message = l10n.t(u"auto.sync_upload_only"_s, {{u"pushed"_s, push.count}, {u"failedSuffix"_s, failedSuffix}});
         }
-        setState(m_state.copyWith(false, message, Platform::clock().now()));
+        setState(m_state.copyWith(false, message, Platform::clock().now(), !push.message && push.failed == 0));
     }
     emit runFinished();
     co_await afterRun();
@@ -221,11 +226,12 @@ QCoro::Task<void> SyncController::syncFromRealtime()
     if (error) {
         setState(m_state.copyWith(false, l10n.t(u"auto.sync_error"_s, {{u"error"_s, errorText(error)}})));
     } else {
+        const QString note = notePull(pull);
         const QString message = (push.message ? *push.message
                 : pull.message                ? *pull.message
                                               : l10n.t(u"auto.sync_realtime"_s, {{u"pulled"_s, pull.count}}))
-            + notePull(pull);
-        setState(m_state.copyWith(false, message, Platform::clock().now()));
+            + note;
+        setState(m_state.copyWith(false, message, Platform::clock().now(), !push.message && !pull.message && note.isEmpty()));
     }
     emit runFinished();
     co_await afterRun();

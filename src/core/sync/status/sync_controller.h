@@ -25,6 +25,7 @@ class SyncController final : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool isSyncing READ isSyncing NOTIFY stateChanged)
     Q_PROPERTY(QString message READ messageText NOTIFY stateChanged)
+    Q_PROPERTY(bool messageIsProblem READ messageIsProblem NOTIFY stateChanged)
     Q_PROPERTY(QDateTime lastSyncedAt READ lastSyncedAtValue NOTIFY stateChanged)
     Q_PROPERTY(int parkedCount READ parkedCount NOTIFY pullStatusChanged)
     Q_PROPERTY(QStringList droppedChanges READ droppedChanges NOTIFY pullStatusChanged)
@@ -41,6 +42,8 @@ public:
     const SyncState& state() const { return m_state; }
     bool isSyncing() const { return m_state.isSyncing; }
     QString messageText() const { return m_state.message.value_or(QString()); }
+    // A message that tells of a failure or a warning (a clean run's summary is none).
+    bool messageIsProblem() const { return m_state.message && !m_state.messageIsSummary; }
     QDateTime lastSyncedAtValue() const { return m_state.lastSyncedAt.value_or(QDateTime()); }
     // Incoming changes waiting for their records after the last pull.
     int parkedCount() const { return m_parkedCount; }

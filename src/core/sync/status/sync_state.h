@@ -12,12 +12,14 @@ struct SyncState {
     bool isSyncing = false;
     std::optional<QDateTime> lastSyncedAt;
     std::optional<QString> message;
+    // The message is a clean run's summary ("↑ 0 uploaded"), not a failure or a warning.
+    bool messageIsSummary = false;
 
     // A message that is not given is cleared; lastSyncedAt is kept unless given.
     SyncState copyWith(bool syncing, std::optional<QString> newMessage = std::nullopt,
-        std::optional<QDateTime> syncedAt = std::nullopt) const
+        std::optional<QDateTime> syncedAt = std::nullopt, bool summary = false) const
     {
-        return SyncState{syncing, syncedAt ? syncedAt : lastSyncedAt, std::move(newMessage)};
+        return SyncState{syncing, syncedAt ? syncedAt : lastSyncedAt, std::move(newMessage), summary};
     }
     bool operator==(const SyncState&) const = default;
 };

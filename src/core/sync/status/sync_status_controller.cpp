@@ -101,6 +101,7 @@ void SyncStatusController::syncNowForced()
 
 bool SyncStatusController::syncing() const { return m_connected && m_controller().isSyncing(); }
 QString SyncStatusController::message() const { return m_connected ? m_controller().messageText() : QString(); }
+bool SyncStatusController::messageIsProblem() const { return m_connected && m_controller().messageIsProblem(); }
 int SyncStatusController::failedCount() const { return m_connected ? m_controller().failedRowCount() : 0; }
 int SyncStatusController::blockedCount() const { return m_connected ? m_controller().blockedRowCount() : 0; }
 QStringList SyncStatusController::stuckRows() const { return m_connected ? m_controller().stuckRows() : QStringList(); }

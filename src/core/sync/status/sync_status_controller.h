@@ -27,6 +27,7 @@ class SyncStatusController : public QObject {
     QML_ELEMENT
     Q_PROPERTY(bool syncing READ syncing NOTIFY changed)
     Q_PROPERTY(QString message READ message NOTIFY changed)
+    Q_PROPERTY(bool messageIsProblem READ messageIsProblem NOTIFY changed)
     Q_PROPERTY(int pendingCount READ pendingCount NOTIFY changed)
     Q_PROPERTY(int failedCount READ failedCount NOTIFY changed)
     Q_PROPERTY(int blockedCount READ blockedCount NOTIFY changed)
@@ -64,6 +65,7 @@ public:
 
     bool syncing() const;
     QString message() const;
+    bool messageIsProblem() const;
     int pendingCount() const { return m_pending; }
     int failedCount() const;
     int blockedCount() const;

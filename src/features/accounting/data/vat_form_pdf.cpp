@@ -3,8 +3,14 @@
 #include "core/export/report_doc.h"
 #include "core/ui/fonts.h"
 
+#include "core/export/bengali_pdf_text.h"
+
 #include <QBuffer>
 #include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QPainterPath>
+#include <QRawFont>
+#include <QTextLayout>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -105,9 +111,106 @@ public:
                 QRectF(x + r->inkX * k, box.top() + r->inkY * k, it->width() / s * k, it->height() / s * k), *it);
             return;
         }
+        if (m_bengaliFirst && BengaliPdfText::isBengali(text)) {
+            drawReadableBengali(mushakPdfSafe(text), font(bold, size), box, align);
+            return;
+        }
         m_painter.setFont(font(bold, size));
         m_painter.setPen(Qt::black);
         m_painter.drawText(box, int(align) | Qt::AlignTop | Qt::TextWordWrap, mushakPdfSafe(text));
+    }
+
+    // Shaped Bengali written as PDF text reads back garbled: a conjunct's glyph maps to
+    // no letter, and a vowel sign drawn before its consonant is read first. So the
+    // shaped glyphs are drawn as outlines (the page looks as before), and the text layer
+    // is the line's letters in reading order, unshaped, each by its own glyph, drawn
+    // all but invisibly over the same width.
+    void drawReadableBengali(const QString& text, const QFont& f, const QRectF& box, Qt::Alignment align)
+    {
+        QTextLayout layout(text, f, &m_writer);
+        QTextOption option(Qt::Alignment(int(align) & int(Qt::AlignHorizontal_Mask)));
+        option.setWrapMode(QTextOption::WordWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        double y = 0;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(box.width());
+            line.setPosition(QPointF(0, y));
+            y += line.height();
+        }
+        layout.endLayout();
+        m_painter.save();
+        m_painter.translate(box.topLeft());
+        QPainterPath ink;
+        for (int i = 0; i < layout.lineCount(); ++i) {
+            const QTextLine line = layout.lineAt(i);
+            for (const QGlyphRun& run : line.glyphRuns()) {
+                const QRawFont raw = run.rawFont();
+                const QList<quint32> glyphs = run.glyphIndexes();
+                const QList<QPointF> at = run.positions();
+                for (qsizetype g = 0; g < glyphs.size() && g < at.size(); ++g)
+                    ink.addPath(raw.pathForGlyph(glyphs[g]).translated(at[g]));
+            }
+        }
+        m_painter.setPen(Qt::NoPen);
+        m_painter.fillPath(ink, Qt::black);
+        for (int i = 0; i < layout.lineCount(); ++i) {
+            const QTextLine line = layout.lineAt(i);
+            textLayer(text.mid(line.textStart(), line.textLength()), f, line);
+        }
+        m_painter.restore();
+    }
+
+    void textLayer(const QString& letters, const QFont& f, const QTextLine& line)
+    {
+        if (letters.trimmed().isEmpty())
+            return;
+        QFont latin = f;
+        latin.setFamilies({QString::fromLatin1(Fonts::latinFamily)});
+        const QRawFont raws[2] = {QRawFont::fromFont(f), QRawFont::fromFont(latin)};
+        struct Letter {
+            int font;
+            quint32 glyph;
+            double advance;
+        };
+        std::vector<Letter> out;
+        double total = 0;
+        for (const QChar ch : letters) {
+            const int k = raws[0].supportsCharacter(ch) ? 0 : 1;
+            const QList<quint32> glyph = raws[k].glyphIndexesForString(QString(ch));
+            if (glyph.isEmpty() || glyph[0] == 0)
+                continue;
+            const QList<QPointF> advance = raws[k].advancesForGlyphIndexes(glyph);
+            const double a = advance.isEmpty() ? 0.0 : std::max(0.0, advance[0].x());
+            out.push_back({k, glyph[0], a});
+            total += a;
+        }
+        const double from = line.cursorToX(line.textStart());
+        const double width = std::abs(line.cursorToX(line.textStart() + line.textLength()) - from);
+        if (out.empty() || total <= 0 || width <= 0)
+            return;
+        m_painter.save();
+        m_painter.translate(std::min(from, from + width), line.y() + line.ascent());
+        m_painter.scale(width / total, 1);
+        // White at the least opacity the writer keeps: no ink on any fill, but text.
+        m_painter.setPen(QColor(255, 255, 255, 1));
+        double x = 0;
+        for (size_t i = 0; i < out.size();) {
+            QGlyphRun run;
+            run.setRawFont(raws[out[i].font]);
+            QList<quint32> glyphs;
+            QList<QPointF> positions;
+            const int k = out[i].font;
+            for (; i < out.size() && out[i].font == k; ++i) {
+                glyphs << out[i].glyph;
+                positions << QPointF(x, 0);
+                x += out[i].advance;
+            }
+            run.setGlyphIndexes(glyphs);
+            run.setPositions(positions);
+            m_painter.drawGlyphRun(QPointF(0, 0), run);
+        }
+        m_painter.restore();
     }
 
     void ensure(double h)

@@ -5,6 +5,7 @@
 #include "core/export/report_doc.h"
 #include "core/export/report_exporter.h"
 #include "core/l10n/localization.h"
+#include "core/l10n/status_labels.h"
 #include "core/ui/cached_future_builder.h"
 #include "core/utils/fmt.h"
 #include "features/accounting/data/accounting_repository.h"
@@ -157,9 +158,16 @@ QCoro::Task<QVariantMap> FinancialReportController::run(QString kind, QVariantMa
         const auto rows = co_await AccountingRepository(db).getJournalEntriesByDateRange(
             from.startOfDay(), QDateTime(to, QTime(23, 59, 59, 999)));
         QVariantList out;
-        for (const JournalEntry& e : rows)
+        for (const JournalEntry& e : rows) {
+            // The change log writes "void" and this device "voided"; a draft waits, the
+            // rest is posted. The label is the user's language, never the stored word.
+            const QString key = StatusLabels::key(e.status);
+            const QString tone = key == u"void"_s || key == u"voided"_s ? u"muted"_s
+                : key == u"draft"_s                                      ? u"warning"_s
+                                                                         : u"success"_s;
             out << QVariantMap{{u"entryNo"_s, e.entryNo}, {u"date"_s, e.date}, {u"description"_s, e.description},
-                {u"status"_s, e.status}};
+                {u"status"_s, e.status}, {u"statusText"_s, StatusLabels::of(e.status)}, {u"tone"_s, tone}};
+        }
         co_return QVariantMap{{u"source"_s, u"live"_s}, {u"hasData"_s, true}, {u"figures"_s, QVariantMap{{u"rows"_s, out}}}};
     }
 

@@ -72,17 +72,24 @@ QCoro::Task<qint64> ChequeRepository::createCheque(QString number, QString type,
     return m_db->run([record](DbConnection& c) { return createCheque(c, record); });
 }
 
-QCoro::Task<void> ChequeRepository::updateStatus(qint64 id, QString status) const
+QCoro::Task<bool> ChequeRepository::updateStatus(qint64 id, QString status) const
 {
-    return m_db->run([id, status](DbConnection& c) { updateStatus(c, id, status); });
+    return m_db->run([id, status](DbConnection& c) { return updateStatus(c, id, status); });
 }
 
-void ChequeRepository::updateStatus(DbConnection& c, qint64 id, const QString& status)
+bool ChequeRepository::canMove(const QString& from, const QString& to)
 {
-        c.transaction([&](DbConnection& t) {
+    return from == u"pending"_s && (to == u"cleared"_s || to == u"bounced"_s || to == u"cancelled"_s);
+}
+
+bool ChequeRepository::updateStatus(DbConnection& c, qint64 id, const QString& status)
+{
+        return c.transaction([&](DbConnection& t) {
+            // The stored state decides, not the one a list showed: a pull may have
+            // cleared or bounced the cheque since, and a final state stays final.
             const auto row = t.selectOneOrNull(ChequesTable(), u"WHERE id = ?"_s, {id});
-            if (!row)
-                return;
+            if (!row || !canMove(row->status, status))
+                return false;
             t.execute(u"UPDATE cheques SET status = ? WHERE id = ?"_s, {status, id});
             // Queued also before the first push: the engine holds it behind the CREATE and
             // sends it with the server id, so the server's copy does not set it back.
@@ -91,6 +98,7 @@ void ChequeRepository::updateStatus(DbConnection& c, qint64 id, const QString& s
                 payload.insert(u"remoteId"_s, *row->remoteId);
             payload.insert(u"status"_s, status);
             SyncHelpers::enqueueUpdate(t, u"ChequeStatus"_s, id, payload);
+            return true;
         });
 }
 

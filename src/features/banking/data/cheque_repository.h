@@ -36,9 +36,12 @@ public:
     QCoro::Task<qint64> createCheque(QString number, QString type, QString bankName, QString branch, double amount,
         QDateTime issueDate, QDateTime maturityDate, std::optional<qint64> contactId, QString notes) const;
     static qint64 createCheque(DbConnection& c, const ChequesCompanion& record);
-    // Sets the status alone. A cheque that is no longer here changes nothing.
-    QCoro::Task<void> updateStatus(qint64 id, QString status) const;
-    static void updateStatus(DbConnection& c, qint64 id, const QString& status);
+    // Sets the status alone, and only from "pending" to "cleared", "bounced" or
+    // "cancelled", judged on the stored row; the others are final. False (nothing
+    // written or queued) for any other move and for a cheque that is no longer here.
+    QCoro::Task<bool> updateStatus(qint64 id, QString status) const;
+    static bool updateStatus(DbConnection& c, qint64 id, const QString& status);
+    static bool canMove(const QString& from, const QString& to);
     // The number of rows deleted.
     QCoro::Task<int> deleteCheque(qint64 id) const;
     static int deleteCheque(DbConnection& c, qint64 id);

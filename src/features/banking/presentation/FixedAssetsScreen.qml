@@ -277,9 +277,14 @@ Page {
                 currentIndex: Math.max(0, indexOfValue(addSheet.category))
                 onActivated: addSheet.category = currentValue
             }
-            RowLayout {
+            // The figures keep their labels above them: a filled field shows no placeholder.
+            GridLayout {
                 Layout.fillWidth: true
-                spacing: 12
+                columns: 2
+                columnSpacing: 12
+                rowSpacing: 2
+                Text { Layout.fillWidth: true; Layout.preferredWidth: 1; elide: Text.ElideRight; text: qsTr("ui_banking.purchase_cost"); font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground }
+                Text { Layout.fillWidth: true; Layout.preferredWidth: 1; elide: Text.ElideRight; text: qsTr("ui_banking.residual_value"); font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground }
                 TextField {
                     id: cost
                     objectName: "assetCost"
@@ -306,6 +311,7 @@ Page {
                     Text { x: 10; anchors.verticalCenter: parent.verticalCenter; text: "৳"; color: AppColors.mutedForeground; font.pixelSize: AppTheme.fieldSize }
                 }
             }
+            Text { text: qsTr("ui_banking.useful_life"); font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground }
             TextField { id: life; objectName: "assetLife"; Layout.fillWidth: true; maximumLength: 6; text: "60"; inputMethodHints: Qt.ImhDigitsOnly; font.pixelSize: AppTheme.fieldSize; placeholderText: qsTr("ui_banking.useful_life") }
             DocumentDateField {
                 objectName: "purchaseDate"

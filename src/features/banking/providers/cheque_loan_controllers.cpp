@@ -95,14 +95,17 @@ QCoro::Task<bool> ChequeListController::setStatusAsync(qint64 id, QString status
         co_return false;
     QPointer guard{this};
     std::optional<QString> failure;
+    bool moved = false;
     try {
-        co_await ChequeRepository::forCurrentDatabase().updateStatus(id, status);
+        moved = co_await ChequeRepository::forCurrentDatabase().updateStatus(id, status);
+        if (!moved)
+            failure = t(u"cheques.status_final"_s);
     } catch (...) {
         failure = errorTextOf(std::current_exception());
     }
     if (guard && failure)
         showError(t(u"cheques.status_failed"_s, {{u"error"_s, *failure}}));
-    co_return !failure;
+    co_return moved;
 }
 
 void ChequeListController::remove(qint64 id)

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Brovan
 
@@ -99,7 +100,7 @@ Page {
                             RowLayout {
                                 Layout.preferredWidth: 220
                                 visible: ctl.canManage
-                                Button { flat: true; text: qsTr("ui_ecommerce.common.reject"); onClicked: decision.openFor(modelData, "rejected") }
+                                Button { flat: true; text: qsTr("ui_ecommerce.common.reject"); Material.foreground: AppColors.destructive; onClicked: decision.openFor(modelData, "rejected") }
                                 Button { highlighted: true; text: qsTr("ui_ecommerce.common.mark_paid"); onClicked: decision.openFor(modelData, "paid") }
                             }
                             Item { Layout.preferredWidth: 220; visible: !ctl.canManage }
@@ -189,7 +190,7 @@ Page {
         }
         footer: DialogButtonBox {
             Button { text: qsTr("ui_ecommerce.common.cancel"); flat: true; DialogButtonBox.buttonRole: DialogButtonBox.RejectRole }
-            Button { text: decision.kind === "paid" ? qsTr("ui_ecommerce.common.mark_paid") : qsTr("ui_ecommerce.common.reject"); highlighted: true; DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole }
+            Button { text: decision.kind === "paid" ? qsTr("ui_ecommerce.common.mark_paid") : qsTr("ui_ecommerce.common.reject"); highlighted: true; Material.accent: decision.kind === "paid" ? AppColors.success : AppColors.destructive; DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole }
         }
         onAccepted: ctl.decide(request.id, kind, note.text)
     }

@@ -270,20 +270,28 @@ QList<EleSerialInput> parseBulkSerials(const QString& text)
     return out;
 }
 
-std::optional<BatchRefusal> refuseBatch(const QList<EleSerialInput>& inputs)
+std::optional<BatchRefusal> refuseBatch(const QList<EleSerialInput>& inputs, const QList<EleSerial>& held)
 {
     if (inputs.isEmpty())
         return BatchRefusal{u"ui_electronics_serials.need_one"_s, {}};
+    // One handset is one IMEI however it was typed or scanned ("35693803 5643809",
+    // "356938-035643809"): IMEIs are compared in their normalised form.
+    QSet<QString> heldImeis;
+    for (const EleSerial& unit : held)
+        if (const QString n = ElectronicsRules::normalizeImei(unit.imei.value_or(QString())); !n.isEmpty())
+            heldImeis.insert(n);
     QSet<QString> serials, imeis;
     for (const EleSerialInput& in : inputs) {
         const QString s = in.serialNumber.trimmed();
         if (serials.contains(s))
             return BatchRefusal{u"ui_electronics_serials.dup_in_list"_s, s};
         serials.insert(s);
-        const QString i = in.imei.value_or(QString()).trimmed();
+        const QString i = ElectronicsRules::normalizeImei(in.imei.value_or(QString()));
         if (!i.isEmpty()) {
             if (imeis.contains(i))
-                return BatchRefusal{u"ui_electronics_serials.dup_in_list"_s, i};
+                return BatchRefusal{u"ui_electronics_serials.dup_in_list"_s, in.imei->trimmed()};
+            if (heldImeis.contains(i))
+                return BatchRefusal{u"ui_electronics_serials.dup_in_stock"_s, in.imei->trimmed()};
             imeis.insert(i);
         }
     }

@@ -101,7 +101,9 @@ struct BatchRefusal {
     QString key;
     QString value;
 };
-std::optional<BatchRefusal> refuseBatch(const QList<EleSerialInput>& inputs);
+// The list is refused when it is empty, or names a serial number twice, or one IMEI
+// twice (compared after normalizeImei), or an IMEI of a unit already held (`held`).
+std::optional<BatchRefusal> refuseBatch(const QList<EleSerialInput>& inputs, const QList<EleSerial>& held = {});
 // How many inputs carry an IMEI with a warning.
 int imeiWarningCount(const QList<EleSerialInput>& inputs);
 

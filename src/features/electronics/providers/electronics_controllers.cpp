@@ -567,8 +567,11 @@ QCoro::Task<bool> AddSerialsController::runSave(bool confirmed)
             continue;
         inputs << EleSerialInput{r.serial.trimmed().isEmpty() ? r.imei.trimmed() : r.serial, r.imei};
     }
+    const auto refuse = [this](const BatchRefusal& refusal) {
+        showError(refusal.value.isEmpty() ? t(refusal.key) : t(refusal.key, {{u"value"_s, refusal.value}}));
+    };
     if (const auto refusal = refuseBatch(inputs)) {
-        showError(refusal->value.isEmpty() ? t(refusal->key) : t(refusal->key, {{u"value"_s, refusal->value}}));
+        refuse(*refusal);
         co_return false;
     }
     // A unit cost is a typed number: text that is none is refused, not dropped unseen.
@@ -593,10 +596,22 @@ QCoro::Task<bool> AddSerialsController::runSave(bool confirmed)
     setBusy(true);
     QString failure;
     int added = 0;
+    std::optional<BatchRefusal> heldRefusal;
     try {
-        added = co_await ElectronicsRepository::instance().addSerials(m_productId, inputs, m_purchaseRef, cost);
+        // The units in stock now, read before the write: an IMEI already held is refused.
+        const QList<EleSerial> held = co_await ElectronicsRepository::instance().serials(QString(), u"in_stock"_s);
+        heldRefusal = refuseBatch(inputs, held);
+        if (!heldRefusal)
+            added = co_await ElectronicsRepository::instance().addSerials(m_productId, inputs, m_purchaseRef, cost);
     } catch (...) {
         failure = failureText(std::current_exception());
+    }
+    if (heldRefusal) {
+        if (guard) {
+            setBusy(false);
+            refuse(*heldRefusal);
+        }
+        co_return false;
     }
     if (failure.isEmpty())
         ElectronicsProviders::invalidateAll(u"serials"_s);

@@ -151,7 +151,7 @@ std::vector<PayslipLine> PayslipDto::lines(const QJsonValue& v, bool earnings)
     return out;
 }
 
-PayslipDto PayslipDto::fromJson(const QJsonObject& o)
+PayslipDto PayslipDto::fromJson(const QJsonObject& o, const QStringList& attendanceOrder)
 {
     PayslipDto p;
     const QJsonObject period = JsonRead::objectOrEmpty(o.value(u"period"_s), u"period"_s);
@@ -167,10 +167,17 @@ PayslipDto PayslipDto::fromJson(const QJsonObject& o)
     p.earnings = lines(o.value(u"earnings"_s), true);
     p.deductions = lines(o.value(u"deductions"_s), false);
     p.netSalary = payrollNum(o.value(u"netSalary"_s));
-    // QJsonObject iterates by key; the server's order is that of the answer's text, which
-    // Qt does not keep, so the keys come sorted: the same every time.
+    // QJsonObject iterates by key; the server's order is that of the answer's text, read
+    // from it by the caller. Names it misses follow in key order.
+    QStringList keys;
+    for (const QString& k : attendanceOrder)
+        if (attendance.contains(k) && !keys.contains(k))
+            keys << k;
     for (auto it = attendance.begin(); it != attendance.end(); ++it)
-        p.attendance.append({it.key(), Rounding::truncated(payrollNum(it.value()))});
+        if (!keys.contains(it.key()))
+            keys << it.key();
+    for (const QString& k : keys)
+        p.attendance.append({k, Rounding::truncated(payrollNum(attendance.value(k)))});
     p.workingDays = payrollNum(o.value(u"workingDays"_s));
     p.payableDays = payrollNum(o.value(u"payableDays"_s));
     return p;
@@ -296,7 +303,9 @@ QCoro::Task<PayslipDto> PayrollApi::payslip(QString periodId, QString employeeId
 {
     const ApiResponse r = co_await ApiClient::instance().getData(
         u"/hr/payroll/"_s + pathSegment(periodId) + u"/payslip/"_s + pathSegment(employeeId));
-    co_return PayslipDto::fromJson(JsonRead::object(ApiClient::unwrap(r), u"payslip"_s));
+    const bool enveloped = r.body.isObject() && r.body.toObject().contains(u"data"_s);
+    co_return PayslipDto::fromJson(JsonRead::object(ApiClient::unwrap(r), u"payslip"_s),
+        JsonRead::keysInTextOrder(r.raw, enveloped ? QStringList{u"data"_s, u"attendance"_s} : QStringList{u"attendance"_s}));
 }
 
 } // namespace brovan

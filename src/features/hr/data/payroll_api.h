@@ -66,7 +66,8 @@ struct PayslipDto {
     QList<QPair<QString, qint64>> attendance; // in the server's order
     double workingDays = 0;
     double payableDays = 0;
-    static PayslipDto fromJson(const QJsonObject& o);
+    // `attendanceOrder`: the attendance names in the order of the answer's text.
+    static PayslipDto fromJson(const QJsonObject& o, const QStringList& attendanceOrder = {});
     // The lines of "earnings" or "deductions" by the fixed key table: zero amounts are
     // left out, but gross salary and total deductions always show when sent.
     static std::vector<PayslipLine> lines(const QJsonValue& v, bool earnings);

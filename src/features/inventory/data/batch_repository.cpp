@@ -4,7 +4,11 @@
 #include "core/database/database_provider.h"
 #include "core/database/db_connection.h"
 #include "core/database/db_executor.h"
+#include "core/l10n/localization.h"
 #include "core/sync/push/sync_helpers.h"
+#include "core/utils/fmt.h"
+#include "platform/clock.h"
+#include "platform/platform.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -40,15 +44,94 @@ BatchRepository BatchRepository::forCurrentDatabase()
     return BatchRepository(databaseProvider());
 }
 
-double BatchRepository::consumeFromBatches(DbConnection& c, qint64 productId, double quantity)
+ExpiredStockRefusal::ExpiredStockRefusal(ExpiredStock stock)
+    : std::runtime_error((u"only expired stock is left in batch "_s + stock.batchNumber + u" of "_s + stock.productName)
+                             .toStdString())
+    , m_stock(std::move(stock))
+{
+}
+
+QString ExpiredStockRefusal::text(const QString& key) const
+{
+    return Localization::instance().t(key,
+        {{u"product"_s, m_stock.productName}, {u"batch"_s, m_stock.batchNumber},
+            {u"date"_s, Fmt::localiseDigits(m_stock.expiry.toString(u"dd/MM/yyyy"_s))}});
+}
+
+namespace {
+
+// Unexpired stock and the earliest expired batch with stock, of both kinds of batch. An
+// expiry instant before now is past (the rule of BatchRepository::statusAt).
+struct ProductBatchStock {
+    double fresh = 0;
+    std::optional<ExpiredStock> expired;
+};
+
+ProductBatchStock productBatchStock(DbConnection& c, qint64 productId, qint64 now)
+{
+    ProductBatchStock s;
+    const auto rows = c.query(
+        u"SELECT b.batch_number, b.expiry_date, b.current_qty AS qty, p.name FROM batches b "
+        u"LEFT JOIN products p ON p.id = b.product_id "
+        u"WHERE b.product_id = ? AND b.status = 'active' AND b.current_qty > 0 "
+        u"UNION ALL SELECT m.batch_number, m.expiry_date, m.quantity AS qty, p.name FROM pharmacy_batches m "
+        u"LEFT JOIN products p ON p.id = m.product_id WHERE m.product_id = ? AND m.quantity > 0 "
+        u"ORDER BY 2"_s,
+        {productId, productId});
+    for (const SqlRow& r : rows) {
+        const QVariant expiry = r.value(u"expiry_date"_s);
+        const double qty = r.value(u"qty"_s).toDouble();
+        if (expiry.isNull() || expiry.toLongLong() >= now) {
+            s.fresh += qty;
+        } else if (!s.expired) {
+            s.expired = ExpiredStock{productId, r.value(u"name"_s).toString(), r.value(u"batch_number"_s).toString(),
+                QDateTime::fromSecsSinceEpoch(expiry.toLongLong()).date()};
+        }
+    }
+    return s;
+}
+
+} // namespace
+
+std::optional<ExpiredStock> BatchRepository::expiredStockForSale(
+    DbConnection& c, const std::vector<std::pair<qint64, double>>& lines, const QDateTime& now)
+{
+    // A product sold on two lines needs both quantities at once.
+    std::vector<std::pair<qint64, double>> wanted;
+    for (const auto& [product, qty] : lines) {
+        const auto it = std::find_if(wanted.begin(), wanted.end(), [p = product](const auto& w) { return w.first == p; });
+        if (it == wanted.end())
+            wanted.emplace_back(product, qty);
+        else
+            it->second += qty;
+    }
+    for (const auto& [product, qty] : wanted) {
+        if (!(qty > 0))
+            continue;
+        const ProductBatchStock s = productBatchStock(c, product, now.toSecsSinceEpoch());
+        if (s.expired && batchSnapDust(qty - s.fresh) > 0)
+            return s.expired;
+    }
+    return std::nullopt;
+}
+
+double BatchRepository::consumeFromBatches(DbConnection& c, qint64 productId, double quantity, bool sellExpired)
 {
     if (!(quantity > 0))
         return 0.0;
     return c.transaction([&](DbConnection& t) {
-        // No NULLS LAST in this SQLite: "expiry_date IS NULL" puts undated batches last.
+        const qint64 now = Platform::clock().now().toSecsSinceEpoch();
+        if (!sellExpired)
+            if (const auto expired = expiredStockForSale(t, {{productId, quantity}}, QDateTime::fromSecsSinceEpoch(now)))
+                throw ExpiredStockRefusal(*expired);
+        // Unexpired batches first, earliest expiry first (no NULLS LAST in this SQLite:
+        // "expiry_date IS NULL" puts undated batches last), then, only when the shop
+        // sells them, the expired ones.
         const auto batches = t.query(u"SELECT id, current_qty FROM batches WHERE product_id = ? AND status = 'active' "
-                                     u"AND current_qty > 0 ORDER BY expiry_date IS NULL, expiry_date, id"_s,
-            {productId});
+                                     u"AND current_qty > 0 AND (? OR expiry_date IS NULL OR expiry_date >= ?) "
+                                     u"ORDER BY (expiry_date IS NOT NULL AND expiry_date < ?), "
+                                     u"expiry_date IS NULL, expiry_date, id"_s,
+            {productId, sellExpired, now, now});
         double remaining = quantity;
         QJsonArray items;
         qint64 firstBatch = 0;
@@ -76,9 +159,9 @@ double BatchRepository::consumeFromBatches(DbConnection& c, qint64 productId, do
     });
 }
 
-QCoro::Task<double> BatchRepository::consumeFromBatches(DbExecutor& db, qint64 productId, double quantity)
+QCoro::Task<double> BatchRepository::consumeFromBatches(DbExecutor& db, qint64 productId, double quantity, bool sellExpired)
 {
-    return db.run([=](DbConnection& c) { return consumeFromBatches(c, productId, quantity); });
+    return db.run([=](DbConnection& c) { return consumeFromBatches(c, productId, quantity, sellExpired); });
 }
 
 QJsonObject BatchRepository::payloadOf(const Batch& row)

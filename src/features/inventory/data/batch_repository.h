@@ -10,6 +10,7 @@
 #include <QString>
 #include <QtGlobal>
 #include <optional>
+#include <stdexcept>
 #include <vector>
 
 namespace brovan {
@@ -28,6 +29,29 @@ struct NewBatch {
     double receivedQty = 0;
     double purchaseRate = 0;
     std::optional<QString> notes;
+};
+
+// The stock a sale would have to take past its expiry date: the product and the batch,
+// the earliest expired one that still holds stock.
+struct ExpiredStock {
+    qint64 productId = 0;
+    QString productName;
+    QString batchNumber;
+    QDate expiry;
+    bool operator==(const ExpiredStock&) const = default;
+};
+
+// A sale refused because only expired stock is left for one of its lines.
+class ExpiredStockRefusal : public std::runtime_error {
+public:
+    explicit ExpiredStockRefusal(ExpiredStock stock);
+    const ExpiredStock& stock() const { return m_stock; }
+    // The reason in the user's language, naming the product and the batch; with another
+    // key (its arguments product, batch and date) the same stock in other words.
+    QString text(const QString& key = QStringLiteral("auto.sale_only_expired_stock")) const;
+
+private:
+    ExpiredStock m_stock;
 };
 
 // Expired and soon-expiring active batches of a list.
@@ -51,9 +75,21 @@ public:
     // commit or roll back with the caller's document. Gives the part of the quantity
     // the batches could not cover (0 when they covered it, and for a quantity of 0 or
     // less, which touches nothing).
-    static double consumeFromBatches(DbConnection& c, qint64 productId, double quantity);
+    //
+    // A batch past its expiry date (see statusAt) is never drawn while it is sold by the
+    // rule: when the unexpired batches cannot cover the quantity and expired stock is
+    // left, the draw is refused (ExpiredStockRefusal, naming the batch, nothing drawn);
+    // with `sellExpired` (the shop allows it) the rest is drawn from the expired
+    // batches, earliest first.
+    static double consumeFromBatches(DbConnection& c, qint64 productId, double quantity, bool sellExpired = false);
     // The same, submitted through an executor (the caller's DbTransaction).
-    static QCoro::Task<double> consumeFromBatches(DbExecutor& db, qint64 productId, double quantity);
+    static QCoro::Task<double> consumeFromBatches(DbExecutor& db, qint64 productId, double quantity, bool sellExpired = false);
+    // What a sale of these lines (product, quantity) would take past its expiry: the first
+    // line whose quantity the product's unexpired batches (its stock batches and its
+    // medicine batches) cannot cover while expired ones still hold stock. None when every
+    // line is covered, or its product keeps no expired stock.
+    static std::optional<ExpiredStock> expiredStockForSale(
+        DbConnection& c, const std::vector<std::pair<qint64, double>>& lines, const QDateTime& now);
 
     // Stores the batch (current quantity = received, "active") with its "Batch" CREATE.
     // Gives the local id.

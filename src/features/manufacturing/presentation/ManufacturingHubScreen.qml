@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Brovan
 
@@ -126,7 +127,8 @@ Page {
                                 visible: cell.modelData.completable && ctl.canComplete
                                 enabled: !ctl.busy
                                 highlighted: true
-                                palette.button: AppColors.success
+                                // Material draws a highlighted button in its accent; the palette is not read.
+                                Material.accent: AppColors.success
                                 font.pixelSize: AppTheme.captionSize
                                 text: qsTr("auto.complete_check")
                                 onClicked: { confirm.order = cell.modelData; confirm.open() }

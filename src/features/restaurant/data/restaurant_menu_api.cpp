@@ -98,6 +98,12 @@ AdminModifierGroup AdminModifierGroup::fromJson(const QJsonObject& o)
     for (const QJsonValue& e : o.value(u"options"_s).toArray())
         if (e.isObject())
             g.options.push_back(AdminModifierOption::fromJson(e.toObject()));
+    // The dishes as ids, or as objects with their id.
+    for (const QJsonValue& e : o.value(u"productIds"_s).toArray()) {
+        const QString id = e.isObject() ? textOr(e.toObject().value(u"id"_s)) : textOr(e);
+        if (!id.isEmpty())
+            g.productIds.push_back(id);
+    }
     return g;
 }
 

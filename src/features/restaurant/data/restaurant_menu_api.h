@@ -51,6 +51,8 @@ struct AdminModifierGroup {
     QString selectionType = QStringLiteral("single");
     bool required = false;
     std::vector<AdminModifierOption> options;
+    // The dishes (products' server ids) that offer the group; none named: every dish.
+    std::vector<QString> productIds;
     // Anything but exactly "multiple" is a single choice.
     bool isSingle() const { return selectionType != QStringLiteral("multiple"); }
     static AdminModifierGroup fromJson(const QJsonObject& o);

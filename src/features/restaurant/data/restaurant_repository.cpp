@@ -279,16 +279,31 @@ QCoro::Task<void> RestaurantRepository::removeOrderItem(qint64 itemId, qint64 or
     return m_db->run([itemId, orderId, reason](DbConnection& c) { removeOrderItem(c, itemId, orderId, reason); });
 }
 
-void RestaurantRepository::setKotStatus(DbConnection& c, qint64 itemId, const QString& status)
+namespace {
+
+// The kitchen's steps in their order; a status the kitchen does not know stands where
+// the display shows it, among the new tickets.
+int kotRank(const QString& status)
 {
-    c.transaction([&](DbConnection& t) {
-        t.execute(u"UPDATE restaurant_order_items SET kot_status = ? WHERE id = ?"_s, {status, itemId});
+    if (status == u"served"_s)
+        return 2;
+    return status == u"preparing"_s ? 1 : 0;
+}
+
+} // namespace
+
+bool RestaurantRepository::setKotStatus(DbConnection& c, qint64 itemId, const QString& status)
+{
+    return c.transaction([&](DbConnection& t) {
+        // Judged on the stored ticket, not on the card pressed: a card drawn before another
+        // device (or a pull) moved the ticket on must not move it back.
         const auto item = t.selectOneOrNull(RestaurantOrderItemsTable(), u"WHERE id = ?"_s, {itemId});
-        if (!item)
-            return;
+        if (!item || (status != u"preparing"_s && status != u"served"_s) || kotRank(status) <= kotRank(item->kotStatus))
+            return false;
+        t.execute(u"UPDATE restaurant_order_items SET kot_status = ? WHERE id = ?"_s, {status, itemId});
         const auto order = t.selectOneOrNull(RestaurantOrdersTable(), u"WHERE id = ?"_s, {item->orderId});
         if (!order)
-            return;
+            return true;
         // Also queued for an item not yet on the server: the engine holds the change
         // behind the item's CREATE, so the change log cannot reset the ticket later.
         QJsonObject p;
@@ -297,12 +312,53 @@ void RestaurantRepository::setKotStatus(DbConnection& c, qint64 itemId, const QS
         p.insert(u"_parentRemoteId"_s, hasText(order->remoteId) ? QJsonValue(*order->remoteId) : QJsonValue());
         p.insert(u"kotStatus"_s, status);
         SyncHelpers::enqueueUpdate(t, u"RestaurantOrderItem"_s, itemId, p);
+        return true;
     });
 }
 
-QCoro::Task<void> RestaurantRepository::setKotStatus(qint64 itemId, QString status) const
+QCoro::Task<bool> RestaurantRepository::setKotStatus(qint64 itemId, QString status) const
 {
-    return m_db->run([itemId, status](DbConnection& c) { setKotStatus(c, itemId, status); });
+    return m_db->run([itemId, status](DbConnection& c) { return setKotStatus(c, itemId, status); });
+}
+
+namespace {
+
+// The link row standing for "every dish".
+const QString kEveryDish = QStringLiteral("*");
+
+} // namespace
+
+void RestaurantRepository::storeModifierCatalogue(DbConnection& c, const std::vector<AdminModifierGroup>& groups)
+{
+    c.transaction([&](DbConnection& t) {
+        t.execute(u"DELETE FROM restaurant_product_modifiers"_s);
+        t.execute(u"DELETE FROM restaurant_modifier_options"_s);
+        t.execute(u"DELETE FROM restaurant_modifier_groups"_s);
+        qint64 groupOrder = 0;
+        for (const AdminModifierGroup& g : groups) {
+            if (g.id.isEmpty())
+                continue;
+            t.execute(u"INSERT OR REPLACE INTO restaurant_modifier_groups (remote_id, name, selection_type, is_required, sort_order) "
+                      u"VALUES (?, ?, ?, ?, ?)"_s,
+                {g.id, g.name, g.selectionType, g.required, groupOrder++});
+            qint64 optionOrder = 0;
+            for (const AdminModifierOption& o : g.options)
+                if (!o.id.isEmpty())
+                    t.execute(u"INSERT OR REPLACE INTO restaurant_modifier_options (remote_id, group_remote_id, name, price, sort_order) "
+                              u"VALUES (?, ?, ?, ?, ?)"_s,
+                        {o.id, g.id, o.name, o.price, optionOrder++});
+            const std::vector<QString> dishes = g.productIds.empty() ? std::vector<QString>{kEveryDish} : g.productIds;
+            for (const QString& dish : dishes)
+                t.execute(u"INSERT OR REPLACE INTO restaurant_product_modifiers (remote_id, product_remote_id, group_remote_id) "
+                          u"VALUES (?, ?, ?)"_s,
+                    {g.id + u'|' + dish, dish, g.id});
+        }
+    });
+}
+
+QCoro::Task<void> RestaurantRepository::storeModifierCatalogue(std::vector<AdminModifierGroup> groups) const
+{
+    return m_db->run([groups = std::move(groups)](DbConnection& c) { storeModifierCatalogue(c, groups); });
 }
 
 std::vector<ModifierGroupWithOptions> RestaurantRepository::modifierGroupsForProduct(
@@ -313,8 +369,9 @@ std::vector<ModifierGroupWithOptions> RestaurantRepository::modifierGroupsForPro
         return out;
     QVariantList groupIds;
     QSet<QString> seen;
-    for (const SqlRow& r : c.query(
-             u"SELECT group_remote_id FROM restaurant_product_modifiers WHERE product_remote_id = ?"_s, {*productRemoteId})) {
+    for (const SqlRow& r : c.query(u"SELECT group_remote_id FROM restaurant_product_modifiers "
+                                   u"WHERE product_remote_id = ? OR product_remote_id = ?"_s,
+             {*productRemoteId, kEveryDish})) {
         const QString g = r.value(u"group_remote_id"_s).toString();
         if (!seen.contains(g)) {
             seen.insert(g);

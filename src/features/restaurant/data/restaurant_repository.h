@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/database/live_query.h"
+#include "features/restaurant/data/restaurant_menu_api.h"
 #include "features/restaurant/data/restaurant_models.h"
 
 #include <QCoroTask>
@@ -58,13 +59,20 @@ public:
     static void removeOrderItem(DbConnection& c, qint64 itemId, qint64 orderId, const QString& reason);
     static void recalcOrder(DbConnection& c, qint64 orderId);
 
-    // Moves a ticket and queues the change, also for an item not yet on the server
-    // (the engine holds it behind the item's CREATE).
-    QCoro::Task<void> setKotStatus(qint64 itemId, QString status) const;
-    static void setKotStatus(DbConnection& c, qint64 itemId, const QString& status);
+    // Moves a ticket forward ("pending", then "preparing", then "served") and queues the
+    // change, also for an item not yet on the server (the engine holds it behind the
+    // item's CREATE). The stored status decides: a move to where the ticket stands or
+    // behind it, or of an item no longer here, writes nothing and gives false.
+    QCoro::Task<bool> setKotStatus(qint64 itemId, QString status) const;
+    static bool setKotStatus(DbConnection& c, qint64 itemId, const QString& status);
 
     // A product's modifier groups with their options, in three statements at most.
     QCoro::Task<std::vector<ModifierGroupWithOptions>> modifierGroupsForProduct(std::optional<QString> productRemoteId) const;
+    // Replaces this device's copy of the server's modifier catalogue (groups, options,
+    // the dishes offering each) with `groups`, in their order, in one transaction. A group
+    // that names no dish is offered with every dish. Rows without a server id are skipped.
+    QCoro::Task<void> storeModifierCatalogue(std::vector<AdminModifierGroup> groups) const;
+    static void storeModifierCatalogue(DbConnection& c, const std::vector<AdminModifierGroup>& groups);
     static std::vector<ModifierGroupWithOptions> modifierGroupsForProduct(DbConnection& c, const std::optional<QString>& productRemoteId);
 
     // Online: the order's settlement with its client request id kept until the local

@@ -34,9 +34,12 @@ Page {
     ModifierPickerController { id: pickerCtl }
     SettleSheetController {
         id: settleCtl
+        // A billed order takes no more items: the screen goes back to the floor and says so there.
         onSettled: result => {
             settleSheet.close()
-            snack.show(ctl.settledText(result), "success")
+            Snacks.show(ctl.settledText(result), "success")
+            if (page.StackView.view)
+                page.StackView.view.pop()
         }
     }
 
@@ -50,13 +53,26 @@ Page {
     header: ToolBar {
         Material.background: AppColors.card
         implicitHeight: 56
-        Text {
-            anchors.verticalCenter: parent.verticalCenter
-            x: 16
-            text: I18n.fill(qsTr("ui_restaurant.order_title"), { title: page.tableName })
-            font.pixelSize: AppTheme.appBarTitleSize
-            font.bold: true
-            color: AppColors.foreground
+        RowLayout {
+            anchors.fill: parent
+            anchors.leftMargin: 4
+            ToolButton {
+                objectName: "orderBack"
+                visible: !!page.StackView.view
+                contentItem: MaterialIcon { name: "arrow_back"; size: 22; color: AppColors.foreground }
+                onClicked: page.StackView.view.pop()
+                ToolTip.visible: hovered
+                ToolTip.text: qsTr("auto.go_back")
+            }
+            Text {
+                Layout.fillWidth: true
+                Layout.leftMargin: page.StackView.view ? 0 : 12
+                text: I18n.fill(qsTr("ui_restaurant.order_title"), { title: page.tableName })
+                elide: Text.ElideRight
+                font.pixelSize: AppTheme.appBarTitleSize
+                font.bold: true
+                color: AppColors.foreground
+            }
         }
     }
 

@@ -11,6 +11,7 @@
 #include "core/utils/fmt.h"
 #include "core/utils/typed_number.h"
 #include "features/restaurant/data/restaurant_menu_api.h"
+#include "features/restaurant/data/restaurant_repository.h"
 #include "platform/clock.h"
 #include "platform/platform.h"
 #include "platform/url_launcher.h"
@@ -258,6 +259,9 @@ QCoro::Task<> ModifierAdminController::loadAsync()
     try {
         RestaurantMenuApi api(ApiClient::instance());
         groups = co_await api.modifiers();
+        // The order screen's picker reads this device's copy: every load (after each
+        // change, too) brings it up to what the server holds.
+        co_await RestaurantRepository::forCurrentDatabase().storeModifierCatalogue(groups);
     } catch (...) {
         error = restaurantAdminLoadError(std::current_exception(), u"restaurant_admin.modifiers_need_internet"_s);
     }

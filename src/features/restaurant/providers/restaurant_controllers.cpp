@@ -205,6 +205,9 @@ RestaurantOrderController::RestaurantOrderController(QObject* parent)
         emit accessChanged();
         emit orderChanged();
     });
+    // The picker offers what the server's modifier administration holds now; offline it
+    // offers the last copy read.
+    RestaurantService::forCurrentDatabase().refreshModifierCatalogue();
 }
 
 RestaurantOrderController::~RestaurantOrderController() = default;
@@ -877,14 +880,17 @@ QCoro::Task<bool> KitchenController::advanceAsync(qint64 itemId, QString current
     const QString next = currentStatus == u"preparing"_s ? u"served"_s : u"preparing"_s;
     QPointer guard{this};
     std::exception_ptr failure;
+    bool moved = false;
     try {
-        co_await RestaurantService::forCurrentDatabase().setKotStatus(itemId, next);
+        moved = co_await RestaurantService::forCurrentDatabase().setKotStatus(itemId, next);
     } catch (...) {
         failure = std::current_exception();
     }
     if (guard && failure)
         showError(errorTextOf(failure));
-    co_return !failure;
+    else if (guard && !moved)
+        showError(t(u"ui_restaurant.kot_moved_on"_s));
+    co_return moved;
 }
 
 } // namespace brovan

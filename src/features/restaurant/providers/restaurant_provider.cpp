@@ -1,6 +1,7 @@
 #include "features/restaurant/providers/restaurant_provider.h"
 
 #include "core/database/database_provider.h"
+#include "core/network/api_client.h"
 #include "core/utils/doc_number.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -61,7 +62,19 @@ QCoro::Task<std::vector<ModifierGroupWithOptions>> RestaurantService::modifierGr
     return m_repo.modifierGroupsForProduct(product.remoteId);
 }
 
-QCoro::Task<void> RestaurantService::setKotStatus(qint64 itemId, QString status) const
+QCoro::Task<bool> RestaurantService::refreshModifierCatalogue() const
+{
+    const RestaurantRepository repo = m_repo; // the service may be gone when the answer comes
+    try {
+        std::vector<AdminModifierGroup> groups = co_await RestaurantMenuApi(ApiClient::instance()).modifiers();
+        co_await repo.storeModifierCatalogue(std::move(groups));
+    } catch (...) {
+        co_return false;
+    }
+    co_return true;
+}
+
+QCoro::Task<bool> RestaurantService::setKotStatus(qint64 itemId, QString status) const
 {
     return m_repo.setKotStatus(itemId, status);
 }

@@ -24,7 +24,10 @@ public:
     QCoro::Task<qint64> addItem(qint64 orderId, CounterProduct product, std::vector<ModifierSelection> selections, double quantity) const;
     QCoro::Task<void> removeItem(qint64 itemId, qint64 orderId, QString reason) const;
     QCoro::Task<std::vector<ModifierGroupWithOptions>> modifierGroupsFor(CounterProduct product) const;
-    QCoro::Task<void> setKotStatus(qint64 itemId, QString status) const;
+    // Reads the server's modifier catalogue and stores it here for the picker. False,
+    // with the last copy kept, when the server cannot be read (offline, say).
+    QCoro::Task<bool> refreshModifierCatalogue() const;
+    QCoro::Task<bool> setKotStatus(qint64 itemId, QString status) const;
 
     static RestaurantOrderItemsCompanion itemRecord(
         qint64 orderId, const CounterProduct& product, const std::vector<ModifierSelection>& selections, double quantity);

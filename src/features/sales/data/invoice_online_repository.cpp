@@ -181,6 +181,7 @@ TransactionSettings InvoiceOnlineRepository::settingsFrom(const QJsonValue& unwr
         s.warnBelowCost = JsonRead::boolean(t, u"warnBelowCost"_s);
         s.warnCreditLimit = JsonRead::boolean(t, u"warnCreditLimit"_s);
         s.warnDuplicateVoucher = JsonRead::boolean(t, u"warnDuplicateVoucher"_s);
+        s.allowExpiredSale = JsonRead::boolean(t, u"allowExpiredSale"_s);
     }
     const QJsonValue units = o.value(u"unitSettings"_s);
     if (units.isObject())

@@ -70,6 +70,8 @@ struct TransactionSettings {
     bool warnBelowCost = false;
     bool warnCreditLimit = false;
     bool warnDuplicateVoucher = false;
+    // The shop sells stock past its expiry date, with a warning, instead of refusing it.
+    bool allowExpiredSale = false;
     QList<Conversion> conversions;
 };
 

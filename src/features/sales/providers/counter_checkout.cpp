@@ -1,6 +1,13 @@
 #include "features/sales/providers/counter_checkout.h"
 
+#include "core/database/app_database.h"
+#include "core/database/database_provider.h"
+#include "core/database/db_connection.h"
+#include "core/l10n/localization.h"
 #include "core/network/money_write.h"
+#include "features/inventory/data/batch_repository.h"
+#include "platform/clock.h"
+#include "platform/platform.h"
 
 #include <QJsonArray>
 #include <exception>
@@ -64,6 +71,29 @@ QCoro::Task<CounterSale> run(PosOnlineRepository* repository, CartNotifier* cart
 QString parkedSaleKey(const QString& heldKey)
 {
     return u"counter-sale|held|"_s + heldKey;
+}
+
+QCoro::Task<ExpiryVerdict> checkExpiredStock(std::vector<InvoiceItemData> lines, std::function<QCoro::Task<bool>()> sellsExpired)
+{
+    std::vector<std::pair<qint64, double>> wanted;
+    for (const InvoiceItemData& l : lines)
+        if (l.productId > 0)
+            wanted.emplace_back(l.productId, l.quantity);
+    const QDateTime now = Platform::clock().now();
+    const std::optional<ExpiredStock> expired = co_await databaseProvider().run(
+        [wanted, now](DbConnection& c) { return BatchRepository::expiredStockForSale(c, wanted, now); });
+    if (!expired)
+        co_return ExpiryVerdict{};
+    bool allowed = false;
+    try {
+        allowed = co_await sellsExpired();
+    } catch (...) {
+        allowed = false;
+    }
+    const ExpiredStockRefusal stock(*expired);
+    if (!allowed)
+        co_return ExpiryVerdict{stock.text(), QString()};
+    co_return ExpiryVerdict{QString(), stock.text(u"auto.sale_sells_expired_stock"_s)};
 }
 
 } // namespace brovan::CounterCheckout

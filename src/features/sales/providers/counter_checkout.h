@@ -44,6 +44,16 @@ QCoro::Task<CounterSale> run(PosOnlineRepository* repository, CartNotifier* cart
 // The key of a parked cart's sale in doubt.
 QString parkedSaleKey(const QString& heldKey);
 
+// A sale's lines against the batches held here: a line that only expired stock could
+// cover refuses the sale with a reason naming the batch, or, where the shop sells
+// expired stock (`sellsExpired`, asked only then; a failure to ask counts as no),
+// lets it go with a warning. Neither when the stock is in date.
+struct ExpiryVerdict {
+    QString refusal;
+    QString warning;
+};
+QCoro::Task<ExpiryVerdict> checkExpiredStock(std::vector<InvoiceItemData> lines, std::function<QCoro::Task<bool>()> sellsExpired);
+
 } // namespace CounterCheckout
 
 } // namespace brovan

@@ -484,6 +484,24 @@ QCoro::Task<> FastBillingController::payNow(CounterTender tender)
         co_return;
     }
     setBusy(true);
+    QPointer guard{this};
+    // Stock past its expiry date is not sold unless the shop allows it (then the counter
+    // says so). A sale in doubt goes again as it went.
+    if (!inDoubt) {
+        const CounterCheckout::ExpiryVerdict expiry = co_await CounterCheckout::checkExpiredStock(
+            cart->state().items(), []() -> QCoro::Task<bool> {
+                co_return (co_await invoiceOnlineRepositoryProvider().fetchTransactionSettings()).allowExpiredSale;
+            });
+        if (!guard)
+            co_return;
+        if (!expiry.refusal.isEmpty()) {
+            showError(expiry.refusal);
+            setBusy(false);
+            co_return;
+        }
+        if (!expiry.warning.isEmpty())
+            showInfo(expiry.warning);
+    }
     // The cart is frozen while its sale is out (and while it is in doubt), so its lines
     // now are the lines sold.
     const CartState sold = cart->state();
@@ -506,7 +524,6 @@ QCoro::Task<> FastBillingController::payNow(CounterTender tender)
         for (const FastBillingPaymentLeg& leg : request.payments)
             payments.append(QVariantMap{{u"method"_s, leg.method}, {u"amount"_s, leg.amount}});
     }
-    QPointer guard{this};
     std::exception_ptr failure;
     CounterCheckout::CounterSale sale;
     try {

@@ -20,6 +20,7 @@
 #include "features/contacts/providers/live_contacts.h"
 #include "features/inventory/providers/active_products_watch.h"
 #include "features/sales/providers/cart_notifier.h"
+#include "features/sales/providers/counter_checkout.h"
 #include "platform/platform.h"
 
 #include <QJsonArray>
@@ -881,6 +882,26 @@ QCoro::Task<void> NewSaleController::send(
 {
     const InvoiceOnlineRepository repo = invoiceOnlineRepositoryProvider();
     const bool edit = !invoiceId.isEmpty();
+    // A new sale never sells stock past its expiry date unless the shop allows it (then
+    // it says so); the server's settings are read as the sale goes, only when it would.
+    // A sale in doubt goes again as it went.
+    if (!edit && !MoneyWrites::inDoubt(saleKey())) {
+        const CounterCheckout::ExpiryVerdict expiry = co_await CounterCheckout::checkExpiredStock(
+            cartProvider().state().items(), [repo]() -> QCoro::Task<bool> {
+                co_return (co_await repo.fetchTransactionSettings()).allowExpiredSale;
+            });
+        if (!expiry.refusal.isEmpty()) {
+            if (guard) {
+                guard->m_submitting = false;
+                emit guard->stateChanged();
+                emit guard->figuresChanged();
+                guard->showError(expiry.refusal);
+            }
+            co_return;
+        }
+        if (!expiry.warning.isEmpty())
+            SnackBus::instance().show(expiry.warning, u"warning"_s);
+    }
     // While a new sale is on its way the cart takes no changes, so what leaves the cart
     // on success is what was sent.
     if (!edit)

@@ -44,11 +44,23 @@ Page {
         font.bold: true
         color: AppColors.primary
     }
-    component Field: TextField {
-        maximumLength: 120
+    component Field: ColumnLayout {
+        id: fieldBox
+        property alias text: input.text
+        property alias placeholderText: input.placeholderText
+        property alias inputMethodHints: input.inputMethodHints
         Layout.fillWidth: true
         Layout.preferredWidth: 1
-        font.pixelSize: AppTheme.fieldSize
+        spacing: 2
+        // The label stays above the field once it holds a value.
+        Text { text: input.placeholderText; font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground; elide: Text.ElideRight; Layout.fillWidth: true }
+        TextField {
+            id: input
+            objectName: fieldBox.objectName + "Input"
+            Layout.fillWidth: true
+            maximumLength: 120
+            font.pixelSize: AppTheme.fieldSize
+        }
     }
     component PlanRow: RowLayout {
         property string label: ""
@@ -89,7 +101,10 @@ Page {
                         visible: !ctl.customersLoading
                         model: ctl.customers
                         textRole: "name"
-                        displayText: currentIndex < 0 ? qsTr("auto.customer") : currentText
+                        // The box names the customer the sale goes to and nobody else: the
+                        // box itself moves to the first row when the list arrives, which
+                        // is no choice.
+                        displayText: page.customer ? page.customer.name : qsTr("auto.customer")
                         currentIndex: -1
                         font.pixelSize: AppTheme.fieldSize
                         onActivated: (i) => page.customer = ctl.customers[i]
@@ -114,6 +129,7 @@ Page {
                         Field { id: priceField; objectName: "price"; placeholderText: qsTr("auto.bike_price"); inputMethodHints: Qt.ImhFormattedNumbersOnly }
                         ComboBox {
                             id: typeBox
+                            Layout.alignment: Qt.AlignBottom
                             objectName: "paymentType"
                             Layout.fillWidth: true
                             Layout.preferredWidth: 1
@@ -131,6 +147,7 @@ Page {
                         Field { id: downField; objectName: "downPayment"; placeholderText: qsTr("auto.down_payment"); inputMethodHints: Qt.ImhFormattedNumbersOnly }
                         ComboBox {
                             id: monthsBox
+                            Layout.alignment: Qt.AlignBottom
                             Layout.fillWidth: true
                             Layout.preferredWidth: 1
                             font.pixelSize: AppTheme.fieldSize
@@ -175,6 +192,15 @@ Page {
                         }
                     }
 
+                    Text {
+                        objectName: "saveBlocked"
+                        Layout.alignment: Qt.AlignRight
+                        visible: text.length > 0 && !ctl.busy
+                        text: !ctl.canCreate ? qsTr("ui_showroom.no_right_to_sell")
+                              : page.customer === null ? qsTr("ui_showroom.pick_customer_first") : ""
+                        color: AppColors.mutedForeground
+                        font.pixelSize: AppTheme.captionSize
+                    }
                     Button {
                         objectName: "saveSale"
                         Layout.alignment: Qt.AlignRight

@@ -30,7 +30,7 @@ Page {
     }
     readonly property var s: ctl.sale
     function tone(row) {
-        if (row.status === "paid") return AppColors.success
+        if (row.settled) return AppColors.success
         if (row.status === "partial") return AppColors.warning
         if (row.dueDate < new Date()) return AppColors.destructive
         return AppColors.mutedForeground
@@ -164,10 +164,10 @@ Page {
                                 }
                                 Text { Layout.preferredWidth: 140; text: Fmt.money(rowItem.modelData.amount); font.bold: true; font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
                                 Text { Layout.fillWidth: true; text: page.dayText(rowItem.modelData.dueDate); font.pixelSize: AppTheme.bodySize; color: AppColors.mutedForeground }
-                                StatusBadge { visible: rowItem.modelData.status === "paid"; label: qsTr("ui_showroom.paid"); tone: rowItem.tone }
+                                StatusBadge { visible: rowItem.modelData.settled; label: qsTr("ui_showroom.paid"); tone: rowItem.tone }
                                 Button {
                                     objectName: "payButton"
-                                    visible: rowItem.modelData.status !== "paid" && ctl.canCollect
+                                    visible: !rowItem.modelData.settled && ctl.canCollect
                                     flat: true
                                     text: qsTr("auto.payment")
                                     onClicked: payDialog.openFor(rowItem.modelData)

@@ -3,6 +3,7 @@
 #include "core/access/access_control_provider.h"
 #include "core/database/database_provider.h"
 #include "core/domain/installment_engine.h"
+#include "core/utils/rounding.h"
 #include "core/sync/status/sync_controller.h"
 #include "core/sync/sync_provider.h"
 #include "features/contacts/data/contact_repository.h"
@@ -227,10 +228,14 @@ QCoro::Task<> SaleDetailController::read(int generation)
     m_found = sale.has_value();
     m_sale = sale ? showroomSaleMap(*sale) : QVariantMap();
     m_schedule.clear();
-    for (const InstallmentSchedule& r : rows)
+    for (const InstallmentSchedule& r : rows) {
+        // A row that owes nothing (the grace month's zero row) is settled as a paid one
+        // is: never overdue, nothing to collect.
+        const double owed = Rounding::halfUp(r.amount - r.paidAmount);
         m_schedule.append(QVariantMap{{u"id"_s, r.id}, {u"number"_s, r.installmentNumber}, {u"dueDate"_s, r.dueDate},
             {u"amount"_s, r.amount}, {u"paidAmount"_s, r.paidAmount}, {u"owed"_s, r.amount - r.paidAmount},
-            {u"status"_s, r.status}});
+            {u"status"_s, r.status}, {u"settled"_s, r.status == u"paid"_s || owed <= 0}});
+    }
     m_scheduleLoading = false;
     emit detailChanged();
 }

@@ -178,10 +178,15 @@ Page {
                     width: Math.min(760, flick.width - 32)
                     x: (flick.width - width) / 2
                     spacing: 8
-                    RowLayout {
+                    // The names keep their labels above them: a filled field shows no placeholder.
+                    GridLayout {
                         Layout.fillWidth: true
-                        TextField { maximumLength: TextLimits.name; id: nameField; Layout.fillWidth: true; text: ed.role.name || ""; placeholderText: qsTr("auto.role_name_english_label"); font.pixelSize: AppTheme.fieldSize; enabled: ctl.canManageRoles }
-                        TextField { maximumLength: TextLimits.name; id: nameBnField; Layout.fillWidth: true; text: ed.role.nameBn || ""; placeholderText: qsTr("auto.bangla_name_label"); font.pixelSize: AppTheme.fieldSize; enabled: ctl.canManageRoles }
+                        columns: 2
+                        rowSpacing: 2
+                        Text { Layout.fillWidth: true; Layout.preferredWidth: 1; elide: Text.ElideRight; text: qsTr("auto.role_name_english_label"); font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground }
+                        Text { Layout.fillWidth: true; Layout.preferredWidth: 1; elide: Text.ElideRight; text: qsTr("auto.bangla_name_label"); font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground }
+                        TextField { maximumLength: TextLimits.name; id: nameField; Layout.fillWidth: true; Layout.preferredWidth: 1; text: ed.role.name || ""; placeholderText: qsTr("auto.role_name_english_label"); font.pixelSize: AppTheme.fieldSize; enabled: ctl.canManageRoles }
+                        TextField { maximumLength: TextLimits.name; id: nameBnField; Layout.fillWidth: true; Layout.preferredWidth: 1; text: ed.role.nameBn || ""; placeholderText: qsTr("auto.bangla_name_label"); font.pixelSize: AppTheme.fieldSize; enabled: ctl.canManageRoles }
                     }
                     Text { text: I18n.fill(qsTr("auto.permissions_selected_count"), { count: Fmt.count(ed.selected.length) }); font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
                     Repeater {

@@ -4,6 +4,8 @@
 #include "core/sync/sync_test_env.h"
 #include "core/database/db_transaction.h"
 #include "features/inventory/data/batch_repository.h"
+#include "platform/clock.h"
+#include "platform/platform.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -122,6 +124,63 @@ INSTANTIATE_TEST_SUITE_P(Cases, BatchConsumeTest,
         ConsumeCase{"fractions_leave_no_dust", {{3, kMar1, 0.1}, {4, kMar10, 0.2}}, 0.3, 0,
             {{3, 0, "depleted"}, {4, 0, "depleted"}}, {{3, 0.1}, {4, 0.3 - 0.1}}}),
     [](const ::testing::TestParamInfo<ConsumeCase>& info) { return std::string(info.param.name); });
+
+// A batch past its expiry date is never drawn by the rule: the day's expiry passed at its
+// start, so a batch expiring today is as expired as yesterday's; only when the shop sells
+// expired stock is the rest drawn from them, earliest first.
+TEST_F(BatchConsumeTest, NeverDrawsPastTheExpiryDate)
+{
+    const QDate today = Platform::clock().now().date();
+    struct Dated {
+        qint64 id;
+        int days; // expiry, from today
+        double qty;
+    };
+    struct ExpiryCase {
+        const char* name;
+        std::vector<Dated> batches;
+        double quantity;
+        bool sellExpired;
+        const char* refusedBatch; // the batch named, or empty
+        std::vector<Draw> draws;
+    };
+    const ExpiryCase cases[] = {
+        {"fresh_before_expired", {{2, -1, 4}, {3, 0, 4}, {4, 1, 4}}, 3, false, "", {{4, 3}}},
+        {"fresh_covers_exactly", {{2, -1, 4}, {4, 1, 4}}, 4, false, "", {{4, 4}}},
+        {"only_expired_left", {{2, -1, 4}, {3, 0, 4}}, 1, false, "B2", {}},
+        {"fresh_short_rest_expired", {{2, -1, 4}, {3, 0, 4}, {4, 1, 2}}, 3, false, "B2", {}},
+        {"shop_sells_expired", {{2, -1, 4}, {3, 0, 4}, {4, 1, 2}}, 7, true, "", {{4, 2}, {2, 4}, {3, 1}}},
+    };
+    for (const ExpiryCase& k : cases) {
+        exec(u"DELETE FROM batches WHERE product_id = ?"_s, {productId});
+        exec(u"DELETE FROM sync_queues"_s);
+        for (const Dated& b : k.batches)
+            seed({b.id, today.addDays(b.days), b.qty});
+        std::optional<QString> refused;
+        try {
+            wait(db->transaction([pid = productId, q = k.quantity, all = k.sellExpired](DbConnection& c) {
+                return BatchRepository::consumeFromBatches(c, pid, q, all);
+            }));
+        } catch (const ExpiredStockRefusal& r) {
+            refused = r.stock().batchNumber;
+            EXPECT_EQ(r.stock().productName, u"Napa"_s) << k.name;
+            EXPECT_TRUE(r.text().contains(r.stock().batchNumber)) << k.name;
+        }
+        EXPECT_EQ(refused.value_or(QString()), QString::fromLatin1(k.refusedBatch)) << k.name;
+        const auto rows = outbox();
+        QJsonArray expected;
+        for (const Draw& d : k.draws)
+            expected.append(QJsonObject{{u"batchLocalId"_s, d.batch}, {u"take"_s, d.take}});
+        if (k.draws.empty()) {
+            EXPECT_TRUE(rows.empty()) << k.name << ": a refused draw takes nothing";
+            for (const Dated& b : k.batches)
+                EXPECT_DOUBLE_EQ(batch(b.id).first, b.qty) << k.name;
+        } else {
+            ASSERT_EQ(rows.size(), 1u) << k.name;
+            EXPECT_EQ(QJsonDocument::fromJson(rows[0].payload.toUtf8()).object(), (QJsonObject{{u"items"_s, expected}})) << k.name;
+        }
+    }
+}
 
 // The sale that draws is the transaction: when it fails after the draw, the batches
 // and the outbox row go with it.

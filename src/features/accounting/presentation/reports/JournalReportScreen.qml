@@ -36,10 +36,10 @@ ReportPage {
                    { label: qsTr("auto.description"), flex: 5 }, { label: qsTr("auto.status"), flex: 2 } ]
         cell: (r, c) => {
             const e = page.rows[r]
-            return [e.entryNo, page.dmy(e.date), e.description, e.status.toUpperCase()][c]
+            return [e.entryNo, page.dmy(e.date), e.description, e.statusText][c]
         }
-        tone: (r, c) => c !== 3 ? undefined : page.rows[r].status === "voided" ? AppColors.mutedForeground
-                        : page.rows[r].status === "draft" ? AppColors.warning : AppColors.success
+        tone: (r, c) => c !== 3 ? undefined : page.rows[r].tone === "muted" ? AppColors.mutedForeground
+                        : page.rows[r].tone === "warning" ? AppColors.warning : AppColors.success
         strong: (r, c) => c === 0 || c === 3
     }
 }
