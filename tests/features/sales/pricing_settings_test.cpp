@@ -121,7 +121,7 @@ TEST(PricingNames, ShowInThePagesLanguage)
 
 TEST_F(PricingSettingsTest, RailForgetsTheOpenListAndTheListsFollowTheDatabase)
 {
-    LanguageScope bengali(u"bn"_s); // a Bengali page: a list's Bengali name shows
+    LanguageScope english(u"en"_s);
     PricingSettingsController c;
     QAbstractItemModelTester lists(c.priceLists(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     QAbstractItemModelTester slabs(c.slabs(), QAbstractItemModelTester::FailureReportingMode::Fatal);
@@ -130,9 +130,14 @@ TEST_F(PricingSettingsTest, RailForgetsTheOpenListAndTheListsFollowTheDatabase)
     const qint64 whole = wait(pricing().createPriceList(true, u"Wholesale"_s, u"Dealers"_s));
     const qint64 eid = wait(pricing().createPriceList(false, u"Eid"_s, std::nullopt));
     exec(u"UPDATE price_lists SET name_bn = ? WHERE id = ?"_s, {u"ঈদ"_s, eid});
-    ASSERT_TRUE(spinUntil([&] { return c.priceLists()->count() == 2 && column(*c.priceLists(), u"title"_s).contains(u"ঈদ"_s); }));
-    // By name; on a Bengali page the Bengali name shows where there is one.
-    EXPECT_EQ(column(*c.priceLists(), u"title"_s), (QStringList{u"ঈদ"_s, u"Wholesale"_s}));
+    {
+        // By name; on a Bengali page the Bengali name shows where there is one.
+        LanguageScope bengali(u"bn"_s);
+        ASSERT_TRUE(spinUntil([&] { return c.priceLists()->count() == 2 && column(*c.priceLists(), u"title"_s).contains(u"ঈদ"_s); }));
+        EXPECT_EQ(column(*c.priceLists(), u"title"_s), (QStringList{u"ঈদ"_s, u"Wholesale"_s}));
+    }
+    ASSERT_TRUE(spinUntil([&] { return column(*c.priceLists(), u"title"_s) == QStringList{u"Eid"_s, u"Wholesale"_s}; }))
+        << "on an English page the name";
     EXPECT_EQ(column(*c.priceLists(), u"isDefault"_s), (QStringList{u"false"_s, u"true"_s}));
     EXPECT_EQ(column(*c.priceLists(), u"notes"_s), (QStringList{u""_s, u"Dealers"_s}));
 

@@ -191,7 +191,6 @@ int main(int argc, char** argv)
     }));
 
     std::printf("stand-in server listening on %s\n", server.baseUrl().toUtf8().constData());
-    std::printf("take it away with kill -USR1 %d, bring it back with kill -USR2 %d\n", int(getpid()), int(getpid()));
     if (demo) {
         std::printf("demo company: %d products (%d low, %d out of stock, %d variants) in %d categories, %d customers, "
                     "%d suppliers in %d areas, %d batches, %d stock movements\n",
@@ -202,6 +201,8 @@ int main(int argc, char** argv)
     if (faults.any())
         std::printf("faults: 503 every %d writes, drop every %d writes, %d ms delay (0: off)\n",
             faults.failEveryNthWrite, faults.dropEveryNthWrite, faults.delayMs);
+    // After the lines that readers of this output count on (address, figures, sign-in).
+    std::printf("take it away with kill -USR1 %d, bring it back with kill -USR2 %d\n", int(getpid()), int(getpid()));
     std::fflush(stdout);
 
     int signal = 0;
