@@ -215,7 +215,7 @@ TEST_F(NewSaleFlowTest, StockPastItsExpiryIsRefusedUnlessTheShopSellsIt)
         const QString named = QString::fromUtf16(c.named);
         const QStringList told = errors + bar;
         EXPECT_EQ(!told.filter(u"Napa:"_s).isEmpty(), !named.isEmpty()) << told.join(u" | "_s).toStdString();
-        if (!named.isEmpty())
+        if (!named.isEmpty() && !told.filter(u"Napa:"_s).isEmpty())
             EXPECT_TRUE(told.filter(u"Napa:"_s).first().contains(named));
         EXPECT_EQ(cartProvider().itemCount(), c.sent ? 0 : 1);
         EXPECT_FALSE(f->submitting());
