@@ -32,13 +32,21 @@ T waitDeliveries(QCoro::Task<T> task)
 struct DeliveriesEnv {
     QTemporaryDir dir;
     AppDatabase* db = nullptr;
+    // The same rows in a file of their own that no list watches: the baseline's.
+    std::unique_ptr<AppDatabase> rawDb;
     DeliveriesEnv()
     {
         bench::prepareBenchPlatform(dir.path());
+        rawDb = bench::openFreshDatabase(int(QCoreApplication::applicationPid()) + 1);
+        seed(*rawDb);
         auto owned = bench::openFreshDatabase(int(QCoreApplication::applicationPid()));
         db = owned.get();
+        seed(*db);
         setDatabaseForTests(std::move(owned));
-        waitDeliveries(db->transaction([](DbConnection& c) {
+    }
+    static void seed(AppDatabase& db)
+    {
+        waitDeliveries(db.transaction([](DbConnection& c) {
             static const char* const states[] = {"pending", "dispatched", "delivered", "returned", "cancelled"};
             for (int i = 0; i < kRows; ++i) {
                 const QString n = QString::number(i);
@@ -64,7 +72,8 @@ DeliveriesEnv& deliveriesEnv()
 }
 
 // The baseline of one table: a row and its outbox row inserted in one transaction, then
-// the newest 50 rows and the list's figures read as a hand-written program would.
+// the newest 50 rows and the list's figures read as a hand-written program would, in
+// the unwatched copy of the rows.
 struct RawWrite {
     const char* insert; // one row, bound to the serial's name
     const char* page; // the newest rows
@@ -73,12 +82,12 @@ struct RawWrite {
 
 void writeRaw(const RawWrite& raw, int serial)
 {
-    waitDeliveries(deliveriesEnv().db->transaction([&raw, serial](DbConnection& c) {
+    waitDeliveries(deliveriesEnv().rawDb->transaction([&raw, serial](DbConnection& c) {
         c.execute(QString::fromLatin1(raw.insert), {u"Raw "_s + QString::number(serial)});
         c.execute(u"INSERT INTO sync_queues (operation, entity_type, local_id, payload) VALUES ('create', 'Raw', ?, '{}')"_s,
             {c.lastInsertRowId()});
     }));
-    waitDeliveries(deliveriesEnv().db->run([&raw](DbConnection& c) {
+    waitDeliveries(deliveriesEnv().rawDb->run([&raw](DbConnection& c) {
         int n = 0;
         for (const char* sql : {raw.page, raw.figures}) {
             Statement st = c.prepare(QString::fromLatin1(sql));
@@ -110,12 +119,6 @@ void writeShows(benchmark::State& state, const char* what, const RawWrite& raw, 
         t.restart();
         writeRaw(raw, serial);
         rawMs.push_back(double(t.nsecsElapsed()) / 1e6);
-        // The raw row shows in the list too: let the list take it before the next turn.
-        const int withRaw = ctl.count();
-        QElapsedTimer settle;
-        settle.start();
-        while (ctl.count() == withRaw && settle.elapsed() < 2000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
     }
     state.counters["median_ms"] = bench::medianOf(ms);
     state.counters["p95_ms"] = bench::p95Of(ms);
