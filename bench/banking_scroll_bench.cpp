@@ -7,6 +7,7 @@
 #include "features/banking/providers/banking_hub_controller.h"
 #include "main.h"
 #include "bench_database.h"
+#include "bench_view.h"
 
 #include <QApplication>
 #include <QQmlComponent>
@@ -40,19 +41,6 @@ struct Scene {
     QQuickWindow* window = nullptr;
     QObject* body = nullptr;
 };
-
-bool nextFrame(QQuickWindow* w)
-{
-    bool swapped = false;
-    auto c = QObject::connect(w, &QQuickWindow::frameSwapped, w, [&swapped] { swapped = true; });
-    w->update();
-    QElapsedTimer t;
-    t.start();
-    while (!swapped && t.elapsed() < 2000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    QObject::disconnect(c);
-    return swapped;
-}
 
 Scene& scene()
 {
@@ -110,7 +98,7 @@ void BM_BankTransactionsScroll(benchmark::State& state)
 {
     Scene& s = scene();
     for (int i = 0; i < 5; ++i)
-        nextFrame(s.window);
+        bench::nextFrame(s.window);
     const double step = double(state.range(0));
     double y = 0;
     std::vector<double> frames;
@@ -122,7 +110,7 @@ void BM_BankTransactionsScroll(benchmark::State& state)
         if (y > maxY)
             y = 0;
         s.body->setProperty("contentY", y);
-        if (!nextFrame(s.window))
+        if (!bench::nextFrame(s.window))
             state.SkipWithError("no frame");
         frames.push_back(double(t.nsecsElapsed()) / 1e6);
     }
@@ -137,10 +125,7 @@ BENCHMARK(BM_BankTransactionsScroll)->Arg(120)->Arg(720)->Arg(360000)->Iteration
 
 int main(int argc, char** argv)
 {
-    QSurfaceFormat format = QSurfaceFormat::defaultFormat();
-    format.setSwapInterval(0); // measure the work, not the display's refresh
-    QSurfaceFormat::setDefaultFormat(format);
-    qputenv("QSG_RENDER_LOOP", "basic");
+    bench::prepareFrameTiming();
     prepareProcess();
     QApplication app(argc, argv);
     prepareApplication();

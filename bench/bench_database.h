@@ -5,6 +5,7 @@
 #include "core/database/app_database.h"
 #include "core/database/db_scope.h"
 #include "platform/platform.h"
+#include "bench_ratio.h"
 
 #include <QCoro/QCoroTask>
 #include <QElapsedTimer>
@@ -54,9 +55,10 @@ inline double medianOf(std::vector<double> v)
 
 // A write through a repository against the same rows written raw, in turns in the same
 // run: writeThrough(serial) and writeRaw(serial) each do one write and wait for it. The
-// counters give both medians and 95th percentiles in milliseconds and their ratios.
+// counters give both medians and 95th percentiles in milliseconds and their ratios; the
+// benchmark fails when the ratio of the medians is above `goal`.
 template <class Through, class Raw>
-void measureAgainstRaw(benchmark::State& state, Through writeThrough, Raw writeRaw)
+void measureAgainstRaw(benchmark::State& state, const std::string& what, double goal, Through writeThrough, Raw writeRaw)
 {
     std::vector<double> throughMs, rawMs;
     int serial = 0;
@@ -76,6 +78,7 @@ void measureAgainstRaw(benchmark::State& state, Through writeThrough, Raw writeR
     state.counters["raw_p95_ms"] = p95Of(rawMs);
     state.counters["ratio_median"] = medianOf(throughMs) / std::max(1e-9, medianOf(rawMs));
     state.counters["ratio_p95"] = p95Of(throughMs) / std::max(1e-9, p95Of(rawMs));
+    checkRatio(state, what, medianOf(throughMs), "the same rows written raw", medianOf(rawMs), goal);
 }
 
 } // namespace brovan::bench

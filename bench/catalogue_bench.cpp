@@ -19,6 +19,7 @@
 #include "platform/platform.h"
 #include "bench_database.h"
 #include "bench_main.h"
+#include "bench_ratio.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -90,13 +91,61 @@ Env& env()
 
 void putMedian(benchmark::State& state, std::vector<double> samples);
 
+// What the list is asked for: a sort, and a search, a category, a brand or a stock state.
+struct ListFilter {
+    QString sort, category, brand, stock, search;
+};
+
+// The baseline of a list open: the same first page (20 rows, every column read) and its
+// row count as a hand-written program would ask for them, with the same filter.
+double rawPageMs(const ListFilter& f)
+{
+    QStringList where;
+    QVariantList args;
+    if (!f.search.isEmpty()) {
+        where << u"(name LIKE ?1 OR sku LIKE ?1 OR barcode LIKE ?1 OR brand LIKE ?1)"_s;
+        args << u"%"_s + f.search + u"%"_s;
+    }
+    if (!f.category.isEmpty())
+        where << u"category_id = '"_s + f.category + u"'"_s;
+    if (!f.brand.isEmpty())
+        where << u"lower(trim(brand)) = lower('"_s + f.brand + u"')"_s;
+    if (f.stock == u"low"_s)
+        where << u"(track_inventory = 1 AND current_stock > 0 AND reorder_level > 0 AND current_stock <= reorder_level)"_s;
+    else if (f.stock == u"out"_s)
+        where << u"(track_inventory = 1 AND current_stock <= 0)"_s;
+    const QString base = where.isEmpty() ? QString() : u" WHERE "_s + where.join(u" AND "_s);
+    const QStringList sort = (f.sort.isEmpty() ? u"name:ASC"_s : f.sort).split(u':');
+    const QString column = sort[0] == u"salePrice"_s ? u"sale_price"_s
+        : sort[0] == u"createdAt"_s                  ? u"created_at"_s
+        : sort[0] == u"sku"_s                        ? u"sku"_s
+                                                     : u"name"_s;
+    const QString order = u" ORDER BY "_s + column + u' ' + sort.value(1) + u", id LIMIT 20"_s;
+    QElapsedTimer t;
+    t.start();
+    wait(env().db->run([&](DbConnection& c) {
+        int n = 0;
+        for (const QString& sql : {u"SELECT * FROM products"_s + base + order, u"SELECT COUNT(*) FROM products"_s + base}) {
+            Statement st = c.prepare(sql);
+            for (int i = 0; i < args.size(); ++i)
+                st.bind(i + 1, args[i]);
+            while (st.step())
+                for (int k = 0; k < st.columnCount(); ++k)
+                    n += st.value(k).isValid();
+        }
+        return n;
+    }));
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
 // From the screen's controller being made (and set up by `configure`) to its first
 // page delivered; a filter may match nothing, so the page is there once it stops loading.
+// Each turn also times the raw page of the same filter.
 template <class Configure>
-void timeListOpen(benchmark::State& state, Configure configure)
+void timeListOpen(benchmark::State& state, const ListFilter& f, Configure configure)
 {
     env();
-    std::vector<double> samples;
+    std::vector<double> samples, raw;
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
@@ -108,14 +157,19 @@ void timeListOpen(benchmark::State& state, Configure configure)
         samples.push_back(ms);
         state.SetIterationTime(ms / 1000);
         state.counters["rows"] = double(list.rows().size());
+        raw.push_back(rawPageMs(f));
     }
     state.counters["first_ms"] = samples.front();
     putMedian(state, samples);
+    bench::checkRatio(state, "product list opens, " + f.sort.toStdString() + (f.search.isEmpty() ? "" : " search " + f.search.toStdString())
+            + (f.category.isEmpty() ? "" : " category") + (f.brand.isEmpty() ? "" : " brand")
+            + (f.stock.isEmpty() ? "" : " " + f.stock.toStdString() + " stock"),
+        bench::medianOf(samples), "raw page query and count", bench::medianOf(raw), 1.5);
 }
 
 void BM_ListOpens(benchmark::State& state, QString sort, QString search)
 {
-    timeListOpen(state, [&](ProductListController& list) {
+    timeListOpen(state, ListFilter{sort, {}, {}, {}, search}, [&](ProductListController& list) {
         if (sort != u"name:ASC"_s)
             list.setSort(sort);
         if (!search.isEmpty())
@@ -126,15 +180,12 @@ void BM_ListOpens(benchmark::State& state, QString sort, QString search)
 // The list opened on a filter as the toolbar sets it: a category (a twentieth of the
 // products), a brand or a stock state, with a sort other than the name's, once the
 // search index is made.
-struct ListFilter {
-    QString sort, category, brand, stock;
-};
 void BM_ListOpensFiltered(benchmark::State& state, ListFilter f)
 {
     // As after the session's start: the search index was made when the database opened.
     env();
     wait(ProductRepository(*env().db).prepareSearch());
-    timeListOpen(state, [&](ProductListController& list) {
+    timeListOpen(state, f, [&](ProductListController& list) {
         list.setSort(f.sort);
         if (!f.category.isEmpty())
             list.setCategory(f.category);
@@ -175,6 +226,11 @@ void BM_ListSearchCold(benchmark::State& state)
         }));
         benchmark::DoNotOptimize(page.total);
     });
+    std::vector<double> raw;
+    for (int i = 0; i < 5; ++i)
+        raw.push_back(rawPageMs(ListFilter{u"name:ASC"_s, {}, {}, {}, u"soap"_s}));
+    bench::checkRatio(state, "product list search before the index", state.counters["median_ms"], "raw page query and count",
+        bench::medianOf(raw), 1.5);
 }
 
 // The list's idle warm-up of the search index (in steps between other work), from its

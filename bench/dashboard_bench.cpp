@@ -2,7 +2,9 @@
 // purchases, 50,000 payments (half each way) and 50,000 products. Run:
 // ./bench/dashboard_bench
 // - one computation of the local figures on the database worker, with the longest
-//   wait of the interface thread while it runs (a 1 ms timer's largest gap);
+//   wait of the interface thread while it runs (a 1 ms timer's largest gap), against
+//   the baseline of the same figures as a hand-written program would ask for them (one
+//   grouped pass per table, the same rate rule); the goal is 2 times the baseline;
 // - the search overview, warm;
 // - the local figures from opening a dashboard until they are shown, the 400 ms quiet
 //   time included.
@@ -10,6 +12,8 @@
 #include "bench_main.h"
 #include "core/access/access_control.h"
 #include "core/database/db_connection.h"
+#include "core/database/statement.h"
+#include "core/utils/fx.h"
 #include "core/navigation/menu_registry.h"
 #include "features/dashboard/domain/dashboard_figures.h"
 #include "features/dashboard/providers/dashboard_feed.h"
@@ -91,10 +95,51 @@ template <class Done> double longestUiWaitMs(Done done)
     return double(worst) / 1e6;
 }
 
+// The baseline: the dashboard's figures in one grouped pass per table.
+double rawDashboardFigures(DbConnection& c, const QDateTime& now)
+{
+    const TimeWindow day = dayWindowOf(now);
+    const TimeWindow month = monthWindowOf(now);
+    const QString rate = u"(CASE WHEN currency IS NULL OR UPPER(TRIM(currency)) IN ('', 'BDT') OR COALESCE(exchange_rate, 0) <= 0 "
+                         u"THEN 1.0 ELSE exchange_rate END)"_s;
+    const QString counted = u"LOWER(status) NOT IN ('draft', 'voided')"_s;
+    double sum = 0;
+    const auto add = [&](const QString& sql, const QVariantList& args) {
+        Statement st = c.prepare(sql);
+        st.bindAll(args);
+        while (st.step())
+            for (int k = 0; k < st.columnCount(); ++k)
+                sum += st.value(k).toDouble();
+    };
+    add(u"SELECT contact_type, COUNT(*), SUM(opening_balance) FROM customers GROUP BY contact_type"_s, {});
+    for (const char* table : {"invoices", "purchases"}) {
+        const QString at = QString::fromLatin1(table) == u"invoices"_s ? u"created_at"_s : u"date"_s;
+        add(u"SELECT SUM(CASE WHEN "_s + at + u" >= ? AND "_s + at + u" < ? THEN grand_total * "_s + rate + u" END), "
+                u"SUM(grand_total * "_s + rate + u") FROM "_s + QString::fromLatin1(table) + u" WHERE "_s + at
+                + u" >= ? AND "_s + at + u" < ? AND "_s + counted,
+            {day.start, day.end, month.start, month.end});
+    }
+    add(u"SELECT SUM((grand_total - CASE WHEN i.remote_id IS NULL THEN i.paid_amount ELSE 0 END) * "_s + Fx::sqlRate(u"i"_s)
+            + u") FROM invoices i JOIN customers c ON c.id = i.customer_id AND c.contact_type IN ('customer', 'both') "
+              u"WHERE LOWER(i.status) NOT IN ('draft', 'voided')"_s,
+        {});
+    add(u"SELECT SUM((grand_total - CASE WHEN p.remote_id IS NULL THEN p.paid_amount ELSE 0 END) * "_s + Fx::sqlRate(u"p"_s)
+            + u") FROM purchases p JOIN customers c ON c.id = p.supplier_id AND c.contact_type IN ('supplier', 'both') "
+              u"WHERE LOWER(p.status) NOT IN ('draft', 'voided')"_s,
+        {});
+    for (const char* table : {"customer_payments", "supplier_payments"})
+        add(u"SELECT SUM(amount * "_s + rate + u") FROM "_s + QString::fromLatin1(table) + u" WHERE status = 'confirmed'"_s, {});
+    add(u"SELECT SUM(total_amount - paid_amount) FROM goods_received_notes WHERE status IN ('complete', 'received')"_s, {});
+    add(u"SELECT COUNT(*), SUM(current_stock * cost_price), SUM(reorder_level > 0 AND current_stock <= reorder_level) "
+        u"FROM products WHERE is_active = 1"_s,
+        {});
+    return sum;
+}
+
 void BM_DashboardFiguresOnTheWorker(benchmark::State& state)
 {
     AppDatabase& db = dashboardBenchDb();
-    std::vector<double> uiWaits;
+    std::vector<double> uiWaits, ms, rawMs;
     for (auto _ : state) {
         bool done = false;
         QElapsedTimer t;
@@ -109,8 +154,15 @@ void BM_DashboardFiguresOnTheWorker(benchmark::State& state)
         }(std::move(task), &done, &workerMs, &t);
         uiWaits.push_back(longestUiWaitMs([&] { return done; }));
         state.SetIterationTime(workerMs / 1000.0);
+        ms.push_back(workerMs);
+        t.restart();
+        benchmark::DoNotOptimize(
+            QCoro::waitFor(db.run([](DbConnection& c) { return rawDashboardFigures(c, QDateTime::currentDateTime()); })));
+        rawMs.push_back(double(t.nsecsElapsed()) / 1e6);
     }
     state.counters["ui_wait_max_ms"] = *std::max_element(uiWaits.begin(), uiWaits.end());
+    bench::checkRatio(state, "dashboard figures on the worker", bench::medianOf(ms), "the same aggregates as raw SQL",
+        bench::medianOf(rawMs), 2.0);
 }
 BENCHMARK(BM_DashboardFiguresOnTheWorker)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 

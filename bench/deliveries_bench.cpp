@@ -1,7 +1,8 @@
 // Deliveries, leads and projects on a real encrypted file with 10,000 rows each: one
 // local write (row and outbox row, one transaction) timed from the start of the write
 // until its list controller shows it with the summary recomputed (median, 95th
-// percentile). The goal is 50 ms from the commit.
+// percentile), against the baseline of the same row and outbox row inserted raw and the
+// list's first page and figures read raw. The goal is 2 times the baseline.
 #include "core/database/database_provider.h"
 #include "features/deliveries/data/delivery_repository.h"
 #include "features/deliveries/data/lead_repository.h"
@@ -10,6 +11,7 @@
 #include "main.h"
 #include "bench_database.h"
 #include "bench_main.h"
+#include "bench_ratio.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -30,13 +32,21 @@ T waitDeliveries(QCoro::Task<T> task)
 struct DeliveriesEnv {
     QTemporaryDir dir;
     AppDatabase* db = nullptr;
+    // The same rows in a file of their own that no list watches: the baseline's.
+    std::unique_ptr<AppDatabase> rawDb;
     DeliveriesEnv()
     {
         bench::prepareBenchPlatform(dir.path());
+        rawDb = bench::openFreshDatabase(int(QCoreApplication::applicationPid()) + 1);
+        seed(*rawDb);
         auto owned = bench::openFreshDatabase(int(QCoreApplication::applicationPid()));
         db = owned.get();
+        seed(*db);
         setDatabaseForTests(std::move(owned));
-        waitDeliveries(db->transaction([](DbConnection& c) {
+    }
+    static void seed(AppDatabase& db)
+    {
+        waitDeliveries(db.transaction([](DbConnection& c) {
             static const char* const states[] = {"pending", "dispatched", "delivered", "returned", "cancelled"};
             for (int i = 0; i < kRows; ++i) {
                 const QString n = QString::number(i);
@@ -61,14 +71,41 @@ DeliveriesEnv& deliveriesEnv()
     return env;
 }
 
+// The baseline of one table: a row and its outbox row inserted in one transaction, then
+// the newest 50 rows and the list's figures read as a hand-written program would, in
+// the unwatched copy of the rows.
+struct RawWrite {
+    const char* insert; // one row, bound to the serial's name
+    const char* page; // the newest rows
+    const char* figures; // the summary
+};
+
+void writeRaw(const RawWrite& raw, int serial)
+{
+    waitDeliveries(deliveriesEnv().rawDb->transaction([&raw, serial](DbConnection& c) {
+        c.execute(QString::fromLatin1(raw.insert), {u"Raw "_s + QString::number(serial)});
+        c.execute(u"INSERT INTO sync_queues (operation, entity_type, local_id, payload) VALUES ('create', 'Raw', ?, '{}')"_s,
+            {c.lastInsertRowId()});
+    }));
+    waitDeliveries(deliveriesEnv().rawDb->run([&raw](DbConnection& c) {
+        int n = 0;
+        for (const char* sql : {raw.page, raw.figures}) {
+            Statement st = c.prepare(QString::fromLatin1(sql));
+            while (st.step())
+                n += st.columnCount();
+        }
+        return n;
+    }));
+}
+
 template <class Controller, class Write>
-void writeShows(benchmark::State& state, Write write)
+void writeShows(benchmark::State& state, const char* what, const RawWrite& raw, Write write)
 {
     deliveriesEnv();
     Controller ctl;
     while (ctl.loading())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    std::vector<double> ms;
+    std::vector<double> ms, rawMs;
     int serial = 0;
     for (auto _ : state) {
         const int before = ctl.count();
@@ -79,14 +116,22 @@ void writeShows(benchmark::State& state, Write write)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
         ms.push_back(double(t.nsecsElapsed()) / 1e6);
         benchmark::DoNotOptimize(ctl.row(0));
+        t.restart();
+        writeRaw(raw, serial);
+        rawMs.push_back(double(t.nsecsElapsed()) / 1e6);
     }
     state.counters["median_ms"] = bench::medianOf(ms);
     state.counters["p95_ms"] = bench::p95Of(ms);
+    bench::checkRatio(state, what, bench::medianOf(ms), "raw insert and page read", bench::medianOf(rawMs), 2.0);
 }
 
 void BM_DeliveryWriteShowsInList(benchmark::State& state)
 {
-    writeShows<DeliveryListController>(state, [](int n) {
+    static const RawWrite raw{"INSERT INTO deliveries (recipient_name, recipient_phone, recipient_address, cod_amount, status) "
+                              "VALUES (?, '019', 'Road', 500, 'pending')",
+        "SELECT * FROM deliveries ORDER BY id DESC LIMIT 50",
+        "SELECT status, COUNT(*), SUM(cod_amount) FROM deliveries GROUP BY status"};
+    writeShows<DeliveryListController>(state, "delivery write shows in its list", raw, [](int n) {
         waitDeliveries(DeliveryRepository::forCurrentDatabase().createDelivery(
             NewDelivery{u"New "_s + QString::number(n), u"019"_s, u"Road"_s, {}, {}, 500, 0}));
     });
@@ -95,7 +140,10 @@ BENCHMARK(BM_DeliveryWriteShowsInList)->Iterations(40)->Unit(benchmark::kMillise
 
 void BM_LeadWriteShowsInList(benchmark::State& state)
 {
-    writeShows<LeadListController>(state, [](int n) {
+    static const RawWrite raw{"INSERT INTO leads (name, stage, estimated_value) VALUES (?, 'new', 1500)",
+        "SELECT * FROM leads ORDER BY id DESC LIMIT 50",
+        "SELECT stage, COUNT(*), SUM(estimated_value) FROM leads GROUP BY stage"};
+    writeShows<LeadListController>(state, "lead write shows in its list", raw, [](int n) {
         NewLead l;
         l.name = u"New lead "_s + QString::number(n);
         l.estimatedValue = 1500;
@@ -106,7 +154,10 @@ BENCHMARK(BM_LeadWriteShowsInList)->Iterations(40)->Unit(benchmark::kMillisecond
 
 void BM_ProjectWriteShowsInList(benchmark::State& state)
 {
-    writeShows<ProjectListController>(state, [](int n) {
+    static const RawWrite raw{"INSERT INTO projects (name, budget, status) VALUES (?, 2500, 'active')",
+        "SELECT * FROM projects ORDER BY id DESC LIMIT 50",
+        "SELECT status, COUNT(*), SUM(budget) FROM projects GROUP BY status"};
+    writeShows<ProjectListController>(state, "project write shows in its list", raw, [](int n) {
         waitDeliveries(ProjectRepository::forCurrentDatabase().createProject(
             NewProject{u"New project "_s + QString::number(n), std::nullopt, 2500, std::nullopt, std::nullopt}));
     });

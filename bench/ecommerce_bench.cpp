@@ -1,5 +1,6 @@
 // The online store's figures on a real encrypted file: 20,000 online orders filtered
-// for each keystroke of a search (the list's in-memory filter), the hub's summary over
+// for each keystroke of a search (the list's in-memory filter over its folded texts,
+// against the same filter as one LIKE statement), the hub's summary over
 // them, and the brands' product counts over 100,000 products (the read and the fold a
 // change of the products table re-runs), with the median and the 95th percentile.
 #include "core/database/database_provider.h"
@@ -7,6 +8,7 @@
 #include "main.h"
 #include "bench_database.h"
 #include "bench_main.h"
+#include "bench_ratio.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -68,17 +70,37 @@ void BM_FilterOrdersPerKeystroke(benchmark::State& state)
 {
     StoreEnv& env = storeEnv();
     const QString typed = u"farhan 4"_s;
-    std::vector<double> ms;
+    std::vector<double> ms, rawMs;
+    // Made once per list, when it arrives, as the orders' screen does.
+    QElapsedTimer made;
+    made.start();
+    const EcommerceRules::OrderSearchTexts texts(env.orders);
+    state.counters["texts_made_ms"] = double(made.nsecsElapsed()) / 1e6;
     for (auto _ : state) {
         for (int n = 1; n <= typed.size(); ++n) {
             QElapsedTimer t;
             t.start();
-            benchmark::DoNotOptimize(EcommerceRules::filterOrders(env.orders, typed.left(n)));
+            benchmark::DoNotOptimize(texts.filter(env.orders, QString(), typed.left(n)));
             ms.push_back(double(t.nsecsElapsed()) / 1e6);
+            // The baseline: the same filter as one statement, the matching rows' ids read.
+            t.restart();
+            const QString like = u"%"_s + typed.left(n).trimmed() + u"%"_s;
+            benchmark::DoNotOptimize(waitStore(env.db->run([like](DbConnection& c) {
+                Statement st = c.prepare(u"SELECT id FROM ecommerce_orders WHERE order_number LIKE ?1 "
+                                         u"OR customer_name LIKE ?1 OR customer_phone LIKE ?1"_s);
+                st.bind(1, like);
+                int n = 0;
+                while (st.step())
+                    n += int(st.value(0).toLongLong() > 0);
+                return n;
+            })));
+            rawMs.push_back(double(t.nsecsElapsed()) / 1e6);
         }
     }
     state.counters["median_ms"] = bench::medianOf(ms);
     state.counters["p95_ms"] = bench::p95Of(ms);
+    bench::checkRatio(state, "online order filter per keystroke", bench::medianOf(ms), "the raw filter query",
+        bench::medianOf(rawMs), 2.0);
 }
 BENCHMARK(BM_FilterOrdersPerKeystroke)->Iterations(10)->Unit(benchmark::kMillisecond);
 
@@ -100,7 +122,7 @@ BENCHMARK(BM_HubSummary)->Iterations(50)->Unit(benchmark::kMillisecond);
 void BM_BrandProductCounts(benchmark::State& state)
 {
     StoreEnv& env = storeEnv();
-    std::vector<double> ms;
+    std::vector<double> ms, rawMs;
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
@@ -108,9 +130,22 @@ void BM_BrandProductCounts(benchmark::State& state)
         ms.push_back(double(t.nsecsElapsed()) / 1e6);
         if (counts.empty())
             state.SkipWithError("no counts");
+        // The baseline: the counts as one grouped statement, the groups read.
+        t.restart();
+        benchmark::DoNotOptimize(waitStore(env.db->run([](DbConnection& c) {
+            Statement st = c.prepare(u"SELECT brand, COUNT(*) FROM products WHERE is_active = 1 AND brand IS NOT NULL "
+                                     u"AND brand <> '' GROUP BY brand"_s);
+            std::map<QString, int> out;
+            while (st.step())
+                out[st.value(0).toString()] = st.value(1).toInt();
+            return out;
+        })));
+        rawMs.push_back(double(t.nsecsElapsed()) / 1e6);
     }
     state.counters["median_ms"] = bench::medianOf(ms);
     state.counters["p95_ms"] = bench::p95Of(ms);
+    bench::checkRatio(state, "store brand product counts", bench::medianOf(ms), "the raw count query",
+        bench::medianOf(rawMs), 2.0);
 }
 BENCHMARK(BM_BrandProductCounts)->Iterations(15)->Unit(benchmark::kMillisecond);
 

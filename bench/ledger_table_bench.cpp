@@ -2,6 +2,7 @@
 // body by a few rows and waits for the frame that shows it (delegates built, scene
 // synchronised, rendered). Run under a display for GL:
 //   xvfb-run -a ./bench/ledger_table_bench
+#include "bench_view.h"
 #include "main.h"
 
 #include <QApplication>
@@ -74,24 +75,11 @@ Scene& scene()
     return *s;
 }
 
-bool nextFrame(QQuickWindow* w)
-{
-    bool swapped = false;
-    auto c = QObject::connect(w, &QQuickWindow::frameSwapped, w, [&swapped] { swapped = true; });
-    w->update();
-    QElapsedTimer t;
-    t.start();
-    while (!swapped && t.elapsed() < 2000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    QObject::disconnect(c);
-    return swapped;
-}
-
 void BM_LedgerTableScroll(benchmark::State& state)
 {
     Scene& s = scene();
     for (int i = 0; i < 5; ++i)
-        nextFrame(s.window);
+        brovan::bench::nextFrame(s.window);
     const double step = double(state.range(0));
     double y = 0;
     std::vector<double> frames;
@@ -103,7 +91,7 @@ void BM_LedgerTableScroll(benchmark::State& state)
         if (y > maxY)
             y = 0;
         s.body->setProperty("contentY", y);
-        if (!nextFrame(s.window))
+        if (!brovan::bench::nextFrame(s.window))
             state.SkipWithError("no frame");
         frames.push_back(double(t.nsecsElapsed()) / 1e6);
     }
@@ -119,10 +107,7 @@ BENCHMARK(BM_LedgerTableScroll)->Arg(120)->Arg(720)->Arg(36000)->Iterations(400)
 
 int main(int argc, char** argv)
 {
-    QSurfaceFormat format = QSurfaceFormat::defaultFormat();
-    format.setSwapInterval(0); // measure the work, not the display's refresh
-    QSurfaceFormat::setDefaultFormat(format);
-    qputenv("QSG_RENDER_LOOP", "basic");
+    brovan::bench::prepareFrameTiming();
     QApplication app(argc, argv);
     brovan::prepareApplication();
     benchmark::Initialize(&argc, argv);

@@ -13,6 +13,7 @@
 #include "main.h"
 #include "platform/platform.h"
 #include "bench_main.h"
+#include "bench_database.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -66,17 +67,43 @@ InvoiceBenchEnv& invoiceEnv()
     return env;
 }
 
+// The baseline of the list's open: its first page (50 rows, newest first, every column
+// read) and the row count, as a hand-written program would ask for them.
+double rawInvoicePageMs()
+{
+    QElapsedTimer t;
+    t.start();
+    QCoro::waitFor(invoiceEnv().db->run([](DbConnection& c) {
+        int n = 0;
+        for (const QString& sql : {u"SELECT * FROM invoices ORDER BY created_at DESC LIMIT 50"_s, u"SELECT COUNT(*) FROM invoices"_s}) {
+            Statement st = c.prepare(sql);
+            while (st.step())
+                for (int k = 0; k < st.columnCount(); ++k)
+                    n += st.value(k).isValid();
+        }
+        return n;
+    }));
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+// What a keystroke or a sort click may take: one frame at 60 Hz.
+constexpr double kFrameMs = 1000.0 / 60;
+
 void BM_InvoiceListOpen(benchmark::State& state)
 {
     InvoiceBenchEnv& env = invoiceEnv();
+    std::vector<double> ms, raw;
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
         InvoiceListModel model(false, nullptr);
         model.setRows(env.read(), env.contacts);
         state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+        ms.push_back(double(t.nsecsElapsed()) / 1e6);
         benchmark::DoNotOptimize(model.rowCount());
+        raw.push_back(rawInvoicePageMs());
     }
+    bench::checkRatio(state, "invoice list open", bench::medianOf(ms), "raw page query and count", bench::medianOf(raw), 2.0);
 }
 BENCHMARK(BM_InvoiceListOpen)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
@@ -99,10 +126,15 @@ void BM_InvoiceListKeystroke(benchmark::State& state)
     model.setRows(invoiceEnv().read(), invoiceEnv().contacts);
     const QStringList texts{u"k"_s, u"ka"_s, u"kar"_s, u"inv-0"_s, u"inv-01"_s, u"inv-012"_s, u"রহিম"_s, QString()};
     int i = 0;
+    std::vector<double> ms;
     for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
         model.setSearchText(texts[i++ % texts.size()]);
         benchmark::DoNotOptimize(model.rowCount());
+        ms.push_back(double(t.nsecsElapsed()) / 1e6);
     }
+    bench::checkRatio(state, "invoice list keystroke (95th percentile)", bench::p95Of(ms), "a frame at 60 Hz", kFrameMs, 1.0);
 }
 BENCHMARK(BM_InvoiceListKeystroke)->Unit(benchmark::kMillisecond)->Iterations(40);
 
@@ -112,10 +144,15 @@ void BM_InvoiceListSortClick(benchmark::State& state)
     model.setRows(invoiceEnv().read(), invoiceEnv().contacts);
     const QStringList keys{u"invoice"_s, u"customer"_s, u"total"_s, u"balance"_s, u"status"_s, u"date"_s};
     int i = 0;
+    std::vector<double> ms;
     for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
         model.setSort(keys[(i++ / 2) % keys.size()]); // each key twice: both directions
         benchmark::DoNotOptimize(model.rowCount());
+        ms.push_back(double(t.nsecsElapsed()) / 1e6);
     }
+    bench::checkRatio(state, "invoice list sort click (95th percentile)", bench::p95Of(ms), "a frame at 60 Hz", kFrameMs, 1.0);
 }
 BENCHMARK(BM_InvoiceListSortClick)->Unit(benchmark::kMillisecond)->Iterations(24);
 

@@ -11,6 +11,7 @@
 #include "main.h"
 #include "platform/platform.h"
 #include "bench_main.h"
+#include "bench_database.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -78,10 +79,28 @@ void waitReady(FastBillingController& ctl)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
 }
 
+// The baseline of the counter's start: the same columns of the active products read
+// raw, each value taken out of its row, as a hand-written program would.
+double rawCounterReadMs()
+{
+    QElapsedTimer t;
+    t.start();
+    QCoro::waitFor(posEnv().db->run([](DbConnection& c) {
+        Statement st = c.prepare(u"SELECT id, remote_id, sku, barcode, name, sale_price, wholesale_price, vat_rate "
+                                 "FROM products WHERE +is_active = 1 ORDER BY id"_s);
+        qint64 n = 0;
+        while (st.step())
+            for (int k = 0; k < st.columnCount(); ++k)
+                n += st.value(k).isValid();
+        return n;
+    }));
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
 void BM_CounterReady(benchmark::State& state)
 {
     posEnv();
-    std::vector<double> samples;
+    std::vector<double> samples, raw;
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
@@ -90,9 +109,11 @@ void BM_CounterReady(benchmark::State& state)
         const double ms = double(t.nsecsElapsed()) / 1e6;
         samples.push_back(ms);
         state.SetIterationTime(ms / 1000);
+        raw.push_back(rawCounterReadMs());
     }
     state.counters["first_ms"] = samples.front();
     putStats(state, samples);
+    bench::checkRatio(state, "counter ready", bench::medianOf(samples), "the same rows read raw", bench::medianOf(raw), 2.0);
 }
 BENCHMARK(BM_CounterReady)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 

@@ -84,7 +84,7 @@ void BM_CreateGrnAgainstRaw(benchmark::State& state)
     GrnRepository repo(*env.db);
     const auto lines = noteLines();
     bench::measureAgainstRaw(
-        state,
+        state, "goods received note of 200 lines", 2.0,
         [&](int serial) {
             waitGrn(repo.createGrnWithItems(
                 GoodsReceivedNotesCompanion::insert(u"GRN-B-"_s + QString::number(serial), 1), lines));

@@ -5,6 +5,7 @@
 // Run: ./bench/reports_bench   (needs `ledger` on the PATH; apt-get install ledger)
 #include "bench_database.h"
 #include "bench_main.h"
+#include "bench_ratio.h"
 #include "core/network/api_config.h"
 #include "features/accounting/data/accounting_repository.h"
 #include "features/accounting/data/report_fetch.h"
@@ -175,8 +176,9 @@ void BM_LocalTrialBalanceAgainstLedger(benchmark::State& state)
         mismatches, (long long)sum);
     if (mismatches != 0 || size_t(nonZero) != theirs.size() || sum != 0)
         state.SkipWithError("the local trial balance differs from ledger's");
-    else if (medianOf(oursMs) > 1000 || medianOf(oursMs) >= medianOf(ledgerMs))
-        state.SkipWithError("the local trial balance missed its goal (1 s, faster than ledger)");
+    else
+        checkRatio(state, "local trial balance (refused request, open, query)", medianOf(oursMs), "ledger balance",
+            medianOf(ledgerMs), 0.10);
 }
 BENCHMARK(BM_LocalTrialBalanceAgainstLedger)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 

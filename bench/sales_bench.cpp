@@ -98,7 +98,7 @@ void BM_CreateInvoiceAgainstRaw(benchmark::State& state)
     InvoiceRepository repo(*env.db);
     const auto lines = saleLines();
     bench::measureAgainstRaw(
-        state,
+        state, "sale commit", 1.25,
         [&](int serial) {
             wait(repo.createInvoiceWithItems(
                 InvoiceService::header(u"INV-B-"_s + QString::number(serial), std::nullopt, 1000, 0, 1000), lines));

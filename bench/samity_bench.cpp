@@ -130,6 +130,9 @@ void BM_SamityRefreshBesideRawInserts(benchmark::State& state)
     state.counters["raw_rows/s"] = rows / rawSeconds;
     state.counters["apply_vs_raw_%"] = 100.0 * rawSeconds / applySeconds;
     state.counters["apply_3_txns_vs_raw_%"] = 100.0 * rawSeconds / wholeSeconds;
+    // At least 40 % of the raw inserts' speed: at most 2.5 times their time.
+    checkRatio(state, "samity refresh of 25,000 rows in pages", applySeconds * 1000 / double(state.iterations()),
+        "raw prepared inserts of the same rows", rawSeconds * 1000 / double(state.iterations()), 2.5);
 }
 
 void BM_SamityFilterAndFigures(benchmark::State& state)

@@ -1,11 +1,14 @@
 // Start-up to the first frame: the real program up to its login screen, side by side
-// with a bare Qt Quick window in the Material style, each a fresh process, so that the
-// figures include loading the libraries, the fonts and the QML.
+// with a bare Qt Quick window in the Material style and with a window that loads what the
+// login page loads (the bundled fonts, the translation catalogues, the program's QML
+// module and the Qt Quick modules the page imports) and shows one label; each a fresh
+// process, so that the figures include loading the libraries, the fonts and the QML.
 //
 //   xvfb-run -a scripts/test-session build/bench/startup_bench
 //
-// The program should reach its first frame within 1.5 times the bare window; the last
-// lines print the ratio of the means. "Cold" starts get a fresh cache folder each time
+// The bare window says what loading costs at all; the same-modules window is the
+// baseline: the program should reach its first frame within 1.25 times it, cold and
+// warm, and the run fails when it does not. The last lines print the ratios of the means. "Cold" starts get a fresh cache folder each time
 // (no compiled shaders or pipelines from an earlier start, as after installing);
 // "warm" starts share one cache folder per program after one start that is not
 // counted, as every later start on a user's machine. Beside the wall time each child
@@ -67,13 +70,25 @@ int runChild(int argc, char** argv, const std::string& mode)
     app.installEventFilter(&probe);
     if (mode == "app")
         return brovan::appMain(app);
-    QQuickStyle::setStyle(QStringLiteral("Material"));
     QQmlApplicationEngine engine;
+    if (mode == "modules") {
+        brovan::prepareApplication();
+        brovan::prepareEngine(engine);
+        engine.loadData(QByteArrayLiteral("import QtQuick\nimport QtQuick.Controls\nimport QtQuick.Controls.Material\n"
+                                          "import QtQuick.Layouts\nimport QtQuick.Shapes\nimport Brovan\n"
+                                          "ApplicationWindow { visible: true; width: 1366; height: 800\n"
+                                          "  Label { anchors.centerIn: parent; text: qsTr(\"auto.login_tagline\") } }"));
+        return app.exec();
+    }
+    QQuickStyle::setStyle(QStringLiteral("Material"));
     engine.loadData(QByteArrayLiteral("import QtQuick\nimport QtQuick.Controls\n"
                                       "ApplicationWindow { visible: true; width: 1366; height: 800\n"
                                       "  Label { anchors.centerIn: parent; text: \"Brovan Business\" } }"));
     return app.exec();
 }
+
+// The program's first frame against the same-modules window's, cold and warm.
+constexpr double kSameModulesGoal = 1.25;
 
 std::string g_self;
 std::map<std::string, std::vector<double>> g_seconds;
@@ -153,6 +168,16 @@ void BM_ProgramToLoginScreen(benchmark::State& state)
     for (auto _ : state)
         startOnce(state, "app", false);
 }
+void BM_SameModulesWindow(benchmark::State& state)
+{
+    for (auto _ : state)
+        startOnce(state, "modules", false);
+}
+void BM_SameModulesWindowWarm(benchmark::State& state)
+{
+    for (auto _ : state)
+        startOnce(state, "modules", true);
+}
 void BM_BareMaterialWindowWarm(benchmark::State& state)
 {
     for (auto _ : state)
@@ -164,8 +189,10 @@ void BM_ProgramToLoginScreenWarm(benchmark::State& state)
         startOnce(state, "app", true);
 }
 BENCHMARK(BM_BareMaterialWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
+BENCHMARK(BM_SameModulesWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
 BENCHMARK(BM_ProgramToLoginScreen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
 BENCHMARK(BM_BareMaterialWindowWarm)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
+BENCHMARK(BM_SameModulesWindowWarm)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
 BENCHMARK(BM_ProgramToLoginScreenWarm)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
 
 double mean(const std::vector<double>& v)
@@ -187,17 +214,34 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    bool met = true;
     for (const char* kind : {"cold", "warm"}) {
-        const double bare = mean(g_seconds[std::string("bare ") + kind]);
-        const double program = mean(g_seconds[std::string("app ") + kind]);
+        const auto meanOf = [kind](std::map<std::string, std::vector<double>>& by, const char* mode) {
+            return mean(by[std::string(mode) + " " + kind]);
+        };
+        const double bare = meanOf(g_seconds, "bare");
+        const double modules = meanOf(g_seconds, "modules");
+        const double program = meanOf(g_seconds, "app");
         if (bare > 0 && program > 0)
-            std::printf("first frame, %s: bare %.0f ms, program %.0f ms, ratio %.2f (limit 1.50)\n", kind,
-                bare * 1000, program * 1000, program / bare);
-        const double bareCpu = mean(g_processorMs[std::string("bare ") + kind]);
-        const double programCpu = mean(g_processorMs[std::string("app ") + kind]);
+            std::printf("first frame, %s: bare %.0f ms, program %.0f ms, ratio %.2f\n", kind, bare * 1000,
+                program * 1000, program / bare);
+        if (modules > 0 && program > 0) {
+            const double ratio = program / modules;
+            std::printf("first frame vs same-modules window, %s: same-modules %.0f ms, program %.0f ms, ratio %.2f "
+                        "(goal <= %.2f)%s\n",
+                kind, modules * 1000, program * 1000, ratio, kSameModulesGoal, ratio <= kSameModulesGoal ? "" : " MISSED");
+            met = met && ratio <= kSameModulesGoal;
+        }
+        const double bareCpu = meanOf(g_processorMs, "bare");
+        const double modulesCpu = meanOf(g_processorMs, "modules");
+        const double programCpu = meanOf(g_processorMs, "app");
         if (bareCpu > 0 && programCpu > 0)
             std::printf("processor to the first frame, %s: bare %.0f ms, program %.0f ms, ratio %.2f\n", kind, bareCpu,
                 programCpu, programCpu / bareCpu);
+        if (modulesCpu > 0 && programCpu > 0)
+            std::printf("processor to the first frame vs same-modules window, %s: same-modules %.0f ms, program %.0f ms, "
+                        "ratio %.2f\n",
+                kind, modulesCpu, programCpu, programCpu / modulesCpu);
     }
-    return 0;
+    return met ? 0 : 1;
 }

@@ -10,6 +10,7 @@
 #include "main.h"
 #include "bench_database.h"
 #include "bench_main.h"
+#include "bench_ratio.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -69,12 +70,28 @@ TradeEnv& tradeEnv()
     return env;
 }
 
+// The same rows stepped through without building them: what the file and the index
+// cost, apart from the row objects; the baseline of the expiring list.
+qint64 stepExpiring(AppDatabase& db, int days)
+{
+    return waitTrade(db.run([days](DbConnection& c) {
+        const qint64 limit = QDateTime::currentSecsSinceEpoch() + qint64(days) * 86400;
+        Statement st = c.prepare(u"SELECT * FROM pharmacy_batches WHERE expiry_date < ? AND quantity > 0 "
+                                 u"ORDER BY expiry_date, id"_s);
+        st.bindAll({limit});
+        qint64 rows = 0;
+        while (st.step())
+            ++rows;
+        return rows;
+    }));
+}
+
 void BM_ExpiringBatchesOverFiftyThousand(benchmark::State& state)
 {
     TradeEnv& env = tradeEnv();
     const PharmacyRepository repo(*env.db);
     const int days = int(state.range(0));
-    std::vector<double> ms;
+    std::vector<double> ms, stepMs;
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
@@ -83,39 +100,16 @@ void BM_ExpiringBatchesOverFiftyThousand(benchmark::State& state)
         benchmark::DoNotOptimize(rows.size());
         if (rows.empty())
             state.SkipWithError("no batch expires in the window");
+        t.restart();
+        state.counters["rows"] = double(stepExpiring(*env.db, days));
+        stepMs.push_back(double(t.nsecsElapsed()) / 1e6);
     }
     state.counters["median_ms"] = bench::medianOf(ms);
     state.counters["p95_ms"] = bench::p95Of(ms);
+    bench::checkRatio(state, "expiring batches within " + std::to_string(days) + " days", bench::medianOf(ms),
+        "stepping the same rows alone", bench::medianOf(stepMs), 1.5);
 }
 BENCHMARK(BM_ExpiringBatchesOverFiftyThousand)->Arg(30)->Arg(90)->Iterations(30)->Unit(benchmark::kMillisecond);
-
-// The same rows stepped through without building them: what the file and the index
-// cost, apart from the row objects.
-void BM_ExpiringBatchesStepOnly(benchmark::State& state)
-{
-    TradeEnv& env = tradeEnv();
-    const int days = int(state.range(0));
-    std::vector<double> ms;
-    for (auto _ : state) {
-        QElapsedTimer t;
-        t.start();
-        const qint64 n = waitTrade(env.db->run([days](DbConnection& c) {
-            const qint64 limit = QDateTime::currentSecsSinceEpoch() + qint64(days) * 86400;
-            Statement st = c.prepare(u"SELECT * FROM pharmacy_batches WHERE expiry_date < ? AND quantity > 0 "
-                                     u"ORDER BY expiry_date, id"_s);
-            st.bindAll({limit});
-            qint64 rows = 0;
-            while (st.step())
-                ++rows;
-            return rows;
-        }));
-        ms.push_back(double(t.nsecsElapsed()) / 1e6);
-        state.counters["rows"] = double(n);
-    }
-    state.counters["median_ms"] = bench::medianOf(ms);
-    state.counters["p95_ms"] = bench::p95Of(ms);
-}
-BENCHMARK(BM_ExpiringBatchesStepOnly)->Arg(30)->Iterations(30)->Unit(benchmark::kMillisecond);
 
 void BM_OpenShowroomHubOverTenThousandSales(benchmark::State& state)
 {

@@ -1,8 +1,10 @@
 // The online store's administration against the stand-in and a real encrypted file: the
 // server's rows arriving by the change log, every write and its outbox row, the pushes
 // and what the server then holds.
+#include "core/database/database_provider.h"
 #include "core/sync/pull_test_env.h"
 #include "features/ecommerce/data/ecommerce_repositories.h"
+#include "features/ecommerce/providers/ecommerce_controllers.h"
 #include "features/inventory/data/product_repository.h"
 #include "features/inventory/providers/product_list_controller.h"
 
@@ -287,6 +289,40 @@ TEST_F(StoreTest, ServerOwnedRowsArriveByTheChangeLog)
     ASSERT_EQ(aff.withdrawals.size(), 1u);
     EXPECT_EQ(aff.withdrawals[0].status, u"pending"_s);
     EXPECT_EQ(aff.withdrawals[0].method, u"bkash"_s);
+}
+
+// The orders' screen folds its search texts once per list: a search typed before the
+// list arrives, kept while a new list replaces it, and cleared, each shows the orders of
+// the list held at that moment.
+TEST_F(StoreTest, TheOrderSearchFollowsEachNewList)
+{
+    // Through the database the screen watches, so that its list follows the write.
+    const auto insertOrder = [](const QString& number, const QString& name) {
+        wait(databaseProvider().run([number, name](DbConnection& c) {
+            c.execute(u"INSERT INTO ecommerce_orders (remote_id, order_number, customer_name, customer_phone, total_amount, "
+                      u"status) VALUES (?, ?, ?, '01711', 100, 'pending')"_s,
+                {u"r-"_s + number, number, name});
+            return 0;
+        }));
+    };
+    insertOrder(u"WEB-1"_s, u"নাসরিন আক্তার"_s);
+    insertOrder(u"WEB-2"_s, u"Farhan Kabir"_s);
+    OnlineOrdersController ctl;
+    ctl.setQuery(u"FARHAN"_s);
+    ASSERT_TRUE(spinUntil([&] { return !ctl.loading(); }));
+    ASSERT_EQ(ctl.count(), 1);
+    EXPECT_EQ(ctl.row(0).value(u"orderNumber"_s).toString(), u"WEB-2"_s);
+    insertOrder(u"WEB-3"_s, u"farhan hossain"_s);
+    ASSERT_TRUE(spinUntil([&] { return ctl.totalCount() == 3; }));
+    ASSERT_EQ(ctl.count(), 2); // newest first
+    EXPECT_EQ(ctl.row(0).value(u"orderNumber"_s).toString(), u"WEB-3"_s);
+    ctl.setQuery(u"নাসরিন"_s);
+    ASSERT_EQ(ctl.count(), 1);
+    EXPECT_EQ(ctl.row(0).value(u"orderNumber"_s).toString(), u"WEB-1"_s);
+    ctl.setQuery(QString());
+    EXPECT_EQ(ctl.count(), 3);
+    ctl.setStatusFilter(u"shipped"_s);
+    EXPECT_EQ(ctl.count(), 0);
 }
 
 TEST_F(StoreTest, StatusChangeIsPushedAndNotUndoneByAPullMeanwhile)

@@ -111,29 +111,43 @@ QString label(const QList<QPair<QString, QString>>& labels, const QString& code)
     return code;
 }
 
+OrderSearchTexts::OrderSearchTexts(const std::vector<EcommerceOrder>& orders)
+{
+    m_texts.reserve(qsizetype(orders.size()));
+    // The fields parted by a control character no typed search holds, so a query never
+    // matches across two fields.
+    constexpr QChar kPart(u'\u0001');
+    for (const EcommerceOrder& o : orders)
+        m_texts << (o.orderNumber + kPart + o.customerName + kPart + o.customerPhone).toCaseFolded();
+}
+
+std::vector<size_t> OrderSearchTexts::filter(
+    const std::vector<EcommerceOrder>& orders, const QString& status, const QString& query) const
+{
+    const QString q = query.trimmed().toCaseFolded();
+    std::vector<size_t> out;
+    for (size_t i = 0; i < orders.size(); ++i) {
+        if (!status.isEmpty() && orders[i].status != status)
+            continue;
+        if (!q.isEmpty() && (i >= size_t(m_texts.size()) || !m_texts.at(qsizetype(i)).contains(q)))
+            continue;
+        out.push_back(i);
+    }
+    return out;
+}
+
 std::vector<EcommerceOrder> filterOrders(const std::vector<EcommerceOrder>& orders, const QString& query)
 {
-    const QString q = query.trimmed().toLower();
-    if (q.isEmpty())
-        return orders;
-    std::vector<EcommerceOrder> out;
-    for (const EcommerceOrder& o : orders)
-        if (o.orderNumber.contains(q, Qt::CaseInsensitive) || o.customerName.contains(q, Qt::CaseInsensitive)
-            || o.customerPhone.contains(q, Qt::CaseInsensitive))
-            out.push_back(o);
-    return out;
+    return filterOrders(orders, QString(), query);
 }
 
 std::vector<EcommerceOrder> filterOrders(
     const std::vector<EcommerceOrder>& orders, const QString& status, const QString& query)
 {
-    if (status.isEmpty())
-        return filterOrders(orders, query);
-    std::vector<EcommerceOrder> ofStatus;
-    for (const EcommerceOrder& o : orders)
-        if (o.status == status)
-            ofStatus.push_back(o);
-    return filterOrders(ofStatus, query);
+    std::vector<EcommerceOrder> out;
+    for (size_t i : OrderSearchTexts(orders).filter(orders, status, query))
+        out.push_back(orders[i]);
+    return out;
 }
 
 OrderSummary summarise(const std::vector<EcommerceOrder>& orders)

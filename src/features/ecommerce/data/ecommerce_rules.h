@@ -48,6 +48,21 @@ QList<QPair<QString, QString>> couponTypeLabels();
 QList<QPair<QString, QString>> reviewStatusLabels();
 QString label(const QList<QPair<QString, QString>>& labels, const QString& code);
 
+// The orders' number, customer name and phone, case-folded once per list, so that each
+// keystroke of a search over a long list compares folded texts and copies no order.
+class OrderSearchTexts {
+public:
+    OrderSearchTexts() = default;
+    explicit OrderSearchTexts(const std::vector<EcommerceOrder>& orders);
+    // The positions in `orders` (the list the texts were made from) of the orders that
+    // filterOrders(orders, status, query) keeps, in their order. A blank query keeps every
+    // order of the status, also before any texts were made.
+    std::vector<size_t> filter(const std::vector<EcommerceOrder>& orders, const QString& status, const QString& query) const;
+
+private:
+    QStringList m_texts;
+};
+
 // The orders whose number, customer name or phone holds the query (trimmed, any case),
 // in their order; a blank query keeps them all. Case folding is Qt's, not SQLite's.
 std::vector<EcommerceOrder> filterOrders(const std::vector<EcommerceOrder>& orders, const QString& query);

@@ -114,7 +114,11 @@ int EcommerceHubController::pendingWithdrawals() const
 struct OnlineOrdersController::Parts {
     LiveQuery<OrderBook>* orders = nullptr;
     LiveQuery<std::vector<EcommerceOrderItem>>* items = nullptr;
-    std::vector<EcommerceOrder> shown;
+    // Made for a search over the list now held (again after each new list); the shown
+    // orders are positions in that list.
+    EcommerceRules::OrderSearchTexts texts;
+    bool textsMade = false;
+    std::vector<size_t> shown;
     QString query;
     QString statusFilter;
     qint64 selectedId = 0;
@@ -124,6 +128,7 @@ OnlineOrdersController::OnlineOrdersController(QObject* parent) : FormController
 {
     d->orders = EcommerceOrderRepository::forCurrentDatabase().watchOrders(this);
     connect(d->orders, &LiveQueryBase::changed, this, [this] {
+        d->textsMade = false;
         refilter();
         emit selectionChanged();
     });
@@ -135,7 +140,12 @@ OnlineOrdersController::~OnlineOrdersController() = default;
 
 void OnlineOrdersController::refilter()
 {
-    d->shown = EcommerceRules::filterOrders(d->orders->value().orders, d->statusFilter, d->query);
+    const auto& orders = d->orders->value().orders;
+    if (!d->query.trimmed().isEmpty() && !d->textsMade) {
+        d->texts = EcommerceRules::OrderSearchTexts(orders);
+        d->textsMade = true;
+    }
+    d->shown = d->texts.filter(orders, d->statusFilter, d->query);
     emit rowsChanged();
 }
 
@@ -210,7 +220,7 @@ QVariantMap OnlineOrdersController::row(int index) const
 {
     if (index < 0 || size_t(index) >= d->shown.size())
         return {};
-    const EcommerceOrder& o = d->shown[size_t(index)];
+    const EcommerceOrder& o = d->orders->value().orders[d->shown[size_t(index)]];
     return orderRow(o, d->orders->value().pendingStatus.contains(o.id));
 }
 

@@ -10,8 +10,9 @@ namespace brovan {
 
 std::vector<CounterProduct> readCounterProducts(DbConnection& c)
 {
+    // No count first to size the list: counting walks a whole index, a decrypted page
+    // at a time, which costs more than the list's growing.
     std::vector<CounterProduct> out;
-    out.reserve(size_t(c.scalar(u"SELECT count(*) FROM products"_s).toLongLong()));
     // One pass along the table (the flag is tested here): a WHERE on it may send SQLite
     // through an index and back to the table row by row, ten times slower.
     Statement st = c.prepare(u"SELECT id, remote_id, sku, barcode, name, sale_price, wholesale_price, vat_rate, is_active "

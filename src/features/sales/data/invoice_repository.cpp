@@ -78,13 +78,16 @@ qint64 InvoiceRepository::writeInvoice(
         });
         const Invoice stored = tx.selectOne(InvoicesTable(), u"WHERE id = ?"_s, {id});
         for (const InvoiceItem& line : written) {
-            const auto product = tx.selectOneOrNull(ProductsTable(), u"WHERE id = ?"_s, {line.productId});
-            if (!product)
+            // The two columns the stock needs, not the whole product row (each line's
+            // product is read again for the payload).
+            const auto product = tx.query(u"SELECT name, track_inventory FROM products WHERE id = ?"_s, {line.productId});
+            if (product.empty())
                 throw DatabaseError(DatabaseError::Kind::NoRow,
                     u"the invoice's product #"_s + QString::number(line.productId) + u" does not exist"_s);
-            if (!product->trackInventory)
+            if (!product.front().at(1).toBool())
                 continue;
-            StockLedger::apply(tx, u"out"_s, line.productId, product->name, stored.invoiceNumber, u"invoice"_s, -line.quantity);
+            StockLedger::apply(tx, u"out"_s, line.productId, product.front().at(0).toString(), stored.invoiceNumber,
+                u"invoice"_s, -line.quantity);
             BatchRepository::consumeFromBatches(tx, line.productId, line.quantity);
         }
         SyncHelpers::enqueueCreate(tx, kInvoiceType, id, payload(tx, stored, written));
