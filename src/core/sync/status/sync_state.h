@@ -12,6 +12,8 @@ struct SyncState {
     bool isSyncing = false;
     std::optional<QDateTime> lastSyncedAt;
     std::optional<QString> message;
+    // The last run could not reach the server; set after copyWith, which clears it.
+    bool offline = false;
 
     // A message that is not given is cleared; lastSyncedAt is kept unless given.
     SyncState copyWith(bool syncing, std::optional<QString> newMessage = std::nullopt,
