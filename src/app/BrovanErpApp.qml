@@ -46,6 +46,56 @@ ApplicationWindow {
                                                      : Qt.resolvedUrl("../core/navigation/presentation/DesktopShell.qml")
     }
 
+    // Quitting while changes are unsent or a money write is in doubt asks first and
+    // says what waits; the answer "Quit" closes for good.
+    property bool quitConfirmed: false
+    SyncStatusController { id: quitStatus }
+    Connections {
+        target: TokenStore
+        function onLoggedInChanged() { if (TokenStore.loggedIn) quitStatus.refresh() }
+    }
+    onClosing: function(close) {
+        if (quitConfirmed || !TokenStore.loggedIn)
+            return
+        const question = quitStatus.quitQuestion()
+        if (question === "")
+            return
+        close.accepted = false
+        quitDialog.text = question
+        quitDialog.open()
+    }
+    Dialog {
+        id: quitDialog
+        objectName: "quitDialog"
+        property string text: ""
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        modal: true
+        title: I18n.t("sync_status.quit_title")
+        width: Math.min(520, root.width - 40)
+        contentItem: Label {
+            text: quitDialog.text
+            wrapMode: Text.Wrap
+        }
+        footer: DialogButtonBox {
+            Button {
+                objectName: "quitStay"
+                text: I18n.t("sync_status.stay")
+                flat: true
+                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+            }
+            Button {
+                objectName: "quitAnyway"
+                text: I18n.t("sync_status.quit")
+                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+            }
+        }
+        onAccepted: {
+            root.quitConfirmed = true
+            root.close()
+        }
+    }
+
     // Ctrl+Q closes the window as its close button does, from any page or dialog.
     Shortcut {
         objectName: "quitShortcut"

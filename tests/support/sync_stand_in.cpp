@@ -33,6 +33,20 @@ bool startsWith(const std::string& s, const std::string& prefix)
     return s.compare(0, prefix.size(), prefix) == 0;
 }
 
+// The key a write is answered once under: its method, path and request id; empty for a
+// read or a write without an id.
+std::string onceKey(const RecordedRequest& request, const std::string& path)
+{
+    const bool write = request.method == "POST" || request.method == "PUT" || request.method == "PATCH"
+        || request.method == "DELETE";
+    if (!write)
+        return {};
+    QString id = request.header("x-client-request-id");
+    if (id.isEmpty())
+        id = request.json().object().value(u"clientRequestId"_s).toString();
+    return id.isEmpty() ? std::string() : request.method + ' ' + path + ' ' + id.toStdString();
+}
+
 } // namespace
 
 SyncStandIn::SyncStandIn(TestServer& server) : m_server(server)
@@ -138,7 +152,6 @@ ScriptedResponse SyncStandIn::handle(const RecordedRequest& request)
         path = path.substr(4);
     if (const auto q = path.find('?'); q != std::string::npos)
         path = path.substr(0, q);
-    const QJsonObject body = request.json().object();
     std::lock_guard lock(m_mutex);
     if (auto r = planned(request, path))
         return std::move(*r);
@@ -153,14 +166,52 @@ ScriptedResponse SyncStandIn::handle(const RecordedRequest& request)
     }
     if (fault && fault->status != 0 && !fault->dropAfterCommit) {
         ScriptedResponse r = ScriptedResponse::json(fault->status, fault->body);
+        if (const std::string key = onceKey(request, path); !key.empty() && m_keepRefusals && r.status >= 400 && r.status <= 499)
+            m_answersById[key] = {r, false};
         r.delayMs = fault->delayMs;
         return r;
     }
-    std::optional<ScriptedResponse> fed = handleAreas(request, path);
-    ScriptedResponse r = fed ? std::move(*fed) : handleLocked(request.method, path, body);
+    ScriptedResponse r = commitOnce(request, path);
     if (fault) {
         r.delayMs = fault->delayMs;
         r.drop = fault->dropAfterCommit;
+    }
+    return r;
+}
+
+void SyncStandIn::setKeepRefusalsById(bool keepRefusals)
+{
+    std::lock_guard lock(m_mutex);
+    m_keepRefusals = keepRefusals;
+}
+
+int SyncStandIn::replayedWrites() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_replayedWrites;
+}
+
+ScriptedResponse SyncStandIn::commitOnce(const RecordedRequest& request, const std::string& path)
+{
+    const std::string key = onceKey(request, path);
+    if (!key.empty()) {
+        if (const auto seen = m_answersById.find(key); seen != m_answersById.end()) {
+            ++m_replayedWrites;
+            // The generic records count every create attempt, a repeat included.
+            if (request.method == "POST" && seen->second.second)
+                ++m_createAttempts;
+            return seen->second.first;
+        }
+    }
+    std::optional<ScriptedResponse> fed = handleAreas(request, path);
+    const bool generic = !fed;
+    ScriptedResponse r = fed ? std::move(*fed) : handleLocked(request.method, path, request.json().object());
+    const bool kept = (r.status >= 200 && r.status <= 299) || (m_keepRefusals && r.status >= 400 && r.status <= 499);
+    if (!key.empty() && kept) {
+        ScriptedResponse answer = r;
+        answer.drop = false;
+        answer.delayMs = 0;
+        m_answersById[key] = {answer, generic};
     }
     return r;
 }

@@ -257,6 +257,13 @@ public:
     void setFailPaymentConfirm(bool fail);
     // How many requests the plan turned into each fault.
     std::map<std::string, int> faultCounts() const;
+    // Every write (any method) that carries a request id (the "X-Client-Request-Id"
+    // header, else the body's "clientRequestId") is answered once: the same request
+    // again gets its first success back and changes nothing. With `keepRefusals` a
+    // refusal (4xx) is kept under its id as well, as some servers do.
+    void setKeepRefusalsById(bool keepRefusals);
+    // How many writes were answered again from their request id.
+    int replayedWrites() const;
 
 private:
     std::optional<ScriptedResponse> planned(const RecordedRequest& request, const std::string& path);
@@ -267,6 +274,12 @@ private:
     // request is the generic records' business.
     std::optional<ScriptedResponse> handleAreas(const RecordedRequest& request, const std::string& path);
     ScriptedResponse handleLocked(const std::string& method, const std::string& path, const QJsonObject& body);
+    // A write handled once per request id (see setKeepRefusalsById), through its area's
+    // route or the generic records.
+    ScriptedResponse commitOnce(const RecordedRequest& request, const std::string& path);
+    std::map<std::string, std::pair<ScriptedResponse, bool>> m_answersById; // (answer, by the generic records)
+    bool m_keepRefusals = false;
+    int m_replayedWrites = 0;
     void keepOneDefaultPriceList(const std::string& collection, const std::string& keptId);
     void drawFromBatches(const QJsonObject& body);
     // A new sales invoice's figures as the server works them out from its lines (the

@@ -42,8 +42,7 @@ std::optional<ScriptedResponse> SyncStandIn::planned(const RecordedRequest& requ
     case Kind::DropAfter: {
         ++m_faultCounts["dropped after the commit"];
         // Committed as the request would be without the fault: through its area's route.
-        std::optional<ScriptedResponse> fed = handleAreas(request, path);
-        ScriptedResponse r = fed ? std::move(*fed) : handleLocked(request.method, path, request.json().object());
+        ScriptedResponse r = commitOnce(request, path);
         r.drop = true;
         return r;
     }

@@ -278,7 +278,9 @@ QCoro::Task<ApiResponse> ApiClient::attempt(ApiRequest req)
     response.raw = ex.raw;
     const ApiError::Kind kind = kindOf(ex.error);
     if (ex.status == 0) {
-        throw ApiError(ex.error == QNetworkReply::NoError ? ApiError::Kind::Unknown : kind, ex.errorString);
+        ApiError failure(ex.error == QNetworkReply::NoError ? ApiError::Kind::Unknown : kind, ex.errorString);
+        failure.setNetworkError(ex.error);
+        throw failure;
     }
     // A connection cut before the declared length arrived is a failure even when the
     // network layer reports none: the cut answer of a committed write must not read as

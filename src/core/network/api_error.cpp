@@ -48,6 +48,25 @@ bool ApiError::isConnectivity() const
     }
 }
 
+bool ApiError::nothingReachedServer() const
+{
+    return !m_response
+        && (m_networkError == QNetworkReply::ConnectionRefusedError || m_networkError == QNetworkReply::HostNotFoundError);
+}
+
+bool nothingReachedServer(std::exception_ptr failure)
+{
+    if (!failure)
+        return false;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ApiError& error) {
+        return error.nothingReachedServer();
+    } catch (...) {
+    }
+    return false;
+}
+
 static QString textForm(const QJsonValue& v)
 {
     switch (v.type()) {

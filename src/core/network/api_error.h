@@ -48,6 +48,10 @@ public:
     QJsonValue body() const { return m_response ? m_response->body : QJsonValue(); }
     // A connection error or any time-out: the server could not be reached in time.
     bool isConnectivity() const;
+    // The connection was refused or the host not found: no byte of the request reached
+    // the server, so a write that failed so was not done there.
+    bool nothingReachedServer() const;
+    void setNetworkError(QNetworkReply::NetworkError error) { m_networkError = error; }
 
     // An error that caused this failure (the AI consent guard puts its refusal here).
     std::shared_ptr<std::exception> inner() const { return m_inner; }
@@ -70,12 +74,16 @@ private:
     QString m_description;
     std::optional<ApiResponse> m_response;
     std::shared_ptr<std::exception> m_inner;
+    QNetworkReply::NetworkError m_networkError = QNetworkReply::NoError;
     QByteArray m_what;
 };
 
 // The text of one member of a server answer as the message rules read it: a non-empty
 // text as it is, a non-empty list by the text form of its first element, else empty.
 QString messageText(const QJsonValue& value);
+
+// Whether a failed call never reached the server (see ApiError::nothingReachedServer).
+bool nothingReachedServer(std::exception_ptr failure);
 
 // The text a screen shows for a failed call: the client's ready message for an ApiError,
 // else the exception's own words.

@@ -237,6 +237,9 @@ bool answerMayBeLost(std::exception_ptr failure)
     try {
         std::rethrow_exception(failure);
     } catch (const ApiError& error) {
+        // A refused connection carried nothing to the server.
+        if (error.nothingReachedServer())
+            return false;
         const std::optional<int> status = error.status();
         return !(status && *status >= 400 && *status <= 499);
     } catch (const KeyedFailure& error) {
@@ -246,6 +249,23 @@ bool answerMayBeLost(std::exception_ptr failure)
     } catch (...) {
     }
     return true;
+}
+
+bool isRefusal(std::exception_ptr failure)
+{
+    if (!failure)
+        return false;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ApiError& error) {
+        // Not a refusal of the write: a sign-in that expired, a time-out, a rate limit.
+        const std::optional<int> status = error.status();
+        return status && *status >= 400 && *status <= 499 && *status != 401 && *status != 408 && *status != 429;
+    } catch (const KeyedFailure& error) {
+        return error.cause() && isRefusal(error.cause());
+    } catch (...) {
+    }
+    return false;
 }
 
 bool failed(const MoneyAttempt& attempt, std::exception_ptr failure)
@@ -258,6 +278,16 @@ bool failed(const MoneyAttempt& attempt, std::exception_ptr failure)
     if (!e || e->id != attempt.id)
         return false;
     e->sending = std::max(0, e->sending - 1);
+    // A refusal settles the write, also after a lost answer: the server holds the
+    // request as refused (or answers what it holds under its id), and no resend of it can
+    // succeed. Whether an earlier attempt did it is for the caller to read from the record.
+    if (MoneyWrites::isRefusal(failure)) {
+        // (Another attempt of it under way may still land: it waits for that one.)
+        if (e->sending > 0)
+            return true;
+        moneyDrop(digest, attempt.key);
+        return false;
+    }
     if (lost)
         e->doubted = true;
     if (!e->doubted && e->sending == 0) {

@@ -45,8 +45,8 @@ struct MoneyFigures {
 // doubt: its id and its exact body are kept in the preference store under the database
 // scope (surviving a restart, wiped with the scope), and until it is settled every
 // attempt of the key sends that same request again, whatever the form holds now. It is
-// settled by an answer: a success, or a refusal (4xx) when no earlier answer of it was
-// lost (then nothing was made with it). A form asks `inDoubt` to lock what the write
+// settled by an answer: a success or a refusal (4xx); a refused connection took nothing
+// to the server and leaves a write that was not in doubt free. A form asks `inDoubt` to lock what the write
 // covers and to say why.
 namespace MoneyWrites {
 
@@ -64,11 +64,16 @@ std::optional<MoneyAttempt> heldUnder(const QString& prefix);
 MoneyAttempt begin(const QString& key, QJsonObject body);
 // The server took it: the key is free, its next write a new one.
 void succeeded(const MoneyAttempt& attempt);
-// The attempt failed; true when the write stays in doubt (see above).
+// The attempt failed; true when the write stays in doubt (see above). A refusal (4xx)
+// settles it even after a lost answer: a resend refused so is settled by re-reading the
+// record (`isRefusal` with `attempt.resend`), since an earlier attempt may have done it.
 bool failed(const MoneyAttempt& attempt, std::exception_ptr failure);
 // Whether a failure leaves open that the server did the write: anything but a refusal
 // (a 4xx status), also when a keyed failure was made from one.
 bool answerMayBeLost(std::exception_ptr failure);
+// Whether the failure is the server's refusal of the write (a 4xx status other than 401,
+// 408 and 429), also inside a keyed failure.
+bool isRefusal(std::exception_ptr failure);
 
 // Sends the write through `post` (which sends exactly the body it is given) and settles
 // it by the answer; a failure is rethrown after it is booked.

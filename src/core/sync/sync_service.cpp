@@ -37,7 +37,9 @@ QString stuckRowName(const QString& entityType, std::optional<qint64> localId, c
 
 SyncResult SyncService::offlineResult()
 {
-    return SyncResult{0, 0, Localization::instance().t(u"auto.no_internet_connection"_s)};
+    SyncResult r{0, 0, Localization::instance().t(u"auto.no_internet_connection"_s)};
+    r.offline = true;
+    return r;
 }
 
 SyncService::SyncService(AppDatabase& db, ApiClient& api, QObject* parent)
@@ -167,6 +169,7 @@ QCoro::Task<SyncResult> SyncService::processPendingQueue(bool retryFailed)
     QPointer guard{this};
     SyncResult result;
     const bool online = co_await isOnline();
+    m_unreachable = false;
     std::vector<SyncQueue> due;
     // Record key → why its later rows wait: the stuck row before them, or none while
     // that row is only in back-off.
@@ -243,6 +246,12 @@ QCoro::Task<SyncResult> SyncService::processPendingQueue(bool retryFailed)
             }
         }
     }
+    // Nothing went and the server could not be reached: the run says offline, not
+    // "0 uploaded".
+    if (guard && online && m_unreachable && result.count == 0 && !result.message) {
+        result.message = offlineResult().message;
+        result.offline = true;
+    }
     co_return result;
 }
 
@@ -257,6 +266,18 @@ struct FailurePlan {
     bool failed = false;
     std::optional<DeferredOpException::Awaited> awaited;
 };
+
+// The request never met the server: a refused or failed connection, or none in time.
+bool unreachable(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const ApiError& e) {
+        return e.isConnectivity() && !e.hasResponse();
+    } catch (...) {
+    }
+    return false;
+}
 
 FailurePlan planFailure(const SyncQueue& row, const std::exception_ptr& error)
 {
@@ -373,6 +394,8 @@ QCoro::Task<SyncService::Outcome> SyncService::pushRow(SyncQueue queued)
         if (guard)
             m_backoffUntilMs.remove(row.id);
     } else {
+        if (guard && unreachable(error))
+            m_unreachable = true;
         FailurePlan plan = planFailure(row, error);
         error = {};
         if (guard) {
@@ -425,6 +448,8 @@ QCoro::Task<std::optional<QString>> SyncService::pushOne(SyncQueue row)
     request.path = plan.path;
     if (plan.body)
         request.json = QJsonValue(*plan.body);
+    if (!plan.clientRequestId.isEmpty())
+        request.headers.append({QByteArrayLiteral("X-Client-Request-Id"), plan.clientRequestId.toUtf8()});
     if (!plan.mergeKey.isEmpty()) {
         // The server replaces this map whole: the changes go over its current one.
         ApiRequest read;

@@ -125,6 +125,8 @@ private:
     QString m_lastFailure;
     // Whether the last postponed row waited for its own record's CREATE.
     bool m_lastWaitIsOwnCreate = false;
+    // A push of this run could not reach the server at all.
+    bool m_unreachable = false;
     std::vector<SyncFeatureWiring::ApplierContributor> m_applierContributors;
     std::vector<SyncFeatureWiring::FkResolver> m_fkResolvers;
 };

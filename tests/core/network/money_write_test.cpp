@@ -53,10 +53,13 @@ TEST_F(MoneyWritesTest, ALostAnswerHoldsTheExactRequestUntilAnAnswerSettlesIt)
     EXPECT_TRUE(b.changed);
     EXPECT_EQ(b.id, a.id);
     EXPECT_EQ(b.body, a.body);
-    // A refusal after a lost answer leaves it in doubt: the first may have been done.
-    EXPECT_TRUE(MoneyWrites::failed(b, answered(422)));
+    // A refusal after a lost answer settles it too: nothing stays locked for a request
+    // that can never succeed (whether the first was done is read from the record).
+    EXPECT_FALSE(MoneyWrites::failed(b, answered(422)));
+    EXPECT_FALSE(MoneyWrites::inDoubt(u"sale|cart"_s));
     const MoneyAttempt same = MoneyWrites::begin(u"sale|cart"_s, first);
-    EXPECT_FALSE(same.changed);
+    EXPECT_FALSE(same.resend);
+    EXPECT_TRUE(MoneyWrites::failed(same, answered(503)));
 
     tenant = u"shop-b"_s;
     EXPECT_FALSE(MoneyWrites::inDoubt(u"sale|cart"_s));
@@ -86,6 +89,13 @@ std::exception_ptr unanswered(ApiError::Kind kind)
     return std::make_exception_ptr(ApiError(kind, u"x"_s));
 }
 
+std::exception_ptr refusedConnection(QNetworkReply::NetworkError error)
+{
+    ApiError e(ApiError::Kind::ConnectionError, u"x"_s);
+    e.setNetworkError(error);
+    return std::make_exception_ptr(e);
+}
+
 std::exception_ptr asReturnFailure(std::exception_ptr failure)
 {
     return std::make_exception_ptr(ReturnException::from(failure, ReturnFailureTexts{u"a"_s, u"b"_s}));
@@ -113,6 +123,9 @@ TEST_F(MoneyWritesTest, AFailureLeavesTheWriteInDoubtUnlessTheServerRefusedIt)
         {"a return refused with 422", asReturnFailure(answered(422)), false},
         {"a return whose connection dropped", asReturnFailure(unanswered(K::ConnectionError)), true},
         {"a return answer that could not be read", std::make_exception_ptr(ReturnException(u"not an object"_s)), true},
+        {"a refused connection (nothing reached the server)", refusedConnection(QNetworkReply::ConnectionRefusedError), false},
+        {"a host not found", refusedConnection(QNetworkReply::HostNotFoundError), false},
+        {"a connection closed by the server", refusedConnection(QNetworkReply::RemoteHostClosedError), true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(MoneyWrites::answerMayBeLost(c.failure), c.mayBeLost) << c.name;
@@ -134,7 +147,7 @@ TEST_F(MoneyWritesTest, TheRequestStaysWhileAnAnswerIsInDoubtAndGoesWithASuccess
     const std::vector<Case> cases = {
         {"refused: nothing was made, the next is new", {refused}, false},
         {"lost: the next is the same write", {lost}, true},
-        {"lost, then refused (a retry after a lost answer says nothing of it)", {lost, refused}, true},
+        {"lost, then refused (the refusal settles it; the record tells whether the first was done)", {lost, refused}, false},
         {"lost, then a success", {lost, success}, false},
         {"still sending (the dialog reopened meanwhile)", {running}, true},
         {"a success", {success}, false},
@@ -217,9 +230,12 @@ TEST_F(MoneyWritesTest, AnIdKeptByAnEarlierVersionIsTakenOverByItsWrite)
         EXPECT_EQ(a.resend, !c.id.isEmpty()) << qPrintable(c.key);
         EXPECT_FALSE(a.changed);
         EXPECT_EQ(a.body.value(u"clientRequestId"_s).toString(), a.id);
-        // Taken over once: the write holds it now, the old store no more.
+        // Taken over once: the write holds it now, the old store no more; a refusal
+        // settles it as any other.
+        ASSERT_TRUE(MoneyWrites::held(c.key));
+        EXPECT_EQ(MoneyWrites::held(c.key)->id, a.id) << qPrintable(c.key);
         MoneyWrites::failed(a, answered(400));
-        EXPECT_EQ(MoneyWrites::inDoubt(c.key), !c.id.isEmpty()) << qPrintable(c.key);
+        EXPECT_FALSE(MoneyWrites::inDoubt(c.key)) << qPrintable(c.key);
     }
     const auto left = platform.preferences->getString(legacy);
     ASSERT_TRUE(left);

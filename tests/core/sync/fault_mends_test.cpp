@@ -513,6 +513,76 @@ TEST_F(FaultMendsTest, AStockAdjustmentEchoAfterTheCleanUpIsStillMatched)
 
 // --- 8. the first date key decides ---------------------------------------------------
 
+// --- a retry is harmless for every kind of row ------------------------------------
+
+struct RetryCase {
+    const char* name;
+    const char* type;
+    const char* payload;
+    const char* collection; // where the server holds the record
+    const char* record;
+    const char* seed;
+    const char* method;
+    const char* path; // below "/api"
+    const char* field; // what the write moves there
+    double expected;
+};
+
+class RetryOnceTest : public FaultMendsTest, public ::testing::WithParamInterface<RetryCase> { };
+
+// An update whose answer is lost after the server did it is sent again under the id the
+// row has kept: a toggle is not flipped back, an "add 5" is not added twice and a
+// hand-over is not made twice.
+TEST_P(RetryOnceTest, AnUpdateWhoseAnswerWasLostIsDoneOnce)
+{
+    const RetryCase& k = GetParam();
+    standIn.seedRecord(k.collection, k.record, obj(k.seed));
+    const qint64 row = queue(u"UPDATE"_s, QString::fromLatin1(k.type), 7, obj(k.payload));
+    standIn.inject({k.method, k.path, 0, {}, 0, true, 1});
+    push();
+    EXPECT_EQ(outboxRow(row).status, u"pending"_s) << "its answer was lost";
+    push(true);
+    EXPECT_EQ(outboxRow(row).status, u"synced"_s);
+    const auto sent = server.requestsTo(k.method, std::string("/api") + k.path);
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_FALSE(sent[0].header("x-client-request-id").isEmpty());
+    EXPECT_EQ(sent[0].header("x-client-request-id"), sent[1].header("x-client-request-id"));
+    EXPECT_EQ(sent[0].header("x-client-request-id"), outboxRow(row).clientRequestId.value_or(QString()));
+    EXPECT_DOUBLE_EQ(standIn.record(k.record)->body.value(QLatin1String(k.field)).toDouble(), k.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Routes, RetryOnceTest,
+    ::testing::Values(
+        RetryCase{"CouponSwitchedOff", "CouponToggle", R"({"remoteId":"k-1"})", "/ecommerce/marketing/coupons", "k-1",
+            R"({"code":"EID","isActive":1})", "PATCH", "/ecommerce/marketing/coupons/k-1/toggle", "isActive", 0},
+        RetryCase{"VariantStockAddFive", "VariantStock", R"({"remoteId":"v-1","_parentRemoteId":"p-1","quantity":5.0,"mode":"add"})",
+            "/inventory/products/p-1/variants", "v-1", R"({"sku":"S-1","currentStock":10})", "POST",
+            "/inventory/products/p-1/variants/v-1/stock", "currentStock", 15},
+        RetryCase{"OrderHandedOver", "OrderDispatch", R"({"remoteId":"e-1"})", "/ecommerce/orders", "e-1",
+            R"({"status":"confirmed"})", "POST", "/ecommerce/orders/e-1/dispatch", "dispatchCount", 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A refused CREATE that is corrected (or retried) goes under a new id: a server that
+// keeps its refusals under their id would answer the corrected record with the old 422.
+TEST_F(FaultMendsTest, ARefusedCreateCorrectedOrRetriedGoesUnderANewId)
+{
+    standIn.setKeepRefusalsById(true);
+    for (const bool corrected : {true, false}) {
+        const qint64 customer = exec(u"INSERT INTO customers (name) VALUES ('Karim')"_s);
+        const qint64 row = queue(u"CREATE"_s, u"Customer"_s, customer, {{u"name"_s, u"Karim"_s}});
+        standIn.inject({"POST", "/accounting/contacts", 422, QJsonObject{{u"message"_s, u"phone missing"_s}}});
+        push();
+        ASSERT_EQ(outboxRow(row).status, u"failed"_s) << corrected;
+        const QString refusedId = outboxRow(row).clientRequestId.value_or(QString());
+        if (corrected)
+            queue(u"UPDATE"_s, u"Customer"_s, customer, {{u"phone"_s, u"01711000000"_s}});
+        push(true);
+        EXPECT_EQ(outboxRow(row).status, u"synced"_s) << corrected << " " << outboxRow(row).lastError.value_or(QString()).toStdString();
+        EXPECT_NE(outboxRow(row).clientRequestId.value_or(QString()), refusedId) << corrected;
+        EXPECT_FALSE(remoteIdOf(u"customers"_s, customer).isEmpty()) << corrected;
+    }
+}
+
 class FirstDateKeyTest : public ApplierTest { };
 
 TEST_F(FirstDateKeyTest, AnUnreadableFirstDateIsNowNotTheSecondKey)

@@ -24,9 +24,12 @@
 
 #include "core/database/device_rows_aside.h"
 #include "core/l10n/localization.h"
+#include "core/network/api_client.h"
+#include "core/network/money_write.h"
 #include "features/accounting/data/accounting_repository.h"
 #include "features/accounting/data/expense_repository.h"
 #include "features/accounting/data/recurring_invoice_repository.h"
+#include "features/banking/data/bank_import_api.h"
 #include "features/banking/data/banking_repository.h"
 #include "features/restaurant/data/restaurant_repository.h"
 #include "features/banking/data/banking_sync_wiring.h"
@@ -2332,6 +2335,117 @@ TEST_P(FaultSoakTest, SamityRecordsAgreeAfterASeededSequenceOfFaults)
         {u"notes"_s, u"amount"_s});
     EXPECT_EQ(rows(u"SELECT id FROM samity_loan_installments"_s).size(), standIn.rows("samity_loan_installments").size());
     EXPECT_EQ(rows(u"SELECT id FROM parked_changes"_s).size(), 0u) << "a samity row still waits for its parent";
+}
+
+// Writes whose retry must be harmless although they state no value: a coupon's switch,
+// a variant's "add N", an order's hand-over (outbox updates), a statement import and a
+// bank match (online money writes). Each is done once however its answers are lost,
+// cut before or after the commit or refused for now with 503.
+TEST_P(FaultSoakTest, TogglesAddsHandOversImportsAndMatchesAreDoneOnceAfterASeededSequenceOfFaults)
+{
+    const quint32 seed = quint32(soakEnv("BROVAN_SOAK_SEED", 20261218)) + quint32(GetParam()) * 3301u;
+    const int steps = soakEnv("BROVAN_SOAK_STEPS", 80);
+    SCOPED_TRACE("online writes soak seed " + std::to_string(seed) + " (" + std::to_string(steps) + " steps)");
+    std::mt19937 rng(seed);
+    auto faultRng = std::make_shared<std::mt19937>(seed ^ 0x0a11ceu);
+    standIn.setFaultPlan([faultRng, this](const RecordedRequest& r, const std::string& path) {
+        if (!m_faults || r.method == "GET" || path == "/sync/devices" || path == "/sync/head")
+            return Decision{};
+        const int roll = std::uniform_int_distribution<int>(0, 99)(*faultRng);
+        if (roll < 10)
+            return Decision{Decision::Kind::Status, 503, QJsonObject{{u"message"_s, u"busy"_s}}, 0};
+        if (roll < 18)
+            return Decision{Decision::Kind::DropBefore, 0, {}, 0};
+        if (roll < 30)
+            return Decision{Decision::Kind::DropAfter, 0, {}, 0};
+        return Decision{};
+    });
+    standIn.seedRecord("/ecommerce/marketing/coupons", "k-1", QJsonObject{{u"code"_s, u"EID"_s}, {u"isActive"_s, true}});
+    standIn.seedRecord("/inventory/products/p-1/variants", "v-1", QJsonObject{{u"sku"_s, u"S-1"_s}, {u"currentStock"_s, 10}});
+    standIn.seedRecord("/ecommerce/orders", "e-1", QJsonObject{{u"status"_s, u"confirmed"_s}});
+    standIn.seedRecord("/banking/accounts", "ba-1", QJsonObject{{u"name"_s, u"City Bank"_s}, {u"currentBalance"_s, 0}});
+    BankImportApi bank(ApiClient::instance());
+    const QByteArray statement = "date,description,debit,credit,balance,reference\n"
+                                 "2026-12-01,Deposit,,1500,1500,\n2026-12-02,Cheque,300,,1200,\n";
+    m_faults = false;
+    const ImportPreview preview = wait(bank.preview(u"ba-1"_s, statement, u"s.csv"_s, std::nullopt, statement.size()));
+    m_faults = true;
+    ASSERT_EQ(preview.rows.size(), 2);
+    int toggles = 0, dispatches = 0, imports = 0;
+    double added = 0;
+    QStringList matches; // bank transactions matched (or in doubt)
+    const auto tryCall = [](auto task) {
+        try {
+            wait(std::move(task));
+            return true;
+        } catch (const BankImportException&) {
+            return false;
+        }
+    };
+    for (int step = 0; step < steps; ++step) {
+        const int what = std::uniform_int_distribution<int>(0, 9)(rng);
+        if (what == 0) {
+            queue(u"UPDATE"_s, u"CouponToggle"_s, 1, obj(R"({"remoteId":"k-1"})"));
+            ++toggles;
+        } else if (what == 1) {
+            const int q = std::uniform_int_distribution<int>(-2, 6)(rng);
+            if (q == 0)
+                continue;
+            queue(u"UPDATE"_s, u"VariantStock"_s, 1,
+                QJsonObject{{u"remoteId"_s, u"v-1"_s}, {u"_parentRemoteId"_s, u"p-1"_s}, {u"quantity"_s, double(q)}, {u"mode"_s, u"add"_s}});
+            added += q;
+        } else if (what == 2) {
+            queue(u"UPDATE"_s, u"OrderDispatch"_s, 1, obj(R"({"remoteId":"e-1"})"));
+            ++dispatches;
+        } else if (what == 3) {
+            // A press while an import is in doubt sends that one again: no new import.
+            if (!MoneyWrites::inDoubt(BankImportApi::importKey(u"ba-1"_s)))
+                ++imports;
+            tryCall(bank.confirm(u"ba-1"_s, preview.rows));
+        } else if (what == 4) {
+            const QString txn = u"bt-soak-"_s + QString::number(step);
+            const QString invoice = u"inv-soak-"_s + QString::number(step);
+            standIn.seedRecord("/banking/transactions", txn.toStdString(),
+                QJsonObject{{u"bankAccountId"_s, u"ba-1"_s}, {u"transactionDate"_s, u"2026-12-05T00:00:00.000"_s},
+                    {u"creditAmount"_s, 100}, {u"description"_s, u"paid"_s}});
+            standIn.seedRecord("/accounting/invoices", invoice.toStdString(),
+                QJsonObject{{u"invoiceNumber"_s, invoice}, {u"totalAmount"_s, 100}, {u"paidAmount"_s, 0}});
+            matches << txn;
+            tryCall(bank.applyMatch(txn, invoice));
+        } else if (what < 8) {
+            platform->clock->advanceSecs(400);
+            push(std::uniform_int_distribution<int>(0, 3)(rng) == 0);
+        } else if (!matches.isEmpty()) {
+            // A match in doubt is pressed again.
+            const QString txn = matches[std::uniform_int_distribution<qsizetype>(0, matches.size() - 1)(rng)];
+            if (MoneyWrites::inDoubt(BankImportApi::applyMatchKey(txn)))
+                tryCall(bank.applyMatch(txn, u"inv-soak-"_s + txn.mid(8)));
+        }
+        if (HasFatalFailure())
+            return;
+    }
+    m_faults = false;
+    for (int round = 0; round < 4 && wait(service->pendingCount()) > 0; ++round) {
+        platform->clock->advanceSecs(400);
+        push(true);
+    }
+    EXPECT_EQ(wait(service->pendingCount()), 0);
+    if (MoneyWrites::inDoubt(BankImportApi::importKey(u"ba-1"_s)))
+        EXPECT_TRUE(tryCall(bank.confirm(u"ba-1"_s, preview.rows)));
+    for (const QString& txn : std::as_const(matches))
+        if (MoneyWrites::inDoubt(BankImportApi::applyMatchKey(txn)))
+            EXPECT_TRUE(tryCall(bank.applyMatch(txn, u"inv-soak-"_s + txn.mid(8)))) << txn.toStdString();
+    EXPECT_EQ(standIn.record("k-1")->body.value(u"isActive"_s).toBool(), toggles % 2 == 0) << toggles << " toggles";
+    EXPECT_DOUBLE_EQ(standIn.record("v-1")->body.value(u"currentStock"_s).toDouble(), 10 + added);
+    EXPECT_EQ(standIn.record("e-1")->body.value(u"dispatchCount"_s).toInt(), dispatches);
+    int importedRows = 0;
+    for (const auto& rec : standIn.records("/banking/transactions"))
+        if (!QString::fromStdString(rec.id).startsWith(u"bt-soak-"_s))
+            ++importedRows;
+    EXPECT_EQ(importedRows, imports * 2) << imports << " imports";
+    EXPECT_EQ(standIn.records("/accounting/payments").size(), size_t(matches.size())) << "each match paid once";
+    std::cout << "[ soak ] online writes seed " << seed << ": " << toggles << " toggles, " << added << " added, " << dispatches
+              << " hand-overs, " << imports << " imports, " << matches.size() << " matches" << std::endl;
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, FaultSoakTest, ::testing::Range(0, 4));

@@ -124,7 +124,11 @@ TEST_F(PushRunTest, UnansweredRequestsAreCountedWithAFixedText)
 {
     server.stop();
     const qint64 id = queue(u"CREATE"_s, u"Product"_s, 1, {});
-    EXPECT_EQ(push(), (SyncResult{0, 1, std::nullopt}));
+    // Nothing reached the server: the run says offline, not "0 uploaded".
+    SyncResult offline = SyncService::offlineResult();
+    offline.failed = 1;
+    EXPECT_EQ(push(), offline);
+    EXPECT_TRUE(offline.offline);
     EXPECT_EQ(outboxRow(id).lastError.value_or(QString()), u"সার্ভারে সংযোগ করা যায়নি"_s);
     EXPECT_EQ(outboxRow(id).retryCount, 1);
 }

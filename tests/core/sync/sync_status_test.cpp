@@ -5,6 +5,8 @@
 
 #include "core/database/db_seeds.h"
 #include "core/database/device_rows_aside.h"
+#include "core/network/api_error.h"
+#include "core/network/money_write.h"
 #include "core/sync/status/sync_controller.h"
 #include "core/sync/status/sync_status_controller.h"
 #include "pull_test_env.h"
@@ -66,6 +68,38 @@ TEST_F(SyncStatusTest, TheStatusNamesAndCountsTheRowsThatWillNotGo)
     }, 10000));
     EXPECT_EQ(status->blockedCount(), 0);
     EXPECT_FALSE(status->needsAttention());
+}
+
+// With the server gone the sync line says offline (no tick, no "↑ 0 uploaded") and
+// keeps the time of the last sync; quitting asks first, naming what is unsent and a
+// money write in doubt; once the server is back and everything went, it asks nothing.
+TEST_F(SyncStatusTest, OfflineIsShownAndQuittingAsksWhileRowsAreUnsentOrAWriteIsInDoubt)
+{
+    makeStatus();
+    EXPECT_TRUE(status->quitQuestion().isEmpty());
+    const qint64 customer = exec(u"INSERT INTO customers (name) VALUES ('Karim')"_s);
+    queue(u"CREATE"_s, u"Customer"_s, customer, {{u"name"_s, u"Karim"_s}});
+    ApiConfig::setServerUrl(u"http://127.0.0.1:1"_s); // nothing listens: the connection is refused
+    wait(controller->pushNow());
+    EXPECT_TRUE(status->offline());
+    EXPECT_FALSE(controller->state().lastSyncedAt.has_value()) << "nothing was synchronised";
+    EXPECT_TRUE(status->summary().contains(Localization::instance().t(u"sync_status.offline"_s))) << status->summary().toStdString();
+    EXPECT_FALSE(status->message().contains(u"↑"_s)) << status->message().toStdString();
+    ASSERT_TRUE(spinUntil([&] { return status->pendingCount() == 1; }));
+    const QString question = status->quitQuestion();
+    EXPECT_TRUE(question.contains(Localization::instance().t(u"sync_status.quit_unsent"_s, {{u"count"_s, 1}})))
+        << question.toStdString();
+    const MoneyAttempt sale = MoneyWrites::begin(u"counter-sale|cart"_s, QJsonObject{{u"amount"_s, 100}});
+    MoneyWrites::failed(sale, std::make_exception_ptr(ApiError(ApiError::Kind::ReceiveTimeout, u"x"_s)));
+    EXPECT_TRUE(status->quitQuestion().contains(Localization::instance().t(u"sync_status.quit_in_doubt"_s)));
+    MoneyWrites::succeeded(sale);
+
+    ApiConfig::setServerUrl(server.baseUrl());
+    platform->clock->advanceSecs(400); // past the row's back-off
+    wait(controller->pushNow());
+    EXPECT_FALSE(status->offline());
+    ASSERT_TRUE(spinUntil([&] { return status->pendingCount() == 0; }));
+    EXPECT_TRUE(status->quitQuestion().isEmpty());
 }
 
 // "Correct" opens the form of the refused record, on that record: a customer's and a

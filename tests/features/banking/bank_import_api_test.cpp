@@ -4,6 +4,7 @@
 #include "core/sync/sync_test_env.h"
 
 #include "core/l10n/localization.h"
+#include "core/network/money_write.h"
 #include "features/banking/data/bank_import_api.h"
 #include "support/language_scope.h"
 
@@ -215,6 +216,51 @@ TEST_F(BankImportApiTest, ConfirmSendsChosenRowsAsNotDuplicatesAndTheirTransacti
     EXPECT_EQ(wait(api.confirm(u"ba-2"_s, {p.rows[0]})), 0);
 }
 
+// A confirm or a match whose answer is cut after the server committed: the screen says
+// the connection was lost (never "code 200"), the write stays in doubt, and the next
+// press sends the same request under the same id, so the rows are booked once and the
+// payment recorded once, whatever the form holds by then.
+TEST_F(BankImportApiTest, AConfirmOrAMatchWhoseAnswerIsCutIsSentAgainAsItWentAndBookedOnce)
+{
+    ImportPreview p = wait(api.preview(u"ba-1"_s, kStatement, u"s.csv"_s, std::nullopt, kStatement.size()));
+    ASSERT_EQ(p.rows.size(), 3);
+    const qint64 before = standIn.headSeq();
+    standIn.inject(SyncStandIn::Fault{"POST", "/banking/accounts/ba-1/import/confirm", 0, {}, 0, true, 1});
+    EXPECT_EQ(failureOf(api.confirm(u"ba-1"_s, p.rows)), tr(u"bank_import.errors.offline"_s));
+    EXPECT_TRUE(MoneyWrites::inDoubt(BankImportApi::importKey(u"ba-1"_s)));
+    // The user unticks a row meanwhile: what went is what goes again.
+    EXPECT_EQ(wait(api.confirm(u"ba-1"_s, {p.rows[0]})), 3);
+    EXPECT_FALSE(MoneyWrites::inDoubt(BankImportApi::importKey(u"ba-1"_s)));
+    const auto sent = server.requestsTo("POST", "/api/banking/accounts/ba-1/import/confirm");
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].body, sent[1].body);
+    EXPECT_FALSE(sent[0].json().object().value(u"clientRequestId"_s).toString().isEmpty());
+    int booked = 0;
+    for (const auto& change : standIn.changeLog())
+        if (change.seq > before && change.table == "bank_transactions")
+            ++booked;
+    EXPECT_EQ(booked, 3) << "each statement row once";
+
+    standIn.seedRecord("/banking/transactions", "bt-9",
+        QJsonObject{{u"bankAccountId"_s, u"ba-1"_s}, {u"transactionDate"_s, u"2026-12-05T00:00:00.000"_s},
+            {u"creditAmount"_s, 1200}, {u"description"_s, u"Rahim paid"_s}});
+    standIn.seedRecord("/accounting/invoices", "inv-1",
+        QJsonObject{{u"invoiceNumber"_s, u"INV-0001"_s}, {u"totalAmount"_s, 1500}, {u"paidAmount"_s, 0}});
+    standIn.inject(SyncStandIn::Fault{"POST", "/banking/transactions/bt-9/apply-match", 0, {}, 0, true, 1});
+    EXPECT_EQ(failureOf(api.applyMatch(u"bt-9"_s, u"inv-1"_s)), tr(u"bank_import.errors.offline"_s));
+    EXPECT_EQ(standIn.records("/accounting/payments").size(), 1u) << "the server did it";
+    const ApplyMatchResult again = wait(api.applyMatch(u"bt-9"_s, u"inv-1"_s));
+    EXPECT_EQ(again.allocated, 1200) << "settled as applied, not refused as having no balance due";
+    EXPECT_EQ(standIn.records("/accounting/payments").size(), 1u);
+    EXPECT_EQ(standIn.record("inv-1")->body.value(u"paidAmount"_s).toDouble(), 1200);
+    EXPECT_FALSE(MoneyWrites::inDoubt(BankImportApi::applyMatchKey(u"bt-9"_s)));
+
+    // A refused connection carried nothing to the server: no write is in doubt.
+    ApiConfig::setServerUrl(u"http://127.0.0.1:1"_s);
+    EXPECT_EQ(failureOf(api.confirm(u"ba-1"_s, p.rows)), tr(u"bank_import.errors.offline"_s));
+    EXPECT_FALSE(MoneyWrites::inDoubt(BankImportApi::importKey(u"ba-1"_s)));
+}
+
 TEST_F(BankImportApiTest, SuggestionsAreCountedFromTheirTransactionsWhenTheServerGivesNoCounts)
 {
     server.on("GET", "/api/banking/accounts/ba-1/match-suggestions",
@@ -286,7 +332,8 @@ TEST_F(BankImportApiTest, ApplyingAMatchRecordsThePaymentAndTheIdsGoAsOneEscaped
     EXPECT_EQ(standIn.record("inv-1")->body.value(u"paidAmount"_s).toDouble(), 1200);
     const auto applied = sentAs("POST", "/api/banking/transactions/bt%2F7%3F/apply-match");
     ASSERT_EQ(applied.size(), 1u);
-    EXPECT_EQ(applied[0].json().object(), (QJsonObject{{u"invoiceId"_s, u"inv-1"_s}}));
+    EXPECT_EQ(applied[0].json().object().value(u"invoiceId"_s), u"inv-1"_s);
+    EXPECT_FALSE(applied[0].json().object().value(u"clientRequestId"_s).toString().isEmpty());
     EXPECT_EQ(sentAs("GET", "/api/banking/accounts/ba%2F2%20x/match-suggestions").size(), 1u);
     // Matched and so reconciled: nothing is left to offer.
     EXPECT_TRUE(wait(api.matchSuggestions(u"ba/2 x"_s)).transactions.isEmpty());

@@ -6,6 +6,7 @@
 
 #include "core/access/session_profile_store.h"
 #include "core/l10n/localization.h"
+#include "core/network/api_client.h"
 #include "core/network/api_error.h"
 #include "core/network/money_write.h"
 #include "core/ui/remote_value.h"
@@ -594,6 +595,78 @@ TEST_F(HrPayScreensTest, APaymentWhoseAnswerIsLostIsSentAgainWithItsIdAndPaidOnc
     EXPECT_FALSE(wait(ctl.runAsync(u"delete"_s, id, {})));
     ASSERT_FALSE(notices.isEmpty());
     EXPECT_EQ(notices.last().at(0).toString(), u"A posted period cannot be deleted"_s);
+}
+
+// A payment in doubt whose resend the server refuses because another device moved the
+// period meanwhile is settled by reading the period again: paid means it was done, any
+// other status means it was not. Either way the period is free (and stays free across a
+// restart): it no longer offers only "pay" nor refuses everything else with "settle first".
+TEST_F(HrPayScreensTest, APaymentInDoubtRefusedForGoodIsSettledByThePeriodAsTheServerHoldsIt)
+{
+    staff();
+    PayrollController ctl;
+    struct Case {
+        int month;
+        const char* otherDevice; // what another device does to the period meanwhile
+        bool done;
+    };
+    for (const Case& k : {Case{3, "reverse", false}, Case{4, "pay", true}}) {
+        ASSERT_TRUE(wait(ctl.generateAsync(2026, k.month))) << k.month;
+        QString id;
+        for (const auto& [pid, row] : standIn.rows("hr_payroll_periods"))
+            if (row.value(u"month"_s).toInt() == k.month)
+                id = QString::fromStdString(pid);
+        ASSERT_FALSE(id.isEmpty());
+        ASSERT_TRUE(wait(ctl.runAsync(u"approve"_s, id, {})));
+        const std::string path = "/hr/payroll/" + id.toStdString();
+        standIn.inject(SyncStandIn::Fault{"POST", path + "/pay", 503, QJsonObject{{u"message"_s, u"busy"_s}}});
+        EXPECT_FALSE(wait(ctl.runAsync(u"pay"_s, id, u"cash"_s)));
+        ASSERT_TRUE(ctl.inDoubt(u"pay"_s, id));
+        wait(ApiClient::instance().postData(QString::fromStdString(path + '/' + k.otherDevice),
+            QJsonObject{{u"paymentMethod"_s, u"bank_transfer"_s}, {u"reason"_s, u"wrong month"_s}}));
+        EXPECT_EQ(wait(ctl.runAsync(u"pay"_s, id, u"cash"_s)), k.done) << k.otherDevice;
+        EXPECT_FALSE(ctl.inDoubt(u"pay"_s, id)) << k.otherDevice;
+        MoneyWrites::restartForTests();
+        EXPECT_FALSE(ctl.inDoubt(u"pay"_s, id)) << "nothing kept for the next start";
+        EXPECT_TRUE(PayrollController::heldAction(id).isEmpty()) << k.otherDevice;
+    }
+}
+
+// A payout in doubt is what the dialog shows, read-only: the user cannot type 2800
+// while the held 3000 is what Pay sends again.
+TEST_F(HrPayScreensTest, APayoutInDoubtShowsTheHeldFiguresInItsDialog)
+{
+    staff();
+    WageBalanceController ctl;
+    EXPECT_TRUE(ctl.heldPayout(u"emp-3"_s).isEmpty());
+    standIn.inject(SyncStandIn::Fault{"POST", "/hr/wages/withdraw", 0, {}, 0, true});
+    EXPECT_FALSE(wait(ctl.withdrawAsync(u"emp-3"_s, u"3000"_s, u"bkash"_s, u"eid"_s)));
+    const QVariantMap held = ctl.heldPayout(u"emp-3"_s);
+    EXPECT_EQ(held.value(u"amount"_s).toDouble(), 3000);
+    EXPECT_EQ(held.value(u"paymentMethod"_s).toString(), u"bkash"_s);
+    EXPECT_EQ(held.value(u"notes"_s).toString(), u"eid"_s);
+
+    auto engine = test::makeEngine();
+    auto window = test::makeProgramWindow(*engine);
+    test::QmlLoad load = test::loadQml(*engine, test::moduleQmlFile(u"DesktopWageBalanceScreen"_s));
+    ASSERT_TRUE(load.ok()) << qPrintable(load.problems.join(u'\n'));
+    auto* page = qobject_cast<QQuickItem*>(load.object.get());
+    ASSERT_NE(page, nullptr);
+    page->setParentItem(window->contentItem());
+    page->setSize(QSizeF(1366, 800));
+    window->resize(1366, 800);
+    window->show();
+    QObject* dialog = page->findChild<QObject*>(u"withdrawDialog"_s);
+    ASSERT_NE(dialog, nullptr);
+    const QVariant worker = QVariantMap{{u"employeeId"_s, u"emp-3"_s}, {u"name"_s, u"Rina"_s}, {u"balance"_s, 0}};
+    ASSERT_TRUE(QMetaObject::invokeMethod(dialog, "openFor", Q_ARG(QVariant, worker)));
+    QObject* amount = nullptr;
+    for (QObject* o : dialog->findChildren<QObject*>(u"payoutAmount"_s))
+        amount = o;
+    ASSERT_NE(amount, nullptr);
+    EXPECT_TRUE(dialog->property("locked").toBool());
+    EXPECT_TRUE(amount->property("readOnly").toBool()) << "the held figure takes no typing";
+    EXPECT_EQ(HrPayText::typedAmount(amount->property("text").toString()), 3000);
 }
 
 TEST_F(HrPayScreensTest, WritesNeedTheRightToRunPayrollAndCorrectionsSendTheirFields)

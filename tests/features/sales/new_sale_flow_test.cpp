@@ -685,6 +685,32 @@ TEST_F(NewSaleFlowTest, ASaleInDoubtIsSentAgainAsItWentAndLaterChangesEditIt)
     EXPECT_EQ(SnackBus::instance().lastText(), Localization::instance().t(u"ui_sales.sale_recorded_then_edited"_s));
 }
 
+// A party's sale in doubt sent again with paid 0 while the form now says 500 by bKash:
+// the 500 is recorded as a payment of the party, as the payment form records one, not
+// patched into the invoice's paid amount with no payment behind it.
+TEST_F(NewSaleFlowTest, MoneyReceivedAfterASaleInDoubtIsRecordedAsAPayment)
+{
+    const Product tea = saleProduct(u"Tea"_s, 1200, u"p-tea"_s);
+    auto f = form();
+    cartProvider().setCustomer(customer(u"Karim"_s, u"c-karim"_s, 0));
+    cartProvider().addProduct(tea);
+    f->setReceivedText(u"0"_s);
+    standIn.inject({"POST", "/accounting/invoices/quick-sale", 0, {}, 0, true, 1});
+    send(*f);
+    ASSERT_TRUE(f->saleInDoubt());
+    f->setReceivedText(u"500"_s);
+    f->setPaymentMethod(u"bkash"_s);
+    send(*f);
+    EXPECT_FALSE(f->saleInDoubt());
+    const auto payments = standIn.records("/accounting/payments");
+    ASSERT_EQ(payments.size(), 1u) << "the money received later is a payment";
+    EXPECT_DOUBLE_EQ(payments[0].body.value(u"amount"_s).toDouble(), 500);
+    EXPECT_EQ(payments[0].body.value(u"paymentMethod"_s).toString(), u"bkash"_s);
+    EXPECT_EQ(payments[0].body.value(u"contactId"_s).toString(), u"c-karim"_s);
+    for (const auto& patch : bodiesTo("PATCH", "/api/accounting/invoices/" + standIn.records("/accounting/invoices")[0].id))
+        EXPECT_NE(patch.value(u"paidAmount"_s).toDouble(), 500) << "no paid amount without its payment";
+}
+
 // A new sale in doubt says on the form why its lines are locked, naming what went. After
 // a restart its cart is empty: Retry now settles the held sale as it went, one invoice.
 TEST_F(NewSaleFlowTest, TheFormSaysWhyASaleInDoubtIsLockedAndRetryNowSettlesIt)

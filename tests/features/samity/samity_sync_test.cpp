@@ -3,6 +3,7 @@
 #include "samity_test_env.h"
 
 #include "core/l10n/localization.h"
+#include "core/sync/push/push_rules.h"
 #include "features/samity/data/samity_catalog.h"
 #include "features/samity/data/samity_rules.h"
 
@@ -246,6 +247,34 @@ TEST_F(SamitySyncTest, AnUnsentCollectionKeepsTheLoanTotalsAgainstAnOlderServerR
     apply(u"samity_loans"_s, u"U"_s, u"l-1"_s, older);
     EXPECT_EQ(value(u"SELECT status FROM samity_loans"_s).toString(), u"disbursed"_s);
     EXPECT_DOUBLE_EQ(real(u"SELECT total_due FROM samity_loans"_s), 1100);
+}
+
+// A collection or a withdrawal the server refused for good will never count there: the
+// loan's and the account's figures are the server's again at the next pull (device B
+// no longer shows a loan closed with nothing due while the server holds 500 due).
+TEST_F(SamitySyncTest, ARefusedCollectionOrWithdrawalNoLongerHoldsTheServersFigures)
+{
+    run(u"INSERT INTO samity_members (id, remote_id, name) VALUES (1, 'm-1', 'Rina')"_s);
+    run(u"INSERT INTO samity_loans (id, remote_id, member_id, loan_no, principal, status, total_payable, "
+        u"total_collected, total_due) VALUES (1, 'l-1', 1, 'LN-1', 1000, 'disbursed', 1100, 600, 500)"_s);
+    run(u"INSERT INTO samity_savings_accounts (id, remote_id, member_id, account_no, balance) VALUES (1, 's-1', 1, 'SA-1', 40)"_s);
+    wait(loans().collect(1, 500, 0, day(3), std::nullopt, std::nullopt));
+    wait(savings().recordTransaction(1, u"withdraw"_s, 40, day(3), std::nullopt));
+    ASSERT_EQ(value(u"SELECT status FROM samity_loans"_s).toString(), u"closed"_s);
+    standIn.inject({"POST", "/samity/loans/collect", 422, QJsonObject{{u"message"_s, u"the loan was rescheduled"_s}}});
+    standIn.inject({"POST", "/samity/savings/transactions", 422, QJsonObject{{u"message"_s, u"the account is frozen"_s}}});
+    pushAll();
+    ASSERT_EQ(value(u"SELECT COUNT(*) FROM sync_queues WHERE status = 'failed' AND retry_count >= ?"_s,
+                  {PushRules::refusedCount}).toInt(), 2);
+    apply(u"samity_loans"_s, u"U"_s, u"l-1"_s,
+        QJsonObject{{u"id"_s, u"l-1"_s}, {u"memberId"_s, u"m-1"_s}, {u"loanNo"_s, u"LN-1"_s}, {u"principal"_s, 1000},
+            {u"status"_s, u"disbursed"_s}, {u"totalPayable"_s, 1100}, {u"totalCollected"_s, 600}, {u"totalDue"_s, 500}});
+    apply(u"samity_savings_accounts"_s, u"U"_s, u"s-1"_s,
+        QJsonObject{{u"id"_s, u"s-1"_s}, {u"memberId"_s, u"m-1"_s}, {u"balance"_s, 40}, {u"accountNo"_s, u"SA-1"_s}});
+    EXPECT_EQ(value(u"SELECT status FROM samity_loans"_s).toString(), u"disbursed"_s);
+    EXPECT_DOUBLE_EQ(real(u"SELECT total_due FROM samity_loans"_s), 500);
+    EXPECT_DOUBLE_EQ(real(u"SELECT total_collected FROM samity_loans"_s), 600);
+    EXPECT_DOUBLE_EQ(real(u"SELECT balance FROM samity_savings_accounts"_s), 40);
 }
 
 } // namespace samity_sync_test

@@ -13,7 +13,8 @@ ShellSidebarItem {
     // The panel asked for the whole queue's page.
     signal openQueue()
 
-    iconName: status.syncing ? "sync" : (status.needsAttention ? "sync_problem" : "cloud_done")
+    // Offline is said as such: no tick while the server cannot be reached.
+    iconName: status.syncing ? "sync" : (status.offline ? "cloud_off" : (status.needsAttention ? "sync_problem" : "cloud_done"))
     label: status.summary
     // A run's summary ("↑ 3 uploaded, ↓ 12 downloaded") is longer than a menu entry,
     // and more so in Bengali: it takes two lines rather than losing what it says.

@@ -121,17 +121,21 @@ PushPlan PushRequestBuilder::build(
             }
         }
     }
-    if (op == u"CREATE"_s) {
-        // Every CREATE, whatever its type, carries the row's id: when the server's
-        // answer is lost after it committed, the retry is recognised and not doubled.
+    {
+        // Every row, whatever its type and operation, carries an id of its own, kept
+        // across its retries: when the server's answer is lost after it committed, the
+        // retry is recognised and not done twice (a toggle, an "add 5", a hand-over).
+        // A CREATE carries it in its body as well.
         QString requestId = row.clientRequestId.value_or(QString());
         if (requestId.isEmpty()) {
             requestId = QUuid::createUuid().toString(QUuid::WithoutBraces);
             c.execute(u"UPDATE sync_queues SET client_request_id = ? WHERE id = ?"_s, {requestId, row.id});
         }
-        payload.insert(u"clientRequestId"_s, requestId);
         plan.clientRequestId = requestId;
-        plan.matchItemByRequestId = type == u"RestaurantOrderItem"_s;
+        if (op == u"CREATE"_s) {
+            payload.insert(u"clientRequestId"_s, requestId);
+            plan.matchItemByRequestId = type == u"RestaurantOrderItem"_s;
+        }
     }
 
     QString serverId = PayloadResolver::payloadRemoteId(payload);

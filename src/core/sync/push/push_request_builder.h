@@ -24,6 +24,8 @@ struct PushPlan {
     bool readAnswer = true;
     // A restaurant item CREATE finds its server id in the answer's "items" by this key.
     bool matchItemByRequestId = false;
+    // The row's request id, sent with every request as "X-Client-Request-Id" (and in a
+    // CREATE's body as "clientRequestId").
     QString clientRequestId;
     // Read `path` first and merge the body's `mergeKey` changes over the answer's map of
     // that name (see SyncHelpers::mergeOverServerKey); empty for none.
@@ -32,7 +34,7 @@ struct PushPlan {
 };
 
 // Turns an outbox row into its request: resolves the references of the payload to
-// server ids, stores and adds the client request id of a CREATE, and finds the server
+// server ids, stores and adds the row's client request id, and finds the server
 // id that an update or delete aims at. Throws DeferredOpException when a record that
 // the request needs is not on the server yet. Runs on the database worker.
 class PushRequestBuilder {

@@ -150,7 +150,10 @@ qint64 SyncHelpers::enqueueUpdate(DbConnection& c, const QString& entityType, qi
         const SqlRow& create = creates.front();
         QJsonObject rewritten = laidOver(outboxPayloadOf(create), payload, true);
         rewritten.remove(inDoubtKey()); // a refused one left nothing on the server
-        c.execute(u"UPDATE sync_queues SET payload = ?, status = 'pending', retry_count = 0 WHERE id = ?"_s,
+        // A refused one's id is settled as refused: the corrected body goes under a new one.
+        const bool refused = create.value(u"status"_s).toString() == u"failed"_s;
+        c.execute(u"UPDATE sync_queues SET payload = ?, status = 'pending', retry_count = 0"_s
+                + (refused ? u", client_request_id = NULL"_s : QString()) + u" WHERE id = ?"_s,
             {outboxCompact(rewritten), create.value(u"id"_s)});
         return create.value(u"id"_s).toLongLong();
     }
@@ -226,12 +229,19 @@ int SyncHelpers::rebuildRefused(DbConnection& c, std::optional<qint64> outboxId)
         const auto base = c.query(u"SELECT payload FROM sync_queues WHERE id = ?"_s, {refused.value(u"id"_s)});
         if (base.empty())
             continue;
-        c.execute(u"UPDATE sync_queues SET payload = ? WHERE id = ?"_s,
+        // A body that grew is a new request: under its old id (if it went with its
+        // answer lost) the server would answer from the body it had.
+        c.execute(u"UPDATE sync_queues SET payload = ?, client_request_id = NULL WHERE id = ?"_s,
             {outboxCompact(laidOver(outboxPayloadOf(base.front()), outboxPayloadOf(newer.front()), false)),
                 newer.front().value(u"id"_s)});
         c.execute(u"DELETE FROM sync_queues WHERE id = ?"_s, {refused.value(u"id"_s)});
         ++folded;
     }
+    // A refusal settled the request under its id: a server that keeps refusals under
+    // their id would answer the corrected row with the old refusal. The retry goes
+    // under a new one (given as it is sent).
+    c.execute(u"UPDATE sync_queues SET client_request_id = NULL WHERE is_synced = 0 AND "_s + PushRules::refusedCondition() + only,
+        args);
     return folded;
 }
 

@@ -121,7 +121,7 @@ QCoro::Task<void> SyncController::syncNow(bool force, bool pullNow)
         push = co_await service.processPendingQueue(force);
         const auto last = Platform::preferences().getInt(lastPullKey);
         const qint64 nowMs = Platform::clock().nowMs();
-        if (force || pullNow || pullDue(last, nowMs)) {
+        if (!push.offline && (force || pullNow || pullDue(last, nowMs))) {
             pull = co_await service.pullFromServer();
             pulled = true;
             if (!pull.message && guard)
@@ -156,7 +156,11 @@ QCoro::Task<void> SyncController::syncNow(bool force, bool pullNow)
             summary = summary && note.isEmpty();
             message += note;
         }
-        setState(m_state.copyWith(false, message, Platform::clock().now(), summary));
+        // An offline run synchronised nothing: the time of the last sync stays.
+        SyncState next = push.offline ? m_state.copyWith(false, message)
+                                      : m_state.copyWith(false, message, Platform::clock().now(), summary);
+        next.offline = push.offline;
+        setState(next);
     }
     emit runFinished();
     co_await afterRun();
@@ -192,7 +196,11 @@ QCoro::Task<void> SyncController::pushNow()
                 : QString();
             message = l10n.t(u"auto.sync_upload_only"_s, {{u"pushed"_s, push.count}, {u"failedSuffix"_s, failedSuffix}});
         }
-        setState(m_state.copyWith(false, message, Platform::clock().now(), !push.message && push.failed == 0));
+        SyncState next = push.offline
+            ? m_state.copyWith(false, message)
+            : m_state.copyWith(false, message, Platform::clock().now(), !push.message && push.failed == 0);
+        next.offline = push.offline;
+        setState(next);
     }
     emit runFinished();
     co_await afterRun();

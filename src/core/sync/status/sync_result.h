@@ -17,6 +17,9 @@ struct SyncResult {
     QStringList dropped{};
     // What a server reset set aside of this device's own rows, for the user (empty: none).
     QString setAside{};
+    // The server could not be reached (offline, or every attempt met a refused or lost
+    // connection): nothing was sent, whatever the counts say.
+    bool offline = false;
 
     bool operator==(const SyncResult&) const = default;
 };

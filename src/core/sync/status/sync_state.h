@@ -14,6 +14,8 @@ struct SyncState {
     std::optional<QString> message;
     // The message is a clean run's summary ("↑ 0 uploaded"), not a failure or a warning.
     bool messageIsSummary = false;
+    // The last run could not reach the server; set after copyWith, which clears it.
+    bool offline = false;
 
     // A message that is not given is cleared; lastSyncedAt is kept unless given.
     SyncState copyWith(bool syncing, std::optional<QString> newMessage = std::nullopt,

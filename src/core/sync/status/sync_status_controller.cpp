@@ -5,9 +5,11 @@
 #include "core/database/app_database.h"
 #include "core/database/device_rows_aside.h"
 #include "core/l10n/localization.h"
+#include "core/network/money_write.h"
 #include "core/sync/status/sync_controller.h"
 #include "core/sync/sync_provider.h"
 #include "core/sync/sync_service.h"
+#include "core/utils/fmt.h"
 
 #include <QCoroTask>
 #include <QFileInfo>
@@ -217,10 +219,33 @@ QString SyncStatusController::setAsideWords(const QMap<QString, int>& counts)
     return parts.join(u", "_s);
 }
 
+bool SyncStatusController::offline() const
+{
+    return m_connected && m_controller().state().offline;
+}
+
+QString SyncStatusController::quitQuestion() const
+{
+    auto& l10n = Localization::instance();
+    QStringList parts;
+    if (m_pending > 0)
+        parts << l10n.t(u"sync_status.quit_unsent"_s, {{u"count"_s, m_pending}});
+    if (failedCount() > 0)
+        parts << l10n.t(u"sync_status.quit_refused"_s, {{u"count"_s, failedCount()}});
+    // Any money write held in doubt (a sale, a payment) of this company.
+    if (MoneyWrites::heldUnder(QString()))
+        parts << l10n.t(u"sync_status.quit_in_doubt"_s);
+    if (parts.isEmpty())
+        return {};
+    return parts.join(u'\n') + u"\n\n"_s + l10n.t(u"sync_status.quit_question"_s);
+}
+
 QString SyncStatusController::summary() const
 {
     auto& l10n = Localization::instance();
     QStringList parts;
+    if (offline())
+        parts << l10n.t(u"sync_status.offline"_s);
     if (m_pending > 0)
         parts << l10n.t(u"sync_status.unsent"_s, {{u"count"_s, m_pending}});
     if (failedCount() > 0)

@@ -44,6 +44,7 @@ class SyncStatusController : public QObject {
     Q_PROPERTY(QVariantList setAsideFiles READ setAsideFiles NOTIFY changed)
     Q_PROPERTY(QString summary READ summary NOTIFY changed)
     Q_PROPERTY(bool needsAttention READ needsAttention NOTIFY changed)
+    Q_PROPERTY(bool offline READ offline NOTIFY changed)
     // The outbox rows not yet accepted, newest first, followed live: id, operation,
     // entityType, localId, retryCount, lastError, status, createdAt. The pending count
     // is this list's length, so the line, the panel, the badge and the queue screen
@@ -88,6 +89,11 @@ public:
     QString queueError() const;
     QDateTime lastSyncedAt() const;
     bool needsAttention() const { return failedCount() + blockedCount() > 0 || !m_setAsidePath.isEmpty(); }
+    // The last run could not reach the server.
+    bool offline() const;
+    // What quitting now would leave unsent (rows waiting, a money write in doubt), as
+    // the question to ask before the window closes; empty when nothing waits.
+    Q_INVOKABLE QString quitQuestion() const;
 
     Q_INVOKABLE void syncNow();
     // A forced sync: the refused rows start again, their dependants follow.

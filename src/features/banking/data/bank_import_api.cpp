@@ -2,6 +2,7 @@
 
 #include "core/l10n/localization.h"
 #include "core/network/api_client.h"
+#include "core/network/money_write.h"
 #include "core/network/path_segment.h"
 
 #include <QFile>
@@ -152,21 +153,39 @@ QByteArray jsonText(const QJsonValue& v)
     return list.mid(1, list.size() - 2);
 }
 
-// The confirm body with each row's keys in the order the server documents, which a
-// QJsonObject (sorted by key) would not keep.
-QByteArray confirmBody(const QList<StatementRow>& rows)
+// The confirm body (its "rows" and its "clientRequestId") with each row's keys in the
+// order the server documents, which a QJsonObject (sorted by key) would not keep.
+QByteArray confirmBody(const QJsonObject& body)
 {
     static const QStringList order{u"date"_s, u"description"_s, u"debitAmount"_s, u"creditAmount"_s, u"runningBalance"_s,
         u"reference"_s, u"isDuplicate"_s};
     QByteArrayList items;
-    for (const StatementRow& row : rows) {
-        const QJsonObject o = row.toConfirmJson();
+    for (const QJsonValue& row : body.value(u"rows"_s).toArray()) {
+        const QJsonObject o = row.toObject();
         QByteArrayList fields;
         for (const QString& key : order)
             fields << jsonText(key) + ':' + jsonText(o.value(key));
         items << '{' + fields.join(',') + '}';
     }
-    return "{\"rows\":[" + items.join(',') + "]}";
+    QByteArray out = "{\"rows\":[" + items.join(',') + "]";
+    if (const QJsonValue id = body.value(u"clientRequestId"_s); id.isString())
+        out += ",\"clientRequestId\":" + jsonText(id);
+    return out + '}';
+}
+
+QCoro::Task<ApiResponse> postConfirm(ApiClient& api, QString path, QJsonObject body)
+{
+    ApiRequest request;
+    request.method = "POST";
+    request.path = std::move(path);
+    request.rawBody = confirmBody(body);
+    request.contentType = "application/json";
+    co_return co_await api.send(std::move(request));
+}
+
+QCoro::Task<ApiResponse> postApplyMatch(ApiClient& api, QString path, QJsonObject body)
+{
+    co_return co_await api.postData(std::move(path), std::move(body));
 }
 
 QByteArray mediaTypeFor(const QString& name)
@@ -284,6 +303,16 @@ BankImportApi::BankImportApi(ApiClient& api) : m_api(api)
 {
 }
 
+QString BankImportApi::importKey(const QString& accountId)
+{
+    return u"bank-import|"_s + accountId;
+}
+
+QString BankImportApi::applyMatchKey(const QString& transactionId)
+{
+    return u"bank-apply-match|"_s + transactionId;
+}
+
 void BankImportApi::validateFile(const QString& name, qint64 size)
 {
     const qsizetype dot = name.lastIndexOf(u'.');
@@ -337,13 +366,15 @@ QCoro::Task<ImportPreview> BankImportApi::preview(
 QCoro::Task<int> BankImportApi::confirm(QString accountId, QList<StatementRow> rows)
 {
     const QString path = u"/banking/accounts/"_s + segment(accountId) + u"/import/confirm"_s;
-    ApiRequest request;
-    request.method = "POST";
-    request.path = path;
-    request.rawBody = confirmBody(rows);
-    request.contentType = "application/json";
-    const ApiResponse r = co_await guarded(m_api.send(std::move(request)));
-    co_return toInt(answerObject(r).value(u"imported"_s)).value_or(0);
+    QJsonArray list;
+    for (const StatementRow& row : rows)
+        list.append(row.toConfirmJson());
+    // A money write: an import whose answer was lost is sent again as it went, under
+    // its id, so its rows are booked once.
+    ApiClient& api = m_api;
+    const MoneyOutcome<ApiResponse> r = co_await guarded(MoneyWrites::send<ApiResponse>(importKey(accountId),
+        QJsonObject{{u"rows"_s, list}}, [&api, path](QJsonObject body) { return postConfirm(api, path, std::move(body)); }));
+    co_return toInt(answerObject(r.answer).value(u"imported"_s)).value_or(0);
 }
 
 QCoro::Task<MatchSuggestions> BankImportApi::matchSuggestions(QString accountId)
@@ -363,8 +394,13 @@ QCoro::Task<ReconciliationSummary> BankImportApi::reconciliationSummary(QString 
 QCoro::Task<ApplyMatchResult> BankImportApi::applyMatch(QString transactionId, QString invoiceId)
 {
     const QString path = u"/banking/transactions/"_s + segment(transactionId) + u"/apply-match"_s;
-    const ApiResponse r = co_await guarded(m_api.postData(path, QJsonObject{{u"invoiceId"_s, invoiceId}}));
-    co_return ApplyMatchResult::fromJson(answerObject(r));
+    // A money write (it records a payment): a match whose answer was lost goes again
+    // under its id, whatever invoice the screen proposes now.
+    ApiClient& api = m_api;
+    const MoneyOutcome<ApiResponse> r = co_await guarded(MoneyWrites::send<ApiResponse>(applyMatchKey(transactionId),
+        QJsonObject{{u"invoiceId"_s, invoiceId}},
+        [&api, path](QJsonObject body) { return postApplyMatch(api, path, std::move(body)); }));
+    co_return ApplyMatchResult::fromJson(answerObject(r.answer));
 }
 
 QCoro::Task<bool> BankImportApi::reconcile(QString transactionId)
@@ -401,7 +437,9 @@ QString BankImportApi::describeError(std::exception_ptr error)
                 return lines.join(u'\n');
             }
         }
-        if (!e.hasResponse() && e.kind() != ApiError::Kind::Cancelled)
+        // A cut answer has a head (its status may read 200) and no body: a lost
+        // connection, never a server error.
+        if (e.isConnectivity() || (!e.hasResponse() && e.kind() != ApiError::Kind::Cancelled))
             return tr(u"bank_import.errors.offline"_s);
         return tr(u"bank_import.errors.server"_s, {{u"code"_s, status ? QString::number(*status) : u"—"_s}});
     } catch (const std::exception& e) {

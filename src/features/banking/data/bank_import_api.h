@@ -126,6 +126,11 @@ public:
     // at all "offline" (unless cancelled); else "server" with the status code or "—".
     static QString describeError(std::exception_ptr error);
 
+    // The keys their money writes are held under while in doubt (MoneyWrites): the
+    // import into one account, the match of one bank transaction.
+    static QString importKey(const QString& accountId);
+    static QString applyMatchKey(const QString& transactionId);
+
 private:
     ApiClient& m_api;
 };

@@ -1,6 +1,7 @@
 #include "features/banking/providers/match_reconcile_controller.h"
 
 #include "core/access/access_control_provider.h"
+#include "core/network/money_write.h"
 #include "core/l10n/localization.h"
 #include "core/sync/status/sync_controller.h"
 #include "core/sync/sync_provider.h"
@@ -257,8 +258,15 @@ QCoro::Task<void> MatchReconcileController::applyAsync(QString transactionId, QS
         } catch (...) {
         }
     } catch (...) {
-        if (guard)
-            showError(BankImportApi::describeError(std::current_exception()));
+        if (guard) {
+            const bool inDoubt = MoneyWrites::inDoubt(BankImportApi::applyMatchKey(transactionId));
+            showError(BankImportApi::describeError(std::current_exception())
+                + (inDoubt ? u"\n"_s + t(u"bank_import.apply_in_doubt"_s) : QString()));
+            // A refusal may follow an earlier attempt that the server did: the list shows
+            // what it holds now.
+            if (!inDoubt)
+                refresh();
+        }
     }
     if (!guard)
         co_return;

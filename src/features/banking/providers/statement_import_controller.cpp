@@ -1,6 +1,7 @@
 #include "features/banking/providers/statement_import_controller.h"
 
 #include "core/access/access_control_provider.h"
+#include "core/network/money_write.h"
 #include "core/l10n/localization.h"
 #include "core/sync/status/sync_controller.h"
 #include "core/sync/sync_provider.h"
@@ -279,8 +280,11 @@ QCoro::Task<void> StatementImportController::importAsync()
     } catch (...) {
         if (!guard)
             co_return;
-        // The selection stays, so the user may try again.
-        setErrorText(BankImportApi::describeError(std::current_exception()));
+        // The selection stays, so the user may try again; an import whose answer was
+        // lost goes again as it went, under its id.
+        const bool inDoubt = MoneyWrites::inDoubt(BankImportApi::importKey(accountId));
+        setErrorText(BankImportApi::describeError(std::current_exception())
+            + (inDoubt ? u"\n"_s + t(u"bank_import.import_in_doubt"_s) : QString()));
         m_importing = false;
         setBusy(false);
         co_return;

@@ -274,19 +274,40 @@ QCoro::Task<> PayrollApi::approve(QString id) const
     co_await ApiClient::instance().postData(u"/hr/payroll/"_s + pathSegment(id) + u"/approve"_s);
 }
 
+// A payroll money write of one period, settled. Its failure passes, except a refused
+// resend of a write that was in doubt (another device moved the period meanwhile): the
+// attempt whose answer was lost may have done it, and the period as the server holds
+// it now says which (in `doneStatus`: done).
+QCoro::Task<> PayrollApi::periodWrite(QString id, QString key, QString action, QJsonObject body, QString doneStatus) const
+{
+    const bool wasInDoubt = MoneyWrites::inDoubt(key);
+    const QString path = u"/hr/payroll/"_s + pathSegment(id) + u'/' + action;
+    std::exception_ptr failure;
+    try {
+        co_await MoneyWrites::send<ApiResponse>(
+            key, std::move(body), [path](QJsonObject b) { return ApiClient::instance().postData(path, b); });
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure)
+        co_return;
+    if (wasInDoubt && MoneyWrites::isRefusal(failure)) {
+        const PayrollPeriodDetailDto now = co_await getPeriod(id);
+        if (now.period.status == doneStatus)
+            co_return;
+    }
+    std::rethrow_exception(failure);
+}
+
 QCoro::Task<> PayrollApi::pay(QString id, QString paymentMethod) const
 {
-    const QString path = u"/hr/payroll/"_s + pathSegment(id) + u"/pay"_s;
-    co_await MoneyWrites::send<ApiResponse>(payKey(id), QJsonObject{{u"paymentMethod"_s, paymentMethod}},
-        [path](QJsonObject body) { return ApiClient::instance().postData(path, body); });
+    return periodWrite(id, payKey(id), u"pay"_s, QJsonObject{{u"paymentMethod"_s, paymentMethod}}, u"paid"_s);
 }
 
 QCoro::Task<> PayrollApi::reverse(QString id, std::optional<QString> reason) const
 {
-    const QString path = u"/hr/payroll/"_s + pathSegment(id) + u"/reverse"_s;
-    co_await MoneyWrites::send<ApiResponse>(reverseKey(id),
-        QJsonObject{{u"reason"_s, reason ? QJsonValue(*reason) : QJsonValue(QJsonValue::Null)}},
-        [path](QJsonObject body) { return ApiClient::instance().postData(path, body); });
+    return periodWrite(id, reverseKey(id), u"reverse"_s,
+        QJsonObject{{u"reason"_s, reason ? QJsonValue(*reason) : QJsonValue(QJsonValue::Null)}}, u"reversed"_s);
 }
 
 QCoro::Task<> PayrollApi::deletePeriod(QString id) const

@@ -100,6 +100,7 @@ public:
     QCoro::Task<> updateItem(QString itemId, PayrollItemChange change) const;
     QCoro::Task<PayslipDto> payslip(QString periodId, QString employeeId) const;
 
+    QCoro::Task<> periodWrite(QString id, QString key, QString action, QJsonObject body, QString doneStatus) const;
     static QJsonObject bonusBody(int year, int month, double percentOfBasic, std::optional<double> minServiceMonths,
         const QString& notes);
     static QString generateKey(int year, int month);

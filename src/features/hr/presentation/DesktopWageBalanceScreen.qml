@@ -211,8 +211,21 @@ Page {
         property var worker: ({})
         property string method: "cash"
         readonly property var split: ctl.preview(amountField.text, worker.balance || 0)
-        readonly property bool amountOk: HrPayText.typedAmount(amountField.text) >= 1
-        function openFor(w) { worker = w; method = "cash"; amountField.text = ""; notesField.text = ""; methodBox.currentIndex = 0; open() }
+        readonly property bool amountOk: held.amount !== undefined || HrPayText.typedAmount(amountField.text) >= 1
+        // A payout in doubt is what Pay sends again: the form shows it and takes no changes
+        // until the server has settled it (read again when a call ends).
+        readonly property var held: (ctl.busy, worker.employeeId !== undefined) ? ctl.heldPayout(worker.employeeId) : ({})
+        readonly property bool locked: held.amount !== undefined
+        function showHeld() {
+            if (!locked)
+                return
+            amountField.text = Fmt.amount(held.amount)
+            notesField.text = held.notes
+            method = held.paymentMethod
+            methodBox.currentIndex = Math.max(0, methodBox.indexOfValue(held.paymentMethod))
+        }
+        onLockedChanged: showHeld()
+        function openFor(w) { worker = w; method = "cash"; amountField.text = ""; notesField.text = ""; methodBox.currentIndex = 0; showHeld(); open() }
         parent: Overlay.overlay
         anchors.centerIn: parent
         modal: true
@@ -225,19 +238,19 @@ Page {
             spacing: 8
             Text { Layout.alignment: Qt.AlignHCenter; text: HrPayText.signedMoney(withdrawDialog.worker.balance || 0); font.pixelSize: AppTheme.headlineSmallSize; font.bold: true; color: page.signedColor(withdrawDialog.worker.balance || 0) }
             Text { Layout.alignment: Qt.AlignHCenter; text: (withdrawDialog.worker.balance || 0) >= 0 ? qsTr("auto.current_balance") : qsTr("ui_hr.wage_ledger.already_advanced"); font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
-            TextField { font.pixelSize: AppTheme.fieldSize; maximumLength: TextLimits.number; id: amountField; objectName: "payoutAmount"; Layout.fillWidth: true; placeholderText: qsTr("ui_hr.wage_ledger.amount"); inputMethodHints: Qt.ImhFormattedNumbersOnly }
+            TextField { font.pixelSize: AppTheme.fieldSize; maximumLength: TextLimits.number; id: amountField; objectName: "payoutAmount"; readOnly: withdrawDialog.locked; Layout.fillWidth: true; placeholderText: qsTr("ui_hr.wage_ledger.amount"); inputMethodHints: Qt.ImhFormattedNumbersOnly }
             Text { visible: HrPayText.typedAmountError(amountField.text).length > 0; text: HrPayText.typedAmountError(amountField.text); font.pixelSize: AppTheme.smallSize; color: AppColors.destructive }
             Text { Layout.fillWidth: true; wrapMode: Text.Wrap; visible: withdrawDialog.split.asAdvance > 0; text: I18n.fill(qsTr("ui_hr.wage_ledger.over_balance"), { amount: Fmt.money(withdrawDialog.split.asAdvance) }); font.pixelSize: AppTheme.smallSize; color: AppColors.warning }
             Label { text: qsTr("auto.payment_source") }
-            ComboBox { font.pixelSize: AppTheme.fieldSize; id: methodBox; Layout.fillWidth: true; model: HrPayText.methods("wage"); textRole: "label"; valueRole: "code"; onActivated: withdrawDialog.method = currentValue }
-            TextField { font.pixelSize: AppTheme.fieldSize; maximumLength: TextLimits.note; id: notesField; Layout.fillWidth: true; placeholderText: qsTr("auto.notes") }
+            ComboBox { font.pixelSize: AppTheme.fieldSize; id: methodBox; objectName: "payoutMethod"; enabled: !withdrawDialog.locked; Layout.fillWidth: true; model: HrPayText.methods("wage"); textRole: "label"; valueRole: "code"; onActivated: withdrawDialog.method = currentValue }
+            TextField { font.pixelSize: AppTheme.fieldSize; maximumLength: TextLimits.note; id: notesField; objectName: "payoutNotes"; readOnly: withdrawDialog.locked; Layout.fillWidth: true; placeholderText: qsTr("auto.notes") }
             Text {
                 Layout.fillWidth: true
                 wrapMode: Text.Wrap
                 objectName: "payoutInDoubt"
                 // Read again when a call ends (a failed one may have left the payout in doubt).
-                visible: !ctl.busy && withdrawDialog.worker.employeeId !== undefined && ctl.payoutInDoubt(withdrawDialog.worker.employeeId)
-                text: qsTr("ui_hr.payroll.in_doubt")
+                visible: !ctl.busy && withdrawDialog.locked
+                text: qsTr("ui_hr.payroll.in_doubt") + " " + qsTr("ui_hr.wage_ledger.payout_locked")
                 font.pixelSize: AppTheme.smallSize
                 color: AppColors.warning
             }

@@ -820,6 +820,16 @@ bool WageBalanceController::payoutInDoubt(const QString& employeeServerId) const
     return MoneyWrites::inDoubt(HrWageApi::withdrawKey(employeeServerId));
 }
 
+QVariantMap WageBalanceController::heldPayout(const QString& employeeServerId) const
+{
+    const std::optional<MoneyAttempt> held = MoneyWrites::held(HrWageApi::withdrawKey(employeeServerId));
+    if (!held)
+        return {};
+    return {{u"amount"_s, held->body.value(u"amount"_s).toDouble()},
+        {u"paymentMethod"_s, held->body.value(u"paymentMethod"_s).toString()},
+        {u"notes"_s, held->body.value(u"notes"_s).toString()}};
+}
+
 void WageBalanceController::accrue(const QDateTime& from, const QDateTime& to)
 {
     accrueAsync(from, to);

@@ -214,6 +214,9 @@ public:
     Q_INVOKABLE void withdraw(const QString& employeeServerId, const QString& amountText, const QString& method,
         const QString& notes);
     Q_INVOKABLE bool payoutInDoubt(const QString& employeeServerId) const;
+    // The payout held in doubt for the worker ({amount, paymentMethod, notes}, what Pay
+    // sends again), or an empty map: while it is held the dialog shows it, read-only.
+    Q_INVOKABLE QVariantMap heldPayout(const QString& employeeServerId) const;
     QCoro::Task<bool> accrueAsync(QDateTime from, QDateTime to);
     QCoro::Task<bool> withdrawAsync(QString employeeServerId, QString amountText, QString method, QString notes);
     QCoro::Task<> loadWorkerAsync(QString employeeServerId);

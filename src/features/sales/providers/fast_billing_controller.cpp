@@ -535,7 +535,11 @@ QCoro::Task<> FastBillingController::payNow(CounterTender tender)
         co_return;
     if (failure) {
         const QString text = t(u"ui_sales.error_x"_s, {{u"error"_s, failureText(failure)}});
-        showError(cart->saleInDoubt() ? text + u"\n"_s + t(u"ui_sales.sale_kept_in_doubt"_s) : text);
+        // A refused connection took nothing to the server: the sale is not in doubt and
+        // the cart stays free.
+        showError(cart->saleInDoubt()       ? text + u"\n"_s + t(u"ui_sales.sale_kept_in_doubt"_s)
+                : nothingReachedServer(failure) ? text + u"\n"_s + t(u"ui_sales.sale_not_sent"_s)
+                                              : text);
         setBusy(false);
         co_return;
     }

@@ -16,6 +16,7 @@
 #include "core/ui/snack_bus.h"
 #include "core/utils/fmt.h"
 #include "core/utils/typed_number.h"
+#include "features/accounting/data/finance_online_repository.h"
 #include "features/accounting/providers/party_dues_provider.h"
 #include "features/contacts/providers/live_contacts.h"
 #include "features/inventory/providers/active_products_watch.h"
@@ -862,6 +863,29 @@ QCoro::Task<void> newSaleNothingToSend()
 }
 } // namespace
 
+// Money received after the held sale went (paid 0, then 500 by bKash) is a payment of
+// the party, recorded as the payment form records one, so the books and the party's
+// dues see it; the edit that follows leaves the invoice's paid amount as it went. A
+// walk-in sale has no party to pay: its edit carries the amount.
+QCoro::Task<void> NewSaleController::recordLaterPayment(QString invoiceId, QJsonObject sent, QuickSaleRequest& request)
+{
+    const double wentPaid = sent.value(u"paidAmount"_s).toDouble();
+    const QString contact = sent.value(u"contactId"_s).toString();
+    const double more = request.paidAmount - wentPaid;
+    if (contact.isEmpty() || more <= 0.005)
+        co_return;
+    PaymentRequest payment;
+    payment.amount = more;
+    payment.contactId = contact;
+    payment.paymentDate = request.invoiceDate.isEmpty() ? Fmt::isoDate(QDate::currentDate()) : request.invoiceDate;
+    payment.paymentMethod = request.paymentMethod;
+    payment.paymentType = u"receipt"_s;
+    payment.notes = request.notes;
+    co_await MoneyWrites::send<PaymentModel>(u"sale-later-payment|"_s + invoiceId, FinanceOnlineRepository::paymentBody(payment),
+        [](QJsonObject body) { return FinanceOnlineRepository::instance().sendPayment(std::move(body)); });
+    request.paidAmount = wentPaid;
+}
+
 QCoro::Task<void> NewSaleController::submit()
 {
     // A sale of this cart already on its way (from the counter) is not sent a second time.
@@ -943,6 +967,7 @@ QCoro::Task<void> NewSaleController::send(
                 if (outcome.attempt.changed && !otherSaleSettled) {
                     editedAfterDoubt = true;
                     try {
+                        co_await recordLaterPayment(storedId, outcome.attempt.body, request);
                         co_await repo.updateQuickSale(storedId, request);
                     } catch (...) {
                         editFailed = true;

@@ -230,6 +230,9 @@ private:
     // its server id yet; the outbox is pushed first, and the sale goes only with it.
     static QCoro::Task<void> send(QPointer<NewSaleController> guard, QuickSaleRequest request, QString invoiceId,
         std::optional<qint64> waitingCustomer = std::nullopt);
+    // After a held sale settled as it went: what was received since goes as a payment of
+    // its party (and `request` keeps the paid amount that went).
+    static QCoro::Task<void> recordLaterPayment(QString invoiceId, QJsonObject sent, QuickSaleRequest& request);
 
     CartNotifier& cart() const;
     InvoiceOnlineRepository m_repo;

@@ -9,6 +9,7 @@
 #include "core/l10n/localization.h"
 #include "core/sync/apply/column_maps.h"
 #include "core/sync/apply/mapper_context.h"
+#include "core/sync/push/push_rules.h"
 #include "core/sync/push/sync_helpers.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -19,15 +20,17 @@ namespace samity_sync {
 
 using colmap::Read;
 
-// An unsent entry (pending, syncing, failed) of `type` for a row of `childTable` whose
-// `parentColumn` is the parent's local id.
+// An unsent entry (pending, syncing, failed and still to be tried) of `type` for a row
+// of `childTable` whose `parentColumn` is the parent's local id. One the server refused
+// for good will never count there: it holds nothing back, or the server's figures would
+// be dropped for ever.
 bool unsentChildOf(DbConnection& c, const QString& type, const QString& childTable, const QString& parentColumn,
     qint64 parentId)
 {
     return c.scalar(u"SELECT EXISTS(SELECT 1 FROM sync_queues q JOIN "_s + childTable
                    + u" t ON t.id = q.local_id WHERE q.entity_type = ? AND q.is_synced = 0 "
-                     u"AND q.status IN ('pending', 'syncing', 'failed') AND t."_s
-                   + parentColumn + u" = ?)"_s,
+                     u"AND q.status IN ('pending', 'syncing', 'failed') AND NOT (q.status = 'failed' AND q.retry_count >= "_s
+                   + QString::number(PushRules::refusedCount) + u") AND t."_s + parentColumn + u" = ?)"_s,
                {type, parentId})
         .toBool();
 }
