@@ -64,7 +64,7 @@ ApplicationWindow {
         quitDialog.text = question
         quitDialog.open()
     }
-    Dialog {
+    TitledDialog {
         id: quitDialog
         objectName: "quitDialog"
         property string text: ""
@@ -73,7 +73,8 @@ ApplicationWindow {
         modal: true
         title: I18n.t("sync_status.quit_title")
         width: Math.min(520, root.width - 40)
-        contentItem: Label {
+        Label {
+            width: quitDialog.availableWidth
             text: quitDialog.text
             wrapMode: Text.Wrap
         }
