@@ -1,5 +1,6 @@
 #include "core/ui/line_row_controller.h"
 #include "core/utils/fmt.h"
+#include "core/utils/typed_number.h"
 
 #include <cmath>
 
@@ -39,9 +40,7 @@ QString LineRowController::formatPrice(double price)
 
 std::optional<double> LineRowController::readDecimal(const QString& text)
 {
-    bool ok = false;
-    const double v = fromBnDigits(text.trimmed()).toDouble(&ok); // the C locale
-    return ok ? std::optional<double>(v) : std::nullopt;
+    return readTypedNumber(text); // the one reader of typed numbers: "1,250" is 1250, "1e3" none
 }
 
 std::optional<double> LineRowController::readQuantity(const QString& text, const std::optional<SubUnit>& sub)

@@ -122,6 +122,26 @@ TEST(LineRows, ThePriceCommitsOnEveryLossOfFocusAndRefusesANegative)
     EXPECT_DOUBLE_EQ(cart.prices.back().second, 0);
 }
 
+TEST(LineRows, APriceIsReadByTheSharedReader)
+{
+    OneLine cart;
+    LineRowController row(cart.line, defaultConversions(), cart.actions());
+    row.setPriceFocused(true);
+    row.editPrice(u"1,250"_s); // grouped as it is written here
+    row.setPriceFocused(false);
+    ASSERT_EQ(cart.prices.size(), 1u);
+    EXPECT_DOUBLE_EQ(cart.prices.back().second, 1250);
+    // No number to the shared reader is no new price: the line keeps its own.
+    for (const QString& text : {u"1e3"_s, u"1,5"_s, u"1000000000000.01"_s}) {
+        row.update(cart.line, defaultConversions());
+        row.setPriceFocused(true);
+        row.editPrice(text);
+        row.setPriceFocused(false);
+        EXPECT_DOUBLE_EQ(cart.line.unitPrice, 1250) << qPrintable(text);
+        EXPECT_EQ(row.priceText(), u"1250.00"_s) << qPrintable(text);
+    }
+}
+
 TEST(LineRows, AFocusedFieldIsNotOverwritten)
 {
     OneLine cart;

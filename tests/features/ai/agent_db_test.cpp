@@ -146,6 +146,9 @@ TEST_F(AgentDbTest, SalesAndProfitWindowsFollowLocalMidnight)
         const qint64 rice = productRow(u"Rice"_s, std::nullopt, 100, 0, 40);
         const qint64 gift = productRow(u"Gift"_s, std::nullopt, 100, 0, 0);
         invoiceRow(std::nullopt, 300, 300, at(-1, 23, 59, 59));
+        // The evening before yesterday: in New York yesterday (9 March 2025) had 23 hours,
+        // and a day of 86,400 s back from midnight reached into this one.
+        invoiceRow(std::nullopt, 7, 7, at(-2, 23, 30, 0));
         const qint64 today = invoiceRow(std::nullopt, 1000, 400, at(0, 0, 0, 0));
         itemRow(today, rice, 10, 60);
         itemRow(today, gift, 1, 400);
@@ -160,8 +163,8 @@ TEST_F(AgentDbTest, SalesAndProfitWindowsFollowLocalMidnight)
             t(u"auto.sales_summary_for_period"_s, {{u"period"_s, t(u"auto.today_label"_s)}, {u"total"_s, u"1000"_s},
                                                        {u"cash"_s, u"400"_s}, {u"due"_s, u"600"_s}}));
         EXPECT_EQ(run(repo().getDailySalesSummary(u"this_month"_s)),
-            t(u"auto.sales_summary_for_period"_s, {{u"period"_s, t(u"auto.this_month_label"_s)}, {u"total"_s, u"7300"_s},
-                                                       {u"cash"_s, u"6700"_s}, {u"due"_s, u"600"_s}}));
+            t(u"auto.sales_summary_for_period"_s, {{u"period"_s, t(u"auto.this_month_label"_s)}, {u"total"_s, u"7307"_s},
+                                                       {u"cash"_s, u"6707"_s}, {u"due"_s, u"600"_s}}));
         // The gift has no cost price: pure profit. Drafts are left out.
         EXPECT_EQ(run(repo().getProfitToday()),
             t(u"auto.todays_estimated_profit"_s, {{u"profit"_s, u"600"_s}, {u"revenue"_s, u"1000"_s}, {u"cost"_s, u"400"_s}}));

@@ -93,6 +93,24 @@ TEST(NewSaleRules, DiscountAmountsAndTheirClamp)
         EXPECT_DOUBLE_EQ(discountAmount(QString::fromUtf8(c.text), c.type, c.subTotal), c.expected) << c.text;
 }
 
+// The sale's amounts are read as every other typed number is: the two groupings, the
+// taka sign, no exponent and the one cap, so a form here cannot read what another refuses.
+TEST(NewSaleRules, AmountsAreReadByTheSharedReader)
+{
+    const struct {
+        const char* text;
+        std::optional<double> expected;
+    } cases[] = {
+        {"1,250", 1250}, {"10,00,000", 1000000}, {"৳500", 500}, {"১,২৫০.৫", 1250.5}, {"  42.37 ", 42.37},
+        {"1e3", std::nullopt}, {"1e300", std::nullopt}, {"1,5", std::nullopt}, {"10,00", std::nullopt},
+        {"1000000000000.01", std::nullopt}, {"inf", std::nullopt}, {"", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(readDecimal(QString::fromUtf8(c.text)), c.expected) << c.text;
+    EXPECT_DOUBLE_EQ(discountAmount(u"1,000"_s, DiscountType::Amount, 5000), 1000);
+    EXPECT_DOUBLE_EQ(discountAmount(u"1e3"_s, DiscountType::Amount, 5000), 0);
+}
+
 TEST(NewSaleRules, BillDiscountPercentToSixDecimals)
 {
     EXPECT_DOUBLE_EQ(billDiscountPercent(20, 10, 300), 10); // manual and promotion together

@@ -219,12 +219,13 @@ std::vector<size_t> resolve(const QString& query, const QStringList& labels)
 QCoro::Task<QString> AgentDbRepository::getDailySalesSummary(QString period) const
 {
     const QDateTime now = Platform::clock().now();
-    const QDateTime midnight(now.date(), QTime(0, 0));
+    const QDateTime midnight = now.date().startOfDay();
     QDateTime start = midnight;
     QDateTime end = now.addSecs(1);
     QString label = tr(u"auto.today_label"_s);
     if (period == u"yesterday") {
-        start = midnight.addSecs(-86400);
+        // The calendar day before: 23 or 25 hours long when the clock changed on it.
+        start = now.date().addDays(-1).startOfDay();
         end = midnight;
         label = tr(u"auto.yesterday_label"_s);
     } else if (period == u"this_month") {

@@ -3,6 +3,7 @@
 #include "core/domain/unit_library.h"
 #include "features/sales/data/pricing_rules.h"
 #include "core/utils/fmt.h"
+#include "core/utils/typed_number.h"
 
 #include <QVariantMap>
 
@@ -39,11 +40,7 @@ ExcessMode excessModeFrom(const QString& name)
 
 std::optional<double> readDecimal(const QString& text)
 {
-    bool ok = false;
-    const double v = fromBnDigits(text.trimmed()).toDouble(&ok);
-    if (!ok || !std::isfinite(v))
-        return std::nullopt;
-    return v;
+    return readTypedNumber(text);
 }
 
 QString amountText(double value)

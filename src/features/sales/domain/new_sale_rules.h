@@ -21,7 +21,8 @@ enum class ExcessMode { None, Change, Advance };
 QString excessModeName(ExcessMode m); // "none", "change", "advance"
 ExcessMode excessModeFrom(const QString& name);
 
-// A typed decimal in the C locale (Bengali digits read too); none when unreadable.
+// A typed amount through the shared reader (its groupings, Bengali digits and cap);
+// none when it is no number.
 std::optional<double> readDecimal(const QString& text);
 // 2 decimals when fractional, none otherwise (150, 150.50).
 QString amountText(double value);
