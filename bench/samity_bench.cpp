@@ -130,6 +130,10 @@ void BM_SamityRefreshBesideRawInserts(benchmark::State& state)
     state.counters["raw_rows/s"] = rows / rawSeconds;
     state.counters["apply_vs_raw_%"] = 100.0 * rawSeconds / applySeconds;
     state.counters["apply_3_txns_vs_raw_%"] = 100.0 * rawSeconds / wholeSeconds;
+    // The part of the time that is the 50 page commits: the same appliers in three
+    // transactions, beside the same baseline.
+    std::printf("samity refresh in three transactions: %.2f ms, ratio %.2f to the raw inserts\n",
+        wholeSeconds * 1000 / double(state.iterations()), wholeSeconds / std::max(1e-9, rawSeconds));
     // At least 40 % of the raw inserts' speed: at most 2.5 times their time.
     checkRatio(state, "samity refresh of 25,000 rows in pages", applySeconds * 1000 / double(state.iterations()),
         "raw prepared inserts of the same rows", rawSeconds * 1000 / double(state.iterations()), 2.5);
