@@ -276,7 +276,7 @@ void BM_ListSearchKeystroke(benchmark::State& state)
     ProductListController list;
     settle(list);
     const QString typed = u"soap 12"_s;
-    std::vector<double> samples;
+    std::vector<double> samples, raw;
     int i = 0;
     for (auto _ : state) {
         const QString text = typed.left(1 + i % typed.size());
@@ -292,8 +292,11 @@ void BM_ListSearchKeystroke(benchmark::State& state)
         QObject::disconnect(c);
         samples.push_back(ms);
         state.SetIterationTime(ms / 1000);
+        raw.push_back(rawPageMs({u"name"_s, {}, {}, {}, text}));
     }
     putMedian(state, samples);
+    bench::checkRatio(state, "product list search keystroke", bench::medianOf(samples), "raw page query and count",
+        bench::medianOf(raw), 1.5);
 }
 
 // From a commit that changes one product's price on the worker to the signal of the
