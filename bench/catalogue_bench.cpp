@@ -235,9 +235,30 @@ void BM_ListSearchCold(benchmark::State& state)
 
 // The list's idle warm-up of the search index (in steps between other work), from its
 // start to the index complete: a search typed after it finds the index made.
+// The baseline of a whole read of the products' searched texts: one raw pass over the
+// columns the index holds.
+double rawSearchedColumnsMs()
+{
+    return bench::msOf([] {
+        benchmark::DoNotOptimize(wait(env().db->run([](DbConnection& c) {
+            Statement st = c.prepare(u"SELECT id, name, name_bn, sku, barcode, brand FROM products"_s);
+            qsizetype n = 0;
+            while (st.step())
+                for (int k = 1; k < st.columnCount(); ++k)
+                    n += st.value(k).toString().size();
+            return n;
+        })));
+    });
+}
+
 void BM_SearchWarmUp(benchmark::State& state)
 {
     timeFromNoIndex(state, [] { wait(ProductRepository(*env().db).prepareSearch()); });
+    std::vector<double> raw;
+    for (int i = 0; i < 5; ++i)
+        raw.push_back(rawSearchedColumnsMs());
+    bench::checkRatio(state, "product search index warmed up", state.counters["median_ms"],
+        "one raw pass over the searched columns", bench::medianOf(raw), 2.0);
 }
 
 // What the search index of 100,000 products holds in memory, once complete.
@@ -367,26 +388,54 @@ void BM_PickerKeystroke(benchmark::State& state)
 {
     env();
     ProductPickerModel model;
-    model.setProducts(wait(ProductRepository(*env().db).activeProducts()));
+    const std::vector<Product> products = wait(ProductRepository(*env().db).activeProducts());
+    model.setProducts(products);
     const QString typed = u"shampoo 1"_s;
-    int i = 0;
-    for (auto _ : state) {
-        const int len = 1 + i % typed.size();
-        model.setFilter(typed.left(len));
-        benchmark::DoNotOptimize(model.rowCount());
-        ++i;
-    }
+    int i = 0, j = 0;
+    // The baseline: a plain case-insensitive search of each product's name, SKU and
+    // barcode, the matching positions kept.
+    bench::inTurns(state, "product picker keystroke, 100,000", "a plain case-insensitive search", 1.5,
+        [&] {
+            const int len = 1 + i % typed.size();
+            model.setFilter(typed.left(len));
+            benchmark::DoNotOptimize(model.rowCount());
+            ++i;
+        },
+        [&] {
+            const QString q = typed.left(1 + j % typed.size());
+            ++j;
+            std::vector<int> kept;
+            for (int k = 0; k < int(products.size()); ++k) {
+                const Product& p = products[size_t(k)];
+                if (p.name.contains(q, Qt::CaseInsensitive) || p.sku.value_or(QString()).contains(q, Qt::CaseInsensitive)
+                    || p.barcode.value_or(QString()).contains(q, Qt::CaseInsensitive))
+                    kept.push_back(k);
+            }
+            benchmark::DoNotOptimize(kept.data());
+        });
     state.counters["rows"] = double(model.total());
 }
 
 void BM_PickerLoadsList(benchmark::State& state)
 {
     env();
-    for (auto _ : state) {
-        ProductPickerModel model;
-        model.setProducts(wait(ProductRepository(*env().db).activeProducts()));
-        benchmark::DoNotOptimize(model.rowCount());
-    }
+    // The baseline: every column of the active products read raw.
+    bench::inTurns(state, "product picker loads its list, 100,000", "the active products read raw", 2.0,
+        [&] {
+            ProductPickerModel model;
+            model.setProducts(wait(ProductRepository(*env().db).activeProducts()));
+            benchmark::DoNotOptimize(model.rowCount());
+        },
+        [&] {
+            benchmark::DoNotOptimize(wait(env().db->run([](DbConnection& c) {
+                Statement st = c.prepare(u"SELECT * FROM products WHERE is_active = 1"_s);
+                qint64 n = 0;
+                while (st.step())
+                    for (int k = 0; k < st.columnCount(); ++k)
+                        n += st.value(k).isValid();
+                return n;
+            })));
+        });
 }
 
 } // namespace
