@@ -321,9 +321,11 @@ void BM_ListSearchKeystroke(benchmark::State& state)
 }
 
 // From a commit that changes one product's price on the worker to the signal of the
-// live value that shows it, on the interface thread; the median and the worst.
-template <class Sender, class Signal>
-void timeRedeliveries(benchmark::State& state, AppDatabase& db, qint64 productId, Sender* sender, Signal signal)
+// live value that shows it, on the interface thread; the median and the worst, against
+// `rawRead` (what a hand-written screen would read again after the change) in turns.
+template <class Sender, class Signal, class RawRead>
+void timeRedeliveries(benchmark::State& state, const std::string& what, double goal, AppDatabase& db, qint64 productId,
+    Sender* sender, Signal signal, RawRead rawRead)
 {
     using Clock = std::chrono::steady_clock;
     std::atomic<Clock::rep> committed{0};
@@ -333,7 +335,7 @@ void timeRedeliveries(benchmark::State& state, AppDatabase& db, qint64 productId
         delivered = Clock::now();
         got = true;
     });
-    std::vector<double> samples;
+    std::vector<double> samples, raw;
     int i = 0;
     for (auto _ : state) {
         got = false;
@@ -348,9 +350,11 @@ void timeRedeliveries(benchmark::State& state, AppDatabase& db, qint64 productId
             = std::chrono::duration<double, std::milli>(delivered - Clock::time_point(Clock::duration(committed.load()))).count();
         samples.push_back(ms);
         state.SetIterationTime(ms / 1000);
+        raw.push_back(bench::msOf(rawRead));
     }
     QObject::disconnect(c);
     putMedian(state, samples);
+    bench::checkRatio(state, what, bench::medianOf(samples), "the same rows read again raw", bench::medianOf(raw), goal);
 }
 
 // A product on the open page of the list, with its counts over 100,000 products.
@@ -360,7 +364,8 @@ void BM_ListRedelivers(benchmark::State& state)
     ProductListController list;
     settle(list);
     const qint64 id = list.rows().first().toMap().value(u"localId"_s).toLongLong();
-    timeRedeliveries(state, *env().db, id, &list, &ProductListController::pageChanged);
+    timeRedeliveries(state, "product list redelivers a changed price", 1.5, *env().db, id, &list,
+        &ProductListController::pageChanged, [] { rawPageMs({u"name:ASC"_s, {}, {}, {}, {}}); });
 }
 
 // The live list of a shop's whole catalogue as the offline screens watch it (the
@@ -380,7 +385,17 @@ void BM_ProductStreamRedelivers(benchmark::State& state)
     std::unique_ptr<LiveQuery<std::vector<Product>>> live(ProductRepository(*db).watchProducts(nullptr));
     while (!live->isReady())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    timeRedeliveries(state, *db, 1, static_cast<LiveQueryBase*>(live.get()), &LiveQueryBase::changed);
+    timeRedeliveries(state, "product stream of 1,000 redelivers a changed price", 2.0, *db, 1,
+        static_cast<LiveQueryBase*>(live.get()), &LiveQueryBase::changed, [&db] {
+            benchmark::DoNotOptimize(wait(db->run([](DbConnection& c) {
+                Statement st = c.prepare(u"SELECT * FROM products ORDER BY name, id"_s);
+                qint64 n = 0;
+                while (st.step())
+                    for (int k = 0; k < st.columnCount(); ++k)
+                        n += st.value(k).isValid();
+                return n;
+            })));
+        });
 }
 
 // One keystroke of the picker: the filter over the whole list and the model reset.
