@@ -62,62 +62,42 @@ AgentEnv& agentEnv()
     return env;
 }
 
-template <class F> void timed(benchmark::State& state, F f)
-{
-    std::vector<double> ms;
-    for (auto _ : state) {
-        QElapsedTimer t;
-        t.start();
-        f();
-        ms.push_back(double(t.nsecsElapsed()) / 1e6);
-    }
-    state.counters["median_ms"] = bench::medianOf(ms);
-}
-
 void BM_TopCustomers(benchmark::State& state)
 {
     const AgentDbRepository repo(*agentEnv().db);
-    timed(state, [&] { benchmark::DoNotOptimize(waitAgent(repo.getTopCustomers())); });
+    AppDatabase* db = agentEnv().db;
+    bench::inTurns(state, "agent tool: top customers", "one grouped sum over the invoices", 2.0,
+        [&] { benchmark::DoNotOptimize(waitAgent(repo.getTopCustomers())); },
+        [&] {
+            benchmark::DoNotOptimize(waitAgent(db->run([](DbConnection& c) {
+                Statement st = c.prepare(u"SELECT customer_id, SUM(grand_total) FROM invoices GROUP BY customer_id"_s);
+                double sum = 0;
+                while (st.step())
+                    sum += st.value(1).toDouble();
+                return sum;
+            })));
+        });
 }
 BENCHMARK(BM_TopCustomers)->Iterations(15)->Unit(benchmark::kMillisecond);
-
-void BM_BaselineGroupedSum(benchmark::State& state)
-{
-    AppDatabase* db = agentEnv().db;
-    timed(state, [&] {
-        benchmark::DoNotOptimize(waitAgent(db->run([](DbConnection& c) {
-            Statement st = c.prepare(u"SELECT customer_id, SUM(grand_total) FROM invoices GROUP BY customer_id"_s);
-            double sum = 0;
-            while (st.step())
-                sum += st.value(1).toDouble();
-            return sum;
-        })));
-    });
-}
-BENCHMARK(BM_BaselineGroupedSum)->Iterations(15)->Unit(benchmark::kMillisecond);
 
 void BM_ProductStockByName(benchmark::State& state)
 {
     const AgentDbRepository repo(*agentEnv().db);
+    AppDatabase* db = agentEnv().db;
     // A name near the end of the catalogue, matched by its tokens: the whole scan runs.
-    timed(state, [&] { benchmark::DoNotOptimize(waitAgent(repo.getProductStock(u"99998 product"_s))); });
+    bench::inTurns(state, "agent tool: product stock by name", "one scan of the products' names", 2.0,
+        [&] { benchmark::DoNotOptimize(waitAgent(repo.getProductStock(u"99998 product"_s))); },
+        [&] {
+            benchmark::DoNotOptimize(waitAgent(db->run([](DbConnection& c) {
+                Statement st = c.prepare(u"SELECT id, name, name_bn FROM products ORDER BY id"_s);
+                qsizetype n = 0;
+                while (st.step())
+                    n += st.value(1).toString().size() + st.value(2).toString().size();
+                return n;
+            })));
+        });
 }
 BENCHMARK(BM_ProductStockByName)->Iterations(15)->Unit(benchmark::kMillisecond);
-
-void BM_BaselineProductScan(benchmark::State& state)
-{
-    AppDatabase* db = agentEnv().db;
-    timed(state, [&] {
-        benchmark::DoNotOptimize(waitAgent(db->run([](DbConnection& c) {
-            Statement st = c.prepare(u"SELECT id, name, name_bn FROM products ORDER BY id"_s);
-            qsizetype n = 0;
-            while (st.step())
-                n += st.value(1).toString().size() + st.value(2).toString().size();
-            return n;
-        })));
-    });
-}
-BENCHMARK(BM_BaselineProductScan)->Iterations(15)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -3,6 +3,7 @@
 // of rows built), and entering one more movement (balance read, insert, balance update,
 // read-back, outbox row; one transaction), with the median and the 95th percentile.
 #include "core/database/database_provider.h"
+#include "core/database/statement.h"
 #include "features/banking/providers/bank_transactions_controller.h"
 #include "features/banking/providers/banking_hub_controller.h"
 #include "main.h"
@@ -67,22 +68,30 @@ void BM_ListTwentyThousandMovements(benchmark::State& state)
 {
     BankEnv& env = bankEnv();
     const BankAccount account = waitBank(env.db->selectOne(BankAccountsTable(), u"WHERE id = ?"_s, {env.account}));
-    std::vector<double> ms;
-    for (auto _ : state) {
-        QElapsedTimer t;
-        t.start();
-        BankTransactionsController ctl;
-        ctl.setAccount(BankingHubController::rowOf(account));
-        while (ctl.loading())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        for (int i = 0; i < 40; ++i)
-            benchmark::DoNotOptimize(ctl.row(i));
-        ms.push_back(double(t.nsecsElapsed()) / 1e6);
-        if (ctl.count() != kMovements)
-            state.SkipWithError("the list did not hold every movement");
-    }
-    state.counters["median_ms"] = bench::medianOf(ms);
-    state.counters["p95_ms"] = bench::p95Of(ms);
+    const qint64 id = env.account;
+    bench::inTurns(state, "bank movements listed, 20,000", "the account's movements read raw, newest first", 2.0,
+        [&] {
+            BankTransactionsController ctl;
+            ctl.setAccount(BankingHubController::rowOf(account));
+            while (ctl.loading())
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            for (int i = 0; i < 40; ++i)
+                benchmark::DoNotOptimize(ctl.row(i));
+            if (ctl.count() != kMovements)
+                state.SkipWithError("the list did not hold every movement");
+        },
+        [&] {
+            benchmark::DoNotOptimize(waitBank(env.db->run([id](DbConnection& c) {
+                Statement st = c.prepare(u"SELECT id, transaction_date, description, reference, debit_amount, "
+                                         u"credit_amount, running_balance, is_reconciled FROM bank_transactions "
+                                         u"WHERE bank_account_id = ? ORDER BY transaction_date DESC, id DESC"_s);
+                st.bind(1, id);
+                double sum = 0;
+                while (st.step())
+                    sum += st.value(4).toDouble() + st.value(6).toDouble() + double(st.value(2).toString().size());
+                return sum;
+            })));
+        });
 }
 BENCHMARK(BM_ListTwentyThousandMovements)->Iterations(15)->Unit(benchmark::kMillisecond);
 
@@ -90,17 +99,29 @@ void BM_EnterMovement(benchmark::State& state)
 {
     BankEnv& env = bankEnv();
     const BankingService banking = BankingService::forCurrentDatabase();
-    std::vector<double> ms;
-    int serial = 0;
-    for (auto _ : state) {
-        QElapsedTimer t;
-        t.start();
-        waitBank(banking.addBankTransaction(env.account, QDateTime::currentDateTime(),
-            u"Deposit "_s + QString::number(++serial), std::nullopt, 500.125, 0));
-        ms.push_back(double(t.nsecsElapsed()) / 1e6);
-    }
-    state.counters["median_ms"] = bench::medianOf(ms);
-    state.counters["p95_ms"] = bench::p95Of(ms);
+    // The baseline: the same balance read, movement, balance update and outbox row as
+    // plain statements in one transaction.
+    bench::measureAgainstRaw(
+        state, "bank movement entered", 2.0,
+        [&](int serial) {
+            waitBank(banking.addBankTransaction(env.account, QDateTime::currentDateTime(),
+                u"Deposit "_s + QString::number(serial), std::nullopt, 500.125, 0));
+        },
+        [&](int serial) {
+            waitBank(env.db->transaction([a = env.account, serial](DbConnection& c) {
+                const double balance =
+                    c.scalar(u"SELECT current_balance FROM bank_accounts WHERE id = ?"_s, {a}).toDouble() + 500.125;
+                c.execute(u"INSERT INTO bank_transactions (bank_account_id, transaction_date, description, "
+                          u"debit_amount, credit_amount, running_balance) VALUES (?, ?, ?, 500.125, 0, ?)"_s,
+                    {a, QDateTime::currentSecsSinceEpoch(), u"Raw deposit "_s + QString::number(serial), balance});
+                const qint64 id = c.lastInsertRowId();
+                c.execute(u"UPDATE bank_accounts SET current_balance = ? WHERE id = ?"_s, {balance, a});
+                c.execute(u"INSERT INTO sync_queues (operation, entity_type, local_id, payload) VALUES ('CREATE', "
+                          u"'BankTransaction', ?, '{}')"_s,
+                    {id});
+                return 0;
+            }));
+        });
 }
 BENCHMARK(BM_EnterMovement)->Iterations(300)->Unit(benchmark::kMillisecond);
 

@@ -7,6 +7,7 @@
 #include "features/banking/providers/banking_hub_controller.h"
 #include "main.h"
 #include "bench_database.h"
+#include "bench_ratio.h"
 #include "bench_view.h"
 
 #include <QApplication>
@@ -16,6 +17,8 @@
 #include <QQuickWindow>
 #include <QSurfaceFormat>
 #include <QTemporaryDir>
+#include <cstdio>
+#include <string>
 
 using namespace Qt::Literals::StringLiterals;
 using namespace brovan;
@@ -101,7 +104,7 @@ void BM_BankTransactionsScroll(benchmark::State& state)
         bench::nextFrame(s.window);
     const double step = double(state.range(0));
     double y = 0;
-    std::vector<double> frames;
+    std::vector<double> frames, repaints;
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
@@ -113,10 +116,19 @@ void BM_BankTransactionsScroll(benchmark::State& state)
         if (!bench::nextFrame(s.window))
             state.SkipWithError("no frame");
         frames.push_back(double(t.nsecsElapsed()) / 1e6);
+        // The baseline: a repaint of the same screen with nothing changed.
+        t.restart();
+        if (!bench::nextFrame(s.window))
+            state.SkipWithError("no frame");
+        repaints.push_back(double(t.nsecsElapsed()) / 1e6);
     }
     state.counters["median_ms"] = bench::medianOf(frames);
     state.counters["p95_ms"] = bench::p95Of(frames);
     state.counters["max_ms"] = *std::max_element(frames.begin(), frames.end());
+    std::printf("%s by %d px, 95th percentile: %.2f ms (a frame at 60 Hz: 16.7 ms)\n", "bank movements table scroll",
+        int(step), bench::p95Of(frames));
+    bench::checkRatio(state, "bank movements table scroll by " + std::to_string(int(step)) + " px", bench::medianOf(frames),
+        "a repaint of the same screen", bench::medianOf(repaints), 1.5);
 }
 // A wheel notch (about three rows), a page (about twenty rows), and a jump far away.
 BENCHMARK(BM_BankTransactionsScroll)->Arg(120)->Arg(720)->Arg(360000)->Iterations(400)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -5,6 +5,8 @@
 #include "features/inventory/domain/barcode_label_pdf.h"
 
 #include "bench_main.h"
+#include "bench_pdf.h"
+#include "bench_ratio.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
@@ -22,24 +24,33 @@ LabelShapes benchShapes()
     BarcodeLabelPdf::preShape(shapes, benchLabel.price, BarcodeLabelPdf::priceSize, true);
     return shapes;
 }
+// The baseline: each label's name, digits and price drawn as plain QPainter text (no
+// bars), twenty labels an A4 page or one a roll page.
+QByteArray plainLabels(int count, LabelPaper paper)
+{
+    const QList<QStringList> rows(count, QStringList{benchLabel.name, benchLabel.value, benchLabel.price});
+    return bench::plainPdf(rows, QString::fromLatin1(Fonts::bengaliFamily), paper == LabelPaper::Roll ? 1 : 20);
+}
 } // namespace
 
 static void BM_LabelsColdCache(benchmark::State& state)
 {
     const LabelPaper paper = state.range(1) ? LabelPaper::Roll : LabelPaper::A4;
-    for (auto _ : state) {
-        const QByteArray pdf = BarcodeLabelPdf::build(benchLabel, int(state.range(0)), paper, benchShapes());
-        benchmark::DoNotOptimize(pdf.size());
-        state.counters["pdf_kb"] = double(pdf.size()) / 1024;
-    }
+    QByteArray pdf;
+    bench::inTurns(state, paper == LabelPaper::Roll ? "100 roll labels, cold shapes" : "100 A4 labels, cold shapes",
+        "the same texts as plain QPainter text", 2.0,
+        [&] { pdf = BarcodeLabelPdf::build(benchLabel, int(state.range(0)), paper, benchShapes()); },
+        [&] { benchmark::DoNotOptimize(plainLabels(int(state.range(0)), paper).size()); });
+    state.counters["pdf_kb"] = double(pdf.size()) / 1024;
 }
 BENCHMARK(BM_LabelsColdCache)->Args({100, 0})->Args({100, 1})->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 
 static void BM_LabelsWarmCache(benchmark::State& state)
 {
     const LabelShapes shapes = benchShapes();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(BarcodeLabelPdf::build(benchLabel, int(state.range(0)), LabelPaper::A4, shapes).size());
+    bench::inTurns(state, "100 A4 labels, warm shapes", "the same texts as plain QPainter text", 2.0,
+        [&] { benchmark::DoNotOptimize(BarcodeLabelPdf::build(benchLabel, int(state.range(0)), LabelPaper::A4, shapes).size()); },
+        [&] { benchmark::DoNotOptimize(plainLabels(int(state.range(0)), LabelPaper::A4).size()); });
 }
 BENCHMARK(BM_LabelsWarmCache)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 

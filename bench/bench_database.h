@@ -37,22 +37,6 @@ inline void prepareBenchPlatform(const QString& dir)
     Platform::setPreferences(std::make_shared<MemoryPreferences>());
 }
 
-// The 95th percentile and the median of timings (0 for none).
-inline double p95Of(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, v.size() * 95 / 100)];
-}
-inline double medianOf(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 // A write through a repository against the same rows written raw, in turns in the same
 // run: writeThrough(serial) and writeRaw(serial) each do one write and wait for it. The
 // counters give both medians and 95th percentiles in milliseconds and their ratios; the

@@ -7,8 +7,10 @@
 
 #include <benchmark/benchmark.h>
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace brovan::bench {
 
@@ -30,6 +32,48 @@ inline bool checkRatio(benchmark::State& state, const std::string& what, double 
     if (!met)
         state.SkipWithError((what + ": the ratio to the baseline missed its goal").c_str());
     return met;
+}
+
+// The 95th percentile and the median of timings (0 for none).
+inline double p95Of(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, v.size() * 95 / 100)];
+}
+inline double medianOf(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// The milliseconds one call of f takes.
+template <class F>
+double msOf(F&& f)
+{
+    const auto start = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The measured path and its baseline in turns, once each per iteration, so a burst of
+// load falls on both; the medians go to checkRatio, the 95th percentiles to counters.
+template <class Measured, class Baseline>
+bool inTurns(benchmark::State& state, const std::string& what, const std::string& baseline, double goal,
+    Measured measured, Baseline base)
+{
+    std::vector<double> ms, baseMs;
+    for (auto _ : state) {
+        ms.push_back(msOf(measured));
+        baseMs.push_back(msOf(base));
+    }
+    state.counters["median_ms"] = medianOf(ms);
+    state.counters["p95_ms"] = p95Of(ms);
+    state.counters["baseline_p95_ms"] = p95Of(baseMs);
+    return checkRatio(state, what, medianOf(ms), baseline, medianOf(baseMs), goal);
 }
 
 } // namespace brovan::bench

@@ -235,9 +235,30 @@ void BM_ListSearchCold(benchmark::State& state)
 
 // The list's idle warm-up of the search index (in steps between other work), from its
 // start to the index complete: a search typed after it finds the index made.
+// The baseline of a whole read of the products' searched texts: one raw pass over the
+// columns the index holds.
+double rawSearchedColumnsMs()
+{
+    return bench::msOf([] {
+        benchmark::DoNotOptimize(wait(env().db->run([](DbConnection& c) {
+            Statement st = c.prepare(u"SELECT id, name, name_bn, sku, barcode, brand FROM products"_s);
+            qsizetype n = 0;
+            while (st.step())
+                for (int k = 1; k < st.columnCount(); ++k)
+                    n += st.value(k).toString().size();
+            return n;
+        })));
+    });
+}
+
 void BM_SearchWarmUp(benchmark::State& state)
 {
     timeFromNoIndex(state, [] { wait(ProductRepository(*env().db).prepareSearch()); });
+    std::vector<double> raw;
+    for (int i = 0; i < 5; ++i)
+        raw.push_back(rawSearchedColumnsMs());
+    bench::checkRatio(state, "product search index warmed up", state.counters["median_ms"],
+        "one raw pass over the searched columns", bench::medianOf(raw), 2.0);
 }
 
 // What the search index of 100,000 products holds in memory, once complete.
@@ -276,7 +297,7 @@ void BM_ListSearchKeystroke(benchmark::State& state)
     ProductListController list;
     settle(list);
     const QString typed = u"soap 12"_s;
-    std::vector<double> samples;
+    std::vector<double> samples, raw;
     int i = 0;
     for (auto _ : state) {
         const QString text = typed.left(1 + i % typed.size());
@@ -292,14 +313,19 @@ void BM_ListSearchKeystroke(benchmark::State& state)
         QObject::disconnect(c);
         samples.push_back(ms);
         state.SetIterationTime(ms / 1000);
+        raw.push_back(rawPageMs({u"name"_s, {}, {}, {}, text}));
     }
     putMedian(state, samples);
+    bench::checkRatio(state, "product list search keystroke", bench::medianOf(samples), "raw page query and count",
+        bench::medianOf(raw), 1.5);
 }
 
 // From a commit that changes one product's price on the worker to the signal of the
-// live value that shows it, on the interface thread; the median and the worst.
-template <class Sender, class Signal>
-void timeRedeliveries(benchmark::State& state, AppDatabase& db, qint64 productId, Sender* sender, Signal signal)
+// live value that shows it, on the interface thread; the median and the worst, against
+// `rawRead` (what a hand-written screen would read again after the change) in turns.
+template <class Sender, class Signal, class RawRead>
+void timeRedeliveries(benchmark::State& state, const std::string& what, double goal, AppDatabase& db, qint64 productId,
+    Sender* sender, Signal signal, RawRead rawRead)
 {
     using Clock = std::chrono::steady_clock;
     std::atomic<Clock::rep> committed{0};
@@ -309,7 +335,7 @@ void timeRedeliveries(benchmark::State& state, AppDatabase& db, qint64 productId
         delivered = Clock::now();
         got = true;
     });
-    std::vector<double> samples;
+    std::vector<double> samples, raw;
     int i = 0;
     for (auto _ : state) {
         got = false;
@@ -324,9 +350,11 @@ void timeRedeliveries(benchmark::State& state, AppDatabase& db, qint64 productId
             = std::chrono::duration<double, std::milli>(delivered - Clock::time_point(Clock::duration(committed.load()))).count();
         samples.push_back(ms);
         state.SetIterationTime(ms / 1000);
+        raw.push_back(bench::msOf(rawRead));
     }
     QObject::disconnect(c);
     putMedian(state, samples);
+    bench::checkRatio(state, what, bench::medianOf(samples), "the same rows read again raw", bench::medianOf(raw), goal);
 }
 
 // A product on the open page of the list, with its counts over 100,000 products.
@@ -336,7 +364,8 @@ void BM_ListRedelivers(benchmark::State& state)
     ProductListController list;
     settle(list);
     const qint64 id = list.rows().first().toMap().value(u"localId"_s).toLongLong();
-    timeRedeliveries(state, *env().db, id, &list, &ProductListController::pageChanged);
+    timeRedeliveries(state, "product list redelivers a changed price", 1.5, *env().db, id, &list,
+        &ProductListController::pageChanged, [] { rawPageMs({u"name:ASC"_s, {}, {}, {}, {}}); });
 }
 
 // The live list of a shop's whole catalogue as the offline screens watch it (the
@@ -356,7 +385,17 @@ void BM_ProductStreamRedelivers(benchmark::State& state)
     std::unique_ptr<LiveQuery<std::vector<Product>>> live(ProductRepository(*db).watchProducts(nullptr));
     while (!live->isReady())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    timeRedeliveries(state, *db, 1, static_cast<LiveQueryBase*>(live.get()), &LiveQueryBase::changed);
+    timeRedeliveries(state, "product stream of 1,000 redelivers a changed price", 2.0, *db, 1,
+        static_cast<LiveQueryBase*>(live.get()), &LiveQueryBase::changed, [&db] {
+            benchmark::DoNotOptimize(wait(db->run([](DbConnection& c) {
+                Statement st = c.prepare(u"SELECT * FROM products ORDER BY name, id"_s);
+                qint64 n = 0;
+                while (st.step())
+                    for (int k = 0; k < st.columnCount(); ++k)
+                        n += st.value(k).isValid();
+                return n;
+            })));
+        });
 }
 
 // One keystroke of the picker: the filter over the whole list and the model reset.
@@ -364,26 +403,54 @@ void BM_PickerKeystroke(benchmark::State& state)
 {
     env();
     ProductPickerModel model;
-    model.setProducts(wait(ProductRepository(*env().db).activeProducts()));
+    const std::vector<Product> products = wait(ProductRepository(*env().db).activeProducts());
+    model.setProducts(products);
     const QString typed = u"shampoo 1"_s;
-    int i = 0;
-    for (auto _ : state) {
-        const int len = 1 + i % typed.size();
-        model.setFilter(typed.left(len));
-        benchmark::DoNotOptimize(model.rowCount());
-        ++i;
-    }
+    int i = 0, j = 0;
+    // The baseline: a plain case-insensitive search of each product's name, SKU and
+    // barcode, the matching positions kept.
+    bench::inTurns(state, "product picker keystroke, 100,000", "a plain case-insensitive search", 1.5,
+        [&] {
+            const int len = 1 + i % typed.size();
+            model.setFilter(typed.left(len));
+            benchmark::DoNotOptimize(model.rowCount());
+            ++i;
+        },
+        [&] {
+            const QString q = typed.left(1 + j % typed.size());
+            ++j;
+            std::vector<int> kept;
+            for (int k = 0; k < int(products.size()); ++k) {
+                const Product& p = products[size_t(k)];
+                if (p.name.contains(q, Qt::CaseInsensitive) || p.sku.value_or(QString()).contains(q, Qt::CaseInsensitive)
+                    || p.barcode.value_or(QString()).contains(q, Qt::CaseInsensitive))
+                    kept.push_back(k);
+            }
+            benchmark::DoNotOptimize(kept.data());
+        });
     state.counters["rows"] = double(model.total());
 }
 
 void BM_PickerLoadsList(benchmark::State& state)
 {
     env();
-    for (auto _ : state) {
-        ProductPickerModel model;
-        model.setProducts(wait(ProductRepository(*env().db).activeProducts()));
-        benchmark::DoNotOptimize(model.rowCount());
-    }
+    // The baseline: every column of the active products read raw.
+    bench::inTurns(state, "product picker loads its list, 100,000", "the active products read raw", 2.0,
+        [&] {
+            ProductPickerModel model;
+            model.setProducts(wait(ProductRepository(*env().db).activeProducts()));
+            benchmark::DoNotOptimize(model.rowCount());
+        },
+        [&] {
+            benchmark::DoNotOptimize(wait(env().db->run([](DbConnection& c) {
+                Statement st = c.prepare(u"SELECT * FROM products WHERE is_active = 1"_s);
+                qint64 n = 0;
+                while (st.step())
+                    for (int k = 0; k < st.columnCount(); ++k)
+                        n += st.value(k).isValid();
+                return n;
+            })));
+        });
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "core/navigation/command_palette_model.h"
 #include "core/navigation/menu_registry.h"
 #include "bench_main.h"
+#include "bench_ratio.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -32,11 +33,25 @@ void BM_PaletteKeystroke(benchmark::State& state)
         items += base;
     model.setItems(items);
     const QStringList typed{u"s"_s, u"sa"_s, u"sal"_s, u"sale"_s, u"sales"_s, u"বি"_s, u"বিক্র"_s, u""_s};
-    qsizetype i = 0;
-    for (auto _ : state) {
-        model.setQuery(typed.at(i++ % typed.size()));
-        benchmark::DoNotOptimize(model.rowCount());
-    }
+    qsizetype i = 0, j = 0;
+    // The baseline: the same query matched against each entry's four labels with a plain
+    // case-insensitive search, the matching entries' positions kept.
+    bench::inTurns(state, "command palette keystroke", "a plain case-insensitive search of the labels", 2.0,
+        [&] {
+            model.setQuery(typed.at(i++ % typed.size()));
+            benchmark::DoNotOptimize(model.rowCount());
+        },
+        [&] {
+            const QString q = typed.at(j++ % typed.size()).trimmed();
+            QList<int> kept;
+            for (int k = 0; k < items.size(); ++k) {
+                const PaletteItem& it = items[k];
+                if (q.isEmpty() || it.labelBn.contains(q, Qt::CaseInsensitive) || it.labelEn.contains(q, Qt::CaseInsensitive)
+                    || it.groupBn.contains(q, Qt::CaseInsensitive) || it.groupEn.contains(q, Qt::CaseInsensitive))
+                    kept << k;
+            }
+            benchmark::DoNotOptimize(kept.size());
+        });
     state.counters["rows"] = double(items.size());
 }
 BENCHMARK(BM_PaletteKeystroke)->Unit(benchmark::kMicrosecond);

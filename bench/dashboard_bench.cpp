@@ -175,18 +175,44 @@ void BM_SearchOverviewWarm(benchmark::State& state)
     const QSet<SearchKind> kinds = allowedSearchKinds(access, roots);
     const QStringList queries{u"karim"_s, u"INV-99"_s, u"০১৭১১"_s, u"rice"_s, u"চাল"_s};
     QCoro::waitFor(repo.search(queries[0], access, kinds, roots)); // warm the page cache
-    int i = 0;
-    for (auto _ : state) {
-        auto groups = QCoro::waitFor(repo.search(queries[i++ % queries.size()], access, kinds, roots));
-        benchmark::DoNotOptimize(groups.data());
-        state.counters["groups"] = double(groups.size());
-    }
+    int i = 0, j = 0;
+    // The baseline: one LIKE statement per kind of the main ones (contacts, products,
+    // invoices, purchases), the first rows of each read.
+    bench::inTurns(state, "search overview, warm", "one raw LIKE statement per kind", 2.0,
+        [&] {
+            auto groups = QCoro::waitFor(repo.search(queries[i++ % queries.size()], access, kinds, roots));
+            benchmark::DoNotOptimize(groups.data());
+            state.counters["groups"] = double(groups.size());
+        },
+        [&] {
+            benchmark::DoNotOptimize(QCoro::waitFor(db.run([like = u"%"_s + queries[j++ % queries.size()] + u"%"_s](DbConnection& c) {
+                qsizetype n = 0;
+                for (const char16_t* sql :
+                    {u"SELECT id, name, phone FROM customers WHERE contact_type IN ('customer', 'both') AND (name LIKE ?1 OR "
+                     u"phone LIKE ?1) ORDER BY name LIMIT 5",
+                        u"SELECT id, name, phone FROM customers WHERE contact_type IN ('supplier', 'both') AND (name LIKE ?1 OR "
+                        u"phone LIKE ?1) ORDER BY name LIMIT 5",
+                        u"SELECT id, name, sale_price FROM products WHERE name LIKE ?1 OR name_bn LIKE ?1 OR sku LIKE ?1 "
+                        u"OR barcode LIKE ?1 ORDER BY name LIMIT 5",
+                        u"SELECT i.id, i.invoice_number FROM invoices i LEFT JOIN customers cu ON cu.id = i.customer_id "
+                        u"WHERE i.invoice_number LIKE ?1 OR cu.name LIKE ?1 ORDER BY i.created_at DESC LIMIT 5",
+                        u"SELECT pu.id, pu.purchase_no FROM purchases pu LEFT JOIN customers cu ON cu.id = pu.supplier_id "
+                        u"WHERE pu.purchase_no LIKE ?1 OR cu.name LIKE ?1 ORDER BY pu.date DESC LIMIT 5"}) {
+                    Statement st = c.prepare(QString::fromUtf16(sql));
+                    st.bind(1, like);
+                    while (st.step())
+                        n += st.value(1).toString().size();
+                }
+                return n;
+            })));
+        });
 }
 BENCHMARK(BM_SearchOverviewWarm)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_LocalFiguresFromOpening(benchmark::State& state)
 {
     AppDatabase& db = dashboardBenchDb();
+    std::vector<double> ms, rawMs;
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
@@ -196,7 +222,14 @@ void BM_LocalFiguresFromOpening(benchmark::State& state)
         while (!feed.ready())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+        ms.push_back(double(t.nsecsElapsed()) / 1e6);
+        t.restart();
+        benchmark::DoNotOptimize(
+            QCoro::waitFor(db.run([](DbConnection& c) { return rawDashboardFigures(c, QDateTime::currentDateTime()); })));
+        rawMs.push_back(double(t.nsecsElapsed()) / 1e6);
     }
+    bench::checkRatio(state, "dashboard figures from opening", bench::medianOf(ms), "the same aggregates as raw SQL",
+        bench::medianOf(rawMs), 2.0);
 }
 BENCHMARK(BM_LocalFiguresFromOpening)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 

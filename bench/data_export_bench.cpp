@@ -11,6 +11,7 @@
 #include "support/test_platform.h"
 #include "support/test_server.h"
 #include "bench_main.h"
+#include "bench_ratio.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -18,6 +19,8 @@
 #include <QFile>
 #include <QNetworkReply>
 #include <benchmark/benchmark.h>
+#include <string>
+#include <vector>
 #include <fstream>
 
 using namespace Qt::Literals::StringLiterals;
@@ -116,6 +119,7 @@ double exportSeconds(ExportEnv& env, long& addedKib, qint64& savedBytes)
 void BM_DataExport(benchmark::State& state)
 {
     ExportEnv env;
+    std::vector<double> bareMs, oursMs;
     for (auto _ : state) {
         long bareKib = 0, oursKib = 0;
         qint64 saved = 0;
@@ -129,7 +133,11 @@ void BM_DataExport(benchmark::State& state)
         state.counters["saved_MiB"] = double(saved) / (1 << 20);
         state.counters["bare_peak_MiB"] = bareKib / 1024.0;
         state.counters["export_peak_MiB"] = oursKib / 1024.0;
+        bareMs.push_back(bare * 1e3);
+        oursMs.push_back(ours * 1e3);
     }
+    brovan::bench::checkRatio(state, "data export of " + std::to_string(exportBenchMb()) + " MB",
+        brovan::bench::medianOf(oursMs), "a bare download of the same bytes into a file", brovan::bench::medianOf(bareMs), 1.5);
 }
 BENCHMARK(BM_DataExport)->UseManualTime()->Iterations(2)->Unit(benchmark::kSecond);
 

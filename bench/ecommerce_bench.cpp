@@ -107,15 +107,18 @@ BENCHMARK(BM_FilterOrdersPerKeystroke)->Iterations(10)->Unit(benchmark::kMillise
 void BM_HubSummary(benchmark::State& state)
 {
     StoreEnv& env = storeEnv();
-    std::vector<double> ms;
-    for (auto _ : state) {
-        QElapsedTimer t;
-        t.start();
-        benchmark::DoNotOptimize(EcommerceRules::summarise(env.orders));
-        ms.push_back(double(t.nsecsElapsed()) / 1e6);
-    }
-    state.counters["median_ms"] = bench::medianOf(ms);
-    state.counters["p95_ms"] = bench::p95Of(ms);
+    // The baseline: the same figures as one grouped statement over the orders.
+    bench::inTurns(state, "online store hub summary, 20,000 orders", "one grouped count and sum, raw", 2.0,
+        [&] { benchmark::DoNotOptimize(EcommerceRules::summarise(env.orders)); },
+        [&] {
+            benchmark::DoNotOptimize(waitStore(env.db->run([](DbConnection& c) {
+                Statement st = c.prepare(u"SELECT status, COUNT(*), SUM(total_amount) FROM ecommerce_orders GROUP BY status"_s);
+                double sum = 0;
+                while (st.step())
+                    sum += st.value(1).toDouble() + st.value(2).toDouble();
+                return sum;
+            })));
+        });
 }
 BENCHMARK(BM_HubSummary)->Iterations(50)->Unit(benchmark::kMillisecond);
 

@@ -4,6 +4,7 @@
 #include "features/hr/providers/hr_pay_controllers.h"
 
 #include "bench_main.h"
+#include "bench_ratio.h"
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
@@ -29,29 +30,59 @@ QVariantList workers(int n)
 } // namespace brovan
 
 // One delivery of the balances: fold every name and number.
+// The baseline of both: the same texts read from the rows and folded with a plain
+// toLower, and the typed query matched with a plain case-insensitive search of each
+// worker's name and number.
+static QStringList plainFold(const QVariantList& all)
+{
+    QStringList out;
+    out.reserve(all.size());
+    for (const QVariant& v : all) {
+        const QVariantMap m = v.toMap();
+        out << (m.value(u"name"_s).toString() + u' ' + m.value(u"employeeNumber"_s).toString()).toLower();
+    }
+    return out;
+}
+
+// One delivery of the balances: fold every name and number.
 static void BM_WageListFold(benchmark::State& state)
 {
     const QVariantList all = hr_pay_bench::workers(int(state.range(0)));
-    for (auto _ : state)
-        benchmark::DoNotOptimize(WageBalanceController::foldWorkers(all).size());
+    bench::inTurns(state, "wage list folded, 1,000 workers", "the same texts folded with a plain toLower", 2.0,
+        [&] { benchmark::DoNotOptimize(WageBalanceController::foldWorkers(all).size()); },
+        [&] { benchmark::DoNotOptimize(plainFold(all).size()); });
 }
 BENCHMARK(BM_WageListFold)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 // One keystroke: the typed query so far filters the folded list (each iteration is
-// one whole query typed letter by letter; the counter gives the time per keystroke).
+// one whole query typed letter by letter).
 static void BM_WageListKeystroke(benchmark::State& state)
 {
     const QVariantList all = hr_pay_bench::workers(int(state.range(0)));
     const QStringList folded = WageBalanceController::foldWorkers(all);
     const QString typed = u"সালমা উদ্দিন 42"_s;
-    qint64 kept = 0;
-    for (auto _ : state) {
-        for (qsizetype n = 1; n <= typed.size(); ++n)
-            kept += WageBalanceController::filterWorkers(all, folded, typed.left(n)).size();
-    }
-    benchmark::DoNotOptimize(kept);
-    // items_per_second: keystrokes filtered per second.
-    state.SetItemsProcessed(state.iterations() * typed.size());
+    bench::inTurns(state, "wage list, a query typed letter by letter", "a plain case-insensitive search per letter", 2.0,
+        [&] {
+            qint64 kept = 0;
+            for (qsizetype n = 1; n <= typed.size(); ++n)
+                kept += WageBalanceController::filterWorkers(all, folded, typed.left(n)).size();
+            benchmark::DoNotOptimize(kept);
+        },
+        [&] {
+            qint64 kept = 0;
+            for (qsizetype n = 1; n <= typed.size(); ++n) {
+                const QString q = typed.left(n).trimmed();
+                QVariantList rows;
+                for (const QVariant& v : all) {
+                    const QVariantMap m = v.toMap();
+                    if (m.value(u"name"_s).toString().contains(q, Qt::CaseInsensitive)
+                        || m.value(u"employeeNumber"_s).toString().contains(q, Qt::CaseInsensitive))
+                        rows << v;
+                }
+                kept += rows.size();
+            }
+            benchmark::DoNotOptimize(kept);
+        });
 }
 BENCHMARK(BM_WageListKeystroke)->Arg(1000)->Unit(benchmark::kMillisecond);
 

@@ -2,6 +2,7 @@
 // one keystroke (the match and the rows the list redraws from) well inside a frame (16 ms).
 #include "features/hr/providers/hr_people_controllers.h"
 #include "bench_main.h"
+#include "bench_ratio.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
@@ -35,23 +36,42 @@ std::vector<Employee> staff(int n)
 
 const QStringList kTyped{u"r"_s, u"ri"_s, u"rin"_s, u"rina"_s, u"rina "_s, u"ক"_s, u"কা"_s, u"emp-1"_s, u"0171"_s, u""_s};
 
+// The baseline: the typed query matched with a plain case-insensitive search of each
+// employee's names, number and mobile, the matching rows' positions kept.
+std::vector<int> plainSearch(const std::vector<Employee>& rows, const QString& typed)
+{
+    const QString q = typed.trimmed();
+    std::vector<int> out;
+    for (int i = 0; i < int(rows.size()); ++i) {
+        const Employee& e = rows[size_t(i)];
+        if (q.isEmpty() || e.fullName.contains(q, Qt::CaseInsensitive) || e.fullNameBn.value_or(QString()).contains(q, Qt::CaseInsensitive)
+            || e.employeeNumber.contains(q, Qt::CaseInsensitive) || e.mobile.value_or(QString()).contains(q, Qt::CaseInsensitive))
+            out.push_back(i);
+    }
+    return out;
+}
+
 void BM_EmployeeListKeystroke(benchmark::State& state)
 {
+    const auto rows = staff(5000);
     EmployeeSearchIndex index;
-    index.reset(staff(5000));
-    qsizetype i = 0;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(EmployeeListController::rowsFor(index, kTyped.at(i++ % kTyped.size()), 17).size());
+    index.reset(rows);
+    qsizetype i = 0, j = 0;
+    bench::inTurns(state, "employee list keystroke, 5,000", "a plain case-insensitive search", 1.5,
+        [&] { benchmark::DoNotOptimize(EmployeeListController::rowsFor(index, kTyped.at(i++ % kTyped.size()), 17).size()); },
+        [&] { benchmark::DoNotOptimize(plainSearch(rows, kTyped.at(j++ % kTyped.size())).size()); });
 }
 BENCHMARK(BM_EmployeeListKeystroke)->Unit(benchmark::kMillisecond);
 
 void BM_EmployeePickerKeystroke(benchmark::State& state)
 {
+    const auto rows = staff(5000);
     EmployeeSearchIndex index;
-    index.reset(staff(5000));
-    qsizetype i = 0;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(EmployeePickerController::rowsFor(index, kTyped.at(i++ % kTyped.size())).size());
+    index.reset(rows);
+    qsizetype i = 0, j = 0;
+    bench::inTurns(state, "employee picker keystroke, 5,000", "a plain case-insensitive search", 1.5,
+        [&] { benchmark::DoNotOptimize(EmployeePickerController::rowsFor(index, kTyped.at(i++ % kTyped.size())).size()); },
+        [&] { benchmark::DoNotOptimize(plainSearch(rows, kTyped.at(j++ % kTyped.size())).size()); });
 }
 BENCHMARK(BM_EmployeePickerKeystroke)->Unit(benchmark::kMillisecond);
 
@@ -59,14 +79,23 @@ BENCHMARK(BM_EmployeePickerKeystroke)->Unit(benchmark::kMillisecond);
 void BM_EmployeeIndexReset(benchmark::State& state)
 {
     const auto rows = staff(5000);
-    for (auto _ : state) {
-        EmployeeSearchIndex index;
-        index.reset(rows);
-        benchmark::DoNotOptimize(index.rows().size());
-    }
+    bench::inTurns(state, "employee search index made, 5,000", "the same texts folded with a plain toLower", 2.0,
+        [&] {
+            EmployeeSearchIndex index;
+            index.reset(rows);
+            benchmark::DoNotOptimize(index.rows().size());
+        },
+        [&] {
+            QStringList folded;
+            folded.reserve(qsizetype(rows.size()));
+            for (const Employee& e : rows)
+                folded << (e.fullName + u' ' + e.fullNameBn.value_or(QString()) + u' ' + e.employeeNumber + u' '
+                    + e.mobile.value_or(QString()))
+                              .toLower();
+            benchmark::DoNotOptimize(folded.size());
+        });
 }
 BENCHMARK(BM_EmployeeIndexReset)->Unit(benchmark::kMillisecond);
-
 } // namespace
 
 int main(int argc, char** argv)

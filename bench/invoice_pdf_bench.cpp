@@ -5,6 +5,8 @@
 #include "features/sales/data/receipt_builder.h"
 
 #include "bench_main.h"
+#include "bench_pdf.h"
+#include "bench_ratio.h"
 
 #include <QApplication>
 #include <QCoroTask>
@@ -34,11 +36,20 @@ static void BM_InvoicePdfBengali30Lines(benchmark::State& state)
     s.companyName = u"করিম ট্রেডার্স"_s;
     s.phone = u"01711000000"_s;
     s.address = u"১২ স্টেশন রোড, ঢাকা"_s;
-    for (auto _ : state) {
-        const QByteArray pdf = QCoro::waitFor(buildInvoicePdf(u"মিরপুর ১০"_s, u"রহিম উদ্দিন"_s, u"01712345678"_s, inv, items, s));
-        state.counters["pdf_kb"] = double(pdf.size()) / 1024;
-        state.counters["pages"] = InvoicePdf::lastPageCount();
-    }
+    // The baseline: the page's texts (shop, customer, each line's name, quantity, price
+    // and total, the totals) drawn as plain QPainter text.
+    QList<QStringList> plain{{s.companyName, s.phone.value_or(QString()), s.address.value_or(QString())}, {u"মিরপুর ১০"_s, u"রহিম উদ্দিন"_s, u"01712345678"_s},
+        {inv.invoiceNumber, inv.createdAt.toString()}};
+    for (const InvoiceItem& it : items)
+        plain << QStringList{it.productName, QString::number(it.quantity), QString::number(it.unitPrice),
+            QString::number(it.total)};
+    plain << QStringList{QString::number(inv.subTotal), QString::number(inv.grandTotal)};
+    QByteArray pdf;
+    bench::inTurns(state, "invoice PDF, 30 Bengali lines", "the same texts as plain QPainter text", 3.0,
+        [&] { pdf = QCoro::waitFor(buildInvoicePdf(u"মিরপুর ১০"_s, u"রহিম উদ্দিন"_s, u"01712345678"_s, inv, items, s)); },
+        [&] { benchmark::DoNotOptimize(bench::plainPdf(plain, QString::fromLatin1(Fonts::bengaliFamily)).size()); });
+    state.counters["pdf_kb"] = double(pdf.size()) / 1024;
+    state.counters["pages"] = InvoicePdf::lastPageCount();
 }
 BENCHMARK(BM_InvoicePdfBengali30Lines)->Arg(30)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 

@@ -2,6 +2,7 @@
 // body by a few rows and waits for the frame that shows it (delegates built, scene
 // synchronised, rendered). Run under a display for GL:
 //   xvfb-run -a ./bench/ledger_table_bench
+#include "bench_ratio.h"
 #include "bench_view.h"
 #include "main.h"
 
@@ -14,6 +15,8 @@
 #include <QSurfaceFormat>
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <cstdio>
+#include <string>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -82,7 +85,7 @@ void BM_LedgerTableScroll(benchmark::State& state)
         brovan::bench::nextFrame(s.window);
     const double step = double(state.range(0));
     double y = 0;
-    std::vector<double> frames;
+    std::vector<double> frames, repaints;
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
@@ -94,11 +97,20 @@ void BM_LedgerTableScroll(benchmark::State& state)
         if (!brovan::bench::nextFrame(s.window))
             state.SkipWithError("no frame");
         frames.push_back(double(t.nsecsElapsed()) / 1e6);
+        // The baseline: a repaint of the same screen with nothing changed.
+        t.restart();
+        if (!brovan::bench::nextFrame(s.window))
+            state.SkipWithError("no frame");
+        repaints.push_back(double(t.nsecsElapsed()) / 1e6);
     }
     std::sort(frames.begin(), frames.end());
     state.counters["p50_ms"] = frames[frames.size() / 2];
     state.counters["p95_ms"] = frames[frames.size() * 95 / 100];
     state.counters["max_ms"] = frames.back();
+    std::printf("%s by %d px, 95th percentile: %.2f ms (a frame at 60 Hz: 16.7 ms)\n", "ledger table scroll", int(step),
+        frames[frames.size() * 95 / 100]);
+    brovan::bench::checkRatio(state, "ledger table scroll by " + std::to_string(int(step)) + " px",
+        frames[frames.size() / 2], "a repaint of the same screen", brovan::bench::medianOf(repaints), 1.5);
 }
 // A wheel notch (about three rows), a page (about twenty rows), and a jump far away.
 BENCHMARK(BM_LedgerTableScroll)->Arg(120)->Arg(720)->Arg(36000)->Iterations(400)->Unit(benchmark::kMillisecond)->UseRealTime();

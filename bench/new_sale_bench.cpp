@@ -19,6 +19,7 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <string>
 
 using namespace Qt::Literals::StringLiterals;
 using namespace brovan;
@@ -174,11 +175,26 @@ void BM_ProductSearchKeystroke(benchmark::State& state)
     model.setProducts(products);
     const QStringList texts[] = {{u"d"_s, u"di"_s, u"dis"_s}, {u"890000099999"_s}, {u"zzzz"_s, u"zzzzq"_s}};
     const QStringList& mine = texts[state.range(0)];
-    int i = 0;
-    for (auto _ : state) {
-        model.setQuery(mine[i++ % mine.size()]);
-        benchmark::DoNotOptimize(model.rowCount());
-    }
+    int i = 0, j = 0;
+    // The baseline: a plain case-insensitive search of each product's name, SKU and
+    // barcode, the matching positions kept.
+    bench::inTurns(state, "product search keystroke, 100,000, case " + std::to_string(state.range(0)),
+        "a plain case-insensitive search", 1.5,
+        [&] {
+            model.setQuery(mine[i++ % mine.size()]);
+            benchmark::DoNotOptimize(model.rowCount());
+        },
+        [&] {
+            const QString q = mine[j++ % mine.size()];
+            std::vector<int> kept;
+            for (int k = 0; k < int(products.size()); ++k) {
+                const Product& p = products[size_t(k)];
+                if (p.name.contains(q, Qt::CaseInsensitive) || p.sku.value_or(QString()).contains(q, Qt::CaseInsensitive)
+                    || p.barcode.value_or(QString()).contains(q, Qt::CaseInsensitive))
+                    kept.push_back(k);
+            }
+            benchmark::DoNotOptimize(kept.data());
+        });
 }
 BENCHMARK(BM_ProductSearchKeystroke)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(40);
 
@@ -197,11 +213,27 @@ void BM_CustomerPickerKeystroke(benchmark::State& state)
     CustomerPickerModel model;
     model.setContacts(rows);
     const QStringList texts{u"k"_s, u"ka"_s, u"karim t"_s, u"017"_s, u"zzz"_s, QString()};
-    int i = 0;
-    for (auto _ : state) {
-        model.setQuery(texts[i++ % texts.size()]);
-        benchmark::DoNotOptimize(model.rowCount());
-    }
+    int i = 0, j = 0;
+    // The baseline: a plain case-insensitive search of each customer's name, phone and
+    // area, the matching positions kept.
+    bench::inTurns(state, "customer picker keystroke, 50,000", "a plain case-insensitive search", 1.5,
+        [&] {
+            model.setQuery(texts[i++ % texts.size()]);
+            benchmark::DoNotOptimize(model.rowCount());
+        },
+        [&] {
+            const QString q = texts[j++ % texts.size()];
+            std::vector<int> kept;
+            for (int k = 0; k < int(rows.size()); ++k) {
+                const Customer& c = rows[size_t(k)];
+                if (c.contactType == u"supplier"_s)
+                    continue;
+                if (q.isEmpty() || c.name.contains(q, Qt::CaseInsensitive) || c.phone.value_or(QString()).contains(q, Qt::CaseInsensitive)
+                    || c.areaZone.value_or(QString()).contains(q, Qt::CaseInsensitive))
+                    kept.push_back(k);
+            }
+            benchmark::DoNotOptimize(kept.data());
+        });
 }
 BENCHMARK(BM_CustomerPickerKeystroke)->Unit(benchmark::kMillisecond)->Iterations(60);
 

@@ -9,6 +9,7 @@
 // - the 1,000-row party list PDF.
 #include "bench_database.h"
 #include "core/sync/apply/change_applier_registry.h"
+#include "core/database/statement.h"
 #include "core/ui/fonts.h"
 #include "features/accounting/providers/party_dues_provider.h"
 #include "sync_bench_rows.h"
@@ -17,10 +18,14 @@
 #include "features/contacts/presentation/party_filter.h"
 #include "features/contacts/presentation/party_print.h"
 
+#include "bench_pdf.h"
+#include "bench_ratio.h"
+
 #include <QApplication>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <algorithm>
 
 using namespace brovan;
 using namespace Qt::Literals::StringLiterals;
@@ -48,6 +53,34 @@ std::vector<Customer> benchContacts(int n)
     return out;
 }
 
+// The baseline of the list's searches: each contact of the type matched with a plain
+// case-insensitive search of its name, phone, address and area, then sorted with a
+// plain comparison.
+std::vector<int> plainSearch(const std::vector<Customer>& rows, const QString& query, const DueMap* dues)
+{
+    std::vector<int> out;
+    for (int i = 0; i < int(rows.size()); ++i) {
+        const Customer& c = rows[size_t(i)];
+        if (c.contactType != u"customer"_s && c.contactType != u"both"_s)
+            continue;
+        if (dues && dues->value(c.id) <= 0)
+            continue;
+        if (c.name.contains(query, Qt::CaseInsensitive) || c.phone.value_or(QString()).contains(query, Qt::CaseInsensitive)
+            || c.address.value_or(QString()).contains(query, Qt::CaseInsensitive)
+            || c.areaZone.value_or(QString()).contains(query, Qt::CaseInsensitive))
+            out.push_back(i);
+    }
+    return out;
+}
+
+void plainSortByName(const std::vector<Customer>& rows, std::vector<int>& order, bool ascending)
+{
+    std::sort(order.begin(), order.end(), [&](int a, int b) {
+        const int c = QString::compare(rows[size_t(a)].name, rows[size_t(b)].name, Qt::CaseInsensitive);
+        return ascending ? c < 0 : c > 0;
+    });
+}
+
 void BM_PartyListKeystroke(benchmark::State& state)
 {
     PartyFilterIndex index;
@@ -57,17 +90,25 @@ void BM_PartyListKeystroke(benchmark::State& state)
         if (c.id % 3 == 0)
             dues.insert(c.id, c.openingBalance * 2);
     const QStringList typed{u"k"_s, u"ka"_s, u"kar"_s, u"017"_s, u"রহ"_s, u"বাজার"_s};
-    int i = 0;
-    for (auto _ : state) {
-        PartyFilter f;
-        f.query = typed[i++ % typed.size()];
-        f.balance = BalanceFilter::Due;
-        f.dues = &dues;
-        std::vector<int> rows = index.filter(u"customer"_s, f);
-        index.sort(rows, u"balance"_s, false, &dues);
-        benchmark::DoNotOptimize(rows.data());
-        state.counters["rows"] = double(rows.size());
-    }
+    int i = 0, j = 0;
+    bench::inTurns(state, "party list keystroke, 50,000, dues by balance", "a plain search and sort", 1.5,
+        [&] {
+            PartyFilter f;
+            f.query = typed[i++ % typed.size()];
+            f.balance = BalanceFilter::Due;
+            f.dues = &dues;
+            std::vector<int> rows = index.filter(u"customer"_s, f);
+            index.sort(rows, u"balance"_s, false, &dues);
+            benchmark::DoNotOptimize(rows.data());
+            state.counters["rows"] = double(rows.size());
+        },
+        [&] {
+            std::vector<int> rows = plainSearch(index.rows(), typed[j++ % typed.size()], &dues);
+            std::sort(rows.begin(), rows.end(), [&](int a, int b) {
+                return dues.value(index.rows()[size_t(a)].id) > dues.value(index.rows()[size_t(b)].id);
+            });
+            benchmark::DoNotOptimize(rows.data());
+        });
 }
 BENCHMARK(BM_PartyListKeystroke)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -79,15 +120,21 @@ void BM_PartyListKeystrokeByName(benchmark::State& state)
     const QStringList typed{u"k"_s, u"ka"_s, u"kar"_s, u"017"_s, u"রহ"_s, u"বাজার"_s};
     std::vector<int> warm = index.filter(u"customer"_s, {});
     index.sort(warm, u"name"_s, true, nullptr); // the order is worked out once per delivered list
-    int i = 0;
-    for (auto _ : state) {
-        PartyFilter f;
-        f.query = typed[i++ % typed.size()];
-        std::vector<int> rows = index.filter(u"customer"_s, f);
-        index.sort(rows, u"name"_s, i % 2 == 0, nullptr);
-        benchmark::DoNotOptimize(rows.data());
-        state.counters["rows"] = double(rows.size());
-    }
+    int i = 0, j = 0;
+    bench::inTurns(state, "party list keystroke, 50,000, by name", "a plain search and sort", 1.5,
+        [&] {
+            PartyFilter f;
+            f.query = typed[i++ % typed.size()];
+            std::vector<int> rows = index.filter(u"customer"_s, f);
+            index.sort(rows, u"name"_s, i % 2 == 0, nullptr);
+            benchmark::DoNotOptimize(rows.data());
+            state.counters["rows"] = double(rows.size());
+        },
+        [&] {
+            std::vector<int> rows = plainSearch(index.rows(), typed[j++ % typed.size()], nullptr);
+            plainSortByName(index.rows(), rows, j % 2 == 0);
+            benchmark::DoNotOptimize(rows.data());
+        });
 }
 BENCHMARK(BM_PartyListKeystrokeByName)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -95,11 +142,21 @@ BENCHMARK(BM_PartyListKeystrokeByName)->Unit(benchmark::kMillisecond)->UseRealTi
 void BM_PartyListDelivery(benchmark::State& state)
 {
     const auto rows = benchContacts(50000);
-    for (auto _ : state) {
-        PartyFilterIndex index;
-        index.reset(rows);
-        benchmark::DoNotOptimize(index.rows().data());
-    }
+    bench::inTurns(state, "party list delivered, 50,000", "the same texts folded with a plain toLower", 2.0,
+        [&] {
+            PartyFilterIndex index;
+            index.reset(rows);
+            benchmark::DoNotOptimize(index.rows().data());
+        },
+        [&] {
+            std::vector<QString> folded;
+            folded.reserve(rows.size());
+            for (const Customer& c : rows)
+                folded.push_back((c.name + u' ' + c.phone.value_or(QString()) + u' ' + c.address.value_or(QString()) + u' '
+                    + c.areaZone.value_or(QString()))
+                        .toLower());
+            benchmark::DoNotOptimize(folded.data());
+        });
 }
 BENCHMARK(BM_PartyListDelivery)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -107,11 +164,17 @@ void BM_PartyListSortOnly(benchmark::State& state)
 {
     PartyFilterIndex index;
     index.reset(benchContacts(50000));
-    for (auto _ : state) {
-        std::vector<int> rows = index.filter(u"customer"_s, {});
-        index.sort(rows, u"name"_s, true, nullptr);
-        benchmark::DoNotOptimize(rows.data());
-    }
+    bench::inTurns(state, "party list sorted by name, 50,000", "a plain search and sort", 1.5,
+        [&] {
+            std::vector<int> rows = index.filter(u"customer"_s, {});
+            index.sort(rows, u"name"_s, true, nullptr);
+            benchmark::DoNotOptimize(rows.data());
+        },
+        [&] {
+            std::vector<int> rows = plainSearch(index.rows(), QString(), nullptr);
+            plainSortByName(index.rows(), rows, true);
+            benchmark::DoNotOptimize(rows.data());
+        });
 }
 BENCHMARK(BM_PartyListSortOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -149,14 +212,30 @@ DueInputs dueInputs()
     return in;
 }
 
+// The baseline of the dues: one pass summing the same lists by party into a vector, no
+// map, no rules.
+void plainDuePass(const DueInputs& in)
+{
+    std::vector<double> sums(10001);
+    for (const auto* list : {&in.invoices, &in.purchases, &in.notes})
+        for (const DueDocument& d : *list)
+            sums[size_t(*d.partyId)] += d.total;
+    for (const auto* list : {&in.receipts, &in.payments})
+        for (const DuePayment& p : *list)
+            sums[size_t(*p.partyId)] -= p.amount;
+    benchmark::DoNotOptimize(sums.data());
+}
+
 void BM_PartyDues(benchmark::State& state)
 {
     const DueInputs in = dueInputs();
-    for (auto _ : state) {
-        const PartyDueMap c = computeCustomerDues(in.parties, in.invoices, in.receipts);
-        const PartyDueMap s = computeSupplierDues(in.parties, in.purchases, in.notes, in.payments);
-        benchmark::DoNotOptimize(c.size() + s.size());
-    }
+    bench::inTurns(state, "party dues, 10,000 parties, 110,000 documents", "one plain pass summing by party", 3.0,
+        [&] {
+            const PartyDueMap c = computeCustomerDues(in.parties, in.invoices, in.receipts);
+            const PartyDueMap s = computeSupplierDues(in.parties, in.purchases, in.notes, in.payments);
+            benchmark::DoNotOptimize(c.size() + s.size());
+        },
+        [&] { plainDuePass(in); });
 }
 BENCHMARK(BM_PartyDues)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -169,11 +248,14 @@ void BM_PartyDuesResolved(benchmark::State& state)
     for (const DueParty& p : in.parties)
         if (p.remoteId)
             server.insert(*p.remoteId, double(p.id % 977));
-    for (auto _ : state) {
-        const PartyDueMap c = resolveDues(computeCustomerDues(in.parties, in.invoices, in.receipts), in.parties, server);
-        const PartyDueMap s = resolveDues(computeSupplierDues(in.parties, in.purchases, in.notes, in.payments), in.parties, server);
-        benchmark::DoNotOptimize(c.size() + s.size());
-    }
+    bench::inTurns(state, "party dues with the server's balances laid over", "one plain pass summing by party", 3.0,
+        [&] {
+            const PartyDueMap c = resolveDues(computeCustomerDues(in.parties, in.invoices, in.receipts), in.parties, server);
+            const PartyDueMap s =
+                resolveDues(computeSupplierDues(in.parties, in.purchases, in.notes, in.payments), in.parties, server);
+            benchmark::DoNotOptimize(c.size() + s.size());
+        },
+        [&] { plainDuePass(in); });
     state.counters["server_parties"] = double(server.size());
 }
 BENCHMARK(BM_PartyDuesResolved)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -191,14 +273,19 @@ void BM_PartyDuesSyncBatch(benchmark::State& state)
     int worst = 0;
     std::vector<double> ms;
     int firstId = 100000;
+    auto rawDb = bench::openFreshDatabase(2);
+    std::vector<double> rawMs;
     PartyDuesProvider dues(*db);
     QObject::connect(&dues, &PartyDuesProvider::changed, [&] { ++recomputations; });
     while (!dues.ready())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     for (auto _ : state) {
         std::vector<QJsonObject> page;
-        for (const bench::BenchRow& r : bench::benchRows(500, firstId))
+        std::vector<bench::Raw> raw;
+        for (const bench::BenchRow& r : bench::benchRows(500, firstId)) {
             page.push_back(bench::changeOf(r));
+            raw.push_back(r.raw);
+        }
         firstId += 500;
         recomputations = 0;
         QElapsedTimer t;
@@ -213,31 +300,29 @@ void BM_PartyDuesSyncBatch(benchmark::State& state)
         while (settle.elapsed() < 300)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         worst = std::max(worst, recomputations);
+        // The baseline: the same rows inserted raw into a file of their own, then the
+        // customers' dues summed by one grouped statement.
+        rawMs.push_back(bench::msOf([&] {
+            QCoro::waitFor(rawDb->transaction([&raw](DbConnection& c) { bench::insertRaw(c, raw); }));
+            benchmark::DoNotOptimize(QCoro::waitFor(rawDb->run([](DbConnection& c) {
+                Statement st = c.prepare(u"SELECT customer_id, SUM(grand_total - paid_amount) FROM invoices GROUP BY customer_id"_s);
+                double sum = 0;
+                while (st.step())
+                    sum += st.value(1).toDouble();
+                return sum;
+            })));
+        }));
     }
     state.counters["recomputations_per_page"] = worst;
     state.counters["page_to_dues_median_ms"] = bench::medianOf(ms);
     state.counters["page_to_dues_p95_ms"] = bench::p95Of(ms);
     if (worst != 1)
         state.SkipWithError("a page of changes worked the dues out more than once");
+    bench::checkRatio(state, "a change-log page of 500 to the dues", bench::medianOf(ms),
+        "the rows inserted raw and the dues summed raw", bench::medianOf(rawMs), 2.5);
 }
 BENCHMARK(BM_PartyDuesSyncBatch)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
-// The floor: one pass summing the same lists by party into a vector, no map, no rules.
-void BM_PartyDuesPlainPass(benchmark::State& state)
-{
-    const DueInputs in = dueInputs();
-    for (auto _ : state) {
-        std::vector<double> sums(10001);
-        for (const auto* list : {&in.invoices, &in.purchases, &in.notes})
-            for (const DueDocument& d : *list)
-                sums[size_t(*d.partyId)] += d.total;
-        for (const auto* list : {&in.receipts, &in.payments})
-            for (const DuePayment& p : *list)
-                sums[size_t(*p.partyId)] -= p.amount;
-        benchmark::DoNotOptimize(sums.data());
-    }
-}
-BENCHMARK(BM_PartyDuesPlainPass)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_AreaClusters(benchmark::State& state)
 {
@@ -262,11 +347,36 @@ void BM_AreaClusters(benchmark::State& state)
         c.areaZone = n;
         contacts.push_back(c);
     }
-    for (auto _ : state) {
-        const auto clusters = areaClusters(contacts);
-        benchmark::DoNotOptimize(clusters.size());
-        state.counters["clusters"] = double(clusters.size());
-    }
+    // The baseline: every pair of the distinct folded names compared with a plain edit
+    // distance, a table per pair.
+    std::vector<QString> names;
+    for (const QString& n : seen)
+        names.push_back(n.toLower());
+    const auto plainDistance = [](const QString& a, const QString& b) {
+        std::vector<std::vector<int>> d(size_t(a.size()) + 1, std::vector<int>(size_t(b.size()) + 1));
+        for (qsizetype i = 0; i <= a.size(); ++i)
+            d[size_t(i)][0] = int(i);
+        for (qsizetype j = 0; j <= b.size(); ++j)
+            d[0][size_t(j)] = int(j);
+        for (qsizetype i = 1; i <= a.size(); ++i)
+            for (qsizetype j = 1; j <= b.size(); ++j)
+                d[size_t(i)][size_t(j)] = std::min({d[size_t(i - 1)][size_t(j)] + 1, d[size_t(i)][size_t(j - 1)] + 1,
+                    d[size_t(i - 1)][size_t(j - 1)] + (a[i - 1] == b[j - 1] ? 0 : 1)});
+        return d[size_t(a.size())][size_t(b.size())];
+    };
+    bench::inTurns(state, "area clusters of 2,000 names", "every pair compared with a plain edit distance", 1.0,
+        [&] {
+            const auto clusters = areaClusters(contacts);
+            benchmark::DoNotOptimize(clusters.size());
+            state.counters["clusters"] = double(clusters.size());
+        },
+        [&] {
+            int close = 0;
+            for (size_t i = 0; i < names.size(); ++i)
+                for (size_t j = i + 1; j < names.size(); ++j)
+                    close += plainDistance(names[i], names[j]) * 5 <= int(std::max(names[i].size(), names[j].size()));
+            benchmark::DoNotOptimize(close);
+        });
 }
 BENCHMARK(BM_AreaClusters)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
@@ -276,11 +386,19 @@ void BM_PartyListPdf(benchmark::State& state)
     job.title = u"গ্রাহক তালিকা"_s;
     job.today = QDate(2026, 7, 1);
     job.rows = benchContacts(1000);
-    for (auto _ : state) {
-        const QByteArray pdf = partyListPdf(job);
-        benchmark::DoNotOptimize(pdf.size());
-        state.counters["pdf_mb"] = double(pdf.size()) / 1048576.0;
-    }
+    // The baseline: the title and each contact's name, phone, address and area drawn as
+    // plain QPainter text.
+    QList<QStringList> plain{{job.title}};
+    for (const Customer& c : job.rows)
+        plain << QStringList{c.name, c.phone.value_or(QString()), c.address.value_or(QString()), c.areaZone.value_or(QString()),
+            QString::number(c.openingBalance)};
+    bench::inTurns(state, "party list PDF, 1,000 contacts", "the same texts as plain QPainter text", 2.0,
+        [&] {
+            const QByteArray pdf = partyListPdf(job);
+            benchmark::DoNotOptimize(pdf.size());
+            state.counters["pdf_mb"] = double(pdf.size()) / 1048576.0;
+        },
+        [&] { benchmark::DoNotOptimize(bench::plainPdf(plain, QString::fromLatin1(Fonts::bengaliFamily)).size()); });
 }
 BENCHMARK(BM_PartyListPdf)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 

@@ -6,6 +6,7 @@
 // - from a payment written to the page showing it: the write, the worker re-reading the
 //   payments, the delivery and the same recomputation.
 #include "core/database/database_provider.h"
+#include "core/database/statement.h"
 #include "features/accounting/providers/party_profile_controller.h"
 #include "main.h"
 #include "bench_database.h"
@@ -68,6 +69,21 @@ ProfileEnv& profileEnv()
     return env;
 }
 
+// The baseline: the customer's invoices and payments read raw in date order and the
+// running balance added up, as a hand-written statement of account would.
+double rawLedger(DbConnection& c, qint64 customer, const QString& invoices = u"invoices"_s,
+    const QString& payments = u"customer_payments"_s)
+{
+    Statement st = c.prepare(u"SELECT created_at, grand_total * COALESCE(exchange_rate, 1), paid_amount, 1 FROM "_s + invoices
+        + u" WHERE customer_id = ?1 AND status <> 'draft' UNION ALL SELECT date, 0, amount, 2 FROM "_s + payments
+        + u" WHERE customer_id = ?1 AND status = 'confirmed' ORDER BY 1, 4"_s);
+    st.bind(1, customer);
+    double balance = 0;
+    while (st.step())
+        balance += st.value(1).toDouble() - st.value(2).toDouble();
+    return balance;
+}
+
 void settle(PartyProfileController& ctl, int payments)
 {
     while (ctl.payments()->rowCount() < payments || ctl.documents()->rowCount() == 0)
@@ -82,18 +98,15 @@ void BM_CustomerPageRecompute(benchmark::State& state)
     ctl.setContact(env.row);
     ctl.start();
     settle(ctl, 1);
-    std::vector<double> ms;
-    for (auto _ : state) {
-        QElapsedTimer t;
-        t.start();
-        ctl.rebuild();
-        for (int i = 0; i < 20; ++i)
-            for (int role = ProfileLedgerModel::IncomingRole; role <= ProfileLedgerModel::BalanceRole; ++role)
-                benchmark::DoNotOptimize(ctl.ledger()->data(ctl.ledger()->index(i), role));
-        ms.push_back(double(t.nsecsElapsed()) / 1e6);
-    }
-    state.counters["median_ms"] = bench::medianOf(ms);
-    state.counters["p95_ms"] = bench::p95Of(ms);
+    bench::inTurns(state, "customer page recomputed, 5,000 invoices and payments",
+        "the same entries read raw with a running balance", 2.0,
+        [&] {
+            ctl.rebuild();
+            for (int i = 0; i < 20; ++i)
+                for (int role = ProfileLedgerModel::IncomingRole; role <= ProfileLedgerModel::BalanceRole; ++role)
+                    benchmark::DoNotOptimize(ctl.ledger()->data(ctl.ledger()->index(i), role));
+        },
+        [&] { benchmark::DoNotOptimize(waitProfile(env.db->run([id = env.customer](DbConnection& c) { return rawLedger(c, id); }))); });
     state.counters["invoices"] = ctl.documents()->rowCount();
     state.counters["payments"] = ctl.payments()->rowCount();
     state.counters["entries"] = ctl.ledger()->rowCount();
@@ -108,7 +121,12 @@ void BM_CustomerPageAfterPayment(benchmark::State& state)
     ctl.setContact(env.row);
     ctl.start();
     settle(ctl, 1);
-    std::vector<double> ms;
+    waitProfile(env.db->run([](DbConnection& c) {
+        c.execute(u"CREATE TABLE IF NOT EXISTS bench_invoices AS SELECT * FROM invoices"_s);
+        c.execute(u"CREATE TABLE IF NOT EXISTS bench_payments AS SELECT * FROM customer_payments"_s);
+        return 0;
+    }));
+    std::vector<double> ms, rawMs;
     int serial = 0;
     for (auto _ : state) {
         const int before = ctl.payments()->rowCount();
@@ -122,9 +140,20 @@ void BM_CustomerPageAfterPayment(benchmark::State& state)
         }));
         settle(ctl, before + 1);
         ms.push_back(double(t.nsecsElapsed()) / 1e6);
+        // The baseline: the same insert, then the entries read raw, in unwatched copies
+        // of the rows so the page's own re-read does not queue in front of it.
+        t.restart();
+        benchmark::DoNotOptimize(waitProfile(env.db->run([id = env.customer, n = serial](DbConnection& c) {
+            c.execute(u"INSERT INTO bench_payments (payment_no, customer_id, date, amount, payment_method, status) "
+                      u"VALUES (?, ?, ?, 100, 'bkash', 'confirmed')"_s,
+                {u"RAW-"_s + QString::number(n), id, QDateTime::currentDateTime().toSecsSinceEpoch()});
+            return rawLedger(c, id, u"bench_invoices"_s, u"bench_payments"_s);
+        })));
+        rawMs.push_back(double(t.nsecsElapsed()) / 1e6);
     }
-    state.counters["median_ms"] = bench::medianOf(ms);
     state.counters["p95_ms"] = bench::p95Of(ms);
+    bench::checkRatio(state, "customer page after a payment", bench::medianOf(ms), "a raw insert and the entries read raw",
+        bench::medianOf(rawMs), 2.0);
 }
 BENCHMARK(BM_CustomerPageAfterPayment)->Iterations(40)->Unit(benchmark::kMillisecond);
 

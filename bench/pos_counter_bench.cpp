@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <cstdio>
 
 using namespace Qt::Literals::StringLiterals;
 using namespace brovan;
@@ -121,7 +122,7 @@ BENCHMARK(BM_CounterReady)->Unit(benchmark::kMillisecond)->UseManualTime()->Iter
 void BM_CounterReadOnly(benchmark::State& state)
 {
     AppDatabase* db = posEnv().db;
-    std::vector<double> samples;
+    std::vector<double> samples, raw;
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
@@ -145,8 +146,11 @@ void BM_CounterReadOnly(benchmark::State& state)
         state.counters["read_ms"] = readMs;
         samples.push_back(ms);
         state.SetIterationTime(ms / 1000);
+        raw.push_back(rawCounterReadMs());
     }
     putStats(state, samples);
+    bench::checkRatio(state, "counter read and grid filled", bench::medianOf(samples), "the same rows read raw",
+        bench::medianOf(raw), 2.0);
 }
 BENCHMARK(BM_CounterReadOnly)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
@@ -157,7 +161,7 @@ void BM_CounterKeystroke(benchmark::State& state)
     FastBillingController ctl;
     waitReady(ctl);
     const QStringList searches{u"soap 12"_s, u"তেল"_s, u"biscuit 9"_s, u"zzz"_s, u"t"_s};
-    std::vector<double> samples;
+    std::vector<double> samples, raw;
     for (auto _ : state) {
         for (const QString& word : searches) {
             for (int len = 1; len <= word.size(); ++len) {
@@ -165,6 +169,19 @@ void BM_CounterKeystroke(benchmark::State& state)
                 t.start();
                 ctl.setSearchText(word.left(len));
                 samples.push_back(double(t.nsecsElapsed()) / 1e6);
+                // The baseline: the same text as one LIKE statement over the active
+                // products' names, barcodes and SKUs, the matching ids read.
+                t.restart();
+                benchmark::DoNotOptimize(QCoro::waitFor(posEnv().db->run([like = u"%"_s + word.left(len) + u"%"_s](DbConnection& c) {
+                    Statement st = c.prepare(u"SELECT id FROM products WHERE is_active = 1 AND (name LIKE ?1 OR barcode LIKE ?1 "
+                                             u"OR sku LIKE ?1)"_s);
+                    st.bind(1, like);
+                    qint64 n = 0;
+                    while (st.step())
+                        ++n;
+                    return n;
+                })));
+                raw.push_back(double(t.nsecsElapsed()) / 1e6);
             }
             QElapsedTimer t;
             t.start();
@@ -174,6 +191,9 @@ void BM_CounterKeystroke(benchmark::State& state)
     }
     state.counters["keystrokes"] = double(samples.size());
     putStats(state, samples);
+    std::printf("counter keystroke, 95th percentile: %.2f ms (a frame at 60 Hz: 16.7 ms)\n", bench::p95Of(samples));
+    bench::checkRatio(state, "counter keystroke, 100,000 products", bench::medianOf(samples), "the raw filter query",
+        bench::medianOf(raw), 2.0);
 }
 BENCHMARK(BM_CounterKeystroke)->Unit(benchmark::kMillisecond)->Iterations(5);
 

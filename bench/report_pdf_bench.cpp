@@ -6,8 +6,11 @@
 #include "core/ui/fonts.h"
 
 #include "bench_main.h"
+#include "bench_pdf.h"
+#include "bench_ratio.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <benchmark/benchmark.h>
 
@@ -26,14 +29,24 @@ static ReportDoc report(int rows)
     return doc;
 }
 
+// The baseline: the title, header and every row drawn as plain QPainter text, 40 rows a
+// page.
+static QByteArray plainReport(const ReportDoc& doc)
+{
+    QList<QStringList> rows{{doc.title}, doc.columns};
+    for (const auto& r : doc.rows)
+        rows << r;
+    return bench::plainPdf(rows, QString::fromLatin1(Fonts::bengaliFamily));
+}
+
 static void BM_BengaliReportPdf(benchmark::State& state)
 {
     const ReportDoc doc = report(int(state.range(0)));
-    for (auto _ : state) {
-        const QByteArray pdf = QCoro::waitFor(reportPdfBytes(doc));
-        benchmark::DoNotOptimize(pdf.size());
-        state.counters["pdf_kb"] = double(pdf.size()) / 1024;
-    }
+    QByteArray pdf;
+    bench::inTurns(state, "report PDF, 2,000 Bengali rows", "the same texts as plain QPainter text", 2.0,
+        [&] { pdf = QCoro::waitFor(reportPdfBytes(doc)); },
+        [&] { benchmark::DoNotOptimize(plainReport(doc).size()); });
+    state.counters["pdf_kb"] = double(pdf.size()) / 1024;
 }
 BENCHMARK(BM_BengaliReportPdf)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
@@ -47,9 +60,15 @@ static void BM_SalaryRegisterPdf(benchmark::State& state)
             {u"department"_s, i % 2 ? u"বিক্রয়"_s : u"গুদাম"_s}, {u"gross"_s, 14000.0 + i}, {u"netSalary"_s, 13300.0 + i}};
     const QVariantMap value{{u"rows"_s, rows}, {u"gross"_s, 2.9e7}, {u"netSalary"_s, 2.75e7}, {u"incomeTax"_s, 0.0},
         {u"providentFund"_s, 1.4e6}};
+    const ReportDoc once = ReportActionsController::docFromVariant(HrReportsController::documentOf(0, value, u"১১/২০২৬"_s));
+    std::vector<double> ms, plainMs;
     for (auto _ : state) {
+        plainMs.push_back(bench::msOf([&] { benchmark::DoNotOptimize(plainReport(once).size()); }));
+        QElapsedTimer t;
+        t.start();
         const ReportDoc doc = ReportActionsController::docFromVariant(HrReportsController::documentOf(0, value, u"১১/২০২৬"_s));
         const QByteArray pdf = QCoro::waitFor(reportPdfBytes(doc));
+        ms.push_back(double(t.nsecsElapsed()) / 1e6);
         benchmark::DoNotOptimize(pdf.size());
         // BROVAN_BENCH_PDF_OUT keeps the last file, to look at its pages.
         if (const QString out = qEnvironmentVariable("BROVAN_BENCH_PDF_OUT"); !out.isEmpty()) {
@@ -59,14 +78,17 @@ static void BM_SalaryRegisterPdf(benchmark::State& state)
         }
         state.counters["pdf_kb"] = double(pdf.size()) / 1024;
     }
+    bench::checkRatio(state, "salary register PDF, 2,000 employees", bench::medianOf(ms),
+        "the same texts as plain QPainter text", bench::medianOf(plainMs), 2.0);
 }
 BENCHMARK(BM_SalaryRegisterPdf)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 static void BM_ShapeOnly(benchmark::State& state)
 {
     const ReportDoc doc = report(int(state.range(0)));
-    for (auto _ : state)
-        benchmark::DoNotOptimize(shapeReportTexts(doc).size());
+    bench::inTurns(state, "report texts shaped, 2,000 rows", "the whole report as plain QPainter text", 1.0,
+        [&] { benchmark::DoNotOptimize(shapeReportTexts(doc).size()); },
+        [&] { benchmark::DoNotOptimize(plainReport(doc).size()); });
 }
 BENCHMARK(BM_ShapeOnly)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
@@ -74,8 +96,9 @@ static void BM_LayoutOnly(benchmark::State& state)
 {
     const ReportDoc base = report(int(state.range(0)));
     const ReportDoc doc = base.withShaped(shapeReportTexts(base));
-    for (auto _ : state)
-        benchmark::DoNotOptimize(renderReportPdf(doc).size());
+    bench::inTurns(state, "report laid out and written, 2,000 rows", "the whole report as plain QPainter text", 1.0,
+        [&] { benchmark::DoNotOptimize(renderReportPdf(doc).size()); },
+        [&] { benchmark::DoNotOptimize(plainReport(base).size()); });
 }
 BENCHMARK(BM_LayoutOnly)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 

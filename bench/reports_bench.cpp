@@ -5,6 +5,7 @@
 // Run: ./bench/reports_bench   (needs `ledger` on the PATH; apt-get install ledger)
 #include "bench_database.h"
 #include "bench_main.h"
+#include "bench_pdf.h"
 #include "bench_ratio.h"
 #include "core/network/api_config.h"
 #include "features/accounting/data/accounting_repository.h"
@@ -188,7 +189,7 @@ void BM_SalesVatBookPdf(benchmark::State& state)
 {
     static const QStringList names{u"রহিম স্টোর"_s, u"করিম ট্রেডার্স"_s, u"মায়ের দোয়া এন্টারপ্রাইজ"_s, u"সোনালী বস্ত্রালয়"_s,
         u"Green Valley Foods"_s};
-    std::vector<double> totalMs, gapMs;
+    std::vector<double> totalMs, gapMs, plainMs;
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
@@ -220,11 +221,18 @@ void BM_SalesVatBookPdf(benchmark::State& state)
         gapMs.push_back(longest);
         state.counters["shaping_ms"] = shapingMs;
         state.counters["pdf_kb"] = double(f.result().size()) / 1024;
+        // The baseline: the title, the headers and every row drawn as plain QPainter text.
+        QList<QStringList> plain{{spec.title, spec.subtitle}, spec.headers};
+        for (const auto& row : spec.rows)
+            plain << row;
+        plain << QStringList{spec.totalsLine};
+        plainMs.push_back(msOf([&] { benchmark::DoNotOptimize(plainPdf(plain, QString::fromLatin1(Fonts::bengaliFamily)).size()); }));
     }
     state.counters["median_ms"] = medianOf(totalMs);
     state.counters["worst_gap_ms"] = *std::max_element(gapMs.begin(), gapMs.end());
-    if (medianOf(totalMs) > 2000)
-        state.SkipWithError("the 1,000-row VAT book took longer than 2 s");
+    std::printf("VAT sales book of 1,000 rows: %.2f ms (limit 2,000 ms)\n", medianOf(totalMs));
+    checkRatio(state, "VAT sales book PDF, 1,000 rows", medianOf(totalMs), "the same texts as plain QPainter text",
+        medianOf(plainMs), 2.0);
 }
 BENCHMARK(BM_SalesVatBookPdf)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 

@@ -3,6 +3,7 @@
 // transaction), and the kitchen display with 500 open tickets showing a ticket's move
 // (from the write to the controller's new lists), with the median and 95th percentile.
 #include "core/database/database_provider.h"
+#include "core/database/statement.h"
 #include "features/restaurant/providers/restaurant_controllers.h"
 #include "features/restaurant/providers/restaurant_provider.h"
 #include "main.h"
@@ -77,15 +78,30 @@ void BM_AddDish(benchmark::State& state)
 {
     RestaurantEnv& env = restaurantEnv();
     const RestaurantService service = RestaurantService::forCurrentDatabase();
-    std::vector<double> ms;
-    for (auto _ : state) {
-        QElapsedTimer t;
-        t.start();
-        waitDish(service.addItem(env.openOrder, env.dish, {{u"Size"_s, u"Full"_s, 160}}, 1));
-        ms.push_back(double(t.nsecsElapsed()) / 1e6);
-    }
-    state.counters["median_ms"] = bench::medianOf(ms);
-    state.counters["p95_ms"] = bench::p95Of(ms);
+    // The baseline: the line, the order's totals summed again and both outbox rows as
+    // plain statements in one transaction.
+    bench::measureAgainstRaw(
+        state, "dish added to an open order", 2.0,
+        [&](int) { waitDish(service.addItem(env.openOrder, env.dish, {{u"Size"_s, u"Full"_s, 160}}, 1)); },
+        [&](int serial) {
+            waitDish(env.db->transaction([order = env.openOrder, serial](DbConnection& c) {
+                c.execute(u"INSERT INTO restaurant_order_items (order_id, name, quantity, unit_price, line_total, "
+                          u"kot_status) VALUES (?, ?, 1, 480, 480, 'pending')"_s,
+                    {order, u"Raw dish "_s + QString::number(serial)});
+                const qint64 id = c.lastInsertRowId();
+                c.execute(u"UPDATE restaurant_orders SET subtotal = (SELECT SUM(line_total) FROM restaurant_order_items "
+                          u"WHERE order_id = ?1), total_amount = (SELECT SUM(line_total) FROM restaurant_order_items "
+                          u"WHERE order_id = ?1) WHERE id = ?1"_s,
+                    {order});
+                c.execute(u"INSERT INTO sync_queues (operation, entity_type, local_id, payload) VALUES ('CREATE', "
+                          u"'RestaurantOrderItem', ?, '{}')"_s,
+                    {id});
+                c.execute(u"INSERT INTO sync_queues (operation, entity_type, local_id, payload) VALUES ('UPDATE', "
+                          u"'RestaurantOrder', ?, '{}')"_s,
+                    {order});
+                return 0;
+            }));
+        });
 }
 BENCHMARK(BM_AddDish)->Iterations(200)->Unit(benchmark::kMillisecond);
 
@@ -100,10 +116,15 @@ void BM_KitchenShowsAMove(benchmark::State& state)
         for (const SqlRow& r : c.query(u"SELECT id FROM restaurant_order_items WHERE kot_status = 'pending' ORDER BY id"_s))
             tickets.push_back(r.value(u"id"_s).toLongLong());
     }));
+    waitDish(env.db->run([](DbConnection& c) {
+        // The copy carries the table's index of the queue.
+        c.execute(u"CREATE TABLE IF NOT EXISTS bench_kitchen_items AS SELECT * FROM restaurant_order_items"_s);
+        c.execute(u"CREATE INDEX IF NOT EXISTS bench_kitchen_queue ON bench_kitchen_items (kot_status, created_at)"_s);
+    }));
     size_t next = 0;
-    std::vector<double> ms;
+    std::vector<double> ms, rawMs;
     for (auto _ : state) {
-        if (next >= tickets.size()) {
+        if (next + 1 >= tickets.size()) {
             state.SkipWithError("out of tickets");
             break;
         }
@@ -124,9 +145,25 @@ void BM_KitchenShowsAMove(benchmark::State& state)
         QObject::disconnect(c);
         if (int(kitchen.preparingItems().size()) != cooking + 1)
             state.SkipWithError("the move did not show");
+        // The baseline: the same one-row update of another ticket, then the kitchen's
+        // queue read raw, in an unwatched copy of the items so the display's own re-read
+        // does not queue in front of it.
+        const qint64 other = tickets[next++];
+        t.restart();
+        benchmark::DoNotOptimize(waitDish(env.db->run([other](DbConnection& db) {
+            db.execute(u"UPDATE bench_kitchen_items SET kot_status = 'preparing' WHERE id = ?"_s, {other});
+            Statement st = db.prepare(u"SELECT id, order_id, name, quantity, kot_status, created_at FROM bench_kitchen_items "
+                                      u"WHERE kot_status IN ('pending', 'preparing') ORDER BY created_at ASC, id ASC"_s);
+            qsizetype n = 0;
+            while (st.step())
+                n += st.value(2).toString().size() + st.value(4).toString().size();
+            return n;
+        })));
+        rawMs.push_back(double(t.nsecsElapsed()) / 1e6);
     }
-    state.counters["median_ms"] = bench::medianOf(ms);
     state.counters["p95_ms"] = bench::p95Of(ms);
+    bench::checkRatio(state, "kitchen display shows a move", bench::medianOf(ms), "a raw update and read of the queue",
+        bench::medianOf(rawMs), 2.0);
 }
 BENCHMARK(BM_KitchenShowsAMove)->Iterations(100)->Unit(benchmark::kMillisecond);
 

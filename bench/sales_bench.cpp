@@ -19,6 +19,8 @@
 #include <QUuid>
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <algorithm>
+#include <cmath>
 
 using namespace Qt::Literals::StringLiterals;
 using namespace brovan;
@@ -149,17 +151,48 @@ void BM_CartLineChange(benchmark::State& state)
         p.vatRate = i % 2 ? 15 : 5;
         cart.addItemWithDetails(p, 1 + i % 5, p.salePrice);
     }
-    std::vector<double> ms;
-    int k = 0;
-    for (auto _ : state) {
-        QElapsedTimer t;
-        t.start();
-        cart.updateQuantity(1 + k % 200, 1 + k % 9);
-        benchmark::DoNotOptimize(cart.state().grandTotal());
-        ms.push_back(t.nsecsElapsed() / 1e6);
-        ++k;
-    }
-    state.counters["p95_ms"] = p95Of(ms);
+    // The baseline: the same 200 lines priced again by a plain loop, each line's
+    // promotions found by scanning the list, then the bill promotions by their minimum.
+    struct PlainLine {
+        qint64 id;
+        double price, qty, vat;
+    };
+    std::vector<PlainLine> plain;
+    for (int i = 1; i <= 200; ++i)
+        plain.push_back({i, double(10 + i % 37), double(1 + i % 5), i % 2 ? 15.0 : 5.0});
+    const auto plainTotal = [&] {
+        double total = 0;
+        for (const PlainLine& l : plain) {
+            const double gross = l.price * l.qty;
+            double best = 0;
+            for (const Promotion& p : list) {
+                if (p.productId != l.id || !p.isActive || now < *p.startDate || now > *p.endDate)
+                    continue;
+                const double off = p.type == u"percent"_s ? gross * p.value / 100
+                    : p.type == u"flat"_s                 ? std::min(gross, p.value * l.qty)
+                                                          : std::floor(l.qty / (p.buyQty + p.getQty)) * p.getQty * l.price;
+                best = std::max(best, off);
+            }
+            total += (gross - best) * (1 + l.vat / 100);
+        }
+        double bill = 0;
+        for (const Promotion& p : list)
+            if (!p.productId && total >= p.minAmount)
+                bill = std::max(bill, p.type == u"percent"_s ? total * p.value / 100 : p.value);
+        return total - bill;
+    };
+    int k = 0, m = 0;
+    bench::inTurns(state, "cart line change, 200 lines, 200 promotions", "the cart priced again by a plain loop", 2.0,
+        [&] {
+            cart.updateQuantity(1 + k % 200, 1 + k % 9);
+            benchmark::DoNotOptimize(cart.state().grandTotal());
+            ++k;
+        },
+        [&] {
+            plain[size_t(m % 200)].qty = 1 + m % 9;
+            benchmark::DoNotOptimize(plainTotal());
+            ++m;
+        });
     state.counters["promo"] = cart.state().promoDiscount();
 }
 BENCHMARK(BM_CartLineChange)->Iterations(2000)->Unit(benchmark::kMicrosecond);

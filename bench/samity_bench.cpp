@@ -130,6 +130,10 @@ void BM_SamityRefreshBesideRawInserts(benchmark::State& state)
     state.counters["raw_rows/s"] = rows / rawSeconds;
     state.counters["apply_vs_raw_%"] = 100.0 * rawSeconds / applySeconds;
     state.counters["apply_3_txns_vs_raw_%"] = 100.0 * rawSeconds / wholeSeconds;
+    // The part of the time that is the 50 page commits: the same appliers in three
+    // transactions, beside the same baseline.
+    std::printf("samity refresh in three transactions: %.2f ms, ratio %.2f to the raw inserts\n",
+        wholeSeconds * 1000 / double(state.iterations()), wholeSeconds / std::max(1e-9, rawSeconds));
     // At least 40 % of the raw inserts' speed: at most 2.5 times their time.
     checkRatio(state, "samity refresh of 25,000 rows in pages", applySeconds * 1000 / double(state.iterations()),
         "raw prepared inserts of the same rows", rawSeconds * 1000 / double(state.iterations()), 2.5);
@@ -188,6 +192,43 @@ void BM_SamityFilterAndFigures(benchmark::State& state)
     state.counters["fold_and_4_searches_worst_ms"] = filterMs;
     state.counters["search_per_keystroke_worst_ms"] = keystrokeMs;
     state.counters["summary_rollups_worst_ms"] = figuresMs;
+    // The baselines, after the measured runs: the four searches as a plain
+    // case-insensitive search of each active member's name, code and mobile; the figures
+    // as one plain pass summing the savings and the dues by member.
+    const auto plainSearches = [&] {
+        for (const QString& typed : {u"b"_s, u"be"_s, u"ber 9"_s, u"ber 99"_s}) {
+            std::vector<int> kept;
+            for (int k = 0; k < int(members.size()); ++k) {
+                const SamityMember& m = members[size_t(k)];
+                if (m.status == u"active"_s
+                    && (m.name.contains(typed, Qt::CaseInsensitive) || m.memberCode.value_or(QString()).contains(typed, Qt::CaseInsensitive)
+                        || m.mobile.value_or(QString()).contains(typed, Qt::CaseInsensitive)))
+                    kept.push_back(k);
+            }
+            benchmark::DoNotOptimize(kept.data());
+        }
+    };
+    const auto plainFigures = [&] {
+        std::vector<double> saved(members.size() + 1), due(members.size() + 1);
+        for (const SamitySavingsAccount& a : accounts)
+            saved[size_t(a.memberId.value_or(0))] += a.balance;
+        for (const SamityLoan& l : loans)
+            due[size_t(l.memberId.value_or(0))] += l.totalDue;
+        double active = 0;
+        for (const SamityMember& m : members)
+            active += m.status == u"active"_s ? saved[size_t(m.id)] + due[size_t(m.id)] : 0;
+        benchmark::DoNotOptimize(active);
+    };
+    std::vector<double> plainSearchMs, plainFiguresMs;
+    for (int k = 0; k < 20; ++k) {
+        plainSearchMs.push_back(msOf(plainSearches));
+        plainFiguresMs.push_back(msOf(plainFigures));
+    }
+    // Worst against worst: the measured loop keeps the longest of its runs.
+    checkRatio(state, "samity member search, 25,000, a keystroke (worst)", keystrokeMs,
+        "a plain case-insensitive search (worst)", *std::max_element(plainSearchMs.begin(), plainSearchMs.end()) / 4, 1.5);
+    checkRatio(state, "samity summary and rollups (worst)", figuresMs, "one plain pass summing by member (worst)",
+        *std::max_element(plainFiguresMs.begin(), plainFiguresMs.end()), 3.0);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "bench_database.h"
 #include "bench_main.h"
 #include "core/database/database_provider.h"
+#include "core/database/statement.h"
 #include "features/samity/providers/samity_hub_controller.h"
 #include "features/samity/providers/samity_loan_list_controller.h"
 #include "features/samity/providers/samity_member_list_controller.h"
@@ -12,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QTemporaryDir>
+#include <cstdio>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -64,17 +66,37 @@ void waitUntil(const std::function<bool()>& ready)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
+// The raw filter of a list: one LIKE statement, the matching rows' ids read.
+qsizetype rawIds(const QString& sql, const QString& typed)
+{
+    return QCoro::waitFor(samityEnv().db->run([sql, like = u"%"_s + typed.trimmed() + u"%"_s](DbConnection& c) {
+        Statement st = c.prepare(sql);
+        st.bind(1, like);
+        qsizetype n = 0;
+        while (st.step())
+            ++n;
+        return n;
+    }));
+}
+
 void BM_SamityLoanListKeystroke(benchmark::State& state)
 {
     samityEnv();
     SamityLoanListController ctl;
     waitUntil([&] { return !ctl.loading() && ctl.count() == kSamityLoans; });
     const QStringList typed{u"m"_s, u"m-"_s, u"m-0"_s, u"m-00"_s, u"m-001"_s, u"m-00"_s, u"m-0"_s, u"m-"_s, u"m"_s, QString()};
-    int i = 0;
-    for (auto _ : state) {
-        ctl.setSearchText(typed.at(i++ % typed.size()));
-        benchmark::DoNotOptimize(ctl.count());
-    }
+    int i = 0, j = 0;
+    bench::inTurns(state, "samity loan list keystroke, 5,000", "the raw filter query over loans and members", 2.0,
+        [&] {
+            ctl.setSearchText(typed.at(i++ % typed.size()));
+            benchmark::DoNotOptimize(ctl.count());
+        },
+        [&] {
+            benchmark::DoNotOptimize(rawIds(u"SELECT l.id FROM samity_loans l LEFT JOIN samity_members m ON m.id = l.member_id "
+                                            u"WHERE l.loan_no LIKE ?1 OR m.name LIKE ?1 OR m.member_code LIKE ?1 "
+                                            u"ORDER BY l.id DESC"_s,
+                typed.at(j++ % typed.size())));
+        });
 }
 BENCHMARK(BM_SamityLoanListKeystroke)->Unit(benchmark::kMillisecond);
 
@@ -85,11 +107,18 @@ void BM_SamityMemberListKeystroke(benchmark::State& state)
     SamityMemberListController ctl;
     waitUntil([&] { return !ctl.loading() && ctl.count() == kSamityMembers; });
     const QStringList typed{u"m"_s, u"me"_s, u"mem"_s, u"m-01"_s, u"m-012"_s, u"m-01"_s, u"mem"_s, u"me"_s, u"m"_s, QString()};
-    int i = 0;
-    for (auto _ : state) {
-        ctl.setSearchText(typed.at(i++ % typed.size()));
-        benchmark::DoNotOptimize(ctl.count());
-    }
+    int i = 0, j = 0;
+    bench::inTurns(state, "samity member list keystroke, 10,000", "the raw filter query over members", 2.0,
+        [&] {
+            ctl.setSearchText(typed.at(i++ % typed.size()));
+            benchmark::DoNotOptimize(ctl.count());
+        },
+        [&] {
+            benchmark::DoNotOptimize(rawIds(u"SELECT id FROM samity_members WHERE name LIKE ?1 OR member_code LIKE ?1 "
+                                            u"ORDER BY name, id"_s,
+                typed.at(j++ % typed.size())));
+        });
+    std::printf("samity member list keystroke: %.2f ms (limit 16 ms)\n", state.counters["median_ms"].value);
 }
 BENCHMARK(BM_SamityMemberListKeystroke)->Unit(benchmark::kMillisecond);
 
@@ -97,14 +126,32 @@ BENCHMARK(BM_SamityMemberListKeystroke)->Unit(benchmark::kMillisecond);
 void BM_SamityMemberDetailOpen(benchmark::State& state)
 {
     samityEnv();
-    qint64 id = 1;
-    for (auto _ : state) {
-        SamityMemberDetailController ctl;
-        ctl.setMemberId(id);
-        waitUntil([&] { return !ctl.member().isEmpty() && ctl.accounts().size() >= 2; });
-        benchmark::DoNotOptimize(ctl.loans().size());
-        id = 1 + (id * 13) % 9000;
-    }
+    qint64 id = 1, rawId = 2;
+    bench::inTurns(state, "samity member profile opened", "its four lists read raw", 2.0,
+        [&] {
+            SamityMemberDetailController ctl;
+            ctl.setMemberId(id);
+            waitUntil([&] { return !ctl.member().isEmpty() && ctl.accounts().size() >= 2; });
+            benchmark::DoNotOptimize(ctl.loans().size());
+            id = 1 + (id * 13) % 9000;
+        },
+        [&] {
+            benchmark::DoNotOptimize(QCoro::waitFor(samityEnv().db->run([m = rawId](DbConnection& c) {
+                qsizetype n = 0;
+                for (const char16_t* sql : {u"SELECT * FROM samity_members WHERE id = ?",
+                         u"SELECT * FROM samity_savings_accounts WHERE member_id = ? ORDER BY (status = 'active') DESC, id DESC",
+                         u"SELECT * FROM samity_loans WHERE member_id = ? ORDER BY (status = 'disbursed') DESC, id DESC",
+                         u"SELECT * FROM samity_savings_transactions WHERE member_id = ? ORDER BY txn_date DESC, id DESC"}) {
+                    Statement st = c.prepare(QString::fromUtf16(sql));
+                    st.bind(1, m);
+                    while (st.step())
+                        n += st.value(0).toLongLong() > 0;
+                }
+                return n;
+            })));
+            rawId = 1 + (rawId * 13) % 9000;
+        });
+    std::printf("samity member profile opened: %.2f ms (limit 100 ms)\n", state.counters["median_ms"].value);
 }
 BENCHMARK(BM_SamityMemberDetailOpen)->Unit(benchmark::kMillisecond)->Iterations(20);
 
@@ -131,13 +178,31 @@ void BM_SamityCentreOf500MembersTable(benchmark::State& state)
         warm.setCenter(centre);
         waitUntil([&] { return warm.members().size() == 500; });
     }
-    for (auto _ : state) {
-        SamityCenterDetailController ctl;
-        ctl.setCenter(centre);
-        if (ctl.members().size() != 500)
-            state.SkipWithError("the centre's members are not all there");
-        benchmark::DoNotOptimize(ctl.members().size());
-    }
+    // The baseline: the centre's members with their savings and loan due summed per
+    // member, in one statement, raw.
+    bench::inTurns(state, "samity centre of 500 members, its table", "the members and their sums, raw", 2.0,
+        [&] {
+            SamityCenterDetailController ctl;
+            ctl.setCenter(centre);
+            if (ctl.members().size() != 500)
+                state.SkipWithError("the centre's members are not all there");
+            benchmark::DoNotOptimize(ctl.members().size());
+        },
+        [&] {
+            benchmark::DoNotOptimize(QCoro::waitFor(env.db->run([](DbConnection& c) {
+                Statement st = c.prepare(u"SELECT m.id, m.name, m.member_code, s.total, l.due FROM samity_members m "
+                                         u"LEFT JOIN (SELECT member_id, SUM(balance) AS total FROM samity_savings_accounts "
+                                         u"GROUP BY member_id) s ON s.member_id = m.id "
+                                         u"LEFT JOIN (SELECT member_id, SUM(total_due) AS due FROM samity_loans "
+                                         u"GROUP BY member_id) l ON l.member_id = m.id "
+                                         u"WHERE m.center_remote_id = 'c-500' ORDER BY m.name, m.id"_s);
+                double sum = 0;
+                while (st.step())
+                    sum += st.value(3).toDouble() + st.value(4).toDouble() + double(st.value(1).toString().size());
+                return sum;
+            })));
+        });
+    std::printf("samity centre of 500 members: %.2f ms (limit 50 ms)\n", state.counters["median_ms"].value);
 }
 BENCHMARK(BM_SamityCentreOf500MembersTable)->Unit(benchmark::kMillisecond);
 

@@ -11,7 +11,10 @@
 #include "features/inventory/providers/stock_provider.h"
 #include "main.h"
 #include "platform/platform.h"
+#include "core/database/statement.h"
 #include "bench_main.h"
+#include "bench_ratio.h"
+#include "bench_database.h"
 #include "stock_raw_writes.h"
 
 #include <QCoreApplication>
@@ -79,29 +82,52 @@ std::vector<StockAdjustmentItemsCompanion> hundredLines()
     return lines;
 }
 
+// A 100-line adjustment against the same rows as plain prepared statements in one
+// transaction (stock_raw_writes.h), in turns.
 void BM_Adjustment100Lines(benchmark::State& state)
 {
     AppDatabase& db = *stockEnv().db;
     const auto lines = hundredLines();
-    int n = 0;
-    for (auto _ : state) {
-        const QString number = u"ADJ-B-"_s + QString::number(++n);
-        wait(db.run([&](DbConnection& c) {
-            return StockRepository::createAdjustmentWithItems(c, StockAdjustmentsCompanion::insert(number, u"correction"_s), lines);
-        }));
-    }
+    bench::measureAgainstRaw(
+        state, "stock adjustment of 100 lines", 2.0,
+        [&](int n) {
+            const QString number = u"ADJ-B-"_s + QString::number(n);
+            wait(db.run([&](DbConnection& c) {
+                return StockRepository::createAdjustmentWithItems(c, StockAdjustmentsCompanion::insert(number, u"correction"_s), lines);
+            }));
+        },
+        [&](int n) {
+            const QString number = u"ADJ-R-"_s + QString::number(n);
+            wait(db.transaction([&](DbConnection& c) { bench::rawAdjustmentWrites(c, number, kProducts); }));
+        });
 }
 
-// The same rows as plain prepared statements in one transaction: what the store may
-// not exceed twice.
-void BM_Raw100Lines(benchmark::State& state)
+// The raw filter a hand-written list would run for a typed text: one LIKE statement
+// over the movements' numbers and names, the matching ids read.
+qsizetype rawMovementFilter(AppDatabase& db, const QString& text)
 {
-    AppDatabase& db = *stockEnv().db;
-    int n = 0;
-    for (auto _ : state) {
-        const QString number = u"ADJ-R-"_s + QString::number(++n);
-        wait(db.transaction([&](DbConnection& c) { bench::rawAdjustmentWrites(c, number, kProducts); }));
-    }
+    return wait(db.run([like = u"%"_s + text + u"%"_s](DbConnection& c) {
+        Statement st = c.prepare(u"SELECT id FROM stock_movements WHERE reference_no LIKE ?1 OR product_name LIKE ?1 "
+                                 u"ORDER BY date DESC, id DESC"_s);
+        st.bind(1, like);
+        qsizetype n = 0;
+        while (st.step())
+            ++n;
+        return n;
+    }));
+}
+
+// Every movement read raw, newest first, the columns the list shows.
+qsizetype rawMovementRead(AppDatabase& db)
+{
+    return wait(db.run([](DbConnection& c) {
+        Statement st = c.prepare(u"SELECT id, product_id, product_name, movement_type, reference_type, reference_no, "
+                                 u"quantity, stock_before, stock_after, date FROM stock_movements ORDER BY date DESC, id DESC"_s);
+        qsizetype n = 0;
+        while (st.step())
+            n += st.value(2).toString().size() + st.value(5).toString().size();
+        return n;
+    }));
 }
 
 // A search typed letter by letter over the loaded list: the time of each keystroke.
@@ -115,6 +141,7 @@ void BM_MovementFilterKeystroke(benchmark::State& state)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     const QString typed = u"inv-1234"_s;
     int k = 0;
+    std::vector<double> ms, rawMs;
     for (auto _ : state) {
         const QString text = typed.left(1 + k % typed.size());
         ++k;
@@ -122,7 +149,11 @@ void BM_MovementFilterKeystroke(benchmark::State& state)
         ctl.search(text);
         benchmark::DoNotOptimize(ctl.count());
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        rawMs.push_back(bench::msOf([&] { benchmark::DoNotOptimize(rawMovementFilter(*stockEnv().db, text)); }));
     }
+    bench::checkRatio(state, "stock movement filter per keystroke, 200,000", bench::medianOf(ms), "the raw filter query",
+        bench::medianOf(rawMs), 2.0);
 }
 
 // A new delivery of all movements folded on the interface thread: the texts are
@@ -133,11 +164,16 @@ void BM_MovementDelivery(benchmark::State& state)
     StockMovementListController ctl;
     std::vector<StockMovement> rows = wait(stockEnv().db->select(StockMovementsTable(), u"ORDER BY date DESC, id DESC"_s));
     ctl.search(u"inv-12"_s);
+    std::vector<double> ms, rawMs;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         ctl.setRows(rows);
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        rawMs.push_back(bench::msOf([&] { benchmark::DoNotOptimize(rawMovementRead(*stockEnv().db)); }));
     }
+    bench::checkRatio(state, "stock movements folded on the interface thread, 200,000", bench::medianOf(ms),
+        "every movement read raw", bench::medianOf(rawMs), 2.0);
 }
 
 // The delivery as it now comes: read and folded on the database's worker, so the
@@ -148,20 +184,24 @@ void BM_MovementDeliveryFolded(benchmark::State& state)
     stockEnv();
     StockMovementListController ctl;
     ctl.search(u"inv-12"_s);
+    std::vector<double> ms, rawMs;
     for (auto _ : state) {
         // Read afresh each time, as a delivery comes: the rows it replaces are freed.
         FoldedMovements copy = wait(stockEnv().db->run(&StockRepository::foldedMovements));
         const auto start = std::chrono::steady_clock::now();
         ctl.setFolded(std::move(copy));
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        rawMs.push_back(bench::msOf([&] { benchmark::DoNotOptimize(rawMovementRead(*stockEnv().db)); }));
     }
+    // The interface thread's share only: a small part of reading the rows at all.
+    bench::checkRatio(state, "stock movements taken over on the interface thread, 200,000", bench::medianOf(ms),
+        "every movement read raw", bench::medianOf(rawMs), 0.25);
 }
 
 } // namespace
 
 BENCHMARK(BM_Adjustment100Lines)->Unit(benchmark::kMillisecond)->Iterations(30);
-BENCHMARK(BM_Raw100Lines)->Unit(benchmark::kMillisecond)->Iterations(30);
-BENCHMARK(BM_Adjustment100Lines)->Unit(benchmark::kMillisecond)->Iterations(30)->Name("BM_Adjustment100Lines_again");
 BENCHMARK(BM_MovementFilterKeystroke)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(32);
 BENCHMARK(BM_MovementDelivery)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_MovementDeliveryFolded)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -5,6 +5,7 @@
 // fresh file of the same schema in the same run. The UI thread's longest wait between
 // two timer ticks is watched meanwhile. The process is prepared as the program prepares it.
 #include "bench_database.h"
+#include "bench_ratio.h"
 #include "core/database/app_database.h"
 #include "core/database/db_scope.h"
 #include "core/sync/apply/change_applier_registry.h"
@@ -105,6 +106,10 @@ void BM_ApplyPagesBesideRawInserts(benchmark::State& state)
     state.counters["ui_max_gap_ms"] = double(worstGapNs) / 1e6;
     state.counters["ui_max_busy_ms"] = double(worstBusyNs) / 1e6;
     state.counters["ui_idle_max_gap_ms"] = double(idleNs) / 1e6;
+    // Applying does more than inserting (the keys mapped, the rows looked up, the
+    // conflicts decided): at least 40 % of the raw inserts' speed.
+    brovan::bench::checkRatio(state, "100 change-log pages of 500 applied", applySeconds * 1e3 / double(state.iterations()),
+        "raw inserts of the same rows", rawSeconds * 1e3 / double(state.iterations()), 2.5);
 }
 
 // The staff tables: 10,000 change-log rows (attendance of 100 employees, wage entries
@@ -227,6 +232,8 @@ void BM_HrChangeLogBesideRawInserts(benchmark::State& state)
     state.counters["apply_rows/s"] = rows / applySeconds;
     state.counters["raw_rows/s"] = rows / rawSeconds;
     state.counters["apply_vs_raw_%"] = 100.0 * rawSeconds / applySeconds;
+    brovan::bench::checkRatio(state, "10,000 staff change-log rows applied", applySeconds * 1e3 / double(state.iterations()),
+        "raw inserts of the same rows", rawSeconds * 1e3 / double(state.iterations()), 2.5);
 }
 
 void BM_LedgerAnswerMirrorBesideRawInserts(benchmark::State& state)
@@ -253,6 +260,8 @@ void BM_LedgerAnswerMirrorBesideRawInserts(benchmark::State& state)
     state.counters["mirror_rows/s"] = rows / mirrorSeconds;
     state.counters["raw_rows/s"] = rows / rawSeconds;
     state.counters["mirror_vs_raw_%"] = 100.0 * rawSeconds / mirrorSeconds;
+    brovan::bench::checkRatio(state, "2,000 wage ledger entries mirrored", mirrorSeconds * 1e3 / double(state.iterations()),
+        "raw inserts of the same entries", rawSeconds * 1e3 / double(state.iterations()), 2.5);
 }
 
 } // namespace

@@ -121,6 +121,11 @@ void BM_SeedAndPagesBesideRawInserts(benchmark::State& state)
     state.counters["ui_max_busy_seed_ms"] = double(seeding.busy) / 1e6;
     state.counters["ui_max_busy_pages_ms"] = double(paging.busy) / 1e6;
     state.counters["ui_idle_max_gap_ms"] = double(idleNs) / 1e6;
+    // Each run does more than the raw inserts (the request, the parse, the order of the
+    // tables, the cursor): at least 40 % of their speed.
+    checkRatio(state, "first seed of 100,000 rows", seeding.seconds * 1e3, "raw inserts of the same rows", rawSeed * 1e3, 2.5);
+    checkRatio(state, "100 change-log pages of 500 rows", paging.seconds * 1e3, "raw inserts of the same rows",
+        rawPages * 1e3, 2.5);
 }
 
 } // namespace

@@ -11,11 +11,21 @@
 #include "platform/platform.h"
 #include "support/sync_stand_in.h"
 #include "support/test_server.h"
+#include "core/database/statement.h"
 #include "bench_main.h"
+#include "bench_ratio.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QEventLoop>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
 using namespace brovan;
@@ -54,18 +64,61 @@ Env& env()
     return e;
 }
 
+// The baseline: what a hand-written client does for the same rows: each outbox row read,
+// its payload posted with a bare QNetworkAccessManager to the same server, the answer
+// parsed and the row marked synced, one by one.
+void rawPush(AppDatabase& db, QNetworkAccessManager& net, const QUrl& url)
+{
+    struct Row {
+        qint64 id;
+        QByteArray payload;
+    };
+    const auto rows = QCoro::waitFor(db.run([](DbConnection& c) {
+        std::vector<Row> out;
+        Statement st = c.prepare(u"SELECT id, payload FROM sync_queues WHERE is_synced = 0 ORDER BY id"_s);
+        while (st.step())
+            out.push_back({st.value(0).toLongLong(), st.value(1).toString().toUtf8()});
+        return out;
+    }));
+    for (const Row& row : rows) {
+        QNetworkRequest request(url);
+        request.setHeader(QNetworkRequest::ContentTypeHeader, u"application/json"_s);
+        QNetworkReply* reply = net.post(request, row.payload);
+        QEventLoop loop;
+        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        loop.exec();
+        const QJsonObject answer = QJsonDocument::fromJson(reply->readAll()).object();
+        reply->deleteLater();
+        benchmark::DoNotOptimize(answer.size());
+        QCoro::waitFor(db.run([id = row.id](DbConnection& c) {
+            c.execute(u"UPDATE sync_queues SET is_synced = 1, status = 'synced' WHERE id = ?"_s, {id});
+            return 0;
+        }));
+    }
+}
+
 void BM_Push500(benchmark::State& state)
 {
+    QNetworkAccessManager net;
+    const QUrl url(env().server.baseUrl() + u"/inventory/products"_s);
+    std::vector<double> ms, rawMs;
     for (auto _ : state) {
         state.PauseTiming();
         auto db = env().fresh(500);
+        auto rawDb = env().fresh(500);
         SyncService service(*db, ApiClient::instance());
         state.ResumeTiming();
-        const SyncResult r = QCoro::waitFor(service.processPendingQueue());
-        if (r.count != 500)
-            state.SkipWithError("not every row was pushed");
+        const double through = brovan::bench::msOf([&] {
+            const SyncResult r = QCoro::waitFor(service.processPendingQueue());
+            if (r.count != 500)
+                state.SkipWithError("not every row was pushed");
+        });
+        ms.push_back(through);
+        rawMs.push_back(brovan::bench::msOf([&] { rawPush(*rawDb, net, url); }));
     }
     state.counters["rows/s"] = benchmark::Counter(500.0 * double(state.iterations()), benchmark::Counter::kIsRate);
+    brovan::bench::checkRatio(state, "500 outbox rows pushed", brovan::bench::medianOf(ms),
+        "the same posts from a bare client, each row marked", brovan::bench::medianOf(rawMs), 2.0);
 }
 
 void BM_BackoffRun1000(benchmark::State& state)
@@ -79,11 +132,24 @@ void BM_BackoffRun1000(benchmark::State& state)
     QCoro::waitFor(service.processPendingQueue()); // every row now waits 2 s
     int writes = 0;
     QObject::connect(db.get(), &AppDatabase::tablesChanged, [&writes] { ++writes; });
-    for (auto _ : state) {
-        const SyncResult r = QCoro::waitFor(service.processPendingQueue());
-        if (r.count != 0 || r.failed != 0)
-            state.SkipWithError("a row in back-off was attempted");
-    }
+    // The baseline: the outbox read raw, each row's wait compared with the clock.
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    brovan::bench::inTurns(state, "back-off run over 1,000 waiting rows", "the outbox read raw", 2.0,
+        [&] {
+            const SyncResult r = QCoro::waitFor(service.processPendingQueue());
+            if (r.count != 0 || r.failed != 0)
+                state.SkipWithError("a row in back-off was attempted");
+        },
+        [&] {
+            benchmark::DoNotOptimize(QCoro::waitFor(db->run([now](DbConnection& c) {
+                Statement st = c.prepare(u"SELECT id, entity_type, operation, payload, retry_count, created_at FROM sync_queues "
+                                         u"WHERE is_synced = 0 ORDER BY id"_s);
+                int due = 0;
+                while (st.step())
+                    due += st.value(5).toLongLong() + (qint64(1) << std::min(10, st.value(4).toInt())) < now;
+                return due;
+            })));
+        });
     QCoreApplication::processEvents();
     state.counters["writes"] = writes;
 }

@@ -114,7 +114,7 @@ BENCHMARK(BM_ExpiringBatchesOverFiftyThousand)->Arg(30)->Arg(90)->Iterations(30)
 void BM_OpenShowroomHubOverTenThousandSales(benchmark::State& state)
 {
     tradeEnv();
-    std::vector<double> ms;
+    std::vector<double> ms, rawMs;
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
@@ -127,9 +127,21 @@ void BM_OpenShowroomHubOverTenThousandSales(benchmark::State& state)
         ms.push_back(double(t.nsecsElapsed()) / 1e6);
         if (hub.count() != kSales)
             state.SkipWithError("the hub did not hold every sale");
+        // The baseline: the sales read raw, newest first, and their dues summed.
+        t.restart();
+        benchmark::DoNotOptimize(QCoro::waitFor(tradeEnv().db->run([](DbConnection& c) {
+            Statement st = c.prepare(u"SELECT id, sale_number, bike_name, payment_type, total_payable, total_collected, "
+                                     u"total_due, status, created_at FROM showroom_sales ORDER BY created_at DESC, id DESC"_s);
+            double due = 0;
+            while (st.step())
+                due += st.value(6).toDouble() + double(st.value(2).toString().size());
+            return due;
+        })));
+        rawMs.push_back(double(t.nsecsElapsed()) / 1e6);
     }
-    state.counters["median_ms"] = bench::medianOf(ms);
     state.counters["p95_ms"] = bench::p95Of(ms);
+    bench::checkRatio(state, "showroom hub opened, 10,000 sales", bench::medianOf(ms), "the sales read raw with their dues",
+        bench::medianOf(rawMs), 2.0);
 }
 BENCHMARK(BM_OpenShowroomHubOverTenThousandSales)->Iterations(15)->Unit(benchmark::kMillisecond);
 
