@@ -3,6 +3,7 @@
 #include "support/qml_harness.h"
 #include "support/test_platform.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QQuickItem>
 #include <QQmlEngine>
@@ -14,6 +15,20 @@ TEST(Views, ModuleHasViews)
 {
     EXPECT_FALSE(moduleQmlFiles().isEmpty());
     EXPECT_FALSE(moduleQmlFile(QStringLiteral("BrovanErpApp")).isEmpty());
+}
+
+// Material draws a button from its own attached colours and never reads the palette, so
+// a colour given as "palette.button" leaves the button in the theme's accent.
+TEST(Views, ButtonColoursGoThroughMaterial)
+{
+    QStringList ignored;
+    for (const QUrl& url : moduleQmlFiles()) {
+        QFile f(url.isLocalFile() ? url.toLocalFile() : u':' + url.path());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << qPrintable(url.toString());
+        if (QString::fromUtf8(f.readAll()).contains(QStringLiteral("palette.button")))
+            ignored << QFileInfo(url.path()).completeBaseName();
+    }
+    EXPECT_TRUE(ignored.isEmpty()) << qPrintable(ignored.join(QStringLiteral(", ")));
 }
 
 class EveryView : public ::testing::TestWithParam<QUrl> { };
