@@ -1,8 +1,13 @@
 // Every QML file of the module must load without a single error or warning: a typo in
 // a view, an unknown property or a missing import fails here, not in front of a user.
+#include "core/l10n/localization.h"
 #include "support/qml_harness.h"
 #include "support/test_platform.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <functional>
 #include <QFileInfo>
 #include <QQuickItem>
 #include <QQmlEngine>
@@ -14,6 +19,63 @@ TEST(Views, ModuleHasViews)
 {
     EXPECT_FALSE(moduleQmlFiles().isEmpty());
     EXPECT_FALSE(moduleQmlFile(QStringLiteral("BrovanErpApp")).isEmpty());
+}
+
+// Material draws a button from its own attached colours and never reads the palette, so
+// a colour given as "palette.button" leaves the button in the theme's accent.
+TEST(Views, ButtonColoursGoThroughMaterial)
+{
+    QStringList ignored;
+    for (const QUrl& url : moduleQmlFiles()) {
+        QFile f(url.isLocalFile() ? url.toLocalFile() : u':' + url.path());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << qPrintable(url.toString());
+        if (QString::fromUtf8(f.readAll()).contains(QStringLiteral("palette.button")))
+            ignored << QFileInfo(url.path()).completeBaseName();
+    }
+    EXPECT_TRUE(ignored.isEmpty()) << qPrintable(ignored.join(QStringLiteral(", ")));
+}
+
+// The online orders' status chips all show whole in the list pane of a 1366-wide window,
+// in both languages: where one line is too short they wrap, none is cut at the edge.
+TEST(Views, OnlineOrderStatusChipsAreNotCut)
+{
+    for (const char* lang : {"bn", "en"}) {
+        TestPlatform platform;
+        brovan::Localization::instance().setLanguage(QString::fromLatin1(lang));
+        auto engine = makeEngine();
+        auto window = makeProgramWindow(*engine);
+        QObject owner;
+        auto load = loadQml(*engine, moduleQmlFile(QStringLiteral("OnlineOrdersScreen")), fixtureFor(QStringLiteral("OnlineOrdersScreen"), &owner));
+        auto* page = qobject_cast<QQuickItem*>(load.object.get());
+        ASSERT_NE(page, nullptr) << qPrintable(load.problems.join(QLatin1Char('\n')));
+        page->setParentItem(window->contentItem());
+        page->setSize(QSizeF(1366 - 265, 800));
+        window->resize(1366 - 265, 800);
+        window->show();
+        QElapsedTimer laid;
+        for (laid.start(); laid.elapsed() < 200;)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QQuickItem* filter = findItemNamed(page, QStringLiteral("statusFilter"));
+        ASSERT_NE(filter, nullptr);
+        int chips = 0;
+        QList<QQuickItem*> all;
+        const std::function<void(QQuickItem*)> collect = [&](QQuickItem* i) {
+            for (QQuickItem* c : i->childItems()) {
+                all << c;
+                collect(c);
+            }
+        };
+        collect(filter);
+        for (QQuickItem* chip : all) {
+            if (!chip->property("chosen").isValid())
+                continue;
+            ++chips;
+            const QRectF r = chip->mapRectToItem(filter, QRectF(0, 0, chip->width(), chip->height()));
+            EXPECT_LE(r.right(), filter->width() + 0.5) << lang << " chip " << chips << " cut at the pane's edge";
+            EXPECT_LE(r.bottom(), filter->height() + 0.5) << lang << " chip " << chips << " below its row";
+        }
+        EXPECT_EQ(chips, 7) << lang;
+    }
 }
 
 class EveryView : public ::testing::TestWithParam<QUrl> { };

@@ -19,6 +19,8 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -442,6 +444,51 @@ TEST(VatFormPdf, BengaliReadsBackFromTheTextLayer)
     for (const QString& expected : {u"ভ্যাট রিটার্ন (মূসক-৯.১)"_s, u"সময়কাল: ডিসেম্বর ২০২৬"_s, u"প্রদেয় ভ্যাট"_s,
              u"করিম ট্রেডার্স"_s, u"সরবরাহকারী"_s, u"স্বপ্ন এন্টারপ্রাইজ"_s})
         EXPECT_TRUE(vatText.contains(expected)) << expected.toStdString() << " not in: " << vatText.toStdString();
+}
+
+// The line widths a PDF's pages stroke with (the "w" in force at each "S"), from its
+// deflated content streams.
+QSet<QString> strokeWidths(const QByteArray& pdf)
+{
+    QSet<QString> widths;
+    static const QRegularExpression op(u"(?:^|\\s)(?:([0-9.]+) w|(S))(?=\\s)"_s);
+    for (qsizetype at = pdf.indexOf("stream\n"); at >= 0; at = pdf.indexOf("stream\n", at + 1)) {
+        const qsizetype from = at + 7, to = pdf.indexOf("endstream", from);
+        if (to < 0 || (at > 0 && pdf.at(at - 1) == 'd'))
+            continue;
+        // Qt's own uncompressing wants the size in front: a generous guess.
+        const QByteArray content = qUncompress(QByteArray::fromHex("00800000") + pdf.mid(from, to - from));
+        QString current = u"1"_s; // the PDF default
+        for (const QRegularExpressionMatch& m : op.globalMatch(QString::fromLatin1(content))) {
+            if (m.captured(2).isEmpty())
+                current = m.captured(1);
+            else
+                widths.insert(current);
+        }
+    }
+    return widths;
+}
+
+// The table rules of a form are hairlines in either language: the Bengali text layer's
+// change of pens does not thicken the rules drawn after it.
+TEST(VatFormPdf, RulesAreHairlinesInBothLanguages)
+{
+    const auto invoice = [](bool bengali) {
+        Mushak63PdfSpec s;
+        s.title = bengali ? u"মূসক-৬.৩ কর চালানপত্র"_s : u"Mushak-6.3 tax invoice"_s;
+        s.seller = {bengali ? u"বিক্রেতা: ব্রোভান ডেমো দোকান"_s : u"Seller: Brovan demo shop"_s};
+        s.buyer = {bengali ? u"ক্রেতা: রহিম স্টোর"_s : u"Buyer: Rahim Store"_s};
+        s.headers = {bengali ? u"ক্রমিক"_s : u"No."_s, bengali ? u"পণ্যের বিবরণ"_s : u"Description"_s};
+        s.rows = {{u"1"_s, bengali ? u"চিনিগুঁড়া চাল"_s : u"Rice"_s}, {u"2"_s, bengali ? u"সয়াবিন তেল"_s : u"Soybean oil"_s}};
+        s.totals = {bengali ? u"সর্বমোট: ৳১,২০০.০০"_s : u"Total: 1,200.00"_s};
+        return buildMushak63Pdf(s);
+    };
+    for (const bool bengali : {false, true}) {
+        const QSet<QString> widths = strokeWidths(invoice(bengali));
+        EXPECT_FALSE(widths.isEmpty()) << "the rules are stroked";
+        for (const QString& w : widths)
+            EXPECT_LE(w.toDouble(), 0.1001) << (bengali ? "Bengali" : "English") << " form strokes " << w.toStdString();
+    }
 }
 
 // The documents of the demo figures, written where BROVAN_REPORT_PDFS names (to be

@@ -615,6 +615,45 @@ TEST_F(PosTest, TheCounterRefusesStockPastItsExpiryUnlessTheShopAllowsIt)
     }
 }
 
+// With the server's settings out of reach, in-date stock sells without asking for them,
+// and expired stock is refused with the reason (the shop's leave to sell it unknown).
+TEST_F(PosTest, WithoutTheShopsSettingsInDateStockSellsAndExpiredStockIsRefused)
+{
+    const QDate today = Platform::clock().now().date();
+    const auto at = [&](int days) { return QDateTime(today.addDays(days), QTime(0, 0)).toSecsSinceEpoch(); };
+    standIn.inject({"GET", "/settings", 503, QJsonObject{{u"message"_s, u"down"_s}}, 0, false, 1000});
+    struct Case {
+        int days;
+        bool sent;
+    } cases[] = {{1, true}, {-1, false}};
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString remote = u"prd-away%1"_s.arg(++n);
+        const qint64 napa = productRow(u"Napa"_s, 10, remote);
+        sql(u"INSERT INTO batches (product_id, batch_number, expiry_date, received_qty, current_qty) VALUES (?, 'LOT-7', ?, 5, 5)"_s,
+            {napa, at(c.days)});
+        FastBillingController ctl;
+        ASSERT_TRUE(spinUntil([&] { return !ctl.loading(); }));
+        CartNotifier& cart = cartProvider();
+        cart.clearCart();
+        cart.addProduct(product(napa, u"Napa"_s, 10, remote));
+        QStringList notices;
+        QObject::connect(&ctl, &FormController::notice, [&](const QString& text, const QString&) { notices << text; });
+        const size_t before = sales().size();
+        const size_t asked = server.requestsTo("GET", "/api/settings").size();
+        wait(ctl.payNow({{{u"cash"_s, 10}}, false}));
+        EXPECT_EQ(sales().size() - before, c.sent ? 1u : 0u) << c.days;
+        if (c.sent) {
+            EXPECT_EQ(server.requestsTo("GET", "/api/settings").size(), asked) << "in-date stock waits on no settings";
+        } else {
+            ASSERT_FALSE(notices.isEmpty());
+            EXPECT_TRUE(notices.first().contains(u"LOT-7"_s)) << notices.first().toStdString();
+            EXPECT_FALSE(ctl.busy());
+        }
+        cart.clearCart();
+    }
+}
+
 // The receipt of a finished sale names the shop and the time and lists the lines sold
 // with their VAT, beside the stored figures; the printed summary carries the same.
 TEST_F(PosTest, TheReceiptOfASaleShowsTheShopTheLinesAndTheirVat)

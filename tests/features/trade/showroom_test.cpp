@@ -292,5 +292,28 @@ TEST_F(ShowroomTest, TheBikeSaleShowsTheChosenCustomerAndWhyCompleteWaits)
     EXPECT_FALSE(why->property("visible").toBool());
 }
 
+// The instalment months read in the page's language.
+TEST_F(ShowroomTest, TheBikeSaleMonthsReadInThePageLanguage)
+{
+    struct Case {
+        const char* lang;
+        QString shown;
+    } cases[] = {{"bn", u"১২ মাস"_s}, {"en", u"12 months"_s}};
+    for (const Case& c : cases) {
+        Localization::instance().setLanguage(QString::fromLatin1(c.lang));
+        auto engine = test::makeEngine();
+        auto window = test::makeProgramWindow(*engine);
+        test::QmlLoad load = test::loadQml(*engine, test::moduleQmlFile(u"CreateSaleScreen"_s));
+        ASSERT_TRUE(load.ok()) << qPrintable(load.problems.join(u'\n'));
+        auto* page = qobject_cast<QQuickItem*>(load.object.get());
+        ASSERT_NE(page, nullptr);
+        page->setParentItem(window->contentItem());
+        page->setSize(QSizeF(1200, 800));
+        QQuickItem* months = test::findItemNamed(page, u"months"_s);
+        ASSERT_NE(months, nullptr);
+        EXPECT_EQ(months->property("displayText").toString(), c.shown) << c.lang;
+    }
+}
+
 } // namespace showroom_test
 } // namespace brovan

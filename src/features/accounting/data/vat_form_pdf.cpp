@@ -28,7 +28,10 @@ namespace {
 constexpr double kVatFormMargin = 56.69; // 2 cm in points
 
 struct VatTableStyle {
-    double rule = 1.0;
+    // A hairline. Given as a width of its own: the PDF writer keeps the width of a pen
+    // set equal to the last one it saw, so a pen of 1 was a hairline or a full point by
+    // what the page had drawn before (the Bengali text layer changes pens).
+    double rule = 0.1;
     QColor ruleColour = Qt::black;
     std::optional<QColor> headerFill;
     double padding = 5;

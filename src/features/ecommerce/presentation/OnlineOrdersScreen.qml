@@ -41,28 +41,25 @@ Page {
                     placeholderText: qsTr("ui_ecommerce.orders.search_hint")
                     onTextChanged: ctl.query = text
                 }
-                Flickable {
+                // The status chips wrap to a second line where the pane is too narrow
+                // for all of them, instead of being cut at its edge.
+                Flow {
+                    id: chips
                     objectName: "statusFilter"
                     Layout.fillWidth: true
                     Layout.leftMargin: 12; Layout.rightMargin: 12
-                    implicitHeight: 34
-                    contentWidth: chips.implicitWidth
-                    clip: true
-                    Row {
-                        id: chips
-                        spacing: 6
-                        Repeater {
-                            model: ["", "pending", "confirmed", "processing", "shipped", "delivered", "cancelled"]
-                            delegate: Rectangle {
-                                required property string modelData
-                                readonly property bool chosen: ctl.statusFilter === modelData
-                                readonly property color tone: modelData === "" ? AppColors.primary : style.statusColor(modelData)
-                                width: chipText.implicitWidth + 20; height: 30; radius: 15
-                                color: chosen ? Qt.rgba(tone.r, tone.g, tone.b, 0.14) : "transparent"
-                                border.color: chosen ? tone : AppColors.border
-                                Text { id: chipText; anchors.centerIn: parent; text: modelData === "" ? qsTr("ui_ecommerce.common.all") : ctl.statusLabel(modelData); color: parent.chosen ? parent.tone : AppColors.mutedForeground; font.bold: parent.chosen; font.pixelSize: AppTheme.captionSize }
-                                MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: ctl.statusFilter = parent.modelData }
-                            }
+                    spacing: 6
+                    Repeater {
+                        model: ["", "pending", "confirmed", "processing", "shipped", "delivered", "cancelled"]
+                        delegate: Rectangle {
+                            required property string modelData
+                            readonly property bool chosen: ctl.statusFilter === modelData
+                            readonly property color tone: modelData === "" ? AppColors.primary : style.statusColor(modelData)
+                            width: chipText.implicitWidth + 20; height: 30; radius: 15
+                            color: chosen ? Qt.rgba(tone.r, tone.g, tone.b, 0.14) : "transparent"
+                            border.color: chosen ? tone : AppColors.border
+                            Text { id: chipText; anchors.centerIn: parent; text: modelData === "" ? qsTr("ui_ecommerce.common.all") : ctl.statusLabel(modelData); color: parent.chosen ? parent.tone : AppColors.mutedForeground; font.bold: parent.chosen; font.pixelSize: AppTheme.captionSize }
+                            MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: ctl.statusFilter = parent.modelData }
                         }
                     }
                 }

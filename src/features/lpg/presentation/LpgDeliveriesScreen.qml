@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Brovan
 
@@ -98,7 +99,8 @@ Page {
                             visible: modelData.status === "pending" && ctl.canMark
                             enabled: !ctl.busy
                             highlighted: true
-                            palette.button: AppColors.success
+                            // Material draws a highlighted button in its accent; the palette is not read.
+                            Material.accent: AppColors.success
                             text: qsTr("auto.delivery_check")
                             onClicked: ctl.markDelivered(modelData.id)
                         }

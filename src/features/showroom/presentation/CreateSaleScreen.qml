@@ -147,17 +147,18 @@ Page {
                         Field { id: downField; objectName: "downPayment"; placeholderText: qsTr("auto.down_payment"); inputMethodHints: Qt.ImhFormattedNumbersOnly }
                         ComboBox {
                             id: monthsBox
+                            objectName: "months"
                             Layout.alignment: Qt.AlignBottom
                             Layout.fillWidth: true
                             Layout.preferredWidth: 1
                             font.pixelSize: AppTheme.fieldSize
                             model: [6, 12, 18, 24, 36]
                             currentIndex: 1
-                            displayText: currentText + " months"
+                            displayText: I18n.fill(qsTr("ui_showroom.months_count"), { count: Fmt.count(currentValue) })
                             delegate: ItemDelegate {
                                 required property var modelData
                                 width: monthsBox.width
-                                text: modelData + " months"
+                                text: I18n.fill(qsTr("ui_showroom.months_count"), { count: Fmt.count(modelData) })
                                 font.pixelSize: AppTheme.fieldSize
                             }
                             onActivated: page.months = currentValue
