@@ -17,6 +17,7 @@
 #include "features/hr/providers/hr_pay_provider.h"
 #include "features/hr/providers/hr_people_controllers.h"
 
+#include "support/language_scope.h"
 #include "support/qml_harness.h"
 
 #include <QJsonArray>
@@ -311,6 +312,8 @@ TEST(PayrollErrorText, TheServersMessageTheOfflineTextOrThePlainFailure)
         return std::make_exception_ptr(ApiError(ApiError::Kind::BadResponse, u"bad"_s, r));
     };
     const auto unanswered = [](ApiError::Kind kind) { return std::make_exception_ptr(ApiError(kind, u"x"_s)); };
+    // The server speaks English: on an English page its words are the text.
+    test::LanguageScope en(u"en"_s);
     const QString failed = tr(u"ui_hr.errors.failed"_s);
     const QString offline = tr(u"ui_hr.payroll.offline"_s);
     const struct {
@@ -330,6 +333,60 @@ TEST(PayrollErrorText, TheServersMessageTheOfflineTextOrThePlainFailure)
     };
     for (const auto& c : cases)
         EXPECT_EQ(HrPayText::payrollErrorText(c.error), c.expected) << c.what;
+
+    // On a Bengali page they are only the detail of the program's own text.
+    test::LanguageScope bn(u"bn"_s);
+    const QString text = HrPayText::payrollErrorText(answered(422, QJsonObject{{u"message"_s, u"bad month"_s}}));
+    EXPECT_EQ(text, Localization::instance().t(u"ui_hr.payroll.refused_detail"_s, {{u"detail"_s, u"bad month"_s}}));
+    EXPECT_TRUE(text.startsWith(u"সার্ভার"_s)) << text.toStdString();
+    EXPECT_EQ(HrPayText::payrollErrorText(answered(500, QJsonObject{})), tr(u"ui_hr.errors.failed"_s));
+}
+
+// A second run of a month that has its payroll already is refused by the server; the
+// screen says so in the page's words, naming the month, not in the server's English.
+TEST_F(HrPayScreensTest, ASecondRunOfAMonthSaysTheMonthHasItsPayrollInThePagesWords)
+{
+    staff();
+    {
+        PayrollController first;
+        ASSERT_TRUE(wait(first.generateAsync(2026, 3)));
+    }
+    for (const QString& lang : {u"bn"_s, u"en"_s}) {
+        test::LanguageScope scope(lang);
+        PayrollController again;
+        QSignalSpy notices(&again, &FormController::notice);
+        EXPECT_FALSE(wait(again.generateAsync(2026, 3)));
+        ASSERT_FALSE(notices.isEmpty()) << lang.toStdString();
+        const QString expected = Localization::instance().t(u"ui_hr.payroll.month_exists"_s,
+            {{u"month"_s, HrPayText::monthName(3)}, {u"year"_s, lang == u"bn"_s ? u"২০২৬"_s : u"2026"_s}});
+        EXPECT_EQ(notices.last().at(0).toString(), expected) << lang.toStdString();
+    }
+}
+
+// The names of a payroll's lines and of a payslip follow the page's language as the
+// employee list's do: the name on English pages, the Bengali one on Bengali pages.
+TEST(PayrollReading, EmployeeNamesInThePagesLanguage)
+{
+    const QJsonObject rina{{u"fullName"_s, u"Rina Akter"_s}, {u"fullNameBn"_s, u"রিনা আক্তার"_s}};
+    const QJsonObject onlyBn{{u"fullName"_s, u""_s}, {u"fullNameBn"_s, u"করিম"_s}};
+    const QJsonObject onlyName{{u"fullName"_s, u"Kamal"_s}, {u"fullNameBn"_s, QJsonValue()}};
+    const struct {
+        const char16_t* lang;
+        QJsonObject employee;
+        const char16_t* expected;
+    } cases[] = {
+        {u"en", rina, u"Rina Akter"}, {u"bn", rina, u"রিনা আক্তার"}, {u"en", onlyBn, u"করিম"},
+        {u"bn", onlyName, u"Kamal"}, {u"en", onlyName, u"Kamal"},
+    };
+    for (const auto& c : cases) {
+        test::LanguageScope scope(QString::fromUtf16(c.lang));
+        const PayrollPeriodDetailDto d = PayrollPeriodDetailDto::fromJson(QJsonObject{{u"year"_s, 2026}, {u"month"_s, 1},
+            {u"items"_s, QJsonArray{QJsonObject{{u"id"_s, u"i1"_s}, {u"employee"_s, c.employee}}}}});
+        ASSERT_EQ(d.items.size(), 1u);
+        EXPECT_EQ(d.items[0].employeeName, QString::fromUtf16(c.expected)) << QString::fromUtf16(c.lang).toStdString();
+        const PayslipDto slip = PayslipDto::fromJson(QJsonObject{{u"employee"_s, c.employee}});
+        EXPECT_EQ(slip.employeeName, QString::fromUtf16(c.expected)) << QString::fromUtf16(c.lang).toStdString();
+    }
 }
 
 // The period list and a period's lines show that text for their own load failures.
@@ -367,7 +424,14 @@ TEST_F(HrPayScreensTest, ThePeriodListAndItsLinesWordTheirFailuresAsThePayrollSc
     EXPECT_EQ(ctl.listError(), tr(u"ui_hr.errors.failed"_s)) << "not the status text of other screens";
     HrPayProviders::payrollPeriodsProvider().invalidate(HrPayProviders::key());
     ASSERT_TRUE(spinUntil([&] { return ctl.selectedId() == id && ctl.detailState() == u"error"_s; }, 5000));
-    EXPECT_EQ(ctl.detailError(), u"7"_s);
+    {
+        test::LanguageScope en(u"en"_s); // the server's own words on an English page
+        EXPECT_EQ(ctl.detailError(), u"7"_s);
+    }
+    {
+        test::LanguageScope bn(u"bn"_s);
+        EXPECT_EQ(ctl.detailError(), Localization::instance().t(u"ui_hr.payroll.refused_detail"_s, {{u"detail"_s, u"7"_s}}));
+    }
     EXPECT_EQ(ctl.listError(), QString());
 }
 
@@ -594,7 +658,11 @@ TEST_F(HrPayScreensTest, APaymentWhoseAnswerIsLostIsSentAgainWithItsIdAndPaidOnc
     QSignalSpy notices(&ctl, &FormController::notice);
     EXPECT_FALSE(wait(ctl.runAsync(u"delete"_s, id, {})));
     ASSERT_FALSE(notices.isEmpty());
-    EXPECT_EQ(notices.last().at(0).toString(), u"A posted period cannot be deleted"_s);
+    // (On a page that is not English the server's words are the detail of a text of ours.)
+    const QString refused = u"A posted period cannot be deleted"_s;
+    EXPECT_EQ(notices.last().at(0).toString(), Localization::instance().language() == u"en"_s
+            ? refused
+            : Localization::instance().t(u"ui_hr.payroll.refused_detail"_s, {{u"detail"_s, refused}}));
 }
 
 // A payment in doubt whose resend the server refuses because another device moved the

@@ -482,27 +482,46 @@ TEST(ThermalPrinting, PickerPortField)
         EXPECT_EQ(ctl.portFor(c.text), c.port) << c.text.toStdString();
 }
 
+// The picker in a scene of its own with the receipt view's port reader, open on its
+// network printer form.
+struct PickerScene {
+    QTemporaryDir dir;
+    std::unique_ptr<QQmlEngine> engine;
+    QmlLoad load;
+    QObject* picker = nullptr;
+    QObject* ip = nullptr;
+    QObject* port = nullptr;
+
+    void open()
+    {
+        QFile qml(dir.filePath(u"PickerScene.qml"_s));
+        ASSERT_TRUE(qml.open(QIODevice::WriteOnly));
+        qml.write("import QtQuick\nimport Brovan\nItem {\n property alias picker: p\n ReceiptController { id: c }\n"
+                  " PrinterPicker { id: p; printers: ['POS-80']; portFor: t => c.portFor(t) }\n}\n");
+        qml.close();
+        engine = makeEngine();
+        load = loadQml(*engine, QUrl::fromLocalFile(qml.fileName()));
+        ASSERT_TRUE(load.ok()) << load.problems.join(u'\n').toStdString();
+        picker = load.object->property("picker").value<QObject*>();
+        ASSERT_TRUE(picker);
+        QMetaObject::invokeMethod(picker, "open");
+        picker->setProperty("showNetwork", true);
+        spinFor(50);
+        ip = picker->findChild<QObject*>(u"ipField"_s);
+        port = picker->findChild<QObject*>(u"portField"_s);
+        ASSERT_TRUE(ip && port);
+    }
+};
+
 TEST(ThermalPrinting, PickerSheetRefusesPortsOutsideTheRange)
 {
     TestPlatform platform;
-    QTemporaryDir dir;
-    QFile qml(dir.filePath(u"PickerScene.qml"_s));
-    ASSERT_TRUE(qml.open(QIODevice::WriteOnly));
-    qml.write("import QtQuick\nimport Brovan\nItem {\n property alias picker: p\n ReceiptController { id: c }\n"
-              " PrinterPicker { id: p; printers: ['POS-80']; portFor: t => c.portFor(t) }\n}\n");
-    qml.close();
-    auto engine = makeEngine();
-    auto load = loadQml(*engine, QUrl::fromLocalFile(qml.fileName()));
-    ASSERT_TRUE(load.ok()) << load.problems.join(u'\n').toStdString();
-    QObject* picker = load.object->property("picker").value<QObject*>();
-    ASSERT_TRUE(picker);
+    PickerScene scene;
+    ASSERT_NO_FATAL_FAILURE(scene.open());
+    QObject* picker = scene.picker;
     QSignalSpy chosen(picker, SIGNAL(chosen(int, QString, int)));
-    QMetaObject::invokeMethod(picker, "open");
-    picker->setProperty("showNetwork", true);
-    spinFor(50);
-    QObject* ip = picker->findChild<QObject*>(u"ipField"_s);
-    QObject* port = picker->findChild<QObject*>(u"portField"_s);
-    ASSERT_TRUE(ip && port);
+    QObject* ip = scene.ip;
+    QObject* port = scene.port;
     ip->setProperty("text", u"192.168.0.50"_s);
     for (const QString& bad : {u"0"_s, u"70000"_s}) {
         port->setProperty("text", bad);
@@ -521,6 +540,29 @@ TEST(ThermalPrinting, PickerSheetRefusesPortsOutsideTheRange)
     EXPECT_EQ(chosen.at(0).at(0).toInt(), 1);
     EXPECT_EQ(chosen.at(0).at(1).toString(), u"192.168.0.50"_s);
     EXPECT_EQ(chosen.at(0).at(2).toInt(), 9100);
+}
+
+// On a Bengali page the port field shows its default in Bengali digits, and a port
+// typed in them is the port (not the default in their place).
+TEST(ThermalPrinting, PickerPortInThePagesDigits)
+{
+    TestPlatform platform;
+    LanguageScope bn(u"bn"_s);
+    PickerScene scene;
+    ASSERT_NO_FATAL_FAILURE(scene.open());
+    QObject* picker = scene.picker;
+    QSignalSpy chosen(picker, SIGNAL(chosen(int, QString, int)));
+    QObject* ip = scene.ip;
+    QObject* port = scene.port;
+    EXPECT_EQ(port->property("text").toString(), u"৯১০০"_s);
+    ip->setProperty("text", u"192.168.0.50"_s);
+    port->setProperty("text", u"৯১০১"_s);
+    QMetaObject::invokeMethod(picker, "submitNetwork");
+    ASSERT_EQ(chosen.count(), 1);
+    EXPECT_EQ(chosen.at(0).at(2).toInt(), 9101);
+    ReceiptController ctl;
+    EXPECT_EQ(ctl.portFor(u" ৫১৫ "_s), 515);
+    EXPECT_EQ(ctl.portFor(u"৭০০০০"_s), -1);
 }
 
 // ---- the receipt view's actions -------------------------------------------------------------

@@ -9,7 +9,10 @@
 #include "core/utils/fmt.h"
 #include "core/sync/sync_test_env.h"
 #include "features/sales/data/sales_return_repository.h"
+#include "features/sales/data/payment_methods.h"
 #include "features/sales/providers/sales_return_controller.h"
+#include "support/language_scope.h"
+#include "support/qml_harness.h"
 
 #include <QJsonArray>
 #include <QSet>
@@ -453,6 +456,27 @@ TEST_F(SalesReturnTest, AWalkInSaleForcesCashAndShowsNoCreditLine)
     screen.setInvoiceNumber(u"   "_s);
     wait(screen.runLookup());
     EXPECT_EQ(int(server.requests().size()), before);
+}
+
+// The refund method is chosen by its name in the page's language; its code is what is
+// sent.
+TEST_F(SalesReturnTest, TheRefundMethodReadsInThePagesLanguage)
+{
+    LanguageScope bn(u"bn"_s);
+    auto engine = makeEngine();
+    QmlLoad load = loadQml(*engine, moduleQmlFile(u"CreateReturnScreen"_s));
+    ASSERT_TRUE(load.ok()) << qPrintable(load.problems.join(u'\n'));
+    auto* ctl = load.object->findChild<SalesReturnController*>();
+    QObject* method = load.object->findChild<QObject*>(u"refundMethod"_s);
+    ASSERT_TRUE(ctl && method);
+    EXPECT_EQ(ctl->refundMethod(), u"cash"_s);
+    EXPECT_EQ(method->property("displayText").toString(), paymentMethodLabel(u"cash"_s));
+    EXPECT_NE(method->property("displayText").toString(), u"cash"_s);
+    const int cheque = int(ctl->refundMethods().indexOf(u"cheque"_s));
+    ASSERT_GE(cheque, 0);
+    QMetaObject::invokeMethod(method, "activated", Q_ARG(int, cheque));
+    EXPECT_EQ(ctl->refundMethod(), u"cheque"_s);
+    EXPECT_EQ(method->property("displayText").toString(), paymentMethodLabel(u"cheque"_s));
 }
 
 } // namespace sales_return_test

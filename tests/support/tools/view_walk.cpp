@@ -570,7 +570,9 @@ int main(int argc, char** argv)
             }
             const QString png = u"%1/%2/receipt-printed.png"_s.arg(outDir, lang);
             const bool saved = page.save(png);
-            QStringList problems;
+            // What painting it warned (a font without the page's script) is the receipt's,
+            // not the next entry's.
+            QStringList problems = takeProblems();
             for (const QString& f : textFaults(texts, lang, receiptRecords, allowedWords))
                 problems << u"language: "_s + f;
             if (!problems.isEmpty() || !saved)

@@ -34,12 +34,16 @@ QString textOrNull(const QJsonValue& v)
     return v.isUndefined() ? u"null"_s : JsonRead::textForm(v);
 }
 
+// The employee's name in the page's language: the Bengali one on Bengali pages where
+// there is one, else the name the employee list shows.
 QString nameOf(const QJsonObject& employee)
 {
+    const QString name = JsonRead::looseText(employee.value(u"fullName"_s));
     const QJsonValue bn = employee.value(u"fullNameBn"_s);
-    if (!bn.isNull() && !bn.isUndefined())
-        return JsonRead::looseText(bn);
-    return JsonRead::looseText(employee.value(u"fullName"_s));
+    const QString bnName = bn.isNull() || bn.isUndefined() ? QString() : JsonRead::looseText(bn);
+    if (!bnName.trimmed().isEmpty() && (Localization::instance().isBengali() || name.trimmed().isEmpty()))
+        return bnName;
+    return name;
 }
 
 QVariantList linesVariant(const std::vector<PayslipLine>& lines)

@@ -205,8 +205,12 @@ QString HrPayText::payrollErrorText(std::exception_ptr error)
         const QJsonValue body = e.body();
         if (body.isObject()) {
             const QJsonValue m = body.toObject().value(u"message"_s);
+            // The server speaks English: on a page in another language its words are
+            // only the detail of the program's own text.
             if (!m.isNull() && !m.isUndefined())
-                return JsonRead::textForm(m);
+                return Localization::instance().language() == u"en"_s
+                    ? JsonRead::textForm(m)
+                    : tr_(u"ui_hr.payroll.refused_detail"_s, {{u"detail"_s, JsonRead::textForm(m)}});
         }
         // Offline only when no connection was made; an answer that stalled after the
         // request went out is a plain failure.
@@ -217,6 +221,21 @@ QString HrPayText::payrollErrorText(std::exception_ptr error)
     } catch (...) {
     }
     return tr_(u"ui_hr.errors.failed"_s);
+}
+
+QString HrPayText::generateErrorText(std::exception_ptr error, int year, int month)
+{
+    // A second run of a month the server holds already is refused with a conflict.
+    try {
+        if (error)
+            std::rethrow_exception(error);
+    } catch (const ApiError& e) {
+        if (e.status() == 409)
+            return tr_(u"ui_hr.payroll.month_exists"_s,
+                {{u"month"_s, monthName(month)}, {u"year"_s, Fmt::localiseDigits(QString::number(year))}});
+    } catch (...) {
+    }
+    return payrollErrorText(error);
 }
 
 // --- Payroll ---------------------------------------------------------------------------
@@ -414,7 +433,7 @@ QCoro::Task<bool> PayrollController::generateAsync(int year, int month)
         co_return !failure;
     self->setBusy(false);
     if (failure) {
-        self->showError(HrPayText::payrollErrorText(failure));
+        self->showError(HrPayText::generateErrorText(failure, year, month));
         co_return false;
     }
     self->select(made->id);

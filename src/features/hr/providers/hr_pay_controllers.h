@@ -52,9 +52,12 @@ public:
     Q_INVOKABLE static QString typedAmountError(const QString& text);
     // The payment methods each dialog offers, [{code, label}] in order.
     Q_INVOKABLE static QVariantList methods(const QString& dialog);
-    // The payroll failure text: the server's "message" when there is one, the offline
+    // The payroll failure text: the server's "message" when there is one (on a page in
+    // another language than the server's English, as the detail of a text of ours), the offline
     // text when the server could not be reached, the plain failure otherwise.
     static QString payrollErrorText(std::exception_ptr error);
+    // The failure of a month's run: a month that has its payroll already is said so.
+    static QString generateErrorText(std::exception_ptr error, int year, int month);
 };
 
 // The payroll screen: the period list, the selected period with its detail, and the

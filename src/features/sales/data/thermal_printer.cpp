@@ -72,8 +72,13 @@ QCoro::Task<QStringList> ThermalPrinter::spoolerPrinters()
 
 int ThermalPrinter::portFromText(const QString& text)
 {
+    // The field shows the page's digits, so Bengali ones are read like Latin ones.
+    QString latin = text.trimmed();
+    for (QChar& c : latin)
+        if (c.unicode() >= 0x09E6 && c.unicode() <= 0x09EF)
+            c = QChar(u'0' + (c.unicode() - 0x09E6));
     bool ok = false;
-    const qlonglong port = text.trimmed().toLongLong(&ok);
+    const qlonglong port = latin.toLongLong(&ok);
     if (!ok)
         return defaultPort;
     // A huge number stays out of range instead of wrapping into it.

@@ -321,8 +321,15 @@ Page {
                                 objectName: "refundMethod"
                                 Layout.fillWidth: true
                                 model: ctl.refundMethods
+                                // The codes go to the server; the user reads their names.
+                                displayText: PaymentMethods.label(ctl.refundMethod)
                                 currentIndex: Math.max(0, ctl.refundMethods.indexOf(ctl.refundMethod))
-                                onActivated: ctl.refundMethod = currentText
+                                delegate: ItemDelegate {
+                                    required property string modelData
+                                    width: ListView.view ? ListView.view.width : 200
+                                    text: PaymentMethods.label(modelData)
+                                }
+                                onActivated: (i) => ctl.refundMethod = ctl.refundMethods[i]
                             }
                         }
                         Card {

@@ -99,7 +99,7 @@ DesktopSheet {
                 Layout.preferredWidth: 90
                 placeholderText: qsTr("auto.port")
                 font.pixelSize: AppTheme.fieldSize
-                text: "9100"
+                text: Fmt.localiseDigits("9100")
                 inputMethodHints: Qt.ImhDigitsOnly
                 onTextChanged: sheet.portError = ""
             }

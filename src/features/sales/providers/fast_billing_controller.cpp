@@ -6,6 +6,7 @@
 #include "core/l10n/localization.h"
 #include "core/network/api_error.h"
 #include "core/network/money_write.h"
+#include "core/ui/fonts.h"
 #include "core/utils/rounding.h"
 #include "features/sales/data/counter_products.h"
 #include "features/sales/data/pricing_rules.h"
@@ -639,13 +640,15 @@ QList<QPair<QString, QString>> FastBillingController::receiptRows(const QVariant
 
 void FastBillingController::paintReceipt(QPainter& painter, const QRectF& page, const QVariantMap& sale)
 {
-    QFont heading = PrintService::fontInPoints(QFont(u"Noto Sans"_s), 18, painter.device());
+    // The program's font (Bengali first, Latin after it): the receipt speaks the page's
+    // language, and a Latin-only family has no Bengali shaping.
+    QFont heading = PrintService::fontInPoints(Fonts::applicationFont(), 18, painter.device());
     heading.setBold(true);
     painter.setFont(heading);
     const double headingHeight = QFontMetricsF(heading, painter.device()).height();
     painter.drawText(QRectF(page.left(), page.top(), page.width(), headingHeight), Qt::AlignLeft | Qt::AlignVCenter,
         sale.value(u"invoiceNumber"_s).toString());
-    const QFont body = PrintService::fontInPoints(QFont(u"Noto Sans"_s), 11, painter.device());
+    const QFont body = PrintService::fontInPoints(Fonts::applicationFont(), 11, painter.device());
     painter.setFont(body);
     const double rowHeight = QFontMetricsF(body, painter.device()).height() + 4;
     double y = page.top() + headingHeight + 12;
