@@ -533,7 +533,7 @@ SyncStandIn::PayslipFigures SyncStandIn::payslipFigures(const std::string& emplo
         if (recoverAdvance) {
             row.insert(u"recovered_amount"_s, r2(recovered + take));
             if (recovered + take >= amount - 0.005)
-                row.insert(u"status"_s, u"recovered"_s);
+                row.insert(u"status"_s, u"settled"_s);
             append("employee_advances", "U", id, row);
             if (const auto r = m_records.find(id); r != m_records.end()) {
                 r->second.body.insert(u"recoveredAmount"_s, r2(recovered + take));
