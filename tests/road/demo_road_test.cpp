@@ -174,6 +174,28 @@ TEST(DemoCompanySuppliers, OpenWithWhatTheShopOwesThem)
     EXPECT_GT(owed, suppliers / 2);
 }
 
+// Every time of day the demo company's rows carry names its zone ("Z" or an offset): a
+// device reads a time without one as its own local time, so a server in another zone
+// would shift it. Dates alone ("2026-02-15") are days, not times, and need none.
+TEST(DemoCompanyTimes, EveryTimeOfDayCarriesItsZone)
+{
+    TestServer server;
+    SyncStandIn sync(server);
+    SessionStandIn session(server);
+    DemoCompany::seed(sync, session);
+    static const QRegularExpression timeOfDay(u"^\\d{4}-\\d{2}-\\d{2}T\\d{2}:\\d{2}"_s);
+    static const QRegularExpression zoned(u"(Z|[+-]\\d{2}:?\\d{2})$"_s);
+    QStringList bare;
+    for (const SyncStandIn::Change& c : sync.changeLog())
+        for (auto it = c.row.begin(); it != c.row.end(); ++it) {
+            const QString text = it.value().toString();
+            if (timeOfDay.match(text).hasMatch() && !zoned.match(text).hasMatch())
+                bare << QString::fromStdString(c.table) + u"."_s + it.key() + u" = "_s + text;
+        }
+    bare.removeDuplicates();
+    EXPECT_TRUE(bare.isEmpty()) << bare.join(u"; "_s).toStdString();
+}
+
 // The demo company's first screens agree with each other, because they are all read
 // from the same books: the dashboard's receivables, payables, cash and bank and the
 // month's profit against the trial balance, the balance sheet, the profit and loss and

@@ -12,7 +12,7 @@ namespace brovan::test {
 
 void DemoCompany::seedTradeVerticals(SyncStandIn& sync, QDate today)
 {
-    const auto at = [&](int daysAgo) { return today.addDays(-daysAgo).toString(Qt::ISODate) + u"T10:30:00"_s; };
+    const auto at = [&](int daysAgo) { return today.addDays(-daysAgo).toString(Qt::ISODate) + u"T10:30:00Z"_s; };
     sync.seedWrite("/showroom/sales", "srs-1",
         QJsonObject{{u"saleNumber"_s, u"SR-NB-41027"_s}, {u"contactId"_s, u"cus-2"_s}, {u"bikeName"_s, u"Bajaj Pulsar 150"_s},
             {u"bikeColor"_s, u"কালো"_s}, {u"engineNumber"_s, u"DHZWFK41027"_s}, {u"chassisNumber"_s, u"MD2A11CZ4KWF41027"_s},
@@ -30,7 +30,7 @@ void DemoCompany::seedTradeVerticals(SyncStandIn& sync, QDate today)
         sync.seedWrite("/pharmacy/batches", id,
             QJsonObject{{u"productId"_s, QString::fromLatin1(product)}, {u"productName"_s, QString::fromUtf16(name)},
                 {u"batchNumber"_s, QString::fromLatin1(number)},
-                {u"expiryDate"_s, today.addDays(expiresIn).toString(Qt::ISODate) + u"T00:00:00"_s},
+                {u"expiryDate"_s, today.addDays(expiresIn).toString(Qt::ISODate) + u"T00:00:00Z"_s},
                 {u"quantity"_s, qty}, {u"receivedQuantity"_s, qty}, {u"mrp"_s, mrp}, {u"costPrice"_s, cost}});
     };
     batch("phb-1", "prd-1", u"Napa 500mg", "NP-2412", -3, 40, 12, 9.5);

@@ -80,6 +80,30 @@ std::optional<ScriptedResponse> SyncStandIn::handleHrPay(const RecordedRequest& 
         p.insert(u"totalDeductions"_s, deductions);
         p.insert(u"totalNet"_s, net);
     };
+    // A run deleted or reversed gives back what it recovered of each advance, so the
+    // month made again recovers it once, not twice.
+    const auto giveBackAdvances = [&](const QString& periodId) {
+        auto& advances = m_rows["employee_advances"];
+        for (const QJsonValue& v : itemsOf(periodId)) {
+            const QJsonObject taken = v.toObject().value(u"advanceRecoveries"_s).toObject();
+            for (auto t = taken.begin(); t != taken.end(); ++t) {
+                const std::string aid = t.key().toStdString();
+                const auto a = advances.find(aid);
+                if (a == advances.end())
+                    continue;
+                QJsonObject& row = a->second;
+                const double recovered = std::round((hrpayNum(row.value(u"recovered_amount"_s)) - t.value().toDouble()) * 100) / 100;
+                row.insert(u"recovered_amount"_s, std::max(0.0, recovered));
+                if (row.value(u"status"_s).toString() == u"settled"_s)
+                    row.insert(u"status"_s, u"active"_s);
+                append("employee_advances", "U", aid, row);
+                if (const auto r = m_records.find(aid); r != m_records.end()) {
+                    r->second.body.insert(u"recoveredAmount"_s, row.value(u"recovered_amount"_s));
+                    r->second.body.insert(u"status"_s, row.value(u"status"_s));
+                }
+            }
+        }
+    };
     const auto makePeriod = [&](int year, int month, double percent, bool isBonus) {
         const std::string pid = "pay-" + std::to_string(m_nextId++);
         const QString periodId = QString::fromStdString(pid);
@@ -333,6 +357,7 @@ std::optional<ScriptedResponse> SyncStandIn::handleHrPay(const RecordedRequest& 
     if (action.empty() && request.method == "DELETE") {
         if (status == u"approved"_s || status == u"paid"_s || status == u"reversed"_s)
             return ScriptedResponse::json(409, hrpayError(u"A posted period cannot be deleted"_s));
+        giveBackAdvances(p.value(u"id"_s).toString());
         for (auto it = items.begin(); it != items.end();)
             it = it->second.value(u"periodId"_s).toString() == p.value(u"id"_s).toString() ? items.erase(it) : std::next(it);
         periods.erase(period);
@@ -372,8 +397,10 @@ std::optional<ScriptedResponse> SyncStandIn::handleHrPay(const RecordedRequest& 
                 pf += v.toObject().value(u"providentFund"_s).toDouble();
             b.insert(u"pf"_s, b.value(u"pf"_s).toDouble() + pf);
         }
-        if (to == u"reversed"_s)
+        if (to == u"reversed"_s) {
             p.insert(u"reason"_s, body.value(u"reason"_s));
+            giveBackAdvances(p.value(u"id"_s).toString());
+        }
         return remember(wrap(p));
     };
     if (action == "approve")
@@ -519,6 +546,7 @@ SyncStandIn::PayslipFigures SyncStandIn::payslipFigures(const std::string& emplo
     const double gross = r2(basic + house + medical + transport + overtime);
     const double pf = r2(basic * rules.value(u"pfEmployeeRate"_s).toDouble(0.05));
     double advance = 0;
+    QJsonObject taken; // advance id → what this run recovered of it
     for (auto& [id, row] : m_rows["employee_advances"]) {
         if (row.value(u"employee_id"_s).toVariant().toString() != QString::fromStdString(employeeId)
             || row.value(u"status"_s).toString(u"active"_s) != u"active"_s)
@@ -531,9 +559,10 @@ SyncStandIn::PayslipFigures SyncStandIn::payslipFigures(const std::string& emplo
             continue;
         advance += take;
         if (recoverAdvance) {
+            taken.insert(QString::fromStdString(id), take);
             row.insert(u"recovered_amount"_s, r2(recovered + take));
             if (recovered + take >= amount - 0.005)
-                row.insert(u"status"_s, u"recovered"_s);
+                row.insert(u"status"_s, u"settled"_s);
             append("employee_advances", "U", id, row);
             if (const auto r = m_records.find(id); r != m_records.end()) {
                 r->second.body.insert(u"recoveredAmount"_s, r2(recovered + take));
@@ -548,6 +577,8 @@ SyncStandIn::PayslipFigures SyncStandIn::payslipFigures(const std::string& emplo
         {u"advanceRecovery"_s, advance}, {u"otherDeductions"_s, advance}, {u"totalDeductions"_s, deductions},
         {u"netSalary"_s, r2(gross - deductions)}, {u"attendance"_s, attendance}, {u"workingDays"_s, working},
         {u"payableDays"_s, payable}};
+    if (!taken.isEmpty())
+        f.line.insert(u"advanceRecoveries"_s, taken);
     return f;
 }
 

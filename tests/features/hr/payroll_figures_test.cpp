@@ -124,7 +124,16 @@ TEST_F(PayrollFigures, EachLineAgreesWithTheHandComputation)
     // The instalment is recorded as recovered: the advance is paid off.
     const QJsonObject advance = standIn.rows("employee_advances").at("adv-1");
     EXPECT_DOUBLE_EQ(advance.value(u"recovered_amount"_s).toDouble(), 5000);
-    EXPECT_EQ(advance.value(u"status"_s).toString(), u"recovered"_s);
+    EXPECT_EQ(advance.value(u"status"_s).toString(), u"settled"_s) << "the statuses a device knows: active, settled, cancelled";
+
+    // The run deleted gives the instalment back; made again, it takes it once.
+    wait(PayrollApi().deletePeriod(period.id));
+    const QJsonObject givenBack = standIn.rows("employee_advances").at("adv-1");
+    EXPECT_DOUBLE_EQ(givenBack.value(u"recovered_amount"_s).toDouble(), 4000);
+    EXPECT_EQ(givenBack.value(u"status"_s).toString(), u"active"_s);
+    const PayrollPeriodDto again = wait(PayrollApi().generate(2026, 2));
+    EXPECT_NEAR(wait(PayrollApi().getPeriod(again.id)).period.totalNet, totalNet, 0.005);
+    EXPECT_DOUBLE_EQ(standIn.rows("employee_advances").at("adv-1").value(u"recovered_amount"_s).toDouble(), 5000);
 
     // Before Kamal joined he is on no payroll; Jamal's advance takes nothing more.
     const PayrollPeriodDetailDto january = wait(PayrollApi().getPeriod(wait(PayrollApi().generate(2026, 1)).id));
