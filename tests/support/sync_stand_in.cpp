@@ -228,7 +228,7 @@ std::optional<ScriptedResponse> SyncStandIn::handleAreas(const RecordedRequest& 
                     out.emplace_back(id, rec.body);
             std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return idOrdinal(a.first) > idOrdinal(b.first); });
             return out;
-        });
+        }, [this] { return dashboardBalancesLocked(); });
     if (!fed)
         fed = handleFeed(request, path);
     if (!fed)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/sync_stand_in_dashboard.h"
 #include "support/test_server.h"
 
 #include <QDate>
@@ -74,6 +75,9 @@ public:
     // The same, written like a push: a mapped collection's table row and change-log
     // entry come with it.
     void seedWrite(const std::string& collection, const std::string& id, QJsonObject body);
+    // Seeded documents name what was paid on them; the payment rows that a server keeps
+    // for those amounts are made here, once everything is seeded (sync_stand_in_dues.cpp).
+    void recordSeededPayments();
     // A list the server has even while it is empty: a GET answers {"data": []} instead
     // of 404. Mapped, seeded and posted-to collections are lists already.
     void declareList(const std::string& collection);
@@ -277,6 +281,19 @@ private:
         double outstanding() const;
     };
     ContactTotals contactTotals(const std::string& contactId) const;
+    // Dues (sync_stand_in_dues.cpp): a payment on account settles the party's open
+    // invoices oldest first; what it leaves over is the party's advance; a payment made
+    // with its invoice (a sale's tender, a credit note) is a confirmed row naming it.
+    void settleOnAccountLocked(const std::string& paymentId);
+    // Logs an invoice again after a change of its own, its lines under their first ids.
+    void rewriteInvoiceLocked(Record& inv);
+    double onAccountLeftOf(const std::string& contactId) const;
+    DashboardBalances dashboardBalancesLocked() const;
+    // The cash in hand: the opening float, plus the cash tenders kept and collected, less
+    // the cash paid out (payments, expenses, refunds) and the cash banked.
+    double cashInHandLocked() const;
+    void addInvoicePaymentLocked(const std::string& invoiceId, double amount, const QString& method, const QString& day,
+        const QString& number = QString());
     // Purchase orders and goods received notes (sync_stand_in_purchases.cpp): stored
     // under the server's names, a note raising the stock of its products.
     void mapPurchases();

@@ -1,6 +1,6 @@
 // The stand-in's dashboard figures and notifications feed. The figures are made from
 // the invoices the stand-in holds (receivable, today's sales, the latest five, a
-// six-month trend ending this month) with fixed cash and bank balances; the feed is a
+// six-month trend ending this month) and the balances the stand-in works out; the feed is a
 // list kept in memory, seeded with three notices, marked read one by one or all at
 // once, and the two checks add a notice each.
 #include "support/sync_stand_in_dashboard.h"
@@ -50,7 +50,7 @@ void dashboardStandInForget(const void* owner)
 }
 
 std::optional<ScriptedResponse> dashboardStandInAnswer(const void* owner, const RecordedRequest& request,
-    const std::string& path, const DashboardInvoices& invoicesOf)
+    const std::string& path, const DashboardInvoices& invoicesOf, const DashboardBalancesOf& balancesOf)
 {
     const auto ok = [](const QJsonValue& data) { return ScriptedResponse::json(200, QJsonObject{{u"data"_s, data}}); };
     if (request.method == "GET" && path == "/accounting/reports/dashboard-full") {
@@ -61,13 +61,13 @@ std::optional<ScriptedResponse> dashboardStandInAnswer(const void* owner, const 
         double overdueAmount = 0;
         QJsonArray recent;
         for (const auto& [id, body] : invoices) {
-            const double total = body.value(u"grandTotal"_s).toDouble();
+            // A counter sale stores its total as "totalAmount" alone; a purchase is no revenue.
+            const double total = body.value(u"totalAmount"_s).toDouble(body.value(u"grandTotal"_s).toDouble());
             const double paid = body.value(u"paidAmount"_s).toDouble();
             const QString status = body.value(u"status"_s).toString();
-            if (status == u"voided" || status == u"draft")
+            if (status == u"voided" || status == u"draft" || body.value(u"invoiceType"_s).toString() == u"purchase")
                 continue;
             revenue += total;
-            receivable += total - paid;
             if (total - paid > 0.005 && status == u"overdue") {
                 ++overdue;
                 overdueAmount += total - paid;
@@ -84,14 +84,16 @@ std::optional<ScriptedResponse> dashboardStandInAnswer(const void* owner, const 
             const double r = back == 0 ? revenue : 40000 + 9000 * ((m.month() * 7) % 5);
             trend.append(QJsonObject{{u"month"_s, m.toString(u"yyyy-MM"_s)}, {u"revenue"_s, r}, {u"expenses"_s, r * 0.62}});
         }
-        return ok(QJsonObject{{u"arBalance"_s, receivable}, {u"apBalance"_s, 18250}, {u"cashBalance"_s, 152400},
+        const DashboardBalances b = balancesOf();
+        receivable = b.receivable;
+        return ok(QJsonObject{{u"arBalance"_s, receivable}, {u"apBalance"_s, b.payable}, {u"cashBalance"_s, b.cash + b.bank},
             {u"revenue"_s, revenue}, {u"expenses"_s, revenue * 0.62}, {u"netProfit"_s, revenue * 0.38},
-            {u"today"_s, QJsonObject{{u"sales"_s, 0}, {u"collection"_s, 0}}}, {u"overdueCount"_s, overdue},
+            {u"today"_s, QJsonObject{{u"sales"_s, b.todaySales}, {u"collection"_s, b.todayCollection}}}, {u"overdueCount"_s, overdue},
             {u"overdueAmount"_s, overdueAmount}, {u"pendingLeaveCount"_s, 0}, {u"trendData"_s, trend},
             {u"recentInvoices"_s, recent}});
     }
     if (request.method == "GET" && path == "/accounting/reports/dashboard-summary")
-        return ok(QJsonObject{{u"bankBalance"_s, 98400}});
+        return ok(QJsonObject{{u"bankBalance"_s, balancesOf().bank}});
 
     if (path.rfind("/notifications", 0) != 0)
         return std::nullopt;

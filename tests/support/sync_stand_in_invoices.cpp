@@ -74,13 +74,26 @@ SyncStandIn::ContactTotals SyncStandIn::contactTotals(const std::string& contact
     ContactTotals t;
     if (const auto c = m_records.find(contactId); c != m_records.end())
         t.opening = c->second.body.value(u"openingBalance"_s).toDouble();
-    for (const auto& [id, rec] : m_records)
-        if (rec.collection == "/accounting/invoices" && rec.body.value(u"contactId"_s).toString().toStdString() == contactId
-            && rec.body.value(u"status"_s).toString() != u"voided"_s) {
+    for (const auto& [id, rec] : m_records) {
+        // A goods received note owes its supplier as a purchase does, once received.
+        const QString status = rec.body.value(u"status"_s).toString().toLower();
+        if (rec.collection == "/purchasing/grn" && rec.body.value(u"contactId"_s).toString().toStdString() == contactId
+            && (status == u"received"_s || status == u"complete"_s)) {
             t.invoiced += rec.body.value(u"totalAmount"_s).toDouble();
             t.paid += rec.body.value(u"paidAmount"_s).toDouble();
+        }
+        // A draft is no document yet.
+        if (rec.collection == "/accounting/invoices" && rec.body.value(u"contactId"_s).toString().toStdString() == contactId
+            && status != u"voided"_s && status != u"draft"_s) {
+            // In taka, as every list and figure gives dues: a foreign document at its own rate.
+            const double rate = rec.body.value(u"exchangeRate"_s).toDouble(1) > 0 ? rec.body.value(u"exchangeRate"_s).toDouble(1) : 1;
+            t.invoiced += rec.body.value(u"totalAmount"_s).toDouble() * rate;
+            t.paid += rec.body.value(u"paidAmount"_s).toDouble() * rate;
             ++t.count;
         }
+    }
+    // A payment on account lowers the due by what it did not settle of the invoices.
+    t.paid += onAccountLeftOf(contactId);
     return t;
 }
 
@@ -99,12 +112,7 @@ std::optional<ScriptedResponse> SyncStandIn::handleInvoices(const RecordedReques
         return out;
     };
     const auto addPayment = [this](const std::string& invoiceId, double amount, const QString& method, const QString& day) {
-        const std::string pid = "srv-" + std::to_string(m_nextId++);
-        QJsonObject pay{{u"id"_s, QString::fromStdString(pid)}, {u"invoiceId"_s, QString::fromStdString(invoiceId)},
-            {u"paymentNumber"_s, u"PAY-"_s + QString::fromStdString(pid).mid(4).rightJustified(5, u'0')},
-            {u"amount"_s, amount}, {u"paymentMethod"_s, method}, {u"paymentDate"_s, day}, {u"status"_s, u"posted"_s}};
-        m_records[pid] = Record{pid, "/accounting/payments", pay};
-        recordWrite("/accounting/payments", pid, pay, false);
+        addInvoicePaymentLocked(invoiceId, amount, method, day);
     };
 
     if (request.method == "POST" && path == "/accounting/invoices/quick-sale") {

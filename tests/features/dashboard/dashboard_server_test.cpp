@@ -22,10 +22,15 @@ using DashboardServerTest = DashboardTest;
 
 TEST_F(DashboardServerTest, KeyFiguresAskFullThenSummaryAndFailWhole)
 {
+    // The bank is the banking screen's accounts (the inactive one left out), the cash the
+    // drawer's float.
+    standIn.seedRecord("/banking/accounts", "bank-k1", QJsonObject{{u"name"_s, u"Current"_s}, {u"currentBalance"_s, 98400}});
+    standIn.seedRecord("/banking/accounts", "bank-k2",
+        QJsonObject{{u"name"_s, u"Closed"_s}, {u"currentBalance"_s, 500}, {u"isActive"_s, false}});
     auto k = wait(fetchDashboardKpi(ApiClient::instance()));
     ASSERT_TRUE(k);
     EXPECT_DOUBLE_EQ(k->bank, 98400);
-    EXPECT_DOUBLE_EQ(k->cash + k->bank, 152400) << "cash and bank make the full answer's cash balance";
+    EXPECT_DOUBLE_EQ(k->cash, 152400) << "cash and bank make the full answer's cash balance";
     const auto reqs = server.requests();
     std::vector<std::string> paths;
     for (const auto& r : reqs)
