@@ -34,6 +34,8 @@
 #include <QUuid>
 
 #include <cmath>
+#include <map>
+#include <set>
 
 namespace brovan {
 namespace demo_road_test {
@@ -138,9 +140,80 @@ protected:
                 return true;
         return false;
     }
-    // The books' own figures (trial balance, profit and loss, VAT return) after a step:
-    // the demo server's books are checked here once it keeps them.
-    void checkBooks(const char* step) { SCOPED_TRACE(step); }
+    // The server's books at one moment: the trial balance by account code, and today's
+    // profit and loss and VAT return.
+    struct Books {
+        std::map<QString, double> balance;
+        double debit = 0, credit = 0;
+        bool balanced = false;
+        double revenue = 0, cogs = 0, expenses = 0, netProfit = 0;
+        double outputVat = 0, inputVat = 0;
+        qsizetype salesRows = 0, purchaseRows = 0;
+    };
+    QJsonObject report(const QString& name, const QString& from)
+    {
+        QUrlQuery q;
+        const QString today = QDate::currentDate().toString(Qt::ISODate);
+        if (!from.isEmpty())
+            q.addQueryItem(u"fromDate"_s, from);
+        q.addQueryItem(name == u"trial-balance"_s ? u"asOfDate"_s : u"toDate"_s, today);
+        const QJsonValue body = wait(ApiClient::instance().getData(u"/accounting/reports/"_s + name, q)).body;
+        return body.toObject().value(u"data"_s).isObject() ? body.toObject().value(u"data"_s).toObject() : body.toObject();
+    }
+    Books books()
+    {
+        Books b;
+        const QString today = QDate::currentDate().toString(Qt::ISODate);
+        const QJsonObject tb = report(u"trial-balance"_s, QString());
+        for (const QJsonValue& v : tb.value(u"rows"_s).toArray())
+            b.balance[v.toObject().value(u"code"_s).toString()] = v.toObject().value(u"balance"_s).toDouble();
+        b.debit = tb.value(u"totalDebit"_s).toDouble();
+        b.credit = tb.value(u"totalCredit"_s).toDouble();
+        b.balanced = tb.value(u"isBalanced"_s).toBool();
+        const QJsonObject pl = report(u"profit-loss"_s, today);
+        b.revenue = pl.value(u"revenue"_s).toDouble();
+        b.cogs = pl.value(u"cogs"_s).toDouble();
+        b.expenses = pl.value(u"expenses"_s).toDouble();
+        b.netProfit = pl.value(u"netProfit"_s).toDouble();
+        const QJsonObject vat = report(u"vat-return"_s, today);
+        b.outputVat = vat.value(u"totalOutputVat"_s).toDouble();
+        b.inputVat = vat.value(u"totalInputVat"_s).toDouble();
+        b.salesRows = vat.value(u"salesRows"_s).toArray().size();
+        b.purchaseRows = vat.value(u"purchaseRows"_s).toArray().size();
+        return b;
+    }
+    // What the day has moved in the books since the morning, worked out by hand.
+    struct Moved {
+        std::map<QString, double> accounts; // by code, debit less credit; the rest did not move
+        double revenue = 0, cogs = 0, expenses = 0;
+        qsizetype salesRows = 0, purchaseRows = 0;
+    };
+    Books morning;
+    void checkBooks(const char* step, const Moved& want)
+    {
+        SCOPED_TRACE(step);
+        const Books now = books();
+        EXPECT_TRUE(now.balanced) << "the trial balance does not balance";
+        EXPECT_NEAR(now.debit, now.credit, 0.005);
+        std::set<QString> codes;
+        for (const auto& m : {morning.balance, now.balance, want.accounts})
+            for (const auto& [code, b] : m)
+                codes.insert(code);
+        for (const QString& code : codes) {
+            const auto at = [&](const std::map<QString, double>& m) { return m.count(code) ? m.at(code) : 0.0; };
+            EXPECT_NEAR(at(now.balance) - at(morning.balance), at(want.accounts), 0.005) << "account " << code.toStdString();
+        }
+        EXPECT_NEAR(now.revenue - morning.revenue, want.revenue, 0.005) << "the day's revenue";
+        EXPECT_NEAR(now.cogs - morning.cogs, want.cogs, 0.005) << "the day's cost of goods sold";
+        EXPECT_NEAR(now.expenses - morning.expenses, want.expenses, 0.005) << "the day's expenses";
+        EXPECT_NEAR(now.netProfit - morning.netProfit, want.revenue - want.cogs - want.expenses, 0.005);
+        // Every product of the day is free of VAT: the return lists the day's documents
+        // and its VAT does not move.
+        EXPECT_NEAR(now.outputVat, morning.outputVat, 0.005);
+        EXPECT_NEAR(now.inputVat, morning.inputVat, 0.005);
+        EXPECT_EQ(now.salesRows - morning.salesRows, want.salesRows);
+        EXPECT_EQ(now.purchaseRows - morning.purchaseRows, want.purchaseRows);
+    }
 
     // Made once the session's database is there, as the screens are.
     std::unique_ptr<InvoiceListModel> invoices;
@@ -168,6 +241,7 @@ TEST_F(ShopDayTest, EveryStepShowsAtOnceAndTheFiguresAddUp)
     const QString supplier = scalar(u"SELECT remote_id FROM customers WHERE id = ?"_s, {supplierId}).toString();
     const double supplierDueBefore = serverDue(supplier, u"vendor"_s);
     const Figures start = figures();
+    morning = books();
     const auto bankingTotal = [&] { return scalar(u"SELECT SUM(current_balance) FROM bank_accounts WHERE is_active = 1"_s).toDouble(); };
     const double bankingAtStart = bankingTotal();
 
@@ -190,7 +264,9 @@ TEST_F(ShopDayTest, EveryStepShowsAtOnceAndTheFiguresAddUp)
     EXPECT_NEAR(now.kpi.todaySales, start.kpi.todaySales + sale1, 0.005);
     EXPECT_NEAR(now.kpi.cash, start.kpi.cash + sale1, 0.005) << "cash moves with a cash sale";
     EXPECT_NEAR(now.cashKept, start.cashKept + sale1, 0.005) << "the Z report counts the cash kept";
-    checkBooks("counter sale");
+    // Cash in, sales out; the goods leave the inventory for the cost of goods sold.
+    checkBooks("counter sale", {{{u"1110"_s, sale1}, {u"4100"_s, -sale1}, {u"1300"_s, -2 * p[0].cost}, {u"5100"_s, 2 * p[0].cost}},
+                                   sale1, 2 * p[0].cost, 0, 1, 0});
 
     // 2. A split tender: 50 in bKash, the rest in cash with 20 of change.
     counter.addProduct(p[1].localId);
@@ -328,7 +404,31 @@ TEST_F(ShopDayTest, EveryStepShowsAtOnceAndTheFiguresAddUp)
         cashAccount, account("acc-1121"), 500));
     EXPECT_TRUE(spinUntil([&] { return !scalar(u"SELECT remote_id FROM transfers WHERE id = ?"_s, {transfer}).isNull(); }, 3000))
         << "the transfer did not reach the server";
-    checkBooks("the day's end");
+    {
+        // The day by hand, account by account (debit less credit).
+        const double sold = sale1 + sale2 + invoiced - billedUnit; // the credit note takes back what it billed
+        const double cost = 2 * p[0].cost + p[1].cost + 3 * p[2].cost - p[2].cost;
+        Moved day;
+        day.accounts = {
+            // cash: both counter sales (less the bKash part), the payment on account, less
+            // half the purchase, the expense, the deposit and the transfer to the bank
+            {u"1110"_s, sale1 + sale2 - 50 + 200 - paidOut - 300 - 1000 - 500},
+            {u"1130"_s, 50},                                // the bKash wallet
+            {u"1121"_s, 1000 + 500},                        // the bank: the deposit and the transfer
+            {u"1200"_s, invoiced - 200 - billedUnit},       // the customer's due
+            {u"1300"_s, 10 * p[3].cost - cost},             // goods in less goods out
+            {u"2100"_s, -(bought - paidOut)},               // owed to the supplier
+            {u"4100"_s, -sold},
+            {u"5100"_s, cost},
+            {u"5200"_s, 300},
+        };
+        day.revenue = sold;
+        day.cogs = cost;
+        day.expenses = 300;
+        day.salesRows = 3;
+        day.purchaseRows = 1;
+        checkBooks("the day's end", day);
+    }
 
     // The day's end: every dashboard figure is the one its screen shows, and the local
     // figures (what shows offline) agree with the server's.

@@ -16,6 +16,7 @@
 //   - a bank account's opening balance (against capital) and its movements (against cash
 //     unless a movement names its other account);
 //   - a party's opening balance (against capital);
+//   - a transfer between two of the company's accounts;
 //   - a manual journal entry once posted, with its own lines.
 // A voided document (or a voided entry) keeps its entry and gets a reversal beside it.
 #include "support/sync_stand_in.h"
@@ -400,6 +401,14 @@ std::vector<SyncStandIn::BookEntry> SyncStandIn::bookEntries(const BookChart& ch
                 u"bank"_s, d.value(u"description"_s).toString());
             e.lines = {{chart.role("bank"), in - outAmount, 0}, {other, 0, in - outAmount}};
             post(e, false);
+        } else if (rec.collection == "/accounting/journal-entries/transfer") {
+            // Money moved between two of the company's own accounts.
+            const double amount = numberOf(d.value(u"amount"_s));
+            head(e, d.value(u"entryDate"_s), d.value(u"entryNumber"_s).toString(QString::fromStdString(id)), QJsonValue(),
+                u"transfer"_s, d.value(u"description"_s).toString(u"Transfer"_s));
+            e.lines = {{chart.codeOf(d.value(u"toAccountId"_s), "bank"), amount, 0},
+                {chart.codeOf(d.value(u"fromAccountId"_s), "cash"), 0, amount}};
+            post(e, isVoided(d));
         } else if (rec.collection == "/accounting/contacts") {
             const double opening = numberOf(d.value(u"openingBalance"_s));
             const bool supplier = d.value(u"contactType"_s).toString() == u"supplier"_s;
