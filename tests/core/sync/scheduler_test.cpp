@@ -99,7 +99,8 @@ TEST_F(SchedulerTest, AWriteToTheCompanysDataIsPulledBackAtOnce)
     // The sale, then the row queued meanwhile, then the pull that brings both home.
     std::vector<std::string> order;
     for (const auto& r : server.requests())
-        if (r.method != "GET" || r.path == "/api/sync/pull")
+        // (The run's device check-in is no write of the company's data.)
+        if ((r.method != "GET" || r.path == "/api/sync/pull") && r.path != "/api/sync/devices")
             order.push_back(r.method + " " + r.path);
     ASSERT_GE(order.size(), 3u);
     EXPECT_EQ(order[0], "POST /api/sales/fast-billing");
