@@ -262,6 +262,50 @@ TEST(DemoCompanyFigures, TheDashboardAndTheReportsAgree)
     EXPECT_NEAR(cash.value(u"closing"_s).toDouble(), cashRow, 0.01);
     EXPECT_NEAR(cash.value(u"closing"_s).toDouble(),
         cash.value(u"opening"_s).toDouble() + cash.value(u"totalIn"_s).toDouble() - cash.value(u"totalOut"_s).toDouble(), 0.01);
+
+    // The party lists' totals are the books' receivable and payable: every customer's and
+    // supplier's due, and beside the customers what walk-in sales still owe (a sale with
+    // no contact is in the receivable and on no party's row).
+    const auto listed = [&](const char* type) {
+        const auto r = client.Get(std::string("/api/accounting/contacts?limit=1000&type=") + type);
+        EXPECT_TRUE(r && r->status == 200) << type;
+        double total = 0;
+        int rows = 0;
+        if (r)
+            for (const QJsonValue& v : QJsonDocument::fromJson(QByteArray::fromStdString(r->body)).object().value(u"data"_s).toArray()) {
+                total += v.toObject().value(u"outstandingBalance"_s).toDouble();
+                ++rows;
+            }
+        EXPECT_GT(rows, 0) << type;
+        return total;
+    };
+    double walkIn = 0;
+    for (const auto& inv : sync.records("/accounting/invoices")) {
+        const QJsonObject& b = inv.body;
+        const QString status = b.value(u"status"_s).toString();
+        if (b.value(u"invoiceType"_s).toString() == u"purchase"_s || status == u"draft"_s || status == u"cancelled"_s
+            || status == u"voided"_s || !b.value(u"contactId"_s).toString().isEmpty())
+            continue;
+        walkIn += b.value(u"totalAmount"_s).toDouble() - b.value(u"paidAmount"_s).toDouble();
+    }
+    EXPECT_GT(walkIn, 0) << "the demo has walk-in sales left owing";
+    // Posted journal entries post to the receivable and payable without a party too.
+    double journalReceivable = 0, journalPayable = 0;
+    for (const auto& je : sync.records("/accounting/journal-entries")) {
+        if (je.body.value(u"status"_s).toString() != u"posted"_s)
+            continue;
+        for (const QJsonValue& v : je.body.value(u"lines"_s).toArray()) {
+            const QJsonObject l = v.toObject();
+            const QString sub = accounts[l.value(u"account"_s).toObject().value(u"code"_s).toString()].value(u"accountSubtype"_s).toString();
+            const double net = l.value(u"debitAmount"_s).toDouble() - l.value(u"creditAmount"_s).toDouble();
+            journalReceivable += sub == u"receivable"_s ? net : 0;
+            journalPayable += sub == u"payable"_s ? -net : 0;
+        }
+    }
+    EXPECT_NEAR(listed("customer") + walkIn + journalReceivable, dash.value(u"arBalance"_s).toDouble(), 0.01)
+        << "the customers' dues, the walk-in sales' and the journal's are the receivable";
+    EXPECT_NEAR(listed("vendor") + journalPayable, dash.value(u"apBalance"_s).toDouble(), 0.01)
+        << "the suppliers' dues and the journal's are the payable";
 }
 
 // An http:// address off this machine is refused by the program itself, before it

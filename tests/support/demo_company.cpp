@@ -11,6 +11,7 @@
 #include <QJsonObject>
 
 #include <cmath>
+#include <memory>
 #include <map>
 #include <tuple>
 #include <vector>
@@ -269,13 +270,32 @@ QStringList DemoCompany::ownerPermissions()
     };
 }
 
-void DemoCompany::serveIdleChangeStream(TestServer& server)
+void DemoCompany::serveIdleChangeStream(TestServer& server, const SyncStandIn* sync)
 {
-    ScriptedResponse stream;
-    stream.contentType = "text/event-stream";
-    stream.chunks = {"event: connected\ndata: {}\n\n"};
-    stream.holdOpen = true;
-    server.on("GET", "/api/sync/stream", stream);
+    if (!sync) {
+        ScriptedResponse stream;
+        stream.contentType = "text/event-stream";
+        stream.chunks = {"event: connected\ndata: {}\n\n"};
+        stream.holdOpen = true;
+        server.on("GET", "/api/sync/stream", stream);
+        return;
+    }
+    // Each connection notes the change log's head when it opens and tells every growth.
+    server.on("GET", "/api/sync/stream", [sync](const RecordedRequest&) {
+        ScriptedResponse stream;
+        stream.contentType = "text/event-stream";
+        stream.chunks = {"event: connected\ndata: {}\n\n"};
+        stream.holdOpen = true;
+        auto seen = std::make_shared<qint64>(sync->headSeq());
+        stream.more = [sync, seen]() -> std::vector<std::string> {
+            const qint64 head = sync->headSeq();
+            if (head == *seen)
+                return {};
+            *seen = head;
+            return {"data: {\"type\":\"changed\",\"seq\":" + std::to_string(head) + "}\n\n"};
+        };
+        return stream;
+    });
 }
 
 // Quotations of each status and two sales orders (one without a delivery date), for
@@ -631,6 +651,7 @@ DemoCompany::Counts DemoCompany::seed(SyncStandIn& sync, SessionStandIn& session
     seedHrPay(sync, today);
     seedDeliveries(sync, today);
     seedSamity(sync, today);
+    sync.recordSeededPayments();
     return counts;
 }
 
@@ -819,7 +840,7 @@ void DemoCompany::seedQuickSales(SyncStandIn& sync, QDate today)
             sync.seedWrite("/accounting/payments", pid,
                 QJsonObject{{u"invoiceId"_s, QString::fromLatin1(s.id)}, {u"paymentNumber"_s, u"PAY-Q%1"_s.arg(pay, 4, 10, QLatin1Char('0'))},
                     {u"amount"_s, amount}, {u"paymentMethod"_s, QString::fromLatin1(method)},
-                    {u"paymentDate"_s, today.toString(Qt::ISODate)}, {u"status"_s, u"posted"_s}});
+                    {u"paymentDate"_s, today.toString(Qt::ISODate)}, {u"status"_s, u"confirmed"_s}});
         }
         sync.seedWrite("/accounting/invoices", s.id,
             QJsonObject{{u"invoiceType"_s, u"sales"_s}, {u"invoiceNumber"_s, QString::fromLatin1(s.number)},

@@ -103,8 +103,9 @@ public:
     // Every permission key of the server's catalogue: the owner holds them all.
     static QStringList ownerPermissions();
     // The real-time stream the signed-in program keeps open: it says "connected" and
-    // then stays quiet (the program pulls on its own schedule).
-    static void serveIdleChangeStream(TestServer& server);
+    // then stays quiet (the program pulls on its own schedule); given the stand-in, it
+    // says "changed" whenever the stand-in's change log has grown, as a server's does.
+    static void serveIdleChangeStream(TestServer& server, const SyncStandIn* sync = nullptr);
 };
 
 } // namespace brovan::test

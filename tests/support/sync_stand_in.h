@@ -74,6 +74,9 @@ public:
     // The same, written like a push: a mapped collection's table row and change-log
     // entry come with it.
     void seedWrite(const std::string& collection, const std::string& id, QJsonObject body);
+    // Seeded documents name what was paid on them; the payment rows that a server keeps
+    // for those amounts are made here, once everything is seeded (sync_stand_in_dues.cpp).
+    void recordSeededPayments();
     // A list the server has even while it is empty: a GET answers {"data": []} instead
     // of 404. Mapped, seeded and posted-to collections are lists already.
     void declareList(const std::string& collection);
@@ -303,9 +306,11 @@ private:
     // ("/accounting/contacts?type="), the file import ("/data-import/contacts",
     // multipart) and the deletion of every contact of a kind ("/accounting/contacts/purge").
     std::optional<ScriptedResponse> handleContacts(const RecordedRequest& request, const std::string& path);
-    // What a contact's documents come to: its live invoices (sales and purchases) and
-    // what was paid on them. The dues list and a contact's summary both read it, so the
-    // two never give a party two balances.
+    // What a contact owes or is owed, read from the books: its lines of the receivable
+    // (owed to the shop) and of the payable (owed by it), so the dues list, a contact's
+    // summary, its ledger and the books' receivable and payable are one figure. A sale
+    // with no contact (a walk-in sale left owing) is in the receivable and in no
+    // party's due.
     struct ContactTotals {
         double opening = 0;
         double invoiced = 0;
@@ -314,6 +319,16 @@ private:
         double outstanding() const;
     };
     ContactTotals contactTotals(const std::string& contactId) const;
+    // Every party's totals at once (sync_stand_in_books.cpp), by contact id.
+    std::map<std::string, ContactTotals> partyTotals() const;
+    // Dues (sync_stand_in_dues.cpp): a payment on account settles the party's open
+    // invoices oldest first; what it leaves over is the party's advance; a payment made
+    // with its invoice (a sale's tender, a credit note) is a confirmed row naming it.
+    void settleOnAccountLocked(const std::string& paymentId);
+    // Logs an invoice again after a change of its own, its lines under their first ids.
+    void rewriteInvoiceLocked(Record& inv);
+    void addInvoicePaymentLocked(const std::string& invoiceId, double amount, const QString& method, const QString& day,
+        const QString& number = QString());
     // Purchase orders and goods received notes (sync_stand_in_purchases.cpp): stored
     // under the server's names, a note raising the stock of its products.
     void mapPurchases();
@@ -372,7 +387,9 @@ private:
         QString codeOf(const QJsonValue& accountId, const std::string& fallbackRole) const;
     };
     BookChart bookChart() const;
-    std::vector<BookEntry> bookEntries(const BookChart& chart) const;
+    // (keepUndated: also the entries of documents that name no date, which the reports,
+    // being by period, leave out.)
+    std::vector<BookEntry> bookEntries(const BookChart& chart, bool keepUndated = false) const;
     // A report read from the books; none for a path that is not one of them.
     std::optional<ScriptedResponse> bookReport(const std::string& name, const std::multimap<std::string, std::string>& query) const;
     // Accounts, journal entries with their post and void, the payments of the payment

@@ -237,9 +237,12 @@ std::optional<ScriptedResponse> SyncStandIn::handleAccounting(const RecordedRequ
         stored.remove(u"autoConfirm"_s);
         stored.insert(u"paymentNumber"_s, u"PAY-%1"_s.arg(count + 1, 5, 10, QLatin1Char('0')));
         stored.insert(u"status"_s, u"confirmed"_s);
+        // The row devices pull carries its id, as every record of the change log does.
+        stored.insert(u"id"_s, QString::fromStdString(id));
         m_records[id] = Record{id, "/accounting/payments", stored};
         m_lists.insert("/accounting/payments");
-        recordWrite("/accounting/payments", id, stored, false);
+        settleOnAccountLocked(id);
+        recordWrite("/accounting/payments", id, m_records[id].body, false);
         ScriptedResponse r = answer(201, withId(m_records[id]));
         if (!requestId.empty())
             m_byRequestId[requestId] = r;
@@ -278,7 +281,9 @@ std::optional<ScriptedResponse> SyncStandIn::handleAccounting(const RecordedRequ
             const bool paidOut = rec.body.value(u"paymentType"_s).toString() == u"payment"_s;
             const double amount = rec.body.value(u"amount"_s).toDouble();
             const QString number = rec.body.value(u"paymentNumber"_s).toString();
-            rows.push_back({rec.body.value(u"paymentDate"_s).toString(), u"Payment "_s + number, number, u"payment"_s,
+            const bool creditNote = rec.body.value(u"paymentMethod"_s).toString() == u"credit_note"_s;
+            rows.push_back({rec.body.value(u"paymentDate"_s).toString(), (creditNote ? u"Credit note "_s : u"Payment "_s) + number,
+                number, creditNote ? u"credit_note"_s : u"payment"_s,
                 paidOut ? amount : 0, paidOut ? 0 : amount});
         }
         std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.date.left(10) < b.date.left(10); });

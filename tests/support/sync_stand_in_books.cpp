@@ -16,6 +16,7 @@
 //   - a bank account's opening balance (against capital) and its movements (against cash
 //     unless a movement names its other account);
 //   - a party's opening balance (against capital);
+//   - a transfer between two of the company's accounts;
 //   - a manual journal entry once posted, with its own lines.
 // A voided document (or a voided entry) keeps its entry and gets a reversal beside it.
 #include "support/sync_stand_in.h"
@@ -213,7 +214,7 @@ std::vector<SyncStandIn::BookEntry> SyncStandIn::journal() const
     return bookEntries(bookChart());
 }
 
-std::vector<SyncStandIn::BookEntry> SyncStandIn::bookEntries(const BookChart& chart) const
+std::vector<SyncStandIn::BookEntry> SyncStandIn::bookEntries(const BookChart& chart, bool keepUndated) const
 {
     std::vector<BookEntry> out;
     const auto post = [&](BookEntry e, bool voided) {
@@ -231,7 +232,7 @@ std::vector<SyncStandIn::BookEntry> SyncStandIn::bookEntries(const BookChart& ch
                 continue;
             lines.push_back(l);
         }
-        if (lines.empty() || !e.date.isValid())
+        if (lines.empty() || (!e.date.isValid() && !keepUndated))
             return;
         e.lines = lines;
         e.at = companyTime(QJsonValue(e.at));
@@ -260,9 +261,14 @@ std::vector<SyncStandIn::BookEntry> SyncStandIn::bookEntries(const BookChart& ch
     // What each invoice's payment records carry, so the rest of its paid amount is the
     // money taken with the invoice itself.
     std::map<std::string, double> paidByRecords;
+    // A payment on account names the invoices it settled in its allocations.
     for (const auto& [id, rec] : m_records)
-        if (rec.collection == "/accounting/payments" && !isVoided(rec.body))
+        if (rec.collection == "/accounting/payments" && !isVoided(rec.body)) {
             paidByRecords[rec.body.value(u"invoiceId"_s).toString().toStdString()] += numberOf(rec.body.value(u"amount"_s));
+            for (const QJsonValue& a : rec.body.value(u"allocations"_s).toArray())
+                paidByRecords[a.toObject().value(u"invoiceId"_s).toString().toStdString()] +=
+                    numberOf(a.toObject().value(u"amount"_s));
+        }
 
     // An entry's head: the document's time and day, number, party, kind and words.
     const auto head = [](BookEntry& e, const QJsonValue& when, const QString& number, const QJsonValue& party,
@@ -299,27 +305,32 @@ std::vector<SyncStandIn::BookEntry> SyncStandIn::bookEntries(const BookChart& ch
             } else {
                 e.kind = u"sale"_s;
                 e.description = u"Sale "_s + e.number;
-                e.lines = {{chart.role("receivable"), total, 0, true}, {chart.role("sales"), 0, total - vat},
-                    {chart.role("tax"), 0, vat}};
+                // In taka, as a bill is: a sale in a foreign currency at its own rate.
+                e.lines = {{chart.role("receivable"), total * fx, 0, true}, {chart.role("sales"), 0, (total - vat) * fx},
+                    {chart.role("tax"), 0, vat * fx}};
                 if (paidHere > 0) {
                     // A counter sale says what each method took; the rest is cash.
                     const QJsonObject methods = d.value(u"payments"_s).toObject();
                     double told = 0;
                     for (auto it = methods.begin(); it != methods.end() && told < paidHere; ++it) {
                         const double take = std::min(numberOf(it.value()), paidHere - told);
-                        e.lines.push_back({chart.moneyAccount(it.key()), take, 0});
+                        e.lines.push_back({chart.moneyAccount(it.key()), take * fx, 0});
                         told += take;
                     }
                     if (paidHere - told > 0.004)
-                        e.lines.push_back({chart.moneyAccount(d.value(u"paymentMethod"_s).toString()), paidHere - told, 0});
-                    e.lines.push_back({chart.role("receivable"), 0, paidHere, true});
+                        e.lines.push_back({chart.moneyAccount(d.value(u"paymentMethod"_s).toString()), (paidHere - told) * fx, 0});
+                    e.lines.push_back({chart.role("receivable"), 0, paidHere * fx, true});
                 }
                 const double cost = costOf(d.value(u"items"_s).toArray());
                 e.lines.insert(e.lines.end(), {{chart.role("cogs"), cost, 0}, {chart.role("inventory"), 0, cost}});
             }
             post(e, isVoided(d));
-        } else if (rec.collection == "/accounting/payments") {
-            const double amount = numberOf(d.value(u"amount"_s));
+        } else if (rec.collection == "/accounting/payments"
+            && d.value(u"paymentMethod"_s).toString() != u"credit_note"_s) {
+            // (A credit note's row moves no money: the return's own entry sets it off the
+            // receivable.) A payment in a foreign currency is booked in taka at its rate.
+            const double rate = numberOf(d.value(u"exchangeRate"_s));
+            const double amount = numberOf(d.value(u"amount"_s)) * (rate > 0 ? rate : 1);
             std::string party = d.value(u"contactId"_s).toString().toStdString();
             bool out = d.value(u"paymentType"_s).toString() == u"payment"_s;
             if (const auto inv = m_records.find(d.value(u"invoiceId"_s).toString().toStdString()); inv != m_records.end()) {
@@ -390,6 +401,14 @@ std::vector<SyncStandIn::BookEntry> SyncStandIn::bookEntries(const BookChart& ch
                 u"bank"_s, d.value(u"description"_s).toString());
             e.lines = {{chart.role("bank"), in - outAmount, 0}, {other, 0, in - outAmount}};
             post(e, false);
+        } else if (rec.collection == "/accounting/journal-entries/transfer") {
+            // Money moved between two of the company's own accounts.
+            const double amount = numberOf(d.value(u"amount"_s));
+            head(e, d.value(u"entryDate"_s), d.value(u"entryNumber"_s).toString(QString::fromStdString(id)), QJsonValue(),
+                u"transfer"_s, d.value(u"description"_s).toString(u"Transfer"_s));
+            e.lines = {{chart.codeOf(d.value(u"toAccountId"_s), "bank"), amount, 0},
+                {chart.codeOf(d.value(u"fromAccountId"_s), "cash"), 0, amount}};
+            post(e, isVoided(d));
         } else if (rec.collection == "/accounting/contacts") {
             const double opening = numberOf(d.value(u"openingBalance"_s));
             const bool supplier = d.value(u"contactType"_s).toString() == u"supplier"_s;
@@ -423,6 +442,38 @@ std::vector<SyncStandIn::BookEntry> SyncStandIn::bookEntries(const BookChart& ch
     std::stable_sort(out.begin(), out.end(), [](const BookEntry& a, const BookEntry& b) {
         return a.date != b.date ? a.date < b.date : a.at < b.at;
     });
+    return out;
+}
+
+std::map<std::string, SyncStandIn::ContactTotals> SyncStandIn::partyTotals() const
+{
+    const BookChart chart = bookChart();
+    const QString receivable = chart.role("receivable");
+    std::map<std::string, ContactTotals> out;
+    // A document the server holds without its date still counts in what its party owes.
+    for (const BookEntry& e : bookEntries(chart, true)) {
+        if (e.partyId.empty())
+            continue;
+        const auto doc = m_records.find(e.docId);
+        // A voided document's entry and its reversal cancel; neither is business done.
+        const bool voided = doc != m_records.end() && isVoided(doc->second.body);
+        ContactTotals& t = out[e.partyId];
+        for (const BookLine& l : e.lines) {
+            if (!l.party)
+                continue;
+            // The due as the party's kind reads it: what a customer owes the shop (its
+            // receivable's debits), what the shop owes a supplier (its payable's credits).
+            const double owed = l.code == receivable ? l.debit - l.credit : l.credit - l.debit;
+            if (e.kind == u"opening"_s && e.docId == e.partyId)
+                t.opening += owed;
+            else if (!voided && owed > 0)
+                t.invoiced += owed;
+            else if (!voided)
+                t.paid -= owed;
+        }
+        if (!voided && doc != m_records.end() && doc->second.collection == "/accounting/invoices" && e.kind != u"reversal"_s)
+            ++t.count;
+    }
     return out;
 }
 

@@ -68,19 +68,20 @@ void SyncStandIn::nameContactArea(QJsonObject& row) const
 std::optional<ScriptedResponse> SyncStandIn::handleContacts(const RecordedRequest& request, const std::string& path)
 {
     if (request.method == "GET" && path == "/accounting/contacts" && !request.param("type").isEmpty()) {
-        // The dues list: every contact of the kind with its outstanding balance (the
-        // opening balance and live invoices less their paid part, as its summary works it
-        // out, unless a test set "outstandingBalance" on the record).
+        // The dues list: every contact of the kind with its outstanding balance (its
+        // lines in the books, as its summary gives it, unless a test set
+        // "outstandingBalance" on the record).
         // Paged like the server's other lists: 20 a page unless "limit" says otherwise,
         // in the order of the ids' running numbers.
         const QString kind = request.param("type");
         std::vector<std::pair<std::pair<std::string, long long>, QJsonObject>> all;
+        const auto dues = partyTotals();
         for (const auto& [id, rec] : m_records) {
             if (rec.collection != "/accounting/contacts" || !contactOfKind(rec.body, kind))
                 continue;
             QJsonObject entry = rec.body;
             if (!entry.contains(u"outstandingBalance"_s))
-                entry.insert(u"outstandingBalance"_s, contactTotals(id).outstanding());
+                entry.insert(u"outstandingBalance"_s, dues.count(id) ? dues.at(id).outstanding() : 0.0);
             all.emplace_back(idOrdinal(id), entry);
         }
         std::sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return a.first < b.first; });

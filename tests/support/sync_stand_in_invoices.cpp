@@ -71,17 +71,9 @@ double SyncStandIn::ContactTotals::outstanding() const
 
 SyncStandIn::ContactTotals SyncStandIn::contactTotals(const std::string& contactId) const
 {
-    ContactTotals t;
-    if (const auto c = m_records.find(contactId); c != m_records.end())
-        t.opening = c->second.body.value(u"openingBalance"_s).toDouble();
-    for (const auto& [id, rec] : m_records)
-        if (rec.collection == "/accounting/invoices" && rec.body.value(u"contactId"_s).toString().toStdString() == contactId
-            && rec.body.value(u"status"_s).toString() != u"voided"_s) {
-            t.invoiced += rec.body.value(u"totalAmount"_s).toDouble();
-            t.paid += rec.body.value(u"paidAmount"_s).toDouble();
-            ++t.count;
-        }
-    return t;
+    const auto all = partyTotals();
+    const auto it = all.find(contactId);
+    return it == all.end() ? ContactTotals{} : it->second;
 }
 
 std::optional<ScriptedResponse> SyncStandIn::handleInvoices(const RecordedRequest& request, const std::string& path)
@@ -99,12 +91,7 @@ std::optional<ScriptedResponse> SyncStandIn::handleInvoices(const RecordedReques
         return out;
     };
     const auto addPayment = [this](const std::string& invoiceId, double amount, const QString& method, const QString& day) {
-        const std::string pid = "srv-" + std::to_string(m_nextId++);
-        QJsonObject pay{{u"id"_s, QString::fromStdString(pid)}, {u"invoiceId"_s, QString::fromStdString(invoiceId)},
-            {u"paymentNumber"_s, u"PAY-"_s + QString::fromStdString(pid).mid(4).rightJustified(5, u'0')},
-            {u"amount"_s, amount}, {u"paymentMethod"_s, method}, {u"paymentDate"_s, day}, {u"status"_s, u"posted"_s}};
-        m_records[pid] = Record{pid, "/accounting/payments", pay};
-        recordWrite("/accounting/payments", pid, pay, false);
+        addInvoicePaymentLocked(invoiceId, amount, method, day);
     };
 
     if (request.method == "POST" && path == "/accounting/invoices/quick-sale") {

@@ -321,6 +321,16 @@ std::optional<ScriptedResponse> SyncStandIn::handleOrders(const RecordedRequest&
             }
             return returned;
         };
+        // What one unit of a sold line was billed before VAT: its price less its share of
+        // the sale's discounts (a counter line keeps the amount, an invoice line the percent).
+        const auto billedUnit = [](const QJsonObject& line) {
+            const double q = line.value(u"quantity"_s).toDouble();
+            const double price = line.value(u"unitPrice"_s).toDouble();
+            double unit = price * (1 - line.value(u"discountPct"_s).toDouble() / 100);
+            if (q > 0 && line.contains(u"discountAmount"_s))
+                unit = price - line.value(u"discountAmount"_s).toDouble() / q;
+            return std::floor(unit * 10000 + 0.5) / 10000;
+        };
         if (parts[1] == "sale") {
             if (request.method != "GET" || parts.size() != 3)
                 return std::nullopt;
@@ -335,7 +345,7 @@ std::optional<ScriptedResponse> SyncStandIn::handleOrders(const RecordedRequest&
                 if (!description.isString())
                     description = line.value(u"productName"_s);
                 QJsonObject item{{u"productId"_s, line.value(u"productId"_s)}, {u"description"_s, description},
-                    {u"quantitySold"_s, line.value(u"quantity"_s)}, {u"unitPrice"_s, line.value(u"unitPrice"_s)},
+                    {u"quantitySold"_s, line.value(u"quantity"_s)}, {u"unitPrice"_s, billedUnit(line)},
                     {u"vatRate"_s, line.value(u"vatRate"_s).toDouble()}};
                 if (saleLookupGivesReturned)
                     item.insert(u"returnedQuantity"_s, returnedOf(b, line));
@@ -372,11 +382,20 @@ std::optional<ScriptedResponse> SyncStandIn::handleOrders(const RecordedRequest&
             if (want.value(u"quantity"_s).toDouble() > sold - returned + 1e-9)
                 return orderRefusal(422, u"The quantity is more than is left to return"_s);
         }
+        // The refund is what the lines were billed (the sale's discount spread over them,
+        // and their VAT), from the sale as stored, not from the prices the request names.
         double refund = 0;
         for (const QJsonValue& v : items) {
-            const QJsonObject line = v.toObject();
-            refund += line.value(u"quantity"_s).toDouble() * line.value(u"unitPrice"_s).toDouble()
-                * (1 + line.value(u"vatRate"_s).toDouble() / 100);
+            const QJsonObject want = v.toObject();
+            double unit = want.value(u"unitPrice"_s).toDouble();
+            double rate = want.value(u"vatRate"_s).toDouble();
+            for (const QJsonValue& s : inv->body.value(u"items"_s).toArray())
+                if (lineKey(s.toObject()) == lineKey(want)) {
+                    unit = billedUnit(s.toObject());
+                    rate = s.toObject().value(u"vatRate"_s).toDouble();
+                    break;
+                }
+            refund += want.value(u"quantity"_s).toDouble() * unit * (1 + rate / 100);
         }
         refund = orderMoney(refund);
         // A credit note first settles what the customer still owes on the sale; the
@@ -395,6 +414,21 @@ std::optional<ScriptedResponse> SyncStandIn::handleOrders(const RecordedRequest&
         m_records[returnId] = Record{returnId, standInReturns, stored};
         bookLines(items, +1, u"quantity"_s,
             StockRef{u"return"_s, u"sales_return"_s, QString::fromStdString(returnId), stored.value(u"returnedAt"_s).toString()});
+        // The credit note settles the sale's due: a confirmed row against the invoice
+        // (the party's ledger and dues read it), the invoice's paid amount moved with it.
+        if (credit > 0.005) {
+            int notes = 0;
+            for (const auto& [rid, rec] : m_records)
+                notes += rec.collection == "/accounting/payments"
+                    && rec.body.value(u"paymentMethod"_s).toString() == u"credit_note"_s;
+            addInvoicePaymentLocked(inv->id, credit, u"credit_note"_s, QDate::currentDate().toString(Qt::ISODate),
+                u"CN-%1"_s.arg(notes + 1, 5, 10, QLatin1Char('0')));
+            const double paid = orderMoney(inv->body.value(u"paidAmount"_s).toDouble() + credit);
+            const double total = inv->body.value(u"totalAmount"_s).toDouble();
+            inv->body.insert(u"paidAmount"_s, paid);
+            inv->body.insert(u"status"_s, paid >= total - 0.005 ? u"paid"_s : u"partial"_s);
+            rewriteInvoiceLocked(*inv);
+        }
         ++m_createAttempts;
         return remember(body, ScriptedResponse::json(201, QJsonObject{{u"data"_s, QJsonObject{
             {u"id"_s, QString::fromStdString(returnId)}, {u"refund"_s, refund},

@@ -10,6 +10,7 @@
 #include <QJsonArray>
 #include <QUrl>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::Literals::StringLiterals;
@@ -45,7 +46,9 @@ QJsonArray posStoredLines(const QJsonArray& items, double discount, double* gros
         const double price = i.value(u"unitPrice"_s).toDouble();
         const double rate = i.value(u"vatRate"_s).toDouble();
         const double g = q * price;
-        const double share = grossAll > 0 ? posRound4(discount * g / grossAll) : 0;
+        // A line's own discount (its product's promotion) lowers that line alone.
+        const double own = std::clamp(i.value(u"discount"_s).toDouble(), 0.0, g);
+        const double share = std::min(g, (grossAll > 0 ? posRound4(discount * g / grossAll) : 0) + own);
         const double pct = g > 0 ? share / g * 100 : 0;
         const double lineGross = posRound4(g);
         const double net = posRound4(lineGross - posRound4(lineGross * pct / 100));
@@ -54,7 +57,7 @@ QJsonArray posStoredLines(const QJsonArray& items, double discount, double* gros
         *vat += lineVat;
         *total += posRound4(net + lineVat);
         QJsonObject line{{u"description"_s, i.value(u"description"_s)}, {u"quantity"_s, q}, {u"unitPrice"_s, price},
-            {u"vatRate"_s, rate}, {u"total"_s, posRound2(q * price)}};
+            {u"vatRate"_s, rate}, {u"total"_s, posRound2(q * price)}, {u"discountAmount"_s, posRound4(lineGross - net)}};
         if (i.contains(u"productId"_s))
             line.insert(u"productId"_s, i.value(u"productId"_s));
         out.append(line);
@@ -97,6 +100,22 @@ std::optional<ScriptedResponse> SyncStandIn::handlePos(const RecordedRequest& re
         const double excess = std::max(0.0, tendered - total);
         const bool keep = body.value(u"keepExcessAsAdvance"_s).toBool() && body.contains(u"customerId"_s);
         const double paid = std::min(tendered, total);
+        // The change goes back out of the cash drawer (out of the last tenders when no
+        // cash was handed over): each method keeps what it brought in less its change.
+        double change = keep ? 0.0 : excess;
+        QStringList order;
+        for (const QJsonValue& v : body.value(u"payments"_s).toArray())
+            if (const QString m = v.toObject().value(u"method"_s).toString(); !order.contains(m))
+                order.append(m);
+        if (order.removeAll(u"cash"_s) > 0)
+            order.prepend(u"cash"_s);
+        else
+            std::reverse(order.begin(), order.end());
+        for (const QString& m : order) {
+            const double back = std::min(change, methods.value(m).toDouble());
+            methods.insert(m, posRound2(methods.value(m).toDouble() - back));
+            change -= back;
+        }
         const std::string id = "srv-" + std::to_string(m_nextId++);
         int number = 1;
         for (const auto& [rid, rec] : m_records)
@@ -114,6 +133,15 @@ std::optional<ScriptedResponse> SyncStandIn::handlePos(const RecordedRequest& re
         m_lists.insert("/accounting/invoices");
         recordWrite("/accounting/invoices", id, stored, false);
         bookInvoiceStock(stored);
+        // What each method brought in is a payment of the sale (what is kept beyond the
+        // total is the customer's advance, not the sale's).
+        double toBook = paid;
+        for (auto it = methods.begin(); it != methods.end() && toBook > 0.005; ++it) {
+            const double amount = std::min(toBook, it.value().toDouble());
+            if (amount > 0.005)
+                addInvoicePaymentLocked(id, amount, it.key(), stored.value(u"invoiceDate"_s).toString());
+            toBook -= amount;
+        }
         const QJsonObject answer{{u"id"_s, QString::fromStdString(id)}, {u"invoiceNumber"_s, invoiceNumber},
             {u"totalAmount"_s, total},
             {u"payment"_s, QJsonObject{{u"tendered"_s, tendered}, {u"applied"_s, paid},
@@ -135,7 +163,7 @@ std::optional<ScriptedResponse> SyncStandIn::handlePos(const RecordedRequest& re
             const QJsonObject& b = rec.body;
             const QString status = b.value(u"status"_s).toString().toLower();
             if (rec.collection != "/accounting/invoices" || status == u"draft"_s || status == u"voided"_s
-                || !b.value(u"invoiceDate"_s).toString().startsWith(date))
+                || b.value(u"invoiceType"_s).toString() == u"purchase"_s || !b.value(u"invoiceDate"_s).toString().startsWith(date))
                 continue;
             ++count;
             sales += b.value(u"totalAmount"_s).toDouble();

@@ -71,6 +71,12 @@ std::optional<ScriptedResponse> SyncStandIn::handlePurchasesOnline(const Recorde
         m_lists.insert("/accounting/invoices");
         recordWrite("/accounting/invoices", id, inv, false);
         bookInvoiceStock(inv);
+        // What was paid on it is a payment row of the supplier's, as a sale's tender is
+        // the customer's: the payable counts a server purchase's payments only so.
+        if (paid > 0.005) {
+            addInvoicePaymentLocked(id, paid, body.value(u"paymentMethod"_s).toString(u"cash"_s),
+                body.value(u"purchaseDate"_s).toString());
+        }
         ScriptedResponse r = ScriptedResponse::json(201, QJsonObject{{u"data"_s, inv}});
         if (!requestId.empty())
             m_byRequestId[requestId] = r;

@@ -228,7 +228,13 @@ struct TestServer::Impl {
                             return false;
                     }
                     if (out.holdOpen) {
-                        while (pause(50, generation) && sink.is_writable()) { }
+                        while (pause(50, generation) && sink.is_writable()) {
+                            if (!out.more)
+                                continue;
+                            for (const std::string& c : out.more())
+                                if (!sink.write(c.data(), c.size()))
+                                    return false;
+                        }
                     }
                     sink.done();
                     return true;

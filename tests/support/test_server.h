@@ -33,6 +33,9 @@ struct ScriptedResponse {
     std::vector<std::string> chunks;
     int chunkDelayMs = 0;
     bool holdOpen = false;
+    // While a stream is held open: asked every 50 ms for chunks to write next (a live
+    // change stream's notices).
+    std::function<std::vector<std::string>()> more;
 
     static ScriptedResponse json(int status, const QJsonValue& body);
     static ScriptedResponse json(const QJsonValue& body) { return json(200, body); }

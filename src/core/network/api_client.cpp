@@ -331,11 +331,25 @@ static bool isAuthenticationPath(const QString& path)
     return path == u"/auth/refresh"_s || path == u"/auth/login"_s || path == u"/auth/switch-company"_s;
 }
 
+bool ApiClient::writesCompanyData(const QByteArray& method, const QString& path)
+{
+    if (method == "GET" || method == "HEAD" || method == "OPTIONS")
+        return false;
+    static const QString bookkeeping[] = {u"/auth"_s, u"/sync"_s, u"/ai"_s, u"/notifications"_s, u"/devices"_s};
+    for (const QString& prefix : bookkeeping)
+        if (path == prefix || path.startsWith(prefix + u'/'))
+            return false;
+    return ApiConfig::isConfiguredServer(ApiConfig::resolve(path));
+}
+
 QCoro::Task<ApiResponse> ApiClient::send(ApiRequest request)
 {
     std::optional<ApiError> failure;
     try {
-        co_return co_await attempt(request);
+        ApiResponse answer = co_await attempt(request);
+        if (writesCompanyData(request.method, request.path))
+            emit companyDataWritten();
+        co_return answer;
     } catch (const ApiError& e) {
         failure = e;
     }

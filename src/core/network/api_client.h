@@ -104,6 +104,16 @@ public:
     // Forgets the hook, its last call, a refresh in progress and shortened time-outs.
     static void resetForTests();
 
+    // Whether a request of this method to this path changes the company's data on the
+    // server: any write but the session's, the device link's, the assistant's and the
+    // notices' own bookkeeping.
+    static bool writesCompanyData(const QByteArray& method, const QString& path);
+
+signals:
+    // A write to the company's data succeeded (an online document, a pushed row): what
+    // the server now holds differs from what this device pulled last.
+    void companyDataWritten();
+
 private:
     explicit ApiClient(QObject* parent = nullptr);
 

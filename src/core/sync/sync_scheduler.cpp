@@ -1,6 +1,7 @@
 #include "core/sync/sync_scheduler.h"
 
 #include "core/auth/token_store.h"
+#include "core/network/api_client.h"
 #include "core/sync/status/sync_controller.h"
 #include "core/sync/sync_service.h"
 #include "platform/platform.h"
@@ -24,6 +25,12 @@ SyncScheduler::SyncScheduler(SyncController& controller, std::function<SyncServi
           [this] {
               if (isSignedIn())
                   m_controller.pushNow();
+          },
+          this)
+    , m_pullTimer(
+          [this] {
+              if (isSignedIn())
+                  m_controller.syncFromRealtime();
           },
           this)
 {
@@ -58,6 +65,8 @@ void SyncScheduler::start()
     m_connectivity = connect(&Platform::connectivity(), &Connectivity::onlineChanged, this,
         [this](bool online) { onConnectivity(online); });
     m_runs = connect(&m_controller, &SyncController::runFinished, this, [this] { scheduleWake(); });
+    m_written = connect(&ApiClient::instance(), &ApiClient::companyDataWritten, this,
+        [this] { m_pullTimer.start(pullAfterWriteMs); });
     m_lifecycle = connect(&Platform::lifecycle(), &Lifecycle::stateChanged, this,
         [this](Lifecycle::State now, Lifecycle::State before) {
             // A return from the background: hidden or paused before, shown now. The
@@ -75,8 +84,10 @@ void SyncScheduler::dispose()
     disconnect(m_connectivity);
     disconnect(m_lifecycle);
     disconnect(m_runs);
+    disconnect(m_written);
     m_pushTimer.stop();
     m_wakeTimer.stop();
+    m_pullTimer.stop();
     m_started = false;
 }
 

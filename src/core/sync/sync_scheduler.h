@@ -15,15 +15,19 @@ namespace brovan {
 class SyncController;
 class SyncService;
 
-// Starts pushes and syncs on its own: a rise of the pending count pushes 4 s after the
-// last rise; connectivity coming back runs a forced sync at most every 120 s; a return
+// Starts pushes and syncs on its own: a rise of the pending count pushes 300 ms after the
+// last rise; a write that reached the company's data on the server (an online document,
+// a pushed row) is pulled back 150 ms after the last one, with a push first, so what the
+// user just did shows in every list, stock, due and figure without a manual sync;
+// connectivity coming back runs a forced sync at most every 120 s; a return
 // to the foreground runs an ordinary sync at most every 30 s; when a run ends with rows
 // in back-off, a push follows as the shortest back-off ends. Nothing runs while nobody
 // is signed in.
 class SyncScheduler final : public QObject {
     Q_OBJECT
 public:
-    static constexpr int pushDelayMs = 4000;
+    static constexpr int pushDelayMs = 300;
+    static constexpr int pullAfterWriteMs = 150;
     static constexpr qint64 connectivityGapMs = 120000;
     static constexpr qint64 resumeGapMs = 30000;
 
@@ -39,6 +43,7 @@ public:
 
     SyncTimer& pushTimer() { return m_pushTimer; }
     SyncTimer& wakeTimer() { return m_wakeTimer; }
+    SyncTimer& pullTimer() { return m_pullTimer; }
 
 private:
     void onPendingCount(int count);
@@ -50,6 +55,8 @@ private:
     std::function<SyncService&()> m_service;
     SyncTimer m_pushTimer;
     SyncTimer m_wakeTimer;
+    SyncTimer m_pullTimer;
+    QMetaObject::Connection m_written;
     QPointer<LiveQuery<int>> m_count;
     QMetaObject::Connection m_connectivity;
     QMetaObject::Connection m_lifecycle;

@@ -1,9 +1,11 @@
 #include "core/l10n/localization.h"
+#include "core/network/api_client.h"
 #include "core/sync/status/sync_controller.h"
 #include "core/sync/sync_scheduler.h"
 #include "core/sync/sync_test_env.h"
 #include "support/language_scope.h"
 
+#include <QJsonArray>
 #include <QSignalSpy>
 
 using namespace Qt::Literals::StringLiterals;
@@ -40,7 +42,7 @@ protected:
     std::unique_ptr<SyncScheduler> scheduler;
 };
 
-TEST_F(SchedulerTest, EachRiseRestartsTheFourSecondPushTimerAndOnePushFollows)
+TEST_F(SchedulerTest, EachRiseRestartsTheShortPushTimerAndOnePushFollows)
 {
     scheduler->start();
     settle();
@@ -62,6 +64,49 @@ TEST_F(SchedulerTest, EachRiseRestartsTheFourSecondPushTimerAndOnePushFollows)
     // The emptied outbox lowers the count: no new push is asked for.
     settle();
     EXPECT_FALSE(scheduler->pushTimer().isActive());
+}
+
+// What the user just did shows at once: a write that reached the company's data on the
+// server (an online document, a pushed row) is pulled back a moment later, pushes first,
+// with no manual sync; the session's and the stream's own requests start nothing.
+TEST_F(SchedulerTest, AWriteToTheCompanysDataIsPulledBackAtOnce)
+{
+    struct Case {
+        const char* method;
+        const char* path;
+        bool writes;
+    };
+    const Case cases[] = {{"POST", "/sales/fast-billing", true}, {"PATCH", "/accounting/invoices/srv-1", true},
+        {"DELETE", "/inventory/products/srv-2", true}, {"GET", "/accounting/invoices", false},
+        {"POST", "/auth/refresh", false}, {"POST", "/sync/devices", false}, {"POST", "/notifications/read-all", false},
+        {"POST", "/ai/agent/chat", false}, {"POST", "/authors", true}};
+    for (const Case& c : cases)
+        EXPECT_EQ(ApiClient::writesCompanyData(c.method, QString::fromLatin1(c.path)), c.writes) << c.method << " " << c.path;
+
+    scheduler->start();
+    settle();
+    server.clearRequests();
+    EXPECT_FALSE(scheduler->pullTimer().isActive());
+    wait(ApiClient::instance().postData(u"/sales/fast-billing"_s,
+        QJsonObject{{u"clientRequestId"_s, u"r-1"_s}, {u"items"_s, QJsonArray{}}}));
+    ASSERT_TRUE(scheduler->pullTimer().isActive()) << "an online sale asked for no pull";
+    EXPECT_LE(scheduler->pullTimer().intervalMs(), 250);
+    queue(u"CREATE"_s, u"Product"_s, 1, {});
+    QSignalSpy finished(controller.get(), &SyncController::runFinished);
+    scheduler->pullTimer().fireNow();
+    ASSERT_TRUE(spinUntil([&] { return finished.count() >= 1; }));
+    settle();
+    // The sale, then the row queued meanwhile, then the pull that brings both home.
+    std::vector<std::string> order;
+    for (const auto& r : server.requests())
+        // (The run's device check-in is no write of the company's data.)
+        if ((r.method != "GET" || r.path == "/api/sync/pull") && r.path != "/api/sync/devices")
+            order.push_back(r.method + " " + r.path);
+    ASSERT_GE(order.size(), 3u);
+    EXPECT_EQ(order[0], "POST /api/sales/fast-billing");
+    EXPECT_EQ(order[1].rfind("POST ", 0), 0u) << order[1];
+    EXPECT_EQ(order[2], "GET /api/sync/pull");
+    EXPECT_LE(SyncScheduler::pushDelayMs, 500) << "a local write goes out at once";
 }
 
 TEST_F(SchedulerTest, StartingWithRowsPendingAsksForAPush)

@@ -291,7 +291,7 @@ TEST_F(PosTest, ASaleWithDiscountAndVatPaidInFullIsStoredPaidAtTheCartsTotal)
         {"discount meets VAT", {{100, 15, 1}, {300, 0, 1}}, 40, 0, 373.5},
         {"change to the paisa", {{100, 15, 1}, {300, 0, 1}}, 40, 500, 373.5},
         {"a total of four decimals", {{49.99, 7.5, 2}, {185.5, 15, 1}, {12.25, 0, 3}}, 17.3, 500, 0},
-        // The offer's discount is the bill's, spread over every line before VAT.
+        // The offer lowers its own product's line; the hand discount is spread over all.
         {"a one-product offer beside VAT", {{62.5, 0, 5}, {46.5, 15, 2}}, 0, 500, 0, 8},
         {"an offer and a discount", {{62.5, 5, 5}, {46.5, 15, 2}}, 12.5, 500, 0, 8},
     };
@@ -346,6 +346,90 @@ TEST_F(PosTest, ASaleWithDiscountAndVatPaidInFullIsStoredPaidAtTheCartsTotal)
     EXPECT_EQ(posInvoices(), n);
 }
 
+// A promotion of one product lowers that product's line alone: the other lines keep
+// their whole price as their VAT base, in the cart, in the request (the line carries its
+// own discount, the bill only the rest) and in what the server stores.
+TEST_F(PosTest, AProductsPromotionLowersOnlyThatLinesVatBase)
+{
+    resetCartForTests(std::make_unique<OfferPricing>(1, 10));
+    CartNotifier& cart = cartProvider();
+    Product rice = product(1, u"Miniket rice"_s, 190, u"prd-1"_s);
+    Product cleaner = product(2, u"Floor Cleaner"_s, 140, u"prd-2"_s);
+    cleaner.vatRate = 15;
+    cart.addProduct(rice);
+    cart.addProduct(cleaner);
+    // Rice 190 less its 10 % (19.00), VAT free; the cleaner 140 at 15 %: 21.00 of VAT.
+    EXPECT_DOUBLE_EQ(cart.state().promoDiscount(), 19);
+    EXPECT_DOUBLE_EQ(Rounding::halfUp(cart.state().vatAmount(), 2), 21);
+    EXPECT_DOUBLE_EQ(Rounding::halfUp(cart.state().grandTotal(), 2), 332);
+    const std::vector<double> pct = CartState::lineDiscountPercents(cart.state().items(), cart.state().promoDiscount());
+    EXPECT_DOUBLE_EQ(pct.at(0), 10);
+    EXPECT_DOUBLE_EQ(pct.at(1), 0);
+    // A hand discount beside it is spread over both lines by their gross.
+    cart.setDiscount(33);
+    EXPECT_NEAR(cart.state().vatAmount(), (140 - 33.0 * 140 / 330) * 0.15, 1e-3);
+    cart.setDiscount(0);
+
+    const auto byId = [](qint64 id) { return std::optional<QString>(u"prd-%1"_s.arg(id)); };
+    const FastBillingRequest request = CounterCheckout::requestFor(cart.state(), byId, CounterTender{{{u"cash"_s, 500}}, false});
+    EXPECT_FALSE(request.discount.has_value()) << "the offer goes with its line, not with the bill";
+    const QJsonObject body = PosOnlineRepository::fastBillingBody(u"id"_s, request);
+    EXPECT_DOUBLE_EQ(body.value(u"items"_s).toArray().at(0).toObject().value(u"discount"_s).toDouble(), 19);
+    EXPECT_FALSE(body.value(u"items"_s).toArray().at(1).toObject().contains(u"discount"_s));
+    const FastBillingResult done = wait(CounterCheckout::run(&posOnlineRepositoryProvider(), &cart, request)).result;
+    EXPECT_DOUBLE_EQ(done.totalAmount, 332);
+    for (const auto& r : standIn.records("/accounting/invoices"))
+        if (r.body.value(u"invoiceNumber"_s).toString() == done.invoiceNumber)
+            EXPECT_DOUBLE_EQ(r.body.value(u"vatAmount"_s).toDouble(), 21);
+}
+
+// The day-end report's rows per method are what the drawer and the wallets kept: the
+// change handed back comes out of the cash (out of the last tender when none was cash),
+// and a purchase of the day is no sale.
+TEST_F(PosTest, TheZReportCountsTheMoneyKeptNotTheMoneyHandedOver)
+{
+    struct Case {
+        const char* what;
+        std::vector<FastBillingPaymentLeg> legs;
+        QList<QPair<QString, double>> kept;
+    };
+    const Case cases[] = {
+        {"cash with change", {{u"cash"_s, 500}}, {{u"cash"_s, 330.4}}},
+        {"split with change", {{u"bkash"_s, 200}, {u"cash"_s, 200}}, {{u"bkash"_s, 200}, {u"cash"_s, 130.4}}},
+        {"no cash, change off the last", {{u"card"_s, 300}, {u"bkash"_s, 100}}, {{u"bkash"_s, 30.4}, {u"card"_s, 300}}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FastBillingRequest sale;
+        sale.items.push_back(FastBillingItem{u"prd-1"_s, u"Soap"_s, 1, 330.4, 0});
+        sale.payments = c.legs;
+        const FastBillingResult done = wait(repo().createFastBilling(u"z-%1"_s.arg(++n), sale));
+        ASSERT_DOUBLE_EQ(done.totalAmount, 330.4);
+        for (const auto& r : standIn.records("/accounting/invoices"))
+            if (r.body.value(u"invoiceNumber"_s).toString() == done.invoiceNumber) {
+                QList<QPair<QString, double>> kept;
+                const QJsonObject methods = r.body.value(u"payments"_s).toObject();
+                for (auto it = methods.begin(); it != methods.end(); ++it)
+                    kept.append({it.key(), it.value().toDouble()});
+                EXPECT_EQ(kept, c.kept);
+            }
+    }
+    standIn.seedRecord("/accounting/invoices", "pur-z",
+        QJsonObject{{u"invoiceType"_s, u"purchase"_s}, {u"invoiceNumber"_s, u"PUR-Z"_s}, {u"totalAmount"_s, 900},
+            {u"paidAmount"_s, 900}, {u"status"_s, u"paid"_s}, {u"invoiceDate"_s, QDate::currentDate().toString(Qt::ISODate)}});
+    const ZReport z = wait(repo().fetchZReport(QDate::currentDate().toString(Qt::ISODate)));
+    EXPECT_EQ(z.invoiceCount, 3);
+    EXPECT_DOUBLE_EQ(z.totalSales, 991.2);
+    auto all = z.paymentBreakdown;
+    std::sort(all.begin(), all.end());
+    ASSERT_EQ(all.size(), 3);
+    EXPECT_EQ(all[0].first, u"bkash"_s);
+    EXPECT_NEAR(all[0].second, 230.4, 1e-9);
+    EXPECT_NEAR(all[1].second, 300, 1e-9);
+    EXPECT_NEAR(all[2].second, 460.8, 1e-9) << "the cash kept, not the 700 handed over";
+}
+
 // A sale whose answer was lost locks the cart: a changed cart or other tenders cannot
 // leave it, the retry is the request sent then (id, lines and tenders), the server ends
 // with one sale of what was sent, and what the screen shows is what the server stored.
@@ -397,11 +481,13 @@ TEST_F(PosTest, ASaleInDoubtLocksTheCartAndIsRetriedAsItWasSent)
         ASSERT_GE(sent.size(), 2u);
         EXPECT_EQ(sent[sent.size() - 1].json().object(), sent[sent.size() - 2].json().object());
     }
-    // The one document of each attempt holds what was sent: the cash leg, Tea and Salt.
+    // The one document of each attempt holds what was sent: the cash leg (what it kept
+    // of the 500 handed over), Tea and Salt.
     for (const auto& r : standIn.records("/accounting/invoices")) {
         if (r.body.value(u"source"_s).toString() != u"pos"_s)
             continue;
-        EXPECT_EQ(r.body.value(u"payments"_s).toObject(), (QJsonObject{{u"cash"_s, 500}}));
+        EXPECT_EQ(r.body.value(u"payments"_s).toObject(),
+            (QJsonObject{{u"cash"_s, std::min(500.0, r.body.value(u"totalAmount"_s).toDouble())}}));
         EXPECT_EQ(r.body.value(u"items"_s).toArray().size(), 2);
     }
     // The next customer's sale of the same lines is another sale.
@@ -1738,14 +1824,14 @@ TEST_F(PosTest, ASoakWithDropsAnd503sLeavesOnTheServerExactlyWhatTheScreenReport
     for (int i = 0; i < 3; ++i)
         tiles.push_back(ctl.grid()->data(ctl.grid()->index(i), CounterProductGrid::LocalIdRole).toLongLong());
 
-    QHash<QString, double> reportedSales; // invoice number -> tendered shown
+    QHash<QString, double> reportedSales; // invoice number -> tendered less the change shown
     QSet<QString> reportedReturns; // invoice numbers returned against
     QSet<QString> returnsInDoubt;
     int lostOrRefused = 0, holds = 0, recalls = 0, clears = 0;
     QObject::connect(&ctl, &FastBillingController::saleCompleted, [&](const QVariantMap& sale) {
         const QString number = sale.value(u"invoiceNumber"_s).toString();
         EXPECT_FALSE(reportedSales.contains(number)) << qPrintable(number) << " reported twice";
-        reportedSales.insert(number, sale.value(u"tendered"_s).toDouble());
+        reportedSales.insert(number, sale.value(u"tendered"_s).toDouble() - sale.value(u"change"_s).toDouble());
         ctl.saleDialogClosed();
     });
     const auto pay = [&](const CounterTender& tender) {
@@ -1836,7 +1922,8 @@ TEST_F(PosTest, ASoakWithDropsAnd503sLeavesOnTheServerExactlyWhatTheScreenReport
         EXPECT_TRUE(returnsInDoubt.isEmpty());
     }
 
-    // The server holds exactly what the screen reported, each once, with its tenders.
+    // The server holds exactly what the screen reported, each once, with what its
+    // tenders kept (the change handed back is not the shop's).
     QHash<QString, int> stored;
     for (const auto& r : standIn.records("/accounting/invoices")) {
         if (r.body.value(u"source"_s).toString() != u"pos"_s)

@@ -147,7 +147,7 @@ int main(int argc, char** argv)
     assistant.keepRequests = false;
     session.setAccessLifetime(qint64(tokenLifetimeS) * 1000);
     DemoCompany::Counts counts;
-    DemoCompany::serveIdleChangeStream(server);
+    DemoCompany::serveIdleChangeStream(server, &sync);
     if (demo)
         counts = DemoCompany::seed(sync, session);
     if (!business.isEmpty() || !addons.isEmpty())

@@ -15,6 +15,9 @@ struct InvoiceItemData {
     double unitPrice = 0;
     double total = 0; // quantity x unit price, unrounded
     double vatRate = 0;
+    // What this line's own product promotion takes off it: part of the cart's promotion
+    // total, it lowers this line's VAT base alone.
+    double promoDiscount = 0;
     // A stored document's line while it is edited: the line as the server has it. It goes
     // back as it came while its quantity and price are the stored ones, and promotions
     // leave it alone; a line whose product is not on this device, or that has none, gets a

@@ -53,7 +53,10 @@ QJsonObject posAnswer(const ApiResponse& response, const QString& what)
 
 QJsonObject FastBillingItem::toJson() const
 {
-    return posLineJson(productId, description, quantity, unitPrice, vatRate);
+    QJsonObject o = posLineJson(productId, description, quantity, unitPrice, vatRate);
+    if (discount > 0)
+        o.insert(u"discount"_s, discount);
+    return o;
 }
 
 QJsonObject FastBillingPaymentLeg::toJson() const

@@ -19,6 +19,8 @@ struct FastBillingItem {
     double quantity = 0;
     double unitPrice = 0;
     double vatRate = 0; // percent
+    // Taken off this line alone (its product's promotion); sent as "discount" when above 0.
+    double discount = 0;
     QJsonObject toJson() const;
 };
 

@@ -122,7 +122,9 @@ PromotionOutcome PreparedPromotions::apply(const std::vector<PromotionLine>& lin
         return out;
     const QDate today = at.toLocalTime().date();
     double total = 0;
-    for (const PromotionLine& l : lines) {
+    out.lineDiscounts.assign(lines.size(), 0.0);
+    for (size_t n = 0; n < lines.size(); ++n) {
+        const PromotionLine& l = lines[n];
         const auto it = m_byProduct.constFind(l.productId);
         if (it == m_byProduct.constEnd())
             continue;
@@ -137,6 +139,7 @@ PromotionOutcome PreparedPromotions::apply(const std::vector<PromotionLine>& lin
         }
         if (bestIndex >= 0) {
             out.applied.push_back({m_list[size_t(bestIndex)].name, best});
+            out.lineDiscounts[n] = best;
             total += best;
         }
     }

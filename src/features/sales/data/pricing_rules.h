@@ -38,6 +38,9 @@ struct BestPromotion {
 struct PromotionOutcome {
     std::vector<AppliedPromotion> applied; // line promotions in line order, then the bill's
     double total = 0;                      // two-decimal, at most the bill amount
+    // What each line's own product promotion gave (two-decimal, 0 for none), in the
+    // order of the lines given: it lowers that line alone, never the others' VAT base.
+    std::vector<double> lineDiscounts;
 };
 
 // The discount one promotion gives: 0 when inactive, outside its days (local calendar

@@ -177,7 +177,13 @@ void CartNotifier::commitLines(std::vector<InvoiceItemData> items)
         PromotionOutcome outcome = promotions.apply(lines, m_pricing->now());
         promo = outcome.total;
         applied = std::move(outcome.applied);
+        size_t next = 0;
+        for (auto& l : items)
+            l.promoDiscount = l.asStored() ? 0.0 : outcome.lineDiscounts[next++];
     }
+    if (promotions.isEmpty())
+        for (auto& l : items)
+            l.promoDiscount = 0;
     publish(m_state->copyWith(std::move(items), std::nullopt, promo, std::move(applied)));
 }
 

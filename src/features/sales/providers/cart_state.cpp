@@ -1,5 +1,6 @@
 #include "features/sales/providers/cart_state.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace brovan {
@@ -16,6 +17,27 @@ CartState::CartState(std::optional<Customer> customer, std::vector<InvoiceItemDa
 }
 
 std::vector<double> CartState::lineDiscountPercents(const std::vector<InvoiceItemData>& items, double billDiscount)
+{
+    // A product's promotion lowers its own line: only the rest (the hand discount and a
+    // bill promotion) is spread over the lines by their gross.
+    double own = 0;
+    for (const auto& line : items)
+        own += line.promoDiscount;
+    std::vector<double> out = spreadBillDiscount(items, std::max(0.0, billDiscount - own));
+    for (size_t i = 0; i < items.size(); ++i) {
+        const double gross = items[i].quantity * items[i].unitPrice;
+        if (items[i].promoDiscount > 0 && gross > 0)
+            out[i] += items[i].promoDiscount / gross * 100;
+    }
+    return out;
+}
+
+bool CartState::anyLinePromotion(const std::vector<InvoiceItemData>& items)
+{
+    return std::any_of(items.cbegin(), items.cend(), [](const auto& l) { return l.promoDiscount > 0; });
+}
+
+std::vector<double> CartState::spreadBillDiscount(const std::vector<InvoiceItemData>& items, double billDiscount)
 {
     const auto promotionLine = [](const InvoiceItemData& l) { return PromotionLine{l.productId, l.quantity, l.unitPrice}; };
     std::vector<PromotionLine> all, others;

@@ -24,8 +24,9 @@ public:
     double promoDiscount() const { return m_promoDiscount; }
     const std::vector<AppliedPromotion>& appliedPromotions() const { return m_applied; }
 
-    // Both discounts are spread over the lines by their share of the gross before VAT
-    // is worked out line by line; every step is rounded to four decimals.
+    // A line's own promotion lowers that line, the rest of the discounts is spread over
+    // the lines by their share of the gross, before VAT is worked out line by line;
+    // every step is rounded to four decimals.
     const VatTotals& vatTotals() const { return m_totals; }
     double grossTotal() const { return m_gross; }
     double subTotal() const { return m_totals.subtotal; }
@@ -38,13 +39,18 @@ public:
         std::optional<std::vector<AppliedPromotion>> appliedPromotions = std::nullopt) const;
     CartState withCustomer(std::optional<Customer> customer) const;
 
-    // Each line's discount percent: the bill discount spread by share of the gross, a
-    // stored line that is as stored keeping its own.
+    // Each line's discount percent, out of the cart's whole discount (the hand discount
+    // and every promotion): a line's own promotion on that line alone, the rest spread
+    // by share of the gross, a stored line that is as stored keeping its own.
     static std::vector<double> lineDiscountPercents(const std::vector<InvoiceItemData>& items, double billDiscount);
+    // Whether a line carries a promotion of its own product.
+    static bool anyLinePromotion(const std::vector<InvoiceItemData>& items);
     // The lines as the VAT routine takes them, each with its share of the discounts.
     static std::vector<VatLineInput> vatLines(const std::vector<InvoiceItemData>& items, double billDiscount);
 
 private:
+    static std::vector<double> spreadBillDiscount(const std::vector<InvoiceItemData>& items, double billDiscount);
+
     std::optional<Customer> m_customer;
     std::vector<InvoiceItemData> m_items;
     double m_discount = 0;

@@ -8,6 +8,7 @@
 #include "features/inventory/data/batch_repository.h"
 #include "platform/clock.h"
 #include "platform/platform.h"
+#include "core/utils/rounding.h"
 
 #include <QJsonArray>
 #include <exception>
@@ -30,9 +31,14 @@ FastBillingRequest requestFor(const CartState& cart, const std::function<std::op
         item.quantity = line.quantity;
         item.unitPrice = line.unitPrice;
         item.vatRate = line.vatRate;
+        item.discount = line.promoDiscount;
         r.items.push_back(std::move(item));
     }
-    const double discount = cart.discount() + cart.promoDiscount();
+    // The lines carry their own promotions; the bill's discount is what is left to spread.
+    double own = 0;
+    for (const InvoiceItemData& line : cart.items())
+        own += line.promoDiscount;
+    const double discount = Rounding::halfUp(cart.discount() + cart.promoDiscount() - own, 2);
     if (discount > 0)
         r.discount = discount;
     r.payments = tender.legs;

@@ -812,8 +812,9 @@ QuickSaleRequest NewSaleController::buildRequest()
     const double pct = billDiscountPercent(s.discount(), s.promoDiscount(), s.subTotal());
     // A stored line left as it was keeps its own discount; without one, every line
     // takes the bill's percent.
-    const std::vector<double> pcts = anyStored ? CartState::lineDiscountPercents(s.items(), s.discount() + s.promoDiscount())
-                                               : std::vector<double>(s.items().size(), pct);
+    const std::vector<double> pcts = anyStored || CartState::anyLinePromotion(s.items())
+        ? CartState::lineDiscountPercents(s.items(), s.discount() + s.promoDiscount())
+        : std::vector<double>(s.items().size(), pct);
     const auto& all = m_products->products();
     for (size_t i = 0; i < s.items().size(); ++i) {
         const InvoiceItemData& l = s.items()[i];
