@@ -4,8 +4,8 @@
 // transfer. After each step the lists, the stock, the party's due, the dashboard and the
 // Z report are checked against figures worked out here by hand from the products'
 // prices, with no manual sync: what the user just did shows by itself. The counter, the
-// payment, the expense, the deposit and the transfer go through their screens'
-// controllers; the invoice, the purchase and the return through the repositories those
+// payment, the return, the expense, the deposit and the transfer go through their
+// screens' controllers; the invoice and the purchase through the repositories those
 // screens call.
 #include "road/demo_server_process.h"
 
@@ -26,7 +26,7 @@
 #include "features/purchases/providers/purchase_list_model.h"
 #include "features/sales/data/invoice_online_repository.h"
 #include "features/sales/data/pos_online_repository.h"
-#include "features/sales/data/sales_return_repository.h"
+#include "features/sales/providers/sales_return_controller.h"
 #include "features/sales/providers/fast_billing_controller.h"
 #include "features/sales/providers/invoice_list_model.h"
 #include "support/demo_company.h"
@@ -102,6 +102,11 @@ protected:
     }
     double stockOf(const Item& i) { return scalar(u"SELECT current_stock FROM products WHERE id = ?"_s, {i.localId}).toDouble(); }
     std::optional<DashboardKpi> kpi() { return wait(fetchDashboardKpi(ApiClient::instance())); }
+    // The dashboard's own figures of the day, as it shows them without the server's.
+    TodayPulse pulse()
+    {
+        return wait(databaseProvider().run([](DbConnection& c) { return todayPulse(c, QDateTime::currentDateTime()); }));
+    }
     Figures figures()
     {
         Figures f;
@@ -275,19 +280,24 @@ TEST_F(ShopDayTest, EveryStepShowsAtOnceAndTheFiguresAddUp)
     EXPECT_NEAR(now.z.totalSales, start.z.totalSales + sale1 + sale2 + invoiced, 0.005) << "a purchase is no sale";
 
     // 6. One of the invoice's three comes back as a credit note: what it was billed.
-    SalesReturnRepository returns(ApiClient::instance());
     const QString invoiceNumber = wait(InvoiceOnlineRepository(ApiClient::instance()).fetchInvoiceDetail(invoiceId))
                                       .value(u"invoiceNumber"_s)
                                       .toString();
-    const SaleLookup found = wait(returns.lookupSale(invoiceNumber));
-    ASSERT_FALSE(found.items.isEmpty());
+    const Figures beforeReturn = figures();
+    const TodayPulse pulseBefore = pulse();
     const double billedUnit = paisa(p[2].price * 0.9);
-    EXPECT_NEAR(found.items.first().unitPrice, billedUnit, 0.005);
-    const ReturnResult back = wait(returns.postReturn(customer,
-        {ReturnLine{p[2].remoteId, p[2].name, 1, found.items.first().unitPrice, 0}}, QString(), found.invoiceNumber,
-        u"cash"_s, u"credit"_s, requestId()));
-    EXPECT_NEAR(back.creditApplied, billedUnit, 0.005);
-    EXPECT_NEAR(back.cashRefund, 0, 0.005);
+    {
+        SalesReturnController ret;
+        ret.setInvoiceNumber(invoiceNumber);
+        wait(ret.runLookup());
+        ASSERT_TRUE(ret.hasSale());
+        ASSERT_TRUE(ret.creditAllowed());
+        EXPECT_NEAR(ret.sale()->items.first().unitPrice, billedUnit, 0.005);
+        ret.increase(0);
+        ret.chooseRefundMode(u"credit"_s);
+        EXPECT_NEAR(ret.refundTotal(), billedUnit, 0.005);
+        ASSERT_TRUE(wait(ret.runSubmit())) << "the return screen did not post the return";
+    }
     const double owed = invoiced - 200 - billedUnit;
     EXPECT_TRUE(spinUntil([&] { return std::abs(invoiceDue(invoiceId) - owed) < 0.005 && stockOf(p[2]) == p[2].stock - 2; },
         atOnceMs * 3));
@@ -296,6 +306,10 @@ TEST_F(ShopDayTest, EveryStepShowsAtOnceAndTheFiguresAddUp)
     EXPECT_NEAR(wait(FinanceOnlineRepository::instance().fetchContactLedger(customer)).last().balance, owed, 0.005);
     now = figures();
     EXPECT_NEAR(now.kpi.receivable, start.kpi.receivable + owed, 0.005);
+    // A credit note lowers the due; no money moves and none was collected.
+    EXPECT_NEAR(now.kpi.cash, beforeReturn.kpi.cash, 0.005);
+    EXPECT_NEAR(now.kpi.todayCollection, beforeReturn.kpi.todayCollection, 0.005);
+    EXPECT_NEAR(pulse().collected, pulseBefore.collected, 0.005) << "the local day's collections count the credit note";
 
     // 7. An expense of 300 paid from the cash in hand, made here and pushed.
     const auto account = [&](const char* remote) {
