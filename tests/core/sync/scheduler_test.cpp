@@ -96,10 +96,11 @@ TEST_F(SchedulerTest, AWriteToTheCompanysDataIsPulledBackAtOnce)
     scheduler->pullTimer().fireNow();
     ASSERT_TRUE(spinUntil([&] { return finished.count() >= 1; }));
     settle();
-    // The sale, then the row queued meanwhile, then the pull that brings both home.
+    // The sale, then the row queued meanwhile, then the pull that brings both home (the
+    // device's own registration before its first pull is no step of its own).
     std::vector<std::string> order;
     for (const auto& r : server.requests())
-        if (r.method != "GET" || r.path == "/api/sync/pull")
+        if ((r.method != "GET" && r.path != "/api/sync/devices") || r.path == "/api/sync/pull")
             order.push_back(r.method + " " + r.path);
     ASSERT_GE(order.size(), 3u);
     EXPECT_EQ(order[0], "POST /api/sales/fast-billing");
