@@ -3,27 +3,30 @@
 // payment, a purchase received, a credit-note return, an expense, a bank deposit and a
 // transfer. After each step the lists, the stock, the party's due, the dashboard and the
 // Z report are checked against figures worked out here by hand from the products'
-// prices, with no manual sync: what the user just did shows by itself.
+// prices, with no manual sync: what the user just did shows by itself. The counter, the
+// payment, the return, the expense, the deposit and the transfer go through their
+// screens' controllers; the invoice and the purchase through the repositories those
+// screens call.
 #include "road/demo_server_process.h"
 
 #include "core/auth/auth_service.h"
 #include "core/database/db_connection.h"
 #include "core/network/api_client.h"
-#include "features/accounting/data/expense_repository.h"
+#include "features/accounting/providers/expense_controllers.h"
 #include "features/accounting/data/finance_online_repository.h"
 #include "features/accounting/domain/party_dues.h"
 #include "features/accounting/providers/party_dues_provider.h"
 #include "features/accounting/providers/payment_form_controller.h"
 #include "features/auth/providers/sign_in_flow.h"
-#include "features/banking/data/transfer_repository.h"
-#include "features/banking/providers/banking_provider.h"
+#include "features/banking/providers/bank_transactions_controller.h"
+#include "features/banking/providers/transfer_controllers.h"
 #include "features/dashboard/data/dashboard_kpi.h"
 #include "features/dashboard/domain/dashboard_figures.h"
 #include "features/purchases/data/purchase_online_repository.h"
 #include "features/purchases/providers/purchase_list_model.h"
 #include "features/sales/data/invoice_online_repository.h"
 #include "features/sales/data/pos_online_repository.h"
-#include "features/sales/data/sales_return_repository.h"
+#include "features/sales/providers/sales_return_controller.h"
 #include "features/sales/providers/fast_billing_controller.h"
 #include "features/sales/providers/invoice_list_model.h"
 #include "support/demo_company.h"
@@ -31,6 +34,7 @@
 #include <QDate>
 #include <QJsonArray>
 #include <QUrlQuery>
+#include <QSignalSpy>
 #include <QUuid>
 
 #include <cmath>
@@ -100,6 +104,11 @@ protected:
     }
     double stockOf(const Item& i) { return scalar(u"SELECT current_stock FROM products WHERE id = ?"_s, {i.localId}).toDouble(); }
     std::optional<DashboardKpi> kpi() { return wait(fetchDashboardKpi(ApiClient::instance())); }
+    // The dashboard's own figures of the day, as it shows them without the server's.
+    TodayPulse pulse()
+    {
+        return wait(databaseProvider().run([](DbConnection& c) { return todayPulse(c, QDateTime::currentDateTime()); }));
+    }
     Figures figures()
     {
         Figures f;
@@ -349,19 +358,24 @@ TEST_F(ShopDayTest, EveryStepShowsAtOnceAndTheFiguresAddUp)
     EXPECT_NEAR(now.z.totalSales, start.z.totalSales + sale1 + sale2 + invoiced, 0.005) << "a purchase is no sale";
 
     // 6. One of the invoice's three comes back as a credit note: what it was billed.
-    SalesReturnRepository returns(ApiClient::instance());
     const QString invoiceNumber = wait(InvoiceOnlineRepository(ApiClient::instance()).fetchInvoiceDetail(invoiceId))
                                       .value(u"invoiceNumber"_s)
                                       .toString();
-    const SaleLookup found = wait(returns.lookupSale(invoiceNumber));
-    ASSERT_FALSE(found.items.isEmpty());
+    const Figures beforeReturn = figures();
+    const TodayPulse pulseBefore = pulse();
     const double billedUnit = paisa(p[2].price * 0.9);
-    EXPECT_NEAR(found.items.first().unitPrice, billedUnit, 0.005);
-    const ReturnResult back = wait(returns.postReturn(customer,
-        {ReturnLine{p[2].remoteId, p[2].name, 1, found.items.first().unitPrice, 0}}, QString(), found.invoiceNumber,
-        u"cash"_s, u"credit"_s, requestId()));
-    EXPECT_NEAR(back.creditApplied, billedUnit, 0.005);
-    EXPECT_NEAR(back.cashRefund, 0, 0.005);
+    {
+        SalesReturnController ret;
+        ret.setInvoiceNumber(invoiceNumber);
+        wait(ret.runLookup());
+        ASSERT_TRUE(ret.hasSale());
+        ASSERT_TRUE(ret.creditAllowed());
+        EXPECT_NEAR(ret.sale()->items.first().unitPrice, billedUnit, 0.005);
+        ret.increase(0);
+        ret.chooseRefundMode(u"credit"_s);
+        EXPECT_NEAR(ret.refundTotal(), billedUnit, 0.005);
+        ASSERT_TRUE(wait(ret.runSubmit())) << "the return screen did not post the return";
+    }
     const double owed = invoiced - 200 - billedUnit;
     EXPECT_TRUE(spinUntil([&] { return std::abs(invoiceDue(invoiceId) - owed) < 0.005 && stockOf(p[2]) == p[2].stock - 2; },
         atOnceMs * 3));
@@ -370,6 +384,10 @@ TEST_F(ShopDayTest, EveryStepShowsAtOnceAndTheFiguresAddUp)
     EXPECT_NEAR(wait(FinanceOnlineRepository::instance().fetchContactLedger(customer)).last().balance, owed, 0.005);
     now = figures();
     EXPECT_NEAR(now.kpi.receivable, start.kpi.receivable + owed, 0.005);
+    // A credit note lowers the due; no money moves and none was collected.
+    EXPECT_NEAR(now.kpi.cash, beforeReturn.kpi.cash, 0.005);
+    EXPECT_NEAR(now.kpi.todayCollection, beforeReturn.kpi.todayCollection, 0.005);
+    EXPECT_NEAR(pulse().collected, pulseBefore.collected, 0.005) << "the local day's collections count the credit note";
 
     // 7. An expense of 300 paid from the cash in hand, made here and pushed.
     const auto account = [&](const char* remote) {
@@ -379,8 +397,15 @@ TEST_F(ShopDayTest, EveryStepShowsAtOnceAndTheFiguresAddUp)
     };
     const Account cashAccount = account("acc-1110");
     const Account rent = account("acc-5200");
-    wait(ExpenseRepository(databaseProvider()).createExpense(rent, QDateTime::currentDateTime(), u"Tea for the shop"_s,
-        cashAccount, 300));
+    {
+        ExpenseFormController form;
+        ASSERT_TRUE(spinUntil([&] { return !form.categoriesLoading() && !form.paymentAccountsLoading(); }, 5000));
+        form.setCategoryId(rent.id);
+        form.setPaymentAccountId(cashAccount.id);
+        form.setProperty("amount", u"300"_s);
+        form.setProperty("note", u"Tea for the shop"_s);
+        ASSERT_TRUE(wait(form.saveAsync())) << "the expense form did not save";
+    }
     EXPECT_TRUE(spinUntil([&] {
         const auto k = kpi();
         return k && std::abs(k->cash - (start.kpi.cash + sale1 + sale2 - 50 + 200 - paidOut - 300)) < 0.005;
@@ -389,8 +414,14 @@ TEST_F(ShopDayTest, EveryStepShowsAtOnceAndTheFiguresAddUp)
     // 8. A bank deposit of 1,000 into the first bank account, made here and pushed.
     const QVariant bankId = scalar(u"SELECT id FROM bank_accounts WHERE is_active = 1 AND remote_id IS NOT NULL ORDER BY id LIMIT 1"_s);
     ASSERT_FALSE(bankId.isNull());
-    wait(BankingService::forCurrentDatabase().addBankTransaction(bankId.toLongLong(), QDateTime::currentDateTime(),
-        u"Cash deposit"_s, std::nullopt, 1000, 0));
+    {
+        BankTransactionsController bank;
+        bank.setAccount(QVariantMap{{u"id"_s, bankId}});
+        ASSERT_TRUE(spinUntil([&] { return !bank.loading(); }, 5000));
+        ASSERT_TRUE(wait(bank.addTransactionAsync(u"credit"_s, u"1000"_s, u"Cash deposit"_s, QString(),
+            QDateTime::currentDateTime())))
+            << "the bank's sheet did not add the deposit";
+    }
     EXPECT_TRUE(spinUntil([&] {
         const auto k = kpi();
         // The books' bank holds the bKash wallet too: the split tender's 50 is in it.
@@ -399,9 +430,25 @@ TEST_F(ShopDayTest, EveryStepShowsAtOnceAndTheFiguresAddUp)
     EXPECT_TRUE(spinUntil([&] { return std::abs(bankingTotal() - (bankingAtStart + 1000)) < 0.005; }, 3000))
         << "the deposit did not reach the banking screen";
 
-    // 9. A transfer of 500 from the cash in hand to the bank's ledger account.
-    const qint64 transfer = wait(TransferProviders::transferRepositoryProvider().createTransfer(QDateTime::currentDateTime(), u"Till to bank"_s,
-        cashAccount, account("acc-1121"), 500));
+    // 9. A transfer of 500 from the cash in hand, through the transfer form.
+    {
+        TransferFormController form;
+        ASSERT_TRUE(spinUntil([&] { return !form.accountsLoading(); }, 5000));
+        form.setProperty("fromId", cashAccount.id);
+        // Into another account the form offers (which accounts it offers is its own rule).
+        qint64 into = 0;
+        for (const QVariant& a : form.accounts())
+            if (const qint64 id = a.toMap().value(u"id"_s).toLongLong(); !into && id != cashAccount.id)
+                into = id;
+        ASSERT_NE(into, 0) << "the transfer form offers one account only";
+        form.setProperty("toId", into);
+        form.setProperty("amount", u"500"_s);
+        form.setProperty("description", u"Till to bank"_s);
+        QStringList said;
+        QObject::connect(&form, &FormController::notice, [&](const QString& text, const QString&) { said << text; });
+        ASSERT_TRUE(wait(form.saveAsync())) << "the transfer form did not save: " << said.join(u" | "_s).toStdString();
+    }
+    const QVariant transfer = scalar(u"SELECT MAX(id) FROM transfers"_s);
     EXPECT_TRUE(spinUntil([&] { return !scalar(u"SELECT remote_id FROM transfers WHERE id = ?"_s, {transfer}).isNull(); }, 3000))
         << "the transfer did not reach the server";
     {
@@ -455,6 +502,13 @@ TEST_F(ShopDayTest, EveryStepShowsAtOnceAndTheFiguresAddUp)
         returned += std::abs(v.toObject().value(u"totalAmount"_s).toDouble());
     EXPECT_NEAR(listed(u"vendor"_s) + returned, local.payable, 0.005) << "the local payable counts the same rows";
     EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM sync_queues WHERE status <> 'synced'"_s).toInt(), 0);
+
+    // Once the day's writes are home, nothing runs on by itself: a pull after a write
+    // writes nothing that would start another.
+    spinFor(3500);
+    QSignalSpy runs(&syncControllerProvider(), &SyncController::runFinished);
+    spinFor(3500);
+    EXPECT_EQ(runs.count(), 0) << "the sync runs on with nothing written";
 }
 
 } // namespace demo_road_test

@@ -7,6 +7,8 @@
 
 #include <QJsonArray>
 #include <QUrl>
+
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::Literals::StringLiterals;
@@ -151,16 +153,26 @@ std::optional<ScriptedResponse> SyncStandIn::handleInvoices(const RecordedReques
         const auto p = m_records.find(seg[2]);
         if (p == m_records.end() || p->second.collection != "/accounting/payments")
             return missing();
+        if (p->second.body.value(u"status"_s).toString() == u"voided"_s)
+            return ok(QJsonObject{{u"ok"_s, true}});
         p->second.body.insert(u"status"_s, u"voided"_s);
         recordWrite("/accounting/payments", seg[2], p->second.body, false);
-        const std::string invoiceId = p->second.body.value(u"invoiceId"_s).toString().toStdString();
-        if (const auto inv = m_records.find(invoiceId); inv != m_records.end()) {
-            double paid = 0;
-            for (Record* r : livePayments(invoiceId))
-                paid += r->body.value(u"amount"_s).toDouble();
+        // What the payment had settled comes off each invoice it settled: the one it names,
+        // or those a payment on account was spread over. Other payments of those invoices
+        // (a tender, another payment's share) stay.
+        std::vector<std::pair<std::string, double>> settled;
+        if (const QString named = p->second.body.value(u"invoiceId"_s).toString(); !named.isEmpty())
+            settled.emplace_back(named.toStdString(), p->second.body.value(u"amount"_s).toDouble());
+        for (const QJsonValue& a : p->second.body.value(u"allocations"_s).toArray())
+            settled.emplace_back(a.toObject().value(u"invoiceId"_s).toString().toStdString(), a.toObject().value(u"amount"_s).toDouble());
+        for (const auto& [invoiceId, amount] : settled) {
+            const auto inv = m_records.find(invoiceId);
+            if (inv == m_records.end() || inv->second.collection != "/accounting/invoices")
+                continue;
+            const double paid = std::max(0.0, std::round((inv->second.body.value(u"paidAmount"_s).toDouble() - amount) * 100) / 100);
             inv->second.body.insert(u"paidAmount"_s, paid);
             inv->second.body.insert(u"status"_s, paymentStatusOf(paid, inv->second.body.value(u"totalAmount"_s).toDouble()));
-            recordWrite("/accounting/invoices", invoiceId, inv->second.body, false);
+            rewriteInvoiceLocked(inv->second);
         }
         return ok(QJsonObject{{u"ok"_s, true}});
     }

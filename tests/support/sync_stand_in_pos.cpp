@@ -142,6 +142,20 @@ std::optional<ScriptedResponse> SyncStandIn::handlePos(const RecordedRequest& re
                 addInvoicePaymentLocked(id, amount, it.key(), stored.value(u"invoiceDate"_s).toString());
             toBook -= amount;
         }
+        // What the customer left beyond the total is their advance: a receipt on their
+        // account that settles nothing yet, so their due falls by it.
+        if (keep && excess > 0.005) {
+            const std::string pid = "srv-" + std::to_string(m_nextId++);
+            const QJsonObject advance{{u"id"_s, QString::fromStdString(pid)}, {u"contactId"_s, body.value(u"customerId"_s)},
+                {u"paymentType"_s, u"receipt"_s}, {u"amount"_s, posRound2(excess)},
+                {u"paymentMethod"_s, order.isEmpty() ? u"cash"_s : order.first()},
+                {u"paymentDate"_s, stored.value(u"invoiceDate"_s)}, {u"status"_s, u"confirmed"_s},
+                {u"paymentNumber"_s, u"PAY-"_s + QString::fromStdString(pid).mid(4).rightJustified(5, u'0')},
+                {u"allocations"_s, QJsonArray{}}, {u"unallocatedAmount"_s, posRound2(excess)}};
+            m_records[pid] = Record{pid, "/accounting/payments", advance};
+            m_lists.insert("/accounting/payments");
+            recordWrite("/accounting/payments", pid, advance, false);
+        }
         const QJsonObject answer{{u"id"_s, QString::fromStdString(id)}, {u"invoiceNumber"_s, invoiceNumber},
             {u"totalAmount"_s, total},
             {u"payment"_s, QJsonObject{{u"tendered"_s, tendered}, {u"applied"_s, paid},

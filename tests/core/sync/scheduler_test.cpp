@@ -96,7 +96,8 @@ TEST_F(SchedulerTest, AWriteToTheCompanysDataIsPulledBackAtOnce)
     scheduler->pullTimer().fireNow();
     ASSERT_TRUE(spinUntil([&] { return finished.count() >= 1; }));
     settle();
-    // The sale, then the row queued meanwhile, then the pull that brings both home.
+    // The sale, then the row queued meanwhile, then the pull that brings both home (the
+    // device's own registration before its first pull is no step of its own).
     std::vector<std::string> order;
     for (const auto& r : server.requests())
         // (The run's device check-in is no write of the company's data.)

@@ -3,6 +3,7 @@
 // failure (one entry), a void behind its permission, and a payment whose answer was lost
 // (one payment).
 #include "core/l10n/localization.h"
+#include "core/network/api_client.h"
 #include "core/network/money_write.h"
 #include "core/utils/fmt.h"
 #include "core/utils/typed_number.h"
@@ -11,6 +12,7 @@
 #include "features/accounting/providers/journal_controllers.h"
 #include "features/accounting/providers/payment_form_controller.h"
 #include "features/inventory/catalogue_test_env.h"
+#include "features/sales/data/invoice_online_repository.h"
 #include "features/sales/providers/sale_events.h"
 #include "support/language_scope.h"
 
@@ -536,6 +538,44 @@ TEST_F(PaymentScreens, TheFormChecksThePartyAndTheAmountFirst)
     EXPECT_EQ(form.dueLabel(), tr(u"auto.customer_due_amount"_s, {{u"name"_s, u"Karim"_s}}));
     form.placeTheRest();
     EXPECT_EQ(form.amountText(), u"1235"_s);
+}
+
+// A voided payment gives back what it settled and nothing more: a payment on account
+// the share of each invoice it was spread over, a payment naming its invoice its own
+// amount; the other payments of those invoices stay.
+TEST_F(PaymentScreens, AVoidedPaymentGivesBackWhatItSettledAndNoMore)
+{
+    LanguageScope en(u"en"_s);
+    const auto bill = [&](const char* id, const char* day, double total, double paid) {
+        standIn.seedRecord("/accounting/invoices", id,
+            QJsonObject{{u"invoiceType"_s, u"sales"_s}, {u"contactId"_s, u"cus-1"_s}, {u"invoiceDate"_s, QString::fromLatin1(day)},
+                {u"totalAmount"_s, total}, {u"paidAmount"_s, paid}, {u"status"_s, paid > 0 ? u"partial"_s : u"sent"_s}});
+    };
+    const auto paidOf = [&](const char* id) { return standIn.record(id)->body.value(u"paidAmount"_s).toDouble(); };
+    bill("inv-a", "2026-12-01", 500, 0);
+    bill("inv-b", "2026-12-02", 400, 100);
+    standIn.seedRecord("/accounting/payments", "pay-t",
+        QJsonObject{{u"invoiceId"_s, u"inv-b"_s}, {u"contactId"_s, u"cus-1"_s}, {u"amount"_s, 100}, {u"status"_s, u"confirmed"_s}});
+
+    PaymentFormController form;
+    form.setPartyId(customer);
+    ASSERT_TRUE(test::spinUntil([&] { return form.party().isValid(); }));
+    form.setAmountText(u"700"_s);
+    ASSERT_TRUE(test::wait(form.saveNow()));
+    ASSERT_EQ(payments().size(), 1u);
+    const QString onAccount = QString::fromStdString(payments().front().id);
+    EXPECT_DOUBLE_EQ(paidOf("inv-a"), 500) << "oldest first";
+    EXPECT_DOUBLE_EQ(paidOf("inv-b"), 300);
+
+    const InvoiceOnlineRepository invoices(ApiClient::instance());
+    test::wait(invoices.voidPayment(u"pay-t"_s));
+    EXPECT_DOUBLE_EQ(paidOf("inv-b"), 200) << "the payment on account's share stays";
+    test::wait(invoices.voidPayment(onAccount));
+    EXPECT_DOUBLE_EQ(paidOf("inv-a"), 0);
+    EXPECT_DOUBLE_EQ(paidOf("inv-b"), 0);
+    EXPECT_EQ(standIn.record("inv-a")->body.value(u"status"_s).toString(), u"sent"_s);
+    test::wait(invoices.voidPayment(onAccount));
+    EXPECT_DOUBLE_EQ(paidOf("inv-b"), 0) << "a second void gives back nothing more";
 }
 
 TEST_F(PaymentScreens, APaymentWhoseAnswerWasLostIsRecordedOnce)

@@ -26,10 +26,12 @@ protected:
     {
         return wait(database->run([](DbConnection& c) { return todayPulse(c, kNoon); }));
     }
-    void payment(const QVariant& customer, double amount, qint64 date, const QString& status = u"confirmed"_s)
+    void payment(const QVariant& customer, double amount, qint64 date, const QString& status = u"confirmed"_s,
+        const QString& method = u"cash"_s)
     {
-        run(u"INSERT INTO customer_payments (payment_no, customer_id, amount, date, status) VALUES ('P', ?, ?, ?, ?)"_s,
-            {customer, amount, date, status});
+        run(u"INSERT INTO customer_payments (payment_no, customer_id, amount, date, status, payment_method)"
+            " VALUES ('P', ?, ?, ?, ?, ?)"_s,
+            {customer, amount, date, status, method});
     }
     void expense(const QVariant& payee, const QString& category, double amount, qint64 date)
     {
@@ -76,6 +78,7 @@ TEST_F(DashboardHomeFeedTest, TodaysPulseCountsUnsentPaidAmountsAndConfirmedPaym
     payment(rahim, 300, at(14, 11));                                  // confirmed today
     payment(rahim, 40, at(14, 11), u"pending"_s);                     // not confirmed
     payment(rahim, 60, at(13, 11));                                   // yesterday
+    payment(rahim, 52.91, at(14, 11), u"confirmed"_s, u"credit_note"_s); // a return's credit: no money came in
     expense(u"Karim"_s, u"Tea"_s, 25, at(14, 8));
     expense(QVariant(), u"Tea"_s, 15, at(15, 0)); // tomorrow's midnight is outside the day
     const TodayPulse p = pulse();

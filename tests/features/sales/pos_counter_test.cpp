@@ -430,6 +430,24 @@ TEST_F(PosTest, TheZReportCountsTheMoneyKeptNotTheMoneyHandedOver)
     EXPECT_NEAR(all[2].second, 460.8, 1e-9) << "the cash kept, not the 700 handed over";
 }
 
+// Money kept beyond the total is the customer's advance: the sale is paid at its total
+// and the customer's due falls by the rest.
+TEST_F(PosTest, AnAdvanceKeptAtTheCounterLowersTheCustomersDue)
+{
+    standIn.seedRecord("/accounting/contacts", "cus-1", QJsonObject{{u"name"_s, u"Karim"_s}, {u"contactType"_s, u"customer"_s}});
+    FastBillingRequest sale;
+    sale.customerId = u"cus-1"_s;
+    sale.items.push_back(FastBillingItem{u"prd-1"_s, u"Soap"_s, 1, 330.4, 0});
+    sale.payments = {{u"cash"_s, 500}};
+    sale.keepExcessAsAdvance = true;
+    const FastBillingResult done = wait(repo().createFastBilling(u"adv-1"_s, sale));
+    EXPECT_NEAR(done.advance, 169.6, 1e-9);
+    EXPECT_NEAR(done.change, 0, 1e-9);
+    const QJsonObject summary
+        = ApiClient::unwrap(wait(ApiClient::instance().getData(u"/accounting/contacts/cus-1/summary"_s))).toObject();
+    EXPECT_NEAR(summary.value(u"outstandingBalance"_s).toDouble(), -169.6, 1e-9) << "the advance is nowhere";
+}
+
 // A sale whose answer was lost locks the cart: a changed cart or other tenders cannot
 // leave it, the retry is the request sent then (id, lines and tenders), the server ends
 // with one sale of what was sent, and what the screen shows is what the server stored.

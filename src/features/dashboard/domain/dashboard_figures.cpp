@@ -160,9 +160,11 @@ TodayPulse todayPulse(DbConnection& c, const QDateTime& now)
         u"SELECT COALESCE(SUM(grand_total * "_s + dashRateBare()
             + u"), 0.0) FROM invoices WHERE created_at >= ? AND created_at < ? AND "_s + dashCounted,
         w);
+    // A credit note is a confirmed row that lowers a due, but no money came in with it.
     p.collected = dashSum(c,
                       u"SELECT COALESCE(SUM(amount * "_s + dashRateBare()
-                          + u"), 0.0) FROM customer_payments WHERE date >= ? AND date < ? AND status = 'confirmed'"_s,
+                          + u"), 0.0) FROM customer_payments WHERE date >= ? AND date < ? AND status = 'confirmed'"
+                            " AND COALESCE(payment_method, '') <> 'credit_note'"_s,
                       w)
         + dashSum(c,
             u"SELECT COALESCE(SUM(paid_amount * "_s + dashRateBare()
