@@ -4,10 +4,12 @@
 #include "core/l10n/localization.h"
 #include "core/utils/fmt.h"
 #include "core/network/api_client.h"
+#include "core/sync/apply/change_applier_registry.h"
 #include "core/sync/entity_routes.h"
 #include "core/sync/push/outbox_recorder.h"
 #include "core/sync/push/push_request_builder.h"
 #include "core/sync/push/push_rules.h"
+#include "core/sync/push/refused_rows.h"
 #include "core/sync/push/sync_helpers.h"
 #include "core/sync/status/stuck_reason.h"
 #include "core/sync/sync_exceptions.h"
@@ -416,6 +418,11 @@ QCoro::Task<SyncService::Outcome> SyncService::pushRow(SyncQueue queued)
         });
         const auto [withdrawn, blockedBy] = co_await std::move(write);
         using Kind = FailurePlan::Kind;
+        if (guard && !withdrawn && plan.kind == Kind::Failure && plan.retryCount >= PushRules::refusedCount
+            && row.operation == u"UPDATE"_s) {
+            QCoro::Task<void> back = takeServerRowBack(row);
+            co_await std::move(back);
+        }
         outcome = plan.kind == Kind::DeleteGone ? Outcome::Synced
             : (withdrawn || plan.kind == Kind::KotConflict || plan.kind == Kind::OrderNotOpen) ? Outcome::Neither
             : plan.kind == Kind::Deferred                                        ? Outcome::Waiting
@@ -464,6 +471,42 @@ QCoro::Task<std::optional<QString>> SyncService::pushOne(SyncQueue row)
     if (!plan.readAnswer)
         co_return std::nullopt;
     co_return PushRequestBuilder::serverIdFrom(plan, response.body);
+}
+
+QCoro::Task<void> SyncService::takeServerRowBack(SyncQueue row)
+{
+    using Kind = EntityRoutes::Kind;
+    const EntityRoutes::Route route = EntityRoutes::routeFor(row.entityType);
+    const std::optional<QString> table = EntityRoutes::recordTable(row.entityType);
+    // Only a record with a path of its own can be read back.
+    if (!table || !row.localId || route.path.contains(u'{') || route.kind == Kind::Single
+        || route.kind == Kind::SinglePut || route.kind == Kind::Action)
+        co_return;
+    QPointer guard{this};
+    try {
+        QCoro::Task<QString> lookup = m_db.run([table = *table, id = *row.localId](DbConnection& c) {
+            return c.scalar(u"SELECT remote_id FROM \""_s + table + u"\" WHERE id = ?"_s, {id}).toString();
+        });
+        const QString serverId = co_await std::move(lookup);
+        if (serverId.isEmpty() || !guard)
+            co_return;
+        ApiRequest read;
+        read.method = "GET";
+        read.path = route.path + u'/' + PushRequestBuilder::segment(serverId);
+        QCoro::Task<ApiResponse> fetch = m_api.send(std::move(read));
+        const ApiResponse answer = co_await std::move(fetch);
+        QJsonObject held = ApiClient::unwrap(answer).toObject();
+        if (held.isEmpty() || !guard)
+            co_return;
+        if (!held.contains(u"id"_s))
+            held.insert(u"id"_s, serverId);
+        QCoro::Task<void> apply = applyChange(m_db, changeApplierRegistry(*this),
+            QJsonObject{{u"table"_s, *table}, {u"op"_s, u"U"_s}, {u"rowId"_s, serverId}, {u"row"_s, held}});
+        co_await std::move(apply);
+    } catch (...) {
+        // Not read back now: the record keeps what it shows until the server's next
+        // change of it, and the refusal is listed all the same.
+    }
 }
 
 QCoro::Task<SyncResult> SyncService::pushEverything()
@@ -639,8 +682,20 @@ QCoro::Task<int> SyncService::discardRows(QList<qint64> outboxIds)
     QPointer guard{this};
     QCoro::Task<int> write = m_db.transaction([outboxIds](DbConnection& c) {
         int n = 0;
-        for (const qint64 id : outboxIds)
-            n += c.execute(u"DELETE FROM sync_queues WHERE id = ? AND is_synced = 0 AND status <> 'syncing'"_s, {id});
+        std::vector<std::pair<qint64, std::pair<QString, qint64>>> created;
+        for (const qint64 id : outboxIds) {
+            const auto row = c.selectOneOrNull(SyncQueuesTable(), u"WHERE id = ?"_s, {id});
+            const int gone = c.execute(u"DELETE FROM sync_queues WHERE id = ? AND is_synced = 0 AND status <> 'syncing'"_s, {id});
+            n += gone;
+            if (gone > 0 && row && row->operation == u"CREATE"_s && row->localId)
+                created.push_back({row->id, {row->entityType, *row->localId}});
+        }
+        // The records those CREATEs would have made go too, each after the records
+        // queued after it (a sale before its customer), so none looks like a record
+        // the server holds.
+        std::sort(created.begin(), created.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+        for (const auto& [outboxId, record] : created)
+            RefusedRows::removeDiscarded(c, record.first, record.second);
         return n;
     });
     const int n = co_await std::move(write);

@@ -115,6 +115,10 @@ private:
     enum class Outcome { Synced, Failed, Waiting, Neither };
     QCoro::Task<Outcome> pushRow(SyncQueue row);
     QCoro::Task<std::optional<QString>> pushOne(SyncQueue row);
+    // After the server refused an edit for good: its record is read again from the
+    // server and applied as the change log would, so this device shows what the server
+    // holds (the refused row stays listed, with its reason, to correct or discard).
+    QCoro::Task<void> takeServerRowBack(SyncQueue row);
 
     AppDatabase& m_db;
     ApiClient& m_api;

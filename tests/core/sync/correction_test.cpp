@@ -9,6 +9,7 @@
 #include "core/sync/status/sync_controller.h"
 #include "core/utils/fmt.h"
 #include "features/contacts/data/contact_repository.h"
+#include "features/sales/data/invoice_repository.h"
 #include "pull_test_env.h"
 
 #include <QJsonArray>
@@ -247,8 +248,9 @@ TEST_F(CorrectionTest, ADiscardTakesExactlyTheRowsThatCannotGoWithoutIt)
     for (const auto& r : plan)
         ids << r.outboxId;
     EXPECT_EQ(wait(service->discardRows(ids)), 2);
-    // The records stay here; the unrelated customer still goes.
-    EXPECT_EQ(count(u"SELECT count(*) FROM customers WHERE id = ?"_s, {customer}), 1);
+    // The records go with their rows; the unrelated customer still goes.
+    EXPECT_EQ(count(u"SELECT count(*) FROM customers WHERE id = ?"_s, {customer}), 0);
+    EXPECT_EQ(count(u"SELECT count(*) FROM invoices WHERE invoice_number = 'INV-9'"_s), 0);
     platform->clock->advanceSecs(400); // past its back-off
     push();
     EXPECT_EQ(count(u"SELECT count(*) FROM sync_queues WHERE is_synced = 0 AND entity_type = 'Customer' AND local_id = ?"_s, {fine}), 0);
@@ -261,6 +263,42 @@ TEST_F(CorrectionTest, ADiscardTakesExactlyTheRowsThatCannotGoWithoutIt)
     const auto alone = wait(service->discardPlan(bad));
     ASSERT_EQ(alone.size(), 1u);
     EXPECT_EQ(alone[0].outboxId, bad);
+}
+
+// Discarding a refused customer with a sale made here that waits for it: neither stays
+// on the device looking like a record the server holds, and the stock the sale took
+// comes back. A record that already has a server id is never removed by a discard.
+TEST_F(CorrectionTest, ADiscardedCustomerAndItsSaleLeaveTheDeviceAndTheStockComesBack)
+{
+    const qint64 customer = addCustomer(u"Dup"_s, {});
+    const qint64 tea = exec(u"INSERT INTO products (name, track_inventory, current_stock, remote_id) VALUES ('Tea', 1, 10, 'p-9')"_s);
+    const qint64 sale = wait(InvoiceRepository(*db).createInvoiceWithItems(
+        InvoiceService::header(u"INV-D-1"_s, customer, 500, 0, 500), InvoiceService::lines({{tea, u"Tea"_s, 2, 250, 500, 0}})));
+    ASSERT_EQ(scalar(u"SELECT current_stock FROM products WHERE id = ?"_s, {tea}).toDouble(), 8);
+    push();
+    const auto stuck = wait(service->stuckRows());
+    ASSERT_FALSE(stuck.empty());
+    QList<qint64> ids;
+    for (const auto& r : wait(service->discardPlan(stuck[0].outboxId)))
+        ids << r.outboxId;
+    ASSERT_EQ(ids.size(), 2);
+    EXPECT_EQ(wait(service->discardRows(ids)), 2);
+
+    EXPECT_EQ(count(u"SELECT count(*) FROM customers WHERE id = ?"_s, {customer}), 0);
+    EXPECT_EQ(count(u"SELECT count(*) FROM invoices WHERE id = ?"_s, {sale}), 0);
+    EXPECT_EQ(count(u"SELECT count(*) FROM invoice_items WHERE invoice_id = ?"_s, {sale}), 0);
+    EXPECT_EQ(scalar(u"SELECT current_stock FROM products WHERE id = ?"_s, {tea}).toDouble(), 10);
+    EXPECT_EQ(unsent(), 0);
+    EXPECT_TRUE(standIn.records("/accounting/invoices").empty());
+
+    // A row of a record the server holds (an edit, refused) goes alone; the record stays.
+    const qint64 kept = exec(u"INSERT INTO customers (name, phone, remote_id) VALUES ('Held', '017', 'c-7')"_s);
+    wait(db->transaction([kept](DbConnection& c) {
+        SyncHelpers::enqueueCreate(c, u"Customer"_s, kept, {{u"name"_s, u"Held"_s}});
+    }));
+    const auto again = wait(service->discardRows({count(u"SELECT max(id) FROM sync_queues"_s)}));
+    EXPECT_EQ(again, 1);
+    EXPECT_EQ(count(u"SELECT count(*) FROM customers WHERE id = ?"_s, {kept}), 1);
 }
 
 // A discard reads the outbox as it is now, not the last run's list: a sale queued after

@@ -26,6 +26,7 @@
 #include "core/l10n/localization.h"
 #include "core/network/api_client.h"
 #include "core/network/money_write.h"
+#include "core/sync/entity_routes.h"
 #include "features/accounting/data/accounting_repository.h"
 #include "features/accounting/data/expense_repository.h"
 #include "features/accounting/data/recurring_invoice_repository.h"
@@ -268,6 +269,22 @@ protected:
             if (r.entityType == u"RestaurantItemVoid"_s && r.localId) {
                 m_voidedDishes.erase(m_voidedItemNames[*r.localId]);
             }
+        }
+        // The records whose CREATE goes leave the device with it (but for those whose
+        // stock cannot be taken back): known by name, they are accounted for.
+        for (const auto& r : plan) {
+            if (r.operation != u"CREATE"_s || !r.localId)
+                continue;
+            const QString column = r.entityType == u"Invoice"_s ? u"invoice_number"_s
+                : r.entityType == u"SalesTarget"_s             ? u"period_month"_s
+                                                                : u"name"_s;
+            const auto table = EntityRoutes::recordTable(r.entityType);
+            if (!table || (r.entityType != u"Product"_s && r.entityType != u"Customer"_s && r.entityType != u"Invoice"_s
+                              && r.entityType != u"PriceList"_s && r.entityType != u"Promotion"_s
+                              && r.entityType != u"SalesTarget"_s && r.entityType != u"CustomerArea"_s))
+                continue;
+            for (const SqlRow& n : rows(u"SELECT "_s + column + u" AS n FROM "_s + *table + u" WHERE id = ?"_s, {*r.localId}))
+                m_discarded.insert(baseOf(n.value(u"n"_s).toString()));
         }
         wait(service->discardRows(ids));
         ++m_discards;

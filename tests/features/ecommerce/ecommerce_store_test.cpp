@@ -353,6 +353,40 @@ TEST_F(StoreTest, StatusChangeIsPushedAndNotUndoneByAPullMeanwhile)
     EXPECT_EQ(scalar(u"SELECT status FROM ecommerce_orders WHERE id = ?"_s, {id}).toString(), u"confirmed"_s);
 }
 
+// The server refuses a cancellation for good and keeps the order pending: the device
+// takes the server's row back at once (cancelled is terminal here, so nothing else would
+// ever undo it), shows why on the order, and the admin can set a status again; later
+// server changes of the order are not held back by the refused row.
+TEST_F(StoreTest, StatusChangeRefusedForGoodTakesTheServersRowBackAndShowsWhy)
+{
+    seedOrder("web-1", u"pending"_s);
+    ASSERT_EQ(pull().message, std::nullopt);
+    const qint64 id = localId(u"ecommerce_orders"_s, u"web-1"_s);
+    ASSERT_FALSE(onDb([id](DbConnection& c) { return EcommerceOrderRepository::setStatus(c, id, u"cancelled"_s); }));
+    standIn.inject({"PATCH", "/ecommerce/orders/web-1/status", 422,
+        QJsonObject{{u"message"_s, u"a paid order cannot be cancelled"_s}}, 0, false, 1});
+    push();
+
+    EXPECT_EQ(serverBody("web-1").value(u"status"_s).toString(), u"pending"_s);
+    EXPECT_EQ(scalar(u"SELECT status FROM ecommerce_orders WHERE id = ?"_s, {id}).toString(), u"pending"_s);
+    const OrderBook book = onDb([](DbConnection& c) { return EcommerceOrderRepository::readOrders(c); });
+    EXPECT_FALSE(book.pendingStatus.contains(id));
+    ASSERT_TRUE(book.refusedStatus.contains(id));
+    EXPECT_TRUE(book.refusedStatus.value(id).contains(u"a paid order cannot be cancelled"_s));
+
+    // Nothing is locked: the server's next change comes home, and a new status goes.
+    standIn.seedWrite("/ecommerce/orders", "web-1", QJsonObject{{u"orderNumber"_s, u"WEB-web-1"_s},
+        {u"customerName"_s, u"Nasrin"_s}, {u"status"_s, u"processing"_s}, {u"totalAmount"_s, 500}});
+    ASSERT_EQ(pull().message, std::nullopt);
+    EXPECT_EQ(scalar(u"SELECT status FROM ecommerce_orders WHERE id = ?"_s, {id}).toString(), u"processing"_s);
+    EXPECT_FALSE(onDb([id](DbConnection& c) { return EcommerceOrderRepository::setStatus(c, id, u"shipped"_s); }));
+    push();
+    EXPECT_EQ(serverBody("web-1").value(u"status"_s).toString(), u"shipped"_s);
+    const OrderBook after = onDb([](DbConnection& c) { return EcommerceOrderRepository::readOrders(c); });
+    EXPECT_FALSE(after.refusedStatus.contains(id));
+    EXPECT_TRUE(unsent(u"EcommerceOrderStatus"_s).empty());
+}
+
 TEST_F(StoreTest, DispatchIsRefusedWhileOneIsUnsentAndTakenAfterItSynced)
 {
     seedOrder("web-1", u"processing"_s);

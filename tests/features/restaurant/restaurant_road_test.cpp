@@ -393,6 +393,58 @@ TEST_F(RestaurantRoadTest, ASettlementWhoseLocalUpdateFailedIsRetriedAndAppliedO
     EXPECT_EQ(value(u"SELECT status FROM restaurant_tables WHERE id = ?"_s, {table}).toString(), u"free"_s);
 }
 
+// The server bills the items it holds: a dish or a void still queued here keeps the
+// order from being settled, with the reason and nothing sent; once they have gone the
+// bill is the screen's. A billed order, or one whose settlement is in doubt, takes no
+// dish and no void (it would reach the kitchen on no bill).
+TEST_F(RestaurantRoadTest, ASettlementWaitsForQueuedDishesAndVoidsAndABilledOrderTakesNoMore)
+{
+    const auto [table, order] = openSyncedTable();
+    const QString orderRemote = remoteOf(u"restaurant_orders"_s, order);
+    const qint64 dal = wait(restaurant().addItem(order, dish(product(u"Dal"_s, 60)), {}, 1));
+    pushAll();
+    const auto refusal = [&](auto&& step) {
+        try {
+            step();
+        } catch (...) {
+            return settleErrorMessage(std::current_exception());
+        }
+        return QString();
+    };
+    const QString unsent = tr(u"restaurant.settle.error_changes_unsent"_s);
+    const qint64 tea = wait(restaurant().addItem(order, dish(product(u"Tea"_s, 20)), {}, 1)); // still queued
+    EXPECT_EQ(refusal([&] { wait(repo().settleOrder(order, cash(80), settleApi())); }), unsent);
+    pushAll();
+    wait(restaurant().removeItem(dal, order, u"Wrong order"_s)); // the void still queued
+    EXPECT_EQ(refusal([&] { wait(repo().settleOrder(order, cash(20), settleApi())); }), unsent);
+    EXPECT_EQ(standIn.restaurantSettlements(), 0);
+    for (const RecordedRequest& r : server.requests())
+        EXPECT_EQ(r.rawPath.find("/settle"), std::string::npos);
+    pushAll();
+    const SettleResult result = wait(repo().settleOrder(order, cash(20), settleApi()));
+    EXPECT_TRUE(result.isSettled());
+    EXPECT_DOUBLE_EQ(result.total, 20);
+    EXPECT_EQ(itemPosts(orderRemote), 2);
+
+    const QString billed = tr(u"restaurant.settle.locked_billed"_s);
+    EXPECT_EQ(refusal([&] { wait(restaurant().addItem(order, dish(product(u"Lassi"_s, 40)), {}, 1)); }), billed);
+    EXPECT_EQ(refusal([&] { wait(restaurant().removeItem(tea, order, u"Wrong order"_s)); }), billed);
+    EXPECT_EQ(value(u"SELECT COUNT(*) FROM restaurant_order_items WHERE order_id = ?"_s, {order}).toInt(), 1);
+    EXPECT_EQ(value(u"SELECT COUNT(*) FROM sync_queues WHERE is_synced = 0"_s).toInt(), 0);
+
+    // A settlement whose answer was lost: the order stays open here, and locked.
+    const qint64 second = wait(restaurant().createTakeawayOrder());
+    pushAll();
+    const qint64 rice = wait(restaurant().addItem(second, dish(product(u"Rice"_s, 30)), {}, 1));
+    pushAll();
+    standIn.inject({"POST", "/restaurant/orders/" + remoteOf(u"restaurant_orders"_s, second).toStdString() + "/settle", 0, {}, 0, true});
+    EXPECT_EQ(refusal([&] { wait(repo().settleOrder(second, cash(30), settleApi())); }), tr(u"restaurant.settle.error_ambiguous"_s));
+    const QString inDoubt = tr(u"restaurant.settle.locked_in_doubt"_s);
+    EXPECT_EQ(refusal([&] { wait(restaurant().addItem(second, dish(product(u"Egg"_s, 15)), {}, 1)); }), inDoubt);
+    EXPECT_EQ(refusal([&] { wait(restaurant().removeItem(rice, second, u"Wrong order"_s)); }), inDoubt);
+    EXPECT_TRUE(wait(repo().settleOrder(second, cash(30), settleApi())).isSettled());
+}
+
 TEST_F(RestaurantRoadTest, AnOrderNotOnTheServerIsNotSettled)
 {
     const qint64 order = wait(restaurant().createTakeawayOrder());

@@ -16,6 +16,7 @@
 #include "features/samity/data/samity_catalog.h"
 #include "features/samity/providers/samity_apply_loan_controller.h"
 #include "features/samity/providers/samity_collect_controller.h"
+#include "features/samity/providers/samity_controllers.h"
 #include "features/samity/providers/samity_loan_detail_controller.h"
 #include "features/samity/providers/samity_loan_list_controller.h"
 #include "features/samity/providers/samity_providers.h"
@@ -515,6 +516,37 @@ TEST_F(SamityLoanScreens, TheLoanFilterChipsAreWholeInTheirPane)
                                        << " in " << room.width();
     }
     EXPECT_GE(seen, 4);
+}
+
+// A collection and a withdrawal the server refused for good show why on the loan's and
+// the account's screens, not as waiting to send; an entry still on its way shows no
+// refusal.
+TEST_F(SamityLoanScreens, ARefusedCollectionAndWithdrawalShowWhyOnTheirScreens)
+{
+    const QDateTime when(QDate(2026, 3, 3), QTime(10, 0));
+    run(u"INSERT INTO samity_members (id, remote_id, name) VALUES (91, 'm-91', 'Rina')"_s);
+    run(u"INSERT INTO samity_loans (id, remote_id, member_id, loan_no, principal, status, total_payable, "
+        u"total_collected, total_due) VALUES (91, 'l-91', 91, 'LN-91', 1000, 'disbursed', 1100, 600, 500)"_s);
+    run(u"INSERT INTO samity_savings_accounts (id, remote_id, member_id, account_no, balance) VALUES (91, 's-91', 91, 'SA-91', 90)"_s);
+    wait(loans().collect(91, 200, 0, when, std::nullopt, std::nullopt));
+    wait(savings().recordTransaction(91, u"withdraw"_s, 40, when, std::nullopt));
+    standIn.inject({"POST", "/samity/loans/collect", 422, QJsonObject{{u"message"_s, u"the loan was rescheduled"_s}}, 0, false, 1});
+    standIn.inject({"POST", "/samity/savings/transactions", 422, QJsonObject{{u"message"_s, u"the account is frozen"_s}}, 0, false, 1});
+    pushAll();
+    wait(loans().collect(91, 100, 0, when.addDays(1), std::nullopt, std::nullopt)); // on its way
+
+    SamityLoanDetailController loan;
+    loan.setLoanId(91);
+    ASSERT_TRUE(spinUntil([&] { return loan.collections().size() == 2; }));
+    ASSERT_TRUE(spinUntil([&] { return !loan.collections().at(1).toMap().value(u"refusal"_s).toString().isEmpty(); }));
+    EXPECT_TRUE(loan.collections().at(1).toMap().value(u"refusal"_s).toString().contains(u"the loan was rescheduled"_s));
+    EXPECT_TRUE(loan.collections().at(0).toMap().value(u"refusal"_s).toString().isEmpty());
+
+    SamitySavingsController account;
+    account.setAccountId(91);
+    ASSERT_TRUE(spinUntil([&] { return account.ledger().size() == 1
+                                    && !account.ledger().at(0).toMap().value(u"refusal"_s).toString().isEmpty(); }));
+    EXPECT_TRUE(account.ledger().at(0).toMap().value(u"refusal"_s).toString().contains(u"the account is frozen"_s));
 }
 
 // The screens as drawn: the buttons' icons through the icon font (a Material button's

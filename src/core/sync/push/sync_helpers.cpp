@@ -1,16 +1,20 @@
 #include "core/sync/push/sync_helpers.h"
 
+#include "core/database/database_error.h"
 #include "core/database/db_connection.h"
 #include "core/database/device_rows_aside.h"
 #include "core/database/generated/system.g.h"
+#include "core/database/stock_ledger.h"
 #include "core/sync/entity_routes.h"
 #include "core/sync/push/payload_resolver.h"
 #include "core/sync/push/push_rules.h"
+#include "core/sync/push/refused_rows.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSet>
 #include <QUuid>
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -462,6 +466,9 @@ void SyncHelpers::putProductRemoteId(DbConnection& c, QJsonObject& line, qint64 
         line.insert(u"productId"_s, *product);
 }
 
+// With editsOnly, an edit the server refused for good does not count either: the record
+// is back to what the server holds, and the refusal stays on the row for the user to
+// correct or discard.
 bool SyncHelpers::hasPendingUpload(DbConnection& c, const QStringList& entityTypes, qint64 localId, bool editsOnly)
 {
     if (entityTypes.isEmpty())
@@ -472,9 +479,74 @@ bool SyncHelpers::hasPendingUpload(DbConnection& c, const QStringList& entityTyp
     return c.scalar(u"SELECT EXISTS(SELECT 1 FROM sync_queues WHERE local_id = ? AND entity_type IN ("_s
                    + placeholders(entityTypes.size())
                    + u") AND is_synced = 0 AND status IN ('pending','syncing','failed')"_s
-                   + (editsOnly ? u" AND operation <> 'CREATE'"_s : QString()) + u")"_s,
+                   + (editsOnly ? u" AND operation <> 'CREATE' AND NOT ("_s + PushRules::refusedCondition() + u')'
+                                : QString())
+                   + u")"_s,
                 args)
         .toBool();
+}
+
+QHash<qint64, QString> RefusedRows::byRecord(DbConnection& c, const QString& entityType)
+{
+    QHash<qint64, QString> out;
+    for (const SqlRow& r : c.query(u"SELECT local_id, last_error FROM sync_queues WHERE entity_type = ? AND is_synced = 0 "
+                                   u"AND local_id IS NOT NULL AND "_s
+                 + PushRules::refusedCondition() + u" ORDER BY id"_s,
+             {entityType}))
+        out.insert(r.at(0).toLongLong(), r.at(1).toString());
+    return out;
+}
+
+bool RefusedRows::removeDiscarded(DbConnection& c, const QString& entityType, qint64 localId)
+{
+    const std::optional<QString> table = EntityRoutes::recordTable(entityType);
+    // A companion's CREATE (a void, a stage) makes no record of its own.
+    if (!table || EntityRoutes::creatingType(entityType) != entityType)
+        return false;
+    const QString quoted = u'"' + *table + u'"';
+    if (c.scalar(u"SELECT count(*) FROM "_s + quoted + u" WHERE id = ? AND remote_id IS NULL"_s, {localId}).toInt() == 0)
+        return false;
+    // The documents that book stock here, under the number their movements carry.
+    struct Booked {
+        const char16_t* type;
+        const char16_t* referenceType;
+        const char16_t* numberColumn;
+    };
+    static constexpr Booked booked[] = {{u"Invoice", u"invoice", u"invoice_number"}, {u"GRN", u"grn", u"grn_no"}};
+    // A record that moves stock in a way not booked as movements (a batch, an
+    // adjustment) cannot be taken back whole here: it stays, unsent.
+    const bool books = std::any_of(std::begin(booked), std::end(booked), [&](const Booked& b) { return entityType == QStringView(b.type); });
+    const auto& moving = SyncHelpers::stockMovingTypes();
+    if (!books && std::any_of(moving.begin(), moving.end(), [&](const SyncHelpers::StockMovingType& s) { return s.type == entityType; }))
+        return false;
+    try {
+        return c.transaction([&](DbConnection& t) {
+            for (const Booked& b : booked) {
+                if (entityType != QStringView(b.type))
+                    continue;
+                const QString number = t.scalar(u"SELECT "_s + QStringView(b.numberColumn).toString() + u" FROM "_s + quoted + u" WHERE id = ?"_s, {localId}).toString();
+                if (number.isEmpty())
+                    break;
+                for (const SqlRow& m : t.query(u"SELECT product_id, product_name, movement_type, quantity FROM stock_movements "
+                                               u"WHERE reference_type = ? AND reference_no = ? ORDER BY id"_s,
+                         {QStringView(b.referenceType).toString(), number})) {
+                    const bool out = m.at(2).toString() == u"out"_s;
+                    const double quantity = m.at(3).toDouble();
+                    StockLedger::apply(t, out ? u"in"_s : u"out"_s, m.at(0).toLongLong(), m.at(1).toString(), number,
+                        QStringView(b.referenceType).toString() + u"_discarded"_s, out ? quantity : -quantity);
+                }
+            }
+            for (const SyncHelpers::StockMovingType& s : SyncHelpers::stockMovingTypes())
+                if (s.type == entityType && !s.table.isEmpty() && s.keyColumn != u"id"_s)
+                    t.execute(u"DELETE FROM \""_s + s.table + u"\" WHERE \""_s + s.keyColumn + u"\" = ?"_s, {localId});
+            if (const auto lines = EntityRoutes::lineRowsOf(entityType))
+                t.execute(u"DELETE FROM \""_s + lines->table + u"\" WHERE \""_s + lines->parentColumn + u"\" = ?"_s, {localId});
+            return t.execute(u"DELETE FROM "_s + quoted + u" WHERE id = ?"_s, {localId}) > 0;
+        });
+    } catch (const DatabaseError&) {
+        // Still referred to here (a constraint refused the delete): it stays, unsent.
+        return false;
+    }
 }
 
 const std::vector<SyncHelpers::StockMovingType>& SyncHelpers::stockMovingTypes()

@@ -4,6 +4,7 @@
 #include "core/database/database_provider.h"
 #include "core/database/row_edit.h"
 #include "core/database/statement.h"
+#include "core/sync/push/refused_rows.h"
 #include "core/sync/push/sync_helpers.h"
 
 #include <QJsonArray>
@@ -85,6 +86,10 @@ OrderBook EcommerceOrderRepository::readOrders(DbConnection& c)
     OrderBook book;
     book.orders = c.select(EcommerceOrdersTable(), u"ORDER BY server_created_at DESC, id DESC"_s);
     book.pendingStatus = unsentIds(c, u"EcommerceOrderStatus"_s);
+    book.refusedStatus = RefusedRows::byRecord(c, u"EcommerceOrderStatus"_s);
+    for (auto it = book.refusedStatus.cbegin(); it != book.refusedStatus.cend(); ++it)
+        if (!SyncHelpers::hasPendingUpload(c, {u"EcommerceOrderStatus"_s}, it.key(), true))
+            book.pendingStatus.remove(it.key());
     return book;
 }
 

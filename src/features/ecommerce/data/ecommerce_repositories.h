@@ -4,6 +4,7 @@
 #include "features/ecommerce/data/ecommerce_rules.h"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QSet>
 #include <stdexcept>
 
@@ -42,6 +43,9 @@ class BrandRejected : public StoreRejected {
 struct OrderBook {
     std::vector<EcommerceOrder> orders; // newest server time first, undated last
     QSet<qint64> pendingStatus; // orders with an unsent status change
+    // Orders whose status change the server refused for good, with the stored reason:
+    // the order shows the server's status again, and why the change did not hold.
+    QHash<qint64, QString> refusedStatus;
 };
 class EcommerceOrderRepository {
 public:

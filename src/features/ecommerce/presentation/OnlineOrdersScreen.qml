@@ -164,6 +164,8 @@ Page {
                         Text { text: page.order.createdAt ? Fmt.dateTime(page.order.createdAt) : "—"; color: AppColors.mutedForeground; font.pixelSize: AppTheme.captionSize }
                     }
                     Text { visible: page.order.pending === true; text: qsTr("ui_ecommerce.order_detail.change_pending"); color: AppColors.warning; font.pixelSize: AppTheme.captionSize }
+                    // A change the server refused for good: the order shows the server's status again, and why.
+                    Text { objectName: "statusRefusal"; visible: !!page.order.refusal; text: page.order.refusal || ""; color: AppColors.destructive; wrapMode: Text.Wrap; Layout.fillWidth: true; font.pixelSize: AppTheme.captionSize }
                     AppCard {
                         Layout.fillWidth: true
                         ColumnLayout {

@@ -4,6 +4,7 @@
 #include "core/database/app_database.h"
 #include "core/database/database_provider.h"
 #include "core/l10n/localization.h"
+#include "core/sync/status/stuck_reason.h"
 #include "core/utils/typed_number.h"
 #include "features/ecommerce/data/ecommerce_repositories.h"
 #include "features/inventory/data/product_repository.h"
@@ -202,8 +203,12 @@ void OnlineOrdersController::watchItemsOf(qint64 id)
 
 namespace {
 
-QVariantMap orderRow(const EcommerceOrder& o, bool pending)
+QVariantMap orderRow(const EcommerceOrder& o, const OrderBook& book)
 {
+    const bool pending = book.pendingStatus.contains(o.id);
+    const auto refused = book.refusedStatus.constFind(o.id);
+    const QString refusal = refused == book.refusedStatus.cend() ? QString()
+        : Localization::instance().t(u"ui_ecommerce.order_detail.change_refused"_s, {{u"reason"_s, stuckReasonText(*refused)}});
     return {{u"id"_s, o.id}, {u"remoteId"_s, optionalText(o.remoteId)}, {u"orderNumber"_s, o.orderNumber},
         {u"customerName"_s, o.customerName}, {u"customerPhone"_s, o.customerPhone},
         {u"customerAddress"_s, o.customerAddress}, {u"deliveryArea"_s, optionalText(o.deliveryArea)},
@@ -211,7 +216,7 @@ QVariantMap orderRow(const EcommerceOrder& o, bool pending)
         {u"discountAmount"_s, o.discountAmount}, {u"totalAmount"_s, o.totalAmount}, {u"paymentMethod"_s, o.paymentMethod},
         {u"paymentStatus"_s, o.paymentStatus}, {u"status"_s, o.status}, {u"notes"_s, optionalText(o.notes)},
         {u"createdAt"_s, o.serverCreatedAt ? QVariant(*o.serverCreatedAt) : QVariant(o.createdAt)},
-        {u"isSynced"_s, o.isSynced}, {u"pending"_s, pending}};
+        {u"isSynced"_s, o.isSynced}, {u"pending"_s, pending}, {u"refusal"_s, refusal}};
 }
 
 } // namespace
@@ -221,14 +226,14 @@ QVariantMap OnlineOrdersController::row(int index) const
     if (index < 0 || size_t(index) >= d->shown.size())
         return {};
     const EcommerceOrder& o = d->orders->value().orders[d->shown[size_t(index)]];
-    return orderRow(o, d->orders->value().pendingStatus.contains(o.id));
+    return orderRow(o, d->orders->value());
 }
 
 QVariantMap OnlineOrdersController::selected() const
 {
     for (const EcommerceOrder& o : d->orders->value().orders)
         if (o.id == d->selectedId)
-            return orderRow(o, d->orders->value().pendingStatus.contains(o.id));
+            return orderRow(o, d->orders->value());
     return {};
 }
 

@@ -2,11 +2,13 @@
 
 #include "core/database/app_database.h"
 #include "core/database/database_provider.h"
+#include "core/l10n/localization.h"
 #include "core/network/money_write.h"
 #include "core/sync/push/sync_helpers.h"
 #include "features/restaurant/data/restaurant_settle_api.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QSet>
 #include <stdexcept>
 
@@ -226,9 +228,38 @@ void RestaurantRepository::recalcOrder(DbConnection& c, qint64 orderId)
         {subtotal, subtotal - discount + delivery, orderId});
 }
 
+void RestaurantRepository::refuseIfClosed(DbConnection& c, qint64 orderId)
+{
+    const RestaurantOrder order = requireOrder(c, orderId);
+    const Localization& l = Localization::instance();
+    if (order.status != u"open"_s)
+        throw RestaurantException(l.t(u"restaurant.settle.locked_billed"_s));
+    if (hasText(order.remoteId) && MoneyWrites::inDoubt(settleKey(*order.remoteId)))
+        throw RestaurantException(l.t(u"restaurant.settle.locked_in_doubt"_s));
+}
+
+bool RestaurantRepository::hasUnsentChanges(DbConnection& c, qint64 orderId)
+{
+    const RestaurantOrder order = requireOrder(c, orderId);
+    if (c.scalar(u"SELECT EXISTS(SELECT 1 FROM sync_queues WHERE is_synced = 0 AND ("
+                 u"(entity_type = 'RestaurantOrder' AND local_id = ?) OR (entity_type = 'RestaurantOrderItem' "
+                 u"AND local_id IN (SELECT id FROM restaurant_order_items WHERE order_id = ?))))"_s,
+            {orderId, orderId})
+            .toBool())
+        return true;
+    // A void names its order by the order's server id (the item is gone here).
+    if (!hasText(order.remoteId))
+        return false;
+    for (const SqlRow& r : c.query(u"SELECT payload FROM sync_queues WHERE is_synced = 0 AND entity_type = 'RestaurantItemVoid'"_s))
+        if (QJsonDocument::fromJson(r.at(0).toString().toUtf8()).object().value(u"_parentRemoteId"_s).toString() == *order.remoteId)
+            return true;
+    return false;
+}
+
 qint64 RestaurantRepository::addOrderItem(DbConnection& c, const RestaurantOrderItemsCompanion& record)
 {
     return c.transaction([&](DbConnection& t) {
+        refuseIfClosed(t, record.orderId.value());
         const qint64 id = t.insert(record);
         const qint64 orderId = record.orderId.value();
         recalcOrder(t, orderId);
@@ -249,6 +280,7 @@ void RestaurantRepository::removeOrderItem(DbConnection& c, qint64 itemId, qint6
 {
     const QString normalized = normalizeVoidReason(reason);
     c.transaction([&](DbConnection& t) {
+        refuseIfClosed(t, orderId);
         const auto item = t.selectOneOrNull(RestaurantOrderItemsTable(), u"WHERE id = ?"_s, {itemId});
         const std::optional<QString> serverId = item && hasText(item->remoteId) ? item->remoteId : std::nullopt;
         t.execute(u"DELETE FROM restaurant_order_items WHERE id = ?"_s, {itemId});
@@ -433,6 +465,14 @@ QCoro::Task<SettleResult> RestaurantRepository::settleOrder(
     if (!hasText(order->remoteId))
         throw OrderNotSyncedException();
     const QString remoteId = *order->remoteId;
+    // The server bills the items it holds: a dish or a void still queued here would be
+    // left off the bill (or the payment refused). A settlement already in doubt is
+    // sent again as it went, whatever was queued since.
+    if (!MoneyWrites::inDoubt(settleKey(remoteId))) {
+        QCoro::Task<bool> unsent = db->run([orderId](DbConnection& c) { return hasUnsentChanges(c, orderId); });
+        if (co_await std::move(unsent))
+            throw RestaurantException(Localization::instance().t(u"restaurant.settle.error_changes_unsent"_s));
+    }
     // Held until the local order is updated as well: a lost answer, or a local write
     // that failed after the server settled, is sent again with the same id and body.
     const MoneyAttempt attempt = MoneyWrites::begin(settleKey(remoteId), request.toJson());

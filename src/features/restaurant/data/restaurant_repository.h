@@ -58,6 +58,13 @@ public:
     QCoro::Task<void> removeOrderItem(qint64 itemId, qint64 orderId, QString reason) const;
     static void removeOrderItem(DbConnection& c, qint64 itemId, qint64 orderId, const QString& reason);
     static void recalcOrder(DbConnection& c, qint64 orderId);
+    // Adding and voiding end once the order is billed (any status but "open") or while
+    // its settlement is in doubt: the dish would reach the kitchen on no bill. Throws
+    // RestaurantException with the reason.
+    static void refuseIfClosed(DbConnection& c, qint64 orderId);
+    // Whether a row of the order (its own, its items', its voids') is still unsent: the
+    // server bills what it holds, so such an order is not settled yet.
+    static bool hasUnsentChanges(DbConnection& c, qint64 orderId);
 
     // Moves a ticket forward ("pending", then "preparing", then "served") and queues the
     // change, also for an item not yet on the server (the engine holds it behind the

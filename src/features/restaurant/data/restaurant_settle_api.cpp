@@ -73,6 +73,8 @@ QString settleErrorMessage(std::exception_ptr failure)
         return l.t(u"restaurant.settle.error_not_synced"_s);
     } catch (const SettleNotConfirmedException&) {
         return l.t(u"restaurant.settle.error_unconfirmed"_s);
+    } catch (const RestaurantException& e) {
+        return e.message();
     } catch (const ApiError& e) {
         if (e.kind() == ApiError::Kind::Cancelled)
             return l.t(u"restaurant.settle.error_generic"_s);

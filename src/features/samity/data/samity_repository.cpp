@@ -3,6 +3,7 @@
 #include "core/database/app_database.h"
 #include "core/database/row_edit.h"
 #include "core/l10n/localization.h"
+#include "core/sync/push/refused_rows.h"
 #include "core/sync/push/sync_helpers.h"
 #include "core/utils/fmt.h"
 #include "features/samity/data/samity_rules.h"
@@ -94,6 +95,13 @@ QJsonValue memberValue(const SamityMember& m, QStringView column)
     if (column == u"join_date")
         return samity::isoDay(m.joinDate);
     return QJsonValue();
+}
+
+// The rows of `type` the server refused for good, followed live: a refused entry is
+// shown with its reason, not as waiting to send.
+LiveQuery<QHash<qint64, QString>>* watchRefused(AppDatabase& db, const QString& type, QObject* parent)
+{
+    return db.watchQuery<QHash<qint64, QString>>([type](DbConnection& c) { return RefusedRows::byRecord(c, type); }, parent);
 }
 
 } // namespace samity_repository
@@ -391,6 +399,11 @@ LiveQuery<std::vector<SamitySavingsTransaction>>* SamitySavingsRepository::watch
         SamitySavingsTransactionsTable(), u"WHERE account_id = ? ORDER BY txn_date ASC, id ASC"_s, {accountId}, parent);
 }
 
+LiveQuery<QHash<qint64, QString>>* SamitySavingsRepository::watchRefusedTransactions(QObject* parent) const
+{
+    return watchRefused(*m_db, u"SamitySavingsTransaction"_s, parent);
+}
+
 LiveQuery<std::vector<SamitySavingsTransaction>>* SamitySavingsRepository::watchMemberLedger(
     qint64 memberId, QObject* parent) const
 {
@@ -551,6 +564,11 @@ LiveQuery<std::vector<SamityLoanCollection>>* SamityLoanRepository::watchCollect
 {
     return m_db->watch(
         SamityLoanCollectionsTable(), u"WHERE loan_id = ? ORDER BY txn_date DESC, id DESC"_s, {loanId}, parent);
+}
+
+LiveQuery<QHash<qint64, QString>>* SamityLoanRepository::watchRefusedCollections(QObject* parent) const
+{
+    return watchRefused(*m_db, u"SamityLoanCollection"_s, parent);
 }
 
 } // namespace brovan

@@ -5,6 +5,7 @@
 
 #include <QCoroTask>
 #include <QDateTime>
+#include <QHash>
 #include <QJsonObject>
 #include <optional>
 #include <vector>
@@ -98,6 +99,8 @@ public:
     LiveQuery<std::vector<SamitySavingsTransaction>>* watchLedger(qint64 accountId, QObject* parent) const;
     // Newest first, over all the member's accounts.
     LiveQuery<std::vector<SamitySavingsTransaction>>* watchMemberLedger(qint64 memberId, QObject* parent) const;
+    // The deposits and withdrawals the server refused for good, by local id, with why.
+    LiveQuery<QHash<qint64, QString>>* watchRefusedTransactions(QObject* parent) const;
 
 private:
     AppDatabase* m_db;
@@ -136,6 +139,8 @@ public:
     LiveQuery<std::vector<SamityLoan>>* watchLoan(qint64 id, QObject* parent) const;
     LiveQuery<std::vector<SamityLoanInstallment>>* watchInstallments(qint64 loanId, QObject* parent) const;
     LiveQuery<std::vector<SamityLoanCollection>>* watchCollections(qint64 loanId, QObject* parent) const;
+    // The collections the server refused for good, by local id, with why.
+    LiveQuery<QHash<qint64, QString>>* watchRefusedCollections(QObject* parent) const;
 
 private:
     AppDatabase* m_db;

@@ -278,12 +278,13 @@ Page {
                         Layout.fillWidth: true
                         Text { text: coll.modelData.date; color: AppColors.foreground; font.pixelSize: AppTheme.bodySize }
                         Text { visible: text.length > 0; text: coll.modelData.penaltyText; color: AppColors.warning; font.pixelSize: AppTheme.smallSize }
+                        Text { objectName: "collectionRefusal"; visible: text.length > 0; text: coll.modelData.refusal || ""; width: parent.width; wrapMode: Text.Wrap; color: AppColors.destructive; font.pixelSize: AppTheme.smallSize }
                     }
                     Text { text: coll.modelData.amount; font.bold: true; color: AppColors.success; font.pixelSize: AppTheme.bodySize }
                     MaterialIcon {
-                        name: coll.modelData.synced ? "cloud_done" : "cloud_queue"
+                        name: coll.modelData.refusal ? "error" : (coll.modelData.synced ? "cloud_done" : "cloud_queue")
                         size: 16
-                        color: coll.modelData.synced ? AppColors.success : AppColors.mutedForeground
+                        color: coll.modelData.refusal ? AppColors.destructive : (coll.modelData.synced ? AppColors.success : AppColors.mutedForeground)
                     }
                 }
             }

@@ -125,13 +125,14 @@ Page {
                                 spacing: 0
                                 Text { Layout.preferredWidth: table.unit * 2; text: row.modelData.date; font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
                                 Text { Layout.preferredWidth: table.unit * 2; text: row.modelData.type; elide: Text.ElideRight; font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
-                                Text { Layout.preferredWidth: table.unit * 3; text: row.modelData.notes; elide: Text.ElideRight; font.pixelSize: AppTheme.bodySize; color: AppColors.mutedForeground }
+                                // A refused entry shows why in place of its notes.
+                                Text { Layout.preferredWidth: table.unit * 3; text: row.modelData.refusal || row.modelData.notes; elide: Text.ElideRight; font.pixelSize: AppTheme.bodySize; color: row.modelData.refusal ? AppColors.destructive : AppColors.mutedForeground }
                                 Text { Layout.preferredWidth: table.unit * 2; horizontalAlignment: Text.AlignRight; text: row.modelData.amount; font.bold: true; font.pixelSize: AppTheme.bodySize; color: row.modelData.deposit ? AppColors.success : AppColors.destructive }
                                 Text { Layout.preferredWidth: table.unit * 2; horizontalAlignment: Text.AlignRight; text: row.modelData.balanceAfter; font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
                                 Item {
                                     Layout.preferredWidth: 40
                                     implicitHeight: 20
-                                    MaterialIcon { anchors.right: parent.right; anchors.verticalCenter: parent.verticalCenter; name: row.modelData.synced ? "cloud_done" : "cloud_queue"; size: 18; color: row.modelData.synced ? AppColors.success : AppColors.mutedForeground }
+                                    MaterialIcon { anchors.right: parent.right; anchors.verticalCenter: parent.verticalCenter; name: row.modelData.refusal ? "error" : (row.modelData.synced ? "cloud_done" : "cloud_queue"); size: 18; color: row.modelData.refusal ? AppColors.destructive : (row.modelData.synced ? AppColors.success : AppColors.mutedForeground) }
                                 }
                             }
                         }

@@ -4,6 +4,7 @@
 #include "core/database/app_database.h"
 #include "core/database/database_provider.h"
 #include "core/l10n/localization.h"
+#include "core/sync/status/stuck_reason.h"
 #include "core/sync/status/sync_controller.h"
 #include "core/sync/sync_provider.h"
 #include "core/utils/fmt.h"
@@ -353,6 +354,7 @@ struct SamitySavingsViewState {
     LiveQueryBase* schemes = nullptr;
     LiveQuery<std::vector<SamitySavingsAccount>>* account = nullptr;
     LiveQuery<std::vector<SamitySavingsTransaction>>* ledger = nullptr;
+    LiveQuery<QHash<qint64, QString>>* refused = nullptr;
     QVariantList rows;
     double total = 0;
     int all = 0;
@@ -431,15 +433,19 @@ void SamitySavingsController::watchAccount()
 {
     delete m->account;
     delete m->ledger;
+    delete m->refused;
     m->account = nullptr;
     m->ledger = nullptr;
+    m->refused = nullptr;
     if (m->accountId <= 0)
         return;
     const auto repo = SamityProviders::samitySavingsRepositoryProvider();
     m->account = repo.watchAccount(m->accountId, this);
     m->ledger = repo.watchLedger(m->accountId, this);
+    m->refused = repo.watchRefusedTransactions(this);
     connect(m->account, &LiveQueryBase::changed, this, &SamitySavingsController::changed);
     connect(m->ledger, &LiveQueryBase::changed, this, &SamitySavingsController::changed);
+    connect(m->refused, &LiveQueryBase::changed, this, &SamitySavingsController::changed);
 }
 
 QString SamitySavingsController::search() const { return m->search; }
@@ -486,12 +492,17 @@ QVariantList SamitySavingsController::ledger() const
     QVariantList out;
     if (!m->ledger || !m->ledger->isReady())
         return out;
+    const QHash<qint64, QString> refused = m->refused && m->refused->isReady() ? m->refused->value() : QHash<qint64, QString>();
     for (const SamitySavingsTransaction& t : m->ledger->value()) {
         const bool deposit = t.txnType == u"deposit"_s;
+        // A deposit or withdrawal the server refused for good says so, not "waiting to send".
+        const QString refusal = refused.contains(t.id)
+            ? samityText(u"ui_samity.ledger.refused"_s, {{u"reason"_s, stuckReasonText(refused.value(t.id))}})
+            : QString();
         out << QVariantMap{{u"id"_s, t.id}, {u"date"_s, Fmt::date(t.txnDate)},
             {u"type"_s, samity::samityLabel(u"savings_txn_type"_s, t.txnType)}, {u"notes"_s, t.notes.value_or(QString())},
             {u"amount"_s, (deposit ? u"+"_s : u"\u2212"_s) + Fmt::money(t.amount)}, {u"deposit"_s, deposit},
-            {u"balanceAfter"_s, Fmt::money(t.balanceAfter)}, {u"synced"_s, t.isSynced}};
+            {u"balanceAfter"_s, Fmt::money(t.balanceAfter)}, {u"synced"_s, t.isSynced}, {u"refusal"_s, refusal}};
     }
     return out;
 }

@@ -4,6 +4,7 @@
 #include "core/l10n/localization.h"
 #include "core/network/keyed_failure.h"
 #include "core/network/money_write.h"
+#include "core/sync/status/stuck_reason.h"
 #include "core/sync/status/sync_controller.h"
 #include "core/sync/sync_provider.h"
 #include "core/utils/fmt.h"
@@ -36,6 +37,7 @@ struct SamityLoanDetailController::State {
     LiveQuery<std::vector<SamityLoan>>* loan = nullptr;
     LiveQuery<std::vector<SamityLoanInstallment>>* schedule = nullptr;
     LiveQuery<std::vector<SamityLoanCollection>>* collections = nullptr;
+    LiveQuery<QHash<qint64, QString>>* refused = nullptr;
     QVariantMap loanMap;
     QVariantList terms, installments, collectionRows;
 };
@@ -63,18 +65,20 @@ void SamityLoanDetailController::setLoanId(qint64 id)
 
 void SamityLoanDetailController::watch()
 {
-    for (LiveQueryBase* q : std::initializer_list<LiveQueryBase*>{d->loan, d->schedule, d->collections})
+    for (LiveQueryBase* q : std::initializer_list<LiveQueryBase*>{d->loan, d->schedule, d->collections, d->refused})
         if (q)
             q->deleteLater();
     d->loan = nullptr;
     d->schedule = nullptr;
     d->collections = nullptr;
+    d->refused = nullptr;
     if (d->loanId > 0) {
         const SamityLoanRepository repo = SamityProviders::samityLoanRepositoryProvider();
         d->loan = repo.watchLoan(d->loanId, this);
         d->schedule = repo.watchInstallments(d->loanId, this);
         d->collections = repo.watchCollections(d->loanId, this);
-        for (LiveQueryBase* q : std::initializer_list<LiveQueryBase*>{d->loan, d->schedule, d->collections})
+        d->refused = repo.watchRefusedCollections(this);
+        for (LiveQueryBase* q : std::initializer_list<LiveQueryBase*>{d->loan, d->schedule, d->collections, d->refused})
             if (q) {
                 connect(q, &LiveQueryBase::changed, this, &SamityLoanDetailController::rebuild);
                 connect(q, &LiveQueryBase::errorChanged, this, &SamityLoanDetailController::rebuild);
@@ -163,9 +167,14 @@ void SamityLoanDetailController::rebuild()
                     {u"statusLabel"_s, samity::samityLabel(u"installment_status"_s, i.status)},
                     {u"tone"_s, paid ? u"success"_s : i.status == u"partial"_s ? u"warning"_s : u"muted"_s}};
             }
+        const QHash<qint64, QString> refused = d->refused && d->refused->isReady() ? d->refused->value() : QHash<qint64, QString>();
         if (d->collections && d->collections->isReady())
             for (const SamityLoanCollection& c : d->collections->value())
                 d->collectionRows << QVariantMap{{u"date"_s, Fmt::date(c.txnDate)},
+                    // A collection the server refused for good says so, not "waiting to send".
+                    {u"refusal"_s, refused.contains(c.id)
+                            ? sld::detailText(u"ui_samity.loan_detail.collection_refused"_s, {{u"reason"_s, stuckReasonText(refused.value(c.id))}})
+                            : QString()},
                     {u"penaltyText"_s, c.penalty > 0
                             ? sld::detailText(u"ui_samity.common.penalty_amount"_s, {{u"amount"_s, Fmt::money(c.penalty)}})
                             : QString()},
