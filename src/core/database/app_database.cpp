@@ -510,6 +510,7 @@ bool CompanyStore::setValue(const QString& key, const QVariant& value)
     {
         QMutexLocker lock(&m_mutex);
         m_values.insert(key, text);
+        markPending(key, text);
     }
     queue(key, text);
     return true;
@@ -524,6 +525,7 @@ bool CompanyStore::remove(const QString& key)
         if (!m_values.contains(key))
             return true;
         m_values.remove(key);
+        markPending(key, std::nullopt);
     }
     queue(key, std::nullopt);
     return true;
@@ -543,18 +545,29 @@ void CompanyStore::queue(const QString& key, const std::optional<QString>& value
             c.execute(u"INSERT OR REPLACE INTO sync_client_state (key, value) VALUES (?, ?)"_s, {keptRowKey(key), *value});
         else
             c.execute(u"DELETE FROM sync_client_state WHERE key = ?"_s, {keptRowKey(key)});
-        // A file opened after the write was queued filled the copy without it: the
-        // write, now in that file, holds in the copy too.
         QMutexLocker lock(&m_mutex);
-        if (value)
-            m_values.insert(key, *value);
-        else
-            m_values.remove(key);
+        settleOne(key);
     };
-    job.fail = [key](std::exception_ptr) {
+    job.fail = [this, key](std::exception_ptr) {
         qWarning().noquote() << u"a value could not be kept in the company's database: "_s + key;
+        QMutexLocker lock(&m_mutex);
+        settleOne(key);
     };
     m_db.submit(std::move(job));
+}
+
+void CompanyStore::markPending(const QString& key, const std::optional<QString>& value)
+{
+    Pending& p = m_pending[key];
+    p.value = value;
+    ++p.jobs;
+}
+
+void CompanyStore::settleOne(const QString& key)
+{
+    const auto it = m_pending.find(key);
+    if (it != m_pending.end() && --it->jobs <= 0)
+        m_pending.erase(it);
 }
 
 void CompanyStore::loadOnWorker(DbConnection& c)
@@ -566,6 +579,14 @@ void CompanyStore::loadOnWorker(DbConnection& c)
     for (const auto& row : rows)
         values.insert(row.value(u"key"_s).toString().mid(prefix.size()), row.value(u"value"_s).toString());
     QMutexLocker lock(&m_mutex);
+    // Writes queued behind this load are not in the file yet: the copy keeps the
+    // latest of each.
+    for (auto it = m_pending.cbegin(); it != m_pending.cend(); ++it) {
+        if (it->value)
+            values.insert(it.key(), *it->value);
+        else
+            values.remove(it.key());
+    }
     m_values = std::move(values);
 }
 

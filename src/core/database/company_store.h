@@ -48,10 +48,20 @@ public:
 
 private:
     void queue(const QString& key, const std::optional<QString>& value);
+    // Under the mutex: a write of the key is queued; one queued write has run (or failed).
+    void markPending(const QString& key, const std::optional<QString>& value);
+    void settleOne(const QString& key);
+
+    // The latest value of each key whose write waits for the worker.
+    struct Pending {
+        std::optional<QString> value;
+        int jobs = 0;
+    };
 
     AppDatabase& m_db;
     mutable QMutex m_mutex;
     QHash<QString, QString> m_values;
+    QHash<QString, Pending> m_pending;
 };
 
 // The store of the process-wide database (databaseProvider).
