@@ -166,7 +166,7 @@ TEST_F(AiScreensTest, AKeyRemovalTheStoreRefusesIsReportedAndTheKeyStaysShown)
 // key of both tables, not a text that only the Bengali one happens to know.
 TEST_F(AiScreensTest, TheSavedMessageIsTranslatedInBothLanguages)
 {
-    QFile qml(test::testSourceDir() + u"/../src/features/ai/presentation/AiSetupScreen.qml"_s);
+    QFile qml(test::testSourceDir() + u"/../../../src/features/ai/presentation/AiSetupScreen.qml"_s);
     ASSERT_TRUE(qml.open(QIODevice::ReadOnly));
     static const QRegularExpression handler(u"onKeysSaved:.*qsTr\\(\"([^\"]+)\"\\)"_s);
     const QRegularExpressionMatch m = handler.match(QString::fromUtf8(qml.readAll()));
