@@ -402,6 +402,8 @@ TEST_F(ShopDayTest, EveryStepShowsAtOnceAndTheFiguresAddUp)
         ASSERT_TRUE(spinUntil([&] { return !form.categoriesLoading() && !form.paymentAccountsLoading(); }, 5000));
         form.setCategoryId(rent.id);
         form.setPaymentAccountId(cashAccount.id);
+        // The day the books are read for (the test platform's clock may stand elsewhere).
+        form.setExpenseDate(QDateTime::currentDateTime());
         form.setProperty("amount", u"300"_s);
         form.setProperty("note", u"Tea for the shop"_s);
         ASSERT_TRUE(wait(form.saveAsync())) << "the expense form did not save";

@@ -797,7 +797,7 @@ TEST_F(VoiceAgentTest, AmountsBeyondTheCapAreRefusedAndTheCardShowsWhatIsRecorde
         QString shown;
         double recorded;
     };
-    for (const Accepted& a : {Accepted{9e13, u"90000000000000"_s, 9e13}, Accepted{51234.567, u"51234.57"_s, 51234.57}}) {
+    for (const Accepted& a : {Accepted{9e11, u"900000000000"_s, 9e11}, Accepted{51234.567, u"51234.57"_s, 51234.57}}) {
         ai->queueChatToolCalls({call(u"a%1"_s.arg(++n), u"post_expense"_s, {{u"amount"_s, a.given}, {u"category"_s, u"tea"_s}})});
         say(u"চা খরচ"_s);
         ASSERT_TRUE(agent().hasPendingAction());

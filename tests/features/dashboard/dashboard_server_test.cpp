@@ -109,7 +109,7 @@ TEST_F(DashboardServerTest, RelativeTimesOfNotices)
     };
     Localization::instance().chooseLanguage(u"en"_s);
     const Case cases[] = {{59, u"Just now"_s}, {-30, u"Just now"_s}, {59 * 60 + 59, u"59 min ago"_s},
-        {23 * 3600 + 59 * 60, u"23 h ago"_s}, {24 * 3600, u"1 days ago"_s}};
+        {23 * 3600 + 59 * 60, u"23 h ago"_s}, {24 * 3600, u"1 day ago"_s}, {2 * 24 * 3600, u"2 days ago"_s}};
     for (const Case& c : cases)
         EXPECT_EQ(NotificationsController::agoText(now.addSecs(-c.secsAgo), now), c.expected) << c.secsAgo;
 }

@@ -118,8 +118,8 @@ TEST_F(SyncQueueScreenTest, DiscardingACreateTakesItsRecordsLaterRowsAndSaysHowM
     EXPECT_EQ(gone.at(0).at(0).toInt(), 2);
     ASSERT_TRUE(test::spinUntil([&] { return status->queue().size() == 1; }));
     EXPECT_EQ(listedIds(), QList<qint64>{keep});
-    EXPECT_EQ(wait(database->scalar(u"SELECT COUNT(*) FROM customers WHERE id = ?"_s, {a})).toInt(), 1)
-        << "only outbox rows go: the record stays";
+    EXPECT_EQ(wait(database->scalar(u"SELECT COUNT(*) FROM customers WHERE id = ?"_s, {a})).toInt(), 0)
+        << "a record the server never held leaves the device with its CREATE";
 }
 
 TEST_F(SyncQueueScreenTest, ARowBeingSentIsNotDiscarded)
