@@ -1,6 +1,5 @@
 #include "core/network/money_write.h"
 
-#include "core/database/company_store.h"
 #include "core/database/db_scope.h"
 #include "core/network/api_error.h"
 #include "core/network/keyed_failure.h"
@@ -52,7 +51,7 @@ QString moneyMemoryKey(const QString& digest, const QString& key)
 
 QJsonObject moneyStored(const QString& digest)
 {
-    const JsonPreference::Read r = JsonPreference::read(companyStore(), moneyStoreKey(digest));
+    const JsonPreference::Read r = JsonPreference::read(moneyStoreKey(digest));
     return r.json && r.json->isObject() ? r.json->object() : QJsonObject{};
 }
 
@@ -63,7 +62,7 @@ void moneyStore(const QString& digest, const QString& key, const MoneyEntry& e)
     if (stored.value(key).toObject() == value)
         return;
     stored.insert(key, value);
-    JsonPreference::write(companyStore(), moneyStoreKey(digest), QJsonDocument(stored));
+    JsonPreference::write(moneyStoreKey(digest), QJsonDocument(stored));
 }
 
 void moneyUnstore(const QString& digest, const QString& key)
@@ -73,9 +72,9 @@ void moneyUnstore(const QString& digest, const QString& key)
         return;
     stored.remove(key);
     if (stored.isEmpty())
-        companyStore().remove(moneyStoreKey(digest));
+        Platform::preferences().remove(moneyStoreKey(digest));
     else
-        JsonPreference::write(companyStore(), moneyStoreKey(digest), QJsonDocument(stored));
+        JsonPreference::write(moneyStoreKey(digest), QJsonDocument(stored));
 }
 
 // Earlier versions kept only the id of a write in doubt, under a key of its target
@@ -99,7 +98,7 @@ QStringList legacyKeysOf(const QString& key)
 QString takeLegacyId(const QString& digest, const QString& key)
 {
     const QString storeKey = legacyPrefix + digest;
-    const JsonPreference::Read r = JsonPreference::read(companyStore(), storeKey);
+    const JsonPreference::Read r = JsonPreference::read(storeKey);
     if (!r.json || !r.json->isObject())
         return QString();
     QJsonObject stored = r.json->object();
@@ -109,9 +108,9 @@ QString takeLegacyId(const QString& digest, const QString& key)
             continue;
         stored.remove(legacy);
         if (stored.isEmpty())
-            companyStore().remove(storeKey);
+            Platform::preferences().remove(storeKey);
         else
-            JsonPreference::write(companyStore(), storeKey, QJsonDocument(stored));
+            JsonPreference::write(storeKey, QJsonDocument(stored));
         return id;
     }
     return QString();
@@ -340,8 +339,8 @@ void wipeScope(const QString& scopeDigest)
     auto& entries = moneyEntries();
     for (auto it = entries.begin(); it != entries.end();)
         it = it.key().startsWith(prefix) ? entries.erase(it) : std::next(it);
-    companyStore().remove(moneyStoreKey(scopeDigest));
-    companyStore().remove(legacyPrefix + scopeDigest);
+    Platform::preferences().remove(moneyStoreKey(scopeDigest));
+    Platform::preferences().remove(legacyPrefix + scopeDigest);
 }
 
 void wipeScopeOfDatabase(const QString& databaseFile)
@@ -353,8 +352,8 @@ void clearForTests()
 {
     QMutexLocker lock(&moneyMutex);
     moneyEntries().clear();
-    companyStore().removeWithPrefix(moneyPrefix);
-    companyStore().removeWithPrefix(legacyPrefix);
+    Platform::preferences().removeWithPrefix(moneyPrefix);
+    Platform::preferences().removeWithPrefix(legacyPrefix);
 }
 
 void restartForTests()

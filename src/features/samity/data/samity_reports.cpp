@@ -1,6 +1,5 @@
 #include "features/samity/data/samity_reports.h"
 
-#include "core/database/company_store.h"
 #include "core/export/export_exception.h"
 #include "core/export/report_exporter.h"
 #include "core/network/api_client.h"
@@ -146,7 +145,7 @@ QCoro::Task<SamityListReport> SamityReportsRepository::overdue(QDate asOf) const
     } catch (...) {
         // No connection, a time-out or an error status: the stored copy below.
     }
-    Preferences& prefs = companyStore();
+    Preferences& prefs = Platform::preferences();
     if (live) {
         // A copy that cannot be kept changes nothing of the live answer.
         if (prefs.setString(key, QString::fromUtf8(QJsonDocument(*live).toJson(QJsonDocument::Compact))))
