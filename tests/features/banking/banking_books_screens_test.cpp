@@ -198,6 +198,10 @@ TEST_F(BankingBooksScreensTest, ChequeActionsNeedTheRightAndShowTheirFailures)
     // Without the right nothing is changed, and the refusal is shown.
     run(u"DROP TRIGGER fail_UPDATE_cheques"_s);
     // Cleared behind the list's back: a bounce pressed on the stale row is refused, and says so.
+    // The push and pull that follow the cheque's write come home first: a pull in between
+    // would rightly bring back the server's pending state.
+    test::spinUntil([] { return false; }, 1000);
+    ASSERT_TRUE(test::spinUntil([] { return !syncControllerProvider().isSyncing(); }, 20000));
     run(u"UPDATE cheques SET status = 'cleared'"_s);
     notices.clear();
     EXPECT_FALSE(wait(list.setStatusAsync(id, u"bounced"_s)));
