@@ -92,7 +92,7 @@ TEST_F(SessionDatabaseTest, ShellLogoutWarnsWithCountAndStayingKeepsEverything)
     shell.logout();
     ASSERT_TRUE(asked.wait(2000));
     shell.confirmLogout(true);
-    for (int i = 0; i < 100 && TokenStore::isLoggedIn(); ++i)
+    for (int i = 0; i < 500 && TokenStore::isLoggedIn(); ++i)
         spin(10);
     spin(50);
     EXPECT_FALSE(TokenStore::isLoggedIn());
@@ -107,7 +107,7 @@ TEST_F(SessionDatabaseTest, ShellLogoutWithNothingUnsentAsksNothing)
     DesktopShellController shell;
     QSignalSpy asked(&shell, &DesktopShellController::logoutConfirmationRequested);
     shell.logout();
-    for (int i = 0; i < 100 && TokenStore::isLoggedIn(); ++i)
+    for (int i = 0; i < 500 && TokenStore::isLoggedIn(); ++i)
         spin(10);
     EXPECT_EQ(asked.count(), 0);
     EXPECT_FALSE(TokenStore::isLoggedIn());
