@@ -27,6 +27,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <functional>
+#include <set>
 #include <QJsonDocument>
 #include <QProcess>
 #include <QRegularExpression>
@@ -226,7 +227,7 @@ TEST(DemoCompanyFigures, TheDashboardAndTheReportsAgree)
     std::map<QString, QJsonObject> accounts;
     for (const auto& a : sync.records("/accounting/accounts"))
         accounts[a.body.value(u"code"_s).toString()] = a.body;
-    double debits = 0, credits = 0, assets = 0, receivable = 0, payable = 0, money = 0;
+    double debits = 0, credits = 0, assets = 0, receivable = 0, payable = 0, money = 0, banks = 0;
     for (const QJsonValue& v : tb.value(u"rows"_s).toArray()) {
         const QJsonObject r = v.toObject();
         const double b = r.value(u"balance"_s).toDouble();
@@ -238,6 +239,7 @@ TEST(DemoCompanyFigures, TheDashboardAndTheReportsAgree)
         receivable += sub == u"receivable"_s ? b : 0;
         payable += sub == u"payable"_s ? -b : 0;
         money += sub == u"cash"_s || sub == u"bank"_s || sub == u"mobile_banking"_s ? b : 0;
+        banks += sub == u"bank"_s || sub == u"mobile_banking"_s ? b : 0;
     }
     EXPECT_NEAR(debits, credits, 0.01) << "the trial balance balances";
     EXPECT_NE(debits, 0);
@@ -246,7 +248,27 @@ TEST(DemoCompanyFigures, TheDashboardAndTheReportsAgree)
     EXPECT_NEAR(dash.value(u"arBalance"_s).toDouble(), receivable, 0.01);
     EXPECT_NEAR(dash.value(u"apBalance"_s).toDouble(), payable, 0.01);
     EXPECT_NEAR(dash.value(u"cashBalance"_s).toDouble(), money, 0.01) << "cash and bank";
-    EXPECT_LE(summary.value(u"bankBalance"_s).toDouble(), money + 0.01);
+    EXPECT_NEAR(summary.value(u"bankBalance"_s).toDouble(), banks, 0.01) << "the dashboard's bank is the books' bank";
+    // The banking screen's total is the sum of the accounts' balances the server sends;
+    // each account is one ledger account of the chart's bank and wallet accounts, so the
+    // total is the books' bank.
+    double bankingTotal = 0;
+    std::set<QString> linked;
+    const auto bankList = client.Get("/api/banking/accounts?limit=1000");
+    ASSERT_TRUE(bankList && bankList->status == 200);
+    for (const QJsonValue& v : QJsonDocument::fromJson(QByteArray::fromStdString(bankList->body)).object().value(u"data"_s).toArray()) {
+        const QJsonObject a = v.toObject();
+        if (!a.value(u"isActive"_s).toBool(true))
+            continue;
+        bankingTotal += a.value(u"currentBalance"_s).toDouble();
+        const auto ledger = sync.record(a.value(u"ledgerAccountId"_s).toString().toStdString());
+        ASSERT_TRUE(ledger) << "bank account " << a.value(u"id"_s).toString().toStdString() << " has no ledger account";
+        EXPECT_EQ(ledger->body.value(u"bankAccountId"_s).toString(), a.value(u"id"_s).toString()) << "the two name each other";
+        linked.insert(ledger->body.value(u"code"_s).toString());
+    }
+    EXPECT_GE(linked.size(), 3u);
+    EXPECT_NEAR(bankingTotal, banks, 0.01) << "the banking screen's total is the books' bank";
+    EXPECT_NEAR(bankingTotal, summary.value(u"bankBalance"_s).toDouble(), 0.01) << "and the dashboard's";
     EXPECT_NEAR(dash.value(u"revenue"_s).toDouble(), pl.value(u"revenue"_s).toDouble(), 0.01);
     EXPECT_NEAR(dash.value(u"netProfit"_s).toDouble(), pl.value(u"netProfit"_s).toDouble(), 0.01);
     const QJsonArray trend = dash.value(u"trendData"_s).toArray();
@@ -306,6 +328,16 @@ TEST(DemoCompanyFigures, TheDashboardAndTheReportsAgree)
         << "the customers' dues, the walk-in sales' and the journal's are the receivable";
     EXPECT_NEAR(listed("vendor") + journalPayable, dash.value(u"apBalance"_s).toDouble(), 0.01)
         << "the suppliers' dues and the journal's are the payable";
+    // A document posts its own entry: no journal entry of the demo books it again.
+    std::set<QString> posted;
+    for (const auto& e : sync.journal())
+        if (e.kind != u"journal"_s && e.kind != u"reversal"_s && !e.number.isEmpty())
+            posted.insert(e.number);
+    for (const auto& e : sync.journal())
+        if (e.kind == u"journal"_s)
+            for (const QString& number : posted)
+                EXPECT_FALSE(e.description.contains(number))
+                    << e.number.toStdString() << " posts " << number.toStdString() << " again";
 }
 
 // An http:// address off this machine is refused by the program itself, before it

@@ -3,10 +3,8 @@
 // payment, a purchase received, a credit-note return, an expense, a bank deposit and a
 // transfer. After each step the lists, the stock, the party's due, the dashboard and the
 // Z report are checked against figures worked out here by hand from the products'
-// prices, with no manual sync: what the user just did shows by itself. The counter, the
-// payment, the return, the expense, the deposit and the transfer go through their
-// screens' controllers; the invoice and the purchase through the repositories those
-// screens call.
+// prices, with no manual sync: what the user just did shows by itself. Every step goes
+// through its screen's controller. The banking screen's total is the books' bank all day.
 #include "road/demo_server_process.h"
 
 #include "core/auth/auth_service.h"
@@ -22,9 +20,12 @@
 #include "features/banking/providers/transfer_controllers.h"
 #include "features/dashboard/data/dashboard_kpi.h"
 #include "features/dashboard/domain/dashboard_figures.h"
-#include "features/purchases/data/purchase_online_repository.h"
+#include "core/ui/line_row_controller.h"
+#include "features/purchases/providers/new_purchase_controller.h"
 #include "features/purchases/providers/purchase_list_model.h"
 #include "features/sales/data/invoice_online_repository.h"
+#include "features/sales/providers/new_sale_controller.h"
+#include "features/sales/providers/sale_pickers.h"
 #include "features/sales/data/pos_online_repository.h"
 #include "features/sales/providers/sales_return_controller.h"
 #include "features/sales/providers/fast_billing_controller.h"
@@ -51,11 +52,6 @@ double paisa(double v)
     return std::round(v * 100) / 100;
 }
 
-QString requestId()
-{
-    return QUuid::createUuid().toString(QUuid::WithoutBraces);
-}
-
 struct Item {
     qint64 localId = 0;
     QString remoteId;
@@ -74,6 +70,17 @@ struct Figures {
 };
 
 constexpr int atOnceMs = 1000;
+
+// The row of a form's picker that offers the record of this local id for the words
+// typed (-1: it offers none).
+template <class Picker, class Row> int pickerRow(Picker* picker, const QString& typed, qint64 id, const Row* (Picker::*at)(int) const)
+{
+    picker->setQuery(typed);
+    for (int r = 0; r < picker->rowCount(); ++r)
+        if ((picker->*at)(r)->id == id)
+            return r;
+    return -1;
+}
 
 } // namespace
 
@@ -253,6 +260,7 @@ TEST_F(ShopDayTest, EveryStepShowsAtOnceAndTheFiguresAddUp)
     morning = books();
     const auto bankingTotal = [&] { return scalar(u"SELECT SUM(current_balance) FROM bank_accounts WHERE is_active = 1"_s).toDouble(); };
     const double bankingAtStart = bankingTotal();
+    EXPECT_NEAR(bankingAtStart, start.kpi.bank, 0.005) << "the banking screen's total is the dashboard's bank in the morning";
 
     // 1. A counter sale, walk-in, two of the first product, paid in cash with change.
     FastBillingController counter;
@@ -290,16 +298,48 @@ TEST_F(ShopDayTest, EveryStepShowsAtOnceAndTheFiguresAddUp)
     EXPECT_NEAR(now.bkashKept, start.bkashKept + 50, 0.005);
     EXPECT_NEAR(now.kpi.cash, start.kpi.cash + sale1 + sale2 - 50, 0.005);
     EXPECT_NEAR(now.kpi.todayCollection, start.kpi.todayCollection + sale1 + sale2, 0.005);
+    // The bKash part is money in the bKash merchant account: the banking screen has it.
+    EXPECT_NEAR(now.kpi.bank, start.kpi.bank + 50, 0.005);
+    EXPECT_TRUE(spinUntil([&] { return std::abs(bankingTotal() - (bankingAtStart + 50)) < 0.005; }, 3000))
+        << "the bKash tender did not reach the banking screen";
 
-    // 3. A credit invoice: three of the third product at 10 % off, nothing paid.
-    QuickSaleRequest credit;
-    credit.contactId = customer;
-    credit.invoiceDate = QDate::currentDate().toString(Qt::ISODate);
-    credit.items.push_back(QuickSaleItem{p[2].remoteId, p[2].name, 3, p[2].price, 10, 0});
-    QJsonObject creditBody = InvoiceOnlineRepository::quickSaleBody(credit, true);
-    creditBody.insert(u"clientRequestId"_s, requestId());
-    const QString invoiceId = wait(InvoiceOnlineRepository(ApiClient::instance()).sendQuickSale(creditBody));
+    // 3. A credit invoice on the new-sale form: three of the third product at 10 % off,
+    // nothing received.
     const double invoiced = paisa(3 * p[2].price * 0.9);
+    QString invoiceId;
+    {
+        NewSaleController form;
+        ASSERT_TRUE(spinUntil([&] { return form.productMatches()->rowCount() > 0 && !form.loading(); }, 10000));
+        ASSERT_EQ(form.lineCount(), 0) << "the sales cart is not empty";
+        const QString customerName = scalar(u"SELECT name FROM customers WHERE id = ?"_s, {customerId}).toString();
+        int row = pickerRow(form.customerMatches(), customerName, customerId.toLongLong(), &CustomerPickerModel::customerAt);
+        ASSERT_GE(row, 0) << "the customer picker does not offer the customer";
+        form.chooseCustomer(row);
+        row = pickerRow(form.productMatches(), p[2].name, p[2].localId, &ProductSearchModel::productAt);
+        ASSERT_GE(row, 0) << "the product picker does not offer the product";
+        form.pickProduct(row);
+        LineRowController* line = form.lines()->rowFor(p[2].localId);
+        ASSERT_NE(line, nullptr);
+        line->editQuantity(u"3"_s);
+        line->commitQuantity();
+        // The day the books are read for (the test platform's clock may stand elsewhere).
+        form.setInvoiceDate(QDate::currentDate());
+        form.setDiscountType(u"percent"_s);
+        form.setDiscountText(u"10"_s);
+        form.setReceivedText(u"0"_s);
+        EXPECT_NEAR(form.grandTotal(), invoiced, 0.005);
+        ASSERT_TRUE(spinUntil([&] { return form.summaryReady(); }, 5000));
+        QStringList said;
+        QObject::connect(&form, &FormController::notice, [&](const QString& text, const QString&) { said << text; });
+        QSignalSpy saved(&form, &FormController::saved);
+        wait(form.submit());
+        ASSERT_EQ(saved.count(), 1) << "the new-sale form did not send the invoice: " << said.join(u" | "_s).toStdString();
+    }
+    ASSERT_TRUE(spinUntil([&] {
+        invoiceId = scalar(u"SELECT remote_id FROM invoices WHERE customer_id = ? AND remote_id IS NOT NULL ORDER BY id DESC LIMIT 1"_s,
+            {customerId}).toString();
+        return !invoiceId.isEmpty();
+    }, atOnceMs)) << "the invoice is not here within a second";
     EXPECT_TRUE(spinUntil([&] { return std::abs(invoiceDue(invoiceId) - invoiced) < 0.005 && stockOf(p[2]) == p[2].stock - 3; },
         atOnceMs))
         << "the online invoice is not here with its stock within a second";
@@ -332,20 +372,44 @@ TEST_F(ShopDayTest, EveryStepShowsAtOnceAndTheFiguresAddUp)
     EXPECT_NEAR(now.kpi.todayCollection, start.kpi.todayCollection + sale1 + sale2 + 200, 0.005);
     EXPECT_NEAR(now.kpi.cash, start.kpi.cash + sale1 + sale2 - 50 + 200, 0.005);
 
-    // 5. A purchase received: ten of the fourth product, half paid in cash.
-    PurchaseRequest buy;
-    buy.contactId = supplier;
-    buy.purchaseDate = QDate::currentDate().toString(Qt::ISODate);
-    buy.items.push_back(PurchaseLineItem{p[3].remoteId, 10, p[3].cost, 0});
+    // 5. A purchase received on the new-purchase form: ten of the fourth product, half
+    // paid in cash.
     const double bought = paisa(10 * p[3].cost);
     const double paidOut = paisa(bought / 2);
-    buy.paidAmount = paidOut;
-    buy.paymentMethod = u"cash"_s;
-    buy.clientRequestId = requestId();
-    const PurchaseModel purchase = wait(PurchaseOnlineRepository(ApiClient::instance()).createPurchase(buy));
+    QString purchaseId;
+    {
+        NewPurchaseController form;
+        ASSERT_TRUE(spinUntil([&] { return form.productMatches()->rowCount() > 0; }, 10000));
+        ASSERT_EQ(form.lineCount(), 0) << "the purchase cart is not empty";
+        const QString supplierName = scalar(u"SELECT name FROM customers WHERE id = ?"_s, {supplierId}).toString();
+        int row = pickerRow(form.supplierMatches(), supplierName, supplierId.toLongLong(), &CustomerPickerModel::customerAt);
+        ASSERT_GE(row, 0) << "the supplier picker does not offer the supplier";
+        form.chooseSupplier(row);
+        row = pickerRow(form.productMatches(), p[3].name, p[3].localId, &ProductSearchModel::productAt);
+        ASSERT_GE(row, 0) << "the product picker does not offer the product";
+        form.pickProduct(row);
+        LineRowController* line = form.lines()->rowFor(p[3].localId);
+        ASSERT_NE(line, nullptr);
+        line->editQuantity(u"10"_s);
+        line->commitQuantity();
+        form.setPurchaseDate(QDate::currentDate());
+        form.setPaymentMethod(u"cash"_s);
+        form.setPaidText(QString::number(paidOut, 'f', 2));
+        EXPECT_NEAR(form.grandTotal(), bought, 0.005);
+        QStringList said;
+        QObject::connect(&form, &FormController::notice, [&](const QString& text, const QString&) { said << text; });
+        QSignalSpy saved(&form, &FormController::saved);
+        wait(form.submit());
+        ASSERT_EQ(saved.count(), 1) << "the new-purchase form did not save: " << said.join(u" | "_s).toStdString();
+    }
+    ASSERT_TRUE(spinUntil([&] {
+        purchaseId = scalar(u"SELECT remote_id FROM purchases WHERE supplier_id = ? AND remote_id IS NOT NULL ORDER BY id DESC LIMIT 1"_s,
+            {supplierId}).toString();
+        return !purchaseId.isEmpty();
+    }, atOnceMs)) << "the purchase is not here within a second";
     const auto purchaseListed = [&] {
         for (const Purchase& x : purchases->shownRows())
-            if (x.remoteId == purchase.id)
+            if (x.remoteId == purchaseId)
                 return true;
         return false;
     };
@@ -426,10 +490,10 @@ TEST_F(ShopDayTest, EveryStepShowsAtOnceAndTheFiguresAddUp)
     }
     EXPECT_TRUE(spinUntil([&] {
         const auto k = kpi();
-        // The books' bank holds the bKash wallet too: the split tender's 50 is in it.
+        // The books' bank holds the bKash merchant account too: the split tender's 50 is in it.
         return k && std::abs(k->bank - (start.kpi.bank + 50 + 1000)) < 0.005;
     }, 3000)) << "the deposit did not reach the bank balance";
-    EXPECT_TRUE(spinUntil([&] { return std::abs(bankingTotal() - (bankingAtStart + 1000)) < 0.005; }, 3000))
+    EXPECT_TRUE(spinUntil([&] { return std::abs(bankingTotal() - (bankingAtStart + 50 + 1000)) < 0.005; }, 3000))
         << "the deposit did not reach the banking screen";
 
     // 9. A transfer of 500 from the cash in hand, through the transfer form.
@@ -479,6 +543,33 @@ TEST_F(ShopDayTest, EveryStepShowsAtOnceAndTheFiguresAddUp)
         checkBooks("the day's end", day);
     }
 
+    // The banking screen's total is the books' bank: the bKash tender, the deposit and
+    // the transfer moved it, and each account's balance is its ledger account's row of
+    // the trial balance.
+    const double banked = 50 + 1000 + 500;
+    EXPECT_TRUE(spinUntil([&] { return std::abs(bankingTotal() - (bankingAtStart + banked)) < 0.005; }, 3000))
+        << "the transfer did not reach the banking screen";
+    {
+        const DashboardKpi k = *kpi();
+        EXPECT_NEAR(k.bank, start.kpi.bank + banked, 0.005);
+        EXPECT_NEAR(bankingTotal(), k.bank, 0.005) << "the banking screen's total is the dashboard's bank";
+        const Books evening = books();
+        const auto linked = wait(databaseProvider().run([](DbConnection& c) {
+            return c.query(u"SELECT b.current_balance, a.code FROM bank_accounts b JOIN accounts a ON a.remote_id = b.ledger_account_id"
+                           u" WHERE b.is_active = 1"_s);
+        }));
+        EXPECT_EQ(qsizetype(linked.size()), scalar(u"SELECT COUNT(*) FROM bank_accounts WHERE is_active = 1"_s).toLongLong())
+            << "a bank account without its ledger account";
+        double rows = 0;
+        for (const SqlRow& r : linked) {
+            const QString code = r.at(1).toString();
+            const double row = evening.balance.count(code) ? evening.balance.at(code) : 0.0;
+            EXPECT_NEAR(r.at(0).toDouble(), row, 0.005) << "bank account of ledger account " << code.toStdString();
+            rows += row;
+        }
+        EXPECT_NEAR(bankingTotal(), rows, 0.005) << "the banking screen's total is the trial balance's bank accounts";
+    }
+
     // The day's end: every dashboard figure is the one its screen shows, and the local
     // figures (what shows offline) agree with the server's.
     const DashboardKpi end = *kpi();
@@ -497,12 +588,9 @@ TEST_F(ShopDayTest, EveryStepShowsAtOnceAndTheFiguresAddUp)
         return total;
     };
     EXPECT_NEAR(listed(u"customer"_s), local.receivable, 0.005) << "the local receivable counts the same rows";
-    // A purchase return is a document of the server alone: it lowers the supplier's due
-    // there, and the local payable, which cannot see it, stays higher by it.
-    double returned = 0;
-    for (const QJsonValue& v : wait(ApiClient::instance().getData(u"/purchasing/returns"_s)).body.toObject().value(u"data"_s).toArray())
-        returned += std::abs(v.toObject().value(u"totalAmount"_s).toDouble());
-    EXPECT_NEAR(listed(u"vendor"_s) + returned, local.payable, 0.005) << "the local payable counts the same rows";
+    // The demo's purchase returns lower their suppliers' dues here as on the server.
+    ASSERT_GT(scalar(u"SELECT COUNT(*) FROM purchase_returns"_s).toInt(), 0);
+    EXPECT_NEAR(listed(u"vendor"_s), local.payable, 0.005) << "the local payable counts the same rows";
     EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM sync_queues WHERE status <> 'synced'"_s).toInt(), 0);
 
     // Once the day's writes are home, nothing runs on by itself: a pull after a write

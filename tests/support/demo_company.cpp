@@ -652,6 +652,7 @@ DemoCompany::Counts DemoCompany::seed(SyncStandIn& sync, SessionStandIn& session
     seedDeliveries(sync, today);
     seedSamity(sync, today);
     sync.recordSeededPayments();
+    sync.settleBankAccounts();
     return counts;
 }
 
@@ -789,11 +790,11 @@ void DemoCompany::seedPurchaseReturns(SyncStandIn& sync, QDate today)
         return sync.record(demoId("sup", n).toStdString()).value_or(SyncStandIn::Record{}).body.value(u"name"_s);
     };
     // Returns of part of the notes "grn-1" (12 at 85) and "grn-2" (18 at 100), after them.
-    sync.seedRecord("/purchasing/returns", "pr-demo-1",
+    sync.seedWrite("/purchasing/returns", "pr-demo-1",
         QJsonObject{{u"id"_s, u"pr-demo-1"_s}, {u"grnNumber"_s, u"PR-NB-0912"_s}, {u"originalGrnId"_s, u"grn-1"_s},
             {u"contactId"_s, demoId("sup", 1)}, {u"supplierName"_s, supplierName(1)},
             {u"receivedDate"_s, isoDay(today.addDays(-9))}, {u"totalAmount"_s, -255}});
-    sync.seedRecord("/purchasing/returns", "pr-demo-2",
+    sync.seedWrite("/purchasing/returns", "pr-demo-2",
         QJsonObject{{u"id"_s, u"pr-demo-2"_s}, {u"grnNumber"_s, u"PR-NB-0927"_s}, {u"originalGrnId"_s, u"grn-2"_s},
             {u"contactId"_s, demoId("sup", 2)}, {u"supplierName"_s, supplierName(2)},
             {u"receivedDate"_s, isoDay(today.addDays(-4))}, {u"totalAmount"_s, -500}});

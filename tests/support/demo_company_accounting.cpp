@@ -86,9 +86,9 @@ void DemoCompany::seedAccounting(SyncStandIn& sync, QDate today)
         {"je-d4", "JE-00004", 14, u"Cash banked", "voided", nullptr, {{"acc-1121", 30000, 0}, {"acc-1110", 0, 30000}}},
         {"je-d5", "JE-00005", 9, u"Sale INV-NB-1001", "posted", "invoice",
             {{"acc-1200", 4250, 0}, {"acc-4100", 0, 4250}, {"acc-5100", 3100, 0}, {"acc-1300", 0, 3100}}},
-        {"je-d6", "JE-00006", 6, u"Purchase PUR-NB-7003", "posted", "purchase", {{"acc-1300", 6220, 0}, {"acc-2100", 0, 6220}}},
-        {"je-d7", "JE-00007", 3, u"Staff salaries (advance)", "posted", nullptr, {{"acc-5300", 12000, 0}, {"acc-1130", 0, 12000}}},
-        {"je-d8", "JE-00008", 1, u"Electricity bill, to be checked", "draft", nullptr, {{"acc-5400", 3450, 0}, {"acc-1110", 0, 3450}}},
+        // (The bills post their own entries: no entry here repeats one.)
+        {"je-d7", "JE-00006", 3, u"Staff salaries (advance)", "posted", nullptr, {{"acc-5300", 12000, 0}, {"acc-1130", 0, 12000}}},
+        {"je-d8", "JE-00007", 1, u"Electricity bill, to be checked", "draft", nullptr, {{"acc-5400", 3450, 0}, {"acc-1110", 0, 3450}}},
     };
     int lineNo = 0;
     for (const Entry& e : entries) {

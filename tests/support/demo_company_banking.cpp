@@ -1,6 +1,9 @@
 // The demo company's bank accounts as the server holds them: two current accounts and
 // a savings account, each with movements of the last weeks whose running balances
-// follow one another, so the hub's total and the transactions screen have figures.
+// follow one another, so the hub's total and the transactions screen have figures. What
+// the company's other documents pay into or out of these accounts (payments by bKash or
+// transfer, bills paid, journal lines) the stand-in adds as movements of their own once
+// the company is seeded, so each balance is its ledger account's.
 #include "support/demo_company.h"
 #include "support/sync_stand_in.h"
 
@@ -51,9 +54,14 @@ void DemoCompany::seedBanking(SyncStandIn& sync, QDate today)
             balance += m.credit - m.debit;
         account.insert(u"currentBalance"_s, balance);
         sync.seedWrite("/banking/accounts", a.id, account);
-        // The first is the chart's Sonali Bank current account (1121); the others get
-        // ledger accounts of their own, as accounts the user adds do.
-        if (std::string_view(a.id) != "bank-1")
+        // The first is the chart's Sonali Bank current account (1121) and the bKash
+        // merchant account the chart's bKash wallet (1130); the savings account gets a
+        // ledger account of its own, as accounts the user adds do.
+        if (std::string_view(a.id) == "bank-1")
+            sync.linkLedgerAccount(a.id, "acc-1121");
+        else if (std::string_view(a.id) == "bank-3")
+            sync.linkLedgerAccount(a.id, "acc-1130");
+        else
             sync.openLedgerAccount(a.id, account);
         balance = a.opening;
         for (const Movement& m : a.movements) {

@@ -202,6 +202,12 @@ public:
     // The ledger account of a bank account, under the chart's bank group (code 1120),
     // as the server opens one for each new bank account; nothing without that group.
     void openLedgerAccount(const std::string& bankAccountId, const QJsonObject& bankAccount);
+    // Ties a bank account to a ledger account of the chart both ways (each names the other).
+    void linkLedgerAccount(const std::string& bankAccountId, const std::string& ledgerAccountId);
+    // What the books post to a bank account's ledger account is that account's movement:
+    // the server writes a bank transaction for each posting not made as one, and the
+    // account's balance moves with it. Runs after every write the stand-in accepts.
+    void settleBankAccounts();
 
     // --- the server's tables and change log ---
     struct Change {
@@ -382,8 +388,10 @@ private:
         std::map<std::string, QString> byId; // account id -> code
         std::map<std::string, QString> roles;
         std::set<QString> groups;
+        std::map<std::string, QString> bankLedger; // bank account id -> its ledger account's code
         QString role(const std::string& name) const;
         QString moneyAccount(const QString& method) const;
+        QString bankCode(const std::string& bankAccountId) const; // its ledger account, or the bank's
         QString codeOf(const QJsonValue& accountId, const std::string& fallbackRole) const;
     };
     BookChart bookChart() const;
@@ -397,6 +405,8 @@ private:
     std::optional<ScriptedResponse> handleAccounting(const RecordedRequest& request, const std::string& path);
     void logLedgerRecordLocked(const std::string& id);
     void openLedgerAccountLocked(const std::string& bankAccountId, const QJsonObject& bankAccount);
+    void linkLedgerAccountLocked(const std::string& bankAccountId, const std::string& ledgerAccountId);
+    void settleBankAccountsLocked();
     // Expenses and recurring invoice templates with their toggle (sync_stand_in_expenses.cpp).
     void mapExpenses();
     std::optional<ScriptedResponse> handleExpenses(const RecordedRequest& request, const std::string& path);

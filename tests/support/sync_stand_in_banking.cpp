@@ -6,9 +6,17 @@
 // the assets' path, must name a known asset and raises its accumulated figure.
 // Where the chart has a bank group (code 1120), a new bank account gets a ledger account
 // under it, as the server opens one for each: transfers and journal lines can name it.
+// The two name each other ("ledgerAccountId", "bankAccountId") and are one account: what
+// the books post to the ledger account (a payment or tender by card, bKash or transfer, a
+// bill paid from the bank, a transfer, a journal line) is a movement of the bank account,
+// which the stand-in writes as a bank transaction of its own (it carries "sourceKey", and
+// the books do not post it again) and adds to the account's balance. The banking screen's
+// balances are then the books' bank, whichever way the money came.
 #include "support/sync_stand_in.h"
 
 #include <QJsonDocument>
+
+#include <cmath>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -95,6 +103,88 @@ void SyncStandIn::openLedgerAccountLocked(const std::string& bankAccountId, cons
     m_records[id] = Record{id, "/accounting/accounts", account};
     m_lists.insert("/accounting/accounts");
     logLedgerRecordLocked(id);
+    linkLedgerAccountLocked(bankAccountId, id);
+}
+
+void SyncStandIn::linkLedgerAccount(const std::string& bankAccountId, const std::string& ledgerAccountId)
+{
+    std::lock_guard lock(m_mutex);
+    linkLedgerAccountLocked(bankAccountId, ledgerAccountId);
+}
+
+void SyncStandIn::linkLedgerAccountLocked(const std::string& bankAccountId, const std::string& ledgerAccountId)
+{
+    const auto bank = m_records.find(bankAccountId);
+    const auto ledger = m_records.find(ledgerAccountId);
+    if (bank == m_records.end() || ledger == m_records.end())
+        return;
+    ledger->second.body.insert(u"bankAccountId"_s, QString::fromStdString(bankAccountId));
+    logLedgerRecordLocked(ledgerAccountId);
+    bank->second.body.insert(u"ledgerAccountId"_s, QString::fromStdString(ledgerAccountId));
+    recordWrite("/banking/accounts", bankAccountId, bank->second.body, false);
+}
+
+void SyncStandIn::settleBankAccounts()
+{
+    std::lock_guard lock(m_mutex);
+    settleBankAccountsLocked();
+}
+
+void SyncStandIn::settleBankAccountsLocked()
+{
+    const BookChart chart = bookChart();
+    std::map<QString, std::string> bankOfCode;
+    for (const auto& [bank, code] : chart.bankLedger)
+        if (const auto it = m_records.find(bank); it != m_records.end() && it->second.collection == "/banking/accounts")
+            bankOfCode[code] = bank;
+    if (bankOfCode.empty())
+        return;
+    std::map<std::string, std::string> movementOf; // source key -> bank transaction id
+    for (const auto& [id, rec] : m_records)
+        if (rec.collection == "/banking/transactions" && rec.body.contains(u"sourceKey"_s))
+            movementOf[rec.body.value(u"sourceKey"_s).toString().toStdString()] = id;
+    for (const BookEntry& e : bookEntries(chart)) {
+        const auto doc = m_records.find(e.docId);
+        // An account's opening and the movements entered as such are the account's own.
+        if (doc != m_records.end()
+            && (doc->second.collection == "/banking/accounts" || doc->second.collection == "/banking/transactions"))
+            continue;
+        std::map<QString, double> moved;
+        for (const BookLine& l : e.lines)
+            if (bankOfCode.count(l.code))
+                moved[l.code] += l.debit - l.credit;
+        for (const auto& [code, amount] : moved) {
+            const double net = std::round(amount * 100) / 100;
+            const std::string key = e.docId + '|' + e.kind.toStdString() + '|' + code.toStdString();
+            const std::string bankId = bankOfCode[code];
+            QJsonObject& account = m_records[bankId].body;
+            double was = 0;
+            std::string id;
+            if (const auto seen = movementOf.find(key); seen != movementOf.end()) {
+                id = seen->second;
+                const QJsonObject& m = m_records[id].body;
+                was = m.value(u"creditAmount"_s).toDouble() - m.value(u"debitAmount"_s).toDouble();
+                if (std::abs(was - net) < 0.005)
+                    continue;
+            } else if (std::abs(net) < 0.005) {
+                continue;
+            } else {
+                id = "srv-" + std::to_string(m_nextId++);
+                movementOf[key] = id;
+            }
+            // An edited document moves its movement by the difference.
+            const double balance = account.value(u"currentBalance"_s).toDouble() + net - was;
+            account.insert(u"currentBalance"_s, balance);
+            recordWrite("/banking/accounts", bankId, account, false);
+            QJsonObject row{{u"id"_s, QString::fromStdString(id)}, {u"bankAccountId"_s, QString::fromStdString(bankId)},
+                {u"transactionDate"_s, e.at}, {u"description"_s, e.description}, {u"reference"_s, e.number},
+                {u"creditAmount"_s, std::max(0.0, net)}, {u"debitAmount"_s, std::max(0.0, -net)}, {u"runningBalance"_s, balance},
+                {u"isReconciled"_s, false}, {u"sourceKey"_s, QString::fromStdString(key)}};
+            m_records[id] = Record{id, "/banking/transactions", row};
+            m_lists.insert("/banking/transactions");
+            recordWrite("/banking/transactions", id, row, false);
+        }
+    }
 }
 
 std::optional<ScriptedResponse> SyncStandIn::handleBanking(const RecordedRequest& request, const std::string& path)

@@ -14,7 +14,7 @@
 //     goods back into inventory at cost; a purchase return: payable against inventory;
 //   - an expense: its head against the account it was paid from;
 //   - a bank account's opening balance (against capital) and its movements (against cash
-//     unless a movement names its other account);
+//     unless a movement names its other account), on the account's own ledger account;
 //   - a party's opening balance (against capital);
 //   - a transfer between two of the company's accounts;
 //   - a manual journal entry once posted, with its own lines.
@@ -145,6 +145,8 @@ SyncStandIn::BookChart SyncStandIn::bookChart() const
             if (rec.body.value(u"isGroup"_s).toBool())
                 chart.groups.insert(rec.body.value(u"code"_s).toString());
             take(id, rec.body, false);
+            if (const QString bank = rec.body.value(u"bankAccountId"_s).toString(); !bank.isEmpty() && chart.byId.count(id))
+                chart.bankLedger[bank.toStdString()] = chart.byId[id];
         }
     if (const auto rows = m_rows.find("accounts"); rows != m_rows.end())
         for (const auto& [id, row] : rows->second)
@@ -178,6 +180,12 @@ QString SyncStandIn::BookChart::role(const std::string& name) const
 {
     const auto it = roles.find(name);
     return it == roles.end() ? QString() : it->second;
+}
+
+QString SyncStandIn::BookChart::bankCode(const std::string& bankAccountId) const
+{
+    const auto it = bankLedger.find(bankAccountId);
+    return it == bankLedger.end() ? role("bank") : it->second;
 }
 
 QString SyncStandIn::BookChart::moneyAccount(const QString& method) const
@@ -392,14 +400,17 @@ std::vector<SyncStandIn::BookEntry> SyncStandIn::bookEntries(const BookChart& ch
             e.number = u"OB-"_s + QString::fromStdString(id);
             e.kind = u"opening"_s;
             e.description = u"Opening balance "_s + d.value(u"name"_s).toString();
-            e.lines = {{chart.role("bank"), opening, 0}, {chart.role("capital"), 0, opening}};
+            e.lines = {{chart.bankCode(id), opening, 0}, {chart.role("capital"), 0, opening}};
             post(e, false);
-        } else if (rec.collection == "/banking/transactions") {
+        } else if (rec.collection == "/banking/transactions" && !d.contains(u"sourceKey"_s)) {
+            // (A movement the server wrote for a posting of another document is that
+            // document's entry.)
             const double in = numberOf(d.value(u"creditAmount"_s)), outAmount = numberOf(d.value(u"debitAmount"_s));
             const QString other = chart.codeOf(d.value(u"counterAccountId"_s), "cash");
             head(e, d.value(u"transactionDate"_s), d.value(u"reference"_s).toString(QString::fromStdString(id)), QJsonValue(),
                 u"bank"_s, d.value(u"description"_s).toString());
-            e.lines = {{chart.role("bank"), in - outAmount, 0}, {other, 0, in - outAmount}};
+            e.lines = {{chart.bankCode(d.value(u"bankAccountId"_s).toString().toStdString()), in - outAmount, 0},
+                {other, 0, in - outAmount}};
             post(e, false);
         } else if (rec.collection == "/accounting/journal-entries/transfer") {
             // Money moved between two of the company's own accounts.

@@ -129,6 +129,7 @@ std::optional<ScriptedResponse> SyncStandIn::handlePurchaseReturns(const Recorde
     if (contact != m_records.end())
         stored.insert(u"supplierName"_s, contact->second.body.value(u"name"_s));
     m_records[id] = Record{id, standInPurchaseReturns, stored};
+    recordWrite(standInPurchaseReturns, id, stored, false);
     // The note says what its returns took back, as a server's note does.
     QJsonArray grnItems = grn->second.body.value(u"items"_s).toArray();
     for (qsizetype i = 0; i < grnItems.size(); ++i) {

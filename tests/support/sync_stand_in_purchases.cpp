@@ -25,6 +25,9 @@ void SyncStandIn::mapPurchases()
     mapCollection("/purchasing/purchase-orders", "purchase_orders", "purchase_order_items", "purchase_order_id");
     // A note's lines stay inside its row: devices keep no lines of pulled notes.
     mapCollection("/purchasing/grn", "goods_received_notes");
+    // A return is made online and reaches every device through the change log, so the
+    // devices' payable counts it as the books do.
+    mapCollection("/purchasing/returns", "purchase_returns");
 }
 
 std::optional<ScriptedResponse> SyncStandIn::handlePurchases(const RecordedRequest& request, const std::string& path)

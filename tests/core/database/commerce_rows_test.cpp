@@ -194,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(Tables, DefaultsTest,
             },
             R"({"remoteId":null,"name":"Main","bankName":"Sonali Bank","branchName":null,"accountNumber":"0012-3",
                 "accountType":"current","openingBalance":0,"openingBalanceDate":null,"currentBalance":0,
-                "currency":"BDT","isActive":true,"isSynced":false})",
+                "currency":"BDT","isActive":true,"isSynced":false,"ledgerAccountId":null})",
             {u"createdAt"_s}},
         CommerceDefaultsCase{"bank_transactions",
             [](DbConnection& db) {

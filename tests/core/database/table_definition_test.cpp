@@ -19,7 +19,7 @@ TEST_F(TableDefinitionTest, RegistryFollowsTheFixedOrder)
     QStringList order;
     for (QStringView t : fixedTableOrder())
         order << t.toString();
-    ASSERT_EQ(order.size(), 96);
+    ASSERT_EQ(order.size(), 97);
     EXPECT_EQ(order.indexOf(u"app_settings"_s), 56); // the 57th
     EXPECT_EQ(order.first(), u"users"_s);
     EXPECT_EQ(order.mid(1, 4), (QStringList{u"sync_queues"_s, u"customers"_s, u"customer_areas"_s, u"products"_s}));
@@ -33,7 +33,7 @@ TEST_F(TableDefinitionTest, RegistryFollowsTheFixedOrder)
         if (registry.contains(t))
             expected << t;
     EXPECT_EQ(registry, expected);
-    if (registry.size() == 96) {
+    if (registry.size() == 97) {
         EXPECT_EQ(registry.indexOf(u"app_settings"_s), 56);
     }
     // Accessors are built once and kept.

@@ -2,6 +2,8 @@
 #include "features/dashboard/domain/dashboard_figures.h"
 #include "features/dashboard/providers/dashboard_controller.h"
 #include "features/dashboard/providers/dashboard_feed.h"
+#include "core/sync/apply/change_applier_registry.h"
+#include "features/accounting/providers/party_dues_provider.h"
 
 #include <QTimeZone>
 
@@ -62,6 +64,30 @@ TEST_F(DashboardFiguresTest, StatusLettersDecideWhatCounts)
         " ('G1', ?, 'Complete', 70), ('G2', ?, 'complete', 30), ('G3', ?, 'received', 5)"_s,
         {sup, sup, sup});
     EXPECT_DOUBLE_EQ(stats().payable, 35.0);
+}
+
+// A purchase return is the server's document: its row comes with the pull, and the
+// payable and the supplier's due fall by what it took back (sent as a negative total).
+TEST_F(DashboardFiguresTest, APulledPurchaseReturnLowersThePayableAndTheSuppliersDue)
+{
+    const qint64 sup = contact(u"Rahman Traders"_s, u"supplier"_s);
+    run(u"UPDATE customers SET remote_id = 'sup-r' WHERE id = ?"_s, {sup});
+    run(u"INSERT INTO goods_received_notes (grn_no, supplier_id, status, total_amount, remote_id) VALUES ('G1', ?, 'received', 500, 'grn-r')"_s,
+        {sup});
+    const auto dueHere = [&] {
+        return wait(database->run([sup](DbConnection& c) { return PartyDuesProvider::readLocalDues(c).suppliers.value(sup); }));
+    };
+    EXPECT_DOUBLE_EQ(stats().payable, 500.0);
+    const QJsonObject change{{u"table"_s, u"purchase_returns"_s}, {u"op"_s, u"U"_s}, {u"rowId"_s, u"pr-1"_s},
+        {u"row"_s, QJsonObject{{u"id"_s, u"pr-1"_s}, {u"grn_number"_s, u"PR-1"_s}, {u"contact_id"_s, u"sup-r"_s},
+                       {u"original_grn_id"_s, u"grn-r"_s}, {u"received_date"_s, u"2026-03-14T10:00:00Z"_s},
+                       {u"total_amount"_s, -120}}}};
+    wait(applyChange(*database, coreChangeAppliers(), change));
+    EXPECT_DOUBLE_EQ(stats().payable, 380.0);
+    EXPECT_DOUBLE_EQ(dueHere(), 380.0);
+    wait(applyChange(*database, coreChangeAppliers(), change)); // the same row again is the same return
+    EXPECT_DOUBLE_EQ(stats().payable, 380.0);
+    EXPECT_DOUBLE_EQ(dueHere(), 380.0);
 }
 
 TEST_F(DashboardFiguresTest, ForeignRowsCountAtTheirOwnRate)

@@ -132,6 +132,7 @@ ChangeApplierRegistry coreChangeAppliers()
     r[u"bank_accounts"_s] = flat({u"bank_accounts"}, upsertBankAccount);
     r[u"fixed_assets"_s] = flat({u"fixed_assets"}, upsertFixedAsset);
     r[u"goods_received_notes"_s] = flat({u"goods_received_notes"}, upsertGrn);
+    r[u"purchase_returns"_s] = flat({u"purchase_returns"}, upsertPurchaseReturn);
     r[u"restaurant_tables"_s] = flat({u"restaurant_tables"}, upsertRestaurantTable);
     r[u"pharmacy_batches"_s] = flat({u"pharmacy_batches"}, upsertPharmacyBatch);
     r[u"bike_models"_s] = flat({u"bike_models"}, upsertBikeModel);

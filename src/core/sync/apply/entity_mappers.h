@@ -31,6 +31,7 @@ int upsertCustomerArea(MapperContext& cx, const QJsonObject& row);
 int upsertPurchaseOrder(MapperContext& cx, const QJsonObject& row);
 void upsertPurchaseOrderItem(MapperContext& cx, qint64 orderId, const QString& rowId, const QJsonObject& row);
 int upsertGrn(MapperContext& cx, const QJsonObject& row);
+int upsertPurchaseReturn(MapperContext& cx, const QJsonObject& row);
 int upsertInvoice(MapperContext& cx, const QJsonObject& row);
 int upsertPurchaseFromInvoiceRow(MapperContext& cx, const QJsonObject& row);
 void upsertInvoiceItem(MapperContext& cx, qint64 invoiceId, const QString& rowId, const QJsonObject& row);

@@ -9,6 +9,8 @@
 
 #include <QJsonArray>
 
+#include <cmath>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace brovan::mappers {
@@ -121,6 +123,28 @@ int upsertGrn(MapperContext& cx, const QJsonObject& row)
     if (t.skip)
         return 0;
     cx.write(u"goods_received_notes"_s, t.id, v);
+    return 1;
+}
+
+// A purchase return of the server: no device writes one, so the server's row is the row.
+int upsertPurchaseReturn(MapperContext& cx, const QJsonObject& row)
+{
+    const auto sid = coerceStr(row.value(u"id"_s));
+    if (!sid)
+        return 0;
+    const auto supplier = cx.resolve(u"customers"_s, row.value(u"contactId"_s));
+    if (!supplier)
+        throw UnappliableChangeException(u"purchase return "_s + *sid + u": supplier "_s
+            + refText(row.value(u"contactId"_s)) + u" not in local DB yet"_s);
+    MappedValues v;
+    v.set(u"remote_id"_s, *sid);
+    v.set(u"return_no"_s, textOr(firstOf(row, {u"returnNumber", u"grnNumber"}), QString()));
+    v.set(u"supplier_id"_s, *supplier);
+    v.set(u"grn_remote_id"_s, text(firstOf(row, {u"originalGrnId", u"grnId"})));
+    v.set(u"date"_s, firstDateOrNow(row, {u"returnDate", u"receivedDate"}));
+    // The server keeps a return's total as a negative receipt; here it is what it takes off.
+    v.set(u"total_amount"_s, std::abs(coerceNum(row.value(u"totalAmount"_s))));
+    cx.write(u"purchase_returns"_s, cx.idByRemote(u"purchase_returns"_s, *sid), v);
     return 1;
 }
 

@@ -137,6 +137,8 @@ int upsertBankAccount(MapperContext& cx, const QJsonObject& row)
     v.set(u"currency"_s, textOr(row.value(u"currency"_s), u"BDT"_s));
     v.set(u"is_active"_s, asBool(row.value(u"isActive"_s), true, u"isActive"));
     v.set(u"is_synced"_s, true);
+    // The server's ledger account that is this bank account in the books.
+    v.set(u"ledger_account_id"_s, text(row.value(u"ledgerAccountId"_s)));
     const auto t = cx.locate(u"bank_accounts"_s, *sid, {u"BankAccount"_s});
     if (t.skip)
         return 0;

@@ -72,12 +72,16 @@ PartyDueMap computeCustomerDues(const std::vector<DueParty>& parties, const std:
 }
 
 PartyDueMap computeSupplierDues(const std::vector<DueParty>& parties, const std::vector<DueDocument>& purchases,
-    const std::vector<DueDocument>& goodsReceived, const std::vector<DuePayment>& payments)
+    const std::vector<DueDocument>& goodsReceived, const std::vector<DuePayment>& payments,
+    const std::vector<DuePayment>& returns)
 {
     QHash<qint64, double> sums;
     addDocuments(sums, purchases, isLiveDocStatus);
     addDocuments(sums, goodsReceived, isReceivedNote);
     subtractPayments(sums, payments);
+    for (const DuePayment& r : returns)
+        if (r.partyId)
+            sums[*r.partyId] -= r.amount;
     return duesOfType(parties, u"supplier"_s, sums);
 }
 

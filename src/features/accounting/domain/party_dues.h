@@ -51,8 +51,11 @@ PartyDueMap computeCustomerDues(const std::vector<DueParty>& parties, const std:
     const std::vector<DuePayment>& payments);
 // The same for "supplier" or "both": live purchases, plus goods received notes whose
 // status is "complete" or "received", minus confirmed payments.
+// A purchase return (`returns`, each a supplier and the total it takes back) lowers the
+// supplier's due as the server's books do.
 PartyDueMap computeSupplierDues(const std::vector<DueParty>& parties, const std::vector<DueDocument>& purchases,
-    const std::vector<DueDocument>& goodsReceived, const std::vector<DuePayment>& payments);
+    const std::vector<DueDocument>& goodsReceived, const std::vector<DuePayment>& payments,
+    const std::vector<DuePayment>& returns = {});
 // The server's figure replaces the local one for every party whose server id it lists
 // (when it lists any).
 PartyDueMap resolveDues(PartyDueMap local, const std::vector<DueParty>& parties, const ServerDueMap& server);

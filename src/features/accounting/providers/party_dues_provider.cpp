@@ -101,7 +101,13 @@ LocalDues PartyDuesProvider::readLocalDues(DbConnection& c)
                                              "exchange_rate, remote_id FROM goods_received_notes"_s);
     const auto paid = duePayments(AccountingRepository::supplierPaymentsOn(c), &SupplierPayment::supplierId);
     out.customers = computeCustomerDues(out.parties, invoices, receipts);
-    out.suppliers = computeSupplierDues(out.parties, purchases, notes, paid);
+    std::vector<DuePayment> returns;
+    {
+        Statement st = c.prepare(u"SELECT supplier_id, total_amount FROM purchase_returns WHERE supplier_id IS NOT NULL"_s);
+        while (st.step())
+            returns.push_back({st.value(0).toLongLong(), u"confirmed"_s, st.value(1).toDouble(), std::nullopt, std::nullopt});
+    }
+    out.suppliers = computeSupplierDues(out.parties, purchases, notes, paid, returns);
     return out;
 }
 

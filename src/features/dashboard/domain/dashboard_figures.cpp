@@ -93,6 +93,8 @@ const QString& payableSql()
           " AND g.remote_id IS NULL), 0)"
           " - COALESCE((SELECT SUM(sp.amount * "_s
         + dashRateSp() + u") FROM supplier_payments sp WHERE sp.supplier_id = c.id AND sp.status = 'confirmed'), 0)"
+          // what the supplier took back, as the server's books count it
+          " - COALESCE((SELECT SUM(pr.total_amount) FROM purchase_returns pr WHERE pr.supplier_id = c.id), 0)"
                          "), 0) AS p FROM customers c WHERE c.contact_type IN ('supplier', 'both')"_s;
     return s;
 }
