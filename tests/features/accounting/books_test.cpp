@@ -333,5 +333,102 @@ TEST_F(Books, EveryEntryBalancesAndASaleMovesTheFigures)
     EXPECT_DOUBLE_EQ(cash.value(u"closing"_s).toDouble(), 5040 + 345);
 }
 
+// Pay, microfinance and the online shop post to the same books: a month's payroll run
+// approved, paid and then reversed, with a salary advance it recovers from; a samity
+// loan disbursed and an instalment collected; a savings account opened, paid into and
+// drawn on; an online order delivered and paid in cash (one only confirmed posts
+// nothing). Each moves the trial balance by the sums worked out here.
+TEST_F(Books, PayrollSamityAndOnlineOrdersPostTheirEntries)
+{
+    const auto call = [&](const std::string& path, const QJsonObject& body) {
+        test::RecordedRequest r;
+        r.method = "POST";
+        r.rawPath = "/api" + path;
+        r.body = QJsonDocument(body).toJson().toStdString();
+        const auto answer = standIn.serve(r);
+        EXPECT_LT(answer.status, 300) << path << " " << answer.body;
+        return QJsonDocument::fromJson(QByteArray::fromStdString(answer.body)).object().value(u"data"_s).toObject();
+    };
+    const auto balances = [&] {
+        const RF::Balances tb = RF::trialBalanceFromServer(fetch(RF::trialBalanceRequest(today)));
+        return std::map<QString, double>(tb.begin(), tb.end());
+    };
+    const auto moved = [](std::map<QString, double> after, const std::map<QString, double>& before) {
+        for (const auto& [code, b] : before)
+            after[code] -= b;
+        std::map<QString, double> out;
+        for (const auto& [code, d] : after)
+            if (std::abs(d) > 0.004)
+                out[code] = std::round(d * 100) / 100;
+        return out;
+    };
+    const std::map<QString, double> start = balances();
+    const QString todayText = today.toString(Qt::ISODate);
+
+    // Payroll of last month: a basic of 10,000 (no allowances), 5 % to the provident
+    // fund, and 1,000 recovered of a 2,000 advance paid from cash: net 8,500.
+    standIn.seedWrite("/hr/employees", "emp-p",
+        QJsonObject{{u"fullName"_s, u"Rina"_s}, {u"joinDate"_s, u"2020-01-01"_s}, {u"basicSalary"_s, 10000},
+            {u"payType"_s, u"monthly"_s}, {u"status"_s, u"active"_s}});
+    standIn.seedWrite("/hr/advances", "adv-p",
+        QJsonObject{{u"employeeId"_s, u"emp-p"_s}, {u"amount"_s, 2000}, {u"recoveredAmount"_s, 0}, {u"instalmentAmount"_s, 1000},
+            {u"status"_s, u"active"_s}, {u"advanceDate"_s, todayText}, {u"paymentMethod"_s, u"cash"_s}});
+    const std::string run = call("/hr/payroll", {{u"year"_s, lastMonth.year()}, {u"month"_s, lastMonth.month()}})
+                                .value(u"id"_s).toString().toStdString();
+    ASSERT_FALSE(run.empty());
+    EXPECT_EQ(moved(balances(), start), (std::map<QString, double>{{u"1110"_s, -2000}, {u"1160"_s, 2000}}))
+        << "a run not yet approved books nothing; the advance is money lent";
+    call("/hr/payroll/" + run + "/approve", {});
+    call("/hr/payroll/" + run + "/pay", {{u"paymentMethod"_s, u"cash"_s}});
+    const std::map<QString, double> paid = balances();
+    EXPECT_EQ(moved(paid, start), (std::map<QString, double>{{u"1110"_s, -2000 - 8500}, {u"1160"_s, 2000 - 1000},
+                                      {u"2140"_s, -500}, {u"5310"_s, 10000}}));
+    const QVariantMap pl = RF::profitLossFromServer(fetch(RF::profitLossRequest(lastMonth)));
+    EXPECT_DOUBLE_EQ(pl.value(u"expensesTotal"_s).toDouble(), 10000) << "the salaries are last month's";
+    call("/hr/payroll/" + run + "/reverse", {{u"reason"_s, u"wrong month"_s}});
+    EXPECT_EQ(moved(balances(), start), (std::map<QString, double>{{u"1110"_s, -2000}, {u"1160"_s, 2000}}))
+        << "the reversal takes back the run and its payment; the advance is owed whole again";
+
+    // A samity loan of 12,000 at 2 % a month flat for 12 months: 14,880 payable in
+    // 1,240 instalments; one collected is 1,000 of principal and 240 of interest.
+    const std::map<QString, double> beforeSamity = balances();
+    const std::string loan = call("/samity/loans/apply",
+        {{u"memberId"_s, u"m-1"_s}, {u"principal"_s, 12000}, {u"interestMethod"_s, u"flat"_s}, {u"interestRate"_s, 2},
+            {u"term"_s, 12}, {u"installmentType"_s, u"monthly"_s}}).value(u"id"_s).toString().toStdString();
+    call("/samity/loans/" + loan + "/approve", {});
+    call("/samity/loans/" + loan + "/disburse", {{u"disbursedDate"_s, todayText}});
+    call("/samity/loans/collect", {{u"loanId"_s, QString::fromStdString(loan)}, {u"amount"_s, 1240}, {u"txnDate"_s, todayText}});
+    const QString account = call("/samity/savings/accounts",
+        {{u"memberId"_s, u"m-1"_s}, {u"openingDeposit"_s, 500}, {u"openedDate"_s, todayText}}).value(u"id"_s).toString();
+    call("/samity/savings/transactions", {{u"accountId"_s, account}, {u"type"_s, u"deposit"_s}, {u"amount"_s, 300}, {u"txnDate"_s, todayText}});
+    call("/samity/savings/transactions", {{u"accountId"_s, account}, {u"type"_s, u"withdraw"_s}, {u"amount"_s, 200}, {u"txnDate"_s, todayText}});
+    EXPECT_EQ(moved(balances(), beforeSamity), (std::map<QString, double>{{u"1110"_s, -12000 + 1240 + 500 + 300 - 200},
+                                                   {u"1170"_s, 12000 - 1000}, {u"2150"_s, -(500 + 300 - 200)}, {u"4300"_s, -240}}));
+
+    // An online order of 2 Rice at 150 and 60 for delivery, delivered and paid in cash:
+    // 360 of sales, the rice's cost of 2 × 60 out of inventory.
+    const std::map<QString, double> beforeShop = balances();
+    const auto order = [&](const char* id, const char* status) {
+        standIn.seedWrite("/ecommerce/orders", id,
+            QJsonObject{{u"orderNumber"_s, QString::fromLatin1(id)}, {u"status"_s, QString::fromLatin1(status)},
+                {u"paymentMethod"_s, u"cod"_s}, {u"paymentStatus"_s, u"paid"_s}, {u"subtotal"_s, 300}, {u"deliveryCharge"_s, 60},
+                {u"totalAmount"_s, 360}, {u"createdAt"_s, day(today, 9)},
+                {u"items"_s, QJsonArray{QJsonObject{{u"productId"_s, u"prd-a"_s}, {u"quantity"_s, 2}, {u"unitPrice"_s, 150}}}}});
+    };
+    order("WEB-1", "delivered");
+    order("WEB-2", "confirmed");
+    EXPECT_EQ(moved(balances(), beforeShop),
+        (std::map<QString, double>{{u"1110"_s, 360}, {u"1150"_s, -120}, {u"4100"_s, -360}, {u"5100"_s, 120}}));
+
+    for (const auto& e : standIn.journal()) {
+        double d = 0, c = 0;
+        for (const auto& l : e.lines) {
+            d += l.debit;
+            c += l.credit;
+        }
+        EXPECT_NEAR(d, c, 0.005) << e.number.toStdString();
+    }
+}
+
 } // namespace books_test
 } // namespace brovan
