@@ -23,6 +23,7 @@
 //   - an online order once delivered, as a sale (settled at once when paid);
 //   - an approved payroll run, its payment and the salary advances (bookPayroll).
 // A voided document (or a voided entry) keeps its entry and gets a reversal beside it.
+#include "support/stand_in_clock.h"
 #include "support/sync_stand_in.h"
 
 #include <QDateTime>
@@ -50,17 +51,14 @@ double numberOf(const QJsonValue& v)
     return v.isString() ? v.toString().toDouble() : v.toDouble();
 }
 
+// The company's zone while the books are read (set from its settings by each reading).
+thread_local QTimeZone t_bookZone = QTimeZone::systemTimeZone();
+
 // The company's day of a time the server holds: a time with its zone is read in that
-// zone and turned to the local one; a plain date is that date.
+// zone and turned to the company's; a plain date is that date.
 QDate bookDay(const QJsonValue& v)
 {
-    const QString s = v.toString();
-    if (s.size() <= 10)
-        return QDate::fromString(s.left(10), Qt::ISODate);
-    QDateTime t = QDateTime::fromString(s, Qt::ISODateWithMs);
-    if (!t.isValid())
-        t = QDateTime::fromString(s, Qt::ISODate);
-    return t.isValid() ? t.toLocalTime().date() : QDate::fromString(s.left(10), Qt::ISODate);
+    return companyDayOf(v.toString(), t_bookZone);
 }
 
 // A time as the reports send it: in the company's zone, with that zone's offset, so that
@@ -75,7 +73,8 @@ QString companyTime(const QJsonValue& v)
         t = QDateTime::fromString(s, Qt::ISODate);
     if (!t.isValid())
         return s;
-    const QDateTime local = t.toLocalTime();
+    // A time written without a zone is the company's wall time: it gets the zone's offset.
+    const QDateTime local = t.timeSpec() == Qt::LocalTime ? QDateTime(t.date(), t.time(), t_bookZone) : t.toTimeZone(t_bookZone);
     return local.toOffsetFromUtc(local.offsetFromUtc()).toString(Qt::ISODateWithMs);
 }
 
@@ -230,6 +229,7 @@ std::vector<SyncStandIn::BookEntry> SyncStandIn::journal() const
 
 std::vector<SyncStandIn::BookEntry> SyncStandIn::bookEntries(const BookChart& chart, bool keepUndated) const
 {
+    t_bookZone = companyZone(m_settings);
     std::vector<BookEntry> out;
     const auto post = [&](BookEntry e, bool voided) {
         // Lines of no amount say nothing; lines of the same account and side are one.
@@ -922,7 +922,7 @@ std::optional<ScriptedResponse> SyncStandIn::bookReport(
             {u"vdsAmount"_s, withheld}, {u"totalAmount"_s, bookRound(total - withheld)}};
     } else if (name == "dashboard-full" || name == "dashboard-summary") {
         // The first screen's figures, read from the same books as the reports.
-        const QDate today = QDate::currentDate();
+        const QDate today = companyToday(t_bookZone);
         const std::map<QString, double> now = balances(QDate(1, 1, 1), today);
         const auto sumOf = [&](const std::function<bool(const BookAccount&)>& which) {
             double total = 0;
