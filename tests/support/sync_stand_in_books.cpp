@@ -997,6 +997,109 @@ std::optional<ScriptedResponse> SyncStandIn::bookReport(
             {u"today"_s, QJsonObject{{u"sales"_s, bookRound(sales)}, {u"collection"_s, bookRound(collection)}}},
             {u"overdueCount"_s, overdue}, {u"overdueAmount"_s, bookRound(overdueAmount)}, {u"pendingLeaveCount"_s, 0},
             {u"trendData"_s, trend}, {u"recentInvoices"_s, recent}};
+    } else if (name == "ar-aging" || name == "ap-aging") {
+        // What each party owes (or is owed) today, by how long past due: its due is set
+        // against its invoices newest first (a payment on account settles the oldest), an
+        // invoice's age counted from its due date (else its date); what is left beyond
+        // its invoices (an opening balance) is the oldest.
+        const bool ar = name == "ar-aging";
+        const QDate today = companyToday(t_bookZone);
+        std::map<std::string, std::vector<std::pair<QDate, double>>> invoicesOf;
+        for (const auto& [id, rec] : m_records) {
+            const QJsonObject& b = rec.body;
+            if (rec.collection != "/accounting/invoices" || !isLive(b) || isVoided(b)
+                || (b.value(u"invoiceType"_s).toString() == u"purchase"_s) == ar)
+                continue;
+            const QJsonValue due = b.value(u"dueDate"_s).toString().isEmpty() ? b.value(u"invoiceDate"_s) : b.value(u"dueDate"_s);
+            invoicesOf[b.value(u"contactId"_s).toString().toStdString()].emplace_back(bookDay(due), numberOf(b.value(u"totalAmount"_s)));
+        }
+        static const QString keys[] = {u"current"_s, u"days1to30"_s, u"days31to60"_s, u"days61to90"_s, u"over90"_s};
+        double totals[6] = {0, 0, 0, 0, 0, 0};
+        QJsonArray rows;
+        for (const auto& [party, t] : partyTotals()) {
+            const auto c = m_records.find(party);
+            const QString kind = c == m_records.end() ? QString() : c->second.body.value(u"contactType"_s).toString();
+            const bool supplier = kind == u"supplier"_s || kind == u"vendor"_s;
+            double left = bookRound(t.opening + t.invoiced - t.paid);
+            if (supplier == ar || left <= 0.004)
+                continue;
+            auto invoices = invoicesOf[party];
+            std::sort(invoices.begin(), invoices.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+            double bucket[5] = {0, 0, 0, 0, 0};
+            for (const auto& [due, amount] : invoices) {
+                const double take = std::min(left, amount);
+                const qint64 late = due.isValid() ? due.daysTo(today) : 0;
+                bucket[late <= 0 ? 0 : late <= 30 ? 1 : late <= 60 ? 2 : late <= 90 ? 3 : 4] += take;
+                left = bookRound(left - take);
+                if (left <= 0.004)
+                    break;
+            }
+            bucket[4] += std::max(0.0, left);
+            QJsonObject row{{u"nameBn"_s, partyName(party, true)}, {u"name"_s, partyName(party, false)}};
+            double total = 0;
+            for (int k = 0; k < 5; ++k) {
+                row.insert(keys[k], bookRound(bucket[k]));
+                total += bucket[k];
+                totals[k] += bucket[k];
+            }
+            row.insert(u"total"_s, bookRound(total));
+            totals[5] += total;
+            rows.append(row);
+        }
+        QJsonObject sums{{u"total"_s, bookRound(totals[5])}};
+        for (int k = 0; k < 5; ++k)
+            sums.insert(keys[k], bookRound(totals[k]));
+        d = {{u"rows"_s, rows}, {u"totals"_s, sums}};
+    } else if (name == "top-customers") {
+        // The period's sales to each named customer, the largest first.
+        std::map<std::string, std::pair<int, double>> byCustomer;
+        for (const auto& [id, rec] : m_records) {
+            const QJsonObject& b = rec.body;
+            const QDate day = bookDay(b.value(u"invoiceDate"_s));
+            const std::string party = b.value(u"contactId"_s).toString().toStdString();
+            if (rec.collection != "/accounting/invoices" || !isLive(b) || isVoided(b) || party.empty()
+                || b.value(u"invoiceType"_s).toString() == u"purchase"_s || !day.isValid() || day < from || day > to)
+                continue;
+            auto& [count, revenue] = byCustomer[party];
+            ++count;
+            revenue += numberOf(b.value(u"totalAmount"_s));
+        }
+        std::vector<std::pair<std::string, std::pair<int, double>>> ranked(byCustomer.begin(), byCustomer.end());
+        std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.second.second > b.second.second; });
+        QJsonArray rows;
+        double total = 0;
+        for (const auto& [party, figures] : ranked) {
+            rows.append(QJsonObject{{u"customer"_s, partyName(party, true)}, {u"invoiceCount"_s, figures.first},
+                {u"revenue"_s, bookRound(figures.second)}});
+            total += figures.second;
+        }
+        d = {{u"rows"_s, rows}, {u"total"_s, bookRound(total)}, {u"count"_s, int(rows.size())}};
+    } else if (name == "cash-flow") {
+        // The period's money in and out (cash, bank and wallets), by what the other side
+        // of each entry is: a fixed asset is investing, capital or a loan financing, the
+        // rest operating.
+        double operating = 0, investing = 0, financing = 0;
+        const auto isMoney = [](const BookAccount& a) {
+            return a.subtype == u"cash"_s || a.subtype == u"bank"_s || a.subtype == u"mobile_banking"_s;
+        };
+        for (const BookEntry& e : entries) {
+            if (e.date < from || e.date > to)
+                continue;
+            double money = 0;
+            bool invest = false, finance = false;
+            for (const BookLine& l : e.lines) {
+                const BookAccount a = account(l.code);
+                if (isMoney(a)) {
+                    money += l.debit - l.credit;
+                    continue;
+                }
+                invest = invest || a.subtype == u"fixed_asset"_s;
+                finance = finance || a.type == u"equity"_s || a.subtype == u"loan"_s;
+            }
+            (invest ? investing : finance ? financing : operating) += money;
+        }
+        d = {{u"operating"_s, bookRound(operating)}, {u"investing"_s, bookRound(investing)},
+            {u"financing"_s, bookRound(financing)}, {u"netCash"_s, bookRound(operating + investing + financing)}};
     } else {
         return std::nullopt;
     }

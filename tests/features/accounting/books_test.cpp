@@ -333,6 +333,80 @@ TEST_F(Books, EveryEntryBalancesAndASaleMovesTheFigures)
     EXPECT_DOUBLE_EQ(cash.value(u"closing"_s).toDouble(), 5040 + 345);
 }
 
+// What each party owes by age, the best customers of a month and a month's cash flow,
+// from the documents: the customer owes 1,150 + 1,035 less the 500 received, set against
+// its newest invoices first; the supplier 2,300 less the 1,000 paid on account.
+TEST_F(Books, AgingTopCustomersAndCashFlowFromTheDocuments)
+{
+    // Days past due as of today (an invoice not yet due is current).
+    const auto bucketOf = [&](const QDate& due) {
+        const qint64 late = due.daysTo(today);
+        return late <= 0 ? 0 : late <= 30 ? 1 : late <= 60 ? 2 : late <= 90 ? 3 : 4;
+    };
+    const QString keys[] = {u"current"_s, u"days1to30"_s, u"days31to60"_s, u"days61to90"_s, u"over90"_s};
+    struct Side {
+        const char* side;
+        QString party;
+        std::vector<std::pair<QDate, double>> owed; // due date, open amount
+    };
+    const Side sides[] = {
+        {"ar", u"রহিম স্টোর"_s, {{thisMonth.addDays(9), 1035}, {lastMonth.addDays(4), 1150 - 500}}},
+        {"ap", u"Karim Traders"_s, {{lastMonth.addDays(5), 2300 - 1000}}},
+    };
+    for (const Side& s : sides) {
+        SCOPED_TRACE(s.side);
+        double want[5] = {0, 0, 0, 0, 0};
+        for (const auto& [due, amount] : s.owed)
+            want[bucketOf(due)] += amount;
+        const QJsonObject report = fetch(RF::agingRequest(QString::fromLatin1(s.side)));
+        const QJsonArray rows = report.value(u"rows"_s).toArray();
+        ASSERT_EQ(rows.size(), 1);
+        const QVariantMap view = RF::aging(report);
+        const QVariantMap row = view.value(u"rows"_s).toList().at(0).toMap();
+        EXPECT_EQ(row.value(u"name"_s).toString(), s.party);
+        double total = 0;
+        for (int k = 0; k < 5; ++k) {
+            EXPECT_DOUBLE_EQ(row.value(keys[k]).toDouble(), want[k]) << keys[k].toStdString();
+            EXPECT_DOUBLE_EQ(view.value(u"totals"_s).toMap().value(keys[k]).toDouble(), want[k]) << keys[k].toStdString();
+            total += want[k];
+        }
+        EXPECT_DOUBLE_EQ(row.value(u"total"_s).toDouble(), total);
+    }
+
+    struct Month {
+        QDate month;
+        double revenue;
+        int invoices;
+        double operating, financing;
+    };
+    const Month months[] = {
+        // The voided sale, the draft and the walk-in counter sale are no customer's; in
+        // cash: the counter sale 240, rent −700, the supplier paid −1,000 (the voided
+        // entry's −300 and its reversal net out); the capital of 5,000 is financing.
+        {thisMonth, 1035, 1, 240 - 700 - 1000, 5000},
+        {lastMonth, 1150, 1, 500, 0},
+        {emptyMonth, 0, 0, 0, 0},
+    };
+    for (const Month& m : months) {
+        SCOPED_TRACE(m.month.toString(Qt::ISODate).toStdString());
+        const QDate end = m.month.addMonths(1).addDays(-1);
+        const QJsonObject top = fetch(RF::listRequest(u"top-customers"_s, u"top_customers"_s, m.month, end));
+        const QJsonArray rows = top.value(u"rows"_s).toArray();
+        ASSERT_EQ(rows.size(), m.invoices ? 1 : 0);
+        if (m.invoices) {
+            EXPECT_EQ(rows[0].toObject().value(u"customer"_s).toString(), u"রহিম স্টোর"_s);
+            EXPECT_EQ(rows[0].toObject().value(u"invoiceCount"_s).toInt(), m.invoices);
+            EXPECT_DOUBLE_EQ(rows[0].toObject().value(u"revenue"_s).toDouble(), m.revenue);
+        }
+        EXPECT_DOUBLE_EQ(top.value(u"total"_s).toDouble(), m.revenue);
+        const QVariantMap flow = RF::cashFlow(fetch(RF::cashFlowRequest(m.month, end)));
+        EXPECT_DOUBLE_EQ(flow.value(u"operating"_s).toDouble(), m.operating);
+        EXPECT_DOUBLE_EQ(flow.value(u"investing"_s).toDouble(), 0);
+        EXPECT_DOUBLE_EQ(flow.value(u"financing"_s).toDouble(), m.financing);
+        EXPECT_DOUBLE_EQ(flow.value(u"net"_s).toDouble(), m.operating + m.financing);
+    }
+}
+
 // Pay, microfinance and the online shop post to the same books: a month's payroll run
 // approved, paid and then reversed, with a salary advance it recovers from; a samity
 // loan disbursed and an instalment collected; a savings account opened, paid into and
