@@ -43,6 +43,15 @@ RawAnswer rawRequest(int port, const char* method, const std::string& path, cons
     return RawAnswer{r->status, QJsonDocument::fromJson(QByteArray::fromStdString(r->body)).object()};
 }
 
+// A counter sale of one tea at 50, paid in cash.
+RawAnswer teaAtTheCounter(int port, const QString& requestId)
+{
+    return rawRequest(port, "POST", "/sales/fast-billing",
+        QJsonObject{{u"clientRequestId"_s, requestId},
+            {u"items"_s, QJsonArray{QJsonObject{{u"description"_s, u"Tea"_s}, {u"quantity"_s, 1}, {u"unitPrice"_s, 50}}}},
+            {u"payments"_s, QJsonArray{QJsonObject{{u"method"_s, u"cash"_s}, {u"amount"_s, 50}}}}});
+}
+
 } // namespace
 
 // The server runs in UTC, the shop in Dhaka: the times the server writes carry their
@@ -53,10 +62,7 @@ TEST(BareServerProgram, TheTimesItWritesCarryTheirZone)
     DemoServerProcess server({u"--no-auth"_s}, false, u"UTC"_s);
     ASSERT_FALSE(server.url().isEmpty()) << "the server program did not start";
     const QDateTime before = QDateTime::currentDateTime();
-    const RawAnswer sale = rawRequest(server.port(), "POST", "/sales/fast-billing",
-        QJsonObject{{u"clientRequestId"_s, u"zone-1"_s},
-            {u"items"_s, QJsonArray{QJsonObject{{u"description"_s, u"Tea"_s}, {u"quantity"_s, 1}, {u"unitPrice"_s, 50}}}},
-            {u"payments"_s, QJsonArray{QJsonObject{{u"method"_s, u"cash"_s}, {u"amount"_s, 50}}}}});
+    const RawAnswer sale = teaAtTheCounter(server.port(), u"zone-1"_s);
     ASSERT_EQ(sale.status, 201);
     const std::string id = sale.body.value(u"data"_s).toObject().value(u"id"_s).toString().toStdString();
     const RawAnswer stored = rawRequest(server.port(), "GET", "/accounting/invoices/" + id);
@@ -79,10 +85,7 @@ TEST(BareServerProgram, ASaleAtHalfPastMidnightInDhakaCountsOnThatDay)
     DemoServerProcess server({u"--no-auth"_s, u"--clock"_s, at.toString(Qt::ISODate)}, false, u"UTC"_s);
     ASSERT_FALSE(server.url().isEmpty()) << "the server program did not start";
     ASSERT_EQ(rawRequest(server.port(), "PATCH", "/settings", QJsonObject{{u"timezone"_s, u"Asia/Dhaka"_s}}).status, 200);
-    const RawAnswer sale = rawRequest(server.port(), "POST", "/sales/fast-billing",
-        QJsonObject{{u"clientRequestId"_s, u"midnight-1"_s},
-            {u"items"_s, QJsonArray{QJsonObject{{u"description"_s, u"Tea"_s}, {u"quantity"_s, 1}, {u"unitPrice"_s, 50}}}},
-            {u"payments"_s, QJsonArray{QJsonObject{{u"method"_s, u"cash"_s}, {u"amount"_s, 50}}}}});
+    const RawAnswer sale = teaAtTheCounter(server.port(), u"midnight-1"_s);
     ASSERT_EQ(sale.status, 201);
     const std::string id = sale.body.value(u"data"_s).toObject().value(u"id"_s).toString().toStdString();
     const QString stored = rawRequest(server.port(), "GET", "/accounting/invoices/" + id)

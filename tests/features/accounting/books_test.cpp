@@ -128,6 +128,17 @@ protected:
         return got.data.value_or(QJsonObject());
     }
     QJsonObject fetch(const QString& path) { return fetch(RF::Request{path, path}); }
+    void expectEveryEntryBalances()
+    {
+        for (const auto& e : standIn.journal()) {
+            double d = 0, c = 0;
+            for (const auto& l : e.lines) {
+                d += l.debit;
+                c += l.credit;
+            }
+            EXPECT_NEAR(d, c, 0.005) << e.number.toStdString();
+        }
+    }
 };
 
 // Hand sums of the documents above, by account, all time:
@@ -310,14 +321,7 @@ TEST_F(Books, Mushak63IsTheChosenInvoice)
 // shows in this month's figures at once.
 TEST_F(Books, EveryEntryBalancesAndASaleMovesTheFigures)
 {
-    for (const auto& e : standIn.journal()) {
-        double d = 0, c = 0;
-        for (const auto& l : e.lines) {
-            d += l.debit;
-            c += l.credit;
-        }
-        EXPECT_NEAR(d, c, 0.005) << e.number.toStdString();
-    }
+    expectEveryEntryBalances();
     const double before = RF::profitLossFromServer(fetch(RF::profitLossRequest(today))).value(u"revenueTotal"_s).toDouble();
     test::RecordedRequest sale;
     sale.method = "POST";
@@ -494,14 +498,7 @@ TEST_F(Books, PayrollSamityAndOnlineOrdersPostTheirEntries)
     EXPECT_EQ(moved(balances(), beforeShop),
         (std::map<QString, double>{{u"1110"_s, 360}, {u"1150"_s, -120}, {u"4100"_s, -360}, {u"5100"_s, 120}}));
 
-    for (const auto& e : standIn.journal()) {
-        double d = 0, c = 0;
-        for (const auto& l : e.lines) {
-            d += l.debit;
-            c += l.credit;
-        }
-        EXPECT_NEAR(d, c, 0.005) << e.number.toStdString();
-    }
+    expectEveryEntryBalances();
 }
 
 } // namespace books_test

@@ -120,16 +120,9 @@ int upsertGrn(MapperContext& cx, const QJsonObject& row)
     const auto t = cx.locate(u"goods_received_notes"_s, *sid, {u"GRN"_s}, &row, {u"GRN"_s});
     if (t.skip)
         return 0;
-    // The echo gives a note made here the server's number: its movement rows follow, so
-    // that the server's movements of the note are matched to them, not listed beside them.
-    const QString number = v.get(u"grn_no"_s).toString();
-    if (t.id && !number.isEmpty()) {
-        const QString before = cx.columnOf(u"goods_received_notes"_s, u"grn_no"_s, *t.id).toString();
-        if (!before.isEmpty() && before != number)
-            cx.connection().execute(u"UPDATE stock_movements SET reference_no = ? WHERE reference_type = 'grn' "
-                                    u"AND reference_no = ? AND remote_id IS NULL"_s,
-                {number, before});
-    }
+    // The echo gives a note made here the server's number: its movement rows follow.
+    if (t.id)
+        followDocumentNumber(cx, u"goods_received_notes"_s, u"grn_no"_s, *t.id, u"grn"_s, v.get(u"grn_no"_s).toString());
     cx.write(u"goods_received_notes"_s, t.id, v);
     return 1;
 }
