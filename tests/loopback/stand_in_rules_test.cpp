@@ -14,6 +14,7 @@
 #include <httplib.h>
 
 #include <algorithm>
+#include <optional>
 #include <tuple>
 
 using namespace Qt::Literals::StringLiterals;
@@ -93,15 +94,26 @@ TEST_F(StandInRules, LeaveBeyondTheBalanceIsRefusedWhileEnforced)
         EXPECT_EQ(post("/api/hr/leaves", c.leave), c.status) << c.what;
     EXPECT_EQ(sync.records("/hr/leaves").size(), 4u) << "a refused leave is not recorded";
 
-    // A server that does not enforce the balance takes it.
-    TestServer lenientServer;
-    SyncStandIn lenient(lenientServer);
-    lenient.putRow("hr_leave_balance", "emp-1|" + std::to_string(year),
-        QJsonObject{{u"items"_s, QJsonArray{QJsonObject{{u"leaveType"_s, u"annual"_s}, {u"entitled"_s, 18}, {u"remaining"_s, 0}}}}});
-    httplib::Client other("127.0.0.1", lenientServer.port());
-    const auto taken = other.Post("/api/hr/leaves", bodyOf(leave("emp-1", "annual", 2, 6)), "application/json");
-    ASSERT_TRUE(taken);
-    EXPECT_EQ(taken->status, 201);
+    // A server whose settings do not name the rule enforces it, as the program reads
+    // a missing rule; one that turned it off takes the leave.
+    struct Server {
+        const char* what;
+        std::optional<bool> enforce;
+        int status;
+    };
+    const Server servers[] = {{"the rule not named", std::nullopt, 422}, {"the rule off", false, 201}};
+    for (const Server& s : servers) {
+        TestServer otherServer;
+        SyncStandIn other(otherServer);
+        if (s.enforce)
+            other.setHrRule(u"enforceLeaveBalance"_s, *s.enforce);
+        other.putRow("hr_leave_balance", "emp-1|" + std::to_string(year),
+            QJsonObject{{u"items"_s, QJsonArray{QJsonObject{{u"leaveType"_s, u"annual"_s}, {u"entitled"_s, 18}, {u"remaining"_s, 0}}}}});
+        httplib::Client otherClient("127.0.0.1", otherServer.port());
+        const auto taken = otherClient.Post("/api/hr/leaves", bodyOf(leave("emp-1", "annual", 2, 6)), "application/json");
+        ASSERT_TRUE(taken) << s.what;
+        EXPECT_EQ(taken->status, s.status) << s.what;
+    }
 }
 
 TEST_F(StandInRules, SerialsAndImeisHeldOrRepeatedAreRefused)

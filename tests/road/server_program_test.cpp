@@ -12,6 +12,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QThread>
+#include <QTimeZone>
 #include <httplib.h>
 
 namespace brovan {
@@ -42,6 +43,15 @@ RawAnswer rawRequest(int port, const char* method, const std::string& path, cons
     return RawAnswer{r->status, QJsonDocument::fromJson(QByteArray::fromStdString(r->body)).object()};
 }
 
+// A counter sale of one tea at 50, paid in cash.
+RawAnswer teaAtTheCounter(int port, const QString& requestId)
+{
+    return rawRequest(port, "POST", "/sales/fast-billing",
+        QJsonObject{{u"clientRequestId"_s, requestId},
+            {u"items"_s, QJsonArray{QJsonObject{{u"description"_s, u"Tea"_s}, {u"quantity"_s, 1}, {u"unitPrice"_s, 50}}}},
+            {u"payments"_s, QJsonArray{QJsonObject{{u"method"_s, u"cash"_s}, {u"amount"_s, 50}}}}});
+}
+
 } // namespace
 
 // The server runs in UTC, the shop in Dhaka: the times the server writes carry their
@@ -52,10 +62,7 @@ TEST(BareServerProgram, TheTimesItWritesCarryTheirZone)
     DemoServerProcess server({u"--no-auth"_s}, false, u"UTC"_s);
     ASSERT_FALSE(server.url().isEmpty()) << "the server program did not start";
     const QDateTime before = QDateTime::currentDateTime();
-    const RawAnswer sale = rawRequest(server.port(), "POST", "/sales/fast-billing",
-        QJsonObject{{u"clientRequestId"_s, u"zone-1"_s},
-            {u"items"_s, QJsonArray{QJsonObject{{u"description"_s, u"Tea"_s}, {u"quantity"_s, 1}, {u"unitPrice"_s, 50}}}},
-            {u"payments"_s, QJsonArray{QJsonObject{{u"method"_s, u"cash"_s}, {u"amount"_s, 50}}}}});
+    const RawAnswer sale = teaAtTheCounter(server.port(), u"zone-1"_s);
     ASSERT_EQ(sale.status, 201);
     const std::string id = sale.body.value(u"data"_s).toObject().value(u"id"_s).toString().toStdString();
     const RawAnswer stored = rawRequest(server.port(), "GET", "/accounting/invoices/" + id);
@@ -66,6 +73,42 @@ TEST(BareServerProgram, TheTimesItWritesCarryTheirZone)
     EXPECT_NE(at.timeSpec(), Qt::LocalTime) << "no zone: " << text.toStdString();
     EXPECT_LE(std::abs(at.secsTo(before)), 120) << text.toStdString();
     EXPECT_EQ(at.toLocalTime().date(), before.date());
+}
+
+// The server's clock set to 18:30 UTC, which is half past midnight of the next day in
+// Dhaka, the company's zone: a counter sale made then counts on the shop's day (the day a
+// device in Dhaka asks for) in the day-end report and in the dashboard's today, not on
+// the server's own day before it.
+TEST(BareServerProgram, ASaleAtHalfPastMidnightInDhakaCountsOnThatDay)
+{
+    const QDateTime at(QDate(2026, 12, 16), QTime(18, 30), QTimeZone::utc());
+    DemoServerProcess server({u"--no-auth"_s, u"--clock"_s, at.toString(Qt::ISODate)}, false, u"UTC"_s);
+    ASSERT_FALSE(server.url().isEmpty()) << "the server program did not start";
+    ASSERT_EQ(rawRequest(server.port(), "PATCH", "/settings", QJsonObject{{u"timezone"_s, u"Asia/Dhaka"_s}}).status, 200);
+    const RawAnswer sale = teaAtTheCounter(server.port(), u"midnight-1"_s);
+    ASSERT_EQ(sale.status, 201);
+    const std::string id = sale.body.value(u"data"_s).toObject().value(u"id"_s).toString().toStdString();
+    const QString stored = rawRequest(server.port(), "GET", "/accounting/invoices/" + id)
+                               .body.value(u"data"_s).toObject().value(u"invoiceDate"_s).toString();
+    EXPECT_LE(std::abs(QDateTime::fromString(stored, Qt::ISODateWithMs).secsTo(at)), 60) << "the server's clock: " << stored.toStdString();
+
+    // The device's day: in Dhaka it is already the 17th.
+    const QDate shopDay = at.toTimeZone(QTimeZone("Asia/Dhaka")).date();
+    ASSERT_EQ(shopDay, QDate(2026, 12, 17));
+    struct Day {
+        QDate day;
+        int count;
+        double sales;
+    };
+    for (const Day& d : {Day{shopDay, 1, 50}, Day{shopDay.addDays(-1), 0, 0}}) {
+        const QJsonObject z = rawRequest(server.port(), "GET", "/sales/pos/z-report?date=" + d.day.toString(Qt::ISODate).toStdString())
+                                  .body.value(u"data"_s).toObject();
+        EXPECT_EQ(z.value(u"invoiceCount"_s).toInt(), d.count) << d.day.toString(Qt::ISODate).toStdString();
+        EXPECT_DOUBLE_EQ(z.value(u"totalSales"_s).toDouble(), d.sales) << d.day.toString(Qt::ISODate).toStdString();
+    }
+    const QJsonObject dash = rawRequest(server.port(), "GET", "/accounting/reports/dashboard-full").body.value(u"data"_s).toObject();
+    EXPECT_DOUBLE_EQ(dash.value(u"today"_s).toObject().value(u"sales"_s).toDouble(), 50) << "the shop's today";
+    EXPECT_DOUBLE_EQ(dash.value(u"today"_s).toObject().value(u"collection"_s).toDouble(), 50);
 }
 
 // One record of every entity route the push sends creates to, on a server with no demo

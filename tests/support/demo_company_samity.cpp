@@ -73,7 +73,8 @@ void DemoCompany::seedSamity(SyncStandIn& sync, QDate today)
     for (const Account& a : accounts)
         sync.seedWrite("/samity/savings/accounts", a.id,
             QJsonObject{{u"accountNo"_s, QString::fromUtf16(a.number)}, {u"memberId"_s, QString::fromLatin1(a.member)},
-                {u"schemeId"_s, QString::fromLatin1(a.scheme)}, {u"balance"_s, a.opening}, {u"status"_s, QString::fromUtf16(a.status)},
+                {u"schemeId"_s, QString::fromLatin1(a.scheme)}, {u"balance"_s, a.opening}, {u"openingDeposit"_s, a.opening},
+                {u"status"_s, QString::fromUtf16(a.status)},
                 {u"openedDate"_s, day(200)}, {u"maturityDate"_s, a.scheme == std::string("ss-2") ? today.addDays(20).toString(Qt::ISODate) : QString()}});
     // This month's entries: the balances follow them as the server keeps them.
     struct Entry {

@@ -235,6 +235,8 @@ public:
     void setSettings(QJsonObject settings);
     // The HR configuration of the demo company: three shifts, the year's holidays, the rules.
     void seedHrConfig(int year);
+    // One HR rule set as the server's settings hold it (the rest stay as they are).
+    void setHrRule(const QString& key, const QJsonValue& value);
     QJsonObject settings() const;
     // The ids listed by a reconciliation path; none (the default) lists the table's rows.
     void setListedIds(const std::string& path, std::optional<std::vector<QJsonValue>> ids);
@@ -398,6 +400,7 @@ private:
     // (keepUndated: also the entries of documents that name no date, which the reports,
     // being by period, leave out.)
     std::vector<BookEntry> bookEntries(const BookChart& chart, bool keepUndated = false) const;
+    void bookPayroll(const BookChart& chart, const std::function<void(BookEntry, bool)>& post) const;
     // A report read from the books; none for a path that is not one of them.
     std::optional<ScriptedResponse> bookReport(const std::string& name, const std::multimap<std::string, std::string>& query) const;
     // Accounts, journal entries with their post and void, the payments of the payment

@@ -17,8 +17,13 @@
 //     unless a movement names its other account), on the account's own ledger account;
 //   - a party's opening balance (against capital);
 //   - a transfer between two of the company's accounts;
-//   - a manual journal entry once posted, with its own lines.
+//   - a manual journal entry once posted, with its own lines;
+//   - a samity loan's disbursement (money lent, from cash), its collections (principal
+//     and interest in the loan's proportion, a fine as income) and members' savings;
+//   - an online order once delivered, as a sale (settled at once when paid);
+//   - an approved payroll run, its payment and the salary advances (bookPayroll).
 // A voided document (or a voided entry) keeps its entry and gets a reversal beside it.
+#include "support/stand_in_clock.h"
 #include "support/sync_stand_in.h"
 
 #include <QDateTime>
@@ -46,17 +51,14 @@ double numberOf(const QJsonValue& v)
     return v.isString() ? v.toString().toDouble() : v.toDouble();
 }
 
+// The company's zone while the books are read (set from its settings by each reading).
+thread_local QTimeZone t_bookZone = QTimeZone::systemTimeZone();
+
 // The company's day of a time the server holds: a time with its zone is read in that
-// zone and turned to the local one; a plain date is that date.
+// zone and turned to the company's; a plain date is that date.
 QDate bookDay(const QJsonValue& v)
 {
-    const QString s = v.toString();
-    if (s.size() <= 10)
-        return QDate::fromString(s.left(10), Qt::ISODate);
-    QDateTime t = QDateTime::fromString(s, Qt::ISODateWithMs);
-    if (!t.isValid())
-        t = QDateTime::fromString(s, Qt::ISODate);
-    return t.isValid() ? t.toLocalTime().date() : QDate::fromString(s.left(10), Qt::ISODate);
+    return companyDayOf(v.toString(), t_bookZone);
 }
 
 // A time as the reports send it: in the company's zone, with that zone's offset, so that
@@ -71,7 +73,8 @@ QString companyTime(const QJsonValue& v)
         t = QDateTime::fromString(s, Qt::ISODate);
     if (!t.isValid())
         return s;
-    const QDateTime local = t.toLocalTime();
+    // A time written without a zone is the company's wall time: it gets the zone's offset.
+    const QDateTime local = t.timeSpec() == Qt::LocalTime ? QDateTime(t.date(), t.time(), t_bookZone) : t.toTimeZone(t_bookZone);
     return local.toOffsetFromUtc(local.offsetFromUtc()).toString(Qt::ISODateWithMs);
 }
 
@@ -96,10 +99,20 @@ const DefaultAccount kDefaults[] = {
     {"sales", u"4100", u"Sales", u"বিক্রয়", u"revenue"},
     {"cogs", u"5100", u"Cost of goods sold", u"বিক্রীত পণ্যের ব্যয়", u"expense"},
     {"expense", u"5800", u"Other expenses", u"অন্যান্য ব্যয়", u"expense"},
+    {"salary", u"5310", u"Salaries and wages", u"বেতন ও মজুরি", u"expense"},
+    {"salary_payable", u"2130", u"Salaries payable", u"প্রদেয় বেতন", u"liability"},
+    {"withheld", u"2140", u"Payroll deductions payable", u"প্রদেয় বেতন কর্তন", u"liability"},
+    {"staff_advance", u"1160", u"Staff advances", u"কর্মীদের অগ্রিম", u"asset"},
+    {"member_loans", u"1170", u"Loans to members", u"সদস্যদের ঋণ", u"asset"},
+    {"member_savings", u"2150", u"Members' savings", u"সদস্যদের সঞ্চয়", u"liability"},
+    {"loan_income", u"4300", u"Interest and charges on loans", u"ঋণের সুদ ও চার্জ", u"revenue"},
 };
 
-bool roleMatches(const std::string& role, const QString& subtype, const QString& code)
+bool roleMatches(const std::string& role, const QString& subtype, const QString& code, const QString& name)
 {
+    // A chart of the company's own may name its salaries account without a subtype.
+    if (role == "salary")
+        return subtype == u"salary"_s || subtype == u"salaries"_s || name.startsWith(u"Salar"_s, Qt::CaseInsensitive);
     if (role == "tax")
         return subtype == u"tax"_s || subtype == u"tax_payable"_s;
     if (role == "capital")
@@ -155,7 +168,7 @@ SyncStandIn::BookChart SyncStandIn::bookChart() const
     for (const DefaultAccount& d : kDefaults) {
         QString found;
         for (const auto& [code, acc] : chart.accounts)
-            if (roleMatches(d.role, acc.subtype, code)) {
+            if (roleMatches(d.role, acc.subtype, code, acc.name)) {
                 found = code;
                 break;
             }
@@ -224,6 +237,7 @@ std::vector<SyncStandIn::BookEntry> SyncStandIn::journal() const
 
 std::vector<SyncStandIn::BookEntry> SyncStandIn::bookEntries(const BookChart& chart, bool keepUndated) const
 {
+    t_bookZone = companyZone(m_settings);
     std::vector<BookEntry> out;
     const auto post = [&](BookEntry e, bool voided) {
         // Lines of no amount say nothing; lines of the same account and side are one.
@@ -434,6 +448,57 @@ std::vector<SyncStandIn::BookEntry> SyncStandIn::bookEntries(const BookChart& ch
             else
                 e.lines = {{chart.role("receivable"), opening, 0, true}, {chart.role("capital"), 0, opening}};
             post(e, false);
+        } else if (rec.collection == "/samity/loans/apply" && d.contains(u"disbursedDate"_s)
+            && (d.value(u"status"_s).toString() == u"disbursed"_s || d.value(u"status"_s).toString() == u"closed"_s)) {
+            // The principal handed to the member in cash.
+            const double principal = numberOf(d.value(u"principal"_s));
+            head(e, d.value(u"disbursedDate"_s), d.value(u"loanNo"_s).toString(QString::fromStdString(id)), QJsonValue(),
+                u"loan_disbursement"_s, u"Loan disbursed "_s + d.value(u"loanNo"_s).toString());
+            e.lines = {{chart.role("member_loans"), principal, 0}, {chart.role("cash"), 0, principal}};
+            post(e, false);
+        } else if (rec.collection == "/samity/loans/collect") {
+            // A collection repays principal and interest in the loan's own proportion
+            // (principal over the total payable); a fine is income as well.
+            const auto loan = m_records.find(d.value(u"loanId"_s).toString().toStdString());
+            if (loan == m_records.end())
+                continue;
+            const QJsonObject& l = loan->second.body;
+            const double amount = numberOf(d.value(u"amount"_s));
+            const double payable = numberOf(l.value(u"totalPayable"_s));
+            const double principal = bookRound(payable > 0 ? amount * numberOf(l.value(u"principal"_s)) / payable : amount);
+            const double fine = numberOf(d.value(u"penalty"_s));
+            head(e, d.value(u"txnDate"_s), l.value(u"loanNo"_s).toString() + u"/"_s + QString::fromStdString(id), QJsonValue(),
+                u"loan_collection"_s, u"Loan collection "_s + l.value(u"loanNo"_s).toString());
+            e.lines = {{chart.role("cash"), amount + fine, 0}, {chart.role("member_loans"), 0, principal},
+                {chart.role("loan_income"), 0, amount - principal + fine}};
+            post(e, false);
+        } else if (rec.collection == "/samity/savings/accounts" || rec.collection == "/samity/savings/transactions") {
+            // Members' savings are money the samity holds for them.
+            const bool account = rec.collection == "/samity/savings/accounts";
+            const bool out = !account && d.value(u"type"_s).toString() == u"withdraw"_s;
+            const double amount = numberOf(d.value(account ? u"openingDeposit"_s : u"amount"_s)) * (out ? -1 : 1);
+            head(e, d.value(account ? u"openedDate"_s : u"txnDate"_s),
+                account ? d.value(u"accountNo"_s).toString() : QString::fromStdString(id), QJsonValue(),
+                out ? u"savings_withdrawal"_s : u"savings_deposit"_s, (out ? u"Savings withdrawal"_s : u"Savings deposit"_s));
+            e.lines = {{chart.role("cash"), amount, 0}, {chart.role("member_savings"), 0, amount}};
+            post(e, false);
+        } else if (rec.collection == "/ecommerce/orders" && d.value(u"status"_s).toString() == u"delivered"_s) {
+            // An online order is a sale once delivered; paid, it is settled at once (cash
+            // on delivery to cash, an online payment to the bank).
+            const double total = numberOf(d.value(u"totalAmount"_s));
+            QJsonValue when = d.value(u"deliveredAt"_s);
+            if (when.toString().isEmpty())
+                when = d.value(u"updatedAt"_s).toString().isEmpty() ? d.value(u"createdAt"_s) : d.value(u"updatedAt"_s);
+            head(e, when, d.value(u"orderNumber"_s).toString(), QJsonValue(), u"sale"_s,
+                u"Online order "_s + d.value(u"orderNumber"_s).toString());
+            e.lines = {{chart.role("receivable"), total, 0}, {chart.role("sales"), 0, total}};
+            if (d.value(u"paymentStatus"_s).toString() == u"paid"_s)
+                e.lines.insert(e.lines.end(),
+                    {{chart.moneyAccount(d.value(u"paymentMethod"_s).toString() == u"online"_s ? u"bank"_s : u"cash"_s), total, 0},
+                        {chart.role("receivable"), 0, total}});
+            const double cost = costOf(d.value(u"items"_s).toArray());
+            e.lines.insert(e.lines.end(), {{chart.role("cogs"), cost, 0}, {chart.role("inventory"), 0, cost}});
+            post(e, false);
         } else if (rec.collection == "/accounting/journal-entries") {
             const QString status = d.value(u"status"_s).toString();
             if (status != u"posted"_s && status != u"voided"_s)
@@ -450,10 +515,86 @@ std::vector<SyncStandIn::BookEntry> SyncStandIn::bookEntries(const BookChart& ch
             post(e, status == u"voided"_s);
         }
     }
+    bookPayroll(chart, post);
     std::stable_sort(out.begin(), out.end(), [](const BookEntry& a, const BookEntry& b) {
         return a.date != b.date ? a.date < b.date : a.at < b.at;
     });
     return out;
+}
+
+// Pay: an approved payroll run books the month's salaries (its gross) as an expense,
+// owed to the staff (the net), to the deductions withheld (provident fund, tax) and
+// back from their advances (what the run recovered); its payment settles what is owed
+// from cash or the bank. An advance paid out is money lent to the employee; a cancelled
+// one came back. A reversed run, or a cancelled advance, keeps its entries and gets
+// their reversal beside them.
+void SyncStandIn::bookPayroll(const BookChart& chart, const std::function<void(BookEntry, bool)>& post) const
+{
+    const auto rowsOf = [this](const char* table) -> const std::map<std::string, QJsonObject>* {
+        const auto it = m_rows.find(table);
+        return it == m_rows.end() ? nullptr : &it->second;
+    };
+    const auto* items = rowsOf("hr_payroll_items");
+    if (const auto* periods = rowsOf("hr_payroll_periods"))
+        for (const auto& [id, p] : *periods) {
+            const QString status = p.value(u"status"_s).toString();
+            const QString approved = p.value(u"approvedDate"_s).toString();
+            if (approved.isEmpty() || (status != u"approved"_s && status != u"paid"_s && status != u"reversed"_s))
+                continue;
+            const bool reversed = status == u"reversed"_s;
+            double gross = 0, net = 0, withheld = 0, advance = 0;
+            if (items)
+                for (const auto& [iid, i] : *items) {
+                    if (i.value(u"periodId"_s).toString() != QString::fromStdString(id))
+                        continue;
+                    gross += numberOf(i.value(u"grossSalary"_s));
+                    net += numberOf(i.value(u"netSalary"_s));
+                    withheld += numberOf(i.value(u"providentFund"_s)) + numberOf(i.value(u"incomeTax"_s));
+                    advance += numberOf(i.value(u"advanceRecovery"_s));
+                }
+            // The month's salaries, on its last day (or the day approved, when earlier).
+            const QDate monthEnd = QDate(p.value(u"year"_s).toInt(), p.value(u"month"_s).toInt(), 1).addMonths(1).addDays(-1);
+            const QDate approvedDay = QDate::fromString(approved.left(10), Qt::ISODate);
+            const QDate day = approvedDay.isValid() && approvedDay < monthEnd ? approvedDay : monthEnd;
+            const QString number = u"PAY-%1-%2"_s.arg(p.value(u"year"_s).toInt()).arg(p.value(u"month"_s).toInt(), 2, 10, QLatin1Char('0'));
+            BookEntry e;
+            e.docId = id;
+            e.at = day.toString(Qt::ISODate);
+            e.date = day;
+            e.number = number;
+            e.kind = u"payroll"_s;
+            e.description = u"Salaries "_s + number.mid(4);
+            e.lines = {{chart.role("salary"), gross, 0}, {chart.role("salary_payable"), 0, net},
+                {chart.role("withheld"), 0, withheld}, {chart.role("staff_advance"), 0, advance},
+                {chart.role("salary_payable"), 0, gross - net - withheld - advance}}; // any other deduction stays owed
+            post(e, reversed);
+            const QString paid = p.value(u"paidDate"_s).toString();
+            if (paid.isEmpty())
+                continue;
+            BookEntry pay;
+            pay.docId = id;
+            pay.at = paid;
+            pay.date = bookDay(QJsonValue(paid));
+            pay.number = number + u"-P"_s;
+            pay.kind = u"payment"_s;
+            pay.description = u"Salaries paid "_s + number.mid(4);
+            pay.lines = {{chart.role("salary_payable"), net, 0}, {chart.moneyAccount(p.value(u"paymentMethod"_s).toString()), 0, net}};
+            post(pay, reversed);
+        }
+    if (const auto* advances = rowsOf("employee_advances"))
+        for (const auto& [id, a] : *advances) {
+            const double amount = numberOf(a.value(u"amount"_s));
+            BookEntry e;
+            e.docId = id;
+            e.at = a.value(u"advance_date"_s).toString(a.value(u"created_at"_s).toString());
+            e.date = bookDay(QJsonValue(e.at));
+            e.number = u"ADV-"_s + QString::fromStdString(id);
+            e.kind = u"advance"_s;
+            e.description = u"Salary advance"_s;
+            e.lines = {{chart.role("staff_advance"), amount, 0},
+                {chart.moneyAccount(a.value(u"payment_method"_s).toString()), 0, amount}};
+            post(e, a.value(u"status"_s).toString() == u"cancelled"_s);
+        }
 }
 
 std::map<std::string, SyncStandIn::ContactTotals> SyncStandIn::partyTotals() const
@@ -792,7 +933,7 @@ std::optional<ScriptedResponse> SyncStandIn::bookReport(
             {u"vdsAmount"_s, withheld}, {u"totalAmount"_s, bookRound(total - withheld)}};
     } else if (name == "dashboard-full" || name == "dashboard-summary") {
         // The first screen's figures, read from the same books as the reports.
-        const QDate today = QDate::currentDate();
+        const QDate today = companyToday(t_bookZone);
         const std::map<QString, double> now = balances(QDate(1, 1, 1), today);
         const auto sumOf = [&](const std::function<bool(const BookAccount&)>& which) {
             double total = 0;
@@ -867,6 +1008,109 @@ std::optional<ScriptedResponse> SyncStandIn::bookReport(
             {u"today"_s, QJsonObject{{u"sales"_s, bookRound(sales)}, {u"collection"_s, bookRound(collection)}}},
             {u"overdueCount"_s, overdue}, {u"overdueAmount"_s, bookRound(overdueAmount)}, {u"pendingLeaveCount"_s, 0},
             {u"trendData"_s, trend}, {u"recentInvoices"_s, recent}};
+    } else if (name == "ar-aging" || name == "ap-aging") {
+        // What each party owes (or is owed) today, by how long past due: its due is set
+        // against its invoices newest first (a payment on account settles the oldest), an
+        // invoice's age counted from its due date (else its date); what is left beyond
+        // its invoices (an opening balance) is the oldest.
+        const bool ar = name == "ar-aging";
+        const QDate today = companyToday(t_bookZone);
+        std::map<std::string, std::vector<std::pair<QDate, double>>> invoicesOf;
+        for (const auto& [id, rec] : m_records) {
+            const QJsonObject& b = rec.body;
+            if (rec.collection != "/accounting/invoices" || !isLive(b) || isVoided(b)
+                || (b.value(u"invoiceType"_s).toString() == u"purchase"_s) == ar)
+                continue;
+            const QJsonValue due = b.value(u"dueDate"_s).toString().isEmpty() ? b.value(u"invoiceDate"_s) : b.value(u"dueDate"_s);
+            invoicesOf[b.value(u"contactId"_s).toString().toStdString()].emplace_back(bookDay(due), numberOf(b.value(u"totalAmount"_s)));
+        }
+        static const QString keys[] = {u"current"_s, u"days1to30"_s, u"days31to60"_s, u"days61to90"_s, u"over90"_s};
+        double totals[6] = {0, 0, 0, 0, 0, 0};
+        QJsonArray rows;
+        for (const auto& [party, t] : partyTotals()) {
+            const auto c = m_records.find(party);
+            const QString kind = c == m_records.end() ? QString() : c->second.body.value(u"contactType"_s).toString();
+            const bool supplier = kind == u"supplier"_s || kind == u"vendor"_s;
+            double left = bookRound(t.opening + t.invoiced - t.paid);
+            if (supplier == ar || left <= 0.004)
+                continue;
+            auto invoices = invoicesOf[party];
+            std::sort(invoices.begin(), invoices.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+            double bucket[5] = {0, 0, 0, 0, 0};
+            for (const auto& [due, amount] : invoices) {
+                const double take = std::min(left, amount);
+                const qint64 late = due.isValid() ? due.daysTo(today) : 0;
+                bucket[late <= 0 ? 0 : late <= 30 ? 1 : late <= 60 ? 2 : late <= 90 ? 3 : 4] += take;
+                left = bookRound(left - take);
+                if (left <= 0.004)
+                    break;
+            }
+            bucket[4] += std::max(0.0, left);
+            QJsonObject row{{u"nameBn"_s, partyName(party, true)}, {u"name"_s, partyName(party, false)}};
+            double total = 0;
+            for (int k = 0; k < 5; ++k) {
+                row.insert(keys[k], bookRound(bucket[k]));
+                total += bucket[k];
+                totals[k] += bucket[k];
+            }
+            row.insert(u"total"_s, bookRound(total));
+            totals[5] += total;
+            rows.append(row);
+        }
+        QJsonObject sums{{u"total"_s, bookRound(totals[5])}};
+        for (int k = 0; k < 5; ++k)
+            sums.insert(keys[k], bookRound(totals[k]));
+        d = {{u"rows"_s, rows}, {u"totals"_s, sums}};
+    } else if (name == "top-customers") {
+        // The period's sales to each named customer, the largest first.
+        std::map<std::string, std::pair<int, double>> byCustomer;
+        for (const auto& [id, rec] : m_records) {
+            const QJsonObject& b = rec.body;
+            const QDate day = bookDay(b.value(u"invoiceDate"_s));
+            const std::string party = b.value(u"contactId"_s).toString().toStdString();
+            if (rec.collection != "/accounting/invoices" || !isLive(b) || isVoided(b) || party.empty()
+                || b.value(u"invoiceType"_s).toString() == u"purchase"_s || !day.isValid() || day < from || day > to)
+                continue;
+            auto& [count, revenue] = byCustomer[party];
+            ++count;
+            revenue += numberOf(b.value(u"totalAmount"_s));
+        }
+        std::vector<std::pair<std::string, std::pair<int, double>>> ranked(byCustomer.begin(), byCustomer.end());
+        std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.second.second > b.second.second; });
+        QJsonArray rows;
+        double total = 0;
+        for (const auto& [party, figures] : ranked) {
+            rows.append(QJsonObject{{u"customer"_s, partyName(party, true)}, {u"invoiceCount"_s, figures.first},
+                {u"revenue"_s, bookRound(figures.second)}});
+            total += figures.second;
+        }
+        d = {{u"rows"_s, rows}, {u"total"_s, bookRound(total)}, {u"count"_s, int(rows.size())}};
+    } else if (name == "cash-flow") {
+        // The period's money in and out (cash, bank and wallets), by what the other side
+        // of each entry is: a fixed asset is investing, capital or a loan financing, the
+        // rest operating.
+        double operating = 0, investing = 0, financing = 0;
+        const auto isMoney = [](const BookAccount& a) {
+            return a.subtype == u"cash"_s || a.subtype == u"bank"_s || a.subtype == u"mobile_banking"_s;
+        };
+        for (const BookEntry& e : entries) {
+            if (e.date < from || e.date > to)
+                continue;
+            double money = 0;
+            bool invest = false, finance = false;
+            for (const BookLine& l : e.lines) {
+                const BookAccount a = account(l.code);
+                if (isMoney(a)) {
+                    money += l.debit - l.credit;
+                    continue;
+                }
+                invest = invest || a.subtype == u"fixed_asset"_s;
+                finance = finance || a.type == u"equity"_s || a.subtype == u"loan"_s;
+            }
+            (invest ? investing : finance ? financing : operating) += money;
+        }
+        d = {{u"operating"_s, bookRound(operating)}, {u"investing"_s, bookRound(investing)},
+            {u"financing"_s, bookRound(financing)}, {u"netCash"_s, bookRound(operating + investing + financing)}};
     } else {
         return std::nullopt;
     }

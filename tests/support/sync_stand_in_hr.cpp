@@ -211,25 +211,26 @@ std::optional<ScriptedResponse> SyncStandIn::handleHrPeople(const RecordedReques
     return std::nullopt;
 }
 
-// With the rule "enforceLeaveBalance" on, a leave of a kind the employee is entitled to
+// With the rule "enforceLeaveBalance" on (as it is when the settings do not name it, the
+// same default the program reads), a leave of a kind the employee is entitled to
 // is refused when its days (start to end, both counted) are more than are left of the
 // year's balance: the remaining days of the employee's balance row when the server has
 // one, else the entitlement less the days of the year's other leaves of that kind that
 // were not rejected. A kind with no entitlement (unpaid leave) has no limit.
 std::optional<ScriptedResponse> SyncStandIn::refuseLeaveBeyondBalance(const QJsonObject& leave) const
 {
-    const auto settings = m_hrConfig.find("hr_settings");
-    if (settings == m_hrConfig.end() || !settings->second.count("settings"))
-        return std::nullopt;
-    const QJsonObject rules = settings->second.at("settings");
-    if (!rules.value(u"enforceLeaveBalance"_s).toBool())
+    QJsonObject rules;
+    if (const auto settings = m_hrConfig.find("hr_settings"); settings != m_hrConfig.end() && settings->second.count("settings"))
+        rules = settings->second.at("settings");
+    if (!rules.value(u"enforceLeaveBalance"_s).toBool(true))
         return std::nullopt;
     const QString type = leave.value(u"leaveType"_s).toString();
     const QString employee = leave.value(u"employeeId"_s).toVariant().toString();
     const QDate start = QDate::fromString(leave.value(u"startDate"_s).toString().left(10), Qt::ISODate);
     const QDate end = QDate::fromString(leave.value(u"endDate"_s).toString().left(10), Qt::ISODate);
+    // A leave with no range of days takes nothing from a balance: it is stored as sent.
     if (!start.isValid() || !end.isValid() || end < start)
-        return ScriptedResponse::json(422, QJsonObject{{u"message"_s, u"startDate and endDate must be a range"_s}});
+        return std::nullopt;
     const double days = double(start.daysTo(end) + 1);
     std::optional<double> left;
     if (const auto rows = m_rows.find("hr_leave_balance"); rows != m_rows.end()) {

@@ -26,6 +26,11 @@ bool isShiftTime(const QString& text)
 
 using namespace sync_stand_in_hr_config;
 
+void SyncStandIn::setHrRule(const QString& key, const QJsonValue& value)
+{
+    m_hrConfig["hr_settings"]["settings"].insert(key, value);
+}
+
 void SyncStandIn::seedHrConfig(int year)
 {
     const auto shift = [](const char16_t* name, const char16_t* nameBn, const char16_t* start, const char16_t* end,

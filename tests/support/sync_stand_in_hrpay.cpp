@@ -4,6 +4,7 @@
 // Generate, bonus, pay and reverse answer a repeated request id with the first answer.
 #include "support/sync_stand_in.h"
 
+#include <QDateTime>
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -388,7 +389,11 @@ std::optional<ScriptedResponse> SyncStandIn::handleHrPay(const RecordedRequest& 
         if (!from.isEmpty() && !from.split(u'|').contains(status))
             return ScriptedResponse::json(409, hrpayError(u"Not allowed in status "_s + status));
         p.insert(u"status"_s, to);
+        // The days the books date the run's salaries and their payment by.
+        if (to == u"approved"_s)
+            p.insert(u"approvedDate"_s, QDate::currentDate().toString(Qt::ISODate));
         if (to == u"paid"_s) {
+            p.insert(u"paidDate"_s, QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs));
             p.insert(u"paymentMethod"_s, body.value(u"paymentMethod"_s));
             ++m_createAttempts; // one payment booked
             auto& b = m_rows["hr_statutory_balances"]["current"];
@@ -464,7 +469,8 @@ namespace brovan::test {
 // - less the employee's provident fund (the rate of the basic earned) and the instalment
 //   of an active advance (no more than is left of it), which is recorded as recovered;
 // - the payslip's attendance counted from the month's attendance marks, its working days
-//   the month's days less weekends and holidays, its payable days the days paid for.
+//   the month's days less weekends and holidays, its payable days the days paid for;
+//   the working days of approved leave (paid or unpaid) are days on leave.
 // A bonus run (bonusPercent ≥ 0) pays that share of the full basic and nothing else.
 SyncStandIn::PayslipFigures SyncStandIn::payslipFigures(const std::string& employeeId, int year, int month,
     double bonusPercent, bool recoverAdvance)
@@ -506,19 +512,27 @@ SyncStandIn::PayslipFigures SyncStandIn::payslipFigures(const std::string& emplo
     int working = 0;
     for (QDate d = first; d <= last; d = d.addDays(1))
         working += !weekend.count(d.dayOfWeek() % 7) && !holidays.count(d);
-    // Approved unpaid leave inside the days on the staff.
+    // Approved leave inside the days on the staff: unpaid leave is not paid for; every
+    // kind makes its working days days on leave.
     double unpaid = 0;
+    std::set<QDate> onLeave;
     for (const auto& [id, r] : m_records) {
         const QJsonObject& l = r.body;
         if (r.collection != "/hr/leaves" || l.value(u"employeeId"_s).toVariant().toString() != QString::fromStdString(employeeId)
-            || l.value(u"leaveType"_s).toString() != u"unpaid"_s || l.value(u"status"_s).toString() != u"approved"_s)
+            || l.value(u"status"_s).toString() != u"approved"_s)
             continue;
         const QDate s = std::max(from, QDate::fromString(l.value(u"startDate"_s).toString().left(10), Qt::ISODate));
         const QDate t = std::min(to, QDate::fromString(l.value(u"endDate"_s).toString().left(10), Qt::ISODate));
-        if (s.isValid() && t.isValid() && s <= t)
+        if (!s.isValid() || !t.isValid() || s > t)
+            continue;
+        if (l.value(u"leaveType"_s).toString() == u"unpaid"_s)
             unpaid += double(s.daysTo(t) + 1);
+        for (QDate d = s; d <= t; d = d.addDays(1))
+            if (!weekend.count(d.dayOfWeek() % 7) && !holidays.count(d))
+                onLeave.insert(d);
     }
-    // The month's attendance marks and the hours beyond the standard day.
+    // The month's attendance marks and the hours beyond the standard day. A day of
+    // approved leave counts once, as on leave, whatever was marked for it.
     const double hoursPerDay = rules.value(u"standardHoursPerDay"_s).toDouble(8);
     QJsonObject attendance;
     double overtimeHours = 0;
@@ -529,10 +543,14 @@ SyncStandIn::PayslipFigures SyncStandIn::payslipFigures(const std::string& emplo
         const QDate d = QDate::fromString(a.value(u"date"_s).toString().left(10), Qt::ISODate);
         if (d < first || d > last)
             continue;
+        overtimeHours += std::max(0.0, hrpayNum(a.value(u"workingHours"_s)) - hoursPerDay);
+        if (onLeave.count(d))
+            continue;
         const QString status = a.value(u"status"_s).toString(u"present"_s);
         attendance.insert(status, attendance.value(status).toInt() + 1);
-        overtimeHours += std::max(0.0, hrpayNum(a.value(u"workingHours"_s)) - hoursPerDay);
     }
+    if (!onLeave.empty())
+        attendance.insert(u"on_leave"_s, attendance.value(u"on_leave"_s).toInt() + int(onLeave.size()));
     const double payable = std::max(0.0, f.employedDays - unpaid);
     const double share = payable / double(first.daysInMonth());
     const auto earned = [&](const char16_t* key) { return r2(hrpayNum(e.value(QString::fromUtf16(key))) * share); };

@@ -4,6 +4,7 @@
 // invoice of the server: it lands in the invoices list and its change log, so devices
 // pull it home. The sale honours client request ids: a repeat gets the first answer and
 // records nothing (also after a fault dropped the first answer once it was committed).
+#include "support/stand_in_clock.h"
 #include "support/sync_stand_in.h"
 
 #include <QDateTime>
@@ -125,7 +126,7 @@ std::optional<ScriptedResponse> SyncStandIn::handlePos(const RecordedRequest& re
             {u"subtotal"_s, posRound2(net)}, {u"discountAmount"_s, discount}, {u"vatAmount"_s, posRound2(vat)},
             {u"totalAmount"_s, total}, {u"paidAmount"_s, posRound2(paid)},
             {u"status"_s, paid + 0.005 >= total ? u"paid"_s : paid > 0 ? u"partial"_s : u"pending"_s},
-            {u"invoiceDate"_s, QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs)}, {u"items"_s, lines},
+            {u"invoiceDate"_s, standInNowUtc().toString(Qt::ISODateWithMs)}, {u"items"_s, lines},
             {u"payments"_s, methods}, {u"source"_s, u"pos"_s}, {u"clientRequestId"_s, QString::fromStdString(requestId)}};
         if (body.contains(u"customerId"_s))
             stored.insert(u"contactId"_s, body.value(u"customerId"_s));
@@ -167,8 +168,11 @@ std::optional<ScriptedResponse> SyncStandIn::handlePos(const RecordedRequest& re
         return r;
     }
     if (request.method == "GET" && path == "/sales/pos/z-report") {
-        // The day's live invoices of this server, whatever recorded them.
+        // The day's live invoices of this server, whatever recorded them: those whose
+        // time falls on that day in the company's zone.
         const QString date = request.param("date");
+        const QDate day = QDate::fromString(date, Qt::ISODate);
+        const QTimeZone zone = companyZone(m_settings);
         qint64 count = 0;
         double sales = 0, paidSum = 0, vatSum = 0, discountSum = 0;
         QJsonObject breakdown;
@@ -177,7 +181,9 @@ std::optional<ScriptedResponse> SyncStandIn::handlePos(const RecordedRequest& re
             const QJsonObject& b = rec.body;
             const QString status = b.value(u"status"_s).toString().toLower();
             if (rec.collection != "/accounting/invoices" || status == u"draft"_s || status == u"voided"_s
-                || b.value(u"invoiceType"_s).toString() == u"purchase"_s || !b.value(u"invoiceDate"_s).toString().startsWith(date))
+                || b.value(u"invoiceType"_s).toString() == u"purchase"_s
+                || (day.isValid() ? companyDayOf(b.value(u"invoiceDate"_s).toString(), zone) != day
+                                  : !b.value(u"invoiceDate"_s).toString().startsWith(date)))
                 continue;
             ++count;
             sales += b.value(u"totalAmount"_s).toDouble();

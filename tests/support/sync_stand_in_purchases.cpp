@@ -1,7 +1,8 @@
 // The stand-in's purchase documents: purchase orders and goods received notes pushed by
 // devices. The server keeps them under its own names (its number, "subtotal",
 // "totalAmount", …) and a note it takes raises the stock of the products it names, so
-// that the next stock pull gives a device the figure its own note made.
+// that the next stock pull gives a device the figure its own note made, and lists the
+// receipt in each product's stock ledger.
 #include "support/sync_stand_in.h"
 
 #include <QJsonArray>
@@ -63,8 +64,11 @@ std::optional<ScriptedResponse> SyncStandIn::handlePurchases(const RecordedReque
     ScriptedResponse answer = handleLocked(request.method, path, body);
     if (repeat)
         return answer; // taken before: the stock rose then
-    // No ledger row: the device that received the goods wrote its own under its number.
-    bookLines(body.value(u"items"_s).toArray(), +1, u"quantityReceived"_s);
+    // A row of each product's ledger under the note's number as this server gives it: the
+    // device that received the goods takes that number for its note and its own rows with
+    // the pull, and so adopts these rows instead of listing them beside its own.
+    bookLines(body.value(u"items"_s).toArray(), +1, u"quantityReceived"_s,
+        StockRef{u"in"_s, u"grn"_s, number, body.value(u"receivedDate"_s).toString()});
     return answer;
 }
 

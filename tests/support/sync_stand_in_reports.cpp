@@ -1,7 +1,8 @@
 // The stand-in's financial reports under "/accounting/reports/": the books' reports
 // (trial balance, profit and loss, balance sheet, cash book, ledgers, day book, the
 // registers, the VAT return and the Mushak forms) are read from the journal
-// (sync_stand_in_books.cpp); the others are fixed demo figures of a small shop (Bengali
+// (sync_stand_in_books.cpp), as are the agings, top customers and the cash flow; the table
+// reports are fixed demo figures of a small shop (Bengali
 // names, figures partly sent as text, as the server does). Each is replaceable per path
 // through `reportAnswers`. The query is echoed in "query" so a test
 // can see what was asked.
@@ -15,14 +16,6 @@ using namespace Qt::Literals::StringLiterals;
 namespace brovan::test {
 
 namespace {
-
-QJsonObject demoParty(const char16_t* nameBn, const char16_t* name, double cur, double d30, double d60, double d90,
-    double over)
-{
-    return QJsonObject{{u"nameBn"_s, QString::fromUtf16(nameBn)}, {u"name"_s, QString::fromUtf16(name)},
-        {u"current"_s, cur}, {u"days1to30"_s, QString::number(d30, 'f', 2)}, {u"days31to60"_s, d60},
-        {u"days61to90"_s, d90}, {u"over90"_s, over}, {u"total"_s, cur + d30 + d60 + d90 + over}};
-}
 
 QJsonArray many(int n, const std::function<QJsonObject(int)>& row)
 {
@@ -52,22 +45,7 @@ std::optional<QJsonObject> SyncStandIn::demoReport(
     };
     const QString from = q("fromDate").isEmpty() ? u"2026-12-01"_s : q("fromDate");
     QJsonObject d;
-    if (name == "top-customers") {
-        d = {{u"rows"_s, many(6, [&](int i) {
-                  return QJsonObject{{u"customer"_s, demoName(i)}, {u"invoiceCount"_s, 20 - i}, {u"revenue"_s, 90000 / i}};
-              })},
-            {u"total"_s, 220500}, {u"count"_s, 6}};
-    } else if (name == "ar-aging" || name == "ap-aging") {
-        const bool ar = name == "ar-aging";
-        QJsonArray rows{demoParty(u"রহিম স্টোর", u"Rahim Store", 5000, 2500, 0, 0, 0),
-            demoParty(u"করিম ট্রেডার্স", u"Karim Traders", 0, 1200, 3400, 800, ar ? 6500 : 0),
-            QJsonObject{{u"name"_s, u"Green Valley Foods"_s}, {u"current"_s, 900}, {u"total"_s, 900}}};
-        d = {{u"rows"_s, rows},
-            {u"totals"_s, QJsonObject{{u"current"_s, 5900}, {u"days1to30"_s, 3700}, {u"days31to60"_s, 3400},
-                              {u"days61to90"_s, 800}, {u"over90"_s, ar ? 6500 : 0}, {u"total"_s, ar ? 20300 : 13800}}}};
-    } else if (name == "cash-flow") {
-        d = {{u"operating"_s, 25400}, {u"investing"_s, -12000}, {u"financing"_s, u"5000"_s}, {u"netCash"_s, 18400}};
-    } else if (name == "product-profit" || name == "invoice-profit" || name == "product-movement"
+    if (name == "product-profit" || name == "invoice-profit" || name == "product-movement"
         || name == "purchase-breakdown" || name == "purchase-returns" || name == "expiry") {
         d = {{u"rows"_s, many(12, [&](int i) {
                   return QJsonObject{{u"label"_s, demoName(i)}, {u"product"_s, demoName(i)}, {u"quantity"_s, 3.5 * i},

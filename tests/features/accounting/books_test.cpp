@@ -128,6 +128,17 @@ protected:
         return got.data.value_or(QJsonObject());
     }
     QJsonObject fetch(const QString& path) { return fetch(RF::Request{path, path}); }
+    void expectEveryEntryBalances()
+    {
+        for (const auto& e : standIn.journal()) {
+            double d = 0, c = 0;
+            for (const auto& l : e.lines) {
+                d += l.debit;
+                c += l.credit;
+            }
+            EXPECT_NEAR(d, c, 0.005) << e.number.toStdString();
+        }
+    }
 };
 
 // Hand sums of the documents above, by account, all time:
@@ -310,14 +321,7 @@ TEST_F(Books, Mushak63IsTheChosenInvoice)
 // shows in this month's figures at once.
 TEST_F(Books, EveryEntryBalancesAndASaleMovesTheFigures)
 {
-    for (const auto& e : standIn.journal()) {
-        double d = 0, c = 0;
-        for (const auto& l : e.lines) {
-            d += l.debit;
-            c += l.credit;
-        }
-        EXPECT_NEAR(d, c, 0.005) << e.number.toStdString();
-    }
+    expectEveryEntryBalances();
     const double before = RF::profitLossFromServer(fetch(RF::profitLossRequest(today))).value(u"revenueTotal"_s).toDouble();
     test::RecordedRequest sale;
     sale.method = "POST";
@@ -331,6 +335,170 @@ TEST_F(Books, EveryEntryBalancesAndASaleMovesTheFigures)
     EXPECT_DOUBLE_EQ(after - before, 300);
     const QJsonObject cash = fetch(RF::cashBookRequest(u"1110"_s, thisMonth, today));
     EXPECT_DOUBLE_EQ(cash.value(u"closing"_s).toDouble(), 5040 + 345);
+}
+
+// What each party owes by age, the best customers of a month and a month's cash flow,
+// from the documents: the customer owes 1,150 + 1,035 less the 500 received, set against
+// its newest invoices first; the supplier 2,300 less the 1,000 paid on account.
+TEST_F(Books, AgingTopCustomersAndCashFlowFromTheDocuments)
+{
+    // Days past due as of today (an invoice not yet due is current).
+    const auto bucketOf = [&](const QDate& due) {
+        const qint64 late = due.daysTo(today);
+        return late <= 0 ? 0 : late <= 30 ? 1 : late <= 60 ? 2 : late <= 90 ? 3 : 4;
+    };
+    const QString keys[] = {u"current"_s, u"days1to30"_s, u"days31to60"_s, u"days61to90"_s, u"over90"_s};
+    struct Side {
+        const char* side;
+        QString party;
+        std::vector<std::pair<QDate, double>> owed; // due date, open amount
+    };
+    const Side sides[] = {
+        {"ar", u"রহিম স্টোর"_s, {{thisMonth.addDays(9), 1035}, {lastMonth.addDays(4), 1150 - 500}}},
+        {"ap", u"Karim Traders"_s, {{lastMonth.addDays(5), 2300 - 1000}}},
+    };
+    for (const Side& s : sides) {
+        SCOPED_TRACE(s.side);
+        double want[5] = {0, 0, 0, 0, 0};
+        for (const auto& [due, amount] : s.owed)
+            want[bucketOf(due)] += amount;
+        const QJsonObject report = fetch(RF::agingRequest(QString::fromLatin1(s.side)));
+        const QJsonArray rows = report.value(u"rows"_s).toArray();
+        ASSERT_EQ(rows.size(), 1);
+        const QVariantMap view = RF::aging(report);
+        const QVariantMap row = view.value(u"rows"_s).toList().at(0).toMap();
+        EXPECT_EQ(row.value(u"name"_s).toString(), s.party);
+        double total = 0;
+        for (int k = 0; k < 5; ++k) {
+            EXPECT_DOUBLE_EQ(row.value(keys[k]).toDouble(), want[k]) << keys[k].toStdString();
+            EXPECT_DOUBLE_EQ(view.value(u"totals"_s).toMap().value(keys[k]).toDouble(), want[k]) << keys[k].toStdString();
+            total += want[k];
+        }
+        EXPECT_DOUBLE_EQ(row.value(u"total"_s).toDouble(), total);
+    }
+
+    struct Month {
+        QDate month;
+        double revenue;
+        int invoices;
+        double operating, financing;
+    };
+    const Month months[] = {
+        // The voided sale, the draft and the walk-in counter sale are no customer's; in
+        // cash: the counter sale 240, rent −700, the supplier paid −1,000 (the voided
+        // entry's −300 and its reversal net out); the capital of 5,000 is financing.
+        {thisMonth, 1035, 1, 240 - 700 - 1000, 5000},
+        {lastMonth, 1150, 1, 500, 0},
+        {emptyMonth, 0, 0, 0, 0},
+    };
+    for (const Month& m : months) {
+        SCOPED_TRACE(m.month.toString(Qt::ISODate).toStdString());
+        const QDate end = m.month.addMonths(1).addDays(-1);
+        const QJsonObject top = fetch(RF::listRequest(u"top-customers"_s, u"top_customers"_s, m.month, end));
+        const QJsonArray rows = top.value(u"rows"_s).toArray();
+        ASSERT_EQ(rows.size(), m.invoices ? 1 : 0);
+        if (m.invoices) {
+            EXPECT_EQ(rows[0].toObject().value(u"customer"_s).toString(), u"রহিম স্টোর"_s);
+            EXPECT_EQ(rows[0].toObject().value(u"invoiceCount"_s).toInt(), m.invoices);
+            EXPECT_DOUBLE_EQ(rows[0].toObject().value(u"revenue"_s).toDouble(), m.revenue);
+        }
+        EXPECT_DOUBLE_EQ(top.value(u"total"_s).toDouble(), m.revenue);
+        const QVariantMap flow = RF::cashFlow(fetch(RF::cashFlowRequest(m.month, end)));
+        EXPECT_DOUBLE_EQ(flow.value(u"operating"_s).toDouble(), m.operating);
+        EXPECT_DOUBLE_EQ(flow.value(u"investing"_s).toDouble(), 0);
+        EXPECT_DOUBLE_EQ(flow.value(u"financing"_s).toDouble(), m.financing);
+        EXPECT_DOUBLE_EQ(flow.value(u"net"_s).toDouble(), m.operating + m.financing);
+    }
+}
+
+// Pay, microfinance and the online shop post to the same books: a month's payroll run
+// approved, paid and then reversed, with a salary advance it recovers from; a samity
+// loan disbursed and an instalment collected; a savings account opened, paid into and
+// drawn on; an online order delivered and paid in cash (one only confirmed posts
+// nothing). Each moves the trial balance by the sums worked out here.
+TEST_F(Books, PayrollSamityAndOnlineOrdersPostTheirEntries)
+{
+    const auto call = [&](const std::string& path, const QJsonObject& body) {
+        test::RecordedRequest r;
+        r.method = "POST";
+        r.rawPath = "/api" + path;
+        r.body = QJsonDocument(body).toJson().toStdString();
+        const auto answer = standIn.serve(r);
+        EXPECT_LT(answer.status, 300) << path << " " << answer.body;
+        return QJsonDocument::fromJson(QByteArray::fromStdString(answer.body)).object().value(u"data"_s).toObject();
+    };
+    const auto balances = [&] {
+        const RF::Balances tb = RF::trialBalanceFromServer(fetch(RF::trialBalanceRequest(today)));
+        return std::map<QString, double>(tb.begin(), tb.end());
+    };
+    const auto moved = [](std::map<QString, double> after, const std::map<QString, double>& before) {
+        for (const auto& [code, b] : before)
+            after[code] -= b;
+        std::map<QString, double> out;
+        for (const auto& [code, d] : after)
+            if (std::abs(d) > 0.004)
+                out[code] = std::round(d * 100) / 100;
+        return out;
+    };
+    const std::map<QString, double> start = balances();
+    const QString todayText = today.toString(Qt::ISODate);
+
+    // Payroll of last month: a basic of 10,000 (no allowances), 5 % to the provident
+    // fund, and 1,000 recovered of a 2,000 advance paid from cash: net 8,500.
+    standIn.seedWrite("/hr/employees", "emp-p",
+        QJsonObject{{u"fullName"_s, u"Rina"_s}, {u"joinDate"_s, u"2020-01-01"_s}, {u"basicSalary"_s, 10000},
+            {u"payType"_s, u"monthly"_s}, {u"status"_s, u"active"_s}});
+    standIn.seedWrite("/hr/advances", "adv-p",
+        QJsonObject{{u"employeeId"_s, u"emp-p"_s}, {u"amount"_s, 2000}, {u"recoveredAmount"_s, 0}, {u"instalmentAmount"_s, 1000},
+            {u"status"_s, u"active"_s}, {u"advanceDate"_s, todayText}, {u"paymentMethod"_s, u"cash"_s}});
+    const std::string run = call("/hr/payroll", {{u"year"_s, lastMonth.year()}, {u"month"_s, lastMonth.month()}})
+                                .value(u"id"_s).toString().toStdString();
+    ASSERT_FALSE(run.empty());
+    EXPECT_EQ(moved(balances(), start), (std::map<QString, double>{{u"1110"_s, -2000}, {u"1160"_s, 2000}}))
+        << "a run not yet approved books nothing; the advance is money lent";
+    call("/hr/payroll/" + run + "/approve", {});
+    call("/hr/payroll/" + run + "/pay", {{u"paymentMethod"_s, u"cash"_s}});
+    const std::map<QString, double> paid = balances();
+    EXPECT_EQ(moved(paid, start), (std::map<QString, double>{{u"1110"_s, -2000 - 8500}, {u"1160"_s, 2000 - 1000},
+                                      {u"2140"_s, -500}, {u"5310"_s, 10000}}));
+    const QVariantMap pl = RF::profitLossFromServer(fetch(RF::profitLossRequest(lastMonth)));
+    EXPECT_DOUBLE_EQ(pl.value(u"expensesTotal"_s).toDouble(), 10000) << "the salaries are last month's";
+    call("/hr/payroll/" + run + "/reverse", {{u"reason"_s, u"wrong month"_s}});
+    EXPECT_EQ(moved(balances(), start), (std::map<QString, double>{{u"1110"_s, -2000}, {u"1160"_s, 2000}}))
+        << "the reversal takes back the run and its payment; the advance is owed whole again";
+
+    // A samity loan of 12,000 at 2 % a month flat for 12 months: 14,880 payable in
+    // 1,240 instalments; one collected is 1,000 of principal and 240 of interest.
+    const std::map<QString, double> beforeSamity = balances();
+    const std::string loan = call("/samity/loans/apply",
+        {{u"memberId"_s, u"m-1"_s}, {u"principal"_s, 12000}, {u"interestMethod"_s, u"flat"_s}, {u"interestRate"_s, 2},
+            {u"term"_s, 12}, {u"installmentType"_s, u"monthly"_s}}).value(u"id"_s).toString().toStdString();
+    call("/samity/loans/" + loan + "/approve", {});
+    call("/samity/loans/" + loan + "/disburse", {{u"disbursedDate"_s, todayText}});
+    call("/samity/loans/collect", {{u"loanId"_s, QString::fromStdString(loan)}, {u"amount"_s, 1240}, {u"txnDate"_s, todayText}});
+    const QString account = call("/samity/savings/accounts",
+        {{u"memberId"_s, u"m-1"_s}, {u"openingDeposit"_s, 500}, {u"openedDate"_s, todayText}}).value(u"id"_s).toString();
+    call("/samity/savings/transactions", {{u"accountId"_s, account}, {u"type"_s, u"deposit"_s}, {u"amount"_s, 300}, {u"txnDate"_s, todayText}});
+    call("/samity/savings/transactions", {{u"accountId"_s, account}, {u"type"_s, u"withdraw"_s}, {u"amount"_s, 200}, {u"txnDate"_s, todayText}});
+    EXPECT_EQ(moved(balances(), beforeSamity), (std::map<QString, double>{{u"1110"_s, -12000 + 1240 + 500 + 300 - 200},
+                                                   {u"1170"_s, 12000 - 1000}, {u"2150"_s, -(500 + 300 - 200)}, {u"4300"_s, -240}}));
+
+    // An online order of 2 Rice at 150 and 60 for delivery, delivered and paid in cash:
+    // 360 of sales, the rice's cost of 2 × 60 out of inventory.
+    const std::map<QString, double> beforeShop = balances();
+    const auto order = [&](const char* id, const char* status) {
+        standIn.seedWrite("/ecommerce/orders", id,
+            QJsonObject{{u"orderNumber"_s, QString::fromLatin1(id)}, {u"status"_s, QString::fromLatin1(status)},
+                {u"paymentMethod"_s, u"cod"_s}, {u"paymentStatus"_s, u"paid"_s}, {u"subtotal"_s, 300}, {u"deliveryCharge"_s, 60},
+                {u"totalAmount"_s, 360}, {u"createdAt"_s, day(today, 9)},
+                {u"items"_s, QJsonArray{QJsonObject{{u"productId"_s, u"prd-a"_s}, {u"quantity"_s, 2}, {u"unitPrice"_s, 150}}}}});
+    };
+    order("WEB-1", "delivered");
+    order("WEB-2", "confirmed");
+    EXPECT_EQ(moved(balances(), beforeShop),
+        (std::map<QString, double>{{u"1110"_s, 360}, {u"1150"_s, -120}, {u"4100"_s, -360}, {u"5100"_s, 120}}));
+
+    expectEveryEntryBalances();
 }
 
 } // namespace books_test

@@ -117,7 +117,8 @@ TEST_F(FinancialReports, AFormAnswerThatIsNoObjectIsAFailure)
     const QVariantMap args{{u"from"_s, u"2025-03-01"_s}, {u"to"_s, u"2025-03-31"_s}};
     answer("cash-flow", QJsonArray{1, 2});
     EXPECT_FALSE(run(u"cash_flow"_s, args).value(u"hasData"_s).toBool());
-    heal("cash-flow");
+    answer("cash-flow", QJsonObject{{u"data"_s, QJsonObject{{u"operating"_s, 25400}, {u"investing"_s, -12000},
+                                                      {u"financing"_s, u"5000"_s}, {u"netCash"_s, 18400}}}});
     const QVariantMap live = run(u"cash_flow"_s, args);
     EXPECT_EQ(live.value(u"source"_s), u"live"_s);
     EXPECT_DOUBLE_EQ(live.value(u"figures"_s).toMap().value(u"net"_s).toDouble(), 18400); // "netCash" stands in

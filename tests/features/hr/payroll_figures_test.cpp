@@ -43,6 +43,7 @@ protected:
         leave("lv-1", "emp-a", "unpaid", "2026-02-10", "2026-02-12", "approved");
         leave("lv-2", "emp-a", "unpaid", "2026-02-17", "2026-02-18", "rejected");
         leave("lv-3", "emp-c", "casual", "2026-02-24", "2026-02-24", "approved"); // paid leave
+        leave("lv-4", "emp-c", "sick", "2026-02-26", "2026-02-28", "approved"); // over Friday the 27th
         const auto mark = [&](const char* id, const char* employee, const char* day, const char* status, double hours) {
             standIn.seedWrite("/hr/attendance", id,
                 QJsonObject{{u"employeeId"_s, QString::fromLatin1(employee)}, {u"date"_s, QString::fromLatin1(day)},
@@ -55,6 +56,7 @@ protected:
         mark("at-5", "emp-c", "2026-02-03", "present", 10);
         mark("at-6", "emp-c", "2026-02-04", "present", 10);
         mark("at-7", "emp-c", "2026-01-31", "present", 12); // another month's hours
+        mark("at-8", "emp-a", "2026-02-11", "absent", 0); // a day of her approved leave
         // Jamal's advance: 5,000 at 1,500 a month, 4,000 recovered already.
         standIn.seedWrite("/hr/advances", "adv-1",
             QJsonObject{{u"employeeId"_s, u"emp-c"_s}, {u"amount"_s, 5000}, {u"recoveredAmount"_s, 4000},
@@ -73,13 +75,15 @@ TEST_F(PayrollFigures, EachLineAgreesWithTheHandComputation)
     // Kamal: 15 to 28 February = 14 days of 28, half of each part.
     // Jamal: the full month; 3 × 2 hours beyond 8 at 15,600 / (23 × 8) an hour, × 2;
     //        the advance's last 1,000 (not the 1,500 instalment).
+    // On leave: Rina the 10th to 12th (the absence marked on the 11th is one of them);
+    //        Jamal the 24th, 26th and 28th (paid leave: all his 28 days are paid).
     const double otC = 6 * 15600.0 / (23 * 8) * 2; // 1,017.391…
     const Line lines[] = {
         {"emp-a", 17857.14, 7142.86, 1339.29, 446.43, 0, 17857.14 + 7142.86 + 1339.29 + 446.43, 892.86, 0,
-            17857.14 + 7142.86 + 1339.29 + 446.43 - 892.86, 25, {{u"present"_s, 2}, {u"absent"_s, 1}}},
+            17857.14 + 7142.86 + 1339.29 + 446.43 - 892.86, 25, {{u"present"_s, 2}, {u"absent"_s, 1}, {u"on_leave"_s, 3}}},
         {"emp-b", 7000, 2800, 500, 200, 0, 10500, 350, 0, 10150, 14, {}},
         {"emp-c", 15600, 6240, 0, 1000, 1017.39, 15600 + 6240 + 1000 + 1017.39, 780, 1000,
-            15600 + 6240 + 1000 + 1017.39 - 780 - 1000, 28, {{u"present"_s, 3}}},
+            15600 + 6240 + 1000 + 1017.39 - 780 - 1000, 28, {{u"present"_s, 3}, {u"on_leave"_s, 3}}},
     };
     EXPECT_NEAR(otC, 1017.39, 0.005);
     const PayrollPeriodDto period = wait(PayrollApi().generate(2026, 2));

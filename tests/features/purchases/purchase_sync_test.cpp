@@ -7,6 +7,7 @@
 #include "features/purchases/data/purchase_order_repository.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <gtest/gtest.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -189,6 +190,45 @@ TEST_F(PurchaseSyncTest, UntrackedLinesLeaveTheStockUntouchedAfterTheStockPull)
     wait(service->pullStockLevels());
     EXPECT_DOUBLE_EQ(stockOf(rice), 12);
     EXPECT_DOUBLE_EQ(stockOf(bag), 5);
+}
+
+// A received note is a row of each product's stock ledger on every device: the device
+// that made it keeps one row per product, which takes the server's movement and the
+// note's server number; a note another device made arrives with its rows.
+TEST_F(PurchaseSyncTest, AReceivedNoteIsOneRowOfTheProductsLedgerHereAndOnThePull)
+{
+    const qint64 vendor = exec(u"INSERT INTO customers (name, contact_type, remote_id) VALUES ('K', 'supplier', 'srv-k')"_s);
+    const qint64 rice = exec(u"INSERT INTO products (name, current_stock, track_inventory, remote_id) VALUES ('Rice', 10, 1, 'prd-rice')"_s);
+    standIn.seedWrite("/inventory/products", "prd-rice", QJsonObject{{u"name"_s, u"Rice"_s}, {u"currentStock"_s, 10}});
+    wait(GrnService(GrnRepository(*db)).createGrn({GrnCartItem::make(rice, u"Rice"_s, 50).copyWith(2)}, vendor));
+    settle();
+    ASSERT_EQ(standIn.records("/purchasing/grn").size(), 1u);
+    // Another device's note of 5.
+    test::RecordedRequest other;
+    other.method = "POST";
+    other.rawPath = "/api/purchasing/grn";
+    other.body = QJsonDocument(QJsonObject{{u"clientRequestId"_s, u"other-note"_s}, {u"contactId"_s, u"srv-k"_s},
+        {u"receivedDate"_s, u"2026-03-02T10:00:00Z"_s},
+        {u"items"_s, QJsonArray{QJsonObject{{u"productId"_s, u"prd-rice"_s}, {u"description"_s, u"Rice"_s},
+                         {u"quantityReceived"_s, 5}, {u"unitCost"_s, 50}}}}}).toJson().toStdString();
+    ASSERT_EQ(standIn.serve(other).status, 201);
+    ASSERT_EQ(wait(service->pullFromServer()).message, std::nullopt);
+
+    const auto rows = wait(db->query(u"SELECT m.remote_id, m.reference_type, m.reference_no, m.quantity, m.stock_before, "
+                                     u"m.stock_after, (SELECT count(*) FROM goods_received_notes g WHERE g.grn_no = m.reference_no) "
+                                     u"AS notes FROM stock_movements m WHERE m.product_id = ? ORDER BY m.id"_s, {rice}));
+    ASSERT_EQ(rows.size(), 2u) << "one row per note: this device's own is not doubled";
+    const double want[][3] = {{2, 10, 12}, {5, 12, 17}};
+    for (size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_FALSE(rows[i].value(u"remote_id"_s).toString().isEmpty()) << "the server's movement";
+        EXPECT_EQ(rows[i].value(u"reference_type"_s).toString(), u"grn"_s);
+        EXPECT_EQ(rows[i].value(u"notes"_s).toInt(), 1) << "named by its note's number here";
+        EXPECT_DOUBLE_EQ(rows[i].value(u"quantity"_s).toDouble(), want[i][0]);
+        EXPECT_DOUBLE_EQ(rows[i].value(u"stock_before"_s).toDouble(), want[i][1]);
+        EXPECT_DOUBLE_EQ(rows[i].value(u"stock_after"_s).toDouble(), want[i][2]);
+    }
+    EXPECT_DOUBLE_EQ(stockOf(rice), 17);
 }
 
 TEST_F(PurchaseSyncTest, ANoteWhoseSupplierWasDeletedBeforeItLeftIsRefusedAtOnce)

@@ -6,6 +6,7 @@
 #include "support/ai_stand_in.h"
 #include "support/demo_company.h"
 #include "support/session_stand_in.h"
+#include "support/stand_in_clock.h"
 #include "support/stand_in_faults.h"
 #include "support/sync_stand_in.h"
 #include "support/sync_stand_in_electronics.h"
@@ -28,7 +29,7 @@ void usage(FILE* to)
 {
     std::fprintf(to,
         "usage: stand_in_server [--port N] [--demo] [--business-type TYPE] [--fail-every N] [--drop-every N] [--delay-ms N] [--log-requests] [--require-phone]\n"
-        "                       [--token-lifetime-s N] [--no-auth] [--business TYPE] [--addon NAME]\n"
+        "                       [--token-lifetime-s N] [--no-auth] [--business TYPE] [--addon NAME] [--clock TIME]\n"
         "  --port N        listen on 127.0.0.1:N (0, the default, picks a free port)\n"
         "  --demo          start with the demo company (its sign-in is printed)\n"
         "  --fail-every N  answer every Nth write with 503, without handling it\n"
@@ -41,6 +42,7 @@ void usage(FILE* to)
         "  --business-type T  the demo company trades as T (restaurant, motorcycle, pharmacy, service, lpg, ...)\n"
         "  --business TYPE the demo company as another kind of shop (\"electronics\")\n"
         "  --addon NAME    switch an add-on on for the demo company (\"emi\"); may repeat\n"
+        "  --clock TIME    the server's clock starts at TIME (ISO 8601 with its zone, \"2026-12-16T18:30:00Z\") and runs on\n"
         "Signals: USR1 takes the server away (connections refused, its data kept), USR2 brings it back.\n");
 }
 
@@ -96,6 +98,12 @@ int main(int argc, char** argv)
             ok = numberArg(argc, argv, i, tokenLifetimeS);
         else if (a == "--no-auth")
             auth = false;
+        else if (a == "--clock" && i + 1 < argc) {
+            const QDateTime at = QDateTime::fromString(QString::fromLocal8Bit(argv[++i]), Qt::ISODateWithMs);
+            ok = at.isValid() && at.timeSpec() != Qt::LocalTime; // a moment, with its zone
+            if (ok)
+                setStandInClock(at);
+        }
         else if ((a == "--business" || a == "--addon") && i + 1 < argc && argv[i + 1][0] != '\0') {
             const QString value = QString::fromLocal8Bit(argv[++i]);
             if (a == "--business")

@@ -288,13 +288,8 @@ int upsertStockAdjustment(MapperContext& cx, const QJsonObject& row)
     // so that the server's movements for it are matched to them, not listed beside them.
     if (t.id && number.isEmpty())
         v.remove(u"adjustment_no"_s); // a row without a number keeps the one here
-    if (t.id && !number.isEmpty()) {
-        const QString before = cx.columnOf(u"stock_adjustments"_s, u"adjustment_no"_s, *t.id).toString();
-        if (!before.isEmpty() && before != number)
-            cx.connection().execute(u"UPDATE stock_movements SET reference_no = ? WHERE reference_type = 'adjustment' "
-                                    u"AND reference_no = ? AND remote_id IS NULL"_s,
-                {number, before});
-    }
+    if (t.id)
+        followDocumentNumber(cx, u"stock_adjustments"_s, u"adjustment_no"_s, *t.id, u"adjustment"_s, number);
     v.set(u"date"_s, firstDateOrNow(row, {u"adjustmentDate", u"date"}));
     v.set(u"reason"_s, textOr(row.value(u"reason"_s), QString()));
     v.set(u"notes"_s, text(row.value(u"notes"_s)));

@@ -122,6 +122,9 @@ int upsertGrn(MapperContext& cx, const QJsonObject& row)
     const auto t = cx.locate(u"goods_received_notes"_s, *sid, {u"GRN"_s}, &row, {u"GRN"_s});
     if (t.skip)
         return 0;
+    // The echo gives a note made here the server's number: its movement rows follow.
+    if (t.id)
+        followDocumentNumber(cx, u"goods_received_notes"_s, u"grn_no"_s, *t.id, u"grn"_s, v.get(u"grn_no"_s).toString());
     cx.write(u"goods_received_notes"_s, t.id, v);
     return 1;
 }

@@ -1,6 +1,7 @@
 #include "core/sync/apply/mapper_reads.h"
 
 #include "core/database/database_error.h"
+#include "core/database/db_connection.h"
 #include "core/utils/fx.h"
 
 #include <cmath>
@@ -132,6 +133,18 @@ void setCurrency(MappedValues& values, const QJsonObject& row)
 QString refText(const QJsonValue& v)
 {
     return coerceStr(v).value_or(u"null"_s);
+}
+
+void followDocumentNumber(MapperContext& cx, const QString& table, const QString& numberColumn, qint64 localId,
+    const QString& referenceType, const QString& number)
+{
+    if (number.isEmpty())
+        return;
+    const QString before = cx.columnOf(table, numberColumn, localId).toString();
+    if (!before.isEmpty() && before != number)
+        cx.connection().execute(u"UPDATE stock_movements SET reference_no = ? WHERE reference_type = ? "
+                                u"AND reference_no = ? AND remote_id IS NULL"_s,
+            {number, referenceType, before});
 }
 
 } // namespace brovan::mapper

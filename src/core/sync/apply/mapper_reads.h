@@ -48,4 +48,10 @@ void setCurrency(MappedValues& values, const QJsonObject& row);
 // The id text of a reference for a message: "null" when missing.
 QString refText(const QJsonValue& v);
 
+// A stock-moving document made here whose echo gives it the server's number: its own
+// movement rows (not yet linked to the server's) take that number, so that the server's
+// movements of the document are matched to them, not listed beside them.
+void followDocumentNumber(MapperContext& cx, const QString& table, const QString& numberColumn, qint64 localId,
+    const QString& referenceType, const QString& number);
+
 } // namespace brovan::mapper
