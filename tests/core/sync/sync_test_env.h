@@ -6,6 +6,7 @@
 
 #include "core/auth/token_store.h"
 #include "core/database/app_database.h"
+#include "core/database/database_provider.h"
 #include "core/database/db_scope.h"
 #include "core/network/api_client.h"
 #include "core/network/api_config.h"
@@ -116,6 +117,9 @@ protected:
         service.reset();
         spinFor(10);
         db.reset();
+        // The process's database holds the company's kept values (held sales, report
+        // copies): an earlier test's are not this one's.
+        resetDatabaseForTests();
         SyncFeatureWiring::resetForTests();
         TokenStore::resetForTests();
         ApiClient::resetForTests();

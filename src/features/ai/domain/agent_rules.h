@@ -40,7 +40,9 @@ struct SaleLine {
 // wait of the chat service and the trimming of its history. No state, no I/O.
 namespace AgentRules {
 
-// A number as itself; a text by its number words ("দেড় হাজার"), else by its digits alone.
+// A number as itself; a text by its number words ("দেড় হাজার"), else by its one number
+// ("1,200 taka"), read by the reader of typed numbers; a text with figures in two places
+// is none.
 std::optional<double> asAmount(const QJsonValue& value);
 // The ASCII and Bengali digits and points of the text read as one decimal number.
 std::optional<double> digitsOnly(const QString& s);
@@ -49,6 +51,8 @@ std::optional<double> bengaliWordsToNumber(const QString& s);
 // An amount or quantity the assistant may record: finite, above 0 and within the cap of
 // typed numbers; a number the books cannot hold exactly is refused, never rounded away.
 bool recordable(double v);
+// Finite and within that cap (0 included): the assistant's one look at the cap.
+bool withinCap(double v);
 // The most lines one spoken sale may have, and the longest confirmation card.
 constexpr int maxSaleLines = 50;
 constexpr int maxCardChars = 600;
