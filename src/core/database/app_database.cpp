@@ -475,7 +475,7 @@ namespace {
 const QStringList& keptBusinessPrefixes()
 {
     static const QStringList prefixes{u"pos_held_carts_"_s, u"money_writes_"_s, u"pending_request_ids_"_s,
-        u"report_copies_"_s, u"returns_known_here_"_s, u"ai_activity_log."_s};
+        u"report_copies_"_s, u"returns_known_here_"_s, u"ai_activity_log."_s, u"samity.catalog."_s};
     return prefixes;
 }
 

@@ -129,6 +129,7 @@ TEST_F(CompanyStoreTest, AnOlderPreferenceFileGivesItsBusinessEntriesToTheCompan
                                             QJsonObject{{u"id"_s, u"req-1"_s}, {u"body"_s, QJsonObject{{u"customer"_s, customer}}}}}})
                               .toJson(QJsonDocument::Compact)));
     ini->setString(u"report_copies_"_s + mine + u"_report_cache_purchases"_s, u"{\"vendor\":\"Meghna Traders\",\"bin\":\"BIN-004417733\"}"_s);
+    ini->setString(u"samity.catalog.serverMembers."_s + mine, u"320"_s);
     ini->setString(u"theme_mode"_s, u"dark"_s);
 
     start();
@@ -139,15 +140,17 @@ TEST_F(CompanyStoreTest, AnOlderPreferenceFileGivesItsBusinessEntriesToTheCompan
     EXPECT_FALSE(left.contains(u"pos_held_carts_"_s + mine));
     EXPECT_FALSE(left.contains(u"money_writes_"_s + mine));
     EXPECT_FALSE(left.contains(u"report_copies_"_s + mine + u"_report_cache_purchases"_s));
+    EXPECT_FALSE(left.contains(u"samity.catalog.serverMembers."_s + mine));
     EXPECT_TRUE(left.contains(u"pos_held_carts_"_s + theirs));
     EXPECT_TRUE(left.contains(u"theme_mode"_s));
-    EXPECT_EQ(keptRows(), 3);
+    EXPECT_EQ(keptRows(), 4);
 
     start();
     ASSERT_EQ(HeldCartsStore::load().carts.size(), 1u);
     EXPECT_EQ(HeldCartsStore::load().carts.front().customerName.value_or(QString()), customer);
     EXPECT_EQ(MoneyWrites::held(u"counter-sale|cart-1"_s)->id, u"req-1"_s);
     EXPECT_TRUE(companyStore().getString(ReportCache::storeKey(u"report_cache_purchases"_s)).value_or(QString()).contains(bin));
+    EXPECT_EQ(companyStore().getString(u"samity.catalog.serverMembers."_s + mine), u"320"_s);
 
     tenant = u"shop-two"_s;
     start();
