@@ -582,7 +582,7 @@ QCoro::Task<QString> AgentDbRepository::createSale(
         pieces << exact(qty, 3) + u' ' + p.unit + u' ' + p.display();
         total += qty * p.salePrice;
     }
-    if (!AgentRules::withinCap(total))
+    if (!withinTypedNumberCap(total))
         co_return tr(u"auto.amount_out_of_range"_s);
     std::optional<qint64> customerId;
     QString customerShown = tr(u"auto.walk_in_customer"_s);

@@ -184,14 +184,9 @@ std::optional<double> asAmount(const QJsonValue& value)
     return readTypedNumber(run);
 }
 
-bool withinCap(double v)
-{
-    return std::isfinite(v) && v <= kTypedNumberMax;
-}
-
 bool recordable(double v)
 {
-    return v > 0 && withinCap(v);
+    return v > 0 && withinTypedNumberCap(v);
 }
 
 std::vector<SaleLine> saleLines(const QJsonValue& value)

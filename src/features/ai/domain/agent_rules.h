@@ -51,8 +51,6 @@ std::optional<double> bengaliWordsToNumber(const QString& s);
 // An amount or quantity the assistant may record: finite, above 0 and within the cap of
 // typed numbers; a number the books cannot hold exactly is refused, never rounded away.
 bool recordable(double v);
-// Finite and within that cap (0 included): the assistant's one look at the cap.
-bool withinCap(double v);
 // The most lines one spoken sale may have, and the longest confirmation card.
 constexpr int maxSaleLines = 50;
 constexpr int maxCardChars = 600;
