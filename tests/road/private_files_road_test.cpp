@@ -11,6 +11,7 @@
 #include "core/network/api_error.h"
 #include "core/network/money_write.h"
 #include "features/accounting/data/report_fetch.h"
+#include "features/ai/data/ai_settings_repository.h"
 #include "features/auth/providers/sign_in_flow.h"
 #include "features/inventory/data/product_repository.h"
 #include "features/sales/data/held_carts_store.h"
@@ -65,6 +66,16 @@ TEST_F(PrivateFilesRoad, ADemoSessionLeavesPrivateFilesAndNoSecretsInClear)
     const QString bin = u"BIN-5522019"_s;
     ASSERT_FALSE(phone.isEmpty());
 
+    // A reset with a row only this device has: the row is set aside in a file. It comes
+    // first: a reset forgets the company's kept values, and those below must still be
+    // there when the files are read.
+    platform.connectivity->setOnline(false);
+    wait(ProductRepository(databaseProvider()).createProduct(QJsonObject{{u"name"_s, u"খেজুর গুড়"_s}, {u"salePrice"_s, 180}}));
+    const auto aside = wait(databaseProvider().resetSettingAside(std::nullopt));
+    ASSERT_TRUE(aside.has_value());
+    EXPECT_TRUE(QFile::exists(aside->path));
+    platform.connectivity->setOnline(true);
+
     // A sale held at the counter, and one whose answer was lost (in doubt).
     HeldCart cart;
     cart.key = HeldCartsStore::newKey();
@@ -78,6 +89,20 @@ TEST_F(PrivateFilesRoad, ADemoSessionLeavesPrivateFilesAndNoSecretsInClear)
     // A report from the server, kept for the times it cannot answer, and a supplier's
     // figures kept beside it.
     EXPECT_EQ(wait(fetchReport(u"/accounting/reports/trial-balance"_s, u"report_cache_tb"_s)).source, ReportSource::Live);
+    // The sales register names the customers and the invoice numbers: its copy is kept
+    // as the report screen keeps it.
+    const ReportResult salesCopy
+        = wait(fetchReport(u"/accounting/reports/sales-register"_s, u"report_cache_sales_register"_s));
+    ASSERT_EQ(salesCopy.source, ReportSource::Live);
+    ASSERT_TRUE(salesCopy.data.has_value());
+    const QJsonArray salesRows = salesCopy.data->value(u"rows"_s).toArray();
+    ASSERT_FALSE(salesRows.isEmpty());
+    const QString buyer = salesRows.first().toObject().value(u"party"_s).toString();
+    const QString invoiceNumber = salesRows.first().toObject().value(u"invoiceNumber"_s).toString();
+    ASSERT_FALSE(buyer.isEmpty());
+    ASSERT_FALSE(invoiceNumber.isEmpty());
+    // What the assistant recorded, with whom.
+    AiSettingsRepository::logActivity(u"post_customer_collection"_s, u"500 taka from "_s + phone);
     companyStore().setString(ReportCache::storeKey(u"report_cache_vendors"_s),
         QString::fromUtf8(QJsonDocument(QJsonObject{{u"vendor"_s, supplier}, {u"bin"_s, bin}}).toJson()));
 
@@ -99,13 +124,12 @@ TEST_F(PrivateFilesRoad, ADemoSessionLeavesPrivateFilesAndNoSecretsInClear)
     const QString copy = wait(AttachmentsApi::instance().download(item));
     EXPECT_TRUE(QFile::exists(copy));
 
-    // A reset with a row only this device has: the row is set aside in a file.
-    platform.connectivity->setOnline(false);
-    wait(ProductRepository(databaseProvider()).createProduct(QJsonObject{{u"name"_s, u"খেজুর গুড়"_s}, {u"salePrice"_s, 180}}));
-    const auto aside = wait(databaseProvider().resetSettingAside(std::nullopt));
-    ASSERT_TRUE(aside.has_value());
-    EXPECT_TRUE(QFile::exists(aside->path));
     wait(databaseProvider().run([](DbConnection&) { }));
+    // What is looked for below is still kept when the files are read.
+    EXPECT_EQ(HeldCartsStore::load().carts.size(), 1u);
+    EXPECT_TRUE(MoneyWrites::inDoubt(u"counter-sale|cart"_s));
+    EXPECT_TRUE(companyStore().contains(ReportCache::storeKey(u"report_cache_sales_register"_s)));
+    EXPECT_EQ(AiSettingsRepository::getActivityLog().size(), 1);
 
     // Every file and folder the session left.
     const QString root = platform.root();
@@ -128,7 +152,7 @@ TEST_F(PrivateFilesRoad, ADemoSessionLeavesPrivateFilesAndNoSecretsInClear)
         QFile f(file);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << file.toStdString();
         const QByteArray bytes = f.readAll();
-        for (const QString& secret : {password, token, phone, bin, supplier})
+        for (const QString& secret : {password, token, phone, bin, supplier, buyer, invoiceNumber})
             EXPECT_FALSE(bytes.contains(secret.toUtf8())) << secret.toStdString() << " in clear in " << file.toStdString();
     }
 }
