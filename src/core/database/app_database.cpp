@@ -1,6 +1,8 @@
 #include "core/database/app_database.h"
+#include "core/database/company_store.h"
 #include "core/database/db_epoch.h"
 
+#include "core/database/database_provider.h"
 #include "core/database/db_encryption.h"
 #include "core/database/db_scope.h"
 #include "core/database/db_seeds.h"
@@ -74,7 +76,7 @@ AppDatabase::AppDatabase(QObject* parent) : AppDatabase(&AppDatabase::defaultPla
 
 AppDatabase::AppDatabase(Planner planner, QObject* parent)
     : QObject(parent), m_planner(std::move(planner)), m_connection(std::make_unique<DbConnection>()),
-      m_worker(std::make_unique<DbWorker>())
+      m_worker(std::make_unique<DbWorker>()), m_kept(std::make_unique<CompanyStore>(*this))
 {
 }
 
@@ -86,6 +88,16 @@ AppDatabase::~AppDatabase()
     // and must find the worker, not a null pointer (a crash seen in the session tests).
     m_worker->stop();
     m_worker.reset();
+}
+
+CompanyStore& AppDatabase::kept()
+{
+    return *m_kept;
+}
+
+void AppDatabase::adoptKeptPreferences()
+{
+    m_kept->adoptFrom(Platform::preferences(), scopeDigestOfDatabaseFile(filePath()));
 }
 
 AppDatabase::State AppDatabase::state() const
@@ -277,6 +289,7 @@ QString AppDatabase::openFileOnWorker(const DbOpenPlan& plan)
     for (const QString& suffix : {QString(), u"-wal"_s, u"-shm"_s, u"-journal"_s})
         if (QFile::exists(plan.path + suffix))
             Directories::keepFilePrivate(plan.path + suffix);
+    m_kept->loadOnWorker(*m_connection);
     return movedTo;
 }
 
@@ -322,8 +335,10 @@ void AppDatabase::openOnWorker(DbOpenPlan plan)
                 UnreadableFileNotice::instance().raise(movedTo);
                 emit unreadableFileMovedAside(movedTo);
             }
-            if (!error)
+            if (!error) {
+                adoptKeptPreferences();
                 emit opened();
+            }
         },
         Qt::QueuedConnection);
 }
@@ -355,6 +370,7 @@ QCoro::Task<AppDatabase::CompanyFileSwitch> AppDatabase::switchToCompanyFile(DbO
         }
         try {
             out.aside = DbSeeds::resetForCompany(c, scopeKey, now);
+            m_kept->loadOnWorker(c);
         } catch (...) {
             if (!sameFile) {
                 m_connection->close();
@@ -391,6 +407,7 @@ void AppDatabase::announceCompanyFile(const CompanyFileSwitch& result)
                 {{u"count"_s, result.aside->total()}, {u"file"_s, file}, {u"list"_s, result.aside->list()}}));
         emit deviceRowsSetAside(result.aside->path, result.aside->total(), result.aside->list());
     }
+    adoptKeptPreferences();
     emit wasReset();
 }
 
@@ -428,7 +445,11 @@ QCoro::Task<std::optional<SetAsideRows>> AppDatabase::resetSettingAside(std::opt
 {
     QPointer guard{this};
     const QDateTime now = Platform::clock().now();
-    auto reset = run([scopeKey, now](DbConnection& c) { return DbSeeds::resetForLogin(c, scopeKey, now); });
+    auto reset = run([this, scopeKey, now](DbConnection& c) {
+        auto aside = DbSeeds::resetForLogin(c, scopeKey, now);
+        m_kept->loadOnWorker(c);
+        return aside;
+    });
     std::optional<SetAsideRows> aside = co_await std::move(reset);
     // Local ids held in memory point at rows that are gone now.
     if (guard)
@@ -443,6 +464,156 @@ QCoro::Task<std::optional<SetAsideRows>> AppDatabase::resetSettingAside(std::opt
     if (guard)
         emit wasReset();
     co_return aside;
+}
+
+// The business data kept beside the rows (CompanyStore).
+
+namespace {
+
+// The preference keys of business data, each followed by (or holding) the scope digest
+// of the company it belongs to.
+const QStringList& keptBusinessPrefixes()
+{
+    static const QStringList prefixes{u"pos_held_carts_"_s, u"money_writes_"_s, u"pending_request_ids_"_s,
+        u"report_copies_"_s, u"returns_known_here_"_s, u"ai_activity_log."_s, u"samity.catalog."_s};
+    return prefixes;
+}
+
+QString keptRowKey(const QString& key)
+{
+    return QString::fromLatin1(CompanyStore::rowPrefix) + key;
+}
+
+} // namespace
+
+CompanyStore& companyStore()
+{
+    return databaseProvider().kept();
+}
+
+CompanyStore::CompanyStore(AppDatabase& db) : m_db(db) { }
+
+std::optional<QVariant> CompanyStore::value(const QString& key) const
+{
+    QMutexLocker lock(&m_mutex);
+    const auto it = m_values.constFind(key);
+    if (it == m_values.constEnd())
+        return std::nullopt;
+    return QVariant(*it);
+}
+
+bool CompanyStore::setValue(const QString& key, const QVariant& value)
+{
+    if (failWrites || m_db.state() == AppDatabase::State::Failed)
+        return false;
+    const QString text = value.typeId() == QMetaType::Bool ? (value.toBool() ? u"true"_s : u"false"_s) : value.toString();
+    {
+        QMutexLocker lock(&m_mutex);
+        m_values.insert(key, text);
+        markPending(key, text);
+    }
+    queue(key, text);
+    return true;
+}
+
+bool CompanyStore::remove(const QString& key)
+{
+    if (failWrites || m_db.state() == AppDatabase::State::Failed)
+        return false;
+    {
+        QMutexLocker lock(&m_mutex);
+        if (!m_values.contains(key))
+            return true;
+        m_values.remove(key);
+        markPending(key, std::nullopt);
+    }
+    queue(key, std::nullopt);
+    return true;
+}
+
+QStringList CompanyStore::keys() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_values.keys();
+}
+
+void CompanyStore::queue(const QString& key, const std::optional<QString>& value)
+{
+    DbJob job;
+    job.run = [this, key, value](DbConnection& c) {
+        if (value)
+            c.execute(u"INSERT OR REPLACE INTO sync_client_state (key, value) VALUES (?, ?)"_s, {keptRowKey(key), *value});
+        else
+            c.execute(u"DELETE FROM sync_client_state WHERE key = ?"_s, {keptRowKey(key)});
+        QMutexLocker lock(&m_mutex);
+        settleOne(key);
+    };
+    job.fail = [this, key](std::exception_ptr) {
+        qWarning().noquote() << u"a value could not be kept in the company's database: "_s + key;
+        QMutexLocker lock(&m_mutex);
+        settleOne(key);
+    };
+    m_db.submit(std::move(job));
+}
+
+void CompanyStore::markPending(const QString& key, const std::optional<QString>& value)
+{
+    Pending& p = m_pending[key];
+    p.value = value;
+    ++p.jobs;
+}
+
+void CompanyStore::settleOne(const QString& key)
+{
+    const auto it = m_pending.find(key);
+    if (it != m_pending.end() && --it->jobs <= 0)
+        m_pending.erase(it);
+}
+
+void CompanyStore::loadOnWorker(DbConnection& c)
+{
+    QHash<QString, QString> values;
+    const QString prefix = QString::fromLatin1(rowPrefix);
+    const auto rows = c.query(u"SELECT key, value FROM sync_client_state WHERE substr(key, 1, ?) = ?"_s,
+        {int(prefix.size()), prefix});
+    for (const auto& row : rows)
+        values.insert(row.value(u"key"_s).toString().mid(prefix.size()), row.value(u"value"_s).toString());
+    QMutexLocker lock(&m_mutex);
+    // Writes queued behind this load are not in the file yet: the copy keeps the
+    // latest of each.
+    for (auto it = m_pending.cbegin(); it != m_pending.cend(); ++it) {
+        if (it->value)
+            values.insert(it.key(), *it->value);
+        else
+            values.remove(it.key());
+    }
+    m_values = std::move(values);
+}
+
+bool CompanyStore::isBusinessKey(const QString& key)
+{
+    for (const QString& p : keptBusinessPrefixes())
+        if (key.startsWith(p))
+            return true;
+    return false;
+}
+
+int CompanyStore::adoptFrom(Preferences& legacy, const QString& digest)
+{
+    if (digest.isEmpty())
+        return 0;
+    int moved = 0;
+    for (const QString& key : legacy.keys()) {
+        if (!isBusinessKey(key) || !key.contains(digest))
+            continue;
+        const std::optional<QString> text = legacy.getString(key);
+        // What this file holds already is newer than a copy left in the preferences.
+        if (text && !contains(key) && !setValue(key, *text))
+            continue;
+        legacy.remove(key);
+        ++moved;
+    }
+    return moved;
 }
 
 } // namespace brovan

@@ -17,6 +17,7 @@
 
 namespace brovan {
 
+class CompanyStore;
 class DbWorker;
 
 // Where and how the database file is opened: decided on the owning thread at the
@@ -49,6 +50,9 @@ public:
     State state() const;
     // The file in use, once opened.
     QString filePath() const;
+    // The business data kept in this database beside the rows, read at once from any
+    // thread (CompanyStore).
+    CompanyStore& kept();
     // Waits until the database is open (or fails with the opening's error).
     QCoro::Task<void> ensureOpen();
 
@@ -133,6 +137,9 @@ private:
     // file was moved (empty: it was not). Throws when it cannot be opened.
     QString openFileOnWorker(const DbOpenPlan& plan);
     void runJob(DbJob& job);
+    // What an earlier version kept in the preference file for the open file's company
+    // moves into it.
+    void adoptKeptPreferences();
     void announce(QSet<QString> tables);
     // Worker side of the live queries.
     void markLiveQueries(const QSet<QString>& written);
@@ -146,6 +153,7 @@ private:
     std::vector<DbJob> m_waiting;
     QString m_filePath;
     std::unique_ptr<DbWorker> m_worker;
+    std::unique_ptr<CompanyStore> m_kept;
     // Worker only: the live queries, and whether a run of a stale one is queued.
     std::vector<std::shared_ptr<detail::LiveQueryCore>> m_live;
     bool m_liveRunQueued = false;

@@ -288,6 +288,15 @@ void DbConnection::beginLevel()
 
 void DbConnection::endLevel(bool commit)
 {
+    // A COMMIT the engine refused (the file locked by another connection, a full disk)
+    // has rolled back and ended its level already; the transaction's own clean-up then
+    // finds no level left. Counting it again would take the depth below zero and name a
+    // savepoint "s-1" in every later transaction of this connection.
+    if (m_depth == 0) {
+        if (inTransaction())
+            executeScript(u"ROLLBACK"_s);
+        return;
+    }
     --m_depth;
     if (m_depth == 0) {
         if (commit) {

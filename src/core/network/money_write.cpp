@@ -1,5 +1,6 @@
 #include "core/network/money_write.h"
 
+#include "core/database/company_store.h"
 #include "core/database/db_scope.h"
 #include "core/network/api_error.h"
 #include "core/network/keyed_failure.h"
@@ -51,7 +52,7 @@ QString moneyMemoryKey(const QString& digest, const QString& key)
 
 QJsonObject moneyStored(const QString& digest)
 {
-    const JsonPreference::Read r = JsonPreference::read(moneyStoreKey(digest));
+    const JsonPreference::Read r = JsonPreference::read(companyStore(), moneyStoreKey(digest));
     return r.json && r.json->isObject() ? r.json->object() : QJsonObject{};
 }
 
@@ -62,7 +63,7 @@ void moneyStore(const QString& digest, const QString& key, const MoneyEntry& e)
     if (stored.value(key).toObject() == value)
         return;
     stored.insert(key, value);
-    JsonPreference::write(moneyStoreKey(digest), QJsonDocument(stored));
+    JsonPreference::write(companyStore(), moneyStoreKey(digest), QJsonDocument(stored));
 }
 
 void moneyUnstore(const QString& digest, const QString& key)
@@ -72,9 +73,9 @@ void moneyUnstore(const QString& digest, const QString& key)
         return;
     stored.remove(key);
     if (stored.isEmpty())
-        Platform::preferences().remove(moneyStoreKey(digest));
+        companyStore().remove(moneyStoreKey(digest));
     else
-        JsonPreference::write(moneyStoreKey(digest), QJsonDocument(stored));
+        JsonPreference::write(companyStore(), moneyStoreKey(digest), QJsonDocument(stored));
 }
 
 // Earlier versions kept only the id of a write in doubt, under a key of its target
@@ -98,7 +99,7 @@ QStringList legacyKeysOf(const QString& key)
 QString takeLegacyId(const QString& digest, const QString& key)
 {
     const QString storeKey = legacyPrefix + digest;
-    const JsonPreference::Read r = JsonPreference::read(storeKey);
+    const JsonPreference::Read r = JsonPreference::read(companyStore(), storeKey);
     if (!r.json || !r.json->isObject())
         return QString();
     QJsonObject stored = r.json->object();
@@ -108,9 +109,9 @@ QString takeLegacyId(const QString& digest, const QString& key)
             continue;
         stored.remove(legacy);
         if (stored.isEmpty())
-            Platform::preferences().remove(storeKey);
+            companyStore().remove(storeKey);
         else
-            JsonPreference::write(storeKey, QJsonDocument(stored));
+            JsonPreference::write(companyStore(), storeKey, QJsonDocument(stored));
         return id;
     }
     return QString();
@@ -339,8 +340,8 @@ void wipeScope(const QString& scopeDigest)
     auto& entries = moneyEntries();
     for (auto it = entries.begin(); it != entries.end();)
         it = it.key().startsWith(prefix) ? entries.erase(it) : std::next(it);
-    Platform::preferences().remove(moneyStoreKey(scopeDigest));
-    Platform::preferences().remove(legacyPrefix + scopeDigest);
+    companyStore().remove(moneyStoreKey(scopeDigest));
+    companyStore().remove(legacyPrefix + scopeDigest);
 }
 
 void wipeScopeOfDatabase(const QString& databaseFile)
@@ -352,8 +353,8 @@ void clearForTests()
 {
     QMutexLocker lock(&moneyMutex);
     moneyEntries().clear();
-    Platform::preferences().removeWithPrefix(moneyPrefix);
-    Platform::preferences().removeWithPrefix(legacyPrefix);
+    companyStore().removeWithPrefix(moneyPrefix);
+    companyStore().removeWithPrefix(legacyPrefix);
 }
 
 void restartForTests()

@@ -6,8 +6,18 @@ namespace brovan {
 
 JsonPreference::Read JsonPreference::read(const QString& key)
 {
+    return read(Platform::preferences(), key);
+}
+
+void JsonPreference::write(const QString& key, const QJsonDocument& json)
+{
+    write(Platform::preferences(), key, json);
+}
+
+JsonPreference::Read JsonPreference::read(const Preferences& store, const QString& key)
+{
     Read r;
-    const auto text = Platform::preferences().getString(key);
+    const auto text = store.getString(key);
     if (!text || text->isEmpty())
         return r;
     r.stored = true;
@@ -18,9 +28,9 @@ JsonPreference::Read JsonPreference::read(const QString& key)
     return r;
 }
 
-void JsonPreference::write(const QString& key, const QJsonDocument& json)
+void JsonPreference::write(Preferences& store, const QString& key, const QJsonDocument& json)
 {
-    Platform::preferences().setString(key, QString::fromUtf8(json.toJson(QJsonDocument::Compact)));
+    store.setString(key, QString::fromUtf8(json.toJson(QJsonDocument::Compact)));
 }
 
 } // namespace brovan

@@ -1,3 +1,4 @@
+#include "core/database/company_store.h"
 #include "core/network/session_test_env.h"
 
 #include "app/session_wiring.h"
@@ -188,16 +189,16 @@ TEST_F(SessionDatabaseTest, LogoutWithWipeDropsTheCompanysRequestIdsInDoubt)
 {
     signInTo(u"shop-a"_s);
     // An id kept by an earlier version goes too.
-    platform.preferences->setString(u"pending_request_ids_"_s + currentDbScope().digest(), u"{\"order-delivery|so-1\":\"id-1\"}"_s);
+    companyStore().setString(u"pending_request_ids_"_s + currentDbScope().digest(), u"{\"order-delivery|so-1\":\"id-1\"}"_s);
     const MoneyAttempt sale = MoneyWrites::begin(u"counter-sale|cart"_s, QJsonObject{{u"items"_s, 1}});
     MoneyWrites::failed(sale, std::make_exception_ptr(ApiError(ApiError::Kind::ConnectionError, u"dropped"_s)));
     const QString stored = u"pending_request_ids_"_s + currentDbScope().digest();
     const QString storedWrites = u"money_writes_"_s + currentDbScope().digest();
-    ASSERT_TRUE(platform.preferences->contains(stored));
-    ASSERT_TRUE(platform.preferences->contains(storedWrites));
+    ASSERT_TRUE(companyStore().contains(stored));
+    ASSERT_TRUE(companyStore().contains(storedWrites));
     ASSERT_TRUE(run(AuthService::logout(true)).ok());
-    EXPECT_FALSE(platform.preferences->contains(stored));
-    EXPECT_FALSE(platform.preferences->contains(storedWrites));
+    EXPECT_FALSE(companyStore().contains(stored));
+    EXPECT_FALSE(companyStore().contains(storedWrites));
     signInTo(u"shop-a"_s);
     EXPECT_FALSE(MoneyWrites::inDoubt(u"counter-sale|cart"_s));
 }

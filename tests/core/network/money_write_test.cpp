@@ -1,3 +1,4 @@
+#include "core/database/company_store.h"
 #include "core/database/db_scope.h"
 #include "core/network/api_error.h"
 #include "core/network/json_read.h"
@@ -198,7 +199,7 @@ TEST_F(MoneyWritesTest, AWipeByDatabaseFileDropsOnlyThatCompanysWrites)
     MoneyWrites::wipeScopeOfDatabase(u"/data/"_s + DbScope(u"http://money.test"_s, u"shop-a"_s).fileName());
     EXPECT_EQ(MoneyWrites::held(key)->id, b.id);
     tenant = u"shop-a"_s;
-    EXPECT_FALSE(platform.preferences->contains(u"money_writes_"_s + shopA));
+    EXPECT_FALSE(companyStore().contains(u"money_writes_"_s + shopA));
     EXPECT_FALSE(MoneyWrites::inDoubt(key));
     MoneyWrites::failed(MoneyWrites::begin(key, QJsonObject{}), unanswered(ApiError::Kind::ConnectionError));
     MoneyWrites::wipeScopeOfDatabase(u"/data/brovan_erp.sqlite"_s);
@@ -211,7 +212,7 @@ TEST_F(MoneyWritesTest, AWipeByDatabaseFileDropsOnlyThatCompanysWrites)
 TEST_F(MoneyWritesTest, AnIdKeptByAnEarlierVersionIsTakenOverByItsWrite)
 {
     const QString legacy = u"pending_request_ids_"_s + currentDbScope().digest();
-    platform.preferences->setString(legacy,
+    companyStore().setString(legacy,
         QString::fromUtf8(QJsonDocument(QJsonObject{{u"order-delivery|so-1"_s, u"old-1"_s},
                                             {u"sales-return|INV-7"_s, u"old-2"_s}, {u"order-invoice|so-9"_s, u"old-3"_s}})
                               .toJson(QJsonDocument::Compact)));
@@ -237,7 +238,7 @@ TEST_F(MoneyWritesTest, AnIdKeptByAnEarlierVersionIsTakenOverByItsWrite)
         MoneyWrites::failed(a, answered(400));
         EXPECT_FALSE(MoneyWrites::inDoubt(c.key)) << qPrintable(c.key);
     }
-    const auto left = platform.preferences->getString(legacy);
+    const auto left = companyStore().getString(legacy);
     ASSERT_TRUE(left);
     EXPECT_EQ(QJsonDocument::fromJson(left->toUtf8()).object(), (QJsonObject{{u"order-invoice|so-9"_s, u"old-3"_s}}));
 }

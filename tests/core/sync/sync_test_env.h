@@ -6,6 +6,8 @@
 
 #include "core/auth/token_store.h"
 #include "core/database/app_database.h"
+#include "core/database/database_lending.h"
+#include "core/database/database_provider.h"
 #include "core/database/db_scope.h"
 #include "core/network/api_client.h"
 #include "core/network/api_config.h"
@@ -109,12 +111,19 @@ protected:
         wait(TokenStore::save(QStringLiteral("acc-1"), QStringLiteral("a@b.co"), QStringLiteral("Rahim"),
             QStringLiteral("ref-1"), QStringLiteral("shop")));
         db = std::make_unique<AppDatabase>();
+        // What reaches the process's database (the company's kept values: money writes
+        // in doubt, held sales) lands in this one: a second object on the same file would
+        // lock it against this one's commits.
+        lendDatabaseForTests(db.get());
         service = std::make_unique<SyncService>(*db, ApiClient::instance());
     }
     void TearDown() override
     {
         service.reset();
         spinFor(10);
+        // The process's database holds the company's kept values (held sales, report
+        // copies): an earlier test's are not this one's.
+        resetDatabaseForTests();
         db.reset();
         SyncFeatureWiring::resetForTests();
         TokenStore::resetForTests();

@@ -1,3 +1,4 @@
+#include "core/database/company_store.h"
 #include "core/l10n/localization.h"
 #include "core/sync/sync_test_env.h"
 #include "features/accounting/data/report_fetch.h"
@@ -27,7 +28,7 @@ protected:
     }
     std::optional<QString> stored(const QString& suffix = {})
     {
-        return platform->preferences->getString(ReportCache::storeKey(u"report_cache_tb"_s) + suffix);
+        return companyStore().getString(ReportCache::storeKey(u"report_cache_tb"_s) + suffix);
     }
 };
 
@@ -108,13 +109,13 @@ TEST_F(ReportFetch, MissingOrBrokenCopies)
     EXPECT_FALSE(r.cachedAt);
 
     const QString key = ReportCache::storeKey(u"report_cache_tb"_s);
-    platform->preferences->setString(key, u"[1,2]"_s);
+    companyStore().setString(key, u"[1,2]"_s);
     EXPECT_EQ(fetch().source, ReportSource::None);
-    platform->preferences->setString(key, u"{not json"_s);
+    companyStore().setString(key, u"{not json"_s);
     EXPECT_EQ(fetch().source, ReportSource::None);
 
-    platform->preferences->setString(key, u"{\"a\":1}"_s);
-    platform->preferences->setString(key + u":at"_s, u"yesterday"_s);
+    companyStore().setString(key, u"{\"a\":1}"_s);
+    companyStore().setString(key + u":at"_s, u"yesterday"_s);
     r = fetch();
     EXPECT_EQ(r.source, ReportSource::Cached);
     EXPECT_FALSE(r.cachedAt);
@@ -127,11 +128,12 @@ TEST_F(ReportFetch, FailedWriteStillGivesTheLiveAnswer)
 {
     answer(200, test::obj(R"({"rows":["old"]})"));
     ASSERT_EQ(fetch().source, ReportSource::Live);
-    platform->preferences->failWrites = true;
+    companyStore().failWrites = true;
     answer(200, test::obj(R"({"rows":["new"]})"));
     const ReportResult r = fetch();
     EXPECT_EQ(r.source, ReportSource::Live);
     EXPECT_EQ(r.data, test::obj(R"({"rows":["new"]})"));
+    companyStore().failWrites = false;
 }
 
 // Copies belong to the database scope: another company's copy under the same key is not
@@ -145,7 +147,7 @@ TEST_F(ReportFetch, CopiesBelongToTheirScope)
     setDbScopeInputsSource([] { return DbScopeInputs{u"http://sync.test"_s, u"other"_s}; });
     ApiConfig::setServerUrl(u"http://127.0.0.1:1"_s);
     EXPECT_EQ(fetch().source, ReportSource::None);
-    platform->preferences->setString(ReportCache::storeKey(u"report_cache_tb"_s), u"{\"rows\":[\"other\"]}"_s);
+    companyStore().setString(ReportCache::storeKey(u"report_cache_tb"_s), u"{\"rows\":[\"other\"]}"_s);
 
     ReportCache::wipeScopeOfDatabase(u"/somewhere/"_s + shopFile);
     EXPECT_EQ(fetch().data, test::obj(R"({"rows":["other"]})"));

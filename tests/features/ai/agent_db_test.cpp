@@ -2,6 +2,7 @@
 // English names, foreign-currency, unsynced, draft and voided invoices, local midnight in
 // Dhaka and in another zone; each recorded action's document, stock movement and outbox
 // row, and their push to the stand-in.
+#include "core/database/company_store.h"
 #include "features/ai/ai_test_print.h"
 #include "core/l10n/localization.h"
 #include "features/accounting/ledger_test_env.h"
@@ -342,9 +343,9 @@ TEST_F(AgentDbTest, SettingsDefaultsKeysAndTheActivityLog)
     EXPECT_EQ(log.last().value(u"summary"_s).toString(), u"entry 1"_s);
     EXPECT_EQ(log.first().value(u"ts"_s).toString(), u"2025-03-10T15:00:00.000"_s);
     EXPECT_EQ(log.first().keys(), (QStringList{u"summary"_s, u"ts"_s, u"type"_s}));
-    QStringList raw = *Platform::preferences().getStringList(AiSettingsRepository::logKey());
+    QStringList raw = *companyStore().getStringList(AiSettingsRepository::logKey());
     raw.insert(1, u"not json"_s);
-    Platform::preferences().setStringList(AiSettingsRepository::logKey(), raw);
+    companyStore().setStringList(AiSettingsRepository::logKey(), raw);
     EXPECT_EQ(AiSettingsRepository::getActivityLog().size(), 60);
 
     // Another company keeps its own log.

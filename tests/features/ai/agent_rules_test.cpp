@@ -47,6 +47,12 @@ TEST(AgentRules, AmountsFromWordsAndDigits)
         {"- ৫০০ টাকা", std::nullopt},
         {"\u2212200", std::nullopt},
         {"500-", 500},
+        // The figures are one number, read as any typed number: not digits run together.
+        {"1e+20", std::nullopt},
+        {"1e20", std::nullopt},
+        {"12 34", std::nullopt},
+        {"1,00,000 টাকা", 100000},
+        {"৳1,250.50.", 1250.5},
     };
     for (const auto& c : cases)
         EXPECT_EQ(AgentRules::asAmount(QString::fromUtf8(c.text)), c.expected) << c.text;

@@ -1,6 +1,7 @@
 // The assistant's screens below their views: the activity list over the stored log
 // (its age texts on a pinned clock, entries that lack members, clearing) and the setup
 // controller's saving of both keys, which reports a failed save instead of success.
+#include "core/database/company_store.h"
 #include "features/ai/ai_test_print.h"
 #include "core/ai/ai_consent_store.h"
 #include "core/database/db_scope.h"
@@ -9,8 +10,11 @@
 #include "features/ai/data/ai_settings_repository.h"
 #include "core/sync/sync_test_env.h"
 #include "support/language_scope.h"
+#include "support/test_paths.h"
 #include "support/test_platform.h"
 
+#include <QFile>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -67,9 +71,9 @@ TEST_F(AiScreensTest, ActivityListReadsOnceAndClears)
 {
     AiSettingsRepository::logActivity(u"create_sale"_s, u"Sold 2 rice"_s);
     platform.clock->set(QDateTime(QDate(2026, 12, 14), QTime(12, 30)));
-    QStringList raw = *Platform::preferences().getStringList(AiSettingsRepository::logKey());
+    QStringList raw = *companyStore().getStringList(AiSettingsRepository::logKey());
     raw.prepend(u"{\"summary\": \"no time, no type\"}"_s);
-    Platform::preferences().setStringList(AiSettingsRepository::logKey(), raw);
+    companyStore().setStringList(AiSettingsRepository::logKey(), raw);
 
     AiActivityModel model;
     ASSERT_EQ(model.count(), 2);
@@ -156,6 +160,24 @@ TEST_F(AiScreensTest, AKeyRemovalTheStoreRefusesIsReportedAndTheKeyStaysShown)
     EXPECT_TRUE(ctl.hasApiKey());
     EXPECT_EQ(test::wait(AiSettingsRepository::getApiKey()), u"gsk-stored"_s);
     platform.secrets->failRemoves = false;
+}
+
+// The setup screen says a save went through in the user's language: its message is a
+// key of both tables, not a text that only the Bengali one happens to know.
+TEST_F(AiScreensTest, TheSavedMessageIsTranslatedInBothLanguages)
+{
+    QFile qml(test::testSourceDir() + u"/../../../src/features/ai/presentation/AiSetupScreen.qml"_s);
+    ASSERT_TRUE(qml.open(QIODevice::ReadOnly));
+    static const QRegularExpression handler(u"onKeysSaved:.*qsTr\\(\"([^\"]+)\"\\)"_s);
+    const QRegularExpressionMatch m = handler.match(QString::fromUtf8(qml.readAll()));
+    ASSERT_TRUE(m.hasMatch());
+    const QString key = m.captured(1);
+    for (const QString& lang : {u"en"_s, u"bn"_s}) {
+        test::LanguageScope in(lang);
+        EXPECT_NE(t(key), key) << lang.toStdString() << " has no text for " << key.toStdString();
+    }
+    test::LanguageScope bn(u"bn"_s);
+    EXPECT_TRUE(t(key).contains(QChar(u'\u0995'))) << t(key).toStdString();
 }
 
 }} // namespace brovan::ai_screens_test

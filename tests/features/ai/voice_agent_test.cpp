@@ -810,6 +810,39 @@ TEST_F(VoiceAgentTest, AmountsBeyondTheCapAreRefusedAndTheCardShowsWhatIsRecorde
     expectNoRefusals();
 }
 
+// Quantities are shown to the gram, and recorded as shown: never a finer figure than
+// the one the user said yes to.
+TEST_F(VoiceAgentTest, QuantitiesAreRecordedAsTheCardShowsThem)
+{
+    chatOnly();
+    grantOnly({u"sales.invoice.create"_s, u"inventory.adjustment.create"_s});
+    AiSettingsRepository::setCanAdjustStock(true);
+    struct Case {
+        QString tool;
+        QJsonObject args;
+        QString shown;
+        double stockAfter;
+    };
+    const Case cases[] = {
+        {u"create_sale"_s, saleOf(linesOf(1, 1.23456)), u"1.235"_s, 50 - 1.235},
+        {u"adjust_stock"_s, {{u"product_name"_s, u"চাল"_s}, {u"quantity"_s, 2.00049}, {u"direction"_s, u"increase"_s}},
+            u"2"_s, 50 - 1.235 + 2},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        ai->queueChatToolCalls({call(u"q%1"_s.arg(++n), c.tool, c.args)});
+        say(u"লিখে রাখো"_s);
+        ASSERT_TRUE(agent().hasPendingAction()) << c.tool.toStdString();
+        const QString card = agent().pendingConfirmationMessage();
+        EXPECT_TRUE(card.contains(c.shown)) << card.toStdString();
+        say(u"হ্যাঁ"_s);
+        EXPECT_DOUBLE_EQ(value(u"SELECT current_stock FROM products WHERE name = 'Rice'"_s).toDouble(), c.stockAfter)
+            << c.tool.toStdString();
+    }
+    EXPECT_DOUBLE_EQ(value(u"SELECT quantity FROM invoice_items"_s).toDouble(), 1.235);
+    expectNoRefusals();
+}
+
 // A product named on many lines is one quantity for the stock check and one line of
 // the invoice; a sale of too many lines, or a card too long to read, is refused.
 TEST_F(VoiceAgentTest, ASaleSplitIntoLinesIsCheckedAsOneQuantityPerProduct)

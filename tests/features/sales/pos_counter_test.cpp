@@ -3,6 +3,7 @@
 // the checkout (a lost answer retried under the same id, a changed cart under a new
 // one, a frozen cart), the payment dialog, held carts per database scope, counter
 // returns, both Z reports and the sales report's periods.
+#include "core/database/company_store.h"
 #include "core/database/db_epoch.h"
 #include "core/l10n/localization.h"
 #include "core/database/db_scope.h"
@@ -1219,27 +1220,27 @@ TEST_F(PosTest, HeldCartsComeBackByLocalIdsPerScopeAndABadStoreIsReported)
     EXPECT_EQ(HeldCartsStore::load().carts.size(), 1u);
 
     // A bad element is skipped and reported; a value that is no list stops holding, loudly.
-    QJsonArray stored = QJsonDocument::fromJson(platform->preferences->getString(HeldCartsStore::storeKey())->toUtf8()).array();
+    QJsonArray stored = QJsonDocument::fromJson(companyStore().getString(HeldCartsStore::storeKey())->toUtf8()).array();
     stored.append(7);
     stored.append(QJsonObject{{u"key"_s, 3}});
-    platform->preferences->setString(HeldCartsStore::storeKey(), QString::fromUtf8(QJsonDocument(stored).toJson()));
+    companyStore().setString(HeldCartsStore::storeKey(), QString::fromUtf8(QJsonDocument(stored).toJson()));
     EXPECT_EQ(ctl.heldSales().size(), 1);
     EXPECT_EQ(errors.size(), 1);
-    platform->preferences->setString(HeldCartsStore::storeKey(), u"{\"not\": \"a list\"}"_s);
+    companyStore().setString(HeldCartsStore::storeKey(), u"{\"not\": \"a list\"}"_s);
     const int lines = cart.itemCount();
     ctl.hold();
     EXPECT_EQ(cart.itemCount(), lines);
     EXPECT_EQ(errors.size(), 2);
     EXPECT_EQ(ctl.heldCount(), 0);
-    platform->preferences->failWrites = true;
-    platform->preferences->remove(HeldCartsStore::storeKey());
-    platform->preferences->failWrites = false;
-    platform->preferences->remove(HeldCartsStore::storeKey());
-    platform->preferences->failWrites = true;
+    companyStore().failWrites = true;
+    companyStore().remove(HeldCartsStore::storeKey());
+    companyStore().failWrites = false;
+    companyStore().remove(HeldCartsStore::storeKey());
+    companyStore().failWrites = true;
     ctl.hold();
     EXPECT_EQ(cart.itemCount(), lines);
     EXPECT_EQ(errors.size(), 3);
-    platform->preferences->failWrites = false;
+    companyStore().failWrites = false;
 
     // A reset of the database wipes the scope's held sales.
     ctl.hold();
@@ -1276,10 +1277,10 @@ TEST_F(PosTest, HeldCartsKeepTheElementsTheyCannotRead)
     FastBillingController ctl;
     ASSERT_TRUE(spinUntil([&] { return !ctl.loading() && ctl.grid()->rowCount() == 1; }));
     const QJsonValue newer = QJsonObject{{u"key"_s, u"hold_1"_s}, {u"customerId"_s, u"c-9"_s}, {u"items"_s, QJsonArray{}}};
-    platform->preferences->setString(HeldCartsStore::storeKey(),
+    companyStore().setString(HeldCartsStore::storeKey(),
         QString::fromUtf8(QJsonDocument(QJsonArray{7, newer}).toJson(QJsonDocument::Compact)));
     const auto stored = [&] {
-        return QJsonDocument::fromJson(platform->preferences->getString(HeldCartsStore::storeKey())->toUtf8()).array();
+        return QJsonDocument::fromJson(companyStore().getString(HeldCartsStore::storeKey())->toUtf8()).array();
     };
     ctl.addProduct(tea);
     ctl.hold();
@@ -1295,7 +1296,7 @@ TEST_F(PosTest, HeldCartsKeepTheElementsTheyCannotRead)
     ctl.deleteHeld(held[0].toMap().value(u"key"_s).toString());
     EXPECT_EQ(stored(), (QJsonArray{7, newer}));
 
-    platform->preferences->setString(HeldCartsStore::storeKey(), u"[oops"_s);
+    companyStore().setString(HeldCartsStore::storeKey(), u"[oops"_s);
     EXPECT_TRUE(ctl.heldSales().isEmpty());
     EXPECT_TRUE(ctl.heldStoreFailed());
 }

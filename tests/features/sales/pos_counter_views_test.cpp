@@ -3,6 +3,7 @@
 // counter opened while a checkout of the shared cart runs offers neither Pay nor the
 // held sales, a return in doubt is named and sent with nothing typed, and a held-sales
 // store that cannot be read opens no list.
+#include "core/database/company_store.h"
 #include "features/sales/data/held_carts_store.h"
 #include "features/sales/process_database_env.h"
 #include "features/sales/providers/cart_notifier.h"
@@ -204,12 +205,12 @@ TEST_F(PosViewsTest, AHeldSalesStoreThatCannotBeReadOpensNoList)
         if (kind == u"error"_s)
             errors << text;
     });
-    platform->preferences->setString(HeldCartsStore::storeKey(), u"{\"not\": \"a list\"}"_s);
+    companyStore().setString(HeldCartsStore::storeKey(), u"{\"not\": \"a list\"}"_s);
     QMetaObject::invokeMethod(counter, "showHeldSales");
     spinFor(50);
     EXPECT_EQ(counter->findChild<QObject*>(u"heldSalesDialog"_s), nullptr);
     EXPECT_EQ(errors.size(), 1);
-    platform->preferences->remove(HeldCartsStore::storeKey());
+    companyStore().remove(HeldCartsStore::storeKey());
     QMetaObject::invokeMethod(counter, "showHeldSales");
     EXPECT_TRUE(spinUntil([&] { return counter->findChild<QObject*>(u"heldSalesDialog"_s) != nullptr; }));
 }

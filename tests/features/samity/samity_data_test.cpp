@@ -7,6 +7,7 @@
 #include "core/network/api_error.h"
 #include "core/utils/fmt.h"
 #include "core/sync/sync_exceptions.h"
+#include "core/database/company_store.h"
 #include "features/samity/data/samity_catalog.h"
 #include "features/samity/data/samity_rules.h"
 #include "features/samity/providers/samity_controllers.h"
@@ -166,13 +167,15 @@ TEST_F(SamityDataTest, ARefreshPagesMembersCountsSkipsAndKeepsWhatItApplied)
     wait(api.refreshAll());
     EXPECT_EQ(calls, 1);
 
-    // The refresh's time and the server's count are kept for this company, and go when
-    // its database is emptied.
-    Platform::preferences().setValue(SamityCatalogApi::serverMembersKey(), 320);
-    EXPECT_TRUE(Platform::preferences().value(SamityCatalogApi::refreshedAtKey()).has_value());
+    // The refresh's time and the server's count are kept for this company in its own
+    // database (never in the preference file), and go when that database is emptied.
+    EXPECT_TRUE(companyStore().value(SamityCatalogApi::refreshedAtKey()).has_value());
+    EXPECT_FALSE(Platform::preferences().contains(SamityCatalogApi::refreshedAtKey()));
+    EXPECT_FALSE(Platform::preferences().contains(SamityCatalogApi::serverMembersKey()));
+    companyStore().setValue(SamityCatalogApi::serverMembersKey(), 320);
     SamityCatalogApi::wipeScopeOfDatabase(database->filePath());
-    EXPECT_FALSE(Platform::preferences().value(SamityCatalogApi::refreshedAtKey()).has_value());
-    EXPECT_FALSE(Platform::preferences().value(SamityCatalogApi::serverMembersKey()).has_value());
+    EXPECT_FALSE(companyStore().value(SamityCatalogApi::refreshedAtKey()).has_value());
+    EXPECT_FALSE(companyStore().value(SamityCatalogApi::serverMembersKey()).has_value());
 }
 
 TEST_F(SamityDataTest, AScreenRefreshGivesTheCountsTheEmptyTextOrTheFailure)

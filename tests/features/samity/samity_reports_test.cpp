@@ -1,3 +1,4 @@
+#include "core/database/company_store.h"
 #include "core/export/export_exception.h"
 #include "core/l10n/localization.h"
 #include "core/sync/sync_test_env.h"
@@ -116,10 +117,10 @@ TEST_F(SamityReports, OverdueLiveCachedAndNone)
     ASSERT_EQ(r.rows.size(), 1u);
     EXPECT_EQ(r.rows[0].loanNo, u"L-1"_s);
     const QString key = ReportCache::storeKey(u"samity.overdue:2026-03-01"_s);
-    ASSERT_TRUE(platform->preferences->getString(key));
+    ASSERT_TRUE(companyStore().getString(key));
     // The server's further members stay in the copy.
-    EXPECT_TRUE(platform->preferences->getString(key)->contains(u"loanId"_s));
-    ASSERT_TRUE(platform->preferences->getString(key + u":at"_s));
+    EXPECT_TRUE(companyStore().getString(key)->contains(u"loanId"_s));
+    ASSERT_TRUE(companyStore().getString(key + u":at"_s));
 
     // An object without a list falls back to the copy.
     overdueAnswer(u"2026-03-01"_s, QJsonObject{{u"rows"_s, 1}});
@@ -137,7 +138,7 @@ TEST_F(SamityReports, OverdueLiveCachedAndNone)
     r = wait(repo.overdue(day));
     EXPECT_EQ(r.source, ReportSource::Live);
     EXPECT_TRUE(r.rows.empty());
-    EXPECT_EQ(*platform->preferences->getString(key), u"[]"_s);
+    EXPECT_EQ(*companyStore().getString(key), u"[]"_s);
 
     // Another date has no copy: offline, none.
     offline();
@@ -148,7 +149,7 @@ TEST_F(SamityReports, OverdueLiveCachedAndNone)
 
     // Wiped with the database scope: another company never sees these members.
     ReportCache::wipeScopeOfDatabase(db->filePath());
-    EXPECT_FALSE(platform->preferences->getString(key));
+    EXPECT_FALSE(companyStore().getString(key));
     EXPECT_EQ(wait(repo.overdue(day)).source, ReportSource::None);
 }
 

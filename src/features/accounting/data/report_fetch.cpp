@@ -1,5 +1,6 @@
 #include "features/accounting/data/report_fetch.h"
 
+#include "core/database/company_store.h"
 #include "core/database/db_scope.h"
 #include "core/l10n/localization.h"
 #include "core/network/api_client.h"
@@ -23,7 +24,7 @@ QString scopePrefix(const QString& digest)
 
 ReportResult storedCopy(const QString& key)
 {
-    Preferences& prefs = Platform::preferences();
+    Preferences& prefs = companyStore();
     const std::optional<QString> text = prefs.getString(key);
     if (!text)
         return {};
@@ -53,7 +54,7 @@ QString storeKey(const QString& cacheKey)
 
 void wipeScopeOfDatabase(const QString& databaseFile)
 {
-    Platform::preferences().removeWithPrefix(scopePrefix(scopeDigestOfDatabaseFile(databaseFile)));
+    companyStore().removeWithPrefix(scopePrefix(scopeDigestOfDatabaseFile(databaseFile)));
 }
 
 QString stampText(const QDateTime& t)
@@ -77,7 +78,7 @@ QCoro::Task<ReportResult> fetchReport(QString path, QString cacheKey)
             // A copy that could not be kept takes nothing from the answer itself: the
             // figures are the server's of this moment and are shown as live. The time is
             // written only beside the copy it dates.
-            Preferences& prefs = Platform::preferences();
+            Preferences& prefs = companyStore();
             if (prefs.setString(key, QString::fromUtf8(QJsonDocument(data).toJson(QJsonDocument::Compact))))
                 prefs.setString(key + u":at"_s, ReportCache::stampText(QDateTime::currentDateTime()));
             co_return ReportResult{data, ReportSource::Live, std::nullopt};

@@ -9,6 +9,7 @@
 #include "core/utils/fx.h"
 #include "core/utils/rounding.h"
 #include "core/utils/typed_number.h"
+#include "features/ai/domain/agent_rules.h"
 #include "features/accounting/data/accounting_repository.h"
 #include "features/accounting/data/expense_repository.h"
 #include "features/accounting/domain/party_dues.h"
@@ -581,7 +582,7 @@ QCoro::Task<QString> AgentDbRepository::createSale(
         pieces << exact(qty, 3) + u' ' + p.unit + u' ' + p.display();
         total += qty * p.salePrice;
     }
-    if (!(total <= kTypedNumberMax))
+    if (!withinTypedNumberCap(total))
         co_return tr(u"auto.amount_out_of_range"_s);
     std::optional<qint64> customerId;
     QString customerShown = tr(u"auto.walk_in_customer"_s);

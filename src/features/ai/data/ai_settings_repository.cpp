@@ -1,6 +1,7 @@
 #include "features/ai/data/ai_settings_repository.h"
 
 #include "core/ai/ai_consent_store.h"
+#include "core/database/company_store.h"
 #include "core/database/db_scope.h"
 #include "core/l10n/localization.h"
 #include "platform/platform.h"
@@ -133,18 +134,18 @@ QString AiSettingsRepository::timestampText(const QDateTime& at)
 
 void AiSettingsRepository::logActivity(const QString& type, const QString& summary)
 {
-    QStringList list = Platform::preferences().getStringList(logKey()).value_or(QStringList());
+    QStringList list = companyStore().getStringList(logKey()).value_or(QStringList());
     const QJsonObject entry{{u"ts"_s, timestampText(Platform::clock().now())}, {u"type"_s, type}, {u"summary"_s, summary}};
     list.prepend(QString::fromUtf8(QJsonDocument(entry).toJson(QJsonDocument::Compact)));
     while (list.size() > logLimit)
         list.removeLast();
-    Platform::preferences().setStringList(logKey(), list);
+    companyStore().setStringList(logKey(), list);
 }
 
 QList<QJsonObject> AiSettingsRepository::getActivityLog()
 {
     QList<QJsonObject> out;
-    for (const QString& s : Platform::preferences().getStringList(logKey()).value_or(QStringList())) {
+    for (const QString& s : companyStore().getStringList(logKey()).value_or(QStringList())) {
         const auto doc = QJsonDocument::fromJson(s.toUtf8());
         if (doc.isObject() && !doc.object().isEmpty())
             out << doc.object();
@@ -154,7 +155,7 @@ QList<QJsonObject> AiSettingsRepository::getActivityLog()
 
 void AiSettingsRepository::clearActivityLog()
 {
-    Platform::preferences().remove(logKey());
+    companyStore().remove(logKey());
 }
 
 // ---- the setup screen's controller ----

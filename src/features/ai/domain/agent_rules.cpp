@@ -172,12 +172,21 @@ std::optional<double> asAmount(const QJsonValue& value)
         if (auto words = bengaliWordsToNumber(s))
             return words;
     }
-    return digitsOnly(s);
+    // The figures are one number, read as every typed number is ("1,200 taka"); figures
+    // in two places ("1e+20", "12 34") are no amount, not their digits run together.
+    static const QRegularExpression figures(u"[\\d\u09E6-\u09EF](?:[\\d\u09E6-\u09EF,.]*[\\d\u09E6-\u09EF])?"_s);
+    QRegularExpressionMatchIterator runs = figures.globalMatch(s);
+    if (!runs.hasNext())
+        return std::nullopt;
+    const QString run = runs.next().captured();
+    if (runs.hasNext())
+        return std::nullopt;
+    return readTypedNumber(run);
 }
 
 bool recordable(double v)
 {
-    return std::isfinite(v) && v > 0 && v <= kTypedNumberMax;
+    return v > 0 && withinTypedNumberCap(v);
 }
 
 std::vector<SaleLine> saleLines(const QJsonValue& value)

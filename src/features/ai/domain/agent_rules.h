@@ -40,7 +40,9 @@ struct SaleLine {
 // wait of the chat service and the trimming of its history. No state, no I/O.
 namespace AgentRules {
 
-// A number as itself; a text by its number words ("দেড় হাজার"), else by its digits alone.
+// A number as itself; a text by its number words ("দেড় হাজার"), else by its one number
+// ("1,200 taka"), read by the reader of typed numbers; a text with figures in two places
+// is none.
 std::optional<double> asAmount(const QJsonValue& value);
 // The ASCII and Bengali digits and points of the text read as one decimal number.
 std::optional<double> digitsOnly(const QString& s);

@@ -17,7 +17,7 @@ Page {
         id: ctl
         objectName: "aiSettingsController"
         onChanged: page.fillKeyFields()
-        onKeysSaved: Snacks.show(qsTr("API Keys Saved"), "success", 4000)
+        onKeysSaved: Snacks.show(qsTr("auto.api_keys_saved"), "success", 4000)
         onKeysSaveFailed: (error) => Snacks.show(error, "error", 6000)
     }
     AiConsentPrompt {

@@ -811,7 +811,10 @@ QCoro::Task<void> GeminiAgentService::prepareActionTool(AgentAction action)
     const QJsonObject& in = action.input;
     QString summary;
     if (action.name == u"create_sale") {
-        const auto lines = AgentRules::saleLines(in.value(u"items"));
+        auto lines = AgentRules::saleLines(in.value(u"items"));
+        // Recorded as the card shows them: to the gram, as every quantity is shown.
+        for (SaleLine& l : lines)
+            l.qty = Rounding::halfUp(l.qty, 3);
         if (lines.empty()) {
             co_await refuse(action.id, u"পণ্য/পরিমাণ বোঝা যায়নি"_s, u"auto.could_not_understand_sale_items"_s);
             co_return;
@@ -844,7 +847,9 @@ QCoro::Task<void> GeminiAgentService::prepareActionTool(AgentAction action)
         summary = aiText(u"auto.confirm_create_sale"_s, {{u"toWhom"_s, toWhom}, {u"items"_s, items.join(u", "_s)}, {u"mode"_s, mode}});
     } else if (action.name == u"adjust_stock") {
         const QString product = textOf(in.value(u"product_name")).trimmed();
-        const auto qty = AgentRules::asAmount(in.value(u"quantity"));
+        auto qty = AgentRules::asAmount(in.value(u"quantity"));
+        if (qty)
+            qty = Rounding::halfUp(*qty, 3);
         const QString direction = textOf(in.value(u"direction"));
         if (product.isEmpty() || !qty || *qty < 0 || direction.isEmpty()) {
             co_await refuse(action.id, u"স্টক তথ্য বোঝা যায়নি"_s, u"auto.could_not_understand_stock"_s);
@@ -854,6 +859,7 @@ QCoro::Task<void> GeminiAgentService::prepareActionTool(AgentAction action)
             co_await refuse(action.id, u"পরিমাণ সীমার বাইরে"_s, u"auto.amount_out_of_range"_s);
             co_return;
         }
+        action.input.insert(u"quantity"_s, *qty); // recorded as the card shows it
         const QString noun = aiText(u"auto.stock_of_product"_s, {{u"product"_s, product}, {u"qty"_s, AgentDbRepository::exact(*qty, 3)}});
         const QString askKey = direction == u"set"  ? u"auto.stock_set_to"_s
             : direction == u"decrease"               ? u"auto.stock_decrease_by"_s

@@ -1,5 +1,6 @@
 #include "features/sales/data/held_carts_store.h"
 
+#include "core/database/company_store.h"
 #include "core/database/db_scope.h"
 #include "platform/platform.h"
 
@@ -99,7 +100,7 @@ namespace {
 // The stored list as it stands, elements that cannot be read included.
 QJsonArray heldStoredArray()
 {
-    const std::optional<QString> text = Platform::preferences().getString(HeldCartsStore::storeKey());
+    const std::optional<QString> text = companyStore().getString(HeldCartsStore::storeKey());
     if (!text || text->trimmed().isEmpty())
         return {};
     QJsonParseError error;
@@ -123,7 +124,7 @@ std::optional<HeldCart> heldReadable(const QJsonValue& v)
 void heldSaveArray(const QJsonArray& list)
 {
     const QString text = QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact));
-    if (!Platform::preferences().setString(HeldCartsStore::storeKey(), text))
+    if (!companyStore().setString(HeldCartsStore::storeKey(), text))
         throw HeldCartsError("the held carts could not be stored");
 }
 
@@ -164,7 +165,7 @@ void HeldCartsStore::remove(const QString& key)
 
 void HeldCartsStore::wipeScopeOfDatabase(const QString& databaseFile)
 {
-    Platform::preferences().remove(QString::fromLatin1(keyPrefix) + u"_"_s + scopeDigestOfDatabaseFile(databaseFile));
+    companyStore().remove(QString::fromLatin1(keyPrefix) + u"_"_s + scopeDigestOfDatabaseFile(databaseFile));
 }
 
 QString HeldCartsStore::newKey()

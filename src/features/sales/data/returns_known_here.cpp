@@ -1,5 +1,6 @@
 #include "features/sales/data/returns_known_here.h"
 
+#include "core/database/company_store.h"
 #include "core/database/db_scope.h"
 #include "core/network/json_read.h"
 #include "core/utils/json_preference.h"
@@ -19,7 +20,7 @@ QString entryKey(const QString& document, const QString& lineKey)
 
 QJsonObject knownStored(const QString& key)
 {
-    const JsonPreference::Read r = JsonPreference::read(key);
+    const JsonPreference::Read r = JsonPreference::read(companyStore(), key);
     // An unreadable store counts as none: the server's refusal of an over-return
     // still stands behind the cap.
     return r.json && r.json->isObject() ? r.json->object() : QJsonObject{};
@@ -51,7 +52,7 @@ void ReturnsKnownHere::add(const QString& document, const QString& lineKey, doub
     QJsonObject stored = knownStored(key);
     const QString entry = entryKey(document, lineKey);
     stored.insert(entry, JsonRead::number(stored.value(entry)) + quantity);
-    JsonPreference::write(key, QJsonDocument(stored));
+    JsonPreference::write(companyStore(), key, QJsonDocument(stored));
 }
 
 void ReturnsKnownHere::addSent(const QString& document, const QJsonObject& body)
@@ -73,12 +74,12 @@ double ReturnsKnownHere::returned(const QString& document, const QString& lineKe
 
 void ReturnsKnownHere::clear()
 {
-    Platform::preferences().remove(storeKey(currentDbScope().digest()));
+    companyStore().remove(storeKey(currentDbScope().digest()));
 }
 
 void ReturnsKnownHere::wipeScopeOfDatabase(const QString& databaseFile)
 {
-    Platform::preferences().remove(storeKey(scopeDigestOfDatabaseFile(databaseFile)));
+    companyStore().remove(storeKey(scopeDigestOfDatabaseFile(databaseFile)));
 }
 
 } // namespace brovan

@@ -1,6 +1,7 @@
 #include "features/samity/data/samity_catalog.h"
 
 #include "core/database/app_database.h"
+#include "core/database/company_store.h"
 #include "core/database/db_scope.h"
 #include "core/l10n/localization.h"
 #include "core/network/api_client.h"
@@ -163,8 +164,8 @@ QString SamityCatalogApi::serverMembersKey()
 void SamityCatalogApi::wipeScopeOfDatabase(const QString& databaseFile)
 {
     const QString digest = scopeDigestOfDatabaseFile(databaseFile);
-    Platform::preferences().remove(u"samity.catalog.refreshedAt."_s + digest);
-    Platform::preferences().remove(u"samity.catalog.serverMembers."_s + digest);
+    companyStore().remove(u"samity.catalog.refreshedAt."_s + digest);
+    companyStore().remove(u"samity.catalog.serverMembers."_s + digest);
 }
 
 QCoro::Task<SamityRefreshResult> SamityCatalogApi::applyOnWorker(QString table, QJsonArray rows) const
@@ -217,9 +218,10 @@ QCoro::Task<SamityRefreshResult> SamityCatalogApi::runAll() const
     sum = sum + co_await pullMembers();
     sum = sum + co_await pull(u"/samity/savings/accounts"_s, u"samity_savings_accounts"_s);
     sum = sum + co_await pull(u"/samity/loans"_s, u"samity_loans"_s);
-    Platform::preferences().setString(refreshedAtKey(), QDateTime::currentDateTime().toString(Qt::ISODate));
+    // The company's own figures: kept in its database, not in the preference file.
+    companyStore().setString(refreshedAtKey(), QDateTime::currentDateTime().toString(Qt::ISODate));
     if (sum.serverMembers)
-        Platform::preferences().setValue(serverMembersKey(), *sum.serverMembers);
+        companyStore().setValue(serverMembersKey(), *sum.serverMembers);
     co_return sum;
 }
 

@@ -1,5 +1,6 @@
 #include "features/samity/data/samity_reports.h"
 
+#include "core/database/company_store.h"
 #include "core/export/export_exception.h"
 #include "core/export/report_exporter.h"
 #include "core/network/api_client.h"
@@ -145,7 +146,7 @@ QCoro::Task<SamityListReport> SamityReportsRepository::overdue(QDate asOf) const
     } catch (...) {
         // No connection, a time-out or an error status: the stored copy below.
     }
-    Preferences& prefs = Platform::preferences();
+    Preferences& prefs = companyStore();
     if (live) {
         // A copy that cannot be kept changes nothing of the live answer.
         if (prefs.setString(key, QString::fromUtf8(QJsonDocument(*live).toJson(QJsonDocument::Compact))))
