@@ -174,10 +174,8 @@ DeliverySummary DeliveryRepository::summarise(const std::vector<Delivery>& rows)
 
 DeliverySummary DeliveryRepository::fromTallies(const std::vector<StatusTally>& tallies)
 {
-    DeliverySummary s;
-    for (const StatusTally& t : tallies)
-        tally(s, t.status, t.count, t.sum);
-    return s;
+    return summariseTallies<DeliverySummary>(
+        tallies, [](DeliverySummary& s, const QString& status, int n, double sum) { tally(s, status, n, sum); });
 }
 
 } // namespace brovan

@@ -196,10 +196,8 @@ LeadPipelineSummary LeadRepository::summarise(const std::vector<Lead>& rows)
 
 LeadPipelineSummary LeadRepository::fromTallies(const std::vector<StatusTally>& tallies)
 {
-    LeadPipelineSummary s;
-    for (const StatusTally& t : tallies)
-        tally(s, t.status, t.count, t.sum);
-    return s;
+    return summariseTallies<LeadPipelineSummary>(
+        tallies, [](LeadPipelineSummary& s, const QString& status, int n, double sum) { tally(s, status, n, sum); });
 }
 
 } // namespace brovan

@@ -44,4 +44,15 @@ NewestPage<typename T::Row> readNewestPage(
     return page;
 }
 
+// A list's figures from its tallies: `add(summary, status, count, sum)` is the same rule
+// the list applies to one row at a time (with a count of 1).
+template <class Summary, class Add>
+Summary summariseTallies(const std::vector<StatusTally>& tallies, Add add)
+{
+    Summary s;
+    for (const StatusTally& t : tallies)
+        add(s, t.status, t.count, t.sum);
+    return s;
+}
+
 } // namespace brovan

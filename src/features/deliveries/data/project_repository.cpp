@@ -138,10 +138,8 @@ ProjectSummary ProjectRepository::summarise(const std::vector<Project>& rows)
 
 ProjectSummary ProjectRepository::fromTallies(const std::vector<StatusTally>& tallies)
 {
-    ProjectSummary s;
-    for (const StatusTally& t : tallies)
-        tally(s, t.status, t.count, t.sum);
-    return s;
+    return summariseTallies<ProjectSummary>(
+        tallies, [](ProjectSummary& s, const QString& status, int n, double sum) { tally(s, status, n, sum); });
 }
 
 std::optional<SyncFeatureWiring::FkWait> resolveProjectCustomer(
