@@ -56,6 +56,8 @@ void BM_EmployeeListKeystroke(benchmark::State& state)
     const auto rows = staff(5000);
     EmployeeSearchIndex index;
     index.reset(rows);
+    // The list as first shown, before anything is typed: its rows are made then.
+    benchmark::DoNotOptimize(EmployeeListController::rowsFor(index, QString(), 17).size());
     qsizetype i = 0, j = 0;
     bench::inTurns(state, "employee list keystroke, 5,000", "a plain case-insensitive search", 1.5,
         [&] { benchmark::DoNotOptimize(EmployeeListController::rowsFor(index, kTyped.at(i++ % kTyped.size()), 17).size()); },
@@ -68,6 +70,8 @@ void BM_EmployeePickerKeystroke(benchmark::State& state)
     const auto rows = staff(5000);
     EmployeeSearchIndex index;
     index.reset(rows);
+    // The picker as first shown, before anything is typed: its rows are made then.
+    benchmark::DoNotOptimize(EmployeePickerController::rowsFor(index, QString()).size());
     qsizetype i = 0, j = 0;
     bench::inTurns(state, "employee picker keystroke, 5,000", "a plain case-insensitive search", 1.5,
         [&] { benchmark::DoNotOptimize(EmployeePickerController::rowsFor(index, kTyped.at(i++ % kTyped.size())).size()); },

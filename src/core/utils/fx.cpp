@@ -18,7 +18,12 @@ QString Fx::code(const std::optional<QString>& currency)
 
 bool Fx::isForeign(const std::optional<QString>& currency)
 {
-    return code(currency) != QLatin1String(baseCode);
+    // The same answer as comparing code() with the base code, without building the
+    // upper-cased text: asked once per document of every sum.
+    if (!currency)
+        return false;
+    const QStringView c = QStringView(*currency).trimmed();
+    return !c.isEmpty() && c.compare(QLatin1String(baseCode), Qt::CaseInsensitive) != 0;
 }
 
 double Fx::rate(const std::optional<QString>& currency, std::optional<double> exchangeRate)

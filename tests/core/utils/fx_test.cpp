@@ -19,6 +19,9 @@ TEST(Fx, CodeAndForeign)
     EXPECT_EQ(Fx::code(u"   "_s), u"BDT"_s);
     EXPECT_FALSE(Fx::isForeign(u"bdt"_s));
     EXPECT_TRUE(Fx::isForeign(u"eur"_s));
+    for (const auto& [currency, foreign] : std::vector<std::pair<std::optional<QString>, bool>>{{std::nullopt, false},
+             {u""_s, false}, {u"  "_s, false}, {u" bDt\t"_s, false}, {u"BDTX"_s, true}, {u"B DT"_s, true}, {u"৳"_s, true}})
+        EXPECT_EQ(Fx::isForeign(currency), foreign) << currency.value_or(u"none"_s).toStdString();
 }
 
 struct RateCase {

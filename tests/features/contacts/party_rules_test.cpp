@@ -300,6 +300,30 @@ TEST(PartyDues, RulesOfTheLedger)
 
     EXPECT_FALSE(isLiveDocStatus(u"dRaFt"_s));
     EXPECT_TRUE(isLiveDocStatus(u"Pending"_s));
+    for (const auto& [status, live] : std::vector<std::pair<QString, bool>>{{u"VOIDED"_s, false}, {u"voided "_s, true},
+             {u"drafts"_s, true}, {u""_s, true}, {u"খসড়া"_s, true}, {u"dr\u00C4ft"_s, true}})
+        EXPECT_EQ(isLiveDocStatus(status), live) << status.toStdString();
+
+    // Ids far apart (no compact range to index by) give the same figures.
+    std::vector<DueParty> farParties = parties;
+    const auto far = [](qint64 id) { return id * 1000000007LL; };
+    for (DueParty& p : farParties)
+        p.id = far(p.id);
+    std::vector<DueDocument> farInvoices = invoices;
+    for (DueDocument& d : farInvoices)
+        d.partyId = far(*d.partyId);
+    std::vector<DuePayment> farReceipts = receipts;
+    for (DuePayment& p : farReceipts)
+        p.partyId = far(*p.partyId);
+    const PartyDueMap farDues = computeCustomerDues(farParties, farInvoices, farReceipts);
+    ASSERT_EQ(farDues.size(), c.size());
+    for (auto it = c.cbegin(); it != c.cend(); ++it)
+        EXPECT_DOUBLE_EQ(farDues.value(far(it.key())), it.value());
+    // A document of an id no party has changes nobody's figure.
+    std::vector<DueDocument> stray = invoices;
+    stray.push_back({999999, u"pending"_s, 5, 0, std::nullopt, std::nullopt, false});
+    stray.push_back({-3, u"pending"_s, 5, 0, std::nullopt, std::nullopt, false});
+    EXPECT_EQ(computeCustomerDues(parties, stray, receipts), c);
     const auto tiers = _kTierBn();
     ASSERT_EQ(tiers.size(), 3);
     EXPECT_EQ(tiers[0].first, u"regular"_s);

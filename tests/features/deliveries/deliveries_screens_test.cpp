@@ -63,6 +63,54 @@ TEST_F(DeliveriesScreensTest, DeliveryActionsNeedTheirRightAndTheListFoldsRowsAn
     ASSERT_TRUE(test::spinUntil([&] { return list.count() == 4; }));
 }
 
+// Longer than the list's first page: the count and the figures are the whole table's,
+// the newest rows come first, and a row past the page arrives when the view asks for it.
+TEST_F(DeliveriesScreensTest, LongListsCountAndSumEveryRowAndBringLaterRowsWhenAskedFor)
+{
+    constexpr int kRows = 250;
+    wait(database->transaction([](DbConnection& c) {
+        static const char* const states[] = {"pending", "dispatched", "delivered", "returned", "cancelled", "in_transit"};
+        for (int i = 1; i <= kRows; ++i) {
+            c.execute(u"INSERT INTO deliveries (recipient_name, recipient_phone, recipient_address, cod_amount, status) "
+                      u"VALUES (?, '019', 'Road', ?, ?)"_s,
+                {u"R%1"_s.arg(i), i, QString::fromLatin1(states[i % 6])});
+            c.execute(u"INSERT INTO leads (name, stage, estimated_value) VALUES (?, ?, ?)"_s,
+                {u"L%1"_s.arg(i), i % 4 == 0 ? u"won"_s : i % 4 == 1 ? u"lost"_s : u"contacted"_s, i});
+            c.execute(u"INSERT INTO projects (name, budget, status) VALUES (?, ?, ?)"_s,
+                {u"P%1"_s.arg(i), i, i % 3 == 0 ? u"completed"_s : i % 3 == 1 ? u"on_hold"_s : u"active"_s});
+        }
+    }));
+    DeliveryListController deliveries;
+    LeadListController leads;
+    ProjectListController projects;
+    ASSERT_TRUE(test::spinUntil([&] { return deliveries.count() == kRows && leads.count() == kRows && projects.count() == kRows; }));
+    const DeliverySummary ds = DeliveryRepository::summarise(wait(database->select(DeliveriesTable())));
+    EXPECT_EQ(deliveries.active(), ds.active);
+    EXPECT_EQ(deliveries.delivered(), ds.delivered);
+    EXPECT_DOUBLE_EQ(deliveries.pendingCod(), ds.pendingCod);
+    const LeadPipelineSummary ls = LeadRepository::summarise(wait(database->select(LeadsTable())));
+    EXPECT_EQ(leads.openCount(), ls.open);
+    EXPECT_EQ(leads.wonCount(), ls.won);
+    EXPECT_DOUBLE_EQ(leads.openValue(), ls.openValue);
+    EXPECT_EQ(projects.active(), 167);
+    EXPECT_EQ(projects.budget(), ProjectRepository::summarise(wait(database->select(ProjectsTable()))).budget);
+
+    EXPECT_EQ(deliveries.row(0).value(u"name"_s).toString(), u"R250"_s) << "newest first";
+    for (LocalListController* list : std::initializer_list<LocalListController*>{&deliveries, &leads, &projects}) {
+        ASSERT_TRUE(test::spinUntil([&] { return list->row(kRows - 1).value(u"name"_s).toString().endsWith(u"1"_s); }))
+            << "the oldest row once the view has asked for it";
+        EXPECT_EQ(list->row(kRows - 1).value(u"name"_s).toString().mid(1), u"1"_s);
+        EXPECT_TRUE(list->row(kRows).isEmpty());
+    }
+    const int revision = deliveries.revision();
+    wait(DeliveryRepository::forCurrentDatabase().createDelivery(NewDelivery{u"Newest"_s, u"019"_s, u"Road"_s, {}, {}, 10, 0}));
+    ASSERT_TRUE(test::spinUntil([&] { return deliveries.count() == kRows + 1; }));
+    EXPECT_GT(deliveries.revision(), revision);
+    EXPECT_EQ(deliveries.row(0).value(u"name"_s).toString(), u"Newest"_s);
+    EXPECT_EQ(deliveries.row(kRows).value(u"name"_s).toString(), u"R1"_s) << "the widened window is kept";
+    EXPECT_DOUBLE_EQ(deliveries.pendingCod(), ds.pendingCod + 10);
+}
+
 TEST_F(DeliveriesScreensTest, FormsRefuseAmountsThatAreNoNumbersUnderTheirField)
 {
     DeliveryFormController form;

@@ -78,6 +78,43 @@ TEST(HrPeopleSearch, TheListMatchesAsTypedAndThePickerTrimsAndWantsAServerId)
     EXPECT_EQ(filterEmployees(index.rows(), u" sHILA "_s).size(), 1u);
 }
 
+// The rows a search shows are made once per delivered list, so what changes must show:
+// the chosen employee moves, a new list brings its new names, and another page language
+// brings its labels.
+TEST(HrPeopleSearch, ShownRowsFollowTheChoiceTheListAndTheLanguage)
+{
+    const auto field = [](const QVariantList& rows, qint64 id, const QString& key) {
+        for (const QVariant& r : rows)
+            if (r.toMap().value(u"id"_s).toLongLong() == id)
+                return r.toMap().value(key);
+        return QVariant();
+    };
+    EmployeeSearchIndex index;
+    index.reset({person(1, u"Rina Akter"_s, u"e1"_s, u"রিনা আক্তার"_s, u"Cashier"_s), person(2, u"Kamal Uddin"_s, u"e2"_s)});
+    test::LanguageScope english(u"en"_s);
+    QVariantList rows = EmployeeListController::rowsFor(index, {}, 2);
+    EXPECT_FALSE(field(rows, 1, u"selected"_s).toBool());
+    EXPECT_TRUE(field(rows, 2, u"selected"_s).toBool());
+    rows = EmployeeListController::rowsFor(index, u"a"_s, 1);
+    EXPECT_TRUE(field(rows, 1, u"selected"_s).toBool());
+    EXPECT_FALSE(field(rows, 2, u"selected"_s).toBool()) << "the choice moved";
+    const QString englishLabel = field(rows, 1, u"statusLabel"_s).toString();
+    EXPECT_EQ(EmployeePickerController::rowsFor(index, {}).at(0).toMap().value(u"name"_s).toString(), u"রিনা আক্তার"_s);
+    {
+        test::LanguageScope bengali(u"bn"_s);
+        const QString bengaliLabel = field(EmployeeListController::rowsFor(index, {}, 0), 1, u"statusLabel"_s).toString();
+        EXPECT_EQ(bengaliLabel, employeeStatusLabel(u"active"_s));
+        EXPECT_NE(bengaliLabel, englishLabel);
+    }
+    EXPECT_EQ(field(EmployeeListController::rowsFor(index, {}, 0), 1, u"statusLabel"_s).toString(), englishLabel);
+    index.reset({person(1, u"Rina Begum"_s, u"e1"_s, u"রিনা বেগম"_s), person(3, u"Shila Das"_s, u"e3"_s)});
+    rows = EmployeeListController::rowsFor(index, {}, 0);
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(field(rows, 1, u"fullName"_s).toString(), u"Rina Begum"_s);
+    EXPECT_EQ(field(rows, 3, u"fullName"_s).toString(), u"Shila Das"_s);
+    EXPECT_EQ(EmployeePickerController::rowsFor(index, {}).at(0).toMap().value(u"name"_s).toString(), u"রিনা বেগম"_s);
+}
+
 TEST(HrPeopleForms, StoredAmountsOpenExactly)
 {
     const std::pair<double, const char*> cases[] = {{1500.5, "1500.5"}, {0, "0"}, {15000, "15000"}, {0.1 + 0.2, "0.3"},

@@ -126,6 +126,45 @@ TEST_F(InvoiceListModelTest, SortDirectionsAndBaseCurrencySums)
     EXPECT_DOUBLE_EQ(model.dueSum(), 0 + 200 + 12000 - 10); // an overpaid invoice lowers the due
 }
 
+// Equal keys keep the list's own order (and the reverse of it descending): a customer
+// unknown here sorts with the walk-in sales, two contacts of one name together, two
+// bills of one moment in their order.
+TEST(InvoiceListSortTies, EqualKeysKeepTheirOrder)
+{
+    Customer zed1;
+    zed1.id = 1;
+    zed1.name = u"Zed"_s;
+    Customer zed2 = zed1;
+    zed2.id = 2;
+    Customer abe;
+    abe.id = 3;
+    abe.name = u"Abe"_s;
+    const QDateTime at(QDate(2026, 3, 1), QTime(9, 0));
+    InvoiceListModel model(false, nullptr);
+    model.setRows({bill(1, u"A"_s, 2, 10, 0, u"sent"_s, at), bill(2, u"B"_s, 9, 10, 0, u"sent"_s, at),
+                      bill(3, u"C"_s, 1, 10, 0, u"paid"_s, at.addSecs(-60)), bill(4, u"D"_s, std::nullopt, 10, 0, u"sent"_s, at),
+                      bill(5, u"E"_s, 3, 10, 0, u"paid"_s, at.addSecs(-60))},
+        {zed1, zed2, abe});
+    const auto order = [&model] {
+        QStringList out;
+        for (const Invoice& i : model.shownRows())
+            out << i.invoiceNumber;
+        return out;
+    };
+    EXPECT_EQ(order(), (QStringList{u"D"_s, u"B"_s, u"A"_s, u"E"_s, u"C"_s})) << "date, newest first: the reverse of ascending";
+    model.setSort(u"customer"_s);
+    EXPECT_EQ(order(), (QStringList{u"B"_s, u"D"_s, u"E"_s, u"A"_s, u"C"_s}));
+    model.setSort(u"customer"_s);
+    EXPECT_EQ(order(), (QStringList{u"C"_s, u"A"_s, u"E"_s, u"D"_s, u"B"_s}));
+    model.setSort(u"status"_s);
+    EXPECT_EQ(order(), (QStringList{u"C"_s, u"E"_s, u"A"_s, u"B"_s, u"D"_s}));
+    model.setSort(u"total"_s);
+    EXPECT_EQ(order(), (QStringList{u"E"_s, u"D"_s, u"C"_s, u"B"_s, u"A"_s})) << "all equal, descending";
+    model.setSort(u"date"_s);
+    model.setSort(u"date"_s);
+    EXPECT_EQ(order(), (QStringList{u"C"_s, u"E"_s, u"A"_s, u"B"_s, u"D"_s}));
+}
+
 TEST_F(InvoiceListModelTest, CellsStatusesAndTheMenuPerInvoice)
 {
     model.setSort(u"invoice"_s); // INV-001, INV-002, INV-003, inv-004

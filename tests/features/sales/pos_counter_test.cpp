@@ -1972,5 +1972,31 @@ TEST_F(PosTest, ASoakWithDropsAnd503sLeavesOnTheServerExactlyWhatTheScreenReport
         seedCount, steps, int(reportedSales.size()), int(reportedReturns.size()), lostOrRefused, holds, recalls, clears);
 }
 
+// A product is found by its local id whether the list comes ordered by id (the
+// counter's own read) or in any other order, and an id not in the list finds none.
+TEST(CounterProductGridLookUp, FindsEachIdInEitherOrder)
+{
+    for (const bool ordered : {true, false}) {
+        std::vector<CounterProduct> products;
+        for (const qint64 id : ordered ? std::vector<qint64>{2, 5, 9, 40} : std::vector<qint64>{9, 2, 40, 5}) {
+            CounterProduct p;
+            p.id = id;
+            p.name = u"P"_s + QString::number(id);
+            products.push_back(p);
+        }
+        CounterProductGrid grid;
+        grid.setProducts(&products);
+        for (const qint64 id : {2, 5, 9, 40}) {
+            const CounterProduct* found = grid.productById(id);
+            ASSERT_NE(found, nullptr) << id << (ordered ? " ordered" : " unordered");
+            EXPECT_EQ(found->name, u"P"_s + QString::number(id));
+        }
+        for (const qint64 id : {0, 1, 3, 41, -2})
+            EXPECT_EQ(grid.productById(id), nullptr) << id << (ordered ? " ordered" : " unordered");
+        grid.setProducts(nullptr);
+        EXPECT_EQ(grid.productById(2), nullptr);
+    }
+}
+
 } // namespace pos_counter_test
 } // namespace brovan::test

@@ -6,7 +6,9 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -19,7 +21,45 @@ template <class Row> double dueRate(const Row& r)
     return Fx::rate(r.currency, r.exchangeRate);
 }
 
-void addDocuments(QHash<qint64, double>& sums, const std::vector<DueDocument>& docs, bool (*counts)(const QString&))
+// The sums by party: in a vector indexed by id when the parties' ids are compact (local
+// ids count up from 1), else in a hash. Only the parties' own ids are read back, so a
+// document of any other id may be left out.
+class PartySums {
+public:
+    explicit PartySums(const std::vector<DueParty>& parties)
+    {
+        qint64 maxId = 0;
+        bool compact = true;
+        for (const DueParty& p : parties) {
+            compact = compact && p.id >= 0;
+            maxId = std::max(maxId, p.id);
+        }
+        if (compact && maxId <= 4 * qint64(parties.size()) + 1024) {
+            m_compact = true;
+            m_byId.assign(size_t(maxId) + 1, 0.0);
+        }
+    }
+    void add(qint64 id, double v)
+    {
+        if (!m_compact)
+            m_hash[id] += v;
+        else if (id >= 0 && id < qint64(m_byId.size()))
+            m_byId[size_t(id)] += v;
+    }
+    double value(qint64 id) const
+    {
+        if (!m_compact)
+            return m_hash.value(id);
+        return id >= 0 && id < qint64(m_byId.size()) ? m_byId[size_t(id)] : 0.0;
+    }
+
+private:
+    bool m_compact = false;
+    std::vector<double> m_byId;
+    QHash<qint64, double> m_hash;
+};
+
+void addDocuments(PartySums& sums, const std::vector<DueDocument>& docs, bool (*counts)(const QString&))
 {
     for (const DueDocument& d : docs) {
         if (!d.partyId || !counts(d.status))
@@ -28,15 +68,15 @@ void addDocuments(QHash<qint64, double>& sums, const std::vector<DueDocument>& d
         double v = d.total * rate;
         if (!d.onServer)
             v -= d.paid * rate;
-        sums[*d.partyId] += v;
+        sums.add(*d.partyId, v);
     }
 }
 
-void subtractPayments(QHash<qint64, double>& sums, const std::vector<DuePayment>& payments)
+void subtractPayments(PartySums& sums, const std::vector<DuePayment>& payments)
 {
     for (const DuePayment& p : payments)
         if (p.partyId && p.status == u"confirmed"_s)
-            sums[*p.partyId] -= p.amount * dueRate(p);
+            sums.add(*p.partyId, -(p.amount * dueRate(p)));
 }
 
 bool isReceivedNote(const QString& status)
@@ -44,7 +84,7 @@ bool isReceivedNote(const QString& status)
     return status == u"complete"_s || status == u"received"_s;
 }
 
-PartyDueMap duesOfType(const std::vector<DueParty>& parties, const QString& type, const QHash<qint64, double>& sums)
+PartyDueMap duesOfType(const std::vector<DueParty>& parties, const QString& type, const PartySums& sums)
 {
     PartyDueMap out;
     out.reserve(qsizetype(parties.size()));
@@ -58,14 +98,29 @@ PartyDueMap duesOfType(const std::vector<DueParty>& parties, const QString& type
 
 bool isLiveDocStatus(const QString& status)
 {
-    const QString s = status.toLower();
-    return s != u"draft"_s && s != u"voided"_s;
+    // Most statuses are plain ASCII words: compared without folding them into a new
+    // string; any other text is lowered as before.
+    bool ascii = true;
+    for (const QChar ch : status)
+        if (ch.unicode() >= 0x80) {
+            ascii = false;
+            break;
+        }
+    if (!ascii) {
+        const QString s = status.toLower();
+        return s != u"draft"_s && s != u"voided"_s;
+    }
+    if (status.size() == 5)
+        return status.compare(QLatin1String("draft"), Qt::CaseInsensitive) != 0;
+    if (status.size() == 6)
+        return status.compare(QLatin1String("voided"), Qt::CaseInsensitive) != 0;
+    return true;
 }
 
 PartyDueMap computeCustomerDues(const std::vector<DueParty>& parties, const std::vector<DueDocument>& invoices,
     const std::vector<DuePayment>& payments)
 {
-    QHash<qint64, double> sums;
+    PartySums sums(parties);
     addDocuments(sums, invoices, isLiveDocStatus);
     subtractPayments(sums, payments);
     return duesOfType(parties, u"customer"_s, sums);
@@ -75,7 +130,7 @@ PartyDueMap computeSupplierDues(const std::vector<DueParty>& parties, const std:
     const std::vector<DueDocument>& goodsReceived, const std::vector<DuePayment>& payments,
     const std::vector<DuePayment>& returns)
 {
-    QHash<qint64, double> sums;
+    PartySums sums(parties);
     addDocuments(sums, purchases, isLiveDocStatus);
     addDocuments(sums, goodsReceived, isReceivedNote);
     subtractPayments(sums, payments);
@@ -90,11 +145,14 @@ PartyDueMap resolveDues(PartyDueMap local, const std::vector<DueParty>& parties,
     if (server.isEmpty())
         return local;
     for (const DueParty& p : parties) {
-        if (!p.remoteId || !local.contains(p.id))
+        if (!p.remoteId)
+            continue;
+        const auto mine = local.find(p.id);
+        if (mine == local.end())
             continue;
         const auto it = server.constFind(*p.remoteId);
         if (it != server.constEnd())
-            local.insert(p.id, it.value());
+            *mine = it.value();
     }
     return local;
 }

@@ -5,6 +5,8 @@
 
 #include <QDate>
 #include <QTime>
+#include <tuple>
+#include <utility>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -103,28 +105,31 @@ DashboardStats computeDashboardStats(DbConnection& c, const QDateTime& now)
 {
     const TimeWindow day = dayWindowOf(now);
     const TimeWindow month = monthWindowOf(now);
-    const QString sales = u"SELECT COALESCE(SUM(grand_total * "_s + dashRateBare() + u"), 0.0) AS s FROM invoices"
-                                                                                    " WHERE created_at >= ? AND created_at < ? AND "_s
-        + dashCounted;
-    const QString purchases = u"SELECT COALESCE(SUM(grand_total * "_s + dashRateBare()
-        + u"), 0.0) AS p FROM purchases WHERE date >= ? AND date < ? AND "_s + dashCounted;
+    // The day lies within the month: one pass over the month's rows gives both sums.
+    const auto dayAndMonth = [&c, &day, &month](const QString& table, const QString& at) {
+        const QString sql = u"SELECT COALESCE(SUM(CASE WHEN "_s + at + u" >= ? AND "_s + at + u" < ? THEN grand_total * "_s
+            + dashRateBare() + u" END), 0.0), COALESCE(SUM(grand_total * "_s + dashRateBare() + u"), 0.0) FROM "_s + table
+            + u" WHERE "_s + at + u" >= ? AND "_s + at + u" < ? AND "_s + dashCounted;
+        const auto rows = c.query(sql, {day.start, day.end, month.start, month.end});
+        return rows.empty() ? std::pair<double, double>{0.0, 0.0}
+                            : std::pair<double, double>{dashDouble(rows.front().at(0)), dashDouble(rows.front().at(1))};
+    };
     DashboardStats s;
-    s.customerCount = c.scalar(u"SELECT COUNT(*) as c FROM customers WHERE contact_type = 'customer'"_s).toLongLong();
-    s.supplierCount = c.scalar(u"SELECT COUNT(*) as c FROM customers WHERE contact_type = 'supplier'"_s).toLongLong();
-    s.todaySales = dashSum(c, sales, {day.start, day.end});
-    s.monthSales = dashSum(c, sales, {month.start, month.end});
-    s.todayPurchases = dashSum(c, purchases, {day.start, day.end});
-    s.monthPurchases = dashSum(c, purchases, {month.start, month.end});
+    for (const SqlRow& r : c.query(u"SELECT contact_type, COUNT(*) FROM customers WHERE contact_type IN ('customer', 'supplier') "
+                                   u"GROUP BY contact_type"_s)) {
+        (r.at(0).toString() == u"customer"_s ? s.customerCount : s.supplierCount) = r.at(1).toLongLong();
+    }
+    std::tie(s.todaySales, s.monthSales) = dayAndMonth(u"invoices"_s, u"created_at"_s);
+    std::tie(s.todayPurchases, s.monthPurchases) = dayAndMonth(u"purchases"_s, u"date"_s);
     s.receivable = dashSum(c, receivableSql());
     s.payable = dashSum(c, payableSql());
-    s.lowStockCount = c.scalar(u"SELECT COUNT(*) as c FROM products WHERE is_active = 1 AND reorder_level > 0"
-                                " AND current_stock <= reorder_level"_s)
-                          .toLongLong();
-    const auto stock = c.query(
-        u"SELECT COUNT(*) as c, COALESCE(SUM(current_stock * cost_price), 0.0) as v FROM products WHERE is_active = 1"_s);
+    const auto stock = c.query(u"SELECT COUNT(*) as c, COALESCE(SUM(current_stock * cost_price), 0.0) as v, "
+                               u"COALESCE(SUM(reorder_level > 0 AND current_stock <= reorder_level), 0) as low "
+                               u"FROM products WHERE is_active = 1"_s);
     if (!stock.empty()) {
         s.productCount = stock.front().value(u"c"_s).toLongLong();
         s.stockValue = dashDouble(stock.front().value(u"v"_s));
+        s.lowStockCount = stock.front().value(u"low"_s).toLongLong();
     }
     return s;
 }

@@ -40,9 +40,13 @@ const QStringList& DeliveryRepository::entityTypes()
     return list;
 }
 
-LiveQuery<std::vector<Delivery>>* DeliveryRepository::watchDeliveries(QObject* parent) const
+LiveQuery<NewestPage<Delivery>>* DeliveryRepository::watchDeliveries(std::shared_ptr<std::atomic<int>> window, QObject* parent) const
 {
-    return m_db->watch(DeliveriesTable(), u"ORDER BY id DESC"_s, {}, parent);
+    return m_db->watchQuery<NewestPage<Delivery>>(
+        [window = std::move(window)](DbConnection& c) {
+            return readNewestPage(c, DeliveriesTable(), window->load(), u"status"_s, u"cod_amount"_s);
+        },
+        parent);
 }
 
 QJsonObject DeliveryRepository::createPayload(const NewDelivery& d)
@@ -148,18 +152,30 @@ QCoro::Task<int> DeliveryRepository::deleteDelivery(qint64 id) const
     return m_db->run([id](DbConnection& c) { return deleteDelivery(c, id); });
 }
 
+namespace {
+void tally(DeliverySummary& s, const QString& status, int count, double cod)
+{
+    if (status == u"delivered"_s) {
+        s.delivered += count;
+    } else if (status != u"cancelled"_s && status != u"returned"_s) {
+        s.active += count;
+        s.pendingCod += cod;
+    }
+}
+} // namespace
+
 DeliverySummary DeliveryRepository::summarise(const std::vector<Delivery>& rows)
 {
     DeliverySummary s;
-    for (const Delivery& d : rows) {
-        if (d.status == u"delivered"_s) {
-            ++s.delivered;
-        } else if (d.status != u"cancelled"_s && d.status != u"returned"_s) {
-            ++s.active;
-            s.pendingCod += d.codAmount;
-        }
-    }
+    for (const Delivery& d : rows)
+        tally(s, d.status, 1, d.codAmount);
     return s;
+}
+
+DeliverySummary DeliveryRepository::fromTallies(const std::vector<StatusTally>& tallies)
+{
+    return summariseTallies<DeliverySummary>(
+        tallies, [](DeliverySummary& s, const QString& status, int n, double sum) { tally(s, status, n, sum); });
 }
 
 } // namespace brovan

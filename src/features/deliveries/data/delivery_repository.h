@@ -2,6 +2,7 @@
 
 #include "core/database/generated/catalogue.g.h"
 #include "core/database/live_query.h"
+#include "features/deliveries/data/newest_page.h"
 
 #include <QCoroTask>
 #include <QJsonObject>
@@ -44,7 +45,9 @@ public:
     static const QStringList& entityTypes(); // the record's own and its companions
 
     // Every delivery, the latest local row first.
-    LiveQuery<std::vector<Delivery>>* watchDeliveries(QObject* parent) const;
+    // The newest rows up to *window (read again whenever it changes and the list is
+    // refreshed) and the tallies per status over the whole table.
+    LiveQuery<NewestPage<Delivery>>* watchDeliveries(std::shared_ptr<std::atomic<int>> window, QObject* parent) const;
 
     QCoro::Task<qint64> createDelivery(NewDelivery d) const;
     // False when no delivery has the id (nothing is written or queued).
@@ -60,6 +63,8 @@ public:
     static QJsonObject createPayload(const NewDelivery& d);
     // Unknown statuses count as active; returned and cancelled ones are left out.
     static DeliverySummary summarise(const std::vector<Delivery>& rows);
+    // The same figures from the tallies per status.
+    static DeliverySummary fromTallies(const std::vector<StatusTally>& tallies);
 
 private:
     AppDatabase* m_db;

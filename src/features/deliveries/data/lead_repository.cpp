@@ -36,9 +36,13 @@ const QStringList& LeadRepository::sources()
     return list;
 }
 
-LiveQuery<std::vector<Lead>>* LeadRepository::watchLeads(QObject* parent) const
+LiveQuery<NewestPage<Lead>>* LeadRepository::watchLeads(std::shared_ptr<std::atomic<int>> window, QObject* parent) const
 {
-    return m_db->watch(LeadsTable(), u"ORDER BY id DESC"_s, {}, parent);
+    return m_db->watchQuery<NewestPage<Lead>>(
+        [window = std::move(window)](DbConnection& c) {
+            return readNewestPage(c, LeadsTable(), window->load(), u"stage"_s, u"estimated_value"_s);
+        },
+        parent);
 }
 
 QJsonObject LeadRepository::createPayload(const NewLead& lead)
@@ -170,18 +174,30 @@ QCoro::Task<LeadConversion> LeadRepository::convertToCustomer(qint64 id) const
     return m_db->run([id](DbConnection& c) { return convertToCustomer(c, id); });
 }
 
+namespace {
+void tally(LeadPipelineSummary& s, const QString& stage, int count, double value)
+{
+    if (stage == u"won"_s) {
+        s.won += count;
+    } else if (stage != u"lost"_s) {
+        s.open += count;
+        s.openValue += value;
+    }
+}
+} // namespace
+
 LeadPipelineSummary LeadRepository::summarise(const std::vector<Lead>& rows)
 {
     LeadPipelineSummary s;
-    for (const Lead& l : rows) {
-        if (l.stage == u"won"_s) {
-            ++s.won;
-        } else if (l.stage != u"lost"_s) {
-            ++s.open;
-            s.openValue += l.estimatedValue;
-        }
-    }
+    for (const Lead& l : rows)
+        tally(s, l.stage, 1, l.estimatedValue);
     return s;
+}
+
+LeadPipelineSummary LeadRepository::fromTallies(const std::vector<StatusTally>& tallies)
+{
+    return summariseTallies<LeadPipelineSummary>(
+        tallies, [](LeadPipelineSummary& s, const QString& status, int n, double sum) { tally(s, status, n, sum); });
 }
 
 } // namespace brovan

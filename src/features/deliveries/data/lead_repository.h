@@ -2,6 +2,7 @@
 
 #include "core/database/generated/catalogue.g.h"
 #include "core/database/live_query.h"
+#include "features/deliveries/data/newest_page.h"
 
 #include <QCoroTask>
 #include <QJsonObject>
@@ -48,7 +49,9 @@ public:
     static const QStringList& stages();
     static const QStringList& sources();
 
-    LiveQuery<std::vector<Lead>>* watchLeads(QObject* parent) const;
+    // The newest rows up to *window (read again whenever it changes and the list is
+    // refreshed) and the tallies per stage over the whole table.
+    LiveQuery<NewestPage<Lead>>* watchLeads(std::shared_ptr<std::atomic<int>> window, QObject* parent) const;
 
     QCoro::Task<qint64> createLead(NewLead lead) const;
     QCoro::Task<bool> setStage(qint64 id, QString stage) const;
@@ -63,6 +66,8 @@ public:
 
     static QJsonObject createPayload(const NewLead& lead);
     static LeadPipelineSummary summarise(const std::vector<Lead>& rows);
+    // The same figures from the tallies per stage.
+    static LeadPipelineSummary fromTallies(const std::vector<StatusTally>& tallies);
 
 private:
     AppDatabase* m_db;

@@ -32,9 +32,13 @@ const QStringList& ProjectRepository::statuses()
     return list;
 }
 
-LiveQuery<std::vector<Project>>* ProjectRepository::watchProjects(QObject* parent) const
+LiveQuery<NewestPage<Project>>* ProjectRepository::watchProjects(std::shared_ptr<std::atomic<int>> window, QObject* parent) const
 {
-    return m_db->watch(ProjectsTable(), u"ORDER BY id DESC"_s, {}, parent);
+    return m_db->watchQuery<NewestPage<Project>>(
+        [window = std::move(window)](DbConnection& c) {
+            return readNewestPage(c, ProjectsTable(), window->load(), u"status"_s, u"budget"_s);
+        },
+        parent);
 }
 
 QJsonObject ProjectRepository::toPayload(DbConnection& c, const Project& row)
@@ -114,16 +118,28 @@ QCoro::Task<int> ProjectRepository::deleteProject(qint64 id) const
     return m_db->run([id](DbConnection& c) { return deleteProject(c, id); });
 }
 
+namespace {
+void tally(ProjectSummary& s, const QString& status, int count, double budget)
+{
+    if (status == u"planning"_s || status == u"active"_s || status == u"on_hold"_s) {
+        s.active += count;
+        s.budget += budget;
+    }
+}
+} // namespace
+
 ProjectSummary ProjectRepository::summarise(const std::vector<Project>& rows)
 {
     ProjectSummary s;
-    for (const Project& p : rows) {
-        if (p.status == u"planning"_s || p.status == u"active"_s || p.status == u"on_hold"_s) {
-            ++s.active;
-            s.budget += p.budget;
-        }
-    }
+    for (const Project& p : rows)
+        tally(s, p.status, 1, p.budget);
     return s;
+}
+
+ProjectSummary ProjectRepository::fromTallies(const std::vector<StatusTally>& tallies)
+{
+    return summariseTallies<ProjectSummary>(
+        tallies, [](ProjectSummary& s, const QString& status, int n, double sum) { tally(s, status, n, sum); });
 }
 
 std::optional<SyncFeatureWiring::FkWait> resolveProjectCustomer(

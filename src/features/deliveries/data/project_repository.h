@@ -2,6 +2,7 @@
 
 #include "core/database/generated/catalogue.g.h"
 #include "core/database/live_query.h"
+#include "features/deliveries/data/newest_page.h"
 #include "core/sync/sync_feature_wiring.h"
 
 #include <QCoroTask>
@@ -41,7 +42,9 @@ public:
 
     static const QStringList& statuses();
 
-    LiveQuery<std::vector<Project>>* watchProjects(QObject* parent) const;
+    // The newest rows up to *window (read again whenever it changes and the list is
+    // refreshed) and the tallies per status over the whole table.
+    LiveQuery<NewestPage<Project>>* watchProjects(std::shared_ptr<std::atomic<int>> window, QObject* parent) const;
 
     QCoro::Task<qint64> createProject(NewProject p) const;
     QCoro::Task<bool> setStatus(qint64 id, QString status) const;
@@ -56,6 +59,8 @@ public:
     static QJsonObject toPayload(DbConnection& c, const Project& row);
     // Planning, active and on-hold projects count; any other status does not.
     static ProjectSummary summarise(const std::vector<Project>& rows);
+    // The same figures from the tallies per status.
+    static ProjectSummary fromTallies(const std::vector<StatusTally>& tallies);
 
 private:
     AppDatabase* m_db;

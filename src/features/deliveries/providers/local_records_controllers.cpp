@@ -119,7 +119,32 @@ void LocalListController::follow(LiveQueryBase* live)
 
 QVariantMap LocalListController::row(int index) const
 {
-    return index >= 0 && index < m_rows.size() ? m_rows.at(index).toMap() : QVariantMap();
+    if (index < 0 || index >= m_total)
+        return {};
+    if (index + kPageRows / 2 >= m_rows.size())
+        reachFor(index);
+    return index < m_rows.size() ? m_rows.at(index).toMap() : QVariantMap();
+}
+
+void LocalListController::reachFor(int index) const
+{
+    if (m_widening || !m_live || m_rows.size() >= m_total)
+        return;
+    const int wanted = (index / kPageRows + 2) * kPageRows;
+    if (wanted <= m_window->load())
+        return;
+    m_window->store(wanted);
+    // Asked for from a view's binding: the page is read again after it, and the
+    // delegates read their rows again on the new revision.
+    m_widening = true;
+    QMetaObject::invokeMethod(
+        const_cast<LocalListController*>(this),
+        [this] {
+            m_widening = false;
+            if (m_live)
+                m_live->refresh();
+        },
+        Qt::QueuedConnection);
 }
 
 QVariantMap LocalListController::rowById(qint64 id) const
@@ -154,7 +179,7 @@ QCoro::Task<bool> LocalListController::act(QString failureKey, std::function<QCo
 
 DeliveryListController::DeliveryListController(QObject* parent) : LocalListController(parent)
 {
-    m_deliveries = DeliveryRepository::forCurrentDatabase().watchDeliveries(this);
+    m_deliveries = DeliveryRepository::forCurrentDatabase().watchDeliveries(m_window, this);
     follow(m_deliveries);
 }
 
@@ -170,8 +195,10 @@ QString DeliveryListController::statusLabel(const QString& status)
 
 void DeliveryListController::fold()
 {
-    const auto& rows = m_deliveries->value();
-    const DeliverySummary s = DeliveryRepository::summarise(rows);
+    const auto& page = m_deliveries->value();
+    const auto& rows = page.rows;
+    const DeliverySummary s = DeliveryRepository::fromTallies(page.tallies);
+    m_total = page.total;
     m_active = s.active;
     m_delivered = s.delivered;
     m_pendingCod = s.pendingCod;
@@ -280,7 +307,7 @@ QCoro::Task<bool> DeliveryFormController::saveAsync()
 
 LeadListController::LeadListController(QObject* parent) : LocalListController(parent)
 {
-    m_leads = LeadRepository::forCurrentDatabase().watchLeads(this);
+    m_leads = LeadRepository::forCurrentDatabase().watchLeads(m_window, this);
     follow(m_leads);
 }
 
@@ -293,8 +320,10 @@ QString LeadListController::stageLabel(const QString& stage)
 
 void LeadListController::fold()
 {
-    const auto& rows = m_leads->value();
-    const LeadPipelineSummary s = LeadRepository::summarise(rows);
+    const auto& page = m_leads->value();
+    const auto& rows = page.rows;
+    const LeadPipelineSummary s = LeadRepository::fromTallies(page.tallies);
+    m_total = page.total;
     m_open = s.open;
     m_openValue = s.openValue;
     m_won = s.won;
@@ -410,7 +439,7 @@ QCoro::Task<bool> LeadFormController::saveAsync()
 
 ProjectListController::ProjectListController(QObject* parent) : LocalListController(parent)
 {
-    m_projects = ProjectRepository::forCurrentDatabase().watchProjects(this);
+    m_projects = ProjectRepository::forCurrentDatabase().watchProjects(m_window, this);
     follow(m_projects);
 }
 
@@ -421,8 +450,10 @@ QString ProjectListController::statusLabel(const QString& status)
 
 void ProjectListController::fold()
 {
-    const auto& rows = m_projects->value();
-    const ProjectSummary s = ProjectRepository::summarise(rows);
+    const auto& page = m_projects->value();
+    const auto& rows = page.rows;
+    const ProjectSummary s = ProjectRepository::fromTallies(page.tallies);
+    m_total = page.total;
     m_active = s.active;
     m_budget = s.budget;
     m_rows.clear();

@@ -2,18 +2,23 @@
 
 #include "core/database/generated/catalogue.g.h"
 #include "core/database/live_query.h"
+#include "features/deliveries/data/newest_page.h"
 #include "core/ui/form_controller.h"
 
 #include <QCoroTask>
 #include <QDateTime>
 #include <QVariantList>
 #include <QVariantMap>
+#include <atomic>
 #include <functional>
+#include <memory>
 
 namespace brovan {
 
-// What the three local lists share: the live rows folded once per delivery into the
-// maps the view reads, loading and error states, and a retry.
+// What the three local lists share: a live page of the newest rows folded once per
+// delivery into the maps the view reads, loading and error states, and a retry. The
+// count is the whole table's; the page holds the newest rows up to a window that grows
+// by a page when the view asks for a row near its end.
 class LocalListController : public FormController {
     Q_OBJECT
     QML_ANONYMOUS
@@ -25,7 +30,7 @@ class LocalListController : public FormController {
 public:
     using FormController::FormController;
     int revision() const { return m_revision; }
-    int count() const { return int(m_rows.size()); }
+    int count() const { return m_total; }
     bool loading() const { return m_live && !m_live->isReady() && m_live->error().isEmpty(); }
     QString loadError() const { return m_live ? m_live->error() : QString(); }
     Q_INVOKABLE QVariantMap row(int index) const;
@@ -39,11 +44,20 @@ signals:
 protected:
     void follow(LiveQueryBase* live);
     virtual void fold() = 0;
+    // The rows a page reads at first and adds each time the view nears its end.
+    static constexpr int kPageRows = 60;
+    std::shared_ptr<std::atomic<int>> m_window = std::make_shared<std::atomic<int>>(kPageRows);
     // Runs one awaited write; a failure is shown with the key's words.
     QCoro::Task<bool> act(QString failureKey, std::function<QCoro::Task<void>()> write);
     LiveQueryBase* m_live = nullptr;
     QVariantList m_rows;
+    int m_total = 0;
     int m_revision = 0;
+
+private:
+    // Widens the window to a page past the row asked for, once per page.
+    void reachFor(int index) const;
+    mutable bool m_widening = false;
 };
 
 // Deliveries with their summary. Status, driver and deletion need
@@ -78,7 +92,7 @@ protected:
     void fold() override;
 
 private:
-    LiveQuery<std::vector<Delivery>>* m_deliveries = nullptr;
+    LiveQuery<NewestPage<Delivery>>* m_deliveries = nullptr;
     int m_active = 0;
     int m_delivered = 0;
     double m_pendingCod = 0;
@@ -140,7 +154,7 @@ protected:
     void fold() override;
 
 private:
-    LiveQuery<std::vector<Lead>>* m_leads = nullptr;
+    LiveQuery<NewestPage<Lead>>* m_leads = nullptr;
     int m_open = 0;
     double m_openValue = 0;
     int m_won = 0;
@@ -197,7 +211,7 @@ protected:
     void fold() override;
 
 private:
-    LiveQuery<std::vector<Project>>* m_projects = nullptr;
+    LiveQuery<NewestPage<Project>>* m_projects = nullptr;
     int m_active = 0;
     double m_budget = 0;
 };

@@ -105,9 +105,27 @@ namespace hpc = hr_people_controllers;
 
 // ---- search and labels ---------------------------------------------------------------
 
+std::vector<QVariant>& EmployeeSearchIndex::listRowCache(const QString& language) const
+{
+    if (m_listRows.size() != m_rows.size() || m_listLanguage != language) {
+        m_listRows.assign(m_rows.size(), QVariant());
+        m_listLanguage = language;
+    }
+    return m_listRows;
+}
+
+std::vector<QVariant>& EmployeeSearchIndex::pickerRowCache() const
+{
+    if (m_pickerRows.size() != m_rows.size())
+        m_pickerRows.assign(m_rows.size(), QVariant());
+    return m_pickerRows;
+}
+
 void EmployeeSearchIndex::reset(const std::vector<Employee>& rows)
 {
     m_rows = rows;
+    m_listRows.clear();
+    m_pickerRows.clear();
     m_folded.clear();
     m_folded.reserve(rows.size());
     for (const Employee& e : rows)
@@ -348,19 +366,32 @@ void EmployeeListController::retry()
 QVariantList EmployeeListController::rowsFor(const EmployeeSearchIndex& index, const QString& query, qint64 selected)
 {
     QVariantList out;
-    const QString plain = hpc::tr(u"ui_hr.common.employee"_s);
+    std::optional<QString> plain;
     QHash<QString, QString> labels;
+    std::vector<QVariant>& made = index.listRowCache(Localization::instance().language());
     const std::vector<int> matches = index.listMatches(query);
     out.reserve(qsizetype(matches.size()));
     for (int i : matches) {
         const Employee& e = index.rows()[size_t(i)];
-        auto label = labels.constFind(e.status);
-        if (label == labels.cend())
-            label = labels.insert(e.status, employeeStatusLabel(e.status));
-        out.append(QVariantMap{{u"id"_s, e.id}, {u"fullName"_s, e.fullName},
-            {u"initial"_s, e.fullName.isEmpty() ? u"?"_s : e.fullName.left(1).toUpper()},
-            {u"subtitle"_s, (e.designation && !e.designation->isEmpty() ? *e.designation : plain) + u" · "_s + e.employeeNumber},
-            {u"status"_s, e.status}, {u"statusLabel"_s, *label}, {u"selected"_s, e.id == selected}});
+        QVariant& row = made[size_t(i)];
+        if (!row.isValid()) {
+            if (!plain)
+                plain = hpc::tr(u"ui_hr.common.employee"_s);
+            auto label = labels.constFind(e.status);
+            if (label == labels.cend())
+                label = labels.insert(e.status, employeeStatusLabel(e.status));
+            row = QVariantMap{{u"id"_s, e.id}, {u"fullName"_s, e.fullName},
+                {u"initial"_s, e.fullName.isEmpty() ? u"?"_s : e.fullName.left(1).toUpper()},
+                {u"subtitle"_s, (e.designation && !e.designation->isEmpty() ? *e.designation : *plain) + u" · "_s + e.employeeNumber},
+                {u"status"_s, e.status}, {u"statusLabel"_s, *label}, {u"selected"_s, false}};
+        }
+        if (e.id == selected) {
+            QVariantMap chosen = row.toMap();
+            chosen.insert(u"selected"_s, true);
+            out.append(chosen);
+        } else {
+            out.append(row);
+        }
     }
     return out;
 }
@@ -427,16 +458,23 @@ void EmployeePickerController::rebuild()
 QVariantList EmployeePickerController::rowsFor(const EmployeeSearchIndex& index, const QString& query)
 {
     QVariantList out;
-    for (int i : index.pickerMatches(query)) {
-        const Employee& e = index.rows()[size_t(i)];
-        QStringList sub;
-        if (!e.employeeNumber.isEmpty())
-            sub << e.employeeNumber;
-        if (e.designation && !e.designation->isEmpty())
-            sub << *e.designation;
-        out.append(QVariantMap{{u"id"_s, e.id},
-            {u"name"_s, e.fullNameBn && !e.fullNameBn->isEmpty() ? *e.fullNameBn : e.fullName},
-            {u"subtitle"_s, sub.join(u" · "_s)}});
+    std::vector<QVariant>& made = index.pickerRowCache();
+    const std::vector<int> matches = index.pickerMatches(query);
+    out.reserve(qsizetype(matches.size()));
+    for (int i : matches) {
+        QVariant& row = made[size_t(i)];
+        if (!row.isValid()) {
+            const Employee& e = index.rows()[size_t(i)];
+            QStringList sub;
+            if (!e.employeeNumber.isEmpty())
+                sub << e.employeeNumber;
+            if (e.designation && !e.designation->isEmpty())
+                sub << *e.designation;
+            row = QVariantMap{{u"id"_s, e.id},
+                {u"name"_s, e.fullNameBn && !e.fullNameBn->isEmpty() ? *e.fullNameBn : e.fullName},
+                {u"subtitle"_s, sub.join(u" · "_s)}};
+        }
+        out.append(row);
     }
     return out;
 }

@@ -34,6 +34,12 @@ public:
     // in the full name, the Bengali name, the number, the mobile as stored or the
     // designation.
     std::vector<int> pickerMatches(const QString& typed) const;
+    // The staff list's row of each employee, made the first time a search shows it and
+    // kept until the next reset or a change of the page's language (its labels): a
+    // keystroke then copies shared rows instead of building a map per match.
+    std::vector<QVariant>& listRowCache(const QString& language) const;
+    // The same for the picker's rows (no label in them).
+    std::vector<QVariant>& pickerRowCache() const;
 
 private:
     struct Folded {
@@ -41,6 +47,8 @@ private:
     };
     std::vector<Employee> m_rows;
     std::vector<Folded> m_folded;
+    mutable std::vector<QVariant> m_listRows, m_pickerRows;
+    mutable QString m_listLanguage;
 };
 
 // Pure form of the picker's filter.

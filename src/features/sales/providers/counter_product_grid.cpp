@@ -3,6 +3,7 @@
 #include "core/utils/fmt.h"
 
 #include <cmath>
+#include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -54,12 +55,19 @@ void CounterProductGrid::setProducts(const std::vector<CounterProduct>* products
     m_products = products;
     m_folded.clear();
     m_byId.clear();
+    m_idsAscending = true;
     if (products) {
         m_folded.reserve(products->size());
-        m_byId.reserve(qsizetype(products->size()));
         for (size_t i = 0; i < products->size(); ++i) {
             m_folded.push_back((*products)[i].name.toLower());
-            m_byId.insert((*products)[i].id, int(i));
+            m_idsAscending = m_idsAscending && (i == 0 || (*products)[i - 1].id < (*products)[i].id);
+        }
+        // The counter's list comes ordered by id: a look-up is a binary search then,
+        // with no map to build per delivered list.
+        if (!m_idsAscending) {
+            m_byId.reserve(qsizetype(products->size()));
+            for (size_t i = 0; i < products->size(); ++i)
+                m_byId.insert((*products)[i].id, int(i));
         }
     }
     refilter(false);
@@ -123,8 +131,15 @@ void CounterProductGrid::setCartQuantities(QHash<qint64, double> quantities)
 
 const CounterProduct* CounterProductGrid::productById(qint64 localId) const
 {
+    if (!m_products)
+        return nullptr;
+    if (m_idsAscending) {
+        const auto it = std::lower_bound(m_products->begin(), m_products->end(), localId,
+            [](const CounterProduct& p, qint64 id) { return p.id < id; });
+        return it == m_products->end() || it->id != localId ? nullptr : &*it;
+    }
     const auto it = m_byId.constFind(localId);
-    return it == m_byId.constEnd() || !m_products ? nullptr : &(*m_products)[size_t(*it)];
+    return it == m_byId.constEnd() ? nullptr : &(*m_products)[size_t(*it)];
 }
 
 const CounterProduct* CounterProductGrid::productAt(int row) const

@@ -59,6 +59,7 @@ private:
 
     const std::vector<CounterProduct>* m_products = nullptr;
     std::vector<QString> m_folded; // lower-cased names, one per product
+    bool m_idsAscending = true; // then found by a binary search, m_byId left empty
     QHash<qint64, int> m_byId; // local id → index into the products
     std::vector<int> m_rows; // indexes of the products shown
     QString m_filter; // folded

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numeric>
 
 using namespace Qt::Literals::StringLiterals;
@@ -40,6 +41,58 @@ std::vector<int> ranksOf(const std::vector<QString>& keys)
         rank[size_t(order[i])] = r;
     }
     return rank;
+}
+
+// The same ranks for keys with few distinct values (statuses, customer names): the
+// distinct texts are ordered once and each position takes its text's rank.
+std::vector<int> ranksOfFew(const std::vector<QString>& keys)
+{
+    QHash<QString, int> distinct;
+    const QString* last = nullptr;
+    for (const QString& k : keys) {
+        if (!last || k != *last)
+            distinct.insert(k, 0);
+        last = &k;
+    }
+    std::vector<QString> texts;
+    texts.reserve(size_t(distinct.size()));
+    for (auto it = distinct.cbegin(); it != distinct.cend(); ++it)
+        texts.push_back(it.key());
+    std::sort(texts.begin(), texts.end());
+    for (size_t i = 0; i < texts.size(); ++i)
+        distinct[texts[i]] = int(i);
+    std::vector<int> rank;
+    rank.reserve(keys.size());
+    last = nullptr;
+    int lastRank = 0;
+    for (const QString& k : keys) {
+        if (!last || k != *last)
+            lastRank = distinct.value(k);
+        rank.push_back(lastRank);
+        last = &k;
+    }
+    return rank;
+}
+
+// Orders the rows by a key worked out once per row (stable: rows of equal keys keep
+// their order). The keys sit beside the rows, so the sort reads one flat array.
+template <class KeyOf>
+void sortRowsBy(std::vector<int>& rows, KeyOf keyOf)
+{
+    using Key = decltype(keyOf(0));
+    std::vector<std::pair<Key, int>> keyed;
+    keyed.reserve(rows.size());
+    for (const int r : rows)
+        keyed.emplace_back(keyOf(r), r);
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (size_t i = 0; i < keyed.size(); ++i)
+        rows[i] = keyed[i].second;
+}
+
+// A creation time as a number that orders as the times do (an invalid one first).
+qint64 timeKey(const QDateTime& at)
+{
+    return at.isValid() ? at.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
 }
 
 } // namespace
@@ -114,11 +167,6 @@ QVariantList InvoiceListModel::statusChoices() const
     for (const auto& s : kInvoiceStatuses)
         out.append(QVariantMap{{u"code"_s, QString::fromLatin1(s.code)}, {u"labelKey"_s, QString::fromLatin1(s.labelKey)}});
     return out;
-}
-
-QString InvoiceListModel::customerOf(const Invoice& inv) const
-{
-    return inv.customerId ? m_names.value(*inv.customerId) : QString();
 }
 
 QVariant InvoiceListModel::data(const QModelIndex& idx, int role) const
@@ -235,7 +283,7 @@ void InvoiceListModel::reindex()
         lowerNames.insert(it.key(), it.value().toLower());
     for (const Invoice& inv : m_invoices) {
         m_entries.push_back({inv.invoiceNumber.toLower(), inv.status.toLower(), InvoiceFx::grandTotalBase(inv),
-            InvoiceFx::paidAmountBase(inv)});
+            InvoiceFx::paidAmountBase(inv), timeKey(inv.createdAt)});
         m_customerLower.push_back(inv.customerId ? lowerNames.value(*inv.customerId) : QString());
     }
     rebuild();
@@ -244,12 +292,31 @@ void InvoiceListModel::reindex()
 const std::vector<int>& InvoiceListModel::ranks(const QString& key)
 {
     auto it = m_ranks.find(key);
-    if (it == m_ranks.end()) {
+    if (it == m_ranks.end() && key == u"customer"_s) {
+        // The contacts' names ordered once (the empty name of a walk-in sale first),
+        // each invoice ranked by its customer's id.
+        std::vector<QString> names{QString()};
+        names.reserve(size_t(m_names.size()) + 1);
+        for (auto n = m_names.cbegin(); n != m_names.cend(); ++n)
+            names.push_back(n.value());
+        std::sort(names.begin(), names.end());
+        names.erase(std::unique(names.begin(), names.end()), names.end());
+        QHash<qint64, int> byId;
+        byId.reserve(m_names.size());
+        for (auto n = m_names.cbegin(); n != m_names.cend(); ++n)
+            byId.insert(n.key(), int(std::lower_bound(names.begin(), names.end(), n.value()) - names.begin()));
+        std::vector<int> rank;
+        rank.reserve(m_invoices.size());
+        for (const Invoice& inv : m_invoices)
+            rank.push_back(inv.customerId ? byId.value(*inv.customerId, 0) : 0);
+        it = m_ranks.insert(key, std::move(rank));
+    } else if (it == m_ranks.end()) {
         std::vector<QString> texts;
         texts.reserve(m_invoices.size());
         for (const Invoice& inv : m_invoices)
-            texts.push_back(key == u"invoice"_s ? inv.invoiceNumber : key == u"status"_s ? inv.status : customerOf(inv));
-        it = m_ranks.insert(key, ranksOf(texts));
+            texts.push_back(key == u"invoice"_s ? inv.invoiceNumber : inv.status);
+        // Invoice numbers are all different; statuses repeat.
+        it = m_ranks.insert(key, key == u"invoice"_s ? ranksOf(texts) : ranksOfFew(texts));
     }
     return *it;
 }
@@ -281,23 +348,16 @@ void InvoiceListModel::rebuild()
             continue;
         rows.push_back(int(i));
     }
-    const auto byKey = [](const std::vector<int>& rank) {
-        return [&rank](int a, int b) { return rank[size_t(a)] < rank[size_t(b)]; };
-    };
-    if (m_sortKey == u"invoice"_s || m_sortKey == u"customer"_s || m_sortKey == u"status"_s)
-        std::stable_sort(rows.begin(), rows.end(), byKey(ranks(m_sortKey)));
-    else if (m_sortKey == u"total"_s)
-        std::stable_sort(rows.begin(), rows.end(),
-            [this](int a, int b) { return m_entries[size_t(a)].totalBase < m_entries[size_t(b)].totalBase; });
-    else if (m_sortKey == u"balance"_s)
-        std::stable_sort(rows.begin(), rows.end(), [this](int a, int b) {
-            const Entry& x = m_entries[size_t(a)];
-            const Entry& y = m_entries[size_t(b)];
-            return x.totalBase - x.paidBase < y.totalBase - y.paidBase;
-        });
-    else
-        std::stable_sort(rows.begin(), rows.end(),
-            [this](int a, int b) { return m_invoices[size_t(a)].createdAt < m_invoices[size_t(b)].createdAt; });
+    if (m_sortKey == u"invoice"_s || m_sortKey == u"customer"_s || m_sortKey == u"status"_s) {
+        const std::vector<int>& rank = ranks(m_sortKey);
+        sortRowsBy(rows, [&rank](int r) { return rank[size_t(r)]; });
+    } else if (m_sortKey == u"total"_s) {
+        sortRowsBy(rows, [this](int r) { return m_entries[size_t(r)].totalBase; });
+    } else if (m_sortKey == u"balance"_s) {
+        sortRowsBy(rows, [this](int r) { return m_entries[size_t(r)].totalBase - m_entries[size_t(r)].paidBase; });
+    } else {
+        sortRowsBy(rows, [this](int r) { return m_entries[size_t(r)].at; });
+    }
     if (!m_ascending)
         std::reverse(rows.begin(), rows.end()); // descending is the reverse of ascending
     double total = 0, received = 0, due = 0;

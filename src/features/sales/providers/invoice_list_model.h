@@ -107,13 +107,13 @@ private:
         QString status; // lower-cased
         double totalBase = 0;
         double paidBase = 0;
+        qint64 at = 0; // the creation time's key (timeKey), for the date sort
     };
     void reindex();
     // Worked out when first needed: a text sort's ranks, the local calendar days.
     const std::vector<int>& ranks(const QString& key);
     const std::vector<QDate>& days();
     void rebuild();
-    QString customerOf(const Invoice& inv) const;
 
     std::vector<Invoice> m_invoices;
     std::vector<Entry> m_entries;
