@@ -136,7 +136,7 @@ PartyDueMap computeSupplierDues(const std::vector<DueParty>& parties, const std:
     subtractPayments(sums, payments);
     for (const DuePayment& r : returns)
         if (r.partyId)
-            sums[*r.partyId] -= r.amount;
+            sums.add(*r.partyId, -r.amount);
     return duesOfType(parties, u"supplier"_s, sums);
 }
 
