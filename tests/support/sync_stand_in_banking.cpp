@@ -125,6 +125,15 @@ void SyncStandIn::linkLedgerAccountLocked(const std::string& bankAccountId, cons
     recordWrite("/banking/accounts", bankAccountId, bank->second.body, false);
 }
 
+std::string SyncStandIn::matchedMovement(const Record& payment) const
+{
+    if (payment.collection != "/accounting/payments")
+        return {};
+    const std::string txn = payment.body.value(u"bankTransactionId"_s).toString().toStdString();
+    const auto it = m_records.find(txn);
+    return it != m_records.end() && it->second.collection == "/banking/transactions" ? txn : std::string();
+}
+
 void SyncStandIn::settleBankAccounts()
 {
     std::lock_guard lock(m_mutex);
@@ -147,9 +156,11 @@ void SyncStandIn::settleBankAccountsLocked()
     std::set<std::string> posted; // the source keys the books still post to a bank account
     for (const BookEntry& e : bookEntries(chart)) {
         const auto doc = m_records.find(e.docId);
-        // An account's opening and the movements entered as such are the account's own.
+        // An account's opening and the movements entered as such are the account's own,
+        // and a payment matched to a movement of the statement came in with that movement.
         if (doc != m_records.end()
-            && (doc->second.collection == "/banking/accounts" || doc->second.collection == "/banking/transactions"))
+            && (doc->second.collection == "/banking/accounts" || doc->second.collection == "/banking/transactions"
+                || !matchedMovement(doc->second).empty()))
             continue;
         std::map<QString, double> moved;
         for (const BookLine& l : e.lines)

@@ -212,5 +212,31 @@ TEST_F(BankLedgerTest, APaymentsBankMovementFollowsThePaymentAndIsCountedOnce)
     }
 }
 
+
+// A statement's movement matched to an invoice on the reconciliation screen is the
+// invoice's payment: the money came in once, into the account of the statement.
+TEST_F(BankLedgerTest, AMatchedStatementMovementIsTheMoneyOfItsPaymentOnce)
+{
+    standIn.seedRecord("/accounting/invoices", "inv-a",
+        QJsonObject{{u"invoiceNumber"_s, u"INV-A"_s}, {u"contactId"_s, u"cus-a"_s}, {u"invoiceDate"_s, today},
+            {u"totalAmount"_s, 800}, {u"paidAmount"_s, 0}, {u"status"_s, u"sent"_s}});
+    // Received 500 into the bKash wallet's account, then 1,000 of which the invoice takes 800.
+    for (const auto& [credit, taken] : {std::pair{500.0, 500.0}, std::pair{1000.0, 300.0}}) {
+        SCOPED_TRACE(credit);
+        const double before = balance("bank-b");
+        const QString txn = postMovement("bank-b", credit, 0);
+        ASSERT_FALSE(txn.isEmpty());
+        const ApiResponse matched = wait(api.postData(u"/banking/transactions/"_s + txn + u"/apply-match"_s,
+            QJsonObject{{u"invoiceId"_s, u"inv-a"_s}}));
+        ASSERT_TRUE(matched.isSuccess());
+        EXPECT_DOUBLE_EQ(matched.body.toObject().value(u"data"_s).toObject().value(u"allocated"_s).toDouble(), taken);
+        EXPECT_DOUBLE_EQ(balance("bank-b"), before + credit) << "the statement's money came in once";
+        EXPECT_DOUBLE_EQ(balance("bank-a"), 1000);
+        EXPECT_DOUBLE_EQ(books(u"1130"_s), balance("bank-b")) << "the books hold it once, on the statement's account";
+        EXPECT_DOUBLE_EQ(books(u"1121"_s), 1000);
+    }
+    EXPECT_DOUBLE_EQ(books(u"1140"_s), 0) << "the invoice is paid";
+}
+
 } // namespace banking_sync_test
 } // namespace brovan
