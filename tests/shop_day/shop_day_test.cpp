@@ -573,6 +573,15 @@ TEST_F(ShopDayTest, EveryStepShowsAtOnceAndTheFiguresAddUp)
     // The day's end: every dashboard figure is the one its screen shows, and the local
     // figures (what shows offline) agree with the server's.
     const DashboardKpi end = *kpi();
+    {
+        const Books evening = books();
+        const auto tb = [&](const char16_t* code) { return evening.balance.count(QString::fromUtf16(code)) ? evening.balance.at(QString::fromUtf16(code)) : 0.0; };
+        EXPECT_NEAR(end.receivable, tb(u"1200"), 0.005) << "the dashboard's receivable is the trial balance's";
+        EXPECT_NEAR(end.payable, -tb(u"2100"), 0.005) << "the dashboard's payable is the trial balance's";
+        EXPECT_NEAR(end.cash, tb(u"1110"), 0.005) << "the dashboard's cash is the cash in hand of the trial balance";
+        EXPECT_NEAR(end.bank, bankingTotal(), 0.005) << "the dashboard's bank is the banking screen's total";
+        EXPECT_NEAR(end.todaySales, figures().z.totalSales, 0.005) << "the dashboard's sales of the day are the Z report's";
+    }
     const DashboardStats local = wait(databaseProvider().run([](DbConnection& c) {
         return computeDashboardStats(c, QDateTime::currentDateTime());
     }));

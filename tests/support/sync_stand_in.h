@@ -410,6 +410,9 @@ private:
     void openLedgerAccountLocked(const std::string& bankAccountId, const QJsonObject& bankAccount);
     void linkLedgerAccountLocked(const std::string& bankAccountId, const std::string& ledgerAccountId);
     void settleBankAccountsLocked();
+    // The bank transaction a payment was matched to on the reconciliation screen ("" when
+    // none, or when that movement is not held).
+    std::string matchedMovement(const Record& payment) const;
     // Expenses and recurring invoice templates with their toggle (sync_stand_in_expenses.cpp).
     void mapExpenses();
     std::optional<ScriptedResponse> handleExpenses(const RecordedRequest& request, const std::string& path);

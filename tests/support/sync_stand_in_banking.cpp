@@ -17,6 +17,7 @@
 #include <QJsonDocument>
 
 #include <cmath>
+#include <set>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -124,6 +125,15 @@ void SyncStandIn::linkLedgerAccountLocked(const std::string& bankAccountId, cons
     recordWrite("/banking/accounts", bankAccountId, bank->second.body, false);
 }
 
+std::string SyncStandIn::matchedMovement(const Record& payment) const
+{
+    if (payment.collection != "/accounting/payments")
+        return {};
+    const std::string txn = payment.body.value(u"bankTransactionId"_s).toString().toStdString();
+    const auto it = m_records.find(txn);
+    return it != m_records.end() && it->second.collection == "/banking/transactions" ? txn : std::string();
+}
+
 void SyncStandIn::settleBankAccounts()
 {
     std::lock_guard lock(m_mutex);
@@ -143,11 +153,14 @@ void SyncStandIn::settleBankAccountsLocked()
     for (const auto& [id, rec] : m_records)
         if (rec.collection == "/banking/transactions" && rec.body.contains(u"sourceKey"_s))
             movementOf[rec.body.value(u"sourceKey"_s).toString().toStdString()] = id;
+    std::set<std::string> posted; // the source keys the books still post to a bank account
     for (const BookEntry& e : bookEntries(chart)) {
         const auto doc = m_records.find(e.docId);
-        // An account's opening and the movements entered as such are the account's own.
+        // An account's opening and the movements entered as such are the account's own,
+        // and a payment matched to a movement of the statement came in with that movement.
         if (doc != m_records.end()
-            && (doc->second.collection == "/banking/accounts" || doc->second.collection == "/banking/transactions"))
+            && (doc->second.collection == "/banking/accounts" || doc->second.collection == "/banking/transactions"
+                || !matchedMovement(doc->second).empty()))
             continue;
         std::map<QString, double> moved;
         for (const BookLine& l : e.lines)
@@ -156,6 +169,7 @@ void SyncStandIn::settleBankAccountsLocked()
         for (const auto& [code, amount] : moved) {
             const double net = std::round(amount * 100) / 100;
             const std::string key = e.docId + '|' + e.kind.toStdString() + '|' + code.toStdString();
+            posted.insert(key);
             const std::string bankId = bankOfCode[code];
             QJsonObject& account = m_records[bankId].body;
             double was = 0;
@@ -184,6 +198,22 @@ void SyncStandIn::settleBankAccountsLocked()
             m_lists.insert("/banking/transactions");
             recordWrite("/banking/transactions", id, row, false);
         }
+    }
+    // A posting the books no longer make (its document deleted or cancelled, paid another
+    // way, or from another account) takes its movement, and the movement's amount, away.
+    for (const auto& [key, id] : movementOf) {
+        if (posted.count(key))
+            continue;
+        const QJsonObject m = m_records[id].body;
+        const std::string bankId = m.value(u"bankAccountId"_s).toString().toStdString();
+        if (const auto bank = m_records.find(bankId); bank != m_records.end() && bank->second.collection == "/banking/accounts") {
+            QJsonObject& account = bank->second.body;
+            account.insert(u"currentBalance"_s, account.value(u"currentBalance"_s).toDouble()
+                    - (m.value(u"creditAmount"_s).toDouble() - m.value(u"debitAmount"_s).toDouble()));
+            recordWrite("/banking/accounts", bankId, account, false);
+        }
+        recordWrite("/banking/transactions", id, {}, true);
+        m_records.erase(id);
     }
 }
 

@@ -291,6 +291,15 @@ std::vector<SyncStandIn::BookEntry> SyncStandIn::bookEntries(const BookChart& ch
                 paidByRecords[a.toObject().value(u"invoiceId"_s).toString().toStdString()] +=
                     numberOf(a.toObject().value(u"amount"_s));
         }
+    // A payment matched to a movement of a bank account's statement is the money of that
+    // movement: it posts to that account, and the movement posts only what no payment took.
+    std::map<std::string, double> matchedOf;
+    for (const auto& [id, rec] : m_records)
+        if (const std::string txn = matchedMovement(rec); !txn.empty() && !isVoided(rec.body)) {
+            const double rate = numberOf(rec.body.value(u"exchangeRate"_s));
+            const double amount = numberOf(rec.body.value(u"amount"_s)) * (rate > 0 ? rate : 1);
+            matchedOf[txn] += rec.body.value(u"paymentType"_s).toString() == u"payment"_s ? -amount : amount;
+        }
 
     // An entry's head: the document's time and day, number, party, kind and words.
     const auto head = [](BookEntry& e, const QJsonValue& when, const QString& number, const QJsonValue& party,
@@ -364,7 +373,10 @@ std::vector<SyncStandIn::BookEntry> SyncStandIn::bookEntries(const BookChart& ch
             head(e, d.value(u"paymentDate"_s), d.value(u"paymentNumber"_s).toString(), QJsonValue(QString::fromStdString(party)),
                 out ? u"payment"_s : u"receipt"_s,
                 (out ? u"Payment "_s : u"Receipt "_s) + d.value(u"paymentNumber"_s).toString());
-            const QString money = chart.moneyAccount(d.value(u"paymentMethod"_s).toString());
+            const std::string matched = matchedMovement(rec);
+            const QString money = matched.empty()
+                ? chart.moneyAccount(d.value(u"paymentMethod"_s).toString())
+                : chart.bankCode(m_records.at(matched).body.value(u"bankAccountId"_s).toString().toStdString());
             if (out)
                 e.lines = {{chart.role("payable"), amount, 0, true}, {money, 0, amount}};
             else
@@ -423,8 +435,9 @@ std::vector<SyncStandIn::BookEntry> SyncStandIn::bookEntries(const BookChart& ch
             const QString other = chart.codeOf(d.value(u"counterAccountId"_s), "cash");
             head(e, d.value(u"transactionDate"_s), d.value(u"reference"_s).toString(QString::fromStdString(id)), QJsonValue(),
                 u"bank"_s, d.value(u"description"_s).toString());
-            e.lines = {{chart.bankCode(d.value(u"bankAccountId"_s).toString().toStdString()), in - outAmount, 0},
-                {other, 0, in - outAmount}};
+            const auto matched = matchedOf.find(id);
+            const double own = in - outAmount - (matched == matchedOf.end() ? 0.0 : matched->second);
+            e.lines = {{chart.bankCode(d.value(u"bankAccountId"_s).toString().toStdString()), own, 0}, {other, 0, own}};
             post(e, false);
         } else if (rec.collection == "/accounting/journal-entries/transfer") {
             // Money moved between two of the company's own accounts.

@@ -1,5 +1,7 @@
 #include "banking_test_env.h"
 
+#include <functional>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace brovan {
@@ -7,6 +9,7 @@ namespace banking_sync_test {
 
 using test::BankingTest;
 using test::SyncStandIn;
+using test::wait;
 
 using BankingSyncTest = BankingTest;
 
@@ -83,6 +86,156 @@ TEST_F(BankingSyncTest, PulledMovementsLandUnderTheirAccountAndWaitForIt)
     EXPECT_EQ(account(local).currentBalance, 1700.25);
     EXPECT_EQ(value(u"SELECT bank_account_id FROM bank_transactions WHERE remote_id = 'btx-1'"_s).toLongLong(), local);
     EXPECT_EQ(value(u"SELECT is_reconciled FROM bank_transactions WHERE remote_id = 'btx-1'"_s).toInt(), 1);
+}
+
+// A chart with a bank group, a current account and the bKash wallet, each of the two
+// tied to a bank account of the banking screen that opened with 1,000.
+class BankLedgerTest : public BankingTest {
+protected:
+    void SetUp() override
+    {
+        BankingTest::SetUp();
+        const auto ledger = [&](const char* id, const char* code, const char* sub, bool group = false) {
+            standIn.seedRecord("/accounting/accounts", id,
+                QJsonObject{{u"code"_s, QString::fromLatin1(code)}, {u"name"_s, QString::fromLatin1(id)},
+                    {u"accountType"_s, u"asset"_s}, {u"accountSubtype"_s, QString::fromLatin1(sub)}, {u"isGroup"_s, group},
+                    {u"isActive"_s, true}});
+        };
+        ledger("acc-1110", "1110", "cash");
+        ledger("acc-1120", "1120", "bank", true);
+        ledger("acc-1121", "1121", "bank");
+        ledger("acc-1130", "1130", "mobile_banking");
+        ledger("acc-1140", "1140", "receivable");
+        for (const char* id : {"bank-a", "bank-b"})
+            standIn.seedWrite("/banking/accounts", id,
+                QJsonObject{{u"id"_s, QString::fromLatin1(id)}, {u"name"_s, QString::fromLatin1(id)}, {u"bankName"_s, u"Sonali"_s},
+                    {u"accountNumber"_s, QString::fromLatin1(id)}, {u"openingBalance"_s, 1000}, {u"currentBalance"_s, 1000},
+                    {u"openingBalanceDate"_s, today}, {u"isActive"_s, true}});
+        standIn.linkLedgerAccount("bank-a", "acc-1121");
+        standIn.linkLedgerAccount("bank-b", "acc-1130");
+        standIn.seedRecord("/accounting/contacts", "cus-a", QJsonObject{{u"name"_s, u"Rahim"_s}, {u"contactType"_s, u"customer"_s}});
+    }
+    double balance(const char* id) { return standIn.record(id)->body.value(u"currentBalance"_s).toDouble(); }
+    // The books' balance of a ledger account, from every entry they hold.
+    double books(const QString& code)
+    {
+        double b = 0;
+        for (const auto& e : standIn.journal())
+            for (const auto& l : e.lines)
+                if (l.code == code)
+                    b += l.debit - l.credit;
+        return b;
+    }
+    QString postMovement(const char* account, double credit, double debit)
+    {
+        const ApiResponse r = wait(api.postData(u"/banking/transactions"_s,
+            QJsonObject{{u"bankAccountId"_s, QString::fromLatin1(account)}, {u"transactionDate"_s, today},
+                {u"description"_s, u"Deposit"_s}, {u"creditAmount"_s, credit}, {u"debitAmount"_s, debit}}));
+        return r.body.toObject().value(u"data"_s).toObject().value(u"id"_s).toString();
+    }
+
+    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    ApiClient& api = ApiClient::instance();
+};
+
+// What the books post to a bank account's ledger account moves that account, once: the
+// account's own deposit is not moved again, settling twice changes nothing, and when the
+// posting goes (the payment voided, deleted, paid another way or into another account)
+// its movement goes with it. The device's pull then holds the server's balances and rows.
+TEST_F(BankLedgerTest, APaymentsBankMovementFollowsThePaymentAndIsCountedOnce)
+{
+    const auto settled = [&] {
+        int n = 0;
+        for (const auto& m : standIn.records("/banking/transactions"))
+            n += m.body.contains(u"sourceKey"_s);
+        return n;
+    };
+
+    // The account's own deposit moves it once.
+    ASSERT_FALSE(postMovement("bank-a", 300, 0).isEmpty());
+    EXPECT_DOUBLE_EQ(balance("bank-a"), 1300);
+    EXPECT_EQ(settled(), 0);
+
+    struct Case {
+        const char* what;
+        std::function<ApiResponse(const QString&)> change;
+        double a, b; // what each account gains by the payment after the change
+    };
+    const Case cases[] = {
+        {"left as it is", [](const QString&) { return ApiResponse{200}; }, 200, 0},
+        {"voided", [&](const QString& id) { return wait(api.postData(u"/accounting/payments/"_s + id + u"/void"_s)); }, 0, 0},
+        {"deleted", [&](const QString& id) { return wait(api.deleteData(u"/accounting/payments/"_s + id)); }, 0, 0},
+        {"paid in cash instead",
+            [&](const QString& id) { return wait(api.patchData(u"/accounting/payments/"_s + id, {{u"paymentMethod"_s, u"cash"_s}})); },
+            0, 0},
+        {"paid by bKash instead",
+            [&](const QString& id) { return wait(api.patchData(u"/accounting/payments/"_s + id, {{u"paymentMethod"_s, u"bkash"_s}})); },
+            0, 200},
+        {"of another amount",
+            [&](const QString& id) { return wait(api.patchData(u"/accounting/payments/"_s + id, {{u"amount"_s, 350}})); }, 350, 0},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const double a = balance("bank-a"), b = balance("bank-b");
+        const ApiResponse made = wait(api.postData(u"/accounting/payments"_s,
+            QJsonObject{{u"paymentNumber"_s, u"PAY-%1"_s.arg(++n)}, {u"paymentType"_s, u"receipt"_s}, {u"contactId"_s, u"cus-a"_s},
+                {u"amount"_s, 200}, {u"paymentMethod"_s, u"card"_s}, {u"paymentDate"_s, today}, {u"status"_s, u"confirmed"_s}}));
+        ASSERT_TRUE(made.isSuccess());
+        const QString id = made.body.toObject().value(u"data"_s).toObject().value(u"id"_s).toString();
+        ASSERT_FALSE(id.isEmpty());
+        EXPECT_DOUBLE_EQ(balance("bank-a"), a + 200) << "the card payment is money in the bank";
+        ASSERT_TRUE(c.change(id).isSuccess());
+        standIn.settleBankAccounts(); // settling again changes nothing
+        EXPECT_DOUBLE_EQ(balance("bank-a"), a + c.a);
+        EXPECT_DOUBLE_EQ(balance("bank-b"), b + c.b);
+        EXPECT_DOUBLE_EQ(balance("bank-a"), books(u"1121"_s)) << "the account is its ledger account";
+        EXPECT_DOUBLE_EQ(balance("bank-b"), books(u"1130"_s));
+    }
+
+    // The device holds the server's balances and each movement once.
+    pullAll();
+    for (const char* id : {"bank-a", "bank-b"}) {
+        SCOPED_TRACE(id);
+        EXPECT_DOUBLE_EQ(value(u"SELECT current_balance FROM bank_accounts WHERE remote_id = ?"_s, {QString::fromLatin1(id)}).toDouble(),
+            balance(id));
+        double moved = 0;
+        for (const auto& m : standIn.records("/banking/transactions"))
+            if (m.body.value(u"bankAccountId"_s).toString() == QString::fromLatin1(id))
+                moved += m.body.value(u"creditAmount"_s).toDouble() - m.body.value(u"debitAmount"_s).toDouble();
+        EXPECT_DOUBLE_EQ(1000 + moved, balance(id)) << "the balance is the opening and the movements";
+        EXPECT_DOUBLE_EQ(value(u"SELECT 1000 + COALESCE(SUM(t.credit_amount - t.debit_amount), 0) FROM bank_transactions t"
+                               u" JOIN bank_accounts b ON b.id = t.bank_account_id WHERE b.remote_id = ?"_s,
+                             {QString::fromLatin1(id)})
+                             .toDouble(),
+            balance(id));
+    }
+}
+
+
+// A statement's movement matched to an invoice on the reconciliation screen is the
+// invoice's payment: the money came in once, into the account of the statement.
+TEST_F(BankLedgerTest, AMatchedStatementMovementIsTheMoneyOfItsPaymentOnce)
+{
+    standIn.seedRecord("/accounting/invoices", "inv-a",
+        QJsonObject{{u"invoiceNumber"_s, u"INV-A"_s}, {u"contactId"_s, u"cus-a"_s}, {u"invoiceDate"_s, today},
+            {u"totalAmount"_s, 800}, {u"paidAmount"_s, 0}, {u"status"_s, u"sent"_s}});
+    // Received 500 into the bKash wallet's account, then 1,000 of which the invoice takes 800.
+    for (const auto& [credit, taken] : {std::pair{500.0, 500.0}, std::pair{1000.0, 300.0}}) {
+        SCOPED_TRACE(credit);
+        const double before = balance("bank-b");
+        const QString txn = postMovement("bank-b", credit, 0);
+        ASSERT_FALSE(txn.isEmpty());
+        const ApiResponse matched = wait(api.postData(u"/banking/transactions/"_s + txn + u"/apply-match"_s,
+            QJsonObject{{u"invoiceId"_s, u"inv-a"_s}}));
+        ASSERT_TRUE(matched.isSuccess());
+        EXPECT_DOUBLE_EQ(matched.body.toObject().value(u"data"_s).toObject().value(u"allocated"_s).toDouble(), taken);
+        EXPECT_DOUBLE_EQ(balance("bank-b"), before + credit) << "the statement's money came in once";
+        EXPECT_DOUBLE_EQ(balance("bank-a"), 1000);
+        EXPECT_DOUBLE_EQ(books(u"1130"_s), balance("bank-b")) << "the books hold it once, on the statement's account";
+        EXPECT_DOUBLE_EQ(books(u"1121"_s), 1000);
+    }
+    EXPECT_DOUBLE_EQ(books(u"1140"_s), 0) << "the invoice is paid";
 }
 
 } // namespace banking_sync_test
