@@ -1,8 +1,8 @@
 // The samity's catalogue refresh: 10,000 members, 10,000 savings accounts and 5,000
-// loans applied through the appliers as the refresh applies them (pages of 200 members,
-// each list in one worker transaction), beside raw prepared inserts of the same rows'
-// final values into a fresh file in the same run; and the member search and the
-// figures over those lists after a change.
+// loans applied through the appliers as the refresh applies them (pages of 200 members
+// applied 25 at a time, each other list in one worker transaction), beside raw prepared
+// inserts of the same rows' final values into a fresh file in the same run; and the
+// member search and the figures over those lists after a change.
 #include "bench_database.h"
 #include "bench_main.h"
 #include "core/database/db_connection.h"
@@ -104,9 +104,11 @@ void BM_SamityRefreshBesideRawInserts(benchmark::State& state)
         auto raw = openFreshDatabase(++e.serial);
         QElapsedTimer t;
         t.start();
-        for (int from = 0; from < kMembers; from += 200) {
+        // As the refresh applies its member pages: so many pages of 200 per transaction.
+        constexpr int kApply = 200 * SamityCatalogApi::kMemberPagesPerApply;
+        for (int from = 0; from < kMembers; from += kApply) {
             QJsonArray page;
-            for (int i = from; i < from + 200 && i < kMembers; ++i)
+            for (int i = from; i < from + kApply && i < kMembers; ++i)
                 page.append(e.members[i]);
             QCoro::waitFor(db->transaction([page](DbConnection& c) { return SamityCatalogApi::applyRows(c, u"samity_members"_s, page); }));
         }
@@ -114,7 +116,7 @@ void BM_SamityRefreshBesideRawInserts(benchmark::State& state)
         QCoro::waitFor(db->transaction([&e](DbConnection& c) { return SamityCatalogApi::applyRows(c, u"samity_loans"_s, e.loans); }));
         applySeconds += double(t.nsecsElapsed()) / 1e9;
         // The same rows applied with the members in one transaction: the cost of the
-        // appliers alone, without the 50 page commits (each one synced to disk).
+        // appliers alone, without the page commits (each one synced to disk).
         auto whole = openFreshDatabase(++e.serial);
         t.restart();
         QCoro::waitFor(whole->transaction([&e](DbConnection& c) { return SamityCatalogApi::applyRows(c, u"samity_members"_s, e.members); }));
@@ -130,7 +132,7 @@ void BM_SamityRefreshBesideRawInserts(benchmark::State& state)
     state.counters["raw_rows/s"] = rows / rawSeconds;
     state.counters["apply_vs_raw_%"] = 100.0 * rawSeconds / applySeconds;
     state.counters["apply_3_txns_vs_raw_%"] = 100.0 * rawSeconds / wholeSeconds;
-    // The part of the time that is the 50 page commits: the same appliers in three
+    // The part of the time that is the page commits: the same appliers in three
     // transactions, beside the same baseline.
     std::printf("samity refresh in three transactions: %.2f ms, ratio %.2f to the raw inserts\n",
         wholeSeconds * 1000 / double(state.iterations()), wholeSeconds / std::max(1e-9, rawSeconds));

@@ -10,8 +10,13 @@
 #include "features/deliveries/providers/distribution_controllers.h"
 #include "features/deliveries/providers/local_records_controllers.h"
 #include "features/deliveries/providers/todo_controllers.h"
+#include "support/qml_harness.h"
 
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QSignalSpy>
+#include <QTest>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -109,6 +114,69 @@ TEST_F(DeliveriesScreensTest, LongListsCountAndSumEveryRowAndBringLaterRowsWhenA
     EXPECT_EQ(deliveries.row(0).value(u"name"_s).toString(), u"Newest"_s);
     EXPECT_EQ(deliveries.row(kRows).value(u"name"_s).toString(), u"R1"_s) << "the widened window is kept";
     EXPECT_DOUBLE_EQ(deliveries.pendingCod(), ds.pendingCod + 10);
+}
+
+// A tile scrolled past the loaded rows is shown before its row arrives (an empty map):
+// tapping it then must not open the actions sheet for no row.
+TEST_F(DeliveriesScreensTest, ATileWhoseRowHasNotArrivedOpensNoSheet)
+{
+    constexpr int kRows = 400;
+    wait(database->transaction([](DbConnection& c) {
+        for (int i = 1; i <= kRows; ++i) {
+            c.execute(u"INSERT INTO deliveries (recipient_name, recipient_address, status) VALUES (?, 'Road', 'pending')"_s,
+                {u"R%1"_s.arg(i)});
+            c.execute(u"INSERT INTO leads (name, stage) VALUES (?, 'contacted')"_s, {u"L%1"_s.arg(i)});
+            c.execute(u"INSERT INTO projects (name, status) VALUES (?, 'active')"_s, {u"P%1"_s.arg(i)});
+        }
+    }));
+    const struct {
+        const char16_t* screen;
+        const char16_t* list;
+        const char16_t* sheet;
+    } screens[] = {{u"DeliveryListScreen", u"deliveryList", u"deliveryActionsSheet"},
+        {u"LeadListScreen", u"leadList", u"leadActionsSheet"},
+        {u"ProjectListScreen", u"projectList", u"projectActionsSheet"}};
+    for (const auto& s : screens) {
+        SCOPED_TRACE(QString::fromUtf16(s.screen).toStdString());
+        auto engine = test::makeEngine();
+        auto window = test::makeProgramWindow(*engine);
+        test::QmlLoad load = test::loadQml(*engine, test::moduleQmlFile(QString::fromUtf16(s.screen)));
+        ASSERT_TRUE(load.ok()) << load.problems.join(u'\n').toStdString();
+        auto* page = qobject_cast<QQuickItem*>(load.object.get());
+        ASSERT_TRUE(page);
+        page->setParentItem(window->contentItem());
+        page->setSize({1000, 700});
+        window->resize(1000, 700);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        QQuickItem* list = nullptr;
+        ASSERT_TRUE(test::spinUntil([&] {
+            list = test::findVisibleItem(page, QString::fromUtf16(s.list));
+            return list && list->property("count").toInt() == kRows;
+        }));
+        QObject* sheet = page->findChild<QObject*>(QString::fromUtf16(s.sheet));
+        ASSERT_TRUE(sheet);
+        // Jump far past the first page without letting the widened page arrive.
+        QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, kRows - 10), Q_ARG(int, 0));
+        QQuickItem* blank = nullptr;
+        for (QQuickItem* tile : list->property("contentItem").value<QQuickItem*>()->childItems())
+            if (tile->property("index").toInt() == kRows - 10 && tile->property("d").toMap().isEmpty())
+                blank = tile;
+        ASSERT_TRUE(blank) << "the jumped-to tile shows before its row";
+        QTest::mouseClick(window.get(), Qt::LeftButton, {},
+            blank->mapToScene(QPointF(blank->width() / 2, blank->height() / 2)).toPoint());
+        test::spinFor(50);
+        EXPECT_FALSE(sheet->property("visible").toBool()) << "no sheet for a row not yet read";
+
+        // Once the row has come, the same tile opens the sheet for its row.
+        ASSERT_TRUE(test::spinUntil([&] { return !blank->property("d").toMap().isEmpty(); }));
+        QTest::mouseClick(window.get(), Qt::LeftButton, {},
+            blank->mapToScene(QPointF(blank->width() / 2, blank->height() / 2)).toPoint());
+        EXPECT_TRUE(test::spinUntil([&] { return sheet->property("visible").toBool(); }));
+        load.object.reset();
+        window.reset();
+        engine.reset();
+    }
 }
 
 TEST_F(DeliveriesScreensTest, FormsRefuseAmountsThatAreNoNumbersUnderTheirField)

@@ -178,6 +178,40 @@ TEST_F(SamityDataTest, ARefreshPagesMembersCountsSkipsAndKeepsWhatItApplied)
     EXPECT_FALSE(companyStore().value(SamityCatalogApi::serverMembersKey()).has_value());
 }
 
+// The member pages are applied several at a time: a page that fails to come still
+// leaves every page before it applied, past and within a batch of pages.
+TEST_F(SamityDataTest, MemberPagesBeforeAFailedPageAreApplied)
+{
+    constexpr int kPages = SamityCatalogApi::kMemberPagesPerApply + 5;
+    for (const char* path : {"/api/samity/branches", "/api/samity/centers", "/api/samity/savings/schemes",
+             "/api/samity/loans/schemes", "/api/samity/savings/accounts", "/api/samity/loans"})
+        server.on("GET", path, test::ScriptedResponse::json(200, QJsonArray{}));
+    const SamityCatalogApi api(*database);
+    for (const int failing : {kPages - 2, 0}) {
+        SCOPED_TRACE(failing);
+        run(u"DELETE FROM samity_members"_s);
+        server.on("GET", "/api/samity/members", [&](const test::RecordedRequest& r) {
+            const int p = r.param("page").toInt();
+            if (p == failing)
+                return test::ScriptedResponse::json(500, QJsonObject{{u"error"_s, u"x"_s}});
+            QJsonArray rows;
+            for (int i = 0; i < 2; ++i)
+                rows.append(QJsonObject{{u"id"_s, QStringLiteral("p-%1-%2").arg(p).arg(i)}, {u"name"_s, u"M"_s}});
+            return test::ScriptedResponse::json(200, QJsonObject{{u"data"_s, rows},
+                                                         {u"meta"_s, QJsonObject{{u"total"_s, 2 * kPages}, {u"totalPages"_s, kPages}}}});
+        });
+        bool threw = false;
+        try {
+            wait(api.refreshAll());
+        } catch (const SamityException&) {
+            threw = true;
+        }
+        EXPECT_EQ(threw, failing != 0);
+        EXPECT_EQ(number(u"SELECT COUNT(*) FROM samity_members"_s), failing ? 2 * (failing - 1) : 2 * kPages);
+        EXPECT_EQ(number(u"SELECT COUNT(*) FROM samity_members WHERE remote_id = 'p-1-0'"_s), 1);
+    }
+}
+
 TEST_F(SamityDataTest, AScreenRefreshGivesTheCountsTheEmptyTextOrTheFailure)
 {
     const SamityCatalogApi api(*database);

@@ -305,6 +305,18 @@ TEST_F(PharmacyTest, ExpiringReadGivesThePlainScansRowsInEveryZone)
         EXPECT_DOUBLE_EQ(refilled.mrp, 12.5);
         EXPECT_DOUBLE_EQ(refilled.costPrice, 9.75);
         EXPECT_EQ(read[0].expiryDate.toSecsSinceEpoch(), 0);
+        // The expiry list's lines are the same batches in the same order, with the fields it shows.
+        const auto lines = test::wait(database->run([&](DbConnection& c) { return PharmacyRepository::expiringLines(c, 30, now); }));
+        ASSERT_EQ(lines.size(), read.size()) << zone;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            EXPECT_EQ(lines[i].id, read[i].id);
+            EXPECT_EQ(lines[i].productName, read[i].productName);
+            EXPECT_EQ(lines[i].batchNumber, read[i].batchNumber);
+            EXPECT_EQ(lines[i].expiryDate, read[i].expiryDate);
+            EXPECT_EQ(lines[i].expiryDate.toString(u"HH:mm:ss"_s), read[i].expiryDate.toString(u"HH:mm:ss"_s));
+            EXPECT_DOUBLE_EQ(lines[i].quantity, read[i].quantity);
+            EXPECT_DOUBLE_EQ(lines[i].mrp, read[i].mrp);
+        }
     }
     qputenv("TZ", before);
     tzset();

@@ -242,6 +242,9 @@ Page {
                     }
                     MouseArea {
                         anchors.fill: parent
+                        // A tile past the rows read so far shows before its row comes:
+                        // nothing to act on until then.
+                        enabled: tile.d.id !== undefined
                         cursorShape: Qt.PointingHandCursor
                         onClicked: page.openActions(tile.d.id)
                     }

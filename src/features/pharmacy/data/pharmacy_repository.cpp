@@ -3,6 +3,7 @@
 #include "core/database/app_database.h"
 #include "core/database/database_provider.h"
 #include "core/database/db_connection.h"
+#include "core/database/statement.h"
 #include "core/sync/push/sync_helpers.h"
 #include "platform/platform.h"
 
@@ -70,6 +71,35 @@ QCoro::Task<std::vector<PharmacyBatch>> PharmacyRepository::getExpiringBatches(i
 {
     const QDateTime now = Platform::clock().now();
     return m_db->run([days, now](DbConnection& c) { return expiringBatches(c, days, now); });
+}
+
+std::vector<ExpiringBatchLine> PharmacyRepository::expiringLines(DbConnection& c, int days, const QDateTime& now)
+{
+    const qint64 limit = now.toSecsSinceEpoch() + qint64(days) * 24 * 3600;
+    Statement st = c.prepare(u"SELECT id, product_name, batch_number, expiry_date, quantity, mrp FROM pharmacy_batches "_s
+        + expiringBatchesTail());
+    st.bindAll({limit});
+    std::vector<ExpiringBatchLine> out;
+    while (st.step())
+        out.push_back({st.readInt64(0, u"id"), st.readText(1, u"product_name"), st.readText(2, u"batch_number"),
+            st.readDateTime(3, u"expiry_date"), st.readDouble(4, u"quantity"), st.readDouble(5, u"mrp")});
+    return out;
+}
+
+QCoro::Task<std::vector<ExpiringBatchLine>> PharmacyRepository::getExpiringLines(int days) const
+{
+    const QDateTime now = Platform::clock().now();
+    return m_db->run([days, now](DbConnection& c) { return expiringLines(c, days, now); });
+}
+
+QCoro::Task<qint64> PharmacyRepository::countExpiring(int days) const
+{
+    const qint64 limit = Platform::clock().now().toSecsSinceEpoch() + qint64(days) * 24 * 3600;
+    return m_db->run([limit](DbConnection& c) {
+        Statement st = c.prepare(u"SELECT COUNT(*) FROM pharmacy_batches "_s + expiringBatchesTail());
+        st.bindAll({limit});
+        return st.step() ? st.readInt64(0, u"count") : qint64(0);
+    });
 }
 
 PharmacyService PharmacyService::forCurrentDatabase()

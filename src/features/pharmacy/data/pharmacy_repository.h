@@ -14,6 +14,18 @@ namespace brovan {
 class AppDatabase;
 class DbConnection;
 
+// What the expiry list shows of a batch. Read alone, so the list does not decode the
+// batch's other six columns (its server id, sync state and received and cost figures)
+// for every row.
+struct ExpiringBatchLine {
+    qint64 id = 0;
+    QString productName;
+    QString batchNumber;
+    QDateTime expiryDate;
+    double quantity = 0;
+    double mrp = 0;
+};
+
 // The pharmacy's batches of medicine: written here first, with the product's stock
 // raised in the same transaction and the batch's CREATE queued with it.
 class PharmacyRepository {
@@ -32,6 +44,10 @@ public:
     // Unix seconds. Worded as the stocked batches' index states it, which serves it alone.
     static QString expiringBatchesTail();
     QCoro::Task<std::vector<PharmacyBatch>> getExpiringBatches(int days) const;
+    // The same batches, as the expiry list shows them; and how many there are.
+    static std::vector<ExpiringBatchLine> expiringLines(DbConnection& c, int days, const QDateTime& now);
+    QCoro::Task<std::vector<ExpiringBatchLine>> getExpiringLines(int days) const;
+    QCoro::Task<qint64> countExpiring(int days) const;
 
     // The batch's outbox payload. The product goes by local id and is named by its
     // server id when the row is pushed, so a product made offline is waited for.

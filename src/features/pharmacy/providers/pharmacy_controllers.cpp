@@ -36,7 +36,11 @@ LiveQuery<std::vector<PharmacyBatch>>* pharmacyBatchesStream(QObject* parent)
     return PharmacyRepository::forCurrentDatabase().watchBatches(parent);
 }
 
-QVariantMap pharmacyBatchTile(const PharmacyBatch& b, const QDateTime& now)
+namespace {
+
+// A batch's tile from the fields it shows, for a whole row or an expiry list line.
+template <class Batch>
+QVariantMap batchTile(const Batch& b, const QDateTime& now)
 {
     const qint64 days = pharmacyDaysLeft(b.expiryDate, now);
     const QString tone = days < 0 ? u"destructive"_s : days < 30 ? u"warning"_s : u"success"_s;
@@ -52,6 +56,13 @@ QVariantMap pharmacyBatchTile(const PharmacyBatch& b, const QDateTime& now)
         {u"expiryLine"_s,
             l.t(u"ui_pharmacy.expiry_on"_s, {{u"date"_s, b.expiryDate.toLocalTime().toString(u"dd/MM/yyyy"_s)}}) + u" "_s + suffix},
         {u"daysLeft"_s, days}, {u"tone"_s, tone}, {u"mrp"_s, b.mrp}};
+}
+
+} // namespace
+
+QVariantMap pharmacyBatchTile(const PharmacyBatch& b, const QDateTime& now)
+{
+    return batchTile(b, now);
 }
 
 PharmacyHubController::PharmacyHubController(QObject* parent) : FormController(parent)
@@ -77,7 +88,7 @@ QCoro::Task<> PharmacyHubController::readBanner()
     QPointer guard{this};
     int count = -1;
     try {
-        count = int((co_await PharmacyRepository::forCurrentDatabase().getExpiringBatches(30)).size());
+        count = int(co_await PharmacyRepository::forCurrentDatabase().countExpiring(30));
     } catch (...) {
         count = -1; // a failed banner is simply absent
     }
@@ -124,8 +135,8 @@ QCoro::Task<> PharmacyExpiryController::load()
     QString error;
     try {
         const QDateTime now = Platform::clock().now();
-        for (const PharmacyBatch& b : co_await PharmacyRepository::forCurrentDatabase().getExpiringBatches(90))
-            rows.append(pharmacyBatchTile(b, now));
+        for (const ExpiringBatchLine& b : co_await PharmacyRepository::forCurrentDatabase().getExpiringLines(90))
+            rows.append(batchTile(b, now));
     } catch (...) {
         error = errorTextOf(std::current_exception());
     }

@@ -20,6 +20,7 @@
 #include <QUrl>
 #include <QUrlQuery>
 #include <qcorosignal.h>
+#include <utility>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -183,27 +184,44 @@ QCoro::Task<SamityRefreshResult> SamityCatalogApi::pullMembers() const
 {
     SamityRefreshResult sum;
     std::optional<int> total;
-    for (int page = 1; page <= kMemberPageCap; ++page) {
-        QUrlQuery query;
-        query.addQueryItem(u"page"_s, QString::number(page));
-        query.addQueryItem(u"limit"_s, QString::number(kMemberPage));
-        const ApiResponse r = co_await ApiClient::instance().getData(u"/samity/members"_s, query);
-        const QJsonValue body = ApiClient::unwrap(r);
-        // The paging meta sits beside "data" in the answer as sent.
-        const QJsonValue raw = r.body.isObject() && r.body.toObject().contains(u"meta"_s) ? r.body : body;
-        const QJsonArray rows = rowsOf(body);
-        sum = sum + co_await applyOnWorker(u"samity_members"_s, rows);
-        const QJsonValue meta = raw.toObject().value(u"meta"_s);
-        if (raw.isObject() && meta.isObject()) {
-            if (!total)
-                total = intOf(meta.toObject().value(u"total"_s));
-            const int pages = intOf(meta.toObject().value(u"totalPages"_s)).value_or(1);
-            if (page >= pages)
+    QJsonArray fetched; // whole pages not applied yet
+    int pagesFetched = 0;
+    std::exception_ptr failure;
+    try {
+        for (int page = 1; page <= kMemberPageCap; ++page) {
+            QUrlQuery query;
+            query.addQueryItem(u"page"_s, QString::number(page));
+            query.addQueryItem(u"limit"_s, QString::number(kMemberPage));
+            const ApiResponse r = co_await ApiClient::instance().getData(u"/samity/members"_s, query);
+            const QJsonValue body = ApiClient::unwrap(r);
+            // The paging meta sits beside "data" in the answer as sent.
+            const QJsonValue raw = r.body.isObject() && r.body.toObject().contains(u"meta"_s) ? r.body : body;
+            const QJsonArray rows = rowsOf(body);
+            for (const QJsonValue& row : rows)
+                fetched.append(row);
+            if (++pagesFetched == kMemberPagesPerApply) {
+                sum = sum + co_await applyOnWorker(u"samity_members"_s, std::exchange(fetched, {}));
+                pagesFetched = 0;
+            }
+            const QJsonValue meta = raw.toObject().value(u"meta"_s);
+            if (raw.isObject() && meta.isObject()) {
+                if (!total)
+                    total = intOf(meta.toObject().value(u"total"_s));
+                const int pages = intOf(meta.toObject().value(u"totalPages"_s)).value_or(1);
+                if (page >= pages)
+                    break;
+            } else if (rows.size() < kMemberPage) {
                 break;
-        } else if (rows.size() < kMemberPage) {
-            break;
+            }
         }
+    } catch (...) {
+        failure = std::current_exception();
     }
+    // The pages that came before a failed one are applied all the same.
+    if (!fetched.isEmpty())
+        sum = sum + co_await applyOnWorker(u"samity_members"_s, fetched);
+    if (failure)
+        std::rethrow_exception(failure);
     sum.serverMembers = total;
     co_return sum;
 }

@@ -47,6 +47,11 @@ public:
     // Applies the rows to the table on the caller's connection (inside its transaction):
     // a row without "id" or whose parent is not here counts as unmatched.
     static SamityRefreshResult applyRows(DbConnection& c, const QString& table, const QJsonArray& rows);
+    // Member pages fetched are kept and applied this many at a time, in one transaction:
+    // each commit encrypts and writes every page of the file it touched, so a refresh of
+    // many small pages spent most of its time committing. A transaction holds whole pages
+    // only, and none is open across a network wait.
+    static constexpr int kMemberPagesPerApply = 25;
     // The preference keys of the last full refresh (in the database scope).
     static QString refreshedAtKey();
     static QString serverMembersKey();
