@@ -264,16 +264,10 @@ QCoro::Task<bool> DeliveryFormController::saveAsync()
     }
     if (!failure)
         syncControllerProvider().syncNowFromView();
-    if (!guard)
-        co_return !failure;
-    setBusy(false);
-    if (failure) {
-        showError(t(u"auto.save_failed"_s, {{u"error"_s, *failure}}));
-        co_return false;
-    }
-    showSuccess(t(u"auto.delivery_saved"_s));
-    emit saved(QVariant(true));
-    co_return true;
+    co_return endWrite(guard, failure, [&](const auto& f) { return t(u"auto.save_failed"_s, {{u"error"_s, *f}}); }, [&] {
+        showSuccess(t(u"auto.delivery_saved"_s));
+        emit saved(QVariant(true));
+    });
 }
 
 // --- leads ---
@@ -394,16 +388,10 @@ QCoro::Task<bool> LeadFormController::saveAsync()
     }
     if (!failure)
         syncControllerProvider().syncNowFromView();
-    if (!guard)
-        co_return !failure;
-    setBusy(false);
-    if (failure) {
-        showError(t(u"auto.save_failed"_s, {{u"error"_s, *failure}}));
-        co_return false;
-    }
-    showSuccess(t(u"auto.lead_saved"_s));
-    emit saved(QVariant(true));
-    co_return true;
+    co_return endWrite(guard, failure, [&](const auto& f) { return t(u"auto.save_failed"_s, {{u"error"_s, *f}}); }, [&] {
+        showSuccess(t(u"auto.lead_saved"_s));
+        emit saved(QVariant(true));
+    });
 }
 
 // --- projects ---
@@ -490,16 +478,10 @@ QCoro::Task<bool> ProjectFormController::saveAsync()
     }
     if (!failure)
         syncControllerProvider().syncNowFromView();
-    if (!guard)
-        co_return !failure;
-    setBusy(false);
-    if (failure) {
-        showError(t(u"auto.save_failed"_s, {{u"error"_s, *failure}}));
-        co_return false;
-    }
-    showSuccess(t(u"auto.project_saved"_s));
-    emit saved(QVariant(true));
-    co_return true;
+    co_return endWrite(guard, failure, [&](const auto& f) { return t(u"auto.save_failed"_s, {{u"error"_s, *f}}); }, [&] {
+        showSuccess(t(u"auto.project_saved"_s));
+        emit saved(QVariant(true));
+    });
 }
 
 } // namespace brovan

@@ -555,16 +555,11 @@ QCoro::Task<void> StoreVariantsController::runRefusable(QCoro::Task<std::optiona
     } catch (...) {
         failure = errorTextOf(std::current_exception());
     }
-    if (!guard)
-        co_return;
-    setBusy(false);
-    if (!failure.isEmpty() || refusal) {
-        showError(failure.isEmpty() ? *refusal : failure);
-        co_return;
-    }
-    showSuccess(success);
-    if (closes)
-        emit saved(QVariant());
+    endWrite(guard, failure.isEmpty() ? refusal : std::optional(failure), [&] {
+        showSuccess(success);
+        if (closes)
+            emit saved(QVariant());
+    });
 }
 
 void StoreVariantsController::remove(qint64 variantId)
@@ -709,15 +704,10 @@ QCoro::Task<void> CouponsController::runRefusable(QCoro::Task<std::optional<QStr
     } catch (...) {
         failure = errorTextOf(std::current_exception());
     }
-    if (!guard)
-        co_return;
-    setBusy(false);
-    if (!failure.isEmpty() || refusal) {
-        showError(failure.isEmpty() ? *refusal : failure);
-        co_return;
-    }
-    showSuccess(success);
-    emit saved(QVariant());
+    endWrite(guard, failure.isEmpty() ? refusal : std::optional(failure), [&] {
+        showSuccess(success);
+        emit saved(QVariant());
+    });
 }
 
 void CouponsController::toggle(qint64 couponId)
@@ -942,14 +932,9 @@ QCoro::Task<void> StoreSettingsController::saveAsync(QVariantMap form)
     } catch (...) {
         failure = errorTextOf(std::current_exception());
     }
-    if (!guard)
-        co_return;
-    setBusy(false);
-    if (!failure.isEmpty() || refusal) {
-        showError(failure.isEmpty() ? *refusal : failure);
-        co_return;
-    }
-    showSuccess(t(u"ui_ecommerce.store.saved"_s));
+    endWrite(guard, failure.isEmpty() ? refusal : std::optional(failure), [&] {
+        showSuccess(t(u"ui_ecommerce.store.saved"_s));
+    });
 }
 
 // --- brands ---------------------------------------------------------------------------
@@ -1080,16 +1065,11 @@ QCoro::Task<void> BrandsController::runRefusable(QCoro::Task<std::optional<QStri
     } catch (...) {
         failure = errorTextOf(std::current_exception());
     }
-    if (!guard)
-        co_return;
-    setBusy(false);
-    if (!failure.isEmpty() || refusal) {
-        showError(failure.isEmpty() ? *refusal : failure);
-        co_return;
-    }
-    showSuccess(success);
-    if (closes)
-        emit saved(QVariant());
+    endWrite(guard, failure.isEmpty() ? refusal : std::optional(failure), [&] {
+        showSuccess(success);
+        if (closes)
+            emit saved(QVariant());
+    });
 }
 
 void BrandsController::toggleOnline(qint64 brandId)
@@ -1261,15 +1241,10 @@ QCoro::Task<void> AffiliateController::saveSettingsAsync(bool enabled, QString r
     } catch (...) {
         failure = errorTextOf(std::current_exception());
     }
-    if (!guard)
-        co_return;
-    setBusy(false);
-    if (!failure.isEmpty() || refusal) {
-        showError(failure.isEmpty() ? *refusal : failure);
-        co_return;
-    }
-    showSuccess(t(u"ui_ecommerce.affiliate_settings.saved"_s));
-    emit saved(QVariant());
+    endWrite(guard, failure.isEmpty() ? refusal : std::optional(failure), [&] {
+        showSuccess(t(u"ui_ecommerce.affiliate_settings.saved"_s));
+        emit saved(QVariant());
+    });
 }
 
 #undef FOLLOW_ACCESS
