@@ -475,24 +475,20 @@ QCoro::Task<std::optional<QString>> SyncService::pushOne(SyncQueue row)
 
 QCoro::Task<void> SyncService::takeServerRowBack(SyncQueue row)
 {
-    using Kind = EntityRoutes::Kind;
-    const EntityRoutes::Route route = EntityRoutes::routeFor(row.entityType);
-    const std::optional<QString> table = EntityRoutes::recordTable(row.entityType);
-    // Only a record with a path of its own can be read back.
-    if (!table || !row.localId || route.path.contains(u'{') || route.kind == Kind::Single
-        || route.kind == Kind::SinglePut || route.kind == Kind::Action)
-        co_return;
     QPointer guard{this};
     try {
-        QCoro::Task<QString> lookup = m_db.run([table = *table, id = *row.localId](DbConnection& c) {
-            return c.scalar(u"SELECT remote_id FROM \""_s + table + u"\" WHERE id = ?"_s, {id}).toString();
-        });
-        const QString serverId = co_await std::move(lookup);
-        if (serverId.isEmpty() || !guard)
+        // A record with a path of its own is read back, under its parent's path where
+        // it lives under one (an order's item, a product's variant).
+        QCoro::Task<std::optional<PushRequestBuilder::RecordPath>> lookup
+            = m_db.run([row](DbConnection& c) { return PushRequestBuilder::recordPath(c, row); });
+        const std::optional<PushRequestBuilder::RecordPath> record = co_await std::move(lookup);
+        if (!record || !guard)
             co_return;
+        const QString& serverId = record->serverId;
+        const QString& table = record->table;
         ApiRequest read;
         read.method = "GET";
-        read.path = route.path + u'/' + PushRequestBuilder::segment(serverId);
+        read.path = record->path;
         QCoro::Task<ApiResponse> fetch = m_api.send(std::move(read));
         const ApiResponse answer = co_await std::move(fetch);
         QJsonObject held = ApiClient::unwrap(answer).toObject();
@@ -501,7 +497,7 @@ QCoro::Task<void> SyncService::takeServerRowBack(SyncQueue row)
         if (!held.contains(u"id"_s))
             held.insert(u"id"_s, serverId);
         QCoro::Task<void> apply = applyChange(m_db, changeApplierRegistry(*this),
-            QJsonObject{{u"table"_s, *table}, {u"op"_s, u"U"_s}, {u"rowId"_s, serverId}, {u"row"_s, held}});
+            QJsonObject{{u"table"_s, table}, {u"op"_s, u"U"_s}, {u"rowId"_s, serverId}, {u"row"_s, held}});
         co_await std::move(apply);
     } catch (...) {
         // Not read back now: the record keeps what it shows until the server's next
