@@ -683,7 +683,9 @@ QCoro::Task<int> SyncService::discardRows(QList<qint64> outboxIds)
             const auto row = c.selectOneOrNull(SyncQueuesTable(), u"WHERE id = ?"_s, {id});
             const int gone = c.execute(u"DELETE FROM sync_queues WHERE id = ? AND is_synced = 0 AND status <> 'syncing'"_s, {id});
             n += gone;
-            if (gone > 0 && row && row->operation == u"CREATE"_s && row->localId)
+            if (gone > 0 && row && row->operation == u"CREATE"_s && row->entityType == u"BatchConsume"_s)
+                RefusedRows::giveBackBatchDraw(c, row->payload);
+            else if (gone > 0 && row && row->operation == u"CREATE"_s && row->localId)
                 created.push_back({row->id, {row->entityType, *row->localId}});
         }
         // The records those CREATEs would have made go too, each after the records
