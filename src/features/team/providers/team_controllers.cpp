@@ -480,17 +480,15 @@ QCoro::Task<> BranchesController::saveAsync(QString branchId, BranchForm form)
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!guard)
-        co_return;
-    setBusy(false);
-    if (failure) {
-        const TeamException e = TeamException::from(failure);
-        showError(e.fromClient() ? e.message() : t(u"auto.save_failed"_s, {{u"error"_s, e.message()}}));
-        co_return;
-    }
-    load();
-    emit branchSaved(!loaded.has_value());
-    showSuccess(t(u"auto.update_success"_s));
+    const auto failureText = [](std::exception_ptr f) {
+        const TeamException e = TeamException::from(f);
+        return e.fromClient() ? e.message() : t(u"auto.save_failed"_s, {{u"error"_s, e.message()}});
+    };
+    endWrite(guard, failure, failureText, [&] {
+        load();
+        emit branchSaved(!loaded.has_value());
+        showSuccess(t(u"auto.update_success"_s));
+    });
 }
 
 void BranchesController::setDefault(const QString& branchId)
