@@ -2492,6 +2492,7 @@ TEST_P(FaultSoakTest, TogglesAddsHandOversImportsAndMatchesAreDoneOnceAfterASeed
     int toggles = 0, dispatches = 0, imports = 0;
     double added = 0;
     QStringList matches; // bank transactions matched (or in doubt)
+    std::set<QString> applied; // the matches the server answered as done
     const auto tryCall = [](auto task) {
         try {
             wait(std::move(task));
@@ -2529,15 +2530,16 @@ TEST_P(FaultSoakTest, TogglesAddsHandOversImportsAndMatchesAreDoneOnceAfterASeed
             standIn.seedRecord("/accounting/invoices", invoice.toStdString(),
                 QJsonObject{{u"invoiceNumber"_s, invoice}, {u"totalAmount"_s, 100}, {u"paidAmount"_s, 0}});
             matches << txn;
-            tryCall(bank.applyMatch(txn, invoice));
+            if (tryCall(bank.applyMatch(txn, invoice)))
+                applied.insert(txn);
         } else if (what < 8) {
             platform->clock->advanceSecs(400);
             push(std::uniform_int_distribution<int>(0, 3)(rng) == 0);
         } else if (!matches.isEmpty()) {
             // A match in doubt is pressed again.
             const QString txn = matches[std::uniform_int_distribution<qsizetype>(0, matches.size() - 1)(rng)];
-            if (MoneyWrites::inDoubt(BankImportApi::applyMatchKey(txn)))
-                tryCall(bank.applyMatch(txn, u"inv-soak-"_s + txn.mid(8)));
+            if (MoneyWrites::inDoubt(BankImportApi::applyMatchKey(txn)) && tryCall(bank.applyMatch(txn, u"inv-soak-"_s + txn.mid(8))))
+                applied.insert(txn);
         }
         if (HasFatalFailure())
             return;
@@ -2550,8 +2552,10 @@ TEST_P(FaultSoakTest, TogglesAddsHandOversImportsAndMatchesAreDoneOnceAfterASeed
     EXPECT_EQ(wait(service->pendingCount()), 0);
     if (MoneyWrites::inDoubt(BankImportApi::importKey(u"ba-1"_s)))
         EXPECT_TRUE(tryCall(bank.confirm(u"ba-1"_s, preview.rows)));
+    // A match in doubt is pressed again, and so is one that failed with nothing done (its
+    // connection refused): each is then paid, once.
     for (const QString& txn : std::as_const(matches))
-        if (MoneyWrites::inDoubt(BankImportApi::applyMatchKey(txn)))
+        if (MoneyWrites::inDoubt(BankImportApi::applyMatchKey(txn)) || !applied.count(txn))
             EXPECT_TRUE(tryCall(bank.applyMatch(txn, u"inv-soak-"_s + txn.mid(8)))) << txn.toStdString();
     EXPECT_EQ(standIn.record("k-1")->body.value(u"isActive"_s).toBool(), toggles % 2 == 0) << toggles << " toggles";
     EXPECT_DOUBLE_EQ(standIn.record("v-1")->body.value(u"currentStock"_s).toDouble(), 10 + added);
@@ -2578,10 +2582,14 @@ TEST_P(FaultSoakTest, RestaurantBillsAreTheDishesShownAfterASeededSequenceOfFaul
     const int steps = soakEnv("BROVAN_SOAK_STEPS", 80);
     SCOPED_TRACE("restaurant soak seed " + std::to_string(seed) + " (" + std::to_string(steps) + " steps)");
     std::mt19937 rng(seed);
-    // A dish refused for good now and then: the user discards it.
-    faultWrites(seed ^ 0x7ab1e5u, 13, 20, 30, [](const RecordedRequest& r, const std::string& path, int roll) -> std::optional<Decision> {
+    // A dish refused for good now and then, on its first request only (a server answers
+    // a request it has done with that answer): the user discards it.
+    auto asked = std::make_shared<std::set<QString>>();
+    faultWrites(seed ^ 0x7ab1e5u, 13, 20, 30, [asked](const RecordedRequest& r, const std::string& path, int roll) -> std::optional<Decision> {
         const bool dish = r.method == "POST" && path.size() > 6 && path.compare(path.size() - 6, 6, "/items") == 0;
-        if (dish && roll < 5)
+        if (!dish || !asked->insert(r.json().object().value(u"clientRequestId"_s).toString()).second)
+            return std::nullopt;
+        if (roll < 5)
             return Decision{Decision::Kind::Status, 422, QJsonObject{{u"message"_s, u"not on today's menu"_s}}, 0};
         return std::nullopt;
     });
