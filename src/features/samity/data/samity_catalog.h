@@ -47,6 +47,9 @@ public:
     // Applies the rows to the table on the caller's connection (inside its transaction):
     // a row without "id" or whose parent is not here counts as unmatched.
     static SamityRefreshResult applyRows(DbConnection& c, const QString& table, const QJsonArray& rows);
+    // One loan as the server gives it (a map; anything else applies nothing), and after
+    // it its "installments", on the caller's connection.
+    static SamityRefreshResult applyLoan(DbConnection& c, const QJsonValue& loan);
     // The preference keys of the last full refresh (in the database scope).
     static QString refreshedAtKey();
     static QString serverMembersKey();
