@@ -2438,8 +2438,7 @@ TEST_P(FaultSoakTest, SamityRecordsAgreeAfterASeededSequenceOfFaults)
     if (HasFatalFailure())
         return;
     // What the server refused for good (the other device took the money first) the user
-    // discards, and fetches the samity's figures again: a loan or account whose refused
-    // entry is discarded keeps the figures counted here until the server next changes it.
+    // discards; the loans and accounts then show the server's figures with no refresh.
     for (std::mt19937 late{seed}; !wait(service->stuckRows()).empty();) {
         const int before = wait(service->pendingCount());
         discardStuck(late);
@@ -2447,7 +2446,6 @@ TEST_P(FaultSoakTest, SamityRecordsAgreeAfterASeededSequenceOfFaults)
             break;
     }
     ASSERT_EQ(pull().message, std::nullopt);
-    wait(SamityCatalogApi(*db).refreshAll());
     EXPECT_EQ(wait(service->pendingCount()), 0);
     checkEqual(u"SELECT remote_id, name, mobile FROM samity_members"_s, "samity_members", {u"name"_s, u"mobile"_s});
     checkEqual(u"SELECT remote_id, scheme_remote_id AS scheme_id, balance FROM samity_savings_accounts"_s,
