@@ -8,16 +8,27 @@ SyncFeatureWiring& slot()
     static SyncFeatureWiring wiring;
     return wiring;
 }
+
+// The list `earlier` gives, with `item` after it.
+template <class T>
+std::function<std::vector<T>()> withHookAppended(std::function<std::vector<T>()> earlier, T item)
+{
+    return [earlier = std::move(earlier), item = std::move(item)] {
+        auto all = earlier ? earlier() : std::vector<T>{};
+        all.push_back(item);
+        return all;
+    };
+}
 } // namespace
 
 void SyncFeatureWiring::addFkResolver(FkResolver resolver)
 {
-    auto earlier = fkResolvers;
-    fkResolvers = [earlier = std::move(earlier), resolver = std::move(resolver)] {
-        auto all = earlier ? earlier() : std::vector<FkResolver>{};
-        all.push_back(resolver);
-        return all;
-    };
+    fkResolvers = withHookAppended(std::move(fkResolvers), std::move(resolver));
+}
+
+void SyncFeatureWiring::addReadBackFinder(ReadBackFinder finder)
+{
+    readBackFinders = withHookAppended(std::move(readBackFinders), std::move(finder));
 }
 
 SyncFeatureWiring& SyncFeatureWiring::current()

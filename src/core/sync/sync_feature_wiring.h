@@ -44,12 +44,28 @@ struct SyncFeatureWiring {
     using FkResolver = std::function<std::optional<FkWait>(
         DbConnection& c, const QString& entityType, std::optional<qint64> localId, QJsonObject& payload)>;
 
+    // A record whose figures this device keeps while a row made here on it is unsent (a
+    // loan while a collection on it waits): the server's changes to it are held back
+    // meanwhile. Once that row is refused for good or discarded they would be lost, so
+    // the record is read again: GET `path`, and `apply` writes the answer's unwrapped
+    // body on the database worker, in one transaction.
+    struct ReadBack {
+        QString path;
+        std::function<void(DbConnection& c, const QJsonValue& body)> apply;
+    };
+    // Runs on the database worker while the row's record is still here: what to read
+    // again for an outbox row of the type and local id, or nothing.
+    using ReadBackFinder
+        = std::function<std::optional<ReadBack>(DbConnection& c, const QString& entityType, std::optional<qint64> localId)>;
+
     std::function<std::vector<ApplierContributor>()> applierContributors = [] { return std::vector<ApplierContributor>{}; };
     std::function<std::vector<FkResolver>()> fkResolvers = [] { return std::vector<FkResolver>{}; };
+    std::function<std::vector<ReadBackFinder>()> readBackFinders = [] { return std::vector<ReadBackFinder>{}; };
 
     // Adds one resolver after those already chained: the one way an area registers its
     // push-time parents, so areas never rebuild the chain by hand.
     void addFkResolver(FkResolver resolver);
+    void addReadBackFinder(ReadBackFinder finder);
 
     static SyncFeatureWiring& current();
     static void replace(SyncFeatureWiring wiring);

@@ -35,6 +35,17 @@ QString stuckRowName(const QString& entityType, std::optional<qint64> localId, c
     return l10n.t(u"sync_status.row_name"_s, {{u"name"_s, name}, {u"operation"_s, op}});
 }
 
+// The records whose figures `row` held back here while it was unsent, to read again.
+std::vector<SyncFeatureWiring::ReadBack> heldBackBy(
+    DbConnection& c, const std::vector<SyncFeatureWiring::ReadBackFinder>& finders, const SyncQueue& row)
+{
+    std::vector<SyncFeatureWiring::ReadBack> out;
+    for (const auto& find : finders)
+        if (std::optional<SyncFeatureWiring::ReadBack> r = find(c, row.entityType, row.localId))
+            out.push_back(std::move(*r));
+    return out;
+}
+
 } // namespace
 
 SyncResult SyncService::offlineResult()
@@ -50,6 +61,7 @@ SyncService::SyncService(AppDatabase& db, ApiClient& api, QObject* parent)
     , m_api(api)
     , m_applierContributors(SyncFeatureWiring::current().applierContributors())
     , m_fkResolvers(SyncFeatureWiring::current().fkResolvers())
+    , m_readBackFinders(SyncFeatureWiring::current().readBackFinders())
 {
 }
 
@@ -418,10 +430,20 @@ QCoro::Task<SyncService::Outcome> SyncService::pushRow(SyncQueue queued)
         });
         const auto [withdrawn, blockedBy] = co_await std::move(write);
         using Kind = FailurePlan::Kind;
-        if (guard && !withdrawn && plan.kind == Kind::Failure && plan.retryCount >= PushRules::refusedCount
-            && row.operation == u"UPDATE"_s) {
-            QCoro::Task<void> back = takeServerRowBack(row);
-            co_await std::move(back);
+        if (guard && !withdrawn && plan.kind == Kind::Failure && plan.retryCount >= PushRules::refusedCount) {
+            if (row.operation == u"UPDATE"_s) {
+                QCoro::Task<void> back = takeServerRowBack(row);
+                co_await std::move(back);
+            }
+            if (guard) {
+                QCoro::Task<std::vector<SyncFeatureWiring::ReadBack>> find = m_db.run(
+                    [row, finders = m_readBackFinders](DbConnection& c) { return heldBackBy(c, finders, row); });
+                std::vector<SyncFeatureWiring::ReadBack> reads = co_await std::move(find);
+                if (guard) {
+                    QCoro::Task<void> reread = readBack(std::move(reads));
+                    co_await std::move(reread);
+                }
+            }
         }
         outcome = plan.kind == Kind::DeleteGone ? Outcome::Synced
             : (withdrawn || plan.kind == Kind::KotConflict || plan.kind == Kind::OrderNotOpen) ? Outcome::Neither
@@ -475,24 +497,20 @@ QCoro::Task<std::optional<QString>> SyncService::pushOne(SyncQueue row)
 
 QCoro::Task<void> SyncService::takeServerRowBack(SyncQueue row)
 {
-    using Kind = EntityRoutes::Kind;
-    const EntityRoutes::Route route = EntityRoutes::routeFor(row.entityType);
-    const std::optional<QString> table = EntityRoutes::recordTable(row.entityType);
-    // Only a record with a path of its own can be read back.
-    if (!table || !row.localId || route.path.contains(u'{') || route.kind == Kind::Single
-        || route.kind == Kind::SinglePut || route.kind == Kind::Action)
-        co_return;
     QPointer guard{this};
     try {
-        QCoro::Task<QString> lookup = m_db.run([table = *table, id = *row.localId](DbConnection& c) {
-            return c.scalar(u"SELECT remote_id FROM \""_s + table + u"\" WHERE id = ?"_s, {id}).toString();
-        });
-        const QString serverId = co_await std::move(lookup);
-        if (serverId.isEmpty() || !guard)
+        // A record with a path of its own is read back, under its parent's path where
+        // it lives under one (an order's item, a product's variant).
+        QCoro::Task<std::optional<PushRequestBuilder::RecordPath>> lookup
+            = m_db.run([row](DbConnection& c) { return PushRequestBuilder::recordPath(c, row); });
+        const std::optional<PushRequestBuilder::RecordPath> record = co_await std::move(lookup);
+        if (!record || !guard)
             co_return;
+        const QString& serverId = record->serverId;
+        const QString& table = record->table;
         ApiRequest read;
         read.method = "GET";
-        read.path = route.path + u'/' + PushRequestBuilder::segment(serverId);
+        read.path = record->path;
         QCoro::Task<ApiResponse> fetch = m_api.send(std::move(read));
         const ApiResponse answer = co_await std::move(fetch);
         QJsonObject held = ApiClient::unwrap(answer).toObject();
@@ -501,11 +519,34 @@ QCoro::Task<void> SyncService::takeServerRowBack(SyncQueue row)
         if (!held.contains(u"id"_s))
             held.insert(u"id"_s, serverId);
         QCoro::Task<void> apply = applyChange(m_db, changeApplierRegistry(*this),
-            QJsonObject{{u"table"_s, *table}, {u"op"_s, u"U"_s}, {u"rowId"_s, serverId}, {u"row"_s, held}});
+            QJsonObject{{u"table"_s, table}, {u"op"_s, u"U"_s}, {u"rowId"_s, serverId}, {u"row"_s, held}});
         co_await std::move(apply);
     } catch (...) {
         // Not read back now: the record keeps what it shows until the server's next
         // change of it, and the refusal is listed all the same.
+    }
+}
+
+QCoro::Task<void> SyncService::readBack(std::vector<SyncFeatureWiring::ReadBack> reads)
+{
+    QPointer guard{this};
+    for (SyncFeatureWiring::ReadBack& r : reads) {
+        if (!guard)
+            co_return;
+        try {
+            ApiRequest read;
+            read.method = "GET";
+            read.path = r.path;
+            QCoro::Task<ApiResponse> fetch = m_api.send(std::move(read));
+            const ApiResponse answer = co_await std::move(fetch);
+            if (!guard)
+                co_return;
+            QCoro::Task<void> apply = m_db.transaction(
+                [apply = std::move(r.apply), body = ApiClient::unwrap(answer)](DbConnection& c) { apply(c, body); });
+            co_await std::move(apply);
+        } catch (...) {
+            // Not read now: the record keeps what it shows until the server next changes it.
+        }
     }
 }
 
@@ -680,14 +721,23 @@ QCoro::Task<std::vector<SyncService::StuckRow>> SyncService::discardPlan(qint64 
 QCoro::Task<int> SyncService::discardRows(QList<qint64> outboxIds)
 {
     QPointer guard{this};
-    QCoro::Task<int> write = m_db.transaction([outboxIds](DbConnection& c) {
+    using Discarded = std::pair<int, std::vector<SyncFeatureWiring::ReadBack>>;
+    QCoro::Task<Discarded> write = m_db.transaction([outboxIds, finders = m_readBackFinders](DbConnection& c) {
         int n = 0;
+        std::vector<SyncFeatureWiring::ReadBack> reads;
         std::vector<std::pair<qint64, std::pair<QString, qint64>>> created;
         for (const qint64 id : outboxIds) {
             const auto row = c.selectOneOrNull(SyncQueuesTable(), u"WHERE id = ?"_s, {id});
             const int gone = c.execute(u"DELETE FROM sync_queues WHERE id = ? AND is_synced = 0 AND status <> 'syncing'"_s, {id});
             n += gone;
-            if (gone > 0 && row && row->operation == u"CREATE"_s && row->localId)
+            // What the row held back here is found while its record is still here.
+            if (gone > 0 && row)
+                for (SyncFeatureWiring::ReadBack& r : heldBackBy(c, finders, *row))
+                    if (std::none_of(reads.begin(), reads.end(), [&](const auto& o) { return o.path == r.path; }))
+                        reads.push_back(std::move(r));
+            if (gone > 0 && row && row->operation == u"CREATE"_s && row->entityType == u"BatchConsume"_s)
+                RefusedRows::giveBackBatchDraw(c, row->payload);
+            else if (gone > 0 && row && row->operation == u"CREATE"_s && row->localId)
                 created.push_back({row->id, {row->entityType, *row->localId}});
         }
         // The records those CREATEs would have made go too, each after the records
@@ -696,12 +746,16 @@ QCoro::Task<int> SyncService::discardRows(QList<qint64> outboxIds)
         std::sort(created.begin(), created.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
         for (const auto& [outboxId, record] : created)
             RefusedRows::removeDiscarded(c, record.first, record.second);
-        return n;
+        return Discarded{n, std::move(reads)};
     });
-    const int n = co_await std::move(write);
+    auto [n, reads] = co_await std::move(write);
     if (guard)
         for (const qint64 id : outboxIds)
             m_blocked.remove(id);
+    if (guard) {
+        QCoro::Task<void> reread = readBack(std::move(reads));
+        co_await std::move(reread);
+    }
     co_return n;
 }
 

@@ -119,6 +119,11 @@ private:
     // server and applied as the change log would, so this device shows what the server
     // holds (the refused row stays listed, with its reason, to correct or discard).
     QCoro::Task<void> takeServerRowBack(SyncQueue row);
+    // After a row was refused for good or discarded: each record whose figures were kept
+    // here while it was unsent is read again from the server (SyncFeatureWiring::ReadBack),
+    // for the changes held back meanwhile came no second time. One that cannot be read
+    // keeps what it shows until the server's next change of it.
+    QCoro::Task<void> readBack(std::vector<SyncFeatureWiring::ReadBack> reads);
 
     AppDatabase& m_db;
     ApiClient& m_api;
@@ -133,6 +138,7 @@ private:
     bool m_unreachable = false;
     std::vector<SyncFeatureWiring::ApplierContributor> m_applierContributors;
     std::vector<SyncFeatureWiring::FkResolver> m_fkResolvers;
+    std::vector<SyncFeatureWiring::ReadBackFinder> m_readBackFinders;
 };
 
 } // namespace brovan

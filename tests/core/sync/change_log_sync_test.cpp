@@ -316,6 +316,26 @@ TEST_F(ParkedChangeTest, ALineWaitingOnAQueuedLocalEditOfItsHeaderKeepsItsRetrie
     EXPECT_EQ(rowsOf(u"invoice_items"_s), 1);
 }
 
+// A line parked behind its header's queued edit that the server then deletes stays
+// deleted: once the edit has gone, the parked change brings back no row the server no
+// longer holds. Another row's parked change stays.
+TEST_F(ParkedChangeTest, ADeleteFromTheServerTakesTheRowsParkedChangeWithIt)
+{
+    const qint64 invoice = exec(u"INSERT INTO invoices (remote_id, invoice_number, sub_total, grand_total) VALUES ('inv1', 'I', 0, 0)"_s);
+    const qint64 edit = queue(u"UPDATE"_s, u"Invoice"_s, invoice, {{u"remoteId"_s, u"inv1"_s}});
+    park(lineChange(u"l1"_s, u"inv1"_s, u"voided"_s));
+    park(lineChange(u"l2"_s, u"inv1"_s, u"kept"_s));
+    const auto registry = coreChangeAppliers();
+    wait(db->run([registry](DbConnection& c) {
+        applyChange(c, registry, QJsonObject{{u"table"_s, u"invoice_items"_s}, {u"op"_s, u"D"_s}, {u"rowId"_s, u"l1"_s}});
+    }));
+    exec(u"UPDATE sync_queues SET is_synced = 1, status = 'synced' WHERE id = ?"_s, {edit});
+    EXPECT_EQ(retry().applied, 1);
+    EXPECT_EQ(parked().size(), 0u);
+    EXPECT_EQ(count(u"SELECT COUNT(*) FROM invoice_items WHERE remote_id = 'l1'"_s), 0) << "a deleted line is back";
+    EXPECT_EQ(count(u"SELECT COUNT(*) FROM invoice_items WHERE remote_id = 'l2'"_s), 1);
+}
+
 TEST_F(ParkedChangeTest, ParkingAgainReplacesTheOlderChangeOfTheSameRow)
 {
     park(lineChange(u"l1"_s, u"nowhere"_s, u"old"_s));

@@ -301,6 +301,48 @@ TEST_F(CorrectionTest, ADiscardedCustomerAndItsSaleLeaveTheDeviceAndTheStockCome
     EXPECT_EQ(count(u"SELECT count(*) FROM customers WHERE id = ?"_s, {kept}), 1);
 }
 
+// A sale drawn from batches: its draws wait for the sale, so discarding the refused
+// customer takes them too, and each batch gets back what the sale took (an emptied one
+// is in use again); the server draws nothing for the sale it never got.
+TEST_F(CorrectionTest, ADiscardedSaleGivesItsBatchesBackAndTheServerDrawsNothing)
+{
+    const qint64 customer = addCustomer(u"Dup"_s, {});
+    const qint64 syrup = exec(u"INSERT INTO products (name, track_inventory, current_stock, remote_id) VALUES ('Syrup', 1, 15, 'p-5')"_s);
+    for (const auto& [id, qty, expiry] : {std::tuple{21, 5.0, 100}, std::tuple{22, 10.0, 200}}) {
+        exec(u"INSERT INTO batches (id, product_id, batch_number, expiry_date, received_qty, current_qty, remote_id) "
+             u"VALUES (?, ?, ?, ?, ?, ?, ?)"_s,
+            {id, syrup, u"B"_s + QString::number(id),
+                QDateTime(QDate(2031, 1, 1).addDays(expiry), QTime(0, 0)).toSecsSinceEpoch(), qty, qty,
+                u"b-"_s + QString::number(id)});
+        standIn.seedRecord("/inventory/batches", "b-" + std::to_string(id),
+            QJsonObject{{u"productId"_s, u"p-5"_s}, {u"receivedQty"_s, qty}, {u"currentQty"_s, qty}});
+    }
+    wait(InvoiceRepository(*db).createInvoiceWithItems(
+        InvoiceService::header(u"INV-B-1"_s, customer, 700, 0, 700), InvoiceService::lines({{syrup, u"Syrup"_s, 7, 100, 700, 0}})));
+    ASSERT_EQ(scalar(u"SELECT current_qty FROM batches WHERE id = 21"_s).toDouble(), 0);
+    ASSERT_EQ(scalar(u"SELECT current_qty FROM batches WHERE id = 22"_s).toDouble(), 8);
+    push();
+    EXPECT_EQ(standIn.record("b-21")->body.value(u"currentQty"_s).toDouble(), 5); // the draw waits for its sale
+
+    const auto stuck = wait(service->stuckRows());
+    ASSERT_FALSE(stuck.empty());
+    QList<qint64> ids;
+    for (const auto& r : wait(service->discardPlan(stuck[0].outboxId)))
+        ids << r.outboxId;
+    EXPECT_EQ(ids.size(), 3); // the customer, the sale, its draw
+    wait(service->discardRows(ids));
+
+    EXPECT_EQ(scalar(u"SELECT current_qty FROM batches WHERE id = 21"_s).toDouble(), 5);
+    EXPECT_EQ(scalar(u"SELECT status FROM batches WHERE id = 21"_s).toString(), u"active"_s);
+    EXPECT_EQ(scalar(u"SELECT current_qty FROM batches WHERE id = 22"_s).toDouble(), 10);
+    EXPECT_EQ(scalar(u"SELECT current_stock FROM products WHERE id = ?"_s, {syrup}).toDouble(), 15);
+    EXPECT_EQ(unsent(), 0);
+    platform->clock->advanceSecs(400);
+    push();
+    EXPECT_EQ(standIn.record("b-21")->body.value(u"currentQty"_s).toDouble(), 5);
+    EXPECT_EQ(standIn.record("b-22")->body.value(u"currentQty"_s).toDouble(), 10);
+}
+
 // A discard reads the outbox as it is now, not the last run's list: a sale queued after
 // that run for the refused customer is named and removed too, though it waits first for
 // a product that is on its way; the product itself stays and goes.

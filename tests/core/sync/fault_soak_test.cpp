@@ -33,6 +33,7 @@
 #include "features/banking/data/bank_import_api.h"
 #include "features/banking/data/banking_repository.h"
 #include "features/restaurant/data/restaurant_repository.h"
+#include "features/restaurant/data/restaurant_settle_api.h"
 #include "features/banking/data/banking_sync_wiring.h"
 #include "features/settings/data/settings_repository.h"
 #include "features/banking/data/budget_repository.h"
@@ -58,6 +59,7 @@
 #include "features/hr/data/hr_advanced_repository.h"
 #include "features/hr/data/hr_repository.h"
 #include "features/hr/data/hr_sync_wiring.h"
+#include "features/hr/data/payroll_api.h"
 #include "features/samity/data/samity_catalog.h"
 #include "features/samity/data/samity_rules.h"
 #include "features/samity/data/samity_repository.h"
@@ -67,6 +69,7 @@
 #include <QDirIterator>
 #include <QJsonDocument>
 #include <QJsonArray>
+#include <QUuid>
 #include <QRegularExpression>
 #include <algorithm>
 #include <atomic>
@@ -99,6 +102,30 @@ protected:
         while (end < name.size() && (name[end].isLetterOrNumber() || name[end] == u'-'))
             ++end;
         return name.left(end);
+    }
+
+    // The faults of a soak of writes: of every request but reads and the device's check-in,
+    // `busy` in a hundred answered 503, up to `cutBefore` cut before the server did it and
+    // up to `cutAfter` cut after; `refuse` (if any) may answer a request with a refusal first.
+    void faultWrites(std::uint32_t seed, int busy, int cutBefore, int cutAfter,
+        std::function<std::optional<Decision>(const RecordedRequest&, const std::string&, int)> refuse = {})
+    {
+        auto faultRng = std::make_shared<std::mt19937>(seed);
+        standIn.setFaultPlan([=, this](const RecordedRequest& r, const std::string& path) {
+            if (!m_faults || r.method == "GET" || path == "/sync/devices" || path == "/sync/head")
+                return Decision{};
+            const int roll = std::uniform_int_distribution<int>(0, 99)(*faultRng);
+            if (refuse)
+                if (const auto refused = refuse(r, path, roll))
+                    return *refused;
+            if (roll < busy)
+                return Decision{Decision::Kind::Status, 503, QJsonObject{{u"message"_s, u"busy"_s}}, 0};
+            if (roll < cutBefore)
+                return Decision{Decision::Kind::DropBefore, 0, {}, 0};
+            if (roll < cutAfter)
+                return Decision{Decision::Kind::DropAfter, 0, {}, 0};
+            return Decision{};
+        });
     }
 
     template <class F>
@@ -732,6 +759,44 @@ protected:
                 EXPECT_EQ(it->second.value(u"kot_status"_s).toString(), r.value(u"kot_status"_s).toString()) << name.toStdString();
         }
     }
+    // The restaurant step with each write through `tryWrite` (a billed order or one whose
+    // settlement is in doubt refuses dishes and voids).
+    template <class TryWrite>
+    void restaurantStepFor(std::mt19937& rng, TryWrite& tryWrite)
+    {
+        const auto order = pickRow(rng, u"SELECT id FROM restaurant_orders WHERE status = 'open'"_s);
+        const int op = std::uniform_int_distribution<int>(0, 5)(rng);
+        if (!order || op == 0) {
+            const QString name = u"T"_s + QString::number(++m_next);
+            const QString number = u"ORD-R"_s + QString::number(m_next);
+            tryWrite([name, number](DbConnection& c) {
+                const qint64 table = RestaurantRepository::createTable(c, RestaurantTablesCompanion::insert(name));
+                RestaurantRepository::openOrderForTable(c, table, number);
+            });
+            return;
+        }
+        const qint64 orderId = order->value(u"id"_s).toLongLong();
+        const auto item = pickRow(rng, u"SELECT id, name FROM restaurant_order_items WHERE order_id = "_s + QString::number(orderId));
+        if (!item || op <= 3) {
+            RestaurantOrderItemsCompanion rest;
+            rest.quantity = double(std::uniform_int_distribution<int>(1, 3)(rng));
+            rest.unitPrice = 40.0;
+            rest.lineTotal = 40.0 * rest.quantity.value();
+            const QString name = u"D"_s + QString::number(++m_next);
+            tryWrite([orderId, name, rest](DbConnection& c) {
+                RestaurantRepository::addOrderItem(c, RestaurantOrderItemsCompanion::insert(orderId, name, rest));
+            });
+            return;
+        }
+        const qint64 itemId = item->value(u"id"_s).toLongLong();
+        const int before = m_lockedRefusals;
+        tryWrite([itemId, orderId](DbConnection& c) { RestaurantRepository::removeOrderItem(c, itemId, orderId, u"Soak"_s); });
+        if (m_lockedRefusals == before) {
+            m_voidedDishes.insert(item->value(u"name"_s).toString());
+            m_voidedItemNames[itemId] = item->value(u"name"_s).toString();
+        }
+    }
+    int m_lockedRefusals = 0;
     std::set<QString> m_voidedDishes;
     std::map<qint64, QString> m_voidedItemNames; // item local id -> dish
     // --- the trade verticals: bike sales (cash or on instalments), instalment payments
@@ -1364,6 +1429,40 @@ protected:
                 c, a, withdraw ? u"withdraw"_s : u"deposit"_s, amount, QDateTime(QDate(2026, 2, 3), QTime(9, 0)), notes);
         });
     }
+
+    // --- another device of the same samity: it collects on the loans and withdraws from
+    // (or pays into) the accounts the server holds, through its own requests, which meet
+    // the same faults; what it takes first, this device's later write is refused for ---
+    void otherDeviceSamityStep(std::mt19937& rng)
+    {
+        const bool collect = std::uniform_int_distribution<int>(0, 1)(rng) == 0;
+        std::vector<std::pair<std::string, double>> open; // server id -> due or balance
+        for (const auto& [id, row] : standIn.rows(collect ? "samity_loans" : "samity_savings_accounts")) {
+            const double figure = row.value(collect ? u"total_due"_s : u"balance"_s).toDouble();
+            if (collect ? row.value(u"status"_s).toString() == u"disbursed"_s && figure > 0 : true)
+                open.emplace_back(id, figure);
+        }
+        if (open.empty())
+            return;
+        const auto [id, figure] = pick(rng, open);
+        const double amount = std::max(12.5, std::floor(figure * std::uniform_int_distribution<int>(30, 100)(rng) / 100.0));
+        const QString requestId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        try {
+            if (collect)
+                wait(ApiClient::instance().postData(u"/samity/loans/collect"_s,
+                    QJsonObject{{u"loanId"_s, QString::fromStdString(id)}, {u"amount"_s, std::min(amount, figure)},
+                        {u"txnDate"_s, u"2026-02-13"_s}, {u"notes"_s, u"B"_s + QString::number(++m_next)}, {u"clientRequestId"_s, requestId}}));
+            else
+                wait(ApiClient::instance().postData(u"/samity/savings/transactions"_s,
+                    QJsonObject{{u"accountId"_s, QString::fromStdString(id)},
+                        {u"type"_s, figure >= amount ? u"withdraw"_s : u"deposit"_s}, {u"amount"_s, amount},
+                        {u"txnDate"_s, u"2026-02-13"_s}, {u"notes"_s, u"B"_s + QString::number(++m_next)}, {u"clientRequestId"_s, requestId}}));
+            ++m_otherDeviceWrites;
+        } catch (...) {
+            // its own fault: the server did it or not, and tells this device by the change log
+        }
+    }
+    int m_otherDeviceWrites = 0;
 
     // --- the samity's loans: applications made here, the server's decisions asked of it
     // online (approve, reject, disburse) while the faults go on, and collections taken
@@ -2301,6 +2400,7 @@ TEST_P(FaultSoakTest, SamityRecordsAgreeAfterASeededSequenceOfFaults)
     service = std::make_unique<SyncService>(*db, ApiClient::instance());
     std::mt19937 rng(seed);
     auto faultRng = std::make_shared<std::mt19937>(seed ^ 0x5a4171u);
+    std::mt19937 otherRng(seed ^ 0x0b0b0bu); // the other device's own draws
     standIn.setFaultPlan([faultRng, this](const RecordedRequest& r, const std::string& path) {
         if (!m_faults || path == "/sync/devices" || path == "/sync/head")
             return Decision{};
@@ -2320,21 +2420,32 @@ TEST_P(FaultSoakTest, SamityRecordsAgreeAfterASeededSequenceOfFaults)
     for (int step = 0; step < steps; ++step) {
         if (step == resetStep)
             standIn.logReset();
-        const int what = std::uniform_int_distribution<int>(0, 9)(rng);
+        const int what = std::uniform_int_distribution<int>(0, 10)(rng);
         if (what < 3)
             samityStep(rng);
         else if (what < 6)
             samityLoanStep(rng);
         else if (what < 8)
             push(false);
-        else
+        else if (what < 10)
             pull();
+        else
+            otherDeviceSamityStep(otherRng);
         if (HasFatalFailure())
             return;
     }
     settle();
     if (HasFatalFailure())
         return;
+    // What the server refused for good (the other device took the money first) the user
+    // discards; the loans and accounts then show the server's figures with no refresh.
+    for (std::mt19937 late{seed}; !wait(service->stuckRows()).empty();) {
+        const int before = wait(service->pendingCount());
+        discardStuck(late);
+        if (wait(service->pendingCount()) == before)
+            break;
+    }
+    ASSERT_EQ(pull().message, std::nullopt);
     EXPECT_EQ(wait(service->pendingCount()), 0);
     checkEqual(u"SELECT remote_id, name, mobile FROM samity_members"_s, "samity_members", {u"name"_s, u"mobile"_s});
     checkEqual(u"SELECT remote_id, scheme_remote_id AS scheme_id, balance FROM samity_savings_accounts"_s,
@@ -2364,19 +2475,7 @@ TEST_P(FaultSoakTest, TogglesAddsHandOversImportsAndMatchesAreDoneOnceAfterASeed
     const int steps = soakEnv("BROVAN_SOAK_STEPS", 80);
     SCOPED_TRACE("online writes soak seed " + std::to_string(seed) + " (" + std::to_string(steps) + " steps)");
     std::mt19937 rng(seed);
-    auto faultRng = std::make_shared<std::mt19937>(seed ^ 0x0a11ceu);
-    standIn.setFaultPlan([faultRng, this](const RecordedRequest& r, const std::string& path) {
-        if (!m_faults || r.method == "GET" || path == "/sync/devices" || path == "/sync/head")
-            return Decision{};
-        const int roll = std::uniform_int_distribution<int>(0, 99)(*faultRng);
-        if (roll < 10)
-            return Decision{Decision::Kind::Status, 503, QJsonObject{{u"message"_s, u"busy"_s}}, 0};
-        if (roll < 18)
-            return Decision{Decision::Kind::DropBefore, 0, {}, 0};
-        if (roll < 30)
-            return Decision{Decision::Kind::DropAfter, 0, {}, 0};
-        return Decision{};
-    });
+    faultWrites(seed ^ 0x0a11ceu, 10, 18, 30);
     standIn.seedRecord("/ecommerce/marketing/coupons", "k-1", QJsonObject{{u"code"_s, u"EID"_s}, {u"isActive"_s, true}});
     standIn.seedRecord("/inventory/products/p-1/variants", "v-1", QJsonObject{{u"sku"_s, u"S-1"_s}, {u"currentStock"_s, 10}});
     standIn.seedRecord("/ecommerce/orders", "e-1", QJsonObject{{u"status"_s, u"confirmed"_s}});
@@ -2391,6 +2490,7 @@ TEST_P(FaultSoakTest, TogglesAddsHandOversImportsAndMatchesAreDoneOnceAfterASeed
     int toggles = 0, dispatches = 0, imports = 0;
     double added = 0;
     QStringList matches; // bank transactions matched (or in doubt)
+    std::set<QString> applied; // the matches the server answered as done
     const auto tryCall = [](auto task) {
         try {
             wait(std::move(task));
@@ -2428,15 +2528,16 @@ TEST_P(FaultSoakTest, TogglesAddsHandOversImportsAndMatchesAreDoneOnceAfterASeed
             standIn.seedRecord("/accounting/invoices", invoice.toStdString(),
                 QJsonObject{{u"invoiceNumber"_s, invoice}, {u"totalAmount"_s, 100}, {u"paidAmount"_s, 0}});
             matches << txn;
-            tryCall(bank.applyMatch(txn, invoice));
+            if (tryCall(bank.applyMatch(txn, invoice)))
+                applied.insert(txn);
         } else if (what < 8) {
             platform->clock->advanceSecs(400);
             push(std::uniform_int_distribution<int>(0, 3)(rng) == 0);
         } else if (!matches.isEmpty()) {
             // A match in doubt is pressed again.
             const QString txn = matches[std::uniform_int_distribution<qsizetype>(0, matches.size() - 1)(rng)];
-            if (MoneyWrites::inDoubt(BankImportApi::applyMatchKey(txn)))
-                tryCall(bank.applyMatch(txn, u"inv-soak-"_s + txn.mid(8)));
+            if (MoneyWrites::inDoubt(BankImportApi::applyMatchKey(txn)) && tryCall(bank.applyMatch(txn, u"inv-soak-"_s + txn.mid(8))))
+                applied.insert(txn);
         }
         if (HasFatalFailure())
             return;
@@ -2449,8 +2550,10 @@ TEST_P(FaultSoakTest, TogglesAddsHandOversImportsAndMatchesAreDoneOnceAfterASeed
     EXPECT_EQ(wait(service->pendingCount()), 0);
     if (MoneyWrites::inDoubt(BankImportApi::importKey(u"ba-1"_s)))
         EXPECT_TRUE(tryCall(bank.confirm(u"ba-1"_s, preview.rows)));
+    // A match in doubt is pressed again, and so is one that failed with nothing done (its
+    // connection refused): each is then paid, once.
     for (const QString& txn : std::as_const(matches))
-        if (MoneyWrites::inDoubt(BankImportApi::applyMatchKey(txn)))
+        if (MoneyWrites::inDoubt(BankImportApi::applyMatchKey(txn)) || !applied.count(txn))
             EXPECT_TRUE(tryCall(bank.applyMatch(txn, u"inv-soak-"_s + txn.mid(8)))) << txn.toStdString();
     EXPECT_EQ(standIn.record("k-1")->body.value(u"isActive"_s).toBool(), toggles % 2 == 0) << toggles << " toggles";
     EXPECT_DOUBLE_EQ(standIn.record("v-1")->body.value(u"currentStock"_s).toDouble(), 10 + added);
@@ -2463,6 +2566,220 @@ TEST_P(FaultSoakTest, TogglesAddsHandOversImportsAndMatchesAreDoneOnceAfterASeed
     EXPECT_EQ(standIn.records("/accounting/payments").size(), size_t(matches.size())) << "each match paid once";
     std::cout << "[ soak ] online writes seed " << seed << ": " << toggles << " toggles, " << added << " added, " << dispatches
               << " hand-overs, " << imports << " imports, " << matches.size() << " matches" << std::endl;
+}
+
+// The restaurant's bills: tables opened, dishes added and voided, orders settled while
+// some of their dishes or voids are still queued, under 503s, connections cut before
+// and after the commit and dishes refused for good at random (the user discards what is
+// refused). Once the faults stop and every open order is settled: each order is billed
+// once, its status here is the server's, and a bill holds the dishes this device shows
+// on the order (and a dish whose void the user dropped), never a voided one.
+TEST_P(FaultSoakTest, RestaurantBillsAreTheDishesShownAfterASeededSequenceOfFaults)
+{
+    const quint32 seed = quint32(soakEnv("BROVAN_SOAK_SEED", 20261219)) + quint32(GetParam()) * 2729u;
+    const int steps = soakEnv("BROVAN_SOAK_STEPS", 80);
+    SCOPED_TRACE("restaurant soak seed " + std::to_string(seed) + " (" + std::to_string(steps) + " steps)");
+    std::mt19937 rng(seed);
+    // A dish refused for good now and then, on its first request only (a server answers
+    // a request it has done with that answer): the user discards it.
+    auto asked = std::make_shared<std::set<QString>>();
+    faultWrites(seed ^ 0x7ab1e5u, 13, 20, 30, [asked](const RecordedRequest& r, const std::string& path, int roll) -> std::optional<Decision> {
+        const bool dish = r.method == "POST" && path.size() > 6 && path.compare(path.size() - 6, 6, "/items") == 0;
+        if (!dish || !asked->insert(r.json().object().value(u"clientRequestId"_s).toString()).second)
+            return std::nullopt;
+        if (roll < 5)
+            return Decision{Decision::Kind::Status, 422, QJsonObject{{u"message"_s, u"not on today's menu"_s}}, 0};
+        return std::nullopt;
+    });
+    const auto api = std::make_shared<RestaurantSettleApi>(ApiClient::instance());
+    const auto settleOnce = [&](qint64 order) {
+        SettleRequest cash;
+        cash.legs = {{u"cash"_s, 100000.0}};
+        try {
+            return wait(RestaurantRepository(*db).settleOrder(order, cash, api)).isSettled();
+        } catch (...) {
+            return false; // refused with its reason, or in doubt: the order stays open here
+        }
+    };
+    const auto tryWrite = [&](auto fn) {
+        try {
+            write(fn);
+        } catch (const RestaurantException&) {
+            ++m_lockedRefusals; // billed, or its settlement in doubt: no dish, no void
+        }
+    };
+    int settled = 0, refusedSettles = 0;
+    for (int step = 0; step < steps; ++step) {
+        const int what = std::uniform_int_distribution<int>(0, 9)(rng);
+        if (what < 4) {
+            restaurantStepFor(rng, tryWrite);
+        } else if (what < 6) {
+            if (const auto order = pickRow(rng, u"SELECT id FROM restaurant_orders WHERE status = 'open' AND remote_id <> ''"_s)) {
+                if (settleOnce(order->value(u"id"_s).toLongLong()))
+                    ++settled;
+                else
+                    ++refusedSettles;
+            }
+        } else if (what < 9) {
+            platform->clock->advanceSecs(400);
+            push(std::uniform_int_distribution<int>(0, 3)(rng) == 0);
+            if (std::uniform_int_distribution<int>(0, 2)(rng) == 0)
+                ASSERT_EQ(pull().message, std::nullopt);
+        } else {
+            discardStuck(rng);
+        }
+        if (HasFatalFailure())
+            return;
+    }
+    // The faults stop; the user discards what stays refused and settles every open order.
+    m_faults = false;
+    for (int round = 0; round < 8; ++round) {
+        platform->clock->advanceSecs(400);
+        push(true);
+        std::mt19937 late{quint32(round)};
+        while (!wait(service->stuckRows()).empty() && wait(service->pendingCount()) > 0) {
+            const int before = wait(service->pendingCount());
+            discardStuck(late);
+            if (wait(service->pendingCount()) == before)
+                break;
+        }
+        for (const SqlRow& o : rows(u"SELECT id FROM restaurant_orders WHERE status = 'open' AND remote_id <> ''"_s))
+            settled += settleOnce(o.value(u"id"_s).toLongLong()) ? 1 : 0;
+        ASSERT_EQ(pull().message, std::nullopt);
+        if (wait(service->pendingCount()) == 0 && count(u"SELECT count(*) FROM restaurant_orders WHERE status = 'open'"_s) == 0)
+            break;
+    }
+    EXPECT_EQ(wait(service->pendingCount()), 0);
+    EXPECT_EQ(count(u"SELECT count(*) FROM restaurant_orders WHERE status = 'open'"_s), 0) << "an order left unbilled";
+
+    std::map<QString, QString> serverStatus;
+    int billedThere = 0;
+    for (const auto& rec : standIn.records("/restaurant/orders")) {
+        serverStatus[QString::fromStdString(rec.id)] = rec.body.value(u"status"_s).toString();
+        billedThere += rec.body.value(u"status"_s).toString() == u"billed"_s ? 1 : 0;
+    }
+    EXPECT_EQ(standIn.restaurantSettlements(), billedThere) << "an order billed twice";
+    std::set<QString> dropped; // voids the user discarded: their dishes stay billed
+    for (const auto& [item, name] : m_voidedItemNames)
+        if (!m_voidedDishes.count(name))
+            dropped.insert(name);
+    for (const SqlRow& o : rows(u"SELECT id, remote_id, status FROM restaurant_orders WHERE remote_id <> ''"_s)) {
+        const QString remote = o.value(u"remote_id"_s).toString();
+        EXPECT_EQ(serverStatus[remote], o.value(u"status"_s).toString()) << remote.toStdString();
+        std::multiset<QString> here, there;
+        for (const SqlRow& i : rows(u"SELECT name FROM restaurant_order_items WHERE order_id = ?"_s, {o.value(u"id"_s)}))
+            here.insert(i.value(u"name"_s).toString());
+        for (const auto& rec : standIn.records("/restaurant/order-items"))
+            if (rec.body.value(u"orderId"_s).toString() == remote)
+                there.insert(rec.body.value(u"name"_s).toString());
+        for (const QString& name : here)
+            EXPECT_TRUE(there.count(name)) << "dish " << name.toStdString() << " shown here, not on the bill " << remote.toStdString();
+        for (const QString& name : there) {
+            EXPECT_TRUE(here.count(name) || dropped.count(name)) << "dish " << name.toStdString() << " billed, not shown";
+            EXPECT_FALSE(m_voidedDishes.count(name)) << "voided dish " << name.toStdString() << " billed";
+        }
+    }
+    std::cout << "[ soak ] restaurant seed " << seed << ": " << billedThere << " bills, " << settled << " settled, "
+              << refusedSettles << " settles refused or in doubt, " << m_lockedRefusals << " dishes or voids refused on a "
+              << "locked order, " << m_discards << " discards" << std::endl;
+}
+
+// Payroll runs paid and reversed here while another device pays and reverses the same
+// periods, under 503s and connections cut before and after the commit. As the pay screen
+// does, a period with a write in doubt takes only that write again. Once the faults stop
+// and every write in doubt is pressed again: none stays in doubt, each month has one live
+// run, and every pay or reversal this device was told is done is what the server holds.
+TEST_P(FaultSoakTest, PayrollPayAndReversalFromTwoDevicesSettleAfterASeededSequenceOfFaults)
+{
+    const quint32 seed = quint32(soakEnv("BROVAN_SOAK_SEED", 20261220)) + quint32(GetParam()) * 1907u;
+    const int steps = soakEnv("BROVAN_SOAK_STEPS", 80);
+    SCOPED_TRACE("payroll soak seed " + std::to_string(seed) + " (" + std::to_string(steps) + " steps)");
+    std::mt19937 rng(seed);
+    faultWrites(seed ^ 0x9a7011u, 10, 18, 30);
+    for (const char* id : {"emp-1", "emp-2"})
+        standIn.seedWrite("/hr/employees", id, QJsonObject{{u"fullName"_s, QString::fromLatin1(id)}, {u"basicSalary"_s, 10000},
+                                                   {u"payType"_s, u"monthly"_s}, {u"status"_s, u"active"_s}});
+    const PayrollApi api;
+    const auto periods = [&] {
+        std::map<QString, QJsonObject> out;
+        for (const auto& [id, row] : standIn.rows("hr_payroll_periods"))
+            out[QString::fromStdString(id)] = row;
+        return out;
+    };
+    const auto inDoubt = [](const QString& id) {
+        return MoneyWrites::inDoubt(PayrollApi::payKey(id)) || MoneyWrites::inDoubt(PayrollApi::reverseKey(id));
+    };
+    std::map<QString, QString> toldDone; // period -> the status this device was last told it reached
+    int pays = 0, reversals = 0, elsewhere = 0;
+    const auto press = [&](const QString& id, bool pay) {
+        try {
+            if (pay)
+                wait(api.pay(id, u"cash"_s));
+            else
+                wait(api.reverse(id, u"soak"_s));
+            toldDone[id] = pay ? u"paid"_s : u"reversed"_s;
+            ++(pay ? pays : reversals);
+        } catch (...) {
+            // refused (the period moved), or in doubt: pressed again later
+        }
+    };
+    for (int step = 0; step < steps; ++step) {
+        const int what = std::uniform_int_distribution<int>(0, 9)(rng);
+        std::vector<QString> ids;
+        for (const auto& [id, row] : periods())
+            ids.push_back(id);
+        const std::optional<QString> period = ids.empty() ? std::nullopt : std::optional(pick(rng, ids));
+        if (what == 0 || !period) {
+            try {
+                wait(api.generate(2026, std::uniform_int_distribution<int>(1, 4)(rng)));
+            } catch (...) {
+            }
+        } else if (inDoubt(*period)) {
+            // The only write the screen offers: the one in doubt, as it went.
+            press(*period, MoneyWrites::inDoubt(PayrollApi::payKey(*period)));
+        } else if (what == 1) {
+            try {
+                wait(api.approve(*period));
+            } catch (...) {
+            }
+        } else if (what <= 4) {
+            press(*period, what <= 3);
+        } else if (what == 5) {
+            // Another device moves the period (its own request, its own fate).
+            const bool pay = std::uniform_int_distribution<int>(0, 1)(rng) == 0;
+            try {
+                wait(ApiClient::instance().postData(u"/hr/payroll/"_s + *period + (pay ? u"/pay"_s : u"/reverse"_s),
+                    QJsonObject{{u"paymentMethod"_s, u"bank_transfer"_s}, {u"reason"_s, u"other device"_s},
+                        {u"clientRequestId"_s, QUuid::createUuid().toString(QUuid::WithoutBraces)}}));
+                ++elsewhere;
+            } catch (...) {
+            }
+        }
+        if (HasFatalFailure())
+            return;
+    }
+    m_faults = false;
+    for (const auto& [id, row] : periods())
+        if (inDoubt(id))
+            press(id, MoneyWrites::inDoubt(PayrollApi::payKey(id)));
+    const auto held = periods();
+    std::map<int, int> live; // month -> runs not reversed
+    for (const auto& [id, row] : held) {
+        EXPECT_FALSE(inDoubt(id)) << id.toStdString() << " still in doubt";
+        if (row.value(u"status"_s).toString() != u"reversed"_s)
+            ++live[row.value(u"month"_s).toInt()];
+    }
+    for (const auto& [month, n] : live)
+        EXPECT_EQ(n, 1) << "month " << month << " run twice";
+    for (const auto& [id, status] : toldDone) {
+        const QString there = held.at(id).value(u"status"_s).toString();
+        if (status == u"reversed"_s)
+            EXPECT_EQ(there, u"reversed"_s) << id.toStdString();
+        else
+            EXPECT_TRUE(there == u"paid"_s || there == u"reversed"_s) << id.toStdString() << " told paid, is " << there.toStdString();
+    }
+    std::cout << "[ soak ] payroll seed " << seed << ": " << held.size() << " runs, " << pays << " paid, " << reversals
+              << " reversed here, " << elsewhere << " moves by the other device" << std::endl;
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, FaultSoakTest, ::testing::Range(0, 4));

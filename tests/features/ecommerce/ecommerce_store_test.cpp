@@ -556,6 +556,46 @@ TEST_F(StoreTest, VariantEditedBeforeItsPushGoesAsOneCreateAndAClearedBarcodeAsN
     (void)other;
 }
 
+// Records under a parent's path are read back too when an edit or a command on them is
+// refused for good: a variant (under its product) shows what the server holds again, and
+// a later edit of it goes.
+TEST_F(StoreTest, VariantEditRefusedForGoodTakesTheServersVariantBack)
+{
+    standIn.seedWrite("/inventory/products", "prd-1", QJsonObject{{u"name"_s, u"T-shirt"_s}, {u"salePrice"_s, 450}});
+    ASSERT_EQ(pull().message, std::nullopt);
+    using In = ProductVariantRepository::VariantInput;
+    const In first{u"TS-01"_s, std::nullopt, {{u"Size"_s, u"M"_s}}, 480.0, std::nullopt, {}};
+    const qint64 id = onDb([first](DbConnection& c) { return ProductVariantRepository::createVariant(c, u"prd-1"_s, first); });
+    push();
+    ASSERT_EQ(pull().message, std::nullopt);
+    const auto loaded = [this, id] { return wait(db->selectOne(ProductVariantsTable(), u"WHERE id = ?"_s, {id})); };
+    const std::string serverId = loaded().remoteId.value_or(QString()).toStdString();
+    ASSERT_FALSE(serverId.empty());
+
+    In edited = first;
+    edited.sku = u"TS-02"_s;
+    edited.salePrice = 999;
+    const ProductVariant before = loaded();
+    EXPECT_FALSE(onDb([before, edited](DbConnection& c) { return ProductVariantRepository::updateVariant(c, before, edited); }));
+    ASSERT_EQ(loaded().sku, u"TS-02"_s);
+    standIn.inject({"PATCH", "/inventory/products/prd-1/variants/" + serverId, 422,
+        QJsonObject{{u"message"_s, u"the SKU is taken"_s}}, 0, false, 1});
+    push();
+
+    EXPECT_EQ(serverBody(serverId).value(u"sku"_s).toString(), u"TS-01"_s);
+    EXPECT_EQ(loaded().sku, u"TS-01"_s);
+    EXPECT_EQ(loaded().salePrice, std::optional<double>(480));
+    ASSERT_EQ(unsent(u"ProductVariant"_s).size(), 1u); // the refusal stays listed
+
+    // Nothing is locked: the next edit of it goes.
+    In again = first;
+    again.sku = u"TS-03"_s;
+    const ProductVariant now = loaded();
+    EXPECT_FALSE(onDb([now, again](DbConnection& c) { return ProductVariantRepository::updateVariant(c, now, again); }));
+    push();
+    EXPECT_EQ(serverBody(serverId).value(u"sku"_s).toString(), u"TS-03"_s);
+}
+
 TEST_F(StoreTest, StockCommandsAndPublishing)
 {
     standIn.seedWrite("/inventory/products", "prd-1", QJsonObject{{u"name"_s, u"T-shirt"_s}, {u"salePrice"_s, 450}});

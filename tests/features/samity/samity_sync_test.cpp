@@ -277,5 +277,93 @@ TEST_F(SamitySyncTest, ARefusedCollectionOrWithdrawalNoLongerHoldsTheServersFigu
     EXPECT_DOUBLE_EQ(real(u"SELECT balance FROM samity_savings_accounts"_s), 40);
 }
 
+// Another device took the money first: this device's collection and withdrawal, made
+// offline on the figures it had, are refused by the server or left failing until the
+// user discards them. The server's changes to the loan and the account came while they
+// were unsent and were held back then; the refusal for good, and the discard, read the
+// loan (with its schedule) and the account again, so this device shows what the server
+// holds, not a loan closed with nothing due.
+TEST_F(SamitySyncTest, AnEntryRefusedOrDiscardedAfterAnotherDeviceWentFirstReadsTheServersFiguresAgain)
+{
+    struct Case {
+        const char* name;
+        int pushStatus; // 0: the server's own check refuses the entry for good
+    };
+    const Case cases[] = {{"refused for good", 0}, {"failing for now, then discarded", 503}};
+    int n = 0;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const std::string loan = "l-" + std::to_string(++n), account = "s-" + std::to_string(n);
+        const QString loanSid = QString::fromStdString(loan), accountSid = QString::fromStdString(account);
+        standIn.seedWrite("/samity/members", "m-" + std::to_string(n), QJsonObject{{u"name"_s, u"Rina"_s}});
+        const QString member = u"m-"_s + QString::number(n);
+        standIn.seedWrite("/samity/loans/apply", loan, QJsonObject{{u"memberId"_s, member}, {u"loanNo"_s, u"LN-"_s + loanSid},
+            {u"principal"_s, 1000}, {u"status"_s, u"disbursed"_s}, {u"totalPayable"_s, 1100}, {u"totalCollected"_s, 0},
+            {u"totalDue"_s, 1100}});
+        for (int i = 1; i <= 2; ++i)
+            standIn.putRow("samity_loan_installments", loan + "-i" + std::to_string(i),
+                QJsonObject{{u"loan_id"_s, loanSid}, {u"installment_no"_s, i}, {u"due_date"_s, QStringLiteral("2026-0%1-01").arg(3 + i)},
+                    {u"amount"_s, 550}, {u"paid_amount"_s, 0}, {u"status"_s, u"pending"_s}, {u"is_grace_period"_s, false}});
+        standIn.seedWrite("/samity/savings/accounts", account, QJsonObject{{u"memberId"_s, member},
+            {u"accountNo"_s, u"SA-"_s + accountSid}, {u"balance"_s, 40}, {u"status"_s, u"active"_s}});
+        ASSERT_EQ(pullAll().message, std::nullopt);
+        const qint64 loanId = number(u"SELECT id FROM samity_loans WHERE remote_id = ?"_s, {loanSid});
+        const qint64 accountId = number(u"SELECT id FROM samity_savings_accounts WHERE remote_id = ?"_s, {accountSid});
+        ASSERT_EQ(number(u"SELECT count(*) FROM samity_loan_installments WHERE loan_id = ?"_s, {loanId}), 2);
+
+        // Offline here: the whole due collected, the whole balance withdrawn.
+        wait(loans().collect(loanId, 1100, 0, day(3), std::nullopt, std::nullopt));
+        wait(savings().recordTransaction(accountId, u"withdraw"_s, 40, day(3), std::nullopt));
+        // The other device, first on the server: a part of the due, a part of the balance.
+        wait(ApiClient::instance().postData(u"/samity/loans/collect"_s, QJsonObject{{u"loanId"_s, loanSid},
+            {u"amount"_s, 468}, {u"txnDate"_s, u"2026-03-02"_s}, {u"clientRequestId"_s, u"b-collect-"_s + loanSid}}));
+        wait(ApiClient::instance().postData(u"/samity/savings/transactions"_s, QJsonObject{{u"accountId"_s, accountSid},
+            {u"type"_s, u"withdraw"_s}, {u"amount"_s, 30}, {u"txnDate"_s, u"2026-03-02"_s},
+            {u"clientRequestId"_s, u"b-withdraw-"_s + accountSid}}));
+        // Its changes come while this device's entries are unsent: held back.
+        ASSERT_EQ(pullAll().message, std::nullopt);
+        ASSERT_EQ(value(u"SELECT status FROM samity_loans WHERE id = ?"_s, {loanId}).toString(), u"closed"_s);
+        if (k.pushStatus != 0)
+            for (const char* path : {"/samity/loans/collect", "/samity/savings/transactions"}) {
+                test::SyncStandIn::Fault busy;
+                busy.method = "POST";
+                busy.pathPrefix = path;
+                busy.status = k.pushStatus;
+                busy.body = QJsonObject{{u"message"_s, u"busy"_s}};
+                busy.times = 10;
+                standIn.inject(busy);
+            }
+        pushAll();
+        const auto serversFigures = [&](const char* when) {
+            SCOPED_TRACE(when);
+            EXPECT_EQ(value(u"SELECT status FROM samity_loans WHERE id = ?"_s, {loanId}).toString(), u"disbursed"_s);
+            EXPECT_DOUBLE_EQ(real(u"SELECT total_due FROM samity_loans WHERE id = ?"_s, {loanId}), 632);
+            EXPECT_DOUBLE_EQ(real(u"SELECT total_collected FROM samity_loans WHERE id = ?"_s, {loanId}), 468);
+            EXPECT_DOUBLE_EQ(real(u"SELECT sum(paid_amount) FROM samity_loan_installments WHERE loan_id = ?"_s, {loanId}), 468);
+            EXPECT_EQ(value(u"SELECT status FROM samity_loan_installments WHERE loan_id = ? AND installment_no = 2"_s, {loanId})
+                          .toString(),
+                u"pending"_s);
+            EXPECT_DOUBLE_EQ(real(u"SELECT balance FROM samity_savings_accounts WHERE id = ?"_s, {accountId}), 10);
+        };
+        const auto entries = unsent();
+        ASSERT_EQ(entries.size(), 2u);
+        if (k.pushStatus == 0) {
+            ASSERT_EQ(number(u"SELECT count(*) FROM sync_queues WHERE status = 'failed' AND retry_count >= ?"_s,
+                          {PushRules::refusedCount}), 2);
+            serversFigures("refused");
+        } else {
+            ASSERT_EQ(number(u"SELECT count(*) FROM sync_queues WHERE status = 'failed' AND retry_count >= ?"_s,
+                          {PushRules::refusedCount}), 0);
+        }
+        QList<qint64> ids;
+        for (const SyncQueue& e : entries)
+            ids << e.id;
+        ASSERT_EQ(wait(service->discardRows(ids)), 2);
+        serversFigures("discarded");
+        EXPECT_EQ(number(u"SELECT count(*) FROM samity_loan_collections WHERE loan_id = ? AND remote_id IS NULL"_s, {loanId}), 0);
+        EXPECT_TRUE(unsent().empty());
+    }
+}
+
 } // namespace samity_sync_test
 } // namespace brovan

@@ -246,6 +246,10 @@ bool dispatch(DbConnection& c, const ChangeApplierRegistry& registry, const QJso
     const QJsonObject sent = change.value(u"row"_s).toObject();
     const QJsonObject row = hasCamelRow(change) ? sent : snakeToCamelKeys(sent);
     it->second(c, op, rowId, row);
+    // A row the server deleted stays deleted: an earlier change of it parked here (it
+    // waited for its parent's queued edit) would bring it back when retried.
+    if (op == u"D"_s && !rowId.isEmpty())
+        c.execute(u"DELETE FROM parked_changes WHERE entity_table = ? AND row_id = ?"_s, {table, rowId});
     return true;
 }
 

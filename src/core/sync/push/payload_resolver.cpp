@@ -200,6 +200,15 @@ void PayloadResolver::refreshAreaFk(DbConnection& c, const SyncQueue& row, QJson
 
 void PayloadResolver::rewriteBatchConsume(DbConnection& c, QJsonObject& payload)
 {
+    // A sale's draw goes after the sale: the server draws no batch for a sale it never
+    // gets. A sale no longer here names no wait.
+    if (const QJsonValue sale = payload.take(SyncHelpers::drawnForInvoiceKey()); sale.isDouble()) {
+        const qint64 invoice = qint64(sale.toDouble());
+        const Row found = rowById(c, u"invoices"_s, u"remote_id"_s, invoice);
+        if (found.found() && missingRemote(found.value(u"remote_id"_s)))
+            throw DeferredOpException(u"BatchConsume: its sale is not on the server yet — deferring"_s,
+                DeferredOpException::Awaited{u"Invoice"_s, invoice});
+    }
     QJsonArray out;
     for (const QJsonValue& e : payload.value(u"items"_s).toArray()) {
         if (!e.isObject())

@@ -75,6 +75,39 @@ QString PushRequestBuilder::segment(const QString& id)
     return pathSegment(id);
 }
 
+std::optional<PushRequestBuilder::RecordPath> PushRequestBuilder::recordPath(DbConnection& c, const SyncQueue& row)
+{
+    // A command on a record (a variant's stock) reads back the record it acted on.
+    const bool command = EntityRoutes::routeFor(row.entityType).kind == Kind::Action;
+    const QString type = command ? EntityRoutes::creatingType(row.entityType) : row.entityType;
+    const EntityRoutes::Route route = EntityRoutes::routeFor(type);
+    const std::optional<QString> table = EntityRoutes::recordTable(type);
+    if (!table || !row.localId || route.path.contains(u"{id}"_s) || route.kind == Kind::Single
+        || route.kind == Kind::SinglePut || route.kind == Kind::Action)
+        return std::nullopt;
+    const QString serverId
+        = c.scalar(u"SELECT remote_id FROM \""_s + *table + u"\" WHERE id = ?"_s, {*row.localId}).toString();
+    if (serverId.isEmpty())
+        return std::nullopt;
+    QString path = route.path;
+    if (const qsizetype at = path.indexOf(u"{parent}"_s); at >= 0) {
+        SyncQueue own = row;
+        own.entityType = type;
+        QJsonObject payload = QJsonDocument::fromJson(row.payload.toUtf8()).object();
+        try {
+            PayloadResolver::refreshVariantParent(c, own, payload);
+            PayloadResolver::refreshRestaurantOrderParent(c, own, payload);
+        } catch (const std::exception&) {
+            return std::nullopt; // its parent is not on the server (any more)
+        }
+        const QJsonValue parent = payload.value(u"_parentRemoteId"_s);
+        if (SyncHelpers::isBlank(parent))
+            return std::nullopt;
+        path.replace(at, 8, segment(SyncHelpers::text(parent)));
+    }
+    return RecordPath{*table, serverId, path + u'/' + segment(serverId)};
+}
+
 PushPlan PushRequestBuilder::build(
     DbConnection& c, SyncQueue row, const std::vector<SyncFeatureWiring::FkResolver>& resolvers)
 {

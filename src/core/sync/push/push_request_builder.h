@@ -47,6 +47,17 @@ public:
     static QJsonObject mergedBody(const PushPlan& plan, const QJsonValue& current);
     // One path segment: every character outside the unreserved set percent-encoded.
     static QString segment(const QString& id);
+
+    // The record a row edits (or acts on, for a command on a record), where the server
+    // gives it: its table, server id and own path, under its parent's where it lives
+    // under one (an order's item, a product's variant). None for a record with no path
+    // of its own or not on the server.
+    struct RecordPath {
+        QString table;
+        QString serverId;
+        QString path;
+    };
+    static std::optional<RecordPath> recordPath(DbConnection& c, const SyncQueue& row);
 };
 
 } // namespace brovan

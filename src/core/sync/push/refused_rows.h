@@ -22,6 +22,11 @@ public:
     // A record something else here still refers to stays, and so does one whose stock
     // is not booked as movements (a batch, an adjustment). True when the record went.
     static bool removeDiscarded(DbConnection& c, const QString& entityType, qint64 localId);
+
+    // A batch draw whose CREATE the user discarded (with its sale) never reaches the
+    // server: each batch it drew from here gets its quantity back, and a batch it
+    // emptied is in use again.
+    static void giveBackBatchDraw(DbConnection& c, const QString& payload);
 };
 
 } // namespace brovan

@@ -549,6 +549,20 @@ bool RefusedRows::removeDiscarded(DbConnection& c, const QString& entityType, qi
     }
 }
 
+void RefusedRows::giveBackBatchDraw(DbConnection& c, const QString& payload)
+{
+    for (const QJsonValue& e : QJsonDocument::fromJson(payload.toUtf8()).object().value(u"items"_s).toArray()) {
+        const QJsonObject item = e.toObject();
+        const QJsonValue batch = item.value(u"batchLocalId"_s);
+        const double take = item.value(u"take"_s).toDouble();
+        if (!batch.isDouble() || !(take > 0))
+            continue; // a batch gone from here: nothing to give back to
+        c.execute(u"UPDATE batches SET current_qty = current_qty + ?, "
+                  u"status = CASE WHEN status = 'depleted' THEN 'active' ELSE status END WHERE id = ?"_s,
+            {take, qint64(batch.toDouble())});
+    }
+}
+
 const std::vector<SyncHelpers::StockMovingType>& SyncHelpers::stockMovingTypes()
 {
     static const std::vector<StockMovingType> types{

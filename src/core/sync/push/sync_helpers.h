@@ -34,6 +34,8 @@ public:
     static std::optional<qint64> enqueueDelete(DbConnection& c, const QString& entityType, qint64 localId,
         const QJsonObject& payload, bool alreadyPushed = false);
     static QString stockProductsKey() { return QStringLiteral("_stockProductIds"); }
+    // A batch draw's sale (its local id), which the draw waits for and leaves with.
+    static QString drawnForInvoiceKey() { return QStringLiteral("_drawnForInvoice"); }
     // Where a sent CREATE keeps the server id its answer named, for types that keep none
     // on their record (a stock adjustment).
     static QString sentServerIdKey() { return QStringLiteral("_serverId"); }

@@ -184,18 +184,15 @@ QCoro::Task<bool> DistReceivablesController::collectAsync(QString dealerId, QStr
         emit DistributionNews::instance().receivablesStale();
         emit DistributionNews::instance().dashboardStale();
     }
-    if (!guard)
-        co_return !failure;
-    setBusy(false);
-    if (failure) {
+    const auto failureText = [&](const std::optional<QString>& f) {
         // A lost answer keeps the request: the next press sends it again, unchanged.
         const bool held = MoneyWrites::inDoubt(DistributionRepository::paymentKey(dealerId));
-        showError(held ? *failure + u" — "_s + t(u"auto.payment_in_doubt_retry"_s) : *failure);
-        co_return false;
-    }
-    showSuccess(t(u"auto.collected_amount"_s, {{u"amount"_s, Fmt::money(*amount.value)}}));
-    emit collected();
-    co_return true;
+        return held ? *f + u" — "_s + t(u"auto.payment_in_doubt_retry"_s) : *f;
+    };
+    co_return endWrite(guard, failure, failureText, [&] {
+        showSuccess(t(u"auto.collected_amount"_s, {{u"amount"_s, Fmt::money(*amount.value)}}));
+        emit collected();
+    });
 }
 
 void DistReceivablesController::call(const QString& phone) const

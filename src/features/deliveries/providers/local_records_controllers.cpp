@@ -291,16 +291,10 @@ QCoro::Task<bool> DeliveryFormController::saveAsync()
     }
     if (!failure)
         syncControllerProvider().syncNowFromView();
-    if (!guard)
-        co_return !failure;
-    setBusy(false);
-    if (failure) {
-        showError(t(u"auto.save_failed"_s, {{u"error"_s, *failure}}));
-        co_return false;
-    }
-    showSuccess(t(u"auto.delivery_saved"_s));
-    emit saved(QVariant(true));
-    co_return true;
+    co_return endWrite(guard, failure, [&](const auto& f) { return t(u"auto.save_failed"_s, {{u"error"_s, *f}}); }, [&] {
+        showSuccess(t(u"auto.delivery_saved"_s));
+        emit saved(QVariant(true));
+    });
 }
 
 // --- leads ---
@@ -423,16 +417,10 @@ QCoro::Task<bool> LeadFormController::saveAsync()
     }
     if (!failure)
         syncControllerProvider().syncNowFromView();
-    if (!guard)
-        co_return !failure;
-    setBusy(false);
-    if (failure) {
-        showError(t(u"auto.save_failed"_s, {{u"error"_s, *failure}}));
-        co_return false;
-    }
-    showSuccess(t(u"auto.lead_saved"_s));
-    emit saved(QVariant(true));
-    co_return true;
+    co_return endWrite(guard, failure, [&](const auto& f) { return t(u"auto.save_failed"_s, {{u"error"_s, *f}}); }, [&] {
+        showSuccess(t(u"auto.lead_saved"_s));
+        emit saved(QVariant(true));
+    });
 }
 
 // --- projects ---
@@ -521,16 +509,10 @@ QCoro::Task<bool> ProjectFormController::saveAsync()
     }
     if (!failure)
         syncControllerProvider().syncNowFromView();
-    if (!guard)
-        co_return !failure;
-    setBusy(false);
-    if (failure) {
-        showError(t(u"auto.save_failed"_s, {{u"error"_s, *failure}}));
-        co_return false;
-    }
-    showSuccess(t(u"auto.project_saved"_s));
-    emit saved(QVariant(true));
-    co_return true;
+    co_return endWrite(guard, failure, [&](const auto& f) { return t(u"auto.save_failed"_s, {{u"error"_s, *f}}); }, [&] {
+        showSuccess(t(u"auto.project_saved"_s));
+        emit saved(QVariant(true));
+    });
 }
 
 } // namespace brovan

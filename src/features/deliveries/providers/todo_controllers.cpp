@@ -110,15 +110,9 @@ QCoro::Task<bool> TodoFormController::saveAsync()
     } catch (...) {
         failure = errorTextOf(std::current_exception());
     }
-    if (!guard)
-        co_return !failure;
-    setBusy(false);
-    if (failure) {
-        showError(t(u"auto.save_failed"_s, {{u"error"_s, *failure}}));
-        co_return false;
-    }
-    emit saved(QVariant(true));
-    co_return true;
+    co_return endWrite(guard, failure, [&](const auto& f) { return t(u"auto.save_failed"_s, {{u"error"_s, *f}}); }, [&] {
+        emit saved(QVariant(true));
+    });
 }
 
 } // namespace brovan

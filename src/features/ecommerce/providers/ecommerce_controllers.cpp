@@ -302,17 +302,12 @@ QCoro::Task<void> OnlineOrdersController::act(qint64 orderId, QString status, bo
     } catch (...) {
         failure = errorTextOf(std::current_exception());
     }
-    if (!guard)
-        co_return;
-    setBusy(false);
-    if (!failure.isEmpty())
-        showError(failure);
-    else if (refusal)
-        showError(*refusal);
-    else if (dispatch)
-        showSuccess(t(u"ui_ecommerce.order_detail.dispatched"_s));
-    else
-        showSuccess(t(u"ui_ecommerce.order_detail.status_set"_s, {{u"status"_s, statusLabel(status)}}));
+    endWrite(guard, failure.isEmpty() ? refusal : std::optional(failure), [&] {
+        if (dispatch)
+            showSuccess(t(u"ui_ecommerce.order_detail.dispatched"_s));
+        else
+            showSuccess(t(u"ui_ecommerce.order_detail.status_set"_s, {{u"status"_s, statusLabel(status)}}));
+    });
 }
 
 // --- online products ------------------------------------------------------------------
@@ -393,15 +388,10 @@ QCoro::Task<void> OnlineProductsController::publishAsync(qint64 productId, bool 
     // follows the answer (the catalogue's own switch).
     const QString failure = co_await ProductListController::switchOnline(
         ProductRepository(databaseProvider()), productId, online, onlinePrice);
-    if (!guard)
-        co_return;
-    setBusy(false);
-    if (!failure.isEmpty()) {
-        showError(failure);
-        co_return;
-    }
-    showSuccess(t(online ? u"ui_ecommerce.products.published"_s : u"ui_ecommerce.products.unpublished"_s));
-    emit published();
+    endWrite(guard, failure.isEmpty() ? std::nullopt : std::optional(failure), [&] {
+        showSuccess(t(online ? u"ui_ecommerce.products.published"_s : u"ui_ecommerce.products.unpublished"_s));
+        emit published();
+    });
 }
 
 // --- variants -------------------------------------------------------------------------
@@ -521,15 +511,10 @@ QCoro::Task<void> StoreVariantsController::saveAsync(qint64 variantId, QString s
         } catch (...) {
             error = errorTextOf(std::current_exception());
         }
-        if (!guard)
-            co_return;
-        setBusy(false);
-        if (!error.isEmpty()) {
-            showError(error);
-            co_return;
-        }
-        showSuccess(t(u"ui_ecommerce.variants.saved"_s));
-        emit saved(QVariant());
+        endWrite(guard, error.isEmpty() ? std::nullopt : std::optional(error), [&] {
+            showSuccess(t(u"ui_ecommerce.variants.saved"_s));
+            emit saved(QVariant());
+        });
         co_return;
     }
     std::optional<ProductVariant> loaded;
@@ -555,16 +540,11 @@ QCoro::Task<void> StoreVariantsController::runRefusable(QCoro::Task<std::optiona
     } catch (...) {
         failure = errorTextOf(std::current_exception());
     }
-    if (!guard)
-        co_return;
-    setBusy(false);
-    if (!failure.isEmpty() || refusal) {
-        showError(failure.isEmpty() ? *refusal : failure);
-        co_return;
-    }
-    showSuccess(success);
-    if (closes)
-        emit saved(QVariant());
+    endWrite(guard, failure.isEmpty() ? refusal : std::optional(failure), [&] {
+        showSuccess(success);
+        if (closes)
+            emit saved(QVariant());
+    });
 }
 
 void StoreVariantsController::remove(qint64 variantId)
@@ -687,15 +667,10 @@ QCoro::Task<void> CouponsController::saveAsync(qint64 couponId, QVariantMap form
     } catch (...) {
         error = errorTextOf(std::current_exception());
     }
-    if (!guard)
-        co_return;
-    setBusy(false);
-    if (!error.isEmpty()) {
-        showError(error);
-        co_return;
-    }
-    showSuccess(t(u"ui_ecommerce.coupons.saved"_s));
-    emit saved(QVariant());
+    endWrite(guard, error.isEmpty() ? std::nullopt : std::optional(error), [&] {
+        showSuccess(t(u"ui_ecommerce.coupons.saved"_s));
+        emit saved(QVariant());
+    });
 }
 
 QCoro::Task<void> CouponsController::runRefusable(QCoro::Task<std::optional<QString>> task, QString success)
@@ -709,15 +684,10 @@ QCoro::Task<void> CouponsController::runRefusable(QCoro::Task<std::optional<QStr
     } catch (...) {
         failure = errorTextOf(std::current_exception());
     }
-    if (!guard)
-        co_return;
-    setBusy(false);
-    if (!failure.isEmpty() || refusal) {
-        showError(failure.isEmpty() ? *refusal : failure);
-        co_return;
-    }
-    showSuccess(success);
-    emit saved(QVariant());
+    endWrite(guard, failure.isEmpty() ? refusal : std::optional(failure), [&] {
+        showSuccess(success);
+        emit saved(QVariant());
+    });
 }
 
 void CouponsController::toggle(qint64 couponId)
@@ -817,13 +787,9 @@ QCoro::Task<void> ReviewsController::moderateAsync(qint64 reviewId, QString stat
     } catch (...) {
         failure = errorTextOf(std::current_exception());
     }
-    if (!guard)
-        co_return;
-    setBusy(false);
-    if (!failure.isEmpty() || refusal)
-        showError(failure.isEmpty() ? *refusal : failure);
-    else
+    endWrite(guard, failure.isEmpty() ? refusal : std::optional(failure), [&] {
         showInfo(t(status == u"approved"_s ? u"ui_ecommerce.reviews.approved"_s : u"ui_ecommerce.reviews.rejected"_s));
+    });
 }
 
 // --- store settings -------------------------------------------------------------------
@@ -942,14 +908,9 @@ QCoro::Task<void> StoreSettingsController::saveAsync(QVariantMap form)
     } catch (...) {
         failure = errorTextOf(std::current_exception());
     }
-    if (!guard)
-        co_return;
-    setBusy(false);
-    if (!failure.isEmpty() || refusal) {
-        showError(failure.isEmpty() ? *refusal : failure);
-        co_return;
-    }
-    showSuccess(t(u"ui_ecommerce.store.saved"_s));
+    endWrite(guard, failure.isEmpty() ? refusal : std::optional(failure), [&] {
+        showSuccess(t(u"ui_ecommerce.store.saved"_s));
+    });
 }
 
 // --- brands ---------------------------------------------------------------------------
@@ -1058,15 +1019,10 @@ QCoro::Task<void> BrandsController::saveAsync(qint64 brandId, QVariantMap form)
     } catch (...) {
         error = errorTextOf(std::current_exception());
     }
-    if (!guard)
-        co_return;
-    setBusy(false);
-    if (!error.isEmpty()) {
-        showError(error);
-        co_return;
-    }
-    showSuccess(t(u"ui_ecommerce.brands.saved"_s));
-    emit saved(QVariant());
+    endWrite(guard, error.isEmpty() ? std::nullopt : std::optional(error), [&] {
+        showSuccess(t(u"ui_ecommerce.brands.saved"_s));
+        emit saved(QVariant());
+    });
 }
 
 QCoro::Task<void> BrandsController::runRefusable(QCoro::Task<std::optional<QString>> task, QString success, bool closes)
@@ -1080,16 +1036,11 @@ QCoro::Task<void> BrandsController::runRefusable(QCoro::Task<std::optional<QStri
     } catch (...) {
         failure = errorTextOf(std::current_exception());
     }
-    if (!guard)
-        co_return;
-    setBusy(false);
-    if (!failure.isEmpty() || refusal) {
-        showError(failure.isEmpty() ? *refusal : failure);
-        co_return;
-    }
-    showSuccess(success);
-    if (closes)
-        emit saved(QVariant());
+    endWrite(guard, failure.isEmpty() ? refusal : std::optional(failure), [&] {
+        showSuccess(success);
+        if (closes)
+            emit saved(QVariant());
+    });
 }
 
 void BrandsController::toggleOnline(qint64 brandId)
@@ -1221,13 +1172,9 @@ QCoro::Task<void> AffiliateController::decideAsync(qint64 withdrawalId, QString 
     } catch (...) {
         failure = errorTextOf(std::current_exception());
     }
-    if (!guard)
-        co_return;
-    setBusy(false);
-    if (!failure.isEmpty() || refusal)
-        showError(failure.isEmpty() ? *refusal : failure);
-    else
+    endWrite(guard, failure.isEmpty() ? refusal : std::optional(failure), [&] {
         showInfo(t(decision == u"paid"_s ? u"ui_ecommerce.affiliate.marked_paid"_s : u"ui_ecommerce.affiliate.rejected"_s));
+    });
 }
 
 void AffiliateController::saveSettings(bool enabled, const QString& rate, const QString& minWithdrawal)
@@ -1261,15 +1208,10 @@ QCoro::Task<void> AffiliateController::saveSettingsAsync(bool enabled, QString r
     } catch (...) {
         failure = errorTextOf(std::current_exception());
     }
-    if (!guard)
-        co_return;
-    setBusy(false);
-    if (!failure.isEmpty() || refusal) {
-        showError(failure.isEmpty() ? *refusal : failure);
-        co_return;
-    }
-    showSuccess(t(u"ui_ecommerce.affiliate_settings.saved"_s));
-    emit saved(QVariant());
+    endWrite(guard, failure.isEmpty() ? refusal : std::optional(failure), [&] {
+        showSuccess(t(u"ui_ecommerce.affiliate_settings.saved"_s));
+        emit saved(QVariant());
+    });
 }
 
 #undef FOLLOW_ACCESS

@@ -429,17 +429,11 @@ QCoro::Task<bool> PayrollController::generateAsync(int year, int month)
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self)
-        co_return !failure;
-    self->setBusy(false);
-    if (failure) {
-        self->showError(HrPayText::generateErrorText(failure, year, month));
-        co_return false;
-    }
-    self->select(made->id);
-    emit self->dialogDone(u"generate"_s);
-    self->showSuccess(t(u"ui_hr.payroll.generated"_s));
-    co_return true;
+    co_return endWrite(self, failure, [&](const auto& f) { return HrPayText::generateErrorText(f, year, month); }, [&] {
+        self->select(made->id);
+        emit self->dialogDone(u"generate"_s);
+        self->showSuccess(t(u"ui_hr.payroll.generated"_s));
+    });
 }
 
 void PayrollController::bonus(const QString& percent, const QString& minMonths, const QString& notes, const QDateTime& openedAt)
@@ -478,16 +472,10 @@ QCoro::Task<bool> PayrollController::bonusAsync(QString percent, QString minMont
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self)
-        co_return !failure;
-    self->setBusy(false);
-    if (failure) {
-        self->showError(hrErrorMessage(failure));
-        co_return false;
-    }
-    emit self->dialogDone(u"bonus"_s);
-    self->showSuccess(t(u"auto.bonus_run_created_note"_s));
-    co_return true;
+    co_return endWrite(self, failure, hrErrorMessage, [&] {
+        emit self->dialogDone(u"bonus"_s);
+        self->showSuccess(t(u"auto.bonus_run_created_note"_s));
+    });
 }
 
 void PayrollController::approve(const QString& periodId)
@@ -539,16 +527,10 @@ QCoro::Task<bool> PayrollController::runAsync(QString action, QString periodId, 
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self)
-        co_return !failure;
-    self->setBusy(false);
-    if (failure) {
-        self->showError(HrPayText::payrollErrorText(failure));
-        co_return false;
-    }
-    emit self->dialogDone(action);
-    self->showSuccess(t(success));
-    co_return true;
+    co_return endWrite(self, failure, [&](const auto& f) { return HrPayText::payrollErrorText(f); }, [&] {
+        emit self->dialogDone(action);
+        self->showSuccess(t(success));
+    });
 }
 
 void PayrollController::updateItem(const QString& periodId, const QString& itemId, const QString& allowances,
@@ -588,15 +570,9 @@ QCoro::Task<bool> PayrollController::updateItemAsync(QString periodId, QString i
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self)
-        co_return !failure;
-    self->setBusy(false);
-    if (failure) {
-        self->showError(hrErrorMessage(failure));
-        co_return false;
-    }
-    emit self->dialogDone(u"item"_s);
-    co_return true;
+    co_return endWrite(self, failure, hrErrorMessage, [&] {
+        emit self->dialogDone(u"item"_s);
+    });
 }
 
 // --- PayslipDto ---------------------------------------------------------------------------
@@ -867,20 +843,14 @@ QCoro::Task<bool> WageBalanceController::accrueAsync(QDateTime from, QDateTime t
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self)
-        co_return !failure;
-    self->setBusy(false);
-    if (failure) {
-        self->showError(hrErrorMessage(failure));
-        co_return false;
-    }
-    emit self->dialogDone(u"accrue"_s);
-    if (made.first < 1)
-        self->showInfo(t(u"ui_hr.wage_balance.nothing_to_accrue"_s));
-    else
-        self->showSuccess(t(u"ui_hr.wage_balance.accrued"_s,
-            {{u"count"_s, QString::number(made.first)}, {u"total"_s, Fmt::money(made.second)}}));
-    co_return true;
+    co_return endWrite(self, failure, hrErrorMessage, [&] {
+        emit self->dialogDone(u"accrue"_s);
+        if (made.first < 1)
+            self->showInfo(t(u"ui_hr.wage_balance.nothing_to_accrue"_s));
+        else
+            self->showSuccess(t(u"ui_hr.wage_balance.accrued"_s,
+                {{u"count"_s, QString::number(made.first)}, {u"total"_s, Fmt::money(made.second)}}));
+    });
 }
 
 void WageBalanceController::withdraw(
@@ -909,23 +879,16 @@ QCoro::Task<bool> WageBalanceController::withdrawAsync(
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self)
-        co_return !failure;
-    self->setBusy(false);
-    if (failure) {
-        self->showError(hrErrorMessage(failure));
-        co_return false;
-    }
-    // Paid: the dialog closes as a success whatever the re-read did.
-    emit self->dialogDone(u"withdraw"_s);
-    if (done.result.asAdvance > 0)
-        self->showSuccess(t(u"ui_hr.wage_ledger.paid_with_advance"_s,
-            {{u"amount"_s, Fmt::money(done.result.amount)}, {u"advance"_s, Fmt::money(done.result.asAdvance)}}));
-    else
-        self->showSuccess(t(u"auto.paid_amount"_s, {{u"amount"_s, Fmt::money(done.result.amount)}}));
-    if (done.rereadError)
-        self->showInfo(*done.rereadError);
-    co_return true;
+    co_return endWrite(self, failure, hrErrorMessage, [&] {
+        // Paid: the dialog closes as a success whatever the re-read did.
+        emit self->dialogDone(u"withdraw"_s);
+        if (done.result.asAdvance > 0)
+            self->showSuccess(t(u"ui_hr.wage_ledger.paid_with_advance"_s,
+                {{u"amount"_s, Fmt::money(done.result.amount)}, {u"advance"_s, Fmt::money(done.result.asAdvance)}}));
+        else
+            self->showSuccess(t(u"auto.paid_amount"_s, {{u"amount"_s, Fmt::money(done.result.amount)}}));
+        self->showFollowUp(done.rereadError);
+    });
 }
 
 // --- Statutory -------------------------------------------------------------------------
@@ -1036,18 +999,11 @@ QCoro::Task<bool> StatutoryController::depositAsync(
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self)
-        co_return !failure;
-    self->setBusy(false);
-    if (failure) {
-        self->showError(hrErrorMessage(failure));
-        co_return false;
-    }
-    emit self->dialogDone(u"deposit"_s);
-    self->showSuccess(t(u"auto.deposit_recorded_balance_reduced"_s));
-    if (done.followUpError)
-        self->showInfo(*done.followUpError);
-    co_return true;
+    co_return endWrite(self, failure, hrErrorMessage, [&] {
+        emit self->dialogDone(u"deposit"_s);
+        self->showSuccess(t(u"auto.deposit_recorded_balance_reduced"_s));
+        self->showFollowUp(done.followUpError);
+    });
 }
 
 // --- Advances --------------------------------------------------------------------------
@@ -1182,17 +1138,10 @@ QCoro::Task<bool> AdvanceListController::cancelAsync(QString remoteId)
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self)
-        co_return !failure;
-    self->setBusy(false);
-    if (failure) {
-        self->showError(hrErrorMessage(failure));
-        co_return false;
-    }
-    self->showSuccess(t(u"ui_hr.advance_list.cancelled"_s));
-    if (done.followUpError)
-        self->showInfo(*done.followUpError);
-    co_return true;
+    co_return endWrite(self, failure, hrErrorMessage, [&] {
+        self->showSuccess(t(u"ui_hr.advance_list.cancelled"_s));
+        self->showFollowUp(done.followUpError);
+    });
 }
 
 void AdvanceListController::issue(const QVariantMap& employee, const QString& amountText, const QDateTime& date,
@@ -1226,18 +1175,11 @@ QCoro::Task<bool> AdvanceListController::issueAsync(QVariantMap employee, QStrin
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self)
-        co_return !failure;
-    self->setBusy(false);
-    if (failure) {
-        self->showError(hrErrorMessage(failure));
-        co_return false;
-    }
-    emit self->dialogDone(u"issue"_s);
-    self->showSuccess(t(u"ui_hr.create_advance.issued"_s));
-    if (done.followUpError)
-        self->showInfo(*done.followUpError);
-    co_return true;
+    co_return endWrite(self, failure, hrErrorMessage, [&] {
+        emit self->dialogDone(u"issue"_s);
+        self->showSuccess(t(u"ui_hr.create_advance.issued"_s));
+        self->showFollowUp(done.followUpError);
+    });
 }
 
 // --- Settings --------------------------------------------------------------------------
@@ -1470,15 +1412,9 @@ QCoro::Task<bool> HrSettingsController::changeAsync(QString what, QString id, QV
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self)
-        co_return !failure;
-    self->setBusy(false);
-    if (failure) {
-        self->showError(hrErrorMessage(failure));
-        co_return false;
-    }
-    emit self->dialogDone(what);
-    co_return true;
+    co_return endWrite(self, failure, hrErrorMessage, [&] {
+        emit self->dialogDone(what);
+    });
 }
 
 // --- Reports ---------------------------------------------------------------------------

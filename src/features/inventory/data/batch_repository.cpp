@@ -115,7 +115,8 @@ std::optional<ExpiredStock> BatchRepository::expiredStockForSale(
     return std::nullopt;
 }
 
-double BatchRepository::consumeFromBatches(DbConnection& c, qint64 productId, double quantity, bool sellExpired)
+double BatchRepository::consumeFromBatches(
+    DbConnection& c, qint64 productId, double quantity, bool sellExpired, std::optional<qint64> forInvoice)
 {
     if (!(quantity > 0))
         return 0.0;
@@ -153,8 +154,12 @@ double BatchRepository::consumeFromBatches(DbConnection& c, qint64 productId, do
         }
         // The server learns each batch's draw from this row alone; a batch emptied here
         // becomes "depleted" there by the same draw, so no status row goes with it.
-        if (!items.isEmpty())
-            SyncHelpers::enqueueCreate(t, u"BatchConsume"_s, firstBatch, QJsonObject{{u"items"_s, items}});
+        if (!items.isEmpty()) {
+            QJsonObject draw{{u"items"_s, items}};
+            if (forInvoice)
+                draw.insert(SyncHelpers::drawnForInvoiceKey(), *forInvoice);
+            SyncHelpers::enqueueCreate(t, u"BatchConsume"_s, firstBatch, draw);
+        }
         return std::max(remaining, 0.0);
     });
 }

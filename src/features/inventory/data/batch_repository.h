@@ -81,7 +81,10 @@ public:
     // left, the draw is refused (ExpiredStockRefusal, naming the batch, nothing drawn);
     // with `sellExpired` (the shop allows it) the rest is drawn from the expired
     // batches, earliest first.
-    static double consumeFromBatches(DbConnection& c, qint64 productId, double quantity, bool sellExpired = false);
+    // `forInvoice`, the local sale the draw is for: the draw goes to the server after
+    // that sale, and leaves with it when the sale's CREATE is discarded.
+    static double consumeFromBatches(DbConnection& c, qint64 productId, double quantity, bool sellExpired = false,
+        std::optional<qint64> forInvoice = std::nullopt);
     // The same, submitted through an executor (the caller's DbTransaction).
     static QCoro::Task<double> consumeFromBatches(DbExecutor& db, qint64 productId, double quantity, bool sellExpired = false);
     // What a sale of these lines (product, quantity) would take past its expiry: the first

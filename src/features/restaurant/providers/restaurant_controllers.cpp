@@ -119,15 +119,9 @@ QCoro::Task<bool> RestaurantFloorController::addTableAsync(QString name, QString
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!guard)
-        co_return !failure;
-    setBusy(false);
-    if (failure) {
-        showError(t(u"auto.save_failed"_s, {{u"error"_s, errorTextOf(failure)}}));
-        co_return false;
-    }
-    emit saved(true);
-    co_return true;
+    co_return endWrite(guard, failure, [&](const auto& f) { return t(u"auto.save_failed"_s, {{u"error"_s, errorTextOf(f)}}); }, [&] {
+        emit saved(true);
+    });
 }
 
 void RestaurantFloorController::openTable(qint64 tableId, const QString& name)
@@ -351,15 +345,9 @@ QCoro::Task<bool> RestaurantOrderController::addDishAsync(qint64 productId, QVar
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!guard)
-        co_return !failure;
-    setBusy(false);
-    if (failure) {
-        showError(t(u"restaurant.order.add_failed"_s, {{u"error"_s, errorTextOf(failure)}}));
-        co_return false;
-    }
-    emit itemAdded(product.name);
-    co_return true;
+    co_return endWrite(guard, failure, [&](const auto& f) { return t(u"restaurant.order.add_failed"_s, {{u"error"_s, errorTextOf(f)}}); }, [&] {
+        emit itemAdded(product.name);
+    });
 }
 
 void RestaurantOrderController::voidItem(qint64 itemId, const QString& reason)
@@ -379,15 +367,9 @@ QCoro::Task<bool> RestaurantOrderController::voidItemAsync(qint64 itemId, QStrin
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!guard)
-        co_return !failure;
-    setBusy(false);
-    if (failure) {
-        showError(errorTextOf(failure));
-        co_return false;
-    }
-    showSuccess(t(u"restaurant.void.done"_s));
-    co_return true;
+    co_return endWrite(guard, failure, errorTextOf, [&] {
+        showSuccess(t(u"restaurant.void.done"_s));
+    });
 }
 
 void RestaurantOrderController::openSettle()

@@ -77,6 +77,7 @@ qint64 InvoiceRepository::writeInvoice(
             l.remoteId = Value<std::optional<QString>>::absent();
         });
         const Invoice stored = tx.selectOne(InvoicesTable(), u"WHERE id = ?"_s, {id});
+        std::vector<InvoiceItem> drawn;
         for (const InvoiceItem& line : written) {
             // The two columns the stock needs, not the whole product row (each line's
             // product is read again for the payload).
@@ -88,9 +89,13 @@ qint64 InvoiceRepository::writeInvoice(
                 continue;
             StockLedger::apply(tx, u"out"_s, line.productId, product.front().at(0).toString(), stored.invoiceNumber,
                 u"invoice"_s, -line.quantity);
-            BatchRepository::consumeFromBatches(tx, line.productId, line.quantity);
+            drawn.push_back(line);
         }
         SyncHelpers::enqueueCreate(tx, kInvoiceType, id, payload(tx, stored, written));
+        // The batch draws are queued after the sale and go after it: a sale that never
+        // reaches the server (its CREATE discarded) takes its draws with it.
+        for (const InvoiceItem& line : drawn)
+            BatchRepository::consumeFromBatches(tx, line.productId, line.quantity, false, id);
         return id;
     });
 }

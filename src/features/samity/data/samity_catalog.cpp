@@ -152,6 +152,18 @@ SamityRefreshResult SamityCatalogApi::applyRows(DbConnection& c, const QString& 
     return r;
 }
 
+SamityRefreshResult SamityCatalogApi::applyLoan(DbConnection& c, const QJsonValue& body)
+{
+    if (!body.isObject())
+        return {};
+    const QJsonObject loan = body.toObject();
+    const QJsonValue installments = loan.value(u"installments"_s);
+    SamityRefreshResult sum = applyRows(c, u"samity_loans"_s, QJsonArray{loan});
+    if (installments.isArray())
+        sum = sum + applyRows(c, u"samity_loan_installments"_s, rowsOf(installments.toArray()));
+    return sum;
+}
+
 QString SamityCatalogApi::refreshedAtKey()
 {
     return u"samity.catalog.refreshedAt."_s + currentDbScope().digest();
@@ -278,14 +290,7 @@ QCoro::Task<SamityRefreshResult> SamityCatalogApi::refreshLoan(QString loanRemot
         const QJsonValue body = ApiClient::unwrap(r);
         if (!body.isObject())
             co_return SamityRefreshResult{};
-        const QJsonObject loan = body.toObject();
-        const QJsonValue installments = loan.value(u"installments"_s);
-        co_return co_await self.m_db->transaction([loan, installments](DbConnection& c) {
-            SamityRefreshResult sum = applyRows(c, u"samity_loans"_s, QJsonArray{loan});
-            if (installments.isArray())
-                sum = sum + applyRows(c, u"samity_loan_installments"_s, rowsOf(installments.toArray()));
-            return sum;
-        });
+        co_return co_await self.m_db->transaction([body](DbConnection& c) { return applyLoan(c, body); });
     };
     co_return co_await guardedSamity(run(*this, loanRemoteId), u"ui_samity.action.fetch_loan"_s);
 }

@@ -52,6 +52,9 @@ public:
     // many small pages spent most of its time committing. A transaction holds whole pages
     // only, and none is open across a network wait.
     static constexpr int kMemberPagesPerApply = 25;
+    // One loan as the server gives it (a map; anything else applies nothing), and after
+    // it its "installments", on the caller's connection.
+    static SamityRefreshResult applyLoan(DbConnection& c, const QJsonValue& loan);
     // The preference keys of the last full refresh (in the database scope).
     static QString refreshedAtKey();
     static QString serverMembersKey();

@@ -11,6 +11,9 @@
 #include "core/sync/apply/mapper_context.h"
 #include "core/sync/push/push_rules.h"
 #include "core/sync/push/sync_helpers.h"
+#include "features/samity/data/samity_catalog.h"
+
+#include <QUrl>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -304,9 +307,38 @@ std::optional<SyncFeatureWiring::FkWait> refreshSamityFks(
     return std::nullopt;
 }
 
+std::optional<SyncFeatureWiring::ReadBack> heldBackSamityFigures(
+    DbConnection& c, const QString& entityType, std::optional<qint64> localId)
+{
+    const bool collection = entityType == u"SamityLoanCollection"_s;
+    if (!localId || (!collection && entityType != u"SamitySavingsTransaction"_s))
+        return std::nullopt;
+    const QString parent = c.scalar(collection
+                                        ? u"SELECT l.remote_id FROM samity_loan_collections t "
+                                          u"JOIN samity_loans l ON l.id = t.loan_id WHERE t.id = ?"_s
+                                        : u"SELECT a.remote_id FROM samity_savings_transactions t "
+                                          u"JOIN samity_savings_accounts a ON a.id = t.account_id WHERE t.id = ?"_s,
+                               {*localId})
+                               .toString();
+    if (parent.isEmpty())
+        return std::nullopt;
+    if (collection)
+        return SyncFeatureWiring::ReadBack{u"/samity/loans/"_s + QString::fromLatin1(QUrl::toPercentEncoding(parent)),
+            [](DbConnection& t, const QJsonValue& body) { SamityCatalogApi::applyLoan(t, body); }};
+    // The server gives an account only in its list: this one is taken from it.
+    return SyncFeatureWiring::ReadBack{u"/samity/savings/accounts"_s, [parent](DbConnection& t, const QJsonValue& body) {
+        QJsonArray own;
+        for (const QJsonValue& row : SamityCatalogApi::rowsOf(body))
+            if (row.toObject().value(u"id"_s).toVariant().toString() == parent)
+                own.append(row);
+        SamityCatalogApi::applyRows(t, u"samity_savings_accounts"_s, own);
+    }};
+}
+
 void addSamitySyncHooks(SyncFeatureWiring& wiring)
 {
     wiring.addFkResolver(refreshSamityFks);
+    wiring.addReadBackFinder(heldBackSamityFigures);
     auto earlier = wiring.applierContributors;
     wiring.applierContributors = [earlier] {
         auto list = earlier();

@@ -24,7 +24,13 @@ const colmap::TableMap* tableMap(const QString& table);
 std::optional<SyncFeatureWiring::FkWait> refreshSamityFks(
     DbConnection& c, const QString& entityType, std::optional<qint64> localId, QJsonObject& payload);
 
-// Joins the registry and the resolver to the wiring (called by registerFeatures).
+// After a collection or a savings entry made here is refused for good or discarded: its
+// loan (with the schedule) or account is read again, for the server's changes to it were
+// held back while the entry was unsent.
+std::optional<SyncFeatureWiring::ReadBack> heldBackSamityFigures(
+    DbConnection& c, const QString& entityType, std::optional<qint64> localId);
+
+// Joins the registry, the resolver and the read-back to the wiring (called by registerFeatures).
 void addSamitySyncHooks(SyncFeatureWiring& wiring);
 // The same on the process-wide wiring, for tests.
 void installSamitySyncWiring();

@@ -182,16 +182,11 @@ QCoro::Task<> TeamUsersController::createAsync(QString email, QString fullName, 
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!guard)
-        co_return;
-    setBusy(false);
-    if (failure) {
-        showError(messageOf(failure));
-        co_return;
-    }
-    load();
-    emit created();
-    showSuccess(t(u"auto.user_added_success"_s));
+    endWrite(guard, failure, messageOf, [&] {
+        load();
+        emit created();
+        showSuccess(t(u"auto.user_added_success"_s));
+    });
 }
 
 void TeamUsersController::save(const QString& userId, bool isActive, const QString& roleId)
@@ -220,15 +215,10 @@ QCoro::Task<> TeamUsersController::saveAsync(QString userId, bool isActive, QStr
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!guard)
-        co_return;
-    setBusy(false);
-    if (failure) {
-        showError(messageOf(failure));
-        co_return;
-    }
-    load();
-    showSuccess(t(u"auto.update_success"_s));
+    endWrite(guard, failure, messageOf, [&] {
+        load();
+        showSuccess(t(u"auto.update_success"_s));
+    });
 }
 
 void TeamUsersController::resetPassword(const QString& userId, const QString& password)
@@ -357,17 +347,12 @@ QCoro::Task<> TeamRolesController::saveAsync(QString roleId, QString name, QStri
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!guard)
-        co_return;
-    setBusy(false);
-    if (failure) {
-        showError(messageOf(failure));
-        co_return;
-    }
-    reloadRoles();
-    // The signed-in user's own permissions follow a change of their role.
-    SessionProfileStore::refresh();
-    emit roleSaved(roleId.isEmpty());
+    endWrite(guard, failure, messageOf, [&] {
+        reloadRoles();
+        // The signed-in user's own permissions follow a change of their role.
+        SessionProfileStore::refresh();
+        emit roleSaved(roleId.isEmpty());
+    });
 }
 
 QVariantMap TeamRolesController::deleteQuestion(const QString& roleId) const
@@ -396,15 +381,10 @@ QCoro::Task<> TeamRolesController::removeAsync(QString roleId)
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!guard)
-        co_return;
-    setBusy(false);
-    if (failure) {
-        showError(messageOf(failure));
-        co_return;
-    }
-    reloadRoles();
-    emit roleDeleted(roleId);
+    endWrite(guard, failure, messageOf, [&] {
+        reloadRoles();
+        emit roleDeleted(roleId);
+    });
 }
 
 // --- branches ---
@@ -500,17 +480,15 @@ QCoro::Task<> BranchesController::saveAsync(QString branchId, BranchForm form)
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!guard)
-        co_return;
-    setBusy(false);
-    if (failure) {
-        const TeamException e = TeamException::from(failure);
-        showError(e.fromClient() ? e.message() : t(u"auto.save_failed"_s, {{u"error"_s, e.message()}}));
-        co_return;
-    }
-    load();
-    emit branchSaved(!loaded.has_value());
-    showSuccess(t(u"auto.update_success"_s));
+    const auto failureText = [](std::exception_ptr f) {
+        const TeamException e = TeamException::from(f);
+        return e.fromClient() ? e.message() : t(u"auto.save_failed"_s, {{u"error"_s, e.message()}});
+    };
+    endWrite(guard, failure, failureText, [&] {
+        load();
+        emit branchSaved(!loaded.has_value());
+        showSuccess(t(u"auto.update_success"_s));
+    });
 }
 
 void BranchesController::setDefault(const QString& branchId)
