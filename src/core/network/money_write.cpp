@@ -1,6 +1,8 @@
 #include "core/network/money_write.h"
 
+#include "core/database/app_database.h"
 #include "core/database/company_store.h"
+#include "core/database/database_provider.h"
 #include "core/database/db_scope.h"
 #include "core/network/api_error.h"
 #include "core/network/keyed_failure.h"
@@ -355,6 +357,21 @@ void clearForTests()
     moneyEntries().clear();
     companyStore().removeWithPrefix(moneyPrefix);
     companyStore().removeWithPrefix(legacyPrefix);
+}
+
+QCoro::Task<> untilKept()
+{
+    // The company's store writes to its database in order, on the database's worker: a
+    // job queued after the write has run once the write is in the file. A worker busy
+    // with a long job (a pull's page) would otherwise hold the id while the request is
+    // already on its way, and a process ended meanwhile would send the write again
+    // under a new id.
+    try {
+        co_await databaseProvider().run([](DbConnection&) { });
+    } catch (...) {
+        // A database that cannot be opened keeps nothing: the write goes as it would
+        // with a store that refused it.
+    }
 }
 
 void restartForTests()

@@ -42,7 +42,7 @@ struct MoneyFigures {
 // counter's cart", "the return of sale X with these lines", "a delivery of order Y"),
 // never by what it sends. When its answer is lost (no answer, a time-out, a server
 // error, an answer that cannot be read) the server may have done it, so the write is in
-// doubt: its id and its exact body are kept in the preference store under the database
+// doubt: its id and its exact body are kept in the company's database under the database
 // scope (surviving a restart, wiped with the scope), and until it is settled every
 // attempt of the key sends that same request again, whatever the form holds now. It is
 // settled by an answer: a success or a refusal (4xx); a refused connection took nothing
@@ -62,6 +62,9 @@ std::optional<MoneyAttempt> heldUnder(const QString& prefix);
 // `changed` when `body` differs); otherwise a new id, kept with the body before it is
 // sent (a process that ends before the answer has lost it).
 MoneyAttempt begin(const QString& key, QJsonObject body);
+// Waits until what `begin` kept is in the company's database file: awaited before the
+// request is sent.
+QCoro::Task<> untilKept();
 // The server took it: the key is free, its next write a new one.
 void succeeded(const MoneyAttempt& attempt);
 // The attempt failed; true when the write stays in doubt (see above). A refusal (4xx)
@@ -83,6 +86,7 @@ QCoro::Task<MoneyOutcome<T>> send(QString key, QJsonObject body, std::function<Q
     const MoneyAttempt attempt = begin(key, std::move(body));
     std::optional<T> answer;
     try {
+        co_await untilKept();
         answer = co_await post(attempt.body);
     } catch (...) {
         failed(attempt, std::current_exception());

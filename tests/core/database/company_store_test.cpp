@@ -11,6 +11,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
+#include <QTimer>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -110,6 +115,34 @@ TEST_F(CompanyStoreTest, HeldSaleMoneyWriteAndReportCopyLiveInTheEncryptedFile)
     EXPECT_TRUE(HeldCartsStore::load().carts.empty());
     EXPECT_FALSE(MoneyWrites::inDoubt(u"counter-sale|cart-1"_s));
     EXPECT_EQ(keptRows(), 0);
+}
+
+// A money write's id and body are in the file before the request leaves, also while
+// the database's worker is busy with a long job (a pull's page): a process that ended
+// with the request on its way would otherwise send the write again under a new id.
+TEST_F(CompanyStoreTest, AMoneyWriteIsInTheFileBeforeItsRequestLeaves)
+{
+    AppDatabase& db = start();
+    std::atomic<bool> release{false};
+    std::atomic<bool> longJobDone{false};
+    QCoro::Task<void> longJob = db.run([&](DbConnection&) {
+        while (!release.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        longJobDone = true;
+    });
+    QTimer::singleShot(300, [&] { release = true; });
+    std::optional<bool> keptWhenSent;
+    const auto outcome = await(MoneyWrites::send<bool>(u"counter-sale|cart-9"_s, QJsonObject{{u"customer"_s, customer}},
+        [&](QJsonObject) -> QCoro::Task<bool> {
+            // The write was queued behind the long job: it is in the file once that is done.
+            keptWhenSent = longJobDone.load();
+            co_return true;
+        }));
+    await(std::move(longJob));
+    ASSERT_TRUE(keptWhenSent.has_value());
+    EXPECT_TRUE(*keptWhenSent) << "the request left before its id was in the file";
+    EXPECT_FALSE(MoneyWrites::inDoubt(u"counter-sale|cart-9"_s));
+    EXPECT_FALSE(outcome.attempt.id.isEmpty());
 }
 
 TEST_F(CompanyStoreTest, AnOlderPreferenceFileGivesItsBusinessEntriesToTheCompanysFile)

@@ -478,6 +478,7 @@ QCoro::Task<SettleResult> RestaurantRepository::settleOrder(
     const MoneyAttempt attempt = MoneyWrites::begin(settleKey(remoteId), request.toJson());
     SettleResult result;
     try {
+        co_await MoneyWrites::untilKept();
         QCoro::Task<SettleResult> call = api->settle(remoteId, attempt.body);
         result = co_await std::move(call);
     } catch (...) {
