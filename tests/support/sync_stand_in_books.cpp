@@ -446,15 +446,18 @@ std::vector<SyncStandIn::BookEntry> SyncStandIn::bookEntries(const BookChart& ch
             e.lines = {{chart.role("member_loans"), principal, 0}, {chart.role("cash"), 0, principal}};
             post(e, false);
         } else if (rec.collection == "/samity/loans/collect") {
-            // A collection repays principal and interest in the loan's own proportion
-            // (principal over the total payable); a fine is income as well.
+            // A collection repays the principal and interest of the instalments it settles
+            // (as the server split it; a collection with no split, in the loan's own
+            // proportion of principal over the total payable); a fine is income as well.
             const auto loan = m_records.find(d.value(u"loanId"_s).toString().toStdString());
             if (loan == m_records.end())
                 continue;
             const QJsonObject& l = loan->second.body;
             const double amount = numberOf(d.value(u"amount"_s));
             const double payable = numberOf(l.value(u"totalPayable"_s));
-            const double principal = bookRound(payable > 0 ? amount * numberOf(l.value(u"principal"_s)) / payable : amount);
+            const double principal = d.contains(u"principalPaid"_s)
+                ? numberOf(d.value(u"principalPaid"_s))
+                : bookRound(payable > 0 ? amount * numberOf(l.value(u"principal"_s)) / payable : amount);
             const double fine = numberOf(d.value(u"penalty"_s));
             head(e, d.value(u"txnDate"_s), l.value(u"loanNo"_s).toString() + u"/"_s + QString::fromStdString(id), QJsonValue(),
                 u"loan_collection"_s, u"Loan collection "_s + l.value(u"loanNo"_s).toString());

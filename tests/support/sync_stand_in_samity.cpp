@@ -2,6 +2,7 @@
 // the change log carries, and what the server itself decides: member codes, account and
 // loan numbers, the running balance of an account, a loan's totals and schedule, paged
 // member lists and the loan decisions. A repeated request id gets the first answer.
+#include "support/stand_in_clock.h"
 #include "support/sync_stand_in.h"
 
 #include <QDate>
@@ -194,12 +195,12 @@ std::optional<ScriptedResponse> SyncStandIn::handleSamity(const RecordedRequest&
                 return ScriptedResponse::json(422, QJsonObject{{u"message"_s, u"Only a pending loan can be decided"_s}});
             loan.insert(u"status"_s, suffix == "/approve" ? u"approved"_s : u"rejected"_s);
             if (suffix == "/approve")
-                loan.insert(u"approvedDate"_s, QDate::currentDate().toString(Qt::ISODate));
+                loan.insert(u"approvedDate"_s, companyToday(companyZone(m_settings)).toString(Qt::ISODate));
         } else {
             if (status != u"approved"_s)
                 return ScriptedResponse::json(422, QJsonObject{{u"message"_s, u"Only an approved loan can be disbursed"_s}});
             const QDate start = QDate::fromString(body.value(u"disbursedDate"_s).toString().left(10), Qt::ISODate);
-            const SamitySchedule plan = samitySchedule(loan, start.isValid() ? start : QDate::currentDate());
+            const SamitySchedule plan = samitySchedule(loan, start.isValid() ? start : companyToday(companyZone(m_settings)));
             loan.insert(u"status"_s, u"disbursed"_s);
             loan.insert(u"disbursedDate"_s, body.value(u"disbursedDate"_s));
             loan.insert(u"totalInterest"_s, plan.interest);
@@ -282,7 +283,10 @@ std::optional<ScriptedResponse> SyncStandIn::handleSamity(const RecordedRequest&
                 if (row.value(u"loan_id"_s).toString() == body.value(u"loanId"_s).toString())
                     order.emplace_back(row.value(u"installment_no"_s).toInt(), rid);
             std::sort(order.begin(), order.end());
-            double left = amount;
+            // Each instalment's part of the money repays its principal and interest in
+            // that instalment's own proportion, so the books follow the schedule (a
+            // reducing loan's early instalments are mostly interest).
+            double left = amount, principalPaid = 0;
             for (const auto& [no, rid] : order) {
                 QJsonObject& row = m_rows["samity_loan_installments"][rid];
                 const double lacking = samityCents(row.value(u"amount"_s).toDouble() - row.value(u"paid_amount"_s).toDouble());
@@ -292,6 +296,12 @@ std::optional<ScriptedResponse> SyncStandIn::handleSamity(const RecordedRequest&
                     continue;
                 const double take = std::min(left, lacking);
                 left = samityCents(left - take);
+                const double whole = row.value(u"amount"_s).toDouble();
+                const double loanPayable = l.value(u"totalPayable"_s).toDouble();
+                const double share = row.contains(u"principal_component"_s) && whole > 0
+                    ? row.value(u"principal_component"_s).toDouble() / whole
+                    : loanPayable > 0 ? l.value(u"principal"_s).toDouble() / loanPayable : 1;
+                principalPaid += samityCents(take * share);
                 const double paid = samityCents(row.value(u"paid_amount"_s).toDouble() + take);
                 row.insert(u"paid_amount"_s, paid);
                 row.insert(u"status"_s, paid >= row.value(u"amount"_s).toDouble() - 0.005 ? u"paid"_s : u"partial"_s);
@@ -302,6 +312,8 @@ std::optional<ScriptedResponse> SyncStandIn::handleSamity(const RecordedRequest&
             if (samityCents(due - amount) <= 0.005)
                 l.insert(u"status"_s, u"closed"_s);
             stored.insert(u"memberId"_s, l.value(u"memberId"_s));
+            stored.insert(u"principalPaid"_s, samityCents(principalPaid));
+            stored.insert(u"interestPaid"_s, samityCents(amount - principalPaid));
             recordWrite(loan->second.collection, loan->first, l, false);
         }
     }
