@@ -2,6 +2,7 @@
 // them, outside the change log), payslips, the five HR reports computed from what it
 // holds, the statutory balances, the advance cancel and the ledger workers' balances.
 // Generate, bonus, pay and reverse answer a repeated request id with the first answer.
+#include "support/stand_in_clock.h"
 #include "support/sync_stand_in.h"
 
 #include <QDateTime>
@@ -391,9 +392,9 @@ std::optional<ScriptedResponse> SyncStandIn::handleHrPay(const RecordedRequest& 
         p.insert(u"status"_s, to);
         // The days the books date the run's salaries and their payment by.
         if (to == u"approved"_s)
-            p.insert(u"approvedDate"_s, QDate::currentDate().toString(Qt::ISODate));
+            p.insert(u"approvedDate"_s, companyToday(companyZone(m_settings)).toString(Qt::ISODate));
         if (to == u"paid"_s) {
-            p.insert(u"paidDate"_s, QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs));
+            p.insert(u"paidDate"_s, standInNowUtc().toString(Qt::ISODateWithMs));
             p.insert(u"paymentMethod"_s, body.value(u"paymentMethod"_s));
             ++m_createAttempts; // one payment booked
             auto& b = m_rows["hr_statutory_balances"]["current"];

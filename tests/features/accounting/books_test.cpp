@@ -6,10 +6,12 @@
 #include "features/accounting/data/report_fetch.h"
 #include "features/accounting/domain/report_figures.h"
 #include "ledger_test_env.h"
+#include "support/stand_in_clock.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTimeZone>
+#include <cmath>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -499,6 +501,97 @@ TEST_F(Books, PayrollSamityAndOnlineOrdersPostTheirEntries)
         (std::map<QString, double>{{u"1110"_s, 360}, {u"1150"_s, -120}, {u"4100"_s, -360}, {u"5100"_s, 120}}));
 
     expectEveryEntryBalances();
+}
+
+// A reducing loan repays mostly interest at first: each collection books the principal
+// and interest of the instalments it settles, as the schedule worked out here splits
+// them (12,000 at 2 % a month over 12 months, the annuity to the paisa).
+TEST_F(Books, AReducingLoansCollectionsBookTheScheduleSplit)
+{
+    const auto call = [&](const std::string& path, const QJsonObject& body) {
+        test::RecordedRequest r;
+        r.method = "POST";
+        r.rawPath = "/api" + path;
+        r.body = QJsonDocument(body).toJson().toStdString();
+        const auto answer = standIn.serve(r);
+        EXPECT_LT(answer.status, 300) << path << " " << answer.body;
+        return QJsonDocument::fromJson(QByteArray::fromStdString(answer.body)).object().value(u"data"_s).toObject();
+    };
+    const auto balances = [&] {
+        const RF::Balances tb = RF::trialBalanceFromServer(fetch(RF::trialBalanceRequest(today)));
+        return std::map<QString, double>(tb.begin(), tb.end());
+    };
+    const auto cents = [](double x) { return std::floor(x * 100 + 0.5 + 1e-9) / 100; };
+    const double instalment = cents(12000 * 0.02 / (1 - std::pow(1.02, -12)));
+    ASSERT_DOUBLE_EQ(instalment, 1134.72);
+    const double interest1 = 240, principal1 = cents(instalment - interest1); // 894.72
+    const double interest2 = cents((12000 - principal1) * 0.02);               // 222.11
+    const double principal2 = cents(instalment - interest2);                   // 912.61
+    // Two instalments and a half of the third: its half is half its principal.
+    const double interest3 = cents((12000 - principal1 - principal2) * 0.02);
+    const double principal3 = cents(instalment - interest3);
+    const double half = cents(instalment / 2);
+    const double principalHalf = cents(half * principal3 / instalment);
+
+    std::map<QString, double> before = balances(); // an account not yet used reads 0
+    const QString todayText = today.toString(Qt::ISODate);
+    const std::string loan = call("/samity/loans/apply",
+        {{u"memberId"_s, u"m-1"_s}, {u"principal"_s, 12000}, {u"interestMethod"_s, u"reducing"_s}, {u"interestRate"_s, 2},
+            {u"term"_s, 12}, {u"installmentType"_s, u"monthly"_s}}).value(u"id"_s).toString().toStdString();
+    call("/samity/loans/" + loan + "/approve", {});
+    call("/samity/loans/" + loan + "/disburse", {{u"disbursedDate"_s, todayText}});
+    call("/samity/loans/collect", {{u"loanId"_s, QString::fromStdString(loan)}, {u"amount"_s, cents(2 * instalment)}, {u"txnDate"_s, todayText}});
+    call("/samity/loans/collect", {{u"loanId"_s, QString::fromStdString(loan)}, {u"amount"_s, half}, {u"txnDate"_s, todayText}});
+    std::map<QString, double> after = balances();
+    const auto movedOf = [&](const char* code) { return cents(after[QString::fromLatin1(code)] - before[QString::fromLatin1(code)]); };
+    EXPECT_DOUBLE_EQ(movedOf("1170"), cents(12000 - principal1 - principal2 - principalHalf)) << "the loan still owed";
+    EXPECT_DOUBLE_EQ(movedOf("4300"), -cents(interest1 + interest2 + (half - principalHalf))) << "the interest earned";
+    EXPECT_DOUBLE_EQ(movedOf("1110"), cents(-12000 + 2 * instalment + half));
+    expectEveryEntryBalances();
+}
+
+// The days the server writes itself follow its clock, in the company's zone: at 02:00 UTC
+// on 11 March it is still the 10th in New York, where the company is (and already the
+// 11th where this program runs). A run of March approved and paid then is booked on the
+// 10th; a loan approved then was approved on the 10th.
+TEST_F(Books, TheDaysTheServerWritesFollowItsClockInTheCompanysZone)
+{
+    struct ClockBack {
+        ~ClockBack() { test::setStandInClock(QDateTime()); }
+    } clockBack;
+    const auto call = [&](const char* method, const std::string& path, const QJsonObject& body) {
+        test::RecordedRequest r;
+        r.method = method;
+        r.rawPath = "/api" + path;
+        r.body = QJsonDocument(body).toJson().toStdString();
+        const auto answer = standIn.serve(r);
+        EXPECT_LT(answer.status, 300) << path << " " << answer.body;
+        return QJsonDocument::fromJson(QByteArray::fromStdString(answer.body)).object().value(u"data"_s).toObject();
+    };
+    call("PATCH", "/settings", {{u"timezone"_s, u"America/New_York"_s}});
+    const QDateTime at(QDate(2026, 3, 11), QTime(2, 0), QTimeZone::utc());
+    test::setStandInClock(at);
+    const QDate companyDay(2026, 3, 10);
+    ASSERT_EQ(at.toTimeZone(QTimeZone("America/New_York")).date(), companyDay);
+
+    standIn.seedWrite("/hr/employees", "emp-z",
+        QJsonObject{{u"fullName"_s, u"Rina"_s}, {u"joinDate"_s, u"2020-01-01"_s}, {u"basicSalary"_s, 10000},
+            {u"payType"_s, u"monthly"_s}, {u"status"_s, u"active"_s}});
+    const std::string run = call("POST", "/hr/payroll", {{u"year"_s, 2026}, {u"month"_s, 3}}).value(u"id"_s).toString().toStdString();
+    ASSERT_FALSE(run.empty());
+    call("POST", "/hr/payroll/" + run + "/approve", {});
+    call("POST", "/hr/payroll/" + run + "/pay", {{u"paymentMethod"_s, u"cash"_s}});
+    int booked = 0;
+    for (const auto& e : standIn.journal())
+        if (e.docId == run) {
+            EXPECT_EQ(e.date.toString(Qt::ISODate), companyDay.toString(Qt::ISODate)) << e.number.toStdString();
+            ++booked;
+        }
+    EXPECT_EQ(booked, 2) << "the run's salaries and their payment";
+
+    const std::string loan = call("POST", "/samity/loans/apply",
+        {{u"memberId"_s, u"m-1"_s}, {u"principal"_s, 1000}, {u"interestRate"_s, 1}, {u"term"_s, 2}}).value(u"id"_s).toString().toStdString();
+    EXPECT_EQ(call("POST", "/samity/loans/" + loan + "/approve", {}).value(u"approvedDate"_s).toString(), u"2026-03-10"_s);
 }
 
 } // namespace books_test
