@@ -425,6 +425,8 @@ private:
     // One employee's pay for a month from the salary structure, attendance, leave and
     // advances; a bonus run when bonusPercent ≥ 0 (sync_stand_in_hrpay.cpp).
     PayslipFigures payslipFigures(const std::string& employeeId, int year, int month, double bonusPercent, bool recoverAdvance);
+    // The month's working days (no weekend day, no holiday) (sync_stand_in_hrpay.cpp).
+    std::set<QDate> hrWorkingDays(int year, int month) const;
     std::optional<ScriptedResponse> handleBanking(const RecordedRequest& request, const std::string& path);
     std::optional<ScriptedResponse> handleDepreciation(const RecordedRequest& request, const std::string& path);
     // Bank statements (sync_stand_in_bank_import.cpp): upload and preview, confirm, match

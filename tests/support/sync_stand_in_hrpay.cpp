@@ -244,7 +244,8 @@ std::optional<ScriptedResponse> SyncStandIn::handleHrPay(const RecordedRequest& 
                     {u"employeeNumber"_s, e.value(u"employeeNumber"_s)},
                     {u"summary"_s, QJsonObject{{u"present"_s, present}, {u"absent"_s, absent}, {u"on_leave"_s, leave}}}});
             }
-            return wrap(QJsonObject{{u"workingDays"_s, 26}, {u"employees"_s, out}});
+            const int working = QDate(year, month, 1).isValid() ? int(hrWorkingDays(year, month).size()) : 0;
+            return wrap(QJsonObject{{u"workingDays"_s, working}, {u"employees"_s, out}});
         }
         if (rest == "department-cost") {
             std::map<QString, std::pair<double, double>> byDept;
@@ -460,6 +461,28 @@ void SyncStandIn::setHrStatutoryBalances(QJsonObject balances)
 
 namespace brovan::test {
 
+// The month's working days: not a weekend day of the rules (numbered from Sunday = 0)
+// and not a holiday. The payslips and the muster roll count the same days.
+std::set<QDate> SyncStandIn::hrWorkingDays(int year, int month) const
+{
+    QJsonObject rules;
+    if (const auto s = m_hrConfig.find("hr_settings"); s != m_hrConfig.end() && s->second.count("settings"))
+        rules = s->second.at("settings");
+    std::set<int> weekend;
+    for (const QJsonValue& v : rules.value(u"weekendDays"_s).toArray(QJsonArray{5}))
+        weekend.insert(v.toInt());
+    std::set<QDate> holidays;
+    if (const auto h = m_hrConfig.find("hr_holidays"); h != m_hrConfig.end())
+        for (const auto& [id, row] : h->second)
+            holidays.insert(QDate::fromString(row.value(u"date"_s).toString().left(10), Qt::ISODate));
+    std::set<QDate> out;
+    const QDate first(year, month, 1);
+    for (QDate d = first; d.isValid() && d.month() == first.month(); d = d.addDays(1))
+        if (!weekend.count(d.dayOfWeek() % 7) && !holidays.count(d))
+            out.insert(d);
+    return out;
+}
+
 // One employee's pay for a month, as the server works it out:
 // - the salary structure's basic, house rent, medical and transport allowances, each
 //   prorated by the days paid for: the calendar days of the month the employee was on
@@ -501,18 +524,8 @@ SyncStandIn::PayslipFigures SyncStandIn::payslipFigures(const std::string& emplo
             {u"netSalary"_s, bonus}};
         return f;
     }
-    // Working days: not a weekend day (numbered from Sunday = 0) and not a holiday.
-    std::set<int> weekend;
-    const QJsonArray weekendDays = rules.value(u"weekendDays"_s).toArray(QJsonArray{5});
-    for (const QJsonValue& v : weekendDays)
-        weekend.insert(v.toInt());
-    std::set<QDate> holidays;
-    if (const auto h = m_hrConfig.find("hr_holidays"); h != m_hrConfig.end())
-        for (const auto& [id, row] : h->second)
-            holidays.insert(QDate::fromString(row.value(u"date"_s).toString().left(10), Qt::ISODate));
-    int working = 0;
-    for (QDate d = first; d <= last; d = d.addDays(1))
-        working += !weekend.count(d.dayOfWeek() % 7) && !holidays.count(d);
+    const std::set<QDate> workingDays = hrWorkingDays(year, month);
+    const int working = int(workingDays.size());
     // Approved leave inside the days on the staff: unpaid leave is not paid for; every
     // kind makes its working days days on leave.
     double unpaid = 0;
@@ -529,7 +542,7 @@ SyncStandIn::PayslipFigures SyncStandIn::payslipFigures(const std::string& emplo
         if (l.value(u"leaveType"_s).toString() == u"unpaid"_s)
             unpaid += double(s.daysTo(t) + 1);
         for (QDate d = s; d <= t; d = d.addDays(1))
-            if (!weekend.count(d.dayOfWeek() % 7) && !holidays.count(d))
+            if (workingDays.count(d))
                 onLeave.insert(d);
     }
     // The month's attendance marks and the hours beyond the standard day. A day of

@@ -3,6 +3,7 @@
 // employee with unpaid leave, one who joined mid-month, one with overtime and the last
 // instalment of an advance. February 2026: 28 days; Fridays 6, 13, 20, 27 and the
 // holiday of the 21st off, so 23 working days.
+#include "features/hr/data/hr_reports_api.h"
 #include "features/hr/data/payroll_api.h"
 #include "hr_test_env.h"
 
@@ -144,6 +145,20 @@ TEST_F(PayrollFigures, EachLineAgreesWithTheHandComputation)
     EXPECT_EQ(january.items.size(), 2u);
     for (const PayrollItemDto& i : january.items)
         EXPECT_DOUBLE_EQ(i.otherDeductions, 0) << i.employeeId.toStdString();
+}
+
+// The muster roll counts the month's working days as the payslips do: February as above;
+// April 2026, 30 days less the Fridays 3, 10, 17 and 24 and the holiday of the 14th.
+TEST_F(PayrollFigures, TheMusterRollCountsTheWorkingDaysOfItsMonth)
+{
+    struct Month {
+        int month;
+        qint64 working;
+    };
+    for (const Month& m : {Month{2, 28 - 4 - 1}, Month{4, 30 - 4 - 1}}) {
+        const MusterRollDto roll = wait(HrReportsApi().musterRoll(m.month, 2026));
+        EXPECT_EQ(roll.workingDays, m.working) << "month " << m.month;
+    }
 }
 
 } // namespace payroll_figures_test
