@@ -170,11 +170,9 @@ public:
     std::string accountingEnvelope = "data";
 
     // --- the financial reports (sync_stand_in_reports.cpp) ---
-    // The body a report path (without its query) answers, in place of the demo figures;
+    // The body a report path (without its query) answers, in place of the books' figures;
     // a path set to JSON null answers 500.
     std::map<std::string, QJsonValue> reportAnswers;
-    // The demo figures of a report path, {"data": …}; none for a path that is no report.
-    static std::optional<QJsonObject> demoReport(const std::string& path, const std::multimap<std::string, std::string>& query);
     // --- the books (sync_stand_in_books.cpp): the journal every accepted document posts
     // to, and the reports read from it ---
     struct BookLine {
@@ -354,6 +352,8 @@ private:
     void mapSamity();
     std::optional<ScriptedResponse> handleSamity(const RecordedRequest& request, const std::string& path);
     std::vector<std::pair<std::string, QJsonObject>> samityRecordsOf(const std::string& collection) const;
+    // The day's top sheet from the samity's own records, unless a test set that day's answer.
+    std::optional<ScriptedResponse> samityTopsheet(const RecordedRequest& request, const std::string& path);
     struct SamitySchedule {
         struct Row {
             int number = 0;

@@ -4,6 +4,7 @@
 // member lists and the loan decisions. A repeated request id gets the first answer.
 #include "support/stand_in_clock.h"
 #include "support/sync_stand_in.h"
+#include "support/sync_stand_in_samity_reports.h"
 
 #include <QDate>
 #include <QJsonArray>
@@ -102,6 +103,38 @@ std::vector<std::pair<std::string, QJsonObject>> SyncStandIn::samityRecordsOf(co
             out.emplace_back(id, rec.body);
     std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return idOrdinal(a.first) < idOrdinal(b.first); });
     return out;
+}
+
+// A day's top sheet: the savings paid in (accounts opened with a deposit and deposits)
+// and drawn, the loan instalments and the fines collected on that day of the company,
+// and the cash they bring in all told.
+std::optional<ScriptedResponse> SyncStandIn::samityTopsheet(const RecordedRequest& request, const std::string& path)
+{
+    if (request.method != "GET" || path != "/samity/loans/reports/topsheet")
+        return std::nullopt;
+    const QString date = request.param("date");
+    const QDate day = QDate::fromString(date, Qt::ISODate);
+    bool answered = false;
+    withSamityReportBook(this, [&](SamityReportBook& b) { answered = b.topsheet.count(date) > 0; });
+    if (answered || !day.isValid())
+        return std::nullopt; // the test's own answer, or the refusal of a missing date
+    const QTimeZone zone = companyZone(m_settings);
+    double deposit = 0, withdraw = 0, collected = 0, fines = 0;
+    for (const auto& [id, rec] : m_records) {
+        const QJsonObject& b = rec.body;
+        if (rec.collection == "/samity/savings/accounts" && companyDayOf(b.value(u"openedDate"_s).toString(), zone) == day)
+            deposit += b.value(u"openingDeposit"_s).toDouble();
+        else if (rec.collection == "/samity/savings/transactions" && companyDayOf(b.value(u"txnDate"_s).toString(), zone) == day)
+            (b.value(u"type"_s).toString() == u"withdraw"_s ? withdraw : deposit) += b.value(u"amount"_s).toDouble();
+        else if (rec.collection == "/samity/loans/collect" && companyDayOf(b.value(u"txnDate"_s).toString(), zone) == day) {
+            collected += b.value(u"amount"_s).toDouble();
+            fines += b.value(u"penalty"_s).toDouble();
+        }
+    }
+    return ScriptedResponse::json(QJsonObject{{u"data"_s,
+        QJsonObject{{u"savingsDeposit"_s, samityCents(deposit)}, {u"savingsWithdraw"_s, samityCents(withdraw)},
+            {u"loanCollected"_s, samityCents(collected)}, {u"penaltyCollected"_s, samityCents(fines)},
+            {u"netCashIn"_s, samityCents(deposit - withdraw + collected + fines)}}}});
 }
 
 std::optional<ScriptedResponse> SyncStandIn::handleSamity(const RecordedRequest& request, const std::string& path)

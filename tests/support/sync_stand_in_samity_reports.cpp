@@ -69,14 +69,6 @@ QJsonArray samityDemoOverdue(const QDate& asOf)
     return rows;
 }
 
-QJsonObject samityDemoTopsheet(const QDate& day)
-{
-    const int k = day.day();
-    const double deposit = 12500 + 250 * k, withdraw = 3200 + 10 * k, loan = 18650.5, penalty = 120;
-    return QJsonObject{{u"savingsDeposit"_s, deposit}, {u"savingsWithdraw"_s, QString::number(withdraw, 'f', 2)},
-        {u"loanCollected"_s, loan}, {u"penaltyCollected"_s, penalty}, {u"netCashIn"_s, deposit - withdraw + loan + penalty}};
-}
-
 // A one-page PDF in the base font (Latin only: codes, numbers and amounts).
 QByteArray samityOnePagePdf(const QByteArray& title, const QList<QByteArray>& lines)
 {
@@ -176,9 +168,8 @@ std::optional<ScriptedResponse> samityReportsStandInAnswer(const void* owner, co
         const QDate d = QDate::fromString(date, Qt::ISODate);
         if (!d.isValid())
             return ScriptedResponse::json(400, QJsonObject{{u"message"_s, u"date is required"_s}});
-        return ScriptedResponse::json(QJsonObject{{u"data"_s, book->demo ? samityDemoTopsheet(d) : QJsonObject{
-            {u"savingsDeposit"_s, 0}, {u"savingsWithdraw"_s, 0}, {u"loanCollected"_s, 0}, {u"penaltyCollected"_s, 0},
-            {u"netCashIn"_s, 0}}}});
+        // Without an answer of its own, the day's figures come from the samity's records.
+        return std::nullopt;
     }
     if (name == "pdf/overdue") {
         if (book->overduePdf)

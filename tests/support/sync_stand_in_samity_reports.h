@@ -33,8 +33,9 @@ struct SamityReportBook {
 std::optional<ScriptedResponse> samityReportsStandInAnswer(const void* owner, const RecordedRequest& request, const std::string& path);
 void samityReportsStandInForget(const void* owner);
 void withSamityReportBook(const void* owner, const std::function<void(SamityReportBook&)>& fn);
-// Demo figures: overdue instalments a few days to two months late (Bengali names), and
-// a day's collection totals, for every date asked.
+// Demo figures: overdue instalments a few days to two months late (Bengali names), for
+// every date asked. (A day's top sheet without an answer of its own is worked out from
+// the samity's records by the stand-in.)
 void seedSamityReportsDemo(const void* owner, QDate today);
 
 } // namespace brovan::test

@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QJsonArray>
+#include <QTimeZone>
 #include <ctime>
 
 using namespace Qt::Literals::StringLiterals;
@@ -178,6 +179,47 @@ TEST_F(SamityReports, TopsheetThroughTheSharedFetch)
     auto [noSheet, none] = wait(repo.topsheet(QDate(2026, 3, 1)));
     EXPECT_FALSE(noSheet);
     EXPECT_EQ(none.source, ReportSource::None);
+}
+
+// Without an answer of its own, a day's sheet is the samity's records of that day in the
+// company's zone (Dhaka here): the account opened with 500, 300 paid in and 200 drawn,
+// an instalment of 1,120 with a fine of 20 at 23:30 (written in UTC); the deposit of the
+// day before and the instalment at 01:00 of the next day belong to other sheets.
+TEST_F(SamityReports, TopsheetAddsUpTheDaysRecords)
+{
+    const auto at = [](int day, int hour, int minute) {
+        return QDateTime(QDate(2026, 3, day), QTime(hour, minute), QTimeZone("Asia/Dhaka")).toUTC().toString(Qt::ISODateWithMs);
+    };
+    standIn.seedWrite("/samity/savings/accounts", "sa-t", QJsonObject{{u"memberId"_s, u"sm-t"_s}, {u"openingDeposit"_s, 500},
+        {u"openedDate"_s, u"2026-03-02"_s}});
+    const auto txn = [&](const char* id, const char* type, double amount, const QString& when) {
+        standIn.seedWrite("/samity/savings/transactions", id, QJsonObject{{u"accountId"_s, u"sa-t"_s},
+            {u"type"_s, QString::fromLatin1(type)}, {u"amount"_s, amount}, {u"txnDate"_s, when}});
+    };
+    txn("st-1", "deposit", 300, at(2, 10, 0));
+    txn("st-2", "withdraw", 200, at(2, 12, 0));
+    txn("st-3", "deposit", 999, at(1, 23, 0));
+    const auto collect = [&](const char* id, double amount, double fine, const QString& when) {
+        standIn.seedWrite("/samity/loans/collect", id, QJsonObject{{u"loanId"_s, u"sl-t"_s}, {u"amount"_s, amount},
+            {u"penalty"_s, fine}, {u"txnDate"_s, when}});
+    };
+    collect("sk-1", 1120, 20, at(2, 23, 30));
+    collect("sk-2", 777, 0, at(3, 1, 0));
+    struct Day {
+        QDate day;
+        double deposit, withdraw, loan, fine;
+    };
+    SamityReportsRepository repo;
+    for (const Day& d : {Day{QDate(2026, 3, 2), 500 + 300, 200, 1120, 20}, Day{QDate(2026, 2, 27), 0, 0, 0, 0}}) {
+        SCOPED_TRACE(d.day.toString(Qt::ISODate).toStdString());
+        auto [sheet, result] = wait(repo.topsheet(d.day));
+        ASSERT_TRUE(sheet);
+        EXPECT_DOUBLE_EQ(sheet->savingsDeposit, d.deposit);
+        EXPECT_DOUBLE_EQ(sheet->savingsWithdraw, d.withdraw);
+        EXPECT_DOUBLE_EQ(sheet->loanCollected, d.loan);
+        EXPECT_DOUBLE_EQ(sheet->penaltyCollected, d.fine);
+        EXPECT_DOUBLE_EQ(sheet->netCashIn, d.deposit - d.withdraw + d.loan + d.fine);
+    }
 }
 
 // The sheet's three states, each with its banner source; the withdrawn figure is always
