@@ -352,6 +352,9 @@ private:
     void mapSamity();
     std::optional<ScriptedResponse> handleSamity(const RecordedRequest& request, const std::string& path);
     std::vector<std::pair<std::string, QJsonObject>> samityRecordsOf(const std::string& collection) const;
+    // The instalments of disbursed loans past their due date and not paid in full as of a
+    // day, the oldest first (sync_stand_in_samity.cpp).
+    QJsonArray samityOverdueRows(QDate asOf) const;
     // The day's top sheet from the samity's own records, unless a test set that day's answer.
     std::optional<ScriptedResponse> samityTopsheet(const RecordedRequest& request, const std::string& path);
     struct SamitySchedule {

@@ -33,6 +33,7 @@ using namespace sync_stand_in_samity;
 
 void SyncStandIn::mapSamity()
 {
+    withSamityReportBook(this, [this](SamityReportBook& b) { b.overdueRows = [this](QDate asOf) { return samityOverdueRows(asOf); }; });
     mapCollection("/samity/branches", "samity_branches");
     mapCollection("/samity/centers", "samity_centers");
     mapCollection("/samity/members", "samity_members");
@@ -102,6 +103,39 @@ std::vector<std::pair<std::string, QJsonObject>> SyncStandIn::samityRecordsOf(co
         if (rec.collection == collection)
             out.emplace_back(id, rec.body);
     std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return idOrdinal(a.first) < idOrdinal(b.first); });
+    return out;
+}
+
+QJsonArray SyncStandIn::samityOverdueRows(QDate asOf) const
+{
+    std::vector<std::pair<QDate, QJsonObject>> late;
+    const auto installments = m_rows.find("samity_loan_installments");
+    if (installments == m_rows.end())
+        return {};
+    for (const auto& [rid, row] : installments->second) {
+        const auto loan = m_records.find(row.value(u"loan_id"_s).toString().toStdString());
+        if (loan == m_records.end() || loan->second.collection != "/samity/loans/apply"
+            || loan->second.body.value(u"status"_s).toString() != u"disbursed"_s)
+            continue;
+        const QDate due = QDate::fromString(row.value(u"due_date"_s).toString().left(10), Qt::ISODate);
+        const double amount = row.value(u"amount"_s).toDouble(), paid = row.value(u"paid_amount"_s).toDouble();
+        if (!due.isValid() || due >= asOf || amount - paid <= 0.005)
+            continue;
+        const QJsonObject& l = loan->second.body;
+        const auto member = m_records.find(l.value(u"memberId"_s).toString().toStdString());
+        const QJsonObject m = member == m_records.end() ? QJsonObject() : member->second.body;
+        QJsonObject r{{u"loanId"_s, QString::fromStdString(loan->first)}, {u"memberCode"_s, m.value(u"memberCode"_s)},
+            {u"memberName"_s, m.value(u"nameBn"_s).toString(m.value(u"name"_s).toString())},
+            {u"installmentNo"_s, row.value(u"installment_no"_s)}, {u"dueDate"_s, due.toString(Qt::ISODate)},
+            {u"amount"_s, amount}, {u"paidAmount"_s, paid}, {u"outstanding"_s, samityCents(amount - paid)}};
+        if (l.contains(u"loanNo"_s))
+            r.insert(u"loanNo"_s, l.value(u"loanNo"_s));
+        late.emplace_back(due, r);
+    }
+    std::stable_sort(late.begin(), late.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    QJsonArray out;
+    for (const auto& [due, r] : late)
+        out.append(r);
     return out;
 }
 

@@ -21,8 +21,11 @@ namespace brovan::test {
 
 struct SamityReportBook {
     QDate today = QDate::currentDate();
-    bool demo = false; // answer demo rows for dates without an answer of their own
+    bool demo = false;
     std::map<QString, QJsonValue> overdue; // "yyyy-MM-dd" → the answer's body
+    // The instalments past due as of a day, from the server's own records: the list for a
+    // date without an answer of its own (none: an empty list).
+    std::function<QJsonArray(QDate)> overdueRows;
     std::map<QString, QJsonValue> topsheet;
     std::optional<QByteArray> overduePdf; // none: a one-page PDF of the day's rows
     std::optional<QByteArray> passbookPdf; // none: a one-page PDF naming the member
@@ -33,9 +36,8 @@ struct SamityReportBook {
 std::optional<ScriptedResponse> samityReportsStandInAnswer(const void* owner, const RecordedRequest& request, const std::string& path);
 void samityReportsStandInForget(const void* owner);
 void withSamityReportBook(const void* owner, const std::function<void(SamityReportBook&)>& fn);
-// Demo figures: overdue instalments a few days to two months late (Bengali names), for
-// every date asked. (A day's top sheet without an answer of its own is worked out from
-// the samity's records by the stand-in.)
+// Marks the demo company's book. (The overdue list and a day's top sheet without an
+// answer of their own are worked out from the samity's records by the stand-in.)
 void seedSamityReportsDemo(const void* owner, QDate today);
 
 } // namespace brovan::test

@@ -181,6 +181,53 @@ TEST_F(SamityReports, TopsheetThroughTheSharedFetch)
     EXPECT_EQ(none.source, ReportSource::None);
 }
 
+// Without an answer of its own, the overdue list is the disbursed loans' instalments past
+// their due date and not paid in full: as of 2 March the 20 February one with 400 of its
+// 1,000 paid (the paid one of 1 February is not late, the one due that day not yet); a day
+// later the 2 March one too. A pending loan's instalments count for nothing.
+TEST_F(SamityReports, OverdueListsTheInstalmentsPastDue)
+{
+    standIn.seedWrite("/samity/members", "sm-o", QJsonObject{{u"memberCode"_s, u"M-0042"_s}, {u"name"_s, u"Ayesha Begum"_s}});
+    const auto loan = [&](const char* id, const char* status) {
+        standIn.seedWrite("/samity/loans/apply", id, QJsonObject{{u"loanNo"_s, QString::fromLatin1(id).toUpper()},
+            {u"memberId"_s, u"sm-o"_s}, {u"status"_s, QString::fromLatin1(status)}});
+    };
+    loan("ln-o", "disbursed");
+    loan("ln-p", "pending");
+    const auto instalment = [&](const char* id, const char* loanId, int no, const char* due, double paid) {
+        standIn.putRow("samity_loan_installments", id, QJsonObject{{u"loan_id"_s, QString::fromLatin1(loanId)},
+            {u"installment_no"_s, no}, {u"due_date"_s, QString::fromLatin1(due)}, {u"amount"_s, 1000}, {u"paid_amount"_s, paid}});
+    };
+    instalment("i-1", "ln-o", 1, "2026-02-01", 1000);
+    instalment("i-2", "ln-o", 2, "2026-02-20", 400);
+    instalment("i-3", "ln-o", 3, "2026-03-02", 0);
+    instalment("i-4", "ln-o", 4, "2026-04-01", 0);
+    instalment("i-p", "ln-p", 1, "2026-01-01", 0);
+    struct Late {
+        int no;
+        double paid, outstanding;
+    };
+    struct Day {
+        QDate asOf;
+        std::vector<Late> rows;
+    };
+    SamityReportsRepository repo;
+    for (const Day& d : {Day{QDate(2026, 3, 2), {{2, 400, 600}}}, Day{QDate(2026, 3, 3), {{2, 400, 600}, {3, 0, 1000}}}}) {
+        SCOPED_TRACE(d.asOf.toString(Qt::ISODate).toStdString());
+        const SamityListReport report = wait(repo.overdue(d.asOf));
+        ASSERT_EQ(report.rows.size(), d.rows.size());
+        for (size_t i = 0; i < d.rows.size(); ++i) {
+            const SamityOverdueRow& r = report.rows[i];
+            EXPECT_EQ(r.installmentNo, d.rows[i].no);
+            EXPECT_DOUBLE_EQ(r.paidAmount, d.rows[i].paid);
+            EXPECT_DOUBLE_EQ(r.outstanding, d.rows[i].outstanding);
+            EXPECT_EQ(r.memberCode.value_or(QString()), u"M-0042"_s);
+            EXPECT_EQ(r.memberName.value_or(QString()), u"Ayesha Begum"_s);
+            EXPECT_EQ(r.loanNo.value_or(QString()), u"LN-O"_s);
+        }
+    }
+}
+
 // Without an answer of its own, a day's sheet is the samity's records of that day in the
 // company's zone (Dhaka here): the account opened with 500, 300 paid in and 200 drawn,
 // an instalment of 1,120 with a fine of 20 at 23:30 (written in UTC); the deposit of the
