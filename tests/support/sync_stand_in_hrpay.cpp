@@ -210,9 +210,17 @@ std::optional<ScriptedResponse> SyncStandIn::handleHrPay(const RecordedRequest& 
                 rows.append(QJsonObject{{u"employeeNumber"_s, e.value(u"employeeNumber"_s)}, {u"fullName"_s, e.value(u"fullName"_s)},
                     {u"fullNameBn"_s, e.value(u"fullNameBn"_s)}, {u"department"_s, e.value(u"designation"_s)},
                     {u"gross"_s, i.value(u"grossSalary"_s)}, {u"netSalary"_s, i.value(u"netSalary"_s)}});
-                const QString key = e.value(u"employeeNumber"_s).toString().endsWith(u'2') ? u"mobile"_s : u"cash"_s;
-                groups[key].first.append(QJsonObject{{u"fullName"_s, e.value(u"fullName"_s)}, {u"fullNameBn"_s, e.value(u"fullNameBn"_s)},
-                    {u"mobileBankingNumber"_s, key == u"mobile"_s ? u"01711-200302"_s : QString()}, {u"netSalary"_s, i.value(u"netSalary"_s)}});
+                // Paid as the employee's record says: to the bank account when it names one,
+                // else to the mobile-banking number, else in cash.
+                const auto staff = m_records.find(i.value(u"employeeId"_s).toString().toStdString());
+                const QJsonObject s = staff == m_records.end() ? QJsonObject() : staff->second.body;
+                const QString bank = s.value(u"bankAccountNumber"_s).toString(), mobile = s.value(u"mobileBankingNumber"_s).toString();
+                const QString key = !bank.isEmpty() ? u"bank"_s : !mobile.isEmpty() ? u"mobile"_s : u"cash"_s;
+                QJsonObject paidTo{{u"fullName"_s, e.value(u"fullName"_s)}, {u"fullNameBn"_s, e.value(u"fullNameBn"_s)},
+                    {u"netSalary"_s, i.value(u"netSalary"_s)}};
+                if (key != u"cash"_s)
+                    paidTo.insert(key == u"bank"_s ? u"bankAccountNumber"_s : u"mobileBankingNumber"_s, key == u"bank"_s ? bank : mobile);
+                groups[key].first.append(paidTo);
                 groups[key].second += i.value(u"netSalary"_s).toDouble();
             }
             if (register_)

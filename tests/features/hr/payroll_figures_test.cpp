@@ -161,5 +161,41 @@ TEST_F(PayrollFigures, TheMusterRollCountsTheWorkingDaysOfItsMonth)
     }
 }
 
+// The disbursement sheet pays each employee as the record says: Rina to her bank
+// account, Kamal to his mobile-banking number, Jamal (neither) in cash; each group's
+// total is its net salaries as worked out above.
+TEST_F(PayrollFigures, TheDisbursementGroupsByHowEachIsPaid)
+{
+    const auto payTo = [&](const char* id, const char16_t* key, const char* number) {
+        QJsonObject e = standIn.record(id)->body;
+        e.insert(QString::fromUtf16(key), QString::fromLatin1(number));
+        standIn.seedWrite("/hr/employees", id, e);
+    };
+    payTo("emp-a", u"bankAccountNumber", "0012-3456789");
+    payTo("emp-b", u"mobileBankingNumber", "01711-000111");
+    const PayrollPeriodDto period = wait(PayrollApi().generate(2026, 2));
+    const DisbursementDto sheet = wait(HrReportsApi().disbursement(period.id));
+    struct Paid {
+        QString name, account;
+        double net;
+    };
+    const Paid paid[] = {{u"Rina"_s, u"0012-3456789"_s, 17857.14 + 7142.86 + 1339.29 + 446.43 - 892.86},
+        {u"Kamal"_s, u"01711-000111"_s, 10150}, {u"Jamal"_s, QString(), 15600 + 6240 + 1000 + 1017.39 - 780 - 1000}};
+    ASSERT_EQ(sheet.groups.size(), 3u) << "bank, mobile banking and cash";
+    double all = 0;
+    for (const Paid& p : paid) {
+        SCOPED_TRACE(p.name.toStdString());
+        const DisbursementGroup* group = nullptr;
+        for (const DisbursementGroup& g : sheet.groups)
+            if (g.rows.size() == 1 && g.rows[0].name == p.name)
+                group = &g;
+        ASSERT_TRUE(group) << "alone in a group of its own";
+        EXPECT_EQ(group->rows[0].account, p.account);
+        EXPECT_NEAR(group->total, p.net, 0.005);
+        all += p.net;
+    }
+    EXPECT_NEAR(sheet.grandTotal, all, 0.005);
+}
+
 } // namespace payroll_figures_test
 } // namespace brovan
