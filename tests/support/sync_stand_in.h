@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -355,6 +356,9 @@ private:
     // The instalments of disbursed loans past their due date and not paid in full as of a
     // day, the oldest first (sync_stand_in_samity.cpp).
     QJsonArray samityOverdueRows(QDate asOf) const;
+    // A member's savings as the passbook prints them: deposits (opening ones included),
+    // withdrawals and the balance of all the member's accounts (sync_stand_in_samity.cpp).
+    QList<QByteArray> samityPassbookLines(const std::string& memberId) const;
     // The day's top sheet from the samity's own records, unless a test set that day's answer.
     std::optional<ScriptedResponse> samityTopsheet(const RecordedRequest& request, const std::string& path);
     struct SamitySchedule {

@@ -8,8 +8,10 @@
 
 #include <QDate>
 #include <QJsonArray>
+#include <QLocale>
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -33,7 +35,10 @@ using namespace sync_stand_in_samity;
 
 void SyncStandIn::mapSamity()
 {
-    withSamityReportBook(this, [this](SamityReportBook& b) { b.overdueRows = [this](QDate asOf) { return samityOverdueRows(asOf); }; });
+    withSamityReportBook(this, [this](SamityReportBook& b) {
+        b.overdueRows = [this](QDate asOf) { return samityOverdueRows(asOf); };
+        b.passbookLines = [this](const std::string& member) { return samityPassbookLines(member); };
+    });
     mapCollection("/samity/branches", "samity_branches");
     mapCollection("/samity/centers", "samity_centers");
     mapCollection("/samity/members", "samity_members");
@@ -137,6 +142,24 @@ QJsonArray SyncStandIn::samityOverdueRows(QDate asOf) const
     for (const auto& [due, r] : late)
         out.append(r);
     return out;
+}
+
+QList<QByteArray> SyncStandIn::samityPassbookLines(const std::string& memberId) const
+{
+    const QString member = QString::fromStdString(memberId);
+    std::set<QString> accounts;
+    double in = 0, out = 0;
+    for (const auto& [id, rec] : m_records)
+        if (rec.collection == "/samity/savings/accounts" && rec.body.value(u"memberId"_s).toString() == member) {
+            accounts.insert(QString::fromStdString(id));
+            in += rec.body.value(u"openingDeposit"_s).toDouble();
+        }
+    for (const auto& [id, rec] : m_records)
+        if (rec.collection == "/samity/savings/transactions" && accounts.count(rec.body.value(u"accountId"_s).toString()))
+            (rec.body.value(u"type"_s).toString() == u"withdraw"_s ? out : in) += rec.body.value(u"amount"_s).toDouble();
+    const QLocale figures(QLocale::English);
+    const auto money = [&](double v) { return figures.toString(samityCents(v), 'f', 2).toLatin1(); };
+    return {"Opening balance   0.00", "Deposits   " + money(in), "Withdrawals   " + money(out), "Balance   " + money(in - out)};
 }
 
 // A day's top sheet: the savings paid in (accounts opened with a deposit and deposits)

@@ -111,8 +111,10 @@ std::optional<ScriptedResponse> samityReportsStandInAnswer(const void* owner, co
             return samityPdf(*book->passbookPdf);
         const auto code = book->passbookCodes.find(id);
         const QByteArray who = code == book->passbookCodes.end() ? QByteArray::fromStdString(id) : QByteArray::fromStdString(code->second);
-        return samityPdf(samityOnePagePdf("Savings passbook " + who,
-            {"Member " + who, "Opening balance   0.00", "Deposits   12,500.00", "Withdrawals   2,000.00", "Balance   10,500.00"}));
+        QList<QByteArray> lines{"Member " + who};
+        if (book->passbookLines)
+            lines += book->passbookLines(id);
+        return samityPdf(samityOnePagePdf("Savings passbook " + who, lines));
     }
     const std::string name = path.substr(reports.size());
     const QString asOf = request.param("asOf");

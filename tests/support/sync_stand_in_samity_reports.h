@@ -10,6 +10,7 @@
 #include <QDate>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -26,6 +27,8 @@ struct SamityReportBook {
     // The instalments past due as of a day, from the server's own records: the list for a
     // date without an answer of its own (none: an empty list).
     std::function<QJsonArray(QDate)> overdueRows;
+    // A member's passbook lines (deposits, withdrawals, balance) from the server's records.
+    std::function<QList<QByteArray>(const std::string& memberId)> passbookLines;
     std::map<QString, QJsonValue> topsheet;
     std::optional<QByteArray> overduePdf; // none: a one-page PDF of the day's rows
     std::optional<QByteArray> passbookPdf; // none: a one-page PDF naming the member

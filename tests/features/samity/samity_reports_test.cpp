@@ -6,6 +6,7 @@
 #include "features/samity/providers/samity_report_controllers.h"
 #include "support/sync_stand_in_samity_reports.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QTimeZone>
@@ -226,6 +227,29 @@ TEST_F(SamityReports, OverdueListsTheInstalmentsPastDue)
             EXPECT_EQ(r.loanNo.value_or(QString()), u"LN-O"_s);
         }
     }
+}
+
+// A member's passbook prints the member's own savings: 500 opened with and 300 paid in,
+// 200 drawn; another member's deposit is not in it.
+TEST_F(SamityReports, ThePassbookPrintsTheMembersSavings)
+{
+    standIn.seedWrite("/samity/savings/accounts", "sa-1", QJsonObject{{u"memberId"_s, u"sm-1"_s}, {u"openingDeposit"_s, 500}});
+    standIn.seedWrite("/samity/savings/accounts", "sa-2", QJsonObject{{u"memberId"_s, u"sm-2"_s}, {u"openingDeposit"_s, 9000}});
+    const auto txn = [&](const char* id, const char* account, const char* type, double amount) {
+        standIn.seedWrite("/samity/savings/transactions", id, QJsonObject{{u"accountId"_s, QString::fromLatin1(account)},
+            {u"type"_s, QString::fromLatin1(type)}, {u"amount"_s, amount}});
+    };
+    txn("st-1", "sa-1", "deposit", 300);
+    txn("st-2", "sa-1", "withdraw", 200);
+    txn("st-3", "sa-2", "deposit", 1000);
+    const QString out = platform->root() + u"/pb"_s;
+    QDir().mkpath(out);
+    platform->dialogs->answers << std::optional<QString>(out + u"/pb.pdf"_s);
+    QFile f(wait(SamityPdfApi().sharePassbook(u"M-0001"_s, u"sm-1"_s)));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray pdf = f.readAll();
+    for (const QByteArray& line : {QByteArray("Deposits   800.00"), QByteArray("Withdrawals   200.00"), QByteArray("Balance   600.00")})
+        EXPECT_TRUE(pdf.contains(line)) << line.constData();
 }
 
 // Without an answer of its own, a day's sheet is the samity's records of that day in the
