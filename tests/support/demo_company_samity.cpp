@@ -119,7 +119,7 @@ void DemoCompany::seedSamity(SyncStandIn& sync, QDate today)
         const std::string id = "si-" + std::to_string(n);
         sync.putRow("samity_loan_installments", id,
             QJsonObject{{u"loan_id"_s, u"sl-1"_s}, {u"installment_no"_s, n}, {u"due_date"_s, today.addDays(-65).addMonths(n).toString(Qt::ISODate)},
-                {u"amount"_s, 1120}, {u"paid_amount"_s, n <= 2 ? 1120 : 0}, {u"status"_s, n <= 2 ? u"paid"_s : u"pending"_s},
+                {u"amount"_s, 1120}, {u"principal_component"_s, 1000}, {u"interest_component"_s, 120}, {u"paid_amount"_s, n <= 2 ? 1120 : 0}, {u"status"_s, n <= 2 ? u"paid"_s : u"pending"_s},
                 {u"is_grace_period"_s, false}});
     }
     for (int n = 1; n <= 2; ++n)

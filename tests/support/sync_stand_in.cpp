@@ -264,6 +264,8 @@ std::optional<ScriptedResponse> SyncStandIn::handleAreas(const RecordedRequest& 
     if (!fed)
         fed = electronicsStandInAnswer(this, request, path);
     if (!fed)
+        fed = samityTopsheet(request, path);
+    if (!fed)
         fed = samityReportsStandInAnswer(this, request, path);
     if (!fed)
         fed = handleRestaurant(request, path);

@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -170,11 +171,9 @@ public:
     std::string accountingEnvelope = "data";
 
     // --- the financial reports (sync_stand_in_reports.cpp) ---
-    // The body a report path (without its query) answers, in place of the demo figures;
+    // The body a report path (without its query) answers, in place of the books' figures;
     // a path set to JSON null answers 500.
     std::map<std::string, QJsonValue> reportAnswers;
-    // The demo figures of a report path, {"data": …}; none for a path that is no report.
-    static std::optional<QJsonObject> demoReport(const std::string& path, const std::multimap<std::string, std::string>& query);
     // --- the books (sync_stand_in_books.cpp): the journal every accepted document posts
     // to, and the reports read from it ---
     struct BookLine {
@@ -360,6 +359,14 @@ private:
     void mapSamity();
     std::optional<ScriptedResponse> handleSamity(const RecordedRequest& request, const std::string& path);
     std::vector<std::pair<std::string, QJsonObject>> samityRecordsOf(const std::string& collection) const;
+    // The instalments of disbursed loans past their due date and not paid in full as of a
+    // day, the oldest first (sync_stand_in_samity.cpp).
+    QJsonArray samityOverdueRows(QDate asOf) const;
+    // A member's savings as the passbook prints them: deposits (opening ones included),
+    // withdrawals and the balance of all the member's accounts (sync_stand_in_samity.cpp).
+    QList<QByteArray> samityPassbookLines(const std::string& memberId) const;
+    // The day's top sheet from the samity's own records, unless a test set that day's answer.
+    std::optional<ScriptedResponse> samityTopsheet(const RecordedRequest& request, const std::string& path);
     struct SamitySchedule {
         struct Row {
             int number = 0;
@@ -438,6 +445,8 @@ private:
     // One employee's pay for a month from the salary structure, attendance, leave and
     // advances; a bonus run when bonusPercent ≥ 0 (sync_stand_in_hrpay.cpp).
     PayslipFigures payslipFigures(const std::string& employeeId, int year, int month, double bonusPercent, bool recoverAdvance);
+    // The month's working days (no weekend day, no holiday) (sync_stand_in_hrpay.cpp).
+    std::set<QDate> hrWorkingDays(int year, int month) const;
     std::optional<ScriptedResponse> handleBanking(const RecordedRequest& request, const std::string& path);
     std::optional<ScriptedResponse> handleDepreciation(const RecordedRequest& request, const std::string& path);
     // Bank statements (sync_stand_in_bank_import.cpp): upload and preview, confirm, match

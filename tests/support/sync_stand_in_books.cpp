@@ -470,15 +470,18 @@ std::vector<SyncStandIn::BookEntry> SyncStandIn::bookEntries(const BookChart& ch
             e.lines = {{chart.role("member_loans"), principal, 0}, {chart.role("cash"), 0, principal}};
             post(e, false);
         } else if (rec.collection == "/samity/loans/collect") {
-            // A collection repays principal and interest in the loan's own proportion
-            // (principal over the total payable); a fine is income as well.
+            // A collection repays the principal and interest of the instalments it settles
+            // (as the server split it; a collection with no split, in the loan's own
+            // proportion of principal over the total payable); a fine is income as well.
             const auto loan = m_records.find(d.value(u"loanId"_s).toString().toStdString());
             if (loan == m_records.end())
                 continue;
             const QJsonObject& l = loan->second.body;
             const double amount = numberOf(d.value(u"amount"_s));
             const double payable = numberOf(l.value(u"totalPayable"_s));
-            const double principal = bookRound(payable > 0 ? amount * numberOf(l.value(u"principal"_s)) / payable : amount);
+            const double principal = d.contains(u"principalPaid"_s)
+                ? numberOf(d.value(u"principalPaid"_s))
+                : bookRound(payable > 0 ? amount * numberOf(l.value(u"principal"_s)) / payable : amount);
             const double fine = numberOf(d.value(u"penalty"_s));
             head(e, d.value(u"txnDate"_s), l.value(u"loanNo"_s).toString() + u"/"_s + QString::fromStdString(id), QJsonValue(),
                 u"loan_collection"_s, u"Loan collection "_s + l.value(u"loanNo"_s).toString());
@@ -1124,6 +1127,147 @@ std::optional<ScriptedResponse> SyncStandIn::bookReport(
         }
         d = {{u"operating"_s, bookRound(operating)}, {u"investing"_s, bookRound(investing)},
             {u"financing"_s, bookRound(financing)}, {u"netCash"_s, bookRound(operating + investing + financing)}};
+    } else if (name == "product-profit" || name == "invoice-profit" || name == "product-movement") {
+        // The period's live sales, as the books take them: an invoice's revenue is its
+        // total less its VAT (in taka), shared among its lines by their own amounts, its
+        // cost each line's quantity at the product's cost price.
+        struct Product {
+            QString label;
+            double quantity = 0, revenue = 0, cost = 0;
+            QDate lastSold;
+        };
+        std::map<QString, Product> products;
+        std::vector<std::pair<qint64, QJsonObject>> invoices; // by their time
+        double revenueAll = 0, costAll = 0;
+        for (const auto& [id, rec] : m_records) {
+            const QJsonObject& b = rec.body;
+            const QDate day = bookDay(b.value(u"invoiceDate"_s));
+            if (rec.collection != "/accounting/invoices" || !isLive(b) || isVoided(b)
+                || b.value(u"invoiceType"_s).toString() == u"purchase"_s || !day.isValid() || day < from || day > to)
+                continue;
+            const double rate = numberOf(b.value(u"exchangeRate"_s));
+            const double vat = numberOf(b.contains(u"taxAmount"_s) ? b.value(u"taxAmount"_s) : b.value(u"vatAmount"_s));
+            const double revenue = (numberOf(b.value(u"totalAmount"_s)) - vat) * (rate > 0 ? rate : 1);
+            const QJsonArray items = b.value(u"items"_s).toArray();
+            double linesSum = 0;
+            for (const QJsonValue& v : items) {
+                const QJsonObject l = v.toObject();
+                linesSum += numberOf(l.value(u"quantity"_s)) * numberOf(l.value(u"unitPrice"_s)) * (1 - numberOf(l.value(u"discountPct"_s)) / 100);
+            }
+            double cost = 0;
+            for (const QJsonValue& v : items) {
+                const QJsonObject l = v.toObject();
+                const double qty = numberOf(l.value(u"quantity"_s));
+                const double own = qty * numberOf(l.value(u"unitPrice"_s)) * (1 - numberOf(l.value(u"discountPct"_s)) / 100);
+                const auto product = m_records.find(l.value(u"productId"_s).toString().toStdString());
+                const double lineCost = product == m_records.end() ? 0 : qty * numberOf(product->second.body.value(u"costPrice"_s));
+                const QString key = product == m_records.end() ? l.value(u"description"_s).toString() : QString::fromStdString(product->first);
+                Product& p = products[key];
+                if (p.label.isEmpty())
+                    p.label = product == m_records.end() ? key
+                        : product->second.body.value(u"nameBn"_s).toString(product->second.body.value(u"name"_s).toString());
+                p.quantity += qty;
+                p.revenue += linesSum > 0 ? revenue * own / linesSum : revenue / std::max<qsizetype>(1, items.size());
+                p.cost += lineCost;
+                p.lastSold = std::max(p.lastSold, day);
+                cost += lineCost;
+            }
+            revenueAll += revenue;
+            costAll += cost;
+            QDateTime at = QDateTime::fromString(b.value(u"invoiceDate"_s).toString(), Qt::ISODateWithMs);
+            if (!at.isValid())
+                at = QDateTime(day, QTime(0, 0), t_bookZone);
+            invoices.emplace_back(at.toMSecsSinceEpoch(), QJsonObject{{u"label"_s, b.value(u"invoiceNumber"_s)}, {u"date"_s, day.toString(Qt::ISODate)},
+                {u"revenue"_s, bookRound(revenue)}, {u"cost"_s, bookRound(cost)}, {u"profit"_s, bookRound(revenue - cost)}});
+        }
+        QJsonArray rows;
+        if (name == "invoice-profit") {
+            std::stable_sort(invoices.begin(), invoices.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+            for (const auto& [at, row] : invoices)
+                rows.append(row);
+        } else {
+            std::vector<const Product*> ranked;
+            for (const auto& [key, p] : products)
+                ranked.push_back(&p);
+            std::stable_sort(ranked.begin(), ranked.end(), [&](const Product* a, const Product* b) {
+                return name == "product-movement" ? a->quantity > b->quantity : a->revenue > b->revenue;
+            });
+            for (const Product* p : ranked)
+                rows.append(QJsonObject{{u"label"_s, p->label}, {u"quantity"_s, p->quantity}, {u"revenue"_s, bookRound(p->revenue)},
+                    {u"cost"_s, bookRound(p->cost)}, {u"profit"_s, bookRound(p->revenue - p->cost)},
+                    {u"lastSold"_s, p->lastSold.toString(Qt::ISODate)}});
+        }
+        d = {{u"rows"_s, rows}, {u"totals"_s, QJsonObject{{u"revenue"_s, bookRound(revenueAll)}, {u"cost"_s, bookRound(costAll)},
+                                              {u"profit"_s, bookRound(revenueAll - costAll)}}}};
+    } else if (name == "purchase-breakdown" || name == "purchase-returns") {
+        // The period's live purchases (bills and goods received) by supplier, or its
+        // returns to suppliers one by one (a return's total is kept negative).
+        const bool returns = name == "purchase-returns";
+        std::map<std::string, std::pair<int, double>> bySupplier;
+        std::vector<std::pair<QDate, QJsonObject>> returned;
+        double total = 0;
+        for (const auto& [id, rec] : m_records) {
+            const QJsonObject& b = rec.body;
+            const bool bill = rec.collection == "/accounting/invoices" && b.value(u"invoiceType"_s).toString() == u"purchase"_s;
+            const bool note = rec.collection == "/purchasing/grn";
+            const bool back = rec.collection == "/purchasing/returns";
+            if ((returns ? !back : !(bill || note)) || !isLive(b) || isVoided(b))
+                continue;
+            const QDate day = bookDay(b.value(bill ? u"invoiceDate"_s : u"receivedDate"_s));
+            if (!day.isValid() || day < from || day > to)
+                continue;
+            const std::string party = b.value(u"contactId"_s).toString().toStdString();
+            const double rate = numberOf(b.value(u"exchangeRate"_s));
+            const double amount = std::abs(numberOf(b.value(u"totalAmount"_s))) * (bill && rate > 0 ? rate : 1);
+            total += amount;
+            if (returns) {
+                const QString supplier = b.value(u"supplierName"_s).toString();
+                returned.emplace_back(day, QJsonObject{{u"documentNo"_s, b.value(u"grnNumber"_s)}, {u"date"_s, day.toString(Qt::ISODate)},
+                    {u"supplier"_s, supplier.isEmpty() ? partyName(party, true) : supplier}, {u"amount"_s, bookRound(amount)}});
+                continue;
+            }
+            auto& [count, sum] = bySupplier[party];
+            ++count;
+            sum += amount;
+        }
+        QJsonArray rows;
+        if (returns) {
+            std::stable_sort(returned.begin(), returned.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+            for (const auto& [day, row] : returned)
+                rows.append(row);
+        } else {
+            std::vector<std::pair<std::string, std::pair<int, double>>> ranked(bySupplier.begin(), bySupplier.end());
+            std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.second.second > b.second.second; });
+            for (const auto& [party, figures] : ranked)
+                rows.append(QJsonObject{{u"label"_s, partyName(party, true)}, {u"docCount"_s, figures.first},
+                    {u"amount"_s, bookRound(figures.second)}});
+        }
+        d = {{u"rows"_s, rows}, {u"total"_s, bookRound(total)},
+            {u"totals"_s, QJsonObject{{returns ? u"total"_s : u"amount"_s, bookRound(total)}}}};
+    } else if (name == "expiry") {
+        // The batches still in stock whose date comes within the asked days of the day
+        // asked (today when none), the soonest first, valued at their purchase rate.
+        const QDate day = asOf.isValid() ? asOf : companyToday(t_bookZone);
+        const int days = q("days").isEmpty() ? 90 : q("days").toInt();
+        std::vector<std::pair<qint64, QJsonObject>> batches;
+        for (const auto& [id, rec] : m_records) {
+            const QJsonObject& b = rec.body;
+            const QDate expiry = QDate::fromString(b.value(u"expiryDate"_s).toString().left(10), Qt::ISODate);
+            const double qty = numberOf(b.value(u"currentQty"_s));
+            if (rec.collection != "/inventory/batches" || !expiry.isValid() || qty <= 0
+                || b.value(u"status"_s).toString(u"active"_s) != u"active"_s)
+                continue;
+            const qint64 left = day.daysTo(expiry);
+            if (left < 0 || left > days)
+                continue;
+            batches.emplace_back(left, QJsonObject{{u"product"_s, b.value(u"productName"_s)}, {u"batchNumber"_s, b.value(u"batchNumber"_s)},
+                {u"quantity"_s, qty}, {u"daysLeft"_s, left}, {u"value"_s, bookRound(qty * numberOf(b.value(u"purchaseRate"_s)))}});
+        }
+        std::stable_sort(batches.begin(), batches.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        QJsonArray rows;
+        for (const auto& [left, row] : batches)
+            rows.append(row);
+        d = {{u"rows"_s, rows}};
     } else {
         return std::nullopt;
     }

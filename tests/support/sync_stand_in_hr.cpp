@@ -1,6 +1,7 @@
 // The stand-in's HR side: the staff lists the device pushes to, mapped to the tables the
 // change log carries, with attendance kept as the server keeps it (one row per employee
 // and day: a second mark of the day is the same record).
+#include "support/stand_in_clock.h"
 #include "support/sync_stand_in.h"
 
 #include <algorithm>
@@ -88,7 +89,7 @@ std::optional<ScriptedResponse> SyncStandIn::handleWages(const RecordedRequest& 
         const double fromEarnings = std::min(amount, std::max(0.0, before));
         const std::string id = "srv-" + std::to_string(m_nextId++);
         QJsonObject row{{u"id"_s, QString::fromStdString(id)}, {u"employee_id"_s, employee}, {u"type"_s, u"withdrawal"_s},
-            {u"entry_date"_s, QDate::currentDate().toString(Qt::ISODate)}, {u"amount"_s, amount},
+            {u"entry_date"_s, companyToday(companyZone(m_settings)).toString(Qt::ISODate)}, {u"amount"_s, amount},
             {u"advance_portion"_s, amount - fromEarnings}, {u"payment_method"_s, body.value(u"paymentMethod"_s)},
             {u"notes"_s, body.value(u"notes"_s)}, {u"client_request_id"_s, QString::fromStdString(requestId)}};
         entries[id] = row;

@@ -2,6 +2,7 @@
 // them, outside the change log), payslips, the five HR reports computed from what it
 // holds, the statutory balances, the advance cancel and the ledger workers' balances.
 // Generate, bonus, pay and reverse answer a repeated request id with the first answer.
+#include "support/stand_in_clock.h"
 #include "support/sync_stand_in.h"
 
 #include <QDateTime>
@@ -209,9 +210,17 @@ std::optional<ScriptedResponse> SyncStandIn::handleHrPay(const RecordedRequest& 
                 rows.append(QJsonObject{{u"employeeNumber"_s, e.value(u"employeeNumber"_s)}, {u"fullName"_s, e.value(u"fullName"_s)},
                     {u"fullNameBn"_s, e.value(u"fullNameBn"_s)}, {u"department"_s, e.value(u"designation"_s)},
                     {u"gross"_s, i.value(u"grossSalary"_s)}, {u"netSalary"_s, i.value(u"netSalary"_s)}});
-                const QString key = e.value(u"employeeNumber"_s).toString().endsWith(u'2') ? u"mobile"_s : u"cash"_s;
-                groups[key].first.append(QJsonObject{{u"fullName"_s, e.value(u"fullName"_s)}, {u"fullNameBn"_s, e.value(u"fullNameBn"_s)},
-                    {u"mobileBankingNumber"_s, key == u"mobile"_s ? u"01711-200302"_s : QString()}, {u"netSalary"_s, i.value(u"netSalary"_s)}});
+                // Paid as the employee's record says: to the bank account when it names one,
+                // else to the mobile-banking number, else in cash.
+                const auto staff = m_records.find(i.value(u"employeeId"_s).toString().toStdString());
+                const QJsonObject s = staff == m_records.end() ? QJsonObject() : staff->second.body;
+                const QString bank = s.value(u"bankAccountNumber"_s).toString(), mobile = s.value(u"mobileBankingNumber"_s).toString();
+                const QString key = !bank.isEmpty() ? u"bank"_s : !mobile.isEmpty() ? u"mobile"_s : u"cash"_s;
+                QJsonObject paidTo{{u"fullName"_s, e.value(u"fullName"_s)}, {u"fullNameBn"_s, e.value(u"fullNameBn"_s)},
+                    {u"netSalary"_s, i.value(u"netSalary"_s)}};
+                if (key != u"cash"_s)
+                    paidTo.insert(key == u"bank"_s ? u"bankAccountNumber"_s : u"mobileBankingNumber"_s, key == u"bank"_s ? bank : mobile);
+                groups[key].first.append(paidTo);
                 groups[key].second += i.value(u"netSalary"_s).toDouble();
             }
             if (register_)
@@ -243,7 +252,8 @@ std::optional<ScriptedResponse> SyncStandIn::handleHrPay(const RecordedRequest& 
                     {u"employeeNumber"_s, e.value(u"employeeNumber"_s)},
                     {u"summary"_s, QJsonObject{{u"present"_s, present}, {u"absent"_s, absent}, {u"on_leave"_s, leave}}}});
             }
-            return wrap(QJsonObject{{u"workingDays"_s, 26}, {u"employees"_s, out}});
+            const int working = QDate(year, month, 1).isValid() ? int(hrWorkingDays(year, month).size()) : 0;
+            return wrap(QJsonObject{{u"workingDays"_s, working}, {u"employees"_s, out}});
         }
         if (rest == "department-cost") {
             std::map<QString, std::pair<double, double>> byDept;
@@ -391,9 +401,9 @@ std::optional<ScriptedResponse> SyncStandIn::handleHrPay(const RecordedRequest& 
         p.insert(u"status"_s, to);
         // The days the books date the run's salaries and their payment by.
         if (to == u"approved"_s)
-            p.insert(u"approvedDate"_s, QDate::currentDate().toString(Qt::ISODate));
+            p.insert(u"approvedDate"_s, companyToday(companyZone(m_settings)).toString(Qt::ISODate));
         if (to == u"paid"_s) {
-            p.insert(u"paidDate"_s, QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs));
+            p.insert(u"paidDate"_s, standInNowUtc().toString(Qt::ISODateWithMs));
             p.insert(u"paymentMethod"_s, body.value(u"paymentMethod"_s));
             ++m_createAttempts; // one payment booked
             auto& b = m_rows["hr_statutory_balances"]["current"];
@@ -459,6 +469,28 @@ void SyncStandIn::setHrStatutoryBalances(QJsonObject balances)
 
 namespace brovan::test {
 
+// The month's working days: not a weekend day of the rules (numbered from Sunday = 0)
+// and not a holiday. The payslips and the muster roll count the same days.
+std::set<QDate> SyncStandIn::hrWorkingDays(int year, int month) const
+{
+    QJsonObject rules;
+    if (const auto s = m_hrConfig.find("hr_settings"); s != m_hrConfig.end() && s->second.count("settings"))
+        rules = s->second.at("settings");
+    std::set<int> weekend;
+    for (const QJsonValue& v : rules.value(u"weekendDays"_s).toArray(QJsonArray{5}))
+        weekend.insert(v.toInt());
+    std::set<QDate> holidays;
+    if (const auto h = m_hrConfig.find("hr_holidays"); h != m_hrConfig.end())
+        for (const auto& [id, row] : h->second)
+            holidays.insert(QDate::fromString(row.value(u"date"_s).toString().left(10), Qt::ISODate));
+    std::set<QDate> out;
+    const QDate first(year, month, 1);
+    for (QDate d = first; d.isValid() && d.month() == first.month(); d = d.addDays(1))
+        if (!weekend.count(d.dayOfWeek() % 7) && !holidays.count(d))
+            out.insert(d);
+    return out;
+}
+
 // One employee's pay for a month, as the server works it out:
 // - the salary structure's basic, house rent, medical and transport allowances, each
 //   prorated by the days paid for: the calendar days of the month the employee was on
@@ -500,18 +532,8 @@ SyncStandIn::PayslipFigures SyncStandIn::payslipFigures(const std::string& emplo
             {u"netSalary"_s, bonus}};
         return f;
     }
-    // Working days: not a weekend day (numbered from Sunday = 0) and not a holiday.
-    std::set<int> weekend;
-    const QJsonArray weekendDays = rules.value(u"weekendDays"_s).toArray(QJsonArray{5});
-    for (const QJsonValue& v : weekendDays)
-        weekend.insert(v.toInt());
-    std::set<QDate> holidays;
-    if (const auto h = m_hrConfig.find("hr_holidays"); h != m_hrConfig.end())
-        for (const auto& [id, row] : h->second)
-            holidays.insert(QDate::fromString(row.value(u"date"_s).toString().left(10), Qt::ISODate));
-    int working = 0;
-    for (QDate d = first; d <= last; d = d.addDays(1))
-        working += !weekend.count(d.dayOfWeek() % 7) && !holidays.count(d);
+    const std::set<QDate> workingDays = hrWorkingDays(year, month);
+    const int working = int(workingDays.size());
     // Approved leave inside the days on the staff: unpaid leave is not paid for; every
     // kind makes its working days days on leave.
     double unpaid = 0;
@@ -528,7 +550,7 @@ SyncStandIn::PayslipFigures SyncStandIn::payslipFigures(const std::string& emplo
         if (l.value(u"leaveType"_s).toString() == u"unpaid"_s)
             unpaid += double(s.daysTo(t) + 1);
         for (QDate d = s; d <= t; d = d.addDays(1))
-            if (!weekend.count(d.dayOfWeek() % 7) && !holidays.count(d))
+            if (workingDays.count(d))
                 onLeave.insert(d);
     }
     // The month's attendance marks and the hours beyond the standard day. A day of

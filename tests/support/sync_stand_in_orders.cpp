@@ -4,6 +4,7 @@
 // return. Every write that makes a document honours its client request id (a repeat
 // gets the first answer and makes nothing), and order changes reach devices through the
 // change log like any other write.
+#include "support/stand_in_clock.h"
 #include "support/sync_stand_in.h"
 
 #include <QDateTime>
@@ -175,7 +176,7 @@ std::optional<ScriptedResponse> SyncStandIn::handleOrders(const RecordedRequest&
                 {u"contactId"_s, o.value(u"contactId"_s)}, {u"items"_s, lines},
                 {u"subtotal"_s, o.value(u"totalAmount"_s)}, {u"totalAmount"_s, o.value(u"totalAmount"_s)},
                 {u"paidAmount"_s, 0}, {u"status"_s, u"sent"_s},
-                {u"invoiceDate"_s, QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs)},
+                {u"invoiceDate"_s, standInNowUtc().toString(Qt::ISODateWithMs)},
                 {u"salesOrderId"_s, QString::fromStdString(order.id)}};
             m_records[invoiceId] = Record{invoiceId, standInInvoices, invoice};
             recordWrite(standInInvoices, invoiceId, invoice, false);
@@ -410,7 +411,7 @@ std::optional<ScriptedResponse> SyncStandIn::handleOrders(const RecordedRequest&
         stored.insert(u"id"_s, QString::fromStdString(returnId));
         stored.insert(u"refund"_s, refund);
         stored.insert(u"creditApplied"_s, credit);
-        stored.insert(u"returnedAt"_s, QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs));
+        stored.insert(u"returnedAt"_s, standInNowUtc().toString(Qt::ISODateWithMs));
         m_records[returnId] = Record{returnId, standInReturns, stored};
         bookLines(items, +1, u"quantity"_s,
             StockRef{u"return"_s, u"sales_return"_s, QString::fromStdString(returnId), stored.value(u"returnedAt"_s).toString()});
@@ -421,7 +422,7 @@ std::optional<ScriptedResponse> SyncStandIn::handleOrders(const RecordedRequest&
             for (const auto& [rid, rec] : m_records)
                 notes += rec.collection == "/accounting/payments"
                     && rec.body.value(u"paymentMethod"_s).toString() == u"credit_note"_s;
-            addInvoicePaymentLocked(inv->id, credit, u"credit_note"_s, QDate::currentDate().toString(Qt::ISODate),
+            addInvoicePaymentLocked(inv->id, credit, u"credit_note"_s, companyToday(companyZone(m_settings)).toString(Qt::ISODate),
                 u"CN-%1"_s.arg(notes + 1, 5, 10, QLatin1Char('0')));
             const double paid = orderMoney(inv->body.value(u"paidAmount"_s).toDouble() + credit);
             const double total = inv->body.value(u"totalAmount"_s).toDouble();

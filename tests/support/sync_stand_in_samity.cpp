@@ -2,12 +2,16 @@
 // the change log carries, and what the server itself decides: member codes, account and
 // loan numbers, the running balance of an account, a loan's totals and schedule, paged
 // member lists and the loan decisions. A repeated request id gets the first answer.
+#include "support/stand_in_clock.h"
 #include "support/sync_stand_in.h"
+#include "support/sync_stand_in_samity_reports.h"
 
 #include <QDate>
 #include <QJsonArray>
+#include <QLocale>
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -31,6 +35,10 @@ using namespace sync_stand_in_samity;
 
 void SyncStandIn::mapSamity()
 {
+    withSamityReportBook(this, [this](SamityReportBook& b) {
+        b.overdueRows = [this](QDate asOf) { return samityOverdueRows(asOf); };
+        b.passbookLines = [this](const std::string& member) { return samityPassbookLines(member); };
+    });
     mapCollection("/samity/branches", "samity_branches");
     mapCollection("/samity/centers", "samity_centers");
     mapCollection("/samity/members", "samity_members");
@@ -101,6 +109,89 @@ std::vector<std::pair<std::string, QJsonObject>> SyncStandIn::samityRecordsOf(co
             out.emplace_back(id, rec.body);
     std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return idOrdinal(a.first) < idOrdinal(b.first); });
     return out;
+}
+
+QJsonArray SyncStandIn::samityOverdueRows(QDate asOf) const
+{
+    std::vector<std::pair<QDate, QJsonObject>> late;
+    const auto installments = m_rows.find("samity_loan_installments");
+    if (installments == m_rows.end())
+        return {};
+    for (const auto& [rid, row] : installments->second) {
+        const auto loan = m_records.find(row.value(u"loan_id"_s).toString().toStdString());
+        if (loan == m_records.end() || loan->second.collection != "/samity/loans/apply"
+            || loan->second.body.value(u"status"_s).toString() != u"disbursed"_s)
+            continue;
+        const QDate due = QDate::fromString(row.value(u"due_date"_s).toString().left(10), Qt::ISODate);
+        const double amount = row.value(u"amount"_s).toDouble(), paid = row.value(u"paid_amount"_s).toDouble();
+        if (!due.isValid() || due >= asOf || amount - paid <= 0.005)
+            continue;
+        const QJsonObject& l = loan->second.body;
+        const auto member = m_records.find(l.value(u"memberId"_s).toString().toStdString());
+        const QJsonObject m = member == m_records.end() ? QJsonObject() : member->second.body;
+        QJsonObject r{{u"loanId"_s, QString::fromStdString(loan->first)}, {u"memberCode"_s, m.value(u"memberCode"_s)},
+            {u"memberName"_s, m.value(u"nameBn"_s).toString(m.value(u"name"_s).toString())},
+            {u"installmentNo"_s, row.value(u"installment_no"_s)}, {u"dueDate"_s, due.toString(Qt::ISODate)},
+            {u"amount"_s, amount}, {u"paidAmount"_s, paid}, {u"outstanding"_s, samityCents(amount - paid)}};
+        if (l.contains(u"loanNo"_s))
+            r.insert(u"loanNo"_s, l.value(u"loanNo"_s));
+        late.emplace_back(due, r);
+    }
+    std::stable_sort(late.begin(), late.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    QJsonArray out;
+    for (const auto& [due, r] : late)
+        out.append(r);
+    return out;
+}
+
+QList<QByteArray> SyncStandIn::samityPassbookLines(const std::string& memberId) const
+{
+    const QString member = QString::fromStdString(memberId);
+    std::set<QString> accounts;
+    double in = 0, out = 0;
+    for (const auto& [id, rec] : m_records)
+        if (rec.collection == "/samity/savings/accounts" && rec.body.value(u"memberId"_s).toString() == member) {
+            accounts.insert(QString::fromStdString(id));
+            in += rec.body.value(u"openingDeposit"_s).toDouble();
+        }
+    for (const auto& [id, rec] : m_records)
+        if (rec.collection == "/samity/savings/transactions" && accounts.count(rec.body.value(u"accountId"_s).toString()))
+            (rec.body.value(u"type"_s).toString() == u"withdraw"_s ? out : in) += rec.body.value(u"amount"_s).toDouble();
+    const QLocale figures(QLocale::English);
+    const auto money = [&](double v) { return figures.toString(samityCents(v), 'f', 2).toLatin1(); };
+    return {"Opening balance   0.00", "Deposits   " + money(in), "Withdrawals   " + money(out), "Balance   " + money(in - out)};
+}
+
+// A day's top sheet: the savings paid in (accounts opened with a deposit and deposits)
+// and drawn, the loan instalments and the fines collected on that day of the company,
+// and the cash they bring in all told.
+std::optional<ScriptedResponse> SyncStandIn::samityTopsheet(const RecordedRequest& request, const std::string& path)
+{
+    if (request.method != "GET" || path != "/samity/loans/reports/topsheet")
+        return std::nullopt;
+    const QString date = request.param("date");
+    const QDate day = QDate::fromString(date, Qt::ISODate);
+    bool answered = false;
+    withSamityReportBook(this, [&](SamityReportBook& b) { answered = b.topsheet.count(date) > 0; });
+    if (answered || !day.isValid())
+        return std::nullopt; // the test's own answer, or the refusal of a missing date
+    const QTimeZone zone = companyZone(m_settings);
+    double deposit = 0, withdraw = 0, collected = 0, fines = 0;
+    for (const auto& [id, rec] : m_records) {
+        const QJsonObject& b = rec.body;
+        if (rec.collection == "/samity/savings/accounts" && companyDayOf(b.value(u"openedDate"_s).toString(), zone) == day)
+            deposit += b.value(u"openingDeposit"_s).toDouble();
+        else if (rec.collection == "/samity/savings/transactions" && companyDayOf(b.value(u"txnDate"_s).toString(), zone) == day)
+            (b.value(u"type"_s).toString() == u"withdraw"_s ? withdraw : deposit) += b.value(u"amount"_s).toDouble();
+        else if (rec.collection == "/samity/loans/collect" && companyDayOf(b.value(u"txnDate"_s).toString(), zone) == day) {
+            collected += b.value(u"amount"_s).toDouble();
+            fines += b.value(u"penalty"_s).toDouble();
+        }
+    }
+    return ScriptedResponse::json(QJsonObject{{u"data"_s,
+        QJsonObject{{u"savingsDeposit"_s, samityCents(deposit)}, {u"savingsWithdraw"_s, samityCents(withdraw)},
+            {u"loanCollected"_s, samityCents(collected)}, {u"penaltyCollected"_s, samityCents(fines)},
+            {u"netCashIn"_s, samityCents(deposit - withdraw + collected + fines)}}}});
 }
 
 std::optional<ScriptedResponse> SyncStandIn::handleSamity(const RecordedRequest& request, const std::string& path)
@@ -194,12 +285,12 @@ std::optional<ScriptedResponse> SyncStandIn::handleSamity(const RecordedRequest&
                 return ScriptedResponse::json(422, QJsonObject{{u"message"_s, u"Only a pending loan can be decided"_s}});
             loan.insert(u"status"_s, suffix == "/approve" ? u"approved"_s : u"rejected"_s);
             if (suffix == "/approve")
-                loan.insert(u"approvedDate"_s, QDate::currentDate().toString(Qt::ISODate));
+                loan.insert(u"approvedDate"_s, companyToday(companyZone(m_settings)).toString(Qt::ISODate));
         } else {
             if (status != u"approved"_s)
                 return ScriptedResponse::json(422, QJsonObject{{u"message"_s, u"Only an approved loan can be disbursed"_s}});
             const QDate start = QDate::fromString(body.value(u"disbursedDate"_s).toString().left(10), Qt::ISODate);
-            const SamitySchedule plan = samitySchedule(loan, start.isValid() ? start : QDate::currentDate());
+            const SamitySchedule plan = samitySchedule(loan, start.isValid() ? start : companyToday(companyZone(m_settings)));
             loan.insert(u"status"_s, u"disbursed"_s);
             loan.insert(u"disbursedDate"_s, body.value(u"disbursedDate"_s));
             loan.insert(u"totalInterest"_s, plan.interest);
@@ -282,7 +373,10 @@ std::optional<ScriptedResponse> SyncStandIn::handleSamity(const RecordedRequest&
                 if (row.value(u"loan_id"_s).toString() == body.value(u"loanId"_s).toString())
                     order.emplace_back(row.value(u"installment_no"_s).toInt(), rid);
             std::sort(order.begin(), order.end());
-            double left = amount;
+            // Each instalment's part of the money repays its principal and interest in
+            // that instalment's own proportion, so the books follow the schedule (a
+            // reducing loan's early instalments are mostly interest).
+            double left = amount, principalPaid = 0;
             for (const auto& [no, rid] : order) {
                 QJsonObject& row = m_rows["samity_loan_installments"][rid];
                 const double lacking = samityCents(row.value(u"amount"_s).toDouble() - row.value(u"paid_amount"_s).toDouble());
@@ -292,6 +386,12 @@ std::optional<ScriptedResponse> SyncStandIn::handleSamity(const RecordedRequest&
                     continue;
                 const double take = std::min(left, lacking);
                 left = samityCents(left - take);
+                const double whole = row.value(u"amount"_s).toDouble();
+                const double loanPayable = l.value(u"totalPayable"_s).toDouble();
+                const double share = row.contains(u"principal_component"_s) && whole > 0
+                    ? row.value(u"principal_component"_s).toDouble() / whole
+                    : loanPayable > 0 ? l.value(u"principal"_s).toDouble() / loanPayable : 1;
+                principalPaid += samityCents(take * share);
                 const double paid = samityCents(row.value(u"paid_amount"_s).toDouble() + take);
                 row.insert(u"paid_amount"_s, paid);
                 row.insert(u"status"_s, paid >= row.value(u"amount"_s).toDouble() - 0.005 ? u"paid"_s : u"partial"_s);
@@ -302,6 +402,8 @@ std::optional<ScriptedResponse> SyncStandIn::handleSamity(const RecordedRequest&
             if (samityCents(due - amount) <= 0.005)
                 l.insert(u"status"_s, u"closed"_s);
             stored.insert(u"memberId"_s, l.value(u"memberId"_s));
+            stored.insert(u"principalPaid"_s, samityCents(principalPaid));
+            stored.insert(u"interestPaid"_s, samityCents(amount - principalPaid));
             recordWrite(loan->second.collection, loan->first, l, false);
         }
     }

@@ -32,51 +32,6 @@ std::shared_ptr<SamityReportBook> samityReportBookOf(const void* owner)
     return slot;
 }
 
-struct SamityDemoDebtor {
-    const char16_t* name;
-    const char* code;
-    const char* loan;
-    int installment;
-    int daysLate;
-    double outstanding;
-    double paid;
-};
-
-const SamityDemoDebtor kSamityDemoDebtors[] = {
-    {u"রহিমা খাতুন", "M-0001", "L-2026-0003", 4, 3, 1033.34, 0},
-    {u"করিম উদ্দিন", "M-0002", "L-2026-0005", 2, 12, 850, 150},
-    {u"সালমা বেগম", "M-0004", "L-2026-0007", 6, 30, 1200, 0},
-    {u"Abdul Mannan", "M-0006", "L-2026-0009", 3, 31, 2100.5, 400},
-    {u"নাসরিন আক্তার", "M-0008", "L-2026-0011", 1, 58, 1033.34, 0},
-    {u"জসিম মিয়া", "M-0010", nullptr, 5, 7, 640, 0},
-};
-
-QJsonArray samityDemoOverdue(const QDate& asOf)
-{
-    QJsonArray rows;
-    int id = 1;
-    for (const SamityDemoDebtor& d : kSamityDemoDebtors) {
-        QJsonObject r{{u"loanId"_s, u"sl-%1"_s.arg(id++)}, {u"memberCode"_s, QString::fromLatin1(d.code)},
-            {u"memberName"_s, QString::fromUtf16(d.name)}, {u"installmentNo"_s, d.installment},
-            {u"dueDate"_s, asOf.addDays(-d.daysLate).toString(Qt::ISODate)},
-            // Figures partly as text, as the server sends them.
-            {u"outstanding"_s, id % 2 ? QJsonValue(QString::number(d.outstanding, 'f', 2)) : QJsonValue(d.outstanding)},
-            {u"paidAmount"_s, d.paid}, {u"amount"_s, d.outstanding + d.paid}};
-        if (d.loan)
-            r.insert(u"loanNo"_s, QString::fromLatin1(d.loan));
-        rows.append(r);
-    }
-    return rows;
-}
-
-QJsonObject samityDemoTopsheet(const QDate& day)
-{
-    const int k = day.day();
-    const double deposit = 12500 + 250 * k, withdraw = 3200 + 10 * k, loan = 18650.5, penalty = 120;
-    return QJsonObject{{u"savingsDeposit"_s, deposit}, {u"savingsWithdraw"_s, QString::number(withdraw, 'f', 2)},
-        {u"loanCollected"_s, loan}, {u"penaltyCollected"_s, penalty}, {u"netCashIn"_s, deposit - withdraw + loan + penalty}};
-}
-
 // A one-page PDF in the base font (Latin only: codes, numbers and amounts).
 QByteArray samityOnePagePdf(const QByteArray& title, const QList<QByteArray>& lines)
 {
@@ -156,8 +111,10 @@ std::optional<ScriptedResponse> samityReportsStandInAnswer(const void* owner, co
             return samityPdf(*book->passbookPdf);
         const auto code = book->passbookCodes.find(id);
         const QByteArray who = code == book->passbookCodes.end() ? QByteArray::fromStdString(id) : QByteArray::fromStdString(code->second);
-        return samityPdf(samityOnePagePdf("Savings passbook " + who,
-            {"Member " + who, "Opening balance   0.00", "Deposits   12,500.00", "Withdrawals   2,000.00", "Balance   10,500.00"}));
+        QList<QByteArray> lines{"Member " + who};
+        if (book->passbookLines)
+            lines += book->passbookLines(id);
+        return samityPdf(samityOnePagePdf("Savings passbook " + who, lines));
     }
     const std::string name = path.substr(reports.size());
     const QString asOf = request.param("asOf");
@@ -166,9 +123,7 @@ std::optional<ScriptedResponse> samityReportsStandInAnswer(const void* owner, co
         if (const auto a = samityAnswerFor(book->overdue, asOf))
             return samityJsonOrStatus(*a);
         const QDate d = QDate::fromString(asOf, Qt::ISODate);
-        if (!book->demo || !d.isValid())
-            return ScriptedResponse::json(QJsonObject{{u"data"_s, QJsonArray()}});
-        return ScriptedResponse::json(QJsonObject{{u"data"_s, samityDemoOverdue(d)}});
+        return ScriptedResponse::json(QJsonObject{{u"data"_s, d.isValid() && book->overdueRows ? book->overdueRows(d) : QJsonArray()}});
     }
     if (name == "topsheet") {
         if (const auto a = samityAnswerFor(book->topsheet, date))
@@ -176,16 +131,15 @@ std::optional<ScriptedResponse> samityReportsStandInAnswer(const void* owner, co
         const QDate d = QDate::fromString(date, Qt::ISODate);
         if (!d.isValid())
             return ScriptedResponse::json(400, QJsonObject{{u"message"_s, u"date is required"_s}});
-        return ScriptedResponse::json(QJsonObject{{u"data"_s, book->demo ? samityDemoTopsheet(d) : QJsonObject{
-            {u"savingsDeposit"_s, 0}, {u"savingsWithdraw"_s, 0}, {u"loanCollected"_s, 0}, {u"penaltyCollected"_s, 0},
-            {u"netCashIn"_s, 0}}}});
+        // Without an answer of its own, the day's figures come from the samity's records.
+        return std::nullopt;
     }
     if (name == "pdf/overdue") {
         if (book->overduePdf)
             return samityPdf(*book->overduePdf);
         const QDate d = QDate::fromString(asOf, Qt::ISODate);
         QList<QByteArray> lines;
-        const QJsonArray rows = d.isValid() ? samityDemoOverdue(d) : QJsonArray();
+        const QJsonArray rows = d.isValid() && book->overdueRows ? book->overdueRows(d) : QJsonArray();
         for (const QJsonValue& v : rows) {
             const QJsonObject r = v.toObject();
             lines << (r.value(u"memberCode"_s).toString() + u"   "_s + r.value(u"loanNo"_s).toString(u"-"_s) + u"   #"_s

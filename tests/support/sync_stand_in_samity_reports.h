@@ -10,6 +10,7 @@
 #include <QDate>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -21,8 +22,13 @@ namespace brovan::test {
 
 struct SamityReportBook {
     QDate today = QDate::currentDate();
-    bool demo = false; // answer demo rows for dates without an answer of their own
+    bool demo = false;
     std::map<QString, QJsonValue> overdue; // "yyyy-MM-dd" → the answer's body
+    // The instalments past due as of a day, from the server's own records: the list for a
+    // date without an answer of its own (none: an empty list).
+    std::function<QJsonArray(QDate)> overdueRows;
+    // A member's passbook lines (deposits, withdrawals, balance) from the server's records.
+    std::function<QList<QByteArray>(const std::string& memberId)> passbookLines;
     std::map<QString, QJsonValue> topsheet;
     std::optional<QByteArray> overduePdf; // none: a one-page PDF of the day's rows
     std::optional<QByteArray> passbookPdf; // none: a one-page PDF naming the member
@@ -33,8 +39,8 @@ struct SamityReportBook {
 std::optional<ScriptedResponse> samityReportsStandInAnswer(const void* owner, const RecordedRequest& request, const std::string& path);
 void samityReportsStandInForget(const void* owner);
 void withSamityReportBook(const void* owner, const std::function<void(SamityReportBook&)>& fn);
-// Demo figures: overdue instalments a few days to two months late (Bengali names), and
-// a day's collection totals, for every date asked.
+// Marks the demo company's book. (The overdue list and a day's top sheet without an
+// answer of their own are worked out from the samity's records by the stand-in.)
 void seedSamityReportsDemo(const void* owner, QDate today);
 
 } // namespace brovan::test

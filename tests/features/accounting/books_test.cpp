@@ -3,13 +3,16 @@
 // counter sale at half past midnight, an expense, a payment out, manual entries posted
 // and voided, a voided sale and a draft), and every report worked out here by hand from
 // those documents and compared, for a month with data and for an empty one.
+#include "core/navigation/tabular_report_definitions.h"
 #include "features/accounting/data/report_fetch.h"
 #include "features/accounting/domain/report_figures.h"
 #include "ledger_test_env.h"
+#include "support/stand_in_clock.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTimeZone>
+#include <cmath>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -128,6 +131,23 @@ protected:
         return got.data.value_or(QJsonObject());
     }
     QJsonObject fetch(const QString& path) { return fetch(RF::Request{path, path}); }
+    // A request to the server as a device makes it; the answer's "data".
+    QJsonObject call(const std::string& path, const QJsonObject& body, const char* method = "POST")
+    {
+        test::RecordedRequest r;
+        r.method = method;
+        r.rawPath = "/api" + path;
+        r.body = QJsonDocument(body).toJson().toStdString();
+        const auto answer = standIn.serve(r);
+        EXPECT_LT(answer.status, 300) << path << " " << answer.body;
+        return QJsonDocument::fromJson(QByteArray::fromStdString(answer.body)).object().value(u"data"_s).toObject();
+    }
+    // Every account's balance today, as the trial balance gives it.
+    std::map<QString, double> balances()
+    {
+        const RF::Balances tb = RF::trialBalanceFromServer(fetch(RF::trialBalanceRequest(today)));
+        return std::map<QString, double>(tb.begin(), tb.end());
+    }
     void expectEveryEntryBalances()
     {
         for (const auto& e : standIn.journal()) {
@@ -418,19 +438,6 @@ TEST_F(Books, AgingTopCustomersAndCashFlowFromTheDocuments)
 // nothing). Each moves the trial balance by the sums worked out here.
 TEST_F(Books, PayrollSamityAndOnlineOrdersPostTheirEntries)
 {
-    const auto call = [&](const std::string& path, const QJsonObject& body) {
-        test::RecordedRequest r;
-        r.method = "POST";
-        r.rawPath = "/api" + path;
-        r.body = QJsonDocument(body).toJson().toStdString();
-        const auto answer = standIn.serve(r);
-        EXPECT_LT(answer.status, 300) << path << " " << answer.body;
-        return QJsonDocument::fromJson(QByteArray::fromStdString(answer.body)).object().value(u"data"_s).toObject();
-    };
-    const auto balances = [&] {
-        const RF::Balances tb = RF::trialBalanceFromServer(fetch(RF::trialBalanceRequest(today)));
-        return std::map<QString, double>(tb.begin(), tb.end());
-    };
     const auto moved = [](std::map<QString, double> after, const std::map<QString, double>& before) {
         for (const auto& [code, b] : before)
             after[code] -= b;
@@ -499,6 +506,172 @@ TEST_F(Books, PayrollSamityAndOnlineOrdersPostTheirEntries)
         (std::map<QString, double>{{u"1110"_s, 360}, {u"1150"_s, -120}, {u"4100"_s, -360}, {u"5100"_s, 120}}));
 
     expectEveryEntryBalances();
+}
+
+// A reducing loan repays mostly interest at first: each collection books the principal
+// and interest of the instalments it settles, as the schedule worked out here splits
+// them (12,000 at 2 % a month over 12 months, the annuity to the paisa).
+TEST_F(Books, AReducingLoansCollectionsBookTheScheduleSplit)
+{
+    const auto cents = [](double x) { return std::floor(x * 100 + 0.5 + 1e-9) / 100; };
+    const double instalment = cents(12000 * 0.02 / (1 - std::pow(1.02, -12)));
+    ASSERT_DOUBLE_EQ(instalment, 1134.72);
+    const double interest1 = 240, principal1 = cents(instalment - interest1); // 894.72
+    const double interest2 = cents((12000 - principal1) * 0.02);               // 222.11
+    const double principal2 = cents(instalment - interest2);                   // 912.61
+    // Two instalments and a half of the third: its half is half its principal.
+    const double interest3 = cents((12000 - principal1 - principal2) * 0.02);
+    const double principal3 = cents(instalment - interest3);
+    const double half = cents(instalment / 2);
+    const double principalHalf = cents(half * principal3 / instalment);
+
+    std::map<QString, double> before = balances(); // an account not yet used reads 0
+    const QString todayText = today.toString(Qt::ISODate);
+    const std::string loan = call("/samity/loans/apply",
+        {{u"memberId"_s, u"m-1"_s}, {u"principal"_s, 12000}, {u"interestMethod"_s, u"reducing"_s}, {u"interestRate"_s, 2},
+            {u"term"_s, 12}, {u"installmentType"_s, u"monthly"_s}}).value(u"id"_s).toString().toStdString();
+    call("/samity/loans/" + loan + "/approve", {});
+    call("/samity/loans/" + loan + "/disburse", {{u"disbursedDate"_s, todayText}});
+    call("/samity/loans/collect", {{u"loanId"_s, QString::fromStdString(loan)}, {u"amount"_s, cents(2 * instalment)}, {u"txnDate"_s, todayText}});
+    call("/samity/loans/collect", {{u"loanId"_s, QString::fromStdString(loan)}, {u"amount"_s, half}, {u"txnDate"_s, todayText}});
+    std::map<QString, double> after = balances();
+    const auto movedOf = [&](const char* code) { return cents(after[QString::fromLatin1(code)] - before[QString::fromLatin1(code)]); };
+    EXPECT_DOUBLE_EQ(movedOf("1170"), cents(12000 - principal1 - principal2 - principalHalf)) << "the loan still owed";
+    EXPECT_DOUBLE_EQ(movedOf("4300"), -cents(interest1 + interest2 + (half - principalHalf))) << "the interest earned";
+    EXPECT_DOUBLE_EQ(movedOf("1110"), cents(-12000 + 2 * instalment + half));
+    expectEveryEntryBalances();
+}
+
+// The days the server writes itself follow its clock, in the company's zone: at 02:00 UTC
+// on 11 March it is still the 10th in New York, where the company is (and already the
+// 11th where this program runs). A run of March approved and paid then is booked on the
+// 10th; a loan approved then was approved on the 10th.
+TEST_F(Books, TheDaysTheServerWritesFollowItsClockInTheCompanysZone)
+{
+    struct ClockBack {
+        ~ClockBack() { test::setStandInClock(QDateTime()); }
+    } clockBack;
+    call("/settings", {{u"timezone"_s, u"America/New_York"_s}}, "PATCH");
+    const QDateTime at(QDate(2026, 3, 11), QTime(2, 0), QTimeZone::utc());
+    test::setStandInClock(at);
+    const QDate companyDay(2026, 3, 10);
+    ASSERT_EQ(at.toTimeZone(QTimeZone("America/New_York")).date(), companyDay);
+
+    standIn.seedWrite("/hr/employees", "emp-z",
+        QJsonObject{{u"fullName"_s, u"Rina"_s}, {u"joinDate"_s, u"2020-01-01"_s}, {u"basicSalary"_s, 10000},
+            {u"payType"_s, u"monthly"_s}, {u"status"_s, u"active"_s}});
+    const std::string run = call("/hr/payroll", {{u"year"_s, 2026}, {u"month"_s, 3}}).value(u"id"_s).toString().toStdString();
+    ASSERT_FALSE(run.empty());
+    call("/hr/payroll/" + run + "/approve", {});
+    call("/hr/payroll/" + run + "/pay", {{u"paymentMethod"_s, u"cash"_s}});
+    int booked = 0;
+    for (const auto& e : standIn.journal())
+        if (e.docId == run) {
+            EXPECT_EQ(e.date.toString(Qt::ISODate), companyDay.toString(Qt::ISODate)) << e.number.toStdString();
+            ++booked;
+        }
+    EXPECT_EQ(booked, 2) << "the run's salaries and their payment";
+
+    const std::string loan = call("/samity/loans/apply",
+        {{u"memberId"_s, u"m-1"_s}, {u"principal"_s, 1000}, {u"interestRate"_s, 1}, {u"term"_s, 2}}).value(u"id"_s).toString().toStdString();
+    EXPECT_EQ(call("/samity/loans/" + loan + "/approve", {}).value(u"approvedDate"_s).toString(), u"2026-03-10"_s);
+}
+
+// The table reports from the documents above, for a month with sales and an empty one:
+// this month's counter sale (2 Rice, 240, at 00:30 on the 1st) and credit sale (4 Rice at
+// 250 less 10 %: 900 net of its VAT, at 10:00 the same day), each Rice at its cost of 60; last month's sale of
+// 10 at 100 (1,000 net) and the bill of 2,300 from Karim Traders; a return of 230 to him on
+// this month's 15th; two batches in stock, one due within the 90 days asked, one after.
+TEST_F(Books, TableReportsFromTheDocuments)
+{
+    standIn.seedRecord("/purchasing/returns", "pr-t", QJsonObject{{u"grnNumber"_s, u"PR-SRV-1"_s}, {u"contactId"_s, u"sup-a"_s},
+        {u"receivedDate"_s, day(thisMonth.addDays(14), 11)}, {u"totalAmount"_s, -230}});
+    const auto batch = [&](const char* id, int daysLeft, double qty) {
+        standIn.seedRecord("/inventory/batches", id, QJsonObject{{u"productId"_s, u"prd-a"_s}, {u"productName"_s, u"Rice"_s},
+            {u"batchNumber"_s, QString::fromLatin1(id)}, {u"expiryDate"_s, today.addDays(daysLeft).toString(Qt::ISODate)},
+            {u"currentQty"_s, qty}, {u"purchaseRate"_s, 60}, {u"status"_s, u"active"_s}});
+    };
+    batch("B-SOON", 20, 5);
+    batch("B-LATE", 120, 7);
+    const auto rowsOf = [&](const char* menu, QDate from, QDate to, QVariantMap* totals = nullptr) {
+        const QVariantMap def = tabularReportFor(QString::fromLatin1(menu))->toVariant();
+        const QJsonObject report = fetch(RF::tabularRequest(def, from, to));
+        if (totals)
+            for (const QVariant& t : RF::tabular(report, def).value(u"totals"_s).toList())
+                totals->insert(t.toMap().value(u"label"_s).toString(), t.toMap().value(u"value"_s));
+        std::vector<QJsonObject> out;
+        for (const QJsonValue& v : report.value(u"rows"_s).toArray())
+            out.push_back(v.toObject());
+        return out;
+    };
+    const QDate thisEnd = thisMonth.addMonths(1).addDays(-1), emptyEnd = emptyMonth.addMonths(1).addDays(-1);
+    const double cost = 60;
+
+    // Profit by product and by invoice.
+    QVariantMap totals;
+    auto products = rowsOf("reports.product_profit", thisMonth, thisEnd, &totals);
+    ASSERT_EQ(products.size(), 1u);
+    EXPECT_EQ(products[0].value(u"label"_s).toString(), u"Rice"_s);
+    EXPECT_DOUBLE_EQ(products[0].value(u"quantity"_s).toDouble(), 2 + 4);
+    EXPECT_DOUBLE_EQ(products[0].value(u"revenue"_s).toDouble(), 240 + 900);
+    EXPECT_DOUBLE_EQ(products[0].value(u"profit"_s).toDouble(), 240 + 900 - 6 * cost);
+    EXPECT_DOUBLE_EQ(totals.value(u"table_report.total_sales"_s).toDouble(), 1140);
+    EXPECT_DOUBLE_EQ(totals.value(u"table_report.total_cost"_s).toDouble(), 6 * cost);
+    EXPECT_DOUBLE_EQ(totals.value(u"table_report.total_profit"_s).toDouble(), 1140 - 6 * cost);
+    const auto invoices = rowsOf("reports.invoice_profit", thisMonth, thisEnd);
+    ASSERT_EQ(invoices.size(), 2u) << "the voided sale and the draft are no sales";
+    struct Sale {
+        QString number;
+        QDate day;
+        double revenue, profit;
+    };
+    const Sale sales[] = {{u"POS-M1"_s, thisMonth, 240, 240 - 2 * cost}, {u"INV-M1"_s, thisMonth, 900, 900 - 4 * cost}};
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(invoices[i].value(u"label"_s).toString(), sales[i].number);
+        EXPECT_EQ(invoices[i].value(u"date"_s).toString(), sales[i].day.toString(Qt::ISODate)) << "the company's day";
+        EXPECT_DOUBLE_EQ(invoices[i].value(u"revenue"_s).toDouble(), sales[i].revenue);
+        EXPECT_DOUBLE_EQ(invoices[i].value(u"profit"_s).toDouble(), sales[i].profit);
+    }
+    const auto lastInvoices = rowsOf("reports.invoice_profit", lastMonth, thisMonth.addDays(-1));
+    ASSERT_EQ(lastInvoices.size(), 1u);
+    EXPECT_DOUBLE_EQ(lastInvoices[0].value(u"profit"_s).toDouble(), 1000 - 10 * cost);
+    const auto moved = rowsOf("reports.product_movement", thisMonth, thisEnd);
+    ASSERT_EQ(moved.size(), 1u);
+    EXPECT_DOUBLE_EQ(moved[0].value(u"quantity"_s).toDouble(), 6);
+    EXPECT_EQ(moved[0].value(u"lastSold"_s).toString(), thisMonth.toString(Qt::ISODate));
+
+    // Purchases by supplier and the returns to them.
+    QVariantMap bought;
+    const auto suppliers = rowsOf("reports.purchase_breakdown", lastMonth, thisMonth.addDays(-1), &bought);
+    ASSERT_EQ(suppliers.size(), 1u);
+    EXPECT_EQ(suppliers[0].value(u"label"_s).toString(), u"Karim Traders"_s);
+    EXPECT_EQ(suppliers[0].value(u"docCount"_s).toInt(), 1);
+    EXPECT_DOUBLE_EQ(suppliers[0].value(u"amount"_s).toDouble(), 2300);
+    EXPECT_DOUBLE_EQ(bought.value(u"table_report.total_purchases"_s).toDouble(), 2300);
+    QVariantMap back;
+    const auto returns = rowsOf("reports.purchase_returns", thisMonth, thisEnd, &back);
+    ASSERT_EQ(returns.size(), 1u);
+    EXPECT_EQ(returns[0].value(u"documentNo"_s).toString(), u"PR-SRV-1"_s);
+    EXPECT_EQ(returns[0].value(u"date"_s).toString(), thisMonth.addDays(14).toString(Qt::ISODate));
+    EXPECT_EQ(returns[0].value(u"supplier"_s).toString(), u"Karim Traders"_s);
+    EXPECT_DOUBLE_EQ(returns[0].value(u"amount"_s).toDouble(), 230);
+    EXPECT_DOUBLE_EQ(back.value(u"table_report.total_returns"_s).toDouble(), 230);
+
+    // Batches due within 90 days of today.
+    const auto expiring = rowsOf("reports.expiry", today, today);
+    ASSERT_EQ(expiring.size(), 1u);
+    EXPECT_EQ(expiring[0].value(u"daysLeft"_s).toInt(), 20);
+    EXPECT_DOUBLE_EQ(expiring[0].value(u"quantity"_s).toDouble(), 5);
+    EXPECT_DOUBLE_EQ(expiring[0].value(u"value"_s).toDouble(), 5 * cost);
+
+    // The empty month has nothing in any of them.
+    for (const char* menu : {"reports.product_profit", "reports.invoice_profit", "reports.product_movement",
+             "reports.purchase_breakdown", "reports.purchase_returns"}) {
+        QVariantMap none;
+        EXPECT_TRUE(rowsOf(menu, emptyMonth, emptyEnd, &none).empty()) << menu;
+        for (const QVariant& v : none)
+            EXPECT_DOUBLE_EQ(v.toDouble(), 0) << menu;
+    }
 }
 
 } // namespace books_test

@@ -3,6 +3,7 @@
 // employee with unpaid leave, one who joined mid-month, one with overtime and the last
 // instalment of an advance. February 2026: 28 days; Fridays 6, 13, 20, 27 and the
 // holiday of the 21st off, so 23 working days.
+#include "features/hr/data/hr_reports_api.h"
 #include "features/hr/data/payroll_api.h"
 #include "hr_test_env.h"
 
@@ -144,6 +145,56 @@ TEST_F(PayrollFigures, EachLineAgreesWithTheHandComputation)
     EXPECT_EQ(january.items.size(), 2u);
     for (const PayrollItemDto& i : january.items)
         EXPECT_DOUBLE_EQ(i.otherDeductions, 0) << i.employeeId.toStdString();
+}
+
+// The muster roll counts the month's working days as the payslips do: February as above;
+// April 2026, 30 days less the Fridays 3, 10, 17 and 24 and the holiday of the 14th.
+TEST_F(PayrollFigures, TheMusterRollCountsTheWorkingDaysOfItsMonth)
+{
+    struct Month {
+        int month;
+        qint64 working;
+    };
+    for (const Month& m : {Month{2, 28 - 4 - 1}, Month{4, 30 - 4 - 1}}) {
+        const MusterRollDto roll = wait(HrReportsApi().musterRoll(m.month, 2026));
+        EXPECT_EQ(roll.workingDays, m.working) << "month " << m.month;
+    }
+}
+
+// The disbursement sheet pays each employee as the record says: Rina to her bank
+// account, Kamal to his mobile-banking number, Jamal (neither) in cash; each group's
+// total is its net salaries as worked out above.
+TEST_F(PayrollFigures, TheDisbursementGroupsByHowEachIsPaid)
+{
+    const auto payTo = [&](const char* id, const char16_t* key, const char* number) {
+        QJsonObject e = standIn.record(id)->body;
+        e.insert(QString::fromUtf16(key), QString::fromLatin1(number));
+        standIn.seedWrite("/hr/employees", id, e);
+    };
+    payTo("emp-a", u"bankAccountNumber", "0012-3456789");
+    payTo("emp-b", u"mobileBankingNumber", "01711-000111");
+    const PayrollPeriodDto period = wait(PayrollApi().generate(2026, 2));
+    const DisbursementDto sheet = wait(HrReportsApi().disbursement(period.id));
+    struct Paid {
+        QString name, account;
+        double net;
+    };
+    const Paid paid[] = {{u"Rina"_s, u"0012-3456789"_s, 17857.14 + 7142.86 + 1339.29 + 446.43 - 892.86},
+        {u"Kamal"_s, u"01711-000111"_s, 10150}, {u"Jamal"_s, QString(), 15600 + 6240 + 1000 + 1017.39 - 780 - 1000}};
+    ASSERT_EQ(sheet.groups.size(), 3u) << "bank, mobile banking and cash";
+    double all = 0;
+    for (const Paid& p : paid) {
+        SCOPED_TRACE(p.name.toStdString());
+        const DisbursementGroup* group = nullptr;
+        for (const DisbursementGroup& g : sheet.groups)
+            if (g.rows.size() == 1 && g.rows[0].name == p.name)
+                group = &g;
+        ASSERT_TRUE(group) << "alone in a group of its own";
+        EXPECT_EQ(group->rows[0].account, p.account);
+        EXPECT_NEAR(group->total, p.net, 0.005);
+        all += p.net;
+    }
+    EXPECT_NEAR(sheet.grandTotal, all, 0.005);
 }
 
 } // namespace payroll_figures_test

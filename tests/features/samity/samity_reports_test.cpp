@@ -7,8 +7,10 @@
 #include "features/samity/providers/samity_report_controllers.h"
 #include "support/sync_stand_in_samity_reports.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
+#include <QTimeZone>
 #include <ctime>
 
 using namespace Qt::Literals::StringLiterals;
@@ -179,6 +181,117 @@ TEST_F(SamityReports, TopsheetThroughTheSharedFetch)
     auto [noSheet, none] = wait(repo.topsheet(QDate(2026, 3, 1)));
     EXPECT_FALSE(noSheet);
     EXPECT_EQ(none.source, ReportSource::None);
+}
+
+// Without an answer of its own, the overdue list is the disbursed loans' instalments past
+// their due date and not paid in full: as of 2 March the 20 February one with 400 of its
+// 1,000 paid (the paid one of 1 February is not late, the one due that day not yet); a day
+// later the 2 March one too. A pending loan's instalments count for nothing.
+TEST_F(SamityReports, OverdueListsTheInstalmentsPastDue)
+{
+    standIn.seedWrite("/samity/members", "sm-o", QJsonObject{{u"memberCode"_s, u"M-0042"_s}, {u"name"_s, u"Ayesha Begum"_s}});
+    const auto loan = [&](const char* id, const char* status) {
+        standIn.seedWrite("/samity/loans/apply", id, QJsonObject{{u"loanNo"_s, QString::fromLatin1(id).toUpper()},
+            {u"memberId"_s, u"sm-o"_s}, {u"status"_s, QString::fromLatin1(status)}});
+    };
+    loan("ln-o", "disbursed");
+    loan("ln-p", "pending");
+    const auto instalment = [&](const char* id, const char* loanId, int no, const char* due, double paid) {
+        standIn.putRow("samity_loan_installments", id, QJsonObject{{u"loan_id"_s, QString::fromLatin1(loanId)},
+            {u"installment_no"_s, no}, {u"due_date"_s, QString::fromLatin1(due)}, {u"amount"_s, 1000}, {u"paid_amount"_s, paid}});
+    };
+    instalment("i-1", "ln-o", 1, "2026-02-01", 1000);
+    instalment("i-2", "ln-o", 2, "2026-02-20", 400);
+    instalment("i-3", "ln-o", 3, "2026-03-02", 0);
+    instalment("i-4", "ln-o", 4, "2026-04-01", 0);
+    instalment("i-p", "ln-p", 1, "2026-01-01", 0);
+    struct Late {
+        int no;
+        double paid, outstanding;
+    };
+    struct Day {
+        QDate asOf;
+        std::vector<Late> rows;
+    };
+    SamityReportsRepository repo;
+    for (const Day& d : {Day{QDate(2026, 3, 2), {{2, 400, 600}}}, Day{QDate(2026, 3, 3), {{2, 400, 600}, {3, 0, 1000}}}}) {
+        SCOPED_TRACE(d.asOf.toString(Qt::ISODate).toStdString());
+        const SamityListReport report = wait(repo.overdue(d.asOf));
+        ASSERT_EQ(report.rows.size(), d.rows.size());
+        for (size_t i = 0; i < d.rows.size(); ++i) {
+            const SamityOverdueRow& r = report.rows[i];
+            EXPECT_EQ(r.installmentNo, d.rows[i].no);
+            EXPECT_DOUBLE_EQ(r.paidAmount, d.rows[i].paid);
+            EXPECT_DOUBLE_EQ(r.outstanding, d.rows[i].outstanding);
+            EXPECT_EQ(r.memberCode.value_or(QString()), u"M-0042"_s);
+            EXPECT_EQ(r.memberName.value_or(QString()), u"Ayesha Begum"_s);
+            EXPECT_EQ(r.loanNo.value_or(QString()), u"LN-O"_s);
+        }
+    }
+}
+
+// A member's passbook prints the member's own savings: 500 opened with and 300 paid in,
+// 200 drawn; another member's deposit is not in it.
+TEST_F(SamityReports, ThePassbookPrintsTheMembersSavings)
+{
+    standIn.seedWrite("/samity/savings/accounts", "sa-1", QJsonObject{{u"memberId"_s, u"sm-1"_s}, {u"openingDeposit"_s, 500}});
+    standIn.seedWrite("/samity/savings/accounts", "sa-2", QJsonObject{{u"memberId"_s, u"sm-2"_s}, {u"openingDeposit"_s, 9000}});
+    const auto txn = [&](const char* id, const char* account, const char* type, double amount) {
+        standIn.seedWrite("/samity/savings/transactions", id, QJsonObject{{u"accountId"_s, QString::fromLatin1(account)},
+            {u"type"_s, QString::fromLatin1(type)}, {u"amount"_s, amount}});
+    };
+    txn("st-1", "sa-1", "deposit", 300);
+    txn("st-2", "sa-1", "withdraw", 200);
+    txn("st-3", "sa-2", "deposit", 1000);
+    const QString out = platform->root() + u"/pb"_s;
+    QDir().mkpath(out);
+    platform->dialogs->answers << std::optional<QString>(out + u"/pb.pdf"_s);
+    QFile f(wait(SamityPdfApi().sharePassbook(u"M-0001"_s, u"sm-1"_s)));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray pdf = f.readAll();
+    for (const QByteArray& line : {QByteArray("Deposits   800.00"), QByteArray("Withdrawals   200.00"), QByteArray("Balance   600.00")})
+        EXPECT_TRUE(pdf.contains(line)) << line.constData();
+}
+
+// Without an answer of its own, a day's sheet is the samity's records of that day in the
+// company's zone (Dhaka here): the account opened with 500, 300 paid in and 200 drawn,
+// an instalment of 1,120 with a fine of 20 at 23:30 (written in UTC); the deposit of the
+// day before and the instalment at 01:00 of the next day belong to other sheets.
+TEST_F(SamityReports, TopsheetAddsUpTheDaysRecords)
+{
+    const auto at = [](int day, int hour, int minute) {
+        return QDateTime(QDate(2026, 3, day), QTime(hour, minute), QTimeZone("Asia/Dhaka")).toUTC().toString(Qt::ISODateWithMs);
+    };
+    standIn.seedWrite("/samity/savings/accounts", "sa-t", QJsonObject{{u"memberId"_s, u"sm-t"_s}, {u"openingDeposit"_s, 500},
+        {u"openedDate"_s, u"2026-03-02"_s}});
+    const auto txn = [&](const char* id, const char* type, double amount, const QString& when) {
+        standIn.seedWrite("/samity/savings/transactions", id, QJsonObject{{u"accountId"_s, u"sa-t"_s},
+            {u"type"_s, QString::fromLatin1(type)}, {u"amount"_s, amount}, {u"txnDate"_s, when}});
+    };
+    txn("st-1", "deposit", 300, at(2, 10, 0));
+    txn("st-2", "withdraw", 200, at(2, 12, 0));
+    txn("st-3", "deposit", 999, at(1, 23, 0));
+    const auto collect = [&](const char* id, double amount, double fine, const QString& when) {
+        standIn.seedWrite("/samity/loans/collect", id, QJsonObject{{u"loanId"_s, u"sl-t"_s}, {u"amount"_s, amount},
+            {u"penalty"_s, fine}, {u"txnDate"_s, when}});
+    };
+    collect("sk-1", 1120, 20, at(2, 23, 30));
+    collect("sk-2", 777, 0, at(3, 1, 0));
+    struct Day {
+        QDate day;
+        double deposit, withdraw, loan, fine;
+    };
+    SamityReportsRepository repo;
+    for (const Day& d : {Day{QDate(2026, 3, 2), 500 + 300, 200, 1120, 20}, Day{QDate(2026, 2, 27), 0, 0, 0, 0}}) {
+        SCOPED_TRACE(d.day.toString(Qt::ISODate).toStdString());
+        auto [sheet, result] = wait(repo.topsheet(d.day));
+        ASSERT_TRUE(sheet);
+        EXPECT_DOUBLE_EQ(sheet->savingsDeposit, d.deposit);
+        EXPECT_DOUBLE_EQ(sheet->savingsWithdraw, d.withdraw);
+        EXPECT_DOUBLE_EQ(sheet->loanCollected, d.loan);
+        EXPECT_DOUBLE_EQ(sheet->penaltyCollected, d.fine);
+        EXPECT_DOUBLE_EQ(sheet->netCashIn, d.deposit - d.withdraw + d.loan + d.fine);
+    }
 }
 
 // The sheet's three states, each with its banner source; the withdrawn figure is always
