@@ -248,6 +248,36 @@ TEST_F(HrPeopleTest, AnEmployeeAddedOfflineIsListedAtOnceAndPickedOnlyOnceTheSer
     EXPECT_EQ(picker.employee(id).value(u"name"_s).toString(), u"Nasima Begum"_s);
 }
 
+// The list, the selected employee and the chooser name each employee in the page's
+// language, as the payroll's lines and payslips do, and follow a switch of language.
+TEST_F(HrPeopleTest, TheListAndTheChooserNameEmployeesInThePagesLanguage)
+{
+    test::LanguageScope bn(u"bn"_s);
+    EmployeeListController list;
+    EmployeePickerController picker;
+    AddEmployeeController form;
+    ASSERT_TRUE(wait(form.saveAsync({{u"fullName"_s, u"Rina Akter"_s}, {u"fullNameBn"_s, u"রিনা আক্তার"_s},
+        {u"basic"_s, u"10000"_s}})));
+    ASSERT_TRUE(until([&] { return list.rows().size() == 1; }));
+    const qint64 id = list.rows().first().toMap().value(u"id"_s).toLongLong();
+    list.select(id);
+    pushAll();
+    ASSERT_TRUE(until([&] { return picker.rows().size() == 1; }));
+    const auto names = [&] {
+        return QStringList{list.rows().first().toMap().value(u"displayName"_s).toString(),
+            list.selected().value(u"displayName"_s).toString(), picker.rows().first().toMap().value(u"name"_s).toString(),
+            picker.employee(id).value(u"name"_s).toString()};
+    };
+    EXPECT_EQ(names(), QStringList(4, u"রিনা আক্তার"_s));
+    EXPECT_EQ(list.rows().first().toMap().value(u"initial"_s).toString(), u"র"_s);
+    {
+        test::LanguageScope en(u"en"_s);
+        EXPECT_EQ(names(), QStringList(4, u"Rina Akter"_s));
+        EXPECT_EQ(list.rows().first().toMap().value(u"initial"_s).toString(), u"R"_s);
+    }
+    EXPECT_EQ(names(), QStringList(4, u"রিনা আক্তার"_s)) << "back on a Bengali page";
+}
+
 TEST_F(HrPeopleTest, TheAddFormRefusesANameOfBlanksAndAnAmountThatIsNoNumber)
 {
     AddEmployeeController form;

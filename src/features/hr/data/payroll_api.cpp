@@ -1,6 +1,7 @@
 #include "features/hr/data/payroll_api.h"
 
 #include "core/l10n/localization.h"
+#include "core/l10n/page_name.h"
 #include "core/network/api_client.h"
 #include "core/network/json_read.h"
 #include "core/network/money_write.h"
@@ -40,10 +41,7 @@ QString nameOf(const QJsonObject& employee)
 {
     const QString name = JsonRead::looseText(employee.value(u"fullName"_s));
     const QJsonValue bn = employee.value(u"fullNameBn"_s);
-    const QString bnName = bn.isNull() || bn.isUndefined() ? QString() : JsonRead::looseText(bn);
-    if (!bnName.trimmed().isEmpty() && (Localization::instance().isBengali() || name.trimmed().isEmpty()))
-        return bnName;
-    return name;
+    return pageName(name, bn.isNull() || bn.isUndefined() ? QString() : JsonRead::looseText(bn));
 }
 
 QVariantList linesVariant(const std::vector<PayslipLine>& lines)
