@@ -868,6 +868,47 @@ TEST_F(PosTest, TheCounterControllerCompletesASaleAndShowsTheFailureOtherwise)
                           {u"Change"_s, u"1.01"_s}}));
 }
 
+// With the server taken away a Pay is refused before anything reaches it: the counter
+// says the sale was not sent, nothing is in doubt and the cart stays free; Pay goes as
+// a new sale once the server is back, and the server holds that one sale.
+TEST_F(PosTest, ARefusedConnectionLeavesTheSaleNotSentAndTheCartFree)
+{
+    productRow(u"Tea"_s, 120, u"prd-1"_s);
+    FastBillingController ctl;
+    ASSERT_TRUE(spinUntil([&] { return !ctl.loading(); }));
+    ctl.setSearchText(u"tea"_s);
+    ASSERT_TRUE(ctl.submitSearch());
+    QList<QVariantMap> completed;
+    QStringList notices;
+    QObject::connect(&ctl, &FastBillingController::saleCompleted, [&](const QVariantMap& m) { completed << m; });
+    QObject::connect(&ctl, &FormController::notice, [&](const QString& text, const QString&) { notices << text; });
+
+    ASSERT_TRUE(server.goAway());
+    wait(ctl.payNow({{{u"cash"_s, 200}}, false}));
+    EXPECT_TRUE(completed.isEmpty());
+    ASSERT_EQ(notices.size(), 1);
+    const QString said = notices.first();
+    EXPECT_TRUE(said.contains(Localization::instance().t(u"ui_sales.sale_not_sent"_s))) << said.toStdString();
+    EXPECT_FALSE(said.contains(Localization::instance().t(u"ui_sales.sale_kept_in_doubt"_s))) << said.toStdString();
+    EXPECT_TRUE(said.contains(Localization::instance().t(u"auto.no_internet_connection"_s))) << said.toStdString();
+    EXPECT_FALSE(ctl.saleInDoubt());
+    EXPECT_FALSE(cartProvider().saleInDoubt());
+    EXPECT_FALSE(MoneyWrites::held(CartNotifier::saleKey())) << "nothing held to be sent again";
+    EXPECT_FALSE(ctl.busy());
+    EXPECT_EQ(cartProvider().itemCount(), 1) << "the cart keeps its line";
+    ctl.setSearchText(u"tea"_s);
+    EXPECT_TRUE(ctl.submitSearch()) << "and can still be changed";
+    EXPECT_EQ(cartProvider().state().items().front().quantity, 2);
+
+    ASSERT_TRUE(server.comeBack());
+    wait(ctl.payNow({{{u"cash"_s, 300}}, false}));
+    ASSERT_EQ(completed.size(), 1);
+    EXPECT_EQ(completed[0].value(u"change"_s).toDouble(), 60);
+    EXPECT_EQ(sales().size(), 1u) << "the refused Pay never reached the server";
+    EXPECT_EQ(posInvoices(), 1);
+    ctl.saleDialogClosed();
+}
+
 // The one-page summary at a printer's resolution: the invoice number at 18 points and
 // the rows at 11, whatever the dots per inch (at 600 a size taken twice is 8 times it).
 TEST_F(PosTest, TheReceiptSummaryHasTheSameSizeAtEveryPrinterResolution)
