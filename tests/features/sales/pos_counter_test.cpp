@@ -1779,6 +1779,12 @@ TEST_F(PosZReportTest, AnAnswerOlderThanTheLatestLoadIsDropped)
     // The counter's report is fetched at each opening, never kept from an earlier one.
     CounterZReportController first;
     ASSERT_TRUE(spinUntil([&] { return !first.loading(); }));
+    {
+        // The count in the page's digits.
+        LanguageScope bn(u"bn"_s);
+        EXPECT_EQ(first.countText(), u"১"_s);
+    }
+    LanguageScope en(u"en"_s);
     EXPECT_EQ(first.countText(), u"1"_s);
     standIn.seedRecord("/accounting/invoices", "i-4",
         QJsonObject{{u"invoiceNumber"_s, u"T2"_s}, {u"totalAmount"_s, 5}, {u"invoiceDate"_s, today + u"T11:00:00"_s}});
