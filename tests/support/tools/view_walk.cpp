@@ -1578,6 +1578,12 @@ int main(int argc, char** argv)
             AiConsentStore::grant(AiConsentScope::serverAi);
             AiConsentStore::grant(AiConsentScope::voiceAssistant);
             AiSettingsRepository::setCanPostExpense(true);
+            {
+                // The refusal the scene types is the user's own words, Bengali on an
+                // English page too, as the transcript repeats them.
+                QMutexLocker lock(&unknownMutex);
+                served.addText(u"না, বাতিল করো"_s);
+            }
             const QString byType = u"page.StackView.view.push(AppMenu.resolveType('%1', '', '', {}).url)"_s;
             const std::vector<StockScene> ai = {
                 {"ai-setup", "settings", walkSettingsHub, byType.arg(u"AiSetupScreen"_s), {}},
