@@ -7,6 +7,7 @@
 #include "core/l10n/localization.h"
 #include "core/network/api_client.h"
 #include "core/utils/fmt.h"
+#include "core/utils/typed_number.h"
 #include "features/hr/data/service_book_api.h"
 #include "features/hr/providers/hr_online_providers.h"
 #include "features/hr/providers/hr_people_controllers.h"
@@ -18,6 +19,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QJsonArray>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -82,8 +84,19 @@ TEST(HrPeopleForms, StoredAmountsOpenExactly)
 {
     const std::pair<double, const char*> cases[] = {{1500.5, "1500.5"}, {0, "0"}, {15000, "15000"}, {0.1 + 0.2, "0.3"},
         {1234.56, "1234.56"}, {-0.0, "0"}};
-    for (const auto& [value, text] : cases)
-        EXPECT_EQ(storedAmountText(value), QString::fromLatin1(text)) << value;
+    {
+        test::LanguageScope en(u"en"_s);
+        for (const auto& [value, text] : cases)
+            EXPECT_EQ(storedAmountText(value), QString::fromLatin1(text)) << value;
+    }
+    // On a Bengali page the form opens in Bengali digits, and saving reads them back exactly.
+    test::LanguageScope bn(u"bn"_s);
+    for (const auto& [value, text] : cases) {
+        const QString shown = storedAmountText(value);
+        EXPECT_EQ(shown, Fmt::localiseDigits(QString::fromLatin1(text))) << value;
+        EXPECT_FALSE(shown.contains(QRegularExpression(u"[0-9]"_s))) << qPrintable(shown);
+        EXPECT_EQ(readTypedNumber(shown), std::stod(text)) << qPrintable(shown);
+    }
 }
 
 TEST(HrPeopleForms, ServiceBookWritesOnlyWhatChanged)
@@ -321,10 +334,12 @@ TEST_F(HrPeopleTest, TheEditDialogSendsExactAmountsFilledMembersAndTheDepartment
         test::LanguageScope en(u"en"_s);
         EXPECT_EQ(labels(), (QStringList{u"Local"_s, u"Sales"_s}));
     }
-    ASSERT_TRUE(until([&] { return dialog.prefill(id).value(u"basic"_s) == u"1500.5"_s; }));
+    // The form opens the amount exactly, in the page's digits; saving reads them back.
+    const QString shown = Fmt::localiseDigits(u"1500.5"_s);
+    ASSERT_TRUE(until([&] { return dialog.prefill(id).value(u"basic"_s) == shown; }));
     QSignalSpy notices(&dialog, &FormController::notice);
     QVariantMap values = dialog.prefill(id);
-    EXPECT_EQ(values.value(u"basic"_s).toString(), u"1500.5"_s);
+    EXPECT_EQ(values.value(u"basic"_s).toString(), shown);
     EXPECT_FALSE(wait(dialog.saveAsync(values))) << "not known to the server yet";
     ASSERT_EQ(notices.count(), 1);
     EXPECT_EQ(notices.at(0).at(1).toString(), u"error"_s);

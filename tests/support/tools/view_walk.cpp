@@ -1529,9 +1529,9 @@ int main(int argc, char** argv)
                     u"t.triggered.connect(() => { const f = Array.from(detail.item.contentItem.children).find(c => c.visible && c.contentHeight !== undefined); "
                     u"f.contentY = f.contentHeight - f.height })"_s, {}},
             {"samity-loan-apply", "samity.loans", controllerOf((SamityLoanListController*)nullptr), u"page.newApplication()"_s,
-                u"principal.text = '10000'; ctl.chooseMember(1); form.contentY = 560"_s},
+                u"principal.text = Fmt.localiseDigits('10000'); ctl.chooseMember(1); form.contentY = 560"_s},
             {"samity-loan-apply-scheme", "samity.loans", controllerOf((SamityLoanListController*)nullptr), u"page.newApplication()"_s,
-                u"ctl.chooseMember(1); page.applyScheme('ls-1'); principal.text = '12000'"_s},
+                u"ctl.chooseMember(1); page.applyScheme('ls-1'); principal.text = Fmt.localiseDigits('12000')"_s},
             {"samity-loan-page", "samity.loans", controllerOf((SamityLoanListController*)nullptr),
                 openType.arg(u"SamityLoanDetailScreen"_s, u"{ loanId: ctl.rows.find(r => r.status === 'disbursed').id }"_s), {}},
         };

@@ -181,7 +181,8 @@ QString storedAmountText(double value)
 {
     if (!std::isfinite(value))
         return u"0"_s;
-    // Exact to the paisa at most, without trailing zeros or grouping.
+    // Exact to the paisa at most, without trailing zeros or grouping, in the page's
+    // digits (the typed-number reader reads both kinds back).
     QString s = Fmt::fixed(value);
     if (s.contains(u'.')) {
         while (s.endsWith(u'0'))
@@ -189,7 +190,7 @@ QString storedAmountText(double value)
         if (s.endsWith(u'.'))
             s.chop(1);
     }
-    return s == u"-0"_s ? u"0"_s : s;
+    return Fmt::localiseDigits(s == u"-0"_s ? u"0"_s : s);
 }
 
 QVariantMap employeeViewMap(const Employee& e)
