@@ -10,6 +10,8 @@
 #include "core/network/json_read.h"
 #include "core/l10n/localization.h"
 #include "core/network/money_write.h"
+#include "core/sync/status/sync_controller.h"
+#include "core/sync/status/sync_status_controller.h"
 #include "core/utils/fmt.h"
 #include "features/sales/data/held_carts_store.h"
 #include "features/sales/data/invoice_online_repository.h"
@@ -906,6 +908,44 @@ TEST_F(PosTest, ARefusedConnectionLeavesTheSaleNotSentAndTheCartFree)
     EXPECT_EQ(completed[0].value(u"change"_s).toDouble(), 60);
     EXPECT_EQ(sales().size(), 1u) << "the refused Pay never reached the server";
     EXPECT_EQ(posInvoices(), 1);
+    ctl.saleDialogClosed();
+}
+
+// A Pay refused at the connection is enough for the sync row to say offline (no sync run
+// needs to meet the refusal first), a switch of language keeps it, and the next answer
+// of the server ends it.
+TEST_F(PosTest, ARefusedPayTurnsTheSyncRowOfflineUntilTheServerAnswers)
+{
+    productRow(u"Tea"_s, 120, u"prd-1"_s);
+    FastBillingController ctl;
+    ASSERT_TRUE(spinUntil([&] { return !ctl.loading(); }));
+    SyncController sync([this]() -> SyncService& { return *service; });
+    SyncStatusController status([&]() -> SyncController& { return sync; }, [this]() -> SyncService& { return *service; },
+        [] { return true; });
+    sync.reportStartFailure(u"earlier words"_s);
+    const QString offline = Localization::instance().t(u"sync_status.offline"_s);
+    EXPECT_FALSE(status.offline());
+    EXPECT_FALSE(status.summary().contains(offline)) << status.summary().toStdString();
+
+    ctl.setSearchText(u"tea"_s);
+    ASSERT_TRUE(ctl.submitSearch());
+    ASSERT_TRUE(server.goAway());
+    wait(ctl.payNow({{{u"cash"_s, 200}}, false}));
+    EXPECT_TRUE(status.offline());
+    EXPECT_TRUE(status.summary().contains(offline)) << status.summary().toStdString();
+    {
+        LanguageScope bn(u"bn"_s);
+        EXPECT_TRUE(status.offline()) << "the switch of language drops the words, not the state";
+        EXPECT_TRUE(status.summary().contains(Localization::instance().t(u"sync_status.offline"_s)));
+    }
+
+    ASSERT_TRUE(server.comeBack());
+    QList<QVariantMap> completed;
+    QObject::connect(&ctl, &FastBillingController::saleCompleted, [&](const QVariantMap& m) { completed << m; });
+    wait(ctl.payNow({{{u"cash"_s, 200}}, false}));
+    ASSERT_EQ(completed.size(), 1);
+    EXPECT_FALSE(status.offline());
+    EXPECT_FALSE(status.summary().contains(offline)) << status.summary().toStdString();
     ctl.saleDialogClosed();
 }
 
