@@ -140,20 +140,26 @@ QString ApiError::kindMessage() const
     return l10n.t(u"auto.request_failed_status"_s, {{u"status"_s, code ? QString::number(code) : u"—"_s}});
 }
 
+QString ApiError::pageWords(const QString& server, const QString& headline) const
+{
+    // The server speaks English (some answers are Bengali already): on a page in
+    // another language its English words are only the detail under the program's
+    // own text for the failure.
+    auto& l10n = Localization::instance();
+    if (l10n.language() == u"en"_s || inBengaliScript(server))
+        return server;
+    return l10n.t(u"auto.server_said_detail"_s,
+        {{u"message"_s, headline.isEmpty() ? kindMessage() : headline}, {u"detail"_s, server}});
+}
+
 QString ApiError::userMessage() const
 {
     if (m_inner)
         return QString::fromUtf8(m_inner->what());
     auto& l10n = Localization::instance();
     const QString server = serverMessage();
-    if (!server.isEmpty()) {
-        // The server speaks English (some answers are Bengali already): on a page in
-        // another language its English words are only the detail under the program's
-        // own text for the kind of failure.
-        if (l10n.language() == u"en"_s || inBengaliScript(server))
-            return server;
-        return l10n.t(u"auto.server_said_detail"_s, {{u"message"_s, kindMessage()}, {u"detail"_s, server}});
-    }
+    if (!server.isEmpty())
+        return pageWords(server);
     if (isConnectivity())
         return l10n.t(u"auto.no_internet_connection"_s);
     const auto code = status();
