@@ -23,7 +23,7 @@ TYPES = {
     "datetime": ("QDateTime", "INTEGER"),
 }
 ENUM = {"integer": "Integer", "real": "Real", "text": "Text", "boolean": "Boolean", "datetime": "DateTime"}
-SCHEMA_VERSION = 63
+SCHEMA_VERSION = 64
 MAX_COLUMNS = 128
 NOW_SQL = "(CAST(strftime('%s', CURRENT_TIMESTAMP) AS INTEGER))"
 

@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <utility>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -136,7 +137,7 @@ bool RecordWords::hasWordStartingWith(const QString& start) const
     return false;
 }
 
-void RecordWords::addJson(const QJsonValue& value, const QString& key)
+void RecordWords::addJson(const QJsonValue& value, const QString& key, bool nameTwins)
 {
     if (!key.isEmpty() && statusLikeKey(key))
         return;
@@ -144,12 +145,35 @@ void RecordWords::addJson(const QJsonValue& value, const QString& key)
         addText(value.toString());
     else if (value.isArray())
         for (const QJsonValue& v : value.toArray())
-            addJson(v, key);
+            addJson(v, key, nameTwins);
     else if (value.isObject()) {
         const QJsonObject o = value.toObject();
+        QSet<QString> paired;
+        for (const auto& [plain, bn] : {std::pair{u"fullName"_s, u"fullNameBn"_s}, std::pair{u"name"_s, u"nameBn"_s}}) {
+            if (plain == u"name"_s && !nameTwins)
+                continue;
+            if (o.value(plain).isString() && o.value(bn).isString()) {
+                addTwins(o.value(plain).toString(), o.value(bn).toString());
+                paired << plain << bn;
+            }
+        }
         for (auto it = o.begin(); it != o.end(); ++it)
-            addJson(it.value(), it.key());
+            if (!paired.contains(it.key()))
+                addJson(it.value(), it.key(), nameTwins);
     }
+}
+
+void RecordWords::addTwins(const QString& name, const QString& nameBn)
+{
+    if (name.trimmed().isEmpty() || nameBn.trimmed().isEmpty()) {
+        addText(name);
+        addText(nameBn);
+        return;
+    }
+    for (const QString& w : scriptWords(name))
+        m_twinsEn.insert(w.toCaseFolded());
+    for (const QString& w : scriptWords(nameBn))
+        m_twinsBn.insert(w.toCaseFolded());
 }
 
 namespace {
@@ -185,7 +209,7 @@ QString wrongWord(const QString& text, bool english, const RecordWords& records,
         const bool wrong = english ? bengali(w.at(0)) : ((latinLetter(w.at(0)) && w.size() >= 2) || latinDigits);
         // A lone letter may be a record's initial (the avatar of a user's name).
         const bool initial = text.trimmed() == w && w.size() == 1 && records.hasWordStartingWith(w);
-        if (!wrong || records.contains(w) || typed.contains(w) || initial || allowedFolded.contains(w.toCaseFolded()))
+        if (!wrong || records.containsOn(w, english) || typed.contains(w) || initial || allowedFolded.contains(w.toCaseFolded()))
             continue;
         return w;
     }

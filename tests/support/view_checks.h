@@ -16,16 +16,29 @@ namespace brovan::test {
 class RecordWords {
 public:
     void addText(const QString& text);
-    // Every text of a JSON answer but those under status-like keys.
-    void addJson(const QJsonValue& value, const QString& key = {});
+    // Every text of a JSON answer but those under status-like keys. A person's name with
+    // its Bengali twin ("fullName" beside "fullNameBn") is a pair of twins; so is a
+    // record's "name" beside "nameBn" when nameTwins (where no fixed field is named).
+    void addJson(const QJsonValue& value, const QString& key = {}, bool nameTwins = false);
+    // A record's name and its Bengali twin, both given: each counts as a record word
+    // only on a page of its own language (a page shows the name in its language). With
+    // one of them empty the other is a plain record word.
+    void addTwins(const QString& name, const QString& nameBn);
     void addWord(const QString& word) { m_words.insert(word.toCaseFolded()); }
     bool contains(const QString& word) const { return m_words.contains(word.toCaseFolded()); }
+    // A record word on a page of this language: twins count on their own language's pages.
+    bool containsOn(const QString& word, bool english) const
+    {
+        const QString f = word.toCaseFolded();
+        return m_words.contains(f) || (english ? m_twinsEn : m_twinsBn).contains(f);
+    }
     bool hasWordStartingWith(const QString& start) const;
     qsizetype size() const { return m_words.size(); }
     static bool statusLikeKey(const QString& key);
 
 private:
     QSet<QString> m_words;
+    QSet<QString> m_twinsEn, m_twinsBn;
 };
 
 // The words of a text: runs of Bengali script (letters, signs, digits), runs of Latin

@@ -90,6 +90,34 @@ INSTANTIATE_TEST_SUITE_P(Texts, LanguageCheck,
         LanguageCase{"LetterOfNoRecord", "en", "Text { text: 'ম' }", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A name kept in both languages is shown in the page's language: its twin in the other
+// script is a fault there, while a name without a twin is a record word on every page.
+TEST(LanguageCheck, TwinNamesCountOnlyOnTheirOwnLanguagesPages)
+{
+    RecordWords records;
+    records.addJson(QJsonArray{QJsonObject{{u"fullName"_s, u"Rina Akter"_s}, {u"fullNameBn"_s, u"রিনা আক্তার"_s}},
+        QJsonObject{{u"fullName"_s, u"Kamal Hossain"_s}, {u"fullNameBn"_s, QJsonValue()}},
+        QJsonObject{{u"name"_s, u"Shop rent"_s}, {u"nameBn"_s, u"দোকান ভাড়া"_s}}});
+    RecordWords accounts;
+    accounts.addJson(QJsonObject{{u"name"_s, u"Shop rent"_s}, {u"nameBn"_s, u"দোকান ভাড়া"_s}}, {}, true);
+    accounts.addTwins(u"Petty cash"_s, u""_s);
+    const struct {
+        const RecordWords& records;
+        const char16_t* lang;
+        const char16_t* text;
+        bool faulty;
+    } cases[] = {
+        {records, u"bn", u"রিনা আক্তার", false}, {records, u"bn", u"Rina Akter", true}, {records, u"en", u"Rina Akter", false},
+        {records, u"en", u"রিনা আক্তার", true}, {records, u"bn", u"Kamal Hossain", false},
+        {records, u"bn", u"Shop rent", false}, // a product-like name: its screen names the field
+        {accounts, u"bn", u"Shop rent", true}, {accounts, u"en", u"দোকান ভাড়া", true},
+        {accounts, u"en", u"Shop rent", false}, {accounts, u"bn", u"Petty cash", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(!textFaults({QString::fromUtf16(c.text)}, QString::fromUtf16(c.lang), c.records, {}).isEmpty(), c.faulty)
+            << QString::fromUtf16(c.text).toStdString() << " on " << QString::fromUtf16(c.lang).toStdString();
+}
+
 // The printed page's rows go through the same check: a Bengali receipt with English
 // labels or Latin figures is faulty, one in Bengali throughout (its records aside) is not.
 TEST(LanguageCheck, FindsPrintedRowsInTheOtherScript)

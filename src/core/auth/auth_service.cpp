@@ -8,6 +8,7 @@
 #include "core/database/db_encryption.h"
 #include "core/l10n/localization.h"
 #include "core/network/api_client.h"
+#include "core/utils/fmt.h"
 #include "platform/platform.h"
 
 #include <QJsonArray>
@@ -70,16 +71,18 @@ QCoro::Task<> logoutUnkeptSession(QString accessToken)
 
 QString AuthService::loginMessage(const ApiError& error)
 {
+    const auto status = error.status();
+    const QString failed = tr(u"auto.login_failed_with_status"_s,
+        {{u"status"_s, status ? Fmt::localiseDigits(QString::number(*status)) : u"—"_s}});
     const QJsonValue body = error.body();
     if (body.isObject()) {
         const QJsonValue m = body.toObject().value(u"message"_s);
         if (m.isString() && !m.toString().isEmpty())
-            return m.toString();
+            return error.pageWords(m.toString(), failed);
     }
     if (connectionFailure(error))
         return tr(u"auto.server_connection_failed"_s);
-    const auto status = error.status();
-    return tr(u"auto.login_failed_with_status"_s, {{u"status"_s, status ? QString::number(*status) : u"—"_s}});
+    return failed;
 }
 
 QString AuthService::signupMessage(const ApiError& error, const QString& fallback)
@@ -88,7 +91,7 @@ QString AuthService::signupMessage(const ApiError& error, const QString& fallbac
         return QString::fromUtf8(error.inner()->what());
     const QString server = error.serverMessage();
     if (!server.isEmpty())
-        return server;
+        return error.pageWords(server, fallback);
     if (connectionFailure(error))
         return tr(u"auto.server_connection_failed"_s);
     return fallback;

@@ -1,5 +1,6 @@
 #include "core/l10n/localization.h"
 
+#include "core/l10n/page_name.h"
 #include "core/utils/fmt.h"
 #include "platform/platform.h"
 
@@ -208,6 +209,13 @@ QString Localization::fill(const QString& text, const QVariantMap& args) const
     }
     out += QStringView(text).mid(last);
     return out;
+}
+
+QString pageName(const QString& name, const QString& nameBn)
+{
+    if (!nameBn.trimmed().isEmpty() && (Localization::instance().isBengali() || name.trimmed().isEmpty()))
+        return nameBn;
+    return name;
 }
 
 QString Localization::t(const QString& key, const QVariantMap& args) const

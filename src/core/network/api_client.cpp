@@ -345,8 +345,11 @@ bool ApiClient::writesCompanyData(const QByteArray& method, const QString& path)
 QCoro::Task<ApiResponse> ApiClient::send(ApiRequest request)
 {
     std::optional<ApiError> failure;
+    const bool ownServer = ApiConfig::isConfiguredServer(ApiConfig::resolve(request.path));
     try {
         ApiResponse answer = co_await attempt(request);
+        if (ownServer)
+            emit serverReach(true);
         if (writesCompanyData(request.method, request.path))
             emit companyDataWritten();
         co_return answer;
@@ -354,6 +357,8 @@ QCoro::Task<ApiResponse> ApiClient::send(ApiRequest request)
         failure = e;
     }
 
+    if (ownServer && (failure->hasResponse() || failure->nothingReachedServer()))
+        emit serverReach(failure->hasResponse());
     const int status = failure->status().value_or(0);
     if (status == 403)
         noteForbidden();

@@ -113,6 +113,9 @@ signals:
     // A write to the company's data succeeded (an online document, a pushed row): what
     // the server now holds differs from what this device pulled last.
     void companyDataWritten();
+    // The company's server answered a request (reached), or refused the connection or
+    // was not found (not reached); time-outs and cut answers say neither.
+    void serverReach(bool reached);
 
 private:
     explicit ApiClient(QObject* parent = nullptr);

@@ -108,14 +108,58 @@ QString ApiError::serverMessage() const
     return messageText(v);
 }
 
+// Whether a text is written in Bengali letters (the server's own Bengali words).
+static bool inBengaliScript(const QString& text)
+{
+    for (const QChar c : text)
+        if (c.unicode() >= 0x0980 && c.unicode() <= 0x09FF)
+            return true;
+    return false;
+}
+
+QString ApiError::kindMessage() const
+{
+    auto& l10n = Localization::instance();
+    if (isConnectivity())
+        return l10n.t(u"auto.no_internet_connection"_s);
+    const int code = status().value_or(0);
+    // The program's word for each class of refusal, by the first and last status of it.
+    static constexpr struct {
+        int first, last;
+        const char16_t* key;
+    } classes[] = {{400, 400, u"auto.server_refused_data"}, {422, 422, u"auto.server_refused_data"},
+        {401, 401, u"auto.server_signed_out"}, {403, 403, u"auto.server_not_permitted"},
+        {404, 404, u"auto.server_not_found"}, {410, 410, u"auto.server_not_found"}, {409, 409, u"auto.server_conflict"},
+        {429, 429, u"auto.server_too_many"}, {500, 599, u"auto.server_trouble"}};
+    QString key;
+    for (const auto& c : classes)
+        if (code >= c.first && code <= c.last)
+            key = QString::fromUtf16(c.key);
+    if (!key.isEmpty())
+        return l10n.t(key);
+    return l10n.t(u"auto.request_failed_status"_s, {{u"status"_s, code ? QString::number(code) : u"—"_s}});
+}
+
+QString ApiError::pageWords(const QString& server, const QString& headline) const
+{
+    // The server speaks English (some answers are Bengali already): on a page in
+    // another language its English words are only the detail under the program's
+    // own text for the failure.
+    auto& l10n = Localization::instance();
+    if (l10n.language() == u"en"_s || inBengaliScript(server))
+        return server;
+    return l10n.t(u"auto.server_said_detail"_s,
+        {{u"message"_s, headline.isEmpty() ? kindMessage() : headline}, {u"detail"_s, server}});
+}
+
 QString ApiError::userMessage() const
 {
     if (m_inner)
         return QString::fromUtf8(m_inner->what());
+    auto& l10n = Localization::instance();
     const QString server = serverMessage();
     if (!server.isEmpty())
-        return server;
-    auto& l10n = Localization::instance();
+        return pageWords(server);
     if (isConnectivity())
         return l10n.t(u"auto.no_internet_connection"_s);
     const auto code = status();

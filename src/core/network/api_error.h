@@ -64,7 +64,18 @@ public:
     // The ready user text: an inner error's message (AI consent), the server's own
     // words, "auto.no_internet_connection" for a connection error or time-out, else
     // "auto.request_failed_status" with the status code (or "—").
+    // On a page that is not in English, a server text in English letters becomes the
+    // detail line under kindMessage() ("auto.server_said_detail").
     QString userMessage() const;
+    // The server's own words as a page shows them: as they are on an English page or
+    // when written in Bengali; on another page the detail line under `headline`
+    // (kindMessage() when empty).
+    QString pageWords(const QString& server, const QString& headline = QString()) const;
+    // The program's own text for the kind of failure: by the status class (refused
+    // data, signed out, not permitted, not found, a conflict, too many requests, server
+    // trouble), "auto.no_internet_connection" without a connection, else
+    // "auto.request_failed_status".
+    QString kindMessage() const;
 
     QString description() const { return m_description; }
     const char* what() const noexcept override { return m_what.constData(); }

@@ -10,6 +10,7 @@
 #include "platform/platform.h"
 #include "features/auth/providers/onboarding_gate.h"
 #include "features/auth/providers/sign_in_flow.h"
+#include "support/language_scope.h"
 #include "support/session_stand_in.h"
 
 #include <QDir>
@@ -237,6 +238,7 @@ class LoginFailureText : public AuthServiceTest, public ::testing::WithParamInte
 TEST_P(LoginFailureText, FollowsSignInRule)
 {
     const auto& c = GetParam();
+    LanguageScope en(u"en"_s); // the server's words as they are (a Bengali page: below)
     signIn(); // a wrong password must not sign the earlier session out
     server.on("POST", "/api/auth/login", ScriptedResponse::text(c.status, c.body, "application/json"));
     auto err = run(AuthService::login(u"a@b.co"_s, u"x"_s)).errorAs<AuthException>();
@@ -254,8 +256,40 @@ INSTANTIATE_TEST_SUITE_P(Answers, LoginFailureText,
         LoginFailure{"noTokens", 200, R"({"data":{"accessToken":"a"}})", u"auto.invalid_login_response"_s}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// On a Bengali page the server's English words of a failed sign-in or signup step are
+// the detail line under the program's own text (with the status in Bengali digits);
+// Bengali words of the server and an English page show them as they are.
+TEST_F(AuthServiceTest, SignInFailuresSpeakThePagesLanguage)
+{
+    auto& l10n = Localization::instance();
+    const struct {
+        const char* lang;
+        const char* message;
+        bool detail;
+    } cases[] = {{"bn", "Invalid credentials", true}, {"bn", "ভুল পাসওয়ার্ড", false}, {"en", "Invalid credentials", false}};
+    for (const auto& c : cases) {
+        LanguageScope scope(QString::fromLatin1(c.lang));
+        const QString words = QString::fromUtf8(c.message);
+        server.on("POST", "/api/auth/login", ScriptedResponse::json(401, QJsonObject{{u"message"_s, words}}));
+        server.on("POST", "/api/auth/signup/verify-otp", ScriptedResponse::json(400, QJsonObject{{u"message"_s, words}}));
+        auto login = run(AuthService::login(u"a@b.co"_s, u"x"_s)).errorAs<AuthException>();
+        auto verify = run(AuthService::verifySignupOtp(u"01712345678"_s, u"111111"_s)).errorAs<AuthException>();
+        ASSERT_TRUE(login && verify) << c.lang;
+        const QString failed = l10n.t(u"auto.login_failed_with_status"_s, {{u"status"_s, u"৪০১"_s}});
+        EXPECT_EQ(login->message(),
+            c.detail ? l10n.t(u"auto.server_said_detail"_s, {{u"message"_s, failed}, {u"detail"_s, words}}) : words)
+            << c.lang;
+        EXPECT_EQ(verify->message(),
+            c.detail ? l10n.t(u"auto.server_said_detail"_s,
+                           {{u"message"_s, l10n.t(u"auto.otp_verify_failed"_s)}, {u"detail"_s, words}})
+                     : words)
+            << c.lang;
+    }
+}
+
 TEST_F(AuthServiceTest, SignupMessagesAndRegistration)
 {
+    LanguageScope en(u"en"_s);
     server.on("POST", "/api/auth/signup/verify-otp",
         std::vector{ScriptedResponse::json(400, QJsonObject{{u"message"_s, QJsonArray{u"otp expired"_s}}}),
             ScriptedResponse::json(QJsonObject{{u"data"_s, QJsonObject{{u"signupToken"_s, u"st-1"_s}}}})});

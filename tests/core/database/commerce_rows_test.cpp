@@ -160,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(Tables, DefaultsTest,
             [](DbConnection& db) {
                 return insertAndRead<AccountsTable>(db, AccountsCompanion::insert(u"5999"_s, u"Tea"_s, u"expense"_s));
             },
-            R"({"remoteId":null,"code":"5999","name":"Tea","accountType":"expense","subType":null,"parentId":null,
+            R"({"remoteId":null,"code":"5999","name":"Tea","nameBn":null,"accountType":"expense","subType":null,"parentId":null,
                 "openingBalance":0,"description":null,"isSystem":false,"isActive":true,"isSynced":false})",
             {u"createdAt"_s}},
         CommerceDefaultsCase{"journal_entries",

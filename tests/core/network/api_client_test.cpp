@@ -2,6 +2,7 @@
 
 #include "core/ai/ai_consent_store.h"
 #include "core/l10n/localization.h"
+#include "support/language_scope.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -319,6 +320,9 @@ struct MessageCase {
     int status;
     std::string body;
     QString expected; // a text, or a translation key prefixed "t:"
+    // On a Bengali page, when the server's words are English: the key of the program's
+    // own text for the kind of failure, which shows them as its detail line.
+    QString bengaliKind = {};
 };
 
 void PrintTo(const MessageCase& c, std::ostream* os)
@@ -328,23 +332,44 @@ void PrintTo(const MessageCase& c, std::ostream* os)
 
 class ErrorMessage : public ApiClientTest, public ::testing::WithParamInterface<MessageCase> { };
 
+// English pages show the server's own words; Bengali pages show them as they are when
+// they are Bengali, else as the detail under the program's text for the kind of failure.
 TEST_P(ErrorMessage, FollowsServerWordsThenStatus)
 {
     const auto& c = GetParam();
     server.on("GET", "/api/fail", ScriptedResponse::text(c.status, c.body, "application/json"));
-    auto err = run(ApiClient::instance().getData(u"/fail"_s)).errorAs<ApiError>();
-    ASSERT_TRUE(err);
-    QString expected = c.expected;
-    if (expected.startsWith(u"t:"_s))
-        expected = Localization::instance().t(expected.mid(2), {{u"status"_s, QString::number(c.status)}});
-    EXPECT_EQ(err->userMessage(), expected);
+    for (const QString& lang : {u"en"_s, u"bn"_s}) {
+        LanguageScope page(lang);
+        auto err = run(ApiClient::instance().getData(u"/fail"_s)).errorAs<ApiError>();
+        ASSERT_TRUE(err);
+        auto& l10n = Localization::instance();
+        const auto text = [&](const QString& t) {
+            return t.startsWith(u"t:"_s) ? l10n.t(t.mid(2), {{u"status"_s, QString::number(c.status)}}) : t;
+        };
+        QString expected = text(c.expected);
+        if (lang == u"bn"_s && !c.bengaliKind.isEmpty()) {
+            const QString kind = text(c.bengaliKind.startsWith(u"t:"_s) ? c.bengaliKind : u"t:"_s + c.bengaliKind);
+            EXPECT_NE(kind, c.bengaliKind.mid(c.bengaliKind.startsWith(u"t:"_s) ? 2 : 0)) << "the kind's text is translated";
+            expected = l10n.t(u"auto.server_said_detail"_s, {{u"message"_s, kind}, {u"detail"_s, expected}});
+            EXPECT_FALSE(err->userMessage().startsWith(c.expected)) << "the server's English leads a Bengali page";
+        }
+        EXPECT_EQ(err->userMessage(), expected) << lang.toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Bodies, ErrorMessage,
     ::testing::Values(MessageCase{"message", 422, R"({"message":"স্টক নেই"})", u"স্টক নেই"_s},
-        MessageCase{"messageList", 400, R"({"message":["name required","phone required"]})", u"name required"_s},
-        MessageCase{"errorOnly", 409, R"({"error":"duplicate"})", u"duplicate"_s},
-        MessageCase{"nullMessageFallsToError", 409, R"({"message":null,"error":"dup"})", u"dup"_s},
+        MessageCase{"messageList", 400, R"({"message":["name required","phone required"]})", u"name required"_s,
+            u"auto.server_refused_data"_s},
+        MessageCase{"errorOnly", 409, R"({"error":"duplicate"})", u"duplicate"_s, u"auto.server_conflict"_s},
+        MessageCase{"nullMessageFallsToError", 409, R"({"message":null,"error":"dup"})", u"dup"_s,
+            u"auto.server_conflict"_s},
+        MessageCase{"notPermitted", 403, R"({"message":"Forbidden"})", u"Forbidden"_s, u"auto.server_not_permitted"_s},
+        MessageCase{"notFound", 404, R"({"message":"not found"})", u"not found"_s, u"auto.server_not_found"_s},
+        MessageCase{"tooMany", 429, R"({"message":"slow down"})", u"slow down"_s, u"auto.server_too_many"_s},
+        MessageCase{"serverTrouble", 503, R"({"message":"database is down"})", u"database is down"_s,
+            u"auto.server_trouble"_s},
+        MessageCase{"otherRefusal", 418, R"({"message":"teapot"})", u"teapot"_s, u"t:auto.request_failed_status"_s},
         MessageCase{"emptyMessage", 500, R"({"message":"","error":"hidden"})", u"t:auto.request_failed_status"_s},
         MessageCase{"noBody", 500, "", u"t:auto.request_failed_status"_s},
         MessageCase{"notJson", 502, "<html>bad gateway</html>", u"t:auto.request_failed_status"_s}),

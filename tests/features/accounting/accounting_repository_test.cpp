@@ -1,5 +1,6 @@
 #include "core/sync/sync_test_env.h"
 #include "features/accounting/data/accounting_repository.h"
+#include "support/language_scope.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -116,6 +117,34 @@ TEST(LocalProfitLossRules, LaterAccountOfACodeWins)
     EXPECT_TRUE(pl.expenses.empty());
     ASSERT_EQ(pl.revenue.size(), 1u);
     EXPECT_EQ(pl.revenue[0], LocalProfitLoss::Row(u"Second"_s, 40));
+}
+
+// The local profit and loss names its lines in the page's language: an account's
+// Bengali name on Bengali pages, its name on English ones (and where it has no other).
+TEST(LocalProfitLossRules, LinesAreNamedInThePagesLanguage)
+{
+    Account rent;
+    rent.code = u"5200"_s;
+    rent.name = u"Shop rent"_s;
+    rent.nameBn = u"দোকান ভাড়া"_s;
+    rent.accountType = u"expense"_s;
+    Account sales = rent;
+    sales.code = u"4100"_s;
+    sales.name = u"Sales"_s;
+    sales.nameBn = std::nullopt;
+    sales.accountType = u"revenue"_s;
+    const struct {
+        const char16_t* lang;
+        const char16_t* rent;
+    } cases[] = {{u"bn", u"দোকান ভাড়া"}, {u"en", u"Shop rent"}};
+    for (const auto& c : cases) {
+        test::LanguageScope page(QString::fromUtf16(c.lang));
+        const LocalProfitLoss pl = computeLocalProfitLoss({rent, sales}, {{u"5200"_s, 300}, {u"4100"_s, -900}});
+        ASSERT_EQ(pl.expenses.size(), 1u);
+        EXPECT_EQ(pl.expenses[0].first, QString::fromUtf16(c.rent));
+        ASSERT_EQ(pl.revenue.size(), 1u);
+        EXPECT_EQ(pl.revenue[0].first, u"Sales"_s) << "no Bengali name: the name";
+    }
 }
 
 // The cash book over 1 to 31 March takes whole local days: 28 February 23:59 opens it,

@@ -5,6 +5,7 @@
 #include "core/export/report_doc.h"
 #include "core/export/report_pdf.h"
 #include "core/l10n/localization.h"
+#include "core/l10n/status_labels.h"
 #include "core/navigation/tabular_report_definitions.h"
 #include "core/ui/snack_bus.h"
 #include "core/utils/fmt.h"
@@ -12,6 +13,7 @@
 #include "features/accounting/domain/report_figures.h"
 #include "features/accounting/providers/report_controller.h"
 #include "ledger_test_env.h"
+#include "support/language_scope.h"
 #include "platform/file_dialogs.h"
 
 #include <QJsonArray>
@@ -64,6 +66,23 @@ protected:
         }));
     }
 };
+
+// Every voucher type the day book lists reads in the page's language: Bengali words
+// on a Bengali page, never the server's code made into English words.
+TEST(DayBookTypes, EveryVoucherTypeHasItsWordsInEachLanguage)
+{
+    static const QRegularExpression latin(u"[A-Za-z]"_s);
+    for (const char* kind : {"sale", "purchase", "receipt", "payment", "journal", "bank", "reversal", "purchase_return",
+             "sales_return", "opening", "expense", "transfer"}) {
+        const QString code = QString::fromLatin1(kind);
+        for (const QString& lang : {u"en"_s, u"bn"_s}) {
+            test::LanguageScope page(lang);
+            EXPECT_TRUE(StatusLabels::knows(code)) << kind << " " << lang.toStdString();
+            if (lang == u"bn"_s)
+                EXPECT_FALSE(StatusLabels::of(code).contains(latin)) << kind << ": " << StatusLabels::of(code).toStdString();
+        }
+    }
+}
 
 // Each parameter of the request is in its stored copy's key: a copy stored for one
 // range (account, party, form) is never shown for another.

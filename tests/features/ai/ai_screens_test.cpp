@@ -55,8 +55,8 @@ TEST_F(AiScreensTest, AgeOfAnEntryInWords)
         {ts(23 * 3600 + 59 * 60), count("auto.hours_ago", 23)},
         {ts(24 * 3600), count("auto.days_ago", 1)},
         {ts(6 * 86400 + 23 * 3600), count("auto.days_ago", 6)},
-        {ts(7 * 86400), u"7/12/2026"_s},
-        {ts(280 * 86400), u"9/3/2026"_s},
+        {ts(7 * 86400), u"07-12-2026"_s}, // the program's one date form
+        {ts(280 * 86400), u"09-03-2026"_s},
         {ts(-5 * 60), t(u"auto.just_now"_s)}, // the clock was moved back
         {u"2026-12-14T10:59:00.000123"_s, count("auto.hours_ago", 1)}, // with microseconds
         {u""_s, u""_s},
@@ -65,6 +65,13 @@ TEST_F(AiScreensTest, AgeOfAnEntryInWords)
     for (const auto& c : cases)
         EXPECT_EQ(AiActivityModel::agoText(c.ts, now), c.expected) << c.ts.toStdString();
     EXPECT_NE(count("auto.minutes_ago", 5), u"auto.minutes_ago"_s);
+
+    // A Bengali page writes the count and the date in its own digits.
+    test::LanguageScope bn(u"bn"_s);
+    EXPECT_EQ(AiActivityModel::agoText(ts(5 * 60), now), u"৫ মিনিট আগে"_s);
+    EXPECT_EQ(AiActivityModel::agoText(ts(13 * 3600), now), u"১৩ ঘণ্টা আগে"_s);
+    EXPECT_EQ(AiActivityModel::agoText(ts(2 * 86400), now), u"২ দিন আগে"_s);
+    EXPECT_EQ(AiActivityModel::agoText(ts(7 * 86400), now), u"০৭-১২-২০২৬"_s);
 }
 
 TEST_F(AiScreensTest, ActivityListReadsOnceAndClears)

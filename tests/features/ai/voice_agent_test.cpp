@@ -791,13 +791,17 @@ TEST_F(VoiceAgentTest, AmountsBeyondTheCapAreRefusedAndTheCardShowsWhatIsRecorde
     EXPECT_EQ(invoices(), 0);
     EXPECT_EQ(value(u"SELECT current_stock FROM products WHERE name = 'Rice'"_s).toDouble(), 50);
 
-    // Within the cap: the card and the books say the same, the large-amount warning first.
+    // Within the cap: the card and the books say the same number, the large-amount warning
+    // first; the card writes it grouped in the page's digits, the books keep it exact.
     struct Accepted {
         double given;
         QString shown;
         double recorded;
+        QString lang = u"bn"_s;
     };
-    for (const Accepted& a : {Accepted{9e11, u"900000000000"_s, 9e11}, Accepted{51234.567, u"51234.57"_s, 51234.57}}) {
+    for (const Accepted& a : {Accepted{9e11, u"৯,০০,০০,০০,০০,০০০"_s, 9e11}, Accepted{51234.567, u"৫১,২৩৪.৫৭"_s, 51234.57},
+             Accepted{2500000, u"২৫,০০,০০০"_s, 2500000}, Accepted{2500000.5, u"25,00,000.5"_s, 2500000.5, u"en"_s}}) {
+        test::LanguageScope page(a.lang);
         ai->queueChatToolCalls({call(u"a%1"_s.arg(++n), u"post_expense"_s, {{u"amount"_s, a.given}, {u"category"_s, u"tea"_s}})});
         say(u"চা খরচ"_s);
         ASSERT_TRUE(agent().hasPendingAction());
@@ -806,7 +810,7 @@ TEST_F(VoiceAgentTest, AmountsBeyondTheCapAreRefusedAndTheCardShowsWhatIsRecorde
         say(u"হ্যাঁ"_s);
         EXPECT_DOUBLE_EQ(value(u"SELECT amount FROM expenses ORDER BY id DESC LIMIT 1"_s).toDouble(), a.recorded);
     }
-    EXPECT_EQ(value(u"SELECT COUNT(*) FROM expenses"_s).toInt(), 2);
+    EXPECT_EQ(value(u"SELECT COUNT(*) FROM expenses"_s).toInt(), 4);
     expectNoRefusals();
 }
 

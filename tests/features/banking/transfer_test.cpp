@@ -5,6 +5,7 @@
 #include "features/accounting/ledger_test_env.h"
 #include "features/banking/data/transfer_repository.h"
 #include "features/banking/providers/transfer_controllers.h"
+#include "support/language_scope.h"
 
 #include <QSignalSpy>
 
@@ -175,6 +176,46 @@ TEST_F(TransferTest, ABankAccountTheUserAddsCanTakeATransfer)
     const auto sent = standIn.records("/accounting/journal-entries/transfer");
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].body.value(u"toAccountId"_s).toString(), u"acc-"_s + bankId);
+}
+
+// The pull keeps an account's Bengali name (a change without one keeps the name it
+// has), and the form names the accounts in the page's language.
+TEST_F(TransferTest, AccountsAreNamedInThePagesLanguage)
+{
+    standIn.seedRecord("/accounting/accounts", "acc-1130",
+        QJsonObject{{u"code"_s, u"1130"_s}, {u"name"_s, u"Petty cash"_s}, {u"nameBn"_s, u"খুচরা নগদ"_s},
+            {u"accountType"_s, u"asset"_s}, {u"accountSubtype"_s, u"cash"_s}, {u"isActive"_s, true}});
+    standIn.logLedgerRecord("acc-1130");
+    ASSERT_EQ(test::wait(service->pullFromServer()).message, std::nullopt);
+    EXPECT_EQ(value(u"SELECT name_bn FROM accounts WHERE remote_id = 'acc-1130'"_s).toString(), u"খুচরা নগদ"_s);
+
+    TransferFormController f;
+    const auto nameOf = [&](const QString& code) {
+        const QVariant id = value(u"SELECT id FROM accounts WHERE code = ?"_s, {code});
+        for (const QVariant& a : f.accounts())
+            if (a.toMap().value(u"id"_s) == id)
+                return a.toMap().value(u"name"_s).toString();
+        return QString();
+    };
+    ASSERT_TRUE(test::spinUntil([&] { return !nameOf(u"1130"_s).isEmpty(); }));
+    {
+        test::LanguageScope page(u"bn"_s);
+        EXPECT_EQ(nameOf(u"1130"_s), u"খুচরা নগদ"_s);
+        EXPECT_EQ(nameOf(u"1110"_s), u"Cash"_s) << "no Bengali name: the name";
+    }
+    {
+        test::LanguageScope page(u"en"_s);
+        EXPECT_EQ(nameOf(u"1130"_s), u"Petty cash"_s);
+    }
+
+    // A later change that leaves the member out keeps the Bengali name.
+    standIn.seedRecord("/accounting/accounts", "acc-1130",
+        QJsonObject{{u"code"_s, u"1130"_s}, {u"name"_s, u"Petty cash box"_s}, {u"accountType"_s, u"asset"_s},
+            {u"accountSubtype"_s, u"cash"_s}, {u"isActive"_s, true}});
+    standIn.logLedgerRecord("acc-1130");
+    ASSERT_EQ(test::wait(service->pullFromServer()).message, std::nullopt);
+    EXPECT_EQ(value(u"SELECT name FROM accounts WHERE remote_id = 'acc-1130'"_s).toString(), u"Petty cash box"_s);
+    EXPECT_EQ(value(u"SELECT name_bn FROM accounts WHERE remote_id = 'acc-1130'"_s).toString(), u"খুচরা নগদ"_s);
 }
 
 TEST_F(TransferTest, AFailingOutboxWriteLeavesNoTransferAndTheKeyIsChecked)

@@ -6,6 +6,7 @@
 #include "features/dashboard/providers/dashboard_controller.h"
 #include "features/notifications/data/notification_repository.h"
 #include "features/notifications/providers/notifications_controller.h"
+#include "support/language_scope.h"
 
 #include <QJsonArray>
 #include <QSignalSpy>
@@ -111,6 +112,12 @@ TEST_F(DashboardServerTest, RelativeTimesOfNotices)
     const Case cases[] = {{59, u"Just now"_s}, {-30, u"Just now"_s}, {59 * 60 + 59, u"59 min ago"_s},
         {23 * 3600 + 59 * 60, u"23 h ago"_s}, {24 * 3600, u"1 day ago"_s}, {2 * 24 * 3600, u"2 days ago"_s}};
     for (const Case& c : cases)
+        EXPECT_EQ(NotificationsController::agoText(now.addSecs(-c.secsAgo), now), c.expected) << c.secsAgo;
+
+    // A Bengali page writes the count in its own digits.
+    const Case bengali[] = {{12 * 60, u"১২ মিনিট আগে"_s}, {5 * 3600, u"৫ ঘণ্টা আগে"_s}, {3 * 24 * 3600, u"৩ দিন আগে"_s}};
+    test::LanguageScope bn(u"bn"_s);
+    for (const Case& c : bengali)
         EXPECT_EQ(NotificationsController::agoText(now.addSecs(-c.secsAgo), now), c.expected) << c.secsAgo;
 }
 

@@ -383,10 +383,43 @@ TEST(PayrollReading, EmployeeNamesInThePagesLanguage)
         const PayrollPeriodDetailDto d = PayrollPeriodDetailDto::fromJson(QJsonObject{{u"year"_s, 2026}, {u"month"_s, 1},
             {u"items"_s, QJsonArray{QJsonObject{{u"id"_s, u"i1"_s}, {u"employee"_s, c.employee}}}}});
         ASSERT_EQ(d.items.size(), 1u);
-        EXPECT_EQ(d.items[0].employeeName, QString::fromUtf16(c.expected)) << QString::fromUtf16(c.lang).toStdString();
+        EXPECT_EQ(d.items[0].toVariant().value(u"employeeName"_s).toString(), QString::fromUtf16(c.expected))
+            << QString::fromUtf16(c.lang).toStdString();
         const PayslipDto slip = PayslipDto::fromJson(QJsonObject{{u"employee"_s, c.employee}});
-        EXPECT_EQ(slip.employeeName, QString::fromUtf16(c.expected)) << QString::fromUtf16(c.lang).toStdString();
+        EXPECT_EQ(slip.toVariant().value(u"employeeName"_s).toString(), QString::fromUtf16(c.expected))
+            << QString::fromUtf16(c.lang).toStdString();
     }
+}
+
+// A payroll's lines read on an English page and kept name each employee in Bengali once
+// the page turns Bengali, and back.
+TEST_F(HrPayScreensTest, KeptPayrollLinesNameTheEmployeeInTheLanguageShownNow)
+{
+    staff();
+    test::LanguageScope en(u"en"_s);
+    PayrollController ctl;
+    ASSERT_TRUE(wait(ctl.generateAsync(2026, 3)));
+    const auto nameOfRina = [&] {
+        for (const QVariant& v : ctl.items())
+            if (v.toMap().value(u"employeeId"_s) == u"emp-1"_s)
+                return v.toMap().value(u"employeeName"_s).toString();
+        return QString();
+    };
+    ASSERT_TRUE(spinUntil([&] { return ctl.detailState() == u"ready"_s && !nameOfRina().isEmpty(); }, 5000));
+    EXPECT_EQ(nameOfRina(), u"Rina"_s);
+    QSignalSpy changed(&ctl, &PayrollController::changed);
+    {
+        test::LanguageScope bn(u"bn"_s);
+        EXPECT_FALSE(changed.isEmpty()) << "the screen is told to show the lines again";
+        EXPECT_EQ(nameOfRina(), u"রিনা"_s);
+        PayrollController again; // the kept read, not a new one
+        ASSERT_TRUE(spinUntil([&] { return again.detailState() == u"ready"_s && !again.items().isEmpty(); }, 5000));
+        bool found = false;
+        for (const QVariant& v : again.items())
+            found = found || v.toMap().value(u"employeeName"_s) == u"রিনা"_s;
+        EXPECT_TRUE(found);
+    }
+    EXPECT_EQ(nameOfRina(), u"Rina"_s);
 }
 
 // The period list and a period's lines show that text for their own load failures.

@@ -7,6 +7,7 @@
 #include "core/l10n/localization.h"
 #include "core/network/api_client.h"
 #include "core/utils/fmt.h"
+#include "core/utils/typed_number.h"
 #include "features/hr/data/service_book_api.h"
 #include "features/hr/providers/hr_online_providers.h"
 #include "features/hr/providers/hr_people_controllers.h"
@@ -18,6 +19,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QJsonArray>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -119,8 +121,19 @@ TEST(HrPeopleForms, StoredAmountsOpenExactly)
 {
     const std::pair<double, const char*> cases[] = {{1500.5, "1500.5"}, {0, "0"}, {15000, "15000"}, {0.1 + 0.2, "0.3"},
         {1234.56, "1234.56"}, {-0.0, "0"}};
-    for (const auto& [value, text] : cases)
-        EXPECT_EQ(storedAmountText(value), QString::fromLatin1(text)) << value;
+    {
+        test::LanguageScope en(u"en"_s);
+        for (const auto& [value, text] : cases)
+            EXPECT_EQ(storedAmountText(value), QString::fromLatin1(text)) << value;
+    }
+    // On a Bengali page the form opens in Bengali digits, and saving reads them back exactly.
+    test::LanguageScope bn(u"bn"_s);
+    for (const auto& [value, text] : cases) {
+        const QString shown = storedAmountText(value);
+        EXPECT_EQ(shown, Fmt::localiseDigits(QString::fromLatin1(text))) << value;
+        EXPECT_FALSE(shown.contains(QRegularExpression(u"[0-9]"_s))) << qPrintable(shown);
+        EXPECT_EQ(readTypedNumber(shown), std::stod(text)) << qPrintable(shown);
+    }
 }
 
 TEST(HrPeopleForms, ServiceBookWritesOnlyWhatChanged)
@@ -285,6 +298,36 @@ TEST_F(HrPeopleTest, AnEmployeeAddedOfflineIsListedAtOnceAndPickedOnlyOnceTheSer
     EXPECT_EQ(picker.employee(id).value(u"name"_s).toString(), u"Nasima Begum"_s);
 }
 
+// The list, the selected employee and the chooser name each employee in the page's
+// language, as the payroll's lines and payslips do, and follow a switch of language.
+TEST_F(HrPeopleTest, TheListAndTheChooserNameEmployeesInThePagesLanguage)
+{
+    test::LanguageScope bn(u"bn"_s);
+    EmployeeListController list;
+    EmployeePickerController picker;
+    AddEmployeeController form;
+    ASSERT_TRUE(wait(form.saveAsync({{u"fullName"_s, u"Rina Akter"_s}, {u"fullNameBn"_s, u"রিনা আক্তার"_s},
+        {u"basic"_s, u"10000"_s}})));
+    ASSERT_TRUE(until([&] { return list.rows().size() == 1; }));
+    const qint64 id = list.rows().first().toMap().value(u"id"_s).toLongLong();
+    list.select(id);
+    pushAll();
+    ASSERT_TRUE(until([&] { return picker.rows().size() == 1; }));
+    const auto names = [&] {
+        return QStringList{list.rows().first().toMap().value(u"displayName"_s).toString(),
+            list.selected().value(u"displayName"_s).toString(), picker.rows().first().toMap().value(u"name"_s).toString(),
+            picker.employee(id).value(u"name"_s).toString()};
+    };
+    EXPECT_EQ(names(), QStringList(4, u"রিনা আক্তার"_s));
+    EXPECT_EQ(list.rows().first().toMap().value(u"initial"_s).toString(), u"র"_s);
+    {
+        test::LanguageScope en(u"en"_s);
+        EXPECT_EQ(names(), QStringList(4, u"Rina Akter"_s));
+        EXPECT_EQ(list.rows().first().toMap().value(u"initial"_s).toString(), u"R"_s);
+    }
+    EXPECT_EQ(names(), QStringList(4, u"রিনা আক্তার"_s)) << "back on a Bengali page";
+}
+
 TEST_F(HrPeopleTest, TheAddFormRefusesANameOfBlanksAndAnAmountThatIsNoNumber)
 {
     AddEmployeeController form;
@@ -328,10 +371,12 @@ TEST_F(HrPeopleTest, TheEditDialogSendsExactAmountsFilledMembersAndTheDepartment
         test::LanguageScope en(u"en"_s);
         EXPECT_EQ(labels(), (QStringList{u"Local"_s, u"Sales"_s}));
     }
-    ASSERT_TRUE(until([&] { return dialog.prefill(id).value(u"basic"_s) == u"1500.5"_s; }));
+    // The form opens the amount exactly, in the page's digits; saving reads them back.
+    const QString shown = Fmt::localiseDigits(u"1500.5"_s);
+    ASSERT_TRUE(until([&] { return dialog.prefill(id).value(u"basic"_s) == shown; }));
     QSignalSpy notices(&dialog, &FormController::notice);
     QVariantMap values = dialog.prefill(id);
-    EXPECT_EQ(values.value(u"basic"_s).toString(), u"1500.5"_s);
+    EXPECT_EQ(values.value(u"basic"_s).toString(), shown);
     EXPECT_FALSE(wait(dialog.saveAsync(values))) << "not known to the server yet";
     ASSERT_EQ(notices.count(), 1);
     EXPECT_EQ(notices.at(0).at(1).toString(), u"error"_s);

@@ -171,6 +171,35 @@ TEST_F(HrScreensTest, TheRosterModelChangesTheMarkedRowInPlace)
     EXPECT_EQ(model->rowCount(), 1);
 }
 
+// The roster and the leave form name each employee in the page's language, as the
+// employee list does, and follow a switch; a search finds either name.
+TEST_F(HrScreensTest, TheRosterAndTheLeaveFormNameEmployeesInThePagesLanguage)
+{
+    const qint64 rina = hire(u"Rina Akter"_s);
+    run(u"UPDATE employees SET full_name_bn = 'রিনা আক্তার' WHERE id = ?"_s, {rina});
+    const qint64 kamal = hire(u"Kamal"_s);
+    test::LanguageScope en(u"en"_s);
+    AttendanceRosterController roster;
+    LeaveFormController form;
+    const auto leaveName = [&](qint64 id) { return rowOf(form.employees(), id).value(u"name"_s).toString(); };
+    const auto rosterName = [&](qint64 id) { return rowOf(roster.rows(), id).value(u"name"_s).toString(); };
+    ASSERT_TRUE(until([&] { return roster.rows().size() == 2 && form.employees().size() == 2; }));
+    EXPECT_EQ(rosterName(rina), u"Rina Akter"_s);
+    EXPECT_EQ(leaveName(rina), u"Rina Akter"_s);
+    {
+        test::LanguageScope bn(u"bn"_s);
+        EXPECT_EQ(rosterName(rina), u"রিনা আক্তার"_s);
+        EXPECT_EQ(leaveName(rina), u"রিনা আক্তার"_s);
+        EXPECT_EQ(rosterName(kamal), u"Kamal"_s) << "without a Bengali name, the name";
+        roster.setSearch(u"akter"_s);
+        EXPECT_EQ(roster.rows().size(), 1) << "the other name finds her too";
+        roster.setSearch(u"রিনা"_s);
+        EXPECT_EQ(roster.rows().size(), 1);
+        roster.setSearch(QString());
+    }
+    EXPECT_EQ(rosterName(rina), u"Rina Akter"_s);
+}
+
 TEST_F(HrScreensTest, APickedPastDayIsMarkedAloneAndShownUntilAnotherIsPicked)
 {
     const qint64 rina = hire(u"Rina"_s);

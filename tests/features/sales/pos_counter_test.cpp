@@ -11,6 +11,8 @@
 #include "core/network/json_read.h"
 #include "core/l10n/localization.h"
 #include "core/network/money_write.h"
+#include "core/sync/status/sync_controller.h"
+#include "core/sync/status/sync_status_controller.h"
 #include "core/utils/fmt.h"
 #include "features/sales/data/held_carts_store.h"
 #include "features/sales/data/invoice_online_repository.h"
@@ -867,6 +869,85 @@ TEST_F(PosTest, TheCounterControllerCompletesASaleAndShowsTheFailureOtherwise)
         {{u"total"_s, 49.995}, {u"tendered"_s, 51}, {u"change"_s, 1.005}});
     EXPECT_EQ(halves, (QList<QPair<QString, QString>>{{u"Total"_s, u"50.00"_s}, {u"Tendered"_s, u"51.00"_s},
                           {u"Change"_s, u"1.01"_s}}));
+}
+
+// With the server taken away a Pay is refused before anything reaches it: the counter
+// says the sale was not sent, nothing is in doubt and the cart stays free; Pay goes as
+// a new sale once the server is back, and the server holds that one sale.
+TEST_F(PosTest, ARefusedConnectionLeavesTheSaleNotSentAndTheCartFree)
+{
+    productRow(u"Tea"_s, 120, u"prd-1"_s);
+    FastBillingController ctl;
+    ASSERT_TRUE(spinUntil([&] { return !ctl.loading(); }));
+    ctl.setSearchText(u"tea"_s);
+    ASSERT_TRUE(ctl.submitSearch());
+    QList<QVariantMap> completed;
+    QStringList notices;
+    QObject::connect(&ctl, &FastBillingController::saleCompleted, [&](const QVariantMap& m) { completed << m; });
+    QObject::connect(&ctl, &FormController::notice, [&](const QString& text, const QString&) { notices << text; });
+
+    ASSERT_TRUE(server.goAway());
+    wait(ctl.payNow({{{u"cash"_s, 200}}, false}));
+    EXPECT_TRUE(completed.isEmpty());
+    ASSERT_EQ(notices.size(), 1);
+    const QString said = notices.first();
+    EXPECT_TRUE(said.contains(Localization::instance().t(u"ui_sales.sale_not_sent"_s))) << said.toStdString();
+    EXPECT_FALSE(said.contains(Localization::instance().t(u"ui_sales.sale_kept_in_doubt"_s))) << said.toStdString();
+    EXPECT_TRUE(said.contains(Localization::instance().t(u"auto.no_internet_connection"_s))) << said.toStdString();
+    EXPECT_FALSE(ctl.saleInDoubt());
+    EXPECT_FALSE(cartProvider().saleInDoubt());
+    EXPECT_FALSE(MoneyWrites::held(CartNotifier::saleKey())) << "nothing held to be sent again";
+    EXPECT_FALSE(ctl.busy());
+    EXPECT_EQ(cartProvider().itemCount(), 1) << "the cart keeps its line";
+    ctl.setSearchText(u"tea"_s);
+    EXPECT_TRUE(ctl.submitSearch()) << "and can still be changed";
+    EXPECT_EQ(cartProvider().state().items().front().quantity, 2);
+
+    ASSERT_TRUE(server.comeBack());
+    wait(ctl.payNow({{{u"cash"_s, 300}}, false}));
+    ASSERT_EQ(completed.size(), 1);
+    EXPECT_EQ(completed[0].value(u"change"_s).toDouble(), 60);
+    EXPECT_EQ(sales().size(), 1u) << "the refused Pay never reached the server";
+    EXPECT_EQ(posInvoices(), 1);
+    ctl.saleDialogClosed();
+}
+
+// A Pay refused at the connection is enough for the sync row to say offline (no sync run
+// needs to meet the refusal first), a switch of language keeps it, and the next answer
+// of the server ends it.
+TEST_F(PosTest, ARefusedPayTurnsTheSyncRowOfflineUntilTheServerAnswers)
+{
+    productRow(u"Tea"_s, 120, u"prd-1"_s);
+    FastBillingController ctl;
+    ASSERT_TRUE(spinUntil([&] { return !ctl.loading(); }));
+    SyncController sync([this]() -> SyncService& { return *service; });
+    SyncStatusController status([&]() -> SyncController& { return sync; }, [this]() -> SyncService& { return *service; },
+        [] { return true; });
+    sync.reportStartFailure(u"earlier words"_s);
+    const QString offline = Localization::instance().t(u"sync_status.offline"_s);
+    EXPECT_FALSE(status.offline());
+    EXPECT_FALSE(status.summary().contains(offline)) << status.summary().toStdString();
+
+    ctl.setSearchText(u"tea"_s);
+    ASSERT_TRUE(ctl.submitSearch());
+    ASSERT_TRUE(server.goAway());
+    wait(ctl.payNow({{{u"cash"_s, 200}}, false}));
+    EXPECT_TRUE(status.offline());
+    EXPECT_TRUE(status.summary().contains(offline)) << status.summary().toStdString();
+    {
+        LanguageScope bn(u"bn"_s);
+        EXPECT_TRUE(status.offline()) << "the switch of language drops the words, not the state";
+        EXPECT_TRUE(status.summary().contains(Localization::instance().t(u"sync_status.offline"_s)));
+    }
+
+    ASSERT_TRUE(server.comeBack());
+    QList<QVariantMap> completed;
+    QObject::connect(&ctl, &FastBillingController::saleCompleted, [&](const QVariantMap& m) { completed << m; });
+    wait(ctl.payNow({{{u"cash"_s, 200}}, false}));
+    ASSERT_EQ(completed.size(), 1);
+    EXPECT_FALSE(status.offline());
+    EXPECT_FALSE(status.summary().contains(offline)) << status.summary().toStdString();
+    ctl.saleDialogClosed();
 }
 
 // The one-page summary at a printer's resolution: the invoice number at 18 points and
@@ -1739,6 +1820,12 @@ TEST_F(PosZReportTest, AnAnswerOlderThanTheLatestLoadIsDropped)
     // The counter's report is fetched at each opening, never kept from an earlier one.
     CounterZReportController first;
     ASSERT_TRUE(spinUntil([&] { return !first.loading(); }));
+    {
+        // The count in the page's digits.
+        LanguageScope bn(u"bn"_s);
+        EXPECT_EQ(first.countText(), u"১"_s);
+    }
+    LanguageScope en(u"en"_s);
     EXPECT_EQ(first.countText(), u"1"_s);
     standIn.seedRecord("/accounting/invoices", "i-4",
         QJsonObject{{u"invoiceNumber"_s, u"T2"_s}, {u"totalAmount"_s, 5}, {u"invoiceDate"_s, today + u"T11:00:00"_s}});

@@ -400,7 +400,12 @@ TEST_F(SalesOrdersOnlineTest, TheInvoiceDialogKeepsItsErrorUntilTheNextAttempt)
     EXPECT_EQ(form.headline(), u"SO-1 — "_s + Localization::instance().t(u"auto.no_name"_s));
     QSignalSpy saved(&form, &FormController::saved);
     EXPECT_FALSE(wait(form.runSubmit()));
-    EXPECT_EQ(form.errorText(), u"Only a confirmed order can be invoiced"_s);
+    // A Bengali page: the server's English words are the detail line under the
+    // program's own text for the refusal.
+    EXPECT_TRUE(form.errorText().endsWith(u"\n"_s + Localization::instance().t(u"auto.server_said_detail"_s,
+        {{u"message"_s, QString()}, {u"detail"_s, u"Only a confirmed order can be invoiced"_s}}).section(u'\n', 1)))
+        << form.errorText().toStdString();
+    EXPECT_FALSE(form.errorText().startsWith(u"Only"_s));
     EXPECT_FALSE(form.busy());
     wait(repo().confirmOrder(u"so-1"_s));
     // A lost answer: the retry carries the same request id and makes one invoice.

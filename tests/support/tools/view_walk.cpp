@@ -112,6 +112,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <array>
@@ -345,7 +346,11 @@ int main(int argc, char** argv)
         if (out.contentType.find("json") != std::string::npos && !out.body.empty()) {
             const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(out.body));
             QMutexLocker lock(&unknownMutex);
-            served.addJson(doc.isArray() ? QJsonValue(doc.array()) : QJsonValue(doc.object()));
+            // Accounts and departments are named in the page's language (their name and
+            // Bengali name are twins); other records keep the field their screen names.
+            const bool nameTwins = r.rawPath.find("/accounting/accounts") != std::string::npos
+                || r.rawPath.find("/hr/departments") != std::string::npos;
+            served.addJson(doc.isArray() ? QJsonValue(doc.array()) : QJsonValue(doc.object()), {}, nameTwins);
         }
         if (out.status == 404) {
             QMutexLocker lock(&unknownMutex);
@@ -516,9 +521,22 @@ int main(int argc, char** argv)
                         columns << u"\""_s + col.value(u"name"_s).toString() + u'"';
                 if (columns.isEmpty())
                     continue;
-                for (const SqlRow& row : c.query(u"SELECT %1 FROM \"%2\""_s.arg(columns.join(u", "_s), table)))
-                    for (const QString& col : columns)
-                        records.addText(row.value(col.mid(1, col.size() - 2)).toString());
+                // A name and its Bengali twin: each is a record word on its own
+                // language's pages only (these screens name them in the page's language).
+                static const QHash<QString, std::pair<QString, QString>> twins{
+                    {u"accounts"_s, {u"name"_s, u"name_bn"_s}}, {u"departments"_s, {u"name"_s, u"name_bn"_s}},
+                    {u"employees"_s, {u"full_name"_s, u"full_name_bn"_s}}};
+                const auto twin = twins.constFind(table);
+                for (const SqlRow& row : c.query(u"SELECT %1 FROM \"%2\""_s.arg(columns.join(u", "_s), table))) {
+                    for (const QString& col : columns) {
+                        const QString name = col.mid(1, col.size() - 2);
+                        if (twin != twins.cend() && (name == twin->first || name == twin->second))
+                            continue;
+                        records.addText(row.value(name).toString());
+                    }
+                    if (twin != twins.cend())
+                        records.addTwins(row.value(twin->first).toString(), row.value(twin->second).toString());
+                }
             }
         }));
         QStringList out;
@@ -1511,9 +1529,9 @@ int main(int argc, char** argv)
                     u"t.triggered.connect(() => { const f = Array.from(detail.item.contentItem.children).find(c => c.visible && c.contentHeight !== undefined); "
                     u"f.contentY = f.contentHeight - f.height })"_s, {}},
             {"samity-loan-apply", "samity.loans", controllerOf((SamityLoanListController*)nullptr), u"page.newApplication()"_s,
-                u"principal.text = '10000'; ctl.chooseMember(1); form.contentY = 560"_s},
+                u"principal.text = Fmt.localiseDigits('10000'); ctl.chooseMember(1); form.contentY = 560"_s},
             {"samity-loan-apply-scheme", "samity.loans", controllerOf((SamityLoanListController*)nullptr), u"page.newApplication()"_s,
-                u"ctl.chooseMember(1); page.applyScheme('ls-1'); principal.text = '12000'"_s},
+                u"ctl.chooseMember(1); page.applyScheme('ls-1'); principal.text = Fmt.localiseDigits('12000')"_s},
             {"samity-loan-page", "samity.loans", controllerOf((SamityLoanListController*)nullptr),
                 openType.arg(u"SamityLoanDetailScreen"_s, u"{ loanId: ctl.rows.find(r => r.status === 'disbursed').id }"_s), {}},
         };
@@ -1560,6 +1578,12 @@ int main(int argc, char** argv)
             AiConsentStore::grant(AiConsentScope::serverAi);
             AiConsentStore::grant(AiConsentScope::voiceAssistant);
             AiSettingsRepository::setCanPostExpense(true);
+            {
+                // The refusal the scene types is the user's own words, Bengali on an
+                // English page too, as the transcript repeats them.
+                QMutexLocker lock(&unknownMutex);
+                served.addText(u"না, বাতিল করো"_s);
+            }
             const QString byType = u"page.StackView.view.push(AppMenu.resolveType('%1', '', '', {}).url)"_s;
             const std::vector<StockScene> ai = {
                 {"ai-setup", "settings", walkSettingsHub, byType.arg(u"AiSetupScreen"_s), {}},
@@ -1699,6 +1723,9 @@ int main(int argc, char** argv)
             // The sale's answer cut after the server stored it: in doubt, then retried.
             {{"pos-sale-in-doubt", "", {}, 6000}, join(lines, "ctl.pay([{ method: 'cash', amount: 2000 }], false)")},
             {{"pos-sale-settled-retry", "", {}, 2500}, u"ctl.retryNow()"_s},
+            // The server taken away: Pay is refused before anything reaches it, the
+            // sale is not in doubt and the cart stays free.
+            {{"pos-offline", "", {}, 2500}, join(lines, "ctl.pay([{ method: 'cash', amount: 2000 }], false)")},
             // A sale made, then "print receipt" of the sale-complete dialog: the preview
             // of what the server stored, with the lines sold.
             {{"pos-receipt-preview", "", [&] {
@@ -1733,6 +1760,7 @@ int main(int argc, char** argv)
                     sync.inject({"POST", "/sales/fast-billing", 0, {}, 0, true, 1});
                 if (QString::fromLatin1(scene.name) == u"z-report-offline"_s)
                     sync.inject({"GET", "/sales/pos/z-report", 503, QJsonObject{}, 0, false, 10});
+                const bool away = QString::fromLatin1(scene.name) == u"pos-offline"_s;
                 shell->select(u"pos"_s);
                 pump(900);
                 pumpUntil([&] {
@@ -1743,6 +1771,8 @@ int main(int argc, char** argv)
                 QQmlContext* context = counter ? qmlContext(counter) : nullptr;
                 QObject* page = context ? context->contextObject() : nullptr;
                 QString failure;
+                if (away && !server.goAway())
+                    failure = u"the server did not go away"_s;
                 if (!page)
                     failure = u"no counter"_s;
                 else if (!script.isEmpty()) {
@@ -1776,6 +1806,8 @@ int main(int argc, char** argv)
                     ++failures;
                 line(u"%1 %2 scene %3 %4"_s.arg(problems.isEmpty() && saved ? u"ok  "_s : u"FAIL"_s, lang,
                     QString::fromLatin1(scene.name), problems.join(u" | "_s)));
+                if (away)
+                    server.comeBack();
                 // Let a checkout end, then leave the counter with an empty cart.
                 pumpUntil([&] { return !cartProvider().checkoutRunning(); }, 5000);
                 cartProvider().clearCart();

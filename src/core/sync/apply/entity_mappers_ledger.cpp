@@ -52,6 +52,9 @@ int upsertAccount(MapperContext& cx, const QJsonObject& row)
     MappedValues v;
     v.set(u"remote_id"_s, *sid);
     v.set(u"name"_s, textOr(row.value(u"name"_s), *code));
+    // A change without the member leaves the Bengali name the row has.
+    if (row.contains(u"nameBn"_s))
+        v.set(u"name_bn"_s, text(row.value(u"nameBn"_s)));
     v.set(u"account_type"_s, textOr(row.value(u"accountType"_s), u"expense"_s));
     v.set(u"sub_type"_s, text(firstOf(row, {u"accountSubtype", u"subType"})));
     v.set(u"is_synced"_s, true);

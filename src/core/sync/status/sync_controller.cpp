@@ -1,6 +1,7 @@
 #include "core/sync/status/sync_controller.h"
 
 #include "core/l10n/localization.h"
+#include "core/network/api_client.h"
 #include "core/sync/sync_service.h"
 #include "platform/platform.h"
 
@@ -32,10 +33,23 @@ SyncController::SyncController(std::function<SyncService&()> service, QObject* p
     // stay in the other one, so it goes (the last sync time stays) until the next run.
     // The refused and waiting rows are written again in the new language too.
     connect(&Localization::instance(), &Localization::languageChanged, this, [this] {
-        if (!m_state.isSyncing && m_state.message)
-            setState(m_state.copyWith(false));
+        if (!m_state.isSyncing && m_state.message) {
+            SyncState next = m_state.copyWith(false);
+            next.offline = m_state.offline;
+            setState(std::move(next));
+        }
         if (!m_stuck.isEmpty())
             refreshStuck();
+    });
+    // Any request of the program tells whether the server can be reached, not only a
+    // run's: a counter sale refused at the connection shows offline before the next run,
+    // and an answer ends it.
+    connect(&ApiClient::instance(), &ApiClient::serverReach, this, [this](bool reached) {
+        if (m_state.offline != reached)
+            return;
+        SyncState next = m_state;
+        next.offline = !reached;
+        setState(std::move(next));
     });
 }
 

@@ -1,5 +1,6 @@
 #include "features/accounting/data/accounting_repository.h"
 
+#include "core/l10n/page_name.h"
 #include "core/sync/push/sync_helpers.h"
 #include "core/utils/calendar_days.h"
 
@@ -43,11 +44,11 @@ LocalProfitLoss computeLocalProfitLoss(const std::vector<Account>& accounts, con
         if (!a)
             continue;
         if (a->accountType == u"revenue"_s)
-            revenue.emplace_back(a->name, -it.value());
+            revenue.emplace_back(pageName(a->name, a->nameBn), -it.value());
         else if (a->accountType == u"cost_of_goods_sold"_s)
-            cogs.emplace_back(a->name, it.value());
+            cogs.emplace_back(pageName(a->name, a->nameBn), it.value());
         else if (a->accountType == u"expense"_s)
-            expenses.emplace_back(a->name, it.value());
+            expenses.emplace_back(pageName(a->name, a->nameBn), it.value());
     }
     LocalProfitLoss out;
     out.revenue = rowsOf(std::move(revenue));

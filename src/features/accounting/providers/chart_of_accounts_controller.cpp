@@ -2,6 +2,7 @@
 
 #include "core/database/db_epoch.h"
 #include "core/l10n/localization.h"
+#include "core/l10n/page_name.h"
 #include "features/accounting/providers/finance_online_providers.h"
 
 #include <QHash>
@@ -105,11 +106,8 @@ QString ChartOfAccountsController::subtypeLabel(const QString& subtype)
 
 QVariantList ChartOfAccountsController::treeOf(const QList<AccountModel>& accounts)
 {
-    // In Bengali the Bengali name where the server has one.
-    const bool bengali = Localization::instance().language() == u"bn"_s;
-    const auto nameOf = [bengali](const AccountModel& a) {
-        return bengali && a.nameBn && !a.nameBn->isEmpty() ? *a.nameBn : a.name;
-    };
+    // In the page's language: the Bengali name on Bengali pages where the server has one.
+    const auto nameOf = [](const AccountModel& a) { return pageName(a.name, a.nameBn); };
     // Children in the server's order, found by the parent's id in one pass.
     QHash<QString, QList<int>> children;
     for (int i = 0; i < accounts.size(); ++i)

@@ -1,6 +1,7 @@
 #include "features/accounting/providers/expense_controllers.h"
 
 #include "core/access/access_control_provider.h"
+#include "core/l10n/page_name.h"
 #include "core/navigation/menu_registry.h"
 #include "core/sync/status/sync_controller.h"
 #include "core/sync/sync_provider.h"
@@ -186,7 +187,7 @@ QVariantList ExpenseFormController::accountList(LiveQuery<std::vector<Account>>*
 {
     QVariantList out;
     for (const Account& a : live->value())
-        out.append(QVariantMap{{u"id"_s, a.id}, {u"name"_s, a.name}});
+        out.append(QVariantMap{{u"id"_s, a.id}, {u"name"_s, pageName(a.name, a.nameBn)}});
     return out;
 }
 

@@ -3,6 +3,7 @@
 #include "core/access/access_control_provider.h"
 #include "core/database/db_epoch.h"
 #include "core/l10n/localization.h"
+#include "core/l10n/page_name.h"
 #include "core/network/json_read.h"
 #include "core/network/money_write.h"
 #include "core/network/api_error.h"
@@ -198,7 +199,7 @@ QVariant JournalLinesModel::data(const QModelIndex& index, int role) const
     case CodeRole:
         return known(l.code, [](const AccountModel& a) { return a.code; });
     case NameRole:
-        return known(l.name, [](const AccountModel& a) { return a.name; });
+        return known(l.name, [](const AccountModel& a) { return pageName(a.name, a.nameBn); });
     case DebitTextRole:
         return l.debitText;
     case CreditTextRole:
@@ -334,7 +335,7 @@ QVariantList JournalFormController::accountOptions() const
     if (!m_accounts || !m_accounts->hasValue())
         return out;
     for (const AccountModel& a : m_accounts->value().value<QList<AccountModel>>())
-        out << QVariantMap{{u"value"_s, a.id}, {u"label"_s, a.code + u" \u2014 "_s + a.name}};
+        out << QVariantMap{{u"value"_s, a.id}, {u"label"_s, a.code + u" \u2014 "_s + pageName(a.name, a.nameBn)}};
     return out;
 }
 
@@ -433,7 +434,7 @@ void JournalFormController::setAccount(int index, const QString& accountId)
         Line& l = m_lines[index];
         l.accountId = a.id;
         l.code = a.code;
-        l.name = a.name;
+        l.name = pageName(a.name, a.nameBn);
         // That row's roles only: the line's delegate, whose drop-down is still handling
         // this choice, stays as it is.
         m_lineModel->rowChanged(index, {JournalLinesModel::AccountIdRole, JournalLinesModel::CodeRole, JournalLinesModel::NameRole});

@@ -5,6 +5,7 @@
 #include "core/export/report_doc.h"
 #include "core/export/report_exporter.h"
 #include "core/l10n/localization.h"
+#include "core/l10n/page_name.h"
 #include "core/l10n/status_labels.h"
 #include "core/ui/cached_future_builder.h"
 #include "core/utils/fmt.h"
@@ -258,7 +259,7 @@ QCoro::Task<> FinancialReportController::runEntities(QString which)
     try {
         if (which == u"cash_bank"_s) {
             for (const Account& acc : co_await AccountingRepository(db).getCashBankAccounts())
-                out << QVariantMap{{u"code"_s, acc.code}, {u"label"_s, acc.code + u" \u2014 "_s + acc.name}};
+                out << QVariantMap{{u"code"_s, acc.code}, {u"label"_s, acc.code + u" \u2014 "_s + pageName(acc.name, acc.nameBn)}};
         } else if (which == u"customers"_s) {
             for (const Customer& c : co_await AccountingRepository(db).getStatementCustomers())
                 if (c.remoteId && !c.remoteId->isEmpty())
@@ -266,7 +267,7 @@ QCoro::Task<> FinancialReportController::runEntities(QString which)
         } else if (which == u"accounts"_s) {
             for (const Account& acc : co_await db.select(AccountsTable()))
                 if (acc.remoteId && !acc.remoteId->isEmpty())
-                    out << QVariantMap{{u"id"_s, *acc.remoteId}, {u"label"_s, acc.code + u" \u2014 "_s + acc.name}};
+                    out << QVariantMap{{u"id"_s, *acc.remoteId}, {u"label"_s, acc.code + u" \u2014 "_s + pageName(acc.name, acc.nameBn)}};
         }
     } catch (...) {
         out.clear(); // an unreadable list offers nothing to pick

@@ -1,6 +1,7 @@
 #include "features/ai/data/ai_activity_model.h"
 
 #include "core/l10n/localization.h"
+#include "core/utils/fmt.h"
 #include "features/ai/data/ai_settings_repository.h"
 #include "platform/platform.h"
 
@@ -80,13 +81,12 @@ QString AiActivityModel::agoText(const QString& ts, const QDateTime& now)
     if (minutes < 1)
         return l10n.t(u"auto.just_now"_s);
     if (minutes < 60)
-        return l10n.t(u"auto.minutes_ago"_s, {{u"count"_s, QString::number(minutes)}});
+        return l10n.t(u"auto.minutes_ago"_s, {{u"count"_s, minutes}}); // a number: in the page's digits
     if (hours < 24)
-        return l10n.t(u"auto.hours_ago"_s, {{u"count"_s, QString::number(hours)}});
+        return l10n.t(u"auto.hours_ago"_s, {{u"count"_s, hours}});
     if (days < 7)
-        return l10n.t(u"auto.days_ago"_s, {{u"count"_s, QString::number(days)}});
-    const QDate d = at.date();
-    return u"%1/%2/%3"_s.arg(d.day()).arg(d.month()).arg(d.year());
+        return l10n.t(u"auto.days_ago"_s, {{u"count"_s, days}});
+    return Fmt::date(at.date());
 }
 
 } // namespace brovan

@@ -5,6 +5,7 @@
 #include "core/database/app_database.h"
 #include "core/database/database_provider.h"
 #include "core/l10n/localization.h"
+#include "core/utils/fmt.h"
 #include "core/utils/rounding.h"
 #include "features/ai/data/agent_db_repository.h"
 #include "features/ai/data/agent_http_client.h"
@@ -34,6 +35,14 @@ namespace voice_agent_detail {
 QString aiText(const QString& key, const QVariantMap& args = {})
 {
     return Localization::instance().t(key, args);
+}
+
+// A figure on a confirmation card: the exact number the action records (amounts to the
+// paisa, quantities to three places), grouped and in the page's digits, as the card is
+// read and spoken in the page's language.
+QString cardFigure(double v, int decimals = 2)
+{
+    return Fmt::qty(Rounding::halfUp(v, decimals));
 }
 
 bool s_micAvailable = true;
@@ -837,13 +846,13 @@ QCoro::Task<void> GeminiAgentService::prepareActionTool(AgentAction action)
         }
         if (paid)
             action.input.insert(u"paid_amount"_s, Rounding::halfUp(*paid));
-        const QString mode = paid && *paid > 0 ? aiText(u"auto.paid_amount_rest_due"_s, {{u"amount"_s, AgentDbRepository::exact(*paid)}})
+        const QString mode = paid && *paid > 0 ? aiText(u"auto.paid_amount_rest_due"_s, {{u"amount"_s, cardFigure(*paid)}})
             : in.value(u"is_cash").toBool(false) && in.value(u"is_cash").isBool() ? aiText(u"auto.in_cash"_s)
                                                                                    : aiText(u"auto.on_credit"_s);
         const QString toWhom = customer.isEmpty() ? QString() : aiText(u"auto.to_customer"_s, {{u"name"_s, customer}});
         QStringList items;
         for (const SaleLine& l : lines)
-            items << AgentDbRepository::exact(l.qty, 3) + u' ' + l.name;
+            items << cardFigure(l.qty, 3) + u' ' + l.name;
         summary = aiText(u"auto.confirm_create_sale"_s, {{u"toWhom"_s, toWhom}, {u"items"_s, items.join(u", "_s)}, {u"mode"_s, mode}});
     } else if (action.name == u"adjust_stock") {
         const QString product = textOf(in.value(u"product_name")).trimmed();
@@ -860,7 +869,7 @@ QCoro::Task<void> GeminiAgentService::prepareActionTool(AgentAction action)
             co_return;
         }
         action.input.insert(u"quantity"_s, *qty); // recorded as the card shows it
-        const QString noun = aiText(u"auto.stock_of_product"_s, {{u"product"_s, product}, {u"qty"_s, AgentDbRepository::exact(*qty, 3)}});
+        const QString noun = aiText(u"auto.stock_of_product"_s, {{u"product"_s, product}, {u"qty"_s, cardFigure(*qty, 3)}});
         const QString askKey = direction == u"set"  ? u"auto.stock_set_to"_s
             : direction == u"decrease"               ? u"auto.stock_decrease_by"_s
                                                      : u"auto.stock_increase_by"_s;
@@ -879,11 +888,11 @@ QCoro::Task<void> GeminiAgentService::prepareActionTool(AgentAction action)
         const QString emph = *amount >= 5000 ? aiText(u"auto.large_amount_warning"_s) : QString();
         if (action.name == u"post_expense")
             summary = aiText(u"auto.confirm_post_expense"_s,
-                {{u"emph"_s, emph}, {u"category"_s, textOf(in.value(u"category"))}, {u"amount"_s, AgentDbRepository::exact(*amount)}});
+                {{u"emph"_s, emph}, {u"category"_s, textOf(in.value(u"category"))}, {u"amount"_s, cardFigure(*amount)}});
         else if (action.name == u"post_customer_collection")
             summary = aiText(u"auto.confirm_post_collection"_s,
                 {{u"emph"_s, emph}, {u"customer"_s, textOf(in.value(u"customer_name"))},
-                    {u"amount"_s, AgentDbRepository::exact(*amount)}});
+                    {u"amount"_s, cardFigure(*amount)}});
     }
     if (summary.size() > AgentRules::maxCardChars) {
         // A card too long to read is not one the user can say yes to.

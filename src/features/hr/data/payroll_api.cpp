@@ -1,6 +1,7 @@
 #include "features/hr/data/payroll_api.h"
 
 #include "core/l10n/localization.h"
+#include "core/l10n/page_name.h"
 #include "core/network/api_client.h"
 #include "core/network/json_read.h"
 #include "core/network/money_write.h"
@@ -9,6 +10,7 @@
 #include "features/hr/data/hr_money.h"
 
 #include <cmath>
+#include <tuple>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -34,16 +36,13 @@ QString textOrNull(const QJsonValue& v)
     return v.isUndefined() ? u"null"_s : JsonRead::textForm(v);
 }
 
-// The employee's name in the page's language: the Bengali one on Bengali pages where
-// there is one, else the name the employee list shows.
-QString nameOf(const QJsonObject& employee)
+// The employee's name and Bengali name; the page chooses between them when it shows
+// them, as a read is kept across a switch of language.
+std::pair<QString, QString> namesOf(const QJsonObject& employee)
 {
-    const QString name = JsonRead::looseText(employee.value(u"fullName"_s));
     const QJsonValue bn = employee.value(u"fullNameBn"_s);
-    const QString bnName = bn.isNull() || bn.isUndefined() ? QString() : JsonRead::looseText(bn);
-    if (!bnName.trimmed().isEmpty() && (Localization::instance().isBengali() || name.trimmed().isEmpty()))
-        return bnName;
-    return name;
+    return {JsonRead::looseText(employee.value(u"fullName"_s)),
+        bn.isNull() || bn.isUndefined() ? QString() : JsonRead::looseText(bn)};
 }
 
 QVariantList linesVariant(const std::vector<PayslipLine>& lines)
@@ -83,7 +82,7 @@ PayrollItemDto PayrollItemDto::fromJson(const QJsonObject& o)
     PayrollItemDto i;
     i.id = JsonRead::textForm(o.value(u"id"_s));
     i.employeeId = JsonRead::textForm(o.value(u"employeeId"_s));
-    i.employeeName = nameOf(JsonRead::objectOrEmpty(o.value(u"employee"_s), u"employee"_s));
+    std::tie(i.employeeName, i.employeeNameBn) = namesOf(JsonRead::objectOrEmpty(o.value(u"employee"_s), u"employee"_s));
     i.providentFund = payrollNum(o.value(u"providentFund"_s));
     i.otherAllowances = payrollNum(o.value(u"otherAllowances"_s));
     i.otherDeductions = payrollNum(o.value(u"otherDeductions"_s));
@@ -93,8 +92,8 @@ PayrollItemDto PayrollItemDto::fromJson(const QJsonObject& o)
 
 QVariantMap PayrollItemDto::toVariant() const
 {
-    return {{u"id"_s, id}, {u"employeeId"_s, employeeId}, {u"employeeName"_s, employeeName},
-        {u"providentFund"_s, providentFund}, {u"otherAllowances"_s, otherAllowances},
+    return {{u"id"_s, id}, {u"employeeId"_s, employeeId}, {u"employeeName"_s, pageName(employeeName, employeeNameBn)},
+        {u"fullName"_s, employeeName}, {u"fullNameBn"_s, employeeNameBn}, {u"providentFund"_s, providentFund}, {u"otherAllowances"_s, otherAllowances},
         {u"otherDeductions"_s, otherDeductions}, {u"netSalary"_s, netSalary}};
 }
 
@@ -164,7 +163,7 @@ PayslipDto PayslipDto::fromJson(const QJsonObject& o, const QStringList& attenda
     p.year = Rounding::truncatedInt(payrollNum(period.value(u"year"_s)));
     p.month = Rounding::truncatedInt(payrollNum(period.value(u"month"_s)));
     p.status = JsonRead::looseText(period.value(u"status"_s));
-    p.employeeName = nameOf(employee);
+    std::tie(p.employeeName, p.employeeNameBn) = namesOf(employee);
     p.employeeNumber = JsonRead::looseText(employee.value(u"employeeNumber"_s));
     p.designation = JsonRead::looseText(employee.value(u"designation"_s));
     p.department = JsonRead::looseText(employee.value(u"department"_s));
@@ -192,8 +191,9 @@ QVariantMap PayslipDto::toVariant() const
     QVariantList att;
     for (const auto& [k, n] : attendance)
         att << QVariantMap{{u"key"_s, k}, {u"count"_s, n}};
-    return {{u"year"_s, year}, {u"month"_s, month}, {u"status"_s, status}, {u"employeeName"_s, employeeName},
-        {u"employeeNumber"_s, employeeNumber}, {u"designation"_s, designation}, {u"department"_s, department},
+    return {{u"year"_s, year}, {u"month"_s, month}, {u"status"_s, status},
+        {u"employeeName"_s, pageName(employeeName, employeeNameBn)}, {u"fullName"_s, employeeName},
+        {u"fullNameBn"_s, employeeNameBn}, {u"employeeNumber"_s, employeeNumber}, {u"designation"_s, designation}, {u"department"_s, department},
         {u"earnings"_s, linesVariant(earnings)}, {u"deductions"_s, linesVariant(deductions)},
         {u"netSalary"_s, netSalary}, {u"attendance"_s, att}, {u"workingDays"_s, workingDays},
         {u"payableDays"_s, payableDays}};
@@ -331,6 +331,12 @@ QCoro::Task<PayslipDto> PayrollApi::payslip(QString periodId, QString employeeId
     const bool enveloped = r.body.isObject() && r.body.toObject().contains(u"data"_s);
     co_return PayslipDto::fromJson(JsonRead::object(ApiClient::unwrap(r), u"payslip"_s),
         JsonRead::keysInTextOrder(r.raw, enveloped ? QStringList{u"data"_s, u"attendance"_s} : QStringList{u"attendance"_s}));
+}
+
+QVariantMap withPageName(QVariantMap m)
+{
+    m.insert(u"employeeName"_s, pageName(m.value(u"fullName"_s).toString(), m.value(u"fullNameBn"_s).toString()));
+    return m;
 }
 
 } // namespace brovan

@@ -31,7 +31,8 @@ struct PayrollPeriodDto {
 struct PayrollItemDto {
     QString id;
     QString employeeId;
-    QString employeeName;
+    QString employeeName;   // the employee's name and Bengali name, both kept: the page
+    QString employeeNameBn; // picks one when it shows the line (see withPageName)
     double providentFund = 0;
     double otherAllowances = 0;
     double otherDeductions = 0;
@@ -57,6 +58,7 @@ struct PayslipDto {
     int month = 0;
     QString status;
     QString employeeName;
+    QString employeeNameBn;
     QString employeeNumber;
     QString designation;
     QString department;
@@ -108,6 +110,10 @@ public:
     static QString payKey(const QString& periodId);
     static QString reverseKey(const QString& periodId);
 };
+
+// A payroll line's or payslip's map with "employeeName" in the page's language, from the
+// "fullName" and "fullNameBn" it keeps: the maps are kept across a switch of language.
+QVariantMap withPageName(QVariantMap m);
 
 } // namespace brovan
 

@@ -105,7 +105,7 @@ Page {
                                 ColumnLayout {
                                     Layout.fillWidth: true
                                     spacing: 2
-                                    Text { Layout.fillWidth: true; text: rowItem.modelData.fullName; font.pixelSize: AppTheme.bodySize; font.weight: Font.DemiBold; color: AppColors.foreground; elide: Text.ElideRight }
+                                    Text { Layout.fillWidth: true; text: rowItem.modelData.displayName; font.pixelSize: AppTheme.bodySize; font.weight: Font.DemiBold; color: AppColors.foreground; elide: Text.ElideRight }
                                     Text { Layout.fillWidth: true; text: rowItem.modelData.subtitle; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground; elide: Text.ElideRight }
                                 }
                                 StatusBadge { label: rowItem.modelData.statusLabel; tone: rowItem.tone }

@@ -110,7 +110,7 @@ Page {
                     }
                     ColumnLayout {
                         Layout.alignment: Qt.AlignRight | Qt.AlignTop
-                        StatusBadge { Layout.alignment: Qt.AlignRight; label: HrPayText.payslipMonthName(page.slip.month || 0) + " " + (page.slip.year || 0); tone: AppColors.primary }
+                        StatusBadge { Layout.alignment: Qt.AlignRight; label: HrPayText.payslipMonthName(page.slip.month || 0) + " " + Fmt.localiseDigits(String(page.slip.year || 0)); tone: AppColors.primary }
                         StatusBadge { Layout.alignment: Qt.AlignRight; label: HrPayText.payslipStatusLabel(page.slip.status || ""); tone: page.slip.status === "paid" ? AppColors.success : AppColors.warning }
                     }
                 }

@@ -2,6 +2,7 @@
 
 #include "core/access/access_control_provider.h"
 #include "core/l10n/localization.h"
+#include "core/l10n/page_name.h"
 #include "core/network/api_error.h"
 #include "core/ui/remote_value.h"
 #include "core/utils/fmt.h"
@@ -84,6 +85,10 @@ AttendanceRosterController::AttendanceRosterController(QObject* parent)
     });
     connect(m_employees, &LiveQueryBase::errorChanged, this, &AttendanceRosterController::changed);
     connect(&AccessControlProvider::instance(), &AccessControlProvider::changed, this, &AttendanceRosterController::changed);
+    connect(&Localization::instance(), &Localization::languageChanged, this, [this] {
+        reindex();
+        emit changed();
+    });
     reindex();
     watchDay();
 }
@@ -135,11 +140,12 @@ void AttendanceRosterController::reindex()
         for (const Employee& e : *list) {
             RosterEntry r;
             r.id = e.id;
-            r.name = e.fullName;
+            // In the page's language; a search finds either name.
+            r.name = pageName(e.fullName, e.fullNameBn);
             const QString designation = e.designation.value_or(QString());
             r.subtitle = designation.isEmpty() ? e.employeeNumber : designation;
-            r.initial = e.fullName.isEmpty() ? u"?"_s : e.fullName.left(1).toUpper();
-            r.nameFolded = e.fullName.toLower();
+            r.initial = r.name.isEmpty() ? u"?"_s : r.name.left(1).toUpper();
+            r.nameFolded = (e.fullName + u'\n' + e.fullNameBn.value_or(QString())).toLower();
             r.designationFolded = designation.toLower();
             r.numberFolded = e.employeeNumber.toLower();
             m_index->all.push_back(std::move(r));
@@ -623,6 +629,7 @@ LeaveFormController::LeaveFormController(QObject* parent)
     connect(m_employees, &LiveQueryBase::changed, this, &LeaveFormController::employeesChanged);
     connect(m_employees, &LiveQueryBase::errorChanged, this, &LeaveFormController::employeesChanged);
     connect(this, &FormController::busyChanged, this, &LeaveFormController::changed);
+    connect(&Localization::instance(), &Localization::languageChanged, this, &LeaveFormController::employeesChanged);
 }
 
 LeaveFormController::~LeaveFormController() = default;
@@ -632,7 +639,7 @@ QVariantList LeaveFormController::employees() const
     QVariantList out;
     if (const auto* list = liveRows<Employee>(m_employees))
         for (const Employee& e : *list)
-            out << QVariantMap{{u"id"_s, e.id}, {u"name"_s, e.fullName}};
+            out << QVariantMap{{u"id"_s, e.id}, {u"name"_s, pageName(e.fullName, e.fullNameBn)}};
     return out;
 }
 

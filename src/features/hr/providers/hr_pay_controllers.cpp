@@ -248,6 +248,8 @@ PayrollController::PayrollController(QObject* parent) : FormController(parent)
         emit changed();
     });
     connect(&AccessControlProvider::instance(), &AccessControlProvider::changed, this, &PayrollController::changed);
+    // The lines name each employee in the page's language.
+    connect(&Localization::instance(), &Localization::languageChanged, this, &PayrollController::changed);
     applySelectionRule();
 }
 
@@ -348,7 +350,10 @@ QString PayrollController::detailError() const
 
 QVariantList PayrollController::items() const
 {
-    return m_detail && m_detail->hasValue() ? m_detail->value().toMap().value(u"items"_s).toList() : QVariantList{};
+    QVariantList out = m_detail && m_detail->hasValue() ? m_detail->value().toMap().value(u"items"_s).toList() : QVariantList{};
+    for (QVariant& item : out)
+        item = withPageName(item.toMap());
+    return out;
 }
 
 void PayrollController::applySelectionRule()
@@ -577,8 +582,16 @@ QCoro::Task<bool> PayrollController::updateItemAsync(QString periodId, QString i
 
 // --- PayslipDto ---------------------------------------------------------------------------
 
-PayslipController::PayslipController(QObject* parent) : FormController(parent) { }
+PayslipController::PayslipController(QObject* parent) : FormController(parent)
+{
+    connect(&Localization::instance(), &Localization::languageChanged, this, &PayslipController::changed);
+}
 PayslipController::~PayslipController() = default;
+
+QVariantMap PayslipController::payslip() const
+{
+    return m_payslip.isEmpty() ? m_payslip : withPageName(m_payslip);
+}
 
 void PayslipController::setPeriodId(const QString& id)
 {

@@ -151,7 +151,7 @@ public:
     void setEmployeeId(const QString& id);
     QString state() const { return m_state; }
     QString loadError() const { return m_error; }
-    QVariantMap payslip() const { return m_payslip; }
+    QVariantMap payslip() const;
     Q_INVOKABLE void retry();
     QCoro::Task<> loadAsync();
 

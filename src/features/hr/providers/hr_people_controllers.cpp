@@ -4,6 +4,7 @@
 #include "core/database/app_database.h"
 #include "core/database/database_provider.h"
 #include "core/l10n/localization.h"
+#include "core/l10n/page_name.h"
 #include "core/ui/remote_value.h"
 #include "core/utils/fmt.h"
 #include "core/utils/typed_number.h"
@@ -114,10 +115,12 @@ std::vector<QVariant>& EmployeeSearchIndex::listRowCache(const QString& language
     return m_listRows;
 }
 
-std::vector<QVariant>& EmployeeSearchIndex::pickerRowCache() const
+std::vector<QVariant>& EmployeeSearchIndex::pickerRowCache(const QString& language) const
 {
-    if (m_pickerRows.size() != m_rows.size())
+    if (m_pickerRows.size() != m_rows.size() || m_pickerLanguage != language) {
         m_pickerRows.assign(m_rows.size(), QVariant());
+        m_pickerLanguage = language;
+    }
     return m_pickerRows;
 }
 
@@ -198,7 +201,8 @@ QString storedAmountText(double value)
 {
     if (!std::isfinite(value))
         return u"0"_s;
-    // Exact to the paisa at most, without trailing zeros or grouping.
+    // Exact to the paisa at most, without trailing zeros or grouping, in the page's
+    // digits (the typed-number reader reads both kinds back).
     QString s = Fmt::fixed(value);
     if (s.contains(u'.')) {
         while (s.endsWith(u'0'))
@@ -206,13 +210,13 @@ QString storedAmountText(double value)
         if (s.endsWith(u'.'))
             s.chop(1);
     }
-    return s == u"-0"_s ? u"0"_s : s;
+    return Fmt::localiseDigits(s == u"-0"_s ? u"0"_s : s);
 }
 
 QVariantMap employeeViewMap(const Employee& e)
 {
-    const QString display = e.fullNameBn && !e.fullNameBn->isEmpty() ? *e.fullNameBn : e.fullName;
-    const QString initial = e.fullName.isEmpty() ? u"?"_s : e.fullName.left(1).toUpper();
+    const QString display = pageName(e.fullName, e.fullNameBn);
+    const QString initial = display.isEmpty() ? u"?"_s : display.left(1).toUpper();
     QStringList sub;
     if (e.employeeNumber.size())
         sub << e.employeeNumber;
@@ -321,6 +325,11 @@ EmployeeListController::EmployeeListController(QObject* parent) : QObject(parent
     };
     connect(m_live, &LiveQueryBase::changed, this, take);
     connect(m_live, &LiveQueryBase::errorChanged, this, &EmployeeListController::rowsChanged);
+    // The rows name each employee in the page's language.
+    connect(&Localization::instance(), &Localization::languageChanged, this, [this] {
+        rebuild();
+        emit selectionChanged();
+    });
     if (m_live->isReady())
         take();
 }
@@ -380,8 +389,9 @@ QVariantList EmployeeListController::rowsFor(const EmployeeSearchIndex& index, c
             auto label = labels.constFind(e.status);
             if (label == labels.cend())
                 label = labels.insert(e.status, employeeStatusLabel(e.status));
-            row = QVariantMap{{u"id"_s, e.id}, {u"fullName"_s, e.fullName},
-                {u"initial"_s, e.fullName.isEmpty() ? u"?"_s : e.fullName.left(1).toUpper()},
+            const QString display = pageName(e.fullName, e.fullNameBn);
+            row = QVariantMap{{u"id"_s, e.id}, {u"fullName"_s, e.fullName}, {u"displayName"_s, display},
+                {u"initial"_s, display.isEmpty() ? u"?"_s : display.left(1).toUpper()},
                 {u"subtitle"_s, (e.designation && !e.designation->isEmpty() ? *e.designation : *plain) + u" · "_s + e.employeeNumber},
                 {u"status"_s, e.status}, {u"statusLabel"_s, *label}, {u"selected"_s, false}};
         }
@@ -413,6 +423,7 @@ EmployeePickerController::EmployeePickerController(QObject* parent) : QObject(pa
     };
     connect(m_live, &LiveQueryBase::changed, this, take);
     connect(m_live, &LiveQueryBase::errorChanged, this, &EmployeePickerController::rowsChanged);
+    connect(&Localization::instance(), &Localization::languageChanged, this, &EmployeePickerController::rebuild);
     if (m_live->isReady())
         take();
 }
@@ -444,7 +455,7 @@ QVariantMap EmployeePickerController::employee(qint64 id) const
     if (!e || !e->remoteId)
         return {};
     QVariantMap m = employeeViewMap(*e);
-    // The chooser's own shown name: the Bengali one first.
+    // The chooser's own shown name: the one in the page's language.
     m.insert(u"name"_s, m.value(u"displayName"_s));
     return m;
 }
@@ -458,7 +469,7 @@ void EmployeePickerController::rebuild()
 QVariantList EmployeePickerController::rowsFor(const EmployeeSearchIndex& index, const QString& query)
 {
     QVariantList out;
-    std::vector<QVariant>& made = index.pickerRowCache();
+    std::vector<QVariant>& made = index.pickerRowCache(Localization::instance().language());
     const std::vector<int> matches = index.pickerMatches(query);
     out.reserve(qsizetype(matches.size()));
     for (int i : matches) {
@@ -471,7 +482,7 @@ QVariantList EmployeePickerController::rowsFor(const EmployeeSearchIndex& index,
             if (e.designation && !e.designation->isEmpty())
                 sub << *e.designation;
             row = QVariantMap{{u"id"_s, e.id},
-                {u"name"_s, e.fullNameBn && !e.fullNameBn->isEmpty() ? *e.fullNameBn : e.fullName},
+                {u"name"_s, pageName(e.fullName, e.fullNameBn)},
                 {u"subtitle"_s, sub.join(u" · "_s)}};
         }
         out.append(row);
@@ -494,7 +505,7 @@ QVariantList EmployeeFormBase::departments() const
     for (const Department& d : m_departments->value())
         // In the page's language: the Bengali name on Bengali pages where there is one.
         out.append(QVariantMap{{u"value"_s, d.id},
-            {u"label"_s, Localization::instance().isBengali() && d.nameBn && !d.nameBn->trimmed().isEmpty() ? *d.nameBn : d.name}});
+            {u"label"_s, pageName(d.name, d.nameBn)}});
     return out;
 }
 

@@ -38,8 +38,8 @@ public:
     // kept until the next reset or a change of the page's language (its labels): a
     // keystroke then copies shared rows instead of building a map per match.
     std::vector<QVariant>& listRowCache(const QString& language) const;
-    // The same for the picker's rows (no label in them).
-    std::vector<QVariant>& pickerRowCache() const;
+    // The same for the picker's rows (their name is in the page's language).
+    std::vector<QVariant>& pickerRowCache(const QString& language) const;
 
 private:
     struct Folded {
@@ -48,7 +48,7 @@ private:
     std::vector<Employee> m_rows;
     std::vector<Folded> m_folded;
     mutable std::vector<QVariant> m_listRows, m_pickerRows;
-    mutable QString m_listLanguage;
+    mutable QString m_listLanguage, m_pickerLanguage;
 };
 
 // Pure form of the picker's filter.

@@ -40,11 +40,11 @@ QString NotificationsController::agoText(const QDateTime& when, const QDateTime&
         return l.t(u"auto.just_now"_s);
     const qint64 mins = secs / 60;
     if (mins < 60)
-        return l.t(u"auto.minutes_ago"_s, {{u"count"_s, QString::number(mins)}});
+        return l.t(u"auto.minutes_ago"_s, {{u"count"_s, mins}}); // a number: in the page's digits
     const qint64 hours = mins / 60;
     if (hours > 23)
-        return l.t(u"auto.days_ago"_s, {{u"count"_s, QString::number(hours / 24)}});
-    return l.t(u"auto.hours_ago"_s, {{u"count"_s, QString::number(hours)}});
+        return l.t(u"auto.days_ago"_s, {{u"count"_s, hours / 24}});
+    return l.t(u"auto.hours_ago"_s, {{u"count"_s, hours}});
 }
 
 void NotificationsController::reload() { runReload(); }

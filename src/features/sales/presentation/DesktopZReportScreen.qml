@@ -88,7 +88,7 @@ Page {
                 StatTile { Layout.fillWidth: true; label: qsTr("auto.invoices"); value: ctl.countText }
                 StatTile { Layout.fillWidth: true; label: qsTr("auto.total_sales"); value: ctl.totalSalesText; tone: AppColors.primary }
                 StatTile { Layout.fillWidth: true; label: qsTr("auto.total_collected"); value: ctl.totalPaidText; tone: AppColors.success }
-                StatTile { Layout.fillWidth: true; label: "VAT"; value: ctl.totalVatText; tone: AppColors.warning }
+                StatTile { Layout.fillWidth: true; label: qsTr("auto.vat"); value: ctl.totalVatText; tone: AppColors.warning }
             }
             Text { text: qsTr("auto.payment_breakdown"); font.bold: true; font.pixelSize: AppTheme.subtitleSize; color: AppColors.foreground }
             Rectangle {
@@ -107,7 +107,7 @@ Page {
                         model: ctl.breakdown
                         Column {
                             required property var modelData
-                            Text { text: modelData.method; color: AppColors.mutedForeground; font.pixelSize: AppTheme.smallSize }
+                            Text { text: modelData.label; color: AppColors.mutedForeground; font.pixelSize: AppTheme.smallSize }
                             Text { font.pixelSize: AppTheme.bodySize; text: modelData.amountText; font.bold: true; color: AppColors.foreground }
                         }
                     }

@@ -2,6 +2,7 @@
 
 #include "core/access/access_control_provider.h"
 #include "core/l10n/localization.h"
+#include "core/l10n/page_name.h"
 #include "core/utils/fmt.h"
 #include "features/inventory/data/product_repository.h"
 #include "features/sales/providers/invoice_providers.h"
@@ -95,8 +96,7 @@ PricingSettingsController::PricingSettingsController(QObject* parent)
 
 QString PricingSettingsController::displayName(const QString& name, const std::optional<QString>& nameBn)
 {
-    const bool hasBengali = nameBn && !nameBn->isEmpty();
-    return hasBengali && (Localization::instance().isBengali() || name.trimmed().isEmpty()) ? *nameBn : name;
+    return pageName(name, nameBn);
 }
 
 QString PricingSettingsController::openListTitle() const

@@ -258,7 +258,7 @@ QCoro::Task<> CounterZReportController::fetchNow()
 
 QString CounterZReportController::countText() const
 {
-    return m_report ? QString::number(m_report->invoiceCount) : QString();
+    return m_report ? Fmt::count(double(m_report->invoiceCount)) : QString();
 }
 
 QString CounterZReportController::totalSalesText() const
@@ -281,7 +281,8 @@ QVariantList CounterZReportController::breakdown() const
     QVariantList out;
     if (m_report)
         for (const auto& [method, amount] : m_report->paymentBreakdown)
-            out.append(QVariantMap{{u"method"_s, method}, {u"amountText"_s, Fmt::money(amount)}});
+            out.append(QVariantMap{{u"method"_s, method}, {u"label"_s, ZReportFigures::methodLabel(method)},
+                {u"amountText"_s, Fmt::money(amount)}});
     return out;
 }
 
