@@ -3,6 +3,7 @@
 // catalogue and the parties fill from the export, record a product while the network
 // is down, and watch it reach the server once the network is back.
 #include "road/demo_server_process.h"
+#include "support/language_scope.h"
 
 #include "app/session_wiring.h"
 #include "core/navigation/desktop_shell_controller.h"
@@ -46,8 +47,10 @@ TEST_F(DemoRoad, SignInSeedsTheCatalogueAndAnOfflineProductReachesTheServer)
     EXPECT_TRUE(server.signInLine().contains(QString::fromLatin1(DemoCompany::ownerEmail)));
     EXPECT_TRUE(server.signInLine().contains(QString::fromLatin1(DemoCompany::ownerPassword)));
 
-    // A wrong password is refused with the server's own message.
+    // A wrong password is refused with the server's own message (as it stands on an
+    // English page; a Bengali page puts it under the program's own words).
     try {
+        LanguageScope english(u"en"_s);
         wait(AuthService::login(QString::fromLatin1(DemoCompany::ownerEmail), u"wrong"_s));
         ADD_FAILURE() << "a wrong password signed in";
     } catch (const AuthException& e) {

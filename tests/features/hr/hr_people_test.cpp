@@ -101,9 +101,11 @@ TEST(HrPeopleSearch, ShownRowsFollowTheChoiceTheListAndTheLanguage)
     EXPECT_TRUE(field(rows, 1, u"selected"_s).toBool());
     EXPECT_FALSE(field(rows, 2, u"selected"_s).toBool()) << "the choice moved";
     const QString englishLabel = field(rows, 1, u"statusLabel"_s).toString();
-    EXPECT_EQ(EmployeePickerController::rowsFor(index, {}).at(0).toMap().value(u"name"_s).toString(), u"রিনা আক্তার"_s);
+    EXPECT_EQ(EmployeePickerController::rowsFor(index, {}).at(0).toMap().value(u"name"_s).toString(), u"Rina Akter"_s);
     {
         test::LanguageScope bengali(u"bn"_s);
+        EXPECT_EQ(EmployeePickerController::rowsFor(index, {}).at(0).toMap().value(u"name"_s).toString(), u"রিনা আক্তার"_s)
+            << "a picker row made on an English page is made again on a Bengali one";
         const QString bengaliLabel = field(EmployeeListController::rowsFor(index, {}, 0), 1, u"statusLabel"_s).toString();
         EXPECT_EQ(bengaliLabel, employeeStatusLabel(u"active"_s));
         EXPECT_NE(bengaliLabel, englishLabel);
@@ -114,7 +116,7 @@ TEST(HrPeopleSearch, ShownRowsFollowTheChoiceTheListAndTheLanguage)
     ASSERT_EQ(rows.size(), 2);
     EXPECT_EQ(field(rows, 1, u"fullName"_s).toString(), u"Rina Begum"_s);
     EXPECT_EQ(field(rows, 3, u"fullName"_s).toString(), u"Shila Das"_s);
-    EXPECT_EQ(EmployeePickerController::rowsFor(index, {}).at(0).toMap().value(u"name"_s).toString(), u"রিনা বেগম"_s);
+    EXPECT_EQ(EmployeePickerController::rowsFor(index, {}).at(0).toMap().value(u"name"_s).toString(), u"Rina Begum"_s);
 }
 
 TEST(HrPeopleForms, StoredAmountsOpenExactly)
