@@ -1,6 +1,7 @@
 #include "core/network/api_error.h"
 
 #include "core/l10n/localization.h"
+#include "core/utils/fmt.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -117,6 +118,11 @@ static bool inBengaliScript(const QString& text)
     return false;
 }
 
+QString failureStatus(std::optional<int> status)
+{
+    return status ? Fmt::localiseDigits(QString::number(*status)) : QString::fromUtf16(Fmt::emptyMark);
+}
+
 QString ApiError::kindMessage() const
 {
     auto& l10n = Localization::instance();
@@ -137,7 +143,7 @@ QString ApiError::kindMessage() const
             key = QString::fromUtf16(c.key);
     if (!key.isEmpty())
         return l10n.t(key);
-    return l10n.t(u"auto.request_failed_status"_s, {{u"status"_s, code ? QString::number(code) : u"—"_s}});
+    return l10n.t(u"auto.request_failed_status"_s, {{u"status"_s, failureStatus(status())}});
 }
 
 QString ApiError::pageWords(const QString& server, const QString& headline) const
@@ -162,8 +168,7 @@ QString ApiError::userMessage() const
         return pageWords(server);
     if (isConnectivity())
         return l10n.t(u"auto.no_internet_connection"_s);
-    const auto code = status();
-    return l10n.t(u"auto.request_failed_status"_s, {{u"status"_s, code ? QString::number(*code) : u"—"_s}});
+    return l10n.t(u"auto.request_failed_status"_s, {{u"status"_s, failureStatus(status())}});
 }
 
 QString failureText(std::exception_ptr error)

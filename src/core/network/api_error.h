@@ -93,6 +93,10 @@ private:
 // text as it is, a non-empty list by the text form of its first element, else empty.
 QString messageText(const QJsonValue& value);
 
+// A status code as a failure text shows it: in the page's digits like every other
+// figure, "—" without one.
+QString failureStatus(std::optional<int> status);
+
 // Whether a failed call never reached the server (see ApiError::nothingReachedServer).
 bool nothingReachedServer(std::exception_ptr failure);
 

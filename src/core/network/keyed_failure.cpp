@@ -31,7 +31,7 @@ QString KeyedFailure::messageOf(std::exception_ptr failure, const FailureTexts& 
             return l10n.t(texts.notFoundKey);
         if (error.kind() == ApiError::Kind::ConnectionError || error.kind() == ApiError::Kind::ConnectionTimeout)
             return l10n.t(texts.noConnectionKey);
-        return statusText(status ? QString::number(*status) : u"—"_s);
+        return statusText(failureStatus(status));
     } catch (const std::exception& error) {
         return QString::fromUtf8(error.what());
     } catch (...) {

@@ -2,6 +2,7 @@
 
 #include "core/ai/ai_consent_store.h"
 #include "core/l10n/localization.h"
+#include "core/utils/fmt.h"
 #include "support/language_scope.h"
 
 #include <QJsonArray>
@@ -344,7 +345,9 @@ TEST_P(ErrorMessage, FollowsServerWordsThenStatus)
         ASSERT_TRUE(err);
         auto& l10n = Localization::instance();
         const auto text = [&](const QString& t) {
-            return t.startsWith(u"t:"_s) ? l10n.t(t.mid(2), {{u"status"_s, QString::number(c.status)}}) : t;
+            // The status is a figure like any other: the page's digits.
+            const QString status = Fmt::localiseDigits(QString::number(c.status));
+            return t.startsWith(u"t:"_s) ? l10n.t(t.mid(2), {{u"status"_s, status}}) : t;
         };
         QString expected = text(c.expected);
         if (lang == u"bn"_s && !c.bengaliKind.isEmpty()) {

@@ -1,5 +1,6 @@
 // The keyed failure mapping that every online area words with its own texts.
 #include "core/l10n/localization.h"
+#include "core/utils/fmt.h"
 #include "core/network/api_error.h"
 #include "core/network/keyed_failure.h"
 #include "core/network/money_write.h"
@@ -47,8 +48,8 @@ TEST(KeyedFailureTest, AreaTextsWithoutTheNotFoundRule)
     };
     const Case cases[] = {
         {answered(404, R"({"message":"No such unit"})"), u"No such unit"_s},
-        {answered(404, R"({"error":"gone"})"), tr(texts.statusKey, {{u"code"_s, u"404"_s}})},
-        {answered(422, R"({"message":""})"), tr(texts.statusKey, {{u"code"_s, u"422"_s}})},
+        {answered(404, R"({"error":"gone"})"), tr(texts.statusKey, {{u"code"_s, Fmt::localiseDigits(u"404"_s)}})},
+        {answered(422, R"({"message":""})"), tr(texts.statusKey, {{u"code"_s, Fmt::localiseDigits(u"422"_s)}})},
         {std::make_exception_ptr(ApiError(ApiError::Kind::ConnectionTimeout, u"slow"_s)), tr(texts.noConnectionKey)},
         {std::make_exception_ptr(ApiError(ApiError::Kind::ReceiveTimeout, u"stalled"_s)), tr(texts.statusKey, {{u"code"_s, u"—"_s}})},
         {std::make_exception_ptr(std::runtime_error("bad shape")), u"bad shape"_s},

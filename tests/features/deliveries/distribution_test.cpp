@@ -3,6 +3,7 @@
 // delivering an order.
 #include "deliveries_test_env.h"
 #include "core/l10n/localization.h"
+#include "core/utils/fmt.h"
 #include "features/deliveries/data/distribution_repository.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -95,7 +96,7 @@ TEST_F(DistributionTest, FailuresCarryTheirMessages)
     EXPECT_EQ(failureOf(repo().collectPayment(u"dl-1"_s, u"2026-03-05"_s, u"cash"_s, 10)), u"Dealer is blocked"_s);
     standIn.inject({"POST", "/distribution/orders", 500, QJsonValue(), 0, false, 1});
     EXPECT_EQ(failureOf(repo().deliverOrder(u"ord-1"_s)),
-        Localization::instance().t(u"auto.request_failed_status"_s, {{u"status"_s, u"500"_s}}));
+        Localization::instance().t(u"auto.request_failed_status"_s, {{u"status"_s, Fmt::localiseDigits(u"500"_s)}}));
 
     ApiConfig::setServerUrl(u"http://127.0.0.1:9"_s);
     ApiClient::resetForTests();

@@ -1,4 +1,5 @@
 #include "core/l10n/localization.h"
+#include "core/utils/fmt.h"
 #include "core/network/api_error.h"
 #include "core/network/json_read.h"
 #include "core/network/money_write.h"
@@ -256,9 +257,9 @@ TEST(ElectronicsModels, FailureTextsAsATable)
     };
     const QList<Case> cases = {
         {api(K::BadResponse, 409, obj(R"({"message":"Serial taken"})")), u"Serial taken"_s},
-        {api(K::BadResponse, 500, obj(R"({"message":""})")), tr(u"auto.request_failed_code"_s, {{u"code"_s, u"500"_s}})},
-        {api(K::BadResponse, 422, obj(R"({"error":"bad"})")), tr(u"auto.request_failed_code"_s, {{u"code"_s, u"422"_s}})},
-        {api(K::BadResponse, 404, QJsonValue()), tr(u"auto.request_failed_code"_s, {{u"code"_s, u"404"_s}})},
+        {api(K::BadResponse, 500, obj(R"({"message":""})")), tr(u"auto.request_failed_code"_s, {{u"code"_s, Fmt::localiseDigits(u"500"_s)}})},
+        {api(K::BadResponse, 422, obj(R"({"error":"bad"})")), tr(u"auto.request_failed_code"_s, {{u"code"_s, Fmt::localiseDigits(u"422"_s)}})},
+        {api(K::BadResponse, 404, QJsonValue()), tr(u"auto.request_failed_code"_s, {{u"code"_s, Fmt::localiseDigits(u"404"_s)}})},
         {api(K::ConnectionError, std::nullopt, {}), tr(u"auto.no_internet_installment_connection"_s)},
         {api(K::ConnectionTimeout, std::nullopt, {}), tr(u"auto.no_internet_installment_connection"_s)},
         {api(K::ReceiveTimeout, std::nullopt, {}), tr(u"auto.request_failed_code"_s, {{u"code"_s, u"—"_s}})},

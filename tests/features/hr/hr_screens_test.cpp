@@ -206,7 +206,13 @@ TEST_F(HrScreensTest, APickedPastDayIsMarkedAloneAndShownUntilAnotherIsPicked)
     AttendanceRosterController roster;
     ASSERT_TRUE(until([&] { return roster.rows().size() == 1; }));
     roster.pickDate(QDate(2026, 3, 4));
-    EXPECT_EQ(roster.dateLabel(), u"4/3/2026"_s);
+    {
+        // The date button shows the day in the shared date form and the page's digits.
+        test::LanguageScope en(u"en"_s);
+        EXPECT_EQ(roster.dateLabel(), u"04-03-2026"_s);
+        test::LanguageScope bn(u"bn"_s);
+        EXPECT_EQ(roster.dateLabel(), u"০৪-০৩-২০২৬"_s);
+    }
     ASSERT_TRUE(wait(roster.markAsync(rina, u"half_day"_s)));
     ASSERT_TRUE(until([&] { return rowOf(roster.rows(), rina).value(u"status"_s) == u"half_day"_s; }));
     EXPECT_EQ(value(u"SELECT date FROM attendances"_s).toLongLong(), QDate(2026, 3, 4).startOfDay().toSecsSinceEpoch());

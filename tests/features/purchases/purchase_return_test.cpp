@@ -94,9 +94,9 @@ TEST_F(PurchaseReturnTest, EachLookUpFailureReadsAsItsMessage)
         {"an empty envelope", Fault{"GET", "/purchasing/grn/", 200, obj(R"({"data":null})"), 0, false, 1},
             u"grn-1"_s, tr(u"auto.grn_not_found"_s)},
         {"any other status", Fault{"GET", "/purchasing/grn/", 503, QJsonObject{}, 0, false, 1},
-            u"grn-1"_s, tr(u"auto.request_failed_status"_s, {{u"status"_s, u"503"_s}})},
+            u"grn-1"_s, tr(u"auto.request_failed_status"_s, {{u"status"_s, Fmt::localiseDigits(u"503"_s)}})},
         {"a status with an empty message", Fault{"GET", "/purchasing/grn/", 503, obj(R"({"message":""})"), 0, false, 1},
-            u"grn-1"_s, tr(u"auto.request_failed_status"_s, {{u"status"_s, u"503"_s}})},
+            u"grn-1"_s, tr(u"auto.request_failed_status"_s, {{u"status"_s, Fmt::localiseDigits(u"503"_s)}})},
         {"no id at all (no request made)", std::nullopt, QString(), tr(u"auto.grn_not_found"_s)},
         {"an id that would step through the path", std::nullopt, u".."_s, tr(u"auto.grn_not_found"_s)},
     };
@@ -389,7 +389,7 @@ TEST_F(PurchaseReturnTest, ALookUpRetriedAfterAFailureLoadsTheNote)
     auto form = loadedForm(u"grn-1"_s);
     EXPECT_FALSE(form->hasGrn());
     EXPECT_FALSE(form->loading());
-    EXPECT_EQ(form->errorText(), tr(u"auto.request_failed_status"_s, {{u"status"_s, u"500"_s}}));
+    EXPECT_EQ(form->errorText(), tr(u"auto.request_failed_status"_s, {{u"status"_s, Fmt::localiseDigits(u"500"_s)}}));
     wait(form->runLookup());
     EXPECT_TRUE(form->hasGrn());
     EXPECT_TRUE(form->errorText().isEmpty());

@@ -1,5 +1,6 @@
 #include "core/constants/app_colors.h"
 #include "core/l10n/localization.h"
+#include "core/utils/fmt.h"
 #include "core/network/json_read.h"
 #include "core/network/money_write.h"
 #include "core/sync/sync_test_env.h"
@@ -648,7 +649,7 @@ TEST_F(SalesOrdersOnlineTest, TheListShowsItsLoadFailureAndRetries)
     SalesOrderListController list;
     ASSERT_TRUE(spinUntil([&] { return !list.loadError().isEmpty(); }));
     EXPECT_FALSE(list.hasList());
-    EXPECT_EQ(list.loadError(), Localization::instance().t(u"auto.request_failed_status"_s, {{u"status"_s, u"500"_s}}));
+    EXPECT_EQ(list.loadError(), Localization::instance().t(u"auto.request_failed_status"_s, {{u"status"_s, Fmt::localiseDigits(u"500"_s)}}));
 }
 
 TEST_F(SalesOrdersOnlineTest, ReversingANoteSendsTheTrimmedReasonAndRefreshesBothLists)

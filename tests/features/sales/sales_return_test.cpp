@@ -83,9 +83,9 @@ TEST(ReturnExceptionTest, EveryFailureBecomesItsMessage)
         // An empty message of the server's falls through to the fixed texts.
         {std::make_exception_ptr(ApiError(K::ConnectionError, u"x"_s, answer(0, R"({"message":""})"))), tr(texts.noConnectionKey)},
         {std::make_exception_ptr(ApiError(K::BadResponse, u"x"_s, answer(503, R"({"message":""})"))),
-            tr(texts.statusKey, {{u"status"_s, u"503"_s}})},
+            tr(texts.statusKey, {{u"status"_s, Fmt::localiseDigits(u"503"_s)}})},
         {std::make_exception_ptr(ApiError(K::ReceiveTimeout, u"stalled"_s)), tr(texts.statusKey, {{u"status"_s, u"—"_s}})},
-        {std::make_exception_ptr(ApiError(K::BadResponse, u"x"_s, answer(500, "{}"))), tr(texts.statusKey, {{u"status"_s, u"500"_s}})},
+        {std::make_exception_ptr(ApiError(K::BadResponse, u"x"_s, answer(500, "{}"))), tr(texts.statusKey, {{u"status"_s, Fmt::localiseDigits(u"500"_s)}})},
         {std::make_exception_ptr(JsonFormatError(u"a list where an object belongs"_s)), u"a list where an object belongs"_s},
         {std::make_exception_ptr(ReturnException(u"kept as it is"_s)), u"kept as it is"_s},
     };
@@ -101,7 +101,7 @@ TEST_F(SalesReturnTest, LookUpFailuresAgainstTheServer)
     EXPECT_EQ(failure(repo().lookupSale(u"INV-9"_s)), u"Sale INV-9 is not ours"_s);
     EXPECT_EQ(failure(repo().lookupSale(u"INV-9"_s)), tr(u"auto.invoice_not_found_for_number"_s));
     standIn.inject({"GET", "/pos/sale/", 500, QJsonObject{}, 0, false, 1});
-    EXPECT_EQ(failure(repo().lookupSale(u"INV-1"_s)), tr(u"auto.request_failed_status"_s, {{u"status"_s, u"500"_s}}));
+    EXPECT_EQ(failure(repo().lookupSale(u"INV-1"_s)), tr(u"auto.request_failed_status"_s, {{u"status"_s, Fmt::localiseDigits(u"500"_s)}}));
     standIn.inject({"GET", "/pos/sale/", 200, QJsonArray{1, 2}, 0, false, 1});
     EXPECT_EQ(failure(repo().lookupSale(u"INV-1"_s)), tr(u"auto.invoice_not_found"_s));
     // "." and ".." would step through the path: no sale has them, nothing is asked.

@@ -2,6 +2,7 @@
 
 #include "core/access/session_profile_store.h"
 #include "core/l10n/localization.h"
+#include "core/utils/fmt.h"
 #include "core/network/api_error.h"
 #include "features/team/data/team_repository.h"
 #include "features/team/providers/team_controllers.h"
@@ -186,7 +187,7 @@ TEST(TeamExceptionTest, FailuresBecomeReadyMessages)
             tr(u"auto.no_internet_user_role_management"_s)},
         {"no answer in time", std::make_exception_ptr(ApiError(ApiError::Kind::ReceiveTimeout, u"timeout"_s)),
             tr(u"auto.request_failed_status"_s, {{u"status"_s, u"—"_s}})},
-        {"500 with a text body", std::make_exception_ptr(answer(500, u"oops"_s)), tr(u"auto.request_failed_status"_s, {{u"status"_s, u"500"_s}})},
+        {"500 with a text body", std::make_exception_ptr(answer(500, u"oops"_s)), tr(u"auto.request_failed_status"_s, {{u"status"_s, Fmt::localiseDigits(u"500"_s)}})},
         {"not an HTTP failure", std::make_exception_ptr(std::runtime_error("roles: the answer is not a list")), u"roles: the answer is not a list"_s},
         {"already one", std::make_exception_ptr(TeamException(u"kept"_s)), u"kept"_s},
     };

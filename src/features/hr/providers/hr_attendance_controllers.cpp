@@ -97,7 +97,7 @@ AttendanceRosterController::~AttendanceRosterController() = default;
 
 QString AttendanceRosterController::dayMonthYear(const QDate& d)
 {
-    return u"%1/%2/%3"_s.arg(d.day()).arg(d.month()).arg(d.year());
+    return Fmt::date(d);
 }
 
 QString AttendanceRosterController::dateLabel() const { return dayMonthYear(m_date.date()); }

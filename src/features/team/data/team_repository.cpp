@@ -88,7 +88,7 @@ TeamException TeamException::from(std::exception_ptr failure)
         if (error.kind() == ApiError::Kind::ConnectionError || error.kind() == ApiError::Kind::ConnectionTimeout)
             return TeamException(l10n.t(u"auto.no_internet_user_role_management"_s), true);
         return TeamException(
-            l10n.t(u"auto.request_failed_status"_s, {{u"status"_s, status ? QString::number(*status) : u"—"_s}}), true);
+            l10n.t(u"auto.request_failed_status"_s, {{u"status"_s, failureStatus(status)}}), true);
     } catch (const std::exception& error) {
         return TeamException(QString::fromUtf8(error.what()));
     } catch (...) {
