@@ -236,12 +236,16 @@ std::optional<ScriptedResponse> SyncStandIn::handleHrPay(const RecordedRequest& 
             const int month = std::atoi(query("month").c_str());
             QJsonArray out;
             for (const auto& [eid, e] : employees(true)) {
-                double present = 0, absent = 0, leave = 0;
+                // A day of approved leave counts once, as on leave, whatever was marked for
+                // it: as the payslip counts it.
+                const std::set<QDate> onLeave = QDate(year, month, 1).isValid() ? hrApprovedLeave(eid, year, month).onLeave
+                                                                                : std::set<QDate>();
+                double present = 0, absent = 0, leave = double(onLeave.size());
                 for (const auto& [id, rec] : m_records) {
                     if (rec.collection != "/hr/attendance" || rec.body.value(u"employeeId"_s).toString() != QString::fromStdString(eid))
                         continue;
                     const QDate d = QDate::fromString(rec.body.value(u"date"_s).toString().left(10), Qt::ISODate);
-                    if (d.year() != year || d.month() != month)
+                    if (d.year() != year || d.month() != month || onLeave.count(d))
                         continue;
                     const QString st = rec.body.value(u"status"_s).toString();
                     present += st == u"present"_s ? 1 : st == u"half_day"_s ? 0.5 : 0;
@@ -491,6 +495,40 @@ std::set<QDate> SyncStandIn::hrWorkingDays(int year, int month) const
     return out;
 }
 
+// The days of a month an employee was on the staff (from the join date to the leaving
+// date) and the approved leave inside them: unpaid leave is not paid for; every kind
+// makes its working days days on leave. The payslips and the muster roll count leave
+// from here, so both say the same of a day.
+SyncStandIn::HrLeaveDays SyncStandIn::hrApprovedLeave(const std::string& employeeId, int year, int month) const
+{
+    HrLeaveDays out;
+    const QDate first(year, month, 1);
+    const QDate last = first.addMonths(1).addDays(-1);
+    const auto rec = m_records.find(employeeId);
+    const QJsonObject e = rec == m_records.end() ? QJsonObject() : rec->second.body;
+    const QDate joined = QDate::fromString(e.value(u"joinDate"_s).toString().left(10), Qt::ISODate);
+    const QDate left = QDate::fromString(e.value(u"terminateDate"_s).toString(e.value(u"leaveDate"_s).toString()).left(10), Qt::ISODate);
+    out.from = joined.isValid() && joined > first ? joined : first;
+    out.to = left.isValid() && left < last ? left : last;
+    const std::set<QDate> workingDays = hrWorkingDays(year, month);
+    for (const auto& [id, r] : m_records) {
+        const QJsonObject& l = r.body;
+        if (r.collection != "/hr/leaves" || l.value(u"employeeId"_s).toVariant().toString() != QString::fromStdString(employeeId)
+            || l.value(u"status"_s).toString() != u"approved"_s)
+            continue;
+        const QDate s = std::max(out.from, QDate::fromString(l.value(u"startDate"_s).toString().left(10), Qt::ISODate));
+        const QDate t = std::min(out.to, QDate::fromString(l.value(u"endDate"_s).toString().left(10), Qt::ISODate));
+        if (!s.isValid() || !t.isValid() || s > t)
+            continue;
+        if (l.value(u"leaveType"_s).toString() == u"unpaid"_s)
+            out.unpaid += double(s.daysTo(t) + 1);
+        for (QDate d = s; d <= t; d = d.addDays(1))
+            if (workingDays.count(d))
+                out.onLeave.insert(d);
+    }
+    return out;
+}
+
 // One employee's pay for a month, as the server works it out:
 // - the salary structure's basic, house rent, medical and transport allowances, each
 //   prorated by the days paid for: the calendar days of the month the employee was on
@@ -518,10 +556,8 @@ SyncStandIn::PayslipFigures SyncStandIn::payslipFigures(const std::string& emplo
         rules = s->second.at("settings");
     const QDate first(year, month, 1);
     const QDate last = first.addMonths(1).addDays(-1);
-    const QDate joined = QDate::fromString(e.value(u"joinDate"_s).toString().left(10), Qt::ISODate);
-    const QDate left = QDate::fromString(e.value(u"terminateDate"_s).toString(e.value(u"leaveDate"_s).toString()).left(10), Qt::ISODate);
-    const QDate from = joined.isValid() && joined > first ? joined : first;
-    const QDate to = left.isValid() && left < last ? left : last;
+    const HrLeaveDays leave = hrApprovedLeave(employeeId, year, month);
+    const QDate from = leave.from, to = leave.to;
     f.employedDays = from <= to ? double(from.daysTo(to) + 1) : 0;
     const double basicFull = hrpayNum(e.value(u"basicSalary"_s));
     if (bonusPercent >= 0) {
@@ -532,27 +568,9 @@ SyncStandIn::PayslipFigures SyncStandIn::payslipFigures(const std::string& emplo
             {u"netSalary"_s, bonus}};
         return f;
     }
-    const std::set<QDate> workingDays = hrWorkingDays(year, month);
-    const int working = int(workingDays.size());
-    // Approved leave inside the days on the staff: unpaid leave is not paid for; every
-    // kind makes its working days days on leave.
-    double unpaid = 0;
-    std::set<QDate> onLeave;
-    for (const auto& [id, r] : m_records) {
-        const QJsonObject& l = r.body;
-        if (r.collection != "/hr/leaves" || l.value(u"employeeId"_s).toVariant().toString() != QString::fromStdString(employeeId)
-            || l.value(u"status"_s).toString() != u"approved"_s)
-            continue;
-        const QDate s = std::max(from, QDate::fromString(l.value(u"startDate"_s).toString().left(10), Qt::ISODate));
-        const QDate t = std::min(to, QDate::fromString(l.value(u"endDate"_s).toString().left(10), Qt::ISODate));
-        if (!s.isValid() || !t.isValid() || s > t)
-            continue;
-        if (l.value(u"leaveType"_s).toString() == u"unpaid"_s)
-            unpaid += double(s.daysTo(t) + 1);
-        for (QDate d = s; d <= t; d = d.addDays(1))
-            if (workingDays.count(d))
-                onLeave.insert(d);
-    }
+    const int working = int(hrWorkingDays(year, month).size());
+    const double unpaid = leave.unpaid;
+    const std::set<QDate>& onLeave = leave.onLeave;
     // The month's attendance marks and the hours beyond the standard day. A day of
     // approved leave counts once, as on leave, whatever was marked for it.
     const double hoursPerDay = rules.value(u"standardHoursPerDay"_s).toDouble(8);

@@ -161,6 +161,34 @@ TEST_F(PayrollFigures, TheMusterRollCountsTheWorkingDaysOfItsMonth)
     }
 }
 
+// The muster roll counts approved leave as the payslip does: each working day of it once,
+// as on leave, whatever was marked for it. Rina: present the 2nd and 3rd, absent the 4th,
+// her unpaid leave of the 10th to 12th three days on leave (the absent mark of the 11th
+// inside it). Kamal: nothing marked. Jamal: present the 2nd to 4th (his January mark
+// does not count); casual leave the 24th and sick leave the 26th and 28th (the 27th is a
+// Friday): three days on leave.
+TEST_F(PayrollFigures, TheMusterRollCountsApprovedLeaveAsThePayslipDoes)
+{
+    struct Row {
+        const char* name;
+        double present, absent, onLeave;
+    };
+    const Row rows[] = {{"Rina", 2, 1, 3}, {"Kamal", 0, 0, 0}, {"Jamal", 3, 0, 3}};
+    const MusterRollDto roll = wait(HrReportsApi().musterRoll(2, 2026));
+    ASSERT_EQ(roll.employees.size(), std::size(rows));
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const MusterRollEmployee* e = nullptr;
+        for (const MusterRollEmployee& m : roll.employees)
+            if (m.name == QString::fromLatin1(r.name))
+                e = &m;
+        ASSERT_TRUE(e);
+        EXPECT_DOUBLE_EQ(e->present, r.present);
+        EXPECT_DOUBLE_EQ(e->absent, r.absent);
+        EXPECT_DOUBLE_EQ(e->onLeave, r.onLeave);
+    }
+}
+
 // The disbursement sheet pays each employee as the record says: Rina to her bank
 // account, Kamal to his mobile-banking number, Jamal (neither) in cash; each group's
 // total is its net salaries as worked out above.
