@@ -260,24 +260,47 @@ std::optional<ScriptedResponse> SyncStandIn::handleHrPay(const RecordedRequest& 
             return wrap(QJsonObject{{u"workingDays"_s, working}, {u"employees"_s, out}});
         }
         if (rest == "department-cost") {
+            // The pay of the last months (this month and the ones before it, in the
+            // company's zone), read from the payroll lines of those months (a reversed
+            // run pays nothing): each line's gross and net under its employee's
+            // department, with the employer's provident fund at the rules' rate of the
+            // basic earned (none on a bonus run, none when the employer pays none).
+            const int months = std::max(1, std::atoi(query("months").c_str()));
+            const QDate now = companyToday(companyZone(m_settings));
+            const QDate since = QDate(now.year(), now.month(), 1).addMonths(1 - months);
+            QJsonObject rules;
+            if (const auto s = m_hrConfig.find("hr_settings"); s != m_hrConfig.end() && s->second.count("settings"))
+                rules = s->second.at("settings");
+            const double employerRate = rules.value(u"pfEmployerEnabled"_s).toBool() ? rules.value(u"pfEmployerRate"_s).toDouble() : 0;
             std::map<QString, std::pair<double, double>> byDept;
-            for (const auto& [eid, e] : employees(true)) {
-                const auto dep = m_records.find(e.value(u"departmentId"_s).toString().toStdString());
-                const QString name = dep == m_records.end() ? QString() : dep->second.body.value(u"nameBn"_s).toString();
-                const double basic = e.value(u"basicSalary"_s).toDouble() * 12;
-                byDept[name].first += basic + e.value(u"houseRentAllowance"_s).toDouble() * 12;
-                byDept[name].second += std::round(basic * 0.05);
+            double gross = 0, net = 0;
+            for (const auto& [pid, p] : periods) {
+                const QDate month(p.value(u"year"_s).toInt(), p.value(u"month"_s).toInt(), 1);
+                if (!month.isValid() || month < since || month > now || p.value(u"status"_s).toString() == u"reversed"_s)
+                    continue;
+                const bool bonus = p.value(u"isBonus"_s).toBool();
+                for (const QJsonValue& v : itemsOf(p.value(u"id"_s).toString())) {
+                    const QJsonObject i = v.toObject();
+                    const auto staff = m_records.find(i.value(u"employeeId"_s).toString().toStdString());
+                    const QString depId = staff == m_records.end() ? QString() : staff->second.body.value(u"departmentId"_s).toString();
+                    const auto dep = depId.isEmpty() ? m_records.end() : m_records.find(depId.toStdString());
+                    const QString name = dep == m_records.end() ? QString() : dep->second.body.value(u"nameBn"_s).toString(dep->second.body.value(u"name"_s).toString());
+                    byDept[name].first += i.value(u"grossSalary"_s).toDouble();
+                    if (!bonus)
+                        byDept[name].second += std::round(i.value(u"basicSalary"_s).toDouble() * employerRate * 100) / 100;
+                    gross += i.value(u"grossSalary"_s).toDouble();
+                    net += i.value(u"netSalary"_s).toDouble();
+                }
             }
+            const auto r2 = [](double v) { return std::round(v * 100) / 100; };
             QJsonArray rows;
-            double gross = 0;
             for (const auto& [name, v] : byDept) {
-                QJsonObject r{{u"gross"_s, v.first}, {u"employerPf"_s, v.second}};
+                QJsonObject r{{u"gross"_s, r2(v.first)}, {u"employerPf"_s, r2(v.second)}};
                 if (!name.isEmpty())
                     r.insert(u"department"_s, name);
                 rows.append(r);
-                gross += v.first;
             }
-            return wrap(QJsonObject{{u"rows"_s, rows}, {u"totals"_s, QJsonObject{{u"gross"_s, gross}, {u"net"_s, gross * 0.95}}}});
+            return wrap(QJsonObject{{u"rows"_s, rows}, {u"totals"_s, QJsonObject{{u"gross"_s, r2(gross)}, {u"net"_s, r2(net)}}}});
         }
         if (rest == "headcount") {
             const int year = std::atoi(query("year").c_str());

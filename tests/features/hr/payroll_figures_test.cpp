@@ -6,6 +6,7 @@
 #include "features/hr/data/hr_reports_api.h"
 #include "features/hr/data/payroll_api.h"
 #include "hr_test_env.h"
+#include "support/stand_in_clock.h"
 
 #include <gtest/gtest.h>
 
@@ -187,6 +188,52 @@ TEST_F(PayrollFigures, TheMusterRollCountsApprovedLeaveAsThePayslipDoes)
         EXPECT_DOUBLE_EQ(e->absent, r.absent);
         EXPECT_DOUBLE_EQ(e->onLeave, r.onLeave);
     }
+}
+
+// The department cost is the pay of the months asked for, read from their payroll lines:
+// Rina and Kamal in the store, Jamal in sales, their February lines as worked out above,
+// the employer's provident fund 5 % of each basic earned. On 10 March the last two
+// months are February and March (January's run, made after February's, falls outside); the last month alone is
+// March, which has no run.
+TEST_F(PayrollFigures, TheDepartmentCostIsTheMonthsPayrollLines)
+{
+    standIn.seedWrite("/hr/departments", "dep-store", QJsonObject{{u"name"_s, u"Store"_s}, {u"nameBn"_s, u"স্টোর"_s}});
+    standIn.seedWrite("/hr/departments", "dep-sales", QJsonObject{{u"name"_s, u"Sales"_s}, {u"nameBn"_s, u"বিক্রয়"_s}});
+    for (const auto& [id, dep] : {std::pair{"emp-a", u"dep-store"_s}, {"emp-b", u"dep-store"_s}, {"emp-c", u"dep-sales"_s}}) {
+        QJsonObject e = standIn.record(id)->body;
+        e.insert(u"departmentId"_s, dep);
+        standIn.seedWrite("/hr/employees", id, e);
+    }
+    struct ClockBack {
+        ~ClockBack() { test::setStandInClock(QDateTime()); }
+    } back;
+    test::setStandInClock(QDateTime(QDate(2026, 3, 10), QTime(12, 0), QTimeZone("Asia/Dhaka")));
+    wait(PayrollApi().generate(2026, 2)); // first, so that it takes the advance's last 1,000
+    wait(PayrollApi().generate(2026, 1));
+    const double rina = 17857.14 + 7142.86 + 1339.29 + 446.43, kamal = 10500, jamal = 15600 + 6240 + 1000 + 1017.39;
+    const DepartmentCostDto cost = wait(HrReportsApi().departmentCost(2));
+    struct Row {
+        QString department;
+        double gross, employerPf;
+    };
+    const Row rows[] = {{u"স্টোর"_s, rina + kamal, 892.86 + 350}, {u"বিক্রয়"_s, jamal, 780}};
+    ASSERT_EQ(cost.rows.size(), std::size(rows));
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.department.toStdString());
+        const DepartmentCostRow* row = nullptr;
+        for (const DepartmentCostRow& c : cost.rows)
+            if (c.department == r.department)
+                row = &c;
+        ASSERT_TRUE(row);
+        EXPECT_NEAR(row->gross, r.gross, 0.005);
+        EXPECT_NEAR(row->employerPf, r.employerPf, 0.005);
+    }
+    EXPECT_NEAR(cost.gross, rina + kamal + jamal, 0.005);
+    EXPECT_NEAR(cost.net, rina - 892.86 + kamal - 350 + jamal - 780 - 1000, 0.005);
+    const DepartmentCostDto march = wait(HrReportsApi().departmentCost(1));
+    EXPECT_TRUE(march.rows.empty());
+    EXPECT_DOUBLE_EQ(march.gross, 0);
+    EXPECT_DOUBLE_EQ(march.net, 0);
 }
 
 // The disbursement sheet pays each employee as the record says: Rina to her bank
