@@ -199,7 +199,7 @@ std::optional<ScriptedResponse> SyncStandIn::handleHrPay(const RecordedRequest& 
             if (!periods.count(pid.toStdString()))
                 return ScriptedResponse::json(404, hrpayError(u"no such pay period"_s));
             QJsonArray rows;
-            double gross = 0, net = 0, pf = 0;
+            double gross = 0, net = 0, pf = 0, tax = 0;
             std::map<QString, std::pair<QJsonArray, double>> groups;
             for (const QJsonValue& v : itemsOf(pid)) {
                 const QJsonObject i = v.toObject();
@@ -207,6 +207,7 @@ std::optional<ScriptedResponse> SyncStandIn::handleHrPay(const RecordedRequest& 
                 gross += i.value(u"grossSalary"_s).toDouble();
                 net += i.value(u"netSalary"_s).toDouble();
                 pf += i.value(u"providentFund"_s).toDouble();
+                tax += i.value(u"incomeTax"_s).toDouble();
                 rows.append(QJsonObject{{u"employeeNumber"_s, e.value(u"employeeNumber"_s)}, {u"fullName"_s, e.value(u"fullName"_s)},
                     {u"fullNameBn"_s, e.value(u"fullNameBn"_s)}, {u"department"_s, e.value(u"designation"_s)},
                     {u"gross"_s, i.value(u"grossSalary"_s)}, {u"netSalary"_s, i.value(u"netSalary"_s)}});
@@ -225,7 +226,7 @@ std::optional<ScriptedResponse> SyncStandIn::handleHrPay(const RecordedRequest& 
             }
             if (register_)
                 return wrap(QJsonObject{{u"rows"_s, rows},
-                    {u"totals"_s, QJsonObject{{u"gross"_s, gross}, {u"netSalary"_s, net}, {u"incomeTax"_s, 0}, {u"providentFund"_s, pf}}}});
+                    {u"totals"_s, QJsonObject{{u"gross"_s, gross}, {u"netSalary"_s, net}, {u"incomeTax"_s, tax}, {u"providentFund"_s, pf}}}});
             QJsonArray out;
             for (const auto& [key, g] : groups)
                 out.append(QJsonObject{{u"key"_s, key}, {u"rows"_s, g.first}, {u"total"_s, g.second}});
@@ -651,10 +652,13 @@ SyncStandIn::PayslipFigures SyncStandIn::payslipFigures(const std::string& emplo
             }
         }
     }
-    const double deductions = r2(pf + advance);
+    // Income tax, when the rules deduct it: the tax rule's rate of the month's gross.
+    const QJsonObject tax = rules.value(u"tax"_s).toObject();
+    const double incomeTax = tax.value(u"enabled"_s).toBool() ? r2(gross * tax.value(u"rate"_s).toDouble()) : 0.0;
+    const double deductions = r2(incomeTax + pf + advance);
     f.line = QJsonObject{{u"basicSalary"_s, basic}, {u"houseRentAllowance"_s, house}, {u"medicalAllowance"_s, medical},
         {u"transportAllowance"_s, transport}, {u"otherAllowances"_s, 0.0}, {u"overtimeAmount"_s, overtime},
-        {u"overtimeHours"_s, overtimeHours}, {u"grossSalary"_s, gross}, {u"incomeTax"_s, 0.0}, {u"providentFund"_s, pf},
+        {u"overtimeHours"_s, overtimeHours}, {u"grossSalary"_s, gross}, {u"incomeTax"_s, incomeTax}, {u"providentFund"_s, pf},
         {u"advanceRecovery"_s, advance}, {u"otherDeductions"_s, advance}, {u"totalDeductions"_s, deductions},
         {u"netSalary"_s, r2(gross - deductions)}, {u"attendance"_s, attendance}, {u"workingDays"_s, working},
         {u"payableDays"_s, payable}};

@@ -236,6 +236,42 @@ TEST_F(PayrollFigures, TheDepartmentCostIsTheMonthsPayrollLines)
     EXPECT_DOUBLE_EQ(march.net, 0);
 }
 
+// With income tax deducted (here 10 % of the month's gross), each line's tax is its own
+// share to the paisa, deducted from its net, and the salary register's tax column is
+// their sum: Rina 26,785.72 → 2,678.57; Kamal 10,500 → 1,050; Jamal 23,857.39 → 2,385.74.
+TEST_F(PayrollFigures, TheSalaryRegisterTotalsTheIncomeTaxOfItsLines)
+{
+    standIn.setHrRule(u"tax"_s, QJsonObject{{u"enabled"_s, true}, {u"rate"_s, 0.1}});
+    struct Row {
+        const char* name;
+        double gross, tax, net; // net before tax
+    };
+    const Row rows[] = {{"Rina", 17857.14 + 7142.86 + 1339.29 + 446.43, 2678.57, 17857.14 + 7142.86 + 1339.29 + 446.43 - 892.86},
+        {"Kamal", 10500, 1050, 10150}, {"Jamal", 15600 + 6240 + 1000 + 1017.39, 2385.74, 15600 + 6240 + 1000 + 1017.39 - 780 - 1000}};
+    const PayrollPeriodDto period = wait(PayrollApi().generate(2026, 2));
+    const SalaryRegisterDto reg = wait(HrReportsApi().salaryRegister(period.id));
+    ASSERT_EQ(reg.rows.size(), std::size(rows));
+    double gross = 0, tax = 0, net = 0;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const SalaryRegisterRow* row = nullptr;
+        for (const SalaryRegisterRow& g : reg.rows)
+            if (g.name == QString::fromLatin1(r.name))
+                row = &g;
+        ASSERT_TRUE(row);
+        EXPECT_NEAR(row->gross, r.gross, 0.005);
+        EXPECT_NEAR(row->netSalary, r.net - r.tax, 0.005);
+        gross += r.gross;
+        tax += r.tax;
+        net += r.net - r.tax;
+    }
+    EXPECT_NEAR(reg.gross, gross, 0.005);
+    EXPECT_NEAR(reg.incomeTax, 6114.31, 0.005);
+    EXPECT_NEAR(reg.incomeTax, tax, 0.005);
+    EXPECT_NEAR(reg.netSalary, net, 0.005);
+    EXPECT_NEAR(reg.providentFund, 892.86 + 350 + 780, 0.005);
+}
+
 // The disbursement sheet pays each employee as the record says: Rina to her bank
 // account, Kamal to his mobile-banking number, Jamal (neither) in cash; each group's
 // total is its net salaries as worked out above.
