@@ -447,6 +447,13 @@ private:
     PayslipFigures payslipFigures(const std::string& employeeId, int year, int month, double bonusPercent, bool recoverAdvance);
     // The month's working days (no weekend day, no holiday) (sync_stand_in_hrpay.cpp).
     std::set<QDate> hrWorkingDays(int year, int month) const;
+    struct HrLeaveDays {
+        QDate from, to; // the month's days on the staff
+        double unpaid = 0; // calendar days of approved unpaid leave among them
+        std::set<QDate> onLeave; // working days of approved leave of any kind
+    };
+    // The approved leave of an employee's month, as payslips and muster roll count it.
+    HrLeaveDays hrApprovedLeave(const std::string& employeeId, int year, int month) const;
     std::optional<ScriptedResponse> handleBanking(const RecordedRequest& request, const std::string& path);
     std::optional<ScriptedResponse> handleDepreciation(const RecordedRequest& request, const std::string& path);
     // Bank statements (sync_stand_in_bank_import.cpp): upload and preview, confirm, match

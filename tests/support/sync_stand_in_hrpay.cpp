@@ -199,7 +199,7 @@ std::optional<ScriptedResponse> SyncStandIn::handleHrPay(const RecordedRequest& 
             if (!periods.count(pid.toStdString()))
                 return ScriptedResponse::json(404, hrpayError(u"no such pay period"_s));
             QJsonArray rows;
-            double gross = 0, net = 0, pf = 0;
+            double gross = 0, net = 0, pf = 0, tax = 0;
             std::map<QString, std::pair<QJsonArray, double>> groups;
             for (const QJsonValue& v : itemsOf(pid)) {
                 const QJsonObject i = v.toObject();
@@ -207,6 +207,7 @@ std::optional<ScriptedResponse> SyncStandIn::handleHrPay(const RecordedRequest& 
                 gross += i.value(u"grossSalary"_s).toDouble();
                 net += i.value(u"netSalary"_s).toDouble();
                 pf += i.value(u"providentFund"_s).toDouble();
+                tax += i.value(u"incomeTax"_s).toDouble();
                 rows.append(QJsonObject{{u"employeeNumber"_s, e.value(u"employeeNumber"_s)}, {u"fullName"_s, e.value(u"fullName"_s)},
                     {u"fullNameBn"_s, e.value(u"fullNameBn"_s)}, {u"department"_s, e.value(u"designation"_s)},
                     {u"gross"_s, i.value(u"grossSalary"_s)}, {u"netSalary"_s, i.value(u"netSalary"_s)}});
@@ -225,7 +226,7 @@ std::optional<ScriptedResponse> SyncStandIn::handleHrPay(const RecordedRequest& 
             }
             if (register_)
                 return wrap(QJsonObject{{u"rows"_s, rows},
-                    {u"totals"_s, QJsonObject{{u"gross"_s, gross}, {u"netSalary"_s, net}, {u"incomeTax"_s, 0}, {u"providentFund"_s, pf}}}});
+                    {u"totals"_s, QJsonObject{{u"gross"_s, gross}, {u"netSalary"_s, net}, {u"incomeTax"_s, tax}, {u"providentFund"_s, pf}}}});
             QJsonArray out;
             for (const auto& [key, g] : groups)
                 out.append(QJsonObject{{u"key"_s, key}, {u"rows"_s, g.first}, {u"total"_s, g.second}});
@@ -236,12 +237,16 @@ std::optional<ScriptedResponse> SyncStandIn::handleHrPay(const RecordedRequest& 
             const int month = std::atoi(query("month").c_str());
             QJsonArray out;
             for (const auto& [eid, e] : employees(true)) {
-                double present = 0, absent = 0, leave = 0;
+                // A day of approved leave counts once, as on leave, whatever was marked for
+                // it: as the payslip counts it.
+                const std::set<QDate> onLeave = QDate(year, month, 1).isValid() ? hrApprovedLeave(eid, year, month).onLeave
+                                                                                : std::set<QDate>();
+                double present = 0, absent = 0, leave = double(onLeave.size());
                 for (const auto& [id, rec] : m_records) {
                     if (rec.collection != "/hr/attendance" || rec.body.value(u"employeeId"_s).toString() != QString::fromStdString(eid))
                         continue;
                     const QDate d = QDate::fromString(rec.body.value(u"date"_s).toString().left(10), Qt::ISODate);
-                    if (d.year() != year || d.month() != month)
+                    if (d.year() != year || d.month() != month || onLeave.count(d))
                         continue;
                     const QString st = rec.body.value(u"status"_s).toString();
                     present += st == u"present"_s ? 1 : st == u"half_day"_s ? 0.5 : 0;
@@ -256,24 +261,47 @@ std::optional<ScriptedResponse> SyncStandIn::handleHrPay(const RecordedRequest& 
             return wrap(QJsonObject{{u"workingDays"_s, working}, {u"employees"_s, out}});
         }
         if (rest == "department-cost") {
+            // The pay of the last months (this month and the ones before it, in the
+            // company's zone), read from the payroll lines of those months (a reversed
+            // run pays nothing): each line's gross and net under its employee's
+            // department, with the employer's provident fund at the rules' rate of the
+            // basic earned (none on a bonus run, none when the employer pays none).
+            const int months = std::max(1, std::atoi(query("months").c_str()));
+            const QDate now = companyToday(companyZone(m_settings));
+            const QDate since = QDate(now.year(), now.month(), 1).addMonths(1 - months);
+            QJsonObject rules;
+            if (const auto s = m_hrConfig.find("hr_settings"); s != m_hrConfig.end() && s->second.count("settings"))
+                rules = s->second.at("settings");
+            const double employerRate = rules.value(u"pfEmployerEnabled"_s).toBool() ? rules.value(u"pfEmployerRate"_s).toDouble() : 0;
             std::map<QString, std::pair<double, double>> byDept;
-            for (const auto& [eid, e] : employees(true)) {
-                const auto dep = m_records.find(e.value(u"departmentId"_s).toString().toStdString());
-                const QString name = dep == m_records.end() ? QString() : dep->second.body.value(u"nameBn"_s).toString();
-                const double basic = e.value(u"basicSalary"_s).toDouble() * 12;
-                byDept[name].first += basic + e.value(u"houseRentAllowance"_s).toDouble() * 12;
-                byDept[name].second += std::round(basic * 0.05);
+            double gross = 0, net = 0;
+            for (const auto& [pid, p] : periods) {
+                const QDate month(p.value(u"year"_s).toInt(), p.value(u"month"_s).toInt(), 1);
+                if (!month.isValid() || month < since || month > now || p.value(u"status"_s).toString() == u"reversed"_s)
+                    continue;
+                const bool bonus = p.value(u"isBonus"_s).toBool();
+                for (const QJsonValue& v : itemsOf(p.value(u"id"_s).toString())) {
+                    const QJsonObject i = v.toObject();
+                    const auto staff = m_records.find(i.value(u"employeeId"_s).toString().toStdString());
+                    const QString depId = staff == m_records.end() ? QString() : staff->second.body.value(u"departmentId"_s).toString();
+                    const auto dep = depId.isEmpty() ? m_records.end() : m_records.find(depId.toStdString());
+                    const QString name = dep == m_records.end() ? QString() : dep->second.body.value(u"nameBn"_s).toString(dep->second.body.value(u"name"_s).toString());
+                    byDept[name].first += i.value(u"grossSalary"_s).toDouble();
+                    if (!bonus)
+                        byDept[name].second += std::round(i.value(u"basicSalary"_s).toDouble() * employerRate * 100) / 100;
+                    gross += i.value(u"grossSalary"_s).toDouble();
+                    net += i.value(u"netSalary"_s).toDouble();
+                }
             }
+            const auto r2 = [](double v) { return std::round(v * 100) / 100; };
             QJsonArray rows;
-            double gross = 0;
             for (const auto& [name, v] : byDept) {
-                QJsonObject r{{u"gross"_s, v.first}, {u"employerPf"_s, v.second}};
+                QJsonObject r{{u"gross"_s, r2(v.first)}, {u"employerPf"_s, r2(v.second)}};
                 if (!name.isEmpty())
                     r.insert(u"department"_s, name);
                 rows.append(r);
-                gross += v.first;
             }
-            return wrap(QJsonObject{{u"rows"_s, rows}, {u"totals"_s, QJsonObject{{u"gross"_s, gross}, {u"net"_s, gross * 0.95}}}});
+            return wrap(QJsonObject{{u"rows"_s, rows}, {u"totals"_s, QJsonObject{{u"gross"_s, r2(gross)}, {u"net"_s, r2(net)}}}});
         }
         if (rest == "headcount") {
             const int year = std::atoi(query("year").c_str());
@@ -491,6 +519,40 @@ std::set<QDate> SyncStandIn::hrWorkingDays(int year, int month) const
     return out;
 }
 
+// The days of a month an employee was on the staff (from the join date to the leaving
+// date) and the approved leave inside them: unpaid leave is not paid for; every kind
+// makes its working days days on leave. The payslips and the muster roll count leave
+// from here, so both say the same of a day.
+SyncStandIn::HrLeaveDays SyncStandIn::hrApprovedLeave(const std::string& employeeId, int year, int month) const
+{
+    HrLeaveDays out;
+    const QDate first(year, month, 1);
+    const QDate last = first.addMonths(1).addDays(-1);
+    const auto rec = m_records.find(employeeId);
+    const QJsonObject e = rec == m_records.end() ? QJsonObject() : rec->second.body;
+    const QDate joined = QDate::fromString(e.value(u"joinDate"_s).toString().left(10), Qt::ISODate);
+    const QDate left = QDate::fromString(e.value(u"terminateDate"_s).toString(e.value(u"leaveDate"_s).toString()).left(10), Qt::ISODate);
+    out.from = joined.isValid() && joined > first ? joined : first;
+    out.to = left.isValid() && left < last ? left : last;
+    const std::set<QDate> workingDays = hrWorkingDays(year, month);
+    for (const auto& [id, r] : m_records) {
+        const QJsonObject& l = r.body;
+        if (r.collection != "/hr/leaves" || l.value(u"employeeId"_s).toVariant().toString() != QString::fromStdString(employeeId)
+            || l.value(u"status"_s).toString() != u"approved"_s)
+            continue;
+        const QDate s = std::max(out.from, QDate::fromString(l.value(u"startDate"_s).toString().left(10), Qt::ISODate));
+        const QDate t = std::min(out.to, QDate::fromString(l.value(u"endDate"_s).toString().left(10), Qt::ISODate));
+        if (!s.isValid() || !t.isValid() || s > t)
+            continue;
+        if (l.value(u"leaveType"_s).toString() == u"unpaid"_s)
+            out.unpaid += double(s.daysTo(t) + 1);
+        for (QDate d = s; d <= t; d = d.addDays(1))
+            if (workingDays.count(d))
+                out.onLeave.insert(d);
+    }
+    return out;
+}
+
 // One employee's pay for a month, as the server works it out:
 // - the salary structure's basic, house rent, medical and transport allowances, each
 //   prorated by the days paid for: the calendar days of the month the employee was on
@@ -518,10 +580,8 @@ SyncStandIn::PayslipFigures SyncStandIn::payslipFigures(const std::string& emplo
         rules = s->second.at("settings");
     const QDate first(year, month, 1);
     const QDate last = first.addMonths(1).addDays(-1);
-    const QDate joined = QDate::fromString(e.value(u"joinDate"_s).toString().left(10), Qt::ISODate);
-    const QDate left = QDate::fromString(e.value(u"terminateDate"_s).toString(e.value(u"leaveDate"_s).toString()).left(10), Qt::ISODate);
-    const QDate from = joined.isValid() && joined > first ? joined : first;
-    const QDate to = left.isValid() && left < last ? left : last;
+    const HrLeaveDays leave = hrApprovedLeave(employeeId, year, month);
+    const QDate from = leave.from, to = leave.to;
     f.employedDays = from <= to ? double(from.daysTo(to) + 1) : 0;
     const double basicFull = hrpayNum(e.value(u"basicSalary"_s));
     if (bonusPercent >= 0) {
@@ -532,27 +592,9 @@ SyncStandIn::PayslipFigures SyncStandIn::payslipFigures(const std::string& emplo
             {u"netSalary"_s, bonus}};
         return f;
     }
-    const std::set<QDate> workingDays = hrWorkingDays(year, month);
-    const int working = int(workingDays.size());
-    // Approved leave inside the days on the staff: unpaid leave is not paid for; every
-    // kind makes its working days days on leave.
-    double unpaid = 0;
-    std::set<QDate> onLeave;
-    for (const auto& [id, r] : m_records) {
-        const QJsonObject& l = r.body;
-        if (r.collection != "/hr/leaves" || l.value(u"employeeId"_s).toVariant().toString() != QString::fromStdString(employeeId)
-            || l.value(u"status"_s).toString() != u"approved"_s)
-            continue;
-        const QDate s = std::max(from, QDate::fromString(l.value(u"startDate"_s).toString().left(10), Qt::ISODate));
-        const QDate t = std::min(to, QDate::fromString(l.value(u"endDate"_s).toString().left(10), Qt::ISODate));
-        if (!s.isValid() || !t.isValid() || s > t)
-            continue;
-        if (l.value(u"leaveType"_s).toString() == u"unpaid"_s)
-            unpaid += double(s.daysTo(t) + 1);
-        for (QDate d = s; d <= t; d = d.addDays(1))
-            if (workingDays.count(d))
-                onLeave.insert(d);
-    }
+    const int working = int(hrWorkingDays(year, month).size());
+    const double unpaid = leave.unpaid;
+    const std::set<QDate>& onLeave = leave.onLeave;
     // The month's attendance marks and the hours beyond the standard day. A day of
     // approved leave counts once, as on leave, whatever was marked for it.
     const double hoursPerDay = rules.value(u"standardHoursPerDay"_s).toDouble(8);
@@ -610,10 +652,13 @@ SyncStandIn::PayslipFigures SyncStandIn::payslipFigures(const std::string& emplo
             }
         }
     }
-    const double deductions = r2(pf + advance);
+    // Income tax, when the rules deduct it: the tax rule's rate of the month's gross.
+    const QJsonObject tax = rules.value(u"tax"_s).toObject();
+    const double incomeTax = tax.value(u"enabled"_s).toBool() ? r2(gross * tax.value(u"rate"_s).toDouble()) : 0.0;
+    const double deductions = r2(incomeTax + pf + advance);
     f.line = QJsonObject{{u"basicSalary"_s, basic}, {u"houseRentAllowance"_s, house}, {u"medicalAllowance"_s, medical},
         {u"transportAllowance"_s, transport}, {u"otherAllowances"_s, 0.0}, {u"overtimeAmount"_s, overtime},
-        {u"overtimeHours"_s, overtimeHours}, {u"grossSalary"_s, gross}, {u"incomeTax"_s, 0.0}, {u"providentFund"_s, pf},
+        {u"overtimeHours"_s, overtimeHours}, {u"grossSalary"_s, gross}, {u"incomeTax"_s, incomeTax}, {u"providentFund"_s, pf},
         {u"advanceRecovery"_s, advance}, {u"otherDeductions"_s, advance}, {u"totalDeductions"_s, deductions},
         {u"netSalary"_s, r2(gross - deductions)}, {u"attendance"_s, attendance}, {u"workingDays"_s, working},
         {u"payableDays"_s, payable}};

@@ -6,6 +6,7 @@
 #include "features/hr/data/hr_reports_api.h"
 #include "features/hr/data/payroll_api.h"
 #include "hr_test_env.h"
+#include "support/stand_in_clock.h"
 
 #include <gtest/gtest.h>
 
@@ -159,6 +160,116 @@ TEST_F(PayrollFigures, TheMusterRollCountsTheWorkingDaysOfItsMonth)
         const MusterRollDto roll = wait(HrReportsApi().musterRoll(m.month, 2026));
         EXPECT_EQ(roll.workingDays, m.working) << "month " << m.month;
     }
+}
+
+// The muster roll counts approved leave as the payslip does: each working day of it once,
+// as on leave, whatever was marked for it. Rina: present the 2nd and 3rd, absent the 4th,
+// her unpaid leave of the 10th to 12th three days on leave (the absent mark of the 11th
+// inside it). Kamal: nothing marked. Jamal: present the 2nd to 4th (his January mark
+// does not count); casual leave the 24th and sick leave the 26th and 28th (the 27th is a
+// Friday): three days on leave.
+TEST_F(PayrollFigures, TheMusterRollCountsApprovedLeaveAsThePayslipDoes)
+{
+    struct Row {
+        const char* name;
+        double present, absent, onLeave;
+    };
+    const Row rows[] = {{"Rina", 2, 1, 3}, {"Kamal", 0, 0, 0}, {"Jamal", 3, 0, 3}};
+    const MusterRollDto roll = wait(HrReportsApi().musterRoll(2, 2026));
+    ASSERT_EQ(roll.employees.size(), std::size(rows));
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const MusterRollEmployee* e = nullptr;
+        for (const MusterRollEmployee& m : roll.employees)
+            if (m.name == QString::fromLatin1(r.name))
+                e = &m;
+        ASSERT_TRUE(e);
+        EXPECT_DOUBLE_EQ(e->present, r.present);
+        EXPECT_DOUBLE_EQ(e->absent, r.absent);
+        EXPECT_DOUBLE_EQ(e->onLeave, r.onLeave);
+    }
+}
+
+// The department cost is the pay of the months asked for, read from their payroll lines:
+// Rina and Kamal in the store, Jamal in sales, their February lines as worked out above,
+// the employer's provident fund 5 % of each basic earned. On 10 March the last two
+// months are February and March (January's run, made after February's, falls outside); the last month alone is
+// March, which has no run.
+TEST_F(PayrollFigures, TheDepartmentCostIsTheMonthsPayrollLines)
+{
+    standIn.seedWrite("/hr/departments", "dep-store", QJsonObject{{u"name"_s, u"Store"_s}, {u"nameBn"_s, u"স্টোর"_s}});
+    standIn.seedWrite("/hr/departments", "dep-sales", QJsonObject{{u"name"_s, u"Sales"_s}, {u"nameBn"_s, u"বিক্রয়"_s}});
+    for (const auto& [id, dep] : {std::pair{"emp-a", u"dep-store"_s}, {"emp-b", u"dep-store"_s}, {"emp-c", u"dep-sales"_s}}) {
+        QJsonObject e = standIn.record(id)->body;
+        e.insert(u"departmentId"_s, dep);
+        standIn.seedWrite("/hr/employees", id, e);
+    }
+    struct ClockBack {
+        ~ClockBack() { test::setStandInClock(QDateTime()); }
+    } back;
+    test::setStandInClock(QDateTime(QDate(2026, 3, 10), QTime(12, 0), QTimeZone("Asia/Dhaka")));
+    wait(PayrollApi().generate(2026, 2)); // first, so that it takes the advance's last 1,000
+    wait(PayrollApi().generate(2026, 1));
+    const double rina = 17857.14 + 7142.86 + 1339.29 + 446.43, kamal = 10500, jamal = 15600 + 6240 + 1000 + 1017.39;
+    const DepartmentCostDto cost = wait(HrReportsApi().departmentCost(2));
+    struct Row {
+        QString department;
+        double gross, employerPf;
+    };
+    const Row rows[] = {{u"স্টোর"_s, rina + kamal, 892.86 + 350}, {u"বিক্রয়"_s, jamal, 780}};
+    ASSERT_EQ(cost.rows.size(), std::size(rows));
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.department.toStdString());
+        const DepartmentCostRow* row = nullptr;
+        for (const DepartmentCostRow& c : cost.rows)
+            if (c.department == r.department)
+                row = &c;
+        ASSERT_TRUE(row);
+        EXPECT_NEAR(row->gross, r.gross, 0.005);
+        EXPECT_NEAR(row->employerPf, r.employerPf, 0.005);
+    }
+    EXPECT_NEAR(cost.gross, rina + kamal + jamal, 0.005);
+    EXPECT_NEAR(cost.net, rina - 892.86 + kamal - 350 + jamal - 780 - 1000, 0.005);
+    const DepartmentCostDto march = wait(HrReportsApi().departmentCost(1));
+    EXPECT_TRUE(march.rows.empty());
+    EXPECT_DOUBLE_EQ(march.gross, 0);
+    EXPECT_DOUBLE_EQ(march.net, 0);
+}
+
+// With income tax deducted (here 10 % of the month's gross), each line's tax is its own
+// share to the paisa, deducted from its net, and the salary register's tax column is
+// their sum: Rina 26,785.72 → 2,678.57; Kamal 10,500 → 1,050; Jamal 23,857.39 → 2,385.74.
+TEST_F(PayrollFigures, TheSalaryRegisterTotalsTheIncomeTaxOfItsLines)
+{
+    standIn.setHrRule(u"tax"_s, QJsonObject{{u"enabled"_s, true}, {u"rate"_s, 0.1}});
+    struct Row {
+        const char* name;
+        double gross, tax, net; // net before tax
+    };
+    const Row rows[] = {{"Rina", 17857.14 + 7142.86 + 1339.29 + 446.43, 2678.57, 17857.14 + 7142.86 + 1339.29 + 446.43 - 892.86},
+        {"Kamal", 10500, 1050, 10150}, {"Jamal", 15600 + 6240 + 1000 + 1017.39, 2385.74, 15600 + 6240 + 1000 + 1017.39 - 780 - 1000}};
+    const PayrollPeriodDto period = wait(PayrollApi().generate(2026, 2));
+    const SalaryRegisterDto reg = wait(HrReportsApi().salaryRegister(period.id));
+    ASSERT_EQ(reg.rows.size(), std::size(rows));
+    double gross = 0, tax = 0, net = 0;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const SalaryRegisterRow* row = nullptr;
+        for (const SalaryRegisterRow& g : reg.rows)
+            if (g.name == QString::fromLatin1(r.name))
+                row = &g;
+        ASSERT_TRUE(row);
+        EXPECT_NEAR(row->gross, r.gross, 0.005);
+        EXPECT_NEAR(row->netSalary, r.net - r.tax, 0.005);
+        gross += r.gross;
+        tax += r.tax;
+        net += r.net - r.tax;
+    }
+    EXPECT_NEAR(reg.gross, gross, 0.005);
+    EXPECT_NEAR(reg.incomeTax, 6114.31, 0.005);
+    EXPECT_NEAR(reg.incomeTax, tax, 0.005);
+    EXPECT_NEAR(reg.netSalary, net, 0.005);
+    EXPECT_NEAR(reg.providentFund, 892.86 + 350 + 780, 0.005);
 }
 
 // The disbursement sheet pays each employee as the record says: Rina to her bank
