@@ -1,13 +1,17 @@
-// Speed of the local database core on real encrypted files: companion inserts of product
-// rows against raw prepared inserts of the same rows, live query re-delivery, the UI
-// thread's longest wait during a large write, opening a fresh file, and repeated product
-// searches at two page-cache sizes.
+// Speed of the local database core on real encrypted files, each path against a baseline
+// of the same run: companion inserts of product rows against raw prepared inserts of the
+// same rows, live query re-delivery against the same update and rows read raw, the UI
+// thread's longest wait during a large write against a frame, opening a fresh file
+// against the same tables created raw, and repeated product searches at two page-cache
+// sizes against the same statement stepped raw on the worker's handle.
 //
 // Local date-times cost a time-zone look-up each; without TZ in the environment glibc
 // checks /etc/localtime on every one. Run it both ways (env -u TZ, TZ=Asia/Dhaka).
 #include "bench_database.h"
 #include "core/database/app_database.h"
+#include "core/database/db_encryption.h"
 #include "core/database/db_scope.h"
+#include "core/database/table_meta.h"
 #include "core/database/generated/catalogue.g.h"
 #include "core/database/live_list_model.h"
 #include "platform/platform.h"
@@ -16,6 +20,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QRandomGenerator>
 #include <QTimer>
 #include <algorithm>
 #include <atomic>
@@ -68,58 +73,60 @@ ProductsCompanion row(int i)
             .vatRate = 15.0, .currentStock = double(i % 50), .isSynced = true});
 }
 
-void BM_CompanionInsert(benchmark::State& state)
+// The same rows as raw prepared statements in one transaction.
+void rawInsert(DbConnection& c)
 {
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto db = env().fresh();
-        state.ResumeTiming();
-        wait(db->transaction([](DbConnection& c) {
-            for (int i = 0; i < kRows; ++i)
-                c.insert(row(i));
-        }));
+    sqlite3* h = c.handle();
+    sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(h,
+        "INSERT INTO products (remote_id, sku, barcode, name, name_bn, unit, cost_price, sale_price, vat_rate, "
+        "current_stock, is_synced) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+        -1, &st, nullptr);
+    for (int i = 0; i < kRows; ++i) {
+        const QString n = QString::number(i);
+        const QByteArray rid = (u"p-"_s + n).toUtf8(), sku = (u"SKU-"_s + n).toUtf8();
+        const QByteArray barcode = (u"890"_s + n.rightJustified(9, u'0')).toUtf8();
+        const QByteArray name = (u"পণ্য "_s + n).toUtf8(), nameBn = (u"পণ্য নম্বর "_s + n).toUtf8();
+        sqlite3_bind_text(st, 1, rid.constData(), int(rid.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 2, sku.constData(), int(sku.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 3, barcode.constData(), int(barcode.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 4, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 5, nameBn.constData(), int(nameBn.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 6, "pcs", 3, SQLITE_STATIC);
+        sqlite3_bind_double(st, 7, 80.0 + i % 100);
+        sqlite3_bind_double(st, 8, 100.0 + i % 100);
+        sqlite3_bind_double(st, 9, 15.0);
+        sqlite3_bind_double(st, 10, double(i % 50));
+        sqlite3_bind_int(st, 11, 1);
+        sqlite3_step(st);
+        sqlite3_reset(st);
     }
-    state.counters["rows/s"] = benchmark::Counter(double(kRows) * state.iterations(), benchmark::Counter::kIsRate);
+    sqlite3_finalize(st);
+    sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
 }
 
-void BM_RawInsert(benchmark::State& state)
+// Companion inserts against the raw ones, in turns, each on a fresh file whose opening is
+// not timed.
+void BM_CompanionInsert(benchmark::State& state)
 {
+    std::vector<double> ms, rawMs;
     for (auto _ : state) {
-        state.PauseTiming();
         auto db = env().fresh();
-        state.ResumeTiming();
-        wait(db->run([](DbConnection& c) {
-            sqlite3* h = c.handle();
-            sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
-            sqlite3_stmt* st = nullptr;
-            sqlite3_prepare_v2(h,
-                "INSERT INTO products (remote_id, sku, barcode, name, name_bn, unit, cost_price, sale_price, vat_rate, "
-                "current_stock, is_synced) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                -1, &st, nullptr);
-            for (int i = 0; i < kRows; ++i) {
-                const QString n = QString::number(i);
-                const QByteArray rid = (u"p-"_s + n).toUtf8(), sku = (u"SKU-"_s + n).toUtf8();
-                const QByteArray barcode = (u"890"_s + n.rightJustified(9, u'0')).toUtf8();
-                const QByteArray name = (u"পণ্য "_s + n).toUtf8(), nameBn = (u"পণ্য নম্বর "_s + n).toUtf8();
-                sqlite3_bind_text(st, 1, rid.constData(), int(rid.size()), SQLITE_TRANSIENT);
-                sqlite3_bind_text(st, 2, sku.constData(), int(sku.size()), SQLITE_TRANSIENT);
-                sqlite3_bind_text(st, 3, barcode.constData(), int(barcode.size()), SQLITE_TRANSIENT);
-                sqlite3_bind_text(st, 4, name.constData(), int(name.size()), SQLITE_TRANSIENT);
-                sqlite3_bind_text(st, 5, nameBn.constData(), int(nameBn.size()), SQLITE_TRANSIENT);
-                sqlite3_bind_text(st, 6, "pcs", 3, SQLITE_STATIC);
-                sqlite3_bind_double(st, 7, 80.0 + i % 100);
-                sqlite3_bind_double(st, 8, 100.0 + i % 100);
-                sqlite3_bind_double(st, 9, 15.0);
-                sqlite3_bind_double(st, 10, double(i % 50));
-                sqlite3_bind_int(st, 11, 1);
-                sqlite3_step(st);
-                sqlite3_reset(st);
-            }
-            sqlite3_finalize(st);
-            sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+        ms.push_back(bench::msOf([&] {
+            wait(db->transaction([](DbConnection& c) {
+                for (int i = 0; i < kRows; ++i)
+                    c.insert(row(i));
+            }));
         }));
+        auto raw = env().fresh();
+        rawMs.push_back(bench::msOf([&] { wait(raw->run([](DbConnection& c) { rawInsert(c); })); }));
+        state.SetIterationTime(ms.back() / 1000);
     }
-    state.counters["rows/s"] = benchmark::Counter(double(kRows) * state.iterations(), benchmark::Counter::kIsRate);
+    state.counters["rows/s"] = double(kRows) / (bench::medianOf(ms) / 1000);
+    state.counters["raw_rows/s"] = double(kRows) / (bench::medianOf(rawMs) / 1000);
+    bench::checkRatio(state, "companion inserts of 100,000 products", bench::medianOf(ms),
+        "the same rows as raw prepared inserts", bench::medianOf(rawMs), 1.5);
 }
 
 // From a commit to the live query's new rows on the owning thread, 1,000 rows watched,
@@ -155,8 +162,32 @@ void BM_LiveQueryRedelivery(benchmark::State& state)
         delivered = Clock::now();
         got = true;
     });
+    // The baseline: the same update and the same rows read raw, in an unwatched copy of
+    // the table so that the live query's own re-run does not queue in front of it.
+    wait(db->execute(u"CREATE TABLE products_copy AS SELECT * FROM products"_s));
+    const auto rawRound = [&db](double price) {
+        return wait(db->run([price](DbConnection& c) {
+            const auto start = Clock::now();
+            sqlite3* h = c.handle();
+            sqlite3_stmt* up = nullptr;
+            sqlite3_prepare_v2(h, "UPDATE products_copy SET sale_price = ? WHERE id = 1", -1, &up, nullptr);
+            sqlite3_bind_double(up, 1, price);
+            sqlite3_step(up);
+            sqlite3_finalize(up);
+            sqlite3_stmt* st = nullptr;
+            sqlite3_prepare_v2(h, "SELECT * FROM products_copy ORDER BY id", -1, &st, nullptr);
+            const int columns = sqlite3_column_count(st);
+            qint64 bytes = 0;
+            while (sqlite3_step(st) == SQLITE_ROW)
+                for (int k = 0; k < columns; ++k)
+                    bytes += sqlite3_column_bytes(st, k);
+            sqlite3_finalize(st);
+            benchmark::DoNotOptimize(bytes);
+            return start;
+        }));
+    };
     double worst = 0;
-    std::vector<double> samples;
+    std::vector<double> samples, baseline;
     double cpu = 0;
     int i = 0;
     for (auto _ : state) {
@@ -175,6 +206,8 @@ void BM_LiveQueryRedelivery(benchmark::State& state)
         samples.push_back(ms);
         cpu += *runCpu;
         state.SetIterationTime(ms / 1000);
+        const auto rawStart = rawRound(price);
+        baseline.push_back(std::chrono::duration<double, std::milli>(Clock::now() - rawStart).count());
     }
     // The median next to the worst: on a shared machine single runs wait for a core.
     std::sort(samples.begin(), samples.end());
@@ -182,42 +215,89 @@ void BM_LiveQueryRedelivery(benchmark::State& state)
     state.counters["p90_ms"] = samples[samples.size() * 9 / 10];
     state.counters["worst_ms"] = worst;
     state.counters["query_cpu_ms"] = cpu / double(samples.size());
+    bench::checkRatio(state,
+        state.range(0) ? "live query of 1,000 rows redelivered to its list model" : "live query of 1,000 rows redelivered",
+        bench::medianOf(samples), "the same update and rows read raw, back on this thread", bench::medianOf(baseline), 2.0);
     delete q;
 }
 
-// The UI thread's longest gap between timer ticks while 100,000 rows are written.
-void BM_UiWaitDuringLargeWrite(benchmark::State& state)
+// The UI thread's longest gap between timer ticks while 100,000 rows are written, against
+// the same gap while the same rows are written raw on the same worker: both see the same
+// load of the machine. The gap against a frame is printed beside it.
+template <class Write>
+double worstGapWhile(Write write)
 {
-    for (auto _ : state) {
-        auto db = env().fresh();
-        QTimer tick;
-        tick.setInterval(1);
-        QElapsedTimer gap;
-        qint64 worst = 0;
-        gap.start();
-        QObject::connect(&tick, &QTimer::timeout, [&] {
-            worst = std::max(worst, gap.restart());
-        });
-        tick.start();
-        gap.restart();
-        wait(db->transaction([](DbConnection& c) {
-            for (int i = 0; i < kRows; ++i)
-                c.insert(row(i));
-        }));
-        state.counters["worst_gap_ms"] = double(worst);
-    }
+    QTimer tick;
+    tick.setInterval(1);
+    QElapsedTimer gap;
+    qint64 worst = 0;
+    gap.start();
+    QObject::connect(&tick, &QTimer::timeout, [&] { worst = std::max(worst, gap.restart()); });
+    tick.start();
+    gap.restart();
+    write();
+    return double(worst);
 }
 
-// A fresh file: key, schema, indexes, seeds.
-void BM_OpenFresh(benchmark::State& state)
+void BM_UiWaitDuringLargeWrite(benchmark::State& state)
 {
+    std::vector<double> worst, rawWorst;
     for (auto _ : state) {
         auto db = env().fresh();
-        state.PauseTiming();
+        worst.push_back(worstGapWhile([&] {
+            wait(db->transaction([](DbConnection& c) {
+                for (int i = 0; i < kRows; ++i)
+                    c.insert(row(i));
+            }));
+        }));
+        auto raw = env().fresh();
+        rawWorst.push_back(worstGapWhile([&] { wait(raw->run([](DbConnection& c) { rawInsert(c); })); }));
+    }
+    const double ms = bench::medianOf(worst);
+    std::printf("the interface thread's longest wait while 100,000 rows are written: %.1f ms, a frame %.1f ms\n", ms,
+        1000.0 / 60);
+    state.counters["worst_gap_ms"] = ms;
+    bench::checkRatio(state, "the interface thread's longest wait while 100,000 rows are written", ms,
+        "the same wait while the same rows are written raw", bench::medianOf(rawWorst), 1.5);
+}
+
+// A fresh file: key, schema, indexes, seeds; against the same file made raw: opened,
+// keyed with a passphrase of the same form, every table and index created in one
+// transaction (no seeds).
+void rawOpenFresh(const QString& path)
+{
+    sqlite3* h = nullptr;
+    sqlite3_open_v2(path.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+        nullptr);
+    QByteArray bytes(32, Qt::Uninitialized);
+    QRandomGenerator::global()->generate(bytes.begin(), bytes.end());
+    const QByteArray key = (u"PRAGMA key = "_s + DbEncryption::sqlLiteral(QString::fromLatin1(bytes.toBase64()))).toUtf8();
+    sqlite3_exec(h, key.constData(), nullptr, nullptr, nullptr);
+    sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
+    for (const TableMeta* t : allTableMetas()) {
+        sqlite3_exec(h, t->createSql().toUtf8().constData(), nullptr, nullptr, nullptr);
+        for (const auto& idx : t->indexes)
+            sqlite3_exec(h, indexSql(t->sqlName, idx.columns, idx.where).toUtf8().constData(), nullptr, nullptr, nullptr);
+    }
+    sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(h);
+}
+
+void BM_OpenFresh(benchmark::State& state)
+{
+    std::vector<double> ms, rawMs;
+    int raw = 0;
+    for (auto _ : state) {
+        std::unique_ptr<AppDatabase> db;
+        ms.push_back(bench::msOf([&] { db = env().fresh(); }));
         db.reset();
-        state.ResumeTiming();
+        const QString path = env().dir.filePath(u"raw-open-"_s + QString::number(++raw) + u".db"_s);
+        rawMs.push_back(bench::msOf([&] { rawOpenFresh(path); }));
+        state.SetIterationTime(ms.back() / 1000);
     }
     state.counters["tables"] = double(allTableMetas().size());
+    bench::checkRatio(state, "a fresh database file opened", bench::medianOf(ms),
+        "the same tables and indexes created raw in a keyed file", bench::medianOf(rawMs), 1.5);
 }
 
 // A product search (name, code or barcode) over 100,000 products, repeated, at the cache
@@ -232,8 +312,28 @@ void BM_RepeatedSearch(benchmark::State& state)
     wait(db->execute(u"PRAGMA cache_size = -"_s + QString::number(state.range(0))));
     const QString search = u"SELECT count(*) FROM products WHERE name LIKE ?1 OR sku LIKE ?1 OR barcode LIKE ?1"_s;
     wait(db->scalar(search, {u"%99%"_s}));
-    for (auto _ : state)
-        benchmark::DoNotOptimize(wait(db->scalar(search, {u"%77%"_s})));
+    // The baseline steps the same statement on the worker's own handle and times only
+    // that, as a program with the connection on its own thread would.
+    const auto raw = [&db, search] {
+        return wait(db->run([search](DbConnection& c) {
+            return bench::msOf([&] {
+                sqlite3_stmt* st = nullptr;
+                sqlite3_prepare_v2(c.handle(), search.toUtf8().constData(), -1, &st, nullptr);
+                sqlite3_bind_text(st, 1, "%77%", 4, SQLITE_STATIC);
+                sqlite3_step(st);
+                benchmark::DoNotOptimize(sqlite3_column_int64(st, 0));
+                sqlite3_finalize(st);
+            });
+        }));
+    };
+    std::vector<double> ms, rawMs;
+    for (auto _ : state) {
+        ms.push_back(bench::msOf([&] { benchmark::DoNotOptimize(wait(db->scalar(search, {u"%77%"_s}))); }));
+        rawMs.push_back(raw());
+        state.SetIterationTime(ms.back() / 1000);
+    }
+    bench::checkRatio(state, "product search over 100,000 at a page cache of " + std::to_string(state.range(0)) + " KiB",
+        bench::medianOf(ms), "the same statement stepped raw on the worker's handle", bench::medianOf(rawMs), 1.25);
     const qint64 pages = wait(db->scalar(u"PRAGMA page_count"_s)).toLongLong();
     const qint64 pageSize = wait(db->scalar(u"PRAGMA page_size"_s)).toLongLong();
     state.counters["file_MiB"] = double(pages * pageSize) / (1 << 20);
@@ -246,12 +346,11 @@ void BM_RepeatedSearch(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_RawInsert)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_CompanionInsert)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_CompanionInsert)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 BENCHMARK(BM_LiveQueryRedelivery)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(200);
-BENCHMARK(BM_UiWaitDuringLargeWrite)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_OpenFresh)->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_RepeatedSearch)->Arg(2000)->Arg(65536)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_UiWaitDuringLargeWrite)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_OpenFresh)->Unit(benchmark::kMillisecond)->Iterations(10)->UseManualTime();
+BENCHMARK(BM_RepeatedSearch)->Arg(2000)->Arg(65536)->Unit(benchmark::kMillisecond)->Iterations(20)->UseManualTime();
 
 int main(int argc, char** argv)
 {
