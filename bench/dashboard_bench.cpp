@@ -6,8 +6,8 @@
 //   the baseline of the same figures as a hand-written program would ask for them (one
 //   grouped pass per table, the same rate rule); the goal is 2 times the baseline;
 // - the search overview, warm;
-// - the local figures from opening a dashboard until they are shown, the 400 ms quiet
-//   time included.
+// - the local figures from opening a dashboard until they are shown (the feed's first
+//   run starts at once; its 400 ms quiet time is for bursts of writes after it).
 #include "bench_database.h"
 #include "bench_main.h"
 #include "core/access/access_control.h"

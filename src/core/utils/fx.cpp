@@ -22,6 +22,17 @@ bool Fx::isForeign(const std::optional<QString>& currency)
     // upper-cased text: asked once per document of every sum.
     if (!currency)
         return false;
+    // A plain three-letter code (nearly every stored one) is compared in place: no
+    // blanks to trim, and ASCII letters fold as the case-insensitive compare does.
+    static_assert(std::char_traits<char>::length(baseCode) == 3);
+    if (currency->size() == 3) {
+        const QChar* u = currency->constData();
+        const auto folded = [](QChar ch) { return char16_t(ch.unicode() | 0x20); };
+        const auto letter = [&](QChar ch) { return ch.unicode() < 0x80 && folded(ch) >= u'a' && folded(ch) <= u'z'; };
+        if (letter(u[0]) && letter(u[1]) && letter(u[2]))
+            return !(folded(u[0]) == char16_t(baseCode[0] | 0x20) && folded(u[1]) == char16_t(baseCode[1] | 0x20)
+                && folded(u[2]) == char16_t(baseCode[2] | 0x20));
+    }
     const QStringView c = QStringView(*currency).trimmed();
     return !c.isEmpty() && c.compare(QLatin1String(baseCode), Qt::CaseInsensitive) != 0;
 }

@@ -5,6 +5,7 @@
 #include "core/sync/apply/change_applier_registry.h"
 #include "features/accounting/providers/party_dues_provider.h"
 
+#include <QElapsedTimer>
 #include <QTimeZone>
 
 using namespace Qt::Literals::StringLiterals;
@@ -237,6 +238,51 @@ TEST_F(DashboardFeedTest, ABurstOfWritesCostsOneRunAndOtherTablesNone)
     run(u"INSERT INTO todos (title) VALUES ('call the bank')"_s);
     test::spinFor(600);
     EXPECT_EQ(feed.runs(), afterContact + 2);
+}
+
+// A quiet time far longer than a run, so that a run before it has passed did not wait
+// for it. The waits below only ever check that a run has not come too early.
+TEST_F(DashboardFeedTest, OpeningRunsAtOnceAndAWriteDuringARunIsNotLost)
+{
+    constexpr int kQuietMs = 1000;
+    const auto addContact = [this] {
+        return database->run([](DbConnection& c) {
+            c.execute(u"INSERT INTO customers (name, contact_type) VALUES ('Karim', 'customer')"_s);
+        });
+    };
+    // Committed ahead of the first run on the worker, announced while that run is in flight.
+    auto before = addContact();
+    DashboardFeed feed(
+        *database, [](DbConnection& c) { return c.scalar(u"SELECT COUNT(*) FROM customers"_s); }, nullptr, kQuietMs);
+    int finished = 0;
+    QObject::connect(&feed, &DashboardFeed::changed, [&finished] { ++finished; });
+    EXPECT_EQ(feed.runs(), 1) << "opening waits for no quiet time";
+    wait(std::move(before));
+    ASSERT_TRUE(test::spinUntil([&] { return finished == 1; }));
+    EXPECT_TRUE(feed.ready());
+    EXPECT_EQ(feed.value().toInt(), 1);
+    ASSERT_TRUE(test::spinUntil([&] { return finished == 2; }, kQuietMs + 5000))
+        << "a write announced during the first run is looked at again";
+    test::spinFor(kQuietMs + 300);
+    EXPECT_EQ(feed.runs(), 2);
+
+    // After a retry the quiet time is still the feed's own, and a burst of separate
+    // commits still gives one run once they are quiet.
+    feed.invalidate();
+    EXPECT_EQ(feed.runs(), 3);
+    ASSERT_TRUE(test::spinUntil([&] { return finished == 3; }));
+    QElapsedTimer sinceLastWrite;
+    for (int i = 0; i < 5; ++i) {
+        wait(addContact());
+        sinceLastWrite.start();
+    }
+    test::spinFor(kQuietMs / 2 + 100);
+    if (sinceLastWrite.elapsed() < kQuietMs)
+        EXPECT_EQ(feed.runs(), 3) << "no run before the writes have been quiet for the feed's quiet time";
+    ASSERT_TRUE(test::spinUntil([&] { return finished == 4; }, kQuietMs + 5000));
+    test::spinFor(kQuietMs + 300);
+    EXPECT_EQ(feed.runs(), 4) << "the burst gave one run";
+    EXPECT_EQ(feed.value().toInt(), 6);
 }
 
 TEST_F(DashboardFeedTest, AFailureStopsTheFeedUntilItIsRetried)

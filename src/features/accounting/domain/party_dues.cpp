@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <vector>
 
@@ -16,9 +17,60 @@ namespace brovan {
 
 namespace {
 
+// Most rows carry no currency: those are at the base rate without a call.
 template <class Row> double dueRate(const Row& r)
 {
-    return Fx::rate(r.currency, r.exchangeRate);
+    return r.currency ? Fx::rate(r.currency, r.exchangeRate) : 1.0;
+}
+
+// Whether a text is exactly the given ASCII word, compared in place: these run once per
+// document or party, where a call into Qt's string comparison per row was a good part
+// of the whole.
+template <qsizetype N> bool isWord(const QString& text, const char (&word)[N])
+{
+    if (text.size() != N - 1)
+        return false;
+    const QChar* u = text.constData();
+    for (qsizetype i = 0; i < N - 1; ++i)
+        if (u[i].unicode() != char16_t(word[i]))
+            return false;
+    return true;
+}
+
+// The same as isWord, ASCII letters in either case.
+template <qsizetype N> bool isWordAnyCase(const QString& text, const char (&word)[N])
+{
+    if (text.size() != N - 1)
+        return false;
+    const QChar* u = text.constData();
+    for (qsizetype i = 0; i < N - 1; ++i) {
+        const char16_t c = u[i].unicode();
+        if ((c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c) != char16_t(word[i]))
+            return false;
+    }
+    return true;
+}
+
+// A status of five or six code units: "draft" or "voided" in any letter case? Most
+// statuses are plain ASCII words, compared without folding them into a new string;
+// any other text is lowered as before.
+bool isDraftOrVoided(const QString& status)
+{
+    for (const QChar ch : status)
+        if (ch.unicode() >= 0x80) {
+            const QString s = status.toLower();
+            return s == u"draft"_s || s == u"voided"_s;
+        }
+    return isWordAnyCase(status, "draft") || isWordAnyCase(status, "voided");
+}
+
+Q_ALWAYS_INLINE bool liveDocStatus(const QString& status)
+{
+    // Lowering never changes the length of a text that lowers to plain ASCII (the one
+    // letter whose lower case is longer, U+0130, gains a combining mark), so only a
+    // text of five or six code units can read "draft" or "voided".
+    const qsizetype n = status.size();
+    return (n != 5 && n != 6) || !isDraftOrVoided(status);
 }
 
 // The sums by party: in a vector indexed by id when the parties' ids are compact (local
@@ -59,71 +111,56 @@ private:
     QHash<qint64, double> m_hash;
 };
 
-void addDocuments(PartySums& sums, const std::vector<DueDocument>& docs, bool (*counts)(const QString&))
+template <class Counts> void addDocuments(PartySums& sums, const std::vector<DueDocument>& docs, Counts counts)
 {
     for (const DueDocument& d : docs) {
         if (!d.partyId || !counts(d.status))
             continue;
         const double rate = dueRate(d);
-        double v = d.total * rate;
-        if (!d.onServer)
-            v -= d.paid * rate;
-        sums.add(*d.partyId, v);
+        // Whether a document is on the server follows no order in the list, and a
+        // branch on it was mispredicted about every other document: the paid part is
+        // masked to +0.0 instead (x - 0.0 is x, so the sum is the same as subtracting
+        // it only for documents not on the server).
+        const quint64 keep = quint64(0) - quint64(!d.onServer);
+        const double unsentPaid = std::bit_cast<double>(std::bit_cast<quint64>(d.paid * rate) & keep);
+        sums.add(*d.partyId, d.total * rate - unsentPaid);
     }
 }
 
 void subtractPayments(PartySums& sums, const std::vector<DuePayment>& payments)
 {
     for (const DuePayment& p : payments)
-        if (p.partyId && p.status == u"confirmed"_s)
+        if (p.partyId && isWord(p.status, "confirmed"))
             sums.add(*p.partyId, -(p.amount * dueRate(p)));
 }
 
 bool isReceivedNote(const QString& status)
 {
-    return status == u"complete"_s || status == u"received"_s;
+    return isWord(status, "complete") || isWord(status, "received");
 }
 
-PartyDueMap duesOfType(const std::vector<DueParty>& parties, const QString& type, const PartySums& sums)
+template <qsizetype N>
+PartyDueMap duesOfType(const std::vector<DueParty>& parties, const char (&type)[N], const PartySums& sums)
 {
     PartyDueMap out;
     out.reserve(qsizetype(parties.size()));
     for (const DueParty& p : parties)
-        if (p.contactType == type || p.contactType == u"both"_s)
+        if (isWord(p.contactType, type) || isWord(p.contactType, "both"))
             out.insert(p.id, p.openingBalance + sums.value(p.id));
     return out;
 }
 
 } // namespace
 
-bool isLiveDocStatus(const QString& status)
-{
-    // Most statuses are plain ASCII words: compared without folding them into a new
-    // string; any other text is lowered as before.
-    bool ascii = true;
-    for (const QChar ch : status)
-        if (ch.unicode() >= 0x80) {
-            ascii = false;
-            break;
-        }
-    if (!ascii) {
-        const QString s = status.toLower();
-        return s != u"draft"_s && s != u"voided"_s;
-    }
-    if (status.size() == 5)
-        return status.compare(QLatin1String("draft"), Qt::CaseInsensitive) != 0;
-    if (status.size() == 6)
-        return status.compare(QLatin1String("voided"), Qt::CaseInsensitive) != 0;
-    return true;
-}
+bool isLiveDocStatus(const QString& status) { return liveDocStatus(status); }
 
 PartyDueMap computeCustomerDues(const std::vector<DueParty>& parties, const std::vector<DueDocument>& invoices,
     const std::vector<DuePayment>& payments)
 {
     PartySums sums(parties);
-    addDocuments(sums, invoices, isLiveDocStatus);
+    addDocuments(sums, invoices, [](const QString& s) { return liveDocStatus(s); });
     subtractPayments(sums, payments);
-    return duesOfType(parties, u"customer"_s, sums);
+    return duesOfType(parties, "customer", sums);
 }
 
 PartyDueMap computeSupplierDues(const std::vector<DueParty>& parties, const std::vector<DueDocument>& purchases,
@@ -131,13 +168,13 @@ PartyDueMap computeSupplierDues(const std::vector<DueParty>& parties, const std:
     const std::vector<DuePayment>& returns)
 {
     PartySums sums(parties);
-    addDocuments(sums, purchases, isLiveDocStatus);
-    addDocuments(sums, goodsReceived, isReceivedNote);
+    addDocuments(sums, purchases, [](const QString& s) { return liveDocStatus(s); });
+    addDocuments(sums, goodsReceived, [](const QString& s) { return isReceivedNote(s); });
     subtractPayments(sums, payments);
     for (const DuePayment& r : returns)
         if (r.partyId)
             sums.add(*r.partyId, -r.amount);
-    return duesOfType(parties, u"supplier"_s, sums);
+    return duesOfType(parties, "supplier", sums);
 }
 
 PartyDueMap resolveDues(PartyDueMap local, const std::vector<DueParty>& parties, const ServerDueMap& server)

@@ -16,11 +16,18 @@ struct DashboardFeedRun {
 } // namespace
 
 DashboardFeed::DashboardFeed(AppDatabase& db, Compute compute, QObject* parent, int quietMs)
-    : QObject(parent), m_db(db), m_compute(std::move(compute)), m_quiet(std::make_unique<DebouncedStream>(nullptr, quietMs))
+    : QObject(parent)
+    , m_db(db)
+    , m_compute(std::move(compute))
+    , m_quietMs(quietMs)
+    , m_quiet(std::make_unique<DebouncedStream>(nullptr, quietMs))
 {
     connect(&db, &AppDatabase::tablesChanged, this, &DashboardFeed::onTablesChanged);
     connect(m_quiet.get(), &DebouncedStream::delivered, this, [this](const QVariant&) { runNow(); });
-    m_quiet->push(QVariant(true));
+    // The quiet time is for bursts of writes; nothing has been written yet. Writes
+    // announced before this run has finished are kept by onTablesChanged and weighed
+    // against the tables it read, as for any run.
+    runNow();
 }
 
 DashboardFeed::~DashboardFeed() = default;
@@ -39,7 +46,7 @@ void DashboardFeed::invalidate()
 {
     m_stopped = false;
     m_quiet->cancel();
-    m_quiet = std::make_unique<DebouncedStream>(nullptr, DebouncedStream::defaultIntervalMs);
+    m_quiet = std::make_unique<DebouncedStream>(nullptr, m_quietMs);
     connect(m_quiet.get(), &DebouncedStream::delivered, this, [this](const QVariant&) { runNow(); });
     runNow();
 }

@@ -17,8 +17,10 @@ class DebouncedStream;
 // runs on the database worker, notes which tables its statements read, and after a
 // write to one of them runs again once the writes have been quiet for 400 ms, so a
 // burst (a document with its lines, a sync batch of many pages) costs one run and a
-// write to any other table none. The first run goes through the same quiet time. A
-// failure stops it until `invalidate` (the screen's retry); the last value stays.
+// write to any other table none. The first run starts at once, so an opening screen
+// does not wait out a quiet time that no write began; a write announced while a run is
+// in flight leads to one more run after it (through the quiet). A failure stops it
+// until `invalidate` (the screen's retry); the last value stays.
 class DashboardFeed : public QObject {
     Q_OBJECT
 public:
@@ -49,6 +51,7 @@ private:
 
     AppDatabase& m_db;
     Compute m_compute;
+    int m_quietMs;
     std::unique_ptr<DebouncedStream> m_quiet;
     QSet<QString> m_tables;
     QSet<QString> m_writtenDuringRun;
