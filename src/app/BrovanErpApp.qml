@@ -61,39 +61,46 @@ ApplicationWindow {
         if (question === "")
             return
         close.accepted = false
-        quitDialog.text = question
-        quitDialog.open()
+        quitDialog.active = true
+        quitDialog.item.text = question
+        quitDialog.item.open()
     }
-    TitledDialog {
+    // Made the first time a quit asks, and kept: a start does not build a dialog that
+    // only the end of a session can show.
+    Loader {
         id: quitDialog
-        objectName: "quitDialog"
-        property string text: ""
-        parent: Overlay.overlay
-        anchors.centerIn: parent
-        modal: true
-        title: I18n.t("sync_status.quit_title")
-        width: Math.min(520, root.width - 40)
-        Label {
-            width: quitDialog.availableWidth
-            text: quitDialog.text
-            wrapMode: Text.Wrap
-        }
-        footer: DialogButtonBox {
-            Button {
-                objectName: "quitStay"
-                text: I18n.t("sync_status.stay")
-                flat: true
-                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+        active: false
+        sourceComponent: TitledDialog {
+            id: dialog
+            objectName: "quitDialog"
+            property string text: ""
+            parent: Overlay.overlay
+            anchors.centerIn: parent
+            modal: true
+            title: I18n.t("sync_status.quit_title")
+            width: Math.min(520, root.width - 40)
+            Label {
+                width: dialog.availableWidth
+                text: dialog.text
+                wrapMode: Text.Wrap
             }
-            Button {
-                objectName: "quitAnyway"
-                text: I18n.t("sync_status.quit")
-                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+            footer: DialogButtonBox {
+                Button {
+                    objectName: "quitStay"
+                    text: I18n.t("sync_status.stay")
+                    flat: true
+                    DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+                }
+                Button {
+                    objectName: "quitAnyway"
+                    text: I18n.t("sync_status.quit")
+                    DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+                }
             }
-        }
-        onAccepted: {
-            root.quitConfirmed = true
-            root.close()
+            onAccepted: {
+                root.quitConfirmed = true
+                root.close()
+            }
         }
     }
 

@@ -12,6 +12,10 @@
 #include "core/security/app_lock.h"
 #include "core/security/app_lock_gate.h"
 #include "core/database/unreadable_file_notice.h"
+#include "core/network/api_error.h"
+#include "core/network/money_write.h"
+#include "core/database/app_database.h"
+#include "core/database/database_provider.h"
 #include "features/auth/providers/login_controller.h"
 #include "features/auth/providers/onboarding_gate.h"
 #include "support/qml_harness.h"
@@ -368,6 +372,83 @@ TEST_F(SessionScreens, CtrlQClosesTheWindow)
     QTest::keyClick(m_window.get(), Qt::Key_Q, Qt::ControlModifier);
     settle();
     EXPECT_EQ(closing.count(), 1);
+}
+
+// The quit question is built the first time a quit asks it, not at the start: until
+// then the root view holds no dialog. Asked, it keeps the window open; "Quit" closes it.
+TEST_F(SessionScreens, TheQuitDialogIsMadeWhenAQuitFirstAsks)
+{
+    // A database of this test's own folders: an earlier test's may be gone with its folders.
+    resetDatabaseForTests();
+    run(AuthService::login(u"karim@shop.com"_s, u"secret123"_s));
+    ASSERT_TRUE(openRoot());
+    EXPECT_EQ(m_window->findChild<QObject*>(u"quitDialog"_s), nullptr);
+
+    // Nothing waits: the window closes without a question, and none is made.
+    QSignalSpy closing(m_window.get(), SIGNAL(closing(QQuickCloseEvent*)));
+    m_window->close();
+    settle();
+    EXPECT_EQ(closing.count(), 1);
+    EXPECT_FALSE(m_window->isVisible());
+    EXPECT_EQ(m_window->findChild<QObject*>(u"quitDialog"_s), nullptr);
+
+    // A sale in doubt: the close is held and the question names it.
+    m_window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+    run(databaseProvider().ensureOpen()); // the requests in doubt are kept in the company's file
+    const MoneyAttempt sale = MoneyWrites::begin(u"counter-sale|cart"_s, QJsonObject{{u"amount"_s, 100}});
+    MoneyWrites::failed(sale, std::make_exception_ptr(ApiError(ApiError::Kind::ReceiveTimeout, u"x"_s)));
+    for (int round = 0; round < 2; ++round) { // the second close finds the dialog made
+        m_window->close();
+        settle();
+        EXPECT_TRUE(m_window->isVisible()) << round;
+        QObject* dialog = m_window->findChild<QObject*>(u"quitDialog"_s);
+        ASSERT_TRUE(dialog) << round;
+        EXPECT_TRUE(dialog->property("opened").toBool()) << round;
+        EXPECT_TRUE(dialog->property("text").toString().contains(Localization::instance().t(u"sync_status.quit_in_doubt"_s)))
+            << dialog->property("text").toString().toStdString();
+        if (round == 0) {
+            QMetaObject::invokeMethod(dialog, "reject");
+            settle();
+            EXPECT_TRUE(m_window->isVisible());
+        } else {
+            QMetaObject::invokeMethod(dialog, "accept");
+            settle();
+            EXPECT_FALSE(m_window->isVisible()) << "Quit closes the window";
+        }
+    }
+    EXPECT_EQ(m_window->findChildren<QObject*>(u"quitDialog"_s).size(), 1);
+    MoneyWrites::succeeded(sale);
+    resetDatabaseForTests();
+}
+
+// The sign-up page is loaded when its link is clicked (not with the login page), and
+// its way back returns to the login page.
+TEST_F(SessionScreens, TheSignUpLinkOpensTheSignUpPageAndItsBackReturns)
+{
+    ASSERT_TRUE(openRoot());
+    EXPECT_TRUE(itemsOfType(m_window.get(), "SignupScreen").isEmpty());
+    const QString linkText = Localization::instance().t(u"auto.signup_title"_s);
+    QQuickItem* link = nullptr;
+    for (QObject* o : itemsOfType(m_window.get(), "QQuickText"))
+        if (o->property("text").toString() == linkText)
+            link = qobject_cast<QQuickItem*>(o);
+    ASSERT_TRUE(link) << linkText.toStdString();
+    QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, link->mapToScene(QPointF(link->width() / 2, link->height() / 2)).toPoint());
+    waitFor([&] { return itemsOfType(m_window.get(), "SignupScreen").size() == 1; });
+    const QList<QObject*> pages = itemsOfType(m_window.get(), "SignupScreen");
+    ASSERT_EQ(pages.size(), 1);
+    QQuickItem* signup = qobject_cast<QQuickItem*>(pages.constFirst());
+    ASSERT_TRUE(signup);
+    settle(600); // the push transition
+    EXPECT_TRUE(signup->isVisible());
+
+    QMetaObject::invokeMethod(signup, "back");
+    waitFor([&] { return itemsOfType(m_window.get(), "SignupScreen").isEmpty(); });
+    EXPECT_TRUE(itemsOfType(m_window.get(), "SignupScreen").isEmpty());
+    settle(600);
+    ASSERT_TRUE(loginForm());
+    EXPECT_TRUE(link->isVisible()) << "back on the login page";
 }
 
 // The notice's dialog is made only once there is something to say: a start without a

@@ -412,7 +412,7 @@ Page {
                             MouseArea {
                                 anchors.fill: parent
                                 cursorShape: Qt.PointingHandCursor
-                                onClicked: if (!form.busy && page.stack) page.stack.push(signupPage)
+                                onClicked: page.openSignup()
                             }
                         }
                     }
@@ -451,9 +451,14 @@ Page {
         }
     }
 
-    Component {
-        id: signupPage
-        SignupScreen { onBack: page.stack.pop() }
+    // By address, not by type: a type named here is loaded with the login page, before
+    // its first frame, and the sign-up page is seldom opened.
+    function openSignup() {
+        if (form.busy || !page.stack)
+            return
+        const signup = page.stack.push(Qt.resolvedUrl("SignupScreen.qml"))
+        if (signup)
+            signup.back.connect(() => page.stack.pop())
     }
 
     // Made only when it is needed: the first frame does not wait for a dialog it rarely shows.
