@@ -225,6 +225,17 @@ QString Statement::readText(int i, QStringView what) const
     return QString::fromUtf8(p, sqlite3_column_bytes(m_stmt, i));
 }
 
+QByteArrayView Statement::readUtf8(int i, QStringView what) const
+{
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, i));
+    if (!p) {
+        if (!what.isEmpty())
+            requireValue(i, what);
+        return {};
+    }
+    return QByteArrayView(p, sqlite3_column_bytes(m_stmt, i));
+}
+
 bool Statement::readBool(int i, QStringView what) const
 {
     return readInt64(i, what) != 0;

@@ -2,6 +2,7 @@
 
 #include "core/database/sql_row.h"
 
+#include <QByteArrayView>
 #include <QDateTime>
 #include <QSet>
 #include <QString>
@@ -70,6 +71,9 @@ public:
     QString readText(int i, QStringView what) const;
     bool readBool(int i, QStringView what) const;
     QDateTime readDateTime(int i, QStringView what) const;
+    // The text's UTF-8 bytes as the engine holds them, not decoded: valid until the next
+    // step. Empty for NULL (refused where `what` names a column).
+    QByteArrayView readUtf8(int i, QStringView what) const;
     // The same, for a column named by a literal (the generated readers): its length is
     // the array's, where the view made from it counted the characters at every row.
     template <size_t N>
@@ -82,6 +86,8 @@ public:
     bool readBool(int i, const char16_t (&what)[N]) const { return readBool(i, literal(what)); }
     template <size_t N>
     QDateTime readDateTime(int i, const char16_t (&what)[N]) const { return readDateTime(i, literal(what)); }
+    template <size_t N>
+    QByteArrayView readUtf8(int i, const char16_t (&what)[N]) const { return readUtf8(i, literal(what)); }
     std::optional<qint64> readInt64Opt(int i) const;
     std::optional<double> readDoubleOpt(int i) const;
     std::optional<QString> readTextOpt(int i) const;

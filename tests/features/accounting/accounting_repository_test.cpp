@@ -89,18 +89,61 @@ TEST_F(LocalLedger, BalancesAndProfitLossCountPostedLinesByType)
 }
 
 // Every balance of a large book is read in index order out of two indexes alone: the
-// posted entries' ids from the status index, their lines from the covering index of the
-// lines; no table page, no sort.
+// posted entries' ids from the status index, all lines from the covering index of the
+// lines in entry order; no table page, no sort.
 TEST_F(LocalLedger, AllBalancesReadTheEntriesAndLinesIndexesAlone)
 {
-    QString plan;
-    for (const SqlRow& r : wait(db->query(u"EXPLAIN QUERY PLAN "_s + AccountingRepository::accountBalancesSql())))
-        plan += r.value(u"detail"_s).toString() + u'\n';
-    EXPECT_TRUE(plan.contains(u"USING COVERING INDEX idx_journal_entries_status (status=?)"_s)) << plan.toStdString();
-    EXPECT_TRUE(plan.contains(
-        u"USING COVERING INDEX idx_journal_lines_journal_entry_id_account_code_debit_credit (journal_entry_id=?)"_s))
-        << plan.toStdString();
-    EXPECT_FALSE(plan.contains(u"TEMP B-TREE"_s)) << plan.toStdString();
+    const auto planOf = [&](const QString& sql) {
+        QString plan;
+        for (const SqlRow& r : wait(db->query(u"EXPLAIN QUERY PLAN "_s + sql)))
+            plan += r.value(u"detail"_s).toString() + u'\n';
+        return plan;
+    };
+    const QString entries = planOf(AccountingRepository::postedEntryIdsSql());
+    EXPECT_TRUE(entries.contains(u"USING COVERING INDEX idx_journal_entries_status (status=?)"_s)) << entries.toStdString();
+    EXPECT_FALSE(entries.contains(u"TEMP B-TREE"_s)) << entries.toStdString();
+    const QString lines = planOf(AccountingRepository::linesInEntryOrderSql());
+    EXPECT_TRUE(lines.contains(u"SCAN TABLE journal_lines USING COVERING INDEX "
+                               "idx_journal_lines_journal_entry_id_account_code_debit_credit"_s))
+        << lines.toStdString();
+    EXPECT_FALSE(lines.contains(u"TEMP B-TREE"_s)) << lines.toStdString();
+}
+
+// The balances merge the posted entries with the lines in entry order: the lines of
+// entries that are not posted (first and last among them, posted and later voided,
+// deleted) or of no entry at all (before, between and after the posted ones) count
+// nowhere, and a code met only there is absent. Codes are compared as written,
+// Bengali ones too. Figures worked out by hand, exact in binary.
+TEST_F(LocalLedger, BalancesCountOnlyLinesOfEntriesPostedNow)
+{
+    const QString cash = u"ক্যাশ"_s;
+    exec(u"INSERT INTO journal_lines (journal_entry_id, account_id, account_code, account_name, debit, credit) "
+         "VALUES (0, 0, 'GONE', '', 4, 0)"_s); // before every entry
+    entry(at(3, 1), u"draft"_s, {{u"C1"_s, 5, 0}, {u"GONE"_s, 1, 0}});
+    entry(at(3, 2), u"posted"_s, {{u"C1"_s, 100, 0}, {cash, 0, 100}});
+    entry(at(3, 3), u"voided"_s, {{u"C1"_s, 0, 7}});
+    entry(at(3, 4), u"posted"_s, {{u"C2"_s, 12.5, 0}, {cash, 0, 12.5}, {u"C1"_s, 0.25, 0}, {cash, 0, 0.25}});
+    const qint64 deleted = entry(at(3, 5), u"posted"_s, {{u"C1"_s, 1000, 0}, {u"GONE"_s, 0, 1000}});
+    exec(u"DELETE FROM journal_entries WHERE id = ?"_s, {deleted}); // its lines stay behind
+    const qint64 laterPosted = entry(at(3, 6), u"draft"_s, {{u"C2"_s, 3, 0}, {u"C1"_s, 0, 3}});
+    exec(u"UPDATE journal_entries SET status = 'posted' WHERE id = ?"_s, {laterPosted});
+    const qint64 laterVoided = entry(at(3, 7), u"posted"_s, {{u"C2"_s, 50, 0}, {u"GONE"_s, 0, 50}});
+    exec(u"UPDATE journal_entries SET status = 'voided' WHERE id = ?"_s, {laterVoided});
+    entry(at(3, 8), u"draft"_s, {{u"C2"_s, 1, 0}, {u"GONE"_s, 0, 1}}); // the last entry
+    exec(u"INSERT INTO journal_lines (journal_entry_id, account_id, account_code, account_name, debit, credit) "
+         "VALUES (?, 0, 'GONE', '', 77, 0)"_s,
+        {laterVoided + 100}); // after every entry
+
+    const AccountBalances b = wait(repo().getAccountBalances());
+    EXPECT_EQ(b.size(), 3) << QStringList(b.keys()).join(u',').toStdString();
+    EXPECT_EQ(b.value(u"C1"_s), 97.25);
+    EXPECT_EQ(b.value(u"C2"_s), 15.5);
+    EXPECT_EQ(b.value(cash), -112.75);
+    EXPECT_FALSE(b.contains(u"GONE"_s));
+
+    // No posted entry at all: no balance, however many lines.
+    exec(u"UPDATE journal_entries SET status = 'draft'"_s);
+    EXPECT_TRUE(wait(repo().getAccountBalances()).isEmpty());
 }
 
 // A later account of the same code wins; the pure computation needs no database.

@@ -217,10 +217,11 @@ TEST_F(PharmacyTest, ExpiryScreenListsNinetyDaysWithTheirDaysLeftInEveryZone)
         screen.reload();
         ASSERT_TRUE(test::spinUntil([&] { return !screen.loading(); }));
         EXPECT_TRUE(screen.loadError().isEmpty()) << screen.loadError().toStdString();
-        const QVariantList rows = screen.rows();
-        ASSERT_EQ(rows.size(), qsizetype(std::size(shown))) << zone;
+        ASSERT_EQ(screen.count(), int(std::size(shown))) << zone;
+        EXPECT_TRUE(screen.row(screen.count()).isEmpty());
+        EXPECT_TRUE(screen.row(-1).isEmpty());
         for (size_t i = 0; i < std::size(shown); ++i) {
-            const QVariantMap tile = rows[qsizetype(i)].toMap();
+            const QVariantMap tile = screen.row(int(i));
             const Shown& want = shown[i];
             const bool dhaka = qstrcmp(zone, "Asia/Dhaka") == 0;
             SCOPED_TRACE(testing::Message() << zone << " " << want.batch);
@@ -309,13 +310,15 @@ TEST_F(PharmacyTest, ExpiringReadGivesThePlainScansRowsInEveryZone)
         const auto lines = test::wait(database->run([&](DbConnection& c) { return PharmacyRepository::expiringLines(c, 30, now); }));
         ASSERT_EQ(lines.size(), read.size()) << zone;
         for (size_t i = 0; i < lines.size(); ++i) {
-            EXPECT_EQ(lines[i].id, read[i].id);
-            EXPECT_EQ(lines[i].productName, read[i].productName);
-            EXPECT_EQ(lines[i].batchNumber, read[i].batchNumber);
-            EXPECT_EQ(lines[i].expiryDate, read[i].expiryDate);
-            EXPECT_EQ(lines[i].expiryDate.toString(u"HH:mm:ss"_s), read[i].expiryDate.toString(u"HH:mm:ss"_s));
-            EXPECT_DOUBLE_EQ(lines[i].quantity, read[i].quantity);
-            EXPECT_DOUBLE_EQ(lines[i].mrp, read[i].mrp);
+            const ExpiringBatchLine line = lines.at(i);
+            EXPECT_EQ(lines.id(i), read[i].id);
+            EXPECT_EQ(line.id, read[i].id);
+            EXPECT_EQ(line.productName, read[i].productName);
+            EXPECT_EQ(line.batchNumber, read[i].batchNumber);
+            EXPECT_EQ(line.expiryDate, read[i].expiryDate);
+            EXPECT_EQ(line.expiryDate.toString(u"HH:mm:ss"_s), read[i].expiryDate.toString(u"HH:mm:ss"_s));
+            EXPECT_DOUBLE_EQ(line.quantity, read[i].quantity);
+            EXPECT_DOUBLE_EQ(line.mrp, read[i].mrp);
         }
     }
     qputenv("TZ", before);
@@ -331,6 +334,51 @@ TEST_F(PharmacyTest, ExpiringReadGivesThePlainScansRowsInEveryZone)
                               "product_name_batch_number_quantity_received_quantity_mrp_cost_price_is_synced_created_at"_s))
         << plan.toStdString();
     EXPECT_FALSE(plan.contains(u"TEMP B-TREE"_s)) << plan.toStdString();
+}
+
+// The expiry screen keeps its batches' texts as read and decodes a tile's when it is
+// asked for: Bengali names and numbers (several bytes a letter), empty and long ones,
+// side by side, give every tile exactly as the whole row gives it, in either language.
+TEST_F(PharmacyTest, ExpiryScreenTilesOfBengaliBatchesAreTheWholeRowsTiles)
+{
+    const qint64 p = product(u"নাপা"_s, 0, u"prd-9"_s);
+    const qint64 now = Platform::clock().now().toSecsSinceEpoch();
+    const qint64 day = 86400;
+    const QString longName = QString(u"প্যারাসিটামল ৫০০ মি.গ্রা. "_s).repeated(20);
+    struct Batch {
+        QString product;
+        QString number;
+        qint64 expiry;
+        double quantity;
+    };
+    const Batch batches[] = {{u"নাপা এক্সট্রা"_s, u"ব্যাচ-১২৩"_s, now - 2 * day, 7},
+        {u"সেকলো ২০"_s, u""_s, now + 5 * day, 3}, {u""_s, u"খ-০০৯"_s, now + 6 * day, 1},
+        {longName, u"B-7"_s, now + 40 * day, 12}, {u"Napa"_s, u"ঔষধ/৭"_s, now + 41 * day, 2},
+        {u"এমোক্সিসিলিন"_s, u"ক"_s, now + 100 * day, 5}};
+    test::wait(database->run([&](DbConnection& c) {
+        for (const Batch& b : batches)
+            c.execute(u"INSERT INTO pharmacy_batches (product_id, product_name, batch_number, expiry_date, quantity, "
+                      u"received_quantity, mrp) VALUES (?, ?, ?, ?, ?, ?, 12.5)"_s,
+                {p, b.product, b.number, b.expiry, b.quantity, b.quantity});
+    }));
+    const QString language = Localization::instance().language();
+    for (const QString& lang : {u"bn"_s, u"en"_s}) {
+        SCOPED_TRACE(lang.toStdString());
+        Localization::instance().setLanguage(lang);
+        PharmacyExpiryController screen;
+        ASSERT_TRUE(test::spinUntil([&] { return !screen.loading(); }));
+        const QDateTime at = Platform::clock().now();
+        const auto whole = test::wait(PharmacyRepository(*database).getExpiringBatches(90));
+        ASSERT_EQ(whole.size(), 5u);
+        ASSERT_EQ(screen.count(), 5);
+        for (int i = 0; i < screen.count(); ++i) {
+            const QVariantMap tile = screen.row(i);
+            EXPECT_EQ(tile, pharmacyBatchTile(whole[size_t(i)], at)) << i;
+            EXPECT_EQ(tile.value(u"productName"_s).toString(), batches[i].product) << i;
+            EXPECT_TRUE(tile.value(u"stockLine"_s).toString().contains(batches[i].number)) << i;
+        }
+    }
+    Localization::instance().setLanguage(language);
 }
 
 TEST_F(PharmacyTest, AddBatchSheetNeedsTheRightAndReadableFigures)

@@ -73,20 +73,51 @@ QCoro::Task<std::vector<PharmacyBatch>> PharmacyRepository::getExpiringBatches(i
     return m_db->run([days, now](DbConnection& c) { return expiringBatches(c, days, now); });
 }
 
-std::vector<ExpiringBatchLine> PharmacyRepository::expiringLines(DbConnection& c, int days, const QDateTime& now)
+ExpiringBatchLine ExpiringBatchLines::at(size_t i) const
 {
-    const qint64 limit = now.toSecsSinceEpoch() + qint64(days) * 24 * 3600;
+    const Row& r = m_rows[i];
+    const char* texts = m_texts.constData() + r.textAt;
+    return {r.id, QString::fromUtf8(texts, r.nameSize), QString::fromUtf8(texts + r.nameSize, r.batchSize),
+        QDateTime::fromSecsSinceEpoch(r.expirySecs), r.quantity, r.mrp};
+}
+
+void ExpiringBatchLines::append(qint64 id, QByteArrayView productName, QByteArrayView batchNumber, qint64 expirySecs,
+    double quantity, double mrp)
+{
+    m_rows.push_back({id, expirySecs, quantity, mrp, m_texts.size(), int(productName.size()), int(batchNumber.size())});
+    m_texts.append(productName).append(batchNumber);
+}
+
+namespace {
+
+qint64 expiryLimit(int days, const QDateTime& now)
+{
+    return now.toSecsSinceEpoch() + qint64(days) * 24 * 3600;
+}
+
+qint64 countExpiringOn(DbConnection& c, qint64 limit)
+{
+    Statement st = c.prepare(u"SELECT COUNT(*) FROM pharmacy_batches "_s + PharmacyRepository::expiringBatchesTail());
+    st.bindAll({limit});
+    return st.step() ? st.readInt64(0, u"count") : qint64(0);
+}
+
+} // namespace
+
+ExpiringBatchLines PharmacyRepository::expiringLines(DbConnection& c, int days, const QDateTime& now)
+{
+    const qint64 limit = expiryLimit(days, now);
+    ExpiringBatchLines out;
     Statement st = c.prepare(u"SELECT id, product_name, batch_number, expiry_date, quantity, mrp FROM pharmacy_batches "_s
         + expiringBatchesTail());
     st.bindAll({limit});
-    std::vector<ExpiringBatchLine> out;
     while (st.step())
-        out.push_back({st.readInt64(0, u"id"), st.readText(1, u"product_name"), st.readText(2, u"batch_number"),
-            st.readDateTime(3, u"expiry_date"), st.readDouble(4, u"quantity"), st.readDouble(5, u"mrp")});
+        out.append(st.readInt64(0, u"id"), st.readUtf8(1, u"product_name"), st.readUtf8(2, u"batch_number"),
+            st.readInt64(3, u"expiry_date"), st.readDouble(4, u"quantity"), st.readDouble(5, u"mrp"));
     return out;
 }
 
-QCoro::Task<std::vector<ExpiringBatchLine>> PharmacyRepository::getExpiringLines(int days) const
+QCoro::Task<ExpiringBatchLines> PharmacyRepository::getExpiringLines(int days) const
 {
     const QDateTime now = Platform::clock().now();
     return m_db->run([days, now](DbConnection& c) { return expiringLines(c, days, now); });
@@ -94,12 +125,8 @@ QCoro::Task<std::vector<ExpiringBatchLine>> PharmacyRepository::getExpiringLines
 
 QCoro::Task<qint64> PharmacyRepository::countExpiring(int days) const
 {
-    const qint64 limit = Platform::clock().now().toSecsSinceEpoch() + qint64(days) * 24 * 3600;
-    return m_db->run([limit](DbConnection& c) {
-        Statement st = c.prepare(u"SELECT COUNT(*) FROM pharmacy_batches "_s + expiringBatchesTail());
-        st.bindAll({limit});
-        return st.step() ? st.readInt64(0, u"count") : qint64(0);
-    });
+    const qint64 limit = expiryLimit(days, Platform::clock().now());
+    return m_db->run([limit](DbConnection& c) { return countExpiringOn(c, limit); });
 }
 
 PharmacyService PharmacyService::forCurrentDatabase()

@@ -26,6 +26,35 @@ struct ExpiringBatchLine {
     double mrp = 0;
 };
 
+// The expiry list's batches as read: the figures per batch, the two texts as the file's
+// UTF-8 bytes side by side in one buffer. A list of 20,000 batches makes a few
+// allocations instead of two per batch, and only the tiles shown decode their texts
+// (and make their local dates).
+class ExpiringBatchLines {
+public:
+    size_t size() const { return m_rows.size(); }
+    bool empty() const { return m_rows.empty(); }
+    qint64 id(size_t i) const { return m_rows[i].id; }
+    // The batch decoded, as the list shows it.
+    ExpiringBatchLine at(size_t i) const;
+
+    void append(qint64 id, QByteArrayView productName, QByteArrayView batchNumber, qint64 expirySecs, double quantity,
+        double mrp);
+
+private:
+    struct Row {
+        qint64 id;
+        qint64 expirySecs;
+        double quantity;
+        double mrp;
+        qsizetype textAt; // the product name, the batch number right after it
+        int nameSize;
+        int batchSize;
+    };
+    std::vector<Row> m_rows;
+    QByteArray m_texts;
+};
+
 // The pharmacy's batches of medicine: written here first, with the product's stock
 // raised in the same transaction and the batch's CREATE queued with it.
 class PharmacyRepository {
@@ -45,8 +74,8 @@ public:
     static QString expiringBatchesTail();
     QCoro::Task<std::vector<PharmacyBatch>> getExpiringBatches(int days) const;
     // The same batches, as the expiry list shows them; and how many there are.
-    static std::vector<ExpiringBatchLine> expiringLines(DbConnection& c, int days, const QDateTime& now);
-    QCoro::Task<std::vector<ExpiringBatchLine>> getExpiringLines(int days) const;
+    static ExpiringBatchLines expiringLines(DbConnection& c, int days, const QDateTime& now);
+    QCoro::Task<ExpiringBatchLines> getExpiringLines(int days) const;
     QCoro::Task<qint64> countExpiring(int days) const;
 
     // The batch's outbox payload. The product goes by local id and is named by its

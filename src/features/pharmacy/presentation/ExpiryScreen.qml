@@ -4,7 +4,7 @@ import QtQuick.Layouts
 import Brovan
 
 // The batches with stock that expire within 90 days (expired ones first), read when
-// the screen opens.
+// the screen opens; each delegate asks for its own tile.
 Page {
     id: page
     background: Rectangle { color: AppColors.canvas }
@@ -40,7 +40,7 @@ Page {
             EmptyState {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
-                visible: !ctl.loading && ctl.loadError.length === 0 && ctl.rows.length === 0
+                visible: !ctl.loading && ctl.loadError.length === 0 && ctl.count === 0
                 icon: "check_circle"
                 message: qsTr("auto.no_batch_expires_within_90_day")
             }
@@ -48,15 +48,16 @@ Page {
                 objectName: "expiryList"
                 Layout.fillWidth: true
                 Layout.fillHeight: true
-                visible: !ctl.loading && ctl.rows.length > 0
+                visible: !ctl.loading && ctl.count > 0
                 clip: true
                 spacing: 8
-                model: ctl.rows
+                model: ctl.count
                 ScrollBar.vertical: DesktopScrollBar {}
                 delegate: PharmacyBatchTile {
-                    required property var modelData
+                    required property int index
                     width: ListView.view.width
-                    batch: modelData
+                    // Made again at every read of the list: count is signalled with it.
+                    batch: ctl.count >= 0 ? ctl.row(index) : ({})
                 }
             }
         }

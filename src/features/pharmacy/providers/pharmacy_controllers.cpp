@@ -128,24 +128,34 @@ void PharmacyExpiryController::reload()
 QCoro::Task<> PharmacyExpiryController::load()
 {
     QPointer guard{this};
+    const quint64 read = ++m_reads;
     m_loading = true;
     m_error.clear();
     emit rowsChanged();
-    QVariantList rows;
+    ExpiringBatchLines lines;
     QString error;
+    const QDateTime now = Platform::clock().now();
     try {
-        const QDateTime now = Platform::clock().now();
-        for (const ExpiringBatchLine& b : co_await PharmacyRepository::forCurrentDatabase().getExpiringLines(90))
-            rows.append(batchTile(b, now));
+        lines = co_await PharmacyRepository::forCurrentDatabase().getExpiringLines(90);
     } catch (...) {
         error = errorTextOf(std::current_exception());
     }
-    if (!guard)
+    // A read overtaken by a later one (a reload while it ran) leaves the list to that
+    // one: its rows, and the time their days are counted from, may be of another zone.
+    if (!guard || read != m_reads)
         co_return;
     m_loading = false;
     m_error = error;
-    m_rows = rows;
+    m_lines = std::move(lines);
+    m_readAt = now;
     emit rowsChanged();
+}
+
+QVariantMap PharmacyExpiryController::row(int index) const
+{
+    if (index < 0 || size_t(index) >= m_lines.size())
+        return {};
+    return batchTile(m_lines.at(size_t(index)), m_readAt);
 }
 
 AddPharmacyBatchController::AddPharmacyBatchController(QObject* parent) : FormController(parent)

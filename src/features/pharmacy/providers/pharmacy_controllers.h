@@ -5,6 +5,7 @@
 #include "core/database/generated/verticals.g.h"
 #include "core/database/live_query.h"
 #include "core/ui/form_controller.h"
+#include "features/pharmacy/data/pharmacy_repository.h"
 
 #include <QDateTime>
 #include <QVariantList>
@@ -50,18 +51,21 @@ private:
     int m_expiring = -1;
 };
 
-// The batches that expire within 90 days, read each time the screen opens.
+// The batches that expire within 90 days, read each time the screen opens. A tile is
+// made when the list asks for its row, so only the rows shown are decoded.
 class PharmacyExpiryController : public FormController {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool loading READ loading NOTIFY rowsChanged)
     Q_PROPERTY(QString loadError READ loadError NOTIFY rowsChanged)
-    Q_PROPERTY(QVariantList rows READ rows NOTIFY rowsChanged)
+    Q_PROPERTY(int count READ count NOTIFY rowsChanged)
 public:
     explicit PharmacyExpiryController(QObject* parent = nullptr);
     bool loading() const { return m_loading; }
     QString loadError() const { return m_error; }
-    QVariantList rows() const { return m_rows; }
+    int count() const { return int(m_lines.size()); }
+    // The tile of a batch, its days left counted from when the list was read.
+    Q_INVOKABLE QVariantMap row(int index) const;
     Q_INVOKABLE void reload();
     QCoro::Task<> load();
 
@@ -71,7 +75,9 @@ signals:
 private:
     bool m_loading = true;
     QString m_error;
-    QVariantList m_rows;
+    ExpiringBatchLines m_lines;
+    QDateTime m_readAt;
+    quint64 m_reads = 0;
 };
 
 // The add-batch sheet: the active products and the save.
