@@ -344,7 +344,11 @@ TEST_F(InvoiceListModelTest, EveryFilterAndOrderShowsWhatTheFoldShowed)
         {"রহিম", {}, "all"}, {"anwar", {}, "all"}, {"", QDate(2026, 3, 2), "all"}, {"", {}, "paid"}, {"", {}, "pending"},
         {"inv-1", QDate(2026, 3, 3), "all"}, {"store", {}, "partial"}, {"zzz", {}, "all"}};
     const char* keys[] = {"date", "invoice", "customer", "total", "balance", "status"};
+    // Found by a pass and a sort (few rows pass), then through the orders' indexes.
+    const int fewRows = InvoiceListQuery::fewRows();
+    for (const int few : {fewRows, 0})
     for (const Filter& f : filters) {
+        InvoiceListQuery::fewRows() = few;
         model->setSearchText(QString::fromUtf8(f.search));
         model->setDayFilter(f.day);
         model->setStatusFilter(QString::fromLatin1(f.status));
@@ -354,7 +358,7 @@ TEST_F(InvoiceListModelTest, EveryFilterAndOrderShowsWhatTheFoldShowed)
                 settle(*model);
                 const FoldedList want = foldedList(rows, names, QString::fromUtf8(f.search), f.day,
                     QString::fromLatin1(f.status), QString::fromLatin1(key), model->ascending());
-                const std::string what = std::string(f.search) + " " + f.day.toString(Qt::ISODate).toStdString() + " "
+                const std::string what = std::to_string(few) + " " + f.search + " " + f.day.toString(Qt::ISODate).toStdString() + " "
                     + f.status + " " + key + (model->ascending() ? " up" : " down");
                 QStringList shown;
                 for (const Invoice& i : wait(model->readShownRows()))
@@ -369,6 +373,7 @@ TEST_F(InvoiceListModelTest, EveryFilterAndOrderShowsWhatTheFoldShowed)
             }
         }
     }
+    InvoiceListQuery::fewRows() = fewRows;
 }
 
 // The first page is 60 rows; asking for a row near its end reads a page more, and a

@@ -127,9 +127,21 @@ int countOf(DbConnection& c, const Where& w)
 
 } // namespace
 
+int& InvoiceListQuery::fewRows()
+{
+    static int rows = 5000;
+    return rows;
+}
+
 QString InvoiceListQuery::orderSql(const InvoiceListOrder& o)
 {
     return orderBy(ascendingTerms(o.key), o.ascending);
+}
+
+QString InvoiceListQuery::unindexedOrderSql(const InvoiceListOrder& o)
+{
+    // A unary plus makes each term an expression no index serves.
+    return orderBy(ascendingTerms(o.key), o.ascending, u"+"_s);
 }
 
 QString InvoiceListQuery::totalBaseSql()
@@ -144,11 +156,24 @@ QString InvoiceListQuery::balanceBaseSql()
 }
 
 InvoiceListPage InvoiceListQuery::readPage(DbConnection& c, const InvoiceListFilter& f, const InvoiceListOrder& o, int window,
-    InvoiceListFiguresRead figures, qint64 unlessSince)
+    InvoiceListFiguresRead figures, qint64 unlessSince, int knownCount)
 {
     InvoiceListPage page;
+    // The figures first: how many rows pass tells how to find the first of them.
+    page.changes = sqlite3_total_changes(c.handle());
+    if (figures == InvoiceListFiguresRead::CountOnly && !f.any()) {
+        InvoiceListFigures count;
+        count.count = count.all = countOf(c, {});
+        count.sums = false;
+        page.figures = count;
+    } else if (figures != InvoiceListFiguresRead::None || (unlessSince >= 0 && page.changes != unlessSince)) {
+        page.figures = readFigures(c, f);
+    }
+    const int passing = page.figures ? page.figures->count : knownCount;
     const int limit = window < 0 ? -1 : window;
-    if (o.key == u"customer"_s) {
+    if (passing == 0) {
+        // Nothing passes: no page to look for.
+    } else if (o.key == u"customer"_s) {
         // Ascending: the unnamed first; descending, its reverse: the named first.
         page.rows = o.ascending ? unnamedRows(c, f, true, limit) : namedRows(c, f, false, limit);
         if (limit < 0 || int(page.rows.size()) < limit) {
@@ -160,7 +185,12 @@ InvoiceListPage InvoiceListQuery::readPage(DbConnection& c, const InvoiceListFil
         const Where w = whereOf(f, {});
         QVariantList args = w.args;
         args << limit;
-        page.rows = c.select(InvoicesTable(), w.sql + orderSql(o) + u" LIMIT ?"_s, args);
+        // Few rows pass a search: one pass over the table and a sort of those few beats
+        // walking the order's index, which may pass over most of the table (the matches
+        // of "inv-012" are all old) before it has a page. Many pass: the index finds a
+        // page of them soon.
+        const bool few = f.any() && passing >= 0 && passing <= fewRows();
+        page.rows = c.select(InvoicesTable(), w.sql + (few ? unindexedOrderSql(o) : orderSql(o)) + u" LIMIT ?"_s, args);
     }
     if (window >= 0 && !page.rows.empty()) {
         QStringList ids;
@@ -172,15 +202,6 @@ InvoiceListPage InvoiceListQuery::readPage(DbConnection& c, const InvoiceListFil
             while (st.step())
                 page.names.insert(st.readInt64(0, u"id"), st.value(1).toString());
         }
-    }
-    page.changes = sqlite3_total_changes(c.handle());
-    if (figures == InvoiceListFiguresRead::CountOnly && !f.any()) {
-        InvoiceListFigures count;
-        count.count = count.all = countOf(c, {});
-        count.sums = false;
-        page.figures = count;
-    } else if (figures != InvoiceListFiguresRead::None || (unlessSince >= 0 && page.changes != unlessSince)) {
-        page.figures = readFigures(c, f);
     }
     return page;
 }

@@ -55,7 +55,8 @@ struct InvoiceListPage {
 // key's order with ties in the list's own order (newest first, then the higher id);
 // descending is exactly its reverse. The customer order walks the contacts by name
 // (the walk-in sales, unknown contacts and nameless ones first, as an empty name).
-// Texts order by character codes, as the list has always ordered them. The search
+// Texts order by character codes, as the list has always ordered them (UTF-8 bytes
+// order as UTF-16 units do, but for characters above U+FFFF against those from U+E000). The search
 // folds the invoice number as SQLite's LIKE does (ASCII letters; Bengali has no case).
 namespace InvoiceListQuery {
 // `window` < 0 reads every row that passes. With no figures asked for, they are read all
@@ -63,11 +64,17 @@ namespace InvoiceListQuery {
 // connection, as InvoiceListPage::changes keeps it), so figures held from before a write
 // are never kept. The count alone is read only without a filter (else it costs a pass,
 // as the sums do).
+// `knownCount` is how many rows pass when the figures are not read (-1: unknown).
 InvoiceListPage readPage(DbConnection& c, const InvoiceListFilter& f, const InvoiceListOrder& o, int window,
-    InvoiceListFiguresRead figures, qint64 unlessSince = -1);
+    InvoiceListFiguresRead figures, qint64 unlessSince = -1, int knownCount = -1);
+// Up to this many passing rows (5,000), a filtered page is found by a pass and a sort;
+// a test sets it to find every page through the indexes as well.
+int& fewRows();
 InvoiceListFigures readFigures(DbConnection& c, const InvoiceListFilter& f);
 // " ORDER BY ..." of an order other than the customer's (which walks the contacts).
 QString orderSql(const InvoiceListOrder& o);
+// The same order, served by no index.
+QString unindexedOrderSql(const InvoiceListOrder& o);
 // The rate and base-amount expressions that the indexes spell.
 QString totalBaseSql();
 QString balanceBaseSql();

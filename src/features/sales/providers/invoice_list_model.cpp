@@ -53,9 +53,9 @@ InvoiceListFilter InvoiceListModel::filter() const
     InvoiceListFilter f;
     f.search = m_search.trimmed().toLower();
     if (!f.search.isEmpty())
-        for (auto it = m_names.cbegin(); it != m_names.cend(); ++it)
-            if (it.value().toLower().contains(f.search))
-                f.customerIds.push_back(it.key());
+        for (const auto& [id, lower] : m_lowerNames)
+            if (lower.contains(f.search))
+                f.customerIds.push_back(id);
     std::sort(f.customerIds.begin(), f.customerIds.end());
     f.day = m_day;
     f.status = m_status;
@@ -79,9 +79,11 @@ void InvoiceListModel::requery(bool figures)
                                                                                     : Read::CountOnly;
     m_nextFigures = std::make_shared<std::atomic<int>>(int(first));
     m_pageQuery = m_db->watchQuery<InvoiceListPage>(
-        [f, o, window = m_window.shared(), next = m_nextFigures, held = m_figuresChanges](DbConnection& c) {
+        [f, o, window = m_window.shared(), next = m_nextFigures, held = m_figuresChanges, count = m_figures.count](
+            DbConnection& c) {
             const Read read = Read(next->exchange(int(Read::All)));
-            return InvoiceListQuery::readPage(c, f, o, window->load(), read, read == Read::None ? held : -1);
+            return read == Read::None ? InvoiceListQuery::readPage(c, f, o, window->load(), read, held, count)
+                                      : InvoiceListQuery::readPage(c, f, o, window->load(), read);
         },
         this);
     connect(m_pageQuery, &LiveQueryBase::changed, this, &InvoiceListModel::takePage);
@@ -272,8 +274,11 @@ void InvoiceListModel::setContacts(const std::vector<Customer>& contacts)
 {
     m_names.clear();
     m_phones.clear();
+    m_lowerNames.clear();
+    m_lowerNames.reserve(contacts.size());
     for (const Customer& c : contacts) {
         m_names.insert(c.id, c.name);
+        m_lowerNames.emplace_back(c.id, c.name.toLower()); // folded once, not per keystroke
         if (c.phone)
             m_phones.insert(c.id, *c.phone);
     }

@@ -134,6 +134,7 @@ private:
     InvoiceListFigures m_figures;
     bool m_fresh = false;
     QHash<qint64, QString> m_names, m_phones;
+    std::vector<std::pair<qint64, QString>> m_lowerNames;
     QString m_search;
     QDate m_day;
     QString m_status = QStringLiteral("all");
