@@ -192,6 +192,10 @@ TEST_F(InvoiceListModelTest, EqualKeysKeepTheirOrder)
         return numbers(*model);
     };
     EXPECT_EQ(sortedBy("customer"), (QStringList{u"D"_s, u"B"_s, u"E"_s, u"A"_s, u"C"_s}));
+    const QString walkIn = Localization::instance().t(u"auto.walk_in_customer"_s);
+    EXPECT_EQ(model->invoiceAt(1).value(u"customer"_s).toString(), walkIn) << "a contact unknown here";
+    EXPECT_EQ(model->invoiceAt(2).value(u"customer"_s).toString(), u"Abe"_s);
+    EXPECT_EQ(model->invoiceAt(4).value(u"customer"_s).toString(), u"Zed"_s);
     EXPECT_EQ(sortedBy("customer"), (QStringList{u"C"_s, u"A"_s, u"E"_s, u"B"_s, u"D"_s}));
     EXPECT_EQ(sortedBy("status"), (QStringList{u"E"_s, u"C"_s, u"D"_s, u"B"_s, u"A"_s}));
     EXPECT_EQ(sortedBy("total"), (QStringList{u"C"_s, u"E"_s, u"A"_s, u"B"_s, u"D"_s})) << "all equal, descending";
@@ -364,7 +368,7 @@ TEST_F(InvoiceListModelTest, EveryFilterAndOrderShowsWhatTheFoldShowed)
                 for (const Invoice& i : wait(model->readShownRows()))
                     shown << i.invoiceNumber;
                 EXPECT_EQ(shown, want.numbers) << what;
-                EXPECT_EQ(numbers(*model), want.numbers.mid(0, 60)) << what << ": the first page";
+                EXPECT_EQ(numbers(*model), want.numbers.mid(0, InvoiceListModel::kPageRows)) << what << ": the first page";
                 EXPECT_EQ(model->rowCount(), want.numbers.size()) << what;
                 EXPECT_NEAR(model->totalSum(), want.total, 1e-6) << what;
                 EXPECT_NEAR(model->receivedSum(), want.received, 1e-6) << what;
@@ -376,8 +380,8 @@ TEST_F(InvoiceListModelTest, EveryFilterAndOrderShowsWhatTheFoldShowed)
     InvoiceListQuery::fewRows() = fewRows;
 }
 
-// The first page is 60 rows; asking for a row near its end reads a page more, and a
-// write reaches the list without being asked for.
+// The first page is 50 rows; asking for a row near its end reads up to a page past it,
+// and a write reaches the list without being asked for.
 TEST_F(InvoiceListModelTest, APageMoreWhenTheViewNearsTheEndAndWritesShowAtOnce)
 {
     const QDateTime start(QDate(2026, 3, 1), QTime(9, 0));
@@ -386,13 +390,13 @@ TEST_F(InvoiceListModelTest, APageMoreWhenTheViewNearsTheEndAndWritesShowAtOnce)
     auto model = open();
     QAbstractItemModelTester tester(model.get(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     EXPECT_EQ(model->rowCount(), 150);
-    EXPECT_EQ(model->loadedRows().size(), 60u);
+    EXPECT_EQ(model->loadedRows().size(), 50u);
     EXPECT_TRUE(model->invoiceAt(100).isEmpty()) << "not read yet: nothing to act on";
     ASSERT_TRUE(spinUntil([&] { return model->loadedRows().size() == 150; })) << "the row asked for reads up to a page past it";
     EXPECT_EQ(model->invoiceAt(100).value(u"number"_s).toString(), u"INV-050"_s);
     model->setSort(u"invoice"_s);
     settle(*model);
-    EXPECT_EQ(model->loadedRows().size(), 60u) << "another order starts again at the first page";
+    EXPECT_EQ(model->loadedRows().size(), 50u) << "another order starts again at the first page";
     put(bill(151, u"INV-000"_s, std::nullopt, 5, 0, u"sent"_s, start));
     ASSERT_TRUE(spinUntil([&] { return model->rowCount() == 151 && model->totalCount() == 151; }));
     EXPECT_EQ(model->invoiceAt(0).value(u"number"_s).toString(), u"INV-000"_s);
@@ -405,7 +409,7 @@ TEST_F(InvoiceListModelTest, EveryOrderIsServedByAnIndex)
     for (const char* key : {"date", "invoice", "total", "balance", "status"}) {
         for (const bool up : {true, false}) {
             const QString sql = u"EXPLAIN QUERY PLAN SELECT * FROM invoices"_s
-                + InvoiceListQuery::orderSql(InvoiceListOrder{QString::fromLatin1(key), up}) + u" LIMIT 60"_s;
+                + InvoiceListQuery::orderSql(InvoiceListOrder{QString::fromLatin1(key), up}) + u" LIMIT 50"_s;
             QStringList plan;
             for (const SqlRow& row : wait(database->query(sql)))
                 plan << row.at(row.size() - 1).toString();

@@ -80,15 +80,25 @@ QString orderBy(const std::vector<Term>& terms, bool ascending, const QString& p
     return u" ORDER BY "_s + out.join(u", "_s);
 }
 
-std::vector<Invoice> selectRows(DbConnection& c, const QString& sql, QVariantList args)
+// Rows of a statement that selects the invoice's columns and then its customer's name
+// (NULL for none), the names kept by customer id.
+std::vector<Invoice> selectRows(DbConnection& c, const QString& sql, QVariantList args, QHash<qint64, QString>& names)
 {
     Statement st = c.prepare(sql);
     st.bindAll(args);
+    const int nameColumn = int(InvoicesTable().meta().columns.size());
     std::vector<Invoice> rows;
-    while (st.step())
-        rows.push_back(InvoicesTable::read(st, 0));
+    while (st.step()) {
+        Invoice row = InvoicesTable::read(st, 0);
+        const QVariant name = st.value(nameColumn);
+        if (row.customerId && !name.isNull())
+            names.insert(*row.customerId, name.toString());
+        rows.push_back(std::move(row));
+    }
     return rows;
 }
+
+const QString kNameOfCustomer = u"(SELECT name FROM customers c WHERE c.id = invoices.customer_id)"_s;
 
 // The walk-in sales and those whose contact is unknown here or has no name: they sort
 // as an empty name, before every named contact.
@@ -97,6 +107,7 @@ const QString kUnnamed = u"(customer_id IS NULL OR NOT EXISTS (SELECT 1 FROM cus
 
 std::vector<Invoice> unnamedRows(DbConnection& c, const InvoiceListFilter& f, bool ascending, int limit)
 {
+    // No names to read: these rows show the walk-in customer.
     const Where w = whereOf(f, {}, {kUnnamed});
     QVariantList args = w.args;
     args << limit;
@@ -106,16 +117,17 @@ std::vector<Invoice> unnamedRows(DbConnection& c, const InvoiceListFilter& f, bo
 // The named contacts' sales: the contacts walked in name order, each one's invoices
 // through its (customer, newest, id) index; rows of two contacts of one name are put
 // in the list's order among themselves.
-std::vector<Invoice> namedRows(DbConnection& c, const InvoiceListFilter& f, bool ascending, int limit)
+std::vector<Invoice> namedRows(
+    DbConnection& c, const InvoiceListFilter& f, bool ascending, int limit, QHash<qint64, QString>& names)
 {
     const Where w = whereOf(f, u"i."_s, {u"i.customer_id = c.id"_s, u"c.name <> ''"_s});
     QVariantList args = w.args;
     args << limit;
     const QString dir = ascending ? u" ASC"_s : u" DESC"_s, flip = ascending ? u" DESC"_s : u" ASC"_s;
     return selectRows(c,
-        u"SELECT "_s + InvoicesTable().meta().quotedColumnList(u"i") + u" FROM customers c CROSS JOIN invoices i"_s + w.sql
-            + u" ORDER BY c.name"_s + dir + u", i.created_at"_s + flip + u", i.id"_s + flip + u" LIMIT ?"_s,
-        args);
+        u"SELECT "_s + InvoicesTable().meta().quotedColumnList(u"i") + u", c.name FROM customers c CROSS JOIN invoices i"_s
+            + w.sql + u" ORDER BY c.name"_s + dir + u", i.created_at"_s + flip + u", i.id"_s + flip + u" LIMIT ?"_s,
+        args, names);
 }
 
 int countOf(DbConnection& c, const Where& w)
@@ -175,10 +187,10 @@ InvoiceListPage InvoiceListQuery::readPage(DbConnection& c, const InvoiceListFil
         // Nothing passes: no page to look for.
     } else if (o.key == u"customer"_s) {
         // Ascending: the unnamed first; descending, its reverse: the named first.
-        page.rows = o.ascending ? unnamedRows(c, f, true, limit) : namedRows(c, f, false, limit);
+        page.rows = o.ascending ? unnamedRows(c, f, true, limit) : namedRows(c, f, false, limit, page.names);
         if (limit < 0 || int(page.rows.size()) < limit) {
             const int rest = limit < 0 ? -1 : limit - int(page.rows.size());
-            auto more = o.ascending ? namedRows(c, f, true, rest) : unnamedRows(c, f, false, rest);
+            auto more = o.ascending ? namedRows(c, f, true, rest, page.names) : unnamedRows(c, f, false, rest);
             page.rows.insert(page.rows.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
         }
     } else {
@@ -190,18 +202,10 @@ InvoiceListPage InvoiceListQuery::readPage(DbConnection& c, const InvoiceListFil
         // of "inv-012" are all old) before it has a page. Many pass: the index finds a
         // page of them soon.
         const bool few = f.any() && passing >= 0 && passing <= fewRows();
-        page.rows = c.select(InvoicesTable(), w.sql + (few ? unindexedOrderSql(o) : orderSql(o)) + u" LIMIT ?"_s, args);
-    }
-    if (window >= 0 && !page.rows.empty()) {
-        QStringList ids;
-        for (const Invoice& inv : page.rows)
-            if (inv.customerId)
-                ids << QString::number(*inv.customerId);
-        if (!ids.isEmpty()) {
-            Statement st = c.prepare(u"SELECT id, name FROM customers WHERE id IN ("_s + ids.join(u',') + u')');
-            while (st.step())
-                page.names.insert(st.readInt64(0, u"id"), st.value(1).toString());
-        }
+        page.rows = selectRows(c,
+            u"SELECT "_s + InvoicesTable().meta().quotedColumnList() + u", "_s + kNameOfCustomer + u" FROM invoices"_s + w.sql
+                + (few ? unindexedOrderSql(o) : orderSql(o)) + u" LIMIT ?"_s,
+            args, page.names);
     }
     return page;
 }

@@ -60,6 +60,9 @@ public:
     };
 
     // Over the process-wide database and its contacts.
+    // The rows read at first and added each time the view nears the end of them.
+    static constexpr int kPageRows = 50;
+
     explicit InvoiceListModel(QObject* parent = nullptr);
     InvoiceListModel(AppDatabase& db, QObject* parent);
     ~InvoiceListModel() override;
@@ -127,7 +130,6 @@ private:
     int m_filterRound = 0; // counts the filters asked for
     int m_figuresRound = -1; // the filter whose figures are held
     qint64 m_figuresChanges = -1; // InvoiceListPage::changes of the figures held
-    static constexpr int kPageRows = 60;
     mutable ListWindow m_window{kPageRows};
     mutable bool m_widening = false;
     InvoiceListPage m_page;
