@@ -86,12 +86,13 @@ double rawInvoicePageMs()
 // What a keystroke or a sort click may take: one frame at 60 Hz.
 constexpr double kFrameMs = 1000.0 / 60;
 
-// Runs the event loop until `done`: the list's rows come from the database worker.
+// Runs the event loop until `done`: the list's rows come from the database worker as
+// a posted event, which the loop sleeps for (no busy wait beside the worker).
 template <class F>
 void spinUntil(F done)
 {
     while (!done())
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
 void BM_InvoiceListOpen(benchmark::State& state)
