@@ -11,9 +11,6 @@
 
 #include <QPointer>
 #include <algorithm>
-#include <cmath>
-#include <limits>
-#include <numeric>
 
 using namespace Qt::Literals::StringLiterals;
 
