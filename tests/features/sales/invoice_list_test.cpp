@@ -211,6 +211,15 @@ TEST_F(InvoiceListFourTest, CellsStatusesAndTheMenuPerInvoice)
     EXPECT_EQ(walkIn.value(u"balanceKind"_s).toString(), u"due"_s);
     EXPECT_EQ(walkIn.value(u"statusTone"_s).toString(), u"warning"_s);
     EXPECT_EQ(walkIn.value(u"customer"_s).toString(), Localization::instance().t(u"auto.walk_in_customer"_s));
+    {
+        // A language switch makes the cells read their words again, in the new language.
+        QSignalSpy reread(model.get(), &InvoiceListModel::rowsChanged);
+        const QString other = Localization::instance().language() == u"bn"_s ? u"en"_s : u"bn"_s;
+        LanguageScope lang(other);
+        EXPECT_GE(reread.count(), 1);
+        EXPECT_EQ(model->invoiceAt(0).value(u"customer"_s).toString(), Localization::instance().t(u"auto.walk_in_customer"_s));
+        EXPECT_NE(model->invoiceAt(0).value(u"customer"_s).toString(), walkIn.value(u"customer"_s).toString());
+    }
     const QVariantMap foreign = model->invoiceAt(1);
     EXPECT_EQ(foreign.value(u"approxBaseText"_s).toString(), Localization::instance().t(u"fx.approx_bdt"_s, {{u"amount"_s, Fmt::amount(12000)}}))
         << "the currency named once, by the words around the amount";
