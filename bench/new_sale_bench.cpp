@@ -1,8 +1,8 @@
 // The new-sale form's and the invoice list's hot paths. Run: ./bench/new_sale_bench
-// - the invoice list opened over 100,000 local invoices: the rows read from the
-//   encrypted file as the invoice stream reads them, then folded, ranked and sorted by
-//   the list model (the screen's open);
-// - a search keystroke and a sort click on that list;
+// - the invoice list opened over 100,000 local invoices: the model made over the file
+//   until its first page and count are in (the screen's open), and until its sums are;
+// - a search keystroke and a sort click on that list, each until its new page (and,
+//   for the keystroke, its sums) is in;
 // - a keystroke of the product search box over 100,000 products (a common letter, a
 //   code that matches nothing but its own product, and a text that matches nothing);
 // - a keystroke of the customer picker over 50,000 contacts.
@@ -19,6 +19,7 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <cstdio>
 #include <string>
 
 using namespace Qt::Literals::StringLiterals;
@@ -31,7 +32,6 @@ constexpr int kInvoices = 100000;
 struct InvoiceBenchEnv {
     QTemporaryDir dir;
     std::unique_ptr<AppDatabase> db;
-    std::vector<Customer> contacts;
     InvoiceBenchEnv()
     {
         Platform::setDirectories(Directories::under(dir.path()));
@@ -51,15 +51,11 @@ struct InvoiceBenchEnv {
                         i % 3 == 0 ? total : 0.0, i % 3 == 0 ? u"paid"_s : u"sent"_s, start + qint64(i) * 400,
                         u"srv-%1"_s.arg(i)});
             }
+            for (int i = 1; i <= 2000; ++i)
+                c.execute(u"INSERT INTO customers (id, name) VALUES (?, ?)"_s,
+                    {i, (i % 2 ? u"রহিম স্টোর %1"_s : u"Karim Traders %1"_s).arg(i)});
         }));
-        for (int i = 1; i <= 2000; ++i) {
-            Customer c;
-            c.id = i;
-            c.name = (i % 2 ? u"রহিম স্টোর %1"_s : u"Karim Traders %1"_s).arg(i);
-            contacts.push_back(std::move(c));
-        }
     }
-    std::vector<Invoice> read() { return QCoro::waitFor(db->select(InvoicesTable(), u"ORDER BY created_at DESC"_s)); }
 };
 
 InvoiceBenchEnv& invoiceEnv()
@@ -90,49 +86,59 @@ double rawInvoicePageMs()
 // What a keystroke or a sort click may take: one frame at 60 Hz.
 constexpr double kFrameMs = 1000.0 / 60;
 
+// Runs the event loop until `done`: the list's rows come from the database worker as
+// a posted event, which the loop sleeps for (no busy wait beside the worker).
+template <class F>
+void spinUntil(F done)
+{
+    while (!done())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
+
 void BM_InvoiceListOpen(benchmark::State& state)
 {
     InvoiceBenchEnv& env = invoiceEnv();
-    std::vector<double> ms, raw;
+    std::vector<double> ms, withSums, raw;
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
-        InvoiceListModel model(false, nullptr);
-        model.setRows(env.read(), env.contacts);
+        auto model = std::make_unique<InvoiceListModel>(*env.db, nullptr);
+        spinUntil([&] { return model->ready(); });
         state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
         ms.push_back(double(t.nsecsElapsed()) / 1e6);
-        benchmark::DoNotOptimize(model.rowCount());
+        benchmark::DoNotOptimize(model->rowCount());
+        // Its sums and contacts come after the page; the baseline waits for them so that
+        // nothing of the list's queues before it on the worker.
+        spinUntil([&] { return model->settled(); });
+        withSums.push_back(double(t.nsecsElapsed()) / 1e6);
+        QCoro::waitFor(env.db->run([](DbConnection&) { return 0; }));
         raw.push_back(rawInvoicePageMs());
     }
+    std::printf("invoice list open until its sums are in: %.2f ms (median)\n", bench::medianOf(withSums));
     bench::checkRatio(state, "invoice list open", bench::medianOf(ms), "raw page query and count", bench::medianOf(raw), 2.0);
 }
 BENCHMARK(BM_InvoiceListOpen)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
-// The model's part of the open alone: the rows already read (the invoice stream is a
-// shared live query, kept loaded for the life of the database once anything watched it).
-void BM_InvoiceListModelOpen(benchmark::State& state)
+// A model opened and settled, its contacts in (the search's customer half needs them).
+std::unique_ptr<InvoiceListModel> openedList()
 {
-    const std::vector<Invoice> rows = invoiceEnv().read();
-    for (auto _ : state) {
-        InvoiceListModel model(false, nullptr);
-        model.setRows(rows, invoiceEnv().contacts);
-        benchmark::DoNotOptimize(model.rowCount());
-    }
+    auto model = std::make_unique<InvoiceListModel>(*invoiceEnv().db, nullptr);
+    spinUntil([&] { return model->settled() && !model->names().isEmpty(); });
+    return model;
 }
-BENCHMARK(BM_InvoiceListModelOpen)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 void BM_InvoiceListKeystroke(benchmark::State& state)
 {
-    InvoiceListModel model(false, nullptr);
-    model.setRows(invoiceEnv().read(), invoiceEnv().contacts);
+    auto model = openedList();
     const QStringList texts{u"k"_s, u"ka"_s, u"kar"_s, u"inv-0"_s, u"inv-01"_s, u"inv-012"_s, u"রহিম"_s, QString()};
     int i = 0;
     std::vector<double> ms;
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
-        model.setSearchText(texts[i++ % texts.size()]);
-        benchmark::DoNotOptimize(model.rowCount());
+        model->setSearchText(texts[i++ % texts.size()]);
+        spinUntil([&] { return model->settled(); });
+        benchmark::DoNotOptimize(model->rowCount());
         ms.push_back(double(t.nsecsElapsed()) / 1e6);
     }
     bench::checkRatio(state, "invoice list keystroke (95th percentile)", bench::p95Of(ms), "a frame at 60 Hz", kFrameMs, 1.0);
@@ -141,16 +147,16 @@ BENCHMARK(BM_InvoiceListKeystroke)->Unit(benchmark::kMillisecond)->Iterations(40
 
 void BM_InvoiceListSortClick(benchmark::State& state)
 {
-    InvoiceListModel model(false, nullptr);
-    model.setRows(invoiceEnv().read(), invoiceEnv().contacts);
+    auto model = openedList();
     const QStringList keys{u"invoice"_s, u"customer"_s, u"total"_s, u"balance"_s, u"status"_s, u"date"_s};
     int i = 0;
     std::vector<double> ms;
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
-        model.setSort(keys[(i++ / 2) % keys.size()]); // each key twice: both directions
-        benchmark::DoNotOptimize(model.rowCount());
+        model->setSort(keys[(i++ / 2) % keys.size()]); // each key twice: both directions
+        spinUntil([&] { return model->settled(); });
+        benchmark::DoNotOptimize(model->rowCount());
         ms.push_back(double(t.nsecsElapsed()) / 1e6);
     }
     bench::checkRatio(state, "invoice list sort click (95th percentile)", bench::p95Of(ms), "a frame at 60 Hz", kFrameMs, 1.0);

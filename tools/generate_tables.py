@@ -23,7 +23,7 @@ TYPES = {
     "datetime": ("QDateTime", "INTEGER"),
 }
 ENUM = {"integer": "Integer", "real": "Real", "text": "Text", "boolean": "Boolean", "datetime": "DateTime"}
-SCHEMA_VERSION = 64
+SCHEMA_VERSION = 65
 MAX_COLUMNS = 128
 NOW_SQL = "(CAST(strftime('%s', CURRENT_TIMESTAMP) AS INTEGER))"
 
@@ -195,13 +195,26 @@ class Table:
                 since = int(tok[6:])
             elif tok.startswith("where="):
                 cond = tok[6:]
+            elif tok.startswith("("):
+                # An expression, quoted as one word, taken as it stands: a query's ORDER
+                # BY uses the index only when it spells the same expression.
+                cols.append(tok.rstrip(","))
             else:
                 cols.extend(c for c in tok.split(",") if c)
         if since is None or not cols:
-            raise DescriptionError(f"{where}: 'index <column>[, <column>...] since=<version> [where=\"<condition>\"]'")
-        for c in cols:
-            if c not in [col.sql for col in self.columns]:
-                raise DescriptionError(f"{where}: index column '{c}' is not a column of {self.sql}")
+            raise DescriptionError(f"{where}: 'index <column>[:desc][, <column>...] since=<version> [where=\"<condition>\"]'")
+        names = [col.sql for col in self.columns]
+        for i, c in enumerate(cols):
+            if c.startswith("("):
+                continue
+            # "created_at:desc": the column in descending order, so that one index serves
+            # an order of mixed directions and, read backwards, its exact reverse.
+            name, _, order = c.partition(":")
+            if name not in names:
+                raise DescriptionError(f"{where}: index column '{name}' is not a column of {self.sql}")
+            if order not in ("", "desc"):
+                raise DescriptionError(f"{where}: index column '{c}': the only order suffix is ':desc'")
+            cols[i] = name + " DESC" if order else name
         if since > SCHEMA_VERSION or since < 1:
             raise DescriptionError(f"{where}: index since={since} is outside 1..{SCHEMA_VERSION}")
         self.indexes.append((", ".join(cols), since, cond))

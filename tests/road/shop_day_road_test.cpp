@@ -155,7 +155,7 @@ TEST_F(ShopDay, EveryDocumentIsListedAfterOneSyncAndEveryProductsStockMovedOnce)
 
     // Each document in its list, with the figures the server stored.
     const auto listedInvoice = [&](const QString& number) -> std::optional<Invoice> {
-        for (const Invoice& i : invoices.shownRows())
+        for (const Invoice& i : invoices.loadedRows())
             if (i.invoiceNumber == number)
                 return i;
         return std::nullopt;

@@ -151,7 +151,7 @@ protected:
     }
     bool invoiceListed(const QString& number)
     {
-        for (const Invoice& i : invoices->shownRows())
+        for (const Invoice& i : invoices->loadedRows())
             if (i.invoiceNumber == number)
                 return true;
         return false;

@@ -1,5 +1,8 @@
 #include "core/database/table_meta.h"
 
+#include <QCryptographicHash>
+#include <algorithm>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace brovan {
@@ -87,7 +90,16 @@ QString indexName(QStringView table, QStringView columns)
 {
     QString cols = columns.toString();
     cols.replace(u", "_s, u"_"_s);
+    cols.replace(u" DESC"_s, u"_desc"_s);
     cols.remove(u' ');
+    // An index over an expression is named by a digest of its text (stable from run to
+    // run, so the upgrade's IF NOT EXISTS finds it again).
+    const bool plain = std::all_of(cols.cbegin(), cols.cend(), [](QChar ch) {
+        return ch == u'_' || (ch.unicode() < 128 && ch.isLetterOrNumber());
+    });
+    if (!plain)
+        cols = u"expr_"_s
+            + QString::fromLatin1(QCryptographicHash::hash(columns.toUtf8(), QCryptographicHash::Sha1).toHex().left(12));
     return u"idx_"_s + table.toString() + u'_' + cols;
 }
 

@@ -49,7 +49,7 @@ TEST_P(SchemaGroupTest, EveryIndexIsNamedAfterItsColumns)
 }
 
 INSTANTIATE_TEST_SUITE_P(Groups, SchemaGroupTest,
-    ::testing::Values(Group{"catalogue", &kCatalogue, 27}, Group{"ledger", &kLedger, 26}),
+    ::testing::Values(Group{"catalogue", &kCatalogue, 28}, Group{"ledger", &kLedger, 26}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Definitions where a slip is easy and costly, as the CREATE statement must hold them.

@@ -1,5 +1,6 @@
-// The invoice list: its filters, sort directions and base-currency sums over rows in
-// memory, the status labels and tones, the menu each invoice offers; and the delete of
+// The invoice list: its filters, sort directions and base-currency sums as statements
+// over the test's database (against the fold in memory it replaced, over a table of
+// cases), its pages, the status labels and tones, the menu each invoice offers; and the delete of
 // an invoice with two server payments against the stand-in (void, void, confirm,
 // server delete, local delete putting the stock back), the void by payment id, and the
 // list's CSV through a spreadsheet program.
@@ -7,6 +8,8 @@
 #include "features/sales/providers/cart_notifier.h"
 #include "features/sales/providers/invoice_list_controller.h"
 #include "features/sales/providers/invoice_providers.h"
+#include "features/sales/data/invoice_list_query.h"
+#include "core/utils/fx.h"
 
 #include "core/l10n/localization.h"
 #include "core/ui/snack_bus.h"
@@ -45,62 +48,101 @@ Invoice bill(qint64 id, const QString& number, std::optional<qint64> customer, d
     return i;
 }
 
-class InvoiceListModelTest : public ::testing::Test {
+// The list over a small table of invoices and contacts in the test's database.
+class InvoiceListModelTest : public CatalogueTest {
 protected:
-    void SetUp() override
+    void put(const Invoice& i)
     {
-        Customer a;
-        a.id = 1;
-        a.name = u"Karim Stores"_s;
-        a.phone = u"01711000000"_s;
-        Customer b;
-        b.id = 2;
-        b.name = u"Anwar"_s;
-        const QDateTime d1(QDate(2026, 3, 1), QTime(9, 0));
-        const QDateTime d2(QDate(2026, 3, 2), QTime(23, 30));
-        model.setRows({bill(1, u"INV-003"_s, 1, 500, 500, u"Paid"_s, d1), bill(2, u"INV-001"_s, std::nullopt, 300, 100, u"partial"_s, d2),
-                          bill(3, u"INV-002"_s, 2, 100, 0, u"Pending"_s, d2.addSecs(-3600), u"USD"_s, 120.0),
-                          bill(4, u"inv-004"_s, 1, 50, 60, u"voided"_s, d1.addSecs(60))},
-            {a, b});
+        exec(u"INSERT INTO invoices (id, remote_id, invoice_number, customer_id, sub_total, grand_total, paid_amount, status, "
+             u"currency, exchange_rate, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
+            {i.id, i.remoteId ? QVariant(*i.remoteId) : QVariant(), i.invoiceNumber, i.customerId ? QVariant(*i.customerId) : QVariant(),
+                i.subTotal, i.grandTotal, i.paidAmount, i.status, i.currency ? QVariant(*i.currency) : QVariant(),
+                i.exchangeRate ? QVariant(*i.exchangeRate) : QVariant(), i.createdAt.toSecsSinceEpoch()});
     }
-    QStringList numbers() const
+    void putContact(qint64 id, const QString& name, const QString& phone = {})
+    {
+        exec(u"INSERT INTO customers (id, name, phone) VALUES (?, ?, ?)"_s, {id, name, phone.isEmpty() ? QVariant() : QVariant(phone)});
+    }
+    // A list over the table, with its first page, figures and contacts in.
+    std::unique_ptr<InvoiceListModel> open()
+    {
+        auto m = std::make_unique<InvoiceListModel>(*database, nullptr);
+        const int contacts = value(u"SELECT COUNT(*) FROM customers"_s).toInt();
+        EXPECT_TRUE(spinUntil([&] { return m->settled() && m->names().size() == contacts; }));
+        return m;
+    }
+    static void settle(InvoiceListModel& m) { EXPECT_TRUE(spinUntil([&] { return m.settled(); })); }
+    static QStringList numbers(const InvoiceListModel& m)
     {
         QStringList out;
-        for (const Invoice& i : model.shownRows())
+        for (const Invoice& i : m.loadedRows())
             out << i.invoiceNumber;
         return out;
     }
-    InvoiceListModel model{false, nullptr};
-    QAbstractItemModelTester tester{&model, QAbstractItemModelTester::FailureReportingMode::Fatal};
 };
 
-TEST_F(InvoiceListModelTest, FiltersCompareLowerCasedStatusesAndCalendarDays)
+class InvoiceListFourTest : public InvoiceListModelTest {
+protected:
+    void SetUp() override
+    {
+        InvoiceListModelTest::SetUp();
+        putContact(1, u"Karim Stores"_s, u"01711000000"_s);
+        putContact(2, u"Anwar"_s);
+        const QDateTime d1(QDate(2026, 3, 1), QTime(9, 0));
+        const QDateTime d2(QDate(2026, 3, 2), QTime(23, 30));
+        put(bill(1, u"INV-003"_s, 1, 500, 500, u"Paid"_s, d1));
+        put(bill(2, u"INV-001"_s, std::nullopt, 300, 100, u"partial"_s, d2));
+        put(bill(3, u"INV-002"_s, 2, 100, 0, u"Pending"_s, d2.addSecs(-3600), u"USD"_s, 120.0));
+        put(bill(4, u"inv-004"_s, 1, 50, 60, u"voided"_s, d1.addSecs(60)));
+        model = open();
+        tester = std::make_unique<QAbstractItemModelTester>(model.get(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    }
+    void TearDown() override
+    {
+        tester.reset();
+        model.reset();
+        InvoiceListModelTest::TearDown();
+    }
+    QStringList numbers() const { return InvoiceListModelTest::numbers(*model); }
+    std::unique_ptr<InvoiceListModel> model;
+    std::unique_ptr<QAbstractItemModelTester> tester;
+};
+
+TEST_F(InvoiceListFourTest, FiltersCompareLowerCasedStatusesAndCalendarDays)
 {
     EXPECT_EQ(numbers(), (QStringList{u"INV-001"_s, u"INV-002"_s, u"inv-004"_s, u"INV-003"_s})); // newest first
-    model.setStatusFilter(u"paid"_s);
+    model->setStatusFilter(u"paid"_s);
+    settle(*model);
     EXPECT_EQ(numbers(), QStringList{u"INV-003"_s}); // "Paid" under "paid"
-    model.setStatusFilter(u"pending"_s);
+    model->setStatusFilter(u"pending"_s);
+    settle(*model);
     EXPECT_EQ(numbers(), QStringList{u"INV-002"_s}); // no menu entry offers it; only the code matches
-    model.setStatusFilter(u"all"_s);
-    model.setSearchText(u"  KARIM "_s);
+    model->setStatusFilter(u"all"_s);
+    model->setSearchText(u"  KARIM "_s);
+    settle(*model);
     EXPECT_EQ(numbers(), (QStringList{u"inv-004"_s, u"INV-003"_s}));
-    model.setSearchText(u"01711"_s); // the phone is not searched
+    model->setSearchText(u"01711"_s); // the phone is not searched
+    settle(*model);
     EXPECT_TRUE(numbers().isEmpty());
-    model.setSearchText(u"inv-00"_s);
-    model.setDayFilter(QDate(2026, 3, 2)); // 22:30 and 23:30 of that day alike
+    EXPECT_EQ(model->rowCount(), 0);
+    model->setSearchText(u"inv-00"_s);
+    model->setDayFilter(QDate(2026, 3, 2)); // 22:30 and 23:30 of that day alike
+    settle(*model);
     EXPECT_EQ(numbers(), (QStringList{u"INV-001"_s, u"INV-002"_s}));
-    model.setSearchText(u"inv-001"_s);
-    EXPECT_TRUE(model.hasDayFilter()); // typing keeps the day
-    model.setSort(u"total"_s);
-    model.resetFilters();
-    EXPECT_EQ(model.searchText(), QString());
-    EXPECT_FALSE(model.hasDayFilter());
-    EXPECT_EQ(model.statusFilter(), u"all"_s);
-    EXPECT_EQ(model.sortKey(), u"total"_s); // the sort stays
-    EXPECT_EQ(model.rowCount(), 4);
+    EXPECT_EQ(model->totalCount(), 4);
+    model->setSearchText(u"inv-001"_s);
+    EXPECT_TRUE(model->hasDayFilter()); // typing keeps the day
+    model->setSort(u"total"_s);
+    model->resetFilters();
+    settle(*model);
+    EXPECT_EQ(model->searchText(), QString());
+    EXPECT_FALSE(model->hasDayFilter());
+    EXPECT_EQ(model->statusFilter(), u"all"_s);
+    EXPECT_EQ(model->sortKey(), u"total"_s); // the sort stays
+    EXPECT_EQ(model->rowCount(), 4);
 }
 
-TEST_F(InvoiceListModelTest, SortDirectionsAndBaseCurrencySums)
+TEST_F(InvoiceListFourTest, SortDirectionsAndBaseCurrencySums)
 {
     struct Step {
         const char* key;
@@ -111,75 +153,85 @@ TEST_F(InvoiceListModelTest, SortDirectionsAndBaseCurrencySums)
         {"total", true, {u"inv-004"_s, u"INV-001"_s, u"INV-003"_s, u"INV-002"_s}},
         {"invoice", true, {u"INV-001"_s, u"INV-002"_s, u"INV-003"_s, u"inv-004"_s}}, // character codes
         {"invoice", false, {u"inv-004"_s, u"INV-003"_s, u"INV-002"_s, u"INV-001"_s}},
-        {"customer", true, {u"INV-001"_s, u"INV-002"_s, u"INV-003"_s, u"inv-004"_s}}, // walk-in as ""
+        // Walk-in as ""; Karim's two in the list's order (the later one first).
+        {"customer", true, {u"INV-001"_s, u"INV-002"_s, u"inv-004"_s, u"INV-003"_s}},
         {"balance", false, {u"INV-002"_s, u"INV-001"_s, u"INV-003"_s, u"inv-004"_s}},
         {"status", true, {u"INV-003"_s, u"INV-002"_s, u"INV-001"_s, u"inv-004"_s}},
         {"date", false, {u"INV-001"_s, u"INV-002"_s, u"inv-004"_s, u"INV-003"_s}},
     };
     for (const Step& s : steps) {
-        model.setSort(QString::fromLatin1(s.key));
-        EXPECT_EQ(model.ascending(), s.ascending) << s.key;
+        model->setSort(QString::fromLatin1(s.key));
+        settle(*model);
+        EXPECT_EQ(model->ascending(), s.ascending) << s.key;
         EXPECT_EQ(numbers(), s.order) << s.key;
     }
-    EXPECT_DOUBLE_EQ(model.totalSum(), 500 + 300 + 12000 + 50);
-    EXPECT_DOUBLE_EQ(model.receivedSum(), 500 + 100 + 0 + 60);
-    EXPECT_DOUBLE_EQ(model.dueSum(), 0 + 200 + 12000 - 10); // an overpaid invoice lowers the due
+    EXPECT_DOUBLE_EQ(model->totalSum(), 500 + 300 + 12000 + 50);
+    EXPECT_DOUBLE_EQ(model->receivedSum(), 500 + 100 + 0 + 60);
+    EXPECT_DOUBLE_EQ(model->dueSum(), 0 + 200 + 12000 - 10); // an overpaid invoice lowers the due
 }
 
-// Equal keys keep the list's own order (and the reverse of it descending): a customer
-// unknown here sorts with the walk-in sales, two contacts of one name together, two
-// bills of one moment in their order.
-TEST(InvoiceListSortTies, EqualKeysKeepTheirOrder)
+// Equal keys keep the list's own order, newest first and then the higher id (and the
+// reverse of it descending): a customer unknown here sorts with the walk-in sales, two
+// contacts of one name together, three bills of one moment by their ids.
+TEST_F(InvoiceListModelTest, EqualKeysKeepTheirOrder)
 {
-    Customer zed1;
-    zed1.id = 1;
-    zed1.name = u"Zed"_s;
-    Customer zed2 = zed1;
-    zed2.id = 2;
-    Customer abe;
-    abe.id = 3;
-    abe.name = u"Abe"_s;
+    putContact(1, u"Zed"_s);
+    putContact(2, u"Zed"_s);
+    putContact(3, u"Abe"_s);
     const QDateTime at(QDate(2026, 3, 1), QTime(9, 0));
-    InvoiceListModel model(false, nullptr);
-    model.setRows({bill(1, u"A"_s, 2, 10, 0, u"sent"_s, at), bill(2, u"B"_s, 9, 10, 0, u"sent"_s, at),
-                      bill(3, u"C"_s, 1, 10, 0, u"paid"_s, at.addSecs(-60)), bill(4, u"D"_s, std::nullopt, 10, 0, u"sent"_s, at),
-                      bill(5, u"E"_s, 3, 10, 0, u"paid"_s, at.addSecs(-60))},
-        {zed1, zed2, abe});
-    const auto order = [&model] {
-        QStringList out;
-        for (const Invoice& i : model.shownRows())
-            out << i.invoiceNumber;
-        return out;
+    put(bill(1, u"A"_s, 2, 10, 0, u"sent"_s, at));
+    put(bill(2, u"B"_s, 9, 10, 0, u"sent"_s, at));
+    put(bill(3, u"C"_s, 1, 10, 0, u"paid"_s, at.addSecs(-60)));
+    put(bill(4, u"D"_s, std::nullopt, 10, 0, u"sent"_s, at));
+    put(bill(5, u"E"_s, 3, 10, 0, u"paid"_s, at.addSecs(-60)));
+    auto model = open();
+    EXPECT_EQ(numbers(*model), (QStringList{u"A"_s, u"B"_s, u"D"_s, u"C"_s, u"E"_s})) << "date, newest first: the reverse of ascending";
+    const auto sortedBy = [&](const char* key) {
+        model->setSort(QString::fromLatin1(key));
+        settle(*model);
+        return numbers(*model);
     };
-    EXPECT_EQ(order(), (QStringList{u"D"_s, u"B"_s, u"A"_s, u"E"_s, u"C"_s})) << "date, newest first: the reverse of ascending";
-    model.setSort(u"customer"_s);
-    EXPECT_EQ(order(), (QStringList{u"B"_s, u"D"_s, u"E"_s, u"A"_s, u"C"_s}));
-    model.setSort(u"customer"_s);
-    EXPECT_EQ(order(), (QStringList{u"C"_s, u"A"_s, u"E"_s, u"D"_s, u"B"_s}));
-    model.setSort(u"status"_s);
-    EXPECT_EQ(order(), (QStringList{u"C"_s, u"E"_s, u"A"_s, u"B"_s, u"D"_s}));
-    model.setSort(u"total"_s);
-    EXPECT_EQ(order(), (QStringList{u"E"_s, u"D"_s, u"C"_s, u"B"_s, u"A"_s})) << "all equal, descending";
-    model.setSort(u"date"_s);
-    model.setSort(u"date"_s);
-    EXPECT_EQ(order(), (QStringList{u"C"_s, u"E"_s, u"A"_s, u"B"_s, u"D"_s}));
+    EXPECT_EQ(sortedBy("customer"), (QStringList{u"D"_s, u"B"_s, u"E"_s, u"A"_s, u"C"_s}));
+    const QString walkIn = Localization::instance().t(u"auto.walk_in_customer"_s);
+    EXPECT_EQ(model->invoiceAt(1).value(u"customer"_s).toString(), walkIn) << "a contact unknown here";
+    EXPECT_EQ(model->invoiceAt(2).value(u"customer"_s).toString(), u"Abe"_s);
+    EXPECT_EQ(model->invoiceAt(4).value(u"customer"_s).toString(), u"Zed"_s);
+    EXPECT_EQ(sortedBy("customer"), (QStringList{u"C"_s, u"A"_s, u"E"_s, u"B"_s, u"D"_s}));
+    EXPECT_EQ(sortedBy("status"), (QStringList{u"E"_s, u"C"_s, u"D"_s, u"B"_s, u"A"_s}));
+    EXPECT_EQ(sortedBy("total"), (QStringList{u"C"_s, u"E"_s, u"A"_s, u"B"_s, u"D"_s})) << "all equal, descending";
+    sortedBy("date");
+    EXPECT_EQ(sortedBy("date"), (QStringList{u"E"_s, u"C"_s, u"D"_s, u"B"_s, u"A"_s}));
 }
 
-TEST_F(InvoiceListModelTest, CellsStatusesAndTheMenuPerInvoice)
+TEST_F(InvoiceListFourTest, CellsStatusesAndTheMenuPerInvoice)
 {
-    model.setSort(u"invoice"_s); // INV-001, INV-002, INV-003, inv-004
-    const QVariantMap walkIn = model.invoiceAt(0);
+    model->setSort(u"invoice"_s); // INV-001, INV-002, INV-003, inv-004
+    settle(*model);
+    const QVariantMap walkIn = model->invoiceAt(0);
     EXPECT_EQ(walkIn.value(u"balanceKind"_s).toString(), u"due"_s);
     EXPECT_EQ(walkIn.value(u"statusTone"_s).toString(), u"warning"_s);
-    const QVariantMap foreign = model.invoiceAt(1);
+    EXPECT_EQ(walkIn.value(u"customer"_s).toString(), Localization::instance().t(u"auto.walk_in_customer"_s));
+    {
+        // A language switch makes the cells read their words again, in the new language.
+        QSignalSpy reread(model.get(), &InvoiceListModel::rowsChanged);
+        const QString other = Localization::instance().language() == u"bn"_s ? u"en"_s : u"bn"_s;
+        LanguageScope lang(other);
+        EXPECT_GE(reread.count(), 1);
+        EXPECT_EQ(model->invoiceAt(0).value(u"customer"_s).toString(), Localization::instance().t(u"auto.walk_in_customer"_s));
+        EXPECT_NE(model->invoiceAt(0).value(u"customer"_s).toString(), walkIn.value(u"customer"_s).toString());
+    }
+    const QVariantMap foreign = model->invoiceAt(1);
     EXPECT_EQ(foreign.value(u"approxBaseText"_s).toString(), Localization::instance().t(u"fx.approx_bdt"_s, {{u"amount"_s, Fmt::amount(12000)}}))
         << "the currency named once, by the words around the amount";
     EXPECT_EQ(foreign.value(u"statusLabel"_s).toString(), Localization::instance().t(u"status.pending"_s)); // through the status table, never raw
-    const QVariantMap paid = model.invoiceAt(2);
+    EXPECT_EQ(foreign.value(u"customer"_s).toString(), u"Anwar"_s);
+    const QVariantMap paid = model->invoiceAt(2);
     EXPECT_EQ(paid.value(u"statusTone"_s).toString(), u"muted"_s); // "Paid" is not "paid"
     EXPECT_EQ(paid.value(u"balanceText"_s).toString(), u"—"_s);
-    const QVariantMap voided = model.invoiceAt(3);
+    const QVariantMap voided = model->invoiceAt(3);
     EXPECT_EQ(voided.value(u"balanceKind"_s).toString(), u"credit"_s);
+    EXPECT_EQ(voided.value(u"localId"_s).toLongLong(), 4);
+    EXPECT_TRUE(model->invoiceAt(4).isEmpty());
 
     // The menu: edit needs a server id and a live invoice, the return a live non-draft one.
     struct MenuCase {
@@ -189,14 +241,189 @@ TEST_F(InvoiceListModelTest, CellsStatusesAndTheMenuPerInvoice)
         bool ret;
     } cases[] = {{"paid", true, true, true}, {"paid", false, false, true}, {"draft", true, true, false},
         {"voided", true, false, false}};
+    qint64 id = 10;
     for (const MenuCase& c : cases) {
-        InvoiceListModel one(false, nullptr);
-        Invoice i = bill(9, u"X"_s, std::nullopt, 1, 0, QString::fromLatin1(c.status), QDateTime::currentDateTime());
+        exec(u"DELETE FROM invoices"_s);
+        Invoice i = bill(++id, u"X"_s, std::nullopt, 1, 0, QString::fromLatin1(c.status), QDateTime::currentDateTime());
         if (c.remote)
             i.remoteId = u"srv-9"_s;
-        one.setRows({i}, {});
-        EXPECT_EQ(one.invoiceAt(0).value(u"canEdit"_s).toBool(), c.edit) << c.status << c.remote;
-        EXPECT_EQ(one.invoiceAt(0).value(u"canReturn"_s).toBool(), c.ret) << c.status << c.remote;
+        put(i);
+        EXPECT_TRUE(spinUntil([&] { return model->loadedRows().size() == 1 && model->loadedRows()[0].id == id; }));
+        EXPECT_EQ(model->invoiceAt(0).value(u"canEdit"_s).toBool(), c.edit) << c.status << c.remote;
+        EXPECT_EQ(model->invoiceAt(0).value(u"canReturn"_s).toBool(), c.ret) << c.status << c.remote;
+    }
+}
+
+// What the list showed when it folded every row in memory: the rows of the search (the
+// lower-cased number or customer name holds it), the local day and the lower-cased
+// status, stably sorted by the key over the newest-first order and reversed for
+// descending; the sums of the base amounts.
+struct FoldedList {
+    QStringList numbers;
+    double total = 0, received = 0, due = 0;
+};
+FoldedList foldedList(std::vector<Invoice> rows, const QHash<qint64, QString>& names, const QString& search, const QDate& day,
+    const QString& status, const QString& key, bool ascending)
+{
+    std::stable_sort(rows.begin(), rows.end(),
+        [](const Invoice& a, const Invoice& b) { return a.createdAt != b.createdAt ? a.createdAt > b.createdAt : a.id > b.id; });
+    const QString q = search.trimmed().toLower();
+    std::vector<Invoice> kept;
+    for (const Invoice& i : rows) {
+        const QString name = i.customerId ? names.value(*i.customerId) : QString();
+        if (!q.isEmpty() && !i.invoiceNumber.toLower().contains(q) && !name.toLower().contains(q))
+            continue;
+        if (day.isValid() && i.createdAt.toLocalTime().date() != day)
+            continue;
+        if (status != u"all"_s && i.status.toLower() != status)
+            continue;
+        kept.push_back(i);
+    }
+    const auto base = [](const Invoice& i) { return InvoiceFx::grandTotalBase(i); };
+    const auto balance = [](const Invoice& i) { return InvoiceFx::grandTotalBase(i) - InvoiceFx::paidAmountBase(i); };
+    std::stable_sort(kept.begin(), kept.end(), [&](const Invoice& a, const Invoice& b) {
+        if (key == u"invoice"_s)
+            return a.invoiceNumber < b.invoiceNumber;
+        if (key == u"customer"_s)
+            return (a.customerId ? names.value(*a.customerId) : QString()) < (b.customerId ? names.value(*b.customerId) : QString());
+        if (key == u"status"_s)
+            return a.status < b.status;
+        if (key == u"total"_s)
+            return base(a) < base(b);
+        if (key == u"balance"_s)
+            return balance(a) < balance(b);
+        return a.createdAt < b.createdAt;
+    });
+    if (!ascending)
+        std::reverse(kept.begin(), kept.end());
+    FoldedList out;
+    for (const Invoice& i : kept) {
+        out.numbers << i.invoiceNumber;
+        out.total += base(i);
+        out.received += InvoiceFx::paidAmountBase(i);
+        out.due += balance(i);
+    }
+    return out;
+}
+
+// 150 invoices of mixed statuses (as the server and this device write them), days
+// (either side of midnight), currencies (foreign with a rate, without one, the base
+// code in other cases), unsent ones, ties of time and amount, and contacts with one
+// name twice, no name, a Bengali name, a deleted contact and walk-in sales; numbers
+// with LIKE's own characters. Every filter and search of the table, in every order and
+// both directions, gives the rows and the sums that the fold gave.
+TEST_F(InvoiceListModelTest, EveryFilterAndOrderShowsWhatTheFoldShowed)
+{
+    putContact(1, u"Karim Stores"_s);
+    putContact(2, u"Karim Stores"_s);
+    putContact(3, u"রহিম স্টোর"_s);
+    putContact(4, QString());
+    putContact(5, u"anwar & sons"_s);
+    const QStringList statuses{u"Paid"_s, u"paid"_s, u"partial"_s, u"Pending"_s, u"sent"_s, u"voided"_s, u"draft"_s};
+    const QDateTime start(QDate(2026, 3, 1), QTime(22, 0));
+    std::vector<Invoice> rows;
+    for (int n = 1; n <= 150; ++n) {
+        const std::optional<qint64> customer = n % 7 == 0 ? std::nullopt : std::optional<qint64>(n % 7); // 6: not a contact
+        std::optional<QString> currency;
+        std::optional<double> rate;
+        switch (n % 9) {
+        case 1: currency = u"USD"_s; rate = 118.5; break;
+        case 2: currency = u"EUR"_s; break; // no rate: counted at 1
+        case 3: currency = u"bdt"_s; rate = 2.0; break; // the base code: the rate is not applied
+        case 4: currency = u" usd "_s; rate = 0.0; break;
+        default: break;
+        }
+        QString number = u"INV-%1"_s.arg(n % 50 == 0 ? 7 : n, 3, 10, QLatin1Char('0')); // two INV-007
+        if (n == 33)
+            number = u"INV_33%"_s;
+        Invoice i = bill(n, number, customer, 100 + (n * 37) % 400, n % 4 == 0 ? 0 : (n * 13) % 300, statuses[n % statuses.size()],
+            start.addSecs(3600 * (n / 3)), currency, rate); // three invoices a moment
+        if (n % 5 != 0)
+            i.remoteId = u"srv-%1"_s.arg(n); // every fifth is unsent
+        put(i);
+        rows.push_back(i);
+    }
+    exec(u"DELETE FROM customers WHERE id = 5"_s); // the contact is gone; its invoices stay
+    QHash<qint64, QString> names;
+    for (const auto& row : wait(database->select(database->customers())))
+        names.insert(row.id, row.name);
+    auto model = open();
+
+    struct Filter {
+        const char* search;
+        QDate day;
+        const char* status;
+    } filters[] = {{"", {}, "all"}, {"karim", {}, "all"}, {"INV-00", {}, "all"}, {"_33%", {}, "all"}, {"%", {}, "all"},
+        {"রহিম", {}, "all"}, {"anwar", {}, "all"}, {"", QDate(2026, 3, 2), "all"}, {"", {}, "paid"}, {"", {}, "pending"},
+        {"inv-1", QDate(2026, 3, 3), "all"}, {"store", {}, "partial"}, {"zzz", {}, "all"}};
+    const char* keys[] = {"date", "invoice", "customer", "total", "balance", "status"};
+    // Found by a pass and a sort (few rows pass), then through the orders' indexes.
+    const int fewRows = InvoiceListQuery::fewRows();
+    for (const int few : {fewRows, 0})
+    for (const Filter& f : filters) {
+        InvoiceListQuery::fewRows() = few;
+        model->setSearchText(QString::fromUtf8(f.search));
+        model->setDayFilter(f.day);
+        model->setStatusFilter(QString::fromLatin1(f.status));
+        for (const char* key : keys) {
+            for (int click = 0; click < 2; ++click) {
+                model->setSort(QString::fromLatin1(key));
+                settle(*model);
+                const FoldedList want = foldedList(rows, names, QString::fromUtf8(f.search), f.day,
+                    QString::fromLatin1(f.status), QString::fromLatin1(key), model->ascending());
+                const std::string what = std::to_string(few) + " " + f.search + " " + f.day.toString(Qt::ISODate).toStdString() + " "
+                    + f.status + " " + key + (model->ascending() ? " up" : " down");
+                QStringList shown;
+                for (const Invoice& i : wait(model->readShownRows()))
+                    shown << i.invoiceNumber;
+                EXPECT_EQ(shown, want.numbers) << what;
+                EXPECT_EQ(numbers(*model), want.numbers.mid(0, InvoiceListModel::kPageRows)) << what << ": the first page";
+                EXPECT_EQ(model->rowCount(), want.numbers.size()) << what;
+                EXPECT_NEAR(model->totalSum(), want.total, 1e-6) << what;
+                EXPECT_NEAR(model->receivedSum(), want.received, 1e-6) << what;
+                EXPECT_NEAR(model->dueSum(), want.due, 1e-6) << what;
+                EXPECT_EQ(model->totalCount(), 150) << what;
+            }
+        }
+    }
+    InvoiceListQuery::fewRows() = fewRows;
+}
+
+// The first page is 50 rows; asking for a row near its end reads up to a page past it,
+// and a write reaches the list without being asked for.
+TEST_F(InvoiceListModelTest, APageMoreWhenTheViewNearsTheEndAndWritesShowAtOnce)
+{
+    const QDateTime start(QDate(2026, 3, 1), QTime(9, 0));
+    for (int n = 1; n <= 150; ++n)
+        put(bill(n, u"INV-%1"_s.arg(n, 3, 10, QLatin1Char('0')), std::nullopt, 10, 0, u"sent"_s, start.addSecs(60 * n)));
+    auto model = open();
+    QAbstractItemModelTester tester(model.get(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    EXPECT_EQ(model->rowCount(), 150);
+    EXPECT_EQ(model->loadedRows().size(), 50u);
+    EXPECT_TRUE(model->invoiceAt(100).isEmpty()) << "not read yet: nothing to act on";
+    ASSERT_TRUE(spinUntil([&] { return model->loadedRows().size() == 150; })) << "the row asked for reads up to a page past it";
+    EXPECT_EQ(model->invoiceAt(100).value(u"number"_s).toString(), u"INV-050"_s);
+    model->setSort(u"invoice"_s);
+    settle(*model);
+    EXPECT_EQ(model->loadedRows().size(), 50u) << "another order starts again at the first page";
+    put(bill(151, u"INV-000"_s, std::nullopt, 5, 0, u"sent"_s, start));
+    ASSERT_TRUE(spinUntil([&] { return model->rowCount() == 151 && model->totalCount() == 151; }));
+    EXPECT_EQ(model->invoiceAt(0).value(u"number"_s).toString(), u"INV-000"_s);
+    EXPECT_DOUBLE_EQ(model->totalSum(), 150 * 10 + 5);
+}
+
+// Each order is read through an index: a click costs a page however long the table is.
+TEST_F(InvoiceListModelTest, EveryOrderIsServedByAnIndex)
+{
+    for (const char* key : {"date", "invoice", "total", "balance", "status"}) {
+        for (const bool up : {true, false}) {
+            const QString sql = u"EXPLAIN QUERY PLAN SELECT * FROM invoices"_s
+                + InvoiceListQuery::orderSql(InvoiceListOrder{QString::fromLatin1(key), up}) + u" LIMIT 50"_s;
+            QStringList plan;
+            for (const SqlRow& row : wait(database->query(sql)))
+                plan << row.at(row.size() - 1).toString();
+            EXPECT_FALSE(plan.join(u' ').contains(u"TEMP B-TREE"_s)) << key << up << " " << plan.join(u"; "_s).toStdString();
+        }
     }
 }
 

@@ -121,19 +121,14 @@ QVariantMap LocalListController::row(int index) const
 {
     if (index < 0 || index >= m_total)
         return {};
-    if (index + kPageRows / 2 >= m_rows.size())
-        reachFor(index);
+    reachFor(index);
     return index < m_rows.size() ? m_rows.at(index).toMap() : QVariantMap();
 }
 
 void LocalListController::reachFor(int index) const
 {
-    if (m_widening || !m_live || m_rows.size() >= m_total)
+    if (m_widening || !m_live || !m_window.reachFor(index, int(m_rows.size()), m_total))
         return;
-    const int wanted = (index / kPageRows + 2) * kPageRows;
-    if (wanted <= m_window->load())
-        return;
-    m_window->store(wanted);
     // Asked for from a view's binding: the page is read again after it, and the
     // delegates read their rows again on the new revision.
     m_widening = true;
@@ -179,7 +174,7 @@ QCoro::Task<bool> LocalListController::act(QString failureKey, std::function<QCo
 
 DeliveryListController::DeliveryListController(QObject* parent) : LocalListController(parent)
 {
-    m_deliveries = DeliveryRepository::forCurrentDatabase().watchDeliveries(m_window, this);
+    m_deliveries = DeliveryRepository::forCurrentDatabase().watchDeliveries(m_window.shared(), this);
     follow(m_deliveries);
 }
 
@@ -301,7 +296,7 @@ QCoro::Task<bool> DeliveryFormController::saveAsync()
 
 LeadListController::LeadListController(QObject* parent) : LocalListController(parent)
 {
-    m_leads = LeadRepository::forCurrentDatabase().watchLeads(m_window, this);
+    m_leads = LeadRepository::forCurrentDatabase().watchLeads(m_window.shared(), this);
     follow(m_leads);
 }
 
@@ -427,7 +422,7 @@ QCoro::Task<bool> LeadFormController::saveAsync()
 
 ProjectListController::ProjectListController(QObject* parent) : LocalListController(parent)
 {
-    m_projects = ProjectRepository::forCurrentDatabase().watchProjects(m_window, this);
+    m_projects = ProjectRepository::forCurrentDatabase().watchProjects(m_window.shared(), this);
     follow(m_projects);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/database/generated/catalogue.g.h"
+#include "core/database/list_window.h"
 #include "core/database/live_query.h"
 #include "features/deliveries/data/newest_page.h"
 #include "core/ui/form_controller.h"
@@ -46,7 +47,7 @@ protected:
     virtual void fold() = 0;
     // The rows a page reads at first and adds each time the view nears its end.
     static constexpr int kPageRows = 60;
-    std::shared_ptr<std::atomic<int>> m_window = std::make_shared<std::atomic<int>>(kPageRows);
+    mutable ListWindow m_window{kPageRows};
     // Runs one awaited write; a failure is shown with the key's words.
     QCoro::Task<bool> act(QString failureKey, std::function<QCoro::Task<void>()> write);
     LiveQueryBase* m_live = nullptr;

@@ -34,6 +34,9 @@ Page {
     function salesReturn(inv) { openScreen("CreateReturnScreen", "বিক্রয় ফেরত", "Sales Return", { invoiceNumber: inv.number }) }
     function menuFor(row) {
         const inv = model.invoiceAt(row)
+        // A row not read yet has no invoice to act on (its page is on its way).
+        if (inv.localId === undefined)
+            return []
         const items = [{ label: qsTr("auto.view"), action: () => page.view(inv) }]
         if (inv.canEdit)
             items.push({ label: qsTr("auto.edit"), action: () => page.edit(inv) })
@@ -183,7 +186,7 @@ Page {
                 emptyText: page.model.totalCount === 0 ? qsTr("auto.no_invoices_yet") : qsTr("auto.no_invoices_match_filter")
                 emptyIcon: page.model.totalCount === 0 ? "receipt_long" : "search_off"
                 onSortRequested: (key) => page.model.setSort(key)
-                onRowTapped: (row) => page.view(page.model.invoiceAt(row))
+                onRowTapped: (row) => { const inv = page.model.invoiceAt(row); if (inv.localId !== undefined) page.view(inv) }
                 rowMenu: (row) => page.menuFor(row)
                 // Dates and amounts keep the width of their longest figure (a lakh of
                 // taka to the paisa); names and numbers give way in a narrow window.
@@ -201,7 +204,7 @@ Page {
                         readonly property int row: parent ? parent.rowIndex : -1
                         readonly property int column: parent ? parent.columnIndex : -1
                         readonly property var inv: row >= 0 && row < page.model.count ? page.model.invoiceAt(row) : null
-                        sourceComponent: !inv ? null : column === 6 ? actionCell : column === 5 ? statusCell : column === 3 ? totalCell : textCell
+                        sourceComponent: !inv || inv.localId === undefined ? null : column === 6 ? actionCell : column === 5 ? statusCell : column === 3 ? totalCell : textCell
                     }
                 }
             }

@@ -201,7 +201,9 @@ QCoro::Task<void> InvoiceListController::exportCsvAsync()
     // snack bar; what fails before it reaches the runner is told here.
     QString failure;
     try {
-        const std::vector<Invoice> shown = m_model->shownRows();
+        const std::vector<Invoice> shown = co_await m_model->readShownRows();
+        if (!guard)
+            co_return;
         const auto table = ListCsv::invoices(QList<Invoice>(shown.begin(), shown.end()), m_model->names(), m_model->phones());
         co_await brovan::exportCsv(ListCsv::filename(u"invoices"_s), table.header, table.rows);
     } catch (...) {

@@ -1,17 +1,16 @@
 #include "features/sales/providers/invoice_list_model.h"
 
+#include "core/database/app_database.h"
 #include "core/database/database_provider.h"
 #include "core/l10n/localization.h"
 #include "core/l10n/status_labels.h"
 #include "core/utils/fmt.h"
 #include "core/utils/fx.h"
 #include "features/contacts/providers/live_contacts.h"
-#include "features/sales/providers/invoice_providers.h"
+#include "features/contacts/data/contact_repository.h"
 
+#include <QPointer>
 #include <algorithm>
-#include <cmath>
-#include <limits>
-#include <numeric>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -27,117 +26,136 @@ constexpr InvoiceStatusChoice kInvoiceStatuses[] = {{"draft", "auto.status_draft
     {"partial", "auto.status_partial"}, {"paid", "auto.status_paid"}, {"overdue", "auto.status_overdue"},
     {"voided", "auto.status_voided"}};
 
-// Positions ordered by a text key (character codes, case-sensitive), as ranks.
-std::vector<int> ranksOf(const std::vector<QString>& keys)
-{
-    std::vector<int> order(keys.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return keys[size_t(a)] < keys[size_t(b)]; });
-    std::vector<int> rank(keys.size());
-    int r = 0;
-    for (size_t i = 0; i < order.size(); ++i) {
-        if (i > 0 && keys[size_t(order[i])] != keys[size_t(order[i - 1])])
-            ++r;
-        rank[size_t(order[i])] = r;
-    }
-    return rank;
-}
-
-// The same ranks for keys with few distinct values (statuses, customer names): the
-// distinct texts are ordered once and each position takes its text's rank.
-std::vector<int> ranksOfFew(const std::vector<QString>& keys)
-{
-    QHash<QString, int> distinct;
-    const QString* last = nullptr;
-    for (const QString& k : keys) {
-        if (!last || k != *last)
-            distinct.insert(k, 0);
-        last = &k;
-    }
-    std::vector<QString> texts;
-    texts.reserve(size_t(distinct.size()));
-    for (auto it = distinct.cbegin(); it != distinct.cend(); ++it)
-        texts.push_back(it.key());
-    std::sort(texts.begin(), texts.end());
-    for (size_t i = 0; i < texts.size(); ++i)
-        distinct[texts[i]] = int(i);
-    std::vector<int> rank;
-    rank.reserve(keys.size());
-    last = nullptr;
-    int lastRank = 0;
-    for (const QString& k : keys) {
-        if (!last || k != *last)
-            lastRank = distinct.value(k);
-        rank.push_back(lastRank);
-        last = &k;
-    }
-    return rank;
-}
-
-// Orders the rows by a key worked out once per row (stable: rows of equal keys keep
-// their order). The keys sit beside the rows, so the sort reads one flat array.
-template <class KeyOf>
-void sortRowsBy(std::vector<int>& rows, KeyOf keyOf)
-{
-    using Key = decltype(keyOf(0));
-    std::vector<std::pair<Key, int>> keyed;
-    keyed.reserve(rows.size());
-    for (const int r : rows)
-        keyed.emplace_back(keyOf(r), r);
-    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (size_t i = 0; i < keyed.size(); ++i)
-        rows[i] = keyed[i].second;
-}
-
-// A creation time as a number that orders as the times do (an invalid one first).
-qint64 timeKey(const QDateTime& at)
-{
-    return at.isValid() ? at.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
-}
-
 } // namespace
 
-InvoiceListModel::InvoiceListModel(QObject* parent) : InvoiceListModel(true, parent) { }
+InvoiceListModel::InvoiceListModel(QObject* parent) : InvoiceListModel(databaseProvider(), parent) { }
 
-InvoiceListModel::InvoiceListModel(bool live, QObject* parent) : QAbstractListModel(parent)
+InvoiceListModel::InvoiceListModel(AppDatabase& db, QObject* parent) : QAbstractListModel(parent), m_db(&db)
 {
-    if (!live)
-        return;
-    m_contacts = new LiveContacts(
-        ContactRepository(databaseProvider()), [this](const std::vector<Customer>& rows) { setContacts(rows); }, this);
-    auto* stream = InvoiceProviders::invoicesStreamProvider();
-    m_stream = stream;
-    const auto take = [this, stream] {
-        if (!stream->error().isEmpty()) {
-            m_error = stream->error();
-            emit stateChanged();
-            return;
-        }
-        if (!stream->isReady())
-            return;
-        m_error.clear();
-        m_invoices = stream->value();
-        m_ready = true;
-        reindex();
-        emit stateChanged();
-    };
-    connect(stream, &LiveQueryBase::changed, this, take);
-    connect(stream, &LiveQueryBase::errorChanged, this, take);
-    take();
+    // The walk-in customer's and the statuses' words are read at each row's showing.
+    connect(&Localization::instance(), &Localization::languageChanged, this, [this] {
+        if (!m_page.rows.empty())
+            emit dataChanged(index(0), index(int(m_page.rows.size()) - 1));
+        emit rowsChanged();
+    });
+    requery(true);
+    // After the page: the contacts serve the search and the export, not the first rows.
+    m_contacts = new LiveContacts(ContactRepository(db), [this](const std::vector<Customer>& rows) { setContacts(rows); }, this);
 }
 
 InvoiceListModel::~InvoiceListModel() = default;
 
+InvoiceListFilter InvoiceListModel::filter() const
+{
+    InvoiceListFilter f;
+    f.search = m_search.trimmed().toLower();
+    if (!f.search.isEmpty())
+        for (const auto& [id, lower] : m_lowerNames)
+            if (lower.contains(f.search))
+                f.customerIds.push_back(id);
+    std::sort(f.customerIds.begin(), f.customerIds.end());
+    f.day = m_day;
+    f.status = m_status;
+    return f;
+}
+
+void InvoiceListModel::requery(bool figures)
+{
+    // A new filter or order starts again at the first page; the rows shown stay until
+    // the new ones come.
+    m_window.reset();
+    const InvoiceListFilter f = filter();
+    const InvoiceListOrder o{m_sortKey, m_ascending};
+    if (figures)
+        ++m_filterRound;
+    delete m_pageQuery;
+    m_fresh = false;
+    using Read = InvoiceListFiguresRead;
+    const Read first = !figures && m_figuresRound == m_filterRound && m_figures.sums ? Read::None
+        : f.any()                                                                   ? Read::All
+                                                                                    : Read::CountOnly;
+    m_nextFigures = std::make_shared<std::atomic<int>>(int(first));
+    m_pageQuery = m_db->watchQuery<InvoiceListPage>(
+        [f, o, window = m_window.shared(), next = m_nextFigures, held = m_figuresChanges, count = m_figures.count](
+            DbConnection& c) {
+            const Read read = Read(next->exchange(int(Read::All)));
+            return read == Read::None ? InvoiceListQuery::readPage(c, f, o, window->load(), read, held, count)
+                                      : InvoiceListQuery::readPage(c, f, o, window->load(), read);
+        },
+        this);
+    connect(m_pageQuery, &LiveQueryBase::changed, this, &InvoiceListModel::takePage);
+    connect(m_pageQuery, &LiveQueryBase::errorChanged, this, &InvoiceListModel::takePage);
+}
+
+void InvoiceListModel::takePage()
+{
+    auto* q = m_pageQuery;
+    if (!q->error().isEmpty()) {
+        m_error = q->error();
+        emit stateChanged();
+        return;
+    }
+    if (!q->isReady())
+        return;
+    const InvoiceListPage& page = q->value();
+    beginResetModel();
+    m_page.rows = page.rows;
+    m_page.names = page.names;
+    if (page.figures) {
+        const InvoiceListFigures held = m_figures;
+        m_figures = *page.figures;
+        if (!m_figures.sums) {
+            // The count came first; the sums shown stay until theirs come.
+            m_figures.total = held.total;
+            m_figures.received = held.received;
+            m_figures.due = held.due;
+        }
+        m_figuresChanges = page.changes;
+        m_figuresRound = m_filterRound;
+    }
+    endResetModel();
+    m_fresh = m_figures.sums;
+    if (!m_fresh)
+        QMetaObject::invokeMethod(this, [q = QPointer(q)] { if (q) q->refresh(); }, Qt::QueuedConnection);
+    const bool wasReady = m_ready, hadError = !m_error.isEmpty();
+    m_ready = true;
+    m_error.clear();
+    emit rowsChanged();
+    if (page.figures)
+        emit figuresChanged();
+    if (!wasReady || hadError)
+        emit stateChanged();
+}
+
 void InvoiceListModel::retry()
 {
-    InvoiceProviders::invalidateInvoicesStream();
+    m_error.clear();
+    emit stateChanged();
+    requery(true);
     if (m_contacts)
         m_contacts->retry();
 }
 
 int InvoiceListModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : int(m_rows.size());
+    return parent.isValid() ? 0 : m_figures.count;
+}
+
+void InvoiceListModel::reachFor(int row) const
+{
+    if (m_widening || !m_pageQuery || !m_window.reachFor(row, int(m_page.rows.size()), m_figures.count))
+        return;
+    // Asked for from a view's binding or a model reader: the page is read again after
+    // it; the cells read their rows again on rowsChanged.
+    m_widening = true;
+    QMetaObject::invokeMethod(
+        const_cast<InvoiceListModel*>(this),
+        [this] {
+            m_widening = false;
+            if (m_pageQuery)
+                m_pageQuery->refresh();
+        },
+        Qt::QueuedConnection);
 }
 
 QString InvoiceListModel::statusLabelKey(const QString& status)
@@ -171,9 +189,12 @@ QVariantList InvoiceListModel::statusChoices() const
 
 QVariant InvoiceListModel::data(const QModelIndex& idx, int role) const
 {
-    if (!idx.isValid() || idx.row() >= int(m_rows.size()))
+    if (!idx.isValid() || idx.row() >= m_figures.count)
         return {};
-    const Invoice& inv = m_invoices[size_t(m_rows[size_t(idx.row())])];
+    reachFor(idx.row());
+    if (idx.row() >= int(m_page.rows.size()))
+        return {};
+    const Invoice& inv = m_page.rows[size_t(idx.row())];
     switch (role) {
     case LocalIdRole:
         return inv.id;
@@ -184,7 +205,7 @@ QVariant InvoiceListModel::data(const QModelIndex& idx, int role) const
     case DateTextRole:
         return Fmt::date(inv.createdAt.toLocalTime());
     case CustomerRole: {
-        const QString name = inv.customerId && m_names.contains(*inv.customerId) ? m_names.value(*inv.customerId) : QString();
+        const QString name = inv.customerId ? m_page.names.value(*inv.customerId) : QString();
         return name.isEmpty() ? Localization::instance().t(u"auto.walk_in_customer"_s) : name;
     }
     case TotalTextRole:
@@ -234,7 +255,10 @@ QHash<int, QByteArray> InvoiceListModel::roleNames() const
 QVariantMap InvoiceListModel::invoiceAt(int row) const
 {
     QVariantMap out;
-    if (row < 0 || row >= int(m_rows.size()))
+    if (row < 0 || row >= m_figures.count)
+        return out;
+    reachFor(row);
+    if (row >= int(m_page.rows.size()))
         return out;
     const QModelIndex i = index(row);
     const auto roles = roleNames();
@@ -243,145 +267,32 @@ QVariantMap InvoiceListModel::invoiceAt(int row) const
     return out;
 }
 
-void InvoiceListModel::setRows(std::vector<Invoice> invoices, const std::vector<Customer>& contacts)
-{
-    m_invoices = std::move(invoices);
-    m_ready = true;
-    m_names.clear();
-    m_phones.clear();
-    for (const Customer& c : contacts) {
-        m_names.insert(c.id, c.name);
-        if (c.phone)
-            m_phones.insert(c.id, *c.phone);
-    }
-    reindex();
-    emit stateChanged();
-}
-
 void InvoiceListModel::setContacts(const std::vector<Customer>& contacts)
 {
     m_names.clear();
     m_phones.clear();
+    m_lowerNames.clear();
+    m_lowerNames.reserve(contacts.size());
     for (const Customer& c : contacts) {
         m_names.insert(c.id, c.name);
+        m_lowerNames.emplace_back(c.id, c.name.toLower()); // folded once, not per keystroke
         if (c.phone)
             m_phones.insert(c.id, *c.phone);
     }
-    reindex();
-}
-
-void InvoiceListModel::reindex()
-{
-    m_entries.clear();
-    m_entries.reserve(m_invoices.size());
-    m_customerLower.clear();
-    m_customerLower.reserve(m_invoices.size());
-    m_ranks.clear();
-    m_days.clear();
-    QHash<qint64, QString> lowerNames; // one fold per customer, not per invoice
-    for (auto it = m_names.constBegin(); it != m_names.constEnd(); ++it)
-        lowerNames.insert(it.key(), it.value().toLower());
-    for (const Invoice& inv : m_invoices) {
-        m_entries.push_back({inv.invoiceNumber.toLower(), inv.status.toLower(), InvoiceFx::grandTotalBase(inv),
-            InvoiceFx::paidAmountBase(inv), timeKey(inv.createdAt)});
-        m_customerLower.push_back(inv.customerId ? lowerNames.value(*inv.customerId) : QString());
-    }
-    rebuild();
-}
-
-const std::vector<int>& InvoiceListModel::ranks(const QString& key)
-{
-    auto it = m_ranks.find(key);
-    if (it == m_ranks.end() && key == u"customer"_s) {
-        // The contacts' names ordered once (the empty name of a walk-in sale first),
-        // each invoice ranked by its customer's id.
-        std::vector<QString> names{QString()};
-        names.reserve(size_t(m_names.size()) + 1);
-        for (auto n = m_names.cbegin(); n != m_names.cend(); ++n)
-            names.push_back(n.value());
-        std::sort(names.begin(), names.end());
-        names.erase(std::unique(names.begin(), names.end()), names.end());
-        QHash<qint64, int> byId;
-        byId.reserve(m_names.size());
-        for (auto n = m_names.cbegin(); n != m_names.cend(); ++n)
-            byId.insert(n.key(), int(std::lower_bound(names.begin(), names.end(), n.value()) - names.begin()));
-        std::vector<int> rank;
-        rank.reserve(m_invoices.size());
-        for (const Invoice& inv : m_invoices)
-            rank.push_back(inv.customerId ? byId.value(*inv.customerId, 0) : 0);
-        it = m_ranks.insert(key, std::move(rank));
-    } else if (it == m_ranks.end()) {
-        std::vector<QString> texts;
-        texts.reserve(m_invoices.size());
-        for (const Invoice& inv : m_invoices)
-            texts.push_back(key == u"invoice"_s ? inv.invoiceNumber : inv.status);
-        // Invoice numbers are all different; statuses repeat.
-        it = m_ranks.insert(key, key == u"invoice"_s ? ranksOf(texts) : ranksOfFew(texts));
-    }
-    return *it;
-}
-
-const std::vector<QDate>& InvoiceListModel::days()
-{
-    if (m_days.size() != m_invoices.size()) {
-        m_days.clear();
-        m_days.reserve(m_invoices.size());
-        for (const Invoice& inv : m_invoices)
-            m_days.push_back(inv.createdAt.toLocalTime().date());
-    }
-    return m_days;
-}
-
-void InvoiceListModel::rebuild()
-{
-    const QString q = m_search.trimmed().toLower();
-    const std::vector<QDate>* day = m_day.isValid() ? &days() : nullptr;
-    std::vector<int> rows;
-    rows.reserve(m_invoices.size());
-    for (size_t i = 0; i < m_entries.size(); ++i) {
-        const Entry& e = m_entries[i];
-        if (!q.isEmpty() && !e.number.contains(q) && !m_customerLower[i].contains(q))
-            continue;
-        if (day && (*day)[i] != m_day)
-            continue;
-        if (m_status != u"all"_s && e.status != m_status)
-            continue;
-        rows.push_back(int(i));
-    }
-    if (m_sortKey == u"invoice"_s || m_sortKey == u"customer"_s || m_sortKey == u"status"_s) {
-        const std::vector<int>& rank = ranks(m_sortKey);
-        sortRowsBy(rows, [&rank](int r) { return rank[size_t(r)]; });
-    } else if (m_sortKey == u"total"_s) {
-        sortRowsBy(rows, [this](int r) { return m_entries[size_t(r)].totalBase; });
-    } else if (m_sortKey == u"balance"_s) {
-        sortRowsBy(rows, [this](int r) { return m_entries[size_t(r)].totalBase - m_entries[size_t(r)].paidBase; });
-    } else {
-        sortRowsBy(rows, [this](int r) { return m_entries[size_t(r)].at; });
-    }
-    if (!m_ascending)
-        std::reverse(rows.begin(), rows.end()); // descending is the reverse of ascending
-    double total = 0, received = 0, due = 0;
-    for (int r : rows) {
-        total += m_entries[size_t(r)].totalBase;
-        received += m_entries[size_t(r)].paidBase;
-        due += m_entries[size_t(r)].totalBase - m_entries[size_t(r)].paidBase;
-    }
-    beginResetModel();
-    m_rows = std::move(rows);
-    m_totalSum = total;
-    m_receivedSum = received;
-    m_dueSum = due;
-    endResetModel();
-    emit rowsChanged();
+    // The customer half of the search is matched against these names.
+    if (!m_search.trimmed().isEmpty())
+        requery(true);
 }
 
 void InvoiceListModel::setSearchText(const QString& text)
 {
     if (text == m_search)
         return;
+    const bool same = text.trimmed().toLower() == m_search.trimmed().toLower();
     m_search = text;
     emit filtersChanged();
-    rebuild();
+    if (!same)
+        requery(true);
 }
 
 void InvoiceListModel::setDayFilter(const QDate& day)
@@ -390,7 +301,7 @@ void InvoiceListModel::setDayFilter(const QDate& day)
         return;
     m_day = day;
     emit filtersChanged();
-    rebuild();
+    requery(true);
 }
 
 void InvoiceListModel::setStatusFilter(const QString& status)
@@ -400,7 +311,7 @@ void InvoiceListModel::setStatusFilter(const QString& status)
         return;
     m_status = s;
     emit filtersChanged();
-    rebuild();
+    requery(true);
 }
 
 void InvoiceListModel::setSort(const QString& key)
@@ -412,7 +323,7 @@ void InvoiceListModel::setSort(const QString& key)
         m_ascending = key == u"invoice"_s || key == u"customer"_s || key == u"status"_s;
     }
     emit filtersChanged();
-    rebuild();
+    requery(false); // the same rows in another order: the figures stay
 }
 
 void InvoiceListModel::resetFilters()
@@ -421,16 +332,14 @@ void InvoiceListModel::resetFilters()
     m_day = QDate();
     m_status = u"all"_s;
     emit filtersChanged();
-    rebuild(); // the sort stays
+    requery(true); // the sort stays
 }
 
-std::vector<Invoice> InvoiceListModel::shownRows() const
+QCoro::Task<std::vector<Invoice>> InvoiceListModel::readShownRows() const
 {
-    std::vector<Invoice> out;
-    out.reserve(m_rows.size());
-    for (int r : m_rows)
-        out.push_back(m_invoices[size_t(r)]);
-    return out;
+    return m_db->run([f = filter(), o = InvoiceListOrder{m_sortKey, m_ascending}](DbConnection& c) {
+        return InvoiceListQuery::readPage(c, f, o, -1, InvoiceListFiguresRead::None).rows;
+    });
 }
 
 } // namespace brovan

@@ -2,8 +2,12 @@
 
 #include "core/database/generated/catalogue.g.h"
 #include "core/database/generated/documents.g.h"
+#include "core/database/list_window.h"
+#include "core/database/live_query.h"
+#include "features/sales/data/invoice_list_query.h"
 
 #include <QAbstractListModel>
+#include <QCoroTask>
 #include <QDate>
 #include <QHash>
 #include <QString>
@@ -12,13 +16,15 @@
 
 namespace brovan {
 
+class AppDatabase;
 class LiveContacts;
 
-// The invoice list's rows over the local invoices: the filters (search on number and
-// customer name, one calendar day, a status), the sort (descending is exactly the
-// reverse of ascending), the sums of the shown rows in the base currency and the
-// texts of each row. The search texts are folded and the text sort keys ranked once
-// per delivered list, so a keystroke or a sort click costs a scan and an integer sort.
+// The invoice list over the local invoices, read a page at a time: the filters (search
+// on number and customer name, one calendar day, a status), the sort (descending is
+// exactly the reverse of ascending) and the sums of the shown rows in the base
+// currency are statements (InvoiceListQuery); the model holds the first rows in order
+// (a window that grows by a page when the view asks for a row near its end), how many
+// rows pass and the figures, each read again when a write touches what it read.
 class InvoiceListModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
@@ -29,10 +35,10 @@ class InvoiceListModel : public QAbstractListModel {
     Q_PROPERTY(QString sortKey READ sortKey NOTIFY filtersChanged)
     Q_PROPERTY(bool ascending READ ascending NOTIFY filtersChanged)
     Q_PROPERTY(int count READ rowCount NOTIFY rowsChanged)
-    Q_PROPERTY(int totalCount READ totalCount NOTIFY rowsChanged)
-    Q_PROPERTY(double totalSum READ totalSum NOTIFY rowsChanged)
-    Q_PROPERTY(double receivedSum READ receivedSum NOTIFY rowsChanged)
-    Q_PROPERTY(double dueSum READ dueSum NOTIFY rowsChanged)
+    Q_PROPERTY(int totalCount READ totalCount NOTIFY figuresChanged)
+    Q_PROPERTY(double totalSum READ totalSum NOTIFY figuresChanged)
+    Q_PROPERTY(double receivedSum READ receivedSum NOTIFY figuresChanged)
+    Q_PROPERTY(double dueSum READ dueSum NOTIFY figuresChanged)
     Q_PROPERTY(bool ready READ ready NOTIFY stateChanged)
     Q_PROPERTY(QString loadError READ loadError NOTIFY stateChanged)
 public:
@@ -53,17 +59,18 @@ public:
         CanReturnRole,
     };
 
-    // Over the process-wide invoice stream and contacts (live = false: rows are given
-    // by setRows, for tests and benchmarks).
+    // Over the process-wide database and its contacts.
+    // The rows read at first and added each time the view nears the end of them.
+    static constexpr int kPageRows = 50;
+
     explicit InvoiceListModel(QObject* parent = nullptr);
-    InvoiceListModel(bool live, QObject* parent);
+    InvoiceListModel(AppDatabase& db, QObject* parent);
     ~InvoiceListModel() override;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
-    void setRows(std::vector<Invoice> invoices, const std::vector<Customer>& contacts);
     void setContacts(const std::vector<Customer>& contacts);
 
     QString searchText() const { return m_search; }
@@ -79,17 +86,22 @@ public:
     Q_INVOKABLE void resetFilters();
     Q_INVOKABLE void retry();
 
-    int totalCount() const { return int(m_invoices.size()); }
-    double totalSum() const { return m_totalSum; }
-    double receivedSum() const { return m_receivedSum; }
-    double dueSum() const { return m_dueSum; }
+    int totalCount() const { return m_figures.all; }
+    double totalSum() const { return m_figures.total; }
+    double receivedSum() const { return m_figures.received; }
+    double dueSum() const { return m_figures.due; }
     bool ready() const { return m_ready; }
     QString loadError() const { return m_error; }
-
-    // The shown rows, in order (the export and the tests).
-    std::vector<Invoice> shownRows() const;
+    // The page and the figures of the current filter and order are in.
+    bool settled() const { return m_fresh; }
+    // The rows read so far (the window), in order; readShownRows gives every shown row
+    // (the export).
+    const std::vector<Invoice>& loadedRows() const { return m_page.rows; }
+    QCoro::Task<std::vector<Invoice>> readShownRows() const;
     const QHash<qint64, QString>& names() const { return m_names; }
     const QHash<qint64, QString>& phones() const { return m_phones; }
+    // The row's texts, or an empty map for a row not read yet (asking for it widens the
+    // window): a row's menu and actions capture its invoice's ids from here.
     Q_INVOKABLE QVariantMap invoiceAt(int row) const;
     // The status choices in menu order: {code, labelKey}.
     Q_INVOKABLE QVariantList statusChoices() const;
@@ -99,39 +111,40 @@ public:
 signals:
     void filtersChanged();
     void rowsChanged();
+    void figuresChanged();
     void stateChanged();
 
 private:
-    struct Entry {
-        QString number; // lower-cased
-        QString status; // lower-cased
-        double totalBase = 0;
-        double paidBase = 0;
-        qint64 at = 0; // the creation time's key (timeKey), for the date sort
-    };
-    void reindex();
-    // Worked out when first needed: a text sort's ranks, the local calendar days.
-    const std::vector<int>& ranks(const QString& key);
-    const std::vector<QDate>& days();
-    void rebuild();
+    // Reads again from the first page: the figures too unless only the order changed.
+    void requery(bool figures);
+    void takePage();
+    void reachFor(int row) const;
+    InvoiceListFilter filter() const;
 
-    std::vector<Invoice> m_invoices;
-    std::vector<Entry> m_entries;
-    std::vector<QString> m_customerLower;
-    QHash<QString, std::vector<int>> m_ranks;
-    std::vector<QDate> m_days;
+    AppDatabase* m_db;
+    LiveQuery<InvoiceListPage>* m_pageQuery = nullptr;
+    // What the next run reads of the figures (InvoiceListFiguresRead): a new order of the
+    // same rows none (unless something was written since they were read), an open
+    // without a filter the count first; every later run reads them all.
+    std::shared_ptr<std::atomic<int>> m_nextFigures = std::make_shared<std::atomic<int>>(0);
+    int m_filterRound = 0; // counts the filters asked for
+    int m_figuresRound = -1; // the filter whose figures are held
+    qint64 m_figuresChanges = -1; // InvoiceListPage::changes of the figures held
+    mutable ListWindow m_window{kPageRows};
+    mutable bool m_widening = false;
+    InvoiceListPage m_page;
+    InvoiceListFigures m_figures;
+    bool m_fresh = false;
     QHash<qint64, QString> m_names, m_phones;
-    std::vector<int> m_rows;
+    std::vector<std::pair<qint64, QString>> m_lowerNames;
     QString m_search;
     QDate m_day;
     QString m_status = QStringLiteral("all");
     QString m_sortKey = QStringLiteral("date");
     bool m_ascending = false;
-    double m_totalSum = 0, m_receivedSum = 0, m_dueSum = 0;
     bool m_ready = false;
     QString m_error;
     LiveContacts* m_contacts = nullptr;
-    QObject* m_stream = nullptr;
 };
 
 } // namespace brovan
