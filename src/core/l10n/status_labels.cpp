@@ -56,4 +56,21 @@ QString StatusLabels::of(const QString& code)
     return words;
 }
 
+QString StatusLabels::headed(const QString& code, const QString& text)
+{
+    if (!knows(code))
+        return text;
+    QString words = key(code);
+    words.replace(u'_', u' ');
+    const QString trimmed = text.trimmed();
+    if (trimmed.size() <= words.size() + 1 || !trimmed.startsWith(words, Qt::CaseInsensitive)
+        || !trimmed.at(words.size()).isSpace())
+        return text;
+    const QString number = trimmed.mid(words.size() + 1).trimmed();
+    static const QRegularExpression blank(u"\\s"_s);
+    if (number.isEmpty() || number.contains(blank))
+        return text;
+    return of(code) + u' ' + number;
+}
+
 } // namespace brovan

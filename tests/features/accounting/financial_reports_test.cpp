@@ -14,13 +14,18 @@
 #include "features/accounting/providers/report_controller.h"
 #include "ledger_test_env.h"
 #include "support/language_scope.h"
+#include "support/qml_harness.h"
 #include "platform/file_dialogs.h"
 
+#include <QJSValue>
 #include <QJsonArray>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStandardPaths>
@@ -82,6 +87,96 @@ TEST(DayBookTypes, EveryVoucherTypeHasItsWordsInEachLanguage)
                 EXPECT_FALSE(StatusLabels::of(code).contains(latin)) << kind << ": " << StatusLabels::of(code).toStdString();
         }
     }
+}
+
+// A description the server wrote as the voucher type's words and its number reads in
+// the page's language; any other text is the record's own and stays as it came.
+TEST(DayBookTypes, ADescriptionHeadedByItsTypeReadsInThePagesLanguage)
+{
+    test::LanguageScope bn(u"bn"_s);
+    const struct {
+        const char16_t* type;
+        const char16_t* text;
+        const char16_t* shown;
+    } cases[] = {
+        {u"sale", u"Sale INV-0042", u"বিক্রয় INV-0042"},
+        {u"payment", u"payment  PAY-7 ", u"পরিশোধ PAY-7"},
+        {u"SALES_RETURN", u"Sales return SR-3", u"বিক্রয় ফেরত SR-3"},
+        // More than a number after the words, no number, another type's words, a word
+        // that only begins like the type's, a type the table does not know, none.
+        {u"opening", u"Opening balance Karim", u"Opening balance Karim"},
+        {u"sale", u"Sale", u"Sale"},
+        {u"sale", u"Payment PAY-7", u"Payment PAY-7"},
+        {u"sale", u"Salesman INV-1", u"Salesman INV-1"},
+        {u"box_torn", u"Box torn B-1", u"Box torn B-1"},
+        {u"", u"Sale INV-1", u"Sale INV-1"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(StatusLabels::headed(QString::fromUtf16(c.type), QString::fromUtf16(c.text)), QString::fromUtf16(c.shown))
+            << QString::fromUtf16(c.text).toStdString();
+    test::LanguageScope en(u"en"_s);
+    EXPECT_EQ(StatusLabels::headed(u"sale"_s, u"Sale INV-0042"_s), u"Sale INV-0042"_s);
+}
+
+// The day book on a Bengali page as its table draws it: dates in the shared date form,
+// money grouped with the taka sign, voucher types and the server's English words of a
+// description in Bengali, all in Bengali digits; the range buttons in the same date form.
+TEST_F(FinancialReports, TheDayBookReadsInThePagesLanguageAndDigits)
+{
+    test::LanguageScope bn(u"bn"_s);
+    Fmt::setShowCurrencySymbol(true);
+    answer("day-book", obj(R"({"data":{"rows":[
+        {"voucherNo":"INV-0042","date":"2026-12-17T04:30:00.000Z","type":"sale","party":"রহিম স্টোর","description":"Sale INV-0042","amount":"123456.6"},
+        {"voucherNo":"PAY-0007","date":"2026-12-03","type":"payment","party":null,"description":"Payment PAY-0007","amount":-20.4},
+        {"voucherNo":"JE-3","type":"journal","party":"Karim","description":"Office rent","amount":8000}
+        ],"total":131436.2,"count":3}})"));
+    auto engine = test::makeEngine();
+    auto window = test::makeProgramWindow(*engine);
+    test::QmlLoad load = test::loadQml(*engine, test::moduleQmlFile(u"DayBookScreen"_s));
+    ASSERT_TRUE(load.ok()) << load.problems.join(u'\n').toStdString();
+    auto* page = qobject_cast<QQuickItem*>(load.object.get());
+    ASSERT_TRUE(page);
+    page->setParentItem(window->contentItem());
+    page->setSize({1366, 800});
+    window->resize(1366, 800);
+    window->show();
+    QQuickItem* table = nullptr;
+    ASSERT_TRUE(test::spinUntil([&] { return (table = test::findVisibleItem(page, u"listTable"_s)) != nullptr; }, 5000));
+    // The texts the table draws, row by row.
+    const auto rowsShown = [&] {
+        QList<QStringList> rows;
+        for (int r = 0; r < 3; ++r) {
+            QStringList line;
+            for (int c = 0; c < 6; ++c)
+                line << table->property("cell").value<QJSValue>().call({r, c}).toString();
+            rows << line;
+        }
+        return rows;
+    };
+    const QList<QStringList> expected{
+        {u"INV-০০৪২"_s, u"১৭-১২-২০২৬"_s, u"বিক্রয়"_s, u"রহিম স্টোর"_s, u"বিক্রয় INV-০০৪২"_s, u"৳১,২৩,৪৫৭"_s},
+        {u"PAY-০০০৭"_s, u"০৩-১২-২০২৬"_s, u"পরিশোধ"_s, u""_s, u"পরিশোধ PAY-০০০৭"_s, u"-৳২০"_s},
+        {u"JE-৩"_s, u""_s, u"জার্নাল"_s, u"Karim"_s, u"Office rent"_s, u"৳৮,০০০"_s},
+    };
+    EXPECT_EQ(rowsShown(), expected);
+    // What the cells draw is what the screen shows.
+    QStringList drawn;
+    std::function<void(QQuickItem*)> collect = [&](QQuickItem* i) {
+        if (!i->isVisible())
+            return;
+        if (i->inherits("QQuickText"))
+            drawn << i->property("text").toString();
+        for (QQuickItem* child : i->childItems())
+            collect(child);
+    };
+    test::spinFor(100);
+    collect(table);
+    for (const QString& cell : expected[0])
+        if (!cell.isEmpty())
+            EXPECT_TRUE(drawn.contains(cell)) << cell.toStdString();
+    const QDate today = QDate::currentDate();
+    EXPECT_EQ(test::findVisibleItem(page, u"rangeFrom"_s)->property("text").toString(), Fmt::date(QDate(today.year(), today.month(), 1)));
+    EXPECT_EQ(test::findVisibleItem(page, u"rangeTo"_s)->property("text").toString(), Fmt::date(today));
 }
 
 // Each parameter of the request is in its stored copy's key: a copy stored for one

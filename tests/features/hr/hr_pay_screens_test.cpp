@@ -948,6 +948,46 @@ TEST_F(HrPayScreensTest, AdvancesListOutstandingAndTheCancelRule)
                         {u"paymentMethod"_s, u"cash"_s}}));
 }
 
+// The advances list names each employee in the page's language from the employee rows,
+// whatever name the advance's row stored, and draws its rows again on a switch.
+TEST_F(HrPayScreensTest, AdvancesNameTheEmployeeInThePagesLanguage)
+{
+    staff();
+    standIn.putRow("employee_advances", "adv-1",
+        QJsonObject{{u"employee_id"_s, u"emp-1"_s}, {u"advance_date"_s, u"2026-03-01"_s}, {u"amount"_s, 1000},
+            {u"status"_s, u"active"_s}});
+    standIn.putRow("employee_advances", "adv-2",
+        QJsonObject{{u"employee_id"_s, u"emp-2"_s}, {u"advance_date"_s, u"2026-03-02"_s}, {u"amount"_s, 500},
+            {u"status"_s, u"active"_s}});
+    pullAll();
+    test::LanguageScope en(u"en"_s);
+    AdvanceListController ctl;
+    // The list's name and the one the cancel question uses, of one advance.
+    const auto namesOf = [&](const QString& remoteId) {
+        for (const QVariant& v : ctl.rows())
+            if (v.toMap().value(u"remoteId"_s) == remoteId)
+                return v.toMap().value(u"employeeName"_s).toString() + u'|' + v.toMap().value(u"storedName"_s).toString();
+        return QString();
+    };
+    ASSERT_TRUE(spinUntil([&] { return ctl.ready() && ctl.rows().size() == 2; }, 5000));
+    // Kamal has no Bengali name: his one name on either page.
+    const struct {
+        const char16_t* lang;
+        const char16_t* rina;
+    } pages[] = {{u"en", u"Rina|Rina"}, {u"bn", u"রিনা|রিনা"}, {u"en", u"Rina|Rina"}};
+    bool first = true;
+    for (const auto& p : pages) {
+        const QString lang = QString::fromUtf16(p.lang);
+        QSignalSpy changed(&ctl, &AdvanceListController::changed);
+        Localization::instance().setLanguage(lang);
+        if (!first)
+            EXPECT_FALSE(changed.isEmpty()) << "the list is drawn again on " << lang.toStdString();
+        first = false;
+        EXPECT_EQ(namesOf(u"adv-1"_s), QString::fromUtf16(p.rina)) << lang.toStdString();
+        EXPECT_EQ(namesOf(u"adv-2"_s), u"Kamal|Kamal"_s) << lang.toStdString();
+    }
+}
+
 // The issue sheet on the advances screen: its employee comes from the HR employee picker
 // (the field shows the picked employee), the submit waits for an employee and an amount,
 // and the advance is issued to the picked employee's server id.
