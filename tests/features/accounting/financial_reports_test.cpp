@@ -56,6 +56,46 @@ protected:
     void fail(const std::string& path) { standIn.reportAnswers["/accounting/reports/" + path] = QJsonValue(); }
     void answer(const std::string& path, const QJsonValue& body) { standIn.reportAnswers["/accounting/reports/" + path] = body; }
     void heal(const std::string& path) { standIn.reportAnswers.erase("/accounting/reports/" + path); }
+    void TearDown() override
+    {
+        view.reset();
+        window.reset();
+        engine.reset();
+        LedgerTest::TearDown();
+    }
+    // A report screen in a program window, as the shell shows it.
+    QQuickItem* open(const QString& type)
+    {
+        engine = test::makeEngine();
+        window = test::makeProgramWindow(*engine);
+        test::QmlLoad load = test::loadQml(*engine, test::moduleQmlFile(type));
+        EXPECT_TRUE(load.ok()) << load.problems.join(u'\n').toStdString();
+        view = std::move(load.object);
+        auto* page = qobject_cast<QQuickItem*>(view.get());
+        if (!page)
+            return nullptr;
+        page->setParentItem(window->contentItem());
+        page->setSize({1366, 800});
+        window->resize(1366, 800);
+        window->show();
+        return page;
+    }
+    // The texts a report table's cells give, row by row.
+    static QList<QStringList> cellsOf(QQuickItem* table, int rows, int columns)
+    {
+        QList<QStringList> out;
+        for (int r = 0; r < rows; ++r) {
+            QStringList line;
+            for (int c = 0; c < columns; ++c)
+                line << table->property("cell").value<QJSValue>().call({r, c}).toString();
+            out << line;
+        }
+        return out;
+    }
+
+    std::unique_ptr<QQmlEngine> engine;
+    std::unique_ptr<QQuickWindow> window;
+    std::unique_ptr<QObject> view;
 
     // A posted (or other) journal entry with its lines (code, debit, credit) on that date.
     void entry(const QDateTime& at, const QString& status, const QList<std::tuple<QString, double, double>>& lines)
@@ -130,35 +170,16 @@ TEST_F(FinancialReports, TheDayBookReadsInThePagesLanguageAndDigits)
         {"voucherNo":"PAY-0007","date":"2026-12-03","type":"payment","party":null,"description":"Payment PAY-0007","amount":-20.4},
         {"voucherNo":"JE-3","type":"journal","party":"Karim","description":"Office rent","amount":8000}
         ],"total":131436.2,"count":3}})"));
-    auto engine = test::makeEngine();
-    auto window = test::makeProgramWindow(*engine);
-    test::QmlLoad load = test::loadQml(*engine, test::moduleQmlFile(u"DayBookScreen"_s));
-    ASSERT_TRUE(load.ok()) << load.problems.join(u'\n').toStdString();
-    auto* page = qobject_cast<QQuickItem*>(load.object.get());
+    QQuickItem* page = open(u"DayBookScreen"_s);
     ASSERT_TRUE(page);
-    page->setParentItem(window->contentItem());
-    page->setSize({1366, 800});
-    window->resize(1366, 800);
-    window->show();
     QQuickItem* table = nullptr;
     ASSERT_TRUE(test::spinUntil([&] { return (table = test::findVisibleItem(page, u"listTable"_s)) != nullptr; }, 5000));
-    // The texts the table draws, row by row.
-    const auto rowsShown = [&] {
-        QList<QStringList> rows;
-        for (int r = 0; r < 3; ++r) {
-            QStringList line;
-            for (int c = 0; c < 6; ++c)
-                line << table->property("cell").value<QJSValue>().call({r, c}).toString();
-            rows << line;
-        }
-        return rows;
-    };
     const QList<QStringList> expected{
         {u"INV-০০৪২"_s, u"১৭-১২-২০২৬"_s, u"বিক্রয়"_s, u"রহিম স্টোর"_s, u"বিক্রয় INV-০০৪২"_s, u"৳১,২৩,৪৫৭"_s},
         {u"PAY-০০০৭"_s, u"০৩-১২-২০২৬"_s, u"পরিশোধ"_s, u""_s, u"পরিশোধ PAY-০০০৭"_s, u"-৳২০"_s},
         {u"JE-৩"_s, u""_s, u"জার্নাল"_s, u"Karim"_s, u"Office rent"_s, u"৳৮,০০০"_s},
     };
-    EXPECT_EQ(rowsShown(), expected);
+    EXPECT_EQ(cellsOf(table, 3, 6), expected);
     // What the cells draw is what the screen shows.
     QStringList drawn;
     std::function<void(QQuickItem*)> collect = [&](QQuickItem* i) {
@@ -175,8 +196,37 @@ TEST_F(FinancialReports, TheDayBookReadsInThePagesLanguageAndDigits)
         if (!cell.isEmpty())
             EXPECT_TRUE(drawn.contains(cell)) << cell.toStdString();
     const QDate today = QDate::currentDate();
-    EXPECT_EQ(test::findVisibleItem(page, u"rangeFrom"_s)->property("text").toString(), Fmt::date(QDate(today.year(), today.month(), 1)));
+    const QDate first(today.year(), today.month(), 1);
+    EXPECT_EQ(test::findVisibleItem(page, u"rangeFrom"_s)->property("text").toString(), Fmt::date(first));
     EXPECT_EQ(test::findVisibleItem(page, u"rangeTo"_s)->property("text").toString(), Fmt::date(today));
+
+    // A switch of language draws the same cells again in the other one.
+    test::LanguageScope en(u"en"_s);
+    test::spinFor(100);
+    drawn.clear();
+    collect(table);
+    for (const QString& cell : {u"INV-0042"_s, u"17-12-2026"_s, u"Sale"_s, u"Sale INV-0042"_s, u"৳1,23,457"_s, u"-৳20"_s})
+        EXPECT_TRUE(drawn.contains(cell)) << cell.toStdString();
+    EXPECT_EQ(test::findVisibleItem(page, u"rangeFrom"_s)->property("text").toString(), Fmt::date(first));
+}
+
+// The journal, from the local ledger, dates its entries and its range in the shared date
+// form and the page's digits.
+TEST_F(FinancialReports, TheJournalDatesItsEntriesInTheSharedForm)
+{
+    test::LanguageScope bn(u"bn"_s);
+    const QDate today = QDate::currentDate();
+    entry(QDateTime(QDate(today.year(), today.month(), 1), QTime(9, 30)), u"posted"_s, {{u"1110"_s, 500, 0}, {u"4100"_s, 0, 500}});
+    QQuickItem* page = open(u"JournalReportScreen"_s);
+    ASSERT_TRUE(page);
+    QQuickItem* table = nullptr;
+    ASSERT_TRUE(test::spinUntil([&] {
+        table = test::findVisibleItem(page, u"journalTable"_s);
+        return table && table->property("rowCount").toInt() == 1;
+    }, 5000));
+    const QString first = Fmt::date(QDate(today.year(), today.month(), 1));
+    EXPECT_EQ(cellsOf(table, 1, 4).value(0).value(1), first);
+    EXPECT_EQ(test::findVisibleItem(page, u"rangeFrom"_s)->property("text").toString(), first);
 }
 
 // Each parameter of the request is in its stored copy's key: a copy stored for one
