@@ -632,6 +632,39 @@ TEST_F(HrPayScreensTest, ANewShiftsGraceMinutesAreReadByTheSharedReader)
     EXPECT_EQ(sent, expected);
 }
 
+// A year's holidays in the page's language: the Bengali name where the holiday has one,
+// the date in the shared date form and the page's digits; drawn again on a switch.
+TEST_F(HrPayScreensTest, TheHolidaysAreListedInThePagesLanguage)
+{
+    standIn.seedHrConfig(2026);
+    test::LanguageScope en(u"en"_s);
+    HrSettingsController ctl;
+    ctl.setYear(2026);
+    ctl.setSection(1);
+    ASSERT_TRUE(spinUntil([&] { return ctl.state() == u"ready"_s && ctl.holidays().size() == 4; }, 5000));
+    const auto first = [&] {
+        for (const QVariant& v : ctl.holidays())
+            if (v.toMap().value(u"id"_s) == u"hol-1"_s)
+                return v.toMap().value(u"name"_s).toString() + u'|' + v.toMap().value(u"date"_s).toString();
+        return QString();
+    };
+    const struct {
+        const char16_t* lang;
+        const char16_t* shown;
+    } pages[] = {{u"en", u"Language Martyrs' Day|21-02-2026"}, {u"bn", u"শহীদ দিবস|২১-০২-২০২৬"},
+        {u"en", u"Language Martyrs' Day|21-02-2026"}};
+    bool opened = true;
+    for (const auto& p : pages) {
+        const QString lang = QString::fromUtf16(p.lang);
+        QSignalSpy changed(&ctl, &HrSettingsController::changed);
+        Localization::instance().setLanguage(lang);
+        if (!opened)
+            EXPECT_FALSE(changed.isEmpty()) << "the list is drawn again on " << lang.toStdString();
+        opened = false;
+        EXPECT_EQ(first(), QString::fromUtf16(p.shown)) << lang.toStdString();
+    }
+}
+
 TEST_F(HrPayScreensTest, APaymentWhoseAnswerIsLostIsSentAgainWithItsIdAndPaidOnce)
 {
     staff();
@@ -1023,6 +1056,13 @@ TEST_F(HrPayScreensTest, TheIssueSheetIssuesToTheEmployeeThePickerGave)
 
     amount->setProperty("text", u"1500"_s);
     EXPECT_FALSE(submit->isEnabled()) << "no employee chosen yet";
+    // The amounts in the page's digits, whichever digits came in; read back as the figure.
+    EXPECT_EQ(amount->property("text").toString(), u"\u09E7\u09EB\u09E6\u09E6"_s);
+    QQuickItem* instalment = test::findItemNamed(content, u"advanceInstalment"_s);
+    ASSERT_NE(instalment, nullptr);
+    instalment->setProperty("text", u"5\u09E6\u09E6"_s);
+    EXPECT_EQ(instalment->property("text").toString(), u"\u09EB\u09E6\u09E6"_s);
+    instalment->setProperty("text", QString());
     QVariantMap rina;
     for (const QVariant& row : picker->rows())
         if (row.toMap().value(u"name"_s).toString() == u"রিনা"_s)

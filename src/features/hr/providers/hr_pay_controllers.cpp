@@ -1213,6 +1213,7 @@ HrSettingsController::HrSettingsController(QObject* parent)
     : FormController(parent), m_year(QDate::currentDate().year())
 {
     connect(&AccessControlProvider::instance(), &AccessControlProvider::changed, this, &HrSettingsController::changed);
+    connect(&Localization::instance(), &Localization::languageChanged, this, &HrSettingsController::changed);
     watchSection();
 }
 
@@ -1282,9 +1283,11 @@ QVariantList HrSettingsController::holidays() const
     QVariantList out;
     if (m_section != 1 || !m_value->hasValue())
         return out;
+    // The name and the date in the page's language: the Bengali name where the holiday
+    // has one, the date in the shared date form.
     for (const HolidayDto& h : m_value->value().value<std::vector<HolidayDto>>())
-        out << QVariantMap{{u"id"_s, h.id}, {u"name"_s, h.nameBn && !h.nameBn->isEmpty() ? *h.nameBn : h.name},
-            {u"date"_s, Fmt::dateLong(h.date)}};
+        out << QVariantMap{{u"id"_s, h.id}, {u"name"_s, Fmt::bengali() && h.nameBn && !h.nameBn->isEmpty() ? *h.nameBn : h.name},
+            {u"date"_s, Fmt::date(h.date)}};
     return out;
 }
 
