@@ -158,6 +158,24 @@ TEST(DayBookTypes, ADescriptionHeadedByItsTypeReadsInThePagesLanguage)
     EXPECT_EQ(StatusLabels::headed(u"sale"_s, u"Sale INV-0042"_s), u"Sale INV-0042"_s);
 }
 
+// A text with no type of its own takes the type whose words head it, in either language;
+// a type whose words only begin the text's first word is none.
+TEST(DayBookTypes, TheTypeWhoseWordsHeadADescription)
+{
+    const QStringList types{u"sale"_s, u"sales_return"_s, u"purchase"_s, u"purchase_return"_s, u"box_torn"_s};
+    const struct {
+        const char16_t* text;
+        const char16_t* type;
+    } cases[] = {{u"Sale INV-1", u"sale"}, {u"sales return SR-3", u"sales_return"}, {u"Purchase return PR-2", u"purchase_return"},
+        {u"Salesman INV-1", u""}, {u"Sale of old stock", u""}, {u"Box torn B-1", u""}, {u"", u""}};
+    for (const QString& lang : {u"en"_s, u"bn"_s}) {
+        test::LanguageScope page(lang);
+        for (const auto& c : cases)
+            EXPECT_EQ(StatusLabels::headingCode(types, QString::fromUtf16(c.text)), QString::fromUtf16(c.type))
+                << QString::fromUtf16(c.text).toStdString() << " " << lang.toStdString();
+    }
+}
+
 // The day book on a Bengali page as its table draws it: dates in the shared date form,
 // money grouped with the taka sign, voucher types and the server's English words of a
 // description in Bengali, all in Bengali digits; the range buttons in the same date form.
@@ -208,6 +226,39 @@ TEST_F(FinancialReports, TheDayBookReadsInThePagesLanguageAndDigits)
     for (const QString& cell : {u"INV-0042"_s, u"17-12-2026"_s, u"Sale"_s, u"Sale INV-0042"_s, u"৳1,23,457"_s, u"-৳20"_s})
         EXPECT_TRUE(drawn.contains(cell)) << cell.toStdString();
     EXPECT_EQ(test::findVisibleItem(page, u"rangeFrom"_s)->property("text").toString(), Fmt::date(first));
+}
+
+// The cash book's lines carry no voucher type: a description the server wrote as a type's
+// words and its number reads as the day book's does, in the page's language and digits;
+// any other description stays the record's own.
+TEST_F(FinancialReports, TheCashBookWordsItsDescriptionsAsTheDayBook)
+{
+    account(u"1110"_s, u"Cash"_s, u"asset"_s, u"a-1110"_s);
+    wait(database->run([](DbConnection& c) { c.execute(u"UPDATE accounts SET sub_type = 'cash' WHERE code = '1110'"_s); }));
+    test::LanguageScope bn(u"bn"_s);
+    answer("cash-book", obj(R"({"data":{"opening":100,"lines":[
+        {"date":"2026-12-17","voucherNo":"INV-0042","description":"Sale INV-0042","debit":500,"credit":0},
+        {"date":"2026-12-17","voucherNo":"SR-3","description":"Sales return SR-3","debit":0,"credit":50},
+        {"date":"2026-12-17","voucherNo":"JE-7","description":"Office rent","debit":0,"credit":20}
+        ],"totalIn":500,"totalOut":70,"closing":530}})"));
+    QQuickItem* page = open(u"CashBookScreen"_s);
+    ASSERT_TRUE(page);
+    QQuickItem* table = nullptr;
+    ASSERT_TRUE(test::spinUntil([&] {
+        table = test::findVisibleItem(page, u"cashBookTable"_s);
+        return table && table->property("rowCount").toInt() == 5;
+    }, 5000));
+    const auto middle = [&] {
+        QList<QStringList> out;
+        for (const QStringList& row : cellsOf(table, 4, 3).mid(1))
+            out << row.mid(1);
+        return out;
+    };
+    EXPECT_EQ(middle(), (QList<QStringList>{{u"INV-০০৪২"_s, u"বিক্রয় INV-০০৪২"_s}, {u"SR-৩"_s, u"বিক্রয় ফেরত SR-৩"_s},
+                            {u"JE-৭"_s, u"Office rent"_s}}));
+    test::LanguageScope en(u"en"_s);
+    EXPECT_EQ(middle(), (QList<QStringList>{{u"INV-0042"_s, u"Sale INV-0042"_s}, {u"SR-3"_s, u"Sales return SR-3"_s},
+                            {u"JE-7"_s, u"Office rent"_s}}));
 }
 
 // The journal, from the local ledger, dates its entries and its range in the shared date
