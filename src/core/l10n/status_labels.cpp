@@ -56,4 +56,37 @@ QString StatusLabels::of(const QString& code)
     return words;
 }
 
+namespace {
+// The document number after the code's words at the head of the text, or "" when the
+// text is not those words and one number.
+QString numberAfterWords(const QString& code, const QString& text)
+{
+    QString words = StatusLabels::key(code);
+    words.replace(u'_', u' ');
+    const QString trimmed = text.trimmed();
+    if (words.isEmpty() || trimmed.size() <= words.size() + 1 || !trimmed.startsWith(words, Qt::CaseInsensitive)
+        || !trimmed.at(words.size()).isSpace())
+        return {};
+    const QString number = trimmed.mid(words.size() + 1).trimmed();
+    static const QRegularExpression blank(u"\\s"_s);
+    return number.contains(blank) ? QString() : number;
+}
+} // namespace
+
+QString StatusLabels::headed(const QString& code, const QString& text)
+{
+    if (!knows(code))
+        return text;
+    const QString number = numberAfterWords(code, text);
+    return number.isEmpty() ? text : of(code) + u' ' + number;
+}
+
+QString StatusLabels::headingCode(const QStringList& codes, const QString& text)
+{
+    for (const QString& code : codes)
+        if (knows(code) && !numberAfterWords(code, text).isEmpty())
+            return code;
+    return {};
+}
+
 } // namespace brovan

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
 class QQmlEngine;
@@ -33,6 +34,15 @@ public:
     // The label of a code in the interface language; "" for an empty code.
     static QString of(const QString& code);
     Q_INVOKABLE QString text(const QString& code) const { return of(code); }
+    // A record's words that the server wrote as its code's words and one more word, a
+    // document number ("Sale INV-12" of a "sale"): the code's label in the interface
+    // language and that number as it came. Any other text, or an unknown code, is
+    // returned as it came.
+    static QString headed(const QString& code, const QString& text);
+    // Of the codes, the one whose words head the text as headed() reads it (the first
+    // such), or "": the type of a record that carries no type of its own.
+    static QString headingCode(const QStringList& codes, const QString& text);
+    Q_INVOKABLE QString headedText(const QString& code, const QString& text) const { return headed(code, text); }
     QString redraw() const { return {}; }
 
 signals:

@@ -14,13 +14,18 @@
 #include "features/accounting/providers/report_controller.h"
 #include "ledger_test_env.h"
 #include "support/language_scope.h"
+#include "support/qml_harness.h"
 #include "platform/file_dialogs.h"
 
+#include <QJSValue>
 #include <QJsonArray>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStandardPaths>
@@ -51,6 +56,46 @@ protected:
     void fail(const std::string& path) { standIn.reportAnswers["/accounting/reports/" + path] = QJsonValue(); }
     void answer(const std::string& path, const QJsonValue& body) { standIn.reportAnswers["/accounting/reports/" + path] = body; }
     void heal(const std::string& path) { standIn.reportAnswers.erase("/accounting/reports/" + path); }
+    void TearDown() override
+    {
+        view.reset();
+        window.reset();
+        engine.reset();
+        LedgerTest::TearDown();
+    }
+    // A report screen in a program window, as the shell shows it.
+    QQuickItem* open(const QString& type)
+    {
+        engine = test::makeEngine();
+        window = test::makeProgramWindow(*engine);
+        test::QmlLoad load = test::loadQml(*engine, test::moduleQmlFile(type));
+        EXPECT_TRUE(load.ok()) << load.problems.join(u'\n').toStdString();
+        view = std::move(load.object);
+        auto* page = qobject_cast<QQuickItem*>(view.get());
+        if (!page)
+            return nullptr;
+        page->setParentItem(window->contentItem());
+        page->setSize({1366, 800});
+        window->resize(1366, 800);
+        window->show();
+        return page;
+    }
+    // The texts a report table's cells give, row by row.
+    static QList<QStringList> cellsOf(QQuickItem* table, int rows, int columns)
+    {
+        QList<QStringList> out;
+        for (int r = 0; r < rows; ++r) {
+            QStringList line;
+            for (int c = 0; c < columns; ++c)
+                line << table->property("cell").value<QJSValue>().call({r, c}).toString();
+            out << line;
+        }
+        return out;
+    }
+
+    std::unique_ptr<QQmlEngine> engine;
+    std::unique_ptr<QQuickWindow> window;
+    std::unique_ptr<QObject> view;
 
     // A posted (or other) journal entry with its lines (code, debit, credit) on that date.
     void entry(const QDateTime& at, const QString& status, const QList<std::tuple<QString, double, double>>& lines)
@@ -82,6 +127,157 @@ TEST(DayBookTypes, EveryVoucherTypeHasItsWordsInEachLanguage)
                 EXPECT_FALSE(StatusLabels::of(code).contains(latin)) << kind << ": " << StatusLabels::of(code).toStdString();
         }
     }
+}
+
+// A description the server wrote as the voucher type's words and its number reads in
+// the page's language; any other text is the record's own and stays as it came.
+TEST(DayBookTypes, ADescriptionHeadedByItsTypeReadsInThePagesLanguage)
+{
+    test::LanguageScope bn(u"bn"_s);
+    const struct {
+        const char16_t* type;
+        const char16_t* text;
+        const char16_t* shown;
+    } cases[] = {
+        {u"sale", u"Sale INV-0042", u"বিক্রয় INV-0042"},
+        {u"payment", u"payment  PAY-7 ", u"পরিশোধ PAY-7"},
+        {u"SALES_RETURN", u"Sales return SR-3", u"বিক্রয় ফেরত SR-3"},
+        // More than a number after the words, no number, another type's words, a word
+        // that only begins like the type's, a type the table does not know, none.
+        {u"opening", u"Opening balance Karim", u"Opening balance Karim"},
+        {u"sale", u"Sale", u"Sale"},
+        {u"sale", u"Payment PAY-7", u"Payment PAY-7"},
+        {u"sale", u"Salesman INV-1", u"Salesman INV-1"},
+        {u"box_torn", u"Box torn B-1", u"Box torn B-1"},
+        {u"", u"Sale INV-1", u"Sale INV-1"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(StatusLabels::headed(QString::fromUtf16(c.type), QString::fromUtf16(c.text)), QString::fromUtf16(c.shown))
+            << QString::fromUtf16(c.text).toStdString();
+    test::LanguageScope en(u"en"_s);
+    EXPECT_EQ(StatusLabels::headed(u"sale"_s, u"Sale INV-0042"_s), u"Sale INV-0042"_s);
+}
+
+// A text with no type of its own takes the type whose words head it, in either language;
+// a type whose words only begin the text's first word is none.
+TEST(DayBookTypes, TheTypeWhoseWordsHeadADescription)
+{
+    const QStringList types{u"sale"_s, u"sales_return"_s, u"purchase"_s, u"purchase_return"_s, u"box_torn"_s};
+    const struct {
+        const char16_t* text;
+        const char16_t* type;
+    } cases[] = {{u"Sale INV-1", u"sale"}, {u"sales return SR-3", u"sales_return"}, {u"Purchase return PR-2", u"purchase_return"},
+        {u"Salesman INV-1", u""}, {u"Sale of old stock", u""}, {u"Box torn B-1", u""}, {u"", u""}};
+    for (const QString& lang : {u"en"_s, u"bn"_s}) {
+        test::LanguageScope page(lang);
+        for (const auto& c : cases)
+            EXPECT_EQ(StatusLabels::headingCode(types, QString::fromUtf16(c.text)), QString::fromUtf16(c.type))
+                << QString::fromUtf16(c.text).toStdString() << " " << lang.toStdString();
+    }
+}
+
+// The day book on a Bengali page as its table draws it: dates in the shared date form,
+// money grouped with the taka sign, voucher types and the server's English words of a
+// description in Bengali, all in Bengali digits; the range buttons in the same date form.
+TEST_F(FinancialReports, TheDayBookReadsInThePagesLanguageAndDigits)
+{
+    test::LanguageScope bn(u"bn"_s);
+    Fmt::setShowCurrencySymbol(true);
+    answer("day-book", obj(R"({"data":{"rows":[
+        {"voucherNo":"INV-0042","date":"2026-12-17T04:30:00.000Z","type":"sale","party":"রহিম স্টোর","description":"Sale INV-0042","amount":"123456.6"},
+        {"voucherNo":"PAY-0007","date":"2026-12-03","type":"payment","party":null,"description":"Payment PAY-0007","amount":-20.4},
+        {"voucherNo":"JE-3","type":"journal","party":"Karim","description":"Office rent","amount":8000}
+        ],"total":131436.2,"count":3}})"));
+    QQuickItem* page = open(u"DayBookScreen"_s);
+    ASSERT_TRUE(page);
+    QQuickItem* table = nullptr;
+    ASSERT_TRUE(test::spinUntil([&] { return (table = test::findVisibleItem(page, u"listTable"_s)) != nullptr; }, 5000));
+    const QList<QStringList> expected{
+        {u"INV-০০৪২"_s, u"১৭-১২-২০২৬"_s, u"বিক্রয়"_s, u"রহিম স্টোর"_s, u"বিক্রয় INV-০০৪২"_s, u"৳১,২৩,৪৫৭"_s},
+        {u"PAY-০০০৭"_s, u"০৩-১২-২০২৬"_s, u"পরিশোধ"_s, u""_s, u"পরিশোধ PAY-০০০৭"_s, u"-৳২০"_s},
+        {u"JE-৩"_s, u""_s, u"জার্নাল"_s, u"Karim"_s, u"Office rent"_s, u"৳৮,০০০"_s},
+    };
+    EXPECT_EQ(cellsOf(table, 3, 6), expected);
+    // What the cells draw is what the screen shows.
+    QStringList drawn;
+    std::function<void(QQuickItem*)> collect = [&](QQuickItem* i) {
+        if (!i->isVisible())
+            return;
+        if (i->inherits("QQuickText"))
+            drawn << i->property("text").toString();
+        for (QQuickItem* child : i->childItems())
+            collect(child);
+    };
+    test::spinFor(100);
+    collect(table);
+    for (const QString& cell : expected[0])
+        if (!cell.isEmpty())
+            EXPECT_TRUE(drawn.contains(cell)) << cell.toStdString();
+    const QDate today = QDate::currentDate();
+    const QDate first(today.year(), today.month(), 1);
+    EXPECT_EQ(test::findVisibleItem(page, u"rangeFrom"_s)->property("text").toString(), Fmt::date(first));
+    EXPECT_EQ(test::findVisibleItem(page, u"rangeTo"_s)->property("text").toString(), Fmt::date(today));
+
+    // A switch of language draws the same cells again in the other one.
+    test::LanguageScope en(u"en"_s);
+    test::spinFor(100);
+    drawn.clear();
+    collect(table);
+    for (const QString& cell : {u"INV-0042"_s, u"17-12-2026"_s, u"Sale"_s, u"Sale INV-0042"_s, u"৳1,23,457"_s, u"-৳20"_s})
+        EXPECT_TRUE(drawn.contains(cell)) << cell.toStdString();
+    EXPECT_EQ(test::findVisibleItem(page, u"rangeFrom"_s)->property("text").toString(), Fmt::date(first));
+}
+
+// The cash book's lines carry no voucher type: a description the server wrote as a type's
+// words and its number reads as the day book's does, in the page's language and digits;
+// any other description stays the record's own.
+TEST_F(FinancialReports, TheCashBookWordsItsDescriptionsAsTheDayBook)
+{
+    account(u"1110"_s, u"Cash"_s, u"asset"_s, u"a-1110"_s);
+    wait(database->run([](DbConnection& c) { c.execute(u"UPDATE accounts SET sub_type = 'cash' WHERE code = '1110'"_s); }));
+    test::LanguageScope bn(u"bn"_s);
+    answer("cash-book", obj(R"({"data":{"opening":100,"lines":[
+        {"date":"2026-12-17","voucherNo":"INV-0042","description":"Sale INV-0042","debit":500,"credit":0},
+        {"date":"2026-12-17","voucherNo":"SR-3","description":"Sales return SR-3","debit":0,"credit":50},
+        {"date":"2026-12-17","voucherNo":"JE-7","description":"Office rent","debit":0,"credit":20}
+        ],"totalIn":500,"totalOut":70,"closing":530}})"));
+    QQuickItem* page = open(u"CashBookScreen"_s);
+    ASSERT_TRUE(page);
+    QQuickItem* table = nullptr;
+    ASSERT_TRUE(test::spinUntil([&] {
+        table = test::findVisibleItem(page, u"cashBookTable"_s);
+        return table && table->property("rowCount").toInt() == 5;
+    }, 5000));
+    const auto middle = [&] {
+        QList<QStringList> out;
+        for (const QStringList& row : cellsOf(table, 4, 3).mid(1))
+            out << row.mid(1);
+        return out;
+    };
+    EXPECT_EQ(middle(), (QList<QStringList>{{u"INV-০০৪২"_s, u"বিক্রয় INV-০০৪২"_s}, {u"SR-৩"_s, u"বিক্রয় ফেরত SR-৩"_s},
+                            {u"JE-৭"_s, u"Office rent"_s}}));
+    test::LanguageScope en(u"en"_s);
+    EXPECT_EQ(middle(), (QList<QStringList>{{u"INV-0042"_s, u"Sale INV-0042"_s}, {u"SR-3"_s, u"Sales return SR-3"_s},
+                            {u"JE-7"_s, u"Office rent"_s}}));
+}
+
+// The journal, from the local ledger, dates its entries and its range in the shared date
+// form and the page's digits.
+TEST_F(FinancialReports, TheJournalDatesItsEntriesInTheSharedForm)
+{
+    test::LanguageScope bn(u"bn"_s);
+    const QDate today = QDate::currentDate();
+    entry(QDateTime(QDate(today.year(), today.month(), 1), QTime(9, 30)), u"posted"_s, {{u"1110"_s, 500, 0}, {u"4100"_s, 0, 500}});
+    QQuickItem* page = open(u"JournalReportScreen"_s);
+    ASSERT_TRUE(page);
+    QQuickItem* table = nullptr;
+    ASSERT_TRUE(test::spinUntil([&] {
+        table = test::findVisibleItem(page, u"journalTable"_s);
+        return table && table->property("rowCount").toInt() == 1;
+    }, 5000));
+    const QString first = Fmt::date(QDate(today.year(), today.month(), 1));
+    EXPECT_EQ(cellsOf(table, 1, 4).value(0).value(1), first);
+    EXPECT_EQ(test::findVisibleItem(page, u"rangeFrom"_s)->property("text").toString(), first);
 }
 
 // Each parameter of the request is in its stored copy's key: a copy stored for one

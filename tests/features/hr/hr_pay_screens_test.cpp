@@ -632,6 +632,39 @@ TEST_F(HrPayScreensTest, ANewShiftsGraceMinutesAreReadByTheSharedReader)
     EXPECT_EQ(sent, expected);
 }
 
+// A year's holidays in the page's language: the Bengali name where the holiday has one,
+// the date in the shared date form and the page's digits; drawn again on a switch.
+TEST_F(HrPayScreensTest, TheHolidaysAreListedInThePagesLanguage)
+{
+    standIn.seedHrConfig(2026);
+    test::LanguageScope en(u"en"_s);
+    HrSettingsController ctl;
+    ctl.setYear(2026);
+    ctl.setSection(1);
+    ASSERT_TRUE(spinUntil([&] { return ctl.state() == u"ready"_s && ctl.holidays().size() == 4; }, 5000));
+    const auto first = [&] {
+        for (const QVariant& v : ctl.holidays())
+            if (v.toMap().value(u"id"_s) == u"hol-1"_s)
+                return v.toMap().value(u"name"_s).toString() + u'|' + v.toMap().value(u"date"_s).toString();
+        return QString();
+    };
+    const struct {
+        const char16_t* lang;
+        const char16_t* shown;
+    } pages[] = {{u"en", u"Language Martyrs' Day|21-02-2026"}, {u"bn", u"শহীদ দিবস|২১-০২-২০২৬"},
+        {u"en", u"Language Martyrs' Day|21-02-2026"}};
+    bool opened = true;
+    for (const auto& p : pages) {
+        const QString lang = QString::fromUtf16(p.lang);
+        QSignalSpy changed(&ctl, &HrSettingsController::changed);
+        Localization::instance().setLanguage(lang);
+        if (!opened)
+            EXPECT_FALSE(changed.isEmpty()) << "the list is drawn again on " << lang.toStdString();
+        opened = false;
+        EXPECT_EQ(first(), QString::fromUtf16(p.shown)) << lang.toStdString();
+    }
+}
+
 TEST_F(HrPayScreensTest, APaymentWhoseAnswerIsLostIsSentAgainWithItsIdAndPaidOnce)
 {
     staff();
@@ -948,6 +981,46 @@ TEST_F(HrPayScreensTest, AdvancesListOutstandingAndTheCancelRule)
                         {u"paymentMethod"_s, u"cash"_s}}));
 }
 
+// The advances list names each employee in the page's language from the employee rows,
+// whatever name the advance's row stored, and draws its rows again on a switch.
+TEST_F(HrPayScreensTest, AdvancesNameTheEmployeeInThePagesLanguage)
+{
+    staff();
+    standIn.putRow("employee_advances", "adv-1",
+        QJsonObject{{u"employee_id"_s, u"emp-1"_s}, {u"advance_date"_s, u"2026-03-01"_s}, {u"amount"_s, 1000},
+            {u"status"_s, u"active"_s}});
+    standIn.putRow("employee_advances", "adv-2",
+        QJsonObject{{u"employee_id"_s, u"emp-2"_s}, {u"advance_date"_s, u"2026-03-02"_s}, {u"amount"_s, 500},
+            {u"status"_s, u"active"_s}});
+    pullAll();
+    test::LanguageScope en(u"en"_s);
+    AdvanceListController ctl;
+    // The list's name and the one the cancel question uses, of one advance.
+    const auto namesOf = [&](const QString& remoteId) {
+        for (const QVariant& v : ctl.rows())
+            if (v.toMap().value(u"remoteId"_s) == remoteId)
+                return v.toMap().value(u"employeeName"_s).toString() + u'|' + v.toMap().value(u"storedName"_s).toString();
+        return QString();
+    };
+    ASSERT_TRUE(spinUntil([&] { return ctl.ready() && ctl.rows().size() == 2; }, 5000));
+    // Kamal has no Bengali name: his one name on either page.
+    const struct {
+        const char16_t* lang;
+        const char16_t* rina;
+    } pages[] = {{u"en", u"Rina|Rina"}, {u"bn", u"রিনা|রিনা"}, {u"en", u"Rina|Rina"}};
+    bool first = true;
+    for (const auto& p : pages) {
+        const QString lang = QString::fromUtf16(p.lang);
+        QSignalSpy changed(&ctl, &AdvanceListController::changed);
+        Localization::instance().setLanguage(lang);
+        if (!first)
+            EXPECT_FALSE(changed.isEmpty()) << "the list is drawn again on " << lang.toStdString();
+        first = false;
+        EXPECT_EQ(namesOf(u"adv-1"_s), QString::fromUtf16(p.rina)) << lang.toStdString();
+        EXPECT_EQ(namesOf(u"adv-2"_s), u"Kamal|Kamal"_s) << lang.toStdString();
+    }
+}
+
 // The issue sheet on the advances screen: its employee comes from the HR employee picker
 // (the field shows the picked employee), the submit waits for an employee and an amount,
 // and the advance is issued to the picked employee's server id.
@@ -983,6 +1056,13 @@ TEST_F(HrPayScreensTest, TheIssueSheetIssuesToTheEmployeeThePickerGave)
 
     amount->setProperty("text", u"1500"_s);
     EXPECT_FALSE(submit->isEnabled()) << "no employee chosen yet";
+    // The amounts in the page's digits, whichever digits came in; read back as the figure.
+    EXPECT_EQ(amount->property("text").toString(), u"\u09E7\u09EB\u09E6\u09E6"_s);
+    QQuickItem* instalment = test::findItemNamed(content, u"advanceInstalment"_s);
+    ASSERT_NE(instalment, nullptr);
+    instalment->setProperty("text", u"5\u09E6\u09E6"_s);
+    EXPECT_EQ(instalment->property("text").toString(), u"\u09EB\u09E6\u09E6"_s);
+    instalment->setProperty("text", QString());
     QVariantMap rina;
     for (const QVariant& row : picker->rows())
         if (row.toMap().value(u"name"_s).toString() == u"রিনা"_s)

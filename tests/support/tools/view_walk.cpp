@@ -503,12 +503,14 @@ int main(int argc, char** argv)
         u"WhatsApp"_s, u"USB"_s,
         // Currency codes, as banks and exchange boards write them in Bengali too.
         u"USD"_s, u"EUR"_s, u"GBP"_s, u"INR"_s, u"AED"_s, u"SAR"_s, u"SGD"_s, u"MYR"_s};
-    const auto screenFaults = [&](const QString& lang) {
+    const auto screenFaults = [&](const QString& lang, const QStringList& typed = {}) {
         RecordWords records;
         {
             QMutexLocker lock(&unknownMutex);
             records = served;
         }
+        for (const QString& t : typed)
+            records.addText(t);
         // The program's version is a code, written as released.
         records.addText(QCoreApplication::applicationVersion());
         QCoro::waitFor(databaseProvider().run([&records](DbConnection& c) {
@@ -1216,6 +1218,9 @@ int main(int argc, char** argv)
             QString listScript;
             QString pageScript;
             std::function<void()> before = {}; // before the menu entry opens the screen
+            // What the scene types as the user, in either language: record words on its
+            // own picture only.
+            QStringList typed = {};
         };
         // Three products with stock, as the adjustment lines name them.
         const QJsonArray stocked = QCoro::waitFor(databaseProvider().run([](DbConnection& c) {
@@ -1578,12 +1583,6 @@ int main(int argc, char** argv)
             AiConsentStore::grant(AiConsentScope::serverAi);
             AiConsentStore::grant(AiConsentScope::voiceAssistant);
             AiSettingsRepository::setCanPostExpense(true);
-            {
-                // The refusal the scene types is the user's own words, Bengali on an
-                // English page too, as the transcript repeats them.
-                QMutexLocker lock(&unknownMutex);
-                served.addText(u"না, বাতিল করো"_s);
-            }
             const QString byType = u"page.StackView.view.push(AppMenu.resolveType('%1', '', '', {}).url)"_s;
             const std::vector<StockScene> ai = {
                 {"ai-setup", "settings", walkSettingsHub, byType.arg(u"AiSetupScreen"_s), {}},
@@ -1600,7 +1599,10 @@ int main(int argc, char** argv)
                     "VoiceAgent.stateChanged.connect(answer); "
                     "VoiceAgent.submitTypedCommandAsync(I18n.bengali ? 'দোকান ভাড়া ২৫০০০০০ টাকা খরচ লেখো' : 'Record shop rent of 2500000 taka')"_s, {},
                     // Without the voice, the card's question is not read out first.
-                    [] { AiConsentStore::withdraw(AiConsentScope::voiceAssistant); }},
+                    [] { AiConsentStore::withdraw(AiConsentScope::voiceAssistant); },
+                    // The refusal is the user's own words, Bengali on an English page too,
+                    // as the transcript repeats them.
+                    {u"না, বাতিল করো"_s}},
                 {"ai-overlay-typed", "dashboard", walkDashboard,
                     u"VoiceAgent.resetConversation(); voiceOverlay.show(); VoiceAgent.submitTypedCommandAsync(I18n.bengali ? 'আজ কত বিক্রি হলো?' : 'How much did I sell today?')"_s, {},
                     [] { AiConsentStore::grant(AiConsentScope::voiceAssistant); }},
@@ -1685,7 +1687,7 @@ int main(int argc, char** argv)
                 pump(1200);
                 const QString png = u"%1/%2/scene-%3.png"_s.arg(outDir, lang, QString::fromLatin1(scene.name));
                 const bool saved = window->grabWindow().save(png);
-                QStringList problems = takeProblems() + takeUnknown() + screenFaults(lang);
+                QStringList problems = takeProblems() + takeUnknown() + screenFaults(lang, scene.typed);
                 if (!failure.isEmpty())
                     problems.prepend(failure);
                 if (!problems.isEmpty() || !saved)

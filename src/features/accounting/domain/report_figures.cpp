@@ -1,5 +1,6 @@
 #include "features/accounting/domain/report_figures.h"
 
+#include "core/l10n/status_labels.h"
 #include "core/network/json_read.h"
 #include "core/utils/fmt.h"
 #include "core/utils/rounding.h"
@@ -275,10 +276,16 @@ CashBookResult cashBookFromServer(const QJsonObject& report, const QDateTime& no
 
 QVariantMap cashBookView(const CashBookResult& book)
 {
+    // A cash book line carries no voucher type, a day book row does: the type is the one
+    // whose words head the description ("Sale INV-12"), so the page can word it as the
+    // day book does.
+    static const QStringList voucherTypes{u"sale"_s, u"purchase"_s, u"receipt"_s, u"payment"_s, u"journal"_s,
+        u"bank"_s, u"reversal"_s, u"purchase_return"_s, u"sales_return"_s, u"opening"_s, u"expense"_s, u"transfer"_s};
     QVariantList lines;
     for (const CashBookRow& r : book.lines)
         lines << QVariantMap{{u"date"_s, r.date}, {u"voucherNo"_s, r.voucherNo}, {u"description"_s, r.description},
-            {u"debit"_s, r.debit}, {u"credit"_s, r.credit}};
+            {u"type"_s, StatusLabels::headingCode(voucherTypes, r.description)}, {u"debit"_s, r.debit},
+            {u"credit"_s, r.credit}};
     return {{u"opening"_s, book.opening}, {u"closing"_s, book.closing}, {u"totalIn"_s, book.totalIn},
         {u"totalOut"_s, book.totalOut}, {u"lines"_s, lines}};
 }

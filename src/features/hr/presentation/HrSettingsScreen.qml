@@ -274,7 +274,7 @@ Page {
         anchors.centerIn: parent
         modal: true
         width: 400
-        title: Fmt.dateLong(day)
+        title: Fmt.date(day)
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
         onOpened: holidayName.forceActiveFocus()
         Column {

@@ -9,6 +9,7 @@
 #include "core/export/export_menu_controller.h"
 #include "core/export/report_exports.h"
 #include "core/l10n/localization.h"
+#include "core/l10n/page_name.h"
 #include "core/network/api_error.h"
 #include "core/network/json_read.h"
 #include "core/network/money_write.h"
@@ -1024,6 +1025,11 @@ QCoro::Task<bool> StatutoryController::depositAsync(
 AdvanceListController::AdvanceListController(QObject* parent) : FormController(parent)
 {
     connect(&AccessControlProvider::instance(), &AccessControlProvider::changed, this, &AdvanceListController::changed);
+    // Each advance names its employee in the page's language, from the local employee
+    // rows: the stored name is one of the two, whichever was written.
+    m_employees = HrProviders::employeesStreamProvider(std::nullopt);
+    connect(m_employees, &LiveQueryBase::changed, this, &AdvanceListController::changed);
+    connect(&Localization::instance(), &Localization::languageChanged, this, &AdvanceListController::changed);
     watch();
     refreshAsync(m_status);
 }
@@ -1053,13 +1059,19 @@ void AdvanceListController::setStatus(const QString& s)
 
 QVariantList AdvanceListController::rows() const
 {
+    QHash<qint64, QString> names;
+    if (m_employees->isReady())
+        for (const Employee& e : static_cast<LiveQuery<std::vector<Employee>>*>(m_employees)->value())
+            names.insert(e.id, pageName(e.fullName, e.fullNameBn));
     QVariantList out;
     for (const EmployeeAdvance& a : static_cast<LiveQuery<std::vector<EmployeeAdvance>>*>(m_query)->value()) {
         const double outstanding = HrMoney::advanceOutstanding(a.amount, a.recoveredAmount);
         const QString remote = a.remoteId.value_or(QString());
+        const QString known = names.value(a.employeeId);
+        const QString name = known.isEmpty() ? a.employeeName : known;
         out << QVariantMap{{u"remoteId"_s, remote},
-            {u"employeeName"_s, a.employeeName.isEmpty() ? tr_(u"ui_hr.common.employee"_s) : a.employeeName},
-            {u"storedName"_s, a.employeeName}, {u"date"_s, Fmt::date(a.advanceDate)}, {u"amount"_s, a.amount},
+            {u"employeeName"_s, name.isEmpty() ? tr_(u"ui_hr.common.employee"_s) : name},
+            {u"storedName"_s, name}, {u"date"_s, Fmt::date(a.advanceDate)}, {u"amount"_s, a.amount},
             {u"recovered"_s, a.recoveredAmount}, {u"instalment"_s, a.instalmentAmount}, {u"status"_s, a.status},
             {u"statusLabel"_s, HrMoney::advanceStatusLabel(a.status)},
             {u"method"_s, HrMoney::paymentMethodLabel(a.paymentMethod)}, {u"notes"_s, a.notes.value_or(QString())},
@@ -1201,6 +1213,7 @@ HrSettingsController::HrSettingsController(QObject* parent)
     : FormController(parent), m_year(QDate::currentDate().year())
 {
     connect(&AccessControlProvider::instance(), &AccessControlProvider::changed, this, &HrSettingsController::changed);
+    connect(&Localization::instance(), &Localization::languageChanged, this, &HrSettingsController::changed);
     watchSection();
 }
 
@@ -1270,9 +1283,11 @@ QVariantList HrSettingsController::holidays() const
     QVariantList out;
     if (m_section != 1 || !m_value->hasValue())
         return out;
+    // The name and the date in the page's language: the Bengali name where the holiday
+    // has one, the date in the shared date form.
     for (const HolidayDto& h : m_value->value().value<std::vector<HolidayDto>>())
-        out << QVariantMap{{u"id"_s, h.id}, {u"name"_s, h.nameBn && !h.nameBn->isEmpty() ? *h.nameBn : h.name},
-            {u"date"_s, Fmt::dateLong(h.date)}};
+        out << QVariantMap{{u"id"_s, h.id}, {u"name"_s, Fmt::bengali() && h.nameBn && !h.nameBn->isEmpty() ? *h.nameBn : h.name},
+            {u"date"_s, Fmt::date(h.date)}};
     return out;
 }
 

@@ -329,6 +329,7 @@ private:
     QString m_status = QStringLiteral("active");
     QString m_selected;
     LiveQueryBase* m_query = nullptr;
+    LiveQueryBase* m_employees = nullptr; // every local employee, to name each advance's
 };
 
 // HR settings: shifts, a year's holidays and the read-only pay rules.

@@ -352,7 +352,6 @@ Page {
         RangeButtons {
             from: rangeDialog.first
             to: rangeDialog.last
-            dmy: true
             latestFrom: new Date()
             latestTo: new Date()
             onRangePicked: (a, b) => { rangeDialog.first = a; rangeDialog.last = b }

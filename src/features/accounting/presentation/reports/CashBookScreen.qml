@@ -15,7 +15,6 @@ ReportPage {
     readonly property string code: selectedCode.length > 0 ? selectedCode : (accounts.length > 0 ? accounts[0].code : "")
     readonly property var f: ctl.figures
     readonly property int n: f.lines ? f.lines.length : 0
-    function dmy(d) { const x = new Date(d); return x.getDate() + "/" + (x.getMonth() + 1) + "/" + x.getFullYear() }
     source: ctl.hasData ? ctl.source : "live"
     cachedAt: ctl.cachedAt
 
@@ -36,7 +35,7 @@ ReportPage {
             onActivated: index => page.selectedCode = page.accounts[index].code
         },
         RangeButtons {
-            from: page.from; to: page.to; dmy: true
+            from: page.from; to: page.to
             latestFrom: new Date(); latestTo: new Date()
             onRangePicked: (a, b) => { page.from = a; page.to = b }
         }
@@ -67,13 +66,15 @@ ReportPage {
         ]
         cell: (r, c) => {
             if (r === 0)
-                return [page.dmy(page.from), "", I18n.fill(qsTr("auto.opening_balance_on_date"), { date: page.dmy(page.from) }), Fmt.moneyWhole(page.f.opening)][c]
+                return [Fmt.date(page.from), "", I18n.fill(qsTr("auto.opening_balance_on_date"), { date: Fmt.date(page.from) }), Fmt.moneyWhole(page.f.opening)][c]
             if (r === page.n + 1)
-                return [page.dmy(page.to), "", I18n.fill(qsTr("auto.closing_balance_on_date"), { date: page.dmy(page.to) }), Fmt.moneyWhole(page.f.closing)][c]
+                return [Fmt.date(page.to), "", I18n.fill(qsTr("auto.closing_balance_on_date"), { date: Fmt.date(page.to) }), Fmt.moneyWhole(page.f.closing)][c]
             const l = page.f.lines[r - 1]
-            if (c === 0) return page.dmy(l.date)
-            if (c === 1) return l.voucherNo
-            if (c === 2) return l.description
+            if (c === 0) return Fmt.date(l.date)
+            // The voucher number in the page's digits and the description headed by its
+            // voucher type's words in the page's language, as the day book shows them.
+            if (c === 1) return Fmt.localiseDigits(l.voucherNo)
+            if (c === 2) return Fmt.localiseDigits(StatusLabel.headedText(l.type || "", l.description)) + StatusLabel.redraw
             return l.debit > 0 ? "+" + Fmt.moneyWhole(l.debit) : "-" + Fmt.moneyWhole(l.credit)
         }
         tone: (r, c) => c === 3 && r > 0 && r <= page.n ? (page.f.lines[r - 1].debit > 0 ? AppColors.success : AppColors.destructive) : undefined

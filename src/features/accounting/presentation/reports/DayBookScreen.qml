@@ -13,7 +13,7 @@ ServerListReport {
         { label: qsTr("auto.date"), field: "date", kind: "date" },
         { label: qsTr("auto.type"), field: "type", kind: "status" },
         { label: qsTr("auto.party"), field: "party", kind: "text" },
-        { label: qsTr("auto.description"), field: "description", kind: "text" },
+        { label: qsTr("auto.description"), field: "description", kind: "text", typeField: "type" },
         { label: qsTr("auto.amount_money"), field: "amount", kind: "money" }
     ]
 }

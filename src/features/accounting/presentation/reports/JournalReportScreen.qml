@@ -11,7 +11,6 @@ ReportPage {
     property date from: new Date(new Date().getFullYear(), new Date().getMonth(), 1)
     property date to: new Date()
     readonly property var rows: ctl.figures.rows || []
-    function dmy(d) { const x = new Date(d); return x.getDate() + "/" + (x.getMonth() + 1) + "/" + x.getFullYear() }
 
     FinancialReportController {
         id: ctl
@@ -21,7 +20,7 @@ ReportPage {
     }
     headerExtra: [
         RangeButtons {
-            from: page.from; to: page.to; dmy: true
+            from: page.from; to: page.to
             latestFrom: new Date(); latestTo: new Date(Date.now() + 365 * 86400000)
             onRangePicked: (a, b) => { page.from = a; page.to = b }
         }
@@ -36,7 +35,7 @@ ReportPage {
                    { label: qsTr("auto.description"), flex: 5 }, { label: qsTr("auto.status"), flex: 2 } ]
         cell: (r, c) => {
             const e = page.rows[r]
-            return [e.entryNo, page.dmy(e.date), e.description, e.statusText][c]
+            return [e.entryNo, Fmt.date(e.date), e.description, e.statusText][c]
         }
         tone: (r, c) => c !== 3 ? undefined : page.rows[r].tone === "muted" ? AppColors.mutedForeground
                         : page.rows[r].tone === "warning" ? AppColors.warning : AppColors.success

@@ -3,7 +3,8 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Brovan
 
-// The range of a report as two date buttons with a dash; a pick replaces that end.
+// The range of a report as two date buttons with a dash, in the shared date form and the
+// page's digits; a pick replaces that end.
 Row {
     id: root
     property date from: new Date()
@@ -11,10 +12,9 @@ Row {
     property date earliest: new Date(2020, 0, 1)
     property date latestFrom: new Date(Date.now() + 86400000)
     property date latestTo: new Date(Date.now() + 86400000)
-    property bool dmy: false
     signal rangePicked(date from, date to)
     spacing: 6
-    function text(d) { return root.dmy ? (d.getDate() + "/" + (d.getMonth() + 1) + "/" + d.getFullYear()) : Fmt.isoDate(d) }
+    function text(d) { return Fmt.date(d) + StatusLabel.redraw }
     MaterialIcon { name: "calendar_month"; size: 18; color: AppColors.mutedForeground; anchors.verticalCenter: parent.verticalCenter }
     Button {
         objectName: "rangeFrom"

@@ -12,7 +12,8 @@ ReportPage {
     property string cacheKeyBase: ""
     property string extra: ""           // "&limit=20"
     property string emptyKey: ""
-    // [{label, field, kind: "text"|"date"|"money"|"status"}]
+    // [{label, field, kind: "text"|"date"|"money"|"status"}]; a text column may name the
+    // field of the row's voucher type ("typeField"), whose words may head the text.
     property var columnsSpec: []
     property var exportFor: null        // function (from, to) → export spec
     property date from: new Date(new Date().getFullYear(), new Date().getMonth(), 1)
@@ -72,13 +73,24 @@ ReportPage {
         rowCount: page.f.cells ? page.f.cells.length : 0
         columns: page.columnsSpec.map(c => ({ label: c.label, flex: 1, align: c.kind === "money" ? "right" : "left" }))
         cell: (r, c) => {
-            const kind = page.columnsSpec[c].kind
-            // Status and voucher-type codes read in the interface language; a text the
-            // server already wrote in words is shown as it came.
-            if (kind === "status")
-                return StatusLabel.text(page.f.cells[r][c]) + StatusLabel.redraw
-            const t = Fmt.localiseDigits(page.f.cells[r][c])
-            return kind === "money" && Fmt.showCurrencySymbol ? "\u09F3" + t : t
+            const spec = page.columnsSpec[c]
+            const t = page.f.cells[r][c]
+            // In the page's language and digits, drawn again on a switch: dates and money
+            // through the shared formatter, status and voucher-type codes as labels, a
+            // description headed by its voucher type's words with those words translated
+            // (its document number kept); other texts as they came, in the page's digits.
+            const redraw = StatusLabel.redraw
+            if (spec.kind === "status")
+                return StatusLabel.text(t) + redraw
+            if (spec.kind === "date")
+                return t.length > 0 ? Fmt.date(t) + redraw : ""
+            if (spec.kind === "money")
+                return Fmt.moneyWhole(Number(t)) + redraw
+            if (spec.typeField) {
+                const typeColumn = page.columnsSpec.findIndex(x => x.field === spec.typeField)
+                return Fmt.localiseDigits(StatusLabel.headedText(typeColumn >= 0 ? page.f.cells[r][typeColumn] : "", t)) + redraw
+            }
+            return Fmt.localiseDigits(t) + redraw
         }
         strong: (r, c) => page.columnsSpec[c].kind === "money"
     }

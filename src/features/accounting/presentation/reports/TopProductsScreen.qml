@@ -21,7 +21,7 @@ ReportPage {
     }
     headerExtra: [
         RangeButtons {
-            from: page.from; to: page.to; dmy: true; latestFrom: new Date(); latestTo: new Date()
+            from: page.from; to: page.to; latestFrom: new Date(); latestTo: new Date()
             onRangePicked: (a, b) => { page.from = a; page.to = b }
         }
     ]
