@@ -163,26 +163,53 @@ void BM_LiveQueryRedelivery(benchmark::State& state)
         got = true;
     });
     // The baseline: the same update and the same rows read raw, in an unwatched copy of
-    // the table so that the live query's own re-run does not queue in front of it.
-    wait(db->execute(u"CREATE TABLE products_copy AS SELECT * FROM products"_s));
+    // the table so that the live query's own re-run does not queue in front of it. Timed
+    // from after the update's commit, as the measured path is: its commit is not part of
+    // what the user waits for, and a commit can cost more than the read of 1,000 rows.
+    // The copy has the table's own definition, so its rows come in id order without a sort.
+    QString copySql = wait(db->scalar(u"SELECT sql FROM sqlite_master WHERE type = 'table' AND name = 'products'"_s)).toString();
+    copySql.replace(u"CREATE TABLE \"products\""_s, u"CREATE TABLE \"products_copy\""_s);
+    if (!copySql.contains(u"products_copy"_s)) {
+        state.SkipWithError("the products table's definition is not of the expected form");
+        delete q;
+        return;
+    }
+    wait(db->execute(copySql));
+    wait(db->execute(u"INSERT INTO products_copy SELECT * FROM products"_s));
     const auto rawRound = [&db](double price) {
         return wait(db->run([price](DbConnection& c) {
-            const auto start = Clock::now();
             sqlite3* h = c.handle();
             sqlite3_stmt* up = nullptr;
             sqlite3_prepare_v2(h, "UPDATE products_copy SET sale_price = ? WHERE id = 1", -1, &up, nullptr);
             sqlite3_bind_double(up, 1, price);
             sqlite3_step(up);
             sqlite3_finalize(up);
+            const auto start = Clock::now();
             sqlite3_stmt* st = nullptr;
             sqlite3_prepare_v2(h, "SELECT * FROM products_copy ORDER BY id", -1, &st, nullptr);
             const int columns = sqlite3_column_count(st);
+            // Each value read as what it is: asking a number for its bytes would format
+            // it as text, work that neither a program nor the live query does.
             qint64 bytes = 0;
+            double sum = 0;
             while (sqlite3_step(st) == SQLITE_ROW)
                 for (int k = 0; k < columns; ++k)
-                    bytes += sqlite3_column_bytes(st, k);
+                    switch (sqlite3_column_type(st, k)) {
+                    case SQLITE_INTEGER:
+                        sum += double(sqlite3_column_int64(st, k));
+                        break;
+                    case SQLITE_FLOAT:
+                        sum += sqlite3_column_double(st, k);
+                        break;
+                    case SQLITE_NULL:
+                        break;
+                    default:
+                        benchmark::DoNotOptimize(sqlite3_column_text(st, k));
+                        bytes += sqlite3_column_bytes(st, k);
+                    }
             sqlite3_finalize(st);
             benchmark::DoNotOptimize(bytes);
+            benchmark::DoNotOptimize(sum);
             return start;
         }));
     };
