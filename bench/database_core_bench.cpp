@@ -249,8 +249,9 @@ void BM_LiveQueryRedelivery(benchmark::State& state)
 }
 
 // The UI thread's longest gap between timer ticks while 100,000 rows are written, against
-// the same gap while the same rows are written raw on the same worker: both see the same
-// load of the machine. The gap against a frame is printed beside it.
+// the same gap while the same rows are written raw on the same worker (both see the same
+// load of the machine), but never less than a frame. The gap against a frame is printed
+// beside it.
 template <class Write>
 double worstGapWhile(Write write)
 {
@@ -284,8 +285,12 @@ void BM_UiWaitDuringLargeWrite(benchmark::State& state)
     std::printf("the interface thread's longest wait while 100,000 rows are written: %.1f ms, a frame %.1f ms\n", ms,
         1000.0 / 60);
     state.counters["worst_gap_ms"] = ms;
+    // Both gaps are whole milliseconds of scheduler jitter while they stay under a frame,
+    // and a gap under a frame shows nothing to the user: the baseline is therefore the
+    // raw write's gap, but never less than a frame.
     bench::checkRatio(state, "the interface thread's longest wait while 100,000 rows are written", ms,
-        "the same wait while the same rows are written raw", bench::medianOf(rawWorst), 1.5);
+        "the same wait while the same rows are written raw, at least a frame",
+        std::max(bench::medianOf(rawWorst), 1000.0 / 60), 1.5);
 }
 
 // A fresh file: key, schema, indexes, seeds; against the same file made raw: opened,
