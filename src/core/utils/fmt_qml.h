@@ -37,6 +37,10 @@ public:
     Q_INVOKABLE QString dateLong(const QVariant& t) const;
     Q_INVOKABLE QString ago(const QVariant& t) const;
     Q_INVOKABLE QString localiseDigits(const QString& text) const;
+    // What a user typed, in the page's digits whichever digits came in: Bengali on
+    // Bengali pages, Latin on the others. Each digit stays one character, so a caret
+    // keeps its place; the shared number reader takes either.
+    Q_INVOKABLE QString typedDigits(const QString& text) const;
     Q_INVOKABLE QString fileSize(double bytes) const;
 
 signals:

@@ -187,7 +187,7 @@ TEST_F(FinancialReports, TheDayBookReadsInThePagesLanguageAndDigits)
         {"voucherNo":"INV-0042","date":"2026-12-17T04:30:00.000Z","type":"sale","party":"রহিম স্টোর","description":"Sale INV-0042","amount":"123456.6"},
         {"voucherNo":"PAY-0007","date":"2026-12-03","type":"payment","party":null,"description":"Payment PAY-0007","amount":-20.4},
         {"voucherNo":"JE-3","type":"journal","party":"Karim","description":"Office rent","amount":8000}
-        ],"total":131436.2,"count":3}})"));
+        ],"total":131436.2,"count":3,"truncated":true,"rowLimit":3}})"));
     QQuickItem* page = open(u"DayBookScreen"_s);
     ASSERT_TRUE(page);
     QQuickItem* table = nullptr;
@@ -213,6 +213,16 @@ TEST_F(FinancialReports, TheDayBookReadsInThePagesLanguageAndDigits)
     for (const QString& cell : expected[0])
         if (!cell.isEmpty())
             EXPECT_TRUE(drawn.contains(cell)) << cell.toStdString();
+    // The count above the table and the notice of a cut list in the page's digits too.
+    QStringList above;
+    const auto collectPage = [&] {
+        drawn.clear();
+        collect(page);
+        above = drawn;
+    };
+    collectPage();
+    EXPECT_TRUE(above.contains(u"৩টি এন্ট্রি"_s)) << above.join(u" | "_s).toStdString();
+    EXPECT_TRUE(above.contains(u"প্রথম ৩টি সারি দেখানো হচ্ছে।"_s)) << above.join(u" | "_s).toStdString();
     const QDate today = QDate::currentDate();
     const QDate first(today.year(), today.month(), 1);
     EXPECT_EQ(test::findVisibleItem(page, u"rangeFrom"_s)->property("text").toString(), Fmt::date(first));
@@ -225,6 +235,9 @@ TEST_F(FinancialReports, TheDayBookReadsInThePagesLanguageAndDigits)
     collect(table);
     for (const QString& cell : {u"INV-0042"_s, u"17-12-2026"_s, u"Sale"_s, u"Sale INV-0042"_s, u"৳1,23,457"_s, u"-৳20"_s})
         EXPECT_TRUE(drawn.contains(cell)) << cell.toStdString();
+    collectPage();
+    EXPECT_TRUE(above.contains(u"3 entries"_s)) << above.join(u" | "_s).toStdString();
+    EXPECT_TRUE(above.contains(u"Showing the first 3 rows."_s)) << above.join(u" | "_s).toStdString();
     EXPECT_EQ(test::findVisibleItem(page, u"rangeFrom"_s)->property("text").toString(), Fmt::date(first));
 }
 
@@ -259,6 +272,20 @@ TEST_F(FinancialReports, TheCashBookWordsItsDescriptionsAsTheDayBook)
     test::LanguageScope en(u"en"_s);
     EXPECT_EQ(middle(), (QList<QStringList>{{u"INV-0042"_s, u"Sale INV-0042"_s}, {u"SR-3"_s, u"Sales return SR-3"_s},
                             {u"JE-7"_s, u"Office rent"_s}}));
+    // What the table draws follows the switch too: dates, numbers and amounts.
+    QStringList drawn;
+    std::function<void(QQuickItem*)> collect = [&](QQuickItem* i) {
+        if (!i->isVisible())
+            return;
+        if (i->inherits("QQuickText"))
+            drawn << i->property("text").toString();
+        for (QQuickItem* child : i->childItems())
+            collect(child);
+    };
+    test::spinFor(100);
+    collect(table);
+    for (const QString& cell : {u"17-12-2026"_s, u"INV-0042"_s, u"Sale INV-0042"_s, u"+"_s + Fmt::moneyWhole(500)})
+        EXPECT_TRUE(drawn.contains(cell)) << cell.toStdString() << " in " << drawn.join(u" | "_s).toStdString();
 }
 
 // The journal, from the local ledger, dates its entries and its range in the shared date
@@ -275,9 +302,35 @@ TEST_F(FinancialReports, TheJournalDatesItsEntriesInTheSharedForm)
         table = test::findVisibleItem(page, u"journalTable"_s);
         return table && table->property("rowCount").toInt() == 1;
     }, 5000));
+    const QDateTime at(QDate(today.year(), today.month(), 1), QTime(9, 30));
+    const QString number = u"JE-%1"_s.arg(at.toSecsSinceEpoch());
     const QString first = Fmt::date(QDate(today.year(), today.month(), 1));
-    EXPECT_EQ(cellsOf(table, 1, 4).value(0).value(1), first);
+    EXPECT_EQ(cellsOf(table, 1, 4).value(0), (QStringList{Fmt::localiseDigits(number), first, u"test"_s, u"পোস্ট করা হয়েছে"_s}));
     EXPECT_EQ(test::findVisibleItem(page, u"rangeFrom"_s)->property("text").toString(), first);
+
+    // What the table draws follows a switch of language: the entry's number, date and
+    // state, and the range.
+    const auto drawn = [&] {
+        QStringList out;
+        std::function<void(QQuickItem*)> collect = [&](QQuickItem* i) {
+            if (!i->isVisible())
+                return;
+            if (i->inherits("QQuickText"))
+                out << i->property("text").toString();
+            for (QQuickItem* child : i->childItems())
+                collect(child);
+        };
+        test::spinFor(100);
+        collect(table);
+        return out;
+    };
+    EXPECT_TRUE(drawn().contains(Fmt::localiseDigits(number)));
+    test::LanguageScope en(u"en"_s);
+    const QStringList english = drawn();
+    for (const QString& cell : {number, Fmt::date(QDate(today.year(), today.month(), 1)), u"Posted"_s})
+        EXPECT_TRUE(english.contains(cell)) << cell.toStdString() << " in " << english.join(u" | "_s).toStdString();
+    EXPECT_EQ(test::findVisibleItem(page, u"rangeFrom"_s)->property("text").toString(),
+        Fmt::date(QDate(today.year(), today.month(), 1)));
 }
 
 // Each parameter of the request is in its stored copy's key: a copy stored for one

@@ -1063,6 +1063,13 @@ TEST_F(HrPayScreensTest, TheIssueSheetIssuesToTheEmployeeThePickerGave)
     instalment->setProperty("text", u"5\u09E6\u09E6"_s);
     EXPECT_EQ(instalment->property("text").toString(), u"\u09EB\u09E6\u09E6"_s);
     instalment->setProperty("text", QString());
+    {
+        // On an English page, Bengali digits typed in read as Latin ones.
+        test::LanguageScope en(u"en"_s);
+        instalment->setProperty("text", u"\u09EB\u09E6.\u09EB"_s);
+        EXPECT_EQ(instalment->property("text").toString(), u"50.5"_s);
+        instalment->setProperty("text", QString());
+    }
     QVariantMap rina;
     for (const QVariant& row : picker->rows())
         if (row.toMap().value(u"name"_s).toString() == u"রিনা"_s)

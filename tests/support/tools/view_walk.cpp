@@ -1540,8 +1540,27 @@ int main(int argc, char** argv)
             {"samity-loan-page", "samity.loans", controllerOf((SamityLoanListController*)nullptr),
                 openType.arg(u"SamityLoanDetailScreen"_s, u"{ loanId: ctl.rows.find(r => r.status === 'disbursed').id }"_s), {}},
         };
+        // The reports that only the index of reports opens, each as its tile opens it.
+        const auto reportIndex = [](QQuickWindow* w) -> QObject* {
+            std::function<QQuickItem*(QQuickItem*)> find = [&](QQuickItem* i) -> QQuickItem* {
+                if (i->isVisible() && QString::fromLatin1(i->metaObject()->className()).startsWith(u"FinancialReportsScreen"_s))
+                    return i;
+                for (QQuickItem* child : i->childItems())
+                    if (QQuickItem* hit = find(child))
+                        return hit;
+                return nullptr;
+            };
+            return find(w->contentItem());
+        };
+        const QString openTile = u"page.open({ screen: '%1', title: '%2' })"_s;
+        const std::vector<StockScene> reportScenes = {
+            {"report-cash-book", "reports.all", reportIndex, openTile.arg(u"CashBookScreen"_s, u"auto.cash_book"_s), {}},
+            {"report-journal", "reports.all", reportIndex, openTile.arg(u"JournalReportScreen"_s, u"finance.journal_report"_s), {}},
+        };
         if (onlyOne)
             allScenes.clear();
+        if (!onlyOne)
+            allScenes.insert(allScenes.end(), reportScenes.begin(), reportScenes.end());
         if (!onlyOne || onlyBank)
             allScenes.insert(allScenes.end(), bankScenes.begin(), bankScenes.end());
         if (!onlyOne || onlyStore)

@@ -21,7 +21,7 @@ TitledDialog {
     // A typed amount in the page's digits, whichever digits came in (the shared reader
     // takes both); the caret stays where it was, a digit being one character in both.
     function inPageDigits(field) {
-        const shown = Fmt.localiseDigits(field.text)
+        const shown = Fmt.typedDigits(field.text)
         if (shown === field.text)
             return
         const at = field.cursorPosition

@@ -65,17 +65,19 @@ ReportPage {
             { label: qsTr("auto.description"), flex: 5 }, { label: qsTr("auto.balance"), flex: 2, align: "right" }
         ]
         cell: (r, c) => {
+            // Every cell is drawn again on a switch of language.
+            const redraw = StatusLabel.redraw
             if (r === 0)
-                return [Fmt.date(page.from), "", I18n.fill(qsTr("auto.opening_balance_on_date"), { date: Fmt.date(page.from) }), Fmt.moneyWhole(page.f.opening)][c]
+                return [Fmt.date(page.from), "", I18n.fill(qsTr("auto.opening_balance_on_date"), { date: Fmt.date(page.from) }), Fmt.moneyWhole(page.f.opening)][c] + redraw
             if (r === page.n + 1)
-                return [Fmt.date(page.to), "", I18n.fill(qsTr("auto.closing_balance_on_date"), { date: Fmt.date(page.to) }), Fmt.moneyWhole(page.f.closing)][c]
+                return [Fmt.date(page.to), "", I18n.fill(qsTr("auto.closing_balance_on_date"), { date: Fmt.date(page.to) }), Fmt.moneyWhole(page.f.closing)][c] + redraw
             const l = page.f.lines[r - 1]
-            if (c === 0) return Fmt.date(l.date)
+            if (c === 0) return Fmt.date(l.date) + redraw
             // The voucher number in the page's digits and the description headed by its
             // voucher type's words in the page's language, as the day book shows them.
-            if (c === 1) return Fmt.localiseDigits(l.voucherNo)
-            if (c === 2) return Fmt.localiseDigits(StatusLabel.headedText(l.type || "", l.description)) + StatusLabel.redraw
-            return l.debit > 0 ? "+" + Fmt.moneyWhole(l.debit) : "-" + Fmt.moneyWhole(l.credit)
+            if (c === 1) return Fmt.localiseDigits(l.voucherNo) + redraw
+            if (c === 2) return Fmt.localiseDigits(StatusLabel.headedText(l.type || "", l.description)) + redraw
+            return (l.debit > 0 ? "+" + Fmt.moneyWhole(l.debit) : "-" + Fmt.moneyWhole(l.credit)) + redraw
         }
         tone: (r, c) => c === 3 && r > 0 && r <= page.n ? (page.f.lines[r - 1].debit > 0 ? AppColors.success : AppColors.destructive) : undefined
         strong: (r, c) => (r === 0 || r === page.n + 1) && c >= 2

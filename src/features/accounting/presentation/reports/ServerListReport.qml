@@ -56,14 +56,15 @@ ReportPage {
         color: Qt.rgba(AppColors.warning.r, AppColors.warning.g, AppColors.warning.b, 0.12)
         Label {
             anchors.centerIn: parent
-            text: I18n.fill(qsTr("auto.showing_first_n_rows"), { n: page.f.rowLimit || "" })
+            // The server writes its figures as texts: in the page's digits all the same.
+            text: I18n.fill(qsTr("auto.showing_first_n_rows"), { n: Fmt.localiseDigits(String(page.f.rowLimit || "")) + StatusLabel.redraw })
             color: AppColors.warning
         }
     }
     FigureCard {
         visible: !ctl.loading && ctl.hasData
         compact: true
-        label: I18n.fill(qsTr("auto.total_count"), { count: page.f.count || "0" })
+        label: I18n.fill(qsTr("auto.total_count"), { count: Fmt.localiseDigits(String(page.f.count || "0")) + StatusLabel.redraw })
         value: Fmt.moneyWhole(page.f.total || 0)
     }
     ReportTable {
