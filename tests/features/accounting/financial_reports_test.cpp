@@ -118,7 +118,9 @@ TEST(DayBookTypes, EveryVoucherTypeHasItsWordsInEachLanguage)
 {
     static const QRegularExpression latin(u"[A-Za-z]"_s);
     for (const char* kind : {"sale", "purchase", "receipt", "payment", "journal", "bank", "reversal", "purchase_return",
-             "sales_return", "opening", "expense", "transfer"}) {
+             "sales_return", "opening", "expense", "transfer",
+             // the samity's savings movements, which the books post with their own type
+             "savings_deposit", "savings_withdrawal"}) {
         const QString code = QString::fromLatin1(kind);
         for (const QString& lang : {u"en"_s, u"bn"_s}) {
             test::LanguageScope page(lang);
