@@ -120,48 +120,54 @@ double BatchRepository::consumeFromBatches(
 {
     if (!(quantity > 0))
         return 0.0;
-    return c.transaction([&](DbConnection& t) {
-        const qint64 now = Platform::clock().now().toSecsSinceEpoch();
-        if (!sellExpired)
-            if (const auto expired = expiredStockForSale(t, {{productId, quantity}}, QDateTime::fromSecsSinceEpoch(now)))
-                throw ExpiredStockRefusal(*expired);
-        // Unexpired batches first, earliest expiry first (no NULLS LAST in this SQLite:
-        // "expiry_date IS NULL" puts undated batches last), then, only when the shop
-        // sells them, the expired ones.
-        const auto batches = t.query(u"SELECT id, current_qty FROM batches WHERE product_id = ? AND status = 'active' "
-                                     u"AND current_qty > 0 AND (? OR expiry_date IS NULL OR expiry_date >= ?) "
-                                     u"ORDER BY (expiry_date IS NOT NULL AND expiry_date < ?), "
-                                     u"expiry_date IS NULL, expiry_date, id"_s,
-            {productId, sellExpired, now, now});
-        double remaining = quantity;
-        QJsonArray items;
-        qint64 firstBatch = 0;
-        for (const SqlRow& b : batches) {
-            if (!(remaining > 0))
-                break;
-            const qint64 id = b.value(u"id"_s).toLongLong();
-            const double current = b.value(u"current_qty"_s).toDouble();
-            const double take = std::min(remaining, current);
-            const double left = batchSnapDust(current - take);
-            if (left <= 0)
-                t.execute(u"UPDATE batches SET current_qty = ?, status = 'depleted' WHERE id = ?"_s, {left, id});
-            else
-                t.execute(u"UPDATE batches SET current_qty = ? WHERE id = ?"_s, {left, id});
-            if (items.isEmpty())
-                firstBatch = id;
-            items.append(QJsonObject{{u"batchLocalId"_s, id}, {u"take"_s, take}});
-            remaining = batchSnapDust(remaining - take);
-        }
-        // The server learns each batch's draw from this row alone; a batch emptied here
-        // becomes "depleted" there by the same draw, so no status row goes with it.
-        if (!items.isEmpty()) {
-            QJsonObject draw{{u"items"_s, items}};
-            if (forInvoice)
-                draw.insert(SyncHelpers::drawnForInvoiceKey(), *forInvoice);
-            SyncHelpers::enqueueCreate(t, u"BatchConsume"_s, firstBatch, draw);
-        }
-        return std::max(remaining, 0.0);
-    });
+    return c.transaction([&](DbConnection& t) { return drawInTransaction(t, productId, quantity, sellExpired, forInvoice); });
+}
+
+double BatchRepository::drawInTransaction(
+    DbConnection& t, qint64 productId, double quantity, bool sellExpired, std::optional<qint64> forInvoice)
+{
+    if (!(quantity > 0))
+        return 0.0;
+    const qint64 now = Platform::clock().now().toSecsSinceEpoch();
+    if (!sellExpired)
+        if (const auto expired = expiredStockForSale(t, {{productId, quantity}}, QDateTime::fromSecsSinceEpoch(now)))
+            throw ExpiredStockRefusal(*expired);
+    // Unexpired batches first, earliest expiry first (no NULLS LAST in this SQLite:
+    // "expiry_date IS NULL" puts undated batches last), then, only when the shop
+    // sells them, the expired ones.
+    const auto batches = t.query(u"SELECT id, current_qty FROM batches WHERE product_id = ? AND status = 'active' "
+                                 u"AND current_qty > 0 AND (? OR expiry_date IS NULL OR expiry_date >= ?) "
+                                 u"ORDER BY (expiry_date IS NOT NULL AND expiry_date < ?), "
+                                 u"expiry_date IS NULL, expiry_date, id"_s,
+        {productId, sellExpired, now, now});
+    double remaining = quantity;
+    QJsonArray items;
+    qint64 firstBatch = 0;
+    for (const SqlRow& b : batches) {
+        if (!(remaining > 0))
+            break;
+        const qint64 id = b.value(u"id"_s).toLongLong();
+        const double current = b.value(u"current_qty"_s).toDouble();
+        const double take = std::min(remaining, current);
+        const double left = batchSnapDust(current - take);
+        if (left <= 0)
+            t.execute(u"UPDATE batches SET current_qty = ?, status = 'depleted' WHERE id = ?"_s, {left, id});
+        else
+            t.execute(u"UPDATE batches SET current_qty = ? WHERE id = ?"_s, {left, id});
+        if (items.isEmpty())
+            firstBatch = id;
+        items.append(QJsonObject{{u"batchLocalId"_s, id}, {u"take"_s, take}});
+        remaining = batchSnapDust(remaining - take);
+    }
+    // The server learns each batch's draw from this row alone; a batch emptied here
+    // becomes "depleted" there by the same draw, so no status row goes with it.
+    if (!items.isEmpty()) {
+        QJsonObject draw{{u"items"_s, items}};
+        if (forInvoice)
+            draw.insert(SyncHelpers::drawnForInvoiceKey(), *forInvoice);
+        SyncHelpers::enqueueCreate(t, u"BatchConsume"_s, firstBatch, draw);
+    }
+    return std::max(remaining, 0.0);
 }
 
 QCoro::Task<double> BatchRepository::consumeFromBatches(DbExecutor& db, qint64 productId, double quantity, bool sellExpired)

@@ -85,6 +85,10 @@ public:
     // that sale, and leaves with it when the sale's CREATE is discarded.
     static double consumeFromBatches(DbConnection& c, qint64 productId, double quantity, bool sellExpired = false,
         std::optional<qint64> forInvoice = std::nullopt);
+    // The same without a savepoint of its own, for a caller whose transaction is rolled
+    // back whole when any of its draws fails (a sale draws once for each line).
+    static double drawInTransaction(DbConnection& c, qint64 productId, double quantity, bool sellExpired,
+        std::optional<qint64> forInvoice);
     // The same, submitted through an executor (the caller's DbTransaction).
     static QCoro::Task<double> consumeFromBatches(DbExecutor& db, qint64 productId, double quantity, bool sellExpired = false);
     // What a sale of these lines (product, quantity) would take past its expiry: the first

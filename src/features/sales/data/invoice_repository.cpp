@@ -46,13 +46,16 @@ QJsonObject InvoiceRepository::payload(DbConnection& c, const Invoice& header, c
     for (size_t i = 0; i < lines.size(); ++i) {
         const InvoiceItem& l = lines[i];
         QJsonObject item;
-        SyncHelpers::putProductRemoteId(c, item, l.productId);
+        // The product's server id and rate in one read (a missing product gives neither).
+        const auto product = c.query(u"SELECT remote_id, vat_rate FROM products WHERE id = ?"_s, {l.productId});
+        const QString remoteId = product.empty() ? QString() : product.front().at(0).toString();
+        if (!remoteId.isEmpty())
+            item.insert(u"productId"_s, remoteId);
         item.insert(u"description"_s, l.productName);
         item.insert(u"quantity"_s, l.quantity);
         item.insert(u"unitPrice"_s, l.unitPrice);
         item.insert(u"discountPct"_s, discountPct[i]);
-        const QVariant vat = c.scalar(u"SELECT vat_rate FROM products WHERE id = ?"_s, {l.productId});
-        item.insert(u"vatRate"_s, vat.isValid() ? vat.toDouble() : 0.0);
+        item.insert(u"vatRate"_s, product.empty() ? 0.0 : product.front().at(1).toDouble());
         items.append(item);
     }
     p.insert(u"items"_s, items);
@@ -94,8 +97,9 @@ qint64 InvoiceRepository::writeInvoice(
         SyncHelpers::enqueueCreate(tx, kInvoiceType, id, payload(tx, stored, written));
         // The batch draws are queued after the sale and go after it: a sale that never
         // reaches the server (its CREATE discarded) takes its draws with it.
+        // No savepoint per draw: a refused or failing draw rolls back the whole sale.
         for (const InvoiceItem& line : drawn)
-            BatchRepository::consumeFromBatches(tx, line.productId, line.quantity, false, id);
+            BatchRepository::drawInTransaction(tx, line.productId, line.quantity, false, id);
         return id;
     });
 }
@@ -103,7 +107,8 @@ qint64 InvoiceRepository::writeInvoice(
 QCoro::Task<qint64> InvoiceRepository::createInvoiceWithItems(
     InvoicesCompanion header, std::vector<InvoiceItemsCompanion> lines) const
 {
-    return m_db->transaction([header, lines](DbConnection& c) { return writeInvoice(c, header, lines); });
+    // writeInvoice is its own transaction: one opened around it would only add a savepoint.
+    return m_db->run([header, lines](DbConnection& c) { return writeInvoice(c, header, lines); });
 }
 
 QCoro::Task<int> InvoiceRepository::deleteInvoice(qint64 invoiceId) const
