@@ -25,6 +25,7 @@
 #include <QQuickWindow>
 #include <QTest>
 #include <QTemporaryDir>
+#include <array>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -140,6 +141,32 @@ TEST_F(InvoiceListFourTest, FiltersCompareLowerCasedStatusesAndCalendarDays)
     EXPECT_EQ(model->statusFilter(), u"all"_s);
     EXPECT_EQ(model->sortKey(), u"total"_s); // the sort stays
     EXPECT_EQ(model->rowCount(), 4);
+}
+
+// Every count the list shows comes with the sums of the same rows: clearing a filter
+// or typing fast never shows one filter's count beside another's sums.
+TEST_F(InvoiceListFourTest, EachCountShownComesWithItsOwnSums)
+{
+    // count -> (total, received, due) of the filters below
+    const QHash<int, std::array<double, 3>> figures{{4, {12850, 660, 12190}}, {1, {500, 500, 0}}, {2, {550, 560, -10}}};
+    QStringList mismatches;
+    QObject::connect(model.get(), &InvoiceListModel::figuresChanged, [&] {
+        const auto want = figures.value(model->rowCount(), {-1, -1, -1});
+        if (want[0] != model->totalSum() || want[1] != model->receivedSum() || want[2] != model->dueSum())
+            mismatches << u"%1 rows with %2 / %3 / %4"_s.arg(model->rowCount()).arg(model->totalSum()).arg(model->receivedSum()).arg(model->dueSum());
+    });
+    model->setStatusFilter(u"paid"_s);
+    settle(*model);
+    model->resetFilters();
+    settle(*model);
+    for (const char* text : {"k", "ka", "kar", "karim"})
+        model->setSearchText(QString::fromLatin1(text));
+    settle(*model);
+    EXPECT_EQ(numbers(), (QStringList{u"inv-004"_s, u"INV-003"_s}));
+    model->setSearchText({});
+    settle(*model);
+    EXPECT_EQ(model->rowCount(), 4);
+    EXPECT_TRUE(mismatches.isEmpty()) << mismatches.join(u"; "_s).toStdString();
 }
 
 TEST_F(InvoiceListFourTest, SortDirectionsAndBaseCurrencySums)

@@ -71,8 +71,10 @@ void InvoiceListModel::requery(bool figures)
     delete m_pageQuery;
     m_fresh = false;
     using Read = InvoiceListFiguresRead;
+    // The count alone comes first only while no sums were ever shown (the open): later,
+    // a count without its sums would stand beside the sums of the filter before.
     const Read first = !figures && m_figuresRound == m_filterRound && m_figures.sums ? Read::None
-        : f.any()                                                                   ? Read::All
+        : f.any() || m_sumsShown                                                    ? Read::All
                                                                                     : Read::CountOnly;
     m_nextFigures = std::make_shared<std::atomic<int>>(int(first));
     m_pageQuery = m_db->watchQuery<InvoiceListPage>(
@@ -115,6 +117,7 @@ void InvoiceListModel::takePage()
     }
     endResetModel();
     m_fresh = m_figures.sums;
+    m_sumsShown = m_sumsShown || m_figures.sums;
     if (!m_fresh)
         QMetaObject::invokeMethod(this, [q = QPointer(q)] { if (q) q->refresh(); }, Qt::QueuedConnection);
     const bool wasReady = m_ready, hadError = !m_error.isEmpty();

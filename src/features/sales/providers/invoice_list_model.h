@@ -125,7 +125,7 @@ private:
     LiveQuery<InvoiceListPage>* m_pageQuery = nullptr;
     // What the next run reads of the figures (InvoiceListFiguresRead): a new order of the
     // same rows none (unless something was written since they were read), an open
-    // without a filter the count first; every later run reads them all.
+    // without a filter (and no sums shown yet) the count first; every later run reads them all.
     std::shared_ptr<std::atomic<int>> m_nextFigures = std::make_shared<std::atomic<int>>(0);
     int m_filterRound = 0; // counts the filters asked for
     int m_figuresRound = -1; // the filter whose figures are held
@@ -135,6 +135,7 @@ private:
     InvoiceListPage m_page;
     InvoiceListFigures m_figures;
     bool m_fresh = false;
+    bool m_sumsShown = false; // sums were read once: a later count is read with its sums
     QHash<qint64, QString> m_names, m_phones;
     std::vector<std::pair<qint64, QString>> m_lowerNames;
     QString m_search;
