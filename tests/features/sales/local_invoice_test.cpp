@@ -2,7 +2,10 @@
 // batch draws and the outbox row commit together or not at all.
 #include "core/sync/sync_test_env.h"
 #include "features/sales/data/invoice_repository.h"
+#include "features/inventory/data/batch_repository.h"
 #include "features/sales/process_database_env.h"
+#include "platform/clock.h"
+#include "platform/platform.h"
 
 #include <QJsonArray>
 
@@ -109,6 +112,32 @@ TEST_F(LocalInvoiceTest, AMissingProductRollsBackEveryPartIncludingBatchDraws)
     EXPECT_DOUBLE_EQ(number(u"SELECT current_stock FROM products WHERE id = ?"_s, {tea}), 20);
     EXPECT_DOUBLE_EQ(number(u"SELECT current_qty FROM batches WHERE id = 21"_s), 8);
     EXPECT_TRUE(outbox().empty());
+}
+
+// The draws share the sale's transaction: a line whose draw is refused after an earlier
+// line's draw was made takes that draw, its outbox row and the whole sale back with it.
+TEST_F(LocalInvoiceTest, ARefusedDrawAfterAnotherRollsBackTheWholeSale)
+{
+    const QDate today = Platform::clock().now().date();
+    const qint64 tea = product(u"Tea"_s, true, 20);
+    const qint64 milk = product(u"Milk"_s, true, 20);
+    batch(31, tea, today.addDays(30), 8);
+    batch(32, milk, today.addDays(-1), 8); // only expired stock: the draw is refused
+    EXPECT_THROW(wait(repo().createInvoiceWithItems(InvoiceService::header(u"INV-R1"_s, std::nullopt, 50, 0, 50),
+                     InvoiceService::lines({{tea, u"Tea"_s, 5, 5, 25, 0}, {milk, u"Milk"_s, 5, 5, 25, 0}}))),
+        ExpiredStockRefusal);
+    EXPECT_EQ(number(u"SELECT count(*) FROM invoices"_s), 0);
+    EXPECT_EQ(number(u"SELECT count(*) FROM invoice_items"_s), 0);
+    EXPECT_EQ(number(u"SELECT count(*) FROM stock_movements"_s), 0);
+    EXPECT_DOUBLE_EQ(number(u"SELECT current_stock FROM products WHERE id = ?"_s, {tea}), 20);
+    EXPECT_DOUBLE_EQ(number(u"SELECT current_stock FROM products WHERE id = ?"_s, {milk}), 20);
+    EXPECT_DOUBLE_EQ(number(u"SELECT current_qty FROM batches WHERE id = 31"_s), 8);
+    EXPECT_TRUE(outbox().empty());
+    // The next sale is written whole: nothing of the refused one is left open.
+    wait(repo().createInvoiceWithItems(InvoiceService::header(u"INV-R2"_s, std::nullopt, 25, 0, 25),
+        InvoiceService::lines({{tea, u"Tea"_s, 5, 5, 25, 0}})));
+    EXPECT_DOUBLE_EQ(number(u"SELECT current_qty FROM batches WHERE id = 31"_s), 3);
+    EXPECT_EQ(rowsOf(u"BatchConsume"_s).size(), 1u);
 }
 
 TEST_F(LocalInvoiceTest, HeaderDiscountIsSpreadIntoTheLines)
