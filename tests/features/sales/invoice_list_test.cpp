@@ -427,8 +427,16 @@ TEST_F(InvoiceListModelTest, APageMoreWhenTheViewNearsTheEndAndWritesShowAtOnce)
     QAbstractItemModelTester tester(model.get(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     EXPECT_EQ(model->rowCount(), 150);
     EXPECT_EQ(model->loadedRows().size(), 50u);
+    int figuresRead = 0;
+    const auto counting = QObject::connect(model.get(), &InvoiceListModel::figuresChanged, [&] { ++figuresRead; });
     EXPECT_TRUE(model->invoiceAt(100).isEmpty()) << "not read yet: nothing to act on";
     ASSERT_TRUE(spinUntil([&] { return model->loadedRows().size() == 150; })) << "the row asked for reads up to a page past it";
+    EXPECT_EQ(figuresRead, 0) << "a longer window of the same rows reads no figures (a pass over every row)";
+    QObject::disconnect(counting);
+    exec(u"UPDATE invoices SET grand_total = 20 WHERE id = 1"_s);
+    EXPECT_TRUE(spinUntil([&] { return model->totalSum() == 149 * 10 + 20; })) << "a write after the widening is summed";
+    exec(u"UPDATE invoices SET grand_total = 10 WHERE id = 1"_s);
+    EXPECT_TRUE(spinUntil([&] { return model->totalSum() == 150 * 10; }));
     EXPECT_EQ(model->invoiceAt(100).value(u"number"_s).toString(), u"INV-050"_s);
     model->setSort(u"invoice"_s);
     settle(*model);

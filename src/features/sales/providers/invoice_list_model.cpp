@@ -76,13 +76,16 @@ void InvoiceListModel::requery(bool figures)
     const Read first = !figures && m_figuresRound == m_filterRound && m_figures.sums ? Read::None
         : f.any() || m_sumsShown                                                    ? Read::All
                                                                                     : Read::CountOnly;
-    m_nextFigures = std::make_shared<std::atomic<int>>(int(first));
+    m_shared = std::make_shared<SharedFigures>();
+    m_shared->next = int(first);
+    m_shared->changes = m_figuresChanges;
+    m_shared->count = m_figures.count;
     m_pageQuery = m_db->watchQuery<InvoiceListPage>(
-        [f, o, window = m_window.shared(), next = m_nextFigures, held = m_figuresChanges, count = m_figures.count](
-            DbConnection& c) {
-            const Read read = Read(next->exchange(int(Read::All)));
-            return read == Read::None ? InvoiceListQuery::readPage(c, f, o, window->load(), read, held, count)
-                                      : InvoiceListQuery::readPage(c, f, o, window->load(), read);
+        [f, o, window = m_window.shared(), held = m_shared](DbConnection& c) {
+            const Read read = Read(held->next.exchange(int(Read::All)));
+            return read == Read::None
+                ? InvoiceListQuery::readPage(c, f, o, window->load(), read, held->changes.load(), held->count.load())
+                : InvoiceListQuery::readPage(c, f, o, window->load(), read);
         },
         this);
     connect(m_pageQuery, &LiveQueryBase::changed, this, &InvoiceListModel::takePage);
@@ -114,6 +117,8 @@ void InvoiceListModel::takePage()
         }
         m_figuresChanges = page.changes;
         m_figuresRound = m_filterRound;
+        m_shared->changes = m_figuresChanges;
+        m_shared->count = m_figures.count;
     }
     endResetModel();
     m_fresh = m_figures.sums;
@@ -155,8 +160,13 @@ void InvoiceListModel::reachFor(int row) const
         const_cast<InvoiceListModel*>(this),
         [this] {
             m_widening = false;
-            if (m_pageQuery)
-                m_pageQuery->refresh();
+            if (!m_pageQuery)
+                return;
+            // More of the same rows: the figures held stay (read again only when
+            // something was written since they were read).
+            if (m_fresh)
+                m_shared->next = int(InvoiceListFiguresRead::None);
+            m_pageQuery->refresh();
         },
         Qt::QueuedConnection);
 }

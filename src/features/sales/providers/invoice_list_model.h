@@ -123,10 +123,17 @@ private:
 
     AppDatabase* m_db;
     LiveQuery<InvoiceListPage>* m_pageQuery = nullptr;
-    // What the next run reads of the figures (InvoiceListFiguresRead): a new order of the
-    // same rows none (unless something was written since they were read), an open
-    // without a filter (and no sums shown yet) the count first; every later run reads them all.
-    std::shared_ptr<std::atomic<int>> m_nextFigures = std::make_shared<std::atomic<int>>(0);
+    // What the next run reads of the figures (InvoiceListFiguresRead): a new order or a
+    // longer window of the same rows none (unless something was written since they
+    // were read), an open without a filter (and no sums shown yet) the count first;
+    // every other run reads them all. With the held figures' write count and row count,
+    // shared with the worker.
+    struct SharedFigures {
+        std::atomic<int> next{0};
+        std::atomic<qint64> changes{-1};
+        std::atomic<int> count{0};
+    };
+    std::shared_ptr<SharedFigures> m_shared = std::make_shared<SharedFigures>();
     int m_filterRound = 0; // counts the filters asked for
     int m_figuresRound = -1; // the filter whose figures are held
     qint64 m_figuresChanges = -1; // InvoiceListPage::changes of the figures held
