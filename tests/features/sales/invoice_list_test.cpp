@@ -169,6 +169,22 @@ TEST_F(InvoiceListFourTest, EachCountShownComesWithItsOwnSums)
     EXPECT_TRUE(mismatches.isEmpty()) << mismatches.join(u"; "_s).toStdString();
 }
 
+// The first open shows its count before its sums: until they come the list says so,
+// and the view shows no sums rather than zeros.
+TEST_F(InvoiceListFourTest, AtFirstOpenNoSumsAreShownBeforeTheirOwn)
+{
+    auto fresh = std::make_unique<InvoiceListModel>(*database, nullptr);
+    EXPECT_FALSE(fresh->sumsShown());
+    QStringList shown;
+    QObject::connect(fresh.get(), &InvoiceListModel::figuresChanged, [&] {
+        if (fresh->sumsShown())
+            shown << u"%1 / %2 / %3"_s.arg(fresh->totalSum()).arg(fresh->receivedSum()).arg(fresh->dueSum());
+    });
+    settle(*fresh);
+    ASSERT_TRUE(fresh->sumsShown());
+    EXPECT_EQ(shown.value(0), u"12850 / 660 / 12190"_s) << shown.join(u"; "_s).toStdString();
+}
+
 TEST_F(InvoiceListFourTest, SortDirectionsAndBaseCurrencySums)
 {
     struct Step {

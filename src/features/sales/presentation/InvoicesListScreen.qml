@@ -100,13 +100,13 @@ Page {
                 Layout.minimumHeight: implicitHeight
                 spacing: 10
                 StatTile { Layout.fillWidth: true; Layout.preferredWidth: 1; label: qsTr("auto.invoice"); value: Fmt.count(page.model.count); tone: AppColors.primary }
-                StatTile { Layout.fillWidth: true; Layout.preferredWidth: 1; label: qsTr("auto.total"); value: Fmt.money(page.model.totalSum) }
-                StatTile { Layout.fillWidth: true; Layout.preferredWidth: 1; label: qsTr("auto.received"); value: Fmt.money(page.model.receivedSum); tone: AppColors.success }
+                StatTile { Layout.fillWidth: true; Layout.preferredWidth: 1; label: qsTr("auto.total"); value: page.model.sumsShown ? Fmt.money(page.model.totalSum) : "—" }
+                StatTile { Layout.fillWidth: true; Layout.preferredWidth: 1; label: qsTr("auto.received"); value: page.model.sumsShown ? Fmt.money(page.model.receivedSum) : "—"; tone: AppColors.success }
                 StatTile {
                     Layout.fillWidth: true
                     Layout.preferredWidth: 1
                     label: qsTr("auto.due")
-                    value: Fmt.money(page.model.dueSum)
+                    value: page.model.sumsShown ? Fmt.money(page.model.dueSum) : "—"
                     tone: page.model.dueSum > 0 ? AppColors.destructive : AppColors.foreground
                 }
             }

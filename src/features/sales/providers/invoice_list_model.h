@@ -39,6 +39,9 @@ class InvoiceListModel : public QAbstractListModel {
     Q_PROPERTY(double totalSum READ totalSum NOTIFY figuresChanged)
     Q_PROPERTY(double receivedSum READ receivedSum NOTIFY figuresChanged)
     Q_PROPERTY(double dueSum READ dueSum NOTIFY figuresChanged)
+    // False until the first sums are in (the list's first count comes before them): the
+    // view then shows no sums rather than zeros.
+    Q_PROPERTY(bool sumsShown READ sumsShown NOTIFY figuresChanged)
     Q_PROPERTY(bool ready READ ready NOTIFY stateChanged)
     Q_PROPERTY(QString loadError READ loadError NOTIFY stateChanged)
 public:
@@ -94,6 +97,7 @@ public:
     QString loadError() const { return m_error; }
     // The page and the figures of the current filter and order are in.
     bool settled() const { return m_fresh; }
+    bool sumsShown() const { return m_sumsShown; }
     // The rows read so far (the window), in order; readShownRows gives every shown row
     // (the export).
     const std::vector<Invoice>& loadedRows() const { return m_page.rows; }
