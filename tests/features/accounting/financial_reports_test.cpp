@@ -112,6 +112,22 @@ protected:
     }
 };
 
+// The texts a table draws: every visible text item below it.
+QStringList drawnTexts(QQuickItem* root)
+{
+    QStringList drawn;
+    std::function<void(QQuickItem*)> collect = [&](QQuickItem* i) {
+        if (!i->isVisible())
+            return;
+        if (i->inherits("QQuickText"))
+            drawn << i->property("text").toString();
+        for (QQuickItem* child : i->childItems())
+            collect(child);
+    };
+    collect(root);
+    return drawn;
+}
+
 // Every voucher type the day book lists reads in the page's language: Bengali words
 // on a Bengali page, never the server's code made into English words.
 TEST(DayBookTypes, EveryVoucherTypeHasItsWordsInEachLanguage)
@@ -201,27 +217,14 @@ TEST_F(FinancialReports, TheDayBookReadsInThePagesLanguageAndDigits)
     };
     EXPECT_EQ(cellsOf(table, 3, 6), expected);
     // What the cells draw is what the screen shows.
-    QStringList drawn;
-    std::function<void(QQuickItem*)> collect = [&](QQuickItem* i) {
-        if (!i->isVisible())
-            return;
-        if (i->inherits("QQuickText"))
-            drawn << i->property("text").toString();
-        for (QQuickItem* child : i->childItems())
-            collect(child);
-    };
     test::spinFor(100);
-    collect(table);
+    QStringList drawn = drawnTexts(table);
     for (const QString& cell : expected[0])
         if (!cell.isEmpty())
             EXPECT_TRUE(drawn.contains(cell)) << cell.toStdString();
     // The count above the table and the notice of a cut list in the page's digits too.
     QStringList above;
-    const auto collectPage = [&] {
-        drawn.clear();
-        collect(page);
-        above = drawn;
-    };
+    const auto collectPage = [&] { above = drawnTexts(page); };
     collectPage();
     EXPECT_TRUE(above.contains(u"৩টি এন্ট্রি"_s)) << above.join(u" | "_s).toStdString();
     EXPECT_TRUE(above.contains(u"প্রথম ৩টি সারি দেখানো হচ্ছে।"_s)) << above.join(u" | "_s).toStdString();
@@ -233,8 +236,7 @@ TEST_F(FinancialReports, TheDayBookReadsInThePagesLanguageAndDigits)
     // A switch of language draws the same cells again in the other one.
     test::LanguageScope en(u"en"_s);
     test::spinFor(100);
-    drawn.clear();
-    collect(table);
+    drawn = drawnTexts(table);
     for (const QString& cell : {u"INV-0042"_s, u"17-12-2026"_s, u"Sale"_s, u"Sale INV-0042"_s, u"৳1,23,457"_s, u"-৳20"_s})
         EXPECT_TRUE(drawn.contains(cell)) << cell.toStdString();
     collectPage();
@@ -275,17 +277,8 @@ TEST_F(FinancialReports, TheCashBookWordsItsDescriptionsAsTheDayBook)
     EXPECT_EQ(middle(), (QList<QStringList>{{u"INV-0042"_s, u"Sale INV-0042"_s}, {u"SR-3"_s, u"Sales return SR-3"_s},
                             {u"JE-7"_s, u"Office rent"_s}}));
     // What the table draws follows the switch too: dates, numbers and amounts.
-    QStringList drawn;
-    std::function<void(QQuickItem*)> collect = [&](QQuickItem* i) {
-        if (!i->isVisible())
-            return;
-        if (i->inherits("QQuickText"))
-            drawn << i->property("text").toString();
-        for (QQuickItem* child : i->childItems())
-            collect(child);
-    };
     test::spinFor(100);
-    collect(table);
+    const QStringList drawn = drawnTexts(table);
     for (const QString& cell : {u"17-12-2026"_s, u"INV-0042"_s, u"Sale INV-0042"_s, u"+"_s + Fmt::moneyWhole(500)})
         EXPECT_TRUE(drawn.contains(cell)) << cell.toStdString() << " in " << drawn.join(u" | "_s).toStdString();
 }
