@@ -306,18 +306,8 @@ TEST_F(FinancialReports, TheJournalDatesItsEntriesInTheSharedForm)
     // What the table draws follows a switch of language: the entry's number, date and
     // state, and the range.
     const auto drawn = [&] {
-        QStringList out;
-        std::function<void(QQuickItem*)> collect = [&](QQuickItem* i) {
-            if (!i->isVisible())
-                return;
-            if (i->inherits("QQuickText"))
-                out << i->property("text").toString();
-            for (QQuickItem* child : i->childItems())
-                collect(child);
-        };
         test::spinFor(100);
-        collect(table);
-        return out;
+        return drawnTexts(table);
     };
     EXPECT_TRUE(drawn().contains(Fmt::localiseDigits(number)));
     test::LanguageScope en(u"en"_s);
