@@ -25,7 +25,7 @@ DesktopSheet {
             return
         sheet.controller.addTransaction(sheet.kind, amountField.text, descriptionField.text, referenceField.text, sheet.when)
     }
-    function shownDate(d) { return Fmt.localiseDigits(d.getDate() + "/" + (d.getMonth() + 1) + "/" + d.getFullYear()) }
+    function shownDate(d) { return Fmt.date(d) }
 
     Connections {
         target: sheet.controller

@@ -98,7 +98,7 @@ Page {
                     Layout.topMargin: 8
                     label: qsTr("auto.start_date")
                     date: ctl.startDate
-                    text: Fmt.localiseDigits(ctl.startDate.getDate() + "/" + (ctl.startDate.getMonth() + 1) + "/" + ctl.startDate.getFullYear())
+                    text: Fmt.date(ctl.startDate)
                     minimumDate: new Date(2015, 0, 1)
                     maximumDate: new Date(2040, 0, 1)
                     startOf: (d) => d

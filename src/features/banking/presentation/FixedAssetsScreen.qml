@@ -318,7 +318,7 @@ Page {
                 Layout.fillWidth: true
                 label: qsTr("ui_banking.purchase_date")
                 date: addSheet.purchasedOn
-                text: Fmt.localiseDigits(addSheet.purchasedOn.getDate() + "/" + (addSheet.purchasedOn.getMonth() + 1) + "/" + addSheet.purchasedOn.getFullYear())
+                text: Fmt.date(addSheet.purchasedOn)
                 minimumDate: new Date(2000, 0, 1)
                 maximumDate: new Date()
                 startOf: (d) => d

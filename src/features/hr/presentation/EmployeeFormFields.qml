@@ -145,7 +145,7 @@ ColumnLayout {
                 objectName: "joinDateButton"
                 Layout.fillWidth: true
                 flat: true
-                text: root.joinDate.getDate() + "/" + (root.joinDate.getMonth() + 1) + "/" + root.joinDate.getFullYear()
+                text: Fmt.date(root.joinDate)
                 font.pixelSize: AppTheme.fieldSize
                 onClicked: { joinPicker.selectedDate = root.joinDate; joinPicker.open() }
             }

@@ -21,7 +21,7 @@ Page {
         if (page.StackView.view && page.StackView.view.depth > 1)
             page.StackView.view.pop()
     }
-    function dayText(d) { return d ? d.getDate() + "/" + (d.getMonth() + 1) + "/" + d.getFullYear() : "—" }
+    function dayText(d) { return d ? Fmt.date(d) : "—" }
 
     header: ToolBar {
         background: Rectangle { color: AppColors.canvas }

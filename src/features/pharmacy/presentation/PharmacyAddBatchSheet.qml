@@ -22,7 +22,7 @@ DesktopSheet {
         expiry = bctl.defaultExpiry()
         open()
     }
-    function dayText(d) { return d.getDate() + "/" + (d.getMonth() + 1) + "/" + d.getFullYear() }
+    function dayText(d) { return Fmt.date(d) }
 
     AddPharmacyBatchController {
         id: bctl

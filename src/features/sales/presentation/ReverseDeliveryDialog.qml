@@ -12,7 +12,7 @@ AppDialog {
     property string deliveryNumber: ""
     property date reversalDate: new Date()
 
-    function dayText(d) { return d.getDate() + "/" + (d.getMonth() + 1) + "/" + d.getFullYear() }
+    function dayText(d) { return Fmt.date(d) }
 
     preferredWidth: 440
     contentItem: ColumnLayout {

@@ -37,7 +37,7 @@ Page {
     }
     // The payment dialog of the instalment at this place of the schedule.
     function openPayment(index) { payDialog.openFor(ctl.schedule[index]) }
-    function dayText(d) { return d.getDate() + "/" + (d.getMonth() + 1) + "/" + d.getFullYear() }
+    function dayText(d) { return Fmt.date(d) }
 
     header: ToolBar {
         RowLayout {
