@@ -96,7 +96,7 @@ Page {
                         onClicked: ctl.month = new Date(ctl.month.getFullYear(), ctl.month.getMonth() - 1, 1)
                         contentItem: MaterialIcon { name: "chevron_left"; size: 20; color: AppColors.foreground }
                     }
-                    Text { Layout.fillWidth: true; horizontalAlignment: Text.AlignHCenter; text: (ctl.month.getMonth() + 1) + "/" + ctl.month.getFullYear(); font.pixelSize: AppTheme.bodySize; font.bold: true; color: AppColors.foreground }
+                    Text { Layout.fillWidth: true; horizontalAlignment: Text.AlignHCenter; text: Fmt.localiseDigits((ctl.month.getMonth() + 1) + "/" + ctl.month.getFullYear()); font.pixelSize: AppTheme.bodySize; font.bold: true; color: AppColors.foreground }
                     ToolButton {
                         objectName: "nextMonth"
                         ToolTip.visible: hovered
