@@ -566,7 +566,10 @@ TEST_F(HrPayScreensTest, DeletingAPayrollMonthAsksFirstNamingTheMonthAndItsTotal
         PayrollController made;
         ASSERT_TRUE(wait(made.generateAsync(2026, 3)));
         id = made.selectedId();
-        ASSERT_TRUE(spinUntil([&] { return made.detailState() == u"ready"_s; }, 5000));
+        // The period's total comes with the list read, which may land after its detail.
+        ASSERT_TRUE(spinUntil([&] {
+            return made.detailState() == u"ready"_s && made.selected().value(u"totalNet"_s).toDouble() > 0;
+        }, 5000));
         net = made.selected().value(u"totalNet"_s).toDouble();
     }
     ASSERT_GT(net, 0);
