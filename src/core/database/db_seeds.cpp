@@ -2,6 +2,7 @@
 
 #include "core/database/database.g.h"
 #include "core/database/db_connection.h"
+#include "core/database/kept_balances.h"
 
 #include <QFile>
 #include <QHash>
@@ -123,11 +124,14 @@ std::optional<SetAsideRows> DbSeeds::resetSeeded(
     const std::optional<SetAsideRows> aside = DeviceRowsAside::copy(c, now);
     try {
         c.transaction([&](DbConnection& c) {
+            // Emptied whole, the journal needs no balance adjusted line by line.
+            KeptBalances::removeTriggers(c);
             for (const TableMeta* t : allTableMetas()) {
                 if (t->sqlName == u"app_settings" && !settingsToo)
                     continue;
                 c.execute(u"DELETE FROM \""_s + t->sqlName.toString() + u'"');
             }
+            KeptBalances::install(c);
             seedDefaultSettings(c);
             seedDefaultAccounts(c);
             if (scopeKey)

@@ -3,6 +3,7 @@
 #include "core/database/database.g.h"
 #include "core/database/db_connection.h"
 #include "core/database/db_seeds.h"
+#include "core/database/kept_balances.h"
 
 #include <algorithm>
 
@@ -17,7 +18,10 @@ int SchemaMigrator::migrate(DbConnection& c)
         // Current (a newer file keeps its version), yet it may still lack a table: made
         // by a build without that area, or damaged by hand. Only missing ones are made.
         if (from > 0)
-            c.transaction([](DbConnection& c) { completeMissing(c); });
+            c.transaction([](DbConnection& c) {
+                completeMissing(c);
+                KeptBalances::ensure(c);
+            });
         return from;
     }
     c.transaction([&](DbConnection& c) {
@@ -26,9 +30,14 @@ int SchemaMigrator::migrate(DbConnection& c)
             DbSeeds::seedDefaultAccounts(c);
             DbSeeds::seedDefaultSettings(c);
         } else {
+            // A step may rebuild a journal table, which would drop the triggers on it
+            // and leave the others naming a table gone: they come back, and the
+            // balances are summed afresh, once the steps are done.
+            KeptBalances::removeTriggers(c);
             upgrade(c, from);
             completeMissing(c);
         }
+        KeptBalances::install(c);
         c.setUserVersion(schemaVersion);
     });
     return from;

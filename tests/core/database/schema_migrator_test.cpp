@@ -39,7 +39,9 @@ TEST_F(SchemaMigratorTest, NewFileGetsEveryTableIndexAndSeed)
 {
     open();
     EXPECT_EQ(await(db->scalar(u"PRAGMA user_version"_s)).toInt(), SchemaMigrator::schemaVersion);
-    EXPECT_EQ(names(u"table"_s).size(), size_t(describedTableCount));
+    // The described tables, and the balances the file keeps of its journal.
+    EXPECT_EQ(names(u"table"_s).size(), size_t(describedTableCount) + 1);
+    EXPECT_TRUE(names(u"table"_s).contains(u"account_balances"_s));
     int described = 0;
     for (const TableMeta* t : allTableMetas())
         described += int(t->indexes.size());
@@ -92,7 +94,9 @@ TEST_F(SchemaMigratorTest, OldFileClimbsTheLadderInOneOpening)
     int described = 0;
     for (const TableMeta* t : allTableMetas())
         described += int(t->indexes.size());
-    EXPECT_EQ(names(u"table"_s).size(), size_t(describedTableCount));
+    // The described tables, and the balances the file keeps of its journal.
+    EXPECT_EQ(names(u"table"_s).size(), size_t(describedTableCount) + 1);
+    EXPECT_TRUE(names(u"table"_s).contains(u"account_balances"_s));
     EXPECT_EQ(names(u"index"_s).size(), described);
     for (const QString& t : {u"products"_s, u"customers"_s, u"invoices"_s, u"accounts"_s})
         EXPECT_TRUE(names(u"table"_s).contains(t)) << t.toStdString();
@@ -131,7 +135,9 @@ TEST_F(SchemaMigratorTest, CurrentFileLackingATableGetsItAtTheNextOpening)
     EXPECT_TRUE(names(u"table"_s).contains(u"accounts"_s));
     EXPECT_GT(await(db->scalar(u"SELECT count(*) FROM accounts WHERE is_system = 1"_s)).toInt(), 0);
     EXPECT_EQ(await(db->scalar(u"SELECT count(*) FROM app_settings"_s)).toInt(), 1);
-    EXPECT_EQ(names(u"table"_s).size(), size_t(describedTableCount));
+    // The described tables, and the balances the file keeps of its journal.
+    EXPECT_EQ(names(u"table"_s).size(), size_t(describedTableCount) + 1);
+    EXPECT_TRUE(names(u"table"_s).contains(u"account_balances"_s));
 }
 
 TEST_F(SchemaMigratorTest, FailedStepLeavesTheFileAtItsVersion)

@@ -1,4 +1,6 @@
 #include "core/sync/sync_test_env.h"
+#include "core/database/db_seeds.h"
+#include "core/database/kept_balances.h"
 #include "features/accounting/data/accounting_repository.h"
 #include "support/language_scope.h"
 
@@ -88,25 +90,87 @@ TEST_F(LocalLedger, BalancesAndProfitLossCountPostedLinesByType)
     EXPECT_TRUE(wait(repo().getJournalEntriesByDateRange(at(3, 4, 12, 1), at(3, 5, 11, 59))).empty());
 }
 
-// Every balance of a large book is read in index order out of two indexes alone: the
-// posted entries' ids from the status index, all lines from the covering index of the
-// lines in entry order; no table page, no sort.
-TEST_F(LocalLedger, AllBalancesReadTheEntriesAndLinesIndexesAlone)
+// The balances the file keeps stay what a fresh sum of the lines gives after every kind
+// of write the journal takes: lines added to a posted entry and to a draft, a line's
+// amount, code or entry changed (and written again as it was), lines deleted, an entry
+// posted, voided, renumbered and deleted, lines written before their entry, an entry
+// that came posted, and a code whose last counted line went. Figures exact in binary.
+TEST_F(LocalLedger, KeptBalancesFollowEveryWriteOfTheJournal)
 {
-    const auto planOf = [&](const QString& sql) {
-        QString plan;
-        for (const SqlRow& r : wait(db->query(u"EXPLAIN QUERY PLAN "_s + sql)))
-            plan += r.value(u"detail"_s).toString() + u'\n';
-        return plan;
+    const auto fresh = [&] {
+        AccountBalances out;
+        for (const SqlRow& r : wait(db->query(KeptBalances::freshSumsSql())))
+            out.insert(r.at(0).toString(), r.at(1).toDouble());
+        return out;
     };
-    const QString entries = planOf(AccountingRepository::postedEntryIdsSql());
-    EXPECT_TRUE(entries.contains(u"USING COVERING INDEX idx_journal_entries_status (status=?)"_s)) << entries.toStdString();
-    EXPECT_FALSE(entries.contains(u"TEMP B-TREE"_s)) << entries.toStdString();
-    const QString lines = planOf(AccountingRepository::linesInEntryOrderSql());
-    EXPECT_TRUE(lines.contains(u"SCAN TABLE journal_lines USING COVERING INDEX "
-                               "idx_journal_lines_journal_entry_id_account_code_debit_credit"_s))
-        << lines.toStdString();
-    EXPECT_FALSE(lines.contains(u"TEMP B-TREE"_s)) << lines.toStdString();
+    const auto line = [&](qint64 entryId, const QString& code, double debit, double credit) {
+        return exec(u"INSERT INTO journal_lines (journal_entry_id, account_id, account_code, account_name, debit, credit) "
+                    "VALUES (?, 0, ?, '', ?, ?)"_s,
+            {entryId, code, debit, credit});
+    };
+    const qint64 a = entry(at(4, 1), u"posted"_s, {{u"K1"_s, 100, 0}, {u"K2"_s, 0, 100}});
+    const qint64 b = entry(at(4, 2), u"draft"_s, {{u"K1"_s, 0, 30}, {u"K3"_s, 30, 0}});
+    const qint64 late = line(a, u"K4"_s, 2.5, 0);
+    const struct {
+        const char* what;
+        QString sql;
+        QVariantList args;
+    } steps[] = {
+        {"a line's debit changed", u"UPDATE journal_lines SET debit = 40.25 WHERE id = ?"_s, {late}},
+        {"a line written again as it was", u"UPDATE journal_lines SET debit = 40.25, narration = 'n' WHERE id = ?"_s, {late}},
+        {"a line's code changed", u"UPDATE journal_lines SET account_code = 'K5' WHERE id = ?"_s, {late}},
+        {"a line moved to a draft", u"UPDATE journal_lines SET journal_entry_id = ? WHERE id = ?"_s, {b, late}},
+        {"the draft posted", u"UPDATE journal_entries SET status = 'posted' WHERE id = ?"_s, {b}},
+        {"the line moved back", u"UPDATE journal_lines SET journal_entry_id = ? WHERE id = ?"_s, {a, late}},
+        {"a posted entry voided", u"UPDATE journal_entries SET status = 'voided' WHERE id = ?"_s, {a}},
+        {"a void posted again", u"UPDATE journal_entries SET status = 'posted' WHERE id = ?"_s, {a}},
+        {"a posted entry renumbered", u"UPDATE journal_entries SET id = 900 WHERE id = ?"_s, {b}},
+        {"lines written before their entry", u"INSERT INTO journal_lines (journal_entry_id, account_id, account_code, "
+                                             "account_name, debit, credit) VALUES (901, 0, 'K6', '', 7, 0), (901, 0, 'K2', '', 0, 7)"_s, {}},
+        {"their entry comes posted", u"INSERT INTO journal_entries (id, entry_no, date, description, status) "
+                                     "VALUES (901, 'JE', 0, 'e', 'posted')"_s, {}},
+        {"a line deleted", u"DELETE FROM journal_lines WHERE id = ?"_s, {late}},
+        {"lines deleted by code", u"DELETE FROM journal_lines WHERE account_code = 'K6'"_s, {}},
+        {"a posted entry deleted, its lines left", u"DELETE FROM journal_entries WHERE id = 900"_s, {}},
+        {"every entry back to draft", u"UPDATE journal_entries SET status = 'draft'"_s, {}},
+        {"every entry posted", u"UPDATE journal_entries SET status = 'posted'"_s, {}},
+    };
+    for (const auto& step : steps) {
+        exec(step.sql, step.args);
+        const AccountBalances kept = wait(repo().getAccountBalances());
+        EXPECT_EQ(kept, fresh()) << step.what;
+    }
+    const AccountBalances end = wait(repo().getAccountBalances());
+    EXPECT_EQ(end.value(u"K1"_s), 100);
+    EXPECT_EQ(end.value(u"K2"_s), -107);
+    EXPECT_FALSE(end.contains(u"K3"_s)) << "its entry was deleted";
+    EXPECT_FALSE(end.contains(u"K5"_s)) << "its line went";
+    EXPECT_FALSE(end.contains(u"K6"_s)) << "its lines went";
+}
+
+// A file whose balances are missing or were emptied by hand (written before they were
+// kept) gets them summed at its next opening; a reset empties them with the journal.
+TEST_F(LocalLedger, KeptBalancesAreMadeAtOpeningAndEmptiedWithTheJournal)
+{
+    entry(at(4, 1), u"posted"_s, {{u"K1"_s, 12.5, 0}, {u"K2"_s, 0, 12.5}});
+    wait(db->run([](DbConnection& c) {
+        KeptBalances::removeTriggers(c);
+        c.executeScript(u"DROP TABLE account_balances"_s);
+    }));
+    entry(at(4, 2), u"posted"_s, {{u"K1"_s, 1, 0}, {u"K2"_s, 0, 1}}); // written by a build without them
+    service.reset();
+    db.reset();
+    db = std::make_unique<AppDatabase>();
+    lendDatabaseForTests(db.get());
+    const AccountBalances b = wait(repo().getAccountBalances());
+    EXPECT_EQ(b.value(u"K1"_s), 13.5);
+    EXPECT_EQ(b.value(u"K2"_s), -13.5);
+    EXPECT_TRUE(wait(db->run([](DbConnection& c) { return KeptBalances::installed(c); })));
+
+    wait(db->run([](DbConnection& c) { DbSeeds::resetForLogin(c, std::nullopt); }));
+    EXPECT_TRUE(wait(repo().getAccountBalances()).isEmpty());
+    entry(at(4, 3), u"posted"_s, {{u"K1"_s, 2, 0}, {u"K2"_s, 0, 2}});
+    EXPECT_EQ(wait(repo().getAccountBalances()).value(u"K1"_s), 2) << "kept again after the reset";
 }
 
 // The balances merge the posted entries with the lines in entry order: the lines of

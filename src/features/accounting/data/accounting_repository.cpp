@@ -1,5 +1,6 @@
 #include "features/accounting/data/accounting_repository.h"
 
+#include "core/database/kept_balances.h"
 #include "core/l10n/page_name.h"
 #include "core/sync/push/sync_helpers.h"
 #include "core/utils/calendar_days.h"
@@ -57,52 +58,15 @@ LocalProfitLoss computeLocalProfitLoss(const std::vector<Account>& accounts, con
     return out;
 }
 
-QString AccountingRepository::postedEntryIdsSql()
-{
-    return u"SELECT id FROM journal_entries WHERE status = 'posted' ORDER BY id"_s;
-}
-
-QString AccountingRepository::linesInEntryOrderSql()
-{
-    return u"SELECT journal_entry_id, account_code, debit - credit FROM journal_lines ORDER BY journal_entry_id"_s;
-}
-
 AccountBalances AccountingRepository::accountBalancesOn(DbConnection& c)
 {
-    // The posted entries' ids out of the status index, then every line out of the
-    // covering index of (entry id, account code, debit, credit) in entry order, merged
-    // with them: two passes in index order, no table page, no sort. Joining the two
-    // sought each posted entry's lines in the index one entry at a time, half as long
-    // again as one pass over all of them. The lines of an entry come in the same order
-    // either way, so each sum adds the same figures in the same order.
-    std::vector<qint64> posted;
-    {
-        Statement st = c.prepare(postedEntryIdsSql());
-        while (st.step())
-            posted.push_back(st.readInt64(0, u"id"));
-    }
-    // A chart has few codes and a book many lines: each line's code is looked up by its
-    // bytes, and only a code met for the first time is decoded.
-    QHash<QByteArray, double> byCode;
-    Statement st = c.prepare(linesInEntryOrderSql());
-    auto next = posted.cbegin();
-    while (next != posted.cend() && st.step()) {
-        const qint64 entry = st.readInt64(0, u"journal_entry_id");
-        while (next != posted.cend() && *next < entry)
-            ++next;
-        if (next == posted.cend() || *next != entry)
-            continue; // a draft's or a void's line, or one whose entry is gone
-        const QByteArrayView code = st.readUtf8(1, u"account_code");
-        auto it = byCode.find(QByteArray::fromRawData(code.data(), code.size()));
-        if (it == byCode.end())
-            it = byCode.insert(code.toByteArray(), 0.0);
-        if (!st.isNull(2))
-            *it += st.readDouble(2, u"balance");
-    }
+    // The file keeps every code's balance as its lines are written: one row per code,
+    // however long the book. A file without them (opened outside the schema's upgrade)
+    // sums its lines.
+    Statement st = c.prepare(KeptBalances::installed(c) ? KeptBalances::keptSql() : KeptBalances::freshSumsSql());
     AccountBalances out;
-    out.reserve(byCode.size());
-    for (auto it = byCode.cbegin(); it != byCode.cend(); ++it)
-        out[QString::fromUtf8(it.key())] += it.value();
+    while (st.step())
+        out.insert(st.value(0).toString(), st.value(1).toDouble());
     return out;
 }
 

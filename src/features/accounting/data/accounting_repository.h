@@ -105,10 +105,6 @@ public:
     static std::vector<CustomerPayment> customerPaymentsOn(DbConnection& c);
     static std::vector<SupplierPayment> supplierPaymentsOn(DbConnection& c);
     static AccountBalances accountBalancesOn(DbConnection& c);
-    // The two reads of every account's balance: the posted entries' ids in order, and
-    // every line (entry id, code, debit minus credit) in entry order.
-    static QString postedEntryIdsSql();
-    static QString linesInEntryOrderSql();
     // Over the posted entries dated in [start, end) (seconds since the epoch).
     static AccountBalances accountBalancesOn(DbConnection& c, qint64 start, qint64 end);
     static CashBookResult cashBookOn(DbConnection& c, const QString& accountCode, const QDateTime& from, const QDateTime& to);
