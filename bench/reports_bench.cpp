@@ -7,7 +7,9 @@
 #include "bench_main.h"
 #include "bench_pdf.h"
 #include "bench_ratio.h"
+#include "core/database/kept_balances.h"
 #include "core/network/api_config.h"
+#include "core/sync/apply/change_applier_registry.h"
 #include "features/accounting/data/accounting_repository.h"
 #include "features/accounting/data/report_fetch.h"
 #include "features/accounting/data/vat_form_pdf.h"
@@ -182,6 +184,67 @@ void BM_LocalTrialBalanceAgainstLedger(benchmark::State& state)
             medianOf(ledgerMs), 0.10);
 }
 BENCHMARK(BM_LocalTrialBalanceAgainstLedger)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+// What keeping the balances costs the journal's writes: a page of the change log (100
+// entries and their 400 lines, 500 changes, as the server sends them) applied into a
+// file that keeps them, against the same page into a file whose triggers were dropped,
+// in turns.
+void BM_JournalPageWithKeptBalances(benchmark::State& state)
+{
+    static QTemporaryDir dir;
+    prepareBenchPlatform(dir.path());
+    const ChangeApplierRegistry registry = coreChangeAppliers();
+    auto kept = openFreshDatabase(47);
+    auto bare = openFreshDatabase(48);
+    for (AppDatabase* db : {kept.get(), bare.get()})
+        QCoro::waitFor(db->run([](DbConnection& c) {
+            for (int a = 0; a < kAccounts; ++a)
+                c.execute(u"INSERT INTO accounts (remote_id, code, name, account_type, is_active) VALUES (?, ?, ?, 'asset', 1)"_s,
+                    {u"acc-%1"_s.arg(a), u"A%1"_s.arg(a, 4, 10, QChar(u'0')), u"Account %1"_s.arg(a)});
+        }));
+    QCoro::waitFor(bare->run([](DbConnection& c) { KeptBalances::removeTriggers(c); }));
+    const auto pageOf = [](int page) {
+        std::vector<QJsonObject> changes;
+        QRandomGenerator rng{quint32(page)};
+        for (int i = 0; i < 100; ++i) {
+            const QString entry = u"je-%1-%2"_s.arg(page).arg(i);
+            changes.push_back({{u"table"_s, u"journal_entries"_s}, {u"op"_s, u"U"_s}, {u"rowId"_s, entry},
+                {u"row"_s, QJsonObject{{u"id"_s, entry}, {u"entryNumber"_s, u"JE-"_s + entry},
+                               {u"entryDate"_s, u"2026-07-01"_s}, {u"description"_s, u"Entry"_s}, {u"status"_s, u"posted"_s}}}});
+            for (int k = 0; k < 4; ++k) {
+                const QString line = entry + u'-' + QString::number(k);
+                changes.push_back({{u"table"_s, u"journal_entry_lines"_s}, {u"op"_s, u"U"_s}, {u"rowId"_s, line},
+                    {u"row"_s, QJsonObject{{u"id"_s, line}, {u"journalEntryId"_s, entry},
+                                   {u"accountId"_s, u"acc-%1"_s.arg(rng.bounded(kAccounts))},
+                                   {u"debitAmount"_s, k % 2 ? u"0"_s : u"12.50"_s},
+                                   {u"creditAmount"_s, k % 2 ? u"12.50"_s : u"0"_s}}}});
+            }
+        }
+        return changes;
+    };
+    int page = 0;
+    size_t failures = 0;
+    const auto apply = [&](AppDatabase& db, const std::vector<QJsonObject>& changes) {
+        failures += QCoro::waitFor(db.transaction([&](DbConnection& c) { return applyChanges(c, registry, changes); })).size();
+    };
+    std::vector<QJsonObject> changes;
+    inTurns(state, "a change-log page of 100 journal entries and 400 lines, balances kept",
+        "the same page, no balances kept", 1.5,
+        [&] {
+            changes = pageOf(page);
+            apply(*kept, changes);
+        },
+        [&] {
+            apply(*bare, changes);
+            ++page;
+        });
+    const int codes = QCoro::waitFor(kept->run([](DbConnection& c) {
+        return c.scalar(u"SELECT count(*) FROM account_balances WHERE lines > 0"_s).toInt();
+    }));
+    if (failures || codes == 0)
+        state.SkipWithError("a change failed, or no balance was kept");
+}
+BENCHMARK(BM_JournalPageWithKeptBalances)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(40);
 
 // 1,000 rows with Bengali names: shaping on this thread, the build on a worker while this
 // thread keeps turning its event loop (the longest gap between two turns is reported).

@@ -328,7 +328,7 @@ int DbConnection::deleteWhere(const Table& table, const QString& where, const QV
     return execute(sql, args);
 }
 
-qint64 DbConnection::insertColumns(const TableMeta& meta, const ColumnValues& values)
+qint64 DbConnection::insertColumns(const TableMeta& meta, const ColumnValues& values, OnConflict onConflict)
 {
     const ValidationResult r = Table::validateColumns(meta, values, true, {});
     if (!r.isValid())
@@ -338,7 +338,7 @@ qint64 DbConnection::insertColumns(const TableMeta& meta, const ColumnValues& va
     // the insert itself.
     QString sql;
     sql.reserve(40 + meta.sqlName.size() + values.size() * 28);
-    sql += u"INSERT INTO \""_s;
+    sql += onConflict == OnConflict::Fail ? u"INSERT OR FAIL INTO \""_s : u"INSERT INTO \""_s;
     sql += meta.sqlName;
     sql += u'"';
     if (values.isEmpty()) {
@@ -368,8 +368,8 @@ qint64 DbConnection::insertColumns(const TableMeta& meta, const ColumnValues& va
     return lastInsertRowId();
 }
 
-int DbConnection::updateColumns(
-    const TableMeta& meta, const ColumnValues& values, const QString& where, const QVariantList& args)
+int DbConnection::updateColumns(const TableMeta& meta, const ColumnValues& values, const QString& where,
+    const QVariantList& args, OnConflict onConflict)
 {
     const ValidationResult r = Table::validateColumns(meta, values, false, {});
     if (!r.isValid())
@@ -386,7 +386,8 @@ int DbConnection::updateColumns(
         all << value;
     }
     all += args;
-    return execute(u"UPDATE \""_s + meta.sqlName.toString() + u"\" SET "_s + sets.join(u", "_s) + u" WHERE "_s + where,
+    return execute((onConflict == OnConflict::Fail ? u"UPDATE OR FAIL \""_s : u"UPDATE \""_s) + meta.sqlName.toString()
+            + u"\" SET "_s + sets.join(u", "_s) + u" WHERE "_s + where,
         all);
 }
 

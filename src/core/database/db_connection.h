@@ -209,10 +209,15 @@ public:
     }
     // Deletes the rows matching the condition (all rows without one); gives their number.
     int deleteWhere(const Table& table, const QString& where = {}, const QVariantList& args = {});
+    // How a failed constraint ends the statement. `Fail` keeps no statement journal for
+    // a table with triggers (this SQLCipher encrypts every page such a journal takes, a
+    // few times the cost of the write); use it only where the caller's savepoint is
+    // rolled back whole on any failure, as every change of the change log is.
+    enum class OnConflict { Abort, Fail };
     // Inserts a column map (SQL name to value) after the same test as a companion.
-    qint64 insertColumns(const TableMeta& meta, const ColumnValues& values);
+    qint64 insertColumns(const TableMeta& meta, const ColumnValues& values, OnConflict onConflict = OnConflict::Abort);
     int updateColumns(const TableMeta& meta, const ColumnValues& values, const QString& where,
-        const QVariantList& args = {});
+        const QVariantList& args = {}, OnConflict onConflict = OnConflict::Abort);
 
     // --- change tracking (used by the database object) ---
     // Tables written by committed work since the last call.

@@ -12,7 +12,10 @@ namespace {
 
 // This SQLite has no upsert: a missing balance row is made first, then adjusted.
 // Amounts are read as the trial balance always read them: debit - credit, a NULL
-// counting nothing.
+// counting nothing. Every step is written so that it cannot meet a constraint, and
+// says FAIL: a statement whose triggers may abort keeps a journal of its own, whose
+// pages this SQLCipher encrypts one by one, and the journal's writes would cost
+// several times what they do without the balances.
 QString posted(const QString& row)
 {
     return u"(SELECT status FROM journal_entries WHERE id = %1.journal_entry_id) = 'posted'"_s.arg(row);
@@ -22,15 +25,16 @@ QString posted(const QString& row)
 // "1" where the trigger's own WHEN already asked whether its entry is posted.
 QString addLine(const QString& row, const QString& when)
 {
-    return u"INSERT OR IGNORE INTO account_balances (account_code) SELECT %1.account_code WHERE %2;\n"
-           "  UPDATE account_balances SET balance = balance + COALESCE(%1.debit - %1.credit, 0), lines = lines + 1 "
+    return u"INSERT OR FAIL INTO account_balances (account_code) SELECT %1.account_code WHERE %2 "
+           "AND NOT EXISTS (SELECT 1 FROM account_balances WHERE account_code = %1.account_code);\n"
+           "  UPDATE OR FAIL account_balances SET balance = balance + COALESCE(%1.debit - %1.credit, 0), lines = lines + 1 "
            "WHERE account_code = %1.account_code AND %2;\n"_s
         .arg(row, when);
 }
 
 QString removeLine(const QString& row, const QString& when)
 {
-    return u"UPDATE account_balances SET balance = balance - COALESCE(%1.debit - %1.credit, 0), lines = lines - 1 "
+    return u"UPDATE OR FAIL account_balances SET balance = balance - COALESCE(%1.debit - %1.credit, 0), lines = lines - 1 "
            "WHERE account_code = %1.account_code AND %2;\n"_s
         .arg(row, when);
 }
@@ -39,8 +43,9 @@ QString removeLine(const QString& row, const QString& when)
 QString entryLines(const QString& id, QChar sign, const QString& when)
 {
     const QString lines = u"FROM journal_lines WHERE journal_entry_id = %1 AND %2"_s.arg(id, when);
-    return u"INSERT OR IGNORE INTO account_balances (account_code) SELECT DISTINCT account_code %1;\n"
-           "  UPDATE account_balances SET balance = balance %2 COALESCE((SELECT SUM(debit - credit) %1 "
+    return u"INSERT OR FAIL INTO account_balances (account_code) SELECT DISTINCT account_code %1 "
+           "AND account_code NOT IN (SELECT account_code FROM account_balances);\n"
+           "  UPDATE OR FAIL account_balances SET balance = balance %2 COALESCE((SELECT SUM(debit - credit) %1 "
            "AND account_code = account_balances.account_code), 0), lines = lines %2 (SELECT count(*) %1 "
            "AND account_code = account_balances.account_code) "
            "WHERE account_code IN (SELECT account_code %1);\n"_s
@@ -109,6 +114,11 @@ bool hasJournal(DbConnection& c)
 }
 
 } // namespace
+
+bool hasTriggers(QStringView table)
+{
+    return table == u"journal_lines" || table == u"journal_entries";
+}
 
 void install(DbConnection& c)
 {

@@ -27,6 +27,8 @@ void install(DbConnection& c);
 void removeTriggers(DbConnection& c);
 // True when the table and every trigger are in the file.
 bool installed(DbConnection& c);
+// True for the tables whose writes fire the triggers.
+bool hasTriggers(QStringView table);
 // `install` only when something of it is missing.
 void ensure(DbConnection& c);
 

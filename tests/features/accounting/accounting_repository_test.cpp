@@ -1,6 +1,7 @@
 #include "core/sync/sync_test_env.h"
 #include "core/database/db_seeds.h"
 #include "core/database/kept_balances.h"
+#include "core/sync/apply/change_applier_registry.h"
 #include "features/accounting/data/accounting_repository.h"
 #include "support/language_scope.h"
 
@@ -146,6 +147,63 @@ TEST_F(LocalLedger, KeptBalancesFollowEveryWriteOfTheJournal)
     EXPECT_FALSE(end.contains(u"K3"_s)) << "its entry was deleted";
     EXPECT_FALSE(end.contains(u"K5"_s)) << "its line went";
     EXPECT_FALSE(end.contains(u"K6"_s)) << "its lines went";
+}
+
+// The change log writes the journal as the server sends it, each change in a savepoint
+// and without a statement journal: a second line of a code already kept, a line that
+// changes its amount, an entry voided and a line's deletion keep the balances a fresh
+// sum gives, and a failing change leaves them as they were.
+TEST_F(LocalLedger, KeptBalancesFollowTheChangeLog)
+{
+    account(u"K1"_s, u"Cash"_s, u"asset"_s);
+    account(u"K2"_s, u"Sales"_s, u"revenue"_s);
+    exec(u"UPDATE accounts SET remote_id = code WHERE code IN ('K1', 'K2')"_s);
+    const auto change = [](const char16_t* table, const QString& id, QJsonObject row, const char16_t* op = u"U") {
+        row.insert(u"id"_s, id);
+        return QJsonObject{{u"table"_s, QString::fromUtf16(table)}, {u"op"_s, QString::fromUtf16(op)}, {u"rowId"_s, id},
+            {u"row"_s, row}};
+    };
+    const auto entryRow = [&](const QString& id, const QString& status) {
+        return change(u"journal_entries", id, {{u"entryNumber"_s, id}, {u"entryDate"_s, u"2026-07-01"_s}, {u"status"_s, status}});
+    };
+    const auto lineRow = [&](const QString& id, const QString& entry, const QString& account, const QString& debit,
+                             const QString& credit) {
+        return change(u"journal_entry_lines", id, {{u"journalEntryId"_s, entry}, {u"accountId"_s, account},
+                                                      {u"debitAmount"_s, debit}, {u"creditAmount"_s, credit}});
+    };
+    const ChangeApplierRegistry registry = coreChangeAppliers();
+    const auto apply = [&](const std::vector<QJsonObject>& changes) {
+        return wait(db->transaction([&](DbConnection& c) { return applyChanges(c, registry, changes); })).size();
+    };
+    const auto fresh = [&] {
+        AccountBalances out;
+        for (const SqlRow& r : wait(db->query(KeptBalances::freshSumsSql())))
+            out.insert(r.at(0).toString(), r.at(1).toDouble());
+        return out;
+    };
+    const struct {
+        const char* what;
+        std::vector<QJsonObject> changes;
+        size_t failures;
+    } pages[] = {
+        {"two entries", {entryRow(u"e1"_s, u"posted"_s), lineRow(u"l1"_s, u"e1"_s, u"K1"_s, u"100"_s, u"0"_s),
+                            lineRow(u"l2"_s, u"e1"_s, u"K2"_s, u"0"_s, u"100"_s), entryRow(u"e2"_s, u"posted"_s),
+                            lineRow(u"l3"_s, u"e2"_s, u"K1"_s, u"20.5"_s, u"0"_s),
+                            lineRow(u"l4"_s, u"e2"_s, u"K2"_s, u"0"_s, u"20.5"_s)}, 0},
+        {"a line's amount changed, and one written again as it was",
+            {lineRow(u"l3"_s, u"e2"_s, u"K1"_s, u"30.25"_s, u"0"_s), lineRow(u"l1"_s, u"e1"_s, u"K1"_s, u"100"_s, u"0"_s)}, 0},
+        {"an entry voided", {entryRow(u"e1"_s, u"voided"_s)}, 0},
+        {"a line deleted", {change(u"journal_entry_lines", u"l4"_s, {}, u"D")}, 0},
+        {"a line of an unknown account beside a good one",
+            {lineRow(u"l5"_s, u"e2"_s, u"NONE"_s, u"1"_s, u"0"_s), lineRow(u"l6"_s, u"e2"_s, u"K2"_s, u"0"_s, u"30.25"_s)}, 1},
+    };
+    for (const auto& page : pages) {
+        EXPECT_EQ(apply(page.changes), page.failures) << page.what;
+        EXPECT_EQ(wait(repo().getAccountBalances()), fresh()) << page.what;
+    }
+    const AccountBalances end = wait(repo().getAccountBalances());
+    EXPECT_EQ(end.value(u"K1"_s), 30.25);
+    EXPECT_EQ(end.value(u"K2"_s), -30.25);
 }
 
 // A file whose balances are missing or were emptied by hand (written before they were

@@ -1,5 +1,7 @@
 #include "core/sync/apply/mapper_context.h"
 
+#include "core/database/kept_balances.h"
+
 #include "core/database/database.g.h"
 #include "core/database/db_connection.h"
 #include "core/database/db_rollbacks.h"
@@ -342,15 +344,19 @@ bool MapperContext::echoOfDeletedHere(const QJsonObject& row, const QStringList&
 qint64 MapperContext::write(const QString& table, std::optional<qint64> id, const MappedValues& values)
 {
     const TableMeta& m = meta(table);
+    // Each change runs inside a savepoint that any failure rolls back whole, so a
+    // statement needs no journal of its own; the journal's tables carry the kept
+    // balances' triggers, which would otherwise make one for every line.
+    const auto conflict = KeptBalances::hasTriggers(table) ? DbConnection::OnConflict::Fail : DbConnection::OnConflict::Abort;
     if (values.has(u"remote_id"_s))
         forgetParent(table, id, values.get(u"remote_id"_s).toString());
     auto memo = m_remoteMemo.find(table);
     if (memo != m_remoteMemo.end() && values.has(u"remote_id"_s)) {
         // A row that takes a server id: the memo follows (forgotten when unsure).
         const QString sid = values.get(u"remote_id"_s).toString();
-        const qint64 written = id ? *id : m_c.insertColumns(m, values.columns());
+        const qint64 written = id ? *id : m_c.insertColumns(m, values.columns(), conflict);
         if (id)
-            m_c.updateColumns(m, values.columns(), u"id = ?"_s, {*id});
+            m_c.updateColumns(m, values.columns(), u"id = ?"_s, {*id}, conflict);
         const auto hit = memo->constFind(sid);
         if (hit != memo->constEnd() && (*hit == 0 || *hit == written))
             memo->insert(sid, written);
@@ -359,8 +365,8 @@ qint64 MapperContext::write(const QString& table, std::optional<qint64> id, cons
         return written;
     }
     if (!id)
-        return m_c.insertColumns(m, values.columns());
-    m_c.updateColumns(m, values.columns(), u"id = ?"_s, {*id});
+        return m_c.insertColumns(m, values.columns(), conflict);
+    m_c.updateColumns(m, values.columns(), u"id = ?"_s, {*id}, conflict);
     return *id;
 }
 
