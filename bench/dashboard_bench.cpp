@@ -6,16 +6,20 @@
 //   the baseline of the same figures as a hand-written program would ask for them (one
 //   grouped pass per table, the same rate rule); the goal is 2 times the baseline;
 // - the search overview, warm;
-// - the local figures from opening a dashboard until they are shown (the feed's first
-//   run starts at once; its 400 ms quiet time is for bursts of writes after it).
+// - the local figures from opening a dashboard until they are shown: the screen's own
+//   controllers made as its page makes them, until statsReady (the feed's first run
+//   starts at once; its 400 ms quiet time is for bursts of writes after it).
 #include "bench_database.h"
 #include "bench_main.h"
 #include "core/access/access_control.h"
+#include "core/database/database_lending.h"
 #include "core/database/db_connection.h"
 #include "core/database/statement.h"
 #include "core/utils/fx.h"
 #include "core/navigation/menu_registry.h"
+#include "core/sync/status/sync_status_controller.h"
 #include "features/dashboard/domain/dashboard_figures.h"
+#include "features/dashboard/providers/dashboard_controller.h"
 #include "features/dashboard/providers/dashboard_feed.h"
 #include "features/search/data/global_search_repository.h"
 
@@ -209,25 +213,58 @@ void BM_SearchOverviewWarm(benchmark::State& state)
 }
 BENCHMARK(BM_SearchOverviewWarm)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The dashboard as its page opens it: DashboardScreen.qml makes a DashboardController
+// and a SyncStatusController, and its Component.onCompleted calls startUp later; the
+// figures are shown once statsReady is true (the skeleton gives way to the cards). So
+// the clock runs from making those objects until statsReady, with every read they start
+// on the worker (the figures, the home feed, the parties' dues, the outbox) in the
+// order they start them. Each opening is a first one: the figures feed kept from an
+// earlier dashboard is dropped and the worker is idle before the clock starts. Signed
+// out, as here, the server's figures and the sync are not asked (they go over the
+// network, not through the worker, and would add the network's time).
 void BM_LocalFiguresFromOpening(benchmark::State& state)
 {
     AppDatabase& db = dashboardBenchDb();
-    std::vector<double> ms, rawMs;
+    lendDatabaseForTests(&db);
+    const auto workerIdle = [&db] {
+        QCoreApplication::processEvents();
+        QCoro::waitFor(db.run([](DbConnection&) {}));
+        QCoreApplication::processEvents();
+    };
+    std::vector<double> ms, rawMs, homeMs;
     for (auto _ : state) {
+        delete db.findChild<DashboardFeed*>(u"dashboardFeed:stats"_s, Qt::FindDirectChildrenOnly);
+        workerIdle();
         QElapsedTimer t;
         t.start();
-        DashboardFeed feed(db, [](DbConnection& c) {
-            return QVariant(computeDashboardStats(c, QDateTime::currentDateTime()).toVariant());
-        });
-        while (!feed.ready())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
-        ms.push_back(double(t.nsecsElapsed()) / 1e6);
+        {
+            DashboardController ctl;
+            SyncStatusController sync;
+            QTimer::singleShot(0, &ctl, &DashboardController::startUp);
+            double homeAt = -1;
+            QObject::connect(&ctl, &DashboardController::homeChanged, [&] {
+                if (homeAt < 0)
+                    homeAt = double(t.nsecsElapsed()) / 1e6;
+            });
+            while (!ctl.statsReady())
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+            ms.push_back(double(t.nsecsElapsed()) / 1e6);
+            benchmark::DoNotOptimize(ctl.stats());
+            // The pulse and the recent transactions, for the record (not in the ratio).
+            while (homeAt < 0)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            homeMs.push_back(homeAt);
+        }
+        workerIdle();
         t.restart();
         benchmark::DoNotOptimize(
             QCoro::waitFor(db.run([](DbConnection& c) { return rawDashboardFigures(c, QDateTime::currentDateTime()); })));
         rawMs.push_back(double(t.nsecsElapsed()) / 1e6);
     }
+    lendDatabaseForTests(nullptr);
+    state.counters["home_feed_ms"] = bench::medianOf(homeMs);
+    std::printf("home feed (pulse, recent transactions) from opening: %.2f ms\n", bench::medianOf(homeMs));
     bench::checkRatio(state, "dashboard figures from opening", bench::medianOf(ms), "the same aggregates as raw SQL",
         bench::medianOf(rawMs), 2.0);
 }
