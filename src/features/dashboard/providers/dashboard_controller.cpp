@@ -78,10 +78,11 @@ QVariant computeHomeFeed(DbConnection& c, const QString& collectionTitle)
     for (const AlertBadge& b : batchExpiryAlerts(batches, now))
         batchBadges << badgeVariant(b);
     // The parties of a collection round: their dues are resolved on the interface side.
+    // One entry per party (`<<` of a list would append its three fields one by one).
     QVariantList round;
     for (const SqlRow& r : c.query(u"SELECT id, collection_day, opening_balance FROM customers"
                                     " WHERE collection_day IS NOT NULL AND collection_day <> ''"_s))
-        round << QVariantList{r.value(u"id"_s), r.value(u"collection_day"_s), r.value(u"opening_balance"_s)};
+        round.push_back(QVariant(QVariantList{r.value(u"id"_s), r.value(u"collection_day"_s), r.value(u"opening_balance"_s)}));
     return QVariantMap{{u"pulse"_s, QVariantMap{{u"collected"_s, p.collected}, {u"expense"_s, p.expense}, {u"sales"_s, p.sales}}},
         {u"recent"_s, recent}, {u"cheques"_s, chequeBadges}, {u"batches"_s, batchBadges},
         {u"round"_s, round}};
