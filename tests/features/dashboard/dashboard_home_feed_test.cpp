@@ -133,7 +133,7 @@ TEST_P(DashboardRoundBanner, CountsTheRoundsDuesNeverTheirOpeningBalancesAlone)
     EXPECT_TRUE(banner.contains(Fmt::moneyWhole(700))) << banner.toStdString();
     test::spinFor(100);
     for (const QString& b : shown)
-        EXPECT_EQ(b, banner) << "a banner from opening balances alone was shown";
+        EXPECT_EQ(b.toStdString(), banner.toStdString()) << "a banner from opening balances alone was shown";
 }
 
 INSTANTIATE_TEST_SUITE_P(RoundAtOpeningOrLater, DashboardRoundBanner, ::testing::Bool());
