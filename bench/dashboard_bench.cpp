@@ -1,21 +1,26 @@
-// The dashboard's hot paths over a shop of 5,000 contacts, 100,000 invoices, 20,000
-// purchases, 50,000 payments (half each way) and 50,000 products. Run:
+// The dashboard's hot paths over a shop of 5,000 contacts (a quarter of them on a
+// collection round), 100,000 invoices, 20,000 purchases, 50,000 payments (half each
+// way) and 50,000 products. Run:
 // ./bench/dashboard_bench
 // - one computation of the local figures on the database worker, with the longest
 //   wait of the interface thread while it runs (a 1 ms timer's largest gap), against
 //   the baseline of the same figures as a hand-written program would ask for them (one
 //   grouped pass per table, the same rate rule); the goal is 2 times the baseline;
 // - the search overview, warm;
-// - the local figures from opening a dashboard until they are shown (the feed's first
-//   run starts at once; its 400 ms quiet time is for bursts of writes after it).
+// - the local figures from opening a dashboard until they are shown: the screen's own
+//   controllers made as its page makes them, until statsReady (the feed's first run
+//   starts at once; its 400 ms quiet time is for bursts of writes after it).
 #include "bench_database.h"
 #include "bench_main.h"
 #include "core/access/access_control.h"
+#include "core/database/database_lending.h"
 #include "core/database/db_connection.h"
 #include "core/database/statement.h"
 #include "core/utils/fx.h"
 #include "core/navigation/menu_registry.h"
+#include "core/sync/status/sync_status_controller.h"
 #include "features/dashboard/domain/dashboard_figures.h"
+#include "features/dashboard/providers/dashboard_controller.h"
 #include "features/dashboard/providers/dashboard_feed.h"
 #include "features/search/data/global_search_repository.h"
 
@@ -43,11 +48,15 @@ AppDatabase& dashboardBenchDb()
         auto d = bench::openFreshDatabase(50);
         QCoro::waitFor(d->transaction([](DbConnection& c) {
             const qint64 now = QDateTime::currentSecsSinceEpoch();
+            // A quarter of the contacts are on a collection round, spread over the week.
+            const QStringList days{u"saturday"_s, u"sunday"_s, u"monday"_s, u"tuesday"_s, u"wednesday"_s, u"thursday"_s,
+                u"friday"_s};
             for (int i = 1; i <= kContacts; ++i)
-                c.execute(u"INSERT INTO customers (id, name, contact_type, phone, opening_balance) VALUES (?, ?, ?, ?, ?)"_s,
+                c.execute(u"INSERT INTO customers (id, name, contact_type, phone, opening_balance, collection_day)"
+                          " VALUES (?, ?, ?, ?, ?, ?)"_s,
                     {i, (i % 2 ? u"Karim Store %1"_s : u"রহিম স্টোর %1"_s).arg(i),
                         i % 5 == 0 ? u"supplier"_s : (i % 13 == 0 ? u"both"_s : u"customer"_s),
-                        u"0171%1"_s.arg(1000000 + i), double(i % 300)});
+                        u"0171%1"_s.arg(1000000 + i), double(i % 300), i % 4 ? QVariant() : QVariant(days[(i / 4) % 7])});
             for (int i = 1; i <= kInvoices; ++i)
                 c.execute(u"INSERT INTO invoices (invoice_number, customer_id, sub_total, grand_total, paid_amount, status,"
                           " remote_id, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"_s,
@@ -209,25 +218,67 @@ void BM_SearchOverviewWarm(benchmark::State& state)
 }
 BENCHMARK(BM_SearchOverviewWarm)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The dashboard as its page opens it: DashboardScreen.qml makes a DashboardController
+// and a SyncStatusController, and its Component.onCompleted calls startUp later; the
+// figures are shown once statsReady is true (the skeleton gives way to the cards). So
+// the clock runs from making those objects until statsReady, with every read they start
+// on the worker (the figures, the home feed, the parties' dues for the collection
+// round's banner) in the order they start them. Each opening is a first one: the
+// figures feed kept from an earlier dashboard is dropped and the worker is idle before
+// the clock starts. Signed out, as here, the server's figures, the outbox and the sync
+// are not asked (the server's go over the network, not through the worker).
 void BM_LocalFiguresFromOpening(benchmark::State& state)
 {
     AppDatabase& db = dashboardBenchDb();
-    std::vector<double> ms, rawMs;
+    lendDatabaseForTests(&db);
+    const auto workerIdle = [&db] {
+        QCoreApplication::processEvents();
+        QCoro::waitFor(db.run([](DbConnection&) {}));
+        QCoreApplication::processEvents();
+    };
+    std::vector<double> ms, rawMs, homeMs, roundMs;
     for (auto _ : state) {
+        delete db.findChild<DashboardFeed*>(u"dashboardFeed:stats"_s, Qt::FindDirectChildrenOnly);
+        workerIdle();
         QElapsedTimer t;
         t.start();
-        DashboardFeed feed(db, [](DbConnection& c) {
-            return QVariant(computeDashboardStats(c, QDateTime::currentDateTime()).toVariant());
-        });
-        while (!feed.ready())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
-        ms.push_back(double(t.nsecsElapsed()) / 1e6);
+        {
+            DashboardController ctl;
+            SyncStatusController sync;
+            QTimer::singleShot(0, &ctl, &DashboardController::startUp);
+            double homeAt = -1, roundAt = -1;
+            QObject::connect(&ctl, &DashboardController::homeChanged, [&] {
+                if (homeAt < 0)
+                    homeAt = double(t.nsecsElapsed()) / 1e6;
+            });
+            QObject::connect(&ctl, &DashboardController::tasksChanged, [&] {
+                for (const QVariant& v : ctl.tasks())
+                    if (roundAt < 0 && v.toMap().value(u"screen"_s).toString() == u"CollectionScheduleScreen"_s)
+                        roundAt = double(t.nsecsElapsed()) / 1e6;
+            });
+            while (!ctl.statsReady())
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+            ms.push_back(double(t.nsecsElapsed()) / 1e6);
+            benchmark::DoNotOptimize(ctl.stats());
+            // The pulse and the recent transactions, then the collection round's banner
+            // (it needs the parties' dues), for the record: not in the ratio.
+            while (homeAt < 0 || roundAt < 0)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            homeMs.push_back(homeAt);
+            roundMs.push_back(roundAt);
+        }
+        workerIdle();
         t.restart();
         benchmark::DoNotOptimize(
             QCoro::waitFor(db.run([](DbConnection& c) { return rawDashboardFigures(c, QDateTime::currentDateTime()); })));
         rawMs.push_back(double(t.nsecsElapsed()) / 1e6);
     }
+    lendDatabaseForTests(nullptr);
+    state.counters["home_feed_ms"] = bench::medianOf(homeMs);
+    state.counters["round_banner_ms"] = bench::medianOf(roundMs);
+    std::printf("from opening: home feed (pulse, recent transactions) %.2f ms, collection round's banner %.2f ms\n",
+        bench::medianOf(homeMs), bench::medianOf(roundMs));
     bench::checkRatio(state, "dashboard figures from opening", bench::medianOf(ms), "the same aggregates as raw SQL",
         bench::medianOf(rawMs), 2.0);
 }

@@ -1,5 +1,7 @@
 #include "dashboard_test_env.h"
 #include "core/l10n/localization.h"
+#include "core/utils/fmt.h"
+#include "platform/platform.h"
 #include "features/dashboard/domain/dashboard_figures.h"
 #include "features/dashboard/domain/today_collection.h"
 #include "features/dashboard/providers/dashboard_controller.h"
@@ -86,6 +88,55 @@ TEST_F(DashboardHomeFeedTest, TodaysPulseCountsUnsentPaidAmountsAndConfirmedPaym
     EXPECT_DOUBLE_EQ(p.collected, 800);
     EXPECT_DOUBLE_EQ(p.expense, 25);
 }
+
+// The round's banner on an open dashboard, with the round's parties given a collection
+// day before the dashboard opens (true) or while it is open (false).
+class DashboardRoundBanner : public DashboardHomeFeedTest, public ::testing::WithParamInterface<bool> {
+protected:
+    QStringList collectionBanners(const QVariantList& tasks)
+    {
+        QStringList out;
+        for (const QVariant& v : tasks)
+            if (v.toMap().value(u"screen"_s).toString() == u"CollectionScheduleScreen"_s)
+                out << v.toMap().value(u"text"_s).toString();
+        return out;
+    }
+};
+
+// A party's figure in the banner is its due, never the opening balance alone that its
+// payments settled long ago: the banner waits for the parties' dues, whether the round
+// is there at opening or starts while the dashboard is open.
+TEST_P(DashboardRoundBanner, CountsTheRoundsDuesNeverTheirOpeningBalancesAlone)
+{
+    const QString today = collectionDayCodeOf(Platform::clock().now().date());
+    const QVariant dayAtOpening = GetParam() ? QVariant(today) : QVariant();
+    // Settled: an opening balance of 300 paid off. Owing: 700 on an invoice not yet sent.
+    const qint64 settled = insert(u"INSERT INTO customers (name, contact_type, opening_balance, collection_day)"
+                                   " VALUES ('Settled', 'customer', 300, ?)"_s,
+        {dayAtOpening});
+    payment(settled, 300, Platform::clock().now().toSecsSinceEpoch());
+    const qint64 owing = insert(u"INSERT INTO customers (name, contact_type, opening_balance, collection_day)"
+                                 " VALUES ('Owing', 'customer', 0, ?)"_s,
+        {dayAtOpening});
+    invoice(owing, 700, Platform::clock().now().toSecsSinceEpoch());
+
+    DashboardController ctl;
+    QStringList shown;
+    QObject::connect(&ctl, &DashboardController::tasksChanged, [&] { shown << collectionBanners(ctl.tasks()); });
+    ASSERT_TRUE(test::spinUntil([&] { return ctl.statsReady() && !ctl.recentTx().isEmpty(); }));
+    if (!GetParam()) {
+        EXPECT_TRUE(collectionBanners(ctl.tasks()).isEmpty());
+        run(u"UPDATE customers SET collection_day = ?"_s, {today});
+    }
+    ASSERT_TRUE(test::spinUntil([&] { return !collectionBanners(ctl.tasks()).isEmpty(); }));
+    const QString banner = collectionBanners(ctl.tasks()).first();
+    EXPECT_TRUE(banner.contains(Fmt::moneyWhole(700))) << banner.toStdString();
+    test::spinFor(100);
+    for (const QString& b : shown)
+        EXPECT_EQ(b.toStdString(), banner.toStdString()) << "a banner from opening balances alone was shown";
+}
+
+INSTANTIATE_TEST_SUITE_P(RoundAtOpeningOrLater, DashboardRoundBanner, ::testing::Bool());
 
 TEST(DashboardCollectionRound, TodaysDebtorsMakeOneGoldBannerWithTheDayAndTheirDues)
 {

@@ -78,10 +78,11 @@ QVariant computeHomeFeed(DbConnection& c, const QString& collectionTitle)
     for (const AlertBadge& b : batchExpiryAlerts(batches, now))
         batchBadges << badgeVariant(b);
     // The parties of a collection round: their dues are resolved on the interface side.
+    // One entry per party (`<<` of a list would append its three fields one by one).
     QVariantList round;
     for (const SqlRow& r : c.query(u"SELECT id, collection_day, opening_balance FROM customers"
                                     " WHERE collection_day IS NOT NULL AND collection_day <> ''"_s))
-        round << QVariantList{r.value(u"id"_s), r.value(u"collection_day"_s), r.value(u"opening_balance"_s)};
+        round.push_back(QVariant(QVariantList{r.value(u"id"_s), r.value(u"collection_day"_s), r.value(u"opening_balance"_s)}));
     return QVariantMap{{u"pulse"_s, QVariantMap{{u"collected"_s, p.collected}, {u"expense"_s, p.expense}, {u"sales"_s, p.sales}}},
         {u"recent"_s, recent}, {u"cheques"_s, chequeBadges}, {u"batches"_s, batchBadges},
         {u"round"_s, round}};
@@ -114,7 +115,10 @@ DashboardFeed& DashboardController::statsFeed()
 
 DashboardController::DashboardController(QObject* parent) : QObject(parent)
 {
-    m_dues = std::make_unique<PartyDuesProvider>(databaseProvider());
+    // The worker runs reads in the order they are asked for, and the screen shows its
+    // cards once the figures are in: they are asked for first, the home feed next. The
+    // parties' dues (every document of every party, read whole) wait until a collection
+    // round needs them (rebuildTasks).
     m_stats = &statsFeed();
     connect(m_stats, &DashboardFeed::changed, this, [this] {
         emit statsChanged();
@@ -140,7 +144,6 @@ DashboardController::DashboardController(QObject* parent) : QObject(parent)
     // Every run of the sync controller that ends, whatever started it, brings the
     // server's figures anew.
     connect(&syncControllerProvider(), &SyncController::runFinished, m_kpi, &RemoteValue::invalidate);
-    connect(m_dues.get(), &PartyDuesProvider::changed, this, &DashboardController::rebuildTasks);
     m_kpi->load();
     if (m_stats->ready())
         rebuildTasks();
@@ -264,8 +267,16 @@ void DashboardController::rebuildTasks()
             c.openingBalance = f.value(2).toDouble();
             round.push_back(std::move(c));
         }
-        const TodayCollection t = todayCollection(round, m_dues->customerDuesResolved(), Platform::clock().now().date());
-        collection = {{u"count"_s, t.count}, {u"dayLabel"_s, t.dayLabel}, {u"total"_s, t.total}};
+        if (!round.empty() && !m_dues) {
+            m_dues = std::make_unique<PartyDuesProvider>(databaseProvider());
+            connect(m_dues.get(), &PartyDuesProvider::changed, this, &DashboardController::rebuildTasks);
+        }
+        // Before the dues are read a party's figure would be its opening balance alone,
+        // which its documents and payments may long have changed: no banner until then.
+        if (m_dues && m_dues->ready()) {
+            const TodayCollection t = todayCollection(round, m_dues->customerDuesResolved(), Platform::clock().now().date());
+            collection = {{u"count"_s, t.count}, {u"dayLabel"_s, t.dayLabel}, {u"total"_s, t.total}};
+        }
     }
     QVariantList next = buildTasks(hasKpi() ? &k : nullptr, home.value(u"cheques"_s).toList(),
         home.value(u"batches"_s).toList(), stats().value(u"lowStockCount"_s).toLongLong(), collection);

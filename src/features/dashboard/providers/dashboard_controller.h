@@ -100,6 +100,8 @@ private:
     QCoro::Task<> runRefresh();
     void rebuildTasks();
 
+    // Made once the home feed lists a party with a collection day (the round's banner
+    // needs their dues); a shop without a round never reads them here.
     std::unique_ptr<PartyDuesProvider> m_dues;
     DashboardFeed* m_stats = nullptr;
     DashboardFeed* m_home = nullptr;
