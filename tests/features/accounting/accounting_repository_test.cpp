@@ -133,7 +133,8 @@ TEST_F(LocalLedger, BalancesAndProfitLossCountPostedLinesByType)
 // of write the journal takes: lines added to a posted entry and to a draft, a line's
 // amount, code or entry changed (and written again as it was), lines deleted, an entry
 // posted, voided, renumbered and deleted, lines written before their entry, an entry
-// that came posted, and a code whose last counted line went. Figures exact in binary.
+// that came posted, a code whose last counted line went, a status in capitals (which
+// counts nothing) and a code renamed on every line at once. Figures exact in binary.
 TEST_F(LocalLedger, KeptBalancesFollowEveryWriteOfTheJournal)
 {
     const auto fresh = [&] {
@@ -173,6 +174,10 @@ TEST_F(LocalLedger, KeptBalancesFollowEveryWriteOfTheJournal)
         {"a posted entry deleted, its lines left", u"DELETE FROM journal_entries WHERE id = 900"_s, {}},
         {"every entry back to draft", u"UPDATE journal_entries SET status = 'draft'"_s, {}},
         {"every entry posted", u"UPDATE journal_entries SET status = 'posted'"_s, {}},
+        {"a status written in capitals", u"UPDATE journal_entries SET status = 'Posted' WHERE id = ?"_s, {a}},
+        {"and as it is counted", u"UPDATE journal_entries SET status = 'posted' WHERE id = ?"_s, {a}},
+        {"a code renamed on every line at once", u"UPDATE journal_lines SET account_code = 'K7' WHERE account_code = 'K1'"_s, {}},
+        {"and back", u"UPDATE journal_lines SET account_code = 'K1' WHERE account_code = 'K7'"_s, {}},
     };
     for (const auto& step : steps) {
         exec(step.sql, step.args);
