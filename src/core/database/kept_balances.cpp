@@ -93,6 +93,13 @@ const std::vector<Trigger>& triggers()
     return all;
 }
 
+// The statement that makes trigger `t`, as the file keeps it (SQLite keeps the text from
+// the name on, after "CREATE TRIGGER ").
+QString createSql(const Trigger& t)
+{
+    return u"CREATE TRIGGER "_s + QString::fromUtf16(t.name) + u' ' + t.sql;
+}
+
 } // namespace
 
 QString freshSumsSql()
@@ -129,8 +136,11 @@ void install(DbConnection& c)
         // has no balance at all, as when its lines are summed afresh.
         c.executeScript(u"CREATE TABLE IF NOT EXISTS account_balances (account_code TEXT NOT NULL PRIMARY KEY, "
                         "balance REAL NOT NULL DEFAULT 0, lines INTEGER NOT NULL DEFAULT 0)"_s);
+        // Written afresh: one of the same name written otherwise (by an earlier build) may
+        // not be kept, as a step that says OR IGNORE fails under the change log's OR FAIL.
+        removeTriggers(c);
         for (const Trigger& t : triggers())
-            c.executeScript(u"CREATE TRIGGER IF NOT EXISTS "_s + QString::fromUtf16(t.name) + u' ' + t.sql);
+            c.executeScript(createSql(t));
         c.execute(u"DELETE FROM account_balances"_s);
         c.execute(u"INSERT INTO account_balances (account_code, balance, lines) "_s + freshSumsSql());
     });
@@ -146,11 +156,17 @@ bool installed(DbConnection& c)
 {
     if (!c.tableExists(u"account_balances"_s))
         return false;
-    QStringList names;
-    for (const Trigger& t : triggers())
-        names << u'\'' + QString::fromUtf16(t.name) + u'\'';
-    return c.scalar(u"SELECT count(*) FROM sqlite_master WHERE type = 'trigger' AND name IN ("_s + names.join(u", "_s)
-               + u')')
+    // Each trigger as this build writes it (its text names it): the name alone would keep
+    // one an earlier build wrote otherwise.
+    QStringList marks;
+    QVariantList texts;
+    for (const Trigger& t : triggers()) {
+        marks << u"?"_s;
+        texts << createSql(t);
+    }
+    return c.scalar(u"SELECT count(*) FROM sqlite_master WHERE type = 'trigger' AND sql IN ("_s + marks.join(u", "_s)
+               + u')',
+               texts)
                .toInt()
         == int(triggers().size());
 }

@@ -25,11 +25,11 @@ void install(DbConnection& c);
 // The triggers dropped (the table stays), before work that rebuilds or empties the
 // journal's tables; `install` afterwards puts them back and sums again.
 void removeTriggers(DbConnection& c);
-// True when the table and every trigger are in the file.
+// True when the table and every trigger, as this build writes it, are in the file.
 bool installed(DbConnection& c);
 // True for the tables whose writes fire the triggers.
 bool hasTriggers(QStringView table);
-// `install` only when something of it is missing.
+// `install` only when something of it is missing or written otherwise.
 void ensure(DbConnection& c);
 
 // (account code, balance) of every code with a counted line: kept, and summed afresh

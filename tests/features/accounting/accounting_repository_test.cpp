@@ -43,6 +43,44 @@ protected:
     {
         return QDateTime(QDate(2025, month, day), QTime(h, m));
     }
+    // Changes of the server's change log, and a page of them applied as a pull applies it.
+    static QJsonObject change(const char16_t* table, const QString& id, QJsonObject row, const char16_t* op = u"U")
+    {
+        row.insert(u"id"_s, id);
+        return QJsonObject{{u"table"_s, QString::fromUtf16(table)}, {u"op"_s, QString::fromUtf16(op)}, {u"rowId"_s, id},
+            {u"row"_s, row}};
+    }
+    static QJsonObject entryRow(const QString& id, const QString& status)
+    {
+        return change(u"journal_entries", id, {{u"entryNumber"_s, id}, {u"entryDate"_s, u"2026-07-01"_s}, {u"status"_s, status}});
+    }
+    static QJsonObject lineRow(const QString& id, const QString& entry, const QString& account, const QString& debit,
+        const QString& credit)
+    {
+        return change(u"journal_entry_lines", id, {{u"journalEntryId"_s, entry}, {u"accountId"_s, account},
+                                                      {u"debitAmount"_s, debit}, {u"creditAmount"_s, credit}});
+    }
+    size_t applyPage(const std::vector<QJsonObject>& changes)
+    {
+        const ChangeApplierRegistry registry = coreChangeAppliers();
+        return wait(db->transaction([&](DbConnection& c) { return applyChanges(c, registry, changes); })).size();
+    }
+    // Every code's balance summed afresh from the lines.
+    AccountBalances freshBalances()
+    {
+        AccountBalances out;
+        for (const SqlRow& r : wait(db->query(KeptBalances::freshSumsSql())))
+            out.insert(r.at(0).toString(), r.at(1).toDouble());
+        return out;
+    }
+    // The file closed and opened again, as at the next start.
+    void reopen()
+    {
+        service.reset();
+        db.reset();
+        db = std::make_unique<AppDatabase>();
+        lendDatabaseForTests(db.get());
+    }
 };
 
 // Only posted lines count; drafts and voids still list by date; balances are debit minus
@@ -95,7 +133,8 @@ TEST_F(LocalLedger, BalancesAndProfitLossCountPostedLinesByType)
 // of write the journal takes: lines added to a posted entry and to a draft, a line's
 // amount, code or entry changed (and written again as it was), lines deleted, an entry
 // posted, voided, renumbered and deleted, lines written before their entry, an entry
-// that came posted, and a code whose last counted line went. Figures exact in binary.
+// that came posted, a code whose last counted line went, a status in capitals (which
+// counts nothing) and a code renamed on every line at once. Figures exact in binary.
 TEST_F(LocalLedger, KeptBalancesFollowEveryWriteOfTheJournal)
 {
     const auto fresh = [&] {
@@ -135,6 +174,10 @@ TEST_F(LocalLedger, KeptBalancesFollowEveryWriteOfTheJournal)
         {"a posted entry deleted, its lines left", u"DELETE FROM journal_entries WHERE id = 900"_s, {}},
         {"every entry back to draft", u"UPDATE journal_entries SET status = 'draft'"_s, {}},
         {"every entry posted", u"UPDATE journal_entries SET status = 'posted'"_s, {}},
+        {"a status written in capitals", u"UPDATE journal_entries SET status = 'Posted' WHERE id = ?"_s, {a}},
+        {"and as it is counted", u"UPDATE journal_entries SET status = 'posted' WHERE id = ?"_s, {a}},
+        {"a code renamed on every line at once", u"UPDATE journal_lines SET account_code = 'K7' WHERE account_code = 'K1'"_s, {}},
+        {"and back", u"UPDATE journal_lines SET account_code = 'K1' WHERE account_code = 'K7'"_s, {}},
     };
     for (const auto& step : steps) {
         exec(step.sql, step.args);
@@ -158,29 +201,6 @@ TEST_F(LocalLedger, KeptBalancesFollowTheChangeLog)
     account(u"K1"_s, u"Cash"_s, u"asset"_s);
     account(u"K2"_s, u"Sales"_s, u"revenue"_s);
     exec(u"UPDATE accounts SET remote_id = code WHERE code IN ('K1', 'K2')"_s);
-    const auto change = [](const char16_t* table, const QString& id, QJsonObject row, const char16_t* op = u"U") {
-        row.insert(u"id"_s, id);
-        return QJsonObject{{u"table"_s, QString::fromUtf16(table)}, {u"op"_s, QString::fromUtf16(op)}, {u"rowId"_s, id},
-            {u"row"_s, row}};
-    };
-    const auto entryRow = [&](const QString& id, const QString& status) {
-        return change(u"journal_entries", id, {{u"entryNumber"_s, id}, {u"entryDate"_s, u"2026-07-01"_s}, {u"status"_s, status}});
-    };
-    const auto lineRow = [&](const QString& id, const QString& entry, const QString& account, const QString& debit,
-                             const QString& credit) {
-        return change(u"journal_entry_lines", id, {{u"journalEntryId"_s, entry}, {u"accountId"_s, account},
-                                                      {u"debitAmount"_s, debit}, {u"creditAmount"_s, credit}});
-    };
-    const ChangeApplierRegistry registry = coreChangeAppliers();
-    const auto apply = [&](const std::vector<QJsonObject>& changes) {
-        return wait(db->transaction([&](DbConnection& c) { return applyChanges(c, registry, changes); })).size();
-    };
-    const auto fresh = [&] {
-        AccountBalances out;
-        for (const SqlRow& r : wait(db->query(KeptBalances::freshSumsSql())))
-            out.insert(r.at(0).toString(), r.at(1).toDouble());
-        return out;
-    };
     const struct {
         const char* what;
         std::vector<QJsonObject> changes;
@@ -198,8 +218,8 @@ TEST_F(LocalLedger, KeptBalancesFollowTheChangeLog)
             {lineRow(u"l5"_s, u"e2"_s, u"NONE"_s, u"1"_s, u"0"_s), lineRow(u"l6"_s, u"e2"_s, u"K2"_s, u"0"_s, u"30.25"_s)}, 1},
     };
     for (const auto& page : pages) {
-        EXPECT_EQ(apply(page.changes), page.failures) << page.what;
-        EXPECT_EQ(wait(repo().getAccountBalances()), fresh()) << page.what;
+        EXPECT_EQ(applyPage(page.changes), page.failures) << page.what;
+        EXPECT_EQ(wait(repo().getAccountBalances()), freshBalances()) << page.what;
     }
     const AccountBalances end = wait(repo().getAccountBalances());
     EXPECT_EQ(end.value(u"K1"_s), 30.25);
@@ -216,10 +236,7 @@ TEST_F(LocalLedger, KeptBalancesAreMadeAtOpeningAndEmptiedWithTheJournal)
         c.executeScript(u"DROP TABLE account_balances"_s);
     }));
     entry(at(4, 2), u"posted"_s, {{u"K1"_s, 1, 0}, {u"K2"_s, 0, 1}}); // written by a build without them
-    service.reset();
-    db.reset();
-    db = std::make_unique<AppDatabase>();
-    lendDatabaseForTests(db.get());
+    reopen();
     const AccountBalances b = wait(repo().getAccountBalances());
     EXPECT_EQ(b.value(u"K1"_s), 13.5);
     EXPECT_EQ(b.value(u"K2"_s), -13.5);
@@ -229,6 +246,41 @@ TEST_F(LocalLedger, KeptBalancesAreMadeAtOpeningAndEmptiedWithTheJournal)
     EXPECT_TRUE(wait(repo().getAccountBalances()).isEmpty());
     entry(at(4, 3), u"posted"_s, {{u"K1"_s, 2, 0}, {u"K2"_s, 0, 2}});
     EXPECT_EQ(wait(repo().getAccountBalances()).value(u"K1"_s), 2) << "kept again after the reset";
+}
+
+// A file whose triggers an earlier build wrote otherwise (here one whose first step says
+// OR IGNORE, which the change log's OR FAIL overrides, so a second line of a code already
+// kept would fail) gets this build's triggers and its balances summed afresh at its next
+// opening; until then the balances are summed from the lines.
+TEST_F(LocalLedger, KeptBalancesOfAnEarlierBuildsTriggersAreWrittenAgainAtOpening)
+{
+    account(u"K1"_s, u"Cash"_s, u"asset"_s);
+    account(u"K2"_s, u"Sales"_s, u"revenue"_s);
+    exec(u"UPDATE accounts SET remote_id = code WHERE code IN ('K1', 'K2')"_s);
+    entry(at(4, 1), u"posted"_s, {{u"K1"_s, 12.5, 0}, {u"K2"_s, 0, 12.5}});
+    wait(db->run([](DbConnection& c) {
+        c.executeScript(u"DROP TRIGGER account_balances_line_added"_s);
+        c.executeScript(u"CREATE TRIGGER account_balances_line_added AFTER INSERT ON journal_lines WHEN "
+                        "(SELECT status FROM journal_entries WHERE id = NEW.journal_entry_id) = 'posted' BEGIN\n"
+                        "  INSERT OR IGNORE INTO account_balances (account_code) SELECT NEW.account_code WHERE 1;\n"
+                        "  UPDATE account_balances SET balance = balance + COALESCE(NEW.debit - NEW.credit, 0), "
+                        "lines = lines + 1 WHERE account_code = NEW.account_code AND 1;\nEND"_s);
+        // Sums this build cannot vouch for, kept by triggers not its own.
+        c.execute(u"UPDATE account_balances SET balance = balance + 7 WHERE account_code = 'K1'"_s);
+    }));
+    EXPECT_FALSE(wait(db->run([](DbConnection& c) { return KeptBalances::installed(c); })));
+    EXPECT_EQ(wait(repo().getAccountBalances()), freshBalances()) << "not read from triggers this build did not write";
+
+    reopen();
+    EXPECT_TRUE(wait(db->run([](DbConnection& c) { return KeptBalances::installed(c); })));
+    EXPECT_EQ(wait(repo().getAccountBalances()).value(u"K1"_s), 12.5) << "summed afresh";
+    EXPECT_EQ(applyPage({entryRow(u"e1"_s, u"posted"_s), lineRow(u"l1"_s, u"e1"_s, u"K1"_s, u"100"_s, u"0"_s),
+                  lineRow(u"l2"_s, u"e1"_s, u"K2"_s, u"0"_s, u"100"_s)}),
+        0u);
+    const AccountBalances b = wait(repo().getAccountBalances());
+    EXPECT_EQ(b, freshBalances());
+    EXPECT_EQ(b.value(u"K1"_s), 112.5);
+    EXPECT_EQ(b.value(u"K2"_s), -112.5);
 }
 
 // The balances merge the posted entries with the lines in entry order: the lines of
