@@ -1556,6 +1556,8 @@ int main(int argc, char** argv)
         const std::vector<StockScene> reportScenes = {
             {"report-cash-book", "reports.all", reportIndex, openTile.arg(u"CashBookScreen"_s, u"auto.cash_book"_s), {}},
             {"report-journal", "reports.all", reportIndex, openTile.arg(u"JournalReportScreen"_s, u"finance.journal_report"_s), {}},
+            {"report-trial-balance", "reports.all", reportIndex,
+                openTile.arg(u"TrialBalanceScreen"_s, u"finance.trial_balance"_s), {}},
         };
         if (onlyOne)
             allScenes.clear();
