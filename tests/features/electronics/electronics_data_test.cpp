@@ -131,6 +131,67 @@ TEST(ElectronicsRules, BatchRefusals)
     EXPECT_EQ(blankImei.toJson(), (QJsonObject{{u"serialNumber"_s, u"SN-9"_s}}));
 }
 
+// A paste goes through the parse, the batch check and the warning count as one save
+// does; the units, the refusal and the count must come out alike for awkward pastes.
+TEST(ElectronicsRules, PasteThroughTheSaveChecksAsATable)
+{
+    using L = QList<EleSerialInput>;
+    const auto in = [](const QString& sn, std::optional<QString> imei = std::nullopt) { return EleSerialInput{sn, imei}; };
+    const QString nbsp(QChar(0x00A0));
+    const QString ideographic(QChar(0x3000));
+    const QString lone(QChar(0xD800)); // half a surrogate pair, as a broken copy leaves it
+    const QString bengali = u"৩৫৬৯৩৮০৩৫৬৪৩৮০৯"_s; // 356938035643809 in Bengali digits
+    struct Case {
+        QString text;
+        L want;
+        QString refusalKey; // empty: accepted
+        QString refusalValue;
+        int warnings;
+    };
+    const QList<Case> cases = {
+        {u"SN-1\nSN-2\r\n  SN-1 \t"_s, L{in(u"SN-1"_s), in(u"SN-2"_s), in(u"SN-1"_s)}, u"dup_in_list"_s, u"SN-1"_s, 0},
+        {u"\n\r\n   \n,;\t\n\r\rSN-1\r\r\n\n"_s, L{in(u"SN-1"_s)}, {}, {}, 0},
+        {u", ; SN-5 ;, 356938035643809 , x"_s, L{in(u"SN-5"_s, u"356938035643809"_s)}, {}, {}, 0},
+        // A bad check digit warns and never refuses; the second row repeats its IMEI.
+        {u"SN-1, 356938035643808\n356938035643808"_s,
+            L{in(u"SN-1"_s, u"356938035643808"_s), in(u"356938035643808"_s, u"356938035643808"_s)}, u"dup_in_list"_s,
+            u"356938035643808"_s, 2},
+        {u"SN-1; 3569380356438\nSN-2\t35693803564380912"_s,
+            L{in(u"SN-1"_s, u"3569380356438"_s), in(u"SN-2"_s, u"35693803564380912"_s)}, {}, {}, 2},
+        // Bengali digits are no IMEI on their own; given as one, they warn.
+        {bengali + u"\nSN-2, "_s + bengali, L{in(bengali), in(u"SN-2"_s, bengali)}, {}, {}, 1},
+        // Unicode spaces trim like ASCII ones and are left out of an IMEI; "-" and "/" too.
+        {nbsp + u"SN-7"_s + ideographic + u"\n356938"_s + nbsp + u"035643809\n35/6938/0356-43809 "_s,
+            L{in(u"SN-7"_s), in(u"356938"_s + nbsp + u"035643809"_s, u"356938"_s + nbsp + u"035643809"_s),
+                in(u"35/6938/0356-43809"_s, u"35/6938/0356-43809"_s)},
+            u"dup_in_list"_s, u"35/6938/0356-43809"_s, 0},
+        {u"35693803564380A\n3569 3803 5643 809"_s,
+            L{in(u"35693803564380A"_s), in(u"3569 3803 5643 809"_s, u"3569 3803 5643 809"_s)}, {}, {}, 0},
+        // Letter case makes another serial; an IMEI may equal another row's serial number.
+        {u"sn-1\nSN-1\nX, SN-1"_s, L{in(u"sn-1"_s), in(u"SN-1"_s), in(u"X"_s, u"SN-1"_s)}, {}, {}, 1},
+        {u"SN-1, 356938035643809\nSN-2, 35693803 5643809"_s,
+            L{in(u"SN-1"_s, u"356938035643809"_s), in(u"SN-2"_s, u"35693803 5643809"_s)}, u"dup_in_list"_s,
+            u"35693803 5643809"_s, 0},
+        // A broken character keeps its whole line as one serial number.
+        {u"SN-1"_s + lone + u", 356938035643809\nSN-2, 490154203237518"_s,
+            L{in(u"SN-1"_s + lone + u", 356938035643809"_s), in(u"SN-2"_s, u"490154203237518"_s)}, {}, {}, 0},
+        {u"SN-3; 490154203237518"_s + QChar(0xDC00), L{in(u"SN-3; 490154203237518"_s + QChar(0xDC00))}, {}, {}, 0},
+        {u"SN-\U0001F600, 490154203237518"_s, L{in(u"SN-\U0001F600"_s, u"490154203237518"_s)}, {}, {}, 0},
+        {u"\n \r\n"_s, L{}, u"need_one"_s, {}, 0},
+    };
+    for (const Case& c : cases) {
+        const L units = parseBulkSerials(c.text);
+        EXPECT_EQ(units, c.want) << qPrintable(c.text);
+        const auto refusal = refuseBatch(units);
+        EXPECT_EQ(refusal.has_value(), !c.refusalKey.isEmpty()) << qPrintable(c.text);
+        if (refusal) {
+            EXPECT_EQ(refusal->key, u"ui_electronics_serials."_s + c.refusalKey) << qPrintable(c.text);
+            EXPECT_EQ(refusal->value, c.refusalValue) << qPrintable(c.text);
+        }
+        EXPECT_EQ(imeiWarningCount(units), c.warnings) << qPrintable(c.text);
+    }
+}
+
 TEST(ElectronicsRules, WarrantyDaysAndBadges)
 {
     const QDate today(2026, 3, 10);
