@@ -4,8 +4,10 @@
 #include "core/network/json_read.h"
 
 #include <QJsonArray>
-#include <QRegularExpression>
 #include <QSet>
+#include <QStringTokenizer>
+
+#include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -33,6 +35,19 @@ bool eleIsFifteenDigits(const QString& s)
     return true;
 }
 
+// eleIsFifteenDigits(normalizeImei(s)) without building the normalised text.
+bool eleIsFifteenDigitsOnceNormalized(QStringView s)
+{
+    int digits = 0;
+    for (QChar c : s) {
+        if (c.isSpace() || c == u'-' || c == u'/')
+            continue;
+        if (c < u'0' || c > u'9' || ++digits > 15)
+            return false;
+    }
+    return digits == 15;
+}
+
 // The engine's flag reader: true, "true", 1 and "1" are yes.
 bool eleLooseFlag(const QJsonValue& v)
 {
@@ -53,11 +68,17 @@ namespace ElectronicsRules {
 
 QString normalizeImei(const QString& text)
 {
+    const auto isSeparator = [](QChar c) { return c.isSpace() || c == u'-' || c == u'/'; };
+    // Most IMEIs come without separators: those are shared, not copied.
+    const auto first = std::find_if(text.cbegin(), text.cend(), isSeparator);
+    if (first == text.cend())
+        return text;
     QString out;
     out.reserve(text.size());
-    for (QChar c : text)
-        if (!c.isSpace() && c != u'-' && c != u'/')
-            out.append(c);
+    out.append(QStringView(text.cbegin(), first));
+    for (auto it = first; it != text.cend(); ++it)
+        if (!isSeparator(*it))
+            out.append(*it);
     return out;
 }
 
@@ -245,27 +266,50 @@ QJsonObject EleSerialInput::toJson() const
 
 QList<EleSerialInput> parseBulkSerials(const QString& text)
 {
-    static const QRegularExpression splitter(u"[,;\\t]"_s);
+    // Views over the paste, not copies: a paste of thousands of lines becomes only the
+    // strings of the units it gives.
     QList<EleSerialInput> out;
-    for (const QString& raw : text.split(u'\n')) {
-        const QString line = raw.trimmed();
+    if (!text.isEmpty())
+        out.reserve(text.count(u'\n') + 1);
+    for (QStringView line : qTokenize(text, u'\n')) {
+        line = line.trimmed();
         if (line.isEmpty())
             continue;
-        QStringList parts;
-        for (const QString& p : line.split(splitter)) {
-            const QString t = p.trimmed();
-            if (!t.isEmpty())
-                parts << t;
+        // The first two parts that are not blank; the rest of the line is ignored.
+        QStringView parts[2];
+        int count = 0;
+        const auto take = [&](QStringView part) {
+            part = part.trimmed();
+            if (part.isEmpty())
+                return;
+            if (count < 2)
+                parts[count] = part;
+            ++count;
+        };
+        if (!line.isValidUtf16()) {
+            // A line holding half a surrogate pair is not split: it stays one part, as
+            // pasted lines have always been read.
+            take(line);
+        } else {
+            qsizetype start = 0;
+            for (qsizetype i = 0; i < line.size(); ++i) {
+                const QChar c = line[i];
+                if (c == u',' || c == u';' || c == u'\t') {
+                    take(line.sliced(start, i - start));
+                    start = i + 1;
+                }
+            }
+            take(line.sliced(start));
         }
-        if (parts.isEmpty())
+        if (count == 0)
             continue;
         EleSerialInput in;
-        in.serialNumber = parts.at(0);
-        if (parts.size() >= 2)
-            in.imei = parts.at(1);
-        else if (eleIsFifteenDigits(ElectronicsRules::normalizeImei(parts.at(0))))
-            in.imei = parts.at(0);
-        out << in;
+        in.serialNumber = parts[0].toString();
+        if (count >= 2)
+            in.imei = parts[1].toString();
+        else if (eleIsFifteenDigitsOnceNormalized(parts[0]))
+            in.imei = in.serialNumber;
+        out.append(std::move(in));
     }
     return out;
 }
@@ -281,6 +325,8 @@ std::optional<BatchRefusal> refuseBatch(const QList<EleSerialInput>& inputs, con
         if (const QString n = ElectronicsRules::normalizeImei(unit.imei.value_or(QString())); !n.isEmpty())
             heldImeis.insert(n);
     QSet<QString> serials, imeis;
+    serials.reserve(inputs.size());
+    imeis.reserve(inputs.size());
     for (const EleSerialInput& in : inputs) {
         const QString s = in.serialNumber.trimmed();
         if (serials.contains(s))
