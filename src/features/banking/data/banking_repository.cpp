@@ -2,6 +2,7 @@
 
 #include "core/database/app_database.h"
 #include "core/database/database_provider.h"
+#include "core/database/statement.h"
 #include "core/l10n/localization.h"
 #include "core/sync/push/sync_helpers.h"
 #include "core/utils/typed_number.h"
@@ -28,6 +29,27 @@ LiveQuery<std::vector<BankTransaction>>* BankingRepository::watchTransactions(qi
 {
     return m_db->watch(BankTransactionsTable(), u"WHERE bank_account_id = ? ORDER BY transaction_date DESC, id DESC"_s,
         {accountId}, parent);
+}
+
+LiveQuery<std::vector<BankMovementLine>>* BankingRepository::watchMovementLines(qint64 accountId, QObject* parent) const
+{
+    return m_db->watchQuery<std::vector<BankMovementLine>>(
+        [accountId](DbConnection& c) {
+            Statement st = c.prepare(u"SELECT id, remote_id, transaction_date, description, reference, debit_amount, "
+                                     u"credit_amount, is_reconciled FROM bank_transactions WHERE bank_account_id = ? "
+                                     u"ORDER BY transaction_date DESC, id DESC"_s);
+            st.bind(1, accountId);
+            std::vector<BankMovementLine> rows;
+            while (st.step())
+                rows.push_back({st.readInt64(0, u"bank_transactions.id"), st.readTextOpt(1),
+                    st.readInt64(2, u"bank_transactions.transaction_date"),
+                    st.readText(3, u"bank_transactions.description"), st.readTextOpt(4),
+                    st.readDouble(5, u"bank_transactions.debit_amount"),
+                    st.readDouble(6, u"bank_transactions.credit_amount"),
+                    st.readBool(7, u"bank_transactions.is_reconciled")});
+            return rows;
+        },
+        parent);
 }
 
 QCoro::Task<std::optional<BankAccount>> BankingRepository::getAccount(qint64 id) const

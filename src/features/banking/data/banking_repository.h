@@ -15,6 +15,20 @@ class AppDatabase;
 class BankImportApi;
 class DbConnection;
 
+// A movement as the transactions screen lists it: what a row shows or acts on and no
+// more. The value date stays in seconds; its local day is worked out when the row is
+// shown, not for every movement of the account at each read.
+struct BankMovementLine {
+    qint64 id = 0;
+    std::optional<QString> remoteId;
+    qint64 dateSecs = 0;
+    QString description;
+    std::optional<QString> reference;
+    double debitAmount = 0;
+    double creditAmount = 0;
+    bool isReconciled = false;
+};
+
 // The business's bank accounts and the movements on each. Local first: a new account
 // or movement is written with its outbox row in one transaction, so a failed write
 // leaves neither. An account's current balance is this device's running sum until the
@@ -29,6 +43,8 @@ public:
     LiveQuery<std::vector<BankAccount>>* watchAccounts(QObject* parent) const;
     // One account's movements, newest value date first, the later entry first on an equal date.
     LiveQuery<std::vector<BankTransaction>>* watchTransactions(qint64 accountId, QObject* parent) const;
+    // The same movements in the same order, as the list's lines.
+    LiveQuery<std::vector<BankMovementLine>>* watchMovementLines(qint64 accountId, QObject* parent) const;
 
     QCoro::Task<std::optional<BankAccount>> getAccount(qint64 id) const;
 

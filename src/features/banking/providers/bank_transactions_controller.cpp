@@ -76,9 +76,9 @@ QVariantMap BankTransactionsController::row(int index) const
     const auto& rows = m_live->value();
     if (index < 0 || size_t(index) >= rows.size())
         return {};
-    const BankTransaction& t = rows[size_t(index)];
+    const BankMovementLine& t = rows[size_t(index)];
     const QString reference = t.reference.value_or(QString());
-    return {{u"id"_s, t.id}, {u"date"_s, Fmt::localiseDigits(t.transactionDate.toLocalTime().toString(u"dd/MM/yyyy"_s))},
+    return {{u"id"_s, t.id}, {u"date"_s, Fmt::localiseDigits(QDateTime::fromSecsSinceEpoch(t.dateSecs).toString(u"dd/MM/yyyy"_s))},
         {u"description"_s, t.description}, {u"reference"_s, reference.isEmpty() ? QString::fromUtf16(Fmt::emptyMark) : reference},
         {u"credit"_s, t.creditAmount}, {u"debit"_s, t.debitAmount}, {u"isCredit"_s, t.creditAmount > 0},
         {u"reconciled"_s, t.isReconciled}, {u"remoteId"_s, t.remoteId.value_or(QString())},
@@ -141,8 +141,8 @@ QCoro::Task<void> BankTransactionsController::reconcileAsync(qint64 transactionI
 {
     if (m_reconciling.contains(transactionId) || !m_live)
         co_return;
-    std::optional<BankTransaction> row;
-    for (const BankTransaction& t : m_live->value())
+    std::optional<BankMovementLine> row;
+    for (const BankMovementLine& t : m_live->value())
         if (t.id == transactionId)
             row = t;
     if (!row)

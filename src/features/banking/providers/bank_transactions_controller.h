@@ -76,7 +76,7 @@ private:
     int m_reconcilingRevision = 0;
     QVariantMap m_handed;
     qint64 m_accountId = 0;
-    LiveQuery<std::vector<BankTransaction>>* m_live = nullptr;
+    LiveQuery<std::vector<BankMovementLine>>* m_live = nullptr;
     LiveQuery<std::vector<BankAccount>>* m_accounts = nullptr;
 };
 

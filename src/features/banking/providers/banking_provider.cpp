@@ -111,9 +111,9 @@ LiveQuery<std::vector<BankAccount>>* bankAccountsStreamProvider(QObject* parent)
     return BankingRepository::forCurrentDatabase().watchAccounts(parent);
 }
 
-LiveQuery<std::vector<BankTransaction>>* bankTransactionsStreamProvider(qint64 accountId, QObject* parent)
+LiveQuery<std::vector<BankMovementLine>>* bankTransactionsStreamProvider(qint64 accountId, QObject* parent)
 {
-    return BankingRepository::forCurrentDatabase().watchTransactions(accountId, parent);
+    return BankingRepository::forCurrentDatabase().watchMovementLines(accountId, parent);
 }
 
 } // namespace brovan

@@ -56,7 +56,7 @@ private:
 
 // The live lists the screens read, owned by parent.
 LiveQuery<std::vector<BankAccount>>* bankAccountsStreamProvider(QObject* parent);
-LiveQuery<std::vector<BankTransaction>>* bankTransactionsStreamProvider(qint64 accountId, QObject* parent);
+LiveQuery<std::vector<BankMovementLine>>* bankTransactionsStreamProvider(qint64 accountId, QObject* parent);
 LiveQuery<std::vector<Budget>>* budgetsStreamProvider(QObject* parent);
 // Every cheque by maturity; the dashboard's cheque alerts read it too (every type other
 // than "received" counts as issued: ChequeRepository::summarise).
