@@ -269,7 +269,7 @@ TEST_F(ExpenseTest, ListRowsShowPayeeAsStoredAndTheFailingDeleteIsReported)
     // Same date: the newer local id first.
     EXPECT_EQ(list.row(0).value(u"payee"_s).toString(), u""_s);
     EXPECT_EQ(list.row(1).value(u"payee"_s).toString(), u"—"_s);
-    EXPECT_EQ(list.row(1).value(u"dateText"_s).toString(), Fmt::localiseDigits(u"05/03/2025"_s));
+    EXPECT_EQ(list.row(1).value(u"dateText"_s).toString(), Fmt::localiseDigits(u"05-03-2025"_s));
 
     exec(u"CREATE TEMP TRIGGER refuse_delete BEFORE DELETE ON expenses BEGIN SELECT RAISE(ABORT, 'locked'); END"_s);
     QSignalSpy notice(&list, &FormController::notice);

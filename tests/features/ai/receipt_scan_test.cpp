@@ -148,7 +148,7 @@ TEST_F(ReceiptScanTest, APhotoReadRecordedPushedAndAttached)
     EXPECT_FALSE(ctl.busy());
     EXPECT_EQ(ctl.property("amount").toString(), u"1208"_s) << "1207.50 whole";
     EXPECT_EQ(ctl.property("payee").toString(), u"মদিনা স্টোর"_s);
-    EXPECT_EQ(ctl.receiptDateText(), u"10/12/2026"_s);
+    EXPECT_EQ(ctl.receiptDateText(), u"10-12-2026"_s);
     EXPECT_EQ(ctl.vatText(), u"58"_s);
     EXPECT_EQ(ctl.suggestedCategory(), u"অফিস খরচ"_s);
     EXPECT_EQ(ctl.categoryId(), 0) << "the suggestion chooses nothing";

@@ -21,7 +21,7 @@ QVariantMap shownFrom(const BankTransaction& t)
 {
     const QString reference = t.reference.value_or(QString());
     return {{u"id"_s, t.id},
-        {u"date"_s, Fmt::localiseDigits(t.transactionDate.toLocalTime().toString(u"dd/MM/yyyy"_s))},
+        {u"date"_s, Fmt::date(t.transactionDate)},
         {u"description"_s, t.description},
         {u"reference"_s, reference.isEmpty() ? QString::fromUtf16(Fmt::emptyMark) : reference},
         {u"credit"_s, t.creditAmount}, {u"debit"_s, t.debitAmount}, {u"isCredit"_s, t.creditAmount > 0},
@@ -123,8 +123,8 @@ TEST_P(BankMovementRowsTest, EveryShownFieldMatchesTheFullRowInTheListsOrder)
     if (QByteArrayView(GetParam().zone).isEmpty()) {
         const QString day = txns.row(3).value(u"date"_s).toString();
         const QString next = txns.row(2).value(u"date"_s).toString();
-        EXPECT_EQ(day, Fmt::localiseDigits(u"09/03/2024"_s));
-        EXPECT_EQ(next, Fmt::localiseDigits(u"10/03/2024"_s)) << "local midnight in Dhaka";
+        EXPECT_EQ(day, Fmt::localiseDigits(u"09-03-2024"_s));
+        EXPECT_EQ(next, Fmt::localiseDigits(u"10-03-2024"_s)) << "local midnight in Dhaka";
     }
 }
 

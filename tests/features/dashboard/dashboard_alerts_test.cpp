@@ -1,3 +1,4 @@
+#include "core/utils/fmt.h"
 #include "features/dashboard/data/dashboard_kpi.h"
 #include "features/dashboard/domain/dashboard_alerts.h"
 #include "features/dashboard/providers/dashboard_controller.h"
@@ -103,8 +104,8 @@ TEST(DashboardHeader, GreetingByHourAndRelativeDays)
     const QDateTime now(QDate(2025, 3, 6), QTime(0, 30));
     EXPECT_NE(DashboardController::relativeDayAt(QDateTime(QDate(2025, 3, 5), QTime(23, 59)), now),
         DashboardController::relativeDayAt(now, now)) << "yesterday at 23:59 is yesterday, not today";
-    EXPECT_EQ(DashboardController::relativeDayAt(QDateTime(QDate(2025, 3, 7), QTime(9, 0)), now), u"7/3/2025"_s);
-    EXPECT_EQ(DashboardController::relativeDayAt(QDateTime(QDate(2025, 3, 4), QTime(9, 0)), now), u"4/3/2025"_s);
+    EXPECT_EQ(DashboardController::relativeDayAt(QDateTime(QDate(2025, 3, 7), QTime(9, 0)), now), Fmt::date(QDate(2025, 3, 7)));
+    EXPECT_EQ(DashboardController::relativeDayAt(QDateTime(QDate(2025, 3, 4), QTime(9, 0)), now), Fmt::date(QDate(2025, 3, 4)));
 }
 
 QJsonValue json(const char* text) { return QJsonDocument::fromJson(QByteArray(text)).object(); }

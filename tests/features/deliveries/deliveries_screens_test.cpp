@@ -215,7 +215,7 @@ TEST_F(DeliveriesScreensTest, FormsRefuseAmountsThatAreNoNumbersUnderTheirField)
     project.setProperty("budget", u"2,500.75"_s);
     EXPECT_TRUE(wait(project.saveAsync()));
     EXPECT_DOUBLE_EQ(value(u"SELECT budget FROM projects"_s).toDouble(), 2500.75);
-    EXPECT_EQ(project.dayText(QDateTime(QDate(2026, 3, 5), QTime(0, 0))), Fmt::localiseDigits(u"5/3/2026"_s));
+    EXPECT_EQ(project.dayText(QDateTime(QDate(2026, 3, 5), QTime(0, 0))), Fmt::date(QDate(2026, 3, 5)));
     ProjectListController projects;
     ASSERT_TRUE(test::spinUntil([&] { return projects.count() == 1; }));
     EXPECT_EQ(projects.row(0).value(u"budgetWhole"_s).toString(), Fmt::localiseDigits(u"2501"_s)) << "whole taka";

@@ -132,7 +132,7 @@ TEST_F(QuotationFormsTest, TheItemDialogTexts)
     EXPECT_DOUBLE_EQ(DocumentFormController::parseAmount(u"১২.৫"_s), 12.5); // Bengali digits
     for (const QString& junk : {u"abc"_s, u""_s, u"nan"_s, u"inf"_s})
         EXPECT_DOUBLE_EQ(DocumentFormController::parseAmount(junk), 0) << junk.toStdString();
-    EXPECT_EQ(DocumentFormController::dateText(QDateTime(QDate(2025, 3, 5), QTime(9, 0))), u"5/3/2025"_s);
+    EXPECT_EQ(DocumentFormController::dateText(QDateTime(QDate(2025, 3, 5), QTime(9, 0))), Fmt::date(QDate(2025, 3, 5)));
     EXPECT_EQ(DocumentFormController::dateText(QVariant()), u"—"_s);
     // The picker opens inside its range: a date past 1 January 2030 opens there.
     EXPECT_EQ(DocumentFormController::pickerStart(QDateTime(QDate(2031, 6, 1), QTime(0, 0))).date(), QDate(2030, 1, 1));

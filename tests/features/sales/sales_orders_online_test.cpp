@@ -360,7 +360,7 @@ TEST_F(SalesOrdersOnlineTest, TheDeliveryDialogStartsAtWhatIsLeftAndSendsWhatIsE
     EXPECT_EQ(form.quantityText(u"l2"_s), u"1.5000"_s);
     EXPECT_EQ(lines[1].toMap().value(u"ordered"_s).toString(), u"2.5000"_s);
     EXPECT_FALSE(lines[2].toMap().value(u"editable"_s).toBool()); // delivered in full: "—"
-    EXPECT_EQ(form.dateText(), Platform::clock().now().date().toString(u"d/M/yyyy"_s));
+    EXPECT_EQ(form.dateText(), Fmt::date(Platform::clock().now()));
 
     QSignalSpy notices(&form, &FormController::notice);
     form.setQuantityText(u"l1"_s, u" "_s);

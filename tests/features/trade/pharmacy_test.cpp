@@ -198,12 +198,12 @@ TEST_F(PharmacyTest, ExpiryScreenListsNinetyDaysWithTheirDaysLeftInEveryZone)
         const char* stJohns; // and in America/St_Johns (UTC-3:30)
         const char* suffix;
     };
-    const Shown shown[] = {{"three-ago", -3, "destructive", "12/11/2023", "11/11/2023", " (Expired)"},
-        {"half-day-ago", 0, "warning", "14/11/2023", "14/11/2023", "  (0 days left)"},
-        {"twenty-a", 20, "warning", "05/12/2023", "04/12/2023", "  (20 days left)"},
-        {"twenty-b", 20, "warning", "05/12/2023", "04/12/2023", "  (20 days left)"},
-        {"forty-five", 45, "success", "30/12/2023", "29/12/2023", " "},
-        {"eighty-nine", 89, "success", "13/02/2024", "12/02/2024", " "}};
+    const Shown shown[] = {{"three-ago", -3, "destructive", "12-11-2023", "11-11-2023", " (Expired)"},
+        {"half-day-ago", 0, "warning", "14-11-2023", "14-11-2023", "  (0 days left)"},
+        {"twenty-a", 20, "warning", "05-12-2023", "04-12-2023", "  (20 days left)"},
+        {"twenty-b", 20, "warning", "05-12-2023", "04-12-2023", "  (20 days left)"},
+        {"forty-five", 45, "success", "30-12-2023", "29-12-2023", " "},
+        {"eighty-nine", 89, "success", "13-02-2024", "12-02-2024", " "}};
 
     const QByteArray zoneBefore = qgetenv("TZ");
     const QString language = Localization::instance().language();

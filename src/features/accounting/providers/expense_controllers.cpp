@@ -45,7 +45,7 @@ QString ExpenseListController::monthText() const
 
 QString ExpenseListController::dateText(const QDateTime& at)
 {
-    return at.isValid() ? Fmt::localiseDigits(at.toLocalTime().toString(u"dd/MM/yyyy"_s)) : QString();
+    return at.isValid() ? Fmt::date(at) : QString();
 }
 
 const Expense* ExpenseListController::find(qint64 id) const

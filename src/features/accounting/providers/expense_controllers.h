@@ -46,7 +46,7 @@ public:
     QCoro::Task<bool> deleteExpenseAsync(qint64 id);
     Q_INVOKABLE void retry();
 
-    // Two-digit day "/" two-digit month "/" year, local time, digits of the language.
+    // The day in the shared form (Fmt::date), local time; empty for none.
     static QString dateText(const QDateTime& at);
 
 signals:

@@ -40,13 +40,12 @@ QString profileTr(const QString& key, const QVariantMap& args = {})
 {
     return Localization::instance().t(key, args);
 }
-// Day, month and year without leading zeros, in ASCII digits (7/3/2025).
+// A stored day in the shared form; 0 (no day) shows nothing.
 QString profileDay(qint64 ms)
 {
     if (ms == 0)
         return {};
-    const QDate d = QDateTime::fromMSecsSinceEpoch(ms).toLocalTime().date();
-    return u"%1/%2/%3"_s.arg(d.day()).arg(d.month()).arg(d.year());
+    return Fmt::date(QDateTime::fromMSecsSinceEpoch(ms));
 }
 template <class Row> const std::vector<Row>& profileRowsOf(LiveQuery<std::vector<Row>>* q)
 {

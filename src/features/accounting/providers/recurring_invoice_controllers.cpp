@@ -172,10 +172,7 @@ QVariantList RecurringInvoiceFormController::frequencies() const
 
 QString RecurringInvoiceFormController::dayText(const QDateTime& at)
 {
-    if (!at.isValid())
-        return u"—"_s;
-    const QDate d = at.toLocalTime().date();
-    return Fmt::localiseDigits(u"%1/%2/%3"_s.arg(d.day()).arg(d.month()).arg(d.year()));
+    return Fmt::date(at);
 }
 
 int RecurringInvoiceFormController::wholeOr(const QString& text, int fallback)

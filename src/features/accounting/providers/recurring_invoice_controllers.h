@@ -90,7 +90,7 @@ public:
     Q_INVOKABLE void save();
     QCoro::Task<bool> saveAsync();
 
-    // Day/month/year without leading zeros (5/3/2025), local time.
+    // The day in the shared form (Fmt::date), local time; "—" for none.
     static QString dayText(const QDateTime& at);
     // The trimmed text as a whole number, or the fallback when it is none.
     static int wholeOr(const QString& text, int fallback);

@@ -135,7 +135,7 @@ QString ReceiptScanController::vatText() const
 
 QString ReceiptScanController::receiptDateText() const
 {
-    return Fmt::localiseDigits(m_date.toLocalTime().toString(u"d/M/yyyy"_s));
+    return m_date.isValid() ? Fmt::date(m_date) : QString();
 }
 
 QDateTime ReceiptScanController::earliestDate() const

@@ -71,7 +71,7 @@ public:
     QString suggestedCategory() const;
     QString lineItemsText() const;
     QString vatText() const;
-    // Day, month and year without leading zeros, in the language's digits.
+    // The receipt's day in the shared form (Fmt::date); empty while none is set.
     QString receiptDateText() const;
     QDateTime earliestDate() const;
     // The expense date, or the nearer end of the picker's range when it lies outside.

@@ -78,7 +78,7 @@ QVariantMap BankTransactionsController::row(int index) const
         return {};
     const BankMovementLine& t = rows[size_t(index)];
     const QString reference = t.reference.value_or(QString());
-    return {{u"id"_s, t.id}, {u"date"_s, Fmt::localiseDigits(QDateTime::fromSecsSinceEpoch(t.dateSecs).toString(u"dd/MM/yyyy"_s))},
+    return {{u"id"_s, t.id}, {u"date"_s, Fmt::date(QDateTime::fromSecsSinceEpoch(t.dateSecs))},
         {u"description"_s, t.description}, {u"reference"_s, reference.isEmpty() ? QString::fromUtf16(Fmt::emptyMark) : reference},
         {u"credit"_s, t.creditAmount}, {u"debit"_s, t.debitAmount}, {u"isCredit"_s, t.creditAmount > 0},
         {u"reconciled"_s, t.isReconciled}, {u"remoteId"_s, t.remoteId.value_or(QString())},

@@ -42,7 +42,7 @@ public:
     bool canCreate() const;
     bool canReconcile() const;
 
-    // id, date ("dd/MM/yyyy"), description, reference ("—" when none), credit, debit,
+    // id, date (Fmt::date), description, reference ("—" when none), credit, debit,
     // isCredit (a credit above 0: the row shows it and no withdrawal), reconciled, synced.
     Q_INVOKABLE QVariantMap row(int index) const;
 

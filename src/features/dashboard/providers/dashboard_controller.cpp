@@ -293,8 +293,7 @@ QString DashboardController::relativeDayAt(const QDateTime& when, const QDateTim
         return dashText(u"ui_dashboard.today"_s);
     if (days == 1)
         return dashText(u"auto.yesterday"_s);
-    const QDate d = when.toLocalTime().date();
-    return u"%1/%2/%3"_s.arg(d.day()).arg(d.month()).arg(d.year());
+    return Fmt::date(when);
 }
 
 QString DashboardController::relativeDay(const QDateTime& when) const

@@ -75,7 +75,7 @@ public:
     // The local figures' feed of the current database (made on first use).
     static DashboardFeed& statsFeed();
 
-    // A transaction's day: today, yesterday, else day/month/year without leading zeros.
+    // A transaction's day: today, yesterday, else the shared form (Fmt::date).
     Q_INVOKABLE QString relativeDay(const QDateTime& when) const;
     static QString relativeDayAt(const QDateTime& when, const QDateTime& now);
     // After the first frame: binds the data to the company, one sync, scheduler and

@@ -470,7 +470,7 @@ QCoro::Task<bool> ProjectListController::removeAsync(qint64 id)
 
 QString ProjectFormController::dayText(const QDateTime& value) const
 {
-    return value.isValid() ? Fmt::localiseDigits(value.toLocalTime().toString(u"d/M/yyyy"_s)) : u"—"_s;
+    return Fmt::date(value);
 }
 
 QCoro::Task<bool> ProjectFormController::saveAsync()

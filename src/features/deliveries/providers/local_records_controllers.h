@@ -231,7 +231,7 @@ class ProjectFormController : public FormController {
 public:
     explicit ProjectFormController(QObject* parent = nullptr) : FormController(parent) { }
     QString budgetError() const { return m_budgetError; }
-    // Day/month/year without leading zeros, or "—" when none is chosen.
+    // The day in the shared form (Fmt::date), or "—" when none is chosen.
     Q_INVOKABLE QString dayText(const QDateTime& value) const;
     Q_INVOKABLE void save() { saveAsync(); }
     QCoro::Task<bool> saveAsync();

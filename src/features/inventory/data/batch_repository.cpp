@@ -55,7 +55,7 @@ QString ExpiredStockRefusal::text(const QString& key) const
 {
     return Localization::instance().t(key,
         {{u"product"_s, m_stock.productName}, {u"batch"_s, m_stock.batchNumber},
-            {u"date"_s, Fmt::localiseDigits(m_stock.expiry.toString(u"dd/MM/yyyy"_s))}});
+            {u"date"_s, m_stock.expiry.isValid() ? Fmt::date(m_stock.expiry) : QString()}});
 }
 
 namespace {

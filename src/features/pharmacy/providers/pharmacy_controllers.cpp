@@ -49,12 +49,12 @@ QVariantMap batchTile(const Batch& b, const QDateTime& now)
     if (days < 0)
         suffix = l.t(u"ui_pharmacy.expired"_s);
     else if (days < 30)
-        suffix = u" "_s + l.t(u"ui_pharmacy.days_left"_s, {{u"days"_s, QString::number(days)}});
+        suffix = u" "_s + l.t(u"ui_pharmacy.days_left"_s, {{u"days"_s, Fmt::localiseDigits(QString::number(days))}});
     return {{u"id"_s, b.id}, {u"productName"_s, b.productName},
         {u"stockLine"_s, l.t(u"ui_pharmacy.batch_stock"_s,
                              {{u"batch"_s, b.batchNumber}, {u"stock"_s, QString::number(std::round(b.quantity), 'f', 0)}})},
         {u"expiryLine"_s,
-            l.t(u"ui_pharmacy.expiry_on"_s, {{u"date"_s, b.expiryDate.toLocalTime().toString(u"dd/MM/yyyy"_s)}}) + u" "_s + suffix},
+            l.t(u"ui_pharmacy.expiry_on"_s, {{u"date"_s, b.expiryDate.isValid() ? Fmt::date(b.expiryDate) : QString()}}) + u" "_s + suffix},
         {u"daysLeft"_s, days}, {u"tone"_s, tone}, {u"mrp"_s, b.mrp}};
 }
 

@@ -142,8 +142,7 @@ QString DocumentFormController::dateText(const QVariant& date)
     const QDateTime d = date.toDateTime();
     if (!date.isValid() || date.isNull() || !d.isValid())
         return u"—"_s;
-    const QDate day = d.toLocalTime().date();
-    return u"%1/%2/%3"_s.arg(day.day()).arg(day.month()).arg(day.year());
+    return Fmt::date(d);
 }
 
 QDateTime DocumentFormController::pickerStart(const QVariant& date)

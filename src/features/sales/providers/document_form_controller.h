@@ -57,7 +57,7 @@ public:
     Q_INVOKABLE bool confirmItem(const QVariantMap& product, const QVariantMap& existing, const QString& quantity,
         const QString& price);
 
-    // A date field's text: day/month/year without leading zeros; "—" for none.
+    // A date field's text in the shared form (Fmt::date); "—" for none.
     Q_INVOKABLE static QString dateText(const QVariant& date);
     // Where the picker opens: the date (today when none) kept inside the picker's range.
     Q_INVOKABLE static QDateTime pickerStart(const QVariant& date);

@@ -3,6 +3,7 @@
 #include "core/access/access_control_provider.h"
 #include "core/network/api_error.h"
 #include "core/network/money_write.h"
+#include "core/utils/fmt.h"
 #include "core/utils/typed_number.h"
 #include "platform/platform.h"
 #include "features/sales/presentation/sales_order_rules.h"
@@ -19,7 +20,7 @@ namespace brovan {
 
 QString orderDialogDateText(const QDateTime& t)
 {
-    return t.toLocalTime().date().toString(u"d/M/yyyy"_s);
+    return t.isValid() ? Fmt::date(t) : QString();
 }
 
 void InvoiceFromOrderController::setOrder(const QVariant& order)

@@ -86,7 +86,7 @@ private:
     QHash<QString, QString> m_texts;
 };
 
-// The day as the order dialogs write it: day/month/year without leading zeros.
+// The day as the order dialogs show it (Fmt::date); empty for none.
 QString orderDialogDateText(const QDateTime& t);
 
 } // namespace brovan
