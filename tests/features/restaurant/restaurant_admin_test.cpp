@@ -495,13 +495,13 @@ TEST_F(RestaurantReportsTest, WithoutTheReportRightNothingIsAsked)
 
 namespace brovan::test {
 
-TEST(RestaurantReservationRows, TheBookingTimeReadsInTheLanguagesDigits)
+TEST(RestaurantReservationRows, TheBookingDayAndTimeReadInTheSharedFormAndTheLanguagesDigits)
 {
     const QString before = Localization::instance().language();
     Localization::instance().setLanguage(u"bn"_s);
-    EXPECT_EQ(ReservationsController::whenLabel(QDate(2026, 12, 17), 19, 5), u"17/12/2026 · ১৯:০৫"_s);
+    EXPECT_EQ(ReservationsController::whenLabel(QDate(2026, 12, 17), 19, 5), u"১৭-১২-২০২৬ · ১৯:০৫"_s);
     Localization::instance().setLanguage(u"en"_s);
-    EXPECT_EQ(ReservationsController::whenLabel(QDate(2026, 12, 17), 7, 30), u"17/12/2026 · 07:30"_s);
+    EXPECT_EQ(ReservationsController::whenLabel(QDate(2026, 12, 17), 7, 30), u"17-12-2026 · 07:30"_s);
     Localization::instance().setLanguage(before);
 }
 

@@ -6,6 +6,7 @@
 #include "features/accounting/providers/expense_controllers.h"
 #include "features/accounting/providers/party_profile_controller.h"
 #include "features/accounting/providers/recurring_invoice_controllers.h"
+#include "features/banking/providers/cheque_loan_controllers.h"
 #include "features/dashboard/providers/dashboard_controller.h"
 #include "features/deliveries/providers/local_records_controllers.h"
 #include "features/inventory/data/batch_repository.h"
@@ -60,12 +61,15 @@ QString ledgerDay(qint64 ms)
 TEST(ShownDates, EveryScreenShowsItsDayInTheSharedFormAndThePagesDigits)
 {
     ProjectFormController project;
+    ChequeFormController cheque;
     const std::vector<ShownDate> cases = {
         {"document form", [] { return DocumentFormController::dateText(kDay); }, u"05-03-2025"_s, u"০৫-০৩-২০২৫"_s},
         {"document form, none", [] { return DocumentFormController::dateText(QVariant()); }, u"—"_s, u"—"_s},
         {"order dialog", [] { return orderDialogDateText(kDay); }, u"05-03-2025"_s, u"০৫-০৩-২০২৫"_s},
         {"order dialog, none", [] { return orderDialogDateText(QDateTime()); }, QString(), QString()},
         {"project form", [&] { return project.dayText(kDay); }, u"05-03-2025"_s, u"০৫-০৩-২০২৫"_s},
+        {"cheque form", [&] { return cheque.dayText(kDay); }, u"05-03-2025"_s, u"০৫-০৩-২০২৫"_s},
+        {"cheque form, none", [&] { return cheque.dayText(QDateTime()); }, QString(), QString()},
         {"project form, none", [&] { return project.dayText(QDateTime()); }, u"—"_s, u"—"_s},
         {"recurring invoice", [] { return RecurringInvoiceFormController::dayText(kDay); }, u"05-03-2025"_s,
             u"০৫-০৩-২০২৫"_s},

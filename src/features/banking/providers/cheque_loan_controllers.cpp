@@ -137,7 +137,7 @@ ChequeFormController::ChequeFormController(QObject* parent) : FormController(par
 
 QString ChequeFormController::dayText(const QDateTime& value) const
 {
-    return Fmt::localiseDigits(value.toLocalTime().toString(u"d/M/yyyy"_s));
+    return value.isValid() ? Fmt::date(value) : QString();
 }
 
 void ChequeFormController::save()

@@ -82,7 +82,7 @@ public:
     Q_INVOKABLE void mark(qint64 employeeId, const QString& status);
     QCoro::Task<bool> markAsync(qint64 employeeId, QString status);
 
-    // "d/M/yyyy": day, month and year without leading zeros.
+    // The day in the shared form (Fmt::date).
     static QString dayMonthYear(const QDate& d);
 
 signals:

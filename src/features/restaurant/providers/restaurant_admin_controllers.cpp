@@ -479,8 +479,7 @@ QString ReservationsController::whenLabel(const QDate& date, int hour, int minut
     const QLocale locale(Localization::instance().language() == u"bn"_s ? u"bn_BD"_s : u"en_GB"_s);
     // The 24-hour clock the time entry uses, in the language's digits (the locale's
     // short form writes a Latin "PM" after Bengali digits).
-    return u"%1/%2/%3 · %4"_s.arg(date.day()).arg(date.month()).arg(date.year())
-        .arg(locale.toString(QTime(hour, minute), u"HH:mm"_s));
+    return Fmt::date(date) + u" · "_s + locale.toString(QTime(hour, minute), u"HH:mm"_s);
 }
 
 void ReservationsController::create(const QString& name, const QString& phone, const QString& partySize,
