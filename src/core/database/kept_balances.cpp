@@ -93,11 +93,16 @@ const std::vector<Trigger>& triggers()
     return all;
 }
 
-// The statement that makes trigger `t`, as the file keeps it (SQLite keeps the text from
-// the name on, after "CREATE TRIGGER ").
+// The statement that makes trigger `t`, word for word as the file keeps it in
+// sqlite_master, so an opening can tell whether the file's triggers are this build's.
 QString createSql(const Trigger& t)
 {
     return u"CREATE TRIGGER "_s + QString::fromUtf16(t.name) + u' ' + t.sql;
+}
+
+bool hasJournal(DbConnection& c)
+{
+    return c.tableExists(u"journal_lines"_s) && c.tableExists(u"journal_entries"_s);
 }
 
 } // namespace
@@ -112,15 +117,6 @@ QString keptSql()
 {
     return u"SELECT account_code, balance FROM account_balances WHERE lines > 0"_s;
 }
-
-namespace {
-
-bool hasJournal(DbConnection& c)
-{
-    return c.tableExists(u"journal_lines"_s) && c.tableExists(u"journal_entries"_s);
-}
-
-} // namespace
 
 bool hasTriggers(QStringView table)
 {
