@@ -456,6 +456,107 @@ TEST_F(FinancialReports, LocalFiguresOnTheRealFile)
     EXPECT_EQ(run(u"trial_balance"_s).value(u"source"_s), u"cached"_s);
 }
 
+// The two statements on screen: each account by its code and its name in the page's
+// language, every figure to the paisa exactly as the printed and saved document gives it,
+// and the profit and loss under the month it covers. The books: cash 5,73,666.89 and shop
+// rent 25,000.50 against sales of 5,98,667.39 (573,666.89 + 25,000.50), the month's profit
+// 5,73,666.89.
+TEST_F(FinancialReports, StatementsNameTheirAccountsAndShowTheDocumentsFigures)
+{
+    Fmt::setShowCurrencySymbol(true);
+    // Offline, the local books name their accounts from the chart, in the page's language
+    // (before any answer has left a stored copy).
+    account(u"1110"_s, u"Cash"_s, u"asset"_s, u"a-1110"_s);
+    account(u"4100"_s, u"Sales"_s, u"revenue"_s, u"a-4100"_s);
+    wait(database->run([](DbConnection& c) {
+        c.execute(u"UPDATE accounts SET name_bn = 'নগদ' WHERE code = '1110'"_s);
+        c.execute(u"UPDATE accounts SET name_bn = NULL WHERE code = '4100'"_s);
+    }));
+    entry(QDateTime::currentDateTime(), u"posted"_s, {{u"1110"_s, 430.85, 0}, {u"4100"_s, 0, 430.85}});
+    fail("trial-balance");
+    for (const auto& [lang, cash] : {std::pair{u"en"_s, u"1110 \u2014 Cash"_s}, std::pair{u"bn"_s, u"1110 \u2014 নগদ"_s}}) {
+        test::LanguageScope page(lang);
+        const QVariantMap f = run(u"trial_balance"_s).value(u"figures"_s).toMap();
+        const QVariantList debit = f.value(u"debit"_s).toList(), credit = f.value(u"credit"_s).toList();
+        ASSERT_EQ(debit.size(), 1);
+        ASSERT_EQ(credit.size(), 1);
+        EXPECT_EQ(debit[0].toMap().value(u"label"_s), cash);
+        EXPECT_EQ(credit[0].toMap().value(u"label"_s), u"4100 \u2014 Sales"_s) << "no Bengali name: the one it has";
+    }
+    heal("trial-balance");
+
+    answer("trial-balance", obj(R"({"data":{"rows":[
+        {"code":"1110","name":"Cash","nameBn":"নগদ","balance":"573666.89"},
+        {"code":"5200","name":"Shop rent","nameBn":"দোকান ভাড়া","balance":25000.5},
+        {"code":"4100","name":"Sales","nameBn":"বিক্রয়","balance":-598667.39}]}})"));
+    answer("profit-loss", obj(R"({"data":{"rows":[
+        {"code":"4100","accountType":"revenue","name":"Sales","nameBn":"বিক্রয়","amount":598667.39},
+        {"code":"5200","accountType":"expense","name":"Shop rent","nameBn":"দোকান ভাড়া","amount":"25000.50"}],
+        "revenue":598667.39,"cogs":0,"expenses":25000.5,"grossProfit":598667.39,"netProfit":573666.89}})"));
+    const QDate today = QDate::currentDate();
+    const QDate first(today.year(), today.month(), 1), last(today.year(), today.month(), today.daysInMonth());
+    struct Page {
+        const char* lang;
+        QList<QStringList> trialRows; // debits, then credits
+        QString total;
+        QString sales, rent, rentElsewhere, profit;
+    };
+    const Page pages[] = {
+        {"en",
+            {{u"1110 \u2014 Cash"_s, u"৳5,73,666.89"_s, u""_s}, {u"5200 \u2014 Shop rent"_s, u"৳25,000.50"_s, u""_s},
+                {u"4100 \u2014 Sales"_s, u""_s, u"৳5,98,667.39"_s}},
+            u"৳5,98,667.39"_s, u"Sales"_s, u"Shop rent"_s,
+            u"দোকান ভাড়া"_s, u"৳5,73,666.89"_s},
+        {"bn",
+            {{u"1110 \u2014 নগদ"_s, u"৳৫,৭৩,৬৬৬.৮৯"_s, u""_s}, {u"5200 \u2014 দোকান ভাড়া"_s, u"৳২৫,০০০.৫০"_s, u""_s},
+                {u"4100 \u2014 বিক্রয়"_s, u""_s, u"৳৫,৯৮,৬৬৭.৩৯"_s}},
+            u"৳৫,৯৮,৬৬৭.৩৯"_s, u"বিক্রয়"_s,
+            u"দোকান ভাড়া"_s, u"Shop rent"_s, u"৳৫,৭৩,৬৬৬.৮৯"_s},
+    };
+    for (const Page& want : pages) {
+        SCOPED_TRACE(want.lang);
+        test::LanguageScope lang(QString::fromLatin1(want.lang));
+        // Only with the language in place do the periods' dates read in its digits.
+        const QString period = QString::fromLatin1(want.lang) == u"en"_s
+            ? u"Period: %1 to %2"_s.arg(Fmt::date(first), Fmt::date(last))
+            : u"সময়কাল: %1 থেকে %2"_s.arg(Fmt::date(first), Fmt::date(last));
+        QQuickItem* page = open(u"TrialBalanceScreen"_s);
+        ASSERT_TRUE(page);
+        QQuickItem* table = nullptr;
+        ASSERT_TRUE(test::spinUntil([&] { return (table = test::findVisibleItem(page, u"trialBalanceTable"_s)) != nullptr; }, 5000));
+        const QList<QStringList> cells = cellsOf(table, 4, 3);
+        EXPECT_EQ(cells.mid(0, 3), want.trialRows);
+        EXPECT_EQ(cells.value(3).mid(1), (QStringList{want.total, want.total}));
+        EXPECT_TRUE(test::findVisibleItem(page, u"balancedNotice"_s));
+        auto* ctl = page->findChild<FinancialReportController*>(u"reportController"_s);
+        ASSERT_TRUE(ctl);
+        ReportDoc doc = ReportActionsController::docFromVariant(ctl->document(u"TB"_s));
+        EXPECT_EQ(doc.rows, want.trialRows) << "the document's rows are the screen's";
+        ASSERT_EQ(doc.summary.size(), 2);
+        EXPECT_EQ(doc.summary[0].second, want.total);
+        EXPECT_EQ(doc.summary[1].second, want.total);
+
+        page = open(u"ProfitLossScreen"_s);
+        ASSERT_TRUE(page);
+        QQuickItem* label = nullptr;
+        ASSERT_TRUE(test::spinUntil([&] { return (label = test::findVisibleItem(page, u"periodLabel"_s)) != nullptr; }, 5000));
+        EXPECT_EQ(label->property("text").toString(), period);
+        test::spinFor(100);
+        const QStringList drawn = drawnTexts(page);
+        for (const QString& text : {want.sales, want.rent, want.total, want.profit})
+            EXPECT_TRUE(drawn.contains(text)) << text.toStdString() << " in " << drawn.join(u" | "_s).toStdString();
+        EXPECT_FALSE(drawn.contains(want.rentElsewhere)) << "a name in the other language";
+        ctl = page->findChild<FinancialReportController*>(u"reportController"_s);
+        ASSERT_TRUE(ctl);
+        doc = ReportActionsController::docFromVariant(ctl->document(u"P&L"_s));
+        EXPECT_EQ(doc.subtitle, period);
+        EXPECT_TRUE(doc.rows.contains(QStringList{u"    "_s + want.sales, want.total}));
+        ASSERT_EQ(doc.summary.size(), 2);
+        EXPECT_EQ(doc.summary[1].second, want.profit) << "the document's net profit is the screen's";
+    }
+
+}
+
 // The journal report names each entry's state in the user's language, and a void entry
 // (the change log writes "void") is muted, not shown as posted.
 TEST_F(FinancialReports, TheJournalReportMutesVoidEntriesAndWordsTheirState)
@@ -510,13 +611,18 @@ TEST(FinancialReportFigures, ServerMapsAreReadLeniently)
     EXPECT_FALSE(RF::trialBalanceView({{u"a"_s, 100}, {u"b"_s, -99}}).value(u"balanced"_s).toBool());
     EXPECT_FALSE(RF::trialBalanceView({{u"a"_s, 100}, {u"b"_s, -99.01}}).value(u"balanced"_s).toBool()) << "0.99 apart";
 
-    // Profit and loss: sections by type, Bengali name first, largest first, totals as sent.
-    const QVariantMap pl = RF::profitLossFromServer(obj(R"({"rows":[
+    // Profit and loss: sections by type, named in the page's language, largest first,
+    // totals as sent.
+    const QJsonObject plMap = obj(R"({"rows":[
         {"accountType":"expense","name":"Rent","amount":300},{"accountType":"expense","nameBn":"বেতন","name":"Pay","amount":"1200"},
-        {"accountType":"revenue","name":"Sales","amount":5000}],"grossProfit":4999,"netProfit":-2500})"));
-    EXPECT_TRUE(pl.value(u"cogs"_s).toList().isEmpty());
-    EXPECT_EQ(pl.value(u"expenses"_s).toList().first().toMap().value(u"name"_s), u"বেতন"_s);
-    EXPECT_DOUBLE_EQ(pl.value(u"grossProfit"_s).toDouble(), 4999);
+        {"accountType":"revenue","name":"Sales","amount":5000}],"grossProfit":4999,"netProfit":-2500})");
+    for (const auto& [lang, name] : {std::pair{u"en"_s, u"Pay"_s}, std::pair{u"bn"_s, u"বেতন"_s}}) {
+        test::LanguageScope page(lang);
+        const QVariantMap pl = RF::profitLossFromServer(plMap);
+        EXPECT_TRUE(pl.value(u"cogs"_s).toList().isEmpty());
+        EXPECT_EQ(pl.value(u"expenses"_s).toList().first().toMap().value(u"name"_s), name) << lang.toStdString();
+        EXPECT_DOUBLE_EQ(pl.value(u"grossProfit"_s).toDouble(), 4999);
+    }
 
     // Balance sheet: credit-normal shown positive, a contra asset keeps its sign.
     const QVariantMap bs = RF::balanceSheet(obj(R"({"rows":[

@@ -1,5 +1,6 @@
 #include "features/accounting/domain/report_figures.h"
 
+#include "core/l10n/page_name.h"
 #include "core/l10n/status_labels.h"
 #include "core/network/json_read.h"
 #include "core/utils/fmt.h"
@@ -153,7 +154,19 @@ Balances trialBalanceFromLocal(const AccountBalances& balances)
     return out;
 }
 
-QVariantMap trialBalanceView(const Balances& balances)
+AccountNames trialBalanceNames(const QJsonObject& report)
+{
+    AccountNames out;
+    for (const QJsonObject& r : rowsOf(report)) {
+        const QString code = textOf(r.value(u"code"_s));
+        const QString name = pageName(textOf(r.value(u"name"_s)), textOf(r.value(u"nameBn"_s)));
+        if (!code.isEmpty() && !name.isEmpty())
+            out.insert(code, name);
+    }
+    return out;
+}
+
+QVariantMap trialBalanceView(const Balances& balances, const AccountNames& names)
 {
     QVariantList debit, credit, entries;
     double totalDebit = 0, totalCredit = 0;
@@ -162,12 +175,14 @@ QVariantMap trialBalanceView(const Balances& balances)
         // no row: a balance is shown only when it is at least a paisa.
         if (Rounding::halfAway(b, 2) == 0)
             continue;
-        entries << QVariantMap{{u"code"_s, code}, {u"balance"_s, b}};
+        const QString name = names.value(code);
+        const QString label = name.isEmpty() || name == code ? code : code + u" \u2014 "_s + name;
+        entries << QVariantMap{{u"code"_s, code}, {u"name"_s, name}, {u"label"_s, label}, {u"balance"_s, b}};
         if (b > 0) {
-            debit << QVariantMap{{u"code"_s, code}, {u"amount"_s, b}};
+            debit << QVariantMap{{u"code"_s, code}, {u"name"_s, name}, {u"label"_s, label}, {u"amount"_s, b}};
             totalDebit += b;
         } else if (b < 0) {
-            credit << QVariantMap{{u"code"_s, code}, {u"amount"_s, -b}};
+            credit << QVariantMap{{u"code"_s, code}, {u"name"_s, name}, {u"label"_s, label}, {u"amount"_s, -b}};
             totalCredit += -b;
         }
     }
@@ -180,10 +195,15 @@ QVariantMap trialBalanceView(const Balances& balances)
         {u"empty"_s, entries.isEmpty()}};
 }
 
-Request profitLossRequest(const QDate& today)
+std::pair<QDate, QDate> profitLossPeriod(const QDate& today)
 {
     const QDate first(today.year(), today.month(), 1);
-    const QDate last = first.addMonths(1).addDays(-1);
+    return {first, first.addMonths(1).addDays(-1)};
+}
+
+Request profitLossRequest(const QDate& today)
+{
+    const auto [first, last] = profitLossPeriod(today);
     return {u"/accounting/reports/profit-loss?fromDate="_s + iso(first) + u"&toDate="_s + iso(last),
         u"report_cache_profit_loss_"_s + iso(first)};
 }
@@ -196,7 +216,7 @@ QVariantMap profitLossFromServer(const QJsonObject& report)
     std::vector<std::pair<QString, double>> revenue, cogs, expenses;
     for (const QJsonObject& r : JsonRead::objects(rowsValue.toArray())) {
         const QString type = textOf(r.value(u"accountType"_s));
-        auto row = std::make_pair(nameOf(r, u"nameBn"_s, u"name"_s), num(r.value(u"amount"_s)));
+        auto row = std::make_pair(pageName(textOf(r.value(u"name"_s)), textOf(r.value(u"nameBn"_s))), num(r.value(u"amount"_s)));
         if (type == u"revenue"_s)
             revenue.push_back(row);
         else if (type == u"cost_of_goods_sold"_s)

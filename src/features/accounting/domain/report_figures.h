@@ -3,6 +3,7 @@
 #include "features/accounting/data/accounting_repository.h"
 
 #include <QDate>
+#include <QHash>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
@@ -53,12 +54,18 @@ using Balances = std::vector<std::pair<QString, double>>;
 Request trialBalanceRequest(const QDate& today);
 Balances trialBalanceFromServer(const QJsonObject& report);
 Balances trialBalanceFromLocal(const AccountBalances& balances);
-// {debit [{code, amount}], credit [{code, amount}], entries [{code, balance}], totalDebit,
-// totalCredit, balanced, empty}
-QVariantMap trialBalanceView(const Balances& balances);
+// Each code's account name in the page's language, as the server's rows name it.
+using AccountNames = QHash<QString, QString>;
+AccountNames trialBalanceNames(const QJsonObject& report);
+// {debit [{code, name, label, amount}], credit [the same], entries [{code, name, label,
+// balance}], totalDebit, totalCredit, balanced, difference, empty}; the label is the
+// code and the name, or the code alone where there is no name.
+QVariantMap trialBalanceView(const Balances& balances, const AccountNames& names = {});
 
-// Profit and loss of the calendar month of `today`.
+// Profit and loss of the calendar month of `today`, and that month's first and last day.
 Request profitLossRequest(const QDate& today);
+std::pair<QDate, QDate> profitLossPeriod(const QDate& today);
+// Rows named in the page's language.
 QVariantMap profitLossFromServer(const QJsonObject& report);
 QVariantMap profitLossFromLocal(const LocalProfitLoss& pl);
 

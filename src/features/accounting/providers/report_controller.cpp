@@ -67,6 +67,12 @@ FinancialReportController::FinancialReportController(QObject* parent) : QObject(
         },
         this);
     connect(m_builder, &CachedFutureBuilder::changed, this, &FinancialReportController::stateChanged);
+    // The statements name their accounts in the page's language when they load: a switch
+    // of language loads them again, so no English page keeps Bengali names.
+    connect(&Localization::instance(), &Localization::languageChanged, this, [this] {
+        if (m_kind == u"trial_balance"_s || m_kind == u"profit_loss"_s)
+            m_builder->retry();
+    });
 }
 
 FinancialReportController::~FinancialReportController() = default;
@@ -206,18 +212,26 @@ QCoro::Task<QVariantMap> FinancialReportController::run(QString kind, QVariantMa
     const QJsonObject data = r.data.value_or(QJsonObject());
 
     if (kind == u"trial_balance"_s) {
-        if (!got) // neither the server nor a stored copy: the local ledger, labelled as such
-            co_return rcLocal(RFc::trialBalanceView(RFc::trialBalanceFromLocal(co_await AccountingRepository(db).getAccountBalances())));
-        co_return rcAnswer(r, RFc::trialBalanceView(RFc::trialBalanceFromServer(data)), req.path);
+        if (!got) { // neither the server nor a stored copy: the local ledger, labelled as such
+            const AccountBalances balances = co_await AccountingRepository(db).getAccountBalances();
+            RFc::AccountNames names;
+            for (const Account& acc : co_await db.select(AccountsTable()))
+                names.insert(acc.code, pageName(acc.name, acc.nameBn));
+            co_return rcLocal(RFc::trialBalanceView(RFc::trialBalanceFromLocal(balances), names));
+        }
+        co_return rcAnswer(r, RFc::trialBalanceView(RFc::trialBalanceFromServer(data), RFc::trialBalanceNames(data)), req.path);
     }
     if (kind == u"profit_loss"_s) {
-        if (!got) {
-            // The month on display, by entry date: never the whole ledger under this month's title.
-            const QDate first(rcToday().year(), rcToday().month(), 1);
-            co_return rcLocal(RFc::profitLossFromLocal(co_await AccountingRepository(db).getLocalProfitLoss(
-                first.startOfDay(), first.addMonths(1).addDays(-1).startOfDay())));
-        }
-        co_return rcAnswer(r, RFc::profitLossFromServer(data), req.path);
+        // The month on display, by entry date: never the whole ledger under this month's
+        // title. The figures say which month they are.
+        const auto [first, last] = RFc::profitLossPeriod(rcToday());
+        QVariantMap figures = got ? RFc::profitLossFromServer(data)
+                                  : RFc::profitLossFromLocal(co_await AccountingRepository(db).getLocalProfitLoss(
+                                      first.startOfDay(), last.startOfDay()));
+        figures.insert(u"from"_s, RFc::iso(first));
+        figures.insert(u"to"_s, RFc::iso(last));
+        figures.insert(u"period"_s, rcTr(u"export.period_range"_s, {{u"from"_s, Fmt::date(first)}, {u"to"_s, Fmt::date(last)}}));
+        co_return got ? rcAnswer(r, figures, req.path) : rcLocal(figures);
     }
     if (kind == u"cash_book"_s) {
         if (!got)
@@ -290,12 +304,14 @@ QVariantMap FinancialReportController::document(const QString& title) const
         for (const QVariant& e : f.value(u"entries"_s).toList()) {
             const QVariantMap m = e.toMap();
             const double b = m.value(u"balance"_s).toDouble();
-            doc.rows.append({m.value(u"code"_s).toString(), b > 0 ? Fmt::money(b) : QString(),
+            doc.rows.append({m.value(u"label"_s).toString(), b > 0 ? Fmt::money(b) : QString(),
                 b > 0 ? QString() : Fmt::money(std::abs(b))});
         }
         doc.summary = {{rcTr(u"auto.debit_dr"_s), Fmt::money(f.value(u"totalDebit"_s).toDouble())},
             {rcTr(u"auto.credit_cr"_s), Fmt::money(f.value(u"totalCredit"_s).toDouble())}};
     } else if (m_kind == u"profit_loss"_s) {
+        if (const QString period = f.value(u"period"_s).toString(); !period.isEmpty())
+            doc.subtitle = period;
         // "auto.amount" reads "Qty" on the receipts: money columns take "auto.amount_money".
         doc.columns = {QString(), rcTr(u"auto.amount_money"_s)};
         const struct {

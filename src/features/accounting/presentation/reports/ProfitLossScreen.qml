@@ -3,8 +3,9 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Brovan
 
-// This month's revenue, cost of goods sold, expenses and the profit; from the server,
-// its stored copy for this month, or the local ledger's posted entries of this month.
+// This month's revenue, cost of goods sold, expenses and the profit, under the month it
+// covers; from the server, its stored copy for this month, or the local ledger's posted
+// entries of this month. Figures to the paisa, as the documents give them.
 ReportPage {
     id: page
     reportTitle: qsTr("finance.profit_loss")
@@ -15,6 +16,15 @@ ReportPage {
     cachedAt: ctl.cachedAt
 
     FinancialReportController { id: ctl; objectName: "reportController"; kind: "profit_loss" }
+
+    headerExtra: [
+        Label {
+            objectName: "periodLabel"
+            visible: ctl.hasData && !!page.f.period
+            text: page.f.period || ""
+            color: AppColors.mutedForeground
+        }
+    ]
 
     actions: [
         ExportMenuButton { spec: ReportExports.profitLoss(page.first, page.last) },

@@ -4,7 +4,7 @@ import QtQuick.Layouts
 import Brovan
 
 // One block of a statement: a tinted band with the title and total, then one line per
-// account (name, whole-money amount).
+// account (name, amount to the paisa).
 Rectangle {
     id: sec
     property string title: ""
@@ -35,7 +35,7 @@ Rectangle {
                 anchors.rightMargin: 14
                 Rectangle { width: 4; height: 18; radius: 2; color: sec.tone }
                 Label { text: sec.title; font.bold: true; color: sec.tone; Layout.fillWidth: true; elide: Text.ElideRight }
-                Label { text: Fmt.moneyWhole(sec.total); font.bold: true; color: AppColors.foreground }
+                Label { text: Fmt.money(sec.total); font.bold: true; color: AppColors.foreground }
             }
         }
         Column {
@@ -55,7 +55,7 @@ Rectangle {
                         id: amountLabel
                         anchors.right: parent.right; anchors.rightMargin: 14
                         anchors.verticalCenter: parent.verticalCenter
-                        text: Fmt.moneyWhole(parent.modelData.amount)
+                        text: Fmt.money(parent.modelData.amount)
                         font.weight: Font.DemiBold
                         color: sec.negativeRed && parent.modelData.amount < 0 ? AppColors.destructive : AppColors.foreground
                     }

@@ -29,7 +29,7 @@ Rectangle {
         }
         Label {
             objectName: "totalAmount"
-            text: Fmt.moneyWhole(Math.abs(bar.amount))
+            text: Fmt.money(Math.abs(bar.amount))
             font.bold: true
             font.pixelSize: bar.emphasised ? AppTheme.headlineSmallSize : AppTheme.bodySize
             color: bar.emphasised ? bar.tone : AppColors.foreground

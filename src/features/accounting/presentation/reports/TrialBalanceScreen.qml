@@ -3,8 +3,9 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Brovan
 
-// Every account's balance as of today, debits then credits; from the server, its stored
-// copy, or the local ledger when there is neither.
+// Every account's balance as of today, debits then credits, each account by its code and
+// name; from the server, its stored copy, or the local ledger when there is neither. The
+// figures are to the paisa, as the printed and saved documents give them.
 ReportPage {
     id: page
     reportTitle: qsTr("auto.trial_balance_rewamil")
@@ -39,11 +40,11 @@ ReportPage {
         ]
         cell: (r, c) => {
             if (r === page.nd + page.nc)
-                return c === 0 ? qsTr("auto.total_1") : Fmt.moneyWhole(c === 1 ? page.f.totalDebit : page.f.totalCredit)
+                return c === 0 ? qsTr("auto.total_1") : Fmt.money(c === 1 ? page.f.totalDebit : page.f.totalCredit)
             const debit = r < page.nd
             const e = debit ? page.f.debit[r] : page.f.credit[r - page.nd]
-            if (c === 0) return e.code
-            return (c === 1) === debit ? Fmt.moneyWhole(e.amount) : ""
+            if (c === 0) return e.label || e.code
+            return (c === 1) === debit ? Fmt.money(e.amount) : ""
         }
         tone: (r, c) => r >= page.nd && r < page.nd + page.nc ? AppColors.mutedForeground : undefined
         strong: (r, c) => r === page.nd + page.nc
