@@ -653,6 +653,8 @@ DemoCompany::Counts DemoCompany::seed(SyncStandIn& sync, SessionStandIn& session
     seedSamity(sync, today);
     sync.recordSeededPayments();
     sync.settleBankAccounts();
+    sync.postsJournal = true;
+    sync.postJournal();
     return counts;
 }
 

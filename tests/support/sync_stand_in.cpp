@@ -213,8 +213,10 @@ ScriptedResponse SyncStandIn::commitOnce(const RecordedRequest& request, const s
         answer.delayMs = 0;
         m_answersById[key] = {answer, generic};
     }
-    if (request.method != "GET" && r.status >= 200 && r.status <= 299)
+    if (request.method != "GET" && r.status >= 200 && r.status <= 299) {
         settleBankAccountsLocked();
+        postJournalLocked();
+    }
     return r;
 }
 

@@ -207,6 +207,12 @@ public:
     // the server writes a bank transaction for each posting not made as one, and the
     // account's balance moves with it. Runs after every write the stand-in accepts.
     void settleBankAccounts();
+    // The journal entries the books post for the documents, logged as the change log
+    // carries them ("journal_entries", "journal_entry_lines"), so a device's own ledger
+    // holds what the server's reports count. Runs after every write the stand-in accepts
+    // while `postsJournal` is on (the demo company turns it on); only what changed is logged.
+    bool postsJournal = false;
+    void postJournal();
 
     // --- the server's tables and change log ---
     struct Change {
@@ -417,6 +423,7 @@ private:
     void openLedgerAccountLocked(const std::string& bankAccountId, const QJsonObject& bankAccount);
     void linkLedgerAccountLocked(const std::string& bankAccountId, const std::string& ledgerAccountId);
     void settleBankAccountsLocked();
+    void postJournalLocked();
     // The bank transaction a payment was matched to on the reconciliation screen ("" when
     // none, or when that movement is not held).
     std::string matchedMovement(const Record& payment) const;

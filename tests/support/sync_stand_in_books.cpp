@@ -1274,4 +1274,83 @@ std::optional<ScriptedResponse> SyncStandIn::bookReport(
     return ScriptedResponse::json(QJsonObject{{u"data"_s, d}});
 }
 
+void SyncStandIn::postJournal()
+{
+    std::lock_guard lock(m_mutex);
+    postJournalLocked();
+}
+
+void SyncStandIn::postJournalLocked()
+{
+    if (!postsJournal)
+        return;
+    BookChart chart = bookChart();
+    // The account a line names by its server id; an account of the starting chart that
+    // the company's chart lacks is opened as the server would have it.
+    std::map<QString, std::string> idOf;
+    for (const auto& [id, code] : chart.byId)
+        idOf.emplace(code, id);
+    const auto accountId = [&](const QString& code) {
+        if (const auto it = idOf.find(code); it != idOf.end())
+            return it->second;
+        const BookAccount& a = chart.accounts[code];
+        const std::string id = "acc-" + code.toStdString();
+        m_records[id] = Record{id, "/accounting/accounts",
+            QJsonObject{{u"code"_s, code}, {u"name"_s, a.name.isEmpty() ? code : a.name}, {u"nameBn"_s, a.nameBn},
+                {u"accountType"_s, a.type.isEmpty() ? u"asset"_s : a.type}, {u"accountSubtype"_s, a.subtype},
+                {u"isActive"_s, true}, {u"isSystem"_s, true}}};
+        logLedgerRecordLocked(id);
+        idOf.emplace(code, id);
+        return id;
+    };
+    // What every document posts, as the change log carries it; a manual entry is logged
+    // as it is written (logLedgerRecord). Ids are the document's and the entry's kind, so
+    // an edited document's entry is the same entry with its new lines.
+    std::map<std::string, QJsonObject> entries, lines;
+    std::map<std::string, int> seen;
+    for (const BookEntry& e : bookEntries(chart)) {
+        const auto doc = m_records.find(e.docId);
+        if (doc != m_records.end() && doc->second.collection == "/accounting/journal-entries")
+            continue;
+        std::string id = "gje-" + e.docId + '-' + e.kind.toStdString();
+        if (const int n = seen[id]++; n > 0)
+            id += '-' + std::to_string(n);
+        entries[id] = QJsonObject{{u"id"_s, QString::fromStdString(id)}, {u"entry_number"_s, e.number},
+            {u"entry_date"_s, e.at}, {u"description"_s, e.description}, {u"status"_s, u"posted"_s},
+            {u"reference_type"_s, e.kind}, {u"reference_id"_s, QString::fromStdString(e.docId)}};
+        int n = 0;
+        for (const BookLine& l : e.lines) {
+            const std::string lineId = id + "-l" + std::to_string(++n);
+            lines[lineId] = QJsonObject{{u"id"_s, QString::fromStdString(lineId)},
+                {u"journal_entry_id"_s, QString::fromStdString(id)}, {u"account_id"_s, QString::fromStdString(accountId(l.code))},
+                {u"debit_amount"_s, l.debit}, {u"credit_amount"_s, l.credit}, {u"description"_s, e.description}};
+        }
+    }
+    // Only what changed is logged: the entries before their lines, the lines gone first.
+    const auto generated = [](const std::string& id) { return id.compare(0, 4, "gje-") == 0; };
+    const auto settle = [&](const std::string& table, const std::map<std::string, QJsonObject>& want, bool removals) {
+        auto& have = m_rows[table];
+        if (removals) {
+            std::vector<std::string> gone;
+            for (const auto& [id, row] : have)
+                if (generated(id) && !want.count(id))
+                    gone.push_back(id);
+            for (const std::string& id : gone) {
+                have.erase(id);
+                append(table, "D", id, {});
+            }
+            return;
+        }
+        for (const auto& [id, row] : want)
+            if (const auto it = have.find(id); it == have.end() || it->second != row) {
+                have[id] = row;
+                append(table, "U", id, row);
+            }
+    };
+    settle("journal_entry_lines", lines, true);
+    settle("journal_entries", entries, true);
+    settle("journal_entries", entries, false);
+    settle("journal_entry_lines", lines, false);
+}
+
 } // namespace brovan::test
