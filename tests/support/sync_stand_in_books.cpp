@@ -110,9 +110,11 @@ const DefaultAccount kDefaults[] = {
 
 bool roleMatches(const std::string& role, const QString& subtype, const QString& code, const QString& name)
 {
-    // A chart of the company's own may name its salaries account without a subtype.
+    // A chart of the company's own may name its salaries account without a subtype; an
+    // account with another subtype ("Salaries payable", a liability) is not it.
     if (role == "salary")
-        return subtype == u"salary"_s || subtype == u"salaries"_s || name.startsWith(u"Salar"_s, Qt::CaseInsensitive);
+        return subtype == u"salary"_s || subtype == u"salaries"_s
+            || (subtype.isEmpty() && name.startsWith(u"Salar"_s, Qt::CaseInsensitive));
     if (role == "tax")
         return subtype == u"tax"_s || subtype == u"tax_payable"_s;
     if (role == "capital")

@@ -58,6 +58,8 @@ void SyncStandIn::seedWrite(const std::string& collection, const std::string& id
     m_lists.insert(collection);
     recordWrite(collection, id, body, false);
     keepOneDefaultPriceList(collection, id);
+    // A document written elsewhere posts its entries as one pushed here does.
+    postJournalLocked();
 }
 
 std::pair<std::string, long long> SyncStandIn::idOrdinal(const std::string& id)

@@ -447,6 +447,10 @@ TEST_F(Books, PayrollSamityAndOnlineOrdersPostTheirEntries)
                 out[code] = std::round(d * 100) / 100;
         return out;
     };
+    // The books' entries also go to the change log, as the demo company's do: opening the
+    // starting chart's accounts they post to moves no entry to another account.
+    standIn.postsJournal = true;
+    standIn.postJournal();
     const std::map<QString, double> start = balances();
     const QString todayText = today.toString(Qt::ISODate);
 
@@ -506,6 +510,23 @@ TEST_F(Books, PayrollSamityAndOnlineOrdersPostTheirEntries)
         (std::map<QString, double>{{u"1110"_s, 360}, {u"1150"_s, -120}, {u"4100"_s, -360}, {u"5100"_s, 120}}));
 
     expectEveryEntryBalances();
+    // What the change log carries is these books: its lines, with the manual entry this
+    // fixture writes without logging it (5,000 of capital paid in in cash), sum to the
+    // trial balance.
+    std::map<QString, double> logged{{u"1110"_s, 5000}, {u"3100"_s, -5000}};
+    for (const auto& [id, line] : standIn.rows("journal_entry_lines")) {
+        const auto account = standIn.record(line.value(u"account_id"_s).toString().toStdString());
+        ASSERT_TRUE(account) << "line " << id << " names no account the server has";
+        logged[account->body.value(u"code"_s).toString()]
+            += line.value(u"debit_amount"_s).toDouble() - line.value(u"credit_amount"_s).toDouble();
+    }
+    const auto text = [](const std::map<QString, double>& m) {
+        QStringList out;
+        for (const auto& [code, b] : m)
+            out << u"%1: %2"_s.arg(code).arg(b, 0, 'f', 2);
+        return out.join(u", "_s).toStdString();
+    };
+    EXPECT_EQ(text(moved(logged, {})), text(moved(balances(), {})));
 }
 
 // A reducing loan repays mostly interest at first: each collection books the principal
