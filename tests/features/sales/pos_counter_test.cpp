@@ -64,6 +64,22 @@ QJsonObject parsed(const char* json)
     return QJsonDocument::fromJson(QByteArray(json)).object();
 }
 
+// A past counter sale of these lines, paid in full: what a return may give back in cash.
+QJsonObject paidSale(const QString& number, const QJsonArray& items, const QJsonObject& more = {})
+{
+    double total = 0;
+    for (const QJsonValue& v : items) {
+        const QJsonObject l = v.toObject();
+        total += l.value(u"quantity"_s).toDouble() * l.value(u"unitPrice"_s).toDouble()
+            * (1 + l.value(u"vatRate"_s).toDouble() / 100);
+    }
+    QJsonObject o{{u"invoiceNumber"_s, number}, {u"items"_s, items}, {u"totalAmount"_s, total}, {u"paidAmount"_s, total},
+        {u"status"_s, u"paid"_s}};
+    for (auto it = more.begin(); it != more.end(); ++it)
+        o.insert(it.key(), it.value());
+    return o;
+}
+
 // The cart's pricing with one offer of its own: a percent off one product's line.
 class OfferPricing final : public CartPricingSource {
 public:
@@ -368,9 +384,10 @@ TEST_F(PosTest, AProductsPromotionLowersOnlyThatLinesVatBase)
     const std::vector<double> pct = CartState::lineDiscountPercents(cart.state().items(), cart.state().promoDiscount());
     EXPECT_DOUBLE_EQ(pct.at(0), 10);
     EXPECT_DOUBLE_EQ(pct.at(1), 0);
-    // A hand discount beside it is spread over both lines by their gross.
+    // A hand discount beside it is spread over what both lines have left after their own
+    // offers (rice 171, the cleaner 140): the cleaner takes 33 x 140 / 311 = 14.8553.
     cart.setDiscount(33);
-    EXPECT_NEAR(cart.state().vatAmount(), (140 - 33.0 * 140 / 330) * 0.15, 1e-3);
+    EXPECT_NEAR(cart.state().vatAmount(), (140 - 14.8553) * 0.15, 1e-4);
     cart.setDiscount(0);
 
     const auto byId = [](qint64 id) { return std::optional<QString>(u"prd-%1"_s.arg(id)); };
@@ -1389,9 +1406,9 @@ TEST_F(PosTest, ACounterReturnClampsSumsAndCreditsOnlyAContact)
     standIn.seedRecord("/accounting/contacts", "cus-1", QJsonObject{{u"name"_s, u"Karim"_s}});
     const QJsonArray items{QJsonObject{{u"description"_s, u"Tea"_s}, {u"quantity"_s, 2}, {u"unitPrice"_s, 100}, {u"vatRate"_s, 15}},
         QJsonObject{{u"productId"_s, u"prd-2"_s}, {u"description"_s, u"Salt"_s}, {u"quantity"_s, 3}, {u"unitPrice"_s, 50}}};
-    standIn.seedRecord("/accounting/invoices", "inv-1", QJsonObject{{u"invoiceNumber"_s, u"POS-7"_s}, {u"items"_s, items}});
+    standIn.seedRecord("/accounting/invoices", "inv-1", paidSale(u"POS-7"_s, items));
     standIn.seedRecord("/accounting/invoices", "inv-2",
-        QJsonObject{{u"invoiceNumber"_s, u"POS-8"_s}, {u"contactId"_s, u"cus-1"_s}, {u"items"_s, items}});
+        paidSale(u"POS-8"_s, items, {{u"contactId"_s, u"cus-1"_s}}));
 
     PosReturnsController ctl;
     wait(ctl.lookupNow(u"  "_s));
@@ -1455,7 +1472,7 @@ TEST_F(PosTest, AReturnOfPartOfAUnitReportsTheRefundToThePaisa)
     const QJsonArray items{QJsonObject{{u"description"_s, u"Rice"_s}, {u"quantity"_s, 2.5}, {u"unitPrice"_s, 12.5}}};
     for (const char* n : {"9", "10"})
         standIn.seedRecord("/accounting/invoices", std::string("inv-") + n,
-            QJsonObject{{u"invoiceNumber"_s, u"POS-"_s + QLatin1String(n)}, {u"items"_s, items}});
+            paidSale(u"POS-"_s + QLatin1String(n), items));
     struct Case {
         const char* lang;
         QString sale, typed, sold, said;
@@ -1490,7 +1507,7 @@ TEST_F(PosTest, AReturnIsOneWriteAcrossScreensAndAnotherReturnIsBookedAsItsOwn)
 {
     const QJsonArray items{QJsonObject{{u"description"_s, u"Tea"_s}, {u"quantity"_s, 2}, {u"unitPrice"_s, 100}},
         QJsonObject{{u"description"_s, u"Salt"_s}, {u"quantity"_s, 5}, {u"unitPrice"_s, 50}}};
-    standIn.seedRecord("/accounting/invoices", "inv-1", QJsonObject{{u"invoiceNumber"_s, u"POS-7"_s}, {u"items"_s, items}});
+    standIn.seedRecord("/accounting/invoices", "inv-1", paidSale(u"POS-7"_s, items));
     QString key;
     QStringList notices;
     const auto counter = [&](int line, const QString& qty, const QString& note, const QString& method) {
@@ -1544,7 +1561,7 @@ TEST_F(PosTest, AReturnIsOneWriteAcrossScreensAndAnotherReturnIsBookedAsItsOwn)
 TEST_F(PosTest, AReturnInDoubtGoesFirstBeforeAnotherReturnOfTheSameSale)
 {
     const QJsonArray items{QJsonObject{{u"description"_s, u"Tea"_s}, {u"quantity"_s, 5}, {u"unitPrice"_s, 100.25}}};
-    standIn.seedRecord("/accounting/invoices", "inv-1", QJsonObject{{u"invoiceNumber"_s, u"POS-7"_s}, {u"items"_s, items}});
+    standIn.seedRecord("/accounting/invoices", "inv-1", paidSale(u"POS-7"_s, items));
     QStringList notices;
     PosReturnsController ctl;
     QObject::connect(&ctl, &FormController::notice, [&](const QString& text, const QString&) { notices << text; });
@@ -1601,7 +1618,7 @@ TEST_F(PosTest, ACounterReturnIsCappedAtWhatIsLeftToReturn)
         standIn.saleLookupGivesReturned = serverSays;
         const QString number = serverSays ? u"POS-1"_s : u"POS-2"_s;
         standIn.seedRecord("/accounting/invoices", "inv-" + number.toStdString(),
-            QJsonObject{{u"invoiceNumber"_s, number}, {u"items"_s, items}});
+            paidSale(number, items));
         // 2 Tea back at the counter, 1 Salt on the sales-return screen.
         {
             PosReturnsController first;
@@ -1640,7 +1657,7 @@ TEST_F(PosTest, ACounterReturnIsCappedAtWhatIsLeftToReturn)
 TEST_F(PosTest, AReturnInDoubtIsRetriedPastTheCapAndSettlesOnce)
 {
     const QJsonArray items{QJsonObject{{u"description"_s, u"Tea"_s}, {u"quantity"_s, 2}, {u"unitPrice"_s, 100}}};
-    standIn.seedRecord("/accounting/invoices", "inv-1", QJsonObject{{u"invoiceNumber"_s, u"POS-7"_s}, {u"items"_s, items}});
+    standIn.seedRecord("/accounting/invoices", "inv-1", paidSale(u"POS-7"_s, items));
     {
         PosReturnsController first;
         wait(first.lookupNow(u"POS-7"_s));
@@ -1683,7 +1700,7 @@ TEST_F(PosTest, ReturnsMadeHereAreKeptAcrossARestartForTheirCompanyAlone)
 {
     standIn.saleLookupGivesReturned = false;
     const QJsonArray items{QJsonObject{{u"description"_s, u"Tea"_s}, {u"quantity"_s, 3}, {u"unitPrice"_s, 100}}};
-    standIn.seedRecord("/accounting/invoices", "inv-1", QJsonObject{{u"invoiceNumber"_s, u"POS-7"_s}, {u"items"_s, items}});
+    standIn.seedRecord("/accounting/invoices", "inv-1", paidSale(u"POS-7"_s, items));
     {
         PosReturnsController first;
         wait(first.lookupNow(u"POS-7"_s));
