@@ -1274,6 +1274,47 @@ TEST(PosPayment, BengaliDigitsTenderAndTheChangeIsToThePaisa)
 
 // --- held carts ---------------------------------------------------------------------
 
+// A held sale one of whose products was deactivated since: the recall first says which
+// line cannot come back and that the basket in hand would go, and the held sale stays
+// until the user goes on; then the lines that can come back do, and the counter says
+// which did not.
+TEST_F(PosTest, ARecallSaysWhichLinesCannotComeBackAndAsksBeforeReplacingTheCart)
+{
+    LanguageScope en(u"en"_s);
+    const qint64 tea = productRow(u"Tea"_s, 100);
+    const qint64 soap = productRow(u"Soap"_s, 40);
+    const qint64 salt = productRow(u"Salt"_s, 30);
+    FastBillingController ctl;
+    ASSERT_TRUE(spinUntil([&] { return !ctl.loading() && ctl.grid()->rowCount() == 3; }));
+    QStringList said;
+    QObject::connect(&ctl, &FormController::notice, [&](const QString& text, const QString&) { said << text; });
+    CartNotifier& cart = cartProvider();
+    ctl.addProduct(tea);
+    ctl.addProduct(soap);
+    ctl.hold();
+    ASSERT_EQ(ctl.heldSales().size(), 1);
+    const QString key = ctl.heldSales().at(0).toMap().value(u"key"_s).toString();
+    EXPECT_EQ(ctl.recallQuestion(key), QString()) << "every line comes back into an empty cart: nothing to ask";
+
+    sql(u"UPDATE products SET is_active = 0 WHERE id = ?"_s, {soap});
+    ASSERT_TRUE(spinUntil([&] { return !ctl.grid()->productById(soap); }));
+    ctl.addProduct(salt);
+    const QString question = ctl.recallQuestion(key);
+    EXPECT_TRUE(question.contains(u"Soap"_s)) << question.toStdString();
+    EXPECT_FALSE(question.contains(u"Tea"_s)) << question.toStdString();
+    EXPECT_TRUE(question.contains(u"The 1 line(s) in the cart now will be replaced"_s)) << question.toStdString();
+    EXPECT_EQ(ctl.heldCount(), 1) << "kept until the user goes on";
+    ASSERT_EQ(cart.itemCount(), 1);
+    EXPECT_EQ(cart.state().items()[0].name, u"Salt"_s) << "the basket in hand untouched by the asking";
+
+    ctl.recall(key);
+    ASSERT_EQ(cart.itemCount(), 1);
+    EXPECT_EQ(cart.state().items()[0].name, u"Tea"_s);
+    EXPECT_EQ(ctl.heldCount(), 0);
+    ASSERT_FALSE(said.isEmpty());
+    EXPECT_EQ(said.back(), u"Recalled without: Soap (no longer on sale)"_s);
+}
+
 TEST_F(PosTest, HeldCartsComeBackByLocalIdsPerScopeAndABadStoreIsReported)
 {
     const qint64 tea = productRow(u"Tea"_s, 100);

@@ -66,6 +66,8 @@ std::vector<double> CartState::lineDiscountPercents(const std::vector<InvoiceIte
         const double gross = grossOf(items[i]);
         if (items[i].promoDiscount > 0 && gross > 0)
             out[i] = std::min(gross, out[i] * gross / 100 + items[i].promoDiscount) / gross * 100;
+        else if (!items[i].asStored())
+            out[i] = std::min(out[i], 100.0);
     }
     return out;
 }
