@@ -7,19 +7,16 @@
 // the drawer's figure is what it holds, and a credit note is no money received.
 #include "road/demo_server_process.h"
 
-#include "core/auth/auth_service.h"
 #include "core/database/db_connection.h"
 #include "core/l10n/localization.h"
 #include "core/network/api_client.h"
 #include "core/utils/fmt.h"
-#include "features/auth/providers/sign_in_flow.h"
+#include "core/utils/rounding.h"
 #include "features/sales/data/pos_online_repository.h"
 #include "features/sales/providers/cart_notifier.h"
-#include "core/utils/rounding.h"
 #include "features/sales/providers/fast_billing_controller.h"
 #include "features/sales/providers/pos_returns_controller.h"
 #include "features/sales/providers/sales_return_controller.h"
-#include "support/demo_company.h"
 #include "support/language_scope.h"
 
 #include <QDate>
@@ -45,14 +42,6 @@ struct Day {
 
 class ShopDayReturnsTest : public DemoRoad {
 protected:
-    void signIn()
-    {
-        wait(AuthService::login(QString::fromLatin1(DemoCompany::ownerEmail), QString::fromLatin1(DemoCompany::ownerPassword)));
-        ASSERT_TRUE(TokenStore::instance().loggedIn());
-        wait(SignInFlow::enterApp(std::nullopt));
-        ASSERT_TRUE(spinUntil([&] { return scalar(u"SELECT COUNT(*) FROM products"_s).toInt() > 0; }, 15000));
-        ASSERT_TRUE(spinUntil([&] { return !syncControllerProvider().isSyncing(); }, 20000));
-    }
     // Tracked products without VAT, with a server id and stock, in a fixed order.
     std::vector<Stocked> products(int n)
     {
@@ -87,7 +76,7 @@ protected:
 TEST_F(ShopDayReturnsTest, NoMoreGoesBackThanCameInAndTheDrawerIsWhatTheReportSays)
 {
     LanguageScope en(u"en"_s);
-    signIn();
+    signInAsOwner();
     const std::vector<Stocked> p = products(3);
     ASSERT_EQ(p.size(), 3u) << "the demo company has too few plain products";
     const Day morning = today();

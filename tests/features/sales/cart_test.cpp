@@ -279,13 +279,15 @@ TEST_F(CartTest, DiscountIsSpreadBeforeVat)
     EXPECT_DOUBLE_EQ(cart->state().grandTotal(), 373.5);
 }
 
-TEST_F(CartTest, DiscountAboveTheGrossIsNotLimited)
+// A discount beyond the gross takes the line to nothing, never below: no negative VAT,
+// no negative total (the server stores such a sale at 0 too).
+TEST_F(CartTest, DiscountAboveTheGrossTakesTheLineToNothing)
 {
     cart->addItemWithDetails(product(1, 100, 0, 15), 1, 100);
     cart->setDiscount(150);
-    EXPECT_DOUBLE_EQ(CartState::vatLines(cart->state().items(), 150)[0].discountPct, 150);
-    EXPECT_DOUBLE_EQ(cart->state().vatAmount(), -7.5);
-    EXPECT_DOUBLE_EQ(cart->state().grandTotal(), -57.5);
+    EXPECT_DOUBLE_EQ(CartState::vatLines(cart->state().items(), 150)[0].discountPct, 100);
+    EXPECT_DOUBLE_EQ(cart->state().vatAmount(), 0);
+    EXPECT_DOUBLE_EQ(cart->state().grandTotal(), 0);
 }
 
 TEST_F(CartTest, PromotionOnThreeThirdsGivesTenAndEntersTheTotals)

@@ -11,6 +11,7 @@
 #include "features/sales/providers/cart_notifier.h"
 #include "features/sales/providers/counter_checkout.h"
 #include "features/sales/providers/pos_returns_controller.h"
+#include "features/sales/providers/sales_return_controller.h"
 #include "features/sales/providers/z_report_controller.h"
 #include "support/language_scope.h"
 
@@ -73,6 +74,15 @@ TEST_F(CounterMoneyTest, AWholeReturnOfAPartlyPaidSaleGivesBackWhatWasPaidAndCan
     ASSERT_DOUBLE_EQ(sale.totalAmount, 517.10);
     EXPECT_EQ(stored(sale.invoiceNumber).value(u"status"_s).toString(), u"partial"_s);
 
+    {
+        // The sales-return screen offers the same: 300 back, not 517.10.
+        SalesReturnController screen;
+        screen.setInvoiceNumber(sale.invoiceNumber);
+        wait(screen.runLookup());
+        screen.increase(0);
+        screen.increase(1);
+        EXPECT_TRUE(screen.submitLabel().contains(Fmt::amount(300))) << screen.submitLabel().toStdString();
+    }
     PosReturnsController ctl;
     returnWhole(sale.invoiceNumber, ctl);
     EXPECT_DOUBLE_EQ(ctl.refundTotal(), 517.10);
