@@ -7,12 +7,15 @@
 #include "app/session_wiring.h"
 #include "core/access/access_control_provider.h"
 #include "core/access/session_profile_store.h"
+#include "core/auth/auth_service.h"
 #include "core/auth/session_hooks.h"
 #include "core/database/database_provider.h"
 #include "core/sync/status/sync_controller.h"
 #include "core/sync/sync_provider.h"
 #include "core/sync/sync_scheduler.h"
 #include "features/auth/providers/onboarding_gate.h"
+#include "features/auth/providers/sign_in_flow.h"
+#include "support/demo_company.h"
 #include "support/test_paths.h"
 
 #include <QDir>
@@ -130,6 +133,15 @@ protected:
         ApiClient::resetForTests();
     }
     QVariant scalar(const QString& sql, const QVariantList& args = {}) { return wait(databaseProvider().scalar(sql, args)); }
+    // The demo company's owner signed in, the app entered and its first pull done.
+    void signInAsOwner()
+    {
+        wait(AuthService::login(QString::fromLatin1(DemoCompany::ownerEmail), QString::fromLatin1(DemoCompany::ownerPassword)));
+        ASSERT_TRUE(TokenStore::instance().loggedIn());
+        wait(SignInFlow::enterApp(std::nullopt));
+        ASSERT_TRUE(spinUntil([&] { return scalar(u"SELECT COUNT(*) FROM products"_s).toInt() > 0; }, 15000));
+        ASSERT_TRUE(spinUntil([&] { return !syncControllerProvider().isSyncing(); }, 20000));
+    }
 
     TestPlatform platform;
     DemoServerProcess server;

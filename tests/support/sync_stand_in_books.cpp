@@ -984,13 +984,16 @@ std::optional<ScriptedResponse> SyncStandIn::bookReport(
             trend.append(QJsonObject{{u"month"_s, m.toString(u"yyyy-MM"_s)}, {u"revenue"_s, revenue}, {u"expenses"_s, costs}});
         }
         const auto [revenue, costs] = monthFigures(thisMonth);
-        // Today: the day's sales, and the money the day's sales and receipts brought in.
+        // Today: the day's sales less what the day's returns took back (as the Z report
+        // gives them), and the money the day's sales and receipts brought in.
         double sales = 0, collection = 0;
         for (const BookEntry& e : entries) {
             if (e.date != today)
                 continue;
             if (e.kind == u"sale"_s)
                 sales += e.lines.front().debit;
+            if (e.kind == u"sales_return"_s && e.lines.size() >= 2)
+                sales -= e.lines[0].debit + e.lines[1].debit; // its sales and VAT lines: the refund
             if (e.kind == u"sale"_s || e.kind == u"receipt"_s)
                 for (const BookLine& l : e.lines) {
                     const BookAccount a = account(l.code);

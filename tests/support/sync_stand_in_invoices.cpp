@@ -3,6 +3,7 @@
 // balance. Invoices and payments are ordinary records of "/accounting/invoices" and
 // "/accounting/payments", so they reach devices through the change log; a quick sale
 // repeated with its client request id gets the first answer again.
+#include "core/utils/rounding.h"
 #include "support/sync_stand_in.h"
 
 #include <QJsonArray>
@@ -27,7 +28,7 @@ std::vector<std::string> invoiceRouteSegments(const std::string& rawPath)
 
 double money2(double v)
 {
-    return std::round(v * 100) / 100;
+    return Rounding::halfUp(v, 2);
 }
 
 // Totals of a quick sale's lines: the line discount percent before VAT.
@@ -169,7 +170,7 @@ std::optional<ScriptedResponse> SyncStandIn::handleInvoices(const RecordedReques
             const auto inv = m_records.find(invoiceId);
             if (inv == m_records.end() || inv->second.collection != "/accounting/invoices")
                 continue;
-            const double paid = std::max(0.0, std::round((inv->second.body.value(u"paidAmount"_s).toDouble() - amount) * 100) / 100);
+            const double paid = std::max(0.0, money2(inv->second.body.value(u"paidAmount"_s).toDouble() - amount));
             inv->second.body.insert(u"paidAmount"_s, paid);
             inv->second.body.insert(u"status"_s, paymentStatusOf(paid, inv->second.body.value(u"totalAmount"_s).toDouble()));
             rewriteInvoiceLocked(inv->second);

@@ -4,6 +4,7 @@
 // return. Every write that makes a document honours its client request id (a repeat
 // gets the first answer and makes nothing), and order changes reach devices through the
 // change log like any other write.
+#include "core/utils/rounding.h"
 #include "support/stand_in_clock.h"
 #include "support/sync_stand_in.h"
 
@@ -40,7 +41,27 @@ ScriptedResponse orderRefusal(int status, const QString& message)
 
 double orderMoney(double v)
 {
-    return std::round(v * 100) / 100;
+    return Rounding::halfUp(v, 2);
+}
+
+// What `k` units of a sold line are worth back, worked out as the sale worked the line
+// out: a counter line (its share of the discounts kept as an amount) in four-decimal
+// steps, an invoice line (its discount a percent) unrounded. A return sums its lines and
+// rounds once, as the sale's total was, so a whole return gives back what was billed.
+double returnedLineValue(const QJsonObject& line, double k)
+{
+    const double q = line.value(u"quantity"_s).toDouble();
+    const double price = line.value(u"unitPrice"_s).toDouble();
+    const double rate = std::max(0.0, line.value(u"vatRate"_s).toDouble());
+    if (!(q > 0))
+        return 0;
+    if (line.contains(u"discountAmount"_s) && !line.contains(u"discountPct"_s)) {
+        const double lineNet = Rounding::halfUp(q * price, 4) - line.value(u"discountAmount"_s).toDouble();
+        const double net = Rounding::halfUp(lineNet * k / q, 4);
+        return Rounding::halfUp(net + Rounding::halfUp(net * rate / 100, 4), 4);
+    }
+    const double net = k * price * (1 - line.value(u"discountPct"_s).toDouble() / 100);
+    return net + net * rate / 100;
 }
 
 int orderListLimit(const RecordedRequest& request)
@@ -357,7 +378,12 @@ std::optional<ScriptedResponse> SyncStandIn::handleOrders(const RecordedRequest&
                 {u"invoiceNumber"_s, b.value(u"invoiceNumber"_s)}, {u"invoiceDate"_s, b.value(u"invoiceDate"_s)},
                 {u"contactId"_s, b.value(u"contactId"_s).isString() ? b.value(u"contactId"_s) : QJsonValue()},
                 {u"contactName"_s, contact.isEmpty() ? QJsonValue() : contact.value(u"name"_s)},
-                {u"total"_s, b.value(u"totalAmount"_s)}, {u"items"_s, items}}}});
+                {u"total"_s, b.value(u"totalAmount"_s)},
+                // What was paid on the sale and not yet given back: no return pays out more.
+                {u"paidAmount"_s, orderMoney(std::max(0.0, b.value(u"paidAmount"_s).toDouble()
+                    - b.value(u"creditedAmount"_s).toDouble() - b.value(u"refundedAmount"_s).toDouble()))},
+                {u"dueAmount"_s, orderMoney(std::max(0.0, b.value(u"totalAmount"_s).toDouble() - b.value(u"paidAmount"_s).toDouble()))},
+                {u"items"_s, items}}}});
         }
         if (request.method != "POST" || parts.size() != 2)
             return std::nullopt;
@@ -388,35 +414,47 @@ std::optional<ScriptedResponse> SyncStandIn::handleOrders(const RecordedRequest&
         double refund = 0;
         for (const QJsonValue& v : items) {
             const QJsonObject want = v.toObject();
-            double unit = want.value(u"unitPrice"_s).toDouble();
-            double rate = want.value(u"vatRate"_s).toDouble();
+            const double k = want.value(u"quantity"_s).toDouble();
+            bool found = false;
             for (const QJsonValue& s : inv->body.value(u"items"_s).toArray())
                 if (lineKey(s.toObject()) == lineKey(want)) {
-                    unit = billedUnit(s.toObject());
-                    rate = s.toObject().value(u"vatRate"_s).toDouble();
+                    refund += returnedLineValue(s.toObject(), k);
+                    found = true;
                     break;
                 }
-            refund += want.value(u"quantity"_s).toDouble() * unit * (1 + rate / 100);
+            if (!found)
+                refund += k * want.value(u"unitPrice"_s).toDouble() * (1 + want.value(u"vatRate"_s).toDouble() / 100);
         }
         refund = orderMoney(refund);
-        // A credit note first settles what the customer still owes on the sale; the
-        // rest goes back in cash.
+        // Money goes back only as far as it came in: what was paid on the sale, less what
+        // earlier returns gave back. A credit note first settles what the customer still
+        // owes on the sale and the rest goes back in cash; a cash return gives back at
+        // most what was paid, and the rest cancels what is still owed.
+        const QJsonObject& was = inv->body;
+        const double total = was.value(u"totalAmount"_s).toDouble();
+        const double owed = std::max(0.0, total - was.value(u"paidAmount"_s).toDouble());
+        const double paidIn = std::max(0.0, was.value(u"paidAmount"_s).toDouble() - was.value(u"creditedAmount"_s).toDouble()
+                - was.value(u"refundedAmount"_s).toDouble());
         double credit = 0;
-        if (body.value(u"refundMode"_s).toString() == u"credit"_s && body.value(u"contactId"_s).isString()) {
-            const double owed = inv->body.value(u"totalAmount"_s).toDouble() - inv->body.value(u"paidAmount"_s).toDouble();
+        if (body.value(u"refundMode"_s).toString() == u"credit"_s && body.value(u"contactId"_s).isString())
             credit = orderMoney(std::clamp(owed, 0.0, refund));
-        }
+        else
+            credit = orderMoney(refund - std::min(refund, paidIn));
+        const double cash = orderMoney(refund - credit);
         const std::string returnId = "ret-" + std::to_string(m_nextId++);
         QJsonObject stored = body;
         stored.insert(u"id"_s, QString::fromStdString(returnId));
         stored.insert(u"refund"_s, refund);
+        stored.insert(u"cashRefund"_s, cash);
         stored.insert(u"creditApplied"_s, credit);
         stored.insert(u"returnedAt"_s, standInNowUtc().toString(Qt::ISODateWithMs));
         m_records[returnId] = Record{returnId, standInReturns, stored};
         bookLines(items, +1, u"quantity"_s,
             StockRef{u"return"_s, u"sales_return"_s, QString::fromStdString(returnId), stored.value(u"returnedAt"_s).toString()});
-        // The credit note settles the sale's due: a confirmed row against the invoice
-        // (the party's ledger and dues read it), the invoice's paid amount moved with it.
+        // The credit settles the sale's due: a confirmed row against the invoice (the
+        // party's ledger and dues read it), the invoice's settled amount moved with it. The
+        // invoice keeps what was credited, given back and returned, and a sale whose every
+        // line came back is returned.
         if (credit > 0.005) {
             int notes = 0;
             for (const auto& [rid, rec] : m_records)
@@ -424,16 +462,24 @@ std::optional<ScriptedResponse> SyncStandIn::handleOrders(const RecordedRequest&
                     && rec.body.value(u"paymentMethod"_s).toString() == u"credit_note"_s;
             addInvoicePaymentLocked(inv->id, credit, u"credit_note"_s, companyToday(companyZone(m_settings)).toString(Qt::ISODate),
                 u"CN-%1"_s.arg(notes + 1, 5, 10, QLatin1Char('0')));
-            const double paid = orderMoney(inv->body.value(u"paidAmount"_s).toDouble() + credit);
-            const double total = inv->body.value(u"totalAmount"_s).toDouble();
-            inv->body.insert(u"paidAmount"_s, paid);
-            inv->body.insert(u"status"_s, paid >= total - 0.005 ? u"paid"_s : u"partial"_s);
-            rewriteInvoiceLocked(*inv);
         }
+        const double settled = orderMoney(inv->body.value(u"paidAmount"_s).toDouble() + credit);
+        inv->body.insert(u"paidAmount"_s, settled);
+        inv->body.insert(u"creditedAmount"_s, orderMoney(inv->body.value(u"creditedAmount"_s).toDouble() + credit));
+        inv->body.insert(u"refundedAmount"_s, orderMoney(inv->body.value(u"refundedAmount"_s).toDouble() + cash));
+        inv->body.insert(u"returnedAmount"_s, orderMoney(inv->body.value(u"returnedAmount"_s).toDouble() + refund));
+        bool whole = true;
+        for (const QJsonValue& s : inv->body.value(u"items"_s).toArray())
+            whole = whole && returnedOf(inv->body, s.toObject()) + 1e-9 >= s.toObject().value(u"quantity"_s).toDouble();
+        if (whole)
+            inv->body.insert(u"status"_s, u"returned"_s);
+        else if (credit > 0.005)
+            inv->body.insert(u"status"_s, settled >= total - 0.005 ? u"paid"_s : u"partial"_s);
+        rewriteInvoiceLocked(*inv);
         ++m_createAttempts;
         return remember(body, ScriptedResponse::json(201, QJsonObject{{u"data"_s, QJsonObject{
             {u"id"_s, QString::fromStdString(returnId)}, {u"refund"_s, refund},
-            {u"cashRefund"_s, orderMoney(refund - credit)}, {u"creditApplied"_s, credit},
+            {u"cashRefund"_s, cash}, {u"creditApplied"_s, credit},
             {u"lineCount"_s, int(items.size())}}}}));
     }
     return std::nullopt;

@@ -4,6 +4,7 @@
 // invoice of the server: it lands in the invoices list and its change log, so devices
 // pull it home. The sale honours client request ids: a repeat gets the first answer and
 // records nothing (also after a fault dropped the first answer once it was committed).
+#include "core/utils/rounding.h"
 #include "support/stand_in_clock.h"
 #include "support/sync_stand_in.h"
 
@@ -22,34 +23,40 @@ namespace {
 
 double posRound2(double v)
 {
-    return std::round(v * 100) / 100;
+    return Rounding::halfUp(v, 2);
 }
 
 double posRound4(double v)
 {
-    return std::floor(v * 10000 + 0.5) / 10000;
+    return Rounding::halfUp(v, 4);
 }
 
 // A sale's lines as the server keeps them (what the look-up and the pull give back),
-// and its figures. The request's "discount" is a bill discount: the server spreads it
-// over the lines in proportion to their gross amounts and charges VAT on what is left
-// of each, in four-decimal steps, as a document's lines carry their share of its
-// discount. So a cart that spreads its discount the same way is stored at its total.
+// and its figures. A line's own discount (its product's promotion) lowers that line
+// alone; the request's "discount" is a bill discount, spread over what each line has
+// left after its own discount, in proportion, so no line is discounted below nothing.
+// VAT is charged on what is left of each line, in four-decimal steps, as a document's
+// lines carry their share of its discount. So a cart that spreads its discount the same
+// way is stored at its total.
 QJsonArray posStoredLines(const QJsonArray& items, double discount, double* gross, double* vat, double* total)
 {
-    double grossAll = 0;
-    for (const QJsonValue& v : items)
-        grossAll += v.toObject().value(u"quantity"_s).toDouble() * v.toObject().value(u"unitPrice"_s).toDouble();
+    const auto ownOf = [](const QJsonObject& i) {
+        const double g = i.value(u"quantity"_s).toDouble() * i.value(u"unitPrice"_s).toDouble();
+        return std::pair{g, std::clamp(i.value(u"discount"_s).toDouble(), 0.0, std::max(g, 0.0))};
+    };
+    double leftAll = 0;
+    for (const QJsonValue& v : items) {
+        const auto [g, own] = ownOf(v.toObject());
+        leftAll += g - own;
+    }
     QJsonArray out;
     for (const QJsonValue& v : items) {
         const QJsonObject i = v.toObject();
         const double q = i.value(u"quantity"_s).toDouble();
         const double price = i.value(u"unitPrice"_s).toDouble();
         const double rate = i.value(u"vatRate"_s).toDouble();
-        const double g = q * price;
-        // A line's own discount (its product's promotion) lowers that line alone.
-        const double own = std::clamp(i.value(u"discount"_s).toDouble(), 0.0, g);
-        const double share = std::min(g, (grossAll > 0 ? posRound4(discount * g / grossAll) : 0) + own);
+        const auto [g, own] = ownOf(i);
+        const double share = std::min(g, (leftAll > 0 ? posRound4(discount * (g - own) / leftAll) : 0) + own);
         const double pct = g > 0 ? share / g * 100 : 0;
         const double lineGross = posRound4(g);
         const double net = posRound4(lineGross - posRound4(lineGross * pct / 100));
@@ -169,10 +176,16 @@ std::optional<ScriptedResponse> SyncStandIn::handlePos(const RecordedRequest& re
     }
     if (request.method == "GET" && path == "/sales/pos/z-report") {
         // The day's live invoices of this server, whatever recorded them: those whose
-        // time falls on that day in the company's zone.
+        // time falls on that day in the company's zone. What the day's returns gave back
+        // comes off the day's figures: a refund off the sales, the money paid out off
+        // what was received and off the method it went back by, so the cash figure is
+        // what the drawer holds. A credit note moves no money: it is not received.
         const QString date = request.param("date");
         const QDate day = QDate::fromString(date, Qt::ISODate);
         const QTimeZone zone = companyZone(m_settings);
+        const auto onTheDay = [&](const QString& at) {
+            return day.isValid() ? companyDayOf(at, zone) == day : at.startsWith(date);
+        };
         qint64 count = 0;
         double sales = 0, paidSum = 0, vatSum = 0, discountSum = 0;
         QJsonObject breakdown;
@@ -181,13 +194,12 @@ std::optional<ScriptedResponse> SyncStandIn::handlePos(const RecordedRequest& re
             const QJsonObject& b = rec.body;
             const QString status = b.value(u"status"_s).toString().toLower();
             if (rec.collection != "/accounting/invoices" || status == u"draft"_s || status == u"voided"_s
-                || b.value(u"invoiceType"_s).toString() == u"purchase"_s
-                || (day.isValid() ? companyDayOf(b.value(u"invoiceDate"_s).toString(), zone) != day
-                                  : !b.value(u"invoiceDate"_s).toString().startsWith(date)))
+                || b.value(u"invoiceType"_s).toString() == u"purchase"_s || !onTheDay(b.value(u"invoiceDate"_s).toString()))
                 continue;
-            ++count;
+            count += status != u"returned"_s;
             sales += b.value(u"totalAmount"_s).toDouble();
-            paidSum += b.value(u"paidAmount"_s).toDouble();
+            const double received = b.value(u"paidAmount"_s).toDouble() - b.value(u"creditedAmount"_s).toDouble();
+            paidSum += received;
             vatSum += b.value(u"vatAmount"_s).toDouble();
             discountSum += b.value(u"discountAmount"_s).toDouble();
             const QJsonObject methods = b.value(u"payments"_s).toObject();
@@ -197,14 +209,30 @@ std::optional<ScriptedResponse> SyncStandIn::handlePos(const RecordedRequest& re
             if (const auto c = m_records.find(b.value(u"contactId"_s).toString().toStdString()); c != m_records.end())
                 customer = c->second.body.value(u"name"_s);
             rows.append(QJsonObject{{u"invoiceNumber"_s, b.value(u"invoiceNumber"_s)},
-                {u"totalAmount"_s, b.value(u"totalAmount"_s)}, {u"paidAmount"_s, b.value(u"paidAmount"_s)},
+                {u"totalAmount"_s, b.value(u"totalAmount"_s)},
+                {u"paidAmount"_s, posRound2(received - b.value(u"refundedAmount"_s).toDouble())},
+                {u"returnedAmount"_s, posRound2(b.value(u"returnedAmount"_s).toDouble())},
                 {u"customerName"_s, customer}, {u"status"_s, b.value(u"status"_s)},
                 {u"createdAt"_s, b.value(u"invoiceDate"_s)}});
         }
+        double refunds = 0;
+        for (const auto& [id, rec] : m_records) {
+            if (rec.collection != "/pos/return" || !onTheDay(rec.body.value(u"returnedAt"_s).toString()))
+                continue;
+            const double cash = rec.body.value(u"cashRefund"_s).toDouble();
+            sales -= rec.body.value(u"refund"_s).toDouble();
+            paidSum -= cash;
+            refunds += cash;
+            if (cash > 0.005) {
+                const QString method = rec.body.value(u"paymentMethod"_s).toString(u"cash"_s);
+                breakdown.insert(method, posRound2(breakdown.value(method).toDouble() - cash));
+            }
+        }
         return ScriptedResponse::json(QJsonObject{{u"data"_s,
             QJsonObject{{u"date"_s, date}, {u"invoiceCount"_s, count}, {u"totalSales"_s, posRound2(sales)},
-                {u"totalPaid"_s, posRound2(paidSum)}, {u"totalVat"_s, posRound2(vatSum)},
-                {u"totalDiscount"_s, posRound2(discountSum)}, {u"paymentBreakdown"_s, breakdown}, {u"rows"_s, rows}}}});
+                {u"totalPaid"_s, posRound2(paidSum)}, {u"totalRefunded"_s, posRound2(refunds)},
+                {u"totalVat"_s, posRound2(vatSum)}, {u"totalDiscount"_s, posRound2(discountSum)},
+                {u"paymentBreakdown"_s, breakdown}, {u"rows"_s, rows}}}});
     }
     return std::nullopt;
 }

@@ -156,6 +156,22 @@ TEST(CustomerLedger, RunningBalanceOldestFirstAndTheResolvedDue)
     EXPECT_TRUE(d.entries[2].description().contains(a.invoiceNumber));
 }
 
+// The credit invoice of 558.32 on the server, 200 paid on it and a return of 52.91 taken
+// as a credit note: the ledger's credits are 252.91, but the money collected is the 200,
+// and what is still owed is 558.32 - 252.91 = 305.41.
+TEST(CustomerLedger, ACreditNoteLowersTheDueButIsNoMoneyCollected)
+{
+    CustomerPayment cash = received(200);
+    CustomerPayment note = received(52.91);
+    note.paymentMethod = u"credit_note"_s;
+    const CustomerProfileData d
+        = customerProfile(party(0), {invoice(558.32, 252.91, u"partial"_s, u"srv-9"_s)}, {cash, note}, {});
+    EXPECT_DOUBLE_EQ(d.figures.collected, 200);
+    EXPECT_NEAR(d.figures.due, 305.41, 1e-9);
+    EXPECT_NEAR(sums(d.entries).credit, 252.91, 1e-9);
+    EXPECT_NEAR(d.entries.back().balance, 305.41, 1e-9);
+}
+
 TEST(SupplierLedger, WhereItDiffersFromTheCustomersPage)
 {
     Customer s = party(50);

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace brovan {
@@ -138,6 +140,43 @@ INSTANTIATE_TEST_SUITE_P(Table, SlabStepCases,
         SlabStepCase{"a negative slab with none below", {slab(1, 3, -5)}, 85, 85},
         SlabStepCase{"no slab at the new quantity", {slab(1, 1, 100), slab(1, 4, 80)}, 85, 85}));
 
+// A slab "from 5 at 95 instead of 100": the same quantity has the same price however it
+// was reached (taps on the tile, the line's + and -, a typed quantity), and a quantity
+// lowered out of the slab goes back to 100.
+TEST_F(CartTest, ASlabPricesTheQuantityHoweverItWasReached)
+{
+    struct Way {
+        const char* what;
+        std::function<void(CartNotifier&, const Product&)> reach;
+        double quantity, price;
+    };
+    const Way ways[] = {
+        {"five taps", [](CartNotifier& c, const Product& p) { for (int i = 0; i < 5; ++i) c.addProduct(p); }, 5, 95},
+        {"one tap and +", [](CartNotifier& c, const Product& p) {
+             c.addProduct(p);
+             for (int q = 2; q <= 5; ++q)
+                 c.updateQuantity(p.id, q);
+         }, 5, 95},
+        {"typed 5", [](CartNotifier& c, const Product& p) { c.addProduct(p); c.updateQuantity(p.id, 5); }, 5, 95},
+        {"typed 7", [](CartNotifier& c, const Product& p) { c.addProduct(p); c.updateQuantity(p.id, 7); }, 7, 95},
+        {"5 then -", [](CartNotifier& c, const Product& p) {
+             c.addProduct(p);
+             c.updateQuantity(p.id, 5);
+             c.updateQuantity(p.id, 4);
+         }, 4, 100},
+    };
+    const Product p = product(1, 100);
+    for (const Way& w : ways) {
+        SCOPED_TRACE(w.what);
+        cart->clearCart();
+        pricing->slabList = {slab(1, 5, 95)};
+        w.reach(*cart, p);
+        EXPECT_DOUBLE_EQ(line(0).quantity, w.quantity);
+        EXPECT_DOUBLE_EQ(line(0).unitPrice, w.price);
+        EXPECT_DOUBLE_EQ(line(0).total, w.quantity * w.price);
+    }
+}
+
 struct PriceCase {
     const char* what;
     QString mode;
@@ -240,13 +279,15 @@ TEST_F(CartTest, DiscountIsSpreadBeforeVat)
     EXPECT_DOUBLE_EQ(cart->state().grandTotal(), 373.5);
 }
 
-TEST_F(CartTest, DiscountAboveTheGrossIsNotLimited)
+// A discount beyond the gross takes the line to nothing, never below: no negative VAT,
+// no negative total (the server stores such a sale at 0 too).
+TEST_F(CartTest, DiscountAboveTheGrossTakesTheLineToNothing)
 {
     cart->addItemWithDetails(product(1, 100, 0, 15), 1, 100);
     cart->setDiscount(150);
-    EXPECT_DOUBLE_EQ(CartState::vatLines(cart->state().items(), 150)[0].discountPct, 150);
-    EXPECT_DOUBLE_EQ(cart->state().vatAmount(), -7.5);
-    EXPECT_DOUBLE_EQ(cart->state().grandTotal(), -57.5);
+    EXPECT_DOUBLE_EQ(CartState::vatLines(cart->state().items(), 150)[0].discountPct, 100);
+    EXPECT_DOUBLE_EQ(cart->state().vatAmount(), 0);
+    EXPECT_DOUBLE_EQ(cart->state().grandTotal(), 0);
 }
 
 TEST_F(CartTest, PromotionOnThreeThirdsGivesTenAndEntersTheTotals)

@@ -64,6 +64,22 @@ QJsonObject parsed(const char* json)
     return QJsonDocument::fromJson(QByteArray(json)).object();
 }
 
+// A past counter sale of these lines, paid in full: what a return may give back in cash.
+QJsonObject paidSale(const QString& number, const QJsonArray& items, const QJsonObject& more = {})
+{
+    double total = 0;
+    for (const QJsonValue& v : items) {
+        const QJsonObject l = v.toObject();
+        total += l.value(u"quantity"_s).toDouble() * l.value(u"unitPrice"_s).toDouble()
+            * (1 + l.value(u"vatRate"_s).toDouble() / 100);
+    }
+    QJsonObject o{{u"invoiceNumber"_s, number}, {u"items"_s, items}, {u"totalAmount"_s, total}, {u"paidAmount"_s, total},
+        {u"status"_s, u"paid"_s}};
+    for (auto it = more.begin(); it != more.end(); ++it)
+        o.insert(it.key(), it.value());
+    return o;
+}
+
 // The cart's pricing with one offer of its own: a percent off one product's line.
 class OfferPricing final : public CartPricingSource {
 public:
@@ -368,9 +384,10 @@ TEST_F(PosTest, AProductsPromotionLowersOnlyThatLinesVatBase)
     const std::vector<double> pct = CartState::lineDiscountPercents(cart.state().items(), cart.state().promoDiscount());
     EXPECT_DOUBLE_EQ(pct.at(0), 10);
     EXPECT_DOUBLE_EQ(pct.at(1), 0);
-    // A hand discount beside it is spread over both lines by their gross.
+    // A hand discount beside it is spread over what both lines have left after their own
+    // offers (rice 171, the cleaner 140): the cleaner takes 33 x 140 / 311 = 14.8553.
     cart.setDiscount(33);
-    EXPECT_NEAR(cart.state().vatAmount(), (140 - 33.0 * 140 / 330) * 0.15, 1e-3);
+    EXPECT_NEAR(cart.state().vatAmount(), (140 - 14.8553) * 0.15, 1e-4);
     cart.setDiscount(0);
 
     const auto byId = [](qint64 id) { return std::optional<QString>(u"prd-%1"_s.arg(id)); };
@@ -1257,6 +1274,47 @@ TEST(PosPayment, BengaliDigitsTenderAndTheChangeIsToThePaisa)
 
 // --- held carts ---------------------------------------------------------------------
 
+// A held sale one of whose products was deactivated since: the recall first says which
+// line cannot come back and that the basket in hand would go, and the held sale stays
+// until the user goes on; then the lines that can come back do, and the counter says
+// which did not.
+TEST_F(PosTest, ARecallSaysWhichLinesCannotComeBackAndAsksBeforeReplacingTheCart)
+{
+    LanguageScope en(u"en"_s);
+    const qint64 tea = productRow(u"Tea"_s, 100);
+    const qint64 soap = productRow(u"Soap"_s, 40);
+    const qint64 salt = productRow(u"Salt"_s, 30);
+    FastBillingController ctl;
+    ASSERT_TRUE(spinUntil([&] { return !ctl.loading() && ctl.grid()->rowCount() == 3; }));
+    QStringList said;
+    QObject::connect(&ctl, &FormController::notice, [&](const QString& text, const QString&) { said << text; });
+    CartNotifier& cart = cartProvider();
+    ctl.addProduct(tea);
+    ctl.addProduct(soap);
+    ctl.hold();
+    ASSERT_EQ(ctl.heldSales().size(), 1);
+    const QString key = ctl.heldSales().at(0).toMap().value(u"key"_s).toString();
+    EXPECT_EQ(ctl.recallQuestion(key), QString()) << "every line comes back into an empty cart: nothing to ask";
+
+    sql(u"UPDATE products SET is_active = 0 WHERE id = ?"_s, {soap});
+    ASSERT_TRUE(spinUntil([&] { return !ctl.grid()->productById(soap); }));
+    ctl.addProduct(salt);
+    const QString question = ctl.recallQuestion(key);
+    EXPECT_TRUE(question.contains(u"Soap"_s)) << question.toStdString();
+    EXPECT_FALSE(question.contains(u"Tea"_s)) << question.toStdString();
+    EXPECT_TRUE(question.contains(u"The 1 line(s) in the cart now will be replaced"_s)) << question.toStdString();
+    EXPECT_EQ(ctl.heldCount(), 1) << "kept until the user goes on";
+    ASSERT_EQ(cart.itemCount(), 1);
+    EXPECT_EQ(cart.state().items()[0].name, u"Salt"_s) << "the basket in hand untouched by the asking";
+
+    ctl.recall(key);
+    ASSERT_EQ(cart.itemCount(), 1);
+    EXPECT_EQ(cart.state().items()[0].name, u"Tea"_s);
+    EXPECT_EQ(ctl.heldCount(), 0);
+    ASSERT_FALSE(said.isEmpty());
+    EXPECT_EQ(said.back(), u"Recalled without: Soap (no longer on sale)"_s);
+}
+
 TEST_F(PosTest, HeldCartsComeBackByLocalIdsPerScopeAndABadStoreIsReported)
 {
     const qint64 tea = productRow(u"Tea"_s, 100);
@@ -1389,9 +1447,9 @@ TEST_F(PosTest, ACounterReturnClampsSumsAndCreditsOnlyAContact)
     standIn.seedRecord("/accounting/contacts", "cus-1", QJsonObject{{u"name"_s, u"Karim"_s}});
     const QJsonArray items{QJsonObject{{u"description"_s, u"Tea"_s}, {u"quantity"_s, 2}, {u"unitPrice"_s, 100}, {u"vatRate"_s, 15}},
         QJsonObject{{u"productId"_s, u"prd-2"_s}, {u"description"_s, u"Salt"_s}, {u"quantity"_s, 3}, {u"unitPrice"_s, 50}}};
-    standIn.seedRecord("/accounting/invoices", "inv-1", QJsonObject{{u"invoiceNumber"_s, u"POS-7"_s}, {u"items"_s, items}});
+    standIn.seedRecord("/accounting/invoices", "inv-1", paidSale(u"POS-7"_s, items));
     standIn.seedRecord("/accounting/invoices", "inv-2",
-        QJsonObject{{u"invoiceNumber"_s, u"POS-8"_s}, {u"contactId"_s, u"cus-1"_s}, {u"items"_s, items}});
+        paidSale(u"POS-8"_s, items, {{u"contactId"_s, u"cus-1"_s}}));
 
     PosReturnsController ctl;
     wait(ctl.lookupNow(u"  "_s));
@@ -1455,7 +1513,7 @@ TEST_F(PosTest, AReturnOfPartOfAUnitReportsTheRefundToThePaisa)
     const QJsonArray items{QJsonObject{{u"description"_s, u"Rice"_s}, {u"quantity"_s, 2.5}, {u"unitPrice"_s, 12.5}}};
     for (const char* n : {"9", "10"})
         standIn.seedRecord("/accounting/invoices", std::string("inv-") + n,
-            QJsonObject{{u"invoiceNumber"_s, u"POS-"_s + QLatin1String(n)}, {u"items"_s, items}});
+            paidSale(u"POS-"_s + QLatin1String(n), items));
     struct Case {
         const char* lang;
         QString sale, typed, sold, said;
@@ -1490,7 +1548,7 @@ TEST_F(PosTest, AReturnIsOneWriteAcrossScreensAndAnotherReturnIsBookedAsItsOwn)
 {
     const QJsonArray items{QJsonObject{{u"description"_s, u"Tea"_s}, {u"quantity"_s, 2}, {u"unitPrice"_s, 100}},
         QJsonObject{{u"description"_s, u"Salt"_s}, {u"quantity"_s, 5}, {u"unitPrice"_s, 50}}};
-    standIn.seedRecord("/accounting/invoices", "inv-1", QJsonObject{{u"invoiceNumber"_s, u"POS-7"_s}, {u"items"_s, items}});
+    standIn.seedRecord("/accounting/invoices", "inv-1", paidSale(u"POS-7"_s, items));
     QString key;
     QStringList notices;
     const auto counter = [&](int line, const QString& qty, const QString& note, const QString& method) {
@@ -1544,7 +1602,7 @@ TEST_F(PosTest, AReturnIsOneWriteAcrossScreensAndAnotherReturnIsBookedAsItsOwn)
 TEST_F(PosTest, AReturnInDoubtGoesFirstBeforeAnotherReturnOfTheSameSale)
 {
     const QJsonArray items{QJsonObject{{u"description"_s, u"Tea"_s}, {u"quantity"_s, 5}, {u"unitPrice"_s, 100.25}}};
-    standIn.seedRecord("/accounting/invoices", "inv-1", QJsonObject{{u"invoiceNumber"_s, u"POS-7"_s}, {u"items"_s, items}});
+    standIn.seedRecord("/accounting/invoices", "inv-1", paidSale(u"POS-7"_s, items));
     QStringList notices;
     PosReturnsController ctl;
     QObject::connect(&ctl, &FormController::notice, [&](const QString& text, const QString&) { notices << text; });
@@ -1601,7 +1659,7 @@ TEST_F(PosTest, ACounterReturnIsCappedAtWhatIsLeftToReturn)
         standIn.saleLookupGivesReturned = serverSays;
         const QString number = serverSays ? u"POS-1"_s : u"POS-2"_s;
         standIn.seedRecord("/accounting/invoices", "inv-" + number.toStdString(),
-            QJsonObject{{u"invoiceNumber"_s, number}, {u"items"_s, items}});
+            paidSale(number, items));
         // 2 Tea back at the counter, 1 Salt on the sales-return screen.
         {
             PosReturnsController first;
@@ -1640,7 +1698,7 @@ TEST_F(PosTest, ACounterReturnIsCappedAtWhatIsLeftToReturn)
 TEST_F(PosTest, AReturnInDoubtIsRetriedPastTheCapAndSettlesOnce)
 {
     const QJsonArray items{QJsonObject{{u"description"_s, u"Tea"_s}, {u"quantity"_s, 2}, {u"unitPrice"_s, 100}}};
-    standIn.seedRecord("/accounting/invoices", "inv-1", QJsonObject{{u"invoiceNumber"_s, u"POS-7"_s}, {u"items"_s, items}});
+    standIn.seedRecord("/accounting/invoices", "inv-1", paidSale(u"POS-7"_s, items));
     {
         PosReturnsController first;
         wait(first.lookupNow(u"POS-7"_s));
@@ -1683,7 +1741,7 @@ TEST_F(PosTest, ReturnsMadeHereAreKeptAcrossARestartForTheirCompanyAlone)
 {
     standIn.saleLookupGivesReturned = false;
     const QJsonArray items{QJsonObject{{u"description"_s, u"Tea"_s}, {u"quantity"_s, 3}, {u"unitPrice"_s, 100}}};
-    standIn.seedRecord("/accounting/invoices", "inv-1", QJsonObject{{u"invoiceNumber"_s, u"POS-7"_s}, {u"items"_s, items}});
+    standIn.seedRecord("/accounting/invoices", "inv-1", paidSale(u"POS-7"_s, items));
     {
         PosReturnsController first;
         wait(first.lookupNow(u"POS-7"_s));

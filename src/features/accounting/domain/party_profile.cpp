@@ -119,15 +119,18 @@ CustomerProfileData customerProfile(const Customer& contact, const std::vector<I
             f.collected += i->paidAmount * rate;
         }
     }
+    // A credit note lowers what the customer owes, as a payment does, but no money came
+    // in with it: it is no collection.
+    double credited = 0;
     for (const auto& [at, p] : pickedPayments) {
         const double amount = CustomerPaymentFx::amountBase(*p);
         d.entries.push_back(profileEntry(at, ProfileEntryKind::Collection, p->paymentMethod, 0, amount));
-        f.collected += amount;
+        (p->paymentMethod == u"credit_note"_s ? credited : f.collected) += amount;
     }
     sortWithRunningBalance(d.entries);
     f.count = int(pickedInvoices.size());
     const auto it = resolved.constFind(contact.id);
-    f.due = it != resolved.constEnd() ? *it : contact.openingBalance + f.total - f.collected;
+    f.due = it != resolved.constEnd() ? *it : contact.openingBalance + f.total - f.collected - credited;
 
     takeRows(pickedInvoices, d.invoices, d.invoiceAt);
     takeRows(pickedPayments, d.payments, d.paymentAt);

@@ -23,6 +23,9 @@ struct InvoiceItemData {
     // leave it alone; a line whose product is not on this device, or that has none, gets a
     // local id below 0.
     QJsonObject stored;
+    // The product's price before quantity slabs, where the cart knows it (0 otherwise): a
+    // quantity lowered out of every slab goes back to it.
+    double listPrice = 0;
     bool asStored() const
     {
         return !stored.isEmpty() && JsonRead::number(stored.value(QLatin1String("quantity"))) == quantity

@@ -2,6 +2,7 @@
 
 #include "core/network/json_read.h"
 
+#include <algorithm>
 #include <QJsonArray>
 #include <QUrl>
 #include <QUrlQuery>
@@ -89,6 +90,9 @@ PosReturnResult PosReturnResult::fromJson(const QJsonObject& o)
     const QJsonValue refund = o.value(u"refund"_s);
     PosReturnResult r;
     r.refund = JsonRead::number(refund.isNull() || refund.isUndefined() ? o.value(u"cashRefund"_s) : refund);
+    if (const QJsonValue cash = o.value(u"cashRefund"_s); !cash.isNull() && !cash.isUndefined())
+        r.cashRefund = JsonRead::number(cash);
+    r.creditApplied = JsonRead::number(o.value(u"creditApplied"_s));
     return r;
 }
 
@@ -112,6 +116,9 @@ LookedUpSale LookedUpSale::fromJson(const QJsonObject& o)
     sale.invoiceNumber = JsonRead::text(o, u"invoiceNumber"_s);
     sale.contactId = JsonRead::textOrNone(o, u"contactId"_s);
     sale.contactName = JsonRead::textOrNone(o, u"contactName"_s);
+    for (const auto& [key, figure] : {std::pair{u"paidAmount"_s, &sale.paid}, std::pair{u"dueAmount"_s, &sale.due}})
+        if (const QJsonValue v = o.value(key); !v.isNull() && !v.isUndefined())
+            *figure = std::max(0.0, JsonRead::number(v));
     for (const QJsonObject& item : JsonRead::objects(JsonRead::listOrEmpty(o.value(u"items"_s), u"items"_s)))
         sale.items.push_back(LookedUpSaleItem::fromJson(item));
     return sale;
@@ -123,6 +130,7 @@ ZReportRow ZReportRow::fromJson(const QJsonObject& o)
     ZReportRow row;
     row.invoiceNumber = JsonRead::text(o, u"invoiceNumber"_s);
     row.totalAmount = JsonRead::number(o.value(u"totalAmount"_s));
+    row.status = JsonRead::text(o, u"status"_s, QString());
     row.customerName = JsonRead::text(o, u"customerName"_s, QString());
     return row;
 }

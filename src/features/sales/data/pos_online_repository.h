@@ -53,7 +53,11 @@ struct FastBillingResult {
 };
 
 struct PosReturnResult {
-    double refund = 0;
+    double refund = 0; // what the goods came back at
+    // What went back in cash and what came off the sale's due instead (when the answer
+    // says; an answer without "cashRefund" gave the whole refund back).
+    std::optional<double> cashRefund;
+    double creditApplied = 0;
     static PosReturnResult fromJson(const QJsonObject& o);
 };
 
@@ -75,6 +79,10 @@ struct LookedUpSale {
     QString invoiceNumber;
     std::optional<QString> contactId;
     std::optional<QString> contactName;
+    // What was paid on the sale and not yet given back, and what is still owed on it,
+    // when the server says: no return gives back more money than came in.
+    std::optional<double> paid;
+    std::optional<double> due;
     std::vector<LookedUpSaleItem> items;
     static LookedUpSale fromJson(const QJsonObject& o);
 };
@@ -82,6 +90,7 @@ struct LookedUpSale {
 struct ZReportRow {
     QString invoiceNumber;
     double totalAmount = 0;
+    QString status; // "returned" for a sale whose every line came back
     QString customerName; // empty when the server names none (a walk-in sale)
     static ZReportRow fromJson(const QJsonObject& o);
 };

@@ -5,6 +5,7 @@
 #include "core/network/json_read.h"
 
 #include <QJsonArray>
+#include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -32,6 +33,8 @@ SaleLookup SaleLookup::fromJson(const QJsonObject& o)
     s.contactId = JsonRead::looseTextOrNone(o.value(u"contactId"_s));
     s.contactName = JsonRead::looseTextOrNone(o.value(u"contactName"_s));
     s.total = JsonRead::number(o.value(u"total"_s));
+    if (const QJsonValue paid = o.value(u"paidAmount"_s); !paid.isNull() && !paid.isUndefined())
+        s.paid = std::max(0.0, JsonRead::number(paid));
     const QJsonValue items = o.value(u"items"_s);
     if (items.isArray()) {
         for (const QJsonObject& item : JsonRead::objects(items.toArray())) {

@@ -41,6 +41,9 @@ struct SaleLookup {
     std::optional<QString> contactId; // none for a walk-in sale
     std::optional<QString> contactName;
     double total = 0;
+    // What was paid on the sale and not yet given back, when the server says: a cash
+    // refund gives back no more.
+    std::optional<double> paid;
     QList<SaleLookupItem> items;
 
     static SaleLookup fromJson(const QJsonObject& o);

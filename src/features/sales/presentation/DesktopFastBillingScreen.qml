@@ -60,6 +60,19 @@ Page {
         parkDialog.open()
     }
 
+    // A held sale comes back at once unless some of its lines cannot come back or a
+    // basket in hand would be replaced: then only once the user agreed.
+    function recallAsking(key) {
+        const question = ctl.recallQuestion(key)
+        if (question === "") {
+            ctl.recall(key)
+            return
+        }
+        recallDialog.key = key
+        recallDialog.question = question
+        recallDialog.open()
+    }
+
     // The list as read now; a store that cannot be read opens no list (its error shows).
     function showHeldSales() {
         const rows = ctl.heldSales()
@@ -73,7 +86,7 @@ Page {
         id: heldDialog
         HeldSalesDialog {
             controller: ctl
-            onRecallRequested: (key) => page.askFirst(() => ctl.recall(key))
+            onRecallRequested: (key) => page.askFirst(() => page.recallAsking(key))
         }
     }
     AppDialog {
@@ -96,6 +109,30 @@ Page {
                 Item { Layout.fillWidth: true }
                 Button { flat: true; text: qsTr("auto.cancel"); onClicked: parkDialog.closeWith(false) }
                 Button { objectName: "parkInDoubtConfirm"; highlighted: true; text: qsTr("auto.hold"); onClicked: parkDialog.closeWith(true) }
+            }
+        }
+    }
+    AppDialog {
+        id: recallDialog
+        objectName: "recallHeldDialog"
+        property string key: ""
+        property string question: ""
+        onFinished: (value) => {
+            if (value === true && key !== "")
+                ctl.recall(key)
+            key = ""
+        }
+        preferredWidth: 420
+        contentItem: ColumnLayout {
+            spacing: 12
+            Text { Layout.margins: 20; Layout.bottomMargin: 0; text: qsTr("ui_sales.recall_title"); font.pixelSize: AppTheme.titleSize; font.bold: true; color: AppColors.foreground }
+            Text { objectName: "recallQuestion"; Layout.leftMargin: 20; Layout.rightMargin: 20; Layout.fillWidth: true; wrapMode: Text.Wrap; text: recallDialog.question; color: AppColors.mutedForeground; font.pixelSize: AppTheme.bodySize }
+            RowLayout {
+                Layout.fillWidth: true
+                Layout.margins: 16
+                Item { Layout.fillWidth: true }
+                Button { flat: true; text: qsTr("auto.cancel"); onClicked: recallDialog.closeWith(false) }
+                Button { objectName: "recallConfirm"; highlighted: true; text: qsTr("auto.recall"); onClicked: recallDialog.closeWith(true) }
             }
         }
     }

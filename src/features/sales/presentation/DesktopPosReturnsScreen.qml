@@ -205,6 +205,15 @@ Page {
                         }
                     }
                     Text {
+                        objectName: "refundSplit"
+                        Layout.fillWidth: true
+                        visible: ctl.refundSplitText !== ""
+                        text: ctl.refundSplitText
+                        wrapMode: Text.Wrap
+                        color: AppColors.mutedForeground
+                        font.pixelSize: AppTheme.smallSize
+                    }
+                    Text {
                         objectName: "returnQtyError"
                         Layout.fillWidth: true
                         visible: ctl.quantityError !== ""

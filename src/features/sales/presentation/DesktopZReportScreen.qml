@@ -137,7 +137,7 @@ Page {
                                 anchors.rightMargin: 12
                                 anchors.verticalCenter: parent.verticalCenter
                                 Text { width: parent.width; elide: Text.ElideRight; font.pixelSize: AppTheme.bodySize; text: modelData.invoiceNumber; font.bold: true; color: AppColors.foreground }
-                                Text { width: parent.width; elide: Text.ElideRight; text: modelData.customerName; color: AppColors.mutedForeground; font.pixelSize: AppTheme.smallSize }
+                                Text { width: parent.width; elide: Text.ElideRight; text: modelData.customerName + (modelData.returnedText ? " · " + modelData.returnedText : ""); color: AppColors.mutedForeground; font.pixelSize: AppTheme.smallSize }
                             }
                             Text {
                                 id: total

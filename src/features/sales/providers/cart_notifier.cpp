@@ -57,11 +57,32 @@ double CartNotifier::defaultPrice(const Product& product)
     const auto slab = slabPrice(m_pricing->slabs(), product.id, 1);
     if (slab && *slab > 0)
         return *slab;
+    return listPrice(product);
+}
+
+double CartNotifier::listPrice(const Product& product) const
+{
     const auto& customer = m_state->selectedCustomer();
     const std::optional<QString> tier = customer ? customer->tier : std::nullopt;
     if (pricesWholesale(tier, m_pricing->tradeType()) && product.wholesalePrice > 0)
         return product.wholesalePrice;
     return product.salePrice;
+}
+
+void CartNotifier::setQuantityRepriced(InvoiceItemData& line, double quantity) const
+{
+    const auto& slabs = m_pricing->slabs();
+    // A slab of no price (0 or below) prices nothing: the line keeps its price.
+    const auto atOld = slabPrice(slabs, line.productId, line.quantity);
+    const auto atNew = slabPrice(slabs, line.productId, quantity);
+    if (atNew) {
+        if (*atNew > 0 && atNew != atOld)
+            line.unitPrice = *atNew;
+    } else if (atOld && *atOld > 0 && line.listPrice > 0) {
+        line.unitPrice = line.listPrice;
+    }
+    line.quantity = quantity;
+    line.total = quantity * line.unitPrice;
 }
 
 void CartNotifier::addProduct(const Product& product)
@@ -70,17 +91,14 @@ void CartNotifier::addProduct(const Product& product)
     auto it = std::find_if(items.begin(), items.end(), [&](const auto& l) { return l.productId == product.id; });
     if (it == items.end()) {
         const double price = defaultPrice(product);
-        items.push_back({product.id, product.name, 1, price, price, product.vatRate});
+        InvoiceItemData line{product.id, product.name, 1, price, price, product.vatRate};
+        line.listPrice = listPrice(product);
+        items.push_back(std::move(line));
     } else {
-        const auto& slabs = m_pricing->slabs();
-        const double q = it->quantity;
-        const auto atQ = slabPrice(slabs, product.id, q);
-        const auto atNext = slabPrice(slabs, product.id, q + 1);
         // Only crossing into another slab reprices: a price typed in by the user stays.
-        if (atNext && (!atQ || *atNext != *atQ) && *atNext > 0)
-            it->unitPrice = *atNext;
-        it->quantity = q + 1;
-        it->total = it->quantity * it->unitPrice;
+        if (!(it->listPrice > 0))
+            it->listPrice = listPrice(product);
+        setQuantityRepriced(*it, it->quantity + 1);
     }
     commitLines(std::move(items));
 }
@@ -91,6 +109,7 @@ void CartNotifier::addItemWithDetails(const Product& product, double quantity, d
         return;
     std::vector<InvoiceItemData> items = m_state->items();
     InvoiceItemData line{product.id, product.name, quantity, unitPrice, quantity * unitPrice, product.vatRate};
+    line.listPrice = listPrice(product);
     auto it = std::find_if(items.begin(), items.end(), [&](const auto& l) { return l.productId == product.id; });
     if (it == items.end())
         items.push_back(std::move(line));
@@ -115,10 +134,8 @@ void CartNotifier::updateQuantity(qint64 productId, double quantity)
     }
     std::vector<InvoiceItemData> items = m_state->items();
     for (auto& l : items)
-        if (l.productId == productId) {
-            l.quantity = quantity;
-            l.total = quantity * l.unitPrice;
-        }
+        if (l.productId == productId)
+            setQuantityRepriced(l, quantity);
     commitLines(std::move(items));
 }
 

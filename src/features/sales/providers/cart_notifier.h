@@ -43,7 +43,7 @@ public:
     void addItemWithDetails(const Product& product, double quantity, double unitPrice);
     // A stored document's lines as they are, in place of the cart's (an edit opening).
     void loadStoredLines(std::vector<InvoiceItemData> items);
-    // 0 or below removes the line.
+    // 0 or below removes the line; a quantity slab prices it as `addProduct` would.
     void updateQuantity(qint64 productId, double quantity);
     void updateUnitPrice(qint64 productId, double unitPrice);
     void removeProduct(qint64 productId);
@@ -89,6 +89,13 @@ signals:
 
 private:
     double defaultPrice(const Product& product);
+    // The product's price before any quantity slab: its wholesale price for a wholesale
+    // customer or trade, else its retail price.
+    double listPrice(const Product& product) const;
+    // The line at a new quantity, priced as a line built up to it one unit at a time
+    // would be: entering a slab of another price takes that price, leaving every slab
+    // takes the product's price back, and a typed price stays otherwise.
+    void setQuantityRepriced(InvoiceItemData& line, double quantity) const;
     // The lines with the promotions worked out for them, as the next state.
     void commitLines(std::vector<InvoiceItemData> items);
     // Neither a checkout nor a sale in doubt holds the cart.

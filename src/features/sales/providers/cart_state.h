@@ -25,8 +25,8 @@ public:
     const std::vector<AppliedPromotion>& appliedPromotions() const { return m_applied; }
 
     // A line's own promotion lowers that line, the rest of the discounts is spread over
-    // the lines by their share of the gross, before VAT is worked out line by line;
-    // every step is rounded to four decimals.
+    // what the lines have left after their own promotions, in proportion, before VAT is
+    // worked out line by line; every step is rounded to four decimals.
     const VatTotals& vatTotals() const { return m_totals; }
     double grossTotal() const { return m_gross; }
     double subTotal() const { return m_totals.subtotal; }
@@ -41,7 +41,8 @@ public:
 
     // Each line's discount percent, out of the cart's whole discount (the hand discount
     // and every promotion): a line's own promotion on that line alone, the rest spread
-    // by share of the gross, a stored line that is as stored keeping its own.
+    // by what each line has left after it (never beyond a line's gross), a stored line
+    // that is as stored keeping its own.
     static std::vector<double> lineDiscountPercents(const std::vector<InvoiceItemData>& items, double billDiscount);
     // Whether a line carries a promotion of its own product.
     static bool anyLinePromotion(const std::vector<InvoiceItemData>& items);

@@ -384,20 +384,48 @@ QVariantList FastBillingController::heldSales()
     return out;
 }
 
+std::optional<HeldCart> FastBillingController::heldCart(const QString& key)
+{
+    try {
+        for (const HeldCart& c : HeldCartsStore::load().carts)
+            if (c.key == key)
+                return c;
+    } catch (const HeldCartsError&) {
+        showError(t(u"ui_sales.held_store_failed"_s));
+    }
+    return std::nullopt;
+}
+
+QStringList FastBillingController::linesLeftBehind(const HeldCart& held) const
+{
+    QStringList out;
+    for (const HeldCart::Item& item : held.items)
+        if (!m_grid.productById(item.productId))
+            out << item.name;
+    return out;
+}
+
+QString FastBillingController::recallQuestion(const QString& key)
+{
+    const std::optional<HeldCart> held = heldCart(key);
+    if (!held)
+        return {};
+    QStringList parts;
+    if (const QStringList missing = linesLeftBehind(*held); !missing.isEmpty())
+        parts << t(u"ui_sales.recall_lines_left"_s, {{u"names"_s, missing.join(u", "_s)}});
+    // A cart in hand whose sale is in doubt is parked, not replaced (the screen asks that apart).
+    const CartNotifier& cart = cartProvider();
+    if (!cart.state().items().empty() && !cart.saleInDoubt())
+        parts << t(u"ui_sales.recall_replaces_cart"_s, {{u"count"_s, Fmt::count(double(cart.state().items().size()))}});
+    return parts.join(u"\n\n"_s);
+}
+
 void FastBillingController::recall(const QString& key)
 {
     CartNotifier& cart = cartProvider();
     if (cart.checkoutRunning())
         return;
-    std::optional<HeldCart> held;
-    try {
-        for (const HeldCart& c : HeldCartsStore::load().carts)
-            if (c.key == key)
-                held = c;
-    } catch (const HeldCartsError&) {
-        showError(t(u"ui_sales.held_store_failed"_s));
-        return;
-    }
+    const std::optional<HeldCart> held = heldCart(key);
     if (!held)
         return;
     // A cart in hand whose sale is in doubt is parked with it first (the screen asked);
@@ -422,6 +450,8 @@ void FastBillingController::recall(const QString& key)
         showError(t(u"ui_sales.held_store_failed"_s));
     }
     refreshHeldCount();
+    if (const QStringList missing = linesLeftBehind(*held); !missing.isEmpty())
+        showInfo(t(u"ui_sales.recalled_without"_s, {{u"names"_s, missing.join(u", "_s)}}));
 }
 
 void FastBillingController::deleteHeld(const QString& key)

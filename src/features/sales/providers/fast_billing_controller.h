@@ -97,6 +97,12 @@ public:
     // The held sales read afresh, per cart: key, title, subtitle. Empty (and a message)
     // when the store cannot be read.
     Q_INVOKABLE QVariantList heldSales();
+    // What must be asked before that held sale comes back, or empty when nothing: the
+    // lines whose product is no longer on sale here (they cannot come back), and that
+    // the basket in hand would be replaced. The held sale stays until `recall` runs.
+    Q_INVOKABLE QString recallQuestion(const QString& key);
+    // Brings the held sale back (the screen asked first) and says which of its lines
+    // could not come back.
     Q_INVOKABLE void recall(const QString& key);
     // Refused (with a reason) for a parked cart whose sale is in doubt.
     Q_INVOKABLE void deleteHeld(const QString& key);
@@ -142,6 +148,10 @@ private:
     void productsDelivered();
     void cartMoved();
     void refreshHeldCount();
+    // The held sale of that key as stored now (none, said, when the store cannot be read).
+    std::optional<HeldCart> heldCart(const QString& key);
+    // The names of its lines whose product is not on sale here now.
+    QStringList linesLeftBehind(const HeldCart& held) const;
     const Customer* contactById(qint64 localId) const;
     bool refuseWhileLocked();
     // Parks the cart (with its sale in doubt, if any) among the held carts; false when

@@ -86,7 +86,32 @@ double PosReturnsController::refundTotal() const
             sum += q * item.unitPrice * (1 + item.vatRate / 100);
         }
     }
-    return sum;
+    return Rounding::halfUp(sum, 2);
+}
+
+double PosReturnsController::cashRefund() const
+{
+    if (!m_sale)
+        return 0;
+    const double value = refundTotal();
+    // A credit note settles the sale's due first; a cash return gives money back first.
+    // Either way no more goes back than came in; a server that does not say what was
+    // paid is left to decide.
+    double cash = value;
+    if (m_mode == u"credit"_s && m_sale->contactId && m_sale->due)
+        cash = value - std::min(value, *m_sale->due);
+    if (m_sale->paid)
+        cash = std::min(cash, *m_sale->paid);
+    return Rounding::halfUp(std::max(0.0, cash), 2);
+}
+
+QString PosReturnsController::refundSplitText() const
+{
+    const double value = refundTotal();
+    const double cash = cashRefund();
+    if (value - cash < 0.005)
+        return {};
+    return t(u"auto.refund_cash_and_due"_s, {{u"cash"_s, Fmt::amount(cash)}, {u"due"_s, Fmt::amount(value - cash)}});
 }
 
 void PosReturnsController::setReturnQuantity(int index, const QString& text)
@@ -249,8 +274,9 @@ QCoro::Task<> PosReturnsController::submitNow(QString note)
         emit stateChanged();
         co_return;
     }
-    // The refund the server booked, to the paisa and in the interface's digits.
-    const QString amount = Fmt::amount(outcome->answer.refund);
+    // The money the server gave back, to the paisa and in the interface's digits (what
+    // came off the sale's due instead is said apart: it is no money paid out).
+    const QString amount = Fmt::amount(outcome->answer.cashRefund.value_or(outcome->answer.refund));
     if (earlier && !retryOnly) {
         showError(t(u"auto.earlier_return_sent_first"_s, {{u"amount"_s, amount}}));
         emit stateChanged();
@@ -269,6 +295,9 @@ QCoro::Task<> PosReturnsController::submitNow(QString note)
         showSuccess(t(u"auto.return_in_doubt_settled"_s, {{u"amount"_s, amount}}));
     else if (outcome->attempt.changed)
         showInfo(t(u"auto.return_recorded_as_first_sent"_s, {{u"amount"_s, amount}}));
+    else if (outcome->answer.creditApplied > 0.005)
+        showSuccess(t(u"auto.return_processed_due"_s,
+            {{u"amount"_s, amount}, {u"due"_s, Fmt::amount(outcome->answer.creditApplied)}}));
     else
         showSuccess(t(u"auto.return_processed"_s, {{u"amount"_s, amount}}));
     m_sale.reset();

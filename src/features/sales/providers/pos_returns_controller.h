@@ -41,6 +41,11 @@ class PosReturnsController : public FormController {
     Q_PROPERTY(QString refundMethod READ refundMethod WRITE setRefundMethod NOTIFY stateChanged)
     Q_PROPERTY(QString refundMode READ refundMode WRITE setRefundMode NOTIFY stateChanged)
     Q_PROPERTY(double refundTotal READ refundTotal NOTIFY stateChanged)
+    // What of the refund goes back in cash: never more than was paid on the sale (and not
+    // given back yet); the rest comes off what is still owed on it.
+    Q_PROPERTY(double cashRefund READ cashRefund NOTIFY stateChanged)
+    // The split in words when not all of the refund goes back in cash, else empty.
+    Q_PROPERTY(QString refundSplitText READ refundSplitText NOTIFY stateChanged)
     Q_PROPERTY(bool canSubmit READ canSubmit NOTIFY stateChanged)
     // A return of the looked-up sale is in doubt: the press sends it again as it went.
     Q_PROPERTY(bool returnInDoubt READ returnInDoubt NOTIFY stateChanged)
@@ -65,6 +70,8 @@ public:
     QString refundMode() const { return m_mode; }
     void setRefundMode(const QString& mode);
     double refundTotal() const;
+    double cashRefund() const;
+    QString refundSplitText() const;
     bool canSubmit() const
     {
         return !m_submitting && (returnInDoubt() || (m_errors.isEmpty() && refundTotal() > 0));

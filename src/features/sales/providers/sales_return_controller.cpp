@@ -10,6 +10,7 @@
 
 #include <QPointer>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::Literals::StringLiterals;
@@ -135,8 +136,10 @@ double SalesReturnController::refundTotal() const
 
 QString SalesReturnController::submitLabel() const
 {
-    const QString key = m_refundMode == u"credit"_s ? u"auto.issue_credit_note_amount"_s : u"auto.give_refund_amount"_s;
-    return t(key, {{u"amount"_s, returnAmountText(refundTotal())}});
+    const bool credit = m_refundMode == u"credit"_s;
+    // Cash goes back only as far as it came in; the rest of the refund cancels the due.
+    const double amount = !credit && m_sale && m_sale->paid ? std::min(refundTotal(), *m_sale->paid) : refundTotal();
+    return t(credit ? u"auto.issue_credit_note_amount"_s : u"auto.give_refund_amount"_s, {{u"amount"_s, returnAmountText(amount)}});
 }
 
 void SalesReturnController::increase(int position)

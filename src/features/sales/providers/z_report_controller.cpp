@@ -48,11 +48,15 @@ ZReportFigures ZReportFigures::of(const std::optional<QJsonObject>& server, cons
     } else {
         // Only live documents count, as the server's report and the sales report leave
         // out drafts and voided invoices: the day's figures do not change with the network.
+        // A sale that came back whole brought nothing in: it shows, as returned, but
+        // adds nothing.
         for (const Invoice& i : live) {
+            if (i.status.compare(u"returned"_s, Qt::CaseInsensitive) == 0)
+                continue;
             f.totalSales += InvoiceFx::grandTotalBase(i);
             f.totalPaid += InvoiceFx::paidAmountBase(i);
+            ++f.invoiceCount;
         }
-        f.invoiceCount = qint64(live.size());
     }
     const QJsonValue rows = server ? server->value(u"rows"_s) : QJsonValue();
     if (rows.isArray()) {
@@ -64,11 +68,16 @@ ZReportFigures ZReportFigures::of(const std::optional<QJsonObject>& server, cons
             const QJsonValue number = r.value(u"invoiceNumber"_s);
             f.lines.push_back({number.isNull() || number.isUndefined() ? QString() : JsonRead::textForm(number),
                 name.isNull() || name.isUndefined() ? QString() : JsonRead::textForm(name),
-                JsonRead::number(r.value(u"totalAmount"_s)), JsonRead::number(r.value(u"paidAmount"_s))});
+                JsonRead::number(r.value(u"totalAmount"_s)), JsonRead::number(r.value(u"paidAmount"_s)),
+                JsonRead::number(r.value(u"returnedAmount"_s)),
+                r.value(u"status"_s).toString().compare(u"returned"_s, Qt::CaseInsensitive) == 0});
         }
     } else {
-        for (const Invoice& i : live)
-            f.lines.push_back({i.invoiceNumber, u"—"_s, InvoiceFx::grandTotalBase(i), InvoiceFx::paidAmountBase(i)});
+        for (const Invoice& i : live) {
+            const bool returned = i.status.compare(u"returned"_s, Qt::CaseInsensitive) == 0;
+            f.lines.push_back({i.invoiceNumber, u"—"_s, InvoiceFx::grandTotalBase(i), returned ? 0.0 : InvoiceFx::paidAmountBase(i),
+                returned ? InvoiceFx::grandTotalBase(i) : 0.0, returned});
+        }
     }
     return f;
 }
@@ -92,8 +101,10 @@ ReportDoc ZReportFigures::document(const QString& dateText, bool offline) const
     d.columns = {l10n.t(u"auto.invoice_no"_s), l10n.t(u"auto.customer"_s), l10n.t(u"auto.grand_total"_s),
         l10n.t(u"finance.paid"_s)};
     for (const Line& l : lines)
-        d.rows.append({l.invoiceNumber, l.customer.isEmpty() ? l10n.t(u"auto.walk_in"_s) : l.customer, Fmt::money(l.total),
-            Fmt::money(l.paid)});
+        d.rows.append({l.invoiceNumber,
+            (l.customer.isEmpty() ? l10n.t(u"auto.walk_in"_s) : l.customer)
+                + (l.returnedWhole ? u" · "_s + l10n.t(u"auto.status_returned"_s) : QString()),
+            Fmt::money(l.total), Fmt::money(l.paid)});
     d.summary = {{l10n.t(u"auto.total_sales"_s), Fmt::money(totalSales)}, {l10n.t(u"finance.paid"_s), Fmt::money(totalPaid)},
         {l10n.t(u"finance.due"_s), Fmt::money(totalSales - totalPaid)}};
     for (const auto& [method, amount] : breakdown)
@@ -204,8 +215,10 @@ QVariantList ZReportController::lines() const
 {
     QVariantList out;
     for (const auto& l : m_figures.lines) {
-        const double due = l.total - l.paid;
-        out.append(QVariantMap{{u"title"_s, l.invoiceNumber + u" · "_s + (l.customer.isEmpty() ? t(u"auto.walk_in"_s) : l.customer)}, {u"totalText"_s, Fmt::money(l.total)},
+        const double due = l.due();
+        out.append(QVariantMap{{u"title"_s, l.invoiceNumber + u" · "_s + (l.customer.isEmpty() ? t(u"auto.walk_in"_s) : l.customer)
+                                    + (l.returnedWhole ? u" · "_s + t(u"auto.status_returned"_s) : QString())},
+            {u"totalText"_s, Fmt::money(l.total)},
             {u"dueText"_s, due > 0.01 ? t(u"auto.due_short_amount"_s, {{u"amount"_s, Fmt::amount(due)}}) : QString()}});
     }
     return out;
@@ -292,6 +305,7 @@ QVariantList CounterZReportController::rows() const
     if (m_report)
         for (const ZReportRow& r : m_report->rows)
             out.append(QVariantMap{{u"invoiceNumber"_s, r.invoiceNumber}, {u"customerName"_s, r.customerName.isEmpty() ? Localization::instance().t(u"auto.walk_in"_s) : r.customerName},
+                {u"returnedText"_s, r.status.compare(u"returned"_s, Qt::CaseInsensitive) == 0 ? t(u"auto.status_returned"_s) : QString()},
                 {u"totalText"_s, Fmt::money(r.totalAmount)}});
     return out;
 }

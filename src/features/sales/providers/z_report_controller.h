@@ -30,7 +30,10 @@ struct ZReportFigures {
         QString invoiceNumber;
         QString customer;
         double total = 0;
-        double paid = 0;
+        double paid = 0; // money received on it, less what went back
+        double returned = 0; // what came back of it (refunds and credit notes)
+        bool returnedWhole = false; // every line came back: shown as returned, nothing due
+        double due() const { return returnedWhole ? 0.0 : total - returned - paid; }
     };
     std::vector<Line> lines;
 
