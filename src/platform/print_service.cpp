@@ -1,6 +1,10 @@
 #include "platform/print_service.h"
 
+#include "platform/directories.h"
+#include "platform/private_files.h"
+
 #include <QBuffer>
+#include <QFileInfo>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPaintDevice>
@@ -46,8 +50,22 @@ QSize DialogPrintService::renderSize(QSizeF pagePoints, const QPrinter& printer)
     return (pagePoints * renderDpi(printer) / 72.0).toSize();
 }
 
+void DialogPrintService::keepOutputPrivate(const QPrinter& printer)
+{
+    // "Print to file" writes business documents like any export: the file is made 0600
+    // before the printer's engine opens it (an open keeps the mode of a file that is
+    // there), and narrowed again once written.
+    const QString path = printer.outputFileName();
+    if (path.isEmpty())
+        return;
+    if (!QFileInfo::exists(path))
+        PrivateFiles::write(path, {});
+    Directories::keepFilePrivate(path);
+}
+
 void DialogPrintService::printPages(QPdfDocument& document, QPrinter& printer, int from, int to)
 {
+    keepOutputPrivate(printer);
     QPainter painter(&printer);
     if (!painter.isActive())
         throw PrintFailure(u"auto.printer_not_started"_s);
@@ -66,6 +84,7 @@ void DialogPrintService::printPages(QPdfDocument& document, QPrinter& printer, i
         painter.drawImage(QRectF(QPointF(0, 0), target), page);
     }
     painter.end();
+    keepOutputPrivate(printer);
 }
 
 QCoro::Task<bool> DialogPrintService::printPdf(QByteArray pdf, QString jobName)
@@ -104,12 +123,14 @@ QCoro::Task<bool> DialogPrintService::printPage(QString jobName, PagePainter pai
     QPrintDialog dialog(&printer);
     if (dialog.exec() != QDialog::Accepted)
         co_return false;
+    keepOutputPrivate(printer);
     QPainter painter(&printer);
     if (!painter.isActive())
         throw PrintFailure(u"auto.printer_not_started"_s);
     // The painter in points over the printable area of the paper chosen in the dialog.
     paintInPoints(painter, printer.resolution(), printer.pageLayout().paintRect(QPageLayout::Point), paint);
     painter.end();
+    keepOutputPrivate(printer);
     co_return true;
 }
 

@@ -66,6 +66,9 @@ public:
     // Prints pages from..to (0-based) of a loaded document on a set-up printer: each at
     // its own size, shrunk to the paper only when larger, never enlarged.
     static void printPages(QPdfDocument& document, QPrinter& printer, int from, int to);
+    // A printer set to write a file (the dialog's "print to file") gets a file only its
+    // owner may read, as every document the program saves.
+    static void keepOutputPrivate(const QPrinter& printer);
 };
 
 // Records the documents handed over and answers as told.

@@ -21,7 +21,10 @@ void put(QByteArray& b, std::initializer_list<int> bytes)
 
 EscPosBuilder& EscPosBuilder::init()
 {
-    put(m_bytes, {0x1B, 0x40});
+    // ESC @ leaves the printer in its default code page, which on most is PC437, where
+    // the bytes 0xA0-0xFF are box lines and Greek letters. Text goes out as ISO 8859-1, so
+    // the page whose upper half is that (WPC1252, table 16) is chosen at once.
+    put(m_bytes, {0x1B, 0x40, 0x1B, 0x74, latin1CodePage});
     m_align = 0;
     m_bold = false;
     m_width = m_height = 1;

@@ -16,7 +16,10 @@ class EscPosBuilder {
 public:
     static constexpr int columns = 48;
     static constexpr int headDots = 576;
+    // ESC t's table for WPC1252, whose 0xA0-0xFF are ISO 8859-1's.
+    static constexpr int latin1CodePage = 16;
 
+    // ESC @, then ESC t selecting the code page the text bytes are written in.
     EscPosBuilder& init();
     EscPosBuilder& align(int n);
     EscPosBuilder& bold(bool on);

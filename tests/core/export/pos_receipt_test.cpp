@@ -57,10 +57,27 @@ TEST(EscPos, CommandBytes)
 {
     EscPosBuilder b;
     b.init().align(1).bold(true).bold(false).size(0, 9).size(2, 2).feed(2).cut();
-    EXPECT_EQ(b.build(), QByteArray::fromHex("1b40" "1b6101" "1b4501" "1b4500" "1d2107" "1d2111" "1b6402" "1b6403" "1d5600"));
+    EXPECT_EQ(b.build(), QByteArray::fromHex("1b40" "1b7410" "1b6101" "1b4501" "1b4500" "1d2107" "1d2111" "1b6402" "1b6403" "1d5600"));
     EscPosBuilder t;
     t.text(u"Aé\t\u00A0x😀?\u0080"_s);
     EXPECT_EQ(t.build(), QByteArray("A\xE9?\xA0x???"));
+}
+
+// "café" on a printer left in its default page (PC437) would print "cafΘ": the receipt
+// names the page its 0xA0-0xFF bytes are written in before any text.
+TEST(EscPos, TheCodePageOfTheTextIsChosenBeforeAnyText)
+{
+    PosReceipt r = sampleSale();
+    r.businessName = u"Café Nirala"_s;
+    r.customer = u"José"_s;
+    const QByteArray bytes = buildPosReceipt(r);
+    const qsizetype page = bytes.indexOf(QByteArray::fromHex("1b7410"));
+    ASSERT_GE(page, 0) << "no ESC t";
+    EXPECT_EQ(page, 2) << "chosen straight after the reset";
+    EXPECT_LT(page, bytes.indexOf("Caf\xE9"));
+    EXPECT_TRUE(bytes.contains("Customer: Jos\xE9\n"));
+    // The reset that would undo it comes only once, first.
+    EXPECT_EQ(bytes.count(QByteArray::fromHex("1b40")), 1);
 }
 
 TEST(EscPos, AmountsAndColumns)
