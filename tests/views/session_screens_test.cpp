@@ -404,6 +404,8 @@ TEST_F(SessionScreens, TheQuitDialogIsMadeWhenAQuitFirstAsks)
         EXPECT_TRUE(m_window->isVisible()) << round;
         QObject* dialog = m_window->findChild<QObject*>(u"quitDialog"_s);
         ASSERT_TRUE(dialog) << round;
+        // Open once its enter transition has run, which a loaded machine draws late.
+        waitFor([&] { return dialog->property("opened").toBool(); });
         EXPECT_TRUE(dialog->property("opened").toBool()) << round;
         EXPECT_TRUE(dialog->property("text").toString().contains(Localization::instance().t(u"sync_status.quit_in_doubt"_s)))
             << dialog->property("text").toString().toStdString();

@@ -91,6 +91,9 @@ TEST_F(SchedulerTest, AWriteToTheCompanysDataIsPulledBackAtOnce)
         QJsonObject{{u"clientRequestId"_s, u"r-1"_s}, {u"items"_s, QJsonArray{}}}));
     ASSERT_TRUE(scheduler->pullTimer().isActive()) << "an online sale asked for no pull";
     EXPECT_LE(scheduler->pullTimer().intervalMs(), 250);
+    // Held while the row is queued: on a loaded machine the queueing alone can outlast
+    // the short delay, and the order checked below is that of one run.
+    scheduler->pullTimer().start(60000);
     queue(u"CREATE"_s, u"Product"_s, 1, {});
     QSignalSpy finished(controller.get(), &SyncController::runFinished);
     scheduler->pullTimer().fireNow();
