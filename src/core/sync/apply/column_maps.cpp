@@ -103,13 +103,13 @@ MappedValues read(MapperContext& cx, const TableMap& map, const QJsonObject& row
             v.set(column, mapper::textOr(value, col.fallback ? QString::fromUtf16(col.fallback) : QString()));
             break;
         case Read::Number:
-            v.set(column, coerceNum(value));
+            v.set(column, mapper::figureOf(value));
             break;
         case Read::NumberOrNull:
-            v.set(column, isAbsent(value) ? QVariant() : QVariant(coerceNum(value)));
+            v.set(column, isAbsent(value) ? QVariant() : QVariant(mapper::figureOf(value)));
             break;
         case Read::Whole:
-            v.set(column, Rounding::truncated(coerceNum(value)));
+            v.set(column, qint64(mapper::wholeOf(value, column).value_or(0)));
             break;
         case Read::Date: {
             const auto seconds = dateSeconds(value);
@@ -131,7 +131,7 @@ MappedValues read(MapperContext& cx, const TableMap& map, const QJsonObject& row
             v.set(column, mapper::isNotFalse(value));
             break;
         case Read::Money:
-            v.set(column, Rounding::halfUp(coerceNum(value)));
+            v.set(column, Rounding::halfUp(mapper::figureOf(value)));
             break;
         case Read::WholeOr:
         case Read::WholeOrNull: {
