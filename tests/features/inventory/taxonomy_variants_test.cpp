@@ -284,7 +284,7 @@ TEST_F(VariantsTest, PricesAndStockAreReadByTheSharedReader)
         const QJsonObject p = ProductVariantsController::variantPayload(u"S"_s, {}, c.text, {}, {});
         if (c.price)
             EXPECT_DOUBLE_EQ(p.value(u"salePrice"_s).toDouble(), *c.price);
-        else
+        else if (std::string(c.reason) != "app.number_negative") // a number, refused by the save
             EXPECT_FALSE(p.contains(u"salePrice"_s));
     }
     ProductVariantsController variants;

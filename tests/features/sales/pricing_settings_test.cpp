@@ -290,7 +290,8 @@ TEST_F(PricingSettingsTest, DialogsSaveOnceKeepTheirInputOnAnErrorAndReplaceTheM
     EXPECT_EQ(value(u"SELECT count(*) FROM price_lists WHERE name = 'Wholesale' AND is_default = 1"_s).toInt(), 1);
 
     // The offer: the first broken rule shows, the input stays; the starting
-    // quantities make a buy 2, get 1 offer; a minimum bill that is no number is 0.
+    // quantities make a buy 2, get 1 offer; a minimum bill that is no number is refused
+    // with its reason (it was sent as 0), one in Bengali digits and groups is read.
     PromotionFormController offer;
     offer.setProperty("name", u"Two for one"_s);
     offer.setProperty("value", u"150"_s);
@@ -301,6 +302,9 @@ TEST_F(PricingSettingsTest, DialogsSaveOnceKeepTheirInputOnAnErrorAndReplaceTheM
     EXPECT_EQ(offer.type(), u"percent"_s);
     offer.setProperty("type", u"buy_x_get_y"_s);
     offer.setProperty("minBill", u"a lot"_s);
+    EXPECT_FALSE(wait(offer.submitAsync()));
+    EXPECT_EQ(offer.errorText(), errorOf(u"app.number_invalid"_s));
+    offer.setProperty("minBill", u"\u09e7,\u09e6\u09e6\u09e6"_s);
     QSignalSpy offerSaved(&offer, &FormController::saved);
     EXPECT_TRUE(wait(offer.submitAsync()));
     EXPECT_TRUE(offer.errorText().isEmpty());
@@ -310,7 +314,7 @@ TEST_F(PricingSettingsTest, DialogsSaveOnceKeepTheirInputOnAnErrorAndReplaceTheM
     EXPECT_EQ(p.buyQty, 2);
     EXPECT_EQ(p.getQty, 1);
     EXPECT_EQ(p.value, 0);
-    EXPECT_EQ(p.minAmount, 0);
+    EXPECT_EQ(p.minAmount, 1000);
     EXPECT_TRUE(p.isActive);
 
     // The target opens on the current month; "2025-13" is refused; a month that has a
