@@ -109,7 +109,9 @@ MappedValues read(MapperContext& cx, const TableMap& map, const QJsonObject& row
             v.set(column, isAbsent(value) ? QVariant() : QVariant(mapper::figureOf(value)));
             break;
         case Read::Whole:
-            v.set(column, qint64(mapper::wholeOf(value, column).value_or(0)));
+            // Held within the integers (1e30 gives the type's end), as these columns
+            // (scores, ratings) have always been read.
+            v.set(column, Rounding::truncated(coerceNum(value)));
             break;
         case Read::Date: {
             const auto seconds = dateSeconds(value);
