@@ -2,6 +2,7 @@
 
 #include "core/database/db_connection.h"
 #include "core/database/db_executor.h"
+#include "core/utils/rounding.h"
 
 #include <cmath>
 
@@ -16,7 +17,9 @@ double StockLedger::apply(DbConnection& c, const QString& movementType, qint64 p
     if (rows.size() != 1)
         throw DatabaseError(DatabaseError::Kind::NoRow, u"no product with id "_s + QString::number(productId));
     const double before = rows.front().at(0).toDouble();
-    const double after = before + signedQuantity;
+    // The sum without its binary dust: ten sales of 0.1 kg from 1 kg leave nothing, not
+    // 1.4e-16 kg "in stock".
+    const double after = Rounding::dropQuantityDust(before + signedQuantity);
     c.execute(u"UPDATE products SET current_stock = ? WHERE id = ?"_s, {after, productId});
     c.execute(u"INSERT INTO stock_movements (product_id, product_name, movement_type, reference_type, reference_no, "
               u"quantity, stock_before, stock_after) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"_s,

@@ -200,36 +200,37 @@ QString toMixedShorthand(double q, double f)
     return trimZeros(w);
 }
 
-double parseMixedQty(const QString& text, double f)
+TypedNumber parseMixedQty(const QString& text, double f)
 {
-    QString t = fromBnDigits(text.trimmed());
     QString compact;
-    compact.reserve(t.size());
-    for (const QChar ch : t)
+    compact.reserve(text.size());
+    for (const QChar ch : text)
         if (!ch.isSpace())
             compact += ch;
     if (compact.isEmpty())
-        return 0;
-    auto number = [](const QString& s) {
-        bool ok = false;
-        const double v = s.toDouble(&ok);
-        return ok && std::isfinite(v) ? v : 0.0;
-    };
-    double result;
+        return {0.0, {}};
+    const auto refused = [](const char16_t* key) { return TypedNumber{std::nullopt, QString::fromUtf16(key)}; };
+    // A minus first is a minus, not the separator before a sub-unit: "-5" on a kg line
+    // is never 5 grams.
+    const QChar first = compact.front();
+    if (first == u'-' || first == QChar(0x2212) || first == QChar(0xFF0D))
+        return refused(compact.size() > 1 ? u"app.number_negative" : u"app.number_invalid");
     const qsizetype dash = compact.indexOf(u'-');
-    if (dash < 0) {
-        result = number(compact);
-    } else {
-        const QString wholeText = compact.left(dash);
-        QString subText = compact.mid(dash + 1);
-        const qsizetype next = subText.indexOf(u'-');
-        if (next >= 0)
-            subText = subText.left(next);
-        const double whole = number(wholeText);
-        const double sub = number(subText);
-        result = whole + (f != 0 ? sub / f : 0.0);
-    }
-    return result < 0 || !std::isfinite(result) ? 0.0 : result;
+    if (dash < 0)
+        return checkTypedNumber(compact, NumberRule::NonNegative);
+    const QString subText = compact.mid(dash + 1);
+    if (subText.contains(u'-'))
+        return refused(u"app.number_invalid");
+    const TypedNumber whole = checkTypedNumber(compact.left(dash), NumberRule::NonNegative);
+    if (!whole.ok())
+        return whole;
+    const TypedNumber sub = checkTypedNumber(subText, NumberRule::NonNegative, 0.0); // "2-" is 2
+    if (!sub.ok())
+        return sub;
+    const double result = *whole.value + (f != 0 ? *sub.value / f : 0.0);
+    if (!withinTypedNumberCap(result))
+        return refused(u"app.number_too_large");
+    return {result, {}};
 }
 
 QString formatBaseQty(const QString& unit, const QList<Conversion>& conversions, double q)

@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <optional>
 
+#include "core/utils/typed_number.h"
+
 namespace brovan {
 
 // The vocabulary of units: canonical Bengali keys with labels and kinds, English
@@ -47,7 +49,12 @@ QString toBnDigits(const QString& text);
 QString fromBnDigits(const QString& text);
 QString trimZeros(double value);
 QString toMixedShorthand(double quantity, double subPerUnit);
-double parseMixedQty(const QString& text, double subPerUnit);
+// A quantity typed in a unit and its sub-unit: "2-500" is 2 and 500 sub-units, "2.5"
+// one decimal number; blanks are dropped and each part is read as every typed number is
+// (Bengali digits, the two groupings, the cap). The empty text is 0. What does not read
+// is refused with the reason, never taken as 0: a leading "-" is a minus (negative),
+// "1,5" a misplaced comma, "abc" no number, and so is a third part ("1-2-3").
+TypedNumber parseMixedQty(const QString& text, double subPerUnit);
 QString formatBaseQty(const QString& unit, const QList<Conversion>& conversions, double quantity);
 QStringList dedupeUnits(const QStringList& units);
 QList<Conversion> defaultConversionsFor(const QStringList& unitKeys);

@@ -43,14 +43,14 @@ std::optional<double> LineRowController::readDecimal(const QString& text)
     return readTypedNumber(text); // the one reader of typed numbers: "1,250" is 1250, "1e3" none
 }
 
-std::optional<double> LineRowController::readQuantity(const QString& text, const std::optional<SubUnit>& sub)
+TypedNumber LineRowController::readQuantity(const QString& text, const std::optional<SubUnit>& sub)
 {
     if (sub)
-        return parseMixedQty(fromBnDigits(text), sub->factor); // an empty text reads 0
+        return parseMixedQty(text, sub->factor); // an empty text reads 0
     const auto v = readDecimal(text);
-    if (!v || !std::isfinite(*v))
-        return std::nullopt;
-    return v;
+    if (!v)
+        return checkTypedNumber(text, NumberRule::Signed); // the reason it is no number
+    return {v, {}};
 }
 
 QString LineRowController::baseQuantityText() const
@@ -118,7 +118,7 @@ void LineRowController::setPriceFocused(bool on)
 void LineRowController::editQuantity(const QString& text)
 {
     setQtyText(text);
-    const auto v = readQuantity(text, m_sub);
+    const auto v = readQuantity(text, m_sub).value;
     // Only a quantity above 0 follows the typing: "0" may be the start of "0.5".
     if (v && *v > 0 && *v != m_values.quantity && m_actions.setQuantity)
         m_actions.setQuantity(m_values.productId, *v);
@@ -126,9 +126,13 @@ void LineRowController::editQuantity(const QString& text)
 
 void LineRowController::commitQuantity()
 {
-    const auto v = readQuantity(m_qtyText, m_sub);
+    const TypedNumber typed = readQuantity(m_qtyText, m_sub);
+    const auto v = typed.value;
     if (!v) {
-        setQtyText(formatQuantity(m_values.quantity, m_sub)); // unreadable: the line keeps its quantity
+        // Unreadable: the line keeps its quantity, and the reason is shown. A typo never
+        // takes the line out.
+        setQtyText(formatQuantity(m_values.quantity, m_sub));
+        emit refused(typed.errorKey);
         return;
     }
     if (*v != m_values.quantity && m_actions.setQuantity)

@@ -35,8 +35,10 @@ struct LineActions {
 
 // The commit rules of one editable line (sales and purchase forms alike). Quantity:
 // every change of the text that reads above 0 goes to the cart at once, so the totals
-// follow the typing, but a text reading 0 or less ("0" on the way to "0.5") removes
-// the line only when committed (Enter, Tab, F9, any loss of focus). Price: committed
+// follow the typing, but a text reading 0 ("0" on the way to "0.5") removes the line
+// only when committed (Enter, Tab, F9, any loss of focus). A quantity that does not
+// read ("1,5", "abc", "-5") keeps the line's quantity and is refused with its reason,
+// counted and weighed lines alike. Price: committed
 // on every loss of focus and on Enter, so what the field shows is what the sale
 // carries; a negative or infinite price is refused and the old one shown again. A
 // field that has focus is never overwritten by a change made elsewhere.
@@ -89,7 +91,7 @@ public:
     // The sub-unit a line offers: none for a count unit or without a conversion above 1.
     static std::optional<SubUnit> subUnitFor(const std::optional<QString>& baseUnit, const QList<Conversion>& conversions);
     // The quantity a text reads as, none when it does not read (without a sub-unit).
-    static std::optional<double> readQuantity(const QString& text, const std::optional<SubUnit>& sub);
+    static TypedNumber readQuantity(const QString& text, const std::optional<SubUnit>& sub);
     static std::optional<double> readDecimal(const QString& text);
 
 signals:

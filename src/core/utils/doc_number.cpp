@@ -4,6 +4,7 @@
 
 #include <QRandomGenerator>
 #include <mutex>
+#include <optional>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -12,7 +13,19 @@ namespace brovan {
 namespace {
 std::mutex g_mutex;
 QString g_code;
-qint64 g_lastMs = 0;
+// The last eight-digit serial handed out; none until it is loaded or first made.
+std::optional<qint64> g_lastSerial;
+
+constexpr qint64 kSerials = 100'000'000; // eight digits
+
+// The serial kept in the preferences beside the device code, when there is one.
+std::optional<qint64> storedSerial()
+{
+    const auto v = Platform::preferences().getInt(QString::fromLatin1(DocNumber::serialKey));
+    if (!v || *v < 0 || *v >= kSerials)
+        return std::nullopt;
+    return v;
+}
 } // namespace
 
 QString DocNumber::randomCode()
@@ -41,8 +54,11 @@ void DocNumber::init()
         // A failed write keeps the code for this run only; nothing is reported.
         prefs.setString(QString::fromLatin1(preferenceKey), code);
     }
+    const std::optional<qint64> serial = storedSerial();
     std::lock_guard lock(g_mutex);
     g_code = code;
+    if (serial)
+        g_lastSerial = serial;
 }
 
 QString DocNumber::deviceCode()
@@ -53,23 +69,32 @@ QString DocNumber::deviceCode()
 
 QString DocNumber::next(const QString& prefix)
 {
-    qint64 ms = Platform::clock().nowMs();
     QString code;
+    qint64 serial = 0;
     {
         std::lock_guard lock(g_mutex);
-        if (ms <= g_lastMs)
-            ms = g_lastMs + 1;
-        g_lastMs = ms;
+        // The eight digits count on from the last number of this installation, so no
+        // clock decides them: not one set back, not a restart, not the same digits
+        // coming round again 100,000,000 ms later. The first number of an installation
+        // starts where the clock's digits stand, as numbers always looked.
+        if (!g_lastSerial)
+            g_lastSerial = storedSerial();
+        serial = g_lastSerial ? (*g_lastSerial + 1) % kSerials
+                              : QString::number(Platform::clock().nowMs()).mid(5).toLongLong() % kSerials;
+        g_lastSerial = serial;
         code = g_code.isEmpty() ? u"XX"_s : g_code;
+        // Kept before the number is used: a number handed out is never handed out again
+        // after a restart. A store that fails keeps the count for this run only.
+        Platform::preferences().setInt(QString::fromLatin1(serialKey), serial);
     }
-    return prefix + u'-' + code + u'-' + QString::number(ms).mid(5);
+    return prefix + u'-' + code + u'-' + QString::number(serial).rightJustified(8, u'0');
 }
 
 void DocNumber::resetForTests()
 {
     std::lock_guard lock(g_mutex);
     g_code.clear();
-    g_lastMs = 0;
+    g_lastSerial.reset();
 }
 
 } // namespace brovan

@@ -27,6 +27,11 @@ double snap(double x)
     return std::abs(x - r) <= tolerance ? r : x;
 }
 
+double dropQuantityDust(double x)
+{
+    return std::abs(x) < 1e-9 ? 0.0 : x;
+}
+
 double halfUp(double x, int decimals)
 {
     if (!std::isfinite(x))

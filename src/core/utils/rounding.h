@@ -16,6 +16,10 @@ double halfUp(double x, int decimals = 2);
 double halfAway(double x, int decimals = 2);
 // Up to `decimals` places: ceil(x * 10^d) / 10^d.
 double ceilTo(double x, int decimals = 2);
+// A quantity with the binary dust of its sums dropped: quantities are doubles, and ten
+// sales of 0.1 kg from 1 kg leave 1.4e-16 (0.3 drawn as 0.1 + 0.2 leaves 5.5e-17). A rest
+// within 1e-9 of 0 is nothing, never "in stock" nor "-0.0 kg".
+double dropQuantityDust(double x);
 // A non-finite value becomes 0.
 double finiteOr0(double x);
 // The whole part of x (its fraction dropped toward zero) held within the integer type: a

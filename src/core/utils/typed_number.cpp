@@ -38,7 +38,13 @@ QString normalised(const QString& text)
 {
     QString out;
     out.reserve(text.size());
-    const QString t = text.trimmed();
+    QString t = text.trimmed();
+    // The taka sign marks an amount only before or after it ("৳500", "500৳"); inside
+    // ("5৳50") it is no number, not one to read with the sign left out.
+    if (t.startsWith(QChar(0x09F3)))
+        t = t.mid(1).trimmed();
+    else if (t.endsWith(QChar(0x09F3)))
+        t = t.chopped(1).trimmed();
     bool pointSeen = false;
     bool separatorSeen = false;
     QList<qsizetype> groups; // lengths of the integer part's digit runs between separators
@@ -59,8 +65,6 @@ QString normalised(const QString& text)
             run = 0;
         } else if (c == 0x2212 || c == 0xFF0D) {
             out.append(u'-');
-        } else if (c == 0x09F3) { // the taka sign typed before an amount
-            continue;
         } else {
             if (c == u'.') {
                 if (!pointSeen)

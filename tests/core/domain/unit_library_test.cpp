@@ -47,15 +47,28 @@ TEST(Units, ShorthandBothWays)
     EXPECT_EQ(toMixedShorthand(0, 12), u""_s);
     EXPECT_EQ(toMixedShorthand(2.5, 1000), u"2-500"_s);
     EXPECT_EQ(toMixedShorthand(1.0 / 3, 3), u"0-1"_s);
+    // Read with 12 to the unit (a dozen): a text that does not read is refused with its
+    // reason, never read as 0 (which would take the line out). A leading "-" is a minus.
     struct Case {
         QString text;
-        double expected;
+        std::optional<double> expected;
+        const char* reason = "";
     };
-    const Case cases[] = {{u"২-৬"_s, 2.5}, {u"2 - 6"_s, 2.5}, {u"-6"_s, 0.5}, {u"abc"_s, 0}, {u"-"_s, 0},
-        {u""_s, 0}, {u"  "_s, 0}, {u"3.25"_s, 3.25}, {u"-3.25x"_s, 0}, {u"2-"_s, 2}, {u"x-6"_s, 0.5}};
-    for (const auto& c : cases)
-        EXPECT_DOUBLE_EQ(parseMixedQty(c.text, 12), c.expected) << qPrintable(c.text);
-    EXPECT_DOUBLE_EQ(parseMixedQty(u"-4"_s, 0), 0); // no division by zero
+    const Case cases[] = {{u"২-৬"_s, 2.5}, {u"2 - 6"_s, 2.5}, {u""_s, 0}, {u"  "_s, 0}, {u"3.25"_s, 3.25},
+        {u"2-"_s, 2}, {u"0-6"_s, 0.5}, {u"1,000"_s, 1000}, {u"১০,০০,০০০"_s, 1e6},
+        {u"-6"_s, std::nullopt, "app.number_negative"}, {u"−6"_s, std::nullopt, "app.number_negative"},
+        {u"-3.25x"_s, std::nullopt, "app.number_negative"}, {u"-"_s, std::nullopt, "app.number_invalid"},
+        {u"abc"_s, std::nullopt, "app.number_invalid"}, {u"x-6"_s, std::nullopt, "app.number_invalid"},
+        {u"2-x"_s, std::nullopt, "app.number_invalid"}, {u"1-2-3"_s, std::nullopt, "app.number_invalid"},
+        {u"1.5.2"_s, std::nullopt, "app.number_invalid"}, {u"1,5"_s, std::nullopt, "app.number_grouping"},
+        {u"1e3"_s, std::nullopt, "app.number_invalid"}, {QString(20, u'9'), std::nullopt, "app.number_too_large"},
+        {u"999999999999-24"_s, std::nullopt, "app.number_too_large"}};
+    for (const auto& c : cases) {
+        const TypedNumber got = parseMixedQty(c.text, 12);
+        EXPECT_EQ(got.value, c.expected) << qPrintable(c.text);
+        EXPECT_EQ(got.errorKey, QString::fromLatin1(c.reason)) << qPrintable(c.text);
+    }
+    EXPECT_EQ(parseMixedQty(u"4-6"_s, 0).value, 4.0); // no division by zero
 }
 
 TEST(Units, BaseQuantityText)

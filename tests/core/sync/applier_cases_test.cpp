@@ -73,8 +73,10 @@ const ApplierCase cases[] = {
     {"leads", "leads", R"({"id":"x1","name":"Lead"})", "source = 'other' AND stage = 'new'", "name", "LeadStage"},
     {"deliveries", "deliveries", R"({"id":"x1","area":"Uttara"})",
         "recipient_name = '' AND recipient_phone = '' AND status = 'pending'", "recipient_name", "DeliveryDriver"},
-    {"projects", "projects", R"({"id":"x1","name":"P","customer_id":"c1","budget":"abc"})",
-        "budget = 0 AND status = 'planning' AND customer_id = 1", "name", "Project"},
+    // A budget sent as text is read; one that does not read ("abc") refuses the change
+    // (server_numbers_test), never stores 0.
+    {"projects", "projects", R"({"id":"x1","name":"P","customer_id":"c1","budget":"1250.50"})",
+        "budget = 1250.5 AND status = 'planning' AND customer_id = 1", "name", "Project"},
     {"loans", "loans", R"({"id":"x1","lender_name":"Bank","principal_amount":1000,"tenure_months":18.0})",
         "outstanding_principal = 1000 AND tenure_months = 18 AND loan_type = 'bank'", "lender_name", "Loan"},
     {"bank_accounts", "bank_accounts",

@@ -262,6 +262,64 @@ TEST_F(ChangeLogSyncTest, ALineBeforeItsHeaderIsParkedAndAppliedOnceTheHeaderArr
     EXPECT_EQ(count(u"SELECT COUNT(*) FROM invoice_items WHERE remote_id = 'l1' AND product_name = 'Early line'"_s), 1);
 }
 
+// The export lists no deletions: a record deleted while a seed is redone is simply not
+// in it. Its local copy must still go, through the log from where this database stood.
+class ReSeedTest : public ChangeLogSyncTest {
+protected:
+    qint64 warehouses(const char* remoteId)
+    {
+        return count(u"SELECT COUNT(*) FROM warehouses WHERE remote_id = ?"_s, {QString::fromLatin1(remoteId)});
+    }
+    void expectFollowsTheLogAgain()
+    {
+        EXPECT_EQ(warehouses("w1"), 0); // deleted on the server meanwhile
+        EXPECT_EQ(warehouses("w2"), 1);
+        EXPECT_EQ(count(u"SELECT COUNT(*) FROM warehouses WHERE remote_id IS NULL AND name = 'Made here'"_s), 1);
+        EXPECT_EQ(cursor(), standIn.headSeq());
+        EXPECT_EQ(state(SyncClientStateDao::seedVersionKey), u"7"_s);
+        EXPECT_EQ(state(SyncClientStateDao::seedFromKey), std::nullopt);
+    }
+};
+
+TEST_F(ReSeedTest, AReSeedAfterAnUpdateKeepsTheDeletionsLoggedSinceItsCursor)
+{
+    standIn.putRow("warehouses", "w1", {{u"name"_s, u"Back store"_s}});
+    standIn.putRow("warehouses", "w2", {{u"name"_s, u"Shop"_s}});
+    ASSERT_EQ(pull().message, std::nullopt);
+    ASSERT_EQ(warehouses("w1"), 1);
+    // The device falls behind the log, then an update asks for a new seed.
+    standIn.removeRow("warehouses", "w1");
+    standIn.putRow("warehouses", "w2", {{u"name"_s, u"Shop, renamed"_s}});
+    exec(u"UPDATE sync_client_state SET value = '6' WHERE key = 'seedVersion'"_s);
+    exec(u"INSERT INTO warehouses (name) VALUES ('Made here')"_s);
+
+    const SyncResult r = pull();
+    EXPECT_EQ(r.message, std::nullopt);
+    expectFollowsTheLogAgain();
+    EXPECT_EQ(count(u"SELECT COUNT(*) FROM warehouses WHERE remote_id = 'w2' AND name = 'Shop, renamed'"_s), 1);
+}
+
+TEST_F(ReSeedTest, ASeedCutOffBeforeItsEndKeepsTheDeletionsLoggedBeforeItIsRedone)
+{
+    standIn.putRow("warehouses", "w1", {{u"name"_s, u"Back store"_s}});
+    standIn.putRow("warehouses", "w2", {{u"name"_s, u"Shop"_s}});
+    exec(u"INSERT INTO warehouses (name) VALUES ('Made here')"_s);
+    // The program stops after the export's rows are written, before the seed is marked.
+    exec(u"CREATE TRIGGER cut_off BEFORE INSERT ON sync_client_state WHEN NEW.key = 'seedVersion' "
+         u"BEGIN SELECT RAISE(ABORT, 'cut off'); END"_s);
+    EXPECT_TRUE(pull().message.has_value());
+    ASSERT_EQ(warehouses("w1"), 1);
+    ASSERT_EQ(state(SyncClientStateDao::seedVersionKey), std::nullopt);
+    exec(u"DROP TRIGGER cut_off"_s);
+    standIn.removeRow("warehouses", "w1");
+    standIn.putRow("warehouses", "w3", {{u"name"_s, u"Depot"_s}});
+
+    const SyncResult r = pull(); // the seed again, from the new head's export
+    EXPECT_EQ(r.message, std::nullopt);
+    expectFollowsTheLogAgain();
+    EXPECT_EQ(warehouses("w3"), 1);
+}
+
 TEST_F(ChangeLogSyncTest, AStoredCursorThatIsNotANumberStartsFromTheBeginning)
 {
     seeded();

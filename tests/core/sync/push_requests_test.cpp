@@ -222,13 +222,20 @@ INSTANTIATE_TEST_SUITE_P(Pages, ChangePageTest,
         PageCase{"Plain", R"({"changes":[{"table":"products"}],"nextCursor":42.0,"hasMore":true})", 5, 1, 42, true},
         PageCase{"ListBody", R"([1,2])", 9, 0, 9, false},
         PageCase{"MissingCursorKeepsSent", R"({"changes":[]})", 9, 0, 9, false},
-        PageCase{"HasMoreAsTextIsFalse", R"({"hasMore":"true"})", 1, 0, 1, false}),
+        PageCase{"HasMoreAsTextIsFalse", R"({"hasMore":"true"})", 1, 0, 1, false},
+        PageCase{"FractionCut", R"({"nextCursor":12.7})", 1, 0, 12, false},
+        PageCase{"LargestCursor", R"({"nextCursor":9007199254740992})", 1, 0, 9007199254740992LL, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ChangePageTest, MalformedPagesFailAndTheResetMarkerIsRecognised)
 {
     EXPECT_THROW(ChangePage::parse(QJsonDocument::fromJson(R"({"changes":{}})").object(), 0), std::runtime_error);
     EXPECT_THROW(ChangePage::parse(QJsonDocument::fromJson(R"({"nextCursor":"7"})").object(), 0), std::runtime_error);
+    // A cursor past the integers or below 0 is refused with the page (stored, 1e300 was
+    // INT64_MIN and restarted the next pull from the log's beginning).
+    for (const char* body : {R"({"nextCursor":1e300})", R"({"nextCursor":-1e300})", R"({"nextCursor":1e19})",
+             R"({"nextCursor":-5})", R"({"nextCursor":true})", R"({"nextCursor":[7]})"})
+        EXPECT_THROW(ChangePage::parse(QJsonDocument::fromJson(body).object(), 3), std::runtime_error) << body;
     const ChangePage page = ChangePage::parse(
         QJsonDocument::fromJson(R"({"changes":[{"table":"a"},{"table":"b"},{"table":"__reset__"}]})").object(), 0);
     EXPECT_FALSE(ChangePage::isReset(page.changes[0]));

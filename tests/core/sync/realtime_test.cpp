@@ -25,7 +25,7 @@ TEST_P(SseParserTest, ParsesTheStream)
     SseParser parser;
     std::vector<SseEvent> got;
     for (const char* chunk : GetParam().chunks)
-        for (SseEvent& e : parser.addChunk(QString::fromUtf8(chunk)))
+        for (SseEvent& e : parser.addChunk(QByteArray(chunk)))
             got.push_back(std::move(e));
     ASSERT_EQ(got.size(), GetParam().expect.size());
     for (size_t i = 0; i < got.size(); ++i)
@@ -44,6 +44,36 @@ INSTANTIATE_TEST_SUITE_P(Streams, SseParserTest,
         ParseCase{"EmptyLineAloneDispatchesNothing", {"\n\n"}, {}},
         ParseCase{"NameOnlyEvent", {"event: ping\n\n"}, {{u"ping"_s, u""_s}}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The same bytes give the same events however the stream cuts them: a broken multi-byte
+// sequence that ends a chunk costs the byte after it nothing ("b" is kept), and a
+// character split between chunks is read whole.
+TEST(SseBytesTest, ChunkingNeverChangesWhatIsRead)
+{
+    const QByteArray stream = "data: a\xE2\x82" "b\n\n"    // a three-byte sign cut short, then "b"
+                              "data: \xC3\xA9\xE0\xA6\x9F\xF0\x9F\x98\n\n" // é, ট, a cut four-byte one
+                              "event: x\xFF\r\ndata: \xF0\x9F\x98\x80\r\n\r\n"; // a stray byte; an emoji
+    const auto parse = [](const std::vector<QByteArray>& chunks) {
+        SseParser parser;
+        std::vector<SseEvent> got;
+        for (const QByteArray& c : chunks)
+            for (SseEvent& e : parser.addChunk(c))
+                got.push_back(std::move(e));
+        return got;
+    };
+    const std::vector<SseEvent> whole = parse({stream});
+    ASSERT_EQ(whole.size(), 3u);
+    EXPECT_TRUE(whole[0].data.startsWith(u'a'));
+    EXPECT_TRUE(whole[0].data.endsWith(u'b')) << whole[0].toString().toStdString();
+    EXPECT_TRUE(whole[1].data.startsWith(u"\u00E9\u099F"_s)) << whole[1].toString().toStdString();
+    EXPECT_EQ(whole[2].data, u"\U0001F600"_s);
+    for (qsizetype cut = 1; cut < stream.size(); ++cut)
+        EXPECT_EQ(parse({stream.left(cut), stream.mid(cut)}), whole) << "cut at " << cut;
+    std::vector<QByteArray> bytes;
+    for (const char b : stream)
+        bytes.emplace_back(1, b);
+    EXPECT_EQ(parse(bytes), whole);
+}
 
 TEST(RealtimeRulesTest, ChangedSignalAndReconnectSchedule)
 {

@@ -96,6 +96,44 @@ TEST(LineRows, EmptyQuantityTextsByUnit)
     EXPECT_EQ(mixed.removed, 1); // with a sub-unit an empty text reads 0
 }
 
+// A weighed line (kg, 1,000 g to the kg) committed with each text: a typo keeps the
+// line and its 2.5 kg and says why; only a quantity that reads is taken.
+TEST(LineRows, AWeighedQuantityThatDoesNotReadKeepsTheLineAndSaysWhy)
+{
+    const struct {
+        QString text;
+        std::optional<double> taken; // none: the line keeps 2.5 kg
+        const char* reason;
+    } cases[] = {
+        {u"1-250"_s, 1.25, ""}, {u"১-২৫০"_s, 1.25, ""}, {u"0.75"_s, 0.75, ""}, {u"1,250"_s, 1250, ""},
+        {u"1,5"_s, std::nullopt, "app.number_grouping"}, {u"1,250.50"_s, 1250.5, ""},
+        {u"abc"_s, std::nullopt, "app.number_invalid"}, {u"1.5.2"_s, std::nullopt, "app.number_invalid"},
+        {u"-5"_s, std::nullopt, "app.number_negative"}, {u"2-x"_s, std::nullopt, "app.number_invalid"},
+        {u"1-2-3"_s, std::nullopt, "app.number_invalid"}, {QString(20, u'9'), std::nullopt, "app.number_too_large"},
+        {u"1e3"_s, std::nullopt, "app.number_invalid"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        OneLine cart;
+        LineRowController row(cart.line, defaultConversions(), cart.actions());
+        QSignalSpy refused(&row, &LineRowController::refused);
+        row.setQuantityFocused(true);
+        row.editQuantity(c.text);
+        row.setQuantityFocused(false);
+        EXPECT_EQ(cart.removed, 0);
+        if (c.taken) {
+            EXPECT_DOUBLE_EQ(cart.line.quantity, *c.taken);
+            EXPECT_EQ(refused.count(), 0);
+        } else {
+            EXPECT_TRUE(cart.quantities.empty());
+            EXPECT_DOUBLE_EQ(cart.line.quantity, 2.5);
+            EXPECT_EQ(row.quantityText(), u"2-500"_s);
+            ASSERT_EQ(refused.count(), 1);
+            EXPECT_EQ(refused.at(0).at(0).toString(), QString::fromLatin1(c.reason));
+        }
+    }
+}
+
 TEST(LineRows, ThePriceCommitsOnEveryLossOfFocusAndRefusesANegative)
 {
     OneLine cart;

@@ -43,26 +43,50 @@ TEST_F(DocNumberTest, EmptyStoredCodeIsReplacedAndFailingStoreKeepsAMemoryCode)
     EXPECT_EQ(DocNumber::deviceCode().size(), 2);
 }
 
-TEST_F(DocNumberTest, NumberIsPrefixCodeAndLastEightDigitsOfTheTime)
+TEST_F(DocNumberTest, TheFirstNumberTakesTheClocksLastEightDigitsAndTheNextOnesCountOn)
 {
     platform.clock->setMs(1736412345678LL);
     EXPECT_EQ(DocNumber::next(u"PO"_s), u"PO-XX-12345678"_s); // before init
     platform.preferences->setString(u"device_code"_s, u"K7"_s);
     DocNumber::init();
     platform.clock->setMs(1736499999999LL);
-    EXPECT_EQ(DocNumber::next(u"INV"_s), u"INV-K7-99999999"_s);
+    EXPECT_EQ(DocNumber::next(u"INV"_s), u"INV-K7-12345679"_s);
+    EXPECT_EQ(platform.preferences->getInt(u"doc_number_serial"_s), 12345679);
+    // The count wraps after eight nines, keeping eight digits.
+    platform.preferences->setInt(u"doc_number_serial"_s, 99999999);
+    DocNumber::resetForTests();
+    DocNumber::init();
+    EXPECT_EQ(DocNumber::next(u"SO"_s), u"SO-K7-00000000"_s);
+    EXPECT_EQ(DocNumber::next(u"SO"_s), u"SO-K7-00000001"_s);
 }
 
-TEST_F(DocNumberTest, CallsInTheSameMillisecondNeverRepeat)
+// The old numbers came from the clock alone: the same digits came round every
+// 100,000,000 ms, and after a restart with the clock behind the last number.
+TEST_F(DocNumberTest, NoNumberRepeatsAcrossRestartsAClockSetBackOrTheSameDigitsComingRound)
 {
-    platform.clock->setMs(1736412345678LL);
+    platform.preferences->setString(u"device_code"_s, u"K7"_s);
+    DocNumber::init();
+    const qint64 t0 = 1736412345678LL;
     QSet<QString> seen;
-    for (int i = 0; i < 1000; ++i)
-        seen.insert(DocNumber::next(u"INV"_s));
-    EXPECT_EQ(seen.size(), 1000);
-    // A clock that steps back (a time correction) does not repeat either.
-    platform.clock->setMs(1736412345000LL);
-    EXPECT_FALSE(seen.contains(DocNumber::next(u"INV"_s)));
+    const auto take = [&](qint64 ms, int n) {
+        platform.clock->setMs(ms);
+        for (int i = 0; i < n; ++i) {
+            const QString number = DocNumber::next(u"INV"_s);
+            EXPECT_TRUE(QRegularExpression(u"^INV-K7-[0-9]{8}$"_s).match(number).hasMatch()) << qPrintable(number);
+            EXPECT_FALSE(seen.contains(number)) << qPrintable(number);
+            seen.insert(number);
+        }
+    };
+    take(t0, 1000); // all in one millisecond
+    take(t0 - 60'000, 3); // the clock set back a minute
+    DocNumber::resetForTests(); // a restart, the clock still behind the last number
+    DocNumber::init();
+    take(t0 + 500, 3);
+    take(t0 + 100'000'000, 3); // the same eight digits as t0 come round
+    DocNumber::resetForTests();
+    DocNumber::init();
+    take(t0 + 100'000'000, 3);
+    EXPECT_EQ(seen.size(), 1012);
 }
 
 TEST_F(DocNumberTest, RandomCodesUseTheAlphabetOnly)

@@ -49,6 +49,13 @@ INSTANTIATE_TEST_SUITE_P(Groupings, TypedNumberRead, ::testing::Values(
     ReadCase{u"1,00,000,000"_s, std::nullopt}, ReadCase{u"1,000,00,000"_s, std::nullopt}, ReadCase{u"১,৫"_s, std::nullopt},
     ReadCase{u"1,000.5,0"_s, std::nullopt}));
 
+// The taka sign marks an amount before or after it; inside the digits it is a typo, and
+// reading past it would join two figures into one ("5৳50" as 550).
+INSTANTIATE_TEST_SUITE_P(TakaSign, TypedNumberRead, ::testing::Values(
+    ReadCase{u"৳500"_s, 500}, ReadCase{u"500৳"_s, 500}, ReadCase{u"৳ 1,250.50"_s, 1250.5}, ReadCase{u"৫০ ৳"_s, 50},
+    ReadCase{u"5৳50"_s, std::nullopt}, ReadCase{u"1৳000"_s, std::nullopt}, ReadCase{u"৳৳5"_s, std::nullopt},
+    ReadCase{u"৳5৳"_s, std::nullopt}, ReadCase{u"-৳5"_s, std::nullopt}, ReadCase{u"৳"_s, std::nullopt}));
+
 // One cap for every typed amount and quantity, well inside what a double holds to the
 // paisa; the cap itself is accepted, a hair above it is not.
 INSTANTIATE_TEST_SUITE_P(Cap, TypedNumberRead, ::testing::Values(

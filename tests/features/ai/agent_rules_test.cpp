@@ -53,6 +53,14 @@ TEST(AgentRules, AmountsFromWordsAndDigits)
         {"12 34", std::nullopt},
         {"1,00,000 টাকা", 100000},
         {"৳1,250.50.", 1250.5},
+        // A point before the first digit is the number's own: half, not five.
+        {".5", 0.5},
+        {"৳.৫০", 0.5},
+        {"Tk .50", 0.5},
+        {".5 কেজি", 0.5},
+        {"0.5", 0.5},
+        {"Tk.500", 500},
+        {"1 .5", std::nullopt},
     };
     for (const auto& c : cases)
         EXPECT_EQ(AgentRules::asAmount(QString::fromUtf8(c.text)), c.expected) << c.text;

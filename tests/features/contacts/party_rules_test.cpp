@@ -360,7 +360,11 @@ TEST(ContactImport, AnswersOfTheServer)
     EXPECT_EQ(o.failures[0].row, 0);
     EXPECT_EQ(o.failures[0].name, QString());
     EXPECT_EQ(o.failures[1].name, u"7"_s);
-    for (const char* bad : {R"({"imported": "3"})", R"({"failures": {}})", R"({"failures": [1]})"}) {
+    // A count past an int is refused with the answer, never cast (1e300 was undefined).
+    o = ImportOutcome::fromJson(parse(R"({"failures": [{"row": 1e300, "reason": "bad"}]})"));
+    EXPECT_EQ(o.failures[0].row, 0);
+    for (const char* bad : {R"({"imported": "3"})", R"({"failures": {}})", R"({"failures": [1]})",
+             R"({"imported": 1e300})", R"({"total": -1e300})", R"({"skipped": 3e9})"}) {
         SCOPED_TRACE(bad);
         EXPECT_THROW(ImportOutcome::fromJson(parse(bad)), ImportFormatError);
     }

@@ -41,6 +41,30 @@ protected:
     }
 };
 
+// Quantities are doubles: the sum of many small movements must land on 0, not beside
+// it, or the product shows "0.0 kg in stock" (or "-0.0 kg") and is not counted as out.
+TEST_F(CatalogueMends, SmallMovementsThatEmptyTheStockLeaveNoDust)
+{
+    const qint64 rice = product(u"Rice"_s, u"srv-r"_s);
+    const qint64 salt = product(u"Salt"_s, u"srv-s"_s);
+    movement(rice, u"in"_s, u"grn"_s, u"GRN-1"_s, 1);
+    for (int i = 0; i < 10; ++i) // 1 - 10 x 0.1 is 1.39e-16 in doubles
+        movement(rice, u"out"_s, u"invoice"_s, u"INV-"_s + QString::number(i), -0.1);
+    movement(salt, u"in"_s, u"grn"_s, u"GRN-2"_s, 0.3);
+    movement(salt, u"out"_s, u"invoice"_s, u"INV-a"_s, -0.1);
+    movement(salt, u"out"_s, u"invoice"_s, u"INV-b"_s, -0.2); // 0.3 - 0.1 - 0.2 is -2.8e-17
+    for (const qint64 id : {rice, salt}) {
+        const double stock = value(u"SELECT current_stock FROM products WHERE id = ?"_s, {id}).toDouble();
+        EXPECT_EQ(stock, 0.0) << id;
+        EXPECT_FALSE(std::signbit(stock)) << id;
+        EXPECT_EQ(value(u"SELECT stock_after FROM stock_movements WHERE product_id = ? ORDER BY id DESC LIMIT 1"_s, {id})
+                      .toDouble(),
+            0.0)
+            << id;
+        EXPECT_EQ(value(u"SELECT current_stock <= 0 FROM products WHERE id = ?"_s, {id}).toInt(), 1) << id;
+    }
+}
+
 TEST_F(CatalogueMends, LedgerIsTheServersWithTheUnsentMovementsOnTop)
 {
     const qint64 id = product(u"Rice"_s, u"srv-r"_s);

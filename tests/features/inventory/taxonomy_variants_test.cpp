@@ -55,9 +55,15 @@ TEST_F(TaxonomyTest, DuplicatesAndBadCompoundUnitsAreRefused)
     wait(tax.loadUnitsAsync());
     EXPECT_EQ(tax.baseCandidates(), QStringList{u"পিস"_s}); // a compound unit is no base
     EXPECT_FALSE(wait(tax.addUnitAsync(u"box"_s, false, {}, {})));
-    for (const char* factor : {"", "0", "-2", "twelve"})
-        EXPECT_FALSE(wait(tax.addUnitAsync(u"Crate"_s, true, QString::fromLatin1(factor), u"পিস"_s))) << factor;
+    for (const QString& factor : {u""_s, u"0"_s, u"-2"_s, u"twelve"_s, u"1e3"_s, u"1,5"_s, QString(20, u'9')})
+        EXPECT_FALSE(wait(tax.addUnitAsync(u"Crate"_s, true, factor, u"পিস"_s))) << factor.toStdString();
     EXPECT_EQ(server.count("PATCH", "/api/settings"), 0);
+    // Bengali digits read as every typed number does.
+    EXPECT_TRUE(wait(tax.addUnitAsync(u"Sack"_s, true, u"১২"_s, u"পিস"_s)));
+    const QJsonArray added = server.requestsTo("PATCH", "/api/settings").back().json().object()
+        .value(u"unitSettings"_s).toObject().value(u"conversions"_s).toArray();
+    ASSERT_FALSE(added.isEmpty());
+    EXPECT_DOUBLE_EQ(added.last().toObject().value(u"factor"_s).toDouble(), 12);
     EXPECT_TRUE(wait(tax.addUnitAsync(u"Crate"_s, true, u"24"_s, u"পিস"_s)));
     EXPECT_TRUE(wait(tax.removeUnitAsync(u"পিস"_s)));
     const QJsonObject last = server.requestsTo("PATCH", "/api/settings").back().json().object();
@@ -207,7 +213,7 @@ TEST_F(VariantsTest, PayloadSkipsEmptiesAndKeepsTheLastOfARepeatedName)
             QVariantMap{{u"name"_s, u"Size"_s}, {u"value"_s, u""_s}}, QVariantMap{{u"name"_s, u"Color"_s}, {u"value"_s, u"Blue"_s}}});
     EXPECT_EQ(p.value(u"sku"_s).toString(), u"ABC"_s);
     EXPECT_FALSE(p.contains(u"barcode"_s));
-    EXPECT_FALSE(p.contains(u"salePrice"_s)); // "." is no number
+    EXPECT_FALSE(p.contains(u"salePrice"_s)); // "." is no number: the save refuses it first
     EXPECT_DOUBLE_EQ(p.value(u"costPrice"_s).toDouble(), 5);
     EXPECT_EQ(p.value(u"attributes"_s).toObject(), (QJsonObject{{u"Color"_s, u"Blue"_s}, {u"Size"_s, u""_s}}));
     const QList<QPair<QString, QString>> ordered{{u"Color"_s, u"Blue"_s}, {u"Size"_s, u""_s}};
@@ -257,6 +263,39 @@ TEST_F(VariantsTest, AttributeOrderSurvivesASave)
     ASSERT_TRUE(wait(variants.saveAsync(u"v1"_s, u"SKU-1"_s, {}, {}, {}, {row(u"Material"_s, u"Silk"_s), row(u"Size"_s, u"M"_s)})));
     ASSERT_TRUE(spinUntil([&] { return names().size() == 2; }));
     EXPECT_EQ(names(), (QStringList{u"Material"_s, u"Size"_s}));
+}
+
+// The variant's prices and stock are read as every typed number is; a price that does
+// not read is refused with its reason, never dropped from the request unseen.
+TEST_F(VariantsTest, PricesAndStockAreReadByTheSharedReader)
+{
+    const struct {
+        QString text;
+        std::optional<double> price; // in the request; none: the save is refused
+        const char* reason;
+    } prices[] = {{u""_s, std::nullopt, ""}, {u"১০"_s, 10, ""}, {u"1,000"_s, 1000, ""}, {u"৳250.50"_s, 250.5, ""},
+        {u"."_s, std::nullopt, "app.number_invalid"}, {u"1e3"_s, std::nullopt, "app.number_invalid"},
+        {u"1,5"_s, std::nullopt, "app.number_grouping"}, {u"-5"_s, std::nullopt, "app.number_negative"},
+        {QString(20, u'9'), std::nullopt, "app.number_too_large"}};
+    for (const auto& c : prices) {
+        SCOPED_TRACE(c.text.toStdString());
+        EXPECT_EQ(ProductVariantsController::priceProblem(c.text, {}), QString::fromLatin1(c.reason));
+        EXPECT_EQ(ProductVariantsController::priceProblem({}, c.text), QString::fromLatin1(c.reason));
+        const QJsonObject p = ProductVariantsController::variantPayload(u"S"_s, {}, c.text, {}, {});
+        if (c.price)
+            EXPECT_DOUBLE_EQ(p.value(u"salePrice"_s).toDouble(), *c.price);
+        else if (std::string(c.reason) != "app.number_negative") // a number, refused by the save
+            EXPECT_FALSE(p.contains(u"salePrice"_s));
+    }
+    ProductVariantsController variants;
+    variants.setProductId(u"srv-1"_s);
+    EXPECT_FALSE(wait(variants.saveAsync({}, u"SKU-1"_s, {}, u"1e3"_s, {}, {})));
+    EXPECT_EQ(server.count("POST", "/api/inventory/products/srv-1/variants"), 0);
+
+    EXPECT_EQ(ProductVariantsController::stockQuantity(u"add"_s, u"১২"_s), 12.0);
+    EXPECT_EQ(ProductVariantsController::stockQuantity(u"set"_s, u"1,000"_s), 1000.0);
+    EXPECT_FALSE(ProductVariantsController::stockQuantity(u"add"_s, u"1e3"_s));
+    EXPECT_FALSE(ProductVariantsController::stockQuantity(u"set"_s, QString(20, u'9')));
 }
 
 TEST_F(VariantsTest, SetCanSetAStockOfZero)

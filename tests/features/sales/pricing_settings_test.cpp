@@ -62,7 +62,7 @@ TEST_P(FormRules, FirstBrokenRuleIsShown)
     if (std::string(c.form) == "slab")
         got = PriceSlabFormController::validate(f[0], f[1]);
     else if (std::string(c.form) == "offer")
-        got = PromotionFormController::validate(f[0], f[1], f[2], f[3], f[4]);
+        got = PromotionFormController::validate(f[0], f[1], f[2], f[3], f[4], f.size() > 5 ? f[5] : QString());
     else
         got = SalesTargetFormController::validate(f[0], f[1]);
     EXPECT_EQ(got, QString::fromLatin1(c.expected));
@@ -78,6 +78,13 @@ INSTANTIATE_TEST_SUITE_P(Pricing, FormRules,
         FormCase{"slab", {u"inf"_s, u"10"_s}, "auto.quantity_must_be_positive"},
         FormCase{"slab", {u"1"_s, u""_s}, "auto.price_must_be_positive"},
         FormCase{"slab", {u"1,5"_s, u"10"_s}, "auto.quantity_must_be_positive"},
+        // Every field is read as every typed number is: Bengali digits and groupings read,
+        // an exponent or a figure past the cap does not reach the server.
+        FormCase{"slab", {u"\u09e7\u09e6"_s, u"1,000"_s}, ""}, FormCase{"slab", {u"10"_s, u"\u09e7,\u09e8\u09eb\u09e6.\u09eb\u09e6"_s}, ""},
+        FormCase{"slab", {u"1e3"_s, u"10"_s}, "auto.quantity_must_be_positive"},
+        FormCase{"slab", {u"1"_s, u"1e20"_s}, "auto.price_must_be_positive"},
+        FormCase{"slab", {u"1"_s, QString(20, u'9')}, "auto.price_must_be_positive"},
+        FormCase{"slab", {u"1"_s, u"5\u09f350"_s}, "auto.price_must_be_positive"},
         // Offer: name, type, value, buy quantity, get quantity.
         FormCase{"offer", {u"Eid"_s, u"percent"_s, u"100"_s, u"2"_s, u"1"_s}, ""},
         FormCase{"offer", {u"Eid"_s, u"percent"_s, u"100.5"_s, u"2"_s, u"1"_s}, "auto.percent_discount_max_100"},
@@ -87,6 +94,14 @@ INSTANTIATE_TEST_SUITE_P(Pricing, FormRules,
         FormCase{"offer", {u"Eid"_s, u"buy_x_get_y"_s, u""_s, u"2"_s, u"1"_s}, ""},
         FormCase{"offer", {u"Eid"_s, u"buy_x_get_y"_s, u""_s, u"2"_s, u""_s}, "auto.buy_get_qty_must_be_positive"},
         FormCase{"offer", {u"   "_s, u"percent"_s, u"500"_s, u"0"_s, u"0"_s}, "auto.enter_offer_name"},
+        FormCase{"offer", {u"Eid"_s, u"percent"_s, u"\u09e7\u09e6"_s, u"2"_s, u"1"_s}, ""},
+        FormCase{"offer", {u"Eid"_s, u"flat"_s, u"1e3"_s, u""_s, u""_s}, "auto.enter_discount_amount"},
+        FormCase{"offer", {u"Eid"_s, u"buy_x_get_y"_s, u""_s, u"\u09e8"_s, u"1e0"_s}, "auto.buy_get_qty_must_be_positive"},
+        FormCase{"offer", {u"Eid"_s, u"flat"_s, u"50"_s, u""_s, u""_s, u"1,000"_s}, ""},
+        FormCase{"offer", {u"Eid"_s, u"flat"_s, u"50"_s, u""_s, u""_s, u"\u09eb\u09e6\u09e6"_s}, ""},
+        FormCase{"offer", {u"Eid"_s, u"flat"_s, u"50"_s, u""_s, u""_s, u"abc"_s}, "app.number_invalid"},
+        FormCase{"offer", {u"Eid"_s, u"flat"_s, u"50"_s, u""_s, u""_s, u"-5"_s}, "app.number_negative"},
+        FormCase{"offer", {u"Eid"_s, u"flat"_s, u"50"_s, u""_s, u""_s, u"1e20"_s}, "app.number_invalid"},
         // Target: amount, month. The month is 01 to 12, written with two digits.
         FormCase{"target", {u"50000"_s, u"2025-12"_s}, ""}, FormCase{"target", {u"1"_s, u" 2025-01 "_s}, ""},
         FormCase{"target", {u"50000"_s, u"2025-13"_s}, "auto.enter_month_as_yyyy_mm"},
@@ -94,7 +109,11 @@ INSTANTIATE_TEST_SUITE_P(Pricing, FormRules,
         FormCase{"target", {u"50000"_s, u"2025-1"_s}, "auto.enter_month_as_yyyy_mm"},
         FormCase{"target", {u"50000"_s, u"\u09e8\u09e6\u09e8\u09eb-\u09e7\u09e8"_s}, "auto.enter_month_as_yyyy_mm"},
         FormCase{"target", {u"0"_s, u"2025-13"_s}, "auto.target_must_be_positive"},
-        FormCase{"target", {u"lots"_s, u"2025-05"_s}, "auto.target_must_be_positive"}));
+        FormCase{"target", {u"lots"_s, u"2025-05"_s}, "auto.target_must_be_positive"},
+        FormCase{"target", {u"\u09eb\u09e6,\u09e6\u09e6\u09e6"_s, u"2025-05"_s}, ""},
+        FormCase{"target", {u"5,00,000"_s, u"2025-05"_s}, ""},
+        FormCase{"target", {u"5e4"_s, u"2025-05"_s}, "auto.target_must_be_positive"},
+        FormCase{"target", {QString(20, u'9'), u"2025-05"_s}, "auto.target_must_be_positive"}));
 
 // A bilingual name (a promotion, a price list) shows in the page's language: the
 // Bengali one on Bengali pages, the name on English pages, either one when it is all
@@ -271,7 +290,8 @@ TEST_F(PricingSettingsTest, DialogsSaveOnceKeepTheirInputOnAnErrorAndReplaceTheM
     EXPECT_EQ(value(u"SELECT count(*) FROM price_lists WHERE name = 'Wholesale' AND is_default = 1"_s).toInt(), 1);
 
     // The offer: the first broken rule shows, the input stays; the starting
-    // quantities make a buy 2, get 1 offer; a minimum bill that is no number is 0.
+    // quantities make a buy 2, get 1 offer; a minimum bill that is no number is refused
+    // with its reason (it was sent as 0), one in Bengali digits and groups is read.
     PromotionFormController offer;
     offer.setProperty("name", u"Two for one"_s);
     offer.setProperty("value", u"150"_s);
@@ -282,6 +302,9 @@ TEST_F(PricingSettingsTest, DialogsSaveOnceKeepTheirInputOnAnErrorAndReplaceTheM
     EXPECT_EQ(offer.type(), u"percent"_s);
     offer.setProperty("type", u"buy_x_get_y"_s);
     offer.setProperty("minBill", u"a lot"_s);
+    EXPECT_FALSE(wait(offer.submitAsync()));
+    EXPECT_EQ(offer.errorText(), errorOf(u"app.number_invalid"_s));
+    offer.setProperty("minBill", u"\u09e7,\u09e6\u09e6\u09e6"_s);
     QSignalSpy offerSaved(&offer, &FormController::saved);
     EXPECT_TRUE(wait(offer.submitAsync()));
     EXPECT_TRUE(offer.errorText().isEmpty());
@@ -291,7 +314,7 @@ TEST_F(PricingSettingsTest, DialogsSaveOnceKeepTheirInputOnAnErrorAndReplaceTheM
     EXPECT_EQ(p.buyQty, 2);
     EXPECT_EQ(p.getQty, 1);
     EXPECT_EQ(p.value, 0);
-    EXPECT_EQ(p.minAmount, 0);
+    EXPECT_EQ(p.minAmount, 1000);
     EXPECT_TRUE(p.isActive);
 
     // The target opens on the current month; "2025-13" is refused; a month that has a

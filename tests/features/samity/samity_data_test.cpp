@@ -31,6 +31,8 @@ QString failureOf(const std::function<void()>& fn)
         return e.message();
     } catch (const KeyedFailure& e) {
         return e.message();
+    } catch (const DatabaseError& e) {
+        return e.message();
     }
     return {};
 }
@@ -60,7 +62,6 @@ TEST_F(SamityDataTest, AppliersReadServerValuesByTheirRules)
         {"samity_loan_schemes", {{u"interestRate"_s, 12.345}}, "interest_rate", 12.345},
         {"samity_members", {{u"shareAmount"_s, 0.125}}, "share_amount", 0.13},
         {"samity_members", {{u"shareAmount"_s, u"250.5"_s}}, "share_amount", 250.5},
-        {"samity_members", {{u"shareAmount"_s, u"abc"_s}}, "share_amount", 0.0},
         {"samity_savings_accounts", {{u"memberId"_s, u"m-3"_s}, {u"schemeId"_s, u"s-1"_s}}, "scheme_name", u"Regular DPS"_s},
         {"samity_savings_accounts", {{u"memberId"_s, u"m-3"_s}, {u"schemeId"_s, u"s-9"_s}}, "scheme_name", QVariant()},
         {"samity_savings_accounts", {{u"memberId"_s, u"m-3"_s}}, "member_id", 3},
@@ -83,6 +84,10 @@ TEST_F(SamityDataTest, AppliersReadServerValuesByTheirRules)
             EXPECT_EQ(got.toString(), k.expected.toString()) << k.table << "." << k.column;
     }
     EXPECT_EQ(number(u"SELECT COUNT(*) FROM samity_branches WHERE is_synced = 1"_s), 7);
+    // An amount sent that does not read refuses the change (it is parked), never 0.
+    EXPECT_EQ(failureOf([&] { apply(u"samity_members"_s, u"U"_s, u"m-abc"_s, {{u"id"_s, u"m-abc"_s}, {u"shareAmount"_s, u"abc"_s}}); }),
+        u"a figure is not a number: abc"_s);
+    EXPECT_EQ(number(u"SELECT COUNT(*) FROM samity_members WHERE remote_id = 'm-abc'"_s), 0);
 }
 
 TEST_F(SamityDataTest, AChildWhoseParentIsNotHereIsParkedAndADeleteTouchesItsOwnTableAlone)

@@ -103,12 +103,14 @@ MappedValues read(MapperContext& cx, const TableMap& map, const QJsonObject& row
             v.set(column, mapper::textOr(value, col.fallback ? QString::fromUtf16(col.fallback) : QString()));
             break;
         case Read::Number:
-            v.set(column, coerceNum(value));
+            v.set(column, mapper::figureOf(value));
             break;
         case Read::NumberOrNull:
-            v.set(column, isAbsent(value) ? QVariant() : QVariant(coerceNum(value)));
+            v.set(column, isAbsent(value) ? QVariant() : QVariant(mapper::figureOf(value)));
             break;
         case Read::Whole:
+            // Held within the integers (1e30 gives the type's end), as these columns
+            // (scores, ratings) have always been read.
             v.set(column, Rounding::truncated(coerceNum(value)));
             break;
         case Read::Date: {
@@ -131,7 +133,7 @@ MappedValues read(MapperContext& cx, const TableMap& map, const QJsonObject& row
             v.set(column, mapper::isNotFalse(value));
             break;
         case Read::Money:
-            v.set(column, Rounding::halfUp(coerceNum(value)));
+            v.set(column, Rounding::halfUp(mapper::figureOf(value)));
             break;
         case Read::WholeOr:
         case Read::WholeOrNull: {

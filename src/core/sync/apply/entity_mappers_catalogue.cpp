@@ -97,13 +97,13 @@ int upsertProduct(MapperContext& cx, const QJsonObject& row)
     v.set(u"category_id"_s, text(row.value(u"categoryId"_s)));
     v.set(u"unit"_s, textOr(row.value(u"unit"_s), u"pcs"_s));
     v.set(u"base_unit"_s, textOr(row.value(u"baseUnit"_s), u"pcs"_s));
-    v.set(u"cost_price"_s, coerceNum(row.value(u"costPrice"_s)));
-    v.set(u"sale_price"_s, coerceNum(row.value(u"salePrice"_s)));
-    v.set(u"wholesale_price"_s, coerceNum(row.value(u"wholesalePrice"_s)));
-    v.set(u"vat_rate"_s, coerceNum(row.value(u"vatRate"_s)));
+    v.set(u"cost_price"_s, figureOf(row.value(u"costPrice"_s)));
+    v.set(u"sale_price"_s, figureOf(row.value(u"salePrice"_s)));
+    v.set(u"wholesale_price"_s, figureOf(row.value(u"wholesalePrice"_s)));
+    v.set(u"vat_rate"_s, figureOf(row.value(u"vatRate"_s)));
     v.set(u"track_inventory"_s, trackInventoryFlag(row.value(u"trackInventory"_s)));
-    v.set(u"current_stock"_s, coerceNum(firstOf(row, {u"currentStock", u"stock"})));
-    v.set(u"reorder_level"_s, coerceNum(row.value(u"reorderLevel"_s)));
+    v.set(u"current_stock"_s, figureOf(firstOf(row, {u"currentStock", u"stock"})));
+    v.set(u"reorder_level"_s, figureOf(row.value(u"reorderLevel"_s)));
     v.set(u"description"_s, text(row.value(u"description"_s)));
     v.set(u"is_active"_s, coerceBool(row.value(u"isActive"_s), true));
     v.set(u"has_variants"_s, coerceBool(row.value(u"hasVariants"_s), false));
@@ -154,7 +154,7 @@ int upsertBatch(MapperContext& cx, const QJsonObject& row)
     if (product && productName.isEmpty())
         productName = cx.columnOf(u"products"_s, u"name"_s, *product).toString();
     const auto supplier = cx.resolve(u"customers"_s, row.value(u"supplierId"_s));
-    const double received = coerceNum(firstOf(row, {u"receivedQty", u"quantity"}));
+    const double received = figureOf(firstOf(row, {u"receivedQty", u"quantity"}));
     const QJsonValue current = firstOf(row, {u"currentQty", u"remainingQty"});
 
     MappedValues v;
@@ -164,8 +164,8 @@ int upsertBatch(MapperContext& cx, const QJsonObject& row)
     v.set(u"manufacture_date"_s, date(row.value(u"manufactureDate"_s)));
     v.set(u"expiry_date"_s, date(row.value(u"expiryDate"_s)));
     v.set(u"received_qty"_s, received);
-    v.set(u"current_qty"_s, isAbsent(current) ? received : coerceNum(current));
-    v.set(u"purchase_rate"_s, coerceNum(firstOf(row, {u"purchaseRate", u"costPrice"})));
+    v.set(u"current_qty"_s, isAbsent(current) ? received : figureOf(current));
+    v.set(u"purchase_rate"_s, figureOf(firstOf(row, {u"purchaseRate", u"costPrice"})));
     if (supplier)
         v.set(u"supplier_id"_s, *supplier);
     v.set(u"notes"_s, text(row.value(u"notes"_s)));
@@ -232,7 +232,7 @@ int upsertStockMovement(MapperContext& cx, const QJsonObject& row)
     v.set(u"movement_type"_s, textOr(row.value(u"movementType"_s), u"in"_s));
     v.set(u"reference_type"_s, refType);
     v.set(u"reference_no"_s, refNo);
-    v.set(u"quantity"_s, coerceNum(row.value(u"quantity"_s)));
+    v.set(u"quantity"_s, figureOf(row.value(u"quantity"_s)));
     v.set(u"date"_s, firstDateOrNow(row, {u"movementDate", u"createdAt"}));
 
     std::optional<qint64> id = cx.idByRemote(u"stock_movements"_s, *sid);
@@ -252,13 +252,13 @@ int upsertStockMovement(MapperContext& cx, const QJsonObject& row)
     // the server's rule of which types add and which take away.
     const QJsonValue after = firstOf(row, {u"stockAfter", u"runningBalance", u"balanceAfter"});
     if (!after.isUndefined() && !after.isNull()) {
-        const double a = coerceNum(after);
+        const double a = figureOf(after);
         const QJsonValue before = firstOf(row, {u"stockBefore", u"balanceBefore"});
         double b = 0;
         if (!before.isUndefined() && !before.isNull()) {
-            b = coerceNum(before);
+            b = figureOf(before);
         } else {
-            b = a - signedMovementQuantity(textOr(row.value(u"movementType"_s), QString()), coerceNum(row.value(u"quantity"_s)));
+            b = a - signedMovementQuantity(textOr(row.value(u"movementType"_s), QString()), figureOf(row.value(u"quantity"_s)));
         }
         v.set(u"stock_before"_s, b);
         v.set(u"stock_after"_s, a);
@@ -301,8 +301,8 @@ int upsertStockAdjustment(MapperContext& cx, const QJsonObject& row)
 void upsertStockAdjustmentItem(MapperContext& cx, qint64 adjustmentId, const QString& rowId, const QJsonObject& row)
 {
     cx.parkWhileParentPending({u"StockAdjustment"_s}, adjustmentId, u"stock adjustment item "_s + rowId);
-    const double system = coerceNum(row.value(u"systemQty"_s));
-    const double counted = coerceNum(row.value(u"countedQty"_s));
+    const double system = figureOf(row.value(u"systemQty"_s));
+    const double counted = figureOf(row.value(u"countedQty"_s));
     MappedValues v;
     v.set(u"adjustment_id"_s, adjustmentId);
     v.set(u"product_id"_s, cx.resolve(u"products"_s, row.value(u"productId"_s)).value_or(0));
@@ -380,11 +380,11 @@ int upsertPromotion(MapperContext& cx, const QJsonObject& row)
     v.set(u"name_bn"_s, text(row.value(u"nameBn"_s)));
     v.set(u"type"_s, textOr(row.value(u"type"_s), u"percent"_s));
     v.set(u"product_id"_s, orNull(cx.resolve(u"products"_s, row.value(u"productId"_s))));
-    v.set(u"buy_qty"_s, coerceNum(row.value(u"buyQty"_s)));
-    v.set(u"get_qty"_s, coerceNum(row.value(u"getQty"_s)));
+    v.set(u"buy_qty"_s, figureOf(row.value(u"buyQty"_s)));
+    v.set(u"get_qty"_s, figureOf(row.value(u"getQty"_s)));
     v.set(u"free_product_id"_s, orNull(cx.resolve(u"products"_s, row.value(u"freeProductId"_s))));
-    v.set(u"value"_s, coerceNum(row.value(u"value"_s)));
-    v.set(u"min_amount"_s, coerceNum(row.value(u"minAmount"_s)));
+    v.set(u"value"_s, figureOf(row.value(u"value"_s)));
+    v.set(u"min_amount"_s, figureOf(row.value(u"minAmount"_s)));
     v.set(u"start_date"_s, date(row.value(u"startDate"_s)));
     v.set(u"end_date"_s, date(row.value(u"endDate"_s)));
     v.set(u"is_active"_s, isNotFalse(row.value(u"isActive"_s)));
@@ -416,7 +416,7 @@ int upsertSalesTarget(MapperContext& cx, const QJsonObject& row)
     v.set(u"employee_id"_s, employee ? QVariant(*employee) : QVariant());
     v.set(u"salesperson_name"_s, textOr(row.value(u"salespersonName"_s), QString()));
     v.set(u"period_month"_s, textOr(row.value(u"periodMonth"_s), QString()));
-    v.set(u"target_amount"_s, coerceNum(row.value(u"targetAmount"_s)));
+    v.set(u"target_amount"_s, figureOf(row.value(u"targetAmount"_s)));
     v.set(u"is_synced"_s, true);
     if (t.id)
         keepColumnsTheRowLeavesOut(v, row,
@@ -445,12 +445,12 @@ int upsertCustomer(MapperContext& cx, const QJsonObject& row)
     v.set(u"area_zone"_s, text(row.value(u"area"_s)));
     v.set(u"area_remote_id"_s, text(row.value(u"areaId"_s)));
     v.set(u"tax_id"_s, text(row.value(u"taxId"_s)));
-    v.set(u"opening_balance"_s, coerceNum(row.value(u"openingBalance"_s)));
+    v.set(u"opening_balance"_s, figureOf(row.value(u"openingBalance"_s)));
     v.set(u"payment_terms"_s, terms ? QVariant(*terms) : QVariant());
     v.set(u"notes"_s, text(row.value(u"notes"_s)));
     v.set(u"collection_day"_s, text(row.value(u"collectionDay"_s)));
     v.set(u"tier"_s, text(firstOf(row, {u"customerTier", u"tier"})));
-    v.set(u"credit_limit"_s, coerceNum(row.value(u"creditLimit"_s)));
+    v.set(u"credit_limit"_s, figureOf(row.value(u"creditLimit"_s)));
     v.set(u"bank_name"_s, text(row.value(u"bankName"_s)));
     v.set(u"account_number"_s, text(row.value(u"bankAccount"_s)));
     v.set(u"is_synced"_s, true);

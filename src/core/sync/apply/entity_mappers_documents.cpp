@@ -30,12 +30,12 @@ std::vector<MappedValues> carriedLines(MapperContext& cx, const QJsonArray& item
         MappedValues v;
         v.set(u"product_id"_s, cx.resolve(u"products"_s, item.value(u"productId"_s)).value_or(0));
         v.set(u"product_name"_s, textOr(item.value(u"description"_s), QString()));
-        const double qty = coerceNum(item.value(u"quantity"_s));
-        const double price = coerceNum(
+        const double qty = figureOf(item.value(u"quantity"_s));
+        const double price = figureOf(
             unitCostFallback ? firstOf(item, {u"unitPrice", u"unitCost"}) : item.value(u"unitPrice"_s));
         v.set(u"quantity"_s, qty);
         v.set(u"unit_price"_s, price);
-        v.set(u"total"_s, qty * price);
+        v.set(u"total"_s, finiteProduct(qty, price));
         lines.push_back(std::move(v));
     }
     return lines;
@@ -46,8 +46,8 @@ MappedValues documentLine(MapperContext& cx, const QJsonObject& row)
     MappedValues v;
     v.set(u"product_id"_s, cx.resolve(u"products"_s, row.value(u"productId"_s)).value_or(0));
     v.set(u"product_name"_s, lineName(row));
-    v.set(u"quantity"_s, coerceNum(row.value(u"quantity"_s)));
-    v.set(u"unit_price"_s, coerceNum(row.value(u"unitPrice"_s)));
+    v.set(u"quantity"_s, figureOf(row.value(u"quantity"_s)));
+    v.set(u"unit_price"_s, figureOf(row.value(u"unitPrice"_s)));
     v.set(u"total"_s, lineTotal(row));
     return v;
 }
@@ -73,10 +73,10 @@ int upsertPurchaseOrder(MapperContext& cx, const QJsonObject& row)
         v.set(u"supplier_id"_s, *supplier);
     setIf(v, u"date"_s, dateNowOrKeep(row.value(u"orderDate"_s)));
     v.set(u"expected_date"_s, date(row.value(u"expectedDeliveryDate"_s)));
-    v.set(u"sub_total"_s, coerceNum(row.value(u"subtotal"_s)));
-    v.set(u"discount"_s, coerceNum(firstOf(row, {u"discountAmount", u"discount"})));
-    v.set(u"tax"_s, coerceNum(firstOf(row, {u"taxAmount", u"tax"})));
-    v.set(u"grand_total"_s, coerceNum(row.value(u"totalAmount"_s)));
+    v.set(u"sub_total"_s, figureOf(row.value(u"subtotal"_s)));
+    v.set(u"discount"_s, figureOf(firstOf(row, {u"discountAmount", u"discount"})));
+    v.set(u"tax"_s, figureOf(firstOf(row, {u"taxAmount", u"tax"})));
+    v.set(u"grand_total"_s, figureOf(row.value(u"totalAmount"_s)));
     v.set(u"status"_s, textOr(row.value(u"status"_s), u"pending"_s));
     v.set(u"notes"_s, text(row.value(u"notes"_s)));
     v.set(u"is_synced"_s, true);
@@ -115,8 +115,8 @@ int upsertGrn(MapperContext& cx, const QJsonObject& row)
     v.set(u"date"_s, dateOrNow(row.value(u"receivedDate"_s)));
     v.set(u"status"_s, textOr(row.value(u"status"_s), u"received"_s));
     v.set(u"notes"_s, text(row.value(u"notes"_s)));
-    v.set(u"total_amount"_s, coerceNum(row.value(u"totalAmount"_s)));
-    v.set(u"paid_amount"_s, coerceNum(row.value(u"paidAmount"_s)));
+    v.set(u"total_amount"_s, figureOf(row.value(u"totalAmount"_s)));
+    v.set(u"paid_amount"_s, figureOf(row.value(u"paidAmount"_s)));
     setCurrency(v, row);
     v.set(u"is_synced"_s, true);
     const auto t = cx.locate(u"goods_received_notes"_s, *sid, {u"GRN"_s}, &row, {u"GRN"_s});
@@ -146,7 +146,7 @@ int upsertPurchaseReturn(MapperContext& cx, const QJsonObject& row)
     v.set(u"grn_remote_id"_s, text(firstOf(row, {u"originalGrnId", u"grnId"})));
     v.set(u"date"_s, firstDateOrNow(row, {u"returnDate", u"receivedDate"}));
     // The server keeps a return's total as a negative receipt; here it is what it takes off.
-    v.set(u"total_amount"_s, std::abs(coerceNum(row.value(u"totalAmount"_s))));
+    v.set(u"total_amount"_s, std::abs(figureOf(row.value(u"totalAmount"_s))));
     cx.write(u"purchase_returns"_s, cx.idByRemote(u"purchase_returns"_s, *sid), v);
     return 1;
 }
@@ -170,14 +170,14 @@ int upsertInvoice(MapperContext& cx, const QJsonObject& row)
     if (customer)
         v.set(u"customer_id"_s, *customer);
     const auto setFigure = [&](const QString& column, const QJsonValue& value) {
-        const double figure = coerceNum(value);
+        const double figure = figureOf(value);
         if (!t.id || figure != 0)
             v.set(column, figure);
     };
     setFigure(u"sub_total"_s, row.value(u"subtotal"_s));
     setFigure(u"grand_total"_s, row.value(u"totalAmount"_s));
-    v.set(u"discount"_s, coerceNum(row.value(u"discountAmount"_s)));
-    v.set(u"paid_amount"_s, coerceNum(row.value(u"paidAmount"_s)));
+    v.set(u"discount"_s, figureOf(row.value(u"discountAmount"_s)));
+    v.set(u"paid_amount"_s, figureOf(row.value(u"paidAmount"_s)));
     v.set(u"status"_s, textOr(row.value(u"status"_s), u"draft"_s));
     setCurrency(v, row);
     v.set(u"is_synced"_s, true);
@@ -201,12 +201,12 @@ int upsertPurchaseFromInvoiceRow(MapperContext& cx, const QJsonObject& row)
         v.set(u"supplier_id"_s, *supplier);
     setIf(v, u"date"_s, dateNowOrKeep(row.value(u"invoiceDate"_s)));
     v.set(u"purchase_no"_s, textOr(row.value(u"invoiceNumber"_s), QString()));
-    v.set(u"sub_total"_s, coerceNum(row.value(u"subtotal"_s)));
-    v.set(u"discount"_s, coerceNum(row.value(u"discountAmount"_s)));
+    v.set(u"sub_total"_s, figureOf(row.value(u"subtotal"_s)));
+    v.set(u"discount"_s, figureOf(row.value(u"discountAmount"_s)));
     // The purchase view prints the stored tax as its VAT.
-    v.set(u"tax"_s, coerceNum(firstOf(row, {u"taxAmount", u"tax"})));
-    v.set(u"grand_total"_s, coerceNum(row.value(u"totalAmount"_s)));
-    v.set(u"paid_amount"_s, coerceNum(row.value(u"paidAmount"_s)));
+    v.set(u"tax"_s, figureOf(firstOf(row, {u"taxAmount", u"tax"})));
+    v.set(u"grand_total"_s, figureOf(row.value(u"totalAmount"_s)));
+    v.set(u"paid_amount"_s, figureOf(row.value(u"paidAmount"_s)));
     v.set(u"status"_s, textOr(row.value(u"status"_s), u"completed"_s));
     setCurrency(v, row);
     v.set(u"is_synced"_s, true);
@@ -263,10 +263,10 @@ int upsertQuotation(MapperContext& cx, const QJsonObject& row)
     if (!t.id || !isAbsent(quoted))
         v.set(u"date"_s, dateOrNow(quoted));
     v.set(u"valid_until"_s, date(row.value(u"validUntil"_s)));
-    v.set(u"sub_total"_s, coerceNum(firstOf(row, {u"subtotal", u"subTotal"})));
-    v.set(u"discount"_s, coerceNum(firstOf(row, {u"discountAmount", u"discount"})));
-    v.set(u"tax"_s, coerceNum(firstOf(row, {u"taxAmount", u"tax"})));
-    v.set(u"grand_total"_s, coerceNum(firstOf(row, {u"totalAmount", u"grandTotal"})));
+    v.set(u"sub_total"_s, figureOf(firstOf(row, {u"subtotal", u"subTotal"})));
+    v.set(u"discount"_s, figureOf(firstOf(row, {u"discountAmount", u"discount"})));
+    v.set(u"tax"_s, figureOf(firstOf(row, {u"taxAmount", u"tax"})));
+    v.set(u"grand_total"_s, figureOf(firstOf(row, {u"totalAmount", u"grandTotal"})));
     v.set(u"status"_s, textOr(row.value(u"status"_s), u"draft"_s));
     v.set(u"notes"_s, text(row.value(u"notes"_s)));
     v.set(u"is_synced"_s, true);
@@ -279,7 +279,7 @@ void upsertQuotationItem(MapperContext& cx, qint64 quotationId, const QString& r
     cx.parkWhileParentPending({u"Quotation"_s}, quotationId, u"quotation item "_s + rowId);
     MappedValues v = documentLine(cx, row);
     v.set(u"quotation_id"_s, quotationId);
-    v.set(u"discount"_s, coerceNum(firstOf(row, {u"discountPct", u"discount"})));
+    v.set(u"discount"_s, figureOf(firstOf(row, {u"discountPct", u"discount"})));
     cx.upsertLine(u"quotation_items"_s, u"quotation_id"_s, quotationId, rowId, v);
 }
 
@@ -302,10 +302,10 @@ int upsertSalesOrder(MapperContext& cx, const QJsonObject& row)
         v.set(u"customer_id"_s, *customer);
     setIf(v, u"date"_s, dateNowOrKeep(row.value(u"orderDate"_s)));
     v.set(u"delivery_date"_s, date(row.value(u"deliveryDate"_s)));
-    v.set(u"sub_total"_s, coerceNum(firstOf(row, {u"subtotal", u"subTotal"})));
-    v.set(u"discount"_s, coerceNum(firstOf(row, {u"discountAmount", u"discount"})));
-    v.set(u"tax"_s, coerceNum(firstOf(row, {u"taxAmount", u"tax"})));
-    v.set(u"grand_total"_s, coerceNum(firstOf(row, {u"totalAmount", u"grandTotal"})));
+    v.set(u"sub_total"_s, figureOf(firstOf(row, {u"subtotal", u"subTotal"})));
+    v.set(u"discount"_s, figureOf(firstOf(row, {u"discountAmount", u"discount"})));
+    v.set(u"tax"_s, figureOf(firstOf(row, {u"taxAmount", u"tax"})));
+    v.set(u"grand_total"_s, figureOf(firstOf(row, {u"totalAmount", u"grandTotal"})));
     v.set(u"status"_s, textOr(row.value(u"status"_s), u"pending"_s));
     v.set(u"notes"_s, text(row.value(u"notes"_s)));
     v.set(u"is_synced"_s, true);
@@ -357,7 +357,7 @@ int upsertPayment(MapperContext& cx, const QJsonObject& row)
     if (!contact)
         throw UnappliableChangeException(u"payment "_s + *sid + u": contact "_s
             + refText(row.value(u"contactId"_s)) + u" not in local DB yet"_s);
-    const double amount = coerceNum(row.value(u"amount"_s));
+    const double amount = figureOf(row.value(u"amount"_s));
     MappedValues v;
     v.set(u"remote_id"_s, *sid);
     v.set(u"payment_no"_s, textOr(firstOf(row, {u"paymentNumber", u"paymentNo"}), QString()));
@@ -399,17 +399,17 @@ int upsertRecurringInvoice(MapperContext& cx, const QJsonObject& row)
     if (!sid)
         return 0;
     const auto contact = cx.resolve(u"customers"_s, row.value(u"contactId"_s));
-    double amount = coerceNum(firstOf(row, {u"totalAmount", u"amount"}));
+    double amount = figureOf(firstOf(row, {u"totalAmount", u"amount"}));
     QString description;
     const QJsonValue lines = firstOf(row, {u"items", u"itemsJson"});
     if (lines.isArray() && !lines.toArray().isEmpty() && lines.toArray().first().isObject()) {
         const QJsonObject first = lines.toArray().first().toObject();
         description = textOr(first.value(u"description"_s), QString());
         if (amount == 0) {
-            double qty = coerceNum(first.value(u"quantity"_s));
+            double qty = figureOf(first.value(u"quantity"_s));
             if (qty == 0)
                 qty = 1;
-            amount = coerceNum(first.value(u"unitPrice"_s)) * qty;
+            amount = finiteProduct(figureOf(first.value(u"unitPrice"_s)), qty);
         }
     }
     MappedValues v;

@@ -116,8 +116,8 @@ int upsertJournalLine(MapperContext& cx, const QJsonObject& row)
     v.set(u"account_id"_s, *account);
     v.set(u"account_code"_s, cx.columnOf(u"accounts"_s, u"code"_s, *account).toString());
     v.set(u"account_name"_s, cx.columnOf(u"accounts"_s, u"name"_s, *account).toString());
-    v.set(u"debit"_s, coerceNum(firstOf(row, {u"debitAmount", u"debit"})));
-    v.set(u"credit"_s, coerceNum(firstOf(row, {u"creditAmount", u"credit"})));
+    v.set(u"debit"_s, figureOf(firstOf(row, {u"debitAmount", u"debit"})));
+    v.set(u"credit"_s, figureOf(firstOf(row, {u"creditAmount", u"credit"})));
     v.set(u"narration"_s, text(firstOf(row, {u"description", u"narration"})));
     cx.write(u"journal_lines"_s, cx.idByRemote(u"journal_lines"_s, *sid), v);
     return 1;
@@ -135,8 +135,8 @@ int upsertBankAccount(MapperContext& cx, const QJsonObject& row)
     v.set(u"branch_name"_s, text(row.value(u"branchName"_s)));
     v.set(u"account_number"_s, textOr(row.value(u"accountNumber"_s), QString()));
     v.set(u"account_type"_s, textOr(row.value(u"accountType"_s), u"current"_s));
-    v.set(u"opening_balance"_s, coerceNum(row.value(u"openingBalance"_s)));
-    v.set(u"current_balance"_s, coerceNum(firstOf(row, {u"currentBalance", u"balance"})));
+    v.set(u"opening_balance"_s, figureOf(row.value(u"openingBalance"_s)));
+    v.set(u"current_balance"_s, figureOf(firstOf(row, {u"currentBalance", u"balance"})));
     v.set(u"currency"_s, textOr(row.value(u"currency"_s), u"BDT"_s));
     v.set(u"is_active"_s, asBool(row.value(u"isActive"_s), true, u"isActive"));
     v.set(u"is_synced"_s, true);
@@ -173,9 +173,9 @@ int upsertBankTransaction(MapperContext& cx, const QJsonObject& row)
     v.set(u"transaction_date"_s, dateOrNow(row.value(u"transactionDate"_s)));
     v.set(u"description"_s, textOr(row.value(u"description"_s), QString()));
     v.set(u"reference"_s, text(row.value(u"reference"_s)));
-    v.set(u"debit_amount"_s, coerceNum(row.value(u"debitAmount"_s)));
-    v.set(u"credit_amount"_s, coerceNum(row.value(u"creditAmount"_s)));
-    v.set(u"running_balance"_s, isAbsent(running) ? QVariant() : QVariant(coerceNum(running)));
+    v.set(u"debit_amount"_s, figureOf(row.value(u"debitAmount"_s)));
+    v.set(u"credit_amount"_s, figureOf(row.value(u"creditAmount"_s)));
+    v.set(u"running_balance"_s, isAbsent(running) ? QVariant() : QVariant(figureOf(running)));
     v.set(u"is_reconciled"_s, isTrue(row.value(u"isReconciled"_s)));
     v.set(u"is_synced"_s, true);
     cx.write(u"bank_transactions"_s, t.id, v);
@@ -198,7 +198,7 @@ int upsertCheque(MapperContext& cx, const QJsonObject& row)
     v.set(u"bank_name"_s, textOr(row.value(u"bankName"_s), QString()));
     v.set(u"bank_branch"_s, text(row.value(u"bankBranch"_s)));
     v.set(u"account_name"_s, text(row.value(u"accountName"_s)));
-    v.set(u"amount"_s, coerceNum(row.value(u"amount"_s)));
+    v.set(u"amount"_s, figureOf(row.value(u"amount"_s)));
     v.set(u"issue_date"_s, dateOrNow(row.value(u"issueDate"_s)));
     v.set(u"maturity_date"_s, dateOrNow(row.value(u"maturityDate"_s)));
     if (contact)
@@ -218,7 +218,7 @@ int upsertLoan(MapperContext& cx, const QJsonObject& row)
     const auto t = cx.locate(u"loans"_s, *sid, {u"Loan"_s}, &row, {u"Loan"_s});
     if (t.skip)
         return 0;
-    const double principal = coerceNum(row.value(u"principalAmount"_s));
+    const double principal = figureOf(row.value(u"principalAmount"_s));
     const QJsonValue outstanding = row.value(u"outstandingPrincipal"_s);
     MappedValues v;
     v.set(u"remote_id"_s, *sid);
@@ -226,10 +226,10 @@ int upsertLoan(MapperContext& cx, const QJsonObject& row)
     v.set(u"lender_name"_s, textOr(row.value(u"lenderName"_s), QString()));
     v.set(u"loan_type"_s, textOr(row.value(u"loanType"_s), u"bank"_s));
     v.set(u"principal_amount"_s, principal);
-    v.set(u"interest_rate"_s, coerceNum(row.value(u"interestRate"_s)));
+    v.set(u"interest_rate"_s, figureOf(row.value(u"interestRate"_s)));
     v.set(u"tenure_months"_s, intOr(row.value(u"tenureMonths"_s), 12));
     v.set(u"start_date"_s, dateOrNow(row.value(u"startDate"_s)));
-    v.set(u"outstanding_principal"_s, isAbsent(outstanding) ? principal : coerceNum(outstanding));
+    v.set(u"outstanding_principal"_s, isAbsent(outstanding) ? principal : figureOf(outstanding));
     v.set(u"status"_s, textOr(row.value(u"status"_s), u"active"_s));
     v.set(u"notes"_s, text(row.value(u"notes"_s)));
     v.set(u"is_synced"_s, true);
@@ -248,7 +248,7 @@ int upsertBudget(MapperContext& cx, const QJsonObject& row)
     MappedValues v;
     v.set(u"remote_id"_s, *sid);
     v.set(u"name"_s, textOr(row.value(u"name"_s), QString()));
-    v.set(u"fiscal_year"_s, static_cast<qint64>(std::trunc(coerceNum(row.value(u"fiscalYear"_s)))));
+    v.set(u"fiscal_year"_s, qint64(wholeOf(row.value(u"fiscalYear"_s), u"fiscalYear"_s).value_or(0)));
     v.set(u"status"_s, textOr(row.value(u"status"_s), u"draft"_s));
     v.set(u"description"_s, text(row.value(u"description"_s)));
     v.set(u"is_synced"_s, true);
@@ -272,8 +272,8 @@ int upsertBudget(MapperContext& cx, const QJsonObject& row)
             lv.set(u"budget_id"_s, id);
             lv.set(u"account_id"_s, account.value_or(0));
             lv.set(u"account_name"_s, name);
-            lv.set(u"budgeted_amount"_s, coerceNum(line.value(u"budgetedAmount"_s)));
-            lv.set(u"actual_amount"_s, coerceNum(line.value(u"actualAmount"_s)));
+            lv.set(u"budgeted_amount"_s, figureOf(line.value(u"budgetedAmount"_s)));
+            lv.set(u"actual_amount"_s, figureOf(line.value(u"actualAmount"_s)));
             cx.write(u"budget_lines"_s, std::nullopt, lv);
         }
     }
@@ -292,8 +292,8 @@ void upsertBudgetLine(MapperContext& cx, qint64 budgetId, const QString& rowId, 
     v.set(u"budget_id"_s, budgetId);
     v.set(u"account_id"_s, account.value_or(0));
     v.set(u"account_name"_s, name);
-    v.set(u"budgeted_amount"_s, coerceNum(row.value(u"budgetedAmount"_s)));
-    v.set(u"actual_amount"_s, coerceNum(row.value(u"actualAmount"_s)));
+    v.set(u"budgeted_amount"_s, figureOf(row.value(u"budgetedAmount"_s)));
+    v.set(u"actual_amount"_s, figureOf(row.value(u"actualAmount"_s)));
     cx.write(u"budget_lines"_s, cx.idByRemote(u"budget_lines"_s, rowId), v);
 }
 
@@ -360,11 +360,11 @@ int upsertFixedAsset(MapperContext& cx, const QJsonObject& row)
     v.set(u"asset_category"_s, textOr(row.value(u"assetCategory"_s), u"equipment"_s));
     if (const auto d = coerceDate(row.value(u"purchaseDate"_s)))
         v.set(u"purchase_date"_s, *d);
-    v.set(u"purchase_cost"_s, coerceNum(row.value(u"purchaseCost"_s)));
-    v.set(u"residual_value"_s, coerceNum(row.value(u"residualValue"_s)));
+    v.set(u"purchase_cost"_s, figureOf(row.value(u"purchaseCost"_s)));
+    v.set(u"residual_value"_s, figureOf(row.value(u"residualValue"_s)));
     v.set(u"useful_life_months"_s, intOr(row.value(u"usefulLifeMonths"_s), 60));
     v.set(u"depreciation_method"_s, textOr(row.value(u"depreciationMethod"_s), u"straight_line"_s));
-    v.set(u"accumulated_depreciation"_s, coerceNum(row.value(u"accumulatedDepreciation"_s)));
+    v.set(u"accumulated_depreciation"_s, figureOf(row.value(u"accumulatedDepreciation"_s)));
     v.set(u"description"_s, text(row.value(u"description"_s)));
     v.set(u"status"_s, textOr(row.value(u"status"_s), u"active"_s));
     v.set(u"is_synced"_s, true);
@@ -399,8 +399,8 @@ int upsertAssetDepreciation(MapperContext& cx, const QJsonObject& row)
     v.set(u"remote_id"_s, *sid);
     v.set(u"asset_id"_s, *asset);
     v.set(u"period"_s, period);
-    v.set(u"depreciation_amount"_s, coerceNum(row.value(u"depreciationAmount"_s)));
-    v.set(u"book_value_after"_s, coerceNum(row.value(u"bookValueAfter"_s)));
+    v.set(u"depreciation_amount"_s, figureOf(row.value(u"depreciationAmount"_s)));
+    v.set(u"book_value_after"_s, figureOf(row.value(u"bookValueAfter"_s)));
     auto t = cx.locate(u"asset_depreciations"_s, *sid, {u"AssetDepreciation"_s});
     // No outbox test on a found row: the server's depreciation figures always win.
     if (t.skip && !t.id)

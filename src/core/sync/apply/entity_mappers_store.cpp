@@ -38,10 +38,10 @@ int upsertEcommerceOrder(MapperContext& cx, const QJsonObject& row)
     v.set(u"customer_phone"_s, textOr(row.value(u"customerPhone"_s), QString()));
     v.set(u"customer_address"_s, textOr(row.value(u"customerAddress"_s), QString()));
     v.set(u"delivery_area"_s, text(row.value(u"deliveryArea"_s)));
-    v.set(u"delivery_charge"_s, coerceNum(row.value(u"deliveryCharge"_s)));
-    v.set(u"subtotal"_s, coerceNum(row.value(u"subtotal"_s)));
-    v.set(u"discount_amount"_s, coerceNum(row.value(u"discountAmount"_s)));
-    v.set(u"total_amount"_s, coerceNum(row.value(u"totalAmount"_s)));
+    v.set(u"delivery_charge"_s, figureOf(row.value(u"deliveryCharge"_s)));
+    v.set(u"subtotal"_s, figureOf(row.value(u"subtotal"_s)));
+    v.set(u"discount_amount"_s, figureOf(row.value(u"discountAmount"_s)));
+    v.set(u"total_amount"_s, figureOf(row.value(u"totalAmount"_s)));
     v.set(u"payment_method"_s, textOr(row.value(u"paymentMethod"_s), u"cod"_s));
     v.set(u"payment_status"_s, textOr(row.value(u"paymentStatus"_s), u"unpaid"_s));
     v.set(u"status"_s, textOr(row.value(u"status"_s), u"pending"_s));
@@ -60,9 +60,9 @@ void upsertEcommerceOrderItem(MapperContext& cx, qint64 orderId, const QString& 
     v.set(u"variant_remote_id"_s, text(row.value(u"variantId"_s)));
     v.set(u"variant_label"_s, text(row.value(u"variantLabel"_s)));
     v.set(u"product_name"_s, textOr(row.value(u"productName"_s), QString()));
-    v.set(u"unit_price"_s, coerceNum(row.value(u"unitPrice"_s)));
-    v.set(u"quantity"_s, coerceNum(row.value(u"quantity"_s)));
-    v.set(u"line_total"_s, coerceNum(row.value(u"lineTotal"_s)));
+    v.set(u"unit_price"_s, figureOf(row.value(u"unitPrice"_s)));
+    v.set(u"quantity"_s, figureOf(row.value(u"quantity"_s)));
+    v.set(u"line_total"_s, figureOf(row.value(u"lineTotal"_s)));
     cx.write(u"ecommerce_order_items"_s, cx.idByRemote(u"ecommerce_order_items"_s, rowId), v);
 }
 
@@ -74,9 +74,9 @@ int upsertEcommerceCoupon(MapperContext& cx, const QJsonObject& row)
     MappedValues v;
     v.set(u"code"_s, textOr(row.value(u"code"_s), QString()));
     v.set(u"type"_s, textOr(row.value(u"type"_s), u"percent"_s));
-    v.set(u"value"_s, coerceNum(row.value(u"value"_s)));
-    v.set(u"min_order"_s, coerceNum(row.value(u"minOrder"_s)));
-    v.set(u"max_discount"_s, coerceNum(row.value(u"maxDiscount"_s)));
+    v.set(u"value"_s, figureOf(row.value(u"value"_s)));
+    v.set(u"min_order"_s, figureOf(row.value(u"minOrder"_s)));
+    v.set(u"max_discount"_s, figureOf(row.value(u"maxDiscount"_s)));
     v.set(u"usage_limit"_s, intOr(row.value(u"usageLimit"_s), 0));
     v.set(u"used_count"_s, intOr(row.value(u"usedCount"_s), 0));
     v.set(u"expires_at"_s, date(row.value(u"expiresAt"_s)));
@@ -99,8 +99,8 @@ int upsertProductVariant(MapperContext& cx, const QJsonObject& row)
     // An empty text is kept as it is: it is what the store sent.
     v.set(u"attributes_json"_s,
         isAbsent(attributes) ? u"{}"_s : (attributes.isString() ? attributes.toString() : jsonText(attributes, u"{}"_s)));
-    v.set(u"sale_price"_s, isAbsent(sale) ? QVariant() : QVariant(coerceNum(sale)));
-    v.set(u"cost_price"_s, isAbsent(cost) ? QVariant() : QVariant(coerceNum(cost)));
+    v.set(u"sale_price"_s, isAbsent(sale) ? QVariant() : QVariant(figureOf(sale)));
+    v.set(u"cost_price"_s, isAbsent(cost) ? QVariant() : QVariant(figureOf(cost)));
     v.set(u"is_active"_s, coerceBool(row.value(u"isActive"_s), true));
     return writeGuarded(cx, u"product_variants"_s, *sid, {u"ProductVariant"_s}, v);
 }
@@ -125,8 +125,8 @@ int upsertEcommerceStore(MapperContext& cx, const QJsonObject& row)
     v.set(u"online_payment_enabled"_s, coerceBool(row.value(u"onlinePaymentEnabled"_s), false));
     v.set(u"is_active"_s, coerceBool(row.value(u"isActive"_s), false));
     v.set(u"affiliate_enabled"_s, coerceBool(row.value(u"affiliateEnabled"_s), false));
-    v.set(u"affiliate_rate"_s, coerceNum(row.value(u"affiliateRate"_s)));
-    v.set(u"affiliate_min_withdrawal"_s, coerceNum(row.value(u"affiliateMinWithdrawal"_s)));
+    v.set(u"affiliate_rate"_s, figureOf(row.value(u"affiliateRate"_s)));
+    v.set(u"affiliate_min_withdrawal"_s, figureOf(row.value(u"affiliateMinWithdrawal"_s)));
     return writeGuarded(cx, u"ecommerce_stores"_s, *sid, {u"Store"_s, u"AffiliateSettings"_s}, v);
 }
 
@@ -185,8 +185,8 @@ int upsertAffiliateCommission(MapperContext& cx, const QJsonObject& row)
     MappedValues v;
     v.set(u"affiliate_remote_id"_s, text(row.value(u"affiliateCustomerId"_s)));
     v.set(u"order_remote_id"_s, text(row.value(u"orderId"_s)));
-    v.set(u"order_amount"_s, coerceNum(row.value(u"orderAmount"_s)));
-    v.set(u"commission_amount"_s, coerceNum(row.value(u"commissionAmount"_s)));
+    v.set(u"order_amount"_s, figureOf(row.value(u"orderAmount"_s)));
+    v.set(u"commission_amount"_s, figureOf(row.value(u"commissionAmount"_s)));
     v.set(u"status"_s, textOr(row.value(u"status"_s), u"pending"_s));
     v.set(u"server_created_at"_s, date(row.value(u"createdAt"_s)));
     return writeGuarded(cx, u"affiliate_commissions"_s, *sid, {}, v);
@@ -199,7 +199,7 @@ int upsertAffiliateWithdrawal(MapperContext& cx, const QJsonObject& row)
         return 0;
     MappedValues v;
     v.set(u"affiliate_remote_id"_s, text(row.value(u"affiliateCustomerId"_s)));
-    v.set(u"amount"_s, coerceNum(row.value(u"amount"_s)));
+    v.set(u"amount"_s, figureOf(row.value(u"amount"_s)));
     v.set(u"method"_s, textOr(row.value(u"method"_s), u"bkash"_s));
     v.set(u"account_detail"_s, text(row.value(u"accountDetail"_s)));
     v.set(u"status"_s, textOr(row.value(u"status"_s), u"pending"_s));

@@ -50,12 +50,12 @@ int upsertRestaurantOrder(MapperContext& cx, const QJsonObject& row)
     v.set(u"status"_s, textOr(row.value(u"status"_s), u"open"_s));
     v.set(u"customer_name"_s, text(row.value(u"customerName"_s)));
     v.set(u"customer_phone"_s, text(row.value(u"customerPhone"_s)));
-    v.set(u"delivery_charge"_s, coerceNum(row.value(u"deliveryCharge"_s)));
+    v.set(u"delivery_charge"_s, figureOf(row.value(u"deliveryCharge"_s)));
     v.set(u"guest_count"_s,
-        isAbsent(guests) ? QVariant() : QVariant(static_cast<qint64>(std::trunc(coerceNum(guests)))));
-    v.set(u"subtotal"_s, coerceNum(row.value(u"subtotal"_s)));
-    v.set(u"discount"_s, coerceNum(firstOf(row, {u"discountAmount", u"discount"})));
-    v.set(u"total_amount"_s, coerceNum(row.value(u"totalAmount"_s)));
+        isAbsent(guests) ? QVariant() : QVariant(qint64(*wholeOf(guests, u"guestCount"_s))));
+    v.set(u"subtotal"_s, figureOf(row.value(u"subtotal"_s)));
+    v.set(u"discount"_s, figureOf(firstOf(row, {u"discountAmount", u"discount"})));
+    v.set(u"total_amount"_s, figureOf(row.value(u"totalAmount"_s)));
     v.set(u"notes"_s, text(row.value(u"notes"_s)));
     v.set(u"is_synced"_s, true);
     cx.write(u"restaurant_orders"_s, t.id, v);
@@ -71,8 +71,8 @@ void upsertRestaurantOrderItem(MapperContext& cx, qint64 orderId, const QString&
     v.set(u"order_id"_s, orderId);
     v.set(u"product_id"_s, product ? QVariant(*product) : QVariant());
     v.set(u"name"_s, lineName(row));
-    v.set(u"quantity"_s, coerceNum(row.value(u"quantity"_s)));
-    v.set(u"unit_price"_s, coerceNum(row.value(u"unitPrice"_s)));
+    v.set(u"quantity"_s, figureOf(row.value(u"quantity"_s)));
+    v.set(u"unit_price"_s, figureOf(row.value(u"unitPrice"_s)));
     v.set(u"line_total"_s, lineTotal(row));
     v.set(u"kot_status"_s, textOr(row.value(u"kotStatus"_s), u"pending"_s));
     v.set(u"notes"_s, text(row.value(u"notes"_s)));
@@ -102,7 +102,7 @@ int upsertBikeModel(MapperContext& cx, const QJsonObject& row)
     v.set(u"remote_id"_s, *sid);
     v.set(u"name"_s, textOr(firstOf(row, {u"model", u"name"}), QString()));
     v.set(u"brand"_s, text(row.value(u"brand"_s)));
-    v.set(u"price"_s, coerceNum(row.value(u"price"_s)));
+    v.set(u"price"_s, figureOf(row.value(u"price"_s)));
     v.set(u"is_active"_s, asBool(row.value(u"isActive"_s), true, u"isActive"));
     // A model added here: its queued edit wins, and its echo finds it by request id.
     const auto t = cx.locate(u"bike_models"_s, *sid, {u"BikeModel"_s});
@@ -137,17 +137,17 @@ int upsertShowroomSale(MapperContext& cx, const QJsonObject& row)
     v.set(u"chassis_number"_s, text(row.value(u"chassisNumber"_s)));
     v.set(u"registration_number"_s, text(row.value(u"registrationNumber"_s)));
     v.set(u"sale_date"_s, dateOrNow(row.value(u"saleDate"_s)));
-    v.set(u"bike_price"_s, coerceNum(firstOf(row, {u"bikePrice", u"salePrice"})));
-    v.set(u"down_payment"_s, coerceNum(row.value(u"downPayment"_s)));
-    v.set(u"principal"_s, coerceNum(row.value(u"principal"_s)));
+    v.set(u"bike_price"_s, figureOf(firstOf(row, {u"bikePrice", u"salePrice"})));
+    v.set(u"down_payment"_s, figureOf(row.value(u"downPayment"_s)));
+    v.set(u"principal"_s, figureOf(row.value(u"principal"_s)));
     v.set(u"payment_type"_s, textOr(row.value(u"paymentType"_s), u"installment"_s));
-    v.set(u"duration_months"_s, static_cast<qint64>(std::trunc(coerceNum(row.value(u"durationMonths"_s)))));
-    v.set(u"interest_rate_monthly"_s, coerceNum(row.value(u"interestRateMonthly"_s)));
-    v.set(u"total_interest"_s, coerceNum(row.value(u"totalInterest"_s)));
-    v.set(u"total_payable"_s, coerceNum(row.value(u"totalPayable"_s)));
-    v.set(u"emi_amount"_s, coerceNum(row.value(u"emiAmount"_s)));
-    v.set(u"total_collected"_s, coerceNum(row.value(u"totalCollected"_s)));
-    v.set(u"total_due"_s, coerceNum(row.value(u"totalDue"_s)));
+    v.set(u"duration_months"_s, qint64(wholeOf(row.value(u"durationMonths"_s), u"durationMonths"_s).value_or(0)));
+    v.set(u"interest_rate_monthly"_s, figureOf(row.value(u"interestRateMonthly"_s)));
+    v.set(u"total_interest"_s, figureOf(row.value(u"totalInterest"_s)));
+    v.set(u"total_payable"_s, figureOf(row.value(u"totalPayable"_s)));
+    v.set(u"emi_amount"_s, figureOf(row.value(u"emiAmount"_s)));
+    v.set(u"total_collected"_s, figureOf(row.value(u"totalCollected"_s)));
+    v.set(u"total_due"_s, figureOf(row.value(u"totalDue"_s)));
     v.set(u"status"_s, textOr(row.value(u"status"_s), u"active"_s));
     v.set(u"notes"_s, text(row.value(u"notes"_s)));
     v.set(u"is_synced"_s, true);
@@ -189,10 +189,10 @@ int upsertPharmacyBatch(MapperContext& cx, const QJsonObject& row)
     v.set(u"product_name"_s, textOr(row.value(u"productName"_s), QString()));
     v.set(u"batch_number"_s, textOr(row.value(u"batchNumber"_s), QString()));
     v.set(u"expiry_date"_s, dateOrNow(row.value(u"expiryDate"_s)));
-    v.set(u"quantity"_s, coerceNum(row.value(u"quantity"_s)));
-    v.set(u"received_quantity"_s, coerceNum(firstOf(row, {u"receivedQuantity", u"quantity"})));
-    v.set(u"mrp"_s, coerceNum(row.value(u"mrp"_s)));
-    v.set(u"cost_price"_s, coerceNum(row.value(u"costPrice"_s)));
+    v.set(u"quantity"_s, figureOf(row.value(u"quantity"_s)));
+    v.set(u"received_quantity"_s, figureOf(firstOf(row, {u"receivedQuantity", u"quantity"})));
+    v.set(u"mrp"_s, figureOf(row.value(u"mrp"_s)));
+    v.set(u"cost_price"_s, figureOf(row.value(u"costPrice"_s)));
     v.set(u"is_synced"_s, true);
     const auto t = cx.locate(u"pharmacy_batches"_s, *sid, {u"PharmacyBatch"_s});
     if (t.skip)
@@ -223,7 +223,7 @@ int upsertProject(MapperContext& cx, const QJsonObject& row)
     v.set(u"name"_s, textOr(row.value(u"name"_s), QString()));
     if (customer)
         v.set(u"customer_id"_s, *customer);
-    v.set(u"budget"_s, coerceNum(row.value(u"budget"_s)));
+    v.set(u"budget"_s, figureOf(row.value(u"budget"_s)));
     v.set(u"start_date"_s, date(row.value(u"startDate"_s)));
     v.set(u"end_date"_s, date(row.value(u"endDate"_s)));
     v.set(u"status"_s, textOr(row.value(u"status"_s), u"planning"_s));
@@ -247,8 +247,8 @@ int upsertDelivery(MapperContext& cx, const QJsonObject& row)
     v.set(u"recipient_phone"_s, textOr(row.value(u"recipientPhone"_s), QString()));
     v.set(u"recipient_address"_s, textOr(row.value(u"recipientAddress"_s), QString()));
     v.set(u"area"_s, text(row.value(u"area"_s)));
-    v.set(u"cod_amount"_s, coerceNum(row.value(u"codAmount"_s)));
-    v.set(u"delivery_charge"_s, coerceNum(row.value(u"deliveryCharge"_s)));
+    v.set(u"cod_amount"_s, figureOf(row.value(u"codAmount"_s)));
+    v.set(u"delivery_charge"_s, figureOf(row.value(u"deliveryCharge"_s)));
     v.set(u"status"_s, textOr(row.value(u"status"_s), u"pending"_s));
     v.set(u"notes"_s, text(row.value(u"notes"_s)));
     v.set(u"driver_name"_s, text(row.value(u"driverName"_s)));
@@ -274,7 +274,7 @@ int upsertLead(MapperContext& cx, const QJsonObject& row)
     v.set(u"source"_s, textOr(row.value(u"source"_s), u"other"_s));
     v.set(u"product_interest"_s, text(row.value(u"productInterest"_s)));
     v.set(u"stage"_s, textOr(row.value(u"stage"_s), u"new"_s));
-    v.set(u"estimated_value"_s, coerceNum(row.value(u"estimatedValue"_s)));
+    v.set(u"estimated_value"_s, figureOf(row.value(u"estimatedValue"_s)));
     v.set(u"notes"_s, text(row.value(u"notes"_s)));
     v.set(u"is_synced"_s, true);
     const auto t = cx.locate(u"leads"_s, *sid, {u"Lead"_s, u"LeadStage"_s});

@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <QTimeZone>
 #include <cmath>
+#include <limits>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -47,18 +48,23 @@ std::optional<QString> jsonTextForm(const QJsonValue& v)
 
 double coerceNum(const QJsonValue& v)
 {
+    return coerceFiniteNum(v).value_or(0);
+}
+
+std::optional<double> coerceFiniteNum(const QJsonValue& v)
+{
     if (isAbsent(v))
-        return 0;
+        return std::nullopt;
     if (v.isDouble()) {
         const double d = v.toDouble();
-        return std::isfinite(d) ? d : 0;
+        return std::isfinite(d) ? std::optional<double>(d) : std::nullopt;
     }
     const auto text = jsonTextForm(v);
     if (!text)
-        return 0;
+        return std::nullopt;
     bool ok = false;
     const double d = text->trimmed().toDouble(&ok);
-    return ok && std::isfinite(d) ? d : 0;
+    return ok && std::isfinite(d) ? std::optional<double>(d) : std::nullopt;
 }
 
 std::optional<QString> coerceStr(const QJsonValue& v)
@@ -99,6 +105,14 @@ std::optional<qint64> coerceInt(const QJsonValue& v)
         return std::nullopt;
     }
     return n;
+}
+
+std::optional<int> coerceInt32(const QJsonValue& v)
+{
+    const auto n = coerceInt(v);
+    if (!n || *n < std::numeric_limits<int>::min() || *n > std::numeric_limits<int>::max())
+        return std::nullopt;
+    return int(*n);
 }
 
 bool coerceBool(const QJsonValue& v, bool fallback)

@@ -21,11 +21,16 @@ std::optional<QString> jsonTextForm(const QJsonValue& v);
 // The text form parsed as a decimal floating-point number; 0 when absent or unreadable.
 // NaN and the infinities also give 0: they would poison every sum they reach.
 double coerceNum(const QJsonValue& v);
+// The same reading without the fallback: none when absent, and none when the value is
+// present but no finite decimal number ("1,234.50", "৳12", NaN, an object).
+std::optional<double> coerceFiniteNum(const QJsonValue& v);
 // The text form, or none when absent.
 std::optional<QString> coerceStr(const QJsonValue& v);
 // The part of the text form before its first "." as a decimal integer; none when absent
 // or unreadable.
 std::optional<qint64> coerceInt(const QJsonValue& v);
+// coerceInt held to the range of an int (a count, a page number, a year); none beyond it.
+std::optional<int> coerceInt32(const QJsonValue& v);
 // Absent gives the fallback; true, or a text form exactly "true", gives true.
 bool coerceBool(const QJsonValue& v, bool fallback = true);
 // An ISO-8601 date (local midnight) or date and time (with Z or an offset: that

@@ -66,6 +66,34 @@ qint64 intOr(const QJsonValue& v, qint64 fallback)
     return coerceInt(v).value_or(fallback);
 }
 
+double figureOf(const QJsonValue& v)
+{
+    if (isAbsent(v))
+        return 0;
+    if (const auto d = coerceFiniteNum(v))
+        return *d;
+    throw DatabaseError(DatabaseError::Kind::InvalidData, u"a figure is not a number: "_s + jsonText(v, QString()));
+}
+
+std::optional<int> wholeOf(const QJsonValue& v, const QString& key)
+{
+    if (isAbsent(v))
+        return std::nullopt;
+    if (const auto n = coerceInt32(v))
+        return n;
+    throw DatabaseError(DatabaseError::Kind::InvalidData,
+        key + u" is not a whole number in range: "_s + jsonText(v, QString()));
+}
+
+double finiteProduct(double a, double b)
+{
+    const double p = a * b;
+    if (!std::isfinite(p))
+        throw DatabaseError(DatabaseError::Kind::InvalidData,
+            u"a line total is out of range: "_s + QString::number(a) + u" x "_s + QString::number(b));
+    return p;
+}
+
 bool isTrue(const QJsonValue& v)
 {
     return v.isBool() && v.toBool();
@@ -100,10 +128,10 @@ bool asBool(const QJsonValue& v, bool fallback, const char16_t* key)
 
 double lineTotal(const QJsonObject& row)
 {
-    const double t = coerceNum(row.value(u"lineTotal"_s));
+    const double t = figureOf(row.value(u"lineTotal"_s));
     if (t != 0)
         return t;
-    return coerceNum(row.value(u"quantity"_s)) * coerceNum(row.value(u"unitPrice"_s));
+    return finiteProduct(figureOf(row.value(u"quantity"_s)), figureOf(row.value(u"unitPrice"_s)));
 }
 
 QString lineName(const QJsonObject& row)

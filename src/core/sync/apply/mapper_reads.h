@@ -28,6 +28,17 @@ QVariant firstDateOrNow(const QJsonObject& row, std::initializer_list<const char
 // The current time when absent; none (leave the column out) when present but unreadable.
 std::optional<QVariant> dateNowOrKeep(const QJsonValue& v);
 qint64 intOr(const QJsonValue& v, qint64 fallback);
+// A figure of the row (an amount, a quantity, a rate): 0 when absent, as every figure
+// column defaults; the number it reads as otherwise. A value that is sent but reads as
+// no finite number ("1,234.50", "৳1234.50", an object) fails the change, which is then
+// parked with that reason: a total the server did send is never stored as 0.
+double figureOf(const QJsonValue& v);
+// A whole number of the row held to an int (a year, a count of months or guests): none
+// when absent; a value that is sent but is no such number fails the change.
+std::optional<int> wholeOf(const QJsonValue& v, const QString& key);
+// a times b, failing the change when the product of two finite figures is not finite
+// (1.7e308 x 5.5): an infinite total would poison every sum it joins.
+double finiteProduct(double a, double b);
 // Flags read without coerceBool: only the boolean true; everything but the boolean false.
 bool isTrue(const QJsonValue& v);
 bool isNotFalse(const QJsonValue& v);

@@ -2,6 +2,7 @@
 
 #include "core/auth/token_store.h"
 #include "core/network/api_client.h"
+#include "core/sync/apply/json_coerce.h"
 #include "platform/platform.h"
 
 #include <QCoroFuture>
@@ -98,11 +99,12 @@ QCoro::Task<qint64> ChangeLogClient::head()
     auto request = withRepair([api](QString token) { return sendHeadRequest(api, std::move(token)); });
     const ApiResponse response = co_await std::move(request);
     const QJsonValue seq = payloadOf(response.body).value(u"seq"_s);
-    if (seq.isDouble() && std::isfinite(seq.toDouble()))
-        co_return qint64(std::trunc(seq.toDouble()));
     if (seq.isUndefined() || seq.isNull())
         co_return 0;
-    throw std::runtime_error("change-log head: \"seq\" is not a number");
+    const auto n = seq.isDouble() ? coerceInt(seq) : std::nullopt;
+    if (n && *n >= 0)
+        co_return *n;
+    throw std::runtime_error("change-log head: \"seq\" is not a whole number in range");
 }
 
 QCoro::Task<std::optional<qint64>> ChangeLogClient::headIfKnown()

@@ -168,6 +168,23 @@ QCoro::Task<int> ChangeLogSync::seed(qint64 fallbackCursor)
     auto download = m_client.exportText();
     QByteArray text = co_await std::move(download);
 
+    // Where the log goes on from once the export is in. The export holds no deletions:
+    // a record deleted since this database last followed the log is simply not in it,
+    // and its local copy would stay for good. So the log is followed again from the
+    // earliest point rows here may be older than: the cursor of a database seeded
+    // before (a re-seed after an update), or the head of an earlier seed that was cut
+    // off before its end. Replayed changes are applied as any change is; rows made
+    // here and unsent edits are kept as the appliers always keep them.
+    auto marking = m_db.transaction([head, fallbackCursor](DbConnection& c) {
+        qint64 from = head.value_or(fallbackCursor);
+        for (const QString& key : {SyncClientStateDao::cursorKey, SyncClientStateDao::seedFromKey})
+            if (const auto earlier = SyncClientStateDao::storedCursor(c, key))
+                from = std::min(from, *earlier);
+        SyncClientStateDao::put(c, SyncClientStateDao::seedFromKey, QString::number(from));
+        return from;
+    });
+    const qint64 resumeFrom = co_await std::move(marking);
+
     // The export is parsed in pieces on the thread pool, several at once, and the rows
     // that nothing else needs first (all but headers and lines) are written as soon as
     // their piece and every earlier one are parsed, while later pieces are still being
@@ -210,9 +227,9 @@ QCoro::Task<int> ChangeLogSync::seed(qint64 fallbackCursor)
         auto write = applySeedSlice(std::move(slice));
         applied += co_await std::move(write);
     }
-    const qint64 cursor = head.value_or(fallbackCursor);
-    auto finish = m_db.transaction([cursor](DbConnection& c) {
-        SyncClientStateDao::setCursor(c, cursor);
+    auto finish = m_db.transaction([resumeFrom](DbConnection& c) {
+        SyncClientStateDao::setCursor(c, resumeFrom);
+        c.execute(u"DELETE FROM sync_client_state WHERE key = ?"_s, {SyncClientStateDao::seedFromKey});
         SyncClientStateDao::markSeeded(c);
     });
     co_await std::move(finish);

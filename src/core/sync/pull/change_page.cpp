@@ -1,6 +1,7 @@
 #include "core/sync/pull/change_page.h"
 
 #include "core/network/api_client.h"
+#include "core/sync/apply/json_coerce.h"
 
 #include <QJsonArray>
 #include <cmath>
@@ -30,12 +31,18 @@ ChangePage ChangePage::parse(const QJsonValue& body, qint64 sentCursor)
         throw std::runtime_error("change-log page: \"changes\" is not a list");
     }
     const QJsonValue next = page.value(u"nextCursor"_s);
-    if (next.isDouble() && std::isfinite(next.toDouble()))
-        out.nextCursor = qint64(std::trunc(next.toDouble()));
-    else if (next.isUndefined() || next.isNull())
+    if (next.isUndefined() || next.isNull()) {
         out.nextCursor = sentCursor;
-    else
-        throw std::runtime_error("change-log page: \"nextCursor\" is not a number");
+    } else {
+        // A cursor past the integers (1e300) or below 0 is refused with the page: stored,
+        // it would restart the next pull somewhere in or before the log's beginning.
+        const auto n = next.isDouble() ? coerceInt(next) : std::nullopt;
+        if (!n)
+            throw std::runtime_error("change-log page: \"nextCursor\" is not a whole number in range");
+        if (*n < 0)
+            throw std::runtime_error("change-log page: \"nextCursor\" is below 0");
+        out.nextCursor = *n;
+    }
     out.hasMore = page.value(u"hasMore"_s).isBool() && page.value(u"hasMore"_s).toBool();
     return out;
 }

@@ -48,9 +48,8 @@ void SseConnection::onReadyRead()
             emit ended(u"HTTP "_s + QString::number(status));
         return;
     }
-    const QString text = m_decoder.decode(m_reply->readAll());
     const QPointer self{this};
-    for (const SseEvent& e : m_parser.addChunk(text)) {
+    for (const SseEvent& e : m_parser.addChunk(m_reply->readAll())) {
         emit eventReceived(e);
         if (!self || m_closed)
             return;

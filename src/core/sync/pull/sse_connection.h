@@ -6,7 +6,6 @@
 #include <QObject>
 #include <QPair>
 #include <QPointer>
-#include <QStringDecoder>
 
 class QNetworkReply;
 
@@ -39,7 +38,6 @@ private:
     void onFinished();
 
     QPointer<QNetworkReply> m_reply;
-    QStringDecoder m_decoder{QStringDecoder::Utf8};
     SseParser m_parser;
     bool m_closed = false;
 };

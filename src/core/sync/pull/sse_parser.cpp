@@ -4,24 +4,25 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace brovan {
 
-std::vector<SseEvent> SseParser::addChunk(const QString& chunk)
+std::vector<SseEvent> SseParser::addChunk(const QByteArray& chunk)
 {
     std::vector<SseEvent> out;
     qsizetype start = 0;
-    if (m_afterCr && chunk.startsWith(u'\n'))
+    if (m_afterCr && chunk.startsWith('\n'))
         start = 1;
     m_afterCr = false;
-    QString text = m_pending + chunk.mid(start);
+    // CR and LF are never part of a multi-byte UTF-8 sequence, so lines are cut in bytes.
+    QByteArray text = m_pending + chunk.mid(start);
     m_pending.clear();
     qsizetype lineStart = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar ch = text.at(i);
-        if (ch != u'\n' && ch != u'\r')
+        const char ch = text.at(i);
+        if (ch != '\n' && ch != '\r')
             continue;
-        handleLine(text.mid(lineStart, i - lineStart), out);
-        if (ch == u'\r') {
+        handleLine(QString::fromUtf8(text.constData() + lineStart, i - lineStart), out);
+        if (ch == '\r') {
             if (i + 1 < text.size()) {
-                if (text.at(i + 1) == u'\n')
+                if (text.at(i + 1) == '\n')
                     ++i;
             } else {
                 m_afterCr = true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <vector>
 
@@ -15,16 +16,19 @@ struct SseEvent {
     bool operator==(const SseEvent&) const = default;
 };
 
-// Turns decoded text/event-stream text, chunk by chunk, into events. A line may end
-// with LF, CR or CRLF; a CRLF split between two chunks is one line end, not two.
+// Turns a text/event-stream, chunk by chunk of its bytes, into events. A line may end
+// with LF, CR or CRLF; a CRLF split between two chunks is one line end, not two. Each
+// line is decoded from UTF-8 whole, once it is complete: how the bytes were cut into
+// chunks never changes what is read (a decoder kept across chunks can lose the byte
+// after a broken sequence that ends a chunk).
 class SseParser {
 public:
-    std::vector<SseEvent> addChunk(const QString& chunk);
+    std::vector<SseEvent> addChunk(const QByteArray& chunk);
 
 private:
     void handleLine(const QString& line, std::vector<SseEvent>& out);
 
-    QString m_pending;
+    QByteArray m_pending;
     QString m_event;
     QString m_data;
     bool m_hasData = false;

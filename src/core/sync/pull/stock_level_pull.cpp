@@ -59,9 +59,10 @@ std::optional<QList<qint64>> StockLevelPull::productsMovedBy(
         const QJsonObject payload = QJsonDocument::fromJson(payloadText.toUtf8()).object();
         for (const QJsonValue& e : payload.value(u"items"_s).toArray()) {
             const QJsonValue batch = e.toObject().value(u"batchLocalId"_s);
-            if (!batch.isDouble())
+            const auto batchId = batch.isDouble() ? coerceInt(batch) : std::nullopt;
+            if (!batchId)
                 continue;
-            const auto of = stockProductsOf(c, u"batches"_s, u"id"_s, qint64(batch.toDouble()));
+            const auto of = stockProductsOf(c, u"batches"_s, u"id"_s, *batchId);
             if (!of)
                 return std::nullopt;
             found << *of;
@@ -82,8 +83,8 @@ std::optional<QList<qint64>> StockLevelPull::productsMovedBy(
             QList<qint64> noted;
             const QJsonObject payload = QJsonDocument::fromJson(payloadText.toUtf8()).object();
             for (const QJsonValue& e : payload.value(SyncHelpers::stockProductsKey()).toArray())
-                if (e.isDouble())
-                    noted << qint64(e.toDouble());
+                if (const auto id = e.isDouble() ? coerceInt(e) : std::nullopt)
+                    noted << *id;
             if (!noted.isEmpty())
                 ids = noted;
         }

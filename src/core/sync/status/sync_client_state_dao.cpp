@@ -36,6 +36,16 @@ qint64 SyncClientStateDao::cursor(DbConnection& c)
     return decimalOrZero(get(c, cursorKey));
 }
 
+std::optional<qint64> SyncClientStateDao::storedCursor(DbConnection& c, const QString& key)
+{
+    const auto text = get(c, key);
+    if (!text)
+        return std::nullopt;
+    bool ok = false;
+    const qint64 v = text->toLongLong(&ok);
+    return ok && v >= 0 ? std::optional<qint64>(v) : std::nullopt;
+}
+
 void SyncClientStateDao::setCursor(DbConnection& c, qint64 cursor)
 {
     put(c, cursorKey, QString::number(cursor));

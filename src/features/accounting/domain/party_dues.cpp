@@ -225,8 +225,8 @@ std::optional<int> dueListPages(const QJsonValue& answer)
     if (!meta.isObject())
         return std::nullopt;
     const QJsonValue total = meta.toObject().value(u"totalPages"_s);
-    if (total.isDouble() && std::isfinite(total.toDouble()))
-        return int(total.toDouble());
+    if (total.isDouble())
+        return coerceInt32(total); // none past an int, where a cast would be undefined
     if (const auto text = coerceStr(total)) {
         bool ok = false;
         const int n = text->toInt(&ok);

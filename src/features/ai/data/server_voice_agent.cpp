@@ -3,6 +3,7 @@
 #include "core/ai/ai_consent_store.h"
 #include "core/l10n/localization.h"
 #include "core/network/api_client.h"
+#include "core/sync/apply/json_coerce.h"
 
 #include <QJsonDocument>
 
@@ -64,18 +65,12 @@ QString ServerAgentException::message() const
 
 namespace server_voice_agent_detail {
 
-// A whole number from a number or a numeric text, else none.
+// A whole number from a number or a numeric text, else none (also beyond an int).
 std::optional<int> intOf(const QJsonValue& v)
 {
-    if (v.isDouble() && std::isfinite(v.toDouble()))
-        return int(v.toDouble());
-    if (v.isString()) {
-        bool ok = false;
-        const int n = v.toString().trimmed().toInt(&ok);
-        if (ok)
-            return n;
-    }
-    return std::nullopt;
+    if (!v.isDouble() && !v.isString())
+        return std::nullopt;
+    return coerceInt32(v);
 }
 
 QJsonValue decodedBody(const QJsonValue& body)
@@ -185,7 +180,7 @@ ServerAgentResponse ServerAgentResponse::fromJson(const QJsonValue& raw)
         const QJsonObject q = o.value(u"quota").toObject();
         auto num = [&](const char* k) -> std::optional<int> {
             const QJsonValue v = q.value(QLatin1String(k));
-            return v.isDouble() ? std::optional<int>(int(v.toDouble())) : std::nullopt;
+            return v.isDouble() ? coerceInt32(v) : std::nullopt;
         };
         r.quota = AgentQuota{num("limit"), num("used"), num("remaining")};
     }

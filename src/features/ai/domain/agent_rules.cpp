@@ -173,8 +173,11 @@ std::optional<double> asAmount(const QJsonValue& value)
             return words;
     }
     // The figures are one number, read as every typed number is ("1,200 taka"); figures
-    // in two places ("1e+20", "12 34") are no amount, not their digits run together.
-    static const QRegularExpression figures(u"[\\d\u09E6-\u09EF](?:[\\d\u09E6-\u09EF,.]*[\\d\u09E6-\u09EF])?"_s);
+    // in two places ("1e+20", "12 34") are no amount, not their digits run together. A
+    // point before the first digit, opening the text or after a blank or the taka sign,
+    // belongs to the number: ".5" is half, never 5 ("Tk.500" stays 500).
+    static const QRegularExpression figures(
+        u"(?:(?<![^\\s\u09F3])\\.(?=[\\d\u09E6-\u09EF]))?[\\d\u09E6-\u09EF](?:[\\d\u09E6-\u09EF,.]*[\\d\u09E6-\u09EF])?"_s);
     QRegularExpressionMatchIterator runs = figures.globalMatch(s);
     if (!runs.hasNext())
         return std::nullopt;

@@ -2,6 +2,7 @@
 
 #include "core/l10n/localization.h"
 #include "core/network/api_client.h"
+#include "core/sync/apply/json_coerce.h"
 #include "core/network/money_write.h"
 #include "core/network/path_segment.h"
 
@@ -76,10 +77,9 @@ double toDouble(const QJsonValue& v)
 
 std::optional<int> toInt(const QJsonValue& v)
 {
-    if (v.isDouble()) {
-        const double d = v.toDouble();
-        return std::isfinite(d) ? std::optional<int>(int(std::trunc(d))) : std::nullopt;
-    }
+    // Past an int is no count: a cast of 1e30 would be undefined.
+    if (v.isDouble())
+        return coerceInt32(v);
     const auto text = textForm(v);
     if (!text)
         return std::nullopt;

@@ -1,6 +1,7 @@
 #include "features/contacts/data/contact_import.h"
 
 #include "core/network/api_client.h"
+#include "core/sync/apply/json_coerce.h"
 
 #include <QFile>
 #include <QHttpMultiPart>
@@ -20,9 +21,10 @@ int importCount(const QJsonObject& o, const QString& key)
     const QJsonValue v = o.value(key);
     if (v.isUndefined() || v.isNull())
         return 0;
-    if (!v.isDouble() || !std::isfinite(v.toDouble()))
-        throw ImportFormatError("the import answer's " + key.toStdString() + " is not a number");
-    return int(std::trunc(v.toDouble()));
+    const auto n = v.isDouble() ? coerceInt32(v) : std::nullopt;
+    if (!n)
+        throw ImportFormatError("the import answer's " + key.toStdString() + " is not a whole number in range");
+    return *n;
 }
 
 QString importText(const QJsonValue& v)
@@ -44,7 +46,7 @@ ImportFailure ImportFailure::fromJson(const QJsonObject& o)
 {
     ImportFailure f;
     const QJsonValue row = o.value(u"row"_s);
-    f.row = row.isDouble() && std::isfinite(row.toDouble()) ? int(std::trunc(row.toDouble())) : 0;
+    f.row = row.isDouble() ? coerceInt32(row).value_or(0) : 0;
     f.name = importText(o.value(u"name"_s));
     f.reason = importText(o.value(u"reason"_s));
     return f;

@@ -61,7 +61,9 @@ bool kpiList(const QJsonObject& o, const QString& key, QJsonArray& out)
     return true;
 }
 
-qint64 kpiWhole(const QJsonValue& v) { return qint64(std::trunc(coerceNum(v))); }
+// A count the server sends: beyond the integers (1e300) it is no count, and 0 as an
+// unreadable one is, where a plain cast would be undefined.
+qint64 kpiWhole(const QJsonValue& v) { return coerceInt(QJsonValue(std::trunc(coerceNum(v)))).value_or(0); }
 
 } // namespace
 

@@ -7,6 +7,7 @@
 #include "core/l10n/localization.h"
 #include "core/sync/push/sync_helpers.h"
 #include "core/utils/fmt.h"
+#include "core/utils/rounding.h"
 #include "platform/clock.h"
 #include "platform/platform.h"
 
@@ -22,14 +23,11 @@ namespace brovan {
 
 namespace {
 
-// Quantities are doubles: 0.3 drawn as 0.1 + 0.2 leaves 5.5e-17 behind. A rest this
-// small is nothing, so the batch is emptied and marked depleted rather than left
-// "active" with dust that no sale can take.
-constexpr double kBatchQtyDust = 1e-9;
-
+// A rest of binary dust is nothing, so the batch is emptied and marked depleted rather
+// than left "active" with dust that no sale can take.
 double batchSnapDust(double v)
 {
-    return std::fabs(v) < kBatchQtyDust ? 0.0 : v;
+    return Rounding::dropQuantityDust(v);
 }
 
 QDateTime batchDayStart(const std::optional<QDate>& d)

@@ -3,6 +3,7 @@
 #include "core/access/access_control_provider.h"
 #include "core/domain/unit_library.h"
 #include "core/utils/fmt.h"
+#include "core/utils/typed_number.h"
 #include "features/inventory/data/catalogue_json.h"
 #include "features/inventory/data/product_online_repository.h"
 #include "features/inventory/providers/catalogue_providers.h"
@@ -121,18 +122,23 @@ QJsonObject ProductVariantsController::variantPayload(const QString& sku, const 
     for (const auto& [name, value] : variantAttributes(attributes))
         attrs.insert(name, value);
     p.insert(u"attributes"_s, attrs);
-    const auto number = [](const QString& text) -> std::optional<double> {
-        bool ok = false;
-        const double d = text.trimmed().toDouble(&ok);
-        if (!ok || !std::isfinite(d))
-            return std::nullopt;
-        return d;
-    };
-    if (const auto v = number(salePrice))
+    // An empty price is left out; one that does not read never gets this far (the save
+    // refuses it with its reason, see priceProblem).
+    if (const auto v = readTypedNumber(salePrice))
         p.insert(u"salePrice"_s, *v);
-    if (const auto v = number(costPrice))
+    if (const auto v = readTypedNumber(costPrice))
         p.insert(u"costPrice"_s, *v);
     return p;
+}
+
+QString ProductVariantsController::priceProblem(const QString& salePrice, const QString& costPrice)
+{
+    for (const QString* text : {&salePrice, &costPrice}) {
+        const TypedNumber n = checkTypedNumber(*text, NumberRule::NonNegative, 0.0);
+        if (!n.ok())
+            return n.errorKey;
+    }
+    return {};
 }
 
 QList<QPair<QString, QString>> ProductVariantsController::variantAttributes(const QVariantList& attributes)
@@ -176,6 +182,11 @@ QCoro::Task<bool> ProductVariantsController::saveAsync(
         co_return false;
     if (sku.trimmed().isEmpty()) {
         showInfo(t(u"auto.enter_sku"_s));
+        co_return false;
+    }
+    // A price that does not read is refused, not left out of the request unseen.
+    if (const QString problem = priceProblem(salePrice, costPrice); !problem.isEmpty()) {
+        showInfo(t(problem));
         co_return false;
     }
     if (busy())
@@ -232,10 +243,10 @@ QCoro::Task<bool> ProductVariantsController::removeAsync(QString variantId)
 
 std::optional<double> ProductVariantsController::stockQuantity(const QString& mode, const QString& text)
 {
-    bool ok = false;
-    const double q = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(q))
+    const std::optional<double> read = readTypedNumber(text);
+    if (!read)
         return std::nullopt;
+    const double q = *read;
     if (mode == u"set"_s)
         return q >= 0 ? std::optional<double>(q) : std::nullopt;
     if (mode == u"add"_s || mode == u"subtract"_s)

@@ -53,6 +53,9 @@ public:
     QCoro::Task<bool> adjustStockAsync(QString variantId, QString mode, QString quantity);
 
     static std::optional<double> stockQuantity(const QString& mode, const QString& text);
+    // The reason a typed price does not read (a translation key), empty when both do or
+    // are empty.
+    static QString priceProblem(const QString& salePrice, const QString& costPrice);
     static QJsonObject variantPayload(const QString& sku, const QString& barcode, const QString& salePrice,
         const QString& costPrice, const QVariantList& attributes);
     // The dialog's attribute rows as name and value in the order the user gave them; a

@@ -1,6 +1,7 @@
 #include "features/inventory/providers/taxonomy_controller.h"
 
 #include "core/access/access_control_provider.h"
+#include "core/utils/typed_number.h"
 #include "features/inventory/data/category_tree.h"
 #include "features/inventory/data/product_online_repository.h"
 #include "features/inventory/providers/catalogue_providers.h"
@@ -323,9 +324,10 @@ QCoro::Task<bool> TaxonomyController::addUnitAsync(QString name, bool compound, 
         showInfo(t(u"auto.unit_already_exists"_s));
         co_return false;
     }
-    bool ok = false;
-    const double f = factor.trimmed().toDouble(&ok);
-    if (compound && (baseUnit.isEmpty() || !ok || !std::isfinite(f) || f <= 0)) {
+    // The rate is read as every typed number is: "১২" and "1,000" are rates, "1e3" is not.
+    const std::optional<double> rate = readTypedNumber(factor);
+    const double f = rate.value_or(0);
+    if (compound && (baseUnit.isEmpty() || !rate || f <= 0)) {
         showInfo(t(u"auto.enter_valid_rate_and_unit"_s));
         co_return false;
     }

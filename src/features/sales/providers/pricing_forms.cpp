@@ -1,6 +1,7 @@
 #include "features/sales/providers/pricing_forms.h"
 
 #include "features/sales/data/pricing_rules.h"
+#include "core/utils/typed_number.h"
 #include "platform/platform.h"
 
 #include <cmath>
@@ -10,15 +11,14 @@ using namespace Qt::Literals::StringLiterals;
 namespace brovan {
 
 namespace {
-// A typed number: trimmed, read in the C locale; what is not a finite number is 0.
+// A typed number, read as every typed number is ("১০" and "1,000" read, "1e3" and
+// figures past the cap do not); what does not read is 0, which every rule here refuses.
 double pricingFormNumber(const QString& text, bool* isNumber = nullptr)
 {
-    bool ok = false;
-    const double v = text.trimmed().toDouble(&ok);
-    ok = ok && std::isfinite(v);
+    const std::optional<double> v = readTypedNumber(text);
     if (isNumber)
-        *isNumber = ok;
-    return ok ? v : 0;
+        *isNumber = v.has_value();
+    return v.value_or(0);
 }
 } // namespace
 
@@ -71,11 +71,14 @@ void PromotionFormController::setType(const QString& type)
     emit fieldsChanged();
 }
 
-QString PromotionFormController::validate(
-    const QString& name, const QString& type, const QString& value, const QString& buyQty, const QString& getQty)
+QString PromotionFormController::validate(const QString& name, const QString& type, const QString& value,
+    const QString& buyQty, const QString& getQty, const QString& minBill)
 {
     if (name.trimmed().isEmpty())
         return u"auto.enter_offer_name"_s;
+    // The minimum bill may stay empty (no minimum); typed, it must read.
+    if (const TypedNumber minimum = checkTypedNumber(minBill, NumberRule::NonNegative, 0.0); !minimum.ok())
+        return minimum.errorKey;
     if (type == u"buy_x_get_y"_s) {
         if (pricingFormNumber(buyQty) <= 0 || pricingFormNumber(getQty) <= 0)
             return u"auto.buy_get_qty_must_be_positive"_s;
@@ -92,7 +95,7 @@ QString PromotionFormController::validate(
 QCoro::Task<bool> PromotionFormController::submitAsync()
 {
     const bool buyGet = m_type == u"buy_x_get_y"_s;
-    co_return co_await submitChecked(validate(m_name, m_type, m_value, m_buyQty, m_getQty), [name = m_name.trimmed(), type = m_type,
+    co_return co_await submitChecked(validate(m_name, m_type, m_value, m_buyQty, m_getQty, m_minBill), [name = m_name.trimmed(), type = m_type,
                                               buy = buyGet ? pricingFormNumber(m_buyQty) : 0.0,
                                               get = buyGet ? pricingFormNumber(m_getQty) : 0.0,
                                               minimum = pricingFormNumber(m_minBill),

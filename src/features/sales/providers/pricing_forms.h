@@ -72,8 +72,8 @@ public:
     QString type() const { return m_type; }
     // A cleared or unknown type is "percent".
     void setType(const QString& type);
-    static QString validate(
-        const QString& name, const QString& type, const QString& value, const QString& buyQty, const QString& getQty);
+    static QString validate(const QString& name, const QString& type, const QString& value, const QString& buyQty,
+        const QString& getQty, const QString& minBill = {});
     Q_INVOKABLE void submit() { submitAsync(); }
     QCoro::Task<bool> submitAsync();
 

@@ -2,6 +2,7 @@
 
 #include "core/network/api_error.h"
 #include "core/network/json_read.h"
+#include "core/sync/apply/json_coerce.h"
 
 #include <QJsonArray>
 #include <cmath>
@@ -18,10 +19,10 @@ int importInteger(const QJsonObject& o, const QString& key)
     const QJsonValue v = o.value(key);
     if (v.isUndefined() || v.isNull())
         return 0;
-    if (!v.isDouble())
-        throw ImportFormatError("the import answer's " + key.toStdString() + " is not a number");
-    const double d = v.toDouble();
-    return std::isfinite(d) ? int(std::trunc(d)) : 0;
+    const auto n = v.isDouble() ? coerceInt32(v) : std::nullopt;
+    if (!n)
+        throw ImportFormatError("the import answer's " + key.toStdString() + " is not a whole number in range");
+    return *n;
 }
 
 std::optional<double> importTotal(const QJsonObject& o, const QString& key)
