@@ -71,12 +71,39 @@ Page {
                         }
                         Repeater {
                             model: card.modelData.variants
-                            delegate: RadioButton {
+                            // Each spelling: whether the merge takes it along (the box), the
+                            // name to merge into (the radio), the name as written and its count.
+                            delegate: RowLayout {
+                                id: variantRow
                                 required property var modelData
-                                enabled: !ctl.busy
-                                checked: card.modelData.choice === modelData.name
-                                text: "<b>" + modelData.name.replace(/&/g, "&amp;").replace(/</g, "&lt;") + "</b>  \u00B7  " + Fmt.count(modelData.count)
-                                onClicked: ctl.choose(card.modelData.key, modelData.name)
+                                readonly property bool isChoice: card.modelData.choice === modelData.name
+                                spacing: 4
+                                CheckBox {
+                                    enabled: !ctl.busy && !variantRow.isChoice
+                                    checked: variantRow.isChoice || variantRow.modelData.taken
+                                    ToolTip.visible: hovered
+                                    ToolTip.text: qsTr("auto.area_take_variant")
+                                    Accessible.name: qsTr("auto.area_take_variant")
+                                    onToggled: ctl.take(card.modelData.key, variantRow.modelData.name, checked)
+                                }
+                                RadioButton {
+                                    enabled: !ctl.busy
+                                    checked: variantRow.isChoice
+                                    Accessible.name: variantRow.modelData.name
+                                    onClicked: ctl.choose(card.modelData.key, variantRow.modelData.name)
+                                }
+                                Text {
+                                    textFormat: Text.PlainText
+                                    text: variantRow.modelData.name
+                                    font.pixelSize: AppTheme.bodySize
+                                    font.bold: true
+                                    color: variantRow.modelData.taken || variantRow.isChoice ? AppColors.foreground : AppColors.mutedForeground
+                                }
+                                Text {
+                                    text: "\u00B7  " + Fmt.count(variantRow.modelData.count)
+                                    font.pixelSize: AppTheme.bodySize
+                                    color: AppColors.mutedForeground
+                                }
                             }
                         }
                         RowLayout {
