@@ -185,6 +185,38 @@ Page {
                             }
                         }
                     }
+                    // The printer's resolution: the bars are laid out in its dots.
+                    Column {
+                        spacing: 4
+                        Text { text: qsTr("ui_inventory.printer_resolution"); font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
+                        Row {
+                            spacing: 0
+                            Repeater {
+                                model: [203, 300]
+                                Button {
+                                    required property int modelData
+                                    objectName: "dpi-" + modelData
+                                    checkable: true
+                                    checked: ctl.dpi === modelData
+                                    flat: true
+                                    contentItem: Text {
+                                        text: I18n.fill(qsTr("ui_inventory.dpi_value"), { dpi: Fmt.localiseDigits(String(modelData)) })
+                                        color: parent.checked ? "white" : AppColors.foreground
+                                        font.pixelSize: AppTheme.bodySize
+                                        horizontalAlignment: Text.AlignHCenter
+                                        verticalAlignment: Text.AlignVCenter
+                                    }
+                                    background: Rectangle {
+                                        implicitHeight: 40
+                                        implicitWidth: 90
+                                        color: parent.checked ? AppColors.primary : AppColors.secondary
+                                        border.color: AppColors.border
+                                    }
+                                    onClicked: ctl.dpi = modelData
+                                }
+                            }
+                        }
+                    }
                     Column {
                         spacing: 4
                         Text { text: " "; font.pixelSize: AppTheme.smallSize }
@@ -206,6 +238,19 @@ Page {
                         }
                     }
                 }
+            }
+
+            // Before printing: a value too dense for the label at this resolution, or one
+            // whose bars come out thin.
+            Text {
+                objectName: "densityNote"
+                Layout.fillWidth: true
+                visible: ctl.densityNote.length > 0
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                text: ctl.densityNote
+                color: ctl.densityRefused ? AppColors.destructive : AppColors.warning
+                font.pixelSize: AppTheme.bodySize
             }
 
             // The preview: one card per copy, at most 24.
