@@ -90,6 +90,7 @@ Page {
                             }
                         }
                         Text {
+                            textFormat: Text.PlainText
                             objectName: "listError"
                             visible: ctl.loadError.length > 0
                             font.pixelSize: AppTheme.bodySize
@@ -116,6 +117,7 @@ Page {
                                 required property int index
                                 width: productBox.width
                                 contentItem: Text {
+                                    textFormat: Text.PlainText
                                     text: modelData.text
                                     elide: Text.ElideRight
                                     color: AppColors.foreground
@@ -168,6 +170,7 @@ Page {
                                     checked: ctl.paper === modelData.value
                                     flat: true
                                     contentItem: Text {
+                                        textFormat: Text.PlainText
                                         text: modelData.label
                                         color: parent.checked ? "white" : AppColors.foreground
                                         font.pixelSize: AppTheme.bodySize
@@ -200,6 +203,7 @@ Page {
                                     checked: ctl.dpi === modelData
                                     flat: true
                                     contentItem: Text {
+                                        textFormat: Text.PlainText
                                         text: I18n.fill(qsTr("ui_inventory.dpi_value"), { dpi: Fmt.localiseDigits(String(modelData)) })
                                         color: parent.checked ? "white" : AppColors.foreground
                                         font.pixelSize: AppTheme.bodySize
@@ -294,6 +298,7 @@ Page {
                                     anchors.margins: 10
                                     spacing: 4
                                     Text {
+                                        textFormat: Text.PlainText
                                         width: parent.width
                                         horizontalAlignment: Text.AlignHCenter
                                         text: ctl.labelName
@@ -309,6 +314,7 @@ Page {
                                         value: ctl.labelValue
                                     }
                                     Text {
+                                        textFormat: Text.PlainText
                                         width: parent.width
                                         horizontalAlignment: Text.AlignHCenter
                                         text: Fmt.money(ctl.salePrice)
