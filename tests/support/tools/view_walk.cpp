@@ -572,8 +572,12 @@ int main(int argc, char** argv)
         QStringList out;
         for (const QString& f : languageFaults(window->contentItem(), lang, records, allowedWords))
             out << u"language: "_s + f;
-        for (const QString& f : clippedFigures(window->contentItem()))
+        for (const QString& f : clippedFigures(window->contentItem())) {
+            // The markup's own addresses hold digits and make a name long: not a figure.
+            if (markup && f.contains(QString::fromLatin1(walkMarkupMarker)))
+                continue;
             out << u"clipped: "_s + f;
+        }
         for (const QString& f : unboundedFields(window->contentItem()))
             out << u"length: "_s + f;
         if (markup) {
