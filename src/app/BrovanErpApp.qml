@@ -80,6 +80,7 @@ ApplicationWindow {
             title: I18n.t("sync_status.quit_title")
             width: Math.min(520, root.width - 40)
             Label {
+                textFormat: Text.PlainText
                 width: dialog.availableWidth
                 text: dialog.text
                 wrapMode: Text.Wrap

@@ -100,6 +100,12 @@ public:
     static void seedSamity(SyncStandIn& sync, QDate today);
     // Deliveries, leads, projects and the dealer hub's book (demo_company_deliveries.cpp).
     static void seedDeliveries(SyncStandIn& sync, QDate today);
+    // The parties', products', areas' and warehouses' names, areas, notes, descriptions
+    // and addresses made to hold markup: bold, a link and an image whose address is the
+    // loopback listener at `listener` ("http://127.0.0.1:port"); every tag carries the
+    // class "walk-markup". A screen that draws a record as markup shows it bold or
+    // fetches the image from the listener (demo_company_markup.cpp; after seed).
+    static void useMarkupTexts(SyncStandIn& sync, const QString& listener);
     // Every permission key of the server's catalogue: the owner holds them all.
     static QStringList ownerPermissions();
     // The real-time stream the signed-in program keeps open: it says "connected" and

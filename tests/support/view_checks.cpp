@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <QQuickItem>
 #include <QRegularExpression>
+#include <QTextDocument>
 
 #include <algorithm>
 #include <utility>
@@ -295,6 +296,26 @@ QStringList clippedFigures(QQuickItem* root)
         const qreal needs = wraps ? item->property("contentWidth").toReal() : item->implicitWidth();
         if (needs > width + 1.5)
             out << u"\"%1\" needs %2 of %3 (%4)"_s.arg(text.simplified().left(60)).arg(qRound(needs)).arg(qRound(width)).arg(where(item));
+    });
+    out.removeDuplicates();
+    return out;
+}
+
+QStringList markupTexts(QQuickItem* root)
+{
+    static const QRegularExpression tag(u"<[A-Za-z][^>]*"_s + QString::fromLatin1(walkMarkupMarker));
+    QStringList out;
+    eachVisible(root, 1.0, [&](QQuickItem* item) {
+        if (!item->inherits("QQuickText") && !item->inherits("QQuickTextEdit"))
+            return;
+        const QString text = item->property("text").toString();
+        if (!text.contains(tag))
+            return;
+        // Text.PlainText 0, RichText 1, AutoText 2, MarkdownText 3, StyledText 4.
+        const int format = item->property("textFormat").toInt();
+        const bool rendered = format == 1 || format == 3 || format == 4 || (format == 2 && Qt::mightBeRichText(text));
+        if (rendered)
+            out << u"\"%1\" shown as markup (format %2, %3)"_s.arg(text.simplified().left(80)).arg(format).arg(where(item));
     });
     out.removeDuplicates();
     return out;

@@ -64,6 +64,14 @@ QStringList textFaults(const QStringList& texts, const QString& language, const 
 // elided; fields whose text is wider than the room inside their padding.
 QStringList clippedFigures(QQuickItem* root);
 
+// The marker the markup demo company writes into its records' markup ("<b class=…>"):
+// a tag holding it in a shown text came from a record.
+constexpr auto walkMarkupMarker = "walk-markup";
+// Visible texts that would draw a record's markup as markup: a raw tag with the marker
+// in a Text, Label, control label or text area whose format is not plain text (rich,
+// styled, markdown, or automatic on a text that looks rich).
+QStringList markupTexts(QQuickItem* root);
+
 // Visible fields a user can type into that take a text of any length: every field has
 // the length its column accepts (TextLimits).
 QStringList unboundedFields(QQuickItem* root);

@@ -50,6 +50,7 @@ AppDialog {
                 width: parent.width
                 spacing: 0
                 Label {
+                    textFormat: Text.PlainText
                     Layout.fillWidth: true
                     text: dialog.voice ? qsTr("voice_server.intro_voice") : qsTr("ai_consent.intro_server")
                     color: AppColors.foreground
@@ -60,6 +61,7 @@ AppDialog {
                     model: dialog.voice ? [qsTr("ai_consent.voice_groq"), qsTr("ai_consent.voice_google")]
                                         : [qsTr("ai_consent.server_claude"), qsTr("voice_server.consent_server_voice")]
                     Label {
+                        textFormat: Text.PlainText
                         required property string modelData
                         Layout.fillWidth: true
                         Layout.bottomMargin: 8

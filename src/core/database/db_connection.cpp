@@ -1,5 +1,7 @@
 #include "core/database/db_connection.h"
 
+#include "core/utils/search_text.h"
+
 #include "core/database/db_encryption.h"
 #include "core/database/db_rollbacks.h"
 
@@ -27,6 +29,21 @@ bool isInternalTable(const char* name)
 {
     return !name || qstrncmp(name, "sqlite_", 7) == 0;
 }
+
+// search_fold(text): the search's fold of a text (normText), so that a query over the
+// table finds what the in-memory searches find; NULL stays NULL.
+void searchFoldFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    const int size = sqlite3_value_bytes(argv[0]);
+    const std::string folded = normTextUtf8(std::string_view(text ? text : "", text ? size_t(size) : 0));
+    sqlite3_result_text(ctx, folded.data(), int(folded.size()), SQLITE_TRANSIENT);
+}
+
 } // namespace
 
 DbConnection::~DbConnection()
@@ -70,6 +87,8 @@ void DbConnection::open(const QString& path, const std::optional<QString>& key, 
     // decrypted pages from memory instead of decrypting them again (the default 2 MiB
     // holds a fraction of 100,000 products). It only grows as pages are read.
     sqlite3_exec(m_db, "PRAGMA cache_size = -65536", nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(m_db, "search_fold", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+        &searchFoldFunction, nullptr, nullptr, nullptr);
     sqlite3_set_authorizer(m_db, &DbConnection::authorizer, this);
     sqlite3_update_hook(m_db, &DbConnection::updateHook, this);
     sqlite3_rollback_hook(m_db, &DbConnection::rollbackHook, this);

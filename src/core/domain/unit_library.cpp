@@ -47,7 +47,7 @@ const QHash<QString, QString>& aliases()
         add({"kg"}, u"কেজি");
         add({"gram", "g"}, u"গ্রাম");
         add({"ton"}, u"টন");
-        add({"liter", "litre"}, u"লিটার");
+        add({"liter", "litre", "ltr"}, u"লিটার");
         add({"ml"}, u"মিলি");
         add({"yard"}, u"গজ");
         add({"meter", "metre"}, u"মিটার");

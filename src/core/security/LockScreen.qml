@@ -33,6 +33,7 @@ Rectangle {
 
         MaterialIcon { Layout.alignment: Qt.AlignHCenter; name: "lock"; size: 44; color: AppTheme.darkTokens.gold }
         Label {
+            textFormat: Text.PlainText
             Layout.alignment: Qt.AlignHCenter
             text: screen.title.length > 0 ? screen.title : qsTr("auto.app_lock")
             color: AppTheme.darkTokens.foreground
@@ -72,6 +73,7 @@ Rectangle {
             Component.onCompleted: forceActiveFocus()
         }
         Label {
+            textFormat: Text.PlainText
             visible: form.errorText.length > 0
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
@@ -98,6 +100,7 @@ Rectangle {
             }
             // Navy on the light accent: the style's white text would barely show.
             contentItem: Label {
+                textFormat: Text.PlainText
                 text: unlockButton.text
                 font: unlockButton.font
                 color: AppTheme.darkTokens.inkNavy

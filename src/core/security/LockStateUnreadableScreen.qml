@@ -25,7 +25,7 @@ Rectangle {
         MaterialIcon { Layout.alignment: Qt.AlignHCenter; name: "lock_reset"; size: 44; color: AppTheme.darkTokens.gold }
         Label { Layout.alignment: Qt.AlignHCenter; text: qsTr("app_lock_unreadable.title"); color: AppTheme.darkTokens.foreground; font.pixelSize: AppTheme.titleLargeSize; font.bold: true }
         Label { Layout.fillWidth: true; horizontalAlignment: Text.AlignHCenter; wrapMode: Text.Wrap; text: qsTr("app_lock_unreadable.body"); color: Qt.alpha(AppTheme.darkTokens.foreground, 0.8) }
-        Label { visible: screen.gate.errorText.length > 0; Layout.fillWidth: true; horizontalAlignment: Text.AlignHCenter; text: screen.gate.errorText; color: AppTheme.darkTokens.destructive }
+        Label { textFormat: Text.PlainText; visible: screen.gate.errorText.length > 0; Layout.fillWidth: true; horizontalAlignment: Text.AlignHCenter; text: screen.gate.errorText; color: AppTheme.darkTokens.destructive }
 
         ColumnLayout {
             visible: screen.gate.pendingCount === 0
@@ -48,6 +48,7 @@ Rectangle {
                 }
                 // Navy on the light accent: the style's white text would barely show.
                 contentItem: Label {
+                    textFormat: Text.PlainText
                     text: retryButton.text
                     font: retryButton.font
                     color: AppTheme.darkTokens.inkNavy
@@ -74,7 +75,7 @@ Rectangle {
             visible: screen.gate.pendingCount > 0
             Layout.fillWidth: true
             Label { Layout.fillWidth: true; horizontalAlignment: Text.AlignHCenter; text: qsTr("app_lock_unreadable.pending_title"); color: AppTheme.darkTokens.destructive; font.bold: true }
-            Label { Layout.fillWidth: true; horizontalAlignment: Text.AlignHCenter; wrapMode: Text.Wrap; text: I18n.fill(qsTr("app_lock_unreadable.pending_body"), { count: Fmt.count(screen.gate.pendingCount) }); color: Qt.alpha(AppTheme.darkTokens.foreground, 0.8) }
+            Label { textFormat: Text.PlainText; Layout.fillWidth: true; horizontalAlignment: Text.AlignHCenter; wrapMode: Text.Wrap; text: I18n.fill(qsTr("app_lock_unreadable.pending_body"), { count: Fmt.count(screen.gate.pendingCount) }); color: Qt.alpha(AppTheme.darkTokens.foreground, 0.8) }
             RowLayout {
                 Layout.alignment: Qt.AlignHCenter
                 Button { flat: true; enabled: !screen.gate.busy; text: qsTr("app_lock_unreadable.cancel"); onClicked: screen.gate.cancelPending() }

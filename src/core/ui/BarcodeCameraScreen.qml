@@ -22,7 +22,7 @@ Page {
             anchors.fill: parent
             ToolButton { contentItem: MaterialIcon { name: "arrow_back"; size: 20 }
                 onClicked: root.cancelled() }
-            Label { text: root.title; font.bold: true; Layout.fillWidth: true }
+            Label { textFormat: Text.PlainText; text: root.title; font.bold: true; Layout.fillWidth: true }
         }
     }
     ColumnLayout {

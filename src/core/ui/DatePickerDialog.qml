@@ -35,6 +35,7 @@ AppDialog {
         implicitHeight: 360 + (helpLine.visible ? helpLine.implicitHeight + 6 : 0)
         spacing: 6
         Text {
+            textFormat: Text.PlainText
             id: helpLine
             objectName: "pickerHelp"
             visible: root.helpText !== ""
@@ -53,6 +54,7 @@ AppDialog {
             ToolButton { contentItem: MaterialIcon { name: "chevron_left"; size: 22 }
                 onClicked: root.step(-1) }
             Text {
+                textFormat: Text.PlainText
                 objectName: "monthTitle"
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
@@ -70,6 +72,7 @@ AppDialog {
             Layout.rightMargin: 12
             locale: grid.locale
             delegate: Text {
+                textFormat: Text.PlainText
                 required property string shortName
                 text: shortName
                 horizontalAlignment: Text.AlignHCenter
@@ -96,6 +99,7 @@ AppDialog {
                 radius: 18
                 color: chosen ? AppColors.primary : dayArea.containsMouse && usable ? Qt.rgba(AppColors.primary.r, AppColors.primary.g, AppColors.primary.b, 0.12) : "transparent"
                 Text {
+                    textFormat: Text.PlainText
                     anchors.centerIn: parent
                     text: Fmt.localiseDigits(String(model.day))
                     font.pixelSize: AppTheme.bodySize

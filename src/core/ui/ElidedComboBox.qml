@@ -10,6 +10,7 @@ ComboBox {
     id: box
     font.pixelSize: AppTheme.fieldSize
     contentItem: Text {
+        textFormat: Text.PlainText
         leftPadding: box.mirrored ? 0 : 12
         rightPadding: box.mirrored ? 12 : 0
         text: box.displayText
@@ -26,6 +27,7 @@ ComboBox {
         highlighted: box.highlightedIndex === index
         hoverEnabled: box.hoverEnabled
         contentItem: Text {
+            textFormat: Text.PlainText
             text: entry.text
             font: entry.font
             color: entry.Material.foreground

@@ -26,6 +26,7 @@ Item {
             opacity: 0.6
         }
         Text {
+            textFormat: Text.PlainText
             anchors.horizontalCenter: parent.horizontalCenter
             width: Math.min(implicitWidth, Math.max(200, root.width - 32))
             text: root.message

@@ -29,6 +29,7 @@ Item {
             spacing: 10
             MaterialIcon { name: root.icon; size: 20; color: AppColors.mutedForeground; anchors.verticalCenter: parent.verticalCenter }
             Text {
+                textFormat: Text.PlainText
                 font.pixelSize: AppTheme.bodySize
                 anchors.verticalCenter: parent.verticalCenter
                 text: root.title.length > 0 ? root.title : qsTr("auto.data_load_failed")
@@ -36,6 +37,7 @@ Item {
                 color: AppColors.foreground
             }
             Text {
+                textFormat: Text.PlainText
                 anchors.verticalCenter: parent.verticalCenter
                 width: Math.min(implicitWidth, Math.max(80, root.width - 420))
                 text: root.detail
@@ -65,6 +67,7 @@ Item {
             color: AppColors.mutedForeground
         }
         Text {
+            textFormat: Text.PlainText
             objectName: "errorTitle"
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
@@ -75,6 +78,7 @@ Item {
             wrapMode: Text.WordWrap
         }
         Text {
+            textFormat: Text.PlainText
             objectName: "errorDetail"
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
@@ -93,6 +97,7 @@ Item {
                 spacing: 6
                 MaterialIcon { name: "refresh"; size: 18; color: AppColors.primary; anchors.verticalCenter: parent.verticalCenter }
                 Text {
+                    textFormat: Text.PlainText
                     font.pixelSize: AppTheme.bodySize
                     text: retryButton.text
                     color: AppColors.primary

@@ -38,6 +38,7 @@ Button {
                 color: root.enabled ? root.inkColor : AppColors.mutedForeground
             }
             Text {
+                textFormat: Text.PlainText
                 anchors.verticalCenter: parent.verticalCenter
                 text: root.text
                 font.pixelSize: AppTheme.bodySize

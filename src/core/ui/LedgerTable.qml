@@ -90,6 +90,7 @@ Rectangle {
                             sourceComponent: headCell.column.header || null
                         }
                         Text {
+                            textFormat: Text.PlainText
                             visible: !headCell.column.header
                             width: Math.min(implicitWidth, headCell.width - 24 - (indicator.visible ? 15 : 0))
                             text: headCell.column.label || ""
@@ -143,6 +144,7 @@ Rectangle {
             opacity: 0.6
         }
         Text {
+            textFormat: Text.PlainText
             anchors.horizontalCenter: parent.horizontalCenter
             text: root.emptyText.length > 0 ? root.emptyText : "\u2014"
             font.pixelSize: AppTheme.bodySize
@@ -193,6 +195,7 @@ Rectangle {
                         // grow both without end.
                         height: Math.max(textCell.implicitHeight, loader.implicitHeight)
                         Text {
+                            textFormat: Text.PlainText
                             id: textCell
                             visible: !root.cellDelegate
                             anchors.verticalCenter: parent.verticalCenter
@@ -268,6 +271,7 @@ Rectangle {
                         color: modelData.destructive ? AppColors.destructive : AppColors.foreground
                     }
                     Text {
+                        textFormat: Text.PlainText
                         anchors.verticalCenter: parent.verticalCenter
                         text: modelData.label || ""
                         font.pixelSize: AppTheme.bodySize

@@ -9,6 +9,7 @@ RowLayout {
     default property alias trailing: slot.data
     spacing: 8
     Text {
+        textFormat: Text.PlainText
         Layout.fillWidth: true
         text: root.title
         font.bold: true

@@ -51,6 +51,7 @@ Item {
         color: root.kind === "success" ? AppColors.success : root.kind === "error" ? AppColors.destructive : root.kind === "warning" ? AppColors.warning : AppColors.inkNavy
         Behavior on opacity { NumberAnimation { duration: 150 } }
         Text {
+            textFormat: Text.PlainText
             id: label
             anchors.fill: parent
             anchors.margins: 12

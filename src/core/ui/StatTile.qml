@@ -18,6 +18,7 @@ AppCard {
     // spilling out below.
     implicitHeight: labelText.implicitHeight + 4 + valueText.implicitHeight + 2 * padding
     Text {
+        textFormat: Text.PlainText
         id: labelText
         width: parent.width
         text: root.label
@@ -26,6 +27,7 @@ AppCard {
         elide: Text.ElideRight
     }
     Text {
+        textFormat: Text.PlainText
         id: valueText
         objectName: "statValue"
         y: labelText.implicitHeight + 4

@@ -13,6 +13,7 @@ Rectangle {
     radius: height / 2
     color: Qt.rgba(tone.r, tone.g, tone.b, 0.14)
     Text {
+        textFormat: Text.PlainText
         id: text
         anchors.centerIn: parent
         text: root.label

@@ -101,6 +101,7 @@ FocusScope {
             color: "transparent"
             border.color: AppColors.border
             Text {
+                textFormat: Text.PlainText
                 id: badgeText
                 anchors.centerIn: parent
                 text: root.badge

@@ -1,6 +1,7 @@
 #include "core/utils/search_text.h"
 
 #include <QStringList>
+#include <algorithm>
 
 namespace brovan {
 
@@ -27,6 +28,41 @@ QString normText(const std::optional<QString>& text)
     }
     // simplified() trims and turns every inner run of white space into one blank.
     return out.toLower().simplified();
+}
+
+void appendNormText(std::string& out, std::string_view utf8)
+{
+    const bool ascii = std::all_of(utf8.begin(), utf8.end(), [](char ch) { return (unsigned char)(ch) < 0x80; });
+    if (!ascii) {
+        const QString folded = normText(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())));
+        const QByteArray bytes = folded.toUtf8();
+        out.append(bytes.constData(), size_t(bytes.size()));
+        return;
+    }
+    // What normText does to ASCII: letters to lower case, white space trimmed and every
+    // inner run of it one blank (the white space QString::simplified() knows: 9 to 13, 32).
+    const auto isSpace = [](char ch) { return ch == ' ' || (ch >= '\t' && ch <= '\r'); };
+    bool pendingBlank = false;
+    bool any = false;
+    for (const char ch : utf8) {
+        if (isSpace(ch)) {
+            pendingBlank = any;
+            continue;
+        }
+        if (pendingBlank)
+            out += ' ';
+        pendingBlank = false;
+        any = true;
+        out += ch >= 'A' && ch <= 'Z' ? char(ch - 'A' + 'a') : ch;
+    }
+}
+
+std::string normTextUtf8(std::string_view utf8)
+{
+    std::string out;
+    out.reserve(utf8.size());
+    appendNormText(out, utf8);
+    return out;
 }
 
 } // namespace brovan

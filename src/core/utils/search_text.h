@@ -2,11 +2,18 @@
 
 #include <QString>
 #include <optional>
+#include <string>
+#include <string_view>
 
 namespace brovan {
 
 // The search form of a text, so that Bengali and English compare as a reader would:
 // nukta letters composed, zero-width joiners removed, lower case, single blanks.
 QString normText(const std::optional<QString>& text);
+
+// normText of a UTF-8 text, appended to `out` in UTF-8: the same fold, byte for byte, for
+// searches that keep their texts as bytes (an ASCII text is folded without a QString).
+void appendNormText(std::string& out, std::string_view utf8);
+std::string normTextUtf8(std::string_view utf8);
 
 } // namespace brovan

@@ -56,6 +56,25 @@ TEST(NormText, FoldsCaseBlanksNuktaAndJoiners)
     EXPECT_EQ(normText(u"ক\u09BC"_s), u"ক\u09BC"_s);
 }
 
+// The byte form is the same fold: what the product search keeps as UTF-8 compares with
+// what normText gives, for ASCII (its own path) and the rest.
+TEST(NormText, TheUtf8FoldIsNormTextByteForByte)
+{
+    const QString cases[] = {u""_s, u"   "_s, u" Hello\t  World "_s, u"A\r\nB\vC\fD"_s, u"RICE-MINIKET-25KG"_s,
+        u"a\x1f b"_s, u"কাপ\u09A1\u09BC  সুতি "_s, u"র\u200D\u09CDযাব"_s, u"Ünïcode ÇASE"_s, u"\u00A0x\u00A0"_s,
+        u"x\u200Cy\u200D"_s, u"Mix কাপড় ABC"_s};
+    for (const QString& text : cases) {
+        SCOPED_TRACE(text.toStdString());
+        const QByteArray bytes = text.toUtf8();
+        const QByteArray expected = normText(text).toUtf8();
+        EXPECT_EQ(normTextUtf8(std::string_view(bytes.constData(), size_t(bytes.size()))),
+            std::string(expected.constData(), size_t(expected.size())));
+    }
+    std::string out = "k:";
+    appendNormText(out, " A  b ");
+    EXPECT_EQ(out, "k:a b");
+}
+
 class Debounce : public ::testing::Test {
 protected:
     DebouncedStream stream;

@@ -71,7 +71,7 @@ TEST(PartyPrint, PageCountsForTheEdgeSizes)
     }
 }
 
-TEST(PartyPrint, TotalOnTheLastPageAndAbsoluteFigures)
+TEST(PartyPrint, TotalOnTheLastPageAndAdvancesSaidAsAdvances)
 {
     const PartyPrintJob job = jobOf(33);
     const QImage first = paintPartyPage(job, 0);
@@ -82,27 +82,46 @@ TEST(PartyPrint, TotalOnTheLastPageAndAbsoluteFigures)
     EXPECT_LT(last.height(), first.height());
     EXPECT_GT(last.height(), paintPartyPage(jobOf(0), 0).height());
 
-    // A list of known figures: 250 from the map, 100.50 owed, 200 in advance. The total
-    // printed is the signed sum, written out here rather than worked out again.
-    PartyPrintJob small = jobOf(3);
-    small.dues.insert(small.rows[0].id, 250);
-    small.rows[1].openingBalance = 100.5;
-    small.rows[2].openingBalance = -200;
-    QStringList texts;
-    paintPartyPage(small, 0, &texts);
-    EXPECT_TRUE(texts.contains(Fmt::money(150.5))) << qPrintable(texts.join(u" | "_s));
-    // A negative due prints as its absolute figure: two rows of -d and +d paint the same
-    // page, pixel for pixel, as +d and -d (the total is 0 in both), and another figure's
-    // page differs.
-    const auto withDue = [](double due) {
-        PartyPrintJob two = jobOf(2);
-        two.dues.clear();
-        two.rows[0].openingBalance = due;
-        two.rows[1].openingBalance = -due;
-        return paintPartyPage(two, 0);
+    const QString before = Localization::instance().language();
+    // Each case: the rows' due figures, the amounts the rows print and the total printed,
+    // worked out by hand. An advance reads as one, and the total is what the printed
+    // column adds up to, each row rounded as it is printed.
+    struct Case {
+        const char* language;
+        std::vector<double> dues;
+        QStringList printed;
+        QString total;
     };
-    EXPECT_EQ(withDue(-400), withDue(400));
-    EXPECT_NE(withDue(-400), withDue(-401));
+    const Case cases[] = {
+        {"bn", {1000, -500, 1234.567}, {u"৳১,০০০.০০"_s, u"অগ্রিম ৳৫০০.০০"_s, u"৳১,২৩৪.৫৭"_s}, u"৳১,৭৩৪.৫৭"_s},
+        {"en", {1000, -500, 1234.567}, {u"৳1,000.00"_s, u"Advance ৳500.00"_s, u"৳1,234.57"_s}, u"৳1,734.57"_s},
+        // Three rows that each print 0.34: the total is 1.02, not the 1.01 of the exact sum.
+        {"en", {0.335, 0.335, 0.335}, {u"৳0.34"_s, u"৳0.34"_s, u"৳0.34"_s}, u"৳1.02"_s},
+        // More held in advance than owed: the total is an advance too.
+        {"en", {-300, 100.5}, {u"Advance ৳300.00"_s, u"৳100.50"_s}, u"Advance ৳199.50"_s},
+        // An advance that rounds to nothing is no advance.
+        {"en", {-0.004, 20}, {u"৳0.00"_s, u"৳20.00"_s}, u"৳20.00"_s},
+        {"bn", {250, -250}, {u"৳২৫০.০০"_s, u"অগ্রিম ৳২৫০.০০"_s}, u"৳০.০০"_s},
+    };
+    for (const Case& k : cases) {
+        Localization::instance().setLanguage(QString::fromUtf8(k.language));
+        PartyPrintJob small = jobOf(int(k.dues.size()));
+        small.dues.clear();
+        for (size_t i = 0; i < k.dues.size(); ++i)
+            small.rows[i].openingBalance = k.dues[i];
+        QStringList texts;
+        paintPartyPage(small, 0, &texts);
+        // title, date, the rows' amounts, the total's label and figure
+        ASSERT_EQ(texts.size(), 2 + k.printed.size() + 2) << qPrintable(texts.join(u" | "_s));
+        EXPECT_EQ(texts.mid(2, k.printed.size()), k.printed);
+        EXPECT_EQ(texts.last(), k.total);
+    }
+    Localization::instance().setLanguage(before);
+    // The map wins over the opening balance.
+    PartyPrintJob mapped = jobOf(1);
+    mapped.rows[0].openingBalance = -75;
+    mapped.dues.insert(mapped.rows[0].id, 250);
+    EXPECT_DOUBLE_EQ(partyPrintTotal(mapped), 250);
 }
 
 // What each page says, read from the painter: the page number only on a list of more
@@ -122,8 +141,9 @@ TEST(PartyPrint, PageNumberOnlyOnSeveralPagesAndTheTotalOnTheLastOnly)
             const bool last = i == pages - 1;
             EXPECT_EQ(texts.contains(pageLabel(i + 1, pages)), pages > 1) << rows << " rows, page " << i + 1;
             EXPECT_EQ(texts.contains(totalLabel), last) << rows << " rows, page " << i + 1;
-            EXPECT_EQ(texts.contains(Fmt::money(partyPrintTotal(job))), last) << rows << " rows, page " << i + 1;
-            EXPECT_EQ(texts.size(), 2 + (pages > 1 ? 1 : 0) + (last ? 2 : 0)) << qPrintable(texts.join(u" | "_s));
+            EXPECT_EQ(texts.last() == partyPrintAmount(partyPrintTotal(job)), last) << rows << " rows, page " << i + 1;
+            const int rowsHere = std::min(kPartyRowsPerPage, rows - i * kPartyRowsPerPage);
+            EXPECT_EQ(texts.size(), 2 + (pages > 1 ? 1 : 0) + rowsHere + (last ? 2 : 0)) << qPrintable(texts.join(u" | "_s));
         }
     }
 }

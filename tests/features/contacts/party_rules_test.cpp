@@ -234,6 +234,20 @@ TEST(AreaClusters, SimilarityBoundaryChainsAndFolds)
         {"composed and decomposed nukta", customers({{u"\u09AA\u099E\u09CD\u099A\u0997\u09A1\u09BC", 1},
                                                {u"\u09AA\u099E\u09CD\u099A\u0997\u09DC", 2}}),
             {{u"\u09AA\u099E\u09CD\u099A\u0997\u09DC"_s, u"\u09AA\u099E\u09CD\u099A\u0997\u09A1\u09BC"_s}}},
+        // Numbered places are one edit apart and still different places.
+        {"Mirpur 1, 2, 10 and 12 stay apart",
+            customers({{u"Mirpur 1", 4}, {u"Mirpur 2", 3}, {u"Mirpur 10", 2}, {u"Mirpur 12", 1}}), {}},
+        {"Road 2 and Road 12", customers({{u"Road 2", 2}, {u"Road 12", 1}}), {}},
+        {"Uttara Sector 3 and 4", customers({{u"Uttara Sector 3", 2}, {u"Uttara Sector 4", 1}}), {}},
+        {"মিরপুর ১ and মিরপুর ১০", customers({{u"মিরপুর ১", 2}, {u"মিরপুর ১০", 1}}), {}},
+        {"numbers on both sides of a name", customers({{u"House 5 Road 2", 2}, {u"House 5 Road 3", 1}}), {}},
+        // The same number, however it is written, and a misspelt name around it link.
+        {"same number, a misspelling", customers({{u"Mirpur 10", 3}, {u"Mirpr 10", 1}}), {{u"Mirpur 10"_s, u"Mirpr 10"_s}}},
+        {"a leading zero is the same number", customers({{u"Road 02", 1}, {u"Road 2", 2}}), {{u"Road 2"_s, u"Road 02"_s}}},
+        {"a dash for a blank", customers({{u"Mirpur-1", 1}, {u"Mirpur 1", 5}}), {{u"Mirpur 1"_s, u"Mirpur-1"_s}}},
+        {"a Bengali misspelling keeps its number", customers({{u"মিরপুর ১০", 2}, {u"মীরপুর ১০", 1}}),
+            {{u"মিরপুর ১০"_s, u"মীরপুর ১০"_s}}},
+        {"a number against none", customers({{u"Uttara Sector", 2}, {u"Uttara Sector 4", 1}}), {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

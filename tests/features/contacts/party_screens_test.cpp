@@ -290,6 +290,38 @@ TEST_F(PartyScreens, TheTidyUpMergesAllTypesAndNeedsTheKey)
     EXPECT_TRUE(tidy.clusters().isEmpty());
 }
 
+// A merge takes the spellings the user leaves ticked: the one left out keeps its contacts
+// and its card stays for what is left.
+TEST_F(PartyScreens, AMergeTakesOnlyTheVariantsTheUserTicks)
+{
+    storedContact(u"A"_s, u"customer"_s, std::nullopt, u"Kalibazar"_s);
+    storedContact(u"B"_s, u"customer"_s, std::nullopt, u"Kalibazar"_s);
+    storedContact(u"C"_s, u"customer"_s, std::nullopt, u"Kalibazaar"_s);
+    storedContact(u"D"_s, u"customer"_s, std::nullopt, u"Kalibazer"_s);
+    grantOnly({u"accounting.contact.manage"_s});
+    AreaMergeController tidy;
+    ASSERT_TRUE(spinUntil([&] { return tidy.clusters().size() == 1; }));
+    const QString key = tidy.clusters()[0].toMap().value(u"key"_s).toString();
+    ASSERT_EQ(key, u"Kalibazar"_s);
+    EXPECT_EQ(tidy.mergeCount(key), 2);
+    tidy.take(key, u"Kalibazer"_s, false);
+    tidy.take(key, key, false); // the name merged into is always taken
+    EXPECT_TRUE(tidy.takes(key, key));
+    EXPECT_EQ(tidy.mergeCount(key), 1);
+    EXPECT_EQ(tidy.promoteCount(key), 3);
+    EXPECT_TRUE(wait(tidy.mergeAsync(key)));
+    EXPECT_EQ(value(u"SELECT COUNT(*) FROM customers WHERE area_zone = 'Kalibazar'"_s).toInt(), 3);
+    EXPECT_EQ(value(u"SELECT COUNT(*) FROM customers WHERE area_zone = 'Kalibazer'"_s).toInt(), 1);
+    // What is left is still a group of two: Kalibazar (3) and the spelling left out.
+    ASSERT_TRUE(spinUntil([&] {
+        return tidy.clusters().size() == 1 && tidy.clusters()[0].toMap().value(u"total"_s).toInt() == 4;
+    }));
+    tidy.take(key, u"Kalibazer"_s, true);
+    EXPECT_TRUE(wait(tidy.mergeAsync(key)));
+    EXPECT_EQ(value(u"SELECT COUNT(*) FROM customers WHERE area_zone = 'Kalibazar'"_s).toInt(), 4);
+    EXPECT_TRUE(tidy.clusters().isEmpty());
+}
+
 TEST_F(PartyScreens, AFailedMergeOrPromotionSaysSoAndChangesNothing)
 {
     // Three in the chosen spelling, two to move: the refusal meets the second contact's

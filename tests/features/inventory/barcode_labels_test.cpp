@@ -1,6 +1,7 @@
 #include "core/export/code128.h"
 #include "core/export/report_doc.h"
 #include "core/l10n/localization.h"
+#include "core/utils/fmt.h"
 #include "features/inventory/catalogue_test_env.h"
 #include "features/inventory/domain/barcode_label_pdf.h"
 #include "features/inventory/providers/barcode_label_controller.h"
@@ -254,6 +255,94 @@ TEST_F(LabelPdfFiles, HundredA4LabelsFlowOverPagesAndMixedSetsReadBack)
     EXPECT_EQ(decodedSlots(pdf, 5, 4), QStringList(4, label.value));
 }
 
+// Label values of every kind on the roll at 203 and 300 dpi and on A4 at 300 dpi: each
+// either reads back with zbar from a rendering at the printer's own resolution, its
+// text under the bars whole and inside the label, or is refused before any document.
+// The module widths are worked out by hand: the bars may use the label inside its
+// border, 152.20 points on the roll (the label spans the page between its 2 mm margins,
+// scaled by 73.70 / 84.75 to its height) and 159 points in an A4 slot; a symbol of d
+// data characters has 11 d + 55 modules with its quiet zones.
+TEST_F(LabelPdfFiles, LabelValuesReadBackAtThePrintersResolutionOrAreRefused)
+{
+    requireTools();
+    using V = LabelFit::Verdict;
+    struct Paper {
+        LabelPaper paper;
+        int dpi;
+        int dots; // printer dots across the bars' room
+    };
+    const Paper papers[] = {{LabelPaper::Roll, 203, 429}, {LabelPaper::Roll, 300, 634}, {LabelPaper::A4, 300, 662}};
+    struct Case {
+        QString value;
+        int modules;
+        int moduleDots[3]; // per paper above; a module under 0.125 mm is refused
+    };
+    const QString digits40 = u"0123456789"_s.repeated(4);
+    const Case cases[] = {
+        {u"RICE-MINIKET-25KG"_s, 242, {1, 2, 2}},                  // 17 in set B
+        {u"SHIRT-RED-M-COTTON-42"_s, 286, {1, 2, 2}},              // 21 in set B
+        {u"Product-Code-0123456789"_s, 264, {1, 2, 2}},            // 13 in B, a switch, 5 pairs in C
+        {digits40, 275, {1, 2, 2}},                                // 20 pairs in C
+        {u"2010007919007"_s, 143, {3, 4, 4}},                      // EAN-13: one in B, a switch, 6 pairs
+        {u"1234567"_s, 110, {3, 5, 6}},                            // odd length: 3 pairs, a switch, one
+        {u"abcdefghijklmnopqrstuvwxyz"_s, 341, {1, 1, 1}},         // lower case, 26 in B
+        {u"A+B/C.D%E$F*G(H)"_s, 231, {1, 2, 2}},                   // punctuation, 16 in B
+        {u"ABCDEFGHIJ-"_s.repeated(4), 539, {0, 1, 1}},            // 44 characters
+        {u"0123456789"_s.repeated(8), 495, {0, 1, 1}},             // 80 digits
+    };
+    for (size_t k = 0; k < std::size(papers); ++k) {
+        const Paper& paper = papers[k];
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.value.toStdString() + (paper.paper == LabelPaper::Roll ? " on the roll at " : " on A4 at ")
+                + std::to_string(paper.dpi) + " dpi");
+            const LabelFit fit = BarcodeLabelPdf::fit(c.value, paper.paper, paper.dpi);
+            EXPECT_EQ(fit.modules, c.modules);
+            EXPECT_EQ(fit.moduleDots, c.moduleDots[k]);
+            EXPECT_EQ(fit.moduleDots, paper.dots / c.modules);
+            const double mm = c.moduleDots[k] * 25.4 / paper.dpi;
+            const V expected = mm < 0.125 ? V::TooDense : mm < 0.19 ? V::Thin : V::Fits;
+            EXPECT_EQ(fit.verdict, expected);
+            if (fit.verdict == V::TooDense)
+                continue; // refused before printing (the controller's test shows it)
+
+            const BarcodeLabel label{u"Label"_s, c.value, u"৳10"_s};
+            const QString pdf = write(BarcodeLabelPdf::build(label, 1, paper.paper, shapesFor(label), paper.dpi),
+                u"label_value_%1_%2.pdf"_s.arg(k).arg(qHash(c.value)));
+            // Rendered at the printer's resolution, as the printer prints it.
+            const QString stem = dir.filePath(u"at_dpi"_s);
+            runTool(u"pdftoppm"_s, {u"-r"_s, QString::number(paper.dpi), u"-gray"_s, u"-png"_s, u"-f"_s, u"1"_s, u"-l"_s,
+                                      u"1"_s, u"-singlefile"_s, pdf, stem});
+            QImage page(stem + u".png"_s);
+            ASSERT_FALSE(page.isNull());
+            const double perPoint = paper.dpi / 72.0;
+            const double left = paper.paper == LabelPaper::Roll ? BarcodeLabelPdf::rollMargin : BarcodeLabelPdf::a4Margin;
+            const double right = paper.paper == LabelPaper::Roll ? BarcodeLabelPdf::rollWidth - BarcodeLabelPdf::rollMargin
+                                                                 : BarcodeLabelPdf::a4Margin + BarcodeLabelPdf::slotWidth;
+            if (paper.paper == LabelPaper::A4)
+                page = page.copy(QRect(0, 0, int((right + 4) * perPoint), int((BarcodeLabelPdf::labelHeight() + 20) * perPoint)));
+            page.save(stem + u"_cut.png"_s);
+            const auto read = runTool(u"zbarimg"_s, {u"-q"_s, u"--raw"_s, u"-Sdisable"_s, u"-Scode128.enable"_s, stem + u"_cut.png"_s});
+            ASSERT_TRUE(read);
+            EXPECT_EQ(read->split(u'\n', Qt::SkipEmptyParts), QStringList{c.value});
+
+            // The code's text, whole, inside the label's border.
+            const auto words = runTool(u"pdftotext"_s, {u"-bbox"_s, pdf, u"-"_s});
+            ASSERT_TRUE(words);
+            static const QRegularExpression word(u"<word xMin=\"([\\d.]+)\" yMin=\"[\\d.]+\" xMax=\"([\\d.]+)\"[^>]*>([^<]*)</word>"_s);
+            bool found = false;
+            for (auto it = word.globalMatch(*words); it.hasNext();) {
+                const auto m = it.next();
+                if (m.captured(3).toHtmlEscaped() != c.value.toHtmlEscaped() && m.captured(3) != c.value.toHtmlEscaped())
+                    continue;
+                found = true;
+                EXPECT_GE(m.captured(1).toDouble(), left);
+                EXPECT_LE(m.captured(2).toDouble(), right);
+            }
+            EXPECT_TRUE(found) << qPrintable(*words);
+        }
+    }
+}
+
 TEST(BarcodeLabelShapes, BengaliTextsShapedOnceLatinLeftToPdfText)
 {
     LabelShapes shapes;
@@ -379,6 +468,41 @@ TEST_F(LabelControllerTest, RefusesAValueCode128CannotCarryBeforeBuildingAndPrin
     wait(ctl.printNow());
     EXPECT_EQ(platform->printer->jobs.size(), 1);
     EXPECT_EQ(notices.count(), 2);
+}
+
+// Too dense for the label at the printer's resolution: said on the screen before
+// printing, and refused by the print; a thin one is warned of and printed.
+TEST_F(LabelControllerTest, ADenseValueIsRefusedAndAThinOneWarnedOfBeforePrinting)
+{
+    BarcodeLabelController ctl;
+    QSignalSpy notices(&ctl, &FormController::notice);
+    const QString letters = u"abcdefghijklmnopqrstuvwxyz"_s;
+    ctl.selectProduct(labelProduct(u"prd-7"_s, u"Cloth"_s, {}, letters, std::nullopt, 120));
+    EXPECT_EQ(ctl.dpi(), 300); // A4 goes to an office printer
+    EXPECT_TRUE(ctl.densityRefused());
+    const QString refusal = Localization::instance().t(u"ui_inventory.barcode_too_dense"_s,
+        {{u"value"_s, letters.left(24) + u'\u2026'}, {u"dpi"_s, Fmt::localiseDigits(u"300"_s)}});
+    EXPECT_EQ(ctl.densityNote(), refusal);
+    wait(ctl.printNow());
+    ASSERT_EQ(notices.count(), 1);
+    EXPECT_EQ(notices[0][0].toString(), refusal);
+    EXPECT_TRUE(platform->printer->jobs.isEmpty());
+
+    // On the roll the usual printer is 203 dpi: one dot a module, 0.13 mm, thin.
+    ctl.setPaper(u"roll"_s);
+    EXPECT_EQ(ctl.dpi(), 203);
+    EXPECT_FALSE(ctl.densityRefused());
+    EXPECT_EQ(ctl.densityNote(), Localization::instance().t(u"ui_inventory.barcode_thin"_s,
+        {{u"value"_s, letters.left(24) + u'\u2026'}, {u"dpi"_s, Fmt::localiseDigits(u"203"_s)},
+            {u"width"_s, Fmt::localiseDigits(u"0.13"_s)}}));
+    ctl.setCopiesText(u"1"_s);
+    wait(ctl.printNow());
+    EXPECT_EQ(platform->printer->jobs.size(), 1);
+    // At 300 dpi the roll cannot carry it either; a short code prints without a word.
+    ctl.setDpi(300);
+    EXPECT_TRUE(ctl.densityRefused());
+    ctl.selectProduct(labelProduct(u"prd-6"_s, u"Oil"_s, {}, u"OIL-0027"_s, std::nullopt, 120));
+    EXPECT_TRUE(ctl.densityNote().isEmpty());
 }
 
 } // namespace barcode_labels_test

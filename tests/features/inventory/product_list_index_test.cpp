@@ -1,6 +1,7 @@
 #include "core/sync/sync_test_env.h"
 #include "features/inventory/data/product_list_index.h"
 #include "features/inventory/data/product_repository.h"
+#include "features/inventory/providers/product_picker_model.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -141,6 +142,65 @@ TEST_F(ProductListIndexTest, FiguresAndSearchFollowEveryWrite)
     }));
     EXPECT_EQ(inside, 1);
     expectSameAsTable("after a transaction");
+}
+
+// Bengali search folds as the party filter does: the product list (from its index and
+// from the table) and the picker find the same products for each typed text.
+TEST_F(ProductListIndexTest, BengaliSearchFoldsNuktaAndJoinersInTheListAndThePicker)
+{
+    const QString kaporDecomposed = u"কাপ\u09A1\u09BC"_s; // ড + nukta, as the import template writes it
+    const QString rab = u"র\u200D\u09CD\u09AF\u09BEব"_s;  // র‍্যাব, with the joiner
+    const qint64 kapor = add(kaporDecomposed + u" সুতি"_s, {u"K-1"_s, QVariant(), QVariant(), u"goods"_s, QVariant(), 1.0, 0.0, 1.0, 2.0, 1});
+    const qint64 rabId = add(rab + u" সাবান"_s, {u"R-1"_s, QVariant(), QVariant(), u"goods"_s, QVariant(), 1.0, 0.0, 1.0, 2.0, 1});
+    const qint64 doi = add(u"দই"_s, {u"D-1"_s, QVariant(), u"Mil\u200Ck Vita"_s, u"goods"_s, QVariant(), 1.0, 0.0, 1.0, 2.0, 1});
+    const qint64 rice = add(u"Rice  MINIKET"_s, {u"RM-25"_s, u"8901"_s, QVariant(), u"goods"_s, QVariant(), 1.0, 0.0, 1.0, 2.0, 1});
+    struct Case {
+        QString typed;
+        std::vector<qint64> found;
+    };
+    const Case cases[] = {
+        {u"কাপ\u09DC"_s, {kapor}},           // ড় typed as one letter
+        {kaporDecomposed, {kapor}},            // as written
+        {u"র\u09CD\u09AF\u09BEব"_s, {rabId}}, // র্যাব without the joiner
+        {rab, {rabId}},
+        {u"সাবান"_s, {rabId}},
+        {u"কাপা"_s, {}},
+        {u"দৈ"_s, {}},                         // a different vowel is a different word
+        {u"milk vita"_s, {doi}},               // the brand, a non-joiner inside it
+        {u"rice miniket"_s, {rice}},           // the name's run of blanks is one
+        {u"  RICE   miniket "_s, {rice}},
+        {u"rm-25"_s, {rice}},
+        {u"8901"_s, {rice}},
+    };
+    // The list searches its index; the table answers the same (inside a transaction
+    // and before the index is made).
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.typed.toStdString());
+        ProductQuery q = ProductQuery::initial();
+        q.productType.reset();
+        q.search = k.typed;
+        q.sortBy = u"name"_s;
+        std::vector<qint64> listed, fromTable;
+        for (const Product& r : kept(q).rows)
+            listed.push_back(r.id);
+        for (const Product& r : counted(q).rows)
+            fromTable.push_back(r.id);
+        EXPECT_EQ(listed, k.found);
+        EXPECT_EQ(fromTable, k.found);
+    }
+    ProductPickerModel picker;
+    std::vector<Product> all = wait(db->run([](DbConnection& c) { return c.select(ProductsTable(), u"WHERE 1"_s); }));
+    picker.setProducts(all);
+    for (const Case& k : cases) {
+        if (k.typed == u"milk vita"_s)
+            continue; // the picker does not search brands
+        SCOPED_TRACE(k.typed.toStdString() + " (picker)");
+        picker.setFilter(k.typed);
+        std::vector<qint64> found;
+        for (int i = 0; i < picker.rowCount(); ++i)
+            found.push_back(picker.data(picker.index(i), ProductPickerModel::LocalIdRole).toLongLong());
+        EXPECT_EQ(found, k.found);
+    }
 }
 
 // Each column the triggers name, written alone: the kept figures and the search follow

@@ -88,8 +88,40 @@ TEST(StockReportFiguresTest, StatesCountsAndOrder)
     EXPECT_EQ(StockReport::state(shop[1]), u"out"_s);
     EXPECT_EQ(StockReport::state(shop[2]), u"low"_s);
     EXPECT_EQ(StockReport::state(shop[3]), u"in"_s);
-    EXPECT_EQ(StockReport::stockText(shop[3]), u"5.5 pcs"_s);
-    EXPECT_EQ(StockReport::stockText(shop[1]), u"-2 pcs"_s);
+}
+
+// The stock column in the page's digits and the unit's name, never the stored key.
+TEST(StockReportFiguresTest, StockTextInThePagesDigitsAndUnitNames)
+{
+    const QString before = Localization::instance().language();
+    struct Case {
+        const char* language;
+        const char* unit;
+        double stock;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"bn", "pcs", 5.5, "৫.৫ পিস"},
+        {"bn", "pcs", -2, "-২ পিস"},
+        {"bn", "kg", 12, "১২ কেজি"},
+        {"bn", "ltr", 3, "৩ লিটার"},
+        {"bn", "কেজি", 2.5, "২.৫ কেজি"},
+        {"bn", "crate", 7, "৭ crate"},    // a unit the library does not know keeps its name
+        {"en", "pcs", 5.5, "5.5 Piece"},
+        {"en", "ltr", 40, "40 Liter"},
+        {"en", "কেজি", 1, "1 Kg"},
+    };
+    for (const Case& k : cases) {
+        Localization::instance().setLanguage(QString::fromUtf8(k.language));
+        Product p = reportProduct(1, {"Rice", "R-1", k.stock, 0, 1});
+        p.unit = QString::fromUtf8(k.unit);
+        EXPECT_EQ(StockReport::stockText(p), QString::fromUtf8(k.text)) << k.language << " " << k.unit;
+    }
+    Localization::instance().setLanguage(u"bn"_s);
+    const ReportDoc doc = StockReport::document(StockReport::compute(reportShop(), QString(), false), QString(), false);
+    EXPECT_EQ(doc.summary.at(2).second, u"৫"_s);
+    EXPECT_EQ(doc.summary.at(3).second, u"২ / ২"_s);
+    Localization::instance().setLanguage(before);
 }
 
 TEST(StockReportFiguresTest, SearchIsAsTypedOverNameOrSku)
@@ -113,7 +145,7 @@ TEST(StockReportFiguresTest, DocumentTitleSubtitleRowsAndSummary)
     EXPECT_EQ(doc.subtitle.value_or(QString()), u"Low stock · e"_s);
     EXPECT_EQ(doc.columns, (QStringList{u"Product"_s, u"Stock"_s, u"Status"_s, u"Stock value (cost)"_s}));
     ASSERT_EQ(doc.rows.size(), 2);
-    EXPECT_EQ(doc.rows.at(0).mid(0, 3), (QStringList{u"At the level"_s, u"5 pcs"_s, u"Low stock"_s}));
+    EXPECT_EQ(doc.rows.at(0).mid(0, 3), (QStringList{u"At the level"_s, u"5 Piece"_s, u"Low stock"_s}));
     EXPECT_EQ(doc.rows.at(1).at(2), u"Out of stock"_s);
     ASSERT_EQ(doc.summary.size(), 4);
     // The report counts the products that keep stock, and says so: not read as the

@@ -6,7 +6,12 @@
 //
 //   xvfb-run -a build/tests/view_walk <out-dir> [--lang bn|en] [--only id,id,...] [--size 1366x800] [--scenes]
 //                                     [--business electronics] [--addon emi] [--business-type restaurant]
-//                                     [--sync-status]
+//                                     [--sync-status] [--markup]
+//
+// --markup: the demo company's parties, products, areas and warehouses hold markup in
+// their names, areas and notes (bold, a link, an image on a loopback listener); every
+// screen must show them as plain text ("markup:" faults otherwise) and the listener must
+// be asked for nothing ("fetched:" faults).
 //
 // --store-scenes opens only the online store's screens, sheets and dialogs (scene-store-*).
 // --hr-scenes opens only the attendance, leave, own-HR and advanced HR sheets (scene-hr-*).
@@ -125,6 +130,8 @@
 #include <QQmlExpression>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 #include <QTimer>
 #include "features/accounting/data/expense_repository.h"
@@ -337,6 +344,27 @@ int main(int argc, char** argv)
     if (!businessType.isEmpty())
         DemoCompany::useBusinessType(sync, businessType);
     DemoCompany::serveIdleChangeStream(server);
+    // --markup: a listener that no screen may ever reach, named by the records' markup.
+    const bool markup = args.contains(u"--markup"_s);
+    QTcpServer markupListener;
+    QStringList markupFetches, markupFetchesAll;
+    if (markup) {
+        if (!markupListener.listen(QHostAddress::LocalHost, 0)) {
+            std::fprintf(stderr, "view_walk: no loopback listener for --markup\n");
+            return 1;
+        }
+        QObject::connect(&markupListener, &QTcpServer::newConnection, [&] {
+            while (QTcpSocket* socket = markupListener.nextPendingConnection()) {
+                markupFetches << u"a connection"_s;
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, &markupFetches] {
+                    markupFetches << QString::fromLatin1(socket->readLine()).trimmed();
+                    socket->readAll();
+                });
+                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+        DemoCompany::useMarkupTexts(sync, u"http://127.0.0.1:%1"_s.arg(markupListener.serverPort()));
+    }
     QStringList unknownRoutes;
     QMutex unknownMutex;
     // Every text the server answered: the records the screens show.
@@ -544,10 +572,22 @@ int main(int argc, char** argv)
         QStringList out;
         for (const QString& f : languageFaults(window->contentItem(), lang, records, allowedWords))
             out << u"language: "_s + f;
-        for (const QString& f : clippedFigures(window->contentItem()))
+        for (const QString& f : clippedFigures(window->contentItem())) {
+            // The markup's own addresses hold digits and make a name long: not a figure.
+            if (markup && f.contains(QString::fromLatin1(walkMarkupMarker)))
+                continue;
             out << u"clipped: "_s + f;
+        }
         for (const QString& f : unboundedFields(window->contentItem()))
             out << u"length: "_s + f;
+        if (markup) {
+            for (const QString& f : markupTexts(window->contentItem()))
+                out << u"markup: "_s + f;
+            if (!markupFetches.isEmpty())
+                out << u"fetched: "_s + markupFetches.join(u", "_s);
+            markupFetchesAll << markupFetches;
+            markupFetches.clear();
+        }
         return out;
     };
     QStringList placeholders;
@@ -1914,6 +1954,16 @@ int main(int argc, char** argv)
                 pump(400);
                 takeProblems();
             }
+        }
+    }
+    if (markup) {
+        pump(1000); // an image asked for by the last screen
+        markupFetchesAll << markupFetches;
+        if (!markupFetchesAll.isEmpty()) {
+            ++failures;
+            line(u"FAIL the markup listener was asked: "_s + markupFetchesAll.join(u", "_s));
+        } else {
+            line(u"ok   the markup listener was asked for nothing"_s);
         }
     }
     line(u"placeholder pages (%1): %2"_s.arg(placeholders.size()).arg(placeholders.join(u", "_s)));

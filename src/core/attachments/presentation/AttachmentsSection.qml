@@ -24,6 +24,7 @@ AppCard {
         spacing: 8
         MaterialIcon { name: parent.icon; size: 16; color: AppColors.mutedForeground }
         Label {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             text: parent.text
             color: AppColors.mutedForeground
@@ -71,6 +72,7 @@ AppCard {
                 value: controller.progress
             }
             Label {
+                textFormat: Text.PlainText
                 objectName: "uploadingText"
                 text: I18n.fill(qsTr("attachments.uploading"), { percent: Fmt.count(controller.progressPercent) })
                 font.pixelSize: AppTheme.smallSize
@@ -116,6 +118,7 @@ AppCard {
                 visible: !controller.loading && controller.errorText.length > 0
                 Layout.fillWidth: true
                 Label {
+                    textFormat: Text.PlainText
                     Layout.fillWidth: true
                     text: controller.errorText
                     color: AppColors.destructive
@@ -183,6 +186,7 @@ AppCard {
                                 Layout.fillWidth: true
                                 spacing: 2
                                 Label {
+                                    textFormat: Text.PlainText
                                     Layout.fillWidth: true
                                     text: fileRow.modelData.fileName
                                     elide: Text.ElideRight
@@ -190,6 +194,7 @@ AppCard {
                                     color: AppColors.foreground
                                 }
                                 Label {
+                                    textFormat: Text.PlainText
                                     Layout.fillWidth: true
                                     text: fileRow.modelData.subtitle
                                     visible: text.length > 0
@@ -271,6 +276,7 @@ AppCard {
                 color: AppColors.foreground
             }
             Label {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 Layout.leftMargin: 20
                 Layout.rightMargin: 20
@@ -287,6 +293,7 @@ AppCard {
                     flat: true
                     text: qsTr("attachments.delete")
                     contentItem: Label {
+                        textFormat: Text.PlainText
                         text: deleteButton.text
                         color: AppColors.destructive
                         font.bold: true

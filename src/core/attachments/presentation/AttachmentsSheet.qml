@@ -32,6 +32,7 @@ AppDialog {
             width: content.availableWidth - 32
             spacing: 12
             Label {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: root.title
                 font.bold: true

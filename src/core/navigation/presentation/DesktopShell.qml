@@ -223,6 +223,7 @@ Page {
                         width: 34; height: 34; radius: 10
                         color: Qt.alpha(AppColors.primary, 0.12)
                         Label {
+                            textFormat: Text.PlainText
                             anchors.centerIn: parent
                             text: ctl.userInitial
                             color: AppColors.primary
@@ -233,6 +234,7 @@ Page {
                         Layout.fillWidth: true
                         spacing: 0
                         Label {
+                            textFormat: Text.PlainText
                             Layout.fillWidth: true
                             text: ctl.userLine
                             elide: Text.ElideRight
@@ -241,6 +243,7 @@ Page {
                             font.pixelSize: AppTheme.bodySize
                         }
                         Label {
+                            textFormat: Text.PlainText
                             // The role's name in the interface language (the Bengali one
                             // when the server gave no English name).
                             readonly property string role: !I18n.bengali && ctl.roleNameEn !== "" ? ctl.roleNameEn : ctl.roleNameBn
@@ -273,6 +276,7 @@ Page {
                     onClicked: ctl.logout()
                 }
                 Label {
+                    textFormat: Text.PlainText
                     Layout.fillWidth: true
                     Layout.preferredHeight: 18
                     horizontalAlignment: Text.AlignHCenter
@@ -303,6 +307,7 @@ Page {
                     spacing: 10
                     MaterialIcon { name: "system_update"; color: AppColors.primary }
                     Label {
+                        textFormat: Text.PlainText
                         Layout.fillWidth: true
                         text: "নতুন ভার্সন v" + ctl.updateVersion + " পাওয়া যাচ্ছে।"
                         color: AppColors.foreground
@@ -366,6 +371,7 @@ Page {
         Material.background: AppColors.card
         onRejected: ctl.confirmLogout(false)
         Label {
+            textFormat: Text.PlainText
             width: 392
             wrapMode: Text.Wrap
             text: I18n.fill(qsTr("auto.logout_would_discard"), { count: confirm.countText })

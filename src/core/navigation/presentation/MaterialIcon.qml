@@ -13,6 +13,7 @@ Item {
     implicitHeight: size
 
     Text {
+        textFormat: Text.PlainText
         anchors.centerIn: parent
         text: parent.name
         color: parent.color

@@ -33,6 +33,7 @@ Page {
             color: AppColors.mutedForeground
         }
         Label {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap

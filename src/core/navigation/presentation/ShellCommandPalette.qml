@@ -102,6 +102,7 @@ Popup {
                         color: row.current ? AppColors.primary : AppColors.mutedForeground
                     }
                     Label {
+                        textFormat: Text.PlainText
                         Layout.fillWidth: !row.hasGroup
                         text: I18n.bengali ? row.labelBn : row.labelEn
                         elide: Text.ElideRight
@@ -111,6 +112,7 @@ Popup {
                         font.weight: row.current ? Font.DemiBold : Font.Medium
                     }
                     Label {
+                        textFormat: Text.PlainText
                         visible: row.hasGroup
                         Layout.fillWidth: true
                         text: I18n.bengali ? row.groupBn : row.groupEn

@@ -83,6 +83,7 @@ Column {
                         spacing: 12
                         MaterialIcon { name: modelData.icon; size: 18 }
                         Label {
+                            textFormat: Text.PlainText
                             Layout.fillWidth: true
                             text: group.labelOf(modelData)
                             color: AppColors.foreground

@@ -44,6 +44,7 @@ ItemDelegate {
             color: item.selected ? AppColors.primary : AppColors.foreground
         }
         Label {
+            textFormat: Text.PlainText
             id: labelText
             visible: !item.collapsed
             Layout.fillWidth: true

@@ -19,6 +19,7 @@ Page {
             Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: AppColors.border }
         }
         Label {
+            textFormat: Text.PlainText
             anchors.verticalCenter: parent.verticalCenter
             x: 16
             text: page.screenTitle
@@ -49,6 +50,7 @@ Page {
             font.weight: Font.DemiBold
         }
         Label {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap

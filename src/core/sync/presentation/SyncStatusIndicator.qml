@@ -31,6 +31,7 @@ ShellSidebarItem {
             radius: 10
             color: AppColors.destructive
             Label {
+                textFormat: Text.PlainText
                 id: badge
                 anchors.centerIn: parent
                 text: Fmt.count(indicator.status.failedCount + indicator.status.blockedCount)

@@ -104,6 +104,7 @@ Popup {
             Repeater {
                 model: confirmDiscard.names
                 delegate: Label {
+                    textFormat: Text.PlainText
                     required property string modelData
                     Layout.fillWidth: true
                     text: "• " + modelData
@@ -146,6 +147,7 @@ Popup {
         }
         contentItem: ColumnLayout {
             Label {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: I18n.t("sync_status.put_back_here_body", { words: confirmUnknown.words, file: confirmUnknown.file })
                 wrapMode: Text.Wrap
@@ -206,12 +208,14 @@ Popup {
             }
         }
         Label {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             text: panel.status ? panel.status.summary : ""
             wrapMode: Text.Wrap
             color: AppColors.foreground
         }
         Label {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             visible: text !== "" && panel.status && text !== panel.status.summary
             text: panel.status ? panel.status.message : ""
@@ -245,6 +249,7 @@ Popup {
                 width: stuckList.width - 12
                 spacing: 6
                 Label {
+                    textFormat: Text.PlainText
                     Layout.fillWidth: true
                     text: modelData.text
                     wrapMode: Text.Wrap
@@ -278,6 +283,7 @@ Popup {
                 color: AppColors.foreground
             }
             Label {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 visible: text !== ""
                 text: panel.status ? panel.status.setAsideNotice : ""
@@ -292,6 +298,7 @@ Popup {
                     Layout.fillWidth: true
                     spacing: 2
                     Label {
+                        textFormat: Text.PlainText
                         Layout.fillWidth: true
                         text: modelData.words
                         wrapMode: Text.Wrap
@@ -299,6 +306,7 @@ Popup {
                         font.pixelSize: AppTheme.bodySize
                     }
                     Label {
+                        textFormat: Text.PlainText
                         Layout.fillWidth: true
                         text: modelData.file
                         elide: Text.ElideMiddle
@@ -339,6 +347,7 @@ Popup {
         }
 
         Label {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             visible: panel.notice !== ""
             text: panel.notice

@@ -100,6 +100,7 @@ Page {
                     ColumnLayout {
                         Layout.fillWidth: true
                         Text {
+                            textFormat: Text.PlainText
                             objectName: "pendingLine"
                             text: page.status.queueError !== "" ? qsTr("ui_sync.error")
                                   : !page.status.queueReady ? "..."
@@ -110,6 +111,7 @@ Page {
                             font.bold: true
                         }
                         Text {
+                            textFormat: Text.PlainText
                             text: isNaN(page.status.lastSyncedAt.getTime()) ? qsTr("auto.never_synced")
                                   : I18n.fill(qsTr("auto.last_synced"), { time: page.timeAgo(page.status.lastSyncedAt) })
                             color: Qt.rgba(1, 1, 1, 0.7)
@@ -131,6 +133,7 @@ Page {
             }
 
             Text {
+                textFormat: Text.PlainText
                 objectName: "syncMessage"
                 Layout.fillWidth: true
                 visible: page.status.message !== ""
@@ -157,6 +160,7 @@ Page {
                     visible: !page.status.queueReady && page.status.queueError === ""
                 }
                 Text {
+                    textFormat: Text.PlainText
                     font.pixelSize: AppTheme.bodySize
                     anchors.centerIn: parent
                     visible: page.status.queueError !== ""
@@ -212,12 +216,14 @@ Page {
                                 Layout.fillWidth: true
                                 spacing: 2
                                 Text {
+                                    textFormat: Text.PlainText
                                     text: tile.modelData.entityType + " (" + tile.modelData.operation + ")"
                                     font.pixelSize: AppTheme.labelSize
                                     font.weight: Font.DemiBold
                                     color: AppColors.foreground
                                 }
                                 Text {
+                                    textFormat: Text.PlainText
                                     text: "ID: " + (tile.modelData.localId === undefined || tile.modelData.localId === null ? "" : tile.modelData.localId)
                                           + " · " + I18n.fill(qsTr("sync_queue.queued_at"), { time: page.timeAgo(tile.modelData.createdAt) })
                                     font.pixelSize: AppTheme.smallSize
@@ -231,6 +237,7 @@ Page {
                                     color: AppColors.destructive
                                 }
                                 Text {
+                                    textFormat: Text.PlainText
                                     objectName: "rowError"
                                     Layout.fillWidth: true
                                     visible: tile.showError
@@ -295,6 +302,7 @@ Page {
             width: parent.width
             spacing: 8
             Text {
+                textFormat: Text.PlainText
                 font.pixelSize: AppTheme.bodySize
                 Layout.fillWidth: true
                 wrapMode: Text.Wrap
@@ -305,6 +313,7 @@ Page {
             Repeater {
                 model: discardDialog.names
                 delegate: Text {
+                    textFormat: Text.PlainText
                     required property var modelData
                     Layout.fillWidth: true
                     text: "• " + modelData

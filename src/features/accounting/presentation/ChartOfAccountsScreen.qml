@@ -91,6 +91,7 @@ Page {
                                 border.color: chip.checked ? AppColors.primary : AppColors.border
                             }
                             contentItem: Text {
+                                textFormat: Text.PlainText
                                 id: chipText
                                 text: chip.text
                                 horizontalAlignment: Text.AlignHCenter
@@ -116,6 +117,7 @@ Page {
                     Material.accent: AppColors.primary
                 }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "accountsError"
                     anchors.centerIn: parent
                     width: parent.width
@@ -175,6 +177,7 @@ Page {
                                         radius: 18
                                         color: Qt.rgba(card.tone.r, card.tone.g, card.tone.b, 0.15)
                                         Text {
+                                            textFormat: Text.PlainText
                                             anchors.centerIn: parent
                                             text: card.modelData.badge
                                             color: card.tone
@@ -186,6 +189,7 @@ Page {
                                         Layout.fillWidth: true
                                         spacing: 2
                                         Text {
+                                            textFormat: Text.PlainText
                                             Layout.fillWidth: true
                                             elide: Text.ElideRight
                                             text: card.modelData.name
@@ -194,6 +198,7 @@ Page {
                                             color: AppColors.foreground
                                         }
                                         Text {
+                                            textFormat: Text.PlainText
                                             text: card.modelData.code
                                             color: card.tone
                                             font.pixelSize: AppTheme.captionSize
@@ -215,6 +220,7 @@ Page {
                                         anchors.rightMargin: 16
                                         spacing: 12
                                         Text {
+                                            textFormat: Text.PlainText
                                             Layout.preferredWidth: 64
                                             text: tile.modelData.code
                                             color: AppColors.mutedForeground
@@ -222,6 +228,7 @@ Page {
                                             font.bold: tile.modelData.group
                                         }
                                         Text {
+                                            textFormat: Text.PlainText
                                             Layout.fillWidth: true
                                             elide: Text.ElideRight
                                             text: tile.modelData.name
@@ -237,6 +244,7 @@ Page {
                                             color: AppColors.canvas
                                             border.color: AppColors.border
                                             Text {
+                                                textFormat: Text.PlainText
                                                 id: subtypeText
                                                 anchors.centerIn: parent
                                                 text: tile.modelData.subtype

@@ -134,6 +134,7 @@ Page {
                                     color: AppColors.mutedForeground
                                 }
                                 Text {
+                                    textFormat: Text.PlainText
                                     objectName: "scheduleTotal"
                                     text: ctl.totalText
                                     font.pixelSize: AppTheme.headlineSmallSize
@@ -142,6 +143,7 @@ Page {
                                 }
                             }
                             Text {
+                                textFormat: Text.PlainText
                                 objectName: "peopleCount"
                                 text: I18n.fill(qsTr("auto.people_count"), { count: Fmt.count(ctl.count) })
                                 font.pixelSize: AppTheme.bodySize
@@ -151,6 +153,7 @@ Page {
                     }
 
                     Text {
+                        textFormat: Text.PlainText
                         objectName: "noDayLine"
                         visible: ctl.noDayCount >= 1
                         text: I18n.fill(qsTr("auto.customers_no_collection_day_set"), { count: Fmt.count(ctl.noDayCount) })
@@ -199,6 +202,7 @@ Page {
                                     visible: cell.column === 0
                                     spacing: 6
                                     Text {
+                                        textFormat: Text.PlainText
                                         width: Math.min(implicitWidth, parent.width - (badge.visible ? badge.width + 6 : 0))
                                         text: cell.rowData.name || ""
                                         font.pixelSize: AppTheme.bodySize
@@ -214,6 +218,7 @@ Page {
                                     }
                                 }
                                 Text {
+                                    textFormat: Text.PlainText
                                     anchors.verticalCenter: parent.verticalCenter
                                     width: parent.width
                                     visible: cell.column >= 1 && cell.column <= 3

@@ -41,6 +41,7 @@ Page {
         FieldLabel { text: picker.label }
         ProgressBar { Layout.fillWidth: true; visible: picker.loading; indeterminate: true }
         Text {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             visible: !picker.loading && picker.error.length > 0
             text: picker.error
@@ -63,6 +64,7 @@ Page {
                 spacing: 8
                 MaterialIcon { name: "cloud_off"; size: 18; color: AppColors.mutedForeground }
                 Text {
+                    textFormat: Text.PlainText
                     Layout.fillWidth: true
                     text: picker.emptyText
                     wrapMode: Text.WordWrap
@@ -218,6 +220,7 @@ Page {
                             BusyIndicator { visible: ctl.busy; running: visible; implicitWidth: 18; implicitHeight: 18 }
                             MaterialIcon { visible: !ctl.busy; name: "check"; size: 18; color: "white" }
                             Text {
+                                textFormat: Text.PlainText
                                 text: ctl.busy ? qsTr("auto.saving_ellipsis") : qsTr("auto.save")
                                 color: "white"
                                 font.pixelSize: AppTheme.bodySize

@@ -159,6 +159,7 @@ Page {
                                 anchors.margins: 12
                                 spacing: 12
                                 Text {
+                                    textFormat: Text.PlainText
                                     text: modelData.flag
                                     font.pixelSize: AppTheme.headlineSize
                                 }
@@ -166,6 +167,7 @@ Page {
                                     Layout.fillWidth: true
                                     spacing: 2
                                     Text {
+                                        textFormat: Text.PlainText
                                         Layout.fillWidth: true
                                         text: modelData.code + " — " + modelData.name
                                         font.pixelSize: AppTheme.bodySize
@@ -174,6 +176,7 @@ Page {
                                         elide: Text.ElideRight
                                     }
                                     Text {
+                                        textFormat: Text.PlainText
                                         objectName: "rateLine"
                                         Layout.fillWidth: true
                                         text: modelData.hasRate
@@ -184,6 +187,7 @@ Page {
                                         elide: Text.ElideRight
                                     }
                                     Text {
+                                        textFormat: Text.PlainText
                                         Layout.fillWidth: true
                                         visible: modelData.hasRate
                                         text: !modelData.hasRate ? ""
@@ -269,6 +273,7 @@ Page {
                 onAccepted: saveButton.clicked()
             }
             Text {
+                textFormat: Text.PlainText
                 objectName: "rateReason"
                 Layout.fillWidth: true
                 visible: rateDialog.reason.length > 0

@@ -18,8 +18,9 @@ AppDialog {
         property string value: ""
         Layout.fillWidth: true
         spacing: 8
-        Text { Layout.preferredWidth: 110; text: parent.label; color: AppColors.mutedForeground; font.pixelSize: AppTheme.bodySize }
+        Text { textFormat: Text.PlainText; Layout.preferredWidth: 110; text: parent.label; color: AppColors.mutedForeground; font.pixelSize: AppTheme.bodySize }
         Text {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             text: parent.value
             wrapMode: Text.WordWrap
@@ -42,6 +43,7 @@ AppDialog {
             width: parent.width - 32
             spacing: 10
             Text {
+                textFormat: Text.PlainText
                 objectName: "detailTitle"
                 text: root.shown.title || ""
                 font.bold: true

@@ -35,8 +35,9 @@ Page {
             id: summaryColumn
             width: parent.width
             spacing: 6
-            Text { text: summary.title; font.pixelSize: AppTheme.bodySize; color: AppColors.mutedForeground }
+            Text { textFormat: Text.PlainText; text: summary.title; font.pixelSize: AppTheme.bodySize; color: AppColors.mutedForeground }
             Text {
+                textFormat: Text.PlainText
                 objectName: "summaryValue"
                 text: summary.value
                 font.pixelSize: AppTheme.headlineSmallSize
@@ -118,6 +119,7 @@ Page {
                     running: visible
                 }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "listError"
                     Layout.fillWidth: true
                     horizontalAlignment: Text.AlignHCenter
@@ -181,6 +183,7 @@ Page {
                                     spacing: 6
                                     MaterialIcon { name: "north_east"; size: 16; color: AppColors.destructive }
                                     Text {
+                                        textFormat: Text.PlainText
                                         width: parent.width - 22
                                         text: cell.rowData.category || ""
                                         font.pixelSize: AppTheme.bodySize
@@ -191,6 +194,7 @@ Page {
                                     }
                                 }
                                 Text {
+                                    textFormat: Text.PlainText
                                     anchors.verticalCenter: parent.verticalCenter
                                     width: parent.width
                                     visible: cell.column >= 1 && cell.column <= 4
@@ -250,6 +254,7 @@ Page {
                 color: AppColors.foreground
             }
             Text {
+                textFormat: Text.PlainText
                 Layout.leftMargin: 16
                 Layout.rightMargin: 16
                 text: confirm.detail

@@ -46,6 +46,7 @@ Item {
                 color: AppColors.foreground
             }
             Text {
+                textFormat: Text.PlainText
                 objectName: "journalLockNote"
                 Layout.fillWidth: true
                 visible: fc.locked
@@ -109,6 +110,7 @@ Item {
                 indeterminate: true
             }
             Text {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 visible: fc.accountsError.length > 0
                 wrapMode: Text.Wrap
@@ -189,8 +191,8 @@ Item {
             RowLayout {
                 Layout.fillWidth: true
                 Text { Layout.fillWidth: true; text: qsTr("auto.total_1"); font.bold: true; color: AppColors.foreground; font.pixelSize: AppTheme.bodySize }
-                Text { objectName: "formTotalDebit"; Layout.preferredWidth: 140; horizontalAlignment: Text.AlignRight; text: fc.totalDebitText; font.bold: true; color: AppColors.foreground; font.pixelSize: AppTheme.bodySize }
-                Text { objectName: "formTotalCredit"; Layout.preferredWidth: 140; horizontalAlignment: Text.AlignRight; text: fc.totalCreditText; font.bold: true; color: AppColors.foreground; font.pixelSize: AppTheme.bodySize }
+                Text { textFormat: Text.PlainText; objectName: "formTotalDebit"; Layout.preferredWidth: 140; horizontalAlignment: Text.AlignRight; text: fc.totalDebitText; font.bold: true; color: AppColors.foreground; font.pixelSize: AppTheme.bodySize }
+                Text { textFormat: Text.PlainText; objectName: "formTotalCredit"; Layout.preferredWidth: 140; horizontalAlignment: Text.AlignRight; text: fc.totalCreditText; font.bold: true; color: AppColors.foreground; font.pixelSize: AppTheme.bodySize }
             }
             RowLayout {
                 objectName: "balanceStatus"
@@ -198,6 +200,7 @@ Item {
                 spacing: 6
                 MaterialIcon { name: fc.balanced ? "check_circle" : "warning"; size: 18; color: fc.balanced ? AppColors.success : AppColors.warning }
                 Text {
+                    textFormat: Text.PlainText
                     text: fc.balanced ? qsTr("ui_finance.balanced") : fc.differenceText
                     color: fc.balanced ? AppColors.success : AppColors.warning
                     font.pixelSize: AppTheme.bodySize

@@ -65,6 +65,7 @@ Page {
                         rowCount: 8
                     }
                     Text {
+                        textFormat: Text.PlainText
                         objectName: "journalError"
                         anchors.centerIn: parent
                         width: parent.width - 32
@@ -112,6 +113,7 @@ Page {
                                     Layout.fillWidth: true
                                     spacing: 2
                                     Text {
+                                        textFormat: Text.PlainText
                                         Layout.fillWidth: true
                                         elide: Text.ElideRight
                                         text: row.modelData.number
@@ -121,6 +123,7 @@ Page {
                                         color: AppColors.foreground
                                     }
                                     Text {
+                                        textFormat: Text.PlainText
                                         Layout.fillWidth: true
                                         elide: Text.ElideRight
                                         maximumLineCount: 1
@@ -180,6 +183,7 @@ Page {
                     RowLayout {
                         Layout.fillWidth: true
                         Text {
+                            textFormat: Text.PlainText
                             Layout.fillWidth: true
                             text: ctl.detail.number || ""
                             font.pixelSize: AppTheme.headlineSmallSize
@@ -201,11 +205,13 @@ Page {
                         }
                     }
                     Text {
+                        textFormat: Text.PlainText
                         text: ctl.detail.dateText || ""
                         color: AppColors.mutedForeground
                         font.pixelSize: AppTheme.bodySize
                     }
                     Text {
+                        textFormat: Text.PlainText
                         Layout.fillWidth: true
                         wrapMode: Text.Wrap
                         text: ctl.detail.description || ""
@@ -263,11 +269,11 @@ Page {
                                         ColumnLayout {
                                             Layout.fillWidth: true
                                             spacing: 0
-                                            Text { Layout.fillWidth: true; elide: Text.ElideRight; text: lineRow.modelData.name; color: AppColors.foreground; font.pixelSize: AppTheme.bodySize }
-                                            Text { text: lineRow.modelData.code; color: AppColors.mutedForeground; font.pixelSize: AppTheme.captionSize }
+                                            Text { textFormat: Text.PlainText; Layout.fillWidth: true; elide: Text.ElideRight; text: lineRow.modelData.name; color: AppColors.foreground; font.pixelSize: AppTheme.bodySize }
+                                            Text { textFormat: Text.PlainText; text: lineRow.modelData.code; color: AppColors.mutedForeground; font.pixelSize: AppTheme.captionSize }
                                         }
-                                        Text { Layout.preferredWidth: 140; horizontalAlignment: Text.AlignRight; text: lineRow.modelData.debitText; color: AppColors.foreground; font.pixelSize: AppTheme.bodySize }
-                                        Text { Layout.preferredWidth: 140; horizontalAlignment: Text.AlignRight; text: lineRow.modelData.creditText; color: AppColors.foreground; font.pixelSize: AppTheme.bodySize }
+                                        Text { textFormat: Text.PlainText; Layout.preferredWidth: 140; horizontalAlignment: Text.AlignRight; text: lineRow.modelData.debitText; color: AppColors.foreground; font.pixelSize: AppTheme.bodySize }
+                                        Text { textFormat: Text.PlainText; Layout.preferredWidth: 140; horizontalAlignment: Text.AlignRight; text: lineRow.modelData.creditText; color: AppColors.foreground; font.pixelSize: AppTheme.bodySize }
                                     }
                                 }
                             }
@@ -277,8 +283,8 @@ Page {
                                 Layout.rightMargin: 16
                                 Layout.preferredHeight: 44
                                 Text { Layout.fillWidth: true; text: qsTr("auto.total_1"); font.bold: true; color: AppColors.foreground; font.pixelSize: AppTheme.bodySize }
-                                Text { objectName: "detailTotalDebit"; Layout.preferredWidth: 140; horizontalAlignment: Text.AlignRight; text: ctl.detail.totalDebitText || ""; font.bold: true; color: AppColors.foreground; font.pixelSize: AppTheme.bodySize }
-                                Text { objectName: "detailTotalCredit"; Layout.preferredWidth: 140; horizontalAlignment: Text.AlignRight; text: ctl.detail.totalCreditText || ""; font.bold: true; color: AppColors.foreground; font.pixelSize: AppTheme.bodySize }
+                                Text { textFormat: Text.PlainText; objectName: "detailTotalDebit"; Layout.preferredWidth: 140; horizontalAlignment: Text.AlignRight; text: ctl.detail.totalDebitText || ""; font.bold: true; color: AppColors.foreground; font.pixelSize: AppTheme.bodySize }
+                                Text { textFormat: Text.PlainText; objectName: "detailTotalCredit"; Layout.preferredWidth: 140; horizontalAlignment: Text.AlignRight; text: ctl.detail.totalCreditText || ""; font.bold: true; color: AppColors.foreground; font.pixelSize: AppTheme.bodySize }
                             }
                         }
                     }

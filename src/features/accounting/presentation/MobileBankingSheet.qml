@@ -27,6 +27,7 @@ Page {
         Layout.fillWidth: true
         Layout.preferredHeight: 48
         contentItem: Text {
+            textFormat: Text.PlainText
             text: gb.text
             color: "white"
             font.pixelSize: AppTheme.bodySize
@@ -158,6 +159,7 @@ Page {
                     visible: ctl.hasLink
                     spacing: 12
                     Text {
+                        textFormat: Text.PlainText
                         Layout.fillWidth: true
                         horizontalAlignment: Text.AlignHCenter
                         text: I18n.fill(qsTr("ui_finance.gateway_payment_scan"), { gateway: ctl.gateway === "bkash" ? "bKash" : "Nagad" })
@@ -200,6 +202,7 @@ Page {
                         }
                     }
                     Text {
+                        textFormat: Text.PlainText
                         objectName: "queryStatus"
                         Layout.fillWidth: true
                         horizontalAlignment: Text.AlignHCenter

@@ -89,6 +89,7 @@ Page {
                 Layout.fillWidth: true
                 MaterialIcon { name: figure.icon; size: 16; color: AppColors.mutedForeground }
                 Text {
+                    textFormat: Text.PlainText
                     Layout.fillWidth: true
                     text: figure.caption
                     elide: Text.ElideRight
@@ -97,6 +98,7 @@ Page {
                 }
             }
             Text {
+                textFormat: Text.PlainText
                 objectName: "value"
                 Layout.fillWidth: true
                 text: figure.value
@@ -144,6 +146,7 @@ Page {
                             width: 52; height: 52; radius: 26
                             color: page.supplier ? "#F57C00" : AppColors.primary
                             Text {
+                                textFormat: Text.PlainText
                                 anchors.centerIn: parent
                                 text: ctl.initial
                                 font.pixelSize: AppTheme.titleLargeSize
@@ -155,6 +158,7 @@ Page {
                             Layout.fillWidth: true
                             spacing: 6
                             Text {
+                                textFormat: Text.PlainText
                                 objectName: "profileName"
                                 Layout.fillWidth: true
                                 text: ctl.name
@@ -172,7 +176,7 @@ Page {
                                         required property var modelData
                                         spacing: 4
                                         MaterialIcon { name: modelData.icon; size: 16; color: AppColors.mutedForeground; anchors.verticalCenter: parent.verticalCenter }
-                                        Text { text: modelData.text; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground; anchors.verticalCenter: parent.verticalCenter }
+                                        Text { textFormat: Text.PlainText; text: modelData.text; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground; anchors.verticalCenter: parent.verticalCenter }
                                     }
                                 }
                             }

@@ -47,6 +47,7 @@ Page {
                 spacing: 12
 
                 Text {
+                    textFormat: Text.PlainText
                     text: page.isCustomer ? qsTr("auto.receiving_receiving_money") : qsTr("auto.payment_supplier_payment")
                     font.pixelSize: AppTheme.titleLargeSize
                     font.bold: true
@@ -62,6 +63,7 @@ Page {
                     font.pixelSize: AppTheme.bodySize
                 }
                 Text {
+                    textFormat: Text.PlainText
                     text: page.isCustomer ? qsTr("auto.customer") : qsTr("auto.supplier")
                     font.bold: true
                     font.pixelSize: AppTheme.captionSize
@@ -90,6 +92,7 @@ Page {
                         anchors.leftMargin: 16
                         anchors.rightMargin: 16
                         Text {
+                            textFormat: Text.PlainText
                             Layout.fillWidth: true
                             elide: Text.ElideRight
                             text: ctl.dueLabel
@@ -97,6 +100,7 @@ Page {
                             font.pixelSize: AppTheme.bodySize
                         }
                         Text {
+                            textFormat: Text.PlainText
                             objectName: "dueAmount"
                             text: ctl.dueText
                             color: dueBox.tone
@@ -108,6 +112,7 @@ Page {
                 RowLayout {
                     Layout.fillWidth: true
                     Text {
+                        textFormat: Text.PlainText
                         Layout.fillWidth: true
                         text: page.isCustomer ? qsTr("auto.collection_amount") : qsTr("auto.payment_amount")
                         font.bold: true

@@ -33,6 +33,7 @@ Rectangle {
             Layout.fillWidth: true
             spacing: 2
             Text {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: row.title
                 elide: Text.ElideRight
@@ -40,6 +41,7 @@ Rectangle {
                 color: AppColors.foreground
             }
             Text {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 visible: row.subtitle.length > 0
                 text: row.subtitle
@@ -49,6 +51,7 @@ Rectangle {
             }
         }
         Text {
+            textFormat: Text.PlainText
             objectName: "rowAmount"
             Layout.preferredWidth: 150
             horizontalAlignment: Text.AlignRight
@@ -58,6 +61,7 @@ Rectangle {
             color: row.tone
         }
         Text {
+            textFormat: Text.PlainText
             visible: row.trailing.length > 0
             Layout.preferredWidth: 150
             horizontalAlignment: Text.AlignRight

@@ -133,6 +133,7 @@ Page {
                                         Layout.fillWidth: true
                                         spacing: 2
                                         Text {
+                                            textFormat: Text.PlainText
                                             Layout.fillWidth: true
                                             text: rowItem.rowData.name || ""
                                             font.pixelSize: AppTheme.bodyLargeSize
@@ -141,6 +142,7 @@ Page {
                                             color: AppColors.foreground
                                         }
                                         Text {
+                                            textFormat: Text.PlainText
                                             objectName: "subtitle"
                                             Layout.fillWidth: true
                                             text: rowItem.rowData.subtitle || ""
@@ -205,6 +207,7 @@ Page {
                 color: AppColors.foreground
             }
             Text {
+                textFormat: Text.PlainText
                 Layout.leftMargin: 16
                 Layout.rightMargin: 16
                 text: confirm.name

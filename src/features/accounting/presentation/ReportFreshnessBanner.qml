@@ -37,6 +37,7 @@ Rectangle {
             size: 18
         }
         Text {
+            textFormat: Text.PlainText
             objectName: "reportFreshnessText"
             Layout.fillWidth: true
             text: fresh.text

@@ -20,6 +20,7 @@ Rectangle {
         width: root.width - 32
         spacing: 6
         Text {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
@@ -29,6 +30,7 @@ Rectangle {
             color: "#111111"
         }
         Text {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             visible: (root.card.phone || "").length > 0
             horizontalAlignment: Text.AlignHCenter
@@ -38,6 +40,7 @@ Rectangle {
         }
         Rectangle { Layout.fillWidth: true; height: 2; color: AppColors.primary }
         Text {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
             text: root.card.title || ""
@@ -54,12 +57,12 @@ Rectangle {
                 ColumnLayout {
                     Layout.fillWidth: true
                     spacing: 0
-                    Text { Layout.fillWidth: true; text: modelData.description; wrapMode: Text.Wrap; font.pixelSize: AppTheme.captionSize; color: "#111111" }
-                    Text { text: modelData.date; font.pixelSize: AppTheme.captionSize; color: "#777777" }
+                    Text { textFormat: Text.PlainText; Layout.fillWidth: true; text: modelData.description; wrapMode: Text.Wrap; font.pixelSize: AppTheme.captionSize; color: "#111111" }
+                    Text { textFormat: Text.PlainText; text: modelData.date; font.pixelSize: AppTheme.captionSize; color: "#777777" }
                 }
-                Text { Layout.preferredWidth: 62; horizontalAlignment: Text.AlignRight; text: modelData.debit; font.pixelSize: AppTheme.captionSize; color: "#111111" }
-                Text { Layout.preferredWidth: 62; horizontalAlignment: Text.AlignRight; text: modelData.credit; font.pixelSize: AppTheme.captionSize; color: "#2E7D32" }
-                Text { Layout.preferredWidth: 70; horizontalAlignment: Text.AlignRight; text: modelData.balance; font.pixelSize: AppTheme.captionSize; font.bold: true; color: "#111111" }
+                Text { textFormat: Text.PlainText; Layout.preferredWidth: 62; horizontalAlignment: Text.AlignRight; text: modelData.debit; font.pixelSize: AppTheme.captionSize; color: "#111111" }
+                Text { textFormat: Text.PlainText; Layout.preferredWidth: 62; horizontalAlignment: Text.AlignRight; text: modelData.credit; font.pixelSize: AppTheme.captionSize; color: "#2E7D32" }
+                Text { textFormat: Text.PlainText; Layout.preferredWidth: 70; horizontalAlignment: Text.AlignRight; text: modelData.balance; font.pixelSize: AppTheme.captionSize; font.bold: true; color: "#111111" }
             }
         }
         Rectangle { Layout.fillWidth: true; height: 1; color: "#DDDDDD" }
@@ -67,6 +70,7 @@ Rectangle {
             Layout.fillWidth: true
             Text { Layout.fillWidth: true; text: qsTr("auto.total_remaining"); font.pixelSize: AppTheme.bodySize; font.bold: true; color: "#111111" }
             Text {
+                textFormat: Text.PlainText
                 text: root.card.dueText || ""
                 font.pixelSize: AppTheme.bodySize
                 font.bold: true

@@ -83,6 +83,7 @@ Page {
                 Repeater {
                     model: [{ key: "auto.action_type", share: 2 }, { key: "auto.activity_summary", share: 5 }, { key: "auto.activity_time", share: 2 }]
                     Text {
+                        textFormat: Text.PlainText
                         required property var modelData
                         width: card.unit * modelData.share
                         text: qsTr(modelData.key)
@@ -136,6 +137,7 @@ Page {
                             MaterialIcon { anchors.centerIn: parent; name: meta.icon; size: 16; color: meta.color }
                         }
                         Text {
+                            textFormat: Text.PlainText
                             objectName: "typeLabel"
                             width: parent.width - 38
                             anchors.verticalCenter: parent.verticalCenter
@@ -147,6 +149,7 @@ Page {
                         }
                     }
                     Text {
+                        textFormat: Text.PlainText
                         id: summaryText
                         width: card.unit * 5
                         anchors.verticalCenter: parent.verticalCenter
@@ -156,6 +159,7 @@ Page {
                         color: AppColors.mutedForeground
                     }
                     Text {
+                        textFormat: Text.PlainText
                         objectName: "agoText"
                         width: card.unit * 2
                         anchors.verticalCenter: parent.verticalCenter

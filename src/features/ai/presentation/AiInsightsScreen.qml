@@ -63,7 +63,7 @@ Page {
         property string title: ""
         Layout.topMargin: 8
         MaterialIcon { name: parent.icon; size: 18; color: AppColors.foreground }
-        Text { text: parent.title; font.bold: true; font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
+        Text { textFormat: Text.PlainText; text: parent.title; font.bold: true; font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
     }
     component StateLine: Item {
         property string phase: "loading"
@@ -75,6 +75,7 @@ Page {
         implicitHeight: visible ? 40 : 0
         BusyIndicator { anchors.centerIn: parent; visible: parent.phase === "loading"; running: visible; width: 28; height: 28 }
         Text {
+            textFormat: Text.PlainText
             anchors.verticalCenter: parent.verticalCenter
             width: parent.width
             visible: parent.phase === "failed"
@@ -88,7 +89,7 @@ Page {
             visible: parent.phase === "ready" && parent.empty
             spacing: 6
             MaterialIcon { name: "check_circle"; size: 18; color: AppColors.success }
-            Text { text: parent.parent.emptyText; font.pixelSize: AppTheme.bodySize; color: AppColors.mutedForeground }
+            Text { textFormat: Text.PlainText; text: parent.parent.emptyText; font.pixelSize: AppTheme.bodySize; color: AppColors.mutedForeground }
         }
     }
 
@@ -161,6 +162,7 @@ Page {
                         width: parent.width - 20
                         BusyIndicator { visible: ctl.assistantLoading; running: visible; implicitWidth: 22; implicitHeight: 22 }
                         Text {
+                            textFormat: Text.PlainText
                             Layout.fillWidth: true
                             wrapMode: Text.Wrap
                             text: ctl.assistantLoading ? qsTr("auto.thinking")
@@ -201,8 +203,8 @@ Page {
                             ColumnLayout {
                                 spacing: 2
                                 Text { text: qsTr("auto.forecast_next_month_sales"); font.pixelSize: Math.round(11 * AppTheme.textScale); color: AppColors.mutedForeground }
-                                Text { text: ctl.forecast.amountText || ""; font.bold: true; font.pixelSize: Math.round(22 * AppTheme.textScale); color: AppColors.primary }
-                                Text { text: ctl.forecast.avgLine || ""; font.pixelSize: Math.round(12 * AppTheme.textScale); color: AppColors.foreground }
+                                Text { textFormat: Text.PlainText; text: ctl.forecast.amountText || ""; font.bold: true; font.pixelSize: Math.round(22 * AppTheme.textScale); color: AppColors.primary }
+                                Text { textFormat: Text.PlainText; text: ctl.forecast.avgLine || ""; font.pixelSize: Math.round(12 * AppTheme.textScale); color: AppColors.foreground }
                             }
                         }
                     }
@@ -216,12 +218,12 @@ Page {
                                 required property var modelData
                                 Layout.fillWidth: true
                                 MaterialIcon { name: "arrow_upward"; size: 16; color: AppColors.destructive }
-                                Text { Layout.fillWidth: true; text: modelData.account; elide: Text.ElideRight; font.bold: true; font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
-                                Text { text: modelData.currentText; font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
+                                Text { textFormat: Text.PlainText; Layout.fillWidth: true; text: modelData.account; elide: Text.ElideRight; font.bold: true; font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
+                                Text { textFormat: Text.PlainText; text: modelData.currentText; font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
                                 Rectangle {
                                     implicitWidth: badge.implicitWidth + 12; implicitHeight: badge.implicitHeight + 4; radius: 6
                                     color: page.tint(AppColors.destructive, 0.12)
-                                    Text { id: badge; anchors.centerIn: parent; text: modelData.multipleText; font.pixelSize: Math.round(11 * AppTheme.textScale); color: AppColors.destructive }
+                                    Text { textFormat: Text.PlainText; id: badge; anchors.centerIn: parent; text: modelData.multipleText; font.pixelSize: Math.round(11 * AppTheme.textScale); color: AppColors.destructive }
                                 }
                             }
                         }
@@ -243,13 +245,13 @@ Page {
                                 ColumnLayout {
                                     Layout.fillWidth: true
                                     spacing: 0
-                                    Text { Layout.fillWidth: true; text: modelData.name; elide: Text.ElideRight; font.bold: true; font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
-                                    Text { text: modelData.levelLine; font.pixelSize: Math.round(11 * AppTheme.textScale); color: AppColors.mutedForeground }
+                                    Text { textFormat: Text.PlainText; Layout.fillWidth: true; text: modelData.name; elide: Text.ElideRight; font.bold: true; font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
+                                    Text { textFormat: Text.PlainText; text: modelData.levelLine; font.pixelSize: Math.round(11 * AppTheme.textScale); color: AppColors.mutedForeground }
                                 }
                                 Rectangle {
                                     implicitWidth: sug.implicitWidth + 12; implicitHeight: sug.implicitHeight + 4; radius: 6
                                     color: page.tint(AppColors.warning, 0.15)
-                                    Text { id: sug; anchors.centerIn: parent; text: modelData.suggestedText; font.bold: true; font.pixelSize: Math.round(11 * AppTheme.textScale); color: AppColors.goldText }
+                                    Text { textFormat: Text.PlainText; id: sug; anchors.centerIn: parent; text: modelData.suggestedText; font.bold: true; font.pixelSize: Math.round(11 * AppTheme.textScale); color: AppColors.goldText }
                                 }
                             }
                         }

@@ -60,6 +60,7 @@ Page {
         Layout.topMargin: 8
         spacing: 4
         Text {
+            textFormat: Text.PlainText
             text: parent.title.toUpperCase()
             font.pixelSize: Math.round(11 * AppTheme.textScale)
             font.bold: true
@@ -67,6 +68,7 @@ Page {
             color: AppColors.primary
         }
         Text {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             text: parent.hint
             wrapMode: Text.Wrap
@@ -119,6 +121,7 @@ Page {
         running: visible
     }
     Text {
+        textFormat: Text.PlainText
         objectName: "loadError"
         anchors.centerIn: parent
         width: Math.min(implicitWidth, parent.width - 48)

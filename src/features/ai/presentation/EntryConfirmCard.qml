@@ -27,7 +27,7 @@ Rectangle {
         property string label: ""
         default property alias content: holder.data
         spacing: 2
-        Text { text: parent.label; font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground }
+        Text { textFormat: Text.PlainText; text: parent.label; font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground }
         Column {
             id: holder
             Layout.fillWidth: true
@@ -62,8 +62,9 @@ Rectangle {
                 size: AppTheme.bodySize + 2
                 color: AppColors.inkNavy
             }
-            Text { text: card.ctl ? card.ctl.title : ""; font.bold: true; font.pixelSize: AppTheme.bodySize; color: AppColors.inkNavy }
+            Text { textFormat: Text.PlainText; text: card.ctl ? card.ctl.title : ""; font.bold: true; font.pixelSize: AppTheme.bodySize; color: AppColors.inkNavy }
             Text {
+                textFormat: Text.PlainText
                 visible: card.ctl && card.ctl.lowConfidence
                 text: "⚠️ " + qsTr("auto.please_verify")
                 font.pixelSize: AppTheme.captionSize
@@ -83,6 +84,7 @@ Rectangle {
                 onPicked: (v) => card.ctl.contactId = v
             }
             Text {
+                textFormat: Text.PlainText
                 visible: card.ctl && card.ctl.contactOptions.length === 0
                 width: parent.width
                 elide: Text.ElideRight
@@ -109,6 +111,7 @@ Rectangle {
                         onPicked: (v) => card.ctl.setLineProduct(index, v)
                     }
                     Text {
+                        textFormat: Text.PlainText
                         visible: modelData.candidates.length < 2
                         width: parent.width
                         elide: Text.ElideRight

@@ -113,6 +113,7 @@ Page {
                 enabled: !ctl.busy
                 background: Rectangle { radius: 8; color: AppColors.background; border.color: AppColors.border }
                 contentItem: Text {
+                    textFormat: Text.PlainText
                     text: "\"" + modelData + "\""
                     wrapMode: Text.Wrap
                     font.pixelSize: AppTheme.smallSize
@@ -147,6 +148,7 @@ Page {
                     spacing: 6
                     MaterialIcon { name: "inbox"; size: AppTheme.bodySize + 2; color: AppColors.foreground }
                     Text {
+                        textFormat: Text.PlainText
                         objectName: "draftsHeader"
                         text: I18n.fill(qsTr("auto.pending_drafts_count"), { count: ctl.draftCount })
                         font.bold: true
@@ -160,6 +162,7 @@ Page {
                         required property var modelData
                         Layout.fillWidth: true
                         Text {
+                            textFormat: Text.PlainText
                             Layout.fillWidth: true
                             text: modelData.text
                             elide: Text.ElideRight
@@ -237,6 +240,7 @@ Page {
                     color: mine ? AppColors.primary : AppColors.background
                     border.color: mine ? "transparent" : AppColors.border
                     Text {
+                        textFormat: Text.PlainText
                         id: bubbleText
                         x: 12
                         y: 8
@@ -268,6 +272,7 @@ Page {
             spacing: 4
             // The words heard so far, while the microphone is open.
             Text {
+                textFormat: Text.PlainText
                 objectName: "quickEntryPartial"
                 Layout.fillWidth: true
                 visible: ctl.listening && ctl.partialWords.length > 0

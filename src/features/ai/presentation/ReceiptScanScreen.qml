@@ -54,6 +54,7 @@ Page {
     }
 
     component Small: Text {
+        textFormat: Text.PlainText
         Layout.fillWidth: true
         wrapMode: Text.WordWrap
         font.pixelSize: AppTheme.bodySize
@@ -127,6 +128,7 @@ Page {
                 }
 
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "errorLine"
                     Layout.fillWidth: true
                     visible: !ctl.saved && ctl.errorText.length > 0
@@ -263,6 +265,7 @@ Page {
                             spacing: 8
                             MaterialIcon { name: "check_circle"; size: 22; color: AppColors.success }
                             Text {
+                                textFormat: Text.PlainText
                                 Layout.fillWidth: true
                                 text: I18n.fill(qsTr("auto.expense_recorded_amount"), { amount: ctl.savedAmountText })
                                 wrapMode: Text.WordWrap
@@ -317,6 +320,7 @@ Page {
                             text: qsTr("attachments.offline")
                         }
                         Text {
+                            textFormat: Text.PlainText
                             objectName: "attachError"
                             Layout.fillWidth: true
                             visible: ctl.attachError.length > 0

@@ -82,6 +82,7 @@ Item {
             spacing: 14
 
             Text {
+                textFormat: Text.PlainText
                 objectName: "statusLine"
                 Layout.alignment: Qt.AlignHCenter
                 text: root.statusText()
@@ -114,6 +115,7 @@ Item {
                         radius: 10
                         color: modelData.isUser ? AppColors.primary : AppColors.secondary
                         Text {
+                            textFormat: Text.PlainText
                             id: turnText
                             x: 10
                             y: 6
@@ -128,6 +130,7 @@ Item {
             }
 
             Text {
+                textFormat: Text.PlainText
                 objectName: "recognizedText"
                 Layout.fillWidth: true
                 visible: !VoiceAgent.hasPendingAction && VoiceAgent.recognizedText.length > 0
@@ -159,6 +162,7 @@ Item {
                         Text { text: qsTr("auto.confirm"); font.bold: true; font.pixelSize: AppTheme.labelSize; color: meta.color }
                     }
                     Text {
+                        textFormat: Text.PlainText
                         objectName: "confirmQuestion"
                         Layout.fillWidth: true
                         text: VoiceAgent.pendingConfirmationMessage
@@ -202,6 +206,7 @@ Item {
                 readonly property color tone: isError ? AppColors.destructive : AppColors.primary
                 color: Qt.rgba(tone.r, tone.g, tone.b, 0.10)
                 Text {
+                    textFormat: Text.PlainText
                     id: pillText
                     objectName: "messageText"
                     x: 16

@@ -27,6 +27,7 @@ ColumnLayout {
     Layout.fillWidth: true
 
     Label {
+        textFormat: Text.PlainText
         text: field.label
         visible: text.length > 0
         color: field.dark ? Qt.alpha(AppTheme.darkTokens.foreground, 0.8) : AppColors.foreground

@@ -183,7 +183,7 @@ Page {
                             anchors.centerIn: parent
                             spacing: 4
                             MaterialIcon { anchors.horizontalCenter: parent.horizontalCenter; name: modelData[0]; size: 22; color: page.gold }
-                            Label { anchors.horizontalCenter: parent.horizontalCenter; text: qsTr(modelData[1]); color: page.fg; font.pixelSize: AppTheme.smallSize }
+                            Label { textFormat: Text.PlainText; anchors.horizontalCenter: parent.horizontalCenter; text: qsTr(modelData[1]); color: page.fg; font.pixelSize: AppTheme.smallSize }
                         }
                     }
                 }
@@ -257,6 +257,7 @@ Page {
 
                     // Second factor
                     Label {
+                        textFormat: Text.PlainText
                         visible: form.authenticatorStep
                         Layout.fillWidth: true
                         wrapMode: Text.Wrap
@@ -374,7 +375,7 @@ Page {
                                 // Navy, not white: white on the dark theme's blue reads at
                                 // under 3 : 1, navy at 5.7 : 1 (as on the lock pages).
                                 MaterialIcon { name: "lock_open"; size: 20; color: AppTheme.darkTokens.inkNavy }
-                                Label { text: parent.parent.parent.text; font: parent.parent.parent.font; color: AppTheme.darkTokens.inkNavy }
+                                Label { textFormat: Text.PlainText; text: parent.parent.parent.text; font: parent.parent.parent.font; color: AppTheme.darkTokens.inkNavy }
                                 MaterialIcon { name: "arrow_forward"; size: 20; color: AppTheme.darkTokens.inkNavy }
                             }
                         }
@@ -428,7 +429,7 @@ Page {
                             contentItem: RowLayout {
                                 spacing: 6
                                 MaterialIcon { name: "language"; size: 18; color: page.soft }
-                                Label { text: languageChip.text; color: page.soft; font.pixelSize: AppTheme.labelSize }
+                                Label { textFormat: Text.PlainText; text: languageChip.text; color: page.soft; font.pixelSize: AppTheme.labelSize }
                                 MaterialIcon { name: "arrow_drop_down"; size: 18; color: page.soft }
                             }
                         }
@@ -439,6 +440,7 @@ Page {
                             ToolTip.visible: versionHover.hovered
                             ToolTip.text: "Brovan Technologies · brovantech.com"
                             Label {
+                                textFormat: Text.PlainText
                                 text: form.version.length > 0 ? "v" + form.version : ""
                                 color: page.muted
                                 font.pixelSize: AppTheme.smallSize
@@ -472,6 +474,7 @@ Page {
             visible: true
             title: qsTr("auto.unsent_changes_title")
             Label {
+                textFormat: Text.PlainText
                 width: 380
                 wrapMode: Text.Wrap
                 text: I18n.fill(qsTr("auto.unsent_changes_sign_in_body"), { count: Fmt.count(form.unsentCount) })

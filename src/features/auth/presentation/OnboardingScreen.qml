@@ -47,7 +47,7 @@ Page {
                     anchors.margins: 22
                     Label { text: qsTr("onboarding.title"); color: AppTheme.darkTokens.foreground; font.pixelSize: AppTheme.titleLargeSize; font.bold: true }
                     Item { Layout.fillWidth: true }
-                    Label { text: I18n.fill(qsTr("onboarding.step_of"), { step: Fmt.count(form.step), total: Fmt.count(4) }); color: Qt.alpha(AppTheme.darkTokens.foreground, 0.8); font.pixelSize: AppTheme.bodySize }
+                    Label { textFormat: Text.PlainText; text: I18n.fill(qsTr("onboarding.step_of"), { step: Fmt.count(form.step), total: Fmt.count(4) }); color: Qt.alpha(AppTheme.darkTokens.foreground, 0.8); font.pixelSize: AppTheme.bodySize }
                 }
                 Rectangle {
                     anchors.bottom: parent.bottom
@@ -69,6 +69,7 @@ Page {
 
                     Item { implicitHeight: 14 }
                     Label {
+                        textFormat: Text.PlainText
                         Layout.leftMargin: 28
                         text: qsTr(["onboarding.company_title", "onboarding.trade_title", "onboarding.vat_title", "onboarding.review_title"][form.step - 1])
                         color: AppColors.foreground
@@ -76,6 +77,7 @@ Page {
                         font.bold: true
                     }
                     Label {
+                        textFormat: Text.PlainText
                         Layout.leftMargin: 28
                         Layout.rightMargin: 28
                         Layout.fillWidth: true
@@ -163,8 +165,8 @@ Page {
                                     anchors.fill: parent
                                     anchors.margins: 10
                                     spacing: 2
-                                    Label { text: qsTr("onboarding.trade_" + modelData); color: AppColors.foreground; font.bold: true; font.pixelSize: AppTheme.labelSize }
-                                    Label { Layout.fillWidth: true; elide: Text.ElideRight; text: qsTr("onboarding.trade_" + modelData + "_hint"); color: AppColors.mutedForeground; font.pixelSize: AppTheme.smallSize }
+                                    Label { textFormat: Text.PlainText; text: qsTr("onboarding.trade_" + modelData); color: AppColors.foreground; font.bold: true; font.pixelSize: AppTheme.labelSize }
+                                    Label { textFormat: Text.PlainText; Layout.fillWidth: true; elide: Text.ElideRight; text: qsTr("onboarding.trade_" + modelData + "_hint"); color: AppColors.mutedForeground; font.pixelSize: AppTheme.smallSize }
                                 }
                                 MaterialIcon { visible: form.businessType === modelData; anchors.right: parent.right; anchors.rightMargin: 12; anchors.verticalCenter: parent.verticalCenter; name: "check_circle"; color: AppColors.gold }
                                 MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: form.businessType = modelData }
@@ -230,13 +232,14 @@ Page {
                                 model: form.step === 4 ? form.reviewRows() : []
                                 RowLayout {
                                     width: rows.width
-                                    Label { Layout.preferredWidth: 150; text: modelData.label; color: AppColors.mutedForeground; font.pixelSize: AppTheme.bodySize }
-                                    Label { Layout.fillWidth: true; wrapMode: Text.Wrap; text: modelData.value; color: AppColors.foreground; font.pixelSize: AppTheme.labelSize }
+                                    Label { textFormat: Text.PlainText; Layout.preferredWidth: 150; text: modelData.label; color: AppColors.mutedForeground; font.pixelSize: AppTheme.bodySize }
+                                    Label { textFormat: Text.PlainText; Layout.fillWidth: true; wrapMode: Text.Wrap; text: modelData.value; color: AppColors.foreground; font.pixelSize: AppTheme.labelSize }
                                 }
                             }
                         }
                     }
                     Label {
+                        textFormat: Text.PlainText
                         visible: form.step === 4 && form.vatRateError.length > 0
                         Layout.leftMargin: 28
                         text: form.vatRateError
@@ -272,6 +275,7 @@ Page {
                         opacity: nextButton.enabled ? 1 : 0.6
                     }
                     contentItem: Label {
+                        textFormat: Text.PlainText
                         text: nextButton.text
                         font: nextButton.font
                         color: AppTheme.onPrimary

@@ -91,9 +91,10 @@ Page {
                                 Rectangle {
                                     width: 28; height: 28; radius: 14
                                     color: index <= form.step ? page.blue : Qt.alpha(page.fg, 0.10)
-                                    Label { anchors.centerIn: parent; text: index < form.step ? "✓" : (I18n.bengali ? Fmt.localiseDigits(String(index + 1)) : String(index + 1)); color: AppTheme.onPrimary; font.bold: true }
+                                    Label { textFormat: Text.PlainText; anchors.centerIn: parent; text: index < form.step ? "✓" : (I18n.bengali ? Fmt.localiseDigits(String(index + 1)) : String(index + 1)); color: AppTheme.onPrimary; font.bold: true }
                                 }
                                 Label {
+                                    textFormat: Text.PlainText
                                     text: qsTr(modelData)
                                     color: index <= form.step ? page.fg : page.muted
                                     font.pixelSize: AppTheme.bodySize
@@ -137,6 +138,7 @@ Page {
                         onAccepted: form.submit()
                     }
                     Label {
+                        textFormat: Text.PlainText
                         visible: form.step === SignupController.OtpStep
                         Layout.fillWidth: true
                         wrapMode: Text.Wrap
@@ -218,6 +220,7 @@ Page {
                         }
                         // Navy on the blue, as on the sign-in and lock pages (white reads at under 3 : 1).
                         contentItem: Label {
+                            textFormat: Text.PlainText
                             text: submitButton.text
                             font: submitButton.font
                             color: AppTheme.darkTokens.inkNavy
@@ -260,6 +263,7 @@ Page {
         visible: form.unsentCount > 0
         title: qsTr("auto.unsent_changes_title")
         Label {
+            textFormat: Text.PlainText
             width: 380
             wrapMode: Text.Wrap
             text: I18n.fill(qsTr("auto.unsent_changes_sign_in_body"), { count: Fmt.count(form.unsentCount) })

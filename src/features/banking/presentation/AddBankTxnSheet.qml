@@ -45,7 +45,7 @@ DesktopSheet {
         radius: 10
         color: chosen ? tone : Qt.rgba(tone.r, tone.g, tone.b, 0.08)
         border.color: chosen ? tone : Qt.rgba(tone.r, tone.g, tone.b, 0.3)
-        Text { anchors.centerIn: parent; text: tile.label; font.bold: true; font.pixelSize: AppTheme.bodySize; color: tile.chosen ? "white" : tile.tone }
+        Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: tile.label; font.bold: true; font.pixelSize: AppTheme.bodySize; color: tile.chosen ? "white" : tile.tone }
         MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: sheet.kind = tile.value }
     }
 
@@ -94,7 +94,7 @@ DesktopSheet {
                 anchors.fill: parent
                 anchors.leftMargin: 12
                 anchors.rightMargin: 12
-                Text { Layout.fillWidth: true; text: sheet.shownDate(sheet.when); font.pixelSize: AppTheme.fieldSize; color: AppColors.foreground }
+                Text { textFormat: Text.PlainText; Layout.fillWidth: true; text: sheet.shownDate(sheet.when); font.pixelSize: AppTheme.fieldSize; color: AppColors.foreground }
                 MaterialIcon { name: "calendar_today"; size: 18; color: AppColors.mutedForeground }
             }
             MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: picker.open() }

@@ -17,6 +17,7 @@ AppDialog {
         implicitWidth: 440
         spacing: 12
         Text {
+            textFormat: Text.PlainText
             Layout.margins: 20
             Layout.bottomMargin: 0
             text: dialog.title
@@ -25,6 +26,7 @@ AppDialog {
             color: AppColors.foreground
         }
         Text {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             Layout.leftMargin: 20
             Layout.rightMargin: 20

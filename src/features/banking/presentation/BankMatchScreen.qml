@@ -73,8 +73,8 @@ Page {
         HoverHandler { id: statHover }
         ToolTip.visible: statHover.hovered && tip.length > 0
         ToolTip.text: tip
-        Text { text: stat.label; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
-        Text { text: stat.value; font.pixelSize: AppTheme.titleSize; font.bold: true; color: stat.tone }
+        Text { textFormat: Text.PlainText; text: stat.label; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
+        Text { textFormat: Text.PlainText; text: stat.value; font.pixelSize: AppTheme.titleSize; font.bold: true; color: stat.tone }
     }
 
     Flickable {
@@ -111,6 +111,7 @@ Page {
                     Rectangle { Layout.fillWidth: true; height: 1; color: AppColors.border }
                     ProgressBar { Layout.fillWidth: true; visible: ctl.summaryState === "waiting"; indeterminate: true }
                     Text {
+                        textFormat: Text.PlainText
                         visible: ctl.summaryState === "error"
                         Layout.fillWidth: true
                         wrapMode: Text.WordWrap
@@ -157,6 +158,7 @@ Page {
                 spacing: 8
                 MaterialIcon { Layout.alignment: Qt.AlignHCenter; name: "error"; size: 32; color: AppColors.destructive }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "bank_match_error"
                     Layout.alignment: Qt.AlignHCenter
                     horizontalAlignment: Text.AlignHCenter
@@ -200,6 +202,7 @@ Page {
                                 Layout.fillWidth: true
                                 spacing: 2
                                 Text {
+                                    textFormat: Text.PlainText
                                     Layout.fillWidth: true
                                     text: card.modelData.description
                                     maximumLineCount: 2
@@ -209,9 +212,10 @@ Page {
                                     font.bold: true
                                     color: AppColors.foreground
                                 }
-                                Text { text: card.modelData.dateText; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
+                                Text { textFormat: Text.PlainText; text: card.modelData.dateText; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
                             }
                             Text {
+                                textFormat: Text.PlainText
                                 text: card.modelData.amountText
                                 font.pixelSize: AppTheme.titleSize
                                 font.bold: true
@@ -235,8 +239,9 @@ Page {
                                 ColumnLayout {
                                     Layout.fillWidth: true
                                     spacing: 1
-                                    Text { Layout.fillWidth: true; text: cand.modelData.line; elide: Text.ElideRight; font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
+                                    Text { textFormat: Text.PlainText; Layout.fillWidth: true; text: cand.modelData.line; elide: Text.ElideRight; font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
                                     Text {
+                                        textFormat: Text.PlainText
                                         visible: cand.modelData.note.length > 0
                                         Layout.fillWidth: true
                                         text: cand.modelData.note

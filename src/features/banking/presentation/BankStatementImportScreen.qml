@@ -69,6 +69,7 @@ Page {
             spacing: 8
             MaterialIcon { name: "error"; size: 20; color: AppColors.destructive }
             Text {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: box.text
                 wrapMode: Text.WordWrap
@@ -141,6 +142,7 @@ Page {
                                 BusyIndicator { visible: ctl.busy; running: visible; implicitWidth: 20; implicitHeight: 20 }
                                 MaterialIcon { visible: !ctl.busy; name: "folder_open"; size: 20; color: AppTheme.onPrimary }
                                 Text {
+                                    textFormat: Text.PlainText
                                     text: ctl.busy ? qsTr("bank_import.reading") : qsTr("bank_import.pick_file")
                                     font.pixelSize: AppTheme.bodySize
                                     color: AppTheme.onPrimary
@@ -170,6 +172,7 @@ Page {
                         RowLayout {
                             Layout.fillWidth: true
                             Text {
+                                textFormat: Text.PlainText
                                 Layout.fillWidth: true
                                 text: ctl.fileName.length > 0 ? ctl.fileName : qsTr("bank_import.title")
                                 elide: Text.ElideRight
@@ -188,6 +191,7 @@ Page {
                             }
                         }
                         Text {
+                            textFormat: Text.PlainText
                             objectName: "bank_import_summary"
                             text: I18n.fill(qsTr("bank_import.summary_line"),
                                             { total: Fmt.count(ctl.total), duplicates: Fmt.count(ctl.duplicates), selected: Fmt.count(ctl.chosenCount) })
@@ -196,8 +200,8 @@ Page {
                         }
                         RowLayout {
                             spacing: 24
-                            Text { text: "+" + Fmt.money(ctl.chosenCredit); font.pixelSize: AppTheme.titleSize; font.bold: true; color: AppColors.success }
-                            Text { text: "-" + Fmt.money(ctl.chosenDebit); font.pixelSize: AppTheme.titleSize; font.bold: true; color: AppColors.destructive }
+                            Text { textFormat: Text.PlainText; text: "+" + Fmt.money(ctl.chosenCredit); font.pixelSize: AppTheme.titleSize; font.bold: true; color: AppColors.success }
+                            Text { textFormat: Text.PlainText; text: "-" + Fmt.money(ctl.chosenDebit); font.pixelSize: AppTheme.titleSize; font.bold: true; color: AppColors.destructive }
                         }
                         Text {
                             visible: ctl.duplicates > 0
@@ -260,6 +264,7 @@ Page {
                         Layout.fillWidth: true
                         spacing: 2
                         Text {
+                            textFormat: Text.PlainText
                             Layout.fillWidth: true
                             text: row.description
                             maximumLineCount: 2
@@ -269,6 +274,7 @@ Page {
                             color: AppColors.foreground
                         }
                         Text {
+                            textFormat: Text.PlainText
                             Layout.fillWidth: true
                             text: row.details
                             elide: Text.ElideRight
@@ -286,6 +292,7 @@ Page {
                             ToolTip.text: qsTr("bank_import.duplicate_tooltip")
                         }
                         Text {
+                            textFormat: Text.PlainText
                             visible: row.reason.length > 0
                             Layout.fillWidth: true
                             wrapMode: Text.WordWrap
@@ -295,6 +302,7 @@ Page {
                         }
                     }
                     Text {
+                        textFormat: Text.PlainText
                         text: row.amountText
                         font.pixelSize: AppTheme.bodySize
                         font.bold: true
@@ -322,6 +330,7 @@ Page {
                     Item { Layout.fillWidth: true }
                     BusyIndicator { visible: ctl.busy; running: visible; implicitWidth: 20; implicitHeight: 20 }
                     Text {
+                        textFormat: Text.PlainText
                         visible: !ctl.busy
                         text: I18n.fill(qsTr("bank_import.import_n"), { count: Fmt.count(ctl.chosenCount) })
                         font.pixelSize: AppTheme.bodySize

@@ -70,8 +70,8 @@ Item {
             ColumnLayout {
                 Layout.fillWidth: true
                 spacing: 2
-                Text { Layout.fillWidth: true; text: root.account.name || ""; font.pixelSize: AppTheme.titleSize; font.bold: true; color: AppColors.foreground; elide: Text.ElideRight }
-                Text { Layout.fillWidth: true; text: root.account.subtitle || ""; font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground; elide: Text.ElideRight }
+                Text { textFormat: Text.PlainText; Layout.fillWidth: true; text: root.account.name || ""; font.pixelSize: AppTheme.titleSize; font.bold: true; color: AppColors.foreground; elide: Text.ElideRight }
+                Text { textFormat: Text.PlainText; Layout.fillWidth: true; text: root.account.subtitle || ""; font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground; elide: Text.ElideRight }
             }
             Rectangle {
                 objectName: "balanceBox"
@@ -84,7 +84,7 @@ Item {
                     anchors.centerIn: parent
                     spacing: 0
                     Text { text: qsTr("auto.current_balance"); font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground }
-                    Text { objectName: "balanceText"; text: Fmt.money(ctl.balance); font.pixelSize: AppTheme.bodyLargeSize; font.bold: true; color: AppColors.primary }
+                    Text { textFormat: Text.PlainText; objectName: "balanceText"; text: Fmt.money(ctl.balance); font.pixelSize: AppTheme.bodyLargeSize; font.bold: true; color: AppColors.primary }
                 }
             }
             HeaderAction {
@@ -120,6 +120,7 @@ Item {
                 rowCount: 8
             }
             Text {
+                textFormat: Text.PlainText
                 anchors.centerIn: parent
                 visible: !ctl.loading && ctl.loadError.length > 0
                 text: ctl.loadError
@@ -178,6 +179,7 @@ Item {
     Component {
         id: textCell
         Text {
+            textFormat: Text.PlainText
             readonly property var t: parent ? parent.t : ({})
             readonly property int column: parent ? parent.column : 0
             text: column === 0 ? (t.date || "") : column === 1 ? (t.description || "") : (t.reference || "")
@@ -193,6 +195,7 @@ Item {
     Component {
         id: amountCell
         Text {
+            textFormat: Text.PlainText
             readonly property var t: parent ? parent.t : ({})
             readonly property bool earning: (parent ? parent.column : 3) === 3
             // A row shows its credit or its debit, never both.

@@ -60,6 +60,7 @@ Page {
                         rowCount: 8
                     }
                     Text {
+                        textFormat: Text.PlainText
                         Layout.fillWidth: true
                         Layout.fillHeight: true
                         visible: !ctl.loading && ctl.loadError.length > 0
@@ -107,7 +108,7 @@ Page {
                                 anchors.margins: 14
                                 spacing: 2
                                 Text { text: qsTr("auto.total_bank_balance"); font.pixelSize: AppTheme.captionSize; color: Qt.rgba(1, 1, 1, 0.7) }
-                                Text { objectName: "totalText"; text: Fmt.money(ctl.total); font.pixelSize: AppTheme.headlineSmallSize; font.bold: true; color: "white" }
+                                Text { textFormat: Text.PlainText; objectName: "totalText"; text: Fmt.money(ctl.total); font.pixelSize: AppTheme.headlineSmallSize; font.bold: true; color: "white" }
                             }
                         }
                         delegate: Rectangle {
@@ -137,10 +138,10 @@ Page {
                                 ColumnLayout {
                                     Layout.fillWidth: true
                                     spacing: 1
-                                    Text { Layout.fillWidth: true; text: tile.a.name || ""; font.pixelSize: AppTheme.bodySize; font.weight: Font.DemiBold; color: AppColors.foreground; elide: Text.ElideRight }
-                                    Text { Layout.fillWidth: true; text: tile.a.subtitle || ""; font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground; elide: Text.ElideRight }
+                                    Text { textFormat: Text.PlainText; Layout.fillWidth: true; text: tile.a.name || ""; font.pixelSize: AppTheme.bodySize; font.weight: Font.DemiBold; color: AppColors.foreground; elide: Text.ElideRight }
+                                    Text { textFormat: Text.PlainText; Layout.fillWidth: true; text: tile.a.subtitle || ""; font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground; elide: Text.ElideRight }
                                 }
-                                Text { text: Fmt.money(tile.a.balance || 0); font.pixelSize: AppTheme.bodySize; font.bold: true; color: AppColors.primary }
+                                Text { textFormat: Text.PlainText; text: Fmt.money(tile.a.balance || 0); font.pixelSize: AppTheme.bodySize; font.bold: true; color: AppColors.primary }
                             }
                             MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: ctl.selectedId = tile.a.id }
                         }

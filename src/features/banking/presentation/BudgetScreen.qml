@@ -55,6 +55,7 @@ Page {
                     }
                     SkeletonList { Layout.fillWidth: true; Layout.margins: 12; visible: ctl.loading; rowCount: 8 }
                     Text {
+                        textFormat: Text.PlainText
                         Layout.fillWidth: true
                         Layout.margins: 16
                         visible: ctl.loadError.length > 0
@@ -99,8 +100,8 @@ Page {
                                 ColumnLayout {
                                     Layout.fillWidth: true
                                     spacing: 2
-                                    Text { Layout.fillWidth: true; text: entry.b.name || ""; elide: Text.ElideRight; font.pixelSize: AppTheme.bodySize; font.weight: Font.DemiBold; color: AppColors.foreground }
-                                    Text { text: entry.b.yearLine || ""; font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground }
+                                    Text { textFormat: Text.PlainText; Layout.fillWidth: true; text: entry.b.name || ""; elide: Text.ElideRight; font.pixelSize: AppTheme.bodySize; font.weight: Font.DemiBold; color: AppColors.foreground }
+                                    Text { textFormat: Text.PlainText; text: entry.b.yearLine || ""; font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground }
                                 }
                             }
                         }
@@ -128,6 +129,7 @@ Page {
                     RowLayout {
                         Layout.fillWidth: true
                         Text {
+                            textFormat: Text.PlainText
                             Layout.fillWidth: true
                             text: ctl.selected.name || ""
                             elide: Text.ElideRight
@@ -167,7 +169,7 @@ Page {
                             anchors.leftMargin: 16
                             anchors.rightMargin: 16
                             Text { Layout.fillWidth: true; text: qsTr("auto.total_budget"); font.pixelSize: AppTheme.bodySize; font.bold: true; color: AppColors.foreground }
-                            Text { text: Fmt.money(ctl.linesTotal); font.pixelSize: AppTheme.titleLargeSize; font.bold: true; color: AppColors.primary }
+                            Text { textFormat: Text.PlainText; text: Fmt.money(ctl.linesTotal); font.pixelSize: AppTheme.titleLargeSize; font.bold: true; color: AppColors.primary }
                         }
                     }
                     LedgerTable {

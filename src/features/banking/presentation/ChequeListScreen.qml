@@ -34,7 +34,7 @@ Page {
         contentItem: RowLayout {
             spacing: 12
             MaterialIcon { name: entry.iconName; size: 20; color: entry.tone }
-            Text { Layout.fillWidth: true; text: entry.text; font.pixelSize: AppTheme.bodySize; color: entry.tone }
+            Text { textFormat: Text.PlainText; Layout.fillWidth: true; text: entry.text; font.pixelSize: AppTheme.bodySize; color: entry.tone }
         }
     }
     component SummaryCard: Rectangle {
@@ -53,8 +53,9 @@ Page {
             anchors.fill: parent
             anchors.margins: 14
             spacing: 4
-            Text { text: summary.label; font.pixelSize: AppTheme.bodySize; color: AppColors.mutedForeground }
+            Text { textFormat: Text.PlainText; text: summary.label; font.pixelSize: AppTheme.bodySize; color: AppColors.mutedForeground }
             Text {
+                textFormat: Text.PlainText
                 text: Fmt.money(summary.amount)
                 font.pixelSize: AppTheme.headlineSmallSize
                 font.bold: true
@@ -117,6 +118,7 @@ Page {
                     rowCount: 8
                 }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "listError"
                     Layout.fillWidth: true
                     horizontalAlignment: Text.AlignHCenter
@@ -169,6 +171,7 @@ Page {
                                 implicitHeight: 28
                                 implicitWidth: 40
                                 Text {
+                                    textFormat: Text.PlainText
                                     anchors.verticalCenter: parent.verticalCenter
                                     width: parent.width
                                     visible: cell.column <= 2 || cell.column === 4
@@ -191,6 +194,7 @@ Page {
                                         color: cell.c.received ? AppColors.success : AppColors.destructive
                                     }
                                     Text {
+                                        textFormat: Text.PlainText
                                         text: cell.c.received ? qsTr("auto.received_type_label") : qsTr("auto.issued_type_label")
                                         font.pixelSize: AppTheme.bodySize
                                         color: AppColors.foreground
@@ -206,6 +210,7 @@ Page {
                                     radius: AppTheme.chipRadius
                                     color: Qt.alpha(page.statusColor(cell.c.status), 0.12)
                                     Text {
+                                        textFormat: Text.PlainText
                                         id: chip
                                         anchors.centerIn: parent
                                         text: cell.c.statusText || ""
@@ -240,6 +245,7 @@ Page {
             implicitWidth: 380
             spacing: 4
             Text {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: (actions.cheque.number || "") + " — " + Fmt.money(actions.cheque.amount || 0)
                 font.pixelSize: AppTheme.titleSize
@@ -248,6 +254,7 @@ Page {
                 color: AppColors.foreground
             }
             Text {
+                textFormat: Text.PlainText
                 text: I18n.fill(qsTr("auto.status_label"), { status: actions.cheque.statusText || "" })
                 font.pixelSize: AppTheme.bodySize
                 color: AppColors.mutedForeground

@@ -41,7 +41,7 @@ Page {
             anchors.centerIn: parent
             spacing: 8
             MaterialIcon { name: tile.iconName; size: 20; color: tile.chosen ? tile.tone : AppColors.mutedForeground }
-            Text { text: tile.label; font.pixelSize: AppTheme.bodySize; font.bold: tile.chosen; color: tile.chosen ? tile.tone : AppColors.mutedForeground }
+            Text { textFormat: Text.PlainText; text: tile.label; font.pixelSize: AppTheme.bodySize; font.bold: tile.chosen; color: tile.chosen ? tile.tone : AppColors.mutedForeground }
         }
         MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: ctl.type = tile.value }
     }
@@ -167,7 +167,7 @@ Page {
                         Item { Layout.fillWidth: true }
                         BusyIndicator { visible: ctl.busy; running: visible; implicitWidth: 18; implicitHeight: 18 }
                         MaterialIcon { visible: !ctl.busy; name: "check"; size: 18; color: "white" }
-                        Text { text: ctl.busy ? qsTr("auto.saving") : qsTr("auto.save"); color: "white"; font.pixelSize: AppTheme.bodySize; font.bold: true }
+                        Text { textFormat: Text.PlainText; text: ctl.busy ? qsTr("auto.saving") : qsTr("auto.save"); color: "white"; font.pixelSize: AppTheme.bodySize; font.bold: true }
                         Item { Layout.fillWidth: true }
                     }
                 }

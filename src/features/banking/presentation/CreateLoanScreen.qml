@@ -129,7 +129,7 @@ Page {
                         Item { Layout.fillWidth: true }
                         BusyIndicator { visible: ctl.busy; running: visible; implicitWidth: 18; implicitHeight: 18 }
                         MaterialIcon { visible: !ctl.busy; name: "check"; size: 18; color: "white" }
-                        Text { text: ctl.busy ? qsTr("auto.saving_in_progress") : qsTr("auto.save"); color: "white"; font.pixelSize: AppTheme.bodySize; font.bold: true }
+                        Text { textFormat: Text.PlainText; text: ctl.busy ? qsTr("auto.saving_in_progress") : qsTr("auto.save"); color: "white"; font.pixelSize: AppTheme.bodySize; font.bold: true }
                         Item { Layout.fillWidth: true }
                     }
                 }

@@ -65,6 +65,7 @@ Page {
                 }
                 SkeletonList { Layout.fillWidth: true; Layout.margins: 16; visible: ctl.accountsLoading; rowCount: 8 }
                 Text {
+                    textFormat: Text.PlainText
                     Layout.fillWidth: true
                     horizontalAlignment: Text.AlignHCenter
                     visible: !ctl.accountsLoading && ctl.accountsError.length > 0
@@ -153,6 +154,7 @@ Page {
                             BusyIndicator { visible: ctl.busy; running: visible; implicitWidth: 18; implicitHeight: 18 }
                             MaterialIcon { visible: !ctl.busy; name: "swap_horiz"; size: 18; color: "white" }
                             Text {
+                                textFormat: Text.PlainText
                                 text: ctl.busy ? qsTr("auto.saving") : qsTr("auto.make_transfer")
                                 color: "white"
                                 font.pixelSize: AppTheme.bodySize

@@ -27,8 +27,8 @@ Page {
         Layout.fillWidth: true
         Layout.preferredWidth: 1
         spacing: 2
-        Text { text: figure.label; font.pixelSize: figure.strong ? AppTheme.bodyLargeSize : AppTheme.captionSize; font.bold: figure.strong; color: AppColors.mutedForeground }
-        Text { text: Fmt.money(figure.amount); font.pixelSize: figure.strong ? AppTheme.headlineSmallSize : AppTheme.subtitleSize; font.bold: true; color: figure.tone }
+        Text { textFormat: Text.PlainText; text: figure.label; font.pixelSize: figure.strong ? AppTheme.bodyLargeSize : AppTheme.captionSize; font.bold: figure.strong; color: AppColors.mutedForeground }
+        Text { textFormat: Text.PlainText; text: Fmt.money(figure.amount); font.pixelSize: figure.strong ? AppTheme.headlineSmallSize : AppTheme.subtitleSize; font.bold: true; color: figure.tone }
     }
     component MiniStat: ColumnLayout {
         id: stat
@@ -38,9 +38,9 @@ Page {
         Layout.fillWidth: true
         Layout.preferredWidth: 1
         spacing: 1
-        Text { text: stat.label; font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground; elide: Text.ElideRight; Layout.fillWidth: true }
+        Text { textFormat: Text.PlainText; text: stat.label; font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground; elide: Text.ElideRight; Layout.fillWidth: true }
         // A figure is never cut: in a narrow card it shrinks a little to fit.
-        Text { text: stat.figure; font.pixelSize: AppTheme.bodySize; font.bold: true; color: stat.tone; fontSizeMode: Text.HorizontalFit; minimumPixelSize: 9; Layout.fillWidth: true }
+        Text { textFormat: Text.PlainText; text: stat.figure; font.pixelSize: AppTheme.bodySize; font.bold: true; color: stat.tone; fontSizeMode: Text.HorizontalFit; minimumPixelSize: 9; Layout.fillWidth: true }
     }
 
     Flickable {
@@ -80,6 +80,7 @@ Page {
                 }
                 BusyIndicator { Layout.alignment: Qt.AlignHCenter; visible: ctl.loading; running: visible }
                 Text {
+                    textFormat: Text.PlainText
                     Layout.fillWidth: true
                     visible: ctl.loadError.length > 0
                     text: ctl.loadError
@@ -153,8 +154,8 @@ Page {
                                     ColumnLayout {
                                         Layout.fillWidth: true
                                         spacing: 1
-                                        Text { Layout.fillWidth: true; text: card.a.name || ""; elide: Text.ElideRight; font.pixelSize: AppTheme.bodySize; font.bold: true; color: AppColors.foreground }
-                                        Text { Layout.fillWidth: true; text: (card.a.code || "") + " • " + (card.a.category || ""); elide: Text.ElideRight; font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground }
+                                        Text { textFormat: Text.PlainText; Layout.fillWidth: true; text: card.a.name || ""; elide: Text.ElideRight; font.pixelSize: AppTheme.bodySize; font.bold: true; color: AppColors.foreground }
+                                        Text { textFormat: Text.PlainText; Layout.fillWidth: true; text: (card.a.code || "") + " • " + (card.a.category || ""); elide: Text.ElideRight; font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground }
                                     }
                                     Rectangle {
                                         objectName: "soldBadge"
@@ -214,6 +215,7 @@ Page {
             implicitWidth: 440
             spacing: 6
             Text {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: I18n.fill(qsTr("ui_banking.asset_dep_history"), { name: ctl.historyName })
                 wrapMode: Text.WordWrap
@@ -237,10 +239,10 @@ Page {
                     ColumnLayout {
                         Layout.fillWidth: true
                         spacing: 0
-                        Text { text: modelData.period; font.pixelSize: AppTheme.bodySize; font.weight: Font.DemiBold; color: AppColors.foreground }
-                        Text { text: I18n.fill(qsTr("ui_banking.book_value_after_fmt"), { amount: Fmt.money(modelData.bookValueAfter) }); font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground }
+                        Text { textFormat: Text.PlainText; text: modelData.period; font.pixelSize: AppTheme.bodySize; font.weight: Font.DemiBold; color: AppColors.foreground }
+                        Text { textFormat: Text.PlainText; text: I18n.fill(qsTr("ui_banking.book_value_after_fmt"), { amount: Fmt.money(modelData.bookValueAfter) }); font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground }
                     }
-                    Text { text: "-" + Fmt.money(modelData.amount); font.pixelSize: AppTheme.bodySize; font.bold: true; color: AppColors.destructive }
+                    Text { textFormat: Text.PlainText; text: "-" + Fmt.money(modelData.amount); font.pixelSize: AppTheme.bodySize; font.bold: true; color: AppColors.destructive }
                 }
             }
         }

@@ -76,6 +76,7 @@ Page {
                             spacing: 4
                             Text { text: qsTr("auto.total_outstanding_loan"); font.pixelSize: AppTheme.bodySize; color: AppColors.mutedForeground }
                             Text {
+                                textFormat: Text.PlainText
                                 objectName: "outstandingTotal"
                                 text: Fmt.money(ctl.outstanding)
                                 font.pixelSize: AppTheme.headlineSize
@@ -84,6 +85,7 @@ Page {
                             }
                         }
                         Text {
+                            textFormat: Text.PlainText
                             text: I18n.fill(qsTr("auto.active_loans_count"), { count: Fmt.localiseDigits(String(ctl.activeCount)) })
                             font.pixelSize: AppTheme.bodySize
                             color: AppColors.foreground
@@ -99,6 +101,7 @@ Page {
                     rowCount: 8
                 }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "listError"
                     Layout.fillWidth: true
                     horizontalAlignment: Text.AlignHCenter
@@ -151,6 +154,7 @@ Page {
                                 implicitHeight: 28
                                 implicitWidth: 40
                                 Text {
+                                    textFormat: Text.PlainText
                                     anchors.verticalCenter: parent.verticalCenter
                                     width: parent.width
                                     visible: cell.column <= 4
@@ -173,6 +177,7 @@ Page {
                                     radius: AppTheme.chipRadius
                                     color: Qt.alpha(tone, 0.12)
                                     Text {
+                                        textFormat: Text.PlainText
                                         id: chip
                                         anchors.centerIn: parent
                                         text: cell.l.active ? qsTr("auto.ongoing") : qsTr("auto.paid_off")
@@ -208,6 +213,7 @@ Page {
         modal: true
         width: 420
         Text {
+            textFormat: Text.PlainText
             width: parent.width
             text: confirm.summary
             wrapMode: Text.WordWrap

@@ -67,6 +67,7 @@ Page {
                     rowCount: 8
                 }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "listError"
                     Layout.fillWidth: true
                     horizontalAlignment: Text.AlignHCenter
@@ -118,6 +119,7 @@ Page {
                                 implicitHeight: 28
                                 implicitWidth: 40
                                 Text {
+                                    textFormat: Text.PlainText
                                     anchors.verticalCenter: parent.verticalCenter
                                     width: parent.width
                                     visible: cell.column <= 4

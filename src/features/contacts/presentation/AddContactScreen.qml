@@ -56,6 +56,7 @@ Page {
             spacing: 12
 
             Text {
+                textFormat: Text.PlainText
                 text: ctl.editing ? qsTr("ui_contacts.edit_details")
                                   : (page.customer ? qsTr("ui_contacts.new_customer") : qsTr("auto.new_supplier"))
                 font.pixelSize: AppTheme.headlineSmallSize
@@ -81,7 +82,7 @@ Page {
                 placeholderText: page.customer ? qsTr("ui_contacts.eg_velmar_traders") : qsTr("ui_contacts.e_g_dhaka_wholesale_ltd")
                 onTextEdited: ctl.name = text
             }
-            Text { visible: ctl.nameError.length > 0; text: ctl.nameError; color: AppColors.destructive; font.pixelSize: AppTheme.smallSize }
+            Text { textFormat: Text.PlainText; visible: ctl.nameError.length > 0; text: ctl.nameError; color: AppColors.destructive; font.pixelSize: AppTheme.smallSize }
             GridLayout {
                 Layout.fillWidth: true
                 columns: 2
@@ -108,7 +109,7 @@ Page {
                 Label2 { text: qsTr("auto.area_zone") }
                 Label2 { visible: page.customer; text: qsTr("ui_contacts.collection_day") }
                 Label2 { visible: page.customer; text: qsTr("auto.tier") }
-                ComboBox {
+                ElidedComboBox {
                     enabled: !page.locked
                     font.pixelSize: AppTheme.fieldSize
                     id: areaBox
@@ -161,7 +162,7 @@ Page {
                 Field { text: ctl.taxId; placeholderText: qsTr("ui_contacts.12_digit_tin_or_9_digit_bin"); onTextEdited: ctl.taxId = text }
                 Field { objectName: "openingField"; text: ctl.openingBalance; inputMethodHints: Qt.ImhFormattedNumbersOnly; onTextEdited: ctl.openingBalance = text }
                 Item { visible: ctl.openingError.length > 0; Layout.fillWidth: true }
-                Text { visible: ctl.openingError.length > 0; text: ctl.openingError; color: AppColors.destructive; font.pixelSize: AppTheme.smallSize }
+                Text { textFormat: Text.PlainText; visible: ctl.openingError.length > 0; text: ctl.openingError; color: AppColors.destructive; font.pixelSize: AppTheme.smallSize }
             }
             GridLayout {
                 Layout.fillWidth: true
@@ -180,7 +181,7 @@ Page {
                     currentIndex: Math.max(0, indexOfValue(ctl.paymentTerm))
                     onActivated: ctl.setPaymentTerm(currentValue)
                 }
-                Text { visible: page.customer && ctl.creditError.length > 0; text: ctl.creditError; color: AppColors.destructive; font.pixelSize: AppTheme.smallSize }
+                Text { textFormat: Text.PlainText; visible: page.customer && ctl.creditError.length > 0; text: ctl.creditError; color: AppColors.destructive; font.pixelSize: AppTheme.smallSize }
             }
             Text { font.pixelSize: AppTheme.bodySize; visible: !page.customer; text: qsTr("auto.bank_information_optional"); font.bold: true; color: AppColors.foreground }
             GridLayout {

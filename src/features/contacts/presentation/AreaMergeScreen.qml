@@ -44,6 +44,7 @@ Page {
                 message: qsTr("auto.area_names_all_tidy")
             }
             Text {
+                textFormat: Text.PlainText
                 font.pixelSize: AppTheme.bodySize
                 visible: ctl.clusters.length > 0
                 Layout.fillWidth: true
@@ -64,6 +65,7 @@ Page {
                         width: parent.width
                         spacing: 4
                         Text {
+                            textFormat: Text.PlainText
                             font.pixelSize: AppTheme.bodySize
                             text: I18n.fill(qsTr("auto.n_contacts"), { count: Fmt.count(card.modelData.total) })
                             font.bold: true
@@ -71,21 +73,60 @@ Page {
                         }
                         Repeater {
                             model: card.modelData.variants
-                            delegate: RadioButton {
+                            // Each spelling: whether the merge takes it along (the box), the
+                            // name to merge into (the radio), the name as written and its count.
+                            delegate: RowLayout {
+                                id: variantRow
                                 required property var modelData
-                                enabled: !ctl.busy
-                                checked: card.modelData.choice === modelData.name
-                                text: "<b>" + modelData.name.replace(/&/g, "&amp;").replace(/</g, "&lt;") + "</b>  \u00B7  " + Fmt.count(modelData.count)
-                                onClicked: ctl.choose(card.modelData.key, modelData.name)
+                                readonly property bool isChoice: card.modelData.choice === modelData.name
+                                spacing: 4
+                                CheckBox {
+                                    enabled: !ctl.busy && !variantRow.isChoice
+                                    checked: variantRow.isChoice || variantRow.modelData.taken
+                                    ToolTip.visible: hovered
+                                    ToolTip.text: qsTr("auto.area_take_variant")
+                                    Accessible.name: qsTr("auto.area_take_variant")
+                                    onToggled: ctl.take(card.modelData.key, variantRow.modelData.name, checked)
+                                }
+                                RadioButton {
+                                    enabled: !ctl.busy
+                                    checked: variantRow.isChoice
+                                    Accessible.name: variantRow.modelData.name
+                                    onClicked: ctl.choose(card.modelData.key, variantRow.modelData.name)
+                                }
+                                Text {
+                                    textFormat: Text.PlainText
+                                    text: variantRow.modelData.name
+                                    font.pixelSize: AppTheme.bodySize
+                                    font.bold: true
+                                    color: variantRow.modelData.taken || variantRow.isChoice ? AppColors.foreground : AppColors.mutedForeground
+                                }
+                                Text {
+                                    textFormat: Text.PlainText
+                                    text: "\u00B7  " + Fmt.count(variantRow.modelData.count)
+                                    font.pixelSize: AppTheme.bodySize
+                                    color: AppColors.mutedForeground
+                                }
                             }
                         }
                         RowLayout {
                             Layout.alignment: Qt.AlignRight
                             Button { flat: true; enabled: !ctl.busy; text: qsTr("auto.these_are_different"); onClicked: ctl.dismiss(card.modelData.key) }
                             Button {
+                                id: mergeButton
                                 flat: true
                                 enabled: !ctl.busy
                                 text: I18n.fill(qsTr("auto.merge_into"), { name: card.modelData.choice })
+                                // The name is the user's: drawn as plain text.
+                                contentItem: Text {
+                                    textFormat: Text.PlainText
+                                    text: mergeButton.text
+                                    font: mergeButton.font
+                                    color: mergeButton.enabled ? mergeButton.Material.foreground : mergeButton.Material.hintTextColor
+                                    horizontalAlignment: Text.AlignHCenter
+                                    verticalAlignment: Text.AlignVCenter
+                                    elide: Text.ElideRight
+                                }
                                 onClicked: {
                                     const n = ctl.mergeCount(card.modelData.key)
                                     if (n === 0) {
@@ -123,8 +164,8 @@ Page {
         preferredWidth: 440
         contentItem: ColumnLayout {
             spacing: 12
-            Text { Layout.margins: 20; Layout.bottomMargin: 0; text: confirm.title; font.pixelSize: AppTheme.titleSize; font.bold: true; color: AppColors.foreground }
-            Text { font.pixelSize: AppTheme.bodySize; Layout.fillWidth: true; Layout.leftMargin: 20; Layout.rightMargin: 20; wrapMode: Text.WordWrap; text: confirm.body; color: AppColors.foreground }
+            Text { textFormat: Text.PlainText; Layout.margins: 20; Layout.bottomMargin: 0; text: confirm.title; font.pixelSize: AppTheme.titleSize; font.bold: true; color: AppColors.foreground }
+            Text { textFormat: Text.PlainText; font.pixelSize: AppTheme.bodySize; Layout.fillWidth: true; Layout.leftMargin: 20; Layout.rightMargin: 20; wrapMode: Text.WordWrap; text: confirm.body; color: AppColors.foreground }
             RowLayout {
                 Layout.margins: 12
                 Layout.alignment: Qt.AlignRight

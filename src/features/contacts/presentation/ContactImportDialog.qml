@@ -24,6 +24,7 @@ AppDialog {
     contentItem: ColumnLayout {
         spacing: 10
         Text {
+            textFormat: Text.PlainText
             Layout.margins: 20
             Layout.bottomMargin: 4
             text: dialog.customers ? qsTr("auto.import_delete_customers") : qsTr("auto.import_delete_suppliers")
@@ -59,6 +60,7 @@ AppDialog {
         }
         BusyIndicator { visible: ctl.busy; running: ctl.busy; Layout.alignment: Qt.AlignHCenter }
         Text {
+            textFormat: Text.PlainText
             font.pixelSize: AppTheme.bodySize
             visible: ctl.errorText.length > 0
             Layout.fillWidth: true
@@ -80,10 +82,10 @@ AppDialog {
                 id: outcome
                 x: 10; y: 10
                 width: parent.width - 20
-                Text { font.pixelSize: AppTheme.bodySize; Layout.fillWidth: true; wrapMode: Text.WordWrap; text: ctl.summary; color: AppColors.foreground }
+                Text { textFormat: Text.PlainText; font.pixelSize: AppTheme.bodySize; Layout.fillWidth: true; wrapMode: Text.WordWrap; text: ctl.summary; color: AppColors.foreground }
                 Repeater {
                     model: ctl.failureLines
-                    Text { required property string modelData; Layout.fillWidth: true; wrapMode: Text.WordWrap; text: modelData; color: AppColors.destructive; font.pixelSize: AppTheme.smallSize }
+                    Text { textFormat: Text.PlainText; required property string modelData; Layout.fillWidth: true; wrapMode: Text.WordWrap; text: modelData; color: AppColors.destructive; font.pixelSize: AppTheme.smallSize }
                 }
             }
         }
@@ -101,6 +103,7 @@ AppDialog {
         contentItem: ColumnLayout {
             spacing: 10
             Text {
+                textFormat: Text.PlainText
                 Layout.margins: 20
                 Layout.bottomMargin: 0
                 text: dialog.customers ? qsTr("auto.delete_all_customers_confirm") : qsTr("auto.delete_all_suppliers_confirm")
@@ -110,6 +113,7 @@ AppDialog {
             }
             Text { font.pixelSize: AppTheme.bodySize; Layout.fillWidth: true; Layout.leftMargin: 20; Layout.rightMargin: 20; wrapMode: Text.WordWrap; text: qsTr("auto.purge_warning"); color: AppColors.foreground }
             Text {
+                textFormat: Text.PlainText
                 font.pixelSize: AppTheme.bodySize
                 Layout.fillWidth: true
                 Layout.leftMargin: 20

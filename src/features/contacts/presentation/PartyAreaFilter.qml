@@ -80,6 +80,7 @@ TextField {
                 highlighted: ListView.isCurrentItem
                 font.pixelSize: AppTheme.fieldSize
                 contentItem: Text {
+                    textFormat: Text.PlainText
                     text: modelData.length > 0 ? modelData : box.allLabel
                     font: parent.font
                     color: AppColors.foreground

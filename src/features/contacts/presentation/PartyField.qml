@@ -37,6 +37,7 @@ Item {
         color: "transparent"
         border.color: tap.containsMouse ? AppColors.primary : AppColors.border
         Text {
+            textFormat: Text.PlainText
             font.pixelSize: AppTheme.bodySize
             anchors.left: parent.left
             anchors.right: trailing.left
@@ -72,7 +73,7 @@ Item {
         height: labelText.implicitHeight
         width: labelText.implicitWidth + 8
         color: AppColors.background
-        Text { id: labelText; x: 4; text: root.label; font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground }
+        Text { textFormat: Text.PlainText; id: labelText; x: 4; text: root.label; font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground }
     }
     PartyPickerDialog {
         id: chooser

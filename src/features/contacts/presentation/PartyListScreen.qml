@@ -74,12 +74,14 @@ Page {
             spacing: 2
             Layout.maximumWidth: 1400
             Text {
+                textFormat: Text.PlainText
                 text: page.customers ? qsTr("auto.customer_list") : qsTr("auto.supplier_list")
                 font.pixelSize: AppTheme.headlineSize
                 font.bold: true
                 color: AppColors.foreground
             }
             Text {
+                textFormat: Text.PlainText
                 text: page.customers ? qsTr("auto.all_customers_area_due") : qsTr("auto.all_suppliers_area_due")
                 font.pixelSize: AppTheme.bodySize
                 color: AppColors.mutedForeground
@@ -114,8 +116,8 @@ Page {
                         x: 16; y: 14
                         width: parent.width - 32
                         spacing: 6
-                        Text { width: parent.width; text: modelData.label; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground; elide: Text.ElideRight }
-                        Text { width: parent.width; text: modelData.value; font.pixelSize: AppTheme.headlineSmallSize; font.bold: true; color: modelData.tone; elide: Text.ElideRight }
+                        Text { textFormat: Text.PlainText; width: parent.width; text: modelData.label; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground; elide: Text.ElideRight }
+                        Text { textFormat: Text.PlainText; width: parent.width; text: modelData.value; font.pixelSize: AppTheme.headlineSmallSize; font.bold: true; color: modelData.tone; elide: Text.ElideRight }
                     }
                 }
             }
@@ -274,6 +276,7 @@ Page {
             onAction: page.resetAll()
         }
         Text {
+            textFormat: Text.PlainText
             visible: !ctl.loading && ctl.matchCount > 0
             text: ctl.rows.length >= ctl.matchCount
                   ? I18n.fill(qsTr("auto.count_people"), { count: Fmt.count(ctl.matchCount) })
@@ -355,6 +358,7 @@ Page {
     Component {
         id: textCell
         Text {
+            textFormat: Text.PlainText
             readonly property var item: parent ? parent.party : null
             readonly property var spec: parent ? parent.spec : null
             readonly property string key: spec ? spec.sortKey : ""
@@ -438,6 +442,7 @@ Page {
             implicitWidth: 420
             Text { Layout.margins: 20; Layout.bottomMargin: 0; text: qsTr("auto.confirm"); font.pixelSize: AppTheme.titleSize; font.bold: true; color: AppColors.foreground }
             Text {
+                textFormat: Text.PlainText
                 font.pixelSize: AppTheme.bodySize
                 Layout.fillWidth: true
                 Layout.leftMargin: 20

@@ -92,8 +92,9 @@ Item {
                     ColumnLayout {
                         Layout.fillWidth: true
                         spacing: 2
-                        Text { font.pixelSize: AppTheme.bodySize; Layout.fillWidth: true; text: rowItem.modelData.name; font.weight: Font.DemiBold; elide: Text.ElideRight; color: AppColors.foreground }
+                        Text { textFormat: Text.PlainText; font.pixelSize: AppTheme.bodySize; Layout.fillWidth: true; text: rowItem.modelData.name; font.weight: Font.DemiBold; elide: Text.ElideRight; color: AppColors.foreground }
                         Text {
+                            textFormat: Text.PlainText
                             Layout.fillWidth: true
                             text: rowItem.modelData.subtitle.length > 0 ? rowItem.modelData.subtitle : qsTr("auto.no_phone")
                             font.pixelSize: AppTheme.smallSize
@@ -102,6 +103,7 @@ Item {
                         }
                     }
                     Text {
+                        textFormat: Text.PlainText
                         font.pixelSize: AppTheme.bodySize
                         visible: rowItem.modelData.badge
                         text: Fmt.moneyAbs(rowItem.modelData.balance)

@@ -4,6 +4,7 @@
 #include "features/contacts/presentation/party_filter.h"
 
 #include <QHash>
+#include <QStringList>
 #include <algorithm>
 #include <map>
 
@@ -49,6 +50,33 @@ double areaSimilarityWith(const QString& a, const QString& b, std::vector<int>& 
     return 1.0 - double(osaDistance(a, b, r0, r1, r2)) / longer;
 }
 
+// The numbers a name holds, in order and by value: "Mirpur 10" holds 10, "Road 02" and
+// "রোড ২" hold 2, "Sector 3 Block 4" holds 3 and 4. Numbered places (Mirpur 1 and
+// Mirpur 10, Road 2 and Road 12) are one edit apart yet different places.
+QStringList numbersIn(const QString& name)
+{
+    QStringList out;
+    QString run;
+    const auto close = [&] {
+        if (run.isEmpty())
+            return;
+        qsizetype zeros = 0;
+        while (zeros + 1 < run.size() && run.at(zeros) == u'0')
+            ++zeros;
+        out << run.mid(zeros);
+        run.clear();
+    };
+    for (const QChar ch : name) {
+        const int d = ch.digitValue();
+        if (ch.isDigit() && d >= 0)
+            run += QChar(u'0' + d);
+        else
+            close();
+    }
+    close();
+    return out;
+}
+
 } // namespace
 
 double similarity(const QString& a, const QString& b)
@@ -69,9 +97,11 @@ std::vector<AreaCluster> areaClusters(const std::vector<Customer>& contacts)
     }
     std::vector<QString> names;
     std::vector<QString> folded;
+    std::vector<QStringList> numbers;
     for (const auto& [name, count] : counts) {
         names.push_back(name);
         folded.push_back(normText(name));
+        numbers.push_back(numbersIn(name));
     }
     const int size = int(names.size());
     std::vector<int> parent(size);
@@ -93,6 +123,9 @@ std::vector<AreaCluster> areaClusters(const std::vector<Customer>& contacts)
         for (int j = i + 1; j < size; ++j) {
             const QString& a = folded[i];
             const QString& b = folded[j];
+            // Names that differ in their numbers never link, however alike the rest.
+            if (numbers[i] != numbers[j])
+                continue;
             bool linked = a == b;
             if (!linked && !a.isEmpty() && !b.isEmpty()) {
                 // The distance is at least the difference of the lengths: a pair whose

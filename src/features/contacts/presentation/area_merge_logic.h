@@ -26,7 +26,8 @@ struct AreaCluster {
 double similarity(const QString& a, const QString& b);
 
 // Groups of the customers' area names that fold to the same text or reach a similarity
-// of 0.82, joined transitively; largest total first.
+// of 0.82, joined transitively; largest total first. Names holding different numbers
+// ("Mirpur 1", "Mirpur 10") never link.
 std::vector<AreaCluster> areaClusters(const std::vector<Customer>& contacts);
 
 constexpr double kAreaSimilarityLimit = 0.82;

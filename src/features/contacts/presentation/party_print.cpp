@@ -4,6 +4,7 @@
 #include "core/l10n/localization.h"
 #include <QGuiApplication>
 #include "core/utils/fmt.h"
+#include "core/utils/rounding.h"
 
 #include <QBuffer>
 #include <QFontMetricsF>
@@ -12,6 +13,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <algorithm>
+#include <cmath>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -80,12 +82,28 @@ int partyPageCount(int rows)
     return rows <= 0 ? 1 : (rows + kPartyRowsPerPage - 1) / kPartyRowsPerPage;
 }
 
+double partyPrintFigure(double due)
+{
+    // As the money formatter rounds it: half up on the magnitude, the sign kept.
+    const double v = Rounding::finiteOr0(due);
+    const double magnitude = Rounding::halfUp(std::abs(v), Fmt::moneyDecimals() != 0 ? 2 : 0);
+    return v < 0 ? -magnitude : magnitude;
+}
+
+QString partyPrintAmount(double figure)
+{
+    if (partyPrintFigure(figure) < 0)
+        return printTr("auto.party_advance", {{u"amount"_s, Fmt::moneyAbs(figure)}});
+    return Fmt::money(figure);
+}
+
 double partyPrintTotal(const PartyPrintJob& job)
 {
+    // The rows as printed, so that the column adds up to the total under it.
     double total = 0;
     for (const Customer& r : job.rows)
-        total += dueFigure(r, &job.dues);
-    return total;
+        total += partyPrintFigure(dueFigure(r, &job.dues));
+    return partyPrintFigure(total);
 }
 
 QImage paintPartyPage(const PartyPrintJob& job, int pageIndex, QStringList* drawnTexts)
@@ -155,7 +173,10 @@ QImage paintPartyPage(const PartyPrintJob& job, int pageIndex, QStringList* draw
         drawCell(p, QRectF(cols.x[0], y, cols.w[0], lineH), r.name, Qt::AlignLeft);
         drawCell(p, QRectF(cols.x[1], y, cols.w[1], lineH), r.phone ? *r.phone : dash, Qt::AlignLeft);
         drawCell(p, QRectF(cols.x[2], y, cols.w[2], lineH), r.areaZone ? *r.areaZone : dash, Qt::AlignLeft);
-        drawCell(p, QRectF(cols.x[3], y, cols.w[3], lineH), Fmt::money(std::abs(dueFigure(r, &job.dues))), Qt::AlignRight);
+        const QString amount = partyPrintAmount(dueFigure(r, &job.dues));
+        drawCell(p, QRectF(cols.x[3], y, cols.w[3], lineH), amount, Qt::AlignRight);
+        if (drawnTexts)
+            drawnTexts->append(amount);
         y += lineH + kRowPad;
         p.fillRect(QRectF(left, y, width, 1), kPrintRule);
         y += 1;
@@ -172,7 +193,7 @@ QImage paintPartyPage(const PartyPrintJob& job, int pageIndex, QStringList* draw
             printTr(job.isCustomer ? "auto.total_due" : "auto.total_payable"));
         p.setFont(printFont(14, true));
         p.setPen(total > 0 ? colors.destructive() : colors.success());
-        pageText(QRectF(left + width / 2, y, width / 2, totalH), Qt::AlignRight | Qt::AlignVCenter, Fmt::money(total));
+        pageText(QRectF(left + width / 2, y, width / 2, totalH), Qt::AlignRight | Qt::AlignVCenter, partyPrintAmount(total));
     }
     p.end();
     return image;

@@ -30,10 +30,14 @@ constexpr double kPartyPrintScale = 2.5;
 constexpr int kPartySheetWidth = 800;
 
 int partyPageCount(int rows);
-// The signed sum of the rows' due figures.
+// A due figure as it prints: rounded as the money formatter rounds it, its sign kept.
+double partyPrintFigure(double due);
+// A due as it prints: the amount owed, or an advance (a figure below 0) said as one.
+QString partyPrintAmount(double figure);
+// The sum of the rows' figures as printed (an advance counting against the dues).
 double partyPrintTotal(const PartyPrintJob& job);
 // One page's image (pageIndex from 0); `drawnTexts`, when given, receives the page's own
-// lines as painted (title, date, page number, total), not the rows.
+// lines as painted (title, date, page number, total) and each row's amount.
 QImage paintPartyPage(const PartyPrintJob& job, int pageIndex, QStringList* drawnTexts = nullptr);
 // Every page onto a paged device (a PDF writer or a printer), each image scaled to the
 // width between 20-point margins and centred.

@@ -4,6 +4,7 @@
 #include "core/utils/fmt.h"
 
 #include <QPointer>
+#include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -29,7 +30,7 @@ QVariantList AreaMergeController::clusters() const
             continue;
         QVariantList variants;
         for (const AreaVariant& v : c.variants)
-            variants.append(QVariantMap{{u"name"_s, v.name}, {u"count"_s, v.count}});
+            variants.append(QVariantMap{{u"name"_s, v.name}, {u"count"_s, v.count}, {u"taken"_s, takes(c.key(), v.name)}});
         out.append(QVariantMap{{u"key"_s, c.key()}, {u"total"_s, c.total}, {u"variants"_s, variants},
             {u"choice"_s, choiceOf(c.key())}});
     }
@@ -55,9 +56,35 @@ void AreaMergeController::choose(const QString& key, const QString& name)
     emit stateChanged();
 }
 
+void AreaMergeController::take(const QString& key, const QString& name, bool taken)
+{
+    if (taken)
+        m_leftOut[key].remove(name);
+    else
+        m_leftOut[key].insert(name);
+    emit stateChanged();
+}
+
+bool AreaMergeController::takes(const QString& key, const QString& name) const
+{
+    return name == choiceOf(key) || !m_leftOut.value(key).contains(name);
+}
+
 void AreaMergeController::dismiss(const QString& key)
 {
     m_dismissed.insert(key);
+    emit stateChanged();
+}
+
+// A group whose every variant was taken is done with; one the user left variants out of
+// stays, so that what is left can be tidied (or set aside) next.
+void AreaMergeController::dismissIfAllTaken(const QString& key)
+{
+    const AreaCluster* c = find(key);
+    if (!c || std::all_of(c->variants.begin(), c->variants.end(), [&](const AreaVariant& v) { return takes(key, v.name); })) {
+        dismiss(key);
+        return;
+    }
     emit stateChanged();
 }
 
@@ -66,7 +93,7 @@ QStringList AreaMergeController::affectedNames(const QString& key, bool includeC
     QStringList names;
     if (const AreaCluster* c = find(key))
         for (const AreaVariant& v : c->variants)
-            if (includeChoice || v.name != choiceOf(key))
+            if ((includeChoice || v.name != choiceOf(key)) && takes(key, v.name))
                 names << v.name;
     return names;
 }
@@ -121,7 +148,7 @@ QCoro::Task<bool> AreaMergeController::mergeAsync(QString key)
         if (!guard)
             co_return true;
         setBusy(false);
-        dismiss(key);
+        dismissIfAllTaken(key);
         showSuccess(t(u"auto.areas_merged"_s, {{u"count"_s, QString::number(n)}, {u"name"_s, target}}));
         co_return true;
     } catch (...) {
@@ -150,7 +177,7 @@ QCoro::Task<bool> AreaMergeController::promoteAsync(QString key)
         if (!guard)
             co_return true;
         setBusy(false);
-        dismiss(key);
+        dismissIfAllTaken(key);
         showSuccess(t(u"auto.area_created_with_contacts"_s, {{u"name"_s, name}, {u"count"_s, Fmt::count(n)}}));
         co_return true;
     } catch (...) {

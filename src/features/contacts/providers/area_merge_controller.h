@@ -30,6 +30,10 @@ public:
     QString loadError() const { return m_contacts->error(); }
 
     Q_INVOKABLE void choose(const QString& clusterKey, const QString& name);
+    // Whether a merge or a new area takes this variant along (all do at first; the chosen
+    // name always does).
+    Q_INVOKABLE void take(const QString& clusterKey, const QString& name, bool taken);
+    Q_INVOKABLE bool takes(const QString& clusterKey, const QString& name) const;
     Q_INVOKABLE void dismiss(const QString& clusterKey);
     Q_INVOKABLE void retry();
     // How many contacts (all types) a merge into the target would rewrite.
@@ -47,12 +51,14 @@ signals:
 private:
     const AreaCluster* find(const QString& key) const;
     QStringList affectedNames(const QString& key, bool includeChoice) const;
+    void dismissIfAllTaken(const QString& key);
     int countAffected(const QStringList& names) const;
 
     ContactRepository m_repo;
     LiveContacts* m_contacts = nullptr;
     std::vector<AreaCluster> m_clusters;
     QHash<QString, QString> m_choice;
+    QHash<QString, QSet<QString>> m_leftOut; // variants the user keeps out, by cluster key
     QSet<QString> m_dismissed;
 };
 

@@ -34,6 +34,7 @@ Rectangle {
                 RowLayout {
                     Layout.fillWidth: true
                     Text {
+                        textFormat: Text.PlainText
                         Layout.fillWidth: true
                         text: modelData.label
                         elide: Text.ElideRight
@@ -42,6 +43,7 @@ Rectangle {
                         font.weight: modelData.bold ? Font.DemiBold : Font.Normal
                     }
                     Text {
+                        textFormat: Text.PlainText
                         text: Fmt.moneyWhole(modelData.amount)
                         color: modelData.tone
                         font.bold: true

@@ -103,6 +103,7 @@ Page {
                         anchors.rightMargin: -6
                         anchors.topMargin: -4
                         Text {
+                            textFormat: Text.PlainText
                             anchors.centerIn: parent
                             text: page.pending
                             color: "white"
@@ -158,6 +159,7 @@ Page {
                         Layout.fillWidth: true
                         spacing: 2
                         Text {
+                            textFormat: Text.PlainText
                             objectName: "greeting"
                             text: qsTr(ctl.greetingKey)
                             font.pixelSize: AppTheme.headlineSmallSize
@@ -165,6 +167,7 @@ Page {
                             color: AppColors.foreground
                         }
                         Text {
+                            textFormat: Text.PlainText
                             text: ctl.userName !== "" ? ctl.userName : qsTr("auto.todays_summary")
                             color: AppColors.mutedForeground
                             font.pixelSize: AppTheme.bodySize
@@ -180,7 +183,7 @@ Page {
                             id: dateRow
                             anchors.centerIn: parent
                             MaterialIcon { name: "calendar_today"; size: 16; color: AppColors.mutedForeground }
-                            Text { text: Fmt.dateShort(new Date()); color: AppColors.foreground; font.pixelSize: AppTheme.smallSize }
+                            Text { textFormat: Text.PlainText; text: Fmt.dateShort(new Date()); color: AppColors.foreground; font.pixelSize: AppTheme.smallSize }
                         }
                     }
                 }
@@ -218,6 +221,7 @@ Page {
                                     MaterialIcon { anchors.centerIn: parent; name: modelData.icon; size: 20; color: "white" }
                                 }
                                 Text {
+                                    textFormat: Text.PlainText
                                     Layout.fillWidth: true
                                     text: qsTr(modelData.key)
                                     color: "white"
@@ -302,6 +306,7 @@ Page {
                                         Layout.fillWidth: true
                                         Rectangle { implicitWidth: 8; implicitHeight: 8; radius: 4; color: modelData.dot }
                                         Text {
+                                            textFormat: Text.PlainText
                                             Layout.fillWidth: true
                                             text: qsTr(modelData.key)
                                             color: modelData.strong ? AppColors.foreground : AppColors.mutedForeground
@@ -309,6 +314,7 @@ Page {
                                             font.pixelSize: AppTheme.bodySize
                                         }
                                         Text {
+                                            textFormat: Text.PlainText
                                             text: modelData.value === null ? "—" : page.money(modelData.value)
                                             color: modelData.value !== null && modelData.value < 0 ? AppColors.destructive : AppColors.foreground
                                             font.bold: true
@@ -350,8 +356,8 @@ Page {
                                         RowLayout {
                                             Layout.fillWidth: true
                                             Rectangle { implicitWidth: 8; implicitHeight: 8; radius: 4; color: modelData.dot }
-                                            Text { Layout.fillWidth: true; text: qsTr(modelData.key); color: AppColors.mutedForeground; elide: Text.ElideRight; font.pixelSize: AppTheme.bodySize }
-                                            Text { text: page.money(modelData.value); font.bold: true; color: AppColors.foreground; font.pixelSize: AppTheme.bodySize }
+                                            Text { textFormat: Text.PlainText; Layout.fillWidth: true; text: qsTr(modelData.key); color: AppColors.mutedForeground; elide: Text.ElideRight; font.pixelSize: AppTheme.bodySize }
+                                            Text { textFormat: Text.PlainText; text: page.money(modelData.value); font.bold: true; color: AppColors.foreground; font.pixelSize: AppTheme.bodySize }
                                         }
                                     }
                                 }
@@ -386,6 +392,7 @@ Page {
                                 anchors.rightMargin: 10
                                 MaterialIcon { name: modelData.icon; size: 20; color: page.toneColor(modelData.tone) }
                                 Text {
+                                    textFormat: Text.PlainText
                                     Layout.fillWidth: true
                                     text: modelData.text
                                     elide: Text.ElideRight
@@ -473,7 +480,7 @@ Page {
                                     delegate: RowLayout {
                                         required property var modelData
                                         Rectangle { implicitWidth: 8; implicitHeight: 8; radius: 4; color: modelData.c }
-                                        Text { text: qsTr(modelData.key); color: AppColors.mutedForeground; font.pixelSize: AppTheme.smallSize }
+                                        Text { textFormat: Text.PlainText; text: qsTr(modelData.key); color: AppColors.mutedForeground; font.pixelSize: AppTheme.smallSize }
                                     }
                                 }
                             }
@@ -507,12 +514,12 @@ Page {
                                         ColumnLayout {
                                             Layout.fillWidth: true
                                             spacing: 0
-                                            Text { text: modelData.invoiceNumber; font.weight: Font.DemiBold; color: AppColors.foreground; font.pixelSize: AppTheme.bodySize }
-                                            Text { Layout.fillWidth: true; text: modelData.contactLabel || modelData.contactName; color: AppColors.mutedForeground; elide: Text.ElideRight; font.pixelSize: AppTheme.smallSize }
+                                            Text { textFormat: Text.PlainText; text: modelData.invoiceNumber; font.weight: Font.DemiBold; color: AppColors.foreground; font.pixelSize: AppTheme.bodySize }
+                                            Text { textFormat: Text.PlainText; Layout.fillWidth: true; text: modelData.contactLabel || modelData.contactName; color: AppColors.mutedForeground; elide: Text.ElideRight; font.pixelSize: AppTheme.smallSize }
                                         }
                                         ColumnLayout {
                                             spacing: 2
-                                            Text { Layout.alignment: Qt.AlignRight; text: Fmt.money(modelData.totalAmount); color: AppColors.foreground; font.pixelSize: AppTheme.bodySize }
+                                            Text { textFormat: Text.PlainText; Layout.alignment: Qt.AlignRight; text: Fmt.money(modelData.totalAmount); color: AppColors.foreground; font.pixelSize: AppTheme.bodySize }
                                             Rectangle {
                                                 Layout.alignment: Qt.AlignRight
                                                 readonly property color tone: modelData.status === "voided" ? AppColors.mutedForeground
@@ -521,7 +528,7 @@ Page {
                                                 implicitHeight: pill.implicitHeight + 4
                                                 radius: height / 2
                                                 color: page.tint(tone, 0.15)
-                                                Text { id: pill; anchors.centerIn: parent; text: modelData.statusLabel || modelData.status; color: parent.tone; font.pixelSize: AppTheme.captionSize }
+                                                Text { textFormat: Text.PlainText; id: pill; anchors.centerIn: parent; text: modelData.statusLabel || modelData.status; color: parent.tone; font.pixelSize: AppTheme.captionSize }
                                             }
                                         }
                                     }
@@ -588,10 +595,11 @@ Page {
                                         ColumnLayout {
                                             Layout.fillWidth: true
                                             spacing: 0
-                                            Text { Layout.fillWidth: true; text: modelData.title; elide: Text.ElideRight; font.weight: Font.DemiBold; color: AppColors.foreground; font.pixelSize: AppTheme.bodySize }
-                                            Text { text: ctl.relativeDay(modelData.date); color: AppColors.mutedForeground; font.pixelSize: AppTheme.smallSize }
+                                            Text { textFormat: Text.PlainText; Layout.fillWidth: true; text: modelData.title; elide: Text.ElideRight; font.weight: Font.DemiBold; color: AppColors.foreground; font.pixelSize: AppTheme.bodySize }
+                                            Text { textFormat: Text.PlainText; text: ctl.relativeDay(modelData.date); color: AppColors.mutedForeground; font.pixelSize: AppTheme.smallSize }
                                         }
                                         Text {
+                                            textFormat: Text.PlainText
                                             text: (modelData.kind === "expense" ? "\u2212" : "+") + Fmt.moneyWhole(modelData.amount)
                                             font.bold: true
                                             color: parent.parent.tone

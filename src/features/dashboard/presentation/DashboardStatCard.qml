@@ -40,11 +40,12 @@ DashboardPressableCard {
                 implicitHeight: chipText.implicitHeight + 6
                 radius: height / 2
                 color: Qt.rgba(root.accent.r, root.accent.g, root.accent.b, 0.12)
-                Text { id: chipText; anchors.centerIn: parent; text: root.chip; color: root.accent; font.pixelSize: AppTheme.captionSize }
+                Text { textFormat: Text.PlainText; id: chipText; anchors.centerIn: parent; text: root.chip; color: root.accent; font.pixelSize: AppTheme.captionSize }
             }
         }
         Item { Layout.fillHeight: true }
         Text {
+            textFormat: Text.PlainText
             objectName: "statAmount"
             Layout.fillWidth: true
             text: root.valueText
@@ -56,6 +57,7 @@ DashboardPressableCard {
             elide: Text.ElideRight
         }
         Text {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             text: root.label
             color: AppColors.mutedForeground

@@ -59,6 +59,7 @@ Item {
                 }
             }
             Text {
+                textFormat: Text.PlainText
                 anchors.horizontalCenter: parent.horizontalCenter
                 y: root.baseLine + 8
                 text: root.label(String(modelData.month))

@@ -151,7 +151,7 @@ Page {
                         spacing: 8
                         BusyIndicator { visible: ctl.busy; running: visible; implicitWidth: 18; implicitHeight: 18 }
                         MaterialIcon { visible: !ctl.busy; name: "check"; size: 18; color: "white" }
-                        Text { text: ctl.busy ? qsTr("auto.saving") : qsTr("auto.save"); color: "white"; font.pixelSize: AppTheme.bodySize; font.bold: true }
+                        Text { textFormat: Text.PlainText; text: ctl.busy ? qsTr("auto.saving") : qsTr("auto.save"); color: "white"; font.pixelSize: AppTheme.bodySize; font.bold: true }
                     }
                 }
             }

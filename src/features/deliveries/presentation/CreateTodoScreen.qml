@@ -115,6 +115,7 @@ Page {
                             indeterminate: true
                         }
                         Text {
+                            textFormat: Text.PlainText
                             anchors.fill: parent
                             verticalAlignment: Text.AlignVCenter
                             visible: ctl.loadError.length > 0
@@ -123,7 +124,7 @@ Page {
                             color: AppColors.destructive
                             font.pixelSize: AppTheme.captionSize
                         }
-                        ComboBox {
+                        ElidedComboBox {
                             id: assigneeBox
                             objectName: "assigneeBox"
                             anchors.left: parent.left

@@ -43,8 +43,9 @@ Page {
             anchors.fill: parent
             anchors.margins: 14
             spacing: 4
-            Text { text: summary.label; font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground }
+            Text { textFormat: Text.PlainText; text: summary.label; font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground }
             Text {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: summary.value
                 elide: Text.ElideRight
@@ -63,7 +64,7 @@ Page {
         contentItem: RowLayout {
             spacing: 12
             MaterialIcon { name: entry.iconName; size: 20; color: entry.tone }
-            Text { Layout.fillWidth: true; text: entry.text; font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
+            Text { textFormat: Text.PlainText; Layout.fillWidth: true; text: entry.text; font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
         }
     }
 
@@ -180,6 +181,7 @@ Page {
                             Layout.fillWidth: true
                             spacing: 2
                             Text {
+                                textFormat: Text.PlainText
                                 Layout.fillWidth: true
                                 text: tile.d.name || ""
                                 elide: Text.ElideRight
@@ -189,6 +191,7 @@ Page {
                                 color: AppColors.foreground
                             }
                             Text {
+                                textFormat: Text.PlainText
                                 Layout.fillWidth: true
                                 text: tile.d.subtitle || ""
                                 elide: Text.ElideRight
@@ -203,6 +206,7 @@ Page {
                                 Layout.alignment: Qt.AlignRight
                                 spacing: 6
                                 Text {
+                                    textFormat: Text.PlainText
                                     visible: (tile.d.codText || "").length > 0
                                     text: tile.d.codText || ""
                                     font.pixelSize: AppTheme.captionSize
@@ -222,6 +226,7 @@ Page {
                                 radius: AppTheme.chipRadius
                                 color: Qt.alpha(tile.tone, 0.12)
                                 Text {
+                                    textFormat: Text.PlainText
                                     id: badge
                                     anchors.centerIn: parent
                                     text: tile.d.statusLabel || ""
@@ -255,6 +260,7 @@ Page {
             implicitWidth: 400
             spacing: 4
             Text {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: actions.d.name || ""
                 font.pixelSize: AppTheme.titleSize
@@ -263,6 +269,7 @@ Page {
                 color: AppColors.foreground
             }
             Text {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 wrapMode: Text.WordWrap
                 text: I18n.fill(qsTr("auto.status_colon"), { status: actions.d.statusLabel || "" })

@@ -109,8 +109,8 @@ Page {
                         ColumnLayout {
                             Layout.fillWidth: true
                             spacing: 2
-                            Text { Layout.fillWidth: true; text: orderTile.modelData.dealer; elide: Text.ElideRight; font.pixelSize: AppTheme.bodySize; font.weight: Font.DemiBold; color: AppColors.foreground }
-                            Text { Layout.fillWidth: true; text: orderTile.modelData.subtitle; elide: Text.ElideRight; font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground }
+                            Text { textFormat: Text.PlainText; Layout.fillWidth: true; text: orderTile.modelData.dealer; elide: Text.ElideRight; font.pixelSize: AppTheme.bodySize; font.weight: Font.DemiBold; color: AppColors.foreground }
+                            Text { textFormat: Text.PlainText; Layout.fillWidth: true; text: orderTile.modelData.subtitle; elide: Text.ElideRight; font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground }
                         }
                         Button {
                             objectName: "deliverButton"
@@ -122,6 +122,7 @@ Page {
                             onClicked: ctl.deliver(orderTile.modelData.id)
                         }
                         Text {
+                            textFormat: Text.PlainText
                             visible: !orderTile.modelData.pending
                             text: Fmt.money(orderTile.modelData.amount)
                             font.pixelSize: AppTheme.bodySize

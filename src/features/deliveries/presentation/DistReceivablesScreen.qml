@@ -89,10 +89,11 @@ Page {
                     anchors.fill: parent
                     anchors.margins: 16
                     Text { Layout.fillWidth: true; text: qsTr("auto.total_outstanding_dues"); color: "white"; font.pixelSize: AppTheme.bodySize }
-                    Text { objectName: "duesTotal"; text: Fmt.money(ctl.totalReceivable); color: "white"; font.pixelSize: AppTheme.headlineSmallSize; font.bold: true }
+                    Text { textFormat: Text.PlainText; objectName: "duesTotal"; text: Fmt.money(ctl.totalReceivable); color: "white"; font.pixelSize: AppTheme.headlineSmallSize; font.bold: true }
                 }
             }
             Text {
+                textFormat: Text.PlainText
                 Layout.leftMargin: 24
                 visible: ctl.overLimitCount > 0
                 text: I18n.fill(qsTr("auto.dealers_over_credit_limit"), { count: Fmt.count(ctl.overLimitCount) })
@@ -131,6 +132,7 @@ Page {
                             Layout.fillWidth: true
                             spacing: 8
                             Text {
+                                textFormat: Text.PlainText
                                 Layout.fillWidth: true
                                 text: dealerTile.modelData.name
                                 elide: Text.ElideRight
@@ -147,9 +149,9 @@ Page {
                                 color: AppColors.destructive
                             }
                         }
-                        Text { text: dealerTile.modelData.subtitle; font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground }
+                        Text { textFormat: Text.PlainText; text: dealerTile.modelData.subtitle; font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground }
                     }
-                    Text { text: Fmt.money(dealerTile.modelData.balance); font.pixelSize: AppTheme.bodySize; font.bold: true; color: AppColors.destructive }
+                    Text { textFormat: Text.PlainText; text: Fmt.money(dealerTile.modelData.balance); font.pixelSize: AppTheme.bodySize; font.bold: true; color: AppColors.destructive }
                     ToolButton {
                         objectName: "callDealer"
                         visible: dealerTile.modelData.phone.length > 0
@@ -170,6 +172,7 @@ Page {
             implicitWidth: 420
             spacing: 8
             Text {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: I18n.fill(qsTr("auto.collect_from_dealer"), { name: collectSheet.dealer.name || "" })
                 wrapMode: Text.WordWrap
@@ -178,6 +181,7 @@ Page {
                 color: AppColors.foreground
             }
             Text {
+                textFormat: Text.PlainText
                 text: I18n.fill(qsTr("auto.current_due_is"), { amount: Fmt.money(collectSheet.dealer.balance || 0) })
                 font.pixelSize: AppTheme.bodySize
                 color: AppColors.mutedForeground
@@ -194,6 +198,7 @@ Page {
                 onTextEdited: ctl.clearAmountError()
             }
             Text {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 visible: ctl.amountError.length > 0
                 text: ctl.amountError

@@ -43,8 +43,8 @@ Page {
             anchors.fill: parent
             anchors.margins: 14
             spacing: 4
-            Text { Layout.fillWidth: true; text: stat.label; elide: Text.ElideRight; font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground }
-            Text { Layout.fillWidth: true; text: stat.value; elide: Text.ElideRight; font.pixelSize: AppTheme.headlineSmallSize; font.bold: true; color: stat.tone }
+            Text { textFormat: Text.PlainText; Layout.fillWidth: true; text: stat.label; elide: Text.ElideRight; font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground }
+            Text { textFormat: Text.PlainText; Layout.fillWidth: true; text: stat.value; elide: Text.ElideRight; font.pixelSize: AppTheme.headlineSmallSize; font.bold: true; color: stat.tone }
         }
     }
     component NavCard: Rectangle {
@@ -72,8 +72,8 @@ Page {
             ColumnLayout {
                 Layout.fillWidth: true
                 spacing: 2
-                Text { Layout.fillWidth: true; text: nav.title; elide: Text.ElideRight; font.pixelSize: AppTheme.bodySize; font.bold: true; color: AppColors.foreground }
-                Text { Layout.fillWidth: true; text: nav.subtitle; elide: Text.ElideRight; font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground }
+                Text { textFormat: Text.PlainText; Layout.fillWidth: true; text: nav.title; elide: Text.ElideRight; font.pixelSize: AppTheme.bodySize; font.bold: true; color: AppColors.foreground }
+                Text { textFormat: Text.PlainText; Layout.fillWidth: true; text: nav.subtitle; elide: Text.ElideRight; font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground }
             }
             MaterialIcon { name: "chevron_right"; size: 22; color: AppColors.mutedForeground }
         }
@@ -178,13 +178,13 @@ Page {
                                     ColumnLayout {
                                         Layout.fillWidth: true
                                         spacing: 0
-                                        Text { Layout.fillWidth: true; text: modelData.name; elide: Text.ElideRight; font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
-                                        Text { visible: modelData.area.length > 0; text: modelData.area; font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground }
+                                        Text { textFormat: Text.PlainText; Layout.fillWidth: true; text: modelData.name; elide: Text.ElideRight; font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
+                                        Text { textFormat: Text.PlainText; visible: modelData.area.length > 0; text: modelData.area; font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground }
                                     }
                                     ColumnLayout {
                                         spacing: 0
-                                        Text { Layout.alignment: Qt.AlignRight; text: I18n.fill(qsTr("auto.sales_amount"), { amount: Fmt.money(modelData.sales) }); font.pixelSize: AppTheme.captionSize; color: AppColors.foreground }
-                                        Text { Layout.alignment: Qt.AlignRight; visible: modelData.balance > 0; text: I18n.fill(qsTr("auto.due_amount"), { amount: Fmt.money(modelData.balance) }); font.pixelSize: AppTheme.captionSize; color: AppColors.destructive }
+                                        Text { textFormat: Text.PlainText; Layout.alignment: Qt.AlignRight; text: I18n.fill(qsTr("auto.sales_amount"), { amount: Fmt.money(modelData.sales) }); font.pixelSize: AppTheme.captionSize; color: AppColors.foreground }
+                                        Text { textFormat: Text.PlainText; Layout.alignment: Qt.AlignRight; visible: modelData.balance > 0; text: I18n.fill(qsTr("auto.due_amount"), { amount: Fmt.money(modelData.balance) }); font.pixelSize: AppTheme.captionSize; color: AppColors.destructive }
                                     }
                                 }
                             }

@@ -43,8 +43,9 @@ Page {
             anchors.fill: parent
             anchors.margins: 14
             spacing: 4
-            Text { text: summary.label; font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground }
+            Text { textFormat: Text.PlainText; text: summary.label; font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground }
             Text {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: summary.value
                 elide: Text.ElideRight
@@ -63,7 +64,7 @@ Page {
         contentItem: RowLayout {
             spacing: 12
             MaterialIcon { name: entry.iconName; size: 20; color: entry.tone }
-            Text { Layout.fillWidth: true; text: entry.text; font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
+            Text { textFormat: Text.PlainText; Layout.fillWidth: true; text: entry.text; font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
         }
     }
 
@@ -188,6 +189,7 @@ Page {
                             Layout.fillWidth: true
                             spacing: 2
                             Text {
+                                textFormat: Text.PlainText
                                 Layout.fillWidth: true
                                 text: tile.d.name || ""
                                 elide: Text.ElideRight
@@ -197,6 +199,7 @@ Page {
                                 color: AppColors.foreground
                             }
                             Text {
+                                textFormat: Text.PlainText
                                 Layout.fillWidth: true
                                 text: tile.d.subtitle || ""
                                 elide: Text.ElideRight
@@ -211,6 +214,7 @@ Page {
                                 Layout.alignment: Qt.AlignRight
                                 spacing: 6
                                 Text {
+                                    textFormat: Text.PlainText
                                     visible: (tile.d.value || 0) > 0
                                     text: tile.d.valueText || ""
                                     font.pixelSize: AppTheme.captionSize
@@ -230,6 +234,7 @@ Page {
                                 radius: AppTheme.chipRadius
                                 color: Qt.alpha(tile.tone, 0.12)
                                 Text {
+                                    textFormat: Text.PlainText
                                     id: badge
                                     anchors.centerIn: parent
                                     text: tile.d.statusLabel || ""
@@ -263,6 +268,7 @@ Page {
             implicitWidth: 400
             spacing: 4
             Text {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: actions.d.name || ""
                 font.pixelSize: AppTheme.titleSize
@@ -271,6 +277,7 @@ Page {
                 color: AppColors.foreground
             }
             Text {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 wrapMode: Text.WordWrap
                 text: I18n.fill(qsTr("auto.stage_and_value"), { stage: actions.d.statusLabel || "", value: actions.d.valueText || "" })

@@ -43,8 +43,9 @@ Page {
             anchors.fill: parent
             anchors.margins: 14
             spacing: 4
-            Text { text: summary.label; font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground }
+            Text { textFormat: Text.PlainText; text: summary.label; font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground }
             Text {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: summary.value
                 elide: Text.ElideRight
@@ -63,7 +64,7 @@ Page {
         contentItem: RowLayout {
             spacing: 12
             MaterialIcon { name: entry.iconName; size: 20; color: entry.tone }
-            Text { Layout.fillWidth: true; text: entry.text; font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
+            Text { textFormat: Text.PlainText; Layout.fillWidth: true; text: entry.text; font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
         }
     }
 
@@ -179,6 +180,7 @@ Page {
                             Layout.fillWidth: true
                             spacing: 2
                             Text {
+                                textFormat: Text.PlainText
                                 Layout.fillWidth: true
                                 text: tile.d.name || ""
                                 elide: Text.ElideRight
@@ -188,6 +190,7 @@ Page {
                                 color: AppColors.foreground
                             }
                             Text {
+                                textFormat: Text.PlainText
                                 Layout.fillWidth: true
                                 text: I18n.fill(qsTr("auto.budget_amount"), { budget: tile.d.budgetWhole || "0" })
                                 elide: Text.ElideRight
@@ -214,6 +217,7 @@ Page {
                                 radius: AppTheme.chipRadius
                                 color: Qt.alpha(tile.tone, 0.12)
                                 Text {
+                                    textFormat: Text.PlainText
                                     id: badge
                                     anchors.centerIn: parent
                                     text: tile.d.statusLabel || ""
@@ -247,6 +251,7 @@ Page {
             implicitWidth: 400
             spacing: 4
             Text {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: actions.d.name || ""
                 font.pixelSize: AppTheme.titleSize
@@ -255,6 +260,7 @@ Page {
                 color: AppColors.foreground
             }
             Text {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 wrapMode: Text.WordWrap
                 text: I18n.fill(qsTr("auto.status_budget_summary"), { status: actions.d.statusLabel || "", budget: actions.d.budgetWhole || "0" })

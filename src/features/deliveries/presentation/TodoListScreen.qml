@@ -36,6 +36,7 @@ Page {
             anchors.margins: 12
             spacing: 6
             Text {
+                textFormat: Text.PlainText
                 text: column.title + " (" + column.todos.length + ")"
                 font.pixelSize: AppTheme.bodySize
                 font.bold: true
@@ -77,6 +78,7 @@ Page {
                             Layout.fillWidth: true
                             spacing: 2
                             Text {
+                                textFormat: Text.PlainText
                                 Layout.fillWidth: true
                                 text: todo.modelData.title
                                 wrapMode: Text.WordWrap
@@ -86,6 +88,7 @@ Page {
                                 color: todo.modelData.completed ? AppColors.mutedForeground : AppColors.foreground
                             }
                             Text {
+                                textFormat: Text.PlainText
                                 Layout.fillWidth: true
                                 visible: todo.modelData.description.length > 0
                                 text: todo.modelData.description
@@ -101,6 +104,7 @@ Page {
                                 spacing: 4
                                 MaterialIcon { name: "person"; size: 14; color: AppColors.primary }
                                 Text {
+                                    textFormat: Text.PlainText
                                     text: I18n.fill(qsTr("ui_todo.assigned_to"), { assignedName: todo.modelData.assignee })
                                     font.pixelSize: AppTheme.captionSize
                                     color: AppColors.primary
@@ -163,6 +167,7 @@ Page {
                     running: visible
                 }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "boardError"
                     Layout.fillWidth: true
                     horizontalAlignment: Text.AlignHCenter

@@ -54,8 +54,9 @@ Page {
                     ColumnLayout {
                         spacing: 2
                         Text { text: qsTr("ui_ecommerce.affiliate.total_earned"); color: AppColors.mutedForeground; font.pixelSize: AppTheme.captionSize }
-                        Text { objectName: "totalEarned"; text: Fmt.money(ctl.totalEarned); font.bold: true; font.pixelSize: AppTheme.headlineSmallSize; color: AppColors.foreground }
+                        Text { textFormat: Text.PlainText; objectName: "totalEarned"; text: Fmt.money(ctl.totalEarned); font.bold: true; font.pixelSize: AppTheme.headlineSmallSize; color: AppColors.foreground }
                         Text {
+                            textFormat: Text.PlainText
                             color: AppColors.mutedForeground; font.pixelSize: AppTheme.captionSize
                             text: ctl.hasStore ? I18n.fill(qsTr("auto.commission_rate_min_withdrawal"), {rate: Fmt.qty(ctl.rate), minWithdrawal: Fmt.money(ctl.minWithdrawal)})
                                                : qsTr("ui_ecommerce.affiliate.store_not_synced")
@@ -182,6 +183,7 @@ Page {
         function openFor(r, k) { request = r; kind = k; note.text = ""; open() }
         contentItem: ColumnLayout {
             Text {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true; wrapMode: Text.Wrap; color: AppColors.foreground; font.pixelSize: AppTheme.bodySize
                 text: decision.kind === "paid" ? I18n.fill(qsTr("ui_ecommerce.affiliate.pay_confirm_body"), {name: decision.request.affiliate || "", amount: Fmt.money(decision.request.amount || 0)})
                                                : I18n.fill(qsTr("ui_ecommerce.affiliate.reject_confirm_body"), {amount: Fmt.money(decision.request.amount || 0)})

@@ -56,10 +56,10 @@ Page {
                         anchors.fill: parent
                         RowLayout {
                             Layout.preferredWidth: 300; Layout.fillWidth: true
-                            Text { Layout.fillWidth: true; text: tile.b.name || ""; font.weight: Font.DemiBold; elide: Text.ElideRight; color: AppColors.foreground; font.pixelSize: AppTheme.bodySize }
+                            Text { textFormat: Text.PlainText; Layout.fillWidth: true; text: tile.b.name || ""; font.weight: Font.DemiBold; elide: Text.ElideRight; color: AppColors.foreground; font.pixelSize: AppTheme.bodySize }
                             StatusBadge { visible: tile.b.unlisted === true; label: qsTr("ui_ecommerce.brands.unlisted"); tone: AppColors.warning }
                         }
-                        Text { Layout.preferredWidth: 120; horizontalAlignment: Text.AlignRight; text: Fmt.count(tile.b.count || 0); color: AppColors.foreground; font.pixelSize: AppTheme.bodySize }
+                        Text { textFormat: Text.PlainText; Layout.preferredWidth: 120; horizontalAlignment: Text.AlignRight; text: Fmt.count(tile.b.count || 0); color: AppColors.foreground; font.pixelSize: AppTheme.bodySize }
                         Item {
                             Layout.preferredWidth: 120; implicitHeight: 24
                             StatusBadge { visible: !tile.b.unlisted; anchors.verticalCenter: parent.verticalCenter; label: tile.b.isOnline ? qsTr("ui_ecommerce.brands.online") : qsTr("ui_ecommerce.brands.hidden"); tone: tile.b.isOnline ? AppColors.success : AppColors.mutedForeground }
@@ -100,7 +100,7 @@ Page {
         ColumnLayout {
             width: parent ? parent.width : 400
             spacing: 6
-            Text { text: editor.heading; font.pixelSize: AppTheme.dialogTitleSize; font.bold: true; color: AppColors.foreground }
+            Text { textFormat: Text.PlainText; text: editor.heading; font.pixelSize: AppTheme.dialogTitleSize; font.bold: true; color: AppColors.foreground }
             TextField { maximumLength: TextLimits.name; font.pixelSize: AppTheme.fieldSize; id: name; objectName: "brandName"; Layout.fillWidth: true; implicitWidth: 380; placeholderText: qsTr("ui_ecommerce.brands.name") }
             TextField { maximumLength: TextLimits.note; font.pixelSize: AppTheme.fieldSize; id: logo; Layout.fillWidth: true; placeholderText: qsTr("ui_ecommerce.brands.logo_url") }
             Text { text: qsTr("ui_ecommerce.brands.logo_help"); color: AppColors.mutedForeground; font.pixelSize: AppTheme.captionSize }

@@ -50,11 +50,12 @@ Page {
                     ColumnLayout {
                         Layout.fillWidth: true; spacing: 2
                         RowLayout {
-                            Text { text: tile.c.code || ""; font.family: "monospace"; font.bold: true; font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
+                            Text { textFormat: Text.PlainText; text: tile.c.code || ""; font.family: "monospace"; font.bold: true; font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
                             StatusBadge { label: tile.c.typeLabel || ""; tone: AppColors.primary }
                             StatusBadge { visible: tile.c.synced === false; label: qsTr("ui_ecommerce.common.not_synced"); tone: AppColors.warning }
                         }
                         Text {
+                            textFormat: Text.PlainText
                             Layout.fillWidth: true; elide: Text.ElideRight; color: AppColors.mutedForeground; font.pixelSize: AppTheme.captionSize
                             text: (tile.c.type === "percent" ? Fmt.qty(tile.c.value || 0) + "%" : Fmt.money(tile.c.value || 0))
                                   + " • " + I18n.fill(qsTr("ui_ecommerce.coupons.min_order_short"), {amount: Fmt.money(tile.c.minOrder || 0)})
@@ -99,7 +100,7 @@ Page {
             columns: 2
             columnSpacing: 12
             rowSpacing: 6
-            Text { Layout.columnSpan: 2; text: form.heading; font.pixelSize: AppTheme.dialogTitleSize; font.bold: true; color: AppColors.foreground }
+            Text { textFormat: Text.PlainText; Layout.columnSpan: 2; text: form.heading; font.pixelSize: AppTheme.dialogTitleSize; font.bold: true; color: AppColors.foreground }
             TextField { maximumLength: TextLimits.code; font.pixelSize: AppTheme.fieldSize; id: code; objectName: "couponCode"; Layout.columnSpan: 2; Layout.fillWidth: true; placeholderText: qsTr("ui_ecommerce.coupons.code"); font.capitalization: Font.AllUppercase }
             ComboBox { id: type; Layout.fillWidth: true; textRole: "label"; valueRole: "code"
                 model: [{code: "percent", label: qsTr("ui_ecommerce.enum.coupon_type.percent")}, {code: "fixed", label: qsTr("ui_ecommerce.enum.coupon_type.fixed")}] }
@@ -134,6 +135,7 @@ Page {
                 implicitHeight: 44; radius: 8
                 color: Qt.rgba(AppColors.success.r, AppColors.success.g, AppColors.success.b, 0.12)
                 Text {
+                    textFormat: Text.PlainText
                     anchors.centerIn: parent
                     color: AppColors.success; font.pixelSize: AppTheme.bodySize; font.bold: true
                     text: I18n.fill(qsTr("ui_ecommerce.coupons.preview"), {amount: Fmt.money(1000), discount: Fmt.money(ctl.preview(type.currentValue || "percent", value.text, maxDiscount.text))})

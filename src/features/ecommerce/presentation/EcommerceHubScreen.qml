@@ -44,8 +44,8 @@ Page {
                 Item { Layout.fillWidth: true }
                 StatusBadge { visible: card.badge > 0; label: Fmt.count(card.badge); tone: AppColors.warning }
             }
-            Text { Layout.fillWidth: true; text: card.title; font.pixelSize: AppTheme.bodySize; font.weight: Font.DemiBold; color: AppColors.foreground; elide: Text.ElideRight }
-            Text { Layout.fillWidth: true; text: card.subtitle; font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground; wrapMode: Text.Wrap; maximumLineCount: 2; elide: Text.ElideRight }
+            Text { textFormat: Text.PlainText; Layout.fillWidth: true; text: card.title; font.pixelSize: AppTheme.bodySize; font.weight: Font.DemiBold; color: AppColors.foreground; elide: Text.ElideRight }
+            Text { textFormat: Text.PlainText; Layout.fillWidth: true; text: card.subtitle; font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground; wrapMode: Text.Wrap; maximumLineCount: 2; elide: Text.ElideRight }
             Item { Layout.fillHeight: true }
         }
     }
@@ -79,8 +79,8 @@ Page {
                         ColumnLayout {
                             anchors.fill: parent; anchors.margins: 16; spacing: 2
                             Text { text: qsTr("ui_ecommerce.hub.total_sales"); color: "white"; font.pixelSize: AppTheme.captionSize }
-                            Text { objectName: "salesTotal"; text: Fmt.money(ctl.salesTotal); color: "white"; font.pixelSize: AppTheme.headlineSmallSize; font.bold: true }
-                            Text { text: I18n.fill(qsTr("ui_ecommerce.hub.orders_summary"), {total: Fmt.count(ctl.orderCount), open: Fmt.count(ctl.openCount)}); color: "white"; font.pixelSize: AppTheme.captionSize }
+                            Text { textFormat: Text.PlainText; objectName: "salesTotal"; text: Fmt.money(ctl.salesTotal); color: "white"; font.pixelSize: AppTheme.headlineSmallSize; font.bold: true }
+                            Text { textFormat: Text.PlainText; text: I18n.fill(qsTr("ui_ecommerce.hub.orders_summary"), {total: Fmt.count(ctl.orderCount), open: Fmt.count(ctl.openCount)}); color: "white"; font.pixelSize: AppTheme.captionSize }
                         }
                     }
                     StatTile { Layout.fillWidth: false; Layout.preferredWidth: 160; label: qsTr("auto.new_order"); value: Fmt.count(ctl.newCount); tone: AppColors.warning }

@@ -58,7 +58,7 @@ Page {
                             width: chipText.implicitWidth + 20; height: 30; radius: 15
                             color: chosen ? Qt.rgba(tone.r, tone.g, tone.b, 0.14) : "transparent"
                             border.color: chosen ? tone : AppColors.border
-                            Text { id: chipText; anchors.centerIn: parent; text: modelData === "" ? qsTr("ui_ecommerce.common.all") : ctl.statusLabel(modelData); color: parent.chosen ? parent.tone : AppColors.mutedForeground; font.bold: parent.chosen; font.pixelSize: AppTheme.captionSize }
+                            Text { textFormat: Text.PlainText; id: chipText; anchors.centerIn: parent; text: modelData === "" ? qsTr("ui_ecommerce.common.all") : ctl.statusLabel(modelData); color: parent.chosen ? parent.tone : AppColors.mutedForeground; font.bold: parent.chosen; font.pixelSize: AppTheme.captionSize }
                             MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: ctl.statusFilter = parent.modelData }
                         }
                     }
@@ -106,11 +106,11 @@ Page {
                                 Layout.fillWidth: true; spacing: 2
                                 RowLayout {
                                     Layout.fillWidth: true
-                                    Text { Layout.maximumWidth: tile.width - 220; elide: Text.ElideRight; text: tile.o.orderNumber || tile.o.customerName || ""; font.pixelSize: AppTheme.bodySize; font.bold: true; color: AppColors.foreground }
+                                    Text { textFormat: Text.PlainText; Layout.maximumWidth: tile.width - 220; elide: Text.ElideRight; text: tile.o.orderNumber || tile.o.customerName || ""; font.pixelSize: AppTheme.bodySize; font.bold: true; color: AppColors.foreground }
                                     // A local change the server's copy has not yet confirmed.
                                     MaterialIcon { objectName: "unsyncedMark"; visible: tile.o.pending === true || tile.o.isSynced === false; name: "cloud_queue"; size: 14; color: AppColors.mutedForeground }
                                 }
-                                Text { Layout.fillWidth: true; text: (tile.o.customerName || "") + " • " + (tile.o.customerPhone || ""); font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground; elide: Text.ElideRight }
+                                Text { textFormat: Text.PlainText; Layout.fillWidth: true; text: (tile.o.customerName || "") + " • " + (tile.o.customerPhone || ""); font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground; elide: Text.ElideRight }
                                 Row {
                                     spacing: 6
                                     StatusBadge { label: ctl.statusLabel(tile.o.status || ""); tone: style.statusColor(tile.o.status || "") }
@@ -119,8 +119,8 @@ Page {
                             }
                             ColumnLayout {
                                 spacing: 2
-                                Text { Layout.alignment: Qt.AlignRight; text: Fmt.money(tile.o.totalAmount || 0); font.pixelSize: AppTheme.bodySize; font.bold: true; color: AppColors.foreground }
-                                Text { Layout.alignment: Qt.AlignRight; text: tile.o.createdAt ? Fmt.ago(tile.o.createdAt) : ""; font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground }
+                                Text { textFormat: Text.PlainText; Layout.alignment: Qt.AlignRight; text: Fmt.money(tile.o.totalAmount || 0); font.pixelSize: AppTheme.bodySize; font.bold: true; color: AppColors.foreground }
+                                Text { textFormat: Text.PlainText; Layout.alignment: Qt.AlignRight; text: tile.o.createdAt ? Fmt.ago(tile.o.createdAt) : ""; font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground }
                             }
                         }
                         Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: AppColors.border }
@@ -158,29 +158,29 @@ Page {
                     spacing: 12
                     RowLayout {
                         Layout.fillWidth: true
-                        Text { text: page.order.orderNumber || page.order.customerName || ""; font.pixelSize: AppTheme.titleSize; font.bold: true; color: AppColors.foreground }
+                        Text { textFormat: Text.PlainText; text: page.order.orderNumber || page.order.customerName || ""; font.pixelSize: AppTheme.titleSize; font.bold: true; color: AppColors.foreground }
                         StatusBadge { label: ctl.statusLabel(page.order.status || ""); tone: style.statusColor(page.order.status || "") }
                         Item { Layout.fillWidth: true }
-                        Text { text: page.order.createdAt ? Fmt.dateTime(page.order.createdAt) : "—"; color: AppColors.mutedForeground; font.pixelSize: AppTheme.captionSize }
+                        Text { textFormat: Text.PlainText; text: page.order.createdAt ? Fmt.dateTime(page.order.createdAt) : "—"; color: AppColors.mutedForeground; font.pixelSize: AppTheme.captionSize }
                     }
                     Text { visible: page.order.pending === true; text: qsTr("ui_ecommerce.order_detail.change_pending"); color: AppColors.warning; font.pixelSize: AppTheme.captionSize }
                     // A change the server refused for good: the order shows the server's status again, and why.
-                    Text { objectName: "statusRefusal"; visible: !!page.order.refusal; text: page.order.refusal || ""; color: AppColors.destructive; wrapMode: Text.Wrap; Layout.fillWidth: true; font.pixelSize: AppTheme.captionSize }
+                    Text { textFormat: Text.PlainText; objectName: "statusRefusal"; visible: !!page.order.refusal; text: page.order.refusal || ""; color: AppColors.destructive; wrapMode: Text.Wrap; Layout.fillWidth: true; font.pixelSize: AppTheme.captionSize }
                     AppCard {
                         Layout.fillWidth: true
                         ColumnLayout {
                             width: parent.width
                             spacing: 4
                             Text { text: qsTr("ui_ecommerce.order_detail.customer"); font.bold: true; color: AppColors.foreground; font.pixelSize: AppTheme.bodySize }
-                            Text { text: page.order.customerName || ""; color: AppColors.foreground; font.pixelSize: AppTheme.bodySize }
-                            Text { text: page.order.customerPhone || ""; color: AppColors.mutedForeground; font.pixelSize: AppTheme.bodySize }
-                            Text { Layout.fillWidth: true; text: page.order.customerAddress || ""; wrapMode: Text.Wrap; color: AppColors.mutedForeground; font.pixelSize: AppTheme.bodySize }
+                            Text { textFormat: Text.PlainText; text: page.order.customerName || ""; color: AppColors.foreground; font.pixelSize: AppTheme.bodySize }
+                            Text { textFormat: Text.PlainText; text: page.order.customerPhone || ""; color: AppColors.mutedForeground; font.pixelSize: AppTheme.bodySize }
+                            Text { textFormat: Text.PlainText; Layout.fillWidth: true; text: page.order.customerAddress || ""; wrapMode: Text.Wrap; color: AppColors.mutedForeground; font.pixelSize: AppTheme.bodySize }
                             RowLayout {
                                 visible: page.order.hasArea === true
                                 MaterialIcon { name: "map"; size: 14; color: AppColors.mutedForeground }
-                                Text { text: page.order.deliveryArea || ""; color: AppColors.mutedForeground; font.pixelSize: AppTheme.bodySize }
+                                Text { textFormat: Text.PlainText; text: page.order.deliveryArea || ""; color: AppColors.mutedForeground; font.pixelSize: AppTheme.bodySize }
                             }
-                            Text { visible: (page.order.notes || "") !== ""; Layout.fillWidth: true; wrapMode: Text.Wrap; text: page.order.notes || ""; color: AppColors.foreground; font.italic: true; font.pixelSize: AppTheme.bodySize }
+                            Text { textFormat: Text.PlainText; visible: (page.order.notes || "") !== ""; Layout.fillWidth: true; wrapMode: Text.Wrap; text: page.order.notes || ""; color: AppColors.foreground; font.italic: true; font.pixelSize: AppTheme.bodySize }
                         }
                     }
                     AppCard {
@@ -202,11 +202,11 @@ Page {
                                         anchors.right: itemTotal.left
                                         anchors.rightMargin: 12
                                         spacing: 1
-                                        Text { width: parent.width; elide: Text.ElideRight; text: modelData.productName; font.weight: Font.Medium; color: AppColors.foreground; font.pixelSize: AppTheme.bodySize }
-                                        Text { visible: modelData.variantLabel !== ""; text: modelData.variantLabel; color: AppColors.mutedForeground; font.pixelSize: AppTheme.captionSize }
-                                        Text { text: Fmt.qty(modelData.quantity) + " × " + Fmt.money(modelData.unitPrice); color: AppColors.mutedForeground; font.pixelSize: AppTheme.captionSize }
+                                        Text { textFormat: Text.PlainText; width: parent.width; elide: Text.ElideRight; text: modelData.productName; font.weight: Font.Medium; color: AppColors.foreground; font.pixelSize: AppTheme.bodySize }
+                                        Text { textFormat: Text.PlainText; visible: modelData.variantLabel !== ""; text: modelData.variantLabel; color: AppColors.mutedForeground; font.pixelSize: AppTheme.captionSize }
+                                        Text { textFormat: Text.PlainText; text: Fmt.qty(modelData.quantity) + " × " + Fmt.money(modelData.unitPrice); color: AppColors.mutedForeground; font.pixelSize: AppTheme.captionSize }
                                     }
-                                    Text { id: itemTotal; anchors.right: parent.right; anchors.verticalCenter: parent.verticalCenter; text: Fmt.money(modelData.lineTotal); font.weight: Font.DemiBold; color: AppColors.foreground; font.pixelSize: AppTheme.bodySize }
+                                    Text { textFormat: Text.PlainText; id: itemTotal; anchors.right: parent.right; anchors.verticalCenter: parent.verticalCenter; text: Fmt.money(modelData.lineTotal); font.weight: Font.DemiBold; color: AppColors.foreground; font.pixelSize: AppTheme.bodySize }
                                 }
                             }
                         }
@@ -218,15 +218,15 @@ Page {
                             columns: 2
                             rowSpacing: 4
                             Text { text: qsTr("ui_ecommerce.order_detail.subtotal"); color: AppColors.mutedForeground; font.pixelSize: AppTheme.bodySize }
-                            Text { Layout.alignment: Qt.AlignRight; text: Fmt.money(page.order.subtotal || 0); color: AppColors.foreground; font.pixelSize: AppTheme.bodySize }
+                            Text { textFormat: Text.PlainText; Layout.alignment: Qt.AlignRight; text: Fmt.money(page.order.subtotal || 0); color: AppColors.foreground; font.pixelSize: AppTheme.bodySize }
                             Text { visible: (page.order.discountAmount || 0) > 0; text: qsTr("ui_ecommerce.order_detail.discount"); color: AppColors.mutedForeground; font.pixelSize: AppTheme.bodySize }
-                            Text { visible: (page.order.discountAmount || 0) > 0; Layout.alignment: Qt.AlignRight; text: Fmt.money(-(page.order.discountAmount || 0)); color: AppColors.success; font.pixelSize: AppTheme.bodySize }
+                            Text { textFormat: Text.PlainText; visible: (page.order.discountAmount || 0) > 0; Layout.alignment: Qt.AlignRight; text: Fmt.money(-(page.order.discountAmount || 0)); color: AppColors.success; font.pixelSize: AppTheme.bodySize }
                             Text { visible: (page.order.deliveryCharge || 0) > 0; text: qsTr("ui_ecommerce.order_detail.delivery_charge"); color: AppColors.mutedForeground; font.pixelSize: AppTheme.bodySize }
-                            Text { visible: (page.order.deliveryCharge || 0) > 0; Layout.alignment: Qt.AlignRight; text: Fmt.money(page.order.deliveryCharge || 0); color: AppColors.foreground; font.pixelSize: AppTheme.bodySize }
+                            Text { textFormat: Text.PlainText; visible: (page.order.deliveryCharge || 0) > 0; Layout.alignment: Qt.AlignRight; text: Fmt.money(page.order.deliveryCharge || 0); color: AppColors.foreground; font.pixelSize: AppTheme.bodySize }
                             Rectangle { Layout.columnSpan: 2; Layout.fillWidth: true; height: 1; color: AppColors.border }
                             Text { text: qsTr("ui_ecommerce.order_detail.grand_total"); font.bold: true; color: AppColors.foreground; font.pixelSize: AppTheme.subtitleSize }
-                            Text { Layout.alignment: Qt.AlignRight; text: Fmt.money(page.order.totalAmount || 0); font.bold: true; color: AppColors.foreground; font.pixelSize: AppTheme.subtitleSize }
-                            Text { text: ctl.paymentMethodLabel(page.order.paymentMethod || ""); color: AppColors.mutedForeground; font.pixelSize: AppTheme.bodySize }
+                            Text { textFormat: Text.PlainText; Layout.alignment: Qt.AlignRight; text: Fmt.money(page.order.totalAmount || 0); font.bold: true; color: AppColors.foreground; font.pixelSize: AppTheme.subtitleSize }
+                            Text { textFormat: Text.PlainText; text: ctl.paymentMethodLabel(page.order.paymentMethod || ""); color: AppColors.mutedForeground; font.pixelSize: AppTheme.bodySize }
                             StatusBadge { Layout.alignment: Qt.AlignRight; label: ctl.paymentStatusLabel(page.order.paymentStatus || ""); tone: style.paymentColor(page.order.paymentStatus || "") }
                         }
                     }
@@ -265,8 +265,8 @@ Page {
         ColumnLayout {
             width: parent ? parent.width : 320
             spacing: 4
-            Text { text: statusSheet.heading; font.pixelSize: AppTheme.dialogTitleSize; font.bold: true; color: AppColors.foreground }
-            Text { text: I18n.fill(qsTr("ui_ecommerce.order_detail.current_status"), {status: ctl.statusLabel(page.order.status || "")}); color: AppColors.mutedForeground; font.pixelSize: AppTheme.bodySize }
+            Text { textFormat: Text.PlainText; text: statusSheet.heading; font.pixelSize: AppTheme.dialogTitleSize; font.bold: true; color: AppColors.foreground }
+            Text { textFormat: Text.PlainText; text: I18n.fill(qsTr("ui_ecommerce.order_detail.current_status"), {status: ctl.statusLabel(page.order.status || "")}); color: AppColors.mutedForeground; font.pixelSize: AppTheme.bodySize }
             Rectangle { Layout.fillWidth: true; height: 1; color: AppColors.border }
             Repeater {
                 model: ctl.nextStatuses
@@ -277,7 +277,7 @@ Page {
                     contentItem: RowLayout {
                         spacing: 12
                         MaterialIcon { name: style.statusIcon(modelData.code); size: 20; color: style.statusColor(modelData.code) }
-                        Text { Layout.fillWidth: true; text: I18n.fill(qsTr("ui_ecommerce.order_detail.set_status"), {status: modelData.label}); color: AppColors.foreground; font.pixelSize: AppTheme.bodySize }
+                        Text { textFormat: Text.PlainText; Layout.fillWidth: true; text: I18n.fill(qsTr("ui_ecommerce.order_detail.set_status"), {status: modelData.label}); color: AppColors.foreground; font.pixelSize: AppTheme.bodySize }
                     }
                     onClicked: {
                         const id = page.order.id
@@ -299,6 +299,7 @@ Page {
         property var target: ({})
         onAboutToShow: target = page.order
         contentItem: Text {
+            textFormat: Text.PlainText
             wrapMode: Text.Wrap
             color: AppColors.foreground
             font.pixelSize: AppTheme.bodySize

@@ -41,8 +41,8 @@ Page {
                 Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: AppColors.border }
                 RowLayout {
                     anchors.fill: parent; anchors.leftMargin: 8; anchors.rightMargin: 8
-                    Text { Layout.fillWidth: true; text: tile.p.name || ""; elide: Text.ElideRight; color: AppColors.foreground; font.pixelSize: AppTheme.bodySize }
-                    Text { text: Fmt.money(tile.p.salePrice || 0); color: AppColors.mutedForeground; font.pixelSize: AppTheme.bodySize }
+                    Text { textFormat: Text.PlainText; Layout.fillWidth: true; text: tile.p.name || ""; elide: Text.ElideRight; color: AppColors.foreground; font.pixelSize: AppTheme.bodySize }
+                    Text { textFormat: Text.PlainText; text: Fmt.money(tile.p.salePrice || 0); color: AppColors.mutedForeground; font.pixelSize: AppTheme.bodySize }
                     Button { visible: ctl.canPublish; flat: true; text: qsTr("ui_ecommerce.products.publish"); onClicked: publishDialog.openFor(tile.p) }
                     Button { visible: ctl.canPublish; flat: true; enabled: !ctl.busy; text: qsTr("ui_ecommerce.products.unpublish"); onClicked: { const id = tile.p.id; ctl.publish(id, false, "") } }
                 }
@@ -61,8 +61,8 @@ Page {
         function openFor(p) { product = p; price.text = ""; open() }
         contentItem: ColumnLayout {
             spacing: 6
-            Text { Layout.fillWidth: true; text: publishDialog.product.name || ""; font.bold: true; color: AppColors.foreground; font.pixelSize: AppTheme.bodySize; wrapMode: Text.Wrap }
-            Text { text: I18n.fill(qsTr("ui_ecommerce.products.shop_price"), {price: Fmt.money(publishDialog.product.salePrice || 0)}); color: AppColors.mutedForeground; font.pixelSize: AppTheme.captionSize }
+            Text { textFormat: Text.PlainText; Layout.fillWidth: true; text: publishDialog.product.name || ""; font.bold: true; color: AppColors.foreground; font.pixelSize: AppTheme.bodySize; wrapMode: Text.Wrap }
+            Text { textFormat: Text.PlainText; text: I18n.fill(qsTr("ui_ecommerce.products.shop_price"), {price: Fmt.money(publishDialog.product.salePrice || 0)}); color: AppColors.mutedForeground; font.pixelSize: AppTheme.captionSize }
             TextField { maximumLength: TextLimits.number; font.pixelSize: AppTheme.fieldSize; id: price; objectName: "onlinePrice"; Layout.fillWidth: true; placeholderText: qsTr("ui_ecommerce.products.online_price"); onTextEdited: text = ctl.filtered(text, "decimal") }
             Text { Layout.fillWidth: true; wrapMode: Text.Wrap; text: qsTr("ui_ecommerce.products.online_price_help"); color: AppColors.mutedForeground; font.pixelSize: AppTheme.captionSize }
         }

@@ -34,7 +34,7 @@ Page {
                         width: chip.implicitWidth + 24; height: 30; radius: 15
                         color: chosen ? Qt.rgba(AppColors.primary.r, AppColors.primary.g, AppColors.primary.b, 0.14) : "transparent"
                         border.color: chosen ? AppColors.primary : AppColors.border
-                        Text { id: chip; anchors.centerIn: parent; text: modelData === "" ? qsTr("ui_ecommerce.common.all") : ctl.statusLabel(modelData); color: parent.chosen ? AppColors.primary : AppColors.mutedForeground; font.bold: parent.chosen; font.pixelSize: AppTheme.bodySize }
+                        Text { textFormat: Text.PlainText; id: chip; anchors.centerIn: parent; text: modelData === "" ? qsTr("ui_ecommerce.common.all") : ctl.statusLabel(modelData); color: parent.chosen ? AppColors.primary : AppColors.mutedForeground; font.bold: parent.chosen; font.pixelSize: AppTheme.bodySize }
                         MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: ctl.filter = parent.modelData }
                     }
                 }
@@ -46,8 +46,8 @@ Page {
                 RowLayout {
                     spacing: 8
                     MaterialIcon { name: "star"; size: 22; color: AppColors.gold }
-                    Text { text: ctl.average.toFixed(1); font.bold: true; font.pixelSize: AppTheme.subtitleSize; color: AppColors.foreground }
-                    Text { text: I18n.fill(qsTr("auto.average_of_approved_reviews"), {count: Fmt.count(ctl.approvedCount)}); color: AppColors.mutedForeground; font.pixelSize: AppTheme.bodySize }
+                    Text { textFormat: Text.PlainText; text: ctl.average.toFixed(1); font.bold: true; font.pixelSize: AppTheme.subtitleSize; color: AppColors.foreground }
+                    Text { textFormat: Text.PlainText; text: I18n.fill(qsTr("auto.average_of_approved_reviews"), {count: Fmt.count(ctl.approvedCount)}); color: AppColors.mutedForeground; font.pixelSize: AppTheme.bodySize }
                 }
             }
             SkeletonList { Layout.fillWidth: true; visible: ctl.loading; rowCount: 8 }
@@ -84,13 +84,13 @@ Page {
                     Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: AppColors.border }
                     RowLayout {
                         anchors.fill: parent
-                        Text { Layout.preferredWidth: 200; Layout.fillWidth: true; text: tile.r.customerName || ""; font.weight: Font.DemiBold; elide: Text.ElideRight; color: AppColors.foreground; font.pixelSize: AppTheme.bodySize }
-                        Text { Layout.preferredWidth: 110; text: Fmt.ago(tile.r.createdAt); color: AppColors.mutedForeground; font.pixelSize: AppTheme.captionSize }
+                        Text { textFormat: Text.PlainText; Layout.preferredWidth: 200; Layout.fillWidth: true; text: tile.r.customerName || ""; font.weight: Font.DemiBold; elide: Text.ElideRight; color: AppColors.foreground; font.pixelSize: AppTheme.bodySize }
+                        Text { textFormat: Text.PlainText; Layout.preferredWidth: 110; text: Fmt.ago(tile.r.createdAt); color: AppColors.mutedForeground; font.pixelSize: AppTheme.captionSize }
                         Row {
                             Layout.preferredWidth: 100
                             Repeater { model: 5; delegate: MaterialIcon { required property int index; name: index < (tile.r.rating || 0) ? "star" : "star_border"; size: 16; color: AppColors.gold } }
                         }
-                        Text { Layout.preferredWidth: 400; Layout.fillWidth: true; text: (tile.r.comment || "") !== "" ? tile.r.comment : "—"; wrapMode: Text.Wrap; maximumLineCount: 2; elide: Text.ElideRight; color: AppColors.foreground; font.pixelSize: AppTheme.bodySize }
+                        Text { textFormat: Text.PlainText; Layout.preferredWidth: 400; Layout.fillWidth: true; text: (tile.r.comment || "") !== "" ? tile.r.comment : "—"; wrapMode: Text.Wrap; maximumLineCount: 2; elide: Text.ElideRight; color: AppColors.foreground; font.pixelSize: AppTheme.bodySize }
                         StatusBadge { Layout.preferredWidth: 100; label: ctl.statusLabel(tile.r.status || ""); tone: page.statusColor(tile.r.status) }
                         RowLayout {
                             Layout.preferredWidth: 180

@@ -59,7 +59,7 @@ Page {
                         spacing: 8
                         Text { text: qsTr("ui_ecommerce.store.primary_color"); color: AppColors.mutedForeground; font.pixelSize: AppTheme.captionSize }
                         Rectangle { objectName: "primaryColor"; width: 18; height: 18; radius: 9; color: ctl.form.primaryColor || "#3b82f6"; border.color: AppColors.border }
-                        Text { text: ctl.form.primaryColor || ""; color: AppColors.foreground; font.pixelSize: AppTheme.captionSize; font.family: "monospace" }
+                        Text { textFormat: Text.PlainText; text: ctl.form.primaryColor || ""; color: AppColors.foreground; font.pixelSize: AppTheme.captionSize; font.family: "monospace" }
                     }
                 }
             }
@@ -78,8 +78,8 @@ Page {
                             required property int index
                             Layout.fillWidth: true
                             MaterialIcon { name: "place"; size: 16; color: AppColors.mutedForeground }
-                            Text { Layout.fillWidth: true; text: modelData.name; color: AppColors.foreground; font.pixelSize: AppTheme.bodySize }
-                            Text { text: Fmt.money(modelData.charge); color: AppColors.foreground; font.pixelSize: AppTheme.bodySize }
+                            Text { textFormat: Text.PlainText; Layout.fillWidth: true; text: modelData.name; color: AppColors.foreground; font.pixelSize: AppTheme.bodySize }
+                            Text { textFormat: Text.PlainText; text: Fmt.money(modelData.charge); color: AppColors.foreground; font.pixelSize: AppTheme.bodySize }
                             LedgerAction { icon: "close"; tooltip: qsTr("auto.delete"); tone: AppColors.destructive; onTapped: ctl.removeArea(index) }
                         }
                     }

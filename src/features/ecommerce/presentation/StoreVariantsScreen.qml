@@ -37,11 +37,20 @@ Page {
                     clip: true
                     model: ctl.products
                     delegate: ItemDelegate {
+                        id: productEntry
                         required property var modelData
                         width: products.width
                         highlighted: modelData.remoteId === ctl.productRemoteId
                         text: modelData.name
                         onClicked: ctl.productRemoteId = modelData.remoteId
+                        contentItem: Text {
+                            textFormat: Text.PlainText
+                            text: productEntry.text
+                            font: productEntry.font
+                            color: AppColors.foreground
+                            verticalAlignment: Text.AlignVCenter
+                            elide: Text.ElideRight
+                        }
                     }
                 }
             }
@@ -79,13 +88,13 @@ Page {
                         ColumnLayout {
                             Layout.fillWidth: true; spacing: 2
                             RowLayout {
-                                Text { text: tile.v.sku || ""; font.family: "monospace"; font.bold: true; color: AppColors.foreground; font.pixelSize: AppTheme.bodySize }
+                                Text { textFormat: Text.PlainText; text: tile.v.sku || ""; font.family: "monospace"; font.bold: true; color: AppColors.foreground; font.pixelSize: AppTheme.bodySize }
                                 StatusBadge { visible: tile.v.active === false; label: qsTr("ui_ecommerce.variants.inactive"); tone: AppColors.mutedForeground }
                                 StatusBadge { visible: tile.v.synced === false; label: qsTr("ui_ecommerce.common.not_synced"); tone: AppColors.warning }
                             }
-                            Text { Layout.fillWidth: true; text: tile.v.label || "—"; elide: Text.ElideRight; color: AppColors.mutedForeground; font.pixelSize: AppTheme.captionSize }
+                            Text { textFormat: Text.PlainText; Layout.fillWidth: true; text: tile.v.label || "—"; elide: Text.ElideRight; color: AppColors.mutedForeground; font.pixelSize: AppTheme.captionSize }
                         }
-                        Text { text: tile.v.salePrice !== "" ? Fmt.money(Number(tile.v.salePrice)) : "—"; color: AppColors.foreground; font.pixelSize: AppTheme.bodySize }
+                        Text { textFormat: Text.PlainText; text: tile.v.salePrice !== "" ? Fmt.money(Number(tile.v.salePrice)) : "—"; color: AppColors.foreground; font.pixelSize: AppTheme.bodySize }
                         LedgerAction { visible: ctl.canAdjust; icon: "inventory"; tooltip: qsTr("ui_ecommerce.variants.stock"); onTapped: stockDialog.openFor(tile.v) }
                         LedgerAction { visible: ctl.canEdit; icon: "edit"; tooltip: qsTr("auto.edit"); onTapped: editor.openFor(tile.v) }
                         LedgerAction { visible: ctl.canEdit; icon: "delete"; tooltip: qsTr("auto.delete"); tone: AppColors.destructive; onTapped: { const id = tile.v.id; ctl.remove(id) } }
@@ -116,7 +125,7 @@ Page {
         ColumnLayout {
             width: parent ? parent.width : 440
             spacing: 6
-            Text { text: editor.heading; font.pixelSize: AppTheme.dialogTitleSize; font.bold: true; color: AppColors.foreground }
+            Text { textFormat: Text.PlainText; text: editor.heading; font.pixelSize: AppTheme.dialogTitleSize; font.bold: true; color: AppColors.foreground }
             TextField { maximumLength: TextLimits.code; font.pixelSize: AppTheme.fieldSize; id: sku; objectName: "variantSku"; Layout.fillWidth: true; implicitWidth: 420; placeholderText: qsTr("ui_ecommerce.variants.sku") }
             TextField { maximumLength: TextLimits.code; font.pixelSize: AppTheme.fieldSize; id: barcode; Layout.fillWidth: true; placeholderText: qsTr("auto.barcode") }
             RowLayout {
@@ -162,13 +171,13 @@ Page {
         title: qsTr("ui_ecommerce.variants.stock")
         function openFor(v) { variant = v; quantity.text = ""; add.checked = true; open() }
         contentItem: ColumnLayout {
-            Text { text: stockDialog.variant.sku || ""; font.family: "monospace"; font.bold: true; color: AppColors.foreground; font.pixelSize: AppTheme.bodySize }
+            Text { textFormat: Text.PlainText; text: stockDialog.variant.sku || ""; font.family: "monospace"; font.bold: true; color: AppColors.foreground; font.pixelSize: AppTheme.bodySize }
             RowLayout {
                 RadioButton { id: add; text: qsTr("ui_ecommerce.variants.mode_add"); checked: true }
                 RadioButton { text: qsTr("ui_ecommerce.variants.mode_set") }
             }
             TextField { maximumLength: TextLimits.number; font.pixelSize: AppTheme.fieldSize; id: quantity; objectName: "stockQuantity"; Layout.fillWidth: true; placeholderText: qsTr("auto.quantity"); onTextEdited: text = ctl.filtered(text, add.checked ? "signed" : "decimal") }
-            Text { Layout.fillWidth: true; wrapMode: Text.Wrap; text: add.checked ? qsTr("ui_ecommerce.variants.mode_add_help") : qsTr("ui_ecommerce.variants.mode_set_help"); color: AppColors.mutedForeground; font.pixelSize: AppTheme.captionSize }
+            Text { textFormat: Text.PlainText; Layout.fillWidth: true; wrapMode: Text.Wrap; text: add.checked ? qsTr("ui_ecommerce.variants.mode_add_help") : qsTr("ui_ecommerce.variants.mode_set_help"); color: AppColors.mutedForeground; font.pixelSize: AppTheme.captionSize }
         }
         footer: DialogButtonBox {
             Button { text: qsTr("ui_ecommerce.common.cancel"); flat: true; DialogButtonBox.buttonRole: DialogButtonBox.RejectRole }

@@ -70,6 +70,7 @@ Page {
                 spacing: 12
                 ProgressBar { Layout.fillWidth: true; Layout.leftMargin: 24; Layout.rightMargin: 24; visible: products.loading; indeterminate: true }
                 Text {
+                    textFormat: Text.PlainText
                     Layout.leftMargin: 24
                     visible: products.loadError.length > 0
                     text: products.loadError
@@ -94,6 +95,7 @@ Page {
                     Layout.leftMargin: 24
                     Layout.rightMargin: 24
                     Text {
+                        textFormat: Text.PlainText
                         Layout.fillWidth: true
                         text: I18n.fill(qsTr("ui_electronics_serials.units_count"), { count: Fmt.localiseDigits(String(ctl.unitCount)) })
                         font.pixelSize: AppTheme.bodySize
@@ -121,7 +123,7 @@ Page {
                             anchors.fill: parent
                             anchors.margins: 10
                             spacing: 10
-                            Text { text: Fmt.localiseDigits(String(rowFrame.index + 1)) + "."; font.pixelSize: AppTheme.bodySize; color: AppColors.mutedForeground; Layout.alignment: Qt.AlignTop; Layout.topMargin: 12 }
+                            Text { textFormat: Text.PlainText; text: Fmt.localiseDigits(String(rowFrame.index + 1)) + "."; font.pixelSize: AppTheme.bodySize; color: AppColors.mutedForeground; Layout.alignment: Qt.AlignTop; Layout.topMargin: 12 }
                             ColumnLayout {
                                 Layout.fillWidth: true
                                 spacing: 4
@@ -150,6 +152,7 @@ Page {
                     ToolTip.visible: hovered; ToolTip.text: qsTr("ui_electronics_serials.scan_imei"); onClicked: page.scanInto(rowFrame.index, "imei") }
                                 }
                                 Text {
+                                    textFormat: Text.PlainText
                                     Layout.fillWidth: true
                                     visible: rowFrame.warning.length > 0
                                     text: rowFrame.warning
@@ -192,7 +195,7 @@ Page {
                             placeholderText: qsTr("ui_electronics_serials.unit_cost")
                             onTextEdited: ctl.unitCost = text
                         }
-                        Text { visible: ctl.unitCostError.length > 0; text: ctl.unitCostError; color: AppColors.destructive; font.pixelSize: AppTheme.smallSize }
+                        Text { textFormat: Text.PlainText; visible: ctl.unitCostError.length > 0; text: ctl.unitCostError; color: AppColors.destructive; font.pixelSize: AppTheme.smallSize }
                     }
                 }
                 Button {
@@ -223,6 +226,7 @@ Page {
         modal: true
         title: qsTr("ui_electronics_serials.imei_warn_title")
         Text {
+            textFormat: Text.PlainText
             width: 380
             wrapMode: Text.WordWrap
             text: I18n.fill(qsTr("ui_electronics_serials.imei_warn_body"), { count: Fmt.localiseDigits(String(warnDialog.count)) })

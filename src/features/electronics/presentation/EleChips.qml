@@ -21,6 +21,7 @@ Flow {
             color: selected ? Qt.alpha(AppColors.primary, 0.14) : AppColors.card
             border.color: selected ? AppColors.primary : AppColors.border
             Text {
+                textFormat: Text.PlainText
                 id: label
                 anchors.centerIn: parent
                 text: modelData.label

@@ -30,9 +30,9 @@ DesktopSheet {
     ColumnLayout {
         width: parent ? parent.width : implicitWidth
         spacing: 10
-        Text { Layout.fillWidth: true; text: sheet.title; wrapMode: Text.WordWrap; font.pixelSize: AppTheme.titleSize; font.bold: true; color: AppColors.foreground }
+        Text { textFormat: Text.PlainText; Layout.fillWidth: true; text: sheet.title; wrapMode: Text.WordWrap; font.pixelSize: AppTheme.titleSize; font.bold: true; color: AppColors.foreground }
         // The amount keeps its label once it holds the default, which hides the placeholder.
-        Text { Layout.fillWidth: true; text: ctl.mode === "emi" ? qsTr("auto.amount_bdt") : qsTr("auto.amount_taka"); color: AppColors.mutedForeground; font.pixelSize: AppTheme.smallSize }
+        Text { textFormat: Text.PlainText; Layout.fillWidth: true; text: ctl.mode === "emi" ? qsTr("auto.amount_bdt") : qsTr("auto.amount_taka"); color: AppColors.mutedForeground; font.pixelSize: AppTheme.smallSize }
         TextField {
             objectName: "collectAmount"
             Layout.fillWidth: true
@@ -44,7 +44,7 @@ DesktopSheet {
             enabled: !ctl.inDoubt
             onTextEdited: ctl.amount = text
         }
-        Text { Layout.fillWidth: true; visible: ctl.amountError.length > 0; text: ctl.amountError; wrapMode: Text.WordWrap; color: AppColors.destructive; font.pixelSize: AppTheme.smallSize }
+        Text { textFormat: Text.PlainText; Layout.fillWidth: true; visible: ctl.amountError.length > 0; text: ctl.amountError; wrapMode: Text.WordWrap; color: AppColors.destructive; font.pixelSize: AppTheme.smallSize }
         Text { Layout.fillWidth: true; text: qsTr("auto.payment_method"); color: AppColors.mutedForeground; font.pixelSize: AppTheme.smallSize }
         ElidedComboBox {
             Layout.fillWidth: true

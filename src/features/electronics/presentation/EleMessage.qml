@@ -11,6 +11,7 @@ Column {
     signal retry()
     spacing: 10
     Text {
+        textFormat: Text.PlainText
         width: box.width
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.WordWrap

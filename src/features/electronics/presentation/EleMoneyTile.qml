@@ -25,13 +25,13 @@ AppCard {
         ColumnLayout {
             Layout.fillWidth: true
             spacing: 3
-            Text { Layout.fillWidth: true; text: tile.title; elide: Text.ElideRight; font.pixelSize: AppTheme.bodySize; font.bold: true; color: AppColors.foreground }
-            Text { Layout.fillWidth: true; text: tile.subtitle; elide: Text.ElideRight; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
+            Text { textFormat: Text.PlainText; Layout.fillWidth: true; text: tile.title; elide: Text.ElideRight; font.pixelSize: AppTheme.bodySize; font.bold: true; color: AppColors.foreground }
+            Text { textFormat: Text.PlainText; Layout.fillWidth: true; text: tile.subtitle; elide: Text.ElideRight; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
         }
         ColumnLayout {
             spacing: 2
-            Text { Layout.alignment: Qt.AlignRight; text: tile.amountText; font.bold: true; font.pixelSize: AppTheme.bodySize; color: tones.color(tile.amountTone) }
-            Text { Layout.alignment: Qt.AlignRight; visible: tile.note.length > 0; text: tile.note; font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground }
+            Text { textFormat: Text.PlainText; Layout.alignment: Qt.AlignRight; text: tile.amountText; font.bold: true; font.pixelSize: AppTheme.bodySize; color: tones.color(tile.amountTone) }
+            Text { textFormat: Text.PlainText; Layout.alignment: Qt.AlignRight; visible: tile.note.length > 0; text: tile.note; font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground }
         }
         ToolButton {
             visible: tile.hasPhone

@@ -30,6 +30,7 @@ AppCard {
             Layout.fillWidth: true
             spacing: 2
             Text {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: card.title
                 elide: Text.ElideRight
@@ -38,6 +39,7 @@ AppCard {
                 color: AppColors.foreground
             }
             Text {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: card.subtitle
                 elide: Text.ElideRight

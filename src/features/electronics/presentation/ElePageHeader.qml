@@ -23,6 +23,7 @@ Rectangle {
             onClicked: bar.page.StackView.view.pop()
         }
         Text {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             text: bar.title
             elide: Text.ElideRight

@@ -13,6 +13,7 @@ Rectangle {
     radius: height / 2
     color: Qt.alpha(toneColor, 0.12)
     Text {
+        textFormat: Text.PlainText
         id: text
         anchors.centerIn: parent
         text: pill.label

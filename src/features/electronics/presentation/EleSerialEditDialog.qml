@@ -36,6 +36,7 @@ TitledDialog {
                     ToolTip.visible: hovered; ToolTip.text: qsTr("ui_electronics_serials.scan"); onClicked: dialog.scanInto(imei) }
         }
         Text {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             visible: text.length > 0
             text: dialog.actions ? dialog.actions.imeiWarning(imei.text) : ""

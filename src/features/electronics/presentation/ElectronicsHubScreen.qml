@@ -97,6 +97,7 @@ Page {
                     }
                 }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "warrantyNotice"
                     Layout.leftMargin: 24
                     visible: (page.s.warrantyExpiring || 0) > 0

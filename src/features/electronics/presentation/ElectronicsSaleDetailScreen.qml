@@ -53,9 +53,9 @@ Page {
                     y: 16
                     width: parent.width - 32
                     spacing: 6
-                    Text { width: parent.width; text: ctl.summary.line1 || ""; color: "white"; font.bold: true; font.pixelSize: AppTheme.bodyLargeSize; elide: Text.ElideRight }
-                    Text { width: parent.width; text: ctl.summary.line2 || ""; color: "white"; font.pixelSize: AppTheme.bodySize; elide: Text.ElideRight }
-                    Text { width: parent.width; text: ctl.summary.line3 || ""; color: "white"; font.pixelSize: AppTheme.bodySize; wrapMode: Text.WordWrap }
+                    Text { textFormat: Text.PlainText; width: parent.width; text: ctl.summary.line1 || ""; color: "white"; font.bold: true; font.pixelSize: AppTheme.bodyLargeSize; elide: Text.ElideRight }
+                    Text { textFormat: Text.PlainText; width: parent.width; text: ctl.summary.line2 || ""; color: "white"; font.pixelSize: AppTheme.bodySize; elide: Text.ElideRight }
+                    Text { textFormat: Text.PlainText; width: parent.width; text: ctl.summary.line3 || ""; color: "white"; font.pixelSize: AppTheme.bodySize; wrapMode: Text.WordWrap }
                 }
             }
             Text { text: qsTr("auto.installment_list"); font.bold: true; font.pixelSize: AppTheme.subtitleSize; color: AppColors.foreground }
@@ -75,13 +75,13 @@ Page {
                     Layout.preferredHeight: 34
                     radius: 17
                     color: row.modelData.tone.length > 0 ? Qt.alpha(tones.color(row.modelData.tone), 0.15) : AppColors.secondary
-                    Text { anchors.centerIn: parent; text: Fmt.localiseDigits(row.modelData.number); font.bold: true; font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
+                    Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: Fmt.localiseDigits(row.modelData.number); font.bold: true; font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
                 }
                 ColumnLayout {
                     Layout.fillWidth: true
                     spacing: 2
-                    Text { Layout.fillWidth: true; text: row.modelData.title; font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
-                    Text { visible: row.modelData.subtitle.length > 0; text: row.modelData.subtitle; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
+                    Text { textFormat: Text.PlainText; Layout.fillWidth: true; text: row.modelData.title; font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
+                    Text { textFormat: Text.PlainText; visible: row.modelData.subtitle.length > 0; text: row.modelData.subtitle; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
                 }
                 Text { visible: row.modelData.paid; text: qsTr("auto.paid_off"); color: AppColors.success; font.bold: true; font.pixelSize: AppTheme.bodySize }
                 Button {

@@ -92,6 +92,7 @@ Page {
                 model: ctl.rows
                 ScrollBar.vertical: DesktopScrollBar {}
                 header: Text {
+                    textFormat: Text.PlainText
                     bottomPadding: 8
                     text: I18n.fill(qsTr("ui_electronics_serials.count"), { count: Fmt.localiseDigits(String(ctl.count)) })
                     font.pixelSize: AppTheme.smallSize
@@ -115,6 +116,7 @@ Page {
                                 Layout.fillWidth: true
                                 spacing: 8
                                 Text {
+                                    textFormat: Text.PlainText
                                     Layout.maximumWidth: 360
                                     text: tile.modelData.serialNumber
                                     elide: Text.ElideRight
@@ -126,6 +128,7 @@ Page {
                                 ElePill { label: tile.modelData.statusLabel; tone: tile.modelData.statusTone }
                             }
                             Text {
+                                textFormat: Text.PlainText
                                 visible: tile.modelData.productLabel.length > 0
                                 text: tile.modelData.productLabel
                                 font.pixelSize: AppTheme.smallSize
@@ -135,6 +138,7 @@ Page {
                                 visible: tile.modelData.imei.length > 0
                                 spacing: 6
                                 Text {
+                                    textFormat: Text.PlainText
                                     text: qsTr("ui_electronics_serials.imei") + " " + tile.modelData.imei
                                     font.family: "monospace"
                                     font.pixelSize: AppTheme.smallSize
@@ -151,7 +155,7 @@ Page {
                             RowLayout {
                                 visible: tile.modelData.warrantyUntil.length > 0
                                 spacing: 8
-                                Text { text: tile.modelData.warrantyUntil; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
+                                Text { textFormat: Text.PlainText; text: tile.modelData.warrantyUntil; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
                                 ElePill { label: tile.modelData.badgeLabel; tone: tile.modelData.badgeTone }
                             }
                         }
@@ -225,7 +229,7 @@ Page {
         property var action: null
         anchors.centerIn: parent
         modal: true
-        Text { text: confirmDialog.body; wrapMode: Text.WordWrap; width: 380; font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
+        Text { textFormat: Text.PlainText; text: confirmDialog.body; wrapMode: Text.WordWrap; width: 380; font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
         footer: DialogButtonBox {
             Button { text: qsTr("ui_electronics_serials.cancel"); flat: true; DialogButtonBox.buttonRole: DialogButtonBox.RejectRole }
             Button { text: qsTr("ui_electronics_serials.confirm"); highlighted: true; DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole }

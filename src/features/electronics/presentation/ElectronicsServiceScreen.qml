@@ -83,15 +83,15 @@ Page {
                             spacing: 3
                             RowLayout {
                                 spacing: 8
-                                Text { text: tile.modelData.jobNumber; font.bold: true; font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
+                                Text { textFormat: Text.PlainText; text: tile.modelData.jobNumber; font.bold: true; font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
                                 ElePill { label: tile.modelData.statusLabel; tone: tile.modelData.statusTone }
                                 ElePill { visible: tile.modelData.isWarranty; label: qsTr("ui_electronics_serials.warranty_job"); tone: "success" }
                             }
-                            Text { Layout.fillWidth: true; visible: tile.modelData.productLabel.length > 0; text: tile.modelData.productLabel; elide: Text.ElideRight; font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
-                            Text { Layout.fillWidth: true; text: tile.modelData.issue; wrapMode: Text.WordWrap; maximumLineCount: 2; elide: Text.ElideRight; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
-                            Text { Layout.fillWidth: true; visible: tile.modelData.meta.length > 0; text: tile.modelData.meta; elide: Text.ElideRight; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
+                            Text { textFormat: Text.PlainText; Layout.fillWidth: true; visible: tile.modelData.productLabel.length > 0; text: tile.modelData.productLabel; elide: Text.ElideRight; font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
+                            Text { textFormat: Text.PlainText; Layout.fillWidth: true; text: tile.modelData.issue; wrapMode: Text.WordWrap; maximumLineCount: 2; elide: Text.ElideRight; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
+                            Text { textFormat: Text.PlainText; Layout.fillWidth: true; visible: tile.modelData.meta.length > 0; text: tile.modelData.meta; elide: Text.ElideRight; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
                         }
-                        Text { visible: tile.modelData.chargeText.length > 0; text: tile.modelData.chargeText; font.bold: true; font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
+                        Text { textFormat: Text.PlainText; visible: tile.modelData.chargeText.length > 0; text: tile.modelData.chargeText; font.bold: true; font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
                         ToolButton {
                             visible: tile.modelData.phone.length > 0
                             contentItem: MaterialIcon { name: "call"; size: 20; color: AppColors.success }

@@ -73,7 +73,7 @@ Page {
                     ToolTip.visible: hovered; ToolTip.text: qsTr("ui_electronics_serials.find"); onClicked: page.find(field.text) }
                         }
                         ProgressBar { Layout.fillWidth: true; visible: lookup.busy; indeterminate: true }
-                        Text { Layout.fillWidth: true; visible: lookup.errorText.length > 0; text: lookup.errorText; color: AppColors.destructive; wrapMode: Text.WordWrap; font.pixelSize: AppTheme.bodySize }
+                        Text { textFormat: Text.PlainText; Layout.fillWidth: true; visible: lookup.errorText.length > 0; text: lookup.errorText; color: AppColors.destructive; wrapMode: Text.WordWrap; font.pixelSize: AppTheme.bodySize }
                         Text {
                             visible: !lookup.busy && lookup.errorText.length === 0 && lookup.searched && !lookup.found
                             text: qsTr("ui_electronics_serials.not_found")
@@ -99,7 +99,7 @@ Page {
                                 RowLayout {
                                     spacing: 8
                                     MaterialIcon { name: resultCard.r.state === "in" ? "verified_user" : "gpp_maybe"; size: 22; color: resultCard.stateColor }
-                                    Text { text: resultCard.r.headline || ""; font.bold: true; font.pixelSize: AppTheme.bodyLargeSize; color: resultCard.stateColor }
+                                    Text { textFormat: Text.PlainText; text: resultCard.r.headline || ""; font.bold: true; font.pixelSize: AppTheme.bodyLargeSize; color: resultCard.stateColor }
                                     ElePill { visible: (resultCard.r.badgeLabel || "").length > 0; label: resultCard.r.badgeLabel || ""; tone: resultCard.r.badgeTone || "muted" }
                                 }
                                 Repeater {
@@ -107,8 +107,8 @@ Page {
                                     delegate: RowLayout {
                                         required property var modelData
                                         spacing: 8
-                                        Text { Layout.preferredWidth: 96; text: modelData.label; color: AppColors.mutedForeground; font.pixelSize: AppTheme.smallSize; elide: Text.ElideRight }
-                                        Text { Layout.fillWidth: true; text: modelData.value; color: AppColors.foreground; font.pixelSize: AppTheme.bodySize; wrapMode: Text.WordWrap }
+                                        Text { textFormat: Text.PlainText; Layout.preferredWidth: 96; text: modelData.label; color: AppColors.mutedForeground; font.pixelSize: AppTheme.smallSize; elide: Text.ElideRight }
+                                        Text { textFormat: Text.PlainText; Layout.fillWidth: true; text: modelData.value; color: AppColors.foreground; font.pixelSize: AppTheme.bodySize; wrapMode: Text.WordWrap }
                                     }
                                 }
                                 RowLayout {
@@ -147,6 +147,7 @@ Page {
                 }
                 BusyIndicator { Layout.alignment: Qt.AlignHCenter; visible: expiring.loading; running: visible }
                 Text {
+                    textFormat: Text.PlainText
                     Layout.alignment: Qt.AlignHCenter
                     visible: !expiring.loading && (expiring.loadError.length > 0 || (expiring.hasValue && expiring.count === 0))
                     text: expiring.loadError.length > 0 ? expiring.loadError
@@ -171,11 +172,11 @@ Page {
                             ColumnLayout {
                                 Layout.fillWidth: true
                                 spacing: 3
-                                Text { Layout.fillWidth: true; text: tile.modelData.title; elide: Text.ElideRight; font.pixelSize: AppTheme.bodySize; font.bold: true; color: AppColors.foreground }
-                                Text { text: tile.modelData.subline; font.family: "monospace"; font.pixelSize: AppTheme.smallSize; color: AppColors.foreground }
+                                Text { textFormat: Text.PlainText; Layout.fillWidth: true; text: tile.modelData.title; elide: Text.ElideRight; font.pixelSize: AppTheme.bodySize; font.bold: true; color: AppColors.foreground }
+                                Text { textFormat: Text.PlainText; text: tile.modelData.subline; font.family: "monospace"; font.pixelSize: AppTheme.smallSize; color: AppColors.foreground }
                                 RowLayout {
                                     spacing: 8
-                                    Text { text: tile.modelData.untilText; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
+                                    Text { textFormat: Text.PlainText; text: tile.modelData.untilText; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
                                     ElePill { label: tile.modelData.badgeLabel; tone: tile.modelData.badgeTone }
                                 }
                             }

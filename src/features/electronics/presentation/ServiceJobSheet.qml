@@ -41,12 +41,12 @@ DesktopSheet {
             ToolButton { enabled: !ctl.unit.busy; contentItem: MaterialIcon { name: "search"; size: 20; color: AppColors.foreground }
                     ToolTip.visible: hovered; ToolTip.text: qsTr("ui_electronics_serials.find"); onClicked: ctl.findUnit(unitField.text) }
         }
-        Text { Layout.fillWidth: true; visible: ctl.unitMessage.length > 0; text: ctl.unitMessage; wrapMode: Text.WordWrap; color: AppColors.destructive; font.pixelSize: AppTheme.smallSize }
+        Text { textFormat: Text.PlainText; Layout.fillWidth: true; visible: ctl.unitMessage.length > 0; text: ctl.unitMessage; wrapMode: Text.WordWrap; color: AppColors.destructive; font.pixelSize: AppTheme.smallSize }
         ProgressBar { Layout.fillWidth: true; visible: ctl.unit.busy; indeterminate: true }
         RowLayout {
             visible: ctl.linked
             spacing: 8
-            Text { text: ctl.linkedLine; color: AppColors.mutedForeground; font.pixelSize: AppTheme.smallSize }
+            Text { textFormat: Text.PlainText; text: ctl.linkedLine; color: AppColors.mutedForeground; font.pixelSize: AppTheme.smallSize }
             ElePill { label: ctl.linkedBadge.label || ""; tone: ctl.linkedBadge.tone || "muted" }
         }
         TextField { Layout.fillWidth: true; maximumLength: TextLimits.name; font.pixelSize: AppTheme.fieldSize; placeholderText: qsTr("ui_electronics_serials.product_label"); text: ctl.productLabel; onTextEdited: ctl.productLabel = text }
@@ -58,7 +58,7 @@ DesktopSheet {
             ColumnLayout {
                 Layout.fillWidth: true
                 TextField { Layout.fillWidth: true; maximumLength: TextLimits.number; inputMethodHints: Qt.ImhFormattedNumbersOnly; font.pixelSize: AppTheme.fieldSize; placeholderText: qsTr("ui_electronics_serials.charge"); text: ctl.charge; onTextEdited: ctl.charge = text }
-                Text { visible: ctl.chargeError.length > 0; text: ctl.chargeError; color: AppColors.destructive; font.pixelSize: AppTheme.smallSize }
+                Text { textFormat: Text.PlainText; visible: ctl.chargeError.length > 0; text: ctl.chargeError; color: AppColors.destructive; font.pixelSize: AppTheme.smallSize }
             }
             TextField { Layout.fillWidth: true; Layout.alignment: Qt.AlignTop; maximumLength: TextLimits.name; font.pixelSize: AppTheme.fieldSize; placeholderText: qsTr("ui_electronics_serials.technician"); text: ctl.technician; onTextEdited: ctl.technician = text }
         }

@@ -21,8 +21,8 @@ DesktopSheet {
     ColumnLayout {
         width: parent ? parent.width : implicitWidth
         spacing: 10
-        Text { text: I18n.fill(qsTr("ui_electronics_serials.update_job"), { job: ctl.jobNumber }); font.pixelSize: AppTheme.titleSize; font.bold: true; color: AppColors.foreground }
-        Text { Layout.fillWidth: true; text: ctl.jobIssue; wrapMode: Text.WordWrap; color: AppColors.mutedForeground; font.pixelSize: AppTheme.bodySize }
+        Text { textFormat: Text.PlainText; text: I18n.fill(qsTr("ui_electronics_serials.update_job"), { job: ctl.jobNumber }); font.pixelSize: AppTheme.titleSize; font.bold: true; color: AppColors.foreground }
+        Text { textFormat: Text.PlainText; Layout.fillWidth: true; text: ctl.jobIssue; wrapMode: Text.WordWrap; color: AppColors.mutedForeground; font.pixelSize: AppTheme.bodySize }
         EleChips {
             Layout.fillWidth: true
             current: ctl.status
@@ -39,7 +39,7 @@ DesktopSheet {
                 Layout.alignment: Qt.AlignTop
                 Text { text: qsTr("ui_electronics_serials.charge"); color: AppColors.mutedForeground; font.pixelSize: AppTheme.smallSize }
                 TextField { Layout.fillWidth: true; maximumLength: TextLimits.number; inputMethodHints: Qt.ImhFormattedNumbersOnly; font.pixelSize: AppTheme.fieldSize; placeholderText: qsTr("ui_electronics_serials.charge"); text: ctl.charge; onTextEdited: ctl.charge = text }
-                Text { visible: ctl.chargeError.length > 0; text: ctl.chargeError; color: AppColors.destructive; font.pixelSize: AppTheme.smallSize }
+                Text { textFormat: Text.PlainText; visible: ctl.chargeError.length > 0; text: ctl.chargeError; color: AppColors.destructive; font.pixelSize: AppTheme.smallSize }
             }
             ColumnLayout {
                 Layout.fillWidth: true

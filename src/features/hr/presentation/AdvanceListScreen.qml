@@ -27,8 +27,8 @@ Page {
         Layout.fillWidth: true
         Layout.preferredWidth: 1
         spacing: 2
-        Text { Layout.fillWidth: true; horizontalAlignment: Text.AlignHCenter; text: figure.label; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
-        Text { Layout.fillWidth: true; horizontalAlignment: Text.AlignHCenter; text: Fmt.money(figure.amount); font.pixelSize: figure.emphasised ? AppTheme.titleSize : AppTheme.bodySize; font.weight: figure.emphasised ? Font.Bold : Font.DemiBold; color: figure.tone }
+        Text { textFormat: Text.PlainText; Layout.fillWidth: true; horizontalAlignment: Text.AlignHCenter; text: figure.label; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
+        Text { textFormat: Text.PlainText; Layout.fillWidth: true; horizontalAlignment: Text.AlignHCenter; text: Fmt.money(figure.amount); font.pixelSize: figure.emphasised ? AppTheme.titleSize : AppTheme.bodySize; font.weight: figure.emphasised ? Font.Bold : Font.DemiBold; color: figure.tone }
     }
 
     function statusColor(s) { return s === "active" ? AppColors.warning : s === "settled" ? AppColors.success : AppColors.mutedForeground }
@@ -76,7 +76,7 @@ Page {
                     RowLayout {
                         width: parent.width
                         Text { Layout.fillWidth: true; text: qsTr("ui_hr.advance_list.total_outstanding"); font.pixelSize: AppTheme.bodySize; font.weight: Font.DemiBold; color: AppColors.foreground }
-                        Text { objectName: "outstandingTotal"; text: Fmt.money(ctl.outstanding); font.pixelSize: AppTheme.bodySize; font.bold: true; color: AppColors.warning }
+                        Text { textFormat: Text.PlainText; objectName: "outstandingTotal"; text: Fmt.money(ctl.outstanding); font.pixelSize: AppTheme.bodySize; font.bold: true; color: AppColors.warning }
                     }
                 }
                 Item {
@@ -103,10 +103,10 @@ Page {
                                 ColumnLayout {
                                     Layout.fillWidth: true
                                     spacing: 2
-                                    Text { Layout.fillWidth: true; elide: Text.ElideRight; text: adv.modelData.employeeName; font.pixelSize: AppTheme.bodySize; font.weight: Font.DemiBold; color: AppColors.foreground }
-                                    Text { text: adv.modelData.date + " \u00B7 " + adv.modelData.statusLabel; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
+                                    Text { textFormat: Text.PlainText; Layout.fillWidth: true; elide: Text.ElideRight; text: adv.modelData.employeeName; font.pixelSize: AppTheme.bodySize; font.weight: Font.DemiBold; color: AppColors.foreground }
+                                    Text { textFormat: Text.PlainText; text: adv.modelData.date + " \u00B7 " + adv.modelData.statusLabel; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
                                 }
-                                Text { text: Fmt.money(adv.modelData.outstanding); font.pixelSize: AppTheme.bodySize; font.bold: true; color: page.statusColor(adv.modelData.status) }
+                                Text { textFormat: Text.PlainText; text: Fmt.money(adv.modelData.outstanding); font.pixelSize: AppTheme.bodySize; font.bold: true; color: page.statusColor(adv.modelData.status) }
                             }
                         }
                     }
@@ -134,10 +134,10 @@ Page {
                 spacing: 16
                 visible: parent.a.remoteId !== undefined
                 RowLayout {
-                    Text { text: ctl.selected.employeeName || ""; font.pixelSize: AppTheme.headlineSmallSize; font.bold: true; color: AppColors.foreground }
+                    Text { textFormat: Text.PlainText; text: ctl.selected.employeeName || ""; font.pixelSize: AppTheme.headlineSmallSize; font.bold: true; color: AppColors.foreground }
                     StatusBadge { label: ctl.selected.statusLabel || ""; tone: page.statusColor(ctl.selected.status || "") }
                 }
-                Text { text: (ctl.selected.date || "") + " \u00B7 " + (ctl.selected.method || ""); font.pixelSize: AppTheme.bodySize; color: AppColors.mutedForeground }
+                Text { textFormat: Text.PlainText; text: (ctl.selected.date || "") + " \u00B7 " + (ctl.selected.method || ""); font.pixelSize: AppTheme.bodySize; color: AppColors.mutedForeground }
                 AppCard {
                     Layout.fillWidth: true
                     RowLayout {
@@ -159,11 +159,12 @@ Page {
                     ColumnLayout {
                         width: parent.width
                         Text {
+                            textFormat: Text.PlainText
                             text: (ctl.selected.instalment || 0) > 0 ? I18n.fill(qsTr("ui_hr.advance_list.instalment_set"), { amount: Fmt.money(ctl.selected.instalment) }) : qsTr("ui_hr.advance_list.no_instalment")
                             font.pixelSize: AppTheme.bodySize
                             color: AppColors.mutedForeground
                         }
-                        Text { visible: (ctl.selected.notes || "").length > 0; text: ctl.selected.notes || ""; font.pixelSize: AppTheme.bodySize; color: AppColors.mutedForeground }
+                        Text { textFormat: Text.PlainText; visible: (ctl.selected.notes || "").length > 0; text: ctl.selected.notes || ""; font.pixelSize: AppTheme.bodySize; color: AppColors.mutedForeground }
                     }
                 }
                 IconTextButton {
@@ -194,6 +195,7 @@ Page {
         title: qsTr("ui_hr.advance_list.cancel_title")
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
         Text {
+            textFormat: Text.PlainText
             width: 380
             wrapMode: Text.Wrap
             text: I18n.fill(qsTr("auto.cancel_advance_confirm_body"), { employee: confirmCancel.advance.storedName || "", amount: Fmt.money(confirmCancel.advance.amount || 0) })

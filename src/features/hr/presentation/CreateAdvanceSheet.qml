@@ -65,7 +65,7 @@ TitledDialog {
             TextField { font.pixelSize: AppTheme.fieldSize; maximumLength: TextLimits.number; id: amount; objectName: "advanceAmount"; Layout.fillWidth: true; onTextChanged: sheet.inPageDigits(amount); placeholderText: qsTr("ui_hr.create_advance.amount"); inputMethodHints: Qt.ImhFormattedNumbersOnly }
             Button { Layout.fillWidth: true; flat: true; text: qsTr("ui_hr.create_advance.date") + ": " + Fmt.date(sheet.date); onClicked: { datePicker.selectedDate = sheet.date; datePicker.open() } }
         }
-        Text { visible: HrPayText.typedAmountError(amount.text).length > 0; text: HrPayText.typedAmountError(amount.text); font.pixelSize: AppTheme.smallSize; color: AppColors.destructive }
+        Text { textFormat: Text.PlainText; visible: HrPayText.typedAmountError(amount.text).length > 0; text: HrPayText.typedAmountError(amount.text); font.pixelSize: AppTheme.smallSize; color: AppColors.destructive }
         TextField { font.pixelSize: AppTheme.fieldSize; maximumLength: TextLimits.number; id: instalment; objectName: "advanceInstalment"; Layout.fillWidth: true; onTextChanged: sheet.inPageDigits(instalment); placeholderText: qsTr("ui_hr.create_advance.instalment"); inputMethodHints: Qt.ImhFormattedNumbersOnly }
         Text { Layout.fillWidth: true; wrapMode: Text.Wrap; text: qsTr("ui_hr.create_advance.instalment_hint"); font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
         Label { text: qsTr("auto.payment_source") }

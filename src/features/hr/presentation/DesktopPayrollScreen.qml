@@ -65,8 +65,8 @@ Page {
         Layout.fillWidth: true
         Layout.preferredWidth: 1
         spacing: 2
-        Text { Layout.fillWidth: true; horizontalAlignment: Text.AlignHCenter; text: Fmt.money(stat.amount); font.pixelSize: AppTheme.titleSize; font.bold: true; color: AppColors.foreground }
-        Text { Layout.fillWidth: true; horizontalAlignment: Text.AlignHCenter; text: stat.label; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
+        Text { textFormat: Text.PlainText; Layout.fillWidth: true; horizontalAlignment: Text.AlignHCenter; text: Fmt.money(stat.amount); font.pixelSize: AppTheme.titleSize; font.bold: true; color: AppColors.foreground }
+        Text { textFormat: Text.PlainText; Layout.fillWidth: true; horizontalAlignment: Text.AlignHCenter; text: stat.label; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
     }
 
     ContentWidth {
@@ -120,6 +120,7 @@ Page {
                             visible: ctl.listState === "error" || (ctl.listState === "ready" && ctl.periods.length === 0)
                             MaterialIcon { anchors.horizontalCenter: parent.horizontalCenter; name: ctl.listState === "error" ? "cloud_off" : "payments"; size: 40; color: AppColors.mutedForeground }
                             Text {
+                                textFormat: Text.PlainText
                                 width: parent.width
                                 horizontalAlignment: Text.AlignHCenter
                                 wrapMode: Text.Wrap
@@ -147,15 +148,15 @@ Page {
                                     ColumnLayout {
                                         Layout.fillWidth: true
                                         spacing: 2
-                                        Text { Layout.fillWidth: true; elide: Text.ElideRight; text: page.periodTitle(periodRow.modelData); font.pixelSize: AppTheme.bodySize; font.weight: Font.DemiBold; color: AppColors.foreground }
-                                        Text { Layout.fillWidth: true; elide: Text.ElideRight; text: I18n.fill(qsTr("ui_hr.payroll.net_amount"), { amount: Fmt.money(periodRow.modelData.totalNet) }); font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
+                                        Text { textFormat: Text.PlainText; Layout.fillWidth: true; elide: Text.ElideRight; text: page.periodTitle(periodRow.modelData); font.pixelSize: AppTheme.bodySize; font.weight: Font.DemiBold; color: AppColors.foreground }
+                                        Text { textFormat: Text.PlainText; Layout.fillWidth: true; elide: Text.ElideRight; text: I18n.fill(qsTr("ui_hr.payroll.net_amount"), { amount: Fmt.money(periodRow.modelData.totalNet) }); font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
                                     }
                                     Rectangle {
                                         implicitWidth: chip.implicitWidth + 16
                                         implicitHeight: 24
                                         radius: 12
                                         color: Qt.alpha(page.statusColor(periodRow.modelData.status), 0.15)
-                                        Text { id: chip; anchors.centerIn: parent; text: HrPayText.periodStatusLabel(periodRow.modelData.status); font.pixelSize: AppTheme.smallSize; font.bold: true; color: page.statusColor(periodRow.modelData.status) }
+                                        Text { textFormat: Text.PlainText; id: chip; anchors.centerIn: parent; text: HrPayText.periodStatusLabel(periodRow.modelData.status); font.pixelSize: AppTheme.smallSize; font.bold: true; color: page.statusColor(periodRow.modelData.status) }
                                     }
                                 }
                             }
@@ -185,13 +186,13 @@ Page {
                     RowLayout {
                         Layout.fillWidth: true
                         spacing: 12
-                        Text { text: ctl.selected.id !== undefined ? page.periodTitle(ctl.selected) : ""; font.pixelSize: AppTheme.headlineSmallSize; font.bold: true; color: AppColors.foreground }
+                        Text { textFormat: Text.PlainText; text: ctl.selected.id !== undefined ? page.periodTitle(ctl.selected) : ""; font.pixelSize: AppTheme.headlineSmallSize; font.bold: true; color: AppColors.foreground }
                         Rectangle {
                             implicitWidth: paneChip.implicitWidth + 16
                             implicitHeight: 26
                             radius: 13
                             color: Qt.alpha(page.statusColor(ctl.selected.status || ""), 0.15)
-                            Text { id: paneChip; anchors.centerIn: parent; text: HrPayText.periodStatusLabel(ctl.selected.status || ""); font.pixelSize: AppTheme.smallSize; font.bold: true; color: page.statusColor(ctl.selected.status || "") }
+                            Text { textFormat: Text.PlainText; id: paneChip; anchors.centerIn: parent; text: HrPayText.periodStatusLabel(ctl.selected.status || ""); font.pixelSize: AppTheme.smallSize; font.bold: true; color: page.statusColor(ctl.selected.status || "") }
                         }
                         Item { Layout.fillWidth: true }
                         // The four buttons stand in the layout for good, each shown when the
@@ -227,6 +228,7 @@ Page {
                         clip: true
                         SkeletonList { anchors.fill: parent; rowCount: 6; visible: ctl.detailState === "loading" }
                         Text {
+                            textFormat: Text.PlainText
                             anchors.centerIn: parent
                             visible: ctl.detailState === "error" || (ctl.detailState === "ready" && ctl.items.length === 0)
                             text: ctl.detailState === "error" ? ctl.detailError : qsTr("auto.no_data")
@@ -249,7 +251,7 @@ Page {
                                 Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: AppColors.border }
                                 contentItem: RowLayout {
                                     spacing: 8
-                                    Text { Layout.fillWidth: true; text: line.modelData.employeeName; elide: Text.ElideRight; font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
+                                    Text { textFormat: Text.PlainText; Layout.fillWidth: true; text: line.modelData.employeeName; elide: Text.ElideRight; font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
                                     ToolButton {
                                         objectName: "correctLine"
                                         visible: ctl.canCorrect
@@ -258,7 +260,7 @@ Page {
                                         contentItem: MaterialIcon { name: "edit"; size: 18; color: AppColors.mutedForeground }
                                         onClicked: itemDialog.openFor(ctl.selectedId, line.modelData)
                                     }
-                                    Text { Layout.preferredWidth: 90; horizontalAlignment: Text.AlignRight; text: Fmt.money(line.modelData.netSalary); font.pixelSize: AppTheme.bodySize; font.bold: true; color: AppColors.foreground }
+                                    Text { textFormat: Text.PlainText; Layout.preferredWidth: 90; horizontalAlignment: Text.AlignRight; text: Fmt.money(line.modelData.netSalary); font.pixelSize: AppTheme.bodySize; font.bold: true; color: AppColors.foreground }
                                     MaterialIcon { name: "chevron_right"; size: 18; color: AppColors.mutedForeground }
                                 }
                             }
@@ -380,7 +382,7 @@ Page {
         ColumnLayout {
             width: 360
             spacing: 12
-            Text { text: Fmt.money(payDialog.period.totalNet || 0); font.pixelSize: AppTheme.headlineSmallSize; font.bold: true; color: AppColors.foreground }
+            Text { textFormat: Text.PlainText; text: Fmt.money(payDialog.period.totalNet || 0); font.pixelSize: AppTheme.headlineSmallSize; font.bold: true; color: AppColors.foreground }
             Label { text: qsTr("ui_hr.payroll.method") }
             ComboBox { font.pixelSize: AppTheme.fieldSize;
                 id: payMethodBox
@@ -427,6 +429,7 @@ Page {
         title: qsTr("ui_hr.payroll.delete_title")
         closePolicy: ctl.busy ? Popup.NoAutoClose : (Popup.CloseOnEscape | Popup.CloseOnPressOutside)
         Text {
+            textFormat: Text.PlainText
             objectName: "deleteQuestion"
             width: 380
             wrapMode: Text.Wrap

@@ -25,9 +25,9 @@ Page {
         ColumnLayout {
             width: parent.width
             spacing: 4
-            Text { text: card.title; font.pixelSize: AppTheme.bodySize; font.weight: Font.DemiBold; color: AppColors.foreground }
-            Text { text: ctl.balancesKnown ? Fmt.money(card.amount) : "\u2014"; font.pixelSize: AppTheme.headlineSmallSize; font.bold: true; color: AppColors.warning }
-            Text { Layout.fillWidth: true; wrapMode: Text.Wrap; text: card.note; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
+            Text { textFormat: Text.PlainText; text: card.title; font.pixelSize: AppTheme.bodySize; font.weight: Font.DemiBold; color: AppColors.foreground }
+            Text { textFormat: Text.PlainText; text: ctl.balancesKnown ? Fmt.money(card.amount) : "\u2014"; font.pixelSize: AppTheme.headlineSmallSize; font.bold: true; color: AppColors.warning }
+            Text { textFormat: Text.PlainText; Layout.fillWidth: true; wrapMode: Text.Wrap; text: card.note; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
         }
     }
 
@@ -69,6 +69,7 @@ Page {
                 BalanceCard { Layout.fillWidth: true; Layout.preferredWidth: 1; title: qsTr("ui_hr.statutory.pf_due"); amount: ctl.balances.pf || 0; note: qsTr("ui_hr.statutory.pf_note") }
             }
             Text {
+                textFormat: Text.PlainText
                 objectName: "balanceSource"
                 Layout.leftMargin: 24
                 visible: text.length > 0
@@ -97,6 +98,7 @@ Page {
                     // The type semi-bold, the challan number in a monospace font, the amount bold.
                     cellDelegate: Component {
                         Text {
+                            textFormat: Text.PlainText
                             readonly property var r: parent && parent.rowIndex >= 0 && parent.rowIndex < ctl.history.length ? ctl.history[parent.rowIndex] : ({})
                             readonly property int column: parent ? parent.columnIndex : 0
                             verticalAlignment: Text.AlignVCenter
@@ -151,13 +153,13 @@ Page {
                 valueRole: "code"
                 onActivated: depositDialog.type = currentValue
             }
-            Text { text: I18n.fill(qsTr("auto.outstanding_deposit_limit_note"), { amount: Fmt.money(depositDialog.type === "pf" ? depositDialog.handed.pf : depositDialog.handed.tds) }); font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
+            Text { textFormat: Text.PlainText; text: I18n.fill(qsTr("auto.outstanding_deposit_limit_note"), { amount: Fmt.money(depositDialog.type === "pf" ? depositDialog.handed.pf : depositDialog.handed.tds) }); font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
             RowLayout {
                 Layout.fillWidth: true
                 TextField { font.pixelSize: AppTheme.fieldSize; maximumLength: TextLimits.number; id: depAmount; objectName: "depositAmount"; Layout.fillWidth: true; placeholderText: qsTr("ui_hr.statutory.amount"); inputMethodHints: Qt.ImhFormattedNumbersOnly }
                 Button { Layout.fillWidth: true; flat: true; text: qsTr("ui_hr.statutory.date") + ": " + Fmt.date(depositDialog.date); onClicked: { depositDate.selectedDate = depositDialog.date; depositDate.open() } }
             }
-            Text { visible: HrPayText.typedAmountError(depAmount.text).length > 0; text: HrPayText.typedAmountError(depAmount.text); font.pixelSize: AppTheme.smallSize; color: AppColors.destructive }
+            Text { textFormat: Text.PlainText; visible: HrPayText.typedAmountError(depAmount.text).length > 0; text: HrPayText.typedAmountError(depAmount.text); font.pixelSize: AppTheme.smallSize; color: AppColors.destructive }
             Text {
                 Layout.fillWidth: true
                 visible: !ctl.busy && HrPayText.heldWrite("hr.statutory.deposit:" + (depositDialog.type || "tds"))

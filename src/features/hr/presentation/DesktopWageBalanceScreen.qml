@@ -27,8 +27,8 @@ Page {
         ColumnLayout {
             width: parent.width
             spacing: 2
-            Text { text: Fmt.money(mini.amount); font.pixelSize: AppTheme.titleSize; font.bold: true; color: mini.tone }
-            Text { Layout.fillWidth: true; wrapMode: Text.Wrap; text: mini.label; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
+            Text { textFormat: Text.PlainText; text: Fmt.money(mini.amount); font.pixelSize: AppTheme.titleSize; font.bold: true; color: mini.tone }
+            Text { textFormat: Text.PlainText; Layout.fillWidth: true; wrapMode: Text.Wrap; text: mini.label; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
         }
     }
 
@@ -81,6 +81,7 @@ Page {
                             onRetry: ctl.retry()
                         }
                         Text {
+                            textFormat: Text.PlainText
                             anchors.centerIn: parent
                             visible: ctl.state === "ready" && ctl.workers.length === 0
                             text: ctl.anyWorkers ? qsTr("auto.no_staff") : qsTr("ui_hr.wage_balance.empty")
@@ -117,10 +118,10 @@ Page {
                                     ColumnLayout {
                                         Layout.fillWidth: true
                                         spacing: 2
-                                        Text { Layout.fillWidth: true; elide: Text.ElideRight; text: tile.modelData.name; font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
-                                        Text { text: tile.modelData.employeeNumber + " \u00B7 " + HrPayText.payTypeLabel(tile.modelData.payType); font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
+                                        Text { textFormat: Text.PlainText; Layout.fillWidth: true; elide: Text.ElideRight; text: tile.modelData.name; font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
+                                        Text { textFormat: Text.PlainText; text: tile.modelData.employeeNumber + " \u00B7 " + HrPayText.payTypeLabel(tile.modelData.payType); font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
                                     }
-                                    Text { text: HrPayText.signedMoney(tile.modelData.balance); font.pixelSize: AppTheme.bodySize; font.bold: true; color: page.signedColor(tile.modelData.balance) }
+                                    Text { textFormat: Text.PlainText; text: HrPayText.signedMoney(tile.modelData.balance); font.pixelSize: AppTheme.bodySize; font.bold: true; color: page.signedColor(tile.modelData.balance) }
                                 }
                             }
                         }
@@ -236,15 +237,16 @@ Page {
         ColumnLayout {
             width: 420
             spacing: 8
-            Text { Layout.alignment: Qt.AlignHCenter; text: HrPayText.signedMoney(withdrawDialog.worker.balance || 0); font.pixelSize: AppTheme.headlineSmallSize; font.bold: true; color: page.signedColor(withdrawDialog.worker.balance || 0) }
-            Text { Layout.alignment: Qt.AlignHCenter; text: (withdrawDialog.worker.balance || 0) >= 0 ? qsTr("auto.current_balance") : qsTr("ui_hr.wage_ledger.already_advanced"); font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
+            Text { textFormat: Text.PlainText; Layout.alignment: Qt.AlignHCenter; text: HrPayText.signedMoney(withdrawDialog.worker.balance || 0); font.pixelSize: AppTheme.headlineSmallSize; font.bold: true; color: page.signedColor(withdrawDialog.worker.balance || 0) }
+            Text { textFormat: Text.PlainText; Layout.alignment: Qt.AlignHCenter; text: (withdrawDialog.worker.balance || 0) >= 0 ? qsTr("auto.current_balance") : qsTr("ui_hr.wage_ledger.already_advanced"); font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
             TextField { font.pixelSize: AppTheme.fieldSize; maximumLength: TextLimits.number; id: amountField; objectName: "payoutAmount"; readOnly: withdrawDialog.locked; Layout.fillWidth: true; placeholderText: qsTr("ui_hr.wage_ledger.amount"); inputMethodHints: Qt.ImhFormattedNumbersOnly }
-            Text { visible: HrPayText.typedAmountError(amountField.text).length > 0; text: HrPayText.typedAmountError(amountField.text); font.pixelSize: AppTheme.smallSize; color: AppColors.destructive }
-            Text { Layout.fillWidth: true; wrapMode: Text.Wrap; visible: withdrawDialog.split.asAdvance > 0; text: I18n.fill(qsTr("ui_hr.wage_ledger.over_balance"), { amount: Fmt.money(withdrawDialog.split.asAdvance) }); font.pixelSize: AppTheme.smallSize; color: AppColors.warning }
+            Text { textFormat: Text.PlainText; visible: HrPayText.typedAmountError(amountField.text).length > 0; text: HrPayText.typedAmountError(amountField.text); font.pixelSize: AppTheme.smallSize; color: AppColors.destructive }
+            Text { textFormat: Text.PlainText; Layout.fillWidth: true; wrapMode: Text.Wrap; visible: withdrawDialog.split.asAdvance > 0; text: I18n.fill(qsTr("ui_hr.wage_ledger.over_balance"), { amount: Fmt.money(withdrawDialog.split.asAdvance) }); font.pixelSize: AppTheme.smallSize; color: AppColors.warning }
             Label { text: qsTr("auto.payment_source") }
             ComboBox { font.pixelSize: AppTheme.fieldSize; id: methodBox; objectName: "payoutMethod"; enabled: !withdrawDialog.locked; Layout.fillWidth: true; model: HrPayText.methods("wage"); textRole: "label"; valueRole: "code"; onActivated: withdrawDialog.method = currentValue }
             TextField { font.pixelSize: AppTheme.fieldSize; maximumLength: TextLimits.note; id: notesField; objectName: "payoutNotes"; readOnly: withdrawDialog.locked; Layout.fillWidth: true; placeholderText: qsTr("auto.notes") }
             Text {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 wrapMode: Text.Wrap
                 objectName: "payoutInDoubt"

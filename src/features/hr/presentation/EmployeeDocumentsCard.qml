@@ -88,8 +88,8 @@ AppCard {
                     ColumnLayout {
                         Layout.fillWidth: true
                         spacing: 0
-                        Text { Layout.fillWidth: true; text: doc.modelData.fileName.length > 0 ? doc.modelData.fileName : qsTr("ui_hr.service_book.file"); font.pixelSize: AppTheme.smallSize; color: AppColors.foreground; elide: Text.ElideRight }
-                        Text { Layout.fillWidth: true; visible: text.length > 0; text: doc.modelData.subtitle; font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground; elide: Text.ElideRight }
+                        Text { textFormat: Text.PlainText; Layout.fillWidth: true; text: doc.modelData.fileName.length > 0 ? doc.modelData.fileName : qsTr("ui_hr.service_book.file"); font.pixelSize: AppTheme.smallSize; color: AppColors.foreground; elide: Text.ElideRight }
+                        Text { textFormat: Text.PlainText; Layout.fillWidth: true; visible: text.length > 0; text: doc.modelData.subtitle; font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground; elide: Text.ElideRight }
                     }
                     PermissionGate {
                         permission: "hr.employee.manage"
@@ -121,6 +121,7 @@ AppCard {
         width: 420
         title: qsTr("ui_hr.service_book.delete_title")
         Text {
+            textFormat: Text.PlainText
             width: parent.width
             wrapMode: Text.Wrap
             text: I18n.fill(qsTr("auto.delete_document_confirm_body"), { fileName: confirm.docName.length > 0 ? confirm.docName : qsTr("ui_hr.service_book.the_file") })

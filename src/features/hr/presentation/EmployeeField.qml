@@ -23,6 +23,7 @@ Item {
         color: "transparent"
         border.color: tap.containsMouse ? AppColors.primary : AppColors.border
         Text {
+            textFormat: Text.PlainText
             objectName: "employeeFieldText"
             font.pixelSize: AppTheme.bodySize
             anchors.left: parent.left
@@ -45,7 +46,7 @@ Item {
         width: labelText.implicitWidth + 8
         color: AppColors.background
         visible: root.label.length > 0
-        Text { id: labelText; x: 4; text: root.label; font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground }
+        Text { textFormat: Text.PlainText; id: labelText; x: 4; text: root.label; font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground }
     }
     EmployeePickerDialog {
         id: chooser

@@ -63,7 +63,7 @@ ColumnLayout {
         Layout.fillWidth: true
         spacing: 2
         // The label stays above the field once it holds a value.
-        Text { text: input.placeholderText; font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground; elide: Text.ElideRight; Layout.fillWidth: true }
+        Text { textFormat: Text.PlainText; text: input.placeholderText; font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground; elide: Text.ElideRight; Layout.fillWidth: true }
         TextField {
             id: input
             objectName: fieldBox.objectName + "Input"
@@ -71,7 +71,7 @@ ColumnLayout {
             maximumLength: TextLimits.name
             font.pixelSize: AppTheme.fieldSize
         }
-        Text { visible: fieldBox.error.length > 0; Layout.fillWidth: true; wrapMode: Text.Wrap; text: fieldBox.error; font.pixelSize: AppTheme.captionSize; color: AppColors.destructive }
+        Text { textFormat: Text.PlainText; visible: fieldBox.error.length > 0; Layout.fillWidth: true; wrapMode: Text.Wrap; text: fieldBox.error; font.pixelSize: AppTheme.captionSize; color: AppColors.destructive }
     }
     component Choice: ColumnLayout {
         id: choice
@@ -176,6 +176,7 @@ ColumnLayout {
             anchors.margins: 12
             Text { Layout.fillWidth: true; text: qsTr("auto.gross_monthly_salary"); font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
             Text {
+                textFormat: Text.PlainText
                 objectName: "grossValue"
                 text: root.controller ? root.controller.gross(basic.text, houseRent.text, medical.text, transport.text) : ""
                 font.pixelSize: AppTheme.titleSize

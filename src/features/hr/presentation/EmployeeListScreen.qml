@@ -100,13 +100,13 @@ Page {
                                 Rectangle {
                                     implicitWidth: 36; implicitHeight: 36; radius: 18
                                     color: Qt.alpha(AppColors.primary, 0.14)
-                                    Text { anchors.centerIn: parent; text: rowItem.modelData.initial; font.pixelSize: AppTheme.bodySize; font.bold: true; color: AppColors.primary }
+                                    Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: rowItem.modelData.initial; font.pixelSize: AppTheme.bodySize; font.bold: true; color: AppColors.primary }
                                 }
                                 ColumnLayout {
                                     Layout.fillWidth: true
                                     spacing: 2
-                                    Text { Layout.fillWidth: true; text: rowItem.modelData.displayName; font.pixelSize: AppTheme.bodySize; font.weight: Font.DemiBold; color: AppColors.foreground; elide: Text.ElideRight }
-                                    Text { Layout.fillWidth: true; text: rowItem.modelData.subtitle; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground; elide: Text.ElideRight }
+                                    Text { textFormat: Text.PlainText; Layout.fillWidth: true; text: rowItem.modelData.displayName; font.pixelSize: AppTheme.bodySize; font.weight: Font.DemiBold; color: AppColors.foreground; elide: Text.ElideRight }
+                                    Text { textFormat: Text.PlainText; Layout.fillWidth: true; text: rowItem.modelData.subtitle; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground; elide: Text.ElideRight }
                                 }
                                 StatusBadge { label: rowItem.modelData.statusLabel; tone: rowItem.tone }
                             }

@@ -33,7 +33,7 @@ Page {
             anchors.fill: parent
             anchors.leftMargin: 16
             anchors.rightMargin: 8
-            Text { Layout.fillWidth: true; text: page.emp.displayName || ""; font.pixelSize: AppTheme.appBarTitleSize; font.bold: true; color: AppColors.foreground; elide: Text.ElideRight }
+            Text { textFormat: Text.PlainText; Layout.fillWidth: true; text: page.emp.displayName || ""; font.pixelSize: AppTheme.appBarTitleSize; font.bold: true; color: AppColors.foreground; elide: Text.ElideRight }
             Button {
                 objectName: "editEmployeeButton"
                 flat: true
@@ -44,15 +44,15 @@ Page {
         }
     }
 
-    component CardTitle: Text { font.pixelSize: AppTheme.bodySize; font.bold: true; color: AppColors.foreground }
-    component Muted: Text { Layout.fillWidth: true; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground; wrapMode: Text.Wrap }
+    component CardTitle: Text { textFormat: Text.PlainText; font.pixelSize: AppTheme.bodySize; font.bold: true; color: AppColors.foreground }
+    component Muted: Text { textFormat: Text.PlainText; Layout.fillWidth: true; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground; wrapMode: Text.Wrap }
     component KeyValue: RowLayout {
         property string label: ""
         property string value: ""
         Layout.fillWidth: true
         spacing: 8
-        Text { Layout.preferredWidth: 150; text: parent.label; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground; elide: Text.ElideRight }
-        Text { Layout.fillWidth: true; text: parent.value; font.pixelSize: AppTheme.smallSize; font.weight: Font.DemiBold; color: AppColors.foreground; wrapMode: Text.Wrap }
+        Text { textFormat: Text.PlainText; Layout.preferredWidth: 150; text: parent.label; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground; elide: Text.ElideRight }
+        Text { textFormat: Text.PlainText; Layout.fillWidth: true; text: parent.value; font.pixelSize: AppTheme.smallSize; font.weight: Font.DemiBold; color: AppColors.foreground; wrapMode: Text.Wrap }
     }
     // A server value's card: a placeholder bar while loading, the HR error text on failure.
     component FetchCard: AppCard {
@@ -97,7 +97,7 @@ Page {
                     spacing: 6
                     RowLayout {
                         Layout.fillWidth: true
-                        Text { Layout.fillWidth: true; text: page.emp.displayName || ""; font.pixelSize: AppTheme.titleLargeSize; font.bold: true; color: AppColors.foreground; elide: Text.ElideRight }
+                        Text { textFormat: Text.PlainText; Layout.fillWidth: true; text: page.emp.displayName || ""; font.pixelSize: AppTheme.titleLargeSize; font.bold: true; color: AppColors.foreground; elide: Text.ElideRight }
                         StatusBadge { label: page.emp.statusLabel || ""; tone: page.emp.status === "active" ? AppColors.success : AppColors.mutedForeground }
                     }
                     Repeater {
@@ -137,8 +137,8 @@ Page {
                         RowLayout {
                             required property var modelData
                             Layout.fillWidth: true
-                            Text { Layout.fillWidth: true; text: modelData.label; font.pixelSize: AppTheme.smallSize; color: AppColors.foreground }
-                            Text { text: modelData.value; font.pixelSize: AppTheme.smallSize; font.bold: true; color: modelData.exhausted ? AppColors.destructive : AppColors.foreground }
+                            Text { textFormat: Text.PlainText; Layout.fillWidth: true; text: modelData.label; font.pixelSize: AppTheme.smallSize; color: AppColors.foreground }
+                            Text { textFormat: Text.PlainText; text: modelData.value; font.pixelSize: AppTheme.smallSize; font.bold: true; color: modelData.exhausted ? AppColors.destructive : AppColors.foreground }
                         }
                     }
                 }
@@ -174,7 +174,7 @@ Page {
                             visible: !ctl.advances.empty
                             Layout.fillWidth: true
                             Text { Layout.fillWidth: true; text: qsTr("ui_hr.profile.total_outstanding"); font.pixelSize: AppTheme.smallSize; color: AppColors.foreground }
-                            Text { text: ctl.advances.outstanding || ""; font.pixelSize: AppTheme.smallSize; font.bold: true; color: ctl.advances.owing ? AppColors.warning : AppColors.success }
+                            Text { textFormat: Text.PlainText; text: ctl.advances.outstanding || ""; font.pixelSize: AppTheme.smallSize; font.bold: true; color: ctl.advances.owing ? AppColors.warning : AppColors.success }
                         }
                         Repeater {
                             model: ctl.advances.items || []
@@ -182,7 +182,7 @@ Page {
                                 required property var modelData
                                 Layout.fillWidth: true
                                 Muted { text: modelData.left }
-                                Text { text: modelData.amount; font.pixelSize: AppTheme.smallSize; color: AppColors.foreground }
+                                Text { textFormat: Text.PlainText; text: modelData.amount; font.pixelSize: AppTheme.smallSize; color: AppColors.foreground }
                             }
                         }
                     }
@@ -201,10 +201,10 @@ Page {
                             ColumnLayout {
                                 Layout.fillWidth: true
                                 spacing: 0
-                                Text { text: modelData.date; font.pixelSize: AppTheme.smallSize; color: AppColors.foreground }
-                                Text { visible: modelData.reason.length > 0; text: modelData.reason; font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground }
+                                Text { textFormat: Text.PlainText; text: modelData.date; font.pixelSize: AppTheme.smallSize; color: AppColors.foreground }
+                                Text { textFormat: Text.PlainText; visible: modelData.reason.length > 0; text: modelData.reason; font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground }
                             }
-                            Text { text: modelData.change; font.pixelSize: AppTheme.smallSize; font.weight: Font.DemiBold; color: modelData.lower ? AppColors.destructive : AppColors.success }
+                            Text { textFormat: Text.PlainText; text: modelData.change; font.pixelSize: AppTheme.smallSize; font.weight: Font.DemiBold; color: modelData.lower ? AppColors.destructive : AppColors.success }
                         }
                     }
                 }
@@ -222,8 +222,8 @@ Page {
                             RowLayout {
                                 required property var modelData
                                 Layout.fillWidth: true
-                                Text { Layout.fillWidth: true; text: modelData.text; font.pixelSize: AppTheme.smallSize; color: AppColors.foreground }
-                                Text { text: modelData.stars; font.pixelSize: AppTheme.smallSize; color: AppColors.warning }
+                                Text { textFormat: Text.PlainText; Layout.fillWidth: true; text: modelData.text; font.pixelSize: AppTheme.smallSize; color: AppColors.foreground }
+                                Text { textFormat: Text.PlainText; text: modelData.stars; font.pixelSize: AppTheme.smallSize; color: AppColors.warning }
                             }
                         }
                     }
@@ -242,8 +242,8 @@ Page {
                             RowLayout {
                                 required property var modelData
                                 Layout.fillWidth: true
-                                Text { Layout.fillWidth: true; text: modelData.title; font.pixelSize: AppTheme.smallSize; color: AppColors.foreground; elide: Text.ElideRight }
-                                Text { text: modelData.status; font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground }
+                                Text { textFormat: Text.PlainText; Layout.fillWidth: true; text: modelData.title; font.pixelSize: AppTheme.smallSize; color: AppColors.foreground; elide: Text.ElideRight }
+                                Text { textFormat: Text.PlainText; text: modelData.status; font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground }
                             }
                         }
                     }
@@ -266,7 +266,7 @@ Page {
                         }
                     }
                     Muted { visible: !ctl.linkedUser.linked; text: qsTr("ui_hr.profile.no_login") }
-                    Text { visible: !!ctl.linkedUser.linked; text: ctl.linkedUser.fullName || ""; font.pixelSize: AppTheme.smallSize; font.weight: Font.DemiBold; color: AppColors.foreground }
+                    Text { textFormat: Text.PlainText; visible: !!ctl.linkedUser.linked; text: ctl.linkedUser.fullName || ""; font.pixelSize: AppTheme.smallSize; font.weight: Font.DemiBold; color: AppColors.foreground }
                     Muted { visible: !!ctl.linkedUser.linked; text: ctl.linkedUser.email || "" }
                     Text { visible: !!ctl.linkedUser.linked && ctl.linkedUser.active === false; text: qsTr("ui_hr.profile.login_inactive"); font.pixelSize: AppTheme.smallSize; color: AppColors.destructive }
                 }

@@ -58,8 +58,8 @@ Page {
             }
             ColumnLayout {
                 spacing: 2
-                Text { objectName: "figure"; text: stat.value; font.pixelSize: AppTheme.headlineSize; font.bold: true; color: stat.tone }
-                Text { text: stat.label; font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground }
+                Text { textFormat: Text.PlainText; objectName: "figure"; text: stat.value; font.pixelSize: AppTheme.headlineSize; font.bold: true; color: stat.tone }
+                Text { textFormat: Text.PlainText; text: stat.label; font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground }
             }
             Item { Layout.fillWidth: true }
         }
@@ -138,8 +138,9 @@ Page {
                                 ColumnLayout {
                                     Layout.fillWidth: true
                                     spacing: 2
-                                    Text { Layout.fillWidth: true; text: qsTr(modelData.key); font.pixelSize: AppTheme.bodySize; font.bold: true; color: AppColors.foreground; elide: Text.ElideRight }
+                                    Text { textFormat: Text.PlainText; Layout.fillWidth: true; text: qsTr(modelData.key); font.pixelSize: AppTheme.bodySize; font.bold: true; color: AppColors.foreground; elide: Text.ElideRight }
                                     Text {
+                                        textFormat: Text.PlainText
                                         Layout.fillWidth: true
                                         text: qsTr(modelData.sub)
                                         font.pixelSize: AppTheme.captionSize

@@ -38,7 +38,7 @@ Page {
                         background: Rectangle { radius: 8; color: navItem.chosen ? Qt.alpha(AppColors.primary, 0.08) : "transparent" }
                         contentItem: RowLayout {
                             MaterialIcon { name: navItem.modelData.icon; size: 20; color: navItem.chosen ? AppColors.primary : AppColors.mutedForeground }
-                            Text { Layout.fillWidth: true; wrapMode: Text.Wrap; text: navItem.modelData.title; font.pixelSize: AppTheme.bodySize; font.weight: navItem.chosen ? Font.Bold : Font.Medium; color: navItem.chosen ? AppColors.primary : AppColors.foreground }
+                            Text { textFormat: Text.PlainText; Layout.fillWidth: true; wrapMode: Text.Wrap; text: navItem.modelData.title; font.pixelSize: AppTheme.bodySize; font.weight: navItem.chosen ? Font.Bold : Font.Medium; color: navItem.chosen ? AppColors.primary : AppColors.foreground }
                         }
                         onClicked: ctl.report = index
                     }
@@ -55,7 +55,7 @@ Page {
                 Layout.fillWidth: true
                 Layout.margins: 16
                 spacing: 8
-                Text { Layout.fillWidth: true; elide: Text.ElideRight; text: ctl.titles[ctl.report].title; font.pixelSize: AppTheme.headlineSmallSize; font.bold: true; color: AppColors.foreground }
+                Text { textFormat: Text.PlainText; Layout.fillWidth: true; elide: Text.ElideRight; text: ctl.titles[ctl.report].title; font.pixelSize: AppTheme.headlineSmallSize; font.bold: true; color: AppColors.foreground }
                 Item {
                     objectName: "periodPicker"
                     visible: ctl.report === 0 || ctl.report === 1
@@ -63,6 +63,7 @@ Page {
                     implicitHeight: Math.max(36, periodBox.implicitHeight)
                     SkeletonBox { anchors.verticalCenter: parent.verticalCenter; width: 200; height: 36; visible: ctl.periodsState === "loading" }
                     Text {
+                        textFormat: Text.PlainText
                         anchors.fill: parent
                         verticalAlignment: Text.AlignVCenter
                         visible: ctl.periodsState === "error" || ctl.periodsState === "empty"
@@ -96,7 +97,7 @@ Page {
                         onClicked: ctl.month = new Date(ctl.month.getFullYear(), ctl.month.getMonth() - 1, 1)
                         contentItem: MaterialIcon { name: "chevron_left"; size: 20; color: AppColors.foreground }
                     }
-                    Text { Layout.fillWidth: true; horizontalAlignment: Text.AlignHCenter; text: Fmt.localiseDigits((ctl.month.getMonth() + 1) + "/" + ctl.month.getFullYear()); font.pixelSize: AppTheme.bodySize; font.bold: true; color: AppColors.foreground }
+                    Text { textFormat: Text.PlainText; Layout.fillWidth: true; horizontalAlignment: Text.AlignHCenter; text: Fmt.localiseDigits((ctl.month.getMonth() + 1) + "/" + ctl.month.getFullYear()); font.pixelSize: AppTheme.bodySize; font.bold: true; color: AppColors.foreground }
                     ToolButton {
                         objectName: "nextMonth"
                         ToolTip.visible: hovered
@@ -173,8 +174,8 @@ Page {
                                         RowLayout {
                                             required property var modelData
                                             Layout.fillWidth: true
-                                            Text { Layout.fillWidth: true; elide: Text.ElideRight; text: modelData.label; font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
-                                            Text { text: modelData.value; font.pixelSize: AppTheme.bodySize; font.bold: true; color: AppColors.foreground }
+                                            Text { textFormat: Text.PlainText; Layout.fillWidth: true; elide: Text.ElideRight; text: modelData.label; font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
+                                            Text { textFormat: Text.PlainText; text: modelData.value; font.pixelSize: AppTheme.bodySize; font.bold: true; color: AppColors.foreground }
                                         }
                                     }
                                 }
@@ -193,8 +194,8 @@ Page {
                                             Layout.fillWidth: true
                                             Layout.preferredWidth: 1
                                             spacing: 2
-                                            Text { Layout.alignment: Qt.AlignHCenter; text: modelData.value; font.pixelSize: AppTheme.headlineSmallSize; font.bold: true; color: AppColors.foreground }
-                                            Text { Layout.fillWidth: true; horizontalAlignment: Text.AlignHCenter; elide: Text.ElideRight; text: modelData.label; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
+                                            Text { textFormat: Text.PlainText; Layout.alignment: Qt.AlignHCenter; text: modelData.value; font.pixelSize: AppTheme.headlineSmallSize; font.bold: true; color: AppColors.foreground }
+                                            Text { textFormat: Text.PlainText; Layout.fillWidth: true; horizontalAlignment: Text.AlignHCenter; elide: Text.ElideRight; text: modelData.label; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
                                         }
                                     }
                                 }
@@ -205,8 +206,8 @@ Page {
                             AppCard {
                                 RowLayout {
                                     width: parent.width
-                                    Text { Layout.fillWidth: true; elide: Text.ElideRight; text: cardDelegate.card.label; font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
-                                    Text { text: cardDelegate.card.value; font.pixelSize: AppTheme.bodySize; font.bold: true; color: AppColors.foreground }
+                                    Text { textFormat: Text.PlainText; Layout.fillWidth: true; elide: Text.ElideRight; text: cardDelegate.card.label; font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
+                                    Text { textFormat: Text.PlainText; text: cardDelegate.card.value; font.pixelSize: AppTheme.bodySize; font.bold: true; color: AppColors.foreground }
                                 }
                             }
                         }
@@ -227,13 +228,13 @@ Page {
                                     ColumnLayout {
                                         Layout.fillWidth: true
                                         spacing: 2
-                                        Text { Layout.fillWidth: true; elide: Text.ElideRight; text: cardDelegate.card.title; font.pixelSize: AppTheme.bodySize; font.weight: Font.DemiBold; color: AppColors.foreground }
-                                        Text { Layout.fillWidth: true; elide: Text.ElideRight; visible: (cardDelegate.card.sub || "") !== ""; text: cardDelegate.card.sub || ""; font.family: cardDelegate.card.mono ? "monospace" : Qt.application.font.family; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
+                                        Text { textFormat: Text.PlainText; Layout.fillWidth: true; elide: Text.ElideRight; text: cardDelegate.card.title; font.pixelSize: AppTheme.bodySize; font.weight: Font.DemiBold; color: AppColors.foreground }
+                                        Text { textFormat: Text.PlainText; Layout.fillWidth: true; elide: Text.ElideRight; visible: (cardDelegate.card.sub || "") !== ""; text: cardDelegate.card.sub || ""; font.family: cardDelegate.card.mono ? "monospace" : Qt.application.font.family; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
                                     }
                                     ColumnLayout {
                                         spacing: 2
-                                        Text { Layout.alignment: Qt.AlignRight; text: cardDelegate.card.amount; font.pixelSize: AppTheme.bodySize; font.bold: true; color: AppColors.foreground }
-                                        Text { Layout.alignment: Qt.AlignRight; visible: (cardDelegate.card.amountSub || "") !== ""; text: cardDelegate.card.amountSub || ""; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
+                                        Text { textFormat: Text.PlainText; Layout.alignment: Qt.AlignRight; text: cardDelegate.card.amount; font.pixelSize: AppTheme.bodySize; font.bold: true; color: AppColors.foreground }
+                                        Text { textFormat: Text.PlainText; Layout.alignment: Qt.AlignRight; visible: (cardDelegate.card.amountSub || "") !== ""; text: cardDelegate.card.amountSub || ""; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
                                     }
                                 }
                             }
@@ -247,8 +248,8 @@ Page {
                                     ColumnLayout {
                                         Layout.fillWidth: true
                                         spacing: 2
-                                        Text { Layout.fillWidth: true; elide: Text.ElideRight; text: cardDelegate.card.title; font.pixelSize: AppTheme.bodySize; font.weight: Font.DemiBold; color: AppColors.foreground }
-                                        Text { Layout.fillWidth: true; elide: Text.ElideRight; text: cardDelegate.card.sub; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
+                                        Text { textFormat: Text.PlainText; Layout.fillWidth: true; elide: Text.ElideRight; text: cardDelegate.card.title; font.pixelSize: AppTheme.bodySize; font.weight: Font.DemiBold; color: AppColors.foreground }
+                                        Text { textFormat: Text.PlainText; Layout.fillWidth: true; elide: Text.ElideRight; text: cardDelegate.card.sub; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
                                     }
                                     Repeater {
                                         model: cardDelegate.card.badges
@@ -267,9 +268,9 @@ Page {
                                 RowLayout {
                                     width: parent.width
                                     spacing: 8
-                                    Text { Layout.preferredWidth: 36; text: cardDelegate.card.title; font.pixelSize: AppTheme.bodySize; font.bold: true; color: AppColors.foreground }
-                                    Text { Layout.fillWidth: true; elide: Text.ElideRight; text: cardDelegate.card.sub; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
-                                    Text { text: cardDelegate.card.amount; font.pixelSize: AppTheme.bodySize; font.bold: true; color: AppColors.foreground }
+                                    Text { textFormat: Text.PlainText; Layout.preferredWidth: 36; text: cardDelegate.card.title; font.pixelSize: AppTheme.bodySize; font.bold: true; color: AppColors.foreground }
+                                    Text { textFormat: Text.PlainText; Layout.fillWidth: true; elide: Text.ElideRight; text: cardDelegate.card.sub; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
+                                    Text { textFormat: Text.PlainText; text: cardDelegate.card.amount; font.pixelSize: AppTheme.bodySize; font.bold: true; color: AppColors.foreground }
                                 }
                             }
                         }

@@ -39,7 +39,7 @@ Page {
                         background: Rectangle { radius: 8; color: ctl.section === parent.index ? Qt.alpha(AppColors.primary, 0.1) : "transparent" }
                         contentItem: RowLayout {
                             MaterialIcon { name: modelData.icon; size: 20; color: ctl.section === index ? AppColors.primary : AppColors.mutedForeground }
-                            Text { Layout.fillWidth: true; text: qsTr(modelData.key); font.pixelSize: AppTheme.bodySize; font.bold: ctl.section === index; color: ctl.section === index ? AppColors.primary : AppColors.foreground }
+                            Text { textFormat: Text.PlainText; Layout.fillWidth: true; text: qsTr(modelData.key); font.pixelSize: AppTheme.bodySize; font.bold: ctl.section === index; color: ctl.section === index ? AppColors.primary : AppColors.foreground }
                         }
                         onClicked: ctl.section = index
                     }
@@ -59,6 +59,7 @@ Page {
                 color: AppColors.card
                 Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: AppColors.border }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "sectionTitle"
                     anchors.left: parent.left
                     anchors.leftMargin: 24
@@ -101,12 +102,12 @@ Page {
                                     Layout.fillWidth: true
                                     spacing: 2
                                     RowLayout {
-                                        Text { text: shiftCard.modelData.label; font.pixelSize: AppTheme.bodySize; font.bold: true; color: AppColors.foreground }
+                                        Text { textFormat: Text.PlainText; text: shiftCard.modelData.label; font.pixelSize: AppTheme.bodySize; font.bold: true; color: AppColors.foreground }
                                         StatusBadge { visible: shiftCard.modelData.isDefault; label: qsTr("ui_hr.settings.default"); tone: AppColors.primary }
                                         StatusBadge { visible: !shiftCard.modelData.isActive; label: qsTr("ui_hr.settings.inactive"); tone: AppColors.mutedForeground }
                                     }
-                                    Text { text: shiftCard.modelData.times; font.pixelSize: AppTheme.bodySize; color: AppColors.mutedForeground }
-                                    Text { text: shiftCard.modelData.grace; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
+                                    Text { textFormat: Text.PlainText; text: shiftCard.modelData.times; font.pixelSize: AppTheme.bodySize; color: AppColors.mutedForeground }
+                                    Text { textFormat: Text.PlainText; text: shiftCard.modelData.grace; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
                                 }
                                 ToolButton {
                                     visible: ctl.canShifts
@@ -154,8 +155,8 @@ Page {
                                 width: parent.width
                                 ColumnLayout {
                                     Layout.fillWidth: true
-                                    Text { text: holidayCard.modelData.name; font.pixelSize: AppTheme.bodySize; font.weight: Font.DemiBold; color: AppColors.foreground }
-                                    Text { text: holidayCard.modelData.date; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
+                                    Text { textFormat: Text.PlainText; text: holidayCard.modelData.name; font.pixelSize: AppTheme.bodySize; font.weight: Font.DemiBold; color: AppColors.foreground }
+                                    Text { textFormat: Text.PlainText; text: holidayCard.modelData.date; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
                                 }
                                 ToolButton {
                                     visible: ctl.canHolidays
@@ -187,7 +188,7 @@ Page {
                             ColumnLayout {
                                 width: parent.width
                                 Text { text: qsTr("ui_hr.settings.weekend"); font.pixelSize: AppTheme.bodySize; font.bold: true; color: AppColors.foreground }
-                                Text { text: ctl.weekend; font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
+                                Text { textFormat: Text.PlainText; text: ctl.weekend; font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
                                 Text { Layout.fillWidth: true; wrapMode: Text.Wrap; text: qsTr("ui_hr.settings.weekend_hint"); font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
                             }
                         }
@@ -200,14 +201,14 @@ Page {
                                 ColumnLayout {
                                     width: parent.width
                                     spacing: 6
-                                    Text { text: group.modelData.title; font.pixelSize: AppTheme.bodySize; font.bold: true; color: AppColors.foreground }
+                                    Text { textFormat: Text.PlainText; text: group.modelData.title; font.pixelSize: AppTheme.bodySize; font.bold: true; color: AppColors.foreground }
                                     Repeater {
                                         model: group.modelData.rows
                                         RowLayout {
                                             required property var modelData
                                             Layout.fillWidth: true
-                                            Text { Layout.fillWidth: true; text: modelData.label; font.pixelSize: AppTheme.bodySize; color: AppColors.mutedForeground }
-                                            Text { text: modelData.value; font.pixelSize: AppTheme.bodySize; font.weight: Font.DemiBold; color: AppColors.foreground }
+                                            Text { textFormat: Text.PlainText; Layout.fillWidth: true; text: modelData.label; font.pixelSize: AppTheme.bodySize; color: AppColors.mutedForeground }
+                                            Text { textFormat: Text.PlainText; text: modelData.value; font.pixelSize: AppTheme.bodySize; font.weight: Font.DemiBold; color: AppColors.foreground }
                                         }
                                     }
                                 }

@@ -25,6 +25,7 @@ AppCard {
         spacing: 8
         Text { text: qsTr("ui_hr.profile.separation"); font.pixelSize: AppTheme.bodySize; font.bold: true; color: AppColors.foreground }
         Text {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             wrapMode: Text.Wrap
             text: root.employee.terminated ? I18n.fill(qsTr("ui_hr.profile.terminated_on"), { date: root.employee.terminatedOn || "—" })
@@ -73,6 +74,7 @@ AppCard {
         width: 440
         title: qsTr("ui_hr.profile.terminate_title")
         Text {
+            textFormat: Text.PlainText
             width: parent.width
             wrapMode: Text.Wrap
             text: I18n.fill(qsTr("ui_hr.profile.terminate_body"), { name: root.employee.displayName || "", date: Fmt.date(root.chosenDay) })
@@ -97,6 +99,7 @@ AppCard {
             spacing: 8
             BusyIndicator { Layout.alignment: Qt.AlignHCenter; visible: ctl.settlement.state === "loading"; running: visible }
             Text {
+                textFormat: Text.PlainText
                 visible: ctl.settlement.state === "failed"
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
@@ -115,15 +118,15 @@ AppCard {
                     RowLayout {
                         required property var modelData
                         Layout.fillWidth: true
-                        Text { Layout.fillWidth: true; text: modelData.label; font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
-                        Text { text: modelData.amount; font.pixelSize: AppTheme.bodySize; font.weight: Font.DemiBold; color: AppColors.foreground }
+                        Text { textFormat: Text.PlainText; Layout.fillWidth: true; text: modelData.label; font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
+                        Text { textFormat: Text.PlainText; text: modelData.amount; font.pixelSize: AppTheme.bodySize; font.weight: Font.DemiBold; color: AppColors.foreground }
                     }
                 }
                 Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: AppColors.border }
                 RowLayout {
                     Layout.fillWidth: true
                     Text { Layout.fillWidth: true; text: qsTr("ui_hr.profile.total_payable"); font.pixelSize: AppTheme.bodySize; font.bold: true; color: AppColors.foreground }
-                    Text { objectName: "netPayable"; text: ctl.settlement.net || ""; font.pixelSize: AppTheme.titleSize; font.bold: true; color: AppColors.primary }
+                    Text { textFormat: Text.PlainText; objectName: "netPayable"; text: ctl.settlement.net || ""; font.pixelSize: AppTheme.titleSize; font.bold: true; color: AppColors.primary }
                 }
                 Text { Layout.fillWidth: true; wrapMode: Text.Wrap; text: qsTr("ui_hr.profile.not_paid_note"); font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
             }

@@ -30,7 +30,7 @@ Page {
                 contentItem: MaterialIcon { name: "arrow_back"; size: 22; color: AppColors.foreground }
                 onClicked: if (page.StackView.view) page.StackView.view.pop()
             }
-            Text { Layout.fillWidth: true; text: page.employeeName; font.pixelSize: AppTheme.appBarTitleSize; font.weight: Font.DemiBold; color: AppColors.foreground }
+            Text { textFormat: Text.PlainText; Layout.fillWidth: true; text: page.employeeName; font.pixelSize: AppTheme.appBarTitleSize; font.weight: Font.DemiBold; color: AppColors.foreground }
         }
     }
 
@@ -56,7 +56,7 @@ Page {
         ColumnLayout {
             width: parent.width
             spacing: 6
-            Text { text: block.title; font.pixelSize: AppTheme.bodySize; font.bold: true; color: AppColors.foreground }
+            Text { textFormat: Text.PlainText; text: block.title; font.pixelSize: AppTheme.bodySize; font.bold: true; color: AppColors.foreground }
             Repeater {
                 model: block.lines
                 ColumnLayout {
@@ -69,8 +69,9 @@ Page {
                     Rectangle { Layout.fillWidth: true; height: 1; color: AppColors.border; visible: lineRow.last && block.lines.length >= 2 }
                     RowLayout {
                         Layout.fillWidth: true
-                        Text { Layout.fillWidth: true; text: lineRow.modelData.label; font.pixelSize: AppTheme.bodySize; font.weight: lineRow.last ? Font.Bold : Font.Medium; color: AppColors.foreground }
+                        Text { textFormat: Text.PlainText; Layout.fillWidth: true; text: lineRow.modelData.label; font.pixelSize: AppTheme.bodySize; font.weight: lineRow.last ? Font.Bold : Font.Medium; color: AppColors.foreground }
                         Text {
+                            textFormat: Text.PlainText
                             text: (block.deductions && lineRow.modelData.amount > 0 ? "\u2212" : "") + Fmt.money(lineRow.modelData.amount)
                             font.pixelSize: AppTheme.bodySize
                             font.weight: lineRow.last ? Font.Bold : Font.Medium
@@ -98,8 +99,9 @@ Page {
                     ColumnLayout {
                         Layout.fillWidth: true
                         // Filling, so the badges stand at the card's right end.
-                        Text { Layout.fillWidth: true; elide: Text.ElideRight; text: page.slip.employeeName || ""; font.pixelSize: AppTheme.titleLargeSize; font.bold: true; color: AppColors.foreground }
+                        Text { textFormat: Text.PlainText; Layout.fillWidth: true; elide: Text.ElideRight; text: page.slip.employeeName || ""; font.pixelSize: AppTheme.titleLargeSize; font.bold: true; color: AppColors.foreground }
                         Text {
+                            textFormat: Text.PlainText
                             Layout.fillWidth: true
                             elide: Text.ElideRight
                             objectName: "identityLine"
@@ -139,7 +141,7 @@ Page {
                 RowLayout {
                     width: parent.width
                     Text { Layout.fillWidth: true; text: qsTr("ui_hr.payslip.net_salary"); font.pixelSize: AppTheme.bodySize; font.bold: true; color: AppColors.foreground }
-                    Text { text: Fmt.money(page.slip.netSalary || 0); font.pixelSize: AppTheme.titleLargeSize; font.bold: true; color: AppColors.primary }
+                    Text { textFormat: Text.PlainText; text: Fmt.money(page.slip.netSalary || 0); font.pixelSize: AppTheme.titleLargeSize; font.bold: true; color: AppColors.primary }
                 }
             }
             AppCard {
@@ -157,6 +159,7 @@ Page {
                         }
                     }
                     Text {
+                        textFormat: Text.PlainText
                         text: (page.slip.payableDays || 0) >= (page.slip.workingDays || 0)
                               ? I18n.fill(qsTr("auto.working_days"), { workingDays: Fmt.qty(page.slip.workingDays || 0) })
                               : I18n.fill(qsTr("auto.working_days_partial_payable"), { workingDays: Fmt.qty(page.slip.workingDays || 0), payableDays: Fmt.qty(page.slip.payableDays || 0) })

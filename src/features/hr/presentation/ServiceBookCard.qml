@@ -63,6 +63,7 @@ ColumnLayout {
                     spacing: 2
                     Text { text: qsTr("ui_hr.service_book.title"); font.pixelSize: AppTheme.bodySize; font.bold: true; color: AppColors.foreground }
                     Text {
+                        textFormat: Text.PlainText
                         Layout.fillWidth: true
                         text: avatar.hasPhoto ? qsTr("ui_hr.service_book.photo_change_hint") : qsTr("ui_hr.service_book.photo_add_hint")
                         font.pixelSize: AppTheme.smallSize
@@ -85,8 +86,8 @@ ColumnLayout {
                     required property var modelData
                     Layout.fillWidth: true
                     spacing: 8
-                    Text { Layout.preferredWidth: 150; text: modelData.label; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground; elide: Text.ElideRight }
-                    Text { Layout.fillWidth: true; text: modelData.value; font.pixelSize: AppTheme.smallSize; color: AppColors.foreground; wrapMode: Text.Wrap }
+                    Text { textFormat: Text.PlainText; Layout.preferredWidth: 150; text: modelData.label; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground; elide: Text.ElideRight }
+                    Text { textFormat: Text.PlainText; Layout.fillWidth: true; text: modelData.value; font.pixelSize: AppTheme.smallSize; color: AppColors.foreground; wrapMode: Text.Wrap }
                 }
             }
             Text {

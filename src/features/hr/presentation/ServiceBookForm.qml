@@ -46,8 +46,9 @@ DesktopSheet {
         signal pick()
         signal clear()
         Layout.fillWidth: true
-        Text { Layout.preferredWidth: 150; text: dr.label; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
+        Text { textFormat: Text.PlainText; Layout.preferredWidth: 150; text: dr.label; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
         Text {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             text: dr.value ? Fmt.date(dr.value) : "—"
             font.pixelSize: AppTheme.bodySize

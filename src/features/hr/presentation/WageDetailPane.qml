@@ -30,8 +30,9 @@ ColumnLayout {
             anchors.margins: 20
             ColumnLayout {
                 Layout.fillWidth: true
-                Text { Layout.fillWidth: true; elide: Text.ElideRight; text: root.worker.name || ""; font.pixelSize: AppTheme.titleLargeSize; font.bold: true; color: AppColors.foreground }
+                Text { textFormat: Text.PlainText; Layout.fillWidth: true; elide: Text.ElideRight; text: root.worker.name || ""; font.pixelSize: AppTheme.titleLargeSize; font.bold: true; color: AppColors.foreground }
                 Text {
+                    textFormat: Text.PlainText
                     Layout.fillWidth: true
                     elide: Text.ElideRight
                     text: (root.worker.employeeNumber || "") + " \u00B7 " + HrPayText.payTypeLabel(root.worker.payType || "") + " \u00B7 "
@@ -61,8 +62,8 @@ ColumnLayout {
             Layout.fillWidth: true
             ColumnLayout {
                 width: parent.width
-                Text { text: HrPayText.signedMoney(root.ledgerBalance); font.pixelSize: AppTheme.headlineSmallSize; font.bold: true; color: root.signedColor(root.ledgerBalance) }
-                Text { text: root.ledgerBalance >= 0 ? qsTr("auto.employee_will_receive") : qsTr("auto.employee_owes_advance"); font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
+                Text { textFormat: Text.PlainText; text: HrPayText.signedMoney(root.ledgerBalance); font.pixelSize: AppTheme.headlineSmallSize; font.bold: true; color: root.signedColor(root.ledgerBalance) }
+                Text { textFormat: Text.PlainText; text: root.ledgerBalance >= 0 ? qsTr("auto.employee_will_receive") : qsTr("auto.employee_owes_advance"); font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
             }
         }
         EmptyState { Layout.fillWidth: true; visible: root.ledger.length === 0; icon: "receipt_long"; message: qsTr("ui_hr.wage_ledger.empty") }
@@ -92,6 +93,7 @@ ColumnLayout {
                         Layout.fillWidth: true
                         spacing: 2
                         Text {
+                            textFormat: Text.PlainText
                             Layout.fillWidth: true
                             font.pixelSize: AppTheme.bodySize
                             font.weight: Font.DemiBold
@@ -105,6 +107,7 @@ ColumnLayout {
                                      : qsTr("ui_hr.wage_ledger.withdrawal"))
                         }
                         Text {
+                            textFormat: Text.PlainText
                             Layout.fillWidth: true
                             font.pixelSize: AppTheme.smallSize
                             color: AppColors.mutedForeground
@@ -112,6 +115,7 @@ ColumnLayout {
                         }
                     }
                     Text {
+                        textFormat: Text.PlainText
                         text: (entry.earning ? "+" : "\u2212") + Fmt.money(entry.modelData.amount)
                         font.pixelSize: AppTheme.bodySize
                         font.bold: true

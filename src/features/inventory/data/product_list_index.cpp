@@ -1,5 +1,7 @@
 #include "features/inventory/data/product_list_index.h"
 
+#include "core/utils/search_text.h"
+
 #include "core/database/db_connection.h"
 #include "core/database/statement.h"
 
@@ -136,30 +138,15 @@ struct ProductSearchState {
 thread_local ProductSearchState productSearch;
 thread_local qint64 productListGeneration = 0;
 
-std::string foldBytes(const char* text, int size)
-{
-    std::string out(text ? text : "", text ? size_t(size) : 0);
-    for (char& ch : out)
-        if (ch >= 'A' && ch <= 'Z')
-            ch = char(ch - 'A' + 'a');
-    return out;
-}
-
 
 const QString productSearchColumns = u"SELECT id, name, sku, barcode, brand, product_type, category_id, sale_price, "
                                      u"created_at, track_inventory, current_stock, reorder_level, cost_price FROM main.products "_s;
 
-// Appends the bytes with ASCII letters folded: copied at once and folded in place,
-// rather than appended a byte at a time.
+// Appends a field in the search's fold (the one the party filter uses too).
 void appendFolded(std::string& out, const char* text, int size)
 {
-    if (size <= 0)
-        return;
-    const size_t from = out.size();
-    out.append(text, size_t(size));
-    for (char* ch = out.data() + from, *end = out.data() + out.size(); ch != end; ++ch)
-        if (*ch >= 'A' && *ch <= 'Z')
-            *ch = char(*ch - 'A' + 'a');
+    if (size > 0)
+        appendNormText(out, std::string_view(text, size_t(size)));
 }
 
 size_t entryBytes(const SearchEntry& e)
@@ -401,10 +388,10 @@ std::string_view SearchIndexView::brandKey(const SearchEntry& e) const
     return brand;
 }
 
-std::string foldAscii(const QString& text)
+std::string foldSearch(const QString& text)
 {
-    const QByteArray b = text.toUtf8();
-    return foldBytes(b.constData(), int(b.size()));
+    const QByteArray b = normText(text).toUtf8();
+    return std::string(b.constData(), size_t(b.size()));
 }
 
 std::optional<SearchIndexView> searchIndex(DbConnection& c)

@@ -56,8 +56,9 @@ struct SearchEntry {
 // The separator of the searched fields inside the folded texts.
 constexpr char searchFieldSeparator = '\x1f';
 
-// ASCII letters folded to lower case, as SQLite's LIKE and lower() fold; nothing else.
-std::string foldAscii(const QString& text);
+// A text in the fold the searched fields are kept in: normText's (nukta letters composed,
+// zero-width joiners dropped, lower case, single blanks), in UTF-8.
+std::string foldSearch(const QString& text);
 
 struct SearchIndexView {
     const std::vector<SearchEntry>* entries = nullptr; // by id

@@ -1,4 +1,6 @@
 #include "features/inventory/data/product_repository.h"
+
+#include "core/utils/search_text.h"
 #include <QRegularExpression>
 
 #include "core/database/app_database.h"
@@ -32,14 +34,6 @@ const QString entity = u"Product"_s;
 QJsonValue nullable(const std::optional<QString>& v)
 {
     return v ? QJsonValue(*v) : QJsonValue(QJsonValue::Null);
-}
-
-// LIKE with the user's text taken literally.
-QString likePattern(const QString& text)
-{
-    QString escaped = text;
-    escaped.replace(u'\\', u"\\\\"_s).replace(u'%', u"\\%"_s).replace(u'_', u"\\_"_s);
-    return u'%' + escaped + u'%';
 }
 
 // Sort keys the list offers, mapped to their columns; anything else sorts by name.
@@ -160,7 +154,7 @@ bool productListHasText(const std::optional<QString>& v)
 std::optional<LocalProductPage> ProductRepository::pageFromIndex(DbConnection& c, const ProductQuery& query)
 {
     // No text: every product of the filters.
-    const std::string folded = ProductListIndex::foldAscii(query.search.trimmed());
+    const std::string folded = ProductListIndex::foldSearch(query.search);
     // A text holding the fields' separator could match across two fields.
     if (folded.find(ProductListIndex::searchFieldSeparator) != std::string::npos)
         return std::nullopt;
@@ -171,12 +165,8 @@ std::optional<LocalProductPage> ProductRepository::pageFromIndex(DbConnection& c
     const int type = productListHasText(query.productType) ? index->types->value(*query.productType, -2) : -1;
     const int category = productListHasText(query.categoryId) ? index->categories->value(*query.categoryId, -2) : -1;
     const bool byBrand = productListHasText(query.brand);
-    // lower(trim(?)): spaces only, ASCII letters only, as SQLite does it.
-    std::string brand = byBrand ? ProductListIndex::foldAscii(*query.brand) : std::string();
-    while (!brand.empty() && brand.front() == ' ')
-        brand.erase(brand.begin());
-    while (!brand.empty() && brand.back() == ' ')
-        brand.pop_back();
+    // In the fold the brand is kept in, which also trims it.
+    const std::string brand = byBrand ? ProductListIndex::foldSearch(*query.brand) : std::string();
 
     const auto isLow = [](const SearchEntry& p) {
         return p.tracked && p.stock > 0 && p.reorder > 0 && p.stock <= p.reorder;
@@ -428,8 +418,11 @@ LocalProductPage ProductRepository::tablePage(DbConnection& c, const ProductQuer
     QStringList where;
     QVariantList args;
     if (searching) {
-        where << u"(name LIKE ? ESCAPE '\\' OR sku LIKE ? ESCAPE '\\' OR barcode LIKE ? ESCAPE '\\' OR brand LIKE ? ESCAPE '\\')"_s;
-        const QString p = likePattern(query.search.trimmed());
+        // In the search's fold, as the index keeps the fields: a name written with ড +
+        // nukta is found by ড় typed as one letter.
+        where << u"(instr(search_fold(name), ?) > 0 OR instr(search_fold(sku), ?) > 0 "
+                 u"OR instr(search_fold(barcode), ?) > 0 OR instr(search_fold(brand), ?) > 0)"_s;
+        const QString p = normText(query.search);
         args << p << p << p << p;
     }
     if (query.categoryId && !query.categoryId->isEmpty()) {
@@ -444,8 +437,8 @@ LocalProductPage ProductRepository::tablePage(DbConnection& c, const ProductQuer
         args << *query.productType;
     }
     if (byBrand) {
-        where << u"lower(trim(brand)) = lower(trim(?))"_s;
-        args << *query.brand;
+        where << u"search_fold(brand) = ?"_s;
+        args << normText(*query.brand);
     }
     const QString base = where.isEmpty() ? QString() : u" WHERE "_s + where.join(u" AND "_s);
 

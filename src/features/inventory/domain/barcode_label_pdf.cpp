@@ -23,7 +23,6 @@ namespace {
 constexpr double labelBorder = 0.5;
 constexpr double labelPadding = 6;
 constexpr double labelGap = 4;
-constexpr double labelBarcodeWidth = 140;
 constexpr double labelBarcodeHeight = 40;
 constexpr double labelBarcodeTextSize = 8;
 
@@ -84,6 +83,29 @@ void exactLabelMediaBox(QByteArray& pdf, double width, double height)
     if (from.size() == to.size())
         pdf.replace(from, to);
 }
+
+// Dots a module is wide when `modules` of them share `widthPoints` at `dpi`: whole
+// dots, so that every bar and space prints at its true width; 0 when they do not fit.
+int moduleDotsFor(int modules, double widthPoints, int dpi)
+{
+    if (modules <= 0 || dpi <= 0 || widthPoints <= 0)
+        return 0;
+    const int dots = int(std::floor(widthPoints * dpi / 72.0 + 1e-6));
+    return dots / modules;
+}
+
+// The text under the bars: the whole code on one line, made smaller when the code is
+// wider than the label, never cut.
+void drawCodeText(QPainter& p, const QRectF& box, const QString& text)
+{
+    QFont font = labelPdfFont(labelBarcodeTextSize, false);
+    const double natural = QFontMetricsF(font, p.device()).horizontalAdvance(text);
+    if (natural > box.width() && natural > 0)
+        font.setPointSizeF(labelBarcodeTextSize * box.width() / natural * 0.98);
+    p.setFont(font);
+    p.setPen(Qt::black);
+    p.drawText(box, int(Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip), text);
+}
 } // namespace
 
 double BarcodeLabelPdf::labelHeight()
@@ -97,6 +119,31 @@ double BarcodeLabelPdf::rollScale()
     const double width = rollWidth - 2 * rollMargin;
     const double height = rollHeight - 2 * rollMargin;
     return std::min({1.0, width / slotWidth, height / labelHeight()});
+}
+
+double BarcodeLabelPdf::labelWidth(LabelPaper paper)
+{
+    // The roll's label spans the page between its margins; its height sets the scale.
+    return paper == LabelPaper::Roll ? (rollWidth - 2 * rollMargin) / rollScale() : slotWidth;
+}
+
+LabelFit BarcodeLabelPdf::fit(const QString& value, LabelPaper paper, int dpi)
+{
+    LabelFit f;
+    const auto symbols = Code128::encode(value);
+    if (!symbols || dpi <= 0)
+        return f;
+    f.modules = Code128::totalModules(*symbols);
+    const double scale = paper == LabelPaper::Roll ? rollScale() : 1.0;
+    f.moduleDots = moduleDotsFor(f.modules, (labelWidth(paper) - 2 * labelBorder) * scale, dpi);
+    f.moduleMm = f.moduleDots * 25.4 / dpi;
+    if (f.moduleDots == 0 || f.moduleMm < finestModuleMm)
+        f.verdict = LabelFit::Verdict::TooDense;
+    else if (f.moduleMm < thinModuleMm)
+        f.verdict = LabelFit::Verdict::Thin;
+    else
+        f.verdict = LabelFit::Verdict::Fits;
+    return f;
 }
 
 namespace {
@@ -135,9 +182,10 @@ void BarcodeLabelPdf::preShape(LabelShapes& cache, const QString& text, double s
     cache.insert(key, BengaliPdfText::shapeForPdf(line, bold, size));
 }
 
-void BarcodeLabelPdf::paintLabel(QPainter& p, const QPointF& at, const BarcodeLabel& label, const LabelShapes& shapes)
+void BarcodeLabelPdf::paintLabel(
+    QPainter& p, const QPointF& at, double width, const BarcodeLabel& label, const LabelShapes& shapes, int dpi)
 {
-    const QRectF outer(at, QSizeF(slotWidth, labelHeight()));
+    const QRectF outer(at, QSizeF(width, labelHeight()));
     p.setPen(QPen(Qt::black, labelBorder));
     p.setBrush(Qt::NoBrush);
     const double half = labelBorder / 2;
@@ -149,23 +197,42 @@ void BarcodeLabelPdf::paintLabel(QPainter& p, const QPointF& at, const BarcodeLa
     drawLabelLine(p, QRectF(inner.left(), y, inner.width(), labelLineHeight(nameSize)), label.name, nameSize, false, shapes);
     y += labelLineHeight(nameSize) + labelGap;
 
-    const QRectF bars(inner.left() + (inner.width() - labelBarcodeWidth) / 2, y, labelBarcodeWidth, labelBarcodeHeight);
-    p.setPen(Qt::NoPen);
-    for (const Code128Element& e : Code128::layout(label.value, bars, true, labelLineHeight(labelBarcodeTextSize))) {
-        if (e.isText) {
-            p.setPen(Qt::black);
-            p.setFont(labelPdfFont(labelBarcodeTextSize, false));
-            p.drawText(e.rect, int(Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine), e.text);
-        } else if (e.dark) {
-            p.fillRect(e.rect, Qt::black);
+    // The bars are laid out on the page itself, in printer dots: the label may be drawn
+    // scaled, the dots are not. The symbol and its quiet zones may use the padding, up
+    // to the border.
+    const double textHeight = labelLineHeight(labelBarcodeTextSize);
+    const QRectF barsBox(outer.left() + labelBorder, y, outer.width() - 2 * labelBorder, labelBarcodeHeight - textHeight);
+    if (const auto symbols = Code128::encode(label.value)) {
+        const QRectF onPage = p.worldTransform().mapRect(barsBox);
+        const int modules = Code128::totalModules(*symbols);
+        const int moduleDots = moduleDotsFor(modules, onPage.width(), dpi);
+        if (moduleDots > 0) {
+            const double dot = 72.0 / dpi;
+            const double module = moduleDots * dot;
+            // Centred, then moved onto the dot grid counted from the page's left edge.
+            double x = std::round((onPage.left() + (onPage.width() - modules * module) / 2) / dot) * dot;
+            x += Code128::quietModules * module;
+            p.save();
+            p.resetTransform();
+            p.setPen(Qt::NoPen);
+            const QList<int> widths = Code128::widths(*symbols);
+            for (qsizetype i = 0; i < widths.size(); ++i) {
+                if (i % 2 == 0)
+                    p.fillRect(QRectF(x, onPage.top(), widths.at(i) * module, onPage.height()), Qt::black);
+                x += widths.at(i) * module;
+            }
+            p.restore();
         }
+        drawCodeText(p, QRectF(inner.left(), barsBox.bottom(), inner.width(), textHeight), Code128::humanReadable(label.value));
     }
     y += labelBarcodeHeight + labelGap;
     drawLabelLine(p, QRectF(inner.left(), y, inner.width(), labelLineHeight(priceSize)), label.price, priceSize, true, shapes);
 }
 
-QByteArray BarcodeLabelPdf::build(const BarcodeLabel& label, int copies, LabelPaper paper, const LabelShapes& shapes)
+QByteArray BarcodeLabelPdf::build(const BarcodeLabel& label, int copies, LabelPaper paper, const LabelShapes& shapes, int dpi)
 {
+    if (dpi <= 0)
+        dpi = defaultDpi(paper);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -184,14 +251,14 @@ QByteArray BarcodeLabelPdf::build(const BarcodeLabel& label, int copies, LabelPa
 
     if (roll) {
         const double k = rollScale();
-        const double width = slotWidth * k, height = labelHeight() * k;
+        const double width = labelWidth(paper) * k, height = labelHeight() * k;
         for (int i = 0; i < copies; ++i) {
             if (i > 0)
                 writer.newPage();
             p.save();
             p.translate((rollWidth - width) / 2, (rollHeight - height) / 2);
             p.scale(k, k);
-            paintLabel(p, QPointF(0, 0), label, shapes);
+            paintLabel(p, QPointF(0, 0), labelWidth(paper), label, shapes, dpi);
             p.restore();
         }
     } else {
@@ -202,7 +269,7 @@ QByteArray BarcodeLabelPdf::build(const BarcodeLabel& label, int copies, LabelPa
                 writer.newPage();
             const double x = a4Margin + (onPage % perRow) * (slotWidth + slotGap);
             const double y = a4Margin + (onPage / perRow) * (labelHeight() + slotGap);
-            paintLabel(p, QPointF(x, y), label, shapes);
+            paintLabel(p, QPointF(x, y), slotWidth, label, shapes, dpi);
         }
     }
     p.end();

@@ -32,7 +32,9 @@ QString stockText(const Product& p)
 {
     const double q = p.currentStock;
     const bool whole = std::isfinite(q) && q == std::floor(q);
-    return QString::number(q, 'f', whole ? 0 : 1) + u' ' + p.unit;
+    // The page's digits and the unit's name in the page's language: a stored key such as
+    // "pcs" or "kg" is the catalogue's, not a word the reader knows.
+    return Fmt::localiseDigits(QString::number(q, 'f', whole ? 0 : 1)) + u' ' + CatalogueText::unitName(p.unit);
 }
 
 StockReportFigures compute(const std::vector<Product>& products, const QString& search, bool lowOnly)
@@ -83,8 +85,8 @@ ReportDoc document(const StockReportFigures& figures, const QString& search, boo
         {stockReportT(u"auto.stock_value_sale"_s), Fmt::money(figures.valueAtSale)},
         // Products that keep no stock have no place here: the figure says so, so that it
         // is not read as the catalogue's count.
-        {stockReportT(u"auto.stock_kept_products"_s), QString::number(figures.tracked)},
-        {stockReportT(u"auto.low_stock_out_of_stock"_s), QString::number(figures.lowCount) + u" / "_s + QString::number(figures.outCount)},
+        {stockReportT(u"auto.stock_kept_products"_s), Fmt::count(figures.tracked)},
+        {stockReportT(u"auto.low_stock_out_of_stock"_s), Fmt::count(figures.lowCount) + u" / "_s + Fmt::count(figures.outCount)},
     };
     return doc;
 }

@@ -101,6 +101,7 @@ Page {
                             color: "white"
                         }
                         Text {
+                            textFormat: Text.PlainText
                             objectName: "lastCodeText"
                             anchors.horizontalCenter: parent.horizontalCenter
                             text: ctl.lastCode.length > 0 ? ctl.lastCode : qsTr("auto.scan_with_camera")
@@ -123,6 +124,7 @@ Page {
                         anchors.centerIn: parent
                         MaterialIcon { name: "photo_camera"; size: 20; color: "white"; anchors.verticalCenter: parent.verticalCenter }
                         Text {
+                            textFormat: Text.PlainText
                             text: ctl.scanning ? qsTr("auto.scanning") : qsTr("auto.scan_barcode")
                             color: "white"
                             font.pixelSize: AppTheme.bodyLargeSize
@@ -220,12 +222,14 @@ Page {
                                 Layout.fillWidth: true
                                 spacing: 8
                                 Text {
+                                    textFormat: Text.PlainText
                                     Layout.preferredWidth: 100
                                     text: infoRow.row.label
                                     font.pixelSize: AppTheme.bodySize
                                     color: AppColors.mutedForeground
                                 }
                                 Text {
+                                    textFormat: Text.PlainText
                                     Layout.fillWidth: true
                                     text: infoRow.row.value
                                     font.pixelSize: AppTheme.bodySize
@@ -281,6 +285,7 @@ Page {
                         spacing: 12
                         MaterialIcon { Layout.alignment: Qt.AlignHCenter; name: "search_off"; size: 40; color: AppColors.destructive }
                         Text {
+                            textFormat: Text.PlainText
                             objectName: "notFoundText"
                             Layout.fillWidth: true
                             horizontalAlignment: Text.AlignHCenter

@@ -81,6 +81,7 @@ Page {
                                 spacing: 6
                                 MaterialIcon { name: "warning"; size: 16; color: parent.parent.modelData.tone; anchors.verticalCenter: parent.verticalCenter }
                                 Text {
+                                    textFormat: Text.PlainText
                                     anchors.verticalCenter: parent.verticalCenter
                                     text: I18n.fill(qsTr(parent.parent.modelData.key), { count: Fmt.count(parent.parent.modelData.n) })
                                     color: parent.parent.modelData.tone
@@ -94,6 +95,7 @@ Page {
 
                 BusyIndicator { Layout.alignment: Qt.AlignHCenter; visible: ctl.loading; running: visible }
                 Text {
+                    textFormat: Text.PlainText
                     font.pixelSize: AppTheme.bodySize
                     Layout.leftMargin: 24
                     visible: !ctl.loading && ctl.loadError.length > 0
@@ -148,6 +150,7 @@ Page {
     Component {
         id: textCell
         Text {
+            textFormat: Text.PlainText
             readonly property var b: parent ? parent.b : ({})
             readonly property int column: parent ? parent.column : 0
             text: column === 0 ? (b.batchNumber || "") : column === 1 ? (b.productName || "") : (b.expiryText || "")
@@ -168,6 +171,7 @@ Page {
                 radius: AppRadius.pillR
                 color: Qt.alpha(page.toneColor(parent.b.tone), 0.14)
                 Text {
+                    textFormat: Text.PlainText
                     id: pillText
                     anchors.centerIn: parent
                     text: StatusLabel.text(parent.parent.b.status || "") + StatusLabel.redraw
@@ -189,7 +193,7 @@ Page {
                 size: 16
                 color: parent.b.synced ? AppColors.success : AppColors.mutedForeground
             }
-            Text { text: parent.b.qtyText || ""; font.bold: true; font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
+            Text { textFormat: Text.PlainText; text: parent.b.qtyText || ""; font.bold: true; font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
         }
     }
     Component {
@@ -212,6 +216,7 @@ Page {
             implicitHeight: actionText.implicitHeight + actionButtons.implicitHeight + 90
             spacing: 10
             Text {
+                textFormat: Text.PlainText
                 Layout.margins: 16
                 Layout.bottomMargin: 0
                 Layout.fillWidth: true
@@ -222,6 +227,7 @@ Page {
                 color: AppColors.foreground
             }
             Text {
+                textFormat: Text.PlainText
                 font.pixelSize: AppTheme.bodySize
                 id: actionText
                 Layout.leftMargin: 16

@@ -13,6 +13,7 @@ Rectangle {
     radius: AppRadius.pillR
     color: fill
     Text {
+        textFormat: Text.PlainText
         id: label
         anchors.centerIn: parent
         text: root.text

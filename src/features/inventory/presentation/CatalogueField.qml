@@ -21,6 +21,7 @@ ColumnLayout {
     Layout.fillWidth: true
 
     Text {
+        textFormat: Text.PlainText
         Layout.fillWidth: true
         text: root.label
         visible: root.label.length > 0

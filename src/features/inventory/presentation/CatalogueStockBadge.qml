@@ -14,6 +14,7 @@ Item {
     implicitHeight: 24
 
     Text {
+        textFormat: Text.PlainText
         font.pixelSize: AppTheme.bodySize
         id: dash
         visible: root.state === ""
@@ -35,6 +36,7 @@ Item {
             anchors.centerIn: parent
             spacing: 4
             Text {
+                textFormat: Text.PlainText
                 anchors.verticalCenter: parent.verticalCenter
                 text: root.text
                 font.pixelSize: AppTheme.captionSize

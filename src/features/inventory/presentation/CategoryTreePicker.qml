@@ -50,6 +50,7 @@ ColumnLayout {
         color: AppColors.secondary
         border.color: popup.opened ? AppColors.primary : AppColors.border
         Text {
+            textFormat: Text.PlainText
             font.pixelSize: AppTheme.bodySize
             anchors.left: parent.left
             anchors.right: chevron.left
@@ -127,6 +128,7 @@ ColumnLayout {
                 height: 36
                 highlighted: modelData.id === root.selectedId
                 contentItem: Text {
+                    textFormat: Text.PlainText
                     font.pixelSize: AppTheme.bodySize
                     text: modelData.label
                     elide: Text.ElideRight

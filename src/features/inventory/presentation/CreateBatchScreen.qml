@@ -61,6 +61,7 @@ Page {
                     color: AppColors.secondary
                     border.color: AppColors.border
                     Text {
+                        textFormat: Text.PlainText
                         font.pixelSize: AppTheme.bodySize
                         anchors.verticalCenter: parent.verticalCenter
                         x: 12
@@ -92,8 +93,8 @@ Page {
                             Column {
                                 x: 12
                                 anchors.verticalCenter: parent.verticalCenter
-                                Text { text: qsTr(parent.parent.modelData.key); font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
-                                Text { text: page.dayText(parent.parent.day); font.pixelSize: AppTheme.bodyLargeSize; color: AppColors.foreground }
+                                Text { textFormat: Text.PlainText; text: qsTr(parent.parent.modelData.key); font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
+                                Text { textFormat: Text.PlainText; text: page.dayText(parent.parent.day); font.pixelSize: AppTheme.bodyLargeSize; color: AppColors.foreground }
                             }
                             MaterialIcon { anchors.right: parent.right; anchors.rightMargin: 12; anchors.verticalCenter: parent.verticalCenter; name: "calendar_today"; size: 18; color: AppColors.mutedForeground }
                             MouseArea {

@@ -89,6 +89,7 @@ Page {
                                     color: chosen ? AppColors.tintPrimary : AppColors.secondary
                                     border.color: chosen ? AppColors.primary : AppColors.border
                                     Text {
+                                        textFormat: Text.PlainText
                                         id: chipText
                                         anchors.centerIn: parent
                                         text: parent.modelData.label
@@ -193,6 +194,7 @@ Page {
     Component {
         id: textCell
         Text {
+            textFormat: Text.PlainText
             readonly property var line: parent ? parent.line : null
             readonly property int column: parent ? parent.column : 0
             text: !line ? "" : column === 0 ? line.name : line.currentQty
@@ -221,7 +223,7 @@ Page {
                         anchors.centerIn: parent
                         spacing: 4
                         MaterialIcon { name: modelData.icon; size: 16; color: chosen ? AppColors.primary : AppColors.mutedForeground }
-                        Text { text: modelData.label; font.pixelSize: AppTheme.smallSize; color: chosen ? AppColors.primary : AppColors.foreground }
+                        Text { textFormat: Text.PlainText; text: modelData.label; font.pixelSize: AppTheme.smallSize; color: chosen ? AppColors.primary : AppColors.foreground }
                     }
                     MouseArea {
                         anchors.fill: parent
@@ -270,6 +272,7 @@ Page {
             spacing: 12
             Text { Layout.margins: 16; Layout.bottomMargin: 0; text: qsTr("auto.more_than_stock_q"); font.bold: true; font.pixelSize: AppTheme.subtitleSize; color: AppColors.foreground }
             Text {
+                textFormat: Text.PlainText
                 font.pixelSize: AppTheme.bodySize
                 id: confirmBody
                 Layout.fillWidth: true

@@ -90,6 +90,7 @@ Page {
                             }
                         }
                         Text {
+                            textFormat: Text.PlainText
                             objectName: "listError"
                             visible: ctl.loadError.length > 0
                             font.pixelSize: AppTheme.bodySize
@@ -116,6 +117,7 @@ Page {
                                 required property int index
                                 width: productBox.width
                                 contentItem: Text {
+                                    textFormat: Text.PlainText
                                     text: modelData.text
                                     elide: Text.ElideRight
                                     color: AppColors.foreground
@@ -168,6 +170,7 @@ Page {
                                     checked: ctl.paper === modelData.value
                                     flat: true
                                     contentItem: Text {
+                                        textFormat: Text.PlainText
                                         text: modelData.label
                                         color: parent.checked ? "white" : AppColors.foreground
                                         font.pixelSize: AppTheme.bodySize
@@ -181,6 +184,39 @@ Page {
                                         border.color: AppColors.border
                                     }
                                     onClicked: ctl.paper = modelData.value
+                                }
+                            }
+                        }
+                    }
+                    // The printer's resolution: the bars are laid out in its dots.
+                    Column {
+                        spacing: 4
+                        Text { text: qsTr("ui_inventory.printer_resolution"); font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
+                        Row {
+                            spacing: 0
+                            Repeater {
+                                model: [203, 300]
+                                Button {
+                                    required property int modelData
+                                    objectName: "dpi-" + modelData
+                                    checkable: true
+                                    checked: ctl.dpi === modelData
+                                    flat: true
+                                    contentItem: Text {
+                                        textFormat: Text.PlainText
+                                        text: I18n.fill(qsTr("ui_inventory.dpi_value"), { dpi: Fmt.localiseDigits(String(modelData)) })
+                                        color: parent.checked ? "white" : AppColors.foreground
+                                        font.pixelSize: AppTheme.bodySize
+                                        horizontalAlignment: Text.AlignHCenter
+                                        verticalAlignment: Text.AlignVCenter
+                                    }
+                                    background: Rectangle {
+                                        implicitHeight: 40
+                                        implicitWidth: 90
+                                        color: parent.checked ? AppColors.primary : AppColors.secondary
+                                        border.color: AppColors.border
+                                    }
+                                    onClicked: ctl.dpi = modelData
                                 }
                             }
                         }
@@ -206,6 +242,19 @@ Page {
                         }
                     }
                 }
+            }
+
+            // Before printing: a value too dense for the label at this resolution, or one
+            // whose bars come out thin.
+            Text {
+                objectName: "densityNote"
+                Layout.fillWidth: true
+                visible: ctl.densityNote.length > 0
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                text: ctl.densityNote
+                color: ctl.densityRefused ? AppColors.destructive : AppColors.warning
+                font.pixelSize: AppTheme.bodySize
             }
 
             // The preview: one card per copy, at most 24.
@@ -249,6 +298,7 @@ Page {
                                     anchors.margins: 10
                                     spacing: 4
                                     Text {
+                                        textFormat: Text.PlainText
                                         width: parent.width
                                         horizontalAlignment: Text.AlignHCenter
                                         text: ctl.labelName
@@ -264,6 +314,7 @@ Page {
                                         value: ctl.labelValue
                                     }
                                     Text {
+                                        textFormat: Text.PlainText
                                         width: parent.width
                                         horizontalAlignment: Text.AlignHCenter
                                         text: Fmt.money(ctl.salePrice)

@@ -95,8 +95,9 @@ Page {
                             Layout.fillWidth: true
                             Layout.margins: 20
                             spacing: 10
-                            Text { text: "\u{1F4E6}"; font.pixelSize: AppTheme.headlineSmallSize }
+                            Text { textFormat: Text.PlainText; text: "\u{1F4E6}"; font.pixelSize: AppTheme.headlineSmallSize }
                             Text {
+                                textFormat: Text.PlainText
                                 Layout.fillWidth: true
                                 text: ctl.mode === "duplicate" ? qsTr("auto.duplicate_product")
                                     : ctl.mode === "edit" ? qsTr("auto.edit_product") : qsTr("auto.new_product")
@@ -139,6 +140,7 @@ Page {
                                             color: tabItem.tone
                                         }
                                         Text {
+                                            textFormat: Text.PlainText
                                             anchors.verticalCenter: parent.verticalCenter
                                             text: tabItem.modelData.label
                                             font.pixelSize: AppTheme.labelSize
@@ -198,13 +200,14 @@ Page {
                                         Text { text: qsTr("auto.brand"); font.pixelSize: AppTheme.smallSize; font.bold: true; color: AppColors.mutedForeground }
                                         Item { Layout.fillWidth: true }
                                         Text {
+                                            textFormat: Text.PlainText
                                             text: "+ " + qsTr("auto.add_new")
                                             font.pixelSize: AppTheme.smallSize
                                             color: AppColors.primary
                                             MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: brandDialog.open() }
                                         }
                                     }
-                                    ComboBox {
+                                    ElidedComboBox {
                                         font.pixelSize: AppTheme.fieldSize
                                         Layout.fillWidth: true
                                         model: ctl.brandItems
@@ -257,6 +260,7 @@ Page {
                                                 Text { text: qsTr("auto.unit_star"); font.pixelSize: AppTheme.smallSize; font.bold: true; color: AppColors.mutedForeground }
                                                 Item { Layout.fillWidth: true }
                                                 Text {
+                                                    textFormat: Text.PlainText
                                                     // Adding a unit writes the shop's unit list: the taxonomy's key.
                                                     visible: ctl.canAddUnit
                                                     text: "+ " + qsTr("auto.add_new")
@@ -342,6 +346,7 @@ Page {
                                         Layout.fillWidth: true
                                         contentItem: RowLayout {
                                             Text {
+                                                textFormat: Text.PlainText
                                                 font.pixelSize: AppTheme.bodySize
                                                 Layout.fillWidth: true
                                                 text: "\u2699\uFE0F " + qsTr("auto.advanced_multi_unit_business_field")
@@ -370,7 +375,7 @@ Page {
                                                     readonly property string unit: modelData.purchase ? ctl.purchaseUnit : ctl.saleUnit
                                                     Layout.fillWidth: true
                                                     spacing: 6
-                                                    Text { text: conv.modelData.title; font.pixelSize: AppTheme.smallSize; font.bold: true; color: AppColors.mutedForeground }
+                                                    Text { textFormat: Text.PlainText; text: conv.modelData.title; font.pixelSize: AppTheme.smallSize; font.bold: true; color: AppColors.mutedForeground }
                                                     ComboBox {
                                                         font.pixelSize: AppTheme.fieldSize
                                                         Layout.fillWidth: true
@@ -388,7 +393,7 @@ Page {
                                                     }
                                                     RowLayout {
                                                         spacing: 6
-                                                        Text { font.pixelSize: AppTheme.bodySize; text: Fmt.count(1) + " " + ctl.unitLabel(conv.unit) + " = "; color: AppColors.foreground }
+                                                        Text { textFormat: Text.PlainText; font.pixelSize: AppTheme.bodySize; text: Fmt.count(1) + " " + ctl.unitLabel(conv.unit) + " = "; color: AppColors.foreground }
                                                         TextField {
                                                             font.pixelSize: AppTheme.fieldSize
                                                             Layout.preferredWidth: 72
@@ -401,7 +406,7 @@ Page {
                                                                 else ctl.saleFactorText = text
                                                             }
                                                         }
-                                                        Text { font.pixelSize: AppTheme.bodySize; text: ctl.unitLabel(ctl.baseUnit); color: AppColors.foreground }
+                                                        Text { textFormat: Text.PlainText; font.pixelSize: AppTheme.bodySize; text: ctl.unitLabel(ctl.baseUnit); color: AppColors.foreground }
                                                     }
                                                 }
                                             }
@@ -480,8 +485,9 @@ Page {
                                             ColumnLayout {
                                                 Layout.fillWidth: true
                                                 spacing: 2
-                                                Text { font.pixelSize: AppTheme.bodySize; text: toggleCard.modelData.title; font.bold: true; color: AppColors.foreground }
+                                                Text { textFormat: Text.PlainText; font.pixelSize: AppTheme.bodySize; text: toggleCard.modelData.title; font.bold: true; color: AppColors.foreground }
                                                 Text {
+                                                    textFormat: Text.PlainText
                                                     Layout.fillWidth: true
                                                     text: toggleCard.modelData.line
                                                     font.pixelSize: AppTheme.smallSize
@@ -579,6 +585,7 @@ Page {
                                     BusyIndicator { visible: ctl.busy; running: visible; width: 18; height: 18; Material.accent: "white" }
                                     MaterialIcon { visible: !ctl.busy; name: "save"; size: 18; color: "white"; anchors.verticalCenter: parent.verticalCenter }
                                     Text {
+                                        textFormat: Text.PlainText
                                         font.pixelSize: AppTheme.bodySize
                                         anchors.verticalCenter: parent.verticalCenter
                                         text: ctl.busy ? qsTr("auto.saving_ellipsis") : qsTr("auto.save_the_product")

@@ -29,7 +29,7 @@ Page {
                 contentItem: MaterialIcon { name: "arrow_back"; color: AppColors.foreground }
                 onClicked: if (page.StackView.view) page.StackView.view.pop()
             }
-            Label { text: page.productName; font.pixelSize: AppTheme.subtitleSize; font.weight: Font.DemiBold; color: AppColors.foreground; Layout.fillWidth: true; elide: Text.ElideRight }
+            Label { textFormat: Text.PlainText; text: page.productName; font.pixelSize: AppTheme.subtitleSize; font.weight: Font.DemiBold; color: AppColors.foreground; Layout.fillWidth: true; elide: Text.ElideRight }
         }
     }
 
@@ -65,6 +65,7 @@ Page {
                 Layout.bottomMargin: 24
                 SkeletonList { visible: ctl.loading && ctl.variants.length === 0; width: parent.width; rowCount: 8 }
                 Text {
+                    textFormat: Text.PlainText
                     font.pixelSize: AppTheme.bodySize
                     visible: !ctl.loading && ctl.loadError.length > 0
                     anchors.centerIn: parent
@@ -105,19 +106,20 @@ Page {
                                 ColumnLayout {
                                     Layout.fillWidth: true
                                     spacing: 2
-                                    Text { font.pixelSize: AppTheme.bodySize; text: modelData.title; font.weight: Font.DemiBold; color: AppColors.foreground; elide: Text.ElideRight; Layout.fillWidth: true }
-                                    Text { text: modelData.subtitle; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
+                                    Text { textFormat: Text.PlainText; font.pixelSize: AppTheme.bodySize; text: modelData.title; font.weight: Font.DemiBold; color: AppColors.foreground; elide: Text.ElideRight; Layout.fillWidth: true }
+                                    Text { textFormat: Text.PlainText; text: modelData.subtitle; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
                                 }
                                 ColumnLayout {
                                     spacing: 2
                                     Text {
+                                        textFormat: Text.PlainText
                                         font.pixelSize: AppTheme.bodySize
                                         Layout.alignment: Qt.AlignRight
                                         text: modelData.salePrice === undefined || modelData.salePrice === null ? "\u2014" : Fmt.money(modelData.salePrice)
                                         font.bold: true
                                         color: AppColors.foreground
                                     }
-                                    Text { Layout.alignment: Qt.AlignRight; text: modelData.stockText; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
+                                    Text { textFormat: Text.PlainText; Layout.alignment: Qt.AlignRight; text: modelData.stockText; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
                                 }
                                 ToolButton {
                                     visible: ctl.canAdjust
@@ -171,6 +173,7 @@ Page {
         contentItem: ColumnLayout {
             spacing: 10
             Text {
+                textFormat: Text.PlainText
                 Layout.margins: 20
                 Layout.bottomMargin: 0
                 text: editor.variant ? qsTr("auto.edit_variant") : qsTr("auto.new_variant")
@@ -270,7 +273,7 @@ Page {
         contentItem: ColumnLayout {
             spacing: 12
             Text { Layout.margins: 20; Layout.bottomMargin: 0; text: qsTr("auto.adjust_stock"); font.pixelSize: AppTheme.titleSize; font.bold: true; color: AppColors.foreground }
-            Text { font.pixelSize: AppTheme.bodySize; Layout.leftMargin: 20; text: stockDialog.variant ? stockDialog.variant.sku : ""; color: AppColors.mutedForeground }
+            Text { textFormat: Text.PlainText; font.pixelSize: AppTheme.bodySize; Layout.leftMargin: 20; text: stockDialog.variant ? stockDialog.variant.sku : ""; color: AppColors.mutedForeground }
             ComboBox {
                 font.pixelSize: AppTheme.fieldSize
                 id: mode
@@ -307,6 +310,7 @@ Page {
             spacing: 14
             Text { Layout.margins: 24; Layout.bottomMargin: 0; text: qsTr("auto.confirm"); font.pixelSize: AppTheme.titleSize; font.bold: true; color: AppColors.foreground }
             Text {
+                textFormat: Text.PlainText
                 font.pixelSize: AppTheme.bodySize
                 Layout.leftMargin: 24; Layout.rightMargin: 24; Layout.fillWidth: true; wrapMode: Text.Wrap
                 text: I18n.fill(qsTr("auto.delete_variant_confirm"), { sku: confirmDelete.target ? confirmDelete.target.sku : "" })

@@ -163,12 +163,14 @@ Page {
                             Layout.fillWidth: true
                             spacing: 8
                             Text {
+                                textFormat: Text.PlainText
                                 text: "SKU: " + (page.p.sku || "") + (page.p.barcode ? "  \u00B7  " + page.p.barcode : "")
                                 font.pixelSize: AppTheme.smallSize
                                 font.weight: Font.DemiBold
                                 color: AppColors.mutedForeground
                             }
                             Text {
+                                textFormat: Text.PlainText
                                 Layout.fillWidth: true
                                 text: page.p.name || ""
                                 font.pixelSize: AppTheme.headlineSize
@@ -192,6 +194,7 @@ Page {
                                 }
                             }
                             Text {
+                                textFormat: Text.PlainText
                                 font.pixelSize: AppTheme.bodySize
                                 visible: !!page.p.description
                                 Layout.fillWidth: true
@@ -213,8 +216,8 @@ Page {
                                 Column {
                                     anchors.centerIn: parent
                                     spacing: 4
-                                    Text { anchors.horizontalCenter: parent.horizontalCenter; text: modelData.label; font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground }
-                                    Text { anchors.horizontalCenter: parent.horizontalCenter; text: modelData.value; font.pixelSize: AppTheme.bodyLargeSize; font.bold: true; color: AppColors.foreground }
+                                    Text { textFormat: Text.PlainText; anchors.horizontalCenter: parent.horizontalCenter; text: modelData.label; font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground }
+                                    Text { textFormat: Text.PlainText; anchors.horizontalCenter: parent.horizontalCenter; text: modelData.value; font.pixelSize: AppTheme.bodyLargeSize; font.bold: true; color: AppColors.foreground }
                                 }
                             }
                         }
@@ -249,8 +252,9 @@ Page {
                                         Layout.fillWidth: true
                                         Layout.topMargin: 10
                                         Layout.bottomMargin: 10
-                                        Text { text: modelData.label; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
+                                        Text { textFormat: Text.PlainText; text: modelData.label; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
                                         Text {
+                                            textFormat: Text.PlainText
                                             font.pixelSize: AppTheme.bodySize
                                             Layout.fillWidth: true
                                             horizontalAlignment: Text.AlignRight
@@ -290,9 +294,10 @@ Page {
                                         Row {
                                             spacing: 6
                                             MaterialIcon { name: modelData.icon; size: 16; color: AppColors.primary }
-                                            Text { text: modelData.label; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
+                                            Text { textFormat: Text.PlainText; text: modelData.label; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
                                         }
                                         Text {
+                                            textFormat: Text.PlainText
                                             text: modelData.amount > 0 ? Fmt.money(modelData.amount) : "\u2014"
                                             font.pixelSize: AppTheme.titleLargeSize
                                             font.bold: true
@@ -311,12 +316,13 @@ Page {
                                     spacing: 4
                                     Text { text: qsTr("auto.profit_margin"); font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
                                     Text {
+                                        textFormat: Text.PlainText
                                         text: Fmt.money(page.p.profit || 0)
                                         font.pixelSize: AppTheme.titleLargeSize
                                         font.bold: true
                                         color: (page.p.profit || 0) >= 0 ? AppColors.success : AppColors.destructive
                                     }
-                                    Text { text: page.p.marginText || ""; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
+                                    Text { textFormat: Text.PlainText; text: page.p.marginText || ""; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
                                 }
                             }
                         }
@@ -347,7 +353,7 @@ Page {
                                     }
                                 }
                                 BusyIndicator { visible: ctl.variantsLoading && ctl.variants.length === 0; running: visible; Layout.preferredHeight: 28; Layout.preferredWidth: 28 }
-                                Text { font.pixelSize: AppTheme.bodySize; visible: ctl.variantsError.length > 0; text: ctl.variantsError; color: AppColors.destructive; Layout.fillWidth: true; wrapMode: Text.Wrap }
+                                Text { textFormat: Text.PlainText; font.pixelSize: AppTheme.bodySize; visible: ctl.variantsError.length > 0; text: ctl.variantsError; color: AppColors.destructive; Layout.fillWidth: true; wrapMode: Text.Wrap }
                                 Text {
                                     font.pixelSize: AppTheme.bodySize
                                     visible: !ctl.variantsLoading && ctl.variantsError.length === 0 && ctl.variants.length === 0
@@ -369,8 +375,8 @@ Page {
                                                 id: chip
                                                 anchors.centerIn: parent
                                                 spacing: 2
-                                                Text { font.pixelSize: AppTheme.bodySize; text: modelData.title; font.bold: true; color: AppColors.foreground }
-                                                Text { text: modelData.line; font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground }
+                                                Text { textFormat: Text.PlainText; font.pixelSize: AppTheme.bodySize; text: modelData.title; font.bold: true; color: AppColors.foreground }
+                                                Text { textFormat: Text.PlainText; text: modelData.line; font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground }
                                             }
                                         }
                                     }
@@ -410,9 +416,9 @@ Page {
                                         anchors.right: parent.right
                                         anchors.verticalCenter: parent.verticalCenter
                                         spacing: 16
-                                        Text { font.pixelSize: AppTheme.bodySize; visible: ctl.broughtForward.length > 0; text: qsTr("auto.brought_forward") + ": " + ctl.broughtForward; color: AppColors.mutedForeground; font.bold: true }
-                                        Text { font.pixelSize: AppTheme.bodySize; text: qsTr("auto.total_in") + ": " + ctl.totalIn; color: AppColors.success; font.bold: true }
-                                        Text { font.pixelSize: AppTheme.bodySize; text: qsTr("auto.total_out") + ": " + ctl.totalOut; color: AppColors.destructive; font.bold: true }
+                                        Text { textFormat: Text.PlainText; font.pixelSize: AppTheme.bodySize; visible: ctl.broughtForward.length > 0; text: qsTr("auto.brought_forward") + ": " + ctl.broughtForward; color: AppColors.mutedForeground; font.bold: true }
+                                        Text { textFormat: Text.PlainText; font.pixelSize: AppTheme.bodySize; text: qsTr("auto.total_in") + ": " + ctl.totalIn; color: AppColors.success; font.bold: true }
+                                        Text { textFormat: Text.PlainText; font.pixelSize: AppTheme.bodySize; text: qsTr("auto.total_out") + ": " + ctl.totalOut; color: AppColors.destructive; font.bold: true }
                                     }
                                 }
                                 // Without the server the list is this device's own.
@@ -466,6 +472,7 @@ Page {
                                     ]
                                     cellDelegate: Component {
                                         Text {
+                                            textFormat: Text.PlainText
                                             font.pixelSize: AppTheme.bodySize
                                             readonly property int r: parent ? parent.rowIndex : -1
                                             readonly property int c: parent ? parent.columnIndex : -1
@@ -499,6 +506,7 @@ Page {
             spacing: 14
             Text { Layout.margins: 24; Layout.bottomMargin: 0; text: qsTr("auto.delete_product_question"); font.pixelSize: AppTheme.titleSize; font.bold: true; color: AppColors.foreground }
             Text {
+                textFormat: Text.PlainText
                 font.pixelSize: AppTheme.bodySize
                 Layout.leftMargin: 24
                 Layout.rightMargin: 24

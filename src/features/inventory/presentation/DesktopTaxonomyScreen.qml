@@ -70,6 +70,7 @@ Page {
                             color: page.tab === index ? AppColors.background : "transparent"
                             border.color: page.tab === index ? AppColors.border : "transparent"
                             Text {
+                                textFormat: Text.PlainText
                                 font.pixelSize: AppTheme.bodySize
                                 id: segText
                                 anchors.centerIn: parent
@@ -107,7 +108,7 @@ Page {
                             placeholderText: qsTr("auto.new_category_name")
                             onAccepted: ctl.addCategory(text, parentChoice.currentValue || "")
                         }
-                        ComboBox {
+                        ElidedComboBox {
                             font.pixelSize: AppTheme.fieldSize
                             id: parentChoice
                             Layout.preferredWidth: 200
@@ -160,7 +161,7 @@ Page {
                         RowLayout {
                             visible: compound.checked
                             spacing: 8
-                            Text { font.pixelSize: AppTheme.bodySize; text: "1 " + (unitName.text.trim() || "?") + " ="; font.bold: true; color: AppColors.foreground }
+                            Text { textFormat: Text.PlainText; font.pixelSize: AppTheme.bodySize; text: "1 " + (unitName.text.trim() || "?") + " ="; font.bold: true; color: AppColors.foreground }
                             TextField {
                                 maximumLength: TextLimits.number
                                 font.pixelSize: AppTheme.fieldSize
@@ -213,6 +214,7 @@ Page {
                 SkeletonList { visible: listCard.loading && page.tab !== 2; anchors.fill: parent; anchors.margins: 12; rowCount: 8 }
                 BusyIndicator { visible: listCard.loading && page.tab === 2; running: visible; anchors.centerIn: parent }
                 Text {
+                    textFormat: Text.PlainText
                     font.pixelSize: AppTheme.bodySize
                     visible: !listCard.loading && listCard.failure.length > 0
                     anchors.centerIn: parent
@@ -254,10 +256,10 @@ Page {
                                 spacing: 2
                                 RowLayout {
                                     spacing: 8
-                                    Text { text: modelData.label; color: AppColors.foreground; font.pixelSize: AppTheme.labelSize; elide: Text.ElideRight; Layout.maximumWidth: 520 }
+                                    Text { textFormat: Text.PlainText; text: modelData.label; color: AppColors.foreground; font.pixelSize: AppTheme.labelSize; elide: Text.ElideRight; Layout.maximumWidth: 520 }
                                     CatalogueChip { visible: !!modelData.compound; text: qsTr("auto.compound_unit"); implicitHeight: 20 }
                                 }
-                                Text { visible: !!modelData.line; text: modelData.line || ""; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
+                                Text { textFormat: Text.PlainText; visible: !!modelData.line; text: modelData.line || ""; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
                             }
                             // Takes the room the names leave, so every delete button lines up on the right.
                             Item { Layout.fillWidth: true }
@@ -288,6 +290,7 @@ Page {
             spacing: 14
             Text { Layout.margins: 24; Layout.bottomMargin: 0; text: qsTr("auto.confirm"); font.pixelSize: AppTheme.titleSize; font.bold: true; color: AppColors.foreground }
             Text {
+                textFormat: Text.PlainText
                 font.pixelSize: AppTheme.bodySize
                 Layout.leftMargin: 24
                 Layout.rightMargin: 24

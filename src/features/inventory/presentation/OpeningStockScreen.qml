@@ -122,8 +122,9 @@ Page {
                             width: parent.width - 170
                             anchors.verticalCenter: parent.verticalCenter
                             spacing: 2
-                            Text { Layout.fillWidth: true; text: modelData.name; font.weight: Font.DemiBold; elide: Text.ElideRight; color: AppColors.foreground; font.pixelSize: AppTheme.bodySize }
+                            Text { textFormat: Text.PlainText; Layout.fillWidth: true; text: modelData.name; font.weight: Font.DemiBold; elide: Text.ElideRight; color: AppColors.foreground; font.pixelSize: AppTheme.bodySize }
                             Text {
+                                textFormat: Text.PlainText
                                 Layout.fillWidth: true
                                 elide: Text.ElideRight
                                 text: !modelData.hasServerId ? qsTr("auto.not_synced_sync_first")
@@ -151,7 +152,7 @@ Page {
                             inputMethodHints: Qt.ImhFormattedNumbersOnly
                             text: modelData.qtyText
                             onTextEdited: error = ctl.setQuantity(modelData.id, text)
-                            Text { id: unitText; anchors.right: parent.right; anchors.rightMargin: 6; anchors.verticalCenter: parent.verticalCenter; text: modelData.unit; font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground }
+                            Text { textFormat: Text.PlainText; id: unitText; anchors.right: parent.right; anchors.rightMargin: 6; anchors.verticalCenter: parent.verticalCenter; text: modelData.unit; font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground }
                         }
                     }
                 }

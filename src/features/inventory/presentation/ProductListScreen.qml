@@ -77,6 +77,7 @@ Page {
                             color: AppColors.foreground
                         }
                         Text {
+                            textFormat: Text.PlainText
                             text: I18n.fill(ctl.total === 1 ? qsTr("auto.products_stock_pricing_one") : qsTr("auto.products_stock_pricing"), { count: Fmt.count(ctl.total) })
                             font.pixelSize: AppTheme.bodySize
                             color: AppColors.mutedForeground
@@ -157,6 +158,7 @@ Page {
                                 width: parent.width - 32
                                 spacing: 6
                                 Text {
+                                    textFormat: Text.PlainText
                                     width: parent.width
                                     text: card.modelData.label
                                     font.pixelSize: AppTheme.smallSize
@@ -164,6 +166,7 @@ Page {
                                     elide: Text.ElideRight
                                 }
                                 Text {
+                                    textFormat: Text.PlainText
                                     width: parent.width
                                     text: ctl.loading ? "\u2026" : card.modelData.value
                                     font.pixelSize: AppTheme.headlineSmallSize
@@ -195,7 +198,7 @@ Page {
                             hint: qsTr("auto.name_sku_barcode_brand")
                             onSearched: (text) => ctl.setSearch(text)
                         }
-                        ComboBox {
+                        ElidedComboBox {
                             font.pixelSize: AppTheme.fieldSize
                             objectName: "categoryFilter"
                             Layout.preferredWidth: 200
@@ -206,7 +209,7 @@ Page {
                             currentIndex: Math.max(0, indexOfValue(ctl.categoryId))
                             onActivated: ctl.setCategory(currentValue)
                         }
-                        ComboBox {
+                        ElidedComboBox {
                             font.pixelSize: AppTheme.fieldSize
                             objectName: "brandFilter"
                             Layout.preferredWidth: 160
@@ -277,6 +280,7 @@ Page {
                         anchors.rightMargin: 12
                         spacing: 8
                         Text {
+                            textFormat: Text.PlainText
                             font.pixelSize: AppTheme.bodySize
                             text: Fmt.count(ctl.selectedCount) + " " + qsTr("auto.selected")
                             font.bold: true
@@ -300,9 +304,18 @@ Page {
                                 Repeater {
                                     model: ctl.categories
                                     MenuItem {
+                                        id: categoryEntry
                                         required property var modelData
                                         text: modelData.label
                                         onTriggered: ctl.bulkSetCategory(modelData.id)
+                                        contentItem: Text {
+                                            textFormat: Text.PlainText
+                                            text: categoryEntry.text
+                                            font: categoryEntry.font
+                                            color: categoryEntry.Material.foreground
+                                            verticalAlignment: Text.AlignVCenter
+                                            elide: Text.ElideRight
+                                        }
                                     }
                                 }
                             }
@@ -371,6 +384,7 @@ Page {
                         rowCount: 6
                     }
                     Text {
+                        textFormat: Text.PlainText
                         font.pixelSize: AppTheme.bodySize
                         visible: !ctl.loading && ctl.pageError.length > 0
                         anchors.centerIn: parent
@@ -458,6 +472,7 @@ Page {
                     Layout.rightMargin: 24
                     spacing: 10
                     Text {
+                        textFormat: Text.PlainText
                         font.pixelSize: AppTheme.bodySize
                         text: I18n.fill(qsTr("auto.page_x_of_y"), { page: Fmt.count(ctl.page), total: Fmt.count(ctl.totalPages) })
                         color: AppColors.mutedForeground
@@ -510,6 +525,7 @@ Page {
     Component {
         id: textCell
         Text {
+            textFormat: Text.PlainText
             readonly property var item: parent ? parent.product : null
             readonly property int column: parent ? parent.column : -1
             readonly property string tip: column === 4 && item ? item.categoryPath : ""
@@ -634,6 +650,7 @@ Page {
                 color: AppColors.foreground
             }
             Text {
+                textFormat: Text.PlainText
                 font.pixelSize: AppTheme.bodySize
                 Layout.leftMargin: 24
                 Layout.rightMargin: 24

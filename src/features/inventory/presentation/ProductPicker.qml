@@ -103,10 +103,11 @@ Item {
                         ColumnLayout {
                             Layout.fillWidth: true
                             spacing: 2
-                            Text { font.pixelSize: AppTheme.bodySize; text: name; font.weight: Font.DemiBold; color: AppColors.foreground; elide: Text.ElideRight; Layout.fillWidth: true }
-                            Text { text: sub.length > 0 ? sub : stockLine; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
+                            Text { textFormat: Text.PlainText; font.pixelSize: AppTheme.bodySize; text: name; font.weight: Font.DemiBold; color: AppColors.foreground; elide: Text.ElideRight; Layout.fillWidth: true }
+                            Text { textFormat: Text.PlainText; text: sub.length > 0 ? sub : stockLine; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
                         }
                         Text {
+                            textFormat: Text.PlainText
                             visible: root.trailingIcon.length === 0
                             font.pixelSize: AppTheme.bodySize
                             text: trail.length > 0 ? trail : Fmt.money(salePrice)

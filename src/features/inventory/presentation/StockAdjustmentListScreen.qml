@@ -59,6 +59,7 @@ Page {
                     running: visible
                 }
                 Text {
+                    textFormat: Text.PlainText
                     font.pixelSize: AppTheme.bodySize
                     Layout.leftMargin: 24
                     visible: !ctl.loading && ctl.loadError.length > 0
@@ -96,6 +97,7 @@ Page {
                         ]
                         cellDelegate: Component {
                             Text {
+                                textFormat: Text.PlainText
                                 readonly property var rowData: parent && parent.rowIndex >= 0 ? ctl.model.get(parent.rowIndex) : ({})
                                 readonly property int column: parent ? parent.columnIndex : 0
                                 font.pixelSize: AppTheme.bodySize

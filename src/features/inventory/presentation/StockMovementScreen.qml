@@ -49,6 +49,7 @@ Page {
                 }
                 BusyIndicator { Layout.alignment: Qt.AlignHCenter; visible: ctl.loading; running: visible }
                 Text {
+                    textFormat: Text.PlainText
                     font.pixelSize: AppTheme.bodySize
                     Layout.leftMargin: 24
                     visible: !ctl.loading && ctl.loadError.length > 0
@@ -90,6 +91,7 @@ Page {
                         ]
                         cellDelegate: Component {
                             Text {
+                                textFormat: Text.PlainText
                                 readonly property int column: parent ? parent.columnIndex : 0
                                 readonly property var m: parent && parent.rowIndex >= 0 && ctl.count >= 0 ? ctl.row(parent.rowIndex) : ({})
                                 text: column === 0 ? (m.productName || "") : column === 1 ? (m.reference || "")

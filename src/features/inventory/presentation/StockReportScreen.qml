@@ -193,6 +193,7 @@ Page {
                                 width: parent ? parent.width : 0
                                 implicitHeight: Math.max(cellText.implicitHeight, badge.implicitHeight)
                                 Text {
+                                    textFormat: Text.PlainText
                                     id: cellText
                                     visible: cell.columnIndex !== 2
                                     width: parent.width

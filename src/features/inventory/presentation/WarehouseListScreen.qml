@@ -55,7 +55,7 @@ Page {
                     }
                 }
                 BusyIndicator { Layout.alignment: Qt.AlignHCenter; visible: ctl.loading; running: visible }
-                Text { Layout.leftMargin: 24; visible: !ctl.loading && ctl.loadError.length > 0; text: ctl.loadError; color: AppColors.destructive; font.pixelSize: AppTheme.bodySize }
+                Text { textFormat: Text.PlainText; Layout.leftMargin: 24; visible: !ctl.loading && ctl.loadError.length > 0; text: ctl.loadError; color: AppColors.destructive; font.pixelSize: AppTheme.bodySize }
                 ColumnLayout {
                     Layout.fillWidth: true
                     Layout.topMargin: 40
@@ -106,7 +106,7 @@ Page {
         Row {
             readonly property var w: parent ? parent.w : ({})
             spacing: 8
-            Text { text: parent.w.name || ""; font.weight: Font.DemiBold; font.pixelSize: AppTheme.bodySize; color: AppColors.foreground; elide: Text.ElideRight; anchors.verticalCenter: parent.verticalCenter }
+            Text { textFormat: Text.PlainText; text: parent.w.name || ""; font.weight: Font.DemiBold; font.pixelSize: AppTheme.bodySize; color: AppColors.foreground; elide: Text.ElideRight; anchors.verticalCenter: parent.verticalCenter }
             Rectangle {
                 visible: !!parent.w.isDefault
                 anchors.verticalCenter: parent.verticalCenter
@@ -120,7 +120,7 @@ Page {
     }
     Component {
         id: locationCell
-        Text { readonly property var w: parent ? parent.w : ({}); text: w.locationText || ""; elide: Text.ElideRight; font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
+        Text { textFormat: Text.PlainText; readonly property var w: parent ? parent.w : ({}); text: w.locationText || ""; elide: Text.ElideRight; font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
     }
     Component {
         id: syncCell
@@ -154,6 +154,7 @@ Page {
             implicitHeight: 340
             spacing: 8
             Text {
+                textFormat: Text.PlainText
                 Layout.margins: 16
                 Layout.bottomMargin: 0
                 text: editor.warehouseId > 0 ? qsTr("auto.edit_warehouse") : qsTr("auto.new_warehouse")

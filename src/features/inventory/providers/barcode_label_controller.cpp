@@ -35,6 +35,7 @@ struct LabelJob {
     BarcodeLabel label;
     int copies = 1;
     LabelPaper paper = LabelPaper::A4;
+    int dpi = BarcodeLabelPdf::rollDpi;
     LabelShapes shapes;
 };
 } // namespace
@@ -43,6 +44,8 @@ BarcodeLabelController::BarcodeLabelController(QObject* parent) : FormController
 {
     m_list = CatalogueProviders::productListProvider(labelListQuery(), this);
     connect(m_list, &RemoteValue::changed, this, &BarcodeLabelController::listChanged);
+    connect(this, &BarcodeLabelController::selectionChanged, this, &BarcodeLabelController::densityChanged);
+    connect(this, &BarcodeLabelController::paperChanged, this, &BarcodeLabelController::densityChanged);
     m_list->load();
 }
 
@@ -145,6 +148,40 @@ void BarcodeLabelController::setPaper(const QString& paper)
     emit paperChanged();
 }
 
+void BarcodeLabelController::setDpi(int dpi)
+{
+    if (dpi <= 0 || dpi == this->dpi())
+        return;
+    m_dpi = dpi;
+    emit paperChanged();
+}
+
+LabelFit BarcodeLabelController::labelFit() const
+{
+    return BarcodeLabelPdf::fit(labelValue(), m_paper, dpi());
+}
+
+bool BarcodeLabelController::densityRefused() const
+{
+    const QString value = labelValue();
+    return !value.isEmpty() && Code128::isValid(value) && labelFit().verdict == LabelFit::Verdict::TooDense;
+}
+
+QString BarcodeLabelController::densityNote() const
+{
+    const QString value = labelValue();
+    if (value.isEmpty() || !Code128::isValid(value))
+        return {};
+    const LabelFit f = labelFit();
+    const QString dpiText = Fmt::localiseDigits(QString::number(dpi()));
+    if (f.verdict == LabelFit::Verdict::TooDense)
+        return t(u"ui_inventory.barcode_too_dense"_s, {{u"value"_s, shownLabelValue(value)}, {u"dpi"_s, dpiText}});
+    if (f.verdict == LabelFit::Verdict::Thin)
+        return t(u"ui_inventory.barcode_thin"_s, {{u"value"_s, shownLabelValue(value)}, {u"dpi"_s, dpiText},
+            {u"width"_s, Fmt::localiseDigits(QString::number(f.moduleMm, 'f', 2))}});
+    return {};
+}
+
 QString BarcodeLabelController::labelValueOf(const ProductModel& p)
 {
     const QString barcode = p.barcode.value_or(QString()).trimmed();
@@ -181,17 +218,24 @@ QCoro::Task<> BarcodeLabelController::printNow()
                 {{u"value"_s, shownLabelValue(value)}}));
         co_return;
     }
+    // Too dense for the label at the printer's resolution: its bars would be thinner
+    // than a printer dot or a scanner can tell apart. Refused before anything is made.
+    if (densityRefused()) {
+        showError(densityNote());
+        co_return;
+    }
     setBusy(true);
     QPointer guard{this};
     QString failure;
     try {
-        LabelJob job{BarcodeLabel{labelNameOf(*m_selected), value, priceLabelOf(m_selected->salePrice)}, m_copies, m_paper, {}};
+        LabelJob job{BarcodeLabel{labelNameOf(*m_selected), value, priceLabelOf(m_selected->salePrice)}, m_copies, m_paper,
+            dpi(), {}};
         BarcodeLabelPdf::preShape(m_shapes, job.label.name, BarcodeLabelPdf::nameSize);
         BarcodeLabelPdf::preShape(m_shapes, job.label.price, BarcodeLabelPdf::priceSize, true);
         job.shapes = m_shapes;
         const QString jobName = job.label.name + u".pdf"_s;
         const QByteArray pdf = co_await buildPdfOnWorker(
-            [](const LabelJob& j) { return BarcodeLabelPdf::build(j.label, j.copies, j.paper, j.shapes); }, job);
+            [](const LabelJob& j) { return BarcodeLabelPdf::build(j.label, j.copies, j.paper, j.shapes, j.dpi); }, job);
         if (!guard)
             co_return;
         co_await Platform::printService().printPdf(pdf, jobName);

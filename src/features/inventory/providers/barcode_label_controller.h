@@ -34,6 +34,13 @@ class BarcodeLabelController : public FormController {
     Q_PROPERTY(int copies READ copies NOTIFY copiesChanged)
     Q_PROPERTY(int previewCount READ previewCount NOTIFY copiesChanged)
     Q_PROPERTY(QString paper READ paper WRITE setPaper NOTIFY paperChanged)
+    // The printer's resolution the bars are laid out for: the paper's usual one until
+    // the user picks another.
+    Q_PROPERTY(int dpi READ dpi WRITE setDpi NOTIFY paperChanged)
+    // Before printing: why the selected value cannot be printed on this label at this
+    // resolution, or a warning that its bars come out thin; empty when it prints well.
+    Q_PROPERTY(QString densityNote READ densityNote NOTIFY densityChanged)
+    Q_PROPERTY(bool densityRefused READ densityRefused NOTIFY densityChanged)
 public:
     static constexpr int listLimit = 200;
     static constexpr int maxCopies = 100;
@@ -56,6 +63,11 @@ public:
     int previewCount() const { return m_selected ? std::min(m_copies, maxPreview) : 0; }
     QString paper() const { return m_paper == LabelPaper::Roll ? QStringLiteral("roll") : QStringLiteral("a4"); }
     void setPaper(const QString& paper);
+    int dpi() const { return m_dpi > 0 ? m_dpi : BarcodeLabelPdf::defaultDpi(m_paper); }
+    void setDpi(int dpi);
+    LabelFit labelFit() const;
+    QString densityNote() const;
+    bool densityRefused() const;
 
     // Chooses the first product under the search with that server id.
     Q_INVOKABLE void select(const QString& id);
@@ -82,6 +94,7 @@ signals:
     void selectionChanged();
     void copiesChanged();
     void paperChanged();
+    void densityChanged();
 
 private:
     QList<ProductModel> products() const;
@@ -91,6 +104,7 @@ private:
     std::optional<ProductModel> m_selected;
     int m_copies = 12;
     LabelPaper m_paper = LabelPaper::A4;
+    int m_dpi = 0; // 0: the paper's usual resolution
     // Shaped once per text, size and weight, for the life of the screen.
     LabelShapes m_shapes;
 };

@@ -1,5 +1,7 @@
 #include "features/inventory/providers/product_picker_model.h"
 
+#include "core/utils/search_text.h"
+
 #include "core/domain/unit_library.h"
 #include "core/l10n/localization.h"
 #include "core/utils/fmt.h"
@@ -66,14 +68,15 @@ void ProductPickerModel::setProducts(std::vector<Product> products)
     m_haystacks.clear();
     m_haystacks.reserve(m_products.size());
     for (const Product& p : m_products)
-        m_haystacks.push_back(
-            (p.name + u'\x1f' + p.sku.value_or(QString()) + u'\x1f' + p.barcode.value_or(QString())).toLower());
+        m_haystacks.push_back(normText(p.name) + u'\x1f' + normText(p.sku) + u'\x1f' + normText(p.barcode));
     refilter();
 }
 
 void ProductPickerModel::setFilter(const QString& text)
 {
-    const QString q = text.trimmed().toLower();
+    // The party filter's fold: ড় typed as one letter finds ড + nukta, a joiner left out
+    // still finds র‍্যাব.
+    const QString q = normText(text);
     if (q == m_query)
         return;
     m_query = q;

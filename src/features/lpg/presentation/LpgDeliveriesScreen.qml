@@ -91,8 +91,8 @@ Page {
                         ColumnLayout {
                             Layout.fillWidth: true
                             spacing: 2
-                            Text { Layout.fillWidth: true; text: modelData.title; elide: Text.ElideRight; font.bold: true; font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
-                            Text { Layout.fillWidth: true; text: modelData.summary; elide: Text.ElideRight; font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground }
+                            Text { textFormat: Text.PlainText; Layout.fillWidth: true; text: modelData.title; elide: Text.ElideRight; font.bold: true; font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
+                            Text { textFormat: Text.PlainText; Layout.fillWidth: true; text: modelData.summary; elide: Text.ElideRight; font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground }
                         }
                         Button {
                             objectName: "markDelivered"
@@ -105,6 +105,7 @@ Page {
                             onClicked: ctl.markDelivered(modelData.id)
                         }
                         Text {
+                            textFormat: Text.PlainText
                             visible: modelData.status !== "pending"
                             text: modelData.statusLabel
                             font.pixelSize: AppTheme.captionSize

@@ -69,8 +69,8 @@ Page {
                                 anchors.fill: parent
                                 anchors.leftMargin: 14
                                 anchors.rightMargin: 14
-                                Text { Layout.fillWidth: true; text: modelData.label; font.bold: true; font.pixelSize: AppTheme.bodySize; color: AppColors.foreground; elide: Text.ElideRight }
-                                Text { text: modelData.summary; font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground }
+                                Text { textFormat: Text.PlainText; Layout.fillWidth: true; text: modelData.label; font.bold: true; font.pixelSize: AppTheme.bodySize; color: AppColors.foreground; elide: Text.ElideRight }
+                                Text { textFormat: Text.PlainText; text: modelData.summary; font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground }
                             }
                         }
                     }

@@ -45,7 +45,7 @@ Page {
                     anchors.leftMargin: 14
                     spacing: 10
                     MaterialIcon { name: "account_tree"; size: 20; color: AppColors.primary }
-                    Text { Layout.fillWidth: true; text: I18n.fill(qsTr("auto.bom_count_hint"), { count: Fmt.count(Math.max(0, ctl.bomCount)) }); font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
+                    Text { textFormat: Text.PlainText; Layout.fillWidth: true; text: I18n.fill(qsTr("auto.bom_count_hint"), { count: Fmt.count(Math.max(0, ctl.bomCount)) }); font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
                 }
             }
             Flickable {
@@ -72,6 +72,7 @@ Page {
             }
             BusyIndicator { Layout.alignment: Qt.AlignHCenter; visible: ctl.loading; running: visible }
             Text {
+                textFormat: Text.PlainText
                 objectName: "ordersError"
                 Layout.fillWidth: true
                 Layout.fillHeight: true
@@ -118,8 +119,8 @@ Page {
                         ColumnLayout {
                             anchors.fill: parent
                             spacing: 4
-                            Text { Layout.fillWidth: true; text: cell.modelData.title; elide: Text.ElideRight; font.bold: true; font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
-                            Text { Layout.fillWidth: true; text: cell.modelData.meta; elide: Text.ElideRight; font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground }
+                            Text { textFormat: Text.PlainText; Layout.fillWidth: true; text: cell.modelData.title; elide: Text.ElideRight; font.bold: true; font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
+                            Text { textFormat: Text.PlainText; Layout.fillWidth: true; text: cell.modelData.meta; elide: Text.ElideRight; font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground }
                             Item { Layout.fillHeight: true }
                             Button {
                                 objectName: "completeOrder"

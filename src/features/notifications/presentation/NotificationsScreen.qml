@@ -84,7 +84,7 @@ Page {
                     visible: !ctl.loading && ctl.error !== ""
                     MaterialIcon { Layout.alignment: Qt.AlignHCenter; name: "cloud_off"; size: 48; color: AppColors.mutedForeground }
                     Text { font.pixelSize: AppTheme.bodySize; Layout.alignment: Qt.AlignHCenter; text: qsTr("auto.failed_to_load_notifications"); color: AppColors.foreground }
-                    Text { Layout.alignment: Qt.AlignHCenter; text: ctl.error; color: AppColors.mutedForeground; font.pixelSize: AppTheme.smallSize }
+                    Text { textFormat: Text.PlainText; Layout.alignment: Qt.AlignHCenter; text: ctl.error; color: AppColors.mutedForeground; font.pixelSize: AppTheme.smallSize }
                 }
                 ColumnLayout {
                     anchors.centerIn: parent
@@ -131,9 +131,9 @@ Page {
                             ColumnLayout {
                                 Layout.fillWidth: true
                                 spacing: 2
-                                Text { Layout.fillWidth: true; text: tile.modelData.title; font.pixelSize: AppTheme.labelSize; font.weight: tile.unread ? Font.Bold : Font.Medium; color: AppColors.foreground; elide: Text.ElideRight }
-                                Text { Layout.fillWidth: true; visible: tile.modelData.message !== ""; text: tile.modelData.message; font.pixelSize: AppTheme.smallSize; color: AppColors.foreground; wrapMode: Text.Wrap }
-                                Text { visible: tile.modelData.ago !== ""; text: tile.modelData.ago; font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground }
+                                Text { textFormat: Text.PlainText; Layout.fillWidth: true; text: tile.modelData.title; font.pixelSize: AppTheme.labelSize; font.weight: tile.unread ? Font.Bold : Font.Medium; color: AppColors.foreground; elide: Text.ElideRight }
+                                Text { textFormat: Text.PlainText; Layout.fillWidth: true; visible: tile.modelData.message !== ""; text: tile.modelData.message; font.pixelSize: AppTheme.smallSize; color: AppColors.foreground; wrapMode: Text.Wrap }
+                                Text { textFormat: Text.PlainText; visible: tile.modelData.ago !== ""; text: tile.modelData.ago; font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground }
                             }
                             Rectangle { visible: tile.unread; implicitWidth: 8; implicitHeight: 8; radius: 4; color: AppColors.primary }
                         }

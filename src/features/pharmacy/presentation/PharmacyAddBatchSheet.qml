@@ -35,7 +35,7 @@ DesktopSheet {
         spacing: 12
         Text { text: qsTr("auto.add_new_batch"); font.pixelSize: AppTheme.subtitleSize; font.bold: true; color: AppColors.foreground }
         ProgressBar { Layout.fillWidth: true; visible: bctl.productsLoading; indeterminate: true }
-        ComboBox {
+        ElidedComboBox {
             id: productBox
             objectName: "productBox"
             Layout.fillWidth: true

@@ -56,7 +56,7 @@ Page {
                     anchors.rightMargin: 10
                     spacing: 10
                     MaterialIcon { name: "warning"; size: 20; color: AppColors.destructive }
-                    Text { objectName: "bannerText"; Layout.fillWidth: true; text: I18n.fill(qsTr("ui_pharmacy.expiring_banner"), { count: ctl.expiringCount }); font.pixelSize: AppTheme.bodySize; font.bold: true; color: AppColors.destructive }
+                    Text { textFormat: Text.PlainText; objectName: "bannerText"; Layout.fillWidth: true; text: I18n.fill(qsTr("ui_pharmacy.expiring_banner"), { count: ctl.expiringCount }); font.pixelSize: AppTheme.bodySize; font.bold: true; color: AppColors.destructive }
                     MaterialIcon { name: "chevron_right"; size: 20; color: AppColors.destructive }
                 }
                 MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: page.openExpiry() }

@@ -109,6 +109,7 @@ Page {
                                 RowLayout {
                                     Layout.fillWidth: true
                                     Text {
+                                        textFormat: Text.PlainText
                                         Layout.fillWidth: true
                                         text: block.line.name || ""
                                         font.bold: true
@@ -150,6 +151,7 @@ Page {
                                         }
                                     }
                                     Text {
+                                        textFormat: Text.PlainText
                                         objectName: "grnLineTotal"
                                         Layout.fillWidth: true
                                         text: block.line.costTotalText || ""

@@ -57,6 +57,7 @@ Page {
         visible: !ctl.loading && ctl.errorText.length > 0
         spacing: 12
         Text {
+            textFormat: Text.PlainText
             objectName: "lookupError"
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
@@ -134,6 +135,7 @@ Page {
                                 Layout.fillWidth: true
                                 spacing: 0
                                 Text {
+                                    textFormat: Text.PlainText
                                     Layout.fillWidth: true
                                     text: itemCard.modelData.description
                                     font.pixelSize: AppTheme.bodySize
@@ -142,6 +144,7 @@ Page {
                                     color: AppColors.foreground
                                 }
                                 Text {
+                                    textFormat: Text.PlainText
                                     Layout.fillWidth: true
                                     text: itemCard.modelData.receivedLine
                                     font.pixelSize: AppTheme.captionSize
@@ -158,6 +161,7 @@ Page {
                                 onClicked: ctl.decrease(itemCard.index)
                             }
                             Text {
+                                textFormat: Text.PlainText
                                 objectName: "returnQty_" + itemCard.index
                                 Layout.minimumWidth: 36
                                 horizontalAlignment: Text.AlignHCenter

@@ -38,6 +38,7 @@ Page {
     }
 
     component FieldLabel: Text {
+        textFormat: Text.PlainText
         font.pixelSize: AppTheme.smallSize
         font.bold: true
         color: AppColors.mutedForeground
@@ -48,10 +49,11 @@ Page {
         property bool bold: false
         property color tone: AppColors.foreground
         width: parent ? parent.width : 0
-        Text { text: parent.label; font.pixelSize: AppTheme.bodySize; font.bold: parent.bold; color: AppColors.foreground; Layout.fillWidth: true }
-        Text { text: parent.value; font.pixelSize: AppTheme.bodySize; font.bold: parent.bold; color: parent.tone }
+        Text { textFormat: Text.PlainText; text: parent.label; font.pixelSize: AppTheme.bodySize; font.bold: parent.bold; color: AppColors.foreground; Layout.fillWidth: true }
+        Text { textFormat: Text.PlainText; text: parent.value; font.pixelSize: AppTheme.bodySize; font.bold: parent.bold; color: parent.tone }
     }
     component LinkText: Text {
+        textFormat: Text.PlainText
         signal activated()
         color: AppColors.primary
         font.pixelSize: AppTheme.smallSize
@@ -99,6 +101,7 @@ Page {
                     anchors.margins: 8
                     spacing: 4
                     Text {
+                        textFormat: Text.PlainText
                         Layout.fillWidth: true
                         wrapMode: Text.Wrap
                         text: ctl.doubtText
@@ -236,6 +239,7 @@ Page {
                             // The cost last paid to this supplier, until the user sets one.
                             priceHint: Component {
                                 Text {
+                                    textFormat: Text.PlainText
                                     id: hint
                                     readonly property var lastCost: parent && parent.row && ctl.lastCostRevision >= 0
                                         ? ctl.lastCostFor(parent.row.productId) : ({})
@@ -300,6 +304,7 @@ Page {
                                 }
                             }
                             Text {
+                                textFormat: Text.PlainText
                                 objectName: "discountError"
                                 visible: text.length > 0
                                 width: parent.width
@@ -368,6 +373,7 @@ Page {
                                 onActiveFocusChanged: if (activeFocus) selectAll()
                             }
                             Text {
+                                textFormat: Text.PlainText
                                 objectName: "paidError"
                                 visible: text.length > 0
                                 width: parent.width
@@ -401,6 +407,7 @@ Page {
                                 }
                             }
                             Text {
+                                textFormat: Text.PlainText
                                 objectName: "statusPaid"
                                 visible: ctl.paymentStatus === "paid"
                                 text: "\u2713 " + qsTr("auto.fully_paid")

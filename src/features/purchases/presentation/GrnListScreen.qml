@@ -122,6 +122,7 @@ Page {
                                 implicitHeight: 28
                                 implicitWidth: 40
                                 Text {
+                                    textFormat: Text.PlainText
                                     anchors.verticalCenter: parent.verticalCenter
                                     width: parent.width
                                     visible: cell.column <= 1

@@ -103,6 +103,7 @@ Page {
                                 border.color: chip.checked ? AppColors.primary : AppColors.border
                             }
                             contentItem: Text {
+                                textFormat: Text.PlainText
                                 id: chipText
                                 text: chip.text
                                 horizontalAlignment: Text.AlignHCenter
@@ -156,6 +157,7 @@ Page {
                         color: AppColors.foreground
                     }
                     Text {
+                        textFormat: Text.PlainText
                         objectName: "outstandingValue"
                         text: ctl.outstandingText
                         font.pixelSize: AppTheme.titleSize
@@ -195,6 +197,7 @@ Page {
                         implicitHeight: 28
                         implicitWidth: 40
                         Text {
+                            textFormat: Text.PlainText
                             anchors.verticalCenter: parent.verticalCenter
                             width: parent.width
                             visible: cell.column <= 2 || cell.column === 4 || cell.column === 5
@@ -220,6 +223,7 @@ Page {
                             radius: 11
                             color: Qt.rgba(cell.tone.r, cell.tone.g, cell.tone.b, 0.12)
                             Text {
+                                textFormat: Text.PlainText
                                 id: chipLabel
                                 anchors.centerIn: parent
                                 text: cell.rowData.statusLabel || ""
@@ -250,6 +254,7 @@ Page {
         contentItem: ColumnLayout {
             spacing: 12
             Text {
+                textFormat: Text.PlainText
                 Layout.margins: 16
                 Layout.bottomMargin: 0
                 Layout.fillWidth: true

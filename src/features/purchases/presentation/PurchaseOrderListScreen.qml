@@ -118,6 +118,7 @@ Page {
                                 implicitHeight: 28
                                 implicitWidth: 40
                                 Text {
+                                    textFormat: Text.PlainText
                                     anchors.verticalCenter: parent.verticalCenter
                                     width: parent.width
                                     visible: cell.column <= 2
@@ -136,6 +137,7 @@ Page {
                                     visible: cell.column === 3
                                     spacing: 6
                                     Text {
+                                        textFormat: Text.PlainText
                                         font.pixelSize: AppTheme.bodySize
                                         font.bold: true
                                         color: AppColors.foreground
@@ -193,6 +195,7 @@ Page {
                 color: AppColors.foreground
             }
             Text {
+                textFormat: Text.PlainText
                 Layout.leftMargin: 16
                 Layout.rightMargin: 16
                 text: confirm.detail

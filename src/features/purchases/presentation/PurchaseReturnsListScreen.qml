@@ -77,6 +77,7 @@ Page {
                     visible: !ctl.loading && ctl.loadError.length > 0
                     spacing: 12
                     Text {
+                        textFormat: Text.PlainText
                         objectName: "returnsError"
                         Layout.fillWidth: true
                         Layout.leftMargin: 24
@@ -129,6 +130,7 @@ Page {
                         ]
                         cellDelegate: Component {
                             Text {
+                                textFormat: Text.PlainText
                                 readonly property var rowData: parent && parent.rowIndex >= 0 && ctl.count >= 0 ? ctl.row(parent.rowIndex) : ({})
                                 readonly property int column: parent ? parent.columnIndex : 0
                                 width: parent ? parent.width : 0

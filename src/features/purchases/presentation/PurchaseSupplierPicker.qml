@@ -36,8 +36,9 @@ Item {
             anchors.rightMargin: 8
             Column {
                 Layout.fillWidth: true
-                Text { width: parent.width; text: root.form ? root.form.supplierName : ""; font.weight: Font.DemiBold; elide: Text.ElideRight; font.pixelSize: AppTheme.bodySize }
+                Text { textFormat: Text.PlainText; width: parent.width; text: root.form ? root.form.supplierName : ""; font.weight: Font.DemiBold; elide: Text.ElideRight; font.pixelSize: AppTheme.bodySize }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "supplierSubtitle"
                     visible: text.length > 0
                     width: parent.width
@@ -48,6 +49,7 @@ Item {
                 }
             }
             Text {
+                textFormat: Text.PlainText
                 objectName: "supplierBalanceText"
                 visible: text.length > 0
                 text: root.form ? root.form.supplierBalanceText : ""
@@ -98,10 +100,10 @@ Item {
                 anchors.rightMargin: 10
                 Column {
                     Layout.fillWidth: true
-                    Text { width: parent.width; text: name; font.weight: Font.DemiBold; elide: Text.ElideRight; font.pixelSize: AppTheme.bodySize }
-                    Text { width: parent.width; text: subtitle.length > 0 ? subtitle : qsTr("auto.no_address"); color: AppColors.mutedForeground; elide: Text.ElideRight; font.pixelSize: AppTheme.captionSize }
+                    Text { textFormat: Text.PlainText; width: parent.width; text: name; font.weight: Font.DemiBold; elide: Text.ElideRight; font.pixelSize: AppTheme.bodySize }
+                    Text { textFormat: Text.PlainText; width: parent.width; text: subtitle.length > 0 ? subtitle : qsTr("auto.no_address"); color: AppColors.mutedForeground; elide: Text.ElideRight; font.pixelSize: AppTheme.captionSize }
                 }
-                Text { visible: dueText.length > 0; text: dueText; color: root.balanceColor(due); font.pixelSize: AppTheme.bodySize }
+                Text { textFormat: Text.PlainText; visible: dueText.length > 0; text: dueText; color: root.balanceColor(due); font.pixelSize: AppTheme.bodySize }
             }
             MouseArea { anchors.fill: parent; onClicked: picker.choose(index) }
         }

@@ -143,6 +143,7 @@ Page {
                         implicitHeight: column === 3 && (rowData.approxBaseText || "").length > 0 ? 36 : 24
                         implicitWidth: 40
                         Text {
+                            textFormat: Text.PlainText
                             anchors.verticalCenter: parent.verticalCenter
                             width: parent.width
                             visible: cell.column <= 2
@@ -160,6 +161,7 @@ Page {
                             width: parent.width
                             visible: cell.column === 3
                             Text {
+                                textFormat: Text.PlainText
                                 width: parent.width
                                 horizontalAlignment: Text.AlignRight
                                 font.pixelSize: AppTheme.bodySize
@@ -167,6 +169,7 @@ Page {
                                 text: cell.rowData.totalText || ""
                             }
                             Text {
+                                textFormat: Text.PlainText
                                 width: parent.width
                                 visible: (cell.rowData.approxBaseText || "").length > 0
                                 horizontalAlignment: Text.AlignRight
@@ -176,6 +179,7 @@ Page {
                             }
                         }
                         Text {
+                            textFormat: Text.PlainText
                             anchors.verticalCenter: parent.verticalCenter
                             width: parent.width
                             visible: cell.column === 4 && !cell.rowData.paidOff

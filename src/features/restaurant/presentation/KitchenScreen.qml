@@ -33,7 +33,7 @@ Page {
     ColumnLayout {
         anchors.centerIn: parent
         visible: !ctl.loading && ctl.loadError.length > 0
-        Text { Layout.alignment: Qt.AlignHCenter; text: ctl.loadError; color: AppTheme.onPrimary; font.pixelSize: AppTheme.bodySize }
+        Text { textFormat: Text.PlainText; Layout.alignment: Qt.AlignHCenter; text: ctl.loadError; color: AppTheme.onPrimary; font.pixelSize: AppTheme.bodySize }
         Button { Layout.alignment: Qt.AlignHCenter; text: qsTr("auto.retry"); flat: true; onClicked: ctl.retry() }
     }
     ColumnLayout {
@@ -63,7 +63,7 @@ Page {
                 RowLayout {
                     spacing: 8
                     Rectangle { implicitWidth: 10; implicitHeight: 10; radius: 5; color: column.modelData.tone }
-                    Text { text: column.modelData.title + Fmt.localiseDigits(" (" + column.tickets.length + ")"); font.pixelSize: AppTheme.subtitleSize; font.bold: true; color: column.modelData.tone }
+                    Text { textFormat: Text.PlainText; text: column.modelData.title + Fmt.localiseDigits(" (" + column.tickets.length + ")"); font.pixelSize: AppTheme.subtitleSize; font.bold: true; color: column.modelData.tone }
                 }
                 Text {
                     Layout.fillWidth: true
@@ -110,13 +110,13 @@ Page {
                                         implicitHeight: badge.implicitHeight + 4
                                         radius: 6
                                         color: column.modelData.tone
-                                        Text { id: badge; anchors.centerIn: parent; text: column.modelData.cooking ? qsTr("ui_restaurant.cooking") : qsTr("ui_restaurant.new_badge"); font.pixelSize: AppTheme.smallSize; font.bold: true; color: AppTheme.onPrimary }
+                                        Text { textFormat: Text.PlainText; id: badge; anchors.centerIn: parent; text: column.modelData.cooking ? qsTr("ui_restaurant.cooking") : qsTr("ui_restaurant.new_badge"); font.pixelSize: AppTheme.smallSize; font.bold: true; color: AppTheme.onPrimary }
                                     }
                                     Item { Layout.fillWidth: true }
-                                    Text { text: Fmt.localiseDigits("×" + cell.modelData.wholeQuantity); font.pixelSize: AppTheme.bodyLargeSize; font.bold: true; color: AppTheme.onPrimary }
+                                    Text { textFormat: Text.PlainText; text: Fmt.localiseDigits("×" + cell.modelData.wholeQuantity); font.pixelSize: AppTheme.bodyLargeSize; font.bold: true; color: AppTheme.onPrimary }
                                 }
-                                Text { Layout.fillWidth: true; text: cell.modelData.name; font.pixelSize: AppTheme.bodyLargeSize; font.bold: true; color: AppTheme.onPrimary; wrapMode: Text.Wrap; maximumLineCount: 2; elide: Text.ElideRight }
-                                Text { Layout.fillWidth: true; visible: cell.modelData.notes.length > 0; text: cell.modelData.notes; font.pixelSize: AppTheme.captionSize; color: AppTheme.onPrimary; elide: Text.ElideRight }
+                                Text { textFormat: Text.PlainText; Layout.fillWidth: true; text: cell.modelData.name; font.pixelSize: AppTheme.bodyLargeSize; font.bold: true; color: AppTheme.onPrimary; wrapMode: Text.Wrap; maximumLineCount: 2; elide: Text.ElideRight }
+                                Text { textFormat: Text.PlainText; Layout.fillWidth: true; visible: cell.modelData.notes.length > 0; text: cell.modelData.notes; font.pixelSize: AppTheme.captionSize; color: AppTheme.onPrimary; elide: Text.ElideRight }
                                 Item { Layout.fillHeight: true }
                                 Button {
                                     objectName: "advanceTicket"

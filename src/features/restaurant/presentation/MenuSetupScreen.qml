@@ -85,6 +85,7 @@ Page {
                         spacing: 8
                         MaterialIcon { name: ctl.canManage ? "info" : "lock"; size: 18; color: AppColors.mutedForeground }
                         Text {
+                            textFormat: Text.PlainText
                             objectName: "menuLegend"
                             Layout.fillWidth: true
                             text: ctl.canManage ? qsTr("restaurant_admin.menu_stock_hint") : qsTr("restaurant_admin.menu_view_only")
@@ -121,8 +122,8 @@ Page {
                                     color: tile.modelData.isVeg ? AppColors.success : AppColors.destructive
                                 }
                             }
-                            Text { Layout.fillWidth: true; text: tile.modelData.name; elide: Text.ElideRight; font.pixelSize: AppTheme.bodySize; font.bold: true; color: AppColors.foreground }
-                            Text { text: Fmt.money(tile.modelData.price); font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
+                            Text { textFormat: Text.PlainText; Layout.fillWidth: true; text: tile.modelData.name; elide: Text.ElideRight; font.pixelSize: AppTheme.bodySize; font.bold: true; color: AppColors.foreground }
+                            Text { textFormat: Text.PlainText; text: Fmt.money(tile.modelData.price); font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
                         }
                         Text {
                             visible: tile.modelData.unsynced
@@ -152,6 +153,7 @@ Page {
                                         }
                                     }
                                     Text {
+                                        textFormat: Text.PlainText
                                         text: modelData.label
                                         font.pixelSize: AppTheme.smallSize
                                         color: tile.modelData.editable ? AppColors.foreground : AppColors.mutedForeground
@@ -164,6 +166,7 @@ Page {
                             spacing: 6
                             MaterialIcon { name: "timer"; size: 18; color: AppColors.mutedForeground }
                             Text {
+                                textFormat: Text.PlainText
                                 text: tile.modelData.hasPrepTime ? I18n.fill(qsTr("restaurant_admin.prep_time_value"), { time: tile.modelData.prepTime })
                                                                  : qsTr("restaurant_admin.prep_time_none")
                                 font.pixelSize: AppTheme.smallSize

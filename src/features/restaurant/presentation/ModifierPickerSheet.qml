@@ -25,6 +25,7 @@ AppDialog {
             Layout.topMargin: 16
             implicitHeight: nameText.implicitHeight
             Text {
+                textFormat: Text.PlainText
                 id: priceText
                 anchors.right: parent.right
                 anchors.rightMargin: 16
@@ -34,6 +35,7 @@ AppDialog {
                 color: AppColors.mutedForeground
             }
             Text {
+                textFormat: Text.PlainText
                 id: nameText
                 anchors.left: parent.left
                 anchors.leftMargin: 16
@@ -68,8 +70,9 @@ AppDialog {
                         spacing: 4
                         RowLayout {
                             Layout.fillWidth: true
-                            Text { Layout.fillWidth: true; text: block.modelData.name; font.pixelSize: AppTheme.bodyLargeSize; font.bold: true; color: AppColors.foreground; elide: Text.ElideRight }
+                            Text { textFormat: Text.PlainText; Layout.fillWidth: true; text: block.modelData.name; font.pixelSize: AppTheme.bodyLargeSize; font.bold: true; color: AppColors.foreground; elide: Text.ElideRight }
                             Text {
+                                textFormat: Text.PlainText
                                 Layout.minimumWidth: implicitWidth
                                 text: block.modelData.required ? qsTr("auto.modifier_required")
                                     : block.modelData.single ? qsTr("auto.modifier_optional") : qsTr("auto.modifier_choose_any")
@@ -99,8 +102,8 @@ AppDialog {
                                         size: 20
                                         color: option.chosen ? AppColors.primary : AppColors.mutedForeground
                                     }
-                                    Text { Layout.fillWidth: true; text: option.modelData.name; font.pixelSize: AppTheme.bodySize; color: AppColors.foreground; elide: Text.ElideRight }
-                                    Text { Layout.minimumWidth: implicitWidth; visible: option.modelData.price > 0; text: Fmt.localiseDigits("+৳" + Math.round(option.modelData.price)); font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground }
+                                    Text { textFormat: Text.PlainText; Layout.fillWidth: true; text: option.modelData.name; font.pixelSize: AppTheme.bodySize; color: AppColors.foreground; elide: Text.ElideRight }
+                                    Text { textFormat: Text.PlainText; Layout.minimumWidth: implicitWidth; visible: option.modelData.price > 0; text: Fmt.localiseDigits("+৳" + Math.round(option.modelData.price)); font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground }
                                 }
                                 MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: sheet.controller.toggle(block.modelData.remoteId, option.modelData.remoteId) }
                             }
@@ -119,7 +122,7 @@ AppDialog {
                         contentItem: MaterialIcon { name: "remove_circle_outline"; size: 22; color: parent.enabled ? AppColors.primary : AppColors.border }
                         onClicked: sheet.controller.decrease()
                     }
-                    Text { objectName: "qtyText"; text: Fmt.localiseDigits(sheet.controller ? String(sheet.controller.quantity) : "1"); font.pixelSize: AppTheme.bodyLargeSize; font.bold: true; color: AppColors.foreground }
+                    Text { textFormat: Text.PlainText; objectName: "qtyText"; text: Fmt.localiseDigits(sheet.controller ? String(sheet.controller.quantity) : "1"); font.pixelSize: AppTheme.bodyLargeSize; font.bold: true; color: AppColors.foreground }
                     ToolButton {
                         objectName: "qtyPlus"
                         ToolTip.visible: hovered
@@ -138,6 +141,7 @@ AppDialog {
             spacing: 8
             Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: AppColors.border }
             Text {
+                textFormat: Text.PlainText
                 objectName: "unmetText"
                 Layout.fillWidth: true
                 visible: !!sheet.controller && sheet.controller.unmet.length > 0

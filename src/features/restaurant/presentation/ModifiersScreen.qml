@@ -104,7 +104,7 @@ Page {
                         spacing: 6
                         RowLayout {
                             spacing: 8
-                            Text { text: card.modelData.name; font.pixelSize: AppTheme.bodySize; font.bold: true; color: AppColors.foreground }
+                            Text { textFormat: Text.PlainText; text: card.modelData.name; font.pixelSize: AppTheme.bodySize; font.bold: true; color: AppColors.foreground }
                             StatusBadge { label: card.modelData.single ? qsTr("restaurant_admin.single_choice") : qsTr("restaurant_admin.multiple_choice"); tone: AppColors.primary }
                             StatusBadge { visible: card.modelData.required; label: qsTr("restaurant_admin.required"); tone: AppColors.warning }
                             Item { Layout.fillWidth: true }
@@ -129,6 +129,7 @@ Page {
                         }
                         Rectangle { Layout.fillWidth: true; height: 1; color: AppColors.border }
                         Text {
+                            textFormat: Text.PlainText
                             visible: card.modelData.options.length === 0
                             text: ctl.canManage ? qsTr("restaurant_admin.no_options_warning") : qsTr("restaurant_admin.no_options")
                             font.pixelSize: AppTheme.smallSize
@@ -142,8 +143,9 @@ Page {
                                 Layout.fillWidth: true
                                 spacing: 8
                                 MaterialIcon { name: card.modelData.single ? "radio_button_unchecked" : "check_box_outline_blank"; size: 18; color: AppColors.mutedForeground }
-                                Text { Layout.fillWidth: true; text: optionRow.modelData.name; font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
+                                Text { textFormat: Text.PlainText; Layout.fillWidth: true; text: optionRow.modelData.name; font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
                                 Text {
+                                    textFormat: Text.PlainText
                                     text: optionRow.modelData.free ? qsTr("restaurant_admin.free") : "+" + Fmt.money(optionRow.modelData.price)
                                     font.pixelSize: AppTheme.bodySize
                                     font.weight: optionRow.modelData.free ? Font.Normal : Font.DemiBold
@@ -194,14 +196,14 @@ Page {
         ColumnLayout {
             width: parent.width
             spacing: 12
-            Text { text: groupSheet.groupId.length ? qsTr("restaurant_admin.edit_group") : qsTr("restaurant_admin.new_modifier_group"); font.pixelSize: AppTheme.dialogTitleSize; font.bold: true; color: AppColors.foreground }
+            Text { textFormat: Text.PlainText; text: groupSheet.groupId.length ? qsTr("restaurant_admin.edit_group") : qsTr("restaurant_admin.new_modifier_group"); font.pixelSize: AppTheme.dialogTitleSize; font.bold: true; color: AppColors.foreground }
             TextField { id: groupName; objectName: "groupName"; Layout.fillWidth: true; maximumLength: TextLimits.name; font.pixelSize: AppTheme.fieldSize; placeholderText: qsTr("restaurant_admin.group_name_label") }
             RowLayout {
                 ColumnLayout {
                     Layout.fillWidth: true
                     spacing: 2
                     Text { text: qsTr("restaurant_admin.allow_multiple"); font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
-                    Text { Layout.fillWidth: true; wrapMode: Text.Wrap; text: multipleSwitch.checked ? qsTr("restaurant_admin.multiple_example") : qsTr("restaurant_admin.single_example"); font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
+                    Text { textFormat: Text.PlainText; Layout.fillWidth: true; wrapMode: Text.Wrap; text: multipleSwitch.checked ? qsTr("restaurant_admin.multiple_example") : qsTr("restaurant_admin.single_example"); font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
                 }
                 Switch { id: multipleSwitch; objectName: "multipleSwitch" }
             }
@@ -235,7 +237,7 @@ Page {
         ColumnLayout {
             width: parent.width
             spacing: 12
-            Text { text: optionSheet.optionId.length ? qsTr("restaurant_admin.edit_option") : qsTr("restaurant_admin.new_option"); font.pixelSize: AppTheme.dialogTitleSize; font.bold: true; color: AppColors.foreground }
+            Text { textFormat: Text.PlainText; text: optionSheet.optionId.length ? qsTr("restaurant_admin.edit_option") : qsTr("restaurant_admin.new_option"); font.pixelSize: AppTheme.dialogTitleSize; font.bold: true; color: AppColors.foreground }
             TextField { id: optionName; objectName: "optionName"; Layout.fillWidth: true; maximumLength: TextLimits.name; font.pixelSize: AppTheme.fieldSize; placeholderText: qsTr("restaurant_admin.option_name_label") }
             TextField { id: optionPrice; objectName: "optionPrice"; Layout.fillWidth: true; maximumLength: 14; inputMethodHints: Qt.ImhFormattedNumbersOnly; font.pixelSize: AppTheme.fieldSize; placeholderText: qsTr("restaurant_admin.extra_price_label") }
             Button {

@@ -65,6 +65,7 @@ Page {
                 ToolTip.text: qsTr("auto.go_back")
             }
             Text {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 Layout.leftMargin: page.StackView.view ? 0 : 12
                 text: I18n.fill(qsTr("ui_restaurant.order_title"), { title: page.tableName })
@@ -131,8 +132,8 @@ Page {
                                 width: parent.width - 8
                                 spacing: 6
                                 MaterialIcon { Layout.alignment: Qt.AlignHCenter; name: "fastfood"; size: 28; color: AppColors.primary }
-                                Text { Layout.fillWidth: true; horizontalAlignment: Text.AlignHCenter; text: dish.model.name; maximumLineCount: 2; wrapMode: Text.Wrap; elide: Text.ElideRight; font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
-                                Text { Layout.fillWidth: true; horizontalAlignment: Text.AlignHCenter; text: dish.model.price; font.pixelSize: AppTheme.captionSize; font.bold: true; color: AppColors.primary }
+                                Text { textFormat: Text.PlainText; Layout.fillWidth: true; horizontalAlignment: Text.AlignHCenter; text: dish.model.name; maximumLineCount: 2; wrapMode: Text.Wrap; elide: Text.ElideRight; font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
+                                Text { textFormat: Text.PlainText; Layout.fillWidth: true; horizontalAlignment: Text.AlignHCenter; text: dish.model.price; font.pixelSize: AppTheme.captionSize; font.bold: true; color: AppColors.primary }
                             }
                             MouseArea {
                                 anchors.fill: parent
@@ -190,8 +191,8 @@ Page {
                                 ColumnLayout {
                                     Layout.fillWidth: true
                                     spacing: 2
-                                    Text { Layout.fillWidth: true; text: tile.modelData.name; font.bold: true; font.pixelSize: AppTheme.bodySize; color: AppColors.foreground; elide: Text.ElideRight }
-                                    Text { text: Fmt.localiseDigits(tile.modelData.quantity.toFixed(0)) + " × " + Fmt.money(tile.modelData.unitPrice); font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground }
+                                    Text { textFormat: Text.PlainText; Layout.fillWidth: true; text: tile.modelData.name; font.bold: true; font.pixelSize: AppTheme.bodySize; color: AppColors.foreground; elide: Text.ElideRight }
+                                    Text { textFormat: Text.PlainText; text: Fmt.localiseDigits(tile.modelData.quantity.toFixed(0)) + " × " + Fmt.money(tile.modelData.unitPrice); font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground }
                                 }
                                 ColumnLayout {
                                     spacing: 2
@@ -201,9 +202,9 @@ Page {
                                         implicitHeight: kot.implicitHeight + 4
                                         radius: 6
                                         color: Qt.rgba(tile.tone.r, tile.tone.g, tile.tone.b, 0.10)
-                                        Text { id: kot; anchors.centerIn: parent; text: ["pending", "preparing", "served"].indexOf(tile.modelData.kotStatus) >= 0 ? qsTr("ui_restaurant.kot_" + tile.modelData.kotStatus) : tile.modelData.kotStatus; font.pixelSize: AppTheme.smallSize; font.bold: true; color: tile.tone }
+                                        Text { textFormat: Text.PlainText; id: kot; anchors.centerIn: parent; text: ["pending", "preparing", "served"].indexOf(tile.modelData.kotStatus) >= 0 ? qsTr("ui_restaurant.kot_" + tile.modelData.kotStatus) : tile.modelData.kotStatus; font.pixelSize: AppTheme.smallSize; font.bold: true; color: tile.tone }
                                     }
-                                    Text { Layout.alignment: Qt.AlignRight; text: Fmt.money(tile.modelData.lineTotal); font.pixelSize: AppTheme.bodySize; font.bold: true; color: AppColors.foreground }
+                                    Text { textFormat: Text.PlainText; Layout.alignment: Qt.AlignRight; text: Fmt.money(tile.modelData.lineTotal); font.pixelSize: AppTheme.bodySize; font.bold: true; color: AppColors.foreground }
                                 }
                                 ToolButton {
                                     objectName: "voidItem"
@@ -218,7 +219,7 @@ Page {
                     RowLayout {
                         Layout.fillWidth: true
                         Text { Layout.fillWidth: true; text: qsTr("auto.total_1"); font.pixelSize: AppTheme.bodyLargeSize; color: AppColors.foreground }
-                        Text { objectName: "orderTotal"; text: Fmt.money(ctl.total); font.pixelSize: AppTheme.titleSize; font.bold: true; color: AppColors.foreground }
+                        Text { textFormat: Text.PlainText; objectName: "orderTotal"; text: Fmt.money(ctl.total); font.pixelSize: AppTheme.titleSize; font.bold: true; color: AppColors.foreground }
                     }
                     Button {
                         objectName: "settleButton"

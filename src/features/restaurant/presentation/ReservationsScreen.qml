@@ -108,6 +108,7 @@ Page {
                                 model: [{ key: "auto.customer", w: 3 }, { key: "auto.party_size_count", w: 1 }, { key: "auto.date_time", w: 2 },
                                         { key: "auto.status", w: 2 }, { key: "auto.actions", w: 4 }]
                                 Text {
+                                    textFormat: Text.PlainText
                                     required property var modelData
                                     required property int index
                                     Layout.preferredWidth: table.unit * modelData.w - 8
@@ -131,9 +132,9 @@ Page {
                             anchors.fill: parent
                             anchors.leftMargin: 16
                             anchors.rightMargin: 16
-                            Text { Layout.preferredWidth: table.unit * 3 - 8; text: row.modelData.customerName; elide: Text.ElideRight; font.pixelSize: AppTheme.bodySize; font.weight: Font.DemiBold; color: AppColors.foreground }
-                            Text { Layout.preferredWidth: table.unit - 8; text: Fmt.count(row.modelData.partySize); font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
-                            Text { Layout.preferredWidth: table.unit * 2 - 8; text: row.modelData.when; elide: Text.ElideRight; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
+                            Text { textFormat: Text.PlainText; Layout.preferredWidth: table.unit * 3 - 8; text: row.modelData.customerName; elide: Text.ElideRight; font.pixelSize: AppTheme.bodySize; font.weight: Font.DemiBold; color: AppColors.foreground }
+                            Text { textFormat: Text.PlainText; Layout.preferredWidth: table.unit - 8; text: Fmt.count(row.modelData.partySize); font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
+                            Text { textFormat: Text.PlainText; Layout.preferredWidth: table.unit * 2 - 8; text: row.modelData.when; elide: Text.ElideRight; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
                             Item {
                                 Layout.preferredWidth: table.unit * 2 - 8
                                 implicitHeight: 28
@@ -143,7 +144,7 @@ Page {
                                     radius: 13
                                     anchors.verticalCenter: parent.verticalCenter
                                     color: Qt.alpha(page.statusColor(row.modelData.status), 0.12)
-                                    Text { anchors.centerIn: parent; text: page.statusLabel(row.modelData.status); font.pixelSize: AppTheme.smallSize; font.bold: true; color: page.statusColor(row.modelData.status) }
+                                    Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: page.statusLabel(row.modelData.status); font.pixelSize: AppTheme.smallSize; font.bold: true; color: page.statusColor(row.modelData.status) }
                                 }
                             }
                             RowLayout {

@@ -129,7 +129,7 @@ Page {
                         required property var modelData
                         spacing: 6
                         Rectangle { implicitWidth: 14; implicitHeight: 14; radius: 4; color: modelData.colour }
-                        Text { text: modelData.label; font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground }
+                        Text { textFormat: Text.PlainText; text: modelData.label; font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground }
                     }
                 }
                 Item { Layout.fillWidth: true }
@@ -173,9 +173,9 @@ Page {
                             width: parent.width - 16
                             spacing: 4
                             MaterialIcon { Layout.alignment: Qt.AlignHCenter; name: "restaurant"; size: 36; color: cell.tone }
-                            Text { Layout.fillWidth: true; horizontalAlignment: Text.AlignHCenter; text: cell.modelData.name; font.bold: true; font.pixelSize: AppTheme.bodyLargeSize; color: cell.tone; elide: Text.ElideRight }
-                            Text { Layout.fillWidth: true; horizontalAlignment: Text.AlignHCenter; visible: cell.modelData.section.length > 0; text: cell.modelData.section; font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground; elide: Text.ElideRight }
-                            Text { Layout.fillWidth: true; horizontalAlignment: Text.AlignHCenter; text: I18n.fill(qsTr("ui_restaurant.seats"), { count: Fmt.localiseDigits(String(cell.modelData.capacity)) }); font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground }
+                            Text { textFormat: Text.PlainText; Layout.fillWidth: true; horizontalAlignment: Text.AlignHCenter; text: cell.modelData.name; font.bold: true; font.pixelSize: AppTheme.bodyLargeSize; color: cell.tone; elide: Text.ElideRight }
+                            Text { textFormat: Text.PlainText; Layout.fillWidth: true; horizontalAlignment: Text.AlignHCenter; visible: cell.modelData.section.length > 0; text: cell.modelData.section; font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground; elide: Text.ElideRight }
+                            Text { textFormat: Text.PlainText; Layout.fillWidth: true; horizontalAlignment: Text.AlignHCenter; text: I18n.fill(qsTr("ui_restaurant.seats"), { count: Fmt.localiseDigits(String(cell.modelData.capacity)) }); font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground }
                         }
                         MouseArea {
                             anchors.fill: parent

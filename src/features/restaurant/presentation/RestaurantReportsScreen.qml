@@ -61,17 +61,17 @@ Page {
         ColumnLayout {
             Layout.fillWidth: true
             spacing: 2
-            Text { Layout.fillWidth: true; text: label; elide: Text.ElideRight; font.pixelSize: AppTheme.bodySize; font.weight: Font.Medium; color: AppColors.foreground }
-            Text { Layout.fillWidth: true; text: detail; elide: Text.ElideRight; font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground }
+            Text { textFormat: Text.PlainText; Layout.fillWidth: true; text: label; elide: Text.ElideRight; font.pixelSize: AppTheme.bodySize; font.weight: Font.Medium; color: AppColors.foreground }
+            Text { textFormat: Text.PlainText; Layout.fillWidth: true; text: detail; elide: Text.ElideRight; font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground }
         }
-        Text { text: amount; font.pixelSize: AppTheme.bodySize; font.weight: Font.DemiBold; color: AppColors.foreground }
+        Text { textFormat: Text.PlainText; text: amount; font.pixelSize: AppTheme.bodySize; font.weight: Font.DemiBold; color: AppColors.foreground }
     }
     component MutedNote: AppCard {
         id: mutedNote
         property string text: ""
         Layout.fillWidth: true
         implicitHeight: note.implicitHeight + 2 * padding
-        Text { id: note; width: parent.width; text: mutedNote.text; wrapMode: Text.Wrap; font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground }
+        Text { textFormat: Text.PlainText; id: note; width: parent.width; text: mutedNote.text; wrapMode: Text.Wrap; font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground }
     }
 
     ContentWidth {
@@ -125,6 +125,7 @@ Page {
                         onClicked: { checked = Qt.binding(() => ctl.preset === "custom"); page.openCustomRange() }
                     }
                     Text {
+                        textFormat: Text.PlainText
                         objectName: "rangeText"
                         anchors.verticalCenter: parent.verticalCenter
                         leftPadding: 8
@@ -181,7 +182,7 @@ Page {
                                     width: parent.width
                                     spacing: 4
                                     Text { text: qsTr("restaurant_admin.total_sales"); font.pixelSize: AppTheme.bodySize; color: AppColors.mutedForeground }
-                                    Text { objectName: "salesTotal"; text: Fmt.money(ctl.sales.salesTotal || 0); font.pixelSize: AppTheme.titleSize * 1.4; font.bold: true; color: AppColors.foreground }
+                                    Text { textFormat: Text.PlainText; objectName: "salesTotal"; text: Fmt.money(ctl.sales.salesTotal || 0); font.pixelSize: AppTheme.titleSize * 1.4; font.bold: true; color: AppColors.foreground }
                                 }
                             }
                             RowLayout {
@@ -297,8 +298,8 @@ Page {
                                     id: summaryColumn
                                     width: parent.width
                                     spacing: 4
-                                    Text { text: I18n.fill(qsTr("restaurant_admin.waiters_total"), { count: Fmt.count(ctl.waiters.length) }); font.pixelSize: AppTheme.bodySize; color: AppColors.mutedForeground }
-                                    Text { text: Fmt.money(ctl.waitersTotal); font.pixelSize: AppTheme.titleSize * 1.4; font.bold: true; color: AppColors.foreground }
+                                    Text { textFormat: Text.PlainText; text: I18n.fill(qsTr("restaurant_admin.waiters_total"), { count: Fmt.count(ctl.waiters.length) }); font.pixelSize: AppTheme.bodySize; color: AppColors.mutedForeground }
+                                    Text { textFormat: Text.PlainText; text: Fmt.money(ctl.waitersTotal); font.pixelSize: AppTheme.titleSize * 1.4; font.bold: true; color: AppColors.foreground }
                                 }
                             }
                         }
@@ -318,7 +319,7 @@ Page {
                                         Layout.preferredHeight: 32
                                         radius: 16
                                         color: Qt.alpha(AppColors.primary, 0.12)
-                                        Text { anchors.centerIn: parent; text: modelData.number; font.pixelSize: AppTheme.bodySize; font.bold: true; color: AppColors.primary }
+                                        Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: modelData.number; font.pixelSize: AppTheme.bodySize; font.bold: true; color: AppColors.primary }
                                     }
                                     ReportRow {
                                         label: modelData.name

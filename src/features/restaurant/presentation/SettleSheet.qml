@@ -29,16 +29,16 @@ DesktopSheet {
             columns: 2
             rowSpacing: 4
             Text { Layout.fillWidth: true; text: qsTr("restaurant.settle.subtotal"); font.pixelSize: AppTheme.bodySize; color: AppColors.mutedForeground }
-            Text { text: sheet.money(sheet.c ? sheet.c.subtotal : 0); font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
+            Text { textFormat: Text.PlainText; text: sheet.money(sheet.c ? sheet.c.subtotal : 0); font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
             Text { visible: !!sheet.c && sheet.c.clampedDiscount > 0; Layout.fillWidth: true; text: qsTr("restaurant.settle.discount"); font.pixelSize: AppTheme.bodySize; color: AppColors.mutedForeground }
-            Text { visible: !!sheet.c && sheet.c.clampedDiscount > 0; text: "-" + sheet.money(sheet.c ? sheet.c.clampedDiscount : 0); font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
+            Text { textFormat: Text.PlainText; visible: !!sheet.c && sheet.c.clampedDiscount > 0; text: "-" + sheet.money(sheet.c ? sheet.c.clampedDiscount : 0); font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
             Text { visible: !!sheet.c && sheet.c.serviceCharge > 0; Layout.fillWidth: true; text: qsTr("restaurant.settle.service_charge"); font.pixelSize: AppTheme.bodySize; color: AppColors.mutedForeground }
-            Text { visible: !!sheet.c && sheet.c.serviceCharge > 0; text: sheet.money(sheet.c ? sheet.c.serviceCharge : 0); font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
+            Text { textFormat: Text.PlainText; visible: !!sheet.c && sheet.c.serviceCharge > 0; text: sheet.money(sheet.c ? sheet.c.serviceCharge : 0); font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
             Text { visible: !!sheet.c && sheet.c.deliveryCharge > 0; Layout.fillWidth: true; text: qsTr("restaurant.settle.delivery"); font.pixelSize: AppTheme.bodySize; color: AppColors.mutedForeground }
-            Text { visible: !!sheet.c && sheet.c.deliveryCharge > 0; text: sheet.money(sheet.c ? sheet.c.deliveryCharge : 0); font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
+            Text { textFormat: Text.PlainText; visible: !!sheet.c && sheet.c.deliveryCharge > 0; text: sheet.money(sheet.c ? sheet.c.deliveryCharge : 0); font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
             Rectangle { Layout.columnSpan: 2; Layout.fillWidth: true; implicitHeight: 1; color: AppColors.border }
             Text { Layout.fillWidth: true; text: qsTr("restaurant.settle.total"); font.pixelSize: AppTheme.bodyLargeSize; font.bold: true; color: AppColors.foreground }
-            Text { objectName: "settleTotal"; text: sheet.money(sheet.c ? sheet.c.total : 0); font.pixelSize: AppTheme.titleSize; font.bold: true; color: AppColors.primary }
+            Text { textFormat: Text.PlainText; objectName: "settleTotal"; text: sheet.money(sheet.c ? sheet.c.total : 0); font.pixelSize: AppTheme.titleSize; font.bold: true; color: AppColors.primary }
         }
         Text {
             Layout.fillWidth: true
@@ -122,6 +122,7 @@ DesktopSheet {
             readonly property color tone: sheet.c && sheet.c.remaining > 0 ? AppColors.warning : AppColors.success
             color: Qt.rgba(tone.r, tone.g, tone.b, 0.12)
             Text {
+                textFormat: Text.PlainText
                 id: band
                 anchors.centerIn: parent
                 text: !sheet.c ? "" : sheet.c.remaining > 0 ? I18n.fill(qsTr("restaurant.settle.remaining"), { amount: sheet.money(sheet.c.remaining) })
@@ -138,7 +139,7 @@ DesktopSheet {
             font.pixelSize: AppTheme.captionSize
             color: AppColors.mutedForeground
         }
-        ComboBox {
+        ElidedComboBox {
             objectName: "contactPicker"
             Layout.fillWidth: true
             visible: !!sheet.c && sheet.c.isShort
@@ -166,7 +167,7 @@ DesktopSheet {
             radius: 8
             color: Qt.rgba(AppColors.destructive.r, AppColors.destructive.g, AppColors.destructive.b, 0.10)
             border.color: AppColors.destructive
-            Text { id: err; anchors.fill: parent; anchors.margins: 8; wrapMode: Text.Wrap; text: sheet.c ? sheet.c.sheetError : ""; font.pixelSize: AppTheme.captionSize; color: AppColors.destructive }
+            Text { textFormat: Text.PlainText; id: err; anchors.fill: parent; anchors.margins: 8; wrapMode: Text.Wrap; text: sheet.c ? sheet.c.sheetError : ""; font.pixelSize: AppTheme.captionSize; color: AppColors.destructive }
         }
         RowLayout {
             Layout.fillWidth: true

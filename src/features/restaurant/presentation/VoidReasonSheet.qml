@@ -56,7 +56,7 @@ DesktopSheet {
         implicitWidth: 440
         spacing: 10
         Text { text: qsTr("restaurant.void.title"); font.pixelSize: AppTheme.titleSize; font.bold: true; color: AppColors.foreground }
-        Text { Layout.fillWidth: true; wrapMode: Text.Wrap; text: I18n.fill(qsTr("restaurant.void.subtitle"), { item: sheet.itemName }); font.pixelSize: AppTheme.bodySize; color: AppColors.mutedForeground }
+        Text { textFormat: Text.PlainText; Layout.fillWidth: true; wrapMode: Text.Wrap; text: I18n.fill(qsTr("restaurant.void.subtitle"), { item: sheet.itemName }); font.pixelSize: AppTheme.bodySize; color: AppColors.mutedForeground }
         Text { text: qsTr("restaurant.void.pick_label"); font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground }
         Flow {
             Layout.fillWidth: true
@@ -92,6 +92,7 @@ DesktopSheet {
             onAccepted: sheet.submit()
         }
         Text {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             visible: sheet.otherPicked
             horizontalAlignment: Text.AlignRight
@@ -100,6 +101,7 @@ DesktopSheet {
             color: AppColors.mutedForeground
         }
         Text {
+            textFormat: Text.PlainText
             objectName: "voidError"
             Layout.fillWidth: true
             visible: text.length > 0

@@ -22,6 +22,7 @@ AppDialog {
     contentItem: ColumnLayout {
         spacing: 12
         Text {
+            textFormat: Text.PlainText
             Layout.margins: 20
             Layout.bottomMargin: 0
             Layout.fillWidth: true
@@ -62,6 +63,7 @@ AppDialog {
             Keys.onEnterPressed: root.save()
         }
         Text {
+            textFormat: Text.PlainText
             objectName: "lineError"
             Layout.fillWidth: true
             Layout.leftMargin: 20
@@ -85,6 +87,7 @@ AppDialog {
                 anchors.margins: 10
                 Text { font.pixelSize: AppTheme.bodySize; Layout.fillWidth: true; text: qsTr("auto.line_total"); color: AppColors.mutedForeground }
                 Text {
+                    textFormat: Text.PlainText
                     font.pixelSize: AppTheme.bodySize
                     text: root.controller ? root.controller.lineTotalText(qty.text, price.text) : ""
                     font.bold: true

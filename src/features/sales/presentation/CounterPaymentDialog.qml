@@ -46,6 +46,7 @@ AppDialog {
                     font.pixelSize: AppTheme.smallSize
                 }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "paymentTotal"
                     Layout.alignment: Qt.AlignHCenter
                     text: Fmt.money(root.total)
@@ -114,6 +115,7 @@ AppDialog {
             }
         }
         Text {
+            textFormat: Text.PlainText
             Layout.leftMargin: 20
             Layout.rightMargin: 20
             Layout.fillWidth: true
@@ -131,6 +133,7 @@ AppDialog {
             onClicked: pay.addLeg()
         }
         Text {
+            textFormat: Text.PlainText
             Layout.leftMargin: 20
             objectName: "paymentChange"
             visible: pay.showChange
@@ -140,6 +143,7 @@ AppDialog {
             font.pixelSize: AppTheme.bodySize
         }
         Text {
+            textFormat: Text.PlainText
             Layout.leftMargin: 20
             visible: pay.showShort
             text: I18n.fill(qsTr("auto.short_amount"), { amount: pay.shortText })

@@ -26,6 +26,7 @@ AppDialog {
             color: AppColors.foreground
         }
         Text {
+            textFormat: Text.PlainText
             objectName: "receiptShop"
             visible: text !== ""
             Layout.leftMargin: 20
@@ -42,6 +43,7 @@ AppDialog {
             Layout.rightMargin: 20
             Layout.fillWidth: true
             Text {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 font.pixelSize: AppTheme.bodySize
                 text: root.sale.invoiceNumber
@@ -49,6 +51,7 @@ AppDialog {
                 color: AppColors.foreground
             }
             Text {
+                textFormat: Text.PlainText
                 objectName: "receiptDate"
                 visible: text !== ""
                 text: root.sale.dateText || ""
@@ -74,6 +77,7 @@ AppDialog {
                         Layout.fillWidth: true
                         spacing: 0
                         Text {
+                            textFormat: Text.PlainText
                             Layout.fillWidth: true
                             text: modelData.name
                             elide: Text.ElideRight
@@ -81,12 +85,14 @@ AppDialog {
                             color: AppColors.foreground
                         }
                         Text {
+                            textFormat: Text.PlainText
                             text: modelData.qtyText + " × " + modelData.priceText
                             font.pixelSize: AppTheme.smallSize
                             color: AppColors.mutedForeground
                         }
                     }
                     Text {
+                        textFormat: Text.PlainText
                         text: modelData.totalText
                         font.pixelSize: AppTheme.bodySize
                         color: AppColors.foreground

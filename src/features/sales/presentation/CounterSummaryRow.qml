@@ -12,6 +12,7 @@ RowLayout {
     Layout.fillWidth: true
     spacing: 8
     Text {
+        textFormat: Text.PlainText
         Layout.fillWidth: true
         text: root.label
         elide: Text.ElideRight
@@ -21,6 +22,7 @@ RowLayout {
         font.bold: root.bold
     }
     Text {
+        textFormat: Text.PlainText
         text: root.value
         color: root.valueColor
         font.pixelSize: root.bold ? AppTheme.subtitleSize : AppTheme.smallSize

@@ -38,6 +38,7 @@ AppDialog {
                     color: AppColors.foreground
                 }
                 Text {
+                    textFormat: Text.PlainText
                     Layout.fillWidth: true
                     elide: Text.ElideRight
                     text: form.subtitle
@@ -71,6 +72,7 @@ AppDialog {
                     { key: "auto.now", share: 2, right: true }
                 ]
                 Text {
+                    textFormat: Text.PlainText
                     required property var modelData
                     Layout.fillWidth: true
                     Layout.preferredWidth: modelData.share
@@ -101,6 +103,7 @@ AppDialog {
                     Layout.topMargin: 6
                     Layout.bottomMargin: 6
                     Text {
+                        textFormat: Text.PlainText
                         Layout.fillWidth: true
                         Layout.preferredWidth: 3
                         elide: Text.ElideRight
@@ -109,6 +112,7 @@ AppDialog {
                         color: AppColors.foreground
                     }
                     Text {
+                        textFormat: Text.PlainText
                         Layout.fillWidth: true
                         Layout.preferredWidth: 2
                         horizontalAlignment: Text.AlignRight
@@ -117,6 +121,7 @@ AppDialog {
                         color: AppColors.foreground
                     }
                     Text {
+                        textFormat: Text.PlainText
                         Layout.fillWidth: true
                         Layout.preferredWidth: 2
                         horizontalAlignment: Text.AlignRight

@@ -40,6 +40,7 @@ Page {
     }
 
     component FieldLabel: Text {
+        textFormat: Text.PlainText
         font.pixelSize: AppTheme.smallSize
         font.bold: true
         color: AppColors.mutedForeground
@@ -50,8 +51,8 @@ Page {
         property bool bold: false
         property color tone: AppColors.foreground
         width: parent ? parent.width : 0
-        Text { text: parent.label; font.pixelSize: AppTheme.bodySize; font.bold: parent.bold; color: AppColors.foreground; Layout.fillWidth: true }
-        Text { text: parent.value; font.pixelSize: AppTheme.bodySize; font.bold: parent.bold; color: parent.tone }
+        Text { textFormat: Text.PlainText; text: parent.label; font.pixelSize: AppTheme.bodySize; font.bold: parent.bold; color: AppColors.foreground; Layout.fillWidth: true }
+        Text { textFormat: Text.PlainText; text: parent.value; font.pixelSize: AppTheme.bodySize; font.bold: parent.bold; color: parent.tone }
     }
     component DateButton: Button {
         property string shown: ""
@@ -107,6 +108,7 @@ Page {
                     anchors.margins: 8
                     spacing: 4
                     Text {
+                        textFormat: Text.PlainText
                         Layout.fillWidth: true
                         wrapMode: Text.Wrap
                         text: ctl.doubtText
@@ -167,6 +169,7 @@ Page {
                 }
                 Text { text: "|"; color: AppColors.mutedForeground; font.pixelSize: AppTheme.bodySize }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "saleTitle"
                     text: ctl.isEdit ? qsTr("ui_sales.edit_invoice") : qsTr("auto.new_sale")
                     font.pixelSize: AppTheme.titleSize
@@ -214,6 +217,7 @@ Page {
                         RowLayout {
                             FieldLabel { text: qsTr("auto.customer"); Layout.fillWidth: true }
                             Text {
+                                textFormat: Text.PlainText
                                 text: "+ " + qsTr("auto.new_customer")
                                 color: AppColors.primary
                                 font.pixelSize: AppTheme.smallSize
@@ -227,6 +231,7 @@ Page {
                         }
                         SaleCustomerPicker { id: customerPicker; form: ctl; Layout.fillWidth: true }
                         Text {
+                            textFormat: Text.PlainText
                             visible: ctl.wholesaleCustomer
                             text: "\uD83C\uDFEC " + qsTr("auto.wholesale_pricing_applied")
                             font.pixelSize: AppTheme.smallSize
@@ -323,6 +328,7 @@ Page {
                                 }
                             }
                             Text {
+                                textFormat: Text.PlainText
                                 objectName: "discountError"
                                 visible: text.length > 0
                                 width: parent.width
@@ -361,6 +367,7 @@ Page {
                                 SummaryRow { label: qsTr("auto.total_receivable"); value: Fmt.money(Math.max(0, ctl.totalReceivable)); bold: true }
                             }
                             Text {
+                                textFormat: Text.PlainText
                                 visible: ctl.summaryError.length > 0
                                 width: parent.width
                                 wrapMode: Text.Wrap
@@ -401,6 +408,7 @@ Page {
                                 onActiveFocusChanged: if (activeFocus) selectAll()
                             }
                             Text {
+                                textFormat: Text.PlainText
                                 objectName: "receivedError"
                                 visible: text.length > 0
                                 width: parent.width
@@ -434,6 +442,7 @@ Page {
                                 bold: true
                             }
                             Text {
+                                textFormat: Text.PlainText
                                 visible: ctl.allDuesCleared
                                 text: "\u2713 " + qsTr("auto.all_dues_cleared")
                                 color: AppColors.success
@@ -487,6 +496,7 @@ Page {
             width: parent.width
             spacing: 10
             Text {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 wrapMode: Text.Wrap
                 text: I18n.fill(qsTr("auto.paid_more_than_owed"), { name: confirm.customerName })
@@ -502,7 +512,7 @@ Page {
                     anchors.fill: parent
                     anchors.margins: 10
                     Text { text: qsTr("auto.shop_will_owe_them"); Layout.fillWidth: true; font.pixelSize: AppTheme.bodySize }
-                    Text { text: Fmt.money(confirm.amount); font.bold: true; font.pixelSize: AppTheme.bodySize }
+                    Text { textFormat: Text.PlainText; text: Fmt.money(confirm.amount); font.bold: true; font.pixelSize: AppTheme.bodySize }
                 }
             }
             Text {

@@ -53,6 +53,7 @@ Page {
                 Repeater {
                     model: done.lines
                     Text {
+                        textFormat: Text.PlainText
                         required property string modelData
                         Layout.leftMargin: 20
                         text: modelData
@@ -165,6 +166,7 @@ Page {
                     }
                 }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "lookupError"
                     Layout.leftMargin: 16
                     Layout.rightMargin: 16
@@ -191,6 +193,7 @@ Page {
                         Card {
                             Layout.fillWidth: true
                             Text {
+                                textFormat: Text.PlainText
                                 objectName: "saleHeadline"
                                 text: ctl.saleHeadline
                                 font.pixelSize: AppTheme.bodySize
@@ -198,12 +201,14 @@ Page {
                                 color: AppColors.foreground
                             }
                             Text {
+                                textFormat: Text.PlainText
                                 objectName: "customerLine"
                                 text: ctl.customerLine
                                 font.pixelSize: AppTheme.bodySize
                                 color: AppColors.foreground
                             }
                             Text {
+                                textFormat: Text.PlainText
                                 text: ctl.totalLine
                                 font.pixelSize: AppTheme.captionSize
                                 color: AppColors.mutedForeground
@@ -227,6 +232,7 @@ Page {
                                         Layout.fillWidth: true
                                         spacing: 0
                                         Text {
+                                            textFormat: Text.PlainText
                                             Layout.fillWidth: true
                                             text: modelData.description
                                             font.pixelSize: AppTheme.bodySize
@@ -235,6 +241,7 @@ Page {
                                             color: AppColors.foreground
                                         }
                                         Text {
+                                            textFormat: Text.PlainText
                                             text: modelData.soldLine
                                             font.pixelSize: AppTheme.captionSize
                                             color: AppColors.mutedForeground
@@ -249,6 +256,7 @@ Page {
                                         onClicked: ctl.decrease(index)
                                     }
                                     Text {
+                                        textFormat: Text.PlainText
                                         objectName: "returnQty_" + index
                                         Layout.minimumWidth: 36
                                         horizontalAlignment: Text.AlignHCenter

@@ -60,6 +60,7 @@ Page {
         visible: !ctl.loading && ctl.loadError.length > 0
         spacing: 12
         Text {
+            textFormat: Text.PlainText
             objectName: "loadError"
             Layout.alignment: Qt.AlignHCenter
             text: I18n.fill(qsTr("auto.failed_to_load_delivery_notes"), { error: ctl.loadError })
@@ -117,6 +118,7 @@ Page {
                 }
 
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "countLine"
                     Layout.leftMargin: 24
                     text: I18n.fill(qsTr("auto.count_of_total_items"), { count: Fmt.count(ctl.listedCount), total: Fmt.count(ctl.totalCount) })
@@ -150,6 +152,7 @@ Page {
                             readonly property int column: parent ? parent.columnIndex : 0
                             implicitHeight: 36
                             Text {
+                                textFormat: Text.PlainText
                                 anchors.verticalCenter: parent.verticalCenter
                                 width: parent.width
                                 visible: cell.column < 6

@@ -201,6 +201,7 @@ Page {
                     anchors.top: parent.top
                     anchors.margins: 2
                     Text {
+                        textFormat: Text.PlainText
                         anchors.centerIn: parent
                         text: Fmt.count(ctl.heldCount)
                         color: "white"
@@ -337,6 +338,7 @@ Page {
                                     color: AppColors.primary
                                 }
                                 Text {
+                                    textFormat: Text.PlainText
                                     Layout.fillWidth: true
                                     Layout.fillHeight: true
                                     text: tile.name
@@ -348,6 +350,7 @@ Page {
                                     color: AppColors.foreground
                                 }
                                 Text {
+                                    textFormat: Text.PlainText
                                     text: tile.price
                                     font.pixelSize: AppTheme.bodySize
                                     font.bold: true
@@ -364,6 +367,7 @@ Page {
                                 width: qtyText.implicitWidth + 12
                                 color: AppColors.primary
                                 Text {
+                                    textFormat: Text.PlainText
                                     id: qtyText
                                     anchors.centerIn: parent
                                     text: tile.cartQty
@@ -453,6 +457,7 @@ Page {
                                     Layout.fillWidth: true
                                     spacing: 0
                                     Text {
+                                        textFormat: Text.PlainText
                                         Layout.fillWidth: true
                                         text: lineRow.modelData.name
                                         elide: Text.ElideRight
@@ -462,6 +467,7 @@ Page {
                                         color: AppColors.foreground
                                     }
                                     Text {
+                                        textFormat: Text.PlainText
                                         Layout.fillWidth: true
                                         text: lineRow.modelData.priceText + " · " + qsTr("auto.tap_to_edit")
                                         elide: Text.ElideRight
@@ -477,6 +483,7 @@ Page {
                                     onClicked: ctl.decrease(lineRow.modelData.productId)
                                 }
                                 Text {
+                                    textFormat: Text.PlainText
                                     text: lineRow.modelData.qtyText
                                     font.pixelSize: AppTheme.bodySize
                                     font.bold: true
@@ -491,6 +498,7 @@ Page {
                                 }
                                 // The line's amount is never cut: the name gives way.
                                 Text {
+                                    textFormat: Text.PlainText
                                     Layout.preferredWidth: Math.max(70, implicitWidth)
                                     horizontalAlignment: Text.AlignRight
                                     text: lineRow.modelData.totalText
@@ -551,6 +559,7 @@ Page {
                         anchors.margins: 8
                         spacing: 4
                         Text {
+                            textFormat: Text.PlainText
                             Layout.fillWidth: true
                             wrapMode: Text.Wrap
                             text: ctl.doubtText

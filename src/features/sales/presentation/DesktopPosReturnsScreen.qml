@@ -89,6 +89,7 @@ Page {
                     visible: ctl.hasSale
                     spacing: 10
                     Text {
+                        textFormat: Text.PlainText
                         objectName: "returnHeading"
                         text: ctl.heading
                         font.pixelSize: AppTheme.titleSize
@@ -113,6 +114,7 @@ Page {
                                     Layout.fillWidth: true
                                     spacing: 2
                                     Text {
+                                        textFormat: Text.PlainText
                                         font.pixelSize: AppTheme.bodySize
                                         Layout.fillWidth: true
                                         text: itemCard.description
@@ -121,6 +123,7 @@ Page {
                                         color: AppColors.foreground
                                     }
                                     Text {
+                                        textFormat: Text.PlainText
                                         text: itemCard.soldText
                                         font.pixelSize: AppTheme.smallSize
                                         color: AppColors.mutedForeground
@@ -196,6 +199,7 @@ Page {
                             anchors.margins: 14
                             Text { font.pixelSize: AppTheme.bodySize; Layout.fillWidth: true; text: qsTr("auto.refund_total"); font.bold: true; color: AppColors.foreground }
                             Text {
+                                textFormat: Text.PlainText
                                 objectName: "refundTotal"
                                 text: Fmt.money(ctl.refundTotal)
                                 font.bold: true
@@ -214,6 +218,7 @@ Page {
                         font.pixelSize: AppTheme.smallSize
                     }
                     Text {
+                        textFormat: Text.PlainText
                         objectName: "returnQtyError"
                         Layout.fillWidth: true
                         visible: ctl.quantityError !== ""

@@ -52,6 +52,7 @@ Page {
 
     BusyIndicator { anchors.centerIn: parent; visible: ctl.loading; running: visible }
     Text {
+        textFormat: Text.PlainText
         font.pixelSize: AppTheme.bodySize
         anchors.centerIn: parent
         visible: !ctl.loading && ctl.loadError.length > 0
@@ -107,8 +108,8 @@ Page {
                         model: ctl.breakdown
                         Column {
                             required property var modelData
-                            Text { text: modelData.label; color: AppColors.mutedForeground; font.pixelSize: AppTheme.smallSize }
-                            Text { font.pixelSize: AppTheme.bodySize; text: modelData.amountText; font.bold: true; color: AppColors.foreground }
+                            Text { textFormat: Text.PlainText; text: modelData.label; color: AppColors.mutedForeground; font.pixelSize: AppTheme.smallSize }
+                            Text { textFormat: Text.PlainText; font.pixelSize: AppTheme.bodySize; text: modelData.amountText; font.bold: true; color: AppColors.foreground }
                         }
                     }
                 }
@@ -136,10 +137,11 @@ Page {
                                 anchors.right: total.left
                                 anchors.rightMargin: 12
                                 anchors.verticalCenter: parent.verticalCenter
-                                Text { width: parent.width; elide: Text.ElideRight; font.pixelSize: AppTheme.bodySize; text: modelData.invoiceNumber; font.bold: true; color: AppColors.foreground }
-                                Text { width: parent.width; elide: Text.ElideRight; text: modelData.customerName + (modelData.returnedText ? " · " + modelData.returnedText : ""); color: AppColors.mutedForeground; font.pixelSize: AppTheme.smallSize }
+                                Text { textFormat: Text.PlainText; width: parent.width; elide: Text.ElideRight; font.pixelSize: AppTheme.bodySize; text: modelData.invoiceNumber; font.bold: true; color: AppColors.foreground }
+                                Text { textFormat: Text.PlainText; width: parent.width; elide: Text.ElideRight; text: modelData.customerName + (modelData.returnedText ? " · " + modelData.returnedText : ""); color: AppColors.mutedForeground; font.pixelSize: AppTheme.smallSize }
                             }
                             Text {
+                                textFormat: Text.PlainText
                                 id: total
                                 anchors.right: parent.right
                                 anchors.verticalCenter: parent.verticalCenter

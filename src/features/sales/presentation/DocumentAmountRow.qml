@@ -16,6 +16,7 @@ RowLayout {
     signal edited(string text)
     spacing: 8
     Text {
+        textFormat: Text.PlainText
         Layout.fillWidth: true
         text: root.label
         font.weight: Font.DemiBold

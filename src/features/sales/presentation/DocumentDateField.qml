@@ -16,7 +16,7 @@ ColumnLayout {
     property var startOf: null
     signal picked(date value)
     spacing: 4
-    Text { text: root.label; font.bold: true; color: AppColors.foreground; font.pixelSize: AppTheme.bodySize }
+    Text { textFormat: Text.PlainText; text: root.label; font.bold: true; color: AppColors.foreground; font.pixelSize: AppTheme.bodySize }
     Rectangle {
         Layout.fillWidth: true
         Layout.topMargin: 8
@@ -32,6 +32,7 @@ ColumnLayout {
             spacing: 6
             MaterialIcon { name: "calendar_today"; size: 16; color: AppColors.mutedForeground }
             Text {
+                textFormat: Text.PlainText
                 objectName: "dateText"
                 Layout.fillWidth: true
                 text: root.text

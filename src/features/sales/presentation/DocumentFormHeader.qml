@@ -19,11 +19,12 @@ RowLayout {
             id: backRow
             spacing: 4
             MaterialIcon { name: "arrow_back"; size: 18; color: AppColors.mutedForeground }
-            Text { text: root.backText; color: AppColors.mutedForeground; font.pixelSize: AppTheme.bodySize }
+            Text { textFormat: Text.PlainText; text: root.backText; color: AppColors.mutedForeground; font.pixelSize: AppTheme.bodySize }
         }
     }
     Text { text: "|"; color: AppColors.mutedForeground; font.pixelSize: AppTheme.bodySize }
     Text {
+        textFormat: Text.PlainText
         Layout.fillWidth: true
         text: root.titleText
         font.pixelSize: AppTheme.titleLargeSize

@@ -123,6 +123,7 @@ Page {
                             RowLayout {
                                 Layout.fillWidth: true
                                 Text {
+                                    textFormat: Text.PlainText
                                     Layout.fillWidth: true
                                     text: page.linesTitle
                                     font.bold: true
@@ -140,6 +141,7 @@ Page {
                                 }
                             }
                             Text {
+                                textFormat: Text.PlainText
                                 visible: page.cart.itemCount === 0
                                 Layout.fillWidth: true
                                 Layout.topMargin: 24

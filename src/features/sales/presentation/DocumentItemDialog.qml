@@ -36,6 +36,7 @@ AppDialog {
             Layout.fillWidth: true
             spacing: 12
             Text {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: root.title
                 font.bold: true
@@ -56,7 +57,7 @@ AppDialog {
                 onPressed: selectAll()
                 onAccepted: price.forceActiveFocus()
             }
-            Text { text: root.unitPriceLabel; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
+            Text { textFormat: Text.PlainText; text: root.unitPriceLabel; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
             TextField {
                 maximumLength: TextLimits.number
                 id: price
@@ -80,6 +81,7 @@ AppDialog {
                     anchors.rightMargin: 12
                     Text { Layout.fillWidth: true; text: qsTr("auto.line_total"); color: AppColors.foreground; font.pixelSize: AppTheme.bodySize }
                     Text {
+                        textFormat: Text.PlainText
                         objectName: "itemLineTotal"
                         text: root.ctl ? root.ctl.lineTotalText(qty.text, price.text) : ""
                         font.bold: true

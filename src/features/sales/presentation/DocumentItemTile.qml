@@ -41,6 +41,7 @@ Rectangle {
             Layout.fillWidth: true
             spacing: 2
             Text {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: root.line.name || ""
                 font.bold: true
@@ -49,6 +50,7 @@ Rectangle {
                 elide: Text.ElideRight
             }
             Text {
+                textFormat: Text.PlainText
                 objectName: "itemTileQty"
                 text: root.qtyText(root.line.quantity || 0) + " × " + Fmt.money(root.line.unitPrice || 0)
                 font.pixelSize: AppTheme.smallSize
@@ -56,6 +58,7 @@ Rectangle {
             }
         }
         Text {
+            textFormat: Text.PlainText
             text: Fmt.money(root.line.total || 0)
             font.bold: true
             font.pixelSize: AppTheme.bodySize

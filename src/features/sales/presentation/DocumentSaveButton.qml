@@ -33,7 +33,7 @@ Button {
             visible: !root.saving
             spacing: 6
             MaterialIcon { name: "check"; size: 20; color: "white" }
-            Text { text: root.text; color: "white"; font.bold: true; font.pixelSize: AppTheme.bodyLargeSize }
+            Text { textFormat: Text.PlainText; text: root.text; color: "white"; font.bold: true; font.pixelSize: AppTheme.bodyLargeSize }
         }
     }
 }

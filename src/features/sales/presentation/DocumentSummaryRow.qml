@@ -11,6 +11,7 @@ RowLayout {
     property color tone: AppColors.foreground
     Layout.fillWidth: true
     Text {
+        textFormat: Text.PlainText
         Layout.fillWidth: true
         text: root.label
         font.pixelSize: root.bold ? AppTheme.bodyLargeSize : AppTheme.bodySize
@@ -18,6 +19,7 @@ RowLayout {
         color: AppColors.foreground
     }
     Text {
+        textFormat: Text.PlainText
         text: Fmt.money(root.amount)
         font.pixelSize: root.bold ? AppTheme.subtitleSize : AppTheme.bodySize
         font.bold: true

@@ -49,6 +49,7 @@ AppDialog {
                         Layout.fillWidth: true
                         spacing: 0
                         Text {
+                            textFormat: Text.PlainText
                             font.pixelSize: AppTheme.bodySize
                             Layout.fillWidth: true
                             text: heldRow.modelData.title
@@ -65,6 +66,7 @@ AppDialog {
                             color: AppColors.warning
                         }
                         Text {
+                            textFormat: Text.PlainText
                             Layout.fillWidth: true
                             text: heldRow.modelData.subtitle
                             elide: Text.ElideRight

@@ -30,6 +30,7 @@ AppDialog {
             color: AppColors.foreground
         }
         Text {
+            textFormat: Text.PlainText
             objectName: "orderHeadline"
             Layout.leftMargin: 20
             Layout.rightMargin: 20
@@ -50,6 +51,7 @@ AppDialog {
             color: AppColors.mutedForeground
         }
         Text {
+            textFormat: Text.PlainText
             objectName: "invoiceError"
             Layout.leftMargin: 20
             Layout.rightMargin: 20

@@ -165,6 +165,7 @@ Page {
             }
 
             Text {
+                textFormat: Text.PlainText
                 objectName: "countLine"
                 text: I18n.fill(qsTr("auto.rows_count_of_total"), { count: Fmt.count(page.model.count), total: Fmt.count(page.model.totalCount) })
                 font.pixelSize: AppTheme.smallSize
@@ -214,6 +215,7 @@ Page {
     Component {
         id: textCell
         Text {
+            textFormat: Text.PlainText
             readonly property var inv: parent ? parent.inv : null
             readonly property int column: parent ? parent.column : -1
             width: parent ? parent.width : 0
@@ -232,8 +234,9 @@ Page {
         Column {
             readonly property var inv: parent ? parent.inv : null
             width: parent ? parent.width : 0
-            Text { width: parent.width; horizontalAlignment: Text.AlignRight; text: parent.inv ? parent.inv.totalText : ""; font.bold: true; font.pixelSize: AppTheme.bodySize }
+            Text { textFormat: Text.PlainText; width: parent.width; horizontalAlignment: Text.AlignRight; text: parent.inv ? parent.inv.totalText : ""; font.bold: true; font.pixelSize: AppTheme.bodySize }
             Text {
+                textFormat: Text.PlainText
                 visible: !!parent.inv && parent.inv.approxBaseText.length > 0
                 width: parent.width
                 horizontalAlignment: Text.AlignRight
@@ -256,7 +259,7 @@ Page {
                 height: 22
                 radius: 11
                 color: Qt.rgba(parent.tone.r, parent.tone.g, parent.tone.b, 0.12)
-                Text { id: pill; anchors.centerIn: parent; text: parent.parent.inv ? parent.parent.inv.statusLabel : ""; color: parent.parent.tone; font.bold: true; font.pixelSize: AppTheme.captionSize }
+                Text { textFormat: Text.PlainText; id: pill; anchors.centerIn: parent; text: parent.parent.inv ? parent.parent.inv.statusLabel : ""; color: parent.parent.tone; font.bold: true; font.pixelSize: AppTheme.captionSize }
             }
         }
     }
@@ -318,8 +321,8 @@ Page {
                     Layout.rightMargin: 12
                     Layout.fillWidth: true
                     MaterialIcon { name: "payments"; size: 18; color: AppColors.mutedForeground }
-                    Text { Layout.fillWidth: true; text: modelData.number; font.family: "monospace"; elide: Text.ElideRight; font.pixelSize: AppTheme.bodySize }
-                    Text { text: modelData.amountText; font.bold: true; font.pixelSize: AppTheme.bodySize }
+                    Text { textFormat: Text.PlainText; Layout.fillWidth: true; text: modelData.number; font.family: "monospace"; elide: Text.ElideRight; font.pixelSize: AppTheme.bodySize }
+                    Text { textFormat: Text.PlainText; text: modelData.amountText; font.bold: true; font.pixelSize: AppTheme.bodySize }
                     Button {
                         flat: true
                         enabled: !page.flow.busy
@@ -352,6 +355,7 @@ Page {
             spacing: 12
             Text { Layout.margins: 20; Layout.bottomMargin: 0; text: qsTr("auto.void_payment"); font.pixelSize: AppTheme.titleSize; font.bold: true }
             Text {
+                textFormat: Text.PlainText
                 Layout.leftMargin: 20
                 Layout.rightMargin: 20
                 Layout.fillWidth: true
@@ -382,6 +386,7 @@ Page {
             spacing: 12
             Text { Layout.margins: 20; Layout.bottomMargin: 0; text: qsTr("auto.delete_invoice"); font.pixelSize: AppTheme.titleSize; font.bold: true }
             Text {
+                textFormat: Text.PlainText
                 Layout.leftMargin: 20
                 Layout.rightMargin: 20
                 Layout.fillWidth: true

@@ -15,6 +15,7 @@ ColumnLayout {
     spacing: 4
 
     Text {
+        textFormat: Text.PlainText
         text: root.label
         font.pixelSize: AppTheme.captionSize
         color: AppColors.mutedForeground
@@ -32,6 +33,7 @@ ColumnLayout {
             anchors.rightMargin: 10
             MaterialIcon { name: "calendar_today"; size: 16; color: AppColors.mutedForeground }
             Text {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: root.text
                 font.pixelSize: AppTheme.bodySize

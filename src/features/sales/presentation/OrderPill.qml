@@ -21,6 +21,7 @@ Rectangle {
     radius: height / 2
     color: Qt.rgba(tone.r, tone.g, tone.b, 0.12)
     Text {
+        textFormat: Text.PlainText
         id: text
         anchors.centerIn: parent
         text: root.label

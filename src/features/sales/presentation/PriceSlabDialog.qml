@@ -68,6 +68,7 @@ AppDialog {
                 onEdited: (t) => form.unitPrice = t
             }
             Text {
+                textFormat: Text.PlainText
                 objectName: "formError"
                 Layout.fillWidth: true
                 visible: form.errorText.length > 0

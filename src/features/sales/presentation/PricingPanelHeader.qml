@@ -25,6 +25,7 @@ RowLayout {
         onClicked: root.back()
     }
     Text {
+        textFormat: Text.PlainText
         Layout.fillWidth: true
         text: root.title
         font.pixelSize: AppTheme.titleSize
@@ -50,6 +51,7 @@ RowLayout {
                 color: actionButton.enabled ? actionButton.Material.primaryHighlightedTextColor : actionButton.Material.hintTextColor
             }
             Text {
+                textFormat: Text.PlainText
                 anchors.verticalCenter: parent.verticalCenter
                 text: actionButton.text
                 font: actionButton.font

@@ -31,6 +31,7 @@ Rectangle {
             color: root.selected ? AppColors.primary : AppColors.mutedForeground
         }
         Text {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             text: root.label
             font.pixelSize: AppTheme.bodySize

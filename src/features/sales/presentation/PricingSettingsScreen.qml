@@ -55,6 +55,7 @@ Page {
             onRetry: body.retry()
         }
         Text {
+            textFormat: Text.PlainText
             font.pixelSize: AppTheme.labelSize
             anchors.centerIn: parent
             visible: !body.loading && body.error.length === 0 && body.count === 0
@@ -180,8 +181,9 @@ Page {
                             ColumnLayout {
                                 Layout.fillWidth: true
                                 spacing: 2
-                                Text { Layout.fillWidth: true; text: listCard.title; font.weight: Font.DemiBold; color: AppColors.foreground; elide: Text.ElideRight; font.pixelSize: AppTheme.labelSize }
+                                Text { textFormat: Text.PlainText; Layout.fillWidth: true; text: listCard.title; font.weight: Font.DemiBold; color: AppColors.foreground; elide: Text.ElideRight; font.pixelSize: AppTheme.labelSize }
                                 Text {
+                                    textFormat: Text.PlainText
                                     Layout.fillWidth: true
                                     visible: listCard.notes.length > 0
                                     text: listCard.notes
@@ -230,6 +232,7 @@ Page {
                         Layout.rightMargin: 24
                         spacing: 12
                         component Head: Text {
+                            textFormat: Text.PlainText
                             font.pixelSize: AppTheme.smallSize
                             font.weight: Font.Bold
                             font.letterSpacing: 0.2
@@ -256,9 +259,9 @@ Page {
                             required property string productName
                             required property string minQtyText
                             required property string unitPriceText
-                            Text { Layout.fillWidth: true; Layout.preferredWidth: 3; text: slabCard.productName; font.weight: Font.DemiBold; color: AppColors.foreground; elide: Text.ElideRight; font.pixelSize: AppTheme.labelSize }
-                            Text { Layout.fillWidth: true; Layout.preferredWidth: 1; horizontalAlignment: Text.AlignRight; text: slabCard.minQtyText; color: AppColors.mutedForeground; font.pixelSize: AppTheme.labelSize }
-                            Text { Layout.fillWidth: true; Layout.preferredWidth: 2; horizontalAlignment: Text.AlignRight; text: slabCard.unitPriceText; font.weight: Font.Bold; color: AppColors.foreground; font.pixelSize: AppTheme.labelSize }
+                            Text { textFormat: Text.PlainText; Layout.fillWidth: true; Layout.preferredWidth: 3; text: slabCard.productName; font.weight: Font.DemiBold; color: AppColors.foreground; elide: Text.ElideRight; font.pixelSize: AppTheme.labelSize }
+                            Text { textFormat: Text.PlainText; Layout.fillWidth: true; Layout.preferredWidth: 1; horizontalAlignment: Text.AlignRight; text: slabCard.minQtyText; color: AppColors.mutedForeground; font.pixelSize: AppTheme.labelSize }
+                            Text { textFormat: Text.PlainText; Layout.fillWidth: true; Layout.preferredWidth: 2; horizontalAlignment: Text.AlignRight; text: slabCard.unitPriceText; font.weight: Font.Bold; color: AppColors.foreground; font.pixelSize: AppTheme.labelSize }
                             ToolButton {
                                 Layout.preferredWidth: 48
                                 enabled: ctl.canEdit && !ctl.busy
@@ -299,9 +302,10 @@ Page {
                             ColumnLayout {
                                 Layout.fillWidth: true
                                 spacing: 2
-                                Text { Layout.fillWidth: true; text: offerCard.title; font.weight: Font.DemiBold; color: AppColors.foreground; elide: Text.ElideRight; font.pixelSize: AppTheme.labelSize }
-                                Text { Layout.fillWidth: true; text: offerCard.detail; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground; elide: Text.ElideRight }
+                                Text { textFormat: Text.PlainText; Layout.fillWidth: true; text: offerCard.title; font.weight: Font.DemiBold; color: AppColors.foreground; elide: Text.ElideRight; font.pixelSize: AppTheme.labelSize }
+                                Text { textFormat: Text.PlainText; Layout.fillWidth: true; text: offerCard.detail; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground; elide: Text.ElideRight }
                                 Text {
+                                    textFormat: Text.PlainText
                                     Layout.fillWidth: true
                                     visible: offerCard.minimumText.length > 0
                                     text: offerCard.minimumText
@@ -380,10 +384,10 @@ Page {
                                     ColumnLayout {
                                         Layout.fillWidth: true
                                         spacing: 2
-                                        Text { Layout.fillWidth: true; text: targetCard.title; font.weight: Font.DemiBold; color: AppColors.foreground; elide: Text.ElideRight; font.pixelSize: AppTheme.labelSize }
-                                        Text { text: targetCard.periodMonth; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
+                                        Text { textFormat: Text.PlainText; Layout.fillWidth: true; text: targetCard.title; font.weight: Font.DemiBold; color: AppColors.foreground; elide: Text.ElideRight; font.pixelSize: AppTheme.labelSize }
+                                        Text { textFormat: Text.PlainText; text: targetCard.periodMonth; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
                                     }
-                                    Text { text: targetCard.amountText; font.weight: Font.Bold; color: AppColors.foreground; font.pixelSize: AppTheme.labelSize }
+                                    Text { textFormat: Text.PlainText; text: targetCard.amountText; font.weight: Font.Bold; color: AppColors.foreground; font.pixelSize: AppTheme.labelSize }
                                     ToolButton {
                                         enabled: ctl.canEdit && !ctl.busy
                                         ToolTip.visible: hovered
@@ -408,8 +412,9 @@ Page {
                                 RowLayout {
                                     visible: targetCard.wholeShop
                                     Layout.fillWidth: true
-                                    Text { Layout.fillWidth: true; text: targetCard.achievedText; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
+                                    Text { textFormat: Text.PlainText; Layout.fillWidth: true; text: targetCard.achievedText; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
                                     Text {
+                                        textFormat: Text.PlainText
                                         text: targetCard.completed ? qsTr("auto.target_completed") : targetCard.remainingText
                                         font.pixelSize: AppTheme.smallSize
                                         font.weight: Font.DemiBold

@@ -30,6 +30,7 @@ DesktopSheet {
     }
 
     component PickerHeader: Label {
+        textFormat: Text.PlainText
         Layout.fillWidth: true
         Layout.topMargin: 8
         font.pixelSize: AppTheme.smallSize
@@ -61,7 +62,7 @@ DesktopSheet {
                 contentItem: RowLayout {
                     spacing: 12
                     MaterialIcon { name: "usb"; size: 20; color: AppColors.foreground }
-                    Label { text: modelData; color: AppColors.foreground; Layout.fillWidth: true; elide: Text.ElideRight }
+                    Label { textFormat: Text.PlainText; text: modelData; color: AppColors.foreground; Layout.fillWidth: true; elide: Text.ElideRight }
                 }
                 onClicked: { sheet.chosen(0, modelData, 0); sheet.close() }
             }
@@ -105,6 +106,7 @@ DesktopSheet {
             }
         }
         Label {
+            textFormat: Text.PlainText
             visible: sheet.showNetwork && sheet.portError.length > 0
             Layout.fillWidth: true
             text: sheet.portError

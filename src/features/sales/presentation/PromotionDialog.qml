@@ -96,6 +96,7 @@ AppDialog {
                     onEdited: (t) => form.minBill = t
                 }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "formError"
                     Layout.fillWidth: true
                     visible: form.errorText.length > 0

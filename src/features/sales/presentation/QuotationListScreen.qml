@@ -67,6 +67,7 @@ Page {
                     running: visible
                 }
                 Text {
+                    textFormat: Text.PlainText
                     Layout.alignment: Qt.AlignHCenter
                     visible: !ctl.loading && ctl.loadError.length > 0
                     text: "Error: " + ctl.loadError
@@ -116,6 +117,7 @@ Page {
                                 color: AppColors.mutedForeground
                             }
                             Text {
+                                textFormat: Text.PlainText
                                 objectName: "quotationEmpty"
                                 Layout.alignment: Qt.AlignHCenter
                                 text: ctl.totalCount === 0 ? qsTr("auto.there_is_no_quotation") : qsTr("auto.no_matching_records")
@@ -144,6 +146,7 @@ Page {
                                     readonly property int column: parent ? parent.columnIndex : 0
                                     implicitHeight: 24
                                     Text {
+                                        textFormat: Text.PlainText
                                         anchors.fill: parent
                                         visible: parent.column !== 3
                                         verticalAlignment: Text.AlignVCenter

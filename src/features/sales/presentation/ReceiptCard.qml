@@ -20,6 +20,7 @@ Rectangle {
     radius: 4
 
     component Cell: Label {
+        textFormat: Text.PlainText
         property real flex: 1
         Layout.fillWidth: true
         Layout.preferredWidth: flex * 100
@@ -32,8 +33,8 @@ Rectangle {
         property string value: ""
         property bool bold: false
         Layout.fillWidth: true
-        Label { text: parent.label; color: root.textColour; font.pixelSize: AppTheme.smallSize; font.bold: parent.bold; Layout.fillWidth: true }
-        Label { text: parent.value; color: root.textColour; font.pixelSize: AppTheme.smallSize; font.bold: parent.bold }
+        Label { textFormat: Text.PlainText; text: parent.label; color: root.textColour; font.pixelSize: AppTheme.smallSize; font.bold: parent.bold; Layout.fillWidth: true }
+        Label { textFormat: Text.PlainText; text: parent.value; color: root.textColour; font.pixelSize: AppTheme.smallSize; font.bold: parent.bold }
     }
     component Divider: Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: "#DDDDDD" }
 
@@ -45,6 +46,7 @@ Rectangle {
         spacing: 4
 
         Label {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
@@ -54,6 +56,7 @@ Rectangle {
             font.bold: true
         }
         Label {
+            textFormat: Text.PlainText
             visible: text.length > 0
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
@@ -63,6 +66,7 @@ Rectangle {
             font.pixelSize: AppTheme.captionSize
         }
         Label {
+            textFormat: Text.PlainText
             visible: text.length > 0
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
@@ -71,6 +75,7 @@ Rectangle {
             font.pixelSize: AppTheme.captionSize
         }
         Label {
+            textFormat: Text.PlainText
             visible: text.length > 0
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
@@ -80,6 +85,7 @@ Rectangle {
         }
         Rectangle { Layout.fillWidth: true; Layout.topMargin: 6; implicitHeight: 2; color: AppColors.primary }
         Label {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
             text: root.card.title || ""
@@ -91,6 +97,7 @@ Rectangle {
             Layout.fillWidth: true
             Layout.topMargin: 6
             Label {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: root.card.partyLine || ""
                 color: root.textColour
@@ -100,8 +107,8 @@ Rectangle {
             }
             ColumnLayout {
                 spacing: 0
-                Label { Layout.alignment: Qt.AlignRight; text: root.card.docNo || ""; color: root.textColour; font.pixelSize: AppTheme.captionSize }
-                Label { Layout.alignment: Qt.AlignRight; text: root.card.dateText || ""; color: root.textColour; font.pixelSize: AppTheme.captionSize }
+                Label { textFormat: Text.PlainText; Layout.alignment: Qt.AlignRight; text: root.card.docNo || ""; color: root.textColour; font.pixelSize: AppTheme.captionSize }
+                Label { textFormat: Text.PlainText; Layout.alignment: Qt.AlignRight; text: root.card.dateText || ""; color: root.textColour; font.pixelSize: AppTheme.captionSize }
             }
         }
         Rectangle {
@@ -155,6 +162,7 @@ Rectangle {
         }
         Divider { Layout.topMargin: 4 }
         Label {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap

@@ -88,7 +88,7 @@ Page {
                 onClicked: if (page.StackView.view && page.StackView.view.depth > 1) page.StackView.view.pop()
             }
             Label { text: qsTr("auto.print_preview"); font.pixelSize: AppTheme.titleSize; font.bold: true; color: AppColors.foreground }
-            Label { text: ctl.docNo; font.pixelSize: AppTheme.bodySize; color: AppColors.mutedForeground }
+            Label { textFormat: Text.PlainText; text: ctl.docNo; font.pixelSize: AppTheme.bodySize; color: AppColors.mutedForeground }
             Item { Layout.fillWidth: true }
             ToolButton {
                 objectName: "editButton"

@@ -26,6 +26,7 @@ AppDialog {
             color: AppColors.foreground
         }
         Text {
+            textFormat: Text.PlainText
             Layout.leftMargin: 20
             Layout.rightMargin: 20
             Layout.fillWidth: true

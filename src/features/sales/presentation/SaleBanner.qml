@@ -19,8 +19,9 @@ Rectangle {
         y: 10
         width: root.width - 24
         spacing: 8
-        Text { text: "\u26A0\uFE0F"; font.pixelSize: AppTheme.bodySize }
+        Text { textFormat: Text.PlainText; text: "\u26A0\uFE0F"; font.pixelSize: AppTheme.bodySize }
         Text {
+            textFormat: Text.PlainText
             width: body.width - 30
             text: root.text
             wrapMode: Text.Wrap

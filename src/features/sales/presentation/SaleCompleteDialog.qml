@@ -27,6 +27,7 @@ AppDialog {
             }
         }
         Text {
+            textFormat: Text.PlainText
             objectName: "saleNumber"
             Layout.leftMargin: 20
             text: root.sale.invoiceNumber

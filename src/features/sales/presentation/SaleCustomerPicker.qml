@@ -35,8 +35,9 @@ Item {
             anchors.rightMargin: 4
             Column {
                 Layout.fillWidth: true
-                Text { width: parent.width; text: root.form ? root.form.customerName : ""; font.bold: true; elide: Text.ElideRight; font.pixelSize: AppTheme.bodySize }
+                Text { textFormat: Text.PlainText; width: parent.width; text: root.form ? root.form.customerName : ""; font.bold: true; elide: Text.ElideRight; font.pixelSize: AppTheme.bodySize }
                 Text {
+                    textFormat: Text.PlainText
                     visible: text.length > 0
                     width: parent.width
                     text: root.form ? root.form.customerSubtitle : ""
@@ -46,6 +47,7 @@ Item {
                 }
             }
             Text {
+                textFormat: Text.PlainText
                 visible: text.length > 0
                 text: root.form ? root.form.customerDueText : ""
                 color: root.form ? root.dueColor(root.form.customerDue) : AppColors.foreground
@@ -122,12 +124,12 @@ Item {
                     Layout.fillWidth: true
                     Row {
                         spacing: 4
-                        Text { text: name; font.bold: true; font.pixelSize: AppTheme.bodySize }
-                        Text { visible: wholesale; text: "(" + qsTr("auto.wholesale") + ")"; color: AppColors.mutedForeground; font.pixelSize: AppTheme.captionSize }
+                        Text { textFormat: Text.PlainText; text: name; font.bold: true; font.pixelSize: AppTheme.bodySize }
+                        Text { textFormat: Text.PlainText; visible: wholesale; text: "(" + qsTr("auto.wholesale") + ")"; color: AppColors.mutedForeground; font.pixelSize: AppTheme.captionSize }
                     }
-                    Text { width: parent.width; text: subtitle.length > 0 ? subtitle : qsTr("auto.no_address"); color: AppColors.mutedForeground; elide: Text.ElideRight; font.pixelSize: AppTheme.captionSize }
+                    Text { textFormat: Text.PlainText; width: parent.width; text: subtitle.length > 0 ? subtitle : qsTr("auto.no_address"); color: AppColors.mutedForeground; elide: Text.ElideRight; font.pixelSize: AppTheme.captionSize }
                 }
-                Text { visible: dueText.length > 0; text: dueText; color: root.dueColor(due); font.pixelSize: AppTheme.bodySize }
+                Text { textFormat: Text.PlainText; visible: dueText.length > 0; text: dueText; color: root.dueColor(due); font.pixelSize: AppTheme.bodySize }
             }
             MouseArea { anchors.fill: parent; onClicked: picker.choose(index) }
         }

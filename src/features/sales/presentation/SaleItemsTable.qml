@@ -27,6 +27,7 @@ Rectangle {
     border.color: AppColors.border
 
     component HeadText: Text {
+        textFormat: Text.PlainText
         font.pixelSize: AppTheme.captionSize
         font.bold: true
         color: AppColors.mutedForeground
@@ -93,6 +94,7 @@ Rectangle {
                     anchors.leftMargin: 12
                     anchors.rightMargin: 4
                     Text {
+                        textFormat: Text.PlainText
                         text: line.row ? line.row.name : ""
                         elide: Text.ElideRight
                         font.pixelSize: AppTheme.bodySize
@@ -124,6 +126,7 @@ Rectangle {
                             Keys.onEnterPressed: { line.row.commitQuantity(); price.forceActiveFocus() }
                         }
                         Text {
+                            textFormat: Text.PlainText
                             visible: text.length > 0
                             width: parent.width
                             horizontalAlignment: Text.AlignHCenter
@@ -163,6 +166,7 @@ Rectangle {
                         }
                     }
                     Text {
+                        textFormat: Text.PlainText
                         Layout.preferredWidth: 2
                         Layout.fillWidth: true
                         horizontalAlignment: Text.AlignRight

@@ -39,10 +39,10 @@ TypeAheadField {
             anchors.rightMargin: 10
             Column {
                 Layout.fillWidth: true
-                Text { width: parent.width; text: name; font.bold: true; elide: Text.ElideRight; font.pixelSize: AppTheme.bodySize }
-                Text { width: parent.width; text: subtitle; color: AppColors.mutedForeground; font.pixelSize: AppTheme.captionSize; elide: Text.ElideRight }
+                Text { textFormat: Text.PlainText; width: parent.width; text: name; font.bold: true; elide: Text.ElideRight; font.pixelSize: AppTheme.bodySize }
+                Text { textFormat: Text.PlainText; width: parent.width; text: subtitle; color: AppColors.mutedForeground; font.pixelSize: AppTheme.captionSize; elide: Text.ElideRight }
             }
-            Text { text: priceText; font.pixelSize: AppTheme.bodySize }
+            Text { textFormat: Text.PlainText; text: priceText; font.pixelSize: AppTheme.bodySize }
         }
         MouseArea { anchors.fill: parent; onClicked: root.choose(index) }
     }

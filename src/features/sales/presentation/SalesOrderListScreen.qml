@@ -88,6 +88,7 @@ Page {
         visible: !ctl.loading && ctl.loadError.length > 0
         spacing: 12
         Text {
+            textFormat: Text.PlainText
             objectName: "loadError"
             Layout.alignment: Qt.AlignHCenter
             text: I18n.fill(qsTr("auto.failed_to_load_orders"), { reason: ctl.loadError })
@@ -191,6 +192,7 @@ Page {
                 }
 
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "countLine"
                     Layout.leftMargin: 24
                     text: I18n.fill(qsTr("auto.count_of_total"), { count: Fmt.count(ctl.listedCount), total: Fmt.count(ctl.totalCount) })
@@ -234,6 +236,7 @@ Page {
                             Component {
                                 id: textCell
                                 Text {
+                                    textFormat: Text.PlainText
                                     text: cell.column === 0 ? (cell.row.orderNumber || "")
                                         : cell.column === 2 ? (cell.row.date || "") : (cell.row.total || "")
                                     horizontalAlignment: cell.column === 5 ? Text.AlignRight : Text.AlignLeft
@@ -249,6 +252,7 @@ Page {
                                 ColumnLayout {
                                     spacing: 0
                                     Text {
+                                        textFormat: Text.PlainText
                                         Layout.fillWidth: true
                                         text: cell.row.customer || ""
                                         font.pixelSize: AppTheme.bodySize
@@ -258,6 +262,7 @@ Page {
                                         color: AppColors.foreground
                                     }
                                     Text {
+                                        textFormat: Text.PlainText
                                         visible: (cell.row.phone || "").length > 0
                                         text: cell.row.phone || ""
                                         font.pixelSize: AppTheme.captionSize

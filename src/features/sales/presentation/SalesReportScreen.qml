@@ -56,6 +56,7 @@ Page {
                     running: visible
                 }
                 Text {
+                    textFormat: Text.PlainText
                     font.pixelSize: AppTheme.bodySize
                     Layout.alignment: Qt.AlignHCenter
                     visible: !ctl.loading && ctl.loadError.length > 0
@@ -109,8 +110,8 @@ Page {
                                     anchors.verticalCenter: parent.verticalCenter
                                     anchors.leftMargin: 16
                                     spacing: 4
-                                    Text { text: modelData.value; color: "white"; font.bold: true; font.pixelSize: AppTheme.titleLargeSize }
-                                    Text { text: modelData.label; color: "white"; opacity: 0.9; font.pixelSize: AppTheme.smallSize }
+                                    Text { textFormat: Text.PlainText; text: modelData.value; color: "white"; font.bold: true; font.pixelSize: AppTheme.titleLargeSize }
+                                    Text { textFormat: Text.PlainText; text: modelData.label; color: "white"; opacity: 0.9; font.pixelSize: AppTheme.smallSize }
                                 }
                             }
                         }
@@ -136,8 +137,8 @@ Page {
                                     required property var modelData
                                     spacing: 6
                                     Rectangle { width: 10; height: 10; radius: 5; color: modelData.tone; anchors.verticalCenter: parent.verticalCenter }
-                                    Text { font.pixelSize: AppTheme.bodySize; text: StatusLabel.text(modelData.code) + StatusLabel.redraw; color: AppColors.foreground }
-                                    Text { font.pixelSize: AppTheme.bodySize; text: Fmt.count(modelData.count); font.bold: true; color: AppColors.foreground }
+                                    Text { textFormat: Text.PlainText; font.pixelSize: AppTheme.bodySize; text: StatusLabel.text(modelData.code) + StatusLabel.redraw; color: AppColors.foreground }
+                                    Text { textFormat: Text.PlainText; font.pixelSize: AppTheme.bodySize; text: Fmt.count(modelData.count); font.bold: true; color: AppColors.foreground }
                                 }
                             }
                         }
@@ -171,6 +172,7 @@ Page {
                                 width: parent ? parent.width : 0
                                 implicitHeight: 28
                                 Text {
+                                    textFormat: Text.PlainText
                                     font.pixelSize: AppTheme.bodySize
                                     visible: cell.columnIndex !== 4
                                     anchors.verticalCenter: parent.verticalCenter

@@ -39,6 +39,7 @@ Rectangle {
                 spacing: 6
                 MaterialIcon { name: modelData.icon; size: 16; color: active ? AppColors.primary : AppColors.mutedForeground; anchors.verticalCenter: parent.verticalCenter }
                 Text {
+                    textFormat: Text.PlainText
                     text: modelData.label
                     anchors.verticalCenter: parent.verticalCenter
                     font.pixelSize: AppTheme.bodySize

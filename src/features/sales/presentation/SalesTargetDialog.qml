@@ -54,6 +54,7 @@ AppDialog {
                 onEdited: (t) => form.amount = t
             }
             Text {
+                textFormat: Text.PlainText
                 objectName: "formError"
                 Layout.fillWidth: true
                 visible: form.errorText.length > 0

@@ -101,6 +101,7 @@ Page {
                                 Layout.fillWidth: true
                                 Text { font.pixelSize: AppTheme.bodySize; text: qsTr("auto.total_sales"); color: "white"; opacity: 0.85 }
                                 Text {
+                                    textFormat: Text.PlainText
                                     objectName: "zTotalSales"
                                     text: ctl.totalSalesText
                                     color: "white"
@@ -109,8 +110,8 @@ Page {
                                 }
                             }
                             ColumnLayout {
-                                Text { font.pixelSize: AppTheme.bodySize; Layout.alignment: Qt.AlignRight; text: ctl.countText; color: "white"; font.bold: true }
-                                Text { font.pixelSize: AppTheme.bodySize; Layout.alignment: Qt.AlignRight; text: ctl.receivedDueText; color: "white"; opacity: 0.85 }
+                                Text { textFormat: Text.PlainText; font.pixelSize: AppTheme.bodySize; Layout.alignment: Qt.AlignRight; text: ctl.countText; color: "white"; font.bold: true }
+                                Text { textFormat: Text.PlainText; font.pixelSize: AppTheme.bodySize; Layout.alignment: Qt.AlignRight; text: ctl.receivedDueText; color: "white"; opacity: 0.85 }
                             }
                         }
                     }
@@ -135,6 +136,7 @@ Page {
                     }
 
                     Text {
+                        textFormat: Text.PlainText
                         text: I18n.fill(qsTr("auto.invoices_with_count"), { count: Fmt.count(ctl.invoiceCount) })
                         font.bold: true
                         font.pixelSize: AppTheme.subtitleSize
@@ -157,6 +159,7 @@ Page {
                                 anchors.fill: parent
                                 anchors.margins: 12
                                 Text {
+                                    textFormat: Text.PlainText
                                     font.pixelSize: AppTheme.bodySize
                                     Layout.fillWidth: true
                                     text: rowTile.modelData.title
@@ -164,8 +167,9 @@ Page {
                                     color: AppColors.foreground
                                     font.weight: Font.DemiBold
                                 }
-                                Text { font.pixelSize: AppTheme.bodySize; text: rowTile.modelData.totalText; color: AppColors.foreground; font.bold: true }
+                                Text { textFormat: Text.PlainText; font.pixelSize: AppTheme.bodySize; text: rowTile.modelData.totalText; color: AppColors.foreground; font.bold: true }
                                 Text {
+                                    textFormat: Text.PlainText
                                     visible: rowTile.modelData.dueText.length > 0
                                     text: "  " + rowTile.modelData.dueText
                                     color: AppColors.destructive

@@ -58,7 +58,7 @@ Page {
             x: (parent.width - width) / 2
             y: 24
             spacing: 0
-            Text { text: ctl.isEdit ? qsTr("ui_samity.add_member.edit_title") : qsTr("ui_samity.members.new"); font.pixelSize: AppTheme.appBarTitleSize; font.bold: true; color: AppColors.foreground; Layout.bottomMargin: 12 }
+            Text { textFormat: Text.PlainText; text: ctl.isEdit ? qsTr("ui_samity.add_member.edit_title") : qsTr("ui_samity.members.new"); font.pixelSize: AppTheme.appBarTitleSize; font.bold: true; color: AppColors.foreground; Layout.bottomMargin: 12 }
             SamitySectionLabel { text: qsTr("ui_samity.add_member.identity") }
             SamityTextField { id: nameField; objectName: "memberName"; label: qsTr("ui_samity.common.name"); required: true; errorText: ctl.nameError }
             SamityTextField { id: mobileField; objectName: "memberMobile"; label: qsTr("ui_samity.common.mobile"); inputMethodHints: Qt.ImhDialableCharactersOnly }
@@ -97,8 +97,8 @@ Page {
                 text: ctl.isEdit ? qsTr("ui_samity.add_member.update") : qsTr("ui_samity.add_member.add")
                 onClicked: page.save()
             }
-            Text { Layout.fillWidth: true; Layout.topMargin: 8; wrapMode: Text.WordWrap; text: ctl.isEdit ? qsTr("auto.works_offline_notice") : qsTr("auto.works_offline_notice_new"); font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
-            Text { visible: ctl.codeLine.length > 0; Layout.topMargin: 4; text: ctl.codeLine; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
+            Text { textFormat: Text.PlainText; Layout.fillWidth: true; Layout.topMargin: 8; wrapMode: Text.WordWrap; text: ctl.isEdit ? qsTr("auto.works_offline_notice") : qsTr("auto.works_offline_notice_new"); font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
+            Text { textFormat: Text.PlainText; visible: ctl.codeLine.length > 0; Layout.topMargin: 4; text: ctl.codeLine; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
         }
     }
     DatePickerDialog { id: picker; onPicked: (value) => page.joinDate = value }

@@ -43,6 +43,7 @@ Page {
                     onClicked: page.StackView.view.pop()
                 }
                 Text {
+                    textFormat: Text.PlainText
                     Layout.fillWidth: true
                     text: ctl.title
                     elide: Text.ElideRight
@@ -73,7 +74,7 @@ Page {
                             width: parent.width
                             spacing: 10
                             MaterialIcon { name: "place"; size: 20; color: AppColors.mutedForeground }
-                            Text { Layout.fillWidth: true; text: ctl.address; wrapMode: Text.WordWrap; font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
+                            Text { textFormat: Text.PlainText; Layout.fillWidth: true; text: ctl.address; wrapMode: Text.WordWrap; font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
                         }
                     }
                     SectionHeader {
@@ -83,6 +84,7 @@ Page {
                         title: I18n.fill(qsTr("auto.centers_count"), { count: Fmt.count(page.centers.length) })
                     }
                     Text {
+                        textFormat: Text.PlainText
                         objectName: "branchNote"
                         Layout.fillWidth: true
                         visible: !ctl.hasRemote || page.centers.length === 0

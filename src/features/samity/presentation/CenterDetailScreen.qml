@@ -42,6 +42,7 @@ Page {
                     onClicked: page.StackView.view.pop()
                 }
                 Text {
+                    textFormat: Text.PlainText
                     Layout.fillWidth: true
                     text: ctl.title
                     elide: Text.ElideRight
@@ -70,6 +71,7 @@ Page {
                         title: I18n.fill(qsTr("auto.members_count"), { count: Fmt.count(page.members.length) })
                     }
                     Text {
+                        textFormat: Text.PlainText
                         objectName: "centerNote"
                         Layout.fillWidth: true
                         visible: !ctl.hasRemote || page.members.length === 0
@@ -105,6 +107,7 @@ Page {
                                 readonly property int column: parent ? parent.columnIndex : 0
                                 implicitHeight: 28
                                 Text {
+                                    textFormat: Text.PlainText
                                     anchors.verticalCenter: parent.verticalCenter
                                     width: parent.width
                                     visible: cell.column !== 1 || cell.rowData.active === true

@@ -76,8 +76,8 @@ Page {
                 ColumnLayout {
                     width: parent.width
                     spacing: 4
-                    Text { text: page.loan.member || ""; font.pixelSize: AppTheme.titleLargeSize; font.bold: true; color: "white" }
-                    Text { text: page.loan.loanNo || ""; font.pixelSize: AppTheme.smallSize; color: "white"; opacity: 0.85 }
+                    Text { textFormat: Text.PlainText; text: page.loan.member || ""; font.pixelSize: AppTheme.titleLargeSize; font.bold: true; color: "white" }
+                    Text { textFormat: Text.PlainText; text: page.loan.loanNo || ""; font.pixelSize: AppTheme.smallSize; color: "white"; opacity: 0.85 }
                     RowLayout {
                         Layout.fillWidth: true
                         Layout.topMargin: 8
@@ -97,10 +97,10 @@ Page {
                     MaterialIcon { name: "event"; size: 22; color: AppColors.primary }
                     Column {
                         Layout.fillWidth: true
-                        Text { width: parent.width; wrapMode: Text.WordWrap; text: I18n.fill(qsTr("ui_samity.collect.next_installment"), { no: Fmt.count(ctl.suggestion.no || 0), date: ctl.suggestion.dateText || "" }); color: AppColors.foreground; font.pixelSize: AppTheme.bodySize }
+                        Text { textFormat: Text.PlainText; width: parent.width; wrapMode: Text.WordWrap; text: I18n.fill(qsTr("ui_samity.collect.next_installment"), { no: Fmt.count(ctl.suggestion.no || 0), date: ctl.suggestion.dateText || "" }); color: AppColors.foreground; font.pixelSize: AppTheme.bodySize }
                         Text { text: qsTr("ui_samity.collect.tap_to_fill"); color: AppColors.mutedForeground; font.pixelSize: AppTheme.smallSize }
                     }
-                    Text { text: ctl.suggestion.amountText || ""; font.bold: true; color: AppColors.foreground; font.pixelSize: AppTheme.bodySize }
+                    Text { textFormat: Text.PlainText; text: ctl.suggestion.amountText || ""; font.bold: true; color: AppColors.foreground; font.pixelSize: AppTheme.bodySize }
                 }
                 TapHandler { onTapped: amount.text = ctl.suggestion.fill }
             }

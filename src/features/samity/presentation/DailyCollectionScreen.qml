@@ -70,6 +70,7 @@ Page {
                         spacing: 6
                         Text { text: qsTr("ui_samity.daily.net_cash"); color: "white"; opacity: 0.85; font.pixelSize: AppTheme.bodySize }
                         Text {
+                            textFormat: Text.PlainText
                             objectName: "netCash"
                             text: ctl.netCashText
                             color: "white"

@@ -14,7 +14,7 @@ ColumnLayout {
     spacing: 2
     readonly property bool hasMember: member !== undefined && member.id !== undefined
 
-    Text { text: root.label; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
+    Text { textFormat: Text.PlainText; text: root.label; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
     Rectangle {
         objectName: "memberField"
         Layout.fillWidth: true
@@ -23,6 +23,7 @@ ColumnLayout {
         color: "transparent"
         border.color: AppColors.border
         Text {
+            textFormat: Text.PlainText
             anchors.left: parent.left
             anchors.leftMargin: 12
             anchors.right: icon.left

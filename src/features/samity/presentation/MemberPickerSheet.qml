@@ -89,8 +89,8 @@ DesktopSheet {
                         ColumnLayout {
                             Layout.fillWidth: true
                             spacing: 2
-                            Text { Layout.fillWidth: true; text: row.modelData.name; elide: Text.ElideRight; font.pixelSize: AppTheme.bodySize; font.weight: Font.DemiBold; color: AppColors.foreground }
-                            Text { Layout.fillWidth: true; text: row.modelData.subtitle; elide: Text.ElideRight; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
+                            Text { textFormat: Text.PlainText; Layout.fillWidth: true; text: row.modelData.name; elide: Text.ElideRight; font.pixelSize: AppTheme.bodySize; font.weight: Font.DemiBold; color: AppColors.foreground }
+                            Text { textFormat: Text.PlainText; Layout.fillWidth: true; text: row.modelData.subtitle; elide: Text.ElideRight; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
                         }
                         StatusBadge { visible: !row.modelData.active; label: qsTr("ui_samity.enum.member_status.inactive"); tone: AppColors.warning }
                     }

@@ -67,9 +67,9 @@ Page {
                 id: sum
                 width: parent.width
                 spacing: 4
-                Text { text: I18n.fill(qsTr("ui_samity.overdue.due_as_of"), { date: ctl.asOfText }); color: "white"; opacity: 0.85; font.pixelSize: AppTheme.bodySize }
-                Text { objectName: "overdueTotal"; text: ctl.totalText; color: "white"; font.pixelSize: AppTheme.headlineSize; font.bold: true }
-                Text { text: I18n.fill(qsTr("auto.installments_count"), { count: Fmt.count(ctl.count) }); color: "white"; opacity: 0.8; font.pixelSize: AppTheme.smallSize }
+                Text { textFormat: Text.PlainText; text: I18n.fill(qsTr("ui_samity.overdue.due_as_of"), { date: ctl.asOfText }); color: "white"; opacity: 0.85; font.pixelSize: AppTheme.bodySize }
+                Text { textFormat: Text.PlainText; objectName: "overdueTotal"; text: ctl.totalText; color: "white"; font.pixelSize: AppTheme.headlineSize; font.bold: true }
+                Text { textFormat: Text.PlainText; text: I18n.fill(qsTr("auto.installments_count"), { count: Fmt.count(ctl.count) }); color: "white"; opacity: 0.8; font.pixelSize: AppTheme.smallSize }
             }
         }
         SkeletonList { Layout.fillWidth: true; visible: ctl.loading; rowCount: 8 }
@@ -114,6 +114,7 @@ Page {
                     implicitHeight: label.implicitHeight
                     implicitWidth: 40
                     Text {
+                        textFormat: Text.PlainText
                         id: label
                         width: parent.width
                         maximumLineCount: 1

@@ -16,8 +16,8 @@ GradientSummaryCard {
         id: body
         width: parent.width
         spacing: 4
-        Text { Layout.fillWidth: true; text: root.title; color: "white"; font.pixelSize: AppTheme.titleLargeSize; font.bold: true; elide: Text.ElideRight }
-        Text { Layout.fillWidth: true; text: root.subtitle; color: "white"; opacity: 0.8; font.pixelSize: AppTheme.smallSize; elide: Text.ElideRight }
+        Text { textFormat: Text.PlainText; Layout.fillWidth: true; text: root.title; color: "white"; font.pixelSize: AppTheme.titleLargeSize; font.bold: true; elide: Text.ElideRight }
+        Text { textFormat: Text.PlainText; Layout.fillWidth: true; text: root.subtitle; color: "white"; opacity: 0.8; font.pixelSize: AppTheme.smallSize; elide: Text.ElideRight }
         GridLayout {
             Layout.fillWidth: true
             Layout.topMargin: 10
@@ -36,8 +36,8 @@ GradientSummaryCard {
                     Layout.fillWidth: true
                     Layout.preferredWidth: 1
                     spacing: 2
-                    Text { text: modelData.label; color: "white"; opacity: 0.8; font.pixelSize: AppTheme.smallSize }
-                    Text { text: modelData.value; color: "white"; font.pixelSize: AppTheme.titleSize; font.bold: true }
+                    Text { textFormat: Text.PlainText; text: modelData.label; color: "white"; opacity: 0.8; font.pixelSize: AppTheme.smallSize }
+                    Text { textFormat: Text.PlainText; text: modelData.value; color: "white"; font.pixelSize: AppTheme.titleSize; font.bold: true }
                 }
             }
         }

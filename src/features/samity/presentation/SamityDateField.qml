@@ -13,7 +13,7 @@ ColumnLayout {
     Layout.bottomMargin: 12
     spacing: 2
 
-    Text { text: root.label; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
+    Text { textFormat: Text.PlainText; text: root.label; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
     Rectangle {
         Layout.fillWidth: true
         implicitHeight: 44
@@ -21,6 +21,7 @@ ColumnLayout {
         color: "transparent"
         border.color: AppColors.border
         Text {
+            textFormat: Text.PlainText
             anchors.left: parent.left
             anchors.leftMargin: 12
             anchors.verticalCenter: parent.verticalCenter

@@ -22,7 +22,7 @@ ColumnLayout {
         return -1
     }
 
-    Text { text: root.label; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
+    Text { textFormat: Text.PlainText; text: root.label; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
     ElidedComboBox {
         id: box
         Layout.fillWidth: true

@@ -22,6 +22,7 @@ AppCard {
             MaterialIcon { anchors.centerIn: parent; name: root.icon; size: 20; color: root.tone }
         }
         Text {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             text: root.label
             elide: Text.ElideRight
@@ -29,6 +30,7 @@ AppCard {
             color: AppColors.foreground
         }
         Text {
+            textFormat: Text.PlainText
             text: root.amount
             font.pixelSize: AppTheme.subtitleSize
             font.bold: true

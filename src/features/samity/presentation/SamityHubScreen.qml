@@ -97,8 +97,8 @@ Page {
                                 Layout.fillWidth: true
                                 Layout.preferredWidth: 1
                                 spacing: 2
-                                Text { text: modelData.label; color: "white"; opacity: 0.8; font.pixelSize: AppTheme.smallSize }
-                                Text { text: modelData.value; color: "white"; font.pixelSize: AppTheme.titleLargeSize; font.bold: true }
+                                Text { textFormat: Text.PlainText; text: modelData.label; color: "white"; opacity: 0.8; font.pixelSize: AppTheme.smallSize }
+                                Text { textFormat: Text.PlainText; text: modelData.value; color: "white"; font.pixelSize: AppTheme.titleLargeSize; font.bold: true }
                             }
                         }
                     }
@@ -122,6 +122,7 @@ Page {
                     spacing: 12
                     MaterialIcon { name: "pending_actions"; size: 24; color: AppColors.warning }
                     Text {
+                        textFormat: Text.PlainText
                         Layout.fillWidth: true
                         text: I18n.fill(qsTr("auto.pending_loan_applications"), { count: ctl.pendingLoansText })
                         color: AppColors.foreground
@@ -160,6 +161,7 @@ Page {
                                 MaterialIcon { anchors.centerIn: parent; name: modelData.icon; size: 24; color: modelData.tone }
                             }
                             Text {
+                                textFormat: Text.PlainText
                                 width: parent.width
                                 horizontalAlignment: Text.AlignHCenter
                                 text: modelData.label

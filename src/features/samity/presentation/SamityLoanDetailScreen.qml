@@ -131,8 +131,8 @@ Page {
                 ColumnLayout {
                     width: parent.width
                     spacing: 4
-                    Text { Layout.fillWidth: true; elide: Text.ElideRight; text: page.l.member || ""; font.pixelSize: AppTheme.titleLargeSize; font.bold: true; color: "white" }
-                    Text { text: page.l.numberLine || ""; font.pixelSize: AppTheme.smallSize; color: "white"; opacity: 0.85 }
+                    Text { textFormat: Text.PlainText; Layout.fillWidth: true; elide: Text.ElideRight; text: page.l.member || ""; font.pixelSize: AppTheme.titleLargeSize; font.bold: true; color: "white" }
+                    Text { textFormat: Text.PlainText; text: page.l.numberLine || ""; font.pixelSize: AppTheme.smallSize; color: "white"; opacity: 0.85 }
                     RowLayout {
                         Layout.fillWidth: true
                         Layout.topMargin: 8
@@ -161,8 +161,8 @@ Page {
                             required property var modelData
                             Layout.fillWidth: true
                             spacing: 8
-                            Text { Layout.preferredWidth: 110; text: parent.modelData.label; color: AppColors.mutedForeground; font.pixelSize: AppTheme.smallSize; wrapMode: Text.WordWrap }
-                            Text { Layout.fillWidth: true; text: parent.modelData.value; color: AppColors.foreground; font.pixelSize: AppTheme.bodySize; wrapMode: Text.WordWrap }
+                            Text { textFormat: Text.PlainText; Layout.preferredWidth: 110; text: parent.modelData.label; color: AppColors.mutedForeground; font.pixelSize: AppTheme.smallSize; wrapMode: Text.WordWrap }
+                            Text { textFormat: Text.PlainText; Layout.fillWidth: true; text: parent.modelData.value; color: AppColors.foreground; font.pixelSize: AppTheme.bodySize; wrapMode: Text.WordWrap }
                         }
                     }
                 }
@@ -207,6 +207,7 @@ Page {
                         }
                     }
                     Text {
+                        textFormat: Text.PlainText
                         objectName: "loanDisbursementHeld"
                         Layout.fillWidth: true
                         visible: page.l.canDisburse === true && !!page.l.heldDisbursement && !ctl.busy
@@ -229,6 +230,7 @@ Page {
 
             SectionHeader { Layout.fillWidth: true; title: I18n.fill(qsTr("auto.installment_schedule_count"), { count: Fmt.count(ctl.installments.length) }) }
             Text {
+                textFormat: Text.PlainText
                 objectName: "loanScheduleNote"
                 visible: ctl.installments.length === 0
                 Layout.fillWidth: true
@@ -245,15 +247,15 @@ Page {
                     readonly property color tone: page.toneColor(modelData.tone)
                     Layout.fillWidth: true
                     spacing: 10
-                    Text { Layout.preferredWidth: 28; text: inst.modelData.no; color: AppColors.mutedForeground; font.pixelSize: AppTheme.smallSize }
+                    Text { textFormat: Text.PlainText; Layout.preferredWidth: 28; text: inst.modelData.no; color: AppColors.mutedForeground; font.pixelSize: AppTheme.smallSize }
                     Column {
                         Layout.fillWidth: true
-                        Text { text: inst.modelData.date; color: inst.modelData.overdue ? AppColors.destructive : AppColors.foreground; font.pixelSize: AppTheme.bodySize }
+                        Text { textFormat: Text.PlainText; text: inst.modelData.date; color: inst.modelData.overdue ? AppColors.destructive : AppColors.foreground; font.pixelSize: AppTheme.bodySize }
                         Text { visible: inst.modelData.grace === true; text: qsTr("ui_samity.apply_loan.grace"); color: AppColors.mutedForeground; font.pixelSize: AppTheme.smallSize }
                     }
                     Column {
-                        Text { anchors.right: parent.right; text: inst.modelData.amount; color: AppColors.foreground; font.pixelSize: AppTheme.bodySize }
-                        Text { anchors.right: parent.right; visible: text.length > 0; text: inst.modelData.paidText; color: AppColors.mutedForeground; font.pixelSize: AppTheme.smallSize }
+                        Text { textFormat: Text.PlainText; anchors.right: parent.right; text: inst.modelData.amount; color: AppColors.foreground; font.pixelSize: AppTheme.bodySize }
+                        Text { textFormat: Text.PlainText; anchors.right: parent.right; visible: text.length > 0; text: inst.modelData.paidText; color: AppColors.mutedForeground; font.pixelSize: AppTheme.smallSize }
                     }
                     StatusBadge { label: inst.modelData.statusLabel; tone: inst.tone }
                 }
@@ -276,11 +278,11 @@ Page {
                     MaterialIcon { name: "payments"; size: 20; color: AppColors.success }
                     Column {
                         Layout.fillWidth: true
-                        Text { text: coll.modelData.date; color: AppColors.foreground; font.pixelSize: AppTheme.bodySize }
-                        Text { visible: text.length > 0; text: coll.modelData.penaltyText; color: AppColors.warning; font.pixelSize: AppTheme.smallSize }
-                        Text { objectName: "collectionRefusal"; visible: text.length > 0; text: coll.modelData.refusal || ""; width: parent.width; wrapMode: Text.Wrap; color: AppColors.destructive; font.pixelSize: AppTheme.smallSize }
+                        Text { textFormat: Text.PlainText; text: coll.modelData.date; color: AppColors.foreground; font.pixelSize: AppTheme.bodySize }
+                        Text { textFormat: Text.PlainText; visible: text.length > 0; text: coll.modelData.penaltyText; color: AppColors.warning; font.pixelSize: AppTheme.smallSize }
+                        Text { textFormat: Text.PlainText; objectName: "collectionRefusal"; visible: text.length > 0; text: coll.modelData.refusal || ""; width: parent.width; wrapMode: Text.Wrap; color: AppColors.destructive; font.pixelSize: AppTheme.smallSize }
                     }
-                    Text { text: coll.modelData.amount; font.bold: true; color: AppColors.success; font.pixelSize: AppTheme.bodySize }
+                    Text { textFormat: Text.PlainText; text: coll.modelData.amount; font.bold: true; color: AppColors.success; font.pixelSize: AppTheme.bodySize }
                     MaterialIcon {
                         name: coll.modelData.refusal ? "error" : (coll.modelData.synced ? "cloud_done" : "cloud_queue")
                         size: 16
@@ -299,6 +301,7 @@ Page {
         modal: true
         width: 420
         Text {
+            textFormat: Text.PlainText
             width: parent.width
             wrapMode: Text.Wrap
             text: page.l.confirmText || ""

@@ -93,6 +93,7 @@ Page {
                                 color: chosen ? AppTheme.chipSelectedFill : AppColors.card
                                 border.color: chosen ? AppColors.primary : AppColors.border
                                 Text {
+                                    textFormat: Text.PlainText
                                     id: chipText
                                     anchors.centerIn: parent
                                     text: chip.modelData.label
@@ -112,6 +113,7 @@ Page {
                         visible: ctl.loading || ctl.loadError !== ""
                         BusyIndicator { anchors.centerIn: parent; visible: ctl.loading; running: visible }
                         Text {
+                            textFormat: Text.PlainText
                             objectName: "loanListError"
                             anchors.centerIn: parent
                             width: parent.width
@@ -143,9 +145,9 @@ Page {
                             Column {
                                 Layout.fillWidth: true
                                 Text { text: qsTr("ui_samity.loan_list.total_outstanding"); color: AppColors.mutedForeground; font.pixelSize: AppTheme.smallSize }
-                                Text { objectName: "loanTotal"; text: ctl.totalText; color: AppColors.primary; font.bold: true; font.pixelSize: AppTheme.titleSize }
+                                Text { textFormat: Text.PlainText; objectName: "loanTotal"; text: ctl.totalText; color: AppColors.primary; font.bold: true; font.pixelSize: AppTheme.titleSize }
                             }
-                            Text { text: I18n.fill(qsTr("auto.loan_count"), { count: Fmt.count(ctl.count) }); color: AppColors.mutedForeground; font.pixelSize: AppTheme.smallSize }
+                            Text { textFormat: Text.PlainText; text: I18n.fill(qsTr("auto.loan_count"), { count: Fmt.count(ctl.count) }); color: AppColors.mutedForeground; font.pixelSize: AppTheme.smallSize }
                         }
                     }
                     Item { Layout.fillHeight: true; visible: !list.visible && !listState.visible }
@@ -185,12 +187,12 @@ Page {
                                 }
                                 Column {
                                     Layout.fillWidth: true
-                                    Text { width: parent.width; text: rowItem.modelData.title; elide: Text.ElideRight; color: AppColors.foreground; font.pixelSize: AppTheme.bodySize; font.weight: Font.DemiBold }
-                                    Text { width: parent.width; text: rowItem.modelData.subtitle; elide: Text.ElideRight; color: AppColors.mutedForeground; font.pixelSize: AppTheme.smallSize }
+                                    Text { textFormat: Text.PlainText; width: parent.width; text: rowItem.modelData.title; elide: Text.ElideRight; color: AppColors.foreground; font.pixelSize: AppTheme.bodySize; font.weight: Font.DemiBold }
+                                    Text { textFormat: Text.PlainText; width: parent.width; text: rowItem.modelData.subtitle; elide: Text.ElideRight; color: AppColors.mutedForeground; font.pixelSize: AppTheme.smallSize }
                                 }
                                 Column {
                                     spacing: 2
-                                    Text { anchors.right: parent.right; visible: text.length > 0; text: rowItem.modelData.dueText; font.bold: true; color: AppColors.foreground; font.pixelSize: AppTheme.bodySize }
+                                    Text { textFormat: Text.PlainText; anchors.right: parent.right; visible: text.length > 0; text: rowItem.modelData.dueText; font.bold: true; color: AppColors.foreground; font.pixelSize: AppTheme.bodySize }
                                     StatusBadge { anchors.right: parent.right; label: rowItem.modelData.statusLabel; tone: rowItem.tone }
                                 }
                             }

@@ -115,8 +115,8 @@ Page {
                 ColumnLayout {
                     width: parent.width
                     spacing: 4
-                    Text { Layout.fillWidth: true; text: page.m.name || ""; font.pixelSize: AppTheme.titleLargeSize; font.bold: true; color: "white"; elide: Text.ElideRight }
-                    Text { Layout.fillWidth: true; text: page.m.summaryLine || ""; font.pixelSize: AppTheme.smallSize; color: "white"; opacity: 0.85; elide: Text.ElideRight }
+                    Text { textFormat: Text.PlainText; Layout.fillWidth: true; text: page.m.name || ""; font.pixelSize: AppTheme.titleLargeSize; font.bold: true; color: "white"; elide: Text.ElideRight }
+                    Text { textFormat: Text.PlainText; Layout.fillWidth: true; text: page.m.summaryLine || ""; font.pixelSize: AppTheme.smallSize; color: "white"; opacity: 0.85; elide: Text.ElideRight }
                     RowLayout {
                         Layout.fillWidth: true
                         Layout.topMargin: 8
@@ -139,8 +139,8 @@ Page {
                             required property var modelData
                             width: parent.width
                             spacing: 12
-                            Text { width: 140; text: modelData.label; color: AppColors.mutedForeground; font.pixelSize: AppTheme.bodySize; wrapMode: Text.WordWrap }
-                            Text { width: parent.width - 152; text: modelData.value; color: AppColors.foreground; font.pixelSize: AppTheme.bodySize; wrapMode: Text.WordWrap }
+                            Text { textFormat: Text.PlainText; width: 140; text: modelData.label; color: AppColors.mutedForeground; font.pixelSize: AppTheme.bodySize; wrapMode: Text.WordWrap }
+                            Text { textFormat: Text.PlainText; width: parent.width - 152; text: modelData.value; color: AppColors.foreground; font.pixelSize: AppTheme.bodySize; wrapMode: Text.WordWrap }
                         }
                     }
                 }
@@ -178,10 +178,10 @@ Page {
                         }
                         Column {
                             Layout.fillWidth: true
-                            Text { width: parent.width; text: accountCard.modelData.title; elide: Text.ElideRight; color: AppColors.foreground; font.pixelSize: AppTheme.bodySize; font.weight: Font.DemiBold }
-                            Text { width: parent.width; text: accountCard.modelData.subtitle; elide: Text.ElideRight; color: AppColors.mutedForeground; font.pixelSize: AppTheme.smallSize }
+                            Text { textFormat: Text.PlainText; width: parent.width; text: accountCard.modelData.title; elide: Text.ElideRight; color: AppColors.foreground; font.pixelSize: AppTheme.bodySize; font.weight: Font.DemiBold }
+                            Text { textFormat: Text.PlainText; width: parent.width; text: accountCard.modelData.subtitle; elide: Text.ElideRight; color: AppColors.mutedForeground; font.pixelSize: AppTheme.smallSize }
                         }
-                        Text { text: accountCard.modelData.balance; font.bold: true; color: AppColors.foreground; font.pixelSize: AppTheme.bodySize }
+                        Text { textFormat: Text.PlainText; text: accountCard.modelData.balance; font.bold: true; color: AppColors.foreground; font.pixelSize: AppTheme.bodySize }
                     }
                     TapHandler { onTapped: page.push("SavingsLedgerScreen", "সঞ্চয় খতিয়ান", "Savings ledger", { accountId: accountCard.accountId }) }
                 }
@@ -220,12 +220,12 @@ Page {
                         }
                         Column {
                             Layout.fillWidth: true
-                            Text { width: parent.width; text: loanCard.modelData.title; elide: Text.ElideRight; color: AppColors.foreground; font.pixelSize: AppTheme.bodySize; font.weight: Font.DemiBold }
-                            Text { width: parent.width; text: loanCard.modelData.subtitle; elide: Text.ElideRight; color: AppColors.mutedForeground; font.pixelSize: AppTheme.smallSize }
+                            Text { textFormat: Text.PlainText; width: parent.width; text: loanCard.modelData.title; elide: Text.ElideRight; color: AppColors.foreground; font.pixelSize: AppTheme.bodySize; font.weight: Font.DemiBold }
+                            Text { textFormat: Text.PlainText; width: parent.width; text: loanCard.modelData.subtitle; elide: Text.ElideRight; color: AppColors.mutedForeground; font.pixelSize: AppTheme.smallSize }
                         }
                         Column {
                             spacing: 2
-                            Text { anchors.right: parent.right; visible: text.length > 0; text: loanCard.modelData.dueText; font.bold: true; color: AppColors.foreground; font.pixelSize: AppTheme.bodySize }
+                            Text { textFormat: Text.PlainText; anchors.right: parent.right; visible: text.length > 0; text: loanCard.modelData.dueText; font.bold: true; color: AppColors.foreground; font.pixelSize: AppTheme.bodySize }
                             StatusBadge { anchors.right: parent.right; label: loanCard.modelData.statusLabel; tone: loanCard.tone }
                         }
                     }
@@ -246,10 +246,10 @@ Page {
                     MaterialIcon { name: txn.modelData.deposit ? "south_west" : "north_east"; size: 20; color: txn.tone }
                     Column {
                         Layout.fillWidth: true
-                        Text { text: txn.modelData.label; color: AppColors.foreground; font.pixelSize: AppTheme.bodySize }
-                        Text { text: txn.modelData.date; color: AppColors.mutedForeground; font.pixelSize: AppTheme.smallSize }
+                        Text { textFormat: Text.PlainText; text: txn.modelData.label; color: AppColors.foreground; font.pixelSize: AppTheme.bodySize }
+                        Text { textFormat: Text.PlainText; text: txn.modelData.date; color: AppColors.mutedForeground; font.pixelSize: AppTheme.smallSize }
                     }
-                    Text { text: txn.modelData.amount; font.bold: true; color: txn.tone; font.pixelSize: AppTheme.bodySize }
+                    Text { textFormat: Text.PlainText; text: txn.modelData.amount; font.bold: true; color: txn.tone; font.pixelSize: AppTheme.bodySize }
                 }
             }
         }

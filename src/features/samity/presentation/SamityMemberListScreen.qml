@@ -84,6 +84,7 @@ Page {
                                 color: chosen ? AppTheme.chipSelectedFill : AppColors.card
                                 border.color: chosen ? AppColors.primary : AppColors.border
                                 Text {
+                                    textFormat: Text.PlainText
                                     id: chipText
                                     anchors.centerIn: parent
                                     text: chip.modelData.label
@@ -100,6 +101,7 @@ Page {
                         Layout.fillHeight: true
                         BusyIndicator { anchors.centerIn: parent; visible: ctl.loading; running: visible }
                         Text {
+                            textFormat: Text.PlainText
                             anchors.centerIn: parent
                             width: parent.width
                             visible: !ctl.loading && ctl.error.length > 0
@@ -155,10 +157,10 @@ Page {
                                     }
                                     Column {
                                         Layout.fillWidth: true
-                                        Text { width: parent.width; text: rowItem.modelData.name; elide: Text.ElideRight; color: AppColors.foreground; font.pixelSize: AppTheme.bodySize; font.weight: Font.DemiBold }
-                                        Text { width: parent.width; text: rowItem.modelData.subtitle; elide: Text.ElideRight; color: AppColors.mutedForeground; font.pixelSize: AppTheme.smallSize }
+                                        Text { textFormat: Text.PlainText; width: parent.width; text: rowItem.modelData.name; elide: Text.ElideRight; color: AppColors.foreground; font.pixelSize: AppTheme.bodySize; font.weight: Font.DemiBold }
+                                        Text { textFormat: Text.PlainText; width: parent.width; text: rowItem.modelData.subtitle; elide: Text.ElideRight; color: AppColors.mutedForeground; font.pixelSize: AppTheme.smallSize }
                                     }
-                                    Text { text: rowItem.modelData.joinDate; color: AppColors.mutedForeground; font.pixelSize: AppTheme.smallSize }
+                                    Text { textFormat: Text.PlainText; text: rowItem.modelData.joinDate; color: AppColors.mutedForeground; font.pixelSize: AppTheme.smallSize }
                                 }
                             }
                         }

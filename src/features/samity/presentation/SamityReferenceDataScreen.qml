@@ -121,6 +121,7 @@ Page {
                                 spacing: 10
                                 MaterialIcon { name: navItem.modelData.icon; size: 20; color: navItem.chosen ? AppColors.primary : AppColors.mutedForeground }
                                 Text {
+                                    textFormat: Text.PlainText
                                     Layout.fillWidth: true
                                     text: navItem.modelData.title
                                     elide: Text.ElideRight
@@ -142,6 +143,7 @@ Page {
                     Layout.fillWidth: true
                     spacing: 8
                     Text {
+                        textFormat: Text.PlainText
                         objectName: "refSectionTitle"
                         text: page.current.title
                         font.pixelSize: AppTheme.appBarTitleSize
@@ -199,6 +201,7 @@ Page {
                                 readonly property var column: parent ? table.columns[parent.columnIndex] || ({}) : ({})
                                 implicitHeight: 28
                                 Text {
+                                    textFormat: Text.PlainText
                                     anchors.verticalCenter: parent.verticalCenter
                                     width: parent.width
                                     visible: !cell.column.sync

@@ -28,6 +28,7 @@ ToolBar {
             onClicked: root.page.StackView.view.pop()
         }
         Text {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             Layout.leftMargin: 8
             text: root.title

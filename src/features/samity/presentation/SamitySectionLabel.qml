@@ -4,6 +4,7 @@ import Brovan
 
 // Opens a group of fields in a samity form.
 Text {
+    textFormat: Text.PlainText
     Layout.fillWidth: true
     Layout.topMargin: 8
     Layout.bottomMargin: 4

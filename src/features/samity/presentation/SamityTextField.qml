@@ -35,6 +35,7 @@ ColumnLayout {
         topPadding: 22
         leftPadding: root.prefix.length > 0 ? prefixText.implicitWidth + 16 : 12
         Text {
+            textFormat: Text.PlainText
             objectName: "fieldCaption"
             visible: input.text.length > 0
             text: root.shownLabel
@@ -48,6 +49,7 @@ ColumnLayout {
             color: input.activeFocus ? input.Material.accentColor : AppColors.mutedForeground
         }
         Text {
+            textFormat: Text.PlainText
             id: prefixText
             visible: root.prefix.length > 0
             text: root.prefix
@@ -59,6 +61,7 @@ ColumnLayout {
         }
     }
     Text {
+        textFormat: Text.PlainText
         visible: root.errorText.length > 0 || root.helpText.length > 0
         Layout.fillWidth: true
         wrapMode: Text.WordWrap

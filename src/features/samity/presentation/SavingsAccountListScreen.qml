@@ -102,8 +102,8 @@ Page {
                                 Layout.preferredWidth: 220
                                 ColumnLayout {
                                     spacing: 4
-                                    Text { text: modelData.label; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
-                                    Text { text: modelData.value; font.pixelSize: AppTheme.titleSize; font.bold: true; color: AppColors.foreground }
+                                    Text { textFormat: Text.PlainText; text: modelData.label; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
+                                    Text { textFormat: Text.PlainText; text: modelData.value; font.pixelSize: AppTheme.titleSize; font.bold: true; color: AppColors.foreground }
                                 }
                             }
                         }
@@ -136,6 +136,7 @@ Page {
                                         model: [{ key: "ui_samity.common.member", w: 3 }, { key: "auto.account_number", w: 2 }, { key: "ui_samity.open_savings.scheme", w: 2 },
                                                 { key: "auto.balance", w: 2, right: true }]
                                         Text {
+                                            textFormat: Text.PlainText
                                             required property var modelData
                                             Layout.preferredWidth: table.unit * modelData.w
                                             horizontalAlignment: modelData.right ? Text.AlignRight : Text.AlignLeft
@@ -157,10 +158,10 @@ Page {
                                 background: Rectangle { color: row.hovered ? AppColors.secondary : AppColors.card; Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: AppColors.border } }
                                 contentItem: RowLayout {
                                     spacing: 0
-                                    Text { Layout.preferredWidth: table.unit * 3; text: row.modelData.member; elide: Text.ElideRight; font.pixelSize: AppTheme.bodySize; font.weight: Font.DemiBold; color: AppColors.foreground }
-                                    Text { Layout.preferredWidth: table.unit * 2; text: row.modelData.accountNo; elide: Text.ElideRight; font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
-                                    Text { Layout.preferredWidth: table.unit * 2; text: row.modelData.scheme; elide: Text.ElideRight; font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
-                                    Text { Layout.preferredWidth: table.unit * 2; horizontalAlignment: Text.AlignRight; text: row.modelData.balance; font.pixelSize: AppTheme.bodySize; font.bold: true; color: AppColors.foreground }
+                                    Text { textFormat: Text.PlainText; Layout.preferredWidth: table.unit * 3; text: row.modelData.member; elide: Text.ElideRight; font.pixelSize: AppTheme.bodySize; font.weight: Font.DemiBold; color: AppColors.foreground }
+                                    Text { textFormat: Text.PlainText; Layout.preferredWidth: table.unit * 2; text: row.modelData.accountNo; elide: Text.ElideRight; font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
+                                    Text { textFormat: Text.PlainText; Layout.preferredWidth: table.unit * 2; text: row.modelData.scheme; elide: Text.ElideRight; font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
+                                    Text { textFormat: Text.PlainText; Layout.preferredWidth: table.unit * 2; horizontalAlignment: Text.AlignRight; text: row.modelData.balance; font.pixelSize: AppTheme.bodySize; font.bold: true; color: AppColors.foreground }
                                     Item {
                                         Layout.preferredWidth: 110
                                         implicitHeight: 28

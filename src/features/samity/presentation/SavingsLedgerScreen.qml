@@ -59,9 +59,9 @@ Page {
                 Layout.rightMargin: 16
                 ColumnLayout {
                     spacing: 4
-                    Text { text: (page.account.scheme || "") + " · " + (page.account.statusLabel || ""); font.pixelSize: AppTheme.bodySize; color: "white" }
-                    Text { text: page.account.balance || ""; font.pixelSize: AppTheme.headlineSize; font.bold: true; color: "white" }
-                    Text { text: page.account.openedLine || ""; font.pixelSize: AppTheme.smallSize; color: "white"; opacity: 0.85 }
+                    Text { textFormat: Text.PlainText; text: (page.account.scheme || "") + " · " + (page.account.statusLabel || ""); font.pixelSize: AppTheme.bodySize; color: "white" }
+                    Text { textFormat: Text.PlainText; text: page.account.balance || ""; font.pixelSize: AppTheme.headlineSize; font.bold: true; color: "white" }
+                    Text { textFormat: Text.PlainText; text: page.account.openedLine || ""; font.pixelSize: AppTheme.smallSize; color: "white"; opacity: 0.85 }
                 }
             }
             Item {
@@ -99,6 +99,7 @@ Page {
                                     model: [{ key: "ui_samity.common.date", w: 2 }, { key: "ui_samity.reference.type", w: 2 }, { key: "auto.notes", w: 3 },
                                             { key: "ui_samity.common.amount", w: 2, right: true }, { key: "auto.balance", w: 2, right: true }]
                                     Text {
+                                        textFormat: Text.PlainText
                                         required property var modelData
                                         Layout.preferredWidth: table.unit * modelData.w
                                         horizontalAlignment: modelData.right ? Text.AlignRight : Text.AlignLeft
@@ -123,12 +124,12 @@ Page {
                                 anchors.leftMargin: 16
                                 anchors.rightMargin: 16
                                 spacing: 0
-                                Text { Layout.preferredWidth: table.unit * 2; text: row.modelData.date; font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
-                                Text { Layout.preferredWidth: table.unit * 2; text: row.modelData.type; elide: Text.ElideRight; font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
+                                Text { textFormat: Text.PlainText; Layout.preferredWidth: table.unit * 2; text: row.modelData.date; font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
+                                Text { textFormat: Text.PlainText; Layout.preferredWidth: table.unit * 2; text: row.modelData.type; elide: Text.ElideRight; font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
                                 // A refused entry shows why in place of its notes.
-                                Text { Layout.preferredWidth: table.unit * 3; text: row.modelData.refusal || row.modelData.notes; elide: Text.ElideRight; font.pixelSize: AppTheme.bodySize; color: row.modelData.refusal ? AppColors.destructive : AppColors.mutedForeground }
-                                Text { Layout.preferredWidth: table.unit * 2; horizontalAlignment: Text.AlignRight; text: row.modelData.amount; font.bold: true; font.pixelSize: AppTheme.bodySize; color: row.modelData.deposit ? AppColors.success : AppColors.destructive }
-                                Text { Layout.preferredWidth: table.unit * 2; horizontalAlignment: Text.AlignRight; text: row.modelData.balanceAfter; font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
+                                Text { textFormat: Text.PlainText; Layout.preferredWidth: table.unit * 3; text: row.modelData.refusal || row.modelData.notes; elide: Text.ElideRight; font.pixelSize: AppTheme.bodySize; color: row.modelData.refusal ? AppColors.destructive : AppColors.mutedForeground }
+                                Text { textFormat: Text.PlainText; Layout.preferredWidth: table.unit * 2; horizontalAlignment: Text.AlignRight; text: row.modelData.amount; font.bold: true; font.pixelSize: AppTheme.bodySize; color: row.modelData.deposit ? AppColors.success : AppColors.destructive }
+                                Text { textFormat: Text.PlainText; Layout.preferredWidth: table.unit * 2; horizontalAlignment: Text.AlignRight; text: row.modelData.balanceAfter; font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
                                 Item {
                                     Layout.preferredWidth: 40
                                     implicitHeight: 20

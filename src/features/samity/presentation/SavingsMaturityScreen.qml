@@ -66,6 +66,7 @@ Page {
                     border.color: AppColors.border
                     radius: 6
                     Text {
+                        textFormat: Text.PlainText
                         id: segText
                         anchors.centerIn: parent
                         text: seg.modelData.label

@@ -34,7 +34,7 @@ Page {
             x: (parent.width - width) / 2
             y: 24
             spacing: 12
-            Text { text: page.withdraw ? qsTr("ui_samity.common.withdraw") : qsTr("ui_samity.common.deposit"); font.pixelSize: AppTheme.appBarTitleSize; font.bold: true; color: AppColors.foreground }
+            Text { textFormat: Text.PlainText; text: page.withdraw ? qsTr("ui_samity.common.withdraw") : qsTr("ui_samity.common.deposit"); font.pixelSize: AppTheme.appBarTitleSize; font.bold: true; color: AppColors.foreground }
             SkeletonList { Layout.fillWidth: true; Layout.preferredHeight: 200; rowCount: 4; visible: page.accountId > 0 && !ctl.accountLoaded && ctl.loading }
             EmptyState { Layout.fillWidth: true; visible: !ctl.accountLoaded && !ctl.loading; icon: "savings"; message: qsTr("ui_samity.savings_txn.gone") }
             GradientSummaryCard {
@@ -42,9 +42,9 @@ Page {
                 Layout.fillWidth: true
                 ColumnLayout {
                     spacing: 4
-                    Text { text: page.account.scheme || ""; font.pixelSize: AppTheme.bodySize; color: "white" }
-                    Text { objectName: "txnBalance"; text: page.account.balance || ""; font.pixelSize: AppTheme.headlineSize; font.bold: true; color: "white" }
-                    Text { text: page.account.accountNo || ""; font.pixelSize: AppTheme.smallSize; color: "white"; opacity: 0.85 }
+                    Text { textFormat: Text.PlainText; text: page.account.scheme || ""; font.pixelSize: AppTheme.bodySize; color: "white" }
+                    Text { textFormat: Text.PlainText; objectName: "txnBalance"; text: page.account.balance || ""; font.pixelSize: AppTheme.headlineSize; font.bold: true; color: "white" }
+                    Text { textFormat: Text.PlainText; text: page.account.accountNo || ""; font.pixelSize: AppTheme.smallSize; color: "white"; opacity: 0.85 }
                 }
             }
             RowLayout {
@@ -85,6 +85,7 @@ Page {
                 onClicked: ctl.record(page.txnType, amount.text, page.txnDate, notes.text)
             }
             Text {
+                textFormat: Text.PlainText
                 visible: ctl.accountLoaded && page.account.active !== true
                 Layout.fillWidth: true
                 wrapMode: Text.WordWrap

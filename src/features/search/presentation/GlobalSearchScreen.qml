@@ -89,6 +89,7 @@ Page {
         Text { font.pixelSize: AppTheme.bodySize; text: qsTr("global_search.no_results"); color: AppColors.mutedForeground }
     }
     Text {
+        textFormat: Text.PlainText
         font.pixelSize: AppTheme.bodySize
         objectName: "searchError"
         anchors.top: parent.top
@@ -124,6 +125,7 @@ Page {
             width: ListView.view.width
             spacing: 0
             Text {
+                textFormat: Text.PlainText
                 font.pixelSize: AppTheme.bodySize
                 Layout.leftMargin: 16
                 Layout.topMargin: 12
@@ -144,10 +146,11 @@ Page {
                         ColumnLayout {
                             Layout.fillWidth: true
                             spacing: 0
-                            Text { Layout.fillWidth: true; text: modelData.title; elide: Text.ElideRight; color: AppColors.foreground; font.pixelSize: AppTheme.bodySize }
-                            Text { Layout.fillWidth: true; visible: modelData.subtitle !== ""; text: modelData.subtitle; elide: Text.ElideRight; color: AppColors.mutedForeground; font.pixelSize: AppTheme.smallSize }
+                            Text { textFormat: Text.PlainText; Layout.fillWidth: true; text: modelData.title; elide: Text.ElideRight; color: AppColors.foreground; font.pixelSize: AppTheme.bodySize }
+                            Text { textFormat: Text.PlainText; Layout.fillWidth: true; visible: modelData.subtitle !== ""; text: modelData.subtitle; elide: Text.ElideRight; color: AppColors.mutedForeground; font.pixelSize: AppTheme.smallSize }
                         }
                         Text {
+                            textFormat: Text.PlainText
                             visible: modelData.amount !== undefined && modelData.amount !== null
                             text: visible ? Fmt.money(modelData.amount) : ""
                             color: AppColors.foreground

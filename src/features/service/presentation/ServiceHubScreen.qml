@@ -134,7 +134,7 @@ Page {
                             spacing: 6
                             RowLayout {
                                 Layout.fillWidth: true
-                                Text { Layout.fillWidth: true; text: cell.modelData.customerName + " · " + cell.modelData.itemLabel; elide: Text.ElideRight; font.bold: true; font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
+                                Text { textFormat: Text.PlainText; Layout.fillWidth: true; text: cell.modelData.customerName + " · " + cell.modelData.itemLabel; elide: Text.ElideRight; font.bold: true; font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
                                 // The badge keeps its width: a long title elides instead.
                                 Rectangle {
                                     objectName: "statusBadge"
@@ -144,10 +144,11 @@ Page {
                                     implicitHeight: badge.implicitHeight + 6
                                     radius: height / 2
                                     color: Qt.alpha(cell.tone, 0.12)
-                                    Text { id: badge; anchors.centerIn: parent; width: Math.min(implicitWidth, parent.width - 14); elide: Text.ElideRight; text: cell.modelData.statusLabel; font.pixelSize: AppTheme.captionSize; font.weight: Font.DemiBold; color: cell.tone }
+                                    Text { textFormat: Text.PlainText; id: badge; anchors.centerIn: parent; width: Math.min(implicitWidth, parent.width - 14); elide: Text.ElideRight; text: cell.modelData.statusLabel; font.pixelSize: AppTheme.captionSize; font.weight: Font.DemiBold; color: cell.tone }
                                 }
                             }
                             Text {
+                                textFormat: Text.PlainText
                                 Layout.fillWidth: true
                                 elide: Text.ElideRight
                                 font.pixelSize: AppTheme.captionSize
@@ -160,11 +161,12 @@ Page {
                                     return t
                                 }
                             }
-                            Text { Layout.fillWidth: true; Layout.fillHeight: true; text: cell.modelData.problem; wrapMode: Text.Wrap; maximumLineCount: 2; elide: Text.ElideRight; font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
+                            Text { textFormat: Text.PlainText; Layout.fillWidth: true; Layout.fillHeight: true; text: cell.modelData.problem; wrapMode: Text.Wrap; maximumLineCount: 2; elide: Text.ElideRight; font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
                             RowLayout {
                                 Layout.fillWidth: true
                                 spacing: 6
                                 Text {
+                                    textFormat: Text.PlainText
                                     id: amounts
                                     Layout.fillWidth: true
                                     elide: Text.ElideRight

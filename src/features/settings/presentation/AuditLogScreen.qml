@@ -63,6 +63,7 @@ SettingsPageFrame {
                         height: badge.implicitHeight + 4
                         color: page.tint(page.toneColour(cell.entry.tone || ""), 0.12)
                         Text {
+                            textFormat: Text.PlainText
                             id: badge
                             anchors.centerIn: parent
                             text: cell.entry.action || ""
@@ -71,6 +72,7 @@ SettingsPageFrame {
                         }
                     }
                     Text {
+                        textFormat: Text.PlainText
                         visible: cell.columnKey !== "action"
                         anchors.fill: parent
                         verticalAlignment: Text.AlignVCenter

@@ -39,7 +39,7 @@ SettingsPageFrame {
             x: 16; y: 16
             width: parent.width - 32
             spacing: 8
-            Text { text: "🧹 " + qsTr("auto.reset_business_data_title"); font.bold: true; font.pixelSize: AppTheme.bodyLargeSize; color: AppColors.destructive }
+            Text { textFormat: Text.PlainText; text: "🧹 " + qsTr("auto.reset_business_data_title"); font.bold: true; font.pixelSize: AppTheme.bodyLargeSize; color: AppColors.destructive }
             Text { text: qsTr("auto.reset_business_data_desc"); wrapMode: Text.WordWrap; Layout.fillWidth: true; color: AppColors.foreground; font.pixelSize: AppTheme.bodySize }
             Text { text: qsTr("auto.reset_business_data_kept"); wrapMode: Text.WordWrap; Layout.fillWidth: true; color: AppColors.mutedForeground; font.pixelSize: AppTheme.bodySize }
             Rectangle {
@@ -47,7 +47,7 @@ SettingsPageFrame {
                 radius: 6
                 color: page.tint(AppColors.warning, 0.12)
                 implicitHeight: warn.implicitHeight + 16
-                Text { id: warn; x: 8; y: 8; width: parent.width - 16; wrapMode: Text.WordWrap; text: "📱 " + qsTr("auto.reset_mobile_app_warning"); color: AppColors.foreground; font.pixelSize: AppTheme.smallSize }
+                Text { textFormat: Text.PlainText; id: warn; x: 8; y: 8; width: parent.width - 16; wrapMode: Text.WordWrap; text: "📱 " + qsTr("auto.reset_mobile_app_warning"); color: AppColors.foreground; font.pixelSize: AppTheme.smallSize }
             }
             GridLayout {
                 objectName: "resetConfirmRow"

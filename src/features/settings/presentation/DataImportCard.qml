@@ -30,8 +30,8 @@ AppCard {
             ColumnLayout {
                 Layout.fillWidth: true
                 spacing: 2
-                Text { text: card.title; font.bold: true; font.pixelSize: AppTheme.bodyLargeSize; color: AppColors.foreground; Layout.fillWidth: true; wrapMode: Text.WordWrap }
-                Text { text: card.description; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground; Layout.fillWidth: true; wrapMode: Text.WordWrap }
+                Text { textFormat: Text.PlainText; text: card.title; font.bold: true; font.pixelSize: AppTheme.bodyLargeSize; color: AppColors.foreground; Layout.fillWidth: true; wrapMode: Text.WordWrap }
+                Text { textFormat: Text.PlainText; text: card.description; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground; Layout.fillWidth: true; wrapMode: Text.WordWrap }
             }
             Button {
                 visible: card.hasTemplate
@@ -51,6 +51,7 @@ AppCard {
             onClicked: card.chooseFile()
         }
         Text {
+            textFormat: Text.PlainText
             visible: (card.cardState.error || "").length > 0
             text: card.cardState.error || ""
             color: AppColors.destructive
@@ -70,12 +71,13 @@ AppCard {
                 x: 8; y: 8
                 width: parent.width - 16
                 spacing: 4
-                Text { text: card.cardState.summary || ""; font.bold: true; font.pixelSize: AppTheme.bodySize; color: AppColors.foreground; Layout.fillWidth: true; wrapMode: Text.WordWrap }
-                Text { visible: text.length > 0; text: card.cardState.repaired || ""; color: AppColors.mutedForeground; font.pixelSize: AppTheme.smallSize; Layout.fillWidth: true; wrapMode: Text.WordWrap }
-                Text { visible: text.length > 0; text: card.cardState.unknownCodes || ""; color: AppColors.destructive; font.pixelSize: AppTheme.smallSize; Layout.fillWidth: true; wrapMode: Text.WordWrap }
+                Text { textFormat: Text.PlainText; text: card.cardState.summary || ""; font.bold: true; font.pixelSize: AppTheme.bodySize; color: AppColors.foreground; Layout.fillWidth: true; wrapMode: Text.WordWrap }
+                Text { textFormat: Text.PlainText; visible: text.length > 0; text: card.cardState.repaired || ""; color: AppColors.mutedForeground; font.pixelSize: AppTheme.smallSize; Layout.fillWidth: true; wrapMode: Text.WordWrap }
+                Text { textFormat: Text.PlainText; visible: text.length > 0; text: card.cardState.unknownCodes || ""; color: AppColors.destructive; font.pixelSize: AppTheme.smallSize; Layout.fillWidth: true; wrapMode: Text.WordWrap }
                 Repeater {
                     model: card.cardState.failures || []
                     delegate: Text {
+                        textFormat: Text.PlainText
                         required property string modelData
                         text: modelData
                         color: AppColors.destructive

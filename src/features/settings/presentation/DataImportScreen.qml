@@ -95,6 +95,7 @@ SettingsPageFrame {
             Repeater {
                 model: ["auto.data_import_note_dupe", "auto.data_import_note_tally_size", "auto.data_import_note_header"]
                 delegate: Text {
+                    textFormat: Text.PlainText
                     required property string modelData
                     text: "•  " + qsTr(modelData)
                     font.pixelSize: AppTheme.smallSize

@@ -23,6 +23,7 @@ Rectangle {
         clip: true
     }
     Text {
+        textFormat: Text.PlainText
         anchors.centerIn: parent
         visible: !image.visible
         text: root.url.length === 0 ? root.emptyText : "🖼̸"

@@ -15,8 +15,8 @@ AppCard {
         id: col
         width: parent.width
         spacing: 8
-        Text { text: card.title; font.bold: true; font.pixelSize: AppTheme.bodyLargeSize; color: AppColors.foreground }
-        Text { visible: card.description.length > 0; text: card.description; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground; wrapMode: Text.WordWrap; Layout.fillWidth: true }
+        Text { textFormat: Text.PlainText; text: card.title; font.bold: true; font.pixelSize: AppTheme.bodyLargeSize; color: AppColors.foreground }
+        Text { textFormat: Text.PlainText; visible: card.description.length > 0; text: card.description; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground; wrapMode: Text.WordWrap; Layout.fillWidth: true }
         ColumnLayout { id: slot; Layout.fillWidth: true; spacing: 8 }
     }
 }

@@ -104,9 +104,9 @@ SettingsPageFrame {
                                     Rectangle { width: 18; height: 18; radius: 9; color: preset.modelData.primary }
                                     Rectangle { width: 18; height: 18; radius: 9; color: preset.modelData.accent }
                                 }
-                                Text { text: preset.modelData.name; font.bold: true; font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
-                                Text { text: preset.modelData.description; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground; wrapMode: Text.WordWrap; Layout.fillWidth: true }
-                                Text { visible: preset.modelData.active; text: "✓ " + qsTr("auto.active"); color: AppColors.primary; font.pixelSize: AppTheme.smallSize }
+                                Text { textFormat: Text.PlainText; text: preset.modelData.name; font.bold: true; font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
+                                Text { textFormat: Text.PlainText; text: preset.modelData.description; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground; wrapMode: Text.WordWrap; Layout.fillWidth: true }
+                                Text { textFormat: Text.PlainText; visible: preset.modelData.active; text: "✓ " + qsTr("auto.active"); color: AppColors.primary; font.pixelSize: AppTheme.smallSize }
                             }
                         }
                     }
@@ -145,8 +145,8 @@ SettingsPageFrame {
                             border.color: AppColors.border
                             Column {
                                 anchors.centerIn: parent
-                                Text { text: qsTr(parent.parent.modelData.label); color: "white"; style: Text.Outline; styleColor: "#555555"; font.pixelSize: AppTheme.smallSize }
-                                Text { text: parent.parent.modelData.code; color: "white"; style: Text.Outline; styleColor: "#555555"; font.pixelSize: AppTheme.smallSize }
+                                Text { textFormat: Text.PlainText; text: qsTr(parent.parent.modelData.label); color: "white"; style: Text.Outline; styleColor: "#555555"; font.pixelSize: AppTheme.smallSize }
+                                Text { textFormat: Text.PlainText; text: parent.parent.modelData.code; color: "white"; style: Text.Outline; styleColor: "#555555"; font.pixelSize: AppTheme.smallSize }
                             }
                             MouseArea { anchors.fill: parent; onClicked: { page.pickingFor = parent.modelData.key; picker.open() } }
                         }
@@ -179,7 +179,7 @@ SettingsPageFrame {
                             required property var modelData
                             Layout.fillWidth: true
                             Layout.preferredWidth: 1
-                            Text { text: qsTr(choice.modelData.label); font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
+                            Text { textFormat: Text.PlainText; text: qsTr(choice.modelData.label); font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
                             ComboBox { font.pixelSize: AppTheme.fieldSize;
                                 Layout.fillWidth: true
                                 model: choice.modelData.labels.map(l => qsTr(l))
@@ -230,7 +230,7 @@ SettingsPageFrame {
                             spacing: 6
                             RowLayout {
                                 Layout.fillWidth: true
-                                Text { text: qsTr("auto.slide") + " " + slide.modelData.position; font.bold: true; color: AppColors.foreground; Layout.fillWidth: true; font.pixelSize: AppTheme.bodySize }
+                                Text { textFormat: Text.PlainText; text: qsTr("auto.slide") + " " + slide.modelData.position; font.bold: true; color: AppColors.foreground; Layout.fillWidth: true; font.pixelSize: AppTheme.bodySize }
                                 Button { flat: true; Material.foreground: AppColors.destructive; text: qsTr("auto.remove"); onClicked: ctl.removeSlide(slide.modelData.key) }
                             }
                             RowLayout {
@@ -270,7 +270,7 @@ SettingsPageFrame {
                             required property var modelData
                             Layout.fillWidth: true
                             Layout.preferredWidth: 1
-                            Text { text: net.modelData.key === "whatsapp" ? qsTr(net.modelData.label) : net.modelData.label; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
+                            Text { textFormat: Text.PlainText; text: net.modelData.key === "whatsapp" ? qsTr(net.modelData.label) : net.modelData.label; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
                             TextField { font.pixelSize: AppTheme.fieldSize; Layout.fillWidth: true; placeholderText: "https://..."; text: page.th[net.modelData.key]; maximumLength: TextLimits.note; onTextEdited: ctl.setValue("social." + net.modelData.key, text) }
                         }
                     }

@@ -74,6 +74,7 @@ SettingsShellScaffold {
                     anchors.leftMargin: 10
                     anchors.rightMargin: 10
                     Text {
+                        textFormat: Text.PlainText
                         Layout.fillWidth: true
                         text: ctl.values.customDate ? ctl.values.customDate : qsTr("auto.select_date")
                         font.pixelSize: Math.round(13 * AppTheme.textScale)
@@ -93,6 +94,7 @@ SettingsShellScaffold {
                 radius: AppRadius.controlR
                 color: Qt.rgba(AppColors.warning.r, AppColors.warning.g, AppColors.warning.b, 0.12)
                 Text {
+                    textFormat: Text.PlainText
                     id: warn
                     anchors.fill: parent
                     anchors.margins: 8

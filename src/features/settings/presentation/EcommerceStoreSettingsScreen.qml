@@ -25,6 +25,7 @@ SettingsPageFrame {
         implicitWidth: pill.implicitWidth + 20
         implicitHeight: pill.implicitHeight + 8
         Text {
+            textFormat: Text.PlainText
             id: pill
             anchors.centerIn: parent
             text: page.f.isActive ? "● " + qsTr("auto.active") : "○ " + qsTr("auto.inactive")

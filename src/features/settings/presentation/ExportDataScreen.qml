@@ -31,7 +31,7 @@ SettingsPageFrame {
                     required property string modelData
                     spacing: 8
                     Text { text: "✓"; color: AppColors.success; font.bold: true; font.pixelSize: AppTheme.bodySize }
-                    Text { text: qsTr(modelData); color: AppColors.foreground; font.pixelSize: AppTheme.bodySize }
+                    Text { textFormat: Text.PlainText; text: qsTr(modelData); color: AppColors.foreground; font.pixelSize: AppTheme.bodySize }
                 }
             }
             Rectangle {

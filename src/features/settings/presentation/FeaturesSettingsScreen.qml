@@ -48,6 +48,7 @@ SettingsShellScaffold {
             anchors.verticalCenter: parent.verticalCenter
             spacing: 2
             Text {
+                textFormat: Text.PlainText
                 width: parent.width
                 text: sw.label
                 wrapMode: Text.Wrap
@@ -56,6 +57,7 @@ SettingsShellScaffold {
                 color: AppColors.foreground
             }
             Text {
+                textFormat: Text.PlainText
                 width: parent.width
                 text: sw.description
                 wrapMode: Text.Wrap

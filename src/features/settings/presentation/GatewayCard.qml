@@ -31,13 +31,13 @@ AppCard {
             Rectangle {
                 width: 36; height: 36; radius: 18
                 color: card.brand
-                Text { anchors.centerIn: parent; text: card.badge; color: "white"; font.bold: true; font.pixelSize: card.badge.length > 2 ? AppTheme.captionSize * 0.8 : AppTheme.bodyLargeSize }
+                Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: card.badge; color: "white"; font.bold: true; font.pixelSize: card.badge.length > 2 ? AppTheme.captionSize * 0.8 : AppTheme.bodyLargeSize }
             }
             ColumnLayout {
                 Layout.fillWidth: true
                 spacing: 2
-                Text { text: card.title; font.bold: true; font.pixelSize: AppTheme.bodyLargeSize; color: AppColors.foreground }
-                Text { text: card.description; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground; wrapMode: Text.WordWrap; Layout.fillWidth: true }
+                Text { textFormat: Text.PlainText; text: card.title; font.bold: true; font.pixelSize: AppTheme.bodyLargeSize; color: AppColors.foreground }
+                Text { textFormat: Text.PlainText; text: card.description; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground; wrapMode: Text.WordWrap; Layout.fillWidth: true }
             }
             Switch { checked: card.enabledValue; enabled: card.editable; onToggled: card.enabledToggled(checked) }
         }
@@ -54,7 +54,7 @@ AppCard {
                 Layout.fillWidth: true
                 spacing: 2
                 Text { text: qsTr("auto.pg_sandbox_mode"); font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
-                Text { text: card.sandboxValue ? qsTr("auto.pg_sandbox_note") : qsTr("auto.pg_live_note"); font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground; wrapMode: Text.WordWrap; Layout.fillWidth: true }
+                Text { textFormat: Text.PlainText; text: card.sandboxValue ? qsTr("auto.pg_sandbox_note") : qsTr("auto.pg_live_note"); font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground; wrapMode: Text.WordWrap; Layout.fillWidth: true }
             }
             Switch { checked: card.sandboxValue; enabled: card.editable; Material.accent: AppColors.warning; onToggled: card.sandboxToggled(checked) }
         }

@@ -19,7 +19,7 @@ ColumnLayout {
     Layout.fillWidth: true
     Layout.preferredWidth: 1
 
-    Text { text: root.label; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
+    Text { textFormat: Text.PlainText; text: root.label; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
     TextField { font.pixelSize: AppTheme.fieldSize;
         id: line
         visible: root.lines === 1

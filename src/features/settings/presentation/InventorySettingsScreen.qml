@@ -36,6 +36,7 @@ SettingsShellScaffold {
                     onToggled: (v) => ctl[modelData[0]] = v
                 }
                 Text {
+                    textFormat: Text.PlainText
                     anchors.verticalCenter: parent.verticalCenter
                     text: qsTr(modelData[1])
                     font.pixelSize: Math.round(13 * AppTheme.textScale)

@@ -59,6 +59,7 @@ SettingsShellScaffold {
                             Layout.fillWidth: true
                             spacing: 2
                             Text {
+                                textFormat: Text.PlainText
                                 Layout.fillWidth: true
                                 text: card.modelData.title
                                 wrapMode: Text.Wrap
@@ -67,6 +68,7 @@ SettingsShellScaffold {
                                 color: AppColors.foreground
                             }
                             Text {
+                                textFormat: Text.PlainText
                                 Layout.fillWidth: true
                                 text: card.modelData.description
                                 wrapMode: Text.Wrap
@@ -100,6 +102,7 @@ SettingsShellScaffold {
                                     width: adds.width
                                     MaterialIcon { name: "check"; size: 14; color: AppColors.success }
                                     Text {
+                                        textFormat: Text.PlainText
                                         width: parent.width - 20
                                         text: parent.modelData
                                         wrapMode: Text.Wrap
@@ -114,6 +117,7 @@ SettingsShellScaffold {
                         Layout.fillWidth: true
                         visible: card.modelData.selfService
                         Text {
+                            textFormat: Text.PlainText
                             Layout.fillWidth: true
                             text: card.on ? qsTr("auto.addon_enabled_status") : qsTr("auto.addon_disabled_status")
                             font.pixelSize: Math.round(12 * AppTheme.textScale)
@@ -129,6 +133,7 @@ SettingsShellScaffold {
                                 implicitWidth: Math.max(btnLabel.implicitWidth, 16)
                                 implicitHeight: Math.max(btnLabel.implicitHeight, 16)
                                 Text {
+                                    textFormat: Text.PlainText
                                     id: btnLabel
                                     anchors.centerIn: parent
                                     visible: !card.busy

@@ -67,6 +67,7 @@ SettingsShellScaffold {
                 color: AppColors.foreground
             }
             Text {
+                textFormat: Text.PlainText
                 anchors.right: parent.right
                 anchors.rightMargin: 8
                 anchors.verticalCenter: parent.verticalCenter

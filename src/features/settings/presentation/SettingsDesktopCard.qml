@@ -38,6 +38,7 @@ Rectangle {
             }
         }
         Text {
+            textFormat: Text.PlainText
             anchors.left: badge.right
             anchors.leftMargin: 12
             anchors.right: parent.right

@@ -45,6 +45,7 @@ ColumnLayout {
     RowLayout {
         Layout.fillWidth: true
         Text {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             text: section.title
             elide: Text.ElideRight
@@ -104,6 +105,7 @@ ColumnLayout {
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 2
                 Text {
+                    textFormat: Text.PlainText
                     width: parent.width
                     text: fieldRow.modelData.label !== undefined && fieldRow.modelData.label !== null ? String(fieldRow.modelData.label) : ""
                     elide: Text.ElideRight
@@ -111,6 +113,7 @@ ColumnLayout {
                     color: AppColors.foreground
                 }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "fieldSubtitle"
                     width: parent.width
                     text: I18n.language.length >= 0 ? SettingsValues.fieldSubtitle(fieldRow.modelData) : ""

@@ -50,6 +50,7 @@ Item {
         }
     }
     Text {
+        textFormat: Text.PlainText
         id: hintText
         y: holder.y + holder.height + 4
         width: root.width
@@ -60,6 +61,7 @@ Item {
         color: AppColors.mutedForeground
     }
     Text {
+        textFormat: Text.PlainText
         id: errorText
         objectName: "fieldError"
         y: holder.y + holder.height + 4

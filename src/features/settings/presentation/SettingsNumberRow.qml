@@ -49,6 +49,7 @@ Rectangle {
         anchors.verticalCenter: parent.verticalCenter
         spacing: 2
         Text {
+            textFormat: Text.PlainText
             width: parent.width
             text: row.label
             wrapMode: Text.Wrap
@@ -56,6 +57,7 @@ Rectangle {
             color: AppColors.foreground
         }
         Text {
+            textFormat: Text.PlainText
             width: parent.width
             visible: row.subtitle.length > 0
             text: row.subtitle
@@ -65,6 +67,7 @@ Rectangle {
         }
     }
     Text {
+        textFormat: Text.PlainText
         id: shown
         objectName: "numberValue"
         anchors.right: parent.right

@@ -54,6 +54,7 @@ Page {
                     Layout.fillWidth: true
                     spacing: 4
                     Text {
+                        textFormat: Text.PlainText
                         text: frame.pageTitle
                         font.pixelSize: AppTheme.headlineSmallSize
                         font.bold: true
@@ -62,6 +63,7 @@ Page {
                         wrapMode: Text.WordWrap
                     }
                     Text {
+                        textFormat: Text.PlainText
                         visible: frame.subtitle.length > 0
                         text: frame.subtitle
                         font.pixelSize: AppTheme.bodySize

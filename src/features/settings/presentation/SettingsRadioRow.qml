@@ -47,6 +47,7 @@ Rectangle {
                 onClicked: { checked = Qt.binding(() => row.selected); row.picked() }
             }
             Text {
+                textFormat: Text.PlainText
                 text: row.label
                 font.pixelSize: Math.round(13 * AppTheme.textScale)
                 font.weight: Font.DemiBold
@@ -59,6 +60,7 @@ Rectangle {
                 radius: height / 2
                 color: Qt.rgba(AppColors.primary.r, AppColors.primary.g, AppColors.primary.b, 0.12)
                 Text {
+                    textFormat: Text.PlainText
                     id: badgeText
                     anchors.centerIn: parent
                     text: row.badge
@@ -69,6 +71,7 @@ Rectangle {
             Item { Layout.fillWidth: true }
         }
         Text {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             Layout.leftMargin: 32
             visible: row.description.length > 0

@@ -44,6 +44,7 @@ ColumnLayout {
             Layout.rightMargin: 4
         }
         Text {
+            textFormat: Text.PlainText
             objectName: "saveStatus"
             text: bar.dirty ? qsTr("auto.unsaved_changes") : qsTr("auto.all_saved")
             font.pixelSize: Math.round(12 * AppTheme.textScale)

@@ -82,6 +82,7 @@ Page {
     Component {
         id: headerView
         Text {
+            textFormat: Text.PlainText
             text: qsTr(parent ? parent.entry.label : "")
             font.pixelSize: Math.round(14 * AppTheme.textScale)
             font.bold: true
@@ -137,6 +138,7 @@ Page {
                         Layout.fillWidth: true
                         spacing: 2
                         Text {
+                            textFormat: Text.PlainText
                             Layout.fillWidth: true
                             text: qsTr(tile.entry.title || "")
                             elide: Text.ElideRight
@@ -145,6 +147,7 @@ Page {
                             color: AppColors.foreground
                         }
                         Text {
+                            textFormat: Text.PlainText
                             objectName: "tileSubtitle"
                             Layout.fillWidth: true
                             text: tile.entry.action === "theme" ? page.themeName()
@@ -225,6 +228,7 @@ Page {
         running: visible
     }
     Text {
+        textFormat: Text.PlainText
         objectName: "hubMessage"
         anchors.centerIn: parent
         width: Math.min(parent.width - 48, 600)

@@ -47,6 +47,7 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             spacing: 2
             Text {
+                textFormat: Text.PlainText
                 width: parent.width
                 text: card.title
                 wrapMode: Text.Wrap
@@ -55,6 +56,7 @@ Rectangle {
                 color: AppColors.foreground
             }
             Text {
+                textFormat: Text.PlainText
                 objectName: "sectionDescription"
                 width: parent.width
                 visible: card.description.length > 0

@@ -40,6 +40,7 @@ Page {
         spacing: 12
         visible: !page.loading && page.errorText.length > 0
         Text {
+            textFormat: Text.PlainText
             objectName: "settingsLoadError"
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
@@ -86,6 +87,7 @@ Page {
                     onClicked: page.close()
                 }
                 Text {
+                    textFormat: Text.PlainText
                     Layout.fillWidth: true
                     Layout.topMargin: 8
                     Layout.bottomMargin: page.subtitle.length > 0 ? 0 : 20
@@ -96,6 +98,7 @@ Page {
                     color: AppColors.foreground
                 }
                 Text {
+                    textFormat: Text.PlainText
                     Layout.fillWidth: true
                     Layout.topMargin: 4
                     Layout.bottomMargin: 20

@@ -49,6 +49,7 @@ Rectangle {
             spacing: 8
             width: parent.width
             Text {
+                textFormat: Text.PlainText
                 text: row.label
                 width: Math.min(implicitWidth, parent.width - (pill.visible ? pill.width + 8 : 0))
                 elide: Text.ElideRight
@@ -66,6 +67,7 @@ Rectangle {
                 radius: height / 2
                 color: Qt.rgba(AppColors.mutedForeground.r, AppColors.mutedForeground.g, AppColors.mutedForeground.b, 0.14)
                 Text {
+                    textFormat: Text.PlainText
                     id: badgeText
                     anchors.centerIn: parent
                     text: row.badge
@@ -75,6 +77,7 @@ Rectangle {
             }
         }
         Text {
+            textFormat: Text.PlainText
             width: parent.width
             visible: row.description.length > 0
             text: row.description

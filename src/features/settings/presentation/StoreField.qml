@@ -19,11 +19,11 @@ ColumnLayout {
     Layout.fillWidth: true
     Layout.preferredWidth: 1
 
-    Text { text: root.label; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
+    Text { textFormat: Text.PlainText; text: root.label; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
     RowLayout {
         Layout.fillWidth: true
         spacing: 4
-        Text { visible: root.prefix.length > 0; text: root.prefix; color: AppColors.mutedForeground; font.pixelSize: AppTheme.smallSize }
+        Text { textFormat: Text.PlainText; visible: root.prefix.length > 0; text: root.prefix; color: AppColors.mutedForeground; font.pixelSize: AppTheme.smallSize }
         TextField { font.pixelSize: AppTheme.fieldSize;
             Layout.fillWidth: true
             enabled: root.editable
@@ -33,6 +33,6 @@ ColumnLayout {
             onTextEdited: root.edited(text)
         }
     }
-    Text { visible: root.error.length > 0; text: root.error; color: AppColors.destructive; font.pixelSize: AppTheme.smallSize; Layout.fillWidth: true; wrapMode: Text.WordWrap }
-    Text { visible: root.note.length > 0; text: root.note; color: AppColors.mutedForeground; font.pixelSize: AppTheme.smallSize; Layout.fillWidth: true; wrapMode: Text.WordWrap }
+    Text { textFormat: Text.PlainText; visible: root.error.length > 0; text: root.error; color: AppColors.destructive; font.pixelSize: AppTheme.smallSize; Layout.fillWidth: true; wrapMode: Text.WordWrap }
+    Text { textFormat: Text.PlainText; visible: root.note.length > 0; text: root.note; color: AppColors.mutedForeground; font.pixelSize: AppTheme.smallSize; Layout.fillWidth: true; wrapMode: Text.WordWrap }
 }

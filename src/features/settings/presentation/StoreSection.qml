@@ -14,7 +14,7 @@ AppCard {
         id: col
         width: parent.width
         spacing: 10
-        Text { text: card.title; font.bold: true; font.pixelSize: AppTheme.bodyLargeSize; color: AppColors.foreground }
+        Text { textFormat: Text.PlainText; text: card.title; font.bold: true; font.pixelSize: AppTheme.bodyLargeSize; color: AppColors.foreground }
         ColumnLayout { id: slot; Layout.fillWidth: true; spacing: 10 }
     }
 }

@@ -101,18 +101,18 @@ SettingsPageFrame {
                 Flow {
                     Layout.fillWidth: true
                     spacing: 8
-                    Text { text: ticket.modelData.subject; font.bold: true; font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
+                    Text { textFormat: Text.PlainText; text: ticket.modelData.subject; font.bold: true; font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
                     Rectangle {
                         radius: 4
                         width: st.implicitWidth + 12
                         height: st.implicitHeight + 4
                         color: page.tint(page.statusColour(ticket.modelData.statusColour), 0.14)
-                        Text { id: st; anchors.centerIn: parent; text: ticket.modelData.statusLabel; color: page.statusColour(ticket.modelData.statusColour); font.pixelSize: AppTheme.smallSize }
+                        Text { textFormat: Text.PlainText; id: st; anchors.centerIn: parent; text: ticket.modelData.statusLabel; color: page.statusColour(ticket.modelData.statusColour); font.pixelSize: AppTheme.smallSize }
                     }
-                    Text { text: ticket.modelData.typeLabel; color: AppColors.mutedForeground; font.pixelSize: AppTheme.smallSize }
+                    Text { textFormat: Text.PlainText; text: ticket.modelData.typeLabel; color: AppColors.mutedForeground; font.pixelSize: AppTheme.smallSize }
                 }
-                Text { text: ticket.modelData.message; color: AppColors.mutedForeground; maximumLineCount: 2; elide: Text.ElideRight; wrapMode: Text.WordWrap; Layout.fillWidth: true; font.pixelSize: AppTheme.bodySize }
-                Text { text: ticket.modelData.created; color: AppColors.mutedForeground; font.pixelSize: AppTheme.smallSize }
+                Text { textFormat: Text.PlainText; text: ticket.modelData.message; color: AppColors.mutedForeground; maximumLineCount: 2; elide: Text.ElideRight; wrapMode: Text.WordWrap; Layout.fillWidth: true; font.pixelSize: AppTheme.bodySize }
+                Text { textFormat: Text.PlainText; text: ticket.modelData.created; color: AppColors.mutedForeground; font.pixelSize: AppTheme.smallSize }
                 Rectangle {
                     visible: ticket.modelData.hasReply
                     Layout.fillWidth: true
@@ -126,8 +126,8 @@ SettingsPageFrame {
                         width: parent.width - 20
                         spacing: 2
                         Text { text: qsTr("auto.support_team_reply"); color: AppColors.primary; font.bold: true; font.pixelSize: AppTheme.smallSize }
-                        Text { text: ticket.modelData.reply; color: AppColors.foreground; wrapMode: Text.WordWrap; Layout.fillWidth: true; font.pixelSize: AppTheme.bodySize }
-                        Text { visible: text.length > 0; text: ticket.modelData.replyDate; color: AppColors.mutedForeground; font.pixelSize: AppTheme.smallSize }
+                        Text { textFormat: Text.PlainText; text: ticket.modelData.reply; color: AppColors.foreground; wrapMode: Text.WordWrap; Layout.fillWidth: true; font.pixelSize: AppTheme.bodySize }
+                        Text { textFormat: Text.PlainText; visible: text.length > 0; text: ticket.modelData.replyDate; color: AppColors.mutedForeground; font.pixelSize: AppTheme.smallSize }
                     }
                 }
             }

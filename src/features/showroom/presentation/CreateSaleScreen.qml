@@ -53,7 +53,7 @@ Page {
         Layout.preferredWidth: 1
         spacing: 2
         // The label stays above the field once it holds a value.
-        Text { text: input.placeholderText; font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground; elide: Text.ElideRight; Layout.fillWidth: true }
+        Text { textFormat: Text.PlainText; text: input.placeholderText; font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground; elide: Text.ElideRight; Layout.fillWidth: true }
         TextField {
             id: input
             objectName: fieldBox.objectName + "Input"
@@ -67,8 +67,8 @@ Page {
         property real amount: 0
         property bool strong: false
         Layout.fillWidth: true
-        Text { Layout.fillWidth: true; text: parent.label; font.pixelSize: AppTheme.bodySize; font.bold: parent.strong; color: AppColors.foreground }
-        Text { text: Fmt.money(parent.amount); font.pixelSize: AppTheme.bodySize; font.bold: parent.strong; color: AppColors.foreground }
+        Text { textFormat: Text.PlainText; Layout.fillWidth: true; text: parent.label; font.pixelSize: AppTheme.bodySize; font.bold: parent.strong; color: AppColors.foreground }
+        Text { textFormat: Text.PlainText; text: Fmt.money(parent.amount); font.pixelSize: AppTheme.bodySize; font.bold: parent.strong; color: AppColors.foreground }
     }
 
     Flickable {
@@ -94,7 +94,7 @@ Page {
 
                     Heading { text: qsTr("auto.customer_and_bike") }
                     ProgressBar { Layout.fillWidth: true; visible: ctl.customersLoading; indeterminate: true }
-                    ComboBox {
+                    ElidedComboBox {
                         id: customerBox
                         objectName: "customerBox"
                         Layout.fillWidth: true
@@ -188,12 +188,13 @@ Page {
                             RowLayout {
                                 Layout.fillWidth: true
                                 Text { Layout.fillWidth: true; text: qsTr("auto.monthly_installment_emi"); font.pixelSize: AppTheme.bodySize; font.bold: true; color: AppColors.primary }
-                                Text { objectName: "emiAmount"; text: Fmt.money(page.hasPlan ? page.plan.monthlyInstalment : 0); font.pixelSize: AppTheme.headlineSmallSize; font.bold: true; color: AppColors.primary }
+                                Text { textFormat: Text.PlainText; objectName: "emiAmount"; text: Fmt.money(page.hasPlan ? page.plan.monthlyInstalment : 0); font.pixelSize: AppTheme.headlineSmallSize; font.bold: true; color: AppColors.primary }
                             }
                         }
                     }
 
                     Text {
+                        textFormat: Text.PlainText
                         objectName: "saveBlocked"
                         Layout.alignment: Qt.AlignRight
                         visible: text.length > 0 && !ctl.busy

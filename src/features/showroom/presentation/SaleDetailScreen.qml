@@ -57,8 +57,8 @@ Page {
         property bool strong: false
         property color tone: AppColors.foreground
         Layout.fillWidth: true
-        Text { Layout.fillWidth: true; text: parent.label; font.pixelSize: AppTheme.bodySize; color: AppColors.mutedForeground }
-        Text { text: parent.value; font.pixelSize: AppTheme.bodySize; font.bold: parent.strong; color: parent.tone }
+        Text { textFormat: Text.PlainText; Layout.fillWidth: true; text: parent.label; font.pixelSize: AppTheme.bodySize; color: AppColors.mutedForeground }
+        Text { textFormat: Text.PlainText; text: parent.value; font.pixelSize: AppTheme.bodySize; font.bold: parent.strong; color: parent.tone }
     }
 
     BusyIndicator { anchors.centerIn: parent; visible: !ctl.found; running: visible }
@@ -86,8 +86,8 @@ Page {
                         MaterialIcon { name: "two_wheeler"; size: 32; color: AppColors.primary }
                         ColumnLayout {
                             spacing: 0
-                            Text { text: page.s.bikeName || ""; font.pixelSize: AppTheme.subtitleSize; font.bold: true; color: AppColors.foreground }
-                            Text { text: page.s.saleNumber || ""; font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground }
+                            Text { textFormat: Text.PlainText; text: page.s.bikeName || ""; font.pixelSize: AppTheme.subtitleSize; font.bold: true; color: AppColors.foreground }
+                            Text { textFormat: Text.PlainText; text: page.s.saleNumber || ""; font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground }
                         }
                     }
                     Rectangle { Layout.fillWidth: true; height: 1; color: AppColors.border }
@@ -160,10 +160,10 @@ Page {
                                 Rectangle {
                                     width: 32; height: 32; radius: 16
                                     color: Qt.alpha(rowItem.tone, 0.14)
-                                    Text { anchors.centerIn: parent; text: Fmt.count(rowItem.modelData.number); font.bold: true; font.pixelSize: AppTheme.captionSize; color: rowItem.tone }
+                                    Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: Fmt.count(rowItem.modelData.number); font.bold: true; font.pixelSize: AppTheme.captionSize; color: rowItem.tone }
                                 }
-                                Text { Layout.preferredWidth: 140; text: Fmt.money(rowItem.modelData.amount); font.bold: true; font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
-                                Text { Layout.fillWidth: true; text: page.dayText(rowItem.modelData.dueDate); font.pixelSize: AppTheme.bodySize; color: AppColors.mutedForeground }
+                                Text { textFormat: Text.PlainText; Layout.preferredWidth: 140; text: Fmt.money(rowItem.modelData.amount); font.bold: true; font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
+                                Text { textFormat: Text.PlainText; Layout.fillWidth: true; text: page.dayText(rowItem.modelData.dueDate); font.pixelSize: AppTheme.bodySize; color: AppColors.mutedForeground }
                                 StatusBadge { visible: rowItem.modelData.settled; label: qsTr("ui_showroom.paid"); tone: rowItem.tone }
                                 Button {
                                     objectName: "payButton"
@@ -218,11 +218,13 @@ Page {
                 Text { x: 10; anchors.verticalCenter: parent.verticalCenter; text: "৳"; color: AppColors.mutedForeground; font.pixelSize: AppTheme.fieldSize }
             }
             Text {
+                textFormat: Text.PlainText
                 text: I18n.fill(qsTr("auto.this_installment_owes"), { amount: Fmt.money(payDialog.owed) })
                 font.pixelSize: AppTheme.captionSize
                 color: AppColors.mutedForeground
             }
             Text {
+                textFormat: Text.PlainText
                 objectName: "payFailure"
                 Layout.fillWidth: true
                 visible: payDialog.failure.length > 0

@@ -97,8 +97,8 @@ Page {
                             ColumnLayout {
                                 Layout.fillWidth: true
                                 spacing: 2
-                                Text { Layout.fillWidth: true; text: modelData.label; elide: Text.ElideRight; font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground }
-                                Text { Layout.fillWidth: true; text: modelData.value; elide: Text.ElideRight; font.pixelSize: AppTheme.headlineSmallSize; font.bold: true; color: AppColors.foreground }
+                                Text { textFormat: Text.PlainText; Layout.fillWidth: true; text: modelData.label; elide: Text.ElideRight; font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground }
+                                Text { textFormat: Text.PlainText; Layout.fillWidth: true; text: modelData.value; elide: Text.ElideRight; font.pixelSize: AppTheme.headlineSmallSize; font.bold: true; color: AppColors.foreground }
                             }
                         }
                     }
@@ -134,9 +134,10 @@ Page {
                             spacing: 6
                             width: parent.width
                             MaterialIcon { name: "two_wheeler"; size: 16; color: AppColors.primary; anchors.verticalCenter: parent.verticalCenter }
-                            Text { width: parent.width - 22; text: s.bikeName || ""; elide: Text.ElideRight; font.pixelSize: AppTheme.tableDataTextSize; font.bold: true; color: AppColors.foreground; anchors.verticalCenter: parent.verticalCenter }
+                            Text { textFormat: Text.PlainText; width: parent.width - 22; text: s.bikeName || ""; elide: Text.ElideRight; font.pixelSize: AppTheme.tableDataTextSize; font.bold: true; color: AppColors.foreground; anchors.verticalCenter: parent.verticalCenter }
                         }
                         Text {
+                            textFormat: Text.PlainText
                             visible: column > 0 && column < 5
                             anchors.verticalCenter: parent.verticalCenter
                             width: parent.width

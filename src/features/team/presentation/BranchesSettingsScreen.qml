@@ -65,16 +65,16 @@ Page {
                             Rectangle {
                                 width: 40; height: 40; radius: 20
                                 color: row.modelData.isDefault ? Qt.rgba(AppColors.gold.r, AppColors.gold.g, AppColors.gold.b, 0.25) : AppColors.border
-                                Text { anchors.centerIn: parent; text: row.modelData.code; font.bold: true; font.pixelSize: AppTheme.smallSize; color: row.modelData.isDefault ? AppColors.goldText : AppColors.foreground; elide: Text.ElideRight; width: 36; horizontalAlignment: Text.AlignHCenter }
+                                Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: row.modelData.code; font.bold: true; font.pixelSize: AppTheme.smallSize; color: row.modelData.isDefault ? AppColors.goldText : AppColors.foreground; elide: Text.ElideRight; width: 36; horizontalAlignment: Text.AlignHCenter }
                             }
                             ColumnLayout {
                                 Layout.fillWidth: true
                                 spacing: 2
                                 RowLayout {
-                                    Text { Layout.fillWidth: true; text: row.modelData.title; elide: Text.ElideRight; font.pixelSize: AppTheme.bodySize; font.bold: true; color: AppColors.foreground }
+                                    Text { textFormat: Text.PlainText; Layout.fillWidth: true; text: row.modelData.title; elide: Text.ElideRight; font.pixelSize: AppTheme.bodySize; font.bold: true; color: AppColors.foreground }
                                     Text { visible: row.modelData.isDefault; text: qsTr("auto.main_branch"); font.pixelSize: AppTheme.captionSize; color: AppColors.goldText }
                                 }
-                                Text { Layout.fillWidth: true; text: row.modelData.subtitle; elide: Text.ElideRight; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
+                                Text { textFormat: Text.PlainText; Layout.fillWidth: true; text: row.modelData.subtitle; elide: Text.ElideRight; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
                             }
                         }
                     }
@@ -143,7 +143,7 @@ Page {
                 x: (fp.width - width) / 2
                 y: 24
                 spacing: 10
-                Text { text: fp.existing ? qsTr("auto.edit_branch") : qsTr("auto.new_branch"); font.pixelSize: AppTheme.titleLargeSize; font.bold: true; color: AppColors.foreground }
+                Text { textFormat: Text.PlainText; text: fp.existing ? qsTr("auto.edit_branch") : qsTr("auto.new_branch"); font.pixelSize: AppTheme.titleLargeSize; font.bold: true; color: AppColors.foreground }
                 IconTextButton {
                     visible: fp.existing && detail.branch.isDefault !== true && ctl.canManageSettings
                     outlined: true

@@ -90,6 +90,7 @@ Page {
                                     color: row.modelData.current ? Qt.rgba(AppColors.success.r, AppColors.success.g, AppColors.success.b, 0.15)
                                                                  : Qt.rgba(AppColors.primary.r, AppColors.primary.g, AppColors.primary.b, 0.15)
                                     Text {
+                                        textFormat: Text.PlainText
                                         anchors.centerIn: parent
                                         text: row.modelData.initial
                                         font.bold: true
@@ -100,8 +101,8 @@ Page {
                                 ColumnLayout {
                                     Layout.fillWidth: true
                                     spacing: 2
-                                    Text { text: row.modelData.name; font.pixelSize: AppTheme.bodyLargeSize; font.bold: true; color: AppColors.foreground; elide: Text.ElideRight; Layout.fillWidth: true }
-                                    Text { text: row.modelData.slug; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground; elide: Text.ElideRight; Layout.fillWidth: true }
+                                    Text { textFormat: Text.PlainText; text: row.modelData.name; font.pixelSize: AppTheme.bodyLargeSize; font.bold: true; color: AppColors.foreground; elide: Text.ElideRight; Layout.fillWidth: true }
+                                    Text { textFormat: Text.PlainText; text: row.modelData.slug; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground; elide: Text.ElideRight; Layout.fillWidth: true }
                                 }
                                 Text {
                                     visible: row.modelData.current
@@ -145,7 +146,7 @@ Page {
         width: Math.min(460, page.width - 48)
         title: qsTr("auto.sync_first")
         standardButtons: Dialog.NoButton
-        Text { width: parent.width; wrapMode: Text.WordWrap; text: blockedDialog.text; font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
+        Text { textFormat: Text.PlainText; width: parent.width; wrapMode: Text.WordWrap; text: blockedDialog.text; font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
         footer: DialogButtonBox {
             Button { text: qsTr("auto.ok"); flat: true; DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole }
         }

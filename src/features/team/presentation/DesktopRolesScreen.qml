@@ -67,7 +67,7 @@ Page {
                                 Layout.fillWidth: true
                                 spacing: 2
                                 RowLayout {
-                                    Text { text: card.modelData.title; font.pixelSize: AppTheme.bodySize; font.bold: true; color: AppColors.foreground; elide: Text.ElideRight; Layout.maximumWidth: 200 }
+                                    Text { textFormat: Text.PlainText; text: card.modelData.title; font.pixelSize: AppTheme.bodySize; font.bold: true; color: AppColors.foreground; elide: Text.ElideRight; Layout.maximumWidth: 200 }
                                     Rectangle {
                                         visible: card.modelData.isSystem
                                         radius: 8
@@ -77,7 +77,7 @@ Page {
                                         Text { id: badge; anchors.centerIn: parent; text: qsTr("auto.system"); font.pixelSize: AppTheme.captionSize; color: AppColors.foreground }
                                     }
                                 }
-                                Text { Layout.fillWidth: true; text: card.modelData.subtitle; elide: Text.ElideRight; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
+                                Text { textFormat: Text.PlainText; Layout.fillWidth: true; text: card.modelData.subtitle; elide: Text.ElideRight; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
                             }
                             ToolButton {
                                 visible: !card.modelData.isSystem && ctl.canManageRoles
@@ -121,6 +121,7 @@ Page {
                 Connections { target: detail; function onKeyChanged() { editor.active = false; editor.active = Qt.binding(() => detail.key.length > 0 && !(detail.role.isSystem === true && !page.creating)) } }
             }
             Text {
+                textFormat: Text.PlainText
                 anchors.centerIn: parent
                 width: Math.min(420, parent.width - 48)
                 horizontalAlignment: Text.AlignHCenter
@@ -149,7 +150,7 @@ Page {
             RowLayout {
                 Layout.fillWidth: true
                 Layout.margins: 16
-                Text { Layout.fillWidth: true; text: ed.roleId.length === 0 ? qsTr("auto.new_role") : qsTr("auto.edit_role"); font.pixelSize: AppTheme.titleLargeSize; font.bold: true; color: AppColors.foreground }
+                Text { textFormat: Text.PlainText; Layout.fillWidth: true; text: ed.roleId.length === 0 ? qsTr("auto.new_role") : qsTr("auto.edit_role"); font.pixelSize: AppTheme.titleLargeSize; font.bold: true; color: AppColors.foreground }
                 IconTextButton {
                     visible: ctl.canManageRoles
                     highlighted: true
@@ -188,7 +189,7 @@ Page {
                         TextField { maximumLength: TextLimits.name; id: nameField; Layout.fillWidth: true; Layout.preferredWidth: 1; text: ed.role.name || ""; placeholderText: qsTr("auto.role_name_english_label"); font.pixelSize: AppTheme.fieldSize; enabled: ctl.canManageRoles }
                         TextField { maximumLength: TextLimits.name; id: nameBnField; Layout.fillWidth: true; Layout.preferredWidth: 1; text: ed.role.nameBn || ""; placeholderText: qsTr("auto.bangla_name_label"); font.pixelSize: AppTheme.fieldSize; enabled: ctl.canManageRoles }
                     }
-                    Text { text: I18n.fill(qsTr("auto.permissions_selected_count"), { count: Fmt.count(ed.selected.length) }); font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
+                    Text { textFormat: Text.PlainText; text: I18n.fill(qsTr("auto.permissions_selected_count"), { count: Fmt.count(ed.selected.length) }); font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
                     Repeater {
                         model: ctl.catalogue
                         delegate: AppCard {
@@ -203,9 +204,9 @@ Page {
                                     Layout.fillWidth: true
                                     onClicked: group.expanded = !group.expanded
                                     contentItem: RowLayout {
-                                        Text { Layout.fillWidth: true; text: group.modelData.labelBn; font.pixelSize: AppTheme.bodySize; font.bold: true; color: AppColors.foreground }
-                                        Text { text: ctl.countIn(group.modelData.permissions, ed.selected) + "/" + group.modelData.permissions.length; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
-                                        Text { text: group.expanded ? "▾" : "▸"; color: AppColors.mutedForeground }
+                                        Text { textFormat: Text.PlainText; Layout.fillWidth: true; text: group.modelData.labelBn; font.pixelSize: AppTheme.bodySize; font.bold: true; color: AppColors.foreground }
+                                        Text { textFormat: Text.PlainText; text: ctl.countIn(group.modelData.permissions, ed.selected) + "/" + group.modelData.permissions.length; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
+                                        Text { textFormat: Text.PlainText; text: group.expanded ? "▾" : "▸"; color: AppColors.mutedForeground }
                                     }
                                 }
                                 Repeater {
@@ -219,8 +220,8 @@ Page {
                                         onToggled: ed.selected = ctl.toggled(ed.selected, perm.modelData.key, checked)
                                         contentItem: ColumnLayout {
                                             spacing: 0
-                                            Text { text: perm.modelData.labelBn; font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
-                                            Text { text: perm.modelData.key; font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground }
+                                            Text { textFormat: Text.PlainText; text: perm.modelData.labelBn; font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
+                                            Text { textFormat: Text.PlainText; text: perm.modelData.key; font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground }
                                         }
                                     }
                                 }
@@ -246,7 +247,7 @@ Page {
         anchors.centerIn: parent
         modal: true
         width: Math.min(440, page.width - 48)
-        Text { width: parent.width; wrapMode: Text.WordWrap; text: deleteDialog.text; font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
+        Text { textFormat: Text.PlainText; width: parent.width; wrapMode: Text.WordWrap; text: deleteDialog.text; font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
         footer: DialogButtonBox {
             Button { text: qsTr("auto.cancel"); flat: true; onClicked: deleteDialog.close() }
             Button {

@@ -145,8 +145,8 @@ Page {
                 x: (edit.width - width) / 2
                 y: 24
                 spacing: 10
-                Text { text: edit.user.title || ""; font.pixelSize: AppTheme.titleLargeSize; font.bold: true; color: AppColors.foreground }
-                Text { text: edit.user.email || ""; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
+                Text { textFormat: Text.PlainText; text: edit.user.title || ""; font.pixelSize: AppTheme.titleLargeSize; font.bold: true; color: AppColors.foreground }
+                Text { textFormat: Text.PlainText; text: edit.user.email || ""; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
                 TeamRoleSelector { Layout.fillWidth: true; controller: ctl; roleId: edit.roleId; enabled: ctl.canManageUsers && edit.user.isSelf !== true; onChosen: id => edit.roleId = id }
                 RowLayout {
                     Layout.fillWidth: true

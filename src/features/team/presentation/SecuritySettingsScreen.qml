@@ -115,7 +115,7 @@ Page {
             width: parent.width
             TextField { id: pin1; Layout.fillWidth: true; placeholderText: qsTr("settings.four_digit_pin"); echoMode: TextInput.Password; maximumLength: 4; inputMethodHints: Qt.ImhDigitsOnly; validator: RegularExpressionValidator { regularExpression: /[0-9]{0,4}/ } }
             TextField { id: pin2; Layout.fillWidth: true; placeholderText: qsTr("auto.re_enter_pin"); echoMode: TextInput.Password; maximumLength: 4; inputMethodHints: Qt.ImhDigitsOnly; validator: RegularExpressionValidator { regularExpression: /[0-9]{0,4}/ } }
-            Text { visible: pinDialog.problem.length > 0; text: pinDialog.problem; font.pixelSize: AppTheme.smallSize; color: AppColors.destructive }
+            Text { textFormat: Text.PlainText; visible: pinDialog.problem.length > 0; text: pinDialog.problem; font.pixelSize: AppTheme.smallSize; color: AppColors.destructive }
         }
         footer: DialogButtonBox {
             Button { text: qsTr("auto.canceled"); flat: true; onClicked: pinDialog.close() }
@@ -203,7 +203,7 @@ Page {
         modal: true
         width: Math.min(440, page.width - 48)
         title: qsTr("auto.change_password")
-        Text { width: parent.width; wrapMode: Text.WordWrap; text: resetDialog.text; font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
+        Text { textFormat: Text.PlainText; width: parent.width; wrapMode: Text.WordWrap; text: resetDialog.text; font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
         footer: DialogButtonBox {
             Button { text: qsTr("auto.canceled"); flat: true; onClicked: resetDialog.close() }
             Button { text: qsTr("auto.send"); flat: true; onClicked: { resetDialog.close(); ctl.confirmPasswordReset() } }

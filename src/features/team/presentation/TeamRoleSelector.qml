@@ -15,6 +15,7 @@ ColumnLayout {
     spacing: 4
     ProgressBar { visible: selector.c.rolesLoading && selector.c.roles.length === 0; indeterminate: true; Layout.fillWidth: true }
     Text {
+        textFormat: Text.PlainText
         visible: selector.c.rolesError.length > 0 && selector.c.roles.length === 0
         Layout.fillWidth: true
         wrapMode: Text.WordWrap

@@ -19,6 +19,7 @@ ItemDelegate {
             width: 34; height: 34; radius: 17
             color: row.user.isActive ? Qt.rgba(AppColors.primary.r, AppColors.primary.g, AppColors.primary.b, 0.15) : AppColors.border
             Text {
+                textFormat: Text.PlainText
                 anchors.centerIn: parent
                 text: row.user.initial || "?"
                 font.bold: true
@@ -30,6 +31,7 @@ ItemDelegate {
             Layout.fillWidth: true
             spacing: 2
             Text {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: row.user.title || ""
                 elide: Text.ElideRight
@@ -38,7 +40,7 @@ ItemDelegate {
                 font.strikeout: !row.user.isActive
                 color: row.user.isActive ? AppColors.foreground : AppColors.mutedForeground
             }
-            Text { Layout.fillWidth: true; text: row.user.email || ""; elide: Text.ElideRight; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
+            Text { textFormat: Text.PlainText; Layout.fillWidth: true; text: row.user.email || ""; elide: Text.ElideRight; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
         }
         Rectangle {
             visible: (row.user.displayRole || "").length > 0
@@ -46,7 +48,7 @@ ItemDelegate {
             color: AppColors.border
             implicitWidth: chip.implicitWidth + 16
             implicitHeight: chip.implicitHeight + 6
-            Text { id: chip; anchors.centerIn: parent; text: row.user.displayRole || ""; font.pixelSize: AppTheme.captionSize; color: AppColors.foreground }
+            Text { textFormat: Text.PlainText; id: chip; anchors.centerIn: parent; text: row.user.displayRole || ""; font.pixelSize: AppTheme.captionSize; color: AppColors.foreground }
         }
     }
 }

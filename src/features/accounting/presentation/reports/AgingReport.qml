@@ -42,7 +42,7 @@ ReportPage {
             anchors.margins: 14
             RowLayout {
                 Label { text: qsTr("auto.grand_total_due"); color: AppColors.mutedForeground; Layout.fillWidth: true }
-                Label { objectName: "grandTotal"; text: Fmt.moneyWhole(page.totals.total || 0); font.bold: true; font.pixelSize: AppTheme.headlineSmallSize }
+                Label { textFormat: Text.PlainText; objectName: "grandTotal"; text: Fmt.moneyWhole(page.totals.total || 0); font.bold: true; font.pixelSize: AppTheme.headlineSmallSize }
             }
             Flow {
                 Layout.fillWidth: true
@@ -51,8 +51,8 @@ ReportPage {
                     model: page.buckets
                     Column {
                         required property var modelData
-                        Label { text: modelData.label; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
-                        Label { text: Fmt.moneyWhole(page.totals[modelData.key] || 0); font.bold: true; color: modelData.tone }
+                        Label { textFormat: Text.PlainText; text: modelData.label; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
+                        Label { textFormat: Text.PlainText; text: Fmt.moneyWhole(page.totals[modelData.key] || 0); font.bold: true; color: modelData.tone }
                     }
                 }
             }

@@ -41,6 +41,7 @@ ReportPage {
                 radius: 8
                 color: Qt.rgba(tone.r, tone.g, tone.b, 0.12)
                 Label {
+                    textFormat: Text.PlainText
                     anchors.centerIn: parent
                     text: page.f.isBalanced ? qsTr("auto.balanced_assets_equal") : qsTr("auto.not_balanced_check_books")
                     color: parent.tone

@@ -40,9 +40,9 @@ ReportPage {
             Column {
                 Layout.fillWidth: true
                 Label { text: qsTr("auto.total_expenses"); color: AppColors.mutedForeground }
-                Label { objectName: "expenseTotal"; text: Fmt.moneyWhole(Math.abs(page.f.total || 0)); font.bold: true; font.pixelSize: AppTheme.headlineSize; color: AppColors.destructive }
+                Label { textFormat: Text.PlainText; objectName: "expenseTotal"; text: Fmt.moneyWhole(Math.abs(page.f.total || 0)); font.bold: true; font.pixelSize: AppTheme.headlineSize; color: AppColors.destructive }
             }
-            Label { text: I18n.fill(qsTr("auto.n_expenses"), { count: page.f.count || 0 }); color: AppColors.mutedForeground }
+            Label { textFormat: Text.PlainText; text: I18n.fill(qsTr("auto.n_expenses"), { count: page.f.count || 0 }); color: AppColors.mutedForeground }
         }
     }
     LedgerTable {
@@ -63,6 +63,7 @@ ReportPage {
                 implicitHeight: 24
                 implicitWidth: 40
                 Label {
+                    textFormat: Text.PlainText
                     visible: parent.c < 2
                     anchors.verticalCenter: parent.verticalCenter
                     width: parent.width
@@ -80,7 +81,7 @@ ReportPage {
                         width: 90; height: 6; radius: 3; color: AppColors.secondary
                         Rectangle { width: 90 * Math.max(0, Math.min(1, parent.parent.parent.row.amount / page.topValue)); height: 6; radius: 3; color: AppColors.primary }
                     }
-                    Label { text: Math.round(parent.parent.share) + "%"; font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground }
+                    Label { textFormat: Text.PlainText; text: Math.round(parent.parent.share) + "%"; font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground }
                 }
             }
         }

@@ -21,6 +21,7 @@ Rectangle {
         columns: card.compact ? 2 : 1
         rowSpacing: 4
         Label {
+            textFormat: Text.PlainText
             text: card.label
             color: AppColors.mutedForeground
             font.pixelSize: card.compact ? AppTheme.bodySize : AppTheme.smallSize
@@ -28,6 +29,7 @@ Rectangle {
             Layout.fillWidth: true
         }
         Label {
+            textFormat: Text.PlainText
             objectName: "figureValue"
             text: card.value
             color: card.tone

@@ -72,6 +72,7 @@ Page {
                     Layout.fillWidth: true
                     spacing: 10
                     Label {
+                        textFormat: Text.PlainText
                         visible: modelData.heading.length > 0
                         text: qsTr(modelData.heading)
                         font.pixelSize: AppTheme.bodySize; font.bold: true; color: AppColors.mutedForeground
@@ -99,8 +100,9 @@ Page {
                                         color: Qt.rgba(AppColors.primary.r, AppColors.primary.g, AppColors.primary.b, 0.12)
                                         MaterialIcon { anchors.centerIn: parent; name: tile.modelData.icon; size: 20; color: AppColors.primary }
                                     }
-                                    Label { text: qsTr(tile.modelData.title); font.bold: true; elide: Text.ElideRight; width: parent.width; color: AppColors.foreground }
+                                    Label { textFormat: Text.PlainText; text: qsTr(tile.modelData.title); font.bold: true; elide: Text.ElideRight; width: parent.width; color: AppColors.foreground }
                                     Label {
+                                        textFormat: Text.PlainText
                                         text: qsTr(tile.modelData.desc); color: AppColors.mutedForeground; font.pixelSize: AppTheme.smallSize
                                         width: parent.width; wrapMode: Text.WordWrap; maximumLineCount: 2; elide: Text.ElideRight
                                     }

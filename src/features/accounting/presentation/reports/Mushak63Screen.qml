@@ -53,12 +53,14 @@ ReportPage {
                     x: 12; y: 12
                     width: parent.width - 24
                     spacing: 4
-                    Label { text: modelData.label + ": " + (modelData.p.name || ""); font.bold: true; width: parent.width; elide: Text.ElideRight }
+                    Label { textFormat: Text.PlainText; text: modelData.label + ": " + (modelData.p.name || ""); font.bold: true; width: parent.width; elide: Text.ElideRight }
                     Label {
+                        textFormat: Text.PlainText
                         text: "BIN " + (modelData.p.bin || "") + (modelData.tin ? " \u00B7 TIN " + (modelData.p.tin || "") : "")
                         font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground
                     }
                     Label {
+                        textFormat: Text.PlainText
                         visible: (modelData.p.address || "").length > 0
                         text: modelData.p.address || ""
                         font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground; width: parent.width; wrapMode: Text.WordWrap
@@ -68,6 +70,7 @@ ReportPage {
         }
     }
     Label {
+        textFormat: Text.PlainText
         visible: !ctl.loading && ctl.hasData
         text: I18n.fill(qsTr("auto.invoice_no_date_dot"), { no: page.f.invoiceNumber || "", date: page.f.date || "" })
         font.bold: true
@@ -113,8 +116,8 @@ ReportPage {
                     objectName: modelData.show ? "totalRow" : "hiddenTotalRow"
                     width: totalsCol.width
                     height: visible ? 24 : 0
-                    Label { text: parent.modelData.l }
-                    Label { anchors.right: parent.right; text: Fmt.money(parent.modelData.v) }
+                    Label { textFormat: Text.PlainText; text: parent.modelData.l }
+                    Label { textFormat: Text.PlainText; anchors.right: parent.right; text: Fmt.money(parent.modelData.v) }
                 }
             }
             Rectangle { width: totalsCol.width; height: 1; color: AppColors.border }
@@ -122,7 +125,7 @@ ReportPage {
                 width: totalsCol.width
                 height: 26
                 Label { text: qsTr("ui_finance.grand_total"); font.bold: true }
-                Label { objectName: "grandTotal"; anchors.right: parent.right; text: Fmt.money(page.f.total || 0); font.bold: true }
+                Label { textFormat: Text.PlainText; objectName: "grandTotal"; anchors.right: parent.right; text: Fmt.money(page.f.total || 0); font.bold: true }
             }
         }
     }

@@ -56,10 +56,10 @@ ReportPage {
             anchors.margins: 14
             Column {
                 Layout.fillWidth: true
-                Label { text: I18n.fill(qsTr("auto.invoice_count"), { count: page.f.count || 0 }); color: AppColors.mutedForeground }
-                Label { objectName: "vatTotal"; text: I18n.fill(qsTr("auto.vat_amount"), { amount: Fmt.localiseDigits(String(Math.round(page.f.vat || 0))) }); font.bold: true; font.pixelSize: AppTheme.headlineSmallSize }
+                Label { textFormat: Text.PlainText; text: I18n.fill(qsTr("auto.invoice_count"), { count: page.f.count || 0 }); color: AppColors.mutedForeground }
+                Label { textFormat: Text.PlainText; objectName: "vatTotal"; text: I18n.fill(qsTr("auto.vat_amount"), { amount: Fmt.localiseDigits(String(Math.round(page.f.vat || 0))) }); font.bold: true; font.pixelSize: AppTheme.headlineSmallSize }
             }
-            Label { text: I18n.fill(qsTr("auto.total_amount"), { amount: Fmt.localiseDigits(String(Math.round(page.f.totalAmount || 0))) }) }
+            Label { textFormat: Text.PlainText; text: I18n.fill(qsTr("auto.total_amount"), { amount: Fmt.localiseDigits(String(Math.round(page.f.totalAmount || 0))) }) }
         }
     }
     ReportTable {

@@ -22,7 +22,7 @@ Row {
         text: root.text(root.from)
         onClicked: { fromPicker.selectedDate = root.from; fromPicker.open() }
     }
-    Label { text: "\u2014"; anchors.verticalCenter: parent.verticalCenter; color: AppColors.mutedForeground }
+    Label { textFormat: Text.PlainText; text: "\u2014"; anchors.verticalCenter: parent.verticalCenter; color: AppColors.mutedForeground }
     Button {
         objectName: "rangeTo"
         flat: true

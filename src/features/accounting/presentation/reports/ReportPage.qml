@@ -32,6 +32,7 @@ Page {
             Layout.fillWidth: true
             spacing: 8
             Label {
+                textFormat: Text.PlainText
                 objectName: "reportTitle"
                 text: page.reportTitle
                 font.pixelSize: AppTheme.headlineSmallSize

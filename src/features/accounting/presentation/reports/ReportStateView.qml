@@ -20,6 +20,7 @@ ColumnLayout {
         Layout.alignment: Qt.AlignHCenter
     }
     Label {
+        textFormat: Text.PlainText
         objectName: "reportMessage"
         visible: !root.busy && root.message.length > 0
         text: root.message

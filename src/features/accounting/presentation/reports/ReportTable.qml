@@ -21,6 +21,7 @@ LedgerTable {
             implicitHeight: label.implicitHeight
             implicitWidth: 40
             Text {
+                textFormat: Text.PlainText
                 id: label
                 width: parent.width
                 text: parent.r >= 0 ? table.cell(parent.r, parent.c) : ""

@@ -55,6 +55,7 @@ ReportPage {
         radius: 8
         color: Qt.rgba(AppColors.warning.r, AppColors.warning.g, AppColors.warning.b, 0.12)
         Label {
+            textFormat: Text.PlainText
             anchors.centerIn: parent
             // The server writes its figures as texts: in the page's digits all the same.
             text: I18n.fill(qsTr("auto.showing_first_n_rows"), { n: Fmt.localiseDigits(String(page.f.rowLimit || "")) + StatusLabel.redraw })

@@ -34,8 +34,8 @@ Rectangle {
                 anchors.leftMargin: 14
                 anchors.rightMargin: 14
                 Rectangle { width: 4; height: 18; radius: 2; color: sec.tone }
-                Label { text: sec.title; font.bold: true; color: sec.tone; Layout.fillWidth: true; elide: Text.ElideRight }
-                Label { text: Fmt.money(sec.total); font.bold: true; color: AppColors.foreground }
+                Label { textFormat: Text.PlainText; text: sec.title; font.bold: true; color: sec.tone; Layout.fillWidth: true; elide: Text.ElideRight }
+                Label { textFormat: Text.PlainText; text: Fmt.money(sec.total); font.bold: true; color: AppColors.foreground }
             }
         }
         Column {
@@ -47,11 +47,13 @@ Rectangle {
                     width: col.width
                     height: 32
                     Label {
+                        textFormat: Text.PlainText
                         x: 14; width: parent.width - 28 - amountLabel.implicitWidth - 8
                         anchors.verticalCenter: parent.verticalCenter
                         text: parent.modelData.name; elide: Text.ElideRight; color: AppColors.foreground
                     }
                     Label {
+                        textFormat: Text.PlainText
                         id: amountLabel
                         anchors.right: parent.right; anchors.rightMargin: 14
                         anchors.verticalCenter: parent.verticalCenter
@@ -63,6 +65,7 @@ Rectangle {
             }
         }
         Label {
+            textFormat: Text.PlainText
             visible: sec.rows.length === 0 && sec.emptyText.length > 0
             text: sec.emptyText
             color: AppColors.mutedForeground

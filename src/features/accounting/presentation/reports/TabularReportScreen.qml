@@ -81,8 +81,8 @@ ReportPage {
             Column {
                 required property var modelData
                 width: totalsRow.width / Math.max(1, page.totals.length)
-                Label { text: qsTr(modelData.label); font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground }
-                Label { text: modelData.text; font.bold: true; color: modelData.value < 0 ? AppColors.destructive : AppColors.foreground }
+                Label { textFormat: Text.PlainText; text: qsTr(modelData.label); font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground }
+                Label { textFormat: Text.PlainText; text: modelData.text; font.bold: true; color: modelData.value < 0 ? AppColors.destructive : AppColors.foreground }
             }
         }
     }

@@ -52,7 +52,7 @@ ReportPage {
                     visible: parent.c === 0
                     width: 26; height: 26; radius: 6
                     color: parent.r < 3 ? Qt.rgba(AppColors.primary.r, AppColors.primary.g, AppColors.primary.b, 0.15) : AppColors.secondary
-                    Label { anchors.centerIn: parent; text: parent.parent.r + 1; color: parent.parent.r < 3 ? AppColors.primary : AppColors.mutedForeground }
+                    Label { textFormat: Text.PlainText; anchors.centerIn: parent; text: parent.parent.r + 1; color: parent.parent.r < 3 ? AppColors.primary : AppColors.mutedForeground }
                 }
                 Rectangle {
                     visible: parent.c === 2
@@ -61,6 +61,7 @@ ReportPage {
                     Rectangle { width: parent.width * Math.max(0, Math.min(1, parent.parent.row.total / page.topValue)); height: 6; radius: 3; color: AppColors.primary }
                 }
                 Label {
+                    textFormat: Text.PlainText
                     visible: parent.c === 1 || parent.c >= 3
                     anchors.verticalCenter: parent.verticalCenter
                     width: parent.width

@@ -21,6 +21,7 @@ Rectangle {
         anchors.leftMargin: 16
         anchors.rightMargin: 16
         Label {
+            textFormat: Text.PlainText
             text: bar.label
             font.bold: true
             font.pixelSize: bar.emphasised ? AppTheme.titleSize : AppTheme.bodySize
@@ -28,6 +29,7 @@ Rectangle {
             Layout.fillWidth: true
         }
         Label {
+            textFormat: Text.PlainText
             objectName: "totalAmount"
             text: Fmt.money(Math.abs(bar.amount))
             font.bold: true

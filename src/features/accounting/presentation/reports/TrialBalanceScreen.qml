@@ -75,6 +75,7 @@ ReportPage {
             spacing: 8
             MaterialIcon { name: "warning"; size: 18; color: AppColors.warning }
             Label {
+                textFormat: Text.PlainText
                 text: I18n.fill(qsTr("ui_finance.trial_balance_unbalanced"), { diff: Fmt.moneyAbs(page.f.difference || 0) })
                 color: AppColors.warning
             }

@@ -62,7 +62,7 @@ Page {
                                 anchors.leftMargin: 10
                                 spacing: 10
                                 MaterialIcon { name: item.modelData.icon; size: 20; color: item.selected ? AppColors.primary : AppColors.mutedForeground }
-                                Text { Layout.fillWidth: true; text: item.modelData.label; elide: Text.ElideRight; font.pixelSize: AppTheme.bodySize; font.bold: item.selected; color: item.selected ? AppColors.primary : AppColors.foreground }
+                                Text { textFormat: Text.PlainText; Layout.fillWidth: true; text: item.modelData.label; elide: Text.ElideRight; font.pixelSize: AppTheme.bodySize; font.bold: item.selected; color: item.selected ? AppColors.primary : AppColors.foreground }
                             }
                             MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: hub.section = item.modelData.key }
                         }
@@ -79,7 +79,7 @@ Page {
                     Layout.leftMargin: 20
                     Layout.rightMargin: 20
                     Layout.topMargin: 14
-                    Text { Layout.fillWidth: true; text: page.current.label; font.pixelSize: AppTheme.appBarTitleSize; font.bold: true; color: AppColors.foreground }
+                    Text { textFormat: Text.PlainText; Layout.fillWidth: true; text: page.current.label; font.pixelSize: AppTheme.appBarTitleSize; font.bold: true; color: AppColors.foreground }
                     ToolButton {
                         objectName: "refreshAdvanced"
                         ToolTip.visible: hovered
@@ -123,8 +123,8 @@ Page {
                                 anchors.fill: parent
                                 anchors.margins: 12
                                 spacing: 2
-                                Text { text: modelData.value; font.pixelSize: AppTheme.titleLargeSize; font.bold: true; color: AppColors.foreground }
-                                Text { Layout.fillWidth: true; text: modelData.label; elide: Text.ElideRight; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
+                                Text { textFormat: Text.PlainText; text: modelData.value; font.pixelSize: AppTheme.titleLargeSize; font.bold: true; color: AppColors.foreground }
+                                Text { textFormat: Text.PlainText; Layout.fillWidth: true; text: modelData.label; elide: Text.ElideRight; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
                             }
                         }
                     }

@@ -77,6 +77,7 @@ Item {
                         HoverHandler { id: pendingHover }
                     }
                     Text {
+                        textFormat: Text.PlainText
                         Layout.fillWidth: true
                         text: {
                             const r = cell.row
@@ -178,7 +179,7 @@ Item {
         modal: true
         width: Math.min(parent ? parent.width - 96 : 420, 420)
         title: qsTr("ui_hr.advanced.delete_title")
-        Text { width: parent.width; text: confirm.message; wrapMode: Text.WordWrap; font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
+        Text { textFormat: Text.PlainText; width: parent.width; text: confirm.message; wrapMode: Text.WordWrap; font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
         footer: DialogButtonBox {
             Button { flat: true; text: qsTr("auto.no"); DialogButtonBox.buttonRole: DialogButtonBox.RejectRole }
             Button {

@@ -37,7 +37,7 @@ HrSheetFrame {
         ColumnLayout {
             Layout.fillWidth: true
             TextField { id: salary; font.pixelSize: AppTheme.fieldSize; objectName: "applicantSalary"; Layout.fillWidth: true; maximumLength: 16; inputMethodHints: Qt.ImhFormattedNumbersOnly; placeholderText: qsTr("ui_hr.advanced_sheets.expected_salary") }
-            Text { visible: !!ctl.fieldErrors.salary; text: ctl.fieldErrors.salary || ""; color: AppColors.destructive; font.pixelSize: AppTheme.smallSize }
+            Text { textFormat: Text.PlainText; visible: !!ctl.fieldErrors.salary; text: ctl.fieldErrors.salary || ""; color: AppColors.destructive; font.pixelSize: AppTheme.smallSize }
         }
     }
     TextArea { id: note; font.pixelSize: AppTheme.fieldSize; objectName: "applicantNote"; Layout.fillWidth: true; Layout.preferredHeight: 56; wrapMode: TextEdit.Wrap; placeholderText: qsTr("ui_hr.advanced_sheets.note"); onTextChanged: if (text.length > TextLimits.note) remove(TextLimits.note, text.length) }

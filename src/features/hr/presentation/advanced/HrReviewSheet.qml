@@ -46,7 +46,7 @@ HrSheetFrame {
         ColumnLayout {
             Layout.fillWidth: true
             TextField { id: kpi; font.pixelSize: AppTheme.fieldSize; objectName: "reviewKpi"; Layout.fillWidth: true; maximumLength: 6; inputMethodHints: Qt.ImhDigitsOnly; placeholderText: qsTr("ui_hr.advanced_sheets.kpi_score") }
-            Text { visible: !!ctl.fieldErrors.kpi; text: ctl.fieldErrors.kpi || ""; color: AppColors.destructive; font.pixelSize: AppTheme.smallSize }
+            Text { textFormat: Text.PlainText; visible: !!ctl.fieldErrors.kpi; text: ctl.fieldErrors.kpi || ""; color: AppColors.destructive; font.pixelSize: AppTheme.smallSize }
         }
         ColumnLayout {
             Layout.fillWidth: true

@@ -20,9 +20,9 @@ DesktopSheet {
     ColumnLayout {
         width: parent.width
         spacing: 12
-        Text { text: sheet.sheetTitle; font.pixelSize: AppTheme.dialogTitleSize; font.bold: true; color: AppColors.foreground; Layout.fillWidth: true; wrapMode: Text.WordWrap }
+        Text { textFormat: Text.PlainText; text: sheet.sheetTitle; font.pixelSize: AppTheme.dialogTitleSize; font.bold: true; color: AppColors.foreground; Layout.fillWidth: true; wrapMode: Text.WordWrap }
         ColumnLayout { id: holder; Layout.fillWidth: true; spacing: 10 }
-        Text { visible: sheet.footnote.length > 0; Layout.fillWidth: true; text: sheet.footnote; wrapMode: Text.WordWrap; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
+        Text { textFormat: Text.PlainText; visible: sheet.footnote.length > 0; Layout.fillWidth: true; text: sheet.footnote; wrapMode: Text.WordWrap; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
         Button {
             objectName: "sheetSave"
             Layout.fillWidth: true

@@ -61,12 +61,12 @@ HrSheetFrame {
         ColumnLayout {
             Layout.fillWidth: true
             TextField { id: duration; font.pixelSize: AppTheme.fieldSize; objectName: "trainingDuration"; Layout.fillWidth: true; maximumLength: 8; inputMethodHints: Qt.ImhFormattedNumbersOnly; placeholderText: qsTr("ui_hr.advanced_sheets.duration") }
-            Text { visible: !!ctl.fieldErrors.duration; text: ctl.fieldErrors.duration || ""; color: AppColors.destructive; font.pixelSize: AppTheme.smallSize }
+            Text { textFormat: Text.PlainText; visible: !!ctl.fieldErrors.duration; text: ctl.fieldErrors.duration || ""; color: AppColors.destructive; font.pixelSize: AppTheme.smallSize }
         }
         ColumnLayout {
             Layout.fillWidth: true
             TextField { id: cost; font.pixelSize: AppTheme.fieldSize; objectName: "trainingCost"; Layout.fillWidth: true; maximumLength: 16; inputMethodHints: Qt.ImhFormattedNumbersOnly; placeholderText: qsTr("ui_hr.advanced_sheets.cost") }
-            Text { visible: !!ctl.fieldErrors.cost; text: ctl.fieldErrors.cost || ""; color: AppColors.destructive; font.pixelSize: AppTheme.smallSize }
+            Text { textFormat: Text.PlainText; visible: !!ctl.fieldErrors.cost; text: ctl.fieldErrors.cost || ""; color: AppColors.destructive; font.pixelSize: AppTheme.smallSize }
         }
     }
     Text { text: qsTr("ui_hr.advanced_sheets.status"); font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }

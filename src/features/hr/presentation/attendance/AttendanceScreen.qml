@@ -152,13 +152,13 @@ Page {
                                 Rectangle {
                                     implicitWidth: 36; implicitHeight: 36; radius: 18
                                     color: Qt.alpha(AppColors.primary, 0.14)
-                                    Text { anchors.centerIn: parent; text: row.initial; font.bold: true; font.pixelSize: AppTheme.bodySize; color: AppColors.primary }
+                                    Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: row.initial; font.bold: true; font.pixelSize: AppTheme.bodySize; color: AppColors.primary }
                                 }
                                 ColumnLayout {
                                     Layout.fillWidth: true
                                     spacing: 2
-                                    Text { Layout.fillWidth: true; text: row.name; elide: Text.ElideRight; maximumLineCount: 1; font.bold: true; font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
-                                    Text { Layout.fillWidth: true; text: row.subtitle; elide: Text.ElideRight; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
+                                    Text { textFormat: Text.PlainText; Layout.fillWidth: true; text: row.name; elide: Text.ElideRight; maximumLineCount: 1; font.bold: true; font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
+                                    Text { textFormat: Text.PlainText; Layout.fillWidth: true; text: row.subtitle; elide: Text.ElideRight; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
                                 }
                             }
                             Flow {
@@ -186,7 +186,7 @@ Page {
                                             anchors.centerIn: parent
                                             spacing: 4
                                             MaterialIcon { name: chip.modelData.icon; size: 16; color: chip.selected ? "white" : chip.modelData.tone }
-                                            Text { text: chip.modelData.label; font.pixelSize: AppTheme.smallSize; font.weight: Font.DemiBold; color: chip.selected ? "white" : chip.modelData.tone }
+                                            Text { textFormat: Text.PlainText; text: chip.modelData.label; font.pixelSize: AppTheme.smallSize; font.weight: Font.DemiBold; color: chip.selected ? "white" : chip.modelData.tone }
                                         }
                                         MouseArea {
                                             anchors.fill: parent

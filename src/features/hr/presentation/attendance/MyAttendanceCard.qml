@@ -30,8 +30,9 @@ Rectangle {
         ColumnLayout {
             Layout.fillWidth: true
             spacing: 2
-            Text { Layout.fillWidth: true; text: me.name; elide: Text.ElideRight; font.bold: true; font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
+            Text { textFormat: Text.PlainText; Layout.fillWidth: true; text: me.name; elide: Text.ElideRight; font.bold: true; font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
             Text {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 objectName: "dayText"
                 text: me.dayText

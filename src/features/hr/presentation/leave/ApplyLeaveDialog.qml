@@ -56,7 +56,7 @@ TitledDialog {
                         required property var modelData
                         Layout.fillWidth: true
                         spacing: 4
-                        Text { text: modelData.label; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
+                        Text { textFormat: Text.PlainText; text: modelData.label; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
                         IconTextButton {
                             objectName: modelData.start ? "applyStart" : "applyEnd"
                             Layout.fillWidth: true

@@ -94,6 +94,7 @@ Item {
                 }
             }
             Text {
+                textFormat: Text.PlainText
                 objectName: "leaveDayCount"
                 text: I18n.fill(ctl.dayCount === 1 ? qsTr("ui_hr.leave.total_days_one") : qsTr("ui_hr.leave.total_days"), { days: Fmt.count(ctl.dayCount) })
                 font.bold: true

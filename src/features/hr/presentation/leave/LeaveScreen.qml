@@ -57,6 +57,7 @@ Page {
                     Layout.fillHeight: true
                     BusyIndicator { anchors.centerIn: parent; running: ctl.loading; visible: ctl.loading }
                     Text {
+                        textFormat: Text.PlainText
                         anchors.centerIn: parent
                         width: Math.min(parent.width - 32, 520)
                         visible: ctl.loadError.length > 0
@@ -102,17 +103,18 @@ Page {
                                     spacing: 6
                                     RowLayout {
                                         Layout.fillWidth: true
-                                        Text { Layout.fillWidth: true; text: tile.entry.title; elide: Text.ElideRight; font.bold: true; font.pixelSize: AppTheme.bodyLargeSize; color: AppColors.foreground }
+                                        Text { textFormat: Text.PlainText; Layout.fillWidth: true; text: tile.entry.title; elide: Text.ElideRight; font.bold: true; font.pixelSize: AppTheme.bodyLargeSize; color: AppColors.foreground }
                                         Rectangle {
                                             implicitWidth: badge.implicitWidth + 16
                                             implicitHeight: 24
                                             radius: 12
                                             color: Qt.alpha(page.statusTone(tile.entry.status), 0.1)
-                                            Text { id: badge; anchors.centerIn: parent; text: tile.entry.statusLabel; font.pixelSize: AppTheme.smallSize; font.bold: true; color: page.statusTone(tile.entry.status) }
+                                            Text { textFormat: Text.PlainText; id: badge; anchors.centerIn: parent; text: tile.entry.statusLabel; font.pixelSize: AppTheme.smallSize; font.bold: true; color: page.statusTone(tile.entry.status) }
                                         }
                                     }
-                                    Text { Layout.fillWidth: true; text: tile.entry.dates; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground; elide: Text.ElideRight }
+                                    Text { textFormat: Text.PlainText; Layout.fillWidth: true; text: tile.entry.dates; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground; elide: Text.ElideRight }
                                     Text {
+                                        textFormat: Text.PlainText
                                         Layout.fillWidth: true
                                         visible: tile.entry.reason.length > 0
                                         text: tile.entry.reason

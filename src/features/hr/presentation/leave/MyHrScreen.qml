@@ -41,8 +41,8 @@ Page {
                 ColumnLayout {
                     Layout.fillWidth: true
                     spacing: 2
-                    Text { text: ctl.name; font.pixelSize: AppTheme.headlineSmallSize; font.bold: true; color: AppColors.foreground }
-                    Text { visible: ctl.designation.length > 0; text: ctl.designation; font.pixelSize: AppTheme.bodySize; color: AppColors.mutedForeground }
+                    Text { textFormat: Text.PlainText; text: ctl.name; font.pixelSize: AppTheme.headlineSmallSize; font.bold: true; color: AppColors.foreground }
+                    Text { textFormat: Text.PlainText; visible: ctl.designation.length > 0; text: ctl.designation; font.pixelSize: AppTheme.bodySize; color: AppColors.mutedForeground }
                 }
                 RefreshAction { refresh: function () { ctl.refresh() } }
                 IconTextButton {
@@ -69,8 +69,8 @@ Page {
                         Column {
                             anchors.centerIn: parent
                             spacing: 2
-                            Text { anchors.horizontalCenter: parent.horizontalCenter; text: modelData.label; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
-                            Text { anchors.horizontalCenter: parent.horizontalCenter; text: Fmt.count(modelData.count); font.pixelSize: AppTheme.titleSize; font.bold: true; color: AppColors.foreground }
+                            Text { textFormat: Text.PlainText; anchors.horizontalCenter: parent.horizontalCenter; text: modelData.label; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
+                            Text { textFormat: Text.PlainText; anchors.horizontalCenter: parent.horizontalCenter; text: Fmt.count(modelData.count); font.pixelSize: AppTheme.titleSize; font.bold: true; color: AppColors.foreground }
                         }
                     }
                 }
@@ -90,7 +90,7 @@ Page {
                         Layout.preferredWidth: 1
                         Layout.alignment: Qt.AlignTop
                         spacing: 8
-                        Text { text: panel.modelData.heading; font.bold: true; font.pixelSize: AppTheme.subtitleSize; color: AppColors.primary }
+                        Text { textFormat: Text.PlainText; text: panel.modelData.heading; font.bold: true; font.pixelSize: AppTheme.subtitleSize; color: AppColors.primary }
                         Rectangle {
                             Layout.fillWidth: true
                             implicitHeight: lines.implicitHeight + 16
@@ -103,7 +103,7 @@ Page {
                                 y: 8
                                 width: parent.width - 24
                                 spacing: 0
-                                Text { visible: panel.modelData.rows.length === 0; text: panel.modelData.empty; font.pixelSize: AppTheme.bodySize; color: AppColors.mutedForeground; Layout.topMargin: 8; Layout.bottomMargin: 8 }
+                                Text { textFormat: Text.PlainText; visible: panel.modelData.rows.length === 0; text: panel.modelData.empty; font.pixelSize: AppTheme.bodySize; color: AppColors.mutedForeground; Layout.topMargin: 8; Layout.bottomMargin: 8 }
                                 Repeater {
                                     model: panel.modelData.rows
                                     delegate: RowLayout {
@@ -114,8 +114,9 @@ Page {
                                         Layout.bottomMargin: 6
                                         ColumnLayout {
                                             spacing: 1
-                                            Text { text: modelData.title; font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
+                                            Text { textFormat: Text.PlainText; text: modelData.title; font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
                                             Text {
+                                                textFormat: Text.PlainText
                                                 visible: panel.modelData.balances ? modelData.accrued : true
                                                 text: panel.modelData.balances ? qsTr("auto.leave_accrued") : modelData.status
                                                 font.pixelSize: AppTheme.smallSize
@@ -124,6 +125,7 @@ Page {
                                         }
                                         Item { Layout.fillWidth: true }
                                         Text {
+                                            textFormat: Text.PlainText
                                             text: panel.modelData.balances ? modelData.figure : Fmt.money(modelData.net)
                                             font.bold: true
                                             font.pixelSize: AppTheme.bodySize
