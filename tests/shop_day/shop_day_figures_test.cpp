@@ -12,6 +12,7 @@
 #include "features/dashboard/data/dashboard_kpi.h"
 #include "features/dashboard/domain/dashboard_figures.h"
 #include "features/sales/data/receipt_builder.h"
+#include "features/sales/data/invoice_list_query.h"
 #include "features/sales/data/receipt_data.h"
 #include "support/demo_company.h"
 
@@ -93,6 +94,29 @@ TEST_F(ShopDayFigures, TheReceivableIsOneFigureOnEveryScreen)
     EXPECT_NEAR(kpi->receivable, ledger, 0.005) << "the dashboard's receivable is the books'";
     EXPECT_NEAR(listed, ledger, 0.005) << "the customer list's dues are the books' receivable";
     EXPECT_NEAR(local.receivable, ledger, 0.005) << "this device's receivable is the books'";
+
+    // The sales list's due counts something else, and says so ("unpaid on these
+    // invoices"): every listed invoice's total less what was paid on it, drafts too,
+    // and no opening balance or payment on account. On the demo the two reconcile to the
+    // paisa: the list's unpaid, less that of its drafts and voided ones, plus the
+    // customers' opening balances, less the payments on account that no invoice carries
+    // (the confirmed payments beyond what the synced invoices say was paid on them).
+    const InvoiceListFigures list = wait(databaseProvider().run([](DbConnection& c) {
+        return InvoiceListQuery::readFigures(c, InvoiceListFilter{});
+    }));
+    const auto sum = [&](const QString& sql) { return scalar(sql).toDouble(); };
+    const QString rate = u"(CASE WHEN currency IS NULL OR UPPER(TRIM(currency)) IN ('', 'BDT') OR COALESCE(exchange_rate, 0) <= 0"
+                         u" THEN 1.0 ELSE exchange_rate END)"_s;
+    const double notOwed = sum(u"SELECT TOTAL((grand_total - paid_amount) * "_s + rate
+        + u") FROM invoices WHERE LOWER(status) IN ('draft', 'voided') OR customer_id IS NULL"_s);
+    const double openings = sum(u"SELECT TOTAL(opening_balance) FROM customers WHERE contact_type IN ('customer', 'both')"_s);
+    const double onAccount = sum(u"SELECT TOTAL(amount * "_s + rate + u") FROM customer_payments WHERE status = 'confirmed'"_s)
+        - sum(u"SELECT TOTAL(paid_amount * "_s + rate + u") FROM invoices WHERE customer_id IS NOT NULL"
+              u" AND remote_id IS NOT NULL AND LOWER(status) NOT IN ('draft', 'voided')"_s);
+    EXPECT_GT(openings, 0);
+    EXPECT_GT(onAccount, 0) << "the demo has payments on account";
+    EXPECT_NEAR(list.due - notOwed + openings - onAccount, listed, 0.005)
+        << "the sales list's unpaid (" << list.due << ") does not reconcile with the customers' dues (" << listed << ")";
 }
 
 // The receipt sale: 1235 of lines, 35 off, 62.50 VAT, 1262.50 in all, the same on the
