@@ -12,6 +12,8 @@
 #include "features/dashboard/data/dashboard_kpi.h"
 #include "features/dashboard/domain/dashboard_figures.h"
 #include "features/sales/data/receipt_builder.h"
+#include "features/inventory/data/product_repository.h"
+#include "features/inventory/domain/stock_report.h"
 #include "features/sales/data/invoice_list_query.h"
 #include "features/sales/data/receipt_data.h"
 #include "support/demo_company.h"
@@ -182,6 +184,29 @@ TEST_F(ShopDayFigures, OneSaleHasOneVatAndOneSellerOnEveryDocument)
         }
     }
     EXPECT_TRUE(listed) << "the sale is not on the VAT return";
+}
+
+// Low and out of stock, one definition on every screen: the product list, the stock
+// report and the dashboard's low-stock figure count the same products (out: none left;
+// low: some left, at or under the reorder level), and no product is both.
+TEST_F(ShopDayFigures, LowAndOutOfStockAreCountedAlikeOnEveryScreen)
+{
+    signIn();
+    const auto [list, report, dash, outRows, lowRows] = wait(databaseProvider().run([](DbConnection& c) {
+        return std::tuple{ProductRepository::readPage(c, ProductQuery{}).summary,
+            StockReport::compute(c.select(ProductsTable(), u"WHERE is_active = 1"_s), QString(), false),
+            computeDashboardStats(c, QDateTime::currentDateTime()),
+            c.scalar(u"SELECT COUNT(*) FROM products WHERE is_active = 1 AND track_inventory = 1 AND current_stock <= 0"_s).toInt(),
+            c.scalar(u"SELECT COUNT(*) FROM products WHERE is_active = 1 AND track_inventory = 1 AND current_stock > 0"
+                     u" AND reorder_level > 0 AND current_stock <= reorder_level"_s).toInt()};
+    }));
+    ASSERT_GT(outRows, 0) << "the demo has products out of stock";
+    ASSERT_GT(lowRows, 0) << "and products running low";
+    EXPECT_EQ(list.outCount, outRows);
+    EXPECT_EQ(list.lowCount, lowRows);
+    EXPECT_EQ(report.outCount, outRows) << "the stock report's out";
+    EXPECT_EQ(report.lowCount, lowRows) << "the stock report's low counts the out-of-stock too";
+    EXPECT_EQ(dash.lowStockCount, lowRows) << "the dashboard's low stock";
 }
 
 } // namespace demo_road_test
