@@ -763,6 +763,13 @@ TEST_F(HrPayScreensTest, APaymentInDoubtRefusedForGoodIsSettledByThePeriodAsTheS
             QJsonObject{{u"paymentMethod"_s, u"bank_transfer"_s}, {u"reason"_s, u"wrong month"_s}}));
         EXPECT_EQ(wait(ctl.runAsync(u"pay"_s, id, u"cash"_s)), k.done) << k.otherDevice;
         EXPECT_FALSE(ctl.inDoubt(u"pay"_s, id)) << k.otherDevice;
+        // The screen shows what the server holds, refused or not: a reversed period no
+        // longer shows "approved" nor offers pay.
+        const QString held = standIn.rows("hr_payroll_periods").at(id.toStdString()).value(u"status"_s).toString();
+        EXPECT_EQ(held, k.done ? u"paid"_s : u"reversed"_s);
+        EXPECT_TRUE(spinUntil([&] { return ctl.selected().value(u"status"_s).toString() == held; }, 5000))
+            << k.otherDevice << " shows " << ctl.selected().value(u"status"_s).toString().toStdString();
+        EXPECT_FALSE(ctl.actions().contains(u"pay"_s)) << k.otherDevice;
         MoneyWrites::restartForTests();
         EXPECT_FALSE(ctl.inDoubt(u"pay"_s, id)) << "nothing kept for the next start";
         EXPECT_TRUE(PayrollController::heldAction(id).isEmpty()) << k.otherDevice;

@@ -6,6 +6,7 @@
 #include "core/database/db_scope.h"
 #include "core/database/generated/hr.g.h"
 #include "core/database/shared_watch.h"
+#include "core/network/money_write.h"
 #include "features/hr/data/hr_money.h"
 #include "features/hr/data/hr_reports_api.h"
 #include "features/hr/providers/hr_provider.h"
@@ -286,49 +287,97 @@ void PayrollActions::_refresh(const std::optional<QString>& periodId)
         payrollPeriodDetailProvider().invalidate(key(*periodId));
 }
 
+void PayrollActions::_settle(const std::optional<QString>& periodId, std::exception_ptr failure)
+{
+    // A refusal says the server holds something other than the screen thought (a period
+    // reversed meanwhile, a resend refused after an earlier attempt landed): the list and
+    // the period are read again, as after a success.
+    if (!failure || MoneyWrites::isRefusal(failure))
+        _refresh(periodId);
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
 QCoro::Task<PayrollPeriodDto> PayrollActions::generate(int year, int month) const
 {
-    PayrollPeriodDto p = co_await payrollApiProvider().generate(year, month);
-    _refresh(std::nullopt);
-    co_return p;
+    std::optional<PayrollPeriodDto> p;
+    std::exception_ptr failure;
+    try {
+        p = co_await payrollApiProvider().generate(year, month);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    _settle(std::nullopt, failure);
+    co_return std::move(*p);
 }
 
 QCoro::Task<PayrollPeriodDto> PayrollActions::bonus(
     int year, int month, double percentOfBasic, std::optional<double> minServiceMonths, QString notes) const
 {
-    PayrollPeriodDto p = co_await payrollApiProvider().bonus(year, month, percentOfBasic, minServiceMonths, notes);
-    _refresh(std::nullopt);
-    co_return p;
+    std::optional<PayrollPeriodDto> p;
+    std::exception_ptr failure;
+    try {
+        p = co_await payrollApiProvider().bonus(year, month, percentOfBasic, minServiceMonths, notes);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    _settle(std::nullopt, failure);
+    co_return std::move(*p);
 }
 
 QCoro::Task<> PayrollActions::approve(QString periodId) const
 {
-    co_await payrollApiProvider().approve(periodId);
-    _refresh(periodId);
+    std::exception_ptr failure;
+    try {
+        co_await payrollApiProvider().approve(periodId);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    _settle(periodId, failure);
 }
 
 QCoro::Task<> PayrollActions::pay(QString periodId, QString paymentMethod) const
 {
-    co_await payrollApiProvider().pay(periodId, paymentMethod);
-    _refresh(periodId);
+    std::exception_ptr failure;
+    try {
+        co_await payrollApiProvider().pay(periodId, paymentMethod);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    _settle(periodId, failure);
 }
 
 QCoro::Task<> PayrollActions::reverse(QString periodId, std::optional<QString> reason) const
 {
-    co_await payrollApiProvider().reverse(periodId, reason);
-    _refresh(periodId);
+    std::exception_ptr failure;
+    try {
+        co_await payrollApiProvider().reverse(periodId, reason);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    _settle(periodId, failure);
 }
 
 QCoro::Task<> PayrollActions::deletePeriod(QString periodId) const
 {
-    co_await payrollApiProvider().deletePeriod(periodId);
-    _refresh(std::nullopt);
+    std::exception_ptr failure;
+    try {
+        co_await payrollApiProvider().deletePeriod(periodId);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    _settle(std::nullopt, failure);
 }
 
 QCoro::Task<> PayrollActions::updateItem(QString periodId, QString itemId, PayrollItemChange change) const
 {
-    co_await payrollApiProvider().updateItem(itemId, change);
-    _refresh(periodId);
+    std::exception_ptr failure;
+    try {
+        co_await payrollApiProvider().updateItem(itemId, change);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    _settle(periodId, failure);
 }
 
 HrWageRepository WageActions::_repo()
@@ -351,20 +400,40 @@ QCoro::Task<WageLedgerDto> WageActions::refreshLedger(QString employeeServerId) 
     co_return co_await _repo().refreshLedger(employeeServerId);
 }
 
+// After a success or a refusal the balances are read again (see PayrollActions::_settle).
+static void settleBalances(RemoteValueCache& balances, std::exception_ptr failure)
+{
+    if (!failure || MoneyWrites::isRefusal(failure))
+        balances.invalidate(key());
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
 QCoro::Task<std::pair<qint64, double>> WageActions::accrue(QDateTime from, QDateTime to) const
 {
-    const auto r = co_await _repo().accrue(from, to);
-    wageBalancesProvider().invalidate(key());
-    co_return r;
+    std::optional<std::pair<qint64, double>> r;
+    std::exception_ptr failure;
+    try {
+        r = co_await _repo().accrue(from, to);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    settleBalances(wageBalancesProvider(), failure);
+    co_return *r;
 }
 
 QCoro::Task<WageWithdrawal> WageActions::withdraw(
     QString employeeServerId, double amount, QString paymentMethod, QString notes) const
 {
-    WageWithdrawal w
-        = co_await _repo().withdraw(employeeServerId, amount, paymentMethod, notes);
-    wageBalancesProvider().invalidate(key());
-    co_return w;
+    std::optional<WageWithdrawal> w;
+    std::exception_ptr failure;
+    try {
+        w = co_await _repo().withdraw(employeeServerId, amount, paymentMethod, notes);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    settleBalances(wageBalancesProvider(), failure);
+    co_return std::move(*w);
 }
 
 QCoro::Task<int> AdvanceActions::refresh(std::optional<QString> status) const
@@ -392,10 +461,15 @@ QCoro::Task<int> StatutoryActions::refresh() const
 QCoro::Task<HrMoneyWriteOf<StatutoryPaymentDto>> StatutoryActions::deposit(QString type, double amount, QDateTime paymentDate,
     QString challanNumber, QString periodLabel, QString paymentMethod, QString notes) const
 {
-    HrMoneyWriteOf<StatutoryPaymentDto> w = co_await _repo()
-                         .deposit(type, amount, paymentDate, challanNumber, periodLabel, paymentMethod, notes);
-    statutoryBalancesProvider().invalidate(key());
-    co_return w;
+    std::optional<HrMoneyWriteOf<StatutoryPaymentDto>> w;
+    std::exception_ptr failure;
+    try {
+        w = co_await _repo().deposit(type, amount, paymentDate, challanNumber, periodLabel, paymentMethod, notes);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    settleBalances(statutoryBalancesProvider(), failure);
+    co_return std::move(*w);
 }
 
 } // namespace brovan
