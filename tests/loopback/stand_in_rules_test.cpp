@@ -297,6 +297,7 @@ TEST(UnkeyedWrites, OnlyTheProgramsWritesWithoutAnIdAreNotedOnceByTheirRoute)
         {write("POST", "/api/auth/login"), false},
         {write("POST", "/api/sync/devices"), false},
         {write("POST", "/api/x", "{}", {{"user-agent", "cpp-httplib/0.11"}}), false},
+        {write("POST", "/v1beta/voices/bn:synthesize"), false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(isUnkeyedWrite(c.request), c.unkeyed) << c.request.method << ' ' << c.request.rawPath;

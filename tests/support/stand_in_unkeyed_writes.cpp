@@ -48,6 +48,10 @@ bool isUnkeyedWrite(const RecordedRequest& request)
     const std::string& m = request.method;
     if (m != "POST" && m != "PUT" && m != "PATCH" && m != "DELETE")
         return false;
+    // Only the company's API: the assistant's providers (speech, a model's completions)
+    // that a test points at this server are other services, with rules of their own.
+    if (request.rawPath.rfind("/api/", 0) != 0)
+        return false;
     if (exempt(apiPath(request)))
         return false;
     // A test that drives the stand-in itself over the HTTP library is not the program.
