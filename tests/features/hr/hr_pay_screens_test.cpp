@@ -871,6 +871,14 @@ TEST_F(HrPayScreensTest, WageBalancesFallBackToLocalFiguresAndThePayoutPreviewSp
         EXPECT_EQ(done.size(), 1);
         ASSERT_TRUE(spinUntil([&] { return ctl.ledger().size() == 2; }, 5000));
         EXPECT_EQ(ctl.ledgerBalance(), -200);
+
+        // A refused payout reads the balances again, as a paid one does: what the server
+        // holds may have moved (another device paid the worker meanwhile).
+        const auto balanceReads = [&] { return server.requestsTo("GET", "/api/hr/wages/balances").size(); };
+        const size_t reads = balanceReads();
+        standIn.inject(SyncStandIn::Fault{"POST", "/hr/wages/withdraw", 422, QJsonObject{{u"message"_s, u"nothing owed"_s}}});
+        EXPECT_FALSE(wait(ctl.withdrawAsync(u"emp-3"_s, u"100"_s, u"cash"_s, {})));
+        EXPECT_TRUE(spinUntil([&] { return balanceReads() > reads; }, 5000)) << "read again after the refusal";
     }
     // The server fails: the balances come from the local rows, the screen shows them.
     standIn.inject(SyncStandIn::Fault{"GET", "/hr/wages/balances", 500, QJsonObject{{u"message"_s, u"down"_s}}, 0, false, 3});

@@ -44,6 +44,15 @@ protected:
                 ++n;
         return n;
     }
+    // The bodies sent to a path below "/api", in order.
+    std::vector<QJsonObject> bodiesTo(const std::string& path)
+    {
+        std::vector<QJsonObject> out;
+        for (const RecordedRequest& r : server.requests())
+            if (r.rawPath == "/api" + path)
+                out.push_back(r.json().object());
+        return out;
+    }
     SettleRequest cash(double amount)
     {
         SettleRequest r;
@@ -358,10 +367,7 @@ TEST_F(RestaurantRoadTest, ASettlementWithoutAnAnswerIsRetriedWithTheSameRequest
     // The cashier changed the amount meanwhile: the held request goes as it went.
     const SettleResult result = wait(repo().settleOrder(order, cash(100), settleApi()));
     EXPECT_TRUE(result.isSettled());
-    std::vector<QJsonObject> bodies;
-    for (const RecordedRequest& r : server.requests())
-        if (r.rawPath == "/api" + settlePath)
-            bodies.push_back(r.json().object());
+    const std::vector<QJsonObject> bodies = bodiesTo(settlePath);
     ASSERT_EQ(bodies.size(), 2u);
     EXPECT_EQ(bodies[0], bodies[1]);
     EXPECT_EQ(standIn.restaurantSettlements(), 1);
@@ -416,10 +422,7 @@ TEST_F(RestaurantRoadTest, TheSettleSheetFixesTheTenderOfAPaymentInDoubt)
     EXPECT_DOUBLE_EQ(settled[0][0].toMap().value(u"change"_s).toDouble(), 164);
     EXPECT_FALSE(again.pending());
     EXPECT_EQ(standIn.restaurantSettlements(), 1);
-    std::vector<QJsonObject> bodies;
-    for (const RecordedRequest& r : server.requests())
-        if (r.rawPath == "/api" + settlePath)
-            bodies.push_back(r.json().object());
+    const std::vector<QJsonObject> bodies = bodiesTo(settlePath);
     ASSERT_EQ(bodies.size(), 2u);
     EXPECT_EQ(bodies[0], bodies[1]);
     EXPECT_EQ(bodies[1].value(u"payments"_s).toArray(),

@@ -298,86 +298,71 @@ void PayrollActions::_settle(const std::optional<QString>& periodId, std::except
         std::rethrow_exception(failure);
 }
 
-QCoro::Task<PayrollPeriodDto> PayrollActions::generate(int year, int month) const
+namespace {
+// Awaits a write and hands its failure (none after a success) to `settle`, which reads
+// the screen's data again as it needs and rethrows the failure.
+template <class Settle>
+QCoro::Task<> settledBy(QCoro::Task<> write, Settle settle)
 {
-    std::optional<PayrollPeriodDto> p;
     std::exception_ptr failure;
     try {
-        p = co_await payrollApiProvider().generate(year, month);
+        co_await std::move(write);
     } catch (...) {
         failure = std::current_exception();
     }
-    _settle(std::nullopt, failure);
-    co_return std::move(*p);
+    settle(failure);
+}
+
+template <class T, class Settle>
+QCoro::Task<T> settledBy(QCoro::Task<T> write, Settle settle)
+{
+    std::optional<T> value;
+    std::exception_ptr failure;
+    try {
+        value = co_await std::move(write);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    settle(failure);
+    co_return std::move(*value);
+}
+} // namespace
+
+QCoro::Task<PayrollPeriodDto> PayrollActions::generate(int year, int month) const
+{
+    co_return co_await settledBy(payrollApiProvider().generate(year, month), [](std::exception_ptr f) { _settle(std::nullopt, f); });
 }
 
 QCoro::Task<PayrollPeriodDto> PayrollActions::bonus(
     int year, int month, double percentOfBasic, std::optional<double> minServiceMonths, QString notes) const
 {
-    std::optional<PayrollPeriodDto> p;
-    std::exception_ptr failure;
-    try {
-        p = co_await payrollApiProvider().bonus(year, month, percentOfBasic, minServiceMonths, notes);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    _settle(std::nullopt, failure);
-    co_return std::move(*p);
+    co_return co_await settledBy(payrollApiProvider().bonus(year, month, percentOfBasic, minServiceMonths, notes),
+        [](std::exception_ptr f) { _settle(std::nullopt, f); });
 }
 
 QCoro::Task<> PayrollActions::approve(QString periodId) const
 {
-    std::exception_ptr failure;
-    try {
-        co_await payrollApiProvider().approve(periodId);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    _settle(periodId, failure);
+    co_await settledBy(payrollApiProvider().approve(periodId), [&](std::exception_ptr f) { _settle(periodId, f); });
 }
 
 QCoro::Task<> PayrollActions::pay(QString periodId, QString paymentMethod) const
 {
-    std::exception_ptr failure;
-    try {
-        co_await payrollApiProvider().pay(periodId, paymentMethod);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    _settle(periodId, failure);
+    co_await settledBy(payrollApiProvider().pay(periodId, paymentMethod), [&](std::exception_ptr f) { _settle(periodId, f); });
 }
 
 QCoro::Task<> PayrollActions::reverse(QString periodId, std::optional<QString> reason) const
 {
-    std::exception_ptr failure;
-    try {
-        co_await payrollApiProvider().reverse(periodId, reason);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    _settle(periodId, failure);
+    co_await settledBy(payrollApiProvider().reverse(periodId, reason), [&](std::exception_ptr f) { _settle(periodId, f); });
 }
 
 QCoro::Task<> PayrollActions::deletePeriod(QString periodId) const
 {
-    std::exception_ptr failure;
-    try {
-        co_await payrollApiProvider().deletePeriod(periodId);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    _settle(std::nullopt, failure);
+    co_await settledBy(payrollApiProvider().deletePeriod(periodId), [](std::exception_ptr f) { _settle(std::nullopt, f); });
 }
 
 QCoro::Task<> PayrollActions::updateItem(QString periodId, QString itemId, PayrollItemChange change) const
 {
-    std::exception_ptr failure;
-    try {
-        co_await payrollApiProvider().updateItem(itemId, change);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    _settle(periodId, failure);
+    co_await settledBy(payrollApiProvider().updateItem(itemId, change), [&](std::exception_ptr f) { _settle(periodId, f); });
 }
 
 HrWageRepository WageActions::_repo()
@@ -411,29 +396,14 @@ static void settleBalances(RemoteValueCache& balances, std::exception_ptr failur
 
 QCoro::Task<std::pair<qint64, double>> WageActions::accrue(QDateTime from, QDateTime to) const
 {
-    std::optional<std::pair<qint64, double>> r;
-    std::exception_ptr failure;
-    try {
-        r = co_await _repo().accrue(from, to);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    settleBalances(wageBalancesProvider(), failure);
-    co_return *r;
+    co_return co_await settledBy(_repo().accrue(from, to), [](std::exception_ptr f) { settleBalances(wageBalancesProvider(), f); });
 }
 
 QCoro::Task<WageWithdrawal> WageActions::withdraw(
     QString employeeServerId, double amount, QString paymentMethod, QString notes) const
 {
-    std::optional<WageWithdrawal> w;
-    std::exception_ptr failure;
-    try {
-        w = co_await _repo().withdraw(employeeServerId, amount, paymentMethod, notes);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    settleBalances(wageBalancesProvider(), failure);
-    co_return std::move(*w);
+    co_return co_await settledBy(_repo().withdraw(employeeServerId, amount, paymentMethod, notes),
+        [](std::exception_ptr f) { settleBalances(wageBalancesProvider(), f); });
 }
 
 QCoro::Task<int> AdvanceActions::refresh(std::optional<QString> status) const
@@ -461,15 +431,8 @@ QCoro::Task<int> StatutoryActions::refresh() const
 QCoro::Task<HrMoneyWriteOf<StatutoryPaymentDto>> StatutoryActions::deposit(QString type, double amount, QDateTime paymentDate,
     QString challanNumber, QString periodLabel, QString paymentMethod, QString notes) const
 {
-    std::optional<HrMoneyWriteOf<StatutoryPaymentDto>> w;
-    std::exception_ptr failure;
-    try {
-        w = co_await _repo().deposit(type, amount, paymentDate, challanNumber, periodLabel, paymentMethod, notes);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    settleBalances(statutoryBalancesProvider(), failure);
-    co_return std::move(*w);
+    co_return co_await settledBy(_repo().deposit(type, amount, paymentDate, challanNumber, periodLabel, paymentMethod, notes),
+        [](std::exception_ptr f) { settleBalances(statutoryBalancesProvider(), f); });
 }
 
 } // namespace brovan
