@@ -875,6 +875,7 @@ TEST_F(HrPayScreensTest, WageBalancesFallBackToLocalFiguresAndThePayoutPreviewSp
         // A refused payout reads the balances again, as a paid one does: what the server
         // holds may have moved (another device paid the worker meanwhile).
         const auto balanceReads = [&] { return server.requestsTo("GET", "/api/hr/wages/balances").size(); };
+        test::spinFor(500); // the read after the payout has come
         const size_t reads = balanceReads();
         standIn.inject(SyncStandIn::Fault{"POST", "/hr/wages/withdraw", 422, QJsonObject{{u"message"_s, u"nothing owed"_s}}});
         EXPECT_FALSE(wait(ctl.withdrawAsync(u"emp-3"_s, u"100"_s, u"cash"_s, {})));
