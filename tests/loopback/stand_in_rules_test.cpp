@@ -2,11 +2,14 @@
 // beyond the balance while the balance is enforced, serials or IMEIs that are held
 // already or repeated within one batch, and the schedule a samity loan's disbursement
 // builds from its terms, with collections settling its instalments.
+#include "support/stand_in_unkeyed_writes.h"
 #include "support/sync_stand_in.h"
 #include "support/sync_stand_in_electronics.h"
 #include "support/test_server.h"
 
 #include <QDate>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -260,3 +263,66 @@ TEST_F(StandInRules, ACollectionSettlesTheInstalmentsInTheirOrder)
 
 } // namespace stand_in_rules_test
 } // namespace brovan
+
+namespace brovan::test {
+namespace unkeyed_writes_test {
+
+RecordedRequest write(std::string method, std::string rawPath, std::string body = {},
+    std::multimap<std::string, std::string> headers = {{"user-agent", "Mozilla/5.0"}})
+{
+    RecordedRequest r;
+    r.method = std::move(method);
+    r.rawPath = std::move(rawPath);
+    r.path = r.rawPath;
+    r.body = std::move(body);
+    r.headers = std::move(headers);
+    return r;
+}
+
+// The guard of the test run: which requests are writes without a request id, how their
+// route is named, and that each route is noted once per file.
+TEST(UnkeyedWrites, OnlyTheProgramsWritesWithoutAnIdAreNotedOnceByTheirRoute)
+{
+    struct Case {
+        RecordedRequest request;
+        bool unkeyed;
+    };
+    const Case cases[] = {
+        {write("POST", "/api/inventory/products/prd-12/variants/v%2F3/stock", R"({"mode":"add"})"), true},
+        {write("PATCH", "/api/hr/payroll/9", R"({"clientRequestId":""})"), true},
+        {write("DELETE", "/api/crm/leads/4"), true},
+        {write("POST", "/api/x", R"({"clientRequestId":"id-1"})"), false},
+        {write("PUT", "/api/x", "{}", {{"x-client-request-id", "id-2"}}), false},
+        {write("GET", "/api/x"), false},
+        {write("POST", "/api/auth/login"), false},
+        {write("POST", "/api/sync/devices"), false},
+        {write("POST", "/api/x", "{}", {{"user-agent", "cpp-httplib/0.11"}}), false},
+        {write("POST", "/v1beta/voices/bn:synthesize"), false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(isUnkeyedWrite(c.request), c.unkeyed) << c.request.method << ' ' << c.request.rawPath;
+    EXPECT_EQ(writeRoute("/inventory/products/prd-12/variants/v%2F3/stock"), "/inventory/products/{id}/variants/{id}/stock");
+    EXPECT_EQ(writeRoute("/data-import/contacts"), "/data-import/contacts");
+
+    QTemporaryDir dir;
+    const QByteArray file = (dir.path() + u"/unkeyed.txt"_s).toUtf8();
+    const QByteArray before = qgetenv("BROVAN_UNKEYED_WRITES_FILE");
+    qputenv("BROVAN_UNKEYED_WRITES_FILE", file);
+    for (const Case& c : cases)
+        noteUnkeyedWrite(c.request);
+    noteUnkeyedWrite(write("DELETE", "/api/crm/leads/5")); // the same route again
+    if (before.isEmpty())
+        qunsetenv("BROVAN_UNKEYED_WRITES_FILE");
+    else
+        qputenv("BROVAN_UNKEYED_WRITES_FILE", before);
+    QFile noted(QString::fromUtf8(file));
+    ASSERT_TRUE(noted.open(QIODevice::ReadOnly));
+    QStringList lines = QString::fromUtf8(noted.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    for (QString& l : lines)
+        l = l.section(u"  ("_s, 0, 0);
+    EXPECT_EQ(lines, (QStringList{u"POST /inventory/products/{id}/variants/{id}/stock"_s, u"PATCH /hr/payroll/{id}"_s,
+                         u"DELETE /crm/leads/{id}"_s}));
+}
+
+} // namespace unkeyed_writes_test
+} // namespace brovan::test

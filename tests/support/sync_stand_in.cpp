@@ -80,10 +80,12 @@ SyncStandIn::SyncStandIn(TestServer& server) : m_server(server)
     mapSamity();
     mapCollection("/accounting/contacts/areas", "customer_areas");
     m_server.setFallback([this](const RecordedRequest& r) { return handle(r); });
+    m_server.setWriteGuard(true);
 }
 
 SyncStandIn::~SyncStandIn()
 {
+    m_server.setWriteGuard(false);
     m_server.setFallback({});
     dashboardStandInForget(this);
     electronicsStandInForget(this);

@@ -1,4 +1,5 @@
 #include "support/test_server.h"
+#include "support/stand_in_unkeyed_writes.h"
 
 #include <httplib.h>
 
@@ -101,6 +102,7 @@ struct TestServer::Impl {
     std::condition_variable fallbackIdle;
     std::vector<RecordedRequest> recorded;
     bool recording = true;
+    bool writeGuard = false;
 
     // Sleeps, but wakes early when the server stops (or, for streams, when they are closed).
     bool pause(int ms, int generation = -1)
@@ -188,10 +190,14 @@ struct TestServer::Impl {
         }
 
         Middleware wrap;
+        bool guard = false;
         {
             std::lock_guard lock(mutex);
             wrap = middleware;
+            guard = writeGuard;
         }
+        if (guard)
+            noteUnkeyedWrite(rec);
         const auto next = [&] { return dispatch(req, rec); };
         ScriptedResponse out = wrap ? wrap(rec, next) : next();
 
@@ -345,6 +351,12 @@ void TestServer::setRecording(bool on)
 {
     std::lock_guard lock(d->mutex);
     d->recording = on;
+}
+
+void TestServer::setWriteGuard(bool on)
+{
+    std::lock_guard lock(d->mutex);
+    d->writeGuard = on;
 }
 
 void TestServer::setFallback(Handler handler)

@@ -103,6 +103,9 @@ public:
     // On by default. A long-running server turns it off: the requests, sign-in
     // passwords and bearer tokens included, would pile up in memory for its whole life.
     void setRecording(bool on);
+    // Notes every write that arrives without a request id (support/stand_in_unkeyed_writes.h):
+    // on while a stand-in of the company server answers here.
+    void setWriteGuard(bool on);
     std::vector<RecordedRequest> requests() const;
     std::vector<RecordedRequest> requestsTo(const std::string& method, const std::string& path) const;
     int count(const std::string& method, const std::string& path) const;

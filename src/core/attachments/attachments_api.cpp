@@ -166,6 +166,7 @@ QCoro::Task<AttachmentItem> AttachmentsApi::upload(QString entityType, QString e
     request.method = "POST";
     request.path = u"/attachments"_s;
     const QString cat = category ? category->trimmed() : QString();
+    request.sameChange = ApiRequest::fileChange(filePath, (entityType + u'\n' + entityId + u'\n' + cat).toUtf8());
     request.multipart = [entityType, entityId, cat, filePath, name, mime]() {
         auto* parts = new QHttpMultiPart(QHttpMultiPart::FormDataType);
         auto text = [parts](const char* field, const QString& value) {

@@ -2,6 +2,7 @@
 
 #include "core/ai/ai_consent_store.h"
 #include "core/auth/token_store.h"
+#include "core/database/db_scope.h"
 #include "core/network/api_config.h"
 #include "platform/platform.h"
 
@@ -9,12 +10,15 @@
 #include <QCoroFuture>
 #include <QCoroNetworkReply>
 #include <QCoroSignal>
+#include <QCryptographicHash>
+#include <QFileInfo>
 #include <QHttpMultiPart>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkReply>
 #include <QPointer>
 #include <QTimer>
+#include <QUuid>
 #include <QtConcurrent/QtConcurrentRun>
 
 using namespace Qt::Literals::StringLiterals;
@@ -59,6 +63,12 @@ void ApiClient::setTimeouts(int connectMs, int receiveMs)
     m_receiveMs = receiveMs;
 }
 
+int ApiClient::uploadAnswerTimeMs(qint64 bytes) const
+{
+    const qint64 steps = 3 + std::max<qint64>(0, bytes) / (256 * 1024);
+    return int(std::min<qint64>(45, steps) * m_receiveMs);
+}
+
 void ApiClient::resetForTests()
 {
     auto& c = instance();
@@ -67,6 +77,7 @@ void ApiClient::resetForTests()
     c.m_refresh.reset();
     c.m_connectMs = defaultTimeoutMs;
     c.m_receiveMs = defaultTimeoutMs;
+    c.m_writeIds.clear();
     c.m_network.clearAccessCache();
     c.m_network.clearConnectionCache();
 }
@@ -342,7 +353,78 @@ bool ApiClient::writesCompanyData(const QByteArray& method, const QString& path)
     return ApiConfig::isConfiguredServer(ApiConfig::resolve(path));
 }
 
+QByteArray ApiRequest::fileChange(const QString& filePath, const QByteArray& extra)
+{
+    const QFileInfo info(filePath);
+    return info.absoluteFilePath().toUtf8() + '\n' + QByteArray::number(info.size()) + '\n'
+        + QByteArray::number(info.lastModified().toMSecsSinceEpoch()) + '\n' + extra;
+}
+
+std::optional<QString> ApiClient::keepWriteId(ApiRequest& r)
+{
+    if (r.method != "POST" && r.method != "PUT" && r.method != "PATCH" && r.method != "DELETE")
+        return std::nullopt;
+    if (!ApiConfig::isConfiguredServer(ApiConfig::resolve(r.path)))
+        return std::nullopt;
+    static const QString unkeyed[] = {u"/auth"_s, u"/devices"_s, u"/sync/devices"_s};
+    for (const QString& prefix : unkeyed)
+        if (r.path == prefix || r.path.startsWith(prefix + u'/'))
+            return std::nullopt;
+    static const QByteArray header = QByteArrayLiteral("X-Client-Request-Id");
+    for (const auto& [name, value] : std::as_const(r.headers))
+        if (name.compare(header, Qt::CaseInsensitive) == 0 && !value.isEmpty())
+            return std::nullopt;
+    if (r.json && r.json->isObject()) {
+        const QJsonValue id = r.json->toObject().value(u"clientRequestId"_s);
+        if (id.isString() && !id.toString().isEmpty())
+            return std::nullopt;
+    }
+    QByteArray change;
+    if (r.multipart) {
+        // A form nobody said how to compare: its own id, not kept.
+        if (r.sameChange.isEmpty()) {
+            r.headers.append({header, QUuid::createUuid().toString(QUuid::WithoutBraces).toUtf8()});
+            return std::nullopt;
+        }
+        change = r.sameChange;
+    } else if (r.json) {
+        const QJsonValue& j = *r.json;
+        change = j.isObject() ? QJsonDocument(j.toObject()).toJson(QJsonDocument::Compact)
+            : j.isArray()     ? QJsonDocument(j.toArray()).toJson(QJsonDocument::Compact)
+                              : QByteArray();
+    } else {
+        change = r.rawBody;
+    }
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(r.method + ' ' + r.path.toUtf8() + '?' + r.query.toString(QUrl::FullyEncoded).toUtf8() + '\n');
+    hash.addData(change);
+    const QString key = currentDbScope().digest() + u'|' + QString::fromLatin1(hash.result().toHex());
+    QString& id = m_writeIds[key];
+    if (id.isEmpty())
+        id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    r.headers.append({header, id.toUtf8()});
+    return key;
+}
+
 QCoro::Task<ApiResponse> ApiClient::send(ApiRequest request)
+{
+    const std::optional<QString> kept = keepWriteId(request);
+    if (!kept)
+        co_return co_await sendKeyed(std::move(request));
+    try {
+        ApiResponse answer = co_await sendKeyed(std::move(request));
+        m_writeIds.remove(*kept);
+        co_return answer;
+    } catch (const ApiError& e) {
+        // Settled: refused, or nothing went. Any other failure may have been done there.
+        const std::optional<int> status = e.status();
+        if (e.nothingReachedServer() || (status && *status >= 400 && *status <= 499))
+            m_writeIds.remove(*kept);
+        throw;
+    }
+}
+
+QCoro::Task<ApiResponse> ApiClient::sendKeyed(ApiRequest request)
 {
     std::optional<ApiError> failure;
     const bool ownServer = ApiConfig::isConfiguredServer(ApiConfig::resolve(request.path));
@@ -372,7 +454,7 @@ QCoro::Task<ApiResponse> ApiClient::send(ApiRequest request)
                 throw *failure;
             if (co_await refreshAccessToken()) {
                 request.retried = true;
-                co_return co_await send(request);
+                co_return co_await sendKeyed(request);
             }
         }
         // The session cannot be renewed: signed out; the request still fails.

@@ -8,6 +8,7 @@
 #include <QJsonValue>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
+#include <QHash>
 #include <QObject>
 #include <QUrlQuery>
 
@@ -39,6 +40,12 @@ struct ApiRequest {
     std::function<void(qint64, qint64)> uploadProgress;
     // Marks a request already repeated after a token refresh: it is never refreshed again.
     bool retried = false;
+    // What makes two sends of a multipart form the same change (the file's path, size and
+    // time): its body is built afresh for each send and cannot be compared.
+    QByteArray sameChange;
+    // The same for a form that sends a file: its path, size and last change, and `extra`
+    // (the form's other fields).
+    static QByteArray fileChange(const QString& filePath, const QByteArray& extra = {});
 };
 
 // Shared state of the one token refresh in progress; every 401 waiting on it gets its result.
@@ -74,6 +81,13 @@ public:
     QCoro::Task<ApiResponse> patchData(QString path, QJsonObject body);
     QCoro::Task<ApiResponse> deleteData(QString path, QUrlQuery query = {});
     // Any other request (multipart uploads, downloads, other methods).
+    // Every write to the company's server carries a request id: a write that brings none
+    // (no "X-Client-Request-Id" header, no "clientRequestId" in its JSON body) is given
+    // one as the header, kept for that change (its method, path, query and body) until
+    // an answer settles it, so the same change sent again after a lost answer reuses it.
+    // A success or a refusal (4xx) settles it, and so does a connection refused before
+    // anything went; signing in ("/auth/...") and pairing the device carry none. Writes
+    // that a screen must hold across a restart go through `MoneyWrites`.
     QCoro::Task<ApiResponse> send(ApiRequest request);
 
     // The server's envelope: the "data" member of an object body (also when it is
@@ -97,6 +111,10 @@ public:
     void setTimeouts(int connectMs, int receiveMs);
     int connectTimeoutMs() const { return m_connectMs; }
     int receiveTimeoutMs() const { return m_receiveMs; }
+    // How long the answer to an upload of `bytes` may take once it is sent: the server
+    // stores every row of a bulk file before it answers, so three receive times and one
+    // more for each 256 KiB, at most 45 (15 minutes at the usual 20 s).
+    int uploadAnswerTimeMs(qint64 bytes) const;
 
     // How many answers were decoded on a worker thread so far.
     static int backgroundDecodes() { return s_backgroundDecodes.load(); }
@@ -124,6 +142,11 @@ private:
     QCoro::Task<Exchange> exchange(QNetworkRequest request, QByteArray method, QByteArray body,
         std::function<QHttpMultiPart*()> multipart, int receiveMs, std::function<void(qint64, qint64)> progress = {});
     QCoro::Task<ApiResponse> attempt(ApiRequest request);
+    QCoro::Task<ApiResponse> sendKeyed(ApiRequest request);
+    // Gives a write without a request id the one kept for its change (see send); the key
+    // it is kept under, when it is.
+    std::optional<QString> keepWriteId(ApiRequest& request);
+    QHash<QString, QString> m_writeIds;
     QCoro::Task<bool> refreshAccessToken();
     QCoro::Task<> runRefresh(std::shared_ptr<ApiRefreshSlot> slot);
     QCoro::Task<bool> performRefresh();

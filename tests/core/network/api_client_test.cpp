@@ -276,6 +276,45 @@ TEST_F(ApiClientTest, StalledAnswerTimesOutAsNoConnection)
     EXPECT_EQ(err->userMessage(), Localization::instance().t(u"auto.no_internet_connection"_s));
 }
 
+// A write that brings no request id gets one, kept for that change until an answer
+// settles it: the same change sent again after a lost answer carries the same id, another
+// change or the next write after an answer a new one; the session's calls carry none.
+TEST_F(ApiClientTest, AWriteWithoutARequestIdGetsOneKeptForItsChangeUntilAnswered)
+{
+    signIn(u"tok"_s);
+    ApiClient::instance().setTimeouts(2000, 300);
+    auto late = ScriptedResponse::json(obj({}));
+    late.delayMs = 1000;
+    server.on("PATCH", "/api/things/1", std::vector<ScriptedResponse>{late, late, ScriptedResponse::json(obj({})),
+        ScriptedResponse::json(422, obj({{u"message"_s, u"no"_s}})), ScriptedResponse::json(obj({}))});
+    server.on("POST", "/api/auth/login", ScriptedResponse::json(obj({})));
+    server.on("POST", "/api/own", ScriptedResponse::json(obj({})));
+    const auto patch = [](bool active) {
+        return run(ApiClient::instance().patchData(u"/things/1"_s, obj({{u"active"_s, active}}))).ok();
+    };
+    EXPECT_FALSE(patch(false)); // late: in doubt
+    EXPECT_FALSE(patch(true));  // another change, late too
+    EXPECT_TRUE(patch(false));  // the first again: settled
+    EXPECT_FALSE(patch(false)); // a new write, refused: settled
+    EXPECT_TRUE(patch(false));  // a new write again
+    const auto sent = server.requestsTo("PATCH", "/api/things/1");
+    ASSERT_EQ(sent.size(), 5u);
+    QStringList ids;
+    for (const RecordedRequest& r : sent)
+        ids << r.header("x-client-request-id");
+    EXPECT_FALSE(ids[0].isEmpty());
+    EXPECT_EQ(ids[2], ids[0]);
+    EXPECT_NE(ids[1], ids[0]);
+    EXPECT_NE(ids[3], ids[0]);
+    EXPECT_NE(ids[4], ids[3]);
+
+    // Signing in carries none; a write with its own id keeps it and gets no header.
+    EXPECT_TRUE(run(ApiClient::instance().postData(u"/auth/login"_s, obj({{u"email"_s, u"a@b.co"_s}}))).ok());
+    EXPECT_TRUE(server.requestsTo("POST", "/api/auth/login").at(0).header("x-client-request-id").isEmpty());
+    EXPECT_TRUE(run(ApiClient::instance().postData(u"/own"_s, obj({{u"clientRequestId"_s, u"mine"_s}}))).ok());
+    EXPECT_TRUE(server.requestsTo("POST", "/api/own").at(0).header("x-client-request-id").isEmpty());
+}
+
 TEST_F(ApiClientTest, RefusedConnectionIsConnectionError)
 {
     ApiConfig::setServerUrl(u"http://127.0.0.1:1"_s);

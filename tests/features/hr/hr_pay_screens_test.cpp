@@ -763,6 +763,13 @@ TEST_F(HrPayScreensTest, APaymentInDoubtRefusedForGoodIsSettledByThePeriodAsTheS
             QJsonObject{{u"paymentMethod"_s, u"bank_transfer"_s}, {u"reason"_s, u"wrong month"_s}}));
         EXPECT_EQ(wait(ctl.runAsync(u"pay"_s, id, u"cash"_s)), k.done) << k.otherDevice;
         EXPECT_FALSE(ctl.inDoubt(u"pay"_s, id)) << k.otherDevice;
+        // The screen shows what the server holds, refused or not: a reversed period no
+        // longer shows "approved" nor offers pay.
+        const QString held = standIn.rows("hr_payroll_periods").at(id.toStdString()).value(u"status"_s).toString();
+        EXPECT_EQ(held, k.done ? u"paid"_s : u"reversed"_s);
+        EXPECT_TRUE(spinUntil([&] { return ctl.selected().value(u"status"_s).toString() == held; }, 5000))
+            << k.otherDevice << " shows " << ctl.selected().value(u"status"_s).toString().toStdString();
+        EXPECT_FALSE(ctl.actions().contains(u"pay"_s)) << k.otherDevice;
         MoneyWrites::restartForTests();
         EXPECT_FALSE(ctl.inDoubt(u"pay"_s, id)) << "nothing kept for the next start";
         EXPECT_TRUE(PayrollController::heldAction(id).isEmpty()) << k.otherDevice;
@@ -864,6 +871,15 @@ TEST_F(HrPayScreensTest, WageBalancesFallBackToLocalFiguresAndThePayoutPreviewSp
         EXPECT_EQ(done.size(), 1);
         ASSERT_TRUE(spinUntil([&] { return ctl.ledger().size() == 2; }, 5000));
         EXPECT_EQ(ctl.ledgerBalance(), -200);
+
+        // A refused payout reads the balances again, as a paid one does: what the server
+        // holds may have moved (another device paid the worker meanwhile).
+        const auto balanceReads = [&] { return server.requestsTo("GET", "/api/hr/wages/balances").size(); };
+        test::spinFor(500); // the read after the payout has come
+        const size_t reads = balanceReads();
+        standIn.inject(SyncStandIn::Fault{"POST", "/hr/wages/withdraw", 422, QJsonObject{{u"message"_s, u"nothing owed"_s}}});
+        EXPECT_FALSE(wait(ctl.withdrawAsync(u"emp-3"_s, u"100"_s, u"cash"_s, {})));
+        EXPECT_TRUE(spinUntil([&] { return balanceReads() > reads; }, 5000)) << "read again after the refusal";
     }
     // The server fails: the balances come from the local rows, the screen shows them.
     standIn.inject(SyncStandIn::Fault{"GET", "/hr/wages/balances", 500, QJsonObject{{u"message"_s, u"down"_s}}, 0, false, 3});

@@ -107,8 +107,9 @@ TEST_F(CatalogueApiTest, WritesSendTheirBodies)
 
     server.on("POST", "/api/inventory/products/p1/variants/v1/stock", ScriptedResponse::json(obj(R"({"data":null})")));
     wait(repo.adjustVariantStock(u"p1"_s, u"v1"_s, u"set"_s, 0));
-    EXPECT_EQ(server.requestsTo("POST", "/api/inventory/products/p1/variants/v1/stock").back().json().object(),
-        obj(R"({"quantity":0,"mode":"set"})"));
+    QJsonObject stockBody = server.requestsTo("POST", "/api/inventory/products/p1/variants/v1/stock").back().json().object();
+    EXPECT_FALSE(stockBody.take(u"clientRequestId"_s).toString().isEmpty());
+    EXPECT_EQ(stockBody, obj(R"({"quantity":0,"mode":"set"})"));
 
     server.on("DELETE", "/api/inventory/categories/c1", ScriptedResponse::json(obj(R"({})")));
     wait(repo.deleteCategory(u"c1"_s));

@@ -1,3 +1,5 @@
+#include "core/l10n/localization.h"
+#include "core/network/api_client.h"
 #include "features/inventory/catalogue_test_env.h"
 #include "features/inventory/providers/product_form_controller.h"
 #include "features/inventory/providers/product_variants_controller.h"
@@ -316,7 +318,9 @@ TEST_F(VariantsTest, SetCanSetAStockOfZero)
         if (r.method == "POST" && r.rawPath == "/api/inventory/products/srv-1/variants/v%2F1/stock")
             sent.push_back(r);
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0].json().object(), (QJsonObject{{u"quantity"_s, 0}, {u"mode"_s, u"set"_s}}));
+    QJsonObject body = sent[0].json().object();
+    EXPECT_FALSE(body.take(u"clientRequestId"_s).toString().isEmpty());
+    EXPECT_EQ(body, (QJsonObject{{u"quantity"_s, 0}, {u"mode"_s, u"set"_s}}));
 }
 
 TEST_F(VariantsTest, FailedSaveKeepsTheDialogOpen)
@@ -333,6 +337,50 @@ TEST_F(VariantsTest, FailedSaveKeepsTheDialogOpen)
     EXPECT_FALSE(variants.busy());
     EXPECT_FALSE(wait(variants.saveAsync({}, u"  "_s, {}, {}, {}, {}))); // empty SKU: nothing sent
     EXPECT_EQ(server.count("POST", "/api/inventory/products/srv-1/variants"), 1);
+}
+
+// "Add 5" whose answer is lost or late reaches the server once: the retry carries the
+// same request id; a different change typed meanwhile waits, and the screen says so.
+TEST_F(VariantsTest, AStockChangeWhoseAnswerIsLostOrLateIsAddedOnce)
+{
+    standIn.seedRecord("/inventory/products/srv-1/variants", "v1", QJsonObject{{u"sku"_s, u"SKU-1"_s}, {u"currentStock"_s, 15}});
+    const auto stock = [&] { return standIn.record("v1")->body.value(u"currentStock"_s).toDouble(); };
+    const std::string route = "/inventory/products/srv-1/variants/v1/stock";
+    ProductVariantsController variants;
+    variants.setProductId(u"srv-1"_s);
+    QSignalSpy notices(&variants, &FormController::notice);
+    ApiClient::instance().setTimeouts(2000, 300);
+
+    // Cut after the server added 5, then an answer later than the receive time.
+    standIn.inject({"POST", route, 0, {}, 0, true});
+    EXPECT_FALSE(wait(variants.adjustStockAsync(u"v1"_s, u"add"_s, u"5"_s)));
+    EXPECT_EQ(stock(), 20);
+    EXPECT_TRUE(wait(variants.adjustStockAsync(u"v1"_s, u"add"_s, u"5"_s)));
+    EXPECT_EQ(stock(), 20);
+    standIn.inject({"POST", route, 0, {}, 1500});
+    EXPECT_FALSE(wait(variants.adjustStockAsync(u"v1"_s, u"add"_s, u"5"_s)));
+    EXPECT_EQ(stock(), 25);
+    EXPECT_TRUE(wait(variants.adjustStockAsync(u"v1"_s, u"add"_s, u"5"_s)));
+    EXPECT_EQ(stock(), 25);
+    const auto sent = server.requestsTo("POST", "/api" + route);
+    ASSERT_EQ(sent.size(), 4u);
+    const auto idOf = [](const RecordedRequest& r) { return r.json().object().value(u"clientRequestId"_s).toString(); };
+    EXPECT_FALSE(idOf(sent[0]).isEmpty());
+    EXPECT_EQ(idOf(sent[0]), idOf(sent[1]));
+    EXPECT_EQ(idOf(sent[2]), idOf(sent[3]));
+    EXPECT_NE(idOf(sent[0]), idOf(sent[2]));
+
+    // A changed retry: "set 3" while "add 5" is in doubt sends the add again, not the set.
+    standIn.inject({"POST", route, 0, {}, 0, true});
+    EXPECT_FALSE(wait(variants.adjustStockAsync(u"v1"_s, u"add"_s, u"5"_s)));
+    EXPECT_EQ(stock(), 30);
+    notices.clear();
+    EXPECT_FALSE(wait(variants.adjustStockAsync(u"v1"_s, u"set"_s, u"3"_s)));
+    EXPECT_EQ(stock(), 30);
+    ASSERT_EQ(notices.count(), 1);
+    EXPECT_TRUE(notices[0][0].toString().contains(Localization::instance().t(u"auto.stock_add"_s)));
+    EXPECT_TRUE(wait(variants.adjustStockAsync(u"v1"_s, u"set"_s, u"3"_s)));
+    EXPECT_EQ(stock(), 3);
 }
 
 } // namespace

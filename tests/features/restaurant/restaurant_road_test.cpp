@@ -44,6 +44,15 @@ protected:
                 ++n;
         return n;
     }
+    // The bodies sent to a path below "/api", in order.
+    std::vector<QJsonObject> bodiesTo(const std::string& path)
+    {
+        std::vector<QJsonObject> out;
+        for (const RecordedRequest& r : server.requests())
+            if (r.rawPath == "/api" + path)
+                out.push_back(r.json().object());
+        return out;
+    }
     SettleRequest cash(double amount)
     {
         SettleRequest r;
@@ -358,14 +367,66 @@ TEST_F(RestaurantRoadTest, ASettlementWithoutAnAnswerIsRetriedWithTheSameRequest
     // The cashier changed the amount meanwhile: the held request goes as it went.
     const SettleResult result = wait(repo().settleOrder(order, cash(100), settleApi()));
     EXPECT_TRUE(result.isSettled());
-    std::vector<QJsonObject> bodies;
-    for (const RecordedRequest& r : server.requests())
-        if (r.rawPath == "/api" + settlePath)
-            bodies.push_back(r.json().object());
+    const std::vector<QJsonObject> bodies = bodiesTo(settlePath);
     ASSERT_EQ(bodies.size(), 2u);
     EXPECT_EQ(bodies[0], bodies[1]);
     EXPECT_EQ(standIn.restaurantSettlements(), 1);
     EXPECT_EQ(value(u"SELECT status FROM restaurant_orders WHERE id = ?"_s, {order}).toString(), u"billed"_s);
+}
+
+// The settle sheet with a payment in doubt: a bill of 836 paid with cash 1000 whose answer
+// was lost. The cashier cannot switch to bKash 836 meanwhile, a sheet opened again shows
+// the cash 1000 that is held, and the retry stores one settlement with change 164.
+TEST_F(RestaurantRoadTest, TheSettleSheetFixesTheTenderOfAPaymentInDoubt)
+{
+    grantOnly({u"restaurant.order.create"_s, u"restaurant.settle"_s});
+    const auto [table, order] = openSyncedTable();
+    wait(restaurant().addItem(order, dish(product(u"Biryani"_s, 836)), {}, 1));
+    pushAll();
+    const QString remote = remoteOf(u"restaurant_orders"_s, order);
+    const QVariantMap quote{{u"orderId"_s, order}, {u"orderRemoteId"_s, remote}, {u"subtotal"_s, 836},
+        {u"orderType"_s, u"dine_in"_s}, {u"rateKnown"_s, false}};
+    const std::string settlePath = "/restaurant/orders/" + remote.toStdString() + "/settle";
+    const auto legsOf = [](const SettleSheetController& sheet) {
+        QStringList out;
+        for (const QVariant& l : sheet.legs())
+            out << l.toMap().value(u"method"_s).toString() + u' ' + l.toMap().value(u"amountText"_s).toString();
+        return out;
+    };
+    {
+        SettleSheetController sheet;
+        sheet.setApiFactory([this] { return settleApi(); });
+        sheet.setQuote(quote);
+        ASSERT_DOUBLE_EQ(sheet.total(), 836);
+        sheet.setLegAmount(0, u"1000"_s);
+        standIn.inject({"POST", settlePath, 0, {}, 0, true});
+        EXPECT_FALSE(wait(sheet.confirmAsync()));
+        EXPECT_TRUE(sheet.pending());
+        EXPECT_EQ(sheet.sheetError(), tr(u"restaurant.settle.error_ambiguous"_s));
+        // The switch to bKash 836 is not taken while the cash payment is in doubt.
+        sheet.setLegMethod(0, u"bkash"_s);
+        sheet.setLegAmount(0, u"836"_s);
+        sheet.addLeg();
+        sheet.setDiscountText(u"36"_s);
+        EXPECT_EQ(legsOf(sheet), QStringList{u"cash 1000"_s});
+        EXPECT_DOUBLE_EQ(sheet.change(), 164);
+    }
+    SettleSheetController again;
+    again.setApiFactory([this] { return settleApi(); });
+    again.setQuote(quote);
+    EXPECT_TRUE(again.pending());
+    EXPECT_EQ(legsOf(again), QStringList{u"cash 1000"_s});
+    QSignalSpy settled(&again, &SettleSheetController::settled);
+    EXPECT_TRUE(wait(again.confirmAsync()));
+    ASSERT_EQ(settled.count(), 1);
+    EXPECT_DOUBLE_EQ(settled[0][0].toMap().value(u"change"_s).toDouble(), 164);
+    EXPECT_FALSE(again.pending());
+    EXPECT_EQ(standIn.restaurantSettlements(), 1);
+    const std::vector<QJsonObject> bodies = bodiesTo(settlePath);
+    ASSERT_EQ(bodies.size(), 2u);
+    EXPECT_EQ(bodies[0], bodies[1]);
+    EXPECT_EQ(bodies[1].value(u"payments"_s).toArray(),
+        (QJsonArray{QJsonObject{{u"method"_s, u"cash"_s}, {u"amount"_s, 1000}}}));
 }
 
 TEST_F(RestaurantRoadTest, ASettlementWhoseLocalUpdateFailedIsRetriedAndAppliedOnce)

@@ -247,6 +247,82 @@ TEST_F(DataServicesTest, ThreeOfTheFourCardsSyncAfterTheirImport)
     EXPECT_EQ(server.requestsTo("POST", "/api/data-import/tally").size(), sentBefore);
 }
 
+// A bulk import whose answer is lost or late: the server stored the rows, the user
+// imports the same file again, and the rows are stored once. Contacts and products alike.
+TEST_F(DataServicesTest, AnImportWhoseAnswerIsLostOrLateIsStoredOnceWhenTheSameFileGoesAgain)
+{
+    grantOnly({u"settings.manage"_s});
+    const QString csv = writeFile(u"three.csv"_s, "name\nChal\nDal\nTel\n");
+    const auto held = [&](const std::string& collection) {
+        int n = 0;
+        for (const auto& r : standIn.records(collection))
+            n += QStringList{u"Chal"_s, u"Dal"_s, u"Tel"_s}.contains(r.body.value(u"name"_s).toString()) ? 1 : 0;
+        return n;
+    };
+    struct Case {
+        QString card;
+        std::string route, collection;
+        bool late; // the answer comes after the answer time; else the connection is cut
+    };
+    for (const Case& c : {Case{u"products"_s, "/data-import/products", "/inventory/products", true},
+             Case{u"contacts"_s, "/data-import/contacts", "/accounting/contacts", true},
+             Case{u"products"_s, "/data-import/products", "/inventory/products", false},
+             Case{u"contacts"_s, "/data-import/contacts", "/accounting/contacts", false}}) {
+        SCOPED_TRACE(c.card.toStdString() + (c.late ? " late" : " cut"));
+        server.clearRequests();
+        const int before = held(c.collection);
+        // A small file may take three receive times: 900 ms here, the answer comes at 3 s.
+        ApiClient::instance().setTimeouts(2000, 300);
+        DataImportController page;
+        standIn.inject({"POST", c.route, 0, {}, c.late ? 3000 : 0, !c.late});
+        wait(page.importPath(c.card, csv));
+        const QVariantMap first = page.cards().value(c.card).toMap();
+        EXPECT_EQ(first.value(u"error"_s).toString(), Localization::instance().t(u"auto.import_unanswered"_s));
+        EXPECT_EQ(held(c.collection) - before, 3);
+
+        wait(page.importPath(c.card, csv));
+        const QVariantMap second = page.cards().value(c.card).toMap();
+        EXPECT_TRUE(second.value(u"hasResult"_s).toBool()) << qPrintable(second.value(u"error"_s).toString());
+        EXPECT_EQ(held(c.collection) - before, 3);
+        const auto sent = server.requestsTo("POST", "/api" + c.route);
+        ASSERT_EQ(sent.size(), 2u);
+        EXPECT_FALSE(sent[0].header("x-client-request-id").isEmpty());
+        EXPECT_EQ(sent[0].header("x-client-request-id"), sent[1].header("x-client-request-id"));
+
+        // Settled: the next import of the file is a new one, under a new id.
+        wait(page.importPath(c.card, csv));
+        const auto third = server.requestsTo("POST", "/api" + c.route);
+        ASSERT_EQ(third.size(), 3u);
+        EXPECT_NE(third[2].header("x-client-request-id"), third[0].header("x-client-request-id"));
+    }
+}
+
+TEST_F(DataServicesTest, AnImportAnswerMayTakeTheTimeItsFileNeedsAndNoConnectionIsToldApart)
+{
+    grantOnly({u"settings.manage"_s});
+    DataImportController page;
+    // Receive time 400 ms: a small file's answer may take 1.2 s, a file of 600 KiB 2 s,
+    // none more than 45 receive times.
+    ApiClient::instance().setTimeouts(2000, 400);
+    EXPECT_EQ(ApiClient::instance().uploadAnswerTimeMs(1000), 1200);
+    EXPECT_EQ(ApiClient::instance().uploadAnswerTimeMs(600 * 1024), 2000);
+    EXPECT_EQ(ApiClient::instance().uploadAnswerTimeMs(qint64(1) << 40), 45 * 400);
+    // An answer later than the receive time but within the file's answer time is taken.
+    const QString csv = writeFile(u"two.csv"_s, "name\nChal\nDal\n");
+    standIn.inject({"POST", "/data-import/products", 0, {}, 800});
+    wait(page.importPath(u"products"_s, csv));
+    QVariantMap state = page.cards().value(u"products"_s).toMap();
+    EXPECT_TRUE(state.value(u"hasResult"_s).toBool()) << qPrintable(state.value(u"error"_s).toString());
+
+    // A server that is not there took nothing: the text says so, not "may have stored it".
+    ASSERT_TRUE(server.goAway());
+    wait(page.importPath(u"products"_s, csv));
+    ASSERT_TRUE(server.comeBack());
+    state = page.cards().value(u"products"_s).toMap();
+    const QString noConnection = Localization::instance().t(u"auto.import_no_connection"_s);
+    EXPECT_EQ(state.value(u"error"_s).toString(), noConnection);
+}
+
 TEST_F(DataServicesTest, TemplatesStartAsTheirReadersExpect)
 {
     const QByteArray opening = DataImportController::openingBalanceTemplate();

@@ -6,6 +6,7 @@
 #include "core/network/money_write.h"
 #include "core/network/path_segment.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QHttpMultiPart>
@@ -334,6 +335,8 @@ QCoro::Task<ImportPreview> BankImportApi::preview(
     ApiRequest request;
     request.method = "POST";
     request.path = u"/banking/accounts/"_s + segment(accountId) + u"/import/preview"_s;
+    request.sameChange = bytes ? QCryptographicHash::hash(*bytes, QCryptographicHash::Sha256) + name.toUtf8()
+                               : ApiRequest::fileChange(*path, name.toUtf8());
     const QByteArray type = mediaTypeFor(name);
     request.multipart = [bytes, name, path, type]() {
         auto* parts = new QHttpMultiPart(QHttpMultiPart::FormDataType);

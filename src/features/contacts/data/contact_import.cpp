@@ -1,8 +1,12 @@
 #include "features/contacts/data/contact_import.h"
 
+#include "core/l10n/localization.h"
 #include "core/network/api_client.h"
+#include "core/network/api_error.h"
+#include "core/network/money_write.h"
 #include "core/sync/apply/json_coerce.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QHttpMultiPart>
 #include <QJsonArray>
@@ -25,6 +29,19 @@ int importCount(const QJsonObject& o, const QString& key)
     if (!n)
         throw ImportFormatError("the import answer's " + key.toStdString() + " is not a whole number in range");
     return *n;
+}
+
+// The file's content as a hash, and its size: the same file imported again is the same
+// upload, a file changed since is another one.
+std::pair<QString, qint64> fileDigest(const QString& filePath)
+{
+    QFile file(filePath);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error(file.errorString().toStdString());
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!hash.addData(&file))
+        throw std::runtime_error(file.errorString().toStdString());
+    return {QString::fromLatin1(hash.result().toHex()), file.size()};
 }
 
 QString importText(const QJsonValue& v)
@@ -94,40 +111,78 @@ QCoro::Task<QJsonObject> ContactImportApi::uploadImportForm(QString path, FormFi
     co_return body.toObject();
 }
 
+QString ContactImportApi::uploadKey(const QString& path, const FormFields& fields, const QString& fileName, const QString& digest)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    for (const auto& [name, value] : fields)
+        hash.addData((name + u'=' + value + u'\n').toUtf8());
+    hash.addData((fileName + u'\n' + digest).toUtf8());
+    return u"upload|"_s + path + u'|' + QString::fromLatin1(hash.result().toHex());
+}
+
 QCoro::Task<QJsonValue> ContactImportApi::uploadForm(QString path, FormFields fields, QString fileName, QString filePath)
 {
-    ApiRequest request;
-    request.method = "POST";
-    request.path = path;
-    request.multipart = [fields, fileName, filePath]() {
-        auto* parts = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-        for (const auto& [name, value] : fields) {
-            QHttpPart field;
-            field.setHeader(QNetworkRequest::ContentDispositionHeader,
-                QByteArray("form-data; name=\"") + name.toUtf8() + '"');
-            field.setBody(value.toUtf8());
-            parts->append(field);
-        }
-        auto* file = new QFile(filePath, parts);
-        if (!file->open(QIODevice::ReadOnly)) {
-            const std::string why = file->errorString().toStdString();
-            delete parts;
-            throw std::runtime_error(why);
-        }
-        QString quoted = fileName;
-        quoted.replace(u'"', u'_');
-        quoted.replace(u'\r', u'_');
-        quoted.replace(u'\n', u'_');
-        QHttpPart filePart;
-        filePart.setHeader(QNetworkRequest::ContentDispositionHeader,
-            QByteArray("form-data; name=\"file\"; filename=\"") + quoted.toUtf8() + '"');
-        filePart.setHeader(QNetworkRequest::ContentTypeHeader, partTypeFor(fileName));
-        filePart.setBodyDevice(file);
-        parts->append(filePart);
-        return parts;
-    };
-    const ApiResponse r = co_await ApiClient::instance().send(std::move(request));
-    co_return ApiClient::unwrap(r);
+    // A bulk upload is stored row by row before the server answers, and a retry after a
+    // lost answer must not store the rows again: the file's request id is kept until an
+    // answer comes (the same file sent again carries it), and the answer may take the
+    // time its size needs.
+    const auto [digest, size] = fileDigest(filePath);
+    const QString key = uploadKey(path, fields, fileName, digest);
+    const QJsonObject held{{u"path"_s, path}, {u"fileName"_s, fileName}, {u"sha256"_s, digest}};
+    const int answerMs = ApiClient::instance().uploadAnswerTimeMs(size);
+    auto outcome = co_await MoneyWrites::send<QJsonValue>(key, held, [=](QJsonObject body) -> QCoro::Task<QJsonValue> {
+        ApiRequest request;
+        request.method = "POST";
+        request.path = path;
+        request.headers.append({QByteArrayLiteral("X-Client-Request-Id"), body.value(u"clientRequestId"_s).toString().toUtf8()});
+        request.receiveTimeoutMs = answerMs;
+        request.multipart = [fields, fileName, filePath]() {
+            auto* parts = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+            for (const auto& [name, value] : fields) {
+                QHttpPart field;
+                field.setHeader(QNetworkRequest::ContentDispositionHeader,
+                    QByteArray("form-data; name=\"") + name.toUtf8() + '"');
+                field.setBody(value.toUtf8());
+                parts->append(field);
+            }
+            auto* file = new QFile(filePath, parts);
+            if (!file->open(QIODevice::ReadOnly)) {
+                const std::string why = file->errorString().toStdString();
+                delete parts;
+                throw std::runtime_error(why);
+            }
+            QString quoted = fileName;
+            quoted.replace(u'"', u'_');
+            quoted.replace(u'\r', u'_');
+            quoted.replace(u'\n', u'_');
+            QHttpPart filePart;
+            filePart.setHeader(QNetworkRequest::ContentDispositionHeader,
+                QByteArray("form-data; name=\"file\"; filename=\"") + quoted.toUtf8() + '"');
+            filePart.setHeader(QNetworkRequest::ContentTypeHeader, partTypeFor(fileName));
+            filePart.setBodyDevice(file);
+            parts->append(filePart);
+            return parts;
+        };
+        const ApiResponse r = co_await ApiClient::instance().send(std::move(request));
+        co_return ApiClient::unwrap(r);
+    });
+    co_return std::move(outcome.answer);
+}
+
+QString ContactImportApi::failureText(std::exception_ptr failure, const QString& otherwise)
+{
+    const auto t = [](const QString& key) { return Localization::instance().t(key); };
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ApiError& e) {
+        if (e.nothingReachedServer())
+            return t(u"auto.import_no_connection"_s);
+        // A time-out or a cut answer: the server may have stored every row.
+        if (e.isConnectivity() && MoneyWrites::answerMayBeLost(failure))
+            return t(u"auto.import_unanswered"_s);
+    } catch (...) {
+    }
+    return otherwise;
 }
 
 QCoro::Task<ImportOutcome> ContactImportApi::importContacts(QString defaultType, QString fileName, QString path)

@@ -6,6 +6,8 @@
 #include <QPair>
 #include <QString>
 
+#include <exception>
+
 namespace brovan {
 
 // One row the server could not import.
@@ -45,7 +47,17 @@ public:
     using FormFields = QList<QPair<QString, QString>>;
     static QCoro::Task<QJsonObject> uploadImportForm(QString path, FormFields fields, QString fileName, QString filePath);
     // The same upload giving the answer inside its envelope as it is (store images).
+    // Every upload carries a request id ("X-Client-Request-Id") kept for that file (its
+    // route, fields, name and content) until an answer comes, so the same file sent
+    // again after a lost answer is stored once; its answer may take the time that the
+    // file's size needs (ApiClient::uploadAnswerTimeMs).
     static QCoro::Task<QJsonValue> uploadForm(QString path, FormFields fields, QString fileName, QString filePath);
+    // The key an upload is held under while its answer is in doubt.
+    static QString uploadKey(const QString& path, const FormFields& fields, const QString& fileName, const QString& digest);
+    // What a failed upload tells the user: no connection (nothing was imported), or no
+    // answer in time (the server may have stored it, the same file again is stored once);
+    // `otherwise` for any other failure.
+    static QString failureText(std::exception_ptr failure, const QString& otherwise);
     // The file part's type, from the name's extension; "application/octet-stream" when
     // the extension says nothing.
     static QByteArray partTypeFor(const QString& fileName);

@@ -128,7 +128,9 @@ QCoro::Task<void> ContactImportController::importPath(QString path)
     } catch (...) {
         if (!guard)
             co_return;
-        setErrorText(t(u"auto.import_failed"_s, {{u"error"_s, contactFailureText(std::current_exception())}}));
+        const std::exception_ptr failure = std::current_exception();
+        setErrorText(ContactImportApi::failureText(
+            failure, t(u"auto.import_failed"_s, {{u"error"_s, contactFailureText(failure)}})));
     }
     if (guard)
         setBusy(false);

@@ -69,6 +69,7 @@ QCoro::Task<QString> ServiceBookApi::uploadEmployeePhoto(QString filePath) const
     ApiRequest request;
     request.method = "POST";
     request.path = u"/hr/employees/media"_s;
+    request.sameChange = ApiRequest::fileChange(filePath);
     request.multipart = [filePath, name, mime]() {
         auto* parts = new QHttpMultiPart(QHttpMultiPart::FormDataType);
         auto* file = new QFile(filePath, parts);

@@ -6,6 +6,7 @@
 #include "core/database/db_scope.h"
 #include "core/database/generated/hr.g.h"
 #include "core/database/shared_watch.h"
+#include "core/network/money_write.h"
 #include "features/hr/data/hr_money.h"
 #include "features/hr/data/hr_reports_api.h"
 #include "features/hr/providers/hr_provider.h"
@@ -286,49 +287,82 @@ void PayrollActions::_refresh(const std::optional<QString>& periodId)
         payrollPeriodDetailProvider().invalidate(key(*periodId));
 }
 
+void PayrollActions::_settle(const std::optional<QString>& periodId, std::exception_ptr failure)
+{
+    // A refusal says the server holds something other than the screen thought (a period
+    // reversed meanwhile, a resend refused after an earlier attempt landed): the list and
+    // the period are read again, as after a success.
+    if (!failure || MoneyWrites::isRefusal(failure))
+        _refresh(periodId);
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+namespace {
+// Awaits a write and hands its failure (none after a success) to `settle`, which reads
+// the screen's data again as it needs and rethrows the failure.
+template <class Settle>
+QCoro::Task<> settledBy(QCoro::Task<> write, Settle settle)
+{
+    std::exception_ptr failure;
+    try {
+        co_await std::move(write);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    settle(failure);
+}
+
+template <class T, class Settle>
+QCoro::Task<T> settledBy(QCoro::Task<T> write, Settle settle)
+{
+    std::optional<T> value;
+    std::exception_ptr failure;
+    try {
+        value = co_await std::move(write);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    settle(failure);
+    co_return std::move(*value);
+}
+} // namespace
+
 QCoro::Task<PayrollPeriodDto> PayrollActions::generate(int year, int month) const
 {
-    PayrollPeriodDto p = co_await payrollApiProvider().generate(year, month);
-    _refresh(std::nullopt);
-    co_return p;
+    co_return co_await settledBy(payrollApiProvider().generate(year, month), [](std::exception_ptr f) { _settle(std::nullopt, f); });
 }
 
 QCoro::Task<PayrollPeriodDto> PayrollActions::bonus(
     int year, int month, double percentOfBasic, std::optional<double> minServiceMonths, QString notes) const
 {
-    PayrollPeriodDto p = co_await payrollApiProvider().bonus(year, month, percentOfBasic, minServiceMonths, notes);
-    _refresh(std::nullopt);
-    co_return p;
+    co_return co_await settledBy(payrollApiProvider().bonus(year, month, percentOfBasic, minServiceMonths, notes),
+        [](std::exception_ptr f) { _settle(std::nullopt, f); });
 }
 
 QCoro::Task<> PayrollActions::approve(QString periodId) const
 {
-    co_await payrollApiProvider().approve(periodId);
-    _refresh(periodId);
+    co_await settledBy(payrollApiProvider().approve(periodId), [&](std::exception_ptr f) { _settle(periodId, f); });
 }
 
 QCoro::Task<> PayrollActions::pay(QString periodId, QString paymentMethod) const
 {
-    co_await payrollApiProvider().pay(periodId, paymentMethod);
-    _refresh(periodId);
+    co_await settledBy(payrollApiProvider().pay(periodId, paymentMethod), [&](std::exception_ptr f) { _settle(periodId, f); });
 }
 
 QCoro::Task<> PayrollActions::reverse(QString periodId, std::optional<QString> reason) const
 {
-    co_await payrollApiProvider().reverse(periodId, reason);
-    _refresh(periodId);
+    co_await settledBy(payrollApiProvider().reverse(periodId, reason), [&](std::exception_ptr f) { _settle(periodId, f); });
 }
 
 QCoro::Task<> PayrollActions::deletePeriod(QString periodId) const
 {
-    co_await payrollApiProvider().deletePeriod(periodId);
-    _refresh(std::nullopt);
+    co_await settledBy(payrollApiProvider().deletePeriod(periodId), [](std::exception_ptr f) { _settle(std::nullopt, f); });
 }
 
 QCoro::Task<> PayrollActions::updateItem(QString periodId, QString itemId, PayrollItemChange change) const
 {
-    co_await payrollApiProvider().updateItem(itemId, change);
-    _refresh(periodId);
+    co_await settledBy(payrollApiProvider().updateItem(itemId, change), [&](std::exception_ptr f) { _settle(periodId, f); });
 }
 
 HrWageRepository WageActions::_repo()
@@ -351,20 +385,25 @@ QCoro::Task<WageLedgerDto> WageActions::refreshLedger(QString employeeServerId) 
     co_return co_await _repo().refreshLedger(employeeServerId);
 }
 
+// After a success or a refusal the balances are read again (see PayrollActions::_settle).
+static void settleBalances(RemoteValueCache& balances, std::exception_ptr failure)
+{
+    if (!failure || MoneyWrites::isRefusal(failure))
+        balances.invalidate(key());
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
 QCoro::Task<std::pair<qint64, double>> WageActions::accrue(QDateTime from, QDateTime to) const
 {
-    const auto r = co_await _repo().accrue(from, to);
-    wageBalancesProvider().invalidate(key());
-    co_return r;
+    co_return co_await settledBy(_repo().accrue(from, to), [](std::exception_ptr f) { settleBalances(wageBalancesProvider(), f); });
 }
 
 QCoro::Task<WageWithdrawal> WageActions::withdraw(
     QString employeeServerId, double amount, QString paymentMethod, QString notes) const
 {
-    WageWithdrawal w
-        = co_await _repo().withdraw(employeeServerId, amount, paymentMethod, notes);
-    wageBalancesProvider().invalidate(key());
-    co_return w;
+    co_return co_await settledBy(_repo().withdraw(employeeServerId, amount, paymentMethod, notes),
+        [](std::exception_ptr f) { settleBalances(wageBalancesProvider(), f); });
 }
 
 QCoro::Task<int> AdvanceActions::refresh(std::optional<QString> status) const
@@ -392,10 +431,8 @@ QCoro::Task<int> StatutoryActions::refresh() const
 QCoro::Task<HrMoneyWriteOf<StatutoryPaymentDto>> StatutoryActions::deposit(QString type, double amount, QDateTime paymentDate,
     QString challanNumber, QString periodLabel, QString paymentMethod, QString notes) const
 {
-    HrMoneyWriteOf<StatutoryPaymentDto> w = co_await _repo()
-                         .deposit(type, amount, paymentDate, challanNumber, periodLabel, paymentMethod, notes);
-    statutoryBalancesProvider().invalidate(key());
-    co_return w;
+    co_return co_await settledBy(_repo().deposit(type, amount, paymentDate, challanNumber, periodLabel, paymentMethod, notes),
+        [](std::exception_ptr f) { settleBalances(statutoryBalancesProvider(), f); });
 }
 
 } // namespace brovan

@@ -7,6 +7,7 @@
 
 #include <QCoroTask>
 #include <QDateTime>
+#include <exception>
 #include <optional>
 
 namespace brovan {
@@ -66,7 +67,7 @@ void resetForTests();
 } // namespace HrPayProviders
 
 // The payroll writes; each refreshes the list (and the period's detail) once the server
-// took it. Failures pass through unchanged.
+// took or refused it. Failures pass through unchanged.
 class PayrollActions {
 public:
     QCoro::Task<PayrollPeriodDto> generate(int year, int month) const;
@@ -80,6 +81,8 @@ public:
 
 private:
     static void _refresh(const std::optional<QString>& periodId);
+    // Refreshes after a success or a refusal, then rethrows the failure, if any.
+    static void _settle(const std::optional<QString>& periodId, std::exception_ptr failure);
 };
 
 class WageActions {

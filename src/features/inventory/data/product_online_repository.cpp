@@ -1,6 +1,7 @@
 #include "features/inventory/data/product_online_repository.h"
 
 #include "core/network/api_client.h"
+#include "core/network/money_write.h"
 #include "core/network/path_segment.h"
 #include "features/inventory/data/catalogue_json.h"
 
@@ -111,6 +112,7 @@ QCoro::Task<QString> ProductOnlineRepository::uploadProductImage(QString filePat
     ApiRequest request;
     request.method = "POST";
     request.path = products + u"/media"_s;
+    request.sameChange = ApiRequest::fileChange(filePath);
     const QString mime = QMimeDatabase().mimeTypeForFile(info).name();
     request.multipart = [filePath, name = info.fileName(), mime]() -> QHttpMultiPart* {
         auto* multi = new QHttpMultiPart(QHttpMultiPart::FormDataType);
@@ -277,11 +279,21 @@ QCoro::Task<> ProductOnlineRepository::deleteVariant(QString productId, QString 
     co_await m_client->deleteData(path);
 }
 
-QCoro::Task<> ProductOnlineRepository::adjustVariantStock(QString productId, QString variantId, QString mode, double quantity)
+QString ProductOnlineRepository::variantStockKey(const QString& productId, const QString& variantId)
+{
+    return u"variant-stock|"_s + productId + u'|' + variantId;
+}
+
+QCoro::Task<MoneyAttempt> ProductOnlineRepository::adjustVariantStock(QString productId, QString variantId, QString mode, double quantity)
 {
     const QString path = products + u'/' + segment(productId) + u"/variants/"_s + segment(variantId) + u"/stock"_s;
-    const QJsonObject body{{u"quantity"_s, quantity}, {u"mode"_s, mode}};
-    co_await m_client->postData(path, body);
+    // "Add 5" done twice is 10: the change carries a request id, and while an earlier one
+    // is in doubt that one goes again as it went.
+    ApiClient* client = m_client;
+    const auto outcome = co_await MoneyWrites::send<ApiResponse>(variantStockKey(productId, variantId),
+        QJsonObject{{u"quantity"_s, quantity}, {u"mode"_s, mode}},
+        [client, path](QJsonObject body) { return client->postData(path, body); });
+    co_return outcome.attempt;
 }
 
 QString catalogueErrorText(std::exception_ptr error)

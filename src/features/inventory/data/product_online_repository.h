@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/network/money_write.h"
 #include "features/inventory/data/catalogue_records.h"
 #include "features/inventory/data/product_category.h"
 #include "features/inventory/data/product_form_settings.h"
@@ -51,7 +52,11 @@ public:
     QCoro::Task<catalogue::ProductVariant> createVariant(QString productId, QByteArray body);
     QCoro::Task<catalogue::ProductVariant> updateVariant(QString productId, QString variantId, QByteArray body);
     QCoro::Task<> deleteVariant(QString productId, QString variantId);
-    QCoro::Task<> adjustVariantStock(QString productId, QString variantId, QString mode, double quantity);
+    // Sends {"quantity", "mode", "clientRequestId"}; while a change of the variant is in
+    // doubt that change is sent again instead (the attempt says so, and whether the one
+    // asked for differed).
+    QCoro::Task<MoneyAttempt> adjustVariantStock(QString productId, QString variantId, QString mode, double quantity);
+    static QString variantStockKey(const QString& productId, const QString& variantId);
 
     // One id as a path segment: percent-encoded, never empty (std::invalid_argument).
     static QString segment(const QString& id);

@@ -271,8 +271,9 @@ QCoro::Task<bool> ProductVariantsController::adjustStockAsync(QString variantId,
     if (!q)
         co_return false;
     QString failure;
+    MoneyAttempt sent;
     try {
-        co_await ProductOnlineRepository::instance().adjustVariantStock(m_productId, variantId, mode, *q);
+        sent = co_await ProductOnlineRepository::instance().adjustVariantStock(m_productId, variantId, mode, *q);
     } catch (...) {
         failure = catalogueErrorText(std::current_exception());
     }
@@ -283,6 +284,15 @@ QCoro::Task<bool> ProductVariantsController::adjustStockAsync(QString variantId,
         co_return false;
     }
     co_await reloadAsync();
+    if (!guard)
+        co_return true;
+    // The earlier change in doubt went instead of this one: say so, as the list shows it.
+    if (sent.changed) {
+        const QString heldMode = sent.body.value(u"mode"_s).toString();
+        showError(t(u"auto.stock_change_held_sent"_s,
+            {{u"mode"_s, t(u"auto.stock_"_s + heldMode)}, {u"quantity"_s, Fmt::qty(sent.body.value(u"quantity"_s).toDouble())}}));
+        co_return false;
+    }
     co_return true;
 }
 

@@ -58,6 +58,7 @@ DesktopSheet {
             placeholderText: qsTr("restaurant.settle.discount_label")
             text: sheet.c ? sheet.c.discountText : ""
             onTextEdited: sheet.c.discountText = text
+            enabled: !!sheet.c && !sheet.c.pending
         }
         RowLayout {
             Layout.fillWidth: true
@@ -69,6 +70,7 @@ DesktopSheet {
                 text: "+ " + qsTr("restaurant.settle.add_method")
                 font.pixelSize: AppTheme.labelSize
                 onClicked: sheet.c.addLeg()
+                enabled: !!sheet.c && !sheet.c.pending
             }
         }
         Repeater {
@@ -92,6 +94,7 @@ DesktopSheet {
                         font.pixelSize: AppTheme.fieldSize
                     }
                     onActivated: index => sheet.c.setLegMethod(leg.index, sheet.c.methods[index])
+                    enabled: !sheet.c.pending
                 }
                 TextField {
                     objectName: "legAmount"
@@ -103,6 +106,7 @@ DesktopSheet {
                     leftPadding: 28
                     text: leg.modelData.amountText
                     onTextEdited: sheet.c.setLegAmount(leg.index, text)
+                    enabled: !sheet.c.pending
                     Text { x: 10; anchors.verticalCenter: parent.verticalCenter; text: "৳"; font.pixelSize: AppTheme.fieldSize; color: AppColors.mutedForeground }
                 }
                 ToolButton {
@@ -111,6 +115,7 @@ DesktopSheet {
                     ToolTip.text: qsTr("restaurant.settle.remove_method")
                     contentItem: MaterialIcon { name: "close"; size: 20; color: AppColors.destructive }
                     onClicked: sheet.c.removeLeg(leg.index)
+                    enabled: !sheet.c.pending
                 }
             }
         }
@@ -150,6 +155,7 @@ DesktopSheet {
             displayText: currentIndex < 0 ? qsTr("restaurant.settle.pick_customer") : currentText
             currentIndex: sheet.c ? indexOfValue(sheet.c.contactId) : -1
             onActivated: sheet.c.chooseContact(currentValue)
+            enabled: !!sheet.c && !sheet.c.pending
         }
         Text {
             Layout.fillWidth: true

@@ -12,6 +12,7 @@
 #include "features/restaurant/providers/restaurant_provider.h"
 #include "features/sales/providers/counter_product_grid.h"
 
+#include <QJsonArray>
 #include <QPointer>
 #include <cmath>
 
@@ -618,7 +619,29 @@ void SettleSheetController::setQuote(const QVariantMap& quote)
     m_error.clear();
     // The first line is cash for the bill as it stands, with the order's own discount.
     m_legs = {Leg{u"cash"_s, editable(quoteOf(quote, quote.value(u"discount"_s).toDouble()).total())}};
+    showHeld();
     emit changed();
+}
+
+bool SettleSheetController::showHeld()
+{
+    const std::optional<MoneyAttempt> held
+        = MoneyWrites::held(RestaurantRepository::settleKey(m_quoteMap.value(u"orderRemoteId"_s).toString()));
+    if (!held)
+        return false;
+    // A settlement in doubt is sent again as it went: the sheet shows its tender, its
+    // discount and its customer, and none of them can change until the server answers.
+    std::vector<Leg> legs;
+    for (const QJsonValue& p : held->body.value(u"payments"_s).toArray()) {
+        const QJsonObject leg = p.toObject();
+        legs.push_back(Leg{leg.value(u"method"_s).toString(), editable(leg.value(u"amount"_s).toDouble())});
+    }
+    if (!legs.empty())
+        m_legs = std::move(legs);
+    const double discount = held->body.value(u"discount"_s).toDouble();
+    m_discountText = discount > 0 ? editable(discount) : QString();
+    m_contactId = held->body.value(u"contactId"_s).toString();
+    return true;
 }
 
 double SettleSheetController::typedDiscount() const { return typedOr0(m_discountText); }
@@ -634,7 +657,7 @@ void SettleSheetController::invalidate()
 
 void SettleSheetController::setDiscountText(const QString& text)
 {
-    if (m_discountText == text)
+    if (m_discountText == text || pending())
         return;
     m_discountText = text;
     invalidate();
@@ -683,7 +706,7 @@ bool SettleSheetController::pending() const
 
 void SettleSheetController::setLegMethod(int index, const QString& method)
 {
-    if (index < 0 || size_t(index) >= m_legs.size() || !methods().contains(method))
+    if (index < 0 || size_t(index) >= m_legs.size() || !methods().contains(method) || pending())
         return;
     m_legs[size_t(index)].method = method;
     invalidate();
@@ -691,7 +714,7 @@ void SettleSheetController::setLegMethod(int index, const QString& method)
 
 void SettleSheetController::setLegAmount(int index, const QString& text)
 {
-    if (index < 0 || size_t(index) >= m_legs.size() || m_legs[size_t(index)].amountText == text)
+    if (index < 0 || size_t(index) >= m_legs.size() || m_legs[size_t(index)].amountText == text || pending())
         return;
     m_legs[size_t(index)].amountText = text;
     invalidate();
@@ -699,7 +722,7 @@ void SettleSheetController::setLegAmount(int index, const QString& text)
 
 void SettleSheetController::addLeg()
 {
-    if (m_legs.size() >= 7)
+    if (m_legs.size() >= 7 || pending())
         return;
     QString method;
     for (const QString& m : methods()) {
@@ -717,7 +740,7 @@ void SettleSheetController::addLeg()
 
 void SettleSheetController::removeLeg(int index)
 {
-    if (m_legs.size() <= 1 || index < 0 || size_t(index) >= m_legs.size())
+    if (m_legs.size() <= 1 || index < 0 || size_t(index) >= m_legs.size() || pending())
         return;
     m_legs.erase(m_legs.begin() + index);
     invalidate();
@@ -725,6 +748,8 @@ void SettleSheetController::removeLeg(int index)
 
 void SettleSheetController::chooseContact(const QString& remoteId)
 {
+    if (pending())
+        return;
     m_contactId = remoteId;
     invalidate();
 }
@@ -795,6 +820,8 @@ QCoro::Task<bool> SettleSheetController::confirmAsync()
         co_return !failure;
     setBusy(false);
     if (failure) {
+        // Still in doubt: the sheet holds what went, whatever was typed meanwhile.
+        showHeld();
         showSheetError(settleErrorMessage(failure));
         co_return false;
     }

@@ -174,7 +174,8 @@ private:
 // The settle sheet: the bill with the typed discount, up to seven payment lines, the
 // remaining or change, the customer who owes a short rest, and the settlement itself.
 // A settlement in doubt (its answer lost, or the local update failed after the server
-// settled) can only be sent again as it went, with its client request id.
+// settled) can only be sent again as it went, with its client request id: while it is,
+// the sheet shows its tender, discount and customer, and refuses changes to them.
 class SettleSheetController : public FormController {
     Q_OBJECT
     QML_ELEMENT
@@ -249,6 +250,8 @@ private:
     double typedDiscount() const;
     double legAmount(const Leg& l) const;
     void invalidate();
+    // Puts the settlement in doubt on the sheet, when one is held; false when none is.
+    bool showHeld();
     QVariantMap m_quoteMap;
     QString m_discountText;
     std::vector<Leg> m_legs;

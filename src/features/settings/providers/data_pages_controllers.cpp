@@ -164,7 +164,9 @@ QCoro::Task<void> DataImportController::importPath(QString card, QString path)
         if (sync)
             co_await syncControllerProvider().syncNow(true);
     } catch (...) {
-        failure = t(u"auto.import_failed"_s, {{u"error"_s, DataImportApi::errorMessage(std::current_exception())}});
+        const std::exception_ptr error = std::current_exception();
+        failure = ContactImportApi::failureText(
+            error, t(u"auto.import_failed"_s, {{u"error"_s, DataImportApi::errorMessage(error)}}));
     }
     if (!guard)
         co_return;
