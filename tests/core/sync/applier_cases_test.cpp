@@ -289,7 +289,13 @@ TEST_P(ApplierCaseTest, ALineWaitsWhileItsHeaderHasAQueuedEdit)
 
 INSTANTIATE_TEST_SUITE_P(EveryServerTable, ApplierCaseTest, ::testing::ValuesIn(cases),
     [](const ::testing::TestParamInfo<ApplierCase>& info) {
-        return std::string(info.param.table) + "_" + info.param.local;
+        // A table with more than one case gets the case's place in the list after it.
+        std::string name = std::string(info.param.table) + "_" + info.param.local;
+        int before = 0;
+        for (size_t i = 0; i < info.index; ++i)
+            if (std::string(cases[i].table) == info.param.table && std::string(cases[i].local) == info.param.local)
+                ++before;
+        return before ? name + "_" + std::to_string(before + 1) : name;
     });
 
 TEST_F(ApplierTest, EveryServerTableOfTheEngineHasACase)

@@ -120,7 +120,8 @@ TEST(StockReportFiguresTest, StockTextInThePagesDigitsAndUnitNames)
     Localization::instance().setLanguage(u"bn"_s);
     const ReportDoc doc = StockReport::document(StockReport::compute(reportShop(), QString(), false), QString(), false);
     EXPECT_EQ(doc.summary.at(2).second, u"৫"_s);
-    EXPECT_EQ(doc.summary.at(3).second, u"২ / ২"_s);
+    // One low (the out-of-stock one is counted as out only), two out.
+    EXPECT_EQ(doc.summary.at(3).second, u"১ / ২"_s);
     Localization::instance().setLanguage(before);
 }
 
