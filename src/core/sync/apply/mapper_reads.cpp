@@ -3,6 +3,8 @@
 #include "core/database/database_error.h"
 #include "core/database/db_connection.h"
 #include "core/utils/fx.h"
+#include "platform/platform.h"
+#include "platform/clock.h"
 
 #include <cmath>
 
@@ -42,7 +44,7 @@ QVariant dateOrNow(const QJsonValue& v)
     // Not value_or: its fallback would read the clock (and the zone) for every date.
     if (const auto d = coerceDate(v))
         return *d;
-    return QDateTime::currentDateTime();
+    return Platform::clock().now();
 }
 
 QVariant firstDateOrNow(const QJsonObject& row, std::initializer_list<const char16_t*> keys)
@@ -55,7 +57,7 @@ QVariant firstDateOrNow(const QJsonObject& row, std::initializer_list<const char
 std::optional<QVariant> dateNowOrKeep(const QJsonValue& v)
 {
     if (isAbsent(v))
-        return QVariant(QDateTime::currentDateTime());
+        return QVariant(Platform::clock().now());
     if (const auto d = coerceDate(v))
         return QVariant(*d);
     return std::nullopt;

@@ -3,6 +3,8 @@
 #include "core/network/api_client.h"
 #include "core/network/json_read.h"
 #include "core/network/path_segment.h"
+#include "platform/platform.h"
+#include "platform/clock.h"
 
 #include <QJsonArray>
 #include <QUrlQuery>
@@ -324,7 +326,7 @@ QCoro::Task<PaymentModel> FinanceOnlineRepository::sendPayment(QJsonObject body)
 QCoro::Task<QList<ContactLedgerEntry>> FinanceOnlineRepository::fetchContactLedger(QString contactId) const
 {
     const ApiResponse r = co_await m_api->getData(u"/accounting/contacts/"_s + pathSegment(contactId) + u"/ledger"_s);
-    co_return ledgerFrom(ApiClient::unwrap(r), QDateTime::currentDateTime());
+    co_return ledgerFrom(ApiClient::unwrap(r), Platform::clock().now());
 }
 
 } // namespace brovan

@@ -14,6 +14,9 @@
 #include "features/accounting/data/report_fetch.h"
 #include "features/accounting/data/vat_form_pdf.h"
 #include "features/accounting/domain/report_figures.h"
+#include "core/utils/business_day.h"
+#include "platform/platform.h"
+#include "platform/clock.h"
 
 #include <QCoroFuture>
 #include <QPointer>
@@ -34,7 +37,7 @@ QDate rcDateArg(const QVariantMap& a, const QString& name, const QDate& fallback
     return d.isValid() ? d : fallback;
 }
 
-QDate rcToday() { return QDate::currentDate(); }
+QDate rcToday() { return BusinessDay::today(); }
 
 QString rcTr(const QString& key, const QVariantMap& args = {}) { return Localization::instance().t(key, args); }
 
@@ -157,7 +160,7 @@ QCoro::Task<QVariantMap> FinancialReportController::run(QString kind, QVariantMa
     }
     if (kind == u"journal"_s) {
         const auto rows = co_await AccountingRepository(db).getJournalEntriesByDateRange(
-            from.startOfDay(), QDateTime(to, QTime(23, 59, 59, 999)));
+            BusinessDay::startOf(from), BusinessDay::endOf(to).addMSecs(-1));
         QVariantList out;
         for (const JournalEntry& e : rows) {
             // The change log writes "void" and this device "voided"; a draft waits, the
@@ -223,7 +226,7 @@ QCoro::Task<QVariantMap> FinancialReportController::run(QString kind, QVariantMa
         if (!got)
             co_return rcLocal(RFc::cashBookView(co_await AccountingRepository(db).getCashBook(
                 a.value(u"code"_s).toString(), from.startOfDay(), to.startOfDay())));
-        co_return rcAnswer(r, RFc::cashBookView(RFc::cashBookFromServer(data, QDateTime::currentDateTime())), req.path);
+        co_return rcAnswer(r, RFc::cashBookView(RFc::cashBookFromServer(data, Platform::clock().now())), req.path);
     }
     if (!got)
         co_return rcAnswer(r, {}, req.path, false);
@@ -284,7 +287,7 @@ QVariantMap FinancialReportController::document(const QString& title) const
     ReportDoc doc;
     doc.title = title;
     const QDateTime at = cachedAt();
-    doc.subtitle = Fmt::date(at.isValid() ? at : QDateTime::currentDateTime());
+    doc.subtitle = Fmt::date(at.isValid() ? at : Platform::clock().now());
     if (m_kind == u"trial_balance"_s) {
         doc.columns = {rcTr(u"auto.account_head"_s), rcTr(u"auto.debit_dr"_s), rcTr(u"auto.credit_cr"_s)};
         for (const QVariant& e : f.value(u"entries"_s).toList()) {

@@ -3,6 +3,9 @@
 #include "core/database/database_provider.h"
 #include "features/banking/data/cheque_repository.h"
 #include "features/banking/data/loan_repository.h"
+#include "core/utils/business_day.h"
+#include "platform/platform.h"
+#include "platform/clock.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -67,7 +70,7 @@ QString BankingService::assetCodeAt(qint64 msSinceEpoch)
 
 QString BankingService::periodOf(const QDateTime& when)
 {
-    return when.toLocalTime().toString(u"yyyy-MM"_s);
+    return BusinessDay::dayOf(when).toString(u"yyyy-MM"_s);
 }
 
 QCoro::Task<qint64> BankingService::createAsset(QString category, QString name, QDateTime purchaseDate,
@@ -83,7 +86,7 @@ QCoro::Task<qint64> BankingService::createAsset(QString category, QString name, 
 
 QCoro::Task<DepreciationRun> BankingService::runDepreciation(qint64 assetId) const
 {
-    return m_assets.runDepreciation(assetId, periodOf(QDateTime::currentDateTime()));
+    return m_assets.runDepreciation(assetId, periodOf(Platform::clock().now()));
 }
 
 LiveQuery<std::vector<Budget>>* budgetsStreamProvider(QObject* parent)

@@ -3,6 +3,9 @@
 #include "core/utils/fmt.h"
 #include "core/utils/typed_number.h"
 #include "features/banking/providers/banking_provider.h"
+#include "core/utils/business_day.h"
+#include "platform/platform.h"
+#include "platform/clock.h"
 
 #include <QDate>
 #include <QPointer>
@@ -15,7 +18,7 @@ namespace brovan {
 
 // --- budgets ---
 
-BudgetController::BudgetController(QObject* parent) : FormController(parent), m_thisYear(QDate::currentDate().year())
+BudgetController::BudgetController(QObject* parent) : FormController(parent), m_thisYear(BusinessDay::today().year())
 {
     m_live = budgetsStreamProvider(this);
     connect(m_live, &LiveQueryBase::changed, this, [this] {
@@ -174,7 +177,7 @@ FixedAssetsController::FixedAssetsController(QObject* parent) : FormController(p
 {
     m_live = fixedAssetsStreamProvider(this);
     m_charged = BankingService::forCurrentDatabase().assets().watchChargedIn(
-        BankingService::periodOf(QDateTime::currentDateTime()), this);
+        BankingService::periodOf(Platform::clock().now()), this);
     for (LiveQueryBase* live : {static_cast<LiveQueryBase*>(m_live), static_cast<LiveQueryBase*>(m_charged)}) {
         connect(live, &LiveQueryBase::changed, this, &FixedAssetsController::rowsChanged);
         connect(live, &LiveQueryBase::errorChanged, this, &FixedAssetsController::rowsChanged);

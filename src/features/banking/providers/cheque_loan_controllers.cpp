@@ -9,6 +9,9 @@
 #include "features/banking/data/cheque_repository.h"
 #include "features/banking/data/loan_repository.h"
 #include "features/banking/providers/banking_provider.h"
+#include "core/utils/business_day.h"
+#include "platform/platform.h"
+#include "platform/clock.h"
 
 #include <QPointer>
 #include <cmath>
@@ -62,7 +65,7 @@ QString statusText(const QString& status)
 QVariantMap chequeRow(const Cheque& c)
 {
     return {{u"id"_s, c.id}, {u"number"_s, c.chequeNumber}, {u"bank"_s, c.bankName},
-        {u"maturity"_s, Fmt::localiseDigits(c.maturityDate.toLocalTime().toString(u"dd-MM-yyyy"_s))},
+        {u"maturity"_s, Fmt::localiseDigits(BusinessDay::dayOf(c.maturityDate).toString(u"dd-MM-yyyy"_s))},
         {u"received"_s, c.type == u"received"_s}, {u"amount"_s, c.amount}, {u"status"_s, c.status},
         {u"statusText"_s, statusText(c.status)}, {u"pending"_s, c.status == u"pending"_s}};
 }
@@ -131,7 +134,7 @@ QCoro::Task<bool> ChequeListController::removeAsync(qint64 id)
 
 ChequeFormController::ChequeFormController(QObject* parent) : FormController(parent)
 {
-    m_issueDate = QDateTime::currentDateTime();
+    m_issueDate = Platform::clock().now();
     m_maturityDate = m_issueDate.addSecs(2592000);
 }
 
@@ -265,7 +268,7 @@ QCoro::Task<bool> LoanListController::removeAsync(qint64 id)
     co_return !failure;
 }
 
-LoanFormController::LoanFormController(QObject* parent) : FormController(parent), m_start(QDateTime::currentDateTime())
+LoanFormController::LoanFormController(QObject* parent) : FormController(parent), m_start(Platform::clock().now())
 {
 }
 

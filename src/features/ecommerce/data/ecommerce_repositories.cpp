@@ -6,6 +6,9 @@
 #include "core/database/statement.h"
 #include "core/sync/push/refused_rows.h"
 #include "core/sync/push/sync_helpers.h"
+#include "core/utils/business_day.h"
+#include "platform/platform.h"
+#include "platform/clock.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -365,7 +368,7 @@ qint64 CouponRepository::createCoupon(DbConnection& c, const EcommerceRules::Cou
             {u"minOrder"_s, draft.minOrder}, {u"maxDiscount"_s, draft.maxDiscount},
             {u"usageLimit"_s, draft.usageLimit}};
         if (draft.expiresAt && draft.expiresAt->isValid())
-            p.insert(u"expiresAt"_s, draft.expiresAt->toLocalTime().date().toString(u"yyyy-MM-dd"_s));
+            p.insert(u"expiresAt"_s, BusinessDay::dayOf(*draft.expiresAt).toString(u"yyyy-MM-dd"_s));
         SyncHelpers::enqueueCreate(t, u"Coupon"_s, id, p);
         return id;
     });
@@ -797,7 +800,7 @@ QCoro::Task<std::optional<QString>> AffiliateRepository::updateSettings(
 
 QCoro::Task<std::optional<QString>> AffiliateRepository::processWithdrawal(qint64 id, QString decision, QString note) const
 {
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = Platform::clock().now();
     return translated(m_db->run(
         [id, decision, note, now](DbConnection& c) { return processWithdrawal(c, id, decision, note, now); }));
 }

@@ -9,6 +9,9 @@
 #include "features/ecommerce/data/ecommerce_repositories.h"
 #include "features/inventory/data/product_repository.h"
 #include "features/inventory/providers/product_list_controller.h"
+#include "core/utils/business_day.h"
+#include "platform/platform.h"
+#include "platform/clock.h"
 
 #include <QPointer>
 #include <algorithm>
@@ -595,13 +598,13 @@ QVariantMap CouponsController::row(int index) const
         return {};
     const EcommerceCoupon& c = d->coupons->value()[size_t(index)];
     const auto usable = EcommerceRules::couponUsabilityRejection(
-        c.expiresAt, c.isActive, c.usageLimit, c.usedCount, QDateTime::currentDateTime());
+        c.expiresAt, c.isActive, c.usageLimit, c.usedCount, Platform::clock().now());
     return {{u"id"_s, c.id}, {u"code"_s, c.code}, {u"type"_s, c.type},
         {u"typeLabel"_s, EcommerceRules::label(EcommerceRules::couponTypeLabels(), c.type)}, {u"value"_s, c.value},
         {u"valueText"_s, numberText(c.value)}, {u"minOrder"_s, c.minOrder}, {u"minOrderText"_s, numberText(c.minOrder)},
         {u"maxDiscount"_s, c.maxDiscount}, {u"maxDiscountText"_s, numberText(c.maxDiscount)},
         {u"usageLimit"_s, c.usageLimit}, {u"usedCount"_s, c.usedCount}, {u"expiresAt"_s, when(c.expiresAt)},
-        {u"expiryText"_s, c.expiresAt ? c.expiresAt->toLocalTime().date().toString(u"yyyy-MM-dd"_s) : QString()},
+        {u"expiryText"_s, c.expiresAt ? BusinessDay::dayOf(*c.expiresAt).toString(u"yyyy-MM-dd"_s) : QString()},
         {u"active"_s, c.isActive}, {u"synced"_s, c.remoteId && !c.remoteId->isEmpty()},
         {u"usable"_s, !usable.has_value()}, {u"unusableReason"_s, usable ? usable->text() : QString()}};
 }

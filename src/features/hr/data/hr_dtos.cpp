@@ -2,6 +2,8 @@
 
 #include "core/network/json_read.h"
 #include "core/utils/rounding.h"
+#include "platform/platform.h"
+#include "platform/clock.h"
 
 #include <cmath>
 
@@ -33,7 +35,7 @@ qint64 whole(const QJsonObject& o, const QString& key)
 
 QDateTime dateOrNow(const QJsonObject& o, const QString& key)
 {
-    return JsonRead::isoDate(o.value(key)).value_or(QDateTime::currentDateTime());
+    return JsonRead::isoDate(o.value(key)).value_or(Platform::clock().now());
 }
 
 // The record's form of the same moment: a day the server sent as a date (a local

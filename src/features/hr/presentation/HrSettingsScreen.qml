@@ -133,7 +133,7 @@ Page {
                     RowLayout {
                         spacing: 8
                         Repeater {
-                            model: [new Date().getFullYear() - 1, new Date().getFullYear(), new Date().getFullYear() + 1]
+                            model: [Fmt.today().getFullYear() - 1, Fmt.today().getFullYear(), Fmt.today().getFullYear() + 1]
                             Button {
                                 required property int modelData
                                 highlighted: ctl.year === modelData
@@ -269,7 +269,7 @@ Page {
 
     TitledDialog {
         id: holidayDialog
-        property date day: new Date()
+        property date day: Fmt.today()
         parent: Overlay.overlay
         anchors.centerIn: parent
         modal: true

@@ -6,6 +6,9 @@
 #include "core/utils/fmt.h"
 #include "features/inventory/data/product_online_repository.h"
 #include "features/sales/providers/quotation_providers.h"
+#include "core/utils/business_day.h"
+#include "platform/platform.h"
+#include "platform/clock.h"
 
 #include <QLocale>
 #include <QPointer>
@@ -29,7 +32,7 @@ std::optional<QDateTime> DocumentFormController::pickedDay(const QDateTime& date
 {
     if (!date.isValid())
         return std::nullopt;
-    return QDateTime(date.toLocalTime().date(), QTime(0, 0));
+    return QDateTime(BusinessDay::dayOf(date), QTime(0, 0));
 }
 
 DocumentFormController::DocumentFormController(DocumentCart& cart, Texts texts, QObject* parent)
@@ -149,7 +152,7 @@ QDateTime DocumentFormController::pickerStart(const QVariant& date)
 {
     QDateTime d = date.toDateTime();
     if (!date.isValid() || date.isNull() || !d.isValid())
-        d = QDateTime::currentDateTime();
+        d = Platform::clock().now();
     return std::clamp(d, minimumDate(), maximumDate());
 }
 

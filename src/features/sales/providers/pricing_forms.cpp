@@ -2,6 +2,7 @@
 
 #include "features/sales/data/pricing_rules.h"
 #include "platform/platform.h"
+#include "core/utils/business_day.h"
 
 #include <cmath>
 
@@ -103,7 +104,7 @@ QCoro::Task<bool> PromotionFormController::submitAsync()
 
 SalesTargetFormController::SalesTargetFormController(QObject* parent)
     : PricingController(parent),
-      m_month(Platform::clock().now().toLocalTime().toString(u"yyyy-MM"_s)),
+      m_month(BusinessDay::today().toString(u"yyyy-MM"_s)),
       m_monthHint(m_month)
 {
 }
