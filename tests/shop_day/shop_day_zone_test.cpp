@@ -30,14 +30,13 @@
 #include <cmath>
 
 namespace brovan {
-namespace demo_road_test {
+namespace shop_day_zone_test {
+
+using namespace brovan::test;
+using namespace Qt::Literals::StringLiterals;
+using demo_road_test::DemoRoad;
 
 namespace {
-
-double paisa(double v)
-{
-    return std::round(v * 100) / 100;
-}
 
 // The last 18:05 UTC at or before now: five past midnight in Dhaka, while a machine in
 // UTC or west of it still has the day before. The real clock stays within that company
@@ -116,15 +115,18 @@ TEST_P(ShopDayZoneTest, TheDayIsTheCompanys)
     ASSERT_EQ(rows.size(), 2u);
     const qint64 first = rows[0].at(0).toLongLong(), second = rows[1].at(0).toLongLong();
     const QString secondName = rows[1].at(1).toString();
-    const double firstPrice = rows[0].at(2).toDouble(), secondPrice = rows[1].at(2).toDouble();
+    const double firstPrice = rows[0].at(2).toDouble();
+    // A customer with no invoices yet, so the day's invoice is the one they have.
     const QVariant customerId = scalar(u"SELECT id FROM customers WHERE contact_type = 'customer' AND remote_id IS NOT NULL"
+                                       u" AND id NOT IN (SELECT customer_id FROM invoices WHERE customer_id IS NOT NULL)"
                                        u" ORDER BY id LIMIT 1"_s);
     ASSERT_FALSE(customerId.isNull());
     const Day start = day();
     EXPECT_EQ(start.zDay, today) << "the Z report opens on the machine's day";
 
     // A counter sale of two of the first product, in cash.
-    const double sale = paisa(2 * firstPrice);
+    double sale = 0;
+    QString saleNumber;
     {
         FastBillingController counter;
         ASSERT_TRUE(spinUntil([&] { return !counter.loading(); }, 10000));
@@ -132,13 +134,16 @@ TEST_P(ShopDayZoneTest, TheDayIsTheCompanys)
         QObject::connect(&counter, &FastBillingController::saleCompleted, [&](const QVariantMap& m) { sold << m; });
         counter.addProduct(first);
         counter.increase(first);
-        wait(counter.payNow({{{u"cash"_s, std::ceil(sale / 100 + 0.01) * 100}}, false}));
+        wait(counter.payNow({{{u"cash"_s, std::ceil(2 * firstPrice / 100 + 0.01) * 100}}, false}));
         ASSERT_EQ(sold.size(), 1);
         counter.saleDialogClosed();
+        sale = sold[0].value(u"total"_s).toDouble();
+        saleNumber = sold[0].value(u"invoiceNumber"_s).toString();
     }
+    EXPECT_GT(sale, 0);
 
     // A credit invoice of three of the second product, on the date the form offers.
-    const double invoiced = paisa(3 * secondPrice);
+    double invoiced = 0;
     {
         NewSaleController form;
         ASSERT_TRUE(spinUntil([&] { return form.productMatches()->rowCount() > 0 && !form.loading(); }, 10000));
@@ -164,6 +169,7 @@ TEST_P(ShopDayZoneTest, TheDayIsTheCompanys)
         line->commitQuantity();
         form.setReceivedText(u"0"_s);
         ASSERT_TRUE(spinUntil([&] { return form.summaryReady(); }, 5000));
+        invoiced = form.grandTotal();
         QSignalSpy saved(&form, &FormController::saved);
         wait(form.submit());
         ASSERT_EQ(saved.count(), 1) << "the new-sale form did not send the invoice";
@@ -174,6 +180,8 @@ TEST_P(ShopDayZoneTest, TheDayIsTheCompanys)
             {customerId}).toString();
         return !invoiceId.isEmpty();
     }, 3000));
+    EXPECT_TRUE(spinUntil([&] { return scalar(u"SELECT COUNT(*) FROM invoices WHERE invoice_number = ?"_s, {saleNumber}).toInt() == 1; }, 3000))
+        << "the counter sale did not reach this computer";
     const QJsonObject detail = wait(InvoiceOnlineRepository(ApiClient::instance()).fetchInvoiceDetail(invoiceId));
     const QTimeZone dhaka("Asia/Dhaka");
     EXPECT_EQ(test::companyDayOf(detail.value(u"invoiceDate"_s).toString(), dhaka), today)
@@ -217,5 +225,5 @@ INSTANTIATE_TEST_SUITE_P(MachineZones, ShopDayZoneTest, ::testing::Values("UTC",
         return info.param == std::string("UTC") ? std::string("utc") : std::string("west_of_utc");
     });
 
-} // namespace demo_road_test
+} // namespace shop_day_zone_test
 } // namespace brovan

@@ -28,7 +28,9 @@ QTimeZone& current()
 
 QTimeZone zoneFor(const QString& ianaId)
 {
-    const QTimeZone named(ianaId.trimmed().toUtf8());
+    // An empty name would give the machine's own zone.
+    const QByteArray id = ianaId.trimmed().toUtf8();
+    const QTimeZone named = id.isEmpty() ? QTimeZone() : QTimeZone(id);
     return named.isValid() ? named : QTimeZone(defaultZoneId);
 }
 
@@ -71,7 +73,9 @@ void applySettings(const QVariant& body)
     if (named.metaType().id() != QMetaType::QString || named.toString().trimmed().isEmpty())
         return;
     setZoneId(named.toString());
-    companyStore().setString(QString::fromLatin1(keptKey), zoneId());
+    const QString key = QString::fromLatin1(keptKey);
+    if (companyStore().getString(key) != zoneId())
+        companyStore().setString(key, zoneId());
 }
 
 QDate today()

@@ -237,8 +237,10 @@ QDateTime Fmt::parse(const QVariant& value)
         const QDate d = QDate::fromString(text, Qt::ISODate);
         if (d.isValid())
             t = d.startOfDay();
+        return t;
     }
-    return t.isValid() ? t.toLocalTime() : QDateTime();
+    // A time written without an offset is the company's wall time, as the server writes it.
+    return BusinessDay::fromWallTime(t).toLocalTime();
 }
 
 void Fmt::applySettings(const QVariant& body)
