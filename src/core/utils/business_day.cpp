@@ -1,8 +1,6 @@
 #include "core/utils/business_day.h"
 
 #include "core/database/company_store.h"
-#include "platform/clock.h"
-#include "platform/platform.h"
 
 #include <QMutex>
 #include <algorithm>
@@ -80,7 +78,7 @@ void applySettings(const QVariant& body)
 
 QDate today()
 {
-    return Platform::clock().now().toTimeZone(zone()).date();
+    return QDateTime::currentDateTimeUtc().toTimeZone(zone()).date();
 }
 
 QDate dayOf(const QDateTime& t)

@@ -37,7 +37,8 @@ void applySettings(const QVariant& body);
 // The open file's kept zone (empty: none kept) becomes the zone.
 void adoptKept(const QString& kept);
 
-// The company's day now, by the program's clock.
+// The company's day now, by the computer's clock (as the calendar controls read it). A
+// rule that reads the platform clock, so tests can pin it, passes that moment to dayOf.
 QDate today();
 // The company's day of a moment (a picked date: that date); invalid for an invalid time.
 QDate dayOf(const QDateTime& t);

@@ -34,7 +34,7 @@ protected:
     std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
 };
 
-TEST_F(BusinessDayTest, TodayIsTheCompanysDayInEveryMachineZone)
+TEST_F(BusinessDayTest, TheDayOfAMomentIsTheCompanysInEveryMachineZone)
 {
     struct Case {
         const char* machine;
@@ -53,11 +53,13 @@ TEST_F(BusinessDayTest, TodayIsTheCompanysDayInEveryMachineZone)
         const test::ScopedTimeZone machine(k.machine);
         BusinessDay::adoptKept(QString()); // nothing kept: the default, never the machine's zone
         clock->set(utc(k.nowUtc));
-        EXPECT_EQ(BusinessDay::today(), k.today) << k.machine << " " << k.nowUtc;
+        EXPECT_EQ(BusinessDay::dayOf(clock->now()), k.today) << k.machine << " " << k.nowUtc;
         EXPECT_EQ(BusinessDay::dayOf(clock->now().toLocalTime()), k.today) << k.machine << " " << k.nowUtc;
         EXPECT_EQ(BusinessDay::startOf(k.today), utc("2026-12-17T18:00:00Z").addDays(k.today.day() - 18));
         EXPECT_EQ(BusinessDay::endOf(k.today), BusinessDay::startOf(k.today.addDays(1)));
     }
+    const test::ScopedTimeZone machine("UTC");
+    EXPECT_EQ(BusinessDay::today(), QDateTime::currentDateTimeUtc().toTimeZone(QTimeZone("Asia/Dhaka")).date());
 }
 
 TEST_F(BusinessDayTest, TheZoneIsTheSettingsAndAnUnknownOneIsTheDefault)

@@ -3,8 +3,6 @@
 #include "core/database/database_error.h"
 #include "core/database/db_connection.h"
 #include "core/utils/fx.h"
-#include "platform/platform.h"
-#include "platform/clock.h"
 
 #include <cmath>
 
@@ -44,7 +42,7 @@ QVariant dateOrNow(const QJsonValue& v)
     // Not value_or: its fallback would read the clock (and the zone) for every date.
     if (const auto d = coerceDate(v))
         return *d;
-    return Platform::clock().now();
+    return QDateTime::currentDateTime();
 }
 
 QVariant firstDateOrNow(const QJsonObject& row, std::initializer_list<const char16_t*> keys)
@@ -57,7 +55,7 @@ QVariant firstDateOrNow(const QJsonObject& row, std::initializer_list<const char
 std::optional<QVariant> dateNowOrKeep(const QJsonValue& v)
 {
     if (isAbsent(v))
-        return QVariant(Platform::clock().now());
+        return QVariant(QDateTime::currentDateTime());
     if (const auto d = coerceDate(v))
         return QVariant(*d);
     return std::nullopt;

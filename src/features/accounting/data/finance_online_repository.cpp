@@ -3,8 +3,6 @@
 #include "core/network/api_client.h"
 #include "core/network/json_read.h"
 #include "core/network/path_segment.h"
-#include "platform/platform.h"
-#include "platform/clock.h"
 
 #include <QJsonArray>
 #include <QUrlQuery>
@@ -326,7 +324,7 @@ QCoro::Task<PaymentModel> FinanceOnlineRepository::sendPayment(QJsonObject body)
 QCoro::Task<QList<ContactLedgerEntry>> FinanceOnlineRepository::fetchContactLedger(QString contactId) const
 {
     const ApiResponse r = co_await m_api->getData(u"/accounting/contacts/"_s + pathSegment(contactId) + u"/ledger"_s);
-    co_return ledgerFrom(ApiClient::unwrap(r), Platform::clock().now());
+    co_return ledgerFrom(ApiClient::unwrap(r), QDateTime::currentDateTime());
 }
 
 } // namespace brovan

@@ -5,8 +5,6 @@
 #include "core/l10n/localization.h"
 #include "core/utils/fmt.h"
 #include "core/utils/typed_number.h"
-#include "platform/platform.h"
-#include "platform/clock.h"
 
 #include <QTimer>
 #include <QVariantMap>
@@ -142,7 +140,7 @@ QCoro::Task<void> ExchangeRateController::runSave(QString code, double rate)
     try {
         if (!m_db)
             throw std::runtime_error("no database");
-        co_await ExchangeRateApi(*m_db).create(code, Platform::clock().now(), rate);
+        co_await ExchangeRateApi(*m_db).create(code, QDateTime::currentDateTime(), rate);
     } catch (...) {
         ok = false;
     }

@@ -15,8 +15,6 @@
 #include "features/accounting/data/vat_form_pdf.h"
 #include "features/accounting/domain/report_figures.h"
 #include "core/utils/business_day.h"
-#include "platform/platform.h"
-#include "platform/clock.h"
 
 #include <QCoroFuture>
 #include <QPointer>
@@ -226,7 +224,7 @@ QCoro::Task<QVariantMap> FinancialReportController::run(QString kind, QVariantMa
         if (!got)
             co_return rcLocal(RFc::cashBookView(co_await AccountingRepository(db).getCashBook(
                 a.value(u"code"_s).toString(), from.startOfDay(), to.startOfDay())));
-        co_return rcAnswer(r, RFc::cashBookView(RFc::cashBookFromServer(data, Platform::clock().now())), req.path);
+        co_return rcAnswer(r, RFc::cashBookView(RFc::cashBookFromServer(data, QDateTime::currentDateTime())), req.path);
     }
     if (!got)
         co_return rcAnswer(r, {}, req.path, false);
@@ -287,7 +285,7 @@ QVariantMap FinancialReportController::document(const QString& title) const
     ReportDoc doc;
     doc.title = title;
     const QDateTime at = cachedAt();
-    doc.subtitle = Fmt::date(at.isValid() ? at : Platform::clock().now());
+    doc.subtitle = Fmt::date(at.isValid() ? at : QDateTime::currentDateTime());
     if (m_kind == u"trial_balance"_s) {
         doc.columns = {rcTr(u"auto.account_head"_s), rcTr(u"auto.debit_dr"_s), rcTr(u"auto.credit_cr"_s)};
         for (const QVariant& e : f.value(u"entries"_s).toList()) {

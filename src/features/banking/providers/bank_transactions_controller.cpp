@@ -5,8 +5,6 @@
 #include "core/utils/fmt.h"
 #include "core/utils/typed_number.h"
 #include "features/banking/providers/banking_hub_controller.h"
-#include "platform/platform.h"
-#include "platform/clock.h"
 
 #include <QPointer>
 
@@ -113,7 +111,7 @@ QCoro::Task<bool> BankTransactionsController::addTransactionAsync(
     const bool debit = kind == u"debit"_s;
     const QString ref = reference.trimmed();
     const qint64 accountId = m_accountId;
-    const QDateTime when = date.isValid() ? date : Platform::clock().now();
+    const QDateTime when = date.isValid() ? date : QDateTime::currentDateTime();
     QPointer guard{this};
     setBusy(true);
     std::exception_ptr failure;

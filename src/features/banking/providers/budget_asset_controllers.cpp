@@ -4,8 +4,6 @@
 #include "core/utils/typed_number.h"
 #include "features/banking/providers/banking_provider.h"
 #include "core/utils/business_day.h"
-#include "platform/platform.h"
-#include "platform/clock.h"
 
 #include <QDate>
 #include <QPointer>
@@ -177,7 +175,7 @@ FixedAssetsController::FixedAssetsController(QObject* parent) : FormController(p
 {
     m_live = fixedAssetsStreamProvider(this);
     m_charged = BankingService::forCurrentDatabase().assets().watchChargedIn(
-        BankingService::periodOf(Platform::clock().now()), this);
+        BankingService::periodOf(QDateTime::currentDateTime()), this);
     for (LiveQueryBase* live : {static_cast<LiveQueryBase*>(m_live), static_cast<LiveQueryBase*>(m_charged)}) {
         connect(live, &LiveQueryBase::changed, this, &FixedAssetsController::rowsChanged);
         connect(live, &LiveQueryBase::errorChanged, this, &FixedAssetsController::rowsChanged);

@@ -10,8 +10,6 @@
 #include "features/banking/data/loan_repository.h"
 #include "features/banking/providers/banking_provider.h"
 #include "core/utils/business_day.h"
-#include "platform/platform.h"
-#include "platform/clock.h"
 
 #include <QPointer>
 #include <cmath>
@@ -134,7 +132,7 @@ QCoro::Task<bool> ChequeListController::removeAsync(qint64 id)
 
 ChequeFormController::ChequeFormController(QObject* parent) : FormController(parent)
 {
-    m_issueDate = Platform::clock().now();
+    m_issueDate = QDateTime::currentDateTime();
     m_maturityDate = m_issueDate.addSecs(2592000);
 }
 
@@ -268,7 +266,7 @@ QCoro::Task<bool> LoanListController::removeAsync(qint64 id)
     co_return !failure;
 }
 
-LoanFormController::LoanFormController(QObject* parent) : FormController(parent), m_start(Platform::clock().now())
+LoanFormController::LoanFormController(QObject* parent) : FormController(parent), m_start(QDateTime::currentDateTime())
 {
 }
 

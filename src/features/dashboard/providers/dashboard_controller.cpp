@@ -275,7 +275,7 @@ void DashboardController::rebuildTasks()
         // Before the dues are read a party's figure would be its opening balance alone,
         // which its documents and payments may long have changed: no banner until then.
         if (m_dues && m_dues->ready()) {
-            const TodayCollection t = todayCollection(round, m_dues->customerDuesResolved(), BusinessDay::today());
+            const TodayCollection t = todayCollection(round, m_dues->customerDuesResolved(), BusinessDay::dayOf(Platform::clock().now()));
             collection = {{u"count"_s, t.count}, {u"dayLabel"_s, t.dayLabel}, {u"total"_s, t.total}};
         }
     }

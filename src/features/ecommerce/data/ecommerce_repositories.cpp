@@ -7,8 +7,6 @@
 #include "core/sync/push/refused_rows.h"
 #include "core/sync/push/sync_helpers.h"
 #include "core/utils/business_day.h"
-#include "platform/platform.h"
-#include "platform/clock.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -800,7 +798,7 @@ QCoro::Task<std::optional<QString>> AffiliateRepository::updateSettings(
 
 QCoro::Task<std::optional<QString>> AffiliateRepository::processWithdrawal(qint64 id, QString decision, QString note) const
 {
-    const QDateTime now = Platform::clock().now();
+    const QDateTime now = QDateTime::currentDateTime();
     return translated(m_db->run(
         [id, decision, note, now](DbConnection& c) { return processWithdrawal(c, id, decision, note, now); }));
 }

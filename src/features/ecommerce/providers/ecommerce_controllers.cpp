@@ -10,8 +10,6 @@
 #include "features/inventory/data/product_repository.h"
 #include "features/inventory/providers/product_list_controller.h"
 #include "core/utils/business_day.h"
-#include "platform/platform.h"
-#include "platform/clock.h"
 
 #include <QPointer>
 #include <algorithm>
@@ -598,7 +596,7 @@ QVariantMap CouponsController::row(int index) const
         return {};
     const EcommerceCoupon& c = d->coupons->value()[size_t(index)];
     const auto usable = EcommerceRules::couponUsabilityRejection(
-        c.expiresAt, c.isActive, c.usageLimit, c.usedCount, Platform::clock().now());
+        c.expiresAt, c.isActive, c.usageLimit, c.usedCount, QDateTime::currentDateTime());
     return {{u"id"_s, c.id}, {u"code"_s, c.code}, {u"type"_s, c.type},
         {u"typeLabel"_s, EcommerceRules::label(EcommerceRules::couponTypeLabels(), c.type)}, {u"value"_s, c.value},
         {u"valueText"_s, numberText(c.value)}, {u"minOrder"_s, c.minOrder}, {u"minOrderText"_s, numberText(c.minOrder)},

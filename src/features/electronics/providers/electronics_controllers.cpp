@@ -32,7 +32,7 @@ const QString emiPayKey = u"accounting.payment.create"_s;
 
 QDate eleToday()
 {
-    return BusinessDay::today();
+    return BusinessDay::dayOf(Platform::clock().now());
 }
 
 std::optional<QString> eleNonEmpty(const QString& s)
@@ -719,7 +719,7 @@ ServiceJobController::ServiceJobController(QObject* parent) : FormController(par
 
 QDate ServiceJobController::lastDate() const
 {
-    return BusinessDay::today().addDays(1);
+    return BusinessDay::dayOf(Platform::clock().now()).addDays(1);
 }
 
 QVariantList ServiceJobController::statuses() const

@@ -8,8 +8,6 @@
 #include "core/utils/rounding.h"
 #include "features/hr/data/hr_employee_api.h"
 #include "features/hr/data/hr_money.h"
-#include "platform/platform.h"
-#include "platform/clock.h"
 
 #include <cmath>
 
@@ -49,7 +47,7 @@ HolidayDto HolidayDto::fromJson(const QJsonObject& o)
     d.id = HrRead::text(o, u"id"_s);
     d.date = Fmt::parse(o.value(u"date"_s).toVariant());
     if (!d.date.isValid())
-        d.date = Platform::clock().now();
+        d.date = QDateTime::currentDateTime();
     d.name = HrRead::text(o, u"name"_s, QString());
     d.nameBn = HrRead::textOrNone(o, u"nameBn"_s);
     return d;

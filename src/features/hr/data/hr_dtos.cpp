@@ -2,8 +2,6 @@
 
 #include "core/network/json_read.h"
 #include "core/utils/rounding.h"
-#include "platform/platform.h"
-#include "platform/clock.h"
 
 #include <cmath>
 
@@ -35,7 +33,7 @@ qint64 whole(const QJsonObject& o, const QString& key)
 
 QDateTime dateOrNow(const QJsonObject& o, const QString& key)
 {
-    return JsonRead::isoDate(o.value(key)).value_or(Platform::clock().now());
+    return JsonRead::isoDate(o.value(key)).value_or(QDateTime::currentDateTime());
 }
 
 // The record's form of the same moment: a day the server sent as a date (a local

@@ -8,8 +8,6 @@
 #include "core/utils/fmt.h"
 #include "core/utils/rounding.h"
 #include "features/hr/data/hr_money.h"
-#include "platform/platform.h"
-#include "platform/clock.h"
 
 #include <cmath>
 
@@ -81,7 +79,7 @@ SalaryRevisionDto SalaryRevisionDto::fromJson(const QJsonObject& o)
     d.id = HrRead::text(o, u"id"_s);
     d.effectiveDate = Fmt::parse(o.value(u"effectiveDate"_s).toVariant());
     if (!d.effectiveDate.isValid())
-        d.effectiveDate = Platform::clock().now();
+        d.effectiveDate = QDateTime::currentDateTime();
     d.previousGross = HrMoney::hrNum(o.value(u"previousGross"_s));
     d.newGross = HrMoney::hrNum(o.value(u"newGross"_s));
     d.reason = HrRead::textOrNone(o, u"reason"_s);

@@ -66,7 +66,7 @@ using namespace hr_attendance_controllers;
 // --- Attendance roster ----------------------------------------------------------------
 
 AttendanceRosterController::AttendanceRosterController(QObject* parent)
-    : FormController(parent), m_date(Platform::clock().now()), m_index(std::make_unique<RosterIndex>())
+    : FormController(parent), m_date(QDateTime::currentDateTime()), m_index(std::make_unique<RosterIndex>())
 {
     m_model.m_count = [this] { return int(m_shown.size()); };
     m_model.m_data = [this](int row, int role) -> QVariant {

@@ -464,7 +464,7 @@ QCoro::Task<bool> PayrollController::bonusAsync(QString percent, QString minMont
         }
     const double pct = *pctRead.value;
     const std::optional<double> months = monthsRead.value;
-    const QDate when = BusinessDay::dayOf(openedAt.isValid() ? openedAt : Platform::clock().now());
+    const QDate when = BusinessDay::dayOf(openedAt.isValid() ? openedAt : QDateTime::currentDateTime());
     if (const auto held = MoneyWrites::heldUnder(u"payroll-bonus|"_s);
         held && held->key != PayrollApi::bonusKey(when.year(), when.month())) {
         showError(t(u"ui_hr.payroll.settle_run_first"_s, {{u"month"_s, held->body.value(u"month"_s).toInt()},

@@ -928,7 +928,7 @@ QVariantMap EmployeeProfileController::employee() const
 
 int EmployeeProfileController::year() const
 {
-    return BusinessDay::today().year();
+    return BusinessDay::dayOf(Platform::clock().now()).year();
 }
 
 void EmployeeProfileController::rewatch()
@@ -958,7 +958,7 @@ void EmployeeProfileController::rewatch()
         emit localChanged();
         return;
     }
-    const QDate today = BusinessDay::today();
+    const QDate today = BusinessDay::dayOf(Platform::clock().now());
     using namespace HrOnlineProviders;
     m_leave = leaveBalanceProvider().watch(periodKey(remote, 1, today.year()), m_watchScope);
     m_summary = attendanceSummaryProvider().watch(periodKey(remote, today.month(), today.year()), m_watchScope);

@@ -165,7 +165,7 @@ QCoro::Task<bool> OpeningStockController::saveAsync()
         co_return false;
     }
 
-    const QString today = BusinessDay::today().toString(u"yyyy-MM-dd"_s);
+    const QString today = BusinessDay::dayOf(Platform::clock().now()).toString(u"yyyy-MM-dd"_s);
     const QString note = t(u"auto.opening_stock_mobile_note"_s);
     std::vector<OpeningStockPost> posts;
     for (const auto& [id, qty] : entries) {

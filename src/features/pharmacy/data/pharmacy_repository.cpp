@@ -6,7 +6,6 @@
 #include "core/database/statement.h"
 #include "core/sync/push/sync_helpers.h"
 #include "platform/platform.h"
-#include "core/utils/business_day.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -24,7 +23,7 @@ QJsonObject PharmacyRepository::batchPayload(const PharmacyBatch& row)
         p.insert(u"remoteId"_s, *row.remoteId);
     p.insert(u"productLocalId"_s, row.productId);
     p.insert(u"batchNumber"_s, row.batchNumber);
-    p.insert(u"expiryDate"_s, BusinessDay::wallTime(row.expiryDate).toString(u"yyyy-MM-ddTHH:mm:ss.zzz"_s));
+    p.insert(u"expiryDate"_s, row.expiryDate.toLocalTime().toString(u"yyyy-MM-ddTHH:mm:ss.zzz"_s));
     p.insert(u"quantity"_s, row.quantity);
     p.insert(u"mrp"_s, row.mrp);
     p.insert(u"costPrice"_s, row.costPrice);
@@ -54,16 +53,6 @@ LiveQuery<std::vector<PharmacyBatch>>* PharmacyRepository::watchBatches(QObject*
     return m_db->watch(PharmacyBatchesTable(), u"ORDER BY expiry_date, id"_s, {}, parent);
 }
 
-namespace {
-
-// The batches whose expiry day comes before the business day `days` from today's.
-qint64 expiryLimit(int days, const QDateTime& now)
-{
-    return BusinessDay::keptFrom(BusinessDay::dayOf(now).addDays(days)).toSecsSinceEpoch();
-}
-
-} // namespace
-
 QString PharmacyRepository::expiringBatchesTail()
 {
     // "quantity > 0" as the partial index has it: SQLite takes the index only for a query
@@ -74,7 +63,7 @@ QString PharmacyRepository::expiringBatchesTail()
 
 std::vector<PharmacyBatch> PharmacyRepository::expiringBatches(DbConnection& c, int days, const QDateTime& now)
 {
-    const qint64 limit = expiryLimit(days, now);
+    const qint64 limit = now.toSecsSinceEpoch() + qint64(days) * 24 * 3600;
     return c.select(PharmacyBatchesTable(), expiringBatchesTail(), {limit});
 }
 
@@ -100,6 +89,11 @@ void ExpiringBatchLines::append(qint64 id, QByteArrayView productName, QByteArra
 }
 
 namespace {
+
+qint64 expiryLimit(int days, const QDateTime& now)
+{
+    return now.toSecsSinceEpoch() + qint64(days) * 24 * 3600;
+}
 
 qint64 countExpiringOn(DbConnection& c, qint64 limit)
 {

@@ -38,7 +38,7 @@ NewPurchaseController::NewPurchaseController(QObject* parent)
           this))
     , m_productMatches(new ProductSearchModel(this))
     , m_supplierMatches(new CustomerPickerModel(this))
-    , m_date(BusinessDay::today())
+    , m_date(BusinessDay::dayOf(Platform::clock().now()))
 {
     // The figures the form writes into its fields are in the interface's digits, as the
     // user would type them; the shared reader takes either.

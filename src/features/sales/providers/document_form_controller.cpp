@@ -7,8 +7,6 @@
 #include "features/inventory/data/product_online_repository.h"
 #include "features/sales/providers/quotation_providers.h"
 #include "core/utils/business_day.h"
-#include "platform/platform.h"
-#include "platform/clock.h"
 
 #include <QLocale>
 #include <QPointer>
@@ -152,7 +150,7 @@ QDateTime DocumentFormController::pickerStart(const QVariant& date)
 {
     QDateTime d = date.toDateTime();
     if (!date.isValid() || date.isNull() || !d.isValid())
-        d = Platform::clock().now();
+        d = QDateTime::currentDateTime();
     return std::clamp(d, minimumDate(), maximumDate());
 }
 

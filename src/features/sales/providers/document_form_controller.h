@@ -2,7 +2,6 @@
 
 #include "core/ui/form_controller.h"
 #include "features/sales/providers/document_cart.h"
-#include "core/utils/business_day.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -109,7 +108,7 @@ protected:
     QCoro::Task<qint64> store(DocumentCart::Cart::State snapshot) const override;
 
 private:
-    QDateTime m_date = BusinessDay::pickerValue(BusinessDay::today());
+    QDateTime m_date = QDateTime::currentDateTime();
 };
 
 // The two dates of an order form (sales order, purchase order): the order date, now
@@ -133,7 +132,7 @@ protected:
     void setLaterDate(const QDateTime& date);
 
 private:
-    QDateTime m_orderDate = BusinessDay::pickerValue(BusinessDay::today());
+    QDateTime m_orderDate = QDateTime::currentDateTime();
     std::optional<QDateTime> m_laterDate;
 };
 

@@ -102,7 +102,7 @@ ReportDoc ZReportFigures::document(const QString& dateText, bool offline) const
     return d;
 }
 
-ZReportController::ZReportController(QObject* parent) : FormController(parent), m_day(BusinessDay::today())
+ZReportController::ZReportController(QObject* parent) : FormController(parent), m_day(BusinessDay::dayOf(Platform::clock().now()))
 {
     connect(&DbEpoch::instance(), &DbEpoch::advanced, this, [this] {
         watchDay();
@@ -218,7 +218,7 @@ QVariantMap ZReportController::document() const
 }
 
 CounterZReportController::CounterZReportController(QObject* parent)
-    : FormController(parent), m_day(BusinessDay::today())
+    : FormController(parent), m_day(BusinessDay::dayOf(Platform::clock().now()))
 {
     connect(&DbEpoch::instance(), &DbEpoch::advanced, this, [this] { fetchNow(); });
     fetchNow();

@@ -7,8 +7,6 @@
 #include "core/sync/push/sync_helpers.h"
 #include "core/utils/fmt.h"
 #include "features/samity/data/samity_rules.h"
-#include "platform/platform.h"
-#include "platform/clock.h"
 
 #include <QJsonValue>
 #include <algorithm>
@@ -234,7 +232,7 @@ qint64 SamityMemberRepository::createMember(DbConnection& c, const SamityMemberI
 {
     return c.transaction([&](DbConnection& tx) {
         SamityMembersCompanion row = SamityMembersCompanion::insert(in.name);
-        row.joinDate = in.joinDate.isValid() ? in.joinDate : Platform::clock().now();
+        row.joinDate = in.joinDate.isValid() ? in.joinDate : QDateTime::currentDateTime();
         row.memberType = in.memberType;
         row.shareAmount = money(in.shareAmount);
         row.mobile = storedText(in.mobile);
@@ -311,14 +309,14 @@ qint64 SamitySavingsRepository::openAccount(DbConnection& c, qint64 memberId, co
         row.schemeRemoteId = schemeRemoteId;
         row.schemeName = schemeName;
         row.balance = deposit;
-        row.openedDate = openedDate.isValid() ? openedDate : Platform::clock().now();
+        row.openedDate = openedDate.isValid() ? openedDate : QDateTime::currentDateTime();
         const qint64 id = tx.insert(row);
         QJsonObject p;
         const auto member = SyncHelpers::samityMemberRemoteId(tx, memberId);
         if (member && !member->isEmpty())
             p.insert(u"memberId"_s, *member);
         p.insert(u"schemeId"_s, textOrNull(schemeRemoteId));
-        p.insert(u"openedDate"_s, samity::isoDay(openedDate.isValid() ? openedDate : Platform::clock().now()));
+        p.insert(u"openedDate"_s, samity::isoDay(openedDate.isValid() ? openedDate : QDateTime::currentDateTime()));
         if (deposit > 0)
             p.insert(u"openingDeposit"_s, deposit);
         SyncHelpers::enqueueCreate(tx, u"SamitySavingsAccount"_s, id, p);
@@ -358,7 +356,7 @@ qint64 SamitySavingsRepository::recordTransaction(DbConnection& c, qint64 accoun
         row.txnType = type;
         row.amount = value;
         row.balanceAfter = after;
-        row.txnDate = date.isValid() ? date : Platform::clock().now();
+        row.txnDate = date.isValid() ? date : QDateTime::currentDateTime();
         row.notes = storedText(notes);
         const qint64 id = tx.insert(row);
         tx.execute(u"UPDATE samity_savings_accounts SET balance = ? WHERE id = ?"_s, {after, accountId});
@@ -367,7 +365,7 @@ qint64 SamitySavingsRepository::recordTransaction(DbConnection& c, qint64 accoun
             p.insert(u"accountId"_s, *account->remoteId);
         p.insert(u"type"_s, type);
         p.insert(u"amount"_s, value);
-        p.insert(u"txnDate"_s, samity::isoDay(date.isValid() ? date : Platform::clock().now()));
+        p.insert(u"txnDate"_s, samity::isoDay(date.isValid() ? date : QDateTime::currentDateTime()));
         putNonBlank(p, u"notes"_s, notes);
         SyncHelpers::enqueueCreate(tx, u"SamitySavingsTransaction"_s, id, p);
         return id;
@@ -424,7 +422,7 @@ qint64 SamityLoanRepository::applyForLoan(DbConnection& c, const SamityLoanInput
         refuse<SamityLoanException>(u"ui_samity.error.term_min"_s);
     if (in.gracePeriods >= in.term)
         refuse<SamityLoanException>(u"ui_samity.error.grace_lt_term"_s);
-    const QDateTime applied = in.applicationDate.isValid() ? in.applicationDate : Platform::clock().now();
+    const QDateTime applied = in.applicationDate.isValid() ? in.applicationDate : QDateTime::currentDateTime();
     return c.transaction([&](DbConnection& tx) {
         SamityLoansCompanion row;
         row.memberId = std::optional<qint64>(in.memberId);
@@ -492,7 +490,7 @@ qint64 SamityLoanRepository::collect(DbConnection& c, qint64 loanId, double amou
             refuse<SamityLoanException>(u"ui_samity.error.collection_exceeds_due"_s, {{u"due"_s, Fmt::money(due)}});
         const double collected = money(loan->totalCollected + value);
         const double left = money(due - value);
-        const QDateTime at = date.isValid() ? date : Platform::clock().now();
+        const QDateTime at = date.isValid() ? date : QDateTime::currentDateTime();
         SamityLoanCollectionsCompanion row;
         row.loanId = std::optional<qint64>(loanId);
         row.memberId = loan->memberId;

@@ -10,8 +10,6 @@
 #include "core/utils/typed_number.h"
 #include "features/samity/providers/samity_controllers.h"
 #include "features/samity/providers/samity_providers.h"
-#include "platform/platform.h"
-#include "platform/clock.h"
 
 #include <QLocale>
 #include <QPointer>
@@ -166,7 +164,7 @@ std::optional<ScheduleResult> SamityApplyLoanController::preview(const QString& 
         return std::nullopt;
     try {
         return InstallmentEngine::buildFlatSchedule(int(*graceMonths), int(*months),
-            date.isValid() ? date : Platform::clock().now(), *r, samity::money(*p));
+            date.isValid() ? date : QDateTime::currentDateTime(), *r, samity::money(*p));
     } catch (const InstallmentArgumentError&) {
     } catch (const InstallmentStateError&) {
     }

@@ -10,8 +10,6 @@
 #include "core/utils/fmt.h"
 #include "core/utils/typed_number.h"
 #include "features/samity/providers/samity_providers.h"
-#include "platform/platform.h"
-#include "platform/clock.h"
 
 #include <QPointer>
 #include <cmath>
@@ -126,7 +124,7 @@ QVariantMap SamityMemberFormController::member() const
 {
     if (!m->loaded)
         return {{u"name"_s, QString()}, {u"memberType"_s, u"general"_s}, {u"status"_s, u"active"_s},
-            {u"joinDate"_s, Platform::clock().now()}, {u"share"_s, QString()}};
+            {u"joinDate"_s, QDateTime::currentDateTime()}, {u"share"_s, QString()}};
     const SamityMember& x = *m->loaded;
     return {{u"name"_s, x.name}, {u"mobile"_s, optText(x.mobile)}, {u"nid"_s, optText(x.nid)},
         {u"address"_s, optText(x.address)}, {u"nomineeName"_s, optText(x.nomineeName)},

@@ -238,7 +238,7 @@ QCoro::Task<bool> SamityLoanDetailController::runAsync(QString action, QDate dat
     if (refuseWithout(u"samity.loan.approve"_s))
         co_return false;
     const QString remote = *l.remoteId;
-    const QDate day = date.isValid() ? date : BusinessDay::today();
+    const QDate day = date.isValid() ? date : BusinessDay::dayOf(Platform::clock().now());
     // A disbursement whose answer was lost goes again exactly as it went: a date picked
     // since waits, and the screen says which date is sent.
     if (action == u"disburse"_s)

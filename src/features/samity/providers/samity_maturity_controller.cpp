@@ -50,7 +50,7 @@ void SamityMaturityController::rebuild()
         const auto bucket = d->bucket == 0 ? samity::MaturityBucket::matured
             : d->bucket == 1              ? samity::MaturityBucket::dueSoon
                                           : samity::MaturityBucket::settled;
-        const auto list = samity::maturityList(a->value(), bucket, BusinessDay::today());
+        const auto list = samity::maturityList(a->value(), bucket, BusinessDay::dayOf(Platform::clock().now()));
         auto& l10n = Localization::instance();
         for (const samity::MaturityEntry& e : list) {
             const SamitySavingsAccount* acc = byId.value(e.accountId);

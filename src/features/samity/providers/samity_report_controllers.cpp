@@ -29,7 +29,7 @@ QString sourceText(int s)
 
 SamityDailyCollectionController::SamityDailyCollectionController(QObject* parent)
     : QObject(parent)
-    , m_date(BusinessDay::today())
+    , m_date(BusinessDay::dayOf(Platform::clock().now()))
 {
     connect(&Localization::instance(), &Localization::languageChanged, this, &SamityDailyCollectionController::changed);
 }
@@ -47,7 +47,7 @@ QString SamityDailyCollectionController::dateText() const
 
 QDate SamityDailyCollectionController::maximumDate() const
 {
-    return BusinessDay::today();
+    return BusinessDay::dayOf(Platform::clock().now());
 }
 
 QString SamityDailyCollectionController::source() const
@@ -149,7 +149,7 @@ QString SamityOverdueController::asOfText() const
 
 QDate SamityOverdueController::maximumDate() const
 {
-    return BusinessDay::today().addDays(365);
+    return BusinessDay::dayOf(Platform::clock().now()).addDays(365);
 }
 
 void SamityOverdueController::setSearchText(const QString& text)

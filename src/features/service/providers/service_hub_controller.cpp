@@ -160,7 +160,7 @@ QCoro::Task<bool> ServiceHubController::advanceAsync(QString jobId, QString next
     std::optional<QString> completedDate;
     std::optional<double> finalAmount;
     if (next == u"delivered"_s) {
-        completedDate = BusinessDay::today().toString(u"yyyy-MM-dd"_s);
+        completedDate = BusinessDay::dayOf(Platform::clock().now()).toString(u"yyyy-MM-dd"_s);
         // A bill is an amount like every other of the area: 0 or more, read by the shared
         // reader; an empty field sends no figure (the server keeps the quote).
         if (!finalAmountText.trimmed().isEmpty()) {
@@ -228,7 +228,7 @@ QCoro::Task<bool> ServiceHubController::createJobAsync(QVariantMap in)
     }
     const QJsonObject body = ServiceRepository::newJobBody(text(u"customerName"), text(u"phone"), text(u"item"),
         text(u"brand"), text(u"problem"), text(u"estimate"), text(u"advance"), text(u"technician"),
-        BusinessDay::today());
+        BusinessDay::dayOf(Platform::clock().now()));
     // An earlier card whose answer was lost is settled first: the same request goes
     // again, whatever the form holds now, and the user is told why.
     bool differs = false;

@@ -132,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, BatchConsumeTest,
 // shop sells expired stock is the rest drawn from them, earliest first.
 TEST_F(BatchConsumeTest, NeverDrawsPastTheExpiryDate)
 {
-    const QDate today = BusinessDay::today();
+    const QDate today = BusinessDay::dayOf(Platform::clock().now());
     struct Dated {
         qint64 id;
         int days; // expiry, from today
