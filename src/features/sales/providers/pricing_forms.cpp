@@ -104,7 +104,7 @@ QCoro::Task<bool> PromotionFormController::submitAsync()
 
 SalesTargetFormController::SalesTargetFormController(QObject* parent)
     : PricingController(parent),
-      m_month(BusinessDay::today().toString(u"yyyy-MM"_s)),
+      m_month(BusinessDay::dayOf(Platform::clock().now()).toString(u"yyyy-MM"_s)),
       m_monthHint(m_month)
 {
 }
