@@ -86,12 +86,6 @@ template <class Picker, class Row> int pickerRow(Picker* picker, const QString& 
 
 class ShopDayTest : public DemoRoad {
 protected:
-    void SetUp() override
-    {
-        // The program's clock stands at the server's, so the forms' day is the books' day.
-        platform.clock->set(QDateTime::currentDateTime());
-        DemoRoad::SetUp();
-    }
     void signIn()
     {
         wait(AuthService::login(QString::fromLatin1(DemoCompany::ownerEmail), QString::fromLatin1(DemoCompany::ownerPassword)));
