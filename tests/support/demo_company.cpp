@@ -1,6 +1,7 @@
 #include "support/demo_company.h"
 
 #include "support/session_stand_in.h"
+#include "support/stand_in_clock.h"
 #include "support/sync_stand_in.h"
 #include "support/sync_stand_in_electronics.h"
 #include "support/sync_stand_in_samity_reports.h"
@@ -344,6 +345,16 @@ static void seedDemoQuotations(SyncStandIn& sync, QDate today)
             {u"items"_s, QJsonArray{QJsonObject{{u"productId"_s, demoId("prd", 9)}, {u"description"_s, u"সয়াবিন তেল 5 L"_s},
                              {u"quantity"_s, 10}, {u"unitPrice"_s, 870}}}},
             {u"subTotal"_s, 8700}, {u"discount"_s, 0}, {u"tax"_s, 435}, {u"grandTotal"_s, 9135}, {u"status"_s, u"pending"_s}});
+}
+
+QDate DemoCompany::today()
+{
+    return companyToday(QTimeZone(timeZone));
+}
+
+QDateTime DemoCompany::at(QDate day, QTime time)
+{
+    return QDateTime(day, time, QTimeZone(timeZone));
 }
 
 DemoCompany::Counts DemoCompany::seed(SyncStandIn& sync, SessionStandIn& session, QDate today)
@@ -714,7 +725,7 @@ void DemoCompany::seedTargetSales(SyncStandIn& sync, QDate today)
         QJsonObject body{{u"invoiceNumber"_s, number}, {u"subtotal"_s, s.total}, {u"taxAmount"_s, 0}, {u"totalAmount"_s, s.total},
             {u"paidAmount"_s, QString::fromLatin1(s.status) == u"paid"_s ? s.total : s.total / 2},
             {u"status"_s, QString::fromLatin1(s.status)},
-            {u"invoiceDate"_s, QDateTime(day, QTime(11, 30)).toUTC().toString(Qt::ISODateWithMs)}};
+            {u"invoiceDate"_s, DemoCompany::at(day, QTime(11, 30)).toUTC().toString(Qt::ISODateWithMs)}};
         // A sale left part-paid is a customer's: what is still owed is on their account.
         if (QString::fromLatin1(s.status) == u"partial"_s)
             body.insert(u"contactId"_s, demoId("cus", 5));
@@ -901,7 +912,7 @@ void DemoCompany::seedCounterSales(SyncStandIn& sync, QDate today)
                 payments.insert(m, total - others);
         QJsonObject body{{u"invoiceNumber"_s, u"POS-%1"_s.arg(QString::number(++n).rightJustified(5, u'0'))}, {u"subtotal"_s, total},
             {u"taxAmount"_s, 0}, {u"totalAmount"_s, total}, {u"paidAmount"_s, total}, {u"status"_s, u"paid"_s},
-            {u"invoiceDate"_s, QDateTime(today, QTime(s.hour, 15)).toUTC().toString(Qt::ISODateWithMs)}, {u"items"_s, items},
+            {u"invoiceDate"_s, DemoCompany::at(today, QTime(s.hour, 15)).toUTC().toString(Qt::ISODateWithMs)}, {u"items"_s, items},
             {u"payments"_s, payments}, {u"source"_s, u"pos"_s}};
         if (s.customer > 0)
             body.insert(u"contactId"_s, demoId("cus", s.customer));
@@ -933,7 +944,7 @@ void DemoCompany::seedReceiptSale(SyncStandIn& sync, QDate today)
         QJsonObject{{u"invoiceNumber"_s, u"INV-NB-50021"_s}, {u"contactId"_s, demoId("cus", 2)}, {u"subtotal"_s, subtotal},
             {u"discountAmount"_s, discount}, {u"taxAmount"_s, vat}, {u"totalAmount"_s, total}, {u"paidAmount"_s, 1000},
             {u"status"_s, u"partial"_s},
-            {u"invoiceDate"_s, QDateTime(today, QTime(10, 5)).toUTC().toString(Qt::ISODateWithMs)}, {u"items"_s, items}});
+            {u"invoiceDate"_s, DemoCompany::at(today, QTime(10, 5)).toUTC().toString(Qt::ISODateWithMs)}, {u"items"_s, items}});
 }
 
 } // namespace brovan::test

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QDateTime>
 #include <QStringList>
 
 namespace brovan::test {
@@ -19,6 +20,13 @@ public:
     static constexpr auto ownerEmail = "owner@demo.brovan.test";
     static constexpr auto ownerPassword = "demo-owner-2026";
     static constexpr auto tenantSlug = "notun-bazar-demo";
+    // The company's zone (its settings' "timezone"): the demo's days and hours are the
+    // shop's, on a machine in any zone.
+    static constexpr auto timeZone = "Asia/Dhaka";
+    // The company's day now, by the stand-in's clock.
+    static QDate today();
+    // A wall time of the shop on a day.
+    static QDateTime at(QDate day, QTime time);
 
     struct Counts {
         int categories = 0;
@@ -34,7 +42,7 @@ public:
     };
 
     // Fills both stand-ins; call once, before the first request.
-    static Counts seed(SyncStandIn& sync, SessionStandIn& session, QDate today = QDate::currentDate());
+    static Counts seed(SyncStandIn& sync, SessionStandIn& session, QDate today = DemoCompany::today());
     // Price lists, promotions and monthly targets (part of seed).
     static void seedPricing(SyncStandIn& sync, QDate today);
     // Sales invoices of this month and the last that count towards the targets.

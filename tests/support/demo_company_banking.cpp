@@ -67,7 +67,7 @@ void DemoCompany::seedBanking(SyncStandIn& sync, QDate today)
         for (const Movement& m : a.movements) {
             balance += m.credit - m.debit;
             QJsonObject row{{u"bankAccountId"_s, QString::fromLatin1(a.id)},
-                {u"transactionDate"_s, QDateTime(today.addDays(-m.daysAgo), QTime(11, 0)).toUTC().toString(Qt::ISODateWithMs)},
+                {u"transactionDate"_s, DemoCompany::at(today.addDays(-m.daysAgo), QTime(11, 0)).toUTC().toString(Qt::ISODateWithMs)},
                 {u"description"_s, QString::fromLatin1(m.description)}, {u"debitAmount"_s, m.debit},
                 {u"creditAmount"_s, m.credit}, {u"runningBalance"_s, balance}, {u"isReconciled"_s, m.reconciled}};
             if (m.reference)

@@ -64,7 +64,7 @@ void DemoCompany::seedOrders(SyncStandIn& sync, QDate today)
                 {u"deliveredQuantity"_s, l.delivered}, {u"unitPrice"_s, price}, {u"total"_s, price * l.quantity}});
             total += price * l.quantity;
         }
-        const QString date = QDateTime(today.addDays(-o.daysBack), QTime(10, 15)).toUTC().toString(Qt::ISODateWithMs);
+        const QString date = DemoCompany::at(today.addDays(-o.daysBack), QTime(10, 15)).toUTC().toString(Qt::ISODateWithMs);
         QJsonObject body{{u"orderNumber"_s, u"SO-2026-"_s + QString::number(100 + n)},
             {u"contactId"_s, u"cus-"_s + QString::number(o.customer)}, {u"orderDate"_s, date},
             {u"status"_s, QString::fromLatin1(o.status)}, {u"subtotal"_s, total}, {u"totalAmount"_s, total}, {u"items"_s, items}};
@@ -88,7 +88,7 @@ void DemoCompany::seedOrders(SyncStandIn& sync, QDate today)
                 {u"orderNumber"_s, u"SO-2026-"_s + QString::number(100 + order)}, {u"contactName"_s, customerName(customer)},
                 {u"deliveryDate"_s, day}, {u"itemCount"_s, itemCount}, {u"totalQty"_s, qty},
                 {u"reversalOfId"_s, reversalOf ? QJsonValue(QString::fromLatin1(reversalOf)) : QJsonValue()},
-                {u"reversedAt"_s, reversed ? QJsonValue(QDateTime(today.addDays(-daysBack + 1), QTime(16, 0)).toUTC().toString(Qt::ISODateWithMs)) : QJsonValue()}});
+                {u"reversedAt"_s, reversed ? QJsonValue(DemoCompany::at(today.addDays(-daysBack + 1), QTime(16, 0)).toUTC().toString(Qt::ISODateWithMs)) : QJsonValue()}});
     };
     note("dn-1", "DN-0001", 5, 9, 8, 2, 11, nullptr, false);
     note("dn-2", "DN-0002", 4, 5, 5, 1, 10, nullptr, true);
@@ -120,7 +120,7 @@ void DemoCompany::seedOrders(SyncStandIn& sync, QDate today)
             QJsonObject{{u"invoiceNumber"_s, QString::fromLatin1(number)}, {u"contactId"_s, contact}, {u"items"_s, lines},
                 {u"subtotal"_s, net}, {u"taxAmount"_s, vat}, {u"totalAmount"_s, total}, {u"paidAmount"_s, std::round(total * paidShare * 100) / 100},
                 {u"status"_s, paidShare >= 1 ? u"paid"_s : u"partial"_s},
-                {u"invoiceDate"_s, QDateTime(today.addDays(-2), QTime(17, 40)).toUTC().toString(Qt::ISODateWithMs)}});
+                {u"invoiceDate"_s, DemoCompany::at(today.addDays(-2), QTime(17, 40)).toUTC().toString(Qt::ISODateWithMs)}});
     };
     // Ids of their own: "rinv-" is the receipt sale's (seedReceiptSale).
     sale("rsale-1", "INV-R001", QJsonValue(), QJsonArray{saleLine(1, 3, 0), saleLine(16, 2.5, 15), saleLine(20, 1, 0)}, 1);

@@ -30,7 +30,7 @@ void DemoCompany::seedProfiles(SyncStandIn& sync, QDate today)
             {u"subtotal"_s, dollars ? 120.0 : total}, {u"taxAmount"_s, 0}, {u"totalAmount"_s, dollars ? 120.0 : total},
             {u"paidAmount"_s, i % 3 == 0 ? (dollars ? 20.0 : 500.0) : 0.0},
             {u"status"_s, i % 3 == 0 ? u"partial"_s : u"unpaid"_s},
-            {u"invoiceDate"_s, QDateTime(today.addDays(-60 + 4 * i), QTime(11, 0)).toUTC().toString(Qt::ISODateWithMs)},
+            {u"invoiceDate"_s, DemoCompany::at(today.addDays(-60 + 4 * i), QTime(11, 0)).toUTC().toString(Qt::ISODateWithMs)},
             {u"items"_s, QJsonArray{QJsonObject{{u"productName"_s, QString::fromUtf16(goods[i % 5])},
                              {u"description"_s, QString::fromUtf16(goods[i % 5])}, {u"quantity"_s, qty},
                              {u"unitPrice"_s, dollars ? 60.0 : price}, {u"total"_s, dollars ? 120.0 : total}}}}};

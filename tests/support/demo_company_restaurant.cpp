@@ -84,7 +84,7 @@ void DemoCompany::seedRestaurant(SyncStandIn& sync)
             QJsonObject{{u"id"_s, u"mg-side"_s}, {u"name"_s, u"সাইড"_s}, {u"selectionType"_s, u"single"_s},
                 {u"required"_s, false}, {u"productIds"_s, QJsonArray{u"prd-2"_s}}, {u"options"_s, QJsonArray()}},
         };
-        const QDate today = QDate::currentDate();
+        const QDate today = DemoCompany::today();
         const auto booking = [&b, today](const char* id, const QString& name, const QJsonValue& phone, int size, int day,
                                          const char* time, const char* status) {
             QJsonObject r{{u"id"_s, QString::fromLatin1(id)}, {u"customerName"_s, name}, {u"partySize"_s, size},

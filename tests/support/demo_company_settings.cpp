@@ -22,7 +22,7 @@ void DemoCompany::seedSettings(SyncStandIn& sync)
     s.insert(u"tradeLicense"_s, u"DNCC-0452189"_s);
     s.insert(u"priceDecimals"_s, 2);
     s.insert(u"showCurrencySymbol"_s, true);
-    s.insert(u"timezone"_s, u"Asia/Dhaka"_s);
+    s.insert(u"timezone"_s, QString::fromLatin1(timeZone));
     s.insert(u"vatRegistered"_s, true);
     s.insert(u"priceIncludesVat"_s, false);
     s.insert(u"rewardPointsEnabled"_s, true);

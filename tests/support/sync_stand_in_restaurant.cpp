@@ -4,6 +4,7 @@
 // moved backwards, 400 for an order that is no longer running), item voids, and the
 // settlement: idempotent by its client request id, it bills the order, frees its table
 // and answers with the invoice id, the total, change and due.
+#include "support/stand_in_clock.h"
 #include "support/sync_stand_in.h"
 
 #include <QDate>
@@ -149,7 +150,7 @@ std::optional<ScriptedResponse> SyncStandIn::handleRestaurant(const RecordedRequ
             if (r.collection == "/restaurant/order-items" && r.body.value(u"orderId"_s).toString().toStdString() == orderId)
                 billItems.append(QJsonObject{{u"name"_s, r.body.value(u"name"_s)}, {u"qty"_s, r.body.value(u"quantity"_s)},
                     {u"total"_s, r.body.value(u"quantity"_s).toDouble() * r.body.value(u"unitPrice"_s).toDouble()}});
-        m_restaurantBook->bills.append(QJsonObject{{u"date"_s, QDate::currentDate().toString(Qt::ISODate)},
+        m_restaurantBook->bills.append(QJsonObject{{u"date"_s, companyToday(companyZone(m_settings)).toString(Qt::ISODate)},
             {u"orderType"_s, o.value(u"orderType"_s)}, {u"total"_s, total}, {u"waiterId"_s, o.value(u"waiterId"_s)},
             {u"waiterName"_s, o.value(u"waiterName"_s)}, {u"items"_s, billItems}});
         QJsonObject answer{{u"invoiceId"_s, invoiceId}, {u"total"_s, total}, {u"tendered"_s, tendered},

@@ -13,6 +13,7 @@
 #include "platform/private_files.h"
 #include "platform/file_dialogs.h"
 #include "platform/platform.h"
+#include "core/utils/business_day.h"
 
 #include <QDir>
 #include <QFile>
@@ -186,7 +187,7 @@ QVariantList AttachmentsController::items() const
         if (item.fileSize)
             below << sizeText(*item.fileSize);
         if (item.createdAt)
-            below << item.createdAt->toLocalTime().toString(u"dd-MM-yyyy"_s);
+            below << BusinessDay::dayOf(*item.createdAt).toString(u"dd-MM-yyyy"_s);
         out << QVariantMap{{u"id"_s, item.id}, {u"fileName"_s, item.fileName}, {u"subtitle"_s, Fmt::localiseDigits(below.join(u" · "_s))},
             {u"isImage"_s, item.isImage()}, {u"icon"_s, iconFor(item.mimeType)},
             {u"thumbnail"_s, item.isImage() ? u"image://attachment/"_s + QString::fromLatin1(QUrl::toPercentEncoding(item.id)) : QString()}};

@@ -9,6 +9,7 @@
 #include "core/database/db_worker.h"
 #include "core/database/schema_migrator.h"
 #include "core/database/unreadable_file_notice.h"
+#include "core/utils/business_day.h"
 #include "core/l10n/localization.h"
 #include "platform/directories.h"
 #include "platform/platform.h"
@@ -587,6 +588,8 @@ void CompanyStore::loadOnWorker(DbConnection& c)
         else
             values.remove(it.key());
     }
+    // The business day follows the company whose file this is.
+    BusinessDay::adoptKept(values.value(QString::fromLatin1(BusinessDay::keptKey)));
     m_values = std::move(values);
 }
 

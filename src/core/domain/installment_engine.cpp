@@ -2,6 +2,7 @@
 
 #include "core/l10n/localization.h"
 #include "core/utils/rounding.h"
+#include "core/utils/business_day.h"
 
 #include <QLocale>
 #include <cmath>
@@ -37,7 +38,7 @@ QString shortest(double v)
 
 QDateTime InstallmentEngine::addMonthsClamped(const QDateTime& date, int k)
 {
-    const QDate d = date.date();
+    const QDate d = BusinessDay::dayOf(date);
     const int index = d.month() - 1 + k;
     int year = d.year() + index / 12;
     int month = index % 12;

@@ -3,6 +3,7 @@
 #include "core/export/esc_pos_builder.h"
 #include "core/utils/fmt.h"
 #include "core/utils/rounding.h"
+#include "core/utils/business_day.h"
 
 #include <cmath>
 
@@ -44,7 +45,7 @@ QByteArray buildPosReceipt(const PosReceipt& r)
     if (!r.bin.isEmpty())
         b.line(u"BIN: "_s + r.bin);
     b.line(rule).align(0);
-    const QDate d = r.date.date();
+    const QDate d = BusinessDay::dayOf(r.date);
     const QString date = u"%1/%2/%3"_s.arg(d.day(), 2, 10, QLatin1Char('0')).arg(d.month(), 2, 10, QLatin1Char('0')).arg(d.year());
     b.twoColumns(u"Inv: "_s + r.documentNumber, date);
     if (!r.customer.isEmpty())

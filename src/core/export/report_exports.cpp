@@ -3,6 +3,7 @@
 #include "core/utils/fmt.h"
 #include "platform/clock.h"
 #include "platform/platform.h"
+#include "core/utils/business_day.h"
 
 #include <QStringList>
 #include <QUrl>
@@ -118,7 +119,7 @@ ReportExportSpec ReportExports::mushak(bool purchaseSide, const QDate& f, const 
 
 ReportExportSpec ReportExports::salesPeriod(const QString& period, const QDateTime& day)
 {
-    const QDate end = day.date();
+    const QDate end = BusinessDay::dayOf(day);
     QDate start(2000, 1, 1);
     if (period == u"today"_s)
         start = end;

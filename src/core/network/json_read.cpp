@@ -1,6 +1,7 @@
 #include "core/network/json_read.h"
 
 #include "core/utils/rounding.h"
+#include "core/utils/business_day.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -120,9 +121,9 @@ std::optional<QDateTime> isoDate(const QJsonValue& v)
         const QDate day = QDate::fromString(s, Qt::ISODate);
         if (!day.isValid())
             return std::nullopt;
-        d = day.startOfDay();
+        return BusinessDay::startOf(day);
     }
-    return d;
+    return BusinessDay::fromWallTime(d);
 }
 
 QJsonObject object(const QJsonValue& v, const QString& what)

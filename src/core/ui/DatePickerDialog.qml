@@ -8,7 +8,7 @@ import Brovan
 // cannot be chosen. `picked(date)` reports the choice as local midnight.
 AppDialog {
     id: root
-    property date selectedDate: new Date()
+    property date selectedDate: Fmt.today()
     property date minimumDate: new Date(2000, 0, 1)
     property date maximumDate: new Date(2100, 11, 31)
     property int shownMonth: selectedDate.getMonth()

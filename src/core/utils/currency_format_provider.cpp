@@ -1,6 +1,7 @@
 #include "core/utils/currency_format_provider.h"
 
 #include "core/network/api_client.h"
+#include "core/utils/business_day.h"
 #include "core/utils/fmt.h"
 
 #include <QJsonObject>
@@ -44,8 +45,10 @@ QCoro::Task<> CurrencyFormatProvider::load()
     } catch (const std::exception&) {
         // No connection, an error status, a refused guard: the format stays as it is.
     }
-    if (ok && settings.isObject())
+    if (ok && settings.isObject()) {
         Fmt::applySettings(settings.toObject().toVariantMap());
+        BusinessDay::applySettings(settings.toObject().toVariantMap());
+    }
 }
 
 } // namespace brovan

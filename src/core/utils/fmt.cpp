@@ -1,6 +1,7 @@
 #include "core/utils/fmt.h"
 
 #include "core/l10n/localization.h"
+#include "core/utils/business_day.h"
 #include "core/utils/rounding.h"
 #include "platform/platform.h"
 
@@ -149,7 +150,7 @@ QString Fmt::date(const QDateTime& t)
 {
     if (!t.isValid())
         return QString::fromUtf16(emptyMark);
-    return localiseDigits(t.toLocalTime().toString(u"dd-MM-yyyy"_s));
+    return localiseDigits(BusinessDay::dayOf(t).toString(u"dd-MM-yyyy"_s));
 }
 
 QString Fmt::date(const QDate& d)
@@ -161,7 +162,7 @@ QString Fmt::date(const QDate& d)
 
 QString Fmt::isoDate(const QDateTime& t)
 {
-    return t.isValid() ? t.toLocalTime().date().toString(u"yyyy-MM-dd"_s) : QString();
+    return t.isValid() ? BusinessDay::dayOf(t).toString(u"yyyy-MM-dd"_s) : QString();
 }
 
 QString Fmt::isoDate(const QDate& d)
@@ -173,14 +174,14 @@ QString Fmt::dateTime(const QDateTime& t)
 {
     if (!t.isValid())
         return QString::fromUtf16(emptyMark);
-    return localiseDigits(t.toLocalTime().toString(u"dd-MM-yyyy HH:mm"_s));
+    return localiseDigits(BusinessDay::wallTime(t).toString(u"dd-MM-yyyy HH:mm"_s));
 }
 
 QString Fmt::dateLong(const QDateTime& t)
 {
     if (!t.isValid())
         return QString::fromUtf16(emptyMark);
-    const QDate d = t.toLocalTime().date();
+    const QDate d = BusinessDay::dayOf(t);
     const QLocale bn(QLocale::Bengali, QLocale::Bangladesh);
     const QString text = u"%1 %2 %3"_s.arg(d.day(), 2, 10, QLatin1Char('0')).arg(bn.monthName(d.month(), QLocale::LongFormat)).arg(d.year());
     return toBengaliDigits(text);
@@ -193,7 +194,7 @@ QString Fmt::dateShort(const QDateTime& t)
     static const char16_t* bnMonths[] = {u"জানু", u"ফেব", u"মার্চ", u"এপ্রিল", u"মে", u"জুন",
         u"জুলাই", u"আগ", u"সেপ্ট", u"অক্টো", u"নভে", u"ডিসে"};
     static const char* enMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    const QDate d = t.toLocalTime().date();
+    const QDate d = BusinessDay::dayOf(t);
     const QString month = bengali() ? QString::fromUtf16(bnMonths[d.month() - 1]) : QString::fromLatin1(enMonths[d.month() - 1]);
     return localiseDigits(u"%1 %2, %3"_s.arg(d.day()).arg(month).arg(d.year()));
 }
@@ -236,8 +237,10 @@ QDateTime Fmt::parse(const QVariant& value)
         const QDate d = QDate::fromString(text, Qt::ISODate);
         if (d.isValid())
             t = d.startOfDay();
+        return t;
     }
-    return t.isValid() ? t.toLocalTime() : QDateTime();
+    // A time written without an offset is the company's wall time, as the server writes it.
+    return BusinessDay::fromWallTime(t).toLocalTime();
 }
 
 void Fmt::applySettings(const QVariant& body)

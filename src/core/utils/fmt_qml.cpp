@@ -1,5 +1,6 @@
 #include "core/utils/fmt_qml.h"
 
+#include "core/utils/business_day.h"
 #include "core/utils/fmt.h"
 
 #include <QJSEngine>
@@ -54,6 +55,11 @@ QString FmtQml::typedDigits(const QString& text) const
         if (ch.unicode() >= 0x09E6 && ch.unicode() <= 0x09EF)
             ch = QChar(char16_t(u'0' + (ch.unicode() - 0x09E6)));
     return out;
+}
+
+QDateTime FmtQml::today() const
+{
+    return BusinessDay::pickerValue(BusinessDay::today());
 }
 
 QString FmtQml::fileSize(double bytes) const

@@ -42,6 +42,9 @@ public:
     // keeps its place; the shared number reader takes either.
     Q_INVOKABLE QString typedDigits(const QString& text) const;
     Q_INVOKABLE QString fileSize(double bytes) const;
+    // The company's day today, as the calendar controls carry a day (the machine's
+    // midnight of that date): a page's "today", whatever zone the machine runs in.
+    Q_INVOKABLE QDateTime today() const;
 
 signals:
     void settingsChanged();

@@ -10,6 +10,7 @@
 #include "core/sync/apply/mapper_reads.h"
 #include "core/database/row_format.h"
 
+#include <QTimeZone>
 #include <QDateTime>
 #include <ctime>
 #include <stdexcept>
@@ -140,29 +141,30 @@ TEST(ApplyScope, DatesAsSecondsAreWhatAStoredDateWasInEveryZone)
             for (int round = 0; round < 2; ++round)
                 EXPECT_EQ(colmap::dateSeconds(v), stored(v))
                     << zone << " " << QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact).toStdString();
+        // A day is the company's: its midnight in Dhaka, whatever the machine's zone.
         const auto day = colmap::dateSeconds(QJsonValue(u"2026-03-08"_s));
         ASSERT_TRUE(day);
-        EXPECT_EQ(*day, QDate(2026, 3, 8).startOfDay().toSecsSinceEpoch()) << zone;
+        EXPECT_EQ(*day, QDateTime(QDate(2026, 3, 8), QTime(0, 0), QTimeZone("Asia/Dhaka")).toSecsSinceEpoch()) << zone;
         if (dhakaDay)
-            EXPECT_NE(*day, *dhakaDay); // not the first zone's midnight
+            EXPECT_EQ(*day, *dhakaDay); // the same moment as in the first zone
         dhakaDay = day;
-        // The day's bounds, a short one where the clocks go forward and a long one where
-        // they go back.
+        // The company's day of a moment late in it, on the days the machine's clocks go
+        // forward and back (New York's): from the company's midnight to the next.
         for (const QDate d : {QDate(2026, 3, 8), QDate(2026, 11, 1), QDate(2026, 6, 1)}) {
-            const qint64 evening = QDateTime(d, QTime(23, 30)).toSecsSinceEpoch();
+            const qint64 evening = QDateTime(d, QTime(23, 30), QTimeZone("Asia/Dhaka")).toSecsSinceEpoch();
             for (int round = 0; round < 2; ++round) {
                 const auto [from, to] = colmap::localDayOf(evening);
-                EXPECT_EQ(from, d.startOfDay().toSecsSinceEpoch()) << zone;
-                EXPECT_EQ(to, d.addDays(1).startOfDay().toSecsSinceEpoch()) << zone;
+                EXPECT_EQ(from, QDateTime(d, QTime(0, 0), QTimeZone("Asia/Dhaka")).toSecsSinceEpoch()) << zone;
+                EXPECT_EQ(to, QDateTime(d.addDays(1), QTime(0, 0), QTimeZone("Asia/Dhaka")).toSecsSinceEpoch()) << zone;
             }
         }
     }
 }
 
-// The attendance day-row adoption uses the page's local days: in a zone that moves its
-// clocks a mark late on the short and the long day is found, and a page read after the
-// zone changed stores its dates in that zone.
-TEST_F(ApplierTest, DayRowsAreAdoptedOnShortAndLongDaysAndTheZoneIsReadPerPage)
+// The attendance day-row adoption uses the company's days: on a machine whose zone moves
+// its clocks, a mark late in the company's day on the machine's short and long day is
+// found, and the page's dates are the company's midnights in any machine zone.
+TEST_F(ApplierTest, DayRowsAreAdoptedByTheCompanysDayInAnyMachineZone)
 {
     if (!registry.count(u"attendance"_s))
         GTEST_SKIP() << "no staff tables in this schema";
@@ -170,9 +172,9 @@ TEST_F(ApplierTest, DayRowsAreAdoptedOnShortAndLongDaysAndTheZoneIsReadPerPage)
     {
         const ZoneScope tz("America/New_York");
         const qint64 spring = exec(u"INSERT INTO attendances (employee_id, date, status) VALUES (?, ?, 'absent')"_s,
-            {e1, QDateTime(QDate(2026, 3, 8), QTime(23, 30)).toSecsSinceEpoch()});
+            {e1, QDateTime(QDate(2026, 3, 8), QTime(23, 30), QTimeZone("Asia/Dhaka")).toSecsSinceEpoch()});
         const qint64 autumn = exec(u"INSERT INTO attendances (employee_id, date, status) VALUES (?, ?, 'absent')"_s,
-            {e1, QDateTime(QDate(2026, 11, 1), QTime(23, 30)).toSecsSinceEpoch()});
+            {e1, QDateTime(QDate(2026, 11, 1), QTime(23, 30), QTimeZone("Asia/Dhaka")).toSecsSinceEpoch()});
         const std::vector<QJsonObject> page{
             change(u"attendance"_s, u"U"_s, u"N1"_s, dayRow("N1", "e1", "2026-03-08")),
             change(u"attendance"_s, u"U"_s, u"N2"_s, dayRow("N2", "e1", "2026-11-01")),
@@ -183,14 +185,14 @@ TEST_F(ApplierTest, DayRowsAreAdoptedOnShortAndLongDaysAndTheZoneIsReadPerPage)
         EXPECT_EQ(idOf(u"attendances"_s, u"N2"_s), autumn);
         EXPECT_NE(idOf(u"attendances"_s, u"N3"_s), spring);
         EXPECT_EQ(scalar(u"SELECT date FROM attendances WHERE remote_id = 'N3'"_s).toLongLong(),
-            QDate(2026, 3, 9).startOfDay().toSecsSinceEpoch());
+            QDateTime(QDate(2026, 3, 9), QTime(0, 0), QTimeZone("Asia/Dhaka")).toSecsSinceEpoch());
     }
     {
         const ZoneScope tz("Asia/Dhaka");
         const std::vector<QJsonObject> page{change(u"attendance"_s, u"U"_s, u"D1"_s, dayRow("D1", "e1", "2026-03-09"))};
         EXPECT_TRUE(wait(db->transaction([&](DbConnection& c) { return applyChanges(c, registry, page); })).empty());
         EXPECT_EQ(scalar(u"SELECT date FROM attendances WHERE remote_id = 'D1'"_s).toLongLong(),
-            QDate(2026, 3, 9).startOfDay().toSecsSinceEpoch());
+            QDateTime(QDate(2026, 3, 9), QTime(0, 0), QTimeZone("Asia/Dhaka")).toSecsSinceEpoch());
     }
 }
 

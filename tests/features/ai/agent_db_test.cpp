@@ -10,6 +10,7 @@
 #include "features/ai/data/ai_settings_repository.h"
 #include "support/language_scope.h"
 
+#include <QTimeZone>
 #include <ctime>
 
 using namespace Qt::Literals::StringLiterals;
@@ -28,7 +29,7 @@ protected:
         LedgerTest::SetUp();
         Localization::instance().loadBundled();
         // 15:00 on 10 March 2025 in the zone of the run.
-        platform->clock->set(QDateTime(QDate(2025, 3, 10), QTime(15, 0)));
+        platform->clock->set(at(0, 15, 0, 0));
     }
     AgentDbRepository repo() { return AgentDbRepository(*database); }
     QString run(QCoro::Task<QString> task) { return test::wait(std::move(task)); }
@@ -59,7 +60,8 @@ protected:
         exec(u"INSERT INTO invoice_items (invoice_id, product_id, product_name, quantity, unit_price, total) VALUES (?, ?, 'x', ?, ?, ?)"_s,
             {invoice, product, qty, price, qty * price});
     }
-    QDateTime at(int dayOffset, int h, int m, int s) { return QDateTime(QDate(2025, 3, 10).addDays(dayOffset), QTime(h, m, s)); }
+    // The shop's wall time (its zone is Dhaka's), on a day from 10 March 2025.
+    QDateTime at(int dayOffset, int h, int m, int s) { return QDateTime(QDate(2025, 3, 10).addDays(dayOffset), QTime(h, m, s), QTimeZone("Asia/Dhaka")); }
     test::LanguageScope english{u"en"_s};
 };
 
@@ -138,17 +140,17 @@ TEST_F(AgentDbTest, LowStockListsTheFiveLowestAndCountsTheRest)
     EXPECT_EQ(run(repo().getLowStock()), t(u"auto.all_products_stock_ok"_s));
 }
 
-TEST_F(AgentDbTest, SalesAndProfitWindowsFollowLocalMidnight)
+TEST_F(AgentDbTest, SalesAndProfitWindowsFollowTheCompanysMidnight)
 {
     auto checkDay = [&] {
         exec(u"DELETE FROM invoice_items"_s);
         exec(u"DELETE FROM invoices"_s);
-        platform->clock->set(QDateTime(QDate(2025, 3, 10), QTime(15, 0)));
+        platform->clock->set(at(0, 15, 0, 0));
         const qint64 rice = productRow(u"Rice"_s, std::nullopt, 100, 0, 40);
         const qint64 gift = productRow(u"Gift"_s, std::nullopt, 100, 0, 0);
         invoiceRow(std::nullopt, 300, 300, at(-1, 23, 59, 59));
-        // The evening before yesterday: in New York yesterday (9 March 2025) had 23 hours,
-        // and a day of 86,400 s back from midnight reached into this one.
+        // The evening before yesterday: the day windows are the company's, the same on a
+        // machine in New York, where 9 March 2025 had 23 hours.
         invoiceRow(std::nullopt, 7, 7, at(-2, 23, 30, 0));
         const qint64 today = invoiceRow(std::nullopt, 1000, 400, at(0, 0, 0, 0));
         itemRow(today, rice, 10, 60);
@@ -169,7 +171,7 @@ TEST_F(AgentDbTest, SalesAndProfitWindowsFollowLocalMidnight)
         // The gift has no cost price: pure profit. Drafts are left out.
         EXPECT_EQ(run(repo().getProfitToday()),
             t(u"auto.todays_estimated_profit"_s, {{u"profit"_s, u"600"_s}, {u"revenue"_s, u"1000"_s}, {u"cost"_s, u"400"_s}}));
-        platform->clock->set(QDateTime(QDate(2025, 3, 12), QTime(8, 0)));
+        platform->clock->set(at(2, 8, 0, 0));
         EXPECT_EQ(run(repo().getProfitToday()), t(u"auto.no_sales_yet_today"_s));
         EXPECT_EQ(run(repo().getDailySalesSummary(u"today"_s)), t(u"auto.no_sales_for_period"_s, {{u"period"_s, t(u"auto.today_label"_s)}}));
     };

@@ -7,6 +7,7 @@
 #include "features/ecommerce/providers/ecommerce_controllers.h"
 #include "features/inventory/data/product_repository.h"
 #include "features/inventory/providers/product_list_controller.h"
+#include "core/utils/business_day.h"
 
 #include <gtest/gtest.h>
 
@@ -170,10 +171,11 @@ TEST(CouponRules, DraftRulesAndDiscounts)
 // Run under Asia/Dhaka by CTest, and once more under another zone (features_ecommerce_other_zone).
 TEST(CouponUsability, ThroughTheLastSecondOfTheExpiryDay)
 {
-    const QDate today = QDate::currentDate();
+    // The expiry day is the company's: usable to the last second of that day in its zone.
+    const QDate today = BusinessDay::today();
     const QDateTime expiresToday(today, QTime(0, 0));
-    const QDateTime lateTonight(today, QTime(23, 59, 58));
-    const QDateTime tomorrow(today.addDays(1), QTime(0, 0, 1));
+    const QDateTime lateTonight = BusinessDay::endOf(today).addSecs(-2);
+    const QDateTime tomorrow = BusinessDay::endOf(today).addSecs(1);
     struct Case {
         std::optional<QDateTime> expires;
         bool active;

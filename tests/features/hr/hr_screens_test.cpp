@@ -13,6 +13,7 @@
 #include "hr_test_env.h"
 #include "platform/position.h"
 #include "support/language_scope.h"
+#include "core/utils/business_day.h"
 
 #include <QJsonArray>
 #include <QSignalSpy>
@@ -226,7 +227,7 @@ TEST_F(HrScreensTest, TheLeaveFormCountsCalendarDaysWhicheverDayWasPicked)
 {
     for (const char* zone : {"Asia/Dhaka", "America/Los_Angeles"}) {
         ZoneScope scope(zone);
-        const QDate today = QDate::currentDate();
+        const QDate today = BusinessDay::today(); // the form opens on the company's day
         const struct {
             std::optional<QDate> start;
             std::optional<QDate> end;

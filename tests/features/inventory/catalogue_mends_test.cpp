@@ -93,7 +93,8 @@ TEST_F(CatalogueMends, LedgerIsTheServersWithTheUnsentMovementsOnTop)
     EXPECT_EQ(column(rows, u"balance"_s), (QStringList{u"10.50"_s, u"13.50"_s, u"11.50"_s, u"1.50"_s, u"5.50"_s}));
     EXPECT_TRUE(rows[0].toMap().value(u"pending"_s).toBool());
     EXPECT_FALSE(rows[2].toMap().value(u"pending"_s).toBool());
-    EXPECT_EQ(rows[1].toMap().value(u"date"_s).toString(), u"14-12-2025"_s); // as the server wrote it
+    // The company's day of the moment: 23:30 UTC on the 14th is 05:30 on the 15th in Dhaka.
+    EXPECT_EQ(rows[1].toMap().value(u"date"_s).toString(), u"15-12-2025"_s);
     EXPECT_EQ(view.totalIn(), u"17.50"_s);
     EXPECT_EQ(view.totalOut(), u"7"_s);
     EXPECT_TRUE(view.broughtForward().isEmpty());

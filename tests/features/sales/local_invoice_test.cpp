@@ -7,6 +7,7 @@
 #include "platform/clock.h"
 #include "platform/platform.h"
 
+#include <QTimeZone>
 #include <QJsonArray>
 
 using namespace Qt::Literals::StringLiterals;
@@ -277,7 +278,8 @@ TEST_F(LocalInvoiceTest, DayWindowEndsAtTheNextLocalMidnight)
     delete all;
 }
 
-// The stored creation time in local time with milliseconds and no zone, whatever the zone.
+// The creation time is sent as the company's wall time with milliseconds and no zone,
+// whatever the machine's zone (the server reads a time without an offset so).
 class InvoiceDateZones : public LocalInvoiceTest, public ::testing::WithParamInterface<const char*> {
 protected:
     ScopedTimeZone zone{GetParam()};
@@ -287,7 +289,7 @@ TEST_P(InvoiceDateZones, LateOnTheLastOfTheMonth)
 {
     const qint64 tea = product(u"Tea"_s, false, 0);
     InvoicesCompanion h = InvoiceService::header(u"INV-T-2"_s, std::nullopt, 10, 0, 10);
-    h.createdAt = QDateTime(QDate(2025, 1, 31), QTime(23, 30));
+    h.createdAt = QDateTime(QDate(2025, 1, 31), QTime(23, 30), QTimeZone("Asia/Dhaka"));
     wait(repo().createInvoiceWithItems(h, InvoiceService::lines({{tea, u"Tea"_s, 1, 10, 10, 0}})));
     EXPECT_EQ(payloadOf(rowsOf(u"Invoice"_s).at(0)).value(u"invoiceDate"_s).toString(), u"2025-01-31T23:30:00.000"_s);
 }

@@ -22,6 +22,7 @@
 #include "features/sales/providers/sales_return_controller.h"
 
 #include "support/qml_harness.h"
+#include "core/utils/business_day.h"
 
 #include <QJsonArray>
 #include <QQmlEngine>
@@ -170,12 +171,12 @@ TEST_F(NewSaleFlowTest, ALostAnswerSentAgainIsOneInvoice)
     EXPECT_FALSE(MoneyWrites::inDoubt(NewSaleController::saleKey())); // the next sale gets a new id
 }
 
-// The sale form never sells stock past its expiry date by itself (batches expiring
-// yesterday and today are past it, tomorrow's is not); where the shop's settings allow
-// it, the sale goes and the form warns, naming the batch.
+// The sale form never sells stock past its expiry date by itself (yesterday's batch is
+// past it; today's sells to the end of the day, as tomorrow's does); where the shop's
+// settings allow it, the sale goes and the form warns, naming the batch.
 TEST_F(NewSaleFlowTest, StockPastItsExpiryIsRefusedUnlessTheShopSellsIt)
 {
-    const QDate today = Platform::clock().now().date();
+    const QDate today = BusinessDay::dayOf(Platform::clock().now());
     const auto at = [&](int days) { return QDateTime(today.addDays(days), QTime(0, 0)).toSecsSinceEpoch(); };
     const Product napa = saleProduct(u"Napa"_s, 10, u"p-napa"_s);
     const auto stock = [&](const char* table, int days, double qty) {
@@ -198,7 +199,8 @@ TEST_F(NewSaleFlowTest, StockPastItsExpiryIsRefusedUnlessTheShopSellsIt)
         const char16_t* named; // empty: sold without a word
         bool sent;
     };
-    const Case cases[] = {{2, false, u"", true}, {3, false, u"B-1", false}, {3, true, u"B-1", true}};
+    // In date: today's 5 and tomorrow's 2.
+    const Case cases[] = {{7, false, u"", true}, {8, false, u"B-1", false}, {8, true, u"B-1", true}};
     for (const Case& c : cases) {
         standIn.setSettings(QJsonObject{{u"transactionSettings"_s, QJsonObject{{u"allowExpiredSale"_s, c.allowed}}}});
         auto f = form();

@@ -34,7 +34,9 @@
 #include "platform/platform.h"
 #include "core/utils/fmt.h"
 #include "core/utils/rounding.h"
+#include "core/utils/business_day.h"
 
+#include <QTimeZone>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QDir>
@@ -676,7 +678,8 @@ TEST_F(PosTest, TheCounterLocksAndSettlesTheSaleFormsSaleInDoubt)
 // not; only when the shop's settings allow it does such a sale go, with a warning.
 TEST_F(PosTest, TheCounterRefusesStockPastItsExpiryUnlessTheShopAllowsIt)
 {
-    const QDate today = Platform::clock().now().date();
+    // A batch sells through the end of its expiry day: today's is in date.
+    const QDate today = BusinessDay::dayOf(Platform::clock().now());
     const auto at = [&](int days) { return QDateTime(today.addDays(days), QTime(0, 0)).toSecsSinceEpoch(); };
     struct Stock {
         const char* table; // "batches" or "pharmacy_batches"
@@ -693,8 +696,9 @@ TEST_F(PosTest, TheCounterRefusesStockPastItsExpiryUnlessTheShopAllowsIt)
     };
     const Case cases[] = {
         {"tomorrow_covers", {{"batches", -1, 5}, {"batches", 1, 5}}, 2, false, "", true},
-        {"only_yesterday_and_today", {{"batches", -1, 5}, {"batches", 0, 5}}, 1, false, "B-1", false},
-        {"more_than_tomorrow_holds", {{"batches", 0, 5}, {"batches", 1, 1}}, 2, false, "B0", false},
+        {"today_still_sells", {{"batches", -1, 5}, {"batches", 0, 5}}, 5, false, "", true},
+        {"more_than_today_holds", {{"batches", -1, 5}, {"batches", 0, 5}}, 6, false, "B-1", false},
+        {"more_than_tomorrow_holds", {{"batches", -1, 5}, {"batches", 1, 1}}, 2, false, "B-1", false},
         {"medicine_expired_yesterday", {{"pharmacy_batches", -1, 10}}, 1, false, "B-1", false},
         {"medicine_tomorrow", {{"pharmacy_batches", -1, 10}, {"pharmacy_batches", 1, 10}}, 3, false, "", true},
         {"shop_sells_expired", {{"batches", -1, 5}}, 1, true, "B-1", true},
@@ -1779,14 +1783,16 @@ protected:
     }
     void offlineDay()
     {
-        platform->clock->set(QDateTime(QDate(2026, 12, 16), QTime(15, 0)));
-        invoice(u"L-1"_s, 100, 100, QDateTime(QDate(2026, 12, 16), QTime(0, 0)));
-        invoice(u"L-2"_s, 10, 5, QDateTime(QDate(2026, 12, 16), QTime(23, 59, 59)), u"USD"_s, 110);
-        invoice(u"L-0"_s, 999, 999, QDateTime(QDate(2026, 12, 15), QTime(23, 59, 59)));
+        // The shop's times: its day is the same on a machine in any zone.
+        const QTimeZone shop("Asia/Dhaka");
+        platform->clock->set(QDateTime(QDate(2026, 12, 16), QTime(15, 0), shop));
+        invoice(u"L-1"_s, 100, 100, QDateTime(QDate(2026, 12, 16), QTime(0, 0), shop));
+        invoice(u"L-2"_s, 10, 5, QDateTime(QDate(2026, 12, 16), QTime(23, 59, 59), shop), u"USD"_s, 110);
+        invoice(u"L-0"_s, 999, 999, QDateTime(QDate(2026, 12, 15), QTime(23, 59, 59), shop));
         // A voided and a draft invoice of the day are no sales, as the online report and
         // the sales report hold: the day's total does not change with the network.
-        invoice(u"L-V"_s, 900, 900, QDateTime(QDate(2026, 12, 16), QTime(9, 0)), u"BDT"_s, 1, u"voided"_s);
-        invoice(u"L-D"_s, 70, 0, QDateTime(QDate(2026, 12, 16), QTime(9, 30)), u"BDT"_s, 1, u"DRAFT"_s);
+        invoice(u"L-V"_s, 900, 900, QDateTime(QDate(2026, 12, 16), QTime(9, 0), shop), u"BDT"_s, 1, u"voided"_s);
+        invoice(u"L-D"_s, 70, 0, QDateTime(QDate(2026, 12, 16), QTime(9, 30), shop), u"BDT"_s, 1, u"DRAFT"_s);
         standIn.inject({"GET", "/sales/pos/z-report", 503, QJsonObject{}, 0, false, 5});
         ZReportController ctl;
         // The refusal and the day's local rows arrive apart (the rows from the database

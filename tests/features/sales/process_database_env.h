@@ -4,6 +4,7 @@
 // fixture's encrypted database becomes the process-wide one, and a time zone can be
 // pinned for a test.
 
+#include "support/scoped_time_zone.h"
 #include "core/database/database_provider.h"
 #include "core/sync/sync_test_env.h"
 #include "features/sales/providers/cart_notifier.h"
@@ -38,26 +39,6 @@ protected:
     }
     // The fixture's own database lives in the provider now: reach it through this.
     AppDatabase* database = nullptr;
-};
-
-// TZ set for the life of the object (before the fixture makes anything that reads it).
-class ScopedTimeZone {
-public:
-    explicit ScopedTimeZone(const char* zone) : m_saved(qgetenv("TZ"))
-    {
-        qputenv("TZ", zone);
-        tzset();
-    }
-    ~ScopedTimeZone()
-    {
-        qputenv("TZ", m_saved);
-        tzset();
-    }
-    ScopedTimeZone(const ScopedTimeZone&) = delete;
-    ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
-
-private:
-    QByteArray m_saved;
 };
 
 } // namespace brovan::test

@@ -6,6 +6,7 @@
 #include "features/sales/providers/invoice_providers.h"
 #include "features/sales/providers/pricing_providers.h"
 
+#include <QTimeZone>
 #include <QSignalSpy>
 #include <algorithm>
 
@@ -111,8 +112,9 @@ TEST_F(SalesProvidersTest, InvalidateRunsTheSharedQueryAgain)
     EXPECT_TRUE(ran.wait(2000));
 }
 
-// All invoices newest first, and the day's from local midnight to the next, in the
-// shop's zone and in another.
+// All invoices newest first, and the day's from the company's midnight to the next, on a
+// machine in the shop's zone and in another. A day picked on the calendar (the machine's
+// midnight of it) and a moment of the day give the same list.
 class InvoiceDayZones : public SalesProvidersTest, public ::testing::WithParamInterface<const char*> {
 protected:
     ScopedTimeZone zone{GetParam()};
@@ -120,13 +122,14 @@ protected:
 
 TEST_P(InvoiceDayZones, OneDayFromMidnightToMidnight)
 {
-    const qint64 first = invoiceAt(QDateTime(QDate(2024, 12, 31), QTime(0, 0)));
-    const qint64 last = invoiceAt(QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59)));
-    const qint64 next = invoiceAt(QDateTime(QDate(2025, 1, 1), QTime(0, 0)));
-    const qint64 before = invoiceAt(QDateTime(QDate(2024, 12, 30), QTime(23, 59, 59)));
+    const QTimeZone shop("Asia/Dhaka");
+    const qint64 first = invoiceAt(QDateTime(QDate(2024, 12, 31), QTime(0, 0), shop));
+    const qint64 last = invoiceAt(QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59), shop));
+    const qint64 next = invoiceAt(QDateTime(QDate(2025, 1, 1), QTime(0, 0), shop));
+    const qint64 before = invoiceAt(QDateTime(QDate(2024, 12, 30), QTime(23, 59, 59), shop));
 
     EXPECT_EQ(idsOf(loaded(InvoiceProviders::invoicesStreamProvider())), (std::vector<qint64>{next, last, first, before}));
-    auto* eve = InvoiceProviders::invoicesOnDayProvider(QDateTime(QDate(2024, 12, 31), QTime(15, 0)));
+    auto* eve = InvoiceProviders::invoicesOnDayProvider(QDateTime(QDate(2024, 12, 31), QTime(15, 0), shop));
     EXPECT_EQ(InvoiceProviders::invoicesOnDayProvider(QDateTime(QDate(2024, 12, 31), QTime(0, 0))), eve);
     EXPECT_EQ(idsOf(loaded(eve)), (std::vector<qint64>{last, first}));
     auto* newYear = InvoiceProviders::invoicesOnDayProvider(QDateTime(QDate(2025, 1, 1), QTime(0, 0)));
@@ -134,7 +137,7 @@ TEST_P(InvoiceDayZones, OneDayFromMidnightToMidnight)
     EXPECT_EQ(idsOf(loaded(newYear)), (std::vector<qint64>{next}));
 
     // A new sale of the day reaches the day's list.
-    const qint64 late = invoiceAt(QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59, 500)));
+    const qint64 late = invoiceAt(QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59, 500), shop));
     EXPECT_TRUE(spinUntil([eve] { return eve->value().size() == 3; }));
     EXPECT_EQ(idsOf(eve->value()).size(), 3u);
     Q_UNUSED(late);

@@ -71,26 +71,28 @@ INSTANTIATE_TEST_SUITE_P(Rows, OverdueRowReading,
 
 // Day counts from local midnight of the due day, cut toward zero; run once more under a
 // zone far from Dhaka's.
-TEST(SamityDaysLate, CountsFromLocalMidnightInAnyZone)
+TEST(SamityDaysLate, CountsTheCompanysDaysInAnyMachineZone)
 {
+    // Times are the shop's (Dhaka's); a due date and a picked day are calendar dates.
+    const QTimeZone dhaka("Asia/Dhaka");
     const QByteArray before = qgetenv("TZ");
     for (const char* zone : {"Asia/Dhaka", "America/Los_Angeles"}) {
         qputenv("TZ", zone);
         tzset();
         SamityOverdueRow r;
         r.dueDate = QDate(2026, 3, 1).startOfDay();
-        EXPECT_EQ(r.daysLate(QDateTime(QDate(2026, 3, 10), QTime(9, 0))), 9) << zone;
-        EXPECT_EQ(r.daysLate(QDateTime(QDate(2026, 2, 28), QTime(23, 0))), -1) << zone; // the day before: not late
-        // Calendar days, not 24-hour steps: Los Angeles' 8 March has 23 hours.
-        EXPECT_EQ(r.daysLate(QDateTime(QDate(2026, 3, 10), QTime(0, 30))), 9) << zone;
+        EXPECT_EQ(r.daysLate(QDateTime(QDate(2026, 3, 10), QTime(9, 0), dhaka)), 9) << zone;
+        EXPECT_EQ(r.daysLate(QDateTime(QDate(2026, 2, 28), QTime(23, 0), dhaka)), -1) << zone; // the day before: not late
+        // Calendar days, not 24-hour steps, on a machine whose 8 March has 23 hours.
+        EXPECT_EQ(r.daysLate(QDateTime(QDate(2026, 3, 10), QTime(0, 30), dhaka)), 9) << zone;
         EXPECT_EQ(r.daysLate(QDate(2026, 3, 1).startOfDay()), 0) << zone;
         EXPECT_EQ(r.daysLate(QDate(2026, 3, 2).startOfDay()), 1) << zone;
         EXPECT_EQ(r.daysLate(QDate(2026, 2, 20).startOfDay()), -9) << zone;
         // A due date sent with a time still counts from that day's midnight.
-        r.dueDate = QDateTime(QDate(2026, 3, 1), QTime(18, 30));
-        EXPECT_EQ(r.daysLate(QDateTime(QDate(2026, 3, 2), QTime(1, 0))), 1) << zone;
+        r.dueDate = QDateTime(QDate(2026, 3, 1), QTime(18, 30), dhaka);
+        EXPECT_EQ(r.daysLate(QDateTime(QDate(2026, 3, 2), QTime(1, 0), dhaka)), 1) << zone;
         r.dueDate.reset();
-        EXPECT_EQ(r.daysLate(QDateTime(QDate(2030, 1, 1), QTime(0, 0))), 0) << zone;
+        EXPECT_EQ(r.daysLate(QDateTime(QDate(2030, 1, 1), QTime(0, 0), dhaka)), 0) << zone;
     }
     {
         // Dhaka's clock went forward at the end of 19 June 2009.
@@ -99,7 +101,7 @@ TEST(SamityDaysLate, CountsFromLocalMidnightInAnyZone)
         SamityOverdueRow r;
         r.dueDate = QDate(2009, 6, 15).startOfDay();
         EXPECT_EQ(r.daysLate(QDate(2009, 6, 25).startOfDay()), 10);
-        EXPECT_EQ(r.daysLate(QDateTime(QDate(2009, 6, 20), QTime(0, 30))), 5);
+        EXPECT_EQ(r.daysLate(QDateTime(QDate(2009, 6, 20), QTime(0, 30), dhaka)), 5);
     }
     qputenv("TZ", before);
     tzset();

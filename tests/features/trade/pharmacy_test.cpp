@@ -194,16 +194,15 @@ TEST_F(PharmacyTest, ExpiryScreenListsNinetyDaysWithTheirDaysLeftInEveryZone)
         const char* batch;
         qint64 days;
         const char* tone;
-        const char* dhaka;    // the expiry's date in Asia/Dhaka (UTC+6)
-        const char* stJohns; // and in America/St_Johns (UTC-3:30)
+        const char* date; // the expiry's day, the company's (Asia/Dhaka, UTC+6), in every machine zone
         const char* suffix;
     };
-    const Shown shown[] = {{"three-ago", -3, "destructive", "12-11-2023", "11-11-2023", " (Expired)"},
-        {"half-day-ago", 0, "warning", "14-11-2023", "14-11-2023", "  (0 days left)"},
-        {"twenty-a", 20, "warning", "05-12-2023", "04-12-2023", "  (20 days left)"},
-        {"twenty-b", 20, "warning", "05-12-2023", "04-12-2023", "  (20 days left)"},
-        {"forty-five", 45, "success", "30-12-2023", "29-12-2023", " "},
-        {"eighty-nine", 89, "success", "13-02-2024", "12-02-2024", " "}};
+    const Shown shown[] = {{"three-ago", -3, "destructive", "12-11-2023", " (Expired)"},
+        {"half-day-ago", 0, "warning", "14-11-2023", "  (0 days left)"},
+        {"twenty-a", 20, "warning", "05-12-2023", "  (20 days left)"},
+        {"twenty-b", 20, "warning", "05-12-2023", "  (20 days left)"},
+        {"forty-five", 45, "success", "30-12-2023", " "},
+        {"eighty-nine", 89, "success", "13-02-2024", " "}};
 
     const QByteArray zoneBefore = qgetenv("TZ");
     const QString language = Localization::instance().language();
@@ -223,13 +222,12 @@ TEST_F(PharmacyTest, ExpiryScreenListsNinetyDaysWithTheirDaysLeftInEveryZone)
         for (size_t i = 0; i < std::size(shown); ++i) {
             const QVariantMap tile = screen.row(int(i));
             const Shown& want = shown[i];
-            const bool dhaka = qstrcmp(zone, "Asia/Dhaka") == 0;
             SCOPED_TRACE(testing::Message() << zone << " " << want.batch);
             EXPECT_TRUE(tile.value(u"stockLine"_s).toString().startsWith(u"Batch: "_s + QString::fromLatin1(want.batch) + u" "_s));
             EXPECT_EQ(tile.value(u"daysLeft"_s).toLongLong(), want.days);
             EXPECT_EQ(tile.value(u"tone"_s).toString(), QString::fromLatin1(want.tone));
             EXPECT_EQ(tile.value(u"expiryLine"_s).toString(),
-                u"Expiry: "_s + QString::fromLatin1(dhaka ? want.dhaka : want.stJohns) + QString::fromLatin1(want.suffix));
+                u"Expiry: "_s + QString::fromLatin1(want.date) + QString::fromLatin1(want.suffix));
         }
     }
     Localization::instance().setLanguage(language);

@@ -4,6 +4,7 @@
 #include "core/sync/apply/mapper_reads.h"
 #include "core/sync/sync_exceptions.h"
 #include "core/utils/rounding.h"
+#include "core/utils/business_day.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -81,8 +82,8 @@ std::pair<qint64, qint64> localDayOf(qint64 seconds)
     if (scope)
         if (const auto hit = scope->days.constFind(seconds); hit != scope->days.constEnd())
             return *hit;
-    const QDate day = QDateTime::fromSecsSinceEpoch(seconds).date();
-    const std::pair<qint64, qint64> bounds{unixSeconds(day.startOfDay()), unixSeconds(day.addDays(1).startOfDay())};
+    const QDate day = BusinessDay::dayOf(QDateTime::fromSecsSinceEpoch(seconds));
+    const std::pair<qint64, qint64> bounds{unixSeconds(BusinessDay::startOf(day)), unixSeconds(BusinessDay::endOf(day))};
     if (scope && scope->days.size() < kTimeMemoEntries)
         scope->days.insert(seconds, bounds);
     return bounds;

@@ -1,4 +1,5 @@
 #include "core/sync/apply/json_coerce.h"
+#include "core/utils/business_day.h"
 
 #include <QHash>
 #include <QJsonDocument>
@@ -135,7 +136,7 @@ std::optional<QDateTime> coerceDate(const QJsonValue& v)
     if (t.size() == 10) {
         const QDate d = QDate::fromString(t, Qt::ISODate);
         if (d.isValid())
-            return d.startOfDay();
+            return BusinessDay::startOf(d);
         return std::nullopt;
     }
     if (t.size() < 10 || t.at(4) != u'-' || t.at(7) != u'-')
@@ -145,7 +146,7 @@ std::optional<QDateTime> coerceDate(const QJsonValue& v)
         dt = QDateTime::fromString(t, Qt::ISODate);
     if (!dt.isValid())
         return std::nullopt;
-    return dt;
+    return BusinessDay::fromWallTime(dt);
 }
 
 QJsonArray extractList(const QJsonValue& v)

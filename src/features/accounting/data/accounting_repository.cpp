@@ -19,7 +19,7 @@ namespace {
 // [start of the local day of `from`, start of the local day after `to`): whole days.
 std::pair<qint64, qint64> dayBounds(const QDateTime& from, const QDateTime& to)
 {
-    const qint64 start = from.toLocalTime().date().startOfDay().toSecsSinceEpoch();
+    const qint64 start = startOfBusinessDay(from).toSecsSinceEpoch();
     const qint64 end = startOfNextLocalDay(to).toSecsSinceEpoch();
     return {start, end};
 }
@@ -225,7 +225,7 @@ QJsonObject AccountingRepository::paymentPayload(const CustomerPayment& row, con
     // The look-up gives an empty text for a customer the server does not know yet.
     if (contactId && !contactId->isEmpty())
         p.insert(u"contactId"_s, *contactId);
-    p.insert(u"paymentDate"_s, row.date.toLocalTime().toString(u"yyyy-MM-ddTHH:mm:ss.zzz"_s));
+    p.insert(u"paymentDate"_s, BusinessDay::wallTime(row.date).toString(u"yyyy-MM-ddTHH:mm:ss.zzz"_s));
     p.insert(u"amount"_s, row.amount);
     p.insert(u"paymentMethod"_s, row.paymentMethod == u"bank"_s ? u"bank_transfer"_s : row.paymentMethod);
     if (row.reference)

@@ -3,6 +3,7 @@
 #include "core/network/api_client.h"
 #include "core/network/json_read.h"
 #include "core/utils/fmt.h"
+#include "core/utils/business_day.h"
 
 #include <QJsonArray>
 #include <QSet>
@@ -25,7 +26,7 @@ std::optional<QDate> rateDay(const QString& text)
     QDateTime t = QDateTime::fromString(text, Qt::ISODateWithMs);
     if (!t.isValid())
         t = QDateTime::fromString(text, Qt::ISODate);
-    return t.isValid() ? std::optional<QDate>(t.date()) : std::nullopt;
+    return t.isValid() ? std::optional<QDate>(BusinessDay::dayOf(t)) : std::nullopt;
 }
 
 } // namespace

@@ -31,7 +31,7 @@ std::optional<QString> textOf(const std::optional<QString>& s)
 
 QDateTime startOfDay(const QDateTime& t)
 {
-    return t.toLocalTime().date().startOfDay();
+    return startOfBusinessDay(t);
 }
 
 } // namespace
@@ -43,7 +43,7 @@ QJsonObject ExpenseRepository::payload(const Account& category, const QDateTime&
     p.insert(u"categoryAccountId"_s, serverIdOf(category));
     p.insert(u"paymentAccountId"_s, serverIdOf(payment));
     p.insert(u"amount"_s, amount);
-    p.insert(u"expenseDate"_s, expenseDate.toLocalTime().date().toString(u"yyyy-MM-dd"_s));
+    p.insert(u"expenseDate"_s, BusinessDay::dayOf(expenseDate).toString(u"yyyy-MM-dd"_s));
     if (note && !note->isEmpty())
         p.insert(u"note"_s, *note);
     if (payee && !payee->isEmpty())
@@ -110,9 +110,9 @@ ExpenseReportResult ExpenseRepository::report(DbConnection& c, const QDateTime& 
 
 ExpenseSummary ExpenseRepository::summarize(const std::vector<Expense>& rows, const QDateTime& now)
 {
-    const QDate today = now.toLocalTime().date();
-    const QDateTime todayStart = today.startOfDay();
-    const QDateTime monthStart = QDate(today.year(), today.month(), 1).startOfDay();
+    const QDate today = BusinessDay::dayOf(now);
+    const QDateTime todayStart = BusinessDay::startOf(today);
+    const QDateTime monthStart = BusinessDay::startOf(QDate(today.year(), today.month(), 1));
     ExpenseSummary s;
     s.count = int(rows.size());
     for (const Expense& e : rows) {

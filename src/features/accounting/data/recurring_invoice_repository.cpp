@@ -2,6 +2,7 @@
 
 #include "core/database/app_database.h"
 #include "core/sync/push/sync_helpers.h"
+#include "core/utils/business_day.h"
 
 #include <QJsonArray>
 
@@ -16,7 +17,7 @@ const QString kToggleType = u"RecurringToggle"_s;
 
 QString dayText(const QDateTime& t)
 {
-    return t.toLocalTime().date().toString(u"yyyy-MM-dd"_s);
+    return BusinessDay::dayOf(t).toString(u"yyyy-MM-dd"_s);
 }
 
 // A present text is stored as text even when it is empty; Qt's null text would not be.

@@ -186,7 +186,7 @@ Page {
                             text: ctl.endText
                             minimumDate: new Date(2020, 0, 1)
                             maximumDate: new Date(2040, 0, 1)
-                            startOf: (d) => (d && !isNaN(d.getTime())) ? d : new Date()
+                            startOf: (d) => (d && !isNaN(d.getTime())) ? d : Fmt.today()
                             onPicked: (value) => ctl.endDate = value
                         }
                         Cell {

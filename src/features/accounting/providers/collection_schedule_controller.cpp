@@ -8,6 +8,7 @@
 #include "features/dashboard/domain/today_collection.h"
 #include "features/sales/providers/invoice_providers.h"
 #include "platform/platform.h"
+#include "core/utils/business_day.h"
 
 #include <QUrl>
 
@@ -47,7 +48,7 @@ CollectionScheduleController::CollectionScheduleController(QObject* parent) : QO
 
 QString CollectionScheduleController::todayCode()
 {
-    return collectionDayCodeOf(Platform::clock().now().toLocalTime().date());
+    return collectionDayCodeOf(BusinessDay::dayOf(Platform::clock().now()));
 }
 
 void CollectionScheduleController::setDay(const QString& day)

@@ -8,6 +8,7 @@
 #include "core/utils/fmt.h"
 #include "core/utils/typed_number.h"
 #include "platform/platform.h"
+#include "core/utils/business_day.h"
 
 #include <QPointer>
 
@@ -179,7 +180,7 @@ void ExpenseFormController::setExpenseDate(const QDateTime& day)
     if (!day.isValid())
         return;
     // A picked day stands for its local midnight.
-    m_date = day.toLocalTime().date().startOfDay();
+    m_date = BusinessDay::dayOf(day).startOfDay();
     emit choiceChanged();
 }
 

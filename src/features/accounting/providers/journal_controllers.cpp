@@ -11,6 +11,7 @@
 #include "core/utils/rounding.h"
 #include "core/utils/typed_number.h"
 #include "features/accounting/providers/finance_online_providers.h"
+#include "core/utils/business_day.h"
 
 #include <QJsonArray>
 #include <cmath>
@@ -104,7 +105,7 @@ QVariantMap JournalController::detail() const
             {u"debitText"_s, l.debitAmount > 0 ? Fmt::money(l.debitAmount) : QString()},
             {u"creditText"_s, l.creditAmount > 0 ? Fmt::money(l.creditAmount) : QString()}};
     return QVariantMap{{u"id"_s, e->id}, {u"number"_s, e->entryNumber},
-        {u"dateText"_s, e->entryDate ? Fmt::date(e->entryDate->toLocalTime().date()) : QString()},
+        {u"dateText"_s, e->entryDate ? Fmt::date(BusinessDay::dayOf(*e->entryDate)) : QString()},
         {u"description"_s, e->description}, {u"autoPosted"_s, e->referenceType.has_value()},
         {u"canVoid"_s, voidable(*e) && canPost()}, {u"lines"_s, lines},
         {u"totalDebitText"_s, Fmt::money(e->totalDebit())}, {u"totalCreditText"_s, Fmt::money(e->totalCredit())}};
@@ -269,7 +270,7 @@ void JournalFormController::replaceLines(QList<Line> lines)
 void JournalFormController::reset()
 {
     m_narration.clear();
-    m_date = QDate::currentDate();
+    m_date = BusinessDay::today();
     m_draftId.clear();
     replaceLines({Line{}, Line{}});
     emit formChanged();

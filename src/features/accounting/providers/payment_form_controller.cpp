@@ -10,6 +10,7 @@
 #include "features/contacts/data/contact_repository.h"
 #include "features/contacts/providers/live_contacts.h"
 #include "features/sales/providers/sale_events.h"
+#include "core/utils/business_day.h"
 
 #include <cmath>
 
@@ -262,7 +263,7 @@ QCoro::Task<bool> PaymentFormController::saveNow()
     request.amount = amount.value.value_or(0);
     request.contactId = *contact->remoteId;
     request.notes = m_notes.trimmed();
-    request.paymentDate = Fmt::isoDate(QDate::currentDate());
+    request.paymentDate = Fmt::isoDate(BusinessDay::today());
     request.paymentMethod = m_method;
     request.paymentType = paymentType();
     request.referenceNumber = m_reference.trimmed();

@@ -14,6 +14,7 @@
 #include "features/accounting/data/report_fetch.h"
 #include "features/accounting/data/vat_form_pdf.h"
 #include "features/accounting/domain/report_figures.h"
+#include "core/utils/business_day.h"
 
 #include <QCoroFuture>
 #include <QPointer>
@@ -34,7 +35,7 @@ QDate rcDateArg(const QVariantMap& a, const QString& name, const QDate& fallback
     return d.isValid() ? d : fallback;
 }
 
-QDate rcToday() { return QDate::currentDate(); }
+QDate rcToday() { return BusinessDay::today(); }
 
 QString rcTr(const QString& key, const QVariantMap& args = {}) { return Localization::instance().t(key, args); }
 
@@ -163,7 +164,7 @@ QCoro::Task<QVariantMap> FinancialReportController::run(QString kind, QVariantMa
     }
     if (kind == u"journal"_s) {
         const auto rows = co_await AccountingRepository(db).getJournalEntriesByDateRange(
-            from.startOfDay(), QDateTime(to, QTime(23, 59, 59, 999)));
+            BusinessDay::startOf(from), BusinessDay::endOf(to).addMSecs(-1));
         QVariantList out;
         for (const JournalEntry& e : rows) {
             // The change log writes "void" and this device "voided"; a draft waits, the

@@ -16,6 +16,7 @@
 #include "features/inventory/data/stock_repository.h"
 #include "features/sales/data/invoice_repository.h"
 #include "platform/platform.h"
+#include "core/utils/business_day.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -220,17 +221,18 @@ std::vector<size_t> resolve(const QString& query, const QStringList& labels)
 QCoro::Task<QString> AgentDbRepository::getDailySalesSummary(QString period) const
 {
     const QDateTime now = Platform::clock().now();
-    const QDateTime midnight = now.date().startOfDay();
+    const QDate today = BusinessDay::dayOf(now);
+    const QDateTime midnight = BusinessDay::startOf(today);
     QDateTime start = midnight;
     QDateTime end = now.addSecs(1);
     QString label = tr(u"auto.today_label"_s);
     if (period == u"yesterday") {
         // The calendar day before: 23 or 25 hours long when the clock changed on it.
-        start = now.date().addDays(-1).startOfDay();
+        start = BusinessDay::startOf(today.addDays(-1));
         end = midnight;
         label = tr(u"auto.yesterday_label"_s);
     } else if (period == u"this_month") {
-        start = QDateTime(QDate(now.date().year(), now.date().month(), 1), QTime(0, 0));
+        start = BusinessDay::startOf(QDate(today.year(), today.month(), 1));
         label = tr(u"auto.this_month_label"_s);
     }
     struct Sums {
@@ -262,7 +264,7 @@ QCoro::Task<QString> AgentDbRepository::getDailySalesSummary(QString period) con
 QCoro::Task<QString> AgentDbRepository::getProfitToday() const
 {
     const QDateTime now = Platform::clock().now();
-    const qint64 midnight = QDateTime(now.date(), QTime(0, 0)).toSecsSinceEpoch();
+    const qint64 midnight = BusinessDay::startOf(BusinessDay::dayOf(now)).toSecsSinceEpoch();
     struct Profit {
         int invoices = 0;
         double revenue = 0;

@@ -4,6 +4,7 @@
 #include "core/utils/fmt.h"
 #include "features/ai/data/ai_settings_repository.h"
 #include "platform/platform.h"
+#include "core/utils/business_day.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -86,7 +87,7 @@ QString AiActivityModel::agoText(const QString& ts, const QDateTime& now)
         return l10n.t(u"auto.hours_ago"_s, {{u"count"_s, hours}});
     if (days < 7)
         return l10n.t(u"auto.days_ago"_s, {{u"count"_s, days}});
-    return Fmt::date(at.date());
+    return Fmt::date(BusinessDay::dayOf(at));
 }
 
 } // namespace brovan

@@ -190,7 +190,7 @@ Page {
                                 date: ctl.pickerStart
                                 text: ctl.receiptDateText
                                 minimumDate: ctl.earliestDate
-                                maximumDate: new Date()
+                                maximumDate: Fmt.today()
                                 startOf: (d) => d
                                 onPicked: (value) => ctl.expenseDate = value
                             }

@@ -13,6 +13,7 @@
 #include "platform/connectivity.h"
 #include "platform/file_dialogs.h"
 #include "platform/platform.h"
+#include "core/utils/business_day.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -146,10 +147,10 @@ QDateTime ReceiptScanController::earliestDate() const
 QDateTime ReceiptScanController::pickerStart() const
 {
     // A receipt dated outside the range opens the picker at its nearer end.
-    const QDateTime latest = Platform::clock().now().toLocalTime().date().startOfDay();
+    const QDateTime latest = BusinessDay::dayOf(Platform::clock().now()).startOfDay();
     if (m_date < earliestDate())
         return earliestDate();
-    if (m_date.toLocalTime().date() > latest.date())
+    if (BusinessDay::dayOf(m_date) > latest.date())
         return latest;
     return m_date;
 }

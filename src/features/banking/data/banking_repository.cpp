@@ -8,6 +8,7 @@
 #include "core/utils/typed_number.h"
 #include "features/banking/data/bank_import_api.h"
 #include "features/banking/data/banking_exception.h"
+#include "core/utils/business_day.h"
 
 #include <stdexcept>
 
@@ -59,7 +60,7 @@ QCoro::Task<std::optional<BankAccount>> BankingRepository::getAccount(qint64 id)
 
 QString BankingRepository::wireDateTime(const QDateTime& value)
 {
-    return value.toLocalTime().toString(u"yyyy-MM-dd'T'HH:mm:ss.zzz"_s);
+    return BusinessDay::wallTime(value).toString(u"yyyy-MM-dd'T'HH:mm:ss.zzz"_s);
 }
 
 QJsonObject BankingRepository::accountPayload(const BankAccount& row)
@@ -75,7 +76,7 @@ QJsonObject BankingRepository::accountPayload(const BankAccount& row)
     p.insert(u"accountType"_s, row.accountType);
     p.insert(u"openingBalance"_s, row.openingBalance);
     if (row.openingBalanceDate)
-        p.insert(u"openingBalanceDate"_s, row.openingBalanceDate->toLocalTime().date().toString(Qt::ISODate));
+        p.insert(u"openingBalanceDate"_s, BusinessDay::dayOf(*row.openingBalanceDate).toString(Qt::ISODate));
     p.insert(u"currency"_s, row.currency);
     p.insert(u"isActive"_s, row.isActive);
     return p;

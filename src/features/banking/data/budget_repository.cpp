@@ -3,6 +3,7 @@
 #include "core/database/app_database.h"
 #include "core/database/database_provider.h"
 #include "core/sync/push/sync_helpers.h"
+#include "core/utils/business_day.h"
 
 #include <QDate>
 #include <QJsonArray>
@@ -48,7 +49,7 @@ QJsonObject BudgetRepository::budgetPayload(const Budget& row)
 QJsonObject BudgetRepository::budgetLinesPayload(DbConnection& c, qint64 budgetId)
 {
     const auto budget = c.selectOneOrNull(BudgetsTable(), u"WHERE id = ?"_s, {budgetId});
-    const qint64 year = budget ? budget->fiscalYear : QDate::currentDate().year();
+    const qint64 year = budget ? budget->fiscalYear : BusinessDay::today().year();
     QJsonArray lines;
     for (const BudgetLine& l : c.select(BudgetLinesTable(), u"WHERE budget_id = ? ORDER BY id"_s, {budgetId}))
         lines.append(QJsonObject{{u"accountId"_s, QString::number(l.accountId)}, {u"accountName"_s, l.accountName},

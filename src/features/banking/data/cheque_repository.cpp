@@ -3,6 +3,7 @@
 #include "core/database/app_database.h"
 #include "core/database/database_provider.h"
 #include "core/sync/push/sync_helpers.h"
+#include "core/utils/business_day.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -11,7 +12,7 @@ namespace brovan {
 namespace cheque_repository {
 QString localDay(const QDateTime& value)
 {
-    return value.toLocalTime().date().toString(u"yyyy-MM-dd"_s);
+    return BusinessDay::dayOf(value).toString(u"yyyy-MM-dd"_s);
 }
 } // namespace cheque_repository
 

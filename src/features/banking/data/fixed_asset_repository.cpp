@@ -4,6 +4,7 @@
 #include "core/database/database_provider.h"
 #include "core/sync/push/sync_helpers.h"
 #include "core/utils/rounding.h"
+#include "core/utils/business_day.h"
 
 #include <cmath>
 
@@ -48,7 +49,7 @@ QCoro::Task<std::vector<AssetDepreciation>> FixedAssetRepository::getDepreciatio
 
 QJsonObject FixedAssetRepository::assetPayload(const FixedAsset& row)
 {
-    const auto day = [](const QDateTime& d) { return d.toLocalTime().date().toString(u"yyyy-MM-dd"_s); };
+    const auto day = [](const QDateTime& d) { return BusinessDay::dayOf(d).toString(u"yyyy-MM-dd"_s); };
     QJsonObject p;
     if (row.remoteId && !row.remoteId->isEmpty())
         p.insert(u"remoteId"_s, *row.remoteId);

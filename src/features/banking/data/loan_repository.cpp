@@ -3,6 +3,7 @@
 #include "core/database/app_database.h"
 #include "core/database/database_provider.h"
 #include "core/sync/push/sync_helpers.h"
+#include "core/utils/business_day.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -27,7 +28,7 @@ QJsonObject LoanRepository::loanPayload(const Loan& row)
     p.insert(u"principalAmount"_s, row.principalAmount);
     p.insert(u"interestRate"_s, row.interestRate);
     p.insert(u"tenureMonths"_s, row.tenureMonths);
-    p.insert(u"startDate"_s, row.startDate.toLocalTime().date().toString(u"yyyy-MM-dd"_s));
+    p.insert(u"startDate"_s, BusinessDay::dayOf(row.startDate).toString(u"yyyy-MM-dd"_s));
     if (row.notes && !row.notes->isEmpty())
         p.insert(u"notes"_s, *row.notes);
     return p;

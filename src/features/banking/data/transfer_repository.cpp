@@ -4,6 +4,7 @@
 #include "core/database/database_provider.h"
 #include "core/database/shared_watch.h"
 #include "core/sync/push/sync_helpers.h"
+#include "core/utils/business_day.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -22,7 +23,7 @@ QJsonObject TransferRepository::payload(
     p.insert(u"fromAccountId"_s, from.remoteId.value_or(QString()));
     p.insert(u"toAccountId"_s, to.remoteId.value_or(QString()));
     p.insert(u"amount"_s, amount);
-    p.insert(u"entryDate"_s, date.toLocalTime().date().toString(u"yyyy-MM-dd"_s));
+    p.insert(u"entryDate"_s, BusinessDay::dayOf(date).toString(u"yyyy-MM-dd"_s));
     if (!description.isEmpty())
         p.insert(u"description"_s, description);
     return p;

@@ -9,7 +9,7 @@ DesktopSheet {
     id: sheet
     property var controller: null
     property string accountType: "current"
-    property date openedOn: new Date()
+    property date openedOn: Fmt.today()
 
     function reset() {
         nameField.text = ""
@@ -18,7 +18,7 @@ DesktopSheet {
         numberField.text = ""
         openingField.text = "0"
         sheet.accountType = "current"
-        sheet.openedOn = new Date()
+        sheet.openedOn = Fmt.today()
     }
     function submit() {
         if (!sheet.controller || sheet.controller.busy)
@@ -119,7 +119,7 @@ DesktopSheet {
         id: picker
         selectedDate: sheet.openedOn
         minimumDate: new Date(2000, 0, 1)
-        maximumDate: new Date()
+        maximumDate: Fmt.today()
         onPicked: (value) => sheet.openedOn = value
     }
 }

@@ -11,14 +11,14 @@ DesktopSheet {
     id: sheet
     property var controller: null
     property string kind: "credit"
-    property date when: new Date()
+    property date when: Fmt.today()
 
     function reset() {
         amountField.text = ""
         descriptionField.text = ""
         referenceField.text = ""
         sheet.kind = "credit"
-        sheet.when = new Date()
+        sheet.when = Fmt.today()
     }
     function submit() {
         if (!sheet.controller || sheet.controller.busy)
@@ -116,7 +116,7 @@ DesktopSheet {
         id: picker
         selectedDate: sheet.when
         minimumDate: new Date(2020, 0, 1)
-        maximumDate: new Date()
+        maximumDate: Fmt.today()
         onPicked: (value) => sheet.when = value
     }
 }

@@ -252,14 +252,14 @@ Page {
         id: addSheet
         objectName: "addAssetSheet"
         property string category: "equipment"
-        property date purchasedOn: new Date()
+        property date purchasedOn: Fmt.today()
         function openFresh() {
             assetName.text = ""
             cost.text = ""
             residual.text = "0"
             life.text = "60"
             category = "equipment"
-            purchasedOn = new Date()
+            purchasedOn = Fmt.today()
             open()
         }
         ColumnLayout {
@@ -322,7 +322,7 @@ Page {
                 date: addSheet.purchasedOn
                 text: Fmt.date(addSheet.purchasedOn)
                 minimumDate: new Date(2000, 0, 1)
-                maximumDate: new Date()
+                maximumDate: Fmt.today()
                 startOf: (d) => d
                 onPicked: (value) => addSheet.purchasedOn = value
             }

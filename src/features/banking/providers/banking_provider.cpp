@@ -3,6 +3,7 @@
 #include "core/database/database_provider.h"
 #include "features/banking/data/cheque_repository.h"
 #include "features/banking/data/loan_repository.h"
+#include "core/utils/business_day.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -67,7 +68,7 @@ QString BankingService::assetCodeAt(qint64 msSinceEpoch)
 
 QString BankingService::periodOf(const QDateTime& when)
 {
-    return when.toLocalTime().toString(u"yyyy-MM"_s);
+    return BusinessDay::dayOf(when).toString(u"yyyy-MM"_s);
 }
 
 QCoro::Task<qint64> BankingService::createAsset(QString category, QString name, QDateTime purchaseDate,

@@ -3,6 +3,7 @@
 #include "core/utils/fmt.h"
 #include "core/utils/typed_number.h"
 #include "features/banking/providers/banking_provider.h"
+#include "core/utils/business_day.h"
 
 #include <QDate>
 #include <QPointer>
@@ -15,7 +16,7 @@ namespace brovan {
 
 // --- budgets ---
 
-BudgetController::BudgetController(QObject* parent) : FormController(parent), m_thisYear(QDate::currentDate().year())
+BudgetController::BudgetController(QObject* parent) : FormController(parent), m_thisYear(BusinessDay::today().year())
 {
     m_live = budgetsStreamProvider(this);
     connect(m_live, &LiveQueryBase::changed, this, [this] {

@@ -9,6 +9,7 @@
 #include "features/banking/data/cheque_repository.h"
 #include "features/banking/data/loan_repository.h"
 #include "features/banking/providers/banking_provider.h"
+#include "core/utils/business_day.h"
 
 #include <QPointer>
 #include <cmath>
@@ -62,7 +63,7 @@ QString statusText(const QString& status)
 QVariantMap chequeRow(const Cheque& c)
 {
     return {{u"id"_s, c.id}, {u"number"_s, c.chequeNumber}, {u"bank"_s, c.bankName},
-        {u"maturity"_s, Fmt::localiseDigits(c.maturityDate.toLocalTime().toString(u"dd-MM-yyyy"_s))},
+        {u"maturity"_s, Fmt::localiseDigits(BusinessDay::dayOf(c.maturityDate).toString(u"dd-MM-yyyy"_s))},
         {u"received"_s, c.type == u"received"_s}, {u"amount"_s, c.amount}, {u"status"_s, c.status},
         {u"statusText"_s, statusText(c.status)}, {u"pending"_s, c.status == u"pending"_s}};
 }

@@ -11,6 +11,7 @@
 #include "features/banking/data/bank_import_account.h"
 #include "platform/file_dialogs.h"
 #include "platform/platform.h"
+#include "core/utils/business_day.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -126,7 +127,7 @@ QString StatementImportController::dateText(const QString& sent)
     if (!at.isValid())
         at = QDateTime::fromString(sent, Qt::ISODate);
     if (at.isValid())
-        return Fmt::date(at.date());
+        return Fmt::date(BusinessDay::dayOf(at));
     const QDate day = QDate::fromString(sent, Qt::ISODate);
     return day.isValid() ? Fmt::date(day) : sent;
 }

@@ -8,6 +8,7 @@
 #include "core/utils/fmt.h"
 #include "core/utils/typed_number.h"
 #include "platform/platform.h"
+#include "core/utils/business_day.h"
 
 #include <QPointer>
 
@@ -76,7 +77,7 @@ void TransferFormController::setDate(const QDateTime& day)
 {
     if (!day.isValid())
         return;
-    m_date = day.toLocalTime().date().startOfDay();
+    m_date = BusinessDay::dayOf(day).startOfDay();
     emit choiceChanged();
 }
 

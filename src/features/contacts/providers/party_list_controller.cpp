@@ -13,6 +13,7 @@
 #include "platform/file_dialogs.h"
 #include "platform/platform.h"
 #include "platform/url_launcher.h"
+#include "core/utils/business_day.h"
 
 #include <QFile>
 #include <QPointer>
@@ -214,7 +215,7 @@ double PartyListController::todayTotal() const
 {
     if (!collectionOn())
         return 0;
-    return todayCollection(m_index.rows(), m_dues->customerDuesResolved(), Platform::clock().now().date()).total;
+    return todayCollection(m_index.rows(), m_dues->customerDuesResolved(), BusinessDay::dayOf(Platform::clock().now())).total;
 }
 
 QVariantList PartyListController::dayOptions() const
@@ -313,7 +314,7 @@ void PartyListController::print()
 
 QCoro::Task<bool> PartyListController::printNow()
 {
-    PartyPrintJob job{listTitle(), m_type == u"customer"_s, filteredInNameOrder(), dues(), Platform::clock().now().date()};
+    PartyPrintJob job{listTitle(), m_type == u"customer"_s, filteredInNameOrder(), dues(), BusinessDay::dayOf(Platform::clock().now())};
     const QByteArray pdf = partyListPdf(job);
     const QString jobName = job.title + u".pdf"_s;
     QPointer guard{this};
@@ -332,7 +333,7 @@ QCoro::Task<bool> PartyListController::printNow()
 
 QCoro::Task<bool> PartyListController::savePdfTo(QString path)
 {
-    PartyPrintJob job{listTitle(), m_type == u"customer"_s, filteredInNameOrder(), dues(), Platform::clock().now().date()};
+    PartyPrintJob job{listTitle(), m_type == u"customer"_s, filteredInNameOrder(), dues(), BusinessDay::dayOf(Platform::clock().now())};
     const QByteArray bytes = partyListPdf(job);
     if (QString error; !PrivateFiles::write(path, bytes, &error)) {
         showError(t(u"auto.save_failed"_s, {{u"error"_s, error}}));

@@ -1,11 +1,12 @@
 #include "features/dashboard/domain/dashboard_alerts.h"
+#include "core/utils/business_day.h"
 
 #include <algorithm>
 
 namespace brovan {
 
 namespace {
-qint64 alertDayOf(const QDateTime& t) { return t.toLocalTime().date().toJulianDay(); }
+qint64 alertDayOf(const QDateTime& t) { return BusinessDay::dayOf(t).toJulianDay(); }
 } // namespace
 
 std::vector<AlertBadge> chequeAlerts(const std::vector<ChequeAlertRow>& cheques, const QDateTime& now)

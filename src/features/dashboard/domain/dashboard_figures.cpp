@@ -2,6 +2,7 @@
 
 #include "core/database/db_connection.h"
 #include "core/utils/fx.h"
+#include "core/utils/business_day.h"
 
 #include <QDate>
 #include <QTime>
@@ -43,16 +44,19 @@ QVariantMap DashboardStats::toVariant() const
 
 TimeWindow dayWindowOf(const QDateTime& now)
 {
-    const QDateTime start(now.date(), QTime(0, 0));
-    // The next local midnight, not start + 86400: a day of a clock change is not 24 hours.
-    const QDateTime end(now.date().addDays(1), QTime(0, 0));
+    // The company's day: the next midnight, not start + 86400, since a day of a clock
+    // change is not 24 hours.
+    const QDate day = BusinessDay::dayOf(now);
+    const QDateTime start = BusinessDay::startOf(day);
+    const QDateTime end = BusinessDay::endOf(day);
     return {start.toSecsSinceEpoch(), end.toSecsSinceEpoch()};
 }
 
 TimeWindow monthWindowOf(const QDateTime& now)
 {
-    const QDate first(now.date().year(), now.date().month(), 1);
-    return {QDateTime(first, QTime(0, 0)).toSecsSinceEpoch(), QDateTime(first.addMonths(1), QTime(0, 0)).toSecsSinceEpoch()};
+    const QDate today = BusinessDay::dayOf(now);
+    const QDate first(today.year(), today.month(), 1);
+    return {BusinessDay::startOf(first).toSecsSinceEpoch(), BusinessDay::startOf(first.addMonths(1)).toSecsSinceEpoch()};
 }
 
 // The condition of the counted invoices' partial covering index, word for word: stated

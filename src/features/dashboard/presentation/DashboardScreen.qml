@@ -183,7 +183,7 @@ Page {
                             id: dateRow
                             anchors.centerIn: parent
                             MaterialIcon { name: "calendar_today"; size: 16; color: AppColors.mutedForeground }
-                            Text { textFormat: Text.PlainText; text: Fmt.dateShort(new Date()); color: AppColors.foreground; font.pixelSize: AppTheme.smallSize }
+                            Text { textFormat: Text.PlainText; text: Fmt.dateShort(Fmt.today()); color: AppColors.foreground; font.pixelSize: AppTheme.smallSize }
                         }
                     }
                 }

@@ -23,6 +23,7 @@
 #include "features/dashboard/providers/dashboard_feed.h"
 #include "features/sales/providers/invoice_list_model.h"
 #include "platform/platform.h"
+#include "core/utils/business_day.h"
 
 #include <QPointer>
 
@@ -198,7 +199,7 @@ QString DashboardController::greetingKeyFor(int hour)
     return u"dashboard.greeting_night"_s;
 }
 
-QString DashboardController::greetingKey() const { return greetingKeyFor(Platform::clock().now().time().hour()); }
+QString DashboardController::greetingKey() const { return greetingKeyFor(BusinessDay::wallTime(Platform::clock().now()).time().hour()); }
 
 QString DashboardController::userName() const { return TokenStore::userName().value_or(QString()).trimmed(); }
 
@@ -274,7 +275,7 @@ void DashboardController::rebuildTasks()
         // Before the dues are read a party's figure would be its opening balance alone,
         // which its documents and payments may long have changed: no banner until then.
         if (m_dues && m_dues->ready()) {
-            const TodayCollection t = todayCollection(round, m_dues->customerDuesResolved(), Platform::clock().now().date());
+            const TodayCollection t = todayCollection(round, m_dues->customerDuesResolved(), BusinessDay::dayOf(Platform::clock().now()));
             collection = {{u"count"_s, t.count}, {u"dayLabel"_s, t.dayLabel}, {u"total"_s, t.total}};
         }
     }
@@ -288,7 +289,7 @@ void DashboardController::rebuildTasks()
 
 QString DashboardController::relativeDayAt(const QDateTime& when, const QDateTime& now)
 {
-    const qint64 days = when.toLocalTime().date().daysTo(now.toLocalTime().date());
+    const qint64 days = BusinessDay::dayOf(when).daysTo(BusinessDay::dayOf(now));
     if (days == 0)
         return dashText(u"ui_dashboard.today"_s);
     if (days == 1)

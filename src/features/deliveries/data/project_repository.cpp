@@ -3,6 +3,7 @@
 #include "core/database/app_database.h"
 #include "core/database/database_provider.h"
 #include "core/sync/push/sync_helpers.h"
+#include "core/utils/business_day.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -17,7 +18,7 @@ std::optional<QDateTime> midnightOf(const std::optional<QDate>& day)
 }
 QString dayText(const QDateTime& value)
 {
-    return value.toLocalTime().date().toString(u"yyyy-MM-dd"_s);
+    return BusinessDay::dayOf(value).toString(u"yyyy-MM-dd"_s);
 }
 } // namespace project_repository
 

@@ -123,7 +123,7 @@ Page {
                         text: ctl.dayText(ctl.startDate)
                         minimumDate: new Date(2020, 0, 1)
                         maximumDate: new Date(2040, 0, 1)
-                        startOf: (d) => (d && !isNaN(d.getTime())) ? d : new Date()
+                        startOf: (d) => (d && !isNaN(d.getTime())) ? d : Fmt.today()
                         onPicked: (value) => ctl.startDate = value
                     }
                     DocumentDateField {
@@ -135,7 +135,7 @@ Page {
                         text: ctl.dayText(ctl.endDate)
                         minimumDate: new Date(2020, 0, 1)
                         maximumDate: new Date(2040, 0, 1)
-                        startOf: (d) => (d && !isNaN(d.getTime())) ? d : new Date()
+                        startOf: (d) => (d && !isNaN(d.getTime())) ? d : Fmt.today()
                         onPicked: (value) => ctl.endDate = value
                     }
                 }

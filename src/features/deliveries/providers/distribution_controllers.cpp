@@ -8,6 +8,7 @@
 #include "features/deliveries/data/distribution_repository.h"
 #include "platform/platform.h"
 #include "platform/url_launcher.h"
+#include "core/utils/business_day.h"
 
 #include <QDate>
 #include <QPointer>
@@ -173,7 +174,7 @@ QCoro::Task<bool> DistReceivablesController::collectAsync(QString dealerId, QStr
     QPointer guard{this};
     setBusy(true);
     std::optional<QString> failure;
-    const QString day = QDate::currentDate().toString(u"yyyy-MM-dd"_s);
+    const QString day = BusinessDay::today().toString(u"yyyy-MM-dd"_s);
     try {
         co_await DistributionRepository::shared().collectPayment(dealerId, day, method.isEmpty() ? u"cash"_s : method,
             *amount.value);

@@ -10,6 +10,7 @@
 #include "features/deliveries/data/delivery_repository.h"
 #include "features/deliveries/data/lead_repository.h"
 #include "features/deliveries/data/project_repository.h"
+#include "core/utils/business_day.h"
 
 #include <QPointer>
 
@@ -491,9 +492,9 @@ QCoro::Task<bool> ProjectFormController::saveAsync()
     if (m_customerId > 0)
         p.customerId = m_customerId;
     if (m_start.isValid())
-        p.startDate = m_start.toLocalTime().date();
+        p.startDate = BusinessDay::dayOf(m_start);
     if (m_end.isValid())
-        p.endDate = m_end.toLocalTime().date();
+        p.endDate = BusinessDay::dayOf(m_end);
     QPointer guard{this};
     setBusy(true);
     std::optional<QString> failure;

@@ -6,6 +6,7 @@
 #include "core/database/statement.h"
 #include "core/sync/push/refused_rows.h"
 #include "core/sync/push/sync_helpers.h"
+#include "core/utils/business_day.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -365,7 +366,7 @@ qint64 CouponRepository::createCoupon(DbConnection& c, const EcommerceRules::Cou
             {u"minOrder"_s, draft.minOrder}, {u"maxDiscount"_s, draft.maxDiscount},
             {u"usageLimit"_s, draft.usageLimit}};
         if (draft.expiresAt && draft.expiresAt->isValid())
-            p.insert(u"expiresAt"_s, draft.expiresAt->toLocalTime().date().toString(u"yyyy-MM-dd"_s));
+            p.insert(u"expiresAt"_s, BusinessDay::dayOf(*draft.expiresAt).toString(u"yyyy-MM-dd"_s));
         SyncHelpers::enqueueCreate(t, u"Coupon"_s, id, p);
         return id;
     });

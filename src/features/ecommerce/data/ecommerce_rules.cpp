@@ -3,6 +3,7 @@
 #include "core/l10n/localization.h"
 #include "core/utils/rounding.h"
 #include "features/inventory/data/catalogue_json.h"
+#include "core/utils/business_day.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -203,10 +204,8 @@ MaybeRefusal couponUsabilityRejection(const std::optional<QDateTime>& expiresAt,
     if (!isActive)
         return storeRefusal(u"ui_ecommerce.error.invalid_coupon_code"_s);
     if (expiresAt && expiresAt->isValid()) {
-        // The expiry's own calendar date, in local time, to its last second.
-        const QDate day = expiresAt->toLocalTime().date();
-        const QDateTime end(day, QTime(23, 59, 59, 999));
-        if (now.toLocalTime() > end)
+        // The expiry's own business day, to its last second.
+        if (now >= BusinessDay::endOf(BusinessDay::dayOf(*expiresAt)))
             return storeRefusal(u"ui_ecommerce.error.coupon_expired"_s);
     }
     if (usageLimit > 0 && usedCount >= usageLimit)

@@ -118,7 +118,7 @@ Page {
                     font.pixelSize: AppTheme.fieldSize
                     text: qsTr("ui_ecommerce.coupons.expiry_hint") + ": " + (form.expiryDay ? Fmt.date(form.expiryDay) : qsTr("ui_ecommerce.coupons.no_expiry"))
                     onClicked: {
-                        expiryPicker.selectedDate = form.expiryDay || new Date()
+                        expiryPicker.selectedDate = form.expiryDay || Fmt.today()
                         expiryPicker.open()
                     }
                 }

@@ -9,6 +9,7 @@
 #include "features/ecommerce/data/ecommerce_repositories.h"
 #include "features/inventory/data/product_repository.h"
 #include "features/inventory/providers/product_list_controller.h"
+#include "core/utils/business_day.h"
 
 #include <QPointer>
 #include <algorithm>
@@ -601,7 +602,7 @@ QVariantMap CouponsController::row(int index) const
         {u"valueText"_s, numberText(c.value)}, {u"minOrder"_s, c.minOrder}, {u"minOrderText"_s, numberText(c.minOrder)},
         {u"maxDiscount"_s, c.maxDiscount}, {u"maxDiscountText"_s, numberText(c.maxDiscount)},
         {u"usageLimit"_s, c.usageLimit}, {u"usedCount"_s, c.usedCount}, {u"expiresAt"_s, when(c.expiresAt)},
-        {u"expiryText"_s, c.expiresAt ? c.expiresAt->toLocalTime().date().toString(u"yyyy-MM-dd"_s) : QString()},
+        {u"expiryText"_s, c.expiresAt ? BusinessDay::dayOf(*c.expiresAt).toString(u"yyyy-MM-dd"_s) : QString()},
         {u"active"_s, c.isActive}, {u"synced"_s, c.remoteId && !c.remoteId->isEmpty()},
         {u"usable"_s, !usable.has_value()}, {u"unusableReason"_s, usable ? usable->text() : QString()}};
 }

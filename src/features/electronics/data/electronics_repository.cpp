@@ -5,6 +5,7 @@
 #include "core/network/api_error.h"
 #include "core/network/json_read.h"
 #include "core/network/path_segment.h"
+#include "core/utils/business_day.h"
 
 #include <QJsonArray>
 #include <QUrlQuery>
@@ -397,7 +398,7 @@ QJsonObject paymentBody(const std::optional<QString>& scheduleId, const QDateTim
     QJsonObject o;
     if (scheduleId && !scheduleId->isEmpty())
         o.insert(u"scheduleId"_s, *scheduleId);
-    o.insert(u"paymentDate"_s, paymentDate.toLocalTime().date().toString(u"yyyy-MM-dd"_s));
+    o.insert(u"paymentDate"_s, BusinessDay::dayOf(paymentDate).toString(u"yyyy-MM-dd"_s));
     o.insert(u"amount"_s, amount);
     o.insert(u"paymentMethod"_s, method);
     return o;

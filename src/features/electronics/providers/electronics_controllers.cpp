@@ -13,6 +13,7 @@
 #include "features/electronics/data/electronics_repository.h"
 #include "platform/platform.h"
 #include "platform/url_launcher.h"
+#include "core/utils/business_day.h"
 
 #include <QUrl>
 
@@ -31,7 +32,7 @@ const QString emiPayKey = u"accounting.payment.create"_s;
 
 QDate eleToday()
 {
-    return Platform::clock().now().date();
+    return BusinessDay::dayOf(Platform::clock().now());
 }
 
 std::optional<QString> eleNonEmpty(const QString& s)
@@ -718,7 +719,7 @@ ServiceJobController::ServiceJobController(QObject* parent) : FormController(par
 
 QDate ServiceJobController::lastDate() const
 {
-    return Platform::clock().now().addSecs(86400).date();
+    return BusinessDay::dayOf(Platform::clock().now()).addDays(1);
 }
 
 QVariantList ServiceJobController::statuses() const

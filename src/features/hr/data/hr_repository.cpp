@@ -59,7 +59,7 @@ using namespace hr_repository;
 
 QString HrRepository::isoDate(const QDateTime& t)
 {
-    const QDate d = t.toLocalTime().date();
+    const QDate d = BusinessDay::dayOf(t);
     return QStringLiteral("%1-%2-%3")
         .arg(d.year(), 4, 10, QLatin1Char('0'))
         .arg(d.month(), 2, 10, QLatin1Char('0'))
@@ -68,8 +68,8 @@ QString HrRepository::isoDate(const QDateTime& t)
 
 std::pair<qint64, qint64> HrRepository::dayBounds(const QDateTime& t)
 {
-    const QDate d = t.toLocalTime().date();
-    return {d.startOfDay().toSecsSinceEpoch(), d.addDays(1).startOfDay().toSecsSinceEpoch()};
+    const QDate d = BusinessDay::dayOf(t);
+    return {BusinessDay::startOf(d).toSecsSinceEpoch(), BusinessDay::endOf(d).toSecsSinceEpoch()};
 }
 
 QJsonObject HrRepository::employeePayload(DbConnection& c, const Employee& e)

@@ -12,7 +12,7 @@ TitledDialog {
     objectName: "advanceIssueSheet"
     property AdvanceListController controller: null
     property var employee: null // the picker's employee map, or null
-    property date date: new Date()
+    property date date: Fmt.today()
     property string method: "cash"
     readonly property bool busy: controller !== null && controller.busy
     readonly property bool canSave: controller !== null && !busy && employee !== null
@@ -30,7 +30,7 @@ TitledDialog {
     }
 
     function openFresh() {
-        employee = null; date = new Date(); method = "cash"; methodBox.currentIndex = 0
+        employee = null; date = Fmt.today(); method = "cash"; methodBox.currentIndex = 0
         amount.text = ""; instalment.text = ""; note.text = ""
         open()
     }
@@ -45,7 +45,7 @@ TitledDialog {
     DatePickerDialog {
         id: datePicker
         minimumDate: new Date(2020, 0, 1)
-        maximumDate: new Date(new Date().getTime() + 86400000)
+        maximumDate: new Date(Fmt.today().getTime() + 86400000)
         onPicked: (d) => sheet.date = d
     }
 

@@ -279,7 +279,7 @@ Page {
         // The drop-downs are set with the values, as a choice made before replaced their
         // bindings: what they show is what is sent.
         function openFresh() {
-            const now = new Date()
+            const now = Fmt.today()
             month = now.getMonth() + 1
             year = now.getFullYear()
             monthBox.currentIndex = month - 1
@@ -332,9 +332,9 @@ Page {
     TitledDialog {
         id: bonusDialog
         objectName: "bonusDialog"
-        property date openedAt: new Date()
+        property date openedAt: Fmt.today()
         function openFresh() {
-            openedAt = new Date()
+            openedAt = Fmt.today()
             bonusPercent.text = "100"
             bonusMonths.text = ""
             bonusNote.text = qsTr("ui_hr.payroll.bonus_default_note")

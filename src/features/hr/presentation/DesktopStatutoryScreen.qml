@@ -118,19 +118,19 @@ Page {
         }
     }
 
-    DatePickerDialog { id: depositDate; minimumDate: new Date(2020, 0, 1); maximumDate: new Date(); onPicked: (d) => depositDialog.date = d }
+    DatePickerDialog { id: depositDate; minimumDate: new Date(2020, 0, 1); maximumDate: Fmt.today(); onPicked: (d) => depositDialog.date = d }
 
     TitledDialog {
         id: depositDialog
         objectName: "depositDialog"
         property string type: "tds"
         property string method: "bank_transfer"
-        property date date: new Date()
+        property date date: Fmt.today()
         property var handed: ({ tds: 0, pf: 0 })
         readonly property bool amountOk: HrPayText.typedAmount(depAmount.text) >= 1
         function openFresh() {
             handed = { tds: ctl.balances.tds || 0, pf: ctl.balances.pf || 0 }
-            type = "tds"; method = "bank_transfer"; date = new Date()
+            type = "tds"; method = "bank_transfer"; date = Fmt.today()
             typeBox.currentIndex = 0; methodBox.currentIndex = 0
             depAmount.text = ""; depChallan.text = ""; depPeriod.text = ""; depNotes.text = ""
             open()

@@ -155,15 +155,15 @@ Page {
         }
     }
 
-    DatePickerDialog { id: datePicker; property var target: null; minimumDate: new Date(2020, 0, 1); maximumDate: new Date(); onPicked: (d) => { if (target) target.value = d } }
+    DatePickerDialog { id: datePicker; property var target: null; minimumDate: new Date(2020, 0, 1); maximumDate: Fmt.today(); onPicked: (d) => { if (target) target.value = d } }
 
     TitledDialog {
         id: accrueDialog
         objectName: "accrueDialog"
-        property date fromDate: new Date()
-        property date toDate: new Date()
+        property date fromDate: Fmt.today()
+        property date toDate: Fmt.today()
         function openFresh() {
-            const now = new Date()
+            const now = Fmt.today()
             fromDate = new Date(now.getTime() - 518400000)
             toDate = now
             open()

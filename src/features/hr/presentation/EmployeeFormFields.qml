@@ -14,7 +14,7 @@ ColumnLayout {
     // loaded; the new-employee form has no "—" and no field without a department.
     property bool editing: false
     property bool showJoinDate: !editing
-    property date joinDate: new Date()
+    property date joinDate: Fmt.today()
     property real departmentId: 0
     property string employmentType: "permanent"
     property string bankingMethod: ""
@@ -204,7 +204,7 @@ ColumnLayout {
     DatePickerDialog {
         id: joinPicker
         minimumDate: new Date(2000, 0, 1)
-        maximumDate: new Date()
+        maximumDate: Fmt.today()
         onPicked: (value) => root.joinDate = value
     }
 }

@@ -111,8 +111,8 @@ Page {
                     visible: ctl.report === 4
                     spacing: 6
                     // Read from the clock each time the chips are shown.
-                    property int thisYear: new Date().getFullYear()
-                    onVisibleChanged: if (visible) thisYear = new Date().getFullYear()
+                    property int thisYear: Fmt.today().getFullYear()
+                    onVisibleChanged: if (visible) thisYear = Fmt.today().getFullYear()
                     Repeater {
                         model: [yearChips.thisYear - 2, yearChips.thisYear - 1, yearChips.thisYear]
                         Button {

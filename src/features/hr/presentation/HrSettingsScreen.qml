@@ -134,7 +134,7 @@ Page {
                     RowLayout {
                         spacing: 8
                         Repeater {
-                            model: [new Date().getFullYear() - 1, new Date().getFullYear(), new Date().getFullYear() + 1]
+                            model: [Fmt.today().getFullYear() - 1, Fmt.today().getFullYear(), Fmt.today().getFullYear() + 1]
                             Button {
                                 required property int modelData
                                 highlighted: ctl.year === modelData
@@ -270,7 +270,7 @@ Page {
 
     TitledDialog {
         id: holidayDialog
-        property date day: new Date()
+        property date day: Fmt.today()
         parent: Overlay.overlay
         anchors.centerIn: parent
         modal: true

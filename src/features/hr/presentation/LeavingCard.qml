@@ -10,9 +10,9 @@ AppCard {
     id: root
     objectName: "leavingCard"
     property var employee: ({})
-    property date chosenDay: new Date()
+    property date chosenDay: Fmt.today()
     function showSettlement() { ctl.openSettlement(); settlement.open() }
-    function startTerminate() { dayPicker.selectedDate = new Date(); dayPicker.open() }
+    function startTerminate() { dayPicker.selectedDate = Fmt.today(); dayPicker.open() }
 
     LeavingController {
         id: ctl

@@ -6,6 +6,7 @@
 #include "core/utils/typed_number.h"
 #include "features/hr/data/hr_errors.h"
 #include "features/hr/providers/hr_provider.h"
+#include "core/utils/business_day.h"
 
 #include <cmath>
 
@@ -455,7 +456,7 @@ QCoro::Task<bool> HrAdvancedSheetController::hireAsync(qint64 applicantId, QStri
     QString error;
     try {
         co_await HrProviders::hrAdvancedActionsProvider().convertApplicant(applicantId, designation.trimmed(),
-            (joinDate.isValid() ? joinDate : QDate::currentDate()).startOfDay(), *basic.value);
+            (joinDate.isValid() ? joinDate : BusinessDay::today()).startOfDay(), *basic.value);
     } catch (...) {
         error = hrErrorMessage(std::current_exception());
     }

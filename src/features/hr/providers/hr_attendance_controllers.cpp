@@ -12,6 +12,8 @@
 #include "features/hr/providers/hr_provider.h"
 #include "platform/platform.h"
 #include "platform/position.h"
+#include "core/utils/business_day.h"
+#include "platform/clock.h"
 
 #include <QJsonObject>
 #include <QTime>
@@ -100,7 +102,7 @@ QString AttendanceRosterController::dayMonthYear(const QDate& d)
     return Fmt::date(d);
 }
 
-QString AttendanceRosterController::dateLabel() const { return dayMonthYear(m_date.date()); }
+QString AttendanceRosterController::dateLabel() const { return dayMonthYear(BusinessDay::dayOf(m_date)); }
 
 int AttendanceRosterModel::rowCount(const QModelIndex& parent) const
 {
@@ -337,7 +339,7 @@ QCoro::Task<> MyAttendanceCardController::loadAsync()
 void MyAttendanceCardController::watchToday()
 {
     m_staff = HrProviders::employeesStreamProvider(u"active"_s);
-    m_today = HrProviders::attendanceForDateProvider(QDate::currentDate().startOfDay());
+    m_today = HrProviders::attendanceForDateProvider(BusinessDay::today().startOfDay());
     for (LiveQueryBase* q : {m_staff.data(), m_today.data()})
         connect(q, &LiveQueryBase::changed, this, [this] {
             readToday();
@@ -406,7 +408,7 @@ QString MyAttendanceCardController::isoOf(const QDate& d)
 
 QString MyAttendanceCardController::nowTime()
 {
-    const QTime t = Platform::clock().now().toLocalTime().time();
+    const QTime t = BusinessDay::wallTime(Platform::clock().now()).time();
     return twoDigits(t.hour()) + u':' + twoDigits(t.minute());
 }
 
@@ -440,7 +442,7 @@ QCoro::Task<bool> MyAttendanceCardController::checkInAsync()
     try {
         const auto fix = co_await tryGetPosition();
         time = nowTime();
-        day = Platform::clock().now().toLocalTime().date();
+        day = BusinessDay::dayOf(Platform::clock().now());
         std::optional<GeoPosition> position;
         if (fix)
             position = GeoPosition{fix->latitude, fix->longitude};
@@ -476,7 +478,7 @@ QCoro::Task<bool> MyAttendanceCardController::checkOutAsync()
     // A check-out belongs to its check-in's day. Past midnight a time of day alone would
     // read as earlier than the check-in, and the next day would get a stray attendance:
     // such a check-out is not sent, and the user is told who records it.
-    if (Platform::clock().now().toLocalTime().date() != day) {
+    if (BusinessDay::dayOf(Platform::clock().now()) != day) {
         m_checkIn.clear();
         m_checkInDay = {};
         emit changed();
@@ -571,7 +573,7 @@ QString LeaveScreenController::typeLabel(const QString& type)
 
 QString LeaveScreenController::dayMonth(const QDateTime& t)
 {
-    const QDate d = t.date();
+    const QDate d = BusinessDay::dayOf(t);
     return u"%1/%2"_s.arg(d.day()).arg(d.month());
 }
 
@@ -623,7 +625,7 @@ QCoro::Task<bool> LeaveScreenController::decideAsync(qint64 id, bool approved, Q
 // --- Leave form -----------------------------------------------------------------------
 
 LeaveFormController::LeaveFormController(QObject* parent)
-    : FormController(parent), m_start(QDate::currentDate().startOfDay()), m_end(m_start)
+    : FormController(parent), m_start(BusinessDay::today().startOfDay()), m_end(m_start)
 {
     m_employees = HrProviders::employeesStreamProvider(u"active"_s);
     connect(m_employees, &LiveQueryBase::changed, this, &LeaveFormController::employeesChanged);
@@ -815,7 +817,7 @@ void MyHrController::refresh()
 // --- Apply for leave ------------------------------------------------------------------
 
 ApplyLeaveController::ApplyLeaveController(QObject* parent)
-    : FormController(parent), m_start(QDate::currentDate()), m_end(m_start)
+    : FormController(parent), m_start(BusinessDay::today()), m_end(m_start)
 {
 }
 

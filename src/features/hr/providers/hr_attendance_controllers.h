@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/business_day.h"
 #include "core/ui/form_controller.h"
 
 #include <QAbstractListModel>
@@ -244,8 +245,8 @@ public:
     void setEmployeeId(qint64 id);
     QString leaveType() const { return m_type; }
     void setLeaveType(const QString& type);
-    QDate startDate() const { return m_start.date(); }
-    QDate endDate() const { return m_end.date(); }
+    QDate startDate() const { return BusinessDay::dayOf(m_start); }
+    QDate endDate() const { return BusinessDay::dayOf(m_end); }
     QString startLabel() const;
     QString endLabel() const;
     int dayCount() const;

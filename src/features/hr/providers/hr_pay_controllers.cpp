@@ -25,6 +25,7 @@
 #include "features/hr/providers/hr_pay_provider.h"
 #include "features/hr/data/hr_repository.h"
 #include "features/hr/providers/hr_provider.h"
+#include "core/utils/business_day.h"
 
 #include <QJsonDocument>
 #include <QTimer>
@@ -397,7 +398,7 @@ void PayrollController::watchDetail()
 
 QVariantList PayrollController::yearChoices() const
 {
-    const int y = QDate::currentDate().year();
+    const int y = BusinessDay::today().year();
     return {y - 1, y};
 }
 
@@ -463,7 +464,7 @@ QCoro::Task<bool> PayrollController::bonusAsync(QString percent, QString minMont
         }
     const double pct = *pctRead.value;
     const std::optional<double> months = monthsRead.value;
-    const QDate when = (openedAt.isValid() ? openedAt : QDateTime::currentDateTime()).date();
+    const QDate when = BusinessDay::dayOf(openedAt.isValid() ? openedAt : QDateTime::currentDateTime());
     if (const auto held = MoneyWrites::heldUnder(u"payroll-bonus|"_s);
         held && held->key != PayrollApi::bonusKey(when.year(), when.month())) {
         showError(t(u"ui_hr.payroll.settle_run_first"_s, {{u"month"_s, held->body.value(u"month"_s).toInt()},
@@ -1210,7 +1211,7 @@ QCoro::Task<bool> AdvanceListController::issueAsync(QVariantMap employee, QStrin
 // --- Settings --------------------------------------------------------------------------
 
 HrSettingsController::HrSettingsController(QObject* parent)
-    : FormController(parent), m_year(QDate::currentDate().year())
+    : FormController(parent), m_year(BusinessDay::today().year())
 {
     connect(&AccessControlProvider::instance(), &AccessControlProvider::changed, this, &HrSettingsController::changed);
     connect(&Localization::instance(), &Localization::languageChanged, this, &HrSettingsController::changed);
@@ -1364,7 +1365,7 @@ bool HrSettingsController::canHolidays() const
 
 QDate HrSettingsController::pickerStart() const
 {
-    const QDate today = QDate::currentDate();
+    const QDate today = BusinessDay::today();
     // 29 February of a year without one opens on 1 March.
     const QDate d(m_year, today.month(), today.day());
     return d.isValid() ? d : QDate(m_year, 3, 1);
@@ -1448,7 +1449,7 @@ QCoro::Task<bool> HrSettingsController::changeAsync(QString what, QString id, QV
 // --- Reports ---------------------------------------------------------------------------
 
 HrReportsController::HrReportsController(QObject* parent)
-    : FormController(parent), m_month(QDate::currentDate()), m_year(QDate::currentDate().year())
+    : FormController(parent), m_month(BusinessDay::today()), m_year(BusinessDay::today().year())
 {
     m_periods = HrPayProviders::payrollPeriodsProvider().watch(HrPayProviders::key(), this);
     connect(m_periods, &RemoteValue::changed, this, &HrReportsController::changed);

@@ -18,6 +18,7 @@
 #include "platform/clock.h"
 #include "platform/file_dialogs.h"
 #include "platform/platform.h"
+#include "core/utils/business_day.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -50,14 +51,14 @@ std::optional<QString> filled(const QVariantMap& values, const char* key)
 
 QVariant dateValue(const std::optional<QDateTime>& t)
 {
-    return t && t->isValid() ? QVariant(t->date()) : QVariant();
+    return t && t->isValid() ? QVariant(BusinessDay::dayOf(*t)) : QVariant();
 }
 
 std::optional<QDateTime> dateOf(const QVariant& v)
 {
     if (!v.isValid() || v.isNull())
         return std::nullopt;
-    QDate d = v.metaType().id() == QMetaType::QDateTime ? v.toDateTime().toLocalTime().date() : v.toDate();
+    QDate d = v.metaType().id() == QMetaType::QDateTime ? BusinessDay::dayOf(v.toDateTime()) : v.toDate();
     if (!d.isValid())
         return std::nullopt;
     return d.startOfDay();
@@ -927,7 +928,7 @@ QVariantMap EmployeeProfileController::employee() const
 
 int EmployeeProfileController::year() const
 {
-    return QDateTime::fromMSecsSinceEpoch(Platform::clock().nowMs()).date().year();
+    return BusinessDay::dayOf(Platform::clock().now()).year();
 }
 
 void EmployeeProfileController::rewatch()
@@ -957,7 +958,7 @@ void EmployeeProfileController::rewatch()
         emit localChanged();
         return;
     }
-    const QDate today = QDateTime::fromMSecsSinceEpoch(Platform::clock().nowMs()).date();
+    const QDate today = BusinessDay::dayOf(Platform::clock().now());
     using namespace HrOnlineProviders;
     m_leave = leaveBalanceProvider().watch(periodKey(remote, 1, today.year()), m_watchScope);
     m_summary = attendanceSummaryProvider().watch(periodKey(remote, today.month(), today.year()), m_watchScope);

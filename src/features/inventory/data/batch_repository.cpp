@@ -10,6 +10,7 @@
 #include "core/utils/rounding.h"
 #include "platform/clock.h"
 #include "platform/platform.h"
+#include "core/utils/business_day.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -32,7 +33,7 @@ double batchSnapDust(double v)
 
 QDateTime batchDayStart(const std::optional<QDate>& d)
 {
-    return d ? QDateTime(*d, QTime(0, 0)) : QDateTime();
+    return d ? BusinessDay::startOf(*d) : QDateTime();
 }
 
 } // namespace
@@ -58,8 +59,9 @@ QString ExpiredStockRefusal::text(const QString& key) const
 
 namespace {
 
-// Unexpired stock and the earliest expired batch with stock, of both kinds of batch. An
-// expiry instant before now is past (the rule of BatchRepository::statusAt).
+// Unexpired stock and the earliest expired batch with stock, of both kinds of batch. A
+// batch kept before the start of today's business day is past (the rule of
+// BatchRepository::statusAt); `now` is that start.
 struct ProductBatchStock {
     double fresh = 0;
     std::optional<ExpiredStock> expired;
@@ -83,7 +85,7 @@ ProductBatchStock productBatchStock(DbConnection& c, qint64 productId, qint64 no
             s.fresh += qty;
         } else if (!s.expired) {
             s.expired = ExpiredStock{productId, r.value(u"name"_s).toString(), r.value(u"batch_number"_s).toString(),
-                QDateTime::fromSecsSinceEpoch(expiry.toLongLong()).date()};
+                BusinessDay::dayOf(QDateTime::fromSecsSinceEpoch(expiry.toLongLong()))};
         }
     }
     return s;
@@ -106,7 +108,7 @@ std::optional<ExpiredStock> BatchRepository::expiredStockForSale(
     for (const auto& [product, qty] : wanted) {
         if (!(qty > 0))
             continue;
-        const ProductBatchStock s = productBatchStock(c, product, now.toSecsSinceEpoch());
+        const ProductBatchStock s = productBatchStock(c, product, sellableFrom(now));
         if (s.expired && batchSnapDust(qty - s.fresh) > 0)
             return s.expired;
     }
@@ -126,9 +128,10 @@ double BatchRepository::drawInTransaction(
 {
     if (!(quantity > 0))
         return 0.0;
-    const qint64 now = Platform::clock().now().toSecsSinceEpoch();
+    const QDateTime at = Platform::clock().now();
+    const qint64 now = sellableFrom(at);
     if (!sellExpired)
-        if (const auto expired = expiredStockForSale(t, {{productId, quantity}}, QDateTime::fromSecsSinceEpoch(now)))
+        if (const auto expired = expiredStockForSale(t, {{productId, quantity}}, at))
             throw ExpiredStockRefusal(*expired);
     // Unexpired batches first, earliest expiry first (no NULLS LAST in this SQLite:
     // "expiry_date IS NULL" puts undated batches last), then, only when the shop
@@ -179,9 +182,9 @@ QJsonObject BatchRepository::payloadOf(const Batch& row)
     // offline has none yet, and the batch then waits for it instead of going without.
     QJsonObject p{{u"productLocalId"_s, row.productId}, {u"batchNumber"_s, row.batchNumber}};
     if (row.manufactureDate)
-        p.insert(u"manufactureDate"_s, row.manufactureDate->date().toString(u"yyyy-MM-dd"_s));
+        p.insert(u"manufactureDate"_s, BusinessDay::dayOf(*row.manufactureDate).toString(u"yyyy-MM-dd"_s));
     if (row.expiryDate)
-        p.insert(u"expiryDate"_s, row.expiryDate->date().toString(u"yyyy-MM-dd"_s));
+        p.insert(u"expiryDate"_s, BusinessDay::dayOf(*row.expiryDate).toString(u"yyyy-MM-dd"_s));
     p.insert(u"receivedQty"_s, row.receivedQty);
     if (row.purchaseRate > 0)
         p.insert(u"purchaseRate"_s, row.purchaseRate);
@@ -263,9 +266,19 @@ QCoro::Task<int> BatchRepository::deleteBatch(qint64 batchId) const
     return m_db->run([=](DbConnection& c) { return deleteBatch(c, batchId); });
 }
 
+qint64 BatchRepository::sellableFrom(const QDateTime& now)
+{
+    return BusinessDay::keptFrom(BusinessDay::dayOf(now)).toSecsSinceEpoch();
+}
+
+bool BatchRepository::expiresBefore(const Batch& b, const QDate& day)
+{
+    return b.expiryDate && b.expiryDate->isValid() && BusinessDay::dayOf(*b.expiryDate) < day;
+}
+
 QString BatchRepository::statusAt(const Batch& b, const QDateTime& now)
 {
-    if (b.status == u"active"_s && b.expiryDate && *b.expiryDate < now)
+    if (b.status == u"active"_s && expiresBefore(b, BusinessDay::dayOf(now)))
         return u"expired"_s;
     return b.status;
 }
@@ -277,14 +290,14 @@ LiveQuery<std::vector<Batch>>* BatchRepository::watchBatches(QObject* parent) co
 
 BatchExpirySummary BatchRepository::expirySummary(const std::vector<Batch>& batches, const QDateTime& now)
 {
-    const QDateTime limit = now.addSecs(30 * 24 * 3600);
+    const QDate limit = BusinessDay::dayOf(now).addDays(30);
     BatchExpirySummary s;
     for (const Batch& b : batches) {
         if (b.status != u"active"_s || !b.expiryDate)
             continue;
         if (statusAt(b, now) == u"expired"_s)
             ++s.expired;
-        else if (*b.expiryDate < limit)
+        else if (expiresBefore(b, limit))
             ++s.expiringSoon;
     }
     return s;

@@ -121,6 +121,11 @@ public:
     // expired, whatever its stored status still says. The list, its tones and the
     // expiry summary all read this one rule.
     static QString statusAt(const Batch& b, const QDateTime& now);
+    // A batch is sold through the end of its expiry day, the company's day: it expires
+    // before `day` when that day comes after its expiry day.
+    static bool expiresBefore(const Batch& b, const QDate& day);
+    // The kept expiry at or after which a batch is still sellable at `now` (seconds).
+    static qint64 sellableFrom(const QDateTime& now);
 
 private:
     AppDatabase* m_db;

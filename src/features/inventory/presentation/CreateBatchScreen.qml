@@ -102,7 +102,7 @@ Page {
                                 cursorShape: Qt.PointingHandCursor
                                 onClicked: {
                                     dates.which = parent.modelData.which
-                                    dates.selectedDate = parent.day ? parent.day : new Date()
+                                    dates.selectedDate = parent.day ? parent.day : Fmt.today()
                                     dates.open()
                                 }
                             }

@@ -10,6 +10,7 @@
 #include "core/utils/fmt.h"
 #include "features/inventory/data/product_online_repository.h"
 #include "features/inventory/providers/stock_provider.h"
+#include "core/utils/business_day.h"
 
 #include <QHash>
 #include <QPointer>
@@ -86,7 +87,7 @@ QString BatchListController::tone(const Batch& b, const QDateTime& now)
         return u"muted"_s;
     if (BatchRepository::statusAt(b, now) == u"expired"_s)
         return u"expired"_s;
-    if (*b.expiryDate < now.addSecs(30 * 24 * 3600))
+    if (BatchRepository::expiresBefore(b, BusinessDay::dayOf(now).addDays(30)))
         return u"soon"_s;
     return u"fine"_s;
 }
@@ -152,7 +153,7 @@ void CreateBatchController::submit(const QVariantMap& product, const QString& ba
     const QString& rate, const QString& notes, const QVariant& manufactured, const QVariant& expires)
 {
     // A date from the view is a local midnight; its calendar day is the date.
-    const auto day = [](const QVariant& v) { return v.isValid() && !v.isNull() ? v.toDateTime().date() : QDate(); };
+    const auto day = [](const QVariant& v) { return v.isValid() && !v.isNull() ? BusinessDay::dayOf(v.toDateTime()) : QDate(); };
     submitAsync(product, batchNumber, quantity, rate, notes, day(manufactured), day(expires));
 }
 

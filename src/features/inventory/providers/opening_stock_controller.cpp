@@ -11,6 +11,7 @@
 #include "features/inventory/domain/catalogue_text.h"
 #include "core/utils/typed_number.h"
 #include "platform/platform.h"
+#include "core/utils/business_day.h"
 
 #include <QJsonObject>
 #include <QPointer>
@@ -164,7 +165,7 @@ QCoro::Task<bool> OpeningStockController::saveAsync()
         co_return false;
     }
 
-    const QString today = Platform::clock().now().date().toString(u"yyyy-MM-dd"_s);
+    const QString today = BusinessDay::dayOf(Platform::clock().now()).toString(u"yyyy-MM-dd"_s);
     const QString note = t(u"auto.opening_stock_mobile_note"_s);
     std::vector<OpeningStockPost> posts;
     for (const auto& [id, qty] : entries) {

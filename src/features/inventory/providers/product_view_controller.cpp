@@ -8,6 +8,7 @@
 #include "features/inventory/domain/catalogue_text.h"
 #include "features/inventory/providers/catalogue_providers.h"
 #include "features/inventory/providers/product_list_controller.h"
+#include "core/utils/business_day.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -23,7 +24,7 @@ namespace {
 // The ledger's date: day, month and year as the row gives them, no time-zone shift.
 QString ledgerDate(const QDateTime& t)
 {
-    return t.isValid() ? t.date().toString(u"dd-MM-yyyy"_s) : u"—"_s;
+    return t.isValid() ? BusinessDay::dayOf(t).toString(u"dd-MM-yyyy"_s) : u"—"_s;
 }
 
 QString movementTypeText(const QString& type)

@@ -87,7 +87,7 @@ DesktopSheet {
 
     DatePickerDialog {
         id: picker
-        minimumDate: new Date()
+        minimumDate: Fmt.today()
         maximumDate: new Date(2040, 0, 1)
         onPicked: (value) => sheet.expiry = value
     }

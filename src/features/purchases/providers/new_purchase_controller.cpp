@@ -11,6 +11,7 @@
 #include "features/purchases/providers/purchase_cart.h"
 #include "features/sales/providers/new_sale_controller.h"
 #include "platform/platform.h"
+#include "core/utils/business_day.h"
 
 #include <QJsonArray>
 
@@ -37,7 +38,7 @@ NewPurchaseController::NewPurchaseController(QObject* parent)
           this))
     , m_productMatches(new ProductSearchModel(this))
     , m_supplierMatches(new CustomerPickerModel(this))
-    , m_date(Platform::clock().now().date())
+    , m_date(BusinessDay::dayOf(Platform::clock().now()))
 {
     // The figures the form writes into its fields are in the interface's digits, as the
     // user would type them; the shared reader takes either.

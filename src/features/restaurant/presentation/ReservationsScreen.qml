@@ -32,7 +32,7 @@ Page {
         bookName.text = ""
         bookPhone.text = ""
         bookSize.text = "2"
-        bookingSheet.day = new Date()
+        bookingSheet.day = Fmt.today()
         bookingSheet.hour = 19
         bookingSheet.minute = 0
         bookingSheet.open()
@@ -193,7 +193,7 @@ Page {
     DesktopSheet {
         id: bookingSheet
         objectName: "newBookingSheet"
-        property date day: new Date()
+        property date day: Fmt.today()
         property int hour: 19
         property int minute: 0
         preferredWidth: 460
@@ -215,7 +215,7 @@ Page {
                 text: ctl.whenLabel(bookingSheet.day, bookingSheet.hour, bookingSheet.minute)
                 onClicked: {
                     dayPicker.selectedDate = bookingSheet.day
-                    const today = new Date()
+                    const today = Fmt.today()
                     dayPicker.minimumDate = today
                     dayPicker.maximumDate = new Date(today.getTime() + 90 * 24 * 3600 * 1000)
                     dayPicker.open()

@@ -344,8 +344,8 @@ Page {
     TitledDialog {
         id: rangeDialog
         objectName: "rangeDialog"
-        property date first: new Date()
-        property date last: new Date()
+        property date first: Fmt.today()
+        property date last: Fmt.today()
         parent: Overlay.overlay
         anchors.centerIn: parent
         modal: true
@@ -353,8 +353,8 @@ Page {
         RangeButtons {
             from: rangeDialog.first
             to: rangeDialog.last
-            latestFrom: new Date()
-            latestTo: new Date()
+            latestFrom: Fmt.today()
+            latestTo: Fmt.today()
             onRangePicked: (a, b) => { rangeDialog.first = a; rangeDialog.last = b }
         }
         footer: DialogButtonBox {

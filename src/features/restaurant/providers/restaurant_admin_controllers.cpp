@@ -15,6 +15,7 @@
 #include "platform/clock.h"
 #include "platform/platform.h"
 #include "platform/url_launcher.h"
+#include "core/utils/business_day.h"
 
 #include <QJsonObject>
 #include <QLocale>
@@ -538,7 +539,7 @@ namespace restaurant_admin_controllers {
 
 QDate reportToday()
 {
-    return Platform::clock().now().toLocalTime().date();
+    return BusinessDay::dayOf(Platform::clock().now());
 }
 
 QString orderTypeLabel(const QString& type)

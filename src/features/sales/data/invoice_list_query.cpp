@@ -2,6 +2,7 @@
 
 #include "core/database/statement.h"
 #include "core/utils/fx.h"
+#include "core/utils/business_day.h"
 
 #include <sqlite3.h>
 
@@ -39,7 +40,7 @@ Where whereOf(const InvoiceListFilter& f, const QString& p, const QStringList& m
     if (f.day.isValid()) {
         // The local calendar day, as the list shows the dates.
         conds << p + u"created_at >= ? AND "_s + p + u"created_at < ?"_s;
-        w.args << f.day.startOfDay().toSecsSinceEpoch() << f.day.addDays(1).startOfDay().toSecsSinceEpoch();
+        w.args << BusinessDay::startOf(f.day).toSecsSinceEpoch() << BusinessDay::endOf(f.day).toSecsSinceEpoch();
     }
     if (f.status != u"all"_s) {
         conds << u"lower("_s + p + u"status) = ?"_s;

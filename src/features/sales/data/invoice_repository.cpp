@@ -9,6 +9,7 @@
 #include "core/utils/rounding.h"
 #include "features/inventory/data/batch_repository.h"
 #include "features/sales/data/pricing_rules.h"
+#include "core/utils/business_day.h"
 
 #include <QJsonArray>
 
@@ -25,13 +26,14 @@ const QString kInvoiceType = u"Invoice"_s;
 QString InvoiceRepository::invoiceDateText(const QDateTime& at)
 {
     // Written field by field: Qt's ISO form with milliseconds may carry an offset.
-    return at.toLocalTime().toString(u"yyyy-MM-dd'T'HH:mm:ss.zzz"_s);
+    // The server reads a time without an offset as the company's wall time.
+    return BusinessDay::wallTime(at).toString(u"yyyy-MM-dd'T'HH:mm:ss.zzz"_s);
 }
 
 std::pair<QDateTime, QDateTime> InvoiceRepository::dayWindow(const QDateTime& day)
 {
-    const QDate date = day.toLocalTime().date();
-    return {QDateTime(date, QTime(0, 0), Qt::LocalTime), QDateTime(date.addDays(1), QTime(0, 0), Qt::LocalTime)};
+    const QDate date = BusinessDay::dayOf(day);
+    return {BusinessDay::startOf(date), BusinessDay::endOf(date)};
 }
 
 QJsonObject InvoiceRepository::payload(DbConnection& c, const Invoice& header, const std::vector<InvoiceItem>& lines)

@@ -5,6 +5,7 @@
 #include "core/sync/push/sync_helpers.h"
 #include "features/sales/data/pricing_rules.h"
 #include "platform/platform.h"
+#include "core/utils/business_day.h"
 
 #include <QTimer>
 #include <algorithm>
@@ -30,14 +31,13 @@ QJsonObject withServerId(const std::optional<QString>& remoteId, QJsonObject pay
     return payload;
 }
 
-// How long until the promotions in force may change by the date alone: the next local
+// How long until the promotions in force may change by the date alone: the company's next
 // midnight, looked at every ten minutes at least, since a timer does not run while the
 // machine sleeps and the clock may be set.
 int msUntilDayCheck(const QDateTime& now)
 {
-    const QDateTime local = now.toLocalTime();
-    const QDateTime nextMidnight(local.date().addDays(1), QTime(0, 0), Qt::LocalTime);
-    return int(std::clamp<qint64>(local.msecsTo(nextMidnight) + 1, 1, 10 * 60 * 1000));
+    const QDateTime nextMidnight = BusinessDay::endOf(BusinessDay::dayOf(now));
+    return int(std::clamp<qint64>(now.msecsTo(nextMidnight) + 1, 1, 10 * 60 * 1000));
 }
 
 void clearDefaultFlags(DbConnection& c)
@@ -244,7 +244,7 @@ LiveQuery<std::vector<Promotion>>* PricingRepository::watchActivePromotions(QObj
     auto day = std::make_shared<QDate>();
     q->setDeliveryHook([q, day](std::vector<Promotion>&& switchedOn) {
         const QDateTime now = Platform::clock().now();
-        *day = now.toLocalTime().date();
+        *day = BusinessDay::dayOf(now);
         q->mutableValue() = PreparedPromotions(std::move(switchedOn)).activeOn(now);
     });
     auto* dayCheck = new QTimer(q);
@@ -252,7 +252,7 @@ LiveQuery<std::vector<Promotion>>* PricingRepository::watchActivePromotions(QObj
     dayCheck->setTimerType(Qt::PreciseTimer);
     QObject::connect(dayCheck, &QTimer::timeout, q, [q, day, dayCheck] {
         const QDateTime now = Platform::clock().now();
-        if (!day->isNull() && now.toLocalTime().date() != *day)
+        if (!day->isNull() && BusinessDay::dayOf(now) != *day)
             q->refresh();
         dayCheck->start(msUntilDayCheck(now));
     });

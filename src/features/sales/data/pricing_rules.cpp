@@ -2,6 +2,7 @@
 
 #include "core/utils/fx.h"
 #include "core/utils/rounding.h"
+#include "core/utils/business_day.h"
 
 #include <QRegularExpression>
 #include <algorithm>
@@ -17,7 +18,7 @@ std::optional<QDate> localDayOf(const std::optional<QDateTime>& t)
 {
     if (!t || !t->isValid())
         return std::nullopt;
-    return t->toLocalTime().date();
+    return BusinessDay::dayOf(*t);
 }
 
 bool withinDays(const std::optional<QDate>& start, const std::optional<QDate>& end, const QDate& today)
@@ -58,7 +59,7 @@ double promotionDiscount(const Promotion& p, const QDateTime& at, std::optional<
 {
     if (!p.isActive)
         return 0;
-    if (!withinDays(localDayOf(p.startDate), localDayOf(p.endDate), at.toLocalTime().date()))
+    if (!withinDays(localDayOf(p.startDate), localDayOf(p.endDate), BusinessDay::dayOf(at)))
         return 0;
     if (p.productId && p.productId != productId)
         return 0;
@@ -120,7 +121,7 @@ PromotionOutcome PreparedPromotions::apply(const std::vector<PromotionLine>& lin
         bill += l.quantity * l.unitPrice;
     if (!(bill > 0))
         return out;
-    const QDate today = at.toLocalTime().date();
+    const QDate today = BusinessDay::dayOf(at);
     double total = 0;
     out.lineDiscounts.assign(lines.size(), 0.0);
     for (size_t n = 0; n < lines.size(); ++n) {
@@ -163,7 +164,7 @@ PromotionOutcome PreparedPromotions::apply(const std::vector<PromotionLine>& lin
 
 std::vector<Promotion> PreparedPromotions::activeOn(const QDateTime& at) const
 {
-    const QDate today = at.toLocalTime().date();
+    const QDate today = BusinessDay::dayOf(at);
     std::vector<Promotion> out;
     for (int i = 0; i < int(m_list.size()); ++i)
         if (inForce(i, today))
@@ -196,7 +197,7 @@ std::vector<TargetProgress> targetProgress(const std::vector<SalesTarget>& targe
         const QString status = inv.status.toLower();
         if (status == u"voided" || status == u"cancelled" || status == u"draft")
             continue;
-        const QDate day = inv.createdAt.toLocalTime().date();
+        const QDate day = BusinessDay::dayOf(inv.createdAt);
         const QString key = QString::number(day.year()) + u'-' + QString::number(day.month()).rightJustified(2, u'0');
         byMonth[key] += InvoiceFx::grandTotalBase(inv);
     }

@@ -5,6 +5,7 @@
 #include "core/ui/fonts.h"
 #include "core/utils/fmt.h"
 #include "core/utils/rounding.h"
+#include "core/utils/business_day.h"
 
 #include <QBuffer>
 #include <QCoroFuture>
@@ -569,7 +570,7 @@ QString bngNum(const QString& text)
 
 QString date(const QDateTime& at)
 {
-    const QDate d = at.date();
+    const QDate d = BusinessDay::dayOf(at);
     return bngNum(u"%1/%2/%3"_s.arg(d.day()).arg(d.month()).arg(d.year()));
 }
 

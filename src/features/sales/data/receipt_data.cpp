@@ -7,6 +7,7 @@
 #include "core/utils/fx.h"
 #include "core/utils/rounding.h"
 #include "features/contacts/presentation/party_filter.h"
+#include "core/utils/business_day.h"
 
 #include <cmath>
 
@@ -92,7 +93,7 @@ QString waMessage(const ReceiptData& d)
     QStringList lines;
     lines << d.businessName;
     lines << d.title + u" — "_s + d.docNo;
-    const QDate day = d.date.date();
+    const QDate day = BusinessDay::dayOf(d.date);
     lines << receiptTr(u"auto.wa_date"_s, {{u"date"_s, u"%1/%2/%3"_s.arg(day.day()).arg(day.month()).arg(day.year())}});
     lines << receiptTr(u"auto.wa_grand_total"_s, {{u"amount"_s, messageMoney(d, d.grandTotal)}});
     if (d.paid)

@@ -3,6 +3,7 @@
 #include "core/network/api_client.h"
 #include "core/network/json_read.h"
 #include "core/network/path_segment.h"
+#include "core/utils/business_day.h"
 
 #include <QJsonArray>
 #include <QUrlQuery>
@@ -38,7 +39,7 @@ QList<QJsonObject> orderListObjects(const QJsonValue& unwrapped, const QString& 
 // The date sent: the local calendar day of the chosen moment.
 QString orderDayText(const QDateTime& t)
 {
-    return t.toLocalTime().date().toString(u"yyyy-MM-dd"_s);
+    return BusinessDay::dayOf(t).toString(u"yyyy-MM-dd"_s);
 }
 
 } // namespace

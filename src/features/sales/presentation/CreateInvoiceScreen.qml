@@ -254,7 +254,7 @@ Page {
                         FieldLabel { text: qsTr("auto.due_date") }
                         DateButton {
                             shown: ctl.dueDateText
-                            onClicked: { dates.which = "due"; dates.selectedDate = isNaN(ctl.dueDate) ? new Date() : ctl.dueDate; dates.open() }
+                            onClicked: { dates.which = "due"; dates.selectedDate = isNaN(ctl.dueDate) ? Fmt.today() : ctl.dueDate; dates.open() }
                         }
                     }
                 }

@@ -16,7 +16,7 @@ Page {
     DatePickerDialog {
         id: picker
         minimumDate: new Date(2020, 0, 1)
-        maximumDate: new Date()
+        maximumDate: Fmt.today()
         onPicked: (value) => ctl.pickDay(value)
     }
 

@@ -47,7 +47,7 @@ ColumnLayout {
             hoverEnabled: true
             cursorShape: Qt.PointingHandCursor
             onClicked: {
-                picker.selectedDate = typeof root.startOf === "function" ? root.startOf(root.date) : new Date()
+                picker.selectedDate = typeof root.startOf === "function" ? root.startOf(root.date) : Fmt.today()
                 picker.shownMonth = picker.selectedDate.getMonth()
                 picker.shownYear = picker.selectedDate.getFullYear()
                 picker.open()

@@ -149,7 +149,7 @@ Page {
                     leftPadding: 34
                     MaterialIcon { name: "event"; size: 18; color: AppColors.mutedForeground; x: 10; anchors.verticalCenter: parent.verticalCenter }
                     text: page.model.hasDayFilter ? Fmt.date(page.model.dayFilter) : qsTr("auto.date")
-                    onClicked: { dayPicker.selectedDate = page.model.hasDayFilter ? page.model.dayFilter : new Date(); dayPicker.open() }
+                    onClicked: { dayPicker.selectedDate = page.model.hasDayFilter ? page.model.dayFilter : Fmt.today(); dayPicker.open() }
                 }
                 ComboBox {
                     objectName: "statusFilter"

@@ -10,7 +10,7 @@ ColumnLayout {
     id: root
     property string label: ""
     property string text: ""
-    property date value: new Date()
+    property date value: Fmt.today()
     signal picked(date value)
     spacing: 4
 

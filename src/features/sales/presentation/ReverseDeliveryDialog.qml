@@ -10,7 +10,7 @@ import Brovan
 AppDialog {
     id: root
     property string deliveryNumber: ""
-    property date reversalDate: new Date()
+    property date reversalDate: Fmt.today()
 
     function dayText(d) { return Fmt.date(d) }
 

@@ -6,6 +6,7 @@
 #include "core/utils/fmt.h"
 #include "features/inventory/data/product_online_repository.h"
 #include "features/sales/providers/quotation_providers.h"
+#include "core/utils/business_day.h"
 
 #include <QLocale>
 #include <QPointer>
@@ -29,7 +30,7 @@ std::optional<QDateTime> DocumentFormController::pickedDay(const QDateTime& date
 {
     if (!date.isValid())
         return std::nullopt;
-    return QDateTime(date.toLocalTime().date(), QTime(0, 0));
+    return QDateTime(BusinessDay::dayOf(date), QTime(0, 0));
 }
 
 DocumentFormController::DocumentFormController(DocumentCart& cart, Texts texts, QObject* parent)

@@ -23,6 +23,7 @@
 #include "features/sales/providers/cart_notifier.h"
 #include "features/sales/providers/counter_checkout.h"
 #include "platform/platform.h"
+#include "core/utils/business_day.h"
 
 #include <QJsonArray>
 #include <QSet>
@@ -93,7 +94,7 @@ NewSaleController::NewSaleController(QObject* parent)
         m_notes = b.value(u"notes"_s).toString();
         m_paymentMethod = b.value(u"paymentMethod"_s).toString(u"cash"_s);
         if (const QDate day = QDate::fromString(b.value(u"invoiceDate"_s).toString(), Qt::ISODate); day.isValid())
-            m_invoiceDate = QDateTime(day, m_invoiceDate.time());
+            m_invoiceDate = BusinessDay::pickerValue(day);
         if (const QDate due = QDate::fromString(b.value(u"dueDate"_s).toString(), Qt::ISODate); due.isValid())
             m_dueDate = due;
     }
@@ -288,7 +289,7 @@ void NewSaleController::clearCustomer()
 
 void NewSaleController::setInvoiceDate(const QDate& d)
 {
-    if (!d.isValid() || d == m_invoiceDate.date())
+    if (!d.isValid() || d == BusinessDay::dayOf(m_invoiceDate))
         return;
     m_invoiceDate = QDateTime(d, QTime(0, 0));
     emit formChanged();
@@ -305,7 +306,7 @@ void NewSaleController::setDueDate(const QDate& d)
 
 QString NewSaleController::invoiceDateText() const
 {
-    return shownDate(m_invoiceDate.date());
+    return shownDate(BusinessDay::dayOf(m_invoiceDate));
 }
 
 QString NewSaleController::dueDateText() const
@@ -647,7 +648,7 @@ void NewSaleController::refreshSameDay()
     const auto& c = cart().state().selectedCustomer();
     const quint64 round = ++m_sameDayRound;
     const QString contactId = c ? c->remoteId.value_or(QString()) : QString();
-    const QString key = contactId + u'|' + isoDay(m_invoiceDate.date());
+    const QString key = contactId + u'|' + isoDay(BusinessDay::dayOf(m_invoiceDate));
     if (isEdit() || !m_settings.warnDuplicateVoucher || contactId.isEmpty()) {
         m_sameDay.clear();
         m_sameDayKey.clear();
@@ -656,7 +657,7 @@ void NewSaleController::refreshSameDay()
     }
     if (key != m_sameDayKey)
         m_sameDay.clear();
-    fetchSameDay(round, contactId, isoDay(m_invoiceDate.date()));
+    fetchSameDay(round, contactId, isoDay(BusinessDay::dayOf(m_invoiceDate)));
 }
 
 QCoro::Task<void> NewSaleController::fetchSameDay(quint64 round, QString contactId, QString date)
@@ -763,7 +764,7 @@ QCoro::Task<void> NewSaleController::loadForEdit()
         if (const auto d = JsonRead::isoDate(detail.value(u"invoiceDate"_s)))
             m_invoiceDate = d->toLocalTime();
         const auto due = JsonRead::isoDate(detail.value(u"dueDate"_s));
-        m_dueDate = due ? due->date() : QDate();
+        m_dueDate = due ? BusinessDay::dayOf(*due) : QDate();
         m_discountType = DiscountType::Amount;
         // The stored discount (promotions included) as the lines hold it.
         const auto shownDiscount = JsonRead::optionalNumber(detail.value(u"discountAmount"_s));
@@ -807,7 +808,7 @@ QuickSaleRequest NewSaleController::buildRequest()
     r.clearContact = isEdit() && !s.selectedCustomer() && m_loadedCustomerShown;
     if (m_dueDate.isValid())
         r.dueDate = isoDay(m_dueDate);
-    r.invoiceDate = isoDay(m_invoiceDate.date());
+    r.invoiceDate = isoDay(BusinessDay::dayOf(m_invoiceDate));
     const bool anyStored = std::any_of(s.items().cbegin(), s.items().cend(), [](const auto& l) { return l.asStored(); });
     const double pct = billDiscountPercent(s.discount(), s.promoDiscount(), s.subTotal());
     // A stored line left as it was keeps its own discount; without one, every line
@@ -878,7 +879,7 @@ QCoro::Task<void> NewSaleController::recordLaterPayment(QString invoiceId, QJson
     PaymentRequest payment;
     payment.amount = more;
     payment.contactId = contact;
-    payment.paymentDate = request.invoiceDate.isEmpty() ? Fmt::isoDate(QDate::currentDate()) : request.invoiceDate;
+    payment.paymentDate = request.invoiceDate.isEmpty() ? Fmt::isoDate(BusinessDay::today()) : request.invoiceDate;
     payment.paymentMethod = request.paymentMethod;
     payment.paymentType = u"receipt"_s;
     payment.notes = request.notes;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/business_day.h"
 #include "core/ui/form_controller.h"
 #include "core/ui/line_row_controller.h"
 #include "features/sales/data/invoice_online_repository.h"
@@ -132,7 +133,7 @@ public:
     QString customerDueText() const;
     bool wholesaleCustomer() const;
 
-    QDate invoiceDate() const { return m_invoiceDate.date(); }
+    QDate invoiceDate() const { return BusinessDay::dayOf(m_invoiceDate); }
     void setInvoiceDate(const QDate& d);
     QDate dueDate() const { return m_dueDate; }
     void setDueDate(const QDate& d);

@@ -3,6 +3,7 @@
 #include "features/sales/data/pricing_rules.h"
 #include "core/utils/typed_number.h"
 #include "platform/platform.h"
+#include "core/utils/business_day.h"
 
 #include <cmath>
 
@@ -106,7 +107,7 @@ QCoro::Task<bool> PromotionFormController::submitAsync()
 
 SalesTargetFormController::SalesTargetFormController(QObject* parent)
     : PricingController(parent),
-      m_month(Platform::clock().now().toLocalTime().toString(u"yyyy-MM"_s)),
+      m_month(BusinessDay::dayOf(Platform::clock().now()).toString(u"yyyy-MM"_s)),
       m_monthHint(m_month)
 {
 }

@@ -4,6 +4,7 @@
 #include "core/database/db_epoch.h"
 #include "core/utils/fmt.h"
 #include "features/sales/providers/quotation_providers.h"
+#include "core/utils/business_day.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -88,7 +89,7 @@ QString QuotationListController::statusTone(const QString& status)
 
 QString QuotationListController::formatDate(const QDateTime& date)
 {
-    return Fmt::date(date.toLocalTime().date());
+    return Fmt::date(BusinessDay::dayOf(date));
 }
 
 void QuotationListController::rebuild()

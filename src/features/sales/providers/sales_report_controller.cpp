@@ -9,6 +9,7 @@
 #include "features/accounting/domain/party_dues.h"
 #include "features/sales/providers/invoice_providers.h"
 #include "platform/platform.h"
+#include "core/utils/business_day.h"
 
 #include <algorithm>
 
@@ -18,12 +19,12 @@ namespace brovan {
 
 SalesReportFigures SalesReportFigures::of(const std::vector<Invoice>& invoices, const QString& period, const QDateTime& now)
 {
-    const QDate today = now.date();
+    const QDate today = BusinessDay::dayOf(now);
     std::optional<QDateTime> from;
     if (period == u"today"_s)
-        from = QDateTime(today, QTime(0, 0));
+        from = BusinessDay::startOf(today);
     else if (period == u"month"_s)
-        from = QDateTime(QDate(today.year(), today.month(), 1), QTime(0, 0));
+        from = BusinessDay::startOf(QDate(today.year(), today.month(), 1));
     SalesReportFigures f;
     for (const Invoice& i : invoices) {
         if (!isLiveDocStatus(i.status) || (from && i.createdAt < *from))
@@ -101,7 +102,7 @@ void SalesReportController::recompute()
 int SalesReportController::msecsToNextMidnight() const
 {
     const QDateTime now = Platform::clock().now();
-    const QDateTime next(now.date().addDays(1), QTime(0, 0));
+    const QDateTime next = BusinessDay::endOf(BusinessDay::dayOf(now));
     // A little past it, so the recompute sees the new day.
     return int(std::clamp<qint64>(now.msecsTo(next) + 5, 5, qint64(24) * 3600 * 1000 + 5));
 }

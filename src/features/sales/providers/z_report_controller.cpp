@@ -11,6 +11,7 @@
 #include "features/accounting/domain/party_dues.h"
 #include "features/sales/providers/invoice_providers.h"
 #include "platform/platform.h"
+#include "core/utils/business_day.h"
 
 #include <QUrlQuery>
 
@@ -84,7 +85,7 @@ ZReportFigures ZReportFigures::of(const std::optional<QJsonObject>& server, cons
 
 QString ZReportController::dateText() const
 {
-    return Fmt::date(m_day.date());
+    return Fmt::date(m_day);
 }
 
 QString CounterZReportController::dayText() const
@@ -112,7 +113,7 @@ ReportDoc ZReportFigures::document(const QString& dateText, bool offline) const
     return d;
 }
 
-ZReportController::ZReportController(QObject* parent) : FormController(parent), m_day(Platform::clock().now())
+ZReportController::ZReportController(QObject* parent) : FormController(parent), m_day(BusinessDay::dayOf(Platform::clock().now()))
 {
     connect(&DbEpoch::instance(), &DbEpoch::advanced, this, [this] {
         watchDay();
@@ -125,7 +126,7 @@ ZReportController::ZReportController(QObject* parent) : FormController(parent), 
 void ZReportController::watchDay()
 {
     disconnect(m_localConnection);
-    m_local = InvoiceProviders::invoicesOnDayProvider(QDateTime(m_day.date(), QTime(0, 0)));
+    m_local = InvoiceProviders::invoicesOnDayProvider(BusinessDay::startOf(m_day));
     if (m_local)
         m_localConnection = connect(m_local, &LiveQueryBase::changed, this, &ZReportController::recompute);
     recompute();
@@ -141,10 +142,10 @@ void ZReportController::recompute()
 
 void ZReportController::pickDay(const QDateTime& picked)
 {
-    const QDate day = picked.toLocalTime().date();
+    const QDate day = BusinessDay::dayOf(picked);
     if (!day.isValid())
         return;
-    m_day = QDateTime(day, m_day.time());
+    m_day = day;
     emit dayChanged();
     watchDay();
     load();
@@ -162,7 +163,7 @@ QCoro::Task<> ZReportController::loadNow()
     m_offline = false;
     emit changed();
     QUrlQuery query;
-    query.addQueryItem(u"date"_s, Fmt::isoDate(m_day.date()));
+    query.addQueryItem(u"date"_s, Fmt::isoDate(m_day));
     QPointer guard{this};
     std::optional<QJsonObject> report;
     bool failed = false;
@@ -230,7 +231,7 @@ QVariantMap ZReportController::document() const
 }
 
 CounterZReportController::CounterZReportController(QObject* parent)
-    : FormController(parent), m_day(Platform::clock().now().date())
+    : FormController(parent), m_day(BusinessDay::dayOf(Platform::clock().now()))
 {
     connect(&DbEpoch::instance(), &DbEpoch::advanced, this, [this] { fetchNow(); });
     fetchNow();
@@ -238,7 +239,7 @@ CounterZReportController::CounterZReportController(QObject* parent)
 
 void CounterZReportController::pickDay(const QDateTime& picked)
 {
-    const QDate day = picked.toLocalTime().date();
+    const QDate day = BusinessDay::dayOf(picked);
     if (!day.isValid() || day == m_day)
         return;
     m_day = day;

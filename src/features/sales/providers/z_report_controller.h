@@ -66,8 +66,8 @@ class ZReportController : public FormController {
 public:
     explicit ZReportController(QObject* parent = nullptr);
 
-    QDate day() const { return m_day.date(); }
-    QDateTime dayMoment() const { return QDateTime(m_day.date(), QTime(12, 0)); }
+    QDate day() const { return m_day; }
+    QDateTime dayMoment() const { return QDateTime(m_day, QTime(12, 0)); }
     // The day as every page writes a date (the query takes it as yyyy-MM-dd).
     QString dateText() const;
     bool loading() const { return m_loading; }
@@ -96,7 +96,7 @@ private:
     void watchDay();
     void recompute();
 
-    QDateTime m_day;
+    QDate m_day; // the company's day
     std::optional<QJsonObject> m_server;
     bool m_loading = false;
     bool m_offline = false;

@@ -4,6 +4,7 @@
 #include "core/l10n/localization.h"
 #include "core/network/api_error.h"
 #include "core/utils/rounding.h"
+#include "core/utils/business_day.h"
 
 #include <QJsonObject>
 #include <algorithm>
@@ -53,7 +54,7 @@ double money(double x)
 
 QString isoDay(const QDateTime& t)
 {
-    const QDate d = t.toLocalTime().date();
+    const QDate d = BusinessDay::dayOf(t);
     return QStringLiteral("%1-%2-%3")
         .arg(d.year(), 4, 10, QLatin1Char('0'))
         .arg(d.month(), 2, 10, QLatin1Char('0'))
@@ -173,7 +174,7 @@ std::vector<MaturityEntry> maturityList(
         }
         if (!active || !a.maturityDate || !a.maturityDate->isValid())
             continue;
-        const int n = int(today.daysTo(a.maturityDate->toLocalTime().date()));
+        const int n = int(today.daysTo(BusinessDay::dayOf(*a.maturityDate)));
         if ((bucket == MaturityBucket::matured && n <= 0) || (bucket == MaturityBucket::dueSoon && n >= 1 && n <= 30))
             out.push_back({a.id, n});
     }

@@ -19,7 +19,7 @@ Page {
         onChanged: page.fill()
     }
     property bool filled: false
-    property date joinDate: new Date()
+    property date joinDate: Fmt.today()
     property string memberType: "general"
     property string status: "active"
     function fill() {

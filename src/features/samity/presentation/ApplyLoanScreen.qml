@@ -14,7 +14,7 @@ Page {
     property string scheme: ""
     property string method: "flat"
     property string installmentType: "monthly"
-    property date applicationDate: new Date()
+    property date applicationDate: Fmt.today()
     property alias controller: ctl
     background: Rectangle { color: AppColors.canvas }
 

@@ -11,7 +11,7 @@ Page {
     id: page
     objectName: "collectLoanScreen"
     property int loanId: 0
-    property date collectDate: new Date()
+    property date collectDate: Fmt.today()
     property alias controller: ctl
     background: Rectangle { color: AppColors.canvas }
 

@@ -11,7 +11,7 @@ Page {
     objectName: "openSavingsAccountScreen"
     property int memberId: 0
     property string schemeId: ""
-    property date openedDate: new Date()
+    property date openedDate: Fmt.today()
     background: Rectangle { color: AppColors.canvas }
 
     SamitySavingsController {

@@ -22,7 +22,7 @@ Page {
     readonly property var l: ctl.loan
     // The action waiting for its confirmation, and the disbursement's date.
     property string pendingAction: ""
-    property date disburseDate: new Date()
+    property date disburseDate: Fmt.today()
 
     function push(typeName, titleBn, titleEn, props) {
         const spec = AppMenu.resolveType(typeName, titleBn, titleEn, props || {})
@@ -47,7 +47,7 @@ Page {
     function startDisburse() {
         if (ctl.busy)
             return
-        picker.selectedDate = new Date()
+        picker.selectedDate = Fmt.today()
         picker.minimumDate = new Date(2000, 0, 1)
         picker.maximumDate = new Date(Date.now() + 86400000)
         picker.open()

@@ -12,7 +12,7 @@ Page {
     property int accountId: 0
     property string initialType: "deposit"
     property string txnType: initialType
-    property date txnDate: new Date()
+    property date txnDate: Fmt.today()
     background: Rectangle { color: AppColors.canvas }
 
     SamitySavingsController {

@@ -11,6 +11,7 @@
 #include "features/samity/providers/samity_loan_list_controller.h"
 #include "features/samity/providers/samity_providers.h"
 #include "platform/platform.h"
+#include "core/utils/business_day.h"
 
 #include <QLocale>
 #include <QPointer>
@@ -220,7 +221,7 @@ bool SamityLoanDetailController::readyToAct()
 
 void SamityLoanDetailController::approve() { runAsync(u"approve"_s); }
 void SamityLoanDetailController::reject() { runAsync(u"reject"_s); }
-void SamityLoanDetailController::disburse(const QDateTime& date) { runAsync(u"disburse"_s, date.date()); }
+void SamityLoanDetailController::disburse(const QDateTime& date) { runAsync(u"disburse"_s, BusinessDay::dayOf(date)); }
 
 QCoro::Task<bool> SamityLoanDetailController::runAsync(QString action, QDate date)
 {
@@ -237,7 +238,7 @@ QCoro::Task<bool> SamityLoanDetailController::runAsync(QString action, QDate dat
     if (refuseWithout(u"samity.loan.approve"_s))
         co_return false;
     const QString remote = *l.remoteId;
-    const QDate day = date.isValid() ? date : Platform::clock().now().date();
+    const QDate day = date.isValid() ? date : BusinessDay::dayOf(Platform::clock().now());
     // A disbursement whose answer was lost goes again exactly as it went: a date picked
     // since waits, and the screen says which date is sent.
     if (action == u"disburse"_s)

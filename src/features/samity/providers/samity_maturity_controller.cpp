@@ -4,6 +4,7 @@
 #include "core/utils/fmt.h"
 #include "features/samity/providers/samity_providers.h"
 #include "platform/platform.h"
+#include "core/utils/business_day.h"
 
 #include <QHash>
 #include <QVariantMap>
@@ -49,7 +50,7 @@ void SamityMaturityController::rebuild()
         const auto bucket = d->bucket == 0 ? samity::MaturityBucket::matured
             : d->bucket == 1              ? samity::MaturityBucket::dueSoon
                                           : samity::MaturityBucket::settled;
-        const auto list = samity::maturityList(a->value(), bucket, Platform::clock().now().date());
+        const auto list = samity::maturityList(a->value(), bucket, BusinessDay::dayOf(Platform::clock().now()));
         auto& l10n = Localization::instance();
         for (const samity::MaturityEntry& e : list) {
             const SamitySavingsAccount* acc = byId.value(e.accountId);

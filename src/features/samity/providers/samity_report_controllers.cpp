@@ -6,6 +6,7 @@
 #include "core/utils/rounding.h"
 #include "features/samity/data/samity_reports.h"
 #include "platform/platform.h"
+#include "core/utils/business_day.h"
 
 #include <QLocale>
 #include <QPointer>
@@ -28,7 +29,7 @@ QString sourceText(int s)
 
 SamityDailyCollectionController::SamityDailyCollectionController(QObject* parent)
     : QObject(parent)
-    , m_date(Platform::clock().now().date())
+    , m_date(BusinessDay::dayOf(Platform::clock().now()))
 {
     connect(&Localization::instance(), &Localization::languageChanged, this, &SamityDailyCollectionController::changed);
 }
@@ -46,7 +47,7 @@ QString SamityDailyCollectionController::dateText() const
 
 QDate SamityDailyCollectionController::maximumDate() const
 {
-    return Platform::clock().now().date();
+    return BusinessDay::dayOf(Platform::clock().now());
 }
 
 QString SamityDailyCollectionController::source() const
@@ -148,7 +149,7 @@ QString SamityOverdueController::asOfText() const
 
 QDate SamityOverdueController::maximumDate() const
 {
-    return Platform::clock().now().addDays(365).date();
+    return BusinessDay::dayOf(Platform::clock().now()).addDays(365);
 }
 
 void SamityOverdueController::setSearchText(const QString& text)
@@ -225,7 +226,7 @@ void SamityOverdueController::pickDate(const QDate& day)
 QCoro::Task<void> SamityOverdueController::runLoad(QDateTime asOf, quint64 generation)
 {
     QPointer guard{this};
-    SamityListReport report = co_await samityReportsRepository().overdue(asOf.date());
+    SamityListReport report = co_await samityReportsRepository().overdue(BusinessDay::dayOf(asOf));
     if (!guard)
         co_return;
     // An answer for an as-of date no longer chosen, or overtaken by a newer load, is
@@ -275,7 +276,7 @@ void SamityOverdueController::sharePdf()
 {
     if (m_sharing)
         return;
-    runShare(m_asOf.date());
+    runShare(BusinessDay::dayOf(m_asOf));
 }
 
 QCoro::Task<void> SamityOverdueController::runShare(QDate asOf)

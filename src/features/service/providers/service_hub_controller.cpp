@@ -8,6 +8,7 @@
 #include "core/utils/typed_number.h"
 #include "features/service/data/service_repository.h"
 #include "platform/platform.h"
+#include "core/utils/business_day.h"
 
 #include <QPointer>
 
@@ -159,7 +160,7 @@ QCoro::Task<bool> ServiceHubController::advanceAsync(QString jobId, QString next
     std::optional<QString> completedDate;
     std::optional<double> finalAmount;
     if (next == u"delivered"_s) {
-        completedDate = Platform::clock().now().date().toString(u"yyyy-MM-dd"_s);
+        completedDate = BusinessDay::dayOf(Platform::clock().now()).toString(u"yyyy-MM-dd"_s);
         // A bill is an amount like every other of the area: 0 or more, read by the shared
         // reader; an empty field sends no figure (the server keeps the quote).
         if (!finalAmountText.trimmed().isEmpty()) {
@@ -227,7 +228,7 @@ QCoro::Task<bool> ServiceHubController::createJobAsync(QVariantMap in)
     }
     const QJsonObject body = ServiceRepository::newJobBody(text(u"customerName"), text(u"phone"), text(u"item"),
         text(u"brand"), text(u"problem"), text(u"estimate"), text(u"advance"), text(u"technician"),
-        Platform::clock().now().date());
+        BusinessDay::dayOf(Platform::clock().now()));
     // An earlier card whose answer was lost is settled first: the same request goes
     // again, whatever the form holds now, and the user is told why.
     bool differs = false;

@@ -17,6 +17,7 @@
 #include "features/settings/data/data_services_api.h"
 #include "platform/file_dialogs.h"
 #include "platform/platform.h"
+#include "core/utils/business_day.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -46,7 +47,7 @@ QString dataPagesFailure(std::exception_ptr e)
 // ---------------------------------------------------------------- import
 
 DataImportController::DataImportController(QObject* parent)
-    : FormController(parent), m_asOf(Platform::clock().now().toLocalTime().date())
+    : FormController(parent), m_asOf(BusinessDay::dayOf(Platform::clock().now()))
 {
     for (const char* key : {"products", "contacts", "opening", "tally"})
         m_cards.insert(QString::fromLatin1(key), Card{});

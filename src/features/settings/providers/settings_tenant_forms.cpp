@@ -4,6 +4,7 @@
 #include "core/network/api_client.h"
 #include "core/ui/remote_value.h"
 #include "core/ui/text_limits.h"
+#include "core/utils/business_day.h"
 #include "core/utils/fmt.h"
 #include "core/utils/typed_number.h"
 #include "features/settings/domain/settings_values.h"
@@ -216,7 +217,11 @@ std::function<void()> RegionalSettingsController::savedEffect(const QJsonObject&
 {
     const QVariantMap money{{u"priceDecimals"_s, sent.value(u"priceDecimals"_s).toInt() == 0 ? 0 : 2},
         {u"showCurrencySymbol"_s, sent.value(u"showCurrencySymbol"_s).toBool()}};
-    return [money] { Fmt::applySettings(QVariant(money)); };
+    const QVariantMap zone{{u"timezone"_s, sent.value(u"timezone"_s).toString()}};
+    return [money, zone] {
+        Fmt::applySettings(QVariant(money));
+        BusinessDay::applySettings(QVariant(zone));
+    };
 }
 
 // --- tax ---
@@ -313,7 +318,7 @@ QDate TransactionSettingsController::pickerStart() const
 {
     const QDate d = QDate::fromString(m_values.value(u"customDate"_s).toString(), Qt::ISODate);
     if (!d.isValid() || d < QDate(2020, 1, 1) || d > QDate(2100, 1, 1))
-        return QDate::currentDate();
+        return BusinessDay::today();
     return d;
 }
 

@@ -3,6 +3,7 @@
 #include "core/database/db_epoch.h"
 #include "core/database/db_scope.h"
 #include "core/network/api_client.h"
+#include "core/utils/business_day.h"
 #include "core/ui/remote_value.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -46,7 +47,9 @@ QJsonObject tenantSettingsOf(const QJsonValue& body)
 QCoro::Task<QJsonObject> fetchTenantSettings()
 {
     const ApiResponse response = co_await ApiClient::instance().getData(u"/settings"_s);
-    co_return tenantSettingsOf(response.body);
+    const QJsonObject document = tenantSettingsOf(response.body);
+    BusinessDay::applySettings(document.toVariantMap());
+    co_return document;
 }
 
 RemoteValue* tenantSettingsProvider(QObject* watcher)

@@ -8,6 +8,7 @@
 #include "core/utils/doc_number.h"
 #include "core/utils/rounding.h"
 #include "platform/platform.h"
+#include "core/utils/business_day.h"
 
 #include <algorithm>
 
@@ -173,7 +174,7 @@ QJsonObject ShowroomRepository::salePayload(DbConnection& c, const ShowroomSale&
     putShowroomText(p, u"engineNumber"_s, sale.engineNumber);
     putShowroomText(p, u"chassisNumber"_s, sale.chassisNumber);
     putShowroomText(p, u"registrationNumber"_s, sale.registrationNumber);
-    p.insert(u"saleDate"_s, sale.saleDate.toLocalTime().toString(u"yyyy-MM-ddTHH:mm:ss"_s));
+    p.insert(u"saleDate"_s, BusinessDay::wallTime(sale.saleDate).toString(u"yyyy-MM-ddTHH:mm:ss"_s));
     p.insert(u"bikePrice"_s, sale.bikePrice);
     p.insert(u"downPayment"_s, sale.downPayment);
     p.insert(u"paymentType"_s, sale.paymentType);

@@ -32,7 +32,7 @@ Page {
     function tone(row) {
         if (row.settled) return AppColors.success
         if (row.status === "partial") return AppColors.warning
-        if (row.dueDate < new Date()) return AppColors.destructive
+        if (row.dueDate < Fmt.today()) return AppColors.destructive
         return AppColors.mutedForeground
     }
     // The payment dialog of the instalment at this place of the schedule.

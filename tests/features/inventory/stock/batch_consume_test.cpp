@@ -6,6 +6,8 @@
 #include "features/inventory/data/batch_repository.h"
 #include "platform/clock.h"
 #include "platform/platform.h"
+#include "core/utils/business_day.h"
+#include "support/scoped_time_zone.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -125,12 +127,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, BatchConsumeTest,
             {{3, 0, "depleted"}, {4, 0, "depleted"}}, {{3, 0.1}, {4, 0.3 - 0.1}}}),
     [](const ::testing::TestParamInfo<ConsumeCase>& info) { return std::string(info.param.name); });
 
-// A batch past its expiry date is never drawn by the rule: the day's expiry passed at its
-// start, so a batch expiring today is as expired as yesterday's; only when the shop sells
-// expired stock is the rest drawn from them, earliest first.
+// A batch past its expiry day is never drawn by the rule: it is sold through the end of
+// that day, so today's batch is still fresh and yesterday's is expired; only when the
+// shop sells expired stock is the rest drawn from them, earliest first.
 TEST_F(BatchConsumeTest, NeverDrawsPastTheExpiryDate)
 {
-    const QDate today = Platform::clock().now().date();
+    const QDate today = BusinessDay::dayOf(Platform::clock().now());
     struct Dated {
         qint64 id;
         int days; // expiry, from today
@@ -145,11 +147,11 @@ TEST_F(BatchConsumeTest, NeverDrawsPastTheExpiryDate)
         std::vector<Draw> draws;
     };
     const ExpiryCase cases[] = {
-        {"fresh_before_expired", {{2, -1, 4}, {3, 0, 4}, {4, 1, 4}}, 3, false, "", {{4, 3}}},
+        {"todays_before_later", {{2, -1, 4}, {3, 0, 4}, {4, 1, 4}}, 3, false, "", {{3, 3}}},
         {"fresh_covers_exactly", {{2, -1, 4}, {4, 1, 4}}, 4, false, "", {{4, 4}}},
-        {"only_expired_left", {{2, -1, 4}, {3, 0, 4}}, 1, false, "B2", {}},
-        {"fresh_short_rest_expired", {{2, -1, 4}, {3, 0, 4}, {4, 1, 2}}, 3, false, "B2", {}},
-        {"shop_sells_expired", {{2, -1, 4}, {3, 0, 4}, {4, 1, 2}}, 7, true, "", {{4, 2}, {2, 4}, {3, 1}}},
+        {"only_expired_left", {{2, -2, 4}, {3, -1, 4}}, 1, false, "B2", {}},
+        {"fresh_short_rest_expired", {{2, -1, 4}, {4, 1, 2}}, 3, false, "B2", {}},
+        {"shop_sells_expired", {{2, -1, 4}, {3, 0, 4}, {4, 1, 2}}, 7, true, "", {{3, 4}, {4, 2}, {2, 1}}},
     };
     for (const ExpiryCase& k : cases) {
         exec(u"DELETE FROM batches WHERE product_id = ?"_s, {productId});
@@ -178,6 +180,63 @@ TEST_F(BatchConsumeTest, NeverDrawsPastTheExpiryDate)
         } else {
             ASSERT_EQ(rows.size(), 1u) << k.name;
             EXPECT_EQ(QJsonDocument::fromJson(rows[0].payload.toUtf8()).object(), (QJsonObject{{u"items"_s, expected}})) << k.name;
+        }
+    }
+}
+
+// The expiry day is the company's (Dhaka here), whatever zone the machine runs in, and
+// the batch sells until that day ends. A batch kept as the server writes a day (its start
+// in the company's zone) and one kept as a date picked here (the machine's midnight)
+// read alike. The batch expires on 17 December; 18:00 UTC is midnight in Dhaka.
+TEST_F(BatchConsumeTest, SoldThroughTheEndOfItsExpiryDay)
+{
+    const QDate expiry(2026, 12, 17);
+    struct DayCase {
+        const char* name;
+        const char* machineZone;
+        const char* nowUtc;
+        bool sellable;
+    };
+    const DayCase cases[] = {
+        {"expiry_day_starts", "Asia/Dhaka", "2026-12-16T18:00:00Z", true},
+        {"ten_in_the_morning", "Asia/Dhaka", "2026-12-17T04:00:00Z", true},
+        {"last_minute", "Asia/Dhaka", "2026-12-17T17:59:00Z", true},
+        {"next_day", "Asia/Dhaka", "2026-12-17T18:00:00Z", false},
+        {"day_before_ends", "Asia/Dhaka", "2026-12-16T17:59:00Z", true},
+        // The machine in UTC: its own day is still the 17th at 18:30, the shop's is the 18th.
+        {"utc_last_minute", "UTC", "2026-12-17T17:59:00Z", true},
+        {"utc_shop_day_over", "UTC", "2026-12-17T18:30:00Z", false},
+        // West of UTC: at ten in the morning in Dhaka the machine still has the 16th.
+        {"west_ten_in_the_morning", "America/New_York", "2026-12-17T04:00:00Z", true},
+        {"west_shop_day_over", "America/New_York", "2026-12-17T20:00:00Z", false},
+        // East of the company: the machine's midnight of the 17th is 21:00 on the 16th in Dhaka.
+        {"east_last_minute", "Asia/Tokyo", "2026-12-17T17:59:00Z", true},
+        {"east_shop_day_over", "Asia/Tokyo", "2026-12-17T18:00:00Z", false},
+    };
+    for (const DayCase& k : cases) {
+        const test::ScopedTimeZone machine(k.machineZone);
+        platform->clock->set(QDateTime::fromString(QString::fromLatin1(k.nowUtc), Qt::ISODate));
+        const QDateTime serverKept = BusinessDay::startOf(expiry);
+        const QDateTime pickedKept(expiry, QTime(0, 0));
+        for (const auto& [form, kept] : {std::pair{"server", serverKept}, std::pair{"picked", pickedKept}}) {
+            SCOPED_TRACE(std::string(k.name) + " / kept as " + form);
+            exec(u"DELETE FROM batches WHERE product_id = ?"_s, {productId});
+            exec(u"DELETE FROM sync_queues"_s);
+            exec(u"INSERT INTO batches (id, product_id, batch_number, expiry_date, received_qty, current_qty) "
+                 u"VALUES (5, ?, 'B5', ?, 4, 4)"_s,
+                {productId, kept.toSecsSinceEpoch()});
+            Batch b;
+            b.status = u"active"_s;
+            b.expiryDate = QDateTime::fromSecsSinceEpoch(kept.toSecsSinceEpoch());
+            EXPECT_EQ(BatchRepository::statusAt(b, Platform::clock().now()), k.sellable ? u"active"_s : u"expired"_s);
+            bool refused = false;
+            try {
+                wait(db->transaction([pid = productId](DbConnection& c) { return BatchRepository::consumeFromBatches(c, pid, 1); }));
+            } catch (const ExpiredStockRefusal&) {
+                refused = true;
+            }
+            EXPECT_EQ(refused, !k.sellable);
+            EXPECT_DOUBLE_EQ(batch(5).first, k.sellable ? 3 : 4);
         }
     }
 }

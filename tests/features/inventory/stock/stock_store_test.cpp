@@ -198,8 +198,11 @@ TEST_F(StockStoreTest, BatchListAndExpirySummary)
         b.status = QString::fromLatin1(status);
         return b;
     };
-    const std::vector<Batch> list{batch(1, now.addSecs(-1)), batch(2, now), batch(3, now.addDays(30).addSecs(-1)),
-        batch(4, now.addDays(30)), batch(5, now.addSecs(-1), "recalled"), batch(6, std::nullopt)};
+    // Expiry is a day: yesterday's batch is expired, one that expired an hour ago today
+    // sells to the day's end and is expiring soon, as is one 29 days ahead; 30 days ahead
+    // is in neither figure, and so are the recalled and the undated.
+    const std::vector<Batch> list{batch(1, now.addDays(-1)), batch(2, now.addSecs(-3600)), batch(3, now.addDays(29)),
+        batch(4, now.addDays(30)), batch(5, now.addDays(-1), "recalled"), batch(6, std::nullopt)};
     EXPECT_EQ(BatchRepository::expirySummary(list, now), (BatchExpirySummary{1, 2}));
 
     const qint64 p = product(u"P"_s, 0);

@@ -22,7 +22,7 @@ ReportPage {
     cachedAt: ctl.cachedAt
 
     FinancialReportController { id: ctl; objectName: "reportController"; kind: "aging"; args: ({ side: page.side }) }
-    actions: [ ExportMenuButton { spec: page.side === "ar" ? ReportExports.arAging(new Date()) : ReportExports.apAging(new Date()) } ]
+    actions: [ ExportMenuButton { spec: page.side === "ar" ? ReportExports.arAging(Fmt.today()) : ReportExports.apAging(Fmt.today()) } ]
 
     ReportStateView {
         visible: ctl.loading || !ctl.hasData

@@ -11,9 +11,9 @@ ReportPage {
     source: ctl.hasData ? ctl.source : "live"
     cachedAt: ctl.cachedAt
 
-    FinancialReportController { id: ctl; objectName: "reportController"; kind: "balance_sheet"; args: ({ day: Fmt.isoDate(new Date()) }) }
+    FinancialReportController { id: ctl; objectName: "reportController"; kind: "balance_sheet"; args: ({ day: Fmt.isoDate(Fmt.today()) }) }
 
-    actions: [ ExportMenuButton { spec: ReportExports.balanceSheet(new Date()) } ]
+    actions: [ ExportMenuButton { spec: ReportExports.balanceSheet(Fmt.today()) } ]
 
     ReportStateView {
         visible: ctl.loading || !ctl.hasData

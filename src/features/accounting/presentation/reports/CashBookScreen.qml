@@ -9,8 +9,8 @@ ReportPage {
     id: page
     reportTitle: qsTr("auto.cash_book")
     property string selectedCode: ""
-    property date from: new Date(new Date().getFullYear(), new Date().getMonth(), 1)
-    property date to: new Date()
+    property date from: new Date(Fmt.today().getFullYear(), Fmt.today().getMonth(), 1)
+    property date to: Fmt.today()
     readonly property var accounts: ctl.entities
     readonly property string code: selectedCode.length > 0 ? selectedCode : (accounts.length > 0 ? accounts[0].code : "")
     readonly property var f: ctl.figures
@@ -36,7 +36,7 @@ ReportPage {
         },
         RangeButtons {
             from: page.from; to: page.to
-            latestFrom: new Date(); latestTo: new Date()
+            latestFrom: Fmt.today(); latestTo: Fmt.today()
             onRangePicked: (a, b) => { page.from = a; page.to = b }
         }
     ]

@@ -7,8 +7,8 @@ import Brovan
 ReportPage {
     id: page
     reportTitle: qsTr("auto.cash_flow")
-    property date from: new Date(new Date().getFullYear(), new Date().getMonth(), 1)
-    property date to: new Date()
+    property date from: new Date(Fmt.today().getFullYear(), Fmt.today().getMonth(), 1)
+    property date to: Fmt.today()
     readonly property var f: ctl.figures
     function signed(v) { return I18n.fill(qsTr("auto.signed_amount_bdt"), { sign: v >= 0 ? "" : "\u2212", amount: Math.round(Math.abs(v)) }) }
     source: ctl.hasData ? ctl.source : "live"
@@ -23,7 +23,7 @@ ReportPage {
     headerExtra: [
         RangeButtons {
             from: page.from; to: page.to
-            earliest: new Date(2024, 0, 1); latestFrom: new Date(); latestTo: new Date()
+            earliest: new Date(2024, 0, 1); latestFrom: Fmt.today(); latestTo: Fmt.today()
             onRangePicked: (a, b) => { page.from = a; page.to = b }
         }
     ]

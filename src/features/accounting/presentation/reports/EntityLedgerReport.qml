@@ -12,10 +12,10 @@ ReportPage {
     property var exportFor: null
     property string selectedId: ""
     readonly property date from: {
-        const n = new Date()
+        const n = Fmt.today()
         return new Date(n.getMonth() >= 6 ? n.getFullYear() : n.getFullYear() - 1, 6, 1)
     }
-    readonly property date to: new Date()
+    readonly property date to: Fmt.today()
     readonly property var f: ctl.figures
     readonly property var rows: f.rows || []
     source: ctl.hasData ? ctl.source : "live"

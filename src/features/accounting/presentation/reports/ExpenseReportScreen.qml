@@ -8,8 +8,8 @@ ReportPage {
     id: page
     reportTitle: qsTr("auto.expense_report")
     showBanner: false
-    property date from: new Date(new Date().getFullYear(), new Date().getMonth(), 1)
-    property date to: new Date()
+    property date from: new Date(Fmt.today().getFullYear(), Fmt.today().getMonth(), 1)
+    property date to: Fmt.today()
     readonly property var f: ctl.figures
     readonly property var cats: f.categories || []
     readonly property real topValue: cats.length > 0 && cats[0].amount !== 0 ? Math.abs(cats[0].amount) : 1
@@ -22,7 +22,7 @@ ReportPage {
     }
     headerExtra: [
         RangeButtons {
-            from: page.from; to: page.to; latestFrom: new Date(); latestTo: new Date()
+            from: page.from; to: page.to; latestFrom: Fmt.today(); latestTo: Fmt.today()
             onRangePicked: (a, b) => { page.from = a; page.to = b }
         }
     ]

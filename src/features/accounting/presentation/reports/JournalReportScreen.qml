@@ -8,8 +8,8 @@ ReportPage {
     id: page
     reportTitle: qsTr("finance.journal_report")
     showBanner: false
-    property date from: new Date(new Date().getFullYear(), new Date().getMonth(), 1)
-    property date to: new Date()
+    property date from: new Date(Fmt.today().getFullYear(), Fmt.today().getMonth(), 1)
+    property date to: Fmt.today()
     readonly property var rows: ctl.figures.rows || []
 
     FinancialReportController {
@@ -21,7 +21,7 @@ ReportPage {
     headerExtra: [
         RangeButtons {
             from: page.from; to: page.to
-            latestFrom: new Date(); latestTo: new Date(Date.now() + 365 * 86400000)
+            latestFrom: Fmt.today(); latestTo: new Date(Date.now() + 365 * 86400000)
             onRangePicked: (a, b) => { page.from = a; page.to = b }
         }
     ]

@@ -8,8 +8,8 @@ import Brovan
 ReportPage {
     id: page
     property bool purchase: false
-    property date from: new Date(new Date().getFullYear(), new Date().getMonth(), 1)
-    property date to: new Date()
+    property date from: new Date(Fmt.today().getFullYear(), Fmt.today().getMonth(), 1)
+    property date to: Fmt.today()
     readonly property var f: ctl.figures
     readonly property var rows: f.rows || []
     reportTitle: purchase ? qsTr("auto.mushak_6_1_title") : qsTr("auto.mushak_6_2_title")
@@ -25,7 +25,7 @@ ReportPage {
     headerExtra: [
         RangeButtons {
             from: page.from; to: page.to
-            earliest: new Date(2024, 0, 1); latestFrom: new Date(); latestTo: new Date()
+            earliest: new Date(2024, 0, 1); latestFrom: Fmt.today(); latestTo: Fmt.today()
             onRangePicked: (a, b) => { page.from = a; page.to = b }
         }
     ]

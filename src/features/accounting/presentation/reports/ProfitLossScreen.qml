@@ -10,8 +10,8 @@ ReportPage {
     id: page
     reportTitle: qsTr("finance.profit_loss")
     readonly property var f: ctl.figures
-    readonly property date first: new Date(new Date().getFullYear(), new Date().getMonth(), 1)
-    readonly property date last: new Date(new Date().getFullYear(), new Date().getMonth() + 1, 0)
+    readonly property date first: new Date(Fmt.today().getFullYear(), Fmt.today().getMonth(), 1)
+    readonly property date last: new Date(Fmt.today().getFullYear(), Fmt.today().getMonth() + 1, 0)
     source: ctl.hasData ? ctl.source : "live"
     cachedAt: ctl.cachedAt
 

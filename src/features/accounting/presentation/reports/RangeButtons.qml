@@ -7,8 +7,8 @@ import Brovan
 // page's digits; a pick replaces that end.
 Row {
     id: root
-    property date from: new Date()
-    property date to: new Date()
+    property date from: Fmt.today()
+    property date to: Fmt.today()
     property date earliest: new Date(2020, 0, 1)
     property date latestFrom: new Date(Date.now() + 86400000)
     property date latestTo: new Date(Date.now() + 86400000)

@@ -16,8 +16,8 @@ ReportPage {
     // field of the row's voucher type ("typeField"), whose words may head the text.
     property var columnsSpec: []
     property var exportFor: null        // function (from, to) → export spec
-    property date from: new Date(new Date().getFullYear(), new Date().getMonth(), 1)
-    property date to: new Date()
+    property date from: new Date(Fmt.today().getFullYear(), Fmt.today().getMonth(), 1)
+    property date to: Fmt.today()
     readonly property var f: ctl.figures
 
     source: ctl.hasData ? ctl.source : "live"

@@ -9,8 +9,8 @@ import Brovan
 ReportPage {
     id: page
     property var definition: ({})
-    property date from: new Date(new Date().getFullYear(), new Date().getMonth(), 1)
-    property date to: new Date()
+    property date from: new Date(Fmt.today().getFullYear(), Fmt.today().getMonth(), 1)
+    property date to: Fmt.today()
     readonly property var f: ctl.figures
     readonly property var cols: definition.columns || []
     readonly property var totals: f.totals || []

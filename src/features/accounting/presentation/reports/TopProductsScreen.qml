@@ -8,8 +8,8 @@ ReportPage {
     id: page
     reportTitle: qsTr("auto.top_products")
     showBanner: false
-    property date from: new Date(new Date().getFullYear(), new Date().getMonth() - 2, 1)
-    property date to: new Date()
+    property date from: new Date(Fmt.today().getFullYear(), Fmt.today().getMonth() - 2, 1)
+    property date to: Fmt.today()
     readonly property var rows: ctl.figures.rows || []
     readonly property real topValue: rows.length > 0 && rows[0].total > 0 ? rows[0].total : 1
 
@@ -21,7 +21,7 @@ ReportPage {
     }
     headerExtra: [
         RangeButtons {
-            from: page.from; to: page.to; latestFrom: new Date(); latestTo: new Date()
+            from: page.from; to: page.to; latestFrom: Fmt.today(); latestTo: Fmt.today()
             onRangePicked: (a, b) => { page.from = a; page.to = b }
         }
     ]

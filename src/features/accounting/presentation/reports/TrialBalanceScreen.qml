@@ -18,7 +18,7 @@ ReportPage {
     FinancialReportController { id: ctl; objectName: "reportController"; kind: "trial_balance" }
 
     actions: [
-        ExportMenuButton { spec: ReportExports.trialBalance(new Date()) },
+        ExportMenuButton { spec: ReportExports.trialBalance(Fmt.today()) },
         ReportActions { builder: function () { return ctl.document(page.reportTitle) } }
     ]
 

@@ -7,8 +7,8 @@ import Brovan
 ReportPage {
     id: page
     reportTitle: qsTr("auto.vat_return_musak")
-    property int month: new Date().getMonth() + 1
-    property int year: new Date().getFullYear()
+    property int month: Fmt.today().getMonth() + 1
+    property int year: Fmt.today().getFullYear()
     readonly property var f: ctl.figures
     readonly property var monthKeys: ["auto.january", "auto.february", "ui_finance.march", "auto.april", "ui_finance.may",
         "auto.june", "auto.july", "auto.august", "auto.september", "auto.october", "auto.november", "auto.december"]

@@ -10,7 +10,7 @@ HrSheetFrame {
     objectName: "hrHireSheet"
     signal notice(string text, string kind)
     property var applicant: ({})
-    property date joinDate: new Date()
+    property date joinDate: Fmt.today()
     sheetTitle: I18n.fill(qsTr("ui_hr.advanced_sheets.hire_title"), { name: applicant.name || "" })
     saveLabel: qsTr("ui_hr.advanced_sheets.hire_save")
     footnote: qsTr("ui_hr.advanced_sheets.hire_footnote")
@@ -20,7 +20,7 @@ HrSheetFrame {
 
     function openFor(a) {
         applicant = a
-        joinDate = new Date()
+        joinDate = Fmt.today()
         basic.text = ctl.wholeSalary(a.expectedSalary)
         designation.text = a.position || ""
         open()

@@ -10,7 +10,7 @@ HrSheetFrame {
     objectName: "hrTrainingSheet"
     signal notice(string text, string kind)
     property var employee: null // the picker's employee map
-    property date trainingDate: new Date()
+    property date trainingDate: Fmt.today()
     property alias employeeField: employeeField
     sheetTitle: qsTr("ui_hr.advanced_sheets.training_title")
     canSave: !!employee && !!employee.remoteId && title_.text.trim().length > 0
@@ -18,7 +18,7 @@ HrSheetFrame {
     onSave: ctl.saveTraining(employee, title_.text, provider.text, trainingDate, duration.text, cost.text, status.currentValue || "planned")
 
     function openNew() {
-        employee = null; trainingDate = new Date()
+        employee = null; trainingDate = Fmt.today()
         title_.text = ""; provider.text = ""; duration.text = ""; cost.text = ""; status.currentIndex = 0
         open()
     }

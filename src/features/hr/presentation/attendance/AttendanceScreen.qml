@@ -55,7 +55,7 @@ Page {
                         Accessible.name: qsTr("ui_hr.common.pick_date")
                         onClicked: {
                             dayPicker.minimumDate = new Date(2020, 0, 1)
-                            dayPicker.maximumDate = new Date()
+                            dayPicker.maximumDate = Fmt.today()
                             dayPicker.selectedDate = ctl.selectedDate
                             dayPicker.open()
                         }

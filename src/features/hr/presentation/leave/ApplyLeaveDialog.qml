@@ -65,7 +65,7 @@ TitledDialog {
                             iconName: "event"
                             text: modelData.start ? ctl.startLabel : ctl.endLabel
                             onClicked: {
-                                const now = new Date()
+                                const now = Fmt.today()
                                 picker.forStart = modelData.start
                                 picker.minimumDate = new Date(now.getTime() - 30 * 86400000)
                                 picker.maximumDate = new Date(now.getTime() + 365 * 86400000)
