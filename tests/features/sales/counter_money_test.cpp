@@ -4,6 +4,7 @@
 // rounds up on the server as in the cart, and a return is worked out line by line as
 // its sale was. Every figure is worked out by hand in the comments.
 #include "core/l10n/localization.h"
+#include "core/network/api_client.h"
 #include "core/utils/fmt.h"
 #include "core/utils/rounding.h"
 #include "features/sales/data/pos_online_repository.h"
@@ -147,6 +148,40 @@ TEST_F(CounterMoneyTest, TheDaysCashIsNetOfTheCashRefunded)
     EXPECT_NEAR(z.totalSales, 400, 0.005);
     ASSERT_EQ(z.rows.size(), 1u);
     EXPECT_EQ(z.rows[0].status, u"paid"_s);
+}
+
+// A 500 sale (Tea 5 x 100) paid by bKash and 1 Tea refunded by bKash: 100 goes out of the
+// bKash account, not the drawer. The Z report says bKash 400 and cash nothing; the books
+// agree (the money account bKash lands in, here the bank's 1120 as the company keeps no
+// mobile account of its own, stands at 400 and cash 1110 never moved), and the
+// dashboard's money collected today is the 400 that stayed.
+TEST_F(CounterMoneyTest, ARefundByBkashLeavesTheBkashAccountNotTheDrawer)
+{
+    LanguageScope en(u"en"_s);
+    const FastBillingResult sale = sell({{u"prd-1"_s, u"Tea"_s, 5, 100, 0}}, {{u"bkash"_s, 500}});
+    ASSERT_DOUBLE_EQ(sale.totalAmount, 500);
+    PosReturnsController ctl;
+    wait(ctl.lookupNow(sale.invoiceNumber));
+    ctl.setReturnQuantity(0, u"1"_s);
+    ctl.setRefundMethod(u"bkash"_s);
+    wait(ctl.submitNow(QString()));
+    ASSERT_EQ(standIn.records("/pos/return").size(), 1u);
+
+    const ZReport z = zReport();
+    EXPECT_NEAR(method(z, u"bkash"_s), 400, 0.005);
+    EXPECT_NEAR(method(z, u"cash"_s), 0, 0.005);
+    EXPECT_NEAR(z.totalPaid, 400, 0.005);
+
+    const auto report = [](const QString& name) {
+        const ApiResponse r = wait(ApiClient::instance().getData(u"/accounting/reports/"_s + name));
+        return r.body.toObject().value(u"data"_s).toObject();
+    };
+    std::map<QString, double> balance;
+    for (const QJsonValue& row : report(u"trial-balance"_s).value(u"rows"_s).toArray())
+        balance[row.toObject().value(u"code"_s).toString()] = row.toObject().value(u"balance"_s).toDouble();
+    EXPECT_NEAR(balance[u"1120"_s], 400, 0.005) << "the bKash money account";
+    EXPECT_NEAR(balance[u"1110"_s], 0, 0.005) << "the drawer paid nothing out";
+    EXPECT_NEAR(report(u"dashboard-full"_s).value(u"today"_s).toObject().value(u"collection"_s).toDouble(), 400, 0.005);
 }
 
 // 3 x 33.33 at 7.5 % and 12.25 at 15 %, less a bill discount of 10, as the server
