@@ -15,6 +15,7 @@
 #include "features/sales/providers/sales_return_controller.h"
 #include "features/sales/providers/z_report_controller.h"
 #include "support/language_scope.h"
+#include "support/stand_in_clock.h"
 
 #include <QJsonArray>
 
@@ -182,6 +183,41 @@ TEST_F(CounterMoneyTest, ARefundByBkashLeavesTheBkashAccountNotTheDrawer)
     EXPECT_NEAR(balance[u"1120"_s], 400, 0.005) << "the bKash money account";
     EXPECT_NEAR(balance[u"1110"_s], 0, 0.005) << "the drawer paid nothing out";
     EXPECT_NEAR(report(u"dashboard-full"_s).value(u"today"_s).toObject().value(u"collection"_s).toDouble(), 400, 0.005);
+}
+
+// A 500 cash sale (Tea 5 x 100) on the 10th, returned whole in cash on the 11th. The 10th
+// made that sale and took the 500 (the drawer held it that night): one invoice, sales 500,
+// received 500, cash 500, its row marked returned. The 11th paid the 500 back: no sale of
+// its own, sales -500, received -500, cash -500. A sale returned whole is out of the count
+// only on the day its return took all of it back, as its money is.
+TEST_F(CounterMoneyTest, ASaleReturnedWholeTheNextDayStillCountsOnTheDayItWasMade)
+{
+    LanguageScope en(u"en"_s);
+    struct ClockBack {
+        ~ClockBack() { test::setStandInClock(QDateTime()); }
+    } back;
+    const QTimeZone dhaka("Asia/Dhaka");
+    test::setStandInClock(QDateTime(QDate(2026, 3, 10), QTime(12, 0), dhaka));
+    const FastBillingResult sale = sell({{u"prd-1"_s, u"Tea"_s, 5, 100, 0}}, {{u"cash"_s, 500}});
+    ASSERT_DOUBLE_EQ(sale.totalAmount, 500);
+    test::setStandInClock(QDateTime(QDate(2026, 3, 11), QTime(12, 0), dhaka));
+    PosReturnsController ctl;
+    returnWhole(sale.invoiceNumber, ctl);
+    wait(ctl.submitNow(QString()));
+    ASSERT_EQ(stored(sale.invoiceNumber).value(u"status"_s).toString(), u"returned"_s);
+
+    const ZReport made = wait(repo().fetchZReport(u"2026-03-10"_s));
+    EXPECT_EQ(made.invoiceCount, 1) << "the day's 500 of sales is one invoice's";
+    EXPECT_NEAR(made.totalSales, 500, 0.005);
+    EXPECT_NEAR(made.totalPaid, 500, 0.005);
+    EXPECT_NEAR(method(made, u"cash"_s), 500, 0.005);
+    ASSERT_EQ(made.rows.size(), 1u);
+    EXPECT_EQ(made.rows[0].status, u"returned"_s);
+    const ZReport returned = wait(repo().fetchZReport(u"2026-03-11"_s));
+    EXPECT_EQ(returned.invoiceCount, 0);
+    EXPECT_NEAR(returned.totalSales, -500, 0.005);
+    EXPECT_NEAR(returned.totalPaid, -500, 0.005);
+    EXPECT_NEAR(method(returned, u"cash"_s), -500, 0.005);
 }
 
 // 3 x 33.33 at 7.5 % and 12.25 at 15 %, less a bill discount of 10, as the server
