@@ -225,44 +225,17 @@ TEST_F(CounterMoneyTest, ASaleReturnedWholeTheNextDayStillCountsOnTheDayItWasMad
 // gross (99.99 and 12.25 of 112.24); Tea 91.0814 + VAT 6.8311 = 97.9125, Salt 11.1586
 // + VAT 1.6738 = 12.8324; together 110.7449, paid 110.74. Returned whole, the refund is
 // worked out the same way, line by line: 110.74 (per unit at 30.3605 it was 110.75, a
-// paisa more than was paid).
+// paisa more than was paid). The screens show that 110.74 before the return is sent
+// (from a unit rounded to four decimals they showed 3 x 30.3605 x 1.075 + 11.1586 x 1.15
+// = 110.745, so 110.75, with "৳0.01 off the amount due" beside 110.74 in cash when
+// nothing is due). Its answer lost once, the same press sends it again and the server's
+// 110.74 is known as this return's own answer, not another return's.
 TEST_F(CounterMoneyTest, AWholeReturnGivesBackToThePaisaWhatTheSaleTook)
 {
     LanguageScope en(u"en"_s);
     const FastBillingResult sale = sell({{u"prd-1"_s, u"Tea"_s, 3, 33.33, 7.5}, {u"prd-2"_s, u"Salt"_s, 1, 12.25, 15}},
         {{u"cash"_s, 110.74}}, 10);
     ASSERT_DOUBLE_EQ(sale.totalAmount, 110.74);
-    PosReturnsController ctl;
-    QStringList notices;
-    QObject::connect(&ctl, &FormController::notice, [&](const QString& text, const QString&) { notices << text; });
-    returnWhole(sale.invoiceNumber, ctl);
-    wait(ctl.submitNow(QString()));
-    EXPECT_EQ(notices, QStringList{u"Return processed: ৳110.74 refunded"_s});
-    const auto returns = standIn.records("/pos/return");
-    ASSERT_EQ(returns.size(), 1u);
-    EXPECT_DOUBLE_EQ(returns[0].body.value(u"refund"_s).toDouble(), 110.74);
-    EXPECT_EQ(stored(sale.invoiceNumber).value(u"status"_s).toString(), u"returned"_s);
-}
-
-// The same sale, and the screen's figures before the return is sent: the refund shown is
-// the 110.74 the server books (from the look-up's unit at four decimals, 30.3605, it was
-// 3 x 30.3605 x 1.075 + 11.1586 x 1.15 = 110.745, shown as 110.75 with "৳0.01 off the
-// amount due" beside 110.74 in cash, when nothing is due). Its answer lost once, the
-// same press sends it again and the server's 110.74 is this return's own answer, not
-// another return's.
-TEST_F(CounterMoneyTest, TheRefundShownIsTheRefundBookedAndItsRetryIsItsOwn)
-{
-    LanguageScope en(u"en"_s);
-    const FastBillingResult sale = sell({{u"prd-1"_s, u"Tea"_s, 3, 33.33, 7.5}, {u"prd-2"_s, u"Salt"_s, 1, 12.25, 15}},
-        {{u"cash"_s, 110.74}}, 10);
-    ASSERT_DOUBLE_EQ(sale.totalAmount, 110.74);
-    PosReturnsController ctl;
-    QStringList notices;
-    QObject::connect(&ctl, &FormController::notice, [&](const QString& text, const QString&) { notices << text; });
-    returnWhole(sale.invoiceNumber, ctl);
-    EXPECT_DOUBLE_EQ(ctl.refundTotal(), 110.74);
-    EXPECT_DOUBLE_EQ(ctl.cashRefund(), 110.74);
-    EXPECT_EQ(ctl.refundSplitText(), QString()) << "nothing is due on a sale paid in full";
     {
         // The sales-return screen works the refund out alike.
         SalesReturnController screen;
@@ -274,6 +247,13 @@ TEST_F(CounterMoneyTest, TheRefundShownIsTheRefundBookedAndItsRetryIsItsOwn)
         screen.increase(1);
         EXPECT_NEAR(screen.refundTotal(), 110.74, 1e-9);
     }
+    PosReturnsController ctl;
+    QStringList notices;
+    QObject::connect(&ctl, &FormController::notice, [&](const QString& text, const QString&) { notices << text; });
+    returnWhole(sale.invoiceNumber, ctl);
+    EXPECT_DOUBLE_EQ(ctl.refundTotal(), 110.74);
+    EXPECT_DOUBLE_EQ(ctl.cashRefund(), 110.74);
+    EXPECT_EQ(ctl.refundSplitText(), QString()) << "nothing is due on a sale paid in full";
 
     standIn.inject({"POST", "/pos/return", 0, {}, 0, true, 1});
     wait(ctl.submitNow(QString()));
@@ -281,9 +261,12 @@ TEST_F(CounterMoneyTest, TheRefundShownIsTheRefundBookedAndItsRetryIsItsOwn)
     ASSERT_TRUE(ctl.returnInDoubt());
     notices.clear();
     wait(ctl.submitNow(QString()));
-    EXPECT_EQ(standIn.records("/pos/return").size(), 1u);
     EXPECT_EQ(notices, QStringList{u"Return processed: ৳110.74 refunded"_s});
     EXPECT_FALSE(ctl.returnInDoubt());
+    const auto returns = standIn.records("/pos/return");
+    ASSERT_EQ(returns.size(), 1u);
+    EXPECT_DOUBLE_EQ(returns[0].body.value(u"refund"_s).toDouble(), 110.74);
+    EXPECT_EQ(stored(sale.invoiceNumber).value(u"status"_s).toString(), u"returned"_s);
 }
 
 // Carts whose figures the cart, the request and the server must agree on to the paisa:
