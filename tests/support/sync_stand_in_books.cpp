@@ -411,7 +411,9 @@ std::vector<SyncStandIn::BookEntry> SyncStandIn::bookEntries(const BookChart& ch
             head(e, d.value(u"returnedAt"_s), d.value(u"returnNumber"_s).toString(QString::fromStdString(id)),
                 d.value(u"contactId"_s), u"sales_return"_s, u"Return of "_s + d.value(u"originalInvoiceNumber"_s).toString());
             e.lines = {{chart.role("sales"), refund - bookRound(vat), 0}, {chart.role("tax"), bookRound(vat), 0},
-                {chart.role("receivable"), 0, credit, true}, {chart.role("cash"), 0, refund - credit},
+                // What went back in money leaves the account of the method it went back by.
+                {chart.role("receivable"), 0, credit, true},
+                {chart.moneyAccount(d.value(u"paymentMethod"_s).toString()), 0, refund - credit},
                 {chart.role("inventory"), cost, 0}, {chart.role("cogs"), 0, cost}};
             post(e, false);
         } else if (rec.collection == "/accounting/expenses") {
@@ -987,7 +989,8 @@ std::optional<ScriptedResponse> SyncStandIn::bookReport(
         }
         const auto [revenue, costs] = monthFigures(thisMonth);
         // Today: the day's sales less what the day's returns took back (as the Z report
-        // gives them), and the money the day's sales and receipts brought in.
+        // gives them), and the money the day's sales and receipts brought in less what the
+        // day's returns paid back out of it.
         double sales = 0, collection = 0;
         for (const BookEntry& e : entries) {
             if (e.date != today)
@@ -996,11 +999,11 @@ std::optional<ScriptedResponse> SyncStandIn::bookReport(
                 sales += e.lines.front().debit;
             if (e.kind == u"sales_return"_s && e.lines.size() >= 2)
                 sales -= e.lines[0].debit + e.lines[1].debit; // its sales and VAT lines: the refund
-            if (e.kind == u"sale"_s || e.kind == u"receipt"_s)
+            if (e.kind == u"sale"_s || e.kind == u"receipt"_s || e.kind == u"sales_return"_s)
                 for (const BookLine& l : e.lines) {
                     const BookAccount a = account(l.code);
                     if (a.subtype == u"cash"_s || isBank(a))
-                        collection += l.debit;
+                        collection += l.debit - (e.kind == u"sales_return"_s ? l.credit : 0.0);
                 }
         }
         int overdue = 0;

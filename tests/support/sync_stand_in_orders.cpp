@@ -345,13 +345,16 @@ std::optional<ScriptedResponse> SyncStandIn::handleOrders(const RecordedRequest&
         };
         // What one unit of a sold line was billed before VAT: its price less its share of
         // the sale's discounts (a counter line keeps the amount, an invoice line the percent).
+        // Unrounded, so a return's lines worked out from it come to what the sale billed.
         const auto billedUnit = [](const QJsonObject& line) {
             const double q = line.value(u"quantity"_s).toDouble();
             const double price = line.value(u"unitPrice"_s).toDouble();
+            if (q > 0 && line.contains(u"discountAmount"_s) && !line.contains(u"discountPct"_s))
+                return (Rounding::halfUp(q * price, 4) - line.value(u"discountAmount"_s).toDouble()) / q;
             double unit = price * (1 - line.value(u"discountPct"_s).toDouble() / 100);
             if (q > 0 && line.contains(u"discountAmount"_s))
                 unit = price - line.value(u"discountAmount"_s).toDouble() / q;
-            return std::floor(unit * 10000 + 0.5) / 10000;
+            return unit;
         };
         if (parts[1] == "sale") {
             if (request.method != "GET" || parts.size() != 3)

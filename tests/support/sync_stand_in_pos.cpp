@@ -186,6 +186,13 @@ std::optional<ScriptedResponse> SyncStandIn::handlePos(const RecordedRequest& re
         const auto onTheDay = [&](const QString& at) {
             return day.isValid() ? companyDayOf(at, zone) == day : at.startsWith(date);
         };
+        // What the day's returns took back of each sale: a sale returned whole is no sale
+        // of the day only when its return fell on the day too (the day it was made keeps
+        // it, with the money it took).
+        std::map<QString, double> returnedOnTheDay;
+        for (const auto& [id, rec] : m_records)
+            if (rec.collection == "/pos/return" && onTheDay(rec.body.value(u"returnedAt"_s).toString()))
+                returnedOnTheDay[rec.body.value(u"originalInvoiceNumber"_s).toString()] += rec.body.value(u"refund"_s).toDouble();
         qint64 count = 0;
         double sales = 0, paidSum = 0, vatSum = 0, discountSum = 0;
         QJsonObject breakdown;
@@ -196,7 +203,9 @@ std::optional<ScriptedResponse> SyncStandIn::handlePos(const RecordedRequest& re
             if (rec.collection != "/accounting/invoices" || status == u"draft"_s || status == u"voided"_s
                 || b.value(u"invoiceType"_s).toString() == u"purchase"_s || !onTheDay(b.value(u"invoiceDate"_s).toString()))
                 continue;
-            count += status != u"returned"_s;
+            const auto back = returnedOnTheDay.find(b.value(u"invoiceNumber"_s).toString());
+            count += status != u"returned"_s || back == returnedOnTheDay.end()
+                || back->second < b.value(u"totalAmount"_s).toDouble() - 0.005;
             sales += b.value(u"totalAmount"_s).toDouble();
             const double received = b.value(u"paidAmount"_s).toDouble() - b.value(u"creditedAmount"_s).toDouble();
             paidSum += received;

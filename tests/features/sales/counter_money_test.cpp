@@ -4,6 +4,7 @@
 // rounds up on the server as in the cart, and a return is worked out line by line as
 // its sale was. Every figure is worked out by hand in the comments.
 #include "core/l10n/localization.h"
+#include "core/network/api_client.h"
 #include "core/utils/fmt.h"
 #include "core/utils/rounding.h"
 #include "features/sales/data/pos_online_repository.h"
@@ -14,6 +15,7 @@
 #include "features/sales/providers/sales_return_controller.h"
 #include "features/sales/providers/z_report_controller.h"
 #include "support/language_scope.h"
+#include "support/stand_in_clock.h"
 
 #include <QJsonArray>
 
@@ -149,24 +151,118 @@ TEST_F(CounterMoneyTest, TheDaysCashIsNetOfTheCashRefunded)
     EXPECT_EQ(z.rows[0].status, u"paid"_s);
 }
 
+// A 500 sale (Tea 5 x 100) paid by bKash and 1 Tea refunded by bKash: 100 goes out of the
+// bKash account, not the drawer. The Z report says bKash 400 and cash nothing; the books
+// agree (the money account bKash lands in, here the bank's 1120 as the company keeps no
+// mobile account of its own, stands at 400 and cash 1110 never moved), and the
+// dashboard's money collected today is the 400 that stayed.
+TEST_F(CounterMoneyTest, ARefundByBkashLeavesTheBkashAccountNotTheDrawer)
+{
+    LanguageScope en(u"en"_s);
+    const FastBillingResult sale = sell({{u"prd-1"_s, u"Tea"_s, 5, 100, 0}}, {{u"bkash"_s, 500}});
+    ASSERT_DOUBLE_EQ(sale.totalAmount, 500);
+    PosReturnsController ctl;
+    wait(ctl.lookupNow(sale.invoiceNumber));
+    ctl.setReturnQuantity(0, u"1"_s);
+    ctl.setRefundMethod(u"bkash"_s);
+    wait(ctl.submitNow(QString()));
+    ASSERT_EQ(standIn.records("/pos/return").size(), 1u);
+
+    const ZReport z = zReport();
+    EXPECT_NEAR(method(z, u"bkash"_s), 400, 0.005);
+    EXPECT_NEAR(method(z, u"cash"_s), 0, 0.005);
+    EXPECT_NEAR(z.totalPaid, 400, 0.005);
+
+    const auto report = [](const QString& name) {
+        const ApiResponse r = wait(ApiClient::instance().getData(u"/accounting/reports/"_s + name));
+        return r.body.toObject().value(u"data"_s).toObject();
+    };
+    std::map<QString, double> balance;
+    for (const QJsonValue& row : report(u"trial-balance"_s).value(u"rows"_s).toArray())
+        balance[row.toObject().value(u"code"_s).toString()] = row.toObject().value(u"balance"_s).toDouble();
+    EXPECT_NEAR(balance[u"1120"_s], 400, 0.005) << "the bKash money account";
+    EXPECT_NEAR(balance[u"1110"_s], 0, 0.005) << "the drawer paid nothing out";
+    EXPECT_NEAR(report(u"dashboard-full"_s).value(u"today"_s).toObject().value(u"collection"_s).toDouble(), 400, 0.005);
+}
+
+// A 500 cash sale (Tea 5 x 100) on the 10th, returned whole in cash on the 11th. The 10th
+// made that sale and took the 500 (the drawer held it that night): one invoice, sales 500,
+// received 500, cash 500, its row marked returned. The 11th paid the 500 back: no sale of
+// its own, sales -500, received -500, cash -500. A sale returned whole is out of the count
+// only on the day its return took all of it back, as its money is.
+TEST_F(CounterMoneyTest, ASaleReturnedWholeTheNextDayStillCountsOnTheDayItWasMade)
+{
+    LanguageScope en(u"en"_s);
+    struct ClockBack {
+        ~ClockBack() { test::setStandInClock(QDateTime()); }
+    } back;
+    const QTimeZone dhaka("Asia/Dhaka");
+    test::setStandInClock(QDateTime(QDate(2026, 3, 10), QTime(12, 0), dhaka));
+    const FastBillingResult sale = sell({{u"prd-1"_s, u"Tea"_s, 5, 100, 0}}, {{u"cash"_s, 500}});
+    ASSERT_DOUBLE_EQ(sale.totalAmount, 500);
+    test::setStandInClock(QDateTime(QDate(2026, 3, 11), QTime(12, 0), dhaka));
+    PosReturnsController ctl;
+    returnWhole(sale.invoiceNumber, ctl);
+    wait(ctl.submitNow(QString()));
+    ASSERT_EQ(stored(sale.invoiceNumber).value(u"status"_s).toString(), u"returned"_s);
+
+    const ZReport made = wait(repo().fetchZReport(u"2026-03-10"_s));
+    EXPECT_EQ(made.invoiceCount, 1) << "the day's 500 of sales is one invoice's";
+    EXPECT_NEAR(made.totalSales, 500, 0.005);
+    EXPECT_NEAR(made.totalPaid, 500, 0.005);
+    EXPECT_NEAR(method(made, u"cash"_s), 500, 0.005);
+    ASSERT_EQ(made.rows.size(), 1u);
+    EXPECT_EQ(made.rows[0].status, u"returned"_s);
+    const ZReport returned = wait(repo().fetchZReport(u"2026-03-11"_s));
+    EXPECT_EQ(returned.invoiceCount, 0);
+    EXPECT_NEAR(returned.totalSales, -500, 0.005);
+    EXPECT_NEAR(returned.totalPaid, -500, 0.005);
+    EXPECT_NEAR(method(returned, u"cash"_s), -500, 0.005);
+}
+
 // 3 x 33.33 at 7.5 % and 12.25 at 15 %, less a bill discount of 10, as the server
 // stores it in four-decimal steps: the discount splits 8.9086 / 1.0914 by the lines'
 // gross (99.99 and 12.25 of 112.24); Tea 91.0814 + VAT 6.8311 = 97.9125, Salt 11.1586
 // + VAT 1.6738 = 12.8324; together 110.7449, paid 110.74. Returned whole, the refund is
 // worked out the same way, line by line: 110.74 (per unit at 30.3605 it was 110.75, a
-// paisa more than was paid).
+// paisa more than was paid). The screens show that 110.74 before the return is sent
+// (from a unit rounded to four decimals they showed 3 x 30.3605 x 1.075 + 11.1586 x 1.15
+// = 110.745, so 110.75, with "৳0.01 off the amount due" beside 110.74 in cash when
+// nothing is due). Its answer lost once, the same press sends it again and the server's
+// 110.74 is known as this return's own answer, not another return's.
 TEST_F(CounterMoneyTest, AWholeReturnGivesBackToThePaisaWhatTheSaleTook)
 {
     LanguageScope en(u"en"_s);
     const FastBillingResult sale = sell({{u"prd-1"_s, u"Tea"_s, 3, 33.33, 7.5}, {u"prd-2"_s, u"Salt"_s, 1, 12.25, 15}},
         {{u"cash"_s, 110.74}}, 10);
     ASSERT_DOUBLE_EQ(sale.totalAmount, 110.74);
+    {
+        // The sales-return screen works the refund out alike.
+        SalesReturnController screen;
+        screen.setInvoiceNumber(sale.invoiceNumber);
+        wait(screen.runLookup());
+        screen.increase(0);
+        screen.increase(0);
+        screen.increase(0);
+        screen.increase(1);
+        EXPECT_NEAR(screen.refundTotal(), 110.74, 1e-9);
+    }
     PosReturnsController ctl;
     QStringList notices;
     QObject::connect(&ctl, &FormController::notice, [&](const QString& text, const QString&) { notices << text; });
     returnWhole(sale.invoiceNumber, ctl);
+    EXPECT_DOUBLE_EQ(ctl.refundTotal(), 110.74);
+    EXPECT_DOUBLE_EQ(ctl.cashRefund(), 110.74);
+    EXPECT_EQ(ctl.refundSplitText(), QString()) << "nothing is due on a sale paid in full";
+
+    standIn.inject({"POST", "/pos/return", 0, {}, 0, true, 1});
+    wait(ctl.submitNow(QString()));
+    ASSERT_EQ(standIn.records("/pos/return").size(), 1u); // booked, its answer lost
+    ASSERT_TRUE(ctl.returnInDoubt());
+    notices.clear();
     wait(ctl.submitNow(QString()));
     EXPECT_EQ(notices, QStringList{u"Return processed: ৳110.74 refunded"_s});
+    EXPECT_FALSE(ctl.returnInDoubt());
     const auto returns = standIn.records("/pos/return");
     ASSERT_EQ(returns.size(), 1u);
     EXPECT_DOUBLE_EQ(returns[0].body.value(u"refund"_s).toDouble(), 110.74);

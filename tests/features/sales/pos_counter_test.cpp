@@ -1319,6 +1319,42 @@ TEST_F(PosTest, ARecallSaysWhichLinesCannotComeBackAndAsksBeforeReplacingTheCart
     EXPECT_EQ(said.back(), u"Recalled without: Soap (no longer on sale)"_s);
 }
 
+// While the counter's products are still being read, no line of a held sale can be told
+// gone: the recall claims none lost, leaves the held sale and the cart as they are and
+// says to try again; once the products are read, both lines come back.
+TEST_F(PosTest, ARecallBeforeTheProductsAreReadLosesNoLine)
+{
+    LanguageScope en(u"en"_s);
+    const qint64 tea = productRow(u"Tea"_s, 100);
+    const qint64 soap = productRow(u"Soap"_s, 40);
+    QString key;
+    {
+        FastBillingController first;
+        ASSERT_TRUE(spinUntil([&] { return !first.loading() && first.grid()->rowCount() == 2; }));
+        first.addProduct(tea);
+        first.addProduct(soap);
+        first.hold();
+        ASSERT_EQ(first.heldSales().size(), 1);
+        key = first.heldSales().at(0).toMap().value(u"key"_s).toString();
+    }
+    CartNotifier& cart = cartProvider();
+    ASSERT_EQ(cart.itemCount(), 0);
+    FastBillingController ctl;
+    ASSERT_TRUE(ctl.loading());
+    QStringList said;
+    QObject::connect(&ctl, &FormController::notice, [&](const QString& text, const QString&) { said << text; });
+    EXPECT_FALSE(ctl.recallQuestion(key).contains(u"Tea"_s)) << "no line is known gone yet";
+    ctl.recall(key);
+    EXPECT_EQ(cart.itemCount(), 0);
+    EXPECT_EQ(ctl.heldCount(), 1) << "the held sale stays";
+    EXPECT_EQ(said, QStringList{u"The products are still being read: the held sale stays, recall it again in a moment"_s});
+
+    ASSERT_TRUE(spinUntil([&] { return !ctl.loading() && ctl.grid()->rowCount() == 2; }));
+    ctl.recall(key);
+    EXPECT_EQ(cart.itemCount(), 2);
+    EXPECT_EQ(ctl.heldCount(), 0);
+}
+
 TEST_F(PosTest, HeldCartsComeBackByLocalIdsPerScopeAndABadStoreIsReported)
 {
     const qint64 tea = productRow(u"Tea"_s, 100);

@@ -3,6 +3,7 @@
 #include "core/network/money_write.h"
 
 #include "core/network/json_read.h"
+#include "core/utils/rounding.h"
 
 #include <QJsonArray>
 #include <algorithm>
@@ -59,6 +60,12 @@ ReturnResult ReturnResult::fromJson(const QJsonObject& o)
     if (o.value(u"lineCount"_s).isDouble())
         r.lineCount = o.value(u"lineCount"_s).toInt();
     return r;
+}
+
+double returnedLineValue(double quantity, double unitNet, double vatRate)
+{
+    const double net = Rounding::halfUp(quantity * unitNet, 4);
+    return Rounding::halfUp(net + Rounding::halfUp(net * vatRate / 100, 4), 4);
 }
 
 QString saleReturnWriteKey(const QString& invoiceNumber, const QList<ReturnLine>& lines)

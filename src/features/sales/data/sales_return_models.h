@@ -50,6 +50,12 @@ struct SaleLookup {
 };
 
 // The server's answer to a return.
+// What `quantity` units of a sold line come back at, VAT included, worked out as the sale
+// worked its line out: the net of those units to four decimals, its VAT to four, their sum
+// to four. A return's refund is the sum of its lines, rounded once to the paisa, so a whole
+// return gives back what the sale billed and the figure shown is the one the server books.
+double returnedLineValue(double quantity, double unitNet, double vatRate);
+
 // The key a return of a sale is held under while its answer is in doubt: the sale's
 // number and the lines returned (each by its product's server id, else its description,
 // with its quantity). Both return screens name a return so: a lost return retried from

@@ -408,6 +408,10 @@ QStringList FastBillingController::linesLeftBehind(const HeldCart& held) const
 
 QString FastBillingController::recallQuestion(const QString& key)
 {
+    // Before the products are read no line is known gone: nothing to ask yet (the recall
+    // itself says to wait).
+    if (!productsReady())
+        return {};
     const std::optional<HeldCart> held = heldCart(key);
     if (!held)
         return {};
@@ -426,6 +430,12 @@ void FastBillingController::recall(const QString& key)
     CartNotifier& cart = cartProvider();
     if (cart.checkoutRunning())
         return;
+    // Every line would seem gone while the products are still being read (or could not
+    // be): the held sale stays as it is.
+    if (!productsReady()) {
+        showInfo(t(u"ui_sales.recall_products_not_read"_s));
+        return;
+    }
     const std::optional<HeldCart> held = heldCart(key);
     if (!held)
         return;

@@ -102,7 +102,7 @@ public:
     // the basket in hand would be replaced. The held sale stays until `recall` runs.
     Q_INVOKABLE QString recallQuestion(const QString& key);
     // Brings the held sale back (the screen asked first) and says which of its lines
-    // could not come back.
+    // could not come back; refused, the held sale kept, while the products are not read.
     Q_INVOKABLE void recall(const QString& key);
     // Refused (with a reason) for a parked cart whose sale is in doubt.
     Q_INVOKABLE void deleteHeld(const QString& key);

@@ -83,7 +83,7 @@ double PosReturnsController::refundTotal() const
         const double q = storedQuantity(i);
         if (q > 0) {
             const LookedUpSaleItem& item = m_sale->items[size_t(i)];
-            sum += q * item.unitPrice * (1 + item.vatRate / 100);
+            sum += returnedLineValue(q, item.unitPrice, item.vatRate);
         }
     }
     return Rounding::halfUp(sum, 2);

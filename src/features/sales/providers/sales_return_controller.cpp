@@ -5,6 +5,7 @@
 #include "core/network/return_exception.h"
 #include "features/sales/data/returns_known_here.h"
 #include "core/utils/fmt.h"
+#include "core/utils/rounding.h"
 #include "features/sales/providers/sale_events.h"
 #include "features/sales/providers/sales_order_providers.h"
 
@@ -129,9 +130,10 @@ double SalesReturnController::refundTotal() const
         if (p < 0 || p >= m_sale->items.size())
             continue;
         const SaleLookupItem& item = m_sale->items[p];
-        sum += q * item.unitPrice * (1 + item.vatRate / 100);
+        sum += returnedLineValue(q, item.unitPrice, item.vatRate);
     }
-    return sum;
+    // To the paisa as the server books it: a return in doubt is known again by this figure.
+    return Rounding::halfUp(sum, 2);
 }
 
 QString SalesReturnController::submitLabel() const
