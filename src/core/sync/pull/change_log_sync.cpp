@@ -167,6 +167,7 @@ QCoro::Task<int> ChangeLogSync::seed(qint64 fallbackCursor)
     const std::optional<qint64> head = co_await std::move(readHead);
     auto download = m_client.exportText();
     QByteArray text = co_await std::move(download);
+    m_session.check();
 
     // The export is parsed in pieces on the thread pool, several at once, and the rows
     // that nothing else needs first (all but headers and lines) are written as soon as
@@ -184,6 +185,7 @@ QCoro::Task<int> ChangeLogSync::seed(qint64 fallbackCursor)
     SeedRows waiting;
     for (QFuture<SeedRows>& piece : parsing) {
         co_await piece;
+        m_session.check();
         SeedRows rows = piece.takeResult();
         for (size_t p = 0; p < rows.size(); ++p)
             std::move(rows[p].begin(), rows[p].end(), std::back_inserter(waiting[p]));
@@ -196,6 +198,7 @@ QCoro::Task<int> ChangeLogSync::seed(qint64 fallbackCursor)
         std::vector<std::vector<QJsonObject>> slices;
         cutInto(slices, ready, seedSlice);
         for (std::vector<QJsonObject>& slice : slices) {
+            m_session.check();
             auto write = applySeedSlice(std::move(slice));
             applied += co_await std::move(write);
         }
@@ -207,9 +210,11 @@ QCoro::Task<int> ChangeLogSync::seed(qint64 fallbackCursor)
     for (auto& rowsOfPriority : waiting)
         cutInto(rest, rowsOfPriority, seedSlice);
     for (std::vector<QJsonObject>& slice : rest) {
+        m_session.check();
         auto write = applySeedSlice(std::move(slice));
         applied += co_await std::move(write);
     }
+    m_session.check();
     const qint64 cursor = head.value_or(fallbackCursor);
     auto finish = m_db.transaction([cursor](DbConnection& c) {
         SyncClientStateDao::setCursor(c, cursor);
@@ -242,6 +247,7 @@ QCoro::Task<ChangeLogSync::Outcome> ChangeLogSync::run()
     auto fetch = withCamelRows(m_client.pull(cursor));
     while (true) {
         const ChangePage page = co_await std::move(fetch);
+        m_session.check();
         if (page.changes.empty())
             break;
         if (std::any_of(page.changes.begin(), page.changes.end(), ChangePage::isReset)) {
@@ -255,6 +261,7 @@ QCoro::Task<ChangeLogSync::Outcome> ChangeLogSync::run()
                 auto pushing = m_beforeReset();
                 co_await std::move(pushing);
             }
+            m_session.check();
             // A row that failed only for now (a busy server, a cut connection) can still
             // go: setting it aside would let the export bring back what was deleted here,
             // or drop an edit, over one bad answer. The reset waits (the cursor stays on
@@ -264,8 +271,13 @@ QCoro::Task<ChangeLogSync::Outcome> ChangeLogSync::run()
             const QHash<qint64, int> after = co_await std::move(triesAfter);
             if (stillRetrying(before, after))
                 throw std::runtime_error(Localization::instance().t(u"database.reset_waits_for_unsent"_s).toStdString());
+            m_session.check();
             auto wipe = m_db.resetSettingAside();
             const std::optional<SetAsideRows> aside = co_await std::move(wipe);
+            // This pull emptied the database: it goes on in it, unless the session ended.
+            m_session.adoptOwnReset();
+            m_session.check();
+            out.reset = true;
             if (aside)
                 out.setAside = Localization::instance().t(u"database.set_aside_body"_s,
                     {{u"count"_s, aside->total()}, {u"file"_s, QFileInfo(aside->path).fileName()}, {u"list"_s, aside->list()}});
@@ -297,6 +309,7 @@ QCoro::Task<ChangeLogSync::Outcome> ChangeLogSync::run()
     // After a reset too: the export is written table by table, so a row that names a
     // record of a later table (a month's charge before its asset) was parked by the seed,
     // and it applies now that the whole export is in.
+    m_session.check();
     auto lastRetry = retryParked();
     out.count += co_await std::move(lastRetry);
     auto counting = m_db.run([](DbConnection& c) { return ParkedChangeStore::count(c); });
