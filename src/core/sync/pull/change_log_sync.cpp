@@ -162,6 +162,8 @@ QCoro::Task<int> ChangeLogSync::retryParked()
 
 QCoro::Task<int> ChangeLogSync::seed(qint64 fallbackCursor)
 {
+    // Taken here for a seed asked for by itself; a run checks its own before it seeds.
+    m_session = ScopeTicket{};
     // The head first: whatever changes while the export is produced lies after it.
     auto readHead = m_client.headIfKnown();
     const std::optional<qint64> head = co_await std::move(readHead);
@@ -226,6 +228,7 @@ QCoro::Task<int> ChangeLogSync::seed(qint64 fallbackCursor)
 
 QCoro::Task<ChangeLogSync::Outcome> ChangeLogSync::run()
 {
+    m_session = ScopeTicket{};
     Outcome out;
     m_dropped.clear();
     auto firstRetry = retryParked();
@@ -237,6 +240,7 @@ QCoro::Task<ChangeLogSync::Outcome> ChangeLogSync::run()
         return SyncClientStateDao::needsSeed(c) ? std::optional<qint64>(SyncClientStateDao::cursor(c)) : std::nullopt;
     });
     if (const std::optional<qint64> before = co_await std::move(needs)) {
+        m_session.check();
         auto seeding = seed(*before);
         out.count += co_await std::move(seeding);
     }

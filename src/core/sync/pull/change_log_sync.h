@@ -86,8 +86,8 @@ private:
     QCoro::Task<int> applySeedSlice(std::vector<QJsonObject> slice);
 
     AppDatabase& m_db;
-    // The session and scope the pull began under: a page or an export that arrives after
-    // a sign-out, a switch or a reset by someone else is not written.
+    // The session and scope the run (or the seed) began under: a page or an export that
+    // arrives after a sign-out, a switch or a reset by someone else is not written.
     ScopeTicket m_session;
     ChangeLogClient m_client;
     std::shared_ptr<const ChangeApplierRegistry> m_registry;

@@ -132,14 +132,17 @@ QCoro::Task<void> SyncController::syncNow(bool force, bool pullNow)
     SyncResult push, pull;
     bool pulled = false;
     // The service belongs to the database it was made for: after a sign-out, a switch
-    // or another database the pull is not started on it, nor its results reported.
-    const ScopeTicket session;
+    // or another database the pull is not started on it, nor its results reported. (A
+    // reset that empties the same database, the pull's own for the server's, ends no
+    // session: its result and what it set aside are reported.)
+    const quint64 started = ScopeTicket::currentSession();
+    const auto session = [started] { return started == ScopeTicket::currentSession(); };
     try {
         SyncService& service = m_service();
         push = co_await service.processPendingQueue(force);
         const auto last = Platform::preferences().getInt(lastPullKey);
         const qint64 nowMs = Platform::clock().nowMs();
-        if (session && !push.offline && (force || pullNow || pullDue(last, nowMs))) {
+        if (session() && !push.offline && (force || pullNow || pullDue(last, nowMs))) {
             pull = co_await service.pullFromServer();
             pulled = true;
             if (!pull.message && guard)
@@ -151,7 +154,7 @@ QCoro::Task<void> SyncController::syncNow(bool force, bool pullNow)
     if (!guard)
         co_return;
     auto& l10n = Localization::instance();
-    if (!session) {
+    if (!session()) {
         setState(m_state.copyWith(false));
     } else if (error) {
         setState(m_state.copyWith(false, l10n.t(u"auto.sync_error"_s, {{u"error"_s, errorText(error)}})));
