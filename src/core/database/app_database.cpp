@@ -86,6 +86,7 @@ AppDatabase::~AppDatabase()
     // Work awaiting this database (a push's answer, a page on its way) must not come
     // back to it.
     ScopeTicket::endSession();
+    ScopeTicket::endScope();
     // The worker finishes what was posted (closing the file last) before it stops.
     m_worker->post([c = m_connection.get()] { c->close(); });
     // Stopped before it is released: a job still running may post a live query's run,
@@ -352,6 +353,7 @@ QCoro::Task<AppDatabase::CompanyFileSwitch> AppDatabase::switchToCompanyFile(DbO
     // From here a push's or a page's answer of the company that is left is dropped:
     // its file stays as it was, and the new one gets nothing of it.
     ScopeTicket::endSession();
+    ScopeTicket::endScope();
     const QDateTime now = Platform::clock().now();
     const QString unsentSql = QString::fromLatin1(unsentOutboxSql);
     auto job = run([this, plan, scopeKey, now, unsentSql](DbConnection& c) {

@@ -34,6 +34,9 @@ public:
         return m_session == currentSession() && m_scope == currentScope() && (!m_watchesOwner || m_owner);
     }
     explicit operator bool() const { return holds(); }
+    // The scope and the owner are the ones it was taken under, whatever the session: for
+    // work whose own answer ended the session (a refused token that signed out).
+    bool holdsScope() const { return m_scope == currentScope() && (!m_watchesOwner || m_owner); }
     // Throws ScopeEnded when it no longer holds.
     void check() const
     {
@@ -46,7 +49,8 @@ public:
 
     // On the owner's thread, as the change begins. A session ends with a sign-out, a
     // new sign-in, a company switch and the database object's end; a scope ends with a
-    // reset that empties the database or a database put in its place.
+    // reset that empties the database, a database put in its place, a move to another
+    // company's file and the database object's end.
     static void endSession();
     static void endScope();
     static quint64 currentSession();

@@ -282,6 +282,19 @@ struct FailurePlan {
     std::optional<DeferredOpException::Awaited> awaited;
 };
 
+// The server refused the session's token (the client then renews or ends the session).
+bool refusedTheToken(const std::exception_ptr& error)
+{
+    try {
+        if (error)
+            std::rethrow_exception(error);
+    } catch (const ApiError& e) {
+        return e.status() == 401;
+    } catch (...) {
+    }
+    return false;
+}
+
 // The request never met the server: a refused or failed connection, or none in time.
 bool unreachable(const std::exception_ptr& error)
 {
@@ -407,9 +420,12 @@ QCoro::Task<SyncService::Outcome> SyncService::pushRow(SyncQueue queued)
     } catch (...) {
         error = std::current_exception();
     }
-    if (!guard)
+    // A refusal of the session's token that signed it out still counts against the row in
+    // the same file: the change it meets is the one it caused.
+    if (!guard && !(guard.holdsScope() && refusedTheToken(error)))
         co_return Outcome::Neither;
-    m_blocked.remove(row.id);
+    if (guard)
+        m_blocked.remove(row.id);
     if (!error) {
         if (guard)
             m_backoffUntilMs.remove(row.id);
