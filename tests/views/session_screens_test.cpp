@@ -24,9 +24,11 @@
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <functional>
+#include <QImage>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 #include <algorithm>
@@ -356,6 +358,24 @@ TEST_F(SessionScreens, UnreadableFileNoticeOutlastsTheLock)
     EXPECT_TRUE(dialog->property("opened").toBool());
     EXPECT_TRUE(UnreadableFileNotice::instance().pending());
     snapshot("unreadable_file_notice.png");
+    // It says where the old file is kept.
+    bool namesTheFile = false;
+    for (QQuickItem* item : dialog->findChildren<QQuickItem*>())
+        namesTheFile = namesTheFile || item->property("text").toString().contains(u"business.db.unreadable-20260301-093005"_s);
+    EXPECT_TRUE(namesTheFile);
+    // Its button is drawn: its face holds more than one colour (a highlighted button
+    // under the software renderer was white text on white).
+    auto* button = dialog->findChild<QQuickItem*>(u"acknowledgeUnreadable"_s);
+    ASSERT_TRUE(button);
+    settle(400);
+    const QImage frame = m_window->grabWindow();
+    const QRectF face = button->mapRectToScene(QRectF(0, 0, button->width(), button->height()));
+    const qreal dpr = frame.devicePixelRatio();
+    QSet<QRgb> colours;
+    for (int y = int(face.top() * dpr); y < int(face.bottom() * dpr) && y < frame.height(); ++y)
+        for (int x = int(face.left() * dpr); x < int(face.right() * dpr) && x < frame.width(); ++x)
+            colours.insert(frame.pixel(x, y));
+    EXPECT_GT(colours.size(), 2);
 
     QMetaObject::invokeMethod(dialog, "closeWith", Q_ARG(QVariant, QVariant(true)));
     settle();

@@ -1,5 +1,6 @@
 #include "core/auth/token_store.h"
 
+#include "core/database/scope_ticket.h"
 #include "core/network/api_config.h"
 #include "core/utils/json_preference.h"
 #include "platform/platform.h"
@@ -187,6 +188,8 @@ bool TokenStore::takeRestoredSession()
 QCoro::Task<> TokenStore::save(QString accessToken, std::optional<QString> email, std::optional<QString> userName,
     QString refreshToken, std::optional<QString> tenantSlug)
 {
+    // A refresh or a pull still on its way for the session before belongs to it.
+    ScopeTicket::endSession();
     // Stored before it is published: a session whose tokens the store refused is not
     // entered at all (it would last until the window closes and leave nothing behind).
     const bool accessKept = co_await writeSecret(accessKey, accessToken);
@@ -224,6 +227,9 @@ QCoro::Task<> TokenStore::saveCompanies(QList<QJsonObject> companies)
 
 QCoro::Task<> TokenStore::storeSwitch(QString accessToken, QString refreshToken, QString tenantSlug)
 {
+    // Whatever the company being left still has on its way (a refresh, a push, a
+    // page) is dropped from here, also should the switch be refused.
+    ScopeTicket::endSession();
     // The change-log device was paired with the other company: its token would pull
     // that company's changes, so it goes with the rest or the rest stays as it was.
     bool kept = co_await writeSecret(accessKey, accessToken);
@@ -252,6 +258,7 @@ QCoro::Task<bool> TokenStore::unstoreSwitch()
 
 void TokenStore::commitSwitch(QString accessToken, QString refreshToken, std::optional<QString> tenantSlug)
 {
+    ScopeTicket::endSession();
     auto& self = instance();
     self.m_restored = false;
     self.m_access = accessToken;
@@ -271,10 +278,14 @@ QCoro::Task<> TokenStore::switchTo(QString accessToken, QString refreshToken, st
 QCoro::Task<> TokenStore::updateAccess(QString accessToken, std::optional<QString> refreshToken)
 {
     auto& self = instance();
+    const quint64 session = ScopeTicket::currentSession();
     self.m_access = accessToken;
     self.m_refresh = refreshToken;
-    // As above: the renewed session lasts this run even when the store refuses.
-    if (!co_await writeSecret(accessKey, accessToken) || !co_await writeSecret(refreshKey, refreshToken))
+    // As above: the renewed session lasts this run even when the store refuses. One
+    // that ended while the first token was written (signed out, switched) keeps the
+    // rest out of the store.
+    if (!co_await writeSecret(accessKey, accessToken)
+        || (session == ScopeTicket::currentSession() && !co_await writeSecret(refreshKey, refreshToken)))
         qWarning("the renewed session's tokens could not be stored");
 }
 
@@ -287,6 +298,7 @@ QCoro::Task<> TokenStore::saveDeviceToken(QString token)
 
 void TokenStore::forgetSession()
 {
+    ScopeTicket::endSession();
     auto& self = instance();
     self.m_restored = false;
     self.m_access.reset();
@@ -303,6 +315,8 @@ void TokenStore::forgetSession()
 
 QCoro::Task<bool> TokenStore::clear()
 {
+    // A refresh on its way stores nothing now, and the request it was for fails.
+    ScopeTicket::endSession();
     auto& self = instance();
     self.m_restored = false;
     self.m_access.reset();
@@ -336,6 +350,7 @@ bool TokenStore::takeSignOutUnfinished()
 
 void TokenStore::resetForTests()
 {
+    ScopeTicket::endSession();
     auto& self = instance();
     self.m_access.reset();
     self.m_refresh.reset();

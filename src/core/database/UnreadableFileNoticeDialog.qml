@@ -33,14 +33,16 @@ AppDialog {
             Layout.fillWidth: true
             Layout.leftMargin: 24
             Layout.rightMargin: 24
-            text: qsTr("database.unreadable_body")
+            text: UnreadableFileNotice.body
             color: AppColors.foreground
             wrapMode: Text.Wrap
         }
         RowLayout {
             Layout.alignment: Qt.AlignRight
             Layout.margins: 16
-            Button { objectName: "acknowledgeUnreadable"; highlighted: true; text: qsTr("auto.close"); onClicked: dialog.closeWith(true) }
+            // Flat, as every dialog's plain answer: a highlighted button's raised fill is
+            // not drawn by every renderer, and its white text then stood on white.
+            Button { objectName: "acknowledgeUnreadable"; flat: true; text: qsTr("auto.close"); onClicked: dialog.closeWith(true) }
         }
     }
 }

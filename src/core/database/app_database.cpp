@@ -1,6 +1,7 @@
 #include "core/database/app_database.h"
 #include "core/database/company_store.h"
 #include "core/database/db_epoch.h"
+#include "core/database/scope_ticket.h"
 
 #include "core/database/database_provider.h"
 #include "core/database/db_encryption.h"
@@ -83,6 +84,10 @@ AppDatabase::AppDatabase(Planner planner, QObject* parent)
 
 AppDatabase::~AppDatabase()
 {
+    // Work awaiting this database (a push's answer, a page on its way) must not come
+    // back to it.
+    ScopeTicket::endSession();
+    ScopeTicket::endScope();
     // The worker finishes what was posted (closing the file last) before it stops.
     m_worker->post([c = m_connection.get()] { c->close(); });
     // Stopped before it is released: a job still running may post a live query's run,
@@ -329,11 +334,11 @@ void AppDatabase::openOnWorker(DbOpenPlan plan)
         [this, error, movedTo] {
             if (!movedTo.isEmpty()) {
                 const QString title = Localization::instance().t(u"database.unreadable_title"_s);
-                const QString body = Localization::instance().t(u"database.unreadable_body"_s);
-                Platform::notifier().notify(title, body);
                 // A desktop notice passes by unnoticed (or is never shown without a
                 // tray): the window says it too, until it is acknowledged.
-                UnreadableFileNotice::instance().raise(movedTo);
+                UnreadableFileNotice& notice = UnreadableFileNotice::instance();
+                notice.raise(movedTo);
+                Platform::notifier().notify(title, notice.body());
                 emit unreadableFileMovedAside(movedTo);
             }
             if (!error) {
@@ -346,6 +351,10 @@ void AppDatabase::openOnWorker(DbOpenPlan plan)
 
 QCoro::Task<AppDatabase::CompanyFileSwitch> AppDatabase::switchToCompanyFile(DbOpenPlan plan, QString scopeKey)
 {
+    // From here a push's or a page's answer of the company that is left is dropped:
+    // its file stays as it was, and the new one gets nothing of it.
+    ScopeTicket::endSession();
+    ScopeTicket::endScope();
     const QDateTime now = Platform::clock().now();
     const QString unsentSql = QString::fromLatin1(unsentOutboxSql);
     auto job = run([this, plan, scopeKey, now, unsentSql](DbConnection& c) {
@@ -445,6 +454,8 @@ QCoro::Task<void> AppDatabase::resetForLogin(std::optional<QString> scopeKey)
 QCoro::Task<std::optional<SetAsideRows>> AppDatabase::resetSettingAside(std::optional<QString> scopeKey)
 {
     QPointer guard{this};
+    // What was on its way for the rows being emptied writes none of them back.
+    ScopeTicket::endScope();
     const QDateTime now = Platform::clock().now();
     auto reset = run([this, scopeKey, now](DbConnection& c) {
         auto aside = DbSeeds::resetForLogin(c, scopeKey, now);

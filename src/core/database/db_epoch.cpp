@@ -1,4 +1,5 @@
 #include "core/database/db_epoch.h"
+#include "core/database/scope_ticket.h"
 
 namespace brovan {
 
@@ -10,6 +11,8 @@ DbEpoch& DbEpoch::instance()
 
 void DbEpoch::advance()
 {
+    // Work still on its way for the rows that are gone drops its results.
+    ScopeTicket::endScope();
     DbEpoch& e = instance();
     ++e.m_value;
     emit e.advanced();

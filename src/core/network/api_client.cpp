@@ -3,6 +3,7 @@
 #include "core/ai/ai_consent_store.h"
 #include "core/auth/token_store.h"
 #include "core/database/db_scope.h"
+#include "core/database/scope_ticket.h"
 #include "core/network/api_config.h"
 #include "platform/platform.h"
 
@@ -427,6 +428,11 @@ QCoro::Task<ApiResponse> ApiClient::send(ApiRequest request)
 QCoro::Task<ApiResponse> ApiClient::sendKeyed(ApiRequest request)
 {
     std::optional<ApiError> failure;
+    // The session the request goes for: its 401 renews that session's tokens alone, and
+    // one that arrives after a sign-out or a switch neither renews nor signs out the
+    // session that followed. (A reset of the database alone ends no session.)
+    const quint64 session = ScopeTicket::currentSession();
+    const auto sameSession = [session] { return session == ScopeTicket::currentSession(); };
     const bool ownServer = ApiConfig::isConfiguredServer(ApiConfig::resolve(request.path));
     try {
         ApiResponse answer = co_await attempt(request);
@@ -449,10 +455,17 @@ QCoro::Task<ApiResponse> ApiClient::sendKeyed(ApiRequest request)
     // tokens or signs anybody out.
     if (status == 401 && !isAuthenticationPath(request.path)
         && ApiConfig::isConfiguredServer(ApiConfig::resolve(request.path))) {
+        if (!sameSession())
+            throw *failure;
         if (TokenStore::refreshToken().has_value()) {
             if (request.retried)
                 throw *failure;
-            if (co_await refreshAccessToken()) {
+            const bool renewed = co_await refreshAccessToken();
+            // A refresh that outlived its session was thrown away: the request fails,
+            // and is never sent again under the session that came since.
+            if (!sameSession())
+                throw *failure;
+            if (renewed) {
                 request.retried = true;
                 co_return co_await sendKeyed(request);
             }
@@ -465,8 +478,12 @@ QCoro::Task<ApiResponse> ApiClient::sendKeyed(ApiRequest request)
 
 QCoro::Task<bool> ApiClient::refreshAccessToken()
 {
+    // A refresh begun for an earlier session renews nothing of this one.
+    if (m_refresh && m_refresh->session != ScopeTicket::currentSession())
+        m_refresh.reset();
     if (!m_refresh) {
         auto slot = std::make_shared<ApiRefreshSlot>();
+        slot->session = ScopeTicket::currentSession();
         m_refresh = slot;
         runRefresh(slot);
     }
@@ -502,7 +519,12 @@ QCoro::Task<bool> ApiClient::performRefresh()
     // refresh cannot stall every request waiting on it.
     const QNetworkRequest request = jsonRequest(ApiConfig::resolve(u"/auth/refresh"_s));
     const QByteArray body = QJsonDocument(QJsonObject{{u"refreshToken"_s, *refresh}}).toJson(QJsonDocument::Compact);
+    const quint64 session = ScopeTicket::currentSession();
     const Exchange ex = co_await exchange(request, "POST", body, nullptr, m_receiveMs);
+    // The answer belongs to the sign-in that asked: after a sign-out, a switch or a new
+    // sign-in it is thrown away, and nothing of it is kept or stored.
+    if (session != ScopeTicket::currentSession())
+        co_return false;
     if (ex.timedOut || ex.error != QNetworkReply::NoError || ex.status < 200 || ex.status > 299)
         co_return false;
     const QJsonValue answer = answerOf(decodeNow(ex.raw, ex.contentType));

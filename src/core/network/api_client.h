@@ -54,6 +54,8 @@ class ApiRefreshSlot final : public QObject {
 public:
     bool done = false;
     bool result = false;
+    // The session it renews (ScopeTicket::currentSession() when it began).
+    quint64 session = 0;
 signals:
     void finished(bool ok);
 };

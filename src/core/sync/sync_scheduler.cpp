@@ -1,6 +1,8 @@
 #include "core/sync/sync_scheduler.h"
 
 #include "core/auth/token_store.h"
+#include "core/database/app_database.h"
+#include "core/database/unreadable_file_notice.h"
 #include "core/network/api_client.h"
 #include "core/sync/status/sync_controller.h"
 #include "core/sync/sync_service.h"
@@ -93,6 +95,8 @@ void SyncScheduler::dispose()
 
 void SyncScheduler::onPendingCount(int count)
 {
+    // Kept beside the file: should its key be lost, the notice says what it held unsent.
+    UnreadableFileNotice::noteUnsent(m_service().database().filePath(), count);
     if (m_lastCount < count)
         m_pushTimer.start(pushDelayMs);
     m_lastCount = count;

@@ -13,6 +13,7 @@
 #include "core/sync/push/sync_helpers.h"
 #include "core/sync/status/stuck_reason.h"
 #include "core/sync/sync_exceptions.h"
+#include "core/database/scope_ticket.h"
 #include "platform/platform.h"
 
 #include <QPointer>
@@ -113,7 +114,7 @@ QString SyncService::StuckRow::text() const
 
 QCoro::Task<std::vector<SyncService::StuckRow>> SyncService::stuckRows()
 {
-    QPointer guard{this};
+    const ScopeTicket guard{this};
     QVariantList blockedIds;
     for (auto it = m_blocked.cbegin(); it != m_blocked.cend(); ++it)
         blockedIds << it.key();
@@ -180,7 +181,7 @@ QString heldReason(const SyncQueue& stuck, const QString& error)
 // first and await it by name, and decide what a failure means in a plain function.
 QCoro::Task<SyncResult> SyncService::processPendingQueue(bool retryFailed)
 {
-    QPointer guard{this};
+    const ScopeTicket guard{this};
     SyncResult result;
     const bool online = co_await isOnline();
     m_unreachable = false;
@@ -281,6 +282,19 @@ struct FailurePlan {
     std::optional<DeferredOpException::Awaited> awaited;
 };
 
+// The server refused the session's token (the client then renews or ends the session).
+bool refusedTheToken(const std::exception_ptr& error)
+{
+    try {
+        if (error)
+            std::rethrow_exception(error);
+    } catch (const ApiError& e) {
+        return e.status() == 401;
+    } catch (...) {
+    }
+    return false;
+}
+
 // The request never met the server: a refused or failed connection, or none in time.
 bool unreachable(const std::exception_ptr& error)
 {
@@ -377,7 +391,7 @@ bool recordFailurePlan(DbConnection& c, const SyncQueue& row, const FailurePlan&
 
 QCoro::Task<SyncService::Outcome> SyncService::pushRow(SyncQueue queued)
 {
-    QPointer guard{this};
+    const ScopeTicket guard{this};
     std::exception_ptr error;
     Outcome outcome = Outcome::Synced;
     SyncQueue row = std::move(queued);
@@ -395,6 +409,10 @@ QCoro::Task<SyncService::Outcome> SyncService::pushRow(SyncQueue queued)
         row = std::move(*current);
         QCoro::Task<std::optional<QString>> send = pushOne(row);
         std::optional<QString> serverId = co_await std::move(send);
+        // Signed out, switched or closed meanwhile: the answer is not written to any
+        // file. The row stays "syncing" in its own file, and the next run of that
+        // company sends it again under its request id, which the server recognises.
+        guard.check();
         QCoro::Task<void> write = m_db.run([row, serverId](DbConnection& c) {
             OutboxRecorder::recordSuccess(c, row, serverId, Platform::clock().now());
         });
@@ -402,6 +420,10 @@ QCoro::Task<SyncService::Outcome> SyncService::pushRow(SyncQueue queued)
     } catch (...) {
         error = std::current_exception();
     }
+    // A refusal of the session's token that signed it out still counts against the row in
+    // the same file: the change it meets is the one it caused.
+    if (!guard && !(guard.holdsScope() && refusedTheToken(error)))
+        co_return Outcome::Neither;
     if (guard)
         m_blocked.remove(row.id);
     if (!error) {
@@ -469,9 +491,11 @@ QCoro::Task<std::optional<QString>> SyncService::pushOne(SyncQueue row)
         PushRules::waitForOlderStockMovement(c, row);
         return PushRequestBuilder::build(c, row, resolvers);
     });
+    const ScopeTicket session{this};
     const PushPlan plan = co_await std::move(build);
     if (!plan.send)
         co_return std::nullopt;
+    session.check();
     ApiRequest request;
     request.method = plan.method;
     request.path = plan.path;
@@ -486,6 +510,7 @@ QCoro::Task<std::optional<QString>> SyncService::pushOne(SyncQueue row)
         read.path = plan.path;
         QCoro::Task<ApiResponse> fetch = m_api.send(std::move(read));
         const ApiResponse current = co_await std::move(fetch);
+        session.check();
         request.json = QJsonValue(PushRequestBuilder::mergedBody(plan, current.body));
     }
     QCoro::Task<ApiResponse> send = m_api.send(std::move(request));
@@ -497,7 +522,7 @@ QCoro::Task<std::optional<QString>> SyncService::pushOne(SyncQueue row)
 
 QCoro::Task<void> SyncService::takeServerRowBack(SyncQueue row)
 {
-    QPointer guard{this};
+    const ScopeTicket guard{this};
     try {
         // A record with a path of its own is read back, under its parent's path where
         // it lives under one (an order's item, a product's variant).
@@ -529,7 +554,7 @@ QCoro::Task<void> SyncService::takeServerRowBack(SyncQueue row)
 
 QCoro::Task<void> SyncService::readBack(std::vector<SyncFeatureWiring::ReadBack> reads)
 {
-    QPointer guard{this};
+    const ScopeTicket guard{this};
     for (SyncFeatureWiring::ReadBack& r : reads) {
         if (!guard)
             co_return;
@@ -652,7 +677,7 @@ std::optional<QString> waitsForGone(DbConnection& c, const SyncQueue& row, const
 
 QCoro::Task<std::vector<SyncService::StuckRow>> SyncService::discardPlan(qint64 outboxId)
 {
-    QPointer guard{this};
+    const ScopeTicket guard{this};
     // The rows are found in the outbox as it is now: a row queued after the last run that
     // waits for the record goes too.
     struct Found {
@@ -720,7 +745,7 @@ QCoro::Task<std::vector<SyncService::StuckRow>> SyncService::discardPlan(qint64 
 
 QCoro::Task<int> SyncService::discardRows(QList<qint64> outboxIds)
 {
-    QPointer guard{this};
+    const ScopeTicket guard{this};
     using Discarded = std::pair<int, std::vector<SyncFeatureWiring::ReadBack>>;
     QCoro::Task<Discarded> write = m_db.transaction([outboxIds, finders = m_readBackFinders](DbConnection& c) {
         int n = 0;

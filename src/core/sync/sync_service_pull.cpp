@@ -8,6 +8,7 @@
 #include "core/sync/pull/settings_pull.h"
 #include "core/sync/pull/stock_level_pull.h"
 #include "core/sync/push/sync_helpers.h"
+#include "core/database/scope_ticket.h"
 
 #include <QPointer>
 
@@ -17,7 +18,7 @@ namespace brovan {
 
 QCoro::Task<SyncResult> SyncService::pullFromServer()
 {
-    QPointer guard{this};
+    ScopeTicket guard{this};
     const bool online = co_await isOnline();
     if (!online)
         co_return offlineResult();
@@ -33,6 +34,8 @@ QCoro::Task<SyncResult> SyncService::pullFromServer()
         });
         auto pulling = changeLog.run();
         const ChangeLogSync::Outcome outcome = co_await std::move(pulling);
+        if (outcome.reset)
+            guard.adoptOwnReset();
         result.count = outcome.count;
         result.parked = outcome.parked;
         result.dropped = outcome.dropped;
@@ -48,6 +51,10 @@ QCoro::Task<SyncResult> SyncService::pullFromServer()
     } catch (...) {
         error = std::current_exception();
     }
+    // A pull whose session or database ended on its way has nothing to report to the
+    // session that followed.
+    if (!guard)
+        co_return SyncResult{};
     if (error) {
         const QString reason = formatError(error);
         co_return SyncResult{0, 0, Localization::instance().t(u"auto.sync"_s) + u": "_s + reason};
@@ -68,10 +75,12 @@ QCoro::Task<void> SyncService::pullStockLevels()
 {
     // Asked before the request too: with every product held back, nothing is fetched.
     auto held = m_db.run([](DbConnection& c) { return !StockLevelPull::heldProducts(c).has_value(); });
+    const ScopeTicket session{this};
     if (co_await std::move(held))
         co_return;
     auto get = m_api.getData(u"/inventory/products/stock-levels"_s);
     const ApiResponse response = co_await std::move(get);
+    session.check();
     auto levels = StockLevelPull::levelsFrom(response.body);
     auto write = m_db.run([levels = std::move(levels)](DbConnection& c) { return StockLevelPull::apply(c, levels); });
     co_await std::move(write);
@@ -79,8 +88,10 @@ QCoro::Task<void> SyncService::pullStockLevels()
 
 QCoro::Task<void> SyncService::pullSettings()
 {
+    const ScopeTicket session{this};
     auto get = m_api.getData(u"/settings"_s);
     const ApiResponse response = co_await std::move(get);
+    session.check();
     const auto settings = SettingsPull::settingsOf(response.body);
     if (!settings)
         co_return;

@@ -4,6 +4,7 @@
 #include "core/network/api_client.h"
 #include "core/sync/apply/json_coerce.h"
 #include "core/sync/pull/reconcile.h"
+#include "core/database/scope_ticket.h"
 
 #include <QPointer>
 
@@ -76,7 +77,7 @@ QCoro::Task<std::optional<QSet<QString>>> SyncService::fetchAllServerIds(QString
 
 QCoro::Task<int> SyncService::reconcileServerDeletions()
 {
-    QPointer guard{this};
+    const ScopeTicket guard{this};
     const bool online = co_await isOnline();
     if (!online)
         co_return 0;

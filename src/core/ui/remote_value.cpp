@@ -1,5 +1,6 @@
 #include "core/ui/remote_value.h"
 
+#include "core/database/scope_ticket.h"
 #include "core/network/api_error.h"
 
 #include <QPointer>
@@ -57,6 +58,7 @@ void RemoteValue::start()
 QCoro::Task<> RemoteValue::run(int generation)
 {
     QPointer guard{this};
+    const ScopeTicket session;
     QVariant value;
     std::exception_ptr failure;
     try {
@@ -68,6 +70,12 @@ QCoro::Task<> RemoteValue::run(int generation)
     // Gone, or overtaken by an invalidation: a newer fetch owns the state.
     if (!guard || generation != m_generation)
         co_return;
+    // Asked for a session that has ended (a sign-out, a switch, a reset): what came
+    // back is not this session's to show, so it is asked again for the session now.
+    if (!session) {
+        run(generation);
+        co_return;
+    }
     if (!failure) {
         m_value = value;
         m_hasValue = true;

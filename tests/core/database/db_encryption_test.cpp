@@ -4,6 +4,7 @@
 #include "core/database/unreadable_file_notice.h"
 #include "core/l10n/localization.h"
 #include "core/ui/snack_bus.h"
+#include "core/utils/fmt.h"
 #include "db_test_env.h"
 
 #include <QDir>
@@ -196,6 +197,8 @@ TEST_F(EncryptionTest, WrongKeyMovesTheFileAsideAndStartsAfresh)
         await(first.insert(QuickEntryDraftsCompanion{.entryText = u"kept"_s}));
         db.reset();
     }
+    // A customer saved offline, not sent when the program closed.
+    UnreadableFileNotice::noteUnsent(scopedPath(), 1);
     platform->secrets->put(u"db_encryption_key"_s, u"another key"_s);
     platform->clock->set(QDateTime(QDate(2026, 3, 1), QTime(9, 30, 5)));
     db = std::make_unique<AppDatabase>();
@@ -210,6 +213,15 @@ TEST_F(EncryptionTest, WrongKeyMovesTheFileAsideAndStartsAfresh)
     // The window says it as well, until acknowledged: a desktop notice alone passes unseen.
     EXPECT_TRUE(UnreadableFileNotice::instance().pending());
     EXPECT_EQ(UnreadableFileNotice::instance().movedTo(), movedTo);
+    // It says where the old file is kept and what of it the server never got.
+    const QString body = UnreadableFileNotice::instance().body();
+    EXPECT_EQ(UnreadableFileNotice::instance().unsent(), 1);
+    EXPECT_TRUE(body.contains(movedTo)) << body.toStdString();
+    EXPECT_TRUE(body.contains(Localization::instance().t(u"database.unreadable_unsent"_s, {{u"count"_s, Fmt::count(1)}})))
+        << body.toStdString();
+    EXPECT_EQ(platform->notifier->shown.constLast().second, body);
+    // The fresh file in its place has nothing unsent.
+    EXPECT_EQ(UnreadableFileNotice::unsentNoted(scopedPath()), 0);
     db.reset();
 }
 

@@ -1,3 +1,4 @@
+#include "core/database/unreadable_file_notice.h"
 #include "core/l10n/localization.h"
 #include "core/network/api_client.h"
 #include "core/sync/status/sync_controller.h"
@@ -282,6 +283,20 @@ TEST_F(SchedulerTest, ThePendingCountFollowsTheOutboxAtOnce)
     wait(controller->pushNow());
     ASSERT_TRUE(spinUntil([&] { return count->value() == 0; }));
     EXPECT_EQ(outboxRow(id).status, u"synced"_s);
+}
+
+// The unsent count is noted beside the file as it changes: should the file's key be
+// lost, the notice can still say how many changes never reached the server.
+TEST_F(SchedulerTest, TheUnsentCountIsNotedBesideTheFile)
+{
+    scheduler->start();
+    queue(u"CREATE"_s, u"Customer"_s, 1, {});
+    queue(u"CREATE"_s, u"Customer"_s, 2, {});
+    EXPECT_TRUE(spinUntil([&] { return UnreadableFileNotice::unsentNoted(db->filePath()) == 2; }));
+    scheduler->dispose();
+    wait(controller->pushNow());
+    scheduler->start();
+    EXPECT_TRUE(spinUntil([&] { return UnreadableFileNotice::unsentNoted(db->filePath()) == 0; }));
 }
 
 } // namespace

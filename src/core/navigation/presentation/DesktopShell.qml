@@ -374,7 +374,7 @@ Page {
             textFormat: Text.PlainText
             width: 392
             wrapMode: Text.Wrap
-            text: I18n.fill(qsTr("auto.logout_would_discard"), { count: confirm.countText })
+            text: I18n.fill(qsTr("auto.logout_sets_aside"), { count: confirm.countText })
             color: AppColors.foreground
         }
         footer: DialogButtonBox {

@@ -2,6 +2,7 @@
 
 #include "core/auth/token_store.h"
 #include "core/network/api_client.h"
+#include "core/database/scope_ticket.h"
 #include "core/sync/apply/json_coerce.h"
 #include "platform/platform.h"
 
@@ -82,8 +83,11 @@ QCoro::Task<QString> ChangeLogClient::ensureDeviceToken()
 QCoro::Task<QString> ChangeLogClient::pairDevice()
 {
     const QJsonValue body = QJsonObject{{u"deviceName"_s, deviceName(Platform::clock().nowMs())}};
+    const ScopeTicket session;
     auto send = m_api.postData(u"/sync/devices"_s, body);
     const ApiResponse response = co_await std::move(send);
+    // Paired for the session that asked: the session since pairs on its own.
+    session.check();
     const QJsonValue token = payloadOf(response.body).value(u"deviceToken"_s);
     if (!token.isString())
         throw std::runtime_error("device pairing: the answer holds no device token");

@@ -162,11 +162,14 @@ QCoro::Task<int> ChangeLogSync::retryParked()
 
 QCoro::Task<int> ChangeLogSync::seed(qint64 fallbackCursor)
 {
+    // Taken here for a seed asked for by itself; a run checks its own before it seeds.
+    m_session = ScopeTicket{};
     // The head first: whatever changes while the export is produced lies after it.
     auto readHead = m_client.headIfKnown();
     const std::optional<qint64> head = co_await std::move(readHead);
     auto download = m_client.exportText();
     QByteArray text = co_await std::move(download);
+    m_session.check();
 
     // Where the log goes on from once the export is in. The export holds no deletions:
     // a record deleted since this database last followed the log is simply not in it,
@@ -184,6 +187,7 @@ QCoro::Task<int> ChangeLogSync::seed(qint64 fallbackCursor)
         return from;
     });
     const qint64 resumeFrom = co_await std::move(marking);
+    m_session.check();
 
     // The export is parsed in pieces on the thread pool, several at once, and the rows
     // that nothing else needs first (all but headers and lines) are written as soon as
@@ -201,6 +205,7 @@ QCoro::Task<int> ChangeLogSync::seed(qint64 fallbackCursor)
     SeedRows waiting;
     for (QFuture<SeedRows>& piece : parsing) {
         co_await piece;
+        m_session.check();
         SeedRows rows = piece.takeResult();
         for (size_t p = 0; p < rows.size(); ++p)
             std::move(rows[p].begin(), rows[p].end(), std::back_inserter(waiting[p]));
@@ -213,6 +218,7 @@ QCoro::Task<int> ChangeLogSync::seed(qint64 fallbackCursor)
         std::vector<std::vector<QJsonObject>> slices;
         cutInto(slices, ready, seedSlice);
         for (std::vector<QJsonObject>& slice : slices) {
+            m_session.check();
             auto write = applySeedSlice(std::move(slice));
             applied += co_await std::move(write);
         }
@@ -224,9 +230,11 @@ QCoro::Task<int> ChangeLogSync::seed(qint64 fallbackCursor)
     for (auto& rowsOfPriority : waiting)
         cutInto(rest, rowsOfPriority, seedSlice);
     for (std::vector<QJsonObject>& slice : rest) {
+        m_session.check();
         auto write = applySeedSlice(std::move(slice));
         applied += co_await std::move(write);
     }
+    m_session.check();
     auto finish = m_db.transaction([resumeFrom](DbConnection& c) {
         SyncClientStateDao::setCursor(c, resumeFrom);
         c.execute(u"DELETE FROM sync_client_state WHERE key = ?"_s, {SyncClientStateDao::seedFromKey});
@@ -238,6 +246,7 @@ QCoro::Task<int> ChangeLogSync::seed(qint64 fallbackCursor)
 
 QCoro::Task<ChangeLogSync::Outcome> ChangeLogSync::run()
 {
+    m_session = ScopeTicket{};
     Outcome out;
     m_dropped.clear();
     auto firstRetry = retryParked();
@@ -249,6 +258,7 @@ QCoro::Task<ChangeLogSync::Outcome> ChangeLogSync::run()
         return SyncClientStateDao::needsSeed(c) ? std::optional<qint64>(SyncClientStateDao::cursor(c)) : std::nullopt;
     });
     if (const std::optional<qint64> before = co_await std::move(needs)) {
+        m_session.check();
         auto seeding = seed(*before);
         out.count += co_await std::move(seeding);
     }
@@ -259,6 +269,7 @@ QCoro::Task<ChangeLogSync::Outcome> ChangeLogSync::run()
     auto fetch = withCamelRows(m_client.pull(cursor));
     while (true) {
         const ChangePage page = co_await std::move(fetch);
+        m_session.check();
         if (page.changes.empty())
             break;
         if (std::any_of(page.changes.begin(), page.changes.end(), ChangePage::isReset)) {
@@ -272,6 +283,7 @@ QCoro::Task<ChangeLogSync::Outcome> ChangeLogSync::run()
                 auto pushing = m_beforeReset();
                 co_await std::move(pushing);
             }
+            m_session.check();
             // A row that failed only for now (a busy server, a cut connection) can still
             // go: setting it aside would let the export bring back what was deleted here,
             // or drop an edit, over one bad answer. The reset waits (the cursor stays on
@@ -281,8 +293,13 @@ QCoro::Task<ChangeLogSync::Outcome> ChangeLogSync::run()
             const QHash<qint64, int> after = co_await std::move(triesAfter);
             if (stillRetrying(before, after))
                 throw std::runtime_error(Localization::instance().t(u"database.reset_waits_for_unsent"_s).toStdString());
+            m_session.check();
             auto wipe = m_db.resetSettingAside();
             const std::optional<SetAsideRows> aside = co_await std::move(wipe);
+            // This pull emptied the database: it goes on in it, unless the session ended.
+            m_session.adoptOwnReset();
+            m_session.check();
+            out.reset = true;
             if (aside)
                 out.setAside = Localization::instance().t(u"database.set_aside_body"_s,
                     {{u"count"_s, aside->total()}, {u"file"_s, QFileInfo(aside->path).fileName()}, {u"list"_s, aside->list()}});
@@ -314,6 +331,7 @@ QCoro::Task<ChangeLogSync::Outcome> ChangeLogSync::run()
     // After a reset too: the export is written table by table, so a row that names a
     // record of a later table (a month's charge before its asset) was parked by the seed,
     // and it applies now that the whole export is in.
+    m_session.check();
     auto lastRetry = retryParked();
     out.count += co_await std::move(lastRetry);
     auto counting = m_db.run([](DbConnection& c) { return ParkedChangeStore::count(c); });

@@ -3,6 +3,8 @@
 #include "core/sync/apply/change_applier_registry.h"
 #include "core/sync/pull/change_log_client.h"
 
+#include "core/database/scope_ticket.h"
+
 #include <QCoroTask>
 #include <QHash>
 #include <QJsonObject>
@@ -38,6 +40,8 @@ public:
         QStringList dropped;
         // What a server reset set aside of this device's own rows (empty: nothing).
         QString setAside;
+        // The server's reset emptied the database in this run.
+        bool reset = false;
     };
     // Runs before a server reset empties the database, so that what can still be sent
     // reaches the server first; what cannot (refused for good, or waiting behind such a
@@ -82,6 +86,9 @@ private:
     QCoro::Task<int> applySeedSlice(std::vector<QJsonObject> slice);
 
     AppDatabase& m_db;
+    // The session and scope the run (or the seed) began under: a page or an export that
+    // arrives after a sign-out, a switch or a reset by someone else is not written.
+    ScopeTicket m_session;
     ChangeLogClient m_client;
     std::shared_ptr<const ChangeApplierRegistry> m_registry;
     QStringList m_dropped;

@@ -1,5 +1,6 @@
 #include "core/sync/pull/realtime_sync_service.h"
 
+#include "core/database/scope_ticket.h"
 #include "core/network/api_client.h"
 #include "core/sync/pull/sse_connection.h"
 #include "core/sync/status/sync_controller.h"
@@ -20,7 +21,7 @@ RealtimeSyncService::RealtimeSyncService(SyncController& controller, ApiClient& 
     , m_api(api)
     , m_pullTimer(
           [this] {
-              if (SyncScheduler::isSignedIn())
+              if (SyncScheduler::isSignedIn() && m_streamSession == ScopeTicket::currentSession())
                   m_controller.syncFromRealtime();
           },
           this)
@@ -99,10 +100,13 @@ void RealtimeSyncService::resume()
 
 void RealtimeSyncService::connectStream()
 {
-    if (!m_started || !m_foreground || !SyncScheduler::isSignedIn())
+    if (!m_started || !m_foreground || !SyncScheduler::isSignedIn()) {
+        closeConnection();
         return;
+    }
     m_reconnectTimer.stop();
     closeConnection();
+    m_streamSession = ScopeTicket::currentSession();
     auto connection = std::make_unique<SseConnection>();
     SseConnection* raw = connection.get();
     connect(raw, &SseConnection::eventReceived, this, [this](const SseEvent& e) { onEvent(e); });
@@ -138,6 +142,14 @@ void RealtimeSyncService::scheduleReconnect()
 
 void RealtimeSyncService::onEvent(const SseEvent& e)
 {
+    if (m_streamSession != ScopeTicket::currentSession()) {
+        // The stream was opened with the tokens of a session that has ended (a sign-out,
+        // a switch): its notices are another company's. It is closed (not from inside its
+        // own signal) and opened again for the session there is now, if any.
+        m_pullTimer.stop();
+        m_reconnectTimer.start(0);
+        return;
+    }
     m_attempt = 0; // any event shows a working connection
     if (isChangedSignal(e.event, e.data) && !m_pullTimer.isActive())
         m_pullTimer.start(pullDelayMs);

@@ -56,6 +56,8 @@ private:
     SyncController& m_controller;
     ApiClient& m_api;
     std::unique_ptr<SseConnection> m_connection;
+    // The session the stream was opened for (ScopeTicket::currentSession()).
+    quint64 m_streamSession = 0;
     QMetaObject::Connection m_lifecycle;
     SyncTimer m_pullTimer;
     SyncTimer m_reconnectTimer;

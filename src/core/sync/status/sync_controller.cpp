@@ -1,5 +1,6 @@
 #include "core/sync/status/sync_controller.h"
 
+#include "core/database/scope_ticket.h"
 #include "core/l10n/localization.h"
 #include "core/network/api_client.h"
 #include "core/sync/sync_service.h"
@@ -130,12 +131,18 @@ QCoro::Task<void> SyncController::syncNow(bool force, bool pullNow)
     std::exception_ptr error;
     SyncResult push, pull;
     bool pulled = false;
+    // The service belongs to the database it was made for: after a sign-out, a switch
+    // or another database the pull is not started on it, nor its results reported. (A
+    // reset that empties the same database, the pull's own for the server's, ends no
+    // session: its result and what it set aside are reported.)
+    const quint64 started = ScopeTicket::currentSession();
+    const auto session = [started] { return started == ScopeTicket::currentSession(); };
     try {
         SyncService& service = m_service();
         push = co_await service.processPendingQueue(force);
         const auto last = Platform::preferences().getInt(lastPullKey);
         const qint64 nowMs = Platform::clock().nowMs();
-        if (!push.offline && (force || pullNow || pullDue(last, nowMs))) {
+        if (session() && !push.offline && (force || pullNow || pullDue(last, nowMs))) {
             pull = co_await service.pullFromServer();
             pulled = true;
             if (!pull.message && guard)
@@ -147,7 +154,9 @@ QCoro::Task<void> SyncController::syncNow(bool force, bool pullNow)
     if (!guard)
         co_return;
     auto& l10n = Localization::instance();
-    if (error) {
+    if (!session()) {
+        setState(m_state.copyWith(false));
+    } else if (error) {
         setState(m_state.copyWith(false, l10n.t(u"auto.sync_error"_s, {{u"error"_s, errorText(error)}})));
     } else {
         QString message;

@@ -2,6 +2,7 @@
 
 #include "core/database/company_store.h"
 #include "core/database/db_scope.h"
+#include "core/database/scope_ticket.h"
 #include "core/l10n/localization.h"
 #include "core/network/api_client.h"
 #include "core/utils/fmt.h"
@@ -68,8 +69,13 @@ QString stampText(const QDateTime& t)
 QCoro::Task<ReportResult> fetchReport(QString path, QString cacheKey)
 {
     const QString key = ReportCache::storeKey(cacheKey);
+    // The company asked for: an answer that comes after a sign-out or a switch is
+    // neither kept (the store is the next company's file by then) nor shown.
+    const ScopeTicket session;
     try {
         const ApiResponse response = co_await ApiClient::instance().getData(path);
+        if (!session)
+            co_return ReportResult{};
         QJsonValue answer = ApiClient::unwrap(response);
         if (answer.isObject() && answer.toObject().value(u"data"_s).isObject())
             answer = answer.toObject().value(u"data"_s);
@@ -86,6 +92,8 @@ QCoro::Task<ReportResult> fetchReport(QString path, QString cacheKey)
     } catch (...) {
         // No connection, a time-out or an error status: the stored copy below.
     }
+    if (!session)
+        co_return ReportResult{};
     co_return storedCopy(key);
 }
 

@@ -1,6 +1,7 @@
 #include "features/restaurant/providers/restaurant_provider.h"
 
 #include "core/database/database_provider.h"
+#include "core/database/scope_ticket.h"
 #include "core/network/api_client.h"
 #include "core/utils/doc_number.h"
 
@@ -65,8 +66,12 @@ QCoro::Task<std::vector<ModifierGroupWithOptions>> RestaurantService::modifierGr
 QCoro::Task<bool> RestaurantService::refreshModifierCatalogue() const
 {
     const RestaurantRepository repo = m_repo; // the service may be gone when the answer comes
+    // So may the database the repository writes to, or the company it was asked for.
+    const ScopeTicket session;
     try {
         std::vector<AdminModifierGroup> groups = co_await RestaurantMenuApi(ApiClient::instance()).modifiers();
+        if (!session)
+            co_return false;
         co_await repo.storeModifierCatalogue(std::move(groups));
     } catch (...) {
         co_return false;
