@@ -23,7 +23,7 @@ TYPES = {
     "datetime": ("QDateTime", "INTEGER"),
 }
 ENUM = {"integer": "Integer", "real": "Real", "text": "Text", "boolean": "Boolean", "datetime": "DateTime"}
-SCHEMA_VERSION = 65
+SCHEMA_VERSION = 66
 MAX_COLUMNS = 128
 NOW_SQL = "(CAST(strftime('%s', CURRENT_TIMESTAMP) AS INTEGER))"
 

@@ -313,7 +313,8 @@ TEST(DemoCompanyFigures, TheDashboardAndTheReportsAgree)
             continue;
         walkIn += b.value(u"totalAmount"_s).toDouble() - b.value(u"paidAmount"_s).toDouble();
     }
-    EXPECT_GT(walkIn, 0) << "the demo has walk-in sales left owing";
+    // A walk-in buyer leaves nothing owing on the demo: what is owed is a customer's.
+    EXPECT_NEAR(walkIn, 0, 0.005) << "a demo walk-in sale is left owing";
     // Posted journal entries post to the receivable and payable without a party too.
     double journalReceivable = 0, journalPayable = 0;
     for (const auto& je : sync.records("/accounting/journal-entries")) {

@@ -711,11 +711,14 @@ void DemoCompany::seedTargetSales(SyncStandIn& sync, QDate today)
         const QDate month = today.addMonths(-s.monthsBack);
         const QDate day(month.year(), month.month(), std::min(s.day, s.monthsBack == 0 ? today.day() : 28));
         const QString number = u"INV-T"_s + QString::number(++n).rightJustified(3, u'0');
-        sync.seedWrite("/accounting/invoices", "tinv-" + std::to_string(n),
-            QJsonObject{{u"invoiceNumber"_s, number}, {u"subtotal"_s, s.total}, {u"totalAmount"_s, s.total},
-                {u"paidAmount"_s, QString::fromLatin1(s.status) == u"paid"_s ? s.total : s.total / 2},
-                {u"status"_s, QString::fromLatin1(s.status)},
-                {u"invoiceDate"_s, QDateTime(day, QTime(11, 30)).toUTC().toString(Qt::ISODateWithMs)}});
+        QJsonObject body{{u"invoiceNumber"_s, number}, {u"subtotal"_s, s.total}, {u"taxAmount"_s, 0}, {u"totalAmount"_s, s.total},
+            {u"paidAmount"_s, QString::fromLatin1(s.status) == u"paid"_s ? s.total : s.total / 2},
+            {u"status"_s, QString::fromLatin1(s.status)},
+            {u"invoiceDate"_s, QDateTime(day, QTime(11, 30)).toUTC().toString(Qt::ISODateWithMs)}};
+        // A sale left part-paid is a customer's: what is still owed is on their account.
+        if (QString::fromLatin1(s.status) == u"partial"_s)
+            body.insert(u"contactId"_s, demoId("cus", 5));
+        sync.seedWrite("/accounting/invoices", "tinv-" + std::to_string(n), body);
     }
 }
 
@@ -848,7 +851,7 @@ void DemoCompany::seedQuickSales(SyncStandIn& sync, QDate today)
         sync.seedWrite("/accounting/invoices", s.id,
             QJsonObject{{u"invoiceType"_s, u"sales"_s}, {u"invoiceNumber"_s, QString::fromLatin1(s.number)},
                 {u"invoiceDate"_s, today.toString(Qt::ISODate)}, {u"contactId"_s, demoId("cus", s.customer)},
-                {u"items"_s, items}, {u"subtotal"_s, total}, {u"totalAmount"_s, total}, {u"paidAmount"_s, paid},
+                {u"items"_s, items}, {u"subtotal"_s, total}, {u"taxAmount"_s, 0}, {u"totalAmount"_s, total}, {u"paidAmount"_s, paid},
                 {u"status"_s, paid >= total - 0.005 ? u"paid"_s : u"partial"_s}});
     }
 }
@@ -897,7 +900,7 @@ void DemoCompany::seedCounterSales(SyncStandIn& sync, QDate today)
             if (payments.value(m).toDouble() == 0)
                 payments.insert(m, total - others);
         QJsonObject body{{u"invoiceNumber"_s, u"POS-%1"_s.arg(QString::number(++n).rightJustified(5, u'0'))}, {u"subtotal"_s, total},
-            {u"totalAmount"_s, total}, {u"paidAmount"_s, total}, {u"status"_s, u"paid"_s},
+            {u"taxAmount"_s, 0}, {u"totalAmount"_s, total}, {u"paidAmount"_s, total}, {u"status"_s, u"paid"_s},
             {u"invoiceDate"_s, QDateTime(today, QTime(s.hour, 15)).toUTC().toString(Qt::ISODateWithMs)}, {u"items"_s, items},
             {u"payments"_s, payments}, {u"source"_s, u"pos"_s}};
         if (s.customer > 0)
@@ -928,7 +931,8 @@ void DemoCompany::seedReceiptSale(SyncStandIn& sync, QDate today)
     const double total = subtotal - discount + vat;
     sync.seedWrite("/accounting/invoices", "rinv-1",
         QJsonObject{{u"invoiceNumber"_s, u"INV-NB-50021"_s}, {u"contactId"_s, demoId("cus", 2)}, {u"subtotal"_s, subtotal},
-            {u"discountAmount"_s, discount}, {u"totalAmount"_s, total}, {u"paidAmount"_s, 1000}, {u"status"_s, u"partial"_s},
+            {u"discountAmount"_s, discount}, {u"taxAmount"_s, vat}, {u"totalAmount"_s, total}, {u"paidAmount"_s, 1000},
+            {u"status"_s, u"partial"_s},
             {u"invoiceDate"_s, QDateTime(today, QTime(10, 5)).toUTC().toString(Qt::ISODateWithMs)}, {u"items"_s, items}});
 }
 

@@ -84,8 +84,9 @@ void DemoCompany::seedAccounting(SyncStandIn& sync, QDate today)
         {"je-d3", "JE-00003", 21, u"Shelves bought for the front room", "posted", nullptr,
             {{"acc-1500", 18000, 0}, {"acc-1110", 0, 8000}, {"acc-1121", 0, 10000}}},
         {"je-d4", "JE-00004", 14, u"Cash banked", "voided", nullptr, {{"acc-1121", 30000, 0}, {"acc-1110", 0, 30000}}},
+        // A cash sale: money in the till, so the receivable holds only what a customer owes.
         {"je-d5", "JE-00005", 9, u"Sale INV-NB-1001", "posted", "invoice",
-            {{"acc-1200", 4250, 0}, {"acc-4100", 0, 4250}, {"acc-5100", 3100, 0}, {"acc-1300", 0, 3100}}},
+            {{"acc-1110", 4250, 0}, {"acc-4100", 0, 4250}, {"acc-5100", 3100, 0}, {"acc-1300", 0, 3100}}},
         // (The bills post their own entries: no entry here repeats one.)
         {"je-d7", "JE-00006", 3, u"Staff salaries (advance)", "posted", nullptr, {{"acc-5300", 12000, 0}, {"acc-1130", 0, 12000}}},
         {"je-d8", "JE-00007", 1, u"Electricity bill, to be checked", "draft", nullptr, {{"acc-5400", 3450, 0}, {"acc-1110", 0, 3450}}},

@@ -105,13 +105,20 @@ void DemoCompany::seedOrders(SyncStandIn& sync, QDate today)
             {u"quantity"_s, qty}, {u"unitPrice"_s, price}, {u"vatRate"_s, vat}, {u"total"_s, price * qty * (1 + vat / 100)}};
     };
     const auto sale = [&](const char* id, const char* number, QJsonValue contact, QJsonArray lines, double paidShare) {
-        double total = 0;
-        for (const QJsonValue& l : lines)
-            total += l.toObject().value(u"total"_s).toDouble();
-        total = std::round(total * 100) / 100;
+        // The lines before VAT, their VAT, and the two as the total.
+        double net = 0, vat = 0;
+        for (const QJsonValue& l : lines) {
+            const QJsonObject o = l.toObject();
+            const double lineNet = o.value(u"quantity"_s).toDouble() * o.value(u"unitPrice"_s).toDouble();
+            net += lineNet;
+            vat += lineNet * o.value(u"vatRate"_s).toDouble() / 100;
+        }
+        net = std::round(net * 100) / 100;
+        vat = std::round(vat * 100) / 100;
+        const double total = net + vat;
         sync.seedWrite("/accounting/invoices", id,
             QJsonObject{{u"invoiceNumber"_s, QString::fromLatin1(number)}, {u"contactId"_s, contact}, {u"items"_s, lines},
-                {u"subtotal"_s, total}, {u"totalAmount"_s, total}, {u"paidAmount"_s, std::round(total * paidShare * 100) / 100},
+                {u"subtotal"_s, net}, {u"taxAmount"_s, vat}, {u"totalAmount"_s, total}, {u"paidAmount"_s, std::round(total * paidShare * 100) / 100},
                 {u"status"_s, paidShare >= 1 ? u"paid"_s : u"partial"_s},
                 {u"invoiceDate"_s, QDateTime(today.addDays(-2), QTime(17, 40)).toUTC().toString(Qt::ISODateWithMs)}});
     };

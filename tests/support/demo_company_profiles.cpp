@@ -27,7 +27,7 @@ void DemoCompany::seedProfiles(SyncStandIn& sync, QDate today)
         const double total = qty * price;
         const bool dollars = i == 6;
         QJsonObject body{{u"invoiceNumber"_s, u"INV-HS-%1"_s.arg(7100 + i)}, {u"contactId"_s, u"cus-hasan"_s},
-            {u"subtotal"_s, dollars ? 120.0 : total}, {u"totalAmount"_s, dollars ? 120.0 : total},
+            {u"subtotal"_s, dollars ? 120.0 : total}, {u"taxAmount"_s, 0}, {u"totalAmount"_s, dollars ? 120.0 : total},
             {u"paidAmount"_s, i % 3 == 0 ? (dollars ? 20.0 : 500.0) : 0.0},
             {u"status"_s, i % 3 == 0 ? u"partial"_s : u"unpaid"_s},
             {u"invoiceDate"_s, QDateTime(today.addDays(-60 + 4 * i), QTime(11, 0)).toUTC().toString(Qt::ISODateWithMs)},

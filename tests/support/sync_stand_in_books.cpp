@@ -938,8 +938,10 @@ std::optional<ScriptedResponse> SyncStandIn::bookReport(
         QString buyerAddress;
         if (const auto c = m_records.find(party); c != m_records.end())
             buyerAddress = c->second.body.value(u"address"_s).toString();
-        d = {{u"sellerNameBn"_s, setting(u"companyNameBn"_s, u"ব্রোভান ডেমো দোকান"_s)},
-            {u"sellerName"_s, setting(u"companyName"_s, u"Brovan Demo Shop"_s)},
+        // The seller is the company of the business profile, under the name its own
+        // invoices and receipts print.
+        const QString company = setting(u"name"_s, u"ব্রোভান ডেমো দোকান"_s);
+        d = {{u"sellerNameBn"_s, setting(u"nameBn"_s, company)}, {u"sellerName"_s, company},
             {u"sellerBin"_s, setting(u"binNumber"_s, u"000123456-0101"_s)},
             {u"sellerTin"_s, setting(u"tinNumber"_s, u"123456789012"_s)},
             {u"sellerAddress"_s, setting(u"address"_s, u"১২ মতিঝিল, ঢাকা ১০০০"_s)},

@@ -3,6 +3,7 @@
 // every record, an audit log read from the change log, support tickets, the
 // business-data reset (which logs the reset signal devices act on), the payment
 // gateways, whose secrets are kept and never told back, and the store record.
+#include "support/stand_in_clock.h"
 #include "support/sync_stand_in.h"
 
 #include <QDateTime>
@@ -130,8 +131,13 @@ std::optional<ScriptedResponse> SyncStandIn::handleDataServices(const RecordedRe
             list.append(rec.body);
             byCollection.insert(key, list);
         }
+        // The branches and the users, as the export promises (never a password: the team
+        // book holds none).
+        byCollection.insert(u"/branches"_s, m_team->branches);
+        byCollection.insert(u"/users"_s, m_team->users);
+        const QString exportedAt = standInNowUtc().toString(Qt::ISODateWithMs);
         ScriptedResponse r = ScriptedResponse::text(200,
-            QJsonDocument(QJsonObject{{u"exportedAt"_s, u"2026-01-01T00:00:00Z"_s}, {u"data"_s, byCollection}}).toJson().toStdString(),
+            QJsonDocument(QJsonObject{{u"exportedAt"_s, exportedAt}, {u"data"_s, byCollection}}).toJson().toStdString(),
             "application/json; charset=utf-8");
         r.headers.emplace_back("Content-Disposition", "attachment; filename=\"brovan-export.json\"");
         return r;

@@ -1,7 +1,9 @@
 #include "support/sync_stand_in_stock_exports.h"
 
 #include <QByteArray>
+#include <QJsonArray>
 #include <QList>
+#include <QVariant>
 #include <QString>
 #include <zlib.h>
 
@@ -98,16 +100,19 @@ QByteArray storedZip(const QList<std::pair<QByteArray, QByteArray>>& files)
     return out;
 }
 
-QByteArray stockSpreadsheet(const QList<StockExportRow>& rows)
+// One sheet of text and number cells, the first row the heads.
+QByteArray tableSpreadsheet(const QList<QList<QVariant>>& table, const QByteArray& sheetName)
 {
     QByteArray sheet = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
                        "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>";
-    const auto text = [](const QString& s) { return "<c t=\"inlineStr\"><is><t>" + xmlEscaped(s) + "</t></is></c>"; };
-    const auto number = [](double v) { return "<c><v>" + QByteArray::number(v) + "</v></c>"; };
-    sheet += "<row>" + text(u"SKU"_s) + text(u"Name"_s) + text(u"Stock"_s) + text(u"Reorder level"_s) + text(u"Value at cost"_s)
-        + "</row>";
-    for (const StockExportRow& r : rows)
-        sheet += "<row>" + text(r.sku) + text(r.name) + number(r.stock) + number(r.reorder) + number(r.stock * r.cost) + "</row>";
+    for (const QList<QVariant>& row : table) {
+        sheet += "<row>";
+        for (const QVariant& cell : row)
+            sheet += cell.typeId() == QMetaType::Double || cell.typeId() == QMetaType::Int
+                ? "<c><v>" + QByteArray::number(cell.toDouble()) + "</v></c>"
+                : "<c t=\"inlineStr\"><is><t>" + xmlEscaped(cell.toString()) + "</t></is></c>";
+        sheet += "</row>";
+    }
     sheet += "</sheetData></worksheet>";
     return storedZip({
         {"[Content_Types].xml",
@@ -124,7 +129,7 @@ QByteArray stockSpreadsheet(const QList<StockExportRow>& rows)
         {"xl/workbook.xml",
             "<?xml version=\"1.0\" encoding=\"UTF-8\"?><workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
             "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheets>"
-            "<sheet name=\"Stock\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
+            "<sheet name=\"" + sheetName + "\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
         {"xl/_rels/workbook.xml.rels",
             "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
             "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" Target=\"worksheets/sheet1.xml\"/>"
@@ -133,16 +138,15 @@ QByteArray stockSpreadsheet(const QList<StockExportRow>& rows)
     });
 }
 
-// A one-page PDF in the base font: SKU, stock and value per line (names are left to
-// the spreadsheet: the base font has no Bengali), as many lines as fit.
-QByteArray stockPdf(const QList<StockExportRow>& rows)
+// A one-page PDF in the base font, one line of text per entry, as many as fit (the base
+// font has no Bengali: a caller leaves names to the spreadsheet).
+QByteArray linesPdf(const QByteArray& title, const QList<QByteArray>& lines)
 {
-    QByteArray content = "BT /F1 14 Tf 40 800 Td (Stock report) Tj ET\n";
+    QByteArray content = "BT /F1 14 Tf 40 800 Td (" + title + ") Tj ET\n";
     double y = 776;
-    for (const StockExportRow& r : rows) {
+    for (QByteArray line : lines) {
         if (y < 40)
             break;
-        QByteArray line = r.sku.toLatin1() + "   " + QByteArray::number(r.stock) + "   " + QByteArray::number(r.stock * r.cost, 'f', 2);
         line.replace('\\', "\\\\").replace('(', "\\(").replace(')', "\\)");
         content += "BT /F1 9 Tf 40 " + QByteArray::number(y) + " Td (" + line + ") Tj ET\n";
         y -= 12;
@@ -176,12 +180,64 @@ std::optional<ScriptedResponse> stockReportExport(
 {
     if (request.method != "GET")
         return std::nullopt;
-    if (path == "/inventory/products/stock-levels/export")
-        return ScriptedResponse::text(200, stockSpreadsheet(stockExportRows(products, request)).toStdString(),
+    if (path == "/inventory/products/stock-levels/export") {
+        QList<QList<QVariant>> table{{u"SKU"_s, u"Name"_s, u"Stock"_s, u"Reorder level"_s, u"Value at cost"_s}};
+        for (const StockExportRow& r : stockExportRows(products, request))
+            table.append({r.sku, r.name, r.stock, r.reorder, r.stock * r.cost});
+        return ScriptedResponse::text(200, tableSpreadsheet(table, "Stock").toStdString(),
             "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet");
-    if (path == "/inventory/pdf/stock-report")
-        return ScriptedResponse::text(200, stockPdf(stockExportRows(products, request)).toStdString(), "application/pdf");
+    }
+    if (path == "/inventory/pdf/stock-report") {
+        QList<QByteArray> lines;
+        for (const StockExportRow& r : stockExportRows(products, request))
+            lines << r.sku.toLatin1() + "   " + QByteArray::number(r.stock) + "   " + QByteArray::number(r.stock * r.cost, 'f', 2);
+        return ScriptedResponse::text(200, linesPdf("Stock report", lines).toStdString(), "application/pdf");
+    }
     return std::nullopt;
+}
+
+} // namespace brovan::test
+
+namespace brovan::test {
+
+std::optional<ScriptedResponse> reportDownload(const std::string& kind, bool pdf, const QJsonObject& report)
+{
+    // The report's rows (its "rows", or its first list), each member a column; a report
+    // of figures only is one row of them.
+    QJsonArray rows = report.value(u"rows"_s).toArray();
+    for (auto it = report.begin(); rows.isEmpty() && it != report.end(); ++it)
+        if (it.value().isArray())
+            rows = it.value().toArray();
+    if (rows.isEmpty()) {
+        QJsonObject figures;
+        for (auto it = report.begin(); it != report.end(); ++it)
+            if (!it.value().isArray() && !it.value().isObject())
+                figures.insert(it.key(), it.value());
+        rows.append(figures);
+    }
+    QStringList heads;
+    for (const QJsonValue& v : rows)
+        for (const QString& k : v.toObject().keys())
+            if (!heads.contains(k) && !v.toObject().value(k).isArray() && !v.toObject().value(k).isObject())
+                heads << k;
+    QList<QList<QVariant>> table{QList<QVariant>(heads.begin(), heads.end())};
+    QList<QByteArray> lines;
+    for (const QJsonValue& v : rows) {
+        QList<QVariant> cells;
+        QByteArrayList words;
+        for (const QString& k : heads) {
+            const QJsonValue c = v.toObject().value(k);
+            cells << (c.isDouble() ? QVariant(c.toDouble()) : QVariant(c.toVariant().toString()));
+            words << (c.isDouble() ? QByteArray::number(c.toDouble(), 'f', 2) : c.toString().toLatin1());
+        }
+        table << cells;
+        lines << words.join("   ");
+    }
+    const QByteArray title = QByteArray::fromStdString(kind);
+    if (pdf)
+        return ScriptedResponse::text(200, linesPdf(title, lines).toStdString(), "application/pdf");
+    return ScriptedResponse::text(200, tableSpreadsheet(table, title.left(31)).toStdString(),
+        "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet");
 }
 
 } // namespace brovan::test

@@ -17,4 +17,9 @@ namespace brovan::test {
 std::optional<ScriptedResponse> stockReportExport(
     const std::map<std::string, QJsonObject>& products, const RecordedRequest& request, const std::string& path);
 
+// An accounting report as its download: the spreadsheet of "/accounting/reports/<kind>/export"
+// (one row per row of the report, one column per member) or the PDF of
+// "/accounting/reports/pdf/<kind>".
+std::optional<ScriptedResponse> reportDownload(const std::string& kind, bool pdf, const QJsonObject& report);
+
 } // namespace brovan::test

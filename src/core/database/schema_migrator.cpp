@@ -102,6 +102,10 @@ void SchemaMigrator::runStep(DbConnection& c, int step)
         DbSeeds::seedDefaultAccounts(c);
     if (step == 15)
         DbSeeds::seedDefaultSettings(c);
+    // Invoices stored before their VAT was kept keep the VAT their receipts showed (what
+    // the total added to the lines after the discount) until the server's figure comes.
+    if (step == 66 && c.tableExists(u"invoices"_s))
+        c.execute(u"UPDATE invoices SET tax = MAX(0, ROUND(grand_total - sub_total + discount, 2))"_s);
     createIndexes(c, indexList(step));
 }
 

@@ -18,7 +18,7 @@ struct TableMeta;
 // transaction, so a failed step leaves the file at its old version.
 class SchemaMigrator {
 public:
-    static constexpr int schemaVersion = 65;
+    static constexpr int schemaVersion = 66;
 
     // Brings the open file to the current version; gives the version it had (0: new).
     static int migrate(DbConnection& c);

@@ -639,6 +639,8 @@ TEST_P(DocumentUpgrade, OlderFileReachesTheCurrentSchemaWithItsRows)
             const std::string where = name.toStdString() + "." + col.sqlName.toString().toStdString();
             if (existsAt(col, t, version))
                 EXPECT_EQ(got.toString(), sampleValue(col).toString()) << where;
+            else if (where == "invoices.tax")
+                continue; // worked out from the row's own figures (a test of its own)
             else if (col.nullable)
                 EXPECT_TRUE(got.isNull()) << where;
             else
@@ -676,6 +678,26 @@ TEST_F(DocumentsFile, UpgradedRowsGainTheLaterColumnsWithTheirDefaults)
     const Invoice inv = c.selectOne(InvoicesTable(), u"WHERE invoice_number = 'INV-33'"_s);
     EXPECT_EQ(inv.status, u"Pending"_s);
     EXPECT_EQ(inv.exchangeRate, std::nullopt);
+}
+
+// Invoices stored before the VAT was kept keep the VAT their receipts showed: 1235 of
+// lines, 35 off and 1262.50 in all is 62.50; a total below its lines is no VAT; a
+// rounding remainder of the old sum is cut to the paisa.
+TEST_F(DocumentsFile, InvoicesStoredBeforeTheirVatWasKeptKeepTheVatTheirReceiptsShowed)
+{
+    buildFileAt(c, 65);
+    c.execute(u"INSERT INTO invoices (invoice_number, sub_total, discount, grand_total) VALUES"
+              u" ('A', 1235, 35, 1262.5), ('B', 500, 0, 480), ('C', 100.004, 0, 115.01)"_s);
+    SchemaMigrator::migrate(c);
+    const auto taxOf = [&](const char* number) {
+        return c.scalar(u"SELECT tax FROM invoices WHERE invoice_number = ?"_s, {QString::fromLatin1(number)}).toDouble();
+    };
+    EXPECT_DOUBLE_EQ(taxOf("A"), 62.5);
+    EXPECT_DOUBLE_EQ(taxOf("B"), 0);
+    EXPECT_DOUBLE_EQ(taxOf("C"), 15.01);
+    // A new invoice states its own (none unless given).
+    c.execute(u"INSERT INTO invoices (invoice_number, sub_total, grand_total) VALUES ('D', 10, 11.5)"_s);
+    EXPECT_DOUBLE_EQ(taxOf("D"), 0);
 }
 
 TEST_F(DocumentsFile, StepAddsOnlyTheColumnsATableLacks)

@@ -56,6 +56,10 @@ const ApplierCase cases[] = {
         "status = 'draft' AND customer_id = 1 AND grand_total = 300 AND (SELECT count(*) FROM invoice_items WHERE "
         "invoice_id = invoices.id AND total = 300 AND product_id = 1) = 1",
         "invoice_number", "Invoice"},
+    // The sale's VAT as the server states it, kept with it for its receipt and invoice.
+    {"invoices", "invoices",
+        R"({"id":"x1","invoice_number":"INV-10","total_amount":1262.5,"subtotal":1235,"discount_amount":35,"tax_amount":62.5})",
+        "tax = 62.5 AND discount = 35 AND grand_total = 1262.5", "invoice_number", "Invoice"},
     {"invoices", "purchases",
         R"({"id":"x2","invoice_type":"purchase","contact_id":"c1","invoice_number":"B-1","total_amount":90})",
         "status = 'completed' AND supplier_id = 1 AND grand_total = 90 AND purchase_no = 'B-1'", "purchase_no",

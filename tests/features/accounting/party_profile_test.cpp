@@ -431,6 +431,19 @@ TEST_F(PartyProfileScreenTest, TheServerLedgerAndItsFallback)
     EXPECT_EQ(served->ledger()->data(served->ledger()->index(0), ProfileLedgerModel::AmountRole).toString().left(1), u"-"_s);
     // The statement is still the local one (no lines here).
     EXPECT_TRUE(served->statementCard().value(u"rows"_s).toList().isEmpty());
+
+    // A payment of 80 made on this device (the server has it, and the device its row):
+    // the ledger lists it at once, the page still open: -120 - 80 = -200.
+    standIn.seedRecord("/accounting/payments", "pay-2",
+        QJsonObject{{u"contactId"_s, u"srv-busy"_s}, {u"paymentType"_s, u"receipt"_s}, {u"amount"_s, 80.0},
+            {u"paymentNumber"_s, u"P-2"_s}, {u"paymentDate"_s, u"2025-03-03"_s}});
+    exec(u"INSERT INTO customer_payments (payment_no, customer_id, date, amount, payment_method, status) "
+         "VALUES ('P-2', ?, ?, 80, 'cash', 'confirmed')"_s,
+        {busy, day(1).toSecsSinceEpoch()});
+    ASSERT_TRUE(test::spinUntil([&] { return served->ledger()->rowCount() == 2; }, 5000))
+        << "the payment is not in the ledger while the page is open";
+    EXPECT_TRUE(served->ledgerFromServer());
+    EXPECT_DOUBLE_EQ(served->ledger()->entries()[1].balance, -200);
 }
 
 // The three due figures of one customer differ by design: the page's resolved due, the

@@ -73,7 +73,7 @@ TEST(StockReportFiguresTest, StatesCountsAndOrder)
     const StockReportFigures all = StockReport::compute(reportShop(), QString(), false);
     EXPECT_EQ(all.tracked, 5);
     EXPECT_EQ(all.outCount, 2);
-    EXPECT_EQ(all.lowCount, 2); // the oversold one counts as low too; the empty shelf does not
+    EXPECT_EQ(all.lowCount, 1); // at the level; the oversold and the empty shelf are out, not low as well
     EXPECT_DOUBLE_EQ(all.valueAtCost, 0 - 20 + 50 + 550 + 120); // negative stock with its sign
     EXPECT_DOUBLE_EQ(all.valueAtSale, 2 * all.valueAtCost);
     // Most valuable first; the untracked product appears nowhere.
@@ -119,7 +119,7 @@ TEST(StockReportFiguresTest, DocumentTitleSubtitleRowsAndSummary)
     // The report counts the products that keep stock, and says so: not read as the
     // catalogue's count, which holds the untracked ones too.
     EXPECT_EQ(doc.summary.at(2), (std::pair{u"Products with stock kept"_s, u"5"_s}));
-    EXPECT_EQ(doc.summary.at(3).second, u"2 / 2"_s);
+    EXPECT_EQ(doc.summary.at(3).second, u"1 / 2"_s);
     EXPECT_FALSE(StockReport::document(f, QString(), false).subtitle.has_value());
     Localization::instance().setLanguage(before);
 }

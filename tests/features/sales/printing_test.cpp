@@ -47,6 +47,7 @@ Invoice sampleInvoice()
     inv.invoiceNumber = u"INV-K7-00000042"_s;
     inv.subTotal = 1000;
     inv.discount = 50;
+    inv.tax = 50;
     inv.grandTotal = 1000;
     inv.paidAmount = 400;
     inv.createdAt = QDateTime(QDate(2025, 3, 7), QTime(10, 15));
@@ -92,12 +93,23 @@ TEST(ReceiptData, InvoiceAndQuotationFillTheirFields)
     EXPECT_EQ(d.title, u"Sales Receipt"_s);
     EXPECT_EQ(d.partyLabel, u"Customer"_s);
     EXPECT_EQ(d.docNo, u"INV-K7-00000042"_s);
-    EXPECT_DOUBLE_EQ(d.vat, 50); // 1000 - 1000 + 50
+    EXPECT_DOUBLE_EQ(d.vat, 50); // the sale's own: 1000 of lines, 50 off, 50 VAT, 1000 in all
     ASSERT_TRUE(d.paid && d.due);
     EXPECT_DOUBLE_EQ(*d.paid, 400);
     EXPECT_DOUBLE_EQ(*d.due, 600);
     EXPECT_EQ(d.partyPhone, u"017 1234-5678"_s);
     EXPECT_EQ(d.lines.size(), 2);
+
+    // The VAT is the one the sale carries, never what the total happens to add to the
+    // lines: a record of 1235 less 35 with 62.50 of VAT is 1262.50, and one that states
+    // no VAT shows none, whatever its total.
+    inv.subTotal = 1235;
+    inv.discount = 35;
+    inv.tax = 62.5;
+    inv.grandTotal = 1262.5;
+    EXPECT_DOUBLE_EQ(invoiceReceiptData(inv, {}, std::nullopt, std::nullopt).vat, 62.5);
+    inv.tax = 0;
+    EXPECT_DOUBLE_EQ(invoiceReceiptData(inv, {}, std::nullopt, std::nullopt).vat, 0);
     EXPECT_EQ(d.footer, u"No returns after 7 days"_s);
     EXPECT_FALSE(d.offersMushak());
     EXPECT_FALSE(d.offersMobileBanking());
@@ -183,6 +195,7 @@ TEST(ReceiptData, CardShowsForeignRateToFourDecimalsAndEveryTotal)
     inv.grandTotal = 10;
     inv.subTotal = 10;
     inv.discount = 0;
+    inv.tax = 0;
     inv.paidAmount = 4;
     ReceiptController ctl;
     ctl.showDocument({invoiceReceiptData(inv, itemsOf(1), std::nullopt, std::nullopt), {}, {}});
@@ -313,6 +326,7 @@ TEST(InvoicePdf, TenLinesOnOnePageSixtyOnMoreEveryLinePresent)
     inv.invoiceNumber = u"INV-K7-00000042"_s;
     inv.subTotal = 1234.5;
     inv.discount = 34.5;
+    inv.tax = 180;
     inv.grandTotal = 1380;
     const QByteArray ten = wait(buildInvoicePdf(u"Mirpur 10"_s, u"Rahim"_s, u"01711"_s, inv, itemsOf(10), sampleSettings()));
     EXPECT_EQ(InvoicePdf::lastPageCount(), 1);
@@ -379,6 +393,7 @@ TEST(InvoicePdf, BengaliPageWithoutSettings)
     Invoice inv = sampleInvoice();
     inv.invoiceNumber = u"7"_s;
     inv.discount = 0;
+    inv.tax = 0;
     inv.grandTotal = 1000; // VAT 0: no VAT row
     const QByteArray pdf = wait(buildInvoicePdf(u"মিরপুর ১০, ঢাকা"_s, u"রহিম উদ্দিন"_s, u"01711000000"_s, inv,
         itemsOf(10, u"মিনিকেট চাল"_s), std::nullopt));

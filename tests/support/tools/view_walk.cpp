@@ -1021,6 +1021,10 @@ int main(int argc, char** argv)
                     *scene.then ? withFinder(scene.then) : QString(), 1200);
             for (const auto& ps : printScenes)
                 play("customers.list", walkPartyList, ps[0], ps[1], {}, 1200);
+            // The synced sale's VAT invoice (Mushak 6.3), opened from its receipt: the same
+            // seller and VAT as the receipt scene above.
+            play("customers.list", walkPartyList, u"mushak63-synced"_s, openInvoice.arg(syncedSale),
+                u"const r = page.StackView.view.currentItem; r.openMushak63(r.controller.serverInvoiceId)"_s, 2500);
             // The settings pages, each opened from its hub tile (the row-editing pages are
             // handed the hub's row); the hub once more in the dark theme.
             const auto tile = [](const char* type) {

@@ -206,16 +206,23 @@ void PartyProfileController::start()
         m_src->purchases = PurchaseProviders::purchasesStreamProvider();
         m_src->notes = PurchaseProviders::grnsStreamProvider();
         m_src->paid = AccountingRepository(db).watchSupplierPayments(this);
-        for (LiveQueryBase* q : std::initializer_list<LiveQueryBase*>{m_src->purchases, m_src->notes, m_src->paid})
+        for (LiveQueryBase* q : std::initializer_list<LiveQueryBase*>{m_src->purchases, m_src->notes, m_src->paid}) {
             connect(q, &LiveQueryBase::changed, this, &PartyProfileController::rebuild);
+            connect(q, &LiveQueryBase::changed, this, &PartyProfileController::refreshServerLedger);
+        }
     } else {
         m_src->invoices = InvoiceProviders::invoicesStreamProvider();
         m_src->received = AccountingRepository(db).watchCustomerPayments(this);
-        for (LiveQueryBase* q : std::initializer_list<LiveQueryBase*>{m_src->invoices, m_src->received})
+        for (LiveQueryBase* q : std::initializer_list<LiveQueryBase*>{m_src->invoices, m_src->received}) {
             connect(q, &LiveQueryBase::changed, this, &PartyProfileController::rebuild);
+            connect(q, &LiveQueryBase::changed, this, &PartyProfileController::refreshServerLedger);
+        }
     }
     m_src->dues = std::make_unique<PartyDuesProvider>(db, this);
     connect(m_src->dues.get(), &PartyDuesProvider::changed, this, &PartyProfileController::rebuild);
+    // The dues change again once the server has what was just done here (a payment, an
+    // invoice): its ledger is read again then, as the cards above it are.
+    connect(m_src->dues.get(), &PartyDuesProvider::changed, this, &PartyProfileController::refreshServerLedger);
     rebuild();
 }
 
@@ -290,6 +297,14 @@ void PartyProfileController::watchServerLedger()
     m_src->serverLedgerId = id;
     m_src->serverLedger = FinanceOnlineProviders::contactLedgers().watch(FinanceOnlineProviders::ledgerKey(id), this);
     connect(m_src->serverLedger, &RemoteValue::changed, this, &PartyProfileController::applyLedger);
+}
+
+void PartyProfileController::refreshServerLedger()
+{
+    // Only a ledger already read: a first read runs on its own, and a read under way
+    // brings what the server holds by then.
+    if (RemoteValue* server = m_src->serverLedger; server && server->hasValue() && !server->loading())
+        server->invalidate();
 }
 
 void PartyProfileController::applyLedger()

@@ -66,8 +66,9 @@ private:
 // The customer's or the supplier's page ("kind": "customer" or "supplier") of the contact
 // it is opened with. Everything but the server's ledger is worked out again from the
 // watched local lists on every change of the contacts, the documents, the payments or
-// the resolved dues; the server's ledger of a contact with a server id is read once
-// (and kept), and the local ledger stands in while it fails.
+// the resolved dues; the server's ledger of a contact with a server id is read when the
+// page opens and again after every change of those (the old lines stay until the new
+// ones arrive), and the local ledger stands in while it fails.
 class PartyProfileController : public QObject, public QQmlParserStatus {
     Q_OBJECT
     Q_INTERFACES(QQmlParserStatus)
@@ -184,6 +185,8 @@ signals:
 
 private:
     void watchServerLedger();
+    // Reads the server's ledger again after a change here, so what was just done shows.
+    void refreshServerLedger();
     void applyLedger();
 
     struct Sources;

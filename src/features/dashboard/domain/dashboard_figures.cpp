@@ -124,7 +124,7 @@ DashboardStats computeDashboardStats(DbConnection& c, const QDateTime& now)
     s.receivable = dashSum(c, receivableSql());
     s.payable = dashSum(c, payableSql());
     const auto stock = c.query(u"SELECT COUNT(*) as c, COALESCE(SUM(current_stock * cost_price), 0.0) as v, "
-                               u"COALESCE(SUM(reorder_level > 0 AND current_stock <= reorder_level), 0) as low "
+                               u"COALESCE(SUM(current_stock > 0 AND reorder_level > 0 AND current_stock <= reorder_level), 0) as low "
                                u"FROM products WHERE is_active = 1"_s);
     if (!stock.empty()) {
         s.productCount = stock.front().value(u"c"_s).toLongLong();

@@ -45,14 +45,16 @@ StockReportFigures compute(const std::vector<Product>& products, const QString& 
         ++f.tracked;
         f.valueAtCost += p.currentStock * p.costPrice;
         f.valueAtSale += p.currentStock * p.salePrice;
-        // Low counts products at or below 0 too when they have a reorder level: they
-        // are both out and due for reordering.
-        const bool low = p.reorderLevel > 0 && p.currentStock <= p.reorderLevel;
-        if (low)
-            ++f.lowCount;
-        if (p.currentStock <= 0)
+        // Low and out as the product list counts them: low is stock still on the shelf
+        // at or below the reorder level, out is none left; no product is both.
+        const bool out = p.currentStock <= 0;
+        const bool dueForReorder = p.reorderLevel > 0 && p.currentStock <= p.reorderLevel;
+        if (out)
             ++f.outCount;
-        if (lowOnly && !low)
+        else if (dueForReorder)
+            ++f.lowCount;
+        // The low-stock filter keeps every product due for reordering, out ones included.
+        if (lowOnly && !dueForReorder)
             continue;
         if (!needle.isEmpty() && !p.name.toLower().contains(needle) && !p.sku.value_or(QString()).toLower().contains(needle))
             continue;

@@ -6,10 +6,13 @@
 #include "core/database/stock_ledger.h"
 #include "core/sync/push/sync_helpers.h"
 #include "core/utils/doc_number.h"
+#include "core/utils/rounding.h"
 #include "features/inventory/data/batch_repository.h"
 #include "features/sales/data/pricing_rules.h"
 
 #include <QJsonArray>
+
+#include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -66,6 +69,7 @@ QJsonObject InvoiceRepository::payload(DbConnection& c, const Invoice& header, c
     p.insert(u"invoiceNumber"_s, header.invoiceNumber);
     p.insert(u"subtotal"_s, header.subTotal);
     p.insert(u"discountAmount"_s, header.discount);
+    p.insert(u"taxAmount"_s, header.tax);
     p.insert(u"totalAmount"_s, header.grandTotal);
     return p;
 }
@@ -167,6 +171,8 @@ InvoicesCompanion InvoiceService::header(
     InvoicesCompanion rest;
     rest.customerId = customerId;
     rest.discount = 0.0;
+    // With no discount, what the total adds to the lines is the VAT the caller priced.
+    rest.tax = std::max(0.0, Rounding::halfUp(total - subTotal, 2));
     rest.paidAmount = paidAmount;
     rest.status = paymentStatus(paidAmount, total);
     return InvoicesCompanion::insert(invoiceNumber, subTotal, total, rest);

@@ -651,7 +651,7 @@ QCoro::Task<QByteArray> buildInvoicePdf(std::optional<QString> customerAddress, 
     in.subtotalValue = money(invoice.subTotal);
     in.discountLabel = invTr(u"auto.discount"_s);
     in.discountValue = discount(invoice.discount);
-    const double vat = Rounding::halfUp(invoice.grandTotal - invoice.subTotal + invoice.discount, 2);
+    const double vat = Rounding::halfUp(invoice.tax, 2); // the sale's own VAT, as on its receipt
     in.showVat = vat > 0;
     in.vatValue = money(vat);
     in.grandLabel = invTr(u"auto.grand_total"_s);

@@ -166,7 +166,9 @@ ReceiptData invoiceReceiptData(const Invoice& invoice, const std::vector<Invoice
     d.lines = receiptLinesOf(items);
     d.subTotal = invoice.subTotal;
     d.discount = invoice.discount;
-    d.vat = Rounding::halfUp(invoice.grandTotal - invoice.subTotal + invoice.discount, 2);
+    // The VAT the sale was recorded with; a difference between the total and the lines
+    // that the record does not explain is not VAT.
+    d.vat = Rounding::halfUp(invoice.tax, 2);
     d.grandTotal = invoice.grandTotal;
     d.paid = invoice.paidAmount;
     d.due = Rounding::halfUp(invoice.grandTotal - invoice.paidAmount, 2);

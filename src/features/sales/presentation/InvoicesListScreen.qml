@@ -105,7 +105,10 @@ Page {
                 StatTile {
                     Layout.fillWidth: true
                     Layout.preferredWidth: 1
-                    label: qsTr("auto.due")
+                    // What the listed invoices still lack, not what customers owe: the
+                    // customer list's due adds opening balances and takes off payments
+                    // on account that no invoice carries.
+                    label: qsTr("auto.due_on_listed_invoices")
                     value: page.model.sumsShown ? Fmt.money(page.model.dueSum) : "—"
                     tone: page.model.dueSum > 0 ? AppColors.destructive : AppColors.foreground
                 }

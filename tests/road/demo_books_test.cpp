@@ -1,0 +1,165 @@
+// The demo company's books as seeded, read through the stand-in's own API: they must
+// balance before anyone touches them, or every screen that reads them disagrees with
+// another from the first minute.
+#include "support/demo_company.h"
+#include "support/session_stand_in.h"
+#include "support/sync_stand_in.h"
+#include "support/test_server.h"
+
+#include <QJsonArray>
+#include <gtest/gtest.h>
+#include <QJsonDocument>
+#include <httplib.h>
+
+#include <cmath>
+#include <map>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan::test {
+namespace {
+
+class DemoBooks : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        DemoCompany::seed(sync, session);
+        client.set_read_timeout(10, 0);
+    }
+    QJsonValue get(const std::string& path)
+    {
+        const auto r = client.Get("/api" + path);
+        EXPECT_TRUE(r && r->status == 200) << path << " answered " << (r ? r->status : 0);
+        return r ? QJsonDocument::fromJson(QByteArray::fromStdString(r->body)).object().value(u"data"_s) : QJsonValue();
+    }
+    static double money(const QJsonValue& v) { return v.isString() ? v.toString().toDouble() : v.toDouble(); }
+
+    TestServer server;
+    SyncStandIn sync{server};
+    SessionStandIn session{server};
+    httplib::Client client{"127.0.0.1", server.port()};
+};
+
+// The ledger's receivable is what the customers owe, party by party: a sale nobody
+// owes, or a journal line on the receivable that names no party, would put a figure in
+// the books that no customer's row carries.
+TEST_F(DemoBooks, TheReceivableIsTheCustomersDues)
+{
+    const QJsonObject tb = get("/accounting/reports/trial-balance").toObject();
+    std::map<QString, QString> subtype;
+    for (const auto& a : sync.records("/accounting/accounts"))
+        subtype[a.body.value(u"code"_s).toString()] = a.body.value(u"accountSubtype"_s).toString();
+    double receivable = 0, debits = 0, credits = 0;
+    for (const QJsonValue& v : tb.value(u"rows"_s).toArray()) {
+        const QJsonObject r = v.toObject();
+        const double b = money(r.value(u"balance"_s));
+        (b > 0 ? debits : credits) += std::abs(b);
+        if (subtype[r.value(u"code"_s).toString()] == u"receivable"_s)
+            receivable += b;
+    }
+    EXPECT_NEAR(debits, credits, 0.005) << "the trial balance does not balance";
+    EXPECT_TRUE(tb.value(u"isBalanced"_s).toBool());
+    EXPECT_GT(receivable, 0);
+
+    double dues = 0;
+    int customers = 0;
+    for (const QJsonValue& v : get("/accounting/contacts?limit=1000&type=customer").toArray()) {
+        dues += money(v.toObject().value(u"outstandingBalance"_s));
+        ++customers;
+    }
+    ASSERT_GT(customers, 0);
+    EXPECT_NEAR(dues, receivable, 0.005) << "the customers' dues are not the ledger's receivable";
+    EXPECT_NEAR(money(get("/accounting/reports/dashboard-full").toObject().value(u"arBalance"_s)), receivable, 0.005);
+}
+
+// Every sale and bill says its VAT, and its net (the lines less the discount) plus that
+// VAT is its total: a form that lists the invoice then adds up row by row.
+TEST_F(DemoBooks, EveryInvoiceCarriesTheVatItsTotalHolds)
+{
+    int n = 0;
+    for (const auto& inv : sync.records("/accounting/invoices")) {
+        const QJsonObject& b = inv.body;
+        SCOPED_TRACE(inv.id);
+        ++n;
+        EXPECT_TRUE(b.contains(u"taxAmount"_s)) << b.value(u"invoiceNumber"_s).toString().toStdString() << " names no VAT";
+        const double net = money(b.value(u"subtotal"_s)) - money(b.value(u"discountAmount"_s));
+        EXPECT_NEAR(net + money(b.value(u"taxAmount"_s)), money(b.value(u"totalAmount"_s)), 0.005)
+            << b.value(u"invoiceNumber"_s).toString().toStdString();
+    }
+    EXPECT_GT(n, 10);
+    // The receipt sale's 62.50 is on the VAT forms as on the invoice: 1235 of lines,
+    // 35 off, 62.50 VAT, 1262.50 in all.
+    const QJsonObject form = get("/accounting/reports/mushak-6-3/rinv-1").toObject();
+    EXPECT_NEAR(money(form.value(u"subtotal"_s)), 1235, 0.005);
+    EXPECT_NEAR(money(form.value(u"discountAmount"_s)), 35, 0.005);
+    EXPECT_NEAR(money(form.value(u"vatAmount"_s)), 62.5, 0.005);
+    EXPECT_NEAR(money(form.value(u"totalAmount"_s)), 1262.5, 0.005);
+    const QString day = QDate::currentDate().toString(Qt::ISODate);
+    const QJsonObject register62 =
+        get("/accounting/reports/mushak-6-2?fromDate=" + day.toStdString() + "&toDate=" + day.toStdString()).toObject();
+    double net = 0, vat = 0, total = 0;
+    bool listed = false;
+    for (const QJsonValue& v : register62.value(u"rows"_s).toArray()) {
+        const QJsonObject r = v.toObject();
+        EXPECT_NEAR(money(r.value(u"netTaxable"_s)) + money(r.value(u"outputVat"_s)), money(r.value(u"totalAmount"_s)), 0.005)
+            << r.value(u"invoiceNumber"_s).toString().toStdString();
+        net += money(r.value(u"netTaxable"_s));
+        vat += money(r.value(u"outputVat"_s));
+        total += money(r.value(u"totalAmount"_s));
+        if (r.value(u"invoiceNumber"_s).toString() == u"INV-NB-50021"_s) {
+            listed = true;
+            EXPECT_NEAR(money(r.value(u"outputVat"_s)), 62.5, 0.005);
+        }
+    }
+    EXPECT_TRUE(listed);
+    const QJsonObject totals = register62.value(u"totals"_s).toObject();
+    EXPECT_NEAR(money(totals.value(u"netTaxable"_s)) + money(totals.value(u"outputVat"_s)), money(totals.value(u"totalAmount"_s)), 0.005);
+    EXPECT_NEAR(money(totals.value(u"outputVat"_s)), vat, 0.005);
+    EXPECT_NEAR(net + vat, total, 0.005);
+}
+
+// The seller on the VAT invoice is the company the settings name: the same shop as on
+// its own invoices and receipts.
+TEST_F(DemoBooks, TheVatInvoiceNamesTheCompanyOfTheSettings)
+{
+    const QJsonObject settings = get("/settings").toObject();
+    const QJsonObject form = get("/accounting/reports/mushak-6-3/rinv-1").toObject();
+    ASSERT_FALSE(settings.value(u"name"_s).toString().isEmpty());
+    EXPECT_EQ(form.value(u"sellerNameBn"_s).toString(), settings.value(u"name"_s).toString());
+    EXPECT_EQ(form.value(u"sellerBin"_s).toString(), settings.value(u"binNumber"_s).toString());
+    EXPECT_EQ(form.value(u"sellerAddress"_s).toString(), settings.value(u"address"_s).toString());
+}
+
+// Every download the report screens offer is there, as the server's own: the balance
+// sheet's spreadsheet and PDF as much as the trial balance's; and the data export holds
+// what its page lists (the users and branches with the rest) and says when it was made.
+TEST_F(DemoBooks, EveryReportDownloadAndTheDataExportAnswer)
+{
+    const std::string day = QDate::currentDate().toString(Qt::ISODate).toStdString();
+    for (const std::string kind : {"balance-sheet", "trial-balance", "profit-loss", "mushak-6-2", "day-book"}) {
+        SCOPED_TRACE(kind);
+        const std::string query = "?asOfDate=" + day + "&fromDate=" + day + "&toDate=" + day;
+        const auto sheet = client.Get("/api/accounting/reports/" + kind + "/export" + query);
+        ASSERT_TRUE(sheet);
+        EXPECT_EQ(sheet->status, 200);
+        EXPECT_EQ(sheet->body.substr(0, 2), "PK") << "no spreadsheet";
+        const auto pdf = client.Get("/api/accounting/reports/pdf/" + kind + query);
+        ASSERT_TRUE(pdf);
+        EXPECT_EQ(pdf->status, 200);
+        EXPECT_EQ(pdf->body.substr(0, 5), "%PDF-");
+    }
+    const auto exported = client.Get("/api/settings/export");
+    ASSERT_TRUE(exported && exported->status == 200);
+    const QJsonObject doc = QJsonDocument::fromJson(QByteArray::fromStdString(exported->body)).object();
+    const QJsonObject data = doc.value(u"data"_s).toObject();
+    for (const QString& list : {u"/users"_s, u"/branches"_s, u"/accounting/contacts"_s, u"/accounting/invoices"_s})
+        EXPECT_FALSE(data.value(list).toArray().isEmpty()) << list.toStdString();
+    for (const QJsonValue& u : data.value(u"/users"_s).toArray())
+        EXPECT_FALSE(u.toObject().contains(u"password"_s));
+    const QDateTime at = QDateTime::fromString(doc.value(u"exportedAt"_s).toString(), Qt::ISODateWithMs);
+    ASSERT_TRUE(at.isValid());
+    EXPECT_LT(std::abs(at.secsTo(QDateTime::currentDateTimeUtc())), 120) << "the export says it was made at another time";
+}
+
+} // namespace
+} // namespace brovan::test
