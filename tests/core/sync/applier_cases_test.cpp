@@ -287,7 +287,12 @@ TEST_P(ApplierCaseTest, ALineWaitsWhileItsHeaderHasAQueuedEdit)
 
 INSTANTIATE_TEST_SUITE_P(EveryServerTable, ApplierCaseTest, ::testing::ValuesIn(cases),
     [](const ::testing::TestParamInfo<ApplierCase>& info) {
-        return std::string(info.param.table) + "_" + info.param.local;
+        // A second case of the same table is named by its place among them.
+        std::string name = std::string(info.param.table) + "_" + info.param.local;
+        int before = 0;
+        for (size_t i = 0; i < info.index; ++i)
+            before += std::string(cases[i].table) == info.param.table && std::string(cases[i].local) == info.param.local;
+        return before == 0 ? name : name + "_" + std::to_string(before + 1);
     });
 
 TEST_F(ApplierTest, EveryServerTableOfTheEngineHasACase)
