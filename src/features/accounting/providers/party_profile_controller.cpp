@@ -301,9 +301,11 @@ void PartyProfileController::watchServerLedger()
 
 void PartyProfileController::refreshServerLedger()
 {
-    // Only a ledger already read: a first read runs on its own, and a read under way
-    // brings what the server holds by then.
-    if (RemoteValue* server = m_src->serverLedger; server && server->hasValue() && !server->loading())
+    // A ledger read or being read (a first read that failed fetches itself again). A
+    // read under way was asked before this change may have reached the server (a local
+    // payment is pushed after its row is written): a new read takes its place, and the
+    // answer of the old one is dropped.
+    if (RemoteValue* server = m_src->serverLedger; server && (server->hasValue() || server->loading()))
         server->invalidate();
 }
 
