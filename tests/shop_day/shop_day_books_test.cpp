@@ -11,9 +11,12 @@
 #include "core/network/api_client.h"
 #include "core/ui/line_row_controller.h"
 #include "features/accounting/data/accounting_repository.h"
+#include "features/accounting/domain/party_dues.h"
 #include "features/accounting/providers/expense_controllers.h"
 #include "features/accounting/providers/report_controller.h"
 #include "features/auth/providers/sign_in_flow.h"
+#include "features/dashboard/data/dashboard_kpi.h"
+#include "features/dashboard/domain/dashboard_figures.h"
 #include "features/sales/providers/fast_billing_controller.h"
 #include "features/sales/providers/new_sale_controller.h"
 #include "features/sales/providers/sale_pickers.h"
@@ -110,6 +113,30 @@ protected:
         EXPECT_TRUE(differences(local, server.balance).isEmpty()) << "the local trial balance is not the server's: " << differences(local, server.balance).toStdString();
         EXPECT_TRUE(server.balanced);
         EXPECT_NEAR(server.debit, server.credit, 0.005);
+
+        // The receivable is one figure: the books' (its 1200 account), the dashboard's,
+        // the customers' dues of the customer list and this device's own.
+        const double ledger = server.balance.count(u"1200"_s) ? server.balance.at(u"1200"_s) : 0;
+        double owed = 0, here = 0;
+        std::optional<DashboardKpi> kpi;
+        spinUntil([&] {
+            QUrlQuery q;
+            q.addQueryItem(u"type"_s, u"customer"_s);
+            q.addQueryItem(u"limit"_s, u"1000"_s);
+            owed = 0;
+            for (const double due : serverDuesFromJson(wait(ApiClient::instance().getData(u"/accounting/contacts"_s, q)).body))
+                owed += due;
+            kpi = wait(fetchDashboardKpi(ApiClient::instance()));
+            here = wait(databaseProvider().run([](DbConnection& c) {
+                return computeDashboardStats(c, QDateTime::currentDateTime()).receivable;
+            }));
+            return kpi && std::abs(owed - ledger) < 0.005 && std::abs(here - ledger) < 0.005
+                && std::abs(kpi->receivable - ledger) < 0.005;
+        }, 5000);
+        ASSERT_TRUE(kpi);
+        EXPECT_NEAR(kpi->receivable, ledger, 0.005) << "the dashboard's receivable is not the books'";
+        EXPECT_NEAR(owed, ledger, 0.005) << "the customers' dues are not the books' receivable";
+        EXPECT_NEAR(here, ledger, 0.005) << "this device's receivable is not the books'";
 
         // The screen's trial balance: the server's, every row to the paisa, balanced.
         const QVariantMap screen = wait(FinancialReportController::run(u"trial_balance"_s, {}));
