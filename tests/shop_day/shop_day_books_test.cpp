@@ -13,6 +13,8 @@
 #include "features/accounting/data/accounting_repository.h"
 #include "features/accounting/domain/party_dues.h"
 #include "features/accounting/providers/expense_controllers.h"
+#include "features/accounting/providers/party_profile_controller.h"
+#include "features/accounting/providers/payment_form_controller.h"
 #include "features/accounting/providers/report_controller.h"
 #include "features/auth/providers/sign_in_flow.h"
 #include "features/dashboard/data/dashboard_kpi.h"
@@ -27,6 +29,7 @@
 #include <QSignalSpy>
 #include <QUrlQuery>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
@@ -294,6 +297,44 @@ TEST_F(ShopDayBooks, TheLocalBooksAreTheServersAfterEveryWrite)
     day[u"1110"_s] -= 300.50;
     day[u"5200"_s] += 300.50;
     checkBooks("an expense", day);
+
+    // 5. A payment of 200 in cash from the customer, recorded while the customer's page
+    // is open: its ledger lists the payment at once, and its running balance is the due
+    // the cards above it say.
+    {
+        const QVariantMap row = wait(databaseProvider().run([id = customerId.toLongLong()](DbConnection& c) {
+            return c.selectOne(CustomersTable(), u"WHERE id = ?"_s, {id}).toJson().toVariantMap();
+        }));
+        PartyProfileController page;
+        page.setKind(u"customer"_s);
+        page.setContact(row);
+        page.start();
+        ASSERT_TRUE(spinUntil([&] { return page.ledgerFromServer() && page.ledger()->rowCount() > 0; }, 10000));
+        const auto payments = [&] {
+            return std::count_if(page.ledger()->entries().begin(), page.ledger()->entries().end(),
+                [](const ProfileEntry& e) { return std::abs(e.credit - 200) < 0.005; });
+        };
+        const int lines = page.ledger()->rowCount();
+        const auto paidBefore = payments();
+        PaymentFormController pay;
+        pay.setKind(u"customer"_s);
+        pay.setPartyId(customerId);
+        ASSERT_TRUE(spinUntil([&] { return !pay.party().isNull(); }, 5000));
+        pay.setAmountText(u"200"_s);
+        pay.setMethod(u"cash"_s);
+        ASSERT_TRUE(wait(pay.saveNow())) << "the payment form did not save";
+        // The server's ledger starts from the opening balance, so its running balance is
+        // the due on the cards.
+        EXPECT_TRUE(spinUntil([&] {
+            return page.ledger()->rowCount() == lines + 1 && payments() == paidBefore + 1
+                && std::abs(page.ledger()->entries().back().balance - page.figures().due) < 0.005;
+        }, 10000)) << "the open page's ledger: " << lines << " -> " << page.ledger()->rowCount() << " lines, balance "
+                   << page.ledger()->entries().back().balance << " against the due " << page.figures().due;
+        EXPECT_TRUE(page.ledgerFromServer());
+    }
+    day[u"1110"_s] += 200;
+    day[u"1200"_s] -= 200;
+    checkBooks("a payment on the customer's page", day);
 }
 
 } // namespace shop_day_books_test
