@@ -206,8 +206,9 @@ TEST(SupplierLedger, WhereItDiffersFromTheCustomersPage)
     EXPECT_EQ(supplierProfile(s, {}, {}, {}, {}).figures.count, 0);
 }
 
-// A server ledger row of a known kind is worded in the page's language by its number;
-// a row of another kind, or without a number, keeps the server's words.
+// A server ledger row of a known kind is worded in the page's language by its number
+// (the opening balance by its kind alone); a row of another kind, or without a number,
+// keeps the server's words.
 TEST(ServerLedgerText, KnownKindsInThePagesLanguage)
 {
     const QString before = Localization::instance().language();
@@ -217,7 +218,9 @@ TEST(ServerLedgerText, KnownKindsInThePagesLanguage)
         const char* key; // nullptr: the server's text
     } cases[] = {{"invoice", "INV-0007", "auto.sale_invoice_no"}, {"purchase", "PUR-0003", "auto.purchase_no"},
         {"payment", "PAY-0002", "auto.payment_no"}, {"Payment", "PAY-0009", "auto.payment_no"},
-        {"credit_note", "CN-0001", nullptr}, {"invoice", nullptr, nullptr}};
+        {"credit_note", "CN-0001", nullptr}, {"invoice", nullptr, nullptr},
+        // The opening balance, numberless, reads as the local ledger's first line.
+        {"opening_balance", nullptr, "auto.opening_balance"}};
     for (const char* lang : {"bn", "en"}) {
         Localization::instance().setLanguage(QString::fromLatin1(lang));
         for (const auto& c : cases) {
