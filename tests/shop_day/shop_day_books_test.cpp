@@ -11,9 +11,15 @@
 #include "core/network/api_client.h"
 #include "core/ui/line_row_controller.h"
 #include "features/accounting/data/accounting_repository.h"
+#include "features/accounting/domain/party_dues.h"
 #include "features/accounting/providers/expense_controllers.h"
+#include "features/accounting/providers/party_profile_controller.h"
+#include "features/accounting/providers/payment_form_controller.h"
 #include "features/accounting/providers/report_controller.h"
 #include "features/auth/providers/sign_in_flow.h"
+#include "features/dashboard/data/dashboard_kpi.h"
+#include "features/dashboard/domain/dashboard_figures.h"
+#include "features/sales/data/receipt_data.h"
 #include "features/sales/providers/fast_billing_controller.h"
 #include "features/sales/providers/new_sale_controller.h"
 #include "features/sales/providers/sale_pickers.h"
@@ -24,6 +30,7 @@
 #include <QSignalSpy>
 #include <QUrlQuery>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
@@ -110,6 +117,30 @@ protected:
         EXPECT_TRUE(differences(local, server.balance).isEmpty()) << "the local trial balance is not the server's: " << differences(local, server.balance).toStdString();
         EXPECT_TRUE(server.balanced);
         EXPECT_NEAR(server.debit, server.credit, 0.005);
+
+        // The receivable is one figure: the books' (its 1200 account), the dashboard's,
+        // the customers' dues of the customer list and this device's own.
+        const double ledger = server.balance.count(u"1200"_s) ? server.balance.at(u"1200"_s) : 0;
+        double owed = 0, here = 0;
+        std::optional<DashboardKpi> kpi;
+        spinUntil([&] {
+            QUrlQuery q;
+            q.addQueryItem(u"type"_s, u"customer"_s);
+            q.addQueryItem(u"limit"_s, u"1000"_s);
+            owed = 0;
+            for (const double due : serverDuesFromJson(wait(ApiClient::instance().getData(u"/accounting/contacts"_s, q)).body))
+                owed += due;
+            kpi = wait(fetchDashboardKpi(ApiClient::instance()));
+            here = wait(databaseProvider().run([](DbConnection& c) {
+                return computeDashboardStats(c, QDateTime::currentDateTime()).receivable;
+            }));
+            return kpi && std::abs(owed - ledger) < 0.005 && std::abs(here - ledger) < 0.005
+                && std::abs(kpi->receivable - ledger) < 0.005;
+        }, 5000);
+        ASSERT_TRUE(kpi);
+        EXPECT_NEAR(kpi->receivable, ledger, 0.005) << "the dashboard's receivable is not the books'";
+        EXPECT_NEAR(owed, ledger, 0.005) << "the customers' dues are not the books' receivable";
+        EXPECT_NEAR(here, ledger, 0.005) << "this device's receivable is not the books'";
 
         // The screen's trial balance: the server's, every row to the paisa, balanced.
         const QVariantMap screen = wait(FinancialReportController::run(u"trial_balance"_s, {}));
@@ -267,6 +298,103 @@ TEST_F(ShopDayBooks, TheLocalBooksAreTheServersAfterEveryWrite)
     day[u"1110"_s] -= 300.50;
     day[u"5200"_s] += 300.50;
     checkBooks("an expense", day);
+
+    // 5. A payment of 200 in cash from the customer, recorded while the customer's page
+    // is open: its ledger lists the payment at once, and its running balance is the due
+    // the cards above it say.
+    {
+        const QVariantMap row = wait(databaseProvider().run([id = customerId.toLongLong()](DbConnection& c) {
+            return c.selectOne(CustomersTable(), u"WHERE id = ?"_s, {id}).toJson().toVariantMap();
+        }));
+        PartyProfileController page;
+        page.setKind(u"customer"_s);
+        page.setContact(row);
+        page.start();
+        ASSERT_TRUE(spinUntil([&] { return page.ledgerFromServer() && page.ledger()->rowCount() > 0; }, 10000));
+        const auto payments = [&] {
+            return std::count_if(page.ledger()->entries().begin(), page.ledger()->entries().end(),
+                [](const ProfileEntry& e) { return std::abs(e.credit - 200) < 0.005; });
+        };
+        const int lines = page.ledger()->rowCount();
+        const auto paidBefore = payments();
+        PaymentFormController pay;
+        pay.setKind(u"customer"_s);
+        pay.setPartyId(customerId);
+        ASSERT_TRUE(spinUntil([&] { return !pay.party().isNull(); }, 5000));
+        pay.setAmountText(u"200"_s);
+        pay.setMethod(u"cash"_s);
+        ASSERT_TRUE(wait(pay.saveNow())) << "the payment form did not save";
+        // The server's ledger starts from the opening balance, so its running balance is
+        // the due on the cards.
+        EXPECT_TRUE(spinUntil([&] {
+            return page.ledger()->rowCount() == lines + 1 && payments() == paidBefore + 1
+                && std::abs(page.ledger()->entries().back().balance - page.figures().due) < 0.005;
+        }, 10000)) << "the open page's ledger: " << lines << " -> " << page.ledger()->rowCount() << " lines, balance "
+                   << page.ledger()->entries().back().balance << " against the due " << page.figures().due;
+        EXPECT_TRUE(page.ledgerFromServer());
+    }
+    day[u"1110"_s] += 200;
+    day[u"1200"_s] -= 200;
+    checkBooks("a payment on the customer's page", day);
+
+    // 6. A counter sale in cash of two of a product that bears VAT: the VAT is the
+    // rate of the lines, one figure on the receipt, on Mushak 6.3, on the 6.2 register,
+    // on the VAT return and in the books' VAT account.
+    const auto taxed = wait(databaseProvider().run([](DbConnection& c) {
+        return c.query(u"SELECT id, sale_price, cost_price, vat_rate FROM products WHERE remote_id IS NOT NULL"
+                       u" AND track_inventory = 1 AND is_active = 1 AND current_stock >= 20 AND sale_price >= 100"
+                       u" AND cost_price > 0 AND vat_rate > 0 ORDER BY id LIMIT 1"_s);
+    }));
+    ASSERT_EQ(taxed.size(), 1u) << "the demo has a product with VAT";
+    const double price4 = taxed[0].at(1).toDouble(), cost4 = taxed[0].at(2).toDouble(), rate4 = taxed[0].at(3).toDouble();
+    const double net4 = cents(2 * price4), vat4 = cents(net4 * rate4 / 100), sale4 = cents(net4 + vat4);
+    const qint64 knownInvoices = scalar(u"SELECT COALESCE(MAX(id), 0) FROM invoices"_s).toLongLong();
+    counter.addProduct(taxed[0].at(0).toLongLong());
+    counter.increase(taxed[0].at(0).toLongLong());
+    wait(counter.payNow({{{u"cash"_s, std::ceil(sale4 / 100 + 0.01) * 100}}, false}));
+    ASSERT_EQ(sold, 3);
+    counter.saleDialogClosed();
+    day[u"1110"_s] += sale4;
+    day[u"4100"_s] -= net4;
+    day[u"2200"_s] -= vat4;
+    day[u"5100"_s] += 2 * cost4;
+    day[u"1300"_s] -= 2 * cost4;
+    checkBooks("a counter sale with VAT", day);
+    {
+        SCOPED_TRACE("the VAT of the counter sale with VAT");
+        std::optional<Invoice> sale;
+        ASSERT_TRUE(spinUntil([&] {
+            sale = wait(databaseProvider().run([knownInvoices](DbConnection& c) {
+                return c.selectOneOrNull(InvoicesTable(), u"WHERE id > ? AND remote_id IS NOT NULL ORDER BY id DESC"_s, {knownInvoices});
+            }));
+            return sale.has_value();
+        }, 5000)) << "the counter sale did not reach this device";
+        EXPECT_NEAR(sale->grandTotal, sale4, 0.005);
+        const auto items = wait(databaseProvider().run([id = sale->id](DbConnection& c) {
+            return c.select(InvoiceItemsTable(), u"WHERE invoice_id = ?"_s, {id});
+        }));
+        const auto settings = wait(databaseProvider().run([](DbConnection& c) {
+            return c.selectOneOrNull(AppSettingsTable(), QString());
+        }));
+        EXPECT_NEAR(invoiceReceiptData(*sale, items, settings, std::nullopt).vat, vat4, 0.005) << "the receipt's VAT";
+        const auto get = [](const QString& path, const QUrlQuery& q = {}) {
+            return wait(ApiClient::instance().getData(path, q)).body.toObject().value(u"data"_s).toObject();
+        };
+        EXPECT_NEAR(get(u"/accounting/reports/mushak-6-3/"_s + *sale->remoteId).value(u"vatAmount"_s).toDouble(), vat4, 0.005)
+            << "Mushak 6.3's VAT";
+        QUrlQuery today;
+        today.addQueryItem(u"fromDate"_s, QDate::currentDate().toString(Qt::ISODate));
+        today.addQueryItem(u"toDate"_s, QDate::currentDate().toString(Qt::ISODate));
+        const auto vatOf = [&](const QJsonArray& rows) {
+            for (const QJsonValue& v : rows)
+                if (v.toObject().value(u"invoiceNumber"_s).toString() == sale->invoiceNumber)
+                    return v.toObject().value(u"outputVat"_s).toDouble();
+            return -1.0;
+        };
+        EXPECT_NEAR(vatOf(get(u"/accounting/reports/mushak-6-2"_s, today).value(u"rows"_s).toArray()), vat4, 0.005) << "6.2's VAT";
+        EXPECT_NEAR(vatOf(get(u"/accounting/reports/vat-return"_s, today).value(u"salesRows"_s).toArray()), vat4, 0.005)
+            << "the VAT return's VAT";
+    }
 }
 
 } // namespace shop_day_books_test

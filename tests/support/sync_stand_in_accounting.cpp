@@ -287,6 +287,22 @@ std::optional<ScriptedResponse> SyncStandIn::handleAccounting(const RecordedRequ
                 paidOut ? amount : 0, paidOut ? 0 : amount});
         }
         std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.date.left(10) < b.date.left(10); });
+        // The ledger starts from the contact's opening balance, as its due does: what a
+        // customer owed (a debit) or the shop owed a supplier (a credit) before its first
+        // document here.
+        double opening = 0;
+        QString openedOn;
+        for (const BookEntry& e : bookEntries(bookChart(), true)) {
+            if (e.kind != u"opening"_s || e.partyId != contactId || e.docId != contactId)
+                continue;
+            openedOn = e.at;
+            for (const BookLine& l : e.lines)
+                if (l.party)
+                    opening += l.debit - l.credit;
+        }
+        if (std::abs(opening) >= 0.005)
+            rows.insert(rows.begin(), Row{openedOn, u"Opening balance"_s, QString(), u"opening_balance"_s,
+                                          opening > 0 ? opening : 0, opening < 0 ? -opening : 0});
         QJsonArray list;
         double balance = 0;
         for (const Row& r : rows) {

@@ -108,6 +108,28 @@ TEST_F(ApplierTest, AnInvoiceCreatedHereIsMatchedByItsClientRequestId)
         applyError(u"invoices"_s, QJsonObject{{u"id"_s, u"S10"_s}, {u"client_request_id"_s, 5}}).isEmpty());
 }
 
+// A sale keeps the VAT it was stored with against a record that states none (an echo
+// of its push, a change of its status): 1235 of lines, 35 off, 62.50 VAT, 1262.50 in
+// all. A record that states the VAT, under any of its names, is the figure kept.
+TEST_F(ApplierTest, AnInvoiceKeepsItsVatAgainstARecordThatStatesNone)
+{
+    const qint64 local = exec(u"INSERT INTO invoices (invoice_number, sub_total, discount, tax, grand_total) "
+                              "VALUES ('INV-XX-2', 1235, 35, 62.5, 1262.5)"_s);
+    queue(u"CREATE"_s, u"Invoice"_s, local, {});
+    const QString crid = outbox().back().clientRequestId.value_or(QString());
+    const auto tax = [&] { return scalar(u"SELECT tax FROM invoices WHERE id = ?"_s, {local}).toDouble(); };
+    apply(u"invoices"_s, QJsonObject{{u"id"_s, u"S11"_s}, {u"client_request_id"_s, crid}, {u"total_amount"_s, 1262.5},
+                             {u"status"_s, u"partial"_s}});
+    ASSERT_EQ(idOf(u"invoices"_s, u"S11"_s), local);
+    EXPECT_DOUBLE_EQ(tax(), 62.5) << "a record naming no VAT wrote 0 over the sale's";
+    apply(u"invoices"_s, QJsonObject{{u"id"_s, u"S11"_s}, {u"tax_amount"_s, QJsonValue()}, {u"total_amount"_s, 1262.5}});
+    EXPECT_DOUBLE_EQ(tax(), 62.5) << "a null VAT is none stated";
+    apply(u"invoices"_s, QJsonObject{{u"id"_s, u"S11"_s}, {u"tax"_s, 60}, {u"total_amount"_s, 1260}});
+    EXPECT_DOUBLE_EQ(tax(), 60);
+    apply(u"invoices"_s, QJsonObject{{u"id"_s, u"S11"_s}, {u"vat_amount"_s, 0}, {u"total_amount"_s, 1200}});
+    EXPECT_DOUBLE_EQ(tax(), 0) << "a VAT of 0 stated is kept as 0";
+}
+
 // An adjustment pushed from here never gets its server id written back; when the
 // server's copy and its lines come back they are matched, not stored a second time.
 TEST_F(ApplierTest, OwnStockAdjustmentComingBackIsMatchedByClientRequestId)

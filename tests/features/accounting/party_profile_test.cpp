@@ -222,8 +222,9 @@ TEST(SupplierLedger, WhereItDiffersFromTheCustomersPage)
     EXPECT_EQ(supplierProfile(s, {}, {}, {}, {}).figures.count, 0);
 }
 
-// A server ledger row of a known kind is worded in the page's language by its number;
-// a row of another kind, or without a number, keeps the server's words.
+// A server ledger row of a known kind is worded in the page's language by its number
+// (the opening balance by its kind alone); a row of another kind, or without a number,
+// keeps the server's words.
 TEST(ServerLedgerText, KnownKindsInThePagesLanguage)
 {
     const QString before = Localization::instance().language();
@@ -233,7 +234,9 @@ TEST(ServerLedgerText, KnownKindsInThePagesLanguage)
         const char* key; // nullptr: the server's text
     } cases[] = {{"invoice", "INV-0007", "auto.sale_invoice_no"}, {"purchase", "PUR-0003", "auto.purchase_no"},
         {"payment", "PAY-0002", "auto.payment_no"}, {"Payment", "PAY-0009", "auto.payment_no"},
-        {"credit_note", "CN-0001", nullptr}, {"invoice", nullptr, nullptr}};
+        {"credit_note", "CN-0001", nullptr}, {"invoice", nullptr, nullptr},
+        // The opening balance, numberless, reads as the local ledger's first line.
+        {"opening_balance", nullptr, "auto.opening_balance"}};
     for (const char* lang : {"bn", "en"}) {
         Localization::instance().setLanguage(QString::fromLatin1(lang));
         for (const auto& c : cases) {
@@ -460,6 +463,24 @@ TEST_F(PartyProfileScreenTest, TheServerLedgerAndItsFallback)
         << "the payment is not in the ledger while the page is open";
     EXPECT_TRUE(served->ledgerFromServer());
     EXPECT_DOUBLE_EQ(served->ledger()->entries()[1].balance, -200);
+
+    // A payment of 30 written here before the server has it: the read its row starts is
+    // answered (slowly) without it. The push then lands and the row takes its server id
+    // while that read is still under way: the ledger is read again, -200 - 30 = -230.
+    const std::string ledgerPath = "/api/accounting/contacts/srv-busy/ledger";
+    const int asked = server.count("GET", ledgerPath);
+    standIn.inject({"GET", "/accounting/contacts/srv-busy/ledger", 0, {}, 1500, false, 1});
+    exec(u"INSERT INTO customer_payments (payment_no, customer_id, date, amount, payment_method, status) "
+         "VALUES ('P-3', ?, ?, 30, 'cash', 'confirmed')"_s,
+        {busy, day(2).toSecsSinceEpoch()});
+    ASSERT_TRUE(test::spinUntil([&] { return server.count("GET", ledgerPath) > asked; }, 5000));
+    standIn.seedRecord("/accounting/payments", "pay-3",
+        QJsonObject{{u"contactId"_s, u"srv-busy"_s}, {u"paymentType"_s, u"receipt"_s}, {u"amount"_s, 30.0},
+            {u"paymentNumber"_s, u"P-3"_s}, {u"paymentDate"_s, u"2025-03-04"_s}});
+    exec(u"UPDATE customer_payments SET remote_id = 'pay-3' WHERE payment_no = 'P-3'"_s);
+    ASSERT_TRUE(test::spinUntil([&] { return served->ledger()->rowCount() == 3; }, 5000))
+        << "the read asked before the push kept the payment out of the ledger";
+    EXPECT_DOUBLE_EQ(served->ledger()->entries()[2].balance, -230);
 }
 
 // The three due figures of one customer differ by design: the page's resolved due, the

@@ -170,11 +170,14 @@ TEST_F(DashboardFiguresTest, StockFiguresFollowTheReorderLevelAndTheCost)
     run(u"INSERT INTO products (name, current_stock, reorder_level, cost_price, is_active) VALUES"
         " ('zero level', 0, 0, 10, 1), ('at level', 5, 5, 2, 1), ('above', 6, 5, 1, 1),"
         " ('negative', -3, 0, 4, 1), ('inactive low', 1, 5, 100, 0), ('sold out', 0, 5, 7, 1)"_s);
+    // A product that keeps no stock (a service with a level left on it) is never low.
+    run(u"INSERT INTO products (name, current_stock, reorder_level, cost_price, is_active, track_inventory) VALUES"
+        " ('untracked', 2, 5, 0, 1, 0)"_s);
     const DashboardStats s = stats();
     // Low as the product list and the stock report count it: a sold-out product is out,
-    // not low as well.
-    EXPECT_EQ(s.lowStockCount, 1) << "level 0 is never low; 5 of 5 is; none left is out";
-    EXPECT_EQ(s.productCount, 5);
+    // not low as well; an untracked one is neither.
+    EXPECT_EQ(s.lowStockCount, 1) << "level 0 is never low; 5 of 5 is; none left is out; untracked is not counted";
+    EXPECT_EQ(s.productCount, 6);
     EXPECT_DOUBLE_EQ(s.stockValue, 0 + 10 + 6 - 12);
 }
 

@@ -80,7 +80,9 @@ TEST(StockReportFiguresTest, StatesCountsAndOrder)
     EXPECT_EQ(names(all.rows), (QStringList{u"Just above"_s, u"Plenty"_s, u"At the level"_s, u"Empty shelf"_s, u"Oversold"_s}));
 
     const StockReportFigures low = StockReport::compute(reportShop(), QString(), true);
-    EXPECT_EQ(names(low.rows), (QStringList{u"At the level"_s, u"Oversold"_s}));
+    // The chip lists what the low tile counts: the oversold one is out, not low.
+    EXPECT_EQ(names(low.rows), QStringList{u"At the level"_s});
+    EXPECT_EQ(low.rows.size(), size_t(all.lowCount));
     EXPECT_EQ(low.tracked, 5); // the tiles describe every counted product
 
     const std::vector<Product> shop = reportShop();
@@ -133,7 +135,9 @@ TEST(StockReportFiguresTest, SearchIsAsTypedOverNameOrSku)
     // A leading blank stays part of the text: " shelf" matches "Empty shelf" only.
     EXPECT_EQ(names(StockReport::compute(shop, u" shelf"_s, false).rows), QStringList{u"Empty shelf"_s});
     EXPECT_TRUE(StockReport::compute(shop, u" empty"_s, false).rows.empty());
-    EXPECT_EQ(names(StockReport::compute(shop, u"o"_s, true).rows), QStringList{u"Oversold"_s});
+    // Low only and a search together: the oversold one is out, so not among the low.
+    EXPECT_TRUE(StockReport::compute(shop, u"o"_s, true).rows.empty());
+    EXPECT_EQ(names(StockReport::compute(shop, u"level"_s, true).rows), QStringList{u"At the level"_s});
 }
 
 TEST(StockReportFiguresTest, DocumentTitleSubtitleRowsAndSummary)
@@ -145,9 +149,8 @@ TEST(StockReportFiguresTest, DocumentTitleSubtitleRowsAndSummary)
     EXPECT_EQ(doc.title, u"Stock Report"_s);
     EXPECT_EQ(doc.subtitle.value_or(QString()), u"Low stock · e"_s);
     EXPECT_EQ(doc.columns, (QStringList{u"Product"_s, u"Stock"_s, u"Status"_s, u"Stock value (cost)"_s}));
-    ASSERT_EQ(doc.rows.size(), 2);
+    ASSERT_EQ(doc.rows.size(), 1); // the oversold one is out of stock, not low
     EXPECT_EQ(doc.rows.at(0).mid(0, 3), (QStringList{u"At the level"_s, u"5 Piece"_s, u"Low stock"_s}));
-    EXPECT_EQ(doc.rows.at(1).at(2), u"Out of stock"_s);
     ASSERT_EQ(doc.summary.size(), 4);
     // The report counts the products that keep stock, and says so: not read as the
     // catalogue's count, which holds the untracked ones too.

@@ -178,8 +178,10 @@ int upsertInvoice(MapperContext& cx, const QJsonObject& row)
     setFigure(u"grand_total"_s, row.value(u"totalAmount"_s));
     v.set(u"discount"_s, figureOf(row.value(u"discountAmount"_s)));
     // The VAT the server states for the sale, kept as it is: the receipt and the A4
-    // invoice show this figure, as the VAT forms do.
-    v.set(u"tax"_s, figureOf(firstOf(row, {u"taxAmount", u"vatAmount"})));
+    // invoice show this figure, as the VAT forms do. A record that states none (an echo,
+    // a partial change) leaves the stored VAT alone: an absent figure is not a VAT of 0.
+    if (const QJsonValue tax = firstOf(row, {u"taxAmount", u"vatAmount", u"tax"}); !t.id || !isAbsent(tax))
+        v.set(u"tax"_s, figureOf(tax));
     v.set(u"paid_amount"_s, figureOf(row.value(u"paidAmount"_s)));
     v.set(u"status"_s, textOr(row.value(u"status"_s), u"draft"_s));
     setCurrency(v, row);

@@ -194,6 +194,9 @@ QString serverLedgerText(const ContactLedgerEntry& r)
 {
     const QString no = r.refNumber.value_or(QString()).trimmed();
     const QString type = r.entryType.trimmed().toLower();
+    // The opening balance names no document: it reads as the local ledger's first line.
+    if (type == u"opening_balance"_s || type == u"opening"_s)
+        return profileText(u"auto.opening_balance"_s);
     if (no.isEmpty())
         return r.description;
     if (type == u"invoice"_s || type == u"sale"_s)

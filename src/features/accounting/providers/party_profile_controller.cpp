@@ -156,6 +156,9 @@ struct PartyProfileController::Sources {
     // Once the server's ledger failed, the local one stays until the server's arrives,
     // also while the value fetches itself again.
     bool serverFailed = false;
+    // A change came while the server's ledger was being read: that read may have been
+    // asked before the change reached the server, so it is read once more when it ends.
+    bool ledgerStale = false;
 };
 
 PartyProfileController::PartyProfileController(QObject* parent)
@@ -301,15 +304,29 @@ void PartyProfileController::watchServerLedger()
 
 void PartyProfileController::refreshServerLedger()
 {
-    // Only a ledger already read: a first read runs on its own, and a read under way
-    // brings what the server holds by then.
-    if (RemoteValue* server = m_src->serverLedger; server && server->hasValue() && !server->loading())
+    // Only a ledger read or being read (a first read that failed fetches itself again).
+    // A read under way may have been asked before this change reached the server (a
+    // local payment is pushed after its row is written): it is read once more when that
+    // read ends, one read however many changes came meanwhile.
+    RemoteValue* server = m_src->serverLedger;
+    if (!server)
+        return;
+    if (server->loading())
+        m_src->ledgerStale = true;
+    else if (server->hasValue())
         server->invalidate();
 }
 
 void PartyProfileController::applyLedger()
 {
     RemoteValue* server = m_src->serverLedger;
+    if (server && m_src->ledgerStale && !server->loading()) {
+        m_src->ledgerStale = false;
+        if (server->hasValue()) {
+            server->invalidate(); // comes back here, loading, with the old lines kept
+            return;
+        }
+    }
     if (server && server->state() == RemoteValue::State::Failed)
         m_src->serverFailed = true;
     const bool useServer = server && server->state() != RemoteValue::State::Failed && server->hasValue();

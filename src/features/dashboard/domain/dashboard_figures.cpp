@@ -127,8 +127,11 @@ DashboardStats computeDashboardStats(DbConnection& c, const QDateTime& now)
     std::tie(s.todayPurchases, s.monthPurchases) = dayAndMonth(u"purchases"_s, u"date"_s);
     s.receivable = dashSum(c, receivableSql());
     s.payable = dashSum(c, payableSql());
+    // Low as the product list and the stock report count it: a product that keeps stock,
+    // some left, at or under a reorder level above 0.
     const auto stock = c.query(u"SELECT COUNT(*) as c, COALESCE(SUM(current_stock * cost_price), 0.0) as v, "
-                               u"COALESCE(SUM(current_stock > 0 AND reorder_level > 0 AND current_stock <= reorder_level), 0) as low "
+                               u"COALESCE(SUM(track_inventory = 1 AND current_stock > 0 AND reorder_level > 0 "
+                               u"AND current_stock <= reorder_level), 0) as low "
                                u"FROM products WHERE is_active = 1"_s);
     if (!stock.empty()) {
         s.productCount = stock.front().value(u"c"_s).toLongLong();

@@ -50,13 +50,14 @@ StockReportFigures compute(const std::vector<Product>& products, const QString& 
         // Low and out as the product list counts them: low is stock still on the shelf
         // at or below the reorder level, out is none left; no product is both.
         const bool out = p.currentStock <= 0;
-        const bool dueForReorder = p.reorderLevel > 0 && p.currentStock <= p.reorderLevel;
+        const bool low = !out && p.reorderLevel > 0 && p.currentStock <= p.reorderLevel;
         if (out)
             ++f.outCount;
-        else if (dueForReorder)
+        else if (low)
             ++f.lowCount;
-        // The low-stock filter keeps every product due for reordering, out ones included.
-        if (lowOnly && !dueForReorder)
+        // The low-stock filter lists the products its tile counts (the product list's
+        // low filter and the server's "low" export list the same).
+        if (lowOnly && !low)
             continue;
         if (!needle.isEmpty() && !p.name.toLower().contains(needle) && !p.sku.value_or(QString()).toLower().contains(needle))
             continue;
