@@ -809,6 +809,17 @@ TEST_F(PosTest, TheReceiptOfASaleShowsTheShopTheLinesAndTheirVat)
     EXPECT_EQ(rows[6], (QPair<QString, QString>{u"Change"_s, u"208.00"_s}));
 }
 
+// The printed receipt's time is the company's wall time, as the preview shows it: on a
+// machine in UTC a sale at 18:30 UTC on the 17th is at 00:30 on the 18th in Dhaka.
+TEST(CounterReceipt, PrintsTheCompanysDayAndTime)
+{
+    const test::ScopedTimeZone machine("UTC");
+    LanguageScope en(u"en"_s);
+    const QVariantMap sale{{u"shop"_s, u"Karim Store"_s}, {u"at"_s, QDateTime(QDate(2026, 12, 17), QTime(18, 30), Qt::UTC)},
+        {u"lines"_s, QVariantList{}}, {u"total"_s, 0}};
+    EXPECT_EQ(FastBillingController::receiptRows(sale).value(0), (QPair<QString, QString>{u"Karim Store"_s, u"18-12-2026 00:30"_s}));
+}
+
 // The printed receipt speaks the page's language in the page's digits, and a split
 // tender lists each of its methods.
 TEST(CounterReceipt, SpeaksThePagesLanguageAndNamesEachTender)
