@@ -1909,6 +1909,24 @@ TEST(PosSalesReport, PeriodsStartAtLocalMidnightsAndDraftsCountNowhere)
     EXPECT_EQ(empty.summary.size(), 4);
 }
 
+// The report's rows are dated on the company's day, the day its period counts them in:
+// on a machine in UTC a sale at 18:30 UTC on 14 March is on the 15th in Dhaka.
+TEST(PosSalesReport, RowsAreDatedOnTheCompanysDay)
+{
+    const test::ScopedTimeZone machine("UTC");
+    Invoice i;
+    i.invoiceNumber = u"INV-1"_s;
+    i.status = u"paid"_s;
+    i.createdAt = QDateTime(QDate(2026, 3, 14), QTime(18, 30), Qt::UTC);
+    i.grandTotal = 100;
+    i.paidAmount = 100;
+    const auto f = SalesReportFigures::of({i}, u"today"_s, QDateTime(QDate(2026, 3, 14), QTime(19, 0), Qt::UTC));
+    ASSERT_EQ(f.rows.size(), 1u);
+    const ReportDoc doc = f.document(u"today"_s);
+    ASSERT_EQ(doc.rows.size(), 1);
+    EXPECT_EQ(doc.rows[0].value(1), u"15-03-2026"_s);
+}
+
 // Left open over midnight, the report moves to the new day at midnight itself.
 TEST_F(PosTest, TheSalesReportMovesToTheNewDayAtMidnight)
 {
