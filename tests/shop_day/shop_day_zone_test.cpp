@@ -27,6 +27,7 @@
 
 #include <QSignalSpy>
 
+#include <algorithm>
 #include <cmath>
 
 namespace brovan {
@@ -38,15 +39,19 @@ using demo_road_test::DemoRoad;
 
 namespace {
 
-// The last 18:05 UTC at or before now: five past midnight in Dhaka, while a machine in
-// UTC or west of it still has the day before. The real clock stays within that company
-// day for the next 23 hours and 55 minutes, so what the program stamps by it agrees.
+// Five past the last 18:00 UTC (midnight in Dhaka), or now when that is still ahead:
+// the company's day has begun while a machine in UTC or west of it still has the day
+// before. The real clock is within that company day too (it began at 18:00 UTC and lasts
+// 24 hours), so what the program stamps by it agrees; a run between 18:00 and 18:05 UTC
+// would otherwise pin the day before the real clock's.
 QDateTime pinnedEvening()
 {
     static const QDateTime at = [] {
         const QDateTime now = QDateTime::currentDateTimeUtc();
-        QDateTime t(now.date(), QTime(18, 5), Qt::UTC);
-        return t > now ? t.addDays(-1) : t;
+        QDateTime midnight(now.date(), QTime(18, 0), Qt::UTC);
+        if (midnight > now)
+            midnight = midnight.addDays(-1);
+        return std::min(midnight.addSecs(5 * 60), now);
     }();
     return at;
 }

@@ -5,9 +5,12 @@
 #include "support/language_scope.h"
 #include "support/qml_harness.h"
 #include "support/test_platform.h"
+#include "support/scoped_time_zone.h"
+#include "core/utils/business_day.h"
 
 #include <QDateTime>
 #include <QQmlEngine>
+#include <QTimeZone>
 #include <gtest/gtest.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -43,6 +46,32 @@ TEST(DateTexts, FormsShowTheirDayInTheSharedFormAndThePagesDigits)
             EXPECT_EQ(text.toString(), shown) << type.toStdString() << " " << lang.toStdString();
         }
     }
+}
+
+// The calendar marks the company's today, not the machine's: a computer at UTC+14
+// (Kiritimati) for a company at UTC-11 (Pago Pago) is a day or two ahead at any hour.
+TEST(DateTexts, TheCalendarMarksTheCompanysToday)
+{
+    const test::ScopedTimeZone machine("Pacific/Kiritimati");
+    test::TestPlatform platform;
+    auto engine = test::makeEngine();
+    QObject owner;
+    const QString type = u"DatePickerDialog"_s;
+    test::QmlLoad load = test::loadQml(*engine, test::moduleQmlFile(type), test::fixtureFor(type, &owner));
+    ASSERT_TRUE(load.object) << load.problems.join(u"; "_s).toStdString();
+    BusinessDay::setZoneId(u"Pacific/Pago_Pago"_s);
+    const QDate company = QDateTime::currentDateTimeUtc().toTimeZone(QTimeZone("Pacific/Pago_Pago")).date();
+    const auto marked = [&](const QDate& day) {
+        QVariant out;
+        EXPECT_TRUE(QMetaObject::invokeMethod(load.object.get(), "isToday", Q_RETURN_ARG(QVariant, out),
+            Q_ARG(QVariant, QVariant(QDateTime(day, QTime(0, 0))))));
+        return out.toBool();
+    };
+    const bool companyDay = marked(company), machineDay = marked(QDate::currentDate());
+    BusinessDay::setZoneId(QString::fromLatin1(BusinessDay::defaultZoneId));
+    ASSERT_NE(QDate::currentDate(), company);
+    EXPECT_TRUE(companyDay);
+    EXPECT_FALSE(machineDay);
 }
 
 }} // namespace brovan::date_texts_test

@@ -18,6 +18,8 @@ AppDialog {
     signal picked(date value)
 
     function sameDay(a, b) { return a.getFullYear() === b.getFullYear() && a.getMonth() === b.getMonth() && a.getDate() === b.getDate() }
+    // The day marked as today is the company's, not the machine's (the grid's own).
+    function isToday(d) { return sameDay(d, Fmt.today()) }
     function allowed(d) {
         const day = new Date(d.getFullYear(), d.getMonth(), d.getDate())
         return day >= new Date(minimumDate.getFullYear(), minimumDate.getMonth(), minimumDate.getDate())
@@ -103,7 +105,7 @@ AppDialog {
                     anchors.centerIn: parent
                     text: Fmt.localiseDigits(String(model.day))
                     font.pixelSize: AppTheme.bodySize
-                    font.bold: model.today
+                    font.bold: root.isToday(model.date)
                     color: chosen ? "white" : usable ? AppColors.foreground : AppColors.border
                 }
                 MouseArea {

@@ -7,6 +7,7 @@
 #include "features/accounting/providers/expense_controllers.h"
 #include "features/accounting/providers/expense_providers.h"
 #include "features/accounting/ledger_test_env.h"
+#include "support/scoped_time_zone.h"
 
 #include <QSignalSpy>
 
@@ -149,6 +150,23 @@ TEST_F(ExpenseTest, TheReportCoversWholeDaysOfPostedRowsLargestCategoryFirst)
     EXPECT_EQ(empty.count, 0);
     EXPECT_DOUBLE_EQ(empty.total, 0);
     EXPECT_TRUE(empty.categories.empty());
+}
+
+// A day picked on a machine east of the company's zone (Tokyo, UTC+9; the company in
+// Dhaka, UTC+6) arrives as Tokyo's midnight, 21:00 of the day before in Dhaka: the
+// expense still belongs to the picked day's report and not to the day before's.
+TEST_F(ExpenseTest, ADayPickedEastOfTheCompanysZoneIsInThatDaysReport)
+{
+    const test::ScopedTimeZone machine("Asia/Tokyo");
+    const QDate day(2025, 3, 5);
+    const QDateTime picked(day, QTime(0, 0));
+    record(300, picked);
+    const ExpenseReportResult onTheDay = test::wait(repo().getExpenseReport(picked, picked));
+    EXPECT_EQ(onTheDay.count, 1);
+    EXPECT_DOUBLE_EQ(onTheDay.total, 300);
+    const QDateTime dayBefore(day.addDays(-1), QTime(0, 0));
+    EXPECT_EQ(test::wait(repo().getExpenseReport(dayBefore, dayBefore)).count, 0);
+    EXPECT_EQ(ExpenseRepository::summarize(test::wait(database->select(ExpensesTable())), QDateTime(day, QTime(12, 0))).today, 300);
 }
 
 TEST(ExpenseSummary, TodayAndMonthCountEveryStatusAndLaterDays)

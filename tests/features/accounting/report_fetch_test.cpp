@@ -2,6 +2,7 @@
 #include "core/l10n/localization.h"
 #include "core/sync/sync_test_env.h"
 #include "features/accounting/data/report_fetch.h"
+#include "support/scoped_time_zone.h"
 
 #include <QJsonArray>
 #include <QRegularExpression>
@@ -177,6 +178,14 @@ TEST_F(ReportFetch, BannerStampAndTexts)
     Localization::instance().setLanguage(u"bn"_s);
     EXPECT_EQ(ReportFreshness::stamp(QDateTime(QDate(2025, 3, 7), QTime(9, 5))), u" (৭/৩ ০৯:০৫)"_s);
     Localization::instance().setLanguage(u"en"_s);
+}
+
+// The stored time is shown in the company's zone (Dhaka, UTC+6) on a machine in UTC:
+// 20:30 UTC on 7 March is 02:30 on the 8th there.
+TEST_F(ReportFetch, BannerStampIsTheCompanysWallTime)
+{
+    const test::ScopedTimeZone machine("UTC");
+    EXPECT_EQ(ReportFreshness::stamp(QDateTime(QDate(2025, 3, 7), QTime(20, 30), Qt::UTC)), u" (8/3 02:30)"_s);
 }
 
 } // namespace report_fetch_test

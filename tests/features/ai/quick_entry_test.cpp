@@ -17,6 +17,8 @@
 #include "support/test_platform.h"
 
 #include <QJsonArray>
+#include "support/scoped_time_zone.h"
+
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -87,6 +89,17 @@ TEST_F(QuickEntryTest, ParseResultReadsLenientlyAndSkipsWhatIsNoRecord)
     EXPECT_FALSE(ParseEntryResult::fromJson(parsed(R"({"intent":"sale","draft":{}})")).isConfirmable());
     // A list where a list belongs being something else fails the reading.
     EXPECT_ANY_THROW(ParseEntryResult::fromJson(parsed(R"({"intent":"sale","draft":{"items":"rice"}})")));
+}
+
+// A draft without a date is dated on the company's day: at 20:00 UTC on the 14th a
+// machine in UTC still has the 14th, while in Dhaka (UTC+6) it is 02:00 on the 15th.
+TEST_F(QuickEntryTest, ADraftWithoutADateTakesTheCompanysDay)
+{
+    const test::ScopedTimeZone machine("UTC");
+    platform.clock->set(QDateTime(QDate(2026, 12, 14), QTime(20, 0), Qt::UTC));
+    const ParseEntryResult r = ParseEntryResult::fromJson(parsed(R"({"intent": "expense", "draft": {"totalAmount": 50}})"));
+    ASSERT_TRUE(r.draft);
+    EXPECT_EQ(r.draft->date, u"2026-12-15"_s);
 }
 
 TEST_F(QuickEntryTest, FailuresAsTheScreensWordThem)

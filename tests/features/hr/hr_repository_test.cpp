@@ -4,6 +4,7 @@
 
 #include "core/database/database_error.h"
 #include "features/hr/providers/hr_provider.h"
+#include "support/scoped_time_zone.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -40,6 +41,27 @@ TEST_F(HrRepositoryTest, MarksKeepOneRowPerEmployeeAndDayAndLeaveTheNextDayAlone
     EXPECT_EQ(payloadOf(update).value(u"remoteId"_s).toString(), u"att-1"_s);
     EXPECT_EQ(payloadOf(update).value(u"checkIn"_s).toString(), u"09:02"_s);
     EXPECT_EQ(payloadOf(update).value(u"date"_s).toString(), u"2026-03-11"_s);
+}
+
+// On a machine east of the company's zone (Tokyo, UTC+9; the company in Dhaka, UTC+6)
+// a day picked on the calendar is Tokyo's midnight, 21:00 of the day before in Dhaka.
+// The mark still belongs to the picked day: the day's list shows it, a second mark
+// that day changes it instead of adding a row, and it is sent with that date.
+TEST_F(HrRepositoryTest, ADayPickedEastOfTheCompanysZoneKeepsOneMarkOnThatDay)
+{
+    const test::ScopedTimeZone machine("Asia/Tokyo");
+    const qint64 e = hire(u"Rahim"_s);
+    const QDateTime picked(QDate(2026, 3, 10), QTime(0, 0));
+    const qint64 first = wait(hr().markAttendance(picked, e, u"present"_s));
+    const qint64 again = wait(hr().markAttendance(picked, e, u"absent"_s));
+    EXPECT_EQ(first, again);
+    EXPECT_EQ(number(u"SELECT COUNT(*) FROM attendances"_s), 1);
+    EXPECT_EQ(payloadOf(unsent().back()).value(u"date"_s).toString(), u"2026-03-10"_s);
+    QObject owner;
+    auto* day = repo().watchAttendanceForDate(picked, &owner);
+    ASSERT_TRUE(spinUntil([&] { return day->isReady(); }));
+    ASSERT_EQ(day->value().size(), 1u);
+    EXPECT_EQ(day->value().front().status, u"absent"_s);
 }
 
 TEST_F(HrRepositoryTest, PayloadsCarryWhatIsSetAndLeaveCountsWholeDays)

@@ -826,6 +826,17 @@ TEST_F(PosTest, TheReceiptOfASaleShowsTheShopTheLinesAndTheirVat)
     EXPECT_EQ(rows[6], (QPair<QString, QString>{u"Change"_s, u"208.00"_s}));
 }
 
+// The printed receipt's time is the company's wall time, as the preview shows it: on a
+// machine in UTC a sale at 18:30 UTC on the 17th is at 00:30 on the 18th in Dhaka.
+TEST(CounterReceipt, PrintsTheCompanysDayAndTime)
+{
+    const test::ScopedTimeZone machine("UTC");
+    LanguageScope en(u"en"_s);
+    const QVariantMap sale{{u"shop"_s, u"Karim Store"_s}, {u"at"_s, QDateTime(QDate(2026, 12, 17), QTime(18, 30), Qt::UTC)},
+        {u"lines"_s, QVariantList{}}, {u"total"_s, 0}};
+    EXPECT_EQ(FastBillingController::receiptRows(sale).value(0), (QPair<QString, QString>{u"Karim Store"_s, u"18-12-2026 00:30"_s}));
+}
+
 // The printed receipt speaks the page's language in the page's digits, and a split
 // tender lists each of its methods.
 TEST(CounterReceipt, SpeaksThePagesLanguageAndNamesEachTender)
@@ -1990,6 +2001,24 @@ TEST(PosSalesReport, PeriodsStartAtLocalMidnightsAndDraftsCountNowhere)
     const ReportDoc empty = SalesReportFigures::of({}, u"today"_s, now).document(u"today"_s);
     EXPECT_TRUE(empty.rows.isEmpty());
     EXPECT_EQ(empty.summary.size(), 4);
+}
+
+// The report's rows are dated on the company's day, the day its period counts them in:
+// on a machine in UTC a sale at 18:30 UTC on 14 March is on the 15th in Dhaka.
+TEST(PosSalesReport, RowsAreDatedOnTheCompanysDay)
+{
+    const test::ScopedTimeZone machine("UTC");
+    Invoice i;
+    i.invoiceNumber = u"INV-1"_s;
+    i.status = u"paid"_s;
+    i.createdAt = QDateTime(QDate(2026, 3, 14), QTime(18, 30), Qt::UTC);
+    i.grandTotal = 100;
+    i.paidAmount = 100;
+    const auto f = SalesReportFigures::of({i}, u"today"_s, QDateTime(QDate(2026, 3, 14), QTime(19, 0), Qt::UTC));
+    ASSERT_EQ(f.rows.size(), 1u);
+    const ReportDoc doc = f.document(u"today"_s);
+    ASSERT_EQ(doc.rows.size(), 1);
+    EXPECT_EQ(doc.rows[0].value(1), u"15-03-2026"_s);
 }
 
 // Left open over midnight, the report moves to the new day at midnight itself.

@@ -5,6 +5,7 @@
 #include "features/pharmacy/data/pharmacy_repository.h"
 #include "features/pharmacy/providers/pharmacy_controllers.h"
 #include "platform/platform.h"
+#include "support/scoped_time_zone.h"
 
 #include <cstdlib>
 #include <ctime>
@@ -52,6 +53,22 @@ TEST_F(PharmacyTest, BatchRaisesTheStockAndQueuesItsCreateTogether)
     pullAll();
     EXPECT_EQ(value(u"SELECT product_name FROM pharmacy_batches WHERE id = ?"_s, {id}).toString(), u"Napa"_s);
     EXPECT_EQ(value(u"SELECT is_synced FROM pharmacy_batches WHERE id = ?"_s, {id}).toInt(), 1);
+}
+
+// A batch's expiry goes without an offset, so in the company's wall time (Dhaka, UTC+6)
+// on a machine in any zone: the moment 14:35:20 UTC is 20:35:20 there, and a day picked
+// on the calendar (the machine's midnight) stays that day.
+TEST_F(PharmacyTest, TheExpirySentIsTheCompanysWallTimeOnAMachineInUtc)
+{
+    const test::ScopedTimeZone machine("UTC");
+    const qint64 p = product(u"Napa"_s, 20, u"prd-9"_s);
+    const PharmacyService service{PharmacyRepository(*database)};
+    test::wait(service.addBatch(u"B-1"_s, QDateTime(QDate(2027, 3, 5), QTime(14, 35, 20), Qt::UTC), productRow(database, p), 8, 12, 5));
+    test::wait(service.addBatch(u"B-2"_s, QDateTime(QDate(2027, 3, 5), QTime(0, 0)), productRow(database, p), 8, 12, 5));
+    const auto rows = outbox(u"PharmacyBatch"_s);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(payloadOf(rows[0]).value(u"expiryDate"_s).toString(), u"2027-03-05T20:35:20.000"_s);
+    EXPECT_EQ(payloadOf(rows[1]).value(u"expiryDate"_s).toString(), u"2027-03-05T00:00:00.000"_s);
 }
 
 TEST_F(PharmacyTest, FailedBatchLeavesStockAndOutboxAsTheyWere)

@@ -59,7 +59,11 @@ qint64 ExpenseRepository::writeExpense(DbConnection& c, const Account& category,
         rest.categoryName = category.name;
         rest.paymentName = payment.name;
         rest.amount = amount;
-        rest.expenseDate = expenseDate;
+        // Kept as the start of its business day, as a day from the server is kept: a day
+        // picked on the calendar arrives as the machine's midnight, which on a machine
+        // east of the company's zone lies before that day begins and would leave the row
+        // out of its own day's report.
+        rest.expenseDate = startOfDay(expenseDate);
         rest.note = textOf(note);
         rest.payee = textOf(payee);
         const qint64 id = tx.insert(ExpensesCompanion::insert(category.id, payment.id, rest));

@@ -1,5 +1,6 @@
 #include "features/accounting/data/report_fetch.h"
 
+#include "core/utils/business_day.h"
 #include "core/database/company_store.h"
 #include "core/database/db_scope.h"
 #include "core/database/scope_ticket.h"
@@ -134,7 +135,8 @@ QString ReportFreshness::stamp(const std::optional<QDateTime>& cachedAt)
 {
     if (!cachedAt || !cachedAt->isValid())
         return {};
-    const QDateTime t = cachedAt->toLocalTime();
+    // The company's wall time, as every other time on the screen is shown.
+    const QDateTime t = BusinessDay::wallTime(*cachedAt);
     return Fmt::localiseDigits(u" (%1/%2 %3)"_s.arg(t.date().day()).arg(t.date().month()).arg(t.toString(u"HH:mm"_s)));
 }
 

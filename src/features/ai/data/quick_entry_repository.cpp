@@ -1,5 +1,6 @@
 #include "features/ai/data/quick_entry_repository.h"
 
+#include "core/utils/business_day.h"
 #include "core/ai/ai_consent_store.h"
 #include "core/database/app_database.h"
 #include "core/database/database_provider.h"
@@ -114,7 +115,7 @@ EntryDraft EntryDraft::fromJson(const QJsonObject& o)
     d.paymentMethod = qerTextOf(o, u"paymentMethod"_s);
     d.categoryText = qerTextOf(o, u"categoryText"_s);
     d.note = qerTextOf(o, u"note"_s);
-    d.date = qerTextOf(o, u"date"_s).value_or(Platform::clock().now().toString(Qt::ISODate).left(10));
+    d.date = qerTextOf(o, u"date"_s).value_or(BusinessDay::dayOf(Platform::clock().now()).toString(Qt::ISODate));
     return d;
 }
 

@@ -158,17 +158,21 @@ qint64 HrRepository::writeMark(DbConnection& c, const AttendancesCompanion& mark
     return c.transaction([&](DbConnection& tx) {
         const qint64 employeeId = mark.employeeId.value();
         const auto [from, to] = dayBounds(mark.date.value());
+        // A mark is kept at the start of its business day, where a day from the server is
+        // kept: a day picked on the calendar arrives as the machine's midnight, which on a
+        // machine east of the company's zone lies before that day begins.
+        const QDateTime markDay = QDateTime::fromSecsSinceEpoch(from);
         const auto day = tx.select(AttendancesTable(),
             u"WHERE employee_id = ? AND date >= ? AND date < ? ORDER BY (remote_id IS NULL OR remote_id = ''), id"_s,
             {employeeId, from, to});
         AttendancesCompanion values;
         values.employeeId = employeeId;
-        values.date = mark.date.value();
+        values.date = markDay;
         values.status = mark.status.present() ? mark.status.value() : u"present"_s;
         qint64 id = 0;
         bool create = false;
         if (day.empty()) {
-            id = tx.insert(AttendancesCompanion::insert(employeeId, mark.date.value(), values));
+            id = tx.insert(AttendancesCompanion::insert(employeeId, markDay, values));
             create = true;
         } else {
             // The server's row first, when there are two: its id is what both will carry.

@@ -3,6 +3,7 @@
 #include "core/database/app_database.h"
 #include "core/database/database_provider.h"
 #include "core/sync/push/sync_helpers.h"
+#include "core/utils/business_day.h"
 #include "core/utils/doc_number.h"
 
 #include <QDateTime>
@@ -58,7 +59,7 @@ qint64 StockRepository::createAdjustmentWithItems(
             items.append(item);
         }
         QJsonObject payload{{u"reason"_s, serverReason(stored.reason)},
-            {u"adjustmentDate"_s, stored.date.toString(u"yyyy-MM-dd"_s)}};
+            {u"adjustmentDate"_s, BusinessDay::dayOf(stored.date).toString(u"yyyy-MM-dd"_s)}};
         if (stored.notes && !stored.notes->trimmed().isEmpty())
             payload.insert(u"notes"_s, *stored.notes);
         payload.insert(u"items"_s, items);

@@ -5,6 +5,7 @@
 #include "core/database/db_connection.h"
 #include "core/database/statement.h"
 #include "core/sync/push/sync_helpers.h"
+#include "core/utils/business_day.h"
 #include "platform/platform.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -23,7 +24,8 @@ QJsonObject PharmacyRepository::batchPayload(const PharmacyBatch& row)
         p.insert(u"remoteId"_s, *row.remoteId);
     p.insert(u"productLocalId"_s, row.productId);
     p.insert(u"batchNumber"_s, row.batchNumber);
-    p.insert(u"expiryDate"_s, row.expiryDate.toLocalTime().toString(u"yyyy-MM-ddTHH:mm:ss.zzz"_s));
+    // Written without an offset, so in the company's wall time, as the server reads it.
+    p.insert(u"expiryDate"_s, BusinessDay::wallTime(row.expiryDate).toString(u"yyyy-MM-ddTHH:mm:ss.zzz"_s));
     p.insert(u"quantity"_s, row.quantity);
     p.insert(u"mrp"_s, row.mrp);
     p.insert(u"costPrice"_s, row.costPrice);

@@ -651,7 +651,7 @@ QList<QPair<QString, QString>> FastBillingController::receiptRows(const QVariant
     // The shop and the time, then the lines sold, as the preview shows them.
     if (!sale.value(u"shop"_s).toString().isEmpty())
         rows.append({sale.value(u"shop"_s).toString(),
-            Fmt::localiseDigits(sale.value(u"at"_s).toDateTime().toString(u"dd-MM-yyyy hh:mm"_s))});
+            Fmt::dateTime(sale.value(u"at"_s).toDateTime())});
     for (const QVariant& v : sale.value(u"lines"_s).toList()) {
         const QVariantMap l = v.toMap();
         rows.append({u"%1 x %2"_s.arg(l.value(u"name"_s).toString(), Fmt::qty(l.value(u"quantity"_s).toDouble())),

@@ -60,7 +60,7 @@ ReportDoc SalesReportFigures::document(const QString& period) const
     d.columns = {l10n.t(u"auto.invoice_no"_s), l10n.t(u"auto.date"_s), l10n.t(u"auto.grand_total"_s),
         l10n.t(u"finance.paid"_s), l10n.t(u"auto.status"_s)};
     for (const Invoice& i : rows)
-        d.rows.append({i.invoiceNumber, i.createdAt.toString(u"dd-MM-yyyy"_s), Fx::money(i.grandTotal, i.currency),
+        d.rows.append({i.invoiceNumber, BusinessDay::dayOf(i.createdAt).toString(u"dd-MM-yyyy"_s), Fx::money(i.grandTotal, i.currency),
             Fx::money(i.paidAmount, i.currency), i.status});
     d.summary = {{l10n.t(u"finance.total_invoice_count"_s), QString::number(rows.size())},
         {l10n.t(u"auto.total_sales"_s), Fmt::money(totalSales)}, {l10n.t(u"finance.paid"_s), Fmt::money(paid)},

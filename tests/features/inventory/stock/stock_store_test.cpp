@@ -4,6 +4,10 @@
 #include "features/inventory/data/batch_repository.h"
 #include "features/inventory/data/stock_repository.h"
 #include "features/inventory/data/warehouse_repository.h"
+#include "core/utils/business_day.h"
+#include "support/scoped_time_zone.h"
+
+#include <QTimeZone>
 
 #include <QJsonArray>
 #include <gtest/gtest.h>
@@ -70,6 +74,23 @@ TEST_F(StockStoreTest, AdjustmentFloorsAtZeroRecordsTheQuantityAsEnteredAndSends
                     QJsonObject{{u"productLocalId"_s, rice}, {u"countedQty"_s, 12}},
                     QJsonObject{{u"productLocalId"_s, rice}, {u"countedQty"_s, 10}}}}}))
         << "blank notes are not sent; every line is kept, with or without a server id";
+}
+
+// The adjustment's date sent is the company's day of the moment it was made, not the
+// machine's: a computer at UTC+14 (Kiritimati) for a company at UTC-11 (Pago Pago) is
+// 25 hours ahead, so the two days differ at any hour.
+TEST_F(StockStoreTest, AnAdjustmentIsDatedOnTheCompanysDay)
+{
+    const test::ScopedTimeZone machine("Pacific/Kiritimati");
+    BusinessDay::applySettings(QVariantMap{{u"timezone"_s, u"Pacific/Pago_Pago"_s}});
+    const qint64 soap = product(u"Soap"_s, 4);
+    wait(service().createAdjustment({{soap, u"Soap"_s, 4, 1, u"increase"_s}}, u"correction"_s));
+    const QDate companyDay = QDateTime::currentDateTimeUtc().toTimeZone(QTimeZone("Pacific/Pago_Pago")).date();
+    BusinessDay::applySettings(QVariantMap{{u"timezone"_s, QString::fromLatin1(BusinessDay::defaultZoneId)}});
+    ASSERT_NE(QDate::currentDate(), companyDay);
+    const auto rows = outbox();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(payload(rows[0]).value(u"adjustmentDate"_s).toString(), companyDay.toString(u"yyyy-MM-dd"_s));
 }
 
 TEST_F(StockStoreTest, AMissingProductLeavesNothingBehind)
