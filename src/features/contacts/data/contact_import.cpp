@@ -117,7 +117,7 @@ QString ContactImportApi::uploadKey(const QString& path, const FormFields& field
     for (const auto& [name, value] : fields)
         hash.addData((name + u'=' + value + u'\n').toUtf8());
     hash.addData(fileName.toUtf8());
-    return u"upload|"_s + path + u'|' + QString::fromLatin1(hash.result().toHex()) + u'|' + digest;
+    return MoneyWrites::uploadKeyPrefix + path + u'|' + QString::fromLatin1(hash.result().toHex()) + u'|' + digest;
 }
 
 QCoro::Task<QJsonValue> ContactImportApi::uploadForm(QString path, FormFields fields, QString fileName, QString filePath)
