@@ -160,7 +160,10 @@ std::optional<ScriptedResponse> SyncStandIn::handleStore(const RecordedRequest& 
                 return ScriptedResponse::json(404, QJsonObject{{u"message"_s, u"no such variant"_s}});
             QJsonObject& v = rec->second.body;
             const double q = body.value(u"quantity"_s).toDouble();
-            const double now = body.value(u"mode"_s).toString() == u"set"_s ? q : v.value(u"currentStock"_s).toDouble() + q;
+            // "set" states the stock, "subtract" takes the quantity off, "add" puts it on.
+            const QString mode = body.value(u"mode"_s).toString();
+            const double held = v.value(u"currentStock"_s).toDouble();
+            const double now = mode == u"set"_s ? q : mode == u"subtract"_s ? held - q : held + q;
             v.insert(u"currentStock"_s, now);
             logVariantRow(rec->first, false);
             return answer(v);

@@ -45,6 +45,9 @@ ApiClient::ApiClient(QObject* parent)
     // Redirects stay on the same scheme and host only: a bearer token never follows
     // a redirect to another server.
     m_network.setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
+    // A request id kept for a write in doubt belongs to its session: another user or
+    // company never replays it.
+    connect(&TokenStore::instance(), &TokenStore::sessionChanged, this, [this] { m_writeIds.clear(); });
 }
 
 ApiClient& ApiClient::instance()
@@ -361,7 +364,7 @@ QByteArray ApiRequest::fileChange(const QString& filePath, const QByteArray& ext
         + QByteArray::number(info.lastModified().toMSecsSinceEpoch()) + '\n' + extra;
 }
 
-std::optional<QString> ApiClient::keepWriteId(ApiRequest& r)
+std::optional<std::pair<QString, QString>> ApiClient::keepWriteId(ApiRequest& r)
 {
     if (r.method != "POST" && r.method != "PUT" && r.method != "PATCH" && r.method != "DELETE")
         return std::nullopt;
@@ -396,31 +399,56 @@ std::optional<QString> ApiClient::keepWriteId(ApiRequest& r)
     } else {
         change = r.rawBody;
     }
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    hash.addData(r.method + ' ' + r.path.toUtf8() + '?' + r.query.toString(QUrl::FullyEncoded).toUtf8() + '\n');
-    hash.addData(change);
-    const QString key = currentDbScope().digest() + u'|' + QString::fromLatin1(hash.result().toHex());
-    QString& id = m_writeIds[key];
-    if (id.isEmpty())
-        id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    r.headers.append({header, id.toUtf8()});
-    return key;
+    // A POST adds (a record, a movement): each body its own change, kept side by side.
+    // A PUT, PATCH or DELETE sets its record: one kept id per record, for its latest
+    // change, so a change sent after another one of the same record is never taken by
+    // the server for a replay of an earlier one.
+    const QByteArray route = r.path.toUtf8() + '?' + r.query.toString(QUrl::FullyEncoded).toUtf8();
+    const QByteArray what = QCryptographicHash::hash(r.method + '\n' + change, QCryptographicHash::Sha256);
+    const bool adds = r.method == "POST";
+    const QByteArray keyHash = QCryptographicHash::hash(adds ? "POST " + route + '\n' + what : route,
+        QCryptographicHash::Sha256);
+    const QString key = currentDbScope().digest() + u'|' + QString::fromLatin1(keyHash.toHex());
+    auto it = m_writeIds.find(key);
+    if (it == m_writeIds.end() || it->change != what) {
+        // Few writes are in doubt at once: past the bound the oldest is forgotten.
+        constexpr qsizetype bound = 256;
+        if (it == m_writeIds.end() && m_writeIds.size() >= bound) {
+            auto oldest = m_writeIds.begin();
+            for (auto o = m_writeIds.begin(); o != m_writeIds.end(); ++o)
+                if (o->order < oldest->order)
+                    oldest = o;
+            m_writeIds.erase(oldest);
+        }
+        it = m_writeIds.insert(key, KeptWriteId{what, QUuid::createUuid().toString(QUuid::WithoutBraces), 0});
+    }
+    it->order = ++m_writeOrder;
+    r.headers.append({header, it->id.toUtf8()});
+    return std::pair{key, it->id};
+}
+
+void ApiClient::settleWriteId(const std::pair<QString, QString>& kept)
+{
+    // Only the id this write went with: a later change of the record keeps its own.
+    const auto it = m_writeIds.constFind(kept.first);
+    if (it != m_writeIds.constEnd() && it->id == kept.second)
+        m_writeIds.erase(it);
 }
 
 QCoro::Task<ApiResponse> ApiClient::send(ApiRequest request)
 {
-    const std::optional<QString> kept = keepWriteId(request);
+    const std::optional<std::pair<QString, QString>> kept = keepWriteId(request);
     if (!kept)
         co_return co_await sendKeyed(std::move(request));
     try {
         ApiResponse answer = co_await sendKeyed(std::move(request));
-        m_writeIds.remove(*kept);
+        settleWriteId(*kept);
         co_return answer;
     } catch (const ApiError& e) {
         // Settled: refused, or nothing went. Any other failure may have been done there.
         const std::optional<int> status = e.status();
         if (e.nothingReachedServer() || (status && *status >= 400 && *status <= 499))
-            m_writeIds.remove(*kept);
+            settleWriteId(*kept);
         throw;
     }
 }

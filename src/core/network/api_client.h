@@ -88,8 +88,13 @@ public:
     // one as the header, kept for that change (its method, path, query and body) until
     // an answer settles it, so the same change sent again after a lost answer reuses it.
     // A success or a refusal (4xx) settles it, and so does a connection refused before
-    // anything went; signing in ("/auth/...") and pairing the device carry none. Writes
-    // that a screen must hold across a restart go through `MoneyWrites`.
+    // anything went; signing in ("/auth/...") and pairing the device carry none. A PUT,
+    // PATCH or DELETE of a record keeps one id per record: another change of it sent
+    // meanwhile is a new id, and so is the first change sent after that one (set false,
+    // set true, set false again is three changes, never a replay of the first). The ids
+    // are few (the oldest goes past a bound) and belong to the session: a sign-in,
+    // sign-out or company switch forgets them. Writes that a screen must hold across a
+    // restart go through `MoneyWrites`.
     QCoro::Task<ApiResponse> send(ApiRequest request);
 
     // The server's envelope: the "data" member of an object body (also when it is
@@ -146,9 +151,16 @@ private:
     QCoro::Task<ApiResponse> attempt(ApiRequest request);
     QCoro::Task<ApiResponse> sendKeyed(ApiRequest request);
     // Gives a write without a request id the one kept for its change (see send); the key
-    // it is kept under, when it is.
-    std::optional<QString> keepWriteId(ApiRequest& request);
-    QHash<QString, QString> m_writeIds;
+    // it is kept under and the id, when it is.
+    struct KeptWriteId {
+        QByteArray change;
+        QString id;
+        quint64 order = 0;
+    };
+    std::optional<std::pair<QString, QString>> keepWriteId(ApiRequest& request);
+    void settleWriteId(const std::pair<QString, QString>& kept);
+    QHash<QString, KeptWriteId> m_writeIds;
+    quint64 m_writeOrder = 0;
     QCoro::Task<bool> refreshAccessToken();
     QCoro::Task<> runRefresh(std::shared_ptr<ApiRefreshSlot> slot);
     QCoro::Task<bool> performRefresh();

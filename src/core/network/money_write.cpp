@@ -173,20 +173,21 @@ bool inDoubt(const QString& key)
     return moneyFind(currentDbScope().digest(), key) != nullptr;
 }
 
-std::optional<MoneyAttempt> heldUnder(const QString& prefix)
+namespace {
+std::optional<MoneyAttempt> heldWhere(const QString& prefix, bool under)
 {
     QMutexLocker lock(&moneyMutex);
     const QString digest = currentDbScope().digest();
     // The store holds every write in doubt of the scope (a write on its way is stored
     // before it is sent); sorted, so the same one comes first each time.
     QStringList keys = moneyStored(digest).keys();
-    const QString memoryPrefix = moneyMemoryKey(digest, prefix);
+    const QString memoryPrefix = moneyMemoryKey(digest, QString());
     for (auto it = moneyEntries().cbegin(); it != moneyEntries().cend(); ++it)
         if (it.key().startsWith(memoryPrefix))
             keys << it.key().mid(digest.size() + 1);
     keys.sort();
     for (const QString& key : std::as_const(keys)) {
-        if (!key.startsWith(prefix))
+        if (key.startsWith(prefix) != under)
             continue;
         if (const MoneyEntry* e = moneyFind(digest, key)) {
             MoneyAttempt a = attemptOf(key, *e);
@@ -195,6 +196,17 @@ std::optional<MoneyAttempt> heldUnder(const QString& prefix)
         }
     }
     return std::nullopt;
+}
+} // namespace
+
+std::optional<MoneyAttempt> heldUnder(const QString& prefix)
+{
+    return heldWhere(prefix, true);
+}
+
+std::optional<MoneyAttempt> heldOutside(const QString& prefix)
+{
+    return heldWhere(prefix, false);
 }
 
 MoneyAttempt begin(const QString& key, QJsonObject body)

@@ -56,6 +56,11 @@ bool inDoubt(const QString& key);
 // A request held under any key that starts with `prefix` ("the return of sale X, with
 // whatever lines"), if one is: a form whose own key differs sends it first, as it went.
 std::optional<MoneyAttempt> heldUnder(const QString& prefix);
+// A request held under a key that does not start with `prefix`, if one is.
+std::optional<MoneyAttempt> heldOutside(const QString& prefix);
+// The keys a bulk upload (an import's file) is held under begin so: the quit question
+// names them apart from sales and payments.
+inline const QString uploadKeyPrefix = QStringLiteral("upload|");
 
 // An attempt of the write with the body the form has now (without an id). When a
 // request of the key is in doubt it is the attempt (`resend`, same id and body, and

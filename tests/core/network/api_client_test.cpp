@@ -279,40 +279,104 @@ TEST_F(ApiClientTest, StalledAnswerTimesOutAsNoConnection)
 // A write that brings no request id gets one, kept for that change until an answer
 // settles it: the same change sent again after a lost answer carries the same id, another
 // change or the next write after an answer a new one; the session's calls carry none.
+// A record's PUT/PATCH/DELETE keeps one id, for its latest change: "inactive", "active",
+// "inactive" again are three changes (a replay of the first would leave it active on the
+// server); POSTs of different bodies (two records) keep theirs side by side.
 TEST_F(ApiClientTest, AWriteWithoutARequestIdGetsOneKeptForItsChangeUntilAnswered)
 {
     signIn(u"tok"_s);
     ApiClient::instance().setTimeouts(2000, 300);
     auto late = ScriptedResponse::json(obj({}));
     late.delayMs = 1000;
-    server.on("PATCH", "/api/things/1", std::vector<ScriptedResponse>{late, late, ScriptedResponse::json(obj({})),
+    server.on("PATCH", "/api/things/1", std::vector<ScriptedResponse>{late, late, late, late, ScriptedResponse::json(obj({})),
         ScriptedResponse::json(422, obj({{u"message"_s, u"no"_s}})), ScriptedResponse::json(obj({}))});
+    server.on("POST", "/api/things", std::vector<ScriptedResponse>{late, late, ScriptedResponse::json(obj({}))});
     server.on("POST", "/api/auth/login", ScriptedResponse::json(obj({})));
     server.on("POST", "/api/own", ScriptedResponse::json(obj({})));
     const auto patch = [](bool active) {
         return run(ApiClient::instance().patchData(u"/things/1"_s, obj({{u"active"_s, active}}))).ok();
     };
-    EXPECT_FALSE(patch(false)); // late: in doubt
-    EXPECT_FALSE(patch(true));  // another change, late too
-    EXPECT_TRUE(patch(false));  // the first again: settled
-    EXPECT_FALSE(patch(false)); // a new write, refused: settled
-    EXPECT_TRUE(patch(false));  // a new write again
+    EXPECT_FALSE(patch(false)); // 0 late: in doubt
+    EXPECT_FALSE(patch(false)); // 1 the same change again: the same id
+    EXPECT_FALSE(patch(true));  // 2 another change of the record, late too
+    EXPECT_FALSE(patch(false)); // 3 "inactive" once more: a change after "active", not a replay of 0
+    EXPECT_TRUE(patch(false));  // 4 sent again after its lost answer: settled
+    EXPECT_FALSE(patch(false)); // 5 a new write, refused: settled
+    EXPECT_TRUE(patch(false));  // 6 a new write again
     const auto sent = server.requestsTo("PATCH", "/api/things/1");
-    ASSERT_EQ(sent.size(), 5u);
+    ASSERT_EQ(sent.size(), 7u);
     QStringList ids;
     for (const RecordedRequest& r : sent)
         ids << r.header("x-client-request-id");
     EXPECT_FALSE(ids[0].isEmpty());
-    EXPECT_EQ(ids[2], ids[0]);
-    EXPECT_NE(ids[1], ids[0]);
+    EXPECT_EQ(ids[1], ids[0]);
+    EXPECT_NE(ids[2], ids[0]);
     EXPECT_NE(ids[3], ids[0]);
-    EXPECT_NE(ids[4], ids[3]);
+    EXPECT_NE(ids[3], ids[2]);
+    EXPECT_EQ(ids[4], ids[3]);
+    EXPECT_NE(ids[5], ids[4]);
+    EXPECT_NE(ids[6], ids[5]);
+
+    // Two new records: the first one sent again after the second keeps its own id.
+    const auto post = [](const QString& name) {
+        return run(ApiClient::instance().postData(u"/things"_s, obj({{u"name"_s, name}}))).ok();
+    };
+    EXPECT_FALSE(post(u"a"_s));
+    EXPECT_FALSE(post(u"b"_s));
+    EXPECT_TRUE(post(u"a"_s));
+    const auto posted = server.requestsTo("POST", "/api/things");
+    ASSERT_EQ(posted.size(), 3u);
+    EXPECT_NE(posted[1].header("x-client-request-id"), posted[0].header("x-client-request-id"));
+    EXPECT_EQ(posted[2].header("x-client-request-id"), posted[0].header("x-client-request-id"));
 
     // Signing in carries none; a write with its own id keeps it and gets no header.
     EXPECT_TRUE(run(ApiClient::instance().postData(u"/auth/login"_s, obj({{u"email"_s, u"a@b.co"_s}}))).ok());
     EXPECT_TRUE(server.requestsTo("POST", "/api/auth/login").at(0).header("x-client-request-id").isEmpty());
     EXPECT_TRUE(run(ApiClient::instance().postData(u"/own"_s, obj({{u"clientRequestId"_s, u"mine"_s}}))).ok());
     EXPECT_TRUE(server.requestsTo("POST", "/api/own").at(0).header("x-client-request-id").isEmpty());
+}
+
+// The kept ids belong to the session: after a sign-out and another sign-in (of the same
+// company, so another user may be at the screen) the same change in doubt goes as a new
+// write. And they are few: past 256 writes in doubt the oldest one's id is forgotten,
+// the newest kept.
+TEST_F(ApiClientTest, KeptRequestIdsEndWithTheSessionAndStayFew)
+{
+    signIn(u"tok"_s);
+    ApiClient::instance().setTimeouts(2000, 100);
+    auto late = ScriptedResponse::json(obj({}));
+    late.delayMs = 400;
+    server.on("PUT", "/api/notes/1", late);
+    const auto put = [] {
+        ApiRequest r;
+        r.method = "PUT";
+        r.path = u"/notes/1"_s;
+        r.json = QJsonValue(obj({{u"text"_s, u"x"_s}}));
+        return run(ApiClient::instance().send(r)).ok();
+    };
+    EXPECT_FALSE(put());
+    EXPECT_FALSE(put());
+    ASSERT_TRUE(run(TokenStore::clear()).ok());
+    signIn(u"tok-2"_s, u"ref-2"_s); // the same company: another session all the same
+    EXPECT_FALSE(put());
+    auto sent = server.requestsTo("PUT", "/api/notes/1");
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_EQ(sent[1].header("x-client-request-id"), sent[0].header("x-client-request-id"));
+    EXPECT_NE(sent[2].header("x-client-request-id"), sent[0].header("x-client-request-id"));
+
+    // 256 other records in doubt (a 500 leaves each open) push the first one's id out;
+    // the last one's stays.
+    server.setFallback([](const RecordedRequest&) { return ScriptedResponse::json(500, obj({})); });
+    for (int i = 2; i <= 257; ++i)
+        EXPECT_FALSE(run(ApiClient::instance().deleteData(u"/notes/"_s + QString::number(i))).ok());
+    EXPECT_FALSE(put());
+    EXPECT_FALSE(run(ApiClient::instance().deleteData(u"/notes/257"_s)).ok());
+    sent = server.requestsTo("PUT", "/api/notes/1");
+    ASSERT_EQ(sent.size(), 4u);
+    EXPECT_NE(sent[3].header("x-client-request-id"), sent[2].header("x-client-request-id"));
+    const auto gone = server.requestsTo("DELETE", "/api/notes/257");
+    ASSERT_EQ(gone.size(), 2u);
+    EXPECT_EQ(gone[1].header("x-client-request-id"), gone[0].header("x-client-request-id"));
 }
 
 TEST_F(ApiClientTest, RefusedConnectionIsConnectionError)

@@ -93,6 +93,12 @@ TEST_F(SyncStatusTest, OfflineIsShownAndQuittingAsksWhileRowsAreUnsentOrAWriteIs
     MoneyWrites::failed(sale, std::make_exception_ptr(ApiError(ApiError::Kind::ReceiveTimeout, u"x"_s)));
     EXPECT_TRUE(status->quitQuestion().contains(Localization::instance().t(u"sync_status.quit_in_doubt"_s)));
     MoneyWrites::succeeded(sale);
+    // An import's upload in doubt is no sale: its words say to import the same file again.
+    const MoneyAttempt upload = MoneyWrites::begin(MoneyWrites::uploadKeyPrefix + u"/data-import/contacts|f|d"_s, QJsonObject{});
+    MoneyWrites::failed(upload, std::make_exception_ptr(ApiError(ApiError::Kind::ReceiveTimeout, u"x"_s)));
+    EXPECT_TRUE(status->quitQuestion().contains(Localization::instance().t(u"sync_status.quit_import_in_doubt"_s)));
+    EXPECT_FALSE(status->quitQuestion().contains(Localization::instance().t(u"sync_status.quit_in_doubt"_s)));
+    MoneyWrites::succeeded(upload);
 
     ApiConfig::setServerUrl(server.baseUrl());
     platform->clock->advanceSecs(400); // past the row's back-off

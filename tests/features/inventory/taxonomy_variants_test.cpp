@@ -339,6 +339,24 @@ TEST_F(VariantsTest, FailedSaveKeepsTheDialogOpen)
     EXPECT_EQ(server.count("POST", "/api/inventory/products/srv-1/variants"), 1);
 }
 
+// Each mode moves the stock its own way: 15 + 5 = 20, 20 - 4 = 16, set to 3 is 3.
+TEST_F(VariantsTest, EachStockModeMovesTheStockItsOwnWay)
+{
+    standIn.seedRecord("/inventory/products/srv-1/variants", "v1", QJsonObject{{u"sku"_s, u"SKU-1"_s}, {u"currentStock"_s, 15}});
+    ProductVariantsController variants;
+    variants.setProductId(u"srv-1"_s);
+    const struct {
+        const char* mode;
+        const char* quantity;
+        double after;
+    } steps[] = {{"add", "5", 20}, {"subtract", "4", 16}, {"set", "3", 3}};
+    for (const auto& step : steps) {
+        EXPECT_TRUE(wait(variants.adjustStockAsync(u"v1"_s, QString::fromLatin1(step.mode), QString::fromLatin1(step.quantity))))
+            << step.mode;
+        EXPECT_EQ(standIn.record("v1")->body.value(u"currentStock"_s).toDouble(), step.after) << step.mode;
+    }
+}
+
 // "Add 5" whose answer is lost or late reaches the server once: the retry carries the
 // same request id; a different change typed meanwhile waits, and the screen says so.
 TEST_F(VariantsTest, AStockChangeWhoseAnswerIsLostOrLateIsAddedOnce)

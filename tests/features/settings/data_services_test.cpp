@@ -9,6 +9,7 @@
 #include "core/l10n/localization.h"
 #include "core/network/api_error.h"
 #include "core/network/json_read.h"
+#include "core/network/money_write.h"
 #include "core/sync/push/sync_helpers.h"
 #include "core/sync/sync_provider.h"
 #include "core/sync/status/sync_controller.h"
@@ -295,6 +296,29 @@ TEST_F(DataServicesTest, AnImportWhoseAnswerIsLostOrLateIsStoredOnceWhenTheSameF
         ASSERT_EQ(third.size(), 3u);
         EXPECT_NE(third[2].header("x-client-request-id"), third[0].header("x-client-request-id"));
     }
+}
+
+// The file edited after an import in doubt is a new import under a new id (its content
+// differs), and the earlier upload, which can never go again as it went, is no longer
+// held: nothing is left in doubt for the quit question once the new one is answered.
+TEST_F(DataServicesTest, AFileEditedAfterAnImportInDoubtIsANewImportAndLetsTheOldOneGo)
+{
+    grantOnly({u"settings.manage"_s});
+    ApiClient::instance().setTimeouts(2000, 300);
+    DataImportController page;
+    const QString csv = writeFile(u"edited.csv"_s, "name\nChal\nDal\n");
+    standIn.inject({"POST", "/data-import/contacts", 0, {}, 0, true});
+    wait(page.importPath(u"contacts"_s, csv));
+    ASSERT_TRUE(MoneyWrites::heldUnder(u"upload|"_s));
+
+    writeFile(u"edited.csv"_s, "name\nChal\nDal\nTel\n");
+    wait(page.importPath(u"contacts"_s, csv));
+    const QVariantMap state = page.cards().value(u"contacts"_s).toMap();
+    EXPECT_TRUE(state.value(u"hasResult"_s).toBool()) << qPrintable(state.value(u"error"_s).toString());
+    const auto sent = server.requestsTo("POST", "/api/data-import/contacts");
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_NE(sent[1].header("x-client-request-id"), sent[0].header("x-client-request-id"));
+    EXPECT_FALSE(MoneyWrites::heldUnder(QString()));
 }
 
 TEST_F(DataServicesTest, AnImportAnswerMayTakeTheTimeItsFileNeedsAndNoConnectionIsToldApart)

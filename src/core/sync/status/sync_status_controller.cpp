@@ -232,9 +232,12 @@ QString SyncStatusController::quitQuestion() const
         parts << l10n.t(u"sync_status.quit_unsent"_s, {{u"count"_s, m_pending}});
     if (failedCount() > 0)
         parts << l10n.t(u"sync_status.quit_refused"_s, {{u"count"_s, failedCount()}});
-    // Any money write held in doubt (a sale, a payment) of this company.
-    if (MoneyWrites::heldUnder(QString()))
+    // Any money write held in doubt (a sale, a payment) of this company; an import's
+    // upload in doubt is settled another way (the same file imported again) and says so.
+    if (MoneyWrites::heldOutside(MoneyWrites::uploadKeyPrefix))
         parts << l10n.t(u"sync_status.quit_in_doubt"_s);
+    if (MoneyWrites::heldUnder(MoneyWrites::uploadKeyPrefix))
+        parts << l10n.t(u"sync_status.quit_import_in_doubt"_s);
     if (parts.isEmpty())
         return {};
     return parts.join(u'\n') + u"\n\n"_s + l10n.t(u"sync_status.quit_question"_s);

@@ -113,11 +113,13 @@ QCoro::Task<QJsonObject> ContactImportApi::uploadImportForm(QString path, FormFi
 
 QString ContactImportApi::uploadKey(const QString& path, const FormFields& fields, const QString& fileName, const QString& digest)
 {
+    // The import (route, fields, file name), then the content: an edited file is another
+    // upload of the same import.
     QCryptographicHash hash(QCryptographicHash::Sha256);
     for (const auto& [name, value] : fields)
         hash.addData((name + u'=' + value + u'\n').toUtf8());
-    hash.addData((fileName + u'\n' + digest).toUtf8());
-    return u"upload|"_s + path + u'|' + QString::fromLatin1(hash.result().toHex());
+    hash.addData(fileName.toUtf8());
+    return MoneyWrites::uploadKeyPrefix + path + u'|' + QString::fromLatin1(hash.result().toHex()) + u'|' + digest;
 }
 
 QCoro::Task<QJsonValue> ContactImportApi::uploadForm(QString path, FormFields fields, QString fileName, QString filePath)
@@ -130,6 +132,15 @@ QCoro::Task<QJsonValue> ContactImportApi::uploadForm(QString path, FormFields fi
     const QString key = uploadKey(path, fields, fileName, digest);
     const QJsonObject held{{u"path"_s, path}, {u"fileName"_s, fileName}, {u"sha256"_s, digest}};
     const int answerMs = ApiClient::instance().uploadAnswerTimeMs(size);
+    // The same file edited since an upload in doubt can never send that upload again as it
+    // went: the new content is a new import, and the earlier one is let go rather than
+    // held (and asked about at every quit) for good.
+    const QString sameFile = uploadKey(path, fields, fileName, QString());
+    while (const std::optional<MoneyAttempt> earlier = MoneyWrites::heldUnder(sameFile)) {
+        if (earlier->key == key)
+            break;
+        MoneyWrites::succeeded(*earlier);
+    }
     auto outcome = co_await MoneyWrites::send<QJsonValue>(key, held, [=](QJsonObject body) -> QCoro::Task<QJsonValue> {
         ApiRequest request;
         request.method = "POST";

@@ -52,7 +52,9 @@ public:
     // again after a lost answer is stored once; its answer may take the time that the
     // file's size needs (ApiClient::uploadAnswerTimeMs).
     static QCoro::Task<QJsonValue> uploadForm(QString path, FormFields fields, QString fileName, QString filePath);
-    // The key an upload is held under while its answer is in doubt.
+    // The key an upload is held under while its answer is in doubt: the import (route,
+    // fields, file name), then the content's digest; an empty digest gives the prefix of
+    // every content of that file.
     static QString uploadKey(const QString& path, const FormFields& fields, const QString& fileName, const QString& digest);
     // What a failed upload tells the user: no connection (nothing was imported), or no
     // answer in time (the server may have stored it, the same file again is stored once);
