@@ -13,23 +13,15 @@
 namespace brovan {
 
 // What a report screen shows at one moment, for printing, PDF and CSV: title,
-// subtitle, table and summary. The shaped Bengali runs and the fonts are filled in
-// when the PDF is made.
+// subtitle, table and summary. The fonts are filled in when the PDF is made.
 struct ReportDoc {
     QString title;
     std::optional<QString> subtitle;
     QStringList columns;
     QList<QStringList> rows;
     QList<QPair<QString, QString>> summary;
-    QHash<QString, ShapedRun> shaped;
     std::optional<PdfFonts> fonts;
 
-    ReportDoc withShaped(QHash<QString, ShapedRun> runs) const
-    {
-        ReportDoc d = *this;
-        d.shaped = std::move(runs);
-        return d;
-    }
     ReportDoc withFonts(PdfFonts f) const
     {
         ReportDoc d = *this;

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "support/pdf_readback.h"
 #include "support/test_paths.h"
 
 using namespace brovan;
@@ -65,7 +66,7 @@ TEST(ReportDocText, KeysStemsAndCsvRows)
     EXPECT_EQ(pdfSafeText(u"a—b–c·d"_s), u"a-b-c*d"_s);
     EXPECT_EQ(reportFileStem(u"   "_s), u"report"_s);
     EXPECT_EQ(reportFileStem(u" Sales 01/02: day "_s), u"Sales 01-02- day"_s);
-    ReportDoc doc{u"T"_s, std::nullopt, {u"A"_s, u"B"_s}, {{u"1"_s}}, {}, {}, {}};
+    ReportDoc doc{u"T"_s, std::nullopt, {u"A"_s, u"B"_s}, {{u"1"_s}}, {}, {}};
     EXPECT_EQ(reportCsvRows(doc).size(), 2);
     EXPECT_EQ(reportCsvRows(doc).at(1).size(), 1); // the CSV keeps the row's own length
     doc.summary = {{u"Total"_s, u"5"_s}};
@@ -100,15 +101,35 @@ int pdfPages(const QByteArray& pdf)
     return pages;
 }
 
-TEST(ReportPdf, EachDistinctTextIsShapedOnce)
+TEST(ReportPdf, EveryTextReadsBackInBothLanguages)
 {
-    const ReportDoc doc = bengaliReport(600);
-    const auto runs = shapeReportTexts(doc);
-    // Every Bengali text: title, subtitle, 4 Bengali column titles, the date once,
-    // 300 customers, one product, 500 totals, 1 summary line (the other is Latin).
-    EXPECT_EQ(runs.size(), 1 + 1 + 4 + 1 + 300 + 1 + 500 + 1);
-    EXPECT_TRUE(runs.contains(shapedRunKey(u"তারিখ"_s, true, 9)));
-    EXPECT_FALSE(runs.contains(shapedRunKey(u"Product"_s, true, 9)));
+    if (!test::havePdfTools())
+        GTEST_SKIP() << "pdftotext is not installed (scripts/bootstrap installs it)";
+    // The Bengali report, and the same report as the English page shows it.
+    ReportDoc bn = bengaliReport(40);
+    ReportDoc en;
+    en.title = u"Trial balance"_s;
+    en.subtitle = u"As of 17-12-2026"_s;
+    en.columns = {u"Account"_s, u"Debit"_s, u"Credit"_s};
+    en.rows = {{u"1010 — নগদ টাকা"_s, u"৳5,73,666.89"_s, u""_s}, {u"4010 — Sales (বিক্রয়)"_s, u""_s, u"৳5,73,666.89"_s}};
+    en.summary = {{u"Total"_s, u"৳5,73,666.89"_s}};
+    for (const ReportDoc& doc : {bn, en}) {
+        const QByteArray pdf = QCoro::waitFor(reportPdfBytes(doc));
+        const QString back = test::squeezed(test::pdfToText(pdf));
+        QStringList wanted{doc.title, *doc.subtitle};
+        wanted << doc.columns;
+        for (const auto& r : doc.rows)
+            for (const auto& c : r)
+                if (!c.isEmpty())
+                    wanted << pdfSafeText(c);
+        for (const auto& [label, value] : doc.summary)
+            wanted << label + u": "_s + value;
+        for (const QString& w : wanted)
+            EXPECT_TRUE(back.contains(w)) << w.toStdString() << " not in the text of " << doc.title.toStdString();
+        EXPECT_TRUE(test::pdfFontsEmbedded(pdf));
+        // Text, not pictures.
+        EXPECT_FALSE(pdf.contains("/Subtype /Image"));
+    }
 }
 
 TEST(ReportPdf, ManyRowsFlowOverPagesAndRenderWithPoppler)
