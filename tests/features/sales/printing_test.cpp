@@ -425,15 +425,17 @@ TEST(InvoicePdf, OneLanguageEachWithPaidAndDueAndTextThatReadsBack)
     shop.companyName = u"লক্ষ্মী বস্ত্রালয়"_s;
     struct Case {
         QString language;
-        QStringList present, absent;
+        QStringList present;
+        QList<std::pair<QString, QString>> rows; // label and figure on one line of the page
+        QStringList absent;
     } cases[] = {
-        {u"en"_s,
-            {u"17-12-2026"_s, u"2.50"_s, u"20.00"_s, u"40.00"_s, u"Subtotal 100.00"_s, u"VAT 5.00"_s, u"Grand total 105.00"_s,
-                u"Paid 60.00"_s, u"Due 45.00"_s},
+        {u"en"_s, {u"17-12-2026"_s, u"2.50"_s, u"20.00"_s, u"40.00"_s},
+            {{u"Subtotal"_s, u"100.00"_s}, {u"VAT"_s, u"5.00"_s}, {u"Grand total"_s, u"105.00"_s}, {u"Paid"_s, u"60.00"_s},
+                {u"Due"_s, u"45.00"_s}},
             {u"১৭"_s, u"২"_s, u"উপমোট"_s, u"ভ্যাট"_s}},
-        {u"bn"_s,
-            {u"১৭-১২-২০২৬"_s, u"২.৫০"_s, u"২০.০০"_s, u"৪০.০০"_s, u"উপমোট ১০০.০০"_s, u"ভ্যাট ৫.০০"_s, u"সর্বমোট ১০৫.০০"_s,
-                u"পরিশোধিত ৬০.০০"_s, u"বাকি ৪৫.০০"_s},
+        {u"bn"_s, {u"১৭-১২-২০২৬"_s, u"২.৫০"_s, u"২০.০০"_s, u"৪০.০০"_s},
+            {{u"উপমোট"_s, u"১০০.০০"_s}, {u"ভ্যাট"_s, u"৫.০০"_s}, {u"সর্বমোট"_s, u"১০৫.০০"_s}, {u"পরিশোধিত"_s, u"৬০.০০"_s},
+                {u"বাকি"_s, u"৪৫.০০"_s}},
             {u"Subtotal"_s, u"VAT"_s, u"17-12"_s, u"2.50"_s}},
     };
     for (const Case& c : cases) {
@@ -441,19 +443,19 @@ TEST(InvoicePdf, OneLanguageEachWithPaidAndDueAndTextThatReadsBack)
         LanguageScope language(c.language);
         const QByteArray pdf = wait(buildInvoicePdf(u"মিরপুর ১০, ঢাকা"_s, u"রহিম উদ্দিন"_s, u"01711000000"_s, inv, items, shop));
         const QString text = pdfText(pdf, u"invoice_one_language_"_s + c.language);
-        // Read as one line of words: the layout puts label and figure far apart.
-        QString words;
-        {
-            QProcess p;
-            p.start(u"pdftotext"_s, {testOutputDir() + u"/invoice_one_language_"_s + c.language + u".pdf"_s, u"-"_s});
-            p.waitForFinished(30000);
-            words = QString::fromUtf8(p.readAllStandardOutput()).simplified();
-        }
         for (const QString& name : {u"লক্ষ্মী বস্ত্রালয়"_s, u"রহিম উদ্দিন"_s, u"মিনিকেট চাল"_s, u"সয়াবিন তেল"_s, u"মিরপুর ১০, ঢাকা"_s,
                  u"INV-0042"_s})
             EXPECT_TRUE(text.contains(name)) << name.toStdString() << " not in:\n" << text.toStdString();
         for (const QString& t : c.present)
-            EXPECT_TRUE(text.contains(t) || words.contains(t)) << t.toStdString() << " not in:\n" << text.toStdString();
+            EXPECT_TRUE(text.contains(t)) << t.toStdString() << " not in:\n" << text.toStdString();
+        const QStringList lines = text.split(u'\n');
+        for (const auto& [label, figure] : c.rows) {
+            const auto line = std::find_if(lines.begin(), lines.end(), [&](const QString& l) {
+                return l.simplified().startsWith(label + u' ') || l.contains(u"  "_s + label + u' ');
+            });
+            ASSERT_NE(line, lines.end()) << label.toStdString() << " not in:\n" << text.toStdString();
+            EXPECT_TRUE(line->contains(figure)) << label.toStdString() << ": " << line->toStdString();
+        }
         for (const QString& t : c.absent)
             EXPECT_FALSE(text.contains(t)) << t.toStdString() << " in:\n" << text.toStdString();
     }

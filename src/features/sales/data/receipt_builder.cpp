@@ -194,7 +194,9 @@ QByteArray renderInvoicePdf(const InvoicePdfInput& in)
     const double billBlock = 28 + std::max(billLeft, billRight);
 
     const double headRowH = 11 + lineH10 + 11;
-    const double summaryRowH = 6 + tx.measure(u"Ag"_s, summaryLabelStyle).height() + 6;
+    // Rows of 4 points above and below their line: the paid and due rows fit beside ten
+    // item lines on one page.
+    const double summaryRowH = 4 + tx.measure(u"Ag"_s, summaryLabelStyle).height() + 4;
     const int summaryRows = in.showVat ? 3 : 2;
     const double grandBoxH = 12 + std::max(tx.measure(in.grandLabel, grandLabelStyle).height(), tx.measure(in.grandValue, grandValueStyle).height()) + 12;
     const int paymentRows = in.showDue ? 2 : 1;
@@ -218,14 +220,14 @@ QByteArray renderInvoicePdf(const InvoicePdfInput& in)
         return padY + std::max({lineH10, name, qty}) + padY;
     };
     // The rows' padding is the full 11 points when the document fits one page with it,
-    // and 6 otherwise, so an invoice of ten lines stays on one page.
+    // else 6, else 3, so an invoice of ten lines stays on one page.
     auto fitsOnePage = [&](double padY) {
         double y = firstTableTop + headRowH;
         for (const auto& r : in.rows)
             y += rowHeight(r, padY);
         return y + tailBlock <= pageH;
     };
-    const double padY = fitsOnePage(11) ? 11 : 6;
+    const double padY = fitsOnePage(11) ? 11 : fitsOnePage(6) ? 6 : 3;
 
     // Pages: rows flow under a header row on each page; the tail goes under the last
     // row when it fits there, on a page of its own otherwise.
@@ -351,7 +353,7 @@ QByteArray renderInvoicePdf(const InvoicePdfInput& in)
 
         double sy = y0;
         auto summary = [&](const QString& label, const QString& value) {
-            const double ty = sy + 6;
+            const double ty = sy + 4;
             tx.draw(p, label, summaryLabelStyle, QRectF(colX, ty, 140, summaryRowH));
             tx.draw(p, value, summaryValueStyle, QRectF(colX, ty, 230, summaryRowH), Qt::AlignRight);
             p.fillRect(QRectF(colX, sy + summaryRowH - 0.5, 230, 0.5), hairline);
