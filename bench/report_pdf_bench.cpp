@@ -3,6 +3,7 @@
 #include "core/export/report_actions_controller.h"
 #include "core/export/report_pdf.h"
 #include "features/hr/providers/hr_pay_controllers.h"
+#include "core/export/pdf_text.h"
 #include "core/ui/fonts.h"
 
 #include "bench_main.h"
@@ -96,5 +97,8 @@ BENCHMARK(BM_LayoutOnly)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(2
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    return brovan::bench::runBenchmarks<QApplication>(argc, argv, [] { Fonts::registerBundled(); });
+    return brovan::bench::runBenchmarks<QApplication>(argc, argv, [] {
+        Fonts::registerBundled();
+        PdfText::registerInkFonts();
+    });
 }

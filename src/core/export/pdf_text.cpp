@@ -145,10 +145,9 @@ struct PdfText::Line {
     double width = 0;
     // Relative to the line's left end and baseline.
     QList<QGlyphRun> ink;
-    // The letters for reading, drawn at the line's left end and baseline, scaled
-    // horizontally by `readingScale`; empty when the ink is the text itself.
+    // The letters for reading, spread over the line's width; empty when the ink is the
+    // text itself.
     QList<QGlyphRun> reading;
-    double readingScale = 1;
 };
 
 struct PdfText::Laid {
@@ -331,7 +330,14 @@ PdfText::Laid PdfText::layOut(const QString& textIn, const PdfTextStyle& style)
                 run.setPositions(positions);
                 l.reading.append(run);
             }
-            l.readingScale = x > 0 ? l.width / x : 1;
+            // Spread over the shaped line's width, so a reader's selection covers it.
+            const double spread = x > 0 ? l.width / x : 1;
+            for (QGlyphRun& run : l.reading) {
+                QList<QPointF> at = run.positions();
+                for (QPointF& pt : at)
+                    pt.rx() *= spread;
+                run.setPositions(at);
+            }
         }
         out.lines.append(l);
     }
@@ -357,20 +363,25 @@ void PdfText::draw(QPainter& p, const QString& text, const PdfTextStyle& style, 
         else if (align & Qt::AlignHCenter)
             x = box.left() + (box.width() - line.width * k) / 2;
         const double baseline = box.top() + (i * l.lineHeight + l.ascent) * k;
-        p.save();
-        p.translate(x, baseline);
-        if (k != 1.0)
+        // Glyph runs at their place, the painter's transform left alone: every change of
+        // it costs the PDF writer a state of its own.
+        const bool narrowed = k != 1.0;
+        if (narrowed) {
+            p.save();
+            p.translate(x, baseline);
             p.scale(k, k);
+        }
+        const QPointF at = narrowed ? QPointF(0, 0) : QPointF(x, baseline);
         p.setPen(style.colour);
         for (const QGlyphRun& run : line.ink)
-            p.drawGlyphRun(QPointF(0, 0), run);
+            p.drawGlyphRun(at, run);
         if (!line.reading.isEmpty()) {
-            p.scale(line.readingScale, 1);
             p.setPen(readingInk);
             for (const QGlyphRun& run : line.reading)
-                p.drawGlyphRun(QPointF(0, 0), run);
+                p.drawGlyphRun(at, run);
         }
-        p.restore();
+        if (narrowed)
+            p.restore();
     }
 }
 

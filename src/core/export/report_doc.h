@@ -37,8 +37,11 @@ QString pdfSafeText(const QString& text);
 // Title → file stem: reserved characters become "-", trimmed, "report" when empty.
 QString reportFileStem(const QString& title);
 // The CSV rows of a report: columns, rows, then (only with a summary) an empty row
-// and one (label, value) row per pair.
+// and one (label, value) row per pair. A cell that is an amount as Fmt prints it
+// ("৳5,73,666.89", "৳৫,৭৩,৬৬৬.৮৯", "-1,000.00") is written as the plain number.
 QList<QVariantList> reportCsvRows(const ReportDoc& doc);
+// The number of a cell that is an amount as Fmt prints it, in either language's digits.
+std::optional<double> reportFigure(const QString& cell);
 // The document as a report screen hands it to `ReportActions` ({title, subtitle,
 // columns, rows, summary of {label, value}}), the form docFromVariant reads back.
 QVariantMap reportDocVariant(const ReportDoc& doc);

@@ -178,8 +178,28 @@ void paintReport(QPagedPaintDevice& device, const ReportDoc& doc)
                 QRectF(0, ty, page.width(), texts.natural(*doc.subtitle, false, subtitleSize).height()));
     }
     p.setRenderHint(QPainter::Antialiasing, false);
+    // The table's rules go out once per page as one set of lines (each row's top and
+    // bottom, each column's sides over the page's part of the table): the same grid as
+    // a rectangle per cell, in a fraction of the drawing operations.
+    QList<QLineF> grid;
+    double segmentTop = -1, segmentBottom = -1;
+    auto flushGrid = [&]() {
+        if (segmentTop < 0)
+            return;
+        double x = 0;
+        for (int c = 0; c <= columnCount; ++c) {
+            grid.append(QLineF(x, segmentTop, x, segmentBottom));
+            if (c < columnCount)
+                x += widths[c];
+        }
+        p.setPen(QPen(rule, 0.4));
+        p.drawLines(grid);
+        grid.clear();
+        segmentTop = segmentBottom = -1;
+    };
     for (const auto& row : placed) {
         while (row.page > current) {
+            flushGrid();
             footer(current);
             device.newPage();
             ++current;
@@ -191,18 +211,21 @@ void paintReport(QPagedPaintDevice& device, const ReportDoc& doc)
             p.fillRect(band, ink);
         else if (row.row % 2 == 0)
             p.fillRect(band, stripe);
+        if (segmentTop < 0) {
+            segmentTop = row.y;
+            grid.append(QLineF(0, row.y, page.width(), row.y));
+        }
+        segmentBottom = row.y + row.height;
+        grid.append(QLineF(0, segmentBottom, page.width(), segmentBottom));
         double x = 0;
-        p.setPen(QPen(rule, 0.4));
-        p.setBrush(Qt::NoBrush);
         for (int c = 0; c < columnCount; ++c) {
             const QRectF cell(x, row.y, widths[c], row.height);
-            p.setPen(QPen(rule, 0.4));
-            p.drawRect(cell);
             texts.draw(p, cellText(cells, c), head, head ? headSize : cellSize, head ? Qt::white : Qt::black,
                 cell.adjusted(padX, padY, -padX, -padY));
             x += widths[c];
         }
     }
+    flushGrid();
     if (!doc.summary.isEmpty()) {
         while (summaryPage > current) {
             footer(current);

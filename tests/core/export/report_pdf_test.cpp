@@ -1,4 +1,5 @@
 #include "core/export/bengali_pdf_text.h"
+#include "core/export/csv.h"
 #include "core/export/report_pdf.h"
 
 #include <QDir>
@@ -73,6 +74,34 @@ TEST(ReportDocText, KeysStemsAndCsvRows)
     const auto rows = reportCsvRows(doc);
     ASSERT_EQ(rows.size(), 4);
     EXPECT_TRUE(rows.at(2).isEmpty());
+}
+
+// A report's CSV holds its amounts as plain numbers a spreadsheet sums, whichever
+// language and digits the screen showed them in; codes, phones and dates stay text.
+TEST(ReportCsv, AmountsArePlainNumbers)
+{
+    const std::pair<QString, std::optional<double>> cells[] = {{u"৳5,73,666.89"_s, 573666.89}, {u"৳৫,৭৩,৬৬৬.৮৯"_s, 573666.89},
+        {u"-৳1,000.00"_s, -1000.0}, {u"৳12,34,567.50"_s, 1234567.5}, {u"999.00"_s, 999.0}, {u"৳০.০০"_s, 0.0}, {u"৳500"_s, 500.0},
+        {u"১২"_s, 12.0}, {u"1010"_s, std::nullopt}, {u"01711000000"_s, std::nullopt}, {u"০৫-০৩-২০২৫"_s, std::nullopt},
+        {u"1010 — নগদ"_s, std::nullopt}, {u"৳5,7,666.89"_s, std::nullopt}, {u"৳"_s, std::nullopt}, {u""_s, std::nullopt},
+        {u"Total"_s, std::nullopt}};
+    for (const auto& [cell, number] : cells)
+        EXPECT_EQ(reportFigure(cell), number) << cell.toStdString();
+
+    // The trial balance as the Bengali screen hands it over.
+    ReportDoc doc{u"রেওয়ামিল"_s, std::nullopt, {u"হিসাব"_s, u"ডেবিট"_s, u"ক্রেডিট"_s},
+        {{u"1010 — নগদ"_s, u"৳৫,৭৩,৬৬৬.৮৯"_s, u""_s}, {u"4010 — বিক্রয়"_s, u""_s, u"৳৫,৭৩,৬৬৬.৮৯"_s}},
+        {{u"ডেবিট"_s, u"৳৫,৭৩,৬৬৬.৮৯"_s}}, {}};
+    const QList<QVariantList> rows = reportCsvRows(doc);
+    ASSERT_EQ(rows.size(), 5);
+    EXPECT_EQ(rows[1][0], QVariant(u"1010 — নগদ"_s));
+    EXPECT_EQ(rows[1][1].typeId(), QMetaType::Double);
+    EXPECT_DOUBLE_EQ(rows[1][1].toDouble(), 573666.89);
+    EXPECT_EQ(rows[2][2].toDouble(), 573666.89);
+    EXPECT_EQ(rows[4][1].typeId(), QMetaType::Double);
+    const QString csv = QString::fromUtf8(Csv::toBytes(Csv::document(rows)));
+    EXPECT_TRUE(csv.contains(u"573666.89"_s)) << csv.toStdString();
+    EXPECT_FALSE(csv.contains(u"৳"_s)) << csv.toStdString();
 }
 
 ReportDoc bengaliReport(int rows)
