@@ -92,7 +92,7 @@ static void BM_LayoutOnly(benchmark::State& state)
         [&] { benchmark::DoNotOptimize(renderReportPdf(doc).size()); },
         [&] { benchmark::DoNotOptimize(plainReport(base).size()); });
 }
-BENCHMARK(BM_LayoutOnly)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_LayoutOnly)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 int main(int argc, char** argv)
 {

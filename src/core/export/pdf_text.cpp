@@ -10,6 +10,7 @@
 #include <QRawFont>
 #include <QTextLayout>
 #include <QtEndian>
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 
@@ -85,12 +86,6 @@ void registerInk()
     add("NotoSans-Bold.ttf", Fonts::latinFamily, inkLatin);
 }
 
-QString styleKey(const QString& text, const PdfTextStyle& s)
-{
-    return text + u'\x1f' + QString::number(s.size) + (s.bold ? u'b' : u'r') + QString::number(s.letterSpacing) + u'\x1f'
-        + (s.maxWidth ? QString::number(*s.maxWidth) : QString());
-}
-
 } // namespace
 
 // The raw fonts of one size and weight: the two shown on screen, and their copies.
@@ -102,7 +97,7 @@ struct PdfText::Fonts {
         QHash<quint64, QPointF> advance;                   // (font, glyph) → advance
     };
     QImage device{1, 1, QImage::Format_ARGB32_Premultiplied};
-    QHash<QString, Set> sets;
+    QHash<std::pair<double, bool>, Set> sets;
 
     Fonts()
     {
@@ -113,7 +108,7 @@ struct PdfText::Fonts {
 
     Set& of(const PdfTextStyle& s)
     {
-        const QString key = QString::number(s.size) + (s.bold ? u'b' : u'r');
+        const std::pair<double, bool> key{s.size, s.bold};
         auto it = sets.find(key);
         if (it != sets.end())
             return *it;
@@ -195,7 +190,7 @@ QSizeF PdfText::measure(const QString& text, const PdfTextStyle& style)
 
 const PdfText::Laid& PdfText::laid(const QString& text, const PdfTextStyle& style)
 {
-    const QString key = styleKey(text, style);
+    const Key key{text, style.size, style.bold, style.letterSpacing, style.maxWidth ? *style.maxWidth : -1.0};
     auto it = m_cache.constFind(key);
     if (it != m_cache.constEnd())
         return **it;
@@ -230,7 +225,6 @@ PdfText::Laid PdfText::layOut(const QString& textIn, const PdfTextStyle& style)
     option.setWrapMode(style.maxWidth ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
     option.setUseDesignMetrics(true);
     layout.setTextOption(option);
-    layout.setCacheEnabled(true);
     layout.beginLayout();
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
         if (style.maxWidth)
@@ -345,6 +339,39 @@ PdfText::Laid PdfText::layOut(const QString& textIn, const PdfTextStyle& style)
     return out;
 }
 
+namespace {
+// Near-transparent white: no ink on any fill, but text for a reader. (The PDF writer
+// drops what is fully transparent.)
+const QColor readingInk(255, 255, 255, 1);
+} // namespace
+
+void PdfText::queue(const QGlyphRun& run, const QPointF& at, const QColor& colour)
+{
+    const QRawFont font = run.rawFont();
+    auto it = std::find_if(m_pending.begin(), m_pending.end(),
+        [&](const Pending& q) { return q.colour == colour && q.font == font; });
+    if (it == m_pending.end()) {
+        m_pending.append(Pending{font, colour, {}, {}});
+        it = m_pending.end() - 1;
+    }
+    it->glyphs.append(run.glyphIndexes());
+    for (const QPointF& pt : run.positions())
+        it->positions.append(pt + at);
+}
+
+void PdfText::flush(QPainter& p)
+{
+    for (const Pending& q : std::as_const(m_pending)) {
+        QGlyphRun run;
+        run.setRawFont(q.font);
+        run.setGlyphIndexes(q.glyphs);
+        run.setPositions(q.positions);
+        p.setPen(q.colour);
+        p.drawGlyphRun(QPointF(0, 0), run);
+    }
+    m_pending.clear();
+}
+
 void PdfText::draw(QPainter& p, const QString& text, const PdfTextStyle& style, const QRectF& box, Qt::Alignment align)
 {
     if (text.isEmpty())
@@ -352,9 +379,6 @@ void PdfText::draw(QPainter& p, const QString& text, const PdfTextStyle& style, 
     const Laid& l = laid(text, style);
     // One line wider than its box is narrowed to fit it (the shape kept).
     const double k = !style.maxWidth && l.size.width() > box.width() && box.width() > 0 ? box.width() / l.size.width() : 1.0;
-    // Near-transparent white: no ink on any fill, but text for a reader. (The PDF writer
-    // drops what is fully transparent.)
-    static const QColor readingInk(255, 255, 255, 1);
     for (int i = 0; i < l.lines.size(); ++i) {
         const Line& line = l.lines.at(i);
         double x = box.left();
@@ -363,25 +387,25 @@ void PdfText::draw(QPainter& p, const QString& text, const PdfTextStyle& style, 
         else if (align & Qt::AlignHCenter)
             x = box.left() + (box.width() - line.width * k) / 2;
         const double baseline = box.top() + (i * l.lineHeight + l.ascent) * k;
-        // Glyph runs at their place, the painter's transform left alone: every change of
-        // it costs the PDF writer a state of its own.
-        const bool narrowed = k != 1.0;
-        if (narrowed) {
-            p.save();
-            p.translate(x, baseline);
-            p.scale(k, k);
+        if (k == 1.0) {
+            // Queued: the glyphs of one font and colour go out together at flush, one
+            // text object for many texts, the painter's state changed once.
+            for (const QGlyphRun& run : line.ink)
+                queue(run, QPointF(x, baseline), style.colour);
+            for (const QGlyphRun& run : line.reading)
+                queue(run, QPointF(x, baseline), readingInk);
+            continue;
         }
-        const QPointF at = narrowed ? QPointF(0, 0) : QPointF(x, baseline);
+        p.save();
+        p.translate(x, baseline);
+        p.scale(k, k);
         p.setPen(style.colour);
         for (const QGlyphRun& run : line.ink)
-            p.drawGlyphRun(at, run);
-        if (!line.reading.isEmpty()) {
-            p.setPen(readingInk);
-            for (const QGlyphRun& run : line.reading)
-                p.drawGlyphRun(at, run);
-        }
-        if (narrowed)
-            p.restore();
+            p.drawGlyphRun(QPointF(0, 0), run);
+        p.setPen(readingInk);
+        for (const QGlyphRun& run : line.reading)
+            p.drawGlyphRun(QPointF(0, 0), run);
+        p.restore();
     }
 }
 

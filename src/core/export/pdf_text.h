@@ -4,6 +4,7 @@
 #include <QGlyphRun>
 #include <QHash>
 #include <QList>
+#include <QRawFont>
 #include <QRectF>
 #include <QString>
 #include <optional>
@@ -45,10 +46,14 @@ public:
     QSizeF measure(const QString& text, const PdfTextStyle& style);
     // The height of one line of the style.
     double lineHeight(const PdfTextStyle& style);
-    // Draws the text with its top at box.top(), aligned in the box's width. A one-line
-    // text wider than its box is narrowed to fit it.
+    // Places the text with its top at box.top(), aligned in the box's width. A one-line
+    // text wider than its box is narrowed to fit it. The glyphs go out at `flush`, with
+    // the painter's transform of that moment: call it before every new page and before
+    // the painter ends.
     void draw(QPainter& p, const QString& text, const PdfTextStyle& style, const QRectF& box,
         Qt::Alignment align = Qt::AlignLeft);
+    // Draws every text placed since the last flush.
+    void flush(QPainter& p);
 
     // The font of a style: Noto Sans Bengali first (its shaping tables), Noto Sans after.
     static QFont font(const PdfTextStyle& style);
@@ -62,9 +67,32 @@ private:
     const Laid& laid(const QString& text, const PdfTextStyle& style);
     Laid layOut(const QString& text, const PdfTextStyle& style);
 
+    struct Pending {
+        QRawFont font;
+        QColor colour;
+        QList<quint32> glyphs;
+        QList<QPointF> positions;
+    };
+    void queue(const QGlyphRun& run, const QPointF& at, const QColor& colour);
+
+    // A text and the parts of its style that change its shape (not its colour).
+    struct Key {
+        QString text;
+        double size;
+        bool bold;
+        double letterSpacing;
+        double maxWidth; // -1: one line
+        bool operator==(const Key&) const = default;
+    };
+    friend size_t qHash(const Key& k, size_t seed) noexcept
+    {
+        return qHashMulti(seed, k.text, k.size, k.bold, k.letterSpacing, k.maxWidth);
+    }
+
     struct Fonts;
     Fonts* m_fonts;
-    QHash<QString, Laid*> m_cache;
+    QList<Pending> m_pending;
+    QHash<Key, Laid*> m_cache;
 };
 
 } // namespace brovan

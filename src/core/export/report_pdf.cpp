@@ -55,6 +55,8 @@ public:
             box, align);
     }
 
+    void flush(QPainter& p) { m_text.flush(p); }
+
 private:
     PdfText m_text;
 };
@@ -201,6 +203,7 @@ void paintReport(QPagedPaintDevice& device, const ReportDoc& doc)
         while (row.page > current) {
             flushGrid();
             footer(current);
+            texts.flush(p);
             device.newPage();
             ++current;
         }
@@ -229,6 +232,7 @@ void paintReport(QPagedPaintDevice& device, const ReportDoc& doc)
     if (!doc.summary.isEmpty()) {
         while (summaryPage > current) {
             footer(current);
+            texts.flush(p);
             device.newPage();
             ++current;
         }
@@ -241,6 +245,7 @@ void paintReport(QPagedPaintDevice& device, const ReportDoc& doc)
         }
     }
     footer(current);
+    texts.flush(p);
     p.end();
 }
 

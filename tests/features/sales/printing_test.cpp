@@ -393,15 +393,16 @@ TEST(InvoicePdf, BengaliPageWithoutSettings)
     EXPECT_EQ(InvoicePdf::lastPageCount(), 1);
     const QString text = pdfText(pdf, u"invoice_10_bn"_s);
     EXPECT_EQ(text.count(u"INV-0007"_s), 1);
-    EXPECT_TRUE(text.contains(u"০.০০"_s)); // the discount row
+    EXPECT_TRUE(text.contains(u"0.00"_s)); // the discount row
     EXPECT_FALSE(text.contains(u"VAT"_s));
     EXPECT_FALSE(text.contains(u"ভ্যাট"_s));
     EXPECT_TRUE(text.contains(QString::fromLatin1(InvoicePdf::builtInShopPhone)));
 }
 
 // One language per page: the English invoice has the card's date and quantities in
-// Latin digits, the Bengali one its labels and figures in Bengali; both say what was
-// paid and what is still due. Every name, word and amount reads back from the PDF.
+// Latin digits, the Bengali one its labels, date and quantities in Bengali (amounts in
+// ASCII in both, as on the card); both say what was paid and what is still due. Every
+// name, word and amount reads back from the PDF.
 TEST(InvoicePdf, OneLanguageEachWithPaidAndDueAndTextThatReadsBack)
 {
     TestPlatform platform;
@@ -433,9 +434,9 @@ TEST(InvoicePdf, OneLanguageEachWithPaidAndDueAndTextThatReadsBack)
             {{u"Subtotal"_s, u"100.00"_s}, {u"VAT"_s, u"5.00"_s}, {u"Grand total"_s, u"105.00"_s}, {u"Paid"_s, u"60.00"_s},
                 {u"Due"_s, u"45.00"_s}},
             {u"১৭"_s, u"২"_s, u"উপমোট"_s, u"ভ্যাট"_s}},
-        {u"bn"_s, {u"১৭-১২-২০২৬"_s, u"২.৫০"_s, u"২০.০০"_s, u"৪০.০০"_s},
-            {{u"উপমোট"_s, u"১০০.০০"_s}, {u"ভ্যাট"_s, u"৫.০০"_s}, {u"সর্বমোট"_s, u"১০৫.০০"_s}, {u"পরিশোধিত"_s, u"৬০.০০"_s},
-                {u"বাকি"_s, u"৪৫.০০"_s}},
+        {u"bn"_s, {u"১৭-১২-২০২৬"_s, u"২.৫০"_s, u"20.00"_s, u"40.00"_s},
+            {{u"উপমোট"_s, u"100.00"_s}, {u"ভ্যাট"_s, u"5.00"_s}, {u"সর্বমোট"_s, u"105.00"_s}, {u"পরিশোধিত"_s, u"60.00"_s},
+                {u"বাকি"_s, u"45.00"_s}},
             {u"Subtotal"_s, u"VAT"_s, u"17-12"_s, u"2.50"_s}},
     };
     for (const Case& c : cases) {

@@ -167,6 +167,7 @@ void paintPartySheet(QPainter& p, PdfText& text, const PartyPrintJob& job, int p
             printTr(job.isCustomer ? "auto.total_due" : "auto.total_payable"), sheetStyle(13, true, kPrintInk));
         pageText(QRectF(left + width / 2, y, width / 2, totalH), Qt::AlignRight, Fmt::money(total), totalStyle);
     }
+    text.flush(p);
 }
 
 } // namespace

@@ -93,6 +93,7 @@ public:
     {
         m_text.draw(p, text, style(s), box, align);
     }
+    void flush(QPainter& p) { m_text.flush(p); }
 
 private:
     PdfText m_text;
@@ -395,8 +396,10 @@ QByteArray renderInvoicePdf(const InvoicePdfInput& in)
     };
 
     for (int pi = 0; pi < pages.size(); ++pi) {
-        if (pi > 0)
+        if (pi > 0) {
+            tx.flush(p);
             writer.newPage();
+        }
         if (pi == 0) {
             paintHeaderBand();
             paintBillTo();
@@ -410,10 +413,12 @@ QByteArray renderInvoicePdf(const InvoicePdfInput& in)
     }
     int pageCount = int(pages.size());
     if (tailOnOwnPage) {
+        tx.flush(p);
         writer.newPage();
         paintTail(sidePad - 26);
         ++pageCount;
     }
+    tx.flush(p);
     p.end();
     buffer.close();
     g_invoicePdfPages = pageCount;
@@ -540,15 +545,15 @@ QCoro::Task<QByteArray> buildInvoicePdf(std::optional<QString> customerAddress, 
     int n = 0;
     for (const auto& it : items) {
         ++n;
-        in.rows.append({Fmt::localiseDigits(QString::number(n).rightJustified(2, u'0')), it.productName,
-            Fmt::localiseDigits(money(it.unitPrice)), invTr(u"auto.qty_yards"_s, {{u"qty"_s, quantity(it.quantity)}}),
-            Fmt::localiseDigits(money(it.total))});
+        in.rows.append({QString::number(n).rightJustified(2, u'0'), it.productName, money(it.unitPrice),
+            invTr(u"auto.qty_yards"_s, {{u"qty"_s, quantity(it.quantity)}}), money(it.total)});
     }
     in.thanks = invTr(u"auto.thank_you_for_business"_s);
     in.terms = invTr(u"auto.terms_and_conditions"_s);
     in.policy = invTr(u"auto.return_policy_text"_s);
-    // Figures in the page's digits, as the card shows them.
-    const auto shown = [](const QString& figure) { return Fmt::localiseDigits(figure); };
+    // Figures as the card shows them: two decimals in ASCII digits in either language
+    // (dates and quantities follow the page's digits, as on the card).
+    const auto shown = [](const QString& figure) { return figure; };
     in.subtotalLabel = invTr(u"auto.subtotal"_s);
     in.subtotalValue = shown(money(invoice.subTotal));
     in.discountLabel = invTr(u"auto.discount"_s);
