@@ -324,8 +324,10 @@ PdfText::Laid PdfText::layOut(const QString& textIn, const PdfTextStyle& style)
                 run.setPositions(positions);
                 l.reading.append(run);
             }
-            // Spread over the shaped line's width, so a reader's selection covers it.
-            const double spread = x > 0 ? l.width / x : 1;
+            // Drawn at their own advances, drawn closer where the shaped line is narrower
+            // (a conjunct is narrower than its letters), never spread wider: a gap
+            // between letters would read as a space between words.
+            const double spread = x > 0 ? std::min(1.0, l.width / x) : 1;
             for (QGlyphRun& run : l.reading) {
                 QList<QPointF> at = run.positions();
                 for (QPointF& pt : at)

@@ -30,7 +30,7 @@ struct PdfTextStyle {
 // Bengali line is not: a conjunct is one glyph that maps to no letter, and a vowel sign
 // drawn before its consonant would be read first. Such a line is drawn from copies of
 // the fonts that map their glyphs to no letter at all, and beneath it the line's letters
-// in reading order, unshaped, spread over the same width, in all but transparent ink:
+// in reading order, unshaped, within the same width, in all but transparent ink:
 // the page shows the shaped glyphs, a reader finds, copies and searches the letters.
 //
 // One object per document and thread: it keeps each distinct text and style laid out

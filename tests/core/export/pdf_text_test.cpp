@@ -32,6 +32,7 @@ QByteArray pageOf(const QStringList& texts, PdfTextStyle style, bool onDarkFill 
         text.draw(p, t, style, QRectF(20, y, 400, size.height()));
         y += size.height() + 6;
     }
+    text.flush(p);
     p.end();
     return bytes;
 }
@@ -40,7 +41,7 @@ QByteArray pageOf(const QStringList& texts, PdfTextStyle style, bool onDarkFill 
 // split vowels (ো, ৌ), Bengali digits, the taka sign, Latin beside Bengali.
 const QStringList kTexts{u"রহিম স্টোর"_s, u"মিনিকেট চাল ৫ কেজি"_s, u"লক্ষ্মী বস্ত্রালয়"_s, u"আনন্দ কর্মী শ্রী"_s,
     u"৳৫,৭৩,৬৬৬.৮৯"_s, u"৳5,73,666.89"_s, u"Karim Traders"_s, u"পৌর বাজার, ঢাকা-১২০৫"_s, u"কৈশোর"_s,
-    u"INV-0007 তারিখ ১৭/১২/২০২৬"_s};
+    u"INV-0007 তারিখ ১৭/১২/২০২৬"_s, u"পরিশোধিত বাকি"_s};
 
 TEST(PdfText, EveryTextReadsBackAsWrittenInEitherWeightAndOnAnyFill)
 {
