@@ -20,6 +20,17 @@ struct PdfTextStyle {
     // Wraps at this width (points); without it the text stays on one line.
     std::optional<double> maxWidth;
     double letterSpacing = 0;
+
+    static PdfTextStyle of(double size, bool bold, const QColor& colour = Qt::black,
+        std::optional<double> maxWidth = std::nullopt)
+    {
+        PdfTextStyle s;
+        s.size = size;
+        s.bold = bold;
+        s.colour = colour;
+        s.maxWidth = maxWidth;
+        return s;
+    }
 };
 
 // Every text of every PDF the program writes goes through here, so that it looks as on

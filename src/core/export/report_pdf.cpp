@@ -25,33 +25,22 @@ const QColor stripe(0xF8, 0xFA, 0xFC);
 // made plain first, as the CSV keeps them).
 class Texts {
 public:
-    static PdfTextStyle style(bool bold, double size, const QColor& colour = Qt::black,
-        std::optional<double> maxWidth = std::nullopt)
-    {
-        PdfTextStyle s;
-        s.size = size;
-        s.bold = bold;
-        s.colour = colour;
-        s.maxWidth = maxWidth;
-        return s;
-    }
-
     // Natural size of a text on one line.
     QSizeF natural(const QString& text, bool bold, double size)
     {
-        return m_text.measure(pdfSafeText(text), style(bold, size));
+        return m_text.measure(pdfSafeText(text), PdfTextStyle::of(size, bold));
     }
 
     // Height the text takes in a box of the given width (wrapped at it).
     double heightIn(const QString& text, bool bold, double size, double width)
     {
-        return m_text.measure(pdfSafeText(text), style(bold, size, Qt::black, std::max(1.0, width))).height();
+        return m_text.measure(pdfSafeText(text), PdfTextStyle::of(size, bold, Qt::black, std::max(1.0, width))).height();
     }
 
     void draw(QPainter& p, const QString& text, bool bold, double size, const QColor& colour, const QRectF& box,
         Qt::Alignment align = Qt::AlignLeft, bool wrap = true)
     {
-        m_text.draw(p, pdfSafeText(text), style(bold, size, colour, wrap ? std::optional(std::max(1.0, box.width())) : std::nullopt),
+        m_text.draw(p, pdfSafeText(text), PdfTextStyle::of(size, bold, colour, wrap ? std::optional(std::max(1.0, box.width())) : std::nullopt),
             box, align);
     }
 

@@ -67,30 +67,21 @@ public:
         return f;
     }
 
-    static PdfTextStyle style(bool bold, double size, std::optional<double> maxWidth = std::nullopt)
-    {
-        PdfTextStyle s;
-        s.size = size;
-        s.bold = bold;
-        s.maxWidth = maxWidth;
-        return s;
-    }
-
     QSizeF natural(const QString& text, bool bold, double size)
     {
-        return m_text.measure(mushakPdfSafe(text), style(bold, size));
+        return m_text.measure(mushakPdfSafe(text), PdfTextStyle::of(size, bold));
     }
 
     double heightIn(const QString& text, bool bold, double size, double w)
     {
-        return m_text.measure(mushakPdfSafe(text), style(bold, size, std::max(1.0, w))).height();
+        return m_text.measure(mushakPdfSafe(text), PdfTextStyle::of(size, bold, Qt::black, std::max(1.0, w))).height();
     }
 
     // Every text through the shared PDF text path: shaped as on screen, and text that
     // reads back as the letters it shows.
     void draw(const QString& text, bool bold, double size, const QRectF& box, Qt::Alignment align)
     {
-        m_text.draw(m_painter, mushakPdfSafe(text), style(bold, size, std::max(1.0, box.width())), box, align);
+        m_text.draw(m_painter, mushakPdfSafe(text), PdfTextStyle::of(size, bold, Qt::black, std::max(1.0, box.width())), box, align);
     }
 
     void newPage()

@@ -62,11 +62,7 @@ double pageHeightFor(PdfText& text, int rowCount, bool withTotal)
 
 PdfTextStyle sheetStyle(double pixelSize, bool bold, const QColor& colour)
 {
-    PdfTextStyle s;
-    s.size = pixelSize;
-    s.bold = bold;
-    s.colour = colour;
-    return s;
+    return PdfTextStyle::of(pixelSize, bold, colour);
 }
 
 // One text of the sheet, centred in its row's height; one too wide for its cell is
