@@ -1,6 +1,7 @@
 // Time to build the A4 invoice of a 30-line sale in Bengali (every line's name and
 // quantity shaped, the page laid out and written). Run: ./bench/invoice_pdf_bench
 #include "core/l10n/localization.h"
+#include "core/export/pdf_text.h"
 #include "core/ui/fonts.h"
 #include "features/sales/data/receipt_builder.h"
 
@@ -56,5 +57,8 @@ BENCHMARK(BM_InvoicePdfBengali30Lines)->Arg(30)->Unit(benchmark::kMillisecond)->
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    return brovan::bench::runBenchmarks<QApplication>(argc, argv, [] { Fonts::registerBundled(); });
+    return brovan::bench::runBenchmarks<QApplication>(argc, argv, [] {
+        Fonts::registerBundled();
+        PdfText::registerInkFonts();
+    });
 }

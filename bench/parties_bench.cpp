@@ -10,6 +10,7 @@
 #include "bench_database.h"
 #include "core/sync/apply/change_applier_registry.h"
 #include "core/database/statement.h"
+#include "core/export/pdf_text.h"
 #include "core/ui/fonts.h"
 #include "features/accounting/providers/party_dues_provider.h"
 #include "sync_bench_rows.h"
@@ -409,6 +410,7 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     Fonts::registerBundled();
+    PdfText::registerInkFonts();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     return 0;

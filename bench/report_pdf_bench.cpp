@@ -1,8 +1,9 @@
-// Time to turn a report of Bengali rows into a PDF: shaping on the calling thread,
-// then the PDF assembled on a worker. Run: ./bench/report_pdf_bench
+// Time to turn a report of Bengali rows into a PDF: every text laid out, shaped and
+// written as text of the embedded fonts, on a worker. Run: ./bench/report_pdf_bench
 #include "core/export/report_actions_controller.h"
 #include "core/export/report_pdf.h"
 #include "features/hr/providers/hr_pay_controllers.h"
+#include "core/export/pdf_text.h"
 #include "core/ui/fonts.h"
 
 #include "bench_main.h"
@@ -83,27 +84,21 @@ static void BM_SalaryRegisterPdf(benchmark::State& state)
 }
 BENCHMARK(BM_SalaryRegisterPdf)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
-static void BM_ShapeOnly(benchmark::State& state)
-{
-    const ReportDoc doc = report(int(state.range(0)));
-    bench::inTurns(state, "report texts shaped, 2,000 rows", "the whole report as plain QPainter text", 1.0,
-        [&] { benchmark::DoNotOptimize(shapeReportTexts(doc).size()); },
-        [&] { benchmark::DoNotOptimize(plainReport(doc).size()); });
-}
-BENCHMARK(BM_ShapeOnly)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
-
 static void BM_LayoutOnly(benchmark::State& state)
 {
     const ReportDoc base = report(int(state.range(0)));
-    const ReportDoc doc = base.withShaped(shapeReportTexts(base));
+    const ReportDoc doc = prepareReport(base);
     bench::inTurns(state, "report laid out and written, 2,000 rows", "the whole report as plain QPainter text", 1.0,
         [&] { benchmark::DoNotOptimize(renderReportPdf(doc).size()); },
         [&] { benchmark::DoNotOptimize(plainReport(base).size()); });
 }
-BENCHMARK(BM_LayoutOnly)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_LayoutOnly)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    return brovan::bench::runBenchmarks<QApplication>(argc, argv, [] { Fonts::registerBundled(); });
+    return brovan::bench::runBenchmarks<QApplication>(argc, argv, [] {
+        Fonts::registerBundled();
+        PdfText::registerInkFonts();
+    });
 }

@@ -12,6 +12,7 @@
 #include "core/utils/doc_number.h"
 #include "core/l10n/localization.h"
 #include "core/network/api_config.h"
+#include "core/export/pdf_text.h"
 #include "core/ui/fonts.h"
 #include "platform/platform.h"
 #include "platform/single_instance.h"
@@ -78,6 +79,7 @@ void prepareApplication()
     prepareIdentity();
     QQuickStyle::setStyle(u"Material"_s);
     Fonts::registerBundled();
+    PdfText::registerInkFonts();
     auto& l10n = Localization::instance();
     l10n.loadBundled();
     l10n.install();

@@ -1,6 +1,7 @@
 #include "core/export/report_doc.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 #include <QVariant>
 
 using namespace Qt::Literals::StringLiterals;
@@ -32,13 +33,40 @@ QString reportFileStem(const QString& title)
     return t.isEmpty() ? u"report"_s : t;
 }
 
+std::optional<double> reportFigure(const QString& cell)
+{
+    // What Fmt::money and Fmt::amount print: a sign, the taka sign, digits of either
+    // script in Indian groups (12,34,567), decimals. A bare run of more than three digits
+    // is a code or a phone number, and stays text.
+    static const QRegularExpression figure(
+        uR"(^(-)?৳?((?:[0-9০-৯]{1,2}(?:,[0-9০-৯]{2})*,[0-9০-৯]{3})|[0-9০-৯]{1,3})(\.[0-9০-৯]+)?$)"_s);
+    const QRegularExpressionMatch m = figure.match(cell);
+    if (!m.hasMatch())
+        return std::nullopt;
+    QString digits = m.captured(2) + m.captured(3);
+    digits.remove(u',');
+    for (QChar& c : digits)
+        if (c.unicode() >= 0x09E6 && c.unicode() <= 0x09EF)
+            c = QChar(u'0' + (c.unicode() - 0x09E6));
+    bool ok = false;
+    const double value = digits.toDouble(&ok);
+    if (!ok)
+        return std::nullopt;
+    return m.captured(1).isEmpty() ? value : -value;
+}
+
 QList<QVariantList> reportCsvRows(const ReportDoc& doc)
 {
     QList<QVariantList> rows;
+    // Amounts as plain numbers a spreadsheet can sum, as the list CSVs write them.
     auto toList = [](const QStringList& l) {
         QVariantList v;
-        for (const auto& s : l)
-            v << s;
+        for (const auto& s : l) {
+            if (const auto f = reportFigure(s))
+                v << *f;
+            else
+                v << s;
+        }
         return v;
     };
     rows << toList(doc.columns);
@@ -47,7 +75,7 @@ QList<QVariantList> reportCsvRows(const ReportDoc& doc)
     if (!doc.summary.isEmpty()) {
         rows << QVariantList{};
         for (const auto& [label, value] : doc.summary)
-            rows << QVariantList{label, value};
+            rows << toList({label, value});
     }
     return rows;
 }

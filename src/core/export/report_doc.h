@@ -13,23 +13,15 @@
 namespace brovan {
 
 // What a report screen shows at one moment, for printing, PDF and CSV: title,
-// subtitle, table and summary. The shaped Bengali runs and the fonts are filled in
-// when the PDF is made.
+// subtitle, table and summary. The fonts are filled in when the PDF is made.
 struct ReportDoc {
     QString title;
     std::optional<QString> subtitle;
     QStringList columns;
     QList<QStringList> rows;
     QList<QPair<QString, QString>> summary;
-    QHash<QString, ShapedRun> shaped;
     std::optional<PdfFonts> fonts;
 
-    ReportDoc withShaped(QHash<QString, ShapedRun> runs) const
-    {
-        ReportDoc d = *this;
-        d.shaped = std::move(runs);
-        return d;
-    }
     ReportDoc withFonts(PdfFonts f) const
     {
         ReportDoc d = *this;
@@ -45,8 +37,11 @@ QString pdfSafeText(const QString& text);
 // Title → file stem: reserved characters become "-", trimmed, "report" when empty.
 QString reportFileStem(const QString& title);
 // The CSV rows of a report: columns, rows, then (only with a summary) an empty row
-// and one (label, value) row per pair.
+// and one (label, value) row per pair. A cell that is an amount as Fmt prints it
+// ("৳5,73,666.89", "৳৫,৭৩,৬৬৬.৮৯", "-1,000.00") is written as the plain number.
 QList<QVariantList> reportCsvRows(const ReportDoc& doc);
+// The number of a cell that is an amount as Fmt prints it, in either language's digits.
+std::optional<double> reportFigure(const QString& cell);
 // The document as a report screen hands it to `ReportActions` ({title, subtitle,
 // columns, rows, summary of {label, value}}), the form docFromVariant reads back.
 QVariantMap reportDocVariant(const ReportDoc& doc);

@@ -19,24 +19,19 @@ template <class Input, class Builder> QCoro::Task<QByteArray> buildPdfOnWorker(B
     co_return co_await future;
 }
 
-// Shapes every Bengali text of the document on this (the UI) thread, each distinct
-// text, size and weight once: the title (15, bold), subtitle (9), column titles
-// (9, bold, white), cells (8.5) and summary lines (10, bold).
-QHash<QString, ShapedRun> shapeReportTexts(const ReportDoc& doc);
-
 // Lays the document out as an A4 landscape PDF (title block on the first page, one
 // table flowing over the pages, summary at the right, page numbers on every page).
-// Runs on any thread; Bengali texts come from the shaped runs, the rest is PDF text.
+// Runs on any thread; every text is written as text of the embedded fonts (PdfText).
 QByteArray renderReportPdf(const ReportDoc& doc);
 // The same pages on any paged device (a printer); the device's page layout is used.
 void paintReport(QPagedPaintDevice& device, const ReportDoc& doc);
 // A4 landscape, margins 24 / 24 / 24 / 32 points.
 QPageLayout reportPageLayout();
 
-// The document with its fonts and its Bengali texts shaped, ready to lay out.
+// The document with its fonts, ready to lay out.
 ReportDoc prepareReport(const ReportDoc& doc);
 
-// Fonts, shaping, then the PDF assembled on a worker.
+// Fonts, then the PDF laid out and assembled on a worker.
 QCoro::Task<QByteArray> reportPdfBytes(ReportDoc doc);
 
 } // namespace brovan

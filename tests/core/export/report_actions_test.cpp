@@ -67,7 +67,7 @@ TEST_F(ReportActionsTest, SavesTheCsvWithItsSummaryAndGuard)
     const QByteArray bytes = read(path(u"march.csv"_s));
     EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF")); // the byte-order mark (fromUtf8 drops it)
     EXPECT_EQ(QString::fromUtf8(bytes),
-        u"পণ্য,মোট\r\nচাল,\"৳১,২০০.০০\"\r\n'=cmd\r\n\r\nমোট,\"৳১,২০০.০০\""_s);
+        u"পণ্য,মোট\r\nচাল,1200.0\r\n'=cmd\r\n\r\nমোট,1200.0"_s); // amounts as numbers a spreadsheet sums
     EXPECT_EQ(platform.dialogs->asked[0].suggestedName, u"বিক্রয়- মার্চ-২০২৫.csv"_s);
 }
 

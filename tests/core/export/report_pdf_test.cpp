@@ -1,4 +1,5 @@
 #include "core/export/bengali_pdf_text.h"
+#include "core/export/csv.h"
 #include "core/export/report_pdf.h"
 
 #include <QDir>
@@ -8,6 +9,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "support/pdf_readback.h"
 #include "support/test_paths.h"
 
 using namespace brovan;
@@ -65,13 +67,41 @@ TEST(ReportDocText, KeysStemsAndCsvRows)
     EXPECT_EQ(pdfSafeText(u"a—b–c·d"_s), u"a-b-c*d"_s);
     EXPECT_EQ(reportFileStem(u"   "_s), u"report"_s);
     EXPECT_EQ(reportFileStem(u" Sales 01/02: day "_s), u"Sales 01-02- day"_s);
-    ReportDoc doc{u"T"_s, std::nullopt, {u"A"_s, u"B"_s}, {{u"1"_s}}, {}, {}, {}};
+    ReportDoc doc{u"T"_s, std::nullopt, {u"A"_s, u"B"_s}, {{u"1"_s}}, {}, {}};
     EXPECT_EQ(reportCsvRows(doc).size(), 2);
     EXPECT_EQ(reportCsvRows(doc).at(1).size(), 1); // the CSV keeps the row's own length
     doc.summary = {{u"Total"_s, u"5"_s}};
     const auto rows = reportCsvRows(doc);
     ASSERT_EQ(rows.size(), 4);
     EXPECT_TRUE(rows.at(2).isEmpty());
+}
+
+// A report's CSV holds its amounts as plain numbers a spreadsheet sums, whichever
+// language and digits the screen showed them in; codes, phones and dates stay text.
+TEST(ReportCsv, AmountsArePlainNumbers)
+{
+    const std::pair<QString, std::optional<double>> cells[] = {{u"৳5,73,666.89"_s, 573666.89}, {u"৳৫,৭৩,৬৬৬.৮৯"_s, 573666.89},
+        {u"-৳1,000.00"_s, -1000.0}, {u"৳12,34,567.50"_s, 1234567.5}, {u"999.00"_s, 999.0}, {u"৳০.০০"_s, 0.0}, {u"৳500"_s, 500.0},
+        {u"১২"_s, 12.0}, {u"1010"_s, std::nullopt}, {u"01711000000"_s, std::nullopt}, {u"০৫-০৩-২০২৫"_s, std::nullopt},
+        {u"1010 — নগদ"_s, std::nullopt}, {u"৳5,7,666.89"_s, std::nullopt}, {u"৳"_s, std::nullopt}, {u""_s, std::nullopt},
+        {u"Total"_s, std::nullopt}};
+    for (const auto& [cell, number] : cells)
+        EXPECT_EQ(reportFigure(cell), number) << cell.toStdString();
+
+    // The trial balance as the Bengali screen hands it over.
+    ReportDoc doc{u"রেওয়ামিল"_s, std::nullopt, {u"হিসাব"_s, u"ডেবিট"_s, u"ক্রেডিট"_s},
+        {{u"1010 — নগদ"_s, u"৳৫,৭৩,৬৬৬.৮৯"_s, u""_s}, {u"4010 — বিক্রয়"_s, u""_s, u"৳৫,৭৩,৬৬৬.৮৯"_s}},
+        {{u"ডেবিট"_s, u"৳৫,৭৩,৬৬৬.৮৯"_s}}, {}};
+    const QList<QVariantList> rows = reportCsvRows(doc);
+    ASSERT_EQ(rows.size(), 5);
+    EXPECT_EQ(rows[1][0], QVariant(u"1010 — নগদ"_s));
+    EXPECT_EQ(rows[1][1].typeId(), QMetaType::Double);
+    EXPECT_DOUBLE_EQ(rows[1][1].toDouble(), 573666.89);
+    EXPECT_EQ(rows[2][2].toDouble(), 573666.89);
+    EXPECT_EQ(rows[4][1].typeId(), QMetaType::Double);
+    const QString csv = QString::fromUtf8(Csv::toBytes(Csv::document(rows)));
+    EXPECT_TRUE(csv.contains(u"573666.89"_s)) << csv.toStdString();
+    EXPECT_FALSE(csv.contains(u"৳"_s)) << csv.toStdString();
 }
 
 ReportDoc bengaliReport(int rows)
@@ -100,15 +130,35 @@ int pdfPages(const QByteArray& pdf)
     return pages;
 }
 
-TEST(ReportPdf, EachDistinctTextIsShapedOnce)
+TEST(ReportPdf, EveryTextReadsBackInBothLanguages)
 {
-    const ReportDoc doc = bengaliReport(600);
-    const auto runs = shapeReportTexts(doc);
-    // Every Bengali text: title, subtitle, 4 Bengali column titles, the date once,
-    // 300 customers, one product, 500 totals, 1 summary line (the other is Latin).
-    EXPECT_EQ(runs.size(), 1 + 1 + 4 + 1 + 300 + 1 + 500 + 1);
-    EXPECT_TRUE(runs.contains(shapedRunKey(u"তারিখ"_s, true, 9)));
-    EXPECT_FALSE(runs.contains(shapedRunKey(u"Product"_s, true, 9)));
+    if (!test::havePdfTools())
+        GTEST_SKIP() << "pdftotext is not installed (scripts/bootstrap installs it)";
+    // The Bengali report, and the same report as the English page shows it.
+    ReportDoc bn = bengaliReport(40);
+    ReportDoc en;
+    en.title = u"Trial balance"_s;
+    en.subtitle = u"As of 17-12-2026"_s;
+    en.columns = {u"Account"_s, u"Debit"_s, u"Credit"_s};
+    en.rows = {{u"1010 — নগদ টাকা"_s, u"৳5,73,666.89"_s, u""_s}, {u"4010 — Sales (বিক্রয়)"_s, u""_s, u"৳5,73,666.89"_s}};
+    en.summary = {{u"Total"_s, u"৳5,73,666.89"_s}};
+    for (const ReportDoc& doc : {bn, en}) {
+        const QByteArray pdf = QCoro::waitFor(reportPdfBytes(doc));
+        const QString back = test::squeezed(test::pdfToText(pdf));
+        QStringList wanted{doc.title, *doc.subtitle};
+        wanted << doc.columns;
+        for (const auto& r : doc.rows)
+            for (const auto& c : r)
+                if (!c.isEmpty())
+                    wanted << pdfSafeText(c);
+        for (const auto& [label, value] : doc.summary)
+            wanted << label + u": "_s + value;
+        for (const QString& w : wanted)
+            EXPECT_TRUE(back.contains(w)) << w.toStdString() << " not in the text of " << doc.title.toStdString();
+        EXPECT_TRUE(test::pdfFontsEmbedded(pdf));
+        // Text, not pictures.
+        EXPECT_FALSE(pdf.contains("/Subtype /Image"));
+    }
 }
 
 TEST(ReportPdf, ManyRowsFlowOverPagesAndRenderWithPoppler)

@@ -746,6 +746,21 @@ TEST(VatFormPdf, PlainAndShapedForms)
     EXPECT_FALSE(spec.runs.contains(shapedRunKey(u"\u2014"_s, false, 8)));
     const QByteArray shaped = buildMushakPdf(spec);
     EXPECT_TRUE(shaped.startsWith("%PDF"));
+    // The register carries its text: the Bengali cells and the Latin ones read back.
+    if (!QStandardPaths::findExecutable(u"pdftotext"_s).isEmpty()) {
+        QTemporaryDir dir;
+        QFile f(dir.filePath(u"register.pdf"_s));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(shaped);
+        f.close();
+        QProcess tool;
+        tool.start(u"pdftotext"_s, {u"-enc"_s, u"UTF-8"_s, f.fileName(), u"-"_s});
+        tool.waitForFinished(30000);
+        const QString back = QString::fromUtf8(tool.readAllStandardOutput()).simplified();
+        for (const QString& expected : {u"Mushak 6.2"_s, u"গ্রাহক"_s, u"Rahim - Store"_s, u"300"_s})
+            EXPECT_TRUE(back.contains(expected)) << expected.toStdString();
+        EXPECT_FALSE(shaped.contains("/Subtype /Image"));
+    }
     EXPECT_GT(shaped.count("/Type /Page\n") + shaped.count("/Type /Page\r") + shaped.count("/Type /Page "), 2);
 
     MushakPdfSpec plain = spec;

@@ -1,4 +1,4 @@
-// The printed party list: pages of 32 rows, one image per A4 page, the page number only
+// The printed party list: pages of 32 rows drawn as text, the page number only
 // on lists of more than one page and the total on the last page only. BROVAN_SNAPSHOT_DIR
 // keeps the PDFs (to render with pdftoppm and look at).
 #include "features/contacts/presentation/party_print.h"
@@ -11,6 +11,9 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
+
+#include "support/language_scope.h"
+#include "support/pdf_readback.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -69,6 +72,34 @@ TEST(PartyPrint, PageCountsForTheEdgeSizes)
         EXPECT_EQ(pdfPageCount(pdf), pages);
         keep(pdf, u"party-list-%1.pdf"_s.arg(rows));
     }
+}
+
+// The list carries its text in either language: every name, phone, area and figure the
+// screen shows reads back from the PDF, and a list of 1,000 stays well under 1 MB.
+TEST(PartyPrint, EveryRowReadsBackInBothLanguagesAndTheListStaysSmall)
+{
+    if (!havePdfTools())
+        GTEST_SKIP() << "pdftotext is not installed (scripts/bootstrap installs it)";
+    for (const QString& language : {u"bn"_s, u"en"_s}) {
+        SCOPED_TRACE(language.toStdString());
+        LanguageScope scope(language);
+        const PartyPrintJob job = jobOf(40);
+        const QByteArray pdf = partyListPdf(job);
+        EXPECT_FALSE(pdf.contains("/Subtype /Image"));
+        EXPECT_TRUE(pdfFontsEmbedded(pdf));
+        const QString back = squeezed(pdfToText(pdf));
+        EXPECT_TRUE(back.contains(job.title));
+        for (const Customer& c : job.rows) {
+            EXPECT_TRUE(back.contains(c.name)) << c.name.toStdString();
+            if (c.phone)
+                EXPECT_TRUE(back.contains(*c.phone)) << c.phone->toStdString();
+            EXPECT_TRUE(back.contains(Fmt::money(std::abs(dueFigure(c, &job.dues))))) << c.name.toStdString();
+        }
+        EXPECT_TRUE(back.contains(u"কালীবাজার"_s));
+        EXPECT_TRUE(back.contains(Fmt::money(partyPrintTotal(job))));
+    }
+    const QByteArray thousand = partyListPdf(jobOf(1000));
+    EXPECT_LT(thousand.size(), 1 << 20) << thousand.size();
 }
 
 TEST(PartyPrint, TotalOnTheLastPageAndAdvancesSaidAsAdvances)

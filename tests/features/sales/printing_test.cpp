@@ -305,8 +305,17 @@ TEST(InvoicePdf, NumbersAndTexts)
     EXPECT_EQ(InvoicePdf::monogram(u"  K"_s), u"K"_s);
     EXPECT_EQ(InvoicePdf::monogram(u"   "_s), u"QZ"_s);
     EXPECT_EQ(InvoicePdf::monogram(u"Karim"_s), u"Ka"_s);
-    EXPECT_EQ(InvoicePdf::quantity(2.5), u"২.৫০"_s);
-    EXPECT_EQ(InvoicePdf::quantity(3), u"৩"_s);
+    {
+        // Quantities and the date in the page's digits, as the card shows them.
+        LanguageScope bn(u"bn"_s);
+        EXPECT_EQ(InvoicePdf::quantity(2.5), u"২.৫০"_s);
+        EXPECT_EQ(InvoicePdf::quantity(3), u"৩"_s);
+        EXPECT_EQ(InvoicePdf::date(QDateTime(QDate(2025, 3, 7), QTime(1, 0))), u"০৭-০৩-২০২৫"_s);
+        LanguageScope en(u"en"_s);
+        EXPECT_EQ(InvoicePdf::quantity(2.5), u"2.50"_s);
+        EXPECT_EQ(InvoicePdf::quantity(3), u"3"_s);
+        EXPECT_EQ(InvoicePdf::date(QDateTime(QDate(2026, 12, 17), QTime(1, 0))), u"17-12-2026"_s);
+    }
     EXPECT_EQ(InvoicePdf::money(2.675), u"2.68"_s);
     EXPECT_EQ(InvoicePdf::money(-2.675), u"-2.68"_s); // as the card and the thermal receipt
     EXPECT_EQ(InvoicePdf::money(-0.001), u"0.00"_s);
@@ -315,7 +324,6 @@ TEST(InvoicePdf, NumbersAndTexts)
         {0.005, u"-0.01"}, {34.5, u"-34.50"}, {2.675, u"-2.68"}, {std::numeric_limits<double>::quiet_NaN(), u"0.00"}};
     for (const auto& [amount, text] : discounts)
         EXPECT_EQ(InvoicePdf::discount(amount).toStdString(), QString::fromUtf16(text).toStdString()) << amount;
-    EXPECT_EQ(InvoicePdf::date(QDateTime(QDate(2025, 3, 7), QTime(1, 0))), u"৭/৩/২০২৫"_s);
 }
 
 TEST(InvoicePdf, TenLinesOnOnePageSixtyOnMoreEveryLinePresent)
@@ -402,7 +410,71 @@ TEST(InvoicePdf, BengaliPageWithoutSettings)
     EXPECT_EQ(text.count(u"INV-0007"_s), 1);
     EXPECT_TRUE(text.contains(u"0.00"_s)); // the discount row
     EXPECT_FALSE(text.contains(u"VAT"_s));
+    EXPECT_FALSE(text.contains(u"ভ্যাট"_s));
     EXPECT_TRUE(text.contains(QString::fromLatin1(InvoicePdf::builtInShopPhone)));
+}
+
+// One language per page: the English invoice has the card's date and quantities in
+// Latin digits, the Bengali one its labels, date and quantities in Bengali (amounts in
+// ASCII in both, as on the card); both say what was paid and what is still due. Every
+// name, word and amount reads back from the PDF.
+TEST(InvoicePdf, OneLanguageEachWithPaidAndDueAndTextThatReadsBack)
+{
+    TestPlatform platform;
+    Invoice inv = sampleInvoice();
+    inv.invoiceNumber = u"42"_s;
+    inv.createdAt = QDateTime(QDate(2026, 12, 17), QTime(10, 15));
+    inv.subTotal = 100;
+    inv.discount = 0;
+    inv.grandTotal = 105; // VAT 5.00
+    inv.paidAmount = 60;  // due 45.00
+    std::vector<InvoiceItem> items(2);
+    items[0].productName = u"মিনিকেট চাল"_s;
+    items[0].quantity = 2;
+    items[0].unitPrice = 20;
+    items[0].total = 40;
+    items[1].productName = u"সয়াবিন তেল"_s;
+    items[1].quantity = 2.5;
+    items[1].unitPrice = 24;
+    items[1].total = 60;
+    AppSetting shop = sampleSettings();
+    shop.companyName = u"লক্ষ্মী বস্ত্রালয়"_s;
+    struct Case {
+        QString language;
+        QStringList present;
+        QList<std::pair<QString, QString>> rows; // label and figure on one line of the page
+        QStringList absent;
+    } cases[] = {
+        {u"en"_s, {u"17-12-2026"_s, u"2.50"_s, u"20.00"_s, u"40.00"_s},
+            {{u"Subtotal"_s, u"100.00"_s}, {u"VAT"_s, u"5.00"_s}, {u"Grand total"_s, u"105.00"_s}, {u"Paid"_s, u"60.00"_s},
+                {u"Due"_s, u"45.00"_s}},
+            {u"১৭"_s, u"২"_s, u"উপমোট"_s, u"ভ্যাট"_s}},
+        {u"bn"_s, {u"১৭-১২-২০২৬"_s, u"২.৫০"_s, u"20.00"_s, u"40.00"_s},
+            {{u"উপমোট"_s, u"100.00"_s}, {u"ভ্যাট"_s, u"5.00"_s}, {u"সর্বমোট"_s, u"105.00"_s}, {u"পরিশোধিত"_s, u"60.00"_s},
+                {u"বাকি"_s, u"45.00"_s}},
+            {u"Subtotal"_s, u"VAT"_s, u"17-12"_s, u"2.50"_s}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language.toStdString());
+        LanguageScope language(c.language);
+        const QByteArray pdf = wait(buildInvoicePdf(u"মিরপুর ১০, ঢাকা"_s, u"রহিম উদ্দিন"_s, u"01711000000"_s, inv, items, shop));
+        const QString text = pdfText(pdf, u"invoice_one_language_"_s + c.language);
+        for (const QString& name : {u"লক্ষ্মী বস্ত্রালয়"_s, u"রহিম উদ্দিন"_s, u"মিনিকেট চাল"_s, u"সয়াবিন তেল"_s, u"মিরপুর ১০, ঢাকা"_s,
+                 u"INV-0042"_s})
+            EXPECT_TRUE(text.contains(name)) << name.toStdString() << " not in:\n" << text.toStdString();
+        for (const QString& t : c.present)
+            EXPECT_TRUE(text.contains(t)) << t.toStdString() << " not in:\n" << text.toStdString();
+        const QStringList lines = text.split(u'\n');
+        for (const auto& [label, figure] : c.rows) {
+            const auto line = std::find_if(lines.begin(), lines.end(), [&](const QString& l) {
+                return l.simplified().startsWith(label + u' ') || l.contains(u"  "_s + label + u' ');
+            });
+            ASSERT_NE(line, lines.end()) << label.toStdString() << " not in:\n" << text.toStdString();
+            EXPECT_TRUE(line->contains(figure)) << label.toStdString() << ": " << line->toStdString();
+        }
+        for (const QString& t : c.absent)
+            EXPECT_FALSE(text.contains(t)) << t.toStdString() << " in:\n" << text.toStdString();
+    }
 }
 
 // ---- thermal printers -------------------------------------------------------------------

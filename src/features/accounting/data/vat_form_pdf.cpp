@@ -4,13 +4,10 @@
 #include "core/ui/fonts.h"
 
 #include "core/export/bengali_pdf_text.h"
+#include "core/export/pdf_text.h"
 
 #include <QBuffer>
 #include <QFontMetricsF>
-#include <QGlyphRun>
-#include <QPainterPath>
-#include <QRawFont>
-#include <QTextLayout>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -42,18 +39,20 @@ struct VatTableStyle {
 };
 
 // Lays texts, spaces and tables out top to bottom over as many pages as they need.
-// A text with a shaped run in `runs` is drawn as its image; any other as PDF text.
 class VatFormPainter {
 public:
-    VatFormPainter(QPdfWriter& writer, const QHash<QString, ShapedRun>* runs, bool bengaliFirst)
-        : m_writer(writer), m_runs(runs), m_bengaliFirst(bengaliFirst)
+    VatFormPainter(QPdfWriter& writer, bool bengaliFirst) : m_writer(writer), m_bengaliFirst(bengaliFirst)
     {
         m_painter.begin(&writer);
         const QRect r = writer.pageLayout().paintRect(QPageLayout::Point).toRect();
         m_width = r.width();
         m_height = r.height();
     }
-    ~VatFormPainter() { m_painter.end(); }
+    ~VatFormPainter()
+    {
+        m_text.flush(m_painter);
+        m_painter.end();
+    }
 
     double width() const { return m_width; }
 
@@ -68,158 +67,33 @@ public:
         return f;
     }
 
-    const ShapedRun* run(const QString& text, bool bold, double size) const
+    QSizeF natural(const QString& text, bool bold, double size)
     {
-        if (!m_runs)
-            return nullptr;
-        auto it = m_runs->constFind(shapedRunKey(text, bold, size));
-        return it == m_runs->constEnd() ? nullptr : &*it;
+        return m_text.measure(mushakPdfSafe(text), PdfTextStyle::of(size, bold));
     }
 
-    QSizeF natural(const QString& text, bool bold, double size) const
+    double heightIn(const QString& text, bool bold, double size, double w)
     {
-        if (const ShapedRun* r = run(text, bold, size))
-            return {r->width, r->height};
-        const QFontMetricsF fm(font(bold, size), &m_writer);
-        return {fm.horizontalAdvance(mushakPdfSafe(text)), fm.height()};
+        return m_text.measure(mushakPdfSafe(text), PdfTextStyle::of(size, bold, Qt::black, std::max(1.0, w))).height();
     }
 
-    double heightIn(const QString& text, bool bold, double size, double w) const
-    {
-        if (const ShapedRun* r = run(text, bold, size))
-            return r->width > w && r->width > 0 ? r->height * w / r->width : r->height;
-        const QFontMetricsF fm(font(bold, size), &m_writer);
-        return fm.boundingRect(QRectF(0, 0, w, 1e6), Qt::TextWordWrap, mushakPdfSafe(text)).height();
-    }
-
+    // Every text through the shared PDF text path: shaped as on screen, and text that
+    // reads back as the letters it shows.
     void draw(const QString& text, bool bold, double size, const QRectF& box, Qt::Alignment align)
     {
-        if (text.isEmpty())
-            return;
-        if (const ShapedRun* r = run(text, bold, size)) {
-            const QString key = shapedRunKey(text, bold, size);
-            auto it = m_images.find(key);
-            if (it == m_images.end())
-                it = m_images.insert(key, r->image.isNull() ? QImage::fromData(r->png, "PNG") : r->image);
-            if (it->isNull())
-                return;
-            const double k = r->width > box.width() && r->width > 0 ? box.width() / r->width : 1.0;
-            double x = box.left();
-            if (align & Qt::AlignRight)
-                x = box.right() - r->width * k;
-            else if (align & Qt::AlignHCenter)
-                x = box.left() + (box.width() - r->width * k) / 2;
-            const double s = BengaliPdfText::scale;
-            m_painter.drawImage(
-                QRectF(x + r->inkX * k, box.top() + r->inkY * k, it->width() / s * k, it->height() / s * k), *it);
-            return;
-        }
-        if (m_bengaliFirst && BengaliPdfText::isBengali(text)) {
-            drawReadableBengali(mushakPdfSafe(text), font(bold, size), box, align);
-            return;
-        }
-        m_painter.setFont(font(bold, size));
-        m_painter.setPen(Qt::black);
-        m_painter.drawText(box, int(align) | Qt::AlignTop | Qt::TextWordWrap, mushakPdfSafe(text));
+        m_text.draw(m_painter, mushakPdfSafe(text), PdfTextStyle::of(size, bold, Qt::black, std::max(1.0, box.width())), box, align);
     }
 
-    // Shaped Bengali written as PDF text reads back garbled: a conjunct's glyph maps to
-    // no letter, and a vowel sign drawn before its consonant is read first. So the
-    // shaped glyphs are drawn as outlines (the page looks as before), and the text layer
-    // is the line's letters in reading order, unshaped, each by its own glyph, drawn
-    // all but invisibly over the same width.
-    void drawReadableBengali(const QString& text, const QFont& f, const QRectF& box, Qt::Alignment align)
+    void newPage()
     {
-        QTextLayout layout(text, f, &m_writer);
-        QTextOption option(Qt::Alignment(int(align) & int(Qt::AlignHorizontal_Mask)));
-        option.setWrapMode(QTextOption::WordWrap);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        double y = 0;
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-            line.setLineWidth(box.width());
-            line.setPosition(QPointF(0, y));
-            y += line.height();
-        }
-        layout.endLayout();
-        m_painter.save();
-        m_painter.translate(box.topLeft());
-        QPainterPath ink;
-        for (int i = 0; i < layout.lineCount(); ++i) {
-            const QTextLine line = layout.lineAt(i);
-            for (const QGlyphRun& run : line.glyphRuns()) {
-                const QRawFont raw = run.rawFont();
-                const QList<quint32> glyphs = run.glyphIndexes();
-                const QList<QPointF> at = run.positions();
-                for (qsizetype g = 0; g < glyphs.size() && g < at.size(); ++g)
-                    ink.addPath(raw.pathForGlyph(glyphs[g]).translated(at[g]));
-            }
-        }
-        m_painter.setPen(Qt::NoPen);
-        m_painter.fillPath(ink, Qt::black);
-        for (int i = 0; i < layout.lineCount(); ++i) {
-            const QTextLine line = layout.lineAt(i);
-            textLayer(text.mid(line.textStart(), line.textLength()), f, line);
-        }
-        m_painter.restore();
-    }
-
-    void textLayer(const QString& letters, const QFont& f, const QTextLine& line)
-    {
-        if (letters.trimmed().isEmpty())
-            return;
-        QFont latin = f;
-        latin.setFamilies({QString::fromLatin1(Fonts::latinFamily)});
-        const QRawFont raws[2] = {QRawFont::fromFont(f), QRawFont::fromFont(latin)};
-        struct Letter {
-            int font;
-            quint32 glyph;
-            double advance;
-        };
-        std::vector<Letter> out;
-        double total = 0;
-        for (const QChar ch : letters) {
-            const int k = raws[0].supportsCharacter(ch) ? 0 : 1;
-            const QList<quint32> glyph = raws[k].glyphIndexesForString(QString(ch));
-            if (glyph.isEmpty() || glyph[0] == 0)
-                continue;
-            const QList<QPointF> advance = raws[k].advancesForGlyphIndexes(glyph);
-            const double a = advance.isEmpty() ? 0.0 : std::max(0.0, advance[0].x());
-            out.push_back({k, glyph[0], a});
-            total += a;
-        }
-        const double from = line.cursorToX(line.textStart());
-        const double width = std::abs(line.cursorToX(line.textStart() + line.textLength()) - from);
-        if (out.empty() || total <= 0 || width <= 0)
-            return;
-        m_painter.save();
-        m_painter.translate(std::min(from, from + width), line.y() + line.ascent());
-        m_painter.scale(width / total, 1);
-        // White at the least opacity the writer keeps: no ink on any fill, but text.
-        m_painter.setPen(QColor(255, 255, 255, 1));
-        double x = 0;
-        for (size_t i = 0; i < out.size();) {
-            QGlyphRun run;
-            run.setRawFont(raws[out[i].font]);
-            QList<quint32> glyphs;
-            QList<QPointF> positions;
-            const int k = out[i].font;
-            for (; i < out.size() && out[i].font == k; ++i) {
-                glyphs << out[i].glyph;
-                positions << QPointF(x, 0);
-                x += out[i].advance;
-            }
-            run.setGlyphIndexes(glyphs);
-            run.setPositions(positions);
-            m_painter.drawGlyphRun(QPointF(0, 0), run);
-        }
-        m_painter.restore();
+        m_text.flush(m_painter);
+        m_writer.newPage();
     }
 
     void ensure(double h)
     {
         if (m_y + h > m_height && m_y > 0) {
-            m_writer.newPage();
+            newPage();
             m_y = 0;
         }
     }
@@ -317,7 +191,7 @@ public:
         for (const QStringList& r : rows) {
             const double h = rowHeight(r, false, st.bodySize);
             if (m_y + h > m_height) {
-                m_writer.newPage();
+                newPage();
                 m_y = 0;
                 if (st.repeatHeader)
                     drawRow(headers, true, headerH);
@@ -329,9 +203,8 @@ public:
 private:
     QPdfWriter& m_writer;
     QPainter m_painter;
-    const QHash<QString, ShapedRun>* m_runs;
+    PdfText m_text;
     bool m_bengaliFirst;
-    QHash<QString, QImage> m_images;
     double m_width = 0;
     double m_height = 0;
     double m_y = 0;
@@ -370,7 +243,9 @@ void shapeMushakRuns(MushakPdfSpec& spec)
         const QString key = shapedRunKey(text, bold, size);
         if (text.isEmpty() || spec.runs.contains(key) || !BengaliPdfText::isBengali(text))
             return;
-        spec.runs.insert(key, BengaliPdfText::shapeForPdf(text, bold, size));
+        // Marked, not rasterised: the glyphs are laid out as the page is written; the
+        // marks choose the register's Bengali table style.
+        spec.runs.insert(key, ShapedRun{});
     };
     shape(spec.title, 16, true);
     shape(spec.subtitle, 10, false);
@@ -385,7 +260,7 @@ void shapeMushakRuns(MushakPdfSpec& spec)
 QByteArray buildMushakPdf(const MushakPdfSpec& spec)
 {
     return vatFormBytes(spec.title, QPageLayout::Landscape, [&](QPdfWriter& writer) {
-        VatFormPainter p(writer, &spec.runs, false);
+        VatFormPainter p(writer, false);
         p.text(spec.title, 16, true);
         p.text(spec.subtitle, 10, false);
         p.space(10);
@@ -407,7 +282,7 @@ QByteArray buildMushakPdf(const MushakPdfSpec& spec)
 QByteArray buildVatReturnPdf(const VatReturnPdfSpec& spec)
 {
     return vatFormBytes(spec.title, QPageLayout::Landscape, [&](QPdfWriter& writer) {
-        VatFormPainter p(writer, nullptr, true);
+        VatFormPainter p(writer, true);
         p.text(spec.title, 16, true);
         p.text(spec.period, 10, false);
         p.space(10);
@@ -429,7 +304,7 @@ QByteArray buildVatReturnPdf(const VatReturnPdfSpec& spec)
 QByteArray buildMushak63Pdf(const Mushak63PdfSpec& spec)
 {
     return vatFormBytes(spec.title, QPageLayout::Portrait, [&](QPdfWriter& writer) {
-        VatFormPainter p(writer, nullptr, true);
+        VatFormPainter p(writer, true);
         p.text(spec.title, 16, true, Qt::AlignHCenter);
         p.space(8);
         auto party = [](const QStringList& lines) {

@@ -11,9 +11,9 @@
 namespace brovan {
 
 // One VAT register (6.1 purchases, 6.2 sales) as a document: plain data, copied to the
-// worker that lays it out. `runs` holds the shaped image of every text with Bengali
-// letters, keyed by text, size and weight (`shapedRunKey`), so a cell that reads like a
-// header keeps its own style.
+// worker that lays it out. `runs` marks every text with Bengali letters, keyed by text,
+// size and weight (`shapedRunKey`); any mark chooses the Bengali table style. Every
+// text is written through `PdfText`, as text that reads back.
 struct MushakPdfSpec {
     QHash<QString, ShapedRun> runs;
     PdfFonts fonts;
@@ -24,13 +24,12 @@ struct MushakPdfSpec {
     QString totalsLine;
 };
 
-// On the UI thread (text layout needs it): shapes the title (16 bold), subtitle (10),
-// totals line (10 bold), headers (9 bold) and cells (8), each distinct text, size and
-// weight once.
+// Marks the Bengali texts of the title (16 bold), subtitle (10), totals line (10 bold),
+// headers (9 bold) and cells (8), each distinct text, size and weight once.
 void shapeMushakRuns(MushakPdfSpec& spec);
-// On any thread: A4 landscape, 2 cm margins. Without runs the plain table (1 pt black
-// rules, header repeated on every page); with runs the shaped one (0.5 pt grey rules,
-// grey header row once).
+// On any thread: A4 landscape, 2 cm margins. Without marks the plain table (hairline
+// black rules, header repeated on every page); with marks the Bengali one (0.5 pt grey
+// rules, grey header row once).
 QByteArray buildMushakPdf(const MushakPdfSpec& spec);
 
 // "—" and "–" become "-", "·" becomes "*".

@@ -2,12 +2,11 @@
 
 #include "core/constants/app_colors.h"
 #include "core/l10n/localization.h"
-#include <QGuiApplication>
+#include "core/export/pdf_text.h"
 #include "core/utils/fmt.h"
 #include "core/utils/rounding.h"
 
 #include <QBuffer>
-#include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -26,14 +25,6 @@ constexpr double kRowPad = 3;
 const QColor kPrintGrey(0x6B, 0x72, 0x80);
 const QColor kPrintInk(0x11, 0x18, 0x27);
 const QColor kPrintRule(0xE5, 0xE7, 0xEB);
-
-QFont printFont(double pixelSize, bool bold)
-{
-    QFont f = QGuiApplication::font();
-    f.setPixelSize(int(pixelSize + 0.5));
-    f.setBold(bold);
-    return f;
-}
 
 QString printTr(const char* key, const QVariantMap& args = {})
 {
@@ -59,20 +50,30 @@ PrintColumns printColumns(double left, double width)
     return c;
 }
 
-double pageHeightFor(int rowCount, bool withTotal)
+PdfTextStyle sheetStyle(double pixelSize, bool bold, const QColor& colour = Qt::black);
+
+double pageHeightFor(PdfText& text, int rowCount, bool withTotal)
 {
-    const double rowH = QFontMetricsF(printFont(11, false)).height() + 2 * kRowPad + 1;
-    const double header = QFontMetricsF(printFont(20, true)).height() + 4 + QFontMetricsF(printFont(11, false)).height();
-    double h = kSheetMargin + header + 12 + 2 + 8 + QFontMetricsF(printFont(11, true)).height() + 12 + rowCount * rowH;
+    const double rowH = text.lineHeight(sheetStyle(11, false)) + 2 * kRowPad + 1;
+    const double header = text.lineHeight(sheetStyle(20, true)) + 4 + text.lineHeight(sheetStyle(11, false));
+    double h = kSheetMargin + header + 12 + 2 + 8 + text.lineHeight(sheetStyle(11, true)) + 12 + rowCount * rowH;
     if (withTotal)
-        h += 8 + QFontMetricsF(printFont(14, true)).height();
+        h += 8 + text.lineHeight(sheetStyle(14, true));
     return h + kSheetMargin;
 }
 
-void drawCell(QPainter& p, const QRectF& r, const QString& text, Qt::Alignment align)
+PdfTextStyle sheetStyle(double pixelSize, bool bold, const QColor& colour)
 {
-    const QString shown = p.fontMetrics().elidedText(text, Qt::ElideRight, int(r.width() - 4));
-    p.drawText(r.adjusted(0, 0, -4, 0), int(align | Qt::AlignVCenter), shown);
+    return PdfTextStyle::of(pixelSize, bold, colour);
+}
+
+// One text of the sheet, centred in its row's height; one too wide for its cell is
+// narrowed to it, so the whole name stays on the page and in the PDF's text.
+void drawSheetText(QPainter& p, PdfText& text, const QRectF& r, const QString& t, const PdfTextStyle& style,
+    Qt::Alignment align)
+{
+    const double h = text.lineHeight(style);
+    text.draw(p, t, style, QRectF(r.left(), r.top() + (r.height() - h) / 2, r.width() - 4, h), align);
 }
 
 } // namespace
@@ -106,26 +107,21 @@ double partyPrintTotal(const PartyPrintJob& job)
     return partyPrintFigure(total);
 }
 
-QImage paintPartyPage(const PartyPrintJob& job, int pageIndex, QStringList* drawnTexts)
+namespace {
+
+// One page of the sheet in its own units (logical pixels, 800 wide), on any painter.
+void paintPartySheet(QPainter& p, PdfText& text, const PartyPrintJob& job, int pageIndex, QStringList* drawnTexts)
 {
     const int pageCount = partyPageCount(int(job.rows.size()));
     const int from = pageIndex * kPartyRowsPerPage;
     const int to = std::min<int>(from + kPartyRowsPerPage, int(job.rows.size()));
     const bool last = pageIndex == pageCount - 1;
-    const double height = pageHeightFor(std::max(0, to - from), last);
-
-    QImage image(QSize(int(kPartySheetWidth * kPartyPrintScale), int(height * kPartyPrintScale)), QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    p.scale(kPartyPrintScale, kPartyPrintScale);
     // The page's own lines (title, date, page number, total) go through here, so a
-    // caller can read what a page says: its text is pixels once painted.
-    const auto pageText = [&](const QRectF& r, int flags, const QString& text) {
-        p.drawText(r, flags, text);
+    // caller can read what a page says.
+    const auto pageText = [&](const QRectF& r, Qt::Alignment align, const QString& t, const PdfTextStyle& style) {
+        drawSheetText(p, text, r, t, style, align);
         if (drawnTexts)
-            drawnTexts->append(text);
+            drawnTexts->append(t);
     };
     const AppColors& colors = AppColors::instance();
     const double left = kSheetMargin;
@@ -133,48 +129,44 @@ QImage paintPartyPage(const PartyPrintJob& job, int pageIndex, QStringList* draw
     double y = kSheetMargin;
 
     // Header: title and date on the left, the page number on the right.
-    p.setPen(kPrintInk);
-    p.setFont(printFont(20, true));
-    const double titleH = p.fontMetrics().height();
-    pageText(QRectF(left, y, width, titleH), Qt::AlignLeft | Qt::AlignVCenter, job.title);
+    const PdfTextStyle titleStyle = sheetStyle(20, true, kPrintInk);
+    const double titleH = text.lineHeight(titleStyle);
+    pageText(QRectF(left, y, width, titleH), Qt::AlignLeft, job.title, titleStyle);
     y += titleH + 4;
-    p.setFont(printFont(11, false));
-    p.setPen(kPrintGrey);
-    const double smallH = p.fontMetrics().height();
-    const QString date = u"%1/%2/%3"_s.arg(job.today.day()).arg(job.today.month()).arg(job.today.year());
-    pageText(QRectF(left, y, width, smallH), Qt::AlignLeft | Qt::AlignVCenter, date);
+    const PdfTextStyle smallStyle = sheetStyle(11, false, kPrintGrey);
+    const double smallH = text.lineHeight(smallStyle);
+    const QString date = Fmt::localiseDigits(u"%1/%2/%3"_s.arg(job.today.day()).arg(job.today.month()).arg(job.today.year()));
+    pageText(QRectF(left, y, width, smallH), Qt::AlignLeft, date, smallStyle);
     if (pageCount > 1)
-        pageText(QRectF(left, kSheetMargin, width, titleH), Qt::AlignRight | Qt::AlignVCenter,
-            printTr("auto.page_number", {{u"pageNo"_s, pageIndex + 1}, {u"pageCount"_s, pageCount}}));
+        pageText(QRectF(left, kSheetMargin, width, titleH), Qt::AlignRight,
+            printTr("auto.page_number", {{u"pageNo"_s, pageIndex + 1}, {u"pageCount"_s, pageCount}}), smallStyle);
     y += smallH + 12;
     p.fillRect(QRectF(left, y, width, 2), colors.primary());
     y += 2 + 8;
 
     const PrintColumns cols = printColumns(left, width);
-    p.setFont(printFont(11, true));
-    p.setPen(kPrintInk);
-    const double headH = p.fontMetrics().height();
-    drawCell(p, QRectF(cols.x[0], y, cols.w[0], headH), printTr("ui_contacts.name_col"), Qt::AlignLeft);
-    drawCell(p, QRectF(cols.x[1], y, cols.w[1], headH), printTr("auto.phone"), Qt::AlignLeft);
-    drawCell(p, QRectF(cols.x[2], y, cols.w[2], headH), printTr("auto.area"), Qt::AlignLeft);
-    drawCell(p, QRectF(cols.x[3], y, cols.w[3], headH), printTr(job.isCustomer ? "auto.receivable" : "auto.payable"),
-        Qt::AlignRight);
+    const PdfTextStyle headStyle = sheetStyle(11, true, kPrintInk);
+    const double headH = text.lineHeight(headStyle);
+    drawSheetText(p, text, QRectF(cols.x[0], y, cols.w[0], headH), printTr("ui_contacts.name_col"), headStyle, Qt::AlignLeft);
+    drawSheetText(p, text, QRectF(cols.x[1], y, cols.w[1], headH), printTr("auto.phone"), headStyle, Qt::AlignLeft);
+    drawSheetText(p, text, QRectF(cols.x[2], y, cols.w[2], headH), printTr("auto.area"), headStyle, Qt::AlignLeft);
+    drawSheetText(p, text, QRectF(cols.x[3], y, cols.w[3], headH), printTr(job.isCustomer ? "auto.receivable" : "auto.payable"),
+        headStyle, Qt::AlignRight);
     y += headH;
     p.fillRect(QRectF(left, y + 5.5, width, 1), kPrintRule);
     y += 12;
 
-    p.setFont(printFont(11, false));
-    const double lineH = p.fontMetrics().height();
+    const PdfTextStyle rowStyle = sheetStyle(11, false, kPrintInk);
+    const double lineH = text.lineHeight(rowStyle);
     const QString dash = QString::fromUtf16(Fmt::emptyMark);
     for (int i = from; i < to; ++i) {
         const Customer& r = job.rows[size_t(i)];
         y += kRowPad;
-        p.setPen(kPrintInk);
-        drawCell(p, QRectF(cols.x[0], y, cols.w[0], lineH), r.name, Qt::AlignLeft);
-        drawCell(p, QRectF(cols.x[1], y, cols.w[1], lineH), r.phone ? *r.phone : dash, Qt::AlignLeft);
-        drawCell(p, QRectF(cols.x[2], y, cols.w[2], lineH), r.areaZone ? *r.areaZone : dash, Qt::AlignLeft);
+        drawSheetText(p, text, QRectF(cols.x[0], y, cols.w[0], lineH), r.name, rowStyle, Qt::AlignLeft);
+        drawSheetText(p, text, QRectF(cols.x[1], y, cols.w[1], lineH), r.phone ? *r.phone : dash, rowStyle, Qt::AlignLeft);
+        drawSheetText(p, text, QRectF(cols.x[2], y, cols.w[2], lineH), r.areaZone ? *r.areaZone : dash, rowStyle, Qt::AlignLeft);
         const QString amount = partyPrintAmount(dueFigure(r, &job.dues));
-        drawCell(p, QRectF(cols.x[3], y, cols.w[3], lineH), amount, Qt::AlignRight);
+        drawSheetText(p, text, QRectF(cols.x[3], y, cols.w[3], lineH), amount, rowStyle, Qt::AlignRight);
         if (drawnTexts)
             drawnTexts->append(amount);
         y += lineH + kRowPad;
@@ -185,16 +177,31 @@ QImage paintPartyPage(const PartyPrintJob& job, int pageIndex, QStringList* draw
     if (last) {
         y += 8;
         const double total = partyPrintTotal(job);
-        p.setFont(printFont(14, true));
-        const double totalH = p.fontMetrics().height();
-        p.setFont(printFont(13, true));
-        p.setPen(kPrintInk);
-        pageText(QRectF(left, y, width / 2, totalH), Qt::AlignLeft | Qt::AlignVCenter,
-            printTr(job.isCustomer ? "auto.total_due" : "auto.total_payable"));
-        p.setFont(printFont(14, true));
-        p.setPen(total > 0 ? colors.destructive() : colors.success());
-        pageText(QRectF(left + width / 2, y, width / 2, totalH), Qt::AlignRight | Qt::AlignVCenter, partyPrintAmount(total));
+        const PdfTextStyle totalStyle = sheetStyle(14, true, total > 0 ? colors.destructive() : colors.success());
+        const double totalH = text.lineHeight(totalStyle);
+        pageText(QRectF(left, y, width / 2, totalH), Qt::AlignLeft,
+            printTr(job.isCustomer ? "auto.total_due" : "auto.total_payable"), sheetStyle(13, true, kPrintInk));
+        pageText(QRectF(left + width / 2, y, width / 2, totalH), Qt::AlignRight, partyPrintAmount(total), totalStyle);
     }
+    text.flush(p);
+}
+
+} // namespace
+
+QImage paintPartyPage(const PartyPrintJob& job, int pageIndex, QStringList* drawnTexts)
+{
+    const int from = pageIndex * kPartyRowsPerPage;
+    const int to = std::min<int>(from + kPartyRowsPerPage, int(job.rows.size()));
+    const bool last = pageIndex == partyPageCount(int(job.rows.size())) - 1;
+    PdfText text;
+    const double height = pageHeightFor(text, std::max(0, to - from), last);
+    QImage image(QSize(int(kPartySheetWidth * kPartyPrintScale), int(height * kPartyPrintScale)), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.scale(kPartyPrintScale, kPartyPrintScale);
+    paintPartySheet(p, text, job, pageIndex, drawnTexts);
     p.end();
     return image;
 }
@@ -202,20 +209,23 @@ QImage paintPartyPage(const PartyPrintJob& job, int pageIndex, QStringList* draw
 void paintPartyList(QPagedPaintDevice& device, const PartyPrintJob& job)
 {
     const int pages = partyPageCount(int(job.rows.size()));
+    PdfText text;
     QPainter p(&device);
     const QRectF full = device.pageLayout().fullRectPoints();
     const double toDevice = device.logicalDpiX() / 72.0;
     const double margin = 20;
-    const double areaW = full.width() - 2 * margin;
+    // The sheet scaled to the width between the margins and centred, drawn as text and
+    // rules of its own (no picture of the page).
+    const double k = (full.width() - 2 * margin) / kPartySheetWidth;
     for (int i = 0; i < pages; ++i) {
         if (i > 0)
             device.newPage();
-        const QImage page = paintPartyPage(job, i);
-        const double w = areaW;
-        const double h = w * page.height() / page.width();
-        // The page's painter starts at the paint rectangle; the margins are zero there.
-        const QRectF target((full.width() - w) / 2 * toDevice, margin * toDevice, w * toDevice, h * toDevice);
-        p.drawImage(target, page);
+        p.save();
+        p.scale(toDevice, toDevice);
+        p.translate(margin, margin);
+        p.scale(k, k);
+        paintPartySheet(p, text, job, i, nullptr);
+        p.restore();
     }
     p.end();
 }

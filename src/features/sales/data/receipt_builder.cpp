@@ -1,6 +1,7 @@
 #include "features/sales/data/receipt_builder.h"
 
 #include "core/export/bengali_pdf_text.h"
+#include "core/export/pdf_text.h"
 #include "core/l10n/localization.h"
 #include "core/ui/fonts.h"
 #include "core/utils/fmt.h"
@@ -61,96 +62,42 @@ struct InvoicePdfInput {
     };
     QList<Row> rows;
     QString thanks, terms, policy;
-    QString subtotalValue, discountLabel, discountValue, vatValue, grandLabel, grandValue;
+    QString subtotalLabel, subtotalValue, discountLabel, discountValue, vatLabel, vatValue, grandLabel, grandValue;
     bool showVat = false;
+    // What was paid and what is still due, as the card and the thermal receipt show.
+    QString paidLabel, paidValue, dueLabel, dueValue;
+    bool showDue = false;
     QString signature, authority, computerGenerated;
 };
 
-// One text on the page: its shaped image when it holds Bengali, PDF text otherwise.
-// Each distinct text and style is shaped once per document.
+// The invoice's texts go through the shared PDF text path: glyphs of the embedded
+// fonts, shaped as on screen, that read back as the letters they show.
 class InvoiceTextPainter {
 public:
-    explicit InvoiceTextPainter(QPaintDevice* device) : m_device(device) { }
-
-    static QString key(const QString& text, const InvStyle& s)
+    static PdfTextStyle style(const InvStyle& s)
     {
-        return text + u'\x1f' + QString::number(s.size) + (s.bold ? u'b' : u'r') + QString::number(s.colour.rgba(), 16)
-            + u'\x1f' + (s.maxWidth ? QString::number(*s.maxWidth) : QString());
+        PdfTextStyle out;
+        out.size = s.size;
+        out.bold = s.bold;
+        out.colour = s.colour;
+        out.maxWidth = s.maxWidth;
+        out.letterSpacing = s.letterSpacing;
+        return out;
     }
 
-    void pre(const QString& text, const InvStyle& s)
-    {
-        if (text.isEmpty() || !BengaliPdfText::isBengali(text))
-            return;
-        const QString k = key(text, s);
-        if (m_cache.contains(k))
-            return;
-        m_cache.insert(k, BengaliPdfText::shapeForPdf(text, s.bold, s.size, s.colour, s.maxWidth));
-    }
-
-    int shapedCount() const { return int(m_cache.size()); }
-
-    QFont font(const InvStyle& s) const
-    {
-        QFont f;
-        f.setFamilies({QString::fromLatin1(Fonts::latinFamily), u"Helvetica"_s, QString::fromLatin1(Fonts::bengaliFamily)});
-        f.setPointSizeF(s.size);
-        f.setWeight(s.bold ? QFont::Bold : QFont::Normal);
-        if (s.letterSpacing > 0)
-            f.setLetterSpacing(QFont::AbsoluteSpacing, s.letterSpacing);
-        return f;
-    }
 
     // The size the text takes; wrapped at its maximum width when it has one.
-    QSizeF measure(const QString& text, const InvStyle& s) const
-    {
-        if (text.isEmpty())
-            return {0, 0};
-        if (const ShapedRun* r = run(text, s))
-            return {r->width, r->height};
-        const QFontMetricsF fm(font(s), m_device);
-        if (s.maxWidth)
-            return fm.boundingRect(QRectF(0, 0, *s.maxWidth, 1e6), Qt::TextWordWrap, text).size();
-        return {fm.horizontalAdvance(text), fm.height()};
-    }
+    QSizeF measure(const QString& text, const InvStyle& s) { return m_text.measure(text, style(s)); }
 
     // Draws the text with its top at box.top(), aligned inside the box's width.
     void draw(QPainter& p, const QString& text, const InvStyle& s, const QRectF& box, Qt::Alignment align = Qt::AlignLeft)
     {
-        if (text.isEmpty())
-            return;
-        if (const ShapedRun* r = run(text, s)) {
-            if (r->image.isNull())
-                return;
-            const double k = r->width > box.width() && r->width > 0 ? box.width() / r->width : 1.0;
-            double x = box.left();
-            if (align & Qt::AlignRight)
-                x = box.right() - r->width * k;
-            else if (align & Qt::AlignHCenter)
-                x = box.left() + (box.width() - r->width * k) / 2;
-            const double sc = BengaliPdfText::scale;
-            p.drawImage(QRectF(x + r->inkX * k, box.top() + r->inkY * k, r->image.width() / sc * k, r->image.height() / sc * k),
-                r->image);
-            return;
-        }
-        p.setFont(font(s));
-        p.setPen(s.colour);
-        const double w = s.maxWidth ? std::min(*s.maxWidth, box.width()) : box.width();
-        QRectF r(box.left(), box.top(), w, 1e5);
-        if (align & Qt::AlignRight)
-            r.moveRight(box.right());
-        p.drawText(r, int(align) | Qt::AlignTop | (s.maxWidth ? Qt::TextWordWrap : 0), text);
+        m_text.draw(p, text, style(s), box, align);
     }
+    void flush(QPainter& p) { m_text.flush(p); }
 
 private:
-    const ShapedRun* run(const QString& text, const InvStyle& s) const
-    {
-        auto it = m_cache.constFind(key(text, s));
-        return it == m_cache.constEnd() ? nullptr : &*it;
-    }
-
-    QPaintDevice* m_device;
-    QHash<QString, ShapedRun> m_cache;
+    PdfText m_text;
 };
 
 // Styles of the layout, named once so the shaping pass and the painting agree.
@@ -228,38 +175,9 @@ QByteArray renderInvoicePdf(const InvoicePdfInput& in)
     QPdfWriter writer(&buffer);
     setUpA4Writer(writer, in.memoNo);
 
-    InvoiceTextPainter tx(&writer);
+    InvoiceTextPainter tx;
     const InvoiceColumns cols = invoiceColumns();
     const InvStyle nameStyle = nameStyleFor(cols);
-
-    // Shaping pass: every text the layout shows, in the style it shows it, before any
-    // line is laid out.
-    tx.pre(in.shopName, shopNameStyle);
-    tx.pre(in.shopPhone, headerPhoneStyle);
-    tx.pre(in.shopAddress, headerAddressStyle);
-    tx.pre(in.customerTitle, customerStyle);
-    tx.pre(in.phoneLine, contactStyle);
-    tx.pre(in.addressLine, contactStyle);
-    for (const QString& s : {in.memoLabel, in.dateLabel})
-        tx.pre(s, metaLabelStyle);
-    tx.pre(in.memoNo, metaValueStyle);
-    tx.pre(in.dateText, metaValueStyle);
-    for (const QString& s : {in.slNo, in.description, in.rate, in.quantity, in.total})
-        tx.pre(s, headCellStyle);
-    for (const auto& r : in.rows) {
-        tx.pre(r.name, nameStyle);
-        tx.pre(r.qty, rateStyle);
-    }
-    tx.pre(in.thanks, thanksStyle);
-    tx.pre(in.terms, termsStyle);
-    tx.pre(in.policy, policyStyle);
-    tx.pre(in.discountLabel, summaryLabelStyle);
-    tx.pre(in.grandLabel, grandLabelStyle);
-    tx.pre(in.signature, signatureStyle);
-    tx.pre(in.authority, smallGreyStyle);
-    tx.pre(in.computerGenerated, smallGreyStyle);
-    tx.pre(in.shopName, footerNameStyle);
-    tx.pre(in.shopPhone, footerPhoneStyle);
 
     // Heights of the fixed blocks.
     const double lineH10 = tx.measure(u"Ag"_s, InvStyle{10}).height();
@@ -278,10 +196,13 @@ QByteArray renderInvoicePdf(const InvoicePdfInput& in)
     const double billBlock = 28 + std::max(billLeft, billRight);
 
     const double headRowH = 11 + lineH10 + 11;
-    const double summaryRowH = 6 + tx.measure(u"Ag"_s, summaryLabelStyle).height() + 6;
+    // Rows of 4 points above and below their line: the paid and due rows fit beside ten
+    // item lines on one page.
+    const double summaryRowH = 4 + tx.measure(u"Ag"_s, summaryLabelStyle).height() + 4;
     const int summaryRows = in.showVat ? 3 : 2;
     const double grandBoxH = 12 + std::max(tx.measure(in.grandLabel, grandLabelStyle).height(), tx.measure(in.grandValue, grandValueStyle).height()) + 12;
-    const double totalsRight = summaryRows * summaryRowH + 10 + grandBoxH;
+    const int paymentRows = in.showDue ? 2 : 1;
+    const double totalsRight = summaryRows * summaryRowH + 10 + grandBoxH + 6 + paymentRows * summaryRowH;
     const double totalsLeft = tx.measure(in.thanks, thanksStyle).height() + 6 + tx.measure(in.terms, termsStyle).height() + 4
         + tx.measure(in.policy, policyStyle).height();
     const double totalsBlock = 26 + std::max(totalsLeft, totalsRight);
@@ -301,14 +222,14 @@ QByteArray renderInvoicePdf(const InvoicePdfInput& in)
         return padY + std::max({lineH10, name, qty}) + padY;
     };
     // The rows' padding is the full 11 points when the document fits one page with it,
-    // and 6 otherwise, so an invoice of ten lines stays on one page.
+    // else 6, else 3, so an invoice of ten lines stays on one page.
     auto fitsOnePage = [&](double padY) {
         double y = firstTableTop + headRowH;
         for (const auto& r : in.rows)
             y += rowHeight(r, padY);
         return y + tailBlock <= pageH;
     };
-    const double padY = fitsOnePage(11) ? 11 : 6;
+    const double padY = fitsOnePage(11) ? 11 : fitsOnePage(6) ? 6 : 3;
 
     // Pages: rows flow under a header row on each page; the tail goes under the last
     // row when it fits there, on a page of its own otherwise.
@@ -346,33 +267,20 @@ QByteArray renderInvoicePdf(const InvoicePdfInput& in)
         p.fillPath(path, QColor(255, 255, 255, 26));
         p.setPen(QPen(QColor(255, 255, 255, 51), 1));
         p.drawPath(path);
-        QFont mono = tx.font(InvStyle{15, true, gold});
-        // A Bengali monogram takes the Bengali family first, where its shaping tables are.
-        if (BengaliPdfText::isBengali(in.monogram))
-            mono.setFamilies({QString::fromLatin1(Fonts::bengaliFamily), QString::fromLatin1(Fonts::latinFamily)});
-        p.setFont(mono);
-        p.setPen(gold);
-        p.drawText(box, Qt::AlignCenter, in.monogram);
+        const InvStyle monoStyle{15, true, gold};
+        const double monoH = tx.measure(in.monogram, monoStyle).height();
+        tx.draw(p, in.monogram, monoStyle, QRectF(box.left(), box.top() + (box.height() - monoH) / 2, box.width(), monoH),
+            Qt::AlignHCenter);
         const double nx = sidePad + 46 + 12;
         const double nameH = tx.measure(in.shopName, shopNameStyle).height();
         const double block = nameH + tx.measure(u"BROVAN BUSINESS"_s, InvStyle{8}).height();
         const double ny = 26 + std::max(0.0, (46 - block) / 2);
         tx.draw(p, in.shopName, shopNameStyle, QRectF(nx, ny, pageW / 2 - nx, nameH));
-        p.setFont(tx.font(InvStyle{8, false, gold, std::nullopt, 2.5}));
-        p.setPen(gold);
-        p.drawText(QRectF(nx, ny + nameH, 260, 14), Qt::AlignLeft | Qt::AlignTop, u"BROVAN BUSINESS"_s);
+        tx.draw(p, u"BROVAN BUSINESS"_s, InvStyle{8, false, gold, std::nullopt, 2.5}, QRectF(nx, ny + nameH, 260, 14));
         const double rx = pageW - sidePad - 190;
-        p.setFont(tx.font(headerPhoneStyle));
-        p.setPen(lightGrey);
         const QString phoneLine = u"Ph: "_s + in.shopPhone;
         double y = 26;
-        if (BengaliPdfText::isBengali(in.shopPhone)) {
-            const double pw = tx.measure(in.shopPhone, headerPhoneStyle).width();
-            p.drawText(QRectF(rx, y, 190 - pw, 14), Qt::AlignRight | Qt::AlignTop, u"Ph: "_s);
-            tx.draw(p, in.shopPhone, headerPhoneStyle, QRectF(rx, y, 190, 14), Qt::AlignRight);
-        } else {
-            p.drawText(QRectF(rx, y, 190, 14), Qt::AlignRight | Qt::AlignTop, phoneLine);
-        }
+        tx.draw(p, phoneLine, headerPhoneStyle, QRectF(rx, y, 190, 14), Qt::AlignRight);
         y += tx.measure(phoneLine, headerPhoneStyle).height() + 2;
         tx.draw(p, in.shopAddress, headerAddressStyle, QRectF(rx, y, 190, 60), Qt::AlignRight);
         p.fillRect(QRectF(0, headerBand, pageW, 4), gold);
@@ -380,9 +288,7 @@ QByteArray renderInvoicePdf(const InvoicePdfInput& in)
 
     auto paintBillTo = [&]() {
         double y = headerBand + 4 + 28;
-        p.setFont(tx.font(InvStyle{10, true, gold, std::nullopt, 1.5}));
-        p.setPen(gold);
-        p.drawText(QRectF(sidePad, y, 250, 16), Qt::AlignLeft | Qt::AlignTop, u"BILL TO"_s);
+        tx.draw(p, u"BILL TO"_s, InvStyle{10, true, gold, std::nullopt, 1.5}, QRectF(sidePad, y, 250, 16));
         y += tx.measure(u"BILL TO"_s, InvStyle{10, true}).height() + 4;
         const double titleH = tx.measure(in.customerTitle, customerStyle).height();
         tx.draw(p, in.customerTitle, customerStyle, QRectF(sidePad, y, 300, titleH));
@@ -398,9 +304,7 @@ QByteArray renderInvoicePdf(const InvoicePdfInput& in)
         }
         const double right = pageW - sidePad;
         double ry = headerBand + 4 + 28;
-        p.setFont(tx.font(InvStyle{32, true, navy}));
-        p.setPen(navy);
-        p.drawText(QRectF(right - 250, ry, 250, invoiceWordH + 4), Qt::AlignRight | Qt::AlignTop, u"INVOICE"_s);
+        tx.draw(p, u"INVOICE"_s, InvStyle{32, true, navy}, QRectF(right - 250, ry, 250, invoiceWordH + 4), Qt::AlignRight);
         ry += invoiceWordH + 14;
         const QRectF valueBox(right - 250, ry, 250, lineH10 + 4);
         tx.draw(p, in.memoNo, metaValueStyle, valueBox, Qt::AlignRight);
@@ -451,16 +355,16 @@ QByteArray renderInvoicePdf(const InvoicePdfInput& in)
 
         double sy = y0;
         auto summary = [&](const QString& label, const QString& value) {
-            const double ty = sy + 6;
+            const double ty = sy + 4;
             tx.draw(p, label, summaryLabelStyle, QRectF(colX, ty, 140, summaryRowH));
             tx.draw(p, value, summaryValueStyle, QRectF(colX, ty, 230, summaryRowH), Qt::AlignRight);
             p.fillRect(QRectF(colX, sy + summaryRowH - 0.5, 230, 0.5), hairline);
             sy += summaryRowH;
         };
-        summary(u"Subtotal"_s, in.subtotalValue);
+        summary(in.subtotalLabel, in.subtotalValue);
         summary(in.discountLabel, in.discountValue);
         if (in.showVat)
-            summary(u"VAT"_s, in.vatValue);
+            summary(in.vatLabel, in.vatValue);
         sy += 10;
         QPainterPath box;
         box.addRoundedRect(QRectF(colX, sy, 230, grandBoxH), 6, 6);
@@ -469,6 +373,10 @@ QByteArray renderInvoicePdf(const InvoicePdfInput& in)
         const double gv = tx.measure(in.grandValue, grandValueStyle).height();
         tx.draw(p, in.grandLabel, grandLabelStyle, QRectF(colX + 14, sy + (grandBoxH - gl) / 2, 130, gl));
         tx.draw(p, in.grandValue, grandValueStyle, QRectF(colX, sy + (grandBoxH - gv) / 2, 230 - 14, gv), Qt::AlignRight);
+        sy += grandBoxH + 6;
+        summary(in.paidLabel, in.paidValue);
+        if (in.showDue)
+            summary(in.dueLabel, in.dueValue);
 
         // Signatures, the gold rule and the footer band stand at the bottom of the page.
         const double footerTop = pageH - footerBlock;
@@ -485,20 +393,14 @@ QByteArray renderInvoicePdf(const InvoicePdfInput& in)
         p.fillRect(QRectF(0, footerTop + 4, pageW, footerBlock - 4), navy);
         const double fy = footerTop + 4 + 12;
         tx.draw(p, in.shopName, footerNameStyle, QRectF(sidePad, fy, pageW / 2, 14));
-        p.setFont(tx.font(footerPhoneStyle));
-        p.setPen(lightGrey);
-        if (BengaliPdfText::isBengali(in.shopPhone)) {
-            const double pw = tx.measure(in.shopPhone, footerPhoneStyle).width();
-            p.drawText(QRectF(pageW / 2, fy, pageW / 2 - sidePad - pw, 14), Qt::AlignRight | Qt::AlignTop, u"Ph: "_s);
-            tx.draw(p, in.shopPhone, footerPhoneStyle, QRectF(pageW / 2, fy, pageW / 2 - sidePad, 14), Qt::AlignRight);
-        } else {
-            p.drawText(QRectF(pageW / 2, fy, pageW / 2 - sidePad, 14), Qt::AlignRight | Qt::AlignTop, u"Ph: "_s + in.shopPhone);
-        }
+        tx.draw(p, u"Ph: "_s + in.shopPhone, footerPhoneStyle, QRectF(pageW / 2, fy, pageW / 2 - sidePad, 14), Qt::AlignRight);
     };
 
     for (int pi = 0; pi < pages.size(); ++pi) {
-        if (pi > 0)
+        if (pi > 0) {
+            tx.flush(p);
             writer.newPage();
+        }
         if (pi == 0) {
             paintHeaderBand();
             paintBillTo();
@@ -512,10 +414,12 @@ QByteArray renderInvoicePdf(const InvoicePdfInput& in)
     }
     int pageCount = int(pages.size());
     if (tailOnOwnPage) {
+        tx.flush(p);
         writer.newPage();
         paintTail(sidePad - 26);
         ++pageCount;
     }
+    tx.flush(p);
     p.end();
     buffer.close();
     g_invoicePdfPages = pageCount;
@@ -570,15 +474,14 @@ QString bngNum(const QString& text)
 
 QString date(const QDateTime& at)
 {
-    const QDate d = BusinessDay::dayOf(at);
-    return bngNum(u"%1/%2/%3"_s.arg(d.day()).arg(d.month()).arg(d.year()));
+    return Fmt::date(at);
 }
 
 QString quantity(double qty)
 {
     qty = Rounding::finiteOr0(qty);
     const QString n = qty == std::floor(qty) ? QString::number(qty, 'f', 0) : Fmt::fixed(qty);
-    return bngNum(n);
+    return Fmt::localiseDigits(n);
 }
 
 QByteArray pictureOnA4(const QImage& picture)
@@ -649,14 +552,26 @@ QCoro::Task<QByteArray> buildInvoicePdf(std::optional<QString> customerAddress, 
     in.thanks = invTr(u"auto.thank_you_for_business"_s);
     in.terms = invTr(u"auto.terms_and_conditions"_s);
     in.policy = invTr(u"auto.return_policy_text"_s);
-    in.subtotalValue = money(invoice.subTotal);
+    // Figures as the card shows them: two decimals in ASCII digits in either language
+    // (dates and quantities follow the page's digits, as on the card).
+    const auto shown = [](const QString& figure) { return figure; };
+    in.subtotalLabel = invTr(u"auto.subtotal"_s);
+    in.subtotalValue = shown(money(invoice.subTotal));
     in.discountLabel = invTr(u"auto.discount"_s);
-    in.discountValue = discount(invoice.discount);
+    in.discountValue = shown(discount(invoice.discount));
     const double vat = Rounding::halfUp(invoice.tax, 2); // the sale's own VAT, as on its receipt
     in.showVat = vat > 0;
-    in.vatValue = money(vat);
+    in.vatLabel = invTr(u"auto.vat"_s);
+    in.vatValue = shown(money(vat));
     in.grandLabel = invTr(u"auto.grand_total"_s);
-    in.grandValue = money(invoice.grandTotal);
+    in.grandValue = shown(money(invoice.grandTotal));
+    // Due of the printed figures, so the lines add up on paper.
+    const double due = Rounding::halfUp(invoice.grandTotal, 2) - Rounding::halfUp(invoice.paidAmount, 2);
+    in.paidLabel = invTr(u"auto.paid"_s);
+    in.paidValue = shown(money(invoice.paidAmount));
+    in.showDue = due > 0.005;
+    in.dueLabel = invTr(u"auto.due"_s);
+    in.dueValue = shown(money(due));
     in.signature = invTr(u"auto.name_and_signature"_s);
     in.authority = invTr(u"auto.authority"_s);
     in.computerGenerated = invTr(u"auto.computer_generated_memo"_s);

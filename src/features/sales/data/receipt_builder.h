@@ -40,9 +40,9 @@ QString money(double amount);
 QString discount(double amount);
 // ASCII digits as Bengali digits; nothing else changes.
 QString bngNum(const QString& text);
-// Day/month/year without leading zeros, in Bengali digits.
+// The memo date as the card shows it (dd-MM-yyyy, in the page's digits).
 QString date(const QDateTime& at);
-// No decimals when whole, else two; Bengali digits.
+// No decimals when whole, else two; in the page's digits.
 QString quantity(double qty);
 
 // A picture (the receipt card) centred on one A4 page inside 24-point margins, scaled

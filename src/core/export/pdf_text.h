@@ -1,0 +1,109 @@
+#pragma once
+
+#include <QColor>
+#include <QGlyphRun>
+#include <QHash>
+#include <QList>
+#include <QRawFont>
+#include <QRectF>
+#include <QString>
+#include <optional>
+
+class QPainter;
+
+namespace brovan {
+
+struct PdfTextStyle {
+    double size = 10; // points
+    bool bold = false;
+    QColor colour = Qt::black;
+    // Wraps at this width (points); without it the text stays on one line.
+    std::optional<double> maxWidth;
+    double letterSpacing = 0;
+
+    static PdfTextStyle of(double size, bool bold, const QColor& colour = Qt::black,
+        std::optional<double> maxWidth = std::nullopt)
+    {
+        PdfTextStyle s;
+        s.size = size;
+        s.bold = bold;
+        s.colour = colour;
+        s.maxWidth = maxWidth;
+        return s;
+    }
+};
+
+// Every text of every PDF the program writes goes through here, so that it looks as on
+// screen and reads back as what it says. The text is laid out and shaped by Qt's text
+// engine (HarfBuzz, as on screen) with Noto Sans Bengali first and Noto Sans for Latin,
+// and written as glyphs of the embedded fonts. Where a line's glyphs are its letters one
+// by one, in reading order (Latin, digits, "৳", most amounts), that is all. A shaped
+// Bengali line is not: a conjunct is one glyph that maps to no letter, and a vowel sign
+// drawn before its consonant would be read first. Such a line is drawn from copies of
+// the fonts that map their glyphs to no letter at all, and beneath it the line's letters
+// in reading order, unshaped, within the same width, in all but transparent ink:
+// the page shows the shaped glyphs, a reader finds, copies and searches the letters.
+//
+// One object per document and thread: it keeps each distinct text and style laid out
+// once. Units are points (a painter on a 72-dpi writer, or scaled to points).
+class PdfText {
+public:
+    PdfText();
+    ~PdfText();
+    PdfText(const PdfText&) = delete;
+    PdfText& operator=(const PdfText&) = delete;
+
+    // The size the text takes: one line, or wrapped at the style's maximum width.
+    QSizeF measure(const QString& text, const PdfTextStyle& style);
+    // The height of one line of the style.
+    double lineHeight(const PdfTextStyle& style);
+    // Places the text with its top at box.top(), aligned in the box's width. A one-line
+    // text wider than its box is narrowed to fit it. The glyphs go out at `flush`, with
+    // the painter's transform of that moment: call it before every new page and before
+    // the painter ends.
+    void draw(QPainter& p, const QString& text, const PdfTextStyle& style, const QRectF& box,
+        Qt::Alignment align = Qt::AlignLeft);
+    // Draws every text placed since the last flush.
+    void flush(QPainter& p);
+
+    // The font of a style: Noto Sans Bengali first (its shaping tables), Noto Sans after.
+    static QFont font(const PdfTextStyle& style);
+    // Registers the fonts' glyph-only copies with the font database (once per process;
+    // call on the UI thread at start, as with the bundled fonts).
+    static void registerInkFonts();
+
+private:
+    struct Line;
+    struct Laid;
+    const Laid& laid(const QString& text, const PdfTextStyle& style);
+    Laid layOut(const QString& text, const PdfTextStyle& style);
+
+    struct Pending {
+        QRawFont font;
+        QColor colour;
+        QList<quint32> glyphs;
+        QList<QPointF> positions;
+    };
+    void queue(const QGlyphRun& run, const QPointF& at, const QColor& colour);
+
+    // A text and the parts of its style that change its shape (not its colour).
+    struct Key {
+        QString text;
+        double size;
+        bool bold;
+        double letterSpacing;
+        double maxWidth; // -1: one line
+        bool operator==(const Key&) const = default;
+    };
+    friend size_t qHash(const Key& k, size_t seed) noexcept
+    {
+        return qHashMulti(seed, k.text, k.size, k.bold, k.letterSpacing, k.maxWidth);
+    }
+
+    struct Fonts;
+    Fonts* m_fonts;
+    QList<Pending> m_pending;
+    QHash<Key, Laid*> m_cache;
+};
+
+} // namespace brovan
