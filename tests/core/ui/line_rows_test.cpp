@@ -134,6 +134,43 @@ TEST(LineRows, AWeighedQuantityThatDoesNotReadKeepsTheLineAndSaysWhy)
     }
 }
 
+// A counted line (no sub-unit) holding 2.5: the same rules. A minus typed over the
+// quantity is refused with its reason, never taken as "0 or less" that removes the line.
+TEST(LineRows, ACountedQuantityThatDoesNotReadOrIsNegativeKeepsTheLine)
+{
+    const struct {
+        QString text;
+        std::optional<double> taken; // none: the line keeps 2.5
+        const char* reason;
+    } cases[] = {
+        {u"7"_s, 7, ""}, {u"১২"_s, 12, ""}, {u"1,250"_s, 1250, ""},
+        {u"-5"_s, std::nullopt, "app.number_negative"}, {u"\u22123"_s, std::nullopt, "app.number_negative"},
+        {u"-0.5"_s, std::nullopt, "app.number_negative"}, {u"1,5"_s, std::nullopt, "app.number_grouping"},
+        {u"abc"_s, std::nullopt, "app.number_invalid"}, {QString(20, u'9'), std::nullopt, "app.number_too_large"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        OneLine cart;
+        cart.line.baseUnit = std::nullopt;
+        LineRowController row(cart.line, {}, cart.actions());
+        QSignalSpy refused(&row, &LineRowController::refused);
+        row.setQuantityFocused(true);
+        row.editQuantity(c.text);
+        row.setQuantityFocused(false);
+        EXPECT_EQ(cart.removed, 0);
+        if (c.taken) {
+            EXPECT_DOUBLE_EQ(cart.line.quantity, *c.taken);
+            EXPECT_EQ(refused.count(), 0);
+        } else {
+            EXPECT_TRUE(cart.quantities.empty());
+            EXPECT_DOUBLE_EQ(cart.line.quantity, 2.5);
+            EXPECT_EQ(row.quantityText(), u"2.50"_s);
+            ASSERT_EQ(refused.count(), 1);
+            EXPECT_EQ(refused.at(0).at(0).toString(), QString::fromLatin1(c.reason));
+        }
+    }
+}
+
 TEST(LineRows, ThePriceCommitsOnEveryLossOfFocusAndRefusesANegative)
 {
     OneLine cart;
