@@ -47,10 +47,9 @@ TypedNumber LineRowController::readQuantity(const QString& text, const std::opti
 {
     if (sub)
         return parseMixedQty(text, sub->factor); // an empty text reads 0
-    const auto v = readDecimal(text);
-    if (!v)
-        return checkTypedNumber(text, NumberRule::Signed); // the reason it is no number
-    return {v, {}};
+    // The reader's own reason when it is no number; a minus is refused as on a weighed
+    // line, so "-5" typed over a quantity never takes the line out.
+    return checkTypedNumber(text, NumberRule::NonNegative);
 }
 
 QString LineRowController::baseQuantityText() const
@@ -136,7 +135,7 @@ void LineRowController::commitQuantity()
         return;
     }
     if (*v != m_values.quantity && m_actions.setQuantity)
-        m_actions.setQuantity(m_values.productId, *v); // 0 or less removes the line
+        m_actions.setQuantity(m_values.productId, *v); // 0 removes the line
     else if (!m_qtyFocused)
         setQtyText(formatQuantity(m_values.quantity, m_sub));
 }

@@ -2,10 +2,12 @@
 
 #include "core/l10n/localization.h"
 #include "core/utils/business_day.h"
+#include "core/sync/apply/json_coerce.h"
 #include "core/utils/rounding.h"
 #include "platform/platform.h"
 
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QLocale>
 #include <QTimeZone>
 #include <atomic>
@@ -257,9 +259,10 @@ void Fmt::applySettings(const QVariant& body)
     case QMetaType::UInt:
     case QMetaType::ULongLong:
     case QMetaType::Double: {
-        const double d = decimals.toDouble();
-        if (std::isfinite(d))
-            setMoneyDecimals(int(std::trunc(d)) != 0 ? 2 : 0);
+        // Through the one checked conversion: a figure past an int (1e300) is refused and
+        // the decimals stay as they were.
+        if (const auto n = coerceInt32(QJsonValue::fromVariant(decimals)))
+            setMoneyDecimals(*n != 0 ? 2 : 0);
         break;
     }
     default:

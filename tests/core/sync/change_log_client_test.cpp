@@ -85,6 +85,17 @@ INSTANTIATE_TEST_SUITE_P(Heads, HeadTest,
         HeadCase{"NotAnObject", R"([1])", 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A head past the integers or below 0 is refused: taken, 1e300 was INT64_MIN and the
+// seed's cursor went before the log's beginning.
+TEST_F(ChangeLogClientTest, AHeadThatIsNoCursorIsRefused)
+{
+    for (const char* body : {R"({"seq":1e300})", R"({"seq":-1e300})", R"({"seq":1e19})", R"({"seq":-5})", R"({"seq":"7"})",
+             R"({"seq":[7]})"}) {
+        server.on("GET", "/api/sync/head", ScriptedResponse::text(200, body, "application/json"));
+        EXPECT_THROW(wait(client.head()), std::runtime_error) << body;
+    }
+}
+
 TEST(ExportParseTest, TakesRowLinesOnlyWhateverTheLineEnds)
 {
     for (const char* eol : {"\n", "\r\n", "\r"}) {

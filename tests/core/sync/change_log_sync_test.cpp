@@ -299,6 +299,21 @@ TEST_F(ReSeedTest, AReSeedAfterAnUpdateKeepsTheDeletionsLoggedSinceItsCursor)
     EXPECT_EQ(count(u"SELECT COUNT(*) FROM warehouses WHERE remote_id = 'w2' AND name = 'Shop, renamed'"_s), 1);
 }
 
+TEST_F(ReSeedTest, AReSeedOverACursorThatIsNoNumberFollowsTheLogFromItsBeginning)
+{
+    standIn.putRow("warehouses", "w1", {{u"name"_s, u"Back store"_s}});
+    standIn.putRow("warehouses", "w2", {{u"name"_s, u"Shop"_s}});
+    ASSERT_EQ(pull().message, std::nullopt);
+    standIn.removeRow("warehouses", "w1");
+    // Nothing says where this database stood: the deletion must not be taken as seen.
+    exec(u"UPDATE sync_client_state SET value = 'x7' WHERE key = 'pullCursor'"_s);
+    exec(u"UPDATE sync_client_state SET value = '6' WHERE key = 'seedVersion'"_s);
+    exec(u"INSERT INTO warehouses (name) VALUES ('Made here')"_s);
+
+    EXPECT_EQ(pull().message, std::nullopt);
+    expectFollowsTheLogAgain();
+}
+
 TEST_F(ReSeedTest, ASeedCutOffBeforeItsEndKeepsTheDeletionsLoggedBeforeItIsRedone)
 {
     standIn.putRow("warehouses", "w1", {{u"name"_s, u"Back store"_s}});

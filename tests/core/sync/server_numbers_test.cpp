@@ -151,6 +151,31 @@ TEST_F(ServerNumbersTest, ALineTotalThatOverflowsIsRefused)
     EXPECT_EQ(count(u"SELECT COUNT(*) FROM invoice_items WHERE total > 1e300 OR total < -1e300"_s), 0);
 }
 
+// A movement's stock before is its stock after less what it did: worked out from two
+// finite figures it can overflow, and such a movement is refused, never stored as inf.
+TEST_F(ServerNumbersTest, AStockBeforeThatOverflowsIsRefused)
+{
+    const struct {
+        const char* type;
+        double quantity;
+        double after;
+        std::optional<double> before;
+    } cases[] = {{"out", 2, 10, 12}, {"purchase", 3, 10, 7}, {"out", 1.7e308, 1.7e308, std::nullopt},
+        {"purchase", 1.7e308, -1.7e308, std::nullopt}};
+    int n = 0;
+    for (const auto& c : cases) {
+        const QString id = u"sm-"_s + QString::number(++n);
+        SCOPED_TRACE(id.toStdString());
+        const QJsonObject row{{u"product_id"_s, u"p1"_s}, {u"movement_type"_s, QString::fromLatin1(c.type)},
+            {u"quantity"_s, c.quantity}, {u"stock_after"_s, c.after}, {u"reference_type"_s, u"invoice"_s},
+            {u"reference_no"_s, id}};
+        const auto got = stored(u"stock_movements"_s, u"stock_movements"_s, u"stock_before"_s, row, id);
+        ASSERT_EQ(got.has_value(), c.before.has_value());
+        if (got)
+            EXPECT_DOUBLE_EQ(got->toDouble(), *c.before);
+    }
+}
+
 // The one checked conversion of a server number to an integer.
 TEST(ServerIntegersTest, CoerceInt32HoldsToAnInt)
 {

@@ -96,26 +96,22 @@ TEST(LineRows, EmptyQuantityTextsByUnit)
     EXPECT_EQ(mixed.removed, 1); // with a sub-unit an empty text reads 0
 }
 
-// A weighed line (kg, 1,000 g to the kg) committed with each text: a typo keeps the
-// line and its 2.5 kg and says why; only a quantity that reads is taken.
-TEST(LineRows, AWeighedQuantityThatDoesNotReadKeepsTheLineAndSaysWhy)
+struct QuantityCase {
+    QString text;
+    std::optional<double> taken; // none: the line keeps its 2.5
+    const char* reason;
+};
+
+// Each text typed over a fresh line holding 2.5 and committed by leaving the field: a
+// weighed line (kg, 1,000 g to the kg) or a counted one (no sub-unit).
+void expectCommits(const std::vector<QuantityCase>& cases, bool weighed)
 {
-    const struct {
-        QString text;
-        std::optional<double> taken; // none: the line keeps 2.5 kg
-        const char* reason;
-    } cases[] = {
-        {u"1-250"_s, 1.25, ""}, {u"১-২৫০"_s, 1.25, ""}, {u"0.75"_s, 0.75, ""}, {u"1,250"_s, 1250, ""},
-        {u"1,5"_s, std::nullopt, "app.number_grouping"}, {u"1,250.50"_s, 1250.5, ""},
-        {u"abc"_s, std::nullopt, "app.number_invalid"}, {u"1.5.2"_s, std::nullopt, "app.number_invalid"},
-        {u"-5"_s, std::nullopt, "app.number_negative"}, {u"2-x"_s, std::nullopt, "app.number_invalid"},
-        {u"1-2-3"_s, std::nullopt, "app.number_invalid"}, {QString(20, u'9'), std::nullopt, "app.number_too_large"},
-        {u"1e3"_s, std::nullopt, "app.number_invalid"},
-    };
-    for (const auto& c : cases) {
+    for (const QuantityCase& c : cases) {
         SCOPED_TRACE(c.text.toStdString());
         OneLine cart;
-        LineRowController row(cart.line, defaultConversions(), cart.actions());
+        if (!weighed)
+            cart.line.baseUnit = std::nullopt;
+        LineRowController row(cart.line, weighed ? defaultConversions() : QList<Conversion>{}, cart.actions());
         QSignalSpy refused(&row, &LineRowController::refused);
         row.setQuantityFocused(true);
         row.editQuantity(c.text);
@@ -127,11 +123,42 @@ TEST(LineRows, AWeighedQuantityThatDoesNotReadKeepsTheLineAndSaysWhy)
         } else {
             EXPECT_TRUE(cart.quantities.empty());
             EXPECT_DOUBLE_EQ(cart.line.quantity, 2.5);
-            EXPECT_EQ(row.quantityText(), u"2-500"_s);
+            EXPECT_EQ(row.quantityText(), weighed ? u"2-500"_s : u"2.50"_s);
             ASSERT_EQ(refused.count(), 1);
             EXPECT_EQ(refused.at(0).at(0).toString(), QString::fromLatin1(c.reason));
         }
     }
+}
+
+// A weighed line committed with each text: a typo keeps the line and its 2.5 kg and
+// says why; only a quantity that reads is taken.
+TEST(LineRows, AWeighedQuantityThatDoesNotReadKeepsTheLineAndSaysWhy)
+{
+    expectCommits({
+                      {u"1-250"_s, 1.25, ""}, {u"১-২৫০"_s, 1.25, ""}, {u"0.75"_s, 0.75, ""}, {u"1,250"_s, 1250, ""},
+                      {u"1,5"_s, std::nullopt, "app.number_grouping"}, {u"1,250.50"_s, 1250.5, ""},
+                      {u"abc"_s, std::nullopt, "app.number_invalid"}, {u"1.5.2"_s, std::nullopt, "app.number_invalid"},
+                      {u"-5"_s, std::nullopt, "app.number_negative"}, {u"2-x"_s, std::nullopt, "app.number_invalid"},
+                      {u"1-2-3"_s, std::nullopt, "app.number_invalid"},
+                      {QString(20, u'9'), std::nullopt, "app.number_too_large"},
+                      {u"1e3"_s, std::nullopt, "app.number_invalid"},
+                  },
+        true);
+}
+
+// A counted line holding 2.5: the same rules. A minus typed over the quantity is refused
+// with its reason, never taken as "0 or less" that removes the line.
+TEST(LineRows, ACountedQuantityThatDoesNotReadOrIsNegativeKeepsTheLine)
+{
+    expectCommits({
+                      {u"7"_s, 7, ""}, {u"১২"_s, 12, ""}, {u"1,250"_s, 1250, ""},
+                      {u"-5"_s, std::nullopt, "app.number_negative"},
+                      {u"\u22123"_s, std::nullopt, "app.number_negative"},
+                      {u"-0.5"_s, std::nullopt, "app.number_negative"},
+                      {u"1,5"_s, std::nullopt, "app.number_grouping"}, {u"abc"_s, std::nullopt, "app.number_invalid"},
+                      {QString(20, u'9'), std::nullopt, "app.number_too_large"},
+                  },
+        false);
 }
 
 TEST(LineRows, ThePriceCommitsOnEveryLossOfFocusAndRefusesANegative)

@@ -237,6 +237,11 @@ TEST_F(FmtTest, SettingsDocumentSetsOnlyWellTypedValues)
     EXPECT_FALSE(Fmt::showCurrencySymbol());
     apply(R"({"priceDecimals":0.7})"); // truncated to 0
     EXPECT_EQ(Fmt::moneyDecimals(), 0);
+    // Past an int it is no setting (refused, not cast): the decimals stay off.
+    apply(R"({"priceDecimals":1e300})");
+    EXPECT_EQ(Fmt::moneyDecimals(), 0);
+    apply(R"({"priceDecimals":-4294967296})");
+    EXPECT_EQ(Fmt::moneyDecimals(), 0);
     apply(R"([1,2])");
     EXPECT_EQ(Fmt::moneyDecimals(), 0);
 }

@@ -290,6 +290,12 @@ TEST(ServerAgentResponseTest, EnvelopeShapesAndTextJoin)
     ASSERT_TRUE(r.quota);
     EXPECT_EQ(r.quota->limit, 100);
     EXPECT_EQ(r.quota->used, std::nullopt);
+    // Quota figures past an int are none, never cast (1e300 gave INT_MIN).
+    const auto huge = ServerAgentResponse::fromJson(obj(R"({"content":[],"quota":{"limit":1e300,"used":3e9,"remaining":7}})"));
+    ASSERT_TRUE(huge.quota);
+    EXPECT_EQ(huge.quota->limit, std::nullopt);
+    EXPECT_EQ(huge.quota->used, std::nullopt);
+    EXPECT_EQ(huge.quota->remaining, 7);
     EXPECT_THROW(ServerAgentResponse::fromJson(QJsonDocument::fromJson("[1]").array()), ServerAgentException);
     EXPECT_THROW(ServerAgentResponse::fromJson(obj(R"({"content":"text"})")), ServerAgentException);
     EXPECT_THROW(ServerAgentResponse::fromJson(obj(R"({"content":[],"stopReason":3})")), ServerAgentException);

@@ -293,6 +293,12 @@ TEST_F(BankImportApiTest, SuggestionsAreCountedFromTheirTransactionsWhenTheServe
     const MatchSuggestions counted = wait(api.matchSuggestions(u"ba-2"_s));
     EXPECT_EQ(counted.matched, 4);
     EXPECT_EQ(counted.unmatched, 2);
+    // A count past an int is no count (a cast of 1e300 gave INT_MIN): the transactions'
+    // own count stands instead.
+    const MatchSuggestions huge = MatchSuggestions::fromJson(
+        QJsonObject{{u"transactions"_s, QJsonArray()}, {u"matched"_s, 1e300}, {u"unmatched"_s, 3e9}});
+    EXPECT_EQ(huge.matched, 0);
+    EXPECT_EQ(huge.unmatched, 0);
 }
 
 TEST_F(BankImportApiTest, ASummaryWithoutAnAccountReadsABookBalanceOfZero)

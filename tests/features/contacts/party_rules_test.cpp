@@ -360,6 +360,21 @@ TEST(PartyDues, TodaysCollection)
     EXPECT_DOUBLE_EQ(t.total, 125);
 }
 
+// The due list's page count as the server gives it; past an int it is none, never cast
+// (1e300 gave INT_MIN).
+TEST(PartyDues, PageCountOfTheDueList)
+{
+    const struct {
+        const char* answer;
+        std::optional<int> pages;
+    } cases[] = {{R"({"meta":{"totalPages":4}})", 4}, {R"({"meta":{"totalPages":4.9}})", 4},
+        {R"({"meta":{"totalPages":"3"}})", 3}, {R"({"meta":{"totalPages":1e300}})", std::nullopt},
+        {R"({"meta":{"totalPages":3e9}})", std::nullopt}, {R"({"meta":{"totalPages":"abc"}})", std::nullopt},
+        {R"({"meta":{}})", std::nullopt}, {R"({"data":[]})", std::nullopt}};
+    for (const auto& c : cases)
+        EXPECT_EQ(dueListPages(QJsonDocument::fromJson(c.answer).object()), c.pages) << c.answer;
+}
+
 TEST(ContactImport, AnswersOfTheServer)
 {
     const auto parse = [](const char* json) { return QJsonDocument::fromJson(QByteArray(json)).object(); };

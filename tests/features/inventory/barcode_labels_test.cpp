@@ -387,6 +387,11 @@ TEST(BarcodeLabelTexts, ValueNamePriceAndCopies)
     const std::pair<const char*, int> copies[] = {{"7", 7}, {"abc", 1}, {"", 1}, {"0", 1}, {"-4", 1}, {"250", 100}, {"2.5", 1}};
     for (const auto& [text, n] : copies)
         EXPECT_EQ(C::copiesFrom(QString::fromLatin1(text)), n) << text;
+    // Typed as a Bengali shop types it: the shared reader's digits and groupings.
+    EXPECT_EQ(C::copiesFrom(u"১০"_s), 10);
+    EXPECT_EQ(C::copiesFrom(u" ২৫ "_s), 25);
+    EXPECT_EQ(C::copiesFrom(u"1,000"_s), 100);
+    EXPECT_EQ(C::copiesFrom(u"1e3"_s), 1);
 }
 
 class LabelControllerTest : public CatalogueTest { };

@@ -209,6 +209,21 @@ TEST_F(CatalogueMends, UnitsAreNamedInTheInterfaceLanguage)
     Localization::instance().setLanguage(before);
 }
 
+// The product form's unit factors ("1 carton = 24 pieces") are typed numbers like any
+// other: Bengali digits and the groupings read, an exponent or a figure past the cap
+// does not (it used to reach the conversions as 1000 or 1e20).
+TEST_F(CatalogueMends, AUnitFactorIsReadAsEveryTypedNumberIs)
+{
+    const struct {
+        QString text;
+        std::optional<double> read;
+    } cases[] = {{u"24"_s, 24}, {u" ২৪ "_s, 24}, {u"2.5"_s, 2.5}, {u"1,000"_s, 1000}, {u"১০,০০০"_s, 10000},
+        {u"1e3"_s, std::nullopt}, {u"1e20"_s, std::nullopt}, {QString(20, u'9'), std::nullopt}, {u"1,5"_s, std::nullopt},
+        {u"abc"_s, std::nullopt}, {u""_s, std::nullopt}, {u"inf"_s, std::nullopt}};
+    for (const auto& c : cases)
+        EXPECT_EQ(CatalogueText::readNumber(c.text), c.read) << c.text.toStdString();
+}
+
 TEST_F(CatalogueMends, ServerValuesRetryRequestErrorsButNotWrongShapes)
 {
     int calls = 0;

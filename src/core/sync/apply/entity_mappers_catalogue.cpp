@@ -258,7 +258,8 @@ int upsertStockMovement(MapperContext& cx, const QJsonObject& row)
         if (!before.isUndefined() && !before.isNull()) {
             b = figureOf(before);
         } else {
-            b = a - signedMovementQuantity(textOr(row.value(u"movementType"_s), QString()), figureOf(row.value(u"quantity"_s)));
+            b = finiteDifference(
+                a, signedMovementQuantity(textOr(row.value(u"movementType"_s), QString()), figureOf(row.value(u"quantity"_s))));
         }
         v.set(u"stock_before"_s, b);
         v.set(u"stock_after"_s, a);

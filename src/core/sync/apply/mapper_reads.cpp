@@ -94,6 +94,15 @@ double finiteProduct(double a, double b)
     return p;
 }
 
+double finiteDifference(double a, double b)
+{
+    const double d = a - b;
+    if (!std::isfinite(d))
+        throw DatabaseError(DatabaseError::Kind::InvalidData,
+            u"a stock figure is out of range: "_s + QString::number(a) + u" - "_s + QString::number(b));
+    return d;
+}
+
 bool isTrue(const QJsonValue& v)
 {
     return v.isBool() && v.toBool();

@@ -39,6 +39,9 @@ std::optional<int> wholeOf(const QJsonValue& v, const QString& key);
 // a times b, failing the change when the product of two finite figures is not finite
 // (1.7e308 x 5.5): an infinite total would poison every sum it joins.
 double finiteProduct(double a, double b);
+// a less b, failing the change in the same way (a movement's stock before, worked out
+// from its stock after and its quantity).
+double finiteDifference(double a, double b);
 // Flags read without coerceBool: only the boolean true; everything but the boolean false.
 bool isTrue(const QJsonValue& v);
 bool isNotFalse(const QJsonValue& v);

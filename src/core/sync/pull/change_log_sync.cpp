@@ -180,9 +180,13 @@ QCoro::Task<int> ChangeLogSync::seed(qint64 fallbackCursor)
     // here and unsent edits are kept as the appliers always keep them.
     auto marking = m_db.transaction([head, fallbackCursor](DbConnection& c) {
         qint64 from = head.value_or(fallbackCursor);
-        for (const QString& key : {SyncClientStateDao::cursorKey, SyncClientStateDao::seedFromKey})
-            if (const auto earlier = SyncClientStateDao::storedCursor(c, key))
-                from = std::min(from, *earlier);
+        for (const QString& key : {SyncClientStateDao::cursorKey, SyncClientStateDao::seedFromKey}) {
+            if (!SyncClientStateDao::get(c, key))
+                continue;
+            // A value that is no cursor says nothing of where this database stood: the log
+            // is followed from its beginning, as a page pull would read it.
+            from = std::min(from, SyncClientStateDao::storedCursor(c, key).value_or(0));
+        }
         SyncClientStateDao::put(c, SyncClientStateDao::seedFromKey, QString::number(from));
         return from;
     });

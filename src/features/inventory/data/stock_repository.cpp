@@ -5,6 +5,7 @@
 #include "core/sync/push/sync_helpers.h"
 #include "core/utils/business_day.h"
 #include "core/utils/doc_number.h"
+#include "core/utils/rounding.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -43,7 +44,8 @@ qint64 StockRepository::createAdjustmentWithItems(
                 throw DatabaseError(DatabaseError::Kind::NoRow, u"no product with id "_s + QString::number(productId));
             const double before = rows.front().value(u"current_stock"_s).toDouble();
             const double qty = line.adjustedQty.value();
-            double after = line.adjustmentType.value() == u"increase"_s ? before + qty : before - qty;
+            // Without the binary dust of the sum, as the stock ledger keeps it.
+            double after = Rounding::dropQuantityDust(line.adjustmentType.value() == u"increase"_s ? before + qty : before - qty);
             if (after < 0)
                 after = 0;
             t.execute(u"UPDATE products SET current_stock = ? WHERE id = ?"_s, {after, productId});

@@ -2,6 +2,7 @@
 
 #include "core/l10n/localization.h"
 #include "core/utils/fmt.h"
+#include "core/utils/typed_number.h"
 
 #include <QLocale>
 #include <QUrl>
@@ -60,11 +61,7 @@ QString stockState(bool tracked, double quantity, double reorderLevel)
 
 std::optional<double> readNumber(const QString& text)
 {
-    bool ok = false;
-    const double d = fromBnDigits(text.trimmed()).toDouble(&ok);
-    if (!ok || !std::isfinite(d))
-        return std::nullopt;
-    return d;
+    return readTypedNumber(text);
 }
 
 double parseNumber(const QString& text)

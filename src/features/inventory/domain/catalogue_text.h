@@ -22,8 +22,8 @@ QString oneDecimalNumber(double v);
 // "out" (quantity 0 or less), "low" (a reorder level above 0 and the quantity not
 // above it), "in", or "" for a product whose stock is not counted.
 QString stockState(bool tracked, double quantity, double reorderLevel);
-// A box's text as a number, Bengali digits read as their Latin ones and surrounding
-// blanks ignored; nothing when it is unreadable or not finite.
+// A box's text as a number, read as every typed number is (Bengali digits, the two
+// groupings, the cap; "1e3" is none); nothing when it does not read.
 std::optional<double> readNumber(const QString& text);
 // The same, anything unreadable or not finite giving 0.
 double parseNumber(const QString& text);

@@ -4,8 +4,12 @@
 #include "core/export/report_pdf.h"
 #include "core/utils/fmt.h"
 #include "core/utils/rounding.h"
+#include "core/utils/typed_number.h"
 #include "features/inventory/providers/catalogue_providers.h"
 #include "platform/platform.h"
+
+#include <algorithm>
+#include <cmath>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -125,9 +129,12 @@ void BarcodeLabelController::selectProduct(const ProductModel& product)
 
 int BarcodeLabelController::copiesFrom(const QString& text)
 {
-    bool ok = false;
-    const int n = text.toInt(&ok);
-    return ok ? std::clamp(n, 1, maxCopies) : 1;
+    // A typed number like any other ("১০" is ten); a count is whole, and anything else
+    // prints one copy.
+    const std::optional<double> n = readTypedNumber(text);
+    if (!n || *n != std::floor(*n))
+        return 1;
+    return int(std::clamp(*n, 1.0, double(maxCopies)));
 }
 
 void BarcodeLabelController::setCopiesText(const QString& text)

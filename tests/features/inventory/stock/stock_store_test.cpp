@@ -93,6 +93,28 @@ TEST_F(StockStoreTest, AnAdjustmentIsDatedOnTheCompanysDay)
     EXPECT_EQ(payload(rows[0]).value(u"adjustmentDate"_s).toString(), companyDay.toString(u"yyyy-MM-dd"_s));
 }
 
+// Quantities are doubles: an adjustment that takes the stock to nothing leaves nothing,
+// not dust that shows "0.0 kg" in stock and is sent as the count.
+TEST_F(StockStoreTest, AnAdjustmentThatEmptiesTheStockLeavesNoDust)
+{
+    const qint64 salt = product(u"Salt"_s, 0.1 + 0.2); // 0.30000000000000004
+    const qint64 rice = product(u"Rice"_s, 1);
+    std::vector<AdjustmentItem> lines{{salt, u"Salt"_s, 0.3, 0.3, u"decrease"_s}};
+    for (int i = 0; i < 10; ++i) // 1 - 10 x 0.1 is 1.39e-16 in doubles
+        lines.push_back({rice, u"Rice"_s, 1, 0.1, u"decrease"_s});
+    wait(service().createAdjustment(lines, u"correction"_s));
+    for (const qint64 id : {salt, rice}) {
+        EXPECT_EQ(stockOf(id), 0.0) << id;
+        EXPECT_EQ(scalar(u"SELECT stock_after FROM stock_movements WHERE product_id = ? ORDER BY id DESC LIMIT 1"_s, {id})
+                      .toDouble(),
+            0.0)
+            << id;
+    }
+    const QJsonArray items = payload(outbox().at(0)).value(u"items"_s).toArray();
+    EXPECT_EQ(items.at(0).toObject().value(u"countedQty"_s).toDouble(), 0.0);
+    EXPECT_EQ(items.last().toObject().value(u"countedQty"_s).toDouble(), 0.0);
+}
+
 TEST_F(StockStoreTest, AMissingProductLeavesNothingBehind)
 {
     const qint64 soap = product(u"Soap"_s, 4);
