@@ -426,8 +426,9 @@ TEST(InvoicePdf, OneLanguageEachWithPaidAndDueAndTextThatReadsBack)
     inv.createdAt = QDateTime(QDate(2026, 12, 17), QTime(10, 15));
     inv.subTotal = 100;
     inv.discount = 0;
-    inv.grandTotal = 105; // VAT 5.00
-    inv.paidAmount = 60;  // due 45.00
+    inv.grandTotal = 105;
+    inv.tax = 5;         // the sale's own VAT, as stored with it
+    inv.paidAmount = 60; // due 45.00
     std::vector<InvoiceItem> items(2);
     items[0].productName = u"মিনিকেট চাল"_s;
     items[0].quantity = 2;
