@@ -368,7 +368,8 @@ Page {
         Label {
             width: 392
             wrapMode: Text.Wrap
-            text: I18n.fill(qsTr("auto.logout_would_discard"), { count: confirm.countText })
+            // The count (a figure in the page's digits) picks the form.
+            text: I18n.t("auto.logout_would_discard", { count: confirm.countText })
             color: AppColors.foreground
         }
         footer: DialogButtonBox {
