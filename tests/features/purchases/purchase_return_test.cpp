@@ -12,6 +12,8 @@
 #include "features/inventory/catalogue_test_env.h"
 #include "features/purchases/data/purchase_return_repository.h"
 #include "features/purchases/providers/purchase_list_controllers.h"
+
+#include <QQuickItem>
 #include "features/purchases/providers/purchase_return_controller.h"
 #include "features/purchases/providers/purchase_return_providers.h"
 #include "support/qml_harness.h"
@@ -496,6 +498,10 @@ TEST_F(PurchaseReturnTest, TheGrnListOpensTheFormWithTheNotesServerId)
     ASSERT_TRUE(load.ok()) << load.problems.join(u'\n').toStdString();
     auto* form = qvariant_cast<PurchaseReturnController*>(load.object->property("controller"));
     ASSERT_NE(form, nullptr);
+    // Opened over the list, it has its way back.
+    auto* back = load.object->findChild<QQuickItem*>(u"backButton"_s);
+    ASSERT_NE(back, nullptr);
+    EXPECT_TRUE(back->isVisible());
     EXPECT_EQ(form->grnId(), u"grn-1"_s);
     ASSERT_TRUE(test::spinUntil([&] { return form->hasGrn(); }));
     EXPECT_EQ(form->grnNumber(), u"GRN-0042"_s);
