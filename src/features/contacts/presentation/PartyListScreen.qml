@@ -166,6 +166,9 @@ Page {
                     maximumLength: TextLimits.search
                     font.pixelSize: AppTheme.fieldSize
                     id: searchBox
+                    Layout.fillWidth: true
+                    Layout.minimumWidth: 180
+                    Layout.maximumWidth: 280
                     objectName: "partySearch"
                     Layout.preferredWidth: 280
                     placeholderText: qsTr("auto.search_name_phone_address_area")
@@ -196,7 +199,10 @@ Page {
                     font.pixelSize: AppTheme.fieldSize
                     objectName: "dayFilter"
                     visible: ctl.collectionOn
-                    Layout.preferredWidth: 160
+                    // As wide as its longest choice ("All collection days"), in either
+                    // language: cut, it said nothing.
+                    implicitContentWidthPolicy: ComboBox.WidestTextWhenCompleted
+                    Layout.minimumWidth: implicitWidth
                     model: [{ value: "", label: qsTr("auto.all_collection_days") }].concat(ctl.dayOptions)
                     textRole: "label"
                     valueRole: "value"
