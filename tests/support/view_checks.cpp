@@ -451,10 +451,14 @@ QStringList unreadableButtons(QQuickItem* root, const QImage& rawPicture, double
                     continue;
                 if (c->inherits("QQuickPopupItem"))
                     popups << c;
-                else
+                // A modal popup's dimmer covers the whole window (other items placed
+                // on the overlay, a floating hint, do not).
+                else if (c->width() >= layer->width() - 1 && c->height() >= layer->height() - 1)
                     dimmed = true;
             }
         }
+    // A dimmer is drawn only under an open popup.
+    dimmed = dimmed && !popups.isEmpty();
     const auto popupOf = [&](const QQuickItem* item) -> qsizetype {
         for (const QQuickItem* p = item; p; p = p->parentItem())
             if (const qsizetype i = popups.indexOf(const_cast<QQuickItem*>(p)); i >= 0)
