@@ -7,6 +7,8 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
+#include <QThread>
+#include <array>
 #include <memory>
 
 namespace brovan::SoftwareFills {
@@ -64,17 +66,24 @@ public:
         // The renderer is known once the scene graph is up, so the first frame decides:
         // a window drawn by a graphics API keeps its layers and is watched no more.
         // Before the scene is synchronised, on the thread that owns the items.
+        // Again just before the scene is synchronised: a control made while the frame
+        // was polished (a loader's screen, a list's new row) would otherwise be drawn
+        // once with its layer, and the software renderer does not bring the fill back
+        // when the layer is turned off after that.
         QPointer<QQuickWindow> guard(window);
-        auto connection = std::make_shared<QMetaObject::Connection>();
-        *connection = connect(window, &QQuickWindow::afterAnimating, window, [guard, connection] {
-            if (!guard)
+        auto connections = std::make_shared<std::array<QMetaObject::Connection, 2>>();
+        const auto flattenNow = [guard, connections] {
+            if (!guard || QThread::currentThread() != guard->thread())
                 return;
             if (!rendersInSoftware(guard) && guard->rendererInterface()) {
-                QObject::disconnect(*connection);
+                for (const QMetaObject::Connection& c : *connections)
+                    QObject::disconnect(c);
                 return;
             }
             flatten(guard->contentItem());
-        });
+        };
+        (*connections)[0] = connect(window, &QQuickWindow::afterAnimating, window, flattenNow);
+        (*connections)[1] = connect(window, &QQuickWindow::beforeSynchronizing, window, flattenNow, Qt::DirectConnection);
         return false;
     }
 

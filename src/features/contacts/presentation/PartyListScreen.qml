@@ -213,7 +213,8 @@ Page {
                     font.pixelSize: AppTheme.fieldSize
                     objectName: "tierFilter"
                     visible: ctl.tierOn
-                    Layout.preferredWidth: 140
+                    implicitContentWidthPolicy: ComboBox.WidestTextWhenCompleted
+                    Layout.minimumWidth: Math.max(140, implicitWidth)
                     model: [{ value: "", label: qsTr("auto.all_types") }].concat(ctl.tierOptions)
                     textRole: "label"
                     valueRole: "value"
@@ -223,7 +224,8 @@ Page {
                 ComboBox {
                     font.pixelSize: AppTheme.fieldSize
                     objectName: "balanceFilter"
-                    Layout.preferredWidth: 140
+                    implicitContentWidthPolicy: ComboBox.WidestTextWhenCompleted
+                    Layout.minimumWidth: Math.max(140, implicitWidth)
                     model: [{ value: "all", label: qsTr("ui_contacts.all") }, { value: "due", label: qsTr("auto.has_due") },
                             { value: "settled", label: qsTr("auto.settled") }]
                     textRole: "label"
