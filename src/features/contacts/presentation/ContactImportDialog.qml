@@ -56,7 +56,8 @@ AppDialog {
             Layout.rightMargin: 20
             enabled: !ctl.busy && ctl.canManage
             text: qsTr("auto.delete_all")
-            Material.foreground: AppColors.destructive
+            // The destructive red, shaded to be read on the button's grey.
+            Material.foreground: AppTheme.readable(AppColors.destructive, Material.buttonColor)
             onClicked: purgeDialog.open()
         }
         BusyIndicator { visible: ctl.busy; running: ctl.busy; Layout.alignment: Qt.AlignHCenter }
