@@ -9,6 +9,7 @@
 #include "core/access/session_profile_store.h"
 #include "core/auth/token_store.h"
 #include "core/ui/desktop_window.h"
+#include "core/ui/software_fills.h"
 #include "core/utils/doc_number.h"
 #include "core/l10n/localization.h"
 #include "core/network/api_config.h"
@@ -78,6 +79,7 @@ void prepareApplication()
 {
     prepareIdentity();
     QQuickStyle::setStyle(u"Material"_s);
+    SoftwareFills::install();
     Fonts::registerBundled();
     PdfText::registerInkFonts();
     auto& l10n = Localization::instance();

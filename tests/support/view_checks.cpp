@@ -1,9 +1,14 @@
 #include "support/view_checks.h"
 
+#include "core/ui/app_theme.h"
+
 #include <QFont>
+#include <QHash>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QRegularExpression>
 #include <QTextDocument>
 
@@ -264,6 +269,25 @@ QStringList textFaults(const QStringList& texts, const QString& language, const 
     return out;
 }
 
+QStringList clippedChoices(QQuickItem* root)
+{
+    QStringList out;
+    eachVisible(root, 1.0, [&](QQuickItem* item) {
+        if (!item->inherits("QQuickComboBox") || item->property("editable").toBool())
+            return;
+        auto* content = item->property("contentItem").value<QQuickItem*>();
+        if (!content || !content->inherits("QQuickTextInput") || !content->isVisible())
+            return;
+        const qreal room = content->width() - content->property("leftPadding").toReal() - content->property("rightPadding").toReal();
+        const qreal needs = content->property("contentWidth").toReal();
+        if (needs > room + 1.5)
+            out << u"choice \"%1\" needs %2 of %3 (%4)"_s.arg(item->property("displayText").toString().left(60))
+                       .arg(qRound(needs)).arg(qRound(room)).arg(where(item));
+    });
+    out.removeDuplicates();
+    return out;
+}
+
 QStringList clippedFigures(QQuickItem* root)
 {
     QStringList out;
@@ -336,6 +360,176 @@ QStringList unboundedFields(QQuickItem* root)
                 item->property("placeholderText").toString().left(40), where(item));
     });
     out.removeDuplicates();
+    return out;
+}
+
+namespace {
+
+bool writtenLabel(const QQuickItem* item)
+{
+    return (item->inherits("QQuickText") || item->inherits("QQuickIconLabel")) && !isIcon(item)
+        && !item->property("text").toString().trimmed().isEmpty();
+}
+
+QQuickItem* labelOf(QQuickItem* item)
+{
+    if (!item || !item->isVisible())
+        return nullptr;
+    if (writtenLabel(item))
+        return item;
+    for (QQuickItem* child : item->childItems())
+        if (QQuickItem* found = labelOf(child))
+            return found;
+    return nullptr;
+}
+
+QRectF sceneRect(const QQuickItem* item)
+{
+    return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+}
+
+// The part of the item its clipping ancestors let through.
+QRectF unclippedRect(const QQuickItem* item)
+{
+    QRectF r = sceneRect(item);
+    for (const QQuickItem* p = item->parentItem(); p; p = p->parentItem())
+        if (p->clip())
+            r &= sceneRect(p);
+    return r;
+}
+
+bool shown(const QQuickItem* item)
+{
+    qreal opacity = 1;
+    for (const QQuickItem* p = item; p; p = p->parentItem()) {
+        if (!p->isVisible())
+            return false;
+        opacity *= p->opacity();
+    }
+    return opacity > 0.5;
+}
+
+QRect devicePixels(const QRectF& r, qreal dpr)
+{
+    return QRectF(r.topLeft() * dpr, r.size() * dpr).toAlignedRect();
+}
+
+qreal area(const QRectF& r)
+{
+    return r.isEmpty() ? 0 : r.width() * r.height();
+}
+
+} // namespace
+
+DrawnContrast drawnContrast(const QImage& picture, const QRect& button, const QRect& label)
+{
+    const QRect box = button & picture.rect();
+    QHash<QRgb, int> counts;
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x)
+            ++counts[picture.pixel(x, y)];
+    QRgb most = 0;
+    int mostCount = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > mostCount) {
+            most = it.key();
+            mostCount = it.value();
+        }
+    DrawnContrast out;
+    out.ground = QColor::fromRgb(most);
+    out.text = out.ground;
+    const QRect textBox = label & box;
+    for (int y = textBox.top(); y <= textBox.bottom(); ++y)
+        for (int x = textBox.left(); x <= textBox.right(); ++x) {
+            const QColor c = QColor::fromRgb(picture.pixel(x, y));
+            if (const double r = contrastRatio(c, out.ground); r > out.ratio) {
+                out.ratio = r;
+                out.text = c;
+            }
+        }
+    return out;
+}
+
+QStringList unreadableButtons(QQuickItem* root, const QImage& rawPicture, double minimum)
+{
+    QStringList out;
+    if (!root || rawPicture.isNull())
+        return out;
+    const QImage picture = rawPicture.convertToFormat(QImage::Format_RGB32);
+    QQuickWindow* window = root->window();
+    const qreal dpr = window ? window->effectiveDevicePixelRatio() : 1;
+    // The open popups, lowest first, and whether a modal one dims what is below it.
+    QList<QQuickItem*> popups;
+    bool dimmed = false;
+    if (window)
+        for (QQuickItem* layer : window->contentItem()->childItems()) {
+            if (!layer->inherits("QQuickOverlay"))
+                continue;
+            QList<QQuickItem*> above = layer->childItems();
+            std::stable_sort(above.begin(), above.end(), [](QQuickItem* a, QQuickItem* b) { return a->z() < b->z(); });
+            for (QQuickItem* c : std::as_const(above)) {
+                if (!c->isVisible() || c->opacity() < 0.05)
+                    continue;
+                if (c->inherits("QQuickPopupItem"))
+                    popups << c;
+                // A modal popup's dimmer covers the whole window (other items placed
+                // on the overlay, a floating hint, do not).
+                else if (c->width() >= layer->width() - 1 && c->height() >= layer->height() - 1)
+                    dimmed = true;
+            }
+        }
+    // A dimmer is drawn only under an open popup.
+    dimmed = dimmed && !popups.isEmpty();
+    const auto popupOf = [&](const QQuickItem* item) -> qsizetype {
+        for (const QQuickItem* p = item; p; p = p->parentItem())
+            if (const qsizetype i = popups.indexOf(const_cast<QQuickItem*>(p)); i >= 0)
+                return i;
+        return -1;
+    };
+    // Judged where nothing is drawn over it: below a dimming popup only what is in a
+    // popup, and nothing that a popup above its own covers.
+    const auto uncovered = [&](const QQuickItem* button, const QRectF& box) {
+        const qsizetype own = popupOf(button);
+        if (dimmed && own < 0)
+            return false;
+        for (qsizetype i = own + 1; i < popups.size(); ++i)
+            if (sceneRect(popups.at(i)).intersects(box))
+                return false;
+        return true;
+    };
+    eachVisible(root, 1, [&](QQuickItem* item) {
+        if (!item->inherits("QQuickAbstractButton") || !item->isEnabled() || !shown(item))
+            return;
+        QQuickItem* label = labelOf(item->property("contentItem").value<QQuickItem*>());
+        if (!label || !shown(label))
+            return;
+        const QRectF box = unclippedRect(item);
+        const QRectF text = unclippedRect(label) & box;
+        // Half scrolled out of its list: read when it is scrolled in.
+        if (area(box) < 0.5 * area(sceneRect(item)) || area(text) < 0.5 * area(sceneRect(label)))
+            return;
+        if (!uncovered(item, box))
+            return;
+        const DrawnContrast drawn = drawnContrast(picture, devicePixels(box, dpr), devicePixels(text, dpr));
+        if (drawn.ratio < minimum)
+            out << u"\"%1\" %2 on %3 (%4) in %5"_s.arg(label->property("text").toString(), drawn.text.name(),
+                drawn.ground.name(), QString::number(drawn.ratio, 'f', 2), where(item));
+    });
+    return out;
+}
+
+QStringList capitalisedLatin(QQuickItem* root)
+{
+    QStringList out;
+    eachVisible(root, 1, [&](QQuickItem* item) {
+        if (!item->inherits("QQuickText") || !writtenLabel(item)
+            || item->property("font").value<QFont>().capitalization() != QFont::AllUppercase)
+            return;
+        // "PDF" is drawn as written; "WhatsApp" would not be.
+        const QString text = plain(item->property("text").toString());
+        if (std::any_of(text.begin(), text.end(), [](QChar c) { return c >= u'a' && c <= u'z'; }))
+            out << u"\"%1\" in %2"_s.arg(text, where(item));
+    });
     return out;
 }
 

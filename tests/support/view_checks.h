@@ -1,10 +1,13 @@
 #pragma once
 
+#include <QColor>
 #include <QJsonValue>
+#include <QRect>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 
+class QImage;
 class QQuickItem;
 
 namespace brovan::test {
@@ -71,9 +74,35 @@ constexpr auto walkMarkupMarker = "walk-markup";
 // in a Text, Label, control label or text area whose format is not plain text (rich,
 // styled, markdown, or automatic on a text that looks rich).
 QStringList markupTexts(QQuickItem* root);
+// Visible choice boxes whose chosen text is wider than the room inside their padding:
+// cut by the box ("All collection d"), it reads as another choice or none.
+QStringList clippedChoices(QQuickItem* root);
 
 // Visible fields a user can type into that take a text of any length: every field has
 // the length its column accepts (TextLimits).
 QStringList unboundedFields(QQuickItem* root);
+
+// The colours a button says it has are not always what is drawn (a renderer may leave
+// the style's raised fill out), so a button is judged in a picture of the window: its
+// ground is the colour most of its box is drawn in, its text the pixel of the label's box
+// that stands out most from that ground.
+struct DrawnContrast {
+    QColor text;
+    QColor ground;
+    double ratio = 1;
+};
+DrawnContrast drawnContrast(const QImage& picture, const QRect& button, const QRect& label);
+
+// Visible, enabled buttons with a written label whose label does not stand out from its
+// ground in the picture (a ratio below minimum): white on white, a label on a fill the
+// renderer left out. What the user cannot see is not judged: buttons behind an open
+// modal popup or another popup, and the parts scrolled out of a clipping view.
+// Each fault reads "\"<label>\" <text colour> on <ground colour> (<ratio>)".
+QStringList unreadableButtons(QQuickItem* root, const QImage& picture, double minimum = 3.0);
+
+// Visible texts drawn in capitals by their font (the style's buttons) whose Latin letters
+// are not all capitals already: on a Bengali page a name such as "WhatsApp" must keep
+// its own case ("PDF" is drawn as written).
+QStringList capitalisedLatin(QQuickItem* root);
 
 } // namespace brovan::test

@@ -168,44 +168,11 @@ TEST_P(DarkPage, EveryButtonLabelStandsOut)
 // The colours a button says it has are not always what is drawn: the style's raised
 // fill is an effect that some renderers leave out, and the label is then drawn on the
 // bare page. So each visible button is also judged in a picture of the window, under
-// the renderer in force: its ground is the colour most of it is drawn in, its label
-// the pixel of the label's box that stands out most from that ground.
-struct DrawnContrast {
-    QColor text;
-    QColor ground;
-    double ratio = 0;
-};
-
-DrawnContrast drawnContrast(const QImage& picture, QQuickItem* button, QQuickItem* label)
+// the renderer in force (test::drawnContrast).
+test::DrawnContrast drawnContrast(const QImage& picture, QQuickItem* button, QQuickItem* label)
 {
-    const QRect box = button->mapRectToScene(QRectF(0, 0, button->width(), button->height())).toAlignedRect()
-        & picture.rect();
-    QHash<QRgb, int> counts;
-    for (int y = box.top(); y <= box.bottom(); ++y)
-        for (int x = box.left(); x <= box.right(); ++x)
-            ++counts[picture.pixel(x, y)];
-    QRgb most = 0;
-    int mostCount = -1;
-    for (auto it = counts.begin(); it != counts.end(); ++it)
-        if (it.value() > mostCount) {
-            most = it.key();
-            mostCount = it.value();
-        }
-    DrawnContrast out;
-    out.ground = QColor::fromRgb(most);
-    out.text = out.ground;
-    out.ratio = 1;
-    const QRect textBox = label->mapRectToScene(QRectF(0, 0, label->width(), label->height())).toAlignedRect()
-        & box;
-    for (int y = textBox.top(); y <= textBox.bottom(); ++y)
-        for (int x = textBox.left(); x <= textBox.right(); ++x) {
-            const QColor c = QColor::fromRgb(picture.pixel(x, y));
-            if (const double r = contrast(c, out.ground); r > out.ratio) {
-                out.ratio = r;
-                out.text = c;
-            }
-        }
-    return out;
+    const auto box = [](QQuickItem* item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())).toAlignedRect(); };
+    return test::drawnContrast(picture, box(button), box(label));
 }
 
 bool shownOnScreen(QQuickItem* item)
@@ -237,7 +204,7 @@ TEST_P(DarkPage, EveryVisibleButtonLabelStandsOutInThePicture)
             QQuickItem* label = labelOf(b->property("contentItem").value<QQuickItem*>());
             if (!label || !shownOnScreen(b) || !shownOnScreen(label))
                 continue;
-            const DrawnContrast drawn = drawnContrast(picture, b, label);
+            const test::DrawnContrast drawn = drawnContrast(picture, b, label);
             ++measured;
             EXPECT_GE(drawn.ratio, 4.5) << qPrintable(type) << " " << qPrintable(lang) << ": \""
                                         << qPrintable(label->property("text").toString()) << "\" drawn "
@@ -279,7 +246,7 @@ TEST(AuthSnackBar, MessagesStandOutFromTheirFillInEitherTheme)
             auto* label = bar->property("contentItem").value<QQuickItem*>();
             ASSERT_TRUE(background && label);
             const QImage picture = window->grabWindow().convertToFormat(QImage::Format_RGB32);
-            const DrawnContrast drawn = drawnContrast(picture, background, label);
+            const test::DrawnContrast drawn = drawnContrast(picture, background, label);
             EXPECT_GE(drawn.ratio, 4.5) << (dark ? "dark" : "light") << (success ? " success " : " error ")
                                         << qPrintable(drawn.text.name()) << " on " << qPrintable(drawn.ground.name());
             QMetaObject::invokeMethod(bar, "close");

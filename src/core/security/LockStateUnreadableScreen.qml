@@ -75,7 +75,7 @@ Rectangle {
             visible: screen.gate.pendingCount > 0
             Layout.fillWidth: true
             Label { Layout.fillWidth: true; horizontalAlignment: Text.AlignHCenter; text: qsTr("app_lock_unreadable.pending_title"); color: AppTheme.darkTokens.destructive; font.bold: true }
-            Label { textFormat: Text.PlainText; Layout.fillWidth: true; horizontalAlignment: Text.AlignHCenter; wrapMode: Text.Wrap; text: I18n.fill(qsTr("app_lock_unreadable.pending_body"), { count: Fmt.count(screen.gate.pendingCount) }); color: Qt.alpha(AppTheme.darkTokens.foreground, 0.8) }
+            Label { textFormat: Text.PlainText; Layout.fillWidth: true; horizontalAlignment: Text.AlignHCenter; wrapMode: Text.Wrap; text: I18n.fill(qsTr("app_lock_unreadable.pending_body", "", screen.gate.pendingCount), { count: Fmt.count(screen.gate.pendingCount) }); color: Qt.alpha(AppTheme.darkTokens.foreground, 0.8) }
             RowLayout {
                 Layout.alignment: Qt.AlignHCenter
                 Button { flat: true; enabled: !screen.gate.busy; text: qsTr("app_lock_unreadable.cancel"); onClicked: screen.gate.cancelPending() }

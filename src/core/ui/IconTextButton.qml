@@ -13,7 +13,9 @@ Button {
     property bool outlined: false
     property bool busy: false
     property color tone: AppColors.primary
-    readonly property color inkColor: highlighted ? "white" : tone
+    // An outlined or text button's tone is shaded, in its hue, until it reads on a card
+    // (a pale green "Approve" stood out 2.2 : 1).
+    readonly property color inkColor: highlighted ? "white" : AppTheme.readable(tone, AppColors.card)
     flat: outlined
     contentItem: Item {
         implicitWidth: ink.implicitWidth

@@ -53,7 +53,7 @@ QString ReturnSteps::text(double q)
         if (s.endsWith(QLatin1Char('.')))
             s.chop(1);
     }
-    return s;
+    return Fmt::localiseDigits(s);
 }
 
 } // namespace brovan

@@ -20,7 +20,8 @@ public:
     const QList<QPair<int, double>>& entries() const { return m_entries; }
     void clear() { m_entries.clear(); }
 
-    // A quantity as a return screen shows it: up to two decimals, none when whole.
+    // A quantity as a return screen shows it: up to two decimals, none when whole, in
+    // the page's digits.
     static QString text(double q);
 
 private:

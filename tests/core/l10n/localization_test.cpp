@@ -252,6 +252,39 @@ TEST_F(LocalizationTest, PluralFormsFollowTheCount)
     EXPECT_EQ(l.t(u"auto.batch_expired"_s, {{u"count"_s, u"3"_s}}), u"3 batches have expired"_s);
 }
 
+// The questions that count the changes not sent yet read as English for one change too.
+TEST(BundledTranslations, CountsOfUnsentChangesAgreeWithTheirNumber)
+{
+    auto& l = Localization::instance();
+    ASSERT_TRUE(l.loadBundled());
+    test::LanguageScope english(u"en"_s);
+    const struct {
+        const char* key;
+        const char* one;
+        const char* three;
+    } cases[] = {
+        {"sync_status.quit_unsent", "1 change is not sent to the server yet; it goes when the program next connects.",
+            "3 changes are not sent to the server yet; they go when the program next connects."},
+        {"sync_status.quit_refused", "1 change was refused by the server and waits for you.",
+            "3 changes were refused by the server and wait for you."},
+        {"auto.reset_refused_unsent", "1 change on this device is not sent yet. Sync first, then reset.",
+            "3 changes on this device are not sent yet. Sync first, then reset."},
+        {"auto.logout_sets_aside",
+            "1 change has not reached the server yet. Logging out sends what it can first; the rest is set aside in a "
+            "file on this computer, and after signing in to this company again you can put it back from the sync panel.",
+            "3 changes have not reached the server yet. Logging out sends what it can first; the rest is set aside in a "
+            "file on this computer, and after signing in to this company again you can put it back from the sync panel."},
+        {"app_lock_unreadable.pending_body", "1 change on this computer has not reached the server. Signing in again deletes it.",
+            "3 changes on this computer have not reached the server. Signing in again deletes them."},
+    };
+    for (const auto& c : cases) {
+        const QString key = QString::fromLatin1(c.key);
+        EXPECT_EQ(l.t(key, {{u"count"_s, 1}}), QString::fromUtf8(c.one)) << c.key;
+        EXPECT_EQ(l.t(key, {{u"count"_s, u"3"_s}}), QString::fromUtf8(c.three)) << c.key;
+    }
+    EXPECT_TRUE(l.t(u"auto.unsent_changes_sign_in_body"_s, {{u"count"_s, 1}}).startsWith(u"1 change of the previous session has"_s));
+}
+
 TEST(BundledTranslations, BothLocalesLoadAndAgreeOnKeys)
 {
     auto& l = Localization::instance();

@@ -10,6 +10,7 @@
 #include "core/sync/status/sync_controller.h"
 #include "core/sync/status/sync_status_controller.h"
 #include "pull_test_env.h"
+#include "support/language_scope.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -89,6 +90,14 @@ TEST_F(SyncStatusTest, OfflineIsShownAndQuittingAsksWhileRowsAreUnsentOrAWriteIs
     const QString question = status->quitQuestion();
     EXPECT_TRUE(question.contains(Localization::instance().t(u"sync_status.quit_unsent"_s, {{u"count"_s, 1}})))
         << question.toStdString();
+    {
+        // It says what waits, by kind.
+        LanguageScope english(u"en"_s);
+        const QString named = status->quitQuestion();
+        EXPECT_TRUE(named.startsWith(u"1 change is not sent to the server yet; it goes when the program next connects.\n"
+                                     u"Not sent: Customer (1)."_s))
+            << named.toStdString();
+    }
     const MoneyAttempt sale = MoneyWrites::begin(u"counter-sale|cart"_s, QJsonObject{{u"amount"_s, 100}});
     MoneyWrites::failed(sale, std::make_exception_ptr(ApiError(ApiError::Kind::ReceiveTimeout, u"x"_s)));
     EXPECT_TRUE(status->quitQuestion().contains(Localization::instance().t(u"sync_status.quit_in_doubt"_s)));

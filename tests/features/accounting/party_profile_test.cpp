@@ -14,6 +14,7 @@
 #include "features/accounting/providers/party_profile_controller.h"
 #include "core/l10n/localization.h"
 #include "features/sales/providers/cart_notifier.h"
+#include "support/language_scope.h"
 
 #include <QUrlQuery>
 #include <gtest/gtest.h>
@@ -505,6 +506,15 @@ TEST_F(PartyProfileScreenTest, TheThreeDueFiguresOfOneCustomer)
     auto page = open(u"customer"_s, rowOf(id));
     ASSERT_TRUE(test::spinUntil([&] { return page->figures().count == 1 && page->payments()->rowCount() == 1; }));
     ASSERT_TRUE(test::spinUntil([&] { return std::abs(page->figures().due - 600) < 1e-9; })) << page->figures().due;
+    // Its invoice count in the page's digits.
+    {
+        test::LanguageScope bengali(u"bn"_s);
+        EXPECT_EQ(page->countText(), u"১"_s);
+    }
+    {
+        test::LanguageScope english(u"en"_s);
+        EXPECT_EQ(page->countText(), u"1"_s);
+    }
 
     // The schedule: opening + every invoice less what was paid on it; receipts not subtracted.
     const auto contacts = test::wait(database->select(database->customers(), u"WHERE id = ?"_s, {id}));

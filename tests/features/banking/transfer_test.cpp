@@ -144,7 +144,7 @@ TEST_F(TransferTest, TheBankAccountsUnderTheBankGroupAreOffered)
 }
 
 // A bank account the user adds gets its ledger account on the server; the next pull
-// brings it, and the transfer form offers it.
+// brings it under its group, and the transfer form offers it and not the group.
 TEST_F(TransferTest, ABankAccountTheUserAddsCanTakeATransfer)
 {
     standIn.seedRecord("/accounting/accounts", "acc-1120",
@@ -168,6 +168,11 @@ TEST_F(TransferTest, ABankAccountTheUserAddsCanTakeATransfer)
                 added = a.toMap().value(u"id"_s);
         return added.isValid();
     }));
+    // The group the pull put it under takes no postings: not offered as from or to.
+    QStringList offered;
+    for (const QVariant& a : f.accounts())
+        offered << a.toMap().value(u"name"_s).toString();
+    EXPECT_FALSE(offered.contains(u"Bank accounts"_s)) << offered.join(u", "_s).toStdString();
     f.setProperty("fromId", cash.id);
     f.setProperty("toId", added);
     f.setProperty("amount", u"2500"_s);

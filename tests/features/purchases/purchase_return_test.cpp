@@ -12,6 +12,8 @@
 #include "features/inventory/catalogue_test_env.h"
 #include "features/purchases/data/purchase_return_repository.h"
 #include "features/purchases/providers/purchase_list_controllers.h"
+
+#include <QQuickItem>
 #include "features/purchases/providers/purchase_return_controller.h"
 #include "features/purchases/providers/purchase_return_providers.h"
 #include "support/qml_harness.h"
@@ -24,6 +26,14 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace brovan { namespace purchase_return_test {
+
+// The screen's quantities, in the page's digits.
+QStringList digitsOf(QStringList texts)
+{
+    for (QString& t : texts)
+        t = Fmt::localiseDigits(t);
+    return texts;
+}
 
 using test::obj;
 using test::wait;
@@ -127,10 +137,10 @@ TEST_F(PurchaseReturnTest, ASecondReturnIsCappedAtWhatIsLeftToReturn)
     };
     const auto [first, firstDone] = returnSoap(4);
     EXPECT_TRUE(firstDone);
-    EXPECT_EQ(first.value(u"quantity"_s).toString(), u"4"_s);
+    EXPECT_EQ(first.value(u"quantity"_s).toString(), Fmt::localiseDigits(u"4"_s));
     // 5 received, 4 back: one more at most.
     const auto [second, secondDone] = returnSoap(4);
-    EXPECT_EQ(second.value(u"quantity"_s).toString(), u"1"_s);
+    EXPECT_EQ(second.value(u"quantity"_s).toString(), Fmt::localiseDigits(u"1"_s));
     EXPECT_FALSE(second.value(u"canIncrease"_s).toBool());
     EXPECT_TRUE(secondDone);
     EXPECT_EQ(standIn.records("/purchasing/returns").size(), 2u);
@@ -184,13 +194,14 @@ TEST_F(PurchaseReturnTest, StepsStopAtTheQuantityReceivedAndTheTotalCountsVat)
     EXPECT_EQ(form->grnNumber(), u"GRN-0042"_s);
     const auto item = [&](int i) { return form->items()[i].toMap(); };
     EXPECT_EQ(item(0).value(u"receivedLine"_s).toString(),
-        tr(u"auto.received_rate_summary"_s, {{u"qty"_s, u"2"_s}, {u"rate"_s, u"100.00"_s}}) + u" · VAT 15%"_s);
-    EXPECT_FALSE(item(1).value(u"receivedLine"_s).toString().contains(u"VAT"_s));
+        tr(u"auto.received_rate_summary"_s, {{u"qty"_s, Fmt::localiseDigits(u"2"_s)}, {u"rate"_s, Fmt::localiseDigits(u"100.00"_s)}})
+            + u" · "_s + tr(u"auto.vat"_s) + u" "_s + Fmt::localiseDigits(u"15"_s) + u"%"_s);
+    EXPECT_FALSE(item(1).value(u"receivedLine"_s).toString().contains(tr(u"auto.vat"_s)));
     // A rate of exactly 0 shows no VAT either.
     standIn.seedRecord("/purchasing/grn", "grn-3", obj(R"({"grnNumber":"GRN-0044","contactId":"sup-1","items":[
         {"description":"Salt","quantityReceived":1,"unitCost":20,"vatRate":0}]})"));
     EXPECT_EQ(loadedForm(u"grn-3"_s)->items()[0].toMap().value(u"receivedLine"_s).toString(),
-        tr(u"auto.received_rate_summary"_s, {{u"qty"_s, u"1"_s}, {u"rate"_s, u"20.00"_s}}));
+        tr(u"auto.received_rate_summary"_s, {{u"qty"_s, Fmt::localiseDigits(u"1"_s)}, {u"rate"_s, Fmt::localiseDigits(u"20.00"_s)}}));
     EXPECT_FALSE(item(1).value(u"canDecrease"_s).toBool());
     EXPECT_FALSE(form->canSubmit());
 
@@ -200,12 +211,12 @@ TEST_F(PurchaseReturnTest, StepsStopAtTheQuantityReceivedAndTheTotalCountsVat)
         form->increase(1);
         up << item(1).value(u"quantity"_s).toString();
     }
-    EXPECT_EQ(up, (QStringList{u"1"_s, u"2"_s, u"3"_s, u"4"_s, u"5"_s, u"5"_s}));
+    EXPECT_EQ(up, digitsOf(QStringList{u"1"_s, u"2"_s, u"3"_s, u"4"_s, u"5"_s, u"5"_s}));
     EXPECT_FALSE(item(1).value(u"canIncrease"_s).toBool());
     EXPECT_TRUE(item(1).value(u"canDecrease"_s).toBool());
     for (int i = 0; i < 6; ++i)
         form->decrease(1);
-    EXPECT_EQ(item(1).value(u"quantity"_s).toString(), u"0"_s);
+    EXPECT_EQ(item(1).value(u"quantity"_s).toString(), Fmt::localiseDigits(u"0"_s));
     EXPECT_FALSE(item(1).value(u"canDecrease"_s).toBool());
     EXPECT_TRUE(form->returnLines().isEmpty()); // up and back to 0 is not sent
 
@@ -218,7 +229,7 @@ TEST_F(PurchaseReturnTest, StepsStopAtTheQuantityReceivedAndTheTotalCountsVat)
     form->increase(0);
     form->increase(0);
     EXPECT_DOUBLE_EQ(form->returnTotal(), 230);
-    EXPECT_EQ(form->submitLabel(), tr(u"auto.return_amount_action"_s, {{u"amount"_s, u"230.00"_s}}));
+    EXPECT_EQ(form->submitLabel(), tr(u"auto.return_amount_action"_s, {{u"amount"_s, Fmt::localiseDigits(u"230.00"_s)}}));
     EXPECT_TRUE(form->canSubmit());
 
     // Sent in the order first touched: soap (back at 0, not sent), the sample, then rice.
@@ -496,6 +507,10 @@ TEST_F(PurchaseReturnTest, TheGrnListOpensTheFormWithTheNotesServerId)
     ASSERT_TRUE(load.ok()) << load.problems.join(u'\n').toStdString();
     auto* form = qvariant_cast<PurchaseReturnController*>(load.object->property("controller"));
     ASSERT_NE(form, nullptr);
+    // Opened over the list, it has its way back.
+    auto* back = load.object->findChild<QQuickItem*>(u"backButton"_s);
+    ASSERT_NE(back, nullptr);
+    EXPECT_TRUE(back->isVisible());
     EXPECT_EQ(form->grnId(), u"grn-1"_s);
     ASSERT_TRUE(test::spinUntil([&] { return form->hasGrn(); }));
     EXPECT_EQ(form->grnNumber(), u"GRN-0042"_s);

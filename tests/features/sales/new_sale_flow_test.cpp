@@ -880,6 +880,7 @@ TEST_F(NewSaleFlowTest, AnEditOpensAtTheStoredTotalWithPromotionsInForce)
     tenOff.isActive = true;
     Promotion saltOff = tenOff;
     saltOff.name = u"Salt week"_s;
+    saltOff.nameBn = u"লবণ সপ্তাহ"_s;
     saltOff.productId = salt.id;
     resetCartForTests(std::make_unique<PromotionPricing>(std::vector<Promotion>{tenOff, saltOff}));
     customer(u"Karim"_s, u"c-karim"_s, 0);
@@ -904,7 +905,15 @@ TEST_F(NewSaleFlowTest, AnEditOpensAtTheStoredTotalWithPromotionsInForce)
     auto g = form(u"inv-180"_s);
     cartProvider().addItemWithDetails(salt, 5, 20);
     ASSERT_EQ(g->promotions().size(), 1);
-    EXPECT_EQ(g->promotions().at(0).toMap().value(u"name"_s).toString(), u"Salt week"_s);
+    // Named in the page's language.
+    {
+        LanguageScope english(u"en"_s);
+        EXPECT_EQ(g->promotions().at(0).toMap().value(u"name"_s).toString(), u"Salt week"_s);
+    }
+    {
+        LanguageScope bengali(u"bn"_s);
+        EXPECT_EQ(g->promotions().at(0).toMap().value(u"name"_s).toString(), u"লবণ সপ্তাহ"_s);
+    }
     EXPECT_DOUBLE_EQ(g->promotions().at(0).toMap().value(u"amount"_s).toDouble(), 10);
     EXPECT_DOUBLE_EQ(g->grandTotal(), 180 + 100 - 10);
     const QuickSaleRequest r = g->buildRequest();

@@ -24,6 +24,14 @@ using namespace Qt::Literals::StringLiterals;
 namespace brovan::test {
 namespace sales_return_test {
 
+// The screen's quantities, in the page's digits.
+QStringList digitsOf(QStringList texts)
+{
+    for (QString& t : texts)
+        t = Fmt::localiseDigits(t);
+    return texts;
+}
+
 QString tr(const QString& key, const QVariantMap& args = {})
 {
     return Localization::instance().t(key, args);
@@ -161,11 +169,11 @@ TEST_F(SalesReturnTest, StepsStopAtTheQuantitySoldAndLinesGoInFirstTouchedOrder)
     screen.setInvoiceNumber(u"INV-1"_s);
     wait(screen.runLookup());
     ASSERT_TRUE(screen.hasSale());
-    EXPECT_EQ(screen.saleHeadline(), u"INV-1 · 2025-03-05"_s);
+    EXPECT_EQ(screen.saleHeadline(), u"INV-1 · "_s + Fmt::localiseDigits(u"05-03-2025"_s));
     EXPECT_TRUE(screen.creditAllowed());
     const auto item = [&](int i) { return screen.items()[i].toMap(); };
     EXPECT_EQ(item(1).value(u"soldLine"_s).toString(),
-        tr(u"auto.sold_qty_price"_s, {{u"qty"_s, u"4"_s}, {u"price"_s, Fmt::localiseDigits(u"50.00"_s)}}) + u" · "_s + tr(u"auto.vat"_s) + u" "_s + Fmt::localiseDigits(u"15"_s) + u"%"_s);
+        tr(u"auto.sold_qty_price"_s, {{u"qty"_s, Fmt::localiseDigits(u"4"_s)}, {u"price"_s, Fmt::localiseDigits(u"50.00"_s)}}) + u" · "_s + tr(u"auto.vat"_s) + u" "_s + Fmt::localiseDigits(u"15"_s) + u"%"_s);
     EXPECT_FALSE(item(0).value(u"soldLine"_s).toString().contains(tr(u"auto.vat"_s)));
     EXPECT_FALSE(screen.canSubmit());
 
@@ -175,13 +183,13 @@ TEST_F(SalesReturnTest, StepsStopAtTheQuantitySoldAndLinesGoInFirstTouchedOrder)
         screen.increase(0);
         up << item(0).value(u"quantity"_s).toString();
     }
-    EXPECT_EQ(up, (QStringList{u"1"_s, u"2"_s, u"2.5"_s, u"2.5"_s}));
+    EXPECT_EQ(up, digitsOf(QStringList{u"1"_s, u"2"_s, u"2.5"_s, u"2.5"_s}));
     EXPECT_FALSE(item(0).value(u"canIncrease"_s).toBool());
     for (int i = 0; i < 4; ++i) {
         screen.decrease(0);
         down << item(0).value(u"quantity"_s).toString();
     }
-    EXPECT_EQ(down, (QStringList{u"2"_s, u"1"_s, u"0"_s, u"0"_s}));
+    EXPECT_EQ(down, digitsOf(QStringList{u"2"_s, u"1"_s, u"0"_s, u"0"_s}));
     EXPECT_FALSE(item(0).value(u"canDecrease"_s).toBool());
     EXPECT_FALSE(screen.canSubmit()); // up and back to 0 adds nothing
 
@@ -351,10 +359,10 @@ TEST_F(SalesReturnTest, ASecondReturnIsCappedAtWhatIsLeftToReturn)
     };
     const auto [first, firstDone] = returnSoap(3);
     EXPECT_TRUE(firstDone);
-    EXPECT_EQ(first.value(u"quantity"_s).toString(), u"3"_s);
+    EXPECT_EQ(first.value(u"quantity"_s).toString(), Fmt::localiseDigits(u"3"_s));
     // 4 sold, 3 back: one more at most.
     const auto [second, secondDone] = returnSoap(3);
-    EXPECT_EQ(second.value(u"quantity"_s).toString(), u"1"_s);
+    EXPECT_EQ(second.value(u"quantity"_s).toString(), Fmt::localiseDigits(u"1"_s));
     EXPECT_FALSE(second.value(u"canIncrease"_s).toBool());
     EXPECT_TRUE(secondDone);
     EXPECT_EQ(standIn.records("/pos/return").size(), 2u);
@@ -384,7 +392,7 @@ TEST_F(SalesReturnTest, ASecondReturnCountsTheReturnsMadeHereWhenTheServerDoesNo
     };
     EXPECT_TRUE(returnSoap(3).second);
     const auto [second, secondDone] = returnSoap(3); // 4 sold, 3 back here
-    EXPECT_EQ(second.value(u"quantity"_s).toString(), u"1"_s);
+    EXPECT_EQ(second.value(u"quantity"_s).toString(), Fmt::localiseDigits(u"1"_s));
     EXPECT_FALSE(second.value(u"canIncrease"_s).toBool());
     EXPECT_TRUE(secondDone);
     EXPECT_EQ(standIn.records("/pos/return").size(), 2u);
@@ -413,11 +421,11 @@ TEST_F(SalesReturnTest, NoLookUpWhileAReturnIsPosted)
     screen.setInvoiceNumber(u"A/1?x"_s);
     wait(screen.runLookup());
     EXPECT_EQ(lookUps(), asked);
-    EXPECT_EQ(screen.saleHeadline(), u"INV-1 · 2025-03-05"_s);
+    EXPECT_EQ(screen.saleHeadline(), u"INV-1 · "_s + Fmt::localiseDigits(u"05-03-2025"_s));
     EXPECT_TRUE(wait(std::move(posting)));
     EXPECT_TRUE(screen.canLookUp());
     wait(screen.runLookup());
-    EXPECT_EQ(screen.saleHeadline(), u"A/1?x · 2025-03-06"_s);
+    EXPECT_EQ(screen.saleHeadline(), u"A/1?x · "_s + Fmt::localiseDigits(u"06-03-2025"_s));
 }
 
 TEST_F(SalesReturnTest, AWalkInSaleForcesCashAndShowsNoCreditLine)

@@ -275,14 +275,9 @@ void collectLeaves(const QVariantList& entries, QList<WalkEntry>& out)
 
 int main(int argc, char** argv)
 {
-    // The software renderer draws no layer effects: Material's raised buttons lose their
-    // fill, so a highlighted button's white text vanishes on a white dialog. These
-    // pictures must show what the program shows, so a backend inherited from the test
-    // environment is dropped.
-    if (qEnvironmentVariable("QT_QUICK_BACKEND") == QLatin1String("software")) {
-        std::fprintf(stderr, "%s: QT_QUICK_BACKEND=software ignored, the program's renderer is used\n", argv[0]);
-        qunsetenv("QT_QUICK_BACKEND");
-    }
+    // The renderer is the one the environment asks for: QT_QUICK_BACKEND=software is
+    // what a PC without working graphics drivers falls back to, and the program draws
+    // its controls' fills flat there, so the walk judges both.
     QApplication app(argc, argv);
     prepareApplication();
     const QStringList args = app.arguments();
@@ -531,7 +526,7 @@ int main(int argc, char** argv)
         u"WhatsApp"_s, u"USB"_s,
         // Currency codes, as banks and exchange boards write them in Bengali too.
         u"USD"_s, u"EUR"_s, u"GBP"_s, u"INR"_s, u"AED"_s, u"SAR"_s, u"SGD"_s, u"MYR"_s};
-    const auto screenFaults = [&](const QString& lang, const QStringList& typed = {}) {
+    const auto screenFaults = [&](const QString& lang, const QImage& shot, const QStringList& typed = {}) {
         RecordWords records;
         {
             QMutexLocker lock(&unknownMutex);
@@ -588,6 +583,14 @@ int main(int argc, char** argv)
             markupFetchesAll << markupFetches;
             markupFetches.clear();
         }
+        for (const QString& f : clippedChoices(window->contentItem()))
+            out << u"clipped: "_s + f;
+        // What the picture shows, under the renderer in force: a label on its button.
+        for (const QString& f : unreadableButtons(window->contentItem(), shot))
+            out << u"unreadable: "_s + f;
+        if (lang == u"bn"_s)
+            for (const QString& f : capitalisedLatin(window->contentItem()))
+                out << u"capitals: "_s + f;
         return out;
     };
     QStringList placeholders;
@@ -654,8 +657,9 @@ int main(int argc, char** argv)
                 const auto shot = [&](const QString& name) {
                     pump(1200);
                     const QString png = u"%1/%2-%3.png"_s.arg(outDir, name, lang);
-                    const bool saved = window->grabWindow().save(png);
-                    const QStringList problems = takeProblems() + takeUnknown() + screenFaults(lang);
+                    const QImage shot = window->grabWindow();
+                    const bool saved = shot.save(png);
+                    const QStringList problems = takeProblems() + takeUnknown() + screenFaults(lang, shot);
                     if (!problems.isEmpty() || !saved)
                         ++failures;
                     line(u"%1 %2 %3 %4"_s.arg(problems.isEmpty() && saved ? u"ok  "_s : u"FAIL"_s, lang, name, problems.join(u" | "_s)));
@@ -723,8 +727,9 @@ int main(int argc, char** argv)
             if (placeholder && lang == languages.first())
                 placeholders << e.id + u" ("_s + e.labelEn + u')';
             const QString png = u"%1/%2/%3-%4.png"_s.arg(outDir, lang).arg(n, 3, 10, QChar(u'0')).arg(e.id);
-            const bool saved = window->grabWindow().save(png);
-            const QStringList problems = takeProblems() + takeUnknown() + screenFaults(lang);
+            const QImage shot = window->grabWindow();
+            const bool saved = shot.save(png);
+            const QStringList problems = takeProblems() + takeUnknown() + screenFaults(lang, shot);
             if (!problems.isEmpty() || !saved)
                 ++failures;
             line(u"%1 %2 %3 %4%5"_s.arg(problems.isEmpty() && saved ? u"ok  "_s : u"FAIL"_s, lang, e.id,
@@ -973,8 +978,9 @@ int main(int argc, char** argv)
                 }
                 pump(settleMs);
                 const QString png = u"%1/%2/scene-%3.png"_s.arg(outDir, lang, name);
-                const bool saved = window->grabWindow().save(png);
-                QStringList problems = takeProblems() + takeUnknown() + screenFaults(lang);
+                const QImage shot = window->grabWindow();
+                const bool saved = shot.save(png);
+                QStringList problems = takeProblems() + takeUnknown() + screenFaults(lang, shot);
                 if (!failure.isEmpty())
                     problems.prepend(failure);
                 if (!problems.isEmpty() || !saved)
@@ -1751,8 +1757,9 @@ int main(int argc, char** argv)
                 }
                 pump(1200);
                 const QString png = u"%1/%2/scene-%3.png"_s.arg(outDir, lang, QString::fromLatin1(scene.name));
-                const bool saved = window->grabWindow().save(png);
-                QStringList problems = takeProblems() + takeUnknown() + screenFaults(lang, scene.typed);
+                const QImage shot = window->grabWindow();
+                const bool saved = shot.save(png);
+                QStringList problems = takeProblems() + takeUnknown() + screenFaults(lang, shot, scene.typed);
                 if (!failure.isEmpty())
                     problems.prepend(failure);
                 if (!problems.isEmpty() || !saved)
@@ -1865,8 +1872,9 @@ int main(int argc, char** argv)
                     scene.after();
                 pump(scene.settleMs);
                 const QString png = u"%1/%2/scene-%3.png"_s.arg(outDir, lang, QString::fromLatin1(scene.name));
-                const bool saved = window->grabWindow().save(png);
-                QStringList problems = takeProblems() + takeUnknown() + screenFaults(lang);
+                const QImage shot = window->grabWindow();
+                const bool saved = shot.save(png);
+                QStringList problems = takeProblems() + takeUnknown() + screenFaults(lang, shot);
                 if (!failure.isEmpty())
                     problems.prepend(failure);
                 if (!problems.isEmpty() || !saved)
@@ -1946,8 +1954,9 @@ int main(int argc, char** argv)
                 }
                 pump(1500);
                 const QString png = u"%1/%2/scene-%3.png"_s.arg(outDir, lang, QString::fromLatin1(scene.name));
-                const bool saved = window->grabWindow().save(png);
-                QStringList problems = takeProblems() + takeUnknown() + screenFaults(lang);
+                const QImage shot = window->grabWindow();
+                const bool saved = shot.save(png);
+                QStringList problems = takeProblems() + takeUnknown() + screenFaults(lang, shot);
                 if (!failure.isEmpty())
                     problems.prepend(failure);
                 if (!problems.isEmpty() || !saved)

@@ -374,7 +374,8 @@ Page {
             textFormat: Text.PlainText
             width: 392
             wrapMode: Text.Wrap
-            text: I18n.fill(qsTr("auto.logout_sets_aside"), { count: confirm.countText })
+            // The count (a figure in the page's digits) picks the form.
+            text: I18n.t("auto.logout_sets_aside", { count: confirm.countText })
             color: AppColors.foreground
         }
         footer: DialogButtonBox {

@@ -27,6 +27,10 @@ ItemDelegate {
     ToolTip.delay: collapsed ? 300 : 400
     ToolTip.text: collapsed ? label : shortcutHint
 
+    // The selected entry's ink: the brand's blue, shaded just enough to be read on its
+    // tint over the sidebar (the plain blue stood out 2.8 : 1 there).
+    readonly property color selectedInk: AppTheme.readable(AppColors.primary, Qt.tint(AppColors.chrome, Qt.alpha(AppColors.primary, 0.12)))
+
     background: Rectangle {
         radius: 8
         color: item.selected ? Qt.alpha(AppColors.primary, 0.12)
@@ -41,7 +45,7 @@ ItemDelegate {
             Layout.fillWidth: item.collapsed
             name: item.iconName
             size: 20
-            color: item.selected ? AppColors.primary : AppColors.foreground
+            color: item.selected ? item.selectedInk : AppColors.foreground
         }
         Label {
             textFormat: Text.PlainText
@@ -52,7 +56,7 @@ ItemDelegate {
             elide: Text.ElideRight
             wrapMode: item.labelLines > 1 ? Text.Wrap : Text.NoWrap
             maximumLineCount: item.labelLines
-            color: item.selected ? AppColors.primary : AppColors.foreground
+            color: item.selected ? item.selectedInk : AppColors.foreground
             // A report in two lines is set smaller than a menu entry's name.
             font.pixelSize: item.labelLines > 1 ? AppTheme.captionSize : AppTheme.bodySize
             font.weight: item.selected ? Font.Bold : Font.Medium

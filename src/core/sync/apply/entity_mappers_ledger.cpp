@@ -57,6 +57,11 @@ int upsertAccount(MapperContext& cx, const QJsonObject& row)
         v.set(u"name_bn"_s, text(row.value(u"nameBn"_s)));
     v.set(u"account_type"_s, textOr(row.value(u"accountType"_s), u"expense"_s));
     v.set(u"sub_type"_s, text(firstOf(row, {u"accountSubtype", u"subType"})));
+    // The group it sits under, once that is here (the server sends a group before the
+    // accounts under it): the lists of accounts that take postings leave a group out by
+    // its children. A parent not known yet leaves the row's own.
+    if (const auto parent = cx.resolve(u"accounts"_s, row.value(u"parentId"_s)); parent && parent != id)
+        v.set(u"parent_id"_s, *parent);
     v.set(u"is_synced"_s, true);
     if (id) {
         if (cx.pendingUpload({u"Account"_s}, *id))

@@ -6,6 +6,7 @@
 #include "core/database/device_rows_aside.h"
 #include "core/l10n/localization.h"
 #include "core/network/money_write.h"
+#include "core/sync/status/stuck_reason.h"
 #include "core/sync/status/sync_controller.h"
 #include "core/sync/sync_provider.h"
 #include "core/sync/sync_service.h"
@@ -13,6 +14,7 @@
 
 #include <QCoroTask>
 #include <QFileInfo>
+#include <QHash>
 #include <QPointer>
 
 using namespace Qt::Literals::StringLiterals;
@@ -228,8 +230,23 @@ QString SyncStatusController::quitQuestion() const
 {
     auto& l10n = Localization::instance();
     QStringList parts;
-    if (m_pending > 0)
+    if (m_pending > 0) {
         parts << l10n.t(u"sync_status.quit_unsent"_s, {{u"count"_s, m_pending}});
+        // What they are, by kind in the order they were queued: "Customer (1), Invoice (2)".
+        QStringList kinds;
+        QHash<QString, int> counts;
+        for (const QVariant& row : m_queueRows) {
+            const QString type = row.toMap().value(u"entityType"_s).toString();
+            if (!counts.contains(type))
+                kinds << type;
+            ++counts[type];
+        }
+        QStringList what;
+        for (const QString& type : std::as_const(kinds))
+            what << u"%1 (%2)"_s.arg(stuckTypeName(type), Fmt::localiseDigits(QString::number(counts.value(type))));
+        if (!what.isEmpty())
+            parts << l10n.t(u"sync_status.quit_unsent_what"_s, {{u"what"_s, what.join(u", "_s)}});
+    }
     if (failedCount() > 0)
         parts << l10n.t(u"sync_status.quit_refused"_s, {{u"count"_s, failedCount()}});
     // Any money write held in doubt (a sale, a payment) of this company; an import's

@@ -180,7 +180,8 @@ Page {
                                             textFormat: Text.PlainText
                                             anchors.centerIn: parent
                                             text: card.modelData.badge
-                                            color: card.tone
+                                            // The tone shaded to be read on its own tint.
+                                            color: AppTheme.readable(card.tone, Qt.tint(AppColors.card, parent.color))
                                             font.bold: true
                                             font.pixelSize: AppTheme.bodySize
                                         }

@@ -550,4 +550,9 @@ QVariantMap PartyProfileController::documentScreen(qint64 localId) const
     return ScreenResolver::instance().resolve(spec, r.number, r.number);
 }
 
+QString PartyProfileController::countText() const
+{
+    return Fmt::count(double(m_figures.count));
+}
+
 } // namespace brovan

@@ -128,7 +128,8 @@ public:
     QString collectedText() const;
     QString dueText() const;
     bool dueOwing() const { return m_figures.due > 0; }
-    QString countText() const { return QString::number(m_figures.count); }
+    // In the page's digits.
+    QString countText() const;
     // "loading", "list" or "empty" for the ledger tab.
     QString ledgerState() const;
     // The ledger tab shows the server's lines.

@@ -477,7 +477,7 @@ Page {
                 textFormat: Text.PlainText
                 width: 380
                 wrapMode: Text.Wrap
-                text: I18n.fill(qsTr("auto.unsent_changes_sign_in_body"), { count: Fmt.count(form.unsentCount) })
+                text: I18n.fill(qsTr("auto.unsent_changes_sign_in_body", "", form.unsentCount), { count: Fmt.count(form.unsentCount) })
             }
             footer: DialogButtonBox {
                 Button { text: qsTr("app_lock_unreadable.cancel"); flat: true; onClicked: form.cancelUnsent() }

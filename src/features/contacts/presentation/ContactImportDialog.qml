@@ -47,6 +47,8 @@ AppDialog {
             Layout.rightMargin: 20
             enabled: !ctl.busy && ctl.canManage
             text: qsTr("auto.import_csv_xlsx_file")
+            // "Excel" as its maker writes it, not in the style's capitals.
+            font.capitalization: Font.MixedCase
             onClicked: ctl.importFile()
         }
         Button {
@@ -55,7 +57,8 @@ AppDialog {
             Layout.rightMargin: 20
             enabled: !ctl.busy && ctl.canManage
             text: qsTr("auto.delete_all")
-            Material.foreground: AppColors.destructive
+            // The destructive red, shaded to be read on the button's grey.
+            Material.foreground: AppTheme.readable(AppColors.destructive, Material.buttonColor)
             onClicked: purgeDialog.open()
         }
         BusyIndicator { visible: ctl.busy; running: ctl.busy; Layout.alignment: Qt.AlignHCenter }

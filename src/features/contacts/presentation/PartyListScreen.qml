@@ -168,6 +168,9 @@ Page {
                     maximumLength: TextLimits.search
                     font.pixelSize: AppTheme.fieldSize
                     id: searchBox
+                    Layout.fillWidth: true
+                    Layout.minimumWidth: 180
+                    Layout.maximumWidth: 280
                     objectName: "partySearch"
                     Layout.preferredWidth: 280
                     placeholderText: qsTr("auto.search_name_phone_address_area")
@@ -198,7 +201,10 @@ Page {
                     font.pixelSize: AppTheme.fieldSize
                     objectName: "dayFilter"
                     visible: ctl.collectionOn
-                    Layout.preferredWidth: 160
+                    // As wide as its longest choice ("All collection days"), in either
+                    // language: cut, it said nothing.
+                    implicitContentWidthPolicy: ComboBox.WidestTextWhenCompleted
+                    Layout.minimumWidth: implicitWidth
                     model: [{ value: "", label: qsTr("auto.all_collection_days") }].concat(ctl.dayOptions)
                     textRole: "label"
                     valueRole: "value"
@@ -209,7 +215,8 @@ Page {
                     font.pixelSize: AppTheme.fieldSize
                     objectName: "tierFilter"
                     visible: ctl.tierOn
-                    Layout.preferredWidth: 140
+                    implicitContentWidthPolicy: ComboBox.WidestTextWhenCompleted
+                    Layout.minimumWidth: Math.max(140, implicitWidth)
                     model: [{ value: "", label: qsTr("auto.all_types") }].concat(ctl.tierOptions)
                     textRole: "label"
                     valueRole: "value"
@@ -219,7 +226,8 @@ Page {
                 ComboBox {
                     font.pixelSize: AppTheme.fieldSize
                     objectName: "balanceFilter"
-                    Layout.preferredWidth: 140
+                    implicitContentWidthPolicy: ComboBox.WidestTextWhenCompleted
+                    Layout.minimumWidth: Math.max(140, implicitWidth)
                     model: [{ value: "all", label: qsTr("ui_contacts.all") }, { value: "due", label: qsTr("auto.has_due") },
                             { value: "settled", label: qsTr("auto.settled") }]
                     textRole: "label"

@@ -116,7 +116,7 @@ Page {
                             objectName: "deliverButton"
                             visible: orderTile.modelData.pending && ctl.canDeliver
                             enabled: !orderTile.modelData.delivering
-                            Material.background: AppColors.success
+                            Material.background: AppTheme.readable(AppColors.success, "white")
                             Material.foreground: "white"
                             text: qsTr("auto.delivery")
                             onClicked: ctl.deliver(orderTile.modelData.id)

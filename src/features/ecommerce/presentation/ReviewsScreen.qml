@@ -96,7 +96,7 @@ Page {
                             Layout.preferredWidth: 180
                             visible: ctl.canManage && tile.r.status === "pending"
                             Button { flat: true; enabled: !ctl.busy; text: qsTr("ui_ecommerce.reviews.reject"); Material.foreground: AppColors.destructive; onClicked: { const id = tile.r.id; ctl.moderate(id, "rejected") } }
-                            Button { highlighted: true; enabled: !ctl.busy; text: qsTr("auto.approve"); Material.accent: AppColors.success; onClicked: { const id = tile.r.id; ctl.moderate(id, "approved") } }
+                            Button { highlighted: true; enabled: !ctl.busy; text: qsTr("auto.approve"); Material.accent: AppTheme.readable(AppColors.success, "white"); onClicked: { const id = tile.r.id; ctl.moderate(id, "approved") } }
                         }
                         Item { Layout.preferredWidth: 180; visible: !(ctl.canManage && tile.r.status === "pending") }
                     }

@@ -242,7 +242,7 @@ Page {
                 Button {
                     visible: !!actions.batch.canRecall && ctl.canManage
                     text: qsTr("auto.recall")
-                    Material.foreground: AppColors.warning
+                    Material.foreground: AppTheme.readable(AppColors.warning, AppColors.card)
                     flat: true
                     onClicked: { ctl.setStatus(actions.batch.id, "recalled"); actions.close() }
                 }
@@ -256,7 +256,7 @@ Page {
                 Button {
                     visible: !!actions.batch.canActivate && ctl.canManage
                     text: qsTr("auto.mark_as_active")
-                    Material.foreground: AppColors.success
+                    Material.foreground: AppTheme.readable(AppColors.success, AppColors.card)
                     flat: true
                     onClicked: { ctl.setStatus(actions.batch.id, "active"); actions.close() }
                 }

@@ -27,6 +27,31 @@ Page {
     }
     Component.onCompleted: Qt.callLater(ctl.load)
 
+    // The way back to the list it was opened over, also while the note loads or when
+    // the lookup failed.
+    header: Rectangle {
+        color: AppColors.canvas
+        implicitHeight: back.implicitHeight + 12
+        ItemDelegate {
+            id: back
+            objectName: "backButton"
+            x: 8
+            y: 6
+            padding: 4
+            onClicked: page.close()
+            contentItem: RowLayout {
+                spacing: 6
+                MaterialIcon { name: "arrow_back"; size: 18; color: AppColors.foreground }
+                Text {
+                    text: qsTr("auto.purchase_return_debit_note")
+                    font.pixelSize: AppTheme.headlineSmallSize
+                    font.bold: true
+                    color: AppColors.foreground
+                }
+            }
+        }
+    }
+
     component Card: Rectangle {
         default property alias content: inner.data
         property real padding: 16
@@ -93,13 +118,6 @@ Page {
                 y: 20
                 spacing: 14
 
-                Text {
-                    Layout.leftMargin: 16
-                    text: qsTr("auto.purchase_return_debit_note")
-                    font.pixelSize: AppTheme.headlineSmallSize
-                    font.bold: true
-                    color: AppColors.foreground
-                }
                 Card {
                     Layout.fillWidth: true
                     Layout.leftMargin: 16

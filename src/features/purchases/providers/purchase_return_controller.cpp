@@ -21,7 +21,7 @@ const QString purchaseReturnKey = u"purchasing.purchase.create"_s;
 
 QString purchaseReturnMoney(double v)
 {
-    return Fmt::fixed(std::isfinite(v) ? v : 0);
+    return Fmt::localiseDigits(Fmt::fixed(std::isfinite(v) ? v : 0));
 }
 
 } // namespace
@@ -70,7 +70,7 @@ QVariantList PurchaseReturnController::items() const
         QString received = t(u"auto.received_rate_summary"_s,
             {{u"qty"_s, ReturnSteps::text(item.quantityReceived)}, {u"rate"_s, purchaseReturnMoney(item.unitCost)}});
         if (item.vatRate.value_or(0) > 0)
-            received += u" · VAT "_s + QString::number(*item.vatRate, 'f', 0) + u"%"_s;
+            received += u" · "_s + t(u"auto.vat"_s) + u" "_s + Fmt::localiseDigits(QString::number(*item.vatRate, 'f', 0)) + u"%"_s;
         const double q = m_steps.quantity(i);
         out.append(QVariantMap{{u"description"_s, item.description}, {u"receivedLine"_s, received},
             {u"quantity"_s, ReturnSteps::text(q)}, {u"canDecrease"_s, q > 0}, {u"canIncrease"_s, q < item.returnable()}});

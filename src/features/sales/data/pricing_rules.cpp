@@ -139,7 +139,7 @@ PromotionOutcome PreparedPromotions::apply(const std::vector<PromotionLine>& lin
             }
         }
         if (bestIndex >= 0) {
-            out.applied.push_back({m_list[size_t(bestIndex)].name, best});
+            out.applied.push_back({m_list[size_t(bestIndex)].name, best, m_list[size_t(bestIndex)].nameBn.value_or(QString())});
             out.lineDiscounts[n] = best;
             total += best;
         }
@@ -155,7 +155,7 @@ PromotionOutcome PreparedPromotions::apply(const std::vector<PromotionLine>& lin
         }
     }
     if (billIndex >= 0) {
-        out.applied.push_back({m_list[size_t(billIndex)].name, bestBill});
+        out.applied.push_back({m_list[size_t(billIndex)].name, bestBill, m_list[size_t(billIndex)].nameBn.value_or(QString())});
         total += bestBill;
     }
     out.total = Rounding::halfUp(std::min(total, bill), 2);

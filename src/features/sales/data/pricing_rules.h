@@ -20,6 +20,8 @@ namespace brovan {
 struct AppliedPromotion {
     QString name;
     double amount = 0;
+    // Its Bengali name, for the Bengali pages' rows (empty when it has none).
+    QString nameBn;
     bool operator==(const AppliedPromotion&) const = default;
 };
 

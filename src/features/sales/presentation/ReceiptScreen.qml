@@ -129,6 +129,8 @@ Page {
                 flat: true
                 enabled: ctl.ready && !ctl.busy
                 text: "WhatsApp"
+                // The service's name as its maker writes it, not in the style's capitals.
+                font.capitalization: Font.MixedCase
                 onClicked: ctl.shareWhatsApp()
             }
             Button {

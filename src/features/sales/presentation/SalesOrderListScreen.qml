@@ -317,8 +317,9 @@ Page {
                                                     required property string modelData
                                                     text: modelData === "confirm" ? qsTr("auto.confirm")
                                                         : modelData === "delivery" ? qsTr("auto.delivery") : qsTr("auto.invoice")
-                                                    Material.foreground: modelData === "delivery" ? AppColors.success
-                                                        : modelData === "invoice" ? AppTheme.tonePurple : AppColors.foreground
+                                                    // Toned, and shaded to be read on the menu.
+                                                    Material.foreground: modelData === "delivery" ? AppTheme.readable(AppColors.success, AppColors.card)
+                                                        : modelData === "invoice" ? AppTheme.readable(AppTheme.tonePurple, AppColors.card) : AppColors.foreground
                                                     onTriggered: modelData === "confirm" ? ctl.confirmOrder(menu.order.id)
                                                         : modelData === "delivery" ? ctl.openDelivery(menu.order.id) : ctl.openInvoice(menu.order.id)
                                                 }

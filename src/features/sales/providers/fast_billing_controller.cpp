@@ -1,5 +1,6 @@
 #include "features/sales/providers/fast_billing_controller.h"
 
+#include "core/l10n/page_name.h"
 #include "core/database/app_database.h"
 #include "core/database/database_provider.h"
 #include "core/export/pos_receipt.h"
@@ -117,7 +118,7 @@ QVariantList FastBillingController::promotions() const
 {
     QVariantList out;
     for (const AppliedPromotion& p : cartProvider().state().appliedPromotions())
-        out.append(QVariantMap{{u"name"_s, p.name}, {u"amountText"_s, u"− "_s + Fmt::money(p.amount)}});
+        out.append(QVariantMap{{u"name"_s, pageName(p.name, p.nameBn)}, {u"amountText"_s, u"− "_s + Fmt::money(p.amount)}});
     return out;
 }
 

@@ -1,5 +1,6 @@
 #include "features/sales/providers/new_sale_controller.h"
 
+#include "core/l10n/page_name.h"
 #include "core/network/money_write.h"
 #include "features/sales/providers/document_form_controller.h"
 
@@ -473,7 +474,7 @@ QVariantList NewSaleController::promotions() const
     QVariantList out;
     for (const AppliedPromotion& p : cart().state().appliedPromotions())
         if (p.amount > 0.005)
-            out.append(QVariantMap{{u"name"_s, p.name}, {u"amount"_s, p.amount}});
+            out.append(QVariantMap{{u"name"_s, pageName(p.name, p.nameBn)}, {u"amount"_s, p.amount}});
     return out;
 }
 

@@ -58,7 +58,11 @@ void SalesReturnController::setNote(const QString& n)
 
 QString SalesReturnController::saleHeadline() const
 {
-    return m_sale ? m_sale->invoiceNumber + u" · "_s + m_sale->invoiceDate : QString();
+    if (!m_sale)
+        return {};
+    // The sale's day as every screen shows a day, in the page's digits.
+    const QDate day = QDate::fromString(m_sale->invoiceDate.left(10), Qt::ISODate);
+    return m_sale->invoiceNumber + u" · "_s + (day.isValid() ? Fmt::date(day) : Fmt::localiseDigits(m_sale->invoiceDate));
 }
 
 QString SalesReturnController::customerLine() const

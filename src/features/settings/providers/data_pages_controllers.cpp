@@ -476,7 +476,7 @@ QCoro::Task<bool> BusinessDataResetController::resetAsync(QString typed)
     }
     if (unsent > 0) {
         setBusy(false);
-        showError(t(u"auto.reset_refused_unsent"_s, {{u"count"_s, QString::number(unsent)}}));
+        showError(t(u"auto.reset_refused_unsent"_s, {{u"count"_s, unsent}}));
         co_return false;
     }
     bool ok = true;

@@ -1,0 +1,125 @@
+// Under the software renderer (what these tests draw with, and what a PC without working
+// graphics drivers falls back to) the style's raised fills are effect layers that the
+// renderer leaves out: a highlighted button was white text on a white dialog, a popup
+// had no background over the page. They are drawn flat instead, also for controls that
+// appear after the window is up.
+#include "core/ui/software_fills.h"
+#include "support/qml_harness.h"
+#include "support/view_checks.h"
+
+#include <QColor>
+#include <QImage>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan { namespace software_fills_test {
+
+// The share of the box's pixels within a small distance of the colour.
+double shareNear(const QImage& image, const QRect& box, const QColor& colour)
+{
+    int near = 0, all = 0;
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x) {
+            const QColor p = image.pixelColor(x, y);
+            ++all;
+            if (std::abs(p.red() - colour.red()) + std::abs(p.green() - colour.green()) + std::abs(p.blue() - colour.blue()) < 40)
+                ++near;
+        }
+    return all ? double(near) / all : 0;
+}
+
+QRect boxOf(QQuickItem* item, qreal dpr)
+{
+    const QRectF r = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    return QRectF(r.topLeft() * dpr, r.size() * dpr).toAlignedRect().adjusted(4, 8, -4, -8);
+}
+
+TEST(SoftwareFills, HighlightedButtonsAndPopupsAreDrawnWithTheirFill)
+{
+    ASSERT_TRUE(SoftwareFills::active()) << "the view tests draw with the software renderer";
+    auto engine = test::makeEngine();
+    QQmlComponent component(engine.get());
+    component.setData(R"(
+        import QtQuick
+        import QtQuick.Controls
+        import QtQuick.Controls.Material
+        import Brovan
+        ApplicationWindow {
+            width: 480; height: 320; visible: true
+            Material.theme: Material.Light
+            Material.accent: "#1565C0"
+            Material.background: "#FFFFFF"
+            property alias late: late
+            property alias iconText: iconText
+            property alias screens: screens
+            Column {
+                x: 20; y: 20; spacing: 12
+                Button { objectName: "save"; text: "Save"; highlighted: true; width: 160 }
+                Loader { id: late; active: false; sourceComponent: Button { objectName: "later"; text: "New customer"; highlighted: true; width: 160 } }
+                IconTextButton { id: iconText; objectName: "iconText"; text: "New order"; iconName: "add"; highlighted: true; width: 160; visible: false }
+            }
+            Popup { objectName: "list"; x: 240; y: 20; width: 200; height: 120; Material.background: "#FFFFFF"
+                Label { text: "Rice" } }
+            Rectangle { x: 230; y: 10; width: 230; height: 160; color: "#E0E0E0"; z: -1 }
+            Loader {
+                id: screens
+                property bool showButton: false
+                x: 20; y: 200
+                sourceComponent: showButton ? buttonScreen : textScreen
+            }
+            Component { id: textScreen; Column { Repeater { model: 40; Text { text: "row " + index } } } }
+            Component { id: buttonScreen; Row { Repeater { model: 3; Label { text: "x" } }
+                IconTextButton { objectName: "screenButton"; text: "New expense"; iconName: "add"; highlighted: true; width: 160 } } }
+        })"_ba, QUrl::fromLocalFile(u"/software_fills.qml"_s));
+    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+    std::unique_ptr<QObject> root(component.create());
+    ASSERT_TRUE(root) << component.errorString().toStdString();
+    auto* window = qobject_cast<QQuickWindow*>(root.get());
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    // A button and a popup that come after the first frames, as a screen's dialogs do.
+    root->property("late").value<QObject*>()->setProperty("active", true);
+    // One that is shown only once the user's rights are known.
+    root->property("iconText").value<QObject*>()->setProperty("visible", true);
+    QMetaObject::invokeMethod(window->findChild<QObject*>(u"list"_s), "open");
+    QTest::qWait(300);
+
+    const QImage shot = window->grabWindow();
+    const qreal dpr = window->effectiveDevicePixelRatio();
+    const QColor accent(u"#1565C0"_s);
+    for (const char* name : {"save", "later", "iconText"}) {
+        auto* button = window->findChild<QQuickItem*>(QString::fromLatin1(name));
+        ASSERT_TRUE(button) << name;
+        // Mostly the fill, the white label on it: not white on white.
+        EXPECT_GT(shareNear(shot, boxOf(button, dpr), accent), 0.5) << name;
+    }
+    // Screens come and go: a button made where other items were just let go (whose
+    // memory it may take) is drawn with its fill too.
+    auto* screens = root->property("screens").value<QObject*>();
+    for (int round = 0; round < 6; ++round) {
+        screens->setProperty("showButton", false);
+        QTest::qWait(60);
+        screens->setProperty("showButton", true);
+        QTest::qWait(120);
+        auto* button = window->findChild<QQuickItem*>(u"screenButton"_s);
+        ASSERT_TRUE(button);
+        EXPECT_GT(shareNear(window->grabWindow(), boxOf(button, dpr), accent), 0.5) << "round " << round;
+    }
+    // The popup's white body over the grey it opens on.
+    QQuickItem* popupBody = nullptr;
+    for (QQuickItem* item : window->contentItem()->findChildren<QQuickItem*>())
+        if (item->inherits("QQuickPopupItem"))
+            popupBody = item;
+    ASSERT_TRUE(popupBody);
+    EXPECT_GT(shareNear(shot, boxOf(popupBody, dpr), QColor(Qt::white)), 0.8);
+}
+
+} } // namespace brovan::software_fills_test
