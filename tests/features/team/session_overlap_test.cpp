@@ -381,6 +381,53 @@ TEST_P(SessionOverlapTest, WorkOnItsWayNeverReachesTheSessionAfterTheChange)
     Q_UNUSED(synced);
 }
 
+// A renewal that is asked for and answered while a switch is under way (its tokens are
+// already in the store, the old ones still in memory) renews the company being left: it
+// is kept in memory for as long as that company is open, never in the store.
+TEST_F(CompanySwitchTest, ARenewalDuringASwitchNeverStoresTheCompanyBeingLeft)
+{
+    signInToA();
+    settle();
+    const QString accessA = TokenStore::accessToken().value_or(QString());
+    // The store answers slowly, as a keyring on a busy machine.
+    platform.secrets->writeDelayMs = 150;
+    auto refused = std::make_shared<std::atomic<bool>>(false);
+    std::string renewed;
+    server.setMiddleware([refused, &renewed](const RecordedRequest& r, const std::function<ScriptedResponse()>& next) {
+        if (r.path == reportPath && !refused->exchange(true))
+            return ScriptedResponse::json(401, QJsonObject{{u"message"_s, u"Token expired"_s}});
+        ScriptedResponse answer = next();
+        if (r.path == "/api/auth/refresh")
+            renewed = answer.body;
+        return answer;
+    });
+    QCoro::Task<> switching = CompanySwitch::switchTo(companyB(), TwoCompanies::password);
+    // Company B's tokens are being stored: a screen of company A asks, is refused and renews.
+    ASSERT_TRUE(spinUntilTrue([&] { return server.count("POST", "/api/auth/switch-company") == 1; }));
+    spin(30);
+    QCoro::Task<ApiResponse> asking = ApiClient::instance().getData(QString::fromStdString(reportPath).mid(4));
+    ASSERT_TRUE(run(std::move(switching)).ok());
+    run(std::move(asking));
+    settle();
+    spin(700);
+
+    ASSERT_FALSE(renewed.empty()) << "the renewal never reached the server";
+    const QJsonObject fresh = QJsonDocument::fromJson(QByteArray::fromStdString(renewed)).object().value(u"data"_s).toObject();
+    const QString renewedAccess = fresh.value(u"accessToken"_s).toString();
+    const QString renewedRefresh = fresh.value(u"refreshToken"_s).toString();
+    ASSERT_FALSE(renewedAccess.isEmpty());
+    // Company B's tokens, in memory and in the store, with B's slug.
+    EXPECT_EQ(TokenStore::tenantSlug(), u"shop-b"_s);
+    EXPECT_EQ(platform.secrets->peek(TokenStore::tenantSecretKey), u"shop-b"_s);
+    EXPECT_EQ(platform.secrets->peek(TokenStore::accessKey), TokenStore::accessToken());
+    EXPECT_EQ(platform.secrets->peek(TokenStore::refreshKey), TokenStore::refreshToken());
+    for (const QString& t : {accessA, renewedAccess}) {
+        EXPECT_NE(TokenStore::accessToken().value_or(QString()), t);
+        EXPECT_NE(platform.secrets->peek(TokenStore::accessKey).value_or(QString()), t);
+    }
+    EXPECT_NE(platform.secrets->peek(TokenStore::refreshKey).value_or(QString()), renewedRefresh);
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryChangeDuringEveryWork, SessionOverlapTest,
     ::testing::Combine(::testing::Values(Change::SignOut, Change::Switch, Change::ScopeChange),
         ::testing::Values(Work::Push, Work::Page, Work::Stream, Work::Refresh, Work::List, Work::Report, Work::Modifiers,
