@@ -206,23 +206,19 @@ TEST_P(SessionOverlapTest, WorkOnItsWayNeverReachesTheSessionAfterTheChange)
         reportTask.emplace(fetchReport(QString::fromStdString(reportPath).mid(4), u"tb"_s));
         break;
     case Work::Modifiers:
-        companies.a.withRestaurant([](SyncStandIn::RestaurantBook& b) {
-            b.modifierGroups.append(QJsonObject{{u"id"_s, u"grp-a"_s}, {u"name"_s, u"Asha spice"_s},
-                {u"selectionType"_s, u"single"_s}, {u"options"_s, QJsonArray{}}});
-        });
-        hold = std::make_unique<RouteHold>("GET", "/api/restaurant/modifiers");
-        server.setMiddleware(hold->middleware());
-        modifierTask.emplace(RestaurantService::forCurrentDatabase().refreshModifierCatalogue());
-        break;
     case Work::ModifierAdmin:
-        // The modifier set-up screen loads the groups and keeps the order screen's copy.
         companies.a.withRestaurant([](SyncStandIn::RestaurantBook& b) {
             b.modifierGroups.append(QJsonObject{{u"id"_s, u"grp-a"_s}, {u"name"_s, u"Asha spice"_s},
                 {u"selectionType"_s, u"single"_s}, {u"options"_s, QJsonArray{}}});
         });
         hold = std::make_unique<RouteHold>("GET", "/api/restaurant/modifiers");
         server.setMiddleware(hold->middleware());
-        modifierAdmin = std::make_unique<ModifierAdminController>();
+        // The order screen's refresh, or the modifier set-up screen, which loads the
+        // groups and keeps the order screen's copy.
+        if (work == Work::Modifiers)
+            modifierTask.emplace(RestaurantService::forCurrentDatabase().refreshModifierCatalogue());
+        else
+            modifierAdmin = std::make_unique<ModifierAdminController>();
         break;
     case Work::Rates:
         // The exchange-rate list makes the cached rates the server's whole truth.
