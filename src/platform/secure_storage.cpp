@@ -1,6 +1,7 @@
 #include "platform/secure_storage.h"
 
 #include <QCoroSignal>
+#include <QCoroTimer>
 #include <qt6keychain/keychain.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -77,6 +78,8 @@ QCoro::Task<SecureRead> MemorySecureStorage::read(QString key)
 
 QCoro::Task<bool> MemorySecureStorage::write(QString key, QString value)
 {
+    if (writeDelayMs > 0)
+        co_await QCoro::sleepFor(std::chrono::milliseconds(writeDelayMs));
     if (failWrites || failWritesOf.contains(key))
         co_return false;
     m_values.insert(key, value);

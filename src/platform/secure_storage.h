@@ -71,6 +71,7 @@ public:
     QStringList failWritesOf; // writes of these keys fail, others are kept
     bool failRemoves = false;
     QStringList unreadableKeys; // reads of these keys fail as a damaged entry would
+    int writeDelayMs = 0; // every write is kept only after this long, as a slow store's
 
 private:
     QHash<QString, QString> m_values;

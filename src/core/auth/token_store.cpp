@@ -200,6 +200,7 @@ QCoro::Task<> TokenStore::save(QString accessToken, std::optional<QString> email
         throw SecretNotKept();
     }
     auto& self = instance();
+    self.m_switching = false;
     self.m_restored = false;
     self.m_access = accessToken;
     self.m_refresh = refreshToken;
@@ -230,6 +231,7 @@ QCoro::Task<> TokenStore::storeSwitch(QString accessToken, QString refreshToken,
     // Whatever the company being left still has on its way (a refresh, a push, a
     // page) is dropped from here, also should the switch be refused.
     ScopeTicket::endSession();
+    instance().m_switching = true;
     // The change-log device was paired with the other company: its token would pull
     // that company's changes, so it goes with the rest or the rest stays as it was.
     bool kept = co_await writeSecret(accessKey, accessToken);
@@ -246,6 +248,7 @@ QCoro::Task<> TokenStore::storeSwitch(QString accessToken, QString refreshToken,
 QCoro::Task<bool> TokenStore::unstoreSwitch()
 {
     auto& self = instance();
+    self.m_switching = false;
     // What memory holds is the session that stays; the store gets it back. Should the
     // store refuse this too, the tokens it holds name the other company, and the next
     // start does not restore them under this one's slug.
@@ -260,6 +263,7 @@ void TokenStore::commitSwitch(QString accessToken, QString refreshToken, std::op
 {
     ScopeTicket::endSession();
     auto& self = instance();
+    self.m_switching = false;
     self.m_restored = false;
     self.m_access = accessToken;
     self.m_refresh = refreshToken;
@@ -281,6 +285,11 @@ QCoro::Task<> TokenStore::updateAccess(QString accessToken, std::optional<QStrin
     const quint64 session = ScopeTicket::currentSession();
     self.m_access = accessToken;
     self.m_refresh = refreshToken;
+    // While a switch is under way the store holds the other company's tokens: this
+    // renewal of the company being left lasts in memory, and a refused switch puts it
+    // back in the store with the rest.
+    if (self.m_switching)
+        co_return;
     // As above: the renewed session lasts this run even when the store refuses. One
     // that ended while the first token was written (signed out, switched) keeps the
     // rest out of the store.
@@ -301,6 +310,7 @@ void TokenStore::forgetSession()
     ScopeTicket::endSession();
     auto& self = instance();
     self.m_restored = false;
+    self.m_switching = false;
     self.m_access.reset();
     self.m_refresh.reset();
     self.m_tenant.reset();
@@ -319,6 +329,7 @@ QCoro::Task<bool> TokenStore::clear()
     ScopeTicket::endSession();
     auto& self = instance();
     self.m_restored = false;
+    self.m_switching = false;
     self.m_access.reset();
     self.m_refresh.reset();
     self.m_tenant.reset();
@@ -352,6 +363,7 @@ void TokenStore::resetForTests()
 {
     ScopeTicket::endSession();
     auto& self = instance();
+    self.m_switching = false;
     self.m_access.reset();
     self.m_refresh.reset();
     self.m_device.reset();

@@ -141,6 +141,9 @@ private:
     // Secrets of a forgotten session that settleStart still has to remove, and while it does.
     bool m_removalDeferred = false;
     bool m_removing = false;
+    // A company switch has put the other company's tokens in the store and not yet in
+    // memory: a renewal of the company being left stays in memory.
+    bool m_switching = false;
     bool m_signOutUnfinished = false;
 };
 

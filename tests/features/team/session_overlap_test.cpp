@@ -4,8 +4,10 @@
 #include "core/database/scope_ticket.h"
 #include "core/sync/pull/realtime_sync_service.h"
 #include "core/ui/remote_value.h"
+#include "features/accounting/data/exchange_rate_api.h"
 #include "features/accounting/data/report_fetch.h"
 #include "features/accounting/providers/finance_online_providers.h"
+#include "features/restaurant/providers/restaurant_admin_controllers.h"
 #include "features/restaurant/providers/restaurant_provider.h"
 #include "support/stand_in_faults.h"
 
@@ -24,7 +26,7 @@ namespace company_switch_test {
 // What ends the session or the scope while the work is on its way.
 enum class Change { SignOut, Switch, ScopeChange };
 // The background work that is on its way.
-enum class Work { Push, Page, Stream, Refresh, List, Report, Modifiers };
+enum class Work { Push, Page, Stream, Refresh, List, Report, Modifiers, ModifierAdmin, Rates };
 
 const char* nameOf(Change c)
 {
@@ -56,6 +58,10 @@ const char* nameOf(Work w)
         return "Report";
     case Work::Modifiers:
         return "Modifiers";
+    case Work::ModifierAdmin:
+        return "ModifierAdmin";
+    case Work::Rates:
+        return "Rates";
     }
     return "?";
 }
@@ -137,6 +143,8 @@ TEST_P(SessionOverlapTest, WorkOnItsWayNeverReachesTheSessionAfterTheChange)
     std::optional<QCoro::Task<ApiResponse>> requestTask;
     std::optional<QCoro::Task<ReportResult>> reportTask;
     std::optional<QCoro::Task<bool>> modifierTask;
+    std::optional<QCoro::Task<int>> ratesTask;
+    std::unique_ptr<ModifierAdminController> modifierAdmin;
     QObject watcher;
     QPointer<RemoteValue> list;
     std::atomic<bool> streamNotice{false};
@@ -198,13 +206,27 @@ TEST_P(SessionOverlapTest, WorkOnItsWayNeverReachesTheSessionAfterTheChange)
         reportTask.emplace(fetchReport(QString::fromStdString(reportPath).mid(4), u"tb"_s));
         break;
     case Work::Modifiers:
+    case Work::ModifierAdmin:
         companies.a.withRestaurant([](SyncStandIn::RestaurantBook& b) {
             b.modifierGroups.append(QJsonObject{{u"id"_s, u"grp-a"_s}, {u"name"_s, u"Asha spice"_s},
                 {u"selectionType"_s, u"single"_s}, {u"options"_s, QJsonArray{}}});
         });
         hold = std::make_unique<RouteHold>("GET", "/api/restaurant/modifiers");
         server.setMiddleware(hold->middleware());
-        modifierTask.emplace(RestaurantService::forCurrentDatabase().refreshModifierCatalogue());
+        // The order screen's refresh, or the modifier set-up screen, which loads the
+        // groups and keeps the order screen's copy.
+        if (work == Work::Modifiers)
+            modifierTask.emplace(RestaurantService::forCurrentDatabase().refreshModifierCatalogue());
+        else
+            modifierAdmin = std::make_unique<ModifierAdminController>();
+        break;
+    case Work::Rates:
+        // The exchange-rate list makes the cached rates the server's whole truth.
+        companies.a.seedRecord("/accounting/exchange-rates", "fx-a",
+            QJsonObject{{u"currency"_s, u"USD"_s}, {u"rateToBdt"_s, 121.5}, {u"rateDate"_s, u"2026-03-01"_s}});
+        hold = std::make_unique<RouteHold>("GET", "/api/accounting/exchange-rates");
+        server.setMiddleware(hold->middleware());
+        ratesTask.emplace(ExchangeRateApi(databaseProvider()).refresh());
         break;
     }
     if (hold)
@@ -240,11 +262,20 @@ TEST_P(SessionOverlapTest, WorkOnItsWayNeverReachesTheSessionAfterTheChange)
         report = run(std::move(*reportTask)).value;
     if (modifierTask)
         run(std::move(*modifierTask));
+    Outcome<int> rates;
+    if (ratesTask)
+        rates = run(std::move(*ratesTask));
+    // A screen still open after a reset of its own session asks again, and that answer
+    // is the session's own.
+    const bool asksAgain = work == Work::ModifierAdmin && changeKind == Change::ScopeChange;
+    if (work == Work::ModifierAdmin)
+        spinUntilTrue([&] { return !modifierAdmin->loading(); }, 2000);
     spin(work == Work::Stream || work == Work::List ? 400 : 50);
     settle();
 
     // Nothing reached the file open now, nor the old one through it.
-    EXPECT_EQ(changesOfOpenFile(), changesBefore);
+    if (!asksAgain)
+        EXPECT_EQ(changesOfOpenFile(), changesBefore);
     // The old session's tokens are neither kept nor sent.
     QStringList oldTokens{accessA};
     QString refreshedAccess, refreshedRefresh;
@@ -327,13 +358,76 @@ TEST_P(SessionOverlapTest, WorkOnItsWayNeverReachesTheSessionAfterTheChange)
     case Work::Modifiers:
         EXPECT_EQ(scalar(u"SELECT count(*) FROM restaurant_modifier_groups"_s).toInt(), 0);
         break;
+    case Work::ModifierAdmin:
+        if (asksAgain) {
+            // Asked once more under the session there is now: what it shows is that answer.
+            EXPECT_EQ(server.count("GET", "/api/restaurant/modifiers"), 2);
+            EXPECT_EQ(modifierAdmin->groups().size(), 1);
+        } else {
+            EXPECT_EQ(scalar(u"SELECT count(*) FROM restaurant_modifier_groups"_s).toInt(), 0);
+            EXPECT_TRUE(modifierAdmin->groups().isEmpty() || otherSession);
+        }
+        break;
+    case Work::Rates:
+        // Company A's rate is neither cached in the file open now nor counted.
+        EXPECT_FALSE(rates.ok());
+        EXPECT_EQ(scalar(u"SELECT count(*) FROM exchange_rates"_s).toInt(), 0);
+        break;
     }
     Q_UNUSED(synced);
 }
 
+// A renewal that is asked for and answered while a switch is under way (its tokens are
+// already in the store, the old ones still in memory) renews the company being left: it
+// is kept in memory for as long as that company is open, never in the store.
+TEST_F(CompanySwitchTest, ARenewalDuringASwitchNeverStoresTheCompanyBeingLeft)
+{
+    signInToA();
+    settle();
+    const QString accessA = TokenStore::accessToken().value_or(QString());
+    // The store answers slowly, as a keyring on a busy machine.
+    platform.secrets->writeDelayMs = 150;
+    auto refused = std::make_shared<std::atomic<bool>>(false);
+    std::string renewed;
+    server.setMiddleware([refused, &renewed](const RecordedRequest& r, const std::function<ScriptedResponse()>& next) {
+        if (r.path == reportPath && !refused->exchange(true))
+            return ScriptedResponse::json(401, QJsonObject{{u"message"_s, u"Token expired"_s}});
+        ScriptedResponse answer = next();
+        if (r.path == "/api/auth/refresh")
+            renewed = answer.body;
+        return answer;
+    });
+    QCoro::Task<> switching = CompanySwitch::switchTo(companyB(), TwoCompanies::password);
+    // Company B's tokens are being stored: a screen of company A asks, is refused and renews.
+    ASSERT_TRUE(spinUntilTrue([&] { return server.count("POST", "/api/auth/switch-company") == 1; }));
+    spin(30);
+    QCoro::Task<ApiResponse> asking = ApiClient::instance().getData(QString::fromStdString(reportPath).mid(4));
+    ASSERT_TRUE(run(std::move(switching)).ok());
+    run(std::move(asking));
+    settle();
+    spin(700);
+
+    ASSERT_FALSE(renewed.empty()) << "the renewal never reached the server";
+    const QJsonObject fresh = QJsonDocument::fromJson(QByteArray::fromStdString(renewed)).object().value(u"data"_s).toObject();
+    const QString renewedAccess = fresh.value(u"accessToken"_s).toString();
+    const QString renewedRefresh = fresh.value(u"refreshToken"_s).toString();
+    ASSERT_FALSE(renewedAccess.isEmpty());
+    // Company B's tokens, in memory and in the store, with B's slug.
+    EXPECT_EQ(TokenStore::tenantSlug(), u"shop-b"_s);
+    EXPECT_EQ(platform.secrets->peek(TokenStore::tenantSecretKey), u"shop-b"_s);
+    EXPECT_EQ(platform.secrets->peek(TokenStore::accessKey), TokenStore::accessToken());
+    EXPECT_EQ(platform.secrets->peek(TokenStore::refreshKey), TokenStore::refreshToken());
+    for (const QString& t : {accessA, renewedAccess}) {
+        EXPECT_NE(TokenStore::accessToken().value_or(QString()), t);
+        EXPECT_NE(platform.secrets->peek(TokenStore::accessKey).value_or(QString()), t);
+    }
+    EXPECT_NE(platform.secrets->peek(TokenStore::refreshKey).value_or(QString()), renewedRefresh);
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryChangeDuringEveryWork, SessionOverlapTest,
     ::testing::Combine(::testing::Values(Change::SignOut, Change::Switch, Change::ScopeChange),
-        ::testing::Values(Work::Push, Work::Page, Work::Stream, Work::Refresh, Work::List, Work::Report, Work::Modifiers)),
+        ::testing::Values(Work::Push, Work::Page, Work::Stream, Work::Refresh, Work::List, Work::Report, Work::Modifiers,
+            Work::ModifierAdmin, Work::Rates)),
     [](const ::testing::TestParamInfo<std::tuple<Change, Work>>& info) {
         return std::string(nameOf(std::get<0>(info.param))) + "During" + nameOf(std::get<1>(info.param));
     });

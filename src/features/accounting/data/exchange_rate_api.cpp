@@ -1,5 +1,6 @@
 #include "features/accounting/data/exchange_rate_api.h"
 
+#include "core/database/scope_ticket.h"
 #include "core/network/api_client.h"
 #include "core/network/json_read.h"
 #include "core/utils/fmt.h"
@@ -64,7 +65,11 @@ std::optional<QString> ExchangeRateApi::cacheOn(DbConnection& c, const QJsonObje
 
 QCoro::Task<int> ExchangeRateApi::refresh()
 {
+    // The list is the company's that asked: after a sign-out, a switch or the database's
+    // end it is neither cached nor swept into whatever file is open by then.
+    const ScopeTicket session;
     const ApiResponse response = co_await ApiClient::instance().getData(ratesPath);
+    session.check();
     QJsonValue list = response.body;
     if (list.isObject())
         list = list.toObject().value(u"data"_s);
@@ -97,7 +102,10 @@ QCoro::Task<void> ExchangeRateApi::create(QString currency, QDateTime date, doub
     body.insert(u"currency"_s, currency.trimmed().toUpper());
     body.insert(u"rateDate"_s, Fmt::isoDate(date));
     body.insert(u"rateToBdt"_s, rate);
+    const ScopeTicket session;
     const ApiResponse response = co_await ApiClient::instance().postData(ratesPath, body);
+    // Posted for the company that asked; the change log brings it to that company's file.
+    session.check();
     QJsonValue answer = response.body;
     if (answer.isObject()) {
         const QJsonValue data = answer.toObject().value(u"data"_s);

@@ -1,9 +1,11 @@
 #include "features/restaurant/providers/restaurant_admin_controllers.h"
 
 #include "core/access/access_control_provider.h"
+#include "core/auth/token_store.h"
 #include "core/database/app_database.h"
 #include "core/database/database_provider.h"
 #include "core/database/db_connection.h"
+#include "core/database/scope_ticket.h"
 #include "core/database/statement.h"
 #include "core/l10n/localization.h"
 #include "core/network/api_client.h"
@@ -257,9 +259,24 @@ QCoro::Task<> ModifierAdminController::loadAsync()
     emit changed();
     QString error;
     std::vector<AdminModifierGroup> groups;
+    // The groups are the company's that asked: after a sign-out, a switch or a reset
+    // they are not stored in the database open by then, nor shown; a screen still open
+    // asks again for the session there is now, if anybody is signed in.
+    const ScopeTicket session;
     try {
         RestaurantMenuApi api(ApiClient::instance());
         groups = co_await api.modifiers();
+        if (!session) {
+            if (self && run == self->m_loadRun) {
+                if (TokenStore::isLoggedIn()) {
+                    self->loadAsync();
+                } else {
+                    self->m_loading = false;
+                    emit self->changed();
+                }
+            }
+            co_return;
+        }
         // The order screen's picker reads this device's copy: every load (after each
         // change, too) brings it up to what the server holds.
         co_await RestaurantRepository::forCurrentDatabase().storeModifierCatalogue(groups);
