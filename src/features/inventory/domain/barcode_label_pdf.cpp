@@ -1,6 +1,7 @@
 #include "features/inventory/domain/barcode_label_pdf.h"
 
 #include "core/export/code128.h"
+#include "core/export/pdf_text.h"
 #include "core/export/report_doc.h"
 #include "core/ui/fonts.h"
 
@@ -41,35 +42,24 @@ QFont labelPdfFont(double size, bool bold)
     return f;
 }
 
-// One line of label text centred in its box: the shaped image when the cache holds
-// it, else PDF text, clipped to the box.
-void drawLabelLine(QPainter& p, const QRectF& box, const QString& text, double size, bool bold, const LabelShapes& shapes)
+// One line of label text centred in its box, as glyphs of the embedded fonts that read
+// back as the letters they show (Bengali and "৳" too). A text wider than the box is cut
+// and ends in "…", measured with the font it is drawn in.
+void drawLabelLine(QPainter& p, PdfText& tx, const QRectF& box, const QString& text, double size, bool bold)
 {
     if (text.isEmpty())
         return;
-    const auto it = shapes.constFind(shapedRunKey(text, bold, size));
-    if (it != shapes.constEnd()) {
-        const ShapedRun& run = *it;
-        if (run.image.isNull())
-            return;
-        // At its logical size; scaled down only if it were wider than the box.
-        const double k = run.width > box.width() && run.width > 0 ? box.width() / run.width : 1.0;
-        const double left = box.left() + (box.width() - run.width * k) / 2;
-        const double top = box.top() + (box.height() - run.height * k) / 2;
-        const double s = BengaliPdfText::scale;
-        p.drawImage(QRectF(left + run.inkX * k, top + run.inkY * k, run.image.width() / s * k, run.image.height() / s * k),
-            run.image);
-        return;
+    const PdfTextStyle style = PdfTextStyle::of(size, bold);
+    QString line = text;
+    line.replace(u'\n', u' ');
+    if (tx.measure(line, style).width() > box.width()) {
+        // Metrics at three pixels a point: a pixel size is whole, a point size need not be.
+        QFont font = PdfText::font(style);
+        font.setPixelSize(std::max(1, int(std::lround(size * 3))));
+        line = QFontMetricsF(font).elidedText(line, Qt::ElideRight, box.width() * 3);
     }
-    const QFont font = labelPdfFont(size, bold);
-    p.setFont(font);
-    p.setPen(Qt::black);
-    const QString line = pdfSafeText(text);
-    const bool fits = QFontMetricsF(font, p.device()).horizontalAdvance(line) <= box.width();
-    p.save();
-    p.setClipRect(box);
-    p.drawText(box, int(fits ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter | Qt::TextSingleLine, line);
-    p.restore();
+    const double top = box.top() + (box.height() - tx.lineHeight(style)) / 2;
+    tx.draw(p, line, style, QRectF(box.left(), top, box.width(), tx.lineHeight(style)), Qt::AlignHCenter);
 }
 // Qt's PDF writer rounds the page box to whole points (the page layout gives it as an
 // integral rectangle): 58 x 30 mm would print as 164 x 85. The box is written back at
@@ -135,7 +125,14 @@ void BarcodeLabelPdf::preShape(LabelShapes& cache, const QString& text, double s
     cache.insert(key, BengaliPdfText::shapeForPdf(line, bold, size));
 }
 
-void BarcodeLabelPdf::paintLabel(QPainter& p, const QPointF& at, const BarcodeLabel& label, const LabelShapes& shapes)
+void BarcodeLabelPdf::paintLabel(QPainter& p, const QPointF& at, const BarcodeLabel& label, const LabelShapes&)
+{
+    PdfText tx;
+    paintLabel(p, tx, at, label);
+    tx.flush(p);
+}
+
+void BarcodeLabelPdf::paintLabel(QPainter& p, PdfText& tx, const QPointF& at, const BarcodeLabel& label)
 {
     const QRectF outer(at, QSizeF(slotWidth, labelHeight()));
     p.setPen(QPen(Qt::black, labelBorder));
@@ -146,7 +143,7 @@ void BarcodeLabelPdf::paintLabel(QPainter& p, const QPointF& at, const BarcodeLa
     const double inset = labelBorder + labelPadding;
     const QRectF inner = outer.adjusted(inset, inset, -inset, -inset);
     double y = inner.top();
-    drawLabelLine(p, QRectF(inner.left(), y, inner.width(), labelLineHeight(nameSize)), label.name, nameSize, false, shapes);
+    drawLabelLine(p, tx, QRectF(inner.left(), y, inner.width(), labelLineHeight(nameSize)), label.name, nameSize, false);
     y += labelLineHeight(nameSize) + labelGap;
 
     const QRectF bars(inner.left() + (inner.width() - labelBarcodeWidth) / 2, y, labelBarcodeWidth, labelBarcodeHeight);
@@ -161,10 +158,10 @@ void BarcodeLabelPdf::paintLabel(QPainter& p, const QPointF& at, const BarcodeLa
         }
     }
     y += labelBarcodeHeight + labelGap;
-    drawLabelLine(p, QRectF(inner.left(), y, inner.width(), labelLineHeight(priceSize)), label.price, priceSize, true, shapes);
+    drawLabelLine(p, tx, QRectF(inner.left(), y, inner.width(), labelLineHeight(priceSize)), label.price, priceSize, true);
 }
 
-QByteArray BarcodeLabelPdf::build(const BarcodeLabel& label, int copies, LabelPaper paper, const LabelShapes& shapes)
+QByteArray BarcodeLabelPdf::build(const BarcodeLabel& label, int copies, LabelPaper paper, const LabelShapes&)
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -181,6 +178,7 @@ QByteArray BarcodeLabelPdf::build(const BarcodeLabel& label, int copies, LabelPa
     QPainter p(&writer);
     if (!p.isActive())
         throw std::runtime_error("the label document could not be started");
+    PdfText tx;
 
     if (roll) {
         const double k = rollScale();
@@ -191,19 +189,23 @@ QByteArray BarcodeLabelPdf::build(const BarcodeLabel& label, int copies, LabelPa
             p.save();
             p.translate((rollWidth - width) / 2, (rollHeight - height) / 2);
             p.scale(k, k);
-            paintLabel(p, QPointF(0, 0), label, shapes);
+            paintLabel(p, tx, QPointF(0, 0), label);
+            tx.flush(p); // under the label's scale
             p.restore();
         }
     } else {
         const auto [perRow, rows] = labelA4Grid();
         for (int i = 0; i < copies; ++i) {
             const int onPage = i % (perRow * rows);
-            if (i > 0 && onPage == 0)
+            if (i > 0 && onPage == 0) {
+                tx.flush(p);
                 writer.newPage();
+            }
             const double x = a4Margin + (onPage % perRow) * (slotWidth + slotGap);
             const double y = a4Margin + (onPage / perRow) * (labelHeight() + slotGap);
-            paintLabel(p, QPointF(x, y), label, shapes);
+            paintLabel(p, tx, QPointF(x, y), label);
         }
+        tx.flush(p);
     }
     p.end();
     buffer.close();

@@ -8,8 +8,11 @@
 
 class QPainter;
 class QRectF;
+class QPointF;
 
 namespace brovan {
+
+class PdfText;
 
 enum class LabelPaper { A4, Roll };
 
@@ -20,8 +23,8 @@ struct BarcodeLabel {
     QString price;
 };
 
-// Bengali texts shaped ahead of the document (layout is synchronous, shaping is not),
-// by `shapedRunKey`. A text missing here is drawn as plain PDF text.
+// Bengali texts shaped ahead of the document, by `shapedRunKey`. The document no longer
+// draws from them: every text is written as text of the embedded fonts.
 using LabelShapes = QHash<QString, ShapedRun>;
 
 // Shop labels as a PDF: a box with a thin border holding the name (8 pt), a Code 128
@@ -52,8 +55,11 @@ public:
     // The whole document. The value must be encodable (Code128::isValid): the caller
     // refuses it with a message before building.
     static QByteArray build(const BarcodeLabel& label, int copies, LabelPaper paper, const LabelShapes& shapes);
-    // One label in a box of the natural size at its top-left corner.
+    // One label in a box of the natural size at its top-left corner. Its texts are
+    // written as text of the embedded fonts (the shapes are no longer needed to draw them).
     static void paintLabel(QPainter& p, const QPointF& at, const BarcodeLabel& label, const LabelShapes& shapes);
+    // The same, its texts queued on the document's text writer (flushed by the caller).
+    static void paintLabel(QPainter& p, PdfText& tx, const QPointF& at, const BarcodeLabel& label);
 };
 
 } // namespace brovan
