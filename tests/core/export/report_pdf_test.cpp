@@ -153,7 +153,7 @@ TEST(ReportPdf, EveryTextReadsBackInBothLanguages)
         for (const auto& r : doc.rows)
             for (const auto& c : r)
                 if (!c.isEmpty())
-                    wanted << pdfSafeText(c);
+                    wanted << c; // as the screen shows it, dashes and all
         for (const auto& [label, value] : doc.summary)
             wanted << label + u": "_s + value;
         for (const QString& w : wanted)
