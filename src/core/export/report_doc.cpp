@@ -39,11 +39,20 @@ std::optional<double> reportFigure(const QString& cell)
     // script in Indian groups (12,34,567), decimals. A bare run of more than three digits
     // is a code or a phone number, and stays text.
     static const QRegularExpression figure(
-        uR"(^(-)?৳?((?:[0-9০-৯]{1,2}(?:,[0-9০-৯]{2})*,[0-9০-৯]{3})|[0-9০-৯]{1,3})(\.[0-9০-৯]+)?$)"_s);
+        uR"(^(-)?(৳)?((?:[0-9০-৯]{1,2}(?:,[0-9০-৯]{2})*,[0-9০-৯]{3})|[0-9০-৯]{1,3})(\.[0-9০-৯]+)?$)"_s);
     const QRegularExpressionMatch m = figure.match(cell);
     if (!m.hasMatch())
         return std::nullopt;
-    QString digits = m.captured(2) + m.captured(3);
+    // Latin digits alone ("1,000", "042", "12") are as likely a code or a number typed
+    // by someone as a figure: only the taka sign or decimals make them an amount. Bengali
+    // digits come from the program's own formatting. A leading zero is never a figure's.
+    const QString whole = m.captured(3);
+    const bool bengaliDigits = whole.front().unicode() >= 0x09E6;
+    if (m.captured(2).isEmpty() && m.captured(4).isEmpty() && !bengaliDigits)
+        return std::nullopt;
+    if (whole.size() > 1 && (whole.front() == u'0' || whole.front() == u'০'))
+        return std::nullopt;
+    QString digits = whole + m.captured(4);
     digits.remove(u',');
     for (QChar& c : digits)
         if (c.unicode() >= 0x09E6 && c.unicode() <= 0x09EF)

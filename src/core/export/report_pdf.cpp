@@ -21,26 +21,26 @@ const QColor slate(0x47, 0x55, 0x69);
 const QColor rule(0xCB, 0xD5, 0xE1);
 const QColor stripe(0xF8, 0xFA, 0xFC);
 
-// The report's texts go through the shared PDF text path (their dashes and middle dots
-// made plain first, as the CSV keeps them).
+// The report's texts go through the shared PDF text path as the screen shows them: the
+// embedded fonts hold the dashes and middle dots, so "1010 — নগদ" reads back as it stands.
 class Texts {
 public:
     // Natural size of a text on one line.
     QSizeF natural(const QString& text, bool bold, double size)
     {
-        return m_text.measure(pdfSafeText(text), PdfTextStyle::of(size, bold));
+        return m_text.measure(text, PdfTextStyle::of(size, bold));
     }
 
     // Height the text takes in a box of the given width (wrapped at it).
     double heightIn(const QString& text, bool bold, double size, double width)
     {
-        return m_text.measure(pdfSafeText(text), PdfTextStyle::of(size, bold, Qt::black, std::max(1.0, width))).height();
+        return m_text.measure(text, PdfTextStyle::of(size, bold, Qt::black, std::max(1.0, width))).height();
     }
 
     void draw(QPainter& p, const QString& text, bool bold, double size, const QColor& colour, const QRectF& box,
         Qt::Alignment align = Qt::AlignLeft, bool wrap = true)
     {
-        m_text.draw(p, pdfSafeText(text), PdfTextStyle::of(size, bold, colour, wrap ? std::optional(std::max(1.0, box.width())) : std::nullopt),
+        m_text.draw(p, text, PdfTextStyle::of(size, bold, colour, wrap ? std::optional(std::max(1.0, box.width())) : std::nullopt),
             box, align);
     }
 

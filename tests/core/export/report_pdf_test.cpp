@@ -84,7 +84,10 @@ TEST(ReportCsv, AmountsArePlainNumbers)
         {u"-৳1,000.00"_s, -1000.0}, {u"৳12,34,567.50"_s, 1234567.5}, {u"999.00"_s, 999.0}, {u"৳০.০০"_s, 0.0}, {u"৳500"_s, 500.0},
         {u"১২"_s, 12.0}, {u"1010"_s, std::nullopt}, {u"01711000000"_s, std::nullopt}, {u"০৫-০৩-২০২৫"_s, std::nullopt},
         {u"1010 — নগদ"_s, std::nullopt}, {u"৳5,7,666.89"_s, std::nullopt}, {u"৳"_s, std::nullopt}, {u""_s, std::nullopt},
-        {u"Total"_s, std::nullopt}};
+        {u"Total"_s, std::nullopt},
+        // Latin digits without the taka sign or decimals: a code, a number typed in.
+        {u"1,000"_s, std::nullopt}, {u"12"_s, std::nullopt}, {u"042"_s, std::nullopt}, {u"1,00,000"_s, std::nullopt},
+        {u"০৪২"_s, std::nullopt}, {u"1,000.00"_s, 1000.0}, {u"৳1,000"_s, 1000.0}, {u"0.50"_s, 0.5}};
     for (const auto& [cell, number] : cells)
         EXPECT_EQ(reportFigure(cell), number) << cell.toStdString();
 
@@ -150,7 +153,7 @@ TEST(ReportPdf, EveryTextReadsBackInBothLanguages)
         for (const auto& r : doc.rows)
             for (const auto& c : r)
                 if (!c.isEmpty())
-                    wanted << pdfSafeText(c);
+                    wanted << c; // as the screen shows it, dashes and all
         for (const auto& [label, value] : doc.summary)
             wanted << label + u": "_s + value;
         for (const QString& w : wanted)

@@ -54,6 +54,8 @@ struct InvStyle {
 // shapes, lays out and paints.
 struct InvoicePdfInput {
     QString shopName, shopPhone, shopAddress, monogram;
+    // The page's own words, in its language: the heading, "bill to" and the shop's phone line.
+    QString heading, billTo, shopPhoneLine;
     QString customerTitle, phoneLine, addressLine;
     QString memoLabel, memoNo, dateLabel, dateText;
     QString slNo, description, rate, quantity, total;
@@ -181,17 +183,17 @@ QByteArray renderInvoicePdf(const InvoicePdfInput& in)
 
     // Heights of the fixed blocks.
     const double lineH10 = tx.measure(u"Ag"_s, InvStyle{10}).height();
-    const double rightHeader = tx.measure(u"Ph: "_s + in.shopPhone, headerPhoneStyle).height() + 2
+    const double rightHeader = tx.measure(in.shopPhoneLine, headerPhoneStyle).height() + 2
         + tx.measure(in.shopAddress, headerAddressStyle).height();
     const double leftHeader = std::max(46.0,
         tx.measure(in.shopName, shopNameStyle).height() + tx.measure(u"BROVAN BUSINESS"_s, InvStyle{8, false, gold}).height());
     const double headerBand = 26 + std::max(leftHeader, rightHeader) + 26;
-    double billLeft = tx.measure(u"BILL TO"_s, InvStyle{10, true, gold}).height() + 4 + tx.measure(in.customerTitle, customerStyle).height();
+    double billLeft = tx.measure(in.billTo, InvStyle{10, true, gold}).height() + 4 + tx.measure(in.customerTitle, customerStyle).height();
     if (!in.phoneLine.isEmpty())
         billLeft += 4 + tx.measure(in.phoneLine, contactStyle).height();
     if (!in.addressLine.isEmpty())
         billLeft += 2 + tx.measure(in.addressLine, contactStyle).height();
-    const double invoiceWordH = tx.measure(u"INVOICE"_s, InvStyle{32, true, navy}).height();
+    const double invoiceWordH = tx.measure(in.heading, InvStyle{32, true, navy}).height();
     const double billRight = invoiceWordH + 14 + lineH10 + 14 + lineH10;
     const double billBlock = 28 + std::max(billLeft, billRight);
 
@@ -278,7 +280,7 @@ QByteArray renderInvoicePdf(const InvoicePdfInput& in)
         tx.draw(p, in.shopName, shopNameStyle, QRectF(nx, ny, pageW / 2 - nx, nameH));
         tx.draw(p, u"BROVAN BUSINESS"_s, InvStyle{8, false, gold, std::nullopt, 2.5}, QRectF(nx, ny + nameH, 260, 14));
         const double rx = pageW - sidePad - 190;
-        const QString phoneLine = u"Ph: "_s + in.shopPhone;
+        const QString& phoneLine = in.shopPhoneLine;
         double y = 26;
         tx.draw(p, phoneLine, headerPhoneStyle, QRectF(rx, y, 190, 14), Qt::AlignRight);
         y += tx.measure(phoneLine, headerPhoneStyle).height() + 2;
@@ -288,8 +290,8 @@ QByteArray renderInvoicePdf(const InvoicePdfInput& in)
 
     auto paintBillTo = [&]() {
         double y = headerBand + 4 + 28;
-        tx.draw(p, u"BILL TO"_s, InvStyle{10, true, gold, std::nullopt, 1.5}, QRectF(sidePad, y, 250, 16));
-        y += tx.measure(u"BILL TO"_s, InvStyle{10, true}).height() + 4;
+        tx.draw(p, in.billTo, InvStyle{10, true, gold, std::nullopt, 1.5}, QRectF(sidePad, y, 250, 16));
+        y += tx.measure(in.billTo, InvStyle{10, true}).height() + 4;
         const double titleH = tx.measure(in.customerTitle, customerStyle).height();
         tx.draw(p, in.customerTitle, customerStyle, QRectF(sidePad, y, 300, titleH));
         y += titleH;
@@ -304,7 +306,7 @@ QByteArray renderInvoicePdf(const InvoicePdfInput& in)
         }
         const double right = pageW - sidePad;
         double ry = headerBand + 4 + 28;
-        tx.draw(p, u"INVOICE"_s, InvStyle{32, true, navy}, QRectF(right - 250, ry, 250, invoiceWordH + 4), Qt::AlignRight);
+        tx.draw(p, in.heading, InvStyle{32, true, navy}, QRectF(right - 250, ry, 250, invoiceWordH + 4), Qt::AlignRight);
         ry += invoiceWordH + 14;
         const QRectF valueBox(right - 250, ry, 250, lineH10 + 4);
         tx.draw(p, in.memoNo, metaValueStyle, valueBox, Qt::AlignRight);
@@ -393,7 +395,7 @@ QByteArray renderInvoicePdf(const InvoicePdfInput& in)
         p.fillRect(QRectF(0, footerTop + 4, pageW, footerBlock - 4), navy);
         const double fy = footerTop + 4 + 12;
         tx.draw(p, in.shopName, footerNameStyle, QRectF(sidePad, fy, pageW / 2, 14));
-        tx.draw(p, u"Ph: "_s + in.shopPhone, footerPhoneStyle, QRectF(pageW / 2, fy, pageW / 2 - sidePad, 14), Qt::AlignRight);
+        tx.draw(p, in.shopPhoneLine, footerPhoneStyle, QRectF(pageW / 2, fy, pageW / 2 - sidePad, 14), Qt::AlignRight);
     };
 
     for (int pi = 0; pi < pages.size(); ++pi) {
@@ -526,6 +528,9 @@ QCoro::Task<QByteArray> buildInvoicePdf(std::optional<QString> customerAddress, 
     const QString storedAddress = settings && settings->address ? settings->address->trimmed() : QString();
     in.shopAddress = storedAddress.isEmpty() ? invTr(u"auto.default_company_address"_s) : storedAddress;
     in.monogram = monogram(in.shopName);
+    in.heading = invTr(u"auto.invoice_heading"_s);
+    in.billTo = invTr(u"auto.bill_to"_s);
+    in.shopPhoneLine = invTr(u"auto.ph_colon"_s, {{u"value"_s, in.shopPhone}});
     const QString name = customerName.value_or(QString()).trimmed();
     in.customerTitle = name.isEmpty() ? invTr(u"auto.customer"_s) : name;
     const QString phone = customerPhone.value_or(QString()).trimmed();
