@@ -123,7 +123,9 @@ protected:
                 return g;
         return nullptr;
     }
-    void waitFor(const std::function<bool()>& done, int ms = 3000)
+    // Waits for the event a check needs; generous, since a loaded machine draws late and
+    // an event that comes returns at once.
+    void waitFor(const std::function<bool()>& done, int ms = 20000)
     {
         QElapsedTimer t;
         t.start();
@@ -288,7 +290,7 @@ TEST_F(SessionScreens, LoginAfterALogoutShowsNothingOfTheLastSession)
     EXPECT_TRUE(objectsOf<LoginController>(m_window.get()).isEmpty()); // no login page behind the shell
 
     run(AuthService::logout(false));
-    settle();
+    waitFor([&] { return loginForm() != nullptr; });
     LoginController* again = loginForm();
     ASSERT_TRUE(again);
     EXPECT_TRUE(again->property("password").toString().isEmpty());
@@ -378,7 +380,8 @@ TEST_F(SessionScreens, UnreadableFileNoticeOutlastsTheLock)
     EXPECT_GT(colours.size(), 2);
 
     QMetaObject::invokeMethod(dialog, "closeWith", Q_ARG(QVariant, QVariant(true)));
-    settle();
+    // Hidden once its exit transition has run.
+    waitFor([&] { return !dialog->property("visible").toBool(); });
     EXPECT_FALSE(UnreadableFileNotice::instance().pending());
     EXPECT_FALSE(dialog->property("visible").toBool());
 }

@@ -1,6 +1,7 @@
 #include "core/sync/sync_service.h"
 
 #include "core/database/app_database.h"
+#include "core/database/statement.h"
 #include "core/l10n/localization.h"
 #include "core/utils/fmt.h"
 #include "core/network/api_client.h"
@@ -18,6 +19,7 @@
 
 #include <QPointer>
 #include <algorithm>
+#include <cstring>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -195,29 +197,82 @@ QCoro::Task<SyncResult> SyncService::processPendingQueue(bool retryFailed)
         // One read per run; rows queued meanwhile wait for the next run.
         // The failed rows are read too, though not sent: each holds the later rows of its
         // record across runs, until a forced sync retries it (in order) or it is discarded.
-        QCoro::Task<std::vector<SyncQueue>> read = m_db.run([retryFailed](DbConnection& c) {
-            if (retryFailed)
-                c.transaction([](DbConnection& t) {
-                    SyncHelpers::rebuildRefused(t);
-                    t.execute(u"UPDATE sync_queues SET retry_count = 0, status = 'pending' WHERE status = 'failed'"_s);
-                });
-            return c.select(SyncQueuesTable(), u"WHERE is_synced = 0 ORDER BY id ASC"_s);
-        });
+        // A row still in back-off at the run's start is only weighed (its record, its state,
+        // its error), never sent by this run: its payload and times are left unread, which is
+        // most of a run over many waiting rows.
+        const qint64 startMs = Platform::clock().nowMs();
+        if (retryFailed)
+            m_backoffUntilMs.clear();
+        // The back-offs as the run starts decide both what is read and what is sent: one
+        // cleared meanwhile (a push of everything) waits for the next run, never goes
+        // without its payload.
+        const QHash<qint64, qint64> backoff = m_backoffUntilMs;
+        const auto waitsAtStart = [&backoff, startMs](qint64 id) {
+            const auto until = backoff.constFind(id);
+            return until != backoff.constEnd() && *until > startMs;
+        };
+        QCoro::Task<std::vector<SyncQueue>> read = m_db.run(
+            [retryFailed, startMs, backoff](DbConnection& c) {
+                if (retryFailed)
+                    c.transaction([](DbConnection& t) {
+                        SyncHelpers::rebuildRefused(t);
+                        t.execute(u"UPDATE sync_queues SET retry_count = 0, status = 'pending' WHERE status = 'failed'"_s);
+                    });
+                // The table's columns in declared order, as SyncQueuesTable::read takes them.
+                Statement st = c.prepare(u"SELECT id, operation, entity_type, local_id, payload, is_synced, retry_count, "
+                                         u"last_error, status, client_request_id, created_at, synced_at FROM sync_queues "
+                                         u"WHERE is_synced = 0 ORDER BY id ASC"_s);
+                std::vector<SyncQueue> out;
+                // The type, operation and state of the waiting rows repeat down the outbox:
+                // each is decoded once and shared while the next row's bytes are the same.
+                struct Shared {
+                    QByteArray bytes;
+                    QString text;
+                    QString of(QByteArrayView v)
+                    {
+                        if (v.size() != bytes.size() || std::memcmp(v.data(), bytes.constData(), size_t(v.size())) != 0) {
+                            bytes = v.toByteArray();
+                            text = QString::fromUtf8(v);
+                        }
+                        return text;
+                    }
+                } operation, type, status;
+                while (st.step()) {
+                    const qint64 id = st.readInt64(0, u"sync_queues.id");
+                    const auto until = backoff.constFind(id);
+                    if (until == backoff.constEnd() || *until <= startMs) {
+                        out.push_back(SyncQueuesTable::read(st));
+                        continue;
+                    }
+                    SyncQueue& r = out.emplace_back();
+                    r.id = id;
+                    r.operation = operation.of(st.readUtf8(1, u"sync_queues.operation"));
+                    r.entityType = type.of(st.readUtf8(2, u"sync_queues.entity_type"));
+                    r.localId = st.readInt64Opt(3);
+                    r.retryCount = st.readInt64(6, u"sync_queues.retry_count");
+                    r.status = status.of(st.readUtf8(8, u"sync_queues.status"));
+                    if (r.status == u"failed"_s) // the reason a failed row holds its record's later rows with
+                        r.lastError = st.readTextOpt(7);
+                }
+                return out;
+            });
         std::vector<SyncQueue> rows = co_await std::move(read);
         if (guard) {
-            const qint64 startMs = Platform::clock().nowMs();
-            if (retryFailed)
-                m_backoffUntilMs.clear();
             for (SyncQueue& r : rows) {
-                const auto key = pushHeldRecordKey(r);
+                const bool create = r.operation == u"CREATE"_s; // a CREATE holds no later rows (pushHeldRecordKey)
                 if (r.status == u"failed"_s) {
-                    if (key && !held.contains(*key))
+                    if (const auto key = create ? std::nullopt : pushRecordKeyOf(r); key && !held.contains(*key))
                         held.insert(*key, heldReason(r, r.lastError.value_or(QString())));
-                } else if (!isBackingOff(r.id, startMs) || (pushRecordKeyOf(r) && held.contains(*pushRecordKeyOf(r)))) {
-                    // A row behind a failed one is taken into the loop, which shows it as blocked.
+                } else if (!waitsAtStart(r.id)) {
+                    isBackingOff(r.id, startMs); // forgets a back-off that has run out
                     due.push_back(std::move(r));
-                } else if (key && !held.contains(*key)) {
-                    held.insert(*key, std::nullopt);
+                } else if (const auto key = create && held.isEmpty() ? std::nullopt : pushRecordKeyOf(r)) {
+                    // A row behind a failed one is taken into the loop, which shows it as blocked.
+                    // (A row read without its payload is in back-off, so only ever blocked there.)
+                    if (held.contains(*key))
+                        due.push_back(std::move(r));
+                    else if (!create)
+                        held.insert(*key, std::nullopt);
                 }
             }
         }

@@ -171,6 +171,25 @@ TEST_F(PushRunTest, RowsInBackOffCostNoWrites)
     EXPECT_EQ(writes.count(), 0);
 }
 
+// A run reads the rows in back-off without their payloads; a push of everything that
+// clears the back-offs while that read is on its way must not make the run send one of
+// them as it read it: the row goes once, whole, with the push of everything.
+TEST_F(PushRunTest, APushOfEverythingWhileARunReadsTheOutboxSendsItsRowsWhole)
+{
+    queue(u"CREATE"_s, u"Product"_s, 1, {{u"name"_s, u"Rice"_s}});
+    standIn.inject({"POST", "", 500, QJsonObject{}, 0, false, 1});
+    EXPECT_EQ(push().failed, 1); // now waits 2 s
+    const size_t before = pushes().size();
+    QCoro::Task<SyncResult> run = service->processPendingQueue(); // its read is on the worker
+    QCoro::Task<SyncResult> everything = service->pushEverything();
+    EXPECT_EQ(wait(std::move(run)), (SyncResult{}));
+    EXPECT_EQ(wait(std::move(everything)).count, 1);
+    const auto sent = pushes();
+    ASSERT_EQ(sent.size(), before + 1);
+    EXPECT_EQ(sent.back().json()[u"name"_s].toString(), u"Rice"_s);
+    EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM sync_queues WHERE is_synced = 0"_s).toInt(), 0);
+}
+
 TEST_F(PushRunTest, ACustomerWaitsForItsNewAreaAndGoesInTheNextRun)
 {
     const qint64 c = customer(u"Karim"_s, u"Mirpur"_s);

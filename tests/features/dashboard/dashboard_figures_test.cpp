@@ -6,6 +6,8 @@
 #include "features/accounting/providers/party_dues_provider.h"
 
 #include <QElapsedTimer>
+#include <QThread>
+#include <atomic>
 #include <QTimeZone>
 
 using namespace Qt::Literals::StringLiterals;
@@ -218,9 +220,18 @@ TEST_F(DashboardFeedTest, ABurstOfWritesCostsOneRunAndOtherTablesNone)
     EXPECT_TRUE(feed.tables().contains(u"invoices"_s));
     EXPECT_FALSE(feed.tables().contains(u"todos"_s));
 
+    // Each wait below waits for the run it needs (its figure delivered), then gives a
+    // run that should not come a quiet time and more to show itself: a busy machine may
+    // start a run late, never one too many.
+    const auto settledOn = [&](double receivable) {
+        return test::spinUntil([&] { return feed.value().toMap().value(u"receivable"_s).toDouble() == receivable; }, 30000);
+    };
+    const auto aQuietAndMore = [] { test::spinFor(600); };
+
     // A sync batch of 500 changes in one transaction, as a pull page writes it.
     const qint64 c = contact(u"Karim"_s);
-    test::spinFor(600);
+    ASSERT_TRUE(test::spinUntil([&] { return feed.runs() == first + 1; }, 30000));
+    aQuietAndMore();
     const int afterContact = feed.runs();
     EXPECT_EQ(afterContact, first + 1);
     wait(database->transaction([c](DbConnection& t) {
@@ -228,20 +239,36 @@ TEST_F(DashboardFeedTest, ABurstOfWritesCostsOneRunAndOtherTablesNone)
             t.execute(u"INSERT INTO invoices (invoice_number, customer_id, sub_total, grand_total) VALUES (?, ?, 1, 1)"_s,
                 {QString::number(i), c});
     }));
-    test::spinFor(600);
+    ASSERT_TRUE(settledOn(500.0));
+    aQuietAndMore();
     EXPECT_EQ(feed.runs(), afterContact + 1);
-    EXPECT_EQ(feed.value().toMap().value(u"receivable"_s).toDouble(), 500.0);
 
-    // 500 writes one after another, each its own commit: still one run once they are quiet.
+    // 500 writes one after another, each its own commit: still one run once they are
+    // quiet. This thread keeps out of its event loop while the worker makes them, so
+    // their 500 announcements reach the feed as one close burst however long a loaded
+    // machine pauses between two commits (a pause past the quiet time would rightly
+    // cost a run of its own).
+    std::atomic<int> written{0};
+    std::vector<QCoro::Task<void>> writes;
     for (int i = 0; i < 500; ++i)
-        run(u"UPDATE invoices SET grand_total = 2 WHERE invoice_number = ?"_s, {QString::number(i)});
-    test::spinFor(600);
+        writes.push_back(database->run([i, &written](DbConnection& t) {
+            t.execute(u"UPDATE invoices SET grand_total = 2 WHERE invoice_number = ?"_s, {QString::number(i)});
+            ++written;
+        }));
+    QElapsedTimer made;
+    made.start();
+    while (written < 500 && made.elapsed() < 60000)
+        QThread::msleep(5);
+    EXPECT_EQ(written, 500);
+    for (QCoro::Task<void>& w : writes)
+        wait(std::move(w));
+    ASSERT_TRUE(settledOn(1000.0));
+    aQuietAndMore();
     EXPECT_EQ(feed.runs(), afterContact + 2);
-    EXPECT_EQ(feed.value().toMap().value(u"receivable"_s).toDouble(), 1000.0);
 
     // A table the figures do not read.
     run(u"INSERT INTO todos (title) VALUES ('call the bank')"_s);
-    test::spinFor(600);
+    aQuietAndMore();
     EXPECT_EQ(feed.runs(), afterContact + 2);
 }
 

@@ -4,7 +4,9 @@
 #include "features/search/data/global_search_repository.h"
 #include "features/search/providers/global_search_controller.h"
 
+#include <QCoreApplication>
 #include <QCoroSignal>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QTimer>
 
@@ -124,13 +126,19 @@ TEST_F(GlobalSearchTest, KindsFollowTheMenuAndThePaymentRight)
 TEST_F(GlobalSearchTest, TheScreenDebouncesDropsStaleResultsAndShowsFailures)
 {
     std::vector<QString> asked;
-    GlobalSearchController::setRunnerForTests([&asked](QString q, QString, int) -> QCoro::Task<QVariantList> {
+    std::vector<qint64> askedAfterMs; // from the last keystroke
+    int ended = 0;
+    QElapsedTimer sinceEdit;
+    GlobalSearchController::setRunnerForTests(
+        [&asked, &askedAfterMs, &ended, &sinceEdit](QString q, QString, int) -> QCoro::Task<QVariantList> {
         asked.push_back(q);
+        askedAfterMs.push_back(sinceEdit.isValid() ? sinceEdit.elapsed() : -1);
         const int delay = q == u"slow"_s ? 400 : 10;
         QTimer t;
         t.setSingleShot(true);
         t.start(delay);
         co_await qCoro(&t, &QTimer::timeout);
+        ++ended;
         if (q == u"boom"_s)
             throw std::runtime_error("disk gone");
         co_return QVariantList{QVariantMap{{u"kind"_s, u"customer"_s}, {u"hits"_s, QVariantList{}}, {u"query"_s, q}}};
@@ -139,10 +147,11 @@ TEST_F(GlobalSearchTest, TheScreenDebouncesDropsStaleResultsAndShowsFailures)
         GlobalSearchController ctl;
         for (const char* t : {"k", "ka", "kar", "kari", "karim"})
             ctl.textEdited(QString::fromLatin1(t));
-        test::spinFor(150);
-        EXPECT_TRUE(asked.empty()) << "nothing before 250 ms of quiet";
-        ASSERT_TRUE(test::spinUntil([&] { return ctl.shownQuery() == u"karim"_s; }));
-        EXPECT_EQ(asked.size(), 1u);
+        sinceEdit.start();
+        ASSERT_TRUE(test::spinUntil([&] { return ctl.shownQuery() == u"karim"_s; }, 30000));
+        ASSERT_EQ(asked.size(), 1u);
+        // Nothing before 250 ms of quiet (a coarse timer may run out up to 5 % early).
+        EXPECT_GE(askedAfterMs.front(), 237);
 
         // Enter runs at once and the pending timer does not follow.
         asked.clear();
@@ -153,9 +162,11 @@ TEST_F(GlobalSearchTest, TheScreenDebouncesDropsStaleResultsAndShowsFailures)
         EXPECT_EQ(asked.size(), 1u);
 
         // A slow search overtaken by a newer one is dropped when it ends.
+        const int endedBefore = ended;
         ctl.submit(u"slow"_s);
         ctl.submit(u"fast"_s);
-        test::spinFor(600);
+        ASSERT_TRUE(test::spinUntil([&] { return ended == endedBefore + 2; }, 30000)); // both ran to their end
+        QCoreApplication::processEvents();
         EXPECT_EQ(ctl.shownQuery(), u"fast"_s);
         EXPECT_FALSE(ctl.loading());
 

@@ -45,14 +45,17 @@ TEST_F(ElectronicsScreensTest, TypingTenCharactersSendsOneSearchAndEachPairIsCac
     EXPECT_EQ(list.count(), 12);
     const size_t before = gets("/api/electronics/serials");
     QString typed;
+    // The keystrokes come faster than the quiet time, as a typist's do; each lets the
+    // events run. (A fixed pause between them would, on a loaded machine, now and then
+    // outlast the quiet time and rightly send a search of its own.)
     for (QChar c : u"SN-A15-000"_s) {
         typed += c;
         list.setSearchText(typed);
-        spinFor(20);
+        QCoreApplication::processEvents();
     }
     EXPECT_EQ(gets("/api/electronics/serials"), before); // nothing sent while typing
-    spinFor(EleListController::debounceMs + 150);
-    ASSERT_TRUE(settle(list));
+    // The list the search brings (the one before stays until it comes).
+    ASSERT_TRUE(spinUntil([&] { return list.appliedQuery() == typed && !list.loading() && list.hasValue(); }, 30000));
     EXPECT_EQ(gets("/api/electronics/serials"), before + 1);
     EXPECT_EQ(server.requestsTo("GET", "/api/electronics/serials").back().param("q"), u"SN-A15-000"_s);
     EXPECT_EQ(list.count(), 4);
@@ -60,8 +63,8 @@ TEST_F(ElectronicsScreensTest, TypingTenCharactersSendsOneSearchAndEachPairIsCac
     // A scan applies at once and cancels the timer of the keystroke before it.
     list.setSearchText(u"SN-A"_s);
     list.applyScan(u" TV43-778812 "_s);
-    ASSERT_TRUE(settle(list));
-    spinFor(EleListController::debounceMs + 100);
+    ASSERT_TRUE(spinUntil([&] { return list.appliedQuery() == u"TV43-778812"_s && !list.loading(); }, 30000));
+    spinFor(EleListController::debounceMs + 100); // the keystroke's timer, had it stayed, would have run out
     EXPECT_EQ(list.appliedQuery(), u"TV43-778812"_s);
     EXPECT_EQ(list.count(), 1);
     const size_t afterScan = gets("/api/electronics/serials");

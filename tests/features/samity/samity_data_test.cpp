@@ -378,6 +378,21 @@ TEST(SamityRulesTest, MembersFilterRollupsMaturityAndLabels)
     const auto b = samity::branchRollup(u"b-1"_s, {u"c-1"_s}, ms, as, ls);
     EXPECT_EQ(b, (samity::SamityRollup{2, 1, 100.13, 40}));
     EXPECT_EQ(samity::centerRollup(u"c-2"_s, ms, as, ls), (samity::SamityRollup{1, 0, 0, 0}));
+    // The same figures whatever the ids: far apart (the members kept in a set), and with an
+    // account of a member id beyond every member's.
+    std::vector<SamityMember> far = ms;
+    std::vector<SamitySavingsAccount> farAccounts = as;
+    std::vector<SamityLoan> farLoans = ls;
+    for (SamityMember& m : far)
+        m.id *= 1'000'000;
+    for (SamitySavingsAccount& a : farAccounts)
+        *a.memberId *= 1'000'000;
+    for (SamityLoan& l : farLoans)
+        *l.memberId *= 1'000'000;
+    EXPECT_EQ(samity::branchRollup(u"b-1"_s, {u"c-1"_s}, far, farAccounts, farLoans), b);
+    std::vector<SamitySavingsAccount> stray = as;
+    stray.push_back(acct(5000, 1, u"active"_s));
+    EXPECT_EQ(samity::branchRollup(u"b-1"_s, {u"c-1"_s}, ms, stray, ls), b);
     EXPECT_EQ(SamityProviders::samitySummary({}, {}, {}), SamityProviders::SamitySummary{});
     const auto sum = SamityProviders::samitySummary(ms, as, ls);
     EXPECT_EQ(sum.activeMembers, 1);

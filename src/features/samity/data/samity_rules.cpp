@@ -123,21 +123,41 @@ SamityRollup rollupFor(const std::vector<SamityMember>& members, const std::vect
     const std::vector<SamityLoan>& loans, const std::function<bool(const SamityMember&)>& selection)
 {
     SamityRollup r;
+    // The members' ids are the file's row ids, dense from 1: a flag per id tells whether
+    // an account's member is in, with no set of thousands of ids hashed (a branch holds
+    // every member). Ids far beyond the list's size (a sparse file) are kept in a set.
+    qint64 minId = 0, maxId = 0;
+    for (const SamityMember& m : members) {
+        minId = std::min(minId, m.id);
+        maxId = std::max(maxId, m.id);
+    }
+    const bool dense = minId >= 0 && maxId <= 4 * qint64(members.size()) + 1024;
+    std::vector<bool> flagged(dense ? size_t(maxId) + 1 : 0);
     QSet<qint64> ids;
     for (const SamityMember& m : members) {
         if (!selection(m))
             continue;
-        ids.insert(m.id);
+        if (dense)
+            flagged[size_t(m.id)] = true;
+        else
+            ids.insert(m.id);
         ++r.members;
         if (m.status == u"active"_s)
             ++r.activeMembers;
     }
+    const auto in = [&](const std::optional<qint64>& memberId) {
+        if (!memberId)
+            return false;
+        if (!dense)
+            return ids.contains(*memberId);
+        return *memberId >= 0 && *memberId <= maxId && flagged[size_t(*memberId)];
+    };
     double savings = 0, due = 0;
     for (const SamitySavingsAccount& a : accounts)
-        if (a.status == u"active"_s && a.memberId && ids.contains(*a.memberId))
+        if (a.status == u"active"_s && in(a.memberId))
             savings += a.balance;
     for (const SamityLoan& l : loans)
-        if (l.status == u"disbursed"_s && l.memberId && ids.contains(*l.memberId))
+        if (l.status == u"disbursed"_s && in(l.memberId))
             due += l.totalDue;
     r.savingsBalance = money(savings);
     r.loanDue = money(due);
