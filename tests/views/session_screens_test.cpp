@@ -19,10 +19,12 @@
 #include "features/auth/providers/login_controller.h"
 #include "features/auth/providers/onboarding_gate.h"
 #include "support/qml_harness.h"
+#include "support/view_checks.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QJsonArray>
+#include <QQmlComponent>
 #include <functional>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -372,6 +374,36 @@ TEST_F(SessionScreens, CtrlQClosesTheWindow)
     QTest::keyClick(m_window.get(), Qt::Key_Q, Qt::ControlModifier);
     settle();
     EXPECT_EQ(closing.count(), 1);
+}
+
+// Every tooltip fastened to an item is the style's one shared instance: one naming a
+// record (a category path, a bill's number, a phone) shows its markup as written, on
+// the login page already.
+TEST_F(SessionScreens, ATooltipShowsARecordsMarkupAsWritten)
+{
+    ASSERT_TRUE(openRoot());
+    QQmlComponent component(m_engine.get());
+    component.setData("import QtQuick\nimport QtQuick.Controls\n"
+                      "Item { property bool shown: false; width: 40; height: 40; ToolTip.visible: shown; ToolTip.delay: 0;"
+                      " ToolTip.text: '<b class=\"walk-markup\">Rice</b> / <img class=\"walk-markup\" src=\"http://127.0.0.1:9/c.png\">' }",
+        QUrl(u"qrc:/Brovan/tooltip_probe.qml"_s));
+    std::unique_ptr<QObject> probe(component.create());
+    ASSERT_TRUE(probe) << component.errorString().toStdString();
+    qobject_cast<QQuickItem*>(probe.get())->setParentItem(m_window->contentItem());
+    probe->setProperty("shown", true);
+    settle();
+    bool shown = false;
+    const std::function<void(QQuickItem*)> look = [&](QQuickItem* item) {
+        if (item->isVisible() && item->inherits("QQuickText") && item->property("text").toString().contains(u"walk-markup"_s))
+            shown = true;
+        for (QQuickItem* child : item->childItems())
+            look(child);
+    };
+    look(m_window->contentItem());
+    ASSERT_TRUE(shown) << "the tooltip never showed";
+    const QStringList marked = markupTexts(m_window->contentItem());
+    EXPECT_TRUE(marked.isEmpty()) << marked.join(u'\n').toStdString();
+    probe.reset();
 }
 
 // The quit question is built the first time a quit asks it, not at the start: until
