@@ -112,7 +112,8 @@ TEST(RecordTextFormat, EveryViewDrawsItsBoundTextsAsPlainText)
 {
     QStringList found;
     int files = 0;
-    for (QDirIterator it(u":/"_s, {u"*.qml"_s}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+    // Our views only: the style's own files join the resources once it is loaded.
+    for (QDirIterator it(u":/Brovan"_s, {u"*.qml"_s}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
         const QString path = it.next();
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();

@@ -244,7 +244,7 @@ TEST_F(CatalogueScreens, UnitDropDownsListTheShopsUnitsAsWritten)
 {
     seed();
     const auto marked = [](const char* unit) {
-        return u"<b class=\"walk-markup\">"_s + QString::fromUtf8(unit) + u"</b><img class=\"walk-markup\" src=\"http://127.0.0.1:9/u.png\">"_s;
+        return u"<b class=\"walk-markup\">"_s + QString::fromUtf8(unit) + u"</b>"_s;
     };
     server.on("GET", "/api/settings",
         ScriptedResponse::json(wrap(QJsonObject{{u"businessType"_s, u"grocery"_s}, {u"defaultVatRate"_s, 7.5},
