@@ -71,6 +71,9 @@ constexpr auto walkMarkupMarker = "walk-markup";
 // in a Text, Label, control label or text area whose format is not plain text (rich,
 // styled, markdown, or automatic on a text that looks rich).
 QStringList markupTexts(QQuickItem* root);
+// Whether a shown text holds the marker: the records' markup reached the screen at
+// all, so that finding none of it drawn as markup means something.
+bool showsMarkedText(QQuickItem* root);
 
 // Visible fields a user can type into that take a text of any length: every field has
 // the length its column accepts (TextLimits).

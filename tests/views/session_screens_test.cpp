@@ -392,15 +392,7 @@ TEST_F(SessionScreens, ATooltipShowsARecordsMarkupAsWritten)
     qobject_cast<QQuickItem*>(probe.get())->setParentItem(m_window->contentItem());
     probe->setProperty("shown", true);
     settle();
-    bool shown = false;
-    const std::function<void(QQuickItem*)> look = [&](QQuickItem* item) {
-        if (item->isVisible() && item->inherits("QQuickText") && item->property("text").toString().contains(u"walk-markup"_s))
-            shown = true;
-        for (QQuickItem* child : item->childItems())
-            look(child);
-    };
-    look(m_window->contentItem());
-    ASSERT_TRUE(shown) << "the tooltip never showed";
+    ASSERT_TRUE(showsMarkedText(m_window->contentItem())) << "the tooltip never showed";
     const QStringList marked = markupTexts(m_window->contentItem());
     EXPECT_TRUE(marked.isEmpty()) << marked.join(u'\n').toStdString();
     probe.reset();

@@ -290,15 +290,7 @@ TEST_F(CatalogueScreens, UnitDropDownsListTheShopsUnitsAsWritten)
             ASSERT_TRUE(popup);
             QMetaObject::invokeMethod(popup, "open");
             spinFor(300);
-            bool listed = false;
-            const std::function<void(QQuickItem*)> look = [&](QQuickItem* at) {
-                if (at->isVisible() && at->inherits("QQuickText") && at->property("text").toString().contains(u"walk-markup"_s))
-                    listed = true;
-                for (QQuickItem* child : at->childItems())
-                    look(child);
-            };
-            look(window.contentItem());
-            listedMarked += listed ? 1 : 0;
+            listedMarked += showsMarkedText(window.contentItem()) ? 1 : 0;
             const QStringList shown = markupTexts(window.contentItem());
             EXPECT_TRUE(shown.isEmpty()) << box->objectName().toStdString() << ": " << shown.join(u'\n').toStdString();
             QMetaObject::invokeMethod(popup, "close");
