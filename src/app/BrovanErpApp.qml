@@ -21,6 +21,13 @@ ApplicationWindow {
     // Every page, popup and dialog of the window inherits it.
     font: I18n.controlFont
 
+    // Every tooltip fastened to an item is one shared instance of the style's, whose
+    // text reads markup: a tooltip naming a record (a category path, a bill's number, a
+    // guest's phone) must show it as written. Made plain once, after the first frame.
+    Item {
+        Component.onCompleted: Qt.callLater(() => { ToolTip.toolTip.contentItem.textFormat = Text.PlainText })
+    }
+
     // The sign-in pages exist only while nobody is signed in: a hidden login screen would
     // keep the last password (and the eye would show it) for the whole session.
     Loader {

@@ -325,6 +325,16 @@ QStringList clippedFigures(QQuickItem* root)
     return out;
 }
 
+bool showsMarkedText(QQuickItem* root)
+{
+    bool shown = false;
+    eachVisible(root, 1.0, [&](QQuickItem* item) {
+        if (item->inherits("QQuickText") && item->property("text").toString().contains(QString::fromLatin1(walkMarkupMarker)))
+            shown = true;
+    });
+    return shown;
+}
+
 QStringList markupTexts(QQuickItem* root)
 {
     static const QRegularExpression tag(u"<[A-Za-z][^>]*"_s + QString::fromLatin1(walkMarkupMarker));

@@ -77,6 +77,9 @@ QStringList markupTexts(QQuickItem* root);
 // Visible choice boxes whose chosen text is wider than the room inside their padding:
 // cut by the box ("All collection d"), it reads as another choice or none.
 QStringList clippedChoices(QQuickItem* root);
+// Whether a shown text holds the marker: the records' markup reached the screen at
+// all, so that finding none of it drawn as markup means something.
+bool showsMarkedText(QQuickItem* root);
 
 // Visible fields a user can type into that take a text of any length: every field has
 // the length its column accepts (TextLimits).

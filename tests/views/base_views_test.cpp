@@ -5,6 +5,7 @@
 #include "core/attachments/attachments_list_cache.h"
 #include "core/network/session_test_env.h"
 #include "support/qml_harness.h"
+#include "support/view_checks.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -178,6 +179,26 @@ TEST(AppDialogView, WithoutDismissEscapeAndOutsideClicksKeepItOpen)
     EXPECT_FALSE(c->property("opened").toBool());
     ASSERT_EQ(finished.count(), 1);
     EXPECT_FALSE(finished.at(0).at(0).isValid()); // dismissed: no value
+}
+
+// A dialog's title often names a record (the employee whose line is corrected, the
+// worker paid): the style's title label would draw its markup, so it shows as written.
+TEST(TitledDialogView, ARecordNameInTheTitleIsShownAsWritten)
+{
+    TestPlatform platform;
+    Scene s("Item { property alias dialog: d\n TitledDialog { id: d; parent: Overlay.overlay; width: 400;"
+            " title: '<b class=\"walk-markup\">Rina</b> <img class=\"walk-markup\" src=\"http://127.0.0.1:9/x.png\">' } }",
+        {900, 700});
+    QObject* d = s.root()->property("dialog").value<QObject*>();
+    ASSERT_NE(d, nullptr);
+    QMetaObject::invokeMethod(d, "open");
+    spin(300);
+    ASSERT_TRUE(d->property("opened").toBool());
+    const QStringList shown = markupTexts(s.window()->contentItem());
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(u'\n').toStdString();
+    auto* header = d->property("header").value<QObject*>();
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(header->property("textFormat").toInt(), 0); // Text.PlainText
 }
 
 const QByteArray ledger = R"(LedgerTable {

@@ -19,10 +19,12 @@
 #include "features/auth/providers/login_controller.h"
 #include "features/auth/providers/onboarding_gate.h"
 #include "support/qml_harness.h"
+#include "support/view_checks.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QJsonArray>
+#include <QQmlComponent>
 #include <functional>
 #include <QImage>
 #include <QQmlEngine>
@@ -395,6 +397,28 @@ TEST_F(SessionScreens, CtrlQClosesTheWindow)
     QTest::keyClick(m_window.get(), Qt::Key_Q, Qt::ControlModifier);
     settle();
     EXPECT_EQ(closing.count(), 1);
+}
+
+// Every tooltip fastened to an item is the style's one shared instance: one naming a
+// record (a category path, a bill's number, a phone) shows its markup as written, on
+// the login page already.
+TEST_F(SessionScreens, ATooltipShowsARecordsMarkupAsWritten)
+{
+    ASSERT_TRUE(openRoot());
+    QQmlComponent component(m_engine.get());
+    component.setData("import QtQuick\nimport QtQuick.Controls\n"
+                      "Item { property bool shown: false; width: 40; height: 40; ToolTip.visible: shown; ToolTip.delay: 0;"
+                      " ToolTip.text: '<b class=\"walk-markup\">Rice</b> / <img class=\"walk-markup\" src=\"http://127.0.0.1:9/c.png\">' }",
+        QUrl(u"qrc:/Brovan/tooltip_probe.qml"_s));
+    std::unique_ptr<QObject> probe(component.create());
+    ASSERT_TRUE(probe) << component.errorString().toStdString();
+    qobject_cast<QQuickItem*>(probe.get())->setParentItem(m_window->contentItem());
+    probe->setProperty("shown", true);
+    settle();
+    ASSERT_TRUE(showsMarkedText(m_window->contentItem())) << "the tooltip never showed";
+    const QStringList marked = markupTexts(m_window->contentItem());
+    EXPECT_TRUE(marked.isEmpty()) << marked.join(u'\n').toStdString();
+    probe.reset();
 }
 
 // The quit question is built the first time a quit asks it, not at the start: until

@@ -8,8 +8,11 @@
 #include "core/l10n/localization.h"
 #include "features/inventory/catalogue_test_env.h"
 #include "support/qml_harness.h"
+#include "support/view_checks.h"
 
 #include <QDir>
+#include <QJsonArray>
+#include <functional>
 #include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -231,6 +234,70 @@ TEST_F(CatalogueScreens, TheVariantsSectionShowsOnlyForAProductWithVariants)
         ASSERT_TRUE(QTest::qWaitFor([&] { return !load.object->property("p").toMap().value(u"remoteId"_s).toString().isEmpty(); }, 3000));
         spinFor(200);
         EXPECT_EQ(section->property("visible").toBool(), k.shown);
+    }
+}
+
+// Units are the shop's own words (typed on the units tab, kept by the server): a unit
+// holding markup is listed as written in every unit drop-down of the form and the
+// units tab, the open list included.
+TEST_F(CatalogueScreens, UnitDropDownsListTheShopsUnitsAsWritten)
+{
+    seed();
+    const auto marked = [](const char* unit) {
+        return u"<b class=\"walk-markup\">"_s + QString::fromUtf8(unit) + u"</b>"_s;
+    };
+    server.on("GET", "/api/settings",
+        ScriptedResponse::json(wrap(QJsonObject{{u"businessType"_s, u"grocery"_s}, {u"defaultVatRate"_s, 7.5},
+            {u"unitSettings"_s, QJsonObject{{u"units"_s, QJsonArray{marked("বস্তা"), marked("প্যাক"), marked("ক্রেট")}},
+                {u"conversions"_s, QJsonArray{QJsonObject{{u"fromUnit"_s, marked("বস্তা")}, {u"toUnit"_s, u"কেজি"_s}, {u"factor"_s, 25}},
+                    QJsonObject{{u"fromUnit"_s, marked("ক্রেট")}, {u"toUnit"_s, u"পিস"_s}, {u"factor"_s, 24}}}}}}})));
+    const QList<Screen> cases{{u"DesktopProductFormScreen"_s, {{u"editId"_s, 10}, {u"advancedOpen"_s, true}}, u"form"_s, {1366, 1180}},
+        {u"DesktopTaxonomyScreen"_s, {{u"tab"_s, 2}}, u"taxonomy units"_s}};
+    for (const Screen& screen : cases) {
+        SCOPED_TRACE(screen.file.toStdString());
+        auto engine = makeEngine();
+        QQuickWindow window;
+        auto load = loadQml(*engine, moduleQmlFile(screen.type), screen.props);
+        ASSERT_TRUE(load.object) << load.problems.join(u'\n').toStdString();
+        auto* item = qobject_cast<QQuickItem*>(load.object.get());
+        ASSERT_TRUE(item);
+        item->setParentItem(window.contentItem());
+        item->setSize(screen.size);
+        window.resize(screen.size);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        spinFor(500);
+        // The units tab asks for the base unit once the new unit is a compound one.
+        const std::function<void(QQuickItem*)> tick = [&](QQuickItem* at) {
+            if (at->isVisible() && at->inherits("QQuickCheckBox") && screen.type == u"DesktopTaxonomyScreen"_s)
+                at->setProperty("checked", true);
+            for (QQuickItem* child : at->childItems())
+                tick(child);
+        };
+        tick(item);
+        spinFor(200);
+        QList<QQuickItem*> boxes;
+        const std::function<void(QQuickItem*)> collect = [&](QQuickItem* at) {
+            if (at->isVisible() && at->inherits("QQuickComboBox"))
+                boxes << at;
+            for (QQuickItem* child : at->childItems())
+                collect(child);
+        };
+        collect(item);
+        int listedMarked = 0;
+        for (QQuickItem* box : boxes) {
+            auto* popup = box->property("popup").value<QObject*>();
+            ASSERT_TRUE(popup);
+            QMetaObject::invokeMethod(popup, "open");
+            spinFor(300);
+            listedMarked += showsMarkedText(window.contentItem()) ? 1 : 0;
+            const QStringList shown = markupTexts(window.contentItem());
+            EXPECT_TRUE(shown.isEmpty()) << box->objectName().toStdString() << ": " << shown.join(u'\n').toStdString();
+            QMetaObject::invokeMethod(popup, "close");
+            spinFor(300);
+        }
+        // The units did reach the boxes: the check above looked at them.
+        EXPECT_GE(listedMarked, 1);
     }
 }
 

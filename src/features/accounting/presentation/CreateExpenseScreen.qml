@@ -19,6 +19,7 @@ Page {
     }
 
     component FieldLabel: Text {
+        textFormat: Text.PlainText
         font.pixelSize: AppTheme.bodySize
         font.bold: true
         color: AppColors.foreground

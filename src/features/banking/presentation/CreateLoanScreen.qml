@@ -18,6 +18,7 @@ Page {
     }
 
     component FieldLabel: Text {
+        textFormat: Text.PlainText
         font.pixelSize: AppTheme.bodySize
         font.weight: Font.DemiBold
         color: AppColors.foreground

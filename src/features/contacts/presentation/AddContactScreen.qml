@@ -38,6 +38,7 @@ Page {
         selectByMouse: true
     }
     component Label2: Text {
+        textFormat: Text.PlainText
         font.pixelSize: AppTheme.smallSize
         color: AppColors.mutedForeground
     }

@@ -20,6 +20,7 @@ Page {
     }
 
     component FieldLabel: Text {
+        textFormat: Text.PlainText
         // Equal shares in a grid: a label's own width must not widen its column.
         Layout.fillWidth: true
         Layout.preferredWidth: 1
@@ -34,6 +35,7 @@ Page {
         selectByMouse: true
     }
     component FieldError: Text {
+        textFormat: Text.PlainText
         Layout.preferredWidth: 1
         Layout.fillWidth: true
         visible: text.length > 0

@@ -18,6 +18,7 @@ Page {
     }
 
     component FieldLabel: Text {
+        textFormat: Text.PlainText
         // Equal shares in a grid: a label's own width must not widen its column.
         Layout.fillWidth: true
         Layout.preferredWidth: 1

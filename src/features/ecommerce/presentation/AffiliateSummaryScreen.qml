@@ -21,10 +21,13 @@ Page {
              : s === "cancelled" ? qsTr("ui_ecommerce.affiliate.commission_status.cancelled")
              : qsTr("ui_ecommerce.affiliate.commission_status.pending")
     }
+    // Cells show the affiliates' names and methods as written.
     component Cell: Text {
+        textFormat: Text.PlainText
         color: AppColors.foreground; font.pixelSize: AppTheme.bodySize; elide: Text.ElideRight
     }
     component HeadCell: Text {
+        textFormat: Text.PlainText
         color: AppColors.mutedForeground; font.pixelSize: AppTheme.captionSize; font.bold: true
     }
 

@@ -51,7 +51,7 @@ ColumnLayout {
                  departmentId: departmentId, employmentType: employmentType, mobileBankingMethod: bankingMethod, joinDate: joinDate }
     }
 
-    component Heading: Text { Layout.topMargin: 6; font.pixelSize: AppTheme.bodySize; font.bold: true; color: AppColors.primary }
+    component Heading: Text { textFormat: Text.PlainText; Layout.topMargin: 6; font.pixelSize: AppTheme.bodySize; font.bold: true; color: AppColors.primary }
     component Field: ColumnLayout {
         id: fieldBox
         property alias text: input.text

@@ -269,7 +269,7 @@ Page {
                                                     MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: unitDialog.open() }
                                                 }
                                             }
-                                            ComboBox {
+                                            ElidedComboBox {
                                                 font.pixelSize: AppTheme.fieldSize
                                                 objectName: "unitChoice"
                                                 Layout.fillWidth: true
@@ -376,7 +376,7 @@ Page {
                                                     Layout.fillWidth: true
                                                     spacing: 6
                                                     Text { textFormat: Text.PlainText; text: conv.modelData.title; font.pixelSize: AppTheme.smallSize; font.bold: true; color: AppColors.mutedForeground }
-                                                    ComboBox {
+                                                    ElidedComboBox {
                                                         font.pixelSize: AppTheme.fieldSize
                                                         Layout.fillWidth: true
                                                         model: ctl.units
@@ -673,7 +673,7 @@ Page {
                     placeholderText: "16"
                     inputMethodHints: Qt.ImhFormattedNumbersOnly
                 }
-                ComboBox {
+                ElidedComboBox {
                     font.pixelSize: AppTheme.fieldSize
                     id: unitBase
                     Layout.fillWidth: true

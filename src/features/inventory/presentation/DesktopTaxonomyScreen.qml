@@ -170,9 +170,10 @@ Page {
                                 inputMethodHints: Qt.ImhFormattedNumbersOnly
                                 horizontalAlignment: Text.AlignHCenter
                             }
-                            ComboBox {
+                            ElidedComboBox {
                                 font.pixelSize: AppTheme.fieldSize
                                 id: baseChoice
+                                objectName: "baseUnitChoice"
                                 Layout.preferredWidth: 200
                                 model: ctl.baseCandidates
                                 currentIndex: -1

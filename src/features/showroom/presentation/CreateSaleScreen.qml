@@ -39,6 +39,7 @@ Page {
     }
 
     component Heading: Text {
+        textFormat: Text.PlainText
         Layout.fillWidth: true
         font.pixelSize: AppTheme.subtitleSize
         font.bold: true
