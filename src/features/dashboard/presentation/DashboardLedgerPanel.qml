@@ -9,6 +9,8 @@ Rectangle {
     property string title: ""
     // { label, amount, tone, bold }
     property var lines: []
+    // The amounts are not known yet: placeholders stand in their place.
+    property bool loading: false
     Layout.fillWidth: true
     Layout.preferredWidth: 1
     Layout.alignment: Qt.AlignTop
@@ -41,7 +43,9 @@ Rectangle {
                         font.pixelSize: modelData.bold ? AppTheme.bodyLargeSize : AppTheme.bodySize
                         font.weight: modelData.bold ? Font.DemiBold : Font.Normal
                     }
+                    SkeletonBox { visible: root.loading; Layout.preferredWidth: 60; Layout.preferredHeight: 14 }
                     Text {
+                        visible: !root.loading
                         text: Fmt.moneyWhole(modelData.amount)
                         color: modelData.tone
                         font.bold: true
