@@ -4,6 +4,7 @@
 #include "banking_test_env.h"
 #include "core/navigation/menu_registry.h"
 #include "core/utils/fmt.h"
+#include "core/utils/typed_number.h"
 #include "features/banking/providers/banking_hub_controller.h"
 #include "support/language_scope.h"
 #include "support/qml_harness.h"
@@ -283,6 +284,64 @@ TEST_F(BankingScreensTest, Snapshots)
         view.reset();
         window.reset();
         engine.reset();
+    }
+}
+
+// Amounts in the new-loan and cheque forms are shown in the page's digits, as they are
+// typed and when they are filled, and the form reads them back as the same figures.
+TEST_F(BankingScreensTest, AmountFieldsShowThePagesDigitsTypedAndFilled)
+{
+    struct Case {
+        const char* lang;
+        QString typed, filled;
+    };
+    const Case cases[] = {
+        {"bn", u"৩০০০০০"_s, u"১৫৫৭.৫০"_s},
+        {"en", u"300000"_s, u"1557.50"_s},
+    };
+    for (const Case& c : cases) {
+        test::LanguageScope language(QString::fromLatin1(c.lang));
+        for (const char* screen : {"CreateLoanScreen", "CreateChequeScreen"}) {
+            SCOPED_TRACE(std::string(c.lang) + " " + screen);
+            const char* fieldName = QByteArray(screen) == "CreateLoanScreen" ? "principalField" : "amountField";
+            const char* property = QByteArray(screen) == "CreateLoanScreen" ? "principal" : "amount";
+            engine = test::makeEngine();
+            window = test::makeProgramWindow(*engine);
+            test::QmlLoad load = test::loadQml(*engine, test::moduleQmlFile(QString::fromLatin1(screen)));
+            ASSERT_TRUE(load.object) << load.problems.join(u'\n').toStdString();
+            view = std::move(load.object);
+            auto* page = qobject_cast<QQuickItem*>(view.get());
+            ASSERT_TRUE(page);
+            page->setParentItem(window->contentItem());
+            page->setSize({1280, 760});
+            window->resize(1280, 760);
+            window->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+            test::spinFor(100);
+            QList<QQuickItem*> fields;
+            collectShown(page, QString::fromLatin1(fieldName), fields);
+            ASSERT_EQ(fields.size(), 1);
+            QQuickItem* field = fields.constFirst();
+            QObject* ctl = nullptr;
+            for (QObject* o : page->findChildren<QObject*>())
+                if (QByteArray(o->metaObject()->className()).contains("FormController")
+                    && o->metaObject()->indexOfProperty(property) >= 0)
+                    ctl = o;
+            ASSERT_TRUE(ctl);
+            field->forceActiveFocus();
+            for (char ch : std::string("300000"))
+                QTest::keyClick(window.get(), ch);
+            test::spinFor(20);
+            EXPECT_EQ(field->property("text").toString(), c.typed);
+            EXPECT_EQ(readTypedNumber(ctl->property(property).toString()), 300000.0);
+            // A figure the form fills in (from a record, or a total) shows the same way.
+            ctl->setProperty(property, u"1557.50"_s);
+            test::spinFor(20);
+            EXPECT_EQ(field->property("text").toString(), c.filled);
+            view.reset();
+            window.reset();
+            engine.reset();
+        }
     }
 }
 

@@ -4,10 +4,18 @@
 #include "features/dashboard/providers/dashboard_feed.h"
 #include "core/sync/apply/change_applier_registry.h"
 #include "features/accounting/providers/party_dues_provider.h"
+#include "core/sync/status/sync_client_state_dao.h"
+#include "core/sync/status/sync_controller.h"
+#include "core/utils/fmt.h"
+#include "core/sync/sync_provider.h"
+#include "support/qml_harness.h"
 
 #include <QElapsedTimer>
 #include <QThread>
 #include <atomic>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QTimeZone>
 
 using namespace Qt::Literals::StringLiterals;
@@ -16,6 +24,7 @@ namespace brovan {
 namespace dashboard_figures_test {
 
 using test::DashboardTest;
+using test::ScriptedResponse;
 using test::wait;
 
 // Noon of 15 March 2026, local time (the tests run in Asia/Dhaka).
@@ -334,6 +343,116 @@ TEST_F(DashboardFeedTest, AFailureStopsTheFeedUntilItIsRetried)
     ASSERT_TRUE(test::spinUntil([&] { return feed.ready(); }));
     EXPECT_TRUE(feed.error().isEmpty());
     EXPECT_EQ(feed.value().toInt(), 1);
+}
+
+// Before its first download a file holds only zeros: the cards show placeholders until
+// the download has filled it, or a run has ended without it (offline: what the file
+// holds is all there is).
+TEST(DashboardFiguresAwaited, OnlyAnUnseededFileWhileItsDownloadIsToCome)
+{
+    struct Case {
+        bool awaitingSeed, syncing, runEnded, awaited;
+    };
+    const Case cases[] = {
+        {true, false, false, true}, // signed in, the first run not started yet
+        {true, true, false, true}, // the first download goes on
+        {true, true, true, true}, // a later run downloads the seed
+        {true, false, true, false}, // a run ended without filling the file
+        {false, false, false, false}, {false, true, false, false}, {false, true, true, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DashboardController::figuresAwaited(c.awaitingSeed, c.syncing, c.runEnded), c.awaited)
+            << c.awaitingSeed << c.syncing << c.runEnded;
+}
+
+class DashboardScreenLoadingTest : public DashboardTest {
+protected:
+    void SetUp() override
+    {
+        DashboardTest::SetUp();
+        // No start-up work: the download is held back, so the file stays unseeded.
+        DashboardStartUp& s = DashboardStartUp::current();
+        s.signedIn = [] { return false; };
+        s.claimScope = []() -> QCoro::Task<> { co_return; };
+        s.syncNow = s.startScheduler = s.startRealtime = s.refreshProfile = [] {};
+        s.reportFailure = [](const QString&) {};
+    }
+    void TearDown() override
+    {
+        view.reset();
+        window.reset();
+        engine.reset();
+        DashboardStartUp::resetForTests();
+        DashboardTest::TearDown();
+    }
+    // The texts of the key-figure cards as drawn (visible ones only).
+    QStringList cardFigures() const
+    {
+        QStringList out;
+        std::function<void(QQuickItem*)> walk = [&](QQuickItem* i) {
+            if (!i->isVisible())
+                return;
+            if (i->objectName() == u"statAmount"_s)
+                out << i->property("text").toString();
+            for (QQuickItem* c : i->childItems())
+                walk(c);
+        };
+        walk(window->contentItem());
+        return out;
+    }
+    int placeholders() const
+    {
+        int n = 0;
+        std::function<void(QQuickItem*)> walk = [&](QQuickItem* i) {
+            if (!i->isVisible())
+                return;
+            n += i->objectName() == u"statPlaceholder"_s;
+            for (QQuickItem* c : i->childItems())
+                walk(c);
+        };
+        walk(window->contentItem());
+        return n;
+    }
+    std::unique_ptr<QQmlEngine> engine;
+    std::unique_ptr<QQuickWindow> window;
+    std::unique_ptr<QObject> view;
+};
+
+TEST_F(DashboardScreenLoadingTest, NoZeroStandsForAFigureBeforeTheFirstDownload)
+{
+    const SyncState& sync = syncControllerProvider().state();
+    ASSERT_FALSE(sync.isSyncing || sync.lastSyncedAt || sync.message) << "no run has ended in this process";
+    // The server's figures are held back too: every card stands on the local ones.
+    server.on("GET", "/api/accounting/reports/dashboard-full", ScriptedResponse{503, {}, "{}", {}});
+    run(u"INSERT INTO products (name, current_stock, cost_price, is_active) VALUES ('Atta', 3, 50, 1), ('Tea', 2, 100, 1)"_s);
+    engine = test::makeEngine();
+    window = test::makeProgramWindow(*engine);
+    test::QmlLoad load = test::loadQml(*engine, test::moduleQmlFile(u"DashboardScreen"_s));
+    ASSERT_TRUE(load.object) << load.problems.join(u'\n').toStdString();
+    view = std::move(load.object);
+    auto* screen = qobject_cast<QQuickItem*>(view.get());
+    ASSERT_TRUE(screen);
+    screen->setParentItem(window->contentItem());
+    screen->setSize({1366, 800});
+    window->resize(1366, 800);
+    window->show();
+    auto* ctl = screen->findChild<DashboardController*>();
+    ASSERT_TRUE(ctl);
+    ASSERT_TRUE(test::spinUntil([&] { return ctl->statsReady(); }));
+    test::spinFor(300);
+    EXPECT_TRUE(ctl->figuresLoading());
+    EXPECT_TRUE(cardFigures().isEmpty()) << cardFigures().join(u", "_s).toStdString();
+    EXPECT_EQ(placeholders(), 4);
+
+    // The download fills the file and marks it seeded: the figures come, each its own.
+    wait(database->transaction([](DbConnection& c) { SyncClientStateDao::markSeeded(c); }));
+    ASSERT_TRUE(test::spinUntil([&] { return !ctl->figuresLoading(); }));
+    test::spinFor(100);
+    EXPECT_EQ(placeholders(), 0);
+    const QStringList figures = cardFigures();
+    // 2 products; stock 3 x 50 + 2 x 100 = 350.
+    EXPECT_TRUE(figures.contains(Fmt::count(2))) << figures.join(u", "_s).toStdString();
+    EXPECT_TRUE(figures.contains(Fmt::moneyWhole(350))) << figures.join(u", "_s).toStdString();
 }
 
 } // namespace dashboard_figures_test

@@ -6,6 +6,8 @@
 // where the software renderer leaves out the style's shadowed parts: raised buttons'
 // fills, switch knobs). Without the folder that test does nothing.
 #include "core/l10n/localization.h"
+#include "core/utils/fmt.h"
+#include "features/inventory/domain/catalogue_text.h"
 #include "features/inventory/catalogue_test_env.h"
 #include "support/qml_harness.h"
 #include "support/view_checks.h"
@@ -359,4 +361,48 @@ TEST_F(CatalogueSnapshots, Render)
 }
 
 } // namespace
+// The product form fills its prices in the page's digits: the rice's 1650 and 1780 and
+// its reorder level 10 read in Bengali digits on a Bengali page, Latin ones on an English.
+TEST_F(CatalogueScreens, TheFormsPricesShowInThePagesDigits)
+{
+    seed();
+    const QString before = Localization::instance().language();
+    for (const QString& lang : {u"bn"_s, u"en"_s}) {
+        SCOPED_TRACE(lang.toStdString());
+        Localization::instance().setLanguage(lang);
+        auto engine = makeEngine();
+        QQuickWindow window;
+        auto load = loadQml(*engine, moduleQmlFile(u"DesktopProductFormScreen"_s), {{u"editId"_s, 1}});
+        ASSERT_TRUE(load.object) << load.problems.join(u'\n').toStdString();
+        auto* item = qobject_cast<QQuickItem*>(load.object.get());
+        ASSERT_TRUE(item);
+        item->setParentItem(window.contentItem());
+        item->setSize({1366, 860});
+        window.resize(1366, 860);
+        window.show();
+        QStringList texts;
+        const auto collect = [&] {
+            texts.clear();
+            std::function<void(QQuickItem*)> walk = [&](QQuickItem* i) {
+                if (!i->isVisible())
+                    return;
+                if (i->inherits("QQuickTextField"))
+                    texts << i->property("text").toString();
+                for (QQuickItem* c : i->childItems())
+                    walk(c);
+            };
+            walk(item);
+        };
+        const QString cost = Fmt::localiseDigits(CatalogueText::boxNumber(1650));
+        ASSERT_TRUE(QTest::qWaitFor([&] { collect(); return texts.contains(cost); }, 3000)) << texts.join(u" | "_s).toStdString();
+        EXPECT_TRUE(texts.contains(Fmt::localiseDigits(CatalogueText::boxNumber(1780)))) << texts.join(u" | "_s).toStdString();
+        EXPECT_TRUE(texts.contains(Fmt::localiseDigits(u"10"_s))) << texts.join(u" | "_s).toStdString();
+        if (lang == u"bn"_s)
+            EXPECT_FALSE(texts.contains(CatalogueText::boxNumber(1780))) << texts.join(u" | "_s).toStdString();
+        item->setParentItem(nullptr);
+        load.object.reset();
+    }
+    Localization::instance().setLanguage(before);
+}
+
 } // namespace brovan::test

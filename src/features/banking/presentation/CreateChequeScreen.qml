@@ -96,7 +96,7 @@ Page {
                     placeholderText: "0"
                     leftPadding: 30
                     inputMethodHints: Qt.ImhFormattedNumbersOnly
-                    text: ctl.amount
+                    text: Fmt.localiseDigits(ctl.amount)
                     onTextEdited: ctl.amount = text
                     Text { x: 10; anchors.verticalCenter: parent.verticalCenter; text: "৳"; color: AppColors.mutedForeground; font.pixelSize: AppTheme.fieldSize }
                 }

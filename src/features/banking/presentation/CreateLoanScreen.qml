@@ -73,7 +73,7 @@ Page {
                     placeholderText: "0"
                     leftPadding: 30
                     inputMethodHints: Qt.ImhFormattedNumbersOnly
-                    text: ctl.principal
+                    text: Fmt.localiseDigits(ctl.principal)
                     onTextEdited: ctl.principal = text
                     Text { x: 10; anchors.verticalCenter: parent.verticalCenter; text: "৳"; color: AppColors.mutedForeground; font.pixelSize: AppTheme.fieldSize }
                 }
@@ -84,13 +84,13 @@ Page {
                         Layout.fillWidth: true
                         Layout.preferredWidth: 1
                         FieldLabel { text: qsTr("auto.interest_rate_percent") }
-                        InputField { objectName: "rateField"; maximumLength: TextLimits.number; placeholderText: "0"; inputMethodHints: Qt.ImhFormattedNumbersOnly; text: ctl.interestRate; onTextEdited: ctl.interestRate = text }
+                        InputField { objectName: "rateField"; maximumLength: TextLimits.number; placeholderText: "0"; inputMethodHints: Qt.ImhFormattedNumbersOnly; text: Fmt.localiseDigits(ctl.interestRate); onTextEdited: ctl.interestRate = text }
                     }
                     ColumnLayout {
                         Layout.fillWidth: true
                         Layout.preferredWidth: 1
                         FieldLabel { text: qsTr("auto.tenure_months") }
-                        InputField { objectName: "tenureField"; maximumLength: TextLimits.number; placeholderText: "0"; inputMethodHints: Qt.ImhDigitsOnly; text: ctl.tenure; onTextEdited: ctl.tenure = text }
+                        InputField { objectName: "tenureField"; maximumLength: TextLimits.number; placeholderText: "0"; inputMethodHints: Qt.ImhDigitsOnly; text: Fmt.localiseDigits(ctl.tenure); onTextEdited: ctl.tenure = text }
                     }
                 }
                 DocumentDateField {

@@ -9,6 +9,8 @@ Rectangle {
     property string title: ""
     // { label, amount, tone, bold }
     property var lines: []
+    // The amounts are not known yet: placeholders stand in their place.
+    property bool loading: false
     Layout.fillWidth: true
     Layout.preferredWidth: 1
     Layout.alignment: Qt.AlignTop
@@ -42,8 +44,10 @@ Rectangle {
                         font.pixelSize: modelData.bold ? AppTheme.bodyLargeSize : AppTheme.bodySize
                         font.weight: modelData.bold ? Font.DemiBold : Font.Normal
                     }
+                    SkeletonBox { visible: root.loading; Layout.preferredWidth: 60; Layout.preferredHeight: 14 }
                     Text {
                         textFormat: Text.PlainText
+                        visible: !root.loading
                         text: Fmt.moneyWhole(modelData.amount)
                         color: modelData.tone
                         font.bold: true

@@ -249,6 +249,7 @@ Page {
                             objectName: "receivableCard"
                             label: qsTr("dashboard.receivable_customers")
                             amount: page.kpi ? page.kpi.receivable : (page.stats.receivable || 0)
+                            loading: !page.kpi && ctl.figuresLoading
                             chip: I18n.fill(qsTr("auto.people_count"), { count: Fmt.count(page.stats.customerCount || 0) })
                             icon: "south_west"
                             onTapped: page.open("PartyListScreen", { partyType: "customer", balanceFilter: "due" })
@@ -257,6 +258,7 @@ Page {
                             objectName: "payableCard"
                             label: qsTr("dashboard.payable_suppliers")
                             amount: page.kpi ? page.kpi.payable : (page.stats.payable || 0)
+                            loading: !page.kpi && ctl.figuresLoading
                             chip: I18n.fill(qsTr("auto.people_count"), { count: Fmt.count(page.stats.supplierCount || 0) })
                             icon: "north_east"
                             onTapped: page.open("PartyListScreen", { partyType: "supplier", balanceFilter: "due" })
@@ -264,6 +266,7 @@ Page {
                         DashboardStatCard {
                             label: qsTr("auto.total_products")
                             valueText: Fmt.count(page.stats.productCount || 0)
+                            loading: ctl.figuresLoading
                             icon: "inventory_2"
                             accent: AppColors.primary
                             onTapped: page.open("ProductListScreen")
@@ -271,6 +274,7 @@ Page {
                         DashboardStatCard {
                             label: qsTr("auto.stock_value")
                             valueText: page.money(page.stats.stockValue)
+                            loading: ctl.figuresLoading
                             icon: "account_balance_wallet"
                             accent: AppColors.success
                             onTapped: page.open("ProductListScreen")
@@ -343,9 +347,9 @@ Page {
                                 }
                                 Repeater {
                                     model: [
-                                        { key: "auto.today_sales", dot: AppColors.primary, value: page.kpi ? page.kpi.todaySales : ctl.pulse.sales },
-                                        { key: "auto.today_collected", dot: AppColors.success, value: page.kpi ? page.kpi.todayCollection : ctl.pulse.collected },
-                                        { key: "auto.today_expense", dot: AppColors.destructive, value: ctl.pulse.expense }
+                                        { key: "auto.today_sales", dot: AppColors.primary, value: page.kpi ? page.kpi.todaySales : ctl.pulse.sales, awaited: !page.kpi && ctl.figuresLoading },
+                                        { key: "auto.today_collected", dot: AppColors.success, value: page.kpi ? page.kpi.todayCollection : ctl.pulse.collected, awaited: !page.kpi && ctl.figuresLoading },
+                                        { key: "auto.today_expense", dot: AppColors.destructive, value: ctl.pulse.expense, awaited: ctl.figuresLoading }
                                     ]
                                     delegate: ColumnLayout {
                                         required property var modelData
@@ -357,7 +361,8 @@ Page {
                                             Layout.fillWidth: true
                                             Rectangle { implicitWidth: 8; implicitHeight: 8; radius: 4; color: modelData.dot }
                                             Text { textFormat: Text.PlainText; Layout.fillWidth: true; text: qsTr(modelData.key); color: AppColors.mutedForeground; elide: Text.ElideRight; font.pixelSize: AppTheme.bodySize }
-                                            Text { textFormat: Text.PlainText; text: page.money(modelData.value); font.bold: true; color: AppColors.foreground; font.pixelSize: AppTheme.bodySize }
+                                            SkeletonBox { visible: modelData.awaited; Layout.preferredWidth: 60; Layout.preferredHeight: 14 }
+                                            Text { textFormat: Text.PlainText; visible: !modelData.awaited; text: page.money(modelData.value); font.bold: true; color: AppColors.foreground; font.pixelSize: AppTheme.bodySize }
                                         }
                                     }
                                 }
@@ -426,6 +431,7 @@ Page {
                     }
                     DashboardLedgerPanel {
                         title: qsTr("auto.todays_summary")
+                        loading: ctl.figuresLoading
                         lines: [
                             { label: qsTr("auto.sales_label"), amount: page.stats.todaySales || 0, tone: AppColors.success },
                             { label: qsTr("auto.purchase_label"), amount: page.stats.todayPurchases || 0, tone: AppColors.warning },
@@ -434,6 +440,7 @@ Page {
                     }
                     DashboardLedgerPanel {
                         title: qsTr("auto.this_months_summary")
+                        loading: ctl.figuresLoading
                         lines: [
                             { label: qsTr("auto.sales_label"), amount: page.stats.monthSales || 0, tone: AppColors.success },
                             { label: qsTr("auto.purchase_label"), amount: page.stats.monthPurchases || 0, tone: AppColors.warning },

@@ -11,6 +11,8 @@ DashboardPressableCard {
     property real amount: 0
     property string valueText: Fmt.moneyWhole(amount)
     property string chip: ""
+    // The figure is not known yet: a placeholder stands where it goes.
+    property bool loading: false
     property string icon: "payments"
     property color accent: AppColors.inkNavy
     Layout.fillWidth: true
@@ -35,7 +37,7 @@ DashboardPressableCard {
             }
             Item { Layout.fillWidth: true }
             Rectangle {
-                visible: root.chip !== ""
+                visible: root.chip !== "" && !root.loading
                 implicitWidth: chipText.implicitWidth + 14
                 implicitHeight: chipText.implicitHeight + 6
                 radius: height / 2
@@ -44,9 +46,16 @@ DashboardPressableCard {
             }
         }
         Item { Layout.fillHeight: true }
+        SkeletonBox {
+            objectName: "statPlaceholder"
+            visible: root.loading
+            Layout.preferredWidth: 110
+            Layout.preferredHeight: 24
+        }
         Text {
             textFormat: Text.PlainText
             objectName: "statAmount"
+            visible: !root.loading
             Layout.fillWidth: true
             text: root.valueText
             font.pixelSize: AppTheme.titleLargeSize

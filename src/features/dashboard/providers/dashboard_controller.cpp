@@ -10,6 +10,7 @@
 #include "core/l10n/localization.h"
 #include "core/network/api_client.h"
 #include "core/sync/pull/realtime_sync_service.h"
+#include "core/sync/status/sync_client_state_dao.h"
 #include "core/sync/status/sync_controller.h"
 #include "core/sync/sync_provider.h"
 #include "core/sync/sync_scheduler.h"
@@ -110,7 +111,10 @@ void DashboardStartUp::resetForTests() { current() = defaultDashboardStartUp(); 
 DashboardFeed& DashboardController::statsFeed()
 {
     return DashboardFeed::shared(databaseProvider(), u"stats"_s, [](DbConnection& c) {
-        return QVariant(computeDashboardStats(c, Platform::clock().now()).toVariant());
+        QVariantMap v = computeDashboardStats(c, Platform::clock().now()).toVariant();
+        // A file not yet filled from the server holds no figures yet, only zeros.
+        v.insert(u"awaitingSeed"_s, SyncClientStateDao::needsSeed(c));
+        return QVariant(v);
     });
 }
 
@@ -145,6 +149,11 @@ DashboardController::DashboardController(QObject* parent) : QObject(parent)
     // Every run of the sync controller that ends, whatever started it, brings the
     // server's figures anew.
     connect(&syncControllerProvider(), &SyncController::runFinished, m_kpi, &RemoteValue::invalidate);
+    // A download that starts or ends changes whether the local figures are awaited.
+    connect(&syncControllerProvider(), &SyncController::stateChanged, this, [this] {
+        if (m_stats->ready() && m_stats->value().toMap().value(u"awaitingSeed"_s).toBool())
+            emit statsChanged();
+    });
     m_kpi->load();
     if (m_stats->ready())
         rebuildTasks();
@@ -155,6 +164,22 @@ DashboardController::~DashboardController() = default;
 bool DashboardController::statsReady() const { return m_stats->ready(); }
 QString DashboardController::statsError() const { return m_stats->error(); }
 QVariantMap DashboardController::stats() const { return m_stats->value().toMap(); }
+
+bool DashboardController::figuresAwaited(bool awaitingSeed, bool syncing, bool runEnded)
+{
+    // A run that ended without filling the file (offline, refused) leaves what the
+    // file holds as the figures: the cards never wait for a download nobody makes.
+    return awaitingSeed && (syncing || !runEnded);
+}
+
+bool DashboardController::figuresLoading() const
+{
+    if (!m_stats->ready())
+        return true;
+    const SyncState& s = syncControllerProvider().state();
+    return figuresAwaited(m_stats->value().toMap().value(u"awaitingSeed"_s).toBool(), s.isSyncing,
+        s.lastSyncedAt.has_value() || s.message.has_value());
+}
 
 bool DashboardController::hasKpi() const { return m_kpi->hasValue() && m_kpi->value().isValid(); }
 QVariantMap DashboardController::kpi() const

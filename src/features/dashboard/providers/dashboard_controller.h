@@ -40,6 +40,10 @@ class DashboardController : public QObject {
     Q_PROPERTY(bool statsReady READ statsReady NOTIFY statsChanged)
     Q_PROPERTY(QString statsError READ statsError NOTIFY statsChanged)
     Q_PROPERTY(QVariantMap stats READ stats NOTIFY statsChanged)
+    // The local figures are not known yet: they have not been read, or the database
+    // still waits for its first download and the sync has not yet ended a run. The
+    // cards show placeholders then, never a zero that is not the figure.
+    Q_PROPERTY(bool figuresLoading READ figuresLoading NOTIFY statsChanged)
     Q_PROPERTY(bool hasKpi READ hasKpi NOTIFY kpiChanged)
     Q_PROPERTY(QVariantMap kpi READ kpi NOTIFY kpiChanged)
     Q_PROPERTY(QVariantMap pulse READ pulse NOTIFY homeChanged)
@@ -57,6 +61,10 @@ public:
     bool statsReady() const;
     QString statsError() const;
     QVariantMap stats() const;
+    bool figuresLoading() const;
+    // Whether figures read from a database in that state are placeholders: one never
+    // seeded while its download goes on or has not yet been tried in this process.
+    static bool figuresAwaited(bool awaitingSeed, bool syncing, bool runEnded);
     bool hasKpi() const;
     QVariantMap kpi() const;
     QVariantMap pulse() const;

@@ -110,7 +110,7 @@ Page {
                         placeholderText: "0"
                         leftPadding: 30
                         inputMethodHints: Qt.ImhFormattedNumbersOnly
-                        text: ctl.estimatedValue
+                        text: Fmt.localiseDigits(ctl.estimatedValue)
                         onTextEdited: ctl.estimatedValue = text
                         Text { x: 10; anchors.verticalCenter: parent.verticalCenter; text: "৳"; color: AppColors.mutedForeground; font.pixelSize: AppTheme.fieldSize }
                     }

@@ -94,7 +94,7 @@ Page {
                         placeholderText: "0"
                         leftPadding: 30
                         inputMethodHints: Qt.ImhFormattedNumbersOnly
-                        text: ctl.budget
+                        text: Fmt.localiseDigits(ctl.budget)
                         onTextEdited: ctl.budget = text
                         Text { x: 10; anchors.verticalCenter: parent.verticalCenter; text: "৳"; color: AppColors.mutedForeground; font.pixelSize: AppTheme.fieldSize }
                     }

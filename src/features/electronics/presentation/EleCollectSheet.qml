@@ -40,7 +40,7 @@ DesktopSheet {
             inputMethodHints: Qt.ImhFormattedNumbersOnly
             font.pixelSize: AppTheme.fieldSize
             placeholderText: ctl.mode === "emi" ? qsTr("auto.amount_bdt") : qsTr("auto.amount_taka")
-            text: ctl.amount
+            text: Fmt.localiseDigits(ctl.amount)
             enabled: !ctl.inDoubt
             onTextEdited: ctl.amount = text
         }

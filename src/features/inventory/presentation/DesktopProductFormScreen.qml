@@ -282,16 +282,16 @@ Page {
                                         }
                                         CatalogueField {
                                             label: qsTr("auto.purchase_price_star"); numeric: true
-                                            text: ctl.purchasePrice; onEdited: (t) => ctl.purchasePrice = t
+                                            text: Fmt.localiseDigits(ctl.purchasePrice); onEdited: (t) => ctl.purchasePrice = t
                                         }
                                         CatalogueField {
                                             visible: page.f.wholesalePrice
                                             label: qsTr("auto.wholesale_price"); numeric: true
-                                            text: ctl.wholesalePrice; onEdited: (t) => ctl.wholesalePrice = t
+                                            text: Fmt.localiseDigits(ctl.wholesalePrice); onEdited: (t) => ctl.wholesalePrice = t
                                         }
                                         CatalogueField {
                                             label: qsTr("auto.retail_price"); numeric: true
-                                            text: ctl.retailPrice; onEdited: (t) => ctl.retailPrice = t
+                                            text: Fmt.localiseDigits(ctl.retailPrice); onEdited: (t) => ctl.retailPrice = t
                                         }
                                     }
                                     RowLayout {
@@ -307,13 +307,13 @@ Page {
                                         CatalogueField {
                                             visible: page.f.inventoryTracking && page.f.reorderLevel
                                             label: qsTr("auto.reorder_level"); numeric: true
-                                            text: ctl.reorderLevel; onEdited: (t) => ctl.reorderLevel = t
+                                            text: Fmt.localiseDigits(ctl.reorderLevel); onEdited: (t) => ctl.reorderLevel = t
                                         }
                                         CatalogueField {
                                             objectName: "vatField"
                                             visible: ctl.productTaxShown
                                             label: qsTr("auto.vat") + " %"; numeric: true
-                                            text: ctl.vat; onEdited: (t) => ctl.vat = t
+                                            text: Fmt.localiseDigits(ctl.vat); onEdited: (t) => ctl.vat = t
                                         }
                                         ColumnLayout {
                                             visible: page.f.status

@@ -368,7 +368,7 @@ Page {
                                 width: parent.width
                                 horizontalAlignment: Text.AlignRight
                                 inputMethodHints: Qt.ImhFormattedNumbersOnly
-                                text: ctl.paidText
+                                text: Fmt.localiseDigits(ctl.paidText)
                                 onTextEdited: ctl.paidText = text
                                 onActiveFocusChanged: if (activeFocus) selectAll()
                             }
