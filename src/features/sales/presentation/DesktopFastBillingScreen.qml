@@ -126,7 +126,7 @@ Page {
         contentItem: ColumnLayout {
             spacing: 12
             Text { Layout.margins: 20; Layout.bottomMargin: 0; text: qsTr("ui_sales.recall_title"); font.pixelSize: AppTheme.titleSize; font.bold: true; color: AppColors.foreground }
-            Text { objectName: "recallQuestion"; Layout.leftMargin: 20; Layout.rightMargin: 20; Layout.fillWidth: true; wrapMode: Text.Wrap; text: recallDialog.question; color: AppColors.mutedForeground; font.pixelSize: AppTheme.bodySize }
+            Text { textFormat: Text.PlainText; objectName: "recallQuestion"; Layout.leftMargin: 20; Layout.rightMargin: 20; Layout.fillWidth: true; wrapMode: Text.Wrap; text: recallDialog.question; color: AppColors.mutedForeground; font.pixelSize: AppTheme.bodySize }
             RowLayout {
                 Layout.fillWidth: true
                 Layout.margins: 16

@@ -209,6 +209,7 @@ Page {
                         }
                     }
                     Text {
+                        textFormat: Text.PlainText
                         objectName: "refundSplit"
                         Layout.fillWidth: true
                         visible: ctl.refundSplitText !== ""

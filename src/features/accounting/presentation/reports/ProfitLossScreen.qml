@@ -19,6 +19,7 @@ ReportPage {
 
     headerExtra: [
         Label {
+            textFormat: Text.PlainText
             objectName: "periodLabel"
             visible: ctl.hasData && !!page.f.period
             text: page.f.period || ""
