@@ -65,8 +65,8 @@ public:
         window->setProperty(watchedKey, true);
         // The renderer is known once the scene graph is up, so the first frame decides:
         // a window drawn by a graphics API keeps its layers and is watched no more.
-        // Before the scene is synchronised, on the thread that owns the items.
-        // Again just before the scene is synchronised: a control made while the frame
+        // Once after the frame's animations, on the thread that owns the items, and
+        // again just before the scene is synchronised: a control made while the frame
         // was polished (a loader's screen, a list's new row) would otherwise be drawn
         // once with its layer, and the software renderer does not bring the fill back
         // when the layer is turned off after that.
