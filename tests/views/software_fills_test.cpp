@@ -122,4 +122,33 @@ TEST(SoftwareFills, HighlightedButtonsAndPopupsAreDrawnWithTheirFill)
     EXPECT_GT(shareNear(shot, boxOf(popupBody, dpr), QColor(Qt::white)), 0.8);
 }
 
+// Turned off for good: the style's binding would turn a button's layer back on as soon
+// as the button is disabled and enabled again (or a language switch re-evaluates every
+// binding), and a frame drawn before the next walk would show it without its fill.
+TEST(SoftwareFills, AFlattenedButtonStaysFlatWhenItsStateChanges)
+{
+    auto engine = test::makeEngine();
+    QQmlComponent component(engine.get());
+    component.setData(R"(
+        import QtQuick
+        import QtQuick.Controls
+        import QtQuick.Controls.Material
+        Item { Button { objectName: "save"; text: "Save"; highlighted: true } }
+    )"_ba, QUrl::fromLocalFile(u"/software_fills_state.qml"_s));
+    std::unique_ptr<QObject> root(component.create());
+    ASSERT_TRUE(root) << component.errorString().toStdString();
+    auto* button = root->findChild<QQuickItem*>(u"save"_s);
+    ASSERT_TRUE(button);
+    QObject* layer = button->property("background").value<QQuickItem*>()->property("layer").value<QObject*>();
+    ASSERT_TRUE(layer);
+    ASSERT_TRUE(layer->property("enabled").toBool()) << "the style draws the fill through a layer";
+    EXPECT_EQ(SoftwareFills::flatten(qobject_cast<QQuickItem*>(root.get())), 1);
+    button->setEnabled(false);
+    button->setEnabled(true);
+    button->setProperty("highlighted", false);
+    button->setProperty("highlighted", true);
+    engine->retranslate();
+    EXPECT_FALSE(layer->property("enabled").toBool());
+}
+
 } } // namespace brovan::software_fills_test

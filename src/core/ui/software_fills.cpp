@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QMetaObject>
 #include <QPointer>
+#include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
@@ -11,20 +12,30 @@
 #include <array>
 #include <memory>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace brovan::SoftwareFills {
 
 namespace {
 
 // The index of a control's "background" property by its class, looked up once per
-// class: the walk runs at every frame of a software window.
+// class: the walk runs at every frame of a software window. The class of a screen's
+// own QML type is made at run time, and when the screen's type is let go another type
+// can be made at the same address: the name, which the engine numbers afresh for every
+// type, tells them apart.
 int backgroundIndex(const QMetaObject* meta)
 {
-    static QHash<const QMetaObject*, int> known;
+    struct Known {
+        QByteArray className;
+        int index = -1;
+    };
+    static QHash<const QMetaObject*, Known> known;
+    const char* name = meta->className();
     const auto it = known.constFind(meta);
-    if (it != known.constEnd())
-        return *it;
+    if (it != known.constEnd() && it->className == name)
+        return it->index;
     const int index = meta->indexOfProperty("background");
-    known.insert(meta, index);
+    known.insert(meta, Known{QByteArray(name), index});
     return index;
 }
 
@@ -105,8 +116,12 @@ int flatten(QQuickItem* root)
         return 0;
     QList<QObject*> layers;
     collect(root, layers);
+    // Written as QML writes it, so the style's binding goes too: the binding would turn
+    // the layer back on whenever the button's state changes (enabled, highlighted, a
+    // language switch re-evaluating every binding), and a frame drawn between that and
+    // the next walk shows no fill.
     for (QObject* layer : layers)
-        layer->setProperty("enabled", false);
+        QQmlProperty::write(layer, u"enabled"_s, false);
     return int(layers.size());
 }
 
