@@ -93,11 +93,13 @@ TEST_F(ElectronicsScreensTest, NothingHappensAfterTheScreenHasClosed)
     auto list = std::make_unique<EleListController>();
     list->setKind(u"serials"_s);
     ASSERT_TRUE(settle(*list));
-    const size_t before = gets("/api/electronics/serials");
     list->setSearchText(u"SN-NX5"_s);
     list.reset();
     spinFor(EleListController::debounceMs + 150);
-    EXPECT_EQ(gets("/api/electronics/serials"), before);
+    // The search typed before the screen closed is never sent (the list's own first
+    // read may be retried or refreshed meanwhile: those are not the search).
+    for (const auto& request : server.requestsTo("GET", "/api/electronics/serials"))
+        EXPECT_NE(request.param("q"), u"SN-NX5"_s);
 }
 
 TEST_F(ElectronicsScreensTest, WritesCheckTheirRightInTheController)
