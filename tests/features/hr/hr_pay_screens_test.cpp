@@ -19,6 +19,7 @@
 
 #include "support/language_scope.h"
 #include "support/qml_harness.h"
+#include "support/stand_in_faults.h"
 
 #include <QJsonArray>
 #include <QQmlEngine>
@@ -738,6 +739,28 @@ TEST_F(HrPayScreensTest, APaymentWhoseAnswerIsLostIsSentAgainWithItsIdAndPaidOnc
 // period meanwhile is settled by reading the period again: paid means it was done, any
 // other status means it was not. Either way the period is free (and stays free across a
 // restart): it no longer offers only "pay" nor refuses everything else with "settle first".
+// A period just made is selected before the list that holds it comes back: a reading of
+// the list that starts meanwhile (the change coming back from the server) shows the list
+// before, and the screen kept jumping to its first period.
+TEST_F(HrPayScreensTest, APeriodJustMadeStaysSelectedWhileTheListIsReadAgain)
+{
+    staff();
+    PayrollController ctl;
+    ASSERT_TRUE(wait(ctl.generateAsync(2026, 3)));
+    ASSERT_TRUE(spinUntil([&] { return ctl.periods().size() == 1 && !ctl.selected().isEmpty(); }));
+    test::RouteHold hold("GET", "/api/hr/payroll");
+    server.setMiddleware(hold.middleware());
+    ctl.select(u"period-made-now"_s); // as the month's run answers, before the list has it
+    HrPayProviders::payrollPeriodsProvider().invalidateAll();
+    ASSERT_TRUE(hold.waitHeld());
+    test::spinFor(100);
+    EXPECT_TRUE(ctl.selected().isEmpty()) << "jumped to " << ctl.selected().value(u"id"_s).toString().toStdString();
+    // Once the list is read and the period is not in it, the first one is shown.
+    hold.release();
+    EXPECT_TRUE(spinUntil([&] { return !ctl.selected().isEmpty(); }));
+    server.setMiddleware({});
+}
+
 TEST_F(HrPayScreensTest, APaymentInDoubtRefusedForGoodIsSettledByThePeriodAsTheServerHoldsIt)
 {
     staff();

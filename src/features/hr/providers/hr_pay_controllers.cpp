@@ -360,7 +360,9 @@ QVariantList PayrollController::items() const
 
 void PayrollController::applySelectionRule()
 {
-    if (!m_list || !m_list->hasValue())
+    // Only a list as the server holds it now: while it is read again, the list shown is
+    // the one before, and a period just made (and selected) is not in it yet.
+    if (!m_list || !m_list->hasValue() || m_list->state() != RemoteValue::State::Ready)
         return;
     const QVariantList list = periods();
     if (list.isEmpty() || !selected().isEmpty())
@@ -368,7 +370,7 @@ void PayrollController::applySelectionRule()
     // After the frame, as the list is drawn first; a page closed meanwhile takes nothing.
     QPointer<PayrollController> self(this);
     QTimer::singleShot(0, this, [self] {
-        if (!self || !self->selected().isEmpty())
+        if (!self || !self->selected().isEmpty() || self->m_list->state() != RemoteValue::State::Ready)
             return;
         const QVariantList now = self->periods();
         if (!now.isEmpty())
