@@ -67,8 +67,18 @@ void ProductPickerModel::setProducts(std::vector<Product> products)
     m_products = std::move(products);
     m_haystacks.clear();
     m_haystacks.reserve(m_products.size());
-    for (const Product& p : m_products)
-        m_haystacks.push_back(normText(p.name) + u'\x1f' + normText(p.sku) + u'\x1f' + normText(p.barcode));
+    for (const Product& p : m_products) {
+        QString h;
+        h.reserve(p.name.size() + (p.sku ? p.sku->size() : 0) + (p.barcode ? p.barcode->size() : 0) + 2);
+        appendNormText(h, p.name);
+        h += u'\x1f';
+        if (p.sku)
+            appendNormText(h, *p.sku);
+        h += u'\x1f';
+        if (p.barcode)
+            appendNormText(h, *p.barcode);
+        m_haystacks.push_back(std::move(h));
+    }
     refilter();
 }
 
