@@ -14,6 +14,7 @@
 #include "features/inventory/data/product_list_index.h"
 #include "features/inventory/data/product_repository.h"
 #include "features/inventory/providers/product_list_controller.h"
+#include "features/inventory/providers/product_picker_controller.h"
 #include "features/inventory/providers/product_picker_model.h"
 #include "main.h"
 #include "platform/platform.h"
@@ -434,12 +435,17 @@ void BM_PickerKeystroke(benchmark::State& state)
 void BM_PickerLoadsList(benchmark::State& state)
 {
     env();
-    // The baseline: every column of the active products read raw.
+    // The picker's own path, as its screen opens it: the controller made until its model
+    // holds the live list (one run on the worker, the list taken without a copy and its
+    // search texts folded). The baseline: every column of the active products read raw.
     bench::inTurns(state, "product picker loads its list, 100,000", "the active products read raw", 2.0,
         [&] {
-            ProductPickerModel model;
-            model.setProducts(wait(ProductRepository(*env().db).activeProducts()));
-            benchmark::DoNotOptimize(model.rowCount());
+            ProductPickerController picker;
+            while (picker.loading())
+                QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+            benchmark::DoNotOptimize(picker.model()->rowCount());
+            if (picker.model()->total() != size_t(kRows))
+                state.SkipWithError("the picker did not hold every product");
         },
         [&] {
             benchmark::DoNotOptimize(wait(env().db->run([](DbConnection& c) {

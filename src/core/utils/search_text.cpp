@@ -5,11 +5,12 @@
 
 namespace brovan {
 
-QString normText(const std::optional<QString>& text)
+namespace {
+
+// The fold of any text: nukta letters composed and joiners removed, then Qt's lower case
+// and simplified().
+QString foldAnyText(QStringView in)
 {
-    if (!text || text->isEmpty())
-        return {};
-    const QString& in = *text;
     QString out;
     out.reserve(in.size());
     for (qsizetype i = 0; i < in.size(); ++i) {
@@ -28,6 +29,52 @@ QString normText(const std::optional<QString>& text)
     }
     // simplified() trims and turns every inner run of white space into one blank.
     return out.toLower().simplified();
+}
+
+} // namespace
+
+QString normText(const std::optional<QString>& text)
+{
+    if (!text || text->isEmpty())
+        return {};
+    QString out;
+    appendNormText(out, *text);
+    return out;
+}
+
+void appendNormText(QString& out, QStringView text)
+{
+    const qsizetype start = out.size();
+    out.reserve(start + text.size());
+    bool pendingBlank = false;
+    bool any = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char16_t c = text[i].unicode();
+        if (c == 0x200C || c == 0x200D)
+            continue;
+        const bool ascii = c < 0x80;
+        if (!ascii && (c < 0x0980 || c > 0x09FF)) {
+            // Another script, or white space beyond ASCII: the general fold.
+            out.truncate(start);
+            out += foldAnyText(text);
+            return;
+        }
+        if (ascii && (c == u' ' || (c >= u'\t' && c <= u'\r'))) {
+            pendingBlank = any;
+            continue;
+        }
+        if (c == 0x09A1 || c == 0x09A2 || c == 0x09AF) {
+            if (i + 1 < text.size() && text[i + 1].unicode() == 0x09BC) {
+                c = c == 0x09A1 ? 0x09DC : c == 0x09A2 ? 0x09DD : 0x09DF;
+                ++i;
+            }
+        }
+        if (pendingBlank)
+            out += u' ';
+        pendingBlank = false;
+        any = true;
+        out += QChar(c >= u'A' && c <= u'Z' ? char16_t(c - u'A' + u'a') : c);
+    }
 }
 
 void appendNormText(std::string& out, std::string_view utf8)

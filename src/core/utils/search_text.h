@@ -11,6 +11,11 @@ namespace brovan {
 // nukta letters composed, zero-width joiners removed, lower case, single blanks.
 QString normText(const std::optional<QString>& text);
 
+// normText of a text appended to `out`: the same fold, made in place for texts of ASCII
+// and Bengali letters (neither needs Qt's case tables), without the three strings the
+// fold makes; any other text is folded by normText.
+void appendNormText(QString& out, QStringView text);
+
 // normText of a UTF-8 text, appended to `out` in UTF-8: the same fold, byte for byte, for
 // searches that keep their texts as bytes (an ASCII text is folded without a QString).
 void appendNormText(std::string& out, std::string_view utf8);

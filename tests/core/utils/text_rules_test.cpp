@@ -56,6 +56,31 @@ TEST(NormText, FoldsCaseBlanksNuktaAndJoiners)
     EXPECT_EQ(normText(u"ক\u09BC"_s), u"ক\u09BC"_s);
 }
 
+// Texts of ASCII and Bengali are folded in place, any other by the general fold: both
+// give the same form, appended after what the buffer held.
+TEST(NormText, TheInPlaceFoldMatchesTheGeneralOne)
+{
+    const struct {
+        QString text, folded;
+    } cases[] = {
+        {u"  Soap\t\t12 "_s, u"soap 12"_s},
+        {u"চাল  ডাল"_s, u"চাল ডাল"_s},
+        {u"\u200C ডাল\u09A1\u09BC"_s, u"ডাল\u09DC"_s},
+        {u"RICE কাপ\u09A1\u09BC "_s, u"rice কাপ\u09DC"_s},
+        {u"\u09A1\u200C\u09BC"_s, u"\u09A1\u09BC"_s}, // a joiner between them: not composed
+        {u"Ünïcode ÇASE"_s, u"ünïcode çase"_s},
+        {u"a\u00A0 b"_s, u"a b"_s}, // a blank beyond ASCII
+        {u" \u200D "_s, u""_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        EXPECT_EQ(normText(c.text), c.folded);
+        QString out = u"k:"_s;
+        appendNormText(out, c.text);
+        EXPECT_EQ(out, u"k:"_s + c.folded);
+    }
+}
+
 // The byte form is the same fold: what the product search keeps as UTF-8 compares with
 // what normText gives, for ASCII (its own path) and the rest.
 TEST(NormText, TheUtf8FoldIsNormTextByteForByte)

@@ -201,6 +201,35 @@ TEST_F(ShowroomTest, WatchedSalesFilterByStatusNewestFirst)
     EXPECT_EQ(rows[1].id, a);
 }
 
+// The hub's table and its two figures: every sale newest first, each row with what its
+// cells and its tap read, the sums over all of them.
+TEST_F(ShowroomTest, HubListsEverySaleNewestFirstWithItsFigures)
+{
+    const qint64 c = customer(u"Rahim"_s, u"cus-1"_s);
+    const qint64 a = test::wait(showroom().createSale(u"A"_s, std::nullopt, std::nullopt, c, 12, 900, 0, 0, std::nullopt, u"cash"_s));
+    const qint64 b = test::wait(showroom().createSale(u"B"_s, std::nullopt, std::nullopt, c, 12, 500, 100, 1.5, std::nullopt, u"installment"_s));
+    const qint64 d = test::wait(showroom().createSale(u"C"_s, std::nullopt, std::nullopt, c, 12, 700, 0, 0, std::nullopt, u"cash"_s));
+    ShowroomHubController hub;
+    ASSERT_TRUE(test::spinUntil([&] { return !hub.loading(); }));
+    ASSERT_EQ(hub.count(), 3);
+    EXPECT_EQ(hub.row(0).value(u"id"_s).toLongLong(), d);
+    EXPECT_EQ(hub.row(1).value(u"id"_s).toLongLong(), b);
+    EXPECT_EQ(hub.row(2).value(u"id"_s).toLongLong(), a);
+    const QVariantMap row = hub.row(1);
+    EXPECT_EQ(row.value(u"bikeName"_s).toString(), u"B"_s);
+    EXPECT_TRUE(row.value(u"saleNumber"_s).toString().startsWith(u"SR-"_s));
+    EXPECT_EQ(row.value(u"paymentType"_s).toString(), u"installment"_s);
+    EXPECT_EQ(row.value(u"months"_s).toInt(), 12);
+    EXPECT_DOUBLE_EQ(row.value(u"totalPayable"_s).toDouble(), 466);
+    EXPECT_DOUBLE_EQ(row.value(u"totalDue"_s).toDouble(), 466);
+    EXPECT_EQ(row.value(u"status"_s).toString(), u"active"_s);
+    EXPECT_EQ(hub.row(0).value(u"status"_s).toString(), u"completed"_s);
+    EXPECT_TRUE(hub.row(3).isEmpty());
+    // Due: 0 + 466 + 0; collected: the two cash prices, nothing yet on the instalments.
+    EXPECT_DOUBLE_EQ(hub.totalDue(), 466);
+    EXPECT_DOUBLE_EQ(hub.totalCollected(), 1600);
+}
+
 TEST_F(ShowroomTest, ControllersCheckTheirRightsAndAFailedPaymentLeavesTheDialogUsable)
 {
     const qint64 c = customer(u"Rahim"_s, u"cus-1"_s);

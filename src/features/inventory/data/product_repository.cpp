@@ -256,6 +256,15 @@ LiveQuery<std::vector<Product>>* ProductRepository::watchProducts(QObject* paren
     return m_db->watch(ProductsTable(), u"WHERE is_active = 1"_s, {}, parent);
 }
 
+LiveQuery<std::shared_ptr<const std::vector<Product>>>* ProductRepository::watchProductsShared(QObject* parent) const
+{
+    return m_db->watchQuery<std::shared_ptr<const std::vector<Product>>>(
+        [](DbConnection& c) {
+            return std::make_shared<const std::vector<Product>>(c.select(ProductsTable(), u"WHERE is_active = 1"_s));
+        },
+        parent);
+}
+
 LiveQuery<LocalProductPage>* ProductRepository::watchPage(const ProductQuery& query, QObject* parent) const
 {
     return m_db->watchQuery<LocalProductPage>([query](DbConnection& c) { return readPage(c, query); }, parent);

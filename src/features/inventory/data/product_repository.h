@@ -6,6 +6,7 @@
 
 #include <QCoroTask>
 #include <QJsonObject>
+#include <memory>
 #include <vector>
 
 namespace brovan {
@@ -41,6 +42,9 @@ public:
 
     // The active products, in the table's order.
     LiveQuery<std::vector<Product>>* watchProducts(QObject* parent) const;
+    // The same list shared, for screens that keep it beside the live query: a new list
+    // is taken without copying 100,000 products on the interface thread.
+    LiveQuery<std::shared_ptr<const std::vector<Product>>>* watchProductsShared(QObject* parent) const;
     // One page of the list (filters, sort, page) with its summary, re-run on each change.
     LiveQuery<LocalProductPage>* watchPage(const ProductQuery& query, QObject* parent) const;
     // One product by local id (none after a delete).

@@ -10,7 +10,12 @@ ActiveProductsWatch::ActiveProductsWatch(QObject* parent) : QObject(parent), m_r
 const std::vector<Product>& ActiveProductsWatch::products() const
 {
     static const std::vector<Product> none;
-    return m_live ? m_live->value() : none;
+    return m_live && m_live->value() ? *m_live->value() : none;
+}
+
+std::shared_ptr<const std::vector<Product>> ActiveProductsWatch::sharedProducts() const
+{
+    return m_live ? m_live->value() : nullptr;
 }
 
 void ActiveProductsWatch::restart()
@@ -18,7 +23,7 @@ void ActiveProductsWatch::restart()
     delete m_live;
     m_loading = true;
     m_error.clear();
-    m_live = m_repo.watchProducts(this);
+    m_live = m_repo.watchProductsShared(this);
     connect(m_live, &LiveQueryBase::changed, this, [this] {
         m_loading = false;
         m_error.clear();

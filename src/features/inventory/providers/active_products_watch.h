@@ -20,6 +20,8 @@ public:
     QString error() const { return m_error; }
     bool hasList() const { return m_live && m_live->isReady() && m_error.isEmpty(); }
     const std::vector<Product>& products() const;
+    // The same list, shared with whoever keeps it (none before the first list).
+    std::shared_ptr<const std::vector<Product>> sharedProducts() const;
     void restart();
 
 signals:
@@ -28,7 +30,7 @@ signals:
 
 private:
     ProductRepository m_repo;
-    LiveQuery<std::vector<Product>>* m_live = nullptr;
+    LiveQuery<std::shared_ptr<const std::vector<Product>>>* m_live = nullptr;
     bool m_loading = true;
     QString m_error;
 };

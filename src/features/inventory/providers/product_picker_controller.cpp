@@ -8,7 +8,7 @@ namespace brovan {
 
 ProductPickerController::ProductPickerController(QObject* parent) : FormController(parent), m_products(this)
 {
-    connect(&m_products, &ActiveProductsWatch::changed, this, [this] { m_model.setProducts(m_products.products()); });
+    connect(&m_products, &ActiveProductsWatch::changed, this, [this] { m_model.setProducts(m_products.sharedProducts()); });
     connect(&m_products, &ActiveProductsWatch::stateChanged, this, &ProductPickerController::stateChanged);
 }
 

@@ -59,16 +59,31 @@ const Product* ProductPickerModel::at(int row) const
 {
     if (row < 0 || size_t(row) >= m_rows.size())
         return nullptr;
-    return &m_products[size_t(m_rows[size_t(row)])];
+    return &(*m_products)[size_t(m_rows[size_t(row)])];
 }
 
 void ProductPickerModel::setProducts(std::vector<Product> products)
 {
-    m_products = std::move(products);
+    setProducts(std::make_shared<const std::vector<Product>>(std::move(products)));
+}
+
+void ProductPickerModel::setProducts(std::shared_ptr<const std::vector<Product>> products)
+{
+    m_products = products ? std::move(products) : std::make_shared<const std::vector<Product>>();
     m_haystacks.clear();
-    m_haystacks.reserve(m_products.size());
-    for (const Product& p : m_products)
-        m_haystacks.push_back(normText(p.name) + u'\x1f' + normText(p.sku) + u'\x1f' + normText(p.barcode));
+    m_haystacks.reserve(m_products->size());
+    for (const Product& p : *m_products) {
+        QString h;
+        h.reserve(p.name.size() + (p.sku ? p.sku->size() : 0) + (p.barcode ? p.barcode->size() : 0) + 2);
+        appendNormText(h, p.name);
+        h += u'\x1f';
+        if (p.sku)
+            appendNormText(h, *p.sku);
+        h += u'\x1f';
+        if (p.barcode)
+            appendNormText(h, *p.barcode);
+        m_haystacks.push_back(std::move(h));
+    }
     refilter();
 }
 
@@ -87,9 +102,9 @@ void ProductPickerModel::refilter()
 {
     beginResetModel();
     m_rows.clear();
-    m_rows.reserve(m_products.size());
+    m_rows.reserve(m_products->size());
     // The separator never occurs in a query's text, so a match never spans two fields.
-    for (size_t i = 0; i < m_products.size(); ++i)
+    for (size_t i = 0; i < m_products->size(); ++i)
         if (m_query.isEmpty() || m_haystacks[i].contains(m_query))
             m_rows.push_back(int(i));
     endResetModel();
@@ -98,7 +113,7 @@ void ProductPickerModel::refilter()
 
 const Product* ProductPickerModel::findByCode(const QString& code) const
 {
-    for (const Product& p : m_products)
+    for (const Product& p : *m_products)
         if ((p.barcode && *p.barcode == code) || (p.sku && *p.sku == code))
             return &p;
     return nullptr;

@@ -30,11 +30,13 @@ public:
 
     // A new list from the stream; the current filter is applied again.
     void setProducts(std::vector<Product> products);
+    // The same, kept shared with the live list it came from (no copy).
+    void setProducts(std::shared_ptr<const std::vector<Product>> products);
     void setFilter(const QString& text);
     const Product* at(int row) const;
     // The first product whose barcode or SKU equals the code exactly, over the whole list.
     const Product* findByCode(const QString& code) const;
-    size_t total() const { return m_products.size(); }
+    size_t total() const { return m_products->size(); }
 
 signals:
     void countChanged();
@@ -42,7 +44,7 @@ signals:
 private:
     void refilter();
 
-    std::vector<Product> m_products;
+    std::shared_ptr<const std::vector<Product>> m_products = std::make_shared<const std::vector<Product>>();
     std::vector<QString> m_haystacks; // "name\x1fsku\x1fbarcode", lower case
     std::vector<int> m_rows;
     QString m_query;

@@ -254,7 +254,7 @@ void PricingSettingsController::watchSlabs()
     if (!m_openList) {
         m_slabs.setRows({});
         delete m_productQuery;
-        m_products.setProducts({});
+        m_products.setProducts(std::vector<Product>());
         emit streamsChanged();
         return;
     }

@@ -7,6 +7,7 @@
 #include <QJsonObject>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -22,6 +23,27 @@ struct EmiPlan {
     double totalPayable = 0;
     double monthlyInstalment = 0;
     bool operator==(const EmiPlan&) const = default;
+};
+
+// A sale as the hub lists it: the columns its table shows, without the terms, dates,
+// notes and sync columns a whole `ShowroomSale` decodes (a tenth of them are shown).
+struct ShowroomHubLine {
+    qint64 id = 0;
+    QString saleNumber;
+    QString bikeName;
+    QString paymentType;
+    qint64 durationMonths = 0;
+    double totalPayable = 0;
+    double totalCollected = 0;
+    double totalDue = 0;
+    QString status;
+};
+// Every sale, newest first, with the hub's two sums (added in that order) worked out in
+// the same read.
+struct ShowroomHubList {
+    std::vector<ShowroomHubLine> lines;
+    double totalDue = 0;
+    double totalCollected = 0;
 };
 
 // The showroom's bike sales and their instalment schedules. Every write is one
@@ -46,6 +68,10 @@ public:
     QCoro::Task<std::vector<InstallmentSchedule>> getSchedules(qint64 saleId) const;
     // Every sale, newest first; with a status only those with it.
     LiveQuery<std::vector<ShowroomSale>>* watchSales(QObject* parent, std::optional<QString> status = std::nullopt) const;
+    // The hub's list of every sale, read and summed on the worker; shared, so a new
+    // delivery is taken without copying its rows.
+    static ShowroomHubList readHubList(DbConnection& c);
+    LiveQuery<std::shared_ptr<const ShowroomHubList>>* watchHubList(QObject* parent) const;
 
     // Pays up to `amount` on one instalment (never more than it still owes, never carried
     // to the next), moves the sale's totals and queues its UPDATE. Gives what was applied.

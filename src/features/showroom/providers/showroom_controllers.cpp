@@ -40,6 +40,14 @@ QVariantMap showroomSaleMap(const ShowroomSale& s)
         {u"totalCollected"_s, s.totalCollected}, {u"totalDue"_s, s.totalDue}, {u"status"_s, s.status}};
 }
 
+// A row of the hub's table: what its cells and its tap read.
+QVariantMap showroomHubRow(const ShowroomHubLine& s)
+{
+    return {{u"id"_s, s.id}, {u"bikeName"_s, s.bikeName}, {u"saleNumber"_s, s.saleNumber},
+        {u"paymentType"_s, s.paymentType}, {u"months"_s, s.durationMonths}, {u"totalPayable"_s, s.totalPayable},
+        {u"totalDue"_s, s.totalDue}, {u"status"_s, s.status}};
+}
+
 } // namespace
 
 ShowroomHubController::ShowroomHubController(QObject* parent) : FormController(parent)
@@ -51,7 +59,7 @@ ShowroomHubController::ShowroomHubController(QObject* parent) : FormController(p
 void ShowroomHubController::reload()
 {
     delete m_live;
-    m_live = ShowroomRepository::forCurrentDatabase().watchSales(this);
+    m_live = ShowroomRepository::forCurrentDatabase().watchHubList(this);
     connect(m_live, &LiveQueryBase::changed, this, &ShowroomHubController::refresh);
     connect(m_live, &LiveQueryBase::errorChanged, this, &ShowroomHubController::rowsChanged);
     emit rowsChanged();
@@ -59,13 +67,7 @@ void ShowroomHubController::reload()
 
 void ShowroomHubController::refresh()
 {
-    m_rows = m_live->value();
-    m_due = 0;
-    m_collected = 0;
-    for (const ShowroomSale& s : m_rows) {
-        m_due += s.totalDue;
-        m_collected += s.totalCollected;
-    }
+    m_list = m_live->value();
     emit rowsChanged();
 }
 
@@ -86,9 +88,9 @@ bool ShowroomHubController::canCreate() const
 
 QVariantMap ShowroomHubController::row(int index) const
 {
-    if (index < 0 || size_t(index) >= m_rows.size())
+    if (!m_list || index < 0 || size_t(index) >= m_list->lines.size())
         return {};
-    return showroomSaleMap(m_rows[size_t(index)]);
+    return showroomHubRow(m_list->lines[size_t(index)]);
 }
 
 CreateBikeSaleController::CreateBikeSaleController(QObject* parent) : FormController(parent)

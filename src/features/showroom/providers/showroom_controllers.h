@@ -3,6 +3,7 @@
 #include <QCoroTask>
 
 #include "core/database/generated/verticals.g.h"
+#include "features/showroom/data/showroom_repository.h"
 #include "core/database/live_query.h"
 #include "core/ui/form_controller.h"
 
@@ -28,9 +29,9 @@ public:
     explicit ShowroomHubController(QObject* parent = nullptr);
     bool loading() const;
     QString loadError() const;
-    int count() const { return int(m_rows.size()); }
-    double totalDue() const { return m_due; }
-    double totalCollected() const { return m_collected; }
+    int count() const { return m_list ? int(m_list->lines.size()) : 0; }
+    double totalDue() const { return m_list ? m_list->totalDue : 0; }
+    double totalCollected() const { return m_list ? m_list->totalCollected : 0; }
     bool canCreate() const;
     // id, bikeName, saleNumber, paymentType, months, totalPayable, totalDue, status.
     Q_INVOKABLE QVariantMap row(int index) const;
@@ -43,10 +44,8 @@ signals:
 
 private:
     void refresh();
-    LiveQuery<std::vector<ShowroomSale>>* m_live = nullptr;
-    std::vector<ShowroomSale> m_rows;
-    double m_due = 0;
-    double m_collected = 0;
+    LiveQuery<std::shared_ptr<const ShowroomHubList>>* m_live = nullptr;
+    std::shared_ptr<const ShowroomHubList> m_list; // kept through a reload until the new list comes
 };
 
 // The new bike sale form: the customer list, the live plan preview and the save.
