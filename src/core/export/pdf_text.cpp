@@ -95,6 +95,9 @@ struct PdfText::Fonts {
         double ascent = 0, height = 0;
         QHash<char16_t, std::pair<int, quint32>> glyphOf; // character → (font, glyph)
         QHash<quint64, QPointF> advance;                   // (font, glyph) → advance
+        // The layout font of each letter spacing, made for the 72-dpi device once: a
+        // font made afresh for every text would look its engines up again each time.
+        QHash<double, QFont> layoutFont;
     };
     QImage device{1, 1, QImage::Format_ARGB32_Premultiplied};
     QHash<std::pair<double, bool>, Set> sets;
@@ -220,7 +223,12 @@ PdfText::Laid PdfText::layOut(const QString& textIn, const PdfTextStyle& style)
     Laid out;
     out.lineHeight = fonts.height;
     out.ascent = fonts.ascent;
-    QTextLayout layout(text, font(style), &m_fonts->device);
+    auto lf = fonts.layoutFont.find(style.letterSpacing);
+    if (lf == fonts.layoutFont.end())
+        lf = fonts.layoutFont.insert(style.letterSpacing, QFont(font(style), &m_fonts->device));
+    QTextLayout layout(text, *lf);
+    // Kept after endLayout: the glyph runs below would otherwise shape the text again.
+    layout.setCacheEnabled(true);
     QTextOption option;
     option.setWrapMode(style.maxWidth ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
     option.setUseDesignMetrics(true);
