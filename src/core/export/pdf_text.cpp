@@ -338,9 +338,9 @@ struct PdfText::Fonts {
             QFont f(QString::fromLatin1(family));
             f.setPointSizeF(s.size);
             f.setWeight(s.bold ? QFont::Bold : QFont::Normal);
-            QRawFont r = QRawFont::fromFont(QFont(f, &device));
-            r.setPixelSize(s.size);
-            return r;
+            // At the pixel size the layout's engines have (Qt rounds a size to whole
+            // pixels): a shaped line's glyphs are placed for that size.
+            return QRawFont::fromFont(QFont(f, &device));
         };
         set.bengali = raw(brovan::Fonts::bengaliFamily);
         set.latin = raw(brovan::Fonts::latinFamily);
