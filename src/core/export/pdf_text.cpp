@@ -12,6 +12,7 @@
 #include <QtEndian>
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <mutex>
 
 using namespace Qt::Literals::StringLiterals;
@@ -292,7 +293,10 @@ struct PdfText::Fonts {
         }
     };
     QImage device{1, 1, QImage::Format_ARGB32_Premultiplied};
-    QHash<std::pair<double, bool>, Set> sets;
+    // A map: a set stays where it is while others are added.
+    std::map<std::pair<double, bool>, Set> sets;
+    std::map<double, Set> readingSets; // of the bold sizes
+    QRawFont readingBase[2];
 
     Fonts()
     {
@@ -327,21 +331,51 @@ struct PdfText::Fonts {
         return *set.lastDigits;
     }
 
+    // The fonts of a style's letters for reading: the regular weight's. They are never
+    // seen, and a bold font written only as ink need not be mapped back to letters.
+    Set& readingSet(const PdfTextStyle& s)
+    {
+        if (!s.bold)
+            return of(s);
+        Set& bold = of(s);
+        auto it = readingSets.find(s.size);
+        if (it != readingSets.end())
+            return it->second;
+        // Only their glyphs and advances are used: the regular fonts at the bold ones'
+        // pixel sizes, made from one copy each without looking the fonts up again.
+        if (!readingBase[0].isValid()) {
+            PdfTextStyle regular = s;
+            regular.bold = false;
+            regular.size = 10;
+            readingBase[0] = rawFont(brovan::Fonts::bengaliFamily, regular);
+            readingBase[1] = rawFont(brovan::Fonts::latinFamily, regular);
+        }
+        Set set;
+        set.bengali = readingBase[0];
+        set.bengali.setPixelSize(bold.bengali.pixelSize());
+        set.latin = readingBase[1];
+        set.latin.setPixelSize(bold.latin.pixelSize());
+        return readingSets.emplace(s.size, std::move(set)).first->second;
+    }
+
+    QRawFont rawFont(const char* family, const PdfTextStyle& s)
+    {
+        QFont f(QString::fromLatin1(family));
+        f.setPointSizeF(s.size);
+        f.setWeight(s.bold ? QFont::Bold : QFont::Normal);
+        // At the pixel size the layout's engines have (Qt rounds a size to whole
+        // pixels): a shaped line's glyphs are placed for that size.
+        return QRawFont::fromFont(QFont(f, &device));
+    }
+
     Set& of(const PdfTextStyle& s)
     {
         const std::pair<double, bool> key{s.size, s.bold};
         auto it = sets.find(key);
         if (it != sets.end())
-            return *it;
+            return it->second;
         Set set;
-        auto raw = [&](const char* family) {
-            QFont f(QString::fromLatin1(family));
-            f.setPointSizeF(s.size);
-            f.setWeight(s.bold ? QFont::Bold : QFont::Normal);
-            // At the pixel size the layout's engines have (Qt rounds a size to whole
-            // pixels): a shaped line's glyphs are placed for that size.
-            return QRawFont::fromFont(QFont(f, &device));
-        };
+        auto raw = [&](const char* family) { return rawFont(family, s); };
         set.bengali = raw(brovan::Fonts::bengaliFamily);
         set.latin = raw(brovan::Fonts::latinFamily);
         set.inkBengali = raw(inkBengali);
@@ -353,7 +387,7 @@ struct PdfText::Fonts {
         }(), &device));
         set.ascent = std::max(bn.ascent(), latin.ascent());
         set.height = set.ascent + std::max(bn.descent(), latin.descent());
-        return *sets.insert(key, set);
+        return sets.emplace(key, std::move(set)).first->second;
     }
 };
 
@@ -429,9 +463,8 @@ const PdfText::Laid& PdfText::laid(const QString& text, const PdfTextStyle& styl
         if (const std::optional<DigitTemplate> t
             = digitTemplate(text, digitShapes(style.bold), m_fonts->lastDigits(m_fonts->of(style), style))) {
             const Laid& shape = laid(t->text, style);
-            Fonts::Set& fonts = m_fonts->of(style); // (the template may have added a set)
             // The zeros' glyphs of each run, in reading order, become the digits' glyphs.
-            auto digitsInto = [&](QList<QGlyphRun>& runs, const QList<qint8>& fontOf) {
+            auto digitsInto = [&](QList<QGlyphRun>& runs, const QList<qint8>& fontOf, Fonts::Set& fonts) {
                 qsizetype next = 0;
                 for (qsizetype r = 0; r < runs.size(); ++r) {
                     QList<quint32> glyphs = runs.at(r).glyphIndexes();
@@ -462,8 +495,9 @@ const PdfText::Laid& PdfText::laid(const QString& text, const PdfTextStyle& styl
             Laid copy = shape;
             bool fits = true;
             for (Line& line : copy.lines)
-                fits = fits && digitsInto(line.ink, line.inkFonts)
-                    && (line.reading.isEmpty() || digitsInto(line.reading, line.readingFonts));
+                fits = fits && digitsInto(line.ink, line.inkFonts, m_fonts->of(style))
+                    && (line.reading.isEmpty()
+                        || digitsInto(line.reading, line.readingFonts, m_fonts->readingSet(style)));
             if (fits && copy.lines.size() == 1) {
                 Laid* l = new Laid(std::move(copy));
                 m_cache.insert(key, l);
@@ -506,7 +540,8 @@ PdfText::Laid PdfText::layOut(const QString& textIn, const PdfTextStyle& style)
     }
     layout.endLayout();
 
-    const QRawFont* raws[4] = {&fonts.bengali, &fonts.latin, &fonts.inkBengali, &fonts.inkLatin};
+    Fonts::Set& reading = m_fonts->readingSet(style);
+    const QRawFont* raws[2] = {&reading.bengali, &reading.latin};
     double widest = 0;
     for (int i = 0; i < layout.lineCount(); ++i) {
         const QTextLine line = layout.lineAt(i);
@@ -523,9 +558,10 @@ PdfText::Laid PdfText::layOut(const QString& textIn, const PdfTextStyle& style)
             expected.append(fonts.glyphFor(ch));
 
         // The shaped glyphs are the letters themselves when each letter stands by its
-        // own glyph, in reading order, from the Bengali or the Latin font.
+        // own glyph, in reading order, from the Bengali or the Latin font (of the
+        // regular weight: a bold line is always ink and letters beneath).
         const QList<QGlyphRun> runs = line.glyphRuns();
-        bool plain = true;
+        bool plain = !style.bold;
         qsizetype at = 0;
         for (const QGlyphRun& run : runs) {
             const QString family = run.rawFont().familyName();
@@ -561,6 +597,11 @@ PdfText::Laid PdfText::layOut(const QString& textIn, const PdfTextStyle& style)
         }
 
         if (!plain && !letters.trimmed().isEmpty() && l.width > 0) {
+            if (&reading != &fonts) {
+                expected.clear();
+                for (const QChar ch : letters)
+                    expected.append(reading.glyphFor(ch));
+            }
             double x = 0;
             for (qsizetype j = 0; j < expected.size();) {
                 const int k = expected[j].first;
@@ -571,10 +612,10 @@ PdfText::Laid PdfText::layOut(const QString& textIn, const PdfTextStyle& style)
                     if (glyph == 0)
                         continue;
                     const quint64 ak = (quint64(k) << 32) | glyph;
-                    auto a = fonts.advance.find(ak);
-                    if (a == fonts.advance.end()) {
+                    auto a = reading.advance.find(ak);
+                    if (a == reading.advance.end()) {
                         const QList<QPointF> adv = raws[k]->advancesForGlyphIndexes(QList<quint32>{glyph});
-                        a = fonts.advance.insert(ak, adv.isEmpty() ? QPointF() : adv.first());
+                        a = reading.advance.insert(ak, adv.isEmpty() ? QPointF() : adv.first());
                     }
                     glyphs << glyph;
                     positions << QPointF(x, 0);
