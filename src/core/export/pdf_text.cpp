@@ -176,7 +176,8 @@ DigitShapes findDigitShapes(bool bold)
     QImage device(1, 1, QImage::Format_ARGB32_Premultiplied);
     device.setDotsPerMeterX(2835);
     device.setDotsPerMeterY(2835);
-    const QFont font(PdfText::font(PdfTextStyle::of(10, bold)), &device);
+    // Large, so that a kerning of a unit of the font's design shows in the positions.
+    const QFont font(PdfText::font(PdfTextStyle::of(100, bold)), &device);
     QString neighbours;
     for (char16_t c = 0x20; c <= 0x7E; ++c)
         neighbours += QChar(c);
