@@ -87,7 +87,6 @@ void registerInk()
     add("NotoSans-Bold.ttf", Fonts::latinFamily, inkLatin);
 }
 
-
 // A report's rows differ mostly in their figures ("৳1,234.00", "INV-10000123", "গ্রাহক নং
 // ৪২"), and laying out and shaping each text on its own is most of a document's work. So
 // a one-line text is laid out with its digits as the zero of their kind (0-9, ০-৯) once,
@@ -202,7 +201,6 @@ DigitShapes findDigitShapes(bool bold)
         const QChar zero(digitZero[kind]);
         const QString before = contexts(zero, true), after = contexts(zero, false);
         const Probe zeroBefore = probeLine(before, font), zeroAfter = probeLine(after, font);
-        const Probe zeroAlone = probeLine(QString(zero), font), zeroLast = probeLine(u"a"_s + zero, font);
         shapes.same[kind][0] = true;
         for (int v = 1; v < 10; ++v) {
             const QChar digit(char16_t(digitZero[kind] + v));
@@ -211,9 +209,8 @@ DigitShapes findDigitShapes(bool bold)
             qsizetype countAfter = 0;
             for (QChar n : std::as_const(neighbours))
                 countAfter += !isMark(n.unicode());
-            shapes.same[kind][v] = sameBut(zeroAlone, probeLine(QString(digit), font), 1)
-                && sameBut(zeroLast, probeLine(u"a"_s + digit, font), 1)
-                && sameBut(zeroBefore, probeLine(b, font), countBefore)
+            // (A space ends every context: the line's end is compared at each size.)
+            shapes.same[kind][v] = sameBut(zeroBefore, probeLine(b, font), countBefore)
                 && sameBut(zeroAfter, probeLine(a, font), countAfter);
         }
     }
