@@ -12,6 +12,7 @@
 #include <QtEndian>
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <mutex>
 
 using namespace Qt::Literals::StringLiterals;
@@ -86,6 +87,181 @@ void registerInk()
     add("NotoSans-Bold.ttf", Fonts::latinFamily, inkLatin);
 }
 
+// A report's rows differ mostly in their figures ("৳1,234.00", "INV-10000123", "গ্রাহক নং
+// ৪২"), and laying out and shaping each text on its own is most of a document's work. So
+// a one-line text is laid out with its digits as the zero of their kind (0-9, ০-৯) once,
+// and each text like it takes that layout with the zeros' glyphs replaced by its digits'.
+// That is only sound where a digit takes the zero's place without moving a glyph or
+// changing the line's width: which digits do is found out once per weight, by laying
+// out each beside every neighbour tried (printable ASCII, the Bengali block, the
+// documents' punctuation) and comparing with the zero. A digit that does not, or that
+// stands beside a character not tried (or before a vowel sign or other mark), is laid
+// out as it stands. The last glyph's ink beyond its advance widens the line, and that
+// follows the size (the outlines are measured on its grid): a text's last digit is
+// also compared at its own size.
+constexpr char16_t digitZero[2] = {u'0', u'\u09E6'};
+
+int digitKind(char16_t c)
+{
+    return c >= u'0' && c <= u'9' ? 0 : c >= u'\u09E6' && c <= u'\u09EF' ? 1 : -1;
+}
+
+bool isMark(char16_t c)
+{
+    const auto cat = QChar::category(char32_t(c));
+    return cat == QChar::Mark_NonSpacing || cat == QChar::Mark_SpacingCombining || cat == QChar::Mark_Enclosing;
+}
+
+constexpr char16_t extraNeighbours[] = {u'\u00A0', u'\u00B7', u'\u00D7', u'\u2013', u'\u2014', u'\u2026', u'\u200C', u'\u200D',
+    u'\u2212'};
+
+bool triedNeighbour(char16_t c)
+{
+    return (c >= 0x20 && c <= 0x7E) || (c >= 0x0980 && c <= 0x09FF && QChar::category(char32_t(c)) != QChar::Other_NotAssigned)
+        || std::find(std::begin(extraNeighbours), std::end(extraNeighbours), c) != std::end(extraNeighbours);
+}
+
+struct DigitShapes {
+    bool same[2][10] = {};
+};
+
+struct Probe {
+    QList<QGlyphRun> runs;
+    double width = 0;
+};
+
+Probe probeLine(const QString& text, const QFont& font)
+{
+    QTextLayout layout(text, font);
+    layout.setCacheEnabled(true);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setUseDesignMetrics(true);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    if (line.isValid()) {
+        line.setNumColumns(int(text.size()));
+        line.setPosition(QPointF(0, 0));
+    }
+    layout.endLayout();
+    if (!line.isValid())
+        return {};
+    return {line.glyphRuns(), line.naturalTextWidth()};
+}
+
+// Whether b is a laid out as it stands but for `changed` glyphs: the same fonts, glyph
+// positions and width.
+bool sameBut(const Probe& a, const Probe& b, qsizetype changed)
+{
+    if (a.width != b.width || a.runs.size() != b.runs.size())
+        return false;
+    qsizetype differ = 0;
+    for (qsizetype r = 0; r < a.runs.size(); ++r) {
+        const QGlyphRun &ra = a.runs.at(r), &rb = b.runs.at(r);
+        if (ra.rawFont().familyName() != rb.rawFont().familyName() || ra.positions() != rb.positions())
+            return false;
+        const QList<quint32> ga = ra.glyphIndexes(), gb = rb.glyphIndexes();
+        if (ga.size() != gb.size())
+            return false;
+        for (qsizetype g = 0; g < ga.size(); ++g)
+            differ += ga.at(g) != gb.at(g);
+    }
+    return differ == changed;
+}
+
+DigitShapes findDigitShapes(bool bold)
+{
+    QImage device(1, 1, QImage::Format_ARGB32_Premultiplied);
+    device.setDotsPerMeterX(2835);
+    device.setDotsPerMeterY(2835);
+    // Large, so that a kerning of a unit of the font's design shows in the positions.
+    const QFont font(PdfText::font(PdfTextStyle::of(100, bold)), &device);
+    QString neighbours;
+    for (char16_t c = 0x20; c <= 0x7E; ++c)
+        neighbours += QChar(c);
+    for (char16_t c = 0x0980; c <= 0x09FF; ++c)
+        if (triedNeighbour(c))
+            neighbours += QChar(c);
+    for (char16_t c : extraNeighbours)
+        neighbours += QChar(c);
+    // Each neighbour before the digit, and each but the marks after it, a space between.
+    auto contexts = [&](QChar digit, bool before) {
+        QString s;
+        for (QChar n : std::as_const(neighbours)) {
+            if (!before && isMark(n.unicode()))
+                continue;
+            s += before ? QString(n) + digit : QString(digit) + n;
+            s += u' ';
+        }
+        return s;
+    };
+    DigitShapes shapes;
+    for (int kind = 0; kind < 2; ++kind) {
+        const QChar zero(digitZero[kind]);
+        const QString before = contexts(zero, true), after = contexts(zero, false);
+        const Probe zeroBefore = probeLine(before, font), zeroAfter = probeLine(after, font);
+        shapes.same[kind][0] = true;
+        for (int v = 1; v < 10; ++v) {
+            const QChar digit(char16_t(digitZero[kind] + v));
+            const QString b = contexts(digit, true), a = contexts(digit, false);
+            const qsizetype countBefore = neighbours.size();
+            qsizetype countAfter = 0;
+            for (QChar n : std::as_const(neighbours))
+                countAfter += !isMark(n.unicode());
+            // (A space ends every context: the line's end is compared at each size.)
+            shapes.same[kind][v] = sameBut(zeroBefore, probeLine(b, font), countBefore)
+                && sameBut(zeroAfter, probeLine(a, font), countAfter);
+        }
+    }
+    return shapes;
+}
+
+const DigitShapes& digitShapes(bool bold)
+{
+    static std::once_flag once[2];
+    static DigitShapes shapes[2];
+    std::call_once(once[bold], [&] { shapes[bold] = findDigitShapes(bold); });
+    return shapes[bold];
+}
+
+// A text with the digits that can as zeros, and the kind and value of every zero of the
+// result in reading order (a zero of the text too); nothing when no digit changed.
+struct DigitTemplate {
+    QString text;
+    QList<std::pair<int, int>> zeros;
+};
+
+std::optional<DigitTemplate> digitTemplate(const QString& text, const DigitShapes& shapes, const DigitShapes& lastShapes)
+{
+    DigitTemplate t{text, {}};
+    bool changed = false;
+    const qsizetype n = text.size();
+    qsizetype last = n - 1;
+    while (last >= 0 && text.at(last).isSpace())
+        --last;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = text.at(i).unicode();
+        const int kind = digitKind(c);
+        if (kind < 0)
+            continue;
+        const int v = c - digitZero[kind];
+        if (v != 0) {
+            const bool leftTried = i == 0 || triedNeighbour(text.at(i - 1).unicode());
+            const char16_t right = i + 1 < n ? text.at(i + 1).unicode() : u' ';
+            if (!shapes.same[kind][v] || (i == last && !lastShapes.same[kind][v]) || !leftTried || !triedNeighbour(right)
+                || isMark(right))
+                continue;
+            t.text[i] = QChar(digitZero[kind]);
+            changed = true;
+        }
+        t.zeros.append({kind, v});
+    }
+    if (!changed)
+        return std::nullopt;
+    return t;
+}
+
 } // namespace
 
 // The raw fonts of one size and weight: the two shown on screen, and their copies.
@@ -95,9 +271,30 @@ struct PdfText::Fonts {
         double ascent = 0, height = 0;
         QHash<char16_t, std::pair<int, quint32>> glyphOf; // character → (font, glyph)
         QHash<quint64, QPointF> advance;                   // (font, glyph) → advance
+        // The layout font of each letter spacing, made for the 72-dpi device once: a
+        // font made afresh for every text would look its engines up again each time.
+        QHash<double, QFont> layoutFont;
+        // Which digits end a line as wide as their zero does, at this size.
+        std::optional<DigitShapes> lastDigits;
+
+        // The glyph the font of a letter maps it to: the Bengali font where it has the
+        // letter, else the Latin one.
+        std::pair<int, quint32> glyphFor(QChar ch)
+        {
+            auto g = glyphOf.find(ch.unicode());
+            if (g == glyphOf.end()) {
+                const int k = bengali.supportsCharacter(ch) ? 0 : 1;
+                const QList<quint32> glyph = (k == 0 ? bengali : latin).glyphIndexesForString(QString(ch));
+                g = glyphOf.insert(ch.unicode(), {k, glyph.isEmpty() ? 0u : glyph.first()});
+            }
+            return *g;
+        }
     };
     QImage device{1, 1, QImage::Format_ARGB32_Premultiplied};
-    QHash<std::pair<double, bool>, Set> sets;
+    // A map: a set stays where it is while others are added.
+    std::map<std::pair<double, bool>, Set> sets;
+    std::map<double, Set> readingSets; // of the bold sizes
+    QRawFont readingBase[2];
 
     Fonts()
     {
@@ -106,21 +303,77 @@ struct PdfText::Fonts {
         device.setDotsPerMeterY(2835);
     }
 
+    const QFont& layoutFont(Set& set, const PdfTextStyle& style)
+    {
+        auto lf = set.layoutFont.find(style.letterSpacing);
+        if (lf == set.layoutFont.end())
+            lf = set.layoutFont.insert(style.letterSpacing, QFont(PdfText::font(style), &device));
+        return *lf;
+    }
+
+    const DigitShapes& lastDigits(Set& set, const PdfTextStyle& style)
+    {
+        if (!set.lastDigits) {
+            PdfTextStyle plain = style;
+            plain.letterSpacing = 0;
+            const QFont& font = layoutFont(set, plain);
+            DigitShapes shapes;
+            for (int kind = 0; kind < 2; ++kind) {
+                const Probe zero = probeLine(QString(QChar(digitZero[kind])), font);
+                for (int v = 0; v < 10; ++v)
+                    shapes.same[kind][v]
+                        = v == 0 || sameBut(zero, probeLine(QString(QChar(char16_t(digitZero[kind] + v))), font), 1);
+            }
+            set.lastDigits = shapes;
+        }
+        return *set.lastDigits;
+    }
+
+    // The fonts of a style's letters for reading: the regular weight's. They are never
+    // seen, and a bold font written only as ink need not be mapped back to letters.
+    Set& readingSet(const PdfTextStyle& s)
+    {
+        if (!s.bold)
+            return of(s);
+        Set& bold = of(s);
+        auto it = readingSets.find(s.size);
+        if (it != readingSets.end())
+            return it->second;
+        // Only their glyphs and advances are used: the regular fonts at the bold ones'
+        // pixel sizes, made from one copy each without looking the fonts up again.
+        if (!readingBase[0].isValid()) {
+            PdfTextStyle regular = s;
+            regular.bold = false;
+            regular.size = 10;
+            readingBase[0] = rawFont(brovan::Fonts::bengaliFamily, regular);
+            readingBase[1] = rawFont(brovan::Fonts::latinFamily, regular);
+        }
+        Set set;
+        set.bengali = readingBase[0];
+        set.bengali.setPixelSize(bold.bengali.pixelSize());
+        set.latin = readingBase[1];
+        set.latin.setPixelSize(bold.latin.pixelSize());
+        return readingSets.emplace(s.size, std::move(set)).first->second;
+    }
+
+    QRawFont rawFont(const char* family, const PdfTextStyle& s)
+    {
+        QFont f(QString::fromLatin1(family));
+        f.setPointSizeF(s.size);
+        f.setWeight(s.bold ? QFont::Bold : QFont::Normal);
+        // At the pixel size the layout's engines have (Qt rounds a size to whole
+        // pixels): a shaped line's glyphs are placed for that size.
+        return QRawFont::fromFont(QFont(f, &device));
+    }
+
     Set& of(const PdfTextStyle& s)
     {
         const std::pair<double, bool> key{s.size, s.bold};
         auto it = sets.find(key);
         if (it != sets.end())
-            return *it;
+            return it->second;
         Set set;
-        auto raw = [&](const char* family) {
-            QFont f(QString::fromLatin1(family));
-            f.setPointSizeF(s.size);
-            f.setWeight(s.bold ? QFont::Bold : QFont::Normal);
-            QRawFont r = QRawFont::fromFont(QFont(f, &device));
-            r.setPixelSize(s.size);
-            return r;
-        };
+        auto raw = [&](const char* family) { return rawFont(family, s); };
         set.bengali = raw(brovan::Fonts::bengaliFamily);
         set.latin = raw(brovan::Fonts::latinFamily);
         set.inkBengali = raw(inkBengali);
@@ -132,7 +385,7 @@ struct PdfText::Fonts {
         }(), &device));
         set.ascent = std::max(bn.ascent(), latin.ascent());
         set.height = set.ascent + std::max(bn.descent(), latin.descent());
-        return *sets.insert(key, set);
+        return sets.emplace(key, std::move(set)).first->second;
     }
 };
 
@@ -143,6 +396,8 @@ struct PdfText::Line {
     // The letters for reading, spread over the line's width; empty when the ink is the
     // text itself.
     QList<QGlyphRun> reading;
+    // The font of each run: 0 Bengali, 1 Latin (or their glyph-only copies), -1 another.
+    QList<qint8> inkFonts, readingFonts;
 };
 
 struct PdfText::Laid {
@@ -202,6 +457,52 @@ const PdfText::Laid& PdfText::laid(const QString& text, const PdfTextStyle& styl
         if (natural.size.width() <= *style.maxWidth)
             return natural;
     }
+    if (!style.maxWidth && style.letterSpacing == 0) {
+        if (const std::optional<DigitTemplate> t
+            = digitTemplate(text, digitShapes(style.bold), m_fonts->lastDigits(m_fonts->of(style), style))) {
+            const Laid& shape = laid(t->text, style);
+            // The zeros' glyphs of each run, in reading order, become the digits' glyphs.
+            auto digitsInto = [&](QList<QGlyphRun>& runs, const QList<qint8>& fontOf, Fonts::Set& fonts) {
+                qsizetype next = 0;
+                for (qsizetype r = 0; r < runs.size(); ++r) {
+                    QList<quint32> glyphs = runs.at(r).glyphIndexes();
+                    bool changed = false;
+                    for (quint32& g : glyphs) {
+                        int kind = -1;
+                        for (int k = 0; k < 2; ++k) {
+                            const auto zero = fonts.glyphFor(QChar(digitZero[k]));
+                            if (zero.first == fontOf.at(r) && zero.second == g && g != 0)
+                                kind = kind < 0 ? k : 2;
+                        }
+                        if (kind < 0)
+                            continue;
+                        if (kind > 1 || next >= t->zeros.size() || t->zeros.at(next).first != kind)
+                            return false;
+                        const auto digit = fonts.glyphFor(QChar(char16_t(digitZero[kind] + t->zeros.at(next).second)));
+                        if (digit.first != fontOf.at(r))
+                            return false;
+                        g = digit.second;
+                        changed = true;
+                        ++next;
+                    }
+                    if (changed)
+                        runs[r].setGlyphIndexes(glyphs);
+                }
+                return next == t->zeros.size();
+            };
+            Laid copy = shape;
+            bool fits = true;
+            for (Line& line : copy.lines)
+                fits = fits && digitsInto(line.ink, line.inkFonts, m_fonts->of(style))
+                    && (line.reading.isEmpty()
+                        || digitsInto(line.reading, line.readingFonts, m_fonts->readingSet(style)));
+            if (fits && copy.lines.size() == 1) {
+                Laid* l = new Laid(std::move(copy));
+                m_cache.insert(key, l);
+                return *l;
+            }
+        }
+    }
     Laid* l = new Laid(layOut(text, style));
     m_cache.insert(key, l);
     return *l;
@@ -220,7 +521,9 @@ PdfText::Laid PdfText::layOut(const QString& textIn, const PdfTextStyle& style)
     Laid out;
     out.lineHeight = fonts.height;
     out.ascent = fonts.ascent;
-    QTextLayout layout(text, font(style), &m_fonts->device);
+    QTextLayout layout(text, m_fonts->layoutFont(fonts, style));
+    // Kept after endLayout: the glyph runs below would otherwise shape the text again.
+    layout.setCacheEnabled(true);
     QTextOption option;
     option.setWrapMode(style.maxWidth ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
     option.setUseDesignMetrics(true);
@@ -235,7 +538,8 @@ PdfText::Laid PdfText::layOut(const QString& textIn, const PdfTextStyle& style)
     }
     layout.endLayout();
 
-    const QRawFont* raws[4] = {&fonts.bengali, &fonts.latin, &fonts.inkBengali, &fonts.inkLatin};
+    Fonts::Set& reading = m_fonts->readingSet(style);
+    const QRawFont* raws[2] = {&reading.bengali, &reading.latin};
     double widest = 0;
     for (int i = 0; i < layout.lineCount(); ++i) {
         const QTextLine line = layout.lineAt(i);
@@ -248,20 +552,14 @@ PdfText::Laid PdfText::layOut(const QString& textIn, const PdfTextStyle& style)
         const QString letters = text.mid(line.textStart(), line.textLength());
         QList<std::pair<int, quint32>> expected;
         expected.reserve(letters.size());
-        for (const QChar ch : letters) {
-            auto g = fonts.glyphOf.find(ch.unicode());
-            if (g == fonts.glyphOf.end()) {
-                const int k = fonts.bengali.supportsCharacter(ch) ? 0 : 1;
-                const QList<quint32> glyph = raws[k]->glyphIndexesForString(QString(ch));
-                g = fonts.glyphOf.insert(ch.unicode(), {k, glyph.isEmpty() ? 0u : glyph.first()});
-            }
-            expected.append(*g);
-        }
+        for (const QChar ch : letters)
+            expected.append(fonts.glyphFor(ch));
 
         // The shaped glyphs are the letters themselves when each letter stands by its
-        // own glyph, in reading order, from the Bengali or the Latin font.
+        // own glyph, in reading order, from the Bengali or the Latin font (of the
+        // regular weight: a bold line is always ink and letters beneath).
         const QList<QGlyphRun> runs = line.glyphRuns();
-        bool plain = true;
+        bool plain = !style.bold;
         qsizetype at = 0;
         for (const QGlyphRun& run : runs) {
             const QString family = run.rawFont().familyName();
@@ -286,17 +584,22 @@ PdfText::Laid PdfText::layOut(const QString& textIn, const PdfTextStyle& style)
             for (QPointF& pt : positions)
                 pt -= origin;
             run.setPositions(positions);
-            if (!plain) {
-                const QString family = run.rawFont().familyName();
-                if (family == QLatin1StringView(brovan::Fonts::bengaliFamily))
-                    run.setRawFont(fonts.inkBengali);
-                else if (family == QLatin1StringView(brovan::Fonts::latinFamily))
-                    run.setRawFont(fonts.inkLatin);
-            }
+            const QString family = run.rawFont().familyName();
+            const qint8 k = family == QLatin1StringView(brovan::Fonts::bengaliFamily) ? 0
+                : family == QLatin1StringView(brovan::Fonts::latinFamily)             ? 1
+                                                                                      : -1;
+            if (!plain && k >= 0)
+                run.setRawFont(k == 0 ? fonts.inkBengali : fonts.inkLatin);
             l.ink.append(run);
+            l.inkFonts.append(k);
         }
 
         if (!plain && !letters.trimmed().isEmpty() && l.width > 0) {
+            if (&reading != &fonts) {
+                expected.clear();
+                for (const QChar ch : letters)
+                    expected.append(reading.glyphFor(ch));
+            }
             double x = 0;
             for (qsizetype j = 0; j < expected.size();) {
                 const int k = expected[j].first;
@@ -307,10 +610,10 @@ PdfText::Laid PdfText::layOut(const QString& textIn, const PdfTextStyle& style)
                     if (glyph == 0)
                         continue;
                     const quint64 ak = (quint64(k) << 32) | glyph;
-                    auto a = fonts.advance.find(ak);
-                    if (a == fonts.advance.end()) {
+                    auto a = reading.advance.find(ak);
+                    if (a == reading.advance.end()) {
                         const QList<QPointF> adv = raws[k]->advancesForGlyphIndexes(QList<quint32>{glyph});
-                        a = fonts.advance.insert(ak, adv.isEmpty() ? QPointF() : adv.first());
+                        a = reading.advance.insert(ak, adv.isEmpty() ? QPointF() : adv.first());
                     }
                     glyphs << glyph;
                     positions << QPointF(x, 0);
@@ -323,6 +626,7 @@ PdfText::Laid PdfText::layOut(const QString& textIn, const PdfTextStyle& style)
                 run.setGlyphIndexes(glyphs);
                 run.setPositions(positions);
                 l.reading.append(run);
+                l.readingFonts.append(qint8(k));
             }
             // Drawn at their own advances, drawn closer where the shaped line is narrower
             // (a conjunct is narrower than its letters), never spread wider: a gap

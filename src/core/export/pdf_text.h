@@ -43,9 +43,12 @@ struct PdfTextStyle {
 // the fonts that map their glyphs to no letter at all, and beneath it the line's letters
 // in reading order, unshaped, within the same width, in all but transparent ink:
 // the page shows the shaped glyphs, a reader finds, copies and searches the letters.
+// A bold line is always drawn so, its letters for reading in the regular weight: a
+// document then maps back to letters (a slow step of the writer) only its regular fonts.
 //
 // One object per document and thread: it keeps each distinct text and style laid out
-// once. Units are points (a painter on a 72-dpi writer, or scaled to points).
+// once, and texts that differ only in their digits ("৳1,234.00", "INV-10000123") share
+// one layout where the digits are found to take each other's place. Units are points (a painter on a 72-dpi writer, or scaled to points).
 class PdfText {
 public:
     PdfText();

@@ -4,6 +4,9 @@
 #include "core/export/report_pdf.h"
 
 #include <QBuffer>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QTextLayout>
 #include <QPainter>
 #include <QPdfWriter>
 #include <gtest/gtest.h>
@@ -84,6 +87,91 @@ TEST(PdfText, ShapedAsOnScreen)
     EXPECT_GT(shaped, 0);
     EXPECT_LT(shaped, apart);
     EXPECT_EQ(text.measure(QString(), PdfTextStyle{}), QSizeF(0, 0));
+}
+
+// Texts that differ only in their digits share one layout, the zeros' glyphs replaced by
+// the digits'. Each must still look, measure and read back as laid out on its own: the
+// ink of the line's last glyph widens it by what its digit's outline overhangs, which
+// differs between digits at some sizes (৫ at 8.5 points, ৮ in bold), and a shaped line
+// carries the digits twice (its ink and its letters for reading).
+const QList<QStringList> kDigitGroups{{u"৳100.00"_s, u"৳183.58"_s, u"৳5,73,666.89"_s},
+    {u"০০-০০-০০০০"_s, u"০৫-০৩-২০২৫"_s, u"১৮-০৮-২০২৮"_s}, {u"INV-K7-10000000"_s, u"INV-K7-10001999"_s},
+    {u"গ্রাহক নং 0"_s, u"গ্রাহক নং 1999"_s, u"গ্রাহক নং 48"_s}, {u"কর্মী নং ১০ রহমান"_s, u"কর্মী নং ৪৮ রহমান"_s},
+    {u"মিনিকেট চাল ৫ কেজি"_s, u"মিনিকেট চাল ৮ কেজি"_s, u"মিনিকেট চাল ৫৯ কেজি"_s}};
+
+// The text as Qt lays it out and draws it alone, on its baseline at (x, baseline), in
+// points scaled by `scale`; and its width.
+std::pair<QImage, double> drawnAlone(const QString& text, const PdfTextStyle& style, QPointF at, double baseline, int scale)
+{
+    QImage device(1, 1, QImage::Format_ARGB32_Premultiplied);
+    device.setDotsPerMeterX(2835);
+    device.setDotsPerMeterY(2835);
+    QTextLayout layout(text, QFont(PdfText::font(style), &device));
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setUseDesignMetrics(true);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setNumColumns(int(text.size()));
+    line.setPosition(QPointF(0, 0));
+    layout.endLayout();
+    QImage image(600 * scale, 40 * scale, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.scale(scale, scale);
+    p.setPen(Qt::black);
+    layout.draw(&p, QPointF(at.x(), baseline - line.ascent()));
+    p.end();
+    return {image, line.naturalTextWidth()};
+}
+
+TEST(PdfText, TextsThatDifferInTheirDigitsLookMeasureAndReadAsEachOnItsOwn)
+{
+    constexpr int scale = 3;
+    for (const double size : {8.0, 8.5, 9.0, 10.0, 15.0})
+        for (const bool bold : {false, true}) {
+            const PdfTextStyle style = PdfTextStyle::of(size, bold);
+            QImage device(1, 1, QImage::Format_ARGB32_Premultiplied);
+            device.setDotsPerMeterX(2835);
+            device.setDotsPerMeterY(2835);
+            QFont latin = PdfText::font(style);
+            latin.setFamilies({u"Noto Sans"_s});
+            const double ascent = std::max(QFontMetricsF(QFont(PdfText::font(style), &device)).ascent(),
+                QFontMetricsF(QFont(latin, &device)).ascent());
+            PdfText text;
+            for (const QStringList& group : kDigitGroups)
+                for (const QString& t : group) {
+                    const QRectF box(10, 5, 580, text.lineHeight(style));
+                    QImage drawn(600 * scale, 40 * scale, QImage::Format_RGB32);
+                    drawn.fill(Qt::white);
+                    QPainter p(&drawn);
+                    p.scale(scale, scale);
+                    text.draw(p, t, style, box);
+                    text.flush(p);
+                    p.end();
+                    const auto [alone, width] = drawnAlone(t, style, box.topLeft(), box.top() + ascent, scale);
+                    const std::string what = t.toStdString() + " at " + std::to_string(size) + (bold ? " bold" : "");
+                    EXPECT_DOUBLE_EQ(text.measure(t, style).width(), width) << what;
+                    // The letters for reading lie on the ink in all but transparent white:
+                    // a pixel may differ by a shade, never by a glyph.
+                    int differing = 0;
+                    for (int y = 0; y < drawn.height(); ++y)
+                        for (int x = 0; x < drawn.width(); ++x)
+                            differing += std::abs(qGray(drawn.pixel(x, y)) - qGray(alone.pixel(x, y))) > 24;
+                    EXPECT_EQ(differing, 0) << what;
+                }
+        }
+    if (!test::havePdfTools())
+        GTEST_SKIP() << "pdftotext is not installed";
+    QStringList all;
+    for (const QStringList& group : kDigitGroups)
+        all << group;
+    for (const bool bold : {false, true}) {
+        const QString back = test::squeezed(test::pdfToText(pageOf(all, PdfTextStyle::of(8.5, bold))));
+        for (const QString& t : std::as_const(all))
+            EXPECT_TRUE(back.contains(t)) << t.toStdString() << " not in: " << back.toStdString();
+    }
 }
 
 } // namespace
