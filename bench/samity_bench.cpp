@@ -171,32 +171,9 @@ void BM_SamityFilterAndFigures(benchmark::State& state)
             loans.push_back(l);
         }
     }
-    double filterMs = 0, keystrokeMs = 0, figuresMs = 0;
-    for (auto _ : state) {
-        QElapsedTimer t;
-        t.start();
-        // As the picker runs it: the list folded once when it arrives, then one search per keystroke.
-        const samity::MemberSearchIndex index(members);
-        for (const QString& typed : {u"b"_s, u"be"_s, u"ber 9"_s, u"ber 99"_s})
-            benchmark::DoNotOptimize(index.filter(members, typed, samity::MemberStatusFilter::active));
-        filterMs = std::max(filterMs, double(t.nsecsElapsed()) / 1e6);
-        t.restart();
-        for (const QString& typed : {u"b"_s, u"be"_s, u"ber 9"_s, u"ber 99"_s})
-            benchmark::DoNotOptimize(index.filter(members, typed, samity::MemberStatusFilter::active));
-        keystrokeMs = std::max(keystrokeMs, double(t.nsecsElapsed()) / 4e6);
-        filterMs = std::max(filterMs, double(t.nsecsElapsed()) / 1e6);
-        t.restart();
-        benchmark::DoNotOptimize(SamityProviders::samitySummary(members, accounts, loans));
-        benchmark::DoNotOptimize(samity::branchRollup(u"b-1"_s, {u"c-1"_s, u"c-2"_s}, members, accounts, loans));
-        benchmark::DoNotOptimize(samity::centerRollup(u"c-3"_s, members, accounts, loans));
-        figuresMs = std::max(figuresMs, double(t.nsecsElapsed()) / 1e6);
-    }
-    state.counters["fold_and_4_searches_worst_ms"] = filterMs;
-    state.counters["search_per_keystroke_worst_ms"] = keystrokeMs;
-    state.counters["summary_rollups_worst_ms"] = figuresMs;
-    // The baselines, after the measured runs: the four searches as a plain
-    // case-insensitive search of each active member's name, code and mobile; the figures
-    // as one plain pass summing the savings and the dues by member.
+    // The baselines: the four searches as a plain case-insensitive search of each
+    // active member's name, code and mobile; the figures as one plain pass summing the
+    // savings and the dues by member.
     const auto plainSearches = [&] {
         for (const QString& typed : {u"b"_s, u"be"_s, u"ber 9"_s, u"ber 99"_s}) {
             std::vector<int> kept;
@@ -221,16 +198,56 @@ void BM_SamityFilterAndFigures(benchmark::State& state)
             active += m.status == u"active"_s ? saved[size_t(m.id)] + due[size_t(m.id)] : 0;
         benchmark::DoNotOptimize(active);
     };
-    std::vector<double> plainSearchMs, plainFiguresMs;
-    for (int k = 0; k < 20; ++k) {
-        plainSearchMs.push_back(msOf(plainSearches));
-        plainFiguresMs.push_back(msOf(plainFigures));
+    const auto figures = [&] {
+        benchmark::DoNotOptimize(SamityProviders::samitySummary(members, accounts, loans));
+        benchmark::DoNotOptimize(samity::branchRollup(u"b-1"_s, {u"c-1"_s, u"c-2"_s}, members, accounts, loans));
+        benchmark::DoNotOptimize(samity::centerRollup(u"c-3"_s, members, accounts, loans));
+    };
+    double filterMs = 0, keystrokeMs = 0;
+    std::vector<double> figuresMs, plainFiguresMs;
+    int turn = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        // As the picker runs it: the list folded once when it arrives, then one search per keystroke.
+        const samity::MemberSearchIndex index(members);
+        for (const QString& typed : {u"b"_s, u"be"_s, u"ber 9"_s, u"ber 99"_s})
+            benchmark::DoNotOptimize(index.filter(members, typed, samity::MemberStatusFilter::active));
+        filterMs = std::max(filterMs, double(t.nsecsElapsed()) / 1e6);
+        t.restart();
+        for (const QString& typed : {u"b"_s, u"be"_s, u"ber 9"_s, u"ber 99"_s})
+            benchmark::DoNotOptimize(index.filter(members, typed, samity::MemberStatusFilter::active));
+        keystrokeMs = std::max(keystrokeMs, double(t.nsecsElapsed()) / 4e6);
+        filterMs = std::max(filterMs, double(t.nsecsElapsed()) / 1e6);
+        // The figures and their baseline in turns, after the same searches, each first in
+        // every other run: a burst of load, and the caches the searches left cold, fall
+        // on both alike.
+        if (turn++ % 2) {
+            plainFiguresMs.push_back(msOf(plainFigures));
+            figuresMs.push_back(msOf(figures));
+        } else {
+            figuresMs.push_back(msOf(figures));
+            plainFiguresMs.push_back(msOf(plainFigures));
+        }
     }
+    const double worstFigures = *std::max_element(figuresMs.begin(), figuresMs.end());
+    const double worstPlainFigures = *std::max_element(plainFiguresMs.begin(), plainFiguresMs.end());
+    state.counters["fold_and_4_searches_worst_ms"] = filterMs;
+    state.counters["search_per_keystroke_worst_ms"] = keystrokeMs;
+    state.counters["summary_rollups_worst_ms"] = worstFigures;
+    state.counters["summary_rollups_median_ms"] = medianOf(figuresMs);
+    state.counters["plain_figures_median_ms"] = medianOf(plainFiguresMs);
+    // The search's baseline after the measured runs.
+    std::vector<double> plainSearchMs;
+    for (int k = 0; k < 20; ++k)
+        plainSearchMs.push_back(msOf(plainSearches));
     // Worst against worst: the measured loop keeps the longest of its runs.
     checkRatio(state, "samity member search, 25,000, a keystroke (worst)", keystrokeMs,
         "a plain case-insensitive search (worst)", *std::max_element(plainSearchMs.begin(), plainSearchMs.end()) / 4, 1.5);
-    checkRatio(state, "samity summary and rollups (worst)", figuresMs, "one plain pass summing by member (worst)",
-        *std::max_element(plainFiguresMs.begin(), plainFiguresMs.end()), 3.0);
+    std::printf("samity summary and rollups, medians: %.2f ms against %.2f ms, ratio %.2f\n", medianOf(figuresMs),
+        medianOf(plainFiguresMs), medianOf(figuresMs) / std::max(1e-9, medianOf(plainFiguresMs)));
+    checkRatio(state, "samity summary and rollups (worst)", worstFigures, "one plain pass summing by member (worst)",
+        worstPlainFigures, 3.0);
 }
 
 } // namespace

@@ -48,8 +48,9 @@ ValidationResult Table::validateColumns(
 {
     ValidationResult r(std::move(recordText));
     for (const auto& c : meta.columns) {
-        const QString name = c.sqlName.toString();
-        auto it = std::find_if(values.begin(), values.end(), [&](const auto& p) { return p.first == name; });
+        // Compared as views: every row of a pull passes here, column by column.
+        const QStringView name = c.sqlName;
+        auto it = std::find_if(values.begin(), values.end(), [&](const auto& p) { return QStringView(p.first) == name; });
         if (it != values.end()) {
             if (c.nullable)
                 continue;

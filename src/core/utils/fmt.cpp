@@ -169,7 +169,25 @@ QString Fmt::isoDate(const QDateTime& t)
 
 QString Fmt::isoDate(const QDate& d)
 {
-    return d.isValid() ? d.toString(u"yyyy-MM-dd"_s) : QString();
+    if (!d.isValid())
+        return QString();
+    int year = 0, month = 0, day = 0;
+    d.getDate(&year, &month, &day);
+    if (year < 1 || year > 9999)
+        return d.toString(u"yyyy-MM-dd"_s);
+    // The digits written straight: lists of thousands of entries write a day each, and a
+    // date format is parsed and run through the locale's machinery on every call.
+    QString out(10, u'-');
+    QChar* p = out.data();
+    const auto two = [](QChar* at, int v) {
+        at[0] = QChar(u'0' + v / 10);
+        at[1] = QChar(u'0' + v % 10);
+    };
+    two(p, year / 100);
+    two(p + 2, year % 100);
+    two(p + 5, month);
+    two(p + 8, day);
+    return out;
 }
 
 QString Fmt::dateTime(const QDateTime& t)

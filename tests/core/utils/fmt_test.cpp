@@ -171,6 +171,18 @@ TEST_F(FmtTest, DatesInBothLanguages)
     EXPECT_FALSE(longEn.contains(u"Mar"_s));
 }
 
+// The day's digits are written by hand: the same text as the date format, padded, at the
+// ends of the years it writes and past them.
+TEST_F(FmtTest, IsoDateOfADayIsTheFormatsText)
+{
+    for (const QDate& d : {QDate(2026, 1, 2), QDate(1, 1, 1), QDate(9, 9, 9), QDate(999, 12, 31), QDate(1000, 10, 10),
+             QDate(2024, 2, 29), QDate(9999, 12, 31), QDate(10000, 1, 1), QDate(-5, 3, 4)})
+        EXPECT_EQ(Fmt::isoDate(d), d.toString(u"yyyy-MM-dd"_s)) << d.year();
+    EXPECT_EQ(Fmt::isoDate(QDate(2026, 1, 2)), u"2026-01-02"_s);
+    EXPECT_EQ(Fmt::isoDate(QDate(7, 8, 9)), u"0007-08-09"_s);
+    EXPECT_EQ(Fmt::isoDate(QDate()), QString());
+}
+
 TEST_F(FmtTest, DateOfAnInstantIsItsLocalDate)
 {
     // 20:00 UTC is 02:00 the next day in Dhaka.

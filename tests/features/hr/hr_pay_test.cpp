@@ -10,6 +10,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QTimeZone>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -104,6 +105,32 @@ TEST(HrReading, ServerRecordsTakeTheirDefaultsAndReadTextsAndNumbersLoosely)
     EXPECT_FALSE(training.trainingDate) << "an unreadable date is none";
     EXPECT_DOUBLE_EQ(training.cost, 1200.5);
     EXPECT_EQ(training.status, u"planned"_s);
+}
+
+// A ledger entry's record writes its dates as Qt's ISO forms do (its digits are written by
+// hand): a local midnight as the day, any other moment in UTC to the millisecond.
+TEST(HrReading, ALedgerEntrysRecordWritesItsDatesInTheIsoForms)
+{
+    const auto written = [](const QDateTime& t) {
+        WageEntryDto e;
+        e.entryDate = t;
+        e.periodStart = t;
+        const QJsonObject r = e.record();
+        EXPECT_EQ(r.value(u"periodStart"_s), r.value(u"entryDate"_s));
+        return r.value(u"entryDate"_s).toString();
+    };
+    const QTimeZone dhaka("Asia/Dhaka");
+    for (const QDateTime& t : {QDateTime(QDate(2026, 1, 2), QTime(0, 0)), QDateTime(QDate(2026, 1, 2), QTime(0, 0), dhaka),
+             QDateTime(QDate(2026, 1, 2), QTime(9, 5, 7, 30), dhaka), QDateTime(QDate(2026, 12, 31), QTime(23, 59, 59, 999), QTimeZone::utc()),
+             QDateTime(QDate(2026, 3, 1), QTime(6, 0, 0, 5)), QDateTime(QDate(1, 1, 2), QTime(12, 0), QTimeZone::utc()),
+             QDateTime(QDate(9999, 12, 31), QTime(0, 0)), QDateTime(QDate(10000, 1, 1), QTime(0, 0))}) {
+        const QString qt = t.timeSpec() == Qt::LocalTime && t.time() == QTime(0, 0) ? t.date().toString(Qt::ISODate)
+                                                                                   : t.toUTC().toString(Qt::ISODateWithMs);
+        EXPECT_EQ(written(t), qt) << qPrintable(t.toString(Qt::ISODateWithMs));
+    }
+    EXPECT_EQ(written(QDateTime(QDate(2026, 1, 2), QTime(0, 0), dhaka)), u"2026-01-01T18:00:00.000Z"_s);
+    EXPECT_EQ(written(QDateTime(QDate(2026, 1, 2), QTime(9, 5, 7, 30), dhaka)), u"2026-01-02T03:05:07.030Z"_s);
+    EXPECT_EQ(written(QDateTime(QDate(2026, 1, 2), QTime(0, 0))), u"2026-01-02"_s);
 }
 
 // A record read from an answer lands in the mirror exactly as the same record from the

@@ -390,6 +390,20 @@ TEST(SamityRulesTest, MembersFilterRollupsMaturityAndLabels)
     for (SamityLoan& l : farLoans)
         *l.memberId *= 1'000'000;
     EXPECT_EQ(samity::branchRollup(u"b-1"_s, {u"c-1"_s}, far, farAccounts, farLoans), b);
+    // And mixed: one member far off among near ones (flags for these, the set for that one).
+    std::vector<SamityMember> mixed = ms;
+    std::vector<SamitySavingsAccount> mixedAccounts = as;
+    std::vector<SamityLoan> mixedLoans = ls;
+    for (SamityMember& m : mixed)
+        if (m.id == 2)
+            m.id = 2'000'000;
+    for (SamitySavingsAccount& a : mixedAccounts)
+        if (*a.memberId == 2)
+            a.memberId = 2'000'000;
+    for (SamityLoan& l : mixedLoans)
+        if (*l.memberId == 2)
+            l.memberId = 2'000'000;
+    EXPECT_EQ(samity::branchRollup(u"b-1"_s, {u"c-1"_s}, mixed, mixedAccounts, mixedLoans), b);
     std::vector<SamitySavingsAccount> stray = as;
     stray.push_back(acct(5000, 1, u"active"_s));
     EXPECT_EQ(samity::branchRollup(u"b-1"_s, {u"c-1"_s}, ms, stray, ls), b);

@@ -92,6 +92,7 @@ std::pair<qint64, qint64> localDayOf(qint64 seconds)
 MappedValues read(MapperContext& cx, const TableMap& map, const QJsonObject& row, const QString& sid)
 {
     MappedValues v;
+    v.reserve(qsizetype(map.columns.size()) + 2); // the remote id and the synced flag besides
     v.set(u"remote_id"_s, sid);
     for (const Column& col : map.columns) {
         const QString column = columnMapText(col.column);

@@ -23,7 +23,7 @@ void MappedValues::set(const QString& column, const QVariant& given)
     // the typed write refuses a null text.
     const QVariant value = given.typeId() == QMetaType::QString && given.toString().isNull() ? QVariant(QStringLiteral("")) : given;
     for (auto& p : m_columns)
-        if (p.first == column) {
+        if (QStringView(p.first) == QStringView(column)) {
             p.second = value;
             return;
         }

@@ -26,6 +26,7 @@ public:
     bool has(const QString& column) const;
     QVariant get(const QString& column) const;
     const ColumnValues& columns() const { return m_columns; }
+    void reserve(qsizetype columns) { m_columns.reserve(columns); }
 
 private:
     ColumnValues m_columns;

@@ -1,6 +1,7 @@
 #include "features/hr/data/hr_dtos.h"
 
 #include "core/network/json_read.h"
+#include "core/utils/fmt.h"
 #include "core/utils/rounding.h"
 
 #include <cmath>
@@ -41,9 +42,35 @@ QDateTime dateOrNow(const QJsonObject& o, const QString& key)
 // UTC to the millisecond.
 QString iso(const QDateTime& t)
 {
-    if (t.timeSpec() == Qt::LocalTime && t.time() == QTime(0, 0))
-        return t.date().toString(Qt::ISODate);
-    return t.toUTC().toString(Qt::ISODateWithMs);
+    if (t.timeSpec() == Qt::LocalTime && t.time() == QTime(0, 0)) {
+        // Within years 1 to 9999 the same text as Qt::ISODate, without its formatter.
+        const QDate d = t.date();
+        return d.year() >= 1 && d.year() <= 9999 ? Fmt::isoDate(d) : d.toString(Qt::ISODate);
+    }
+    const QDateTime utc = t.toUTC();
+    const QDate d = utc.date();
+    if (!utc.isValid() || d.year() < 1 || d.year() > 9999)
+        return utc.toString(Qt::ISODateWithMs);
+    // "yyyy-MM-ddTHH:mm:ss.zzzZ", as Qt::ISODateWithMs writes a UTC moment, with the
+    // digits written straight: a ledger of thousands of entries writes one per entry.
+    const QTime h = utc.time();
+    QString out = Fmt::isoDate(d);
+    out.reserve(24);
+    const auto two = [&out](int v) {
+        out += QChar(u'0' + v / 10);
+        out += QChar(u'0' + v % 10);
+    };
+    out += u'T';
+    two(h.hour());
+    out += u':';
+    two(h.minute());
+    out += u':';
+    two(h.second());
+    out += u'.';
+    out += QChar(u'0' + h.msec() / 100);
+    two(h.msec() % 100);
+    out += u'Z';
+    return out;
 }
 
 void put(QJsonObject& r, const QString& key, const std::optional<QString>& v)

@@ -7,6 +7,7 @@
 #include "core/sync/sync_exceptions.h"
 
 #include <algorithm>
+#include <exception>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -84,9 +85,8 @@ bool appliedOrAbsent(DbConnection& c, const colmap::TableMap& map, const QJsonOb
 
 // A ledger entry without an employee of its own belongs to the employee whose ledger
 // was read.
-QJsonObject withLedgerEmployee(const QJsonObject& dto, const QString& employeeServerId)
+QJsonObject withLedgerEmployee(QJsonObject r, const QString& employeeServerId)
 {
-    QJsonObject r = dto;
     if (SyncHelpers::isBlank(r.value(u"employeeId"_s)))
         r.insert(u"employeeId"_s, employeeServerId);
     return r;
@@ -145,19 +145,28 @@ bool upsertStatutoryFromDto(DbConnection& c, const StatutoryPaymentDto& dto)
 
 namespace hr_local_upserts {
 
-// Each chunk in one transaction over one context: its server ids and employees are
-// loaded in one query each rather than looked up record by record.
+// The whole list in one job on the worker and, as long as nothing fails, in one
+// transaction: one hop to the worker and one commit instead of one per chunk (on a busy
+// machine each hop waits for its turn, and each commit is synced to disk). Each chunk
+// runs over one context: its server ids and employees are loaded in one query each
+// rather than looked up record by record. When a chunk fails, the transaction is rolled
+// back and the chunks before it are written again on their own, so what stays is what
+// a transaction per chunk left: the chunks before the failed one; the failure then
+// reaches the caller. (Chunks as savepoints of one transaction were slower: this
+// SQLCipher encrypts each page a savepoint's journal takes.) The records are made on
+// the worker too, so the caller's thread only waits.
 template <typename Dto, typename Record>
 QCoro::Task<int> mirrorChunks(AppDatabase& db, QList<Dto> records, int chunk, const colmap::TableMap& map, Record toRecord)
 {
-    int written = 0;
+    if (records.isEmpty())
+        co_return 0;
     const int step = std::max(1, chunk);
-    for (qsizetype at = 0; at < records.size(); at += step) {
-        QList<QJsonObject> part;
-        part.reserve(std::min<qsizetype>(step, records.size() - at));
-        for (qsizetype i = at; i < std::min<qsizetype>(at + step, records.size()); ++i)
-            part.append(toRecord(records.at(i)));
-        auto t = db.transaction([part, map = &map](DbConnection& c) {
+    co_return co_await db.run([records = std::move(records), step, map = &map, toRecord = std::move(toRecord)](DbConnection& c) {
+        const auto applyChunk = [&](qsizetype at) {
+            QList<QJsonObject> part;
+            part.reserve(std::min<qsizetype>(step, records.size() - at));
+            for (qsizetype i = at; i < std::min<qsizetype>(at + step, records.size()); ++i)
+                part.append(toRecord(records.at(i)));
             const ApplyScope scope;
             MapperContext cx(c);
             colmap::preload(cx, *map, part);
@@ -165,10 +174,27 @@ QCoro::Task<int> mirrorChunks(AppDatabase& db, QList<Dto> records, int chunk, co
             for (const QJsonObject& r : part)
                 n += appliedOrAbsent(cx, *map, r) ? 1 : 0;
             return n;
-        });
-        written += co_await std::move(t);
-    }
-    co_return written;
+        };
+        qsizetype failedAt = 0;
+        try {
+            return c.transaction([&](DbConnection&) {
+                int written = 0;
+                for (qsizetype at = 0; at < records.size(); at += step) {
+                    failedAt = at;
+                    written += applyChunk(at);
+                }
+                return written;
+            });
+        } catch (...) {
+            const std::exception_ptr failure = std::current_exception();
+            if (failedAt > 0)
+                c.transaction([&](DbConnection&) {
+                    for (qsizetype at = 0; at < failedAt; at += step)
+                        applyChunk(at);
+                });
+            std::rethrow_exception(failure);
+        }
+    });
 }
 
 } // namespace hr_local_upserts

@@ -119,66 +119,82 @@ QString memberCodeLabel(const SamityMember& member)
     return Localization::instance().t(u"ui_samity.member.code_pending"_s);
 }
 
-SamityRollup rollupFor(const std::vector<SamityMember>& members, const std::vector<SamitySavingsAccount>& accounts,
-    const std::vector<SamityLoan>& loans, const std::function<bool(const SamityMember&)>& selection)
+namespace {
+
+// One pass over the members, then one over the accounts and one over the loans. The
+// members' ids are the file's row ids, dense from 1: a flag per id tells whether an
+// account's member is in, with no set of thousands of ids hashed (a branch holds every
+// member). Ids far beyond the list's size (a sparse file) are kept in a set. Membership
+// is asked before the status: it is read from the row itself, the status's text is
+// another read from memory, and a centre holds few of the accounts.
+template <class Selection>
+SamityRollup rollupOf(const std::vector<SamityMember>& members, const std::vector<SamitySavingsAccount>& accounts,
+    const std::vector<SamityLoan>& loans, const Selection& selection)
 {
     SamityRollup r;
-    // The members' ids are the file's row ids, dense from 1: a flag per id tells whether
-    // an account's member is in, with no set of thousands of ids hashed (a branch holds
-    // every member). Ids far beyond the list's size (a sparse file) are kept in a set.
-    qint64 minId = 0, maxId = 0;
-    for (const SamityMember& m : members) {
-        minId = std::min(minId, m.id);
-        maxId = std::max(maxId, m.id);
-    }
-    const bool dense = minId >= 0 && maxId <= 4 * qint64(members.size()) + 1024;
-    std::vector<bool> flagged(dense ? size_t(maxId) + 1 : 0);
-    QSet<qint64> ids;
+    const qint64 denseLimit = 4 * qint64(members.size()) + 1024;
+    std::vector<unsigned char> flagged;
+    QSet<qint64> sparse;
+    constexpr QStringView active = u"active";
     for (const SamityMember& m : members) {
         if (!selection(m))
             continue;
-        if (dense)
-            flagged[size_t(m.id)] = true;
-        else
-            ids.insert(m.id);
+        if (m.id >= 0 && m.id <= denseLimit) {
+            if (size_t(m.id) >= flagged.size())
+                flagged.resize(std::max(size_t(m.id) + 1, members.size() + 1));
+            flagged[size_t(m.id)] = 1;
+        } else {
+            sparse.insert(m.id);
+        }
         ++r.members;
-        if (m.status == u"active"_s)
+        if (QStringView(m.status) == active)
             ++r.activeMembers;
     }
     const auto in = [&](const std::optional<qint64>& memberId) {
         if (!memberId)
             return false;
-        if (!dense)
-            return ids.contains(*memberId);
-        return *memberId >= 0 && *memberId <= maxId && flagged[size_t(*memberId)];
+        if (*memberId >= 0 && size_t(*memberId) < flagged.size() && flagged[size_t(*memberId)])
+            return true;
+        return !sparse.isEmpty() && sparse.contains(*memberId);
     };
     double savings = 0, due = 0;
-    for (const SamitySavingsAccount& a : accounts)
-        if (a.status == u"active"_s && in(a.memberId))
-            savings += a.balance;
-    for (const SamityLoan& l : loans)
-        if (l.status == u"disbursed"_s && in(l.memberId))
-            due += l.totalDue;
+    if (r.members > 0) {
+        constexpr QStringView disbursed = u"disbursed";
+        for (const SamitySavingsAccount& a : accounts)
+            if (in(a.memberId) && QStringView(a.status) == active)
+                savings += a.balance;
+        for (const SamityLoan& l : loans)
+            if (in(l.memberId) && QStringView(l.status) == disbursed)
+                due += l.totalDue;
+    }
     r.savingsBalance = money(savings);
     r.loanDue = money(due);
     return r;
+}
+
+} // namespace
+
+SamityRollup rollupFor(const std::vector<SamityMember>& members, const std::vector<SamitySavingsAccount>& accounts,
+    const std::vector<SamityLoan>& loans, const std::function<bool(const SamityMember&)>& selection)
+{
+    return rollupOf(members, accounts, loans, selection);
 }
 
 SamityRollup branchRollup(const QString& branchRemoteId, const QSet<QString>& centerIds,
     const std::vector<SamityMember>& members, const std::vector<SamitySavingsAccount>& accounts,
     const std::vector<SamityLoan>& loans)
 {
-    return rollupFor(members, accounts, loans, [&](const SamityMember& m) {
-        return (m.branchRemoteId && *m.branchRemoteId == branchRemoteId)
-            || (m.centerRemoteId && centerIds.contains(*m.centerRemoteId));
+    return rollupOf(members, accounts, loans, [&](const SamityMember& m) {
+        return (m.branchRemoteId && QStringView(*m.branchRemoteId) == QStringView(branchRemoteId))
+            || (m.centerRemoteId && !centerIds.isEmpty() && centerIds.contains(*m.centerRemoteId));
     });
 }
 
 SamityRollup centerRollup(const QString& centerRemoteId, const std::vector<SamityMember>& members,
     const std::vector<SamitySavingsAccount>& accounts, const std::vector<SamityLoan>& loans)
 {
-    return rollupFor(members, accounts, loans,
-        [&](const SamityMember& m) { return m.centerRemoteId && *m.centerRemoteId == centerRemoteId; });
+    return rollupOf(members, accounts, loans,
+        [&](const SamityMember& m) { return m.centerRemoteId && QStringView(*m.centerRemoteId) == QStringView(centerRemoteId); });
 }
 
 std::vector<MaturityEntry> maturityList(

@@ -59,21 +59,25 @@ LiveQuery<std::vector<SamityLoan>>* samityLoansStreamProvider()
 SamitySummary samitySummary(const std::vector<SamityMember>& members, const std::vector<SamitySavingsAccount>& accounts,
     const std::vector<SamityLoan>& loans)
 {
+    // Statuses compared as views: an equal length, then the characters, without the
+    // ordering comparison that QString's own == goes through.
+    constexpr QStringView active = u"active", disbursed = u"disbursed", pending = u"pending";
     SamitySummary s;
     for (const SamityMember& m : members)
-        if (m.status == u"active"_s)
+        if (QStringView(m.status) == active)
             ++s.activeMembers;
     double due = 0, savings = 0;
     for (const SamityLoan& l : loans) {
-        if (l.status == u"disbursed"_s) {
+        const QStringView status(l.status);
+        if (status == disbursed) {
             ++s.liveLoans;
             due += l.totalDue;
-        } else if (l.status == u"pending"_s) {
+        } else if (status == pending) {
             ++s.pendingLoans;
         }
     }
     for (const SamitySavingsAccount& a : accounts)
-        if (a.status == u"active"_s)
+        if (QStringView(a.status) == active)
             savings += a.balance;
     s.loanOutstanding = samity::money(due);
     s.savingsBalance = samity::money(savings);
