@@ -152,6 +152,14 @@ void BM_BackoffRun1000(benchmark::State& state)
         });
     QCoreApplication::processEvents();
     state.counters["writes"] = writes;
+    // The run's one trip to the database worker (the outbox read), as the baseline's: what
+    // the trip alone costs at this load, an empty job there and back.
+    std::vector<double> hops;
+    for (int i = 0; i < 20; ++i)
+        hops.push_back(brovan::bench::msOf([&] { QCoro::waitFor(db->run([](DbConnection&) { return 0; })); }));
+    state.counters["hop_ms"] = brovan::bench::medianOf(hops);
+    std::printf("a trip to the database worker and back (the run makes one): %.3f ms (median of 20)\n",
+        brovan::bench::medianOf(hops));
 }
 
 } // namespace

@@ -18,6 +18,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <map>
+#include <set>
 
 using namespace brovan;
 using namespace brovan::test;
@@ -300,6 +302,37 @@ TEST(LedgerTableView, EmptyStripesAndSorting)
     ASSERT_GE(rows.size(), 2);
     const QColor background = rows[0]->property("color").value<QColor>();
     EXPECT_NE(rows[1]->property("color").value<QColor>(), background); // the second row is striped
+}
+
+// A scroll recycles the rows that leave the view for those that come in: each shows its
+// own stripe at once, not a fade from the stripe of the row it was.
+TEST(LedgerTableView, RecycledRowsTakeTheirStripeAtOnce)
+{
+    TestPlatform platform;
+    Scene s(ledger, {900, 400});
+    s.root()->setProperty("rowCount", 10000);
+    spin(100);
+    QObject* body = s.root()->property("body").value<QObject*>();
+    auto* contentItem = body->property("contentItem").value<QQuickItem*>();
+    const auto stripes = [contentItem] {
+        // index parity -> the colours the rows of that parity show
+        std::map<int, std::set<QRgb>> byParity;
+        for (auto* r : contentItem->childItems())
+            if (r->isVisible() && r->property("index").isValid())
+                byParity[r->property("index").toInt() % 2].insert(r->property("color").value<QColor>().rgba());
+        return byParity;
+    };
+    // Wheel notches, then far by an odd number of 36 px rows: the far scrolls recycle
+    // rows for indexes of the other parity.
+    for (const int y : {120, 240, 360, 480, 36 * 505, 36 * 1010}) {
+        body->setProperty("contentY", y);
+        spin(20); // well inside the 200 ms of a fade
+        const auto byParity = stripes();
+        ASSERT_EQ(byParity.size(), 2u) << "at " << y;
+        EXPECT_EQ(byParity.at(0).size(), 1u) << "even rows at " << y;
+        EXPECT_EQ(byParity.at(1).size(), 1u) << "odd rows at " << y;
+        EXPECT_NE(*byParity.at(0).begin(), *byParity.at(1).begin());
+    }
 }
 
 TEST(ManualCodeEntry, ReturnsTheTrimmedCodeOnly)

@@ -175,7 +175,14 @@ Rectangle {
             height: Math.max(36, cells.implicitHeight + 10)
             color: hover.containsMouse || selected ? root.mix(AppColors.background, AppColors.primary, 0.10)
                  : index % 2 === 1 ? root.mix(AppColors.background, AppColors.foreground, 0.035) : AppColors.background
-            Behavior on color { ColorAnimation { duration: 200 } }
+            // Hover and selection fade in and out; a row recycled for another index by a
+            // scroll takes its own stripe at once. (Animated, every recycled row whose
+            // stripe differs would fade from the row it was for 200 ms, each of those
+            // frames drawn again.)
+            property bool recycling: false
+            ListView.onPooled: recycling = true
+            ListView.onReused: recycling = false
+            Behavior on color { enabled: !rowItem.recycling; ColorAnimation { duration: 200 } }
             Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: AppColors.border }
             Row {
                 id: cells
