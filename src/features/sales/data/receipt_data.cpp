@@ -115,7 +115,8 @@ QList<CardRow> cardTotals(const ReceiptData& d)
     QList<CardRow> totals{cardRow(tr(u"auto.grand_total"_s), cardMoney(d, d.grandTotal), true)};
     if (d.isForeign())
         totals.append(cardRow(tr(u"fx.bdt_equivalent"_s,
-                                  {{u"code"_s, Fx::code(d.currency)}, {u"rate"_s, QString::number(Fx::rate(d.currency, d.exchangeRate), 'f', 4)}}),
+                                  {{u"code"_s, Fx::code(d.currency)},
+                                      {u"rate"_s, Fmt::localiseDigits(QString::number(Fx::rate(d.currency, d.exchangeRate), 'f', 4))}}),
             u"৳ "_s + fixed2(d.grandTotalBase())));
     if (d.paid)
         totals.append(cardRow(tr(u"auto.paid"_s), cardMoney(d, *d.paid)));
