@@ -82,6 +82,21 @@ std::vector<InvoiceItem> itemsOf(int n, const QString& stem = u"Item"_s)
     return items;
 }
 
+// Two Bengali lines: 2 x 20.00 = 40.00 and 2.5 x 24.00 = 60.00, 100.00 in all.
+template <class Item> std::vector<Item> twoBengaliLines()
+{
+    std::vector<Item> items(2);
+    items[0].productName = u"মিনিকেট চাল"_s;
+    items[0].quantity = 2;
+    items[0].unitPrice = 20;
+    items[0].total = 40;
+    items[1].productName = u"সয়াবিন তেল"_s;
+    items[1].quantity = 2.5;
+    items[1].unitPrice = 24;
+    items[1].total = 60;
+    return items;
+}
+
 // ---- the receipt's data ----------------------------------------------------------
 
 TEST(ReceiptData, InvoiceAndQuotationFillTheirFields)
@@ -432,15 +447,7 @@ TEST(InvoicePdf, OneLanguageEachWithPaidAndDueAndTextThatReadsBack)
     inv.grandTotal = 105;
     inv.tax = 5;         // the sale's own VAT, as stored with it
     inv.paidAmount = 60; // due 45.00
-    std::vector<InvoiceItem> items(2);
-    items[0].productName = u"মিনিকেট চাল"_s;
-    items[0].quantity = 2;
-    items[0].unitPrice = 20;
-    items[0].total = 40;
-    items[1].productName = u"সয়াবিন তেল"_s;
-    items[1].quantity = 2.5;
-    items[1].unitPrice = 24;
-    items[1].total = 60;
+    const auto items = twoBengaliLines<InvoiceItem>();
     AppSetting shop = sampleSettings();
     shop.companyName = u"লক্ষ্মী বস্ত্রালয়"_s;
     shop.phone = u"01811000000"_s;
@@ -818,18 +825,6 @@ TEST(ReceiptPdf, QuotationsAndPurchasesCarryTheCardsTextInOneLanguage)
     Customer meghna;
     meghna.id = 4;
     meghna.name = u"মেঘনা এজেন্সি"_s;
-    const auto twoLines = [](auto item) {
-        std::vector<decltype(item)> items(2);
-        items[0].productName = u"মিনিকেট চাল"_s;
-        items[0].quantity = 2;
-        items[0].unitPrice = 20;
-        items[0].total = 40;
-        items[1].productName = u"সয়াবিন তেল"_s;
-        items[1].quantity = 2.5;
-        items[1].unitPrice = 24;
-        items[1].total = 60;
-        return items;
-    };
     // Sub-total 100, discount 10, VAT 5: 95 in all.
     Quotation q;
     q.quotationNo = u"QUO-EF"_s;
@@ -860,13 +855,13 @@ TEST(ReceiptPdf, QuotationsAndPurchasesCarryTheCardsTextInOneLanguage)
         QStringList enOnly, bnOnly;
         QString docNo;
     } cases[] = {
-        {"quotation", [&] { return quotationReceiptData(q, twoLines(QuotationItem{}), shop, rahim); }, u"রহিম উদ্দিন"_s,
+        {"quotation", [&] { return quotationReceiptData(q, twoBengaliLines<QuotationItem>(), shop, rahim); }, u"রহিম উদ্দিন"_s,
             {u"Quotation"_s, u"৳ 100.00"_s, u"- ৳ 10.00"_s, u"৳ 5.00"_s, u"৳ 95.00"_s}, {u"কোটেশন"_s, u"৳ ১০০.০০"_s, u"- ৳ ১০.০০"_s, u"৳ ৫.০০"_s, u"৳ ৯৫.০০"_s},
             {u"Buyer"_s}, {u"ক্রেতা"_s}, u"QUO-EF"_s},
-        {"purchase", [&] { return purchaseReceiptData(pu, twoLines(PurchaseItem{}), shop, meghna); }, u"মেঘনা এজেন্সি"_s,
+        {"purchase", [&] { return purchaseReceiptData(pu, twoBengaliLines<PurchaseItem>(), shop, meghna); }, u"মেঘনা এজেন্সি"_s,
             {u"Purchase receipt"_s, u"Supplier"_s, u"৳ 95.00"_s, u"Paid"_s, u"৳ 60.00"_s, u"Due"_s, u"৳ 35.00"_s},
             {u"ক্রয় রসিদ"_s, u"সরবরাহকারী"_s, u"৳ ৯৫.০০"_s, u"পরিশোধিত"_s, u"৳ ৬০.০০"_s, u"বাকি"_s, u"৳ ৩৫.০০"_s}, {}, {}, u"PUR-EF"_s},
-        {"purchase_usd", [&] { return purchaseReceiptData(usd, twoLines(PurchaseItem{}), shop, meghna); }, u"মেঘনা এজেন্সি"_s,
+        {"purchase_usd", [&] { return purchaseReceiptData(usd, twoBengaliLines<PurchaseItem>(), shop, meghna); }, u"মেঘনা এজেন্সি"_s,
             {u"USD 95.00"_s, u"USD 35.00"_s, u"৳ 11400.00"_s, u"120.0000"_s}, {u"USD ৯৫.০০"_s, u"USD ৩৫.০০"_s, u"৳ ১১৪০০.০০"_s, u"১২০.০০০০"_s},
             {}, {}, u"PUR-EF"_s},
     };
