@@ -13,6 +13,7 @@
 #include "features/accounting/providers/party_dues_provider.h"
 #include "features/accounting/providers/party_profile_controller.h"
 #include "core/l10n/localization.h"
+#include "core/utils/fmt.h"
 #include "features/sales/providers/cart_notifier.h"
 #include "support/language_scope.h"
 #include "support/pdf_readback.h"
@@ -394,6 +395,21 @@ TEST_F(PartyProfileScreenTest, StatementPdfCarriesTheLinesAndTheBalanceInOneLang
         {id, QDateTime(QDate(2026, 12, 4), QTime(15, 0)).toSecsSinceEpoch()});
     auto ctl = open(u"customer"_s, rowOf(id));
     ASSERT_TRUE(test::spinUntil([&] { return ctl->localEntries().size() == 3 && std::abs(ctl->figures().due - 4000) < 1e-9; }));
+    // Figures with the taka sign and two decimals, whatever an earlier test left set.
+    struct MoneyStyle {
+        bool symbol = Fmt::showCurrencySymbol();
+        int decimals = Fmt::moneyDecimals();
+        MoneyStyle()
+        {
+            Fmt::setShowCurrencySymbol(true);
+            Fmt::setMoneyDecimals(2);
+        }
+        ~MoneyStyle()
+        {
+            Fmt::setShowCurrencySymbol(symbol);
+            Fmt::setMoneyDecimals(decimals);
+        }
+    } moneyStyle;
 
     struct Case {
         QString language;
