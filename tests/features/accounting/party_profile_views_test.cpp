@@ -1,6 +1,6 @@
 // The customer's and the supplier's page as they render over a real file: every tab
 // without a QML warning, the header's buttons by the phone, and the statement shared as
-// a one-page PDF of the captured card (a Bengali name, thirty lines). With
+// an A4 PDF of its lines that carries its text (a Bengali name, thirty lines). With
 // BROVAN_SNAPSHOT_DIR set, the pages and the PDF are also kept there (under xvfb-run).
 #include "features/accounting/ledger_test_env.h"
 
