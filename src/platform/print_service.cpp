@@ -87,6 +87,21 @@ void DialogPrintService::printPages(QPdfDocument& document, QPrinter& printer, i
     keepOutputPrivate(printer);
 }
 
+void DialogPrintService::printDocument(const QByteArray& pdf, QPdfDocument& document, QPrinter& printer, int from, int to)
+{
+    // Printing renders each page to an image for the printer; a PDF file of those would
+    // be pictures of text that no reader can search or copy. The whole document saved
+    // to a file is the document as it was written.
+    const QString path = printer.outputFileName();
+    if (printer.outputFormat() == QPrinter::PdfFormat && !path.isEmpty() && from == 0 && to == document.pageCount() - 1) {
+        if (QString error; !PrivateFiles::write(path, pdf, &error))
+            throw std::runtime_error(error.toStdString());
+        Directories::keepFilePrivate(path);
+        return;
+    }
+    printPages(document, printer, from, to);
+}
+
 QCoro::Task<bool> DialogPrintService::printPdf(QByteArray pdf, QString jobName)
 {
     QBuffer source(&pdf);
@@ -112,7 +127,7 @@ QCoro::Task<bool> DialogPrintService::printPdf(QByteArray pdf, QString jobName)
         from = printer.fromPage() - 1;
         to = std::min(to, printer.toPage() - 1);
     }
-    printPages(document, printer, from, to);
+    printDocument(pdf, document, printer, from, to);
     co_return true;
 }
 

@@ -69,6 +69,10 @@ public:
     // A printer set to write a file (the dialog's "print to file") gets a file only its
     // owner may read, as every document the program saves.
     static void keepOutputPrivate(const QPrinter& printer);
+    // Prints pages from..to of the document whose bytes are `pdf`. A printer set to write
+    // the whole document to a PDF file gets the document itself, its text still text;
+    // anything else is printed page by page (printPages).
+    static void printDocument(const QByteArray& pdf, QPdfDocument& document, QPrinter& printer, int from, int to);
 };
 
 // Records the documents handed over and answers as told.

@@ -74,4 +74,48 @@ TEST(PrintToFile, TheFileIsTheOwnersAloneNewOrReplaced)
         EXPECT_TRUE(written.permissions() & QFile::ReadOwner);
     }
 }
+// "Print to file" of the whole document saves the document itself, so its text stays
+// text (a page rendered for the printer is a picture); a part of it is printed page by
+// page. Either file is the owner's alone.
+TEST(PrintToFile, TheWholeDocumentIsSavedAsWrittenAPartIsPrinted)
+{
+    QByteArray pdf;
+    {
+        QBuffer out(&pdf);
+        out.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&out);
+        writer.setPageSize(QPageSize(QPageSize::A6));
+        QPainter painter(&writer);
+        painter.drawText(QPointF(100, 100), u"Receipt INV-0042"_s);
+        writer.newPage();
+        painter.drawText(QPointF(100, 100), u"Page two"_s);
+        painter.end();
+    }
+    QBuffer source(&pdf);
+    source.open(QIODevice::ReadOnly);
+    QPdfDocument document;
+    document.load(&source);
+    ASSERT_EQ(document.pageCount(), 2);
+
+    QTemporaryDir dir;
+    struct Case {
+        const char* name;
+        int from, to;
+        bool asWritten;
+    } cases[] = {{"whole", 0, 1, true}, {"second page", 1, 1, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QString::fromLatin1(c.name) + u".pdf"_s);
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path);
+        printer.setPageLayout(DialogPrintService::paperFor(document.pagePointSize(0)));
+        printer.setFullPage(true);
+        DialogPrintService::printDocument(pdf, document, printer, c.from, c.to);
+        QFile written(path);
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        EXPECT_EQ(written.readAll() == pdf, c.asWritten);
+        EXPECT_EQ(written.permissions() & othersAndGroup(), QFile::Permissions{});
+    }
+}
 #endif

@@ -13,8 +13,13 @@
 #include "features/accounting/providers/party_dues_provider.h"
 #include "features/accounting/providers/party_profile_controller.h"
 #include "core/l10n/localization.h"
+#include "core/utils/fmt.h"
 #include "features/sales/providers/cart_notifier.h"
 #include "support/language_scope.h"
+#include "support/pdf_readback.h"
+#include "core/export/a4_document_pdf.h"
+
+#include <QRegularExpression>
 
 #include <QUrlQuery>
 #include <gtest/gtest.h>
@@ -371,6 +376,76 @@ TEST_F(PartyProfileScreenTest, FollowsLocalWritesAndShowsTheOpenedRowUntilTheLis
     ASSERT_EQ(platform->urls->opened.size(), 2);
     EXPECT_EQ(platform->urls->opened[0], QUrl(u"tel:01711000000"_s));
     EXPECT_TRUE(platform->urls->opened[1].toString().startsWith(u"https://wa.me/8801711000000?text="_s));
+}
+
+// The statement on A4 in either language: the party, its phone, the period of its lines,
+// every line with its running balance and what remains read back from the PDF, all in
+// the page's digits (the document numbers and the phone keep theirs, as written).
+TEST_F(PartyProfileScreenTest, StatementPdfCarriesTheLinesAndTheBalanceInOneLanguage)
+{
+    // Opening 3,500; a sale of 1,700 brings it to 5,200; 1,200 received leaves 4,000.
+    const qint64 id = exec(u"INSERT INTO customers (name, contact_type, opening_balance, phone, created_at) "
+                           "VALUES ('মেসার্স হাসান এন্টারপ্রাইজ', 'customer', 3500, '01819445566', ?)"_s,
+        {QDateTime(QDate(2026, 12, 1), QTime(9, 0)).toSecsSinceEpoch()});
+    exec(u"INSERT INTO invoices (customer_id, invoice_number, sub_total, grand_total, paid_amount, status, created_at) "
+         "VALUES (?, 'INV-HS-7100', 1700, 1700, 0, 'unpaid', ?)"_s,
+        {id, QDateTime(QDate(2026, 12, 2), QTime(11, 0)).toSecsSinceEpoch()});
+    exec(u"INSERT INTO customer_payments (payment_no, customer_id, date, amount, payment_method, status) "
+         "VALUES ('RCV-HS-3300', ?, ?, 1200, 'cash', 'confirmed')"_s,
+        {id, QDateTime(QDate(2026, 12, 4), QTime(15, 0)).toSecsSinceEpoch()});
+    auto ctl = open(u"customer"_s, rowOf(id));
+    ASSERT_TRUE(test::spinUntil([&] { return ctl->localEntries().size() == 3 && std::abs(ctl->figures().due - 4000) < 1e-9; }));
+    // Figures with the taka sign and two decimals, whatever an earlier test left set.
+    struct MoneyStyle {
+        bool symbol = Fmt::showCurrencySymbol();
+        int decimals = Fmt::moneyDecimals();
+        MoneyStyle()
+        {
+            Fmt::setShowCurrencySymbol(true);
+            Fmt::setMoneyDecimals(2);
+        }
+        ~MoneyStyle()
+        {
+            Fmt::setShowCurrencySymbol(symbol);
+            Fmt::setMoneyDecimals(decimals);
+        }
+    } moneyStyle;
+
+    struct Case {
+        QString language;
+        QStringList present, absent;
+    } cases[] = {
+        {u"en"_s,
+            {u"Account statement"_s, u"Customer"_s, u"Phone: 01819445566"_s, u"Period: 01-12-2026 to 04-12-2026"_s,
+                u"Opening balance"_s, u"Sale invoice #INV-HS-7100"_s, u"02-12-2026"_s, u"৳3,500.00"_s, u"৳1,700.00"_s,
+                u"৳5,200.00"_s, u"৳1,200.00"_s, u"Total remaining"_s, u"৳4,000.00"_s, u"Debit"_s, u"Credit"_s, u"Balance"_s},
+            {u"খতিয়ান"_s, u"মোট বাকি"_s}},
+        {u"bn"_s,
+            {u"হিসাব বিবরণী (খতিয়ান)"_s, u"গ্রাহক"_s, u"ফোন: 01819445566"_s, u"সময়কাল: ০১-১২-২০২৬ থেকে ০৪-১২-২০২৬"_s,
+                u"প্রারম্ভিক"_s, u"ব্যালেন্স ৳৩,৫০০.০০"_s, u"বিক্রয় চালান #INV-HS-7100"_s, u"০২-১২-২০২৬"_s, u"৳৩,৫০০.০০"_s, u"৳১,৭০০.০০"_s,
+                u"৳৫,২০০.০০"_s, u"৳১,২০০.০০"_s, u"মোট বাকি"_s, u"৳৪,০০০.০০"_s, u"ডেবিট"_s, u"ক্রেডিট"_s, u"ব্যালেন্স"_s},
+            {u"Account statement"_s, u"Total remaining"_s, u"Debit"_s}},
+    };
+    // "প্রারম্ভিক ব্যালেন্স" reads back without its space (the reading-order letters of a
+    // word this full of conjuncts are pressed close), so its words are looked for apart.
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language.toStdString());
+        test::LanguageScope language(c.language);
+        const QByteArray pdf = A4DocumentPdf::write(ctl->statementDocument()).bytes;
+        if (!test::havePdfTools())
+            GTEST_SKIP() << "pdftotext is not installed";
+        const QString text = test::pdfToText(pdf).simplified();
+        EXPECT_TRUE(text.contains(u"মেসার্স হাসান এন্টারপ্রাইজ"_s)) << text.toStdString();
+        for (const QString& t : c.present)
+            EXPECT_TRUE(text.contains(t)) << t.toStdString() << " not in:\n" << text.toStdString();
+        for (const QString& t : c.absent)
+            EXPECT_FALSE(text.contains(t)) << t.toStdString() << " in:\n" << text.toStdString();
+        QString figures = text;
+        for (const QString& asWritten : {u"INV-HS-7100"_s, u"01819445566"_s})
+            figures.remove(asWritten);
+        static const QRegularExpression latinDigit(u"[0-9]"_s), bengaliDigit(u"[০-৯]"_s);
+        EXPECT_FALSE(figures.contains(c.language == u"bn"_s ? latinDigit : bengaliDigit)) << text.toStdString();
+    }
 }
 
 TEST_F(PartyProfileScreenTest, DocumentRowsOpenByTheirIdAndTheRightsDecideTheNewDocumentAndPayment)

@@ -1,6 +1,6 @@
 // The customer's and the supplier's page as they render over a real file: every tab
 // without a QML warning, the header's buttons by the phone, and the statement shared as
-// a one-page PDF of the captured card (a Bengali name, thirty lines). With
+// an A4 PDF of its lines that carries its text (a Bengali name, thirty lines). With
 // BROVAN_SNAPSHOT_DIR set, the pages and the PDF are also kept there (under xvfb-run).
 #include "features/accounting/ledger_test_env.h"
 
@@ -9,6 +9,7 @@
 #include "features/accounting/providers/party_profile_controller.h"
 #include "platform/file_dialogs.h"
 #include "support/language_scope.h"
+#include "support/pdf_readback.h"
 #include "support/qml_harness.h"
 
 #include <QFile>
@@ -114,7 +115,8 @@ TEST_F(PartyProfileViews, CustomerPageTabsAndTheStatementPdf)
     EXPECT_TRUE(findVisibleItem(page, u"paymentsList"_s));
     snapshot(u"customer-profile-received"_s);
 
-    // The statement: the card captured and saved where the user says, as one A4 page.
+    // The statement: written from the page's own lines and saved where the user says, as
+    // one A4 page that carries its text.
     const QString pdfPath = QDir(platform->root()).filePath(u"statement.pdf"_s);
     platform->dialogs->answers = {pdfPath};
     QMetaObject::invokeMethod(page, "shareStatement");
@@ -125,10 +127,14 @@ TEST_F(PartyProfileViews, CustomerPageTabsAndTheStatementPdf)
     ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
     const QByteArray bytes = pdf.readAll();
     EXPECT_TRUE(bytes.startsWith("%PDF"));
-    EXPECT_EQ(bytes.count("/Type /Page\n") + bytes.count("/Type /Page "), 1) << "one page";
-    // The card is gone once the share is done.
-    spinFor(50);
-    EXPECT_FALSE(findItemNamed(page, u"statementCardLoader"_s)->property("active").toBool());
+    // Thirty lines and the balance under them take two pages; every line is there.
+    EXPECT_EQ(bytes.count("/Type /Page\n") + bytes.count("/Type /Page "), 2);
+    if (test::havePdfTools()) {
+        const QString text = test::pdfToText(bytes);
+        EXPECT_TRUE(text.contains(u"মেসার্স হাসান এন্টারপ্রাইজ"_s)) << text.toStdString();
+        for (int i = 0; i < 15; ++i)
+            EXPECT_TRUE(text.contains(u"INV-HS-%1"_s.arg(7100 + i))) << i;
+    }
     if (const QString dir = qEnvironmentVariable("BROVAN_SNAPSHOT_DIR"); !dir.isEmpty())
         QFile::copy(pdfPath, dir + u"/customer-statement-"_s + Localization::instance().language() + u".pdf"_s);
 }

@@ -343,6 +343,37 @@ TEST_F(LabelPdfFiles, LabelValuesReadBackAtThePrintersResolutionOrAreRefused)
     }
 }
 
+// A label's Bengali name and its price ("৳" is in the Bengali block) read back as text,
+// on A4 and on the roll, and no text is a picture; a name too long for the label ends in "…".
+TEST_F(LabelPdfFiles, BengaliNameAndPriceReadBackAsText)
+{
+    requireTools();
+    const BarcodeLabel label{u"মিনিকেট চাল ৫ কেজি"_s, u"2010007919007"_s, u"৳390"_s};
+    const BarcodeLabel longName{u"সুপার প্রিমিয়াম মিনিকেট চাল পঞ্চাশ কেজির বস্তা বিশেষ ছাড়"_s, u"OIL-0027"_s, u"৳1,250"_s};
+    for (const LabelPaper paper : {LabelPaper::A4, LabelPaper::Roll}) {
+        SCOPED_TRACE(paper == LabelPaper::A4 ? "A4" : "roll");
+        const QString pdf = write(BarcodeLabelPdf::build(label, 2, paper, shapesFor(label)),
+            paper == LabelPaper::A4 ? u"labels_text_a4.pdf"_s : u"labels_text_roll.pdf"_s);
+        const auto text = runTool(u"pdftotext"_s, {u"-enc"_s, u"UTF-8"_s, pdf, u"-"_s});
+        ASSERT_TRUE(text);
+        EXPECT_EQ(text->count(u"মিনিকেট চাল ৫ কেজি"_s), 2) << text->toStdString();
+        EXPECT_EQ(text->count(u"৳390"_s), 2) << text->toStdString();
+        const auto images = runTool(u"pdfimages"_s, {u"-list"_s, pdf});
+        if (images)
+            EXPECT_EQ(images->split(u'\n', Qt::SkipEmptyParts).size(), 2) << images->toStdString(); // the header only
+        // The bars still scan from the page with its texts.
+        EXPECT_EQ(paper == LabelPaper::A4 ? decodedSlots(pdf, 1, 2) : decoded(pdf, 1),
+            paper == LabelPaper::A4 ? QStringList(2, label.value) : QStringList{label.value});
+    }
+    const QString pdf = write(BarcodeLabelPdf::build(longName, 1, LabelPaper::A4, shapesFor(longName)), u"labels_long.pdf"_s);
+    const auto text = runTool(u"pdftotext"_s, {u"-enc"_s, u"UTF-8"_s, pdf, u"-"_s});
+    ASSERT_TRUE(text);
+    EXPECT_TRUE(text->contains(u"সুপার প্রিমিয়াম"_s)) << text->toStdString();
+    EXPECT_TRUE(text->contains(u"…"_s)) << text->toStdString();
+    EXPECT_FALSE(text->contains(u"বিশেষ ছাড়"_s)) << text->toStdString();
+    EXPECT_TRUE(text->contains(u"৳1,250"_s)) << text->toStdString();
+}
+
 TEST(BarcodeLabelShapes, BengaliTextsShapedOnceLatinLeftToPdfText)
 {
     LabelShapes shapes;

@@ -240,7 +240,7 @@ TEST_F(PurchaseViewsTest, ViewReadsLinesOnceAndFollowsSettingsContactsAndTheServ
     view.setDocumentId(id);
     view.load();
     ASSERT_TRUE(test::spinUntil([&] { return view.ready(); }));
-    EXPECT_TRUE(view.needsCardImage()) << "no PDF of its own: print and share take the card";
+    EXPECT_FALSE(view.document()->pdfBuilder) << "no PDF builder of its own: print and share write its card's data";
     EXPECT_FALSE(view.offersMushak());
     EXPECT_FALSE(view.offersMobileBanking());
     EXPECT_EQ(view.docNo(), u"PUR-7"_s);

@@ -4,7 +4,9 @@
 #include "core/export/esc_pos_builder.h"
 #include "core/l10n/localization.h"
 #include "support/language_scope.h"
+#include "support/pdf_readback.h"
 #include "core/sync/sync_test_env.h"
+#include "features/purchases/data/purchase_receipt.h"
 #include "features/sales/data/receipt_builder.h"
 #include "features/sales/data/receipt_data.h"
 #include "features/sales/data/receipt_loaders.h"
@@ -18,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTcpServer>
@@ -76,6 +79,21 @@ std::vector<InvoiceItem> itemsOf(int n, const QString& stem = u"Item"_s)
         it.total = it.quantity * it.unitPrice;
         items.push_back(it);
     }
+    return items;
+}
+
+// Two Bengali lines: 2 x 20.00 = 40.00 and 2.5 x 24.00 = 60.00, 100.00 in all.
+template <class Item> std::vector<Item> twoBengaliLines()
+{
+    std::vector<Item> items(2);
+    items[0].productName = u"মিনিকেট চাল"_s;
+    items[0].quantity = 2;
+    items[0].unitPrice = 20;
+    items[0].total = 40;
+    items[1].productName = u"সয়াবিন তেল"_s;
+    items[1].quantity = 2.5;
+    items[1].unitPrice = 24;
+    items[1].total = 60;
     return items;
 }
 
@@ -429,15 +447,7 @@ TEST(InvoicePdf, OneLanguageEachWithPaidAndDueAndTextThatReadsBack)
     inv.grandTotal = 105;
     inv.tax = 5;         // the sale's own VAT, as stored with it
     inv.paidAmount = 60; // due 45.00
-    std::vector<InvoiceItem> items(2);
-    items[0].productName = u"মিনিকেট চাল"_s;
-    items[0].quantity = 2;
-    items[0].unitPrice = 20;
-    items[0].total = 40;
-    items[1].productName = u"সয়াবিন তেল"_s;
-    items[1].quantity = 2.5;
-    items[1].unitPrice = 24;
-    items[1].total = 60;
+    const auto items = twoBengaliLines<InvoiceItem>();
     AppSetting shop = sampleSettings();
     shop.companyName = u"লক্ষ্মী বস্ত্রালয়"_s;
     shop.phone = u"01811000000"_s;
@@ -708,7 +718,6 @@ TEST(ReceiptView, PrintHandsTheA4InvoiceToTheDialogWithoutStallingTheUi)
         [inv, items]() { return buildInvoicePdf({}, {}, {}, inv, items, sampleSettings()); }, {}};
     ReceiptController ctl;
     ctl.showDocument(doc);
-    EXPECT_FALSE(ctl.needsCardImage());
 
     // The UI thread's longest gap between two 1 ms timer ticks while the print runs.
     QElapsedTimer clock;
@@ -723,7 +732,7 @@ TEST(ReceiptView, PrintHandsTheA4InvoiceToTheDialogWithoutStallingTheUi)
     });
     tick.start();
     last = clock.elapsed();
-    EXPECT_TRUE(wait(ctl.printNow({})));
+    EXPECT_TRUE(wait(ctl.printNow()));
     tick.stop();
     ASSERT_EQ(platform.printer->jobs.size(), 1);
     EXPECT_EQ(platform.printer->jobs.at(0).jobName, u"INV-K7-00000042.pdf"_s);
@@ -732,29 +741,32 @@ TEST(ReceiptView, PrintHandsTheA4InvoiceToTheDialogWithoutStallingTheUi)
     EXPECT_LE(worst, 16) << "the UI thread waited " << worst << " ms";
 }
 
-TEST(ReceiptView, QuotationPrintsTheCardPictureAndShareSaves)
+// A document without a PDF builder of its own (a quotation) prints and shares its A4
+// document, written from its data: no picture of the card is asked for.
+TEST(ReceiptView, QuotationPrintsAndSharesItsA4Document)
 {
     TestPlatform platform;
+    LanguageScope en(u"en"_s);
     Quotation q;
     q.quotationNo = u"QUO-77"_s;
     q.date = QDateTime(QDate(2025, 2, 1), QTime(9, 0));
     ReceiptController ctl;
     ctl.showDocument({quotationReceiptData(q, {}, std::nullopt, std::nullopt), {}, {}});
-    EXPECT_TRUE(ctl.needsCardImage());
-    QImage card(1080, 1500, QImage::Format_RGB32);
-    card.fill(Qt::white);
-    EXPECT_TRUE(wait(ctl.printNow(card)));
+    EXPECT_TRUE(wait(ctl.printNow()));
     ASSERT_EQ(platform.printer->jobs.size(), 1);
     EXPECT_EQ(platform.printer->jobs.at(0).jobName, u"QUO-77.pdf"_s);
+    EXPECT_TRUE(pdfText(platform.printer->jobs.at(0).pdf, u"quotation_print"_s).contains(u"QUO-77"_s));
 
     QTemporaryDir dir;
     platform.dialogs->answers << dir.filePath(u"q.pdf"_s);
-    EXPECT_TRUE(wait(ctl.shareNow(card)));
+    EXPECT_TRUE(wait(ctl.shareNow()));
     ASSERT_EQ(platform.dialogs->asked.size(), 1);
     EXPECT_EQ(platform.dialogs->asked.at(0).suggestedName, u"QUO-77.pdf"_s);
     QFile saved(dir.filePath(u"q.pdf"_s));
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(saved.readAll().startsWith("%PDF"));
+    const QString text = pdfText(saved.readAll(), u"quotation_share"_s);
+    EXPECT_TRUE(text.contains(u"Quotation"_s)) << text.toStdString();
+    EXPECT_TRUE(text.contains(u"Walk-in customer"_s)) << text.toStdString();
 }
 
 TEST(ReceiptView, ThermalPrintReportsTheResultAndWhatsAppOpensTheLink)
@@ -793,6 +805,95 @@ TEST(ReceiptView, ThermalPrintReportsTheResultAndWhatsAppOpensTheLink)
     platform.urls->succeed = false;
     ctl.shareWhatsApp();
     EXPECT_EQ(notices.last().at(0).toString(), u"WhatsApp could not be opened"_s);
+}
+
+// Quotations and purchases on A4: every name, word and figure the card shows reads back
+// from the PDF, one language per page: the English page in Latin digits throughout, the
+// Bengali one in Bengali digits (only the document number and the phone numbers keep
+// theirs, as written), each with its own labels and none of the other's.
+TEST(ReceiptPdf, QuotationsAndPurchasesCarryTheCardsTextInOneLanguage)
+{
+    TestPlatform platform;
+    AppSetting shop;
+    shop.companyName = u"লক্ষ্মী বস্ত্রালয়"_s;
+    shop.phone = u"01811000000"_s;
+    shop.address = u"স্টেশন রোড, ঢাকা"_s;
+    Customer rahim;
+    rahim.id = 3;
+    rahim.name = u"রহিম উদ্দিন"_s;
+    rahim.phone = u"01711000000"_s;
+    Customer meghna;
+    meghna.id = 4;
+    meghna.name = u"মেঘনা এজেন্সি"_s;
+    // Sub-total 100, discount 10, VAT 5: 95 in all.
+    Quotation q;
+    q.quotationNo = u"QUO-EF"_s;
+    q.date = QDateTime(QDate(2026, 12, 17), QTime(10, 15));
+    q.customerId = rahim.id;
+    q.subTotal = 100;
+    q.discount = 10;
+    q.tax = 5;
+    q.grandTotal = 95;
+    Purchase pu;
+    pu.purchaseNo = u"PUR-EF"_s;
+    pu.date = q.date;
+    pu.supplierId = meghna.id;
+    pu.subTotal = 100;
+    pu.discount = 10;
+    pu.tax = 5;
+    pu.grandTotal = 95;
+    pu.paidAmount = 60; // due 35
+    Purchase usd = pu;  // in dollars at 120: 11,400 taka
+    usd.currency = u"USD"_s;
+    usd.exchangeRate = 120;
+
+    struct Case {
+        const char* name;
+        std::function<ReceiptData()> data;
+        QString party;
+        QStringList en, bn;     // figures and words of that page
+        QStringList enOnly, bnOnly;
+        QString docNo;
+    } cases[] = {
+        {"quotation", [&] { return quotationReceiptData(q, twoBengaliLines<QuotationItem>(), shop, rahim); }, u"রহিম উদ্দিন"_s,
+            {u"Quotation"_s, u"৳ 100.00"_s, u"- ৳ 10.00"_s, u"৳ 5.00"_s, u"৳ 95.00"_s}, {u"কোটেশন"_s, u"৳ ১০০.০০"_s, u"- ৳ ১০.০০"_s, u"৳ ৫.০০"_s, u"৳ ৯৫.০০"_s},
+            {u"Buyer"_s}, {u"ক্রেতা"_s}, u"QUO-EF"_s},
+        {"purchase", [&] { return purchaseReceiptData(pu, twoBengaliLines<PurchaseItem>(), shop, meghna); }, u"মেঘনা এজেন্সি"_s,
+            {u"Purchase receipt"_s, u"Supplier"_s, u"৳ 95.00"_s, u"Paid"_s, u"৳ 60.00"_s, u"Due"_s, u"৳ 35.00"_s},
+            {u"ক্রয় রসিদ"_s, u"সরবরাহকারী"_s, u"৳ ৯৫.০০"_s, u"পরিশোধিত"_s, u"৳ ৬০.০০"_s, u"বাকি"_s, u"৳ ৩৫.০০"_s}, {}, {}, u"PUR-EF"_s},
+        {"purchase_usd", [&] { return purchaseReceiptData(usd, twoBengaliLines<PurchaseItem>(), shop, meghna); }, u"মেঘনা এজেন্সি"_s,
+            {u"USD 95.00"_s, u"USD 35.00"_s, u"৳ 11400.00"_s, u"120.0000"_s}, {u"USD ৯৫.০০"_s, u"USD ৩৫.০০"_s, u"৳ ১১৪০০.০০"_s, u"১২০.০০০০"_s},
+            {}, {}, u"PUR-EF"_s},
+    };
+    for (const Case& c : cases) {
+        for (const QString& language : {u"en"_s, u"bn"_s}) {
+            const bool bn = language == u"bn"_s;
+            SCOPED_TRACE(std::string(c.name) + " " + language.toStdString());
+            LanguageScope scope(language);
+            const QByteArray pdf = wait(buildReceiptPdf(c.data()));
+            const QString text = pdfText(pdf, u"receipt_"_s + QString::fromLatin1(c.name) + u'_' + language);
+            const QString flat = text.simplified();
+            ASSERT_FALSE(flat.isEmpty());
+            EXPECT_TRUE(pdfFontsEmbedded(pdf));
+            QStringList present{u"লক্ষ্মী বস্ত্রালয়"_s, u"স্টেশন রোড, ঢাকা"_s, c.party, u"মিনিকেট চাল"_s, u"সয়াবিন তেল"_s, c.docNo};
+            present << (bn ? QStringList{u"১৭-১২-২০২৬"_s, u"২.৫০"_s, u"২০.০০"_s, u"৪০.০০"_s, u"৬০.০০"_s, u"মোবাইল: 01811000000"_s,
+                                 u"উপমোট"_s, u"সর্বমোট"_s, u"তারিখ"_s}
+                           : QStringList{u"17-12-2026"_s, u"2.50"_s, u"20.00"_s, u"40.00"_s, u"60.00"_s, u"Mobile: 01811000000"_s,
+                                 u"Subtotal"_s, u"Grand total"_s, u"Date"_s});
+            present << (bn ? c.bn + c.bnOnly : c.en + c.enOnly);
+            for (const QString& t : present)
+                EXPECT_TRUE(flat.contains(t)) << t.toStdString() << " not in:\n" << text.toStdString();
+            for (const QString& t : bn ? c.en + c.enOnly + QStringList{u"Subtotal"_s, u"Date"_s} : c.bn + c.bnOnly + QStringList{u"উপমোট"_s, u"তারিখ"_s})
+                EXPECT_FALSE(flat.contains(t)) << t.toStdString() << " in:\n" << text.toStdString();
+            // Digits: none of the other script's. Bengali pages keep the number and the
+            // phones as written.
+            QString figures = flat;
+            for (const QString& asWritten : {c.docNo, u"01811000000"_s, u"01711000000"_s})
+                figures.remove(asWritten);
+            static const QRegularExpression latinDigit(u"[0-9]"_s), bengaliDigit(u"[০-৯]"_s);
+            EXPECT_FALSE(figures.contains(bn ? latinDigit : bengaliDigit)) << text.toStdString();
+        }
+    }
 }
 
 // ---- the local documents behind the views --------------------------------------------------

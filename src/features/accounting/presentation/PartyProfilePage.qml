@@ -49,26 +49,10 @@ Page {
         else
             openType("CreateInvoiceScreen", "নতুন বিক্রয়", "New Sale", {})
     }
-    // The statement card is laid out behind the page, captured at three times its size
-    // once it has settled, and removed when the share is done or failed.
+    // The statement is written from the controller's own figures, as one A4 document.
     function shareStatement() {
-        if (cardLoader.active || ctl.shareBusy)
-            return
-        cardLoader.active = true
-        settle.restart()
-    }
-    function captureCard() {
-        const card = cardLoader.item
-        if (!card || card.width <= 0 || card.height <= 0) {
-            cardLoader.active = false
-            return
-        }
-        const started = card.grabToImage(result => {
-            ctl.shareStatement(result.image)
-            cardLoader.active = false
-        }, Qt.size(card.width * 3, card.height * 3))
-        if (!started)
-            cardLoader.active = false
+        if (!ctl.shareBusy)
+            ctl.shareStatement()
     }
 
     component FigureTile: AppCard {
@@ -110,16 +94,6 @@ Page {
         }
     }
 
-    Timer { id: settle; interval: 300; onTriggered: page.captureCard() }
-    Loader {
-        id: cardLoader
-        objectName: "statementCardLoader"
-        active: false
-        x: 0
-        y: 0
-        z: -1
-        sourceComponent: StatementCard { card: ctl.statementCard() }
-    }
     Rectangle { anchors.fill: parent; color: AppColors.canvas; z: -0.5 }
 
     ContentWidth {
@@ -189,7 +163,7 @@ Page {
                         Button {
                             objectName: "statementButton"
                             flat: true
-                            enabled: !ctl.shareBusy && !cardLoader.active
+                            enabled: !ctl.shareBusy
                             text: qsTr("auto.statement")
                             onClicked: page.shareStatement()
                         }

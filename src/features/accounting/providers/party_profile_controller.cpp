@@ -22,11 +22,10 @@
 #include "features/purchases/providers/purchase_providers.h"
 #include "features/sales/providers/cart_notifier.h"
 #include "features/sales/providers/invoice_providers.h"
-#include "features/sales/providers/receipt_controller.h"
+#include "features/sales/data/receipt_builder.h"
 #include "platform/platform.h"
 
 #include <QCoroFuture>
-#include <QImage>
 #include <QPointer>
 #include <QUrl>
 #include <QtConcurrent>
@@ -413,19 +412,53 @@ QVariantMap PartyProfileController::statementCard() const
         {u"rows"_s, rows}, {u"dueText"_s, Fmt::money(m_figures.due)}, {u"dueOwing"_s, m_figures.due > 0}};
 }
 
-void PartyProfileController::shareStatement(const QVariant& cardImage)
+A4Document PartyProfileController::statementDocument() const
 {
-    shareStatementNow(cardImage.value<QImage>());
+    // What the statement card holds, on A4 in the invoice's layout.
+    const QVariantMap card = statementCard();
+    ReceiptData business;
+    std::optional<AppSetting> settings;
+    if (AppSettingsStream* s = settingsStreamProvider(); s && s->isReady())
+        settings = s->value();
+    fillBusiness(business, settings);
+    A4Document doc;
+    fillA4Shop(doc, business);
+    doc.fileTitle = card.value(u"title"_s).toString();
+    doc.heading = doc.fileTitle;
+    doc.partyCaption = profileTr(m_supplier ? u"auto.supplier"_s : u"auto.customer"_s);
+    doc.partyName = m_contact.name;
+    if (const QString phone = card.value(u"phone"_s).toString().trimmed(); !phone.isEmpty())
+        doc.partyLines.append(profileTr(u"auto.phone_colon"_s, {{u"value"_s, phone}}));
+    if (!m_localEntries.empty())
+        doc.partyLines.append(profileTr(u"export.period_range"_s,
+            {{u"from"_s, profileDay(m_localEntries.front().at)}, {u"to"_s, profileDay(m_localEntries.back().at)}}));
+    doc.meta = {{profileTr(u"auto.date"_s), Fmt::date(Platform::clock().now())}};
+    using K = A4Column::Kind;
+    doc.columns = {
+        {profileTr(u"auto.date"_s), K::Figure, Qt::AlignLeft, 84, 0, {}},
+        {profileTr(u"auto.description"_s), K::Text, Qt::AlignLeft, 0, 3.4, {}},
+        {profileTr(u"auto.debit"_s), K::Figure, Qt::AlignRight, 0, 1.7, {}},
+        {profileTr(u"auto.credit"_s), K::Figure, Qt::AlignRight, 0, 1.7, QColor(0x2E, 0x7D, 0x32)},
+        {profileTr(u"auto.balance"_s), K::Strong, Qt::AlignRight, 0, 1.9, {}},
+    };
+    for (const QVariant& v : card.value(u"rows"_s).toList()) {
+        const QVariantMap r = v.toMap();
+        doc.rows.append({r.value(u"date"_s).toString(), r.value(u"description"_s).toString(), r.value(u"debit"_s).toString(),
+            r.value(u"credit"_s).toString(), r.value(u"balance"_s).toString()});
+    }
+    doc.grand = {profileTr(u"auto.total_remaining"_s), card.value(u"dueText"_s).toString()};
+    return doc;
 }
 
-QCoro::Task<bool> PartyProfileController::shareStatementNow(QImage cardImage)
+void PartyProfileController::shareStatement()
+{
+    shareStatementNow();
+}
+
+QCoro::Task<bool> PartyProfileController::shareStatementNow()
 {
     if (m_shareBusy)
         co_return false;
-    if (cardImage.isNull()) {
-        // The card never came to be drawn: nothing to share, nothing to say.
-        co_return false;
-    }
     m_shareBusy = true;
     emit shareBusyChanged();
     QPointer guard{this};
@@ -433,7 +466,8 @@ QCoro::Task<bool> PartyProfileController::shareStatementNow(QImage cardImage)
     bool ok = false;
     QString failure;
     try {
-        const QByteArray pdf = co_await QtConcurrent::run([cardImage] { return ReceiptController::cardPdf(cardImage); });
+        // Translated here; laid out and written on a worker.
+        const QByteArray pdf = co_await QtConcurrent::run([doc = statementDocument()] { return A4DocumentPdf::write(doc).bytes; });
         if (pdf.isEmpty())
             throw std::runtime_error("empty document");
         co_await ReportExporter::instance().shareBytes(pdf, fileName);

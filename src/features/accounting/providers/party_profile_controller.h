@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/export/a4_document_pdf.h"
 #include "features/accounting/domain/party_profile.h"
 
 #include <QAbstractListModel>
@@ -10,8 +11,6 @@
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 #include <memory>
-
-class QImage;
 
 namespace brovan {
 
@@ -148,10 +147,13 @@ public:
     // The statement card's contents: name, phone (empty: none), title, rows
     // [{description, date, debit, credit, balance}], dueText, dueOwing.
     Q_INVOKABLE QVariantMap statementCard() const;
-    // The captured card on one A4 page, handed to the save-as flow as
-    // "statement-<name>.pdf".
-    Q_INVOKABLE void shareStatement(const QVariant& cardImage);
-    QCoro::Task<bool> shareStatementNow(QImage cardImage);
+    // The statement on A4 (the shop, the party with its phone and the period of its
+    // lines, the lines with their running balance, what remains), handed to the save-as
+    // flow as "statement-<name>.pdf".
+    Q_INVOKABLE void shareStatement();
+    QCoro::Task<bool> shareStatementNow();
+    // The statement's document, in the interface's language and digits.
+    A4Document statementDocument() const;
     // The WhatsApp number of a phone: its ASCII digits, "88" in front of one starting with 0.
     static QString waNumber(const QString& phone);
     // The due reminder (customers) or payable message (suppliers), company name read now.

@@ -1,6 +1,7 @@
 #include "features/inventory/domain/barcode_label_pdf.h"
 
 #include "core/export/code128.h"
+#include "core/export/pdf_text.h"
 #include "core/export/report_doc.h"
 #include "core/ui/fonts.h"
 
@@ -40,35 +41,24 @@ QFont labelPdfFont(double size, bool bold)
     return f;
 }
 
-// One line of label text centred in its box: the shaped image when the cache holds
-// it, else PDF text, clipped to the box.
-void drawLabelLine(QPainter& p, const QRectF& box, const QString& text, double size, bool bold, const LabelShapes& shapes)
+// One line of label text centred in its box, as glyphs of the embedded fonts that read
+// back as the letters they show (Bengali and "৳" too). A text wider than the box is cut
+// and ends in "…", measured with the font it is drawn in.
+void drawLabelLine(QPainter& p, PdfText& tx, const QRectF& box, const QString& text, double size, bool bold)
 {
     if (text.isEmpty())
         return;
-    const auto it = shapes.constFind(shapedRunKey(text, bold, size));
-    if (it != shapes.constEnd()) {
-        const ShapedRun& run = *it;
-        if (run.image.isNull())
-            return;
-        // At its logical size; scaled down only if it were wider than the box.
-        const double k = run.width > box.width() && run.width > 0 ? box.width() / run.width : 1.0;
-        const double left = box.left() + (box.width() - run.width * k) / 2;
-        const double top = box.top() + (box.height() - run.height * k) / 2;
-        const double s = BengaliPdfText::scale;
-        p.drawImage(QRectF(left + run.inkX * k, top + run.inkY * k, run.image.width() / s * k, run.image.height() / s * k),
-            run.image);
-        return;
+    const PdfTextStyle style = PdfTextStyle::of(size, bold);
+    QString line = text;
+    line.replace(u'\n', u' ');
+    if (tx.measure(line, style).width() > box.width()) {
+        // Metrics at three pixels a point: a pixel size is whole, a point size need not be.
+        QFont font = PdfText::font(style);
+        font.setPixelSize(std::max(1, int(std::lround(size * 3))));
+        line = QFontMetricsF(font).elidedText(line, Qt::ElideRight, box.width() * 3);
     }
-    const QFont font = labelPdfFont(size, bold);
-    p.setFont(font);
-    p.setPen(Qt::black);
-    const QString line = pdfSafeText(text);
-    const bool fits = QFontMetricsF(font, p.device()).horizontalAdvance(line) <= box.width();
-    p.save();
-    p.setClipRect(box);
-    p.drawText(box, int(fits ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter | Qt::TextSingleLine, line);
-    p.restore();
+    const double h = tx.lineHeight(style);
+    tx.draw(p, line, style, QRectF(box.left(), box.top() + (box.height() - h) / 2, box.width(), h), Qt::AlignHCenter);
 }
 // Qt's PDF writer rounds the page box to whole points (the page layout gives it as an
 // integral rectangle): 58 x 30 mm would print as 164 x 85. The box is written back at
@@ -182,8 +172,7 @@ void BarcodeLabelPdf::preShape(LabelShapes& cache, const QString& text, double s
     cache.insert(key, BengaliPdfText::shapeForPdf(line, bold, size));
 }
 
-void BarcodeLabelPdf::paintLabel(
-    QPainter& p, const QPointF& at, double width, const BarcodeLabel& label, const LabelShapes& shapes, int dpi)
+void BarcodeLabelPdf::paintLabel(QPainter& p, PdfText& tx, const QPointF& at, double width, const BarcodeLabel& label, int dpi)
 {
     const QRectF outer(at, QSizeF(width, labelHeight()));
     p.setPen(QPen(Qt::black, labelBorder));
@@ -194,7 +183,7 @@ void BarcodeLabelPdf::paintLabel(
     const double inset = labelBorder + labelPadding;
     const QRectF inner = outer.adjusted(inset, inset, -inset, -inset);
     double y = inner.top();
-    drawLabelLine(p, QRectF(inner.left(), y, inner.width(), labelLineHeight(nameSize)), label.name, nameSize, false, shapes);
+    drawLabelLine(p, tx, QRectF(inner.left(), y, inner.width(), labelLineHeight(nameSize)), label.name, nameSize, false);
     y += labelLineHeight(nameSize) + labelGap;
 
     // The bars are laid out on the page itself, in printer dots: the label may be drawn
@@ -226,10 +215,10 @@ void BarcodeLabelPdf::paintLabel(
         drawCodeText(p, QRectF(inner.left(), barsBox.bottom(), inner.width(), textHeight), Code128::humanReadable(label.value));
     }
     y += labelBarcodeHeight + labelGap;
-    drawLabelLine(p, QRectF(inner.left(), y, inner.width(), labelLineHeight(priceSize)), label.price, priceSize, true, shapes);
+    drawLabelLine(p, tx, QRectF(inner.left(), y, inner.width(), labelLineHeight(priceSize)), label.price, priceSize, true);
 }
 
-QByteArray BarcodeLabelPdf::build(const BarcodeLabel& label, int copies, LabelPaper paper, const LabelShapes& shapes, int dpi)
+QByteArray BarcodeLabelPdf::build(const BarcodeLabel& label, int copies, LabelPaper paper, const LabelShapes&, int dpi)
 {
     if (dpi <= 0)
         dpi = defaultDpi(paper);
@@ -248,6 +237,7 @@ QByteArray BarcodeLabelPdf::build(const BarcodeLabel& label, int copies, LabelPa
     QPainter p(&writer);
     if (!p.isActive())
         throw std::runtime_error("the label document could not be started");
+    PdfText tx;
 
     if (roll) {
         const double k = rollScale();
@@ -258,19 +248,23 @@ QByteArray BarcodeLabelPdf::build(const BarcodeLabel& label, int copies, LabelPa
             p.save();
             p.translate((rollWidth - width) / 2, (rollHeight - height) / 2);
             p.scale(k, k);
-            paintLabel(p, QPointF(0, 0), labelWidth(paper), label, shapes, dpi);
+            paintLabel(p, tx, QPointF(0, 0), labelWidth(paper), label, dpi);
+            tx.flush(p); // under the label's scale
             p.restore();
         }
     } else {
         const auto [perRow, rows] = labelA4Grid();
         for (int i = 0; i < copies; ++i) {
             const int onPage = i % (perRow * rows);
-            if (i > 0 && onPage == 0)
+            if (i > 0 && onPage == 0) {
+                tx.flush(p);
                 writer.newPage();
+            }
             const double x = a4Margin + (onPage % perRow) * (slotWidth + slotGap);
             const double y = a4Margin + (onPage / perRow) * (labelHeight() + slotGap);
-            paintLabel(p, QPointF(x, y), slotWidth, label, shapes, dpi);
+            paintLabel(p, tx, QPointF(x, y), slotWidth, label, dpi);
         }
+        tx.flush(p);
     }
     p.end();
     buffer.close();

@@ -8,8 +8,11 @@
 
 class QPainter;
 class QRectF;
+class QPointF;
 
 namespace brovan {
+
+class PdfText;
 
 enum class LabelPaper { A4, Roll };
 
@@ -20,8 +23,8 @@ struct BarcodeLabel {
     QString price;
 };
 
-// Bengali texts shaped ahead of the document (layout is synchronous, shaping is not),
-// by `shapedRunKey`. A text missing here is drawn as plain PDF text.
+// Bengali texts shaped ahead of the document, by `shapedRunKey`. The document no longer
+// draws from them: every text is written as text of the embedded fonts.
 using LabelShapes = QHash<QString, ShapedRun>;
 
 // How a value's symbol sits on a label at a printer's resolution: every module is a
@@ -78,8 +81,10 @@ public:
     // refuses it with a message before building.
     static QByteArray build(const BarcodeLabel& label, int copies, LabelPaper paper, const LabelShapes& shapes, int dpi = 0);
     // One label of that width at its top-left corner. The painter's device counts in
-    // points from the page's corner, so that the bars land on the printer's dots.
-    static void paintLabel(QPainter& p, const QPointF& at, double width, const BarcodeLabel& label, const LabelShapes& shapes, int dpi);
+    // points from the page's corner, so that the bars land on the printer's dots. The
+    // name and price are queued on the document's text writer, flushed by the caller
+    // under the same transform.
+    static void paintLabel(QPainter& p, PdfText& tx, const QPointF& at, double width, const BarcodeLabel& label, int dpi);
 };
 
 } // namespace brovan

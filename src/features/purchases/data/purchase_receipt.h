@@ -13,7 +13,7 @@ namespace brovan {
 ReceiptData purchaseReceiptData(const Purchase& purchase, const std::vector<PurchaseItem>& items,
     const std::optional<AppSetting>& settings, const std::optional<Customer>& supplier);
 
-// A local purchase with its lines; no PDF of its own (print and share take the card),
+// A local purchase with its lines; no PDF builder of its own (print and share write its card's data on A4),
 // its attachments on the purchase's current server id.
 class PurchaseReceiptLoader final : public ReceiptLoader {
 public:

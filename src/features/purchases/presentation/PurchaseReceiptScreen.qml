@@ -2,7 +2,7 @@ import QtQuick
 import Brovan
 
 // The printable view of one local purchase (by its local id): the supplier as the party,
-// printed and shared as a picture of the card, and the purchase's attachments under it
+// printed and shared as an A4 document of what the card shows, and the purchase's attachments under it
 // once the purchase has its server id (followed live, so a sync while the view is open
 // makes them usable).
 ReceiptScreen {

@@ -2,10 +2,11 @@
 
 #include "core/database/generated/documents.g.h"
 #include "core/database/generated/system.g.h"
+#include "core/export/a4_document_pdf.h"
+#include "features/sales/data/receipt_data.h"
 
 #include <QByteArray>
 #include <QCoroTask>
-#include <QImage>
 #include <QString>
 #include <optional>
 #include <vector>
@@ -14,12 +15,24 @@ namespace brovan {
 
 // The branded A4 invoice of one local sales invoice: navy header band with the shop's
 // monogram, bill-to and memo block, the item table, totals with the terms, signature
-// line and navy footer band. Bengali texts are shaped once each and placed as images;
-// the rest is PDF text. A table too long for one page continues on further pages under
-// its header row; the totals, signatures and footer stand on the last page.
+// line and navy footer band (the shared A4 document). A table too long for one page
+// continues on further pages under its header row; the totals, signatures and footer
+// stand on the last page.
 QCoro::Task<QByteArray> buildInvoicePdf(std::optional<QString> customerAddress, std::optional<QString> customerName,
     std::optional<QString> customerPhone, Invoice invoice, std::vector<InvoiceItem> items,
     std::optional<AppSetting> settings);
+
+// A quotation or a purchase on A4, in the invoice's layout, showing what its card shows:
+// the shop, the party, the number and date, the lines, the sums, the grand total and
+// the rows under it (what it comes to in taka, paid, due), all in the interface's
+// language and digits. Made on the calling thread (it translates).
+A4Document receiptA4Document(const ReceiptData& d);
+// The same, laid out and written on a worker.
+QCoro::Task<QByteArray> buildReceiptPdf(ReceiptData data);
+// The shop's band (name, monogram, phone, BIN and address lines as the card shows
+// them), the footer and the signature block of a document, from a receipt's business
+// fields (`fillBusiness`).
+void fillA4Shop(A4Document& doc, const ReceiptData& business);
 
 namespace InvoicePdf {
 
@@ -44,10 +57,6 @@ QString bngNum(const QString& text);
 QString date(const QDateTime& at);
 // No decimals when whole, else two; in the page's digits.
 QString quantity(double qty);
-
-// A picture (the receipt card) centred on one A4 page inside 24-point margins, scaled
-// to fit without distortion.
-QByteArray pictureOnA4(const QImage& picture);
 
 // How many pages a build gave (for tests).
 int lastPageCount();

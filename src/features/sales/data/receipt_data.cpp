@@ -88,6 +88,43 @@ QString cardQty(double qty)
     return fixed2(qty);
 }
 
+CardLine cardLine(const ReceiptLine& l)
+{
+    return {l.name, Fmt::localiseDigits(cardQty(l.qty)), Fmt::localiseDigits(fixed2(l.rate)), Fmt::localiseDigits(fixed2(l.total))};
+}
+
+namespace {
+CardRow cardRow(const QString& label, const QString& value, bool bold = false)
+{
+    return {label, Fmt::localiseDigits(value), bold};
+}
+} // namespace
+
+QList<CardRow> cardSums(const ReceiptData& d)
+{
+    QList<CardRow> sums{cardRow(tr(u"auto.sub_total"_s), cardMoney(d, d.subTotal))};
+    if (d.discount > 0)
+        sums.append(cardRow(tr(u"auto.discount"_s), u"- "_s + cardMoney(d, d.discount)));
+    if (d.vat > 0)
+        sums.append(cardRow(tr(u"auto.tax_vat"_s), cardMoney(d, d.vat)));
+    return sums;
+}
+
+QList<CardRow> cardTotals(const ReceiptData& d)
+{
+    QList<CardRow> totals{cardRow(tr(u"auto.grand_total"_s), cardMoney(d, d.grandTotal), true)};
+    if (d.isForeign())
+        totals.append(cardRow(tr(u"fx.bdt_equivalent"_s,
+                                  {{u"code"_s, Fx::code(d.currency)},
+                                      {u"rate"_s, Fmt::localiseDigits(QString::number(Fx::rate(d.currency, d.exchangeRate), 'f', 4))}}),
+            u"৳ "_s + fixed2(d.grandTotalBase())));
+    if (d.paid)
+        totals.append(cardRow(tr(u"auto.paid"_s), cardMoney(d, *d.paid)));
+    if (d.due)
+        totals.append(cardRow(tr(u"auto.due"_s), cardMoney(d, *d.due), true));
+    return totals;
+}
+
 QString waMessage(const ReceiptData& d)
 {
     QStringList lines;

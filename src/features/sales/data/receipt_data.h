@@ -74,6 +74,20 @@ QString cardMoney(const ReceiptData& d, double amount);
 QString messageMoney(const ReceiptData& d, double amount);
 // Quantity on the card: no decimals when whole, else two.
 QString cardQty(double qty);
+// A line as the card shows it: quantity, rate and total in the interface's digits.
+struct CardLine {
+    QString name, qty, rate, total;
+};
+CardLine cardLine(const ReceiptLine& l);
+// The card's rows under the lines, in the interface's digits: the sums (sub-total, and
+// discount and VAT when there are any), then the totals (the grand total, what a
+// foreign document comes to in taka, paid and due when the document takes payment).
+struct CardRow {
+    QString label, value;
+    bool bold = false;
+};
+QList<CardRow> cardSums(const ReceiptData& d);
+QList<CardRow> cardTotals(const ReceiptData& d);
 // The chat message: name, title and number, date, total, paid, due above 0, thanks.
 QString waMessage(const ReceiptData& d);
 // The click-to-chat link: to the party's phone (digits only, "88" before a leading 0)

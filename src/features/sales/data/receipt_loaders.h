@@ -12,7 +12,7 @@ namespace brovan {
 class AppDatabase;
 
 // What the receipt view shows of one document: its data, how to make its PDF (none:
-// a picture of the card on an A4 page) and the server id its attachments belong to.
+// the card's data on A4 in the invoice's layout) and the server id its attachments belong to.
 struct ReceiptDocument {
     ReceiptData data;
     std::function<QCoro::Task<QByteArray>()> pdfBuilder;

@@ -45,15 +45,6 @@ Page {
     function openMushak63(invoiceId) {
         push("Mushak63Screen", "মূসক ৬.৩", "Mushak 6.3", { invoiceId: invoiceId })
     }
-    // Print and share of a document without its own PDF take a picture of the card at
-    // three times its size.
-    function withCardImage(action) {
-        if (!ctl.needsCardImage) {
-            action(null)
-            return
-        }
-        cardView.grabToImage(result => action(result.image), Qt.size(cardView.width * 3, cardView.height * 3))
-    }
     function openPicker(names) {
         const sheet = pickerComponent.createObject(page, { printers: names })
         sheet.open()
@@ -138,7 +129,7 @@ Page {
                 flat: true
                 enabled: ctl.ready && !ctl.busy
                 text: qsTr("auto.share")
-                onClicked: page.withCardImage(image => ctl.share(image))
+                onClicked: ctl.share()
             }
             Button {
                 objectName: "printButton"
@@ -146,7 +137,7 @@ Page {
                 enabled: ctl.ready && !ctl.busy
                 text: qsTr("auto.print")
                 icon.source: ""
-                onClicked: page.withCardImage(image => ctl.print(image))
+                onClicked: ctl.print()
                 BusyIndicator {
                     visible: ctl.busy
                     running: visible

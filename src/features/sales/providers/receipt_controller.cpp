@@ -6,7 +6,6 @@
 #include "core/database/app_database.h"
 #include "core/database/app_settings_stream.h"
 #include "core/database/database_provider.h"
-#include "core/utils/fx.h"
 #include "features/sales/data/receipt_builder.h"
 #include "features/contacts/providers/live_contacts.h"
 #include "features/sales/data/thermal_printer.h"
@@ -22,7 +21,6 @@ using namespace Qt::Literals::StringLiterals;
 namespace brovan {
 
 namespace {
-using ReceiptTexts::fixed2;
 QString rcTr(const QString& key, const QVariantMap& args = {})
 {
     return ReceiptTexts::tr(key, args);
@@ -73,33 +71,21 @@ QVariantMap ReceiptController::card() const
     m[u"docNo"_s] = d.docNo;
     m[u"dateText"_s] = Fmt::date(d.date);
     QVariantList lines;
-    for (const auto& l : d.lines)
-        lines << QVariantMap{{u"name"_s, l.name}, {u"qty"_s, Fmt::localiseDigits(ReceiptTexts::cardQty(l.qty))},
-            {u"rate"_s, Fmt::localiseDigits(fixed2(l.rate))}, {u"total"_s, Fmt::localiseDigits(fixed2(l.total))}};
+    for (const auto& l : d.lines) {
+        const ReceiptTexts::CardLine c = ReceiptTexts::cardLine(l);
+        lines << QVariantMap{{u"name"_s, c.name}, {u"qty"_s, c.qty}, {u"rate"_s, c.rate}, {u"total"_s, c.total}};
+    }
     m[u"lines"_s] = lines;
     // The card on screen writes its figures in the interface language's digits, as every
     // other screen does; the printed slip keeps its own (ASCII) figures.
-    auto row = [&](const QString& label, const QString& value, bool bold = false) {
-        return QVariantMap{{u"label"_s, label}, {u"value"_s, Fmt::localiseDigits(value)}, {u"bold"_s, bold}};
+    const auto rows = [](const QList<ReceiptTexts::CardRow>& from) {
+        QVariantList out;
+        for (const ReceiptTexts::CardRow& r : from)
+            out << QVariantMap{{u"label"_s, r.label}, {u"value"_s, r.value}, {u"bold"_s, r.bold}};
+        return out;
     };
-    QVariantList sums;
-    sums << row(rcTr(u"auto.sub_total"_s), ReceiptTexts::cardMoney(d, d.subTotal));
-    if (d.discount > 0)
-        sums << row(rcTr(u"auto.discount"_s), u"- "_s + ReceiptTexts::cardMoney(d, d.discount));
-    if (d.vat > 0)
-        sums << row(rcTr(u"auto.tax_vat"_s), ReceiptTexts::cardMoney(d, d.vat));
-    m[u"sums"_s] = sums;
-    QVariantList totals;
-    totals << row(rcTr(u"auto.grand_total"_s), ReceiptTexts::cardMoney(d, d.grandTotal), true);
-    if (d.isForeign())
-        totals << row(rcTr(u"fx.bdt_equivalent"_s,
-                          {{u"code"_s, Fx::code(d.currency)}, {u"rate"_s, QString::number(Fx::rate(d.currency, d.exchangeRate), 'f', 4)}}),
-            u"৳ "_s + fixed2(d.grandTotalBase()));
-    if (d.paid)
-        totals << row(rcTr(u"auto.paid"_s), ReceiptTexts::cardMoney(d, *d.paid));
-    if (d.due)
-        totals << row(rcTr(u"auto.due"_s), ReceiptTexts::cardMoney(d, *d.due), true);
-    m[u"totals"_s] = totals;
+    m[u"sums"_s] = rows(ReceiptTexts::cardSums(d));
+    m[u"totals"_s] = rows(ReceiptTexts::cardTotals(d));
     m[u"footer"_s] = d.footer.value_or(rcTr(u"auto.thank_you_visit_again"_s));
     return m;
 }
@@ -237,36 +223,27 @@ void ReceiptController::setBusy(bool on)
     emit busyChanged();
 }
 
-QImage ReceiptController::imageOf(const QVariant& v)
-{
-    return v.canConvert<QImage>() ? v.value<QImage>() : QImage();
-}
-
-QByteArray ReceiptController::cardPdf(const QImage& card)
-{
-    return InvoicePdf::pictureOnA4(card);
-}
-
-QCoro::Task<QByteArray> ReceiptController::pdfBytes(QImage cardImage)
+QCoro::Task<QByteArray> ReceiptController::pdfBytes()
 {
     if (m_document && m_document->pdfBuilder) {
         auto builder = m_document->pdfBuilder;
         co_return co_await builder();
     }
-    co_return co_await QtConcurrent::run([cardImage]() { return cardPdf(cardImage); });
+    // A document without its own PDF is written from its card's data.
+    co_return co_await buildReceiptPdf(m_document ? m_document->data : ReceiptData{});
 }
 
-void ReceiptController::print(const QVariant& cardImage)
+void ReceiptController::print()
 {
-    printNow(imageOf(cardImage));
+    printNow();
 }
 
-void ReceiptController::share(const QVariant& cardImage)
+void ReceiptController::share()
 {
-    shareNow(imageOf(cardImage));
+    shareNow();
 }
 
-QCoro::Task<bool> ReceiptController::runPdfAction(QImage cardImage, PdfDelivery deliver)
+QCoro::Task<bool> ReceiptController::runPdfAction(PdfDelivery deliver)
 {
     if (m_busy || !m_document)
         co_return false;
@@ -276,7 +253,7 @@ QCoro::Task<bool> ReceiptController::runPdfAction(QImage cardImage, PdfDelivery 
     bool ok = false;
     QString failure;
     try {
-        const QByteArray pdf = co_await pdfBytes(cardImage);
+        const QByteArray pdf = co_await pdfBytes();
         if (guard)
             ok = co_await deliver(pdf, fileName);
     } catch (const PrintFailure& e) {
@@ -292,15 +269,15 @@ QCoro::Task<bool> ReceiptController::runPdfAction(QImage cardImage, PdfDelivery 
     co_return ok;
 }
 
-QCoro::Task<bool> ReceiptController::printNow(QImage cardImage)
+QCoro::Task<bool> ReceiptController::printNow()
 {
-    return runPdfAction(cardImage, [](QByteArray pdf, QString jobName) { return Platform::printService().printPdf(pdf, jobName); });
+    return runPdfAction([](QByteArray pdf, QString jobName) { return Platform::printService().printPdf(pdf, jobName); });
 }
 
-QCoro::Task<bool> ReceiptController::shareNow(QImage cardImage)
+QCoro::Task<bool> ReceiptController::shareNow()
 {
     // No share sheet on the desktop: the document is saved where the user says.
-    return runPdfAction(cardImage, [](QByteArray pdf, QString fileName) -> QCoro::Task<bool> {
+    return runPdfAction([](QByteArray pdf, QString fileName) -> QCoro::Task<bool> {
         const auto path = co_await Platform::fileDialogs().saveFile(rcTr(u"auto.share"_s), fileName, {u"PDF (*.pdf)"_s});
         if (!path)
             co_return false;

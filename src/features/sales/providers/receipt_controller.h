@@ -4,7 +4,6 @@
 #include "features/sales/data/receipt_loaders.h"
 
 #include <QCoroTask>
-#include <QImage>
 #include <QObject>
 #include <QPointer>
 #include <QQmlEngine>
@@ -36,7 +35,6 @@ class ReceiptController : public QObject {
     Q_PROPERTY(bool offersMushak READ offersMushak NOTIFY stateChanged)
     Q_PROPERTY(bool offersMobileBanking READ offersMobileBanking NOTIFY stateChanged)
     Q_PROPERTY(QString serverInvoiceId READ serverInvoiceId NOTIFY stateChanged)
-    Q_PROPERTY(bool needsCardImage READ needsCardImage NOTIFY stateChanged)
     Q_PROPERTY(QString attachmentsEntityId READ attachmentsEntityId NOTIFY stateChanged)
 
 public:
@@ -56,7 +54,6 @@ public:
     bool offersMushak() const { return m_document && m_document->data.offersMushak(); }
     bool offersMobileBanking() const { return m_document && m_document->data.offersMobileBanking(); }
     QString serverInvoiceId() const;
-    bool needsCardImage() const { return m_document && !m_document->pdfBuilder; }
     QString attachmentsEntityId() const;
 
     // Tests hand the loader in; otherwise the kind names one over the session's database.
@@ -71,9 +68,10 @@ public:
     // Reads the document once; later calls do nothing unless the read failed.
     Q_INVOKABLE void load();
     Q_INVOKABLE void retry();
-    // Print and share: the PDF builder's document, or the captured card on an A4 page.
-    Q_INVOKABLE void print(const QVariant& cardImage = {});
-    Q_INVOKABLE void share(const QVariant& cardImage = {});
+    // Print and share: the PDF builder's document, or the card's data on an A4 page in
+    // the invoice's layout.
+    Q_INVOKABLE void print();
+    Q_INVOKABLE void share();
     // The spooler's queues for the picker (empty on any failure): printersListed.
     Q_INVOKABLE void listPrinters();
     // transport 0: spooler queue `name`; 1: network printer at host `name` and port.
@@ -84,12 +82,10 @@ public:
     Q_INVOKABLE int portFor(const QString& text) const;
 
     QCoro::Task<void> loadNow();
-    QCoro::Task<bool> printNow(QImage cardImage);
-    QCoro::Task<bool> shareNow(QImage cardImage);
+    QCoro::Task<bool> printNow();
+    QCoro::Task<bool> shareNow();
     QCoro::Task<bool> thermalPrintNow(int transport, QString name, int port);
-    QCoro::Task<QByteArray> pdfBytes(QImage cardImage);
-    // The card's picture centred on one A4 page inside 24-point margins.
-    static QByteArray cardPdf(const QImage& card);
+    QCoro::Task<QByteArray> pdfBytes();
 
 signals:
     void kindChanged();
@@ -101,9 +97,8 @@ signals:
 private:
     using PdfDelivery = std::function<QCoro::Task<bool>(QByteArray pdf, QString fileName)>;
     // Builds the PDF and hands it on, busy meanwhile; a failure becomes a notice.
-    QCoro::Task<bool> runPdfAction(QImage cardImage, PdfDelivery deliver);
+    QCoro::Task<bool> runPdfAction(PdfDelivery deliver);
     void setBusy(bool on);
-    static QImage imageOf(const QVariant& v);
     // Starts following the live parts of the source just read.
     void follow(AppDatabase* db);
     // The document again from the source and the live parts, once they have all come.
