@@ -1,6 +1,7 @@
 #include "core/sync/sync_service.h"
 
 #include "core/database/app_database.h"
+#include "core/database/repeated_text.h"
 #include "core/database/statement.h"
 #include "core/l10n/localization.h"
 #include "core/utils/fmt.h"
@@ -19,7 +20,6 @@
 
 #include <QPointer>
 #include <algorithm>
-#include <cstring>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -223,20 +223,8 @@ QCoro::Task<SyncResult> SyncService::processPendingQueue(bool retryFailed)
                                          u"last_error, status, client_request_id, created_at, synced_at FROM sync_queues "
                                          u"WHERE is_synced = 0 ORDER BY id ASC"_s);
                 std::vector<SyncQueue> out;
-                // The type, operation and state of the waiting rows repeat down the outbox:
-                // each is decoded once and shared while the next row's bytes are the same.
-                struct Shared {
-                    QByteArray bytes;
-                    QString text;
-                    QString of(QByteArrayView v)
-                    {
-                        if (v.size() != bytes.size() || std::memcmp(v.data(), bytes.constData(), size_t(v.size())) != 0) {
-                            bytes = v.toByteArray();
-                            text = QString::fromUtf8(v);
-                        }
-                        return text;
-                    }
-                } operation, type, status;
+                // The type, operation and state of the waiting rows repeat down the outbox.
+                RepeatedText operation, type, status;
                 while (st.step()) {
                     const qint64 id = st.readInt64(0, u"sync_queues.id");
                     const auto until = backoff.constFind(id);

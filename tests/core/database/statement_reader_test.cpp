@@ -4,6 +4,7 @@
 // date-time a statement run keeps for a repeated value never outlives the run, its
 // column or its value.
 #include "core/database/db_connection.h"
+#include "core/database/repeated_text.h"
 
 #include <QTemporaryDir>
 #include <cmath>
@@ -223,6 +224,32 @@ TEST_F(StatementReaderTest, RepeatedDateTimesReadAsTheirOwnValueInEveryColumnAnd
         EXPECT_EQ(inner.readDateTime(0, u"d.a").toSecsSinceEpoch(), 0);
     }
     EXPECT_EQ(outer.readDateTime(0, u"d.a").toSecsSinceEpoch(), 1700000000);
+}
+
+// A text that repeats down a result is decoded once and shared with the row before;
+// any other bytes (as long but other, shorter with the same start, empty, Bengali) are
+// decoded anew.
+TEST_F(StatementReaderTest, ARepeatedTextIsSharedWithTheRowBeforeAndAChangedOneDecoded)
+{
+    const char* texts[] = {"cash", "cash", "card", "cas", "installment", "installment", "", "", "কিস্তি", "cash"};
+    int k = 0;
+    for (const char* t : texts)
+        c.execute(u"INSERT INTO v VALUES (?, ?)"_s, {++k, QString::fromUtf8(t)});
+    Statement st = c.prepare(u"SELECT x FROM v ORDER BY k"_s);
+    RepeatedText repeated;
+    QString before;
+    int row = 0;
+    while (st.step()) {
+        SCOPED_TRACE(row);
+        const QString got = repeated.of(st.readUtf8(0, u"v.x"));
+        EXPECT_EQ(got, QString::fromUtf8(texts[row]));
+        const bool sameAsBefore = row > 0 && std::string_view(texts[row]) == texts[row - 1];
+        if (sameAsBefore && !got.isEmpty())
+            EXPECT_TRUE(got.isSharedWith(before));
+        before = got;
+        ++row;
+    }
+    EXPECT_EQ(row, 10);
 }
 
 // The local time of a value follows the zone of the run that reads it: the same cached

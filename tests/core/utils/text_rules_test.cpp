@@ -81,6 +81,39 @@ TEST(NormText, TheInPlaceFoldMatchesTheGeneralOne)
     }
 }
 
+// Every pair of ASCII and Bengali characters and joiners, with a third after it (a blank,
+// a capital, a nukta, a joiner): the in-place fold gives what the general fold gives. A
+// leading no-break space sends a text through the general fold and is trimmed by it, so
+// it leaves the fold of the rest unchanged.
+TEST(NormText, EveryAsciiAndBengaliPairFoldsAsTheGeneralFoldDoes)
+{
+    QList<char16_t> letters;
+    for (char16_t c = 0; c < 0x80; ++c)
+        letters << c;
+    for (char16_t c = 0x0980; c < 0x0A00; ++c)
+        letters << c;
+    letters << 0x200C << 0x200D;
+    const char16_t thirds[] = {u' ', u'Q', 0x09BC, 0x200D};
+    int mismatches = 0;
+    for (char16_t a : letters)
+        for (char16_t b : letters)
+            for (char16_t c : thirds) {
+                const QChar chars[] = {QChar(a), QChar(b), QChar(c)};
+                const QString text(chars, 3);
+                const QString general = normText(u"\u00A0"_s + text);
+                QString out = u"k:"_s;
+                appendNormText(out, text);
+                if (out != u"k:"_s + general && ++mismatches <= 5)
+                    ADD_FAILURE() << std::hex << int(a) << ' ' << int(b) << ' ' << int(c) << ": "
+                                  << out.toStdString() << " against " << general.toStdString();
+            }
+    EXPECT_EQ(mismatches, 0);
+    // Digits of both kinds, vowel signs, a virama and an other script's letters beside them.
+    EXPECT_EQ(normText(u"Rice ৫ KG 5 কেজি"_s), u"rice ৫ kg 5 কেজি"_s);
+    EXPECT_EQ(normText(u"ক্ষীর МОЛОКО"_s), u"ক্ষীর молоко"_s);
+    EXPECT_EQ(normText(u"\u200C"_s), u""_s);
+}
+
 // The byte form is the same fold: what the product search keeps as UTF-8 compares with
 // what normText gives, for ASCII (its own path) and the rest.
 TEST(NormText, TheUtf8FoldIsNormTextByteForByte)

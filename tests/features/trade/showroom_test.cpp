@@ -228,6 +228,13 @@ TEST_F(ShowroomTest, HubListsEverySaleNewestFirstWithItsFigures)
     // Due: 0 + 466 + 0; collected: the two cash prices, nothing yet on the instalments.
     EXPECT_DOUBLE_EQ(hub.totalDue(), 466);
     EXPECT_DOUBLE_EQ(hub.totalCollected(), 1600);
+    // A sale made while the hub is open reaches it, on top, with the sums moved: 1600 + 300.
+    const qint64 e = test::wait(showroom().createSale(u"D"_s, std::nullopt, std::nullopt, c, 12, 300, 0, 0, std::nullopt, u"cash"_s));
+    ASSERT_TRUE(test::spinUntil([&] { return hub.count() == 4; }));
+    EXPECT_EQ(hub.row(0).value(u"id"_s).toLongLong(), e);
+    EXPECT_EQ(hub.row(0).value(u"bikeName"_s).toString(), u"D"_s);
+    EXPECT_DOUBLE_EQ(hub.totalDue(), 466);
+    EXPECT_DOUBLE_EQ(hub.totalCollected(), 1900);
 }
 
 TEST_F(ShowroomTest, ControllersCheckTheirRightsAndAFailedPaymentLeavesTheDialogUsable)

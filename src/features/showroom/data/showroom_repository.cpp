@@ -3,6 +3,7 @@
 #include "core/database/app_database.h"
 #include "core/database/database_provider.h"
 #include "core/database/db_connection.h"
+#include "core/database/repeated_text.h"
 #include "core/database/statement.h"
 #include "core/domain/installment_engine.h"
 #include "core/sync/push/sync_helpers.h"
@@ -130,31 +131,19 @@ ShowroomHubList ShowroomRepository::readHubList(DbConnection& c)
     ShowroomHubList out;
     Statement st = c.prepare(u"SELECT id, sale_number, bike_name, payment_type, duration_months, total_payable, "
                              u"total_collected, total_due, status FROM showroom_sales ORDER BY created_at DESC, id DESC"_s);
-    // The payment type and the status take a few values down the list: a text equal to
-    // the row before's shares its string instead of being decoded again.
-    struct Repeated {
-        QByteArray bytes;
-        QString text;
-        QString take(QByteArrayView utf8)
-        {
-            if (utf8 != bytes) {
-                bytes = utf8.toByteArray();
-                text = QString::fromUtf8(utf8);
-            }
-            return text;
-        }
-    } paymentType, status;
+    // The payment type and the status take a few values down the list.
+    RepeatedText paymentType, status;
     while (st.step()) {
         ShowroomHubLine l;
         l.id = st.readInt64(0, u"showroom_sales.id");
         l.saleNumber = st.readText(1, u"showroom_sales.sale_number");
         l.bikeName = st.readText(2, u"showroom_sales.bike_name");
-        l.paymentType = paymentType.take(st.readUtf8(3, u"showroom_sales.payment_type"));
+        l.paymentType = paymentType.of(st.readUtf8(3, u"showroom_sales.payment_type"));
         l.durationMonths = st.readInt64(4, u"showroom_sales.duration_months");
         l.totalPayable = st.readDouble(5, u"showroom_sales.total_payable");
         l.totalCollected = st.readDouble(6, u"showroom_sales.total_collected");
         l.totalDue = st.readDouble(7, u"showroom_sales.total_due");
-        l.status = status.take(st.readUtf8(8, u"showroom_sales.status"));
+        l.status = status.of(st.readUtf8(8, u"showroom_sales.status"));
         out.totalDue += l.totalDue;
         out.totalCollected += l.totalCollected;
         out.lines.push_back(std::move(l));
