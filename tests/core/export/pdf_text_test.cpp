@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <gtest/gtest.h>
+#include <thread>
 
 #include "support/pdf_readback.h"
 
@@ -188,6 +189,46 @@ TEST(PdfText, TextsThatDifferInTheirDigitsLookMeasureAndReadAsEachOnItsOwn)
             for (const QString& t : group)
                 EXPECT_TRUE(back.contains(t)) << t.toStdString() << " not in: " << back.toStdString();
         }
+}
+
+// Documents are written on worker threads, each with its own PdfText; the digits'
+// probes are shared by the process. Several writing at once measure every text as one
+// writer alone does, and their pages read back as written.
+TEST(PdfText, DocumentsWrittenAtOnceOnWorkersMeasureAndReadAsWrittenAlone)
+{
+    QStringList all;
+    for (const QStringList& group : kDigitGroups)
+        all << group;
+    const QList<PdfTextStyle> styles{PdfTextStyle::of(8.5, false), PdfTextStyle::of(9, true), PdfTextStyle::of(15, true)};
+    auto widths = [&] {
+        PdfText text;
+        QList<double> out;
+        for (const PdfTextStyle& style : styles)
+            for (const QString& t : std::as_const(all))
+                out << text.measure(t, style).width();
+        return out;
+    };
+    constexpr int writers = 4;
+    QList<double> measured[writers];
+    QByteArray pages[writers];
+    std::vector<std::thread> threads;
+    for (int w = 0; w < writers; ++w)
+        threads.emplace_back([&, w] {
+            measured[w] = widths();
+            pages[w] = pageOf(kDigitGroups.at(w % kDigitGroups.size()), PdfTextStyle::of(8.5, w % 2 == 1));
+        });
+    for (std::thread& t : threads)
+        t.join();
+    const QList<double> alone = widths();
+    for (int w = 0; w < writers; ++w)
+        EXPECT_EQ(measured[w], alone) << "writer " << w;
+    if (!test::havePdfTools())
+        GTEST_SKIP() << "pdftotext is not installed";
+    for (int w = 0; w < writers; ++w) {
+        const QString back = test::squeezed(test::pdfToText(pages[w]));
+        for (const QString& t : kDigitGroups.at(w % kDigitGroups.size()))
+            EXPECT_TRUE(back.contains(t)) << t.toStdString() << " not in: " << back.toStdString();
+    }
 }
 
 } // namespace
