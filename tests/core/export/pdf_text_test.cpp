@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <gtest/gtest.h>
+#include <thread>
 
 #include "support/pdf_readback.h"
 
@@ -97,7 +98,19 @@ TEST(PdfText, ShapedAsOnScreen)
 const QList<QStringList> kDigitGroups{{u"৳100.00"_s, u"৳183.58"_s, u"৳5,73,666.89"_s},
     {u"০০-০০-০০০০"_s, u"০৫-০৩-২০২৫"_s, u"১৮-০৮-২০২৮"_s}, {u"INV-K7-10000000"_s, u"INV-K7-10001999"_s},
     {u"গ্রাহক নং 0"_s, u"গ্রাহক নং 1999"_s, u"গ্রাহক নং 48"_s}, {u"কর্মী নং ১০ রহমান"_s, u"কর্মী নং ৪৮ রহমান"_s},
-    {u"মিনিকেট চাল ৫ কেজি"_s, u"মিনিকেট চাল ৮ কেজি"_s, u"মিনিকেট চাল ৫৯ কেজি"_s}};
+    {u"মিনিকেট চাল ৫ কেজি"_s, u"মিনিকেট চাল ৮ কেজি"_s, u"মিনিকেট চাল ৫৯ কেজি"_s},
+    // Beside vowel signs, before and after a conjunct, after a reph.
+    {u"০টি ১০ই কি০ দু০"_s, u"৫টি ২১ই কি৭ দু৯"_s, u"৮টি ৩১ই কি৪ দু৬"_s},
+    {u"ক্ষ০"_s, u"ক্ষ১"_s, u"ক্ষ৯"_s, u"স্ত্র৫"_s, u"ন্ত৮২"_s, u"৭ক্ষ"_s, u"৩ন্দ্র"_s},
+    {u"পৃষ্ঠা ৩ / ১২"_s, u"পৃষ্ঠা ১০ / ১২"_s, u"কর্ম১ র্৭"_s, u"কর্ম০ র্০"_s},
+    // Taka sign, decimal point, minus, thousands commas, brackets, percent.
+    {u"৳১,২৩,৪৫৬.৭৮"_s, u"৳০.০০"_s, u"-৳৯,৯৯৯.৯৯"_s, u"(৳১,০০০.০০)"_s},
+    {u"-৳1,234.50"_s, u"\u2212৳7,654.32"_s, u"-0.75"_s, u"15% 7.5%"_s, u"৳ 48"_s},
+    // Bengali and Latin digits in one text, and beside Latin letters that kern.
+    {u"১২ / 34"_s, u"INV-১২৩4-৫৬"_s, u"০০ / 00"_s, u"৯৮ / 76"_s},
+    {u"T1 V7 Y4 W9 L1 1T 7A P4 F7"_s, u"T0 V0 Y0 W0 L0 0T 0A P0 F0"_s}};
+
+constexpr int kImageHeight = 64; // points: a 32-point Bengali line and its top margin
 
 // The text as Qt lays it out and draws it alone, on its baseline at (x, baseline), in
 // points scaled by `scale`; and its width.
@@ -116,20 +129,22 @@ std::pair<QImage, double> drawnAlone(const QString& text, const PdfTextStyle& st
     line.setNumColumns(int(text.size()));
     line.setPosition(QPointF(0, 0));
     layout.endLayout();
-    QImage image(600 * scale, 40 * scale, QImage::Format_RGB32);
+    const double width = line.naturalTextWidth();
+    QImage image(600 * scale, kImageHeight * scale, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter p(&image);
     p.scale(scale, scale);
     p.setPen(Qt::black);
     layout.draw(&p, QPointF(at.x(), baseline - line.ascent()));
     p.end();
-    return {image, line.naturalTextWidth()};
+    return {image, width};
 }
 
 TEST(PdfText, TextsThatDifferInTheirDigitsLookMeasureAndReadAsEachOnItsOwn)
 {
     constexpr int scale = 3;
-    for (const double size : {8.0, 8.5, 9.0, 10.0, 15.0})
+    // The sizes the documents' builders use.
+    for (const double size : {8.0, 8.5, 9.0, 10.0, 11.0, 12.0, 13.0, 14.0, 15.0, 16.0, 17.0, 19.0, 20.0, 32.0})
         for (const bool bold : {false, true}) {
             const PdfTextStyle style = PdfTextStyle::of(size, bold);
             QImage device(1, 1, QImage::Format_ARGB32_Premultiplied);
@@ -143,7 +158,7 @@ TEST(PdfText, TextsThatDifferInTheirDigitsLookMeasureAndReadAsEachOnItsOwn)
             for (const QStringList& group : kDigitGroups)
                 for (const QString& t : group) {
                     const QRectF box(10, 5, 580, text.lineHeight(style));
-                    QImage drawn(600 * scale, 40 * scale, QImage::Format_RGB32);
+                    QImage drawn(600 * scale, kImageHeight * scale, QImage::Format_RGB32);
                     drawn.fill(Qt::white);
                     QPainter p(&drawn);
                     p.scale(scale, scale);
@@ -156,20 +171,62 @@ TEST(PdfText, TextsThatDifferInTheirDigitsLookMeasureAndReadAsEachOnItsOwn)
                     // The letters for reading lie on the ink in all but transparent white:
                     // a pixel may differ by a shade, never by a glyph.
                     int differing = 0;
-                    for (int y = 0; y < drawn.height(); ++y)
+                    for (int y = 0; y < drawn.height(); ++y) {
+                        const auto *a = reinterpret_cast<const QRgb*>(drawn.constScanLine(y)),
+                                   *b = reinterpret_cast<const QRgb*>(alone.constScanLine(y));
                         for (int x = 0; x < drawn.width(); ++x)
-                            differing += std::abs(qGray(drawn.pixel(x, y)) - qGray(alone.pixel(x, y))) > 24;
+                            differing += a[x] != b[x] && std::abs(qGray(a[x]) - qGray(b[x])) > 24;
+                    }
                     EXPECT_EQ(differing, 0) << what;
                 }
         }
     if (!test::havePdfTools())
         GTEST_SKIP() << "pdftotext is not installed";
+    // A page of each group: the texts of all would run past the page's foot.
+    for (const QStringList& group : kDigitGroups)
+        for (const bool bold : {false, true}) {
+            const QString back = test::squeezed(test::pdfToText(pageOf(group, PdfTextStyle::of(8.5, bold))));
+            for (const QString& t : group)
+                EXPECT_TRUE(back.contains(t)) << t.toStdString() << " not in: " << back.toStdString();
+        }
+}
+
+// Documents are written on worker threads, each with its own PdfText; the digits'
+// probes are shared by the process. Several writing at once measure every text as one
+// writer alone does, and their pages read back as written.
+TEST(PdfText, DocumentsWrittenAtOnceOnWorkersMeasureAndReadAsWrittenAlone)
+{
     QStringList all;
     for (const QStringList& group : kDigitGroups)
         all << group;
-    for (const bool bold : {false, true}) {
-        const QString back = test::squeezed(test::pdfToText(pageOf(all, PdfTextStyle::of(8.5, bold))));
-        for (const QString& t : std::as_const(all))
+    const QList<PdfTextStyle> styles{PdfTextStyle::of(8.5, false), PdfTextStyle::of(9, true), PdfTextStyle::of(15, true)};
+    auto widths = [&] {
+        PdfText text;
+        QList<double> out;
+        for (const PdfTextStyle& style : styles)
+            for (const QString& t : std::as_const(all))
+                out << text.measure(t, style).width();
+        return out;
+    };
+    constexpr int writers = 4;
+    QList<double> measured[writers];
+    QByteArray pages[writers];
+    std::vector<std::thread> threads;
+    for (int w = 0; w < writers; ++w)
+        threads.emplace_back([&, w] {
+            measured[w] = widths();
+            pages[w] = pageOf(kDigitGroups.at(w % kDigitGroups.size()), PdfTextStyle::of(8.5, w % 2 == 1));
+        });
+    for (std::thread& t : threads)
+        t.join();
+    const QList<double> alone = widths();
+    for (int w = 0; w < writers; ++w)
+        EXPECT_EQ(measured[w], alone) << "writer " << w;
+    if (!test::havePdfTools())
+        GTEST_SKIP() << "pdftotext is not installed";
+    for (int w = 0; w < writers; ++w) {
+        const QString back = test::squeezed(test::pdfToText(pages[w]));
+        for (const QString& t : kDigitGroups.at(w % kDigitGroups.size()))
             EXPECT_TRUE(back.contains(t)) << t.toStdString() << " not in: " << back.toStdString();
     }
 }
