@@ -57,6 +57,20 @@ QString FmtQml::typedDigits(const QString& text) const
     return out;
 }
 
+void FmtQml::showTypedDigits(QObject* field) const
+{
+    if (!field)
+        return;
+    const QString text = field->property("text").toString();
+    const QString shown = typedDigits(text);
+    if (shown == text)
+        return;
+    const QVariant caret = field->property("cursorPosition");
+    field->setProperty("text", shown);
+    if (caret.isValid())
+        field->setProperty("cursorPosition", caret);
+}
+
 QDateTime FmtQml::today() const
 {
     return BusinessDay::pickerValue(BusinessDay::today());

@@ -102,7 +102,7 @@ Page {
                                 placeholderText: "0"
                                 leftPadding: 30
                                 inputMethodHints: Qt.ImhFormattedNumbersOnly
-                                text: ctl.amount
+                                text: Fmt.localiseDigits(ctl.amount)
                                 onTextEdited: ctl.amount = text
                                 Text {
                                     x: 10
@@ -148,7 +148,7 @@ Page {
                                 objectName: "dayOfMonthField"
                                 placeholderText: "0"
                                 inputMethodHints: Qt.ImhFormattedNumbersOnly
-                                text: ctl.dayOfMonth
+                                text: Fmt.localiseDigits(ctl.dayOfMonth)
                                 onTextEdited: ctl.dayOfMonth = text
                             }
                         }
@@ -158,7 +158,7 @@ Page {
                                 objectName: "dueDaysField"
                                 placeholderText: "0"
                                 inputMethodHints: Qt.ImhFormattedNumbersOnly
-                                text: ctl.dueDays
+                                text: Fmt.localiseDigits(ctl.dueDays)
                                 onTextEdited: ctl.dueDays = text
                             }
                         }

@@ -42,6 +42,7 @@ AppDialog {
             Layout.rightMargin: 20
             placeholderText: qsTr("auto.quantity")
             text: root.controller ? root.controller.quantityEditText(root.line.quantity) : ""
+            onTextChanged: Fmt.showTypedDigits(qty)
             inputMethodHints: Qt.ImhFormattedNumbersOnly
             onActiveFocusChanged: if (activeFocus) selectAll()
             Keys.onReturnPressed: root.save()
@@ -57,6 +58,7 @@ AppDialog {
             Layout.rightMargin: 20
             placeholderText: qsTr("auto.unit_price_currency")
             text: root.controller ? root.controller.priceEditText(root.line.unitPrice) : ""
+            onTextChanged: Fmt.showTypedDigits(price)
             inputMethodHints: Qt.ImhFormattedNumbersOnly
             onActiveFocusChanged: if (activeFocus) selectAll()
             Keys.onReturnPressed: root.save()

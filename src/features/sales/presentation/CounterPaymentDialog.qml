@@ -88,6 +88,7 @@ AppDialog {
                 TextField {
                     maximumLength: TextLimits.number
                     font.pixelSize: AppTheme.fieldSize
+                    id: legAmount
                     objectName: "legAmount" + legRow.index
                     Layout.fillWidth: true
                     Layout.preferredWidth: 1
@@ -95,6 +96,7 @@ AppDialog {
                     leftPadding: 26
                     inputMethodHints: Qt.ImhFormattedNumbersOnly
                     onTextEdited: pay.setAmountText(legRow.index, text)
+                    onTextChanged: Fmt.showTypedDigits(legAmount)
                     onActiveFocusChanged: if (activeFocus) selectAll()
                     Text {
                         font.pixelSize: AppTheme.bodySize

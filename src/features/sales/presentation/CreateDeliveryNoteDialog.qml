@@ -147,6 +147,7 @@ AppDialog {
                             // shows what was typed, which is what a submit sends.
                             text: form.quantityText(modelData.lineId)
                             onTextEdited: form.setQuantityText(modelData.lineId, text)
+                            onTextChanged: Fmt.showTypedDigits(qtyField)
                             onActiveFocusChanged: if (activeFocus) selectAll()
                         }
                         Text {

@@ -42,6 +42,7 @@ RowLayout {
             border.width: field.activeFocus ? 1.5 : 1
         }
         onTextEdited: root.edited(text)
+        onTextChanged: Fmt.showTypedDigits(field)
         onPressed: selectAll()
         onActiveFocusChanged: if (activeFocus) selectAll()
     }
