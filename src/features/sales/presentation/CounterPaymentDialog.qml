@@ -92,7 +92,7 @@ AppDialog {
                     objectName: "legAmount" + legRow.index
                     Layout.fillWidth: true
                     Layout.preferredWidth: 1
-                    text: legRow.amountText
+                    text: Fmt.localiseDigits(legRow.amountText)
                     leftPadding: 26
                     inputMethodHints: Qt.ImhFormattedNumbersOnly
                     onTextEdited: pay.setAmountText(legRow.index, text)

@@ -137,7 +137,7 @@ Page {
                                     Layout.preferredWidth: 130
                                     placeholderText: qsTr("auto.return_qty")
                                     inputMethodHints: Qt.ImhFormattedNumbersOnly
-                                    Component.onCompleted: text = ctl.returnQuantityText(itemCard.index)
+                                    Component.onCompleted: text = Fmt.localiseDigits(ctl.returnQuantityText(itemCard.index))
                                     onTextEdited: ctl.setReturnQuantity(itemCard.index, text)
                                     onTextChanged: Fmt.showTypedDigits(returnQtyField)
                                 }
