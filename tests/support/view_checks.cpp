@@ -254,13 +254,17 @@ QStringList languageFaults(QQuickItem* root, const QString& language, const Reco
         if (isTextInput(item) && typedByUser(item))
             typed.addText(item->property("text").toString());
     });
+    const RecordWords noRecords;
     QStringList out;
     eachVisible(root, 1.0, [&](QQuickItem* item) {
         const bool programsFigure = isTextInput(item) && !typedByUser(item);
         if ((isTextInput(item) && !programsFigure) || (!programsFigure && !item->inherits("QQuickText")) || isIcon(item))
             return;
         const QString text = plain(item->property("text").toString());
-        if (const QString w = wrongWord(text, english, records, typed, allowedFolded); !w.isEmpty())
+        // A number box's figure is a number, whatever record it came from: no record
+        // word lets its digits be the other script's.
+        const RecordWords& known = programsFigure && numberBox(item) ? noRecords : records;
+        if (const QString w = wrongWord(text, english, known, typed, allowedFolded); !w.isEmpty())
             out << u"%1 in \"%2\" (%3)"_s.arg(w, text.simplified().left(80), where(item));
     });
     out.removeDuplicates();

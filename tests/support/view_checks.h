@@ -57,7 +57,7 @@ QStringList scriptWords(const QString& text);
 // (the walk sets the field's "walkTyped"); else it is the program's (a suggested amount)
 // and is checked as any text. A number box (number or digit input hints, not masked)
 // shows its figure in the page's digits even as it is typed, so its figure is always
-// checked. Each fault reads "<word> in \"<text>\"".
+// checked, record words or not. Each fault reads "<word> in \"<text>\"".
 QStringList languageFaults(QQuickItem* root, const QString& language, const RecordWords& records,
     const QSet<QString>& allowed);
 // The same check of texts drawn elsewhere (a printed page's rows).

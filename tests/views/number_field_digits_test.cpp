@@ -123,7 +123,11 @@ INSTANTIATE_TEST_SUITE_P(Forms, NumberFieldDigits,
         FieldCase{"ApplyLoanScreen", "loanPrincipal", ""}, FieldCase{"ApplyLoanScreen", "loanServiceCharge", ""},
         FieldCase{"AddMemberScreen", "memberShare", ""}, FieldCase{"CollectLoanScreen", "collectAmount", ""},
         FieldCase{"CollectLoanScreen", "collectPenalty", ""}, FieldCase{"DocumentItemDialog", "itemPrice", ""},
-        FieldCase{"DocumentItemDialog", "itemQuantity", ""}, FieldCase{"DocumentAmountRow", "amountField", ""}),
+        FieldCase{"DocumentItemDialog", "itemQuantity", ""}, FieldCase{"DocumentAmountRow", "amountField", ""},
+        FieldCase{"CreatePurchaseScreen", "discountField", "discountText"},
+        FieldCase{"AddContactScreen", "openingField", "openingBalance"},
+        FieldCase{"CreateDeliveryScreen", "codField", "codAmount"},
+        FieldCase{"DesktopBarcodePrintScreen", "copiesField", ""}),
     [](const auto& info) { return std::string(info.param.screen) + "_" + info.param.field; });
 
 } // namespace number_field_digits_test

@@ -231,8 +231,8 @@ TEST_F(PurchaseFormsTest, PickingAProductAlreadyOrderedReplacesItsLine)
     auto* confirm = view->findChild<QObject*>(u"itemConfirm"_s);
     ASSERT_TRUE(qty && price && confirm);
     ASSERT_TRUE(spinUntil([&] { return !qty->property("text").toString().isEmpty(); }));
-    EXPECT_EQ(qty->property("text").toString(), u"1"_s);
-    EXPECT_EQ(price->property("text").toString(), u"40.00"_s);
+    EXPECT_EQ(qty->property("text").toString(), Fmt::localiseDigits(u"1"_s));
+    EXPECT_EQ(price->property("text").toString(), Fmt::localiseDigits(u"40.00"_s));
     qty->setProperty("text", u"2"_s);
     price->setProperty("text", u"41"_s);
     QMetaObject::invokeMethod(confirm, "clicked");
@@ -272,7 +272,7 @@ TEST_F(PurchaseFormsTest, AReopenedOrderFormKeepsTheCartAndStartsItsAmountFields
         discount->setProperty("text", u"15"_s);
         QMetaObject::invokeMethod(itemNamed(first.get(), u"orderDiscount"_s), "edited", Q_ARG(QString, u"15"_s));
         ASSERT_TRUE(ctl->setTaxText(u"6"_s));
-        EXPECT_EQ(amountText(first.get(), u"orderDiscount"_s), u"15"_s);
+        EXPECT_EQ(amountText(first.get(), u"orderDiscount"_s), Fmt::localiseDigits(u"15"_s));
     } // left without saving
 
     auto second = open();
@@ -281,8 +281,8 @@ TEST_F(PurchaseFormsTest, AReopenedOrderFormKeepsTheCartAndStartsItsAmountFields
     EXPECT_EQ(itemNamed(second.get(), u"orderSupplier"_s)->property("value").toMap().value(u"name"_s).toString(),
         u"Karim Traders"_s);
     EXPECT_TRUE(itemNamed(second.get(), u"itemTileQty"_s)) << "the line is shown";
-    EXPECT_EQ(amountText(second.get(), u"orderDiscount"_s), u"0"_s);
-    EXPECT_EQ(amountText(second.get(), u"orderTax"_s), u"0"_s);
+    EXPECT_EQ(amountText(second.get(), u"orderDiscount"_s), Fmt::localiseDigits(u"0"_s));
+    EXPECT_EQ(amountText(second.get(), u"orderTax"_s), Fmt::localiseDigits(u"0"_s));
     EXPECT_DOUBLE_EQ(ctl->cart()->discount(), 15);
     EXPECT_DOUBLE_EQ(ctl->cart()->tax(), 6);
     EXPECT_DOUBLE_EQ(ctl->cart()->property("grandTotal").toDouble(), 120 - 15 + 6);

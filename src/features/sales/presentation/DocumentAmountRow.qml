@@ -28,7 +28,7 @@ RowLayout {
         id: field
         objectName: "amountField"
         Layout.preferredWidth: root.fieldWidth
-        text: "0"
+        text: Fmt.localiseDigits("0")
         placeholderText: root.hint
         font.pixelSize: AppTheme.fieldSize
         horizontalAlignment: Text.AlignRight
