@@ -59,6 +59,13 @@ QString FmtQml::typedDigits(const QString& text) const
 
 void FmtQml::showTypedDigits(QObject* field) const
 {
+    // A form's own field type (a label over a box) is told by its box, which keeps the caret.
+    if (field && !field->inherits("QQuickTextInput"))
+        for (QObject* child : field->findChildren<QObject*>())
+            if (child->inherits("QQuickTextInput") && child->property("text") == field->property("text")) {
+                field = child;
+                break;
+            }
     if (!field)
         return;
     const QString text = field->property("text").toString();

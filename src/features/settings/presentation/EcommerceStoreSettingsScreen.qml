@@ -151,9 +151,11 @@ SettingsPageFrame {
                 }
                 Text { text: "৳ "; color: AppColors.mutedForeground; font.pixelSize: AppTheme.bodySize }
                 TextField { font.pixelSize: AppTheme.fieldSize;
+                    id: chargeField
                     Layout.preferredWidth: 110
                     enabled: page.editable
-                    text: area.modelData.charge
+                    text: Fmt.localiseDigits(area.modelData.charge)
+                    onTextChanged: Fmt.showTypedDigits(chargeField)
                     placeholderText: "60"
                     inputMethodHints: Qt.ImhFormattedNumbersOnly
                     maximumLength: TextLimits.number
