@@ -595,7 +595,8 @@ TEST_F(PurchaseFormsTest, AfterARemovalEachReceivedFieldShowsItsOwnLinesText)
             walk(qobject_cast<QQuickItem*>(view.get()));
             return shown.size() == 2;
         })) << lang.toStdString();
-        const QStringList expected = lang == u"bn"_s ? QStringList{u"\u09E8.\u09EB"_s, u"\u09EA"_s} : QStringList{u"2.5"_s, u"\u09EA"_s};
+        // One kind of digit per page: the Bengali 4 typed shows as 4 on an English page.
+        const QStringList expected = lang == u"bn"_s ? QStringList{u"\u09E8.\u09EB"_s, u"\u09EA"_s} : QStringList{u"2.5"_s, u"4"_s};
         EXPECT_EQ(shown, expected) << lang.toStdString();
         // A line the form never typed into shows the cart's quantity without trailing zeros.
         GrnCartNotifier::instance().updateQty(a, 1.25);
