@@ -157,7 +157,7 @@ Page {
                                 objectName: "amountField"
                                 font.pixelSize: AppTheme.fieldSize
                                 Layout.fillWidth: true
-                                placeholderText: "0"
+                                placeholderText: Fmt.localiseDigits("0")
                                 leftPadding: 30
                                 inputMethodHints: Qt.ImhFormattedNumbersOnly
                                 maximumLength: TextLimits.number

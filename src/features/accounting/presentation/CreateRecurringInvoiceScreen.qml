@@ -99,7 +99,7 @@ Page {
                             FieldLabel { text: qsTr("ui_expenses.amount") }
                             Field {
                                 objectName: "amountField"
-                                placeholderText: "0"
+                                placeholderText: Fmt.localiseDigits("0")
                                 leftPadding: 30
                                 inputMethodHints: Qt.ImhFormattedNumbersOnly
                                 text: Fmt.localiseDigits(ctl.amount)
@@ -146,7 +146,7 @@ Page {
                             FieldLabel { text: qsTr("auto.day_of_month") }
                             Field {
                                 objectName: "dayOfMonthField"
-                                placeholderText: "0"
+                                placeholderText: Fmt.localiseDigits("0")
                                 inputMethodHints: Qt.ImhFormattedNumbersOnly
                                 text: Fmt.localiseDigits(ctl.dayOfMonth)
                                 onTextEdited: ctl.dayOfMonth = text
@@ -156,7 +156,7 @@ Page {
                             FieldLabel { text: qsTr("auto.due_days") }
                             Field {
                                 objectName: "dueDaysField"
-                                placeholderText: "0"
+                                placeholderText: Fmt.localiseDigits("0")
                                 inputMethodHints: Qt.ImhFormattedNumbersOnly
                                 text: Fmt.localiseDigits(ctl.dueDays)
                                 onTextEdited: ctl.dueDays = text

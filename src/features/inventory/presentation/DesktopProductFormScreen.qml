@@ -671,7 +671,7 @@ Page {
                     onTextChanged: Fmt.showTypedDigits(unitFactor)
                     maximumLength: TextLimits.number
                     Layout.preferredWidth: 90
-                    placeholderText: "16"
+                    placeholderText: Fmt.localiseDigits("16")
                     inputMethodHints: Qt.ImhFormattedNumbersOnly
                 }
                 ElidedComboBox {

@@ -147,7 +147,7 @@ Page {
                             width: 120
                             enabled: modelData.hasServerId
                             horizontalAlignment: Text.AlignHCenter
-                            placeholderText: "0"
+                            placeholderText: Fmt.localiseDigits("0")
                             rightPadding: unitText.implicitWidth + 12
                             inputMethodHints: Qt.ImhFormattedNumbersOnly
                             text: Fmt.localiseDigits(modelData.qtyText)

@@ -156,7 +156,7 @@ SettingsPageFrame {
                     enabled: page.editable
                     text: Fmt.localiseDigits(area.modelData.charge)
                     onTextChanged: Fmt.showTypedDigits(chargeField)
-                    placeholderText: "60"
+                    placeholderText: Fmt.localiseDigits("60")
                     inputMethodHints: Qt.ImhFormattedNumbersOnly
                     maximumLength: TextLimits.number
                     onTextEdited: ctl.setArea(area.modelData.key, "charge", text)
