@@ -40,18 +40,6 @@ QObject* controllerWith(QObject* page, const char* property)
     return nullptr;
 }
 
-// Each character sent as a key press carrying its text, as a keyboard with a Bengali
-// layout sends it.
-void typeKeys(QQuickWindow* window, const QString& keys)
-{
-    for (const QChar c : keys) {
-        const Qt::Key key = c.unicode() < 0x80 ? Qt::Key(c.toUpper().unicode()) : Qt::Key_unknown;
-        QTest::sendKeyEvent(QTest::Press, window, key, QString(c), Qt::NoModifier);
-        QTest::sendKeyEvent(QTest::Release, window, key, QString(c), Qt::NoModifier);
-    }
-    settle(20);
-}
-
 class NumberFieldDigits : public ::testing::TestWithParam<FieldCase> { };
 
 TEST_P(NumberFieldDigits, ShowsThePagesDigitsFilledAndTyped)
@@ -106,7 +94,8 @@ TEST_P(NumberFieldDigits, ShowsThePagesDigitsFilledAndTyped)
             SCOPED_TRACE(keys.toStdString());
             box->forceActiveFocus();
             QMetaObject::invokeMethod(box, "selectAll");
-            typeKeys(window.get(), keys);
+            typeText(window.get(), keys);
+            settle(20);
             EXPECT_EQ(box->property("text").toString(), bengali ? u"১২৩.৫"_s : u"123.5"_s) << "typed";
             EXPECT_EQ(readBack(), 123.5);
         }

@@ -231,11 +231,7 @@ TEST_F(AccountingScreens, TheEntryFormsAmountsShowThePagesDigits)
         QQuickItem* credit = test::findItemNamed(page, u"lineCredit1"_s);
         credit->forceActiveFocus();
         QMetaObject::invokeMethod(credit, "selectAll");
-        for (const QChar c : keys) {
-            const Qt::Key key = c.unicode() < 0x80 ? Qt::Key(c.unicode()) : Qt::Key_unknown;
-            QTest::sendKeyEvent(QTest::Press, window.get(), key, QString(c), Qt::NoModifier);
-            QTest::sendKeyEvent(QTest::Release, window.get(), key, QString(c), Qt::NoModifier);
-        }
+        test::typeText(window.get(), keys);
         test::spinFor(20);
         EXPECT_EQ(test::findItemNamed(page, u"lineCredit1"_s)->property("text").toString(), u"১২৩.৫"_s);
         EXPECT_DOUBLE_EQ(form->formLines()[1].credit, 123.5);

@@ -70,6 +70,16 @@ protected:
             QTest::keyClick(window.get(), *k);
         QCoreApplication::processEvents();
     }
+    // The return screen with the sale "POS-7" of these items looked up.
+    PosReturnsController* openReturnOf(const QJsonArray& items)
+    {
+        standIn.seedRecord("/accounting/invoices", "inv-1", QJsonObject{{u"invoiceNumber"_s, u"POS-7"_s}, {u"items"_s, items}});
+        QQuickItem* screen = open(u"DesktopPosReturnsScreen"_s);
+        auto* ctl = screen ? screen->findChild<PosReturnsController*>() : nullptr;
+        if (ctl)
+            wait(ctl->lookupNow(u"POS-7"_s));
+        return ctl;
+    }
     static Product product(qint64 id, const QString& name, double price)
     {
         Product p;
@@ -123,14 +133,9 @@ TEST_F(PosViewsTest, AnAmountTypedIntoAPaymentLegStaysInItsField)
 
 TEST_F(PosViewsTest, AReturnQuantityTypedStaysInItsFieldAsTyped)
 {
-    const QJsonArray items{QJsonObject{{u"description"_s, u"Tea"_s}, {u"quantity"_s, 2}, {u"unitPrice"_s, 100}},
-        QJsonObject{{u"description"_s, u"Salt"_s}, {u"quantity"_s, 3}, {u"unitPrice"_s, 50}}};
-    standIn.seedRecord("/accounting/invoices", "inv-1", QJsonObject{{u"invoiceNumber"_s, u"POS-7"_s}, {u"items"_s, items}});
-    QQuickItem* screen = open(u"DesktopPosReturnsScreen"_s);
-    ASSERT_NE(screen, nullptr);
-    auto* ctl = screen->findChild<PosReturnsController*>();
+    PosReturnsController* ctl = openReturnOf({QJsonObject{{u"description"_s, u"Tea"_s}, {u"quantity"_s, 2}, {u"unitPrice"_s, 100}},
+        QJsonObject{{u"description"_s, u"Salt"_s}, {u"quantity"_s, 3}, {u"unitPrice"_s, 50}}});
     ASSERT_NE(ctl, nullptr);
-    wait(ctl->lookupNow(u"POS-7"_s));
     ASSERT_TRUE(spinUntil([&] { return item(u"returnQty1"_s) != nullptr; }));
 
     QPointer<QQuickItem> salt = item(u"returnQty1"_s);
@@ -159,13 +164,8 @@ TEST_F(PosViewsTest, AReturnQuantityTypedStaysInItsFieldAsTyped)
 TEST_F(PosViewsTest, AReturnQuantityShowsThePagesDigitsAsTyped)
 {
     const LanguageScope bengali(u"bn"_s);
-    const QJsonArray items{QJsonObject{{u"description"_s, u"Tea"_s}, {u"quantity"_s, 3}, {u"unitPrice"_s, 100}}};
-    standIn.seedRecord("/accounting/invoices", "inv-1", QJsonObject{{u"invoiceNumber"_s, u"POS-7"_s}, {u"items"_s, items}});
-    QQuickItem* screen = open(u"DesktopPosReturnsScreen"_s);
-    ASSERT_NE(screen, nullptr);
-    auto* ctl = screen->findChild<PosReturnsController*>();
+    PosReturnsController* ctl = openReturnOf({QJsonObject{{u"description"_s, u"Tea"_s}, {u"quantity"_s, 3}, {u"unitPrice"_s, 100}}});
     ASSERT_NE(ctl, nullptr);
-    wait(ctl->lookupNow(u"POS-7"_s));
     ASSERT_TRUE(spinUntil([&] { return item(u"returnQty0"_s) != nullptr; }));
     QPointer<QQuickItem> tea = item(u"returnQty0"_s);
     type(tea, "1.5");
@@ -173,11 +173,7 @@ TEST_F(PosViewsTest, AReturnQuantityShowsThePagesDigitsAsTyped)
     EXPECT_EQ(tea->property("text").toString(), u"১.৫"_s);
     EXPECT_DOUBLE_EQ(ctl->storedQuantity(0), 1.5);
     QMetaObject::invokeMethod(tea, "selectAll");
-    for (const QString& key : {u"২"_s, u"."_s, u"৫"_s}) {
-        QTest::sendKeyEvent(QTest::Press, window.get(), Qt::Key_unknown, key, Qt::NoModifier);
-        QTest::sendKeyEvent(QTest::Release, window.get(), Qt::Key_unknown, key, Qt::NoModifier);
-    }
-    QCoreApplication::processEvents();
+    typeText(window.get(), u"২.৫"_s);
     EXPECT_EQ(tea->property("text").toString(), u"২.৫"_s);
     EXPECT_DOUBLE_EQ(ctl->storedQuantity(0), 2.5);
     EXPECT_DOUBLE_EQ(ctl->refundTotal(), 250);

@@ -184,11 +184,7 @@ TEST_F(StockViews, AnOpeningQuantityShowsThePagesDigits)
         SCOPED_TRACE(keys.toStdString());
         box()->forceActiveFocus();
         QMetaObject::invokeMethod(box(), "selectAll");
-        for (const QChar c : keys) {
-            const Qt::Key key = c.unicode() < 0x80 ? Qt::Key(c.unicode()) : Qt::Key_unknown;
-            QTest::sendKeyEvent(QTest::Press, window.get(), key, QString(c), Qt::NoModifier);
-            QTest::sendKeyEvent(QTest::Release, window.get(), key, QString(c), Qt::NoModifier);
-        }
+        typeText(window.get(), keys);
         spinFor(20);
         EXPECT_EQ(box()->property("text").toString(), u"১২৩.৫"_s);
         EXPECT_EQ(typedQuantity(), 123.5);
