@@ -224,6 +224,16 @@ bool renderToPng(const QString& typeName, const QString& pngPath, QSize size, QS
     return true;
 }
 
+void typeText(QQuickWindow* window, const QString& keys)
+{
+    for (const QChar c : keys) {
+        const Qt::Key key = c.unicode() < 0x80 ? Qt::Key(c.toUpper().unicode()) : Qt::Key_unknown;
+        QTest::sendKeyEvent(QTest::Press, window, key, QString(c), Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Release, window, key, QString(c), Qt::NoModifier);
+    }
+    QCoreApplication::processEvents();
+}
+
 QQuickItem* findVisibleItem(QQuickItem* root, const QString& objectName)
 {
     if (!root)

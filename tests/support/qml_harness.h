@@ -48,6 +48,10 @@ std::unique_ptr<QQuickWindow> makeProgramWindow(QQmlEngine& engine);
 // Repeater's rows and a dialog's content are no QObject children of the page).
 QQuickItem* findVisibleItem(QQuickItem* root, const QString& objectName);
 
+// Keys typed into the window's focused item, each sent with its text as a keyboard of
+// that script sends it (Bengali digits come as text of an unknown key).
+void typeText(QQuickWindow* window, const QString& keys);
+
 // Renders a view (a Window, or an Item placed in one) to a PNG: a type of the module,
 // or the path of a QML file ending in ".qml".
 bool renderToPng(const QString& typeName, const QString& pngPath, QSize size, QString* error = nullptr);

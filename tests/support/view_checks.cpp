@@ -192,12 +192,23 @@ bool figureOnly(const QString& text)
     return figure.match(text).hasMatch();
 }
 
+// A box for numbers (an amount, a quantity, a count): it shows its figure in the page's
+// digits however the figure came in, typed or filled. A masked box (a PIN) shows none.
+bool numberBox(const QQuickItem* field)
+{
+    const int hints = field->property("inputMethodHints").toInt();
+    return (hints & (Qt::ImhFormattedNumbersOnly | Qt::ImhDigitsOnly)) != 0 && field->property("echoMode").toInt() == 0;
+}
+
 // A figure the program put into a field (a suggested amount, an edited record's price):
 // unless the user typed it (the walk marks the fields it typed into), it is the program's
-// text and takes the page's digits like any other.
+// text and takes the page's digits like any other. A number box's figure is checked even
+// when typed: its digits are turned into the page's as they are typed.
 bool typedByUser(const QQuickItem* field)
 {
-    return !figureOnly(field->property("text").toString()) || field->property("walkTyped").toBool();
+    if (!figureOnly(field->property("text").toString()))
+        return true;
+    return !numberBox(field) && field->property("walkTyped").toBool();
 }
 
 // The first word of the text in the wrong script for the language, or none.
@@ -243,13 +254,17 @@ QStringList languageFaults(QQuickItem* root, const QString& language, const Reco
         if (isTextInput(item) && typedByUser(item))
             typed.addText(item->property("text").toString());
     });
+    const RecordWords noRecords;
     QStringList out;
     eachVisible(root, 1.0, [&](QQuickItem* item) {
         const bool programsFigure = isTextInput(item) && !typedByUser(item);
         if ((isTextInput(item) && !programsFigure) || (!programsFigure && !item->inherits("QQuickText")) || isIcon(item))
             return;
         const QString text = plain(item->property("text").toString());
-        if (const QString w = wrongWord(text, english, records, typed, allowedFolded); !w.isEmpty())
+        // A number box's figure is a number, whatever record it came from: no record
+        // word lets its digits be the other script's.
+        const RecordWords& known = programsFigure && numberBox(item) ? noRecords : records;
+        if (const QString w = wrongWord(text, english, known, typed, allowedFolded); !w.isEmpty())
             out << u"%1 in \"%2\" (%3)"_s.arg(w, text.simplified().left(80), where(item));
     });
     out.removeDuplicates();

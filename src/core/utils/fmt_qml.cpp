@@ -57,6 +57,27 @@ QString FmtQml::typedDigits(const QString& text) const
     return out;
 }
 
+void FmtQml::showTypedDigits(QObject* field) const
+{
+    // A form's own field type (a label over a box) is told by its box, which keeps the caret.
+    if (field && !field->inherits("QQuickTextInput"))
+        for (QObject* child : field->findChildren<QObject*>())
+            if (child->inherits("QQuickTextInput") && child->property("text") == field->property("text")) {
+                field = child;
+                break;
+            }
+    if (!field)
+        return;
+    const QString text = field->property("text").toString();
+    const QString shown = typedDigits(text);
+    if (shown == text)
+        return;
+    const QVariant caret = field->property("cursorPosition");
+    field->setProperty("text", shown);
+    if (caret.isValid())
+        field->setProperty("cursorPosition", caret);
+}
+
 QDateTime FmtQml::today() const
 {
     return BusinessDay::pickerValue(BusinessDay::today());

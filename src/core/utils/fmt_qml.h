@@ -41,6 +41,11 @@ public:
     // Bengali pages, Latin on the others. Each digit stays one character, so a caret
     // keeps its place; the shared number reader takes either.
     Q_INVOKABLE QString typedDigits(const QString& text) const;
+    // A text field's own text turned into the page's digits in place (typedDigits), the
+    // caret kept where it was. For a number box whose text does not come back from a
+    // controller on each key (one set by the screen, a row of a model): call it from the
+    // box's text or edit handler. A binding on the box's text stays in force.
+    Q_INVOKABLE void showTypedDigits(QObject* field) const;
     Q_INVOKABLE QString fileSize(double bytes) const;
     // The company's day today, as the calendar controls carry a day (the machine's
     // midnight of that date): a page's "today", whatever zone the machine runs in.

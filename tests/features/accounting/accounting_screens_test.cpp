@@ -15,6 +15,12 @@
 #include "features/sales/data/invoice_online_repository.h"
 #include "features/sales/providers/sale_events.h"
 #include "support/language_scope.h"
+#include "support/qml_harness.h"
+
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
 
 #include <QJsonArray>
 #include <QSignalSpy>
@@ -196,6 +202,41 @@ TEST(JournalBalance, Rule)
     for (const Case& c : std::vector<Case>{{100.004, 100, true}, {100.01, 100, false}, {0, 0, false}, {50, 50, true}, {50, 0, false},
              {100.005, 100, false}, {0.1 + 0.2, 0.3, true}, {3300.30 / 3, 1100.10, true}, {100.99, 100, false}, {0.004, 0, false}})
         EXPECT_EQ(JournalFormController::isBalanced(c.debit, c.credit), c.balanced) << c.debit << " / " << c.credit;
+}
+
+// On a Bengali page a line's amounts show in Bengali digits, as the form fills them and
+// as they are typed (Latin or Bengali keys), and the line counts the same amount.
+TEST_F(AccountingScreens, TheEntryFormsAmountsShowThePagesDigits)
+{
+    LanguageScope bn(u"bn"_s);
+    grantOnly({u"accounting.journal.view"_s, u"accounting.journal.post"_s});
+    auto engine = test::makeEngine();
+    auto window = test::makeProgramWindow(*engine);
+    test::QmlLoad load = test::loadQml(*engine, test::moduleQmlFile(u"JournalEntryForm"_s));
+    auto* page = qobject_cast<QQuickItem*>(load.object.get());
+    ASSERT_NE(page, nullptr) << load.problems.join(u'\n').toStdString();
+    page->setParentItem(window->contentItem());
+    page->setSize({1200, 760});
+    window->resize(1200, 760);
+    window->show();
+    auto* form = page->findChild<JournalFormController*>();
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(test::spinUntil([&] { return test::findItemNamed(page, u"lineDebit0"_s) != nullptr; }));
+    form->setDebit(0, u"1557.50"_s);
+    test::spinFor(20);
+    QQuickItem* debit = test::findItemNamed(page, u"lineDebit0"_s);
+    EXPECT_EQ(debit->property("text").toString(), u"১৫৫৭.৫০"_s);
+    for (const QString& keys : {u"123.5"_s, u"১২৩.৫"_s}) {
+        SCOPED_TRACE(keys.toStdString());
+        QQuickItem* credit = test::findItemNamed(page, u"lineCredit1"_s);
+        credit->forceActiveFocus();
+        QMetaObject::invokeMethod(credit, "selectAll");
+        test::typeText(window.get(), keys);
+        test::spinFor(20);
+        EXPECT_EQ(test::findItemNamed(page, u"lineCredit1"_s)->property("text").toString(), u"১২৩.৫"_s);
+        EXPECT_DOUBLE_EQ(form->formLines()[1].credit, 123.5);
+    }
+    load.object.reset();
 }
 
 TEST_F(AccountingScreens, TheEntryFormChecksInOrderAndKeepsOneSidePerLine)

@@ -94,6 +94,7 @@ TEST_P(VatOnReview, SendsWhatWasShown)
 
 INSTANTIATE_TEST_SUITE_P(Rates, VatOnReview,
     ::testing::Values(VatCase{true, u"7.5"_s, 7.5, false}, VatCase{true, u" 15 "_s, 15.0, false},
+        VatCase{true, u"৭.৫"_s, 7.5, false}, // typed with a Bengali keyboard, as the field shows it
         VatCase{true, u"abc"_s, std::nullopt, true}, VatCase{true, u""_s, std::nullopt, true},
         VatCase{true, u"120"_s, std::nullopt, true}, VatCase{false, u"abc"_s, std::nullopt, false}));
 

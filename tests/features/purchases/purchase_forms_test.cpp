@@ -231,8 +231,8 @@ TEST_F(PurchaseFormsTest, PickingAProductAlreadyOrderedReplacesItsLine)
     auto* confirm = view->findChild<QObject*>(u"itemConfirm"_s);
     ASSERT_TRUE(qty && price && confirm);
     ASSERT_TRUE(spinUntil([&] { return !qty->property("text").toString().isEmpty(); }));
-    EXPECT_EQ(qty->property("text").toString(), u"1"_s);
-    EXPECT_EQ(price->property("text").toString(), u"40.00"_s);
+    EXPECT_EQ(qty->property("text").toString(), Fmt::localiseDigits(u"1"_s));
+    EXPECT_EQ(price->property("text").toString(), Fmt::localiseDigits(u"40.00"_s));
     qty->setProperty("text", u"2"_s);
     price->setProperty("text", u"41"_s);
     QMetaObject::invokeMethod(confirm, "clicked");
@@ -272,7 +272,7 @@ TEST_F(PurchaseFormsTest, AReopenedOrderFormKeepsTheCartAndStartsItsAmountFields
         discount->setProperty("text", u"15"_s);
         QMetaObject::invokeMethod(itemNamed(first.get(), u"orderDiscount"_s), "edited", Q_ARG(QString, u"15"_s));
         ASSERT_TRUE(ctl->setTaxText(u"6"_s));
-        EXPECT_EQ(amountText(first.get(), u"orderDiscount"_s), u"15"_s);
+        EXPECT_EQ(amountText(first.get(), u"orderDiscount"_s), Fmt::localiseDigits(u"15"_s));
     } // left without saving
 
     auto second = open();
@@ -281,8 +281,8 @@ TEST_F(PurchaseFormsTest, AReopenedOrderFormKeepsTheCartAndStartsItsAmountFields
     EXPECT_EQ(itemNamed(second.get(), u"orderSupplier"_s)->property("value").toMap().value(u"name"_s).toString(),
         u"Karim Traders"_s);
     EXPECT_TRUE(itemNamed(second.get(), u"itemTileQty"_s)) << "the line is shown";
-    EXPECT_EQ(amountText(second.get(), u"orderDiscount"_s), u"0"_s);
-    EXPECT_EQ(amountText(second.get(), u"orderTax"_s), u"0"_s);
+    EXPECT_EQ(amountText(second.get(), u"orderDiscount"_s), Fmt::localiseDigits(u"0"_s));
+    EXPECT_EQ(amountText(second.get(), u"orderTax"_s), Fmt::localiseDigits(u"0"_s));
     EXPECT_DOUBLE_EQ(ctl->cart()->discount(), 15);
     EXPECT_DOUBLE_EQ(ctl->cart()->tax(), 6);
     EXPECT_DOUBLE_EQ(ctl->cart()->property("grandTotal").toDouble(), 120 - 15 + 6);
@@ -595,7 +595,8 @@ TEST_F(PurchaseFormsTest, AfterARemovalEachReceivedFieldShowsItsOwnLinesText)
             walk(qobject_cast<QQuickItem*>(view.get()));
             return shown.size() == 2;
         })) << lang.toStdString();
-        const QStringList expected = lang == u"bn"_s ? QStringList{u"\u09E8.\u09EB"_s, u"\u09EA"_s} : QStringList{u"2.5"_s, u"\u09EA"_s};
+        // One kind of digit per page: the Bengali 4 typed shows as 4 on an English page.
+        const QStringList expected = lang == u"bn"_s ? QStringList{u"\u09E8.\u09EB"_s, u"\u09EA"_s} : QStringList{u"2.5"_s, u"4"_s};
         EXPECT_EQ(shown, expected) << lang.toStdString();
         // A line the form never typed into shows the cart's quantity without trailing zeros.
         GrnCartNotifier::instance().updateQty(a, 1.25);

@@ -157,6 +157,8 @@ TEST(RestaurantReservationRows, RowsAndBodiesReadAsTheServerSends)
     EXPECT_EQ(body, (QJsonObject{{u"customerName"_s, u"Rahim"_s}, {u"partySize"_s, 2},
                         {u"reservationDate"_s, u"2027-03-05"_s}, {u"reservationTime"_s, u"19:00"_s}}));
     EXPECT_EQ(reservationBody(u"R"_s, u"017"_s, u"-3"_s, QDate(2027, 1, 1), QTime(7, 5)).value(u"partySize"_s).toInt(), -3);
+    EXPECT_EQ(reservationBody(u"R"_s, u"017"_s, u"৪"_s, QDate(2027, 1, 1), QTime(7, 5)).value(u"partySize"_s).toInt(), 4)
+        << "typed as the box shows it on a Bengali page";
     EXPECT_EQ(reservationBody(u"R"_s, u" 017 "_s, u""_s, QDate(2027, 1, 1), QTime(7, 5)).value(u"customerPhone"_s), u"017"_s);
 }
 

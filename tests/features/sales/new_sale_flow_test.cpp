@@ -442,6 +442,29 @@ TEST_F(NewSaleFlowTest, F9FromEveryFieldGoesToTheSearchAndCommitsThePrice)
     EXPECT_DOUBLE_EQ(cartProvider().state().items().at(0).unitPrice, 99);
 }
 
+// On a Bengali page the line's quantity and price show in Bengali digits, as filled and
+// as typed, and the price typed is the line's new price.
+TEST_F(NewSaleFlowTest, TheLinesQuantityAndPriceShowThePagesDigits)
+{
+    const LanguageScope bengali(u"bn"_s);
+    cartProvider().addProduct(saleProduct(u"Tea"_s, 120, u"p-tea"_s));
+    auto v = show(moduleQmlFile(u"CreateInvoiceScreen"_s));
+    ASSERT_NE(v->root, nullptr);
+    ASSERT_TRUE(spinUntil([&] { return v->item(u"priceField"_s) != nullptr; }));
+    QQuickItem* price = v->item(u"priceField"_s);
+    EXPECT_EQ(price->property("text").toString(), u"১২০.০০"_s);
+    EXPECT_EQ(v->item(u"qtyField"_s)->property("text").toString(), u"১"_s);
+    price->forceActiveFocus();
+    QMetaObject::invokeMethod(price, "selectAll");
+    for (const char k : std::string("123.5"))
+        QTest::keyClick(v->window.get(), k);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(price->property("text").toString(), u"১২৩.৫"_s);
+    QTest::keyClick(v->window.get(), Qt::Key_Return);
+    ASSERT_EQ(cartProvider().itemCount(), 1);
+    EXPECT_DOUBLE_EQ(cartProvider().state().items().at(0).unitPrice, 123.5);
+}
+
 // The server merges an edit's members into the invoice, so what the user emptied must
 // travel: notes cleared and the sale switched to walk-in change the server record in
 // those two fields and nothing else.

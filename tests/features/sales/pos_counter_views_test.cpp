@@ -11,6 +11,7 @@
 #include "features/sales/providers/pos_returns_controller.h"
 #include "core/utils/fmt.h"
 
+#include "support/language_scope.h"
 #include "support/qml_harness.h"
 
 #include <QJsonArray>
@@ -69,6 +70,16 @@ protected:
             QTest::keyClick(window.get(), *k);
         QCoreApplication::processEvents();
     }
+    // The return screen with the sale "POS-7" of these items looked up.
+    PosReturnsController* openReturnOf(const QJsonArray& items)
+    {
+        standIn.seedRecord("/accounting/invoices", "inv-1", QJsonObject{{u"invoiceNumber"_s, u"POS-7"_s}, {u"items"_s, items}});
+        QQuickItem* screen = open(u"DesktopPosReturnsScreen"_s);
+        auto* ctl = screen ? screen->findChild<PosReturnsController*>() : nullptr;
+        if (ctl)
+            wait(ctl->lookupNow(u"POS-7"_s));
+        return ctl;
+    }
     static Product product(qint64 id, const QString& name, double price)
     {
         Product p;
@@ -103,7 +114,7 @@ TEST_F(PosViewsTest, AnAmountTypedIntoAPaymentLegStaysInItsField)
     EXPECT_EQ(first->property("text").toString(), Fmt::localiseDigits(u"500.00"_s));
     type(first, "250");
     ASSERT_TRUE(first) << "the field was made anew while typed in";
-    EXPECT_EQ(first->property("text").toString(), u"250"_s);
+    EXPECT_EQ(first->property("text").toString(), Fmt::localiseDigits(u"250"_s));
     EXPECT_TRUE(first->hasActiveFocus());
     EXPECT_DOUBLE_EQ(pay->property("tendered").toDouble(), 250);
     EXPECT_TRUE(pay->property("showShort").toBool());
@@ -113,8 +124,8 @@ TEST_F(PosViewsTest, AnAmountTypedIntoAPaymentLegStaysInItsField)
     ASSERT_TRUE(spinUntil([&] { return item(u"legAmount1"_s) != nullptr; }));
     EXPECT_EQ(item(u"legAmount0"_s), first.data());
     type(item(u"legAmount1"_s), "300");
-    EXPECT_EQ(item(u"legAmount1"_s)->property("text").toString(), u"300"_s);
-    EXPECT_EQ(first->property("text").toString(), u"250"_s);
+    EXPECT_EQ(item(u"legAmount1"_s)->property("text").toString(), Fmt::localiseDigits(u"300"_s));
+    EXPECT_EQ(first->property("text").toString(), Fmt::localiseDigits(u"250"_s));
     EXPECT_DOUBLE_EQ(pay->property("tendered").toDouble(), 550);
     EXPECT_NE(item(u"paymentChange"_s), nullptr);
     EXPECT_NE(item(u"keepExcess"_s), nullptr);
@@ -122,27 +133,22 @@ TEST_F(PosViewsTest, AnAmountTypedIntoAPaymentLegStaysInItsField)
 
 TEST_F(PosViewsTest, AReturnQuantityTypedStaysInItsFieldAsTyped)
 {
-    const QJsonArray items{QJsonObject{{u"description"_s, u"Tea"_s}, {u"quantity"_s, 2}, {u"unitPrice"_s, 100}},
-        QJsonObject{{u"description"_s, u"Salt"_s}, {u"quantity"_s, 3}, {u"unitPrice"_s, 50}}};
-    standIn.seedRecord("/accounting/invoices", "inv-1", QJsonObject{{u"invoiceNumber"_s, u"POS-7"_s}, {u"items"_s, items}});
-    QQuickItem* screen = open(u"DesktopPosReturnsScreen"_s);
-    ASSERT_NE(screen, nullptr);
-    auto* ctl = screen->findChild<PosReturnsController*>();
+    PosReturnsController* ctl = openReturnOf({QJsonObject{{u"description"_s, u"Tea"_s}, {u"quantity"_s, 2}, {u"unitPrice"_s, 100}},
+        QJsonObject{{u"description"_s, u"Salt"_s}, {u"quantity"_s, 3}, {u"unitPrice"_s, 50}}});
     ASSERT_NE(ctl, nullptr);
-    wait(ctl->lookupNow(u"POS-7"_s));
     ASSERT_TRUE(spinUntil([&] { return item(u"returnQty1"_s) != nullptr; }));
 
     QPointer<QQuickItem> salt = item(u"returnQty1"_s);
     type(salt, "1.5");
     ASSERT_TRUE(salt) << "the field was made anew while typed in";
-    EXPECT_EQ(salt->property("text").toString(), u"1.5"_s);
+    EXPECT_EQ(salt->property("text").toString(), Fmt::localiseDigits(u"1.5"_s));
     EXPECT_TRUE(salt->hasActiveFocus());
     EXPECT_DOUBLE_EQ(ctl->storedQuantity(1), 1.5);
     // More than was sold: the field shows what was typed, the return counts what was sold.
     QPointer<QQuickItem> tea = item(u"returnQty0"_s);
     type(tea, "25");
     ASSERT_TRUE(tea);
-    EXPECT_EQ(tea->property("text").toString(), u"25"_s);
+    EXPECT_EQ(tea->property("text").toString(), Fmt::localiseDigits(u"25"_s));
     EXPECT_DOUBLE_EQ(ctl->storedQuantity(0), 2);
     EXPECT_EQ(item(u"returnQty1"_s), salt.data());
     EXPECT_DOUBLE_EQ(ctl->refundTotal(), 275);
@@ -151,6 +157,26 @@ TEST_F(PosViewsTest, AReturnQuantityTypedStaysInItsFieldAsTyped)
     wait(ctl->lookupNow(u"POS-7"_s));
     ASSERT_TRUE(spinUntil([&] { return item(u"returnQty0"_s) != nullptr; }));
     EXPECT_EQ(item(u"returnQty0"_s)->property("text").toString(), QString());
+}
+
+// On a Bengali page the quantity shows in Bengali digits as it is typed, Latin or Bengali
+// keys alike, and the return counts the same quantity.
+TEST_F(PosViewsTest, AReturnQuantityShowsThePagesDigitsAsTyped)
+{
+    const LanguageScope bengali(u"bn"_s);
+    PosReturnsController* ctl = openReturnOf({QJsonObject{{u"description"_s, u"Tea"_s}, {u"quantity"_s, 3}, {u"unitPrice"_s, 100}}});
+    ASSERT_NE(ctl, nullptr);
+    ASSERT_TRUE(spinUntil([&] { return item(u"returnQty0"_s) != nullptr; }));
+    QPointer<QQuickItem> tea = item(u"returnQty0"_s);
+    type(tea, "1.5");
+    ASSERT_TRUE(tea);
+    EXPECT_EQ(tea->property("text").toString(), u"১.৫"_s);
+    EXPECT_DOUBLE_EQ(ctl->storedQuantity(0), 1.5);
+    QMetaObject::invokeMethod(tea, "selectAll");
+    typeText(window.get(), u"২.৫"_s);
+    EXPECT_EQ(tea->property("text").toString(), u"২.৫"_s);
+    EXPECT_DOUBLE_EQ(ctl->storedQuantity(0), 2.5);
+    EXPECT_DOUBLE_EQ(ctl->refundTotal(), 250);
 }
 
 // A return of the sale whose answer was lost: the screen says so, and Process return is

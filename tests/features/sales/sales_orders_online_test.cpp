@@ -297,7 +297,7 @@ TEST_F(SalesOrdersOnlineTest, ADeliveryFieldScrolledAwayAndBackShowsWhatIsSent)
     // The second row: the list keeps its current row (the first) made at all times.
     QPointer<QQuickItem> field = find(content, u"qty_l2"_s);
     ASSERT_TRUE(field);
-    EXPECT_EQ(field->property("text").toString(), u"5"_s);
+    EXPECT_EQ(field->property("text").toString(), Fmt::localiseDigits(u"5"_s));
 
     field->forceActiveFocus();
     QTest::keyClick(window.get(), Qt::Key_2); // the field selects all as it takes focus
@@ -310,7 +310,7 @@ TEST_F(SalesOrdersOnlineTest, ADeliveryFieldScrolledAwayAndBackShowsWhatIsSent)
     ASSERT_TRUE(find(content, u"qty_l30"_s));
     QMetaObject::invokeMethod(list, "positionViewAtBeginning");
     ASSERT_TRUE(spinUntil([&] { return find(content, u"qty_l2"_s) != nullptr; }));
-    EXPECT_EQ(find(content, u"qty_l2"_s)->property("text").toString(), u"2"_s);
+    EXPECT_EQ(find(content, u"qty_l2"_s)->property("text").toString(), Fmt::localiseDigits(u"2"_s));
 
     // What is shown is what goes: the second line with 2, every other with what is left.
     QSignalSpy saved(form, &FormController::saved);

@@ -5,6 +5,7 @@
 #include "settings_test_env.h"
 
 #include "core/navigation/menu_registry.h"
+#include "core/utils/fmt.h"
 #include "support/qml_harness.h"
 
 #include <QQmlEngine>
@@ -106,7 +107,7 @@ TEST_F(SettingsScreensTest, AViewOnlyProfileOpensEveryPageReadOnlyWithItsSaveDis
     QQuickItem* docs = open(test::moduleQmlFile(u"DocumentTaxSettingsScreen"_s), {{u"settingsRow"_s, row}});
     QQuickItem* rate = test::findItemNamed(docs, u"vatRate"_s);
     ASSERT_TRUE(rate);
-    EXPECT_EQ(rate->property("text").toString(), u"7.5"_s);
+    EXPECT_EQ(rate->property("text").toString(), Fmt::localiseDigits(u"7.5"_s));
     for (const char* m : {"PATCH", "POST", "PUT"})
         EXPECT_TRUE(server.requestsTo(m, "/api/settings").empty()) << m;
     EXPECT_TRUE(queue().empty());

@@ -1215,15 +1215,15 @@ int main(int argc, char** argv)
             play("accounts.journal", journalList, u"journal-form"_s, u"ctl.startCreate()"_s,
                 withFinder("const form = byName(page, 'journalEntryForm'); const f = form.controller;"
                            " f.narration = 'Office tea and snacks'; f.setAccount(0, 'acc-5400'); f.setAccount(1, 'acc-1110');"
-                           " const d = byName(form, 'lineDebit0'); d.text = '650'; d.textEdited();"
-                           " const c = byName(form, 'lineCredit1'); c.text = '600'; c.textEdited()"),
+                           " const d = byName(form, 'lineDebit0'); d.text = Fmt.localiseDigits('650'); d.textEdited();"
+                           " const c = byName(form, 'lineCredit1'); c.text = Fmt.localiseDigits('600'); c.textEdited()"),
                 1200);
             // Accounts chosen in two lines as a user does, through the drop-down's list: the
             // choice changes its own line in place (the line and its drop-down are the same
             // objects after it), shows the account and keeps the amounts typed before it.
             play("accounts.journal", journalList, u"journal-pick-account"_s, u"ctl.startCreate()"_s,
                 withFinder("const form = byName(page, 'journalEntryForm'); const f = form.controller;"
-                           " f.narration = 'Shop rent'; const d = byName(form, 'lineDebit0'); d.text = '500'; d.textEdited();"
+                           " f.narration = 'Shop rent'; const d = byName(form, 'lineDebit0'); d.text = Fmt.localiseDigits('500'); d.textEdited();"
                            " for (const [n, id] of [[0, 'acc-5400'], [1, 'acc-1110']]) {"
                            "  const cb = byName(form, 'lineAccount' + n); const i = cb.indexOfValue(id);"
                            "  if (i < 0) throw new Error('no account ' + id);"
@@ -1232,8 +1232,8 @@ int main(int argc, char** argv)
                            "  if (byName(form, 'lineAccount' + n) !== cb) throw new Error('line ' + n + ' was rebuilt by its own choice');"
                            "  if (cb.currentValue !== id || cb.displayText.indexOf(f.accountOptions[i].label) !== 0)"
                            "   throw new Error('line ' + n + ' shows ' + cb.displayText) }"
-                           " if (byName(form, 'lineDebit0').text !== '500') throw new Error('the typed debit is gone');"
-                           " const c = byName(form, 'lineCredit1'); c.text = '500'; c.textEdited()"),
+                           " if (byName(form, 'lineDebit0').text !== Fmt.localiseDigits('500')) throw new Error('the typed debit is gone');"
+                           " const c = byName(form, 'lineCredit1'); c.text = Fmt.localiseDigits('500'); c.textEdited()"),
                 1200);
             play("accounts.journal", journalList, u"journal-void"_s, u"ctl.select('je-d7'); page.openVoid()"_s, {}, 1200);
             const auto [owingCustomer, owedSupplier] = QCoro::waitFor(databaseProvider().run([](DbConnection& c) {

@@ -157,12 +157,12 @@ Page {
                                 objectName: "amountField"
                                 font.pixelSize: AppTheme.fieldSize
                                 Layout.fillWidth: true
-                                placeholderText: "0"
+                                placeholderText: Fmt.localiseDigits("0")
                                 leftPadding: 30
                                 inputMethodHints: Qt.ImhFormattedNumbersOnly
                                 maximumLength: TextLimits.number
                                 selectByMouse: true
-                                text: ctl.amount
+                                text: Fmt.localiseDigits(ctl.amount)
                                 onTextEdited: ctl.amount = text
                                 Text {
                                     x: 10

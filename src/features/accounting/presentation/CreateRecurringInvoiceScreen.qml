@@ -99,10 +99,10 @@ Page {
                             FieldLabel { text: qsTr("ui_expenses.amount") }
                             Field {
                                 objectName: "amountField"
-                                placeholderText: "0"
+                                placeholderText: Fmt.localiseDigits("0")
                                 leftPadding: 30
                                 inputMethodHints: Qt.ImhFormattedNumbersOnly
-                                text: ctl.amount
+                                text: Fmt.localiseDigits(ctl.amount)
                                 onTextEdited: ctl.amount = text
                                 Text {
                                     x: 10
@@ -146,9 +146,9 @@ Page {
                             FieldLabel { text: qsTr("auto.day_of_month") }
                             Field {
                                 objectName: "dayOfMonthField"
-                                placeholderText: "0"
+                                placeholderText: Fmt.localiseDigits("0")
                                 inputMethodHints: Qt.ImhFormattedNumbersOnly
-                                text: ctl.dayOfMonth
+                                text: Fmt.localiseDigits(ctl.dayOfMonth)
                                 onTextEdited: ctl.dayOfMonth = text
                             }
                         }
@@ -156,9 +156,9 @@ Page {
                             FieldLabel { text: qsTr("auto.due_days") }
                             Field {
                                 objectName: "dueDaysField"
-                                placeholderText: "0"
+                                placeholderText: Fmt.localiseDigits("0")
                                 inputMethodHints: Qt.ImhFormattedNumbersOnly
-                                text: ctl.dueDays
+                                text: Fmt.localiseDigits(ctl.dueDays)
                                 onTextEdited: ctl.dueDays = text
                             }
                         }

@@ -254,6 +254,7 @@ Page {
             }
             TextField {
                 id: rateField
+                onTextChanged: Fmt.showTypedDigits(rateField)
                 objectName: "rateField"
                 maximumLength: TextLimits.number
                 Layout.fillWidth: true

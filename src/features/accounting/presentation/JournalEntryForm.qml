@@ -157,7 +157,7 @@ Item {
                         placeholderText: qsTr("ui_finance.debit_dr")
                         leftPadding: 24
                         inputMethodHints: Qt.ImhFormattedNumbersOnly
-                        text: line.debitText
+                        text: Fmt.localiseDigits(line.debitText)
                         onTextEdited: fc.setDebit(line.index, text)
                         Text { x: 8; anchors.verticalCenter: parent.verticalCenter; text: "৳"; color: AppColors.mutedForeground }
                     }
@@ -172,7 +172,7 @@ Item {
                         placeholderText: qsTr("ui_finance.credit_cr")
                         leftPadding: 24
                         inputMethodHints: Qt.ImhFormattedNumbersOnly
-                        text: line.creditText
+                        text: Fmt.localiseDigits(line.creditText)
                         onTextEdited: fc.setCredit(line.index, text)
                         Text { x: 8; anchors.verticalCenter: parent.verticalCenter; text: "৳"; color: AppColors.mutedForeground }
                     }

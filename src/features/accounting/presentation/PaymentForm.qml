@@ -138,7 +138,7 @@ Page {
                     font.pixelSize: AppTheme.titleLargeSize
                     font.bold: true
                     inputMethodHints: Qt.ImhFormattedNumbersOnly
-                    text: ctl.amountText
+                    text: Fmt.localiseDigits(ctl.amountText)
                     onTextEdited: ctl.amountText = text
                     Text { x: 12; anchors.verticalCenter: parent.verticalCenter; text: "৳ "; font.pixelSize: AppTheme.titleLargeSize; font.bold: true; color: AppColors.mutedForeground }
                 }

@@ -127,10 +127,12 @@ Rectangle {
                     TextField {
                         font.pixelSize: AppTheme.fieldSize
                         width: parent.width
-                        text: modelData.quantityText
+                        id: lineQuantity
+                        text: Fmt.localiseDigits(modelData.quantityText)
                         maximumLength: 16
                         inputMethodHints: Qt.ImhFormattedNumbersOnly
                         onTextEdited: card.ctl.setLineQuantity(index, text)
+                        onTextChanged: Fmt.showTypedDigits(lineQuantity)
                     }
                 }
                 Labeled {
@@ -140,10 +142,12 @@ Rectangle {
                     TextField {
                         font.pixelSize: AppTheme.fieldSize
                         width: parent.width
-                        text: modelData.unitPriceText
+                        id: linePrice
+                        text: Fmt.localiseDigits(modelData.unitPriceText)
                         maximumLength: 16
                         inputMethodHints: Qt.ImhFormattedNumbersOnly
                         onTextEdited: card.ctl.setLineUnitPrice(index, text)
+                        onTextChanged: Fmt.showTypedDigits(linePrice)
                     }
                 }
             }
@@ -181,7 +185,7 @@ Rectangle {
                     font.pixelSize: AppTheme.fieldSize
                     objectName: "cardAmount"
                     width: parent.width
-                    text: card.ctl ? card.ctl.amountText : ""
+                    text: card.ctl ? Fmt.localiseDigits(card.ctl.amountText) : ""
                     maximumLength: 16
                     inputMethodHints: Qt.ImhFormattedNumbersOnly
                     onTextEdited: card.ctl.setAmount(text)

@@ -181,7 +181,7 @@ Page {
                                 inputMethodHints: Qt.ImhFormattedNumbersOnly
                                 maximumLength: TextLimits.number
                                 selectByMouse: true
-                                text: ctl.amount
+                                text: Fmt.localiseDigits(ctl.amount)
                                 onTextEdited: ctl.amount = text
                             }
                             DocumentDateField {

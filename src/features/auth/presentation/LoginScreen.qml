@@ -319,7 +319,7 @@ Page {
                         enabled: !form.codeSent
                         label: qsTr("auto.signup_phone_label")
                         iconName: "phone_iphone"
-                        placeholderText: "01712345678"
+                        placeholderText: Fmt.localiseDigits("01712345678")
                         inputMethodHints: Qt.ImhDialableCharactersOnly
                         text: form.phone
                         onTextChanged: form.phone = text

@@ -195,7 +195,7 @@ Page {
                             dark: false
                             label: qsTr("onboarding.vat_rate") + " (%)"
                             inputMethodHints: Qt.ImhFormattedNumbersOnly
-                            text: form.vatRate
+                            text: Fmt.localiseDigits(form.vatRate)
                             onTextChanged: form.vatRate = text
                         }
                         Label { text: qsTr("onboarding.fiscal_start"); color: AppColors.foreground; font.pixelSize: AppTheme.bodySize }

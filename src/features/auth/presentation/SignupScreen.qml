@@ -109,7 +109,7 @@ Page {
                         enabled: !form.busy
                         label: qsTr("auto.signup_phone_label")
                         iconName: "phone_iphone"
-                        placeholderText: "01712345678"
+                        placeholderText: Fmt.localiseDigits("01712345678")
                         validator: RegularExpressionValidator { regularExpression: /[0-9+\- ]*/ }
                         text: form.phone
                         onTextChanged: form.phone = text

@@ -2,10 +2,10 @@
 
 #include "core/auth/session_hooks.h"
 #include "core/network/api_error.h"
+#include "core/utils/typed_number.h"
 #include "features/auth/data/onboarding_api.h"
 #include "features/auth/providers/onboarding_gate.h"
 
-#include <QLocale>
 #include <QPointer>
 #include <QVariantMap>
 #include <cmath>
@@ -15,13 +15,10 @@ using namespace Qt::Literals::StringLiterals;
 namespace brovan {
 
 namespace {
+// Read as every typed number is: the field shows Bengali digits on Bengali pages.
 std::optional<double> parseRate(const QString& text)
 {
-    bool ok = false;
-    const double v = QLocale::c().toDouble(text.trimmed(), &ok);
-    if (!ok || !std::isfinite(v))
-        return std::nullopt;
-    return v;
+    return readTypedNumber(text.trimmed());
 }
 } // namespace
 

@@ -75,10 +75,11 @@ DesktopSheet {
                 Text { text: qsTr("auto.opening_balance"); font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground }
                 TextField {
                     id: openingField
+                    onTextChanged: Fmt.showTypedDigits(openingField)
                     objectName: "openingBalance"
                     maximumLength: TextLimits.number
                     Layout.fillWidth: true
-                    text: "0"
+                    text: Fmt.localiseDigits("0")
                     inputMethodHints: Qt.ImhFormattedNumbersOnly
                     font.pixelSize: AppTheme.fieldSize
                     placeholderText: qsTr("auto.opening_balance")

@@ -72,6 +72,7 @@ DesktopSheet {
             Text { text: "৳"; font.pixelSize: AppTheme.fieldSize; color: AppColors.mutedForeground }
             TextField {
                 id: amountField
+                onTextChanged: Fmt.showTypedDigits(amountField)
                 objectName: "amount"
                 maximumLength: TextLimits.number
                 Layout.fillWidth: true

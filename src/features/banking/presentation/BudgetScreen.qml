@@ -246,6 +246,7 @@ Page {
             TextField { id: headName; objectName: "headName"; Layout.fillWidth: true; maximumLength: TextLimits.name; font.pixelSize: AppTheme.fieldSize; placeholderText: qsTr("ui_banking.head_name") }
             TextField {
                 id: allocated
+                onTextChanged: Fmt.showTypedDigits(allocated)
                 objectName: "allocatedAmount"
                 Layout.fillWidth: true
                 maximumLength: TextLimits.number

@@ -93,7 +93,7 @@ Page {
                 InputField {
                     objectName: "amountField"
                     maximumLength: TextLimits.number
-                    placeholderText: "0"
+                    placeholderText: Fmt.localiseDigits("0")
                     leftPadding: 30
                     inputMethodHints: Qt.ImhFormattedNumbersOnly
                     text: Fmt.localiseDigits(ctl.amount)

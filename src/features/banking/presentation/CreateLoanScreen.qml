@@ -70,7 +70,7 @@ Page {
                 InputField {
                     objectName: "principalField"
                     maximumLength: TextLimits.number
-                    placeholderText: "0"
+                    placeholderText: Fmt.localiseDigits("0")
                     leftPadding: 30
                     inputMethodHints: Qt.ImhFormattedNumbersOnly
                     text: Fmt.localiseDigits(ctl.principal)
@@ -84,13 +84,13 @@ Page {
                         Layout.fillWidth: true
                         Layout.preferredWidth: 1
                         FieldLabel { text: qsTr("auto.interest_rate_percent") }
-                        InputField { objectName: "rateField"; maximumLength: TextLimits.number; placeholderText: "0"; inputMethodHints: Qt.ImhFormattedNumbersOnly; text: Fmt.localiseDigits(ctl.interestRate); onTextEdited: ctl.interestRate = text }
+                        InputField { objectName: "rateField"; maximumLength: TextLimits.number; placeholderText: Fmt.localiseDigits("0"); inputMethodHints: Qt.ImhFormattedNumbersOnly; text: Fmt.localiseDigits(ctl.interestRate); onTextEdited: ctl.interestRate = text }
                     }
                     ColumnLayout {
                         Layout.fillWidth: true
                         Layout.preferredWidth: 1
                         FieldLabel { text: qsTr("auto.tenure_months") }
-                        InputField { objectName: "tenureField"; maximumLength: TextLimits.number; placeholderText: "0"; inputMethodHints: Qt.ImhDigitsOnly; text: Fmt.localiseDigits(ctl.tenure); onTextEdited: ctl.tenure = text }
+                        InputField { objectName: "tenureField"; maximumLength: TextLimits.number; placeholderText: Fmt.localiseDigits("0"); inputMethodHints: Qt.ImhDigitsOnly; text: Fmt.localiseDigits(ctl.tenure); onTextEdited: ctl.tenure = text }
                     }
                 }
                 DocumentDateField {

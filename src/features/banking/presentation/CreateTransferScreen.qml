@@ -102,7 +102,7 @@ Page {
                         objectName: "amountField"
                         Layout.fillWidth: true
                         font.pixelSize: AppTheme.fieldSize
-                        placeholderText: "0"
+                        placeholderText: Fmt.localiseDigits("0")
                         leftPadding: 30
                         inputMethodHints: Qt.ImhFormattedNumbersOnly
                         maximumLength: TextLimits.number

@@ -289,6 +289,7 @@ Page {
                 Text { Layout.fillWidth: true; Layout.preferredWidth: 1; elide: Text.ElideRight; text: qsTr("ui_banking.residual_value"); font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground }
                 TextField {
                     id: cost
+                    onTextChanged: Fmt.showTypedDigits(cost)
                     objectName: "assetCost"
                     Layout.fillWidth: true
                     Layout.preferredWidth: 1
@@ -301,12 +302,13 @@ Page {
                 }
                 TextField {
                     id: residual
+                    onTextChanged: Fmt.showTypedDigits(residual)
                     objectName: "assetResidual"
                     Layout.fillWidth: true
                     Layout.preferredWidth: 1
                     maximumLength: TextLimits.number
                     leftPadding: 30
-                    text: "0"
+                    text: Fmt.localiseDigits("0")
                     inputMethodHints: Qt.ImhFormattedNumbersOnly
                     font.pixelSize: AppTheme.fieldSize
                     placeholderText: qsTr("ui_banking.residual_value")
@@ -314,7 +316,7 @@ Page {
                 }
             }
             Text { text: qsTr("ui_banking.useful_life"); font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground }
-            TextField { id: life; objectName: "assetLife"; Layout.fillWidth: true; maximumLength: 6; text: "60"; inputMethodHints: Qt.ImhDigitsOnly; font.pixelSize: AppTheme.fieldSize; placeholderText: qsTr("ui_banking.useful_life") }
+            TextField { id: life; objectName: "assetLife"; Layout.fillWidth: true; maximumLength: 6; text: Fmt.localiseDigits("60"); inputMethodHints: Qt.ImhDigitsOnly; font.pixelSize: AppTheme.fieldSize; placeholderText: qsTr("ui_banking.useful_life"); onTextChanged: Fmt.showTypedDigits(life) }
             DocumentDateField {
                 objectName: "purchaseDate"
                 Layout.fillWidth: true

@@ -161,7 +161,7 @@ Page {
                 Label2 { text: "TIN / BIN" }
                 Label2 { text: qsTr("auto.opening_balance_1") }
                 Field { text: ctl.taxId; placeholderText: qsTr("ui_contacts.12_digit_tin_or_9_digit_bin"); onTextEdited: ctl.taxId = text }
-                Field { objectName: "openingField"; text: ctl.openingBalance; inputMethodHints: Qt.ImhFormattedNumbersOnly; onTextEdited: ctl.openingBalance = text }
+                Field { objectName: "openingField"; text: Fmt.localiseDigits(ctl.openingBalance); inputMethodHints: Qt.ImhFormattedNumbersOnly; onTextEdited: ctl.openingBalance = text }
                 Item { visible: ctl.openingError.length > 0; Layout.fillWidth: true }
                 Text { textFormat: Text.PlainText; visible: ctl.openingError.length > 0; text: ctl.openingError; color: AppColors.destructive; font.pixelSize: AppTheme.smallSize }
             }
@@ -171,7 +171,7 @@ Page {
                 columnSpacing: 12
                 Label2 { visible: page.customer; text: qsTr("auto.credit_limit") }
                 Label2 { text: qsTr("auto.payment_terms") }
-                Field { objectName: "creditField"; visible: page.customer; text: ctl.creditLimit; inputMethodHints: Qt.ImhFormattedNumbersOnly; onTextEdited: ctl.creditLimit = text }
+                Field { objectName: "creditField"; visible: page.customer; text: Fmt.localiseDigits(ctl.creditLimit); inputMethodHints: Qt.ImhFormattedNumbersOnly; onTextEdited: ctl.creditLimit = text }
                 ComboBox {
                     enabled: !page.locked
                     font.pixelSize: AppTheme.fieldSize

@@ -109,8 +109,8 @@ Page {
                     FieldLabel { text: qsTr("auto.cod_amount") }
                     FieldLabel { text: qsTr("auto.delivery_charge") }
                     InputField { objectName: "areaField"; Layout.preferredWidth: 1; maximumLength: TextLimits.name; placeholderText: qsTr("auto.area_example"); text: ctl.area; onTextEdited: ctl.area = text }
-                    InputField { objectName: "codField"; Layout.preferredWidth: 1; maximumLength: TextLimits.number; placeholderText: "0"; inputMethodHints: Qt.ImhFormattedNumbersOnly; text: ctl.codAmount; onTextEdited: ctl.codAmount = text }
-                    InputField { objectName: "chargeField"; Layout.preferredWidth: 1; maximumLength: TextLimits.number; placeholderText: "0"; inputMethodHints: Qt.ImhFormattedNumbersOnly; text: ctl.deliveryCharge; onTextEdited: ctl.deliveryCharge = text }
+                    InputField { objectName: "codField"; Layout.preferredWidth: 1; maximumLength: TextLimits.number; placeholderText: Fmt.localiseDigits("0"); inputMethodHints: Qt.ImhFormattedNumbersOnly; text: Fmt.localiseDigits(ctl.codAmount); onTextEdited: ctl.codAmount = text }
+                    InputField { objectName: "chargeField"; Layout.preferredWidth: 1; maximumLength: TextLimits.number; placeholderText: Fmt.localiseDigits("0"); inputMethodHints: Qt.ImhFormattedNumbersOnly; text: Fmt.localiseDigits(ctl.deliveryCharge); onTextEdited: ctl.deliveryCharge = text }
                     Item { implicitHeight: 1; Layout.fillWidth: true; Layout.preferredWidth: 1 }
                     FieldError { objectName: "codError"; text: ctl.codError }
                     FieldError { objectName: "chargeError"; text: ctl.chargeError }

@@ -107,7 +107,7 @@ Page {
                         objectName: "valueField"
                         Layout.preferredWidth: 1
                         maximumLength: TextLimits.number
-                        placeholderText: "0"
+                        placeholderText: Fmt.localiseDigits("0")
                         leftPadding: 30
                         inputMethodHints: Qt.ImhFormattedNumbersOnly
                         text: Fmt.localiseDigits(ctl.estimatedValue)

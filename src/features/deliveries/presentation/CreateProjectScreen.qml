@@ -91,7 +91,7 @@ Page {
                         objectName: "budgetField"
                         Layout.preferredWidth: 1
                         maximumLength: TextLimits.number
-                        placeholderText: "0"
+                        placeholderText: Fmt.localiseDigits("0")
                         leftPadding: 30
                         inputMethodHints: Qt.ImhFormattedNumbersOnly
                         text: Fmt.localiseDigits(ctl.budget)

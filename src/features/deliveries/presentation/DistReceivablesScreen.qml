@@ -189,6 +189,7 @@ Page {
             Text { Layout.topMargin: 8; text: qsTr("auto.amount_taka"); font.pixelSize: AppTheme.bodySize; font.weight: Font.DemiBold; color: AppColors.foreground }
             TextField {
                 id: amountField
+                onTextChanged: Fmt.showTypedDigits(amountField)
                 objectName: "collectAmount"
                 Layout.fillWidth: true
                 maximumLength: TextLimits.number

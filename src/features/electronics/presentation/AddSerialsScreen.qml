@@ -188,12 +188,14 @@ Page {
                     ColumnLayout {
                         Layout.fillWidth: true
                         TextField {
+                            id: unitCostField
                             Layout.fillWidth: true
                             maximumLength: TextLimits.number
                             font.pixelSize: AppTheme.fieldSize
                             inputMethodHints: Qt.ImhFormattedNumbersOnly
                             placeholderText: qsTr("ui_electronics_serials.unit_cost")
                             onTextEdited: ctl.unitCost = text
+                            onTextChanged: Fmt.showTypedDigits(unitCostField)
                         }
                         Text { textFormat: Text.PlainText; visible: ctl.unitCostError.length > 0; text: ctl.unitCostError; color: AppColors.destructive; font.pixelSize: AppTheme.smallSize }
                     }

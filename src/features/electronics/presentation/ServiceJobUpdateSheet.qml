@@ -38,7 +38,7 @@ DesktopSheet {
                 Layout.fillWidth: true
                 Layout.alignment: Qt.AlignTop
                 Text { text: qsTr("ui_electronics_serials.charge"); color: AppColors.mutedForeground; font.pixelSize: AppTheme.smallSize }
-                TextField { Layout.fillWidth: true; maximumLength: TextLimits.number; inputMethodHints: Qt.ImhFormattedNumbersOnly; font.pixelSize: AppTheme.fieldSize; placeholderText: qsTr("ui_electronics_serials.charge"); text: ctl.charge; onTextEdited: ctl.charge = text }
+                TextField { Layout.fillWidth: true; maximumLength: TextLimits.number; inputMethodHints: Qt.ImhFormattedNumbersOnly; font.pixelSize: AppTheme.fieldSize; placeholderText: qsTr("ui_electronics_serials.charge"); text: Fmt.localiseDigits(ctl.charge); onTextEdited: ctl.charge = text }
                 Text { textFormat: Text.PlainText; visible: ctl.chargeError.length > 0; text: ctl.chargeError; color: AppColors.destructive; font.pixelSize: AppTheme.smallSize }
             }
             ColumnLayout {

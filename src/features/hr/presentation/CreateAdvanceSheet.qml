@@ -18,17 +18,6 @@ TitledDialog {
     readonly property bool canSave: controller !== null && !busy && employee !== null
                                     && controller.canSave(employee, amount.text)
 
-    // A typed amount in the page's digits, whichever digits came in (the shared reader
-    // takes both); the caret stays where it was, a digit being one character in both.
-    function inPageDigits(field) {
-        const shown = Fmt.typedDigits(field.text)
-        if (shown === field.text)
-            return
-        const at = field.cursorPosition
-        field.text = shown
-        field.cursorPosition = at
-    }
-
     function openFresh() {
         employee = null; date = Fmt.today(); method = "cash"; methodBox.currentIndex = 0
         amount.text = ""; instalment.text = ""; note.text = ""
@@ -62,11 +51,11 @@ TitledDialog {
         }
         RowLayout {
             Layout.fillWidth: true
-            TextField { font.pixelSize: AppTheme.fieldSize; maximumLength: TextLimits.number; id: amount; objectName: "advanceAmount"; Layout.fillWidth: true; onTextChanged: sheet.inPageDigits(amount); placeholderText: qsTr("ui_hr.create_advance.amount"); inputMethodHints: Qt.ImhFormattedNumbersOnly }
+            TextField { font.pixelSize: AppTheme.fieldSize; maximumLength: TextLimits.number; id: amount; objectName: "advanceAmount"; Layout.fillWidth: true; onTextChanged: Fmt.showTypedDigits(amount); placeholderText: qsTr("ui_hr.create_advance.amount"); inputMethodHints: Qt.ImhFormattedNumbersOnly }
             Button { Layout.fillWidth: true; flat: true; text: qsTr("ui_hr.create_advance.date") + ": " + Fmt.date(sheet.date); onClicked: { datePicker.selectedDate = sheet.date; datePicker.open() } }
         }
         Text { textFormat: Text.PlainText; visible: HrPayText.typedAmountError(amount.text).length > 0; text: HrPayText.typedAmountError(amount.text); font.pixelSize: AppTheme.smallSize; color: AppColors.destructive }
-        TextField { font.pixelSize: AppTheme.fieldSize; maximumLength: TextLimits.number; id: instalment; objectName: "advanceInstalment"; Layout.fillWidth: true; onTextChanged: sheet.inPageDigits(instalment); placeholderText: qsTr("ui_hr.create_advance.instalment"); inputMethodHints: Qt.ImhFormattedNumbersOnly }
+        TextField { font.pixelSize: AppTheme.fieldSize; maximumLength: TextLimits.number; id: instalment; objectName: "advanceInstalment"; Layout.fillWidth: true; onTextChanged: Fmt.showTypedDigits(instalment); placeholderText: qsTr("ui_hr.create_advance.instalment"); inputMethodHints: Qt.ImhFormattedNumbersOnly }
         Text { Layout.fillWidth: true; wrapMode: Text.Wrap; text: qsTr("ui_hr.create_advance.instalment_hint"); font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
         Label { text: qsTr("auto.payment_source") }
         ComboBox { font.pixelSize: AppTheme.fieldSize; id: methodBox; Layout.fillWidth: true; model: HrPayText.methods("advance"); textRole: "label"; valueRole: "code"; onActivated: sheet.method = currentValue }

@@ -349,9 +349,9 @@ Page {
         ColumnLayout {
             width: 380
             spacing: 8
-            TextField { font.pixelSize: AppTheme.fieldSize; maximumLength: TextLimits.number; id: bonusPercent; Layout.fillWidth: true; placeholderText: qsTr("ui_hr.payroll.bonus_percent"); inputMethodHints: Qt.ImhFormattedNumbersOnly }
+            TextField { font.pixelSize: AppTheme.fieldSize; maximumLength: TextLimits.number; id: bonusPercent; Layout.fillWidth: true; placeholderText: qsTr("ui_hr.payroll.bonus_percent"); inputMethodHints: Qt.ImhFormattedNumbersOnly; onTextChanged: Fmt.showTypedDigits(bonusPercent) }
             Text { Layout.fillWidth: true; wrapMode: Text.Wrap; text: qsTr("ui_hr.payroll.bonus_percent_help"); font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
-            TextField { font.pixelSize: AppTheme.fieldSize; maximumLength: TextLimits.number; id: bonusMonths; Layout.fillWidth: true; placeholderText: qsTr("ui_hr.payroll.bonus_min_months"); inputMethodHints: Qt.ImhDigitsOnly }
+            TextField { font.pixelSize: AppTheme.fieldSize; maximumLength: TextLimits.number; id: bonusMonths; Layout.fillWidth: true; placeholderText: qsTr("ui_hr.payroll.bonus_min_months"); inputMethodHints: Qt.ImhDigitsOnly; onTextChanged: Fmt.showTypedDigits(bonusMonths) }
             Text { Layout.fillWidth: true; wrapMode: Text.Wrap; text: qsTr("auto.empty_means_everyone_gets_it"); font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
             TextField { font.pixelSize: AppTheme.fieldSize; maximumLength: TextLimits.note; id: bonusNote; Layout.fillWidth: true; placeholderText: qsTr("ui_hr.common.note") }
         }
@@ -504,12 +504,12 @@ Page {
             width: 360
             spacing: 8
             Label { text: qsTr("ui_hr.labels.other_allowances") }
-            TextField { font.pixelSize: AppTheme.fieldSize; maximumLength: TextLimits.number; id: allowField; Layout.fillWidth: true; inputMethodHints: Qt.ImhFormattedNumbersOnly }
+            TextField { font.pixelSize: AppTheme.fieldSize; maximumLength: TextLimits.number; id: allowField; Layout.fillWidth: true; inputMethodHints: Qt.ImhFormattedNumbersOnly; onTextChanged: Fmt.showTypedDigits(allowField) }
             Label { text: qsTr("ui_hr.labels.other_deductions") }
-            TextField { font.pixelSize: AppTheme.fieldSize; maximumLength: TextLimits.number; id: deductField; Layout.fillWidth: true; inputMethodHints: Qt.ImhFormattedNumbersOnly }
+            TextField { font.pixelSize: AppTheme.fieldSize; maximumLength: TextLimits.number; id: deductField; Layout.fillWidth: true; inputMethodHints: Qt.ImhFormattedNumbersOnly; onTextChanged: Fmt.showTypedDigits(deductField) }
             Text { Layout.fillWidth: true; wrapMode: Text.Wrap; text: qsTr("auto.advance_installment_note"); font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
             Label { text: qsTr("ui_hr.labels.provident_fund") }
-            TextField { font.pixelSize: AppTheme.fieldSize; maximumLength: TextLimits.number; id: pfField; Layout.fillWidth: true; inputMethodHints: Qt.ImhFormattedNumbersOnly }
+            TextField { font.pixelSize: AppTheme.fieldSize; maximumLength: TextLimits.number; id: pfField; Layout.fillWidth: true; inputMethodHints: Qt.ImhFormattedNumbersOnly; onTextChanged: Fmt.showTypedDigits(pfField) }
         }
         footer: DialogButtonBox {
             Button { text: qsTr("ui_hr.common.cancel"); flat: true; enabled: !ctl.busy; onClicked: itemDialog.close() }

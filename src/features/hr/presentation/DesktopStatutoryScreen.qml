@@ -156,7 +156,7 @@ Page {
             Text { textFormat: Text.PlainText; text: I18n.fill(qsTr("auto.outstanding_deposit_limit_note"), { amount: Fmt.money(depositDialog.type === "pf" ? depositDialog.handed.pf : depositDialog.handed.tds) }); font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
             RowLayout {
                 Layout.fillWidth: true
-                TextField { font.pixelSize: AppTheme.fieldSize; maximumLength: TextLimits.number; id: depAmount; objectName: "depositAmount"; Layout.fillWidth: true; placeholderText: qsTr("ui_hr.statutory.amount"); inputMethodHints: Qt.ImhFormattedNumbersOnly }
+                TextField { font.pixelSize: AppTheme.fieldSize; maximumLength: TextLimits.number; id: depAmount; objectName: "depositAmount"; Layout.fillWidth: true; placeholderText: qsTr("ui_hr.statutory.amount"); inputMethodHints: Qt.ImhFormattedNumbersOnly; onTextChanged: Fmt.showTypedDigits(depAmount) }
                 Button { Layout.fillWidth: true; flat: true; text: qsTr("ui_hr.statutory.date") + ": " + Fmt.date(depositDialog.date); onClicked: { depositDate.selectedDate = depositDialog.date; depositDate.open() } }
             }
             Text { textFormat: Text.PlainText; visible: HrPayText.typedAmountError(depAmount.text).length > 0; text: HrPayText.typedAmountError(depAmount.text); font.pixelSize: AppTheme.smallSize; color: AppColors.destructive }

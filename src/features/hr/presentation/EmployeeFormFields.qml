@@ -156,14 +156,14 @@ ColumnLayout {
     RowLayout {
         Layout.fillWidth: true
         spacing: 12
-        Field { id: basic; objectName: "basic"; label: qsTr("ui_hr.advanced_sheets.basic"); hints: Qt.ImhFormattedNumbersOnly; maxLength: TextLimits.number; errorKey: "basic" }
-        Field { id: houseRent; objectName: "houseRent"; label: qsTr("ui_hr.add_employee.house_rent"); hints: Qt.ImhFormattedNumbersOnly; maxLength: TextLimits.number; errorKey: "houseRent" }
+        Field { id: basic; objectName: "basic"; label: qsTr("ui_hr.advanced_sheets.basic"); hints: Qt.ImhFormattedNumbersOnly; maxLength: TextLimits.number; errorKey: "basic"; onTextChanged: Fmt.showTypedDigits(basic) }
+        Field { id: houseRent; objectName: "houseRent"; label: qsTr("ui_hr.add_employee.house_rent"); hints: Qt.ImhFormattedNumbersOnly; maxLength: TextLimits.number; errorKey: "houseRent"; onTextChanged: Fmt.showTypedDigits(houseRent) }
     }
     RowLayout {
         Layout.fillWidth: true
         spacing: 12
-        Field { id: medical; objectName: "medical"; label: qsTr("ui_hr.add_employee.medical"); hints: Qt.ImhFormattedNumbersOnly; maxLength: TextLimits.number; errorKey: "medical" }
-        Field { id: transport; objectName: "transport"; label: qsTr("ui_hr.labels.transport"); hints: Qt.ImhFormattedNumbersOnly; maxLength: TextLimits.number; errorKey: "transport" }
+        Field { id: medical; objectName: "medical"; label: qsTr("ui_hr.add_employee.medical"); hints: Qt.ImhFormattedNumbersOnly; maxLength: TextLimits.number; errorKey: "medical"; onTextChanged: Fmt.showTypedDigits(medical) }
+        Field { id: transport; objectName: "transport"; label: qsTr("ui_hr.labels.transport"); hints: Qt.ImhFormattedNumbersOnly; maxLength: TextLimits.number; errorKey: "transport"; onTextChanged: Fmt.showTypedDigits(transport) }
     }
     Rectangle {
         objectName: "grossBox"

@@ -256,7 +256,7 @@ Page {
                 TextField { font.pixelSize: AppTheme.fieldSize; maximumLength: TextLimits.name; id: shiftStart; Layout.fillWidth: true; placeholderText: qsTr("ui_hr.settings.start") }
                 TextField { font.pixelSize: AppTheme.fieldSize; maximumLength: TextLimits.name; id: shiftEnd; Layout.fillWidth: true; placeholderText: qsTr("ui_hr.settings.end") }
             }
-            TextField { font.pixelSize: AppTheme.fieldSize; maximumLength: TextLimits.number; id: shiftGrace; Layout.fillWidth: true; placeholderText: qsTr("ui_hr.settings.grace_minutes"); inputMethodHints: Qt.ImhDigitsOnly }
+            TextField { font.pixelSize: AppTheme.fieldSize; maximumLength: TextLimits.number; id: shiftGrace; Layout.fillWidth: true; placeholderText: qsTr("ui_hr.settings.grace_minutes"); inputMethodHints: Qt.ImhDigitsOnly; onTextChanged: Fmt.showTypedDigits(shiftGrace) }
             Text { Layout.fillWidth: true; wrapMode: Text.Wrap; text: qsTr("ui_hr.settings.overnight_hint"); font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
             Button { Layout.fillWidth: true; highlighted: true; enabled: !ctl.busy; text: qsTr("auto.save"); onClicked: ctl.createShift(shiftName.text, shiftStart.text, shiftEnd.text, shiftGrace.text) }
         }

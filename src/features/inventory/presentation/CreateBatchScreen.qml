@@ -116,12 +116,12 @@ Page {
                     ColumnLayout {
                         Layout.fillWidth: true
                         Text { text: qsTr("auto.quantity"); font.bold: true; color: AppColors.foreground; font.pixelSize: AppTheme.bodySize }
-                        TextField { maximumLength: TextLimits.number; font.pixelSize: AppTheme.fieldSize; id: quantity; objectName: "batchQuantity"; Layout.fillWidth: true; placeholderText: "0"; inputMethodHints: Qt.ImhFormattedNumbersOnly }
+                        TextField { maximumLength: TextLimits.number; font.pixelSize: AppTheme.fieldSize; id: quantity; objectName: "batchQuantity"; Layout.fillWidth: true; placeholderText: Fmt.localiseDigits("0"); inputMethodHints: Qt.ImhFormattedNumbersOnly; onTextChanged: Fmt.showTypedDigits(quantity) }
                     }
                     ColumnLayout {
                         Layout.fillWidth: true
                         Text { text: qsTr("auto.purchase_rate_currency"); font.bold: true; color: AppColors.foreground; font.pixelSize: AppTheme.bodySize }
-                        TextField { maximumLength: TextLimits.number; font.pixelSize: AppTheme.fieldSize; id: rate; Layout.fillWidth: true; placeholderText: "0"; inputMethodHints: Qt.ImhFormattedNumbersOnly }
+                        TextField { maximumLength: TextLimits.number; font.pixelSize: AppTheme.fieldSize; id: rate; Layout.fillWidth: true; placeholderText: Fmt.localiseDigits("0"); inputMethodHints: Qt.ImhFormattedNumbersOnly; onTextChanged: Fmt.showTypedDigits(rate) }
                     }
                 }
 

@@ -237,13 +237,15 @@ Page {
     Component {
         id: qtyCell
         TextField {
+            id: qtyBox
             maximumLength: TextLimits.number
             font.pixelSize: AppTheme.fieldSize
             readonly property var line: parent ? parent.line : null
             horizontalAlignment: Text.AlignHCenter
             inputMethodHints: Qt.ImhFormattedNumbersOnly
-            Component.onCompleted: text = line ? line.qtyText : ""
+            Component.onCompleted: text = line ? Fmt.localiseDigits(line.qtyText) : ""
             onTextEdited: if (line) ctl.setQuantity(line.productId, text)
+            onTextChanged: Fmt.showTypedDigits(qtyBox)
         }
     }
     Component {

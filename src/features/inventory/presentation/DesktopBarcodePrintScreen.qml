@@ -142,7 +142,8 @@ Page {
                             bottomPadding: 0
                             verticalAlignment: TextInput.AlignVCenter
                             // Set once: the box keeps what was typed, whatever the copies become.
-                            Component.onCompleted: text = String(ctl.copies)
+                            Component.onCompleted: text = Fmt.localiseDigits(String(ctl.copies))
+                            onTextChanged: Fmt.showTypedDigits(copiesField)
                             inputMethodHints: Qt.ImhDigitsOnly
                             selectByMouse: true
                             background: Rectangle {

@@ -400,7 +400,7 @@ Page {
                                                             maximumLength: TextLimits.number
                                                             horizontalAlignment: Text.AlignHCenter
                                                             inputMethodHints: Qt.ImhFormattedNumbersOnly
-                                                            text: conv.modelData.purchase ? ctl.purchaseFactorText : ctl.saleFactorText
+                                                            text: Fmt.localiseDigits(conv.modelData.purchase ? ctl.purchaseFactorText : ctl.saleFactorText)
                                                             onTextEdited: {
                                                                 if (conv.modelData.purchase) ctl.purchaseFactorText = text
                                                                 else ctl.saleFactorText = text
@@ -668,9 +668,10 @@ Page {
                 TextField {
                     font.pixelSize: AppTheme.fieldSize
                     id: unitFactor
+                    onTextChanged: Fmt.showTypedDigits(unitFactor)
                     maximumLength: TextLimits.number
                     Layout.preferredWidth: 90
-                    placeholderText: "16"
+                    placeholderText: Fmt.localiseDigits("16")
                     inputMethodHints: Qt.ImhFormattedNumbersOnly
                 }
                 ElidedComboBox {

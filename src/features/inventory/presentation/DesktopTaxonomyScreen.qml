@@ -166,6 +166,7 @@ Page {
                                 maximumLength: TextLimits.number
                                 font.pixelSize: AppTheme.fieldSize
                                 id: unitFactor
+                                onTextChanged: Fmt.showTypedDigits(unitFactor)
                                 Layout.preferredWidth: 80
                                 inputMethodHints: Qt.ImhFormattedNumbersOnly
                                 horizontalAlignment: Text.AlignHCenter

@@ -147,10 +147,11 @@ Page {
                             width: 120
                             enabled: modelData.hasServerId
                             horizontalAlignment: Text.AlignHCenter
-                            placeholderText: "0"
+                            placeholderText: Fmt.localiseDigits("0")
                             rightPadding: unitText.implicitWidth + 12
                             inputMethodHints: Qt.ImhFormattedNumbersOnly
-                            text: modelData.qtyText
+                            text: Fmt.localiseDigits(modelData.qtyText)
+                            onTextChanged: Fmt.showTypedDigits(qtyField)
                             onTextEdited: error = ctl.setQuantity(modelData.id, text)
                             Text { textFormat: Text.PlainText; id: unitText; anchors.right: parent.right; anchors.rightMargin: 6; anchors.verticalCenter: parent.verticalCenter; text: modelData.unit; font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground }
                         }

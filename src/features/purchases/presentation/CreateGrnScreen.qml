@@ -135,6 +135,7 @@ Page {
                                     TextField {
                                         maximumLength: TextLimits.number
                                         id: qtyField
+                                        onTextChanged: Fmt.showTypedDigits(qtyField)
                                         objectName: "grnReceivedQty"
                                         Layout.preferredWidth: 160
                                         placeholderText: qsTr("auto.received_qty")

@@ -298,7 +298,7 @@ Page {
                                     Layout.preferredWidth: 88
                                     horizontalAlignment: Text.AlignRight
                                     inputMethodHints: Qt.ImhFormattedNumbersOnly
-                                    text: ctl.discountText
+                                    text: Fmt.localiseDigits(ctl.discountText)
                                     onTextEdited: ctl.discountText = text
                                     onActiveFocusChanged: if (activeFocus) selectAll()
                                 }

@@ -5,6 +5,7 @@
 #include "core/network/api_error.h"
 #include "core/network/json_read.h"
 #include "core/network/path_segment.h"
+#include "core/utils/typed_number.h"
 
 #include <QJsonArray>
 #include <QUrlQuery>
@@ -321,9 +322,11 @@ QJsonObject reservationBody(const QString& name, const QString& phone, const QSt
     o.insert(u"customerName"_s, name.trimmed());
     if (!phone.trimmed().isEmpty())
         o.insert(u"customerPhone"_s, phone.trimmed());
-    bool ok = false;
-    const int size = partySize.trimmed().toInt(&ok);
-    o.insert(u"partySize"_s, ok ? size : 2);
+    // Read as every typed number is (the box shows Bengali digits on Bengali pages); a
+    // text that is no whole number is the usual table for two.
+    const std::optional<double> size = readTypedNumber(partySize.trimmed());
+    const bool whole = size && *size == std::trunc(*size) && std::abs(*size) < 1e6;
+    o.insert(u"partySize"_s, whole ? int(*size) : 2);
     o.insert(u"reservationDate"_s, date.toString(u"yyyy-MM-dd"_s));
     o.insert(u"reservationTime"_s, time.toString(u"HH:mm"_s));
     return o;

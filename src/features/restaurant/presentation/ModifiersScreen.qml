@@ -239,7 +239,7 @@ Page {
             spacing: 12
             Text { textFormat: Text.PlainText; text: optionSheet.optionId.length ? qsTr("restaurant_admin.edit_option") : qsTr("restaurant_admin.new_option"); font.pixelSize: AppTheme.dialogTitleSize; font.bold: true; color: AppColors.foreground }
             TextField { id: optionName; objectName: "optionName"; Layout.fillWidth: true; maximumLength: TextLimits.name; font.pixelSize: AppTheme.fieldSize; placeholderText: qsTr("restaurant_admin.option_name_label") }
-            TextField { id: optionPrice; objectName: "optionPrice"; Layout.fillWidth: true; maximumLength: 14; inputMethodHints: Qt.ImhFormattedNumbersOnly; font.pixelSize: AppTheme.fieldSize; placeholderText: qsTr("restaurant_admin.extra_price_label") }
+            TextField { id: optionPrice; objectName: "optionPrice"; Layout.fillWidth: true; maximumLength: 14; inputMethodHints: Qt.ImhFormattedNumbersOnly; font.pixelSize: AppTheme.fieldSize; placeholderText: qsTr("restaurant_admin.extra_price_label"); onTextChanged: Fmt.showTypedDigits(optionPrice) }
             Button {
                 objectName: "optionSave"
                 Layout.fillWidth: true

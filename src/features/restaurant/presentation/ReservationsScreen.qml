@@ -206,7 +206,7 @@ Page {
                 Layout.fillWidth: true
                 spacing: 8
                 TextField { id: bookPhone; objectName: "bookingPhone"; Layout.fillWidth: true; Layout.preferredWidth: 2; maximumLength: 20; inputMethodHints: Qt.ImhDialableCharactersOnly; font.pixelSize: AppTheme.fieldSize; placeholderText: qsTr("auto.phone") }
-                TextField { id: bookSize; objectName: "bookingSize"; Layout.fillWidth: true; Layout.preferredWidth: 1; maximumLength: 4; inputMethodHints: Qt.ImhDigitsOnly; font.pixelSize: AppTheme.fieldSize; placeholderText: qsTr("auto.party_size_count"); text: "2" }
+                TextField { id: bookSize; objectName: "bookingSize"; Layout.fillWidth: true; Layout.preferredWidth: 1; maximumLength: 4; inputMethodHints: Qt.ImhDigitsOnly; font.pixelSize: AppTheme.fieldSize; placeholderText: qsTr("auto.party_size_count"); text: Fmt.localiseDigits("2"); onTextChanged: Fmt.showTypedDigits(bookSize) }
             }
             Button {
                 objectName: "bookingWhen"

@@ -223,7 +223,7 @@ Page {
             spacing: 12
             TextField { id: nameField; objectName: "tableName"; Layout.fillWidth: true; maximumLength: TextLimits.name; font.pixelSize: AppTheme.fieldSize; placeholderText: qsTr("auto.table_name_number") }
             TextField { id: sectionField; objectName: "tableSection"; Layout.fillWidth: true; maximumLength: TextLimits.name; font.pixelSize: AppTheme.fieldSize; placeholderText: qsTr("auto.section_optional") }
-            TextField { id: seatsField; objectName: "tableSeats"; Layout.fillWidth: true; maximumLength: 6; inputMethodHints: Qt.ImhDigitsOnly; font.pixelSize: AppTheme.fieldSize; placeholderText: qsTr("auto.seat_count"); text: "4" }
+            TextField { id: seatsField; objectName: "tableSeats"; Layout.fillWidth: true; maximumLength: 6; inputMethodHints: Qt.ImhDigitsOnly; font.pixelSize: AppTheme.fieldSize; placeholderText: qsTr("auto.seat_count"); text: Fmt.localiseDigits("4"); onTextChanged: Fmt.showTypedDigits(seatsField) }
         }
         footer: DialogButtonBox {
             Button { text: qsTr("auto.canceled"); flat: true; DialogButtonBox.buttonRole: DialogButtonBox.RejectRole }

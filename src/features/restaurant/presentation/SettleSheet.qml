@@ -49,6 +49,7 @@ DesktopSheet {
             color: AppColors.warning
         }
         TextField {
+            id: discountField
             objectName: "discountField"
             Layout.fillWidth: true
             maximumLength: TextLimits.number
@@ -56,8 +57,9 @@ DesktopSheet {
             validator: RegularExpressionValidator { regularExpression: /[0-9০-৯.]*/ }
             font.pixelSize: AppTheme.fieldSize
             placeholderText: qsTr("restaurant.settle.discount_label")
-            text: sheet.c ? sheet.c.discountText : ""
+            text: sheet.c ? Fmt.localiseDigits(sheet.c.discountText) : ""
             onTextEdited: sheet.c.discountText = text
+            onTextChanged: Fmt.showTypedDigits(discountField)
             enabled: !!sheet.c && !sheet.c.pending
         }
         RowLayout {
@@ -97,6 +99,7 @@ DesktopSheet {
                     enabled: !sheet.c.pending
                 }
                 TextField {
+                    id: legAmount
                     objectName: "legAmount"
                     Layout.fillWidth: true
                     maximumLength: TextLimits.number
@@ -104,8 +107,9 @@ DesktopSheet {
                     validator: RegularExpressionValidator { regularExpression: /[0-9০-৯.]*/ }
                     font.pixelSize: AppTheme.fieldSize
                     leftPadding: 28
-                    text: leg.modelData.amountText
+                    text: Fmt.localiseDigits(leg.modelData.amountText)
                     onTextEdited: sheet.c.setLegAmount(leg.index, text)
+                    onTextChanged: Fmt.showTypedDigits(legAmount)
                     enabled: !sheet.c.pending
                     Text { x: 10; anchors.verticalCenter: parent.verticalCenter; text: "৳"; font.pixelSize: AppTheme.fieldSize; color: AppColors.mutedForeground }
                 }

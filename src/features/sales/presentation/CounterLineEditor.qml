@@ -41,7 +41,8 @@ AppDialog {
             Layout.leftMargin: 20
             Layout.rightMargin: 20
             placeholderText: qsTr("auto.quantity")
-            text: root.controller ? root.controller.quantityEditText(root.line.quantity) : ""
+            text: root.controller ? Fmt.localiseDigits(root.controller.quantityEditText(root.line.quantity)) : ""
+            onTextChanged: Fmt.showTypedDigits(qty)
             inputMethodHints: Qt.ImhFormattedNumbersOnly
             onActiveFocusChanged: if (activeFocus) selectAll()
             Keys.onReturnPressed: root.save()
@@ -56,7 +57,8 @@ AppDialog {
             Layout.leftMargin: 20
             Layout.rightMargin: 20
             placeholderText: qsTr("auto.unit_price_currency")
-            text: root.controller ? root.controller.priceEditText(root.line.unitPrice) : ""
+            text: root.controller ? Fmt.localiseDigits(root.controller.priceEditText(root.line.unitPrice)) : ""
+            onTextChanged: Fmt.showTypedDigits(price)
             inputMethodHints: Qt.ImhFormattedNumbersOnly
             onActiveFocusChanged: if (activeFocus) selectAll()
             Keys.onReturnPressed: root.save()

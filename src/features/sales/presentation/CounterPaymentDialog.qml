@@ -88,13 +88,15 @@ AppDialog {
                 TextField {
                     maximumLength: TextLimits.number
                     font.pixelSize: AppTheme.fieldSize
+                    id: legAmount
                     objectName: "legAmount" + legRow.index
                     Layout.fillWidth: true
                     Layout.preferredWidth: 1
-                    text: legRow.amountText
+                    text: Fmt.localiseDigits(legRow.amountText)
                     leftPadding: 26
                     inputMethodHints: Qt.ImhFormattedNumbersOnly
                     onTextEdited: pay.setAmountText(legRow.index, text)
+                    onTextChanged: Fmt.showTypedDigits(legAmount)
                     onActiveFocusChanged: if (activeFocus) selectAll()
                     Text {
                         font.pixelSize: AppTheme.bodySize

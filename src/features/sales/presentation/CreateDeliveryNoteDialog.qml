@@ -145,8 +145,9 @@ AppDialog {
                             inputMethodHints: Qt.ImhFormattedNumbersOnly
                             // A row scrolled out is made anew when it comes back: it
                             // shows what was typed, which is what a submit sends.
-                            text: form.quantityText(modelData.lineId)
+                            text: Fmt.localiseDigits(form.quantityText(modelData.lineId))
                             onTextEdited: form.setQuantityText(modelData.lineId, text)
+                            onTextChanged: Fmt.showTypedDigits(qtyField)
                             onActiveFocusChanged: if (activeFocus) selectAll()
                         }
                         Text {

@@ -322,7 +322,7 @@ Page {
                                     Layout.preferredWidth: 88
                                     horizontalAlignment: Text.AlignRight
                                     inputMethodHints: Qt.ImhFormattedNumbersOnly
-                                    text: ctl.discountText
+                                    text: Fmt.localiseDigits(ctl.discountText)
                                     onTextEdited: ctl.discountText = text
                                     onActiveFocusChanged: if (activeFocus) selectAll()
                                 }
@@ -403,7 +403,7 @@ Page {
                                 width: parent.width
                                 horizontalAlignment: Text.AlignRight
                                 inputMethodHints: Qt.ImhFormattedNumbersOnly
-                                text: ctl.receivedText
+                                text: Fmt.localiseDigits(ctl.receivedText)
                                 onTextEdited: ctl.receivedText = text
                                 onActiveFocusChanged: if (activeFocus) selectAll()
                             }

@@ -132,12 +132,14 @@ Page {
                                 TextField {
                                     maximumLength: TextLimits.number
                                     font.pixelSize: AppTheme.fieldSize
+                                    id: returnQtyField
                                     objectName: "returnQty" + itemCard.index
                                     Layout.preferredWidth: 130
                                     placeholderText: qsTr("auto.return_qty")
                                     inputMethodHints: Qt.ImhFormattedNumbersOnly
-                                    Component.onCompleted: text = ctl.returnQuantityText(itemCard.index)
+                                    Component.onCompleted: text = Fmt.localiseDigits(ctl.returnQuantityText(itemCard.index))
                                     onTextEdited: ctl.setReturnQuantity(itemCard.index, text)
+                                    onTextChanged: Fmt.showTypedDigits(returnQtyField)
                                 }
                             }
                         }

@@ -28,7 +28,7 @@ RowLayout {
         id: field
         objectName: "amountField"
         Layout.preferredWidth: root.fieldWidth
-        text: "0"
+        text: Fmt.localiseDigits("0")
         placeholderText: root.hint
         font.pixelSize: AppTheme.fieldSize
         horizontalAlignment: Text.AlignRight
@@ -42,6 +42,7 @@ RowLayout {
             border.width: field.activeFocus ? 1.5 : 1
         }
         onTextEdited: root.edited(text)
+        onTextChanged: Fmt.showTypedDigits(field)
         onPressed: selectAll()
         onActiveFocusChanged: if (activeFocus) selectAll()
     }

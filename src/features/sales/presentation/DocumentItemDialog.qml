@@ -56,6 +56,7 @@ AppDialog {
                 selectByMouse: true
                 onPressed: selectAll()
                 onAccepted: price.forceActiveFocus()
+                onTextChanged: Fmt.showTypedDigits(qty)
             }
             Text { textFormat: Text.PlainText; text: root.unitPriceLabel; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
             TextField {
@@ -69,6 +70,7 @@ AppDialog {
                 selectByMouse: true
                 onPressed: selectAll()
                 onAccepted: confirm.clicked()
+                onTextChanged: Fmt.showTypedDigits(price)
             }
             Rectangle {
                 Layout.fillWidth: true

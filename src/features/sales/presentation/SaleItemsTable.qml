@@ -113,7 +113,7 @@ Rectangle {
                             font.pixelSize: AppTheme.bodySize
                             placeholderText: line.row && line.row.hasSubUnit ? qsTr("auto.eg_1_10") : ""
                             inputMethodHints: line.row && line.row.hasSubUnit ? Qt.ImhNone : Qt.ImhFormattedNumbersOnly
-                            text: line.row ? line.row.quantityText : ""
+                            text: line.row ? Fmt.localiseDigits(line.row.quantityText) : ""
                             onTextEdited: if (line.row) line.row.editQuantity(text)
                             onActiveFocusChanged: {
                                 if (!line.row)
@@ -146,7 +146,7 @@ Rectangle {
                             horizontalAlignment: Text.AlignHCenter
                             font.pixelSize: AppTheme.bodySize
                             inputMethodHints: Qt.ImhFormattedNumbersOnly
-                            text: line.row ? line.row.priceText : ""
+                            text: line.row ? Fmt.localiseDigits(line.row.priceText) : ""
                             onTextEdited: if (line.row) line.row.editPrice(text)
                             onActiveFocusChanged: {
                                 if (!line.row)

@@ -5,7 +5,9 @@ import QtQuick.Layouts
 import Brovan
 
 // One outlined input of a samity form. The message under it is the form's, shown after
-// a save was tried, never while typing.
+// a save was tried, never while typing. A number box (digits or formatted-number hints)
+// shows its figure in the page's digits, whether typed or filled in by the screen; the
+// controllers read it back through the typed-number reader, which takes both kinds.
 ColumnLayout {
     id: root
     property string label: ""
@@ -19,6 +21,7 @@ ColumnLayout {
     property alias inputMethodHints: input.inputMethodHints
     property alias field: input
     property int maximumLength: maxLines > 1 ? TextLimits.note : TextLimits.name
+    readonly property bool numeric: (input.inputMethodHints & (Qt.ImhFormattedNumbersOnly | Qt.ImhDigitsOnly)) !== 0
     Layout.fillWidth: true
     Layout.bottomMargin: 12
     spacing: 2
@@ -34,6 +37,8 @@ ColumnLayout {
         placeholderText: text.length > 0 ? "" : root.shownLabel
         topPadding: 22
         leftPadding: root.prefix.length > 0 ? prefixText.implicitWidth + 16 : 12
+        onTextChanged: if (root.numeric) Fmt.showTypedDigits(input)
+        Component.onCompleted: if (root.numeric) Fmt.showTypedDigits(input)
         Text {
             textFormat: Text.PlainText
             objectName: "fieldCaption"

@@ -253,6 +253,7 @@ Page {
         TextField {
         maximumLength: 120
             id: billField
+            onTextChanged: Fmt.showTypedDigits(billField)
             objectName: "finalAmount"
             width: parent.width
             placeholderText: qsTr("auto.final_amount_taka")
@@ -295,8 +296,8 @@ Page {
             RowLayout {
                 Layout.fillWidth: true
                 spacing: 10
-                TextField { maximumLength: 120; id: estimateField; Layout.fillWidth: true; placeholderText: qsTr("auto.estimated_cost_taka"); inputMethodHints: Qt.ImhFormattedNumbersOnly; font.pixelSize: AppTheme.fieldSize }
-                TextField { maximumLength: 120; id: advanceField; Layout.fillWidth: true; placeholderText: qsTr("auto.advance_taka"); inputMethodHints: Qt.ImhFormattedNumbersOnly; font.pixelSize: AppTheme.fieldSize }
+                TextField { maximumLength: 120; id: estimateField; Layout.fillWidth: true; placeholderText: qsTr("auto.estimated_cost_taka"); inputMethodHints: Qt.ImhFormattedNumbersOnly; font.pixelSize: AppTheme.fieldSize; onTextChanged: Fmt.showTypedDigits(estimateField) }
+                TextField { maximumLength: 120; id: advanceField; Layout.fillWidth: true; placeholderText: qsTr("auto.advance_taka"); inputMethodHints: Qt.ImhFormattedNumbersOnly; font.pixelSize: AppTheme.fieldSize; onTextChanged: Fmt.showTypedDigits(advanceField) }
             }
             TextField { maximumLength: 120; id: techField; Layout.fillWidth: true; placeholderText: qsTr("auto.technician"); font.pixelSize: AppTheme.fieldSize }
             // An earlier card whose answer was lost goes again first, as it was sent.

@@ -43,7 +43,7 @@ SettingsShellScaffold {
                 hint: "15"
                 maximumLength: TextLimits.number
                 inputMethodHints: Qt.ImhFormattedNumbersOnly
-                text: ctl.values.rateText || ""
+                text: Fmt.localiseDigits(ctl.values.rateText || "")
                 onTextEdited: ctl.setRateText(text)
             }
         }

@@ -51,7 +51,7 @@ SettingsShellScaffold {
                     objectName: "vatRate"
                     maximumLength: TextLimits.number
                     inputMethodHints: Qt.ImhFormattedNumbersOnly
-                    text: ctl.rateText
+                    text: Fmt.localiseDigits(ctl.rateText)
                     onTextEdited: ctl.rateText = text
                 }
             }

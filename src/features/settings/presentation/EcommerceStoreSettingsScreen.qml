@@ -151,10 +151,12 @@ SettingsPageFrame {
                 }
                 Text { text: "৳ "; color: AppColors.mutedForeground; font.pixelSize: AppTheme.bodySize }
                 TextField { font.pixelSize: AppTheme.fieldSize;
+                    id: chargeField
                     Layout.preferredWidth: 110
                     enabled: page.editable
-                    text: area.modelData.charge
-                    placeholderText: "60"
+                    text: Fmt.localiseDigits(area.modelData.charge)
+                    onTextChanged: Fmt.showTypedDigits(chargeField)
+                    placeholderText: Fmt.localiseDigits("60")
                     inputMethodHints: Qt.ImhFormattedNumbersOnly
                     maximumLength: TextLimits.number
                     onTextEdited: ctl.setArea(area.modelData.key, "charge", text)

@@ -115,6 +115,7 @@ SettingsShellScaffold {
         title: qsTr("auto.after_how_many_days")
         SettingsTextField {
             id: daysField
+            onTextChanged: Fmt.showTypedDigits(daysField)
             objectName: "daysField"
             width: parent.width
             maximumLength: TextLimits.number

@@ -94,6 +94,7 @@ Rectangle {
             maximumLength: TextLimits.number
             inputMethodHints: Qt.ImhFormattedNumbersOnly
             onAccepted: row.accept()
+            onTextChanged: Fmt.showTypedDigits(field)
         }
         footer: DialogButtonBox {
             Button {

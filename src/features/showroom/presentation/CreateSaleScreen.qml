@@ -127,7 +127,7 @@ Page {
                     RowLayout {
                         Layout.fillWidth: true
                         spacing: 12
-                        Field { id: priceField; objectName: "price"; placeholderText: qsTr("auto.bike_price"); inputMethodHints: Qt.ImhFormattedNumbersOnly }
+                        Field { id: priceField; objectName: "price"; placeholderText: qsTr("auto.bike_price"); inputMethodHints: Qt.ImhFormattedNumbersOnly; onTextChanged: Fmt.showTypedDigits(priceField) }
                         ComboBox {
                             id: typeBox
                             Layout.alignment: Qt.AlignBottom
@@ -145,7 +145,7 @@ Page {
                         Layout.fillWidth: true
                         spacing: 12
                         visible: page.paymentType === "installment"
-                        Field { id: downField; objectName: "downPayment"; placeholderText: qsTr("auto.down_payment"); inputMethodHints: Qt.ImhFormattedNumbersOnly }
+                        Field { id: downField; objectName: "downPayment"; placeholderText: qsTr("auto.down_payment"); inputMethodHints: Qt.ImhFormattedNumbersOnly; onTextChanged: Fmt.showTypedDigits(downField) }
                         ComboBox {
                             id: monthsBox
                             objectName: "months"
@@ -166,7 +166,7 @@ Page {
                             ToolTip.visible: hovered
                             ToolTip.text: qsTr("auto.duration_months")
                         }
-                        Field { id: rateField; objectName: "rate"; text: "1.5"; placeholderText: qsTr("auto.monthly_interest_percent"); inputMethodHints: Qt.ImhFormattedNumbersOnly }
+                        Field { id: rateField; objectName: "rate"; text: Fmt.localiseDigits("1.5"); placeholderText: qsTr("auto.monthly_interest_percent"); inputMethodHints: Qt.ImhFormattedNumbersOnly; onTextChanged: Fmt.showTypedDigits(rateField) }
                     }
 
                     Rectangle {

@@ -208,6 +208,7 @@ Page {
             TextField {
         maximumLength: 120
                 id: amountField
+                onTextChanged: Fmt.showTypedDigits(amountField)
                 objectName: "payAmount"
                 Layout.fillWidth: true
                 enabled: !ctl.busy

@@ -6,6 +6,8 @@
 #include "features/inventory/stock/stock_test_env.h"
 #include "features/inventory/providers/stock_provider.h"
 #include "support/qml_harness.h"
+#include "core/utils/typed_number.h"
+#include "features/inventory/providers/opening_stock_controller.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -157,6 +159,43 @@ TEST_F(StockViews, CancellingTheMoreThanStockQuestionStoresNothing)
     QMetaObject::invokeMethod(zero, "clicked");
     ASSERT_TRUE(spinUntil([&] { return value(u"SELECT count(*) FROM stock_adjustments"_s).toInt() == 1; }));
     EXPECT_DOUBLE_EQ(value(u"SELECT current_stock FROM products WHERE id = ?"_s, {soap}).toDouble(), 0);
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
+}
+
+// On a Bengali page an opening quantity shows in Bengali digits as it is typed, Latin or
+// Bengali keys alike, and again when its row is made anew; the quantity read is the same.
+TEST_F(StockViews, AnOpeningQuantityShowsThePagesDigits)
+{
+    Localization::instance().setLanguage(u"bn"_s);
+    const qint64 atta = product(u"Atta"_s, u"srv-a"_s, 0);
+    show(u"OpeningStockScreen"_s);
+    auto* ctl = root->findChild<OpeningStockController*>();
+    ASSERT_NE(ctl, nullptr);
+    const QString name = u"openingQty_%1"_s.arg(atta);
+    const auto box = [&]() -> QQuickItem* {
+        for (QQuickItem* item : items())
+            if (item->objectName() == name)
+                return item;
+        return nullptr;
+    };
+    ASSERT_TRUE(spinUntil([&] { return box() != nullptr; }));
+    const auto typedQuantity = [&] { return readTypedNumber(ctl->rows().at(0).toMap().value(u"qtyText"_s).toString()); };
+    for (const QString& keys : {u"123.5"_s, u"১২৩.৫"_s}) {
+        SCOPED_TRACE(keys.toStdString());
+        box()->forceActiveFocus();
+        QMetaObject::invokeMethod(box(), "selectAll");
+        typeText(window.get(), keys);
+        spinFor(20);
+        EXPECT_EQ(box()->property("text").toString(), u"১২৩.৫"_s);
+        EXPECT_EQ(typedQuantity(), 123.5);
+    }
+    // The rows made anew (a search and back) show the quantity kept.
+    ctl->setSearch(u"zz"_s);
+    ctl->setSearch(QString());
+    ASSERT_TRUE(spinUntil([&] { return box() != nullptr; }));
+    spinFor(20);
+    EXPECT_EQ(box()->property("text").toString(), u"১২৩.৫"_s);
+    Localization::instance().setLanguage(u"en"_s);
     EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
 }
 

@@ -36,7 +36,7 @@ HrSheetFrame {
         TextField { id: position; font.pixelSize: AppTheme.fieldSize; objectName: "applicantPosition"; Layout.fillWidth: true; maximumLength: TextLimits.name; placeholderText: qsTr("ui_hr.advanced_sheets.position") }
         ColumnLayout {
             Layout.fillWidth: true
-            TextField { id: salary; font.pixelSize: AppTheme.fieldSize; objectName: "applicantSalary"; Layout.fillWidth: true; maximumLength: 16; inputMethodHints: Qt.ImhFormattedNumbersOnly; placeholderText: qsTr("ui_hr.advanced_sheets.expected_salary") }
+            TextField { id: salary; font.pixelSize: AppTheme.fieldSize; objectName: "applicantSalary"; Layout.fillWidth: true; maximumLength: 16; inputMethodHints: Qt.ImhFormattedNumbersOnly; placeholderText: qsTr("ui_hr.advanced_sheets.expected_salary"); onTextChanged: Fmt.showTypedDigits(salary) }
             Text { textFormat: Text.PlainText; visible: !!ctl.fieldErrors.salary; text: ctl.fieldErrors.salary || ""; color: AppColors.destructive; font.pixelSize: AppTheme.smallSize }
         }
     }

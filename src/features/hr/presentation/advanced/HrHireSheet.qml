@@ -34,7 +34,7 @@ HrSheetFrame {
 
     RowLayout {
         Layout.fillWidth: true
-        TextField { id: basic; font.pixelSize: AppTheme.fieldSize; objectName: "hireBasic"; Layout.fillWidth: true; maximumLength: 16; inputMethodHints: Qt.ImhFormattedNumbersOnly; placeholderText: qsTr("ui_hr.advanced_sheets.basic") }
+        TextField { id: basic; font.pixelSize: AppTheme.fieldSize; objectName: "hireBasic"; Layout.fillWidth: true; maximumLength: 16; inputMethodHints: Qt.ImhFormattedNumbersOnly; placeholderText: qsTr("ui_hr.advanced_sheets.basic"); onTextChanged: Fmt.showTypedDigits(basic) }
         IconTextButton {
             objectName: "hireJoinDate"
             Layout.fillWidth: true

@@ -45,7 +45,7 @@ HrSheetFrame {
         Layout.fillWidth: true
         ColumnLayout {
             Layout.fillWidth: true
-            TextField { id: kpi; font.pixelSize: AppTheme.fieldSize; objectName: "reviewKpi"; Layout.fillWidth: true; maximumLength: 6; inputMethodHints: Qt.ImhDigitsOnly; placeholderText: qsTr("ui_hr.advanced_sheets.kpi_score") }
+            TextField { id: kpi; font.pixelSize: AppTheme.fieldSize; objectName: "reviewKpi"; Layout.fillWidth: true; maximumLength: 6; inputMethodHints: Qt.ImhDigitsOnly; placeholderText: qsTr("ui_hr.advanced_sheets.kpi_score"); onTextChanged: Fmt.showTypedDigits(kpi) }
             Text { textFormat: Text.PlainText; visible: !!ctl.fieldErrors.kpi; text: ctl.fieldErrors.kpi || ""; color: AppColors.destructive; font.pixelSize: AppTheme.smallSize }
         }
         ColumnLayout {

@@ -60,12 +60,12 @@ HrSheetFrame {
         Layout.fillWidth: true
         ColumnLayout {
             Layout.fillWidth: true
-            TextField { id: duration; font.pixelSize: AppTheme.fieldSize; objectName: "trainingDuration"; Layout.fillWidth: true; maximumLength: 8; inputMethodHints: Qt.ImhFormattedNumbersOnly; placeholderText: qsTr("ui_hr.advanced_sheets.duration") }
+            TextField { id: duration; font.pixelSize: AppTheme.fieldSize; objectName: "trainingDuration"; Layout.fillWidth: true; maximumLength: 8; inputMethodHints: Qt.ImhFormattedNumbersOnly; placeholderText: qsTr("ui_hr.advanced_sheets.duration"); onTextChanged: Fmt.showTypedDigits(duration) }
             Text { textFormat: Text.PlainText; visible: !!ctl.fieldErrors.duration; text: ctl.fieldErrors.duration || ""; color: AppColors.destructive; font.pixelSize: AppTheme.smallSize }
         }
         ColumnLayout {
             Layout.fillWidth: true
-            TextField { id: cost; font.pixelSize: AppTheme.fieldSize; objectName: "trainingCost"; Layout.fillWidth: true; maximumLength: 16; inputMethodHints: Qt.ImhFormattedNumbersOnly; placeholderText: qsTr("ui_hr.advanced_sheets.cost") }
+            TextField { id: cost; font.pixelSize: AppTheme.fieldSize; objectName: "trainingCost"; Layout.fillWidth: true; maximumLength: 16; inputMethodHints: Qt.ImhFormattedNumbersOnly; placeholderText: qsTr("ui_hr.advanced_sheets.cost"); onTextChanged: Fmt.showTypedDigits(cost) }
             Text { textFormat: Text.PlainText; visible: !!ctl.fieldErrors.cost; text: ctl.fieldErrors.cost || ""; color: AppColors.destructive; font.pixelSize: AppTheme.smallSize }
         }
     }

@@ -1,0 +1,122 @@
+// Number boxes of the forms show their figure in the page's digits: a figure the form
+// fills in (from a record, a scheme, a suggestion) and every digit typed, Latin or
+// Bengali. What the form reads back is the same number either way.
+#include "core/utils/typed_number.h"
+#include "support/language_scope.h"
+#include "support/qml_harness.h"
+#include "support/test_platform.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+using namespace brovan;
+using namespace brovan::test;
+using namespace Qt::Literals::StringLiterals;
+
+namespace number_field_digits_test {
+
+void settle(int ms)
+{
+    QElapsedTimer t;
+    for (t.start(); t.elapsed() < ms;)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+struct FieldCase {
+    const char* screen;
+    const char* field;    // the box's object name, or a samity field's that holds the box
+    const char* property; // the form controller's text the box is bound to; none when the screen fills the box itself
+};
+
+// The controller of the screen that holds the property.
+QObject* controllerWith(QObject* page, const char* property)
+{
+    for (QObject* o : page->findChildren<QObject*>())
+        if (QByteArray(o->metaObject()->className()).contains("Controller") && o->metaObject()->indexOfProperty(property) >= 0)
+            return o;
+    return nullptr;
+}
+
+class NumberFieldDigits : public ::testing::TestWithParam<FieldCase> { };
+
+TEST_P(NumberFieldDigits, ShowsThePagesDigitsFilledAndTyped)
+{
+    const FieldCase& c = GetParam();
+    TestPlatform platform;
+    for (const char* lang : {"bn", "en"}) {
+        SCOPED_TRACE(lang);
+        const bool bengali = QByteArray(lang) == "bn";
+        LanguageScope language(QString::fromLatin1(lang));
+        auto engine = makeEngine();
+        auto window = makeProgramWindow(*engine);
+        QObject owner;
+        const QString type = QString::fromLatin1(c.screen);
+        QmlLoad load = loadQml(*engine, moduleQmlFile(type), fixtureFor(type, &owner));
+        QObject* page = load.object.get();
+        ASSERT_NE(page, nullptr) << load.problems.join(u'\n').toStdString();
+        window->resize(1280, 800);
+        if (auto* item = qobject_cast<QQuickItem*>(page)) {
+            item->setParentItem(window->contentItem());
+            item->setSize({1280, 800});
+        } else { // a dialog: opened over the window
+            page->setProperty("parent", QVariant::fromValue(window->contentItem()));
+            QMetaObject::invokeMethod(page, "open");
+        }
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        settle(150);
+        QQuickItem* named = findItemNamed(window->contentItem(), QString::fromLatin1(c.field));
+        ASSERT_NE(named, nullptr) << c.field;
+        QQuickItem* box = named->inherits("QQuickTextInput") ? named : named->property("field").value<QQuickItem*>();
+        ASSERT_NE(box, nullptr) << c.field << " holds no box";
+        QObject* ctl = *c.property ? controllerWith(page, c.property) : nullptr;
+        ASSERT_TRUE(!*c.property || ctl) << "no controller with " << c.property;
+        const auto readBack = [&] {
+            return readTypedNumber(ctl ? ctl->property(c.property).toString() : box->property("text").toString());
+        };
+
+        // Filled by the form: its controller's text, or the screen setting the box's text.
+        if (ctl)
+            ctl->setProperty(c.property, u"1557.50"_s);
+        else
+            named->setProperty("text", u"1557.50"_s);
+        settle(20);
+        EXPECT_EQ(box->property("text").toString(), bengali ? u"১৫৫৭.৫০"_s : u"1557.50"_s) << "filled";
+
+        // Typed over, in Latin digits and (on Bengali pages) in Bengali ones.
+        QStringList typings{u"123.5"_s};
+        if (bengali)
+            typings << u"১২৩.৫"_s;
+        for (const QString& keys : typings) {
+            SCOPED_TRACE(keys.toStdString());
+            box->forceActiveFocus();
+            QMetaObject::invokeMethod(box, "selectAll");
+            typeText(window.get(), keys);
+            settle(20);
+            EXPECT_EQ(box->property("text").toString(), bengali ? u"১২৩.৫"_s : u"123.5"_s) << "typed";
+            EXPECT_EQ(readBack(), 123.5);
+        }
+        load.object.reset();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, NumberFieldDigits,
+    ::testing::Values(FieldCase{"CreateExpenseScreen", "amountField", "amount"},
+        FieldCase{"CreateRecurringInvoiceScreen", "amountField", "amount"},
+        FieldCase{"CreateRecurringInvoiceScreen", "dueDaysField", "dueDays"},
+        FieldCase{"ReceivePaymentScreen", "paymentAmount", "amountText"},
+        FieldCase{"SupplierPaymentScreen", "paymentAmount", "amountText"},
+        FieldCase{"ApplyLoanScreen", "loanPrincipal", ""}, FieldCase{"ApplyLoanScreen", "loanServiceCharge", ""},
+        FieldCase{"AddMemberScreen", "memberShare", ""}, FieldCase{"CollectLoanScreen", "collectAmount", ""},
+        FieldCase{"CollectLoanScreen", "collectPenalty", ""}, FieldCase{"DocumentItemDialog", "itemPrice", ""},
+        FieldCase{"DocumentItemDialog", "itemQuantity", ""}, FieldCase{"DocumentAmountRow", "amountField", ""},
+        FieldCase{"CreatePurchaseScreen", "discountField", "discountText"},
+        FieldCase{"AddContactScreen", "openingField", "openingBalance"},
+        FieldCase{"CreateDeliveryScreen", "codField", "codAmount"},
+        FieldCase{"DesktopBarcodePrintScreen", "copiesField", ""}),
+    [](const auto& info) { return std::string(info.param.screen) + "_" + info.param.field; });
+
+} // namespace number_field_digits_test
