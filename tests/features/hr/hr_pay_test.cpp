@@ -315,5 +315,23 @@ TEST_F(HrTest, ALedgerAnswerIsMirroredChunkByChunk)
     EXPECT_EQ(value(u"SELECT amount FROM employee_ledger_entries WHERE remote_id = 'wl-3'"_s).toDouble(), 75);
 }
 
+// A refreshed list is written a chunk per job: work handed to the database while it is
+// written (a screen's read, a sale) waits for the chunk in hand, not for the whole list.
+TEST_F(HrTest, OtherWorkTakesItsTurnBetweenALedgersChunks)
+{
+    run(u"INSERT INTO employees (remote_id, employee_number, full_name) VALUES ('emp-1', 'E-1', 'Rahim')"_s);
+    QList<WageEntryDto> answer;
+    for (int i = 1; i <= 6; ++i)
+        answer.append(WageEntryDto::fromJson(QJsonObject{{u"id"_s, u"wl-%1"_s.arg(i)}, {u"type"_s, u"earning"_s},
+            {u"entryDate"_s, u"2026-01-02"_s}, {u"amount"_s, 10 * i}}));
+    // The first chunk's job is handed in as the mirror starts; the read is handed in next,
+    // before the second chunk's, so it sees the first chunk's 2 rows of the 6.
+    auto mirrored = HrMirror::mirrorList(*database, answer, u"emp-1"_s, 2);
+    EXPECT_EQ(number(u"SELECT count(*) FROM employee_ledger_entries"_s), 2);
+    EXPECT_EQ(wait(std::move(mirrored)), 6);
+    EXPECT_EQ(number(u"SELECT count(*) FROM employee_ledger_entries"_s), 6);
+    EXPECT_EQ(value(u"SELECT sum(amount) FROM employee_ledger_entries"_s).toDouble(), 210);
+}
+
 } // namespace hr_pay_test
 } // namespace brovan
