@@ -123,7 +123,13 @@ TEST(HrReading, ALedgerEntrysRecordWritesItsDatesInTheIsoForms)
     for (const QDateTime& t : {QDateTime(QDate(2026, 1, 2), QTime(0, 0)), QDateTime(QDate(2026, 1, 2), QTime(0, 0), dhaka),
              QDateTime(QDate(2026, 1, 2), QTime(9, 5, 7, 30), dhaka), QDateTime(QDate(2026, 12, 31), QTime(23, 59, 59, 999), QTimeZone::utc()),
              QDateTime(QDate(2026, 3, 1), QTime(6, 0, 0, 5)), QDateTime(QDate(1, 1, 2), QTime(12, 0), QTimeZone::utc()),
-             QDateTime(QDate(9999, 12, 31), QTime(0, 0)), QDateTime(QDate(10000, 1, 1), QTime(0, 0))}) {
+             QDateTime(QDate(9999, 12, 31), QTime(0, 0)), QDateTime(QDate(10000, 1, 1), QTime(0, 0)),
+             // Offsets from UTC, a day before the year 1000, moments whose UTC day leaves the
+             // years 1 to 9999 (Qt's own text then), and no moment at all.
+             QDateTime(QDate(2026, 1, 2), QTime(0, 0), QTimeZone(5 * 3600 + 1800)),
+             QDateTime(QDate(999, 6, 30), QTime(23, 59, 59, 1), QTimeZone(-3600)),
+             QDateTime(QDate(1, 1, 1), QTime(3, 0), dhaka), QDateTime(QDate(9999, 12, 31), QTime(23, 0), QTimeZone(-7200)),
+             QDateTime(QDate(-44, 3, 15), QTime(12, 0), QTimeZone::utc()), QDateTime()}) {
         const QString qt = t.timeSpec() == Qt::LocalTime && t.time() == QTime(0, 0) ? t.date().toString(Qt::ISODate)
                                                                                    : t.toUTC().toString(Qt::ISODateWithMs);
         EXPECT_EQ(written(t), qt) << qPrintable(t.toString(Qt::ISODateWithMs));
@@ -131,6 +137,9 @@ TEST(HrReading, ALedgerEntrysRecordWritesItsDatesInTheIsoForms)
     EXPECT_EQ(written(QDateTime(QDate(2026, 1, 2), QTime(0, 0), dhaka)), u"2026-01-01T18:00:00.000Z"_s);
     EXPECT_EQ(written(QDateTime(QDate(2026, 1, 2), QTime(9, 5, 7, 30), dhaka)), u"2026-01-02T03:05:07.030Z"_s);
     EXPECT_EQ(written(QDateTime(QDate(2026, 1, 2), QTime(0, 0))), u"2026-01-02"_s);
+    EXPECT_EQ(written(QDateTime(QDate(2026, 1, 2), QTime(0, 0), QTimeZone(5 * 3600 + 1800))), u"2026-01-01T18:30:00.000Z"_s);
+    EXPECT_EQ(written(QDateTime(QDate(999, 6, 30), QTime(23, 59, 59, 1), QTimeZone(-3600))), u"0999-07-01T00:59:59.001Z"_s);
+    EXPECT_EQ(written(QDateTime()), QString());
 }
 
 // A record read from an answer lands in the mirror exactly as the same record from the
