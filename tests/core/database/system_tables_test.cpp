@@ -105,6 +105,20 @@ TEST_F(SystemRowsTest, NullAndInvalidDateTimeGiveTheValidationMessage)
         {"column update, invalid date-time",
             [&] { db().updateColumns(outbox, {{u"created_at"_s, QVariant(QDateTime())}}, u"id = ?"_s, {kept}); },
             u"createdAt: "_s + dateText},
+        // Column names are matched exactly: another case or quotes are not the column (so
+        // the operation is missing, and the null payload is not checked as the payload).
+        {"column insert, a name in another case",
+            [&] {
+                db().insertColumns(outbox, {{u"Operation"_s, u"create"_s}, {u"entity_type"_s, u"Product"_s},
+                                               {u"payload"_s, u"{}"_s}});
+            },
+            u"operation: "_s + QString::fromLatin1(ValidationResult::missingText)},
+        {"column update, a quoted name",
+            [&] { db().updateColumns(outbox, {{u"\"payload\""_s, QVariant()}}, u"id = ?"_s, {kept}); },
+            u"no column \"payload\" in sync_queues"_s},
+        {"column update, a name in capitals",
+            [&] { db().updateColumns(outbox, {{u"PAYLOAD"_s, u"{}"_s}}, u"id = ?"_s, {kept}); },
+            u"no column PAYLOAD in sync_queues"_s},
     };
     for (const Case& c : cases) {
         const auto [kind, message] = failureOf(c.write);

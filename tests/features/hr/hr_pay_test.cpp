@@ -123,7 +123,13 @@ TEST(HrReading, ALedgerEntrysRecordWritesItsDatesInTheIsoForms)
     for (const QDateTime& t : {QDateTime(QDate(2026, 1, 2), QTime(0, 0)), QDateTime(QDate(2026, 1, 2), QTime(0, 0), dhaka),
              QDateTime(QDate(2026, 1, 2), QTime(9, 5, 7, 30), dhaka), QDateTime(QDate(2026, 12, 31), QTime(23, 59, 59, 999), QTimeZone::utc()),
              QDateTime(QDate(2026, 3, 1), QTime(6, 0, 0, 5)), QDateTime(QDate(1, 1, 2), QTime(12, 0), QTimeZone::utc()),
-             QDateTime(QDate(9999, 12, 31), QTime(0, 0)), QDateTime(QDate(10000, 1, 1), QTime(0, 0))}) {
+             QDateTime(QDate(9999, 12, 31), QTime(0, 0)), QDateTime(QDate(10000, 1, 1), QTime(0, 0)),
+             // Offsets from UTC, a day before the year 1000, moments whose UTC day leaves the
+             // years 1 to 9999 (Qt's own text then), and no moment at all.
+             QDateTime(QDate(2026, 1, 2), QTime(0, 0), QTimeZone(5 * 3600 + 1800)),
+             QDateTime(QDate(999, 6, 30), QTime(23, 59, 59, 1), QTimeZone(-3600)),
+             QDateTime(QDate(1, 1, 1), QTime(3, 0), dhaka), QDateTime(QDate(9999, 12, 31), QTime(23, 0), QTimeZone(-7200)),
+             QDateTime(QDate(-44, 3, 15), QTime(12, 0), QTimeZone::utc()), QDateTime()}) {
         const QString qt = t.timeSpec() == Qt::LocalTime && t.time() == QTime(0, 0) ? t.date().toString(Qt::ISODate)
                                                                                    : t.toUTC().toString(Qt::ISODateWithMs);
         EXPECT_EQ(written(t), qt) << qPrintable(t.toString(Qt::ISODateWithMs));
@@ -131,6 +137,9 @@ TEST(HrReading, ALedgerEntrysRecordWritesItsDatesInTheIsoForms)
     EXPECT_EQ(written(QDateTime(QDate(2026, 1, 2), QTime(0, 0), dhaka)), u"2026-01-01T18:00:00.000Z"_s);
     EXPECT_EQ(written(QDateTime(QDate(2026, 1, 2), QTime(9, 5, 7, 30), dhaka)), u"2026-01-02T03:05:07.030Z"_s);
     EXPECT_EQ(written(QDateTime(QDate(2026, 1, 2), QTime(0, 0))), u"2026-01-02"_s);
+    EXPECT_EQ(written(QDateTime(QDate(2026, 1, 2), QTime(0, 0), QTimeZone(5 * 3600 + 1800))), u"2026-01-01T18:30:00.000Z"_s);
+    EXPECT_EQ(written(QDateTime(QDate(999, 6, 30), QTime(23, 59, 59, 1), QTimeZone(-3600))), u"0999-07-01T00:59:59.001Z"_s);
+    EXPECT_EQ(written(QDateTime()), QString());
 }
 
 // A record read from an answer lands in the mirror exactly as the same record from the
@@ -313,6 +322,24 @@ TEST_F(HrTest, ALedgerAnswerIsMirroredChunkByChunk)
         2);
     EXPECT_EQ(number(u"SELECT count(*) FROM employee_ledger_entries WHERE remote_id IN ('wl-3', 'wl-4')"_s), 2);
     EXPECT_EQ(value(u"SELECT amount FROM employee_ledger_entries WHERE remote_id = 'wl-3'"_s).toDouble(), 75);
+}
+
+// A refreshed list is written a chunk per job: work handed to the database while it is
+// written (a screen's read, a sale) waits for the chunk in hand, not for the whole list.
+TEST_F(HrTest, OtherWorkTakesItsTurnBetweenALedgersChunks)
+{
+    run(u"INSERT INTO employees (remote_id, employee_number, full_name) VALUES ('emp-1', 'E-1', 'Rahim')"_s);
+    QList<WageEntryDto> answer;
+    for (int i = 1; i <= 6; ++i)
+        answer.append(WageEntryDto::fromJson(QJsonObject{{u"id"_s, u"wl-%1"_s.arg(i)}, {u"type"_s, u"earning"_s},
+            {u"entryDate"_s, u"2026-01-02"_s}, {u"amount"_s, 10 * i}}));
+    // The first chunk's job is handed in as the mirror starts; the read is handed in next,
+    // before the second chunk's, so it sees the first chunk's 2 rows of the 6.
+    auto mirrored = HrMirror::mirrorList(*database, answer, u"emp-1"_s, 2);
+    EXPECT_EQ(number(u"SELECT count(*) FROM employee_ledger_entries"_s), 2);
+    EXPECT_EQ(wait(std::move(mirrored)), 6);
+    EXPECT_EQ(number(u"SELECT count(*) FROM employee_ledger_entries"_s), 6);
+    EXPECT_EQ(value(u"SELECT sum(amount) FROM employee_ledger_entries"_s).toDouble(), 210);
 }
 
 } // namespace hr_pay_test

@@ -328,6 +328,47 @@ TEST_F(SamityDataTest, TheResolverFillsParentsOrNamesTheOneThatIsMissing)
     EXPECT_TRUE(label.isEmpty());
 }
 
+// The rollups' selections at their edges: a member id 0 (the first flag), a negative id
+// (kept in the set), an id listed twice (counted twice, its accounts once), statuses other
+// than the two the figures count (a capital letter is another status), no one selected.
+TEST(SamityRulesTest, RollupsOverZeroNegativeAndRepeatedIds)
+{
+    auto member = [](qint64 id, QString branch, QString status) {
+        SamityMember m;
+        m.id = id;
+        m.branchRemoteId = std::move(branch);
+        m.status = std::move(status);
+        return m;
+    };
+    const std::vector<SamityMember> ms{member(0, u"b-1"_s, u"active"_s), member(-3, u"b-1"_s, u"Active"_s),
+        member(5, u"b-1"_s, u"active"_s), member(5, u"b-1"_s, u"suspended"_s), member(9, u"b-2"_s, u"active"_s)};
+    auto account = [](std::optional<qint64> member, double balance, QString status) {
+        SamitySavingsAccount a;
+        a.memberId = member;
+        a.balance = balance;
+        a.status = std::move(status);
+        return a;
+    };
+    const std::vector<SamitySavingsAccount> as{account(0, 100, u"active"_s), account(-3, 50, u"active"_s),
+        account(5, 20, u"active"_s), account(5, 7, u"Active"_s), account(9, 1000, u"active"_s),
+        account(std::nullopt, 3, u"active"_s)};
+    auto loan = [](qint64 member, double due, QString status) {
+        SamityLoan l;
+        l.memberId = member;
+        l.totalDue = due;
+        l.status = std::move(status);
+        return l;
+    };
+    const std::vector<SamityLoan> ls{loan(-3, 40, u"disbursed"_s), loan(0, 11, u"pending"_s), loan(5, 9, u"disbursed"_s),
+        loan(9, 500, u"disbursed"_s)};
+    // b-1: ids 0, -3, 5 and 5 again; active 0 and the first 5; savings 100 + 50 + 20; due 40 + 9.
+    EXPECT_EQ(samity::branchRollup(u"b-1"_s, {}, ms, as, ls), (samity::SamityRollup{4, 2, 170, 49}));
+    // Everyone: 9 as well (1,000 saved, 500 due); the account of no member stays out.
+    EXPECT_EQ(samity::rollupFor(ms, as, ls, [](const SamityMember&) { return true; }), (samity::SamityRollup{5, 3, 1170, 549}));
+    EXPECT_EQ(samity::centerRollup(u"c-9"_s, ms, as, ls), samity::SamityRollup{});
+    EXPECT_EQ(samity::rollupFor({}, as, ls, [](const SamityMember&) { return true; }), samity::SamityRollup{});
+}
+
 TEST(SamityRulesTest, MembersFilterRollupsMaturityAndLabels)
 {
     auto m = [](qint64 id, QString name, QString status, std::optional<QString> code, std::optional<QString> branch,

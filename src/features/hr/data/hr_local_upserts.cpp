@@ -7,7 +7,6 @@
 #include "core/sync/sync_exceptions.h"
 
 #include <algorithm>
-#include <exception>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -145,28 +144,27 @@ bool upsertStatutoryFromDto(DbConnection& c, const StatutoryPaymentDto& dto)
 
 namespace hr_local_upserts {
 
-// The whole list in one job on the worker and, as long as nothing fails, in one
-// transaction: one hop to the worker and one commit instead of one per chunk (on a busy
-// machine each hop waits for its turn, and each commit is synced to disk). Each chunk
-// runs over one context: its server ids and employees are loaded in one query each
-// rather than looked up record by record. When a chunk fails, the transaction is rolled
-// back and the chunks before it are written again on their own, so what stays is what
-// a transaction per chunk left: the chunks before the failed one; the failure then
-// reaches the caller. (Chunks as savepoints of one transaction were slower: this
-// SQLCipher encrypts each page a savepoint's journal takes.) The records are made on
-// the worker too, so the caller's thread only waits.
+// Each chunk in one transaction over one context: its server ids and employees are
+// loaded in one query each rather than looked up record by record. Each chunk is a job
+// of its own, handed to the worker only once the one before is done, so work queued in
+// the meantime (a screen's read, a sale) waits for at most one chunk, not for the whole
+// list; a chunk that fails is taken back alone and the chunks before it stay. The next
+// chunk's records are made here while the worker writes the current one.
 template <typename Dto, typename Record>
 QCoro::Task<int> mirrorChunks(AppDatabase& db, QList<Dto> records, int chunk, const colmap::TableMap& map, Record toRecord)
 {
-    if (records.isEmpty())
-        co_return 0;
     const int step = std::max(1, chunk);
-    co_return co_await db.run([records = std::move(records), step, map = &map, toRecord = std::move(toRecord)](DbConnection& c) {
-        const auto applyChunk = [&](qsizetype at) {
-            QList<QJsonObject> part;
-            part.reserve(std::min<qsizetype>(step, records.size() - at));
-            for (qsizetype i = at; i < std::min<qsizetype>(at + step, records.size()); ++i)
-                part.append(toRecord(records.at(i)));
+    const auto partAt = [&](qsizetype at) {
+        QList<QJsonObject> part;
+        part.reserve(std::min<qsizetype>(step, records.size() - at));
+        for (qsizetype i = at; i < std::min<qsizetype>(at + step, records.size()); ++i)
+            part.append(toRecord(records.at(i)));
+        return part;
+    };
+    int written = 0;
+    QList<QJsonObject> next = records.isEmpty() ? QList<QJsonObject>() : partAt(0);
+    for (qsizetype at = 0; at < records.size(); at += step) {
+        auto t = db.transaction([part = std::move(next), map = &map](DbConnection& c) {
             const ApplyScope scope;
             MapperContext cx(c);
             colmap::preload(cx, *map, part);
@@ -174,27 +172,11 @@ QCoro::Task<int> mirrorChunks(AppDatabase& db, QList<Dto> records, int chunk, co
             for (const QJsonObject& r : part)
                 n += appliedOrAbsent(cx, *map, r) ? 1 : 0;
             return n;
-        };
-        qsizetype failedAt = 0;
-        try {
-            return c.transaction([&](DbConnection&) {
-                int written = 0;
-                for (qsizetype at = 0; at < records.size(); at += step) {
-                    failedAt = at;
-                    written += applyChunk(at);
-                }
-                return written;
-            });
-        } catch (...) {
-            const std::exception_ptr failure = std::current_exception();
-            if (failedAt > 0)
-                c.transaction([&](DbConnection&) {
-                    for (qsizetype at = 0; at < failedAt; at += step)
-                        applyChunk(at);
-                });
-            std::rethrow_exception(failure);
-        }
-    });
+        });
+        next = at + step < records.size() ? partAt(at + step) : QList<QJsonObject>();
+        written += co_await std::move(t);
+    }
+    co_return written;
 }
 
 } // namespace hr_local_upserts

@@ -37,9 +37,9 @@ bool upsertLedgerEntryFromDto(DbConnection& c, const WageEntryDto& dto, const QS
 bool upsertLedgerEntryRow(DbConnection& c, const QJsonObject& row);
 bool upsertStatutoryFromDto(DbConnection& c, const StatutoryPaymentDto& dto);
 
-// Writes a refreshed list in one worker job, `chunk` records at a time: the chunks
-// already written stay when a later one fails (the failure then propagates). Gives how
-// many records were written.
+// Writes a refreshed list in transactions of `chunk` records, each its own job on the
+// worker: the chunks already written stay when a later one fails (the failure then
+// propagates). Gives how many records were written.
 QCoro::Task<int> mirrorList(AppDatabase& db, QList<AdvanceDto> advances, int chunk = 300);
 QCoro::Task<int> mirrorList(AppDatabase& db, QList<WageEntryDto> entries, QString employeeServerId, int chunk = 300);
 QCoro::Task<int> mirrorList(AppDatabase& db, QList<StatutoryPaymentDto> deposits, int chunk = 300);
