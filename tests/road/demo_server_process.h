@@ -16,6 +16,7 @@
 #include "features/auth/providers/onboarding_gate.h"
 #include "features/auth/providers/sign_in_flow.h"
 #include "support/demo_company.h"
+#include "support/scoped_time_zone.h"
 #include "support/test_paths.h"
 
 #include <QDir>
@@ -23,6 +24,9 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QUrl>
+
+#include <algorithm>
+#include <optional>
 
 namespace brovan {
 namespace demo_road_test {
@@ -95,12 +99,45 @@ private:
     QStringList m_lines;
 };
 
+// Five past the last 18:00 UTC (midnight in Dhaka, the company's zone), or now when that
+// is still ahead: the company's day has begun while a machine in UTC or west of it still
+// has the day before. The real clock is within that company day too (it began at 18:00
+// UTC and lasts 24 hours), so what the program stamps by it agrees; a run between 18:00
+// and 18:05 UTC would otherwise pin the day before the real clock's.
+inline QDateTime companyDayJustBegun()
+{
+    static const QDateTime at = [] {
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        QDateTime midnight(now.date(), QTime(18, 0), Qt::UTC);
+        if (midnight > now)
+            midnight = midnight.addDays(-1);
+        return std::min(midnight.addSecs(5 * 60), now);
+    }();
+    return at;
+}
+
+// BROVAN_TEST_MACHINE_ZONE ("UTC", "America/New_York") plays the whole fixture on a
+// computer in that zone at the hour the company's day has just begun: the machine's
+// zone set, the program's clock and the server program's pinned there. The suite runs
+// the shop day so once more in each of two zones.
+inline QByteArray machineZoneForTests() { return qgetenv("BROVAN_TEST_MACHINE_ZONE"); }
+inline QStringList pinnedServerArgs()
+{
+    if (machineZoneForTests().isEmpty())
+        return {};
+    return {u"--clock"_s, companyDayJustBegun().toString(Qt::ISODate)};
+}
+
 class DemoRoad : public ::testing::Test {
 protected:
     // The server program's own switches, for a fixture that needs others.
-    explicit DemoRoad(const QStringList& serverArgs = {}) : server(serverArgs) { }
+    explicit DemoRoad(const QStringList& serverArgs = {}) : server(serverArgs + pinnedServerArgs()) { }
     void SetUp() override
     {
+        if (const QByteArray zone = machineZoneForTests(); !zone.isEmpty()) {
+            m_machineZone.emplace(zone.constData());
+            platform.clock->set(companyDayJustBegun());
+        }
         ASSERT_FALSE(server.url().isEmpty()) << "the server program did not start";
         QDir().mkpath(platform.directories().documents());
         ApiConfig::setServerUrl(server.url());
@@ -131,6 +168,7 @@ protected:
         AccessControlProvider::resetForTests();
         TokenStore::resetForTests();
         ApiClient::resetForTests();
+        m_machineZone.reset();
     }
     QVariant scalar(const QString& sql, const QVariantList& args = {}) { return wait(databaseProvider().scalar(sql, args)); }
     // The demo company's owner signed in, the app entered and its first pull done.
@@ -145,6 +183,9 @@ protected:
 
     TestPlatform platform;
     DemoServerProcess server;
+
+private:
+    std::optional<test::ScopedTimeZone> m_machineZone;
 };
 
 } // namespace demo_road_test

@@ -10,6 +10,7 @@
 #include "core/auth/auth_service.h"
 #include "core/network/api_client.h"
 #include "core/ui/line_row_controller.h"
+#include "core/utils/business_day.h"
 #include "features/accounting/data/accounting_repository.h"
 #include "features/accounting/domain/party_dues.h"
 #include "features/accounting/providers/expense_controllers.h"
@@ -19,11 +20,13 @@
 #include "features/auth/providers/sign_in_flow.h"
 #include "features/dashboard/data/dashboard_kpi.h"
 #include "features/dashboard/domain/dashboard_figures.h"
+#include "features/sales/data/receipt_builder.h"
 #include "features/sales/data/receipt_data.h"
 #include "features/sales/providers/fast_billing_controller.h"
 #include "features/sales/providers/new_sale_controller.h"
 #include "features/sales/providers/sale_pickers.h"
 #include "support/demo_company.h"
+#include "support/pdf_readback.h"
 
 #include <QDate>
 #include <QJsonArray>
@@ -100,7 +103,7 @@ protected:
     void checkBooks(const char* step, const Balances& moved)
     {
         SCOPED_TRACE(step);
-        const QDate today = QDate::currentDate();
+        const QDate today = BusinessDay::today();
         Balances want = morning;
         for (const auto& [code, amount] : moved)
             want[code] = cents(want[code] + amount);
@@ -210,7 +213,7 @@ TEST_F(ShopDayBooks, TheLocalBooksAreTheServersAfterEveryWrite)
     ASSERT_FALSE(customerId.isNull());
 
     // The morning: the journal the change log brought is the server's books already.
-    morning = serverTb(QDate::currentDate()).balance;
+    morning = serverTb(BusinessDay::today()).balance;
     checkBooks("the morning", {});
 
     // 1. A counter sale in cash: two of the first product.
@@ -265,7 +268,7 @@ TEST_F(ShopDayBooks, TheLocalBooksAreTheServersAfterEveryWrite)
         ASSERT_NE(line, nullptr);
         line->editQuantity(u"2"_s);
         line->commitQuantity();
-        form.setInvoiceDate(QDate::currentDate());
+        form.setInvoiceDate(BusinessDay::today());
         form.setReceivedText(u"0"_s);
         ASSERT_TRUE(spinUntil([&] { return form.summaryReady(); }, 5000));
         QSignalSpy saved(&form, &FormController::saved);
@@ -377,14 +380,26 @@ TEST_F(ShopDayBooks, TheLocalBooksAreTheServersAfterEveryWrite)
             return c.selectOneOrNull(AppSettingsTable(), QString());
         }));
         EXPECT_NEAR(invoiceReceiptData(*sale, items, settings, std::nullopt).vat, vat4, 0.005) << "the receipt's VAT";
+        if (havePdfTools()) {
+            // The A4 invoice prints the same figure on its VAT row.
+            const QString page = pdfTool(u"pdftotext"_s, {u"-layout"_s, u"-enc"_s, u"UTF-8"_s},
+                wait(buildInvoicePdf(std::nullopt, std::nullopt, std::nullopt, *sale, items, settings)));
+            const QStringList lines = page.split(u'\n');
+            const auto vatRow = std::find_if(lines.begin(), lines.end(), [](const QString& l) {
+                const QString t = l.simplified();
+                return t.startsWith(u"VAT "_s) || t.startsWith(u"ভ্যাট "_s) || l.contains(u"  VAT "_s) || l.contains(u"  ভ্যাট "_s);
+            });
+            ASSERT_NE(vatRow, lines.end()) << "no VAT row on the A4 invoice:\n" << page.toStdString();
+            EXPECT_TRUE(vatRow->contains(QString::number(vat4, 'f', 2))) << "the A4 invoice's VAT: " << vatRow->toStdString();
+        }
         const auto get = [](const QString& path, const QUrlQuery& q = {}) {
             return wait(ApiClient::instance().getData(path, q)).body.toObject().value(u"data"_s).toObject();
         };
         EXPECT_NEAR(get(u"/accounting/reports/mushak-6-3/"_s + *sale->remoteId).value(u"vatAmount"_s).toDouble(), vat4, 0.005)
             << "Mushak 6.3's VAT";
         QUrlQuery today;
-        today.addQueryItem(u"fromDate"_s, QDate::currentDate().toString(Qt::ISODate));
-        today.addQueryItem(u"toDate"_s, QDate::currentDate().toString(Qt::ISODate));
+        today.addQueryItem(u"fromDate"_s, BusinessDay::today().toString(Qt::ISODate));
+        today.addQueryItem(u"toDate"_s, BusinessDay::today().toString(Qt::ISODate));
         const auto vatOf = [&](const QJsonArray& rows) {
             for (const QJsonValue& v : rows)
                 if (v.toObject().value(u"invoiceNumber"_s).toString() == sale->invoiceNumber)

@@ -7,6 +7,7 @@
 #include "core/auth/auth_service.h"
 #include "core/database/db_connection.h"
 #include "core/network/api_client.h"
+#include "core/utils/business_day.h"
 #include "features/accounting/domain/party_dues.h"
 #include "features/auth/providers/sign_in_flow.h"
 #include "features/dashboard/data/dashboard_kpi.h"
@@ -47,7 +48,7 @@ protected:
     }
     QJsonObject report(const QString& name, bool period)
     {
-        const QString today = QDate::currentDate().toString(Qt::ISODate);
+        const QString today = BusinessDay::today().toString(Qt::ISODate);
         QUrlQuery q;
         if (period)
             q.addQueryItem(u"fromDate"_s, today);

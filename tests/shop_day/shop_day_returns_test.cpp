@@ -10,6 +10,7 @@
 #include "core/database/db_connection.h"
 #include "core/l10n/localization.h"
 #include "core/network/api_client.h"
+#include "core/utils/business_day.h"
 #include "core/utils/fmt.h"
 #include "core/utils/rounding.h"
 #include "features/sales/data/pos_online_repository.h"
@@ -60,7 +61,7 @@ protected:
     Day today()
     {
         Day d;
-        d.z = wait(PosOnlineRepository(ApiClient::instance()).fetchZReport(QDate::currentDate().toString(Qt::ISODate)));
+        d.z = wait(PosOnlineRepository(ApiClient::instance()).fetchZReport(BusinessDay::today().toString(Qt::ISODate)));
         for (const auto& [method, amount] : d.z.paymentBreakdown)
             if (method == u"cash"_s)
                 d.cash = amount;

@@ -21,6 +21,7 @@
 #include "features/dashboard/data/dashboard_kpi.h"
 #include "features/dashboard/domain/dashboard_figures.h"
 #include "core/ui/line_row_controller.h"
+#include "core/utils/business_day.h"
 #include "features/purchases/providers/new_purchase_controller.h"
 #include "features/purchases/providers/purchase_list_model.h"
 #include "features/sales/data/invoice_online_repository.h"
@@ -121,7 +122,7 @@ protected:
         Figures f;
         if (const auto k = kpi())
             f.kpi = *k;
-        f.z = wait(PosOnlineRepository(ApiClient::instance()).fetchZReport(QDate::currentDate().toString(Qt::ISODate)));
+        f.z = wait(PosOnlineRepository(ApiClient::instance()).fetchZReport(BusinessDay::today().toString(Qt::ISODate)));
         for (const auto& [method, amount] : f.z.paymentBreakdown) {
             if (method == u"cash"_s)
                 f.cashKept = amount;
@@ -169,7 +170,7 @@ protected:
     QJsonObject report(const QString& name, const QString& from)
     {
         QUrlQuery q;
-        const QString today = QDate::currentDate().toString(Qt::ISODate);
+        const QString today = BusinessDay::today().toString(Qt::ISODate);
         if (!from.isEmpty())
             q.addQueryItem(u"fromDate"_s, from);
         q.addQueryItem(name == u"trial-balance"_s ? u"asOfDate"_s : u"toDate"_s, today);
@@ -179,7 +180,7 @@ protected:
     Books books()
     {
         Books b;
-        const QString today = QDate::currentDate().toString(Qt::ISODate);
+        const QString today = BusinessDay::today().toString(Qt::ISODate);
         const QJsonObject tb = report(u"trial-balance"_s, QString());
         for (const QJsonValue& v : tb.value(u"rows"_s).toArray())
             b.balance[v.toObject().value(u"code"_s).toString()] = v.toObject().value(u"balance"_s).toDouble();
@@ -323,7 +324,7 @@ TEST_F(ShopDayTest, EveryStepShowsAtOnceAndTheFiguresAddUp)
         line->editQuantity(u"3"_s);
         line->commitQuantity();
         // The day the books are read for (the test platform's clock may stand elsewhere).
-        form.setInvoiceDate(QDate::currentDate());
+        form.setInvoiceDate(BusinessDay::today());
         form.setDiscountType(u"percent"_s);
         form.setDiscountText(u"10"_s);
         form.setReceivedText(u"0"_s);
@@ -392,7 +393,7 @@ TEST_F(ShopDayTest, EveryStepShowsAtOnceAndTheFiguresAddUp)
         ASSERT_NE(line, nullptr);
         line->editQuantity(u"10"_s);
         line->commitQuantity();
-        form.setPurchaseDate(QDate::currentDate());
+        form.setPurchaseDate(BusinessDay::today());
         form.setPaymentMethod(u"cash"_s);
         form.setPaidText(QString::number(paidOut, 'f', 2));
         EXPECT_NEAR(form.grandTotal(), bought, 0.005);

@@ -37,26 +37,9 @@ using namespace brovan::test;
 using namespace Qt::Literals::StringLiterals;
 using demo_road_test::DemoRoad;
 
-namespace {
-
-// Five past the last 18:00 UTC (midnight in Dhaka), or now when that is still ahead:
-// the company's day has begun while a machine in UTC or west of it still has the day
-// before. The real clock is within that company day too (it began at 18:00 UTC and lasts
-// 24 hours), so what the program stamps by it agrees; a run between 18:00 and 18:05 UTC
-// would otherwise pin the day before the real clock's.
-QDateTime pinnedEvening()
-{
-    static const QDateTime at = [] {
-        const QDateTime now = QDateTime::currentDateTimeUtc();
-        QDateTime midnight(now.date(), QTime(18, 0), Qt::UTC);
-        if (midnight > now)
-            midnight = midnight.addDays(-1);
-        return std::min(midnight.addSecs(5 * 60), now);
-    }();
-    return at;
-}
-
-} // namespace
+// The hour the company's day has just begun (the shared fixture's, which pins it for the
+// whole shop day when the suite plays it in another zone).
+QDateTime pinnedEvening() { return demo_road_test::companyDayJustBegun(); }
 
 class ShopDayZoneTest : public DemoRoad, public ::testing::WithParamInterface<const char*> {
 protected:

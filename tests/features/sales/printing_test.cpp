@@ -456,15 +456,16 @@ TEST(InvoicePdf, OneLanguageEachWithPaidAndDueAndTextThatReadsBack)
         QStringList present;
         QList<std::pair<QString, QString>> rows; // label and figure on one line of the page
         QStringList absent;
+        QString firstRowNumber; // the line number of the first item, in the page's digits
     } cases[] = {
         {u"en"_s, {u"17-12-2026"_s, u"2.50"_s, u"20.00"_s, u"40.00"_s, u"INVOICE"_s, u"BILL TO"_s, u"Ph: 01811000000"_s},
             {{u"Subtotal"_s, u"100.00"_s}, {u"VAT"_s, u"5.00"_s}, {u"Grand total"_s, u"105.00"_s}, {u"Paid"_s, u"60.00"_s},
                 {u"Due"_s, u"45.00"_s}},
-            {u"১৭"_s, u"২"_s, u"উপমোট"_s, u"ভ্যাট"_s, u"চালান"_s, u"ক্রেতা"_s}},
+            {u"১৭"_s, u"২"_s, u"উপমোট"_s, u"ভ্যাট"_s, u"চালান"_s, u"ক্রেতা"_s}, u"01"_s},
         {u"bn"_s, {u"১৭-১২-২০২৬"_s, u"২.৫০"_s, u"20.00"_s, u"40.00"_s, u"চালান"_s, u"ক্রেতা"_s, u"ফোন: 01811000000"_s},
             {{u"উপমোট"_s, u"100.00"_s}, {u"ভ্যাট"_s, u"5.00"_s}, {u"সর্বমোট"_s, u"105.00"_s}, {u"পরিশোধিত"_s, u"60.00"_s},
                 {u"বাকি"_s, u"45.00"_s}},
-            {u"Subtotal"_s, u"VAT"_s, u"17-12"_s, u"2.50"_s, u"INVOICE"_s, u"BILL TO"_s, u"Ph:"_s}},
+            {u"Subtotal"_s, u"VAT"_s, u"17-12"_s, u"2.50"_s, u"INVOICE"_s, u"BILL TO"_s, u"Ph:"_s}, u"০১"_s},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.language.toStdString());
@@ -486,6 +487,10 @@ TEST(InvoicePdf, OneLanguageEachWithPaidAndDueAndTextThatReadsBack)
         }
         for (const QString& t : c.absent)
             EXPECT_FALSE(text.contains(t)) << t.toStdString() << " in:\n" << text.toStdString();
+        const auto firstRow = std::find_if(
+            lines.begin(), lines.end(), [](const QString& l) { return l.contains(u"মিনিকেট চাল"_s); });
+        ASSERT_NE(firstRow, lines.end());
+        EXPECT_TRUE(firstRow->simplified().startsWith(c.firstRowNumber + u' ')) << firstRow->toStdString();
     }
 }
 

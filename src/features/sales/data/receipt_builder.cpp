@@ -140,7 +140,7 @@ QCoro::Task<QByteArray> buildInvoicePdf(std::optional<QString> customerAddress, 
     int n = 0;
     for (const auto& it : items) {
         ++n;
-        in.rows.append({QString::number(n).rightJustified(2, u'0'), it.productName, money(it.unitPrice),
+        in.rows.append({Fmt::localiseDigits(QString::number(n).rightJustified(2, u'0')), it.productName, money(it.unitPrice),
             invTr(u"auto.qty_yards"_s, {{u"qty"_s, quantity(it.quantity)}}), money(it.total)});
     }
     in.thanks = invTr(u"auto.thank_you_for_business"_s);
