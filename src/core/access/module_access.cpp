@@ -3,6 +3,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <cmath>
+
 namespace brovan {
 
 namespace {
@@ -27,9 +29,13 @@ QStringList listOrEmpty(const std::optional<QString>& text)
     for (const auto& v : doc.array()) {
         if (v.isString())
             out << v.toString();
-        else if (v.isDouble())
-            out << (v.toDouble() == double(qint64(v.toDouble())) ? QString::number(qint64(v.toDouble()))
-                                                                : QString::number(v.toDouble()));
+        else if (v.isDouble()) {
+            // A whole number reads as its digits; only one within an integer's range is
+            // converted (a cast of one beyond it is undefined).
+            const double d = v.toDouble();
+            const bool whole = std::isfinite(d) && std::fabs(d) < 9.2e18 && d == std::trunc(d);
+            out << (whole ? QString::number(qint64(d)) : QString::number(d));
+        }
         else if (v.isBool())
             out << (v.toBool() ? QStringLiteral("true") : QStringLiteral("false"));
         else

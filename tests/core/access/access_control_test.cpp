@@ -207,6 +207,10 @@ TEST(ModuleAccessRaw, SwitchColumns)
     EXPECT_FALSE(m.hasAddonFeature(u"wholesale.collectionSchedule"_s));
     EXPECT_TRUE(m.hasAddonFeature(u"never.set"_s));
 
+    // Numbers beyond an integer's range, fractions and signs read as their text.
+    const auto numbers = ModuleAccess::fromRaw(std::nullopt, u"[1e300, -1e300, 2.5, -7, 9007199254740993]"_s, std::nullopt, std::nullopt);
+    EXPECT_EQ(numbers.addons, (QStringList{u"1e+300"_s, u"-1e+300"_s, u"2.5"_s, u"-7"_s, u"9007199254740992"_s}));
+
     const auto broken = ModuleAccess::fromRaw(u"[1]"_s, u"{oops"_s, u"pharmacy"_s, u"\"text\""_s);
     EXPECT_EQ(broken.businessType, u"pharmacy"_s);
     EXPECT_TRUE(broken.addons.isEmpty());
