@@ -343,9 +343,11 @@ TEST_F(ApiClientTest, AWriteWithoutARequestIdGetsOneKeptForItsChangeUntilAnswere
 TEST_F(ApiClientTest, KeptRequestIdsEndWithTheSessionAndStayFew)
 {
     signIn(u"tok"_s);
-    ApiClient::instance().setTimeouts(2000, 100);
+    // The answer time is long enough for the test server, busy on the same machine, to
+    // have taken each request before the client gives up on its answer.
+    ApiClient::instance().setTimeouts(2000, 600);
     auto late = ScriptedResponse::json(obj({}));
-    late.delayMs = 400;
+    late.delayMs = 2500;
     server.on("PUT", "/api/notes/1", late);
     const auto put = [] {
         ApiRequest r;
