@@ -7,8 +7,8 @@
 #include "support/test_server.h"
 
 #include <QJsonArray>
-#include <gtest/gtest.h>
 #include <QJsonDocument>
+#include <gtest/gtest.h>
 #include <httplib.h>
 
 #include <cmath>
@@ -116,6 +116,26 @@ TEST_F(DemoBooks, EveryInvoiceCarriesTheVatItsTotalHolds)
     EXPECT_NEAR(money(totals.value(u"netTaxable"_s)) + money(totals.value(u"outputVat"_s)), money(totals.value(u"totalAmount"_s)), 0.005);
     EXPECT_NEAR(money(totals.value(u"outputVat"_s)), vat, 0.005);
     EXPECT_NEAR(net + vat, total, 0.005);
+}
+
+// The day-end report of the demo's day agrees with itself and with the VAT forms: what
+// each method brought in adds up to what it says was received (the counter's tenders
+// and the payments taken against the day's other invoices), and its VAT is the day's
+// output VAT on the 6.2 register (the receipt sale's 62.50 with the counter's).
+TEST_F(DemoBooks, TheDayEndReportsMethodsAddUpAndItsVatIsTheRegisters)
+{
+    const std::string day = QDate::currentDate().toString(Qt::ISODate).toStdString();
+    const QJsonObject z = get("/sales/pos/z-report?date=" + day).toObject();
+    double methods = 0;
+    const QJsonObject breakdown = z.value(u"paymentBreakdown"_s).toObject();
+    for (auto it = breakdown.begin(); it != breakdown.end(); ++it)
+        methods += money(it.value());
+    EXPECT_GT(money(z.value(u"totalPaid"_s)), 1000);
+    EXPECT_NEAR(methods, money(z.value(u"totalPaid"_s)), 0.005) << QJsonDocument(breakdown).toJson().toStdString();
+    const QJsonObject register62 = get("/accounting/reports/mushak-6-2?fromDate=" + day + "&toDate=" + day).toObject();
+    const double registerVat = money(register62.value(u"totals"_s).toObject().value(u"outputVat"_s));
+    EXPECT_GE(registerVat, 62.5);
+    EXPECT_NEAR(money(z.value(u"totalVat"_s)), registerVat, 0.005);
 }
 
 // The seller on the VAT invoice is the company the settings name: the same shop as on

@@ -193,6 +193,18 @@ std::optional<ScriptedResponse> SyncStandIn::handlePos(const RecordedRequest& re
         for (const auto& [id, rec] : m_records)
             if (rec.collection == "/pos/return" && onTheDay(rec.body.value(u"returnedAt"_s).toString()))
                 returnedOnTheDay[rec.body.value(u"originalInvoiceNumber"_s).toString()] += rec.body.value(u"refund"_s).toDouble();
+        // Payments recorded against an invoice (a sale on the new-sale form, a payment
+        // taken later): what they brought in goes under their own method, as a counter
+        // sale's tender does.
+        std::map<QString, QJsonObject> paymentsOf;
+        for (const auto& [id, rec] : m_records) {
+            const QJsonObject& p = rec.body;
+            if (rec.collection != "/accounting/payments" || p.value(u"status"_s).toString().toLower() == u"voided"_s)
+                continue;
+            QJsonObject& methods = paymentsOf[p.value(u"invoiceId"_s).toString()];
+            const QString method = p.value(u"paymentMethod"_s).toString(u"cash"_s);
+            methods.insert(method, methods.value(method).toDouble() + p.value(u"amount"_s).toDouble());
+        }
         qint64 count = 0;
         double sales = 0, paidSum = 0, vatSum = 0, discountSum = 0;
         QJsonObject breakdown;
@@ -209,9 +221,11 @@ std::optional<ScriptedResponse> SyncStandIn::handlePos(const RecordedRequest& re
             sales += b.value(u"totalAmount"_s).toDouble();
             const double received = b.value(u"paidAmount"_s).toDouble() - b.value(u"creditedAmount"_s).toDouble();
             paidSum += received;
-            vatSum += b.value(u"vatAmount"_s).toDouble();
+            // The sale's VAT as it was stored, under either name the routes write it.
+            vatSum += (b.contains(u"taxAmount"_s) ? b.value(u"taxAmount"_s) : b.value(u"vatAmount"_s)).toDouble();
             discountSum += b.value(u"discountAmount"_s).toDouble();
-            const QJsonObject methods = b.value(u"payments"_s).toObject();
+            const QJsonObject methods = b.contains(u"payments"_s) ? b.value(u"payments"_s).toObject()
+                                                                  : paymentsOf[QString::fromStdString(id)];
             for (auto it = methods.begin(); it != methods.end(); ++it)
                 breakdown.insert(it.key(), posRound2(breakdown.value(it.key()).toDouble() + it.value().toDouble()));
             QJsonValue customer;

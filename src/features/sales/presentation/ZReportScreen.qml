@@ -130,7 +130,7 @@ Page {
                         rowCount: ctl.breakdown.length
                         columns: [
                             { label: qsTr("auto.by_payment_method"), flex: 3 },
-                            { label: qsTr("auto.total_sales"), flex: 2, align: "right" }
+                            { label: qsTr("auto.total_collected"), flex: 2, align: "right" }
                         ]
                         cellText: (row, column) => column === 0 ? ctl.breakdown[row].label : ctl.breakdown[row].amountText
                     }
@@ -155,9 +155,9 @@ Page {
                             required property var modelData
                             Layout.fillWidth: true
                             implicitHeight: 52
+                            // The card pads its content already.
                             RowLayout {
                                 anchors.fill: parent
-                                anchors.margins: 12
                                 Text {
                                     textFormat: Text.PlainText
                                     font.pixelSize: AppTheme.bodySize
