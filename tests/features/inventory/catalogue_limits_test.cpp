@@ -15,6 +15,7 @@
 #include "features/inventory/catalogue_test_env.h"
 #include "features/inventory/data/product_list_index.h"
 #include "features/inventory/providers/product_list_controller.h"
+#include "support/timing_slack.h"
 
 #include <QElapsedTimer>
 #include <algorithm>
@@ -26,7 +27,7 @@ namespace brovan { namespace catalogue_limits_test {
 
 using test::wait;
 
-constexpr double kLoadSlack = 1.5;
+constexpr double kLoadSlack = test::kTimingSlack;
 
 // Processor time of the whole process so far, in ms.
 double processorMs()

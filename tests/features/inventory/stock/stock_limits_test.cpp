@@ -16,6 +16,7 @@
 #include "features/inventory/catalogue_test_env.h"
 #include "features/inventory/domain/barcode_label_pdf.h"
 #include "features/inventory/providers/stock_provider.h"
+#include "support/timing_slack.h"
 
 #include <QElapsedTimer>
 #include <algorithm>
@@ -26,7 +27,7 @@ namespace brovan { namespace stock_limits_test {
 
 using test::wait;
 
-constexpr double kLoadSlack = 1.5;
+constexpr double kLoadSlack = test::kTimingSlack;
 
 double bestOf(int runs, const std::function<void()>& run)
 {
