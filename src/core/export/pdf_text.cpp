@@ -685,6 +685,18 @@ PdfText::Laid PdfText::layOut(const QString& textIn, const PdfTextStyle& style)
                 }
                 a = b;
             }
+            // Where the words pushed on carried the letters beyond the shaped line, they
+            // would run into whatever stands after it (a table's next cell), and the two
+            // read as one word: the line's letters are then drawn smaller, their places
+            // and their size alike, to end where the line ends. A reader measures gaps
+            // and overlaps against the size, so they read the same.
+            const double scale = readEnd > l.width ? l.width / readEnd : 1.0;
+            QRawFont scaled[2];
+            for (int k = 0; k < 2; ++k) {
+                scaled[k] = *raws[k];
+                if (scale < 1)
+                    scaled[k].setPixelSize(raws[k]->pixelSize() * scale);
+            }
             for (qsizetype j = 0; j < expected.size();) {
                 const int k = expected[j].first;
                 QList<quint32> glyphs;
@@ -694,12 +706,12 @@ PdfText::Laid PdfText::layOut(const QString& textIn, const PdfTextStyle& style)
                     if (glyph == 0 || letters.at(j).isSpace())
                         continue;
                     glyphs << glyph;
-                    positions << QPointF(xs.at(j), 0);
+                    positions << QPointF(xs.at(j) * scale, 0);
                 }
                 if (glyphs.isEmpty())
                     continue;
                 QGlyphRun run;
-                run.setRawFont(*raws[k]);
+                run.setRawFont(scaled[k]);
                 run.setGlyphIndexes(glyphs);
                 run.setPositions(positions);
                 l.reading.append(run);

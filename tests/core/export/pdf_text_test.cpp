@@ -160,6 +160,65 @@ TEST(PdfText, WordsOfConjunctDenseLinesReadBackOneSpaceApart)
     EXPECT_EQ(back.toStdString(), paragraph.toStdString()) << "wrapped: " << back.toStdString();
 }
 
+// A row of a table: a cell's letters for reading must end where its shaped text ends,
+// or the cell beside it reads as part of it ("স্ত্রAী 1", "ফ্লোA1"). Words whose letters overrun their conjuncts
+// even drawn as close as they go ("স্ত্রী", "ফ্লো") push the words after them on; a line
+// of many such ends far beyond its shaped width unless its letters are drawn smaller.
+TEST(PdfText, LettersForReadingEndWithinTheirLine)
+{
+    if (!test::havePdfTools())
+        GTEST_SKIP() << "pdftotext is not installed";
+    const QStringList dense{u"স্ত্রী স্ত্রীর ক্যাশ ফ্লো স্ত্রী ফ্লো স্ত্রী"_s, u"ফ্লো স্ত্রী ক্ষৌর স্ত্রী ফ্লো ক্ষৌর"_s,
+        u"স্ত্রী ফ্লো"_s, u"ক্যাশ ফ্লো"_s};
+    const QString beside = u"A1"_s;
+    for (const double size : {9.0, 11.0})
+        for (const bool bold : {false, true})
+            for (const Qt::Alignment align : {Qt::AlignLeft, Qt::AlignRight}) {
+                const PdfTextStyle style = PdfTextStyle::of(size, bold);
+                QByteArray bytes;
+                QBuffer buffer(&bytes);
+                buffer.open(QIODevice::WriteOnly);
+                QPdfWriter writer(&buffer);
+                writer.setResolution(72);
+                PdfText text;
+                QPainter p(&writer);
+                QList<QRectF> cells;
+                double y = 20;
+                for (const QString& t : dense) {
+                    // The cell as wide as its text, the next one a gap of 4 points after it.
+                    const QSizeF natural = text.measure(t, style);
+                    const QRectF cell(20, y, natural.width() + (align == Qt::AlignRight ? 30 : 0), natural.height());
+                    text.draw(p, t, style, cell, align);
+                    text.draw(p, beside, style, QRectF(cell.right() + 4, y, 40, natural.height()));
+                    cells << cell;
+                    y += natural.height() * 2;
+                }
+                text.flush(p);
+                p.end();
+                const std::string what = std::to_string(size) + (bold ? " bold" : "") + (align == Qt::AlignRight ? " right" : " left");
+                QStringList lines;
+                for (const QString& l : test::pdfToText(bytes).split(u'\n'))
+                    if (!l.trimmed().isEmpty())
+                        lines << l.simplified();
+                QStringList wanted;
+                for (const QString& t : dense)
+                    wanted << t + u' ' + beside;
+                EXPECT_EQ(lines.join(u" | "_s).toStdString(), wanted.join(u" | "_s).toStdString()) << what;
+                // Each word pdftotext finds on a cell's line ends within the cell, or is the next cell's.
+                static const QRegularExpression word(u"<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"_s);
+                const QString boxes = test::pdfTool(u"pdftotext"_s, {u"-bbox"_s}, bytes);
+                for (auto m = word.globalMatch(boxes); m.hasNext();) {
+                    const QRegularExpressionMatch w = m.next();
+                    if (w.captured(5) == beside)
+                        continue;
+                    const double middle = (w.captured(2).toDouble() + w.captured(4).toDouble()) / 2;
+                    for (const QRectF& cell : cells)
+                        if (middle > cell.top() && middle < cell.bottom())
+                            EXPECT_LE(w.captured(3).toDouble(), cell.right() + 0.5) << what << ": " << w.captured(5).toStdString();
+                }
+            }
+}
+
 TEST(PdfText, ShapedAsOnScreen)
 {
     // The conjunct's one glyph is narrower than its letters side by side, as on screen.
