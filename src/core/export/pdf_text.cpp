@@ -393,8 +393,8 @@ struct PdfText::Line {
     double width = 0;
     // Relative to the line's left end and baseline.
     QList<QGlyphRun> ink;
-    // The letters for reading, spread over the line's width; empty when the ink is the
-    // text itself.
+    // The letters for reading, each word's beneath the shaped word; empty when the ink
+    // is the text itself.
     QList<QGlyphRun> reading;
     // The font of each run: 0 Bengali, 1 Latin (or their glyph-only copies), -1 another.
     QList<qint8> inkFonts, readingFonts;
@@ -434,6 +434,11 @@ void PdfText::registerInkFonts()
 double PdfText::lineHeight(const PdfTextStyle& style)
 {
     return m_fonts->of(style).height;
+}
+
+double PdfText::ascent(const PdfTextStyle& style)
+{
+    return m_fonts->of(style).ascent;
 }
 
 QSizeF PdfText::measure(const QString& text, const PdfTextStyle& style)
@@ -579,15 +584,36 @@ PdfText::Laid PdfText::layOut(const QString& textIn, const PdfTextStyle& style)
         if (at != expected.size())
             plain = false;
 
+        // A plain line's glyphs are its text: its spaces are left out. Qt's writer maps
+        // the space glyph back to the lowest character that takes it, a tab (its font
+        // engine draws a tab as a space), and a reader finds the space between words
+        // in the gap anyway, as it does in every other line.
+        qsizetype letter = 0;
         for (QGlyphRun run : runs) {
             QList<QPointF> positions = run.positions();
             for (QPointF& pt : positions)
                 pt -= origin;
-            run.setPositions(positions);
             const QString family = run.rawFont().familyName();
             const qint8 k = family == QLatin1StringView(brovan::Fonts::bengaliFamily) ? 0
                 : family == QLatin1StringView(brovan::Fonts::latinFamily)             ? 1
                                                                                       : -1;
+            if (plain) {
+                QList<quint32> glyphs = run.glyphIndexes();
+                qsizetype kept = 0;
+                for (qsizetype g = 0; g < glyphs.size(); ++g, ++letter)
+                    if (!letters.at(letter).isSpace()) {
+                        glyphs[kept] = glyphs.at(g);
+                        positions[kept++] = positions.at(g);
+                    }
+                if (kept == 0)
+                    continue;
+                if (kept < glyphs.size()) {
+                    glyphs.resize(kept);
+                    positions.resize(kept);
+                    run.setGlyphIndexes(glyphs);
+                }
+            }
+            run.setPositions(positions);
             if (!plain && k >= 0)
                 run.setRawFont(k == 0 ? fonts.inkBengali : fonts.inkLatin);
             l.ink.append(run);
@@ -600,43 +626,96 @@ PdfText::Laid PdfText::layOut(const QString& textIn, const PdfTextStyle& style)
                 for (const QChar ch : letters)
                     expected.append(reading.glyphFor(ch));
             }
-            double x = 0;
+            auto advanceOf = [&](int k, quint32 glyph) {
+                const quint64 ak = (quint64(k) << 32) | glyph;
+                auto a = reading.advance.find(ak);
+                if (a == reading.advance.end()) {
+                    const QList<QPointF> adv = raws[k]->advancesForGlyphIndexes(QList<quint32>{glyph});
+                    a = reading.advance.insert(ak, adv.isEmpty() ? QPointF() : adv.first());
+                }
+                return std::max(0.0, a->x());
+            };
+            // A reader (pdftotext, a viewer's search) measures each glyph by its
+            // advance and finds a space between words where the gap between two glyphs
+            // is wider than a tenth of the size; a glyph that starts further back
+            // than half the size before the end of those before it goes to another
+            // line. So each word's letters start where the shaped word starts, at
+            // their own advances, drawn closer as far as it takes for their boxes to
+            // end within the shaped word (a conjunct is narrower than its letters),
+            // never closer than `closest` of their advances; a word whose letters
+            // still end beyond it moves the words after it on, a fifth of the size
+            // apart. Drawn closer across the whole line instead, the last letter of a
+            // word ran over the next word's first, and the two read as one. The space
+            // itself is no glyph (see above).
+            constexpr double closest = 0.55;
+            const double em = raws[0]->pixelSize();
+            QList<double> xs(expected.size(), 0);
+            const int textStart = line.textStart();
+            double readEnd = -1;
+            for (qsizetype a = 0; a < letters.size();) {
+                if (letters.at(a).isSpace()) {
+                    ++a;
+                    continue;
+                }
+                qsizetype b = a;
+                while (b < letters.size() && !letters.at(b).isSpace())
+                    ++b;
+                double left = line.cursorToX(int(textStart + a)) - line.x();
+                const double right = line.cursorToX(int(textStart + b)) - line.x();
+                if (readEnd >= 0)
+                    left = std::max(left, readEnd + 0.2 * em);
+                const double room = std::max(0.0, right - left);
+                double natural = 0, closer = 1;
+                for (qsizetype j = a; j < b; ++j) {
+                    if (expected.at(j).second == 0)
+                        continue;
+                    const double advance = advanceOf(expected.at(j).first, expected.at(j).second);
+                    xs[j] = natural;
+                    if (natural > 0 && natural * closer + advance > room)
+                        closer = (room - advance) / natural;
+                    natural += advance;
+                }
+                closer = std::max(closer, closest);
+                for (qsizetype j = a; j < b; ++j) {
+                    if (expected.at(j).second == 0)
+                        continue;
+                    const double advance = advanceOf(expected.at(j).first, expected.at(j).second);
+                    xs[j] = left + xs.at(j) * closer;
+                    readEnd = std::max(readEnd, xs.at(j) + advance);
+                }
+                a = b;
+            }
+            // Where the words pushed on carried the letters beyond the shaped line, they
+            // would run into whatever stands after it (a table's next cell), and the two
+            // read as one word: the line's letters are then drawn smaller, their places
+            // and their size alike, to end where the line ends. A reader measures gaps
+            // and overlaps against the size, so they read the same.
+            const double scale = readEnd > l.width ? l.width / readEnd : 1.0;
+            QRawFont scaled[2];
+            for (int k = 0; k < 2; ++k) {
+                scaled[k] = *raws[k];
+                if (scale < 1)
+                    scaled[k].setPixelSize(raws[k]->pixelSize() * scale);
+            }
             for (qsizetype j = 0; j < expected.size();) {
                 const int k = expected[j].first;
                 QList<quint32> glyphs;
                 QList<QPointF> positions;
                 for (; j < expected.size() && expected[j].first == k; ++j) {
                     const quint32 glyph = expected[j].second;
-                    if (glyph == 0)
+                    if (glyph == 0 || letters.at(j).isSpace())
                         continue;
-                    const quint64 ak = (quint64(k) << 32) | glyph;
-                    auto a = reading.advance.find(ak);
-                    if (a == reading.advance.end()) {
-                        const QList<QPointF> adv = raws[k]->advancesForGlyphIndexes(QList<quint32>{glyph});
-                        a = reading.advance.insert(ak, adv.isEmpty() ? QPointF() : adv.first());
-                    }
                     glyphs << glyph;
-                    positions << QPointF(x, 0);
-                    x += std::max(0.0, a->x());
+                    positions << QPointF(xs.at(j) * scale, 0);
                 }
                 if (glyphs.isEmpty())
                     continue;
                 QGlyphRun run;
-                run.setRawFont(*raws[k]);
+                run.setRawFont(scaled[k]);
                 run.setGlyphIndexes(glyphs);
                 run.setPositions(positions);
                 l.reading.append(run);
                 l.readingFonts.append(qint8(k));
-            }
-            // Drawn at their own advances, drawn closer where the shaped line is narrower
-            // (a conjunct is narrower than its letters), never spread wider: a gap
-            // between letters would read as a space between words.
-            const double spread = x > 0 ? std::min(1.0, l.width / x) : 1;
-            for (QGlyphRun& run : l.reading) {
-                QList<QPointF> at = run.positions();
-                for (QPointF& pt : at)
-                    pt.rx() *= spread;
-                run.setPositions(at);
             }
         }
         out.lines.append(l);

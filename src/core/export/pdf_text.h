@@ -40,9 +40,11 @@ struct PdfTextStyle {
 // by one, in reading order (Latin, digits, "৳", most amounts), that is all. A shaped
 // Bengali line is not: a conjunct is one glyph that maps to no letter, and a vowel sign
 // drawn before its consonant would be read first. Such a line is drawn from copies of
-// the fonts that map their glyphs to no letter at all, and beneath it the line's letters
-// in reading order, unshaped, within the same width, in all but transparent ink:
-// the page shows the shaped glyphs, a reader finds, copies and searches the letters.
+// the fonts that map their glyphs to no letter at all, and beneath each of its words
+// that word's letters in reading order, unshaped, in all but transparent ink: the page
+// shows the shaped glyphs, a reader finds, copies and searches the letters, and finds
+// the words apart where the shaped words stand apart. No space is drawn as a glyph (Qt
+// would map it back to a tab): a reader takes the gap between two words for a space.
 // A bold line is always drawn so, its letters for reading in the regular weight: a
 // document then maps back to letters (a slow step of the writer) only its regular fonts.
 //
@@ -58,8 +60,9 @@ public:
 
     // The size the text takes: one line, or wrapped at the style's maximum width.
     QSizeF measure(const QString& text, const PdfTextStyle& style);
-    // The height of one line of the style.
+    // The height of one line of the style, and from its top to its baseline.
     double lineHeight(const PdfTextStyle& style);
+    double ascent(const PdfTextStyle& style);
     // Places the text with its top at box.top(), aligned in the box's width. A one-line
     // text wider than its box is narrowed to fit it. The glyphs go out at `flush`, with
     // the painter's transform of that moment: call it before every new page and before

@@ -9,6 +9,7 @@
 #include <QTextLayout>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -77,6 +78,145 @@ TEST(PdfText, WrappedLinesReadBackInOrder)
     EXPECT_LE(wrapped.width(), 120.01);
     EXPECT_NEAR(wrapped.height(), std::ceil(one.width() / 120) * one.height(), one.height() * 1.01);
     EXPECT_EQ(test::squeezed(test::pdfToText(pageOf({longText}, style))), longText);
+}
+
+// A search for a name of two words finds it only where the reader puts one space
+// between them, and none inside a word. Lines thick with conjuncts shape far narrower
+// than their letters side by side: ya-phala (্য), ra-phala (্র), reph (র্), a written
+// hasanta (্‌), khanda ta (ৎ), stacked conjuncts; and lines whose glyphs are their
+// letters as they stand (Latin, "চাল ডাল আটা"). A word whose last letter alone is
+// wider than its conjunct ("ফ্লো") must neither run into the next word nor leave the line.
+const QStringList kSpacedLines{u"স্বাস্থ্য ক্ষেত্রে রাষ্ট্রীয় উদ্যোক্তা"_s, u"শ্রীমঙ্গল চা বাগান"_s,
+    u"ব্যবসা প্রতিষ্ঠান অ্যাকাউন্ট সত্য"_s, u"প্রদীপ চক্রবর্তী ক্রয় মূল্য"_s, u"সর্বোচ্চ কর্মকর্তা মুর্শিদাবাদ"_s,
+    u"উদ্\u200Cযাপন বাক্\u200Cস্বাধীনতা বিদ্যুৎ বিল"_s, u"লক্ষ্মীপুর স্ট্রিট ক্ষুদ্র উজ্জ্বল"_s,
+    u"রাজ্জাক ট্রেডার্স ৳১,২৩৪.৫০"_s, u"কৃষ্ণ চন্দ্র দত্ত"_s, u"ক্যাশ ফ্লো জ্ঞান স্ত্রী"_s, u"চাল ডাল আটা"_s, u"Karim Rice & Oil Traders"_s,
+    u"Invoice INV-0042 total 1,234.50"_s};
+
+// The characters the fonts' maps (ToUnicode) give for the glyphs drawn, as a reader
+// that takes them as they stand gets them; the map of glyph 0 aside.
+QList<uint> mappedCharacters(const QByteArray& pdf)
+{
+    QList<uint> out;
+    static const QRegularExpression block(u"begin(bfrange|bfchar)(.*?)end\\1"_s, QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression code(u"<([0-9A-Fa-f]+)>"_s);
+    for (auto b = block.globalMatch(QString::fromLatin1(pdf)); b.hasNext();) {
+        const QRegularExpressionMatch m = b.next();
+        const int sources = m.captured(1) == u"bfrange"_s ? 2 : 1;
+        for (const QString& entry : m.captured(2).split(u'\n', Qt::SkipEmptyParts)) {
+            QList<uint> codes;
+            for (auto c = code.globalMatch(entry); c.hasNext();)
+                codes << c.next().captured(1).toUInt(nullptr, 16);
+            if (codes.size() > sources && codes.first() != 0)
+                out << codes.mid(sources);
+        }
+    }
+    return out;
+}
+
+TEST(PdfText, WordsOfConjunctDenseLinesReadBackOneSpaceApart)
+{
+    if (!test::havePdfTools())
+        GTEST_SKIP() << "pdftotext is not installed";
+    for (const double size : {8.5, 11.0, 16.0})
+        for (const bool bold : {false, true}) {
+            // The widest line fits the box at every size; a line narrowed into its box
+            // follows.
+            const QByteArray pdf = pageOf(kSpacedLines, PdfTextStyle::of(size, bold));
+            const QString back = test::pdfToText(pdf);
+            QStringList lines;
+            for (const QString& l : back.split(u'\n'))
+                if (!l.trimmed().isEmpty())
+                    lines << l.trimmed();
+            ASSERT_EQ(lines.size(), kSpacedLines.size()) << back.toStdString();
+            for (qsizetype i = 0; i < lines.size(); ++i)
+                EXPECT_EQ(lines.at(i).toStdString(), kSpacedLines.at(i).toStdString())
+                    << size << (bold ? " bold: " : ": ") << lines.at(i).toStdString();
+            // No glyph stands for a control character: a space that maps to a tab reads
+            // as one in a reader that does not fold it into a space.
+            for (const uint c : mappedCharacters(pdf))
+                EXPECT_GE(c, 0x20u) << size << (bold ? " bold" : "");
+        }
+    for (const QString& t : kSpacedLines) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&buffer);
+        writer.setResolution(72);
+        PdfText text;
+        QPainter p(&writer);
+        const PdfTextStyle style = PdfTextStyle::of(11, false);
+        const double width = text.measure(t, style).width();
+        text.draw(p, t, style, QRectF(20, 20, width * 0.8, text.lineHeight(style)));
+        text.flush(p);
+        p.end();
+        const QString back = test::pdfToText(bytes).trimmed();
+        EXPECT_EQ(back.toStdString(), t.toStdString()) << "narrowed: " << back.toStdString();
+    }
+    // Wrapped: each line of the paragraph as its own.
+    PdfTextStyle wrapped = PdfTextStyle::of(11, false);
+    wrapped.maxWidth = 150;
+    const QString paragraph = kSpacedLines.join(u' ');
+    const QString back = test::squeezed(test::pdfToText(pageOf({paragraph}, wrapped)));
+    EXPECT_EQ(back.toStdString(), paragraph.toStdString()) << "wrapped: " << back.toStdString();
+}
+
+// A row of a table: a cell's letters for reading must end where its shaped text ends,
+// or the cell beside it reads as part of it ("স্ত্রAী 1", "ফ্লোA1"). Words whose letters overrun their conjuncts
+// even drawn as close as they go ("স্ত্রী", "ফ্লো") push the words after them on; a line
+// of many such ends far beyond its shaped width unless its letters are drawn smaller.
+TEST(PdfText, LettersForReadingEndWithinTheirLine)
+{
+    if (!test::havePdfTools())
+        GTEST_SKIP() << "pdftotext is not installed";
+    const QStringList dense{u"স্ত্রী স্ত্রীর ক্যাশ ফ্লো স্ত্রী ফ্লো স্ত্রী"_s, u"ফ্লো স্ত্রী ক্ষৌর স্ত্রী ফ্লো ক্ষৌর"_s,
+        u"স্ত্রী ফ্লো"_s, u"ক্যাশ ফ্লো"_s};
+    const QString beside = u"A1"_s;
+    for (const double size : {9.0, 11.0})
+        for (const bool bold : {false, true})
+            for (const Qt::Alignment align : {Qt::AlignLeft, Qt::AlignRight}) {
+                const PdfTextStyle style = PdfTextStyle::of(size, bold);
+                QByteArray bytes;
+                QBuffer buffer(&bytes);
+                buffer.open(QIODevice::WriteOnly);
+                QPdfWriter writer(&buffer);
+                writer.setResolution(72);
+                PdfText text;
+                QPainter p(&writer);
+                QList<QRectF> cells;
+                double y = 20;
+                for (const QString& t : dense) {
+                    // The cell as wide as its text, the next one a gap of 4 points after it.
+                    const QSizeF natural = text.measure(t, style);
+                    const QRectF cell(20, y, natural.width() + (align == Qt::AlignRight ? 30 : 0), natural.height());
+                    text.draw(p, t, style, cell, align);
+                    text.draw(p, beside, style, QRectF(cell.right() + 4, y, 40, natural.height()));
+                    cells << cell;
+                    y += natural.height() * 2;
+                }
+                text.flush(p);
+                p.end();
+                const std::string what = std::to_string(size) + (bold ? " bold" : "") + (align == Qt::AlignRight ? " right" : " left");
+                QStringList lines;
+                for (const QString& l : test::pdfToText(bytes).split(u'\n'))
+                    if (!l.trimmed().isEmpty())
+                        lines << l.simplified();
+                QStringList wanted;
+                for (const QString& t : dense)
+                    wanted << t + u' ' + beside;
+                EXPECT_EQ(lines.join(u" | "_s).toStdString(), wanted.join(u" | "_s).toStdString()) << what;
+                // Each word pdftotext finds on a cell's line ends within the cell, or is the next cell's.
+                static const QRegularExpression word(u"<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"_s);
+                const QString boxes = test::pdfTool(u"pdftotext"_s, {u"-bbox"_s}, bytes);
+                for (auto m = word.globalMatch(boxes); m.hasNext();) {
+                    const QRegularExpressionMatch w = m.next();
+                    if (w.captured(5) == beside)
+                        continue;
+                    const double middle = (w.captured(2).toDouble() + w.captured(4).toDouble()) / 2;
+                    for (const QRectF& cell : cells)
+                        if (middle > cell.top() && middle < cell.bottom())
+                            EXPECT_LE(w.captured(3).toDouble(), cell.right() + 0.5) << what << ": " << w.captured(5).toStdString();
+                }
+            }
 }
 
 TEST(PdfText, ShapedAsOnScreen)

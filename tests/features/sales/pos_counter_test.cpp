@@ -29,6 +29,7 @@
 #include "features/sales/providers/z_report_controller.h"
 #include "support/stand_in_faults.h"
 #include "support/language_scope.h"
+#include "support/pdf_readback.h"
 #include "support/test_paths.h"
 #include "platform/clock.h"
 #include "platform/platform.h"
@@ -1024,6 +1025,33 @@ TEST_F(PosTest, TheReceiptSummaryHasTheSameSizeAtEveryPrinterResolution)
         // Inside the A5 page's margins (10 points), amounts at the right margin.
         EXPECT_NEAR(boxes[u"POS-00042"_s].left(), 10, 2) << dpi;
         EXPECT_NEAR(boxes[u"500.00"_s].right(), 419.53 - 10, 3) << dpi;
+    }
+}
+
+// Saved to a PDF from the print dialog, the summary gives its words back to a reader
+// in either language: the labels and figures each on its line, as drawn (Bengali
+// labels had lost their vowel signs and conjuncts: "মাট" for "মোট", "দ (নগদ)").
+TEST_F(PosTest, TheReceiptSummaryReadsBackInEitherLanguage)
+{
+    if (!havePdfTools())
+        GTEST_SKIP() << "pdftotext is not installed (scripts/bootstrap installs it)";
+    FastBillingController ctl;
+    const QVariantMap sale{{u"invoiceNumber"_s, u"POS-00042"_s}, {u"total"_s, 1500}, {u"tendered"_s, 2000},
+        {u"change"_s, 500}, {u"payments"_s, QVariantList{QVariantMap{{u"method"_s, u"cash"_s}, {u"amount"_s, 2000}}}}};
+    for (const QString& language : {u"en"_s, u"bn"_s}) {
+        LanguageScope scope(language);
+        platform->printer->jobs.clear();
+        platform->printer->resolution = 300;
+        wait(ctl.printReceiptNow(sale));
+        ASSERT_EQ(platform->printer->jobs.size(), 1) << language.toStdString();
+        QStringList lines;
+        for (const QString& l : pdfToText(platform->printer->jobs[0].pdf).split(u'\n'))
+            if (!l.trimmed().isEmpty())
+                lines << l.trimmed();
+        QStringList wanted{u"POS-00042"_s};
+        for (const auto& [label, amount] : FastBillingController::receiptRows(sale))
+            wanted << label << amount;
+        EXPECT_EQ(lines, wanted) << language.toStdString() << ": " << lines.join(u" | "_s).toStdString();
     }
 }
 

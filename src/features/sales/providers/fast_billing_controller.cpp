@@ -3,6 +3,7 @@
 #include "core/l10n/page_name.h"
 #include "core/database/app_database.h"
 #include "core/database/database_provider.h"
+#include "core/export/pdf_text.h"
 #include "core/export/pos_receipt.h"
 #include "core/l10n/localization.h"
 #include "core/network/api_error.h"
@@ -22,6 +23,7 @@
 #include <QJsonArray>
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QTextLayout>
 #include <QTime>
 #include <cmath>
 
@@ -682,24 +684,41 @@ QList<QPair<QString, QString>> FastBillingController::receiptRows(const QVariant
 
 void FastBillingController::paintReceipt(QPainter& painter, const QRectF& page, const QVariantMap& sale)
 {
-    // The program's font (Bengali first, Latin after it): the receipt speaks the page's
-    // language, and a Latin-only family has no Bengali shaping.
+    // The bands are measured in the program's font (Bengali first, Latin after it), and
+    // each text is drawn through the documents' text writer on the baseline drawText
+    // gave it (a line's ascent is that of the fonts it draws from): shaped as on screen
+    // in the page's language, and a PDF saved from the dialog gives its Bengali back to
+    // a reader (drawText's glyphs of a conjunct map back to no letter, and a vowel sign
+    // drawn before its consonant would be read first).
+    PdfText text;
+    auto draw = [&](const QString& s, const QFont& font, const PdfTextStyle& style, const QRectF& row,
+                    Qt::Alignment align) {
+        QTextLayout layout(s, font, painter.device());
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        layout.endLayout();
+        if (!line.isValid())
+            return;
+        const double baseline = row.top() + (row.height() - line.height()) / 2 + line.ascent();
+        text.draw(painter, s, style,
+            QRectF(row.left(), baseline - text.ascent(style), row.width(), text.lineHeight(style)), align);
+    };
     QFont heading = PrintService::fontInPoints(Fonts::applicationFont(), 18, painter.device());
     heading.setBold(true);
-    painter.setFont(heading);
     const double headingHeight = QFontMetricsF(heading, painter.device()).height();
-    painter.drawText(QRectF(page.left(), page.top(), page.width(), headingHeight), Qt::AlignLeft | Qt::AlignVCenter,
-        sale.value(u"invoiceNumber"_s).toString());
+    draw(sale.value(u"invoiceNumber"_s).toString(), heading, PdfTextStyle::of(18, true),
+        QRectF(page.left(), page.top(), page.width(), headingHeight), Qt::AlignLeft);
     const QFont body = PrintService::fontInPoints(Fonts::applicationFont(), 11, painter.device());
-    painter.setFont(body);
+    const PdfTextStyle bodyStyle = PdfTextStyle::of(11, false);
     const double rowHeight = QFontMetricsF(body, painter.device()).height() + 4;
     double y = page.top() + headingHeight + 12;
     for (const auto& [label, amount] : receiptRows(sale)) {
         const QRectF row(page.left(), y, page.width(), rowHeight);
-        painter.drawText(row, Qt::AlignLeft | Qt::AlignVCenter, label);
-        painter.drawText(row, Qt::AlignRight | Qt::AlignVCenter, amount);
+        draw(label, body, bodyStyle, row, Qt::AlignLeft);
+        draw(amount, body, bodyStyle, row, Qt::AlignRight);
         y += rowHeight;
     }
+    text.flush(painter);
 }
 
 void FastBillingController::printReceipt(const QVariantMap& sale)
