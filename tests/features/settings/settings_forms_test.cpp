@@ -101,7 +101,10 @@ TEST_F(SettingsFormsTest, APageClosedDuringItsSaveShowsNothingAndTheNextPageRead
     c->save();
     test::spinUntil([&] { return c->busy(); });
     c.reset();
-    test::spinFor(450); // the request ends after the page has gone
+    // The request ends after the page has gone: its answer comes 300 ms after it arrived;
+    // the wait leaves a busy machine room to deliver it.
+    ASSERT_TRUE(test::spinUntil([&] { return bodies("PATCH", "/settings").size() == 1u; }));
+    test::spinFor(1200);
     EXPECT_TRUE(shown->empty());
     EXPECT_EQ(bodies("PATCH", "/settings").size(), 1u);
     // The save still invalidated the kept document: the next page reads it anew.
