@@ -72,7 +72,7 @@ ReportPage {
     Label {
         textFormat: Text.PlainText
         visible: !ctl.loading && ctl.hasData
-        text: I18n.fill(qsTr("auto.invoice_no_date_dot"), { no: page.f.invoiceNumber || "", date: Fmt.date(page.f.date || "") })
+        text: I18n.fill(qsTr("auto.invoice_no_date_dot"), { no: page.f.invoiceNumber || "", date: Fmt.date(page.f.date || "") + StatusLabel.redraw })
         font.bold: true
     }
     ReportTable {
@@ -90,7 +90,7 @@ ReportPage {
         cell: (r, c) => {
             const l = page.items[r]
             const text = [l.no, l.description, l.quantity, l.unitPrice, l.discountPct, l.vatRate, l.lineTotal][c]
-            return c === 1 ? text : Fmt.localiseDigits(text)
+            return (c === 1 ? text : Fmt.localiseDigits(text)) + StatusLabel.redraw
         }
         strong: (r, c) => c === 6
     }
