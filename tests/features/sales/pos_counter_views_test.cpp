@@ -9,6 +9,7 @@
 #include "features/sales/providers/cart_notifier.h"
 #include "features/sales/providers/fast_billing_controller.h"
 #include "features/sales/providers/pos_returns_controller.h"
+#include "core/l10n/localization.h"
 #include "core/utils/fmt.h"
 
 #include "support/language_scope.h"
@@ -129,6 +130,42 @@ TEST_F(PosViewsTest, AnAmountTypedIntoAPaymentLegStaysInItsField)
     EXPECT_DOUBLE_EQ(pay->property("tendered").toDouble(), 550);
     EXPECT_NE(item(u"paymentChange"_s), nullptr);
     EXPECT_NE(item(u"keepExcess"_s), nullptr);
+}
+
+// A cart line shows its product's name and its price with the hint to edit it in full,
+// in either language, in the cart's fixed width.
+TEST_F(PosViewsTest, ACartLineShowsItsNameAndHintUncut)
+{
+    cartProvider().addProduct(product(1, u"Floor Cleaner 500 ml"_s, 140));
+    for (const char* lang : {"bn", "en"}) {
+        SCOPED_TRACE(lang);
+        LanguageScope scope(QString::fromLatin1(lang));
+        page.reset();
+        QQuickItem* counter = open(u"DesktopFastBillingScreen"_s);
+        ASSERT_NE(counter, nullptr);
+        QQuickItem* lines = nullptr;
+        ASSERT_TRUE(spinUntil([&] {
+            lines = item(u"cartLines"_s);
+            return lines && lines->property("count").toInt() == 1;
+        }));
+        spinFor(100);
+        QStringList texts;
+        std::function<void(QQuickItem*)> walk = [&](QQuickItem* i) {
+            if (!i->isVisible())
+                return;
+            if (i->inherits("QQuickText") && !i->property("text").toString().isEmpty()) {
+                texts << i->property("text").toString();
+                EXPECT_FALSE(i->property("truncated").toBool())
+                    << i->property("text").toString().toStdString() << " in " << i->width() << " px";
+            }
+            for (QQuickItem* c : i->childItems())
+                walk(c);
+        };
+        walk(lines);
+        EXPECT_TRUE(texts.contains(u"Floor Cleaner 500 ml"_s)) << texts.join(u" | "_s).toStdString();
+        EXPECT_TRUE(texts.contains(Fmt::money(140) + u" · "_s + Localization::instance().t(u"auto.tap_to_edit"_s)))
+            << texts.join(u" | "_s).toStdString();
+    }
 }
 
 TEST_F(PosViewsTest, AReturnQuantityTypedStaysInItsFieldAsTyped)
