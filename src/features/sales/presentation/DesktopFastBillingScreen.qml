@@ -436,11 +436,13 @@ Page {
                         ScrollBar.vertical: DesktopScrollBar {}
                         // Two rows, so the cart's narrow width goes to the texts: the name with
                         // the line's amount, then the price and the hint with the quantity's
-                        // buttons. Neither text is cut: each wraps when it is long.
+                        // buttons. Neither text is cut: each wraps when it is long. The scroll
+                        // bar keeps a strip of its own, so a long cart's amounts and + buttons
+                        // never sit under it.
                         delegate: Rectangle {
                             id: lineRow
                             required property var modelData
-                            width: linesView.width
+                            width: linesView.width - linesView.ScrollBar.vertical.width
                             height: Math.max(52, lineColumn.implicitHeight + 8)
                             color: lineTap.containsMouse ? AppColors.canvas : "transparent"
                             radius: 6
