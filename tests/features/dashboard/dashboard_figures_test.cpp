@@ -533,6 +533,63 @@ TEST_F(DashboardScreenLoadingTest, TheSummariesFitAndTheVoiceButtonCoversNoAmoun
     }
 }
 
+// A refresh of the figures replaces the summaries' rows, and the old rows are deleted
+// before the next frame lays the page out again; a resize in between (the window dragged,
+// the shell's menu folding) arranges the page at once. It arranges only living rows and
+// says nothing, and the new figures are shown.
+TEST_F(DashboardScreenLoadingTest, AResizeBeforeTheNextFrameAfterARefreshArrangesOnlyLivingRows)
+{
+    wait(database->transaction([](DbConnection& c) { SyncClientStateDao::markSeeded(c); }));
+    const qint64 now = Platform::clock().now().toSecsSinceEpoch();
+    const qint64 rahim = contact(u"Rahim"_s);
+    invoice(rahim, 250000, now - 120, u"Paid"_s, 250000, {}, {}, {}, u"INV-1"_s);
+    engine = test::makeEngine();
+    window = test::makeProgramWindow(*engine);
+    test::QmlLoad load = test::loadQml(
+        *engine, test::moduleQmlFile(u"DashboardScreen"_s), {{u"width"_s, 1366 - 265}, {u"height"_s, 800}});
+    ASSERT_TRUE(load.object) << load.problems.join(u'\n').toStdString();
+    view = std::move(load.object);
+    auto* screen = qobject_cast<QQuickItem*>(view.get());
+    ASSERT_TRUE(screen);
+    window->resize(1366 - 265, 800);
+    screen->setParentItem(window->contentItem());
+    window->show();
+    auto* ctl = screen->findChild<DashboardController*>();
+    ASSERT_TRUE(ctl);
+    ASSERT_TRUE(test::spinUntil([&] { return ctl->statsReady() && !ctl->figuresLoading() && ctl->hasKpi(); }));
+    test::spinFor(700);
+
+    QStringList warnings;
+    QObject::connect(engine.get(), &QQmlEngine::warnings, screen, [&](const QList<QQmlError>& errors) {
+        for (const QQmlError& e : errors)
+            warnings << e.toString();
+    });
+    int resized = 0;
+    QObject::connect(ctl, &DashboardController::statsChanged, screen, [&] {
+        // The rows the refresh replaced are gone, the next frame has not come yet.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ++resized;
+        screen->setSize({1366.0 - 265 - 40 * resized, 800});
+    });
+    invoice(rahim, 9563, now, u"Paid"_s, 9563, {}, {}, {}, u"INV-2"_s);
+    ctl->refreshAll();
+    ASSERT_TRUE(test::spinUntil([&] { return resized > 0 && ctl->stats().value(u"todaySales"_s).toDouble() == 259563; }))
+        << ctl->stats().value(u"todaySales"_s).toDouble();
+    test::spinFor(200);
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join(u'\n').toStdString();
+    QStringList drawn;
+    std::function<void(QQuickItem*)> walk = [&](QQuickItem* i) {
+        if (!i->isVisible())
+            return;
+        if (i->inherits("QQuickText"))
+            drawn << i->property("text").toString();
+        for (QQuickItem* c : i->childItems())
+            walk(c);
+    };
+    walk(screen);
+    EXPECT_TRUE(drawn.contains(Fmt::moneyWhole(259563))) << drawn.join(u" | "_s).toStdString();
+}
+
 // The trend's months read in the page's digits.
 TEST(DashboardTrendChartView, MonthsInThePagesDigits)
 {

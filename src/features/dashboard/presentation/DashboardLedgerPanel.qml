@@ -26,7 +26,7 @@ Rectangle {
         anchors.margins: 16
         spacing: 8
         DashboardSectionLabel { Layout.fillWidth: true; text: root.title }
-        Repeater {
+        LayoutRepeater {
             model: root.lines
             delegate: ColumnLayout {
                 required property var modelData
