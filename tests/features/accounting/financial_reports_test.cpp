@@ -17,6 +17,7 @@
 #include "support/qml_harness.h"
 #include "platform/file_dialogs.h"
 
+#include <QColor>
 #include <QJSValue>
 #include <QJsonArray>
 #include <QDir>
@@ -126,6 +127,19 @@ QStringList drawnTexts(QQuickItem* root)
     };
     collect(root);
     return drawn;
+}
+
+// The colour a table draws a text in (invalid when it draws no such text).
+QColor drawnColour(QQuickItem* root, const QString& text)
+{
+    if (!root || !root->isVisible())
+        return {};
+    if (root->inherits("QQuickText") && root->property("text").toString() == text)
+        return root->property("color").value<QColor>();
+    for (QQuickItem* child : root->childItems())
+        if (const QColor c = drawnColour(child, text); c.isValid())
+            return c;
+    return {};
 }
 
 // Every voucher type the day book lists reads in the page's language: Bengali words
@@ -316,6 +330,82 @@ TEST_F(FinancialReports, TheJournalDatesItsEntriesInTheSharedForm)
         EXPECT_TRUE(english.contains(cell)) << cell.toStdString() << " in " << english.join(u" | "_s).toStdString();
     EXPECT_EQ(test::findVisibleItem(page, u"rangeFrom"_s)->property("text").toString(),
         Fmt::date(QDate(today.year(), today.month(), 1)));
+}
+
+// The national VAT invoice on screen and on paper, one language and one kind of digit
+// to a page: on screen every figure in the page's digits and the date in the shared
+// form; on paper the date so too, serials and quantities in the page's digits and the
+// amounts and rates two decimals in ASCII, as the A4 invoice prints them. The record's
+// own texts (description, numbers) stay as written.
+const char* kMushak63 = R"({"data":{"invoiceNumber":"POS-00004","invoiceDate":"2026-12-18T05:12:00.000Z",
+    "sellerName":"Notun Bazar Store","sellerBin":"000000000-0101","sellerTin":"000000000000",
+    "buyerName":"","items":[{"lineNumber":1,"description":"Floor Cleaner 500 ml","quantity":"1",
+    "unitPrice":"140","discountPct":0,"vatRate":15,"lineTotal":"161"}],
+    "subtotal":140,"discountAmount":0,"vatAmount":21,"totalAmount":161}})";
+
+TEST_F(FinancialReports, TheVatInvoiceOnScreenReadsInThePagesDigits)
+{
+    answer("mushak-6-3/inv-4", obj(kMushak63));
+    struct Page {
+        const char* lang;
+        QStringList line, heads;
+        QString invoiceLine;
+    };
+    const Page pages[] = {
+        {"en", {u"1"_s, u"Floor Cleaner 500 ml"_s, u"1.00"_s, u"140.00"_s, u"0.00"_s, u"15.00"_s, u"161.00"_s},
+            {u"SL"_s, u"Description"_s, u"Qty"_s, u"Rate"_s, u"Disc %"_s, u"VAT %"_s, u"Total"_s},
+            u"Invoice POS-00004 · 18-12-2026"_s},
+        {"bn", {u"১"_s, u"Floor Cleaner 500 ml"_s, u"১.০০"_s, u"১৪০.০০"_s, u"০.০০"_s, u"১৫.০০"_s, u"১৬১.০০"_s},
+            {u"ক্রম"_s, u"বিবরণ"_s, u"পরিমাণ"_s, u"দর"_s, u"ছাড় %"_s, u"ভ্যাট %"_s, u"মোট"_s},
+            u"চালান POS-00004 · ১৮-১২-২০২৬"_s},
+    };
+    for (const Page& want : pages) {
+        SCOPED_TRACE(want.lang);
+        test::LanguageScope lang(QString::fromLatin1(want.lang));
+        QQuickItem* page = open(u"Mushak63Screen"_s);
+        ASSERT_TRUE(page);
+        page->setProperty("invoiceId", u"inv-4"_s);
+        QQuickItem* table = nullptr;
+        ASSERT_TRUE(test::spinUntil([&] {
+            table = test::findVisibleItem(page, u"mushak63Lines"_s);
+            return table && table->property("rowCount").toInt() == 1;
+        }, 5000));
+        EXPECT_EQ(cellsOf(table, 1, 7).value(0), want.line);
+        QStringList heads;
+        for (const QVariant& c : table->property("columns").toList())
+            heads << c.toMap().value(u"label"_s).toString();
+        EXPECT_EQ(heads, want.heads);
+        test::spinFor(100);
+        const QStringList drawn = drawnTexts(page);
+        EXPECT_TRUE(drawn.contains(want.invoiceLine)) << drawn.join(u" | "_s).toStdString();
+        EXPECT_TRUE(drawn.contains(Fmt::money(161))) << "the totals in the same digits";
+    }
+}
+
+TEST_F(FinancialReports, TheVatInvoicePdfPrintsOneLanguageAndTheInvoicesDigits)
+{
+    const QVariantMap figures = RF::mushak63(obj(kMushak63).value(u"data"_s).toObject());
+    struct Page {
+        const char* lang;
+        QStringList line;
+        QString vatHead, invoiceLine;
+    };
+    const Page pages[] = {
+        {"en", {u"1"_s, u"Floor Cleaner 500 ml"_s, u"1.00"_s, u"140.00"_s, u"0.00"_s, u"15.00"_s, u"161.00"_s}, u"VAT %"_s,
+            u"Invoice no: POS-00004    Date: 18-12-2026"_s},
+        {"bn", {u"১"_s, u"Floor Cleaner 500 ml"_s, u"১.০০"_s, u"140.00"_s, u"0.00"_s, u"15.00"_s, u"161.00"_s}, u"ভ্যাট %"_s,
+            u"চালান নং: POS-00004    তারিখ: ১৮-১২-২০২৬"_s},
+    };
+    for (const Page& want : pages) {
+        SCOPED_TRACE(want.lang);
+        test::LanguageScope lang(QString::fromLatin1(want.lang));
+        const Mushak63PdfSpec spec = FinancialReportController::mushak63Spec(figures);
+        ASSERT_EQ(spec.rows.size(), 1);
+        EXPECT_EQ(spec.rows[0], want.line);
+        EXPECT_EQ(spec.headers.value(5), want.vatHead);
+        EXPECT_EQ(spec.invoiceLine, want.invoiceLine);
+        EXPECT_TRUE(spec.totals.last().contains(u"161.00"_s)) << spec.totals.last().toStdString();
+    }
 }
 
 // Each parameter of the request is in its stored copy's key: a copy stored for one
@@ -532,6 +622,13 @@ TEST_F(FinancialReports, StatementsNameTheirAccountsAndShowTheDocumentsFigures)
         ASSERT_TRUE(ctl);
         ReportDoc doc = ReportActionsController::docFromVariant(ctl->document(u"TB"_s));
         EXPECT_EQ(doc.rows, want.trialRows) << "the document's rows are the screen's";
+        // The credit rows are drawn as the debit rows are, in the page's own colour: not
+        // the pale grey of a disabled text.
+        test::spinFor(100);
+        const QColor debitColour = drawnColour(table, want.trialRows[0][1]);
+        ASSERT_TRUE(debitColour.isValid());
+        for (const QString& text : {want.trialRows[2][0], want.trialRows[2][2]})
+            EXPECT_EQ(drawnColour(table, text), debitColour) << text.toStdString();
         ASSERT_EQ(doc.summary.size(), 2);
         EXPECT_EQ(doc.summary[0].second, want.total);
         EXPECT_EQ(doc.summary[1].second, want.total);

@@ -6,8 +6,11 @@
 #include "features/accounting/providers/party_dues_provider.h"
 #include "core/sync/status/sync_client_state_dao.h"
 #include "core/sync/status/sync_controller.h"
+#include "core/l10n/localization.h"
 #include "core/utils/fmt.h"
 #include "core/sync/sync_provider.h"
+#include "platform/platform.h"
+#include "support/language_scope.h"
 #include "support/qml_harness.h"
 
 #include <QElapsedTimer>
@@ -453,6 +456,170 @@ TEST_F(DashboardScreenLoadingTest, NoZeroStandsForAFigureBeforeTheFirstDownload)
     // 2 products; stock 3 x 50 + 2 x 100 = 350.
     EXPECT_TRUE(figures.contains(Fmt::count(2))) << figures.join(u", "_s).toStdString();
     EXPECT_TRUE(figures.contains(Fmt::moneyWhole(350))) << figures.join(u", "_s).toStdString();
+}
+
+// The dashboard as the shell shows it at 1366 x 800 beside its open menu (264 px and a
+// 1-px rule): the month's summary names its last line in full beside a six-figure
+// amount, and the voice button, floating over the page, leaves the last transaction's
+// amount uncovered once the page is scrolled to its end.
+TEST_F(DashboardScreenLoadingTest, TheSummariesFitAndTheVoiceButtonCoversNoAmount)
+{
+    wait(database->transaction([](DbConnection& c) { SyncClientStateDao::markSeeded(c); }));
+    const qint64 now = Platform::clock().now().toSecsSinceEpoch();
+    const qint64 rahim = contact(u"Rahim"_s);
+    invoice(rahim, 250000, now - 120, u"Paid"_s, 250000, {}, {}, {}, u"INV-1"_s);
+    invoice(rahim, 9563, now - 60, u"Paid"_s, 9563, {}, {}, {}, u"INV-2"_s);
+    invoice(rahim, 1000, now, u"Paid"_s, 1000, {}, {}, {}, u"INV-3"_s);
+    for (const QString& lang : {u"en"_s, u"bn"_s}) {
+        SCOPED_TRACE(lang.toStdString());
+        test::LanguageScope scope(lang);
+        engine = test::makeEngine();
+        window = test::makeProgramWindow(*engine);
+        test::QmlLoad load = test::loadQml(
+            *engine, test::moduleQmlFile(u"DashboardScreen"_s), {{u"width"_s, 1366 - 265}, {u"height"_s, 800}});
+        ASSERT_TRUE(load.object) << load.problems.join(u'\n').toStdString();
+        view = std::move(load.object);
+        auto* screen = qobject_cast<QQuickItem*>(view.get());
+        ASSERT_TRUE(screen);
+        window->resize(1366 - 265, 800);
+        screen->setParentItem(window->contentItem());
+        window->show();
+        auto* ctl = screen->findChild<DashboardController*>();
+        ASSERT_TRUE(ctl);
+        ASSERT_TRUE(test::spinUntil([&] { return ctl->statsReady() && !ctl->figuresLoading() && ctl->recentTx().size() == 3 && ctl->hasKpi(); }));
+        test::spinFor(700); // the sections' entrance has played
+
+        const QString estimate = Localization::instance().t(u"auto.sales_minus_purchase_estimate"_s);
+        int labels = 0;
+        std::function<void(QQuickItem*)> walk = [&](QQuickItem* i) {
+            if (!i->isVisible())
+                return;
+            if (i->inherits("QQuickText") && i->property("text").toString() == estimate) {
+                ++labels;
+                EXPECT_FALSE(i->property("truncated").toBool()) << i->width() << " px";
+            }
+            for (QQuickItem* c : i->childItems())
+                walk(c);
+        };
+        walk(screen);
+        EXPECT_EQ(labels, 2) << "today's and the month's summary";
+
+        auto* page = qobject_cast<QQuickItem*>(screen->findChild<QObject*>(u"dashboardPage"_s));
+        ASSERT_TRUE(page);
+        page->setProperty("contentY", std::max(0.0, page->property("contentHeight").toDouble() - page->height()));
+        test::spinFor(100);
+        QQuickItem* button = test::findVisibleItem(screen, u"voiceButton"_s);
+        QQuickItem* recent = test::findVisibleItem(screen, u"recentTransactions"_s);
+        ASSERT_TRUE(button && recent);
+        const QRectF covered = button->mapRectToScene(QRectF(0, 0, button->width(), button->height()));
+        int amounts = 0;
+        std::function<void(QQuickItem*)> amountsIn = [&](QQuickItem* i) {
+            if (!i->isVisible())
+                return;
+            const QString text = i->property("text").toString();
+            if (i->inherits("QQuickText") && text.startsWith(u'+')) {
+                ++amounts;
+                const QRectF drawn = i->mapRectToScene(QRectF(0, 0, i->width(), i->height()));
+                EXPECT_FALSE(drawn.intersects(covered)) << text.toStdString() << " under the voice button";
+            }
+            for (QQuickItem* c : i->childItems())
+                amountsIn(c);
+        };
+        amountsIn(recent);
+        EXPECT_EQ(amounts, 3);
+        view.reset();
+        window.reset();
+        engine.reset();
+    }
+}
+
+// A refresh of the figures replaces the summaries' rows, and the old rows are deleted
+// before the next frame lays the page out again; a resize in between (the window dragged,
+// the shell's menu folding) arranges the page at once. It arranges only living rows and
+// says nothing, and the new figures are shown.
+TEST_F(DashboardScreenLoadingTest, AResizeBeforeTheNextFrameAfterARefreshArrangesOnlyLivingRows)
+{
+    wait(database->transaction([](DbConnection& c) { SyncClientStateDao::markSeeded(c); }));
+    const qint64 now = Platform::clock().now().toSecsSinceEpoch();
+    const qint64 rahim = contact(u"Rahim"_s);
+    invoice(rahim, 250000, now - 120, u"Paid"_s, 250000, {}, {}, {}, u"INV-1"_s);
+    engine = test::makeEngine();
+    window = test::makeProgramWindow(*engine);
+    test::QmlLoad load = test::loadQml(
+        *engine, test::moduleQmlFile(u"DashboardScreen"_s), {{u"width"_s, 1366 - 265}, {u"height"_s, 800}});
+    ASSERT_TRUE(load.object) << load.problems.join(u'\n').toStdString();
+    view = std::move(load.object);
+    auto* screen = qobject_cast<QQuickItem*>(view.get());
+    ASSERT_TRUE(screen);
+    window->resize(1366 - 265, 800);
+    screen->setParentItem(window->contentItem());
+    window->show();
+    auto* ctl = screen->findChild<DashboardController*>();
+    ASSERT_TRUE(ctl);
+    ASSERT_TRUE(test::spinUntil([&] { return ctl->statsReady() && !ctl->figuresLoading() && ctl->hasKpi(); }));
+    test::spinFor(700);
+
+    QStringList warnings;
+    QObject::connect(engine.get(), &QQmlEngine::warnings, screen, [&](const QList<QQmlError>& errors) {
+        for (const QQmlError& e : errors)
+            warnings << e.toString();
+    });
+    int resized = 0;
+    QObject::connect(ctl, &DashboardController::statsChanged, screen, [&] {
+        // The rows the refresh replaced are gone, the next frame has not come yet.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ++resized;
+        screen->setSize({1366.0 - 265 - 40 * resized, 800});
+    });
+    invoice(rahim, 9563, now, u"Paid"_s, 9563, {}, {}, {}, u"INV-2"_s);
+    ctl->refreshAll();
+    ASSERT_TRUE(test::spinUntil([&] { return resized > 0 && ctl->stats().value(u"todaySales"_s).toDouble() == 259563; }))
+        << ctl->stats().value(u"todaySales"_s).toDouble();
+    test::spinFor(200);
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join(u'\n').toStdString();
+    QStringList drawn;
+    std::function<void(QQuickItem*)> walk = [&](QQuickItem* i) {
+        if (!i->isVisible())
+            return;
+        if (i->inherits("QQuickText"))
+            drawn << i->property("text").toString();
+        for (QQuickItem* c : i->childItems())
+            walk(c);
+    };
+    walk(screen);
+    EXPECT_TRUE(drawn.contains(Fmt::moneyWhole(259563))) << drawn.join(u" | "_s).toStdString();
+}
+
+// The trend's months read in the page's digits.
+TEST(DashboardTrendChartView, MonthsInThePagesDigits)
+{
+    auto engine = test::makeEngine();
+    auto window = test::makeProgramWindow(*engine);
+    QVariantList months;
+    for (const char* m : {"2026-07", "2026-11", "12"})
+        months << QVariantMap{{u"month"_s, QString::fromLatin1(m)}, {u"revenue"_s, 10}, {u"expenses"_s, 5}};
+    test::QmlLoad load = test::loadQml(*engine, test::moduleQmlFile(u"DashboardTrendChart"_s), {{u"months"_s, months}});
+    ASSERT_TRUE(load.ok()) << load.problems.join(u'\n').toStdString();
+    auto* chart = qobject_cast<QQuickItem*>(load.object.get());
+    ASSERT_TRUE(chart);
+    chart->setParentItem(window->contentItem());
+    chart->setSize({600, 210});
+    window->show();
+    const auto labels = [&] {
+        test::spinFor(50);
+        QStringList out;
+        for (QQuickItem* column : chart->childItems())
+            for (QQuickItem* c : column->childItems())
+                if (c->inherits("QQuickText"))
+                    out << c->property("text").toString();
+        return out;
+    };
+    {
+        test::LanguageScope bn(u"bn"_s);
+        EXPECT_EQ(labels(), (QStringList{u"০৭"_s, u"১১"_s, u"১২"_s}));
+    }
+    test::LanguageScope en(u"en"_s);
+    EXPECT_EQ(labels(), (QStringList{u"07"_s, u"11"_s, u"12"_s}));
 }
 
 } // namespace dashboard_figures_test

@@ -575,17 +575,27 @@ TEST_F(InvoiceDeleteTest, TheMenusDeleteActsOnTheInvoiceItWasMadeFor)
     EXPECT_EQ(list->deleteFlow()->number(), u"INV-OLD"_s);
 }
 
-// The line that counts the shown rows speaks the interface's digits, as the tiles do.
+// The line that counts the shown rows speaks the interface's digits, as the tiles do,
+// and both read as counts: the tile is headed by the plural, the line's noun agrees with
+// its number.
 TEST_F(InvoiceDeleteTest, TheRowCountLineIsInTheInterfacesDigits)
 {
-    for (int i = 0; i < 12; ++i)
-        wait(InvoiceProviders::invoiceServiceProvider().createInvoice(std::nullopt, {}, 10, 10, 10));
     struct Case {
+        int invoices;
         const char* lang;
-        QString shown;
+        QString shown, tile;
     };
-    for (const Case& c : {Case{"bn", u"১২টির মধ্যে ১২টি চালান"_s}, Case{"en", u"12 of 12 invoices"_s}}) {
-        SCOPED_TRACE(c.lang);
+    const Case cases[] = {
+        {1, "en", u"1 of 1 invoice"_s, u"Invoices"_s},
+        {1, "bn", u"১টির মধ্যে ১টি চালান"_s, u"চালান"_s},
+        {12, "bn", u"১২টির মধ্যে ১২টি চালান"_s, u"চালান"_s},
+        {12, "en", u"12 of 12 invoices"_s, u"Invoices"_s},
+    };
+    int made = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.lang) + " " + std::to_string(c.invoices));
+        for (; made < c.invoices; ++made)
+            wait(InvoiceProviders::invoiceServiceProvider().createInvoice(std::nullopt, {}, 10, 10, 10));
         LanguageScope lang(QString::fromLatin1(c.lang));
         auto engine = makeEngine();
         auto window = makeProgramWindow(*engine);
@@ -597,6 +607,10 @@ TEST_F(InvoiceDeleteTest, TheRowCountLineIsInTheInterfacesDigits)
         ASSERT_NE(line, nullptr);
         EXPECT_TRUE(spinUntil([&] { return line->property("text").toString() == c.shown; }))
             << qPrintable(line->property("text").toString());
+        QQuickItem* tile = findItemNamed(page, u"invoiceCountTile"_s);
+        ASSERT_NE(tile, nullptr);
+        EXPECT_EQ(tile->property("label").toString(), c.tile);
+        EXPECT_EQ(tile->property("value").toString(), Fmt::count(c.invoices));
     }
 }
 

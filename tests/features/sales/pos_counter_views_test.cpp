@@ -9,6 +9,7 @@
 #include "features/sales/providers/cart_notifier.h"
 #include "features/sales/providers/fast_billing_controller.h"
 #include "features/sales/providers/pos_returns_controller.h"
+#include "core/l10n/localization.h"
 #include "core/utils/fmt.h"
 
 #include "support/language_scope.h"
@@ -129,6 +130,90 @@ TEST_F(PosViewsTest, AnAmountTypedIntoAPaymentLegStaysInItsField)
     EXPECT_DOUBLE_EQ(pay->property("tendered").toDouble(), 550);
     EXPECT_NE(item(u"paymentChange"_s), nullptr);
     EXPECT_NE(item(u"keepExcess"_s), nullptr);
+}
+
+// A cart line shows its product's name and its price with the hint to edit it in full,
+// in either language, in the cart's fixed width.
+TEST_F(PosViewsTest, ACartLineShowsItsNameAndHintUncut)
+{
+    cartProvider().addProduct(product(1, u"Floor Cleaner 500 ml"_s, 140));
+    for (const char* lang : {"bn", "en"}) {
+        SCOPED_TRACE(lang);
+        LanguageScope scope(QString::fromLatin1(lang));
+        page.reset();
+        QQuickItem* counter = open(u"DesktopFastBillingScreen"_s);
+        ASSERT_NE(counter, nullptr);
+        QQuickItem* lines = nullptr;
+        ASSERT_TRUE(spinUntil([&] {
+            lines = item(u"cartLines"_s);
+            return lines && lines->property("count").toInt() == 1;
+        }));
+        spinFor(100);
+        QStringList texts;
+        std::function<void(QQuickItem*)> walk = [&](QQuickItem* i) {
+            if (!i->isVisible())
+                return;
+            if (i->inherits("QQuickText") && !i->property("text").toString().isEmpty()) {
+                texts << i->property("text").toString();
+                EXPECT_FALSE(i->property("truncated").toBool())
+                    << i->property("text").toString().toStdString() << " in " << i->width() << " px";
+            }
+            for (QQuickItem* c : i->childItems())
+                walk(c);
+        };
+        walk(lines);
+        EXPECT_TRUE(texts.contains(u"Floor Cleaner 500 ml"_s)) << texts.join(u" | "_s).toStdString();
+        EXPECT_TRUE(texts.contains(Fmt::money(140) + u" · "_s + Localization::instance().t(u"auto.tap_to_edit"_s)))
+            << texts.join(u" | "_s).toStdString();
+    }
+}
+
+// A cart longer than its room scrolls under a bar of its own: the line's amount and its
+// quantity buttons stay clear of the bar (a click on + never lands on the bar), and the
+// pay button stays in the window.
+TEST_F(PosViewsTest, ALongCartKeepsItsAmountsAndButtonsClearOfTheScrollBar)
+{
+    for (int i = 1; i <= 14; ++i)
+        cartProvider().addProduct(product(i, i % 3 == 0 ? u"Radhuni Special Biryani Masala Mix Family Pack 500 g"_s : u"Floor Cleaner %1 ml"_s.arg(i * 100), 140.0 * i));
+    QQuickItem* counter = open(u"DesktopFastBillingScreen"_s);
+    ASSERT_NE(counter, nullptr);
+    QQuickItem* lines = nullptr;
+    ASSERT_TRUE(spinUntil([&] {
+        lines = item(u"cartLines"_s);
+        return lines && lines->property("count").toInt() == 14;
+    }));
+    spinFor(200);
+    ASSERT_GT(lines->property("contentHeight").toDouble(), lines->height()) << "the cart scrolls";
+    QQuickItem* bar = nullptr;
+    for (QQuickItem* c : lines->childItems())
+        if (c->inherits("QQuickScrollBar"))
+            bar = c;
+    ASSERT_NE(bar, nullptr);
+    const QRectF barRect = bar->mapRectToScene(QRectF(0, 0, bar->width(), bar->height()));
+    ASSERT_GT(barRect.width(), 0);
+    int buttons = 0, amounts = 0;
+    std::function<void(QQuickItem*)> walk = [&](QQuickItem* i) {
+        if (!i->isVisible() || i == bar)
+            return;
+        const QRectF r = i->mapRectToScene(QRectF(0, 0, i->width(), i->height()));
+        if (i->inherits("QQuickToolButton")) {
+            ++buttons;
+            EXPECT_FALSE(r.intersects(barRect)) << "a quantity button under the scroll bar at " << r.right();
+        } else if (i->inherits("QQuickText") && i->property("text").toString().startsWith(Fmt::money(0).left(1))
+            && i->property("horizontalAlignment").toInt() == Qt::AlignRight) {
+            ++amounts;
+            EXPECT_FALSE(r.intersects(barRect)) << i->property("text").toString().toStdString() << " under the scroll bar";
+        }
+        for (QQuickItem* c : i->childItems())
+            walk(c);
+    };
+    walk(lines);
+    EXPECT_GT(buttons, 0);
+    EXPECT_GT(amounts, 0);
+    QQuickItem* pay = item(u"payButton"_s);
+    ASSERT_NE(pay, nullptr);
+    const QRectF payRect = pay->mapRectToScene(QRectF(0, 0, pay->width(), pay->height()));
+    EXPECT_TRUE(QRectF(0, 0, window->width(), window->height()).contains(payRect)) << "the pay button in the window";
 }
 
 TEST_F(PosViewsTest, AReturnQuantityTypedStaysInItsFieldAsTyped)

@@ -363,6 +363,47 @@ QCoro::Task<> FinancialReportController::runShare()
     emit sharingChanged();
 }
 
+Mushak63PdfSpec FinancialReportController::mushak63Spec(const QVariantMap& f)
+{
+    auto strings = [](const QVariantMap& row, const QStringList& keys) {
+        QStringList out;
+        for (const QString& k : keys)
+            out << row.value(k).toString();
+        return out;
+    };
+    const QVariantMap s = f.value(u"seller"_s).toMap(), b = f.value(u"buyer"_s).toMap();
+    Mushak63PdfSpec spec;
+    spec.title = rcTr(u"auto.mushak_63_title"_s);
+    spec.seller = {rcTr(u"auto.seller_label"_s, {{u"name"_s, s.value(u"name"_s)}}),
+        u"BIN: "_s + s.value(u"bin"_s).toString() + u"   TIN: "_s + s.value(u"tin"_s).toString(),
+        s.value(u"address"_s).toString()};
+    spec.buyer = {rcTr(u"auto.buyer_label"_s, {{u"name"_s, b.value(u"name"_s)}}), u"BIN: "_s + b.value(u"bin"_s).toString(),
+        b.value(u"address"_s).toString()};
+    // One language and one kind of digit to the page, as on the A4 invoice: the date in the
+    // shared form, serials and quantities in the page's digits, amounts and rates two
+    // decimals in ASCII.
+    const QString date = f.value(u"date"_s).toString();
+    spec.invoiceLine = rcTr(u"auto.invoice_no_date"_s,
+        {{u"no"_s, f.value(u"invoiceNumber"_s)},
+            {u"date"_s, date.isEmpty() ? QString() : Fmt::date(QDate::fromString(date, Qt::ISODate))}});
+    spec.headers = {rcTr(u"auto.col_sl"_s), rcTr(u"auto.col_description"_s), rcTr(u"auto.col_quantity"_s),
+        rcTr(u"auto.col_rate"_s), rcTr(u"auto.col_discount_pct"_s), rcTr(u"auto.col_vat_rate"_s), rcTr(u"auto.col_total"_s)};
+    for (const QVariant& v : f.value(u"items"_s).toList()) {
+        QStringList row = strings(v.toMap(),
+            {u"no"_s, u"description"_s, u"quantity"_s, u"unitPrice"_s, u"discountPct"_s, u"vatRate"_s, u"lineTotal"_s});
+        row[0] = Fmt::localiseDigits(row[0]);
+        row[2] = Fmt::localiseDigits(row[2]);
+        spec.rows.append(row);
+    }
+    spec.totals << rcTr(u"auto.subtotal_discount_line"_s,
+        {{u"subtotal"_s, rcTwo(f.value(u"subtotal"_s).toDouble())}, {u"discount"_s, rcTwo(f.value(u"discount"_s).toDouble())}});
+    spec.totals << rcTr(u"auto.vat_amount_line"_s, {{u"amount"_s, rcTwo(f.value(u"vat"_s).toDouble())}});
+    if (f.value(u"vds"_s).toDouble() > 0)
+        spec.totals << rcTr(u"auto.vds_amount_line"_s, {{u"amount"_s, rcTwo(f.value(u"vds"_s).toDouble())}});
+    spec.totals << rcTr(u"auto.grand_total_line"_s, {{u"amount"_s, rcTwo(f.value(u"total"_s).toDouble())}});
+    return spec;
+}
+
 QCoro::Task<QByteArray> FinancialReportController::pdfBytes(QString kind, QVariantMap a, QVariantMap f, QString* fileName)
 {
     const QDate from = rcDateArg(a, u"from"_s, QDate(rcToday().year(), rcToday().month(), 1));
@@ -424,27 +465,7 @@ QCoro::Task<QByteArray> FinancialReportController::pdfBytes(QString kind, QVaria
         co_return co_await QtConcurrent::run([spec] { return buildVatReturnPdf(spec); });
     }
     if (kind == u"mushak63"_s) {
-        const QVariantMap s = f.value(u"seller"_s).toMap(), b = f.value(u"buyer"_s).toMap();
-        Mushak63PdfSpec spec;
-        spec.title = rcTr(u"auto.mushak_63_title"_s);
-        spec.seller = {rcTr(u"auto.seller_label"_s, {{u"name"_s, s.value(u"name"_s)}}),
-            u"BIN: "_s + s.value(u"bin"_s).toString() + u"   TIN: "_s + s.value(u"tin"_s).toString(),
-            s.value(u"address"_s).toString()};
-        spec.buyer = {rcTr(u"auto.buyer_label"_s, {{u"name"_s, b.value(u"name"_s)}}), u"BIN: "_s + b.value(u"bin"_s).toString(),
-            b.value(u"address"_s).toString()};
-        spec.invoiceLine = rcTr(u"auto.invoice_no_date"_s,
-            {{u"no"_s, f.value(u"invoiceNumber"_s)}, {u"date"_s, f.value(u"date"_s)}});
-        spec.headers = {rcTr(u"auto.col_sl"_s), rcTr(u"auto.col_description"_s), rcTr(u"auto.col_quantity"_s),
-            rcTr(u"auto.col_rate"_s), rcTr(u"auto.col_discount_pct"_s), u"VAT%"_s, rcTr(u"auto.col_total"_s)};
-        for (const QVariant& v : f.value(u"items"_s).toList())
-            spec.rows.append(strings(v.toMap(),
-                {u"no"_s, u"description"_s, u"quantity"_s, u"unitPrice"_s, u"discountPct"_s, u"vatRate"_s, u"lineTotal"_s}));
-        spec.totals << rcTr(u"auto.subtotal_discount_line"_s,
-            {{u"subtotal"_s, rcTwo(f.value(u"subtotal"_s).toDouble())}, {u"discount"_s, rcTwo(f.value(u"discount"_s).toDouble())}});
-        spec.totals << rcTr(u"auto.vat_amount_line"_s, {{u"amount"_s, rcTwo(f.value(u"vat"_s).toDouble())}});
-        if (f.value(u"vds"_s).toDouble() > 0)
-            spec.totals << rcTr(u"auto.vds_amount_line"_s, {{u"amount"_s, rcTwo(f.value(u"vds"_s).toDouble())}});
-        spec.totals << rcTr(u"auto.grand_total_line"_s, {{u"amount"_s, rcTwo(f.value(u"total"_s).toDouble())}});
+        const Mushak63PdfSpec spec = mushak63Spec(f);
         if (fileName)
             *fileName = u"mushak-6.3-"_s + f.value(u"invoiceNumber"_s).toString() + u".pdf"_s;
         co_return co_await QtConcurrent::run([spec] { return buildMushak63Pdf(spec); });

@@ -10,6 +10,7 @@
 namespace brovan {
 
 class CachedFutureBuilder;
+struct Mushak63PdfSpec;
 
 // The state behind every financial report screen. The screen names its report (`kind`)
 // and its parameters (`args`); each distinct pair is loaded once (a rebuild with the same
@@ -74,6 +75,8 @@ public:
     static QCoro::Task<QVariantMap> run(QString kind, QVariantMap args);
     // The PDF of the figures on display, on a worker where it would cost a frame.
     static QCoro::Task<QByteArray> pdfBytes(QString kind, QVariantMap args, QVariantMap figures, QString* fileName);
+    // The texts of the national VAT invoice's PDF for these figures, in the page's language.
+    static Mushak63PdfSpec mushak63Spec(const QVariantMap& figures);
 
 signals:
     void requestChanged();

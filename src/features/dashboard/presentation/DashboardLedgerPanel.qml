@@ -26,7 +26,7 @@ Rectangle {
         anchors.margins: 16
         spacing: 8
         DashboardSectionLabel { Layout.fillWidth: true; text: root.title }
-        Repeater {
+        LayoutRepeater {
             model: root.lines
             delegate: ColumnLayout {
                 required property var modelData
@@ -35,11 +35,12 @@ Rectangle {
                 Rectangle { visible: !!modelData.bold; Layout.fillWidth: true; implicitHeight: 1; color: AppColors.border }
                 RowLayout {
                     Layout.fillWidth: true
+                    // A long label wraps beside a wide amount rather than being cut.
                     Text {
                         textFormat: Text.PlainText
                         Layout.fillWidth: true
                         text: modelData.label
-                        elide: Text.ElideRight
+                        wrapMode: Text.Wrap
                         color: AppColors.foreground
                         font.pixelSize: modelData.bold ? AppTheme.bodyLargeSize : AppTheme.bodySize
                         font.weight: modelData.bold ? Font.DemiBold : Font.Normal

@@ -299,7 +299,7 @@ Page {
                                     Text { Layout.fillWidth: true; text: qsTr("dashboard.total_balance"); color: AppColors.foreground; font.bold: true; font.pixelSize: AppTheme.bodySize }
                                     MaterialIcon { name: "chevron_right"; size: 20; color: AppColors.mutedForeground }
                                 }
-                                Repeater {
+                                LayoutRepeater {
                                     model: [
                                         { key: "dashboard.cash", value: page.kpi ? page.kpi.cash : null, dot: AppColors.primary, strong: false },
                                         { key: "dashboard.bank", value: page.kpi ? page.kpi.bank : null, dot: AppColors.success, strong: false },
@@ -345,7 +345,7 @@ Page {
                                     MaterialIcon { name: "bolt"; size: 20; color: AppColors.warning }
                                     Text { text: qsTr("auto.todays_summary"); font.bold: true; color: AppColors.foreground; font.pixelSize: AppTheme.bodySize }
                                 }
-                                Repeater {
+                                LayoutRepeater {
                                     model: [
                                         { key: "auto.today_sales", dot: AppColors.primary, value: page.kpi ? page.kpi.todaySales : ctl.pulse.sales, awaited: !page.kpi && ctl.figuresLoading },
                                         { key: "auto.today_collected", dot: AppColors.success, value: page.kpi ? page.kpi.todayCollection : ctl.pulse.collected, awaited: !page.kpi && ctl.figuresLoading },
@@ -380,7 +380,7 @@ Page {
                     objectName: "todayTasks"
                     width: parent.width
                     spacing: 10
-                    Repeater {
+                    LayoutRepeater {
                         model: ctl.tasks
                         delegate: DashboardPressableCard {
                             required property var modelData
@@ -509,7 +509,7 @@ Page {
                             anchors.margins: 16
                             spacing: 6
                             DashboardSectionLabel { text: qsTr("auto.recent_invoices") }
-                            Repeater {
+                            LayoutRepeater {
                                 model: page.kpi ? page.kpi.recentInvoices : []
                                 delegate: ColumnLayout {
                                     required property var modelData
@@ -575,7 +575,7 @@ Page {
                             anchors.fill: parent
                             anchors.margins: 4
                             spacing: 0
-                            Repeater {
+                            LayoutRepeater {
                                 model: ctl.recentTx
                                 delegate: ColumnLayout {
                                     required property var modelData

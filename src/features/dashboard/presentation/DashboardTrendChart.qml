@@ -5,8 +5,8 @@ import Brovan
 
 // Monthly revenue and expense bars on one base line, scaled to the largest value (1
 // when every value is 0); bars are 8 wide with 1.5 either side, at most 120 high.
-// Under each pair its month: the server's text, or its 6th and 7th characters when it
-// is longer than 6 (the month of "2025-03").
+// Under each pair its month in the page's digits: the server's text, or its 6th and 7th
+// characters when it is longer than 6 (the month of "2025-03").
 Item {
     id: root
     property var months: []
@@ -62,7 +62,7 @@ Item {
                 textFormat: Text.PlainText
                 anchors.horizontalCenter: parent.horizontalCenter
                 y: root.baseLine + 8
-                text: root.label(String(modelData.month))
+                text: Fmt.localiseDigits(root.label(String(modelData.month))) + StatusLabel.redraw
                 color: AppColors.mutedForeground
                 font.pixelSize: AppTheme.captionSize
             }

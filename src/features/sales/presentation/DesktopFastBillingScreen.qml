@@ -434,11 +434,16 @@ Page {
                         model: ctl.lines
                         spacing: 2
                         ScrollBar.vertical: DesktopScrollBar {}
+                        // Two rows, so the cart's narrow width goes to the texts: the name with
+                        // the line's amount, then the price and the hint with the quantity's
+                        // buttons. Neither text is cut: each wraps when it is long. The scroll
+                        // bar keeps a strip of its own, so a long cart's amounts and + buttons
+                        // never sit under it.
                         delegate: Rectangle {
                             id: lineRow
                             required property var modelData
-                            width: linesView.width
-                            height: 52
+                            width: linesView.width - linesView.ScrollBar.vertical.width
+                            height: Math.max(52, lineColumn.implicitHeight + 8)
                             color: lineTap.containsMouse ? AppColors.canvas : "transparent"
                             radius: 6
                             MouseArea {
@@ -448,62 +453,70 @@ Page {
                                 enabled: !page.locked
                                 onClicked: page.openDialog(lineEditor, { line: lineRow.modelData })
                             }
-                            RowLayout {
-                                anchors.fill: parent
+                            ColumnLayout {
+                                id: lineColumn
+                                anchors.left: parent.left
+                                anchors.right: parent.right
+                                anchors.verticalCenter: parent.verticalCenter
                                 anchors.leftMargin: 4
                                 anchors.rightMargin: 4
-                                spacing: 2
-                                ColumnLayout {
+                                spacing: 0
+                                RowLayout {
                                     Layout.fillWidth: true
-                                    spacing: 0
+                                    spacing: 8
                                     Text {
                                         textFormat: Text.PlainText
                                         Layout.fillWidth: true
                                         text: lineRow.modelData.name
-                                        elide: Text.ElideRight
-                                        maximumLineCount: 1
+                                        wrapMode: Text.Wrap
                                         font.pixelSize: AppTheme.bodySize
                                         font.weight: Font.DemiBold
                                         color: AppColors.foreground
                                     }
+                                    // The line's amount is never cut: the name gives way.
+                                    Text {
+                                        textFormat: Text.PlainText
+                                        Layout.alignment: Qt.AlignTop
+                                        horizontalAlignment: Text.AlignRight
+                                        text: lineRow.modelData.totalText
+                                        font.pixelSize: AppTheme.smallSize
+                                        color: AppColors.foreground
+                                    }
+                                }
+                                RowLayout {
+                                    Layout.fillWidth: true
+                                    spacing: 2
                                     Text {
                                         textFormat: Text.PlainText
                                         Layout.fillWidth: true
                                         text: lineRow.modelData.priceText + " · " + qsTr("auto.tap_to_edit")
-                                        elide: Text.ElideRight
+                                        wrapMode: Text.Wrap
                                         font.pixelSize: AppTheme.captionSize
                                         color: AppColors.mutedForeground
                                     }
-                                }
-                                ToolButton {
-                                    implicitWidth: 28
-                                    enabled: !page.locked
-                                    Accessible.name: qsTr("ui_sales.decrease_qty")
-                                    contentItem: MaterialIcon { name: "remove"; size: 16; color: AppColors.foreground }
-                                    onClicked: ctl.decrease(lineRow.modelData.productId)
-                                }
-                                Text {
-                                    textFormat: Text.PlainText
-                                    text: lineRow.modelData.qtyText
-                                    font.pixelSize: AppTheme.bodySize
-                                    font.bold: true
-                                    color: AppColors.foreground
-                                }
-                                ToolButton {
-                                    implicitWidth: 28
-                                    enabled: !page.locked
-                                    Accessible.name: qsTr("ui_sales.increase_qty")
-                                    contentItem: MaterialIcon { name: "add"; size: 16; color: AppColors.foreground }
-                                    onClicked: ctl.increase(lineRow.modelData.productId)
-                                }
-                                // The line's amount is never cut: the name gives way.
-                                Text {
-                                    textFormat: Text.PlainText
-                                    Layout.preferredWidth: Math.max(70, implicitWidth)
-                                    horizontalAlignment: Text.AlignRight
-                                    text: lineRow.modelData.totalText
-                                    font.pixelSize: AppTheme.smallSize
-                                    color: AppColors.foreground
+                                    ToolButton {
+                                        implicitWidth: 28
+                                        implicitHeight: 28
+                                        enabled: !page.locked
+                                        Accessible.name: qsTr("ui_sales.decrease_qty")
+                                        contentItem: MaterialIcon { name: "remove"; size: 16; color: AppColors.foreground }
+                                        onClicked: ctl.decrease(lineRow.modelData.productId)
+                                    }
+                                    Text {
+                                        textFormat: Text.PlainText
+                                        text: lineRow.modelData.qtyText
+                                        font.pixelSize: AppTheme.bodySize
+                                        font.bold: true
+                                        color: AppColors.foreground
+                                    }
+                                    ToolButton {
+                                        implicitWidth: 28
+                                        implicitHeight: 28
+                                        enabled: !page.locked
+                                        Accessible.name: qsTr("ui_sales.increase_qty")
+                                        contentItem: MaterialIcon { name: "add"; size: 16; color: AppColors.foreground }
+                                        onClicked: ctl.increase(lineRow.modelData.productId)
+                                    }
                                 }
                             }
                         }

@@ -99,7 +99,7 @@ Page {
                 Layout.fillWidth: true
                 Layout.minimumHeight: implicitHeight
                 spacing: 10
-                StatTile { Layout.fillWidth: true; Layout.preferredWidth: 1; label: qsTr("auto.invoice"); value: Fmt.count(page.model.count); tone: AppColors.primary }
+                StatTile { objectName: "invoiceCountTile"; Layout.fillWidth: true; Layout.preferredWidth: 1; label: qsTr("auto.invoices"); value: Fmt.count(page.model.count); tone: AppColors.primary }
                 StatTile { Layout.fillWidth: true; Layout.preferredWidth: 1; label: qsTr("auto.total"); value: page.model.sumsShown ? Fmt.money(page.model.totalSum) : "—" }
                 StatTile { Layout.fillWidth: true; Layout.preferredWidth: 1; label: qsTr("auto.received"); value: page.model.sumsShown ? Fmt.money(page.model.receivedSum) : "—"; tone: AppColors.success }
                 StatTile {
@@ -170,7 +170,7 @@ Page {
             Text {
                 textFormat: Text.PlainText
                 objectName: "countLine"
-                text: I18n.fill(qsTr("auto.rows_count_of_total"), { count: Fmt.count(page.model.count), total: Fmt.count(page.model.totalCount) })
+                text: I18n.fill(qsTr("auto.rows_count_of_total", "", page.model.totalCount), { count: Fmt.count(page.model.count), total: Fmt.count(page.model.totalCount) })
                 font.pixelSize: AppTheme.smallSize
                 color: AppColors.mutedForeground
             }

@@ -72,7 +72,7 @@ ReportPage {
     Label {
         textFormat: Text.PlainText
         visible: !ctl.loading && ctl.hasData
-        text: I18n.fill(qsTr("auto.invoice_no_date_dot"), { no: page.f.invoiceNumber || "", date: page.f.date || "" })
+        text: I18n.fill(qsTr("auto.invoice_no_date_dot"), { no: page.f.invoiceNumber || "", date: Fmt.date(page.f.date || "") + StatusLabel.redraw })
         font.bold: true
     }
     ReportTable {
@@ -83,11 +83,14 @@ ReportPage {
         rowCount: page.items.length
         columns: [ { label: qsTr("auto.col_sl"), flex: 1 }, { label: qsTr("auto.col_description"), flex: 4 },
                    { label: qsTr("auto.col_quantity"), flex: 2, align: "right" }, { label: qsTr("auto.col_rate"), flex: 2, align: "right" },
-                   { label: qsTr("auto.col_discount_pct"), flex: 2, align: "right" }, { label: "VAT%", flex: 1, align: "right" },
+                   { label: qsTr("auto.col_discount_pct"), flex: 2, align: "right" }, { label: qsTr("auto.col_vat_rate"), flex: 1, align: "right" },
                    { label: qsTr("auto.col_total"), flex: 2, align: "right" } ]
+        // Every figure in the page's digits, as the totals below; the description is the
+        // record's own text.
         cell: (r, c) => {
             const l = page.items[r]
-            return [l.no, l.description, l.quantity, l.unitPrice, l.discountPct, l.vatRate, l.lineTotal][c]
+            const text = [l.no, l.description, l.quantity, l.unitPrice, l.discountPct, l.vatRate, l.lineTotal][c]
+            return (c === 1 ? text : Fmt.localiseDigits(text)) + StatusLabel.redraw
         }
         strong: (r, c) => c === 6
     }

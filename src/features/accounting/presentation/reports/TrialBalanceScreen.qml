@@ -46,7 +46,6 @@ ReportPage {
             if (c === 0) return e.label || e.code
             return (c === 1) === debit ? Fmt.money(e.amount) : ""
         }
-        tone: (r, c) => r >= page.nd && r < page.nd + page.nc ? AppColors.mutedForeground : undefined
         strong: (r, c) => r === page.nd + page.nc
     }
     Rectangle {
