@@ -26,6 +26,7 @@ namespace {
 constexpr auto inkBengali = "Brovan Ink Bengal"; // "Noto Sans Bengali"
 constexpr auto inkLatin = "Ink Latin";           // "Noto Sans"
 constexpr auto asciiLatin = "Code Sans";         // "Noto Sans", its map cut to printable ASCII
+constexpr auto arrayBengali = "Brovan Map Bengal"; // "Noto Sans Bengali", its map a plain array
 
 QByteArray utf16be(const QByteArray& ascii)
 {
@@ -128,6 +129,74 @@ QByteArray asciiOnlyCopy(QByteArray ttf, const QByteArray& family, const QByteAr
     return mapped ? ttf : QByteArray();
 }
 
+// A copy of a TrueType font whose character map is one plain array of glyphs from the
+// first code point to the last it maps (format 10): the same letters to the same
+// glyphs, the same metrics and PostScript name, the family renamed (same length). Qt's
+// PDF writer finds each embedded glyph's letter by looking every code point of the BMP
+// up in the font; in Noto Sans Bengali's map of 48 ranges that pass is some 9 million
+// instructions a document, in the array a quarter of it. Nothing when the font maps a
+// surrogate's code point or above, or when the copy would map any letter otherwise.
+QByteArray arrayMapCopy(QByteArray ttf, const QByteArray& family, const QByteArray& renamed)
+{
+    if (ttf.size() < 12 || family.size() != renamed.size())
+        return {};
+    QString all;
+    for (char32_t c = 0; c < 0x10000; ++c)
+        if (c < 0xD800 || c > 0xDFFF)
+            all += QChar(char16_t(c));
+    const QList<quint32> glyphs = QRawFont(ttf, 12).glyphIndexesForString(all);
+    if (glyphs.size() != all.size())
+        return {};
+    qsizetype count = 0; // the last mapped code point, plus one
+    for (qsizetype i = glyphs.size(); i > 0 && count == 0; --i)
+        if (glyphs.at(i - 1) != 0)
+            count = i;
+    if (count == 0 || count > 0xD800)
+        return {};
+    QByteArray map;
+    auto u16 = [&](quint32 v) {
+        map += char((v >> 8) & 0xFF);
+        map += char(v & 0xFF);
+    };
+    const quint32 length = quint32(20 + 2 * count);
+    const quint32 head[] = {
+        0, 1, 3, 10, 0, 12,                 // version, subtables; Windows, full Unicode, offset (32 bits)
+        10, 0, length >> 16, length & 0xFFFF, // format, reserved, length (32 bits)
+        0, 0, 0, 0, 0, quint32(count),      // language, first code point, count (32 bits each)
+    };
+    for (quint32 v : head)
+        u16(v);
+    for (qsizetype i = 0; i < count; ++i)
+        u16(glyphs.at(i));
+    const int tables = qFromBigEndian<quint16>(ttf.constData() + 4);
+    bool mapped = false;
+    for (int i = 0; i < tables && 12 + 16 * (i + 1) <= ttf.size(); ++i) {
+        const quint32 offset = qFromBigEndian<quint32>(ttf.constData() + 12 + 16 * i + 8);
+        const quint32 length = qFromBigEndian<quint32>(ttf.constData() + 12 + 16 * i + 12);
+        if (qint64(offset) + length > ttf.size())
+            return {};
+        if (std::memcmp(ttf.constData() + 12 + 16 * i, "cmap", 4) == 0) {
+            // The new map after the last table (on a four-byte boundary), the old one
+            // left where it was, unread.
+            while (ttf.size() % 4)
+                ttf += '\0';
+            qToBigEndian<quint32>(quint32(ttf.size()), ttf.data() + 12 + 16 * i + 8);
+            qToBigEndian<quint32>(quint32(map.size()), ttf.data() + 12 + 16 * i + 12);
+            ttf += map;
+            mapped = true;
+        } else if (std::memcmp(ttf.constData() + 12 + 16 * i, "name", 4) == 0) {
+            // The family, not the PostScript name: the document names the font as before.
+            QByteArray name = ttf.mid(offset, length);
+            name.replace(utf16be(family), utf16be(renamed));
+            name.replace(family, renamed);
+            ttf.replace(qsizetype(offset), qsizetype(length), name);
+        }
+    }
+    if (!mapped || QRawFont(ttf, 12).glyphIndexesForString(all) != glyphs)
+        return {};
+    return ttf;
+}
+
 std::once_flag g_inkOnce;
 
 void registerInk()
@@ -146,7 +215,20 @@ void registerInk()
     add("NotoSans-Bold.ttf", Fonts::latinFamily, inkLatin);
 }
 
-// Registered when a document first asks for it, not at start: few documents do.
+// Registered when a document first asks for it, not at start (the array copy takes a
+// few milliseconds to make and check).
+std::once_flag g_arrayOnce;
+
+void registerArray()
+{
+    QFile bengali(Fonts::resourcePath(u"NotoSansBengali-Regular.ttf"_s));
+    if (!bengali.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray copy = arrayMapCopy(bengali.readAll(), Fonts::bengaliFamily, arrayBengali);
+    if (copy.isEmpty() || QFontDatabase::addApplicationFontFromData(copy) < 0)
+        qWarning("could not register the array-mapped copy of NotoSansBengali-Regular.ttf");
+}
+
 std::once_flag g_asciiOnce;
 
 void registerAscii()
@@ -370,6 +452,35 @@ struct PdfText::Fonts {
     std::map<double, Set> readingSets; // of the bold sizes
     QRawFont readingBase[2];
     QRawFont asciiBase;
+    // The array-mapped copy of the regular Bengali font, by pixel size.
+    QRawFont arrayBase;
+    std::map<double, QRawFont> arrayCopies;
+
+    // What a glyph run of `font` is drawn from: the regular Bengali letters (every plain
+    // line's and every line's letters for reading) from the copy of an array map, the
+    // same glyphs and cheaper to embed; any other font as it is. Only the drawing
+    // changes font: the texts are laid out, measured and grouped as before.
+    QRawFont drawnFont(const QRawFont& font)
+    {
+        if (font.familyName() != QLatin1StringView(brovan::Fonts::bengaliFamily) || font.weight() != QFont::Normal
+            || font.style() != QFont::StyleNormal)
+            return font;
+        if (!arrayBase.isValid()) {
+            std::call_once(g_arrayOnce, registerArray);
+            QFont f(QString::fromLatin1(arrayBengali));
+            f.setPixelSize(10);
+            arrayBase = QRawFont::fromFont(QFont(f, &device));
+        }
+        if (arrayBase.familyName() != QLatin1StringView(arrayBengali))
+            return font;
+        auto it = arrayCopies.find(font.pixelSize());
+        if (it == arrayCopies.end()) {
+            QRawFont copy = arrayBase;
+            copy.setPixelSize(font.pixelSize());
+            it = arrayCopies.emplace(font.pixelSize(), copy).first;
+        }
+        return it->second;
+    }
 
     Fonts()
     {
@@ -767,7 +878,7 @@ void PdfText::flush(QPainter& p)
 {
     for (const Pending& q : std::as_const(m_pending)) {
         QGlyphRun run;
-        run.setRawFont(q.font);
+        run.setRawFont(m_fonts->drawnFont(q.font));
         run.setGlyphIndexes(q.glyphs);
         run.setPositions(q.positions);
         p.setPen(q.colour);
@@ -803,12 +914,16 @@ void PdfText::draw(QPainter& p, const QString& text, const PdfTextStyle& style, 
         p.save();
         p.translate(x, baseline);
         p.scale(k, k);
+        auto drawn = [&](QGlyphRun run) {
+            run.setRawFont(m_fonts->drawnFont(run.rawFont()));
+            return run;
+        };
         p.setPen(style.colour);
         for (const QGlyphRun& run : line.ink)
-            p.drawGlyphRun(QPointF(0, 0), run);
+            p.drawGlyphRun(QPointF(0, 0), drawn(run));
         p.setPen(readingInk);
         for (const QGlyphRun& run : line.reading)
-            p.drawGlyphRun(QPointF(0, 0), run);
+            p.drawGlyphRun(QPointF(0, 0), drawn(run));
         p.restore();
     }
 }
