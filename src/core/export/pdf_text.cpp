@@ -452,6 +452,7 @@ struct PdfText::Fonts {
     std::map<double, Set> readingSets; // of the bold sizes
     QRawFont readingBase[2];
     QRawFont asciiBase;
+    std::map<double, QRawFont> asciiCopies; // by pixel size
     // The array-mapped copy of the regular Bengali font, by pixel size.
     QRawFont arrayBase;
     std::map<double, QRawFont> arrayCopies;
@@ -633,9 +634,13 @@ QRawFont PdfText::asciiOnly(const QRawFont& font)
             return {};
         }
     }
-    QRawFont sized = base;
-    sized.setPixelSize(font.pixelSize());
-    return sized;
+    auto it = m_fonts->asciiCopies.find(font.pixelSize());
+    if (it == m_fonts->asciiCopies.end()) {
+        QRawFont sized = base;
+        sized.setPixelSize(font.pixelSize());
+        it = m_fonts->asciiCopies.emplace(font.pixelSize(), sized).first;
+    }
+    return it->second;
 }
 
 double PdfText::lineHeight(const PdfTextStyle& style)

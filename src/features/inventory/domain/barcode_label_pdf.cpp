@@ -16,6 +16,7 @@
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -100,6 +101,23 @@ public:
     void border(const QRectF& r) { m_borders.append(r); }
     // A bar, in the page's own units (points from its corner).
     void bar(const QRectF& r) { m_bars.append(r); }
+    // A value's symbol: its bar and space widths, dark first, and its modules with the
+    // quiet zones; nothing when it cannot be encoded. Encoded once a document.
+    struct Symbol {
+        QList<int> widths;
+        int modules = 0;
+    };
+    const std::optional<Symbol>& symbol(const QString& value)
+    {
+        auto it = m_symbols.find(value);
+        if (it == m_symbols.end()) {
+            std::optional<Symbol> symbol;
+            if (const auto symbols = Code128::encode(value))
+                symbol = Symbol{Code128::widths(*symbols), Code128::totalModules(*symbols)};
+            it = m_symbols.insert(value, symbol);
+        }
+        return *it;
+    }
     // A line the text writer draws (the name, the price): whether any of its letters
     // comes from Noto Sans, which the Bengali font lacks.
     void noteText(const QString& line)
@@ -236,6 +254,7 @@ private:
 
     QList<QRectF> m_borders, m_bars;
     QList<Glyphs> m_glyphs;
+    QHash<QString, std::optional<Symbol>> m_symbols;
     QRawFont m_bengali;
     bool m_latinElsewhere = false;
     QHash<CodeKey, CodeLine> m_codeLines;
@@ -339,9 +358,9 @@ void paintLabel(QPainter& p, LabelSheet& sheet, const QPointF& at, double width,
     // to the border.
     const double textHeight = labelLineHeight(labelBarcodeTextSize);
     const QRectF barsBox(outer.left() + labelBorder, y, outer.width() - 2 * labelBorder, labelBarcodeHeight - textHeight);
-    if (const auto symbols = Code128::encode(label.value)) {
+    if (const auto& symbol = sheet.symbol(label.value)) {
         const QRectF onPage = p.worldTransform().mapRect(barsBox);
-        const int modules = Code128::totalModules(*symbols);
+        const int modules = symbol->modules;
         const int moduleDots = moduleDotsFor(modules, onPage.width(), dpi);
         if (moduleDots > 0) {
             const double dot = 72.0 / dpi;
@@ -349,7 +368,7 @@ void paintLabel(QPainter& p, LabelSheet& sheet, const QPointF& at, double width,
             // Centred, then moved onto the dot grid counted from the page's left edge.
             double x = std::round((onPage.left() + (onPage.width() - modules * module) / 2) / dot) * dot;
             x += Code128::quietModules * module;
-            const QList<int> widths = Code128::widths(*symbols);
+            const QList<int>& widths = symbol->widths;
             for (qsizetype i = 0; i < widths.size(); ++i) {
                 if (i % 2 == 0)
                     sheet.bar(QRectF(x, onPage.top(), widths.at(i) * module, onPage.height()));
