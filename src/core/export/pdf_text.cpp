@@ -25,6 +25,8 @@ namespace {
 // stay as they are.
 constexpr auto inkBengali = "Brovan Ink Bengal"; // "Noto Sans Bengali"
 constexpr auto inkLatin = "Ink Latin";           // "Noto Sans"
+constexpr auto asciiLatin = "Code Sans";         // "Noto Sans", its map cut to printable ASCII
+constexpr auto arrayBengali = "Brovan Map Bengal"; // "Noto Sans Bengali", its map a plain array
 
 QByteArray utf16be(const QByteArray& ascii)
 {
@@ -69,6 +71,132 @@ QByteArray glyphOnlyCopy(QByteArray ttf, const QByteArray& family, const QByteAr
     return ttf;
 }
 
+// A copy of a TrueType font whose character map holds printable ASCII alone (the same
+// glyphs, metrics and PostScript name; the family renamed, of the same length, so it
+// never stands in for the original). Qt's PDF writer finds each embedded glyph's letter
+// by looking every code point of the BMP up in the font: in Noto Sans's map of 142
+// ranges that pass is some 9 million instructions a document, in a plain array of 95
+// glyphs a third of it. For texts of those letters only (the code under a label's bars).
+QByteArray asciiOnlyCopy(QByteArray ttf, const QByteArray& family, const QByteArray& renamed)
+{
+    if (ttf.size() < 12 || family.size() != renamed.size())
+        return {};
+    constexpr char16_t first = 0x20, last = 0x7E;
+    QString ascii;
+    for (char16_t c = first; c <= last; ++c)
+        ascii += QChar(c);
+    const QList<quint32> glyphs = QRawFont(ttf, 12).glyphIndexesForString(ascii);
+    if (glyphs.size() != ascii.size())
+        return {};
+    // One subtable (Windows, Unicode BMP) of format 6, a plain array of the range's
+    // glyphs: a look-up is one subtraction and one comparison.
+    QByteArray map;
+    auto u16 = [&](quint32 v) {
+        map += char((v >> 8) & 0xFF);
+        map += char(v & 0xFF);
+    };
+    const quint32 head[] = {
+        0, 1, 3, 1, 0, 12,                     // version, subtables; platform, encoding, offset (32 bits)
+        6, quint32(10 + 2 * glyphs.size()), 0, // format, length, language
+        first, quint32(glyphs.size()),         // first code, count
+    };
+    for (quint32 v : head)
+        u16(v);
+    for (quint32 g : glyphs)
+        u16(g);
+    const int tables = qFromBigEndian<quint16>(ttf.constData() + 4);
+    bool mapped = false;
+    for (int i = 0; i < tables && 12 + 16 * (i + 1) <= ttf.size(); ++i) {
+        char* entry = ttf.data() + 12 + 16 * i;
+        const quint32 offset = qFromBigEndian<quint32>(entry + 8), length = qFromBigEndian<quint32>(entry + 12);
+        if (qint64(offset) + length > ttf.size())
+            return {};
+        if (std::memcmp(entry, "cmap", 4) == 0 && quint32(map.size()) <= length) {
+            // In the old map's place, the rest of it zeros: no other table moves.
+            std::memcpy(ttf.data() + offset, map.constData(), size_t(map.size()));
+            std::memset(ttf.data() + offset + map.size(), 0, length - quint32(map.size()));
+            qToBigEndian<quint32>(quint32(map.size()), entry + 12);
+            mapped = true;
+        } else if (std::memcmp(entry, "name", 4) == 0) {
+            // The family, not the PostScript name ("NotoSans-Regular"): the document
+            // names the font as before.
+            QByteArray name = ttf.mid(offset, length);
+            name.replace(utf16be(family), utf16be(renamed));
+            name.replace(family, renamed);
+            ttf.replace(qsizetype(offset), qsizetype(length), name);
+        }
+    }
+    return mapped ? ttf : QByteArray();
+}
+
+// A copy of a TrueType font whose character map is one plain array of glyphs from the
+// first code point to the last it maps (format 10): the same letters to the same
+// glyphs, the same metrics and PostScript name, the family renamed (same length). Qt's
+// PDF writer finds each embedded glyph's letter by looking every code point of the BMP
+// up in the font; in Noto Sans Bengali's map of 48 ranges that pass is some 9 million
+// instructions a document, in the array a quarter of it. Nothing when the font maps a
+// surrogate's code point or above, or when the copy would map any letter otherwise.
+QByteArray arrayMapCopy(QByteArray ttf, const QByteArray& family, const QByteArray& renamed)
+{
+    if (ttf.size() < 12 || family.size() != renamed.size())
+        return {};
+    QString all;
+    for (char32_t c = 0; c < 0x10000; ++c)
+        if (c < 0xD800 || c > 0xDFFF)
+            all += QChar(char16_t(c));
+    const QList<quint32> glyphs = QRawFont(ttf, 12).glyphIndexesForString(all);
+    if (glyphs.size() != all.size())
+        return {};
+    qsizetype count = 0; // the last mapped code point, plus one
+    for (qsizetype i = glyphs.size(); i > 0 && count == 0; --i)
+        if (glyphs.at(i - 1) != 0)
+            count = i;
+    if (count == 0 || count > 0xD800)
+        return {};
+    QByteArray map;
+    auto u16 = [&](quint32 v) {
+        map += char((v >> 8) & 0xFF);
+        map += char(v & 0xFF);
+    };
+    const quint32 length = quint32(20 + 2 * count);
+    const quint32 head[] = {
+        0, 1, 3, 10, 0, 12,                 // version, subtables; Windows, full Unicode, offset (32 bits)
+        10, 0, length >> 16, length & 0xFFFF, // format, reserved, length (32 bits)
+        0, 0, 0, 0, 0, quint32(count),      // language, first code point, count (32 bits each)
+    };
+    for (quint32 v : head)
+        u16(v);
+    for (qsizetype i = 0; i < count; ++i)
+        u16(glyphs.at(i));
+    const int tables = qFromBigEndian<quint16>(ttf.constData() + 4);
+    bool mapped = false;
+    for (int i = 0; i < tables && 12 + 16 * (i + 1) <= ttf.size(); ++i) {
+        const quint32 offset = qFromBigEndian<quint32>(ttf.constData() + 12 + 16 * i + 8);
+        const quint32 length = qFromBigEndian<quint32>(ttf.constData() + 12 + 16 * i + 12);
+        if (qint64(offset) + length > ttf.size())
+            return {};
+        if (std::memcmp(ttf.constData() + 12 + 16 * i, "cmap", 4) == 0) {
+            // The new map after the last table (on a four-byte boundary), the old one
+            // left where it was, unread.
+            while (ttf.size() % 4)
+                ttf += '\0';
+            qToBigEndian<quint32>(quint32(ttf.size()), ttf.data() + 12 + 16 * i + 8);
+            qToBigEndian<quint32>(quint32(map.size()), ttf.data() + 12 + 16 * i + 12);
+            ttf += map;
+            mapped = true;
+        } else if (std::memcmp(ttf.constData() + 12 + 16 * i, "name", 4) == 0) {
+            // The family, not the PostScript name: the document names the font as before.
+            QByteArray name = ttf.mid(offset, length);
+            name.replace(utf16be(family), utf16be(renamed));
+            name.replace(family, renamed);
+            ttf.replace(qsizetype(offset), qsizetype(length), name);
+        }
+    }
+    if (!mapped || QRawFont(ttf, 12).glyphIndexesForString(all) != glyphs)
+        return {};
+    return ttf;
+}
+
 std::once_flag g_inkOnce;
 
 void registerInk()
@@ -85,6 +213,30 @@ void registerInk()
     add("NotoSansBengali-Bold.ttf", Fonts::bengaliFamily, inkBengali);
     add("NotoSans-Regular.ttf", Fonts::latinFamily, inkLatin);
     add("NotoSans-Bold.ttf", Fonts::latinFamily, inkLatin);
+}
+
+// Registered when a document first asks for it, not at start (the array copy takes a
+// few milliseconds to make and check).
+std::once_flag g_arrayOnce;
+
+void registerArray()
+{
+    QFile bengali(Fonts::resourcePath(u"NotoSansBengali-Regular.ttf"_s));
+    if (!bengali.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray copy = arrayMapCopy(bengali.readAll(), Fonts::bengaliFamily, arrayBengali);
+    if (copy.isEmpty() || QFontDatabase::addApplicationFontFromData(copy) < 0)
+        qWarning("could not register the array-mapped copy of NotoSansBengali-Regular.ttf");
+}
+
+std::once_flag g_asciiOnce;
+
+void registerAscii()
+{
+    QFile latin(Fonts::resourcePath(u"NotoSans-Regular.ttf"_s));
+    if (latin.open(QIODevice::ReadOnly)
+        && QFontDatabase::addApplicationFontFromData(asciiOnlyCopy(latin.readAll(), Fonts::latinFamily, asciiLatin)) < 0)
+        qWarning("could not register the ASCII-only copy of NotoSans-Regular.ttf");
 }
 
 // A report's rows differ mostly in their figures ("৳1,234.00", "INV-10000123", "গ্রাহক নং
@@ -232,7 +384,11 @@ struct DigitTemplate {
     QList<std::pair<int, int>> zeros;
 };
 
-std::optional<DigitTemplate> digitTemplate(const QString& text, const DigitShapes& shapes, const DigitShapes& lastShapes)
+// `lastShapes` gives the digits that end a line as their zero does at the text's size;
+// it is asked only for a text whose last character is such a digit (finding out lays
+// out each digit alone).
+template <class LastShapes>
+std::optional<DigitTemplate> digitTemplate(const QString& text, const DigitShapes& shapes, LastShapes&& lastShapes)
 {
     DigitTemplate t{text, {}};
     bool changed = false;
@@ -249,7 +405,7 @@ std::optional<DigitTemplate> digitTemplate(const QString& text, const DigitShape
         if (v != 0) {
             const bool leftTried = i == 0 || triedNeighbour(text.at(i - 1).unicode());
             const char16_t right = i + 1 < n ? text.at(i + 1).unicode() : u' ';
-            if (!shapes.same[kind][v] || (i == last && !lastShapes.same[kind][v]) || !leftTried || !triedNeighbour(right)
+            if (!shapes.same[kind][v] || (i == last && !lastShapes().same[kind][v]) || !leftTried || !triedNeighbour(right)
                 || isMark(right))
                 continue;
             t.text[i] = QChar(digitZero[kind]);
@@ -295,6 +451,37 @@ struct PdfText::Fonts {
     std::map<std::pair<double, bool>, Set> sets;
     std::map<double, Set> readingSets; // of the bold sizes
     QRawFont readingBase[2];
+    QRawFont asciiBase;
+    std::map<double, QRawFont> asciiCopies; // by pixel size
+    // The array-mapped copy of the regular Bengali font, by pixel size.
+    QRawFont arrayBase;
+    std::map<double, QRawFont> arrayCopies;
+
+    // What a glyph run of `font` is drawn from: the regular Bengali letters (every plain
+    // line's and every line's letters for reading) from the copy of an array map, the
+    // same glyphs and cheaper to embed; any other font as it is. Only the drawing
+    // changes font: the texts are laid out, measured and grouped as before.
+    QRawFont drawnFont(const QRawFont& font)
+    {
+        if (font.familyName() != QLatin1StringView(brovan::Fonts::bengaliFamily) || font.weight() != QFont::Normal
+            || font.style() != QFont::StyleNormal)
+            return font;
+        if (!arrayBase.isValid()) {
+            std::call_once(g_arrayOnce, registerArray);
+            QFont f(QString::fromLatin1(arrayBengali));
+            f.setPixelSize(10);
+            arrayBase = QRawFont::fromFont(QFont(f, &device));
+        }
+        if (arrayBase.familyName() != QLatin1StringView(arrayBengali))
+            return font;
+        auto it = arrayCopies.find(font.pixelSize());
+        if (it == arrayCopies.end()) {
+            QRawFont copy = arrayBase;
+            copy.setPixelSize(font.pixelSize());
+            it = arrayCopies.emplace(font.pixelSize(), copy).first;
+        }
+        return it->second;
+    }
 
     Fonts()
     {
@@ -431,6 +618,31 @@ void PdfText::registerInkFonts()
     std::call_once(g_inkOnce, registerInk);
 }
 
+QRawFont PdfText::asciiOnly(const QRawFont& font)
+{
+    if (font.familyName() != QLatin1StringView(brovan::Fonts::latinFamily) || font.weight() != QFont::Normal
+        || font.style() != QFont::StyleNormal)
+        return {};
+    std::call_once(g_asciiOnce, registerAscii);
+    QRawFont& base = m_fonts->asciiBase;
+    if (!base.isValid()) {
+        QFont f(QString::fromLatin1(asciiLatin));
+        f.setPixelSize(10);
+        base = QRawFont::fromFont(QFont(f, &m_fonts->device));
+        if (base.familyName() != QLatin1StringView(asciiLatin)) {
+            base = QRawFont(); // not registered: the font stays as it is
+            return {};
+        }
+    }
+    auto it = m_fonts->asciiCopies.find(font.pixelSize());
+    if (it == m_fonts->asciiCopies.end()) {
+        QRawFont sized = base;
+        sized.setPixelSize(font.pixelSize());
+        it = m_fonts->asciiCopies.emplace(font.pixelSize(), sized).first;
+    }
+    return it->second;
+}
+
 double PdfText::lineHeight(const PdfTextStyle& style)
 {
     return m_fonts->of(style).height;
@@ -464,7 +676,9 @@ const PdfText::Laid& PdfText::laid(const QString& text, const PdfTextStyle& styl
     }
     if (!style.maxWidth && style.letterSpacing == 0) {
         if (const std::optional<DigitTemplate> t
-            = digitTemplate(text, digitShapes(style.bold), m_fonts->lastDigits(m_fonts->of(style), style))) {
+            = digitTemplate(text, digitShapes(style.bold), [&]() -> const DigitShapes& {
+                  return m_fonts->lastDigits(m_fonts->of(style), style);
+              })) {
             const Laid& shape = laid(t->text, style);
             // The zeros' glyphs of each run, in reading order, become the digits' glyphs.
             auto digitsInto = [&](QList<QGlyphRun>& runs, const QList<qint8>& fontOf, Fonts::Set& fonts) {
@@ -748,7 +962,7 @@ void PdfText::flush(QPainter& p)
 {
     for (const Pending& q : std::as_const(m_pending)) {
         QGlyphRun run;
-        run.setRawFont(q.font);
+        run.setRawFont(m_fonts->drawnFont(q.font));
         run.setGlyphIndexes(q.glyphs);
         run.setPositions(q.positions);
         p.setPen(q.colour);
@@ -784,12 +998,16 @@ void PdfText::draw(QPainter& p, const QString& text, const PdfTextStyle& style, 
         p.save();
         p.translate(x, baseline);
         p.scale(k, k);
+        auto drawn = [&](QGlyphRun run) {
+            run.setRawFont(m_fonts->drawnFont(run.rawFont()));
+            return run;
+        };
         p.setPen(style.colour);
         for (const QGlyphRun& run : line.ink)
-            p.drawGlyphRun(QPointF(0, 0), run);
+            p.drawGlyphRun(QPointF(0, 0), drawn(run));
         p.setPen(readingInk);
         for (const QGlyphRun& run : line.reading)
-            p.drawGlyphRun(QPointF(0, 0), run);
+            p.drawGlyphRun(QPointF(0, 0), drawn(run));
         p.restore();
     }
 }

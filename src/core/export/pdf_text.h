@@ -72,6 +72,14 @@ public:
     // Draws every text placed since the last flush.
     void flush(QPainter& p);
 
+    // Noto Sans of the font's size from a copy whose character map holds printable ASCII
+    // only, for a text of those letters drawn from it (the same glyphs, read back as the
+    // same letters): the writer looks every code point up in each font it embeds, and
+    // in that copy's map a look-up costs a fraction of one in the full font's. Invalid
+    // for any other font. Worth it only where nothing else on the document
+    // is drawn from Noto Sans: both would be embedded.
+    QRawFont asciiOnly(const QRawFont& font);
+
     // The font of a style: Noto Sans Bengali first (its shaping tables), Noto Sans after.
     static QFont font(const PdfTextStyle& style);
     // Registers the fonts' glyph-only copies with the font database (once per process;

@@ -6,13 +6,8 @@
 #include <QHash>
 #include <QString>
 
-class QPainter;
-class QRectF;
-class QPointF;
 
 namespace brovan {
-
-class PdfText;
 
 enum class LabelPaper { A4, Roll };
 
@@ -80,11 +75,6 @@ public:
     // The value must be encodable (Code128::isValid) and fit (not TooDense): the caller
     // refuses it with a message before building.
     static QByteArray build(const BarcodeLabel& label, int copies, LabelPaper paper, const LabelShapes& shapes, int dpi = 0);
-    // One label of that width at its top-left corner. The painter's device counts in
-    // points from the page's corner, so that the bars land on the printer's dots. The
-    // name and price are queued on the document's text writer, flushed by the caller
-    // under the same transform.
-    static void paintLabel(QPainter& p, PdfText& tx, const QPointF& at, double width, const BarcodeLabel& label, int dpi);
 };
 
 } // namespace brovan
