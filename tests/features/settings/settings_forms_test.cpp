@@ -193,9 +193,9 @@ TEST_F(SettingsFormsTest, ARegionalSaveReformatsMoneyAtOnce)
     c->save();
     test::spinUntil([&] { return c->busy(); });
     c.reset();
-    test::spinFor(450);
+    // The answer comes 300 ms after the request arrived: waited for, not timed.
+    EXPECT_TRUE(test::spinUntil([&] { return Fmt::moneyDecimals() == 0; }, 5000));
     EXPECT_EQ(standIn.settings().value(u"priceDecimals"_s), QJsonValue(0));
-    EXPECT_EQ(Fmt::moneyDecimals(), 0);
     Fmt::setMoneyDecimals(2);
 }
 
