@@ -151,4 +151,58 @@ TEST(SoftwareFills, AFlattenedButtonStaysFlatWhenItsStateChanges)
     EXPECT_FALSE(layer->property("enabled").toBool());
 }
 
+// The style tints a hovered or pressed control with its ripple, which the software
+// renderer drew at the window's top-left corner (a grey box there the size of the
+// button, as after a click on the login page's language chip) and not on the button.
+TEST(SoftwareFills, AHoveredOrPressedButtonIsTintedWhereItIs)
+{
+    auto engine = test::makeEngine();
+    QQmlComponent component(engine.get());
+    component.setData(R"(
+        import QtQuick
+        import QtQuick.Controls
+        import QtQuick.Controls.Material
+        ApplicationWindow {
+            width: 480; height: 240; visible: true
+            Material.theme: Material.Light
+            Rectangle { anchors.fill: parent; color: "#808080" }
+            Row {
+                x: 160; y: 120; spacing: 20
+                Button { objectName: "flat"; text: "Sign in with an SMS code"; flat: true; hoverEnabled: true }
+                Button { objectName: "raised"; text: "Save"; hoverEnabled: true }
+            }
+        })"_ba, QUrl::fromLocalFile(u"/software_tint.qml"_s));
+    std::unique_ptr<QObject> root(component.create());
+    ASSERT_TRUE(root) << component.errorString().toStdString();
+    auto* window = qobject_cast<QQuickWindow*>(root.get());
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    QTest::qWait(200);
+    const qreal dpr = window->effectiveDevicePixelRatio();
+    const QColor ground(u"#808080"_s);
+    const QRect corner = QRectF(QPointF(0, 0), QSizeF(100, 24) * dpr).toAlignedRect();
+    for (const char* name : {"flat", "raised"}) {
+        auto* button = window->findChild<QQuickItem*>(QString::fromLatin1(name));
+        ASSERT_TRUE(button) << name;
+        const QPoint middle = button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint();
+        // A strip of the button's edge, beside its label.
+        const QRect edge = QRectF(button->mapToScene(QPointF(6, button->height() / 2 - 4)) * dpr, QSizeF(6, 8) * dpr).toAlignedRect();
+        QTest::mouseMove(window, QPoint(470, 230));
+        QTest::qWait(400);
+        const QImage before = window->grabWindow();
+        QTest::mouseMove(window, middle);
+        QTest::qWait(400);
+        ASSERT_TRUE(button->property("hovered").toBool()) << name;
+        const QImage hovered = window->grabWindow();
+        EXPECT_GT(shareNear(hovered, corner, ground), 0.99) << name << ": nothing drawn at the corner";
+        EXPECT_NE(hovered.copy(edge), before.copy(edge)) << name << ": the hover tints the button";
+        QTest::mousePress(window, Qt::LeftButton, {}, middle);
+        QTest::qWait(400);
+        EXPECT_GT(shareNear(window->grabWindow(), corner, ground), 0.99) << name << " held down";
+        QTest::mouseRelease(window, Qt::LeftButton, {}, middle);
+        QTest::qWait(400);
+        EXPECT_GT(shareNear(window->grabWindow(), corner, ground), 0.99) << name << " let go";
+    }
+}
+
 } } // namespace brovan::software_fills_test
