@@ -101,7 +101,8 @@ void replaceRipple(QQuickItem* ripple)
         return;
     }
     ripple->setProperty(replacedKey, true);
-    ripple->setEnabled(false);
+    // As QML writes it: a binding of the style's would turn it on again.
+    QQmlProperty::write(ripple, u"enabled"_s, false);
     QQmlEngine* engine = qmlEngine(ripple);
     QQuickItem* parent = ripple->parentItem();
     if (!engine || !parent)
