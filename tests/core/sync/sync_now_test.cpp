@@ -84,6 +84,28 @@ TEST_F(SyncNowTest, ASyncAskedWhileTheSeedRunsKeepsWhatTheSeedBroughtInTheStatus
     EXPECT_EQ(message(), summary(0, 0));
 }
 
+// The run asked for meanwhile does not start while runs are held (a company switch):
+// what the first run brought belongs to the company it ran for, not to the next sync.
+TEST_F(SyncNowTest, AHeldRunCarriesNoCountsIntoTheNextSync)
+{
+    for (const char* id : {"p1", "p2", "p3"})
+        standIn.putRow("products", id, product(QString::fromLatin1(id)));
+    auto& l10n = Localization::instance();
+    auto seeding = controller->syncNow(false);
+    ASSERT_TRUE(controller->state().isSyncing);
+    auto asked = controller->syncNow(true, true);
+    wait(std::move(asked));
+    auto hold = controller->holdRuns();
+    wait(std::move(seeding));
+    wait(std::move(hold));
+    EXPECT_EQ(server.count("GET", "/api/sync/export"), 1) << "nothing ran while held";
+    controller->releaseRuns();
+
+    wait(controller->syncNow(true));
+    EXPECT_EQ(message().toStdString(),
+        l10n.t(u"auto.sync_upload_download"_s, {{u"pushed"_s, 0}, {u"pulled"_s, 0}, {u"failedSuffix"_s, QString()}}).toStdString());
+}
+
 TEST_F(SyncNowTest, ADroppedChangeIsNamedInTheStatus)
 {
     seeded();

@@ -119,6 +119,9 @@ void SyncController::releaseRuns()
 
 QCoro::Task<void> SyncController::syncNow(bool force, bool pullNow)
 {
+    // Taken before anything can turn the run away: a run that does not start (runs held
+    // for a company switch, another one running) leaves nothing for a later one to add.
+    const std::optional<Tally> carried = std::exchange(m_carried, std::nullopt);
     if (m_held)
         co_return;
     if (m_state.isSyncing) {
@@ -128,7 +131,6 @@ QCoro::Task<void> SyncController::syncNow(bool force, bool pullNow)
         co_return;
     }
     QPointer guard{this};
-    const std::optional<Tally> carried = std::exchange(m_carried, std::nullopt);
     m_lastTally.reset();
     setState(m_state.copyWith(true));
     std::exception_ptr error;
