@@ -13,7 +13,6 @@
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 #include <QThread>
-#include <algorithm>
 #include <array>
 #include <memory>
 
@@ -61,16 +60,25 @@ QQmlComponent* tintComponent(QQmlEngine* engine)
     QPointer<QQmlComponent>& component = components[engine];
     if (!component) {
         component = new QQmlComponent(engine, engine);
+        // The shape is the style's: a rectangle with the ripple's corners where the ripple
+        // clips, otherwise the circle round its box (a check box's, a radio button's).
         component->setData(R"(import QtQuick
             Rectangle {
                 property Item ripple
                 property Item control
-                x: ripple ? ripple.x : 0
-                y: ripple ? ripple.y : 0
-                width: ripple ? ripple.width : 0
-                height: ripple ? ripple.height : 0
+                property real corner: 0
+                property bool menuRow: false
+                readonly property bool round: !!ripple && !ripple.clip && corner === 0
+                readonly property real across: ripple ? Math.sqrt(ripple.width * ripple.width + ripple.height * ripple.height) : 0
+                x: ripple ? ripple.x + (round ? (ripple.width - across) / 2 : 0) : 0
+                y: ripple ? ripple.y + (round ? (ripple.height - across) / 2 : 0) : 0
+                width: ripple ? (round ? across : ripple.width) : 0
+                height: ripple ? (round ? across : ripple.height) : 0
+                radius: round ? across / 2 : corner
+                z: ripple ? ripple.z : 0
                 visible: !!control && control.enabled
-                         && (control.down === true || control.visualFocus === true || control.hovered === true)
+                         && (control.down === true || control.visualFocus === true || control.hovered === true
+                             || (menuRow && control.highlighted === true))
             })"_ba, QUrl(u"qrc:/brovan/software_tint.qml"_s));
     }
     return component;
@@ -84,12 +92,14 @@ void follow(QQuickItem* tint, const QQuickItem* ripple)
     if (tint->property("color").value<QColor>() != colour)
         tint->setProperty("color", colour);
     const qreal corner = ripple->property("clipRadius").toReal();
-    const qreal radius = corner > 0 ? corner : std::min(ripple->width(), ripple->height()) / 2;
-    if (!qFuzzyCompare(tint->property("radius").toReal() + 1, radius + 1))
-        tint->setProperty("radius", radius);
+    if (!qFuzzyCompare(tint->property("corner").toReal() + 1, corner + 1))
+        tint->setProperty("corner", corner);
     QObject* control = ripple->property("anchor").value<QObject*>();
-    if (tint->property("control").value<QObject*>() != control)
+    if (tint->property("control").value<QObject*>() != control) {
         tint->setProperty("control", QVariant::fromValue(control));
+        // A menu's row is lit while highlighted, from the keyboard as from the pointer.
+        tint->setProperty("menuRow", control && (control->inherits("QQuickMenuItem") || control->inherits("QQuickMenuBarItem")));
+    }
 }
 
 void replaceRipple(QQuickItem* ripple)
@@ -101,8 +111,11 @@ void replaceRipple(QQuickItem* ripple)
         return;
     }
     ripple->setProperty(replacedKey, true);
-    // As QML writes it: a binding of the style's would turn it on again.
+    // As QML writes it: a binding of the style's would turn it on again. Not every
+    // control's ripple lights only while it is enabled (a radio button's, a menu's row,
+    // a spin box's): it is put out too.
     QQmlProperty::write(ripple, u"enabled"_s, false);
+    QQmlProperty::write(ripple, u"active"_s, false);
     QQmlEngine* engine = qmlEngine(ripple);
     QQuickItem* parent = ripple->parentItem();
     if (!engine || !parent)
