@@ -543,12 +543,21 @@ QStringList unreadableButtons(QQuickItem* root, const QImage& rawPicture, double
     return out;
 }
 
-QStringList capitalisedLatin(QQuickItem* root)
+static bool insideButton(const QQuickItem* item)
+{
+    for (const QQuickItem* p = item; p; p = p->parentItem())
+        if (p->inherits("QQuickAbstractButton"))
+            return true;
+    return false;
+}
+
+QStringList capitalisedLatin(QQuickItem* root, bool buttonsOnly)
 {
     QStringList out;
     eachVisible(root, 1, [&](QQuickItem* item) {
         if (!item->inherits("QQuickText") || !writtenLabel(item)
-            || item->property("font").value<QFont>().capitalization() != QFont::AllUppercase)
+            || item->property("font").value<QFont>().capitalization() != QFont::AllUppercase
+            || (buttonsOnly && !insideButton(item)))
             return;
         // "PDF" is drawn as written; "WhatsApp" would not be.
         const QString text = plain(item->property("text").toString());

@@ -107,7 +107,8 @@ QStringList unreadableButtons(QQuickItem* root, const QImage& picture, double mi
 
 // Visible texts drawn in capitals by their font (the style's buttons) whose Latin letters
 // are not all capitals already: on a Bengali page a name such as "WhatsApp" must keep
-// its own case ("PDF" is drawn as written).
-QStringList capitalisedLatin(QQuickItem* root);
+// its own case ("PDF" is drawn as written). buttonsOnly: only the labels of buttons
+// (tabs, tool buttons), for English pages, where a heading may be set in capitals.
+QStringList capitalisedLatin(QQuickItem* root, bool buttonsOnly = false);
 
 } // namespace brovan::test

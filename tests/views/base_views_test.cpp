@@ -4,6 +4,8 @@
 #include "core/access/session_profile_store.h"
 #include "core/attachments/attachments_list_cache.h"
 #include "core/network/session_test_env.h"
+#include "core/l10n/localization.h"
+#include "support/language_scope.h"
 #include "support/qml_harness.h"
 #include "support/view_checks.h"
 
@@ -17,7 +19,9 @@
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QFont>
 #include <QTest>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -254,6 +258,77 @@ TEST_P(SyncLineSummary, IsShownWhole)
 
 INSTANTIATE_TEST_SUITE_P(Languages, SyncLineSummary,
     ::testing::Values("↑ ০টি আপলোড হয়েছে, ↓ ২১২টি ডাউনলোড হয়েছে", "↑ 3 uploaded, ↓ 212 downloaded, 1 failed"));
+
+// Every kind of button the style would draw in capitals (buttons, tabs, tool buttons,
+// round and delay buttons, a dialog's standard buttons) shows its label as written in
+// the program's window, in both languages; and the sign-in page's "Sign in with an SMS
+// code" reads so, not "SIGN IN WITH AN SMS CODE".
+TEST(ButtonLabels, KeepTheirOwnCase)
+{
+    TestPlatform platform;
+    for (const char* lang : {"en", "bn"}) {
+        LanguageScope language(QString::fromLatin1(lang));
+        auto engine = makeEngine();
+        auto window = makeProgramWindow(*engine);
+        ASSERT_TRUE(window);
+        QQmlComponent c(engine.get());
+        c.setData(R"(import QtQuick
+            import QtQuick.Controls
+            Column {
+                Button { text: "Send by WhatsApp" }
+                Button { text: "New customer"; highlighted: true }
+                ToolButton { text: "Print" }
+                RoundButton { text: "Add" }
+                DelayButton { text: "Hold to delete" }
+                TabBar { TabButton { text: "Open orders" } TabButton { text: "Paid" } }
+                Dialog { visible: true; title: "Question"; standardButtons: Dialog.Ok | Dialog.Cancel }
+            })", QUrl(u"buttons.qml"_s));
+        std::unique_ptr<QObject> root(c.create());
+        ASSERT_TRUE(root) << c.errorString().toStdString();
+        qobject_cast<QQuickItem*>(root.get())->setParentItem(window->contentItem());
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        spin(300);
+        const QStringList capitals = capitalisedLatin(window->contentItem(), true);
+        EXPECT_TRUE(capitals.isEmpty()) << lang << ": " << capitals.join(u'\n').toStdString();
+        int buttons = 0;
+        const std::function<void(QQuickItem*)> each = [&](QQuickItem* item) {
+            if (item->inherits("QQuickAbstractButton")) {
+                ++buttons;
+                EXPECT_NE(item->property("font").value<QFont>().capitalization(), QFont::AllUppercase)
+                    << lang << " " << item->property("text").toString().toStdString();
+            }
+            for (QQuickItem* child : item->childItems())
+                each(child);
+        };
+        each(window->contentItem());
+        EXPECT_EQ(buttons, 9) << lang; // the dialog's two as well
+    }
+
+    LanguageScope english(u"en"_s);
+    auto engine = makeEngine();
+    auto window = makeProgramWindow(*engine);
+    ASSERT_TRUE(window);
+    QObject owner;
+    auto load = loadQml(*engine, moduleQmlFile(u"LoginScreen"_s), fixtureFor(u"LoginScreen"_s, &owner));
+    auto* page = qobject_cast<QQuickItem*>(load.object.get());
+    ASSERT_NE(page, nullptr) << load.problems.join(u'\n').toStdString();
+    page->setParentItem(window->contentItem());
+    page->setSize(QSizeF(1366, 800));
+    window->resize(1366, 800);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    spin(300);
+    const QString sms = Localization::instance().t(u"auto.otp_use_sms"_s);
+    QQuickItem* smsButton = nullptr;
+    for (QQuickItem* b : page->findChildren<QQuickItem*>())
+        if (b->inherits("QQuickAbstractButton") && b->property("text").toString() == sms)
+            smsButton = b;
+    ASSERT_NE(smsButton, nullptr);
+    EXPECT_EQ(smsButton->property("font").value<QFont>().capitalization(), QFont::MixedCase);
+    const QStringList capitals = capitalisedLatin(window->contentItem(), true);
+    EXPECT_TRUE(capitals.isEmpty()) << capitals.join(u'\n').toStdString();
+}
 
 TEST(LedgerTableView, BuildsOnlyTheRowsInView)
 {

@@ -551,3 +551,49 @@ TEST_F(SessionScreens, ShellMenusOfAShopAndOfARestaurant)
 }
 
 } // namespace session_screens_test
+
+namespace session_screens_test {
+
+// Every page opened over another has its way back: one without an arrow of its own (the
+// sync queue, opened from the sidebar's panel) gets the shell's, which returns to the
+// page below; one with its own (the search) gets no second arrow; the page at the
+// bottom of the stack has none.
+TEST_F(SessionScreens, APageOpenedOverAnotherHasItsWayBack)
+{
+    run(AuthService::login(u"karim@shop.com"_s, u"secret123"_s));
+    ASSERT_TRUE(TokenStore::isLoggedIn());
+    ASSERT_TRUE(openRoot());
+    waitFor([&] { return !itemsOfType(m_window.get(), "DesktopShell").isEmpty(); });
+    const QList<QObject*> shells = itemsOfType(m_window.get(), "DesktopShell");
+    ASSERT_EQ(shells.size(), 1);
+    QObject* shell = shells.constFirst();
+    QQuickItem* bar = shell->findChild<QQuickItem*>(u"shellBackBar"_s);
+    QQuickItem* back = shell->findChild<QQuickItem*>(u"shellBack"_s);
+    ASSERT_TRUE(bar && back);
+    QQuickItem* stack = nullptr;
+    for (QObject* o : itemsOfType(shell, "QQuickStackView"))
+        stack = qobject_cast<QQuickItem*>(o);
+    ASSERT_TRUE(stack);
+    settle(800);
+    EXPECT_EQ(stack->property("depth").toInt(), 1);
+    EXPECT_FALSE(bar->isVisible()) << "nothing below the dashboard";
+
+    QMetaObject::invokeMethod(shell, "openSyncQueue");
+    waitFor([&] { return stack->property("depth").toInt() == 2 && bar->isVisible(); }, 5000);
+    ASSERT_EQ(stack->property("depth").toInt(), 2);
+    EXPECT_TRUE(bar->isVisible()) << "the sync queue has no arrow of its own";
+    snapshot("shell_back_sync_queue.png");
+    QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, back->mapToScene(QPointF(back->width() / 2, back->height() / 2)).toPoint());
+    waitFor([&] { return stack->property("depth").toInt() == 1; }, 5000);
+    EXPECT_EQ(stack->property("depth").toInt(), 1);
+    settle();
+    EXPECT_FALSE(bar->isVisible());
+
+    QMetaObject::invokeMethod(shell, "openSearch");
+    waitFor([&] { return stack->property("depth").toInt() == 2; }, 5000);
+    ASSERT_EQ(stack->property("depth").toInt(), 2);
+    settle(900);
+    EXPECT_FALSE(bar->isVisible()) << "the search shows its own arrow";
+}
+
+} // namespace session_screens_test

@@ -151,4 +151,124 @@ TEST(SoftwareFills, AFlattenedButtonStaysFlatWhenItsStateChanges)
     EXPECT_FALSE(layer->property("enabled").toBool());
 }
 
+// The style tints a hovered or pressed control with its ripple, which the software
+// renderer drew at the window's top-left corner (a grey box there the size of the
+// button, as after a click on the login page's language chip) and not on the button.
+TEST(SoftwareFills, AHoveredOrPressedButtonIsTintedWhereItIs)
+{
+    auto engine = test::makeEngine();
+    QQmlComponent component(engine.get());
+    component.setData(R"(
+        import QtQuick
+        import QtQuick.Controls
+        import QtQuick.Controls.Material
+        ApplicationWindow {
+            width: 480; height: 240; visible: true
+            Material.theme: Material.Light
+            Rectangle { anchors.fill: parent; color: "#808080" }
+            Row {
+                x: 160; y: 120; spacing: 20
+                Button { objectName: "flat"; text: "Sign in with an SMS code"; flat: true; hoverEnabled: true }
+                Button { objectName: "raised"; text: "Save"; hoverEnabled: true }
+            }
+        })"_ba, QUrl::fromLocalFile(u"/software_tint.qml"_s));
+    std::unique_ptr<QObject> root(component.create());
+    ASSERT_TRUE(root) << component.errorString().toStdString();
+    auto* window = qobject_cast<QQuickWindow*>(root.get());
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    QTest::qWait(200);
+    const qreal dpr = window->effectiveDevicePixelRatio();
+    const QColor ground(u"#808080"_s);
+    const QRect corner = QRectF(QPointF(0, 0), QSizeF(100, 24) * dpr).toAlignedRect();
+    for (const char* name : {"flat", "raised"}) {
+        auto* button = window->findChild<QQuickItem*>(QString::fromLatin1(name));
+        ASSERT_TRUE(button) << name;
+        const QPoint middle = button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint();
+        // A strip of the button's edge, beside its label.
+        const QRect edge = QRectF(button->mapToScene(QPointF(6, button->height() / 2 - 4)) * dpr, QSizeF(6, 8) * dpr).toAlignedRect();
+        QTest::mouseMove(window, QPoint(470, 230));
+        QTest::qWait(400);
+        const QImage before = window->grabWindow();
+        QTest::mouseMove(window, middle);
+        QTest::qWait(400);
+        ASSERT_TRUE(button->property("hovered").toBool()) << name;
+        const QImage hovered = window->grabWindow();
+        EXPECT_GT(shareNear(hovered, corner, ground), 0.99) << name << ": nothing drawn at the corner";
+        EXPECT_NE(hovered.copy(edge), before.copy(edge)) << name << ": the hover tints the button";
+        QTest::mousePress(window, Qt::LeftButton, {}, middle);
+        QTest::qWait(400);
+        EXPECT_GT(shareNear(window->grabWindow(), corner, ground), 0.99) << name << " held down";
+        QTest::mouseRelease(window, Qt::LeftButton, {}, middle);
+        QTest::qWait(400);
+        EXPECT_GT(shareNear(window->grabWindow(), corner, ground), 0.99) << name << " let go";
+    }
+}
+
+// The other controls the style tints by a ripple: a list row, a menu's row, a tab, a
+// radio button (whose ripple lights whether or not it is enabled). Each is tinted in its
+// own shape (a row to its corners, not as a pill) while hovered, and nothing is drawn at
+// the window's corner.
+TEST(SoftwareFills, RowsMenusTabsAndRadioButtonsAreTintedInTheirOwnShape)
+{
+    auto engine = test::makeEngine();
+    QQmlComponent component(engine.get());
+    component.setData(R"(
+        import QtQuick
+        import QtQuick.Controls
+        import QtQuick.Controls.Material
+        ApplicationWindow {
+            width: 640; height: 360; visible: true
+            Material.theme: Material.Light
+            property alias menu: menu
+            Rectangle { anchors.fill: parent; color: "#808080" }
+            Column {
+                x: 160; y: 100; spacing: 12
+                ItemDelegate { objectName: "row"; text: "Karim Traders"; width: 260; hoverEnabled: true }
+                TabBar { width: 260; TabButton { objectName: "tab"; text: "Open orders"; hoverEnabled: true } TabButton { text: "Paid" } }
+                RadioButton { objectName: "radio"; text: "Cash"; hoverEnabled: true }
+            }
+            Menu { id: menu; x: 440; y: 100; MenuItem { objectName: "menuRow"; text: "Print"; hoverEnabled: true } MenuItem { text: "Share" } }
+        })"_ba, QUrl::fromLocalFile(u"/software_tint_kinds.qml"_s));
+    std::unique_ptr<QObject> root(component.create());
+    ASSERT_TRUE(root) << component.errorString().toStdString();
+    auto* window = qobject_cast<QQuickWindow*>(root.get());
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    QMetaObject::invokeMethod(root->property("menu").value<QObject*>(), "open");
+    QTest::qWait(400);
+    const qreal dpr = window->effectiveDevicePixelRatio();
+    const QRect corner = QRectF(QPointF(0, 0), QSizeF(120, 60) * dpr).toAlignedRect();
+    struct Kind {
+        const char* name;
+        bool toCorners; // a rectangle: the tint reaches the control's corners
+    };
+    for (const Kind kind : {Kind{"row", true}, Kind{"menuRow", true}, Kind{"tab", true}, Kind{"radio", false}}) {
+        auto* control = window->findChild<QQuickItem*>(QString::fromLatin1(kind.name));
+        ASSERT_TRUE(control) << kind.name;
+        QQuickItem* spot = kind.toCorners ? control : control->property("indicator").value<QQuickItem*>();
+        ASSERT_TRUE(spot) << kind.name;
+        const QPoint middle = spot->mapToScene(QPointF(spot->width() / 2, spot->height() / 2)).toPoint();
+        // Beside the corner (a row, a tab) or the middle of the indicator (the dot's ring).
+        const QRect probe = kind.toCorners
+            ? QRectF(control->mapToScene(QPointF(1, 1)) * dpr, QSizeF(4, 4) * dpr).toAlignedRect()
+            : QRectF(spot->mapToScene(QPointF(-6, spot->height() / 2 - 2)) * dpr, QSizeF(4, 4) * dpr).toAlignedRect();
+        QTest::mouseMove(window, QPoint(620, 340));
+        QTest::qWait(400);
+        const QImage before = window->grabWindow();
+        QTest::mouseMove(window, middle);
+        QTest::qWait(400);
+        const QImage hovered = window->grabWindow();
+        // The style's tint is faint: the corner is compared as it was, pixel for pixel.
+        EXPECT_EQ(hovered.copy(corner), before.copy(corner)) << kind.name << ": nothing drawn at the corner";
+        EXPECT_NE(hovered.copy(probe), before.copy(probe)) << kind.name << ": tinted in its own shape";
+        QTest::mouseMove(window, QPoint(620, 340));
+        // A menu keeps its row highlighted after the pointer left, until another is.
+        if (qstrcmp(kind.name, "menuRow") == 0)
+            root->property("menu").value<QObject*>()->setProperty("currentIndex", -1);
+        QTest::qWait(400);
+        EXPECT_EQ(window->grabWindow().copy(probe), before.copy(probe)) << kind.name << ": the tint goes with the highlight";
+    }
+}
+
 } } // namespace brovan::software_fills_test

@@ -118,6 +118,10 @@ QFont Localization::controlFont() const
     QFont f;
     // A font with no property set leaves every control at the style's own size.
     f.setResolveMask(0);
+    // Labels as written: the style draws buttons, tabs and tool buttons in capitals,
+    // which turns "SMS" and "WhatsApp" and every sentence-case label into shouting.
+    // Set here, every control of the window inherits it over the style's default.
+    f.setCapitalization(QFont::MixedCase);
     if (isBengali())
         f.setPixelSize(qRound(styleControlPixelSize * textScale()));
     return f;

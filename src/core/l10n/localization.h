@@ -33,7 +33,8 @@ class Localization final : public QObject {
     Q_PROPERTY(double textScale READ textScale NOTIFY languageChanged)
     // The font of the root window: under Bengali the controls that draw in the style's
     // control font (labels, buttons, list items, the popups' own font) take the text scale
-    // too; otherwise it sets nothing and each control keeps the style's size. Fields,
+    // too; otherwise each control keeps the style's size. In both languages it keeps
+    // the labels' own case over the style's capitals. Fields,
     // combo boxes, menus and dialog titles, which the style sizes apart, and every text
     // with a size of its own take their sizes from the type scale of AppTheme.
     Q_PROPERTY(QFont controlFont READ controlFont NOTIFY languageChanged)

@@ -19,6 +19,8 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QQuickItem>
+#include <algorithm>
 #include <QTextBoundaryFinder>
 
 using namespace Qt::Literals::StringLiterals;
@@ -167,6 +169,27 @@ QCoro::Task<> DesktopShellController::resumeRestoredSession()
     co_await SessionProfileStore::refresh();
     if (guard)
         emit sessionResumed();
+}
+
+static bool wayBackIn(const QQuickItem* item)
+{
+    if (!item->isVisible() || item->opacity() <= 0)
+        return false;
+    static const QString arrow = u"arrow_back"_s;
+    if (item->objectName() == u"backButton"_s || item->property("iconName").toString() == arrow)
+        return true;
+    // A Material icon by its name.
+    if (item->property("name").toString() == arrow && item->property("size").isValid())
+        return true;
+    if (item->inherits("QQuickAbstractButton") && item->property("text").toString().startsWith(QChar(0x2190)))
+        return true;
+    const QList<QQuickItem*> children = item->childItems();
+    return std::any_of(children.begin(), children.end(), [](const QQuickItem* c) { return wayBackIn(c); });
+}
+
+bool DesktopShellController::showsWayBack(QQuickItem* page) const
+{
+    return page && wayBackIn(page);
 }
 
 QVariantMap DesktopShellController::dashboardSpec() const

@@ -3,6 +3,7 @@
 #include "core/update/update_checker.h"
 
 #include <QObject>
+#include <QQuickItem>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
@@ -62,6 +63,9 @@ public:
     Q_INVOKABLE QVariantMap contentFor(const QString& id) const;
     Q_INVOKABLE QVariantMap dashboardSpec() const;
     Q_INVOKABLE QVariantMap searchSpec() const;
+    // Whether the page shows a way back of its own (an arrow_back icon, a "←" button, a
+    // back button): a page opened over another that has none gets the shell's.
+    Q_INVOKABLE bool showsWayBack(QQuickItem* page) const;
     Q_INVOKABLE void toggleSidebar();
     Q_INVOKABLE void dismissUpdate();
     Q_INVOKABLE void openUpdateDownload();

@@ -144,9 +144,14 @@ FocusScope {
             }
             ListView {
                 id: list
+                objectName: "typeAheadList"
                 width: parent.width
                 height: Math.min(contentHeight, root.listMaxHeight)
                 clip: true
+                // Nothing built ahead: the matches change at every keystroke, and a row
+                // still being built when they shrink past it is cancelled by its old place
+                // ("DelegateModel::cancel: index out range").
+                cacheBuffer: 0
                 model: root.model
                 delegate: root.delegate
                 currentIndex: keys.highlight

@@ -1,9 +1,13 @@
 #include "core/ui/software_fills.h"
 
+#include <QColor>
 #include <QCoreApplication>
 #include <QHash>
 #include <QMetaObject>
 #include <QPointer>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
 #include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -23,27 +27,127 @@ namespace {
 // own QML type is made at run time, and when the screen's type is let go another type
 // can be made at the same address: the name, which the engine numbers afresh for every
 // type, tells them apart.
-int backgroundIndex(const QMetaObject* meta)
+struct ClassFacts {
+    QByteArray className;
+    int background = -1;
+    bool ripple = false;
+};
+
+const ClassFacts& factsOf(const QMetaObject* meta)
 {
-    struct Known {
-        QByteArray className;
-        int index = -1;
-    };
-    static QHash<const QMetaObject*, Known> known;
+    static QHash<const QMetaObject*, ClassFacts> known;
     const char* name = meta->className();
     const auto it = known.constFind(meta);
     if (it != known.constEnd() && it->className == name)
-        return it->index;
-    const int index = meta->indexOfProperty("background");
-    known.insert(meta, Known{QByteArray(name), index});
-    return index;
+        return *it;
+    bool ripple = false;
+    for (const QMetaObject* m = meta; m && !ripple; m = m->superClass())
+        ripple = qstrcmp(m->className(), "QQuickMaterialRipple") == 0;
+    return *known.insert(meta, ClassFacts{QByteArray(name), meta->indexOfProperty("background"), ripple});
+}
+
+// The style's ripple (the tint of a hovered, focused or pressed control) draws its
+// fill under a node the software renderer keeps no position for: each step of its fade
+// was drawn at the window's top-left corner (a grey box the size of the button there,
+// and no tint on the button). It is turned off, which ends its fades and waves, and a
+// plain rectangle over the same place gives the tint while the control is hovered,
+// focused from the keyboard or held down.
+constexpr const char* replacedKey = "_brovanSoftwareTint";
+
+QQmlComponent* tintComponent(QQmlEngine* engine)
+{
+    static QHash<QQmlEngine*, QPointer<QQmlComponent>> components;
+    QPointer<QQmlComponent>& component = components[engine];
+    if (!component) {
+        component = new QQmlComponent(engine, engine);
+        // The shape is the style's: a rectangle with the ripple's corners where the ripple
+        // clips, otherwise the circle round its box (a check box's, a radio button's).
+        component->setData(R"(import QtQuick
+            Rectangle {
+                property Item ripple
+                property Item control
+                property real corner: 0
+                property bool menuRow: false
+                readonly property bool round: !!ripple && !ripple.clip && corner === 0
+                readonly property real across: ripple ? Math.sqrt(ripple.width * ripple.width + ripple.height * ripple.height) : 0
+                x: ripple ? ripple.x + (round ? (ripple.width - across) / 2 : 0) : 0
+                y: ripple ? ripple.y + (round ? (ripple.height - across) / 2 : 0) : 0
+                width: ripple ? (round ? across : ripple.width) : 0
+                height: ripple ? (round ? across : ripple.height) : 0
+                radius: round ? across / 2 : corner
+                z: ripple ? ripple.z : 0
+                visible: !!control && control.enabled
+                         && (control.down === true || control.visualFocus === true || control.hovered === true
+                             || (menuRow && control.highlighted === true))
+            })"_ba, QUrl(u"qrc:/brovan/software_tint.qml"_s));
+    }
+    return component;
+}
+
+// The ripple tells no one when its colour, corner or control change (a button turned
+// highlighted, another theme): its tint takes them again at every walk.
+void follow(QQuickItem* tint, const QQuickItem* ripple)
+{
+    const QColor colour = ripple->property("color").value<QColor>();
+    if (tint->property("color").value<QColor>() != colour)
+        tint->setProperty("color", colour);
+    const qreal corner = ripple->property("clipRadius").toReal();
+    if (!qFuzzyCompare(tint->property("corner").toReal() + 1, corner + 1))
+        tint->setProperty("corner", corner);
+    QObject* control = ripple->property("anchor").value<QObject*>();
+    if (tint->property("control").value<QObject*>() != control) {
+        tint->setProperty("control", QVariant::fromValue(control));
+        // A menu's row is lit while highlighted, from the keyboard as from the pointer.
+        tint->setProperty("menuRow", control && (control->inherits("QQuickMenuItem") || control->inherits("QQuickMenuBarItem")));
+    }
+}
+
+void replaceRipple(QQuickItem* ripple)
+{
+    if (ripple->property(replacedKey).toBool()) {
+        for (QObject* child : ripple->children())
+            if (child->objectName() == QLatin1String(replacedKey))
+                follow(static_cast<QQuickItem*>(child), ripple);
+        return;
+    }
+    ripple->setProperty(replacedKey, true);
+    // As QML writes it: a binding of the style's would turn it on again. Not every
+    // control's ripple lights only while it is enabled (a radio button's, a menu's row,
+    // a spin box's): it is put out too.
+    QQmlProperty::write(ripple, u"enabled"_s, false);
+    QQmlProperty::write(ripple, u"active"_s, false);
+    QQmlEngine* engine = qmlEngine(ripple);
+    QQuickItem* parent = ripple->parentItem();
+    if (!engine || !parent)
+        return;
+    QQmlComponent* component = tintComponent(engine);
+    if (!component->isReady())
+        return;
+    QObject* made = component->beginCreate(qmlContext(ripple) ? qmlContext(ripple) : engine->rootContext());
+    auto* tint = qobject_cast<QQuickItem*>(made);
+    if (!tint) {
+        delete made;
+        return;
+    }
+    // Goes with the ripple, whichever of them the control lets go first.
+    QQmlEngine::setObjectOwnership(tint, QQmlEngine::CppOwnership);
+    tint->setParent(ripple);
+    tint->setParentItem(parent);
+    tint->stackAfter(ripple);
+    tint->setObjectName(QLatin1String(replacedKey));
+    tint->setProperty("ripple", QVariant::fromValue(ripple));
+    follow(tint, ripple);
+    component->completeCreate();
 }
 
 // Only control backgrounds are asked for their layer: reading an item's layer makes
 // one, and most items have none.
-void collect(QQuickItem* item, QList<QObject*>& layers)
+void collect(QQuickItem* item, QList<QObject*>& layers, QList<QQuickItem*>& ripples)
 {
-    const int index = backgroundIndex(item->metaObject());
+    const ClassFacts& facts = factsOf(item->metaObject());
+    if (facts.ripple)
+        ripples.append(item);
+    const int index = facts.background;
     if (index >= 0) {
         auto* background = item->metaObject()->property(index).read(item).value<QQuickItem*>();
         if (background) {
@@ -55,7 +159,7 @@ void collect(QQuickItem* item, QList<QObject*>& layers)
     // A copy: turning a layer off removes its effect item from the tree.
     const QList<QQuickItem*> children = item->childItems();
     for (QQuickItem* child : children)
-        collect(child, layers);
+        collect(child, layers, ripples);
 }
 
 bool rendersInSoftware(QQuickWindow* window)
@@ -115,7 +219,10 @@ int flatten(QQuickItem* root)
     if (!root)
         return 0;
     QList<QObject*> layers;
-    collect(root, layers);
+    QList<QQuickItem*> ripples;
+    collect(root, layers, ripples);
+    for (QQuickItem* ripple : ripples)
+        replaceRipple(ripple);
     // Written as QML writes it, so the style's binding goes too: the binding would turn
     // the layer back on whenever the button's state changes (enabled, highlighted, a
     // language switch re-evaluating every binding), and a frame drawn between that and

@@ -58,6 +58,54 @@ TEST_F(SyncNowTest, ParkedChangesShowInTheStatusUntilTheyApply)
     EXPECT_FALSE(message().contains(l10n.t(u"auto.sync_parked_suffix"_s, {{u"parked"_s, 1}})));
 }
 
+// A sync asked for while another runs is served by one more run after it, and the
+// status says what the two brought together. At the first sign-in the dashboard's sync
+// seeds the file and the sign-in's own, asked for meanwhile, finds nothing new: the line
+// read "↓ 0 downloaded" over a file just filled.
+TEST_F(SyncNowTest, ASyncAskedWhileTheSeedRunsKeepsWhatTheSeedBroughtInTheStatus)
+{
+    for (const char* id : {"p1", "p2", "p3"})
+        standIn.putRow("products", id, product(QString::fromLatin1(id)));
+    auto& l10n = Localization::instance();
+    const auto summary = [&](int pushed, int pulled) {
+        return l10n.t(u"auto.sync_upload_download"_s, {{u"pushed"_s, pushed}, {u"pulled"_s, pulled}, {u"failedSuffix"_s, QString()}});
+    };
+    auto seeding = controller->syncNow(false); // never pulled: it seeds
+    ASSERT_TRUE(controller->state().isSyncing);
+    auto signIn = controller->syncNow(true, true);
+    wait(std::move(signIn)); // returns at once: asked for after the running one
+    wait(std::move(seeding)); // with the run asked for meanwhile
+    EXPECT_EQ(rowsOf(u"products"_s), 3);
+    EXPECT_EQ(server.count("GET", "/api/sync/export"), 1);
+    EXPECT_EQ(message(), summary(0, 3));
+
+    // A sync of its own afterwards says what it brought: nothing new.
+    wait(controller->syncNow(true));
+    EXPECT_EQ(message(), summary(0, 0));
+}
+
+// The run asked for meanwhile does not start while runs are held (a company switch):
+// what the first run brought belongs to the company it ran for, not to the next sync.
+TEST_F(SyncNowTest, AHeldRunCarriesNoCountsIntoTheNextSync)
+{
+    for (const char* id : {"p1", "p2", "p3"})
+        standIn.putRow("products", id, product(QString::fromLatin1(id)));
+    auto& l10n = Localization::instance();
+    auto seeding = controller->syncNow(false);
+    ASSERT_TRUE(controller->state().isSyncing);
+    auto asked = controller->syncNow(true, true);
+    wait(std::move(asked));
+    auto hold = controller->holdRuns();
+    wait(std::move(seeding));
+    wait(std::move(hold));
+    EXPECT_EQ(server.count("GET", "/api/sync/export"), 1) << "nothing ran while held";
+    controller->releaseRuns();
+
+    wait(controller->syncNow(true));
+    EXPECT_EQ(message().toStdString(),
+        l10n.t(u"auto.sync_upload_download"_s, {{u"pushed"_s, 0}, {u"pulled"_s, 0}, {u"failedSuffix"_s, QString()}}).toStdString());
+}
+
 TEST_F(SyncNowTest, ADroppedChangeIsNamedInTheStatus)
 {
     seeded();

@@ -416,10 +416,64 @@ protected:
         walk(window->contentItem());
         return n;
     }
+    // The count chips of the key-figure cards as drawn ("2 people").
+    QStringList chips() const
+    {
+        QStringList out;
+        std::function<void(QQuickItem*)> walk = [&](QQuickItem* i) {
+            if (!i->isVisible())
+                return;
+            if (i->objectName() == u"statChip"_s)
+                out << i->property("text").toString();
+            for (QQuickItem* c : i->childItems())
+                walk(c);
+        };
+        walk(window->contentItem());
+        return out;
+    }
+    DashboardController* showDashboard()
+    {
+        engine = test::makeEngine();
+        window = test::makeProgramWindow(*engine);
+        test::QmlLoad load = test::loadQml(*engine, test::moduleQmlFile(u"DashboardScreen"_s));
+        EXPECT_TRUE(load.object) << load.problems.join(u'\n').toStdString();
+        if (!load.object)
+            return nullptr;
+        view = std::move(load.object);
+        auto* screen = qobject_cast<QQuickItem*>(view.get());
+        screen->setParentItem(window->contentItem());
+        screen->setSize({1366, 800});
+        window->resize(1366, 800);
+        window->show();
+        return screen->findChild<DashboardController*>();
+    }
     std::unique_ptr<QQmlEngine> engine;
     std::unique_ptr<QQuickWindow> window;
     std::unique_ptr<QObject> view;
 };
+
+// The server's figures come before the file's first download: the receivable and the
+// payable stand on them, but the count of customers and suppliers beside them is the
+// file's, and until the download it showed "0 people".
+TEST_F(DashboardScreenLoadingTest, TheCountsBesideTheServersFiguresWaitForTheDownload)
+{
+    run(u"INSERT INTO customers (name, contact_type) VALUES ('Karim', 'customer'), ('Rahim', 'customer'), "
+        u"('Mitali Traders', 'supplier')"_s);
+    DashboardController* ctl = showDashboard();
+    ASSERT_TRUE(ctl);
+    ASSERT_TRUE(test::spinUntil([&] { return ctl->statsReady() && ctl->hasKpi(); }));
+    test::spinFor(300);
+    ASSERT_TRUE(ctl->figuresLoading());
+    EXPECT_EQ(cardFigures().size(), 2) << "the receivable and the payable, from the server";
+    EXPECT_TRUE(chips().isEmpty()) << chips().join(u", "_s).toStdString();
+
+    wait(database->transaction([](DbConnection& c) { SyncClientStateDao::markSeeded(c); }));
+    ASSERT_TRUE(test::spinUntil([&] { return !ctl->figuresLoading(); }));
+    test::spinFor(100);
+    const QString people = Localization::instance().t(u"auto.people_count"_s);
+    const auto count = [&](int n) { return QString(people).replace(u"{count}"_s, Fmt::count(n)); };
+    EXPECT_EQ(chips(), (QStringList{count(2), count(1)}));
+}
 
 TEST_F(DashboardScreenLoadingTest, NoZeroStandsForAFigureBeforeTheFirstDownload)
 {

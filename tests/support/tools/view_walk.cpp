@@ -588,9 +588,8 @@ int main(int argc, char** argv)
         // What the picture shows, under the renderer in force: a label on its button.
         for (const QString& f : unreadableButtons(window->contentItem(), shot))
             out << u"unreadable: "_s + f;
-        if (lang == u"bn"_s)
-            for (const QString& f : capitalisedLatin(window->contentItem()))
-                out << u"capitals: "_s + f;
+        for (const QString& f : capitalisedLatin(window->contentItem(), lang != u"bn"_s))
+            out << u"capitals: "_s + f;
         return out;
     };
     QStringList placeholders;

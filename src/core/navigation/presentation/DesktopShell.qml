@@ -338,6 +338,42 @@ Page {
                 }
             }
 
+            // A page opened over another (a report from the reports' hub, a form from its
+            // list) always has its way back: its own arrow, or this one where it has none.
+            Rectangle {
+                id: backBar
+                objectName: "shellBackBar"
+                property bool needed: false
+                function recheck() {
+                    needed = content.depth > 1 && !!content.currentItem && !ctl.showsWayBack(content.currentItem)
+                }
+                visible: needed
+                Layout.fillWidth: true
+                implicitHeight: 44
+                color: AppColors.canvas
+                IconTextButton {
+                    objectName: "shellBack"
+                    anchors.left: parent.left
+                    anchors.leftMargin: 16
+                    anchors.verticalCenter: parent.verticalCenter
+                    flat: true
+                    iconName: "arrow_back"
+                    text: qsTr("auto.go_back")
+                    tone: AppColors.mutedForeground
+                    onClicked: content.pop()
+                }
+                // Once the page is laid out, and again when what it loads has come.
+                Connections {
+                    target: content
+                    function onCurrentItemChanged() {
+                        backBar.needed = false
+                        Qt.callLater(backBar.recheck)
+                        recheckLater.restart()
+                    }
+                }
+                Timer { id: recheckLater; interval: 600; onTriggered: backBar.recheck() }
+            }
+
             StackView {
                 id: content
                 Layout.fillWidth: true

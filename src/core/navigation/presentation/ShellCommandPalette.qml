@@ -71,9 +71,13 @@ Popup {
         Rectangle { Layout.fillWidth: true; height: 1; color: AppColors.border }
         ListView {
             id: list
+            objectName: "paletteList"
             Layout.fillWidth: true
             Layout.fillHeight: true
             clip: true
+            // The rows follow every keystroke: none is built ahead to be cancelled when
+            // they shrink past it.
+            cacheBuffer: 0
             visible: items.count > 0
             model: items
             currentIndex: items.highlighted

@@ -8,6 +8,7 @@
 
 #include <QCoroSignal>
 #include <QPointer>
+#include <utility>
 #include <QTimer>
 
 using namespace Qt::Literals::StringLiterals;
@@ -118,6 +119,9 @@ void SyncController::releaseRuns()
 
 QCoro::Task<void> SyncController::syncNow(bool force, bool pullNow)
 {
+    // Taken before anything can turn the run away: a run that does not start (runs held
+    // for a company switch, another one running) leaves nothing for a later one to add.
+    const std::optional<Tally> carried = std::exchange(m_carried, std::nullopt);
     if (m_held)
         co_return;
     if (m_state.isSyncing) {
@@ -127,6 +131,7 @@ QCoro::Task<void> SyncController::syncNow(bool force, bool pullNow)
         co_return;
     }
     QPointer guard{this};
+    m_lastTally.reset();
     setState(m_state.copyWith(true));
     std::exception_ptr error;
     SyncResult push, pull;
@@ -170,9 +175,18 @@ QCoro::Task<void> SyncController::syncNow(bool force, bool pullNow)
             const QString failedSuffix = push.failed > 0
                 ? l10n.t(u"auto.sync_failed_suffix"_s, {{u"failed"_s, push.failed}})
                 : QString();
-            message = pulled ? l10n.t(u"auto.sync_upload_download"_s,
-                                   {{u"pushed"_s, push.count}, {u"pulled"_s, pull.count}, {u"failedSuffix"_s, failedSuffix}})
-                             : l10n.t(u"auto.sync_upload_only"_s, {{u"pushed"_s, push.count}, {u"failedSuffix"_s, failedSuffix}});
+            Tally tally{push.count, pulled ? pull.count : 0, pulled};
+            if (carried) {
+                tally.pushed += carried->pushed;
+                tally.pulled += carried->pulled;
+                tally.didPull = tally.didPull || carried->didPull;
+            }
+            if (summary)
+                m_lastTally = tally;
+            message = tally.didPull
+                ? l10n.t(u"auto.sync_upload_download"_s,
+                      {{u"pushed"_s, tally.pushed}, {u"pulled"_s, tally.pulled}, {u"failedSuffix"_s, failedSuffix}})
+                : l10n.t(u"auto.sync_upload_only"_s, {{u"pushed"_s, tally.pushed}, {u"failedSuffix"_s, failedSuffix}});
         }
         if (pulled) {
             const QString note = notePull(pull);
@@ -198,6 +212,7 @@ QCoro::Task<void> SyncController::pushNow()
         co_return;
     }
     QPointer guard{this};
+    m_lastTally.reset();
     setState(m_state.copyWith(true));
     std::exception_ptr error;
     SyncResult push;
@@ -238,6 +253,7 @@ QCoro::Task<void> SyncController::syncFromRealtime()
         co_return;
     }
     QPointer guard{this};
+    m_lastTally.reset();
     setState(m_state.copyWith(true));
     std::exception_ptr error;
     SyncResult push, pull;
@@ -331,6 +347,8 @@ QCoro::Task<void> SyncController::afterRun()
         m_pushAsked = false; // the sync pushes first
         if (force || pullNow)
             m_realtimeAsked = false; // and a forced or asked one pulls too
+        // Only a sync's own summary is carried: a push or a real-time run says its own.
+        m_carried = std::exchange(m_lastTally, std::nullopt);
         co_await syncNow(force, pullNow);
         co_return;
     }

@@ -115,6 +115,16 @@ private:
     bool m_syncAsked = false;
     bool m_syncForceAsked = false;
     bool m_syncPullAsked = false;
+    // What a sync's summary counted: a sync asked for while it ran is served by one more
+    // run right after it, whose summary counts both (the seed of a first sign-in, asked
+    // for twice, is not reported as the "0 downloaded" of the second run).
+    struct Tally {
+        int pushed = 0;
+        int pulled = 0;
+        bool didPull = false;
+    };
+    std::optional<Tally> m_lastTally;
+    std::optional<Tally> m_carried;
     QStringList m_stuck;
     std::vector<SyncService::StuckRow> m_stuckRows;
     int m_failedRows = 0;

@@ -168,7 +168,7 @@ Page {
                             onClicked: page.shareStatement()
                         }
                         Button { objectName: "callButton"; flat: true; visible: ctl.hasPhone; text: qsTr("auto.call"); onClicked: ctl.call() }
-                        Button { objectName: "whatsAppButton"; flat: true; visible: ctl.hasPhone; text: "WhatsApp"; font.capitalization: Font.MixedCase; onClicked: ctl.whatsApp() }
+                        Button { objectName: "whatsAppButton"; flat: true; visible: ctl.hasPhone; text: "WhatsApp"; onClicked: ctl.whatsApp() }
                         Button {
                             objectName: "paymentButton"
                             flat: true

@@ -424,7 +424,6 @@ Page {
                             id: languageChip
                             flat: true
                             text: I18n.bengali ? "বাংলা" : "English"
-                            font.capitalization: Font.MixedCase
                             onClicked: form.toggleLanguage()
                             contentItem: RowLayout {
                                 spacing: 6

@@ -47,8 +47,6 @@ AppDialog {
             Layout.rightMargin: 20
             enabled: !ctl.busy && ctl.canManage
             text: qsTr("auto.import_csv_xlsx_file")
-            // "Excel" as its maker writes it, not in the style's capitals.
-            font.capitalization: Font.MixedCase
             onClicked: ctl.importFile()
         }
         Button {

@@ -250,7 +250,9 @@ Page {
                             label: qsTr("dashboard.receivable_customers")
                             amount: page.kpi ? page.kpi.receivable : (page.stats.receivable || 0)
                             loading: !page.kpi && ctl.figuresLoading
-                            chip: I18n.fill(qsTr("auto.people_count"), { count: Fmt.count(page.stats.customerCount || 0) })
+                            // The count is the file's own: it waits for the file's figures even when the
+                            // server's amount is in.
+                            chip: ctl.figuresLoading ? "" : I18n.fill(qsTr("auto.people_count"), { count: Fmt.count(page.stats.customerCount || 0) })
                             icon: "south_west"
                             onTapped: page.open("PartyListScreen", { partyType: "customer", balanceFilter: "due" })
                         }
@@ -259,7 +261,9 @@ Page {
                             label: qsTr("dashboard.payable_suppliers")
                             amount: page.kpi ? page.kpi.payable : (page.stats.payable || 0)
                             loading: !page.kpi && ctl.figuresLoading
-                            chip: I18n.fill(qsTr("auto.people_count"), { count: Fmt.count(page.stats.supplierCount || 0) })
+                            // The count is the file's own: it waits for the file's figures even when the
+                            // server's amount is in.
+                            chip: ctl.figuresLoading ? "" : I18n.fill(qsTr("auto.people_count"), { count: Fmt.count(page.stats.supplierCount || 0) })
                             icon: "north_east"
                             onTapped: page.open("PartyListScreen", { partyType: "supplier", balanceFilter: "due" })
                         }

@@ -42,7 +42,7 @@ DashboardPressableCard {
                 implicitHeight: chipText.implicitHeight + 6
                 radius: height / 2
                 color: Qt.rgba(root.accent.r, root.accent.g, root.accent.b, 0.12)
-                Text { textFormat: Text.PlainText; id: chipText; anchors.centerIn: parent; text: root.chip; color: root.accent; font.pixelSize: AppTheme.captionSize }
+                Text { textFormat: Text.PlainText; id: chipText; objectName: "statChip"; anchors.centerIn: parent; text: root.chip; color: root.accent; font.pixelSize: AppTheme.captionSize }
             }
         }
         Item { Layout.fillHeight: true }

@@ -78,9 +78,13 @@ Item {
             }
             ListView {
                 id: list
+                objectName: "productPickerList"
                 anchors.fill: parent
                 visible: !ctl.loading && ctl.model.count > 0
                 clip: true
+                // The rows follow every keystroke: none is built ahead to be cancelled when
+                // they shrink past it.
+                cacheBuffer: 0
                 model: ctl.model
                 reuseItems: true
                 boundsBehavior: Flickable.StopAtBounds

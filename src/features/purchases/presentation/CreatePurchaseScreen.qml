@@ -156,7 +156,6 @@ Page {
                 spacing: 8
                 Button {
                     flat: true
-                    font.capitalization: Font.MixedCase
                     text: "\u2190 " + qsTr("auto.purchases")
                     onClicked: page.leave()
                 }
@@ -201,7 +200,6 @@ Page {
                             flat: true
                             text: ctl.purchaseDateText
                             font.pixelSize: AppTheme.bodySize
-                            font.capitalization: Font.MixedCase
                             leftPadding: 36
                             Layout.fillWidth: true
                             MaterialIcon { name: "event"; size: 18; color: AppColors.mutedForeground; x: 10; anchors.verticalCenter: parent.verticalCenter }

@@ -59,7 +59,6 @@ Page {
         flat: true
         text: shown
         font.pixelSize: AppTheme.bodySize
-        font.capitalization: Font.MixedCase
         leftPadding: 36
         Layout.fillWidth: true
         MaterialIcon { name: "event"; size: 18; color: AppColors.mutedForeground; x: 10; anchors.verticalCenter: parent.verticalCenter }
@@ -163,7 +162,6 @@ Page {
                 spacing: 8
                 Button {
                     flat: true
-                    font.capitalization: Font.MixedCase
                     text: "\u2190 " + qsTr("auto.sales")
                     onClicked: page.leave()
                 }

@@ -306,6 +306,9 @@ Page {
                     anchors.fill: parent
                     visible: !ctl.loading && ctl.loadError.length === 0
                     clip: true
+                    // The tiles follow the search and the category at every keystroke:
+                    // none is built ahead to be cancelled when they shrink past it.
+                    cacheBuffer: 0
                     model: ctl.grid
                     cellWidth: Math.floor(width / 5)
                     cellHeight: Math.floor(cellWidth * 0.86)

@@ -145,7 +145,6 @@ Page {
                     Keys.onEscapePressed: { page.model.resetFilters(); text = ""; page.forceActiveFocus() }
                 }
                 Button {
-                    font.capitalization: Font.MixedCase
                     leftPadding: 34
                     MaterialIcon { name: "event"; size: 18; color: AppColors.mutedForeground; x: 10; anchors.verticalCenter: parent.verticalCenter }
                     text: page.model.hasDayFilter ? Fmt.date(page.model.dayFilter) : qsTr("auto.date")

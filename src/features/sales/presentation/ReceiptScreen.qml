@@ -120,8 +120,6 @@ Page {
                 flat: true
                 enabled: ctl.ready && !ctl.busy
                 text: "WhatsApp"
-                // The service's name as its maker writes it, not in the style's capitals.
-                font.capitalization: Font.MixedCase
                 onClicked: ctl.shareWhatsApp()
             }
             Button {
