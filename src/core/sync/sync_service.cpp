@@ -444,9 +444,11 @@ QCoro::Task<SyncService::Outcome> SyncService::pushRow(SyncQueue queued)
         QCoro::Task<std::optional<SyncQueue>> claim
             = m_db.run([id = row.id](DbConnection& c) { return OutboxRecorder::claim(c, id); });
         std::optional<SyncQueue> current = co_await std::move(claim);
+        // The claim was the old file's: after a switch, a sign-out or the service's own
+        // end meanwhile, nothing of this row is built from whatever file is open now.
+        guard.check();
         if (!current) {
-            if (guard)
-                m_blocked.remove(row.id);
+            m_blocked.remove(row.id);
             co_return Outcome::Neither;
         }
         row = std::move(*current);
