@@ -122,6 +122,11 @@ QStringList scriptWords(const QString& text)
 
 bool RecordWords::statusLikeKey(const QString& key)
 {
+    // Free text whose name merely ends like a code: what a service desk writes as the
+    // item brought in ("Microwave", "ফ্রিজ").
+    static const QSet<QString> freeText{u"itemType"_s, u"item_type"_s};
+    if (freeText.contains(key))
+        return false;
     static const QRegularExpression codes(
         u"(status|state|type|kind|method|mode(?!l)|role|permission|action|operation|^op$|entity|table|tier|frequency|direction|reason_code|unit_type)"_s,
         QRegularExpression::CaseInsensitiveOption);

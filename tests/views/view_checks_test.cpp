@@ -127,6 +127,18 @@ TEST(LanguageCheck, TwinNamesCountOnlyOnTheirOwnLanguagesPages)
             << QString::fromUtf16(c.text).toStdString() << " on " << QString::fromUtf16(c.lang).toStdString();
 }
 
+// A field named like a code holds a code to translate; a service job's item type is
+// written by the desk, so it is the record's own word.
+TEST(LanguageCheck, CodeFieldsAreNoRecordWordsButFreeTextIs)
+{
+    RecordWords records;
+    records.addJson(QJsonObject{{u"itemType"_s, u"Microwave"_s}, {u"itemBrand"_s, u"LG"_s}, {u"paymentType"_s, u"installment"_s},
+        {u"status"_s, u"waiting_parts"_s}});
+    EXPECT_EQ(textFaults({u"Microwave LG"_s}, u"bn"_s, records, {}), QStringList());
+    EXPECT_EQ(textFaults({u"installment"_s}, u"bn"_s, records, {}).size(), 1);
+    EXPECT_EQ(textFaults({u"waiting_parts"_s}, u"bn"_s, records, {}).size(), 1);
+}
+
 // The printed page's rows go through the same check: a Bengali receipt with English
 // labels or Latin figures is faulty, one in Bengali throughout (its records aside) is not.
 TEST(LanguageCheck, FindsPrintedRowsInTheOtherScript)

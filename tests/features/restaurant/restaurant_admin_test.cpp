@@ -295,6 +295,8 @@ TEST_F(RestaurantAdminTest, BookingsAreMadeMovedAndCalled)
     ASSERT_EQ(ctl.rows().size(), 1);
     const QVariantMap row = ctl.rows().at(0).toMap();
     EXPECT_TRUE(row.value(u"canConfirm"_s).toBool());
+    // The list row reads the day and time as the booking sheet wrote them.
+    EXPECT_EQ(row.value(u"when"_s).toString(), ReservationsController::whenLabel(QDate(2027, 3, 5), 19, 0));
 
     EXPECT_TRUE(wait(ctl.setStatusAsync(row.value(u"id"_s).toString(), u"arrived"_s)));
     EXPECT_FALSE(ctl.rows().at(0).toMap().value(u"canArriveOrCancel"_s).toBool());
