@@ -610,7 +610,12 @@ QVariantMap RestaurantReportsController::sales() const
     for (const auto& row : r.byType)
         byType << QVariantMap{{u"label"_s, orderTypeLabel(row.orderType)}, {u"count"_s, row.count}, {u"total"_s, row.total}};
     for (const auto& row : r.byDay)
-        byDay << QVariantMap{{u"label"_s, row.date}, {u"count"_s, row.count}, {u"total"_s, row.total}};
+        {
+            // The day in the shared form and the page's digits; one in no known form as it came.
+            const QDate day = QDate::fromString(row.date.left(10), Qt::ISODate);
+            byDay << QVariantMap{{u"label"_s, day.isValid() ? Fmt::date(day) : Fmt::localiseDigits(row.date)},
+                {u"count"_s, row.count}, {u"total"_s, row.total}};
+        }
     for (const auto& row : r.topItems)
         topItems << QVariantMap{{u"label"_s, row.name}, {u"qty"_s, row.qty}, {u"total"_s, row.total}};
     return {{u"salesTotal"_s, r.salesTotal}, {u"orderCount"_s, r.orderCount}, {u"avgOrder"_s, r.avgOrder},
