@@ -122,6 +122,11 @@ QStringList scriptWords(const QString& text)
 
 bool RecordWords::statusLikeKey(const QString& key)
 {
+    // Free text whose name merely ends like a code: what a service desk writes as the
+    // item brought in ("Microwave", "ফ্রিজ").
+    static const QSet<QString> freeText{u"itemType"_s, u"item_type"_s};
+    if (freeText.contains(key))
+        return false;
     static const QRegularExpression codes(
         u"(status|state|type|kind|method|mode(?!l)|role|permission|action|operation|^op$|entity|table|tier|frequency|direction|reason_code|unit_type)"_s,
         QRegularExpression::CaseInsensitiveOption);
@@ -220,6 +225,13 @@ QString wrongWord(const QString& text, bool english, const RecordWords& records,
     static const QRegularExpression address(u"[^\\s@]+@[^\\s@]+\\.[^\\s@]+"_s);
     QString words = text;
     words.replace(address, u" "_s);
+    // A day is written by the program, whatever form the record's day came in: on a
+    // Bengali page a date in Latin digits ("2026-12-18") is a fault even where the
+    // server sent those very digits.
+    static const QRegularExpression latinDate(u"(?<![0-9])([0-9]{4}-[0-9]{1,2}-[0-9]{1,2}|[0-9]{1,2}[-/.][0-9]{1,2}[-/.][0-9]{4})(?![0-9])"_s);
+    if (!english)
+        if (const QRegularExpressionMatch m = latinDate.match(words); m.hasMatch())
+            return m.captured(1);
     for (const QString& w : scriptWords(words)) {
         // In Bengali a figure in Latin digits is as wrong as a Latin word.
         const bool latinDigits = w.at(0) >= u'0' && w.at(0) <= u'9';

@@ -52,7 +52,7 @@ TEST_P(LanguageCheck, FindsTextsInTheOtherScript)
     Shown s(GetParam().qml);
     RecordWords records;
     records.addJson(QJsonObject{{u"name"_s, u"আটা ১ কেজি"_s}, {u"invoiceNumber"_s, u"INV-Q00901"_s},
-        {u"status"_s, u"on_hold"_s}, {u"items"_s, QJsonArray{QJsonObject{{u"productName"_s, u"Mustard oil 5L"_s}}}}});
+        {u"orderDate"_s, u"2026-12-18"_s}, {u"status"_s, u"on_hold"_s}, {u"items"_s, QJsonArray{QJsonObject{{u"productName"_s, u"Mustard oil 5L"_s}}}}});
     const QStringList faults = languageFaults(s.window.contentItem(), QString::fromLatin1(GetParam().language), records, {u"bKash"_s});
     EXPECT_EQ(!faults.isEmpty(), GetParam().faulty) << faults.join(u'\n').toStdString();
 }
@@ -67,6 +67,9 @@ INSTANTIATE_TEST_SUITE_P(Texts, LanguageCheck,
         LanguageCase{"RawStatusInBengali", "bn", "Text { text: 'on_hold' }", true},
         LanguageCase{"LatinCountInBengali", "bn", "Text { text: 'চালান 15' }", true},
         LanguageCase{"RecordCodeInBengali", "bn", "Text { text: 'INV-Q00901 · ৳১২০' }", false},
+        LanguageCase{"RecordDayInLatinDigitsInBengali", "bn", "Text { text: 'INV-Q00901 · 2026-12-18' }", true},
+        LanguageCase{"RecordDayInBengali", "bn", "Text { text: 'INV-Q00901 · ১৮-১২-২০২৬' }", false},
+        LanguageCase{"RecordDayInEnglish", "en", "Text { text: 'INV-Q00901 · 18-12-2026' }", false},
         LanguageCase{"RecordNameInBengali", "bn", "Label { text: 'Mustard oil 5L' }", false},
         LanguageCase{"AllowedWordInBengali", "bn", "Text { text: 'bKash দিয়ে' }", false},
         LanguageCase{"BengaliLabel", "bn", "Text { text: 'স্বাগতম' }", false},
@@ -125,6 +128,18 @@ TEST(LanguageCheck, TwinNamesCountOnlyOnTheirOwnLanguagesPages)
     for (const auto& c : cases)
         EXPECT_EQ(!textFaults({QString::fromUtf16(c.text)}, QString::fromUtf16(c.lang), c.records, {}).isEmpty(), c.faulty)
             << QString::fromUtf16(c.text).toStdString() << " on " << QString::fromUtf16(c.lang).toStdString();
+}
+
+// A field named like a code holds a code to translate; a service job's item type is
+// written by the desk, so it is the record's own word.
+TEST(LanguageCheck, CodeFieldsAreNoRecordWordsButFreeTextIs)
+{
+    RecordWords records;
+    records.addJson(QJsonObject{{u"itemType"_s, u"Microwave"_s}, {u"itemBrand"_s, u"LG"_s}, {u"paymentType"_s, u"installment"_s},
+        {u"status"_s, u"waiting_parts"_s}});
+    EXPECT_EQ(textFaults({u"Microwave LG"_s}, u"bn"_s, records, {}), QStringList());
+    EXPECT_EQ(textFaults({u"installment"_s}, u"bn"_s, records, {}).size(), 1);
+    EXPECT_EQ(textFaults({u"waiting_parts"_s}, u"bn"_s, records, {}).size(), 1);
 }
 
 // The printed page's rows go through the same check: a Bengali receipt with English

@@ -12,6 +12,17 @@ AppDialog {
     property int minute: 0
     signal picked(int hour, int minute)
 
+    // Two figures in the page's digits; either kind of digit is taken when typed.
+    component TimeBox: SpinBox {
+        font.pixelSize: AppTheme.fieldSize
+        from: 0
+        editable: true
+        validator: RegularExpressionValidator { regularExpression: /[0-9০-৯]{1,2}/ }
+        textFromValue: (v) => Fmt.localiseDigits(String(v).padStart(2, "0"))
+        valueFromText: (t) => parseInt(t.replace(/[\u09E6-\u09EF]/g, (d) => String(d.charCodeAt(0) - 0x09E6)), 10)
+        Component.onCompleted: contentItem.maximumLength = 2
+    }
+
     onAboutToShow: { hourBox.value = hour; minuteBox.value = minute }
     contentItem: ColumnLayout {
         spacing: 12
@@ -22,12 +33,12 @@ AppDialog {
             spacing: 8
             ColumnLayout {
                 Text { text: qsTr("restaurant_admin.hour"); font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
-                SpinBox { id: hourBox; objectName: "timeHour"; font.pixelSize: AppTheme.fieldSize; from: 0; to: 23; editable: true; textFromValue: (v) => String(v).padStart(2, "0") }
+                TimeBox { id: hourBox; objectName: "timeHour"; to: 23 }
             }
             Text { Layout.alignment: Qt.AlignBottom; text: ":"; font.pixelSize: AppTheme.appBarTitleSize; color: AppColors.foreground }
             ColumnLayout {
                 Text { text: qsTr("restaurant_admin.minute"); font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
-                SpinBox { id: minuteBox; objectName: "timeMinute"; font.pixelSize: AppTheme.fieldSize; from: 0; to: 59; editable: true; textFromValue: (v) => String(v).padStart(2, "0") }
+                TimeBox { id: minuteBox; objectName: "timeMinute"; to: 59 }
             }
         }
         RowLayout {

@@ -9,6 +9,7 @@
 #include "support/language_scope.h"
 #include "core/network/json_read.h"
 #include "core/ui/remote_value.h"
+#include "core/utils/fmt.h"
 #include "features/inventory/catalogue_test_env.h"
 #include "features/purchases/data/purchase_bills.h"
 #include "features/purchases/data/purchase_receipt.h"
@@ -375,7 +376,8 @@ TEST(PurchaseBillRead, MembersAndTheirFallbacks)
     EXPECT_EQ(PurchaseBill::fromJson(test::obj(R"({"contact": {"name": "Meghna"}, "contactName": "x"})")).partyName, u"Meghna"_s);
     EXPECT_EQ(PurchaseBill::fromJson(test::obj(R"({"contactName": "Karim"})")).partyName, u"Karim"_s);
     EXPECT_FALSE(PurchaseBill::fromJson(test::obj(R"({"invoiceNumber": "B-1"})")).partyName);
-    EXPECT_EQ(PurchaseBill::fromJson(test::obj(R"({"invoiceDate": "2025-04-02T10:00:00Z"})")).dayText(), u"2025-04-02"_s);
+    // The day in the shared form of every screen; one in a form not known, as it came.
+    EXPECT_EQ(PurchaseBill::fromJson(test::obj(R"({"invoiceDate": "2025-04-02T10:00:00Z"})")).dayText(), Fmt::date(QDate(2025, 4, 2)));
     EXPECT_EQ(PurchaseBill::fromJson(test::obj(R"({"invoiceDate": "02/04/2025"})")).dayText(), u"02/04/2025"_s);
 
     // The outstanding sum leaves out paid and voided bills only.

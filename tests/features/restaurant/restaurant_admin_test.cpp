@@ -6,6 +6,7 @@
 #include "core/l10n/localization.h"
 #include "core/network/api_error.h"
 #include "core/network/json_read.h"
+#include "core/utils/fmt.h"
 #include "features/restaurant/data/restaurant_menu_api.h"
 #include "features/restaurant/providers/restaurant_admin_controllers.h"
 
@@ -295,6 +296,8 @@ TEST_F(RestaurantAdminTest, BookingsAreMadeMovedAndCalled)
     ASSERT_EQ(ctl.rows().size(), 1);
     const QVariantMap row = ctl.rows().at(0).toMap();
     EXPECT_TRUE(row.value(u"canConfirm"_s).toBool());
+    // The list row reads the day and time as the booking sheet wrote them.
+    EXPECT_EQ(row.value(u"when"_s).toString(), ReservationsController::whenLabel(QDate(2027, 3, 5), 19, 0));
 
     EXPECT_TRUE(wait(ctl.setStatusAsync(row.value(u"id"_s).toString(), u"arrived"_s)));
     EXPECT_FALSE(ctl.rows().at(0).toMap().value(u"canArriveOrCancel"_s).toBool());
@@ -428,7 +431,12 @@ TEST_F(RestaurantReportsTest, PresetsAskForTheirDaysAndEachTabStandsAlone)
     sales = ctl.sales();
     EXPECT_EQ(sales.value(u"orderCount"_s).toInt(), 3);
     EXPECT_TRUE(sales.value(u"showDaily"_s).toBool());
-    EXPECT_EQ(sales.value(u"byDay"_s).toList().size(), 2);
+    ASSERT_EQ(sales.value(u"byDay"_s).toList().size(), 2);
+    // Each day as every screen writes one, in the page's digits.
+    const QStringList days{sales.value(u"byDay"_s).toList()[0].toMap().value(u"label"_s).toString(),
+        sales.value(u"byDay"_s).toList()[1].toMap().value(u"label"_s).toString()};
+    EXPECT_TRUE(days.contains(Fmt::date(QDate(2025, 3, 10)))) << days.join(u", "_s).toStdString();
+    EXPECT_TRUE(days.contains(Fmt::date(QDate(2025, 3, 6)))) << days.join(u", "_s).toStdString();
     // The waiters, with their share of the range's sales.
     const QVariantList waiters = ctl.waiters();
     ASSERT_EQ(waiters.size(), 2);

@@ -11,6 +11,7 @@
 #include "features/deliveries/providers/local_records_controllers.h"
 #include "features/inventory/data/batch_repository.h"
 #include "features/pharmacy/providers/pharmacy_controllers.h"
+#include "features/purchases/data/purchase_bills.h"
 #include "features/sales/providers/document_form_controller.h"
 #include "features/sales/providers/order_dialog_controllers.h"
 #include "support/language_scope.h"
@@ -75,6 +76,8 @@ TEST(ShownDates, EveryScreenShowsItsDayInTheSharedFormAndThePagesDigits)
             u"০৫-০৩-২০২৫"_s},
         {"recurring invoice, none", [] { return RecurringInvoiceFormController::dayText(QDateTime()); }, u"—"_s, u"—"_s},
         {"expense list", [] { return ExpenseListController::dateText(kDay); }, u"05-03-2025"_s, u"০৫-০৩-২০২৫"_s},
+        {"purchase bill", [] { PurchaseBill b; b.date = u"2025-03-05T00:00:00.000Z"_s; return b.dayText(); }, u"05-03-2025"_s,
+            u"০৫-০৩-২০২৫"_s},
         {"expense list, none", [] { return ExpenseListController::dateText(QDateTime()); }, QString(), QString()},
         {"party ledger", [] { return ledgerDay(kDay.toMSecsSinceEpoch()); }, u"05-03-2025"_s, u"০৫-০৩-২০২৫"_s},
         {"party ledger, none", [] { return ledgerDay(0); }, QString(), QString()},

@@ -6,7 +6,7 @@
 //
 //   xvfb-run -a build/tests/view_walk <out-dir> [--lang bn|en] [--only id,id,...] [--size 1366x800] [--scenes]
 //                                     [--business electronics] [--addon emi] [--business-type restaurant]
-//                                     [--sync-status] [--markup]
+//                                     [--sync-status] [--markup] [--no-menu]
 //
 // --markup: the demo company's parties, products, areas and warehouses hold markup in
 // their names, areas and notes (bold, a link, an image on a loopback listener); every
@@ -20,6 +20,10 @@
 // projects, to-dos and the dealer hub (scene-delivery-*, lead-*, project-*, todo-*, dist-*).
 // --bank-scenes opens only the bank's screens, sheets and dialogs (scene-bank-*, cheque-*,
 // loan-*, budget-*, asset-*, transfer-form).
+// --trade-scenes opens the screens and dialogs of the trade hub that --business-type shows
+// (motorcycle, service, pharmacy or lpg); a run whose menu shows none of them fails.
+// --no-menu leaves out the walk over the menu entries and the printed receipt: the
+// scenes alone.
 // --scenes also opens the screens and dialogs that no menu entry opens by itself (with
 // --only, just those of the named entries; the
 // contact form for a new customer, a new supplier and an edit, the import dialog and
@@ -186,8 +190,14 @@ void pump(int ms)
 {
     QElapsedTimer t;
     t.start();
-    while (t.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    // Waits for the next event rather than spinning: beside other tests the walk takes
+    // the processor only for what its screens do. The timer ends the last wait.
+    QTimer wake;
+    wake.setSingleShot(true);
+    wake.setTimerType(Qt::PreciseTimer);
+    for (qint64 left = ms; left > 0; left = ms - t.elapsed()) {
+        wake.start(int(left));
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }
@@ -294,6 +304,9 @@ int main(int argc, char** argv)
         || args.contains(u"--delivery-scenes"_s) || args.contains(u"--hr-scenes"_s)
         || args.contains(u"--hrpay-scenes"_s) || args.contains(u"--ai-scenes"_s);
     const bool syncStatus = args.contains(u"--sync-status"_s);
+    // --no-menu: the scenes alone, without the walk over the menu entries and the printed
+    // receipt (the plain walk covers those), so each area's scenes run in a short test.
+    const bool menuWalk = !args.contains(u"--no-menu"_s);
     const bool posScenes = args.contains(u"--pos-scenes"_s);
     QString businessType;
     for (qsizetype i = 2; i + 1 < args.size(); ++i) {
@@ -333,6 +346,9 @@ int main(int argc, char** argv)
             else if (args.at(i) == u"--addon"_s)
                 addons << args.at(i + 1);
         }
+        // The dealer hub's scenes need its menu entry, which the distribution add-on shows.
+        if ((args.contains(u"--scenes"_s) || args.contains(u"--delivery-scenes"_s)) && !addons.contains(u"distribution"_s))
+            addons << u"distribution"_s;
         if (!business.isEmpty() || !addons.isEmpty())
             demoUseBusiness(sync, business, addons);
     }
@@ -600,7 +616,7 @@ int main(int argc, char** argv)
         takeProblems();
         // The printed receipt of a counter sale with a split tender, rendered as the
         // print dialog's page would be, and its rows through the language check.
-        if (only.isEmpty() || only.contains(u"receipt"_s)) {
+        if (menuWalk && (only.isEmpty() || only.contains(u"receipt"_s))) {
             QVariantList lines;
             RecordWords receiptRecords;
             QCoro::waitFor(databaseProvider().run([&](DbConnection& c) {
@@ -714,6 +730,8 @@ int main(int argc, char** argv)
         int n = 0;
         for (const WalkEntry& e : entries) {
             ++n;
+            if (!menuWalk)
+                break;
             if (!only.isEmpty() && !only.contains(e.id))
                 continue;
             shell->select(e.id);
@@ -1147,17 +1165,22 @@ int main(int argc, char** argv)
             QCoro::waitFor(databaseProvider().run([](DbConnection& c) {
                 if (c.scalar(u"SELECT count(*) FROM expenses"_s).toInt() > 0)
                     return;
-                const auto accounts = c.select(AccountsTable(), u"WHERE code IN ('1110', '1120', '6100', '6200', '6400', '6500') ORDER BY code"_s);
-                if (accounts.size() < 6)
+                // Cash, the bank's current account and three heads of the demo's chart
+                // (a scene below fails when they are missing: no expense to open).
+                const auto accounts = c.select(AccountsTable(), u"WHERE code IN ('1110', '1121', '5200', '5300', '5400') ORDER BY code"_s);
+                if (accounts.size() < 5)
                     return;
                 const QDateTime now = QDateTime::currentDateTime();
                 const auto& cash = accounts[0];
                 const auto& bank = accounts[1];
+                const auto& rent = accounts[2];
+                const auto& wages = accounts[3];
+                const auto& utilities = accounts[4];
                 c.transaction([&](DbConnection& tx) {
-                    ExpenseRepository::writeExpense(tx, accounts[2], now.addDays(-3), u"মার্চ মাসের ভাড়া"_s, bank, 15000, u"হাজী রহমান"_s);
-                    ExpenseRepository::writeExpense(tx, accounts[3], now.addDays(-1), std::nullopt, cash, 2350.5, u"ডেসকো"_s);
-                    ExpenseRepository::writeExpense(tx, accounts[4], now, u"Van to the wholesale market"_s, cash, 600, u""_s);
-                    ExpenseRepository::writeExpense(tx, accounts[5], now, std::nullopt, cash, 180, std::nullopt);
+                    ExpenseRepository::writeExpense(tx, rent, now.addDays(-3), u"মার্চ মাসের ভাড়া"_s, bank, 15000, u"হাজী রহমান"_s);
+                    ExpenseRepository::writeExpense(tx, utilities, now.addDays(-1), std::nullopt, cash, 2350.5, u"ডেসকো"_s);
+                    ExpenseRepository::writeExpense(tx, wages, now, u"Helper for the wholesale market run"_s, cash, 600, u""_s);
+                    ExpenseRepository::writeExpense(tx, utilities, now, std::nullopt, cash, 180, std::nullopt);
                     return 0;
                 });
             }));
@@ -1165,6 +1188,7 @@ int main(int argc, char** argv)
             const auto recurringList = [](QQuickWindow* w) -> QObject* { return findInWindow<RecurringInvoiceListController>(w); };
             play("accounts.expenses", expenseList, u"expense-list"_s, u"ctl.count"_s, {}, 1500);
             play("accounts.expenses", expenseList, u"expense-detail"_s,
+                u"if (ctl.count === 0) throw new Error('no expense to open'); "
                 u"detail.expenseId = ctl.row(0).id; detail.openedRow = ctl.detail(ctl.row(0).id, ({})); detail.open()"_s, {}, 1500);
             play("accounts.expenses", expenseList, u"expense-form"_s, u"page.openScreen(ctl.newExpenseScreen())"_s, {}, 1500);
             play("accounts.recurring", recurringList, u"recurring-list"_s, u"ctl.count"_s, {}, 1500);
@@ -1329,6 +1353,9 @@ int main(int argc, char** argv)
                     + u",Cash deposit,0,85000\n"_s + QDate::currentDate().addDays(-1).toString(Qt::ISODate)
                     + u",Counter takings,0,12500.5\n"_s + QDate::currentDate().toString(Qt::ISODate)
                     + u",Electricity bill,4320,0\n"_s).toUtf8());
+            // The preview names the file the user picked: a file name, as the disk has it.
+            QMutexLocker lock(&unknownMutex);
+            served.addText(QFileInfo(statement).fileName());
         }
         const QString pushOnFirst = u"ctl.selectedId = ctl.row(0).id; page.StackView.view.push(Qt.resolvedUrl('%1'), { account: ctl.row(0) })"_s;
         const std::vector<StockScene> bankScenes = {
@@ -1346,7 +1373,9 @@ int main(int argc, char** argv)
             {"cheque-actions", "accounts.cheques", controllerOf((ChequeListController*)nullptr), u"page.openActions(ctl.row(0).id)"_s, {}},
             {"cheque-form", "accounts.cheques", controllerOf((ChequeListController*)nullptr),
                 u"page.StackView.view.push(Qt.resolvedUrl('CreateChequeScreen.qml'))"_s,
-                u"ctl.number = '004514'; ctl.bankName = 'Sonali Bank'; ctl.amount = '25000'"_s},
+                u"ctl.number = '004514'; ctl.bankName = 'Sonali Bank'; ctl.amount = '25000'"_s, {},
+                // The cheque's number is the leaf's, copied as printed on it.
+                {u"004514"_s}},
             {"loan-form", "accounts.loans", controllerOf((LoanListController*)nullptr),
                 u"page.StackView.view.push(Qt.resolvedUrl('CreateLoanScreen.qml'))"_s,
                 u"ctl.lender = 'BRAC Bank'; ctl.principal = '300000'; ctl.interestRate = '10.5'"_s},
@@ -1446,6 +1475,10 @@ int main(int argc, char** argv)
                 u"page.openScreen('ReservationsScreen', 'রিজার্ভেশন', 'Reservations', {})"_s, {}},
             {"restaurant-new-booking", "restaurant", controllerOf((RestaurantFloorController*)nullptr),
                 u"page.openScreen('ReservationsScreen', 'রিজার্ভেশন', 'Reservations', {})"_s, u"page.openNewBooking()"_s},
+            // The booking's time, as the day picker hands on to it: two spin boxes.
+            {"restaurant-booking-time", "restaurant", controllerOf((RestaurantFloorController*)nullptr),
+                u"page.openScreen('ReservationsScreen', 'রিজার্ভেশন', 'Reservations', {})"_s,
+                u"page.openNewBooking(); timePicker.hour = 19; timePicker.minute = 30; timePicker.open()"_s},
         };
         const QString push = u"page.StackView.view.push(Qt.resolvedUrl('%1'))"_s;
         const std::vector<StockScene> deliveryScenes = {
@@ -1924,9 +1957,18 @@ int main(int argc, char** argv)
             Localization::instance().setLanguage(lang);
             pump(300);
             takeProblems();
+            int played = 0;
             for (const TradeScene& scene : tradeScenes) {
                 if (!only.isEmpty() && !only.contains(QString::fromLatin1(scene.entry)))
                     continue;
+                // Each hub shows for its own business type only: the others' scenes wait
+                // for a run as that type.
+                bool shown = false;
+                for (const WalkEntry& e : entries)
+                    shown = shown || e.id == QString::fromLatin1(scene.entry);
+                if (!shown)
+                    continue;
+                ++played;
                 shell->select(QString::fromLatin1(scene.entry));
                 pump(1500);
                 QObject* hub = scene.find(window);
@@ -1965,6 +2007,10 @@ int main(int argc, char** argv)
                 shell->select(u"dashboard"_s);
                 pump(400);
                 takeProblems();
+            }
+            if (played == 0) {
+                ++failures;
+                line(u"FAIL %1 trade scenes: no trade hub in the menu (run with --business-type motorcycle, service, pharmacy or lpg)"_s.arg(lang));
             }
         }
     }

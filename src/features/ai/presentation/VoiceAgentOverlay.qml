@@ -178,7 +178,7 @@ Item {
                         IconTextButton {
                             objectName: "confirmButton"
                             highlighted: true
-                            Material.accent: Material.color(Material.Green)
+                            Material.accent: AppTheme.readable(Material.color(Material.Green), "white")
                             iconName: "check"
                             text: qsTr("auto.yes_confirm")
                             enabled: !VoiceAgent.isProcessing

@@ -98,7 +98,7 @@ DesktopSheet {
                 anchors.fill: parent
                 anchors.leftMargin: 12
                 anchors.rightMargin: 12
-                Text { textFormat: Text.PlainText; Layout.fillWidth: true; text: Fmt.isoDate(sheet.openedOn); font.pixelSize: AppTheme.fieldSize; color: AppColors.foreground }
+                Text { textFormat: Text.PlainText; Layout.fillWidth: true; text: Fmt.date(sheet.openedOn); font.pixelSize: AppTheme.fieldSize; color: AppColors.foreground }
                 MaterialIcon { name: "calendar_today"; size: 18; color: AppColors.mutedForeground }
             }
             MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: picker.open() }

@@ -46,10 +46,10 @@ Page {
                 delegate: Button {
                     required property var modelData
                     objectName: "filter_" + (modelData.value || "all")
-                    checkable: true
-                    checked: ctl.filter === modelData.value
-                    highlighted: checked
-                    flat: !checked
+                    // Chosen is drawn as highlighted alone: Material fills a checked
+                    // highlighted button in a pale accent that white text cannot be read on.
+                    highlighted: ctl.filter === modelData.value
+                    flat: !highlighted
                     text: modelData.label
                     onClicked: ctl.filter = modelData.value
                 }

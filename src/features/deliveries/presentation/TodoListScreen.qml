@@ -148,7 +148,7 @@ Page {
                     Layout.rightMargin: 24
                     Text {
                         Layout.fillWidth: true
-                        text: "To-Do List"
+                        text: qsTr("ui_todo.heading")
                         font.pixelSize: AppTheme.headlineSmallSize
                         font.bold: true
                         color: AppColors.foreground

@@ -250,6 +250,17 @@ void DistOrdersController::setFilter(const QString& f)
     }
 }
 
+namespace {
+
+// An order's day in the shared form and the page's digits; one in no known form as it came.
+QString orderDay(const QString& iso)
+{
+    const QDate d = QDate::fromString(iso, Qt::ISODate);
+    return d.isValid() ? Fmt::date(d) : Fmt::localiseDigits(iso);
+}
+
+} // namespace
+
 QVariantList DistOrdersController::orders() const
 {
     QVariantList out;
@@ -259,7 +270,7 @@ QVariantList DistOrdersController::orders() const
     for (const DistOrder& o : *list) {
         const QString label = statusLabel(o.status);
         out.append(QVariantMap{{u"id"_s, o.id}, {u"dealer"_s, o.distributorName},
-            {u"subtitle"_s, o.orderNumber + u" · "_s + o.orderDate + u" · "_s + (label.isEmpty() ? o.status : label)},
+            {u"subtitle"_s, o.orderNumber + u" · "_s + orderDay(o.orderDate) + u" · "_s + (label.isEmpty() ? o.status : label)},
             {u"status"_s, o.status}, {u"pending"_s, o.status == u"pending"_s}, {u"amount"_s, o.totalAmount},
             {u"delivering"_s, m_delivering.contains(o.id)}});
     }

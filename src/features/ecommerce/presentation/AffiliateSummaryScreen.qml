@@ -195,7 +195,7 @@ Page {
         }
         footer: DialogButtonBox {
             Button { text: qsTr("ui_ecommerce.common.cancel"); flat: true; DialogButtonBox.buttonRole: DialogButtonBox.RejectRole }
-            Button { text: decision.kind === "paid" ? qsTr("ui_ecommerce.common.mark_paid") : qsTr("ui_ecommerce.common.reject"); highlighted: true; Material.accent: decision.kind === "paid" ? AppColors.success : AppColors.destructive; DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole }
+            Button { text: decision.kind === "paid" ? qsTr("ui_ecommerce.common.mark_paid") : qsTr("ui_ecommerce.common.reject"); highlighted: true; Material.accent: decision.kind === "paid" ? AppTheme.readable(AppColors.success, "white") : AppColors.destructive; DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole }
         }
         onAccepted: ctl.decide(request.id, kind, note.text)
     }

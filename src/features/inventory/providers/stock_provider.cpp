@@ -414,7 +414,7 @@ QVariantMap StockMovementListController::row(int index) const
     const auto [sign, tone] = look(m);
     const bool figures = knowsStockFigures(m);
     return {{u"productName"_s, m.productName}, {u"reference"_s, referenceLabel(m.referenceType) + u": "_s + m.referenceNo},
-        {u"date"_s, m.date.toString(u"dd-MM-yyyy H:mm"_s)}, {u"quantity"_s, sign + Fmt::qty(std::fabs(m.quantity))}, {u"tone"_s, tone},
+        {u"date"_s, Fmt::localiseDigits(m.date.toString(u"dd-MM-yyyy H:mm"_s))}, {u"quantity"_s, sign + Fmt::qty(std::fabs(m.quantity))}, {u"tone"_s, tone},
         {u"before"_s, figures ? Fmt::qty(m.stockBefore) : u"—"_s}, {u"after"_s, figures ? Fmt::qty(m.stockAfter) : u"—"_s}};
 }
 

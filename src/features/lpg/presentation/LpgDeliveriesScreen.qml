@@ -100,7 +100,7 @@ Page {
                             enabled: !ctl.busy
                             highlighted: true
                             // Material draws a highlighted button in its accent; the palette is not read.
-                            Material.accent: AppColors.success
+                            Material.accent: AppTheme.readable(AppColors.success, "white")
                             text: qsTr("auto.delivery_check")
                             onClicked: ctl.markDelivered(modelData.id)
                         }

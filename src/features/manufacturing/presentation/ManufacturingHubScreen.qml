@@ -129,7 +129,7 @@ Page {
                                 enabled: !ctl.busy
                                 highlighted: true
                                 // Material draws a highlighted button in its accent; the palette is not read.
-                                Material.accent: AppColors.success
+                                Material.accent: AppTheme.readable(AppColors.success, "white")
                                 font.pixelSize: AppTheme.captionSize
                                 text: qsTr("auto.complete_check")
                                 onClicked: { confirm.order = cell.modelData; confirm.open() }

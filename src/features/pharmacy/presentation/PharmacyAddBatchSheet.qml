@@ -70,7 +70,7 @@ DesktopSheet {
             Layout.fillWidth: true
             spacing: 12
             TextField { maximumLength: 120; id: qtyField; objectName: "quantity"; Layout.fillWidth: true; placeholderText: qsTr("auto.quantity"); inputMethodHints: Qt.ImhFormattedNumbersOnly; font.pixelSize: AppTheme.fieldSize; onTextChanged: Fmt.showTypedDigits(qtyField) }
-            TextField { maximumLength: 120; id: mrpField; objectName: "mrp"; Layout.fillWidth: true; placeholderText: "MRP"; inputMethodHints: Qt.ImhFormattedNumbersOnly; font.pixelSize: AppTheme.fieldSize; onTextChanged: Fmt.showTypedDigits(mrpField) }
+            TextField { maximumLength: 120; id: mrpField; objectName: "mrp"; Layout.fillWidth: true; placeholderText: qsTr("auto.mrp"); inputMethodHints: Qt.ImhFormattedNumbersOnly; font.pixelSize: AppTheme.fieldSize; onTextChanged: Fmt.showTypedDigits(mrpField) }
         }
         TextField { maximumLength: 120; id: costField; Layout.fillWidth: true; placeholderText: qsTr("auto.cost_price_optional"); inputMethodHints: Qt.ImhFormattedNumbersOnly; font.pixelSize: AppTheme.fieldSize; onTextChanged: Fmt.showTypedDigits(costField) }
         Button {

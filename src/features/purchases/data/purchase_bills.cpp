@@ -3,6 +3,7 @@
 #include "core/network/api_client.h"
 #include "core/network/json_read.h"
 #include "core/network/path_segment.h"
+#include "core/utils/fmt.h"
 
 #include <QJsonArray>
 #include <QStringList>
@@ -59,8 +60,12 @@ PurchaseBill PurchaseBill::fromJson(const QJsonObject& o)
 
 QString PurchaseBill::dayText() const
 {
+    // The day in the shared form and the page's digits; a day in no form known is
+    // shown as the server wrote it.
     const qsizetype t = date.indexOf(u'T');
-    return t < 0 ? date : date.left(t);
+    const QString day = t < 0 ? date : date.left(t);
+    const QDate d = QDate::fromString(day, Qt::ISODate);
+    return d.isValid() ? Fmt::date(d) : day;
 }
 
 PurchaseBillsRepository& PurchaseBillsRepository::instance()

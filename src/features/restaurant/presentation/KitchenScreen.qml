@@ -123,7 +123,7 @@ Page {
                                     Layout.fillWidth: true
                                     highlighted: true
                                     enabled: ctl.canMove
-                                    Material.accent: column.modelData.cooking ? AppColors.success : AppTheme.kitchenCooking
+                                    Material.accent: AppTheme.readable(column.modelData.cooking ? AppColors.success : AppTheme.kitchenCooking, "white")
                                     text: column.modelData.cooking ? qsTr("ui_restaurant.serve") : qsTr("ui_restaurant.start_cooking")
                                     font.bold: true
                                     onClicked: ctl.advance(cell.modelData.id, cell.modelData.kotStatus)

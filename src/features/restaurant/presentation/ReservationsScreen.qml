@@ -170,7 +170,7 @@ Page {
                                     objectName: "arrivedBooking"
                                     visible: row.modelData.canArriveOrCancel
                                     highlighted: true
-                                    Material.accent: AppColors.success
+                                    Material.accent: AppTheme.readable(AppColors.success, "white")
                                     text: qsTr("auto.arrived_check")
                                     onClicked: ctl.setStatus(row.modelData.id, "arrived")
                                 }

@@ -67,10 +67,10 @@ DesktopSheet {
                     required property int index
                     required property var modelData
                     objectName: "voidReason" + index
-                    checkable: true
-                    checked: sheet.picked === index
-                    highlighted: checked
-                    flat: !checked
+                    // Chosen is drawn as highlighted alone: Material fills a checked
+                    // highlighted button in a pale accent that white text cannot be read on.
+                    highlighted: sheet.picked === index
+                    flat: !highlighted
                     text: qsTr(modelData)
                     font.pixelSize: AppTheme.labelSize
                     onClicked: {

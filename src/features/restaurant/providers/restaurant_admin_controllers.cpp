@@ -422,6 +422,23 @@ ReservationsController::ReservationsController(QObject* parent)
 
 ReservationsController::~ReservationsController() = default;
 
+namespace {
+
+// A booking's day and time as the booking sheet shows them; a day or time the server
+// wrote in no form known is shown as it came rather than not at all.
+QString rowWhen(const RestaurantReservation& r)
+{
+    const QDate day = QDate::fromString(r.reservationDate, Qt::ISODate);
+    QTime time = QTime::fromString(r.reservationTime, u"HH:mm"_s);
+    if (!time.isValid())
+        time = QTime::fromString(r.reservationTime, u"HH:mm:ss"_s);
+    if (!day.isValid() || !time.isValid())
+        return Fmt::localiseDigits(r.reservationDate + u" · "_s + r.reservationTime);
+    return ReservationsController::whenLabel(day, time.hour(), time.minute());
+}
+
+} // namespace
+
 QVariantList ReservationsController::rows() const
 {
     QVariantList out;
@@ -429,7 +446,7 @@ QVariantList ReservationsController::rows() const
         out << QVariantMap {{u"id"_s, r.id}, {u"customerName"_s, r.customerName},
                             {u"hasPhone"_s, r.customerPhone.has_value()},
                             {u"customerPhone"_s, r.customerPhone.value_or(QString())}, {u"partySize"_s, r.partySize},
-                            {u"when"_s, r.reservationDate + u" · "_s + r.reservationTime}, {u"status"_s, r.status},
+                            {u"when"_s, rowWhen(r)}, {u"status"_s, r.status},
                             {u"canConfirm"_s, r.canConfirm()}, {u"canArriveOrCancel"_s, r.canArriveOrCancel()}};
     return out;
 }
@@ -593,7 +610,12 @@ QVariantMap RestaurantReportsController::sales() const
     for (const auto& row : r.byType)
         byType << QVariantMap{{u"label"_s, orderTypeLabel(row.orderType)}, {u"count"_s, row.count}, {u"total"_s, row.total}};
     for (const auto& row : r.byDay)
-        byDay << QVariantMap{{u"label"_s, row.date}, {u"count"_s, row.count}, {u"total"_s, row.total}};
+        {
+            // The day in the shared form and the page's digits; one in no known form as it came.
+            const QDate day = QDate::fromString(row.date.left(10), Qt::ISODate);
+            byDay << QVariantMap{{u"label"_s, day.isValid() ? Fmt::date(day) : Fmt::localiseDigits(row.date)},
+                {u"count"_s, row.count}, {u"total"_s, row.total}};
+        }
     for (const auto& row : r.topItems)
         topItems << QVariantMap{{u"label"_s, row.name}, {u"qty"_s, row.qty}, {u"total"_s, row.total}};
     return {{u"salesTotal"_s, r.salesTotal}, {u"orderCount"_s, r.orderCount}, {u"avgOrder"_s, r.avgOrder},

@@ -602,7 +602,7 @@ Page {
                     // until the products are loaded, which name the lines server ids.
                     // In doubt it sends the same sale again, tenders and all.
                     enabled: page.inDoubt ? !ctl.busy : SalesCart.itemCount > 0 && !page.locked && ctl.productsReady
-                    Material.background: page.inDoubt ? AppColors.warning : AppColors.success
+                    Material.background: AppTheme.readable(page.inDoubt ? AppColors.warning : AppColors.success, "white")
                     Material.foreground: "white"
                     text: ctl.busy ? "" : page.inDoubt ? qsTr("ui_sales.retry_now")
                         : I18n.fill(qsTr("ui_sales.pay_amount"), { amount: Fmt.money(SalesCart.grandTotal) })

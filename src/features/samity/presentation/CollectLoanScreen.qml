@@ -118,7 +118,7 @@ Page {
                 Layout.fillWidth: true
                 Layout.preferredHeight: 48
                 highlighted: true
-                Material.accent: AppColors.success
+                Material.accent: AppTheme.readable(AppColors.success, "white")
                 enabled: !ctl.busy
                 busy: ctl.busy
                 iconName: "check"

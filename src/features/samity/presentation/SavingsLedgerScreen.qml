@@ -47,7 +47,7 @@ Page {
                     objectName: "ledgerDepositWithdraw"
                     visible: ctl.accountLoaded && page.account.active === true && ctl.canTransact
                     highlighted: true
-                    Material.accent: AppColors.success
+                    Material.accent: AppTheme.readable(AppColors.success, "white")
                     text: qsTr("ui_samity.ledger.deposit_withdraw")
                     onClicked: page.openTransaction()
                 }

@@ -57,9 +57,9 @@ Page {
                         required property var modelData
                         objectName: "txnType_" + modelData.value
                         Layout.fillWidth: true
-                        checkable: true
-                        checked: page.txnType === modelData.value
-                        highlighted: checked
+                        // Chosen is drawn as highlighted alone: Material fills a checked
+                        // highlighted button in a pale accent that white text cannot be read on.
+                        highlighted: page.txnType === modelData.value
                         text: qsTr(modelData.key)
                         onClicked: page.txnType = modelData.value
                     }
@@ -79,7 +79,7 @@ Page {
                 Layout.fillWidth: true
                 Layout.preferredHeight: 48
                 highlighted: true
-                Material.accent: page.withdraw ? AppColors.destructive : AppColors.success
+                Material.accent: page.withdraw ? AppColors.destructive : AppTheme.readable(AppColors.success, "white")
                 enabled: !ctl.busy && page.account.active === true
                 text: page.withdraw ? qsTr("ui_samity.savings_txn.do_withdraw") : qsTr("ui_samity.savings_txn.do_deposit")
                 onClicked: ctl.record(page.txnType, amount.text, page.txnDate, notes.text)

@@ -95,7 +95,9 @@ SettingsShellScaffold {
                 label: qsTr("settings.date_format_label")
                 Choice {
                     key: "dateFormat"
-                    entries: [["dd/MM/yyyy", "31/12/2026"], ["MM/dd/yyyy", "12/31/2026"], ["yyyy-MM-dd", "2026-12-31"], ["dd MMM yyyy", "31 Dec 2026"]]
+                    // Each form shown by a sample day, in the page's digits and month name.
+                    entries: [["dd/MM/yyyy", Fmt.localiseDigits("31/12/2026")], ["MM/dd/yyyy", Fmt.localiseDigits("12/31/2026")],
+                        ["yyyy-MM-dd", Fmt.localiseDigits("2026-12-31")], ["dd MMM yyyy", I18n.bengali ? "৩১ ডিসে ২০২৬" : "31 Dec 2026"]]
                 }
             }
             SettingsFieldWithHint {

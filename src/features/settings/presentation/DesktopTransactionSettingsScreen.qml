@@ -76,7 +76,7 @@ SettingsShellScaffold {
                     Text {
                         textFormat: Text.PlainText
                         Layout.fillWidth: true
-                        text: ctl.values.customDate ? ctl.values.customDate : qsTr("auto.select_date")
+                        text: ctl.values.customDate ? Fmt.date(ctl.values.customDate) : qsTr("auto.select_date")
                         font.pixelSize: Math.round(13 * AppTheme.textScale)
                         color: ctl.values.customDate ? AppColors.foreground : AppColors.mutedForeground
                     }

@@ -72,7 +72,7 @@ ReportPage {
     Label {
         textFormat: Text.PlainText
         visible: !ctl.loading && ctl.hasData
-        text: I18n.fill(qsTr("auto.invoice_no_date_dot"), { no: page.f.invoiceNumber || "", date: Fmt.date(page.f.date || "") + StatusLabel.redraw })
+        text: I18n.fill(qsTr("auto.invoice_no_date_dot"), { no: page.f.invoiceNumber || "", date: (page.f.date ? Fmt.date(page.f.date) : "") + StatusLabel.redraw })
         font.bold: true
     }
     ReportTable {

@@ -72,7 +72,7 @@ ReportPage {
                    { label: "VAT", flex: 2, align: "right" }, { label: qsTr("auto.total"), flex: 2, align: "right" } ]
         cell: (r, c) => {
             const m = page.rows[r]
-            return [Fmt.localiseDigits(m.serial), m.invoiceNumber, m.date, m.party, Fmt.localiseDigits(String(Math.round(m.vat))), Fmt.money(m.totalAmount)][c]
+            return [Fmt.localiseDigits(m.serial), m.invoiceNumber, m.date ? Fmt.date(m.date) : "", m.party, Fmt.localiseDigits(String(Math.round(m.vat))), Fmt.money(m.totalAmount)][c]
         }
         strong: (r, c) => c === 5
     }
