@@ -541,5 +541,23 @@ TEST_F(LabelControllerTest, ADenseValueIsRefusedAndAThinOneWarnedOfBeforePrintin
     EXPECT_TRUE(ctl.densityNote().isEmpty());
 }
 
+// The code under the bars reads back as the code, whatever the shaper makes of it:
+// lower-case codes where "fi", "fl", "ffi" join into one glyph, beside a Bengali name and
+// price (the sheet's only Latin letters are the code's) and beside a Latin name.
+TEST_F(LabelPdfFiles, CodeTextReadsBackWholeWhenItsLettersJoin)
+{
+    requireTools();
+    for (const QString& name : {u"মিনিকেট চাল"_s, u"Cream Biscuit"_s}) {
+        for (const QString& value : {u"office-fi-fl"_s, u"ffi_ffl~`{}"_s, u"AB-12-cd"_s}) {
+            SCOPED_TRACE((name + u" / "_s + value).toStdString());
+            const BarcodeLabel label{name, value, u"৳৪২"_s};
+            const QString pdf = write(BarcodeLabelPdf::build(label, 2, LabelPaper::A4, shapesFor(label)), u"labels_code.pdf"_s);
+            const auto text = runTool(u"pdftotext"_s, {u"-enc"_s, u"UTF-8"_s, pdf, u"-"_s});
+            ASSERT_TRUE(text);
+            // A ligature may read back as its own letter ("ﬃ"), which stands for the same.
+            EXPECT_EQ(text->normalized(QString::NormalizationForm_KC).count(value), 2) << text->toStdString();
+        }
+    }
+}
 } // namespace barcode_labels_test
 } // namespace brovan::test

@@ -217,6 +217,20 @@ private:
         QList<QPointF> positions;
     };
 
+    // Whether every glyph of the run is the glyph of a printable ASCII letter. Shaping
+    // may join letters ("fi", "ffl" in lower-case codes become one ligature glyph),
+    // and the ASCII copy maps no letter to such a glyph: drawn from it, the ligature
+    // would read back as nothing.
+    static bool asciiGlyphsOnly(const QGlyphRun& run)
+    {
+        QString ascii;
+        for (char16_t c = 0x21; c < 0x7F; ++c)
+            ascii += QChar(c);
+        const QList<quint32> letters = run.rawFont().glyphIndexesForString(ascii);
+        const QList<quint32> glyphs = run.glyphIndexes();
+        return std::all_of(glyphs.cbegin(), glyphs.cend(), [&](quint32 g) { return g != 0 && letters.contains(g); });
+    }
+
     static CodeLine layOutCode(QPainter& p, double width, const QString& text)
     {
         QFont font = labelPdfFont(labelBarcodeTextSize, false);
@@ -248,7 +262,8 @@ private:
             return line;
         line.xOffset = (width - l.horizontalAdvance()) / 2;
         line.runs = l.glyphRuns();
-        line.ascii = std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() > 0x20 && c.unicode() < 0x7F; });
+        line.ascii = std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() > 0x20 && c.unicode() < 0x7F; })
+            && std::all_of(line.runs.cbegin(), line.runs.cend(), [](const QGlyphRun& run) { return asciiGlyphsOnly(run); });
         return line;
     }
 
