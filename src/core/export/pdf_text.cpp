@@ -27,6 +27,13 @@ constexpr auto inkBengali = "Brovan Ink Bengal"; // "Noto Sans Bengali"
 constexpr auto inkLatin = "Ink Latin";           // "Noto Sans"
 constexpr auto asciiLatin = "Code Sans";         // "Noto Sans", its map cut to printable ASCII
 constexpr auto arrayBengali = "Brovan Map Bengal"; // "Noto Sans Bengali", its map a plain array
+// Windows' GDI font engine reads no array-form character map: there the PDF writer would
+// find no letter for any glyph of the copy, so the real font is drawn.
+#ifdef Q_OS_WIN
+constexpr bool kArrayCopyReadable = false;
+#else
+constexpr bool kArrayCopyReadable = true;
+#endif
 
 QByteArray utf16be(const QByteArray& ascii)
 {
@@ -463,6 +470,8 @@ struct PdfText::Fonts {
     // changes font: the texts are laid out, measured and grouped as before.
     QRawFont drawnFont(const QRawFont& font)
     {
+        if (!kArrayCopyReadable)
+            return font;
         if (font.familyName() != QLatin1StringView(brovan::Fonts::bengaliFamily) || font.weight() != QFont::Normal
             || font.style() != QFont::StyleNormal)
             return font;
