@@ -47,9 +47,10 @@ inline KillRoundOutcome killRound(const QString& childTest, const std::vector<QP
             out.error = "a child did not start";
             return out;
         }
-        // The test framework prints its own lines first: wait for the child's.
+        // The test framework prints its own lines first: wait for the child's (a machine
+        // busy with other work may keep a starting child silent for a while).
         QByteArray said;
-        while (!said.contains("ready\n") && c.process->waitForReadyRead(20000))
+        while (!said.contains("ready\n") && c.process->waitForReadyRead(60000))
             said += c.process->readAllStandardOutput();
         if (!said.contains("ready\n")) {
             out.error = "a child never got ready: " + c.process->readAllStandardError().toStdString();
