@@ -540,15 +540,26 @@ TEST_F(PartyListDues, SupplierDuesAskForVendorsAndAWriteFetchesTheServerAgain)
     const size_t before = server.requestsTo("GET", "/api/accounting/contacts").size();
     exec(u"INSERT INTO customer_payments (payment_no, customer_id, status, amount) VALUES ('R0', ?, 'confirmed', 600)"_s, {buyer});
     EXPECT_TRUE(spinUntil([&] { return customers.dueTotal() == 400; }, 8000)) << customers.dueTotal();
-    // A burst of writes is one more round of fetches, not one per write.
-    spinFor(PartyDuesProvider::kRefetchDelayMs * 3); // the other list's round lands too
-    const size_t afterOne = server.requestsTo("GET", "/api/accounting/contacts").size();
+    // A burst of writes is one more round of fetches, not one per write. Rounds are
+    // waited out until no fetch has come for three refetch delays (the other list's round
+    // lands too; a busy machine may take longer than that to send it).
+    const auto settled = [&] {
+        size_t seen = server.requestsTo("GET", "/api/accounting/contacts").size();
+        for (int i = 0; i < 20; ++i) {
+            spinFor(PartyDuesProvider::kRefetchDelayMs * 3);
+            const size_t now = server.requestsTo("GET", "/api/accounting/contacts").size();
+            if (now == seen)
+                break;
+            seen = now;
+        }
+        return seen;
+    };
+    const size_t afterOne = settled();
     EXPECT_GT(afterOne, before);
     for (int i = 0; i < 5; ++i)
         exec(u"INSERT INTO customer_payments (payment_no, customer_id, status, amount) VALUES (?, ?, 'confirmed', 1)"_s,
             {u"R%1"_s.arg(i + 1), buyer});
-    spinFor(PartyDuesProvider::kRefetchDelayMs * 3);
-    EXPECT_LE(server.requestsTo("GET", "/api/accounting/contacts").size() - afterOne, 4u); // two lists, one round each
+    EXPECT_LE(settled() - afterOne, 4u); // two lists, one round each
 }
 
 // A supplier's figure in the party picker is its due, the one its row in the supplier
