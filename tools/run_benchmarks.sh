@@ -48,9 +48,9 @@ for exe in "$build"/bench/*_bench; do
   t1=$(date +%s)
   goals=$(grep -c '(goal <= ' "$out/$name.txt")
   missed=$(grep -c '(goal <= .*MISSED' "$out/$name.txt")
-  state="ok"
-  [ "$rc" -eq 0 ] || state="exit $rc"
-  [ "$missed" -eq 0 ] || state="$state, $missed missed"
+  state="every goal met"
+  [ "$missed" -eq 0 ] || state="$missed missed"
+  [ "$rc" -eq 0 ] || state="$state, exit $rc"
   [ "$rc" -eq 0 ] && [ "$missed" -eq 0 ] || failed=1
   echo "$name: $goals goal lines, $state, $((t1 - t0)) s; before: $before; after: $(load)" | tee -a "$summary"
 done
