@@ -196,7 +196,11 @@ Page {
                             label: qsTr("onboarding.vat_rate") + " (%)"
                             inputMethodHints: Qt.ImhFormattedNumbersOnly
                             text: Fmt.localiseDigits(form.vatRate)
-                            onTextChanged: form.vatRate = text
+                            // The rate is stored as typed; the field shows it in the page's
+                            // digits. Writing it back only when it differs keeps the binding's own
+                            // first showing ("15" as "১৫") from writing the form, which would
+                            // evaluate this binding again inside itself.
+                            onTextChanged: if (Fmt.localiseDigits(form.vatRate) !== text) form.vatRate = text
                         }
                         Label { text: qsTr("onboarding.fiscal_start"); color: AppColors.foreground; font.pixelSize: AppTheme.bodySize }
                         ComboBox {
