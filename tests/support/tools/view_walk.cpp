@@ -231,8 +231,22 @@ void watchFrames(QQuickWindow* window)
 }
 
 // What a view still has under way: a loader loading, a stack view in its transition, a
-// timer of a view or a controller that fires once and has not yet. Searched through the
-// visual tree and the objects' children both (see findInItems).
+// timer of a view or a controller that fires once within a second and has not yet (a
+// look again once the page is laid out, rows asked for a moment later). A longer one
+// times something the picture shows meanwhile (a snack bar's message until it hides, a
+// request's deadline), so it is not waited for. Searched through the visual tree and the
+// objects' children both (see findInItems).
+// What viewWorkPending found last: the object and where it sits, for the summary.
+QString pendingViewWork;
+
+QString describe(const QObject* o)
+{
+    QString out = QString::fromLatin1(o->metaObject()->className());
+    for (const QObject* p = o->parent(); p && out.size() < 160; p = p->parent())
+        out += u" in "_s + (p->objectName().isEmpty() ? QString::fromLatin1(p->metaObject()->className()) : p->objectName());
+    return out;
+}
+
 bool viewWorkPending(QObject* root)
 {
     QSet<QObject*> seen;
@@ -240,17 +254,19 @@ bool viewWorkPending(QObject* root)
         if (!o || seen.contains(o))
             return false;
         seen.insert(o);
+        bool busy = false;
+        constexpr int soon = 1000;
         if (auto* t = qobject_cast<QTimer*>(o); t && t->isActive() && t->isSingleShot())
+            busy = t->interval() <= soon;
+        else if (o->inherits("QQmlTimer"))
+            busy = o->property("running").toBool() && !o->property("repeat").toBool() && o->property("interval").toInt() <= soon;
+        else if (o->inherits("QQuickLoader"))
+            busy = o->property("status").toInt() == 2; // Loader.Loading
+        else if (o->inherits("QQuickStackView"))
+            busy = o->property("busy").toBool();
+        if (busy) {
+            pendingViewWork = describe(o);
             return true;
-        if (o->inherits("QQmlTimer")) {
-            if (o->property("running").toBool() && !o->property("repeat").toBool())
-                return true;
-        } else if (o->inherits("QQuickLoader")) {
-            if (o->property("status").toInt() == 2) // Loader.Loading
-                return true;
-        } else if (o->inherits("QQuickStackView")) {
-            if (o->property("busy").toBool())
-                return true;
         }
         for (QObject* c : o->children())
             if (pending(c))
@@ -277,7 +293,8 @@ bool serverRepliesPending()
 // picture needs rather than a fixed time: the database's queue run through, no reply of
 // the server outstanding, no sync running, no view work pending, and then no frame drawn
 // for quietMs (an animation, a popup's entry, rows that came in are drawn by then). A
-// screen that animates for good (a busy indicator) ends the wait at maxMs. Returns
+// screen that animates for good with nothing else under way (a busy indicator behind a
+// dialog) is taken as settled after a second of it; at most maxMs in all. Returns
 // whether it settled. Without forReplies it waits for the picture alone (a scene that
 // shows a request under way).
 // What kept the window from settling within its time, since the last scene's line: the
@@ -289,6 +306,7 @@ bool settleWindow(QQuickWindow* window, int maxMs, bool forReplies = true, int q
     QElapsedTimer t;
     t.start();
     qint64 calmSince = -1;
+    qint64 onlyFramesSince = -1;
     QString holding;
     while (t.elapsed() < maxMs) {
         pump(15);
@@ -298,9 +316,17 @@ bool settleWindow(QQuickWindow* window, int maxMs, bool forReplies = true, int q
         const qint64 now = walkClock.elapsed();
         holding = forReplies && serverRepliesPending()                                  ? u"a reply"_s
             : forReplies && syncControllerProvider().isSyncing()                        ? u"a sync"_s
-            : viewWorkPending(window->contentItem()) || viewWorkPending(window) ? u"a view's timer or loader"_s
+            : viewWorkPending(window->contentItem()) || viewWorkPending(window) ? pendingViewWork
             : now - lastFrameAt < quietMs                                               ? u"frames"_s
                                                                                         : QString();
+        if (holding == u"frames"_s) {
+            if (onlyFramesSince < 0)
+                onlyFramesSince = now;
+            if (now - onlyFramesSince >= 1000)
+                return true;
+        } else {
+            onlyFramesSince = -1;
+        }
         if (!holding.isEmpty()) {
             calmSince = -1;
             continue;
