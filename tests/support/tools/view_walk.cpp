@@ -6,7 +6,7 @@
 //
 //   xvfb-run -a build/tests/view_walk <out-dir> [--lang bn|en] [--only id,id,...] [--size 1366x800] [--scenes]
 //                                     [--business electronics] [--addon emi] [--business-type restaurant]
-//                                     [--sync-status] [--markup] [--no-menu]
+//                                     [--sync-status] [--markup] [--no-menu] [--<area>-scenes]
 //
 // --markup: the demo company's parties, products, areas and warehouses hold markup in
 // their names, areas and notes (bold, a link, an image on a loopback listener); every
@@ -20,6 +20,12 @@
 // projects, to-dos and the dealer hub (scene-delivery-*, lead-*, project-*, todo-*, dist-*).
 // --bank-scenes opens only the bank's screens, sheets and dialogs (scene-bank-*, cheque-*,
 // loan-*, budget-*, asset-*, transfer-form).
+// --sales-scenes opens only the parties' forms and pages, the sale, order, return,
+// quotation and purchase forms, the receipts and the printer picker; --office-scenes
+// only the team pages, HR's people, the settings pages, expenses, the ledger and the
+// dashboard's pages; --stock-scenes only stock control's forms and the reports' index;
+// --samity-scenes only the samity's screens and its reference data; --ai-scenes only the
+// assistant's screens.
 // --trade-scenes opens the screens and dialogs of the trade hub that --business-type shows
 // (motorcycle, service, pharmacy or lpg); a run whose menu shows none of them fails.
 // --no-menu leaves out the walk over the menu entries and the printed receipt: the
@@ -230,12 +236,6 @@ void watchFrames(QQuickWindow* window)
     }, Qt::DirectConnection);
 }
 
-// What a view still has under way: a loader loading, a stack view in its transition, a
-// timer of a view or a controller that fires once within a second and has not yet (a
-// look again once the page is laid out, rows asked for a moment later). A longer one
-// times something the picture shows meanwhile (a snack bar's message until it hides, a
-// request's deadline), so it is not waited for. Searched through the visual tree and the
-// objects' children both (see findInItems).
 // What viewWorkPending found last: the object and where it sits, for the summary.
 QString pendingViewWork;
 
@@ -246,6 +246,13 @@ QString describe(const QObject* o)
         out += u" in "_s + (p->objectName().isEmpty() ? QString::fromLatin1(p->metaObject()->className()) : p->objectName());
     return out;
 }
+
+// What a view still has under way: a loader loading, a stack view in its transition, a
+// timer of a view or a controller that fires once within a second and has not yet (a
+// look again once the page is laid out, rows asked for a moment later). A longer one
+// times something the picture shows meanwhile (a snack bar's message until it hides, a
+// request's deadline), so it is not waited for. Searched through the visual tree and the
+// objects' children both (see findInItems).
 
 bool viewWorkPending(QObject* root)
 {
@@ -289,6 +296,10 @@ bool serverRepliesPending()
     return false;
 }
 
+// What kept the window from settling within its time, since the last scene's line: the
+// summary names it, so that a screen the walk waits on for nothing can be found.
+QStringList unsettled;
+
 // Waits for the window to settle after a step of the walk, for the events a screen's
 // picture needs rather than a fixed time: the database's queue run through, no reply of
 // the server outstanding, no sync running, no view work pending, and then no frame drawn
@@ -297,10 +308,6 @@ bool serverRepliesPending()
 // dialog) is taken as settled after a second of it; at most maxMs in all. Returns
 // whether it settled. Without forReplies it waits for the picture alone (a scene that
 // shows a request under way).
-// What kept the window from settling within its time, since the last scene's line: the
-// summary names it, so that a screen the walk waits on for nothing can be found.
-QStringList unsettled;
-
 bool settleWindow(QQuickWindow* window, int maxMs, bool forReplies = true, int quietMs = 100)
 {
     QElapsedTimer t;
@@ -367,7 +374,7 @@ void dropPages(QQuickWindow* window)
 }
 
 // A scene's time in the summary: until its picture was taken, and in all (the checks and
-// the way back to the dashboard).
+// the pages dropped after it).
 QString sceneTime(qint64 shown, qint64 all)
 {
     QString out = u" [%1 ms, %2 in all"_s.arg(shown).arg(all);
