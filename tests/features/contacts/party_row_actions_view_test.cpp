@@ -1,6 +1,7 @@
 // The contacts list on screen: a row's action menu acts on the contact the row showed
 // when the menu opened, even when the list is read again (another order) while the
-// menu is open and another contact now sits on that row.
+// menu is open and another contact now sits on that row; the mark of more rows below
+// spins only where it can be seen.
 #include "features/contacts/contacts_test_env.h"
 
 #include "core/l10n/localization.h"
@@ -93,6 +94,52 @@ TEST_F(PartyRowActionsView, TheMenuActsOnTheContactItsRowShowedWhenItOpened)
     QObject* dialog = page->findChild<QObject*>(u"partyDeleteDialog"_s);
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(localIdOf(dialog->property("row")), anwar);
+}
+
+// More contacts than the first window of rows: the list ends in the mark of more rows,
+// which spins (and keeps the window redrawing) only once it is scrolled into view.
+TEST_F(PartyRowActionsView, TheMarkOfMoreRowsSpinsOnlyInView)
+{
+    grantOnly({u"accounting.contact.manage"_s});
+    for (int i = 0; i < 60; ++i)
+        storedContact(u"Customer %1"_s.arg(i, 2, 10, QChar(u'0')));
+
+    auto engine = makeEngine();
+    auto window = makeProgramWindow(*engine);
+    ASSERT_TRUE(window);
+    QmlLoad load = loadQml(*engine, moduleQmlFile(u"PartyListScreen"_s));
+    ASSERT_TRUE(load.ok()) << qPrintable(load.problems.join(u'\n'));
+    auto* page = qobject_cast<QQuickItem*>(load.object.get());
+    ASSERT_NE(page, nullptr);
+    page->setParentItem(window->contentItem());
+    page->setSize({1366, 800});
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    auto* list = page->findChild<PartyListController*>();
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(spinUntil([&] { return list->rows().size() == 50; }));
+
+    QList<QQuickItem*> spinners;
+    ASSERT_TRUE(spinUntil([&] {
+        spinners.clear();
+        itemsNamed(page, u"moreRowsSpinner"_s, spinners);
+        return spinners.size() == 1;
+    }));
+    EXPECT_FALSE(spinners.front()->property("running").toBool()) << "the mark below the view spins";
+
+    // Scrolled to the end: the rest of the rows are built and the mark goes.
+    // The footer sits in the list's content item, under the list itself.
+    QQuickItem* body = spinners.front()->parentItem();
+    for (int up = 0; up < 2 && body; ++up)
+        body = body->parentItem();
+    ASSERT_TRUE(body && body->inherits("QQuickListView"));
+    body->setProperty("contentY", body->property("contentHeight").toReal() - body->property("height").toReal());
+    ASSERT_TRUE(spinUntil([&] { return list->rows().size() == 60; }));
+    ASSERT_TRUE(spinUntil([&] {
+        spinners.clear();
+        itemsNamed(page, u"moreRowsSpinner"_s, spinners);
+        return spinners.isEmpty();
+    }));
 }
 
 } // namespace party_row_actions_view_test

@@ -6,7 +6,7 @@
 //
 //   xvfb-run -a build/tests/view_walk <out-dir> [--lang bn|en] [--only id,id,...] [--size 1366x800] [--scenes]
 //                                     [--business electronics] [--addon emi] [--business-type restaurant]
-//                                     [--sync-status] [--markup] [--no-menu]
+//                                     [--sync-status] [--markup] [--no-menu] [--<area>-scenes]
 //
 // --markup: the demo company's parties, products, areas and warehouses hold markup in
 // their names, areas and notes (bold, a link, an image on a loopback listener); every
@@ -20,6 +20,12 @@
 // projects, to-dos and the dealer hub (scene-delivery-*, lead-*, project-*, todo-*, dist-*).
 // --bank-scenes opens only the bank's screens, sheets and dialogs (scene-bank-*, cheque-*,
 // loan-*, budget-*, asset-*, transfer-form).
+// --sales-scenes opens only the parties' forms and pages, the sale, order, return,
+// quotation and purchase forms, the receipts and the printer picker; --office-scenes
+// only the team pages, HR's people, the settings pages, expenses, the ledger and the
+// dashboard's pages; --stock-scenes only stock control's forms and the reports' index;
+// --samity-scenes only the samity's screens and its reference data; --ai-scenes only the
+// assistant's screens.
 // --trade-scenes opens the screens and dialogs of the trade hub that --business-type shows
 // (motorcycle, service, pharmacy or lpg); a run whose menu shows none of them fails.
 // --no-menu leaves out the walk over the menu entries and the printed receipt: the
@@ -56,6 +62,7 @@
 #include "platform/speech_recognizer.h"
 #include "core/l10n/localization.h"
 #include "core/navigation/desktop_shell_controller.h"
+#include "core/network/api_client.h"
 #include "core/network/api_config.h"
 #include "core/sync/status/sync_controller.h"
 #include "core/sync/sync_provider.h"
@@ -134,6 +141,7 @@
 #include <QQmlExpression>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QNetworkReply>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -154,6 +162,7 @@
 #include <QCoroTask>
 #include <tuple>
 
+#include <atomic>
 #include <cstdio>
 #include <functional>
 
@@ -213,6 +222,166 @@ bool pumpUntil(Pred pred, int timeoutMs)
         pump(20);
     }
     return true;
+}
+
+// When the window last drew a frame, on the walk's clock.
+QElapsedTimer walkClock;
+std::atomic<qint64> lastFrameAt{0};
+
+void watchFrames(QQuickWindow* window)
+{
+    walkClock.start();
+    QObject::connect(window, &QQuickWindow::afterRendering, window, [] {
+        lastFrameAt = walkClock.elapsed();
+    }, Qt::DirectConnection);
+}
+
+// What viewWorkPending found last: the object and where it sits, for the summary.
+QString pendingViewWork;
+
+QString describe(const QObject* o)
+{
+    QString out = QString::fromLatin1(o->metaObject()->className());
+    for (const QObject* p = o->parent(); p && out.size() < 160; p = p->parent())
+        out += u" in "_s + (p->objectName().isEmpty() ? QString::fromLatin1(p->metaObject()->className()) : p->objectName());
+    return out;
+}
+
+// What a view still has under way: a loader loading, a stack view in its transition, a
+// timer of a view or a controller that fires once within a second and has not yet (a
+// look again once the page is laid out, rows asked for a moment later). A longer one
+// times something the picture shows meanwhile (a snack bar's message until it hides, a
+// request's deadline), so it is not waited for. Searched through the visual tree and the
+// objects' children both (see findInItems).
+
+bool viewWorkPending(QObject* root)
+{
+    QSet<QObject*> seen;
+    std::function<bool(QObject*)> pending = [&](QObject* o) {
+        if (!o || seen.contains(o))
+            return false;
+        seen.insert(o);
+        bool busy = false;
+        constexpr int soon = 1000;
+        if (auto* t = qobject_cast<QTimer*>(o); t && t->isActive() && t->isSingleShot())
+            busy = t->interval() <= soon;
+        else if (o->inherits("QQmlTimer"))
+            busy = o->property("running").toBool() && !o->property("repeat").toBool() && o->property("interval").toInt() <= soon;
+        else if (o->inherits("QQuickLoader"))
+            busy = o->property("status").toInt() == 2; // Loader.Loading
+        else if (o->inherits("QQuickStackView"))
+            busy = o->property("busy").toBool();
+        if (busy) {
+            pendingViewWork = describe(o);
+            return true;
+        }
+        for (QObject* c : o->children())
+            if (pending(c))
+                return true;
+        if (auto* item = qobject_cast<QQuickItem*>(o))
+            for (QQuickItem* c : item->childItems())
+                if (pending(c))
+                    return true;
+        return false;
+    };
+    return pending(root);
+}
+
+bool serverRepliesPending()
+{
+    // The change stream stays open for the whole session: no answer to wait for.
+    for (QNetworkReply* r : ApiClient::instance().network().findChildren<QNetworkReply*>())
+        if (r->isRunning() && !r->url().path().endsWith(u"/sync/stream"_s))
+            return true;
+    return false;
+}
+
+// What kept the window from settling within its time, since the last scene's line: the
+// summary names it, so that a screen the walk waits on for nothing can be found.
+QStringList unsettled;
+
+// Waits for the window to settle after a step of the walk, for the events a screen's
+// picture needs rather than a fixed time: the database's queue run through, no reply of
+// the server outstanding, no sync running, no view work pending, and then no frame drawn
+// for quietMs (an animation, a popup's entry, rows that came in are drawn by then). A
+// screen that animates for good with nothing else under way (a busy indicator behind a
+// dialog) is taken as settled after a second of it; at most maxMs in all. Returns
+// whether it settled. Without forReplies it waits for the picture alone (a scene that
+// shows a request under way).
+bool settleWindow(QQuickWindow* window, int maxMs, bool forReplies = true, int quietMs = 100)
+{
+    QElapsedTimer t;
+    t.start();
+    qint64 calmSince = -1;
+    qint64 onlyFramesSince = -1;
+    QString holding;
+    while (t.elapsed() < maxMs) {
+        pump(15);
+        // A job posted before this one has run, and its answer is on its way here.
+        QCoro::waitFor(databaseProvider().run([](DbConnection&) { return 0; }));
+        QCoreApplication::processEvents();
+        const qint64 now = walkClock.elapsed();
+        holding = forReplies && serverRepliesPending()                                  ? u"a reply"_s
+            : forReplies && syncControllerProvider().isSyncing()                        ? u"a sync"_s
+            : viewWorkPending(window->contentItem()) || viewWorkPending(window) ? pendingViewWork
+            : now - lastFrameAt < quietMs                                               ? u"frames"_s
+                                                                                        : QString();
+        if (holding == u"frames"_s) {
+            if (onlyFramesSince < 0)
+                onlyFramesSince = now;
+            if (now - onlyFramesSince >= 1000)
+                return true;
+        } else {
+            onlyFramesSince = -1;
+        }
+        if (!holding.isEmpty()) {
+            calmSince = -1;
+            continue;
+        }
+        if (calmSince < 0)
+            calmSince = now;
+        // Calm over two looks: an answer handled in between may ask for one more frame.
+        if (now - calmSince >= 30)
+            return true;
+    }
+    unsettled << u"%1 after %2 ms"_s.arg(holding).arg(maxMs);
+    return false;
+}
+
+// Between scenes: the shell's pages dropped, with what they pushed and the dialogs they
+// opened, so the next scene starts from its own entry. Cheaper than opening another
+// entry, which loads its own figures first.
+void dropPages(QQuickWindow* window)
+{
+    // The shell's own stack: the one its file names "content".
+    std::function<QQuickItem*(QQuickItem*)> seek = [&](QQuickItem* item) -> QQuickItem* {
+        if (item->inherits("QQuickStackView")) {
+            if (QQmlContext* context = qmlContext(item)) {
+                QQmlExpression named(context, item, u"typeof content === 'undefined' ? null : content"_s);
+                if (qvariant_cast<QObject*>(named.evaluate()) == item)
+                    return item;
+            }
+        }
+        for (QQuickItem* child : item->childItems())
+            if (QQuickItem* hit = seek(child))
+                return hit;
+        return nullptr;
+    };
+    if (QQuickItem* content = seek(window->contentItem())) {
+        QQmlExpression clear(qmlContext(content), content, u"content.clear(StackView.Immediate)"_s);
+        clear.evaluate();
+    }
+}
+
+// A scene's time in the summary: until its picture was taken, and in all (the checks and
+// the pages dropped after it).
+QString sceneTime(qint64 shown, qint64 all)
+{
+    QString out = u" [%1 ms, %2 in all"_s.arg(shown).arg(all);
+    if (!unsettled.isEmpty())
+        out += u"; unsettled: "_s + unsettled.join(u", "_s);
+    unsettled.clear();
+    return out + u']';
 }
 
 // Objects declared inside a view are QObject children of their item; views made by a
@@ -299,10 +468,14 @@ int main(int argc, char** argv)
     QStringList languages{u"bn"_s, u"en"_s};
     QStringList only;
     QSize size(1366, 800);
-    const bool scenes = args.contains(u"--scenes"_s) || args.contains(u"--bank-scenes"_s)
-        || args.contains(u"--store-scenes"_s) || args.contains(u"--restaurant-scenes"_s)
-        || args.contains(u"--delivery-scenes"_s) || args.contains(u"--hr-scenes"_s)
-        || args.contains(u"--hrpay-scenes"_s) || args.contains(u"--ai-scenes"_s);
+    // --scenes: every area's scenes; --<area>-scenes: that area's alone (a test each).
+    const QStringList sceneAreas{u"sales"_s, u"office"_s, u"stock"_s, u"samity"_s, u"bank"_s, u"store"_s, u"restaurant"_s,
+        u"delivery"_s, u"hr"_s, u"hrpay"_s, u"ai"_s};
+    const bool everyScene = args.contains(u"--scenes"_s);
+    const auto wants = [&](const QString& area) { return everyScene || args.contains(u"--"_s + area + u"-scenes"_s); };
+    bool scenes = everyScene;
+    for (const QString& area : sceneAreas)
+        scenes = scenes || wants(area);
     const bool syncStatus = args.contains(u"--sync-status"_s);
     // --no-menu: the scenes alone, without the walk over the menu entries and the printed
     // receipt (the plain walk covers those), so each area's scenes run in a short test.
@@ -424,6 +597,7 @@ int main(int argc, char** argv)
         return 1;
     }
     window->resize(size);
+    watchFrames(window);
     window->show();
     pump(500);
 
@@ -453,7 +627,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "view_walk: the first sync did not run to its end\n%s\n", qPrintable(takeProblems().join(u'\n')));
         return 1;
     }
-    pump(1500);
+    settleWindow(window, 5000);
     QStringList startProblems = takeProblems();
     QStringList startUnknown = takeUnknown();
 
@@ -612,7 +786,7 @@ int main(int argc, char** argv)
     for (const QString& lang : languages) {
         Localization::instance().setLanguage(lang);
         QDir().mkpath(outDir + u'/' + lang);
-        pump(300);
+        settleWindow(window, 2000);
         takeProblems();
         // The printed receipt of a counter sale with a split tender, rendered as the
         // print dialog's page would be, and its rows through the language check.
@@ -734,11 +908,12 @@ int main(int argc, char** argv)
                 break;
             if (!only.isEmpty() && !only.contains(e.id))
                 continue;
+            QElapsedTimer took;
+            took.start();
             shell->select(e.id);
-            pump(900);
             // A screen that loads from the server settles once its requests are answered.
-            pumpUntil([] { return !syncControllerProvider().isSyncing(); }, 5000);
-            pump(200);
+            settleWindow(window, 6000);
+            const qint64 shown = took.elapsed();
             const QString url = shell->contentFor(e.id).value(u"url"_s).toString();
             const bool placeholder = url.endsWith(u"/UnavailableScreen.qml"_s);
             if (placeholder && lang == languages.first())
@@ -749,14 +924,16 @@ int main(int argc, char** argv)
             const QStringList problems = takeProblems() + takeUnknown() + screenFaults(lang, shot);
             if (!problems.isEmpty() || !saved)
                 ++failures;
-            line(u"%1 %2 %3 %4%5"_s.arg(problems.isEmpty() && saved ? u"ok  "_s : u"FAIL"_s, lang, e.id,
-                placeholder ? u"[placeholder] "_s : QString(), problems.join(u" | "_s)));
+            line(u"%1 %2 %3 %4%5%6"_s.arg(problems.isEmpty() && saved ? u"ok  "_s : u"FAIL"_s, lang, e.id,
+                placeholder ? u"[placeholder] "_s : QString(), problems.join(u" | "_s), sceneTime(shown, took.elapsed())));
         }
     }
     // Scenes: screens and dialogs opened from a party list the way its buttons do.
-    if (scenes && !args.contains(u"--bank-scenes"_s) && !args.contains(u"--store-scenes"_s) && !args.contains(u"--hr-scenes"_s)
-        && !args.contains(u"--restaurant-scenes"_s) && !args.contains(u"--delivery-scenes"_s)
-        && !args.contains(u"--hrpay-scenes"_s) && !args.contains(u"--ai-scenes"_s)) {
+    // --sales-scenes: the parties, sales, purchases and their documents; --office-scenes:
+    // the team, HR's people, the settings, expenses, the ledger and the dashboard's pages.
+    const bool salesScenes = wants(u"sales"_s);
+    const bool officeScenes = wants(u"office"_s);
+    if (salesScenes || officeScenes) {
         struct Scene {
             const char* name;
             const char* entry;
@@ -963,17 +1140,21 @@ int main(int argc, char** argv)
         }();
         for (const QString& lang : languages) {
             Localization::instance().setLanguage(lang);
-            pump(300);
+            settleWindow(window, 2000);
             takeProblems();
             // One scene: the list of the entry, a script in its page's context, after a
             // pause the second script (when given), then the screenshot.
+            // Whether the scenes below belong to an area this run plays.
+            bool playing = officeScenes;
             const auto play = [&](const char* entry, QObject* (*listOf)(QQuickWindow*), const QString& name,
                                   const QString& script, const QString& then, int settleMs) {
                 // --only narrows the scenes to those of the named entries as well.
-                if (!only.isEmpty() && !only.contains(QString::fromLatin1(entry)))
+                if (!playing || (!only.isEmpty() && !only.contains(QString::fromLatin1(entry))))
                     return;
+                QElapsedTimer took;
+                took.start();
                 shell->select(QString::fromLatin1(entry));
-                pump(900);
+                settleWindow(window, 4000);
                 QObject* list = listOf(window);
                 QQmlContext* context = list ? qmlContext(list) : nullptr;
                 QObject* page = context ? context->contextObject() : nullptr;
@@ -989,11 +1170,12 @@ int main(int argc, char** argv)
                 else {
                     evaluate(script);
                     if (!then.isEmpty() && failure.isEmpty()) {
-                        pump(1500);
+                        settleWindow(window, 4000);
                         evaluate(then);
                     }
                 }
-                pump(settleMs);
+                settleWindow(window, std::max(settleMs, 4000));
+                const qint64 shown = took.elapsed();
                 const QString png = u"%1/%2/scene-%3.png"_s.arg(outDir, lang, name);
                 const QImage shot = window->grabWindow();
                 const bool saved = shot.save(png);
@@ -1002,12 +1184,12 @@ int main(int argc, char** argv)
                     problems.prepend(failure);
                 if (!problems.isEmpty() || !saved)
                     ++failures;
-                line(u"%1 %2 scene %3 %4"_s.arg(problems.isEmpty() && saved ? u"ok  "_s : u"FAIL"_s, lang, name,
-                    problems.join(u" | "_s)));
                 // Another entry drops the list with its pushed pages and dialogs.
-                shell->select(u"dashboard"_s);
-                pump(400);
+                dropPages(window);
+                settleWindow(window, 3000);
                 takeProblems();
+                line(u"%1 %2 scene %3 %4%5"_s.arg(problems.isEmpty() && saved ? u"ok  "_s : u"FAIL"_s, lang, name,
+                    problems.join(u" | "_s), sceneTime(shown, took.elapsed())));
             };
             // The team pages from the settings hub, on the demo company's users and roles:
             // the user list with a user's panel open, and the role editor on a role of its own.
@@ -1039,6 +1221,7 @@ int main(int argc, char** argv)
                 play("hr.employees", staffList, u"hr-picker"_s,
                     u"const c = Qt.createComponent('EmployeePickerDialog.qml'); const d = c.createObject(page, {}); d.open()"_s, {}, 1500);
             }
+            playing = salesScenes;
             // The electronics shop and the EMI contracts (with --business electronics, or
             // --addon emi for the EMI hub): each screen opened as its buttons open it.
             {
@@ -1088,6 +1271,7 @@ int main(int argc, char** argv)
             // seller and VAT as the receipt scene above.
             play("customers.list", walkPartyList, u"mushak63-synced"_s, openInvoice.arg(syncedSale),
                 u"const r = page.StackView.view.currentItem; r.openMushak63(r.controller.serverInvoiceId)"_s, 2500);
+            playing = officeScenes;
             // The settings pages, each opened from its hub tile (the row-editing pages are
             // handed the hub's row); the hub once more in the dark theme.
             const auto tile = [](const char* type) {
@@ -1111,6 +1295,7 @@ int main(int argc, char** argv)
             }};
             for (const auto& ss : settingsScenes)
                 play("settings", walkSettingsHub, ss[0], ss[1], ss[2], 1500);
+            playing = salesScenes;
             // The collection-day filter on a day the server spelled its own way ("Sunday").
             play("customers.list", walkPartyList, u"sunday-filter"_s, u"ctl.setDayFilter('sunday')"_s, {}, 1200);
             // The party pages, each tab: the demo's customer with a long account, and a supplier.
@@ -1143,7 +1328,8 @@ int main(int argc, char** argv)
             }
             // The dues while the server cannot be asked: a sale made here shows in the
             // local figure, not under an older server figure.
-            sync.inject({"GET", "/accounting/contacts", 503, QJsonObject{{u"message"_s, u"down"_s}}, 0, false, 6});
+            if (playing)
+                sync.inject({"GET", "/accounting/contacts", 503, QJsonObject{{u"message"_s, u"down"_s}}, 0, false, 6});
             const QString offlineBuyer = QCoro::waitFor(databaseProvider().run([lang](DbConnection& c) {
                 const auto r = c.query(u"SELECT id, name FROM customers WHERE contact_type = 'customer' AND remote_id IS NOT NULL "
                                        u"ORDER BY id LIMIT 1"_s);
@@ -1159,6 +1345,7 @@ int main(int argc, char** argv)
             const auto quotationList = [](QQuickWindow* w) -> QObject* { return findInWindow<QuotationListController>(w); };
             for (const Scene& scene : quotationScenes)
                 play(scene.entry, quotationList, QString::fromLatin1(scene.name), QString::fromUtf8(scene.script), {}, 1200);
+            playing = officeScenes;
             // Expenses recorded on this device (the change log brings none), on the demo
             // accounts the pull brought; then the list, its detail, the form and the
             // recurring bills with their form.
@@ -1195,6 +1382,7 @@ int main(int argc, char** argv)
             play("accounts.recurring", recurringList, u"recurring-form"_s, u"page.openScreen(ctl.newTemplateScreen())"_s, {}, 1500);
             const auto scheduleList = [](QQuickWindow* w) -> QObject* { return findInWindow<CollectionScheduleController>(w); };
             play("customers.collection", scheduleList, u"collection-include-paid"_s, u"ctl.includePaid = true"_s, {}, 1500);
+            playing = salesScenes;
             // The quotation list with no quotation at all: the rows are set aside for the
             // shot and put back after it (a row a pull brought meanwhile stays as it came).
             QCoro::waitFor(databaseProvider().run([](DbConnection& c) {
@@ -1225,6 +1413,7 @@ int main(int argc, char** argv)
             play("purchase.bills", billsList, u"bills-overdue"_s, u"ctl.statusFilter = 'overdue'"_s, {}, 1500);
             play("purchase.bills", billsList, u"bills-approve"_s, u""_s,
                 u"for (let i = 0; i < ctl.rows.length; ++i) if (ctl.rows[i].draft) { page.tapped(i); break }"_s, 1200);
+            playing = officeScenes;
             // The ledger: the chart under a filter and its new-account dialog, a journal
             // entry's detail, the entry form filled and the void dialog, and both payment
             // forms with a party that owes (or is owed) money.
@@ -1353,10 +1542,10 @@ int main(int argc, char** argv)
                     + u",Cash deposit,0,85000\n"_s + QDate::currentDate().addDays(-1).toString(Qt::ISODate)
                     + u",Counter takings,0,12500.5\n"_s + QDate::currentDate().toString(Qt::ISODate)
                     + u",Electricity bill,4320,0\n"_s).toUtf8());
-            // The preview names the file the user picked: a file name, as the disk has it.
-            QMutexLocker lock(&unknownMutex);
-            served.addText(QFileInfo(statement).fileName());
         }
+        // The preview names the file the user picked: a file name, as the disk has it, on
+        // those scenes' pictures only (its words are no record of any other screen).
+        const QStringList pickedFile{QFileInfo(statement).fileName()};
         const QString pushOnFirst = u"ctl.selectedId = ctl.row(0).id; page.StackView.view.push(Qt.resolvedUrl('%1'), { account: ctl.row(0) })"_s;
         const std::vector<StockScene> bankScenes = {
             {"bank-transactions", "accounts.banking", controllerOf((BankingHubController*)nullptr), u"ctl.selectedId = ctl.row(0).id"_s, {}},
@@ -1364,9 +1553,9 @@ int main(int argc, char** argv)
             {"bank-add-movement", "accounts.banking", controllerOf((BankingHubController*)nullptr),
                 u"ctl.selectedId = ctl.row(0).id"_s, u"detailLoader.item.openAddSheet()"_s},
             {"bank-import-pick", "accounts.banking", controllerOf((BankingHubController*)nullptr),
-                pushOnFirst.arg(u"BankStatementImportScreen.qml"_s), {}},
+                pushOnFirst.arg(u"BankStatementImportScreen.qml"_s), {}, {}, pickedFile},
             {"bank-import-preview", "accounts.banking", controllerOf((BankingHubController*)nullptr),
-                pushOnFirst.arg(u"BankStatementImportScreen.qml"_s), u"ctl.pick()"_s},
+                pushOnFirst.arg(u"BankStatementImportScreen.qml"_s), u"ctl.pick()"_s, {}, pickedFile},
             {"bank-match", "accounts.banking", controllerOf((BankingHubController*)nullptr), pushOnFirst.arg(u"BankMatchScreen.qml"_s), {}},
             {"transfer-form", "accounts.transfers", controllerOf((TransferListController*)nullptr),
                 u"page.openScreen(ctl.newTransferScreen())"_s, u"ctl.amount = '15000'; ctl.description = 'Cash to bank'"_s},
@@ -1562,17 +1751,12 @@ int main(int argc, char** argv)
             {"hrpay-report-department", "hr.reports", reports, u"ctl.report = 3"_s, {}},
             {"hrpay-report-headcount", "hr.reports", reports, u"ctl.report = 4"_s, {}},
         };
-        // --bank-scenes, --store-scenes, --restaurant-scenes, --delivery-scenes: only that
-        // area's scenes; --scenes: all of them.
-        std::vector<StockScene> allScenes(std::begin(stockScenes), std::end(stockScenes));
-        const bool onlyBank = args.contains(u"--bank-scenes"_s);
-        const bool onlyStore = args.contains(u"--store-scenes"_s);
-        const bool onlyRestaurant = args.contains(u"--restaurant-scenes"_s);
-        const bool onlyDeliveries = args.contains(u"--delivery-scenes"_s);
-        const bool onlyHr = args.contains(u"--hr-scenes"_s);
-        const bool onlyHrPay = args.contains(u"--hrpay-scenes"_s);
-        const bool onlyAi = args.contains(u"--ai-scenes"_s);
-        const bool onlyOne = onlyBank || onlyStore || onlyRestaurant || onlyDeliveries || onlyHr || onlyHrPay || onlyAi;
+        // --stock-scenes (stock control and the reports' index), --samity-scenes,
+        // --bank-scenes, --store-scenes, --restaurant-scenes, --delivery-scenes,
+        // --hr-scenes, --hrpay-scenes, --ai-scenes: only that area's scenes; --scenes: all.
+        std::vector<StockScene> allScenes;
+        if (wants(u"stock"_s))
+            allScenes.assign(std::begin(stockScenes), std::end(stockScenes));
         // The samity's savings and member screens, opened from the savings list the way
         // its buttons and rows open them.
         const QString openType = u"page.openScreen('%1', '', '', %2)"_s;
@@ -1641,23 +1825,21 @@ int main(int argc, char** argv)
             {"report-trial-balance", "reports.all", reportIndex,
                 openTile.arg(u"TrialBalanceScreen"_s, u"finance.trial_balance"_s), {}},
         };
-        if (onlyOne)
-            allScenes.clear();
-        if (!onlyOne)
+        if (wants(u"stock"_s))
             allScenes.insert(allScenes.end(), reportScenes.begin(), reportScenes.end());
-        if (!onlyOne || onlyBank)
+        if (wants(u"bank"_s))
             allScenes.insert(allScenes.end(), bankScenes.begin(), bankScenes.end());
-        if (!onlyOne || onlyStore)
+        if (wants(u"store"_s))
             allScenes.insert(allScenes.end(), storeScenes.begin(), storeScenes.end());
-        if ((!onlyOne || onlyRestaurant) && !businessType.isEmpty())
+        if (wants(u"restaurant"_s) && !businessType.isEmpty())
             allScenes.insert(allScenes.end(), restaurantScenes.begin(), restaurantScenes.end());
-        if (!onlyOne || onlyDeliveries)
+        if (wants(u"delivery"_s))
             allScenes.insert(allScenes.end(), deliveryScenes.begin(), deliveryScenes.end());
-        if (!onlyOne || onlyHr)
+        if (wants(u"hr"_s))
             allScenes.insert(allScenes.end(), hrScenes.begin(), hrScenes.end());
-        if (!onlyOne || onlyHrPay)
+        if (wants(u"hrpay"_s))
             allScenes.insert(allScenes.end(), hrPayScenes.begin(), hrPayScenes.end());
-        if (!onlyOne)
+        if (wants(u"samity"_s))
             allScenes.insert(allScenes.end(), samityScenes.begin(), samityScenes.end());
         // The samity's reference data: its four sections, its four forms (the scheme
         // forms with a figure that is no number tried), and a branch and a centre.
@@ -1679,9 +1861,9 @@ int main(int argc, char** argv)
             {"samity-branch-detail", "samity.setup", reference, u"page.openRow(0)"_s, {}},
             {"samity-center-detail", "samity.setup", reference, u"ctl.section = 'center'; page.openRow(0)"_s, {}},
         };
-        if (!onlyOne)
+        if (wants(u"samity"_s))
             allScenes.insert(allScenes.end(), samityReferenceScenes.begin(), samityReferenceScenes.end());
-        if (!onlyOne || onlyAi) {
+        if (wants(u"ai"_s)) {
             // The assistant's screens with its consents given, as a user who agreed once.
             AiConsentStore::grant(AiConsentScope::serverAi);
             AiConsentStore::grant(AiConsentScope::voiceAssistant);
@@ -1750,7 +1932,7 @@ int main(int argc, char** argv)
         }
         for (const QString& lang : languages) {
             Localization::instance().setLanguage(lang);
-            pump(300);
+            settleWindow(window, 2000);
             takeProblems();
             platform.dialogs->answers.append(statement);
             for (const StockScene& scene : allScenes) {
@@ -1758,8 +1940,10 @@ int main(int argc, char** argv)
                     continue;
                 if (scene.before)
                     scene.before();
+                QElapsedTimer took;
+                took.start();
                 shell->select(QString::fromLatin1(scene.entry));
-                pump(900);
+                settleWindow(window, 4000);
                 QObject* controller = scene.find(window);
                 QQmlContext* context = controller ? qmlContext(controller) : nullptr;
                 QObject* page = context ? context->contextObject() : nullptr;
@@ -1774,7 +1958,7 @@ int main(int argc, char** argv)
                     failure = u"no screen for "_s + QString::fromLatin1(scene.entry);
                 else
                     run(context, page, scene.listScript);
-                pump(900);
+                settleWindow(window, 4000);
                 if (failure.isEmpty() && !scene.pageScript.isEmpty()) {
                     QQmlExpression topOf(context, page, u"page.StackView.view ? page.StackView.view.currentItem : null"_s);
                     QObject* top = qvariant_cast<QObject*>(topOf.evaluate());
@@ -1786,8 +1970,9 @@ int main(int argc, char** argv)
                         failure = u"no pushed page"_s;
                     else
                         run(topContext, topContext->contextObject(), scene.pageScript);
+                    settleWindow(window, 4000);
                 }
-                pump(1200);
+                const qint64 shown = took.elapsed();
                 const QString png = u"%1/%2/scene-%3.png"_s.arg(outDir, lang, QString::fromLatin1(scene.name));
                 const QImage shot = window->grabWindow();
                 const bool saved = shot.save(png);
@@ -1796,11 +1981,11 @@ int main(int argc, char** argv)
                     problems.prepend(failure);
                 if (!problems.isEmpty() || !saved)
                     ++failures;
-                line(u"%1 %2 scene %3 %4"_s.arg(problems.isEmpty() && saved ? u"ok  "_s : u"FAIL"_s, lang,
-                    QString::fromLatin1(scene.name), problems.join(u" | "_s)));
-                shell->select(u"dashboard"_s);
-                pump(400);
+                dropPages(window);
+                settleWindow(window, 3000);
                 takeProblems();
+                line(u"%1 %2 scene %3 %4%5"_s.arg(problems.isEmpty() && saved ? u"ok  "_s : u"FAIL"_s, lang,
+                    QString::fromLatin1(scene.name), problems.join(u" | "_s), sceneTime(shown, took.elapsed())));
             }
         }
     }
@@ -1857,7 +2042,7 @@ int main(int argc, char** argv)
         };
         for (const QString& lang : languages) {
             Localization::instance().setLanguage(lang);
-            pump(300);
+            settleWindow(window, 2000);
             takeProblems();
             for (const auto& [scene, script] : posList) {
                 if (QString::fromLatin1(scene.name) == u"pos-checkout-running"_s)
@@ -1867,8 +2052,12 @@ int main(int argc, char** argv)
                 if (QString::fromLatin1(scene.name) == u"z-report-offline"_s)
                     sync.inject({"GET", "/sales/pos/z-report", 503, QJsonObject{}, 0, false, 10});
                 const bool away = QString::fromLatin1(scene.name) == u"pos-offline"_s;
+                // The checkout under way is shown while its request waits for the server.
+                const bool midFlight = QString::fromLatin1(scene.name) == u"pos-checkout-running"_s;
+                QElapsedTimer took;
+                took.start();
                 shell->select(u"pos"_s);
-                pump(900);
+                settleWindow(window, 4000);
                 pumpUntil([&] {
                     auto* c = findInWindow<FastBillingController>(window);
                     return c && !c->loading();
@@ -1889,20 +2078,23 @@ int main(int argc, char** argv)
                 }
                 if (QString::fromLatin1(scene.name) == u"pos-payment-split"_s) {
                     // A second tender beside the cash leg, as the dialog's buttons make it.
-                    pump(600);
+                    settleWindow(window, 4000);
                     if (auto* pay = findInWindow<PaymentDialogController>(window)) {
                         walkTypeInto(window, u"legAmount0"_s, u"500"_s);
                         pay->addLeg();
                         pay->setMethod(1, u"bkash"_s);
-                        pump(200);
+                        settleWindow(window, 2000);
                         walkTypeInto(window, u"legAmount1"_s, QString::number(std::ceil(pay->total() - 500 + 100)));
                         pay->setKeepExcess(true);
                     }
                 }
-                pump(600);
+                if (midFlight)
+                    pumpUntil([] { return cartProvider().checkoutRunning(); }, 3000);
+                settleWindow(window, 4000, !midFlight);
                 if (scene.after)
                     scene.after();
-                pump(scene.settleMs);
+                settleWindow(window, std::max(scene.settleMs, 4000), !midFlight);
+                const qint64 shown = took.elapsed();
                 const QString png = u"%1/%2/scene-%3.png"_s.arg(outDir, lang, QString::fromLatin1(scene.name));
                 const QImage shot = window->grabWindow();
                 const bool saved = shot.save(png);
@@ -1911,17 +2103,17 @@ int main(int argc, char** argv)
                     problems.prepend(failure);
                 if (!problems.isEmpty() || !saved)
                     ++failures;
-                line(u"%1 %2 scene %3 %4"_s.arg(problems.isEmpty() && saved ? u"ok  "_s : u"FAIL"_s, lang,
-                    QString::fromLatin1(scene.name), problems.join(u" | "_s)));
                 if (away)
                     server.comeBack();
                 // Let a checkout end, then leave the counter with an empty cart.
                 pumpUntil([&] { return !cartProvider().checkoutRunning(); }, 5000);
                 cartProvider().clearCart();
                 HeldCartsStore::wipeScopeOfDatabase(databaseProvider().filePath());
-                shell->select(u"dashboard"_s);
-                pump(400);
+                dropPages(window);
+                settleWindow(window, 3000);
                 takeProblems();
+                line(u"%1 %2 scene %3 %4%5"_s.arg(problems.isEmpty() && saved ? u"ok  "_s : u"FAIL"_s, lang,
+                    QString::fromLatin1(scene.name), problems.join(u" | "_s), sceneTime(shown, took.elapsed())));
             }
         }
     }
@@ -1955,7 +2147,7 @@ int main(int argc, char** argv)
         };
         for (const QString& lang : languages) {
             Localization::instance().setLanguage(lang);
-            pump(300);
+            settleWindow(window, 2000);
             takeProblems();
             int played = 0;
             for (const TradeScene& scene : tradeScenes) {
@@ -1963,14 +2155,16 @@ int main(int argc, char** argv)
                     continue;
                 // Each hub shows for its own business type only: the others' scenes wait
                 // for a run as that type.
-                bool shown = false;
+                bool inMenu = false;
                 for (const WalkEntry& e : entries)
-                    shown = shown || e.id == QString::fromLatin1(scene.entry);
-                if (!shown)
+                    inMenu = inMenu || e.id == QString::fromLatin1(scene.entry);
+                if (!inMenu)
                     continue;
                 ++played;
+                QElapsedTimer took;
+                took.start();
                 shell->select(QString::fromLatin1(scene.entry));
-                pump(1500);
+                settleWindow(window, 4000);
                 QObject* hub = scene.find(window);
                 QQmlContext* context = hub ? qmlContext(hub) : nullptr;
                 QObject* page = context ? context->contextObject() : nullptr;
@@ -1989,11 +2183,12 @@ int main(int argc, char** argv)
                 else {
                     evaluate(script);
                     if (*scene.then && failure.isEmpty()) {
-                        pump(1500);
+                        settleWindow(window, 4000);
                         evaluate(QString::fromLatin1(scene.then));
                     }
                 }
-                pump(1500);
+                settleWindow(window, 4000);
+                const qint64 shown = took.elapsed();
                 const QString png = u"%1/%2/scene-%3.png"_s.arg(outDir, lang, QString::fromLatin1(scene.name));
                 const QImage shot = window->grabWindow();
                 const bool saved = shot.save(png);
@@ -2002,11 +2197,11 @@ int main(int argc, char** argv)
                     problems.prepend(failure);
                 if (!problems.isEmpty() || !saved)
                     ++failures;
-                line(u"%1 %2 scene %3 %4"_s.arg(problems.isEmpty() && saved ? u"ok  "_s : u"FAIL"_s, lang,
-                    QString::fromLatin1(scene.name), problems.join(u" | "_s)));
-                shell->select(u"dashboard"_s);
-                pump(400);
+                dropPages(window);
+                settleWindow(window, 3000);
                 takeProblems();
+                line(u"%1 %2 scene %3 %4%5"_s.arg(problems.isEmpty() && saved ? u"ok  "_s : u"FAIL"_s, lang,
+                    QString::fromLatin1(scene.name), problems.join(u" | "_s), sceneTime(shown, took.elapsed())));
             }
             if (played == 0) {
                 ++failures;

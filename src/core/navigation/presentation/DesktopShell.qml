@@ -362,13 +362,18 @@ Page {
                     tone: AppColors.mutedForeground
                     onClicked: content.pop()
                 }
-                // Once the page is laid out, and again when what it loads has come.
+                // Once the page is laid out, and again when what it loads has come. A page
+                // alone in the stack needs none: nothing to look at again.
                 Connections {
                     target: content
                     function onCurrentItemChanged() {
                         backBar.needed = false
-                        Qt.callLater(backBar.recheck)
-                        recheckLater.restart()
+                        if (content.depth > 1) {
+                            Qt.callLater(backBar.recheck)
+                            recheckLater.restart()
+                        } else {
+                            recheckLater.stop()
+                        }
                     }
                 }
                 Timer { id: recheckLater; interval: 600; onTriggered: backBar.recheck() }

@@ -358,9 +358,18 @@ Page {
     Component {
         id: growFooter
         Item {
+            id: more
             width: parent ? parent.width : 0
             height: 56
-            BusyIndicator { anchors.centerIn: parent; width: 24; height: 24; running: true }
+            // The next rows are built as the list nears its end; below the view the
+            // spinner would only keep the window redrawing for nothing.
+            BusyIndicator {
+                objectName: "moreRowsSpinner"
+                anchors.centerIn: parent
+                width: 24
+                height: 24
+                running: more.y < table.body.contentY + table.body.height
+            }
         }
     }
     Component {
