@@ -9,6 +9,7 @@
 #include <QFile>
 #include <functional>
 #include <QFileInfo>
+#include <QAccessible>
 #include <QQuickItem>
 #include <QQmlEngine>
 #include <gtest/gtest.h>
@@ -130,3 +131,35 @@ INSTANTIATE_TEST_SUITE_P(Forms, FieldLengths,
         "QuotationListScreen", "SalesOrderListScreen", "DeliveryNotesScreen", "CreatePurchaseScreen", "CreateGrnScreen",
         "CreatePurchaseReturnScreen", "PartyListScreen", "PartyPicker", "InvoicesListScreen"),
     [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+// The chosen one of a row of option buttons is drawn highlighted, not checked (a checked
+// highlighted button is a pale fill white text cannot be read on); a screen reader must
+// still hear which option is chosen.
+TEST(Views, AChosenOptionButtonIsCheckedForAScreenReader)
+{
+    TestPlatform platform;
+    auto engine = makeEngine();
+    QObject owner;
+    auto load = loadQml(*engine, moduleQmlFile(QStringLiteral("SavingsTransactionScreen")),
+        fixtureFor(QStringLiteral("SavingsTransactionScreen"), &owner));
+    auto* root = qobject_cast<QQuickItem*>(load.object.get());
+    ASSERT_NE(root, nullptr);
+    QQuickItem* deposit = findItemNamed(root, QStringLiteral("txnType_deposit"));
+    QQuickItem* withdraw = findItemNamed(root, QStringLiteral("txnType_withdraw"));
+    ASSERT_NE(deposit, nullptr);
+    ASSERT_NE(withdraw, nullptr);
+    const auto state = [](QQuickItem* item) {
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(item);
+        return a ? a->state() : QAccessible::State();
+    };
+    const bool depositChosen = deposit->property("highlighted").toBool();
+    ASSERT_NE(depositChosen, withdraw->property("highlighted").toBool()) << "exactly one option is chosen";
+    for (QQuickItem* b : {deposit, withdraw}) {
+        EXPECT_TRUE(state(b).checkable) << qPrintable(b->objectName());
+        EXPECT_EQ(bool(state(b).checked), b->property("highlighted").toBool()) << qPrintable(b->objectName());
+    }
+    QMetaObject::invokeMethod(depositChosen ? withdraw : deposit, "clicked");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bool(state(deposit).checked), !depositChosen);
+    EXPECT_EQ(bool(state(withdraw).checked), depositChosen);
+}

@@ -49,6 +49,9 @@ Page {
                     // Chosen is drawn as highlighted alone: Material fills a checked
                     // highlighted button in a pale accent that white text cannot be read on.
                     highlighted: ctl.filter === modelData.value
+                    // A screen reader still hears the choice as a checked option.
+                    Accessible.checkable: true
+                    Accessible.checked: highlighted
                     flat: !highlighted
                     text: modelData.label
                     onClicked: ctl.filter = modelData.value

@@ -70,6 +70,9 @@ DesktopSheet {
                     // Chosen is drawn as highlighted alone: Material fills a checked
                     // highlighted button in a pale accent that white text cannot be read on.
                     highlighted: sheet.picked === index
+                    // A screen reader still hears the choice as a checked option.
+                    Accessible.checkable: true
+                    Accessible.checked: highlighted
                     flat: !highlighted
                     text: qsTr(modelData)
                     font.pixelSize: AppTheme.labelSize

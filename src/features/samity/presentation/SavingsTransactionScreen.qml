@@ -60,6 +60,9 @@ Page {
                         // Chosen is drawn as highlighted alone: Material fills a checked
                         // highlighted button in a pale accent that white text cannot be read on.
                         highlighted: page.txnType === modelData.value
+                        // A screen reader still hears the choice as a checked option.
+                        Accessible.checkable: true
+                        Accessible.checked: highlighted
                         text: qsTr(modelData.key)
                         onClicked: page.txnType = modelData.value
                     }
