@@ -654,6 +654,85 @@ TEST_F(FinancialReports, StatementsNameTheirAccountsAndShowTheDocumentsFigures)
 
 }
 
+// A trial balance longer than its room scrolls under a bar of its own at 1366 x 800: the
+// credit column's figures, right-aligned against the table's edge, stay clear of the bar,
+// and the header's columns stay over the body's.
+TEST_F(FinancialReports, ALongTrialBalanceKeepsItsCreditFiguresClearOfTheScrollBar)
+{
+    Fmt::setShowCurrencySymbol(true);
+    QJsonArray rows;
+    for (int i = 0; i < 40; ++i)
+        rows.append(QJsonObject{{u"code"_s, QString::number(1100 + i * 10)}, {u"name"_s, u"Account %1"_s.arg(i)},
+            {u"balance"_s, (i % 2 ? -1 : 1) * (9876543.21 + i)}});
+    answer("trial-balance", QJsonObject{{u"data"_s, QJsonObject{{u"rows"_s, rows}}}});
+    for (const QString& lang : {u"en"_s, u"bn"_s}) {
+        SCOPED_TRACE(lang.toStdString());
+        test::LanguageScope page(lang);
+        QQuickItem* screen = open(u"TrialBalanceScreen"_s);
+        ASSERT_TRUE(screen);
+        QQuickItem* table = nullptr;
+        ASSERT_TRUE(test::spinUntil([&] { return (table = test::findVisibleItem(screen, u"trialBalanceTable"_s)) != nullptr; }, 5000));
+        test::spinFor(200);
+        QQuickItem* list = nullptr;
+        for (QQuickItem* c : table->childItems())
+            if (c->inherits("QQuickListView"))
+                list = c;
+        ASSERT_TRUE(list);
+        ASSERT_GT(list->property("contentHeight").toDouble(), list->height()) << "the table scrolls";
+        QQuickItem* bar = nullptr;
+        for (QQuickItem* c : list->childItems())
+            if (c->inherits("QQuickScrollBar"))
+                bar = c;
+        ASSERT_TRUE(bar);
+        // As on a desktop with a mouse: the bar is grabbable, at its full width. The credits
+        // follow the debits: scrolled to the end.
+        bar->setProperty("interactive", true);
+        list->setProperty("contentY", list->property("contentHeight").toDouble() - list->height());
+        test::spinFor(200);
+        const QRectF barRect = bar->mapRectToScene(QRectF(0, 0, bar->width(), bar->height()));
+        ASSERT_GT(barRect.width(), 0);
+        int figures = 0;
+        std::function<void(QQuickItem*)> walk = [&](QQuickItem* i) {
+            if (!i->isVisible() || i == bar)
+                return;
+            if (i->inherits("QQuickText") && i->property("horizontalAlignment").toInt() == Qt::AlignRight
+                && !i->property("text").toString().isEmpty()) {
+                // Where the glyphs are drawn: a right-aligned text ends at its item's right edge.
+                const double right = i->mapToScene(QPointF(i->width(), 0)).x();
+                const double left = right - std::min(i->width(), i->property("contentWidth").toDouble());
+                const double y = i->mapToScene(QPointF(0, 0)).y();
+                if (y + i->height() > barRect.top() && y < barRect.bottom()) {
+                    ++figures;
+                    EXPECT_LE(right, barRect.left()) << i->property("text").toString().toStdString() << " under the scroll bar";
+                    EXPECT_LT(left, right);
+                }
+            }
+            for (QQuickItem* c : i->childItems())
+                walk(c);
+        };
+        walk(list);
+        EXPECT_GT(figures, 10);
+        // The header's credit heading ends where the body's credit figures end.
+        double headRight = -1, bodyRight = -1;
+        std::function<void(QQuickItem*)> ends = [&](QQuickItem* i) {
+            if (!i->isVisible())
+                return;
+            if (i->inherits("QQuickText")) {
+                const double right = i->mapToScene(QPointF(i->width(), 0)).x();
+                if (i->property("text").toString() == Localization::instance().t(u"auto.credit_cr"_s))
+                    headRight = right;
+                else if (i->property("horizontalAlignment").toInt() == Qt::AlignRight && !i->property("text").toString().isEmpty())
+                    bodyRight = std::max(bodyRight, right);
+            }
+            for (QQuickItem* c : i->childItems())
+                ends(c);
+        };
+        ends(table);
+        EXPECT_GT(headRight, 0);
+        EXPECT_NEAR(headRight, bodyRight, 14) << "the credit heading over its column";
+    }
+}
+
 // The journal report names each entry's state in the user's language, and a void entry
 // (the change log writes "void") is muted, not shown as posted.
 TEST_F(FinancialReports, TheJournalReportMutesVoidEntriesAndWordsTheirState)
