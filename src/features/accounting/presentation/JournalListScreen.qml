@@ -253,7 +253,7 @@ Page {
                                     Text { Layout.preferredWidth: 140; horizontalAlignment: Text.AlignRight; text: qsTr("ui_finance.credit"); font.bold: true; color: AppTheme.tableHeadingText; font.pixelSize: AppTheme.bodySize }
                                 }
                             }
-                            Repeater {
+                            LayoutRepeater {
                                 model: ctl.detail.lines || []
                                 delegate: Rectangle {
                                     id: lineRow
