@@ -319,10 +319,12 @@ TEST(QtFileDialog, SpeaksThePagesLanguage)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     ASSERT_TRUE(QDir(dir.path()).mkdir(u"২০২৬"_s));
+    QStringList cells;
     const auto shown = [&](const QString& lang) {
         test::LanguageScope page(lang);
         QStringList texts;
         bool seen = false;
+        cells.clear();
         std::function<void()> look = [&] {
             auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
             if (!dialog) {
@@ -353,6 +355,11 @@ TEST(QtFileDialog, SpeaksThePagesLanguage)
                     texts << view->model()->headerData(c, Qt::Horizontal).toString();
             if (model)
                 texts << model->data(folder).toString();
+            // The list's own cells: the folder's type and the date it was changed.
+            if (view && view->model())
+                for (int r = 0; r < view->model()->rowCount(view->rootIndex()); ++r)
+                    for (int c = 1; c < view->model()->columnCount(view->rootIndex()); ++c)
+                        cells << view->model()->index(r, c, view->rootIndex()).data().toString();
             dialog->reject();
         };
         QTimer::singleShot(20, look);
@@ -376,12 +383,17 @@ TEST(QtFileDialog, SpeaksThePagesLanguage)
             left << text;
     }
     EXPECT_TRUE(left.isEmpty()) << left.join(u" | "_s).toStdString();
+    ASSERT_FALSE(cells.isEmpty());
+    for (const QString& cell : cells)
+        EXPECT_FALSE(cell.contains(english) || cell.contains(QRegularExpression(u"[0-9]"_s))) << cell.toStdString();
+    EXPECT_TRUE(cells.filter(QRegularExpression(u"^[০-৯]{2}-[০-৯]{2}-[০-৯]{4} "_s)).size() == 1) << cells.join(u" | "_s).toStdString();
     for (const char* text : {"এখানে দেখুন:", "ফাইলের ধরন:", "খুলুন", "বাতিল", "নাম", "বদলের তারিখ", "ফোল্ডার"})
         EXPECT_TRUE(bn.contains(QString::fromUtf8(text))) << text << " in " << bn.join(u" | "_s).toStdString();
 
     const QStringList en = shown(u"en"_s);
     for (const char* text : {"Look in:", "Files of type:", "Open", "Cancel", "Name", "Date Modified", "Folder"})
         EXPECT_TRUE(en.contains(QString::fromLatin1(text))) << text << " in " << en.join(u" | "_s).toStdString();
+    EXPECT_TRUE(cells.filter(QRegularExpression(u"^[0-9]{2}-[0-9]{2}-[0-9]{4} "_s)).size() == 1) << cells.join(u" | "_s).toStdString();
 }
 
 } // namespace
