@@ -96,11 +96,16 @@ bool Localization::load(const QString& directory)
 void Localization::setLanguage(const QString& code)
 {
     const QString next = supportedLanguages().contains(code) ? code : QString::fromLatin1(fallbackLanguage);
+    // The process's locale follows the language from the first call, the start language
+    // too, not only after a switch: Qt's own widgets (the file dialog's dates and sizes)
+    // write in it.
+    const QLocale locale(next == u"bn"_s ? QLocale::Bengali : QLocale::English,
+        next == u"bn"_s ? QLocale::Bangladesh : QLocale::UnitedStates);
+    if (QLocale() != locale)
+        QLocale::setDefault(locale);
     if (next == m_language)
         return;
     m_language = next;
-    QLocale::setDefault(QLocale(next == u"bn"_s ? QLocale::Bengali : QLocale::English,
-        next == u"bn"_s ? QLocale::Bangladesh : QLocale::UnitedStates));
     emit languageChanged();
     for (auto* e : std::as_const(m_engines))
         e->retranslate();
