@@ -1,6 +1,9 @@
 #include "platform/file_dialogs.h"
 
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
+#include <QLocale>
 
 #ifdef _WIN32
 #include "platform/windows/win_single_instance.h"
@@ -19,6 +22,46 @@ static std::optional<QString> chosen(const QString& path)
         return std::nullopt;
     return path;
 }
+
+#ifndef _WIN32
+// The file list's dates and sizes in the page's language and digits. Qt's own model writes
+// them in the machine's locale whatever language the program runs in; the program keeps
+// the default locale on the page's language.
+class PageLocaleFiles final : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        auto* files = qobject_cast<QFileSystemModel*>(sourceModel());
+        if (files && role == Qt::DisplayRole && (index.column() == 1 || index.column() == 3)) {
+            const QModelIndex source = mapToSource(index);
+            if (index.column() == 3)
+                return QLocale().toString(files->lastModified(source), u"dd-MM-yyyy hh:mm"_s);
+            if (!files->isDir(source))
+                return QLocale().formattedDataSize(files->size(source));
+        }
+        return QIdentityProxyModel::data(index, role);
+    }
+};
+
+// Qt's own dialog where the platform has none of its own: its texts come from the
+// program's catalogue, its dates and sizes from the page's locale.
+static QString askInPagesLanguage(QFileDialog::FileMode mode, QFileDialog::AcceptMode accept, const QString& title,
+    const QString& suggestedName, const QStringList& nameFilters)
+{
+    QFileDialog dialog(nullptr, title, QString(), nameFilters.join(u";;"_s));
+    dialog.setFileMode(mode);
+    dialog.setAcceptMode(accept);
+    if (mode == QFileDialog::Directory)
+        dialog.setOption(QFileDialog::ShowDirsOnly);
+    if (!suggestedName.isEmpty())
+        dialog.selectFile(suggestedName);
+    dialog.setProxyModel(new PageLocaleFiles(&dialog)); // ignored by a native dialog
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+#endif
 
 #ifdef _WIN32
 // On Windows the main window is the host program's runner, and the Qt window only its
@@ -52,7 +95,7 @@ QCoro::Task<std::optional<QString>> WidgetFileDialogs::openFile(QString title, Q
 #ifdef _WIN32
     co_return chosen(askOwnedByRunner(QFileDialog::ExistingFile, QFileDialog::AcceptOpen, title, {}, nameFilters));
 #else
-    co_return chosen(QFileDialog::getOpenFileName(nullptr, title, QString(), nameFilters.join(u";;"_s)));
+    co_return chosen(askInPagesLanguage(QFileDialog::ExistingFile, QFileDialog::AcceptOpen, title, {}, nameFilters));
 #endif
 }
 
@@ -61,7 +104,7 @@ QCoro::Task<std::optional<QString>> WidgetFileDialogs::saveFile(QString title, Q
 #ifdef _WIN32
     co_return chosen(askOwnedByRunner(QFileDialog::AnyFile, QFileDialog::AcceptSave, title, suggestedName, nameFilters));
 #else
-    co_return chosen(QFileDialog::getSaveFileName(nullptr, title, suggestedName, nameFilters.join(u";;"_s)));
+    co_return chosen(askInPagesLanguage(QFileDialog::AnyFile, QFileDialog::AcceptSave, title, suggestedName, nameFilters));
 #endif
 }
 
@@ -70,7 +113,7 @@ QCoro::Task<std::optional<QString>> WidgetFileDialogs::directory(QString title)
 #ifdef _WIN32
     co_return chosen(askOwnedByRunner(QFileDialog::Directory, QFileDialog::AcceptOpen, title, {}, {}));
 #else
-    co_return chosen(QFileDialog::getExistingDirectory(nullptr, title));
+    co_return chosen(askInPagesLanguage(QFileDialog::Directory, QFileDialog::AcceptOpen, title, {}, {}));
 #endif
 }
 

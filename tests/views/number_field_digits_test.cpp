@@ -119,4 +119,85 @@ INSTANTIATE_TEST_SUITE_P(Forms, NumberFieldDigits,
         FieldCase{"DesktopBarcodePrintScreen", "copiesField", ""}),
     [](const auto& info) { return std::string(info.param.screen) + "_" + info.param.field; });
 
+// Registration numbers (TIN, BIN) are codes, not figures: shown in the page's digits,
+// filled and as typed in either kind, and kept by the form in the stored Latin digits that
+// are sent and searched.
+struct CodeCase {
+    const char* screen;
+    const char* field;    // the box's object name
+    const char* property; // the form controller's text, or the key of its "values" map
+    bool inValues;
+};
+
+class CodeFieldDigits : public ::testing::TestWithParam<CodeCase> { };
+
+TEST_P(CodeFieldDigits, ShowsThePagesDigitsAndKeepsLatinOnes)
+{
+    const CodeCase& c = GetParam();
+    TestPlatform platform;
+    for (const char* lang : {"bn", "en"}) {
+        SCOPED_TRACE(lang);
+        const bool bengali = QByteArray(lang) == "bn";
+        LanguageScope language(QString::fromLatin1(lang));
+        auto engine = makeEngine();
+        auto window = makeProgramWindow(*engine);
+        QObject owner;
+        const QString type = QString::fromLatin1(c.screen);
+        QmlLoad load = loadQml(*engine, moduleQmlFile(type), fixtureFor(type, &owner));
+        auto* page = qobject_cast<QQuickItem*>(load.object.get());
+        ASSERT_NE(page, nullptr) << load.problems.join(u'\n').toStdString();
+        window->resize(1280, 800);
+        page->setParentItem(window->contentItem());
+        page->setSize({1280, 800});
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        settle(300);
+        const char* held = c.inValues ? "values" : c.property;
+        QObject* ctl = controllerWith(page, held);
+        ASSERT_NE(ctl, nullptr) << "no controller with " << held;
+        if (c.inValues) // a settings form shows its code box once the section it belongs to is on
+            for (const char* flag : {"vatRegistered"})
+                QMetaObject::invokeMethod(ctl, "set", Q_ARG(QString, QString::fromLatin1(flag)), Q_ARG(QVariant, true));
+        settle(50);
+        QQuickItem* named = findItemNamed(window->contentItem(), QString::fromLatin1(c.field));
+        ASSERT_NE(named, nullptr) << c.field;
+        QQuickItem* box = named->inherits("QQuickTextInput") ? named : named->property("field").value<QQuickItem*>();
+        if (!box)
+            for (QQuickItem* child : named->findChildren<QQuickItem*>())
+                if (child->inherits("QQuickTextInput"))
+                    box = child;
+        ASSERT_NE(box, nullptr) << c.field << " holds no box";
+        const auto stored = [&] {
+            return c.inValues ? ctl->property("values").toMap().value(QString::fromLatin1(c.property)).toString()
+                              : ctl->property(c.property).toString();
+        };
+        if (c.inValues)
+            QMetaObject::invokeMethod(ctl, "set", Q_ARG(QString, QString::fromLatin1(c.property)), Q_ARG(QVariant, u"000123456-0101"_s));
+        else
+            ctl->setProperty(c.property, u"000123456-0101"_s);
+        settle(20);
+        EXPECT_EQ(box->property("text").toString(), bengali ? u"০০০১২৩৪৫৬-০১০১"_s : u"000123456-0101"_s) << "filled";
+
+        QStringList typings{u"1234567890"_s};
+        if (bengali)
+            typings << u"১২৩৪৫৬৭৮৯০"_s;
+        for (const QString& keys : typings) {
+            SCOPED_TRACE(keys.toStdString());
+            box->forceActiveFocus();
+            QMetaObject::invokeMethod(box, "selectAll");
+            typeText(window.get(), keys);
+            settle(20);
+            EXPECT_EQ(box->property("text").toString(), bengali ? u"১২৩৪৫৬৭৮৯০"_s : u"1234567890"_s) << "typed";
+            EXPECT_EQ(stored(), u"1234567890"_s) << "kept in Latin digits";
+        }
+        load.object.reset();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, CodeFieldDigits,
+    ::testing::Values(CodeCase{"AddContactScreen", "taxIdField", "taxId", false},
+        CodeCase{"DesktopTaxSettingsScreen", "binNumber", "binNumber", true},
+        CodeCase{"DesktopCompanySettingsScreen", "tinNumber", "tinNumber", true}),
+    [](const auto& info) { return std::string(info.param.screen) + "_" + info.param.field; });
+
 } // namespace number_field_digits_test

@@ -64,6 +64,21 @@ std::optional<double> reportFigure(const QString& cell)
     return m.captured(1).isEmpty() ? value : -value;
 }
 
+// An account named by its code ("১১১০ — নগদ", or the code alone): the screen shows the
+// code in the page's digits, the data keeps the stored Latin code ("1110 — নগদ").
+static QString storedCode(const QString& cell)
+{
+    qsizetype digits = 0;
+    while (digits < cell.size() && cell[digits].unicode() >= 0x09E6 && cell[digits].unicode() <= 0x09EF)
+        ++digits;
+    if (digits == 0 || (digits < cell.size() && !QStringView(cell).mid(digits).startsWith(u" \u2014 ")))
+        return cell;
+    QString out = cell;
+    for (qsizetype i = 0; i < digits; ++i)
+        out[i] = QChar(char16_t(u'0' + (cell[i].unicode() - 0x09E6)));
+    return out;
+}
+
 QList<QVariantList> reportCsvRows(const ReportDoc& doc)
 {
     QList<QVariantList> rows;
@@ -74,7 +89,7 @@ QList<QVariantList> reportCsvRows(const ReportDoc& doc)
             if (const auto f = reportFigure(s))
                 v << *f;
             else
-                v << s;
+                v << storedCode(s);
         }
         return v;
     };

@@ -22,10 +22,15 @@ namespace brovan {
 class JsonTranslator final : public QTranslator {
 public:
     explicit JsonTranslator(const Localization& l10n) : m_l10n(l10n) { }
-    QString translate(const char*, const char* sourceText, const char*, int n) const override
+    QString translate(const char* context, const char* sourceText, const char*, int n) const override
     {
         if (!sourceText)
             return {};
+        // Qt's own dialogs (the file dialog, its model, the standard buttons) ask by their
+        // class and English text; Qt ships no Bengali for them, so the page's language
+        // answers from the "qt.<class>" group, and Qt keeps its English where it has none.
+        if (context && context[0] == 'Q' && context[1] >= 'A' && context[1] <= 'Z')
+            return m_l10n.qtText(QLatin1StringView(context), QString::fromUtf8(sourceText));
         return m_l10n.lookup(QString::fromUtf8(sourceText), n >= 0 ? std::optional<double>(n) : std::nullopt);
     }
     bool isEmpty() const override { return false; }
@@ -91,11 +96,16 @@ bool Localization::load(const QString& directory)
 void Localization::setLanguage(const QString& code)
 {
     const QString next = supportedLanguages().contains(code) ? code : QString::fromLatin1(fallbackLanguage);
+    // The process's locale follows the language from the first call, the start language
+    // too, not only after a switch: Qt's own widgets (the file dialog's dates and sizes)
+    // write in it.
+    const QLocale locale(next == u"bn"_s ? QLocale::Bengali : QLocale::English,
+        next == u"bn"_s ? QLocale::Bangladesh : QLocale::UnitedStates);
+    if (QLocale() != locale)
+        QLocale::setDefault(locale);
     if (next == m_language)
         return;
     m_language = next;
-    QLocale::setDefault(QLocale(next == u"bn"_s ? QLocale::Bengali : QLocale::English,
-        next == u"bn"_s ? QLocale::Bangladesh : QLocale::UnitedStates));
     emit languageChanged();
     for (auto* e : std::as_const(m_engines))
         e->retranslate();
@@ -183,6 +193,14 @@ QString Localization::lookup(const QString& key, std::optional<double> count) co
         }
     }
     return key;
+}
+
+QString Localization::qtText(QLatin1StringView context, const QString& sourceText) const
+{
+    auto table = m_tables.constFind(m_language);
+    if (table == m_tables.constEnd())
+        return {};
+    return table->value(u"qt."_s + context + u'.' + sourceText);
 }
 
 QString Localization::fill(const QString& text, const QVariantMap& args) const

@@ -84,6 +84,9 @@ private:
     explicit Localization(QObject* parent = nullptr);
     // The text of the key; for a group of plural forms, the form for count (none: "other").
     QString lookup(const QString& key, std::optional<double> count = std::nullopt) const;
+    // A text of Qt's own widgets (context: its class) in the current language, or none,
+    // which leaves Qt's English.
+    QString qtText(QLatin1StringView context, const QString& sourceText) const;
     friend class JsonTranslator;
 
     QHash<QString, QHash<QString, QString>> m_tables; // locale -> key -> text

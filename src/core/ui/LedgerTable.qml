@@ -58,6 +58,10 @@ Rectangle {
     function alignmentOf(c) {
         return c.align === "right" ? Text.AlignRight : c.align === "center" ? Text.AlignHCenter : Text.AlignLeft
     }
+    // The width the columns share: the body's, less the scroll bar's strip while the rows
+    // scroll, so no right-aligned figure of the last column sits under the bar. The header
+    // shares the same width, keeping its headings over their columns.
+    readonly property real columnsWidth: width - 2 - (list.scrolls ? list.ScrollBar.vertical.width : 0)
     function mix(base, over, alpha) { return Qt.tint(base, Qt.rgba(over.r, over.g, over.b, alpha)) }
 
     Rectangle {
@@ -77,7 +81,7 @@ Rectangle {
                     readonly property var column: root.columns[index]
                     readonly property bool sortableColumn: root.sortable && !!column.sortKey
                     readonly property bool active: !!column.sortKey && column.sortKey === root.sortKey
-                    width: root.columnWidth(index, header.width)
+                    width: root.columnWidth(index, root.columnsWidth)
                     height: header.height
                     Row {
                         anchors.verticalCenter: parent.verticalCenter
@@ -160,6 +164,7 @@ Rectangle {
         width: parent.width - 2
         height: root.boundedHeight ? parent.height - header.height - 2 : contentHeight
         interactive: root.boundedHeight
+        readonly property bool scrolls: root.boundedHeight && contentHeight > height
         clip: true
         reuseItems: true
         boundsBehavior: Flickable.StopAtBounds
@@ -196,7 +201,7 @@ Rectangle {
                         // A Row tops its items; cells shorter than the row's tallest
                         // (a line of text beside a check box) sit on its middle instead.
                         anchors.verticalCenter: parent.verticalCenter
-                        width: root.columnWidth(index, list.width)
+                        width: root.columnWidth(index, root.columnsWidth)
                         // The cell's own content height, never the row's: the row takes
                         // its height from the cells, so a cell as tall as the row would
                         // grow both without end.

@@ -63,6 +63,17 @@ QString Fmt::toBengaliDigits(const QString& text)
     return out;
 }
 
+QString Fmt::latinDigits(const QString& text)
+{
+    QString out = text;
+    for (auto& ch : out) {
+        const char16_t c = ch.unicode();
+        if (c >= 0x09E6 && c <= 0x09EF)
+            ch = QChar(char16_t(u'0' + (c - 0x09E6)));
+    }
+    return out;
+}
+
 QString Fmt::localiseDigits(const QString& text)
 {
     return bengali() ? toBengaliDigits(text) : text;

@@ -47,6 +47,9 @@ public:
     static bool bengali();
     static QString localiseDigits(const QString& text);
     static QString toBengaliDigits(const QString& text);
+    // A code's stored form (account codes, BIN, TIN): Latin digits whichever were typed.
+    // Shown through localiseDigits, kept, sent, searched and exported through this.
+    static QString latinDigits(const QString& text);
 
     // Indian grouping of a non-negative value with exactly `decimals` places
     // (0 to 6), after rounding half up: grouped(1234567.891, 2) is "12,34,567.89".

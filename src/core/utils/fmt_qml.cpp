@@ -46,15 +46,11 @@ QString FmtQml::dateLong(const QVariant& t) const { return Fmt::dateLong(toTime(
 QString FmtQml::ago(const QVariant& t) const { return Fmt::ago(toTime(t)); }
 QString FmtQml::localiseDigits(const QString& text) const { return Fmt::localiseDigits(text); }
 
+QString FmtQml::latinDigits(const QString& text) const { return Fmt::latinDigits(text); }
+
 QString FmtQml::typedDigits(const QString& text) const
 {
-    if (Fmt::bengali())
-        return Fmt::toBengaliDigits(text);
-    QString out = text;
-    for (QChar& ch : out)
-        if (ch.unicode() >= 0x09E6 && ch.unicode() <= 0x09EF)
-            ch = QChar(char16_t(u'0' + (ch.unicode() - 0x09E6)));
-    return out;
+    return Fmt::bengali() ? Fmt::toBengaliDigits(text) : Fmt::latinDigits(text);
 }
 
 void FmtQml::showTypedDigits(QObject* field) const

@@ -37,6 +37,8 @@ public:
     Q_INVOKABLE QString dateLong(const QVariant& t) const;
     Q_INVOKABLE QString ago(const QVariant& t) const;
     Q_INVOKABLE QString localiseDigits(const QString& text) const;
+    // A code typed in either kind of digit in its stored form, Latin digits (Fmt::latinDigits).
+    Q_INVOKABLE QString latinDigits(const QString& text) const;
     // What a user typed, in the page's digits whichever digits came in: Bengali on
     // Bengali pages, Latin on the others. Each digit stays one character, so a caret
     // keeps its place; the shared number reader takes either.

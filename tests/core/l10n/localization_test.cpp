@@ -4,8 +4,23 @@
 #include "support/qml_harness.h"
 #include "support/test_platform.h"
 
+#include "platform/file_dialogs.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QJsonObject>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeView>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <gtest/gtest.h>
@@ -291,6 +306,94 @@ TEST(BundledTranslations, BothLocalesLoadAndAgreeOnKeys)
     ASSERT_TRUE(l.loadBundled());
     EXPECT_TRUE(l.has(u"auto.no_internet_connection"_s, u"bn"_s));
     EXPECT_TRUE(l.has(u"auto.no_internet_connection"_s, u"en"_s));
+}
+
+// Qt's own file dialog, as the program opens it, in the page's language: its labels,
+// buttons, tool tips, menu entries, column headings and a folder's type. On a Bengali page
+// no English word is left (the folder and filter names are the caller's); the English page
+// keeps Qt's own texts.
+TEST(QtFileDialog, SpeaksThePagesLanguage)
+{
+    auto& l = Localization::instance();
+    ASSERT_TRUE(l.loadBundled());
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(QDir(dir.path()).mkdir(u"২০২৬"_s));
+    QStringList cells;
+    const auto shown = [&](const QString& lang) {
+        test::LanguageScope page(lang);
+        QStringList texts;
+        bool seen = false;
+        cells.clear();
+        std::function<void()> look = [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog) {
+                QTimer::singleShot(20, look);
+                return;
+            }
+            dialog->setDirectory(dir.path());
+            auto* model = dialog->findChild<QFileSystemModel*>();
+            auto* view = dialog->findChild<QTreeView*>(u"treeView"_s);
+            const QModelIndex folder = model ? model->index(QDir(dir.path()).filePath(u"২০২৬"_s), 2) : QModelIndex();
+            for (int i = 0; i < 200 && model && model->data(folder).toString().isEmpty(); ++i)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            seen = true;
+            for (auto* w : dialog->findChildren<QLabel*>())
+                if (w->isVisibleTo(dialog))
+                    texts << w->text();
+            for (auto* w : dialog->findChildren<QAbstractButton*>())
+                if (w->isVisibleTo(dialog))
+                    texts << w->text() << w->toolTip();
+            for (auto* w : dialog->findChildren<QComboBox*>())
+                if (w->isVisibleTo(dialog) && w->objectName() != u"lookInCombo"_s)
+                    for (int i = 0; i < w->count(); ++i)
+                        texts << w->itemText(i);
+            for (auto* a : dialog->findChildren<QAction*>())
+                texts << a->text();
+            if (view && view->model())
+                for (int c = 0; c < view->model()->columnCount(); ++c)
+                    texts << view->model()->headerData(c, Qt::Horizontal).toString();
+            if (model)
+                texts << model->data(folder).toString();
+            // The list's own cells: the folder's type and the date it was changed.
+            if (view && view->model())
+                for (int r = 0; r < view->model()->rowCount(view->rootIndex()); ++r)
+                    for (int c = 1; c < view->model()->columnCount(view->rootIndex()); ++c)
+                        cells << view->model()->index(r, c, view->rootIndex()).data().toString();
+            dialog->reject();
+        };
+        QTimer::singleShot(20, look);
+        WidgetFileDialogs dialogs;
+        auto asked = dialogs.openFile(lang == u"bn"_s ? u"ছবি বেছে নিন"_s : u"Choose a picture"_s,
+            {lang == u"bn"_s ? u"ছবি (*.png)"_s : u"Pictures (*.png)"_s});
+        EXPECT_TRUE(seen) << "the dialog was shown";
+        texts.removeAll(QString());
+        for (QString& t : texts)
+            t.remove(u'&');
+        return texts;
+    };
+    const QStringList bn = shown(u"bn"_s);
+    ASSERT_FALSE(bn.isEmpty());
+    static const QRegularExpression english(u"[A-Za-z]{2,}"_s);
+    QStringList left;
+    for (const QString& text : bn) {
+        QString words = text;
+        words.remove(QRegularExpression(u"\\(\\*[^)]*\\)"_s)); // a filter's pattern
+        if (words.contains(english))
+            left << text;
+    }
+    EXPECT_TRUE(left.isEmpty()) << left.join(u" | "_s).toStdString();
+    ASSERT_FALSE(cells.isEmpty());
+    for (const QString& cell : cells)
+        EXPECT_FALSE(cell.contains(english) || cell.contains(QRegularExpression(u"[0-9]"_s))) << cell.toStdString();
+    EXPECT_TRUE(cells.filter(QRegularExpression(u"^[০-৯]{2}-[০-৯]{2}-[০-৯]{4} "_s)).size() == 1) << cells.join(u" | "_s).toStdString();
+    for (const char* text : {"এখানে দেখুন:", "ফাইলের ধরন:", "খুলুন", "বাতিল", "নাম", "বদলের তারিখ", "ফোল্ডার"})
+        EXPECT_TRUE(bn.contains(QString::fromUtf8(text))) << text << " in " << bn.join(u" | "_s).toStdString();
+
+    const QStringList en = shown(u"en"_s);
+    for (const char* text : {"Look in:", "Files of type:", "Open", "Cancel", "Name", "Date Modified", "Folder"})
+        EXPECT_TRUE(en.contains(QString::fromLatin1(text))) << text << " in " << en.join(u" | "_s).toStdString();
+    EXPECT_TRUE(cells.filter(QRegularExpression(u"^[0-9]{2}-[0-9]{2}-[0-9]{4} "_s)).size() == 1) << cells.join(u" | "_s).toStdString();
 }
 
 } // namespace

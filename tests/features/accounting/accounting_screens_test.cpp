@@ -168,13 +168,14 @@ TEST_F(AccountingScreens, ANewAccountIsTrimmedAndEveryListIsFetchedAgain)
     grantOnly({u"accounting.account.view"_s});
 
     QSignalSpy created(&chart, &ChartOfAccountsController::accountCreated);
-    EXPECT_TRUE(test::wait(chart.createAccountNow(u"liability"_s, u" 2100 "_s, u" Payables "_s, u"debit"_s)));
+    // Typed on a Bengali page in its digits: sent as the stored code, in Latin digits.
+    EXPECT_TRUE(test::wait(chart.createAccountNow(u"liability"_s, u" ২১০০ "_s, u" Payables "_s, u"debit"_s)));
     EXPECT_EQ(created.size(), 1);
     const auto post = requestsTo("/accounting/accounts", "POST");
     ASSERT_EQ(post.size(), 1u);
     EXPECT_EQ(post[0].json().object(),
         obj(R"({"code": "2100", "name": "Payables", "accountType": "liability", "normalBalance": "debit", "isGroup": false})"))
-        << "trimmed, at the top level, with the balance the user chose";
+        << "trimmed, in Latin digits, at the top level, with the balance the user chose";
     ASSERT_TRUE(test::spinUntil([&] { return requestsTo("/accounting/accounts", "GET").size() >= fetched + 1; }));
     chart.setSelectedType(QString());
     ASSERT_TRUE(test::spinUntil([&] { return chart.groups().size() == 4; })) << "the list of all types is fetched again too";

@@ -349,15 +349,15 @@ TEST_F(FinancialReports, TheVatInvoiceOnScreenReadsInThePagesDigits)
     struct Page {
         const char* lang;
         QStringList line, heads;
-        QString invoiceLine;
+        QString invoiceLine, sellerNumbers;
     };
     const Page pages[] = {
         {"en", {u"1"_s, u"Floor Cleaner 500 ml"_s, u"1.00"_s, u"140.00"_s, u"0.00"_s, u"15.00"_s, u"161.00"_s},
             {u"SL"_s, u"Description"_s, u"Qty"_s, u"Rate"_s, u"Disc %"_s, u"VAT %"_s, u"Total"_s},
-            u"Invoice POS-00004 · 18-12-2026"_s},
+            u"Invoice POS-00004 · 18-12-2026"_s, u"BIN: 000000000-0101 · TIN: 000000000000"_s},
         {"bn", {u"১"_s, u"Floor Cleaner 500 ml"_s, u"১.০০"_s, u"১৪০.০০"_s, u"০.০০"_s, u"১৫.০০"_s, u"১৬১.০০"_s},
             {u"ক্রম"_s, u"বিবরণ"_s, u"পরিমাণ"_s, u"দর"_s, u"ছাড় %"_s, u"ভ্যাট %"_s, u"মোট"_s},
-            u"চালান POS-00004 · ১৮-১২-২০২৬"_s},
+            u"চালান POS-00004 · ১৮-১২-২০২৬"_s, u"বিআইএন: ০০০০০০০০০-০১০১ · টিআইএন: ০০০০০০০০০০০০"_s},
     };
     for (const Page& want : pages) {
         SCOPED_TRACE(want.lang);
@@ -378,6 +378,8 @@ TEST_F(FinancialReports, TheVatInvoiceOnScreenReadsInThePagesDigits)
         test::spinFor(100);
         const QStringList drawn = drawnTexts(page);
         EXPECT_TRUE(drawn.contains(want.invoiceLine)) << drawn.join(u" | "_s).toStdString();
+        EXPECT_TRUE(drawn.contains(want.sellerNumbers)) << "the seller's BIN and TIN in the page's digits: "
+                                                        << drawn.join(u" | "_s).toStdString();
         EXPECT_TRUE(drawn.contains(Fmt::money(161))) << "the totals in the same digits";
     }
 }
@@ -388,13 +390,13 @@ TEST_F(FinancialReports, TheVatInvoicePdfPrintsOneLanguageAndTheInvoicesDigits)
     struct Page {
         const char* lang;
         QStringList line;
-        QString vatHead, invoiceLine;
+        QString vatHead, invoiceLine, sellerNumbers;
     };
     const Page pages[] = {
         {"en", {u"1"_s, u"Floor Cleaner 500 ml"_s, u"1.00"_s, u"140.00"_s, u"0.00"_s, u"15.00"_s, u"161.00"_s}, u"VAT %"_s,
-            u"Invoice no: POS-00004    Date: 18-12-2026"_s},
+            u"Invoice no: POS-00004    Date: 18-12-2026"_s, u"BIN: 000000000-0101   TIN: 000000000000"_s},
         {"bn", {u"১"_s, u"Floor Cleaner 500 ml"_s, u"১.০০"_s, u"140.00"_s, u"0.00"_s, u"15.00"_s, u"161.00"_s}, u"ভ্যাট %"_s,
-            u"চালান নং: POS-00004    তারিখ: ১৮-১২-২০২৬"_s},
+            u"চালান নং: POS-00004    তারিখ: ১৮-১২-২০২৬"_s, u"বিআইএন: ০০০০০০০০০-০১০১   টিআইএন: ০০০০০০০০০০০০"_s},
     };
     for (const Page& want : pages) {
         SCOPED_TRACE(want.lang);
@@ -404,6 +406,7 @@ TEST_F(FinancialReports, TheVatInvoicePdfPrintsOneLanguageAndTheInvoicesDigits)
         EXPECT_EQ(spec.rows[0], want.line);
         EXPECT_EQ(spec.headers.value(5), want.vatHead);
         EXPECT_EQ(spec.invoiceLine, want.invoiceLine);
+        EXPECT_EQ(spec.seller.value(1), want.sellerNumbers);
         EXPECT_TRUE(spec.totals.last().contains(u"161.00"_s)) << spec.totals.last().toStdString();
     }
 }
@@ -564,14 +567,15 @@ TEST_F(FinancialReports, StatementsNameTheirAccountsAndShowTheDocumentsFigures)
     }));
     entry(QDateTime::currentDateTime(), u"posted"_s, {{u"1110"_s, 430.85, 0}, {u"4100"_s, 0, 430.85}});
     fail("trial-balance");
-    for (const auto& [lang, cash] : {std::pair{u"en"_s, u"1110 \u2014 Cash"_s}, std::pair{u"bn"_s, u"1110 \u2014 নগদ"_s}}) {
+    for (const auto& [lang, cash, sales] : {std::tuple{u"en"_s, u"1110 \u2014 Cash"_s, u"4100 \u2014 Sales"_s},
+             std::tuple{u"bn"_s, u"১১১০ \u2014 নগদ"_s, u"৪১০০ \u2014 Sales"_s}}) {
         test::LanguageScope page(lang);
         const QVariantMap f = run(u"trial_balance"_s).value(u"figures"_s).toMap();
         const QVariantList debit = f.value(u"debit"_s).toList(), credit = f.value(u"credit"_s).toList();
         ASSERT_EQ(debit.size(), 1);
         ASSERT_EQ(credit.size(), 1);
         EXPECT_EQ(debit[0].toMap().value(u"label"_s), cash);
-        EXPECT_EQ(credit[0].toMap().value(u"label"_s), u"4100 \u2014 Sales"_s) << "no Bengali name: the one it has";
+        EXPECT_EQ(credit[0].toMap().value(u"label"_s), sales) << "no Bengali name: the one it has";
     }
     heal("trial-balance");
 
@@ -598,8 +602,8 @@ TEST_F(FinancialReports, StatementsNameTheirAccountsAndShowTheDocumentsFigures)
             u"৳5,98,667.39"_s, u"Sales"_s, u"Shop rent"_s,
             u"দোকান ভাড়া"_s, u"৳5,73,666.89"_s},
         {"bn",
-            {{u"1110 \u2014 নগদ"_s, u"৳৫,৭৩,৬৬৬.৮৯"_s, u""_s}, {u"5200 \u2014 দোকান ভাড়া"_s, u"৳২৫,০০০.৫০"_s, u""_s},
-                {u"4100 \u2014 বিক্রয়"_s, u""_s, u"৳৫,৯৮,৬৬৭.৩৯"_s}},
+            {{u"১১১০ \u2014 নগদ"_s, u"৳৫,৭৩,৬৬৬.৮৯"_s, u""_s}, {u"৫২০০ \u2014 দোকান ভাড়া"_s, u"৳২৫,০০০.৫০"_s, u""_s},
+                {u"৪১০০ \u2014 বিক্রয়"_s, u""_s, u"৳৫,৯৮,৬৬৭.৩৯"_s}},
             u"৳৫,৯৮,৬৬৭.৩৯"_s, u"বিক্রয়"_s,
             u"দোকান ভাড়া"_s, u"Shop rent"_s, u"৳৫,৭৩,৬৬৬.৮৯"_s},
     };
@@ -622,6 +626,11 @@ TEST_F(FinancialReports, StatementsNameTheirAccountsAndShowTheDocumentsFigures)
         ASSERT_TRUE(ctl);
         ReportDoc doc = ReportActionsController::docFromVariant(ctl->document(u"TB"_s));
         EXPECT_EQ(doc.rows, want.trialRows) << "the document's rows are the screen's";
+        // Its CSV is data: the stored codes in Latin digits, whatever the page showed.
+        const QList<QVariantList> csv = reportCsvRows(doc);
+        ASSERT_GE(csv.size(), 4);
+        EXPECT_TRUE(csv[1][0].toString().startsWith(u"1110 \u2014 "_s)) << csv[1][0].toString().toStdString();
+        EXPECT_TRUE(csv[3][0].toString().startsWith(u"4100 \u2014 "_s)) << csv[3][0].toString().toStdString();
         // The credit rows are drawn as the debit rows are, in the page's own colour: not
         // the pale grey of a disabled text.
         test::spinFor(100);
@@ -652,6 +661,85 @@ TEST_F(FinancialReports, StatementsNameTheirAccountsAndShowTheDocumentsFigures)
         EXPECT_EQ(doc.summary[1].second, want.profit) << "the document's net profit is the screen's";
     }
 
+}
+
+// A trial balance longer than its room scrolls under a bar of its own at 1366 x 800: the
+// credit column's figures, right-aligned against the table's edge, stay clear of the bar,
+// and the header's columns stay over the body's.
+TEST_F(FinancialReports, ALongTrialBalanceKeepsItsCreditFiguresClearOfTheScrollBar)
+{
+    Fmt::setShowCurrencySymbol(true);
+    QJsonArray rows;
+    for (int i = 0; i < 40; ++i)
+        rows.append(QJsonObject{{u"code"_s, QString::number(1100 + i * 10)}, {u"name"_s, u"Account %1"_s.arg(i)},
+            {u"balance"_s, (i % 2 ? -1 : 1) * (9876543.21 + i)}});
+    answer("trial-balance", QJsonObject{{u"data"_s, QJsonObject{{u"rows"_s, rows}}}});
+    for (const QString& lang : {u"en"_s, u"bn"_s}) {
+        SCOPED_TRACE(lang.toStdString());
+        test::LanguageScope page(lang);
+        QQuickItem* screen = open(u"TrialBalanceScreen"_s);
+        ASSERT_TRUE(screen);
+        QQuickItem* table = nullptr;
+        ASSERT_TRUE(test::spinUntil([&] { return (table = test::findVisibleItem(screen, u"trialBalanceTable"_s)) != nullptr; }, 5000));
+        test::spinFor(200);
+        QQuickItem* list = nullptr;
+        for (QQuickItem* c : table->childItems())
+            if (c->inherits("QQuickListView"))
+                list = c;
+        ASSERT_TRUE(list);
+        ASSERT_GT(list->property("contentHeight").toDouble(), list->height()) << "the table scrolls";
+        QQuickItem* bar = nullptr;
+        for (QQuickItem* c : list->childItems())
+            if (c->inherits("QQuickScrollBar"))
+                bar = c;
+        ASSERT_TRUE(bar);
+        // As on a desktop with a mouse: the bar is grabbable, at its full width. The credits
+        // follow the debits: scrolled to the end.
+        bar->setProperty("interactive", true);
+        list->setProperty("contentY", list->property("contentHeight").toDouble() - list->height());
+        test::spinFor(200);
+        const QRectF barRect = bar->mapRectToScene(QRectF(0, 0, bar->width(), bar->height()));
+        ASSERT_GT(barRect.width(), 0);
+        int figures = 0;
+        std::function<void(QQuickItem*)> walk = [&](QQuickItem* i) {
+            if (!i->isVisible() || i == bar)
+                return;
+            if (i->inherits("QQuickText") && i->property("horizontalAlignment").toInt() == Qt::AlignRight
+                && !i->property("text").toString().isEmpty()) {
+                // Where the glyphs are drawn: a right-aligned text ends at its item's right edge.
+                const double right = i->mapToScene(QPointF(i->width(), 0)).x();
+                const double left = right - std::min(i->width(), i->property("contentWidth").toDouble());
+                const double y = i->mapToScene(QPointF(0, 0)).y();
+                if (y + i->height() > barRect.top() && y < barRect.bottom()) {
+                    ++figures;
+                    EXPECT_LE(right, barRect.left()) << i->property("text").toString().toStdString() << " under the scroll bar";
+                    EXPECT_LT(left, right);
+                }
+            }
+            for (QQuickItem* c : i->childItems())
+                walk(c);
+        };
+        walk(list);
+        EXPECT_GT(figures, 10);
+        // The header's credit heading ends where the body's credit figures end.
+        double headRight = -1, bodyRight = -1;
+        std::function<void(QQuickItem*)> ends = [&](QQuickItem* i) {
+            if (!i->isVisible())
+                return;
+            if (i->inherits("QQuickText")) {
+                const double right = i->mapToScene(QPointF(i->width(), 0)).x();
+                if (i->property("text").toString() == Localization::instance().t(u"auto.credit_cr"_s))
+                    headRight = right;
+                else if (i->property("horizontalAlignment").toInt() == Qt::AlignRight && !i->property("text").toString().isEmpty())
+                    bodyRight = std::max(bodyRight, right);
+            }
+            for (QQuickItem* c : i->childItems())
+                ends(c);
+        };
+        ends(table);
+        EXPECT_GT(headRight, 0);
+        EXPECT_NEAR(headRight, bodyRight, 14) << "the credit heading over its column";
+    }
 }
 
 // The journal report names each entry's state in the user's language, and a void entry

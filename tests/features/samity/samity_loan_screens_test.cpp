@@ -632,5 +632,63 @@ TEST_F(SamityLoanScreens, TheLoanScreensShowTheirIconsStatesAndKeys)
     EXPECT_EQ(test::findVisibleItem(qobject_cast<QQuickItem*>(detail.get()), u"loanActions"_s), nullptr);
 }
 
+// The loan read again (a sync, a change made elsewhere) draws its terms anew, and the old rows are deleted before the next frame lays the page out; a resize in
+// between (the window dragged, the shell's menu folding) arranges the page at once. It
+// arranges only living rows, says nothing, and the new terms are shown.
+TEST_F(SamityLoanScreens, AResizeBeforeTheNextFrameAfterARefreshArrangesOnlyLivingTerms)
+{
+    const qint64 member = enrol(u"Rahima"_s);
+    const qint64 loan = serverLoan(member, 10000, 4);
+    auto engine = test::makeEngine();
+    auto window = test::makeProgramWindow(*engine);
+    ASSERT_TRUE(window);
+    window->resize(1366 - 265, 800);
+    window->show();
+    test::QmlLoad load = test::loadQml(*engine, test::moduleQmlFile(u"SamityLoanDetailScreen"_s), {{u"loanId"_s, loan}});
+    ASSERT_TRUE(load.ok()) << qPrintable(load.problems.join(u'\n'));
+    auto* page = qobject_cast<QQuickItem*>(load.object.get());
+    ASSERT_TRUE(page);
+    page->setParentItem(window->contentItem());
+    page->setSize({1366.0 - 265, 800});
+    auto* ctl = page->findChild<SamityLoanDetailController*>();
+    ASSERT_TRUE(ctl);
+    ASSERT_TRUE(spinUntil([&] { return ctl->terms().size() > 2 && test::findVisibleItem(page, u"loanTerms"_s); }));
+    test::spinFor(300);
+
+    QStringList warnings;
+    QObject::connect(engine.get(), &QQmlEngine::warnings, page, [&](const QList<QQmlError>& errors) {
+        for (const QQmlError& e : errors)
+            warnings << e.toString();
+    });
+    int resized = 0;
+    QObject::connect(ctl, &SamityLoanDetailController::changed, page, [&] {
+        // The rows the refresh replaced are gone, the next frame has not come yet.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ++resized;
+        page->setSize({1366.0 - 265 - 40 * (resized % 4), 800});
+    });
+    for (int round = 0; round < 3; ++round) {
+        // The loan read again with a new rate: every term row is made anew.
+        run(u"UPDATE samity_loans SET interest_rate = ? WHERE id = ?"_s, {3.0 + round, loan});
+        ctl->retry();
+        ASSERT_TRUE(spinUntil([&] { return resized > round; }));
+        test::spinFor(50);
+    }
+    test::spinFor(200);
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join(u'\n').toStdString();
+    QStringList drawn;
+    std::function<void(QQuickItem*)> walk = [&](QQuickItem* i) {
+        if (!i->isVisible())
+            return;
+        if (i->inherits("QQuickText"))
+            drawn << i->property("text").toString();
+        for (QQuickItem* c : i->childItems())
+            walk(c);
+    };
+    walk(page);
+    for (const QVariant& term : ctl->terms())
+        EXPECT_TRUE(drawn.contains(term.toMap().value(u"value"_s).toString())) << term.toMap().value(u"value"_s).toString().toStdString();
+}
+
 } // namespace samity_loan_screens_test
 } // namespace brovan

@@ -101,7 +101,7 @@ Popup {
                 wrapMode: Text.Wrap
                 color: AppColors.foreground
             }
-            Repeater {
+            LayoutRepeater {
                 model: confirmDiscard.names
                 delegate: Label {
                     textFormat: Text.PlainText
@@ -291,7 +291,7 @@ Popup {
                 color: AppColors.mutedForeground
                 font.pixelSize: AppTheme.smallSize
             }
-            Repeater {
+            LayoutRepeater {
                 model: panel.status ? panel.status.setAsideFiles : []
                 delegate: ColumnLayout {
                     required property var modelData

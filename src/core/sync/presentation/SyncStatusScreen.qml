@@ -310,7 +310,7 @@ Page {
                 text: qsTr("sync_queue.discard_body") + " "
                       + I18n.fill(qsTr("sync_queue.discard_count"), { count: Fmt.count(discardDialog.ids.length) })
             }
-            Repeater {
+            LayoutRepeater {
                 model: discardDialog.names
                 delegate: Text {
                     textFormat: Text.PlainText

@@ -176,7 +176,9 @@ QVariantMap trialBalanceView(const Balances& balances, const AccountNames& names
         if (Rounding::halfAway(b, 2) == 0)
             continue;
         const QString name = names.value(code);
-        const QString label = name.isEmpty() || name == code ? code : code + u" \u2014 "_s + name;
+        // The code in the page's digits, as every account is named on screen and on paper.
+        const QString shownCode = Fmt::localiseDigits(code);
+        const QString label = name.isEmpty() || name == code ? shownCode : shownCode + u" \u2014 "_s + name;
         entries << QVariantMap{{u"code"_s, code}, {u"name"_s, name}, {u"label"_s, label}, {u"balance"_s, b}};
         if (b > 0) {
             debit << QVariantMap{{u"code"_s, code}, {u"name"_s, name}, {u"label"_s, label}, {u"amount"_s, b}};

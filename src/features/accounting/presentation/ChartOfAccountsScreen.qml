@@ -200,7 +200,7 @@ Page {
                                         }
                                         Text {
                                             textFormat: Text.PlainText
-                                            text: card.modelData.code
+                                            text: Fmt.localiseDigits(card.modelData.code)
                                             color: card.tone
                                             font.pixelSize: AppTheme.captionSize
                                         }
@@ -223,7 +223,7 @@ Page {
                                         Text {
                                             textFormat: Text.PlainText
                                             Layout.preferredWidth: 64
-                                            text: tile.modelData.code
+                                            text: Fmt.localiseDigits(tile.modelData.code)
                                             color: AppColors.mutedForeground
                                             font.pixelSize: AppTheme.captionSize
                                             font.bold: tile.modelData.group
@@ -297,6 +297,8 @@ Page {
                 Layout.leftMargin: 16
                 Layout.rightMargin: 16
                 placeholderText: qsTr("auto.account_code_eg_1115")
+                // The code shows in the page's digits as typed; it is kept in Latin digits.
+                onTextChanged: Fmt.showTypedDigits(codeField)
             }
             TextField {
                 font.pixelSize: AppTheme.fieldSize

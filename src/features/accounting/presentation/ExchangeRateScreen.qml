@@ -142,7 +142,7 @@ Page {
                     columns: 3
                     columnSpacing: 12
                     rowSpacing: 12
-                    Repeater {
+                    LayoutRepeater {
                         model: ctl.tiles
                         delegate: Rectangle {
                             required property var modelData

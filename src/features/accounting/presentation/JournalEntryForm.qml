@@ -118,7 +118,7 @@ Item {
                 color: AppColors.destructive
                 font.pixelSize: AppTheme.bodySize
             }
-            Repeater {
+            LayoutRepeater {
                 id: lineRepeater
                 // Rows change in place: choosing an account keeps this delegate alive while
                 // its drop-down is still handling the choice.

@@ -253,7 +253,7 @@ Page {
                                     Text { Layout.preferredWidth: 140; horizontalAlignment: Text.AlignRight; text: qsTr("ui_finance.credit"); font.bold: true; color: AppTheme.tableHeadingText; font.pixelSize: AppTheme.bodySize }
                                 }
                             }
-                            Repeater {
+                            LayoutRepeater {
                                 model: ctl.detail.lines || []
                                 delegate: Rectangle {
                                     id: lineRow
@@ -270,7 +270,7 @@ Page {
                                             Layout.fillWidth: true
                                             spacing: 0
                                             Text { textFormat: Text.PlainText; Layout.fillWidth: true; elide: Text.ElideRight; text: lineRow.modelData.name; color: AppColors.foreground; font.pixelSize: AppTheme.bodySize }
-                                            Text { textFormat: Text.PlainText; text: lineRow.modelData.code; color: AppColors.mutedForeground; font.pixelSize: AppTheme.captionSize }
+                                            Text { textFormat: Text.PlainText; text: Fmt.localiseDigits(lineRow.modelData.code || ""); color: AppColors.mutedForeground; font.pixelSize: AppTheme.captionSize }
                                         }
                                         Text { textFormat: Text.PlainText; Layout.preferredWidth: 140; horizontalAlignment: Text.AlignRight; text: lineRow.modelData.debitText; color: AppColors.foreground; font.pixelSize: AppTheme.bodySize }
                                         Text { textFormat: Text.PlainText; Layout.preferredWidth: 140; horizontalAlignment: Text.AlignRight; text: lineRow.modelData.creditText; color: AppColors.foreground; font.pixelSize: AppTheme.bodySize }

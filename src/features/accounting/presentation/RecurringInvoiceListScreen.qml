@@ -92,7 +92,7 @@ Page {
                         id: rows
                         width: parent.width
                         spacing: 0
-                        Repeater {
+                        LayoutRepeater {
                             model: ctl.count
                             delegate: Item {
                                 id: rowItem

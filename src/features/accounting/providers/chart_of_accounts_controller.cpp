@@ -3,6 +3,7 @@
 #include "core/database/db_epoch.h"
 #include "core/l10n/localization.h"
 #include "core/l10n/page_name.h"
+#include "core/utils/fmt.h"
 #include "features/accounting/providers/finance_online_providers.h"
 
 #include <QHash>
@@ -147,7 +148,7 @@ bool ChartOfAccountsController::createAccount(const QString& type, const QString
 
 QCoro::Task<bool> ChartOfAccountsController::createAccountNow(QString type, QString code, QString name, QString normalBalance)
 {
-    code = code.trimmed();
+    code = Fmt::latinDigits(code.trimmed());
     name = name.trimmed();
     if (busy() || code.isEmpty() || name.isEmpty())
         co_return false;

@@ -336,7 +336,7 @@ QVariantList JournalFormController::accountOptions() const
     if (!m_accounts || !m_accounts->hasValue())
         return out;
     for (const AccountModel& a : m_accounts->value().value<QList<AccountModel>>())
-        out << QVariantMap{{u"value"_s, a.id}, {u"label"_s, a.code + u" \u2014 "_s + pageName(a.name, a.nameBn)}};
+        out << QVariantMap{{u"value"_s, a.id}, {u"label"_s, Fmt::localiseDigits(a.code) + u" \u2014 "_s + pageName(a.name, a.nameBn)}};
     return out;
 }
 

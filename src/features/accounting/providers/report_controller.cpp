@@ -274,7 +274,7 @@ QCoro::Task<> FinancialReportController::runEntities(QString which)
     try {
         if (which == u"cash_bank"_s) {
             for (const Account& acc : co_await AccountingRepository(db).getCashBankAccounts())
-                out << QVariantMap{{u"code"_s, acc.code}, {u"label"_s, acc.code + u" \u2014 "_s + pageName(acc.name, acc.nameBn)}};
+                out << QVariantMap{{u"code"_s, acc.code}, {u"label"_s, Fmt::localiseDigits(acc.code) + u" \u2014 "_s + pageName(acc.name, acc.nameBn)}};
         } else if (which == u"customers"_s) {
             for (const Customer& c : co_await AccountingRepository(db).getStatementCustomers())
                 if (c.remoteId && !c.remoteId->isEmpty())
@@ -282,7 +282,7 @@ QCoro::Task<> FinancialReportController::runEntities(QString which)
         } else if (which == u"accounts"_s) {
             for (const Account& acc : co_await db.select(AccountsTable()))
                 if (acc.remoteId && !acc.remoteId->isEmpty())
-                    out << QVariantMap{{u"id"_s, *acc.remoteId}, {u"label"_s, acc.code + u" \u2014 "_s + pageName(acc.name, acc.nameBn)}};
+                    out << QVariantMap{{u"id"_s, *acc.remoteId}, {u"label"_s, Fmt::localiseDigits(acc.code) + u" \u2014 "_s + pageName(acc.name, acc.nameBn)}};
         }
     } catch (...) {
         out.clear(); // an unreadable list offers nothing to pick
@@ -374,11 +374,14 @@ Mushak63PdfSpec FinancialReportController::mushak63Spec(const QVariantMap& f)
     const QVariantMap s = f.value(u"seller"_s).toMap(), b = f.value(u"buyer"_s).toMap();
     Mushak63PdfSpec spec;
     spec.title = rcTr(u"auto.mushak_63_title"_s);
+    // The registration numbers in the page's digits, named in its language.
+    const auto bin = [](const QVariantMap& party) {
+        return rcTr(u"ui_sales.bin_x"_s, {{u"bin"_s, Fmt::localiseDigits(party.value(u"bin"_s).toString())}});
+    };
     spec.seller = {rcTr(u"auto.seller_label"_s, {{u"name"_s, s.value(u"name"_s)}}),
-        u"BIN: "_s + s.value(u"bin"_s).toString() + u"   TIN: "_s + s.value(u"tin"_s).toString(),
+        bin(s) + u"   "_s + rcTr(u"auto.tin_x"_s, {{u"tin"_s, Fmt::localiseDigits(s.value(u"tin"_s).toString())}}),
         s.value(u"address"_s).toString()};
-    spec.buyer = {rcTr(u"auto.buyer_label"_s, {{u"name"_s, b.value(u"name"_s)}}), u"BIN: "_s + b.value(u"bin"_s).toString(),
-        b.value(u"address"_s).toString()};
+    spec.buyer = {rcTr(u"auto.buyer_label"_s, {{u"name"_s, b.value(u"name"_s)}}), bin(b), b.value(u"address"_s).toString()};
     // One language and one kind of digit to the page, as on the A4 invoice: the date in the
     // shared form, serials and quantities in the page's digits, amounts and rates two
     // decimals in ASCII.
@@ -421,12 +424,13 @@ QCoro::Task<QByteArray> FinancialReportController::pdfBytes(QString kind, QVaria
         spec.title = rcTr(purchase ? u"auto.mushak_6_1_title"_s : u"auto.mushak_6_2_title"_s);
         spec.subtitle = rcTr(u"auto.date_range_from_to"_s, {{u"from"_s, RFc::iso(from)}, {u"to"_s, RFc::iso(to)}});
         spec.headers = {rcTr(u"auto.serial"_s), rcTr(u"auto.invoice"_s), rcTr(u"auto.date"_s),
-            rcTr(purchase ? u"auto.supplier"_s : u"auto.customer"_s), u"BIN"_s, rcTr(u"auto.taxable"_s), u"VAT"_s,
+            rcTr(purchase ? u"auto.supplier"_s : u"auto.customer"_s), rcTr(u"export.col_bin"_s), rcTr(u"auto.taxable"_s),
+            rcTr(u"ui_finance.vat"_s),
             rcTr(u"auto.total"_s)};
         for (const QVariant& v : f.value(u"rows"_s).toList()) {
             const QVariantMap r = v.toMap();
             spec.rows.append({r.value(u"serial"_s).toString(), r.value(u"invoiceNumber"_s).toString(),
-                r.value(u"date"_s).toString(), r.value(u"party"_s).toString(), r.value(u"bin"_s).toString(),
+                r.value(u"date"_s).toString(), r.value(u"party"_s).toString(), Fmt::localiseDigits(r.value(u"bin"_s).toString()),
                 rcTwo(r.value(u"netTaxable"_s).toDouble()), rcTwo(r.value(u"vat"_s).toDouble()),
                 rcTwo(r.value(u"totalAmount"_s).toDouble())});
         }
@@ -451,15 +455,20 @@ QCoro::Task<QByteArray> FinancialReportController::pdfBytes(QString kind, QVaria
         spec.salesHeaders = {rcTr(u"export.col_invoice_no"_s), rcTr(u"export.col_date"_s), rcTr(u"export.col_customer"_s),
             rcTr(u"export.col_bin"_s), rcTr(u"export.col_subtotal"_s), rcTr(u"export.col_discount"_s), rcTr(u"export.col_vat"_s),
             rcTr(u"export.col_total"_s)};
+        // A party's BIN in the page's digits, as on the VAT invoice.
+        const auto withBin = [](QStringList row) {
+            row[3] = Fmt::localiseDigits(row[3]);
+            return row;
+        };
         for (const QVariant& v : f.value(u"salesRows"_s).toList())
-            spec.salesRows.append(strings(v.toMap(), {u"invoiceNumber"_s, u"date"_s, u"party"_s, u"bin"_s, u"subtotal"_s,
-                                                         u"discount"_s, u"vat"_s, u"total"_s}));
+            spec.salesRows.append(withBin(strings(v.toMap(), {u"invoiceNumber"_s, u"date"_s, u"party"_s, u"bin"_s, u"subtotal"_s,
+                                                                 u"discount"_s, u"vat"_s, u"total"_s})));
         spec.purchaseHeading = rcTr(u"export.vat_purchase_section"_s);
         spec.purchaseHeaders = {rcTr(u"export.col_invoice_no"_s), rcTr(u"export.col_date"_s), rcTr(u"export.col_supplier"_s),
             rcTr(u"export.col_bin"_s), rcTr(u"export.col_subtotal"_s), rcTr(u"export.col_vat"_s), rcTr(u"export.col_total"_s)};
         for (const QVariant& v : f.value(u"purchaseRows"_s).toList())
-            spec.purchaseRows.append(strings(
-                v.toMap(), {u"invoiceNumber"_s, u"date"_s, u"party"_s, u"bin"_s, u"subtotal"_s, u"vat"_s, u"total"_s}));
+            spec.purchaseRows.append(withBin(strings(
+                v.toMap(), {u"invoiceNumber"_s, u"date"_s, u"party"_s, u"bin"_s, u"subtotal"_s, u"vat"_s, u"total"_s})));
         if (fileName)
             *fileName = u"vat-return-"_s + RFc::iso(first) + u'_' + RFc::iso(last) + u".pdf"_s;
         co_return co_await QtConcurrent::run([spec] { return buildVatReturnPdf(spec); });

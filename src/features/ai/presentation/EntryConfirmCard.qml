@@ -93,7 +93,7 @@ Rectangle {
                 color: card.ctl && card.ctl.partyLineIsNew ? AppColors.success : AppColors.mutedForeground
             }
         }
-        Repeater {
+        LayoutRepeater {
             model: card.ctl && card.ctl.intent === "sale" ? card.ctl.lines : []
             delegate: RowLayout {
                 required property var modelData

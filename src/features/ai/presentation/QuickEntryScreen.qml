@@ -156,7 +156,7 @@ Page {
                         color: AppColors.foreground
                     }
                 }
-                Repeater {
+                LayoutRepeater {
                     model: ctl.firstDrafts
                     delegate: RowLayout {
                         required property var modelData

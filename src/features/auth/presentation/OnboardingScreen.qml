@@ -152,7 +152,7 @@ Page {
                         columns: 2
                         columnSpacing: 12
                         rowSpacing: 10
-                        Repeater {
+                        LayoutRepeater {
                             model: form.tradeCodes
                             Rectangle {
                                 Layout.fillWidth: true

@@ -176,7 +176,7 @@ Page {
                 color: AppColors.mutedForeground
             }
 
-            Repeater {
+            LayoutRepeater {
                 model: ctl.suggestionsState === "list" ? ctl.transactions : []
                 delegate: AppCard {
                     id: card
@@ -228,7 +228,7 @@ Page {
                             font.pixelSize: AppTheme.bodySize
                             color: AppColors.warning
                         }
-                        Repeater {
+                        LayoutRepeater {
                             model: card.modelData.candidates
                             delegate: RowLayout {
                                 id: cand

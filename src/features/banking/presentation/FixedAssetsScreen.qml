@@ -229,7 +229,7 @@ Page {
                 font.pixelSize: AppTheme.bodySize
                 color: AppColors.mutedForeground
             }
-            Repeater {
+            LayoutRepeater {
                 model: ctl.historyRows
                 RowLayout {
                     required property var modelData

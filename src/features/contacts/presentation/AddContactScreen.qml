@@ -158,9 +158,10 @@ Page {
                 Layout.fillWidth: true
                 columns: 2
                 columnSpacing: 12
-                Label2 { text: "TIN / BIN" }
+                Label2 { text: qsTr("auto.tin_bin") }
                 Label2 { text: qsTr("auto.opening_balance_1") }
-                Field { text: ctl.taxId; placeholderText: qsTr("ui_contacts.12_digit_tin_or_9_digit_bin"); onTextEdited: ctl.taxId = text }
+                // Shown in the page's digits as typed, kept and sent in Latin digits.
+                Field { objectName: "taxIdField"; text: Fmt.localiseDigits(ctl.taxId); placeholderText: qsTr("ui_contacts.12_digit_tin_or_9_digit_bin"); onTextEdited: ctl.taxId = Fmt.latinDigits(text) }
                 Field { objectName: "openingField"; text: Fmt.localiseDigits(ctl.openingBalance); inputMethodHints: Qt.ImhFormattedNumbersOnly; onTextEdited: ctl.openingBalance = text }
                 Item { visible: ctl.openingError.length > 0; Layout.fillWidth: true }
                 Text { textFormat: Text.PlainText; visible: ctl.openingError.length > 0; text: ctl.openingError; color: AppColors.destructive; font.pixelSize: AppTheme.smallSize }

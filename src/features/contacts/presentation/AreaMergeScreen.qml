@@ -52,7 +52,7 @@ Page {
                 color: AppColors.mutedForeground
                 text: I18n.fill(qsTr("auto.area_merge_intro"), { count: Fmt.count(ctl.clusters.length) })
             }
-            Repeater {
+            LayoutRepeater {
                 model: ctl.clusters
                 delegate: AppCard {
                     id: card
@@ -71,7 +71,7 @@ Page {
                             font.bold: true
                             color: AppColors.foreground
                         }
-                        Repeater {
+                        LayoutRepeater {
                             model: card.modelData.variants
                             // Each spelling: whether the merge takes it along (the box), the
                             // name to merge into (the radio), the name as written and its count.

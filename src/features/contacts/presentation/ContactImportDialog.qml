@@ -84,7 +84,7 @@ AppDialog {
                 x: 10; y: 10
                 width: parent.width - 20
                 Text { textFormat: Text.PlainText; font.pixelSize: AppTheme.bodySize; Layout.fillWidth: true; wrapMode: Text.WordWrap; text: ctl.summary; color: AppColors.foreground }
-                Repeater {
+                LayoutRepeater {
                     model: ctl.failureLines
                     Text { textFormat: Text.PlainText; required property string modelData; Layout.fillWidth: true; wrapMode: Text.WordWrap; text: modelData; color: AppColors.destructive; font.pixelSize: AppTheme.smallSize }
                 }

@@ -299,7 +299,7 @@ Page {
                     driverDialog.openFor(id)
                 }
             }
-            Repeater {
+            LayoutRepeater {
                 model: ctl.canManage && actions.deliveryId ? ctl.statusChoices(actions.d.status || "") : []
                 delegate: ActionEntry {
                     required property var modelData

@@ -169,7 +169,7 @@ Page {
                             anchors.margins: 14
                             spacing: 8
                             Text { text: qsTr("auto.top_dealers"); font.pixelSize: AppTheme.bodySize; font.bold: true; color: AppColors.foreground }
-                            Repeater {
+                            LayoutRepeater {
                                 model: ctl.topDealers
                                 delegate: RowLayout {
                                     required property var modelData

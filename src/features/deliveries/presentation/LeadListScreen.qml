@@ -285,7 +285,7 @@ Page {
                 color: AppColors.mutedForeground
             }
             Rectangle { Layout.fillWidth: true; Layout.topMargin: 6; height: 1; color: AppColors.border }
-            Repeater {
+            LayoutRepeater {
                 model: actions.leadId ? ctl.stageChoices(actions.d.status || "") : []
                 delegate: ActionEntry {
                     required property var modelData

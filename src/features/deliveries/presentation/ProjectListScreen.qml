@@ -268,7 +268,7 @@ Page {
                 color: AppColors.mutedForeground
             }
             Rectangle { Layout.fillWidth: true; Layout.topMargin: 6; height: 1; color: AppColors.border }
-            Repeater {
+            LayoutRepeater {
                 model: actions.projectId ? ctl.statusChoices(actions.d.status || "") : []
                 delegate: ActionEntry {
                     required property var modelData

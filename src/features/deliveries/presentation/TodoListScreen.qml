@@ -50,7 +50,7 @@ Page {
                 color: AppColors.mutedForeground
                 font.pixelSize: AppTheme.bodySize
             }
-            Repeater {
+            LayoutRepeater {
                 model: column.todos
                 delegate: Item {
                     id: todo

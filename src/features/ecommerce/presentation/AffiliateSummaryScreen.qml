@@ -93,7 +93,7 @@ Page {
                         HeadCell { Layout.fillWidth: true; Layout.preferredWidth: 300; text: qsTr("auto.method") }
                         HeadCell { Layout.preferredWidth: 220; horizontalAlignment: Text.AlignHCenter; text: qsTr("auto.action") }
                     }
-                    Repeater {
+                    LayoutRepeater {
                         model: ctl.requests
                         delegate: RowLayout {
                             required property var modelData
@@ -135,7 +135,7 @@ Page {
                         HeadCell { Layout.fillWidth: true; Layout.preferredWidth: 200; horizontalAlignment: Text.AlignRight; text: qsTr("ui_ecommerce.affiliate.commission_status.earned") }
                         HeadCell { Layout.fillWidth: true; Layout.preferredWidth: 200; horizontalAlignment: Text.AlignRight; text: qsTr("ui_ecommerce.affiliate.commission_status.pending") }
                     }
-                    Repeater {
+                    LayoutRepeater {
                         model: ctl.affiliates
                         delegate: RowLayout {
                             required property var modelData
@@ -157,7 +157,7 @@ Page {
                         HeadCell { Layout.fillWidth: true; Layout.preferredWidth: 200; horizontalAlignment: Text.AlignRight; text: qsTr("auto.commission") }
                         HeadCell { Layout.fillWidth: true; Layout.preferredWidth: 200; text: qsTr("auto.status") }
                     }
-                    Repeater {
+                    LayoutRepeater {
                         model: ctl.commissions
                         delegate: RowLayout {
                             required property var modelData

@@ -190,7 +190,7 @@ Page {
                             spacing: 6
                             Text { text: qsTr("ui_ecommerce.order_detail.items"); font.bold: true; color: AppColors.foreground; font.pixelSize: AppTheme.bodySize }
                             Text { visible: !ctl.itemsLoading && ctl.items.length === 0; text: qsTr("ui_ecommerce.order_detail.items_not_synced"); color: AppColors.mutedForeground; font.pixelSize: AppTheme.bodySize }
-                            Repeater {
+                            LayoutRepeater {
                                 model: ctl.items
                                 delegate: Item {
                                     required property var modelData
@@ -268,7 +268,7 @@ Page {
             Text { textFormat: Text.PlainText; text: statusSheet.heading; font.pixelSize: AppTheme.dialogTitleSize; font.bold: true; color: AppColors.foreground }
             Text { textFormat: Text.PlainText; text: I18n.fill(qsTr("ui_ecommerce.order_detail.current_status"), {status: ctl.statusLabel(page.order.status || "")}); color: AppColors.mutedForeground; font.pixelSize: AppTheme.bodySize }
             Rectangle { Layout.fillWidth: true; height: 1; color: AppColors.border }
-            Repeater {
+            LayoutRepeater {
                 model: ctl.nextStatuses
                 delegate: ItemDelegate {
                     required property var modelData

@@ -70,7 +70,7 @@ Page {
                     spacing: 6
                     Text { text: qsTr("ui_ecommerce.store.delivery_areas"); font.bold: true; color: AppColors.foreground; font.pixelSize: AppTheme.bodySize }
                     Text { visible: ctl.areas.length === 0; text: qsTr("ui_ecommerce.store.no_areas"); color: AppColors.mutedForeground; font.pixelSize: AppTheme.bodySize }
-                    Repeater {
+                    LayoutRepeater {
                         objectName: "areaRows"
                         model: ctl.areas
                         delegate: RowLayout {

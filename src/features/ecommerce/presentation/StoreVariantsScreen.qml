@@ -134,7 +134,7 @@ Page {
                 TextField { maximumLength: TextLimits.number; font.pixelSize: AppTheme.fieldSize; id: cost; Layout.fillWidth: true; placeholderText: qsTr("ui_ecommerce.variants.cost_price"); onTextEdited: text = ctl.filtered(text, "decimal") }
             }
             Text { text: qsTr("ui_ecommerce.variants.attributes"); color: AppColors.mutedForeground; font.pixelSize: AppTheme.captionSize }
-            Repeater {
+            LayoutRepeater {
                 model: attrs
                 delegate: RowLayout {
                     required property int index

@@ -104,7 +104,7 @@ Page {
                     }
                     Button { flat: true; text: qsTr("ui_electronics_serials.bulk_title"); onClicked: bulkDialog.open() }
                 }
-                Repeater {
+                LayoutRepeater {
                     model: ctl.rows
                     delegate: Rectangle {
                         id: rowFrame

@@ -102,7 +102,7 @@ Page {
                                     Text { textFormat: Text.PlainText; text: resultCard.r.headline || ""; font.bold: true; font.pixelSize: AppTheme.bodyLargeSize; color: resultCard.stateColor }
                                     ElePill { visible: (resultCard.r.badgeLabel || "").length > 0; label: resultCard.r.badgeLabel || ""; tone: resultCard.r.badgeTone || "muted" }
                                 }
-                                Repeater {
+                                LayoutRepeater {
                                     model: resultCard.r.lines || []
                                     delegate: RowLayout {
                                         required property var modelData
@@ -155,7 +155,7 @@ Page {
                     color: AppColors.mutedForeground
                     font.pixelSize: AppTheme.bodySize
                 }
-                Repeater {
+                LayoutRepeater {
                     model: expiring.rows
                     delegate: AppCard {
                         id: tile

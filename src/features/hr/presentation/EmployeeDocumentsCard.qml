@@ -69,7 +69,7 @@ AppCard {
             font.pixelSize: AppTheme.smallSize
             color: AppColors.mutedForeground
         }
-        Repeater {
+        LayoutRepeater {
             model: root.synced ? files.items : []
             ItemDelegate {
                 id: doc

@@ -100,7 +100,7 @@ Page {
                         Text { textFormat: Text.PlainText; Layout.fillWidth: true; text: page.emp.displayName || ""; font.pixelSize: AppTheme.titleLargeSize; font.bold: true; color: AppColors.foreground; elide: Text.ElideRight }
                         StatusBadge { label: page.emp.statusLabel || ""; tone: page.emp.status === "active" ? AppColors.success : AppColors.mutedForeground }
                     }
-                    Repeater {
+                    LayoutRepeater {
                         model: page.emp.identity || []
                         KeyValue { required property var modelData; label: modelData.label; value: modelData.value }
                     }
@@ -176,7 +176,7 @@ Page {
                             Text { Layout.fillWidth: true; text: qsTr("ui_hr.profile.total_outstanding"); font.pixelSize: AppTheme.smallSize; color: AppColors.foreground }
                             Text { textFormat: Text.PlainText; text: ctl.advances.outstanding || ""; font.pixelSize: AppTheme.smallSize; font.bold: true; color: ctl.advances.owing ? AppColors.warning : AppColors.success }
                         }
-                        Repeater {
+                        LayoutRepeater {
                             model: ctl.advances.items || []
                             RowLayout {
                                 required property var modelData
@@ -217,7 +217,7 @@ Page {
                         spacing: 6
                         CardTitle { text: qsTr("ui_hr.profile.performance") }
                         Muted { visible: ctl.reviews.length === 0; text: qsTr("ui_hr.profile.no_reviews") }
-                        Repeater {
+                        LayoutRepeater {
                             model: ctl.reviews
                             RowLayout {
                                 required property var modelData
@@ -237,7 +237,7 @@ Page {
                         spacing: 6
                         CardTitle { text: qsTr("ui_hr.profile.training") }
                         Muted { visible: ctl.training.length === 0; text: qsTr("ui_hr.profile.no_training") }
-                        Repeater {
+                        LayoutRepeater {
                             model: ctl.training
                             RowLayout {
                                 required property var modelData

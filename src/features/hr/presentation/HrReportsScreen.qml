@@ -26,7 +26,7 @@ Page {
                 anchors.margins: 12
                 spacing: 4
                 Text { Layout.fillWidth: true; Layout.bottomMargin: 8; text: qsTr("ui_hr.reports.title"); font.pixelSize: AppTheme.titleSize; font.bold: true; color: AppColors.foreground; elide: Text.ElideRight }
-                Repeater {
+                LayoutRepeater {
                     model: ctl.titles
                     ItemDelegate {
                         id: navItem
@@ -169,7 +169,7 @@ Page {
                                 ColumnLayout {
                                     width: parent.width
                                     spacing: 6
-                                    Repeater {
+                                    LayoutRepeater {
                                         model: cardDelegate.card.lines
                                         RowLayout {
                                             required property var modelData
@@ -187,7 +187,7 @@ Page {
                             AppCard {
                                 RowLayout {
                                     width: parent.width
-                                    Repeater {
+                                    LayoutRepeater {
                                         model: cardDelegate.card.lines
                                         ColumnLayout {
                                             required property var modelData
@@ -251,7 +251,7 @@ Page {
                                         Text { textFormat: Text.PlainText; Layout.fillWidth: true; elide: Text.ElideRight; text: cardDelegate.card.title; font.pixelSize: AppTheme.bodySize; font.weight: Font.DemiBold; color: AppColors.foreground }
                                         Text { textFormat: Text.PlainText; Layout.fillWidth: true; elide: Text.ElideRight; text: cardDelegate.card.sub; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
                                     }
-                                    Repeater {
+                                    LayoutRepeater {
                                         model: cardDelegate.card.badges
                                         StatusBadge {
                                             required property var modelData

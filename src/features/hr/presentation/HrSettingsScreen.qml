@@ -90,7 +90,7 @@ Page {
                     visible: ctl.section === 0 && ctl.state === "ready"
                     spacing: 12
                     EmptyState { Layout.fillWidth: true; visible: ctl.shifts.length === 0; icon: "schedule"; message: qsTr("ui_hr.settings.shifts_empty") }
-                    Repeater {
+                    LayoutRepeater {
                         model: ctl.shifts
                         AppCard {
                             id: shiftCard
@@ -145,7 +145,7 @@ Page {
                         }
                     }
                     EmptyState { Layout.fillWidth: true; visible: ctl.state === "ready" && ctl.holidays.length === 0; icon: "event"; message: qsTr("ui_hr.settings.holidays_empty") }
-                    Repeater {
+                    LayoutRepeater {
                         model: ctl.state === "ready" ? ctl.holidays : []
                         AppCard {
                             id: holidayCard
@@ -192,7 +192,7 @@ Page {
                                 Text { Layout.fillWidth: true; wrapMode: Text.Wrap; text: qsTr("ui_hr.settings.weekend_hint"); font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
                             }
                         }
-                        Repeater {
+                        LayoutRepeater {
                             model: ctl.rules
                             AppCard {
                                 id: group
@@ -202,7 +202,7 @@ Page {
                                     width: parent.width
                                     spacing: 6
                                     Text { textFormat: Text.PlainText; text: group.modelData.title; font.pixelSize: AppTheme.bodySize; font.bold: true; color: AppColors.foreground }
-                                    Repeater {
+                                    LayoutRepeater {
                                         model: group.modelData.rows
                                         RowLayout {
                                             required property var modelData

@@ -113,7 +113,7 @@ AppCard {
                 Layout.fillWidth: true
                 spacing: 8
                 Text { text: qsTr("ui_hr.profile.final_settlement"); font.pixelSize: AppTheme.titleLargeSize; font.bold: true; color: AppColors.foreground }
-                Repeater {
+                LayoutRepeater {
                     model: ctl.settlement.lines || []
                     RowLayout {
                         required property var modelData

@@ -57,7 +57,7 @@ Page {
             width: parent.width
             spacing: 6
             Text { textFormat: Text.PlainText; text: block.title; font.pixelSize: AppTheme.bodySize; font.bold: true; color: AppColors.foreground }
-            Repeater {
+            LayoutRepeater {
                 model: block.lines
                 ColumnLayout {
                     id: lineRow

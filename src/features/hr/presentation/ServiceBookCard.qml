@@ -80,7 +80,7 @@ ColumnLayout {
                 }
             }
             Rectangle { visible: (root.employee.serviceBook || []).length > 0; Layout.fillWidth: true; implicitHeight: 1; color: AppColors.border }
-            Repeater {
+            LayoutRepeater {
                 model: root.employee.serviceBook || []
                 RowLayout {
                     required property var modelData

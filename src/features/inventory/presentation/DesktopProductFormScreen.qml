@@ -611,7 +611,7 @@ Page {
     FileDialog {
         id: imagePicker
         fileMode: FileDialog.OpenFiles
-        nameFilters: ["Images (*.jpg *.jpeg *.png *.webp)"]
+        nameFilters: [qsTr("auto.image_files") + " (*.jpg *.jpeg *.png *.webp)"]
         onAccepted: ctl.addImages(selectedFiles.map(u => u.toString()))
     }
 

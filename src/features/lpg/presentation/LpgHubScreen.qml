@@ -56,7 +56,7 @@ Page {
                     spacing: 8
                     Text { text: qsTr("auto.stock_by_type"); font.pixelSize: AppTheme.subtitleSize; font.bold: true; color: AppColors.foreground }
                     Text { visible: ctl.rows.length === 0; text: qsTr("auto.no_cylinder_type_found"); font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground }
-                    Repeater {
+                    LayoutRepeater {
                         model: ctl.rows
                         Rectangle {
                             required property var modelData

@@ -98,7 +98,7 @@ Page {
                         spacing: 8
                         // One block per line. The model is the count, so typing in a
                         // field (which changes only quantities) keeps every field.
-                        Repeater {
+                        LayoutRepeater {
                             model: page.ctl.itemCount
                             delegate: ColumnLayout {
                                 id: block

@@ -147,7 +147,7 @@ Page {
                         wrapMode: Text.Wrap
                     }
                 }
-                Repeater {
+                LayoutRepeater {
                     model: page.cart.lines
                     delegate: DocumentItemTile {
                         required property var modelData

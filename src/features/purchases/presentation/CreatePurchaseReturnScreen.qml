@@ -137,7 +137,7 @@ Page {
                     font.bold: true
                     color: AppColors.foreground
                 }
-                Repeater {
+                LayoutRepeater {
                     model: ctl.items
                     Card {
                         id: itemCard

@@ -133,7 +133,7 @@ Page {
                         }
                         RowLayout {
                             spacing: 24
-                            Repeater {
+                            LayoutRepeater {
                                 model: [{ label: qsTr("restaurant_admin.in_stock"), value: tile.modelData.available, veg: false },
                                         { label: qsTr("restaurant_admin.veg"), value: tile.modelData.isVeg, veg: true }]
                                 RowLayout {

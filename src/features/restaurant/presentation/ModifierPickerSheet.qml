@@ -60,7 +60,7 @@ AppDialog {
                 x: 16
                 width: scroller.width - 32
                 spacing: 12
-                Repeater {
+                LayoutRepeater {
                     model: sheet.controller ? sheet.controller.groups : []
                     delegate: ColumnLayout {
                         id: block
@@ -80,7 +80,7 @@ AppDialog {
                                 color: block.modelData.required && block.picks.length === 0 ? AppColors.destructive : AppColors.mutedForeground
                             }
                         }
-                        Repeater {
+                        LayoutRepeater {
                             model: block.modelData.options
                             Rectangle {
                                 id: option

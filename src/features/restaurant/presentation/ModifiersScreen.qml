@@ -135,7 +135,7 @@ Page {
                             font.pixelSize: AppTheme.smallSize
                             color: AppColors.warning
                         }
-                        Repeater {
+                        LayoutRepeater {
                             model: card.modelData.options
                             RowLayout {
                                 id: optionRow

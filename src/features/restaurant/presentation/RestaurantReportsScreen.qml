@@ -200,7 +200,7 @@ Page {
                                     id: typeColumn
                                     width: parent.width
                                     spacing: 10
-                                    Repeater {
+                                    LayoutRepeater {
                                         model: ctl.sales.byType || []
                                         ReportRow {
                                             required property var modelData
@@ -221,7 +221,7 @@ Page {
                                     id: itemColumn
                                     width: parent.width
                                     spacing: 10
-                                    Repeater {
+                                    LayoutRepeater {
                                         model: ctl.sales.topItems || []
                                         ReportRow {
                                             required property var modelData
@@ -243,7 +243,7 @@ Page {
                                     id: dayColumn
                                     width: parent.width
                                     spacing: 10
-                                    Repeater {
+                                    LayoutRepeater {
                                         model: ctl.sales.showDaily ? ctl.sales.byDay : []
                                         ReportRow {
                                             required property var modelData

@@ -75,7 +75,7 @@ DesktopSheet {
                 enabled: !!sheet.c && !sheet.c.pending
             }
         }
-        Repeater {
+        LayoutRepeater {
             model: sheet.c ? sheet.c.legs : []
             RowLayout {
                 id: leg

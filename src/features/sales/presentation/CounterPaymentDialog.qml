@@ -58,7 +58,7 @@ AppDialog {
         }
         // Rows change in place (a leg's amount is a data change, not a new list), so the
         // field being typed in keeps its focus.
-        Repeater {
+        LayoutRepeater {
             model: pay.legRows
             RowLayout {
                 id: legRow

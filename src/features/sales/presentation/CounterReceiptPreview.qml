@@ -67,7 +67,7 @@ AppDialog {
             Layout.leftMargin: 20
             Layout.rightMargin: 20
             spacing: 4
-            Repeater {
+            LayoutRepeater {
                 model: root.lines
                 RowLayout {
                     required property var modelData

@@ -50,7 +50,7 @@ Page {
                     font.bold: true
                     color: AppColors.foreground
                 }
-                Repeater {
+                LayoutRepeater {
                     model: done.lines
                     Text {
                         textFormat: Text.PlainText

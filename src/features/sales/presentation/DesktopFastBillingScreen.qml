@@ -531,7 +531,7 @@ Page {
                     Layout.fillWidth: true
                     spacing: 2
                     CounterSummaryRow { label: qsTr("auto.sub_total"); value: Fmt.money(SalesCart.subTotal) }
-                    Repeater {
+                    LayoutRepeater {
                         model: ctl.promotions
                         CounterSummaryRow {
                             required property var modelData

@@ -98,7 +98,7 @@ Page {
                     }
                     // Rows made anew only by a look-up: typing a quantity changes no row,
                     // so the field keeps its focus and the text as typed.
-                    Repeater {
+                    LayoutRepeater {
                         model: ctl.itemRows
                         AppCard {
                             id: itemCard

@@ -152,7 +152,7 @@ Page {
                                 font.pixelSize: AppTheme.bodySize
                                 wrapMode: Text.Wrap
                             }
-                            Repeater {
+                            LayoutRepeater {
                                 model: page.cart.lines
                                 delegate: DocumentItemTile {
                                     required property var modelData

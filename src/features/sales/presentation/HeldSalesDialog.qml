@@ -32,7 +32,7 @@ AppDialog {
             text: qsTr("auto.no_held_sales")
             color: AppColors.mutedForeground
         }
-        Repeater {
+        LayoutRepeater {
             model: root.rows
             ColumnLayout {
                 id: heldRow

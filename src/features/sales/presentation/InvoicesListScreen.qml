@@ -315,7 +315,7 @@ Page {
             spacing: 10
             Text { Layout.margins: 20; Layout.bottomMargin: 0; text: qsTr("auto.invoice_has_payments"); font.pixelSize: AppTheme.titleSize; font.bold: true }
             Text { Layout.leftMargin: 20; Layout.rightMargin: 20; Layout.fillWidth: true; wrapMode: Text.Wrap; text: qsTr("auto.remove_payments_first"); color: AppColors.mutedForeground; font.pixelSize: AppTheme.bodySize }
-            Repeater {
+            LayoutRepeater {
                 model: page.flow ? page.flow.payments : []
                 RowLayout {
                     required property var modelData

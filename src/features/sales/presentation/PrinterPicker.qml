@@ -53,7 +53,7 @@ DesktopSheet {
             visible: sheet.printers.length > 0
             text: qsTr("auto.usb_printer_queue")
         }
-        Repeater {
+        LayoutRepeater {
             model: sheet.printers
             delegate: ItemDelegate {
                 required property string modelData

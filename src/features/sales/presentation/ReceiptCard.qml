@@ -127,7 +127,7 @@ Rectangle {
                 Cell { flex: 3; text: qsTr("auto.total_1"); font.bold: true; horizontalAlignment: Text.AlignRight }
             }
         }
-        Repeater {
+        LayoutRepeater {
             model: root.lines
             delegate: RowLayout {
                 required property var modelData
@@ -141,7 +141,7 @@ Rectangle {
             }
         }
         Divider { Layout.topMargin: 4 }
-        Repeater {
+        LayoutRepeater {
             model: root.sums
             delegate: SummaryRow {
                 required property var modelData
@@ -151,7 +151,7 @@ Rectangle {
             }
         }
         Divider {}
-        Repeater {
+        LayoutRepeater {
             model: root.totals
             delegate: SummaryRow {
                 required property var modelData

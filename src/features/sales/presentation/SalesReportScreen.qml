@@ -92,7 +92,7 @@ Page {
                     RowLayout {
                         Layout.fillWidth: true
                         spacing: 12
-                        Repeater {
+                        LayoutRepeater {
                             model: [
                                 { label: qsTr("finance.total_invoice_count"), value: Fmt.count(ctl.invoiceCount), tone: AppColors.primary },
                                 { label: qsTr("auto.total_sales"), value: ctl.totalSalesText, tone: AppColors.inkNavy },

@@ -148,7 +148,7 @@ Page {
                         text: qsTr("auto.no_sales_this_day")
                         color: AppColors.mutedForeground
                     }
-                    Repeater {
+                    LayoutRepeater {
                         model: ctl.invoiceCount === 0 ? [] : ctl.lines
                         AppCard {
                             id: rowTile

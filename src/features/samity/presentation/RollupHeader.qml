@@ -24,7 +24,7 @@ GradientSummaryCard {
             columns: 2
             columnSpacing: 24
             rowSpacing: 10
-            Repeater {
+            LayoutRepeater {
                 model: [
                     { label: qsTr("ui_samity.hub.members"), value: root.rollup.members || "" },
                     { label: qsTr("auto.active"), value: root.rollup.active || "" },

@@ -85,7 +85,7 @@ Page {
                         columns: 2
                         columnSpacing: 24
                         rowSpacing: 10
-                        Repeater {
+                        LayoutRepeater {
                             model: [
                                 { label: qsTr("ui_samity.hub.active_members"), value: ctl.activeMembersText },
                                 { label: qsTr("ui_samity.hub.total_savings"), value: ctl.savingsText },

@@ -155,7 +155,7 @@ Page {
                 ColumnLayout {
                     width: parent.width
                     spacing: 6
-                    Repeater {
+                    LayoutRepeater {
                         model: ctl.terms
                         RowLayout {
                             required property var modelData
@@ -239,7 +239,7 @@ Page {
                 color: AppColors.mutedForeground
                 font.pixelSize: AppTheme.smallSize
             }
-            Repeater {
+            LayoutRepeater {
                 model: ctl.installments
                 RowLayout {
                     id: inst
@@ -268,7 +268,7 @@ Page {
                 color: AppColors.mutedForeground
                 font.pixelSize: AppTheme.smallSize
             }
-            Repeater {
+            LayoutRepeater {
                 model: ctl.collections
                 RowLayout {
                     id: coll

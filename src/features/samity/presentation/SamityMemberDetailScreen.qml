@@ -161,7 +161,7 @@ Page {
                 }
             }
             Text { visible: ctl.accounts.length === 0; text: qsTr("ui_samity.member_detail.no_accounts"); color: AppColors.mutedForeground; font.pixelSize: AppTheme.bodySize }
-            Repeater {
+            LayoutRepeater {
                 model: ctl.accounts
                 AppCard {
                     id: accountCard
@@ -202,7 +202,7 @@ Page {
                 }
             }
             Text { visible: ctl.loans.length === 0; text: qsTr("ui_samity.member_detail.no_loans"); color: AppColors.mutedForeground; font.pixelSize: AppTheme.bodySize }
-            Repeater {
+            LayoutRepeater {
                 model: ctl.loans
                 AppCard {
                     id: loanCard
@@ -235,7 +235,7 @@ Page {
 
             SectionHeader { Layout.fillWidth: true; title: qsTr("ui_samity.member_detail.recent_txns") }
             Text { visible: ctl.recent.length === 0; text: qsTr("ui_samity.member_detail.no_txns"); color: AppColors.mutedForeground; font.pixelSize: AppTheme.bodySize }
-            Repeater {
+            LayoutRepeater {
                 model: ctl.recent
                 RowLayout {
                     id: txn

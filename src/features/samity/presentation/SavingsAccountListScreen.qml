@@ -94,7 +94,7 @@ Page {
                     visible: !ctl.loading && ctl.loadError.length === 0 && ctl.shownCount > 0
                     RowLayout {
                         spacing: 12
-                        Repeater {
+                        LayoutRepeater {
                             model: [{ label: qsTr("ui_samity.savings_list.total_active"), value: ctl.totalActive },
                                     { label: I18n.fill(qsTr("auto.accounts_count"), { count: ctl.shownCount }), value: Fmt.count(ctl.shownCount) }]
                             AppCard {

@@ -133,7 +133,7 @@ Page {
                 font.bold: true
                 color: AppColors.primary
             }
-            Repeater {
+            LayoutRepeater {
                 model: group.modelData.hits
                 delegate: ItemDelegate {
                     required property var modelData

@@ -74,7 +74,7 @@ AppCard {
                 Text { textFormat: Text.PlainText; text: card.cardState.summary || ""; font.bold: true; font.pixelSize: AppTheme.bodySize; color: AppColors.foreground; Layout.fillWidth: true; wrapMode: Text.WordWrap }
                 Text { textFormat: Text.PlainText; visible: text.length > 0; text: card.cardState.repaired || ""; color: AppColors.mutedForeground; font.pixelSize: AppTheme.smallSize; Layout.fillWidth: true; wrapMode: Text.WordWrap }
                 Text { textFormat: Text.PlainText; visible: text.length > 0; text: card.cardState.unknownCodes || ""; color: AppColors.destructive; font.pixelSize: AppTheme.smallSize; Layout.fillWidth: true; wrapMode: Text.WordWrap }
-                Repeater {
+                LayoutRepeater {
                     model: card.cardState.failures || []
                     delegate: Text {
                         textFormat: Text.PlainText

@@ -36,8 +36,10 @@ SettingsShellScaffold {
     }
     component Field: SettingsTextField {
         property string key: ""
-        text: ctl.values[key] || ""
-        onTextEdited: ctl.set(key, text)
+        // A registration number: shown in the page's digits as typed, kept in Latin digits.
+        property bool code: false
+        text: code ? Fmt.localiseDigits(ctl.values[key] || "") : (ctl.values[key] || "")
+        onTextEdited: ctl.set(key, code ? Fmt.latinDigits(text) : text)
     }
 
     SettingsSectionCard {
@@ -154,7 +156,7 @@ SettingsShellScaffold {
                 error: ctl.errors.tinNumber || ""
                 Layout.preferredWidth: 1
                 label: qsTr("auto.tin_number")
-                Field { key: "tinNumber"; maximumLength: TextLimits.code }
+                Field { key: "tinNumber"; objectName: "tinNumber"; code: true; maximumLength: TextLimits.code }
             }
             SettingsFieldWithHint {
                 error: ctl.errors.tradeLicense || ""

@@ -133,7 +133,7 @@ SettingsPageFrame {
                 RowLayout {
                     Layout.fillWidth: true
                     spacing: 12
-                    Repeater {
+                    LayoutRepeater {
                         model: [{ key: "colors.primary", label: "auto.primary_color", code: page.th.primary },
                                 { key: "colors.accent", label: "auto.accent_color", code: page.th.accent }]
                         delegate: Rectangle {
@@ -167,7 +167,7 @@ SettingsPageFrame {
                     Layout.fillWidth: true
                     columns: 2
                     columnSpacing: 12
-                    Repeater {
+                    LayoutRepeater {
                         model: [
                             { key: "layout.radius", label: "auto.corner_radius", current: page.th.radius, values: ["rounded", "sharp"], labels: ["auto.radius_rounded", "auto.radius_sharp"] },
                             { key: "layout.cardStyle", label: "auto.product_card_style", current: page.th.cardStyle, values: ["standard", "overlay", "minimal"], labels: ["auto.card_standard", "auto.card_overlay", "auto.card_minimal"] },
@@ -280,7 +280,7 @@ SettingsPageFrame {
                     Text { text: qsTr("auto.footer_link_columns"); font.bold: true; color: AppColors.foreground; Layout.fillWidth: true; font.pixelSize: AppTheme.bodySize }
                     Button { text: "+ " + qsTr("auto.add_column"); onClicked: ctl.addColumn() }
                 }
-                Repeater {
+                LayoutRepeater {
                     model: ctl.columns
                     delegate: AppCard {
                         id: column
@@ -298,7 +298,7 @@ SettingsPageFrame {
                                 TextField { font.pixelSize: AppTheme.fieldSize; Layout.fillWidth: true; placeholderText: qsTr("auto.column_title_hint"); text: column.modelData.title; maximumLength: TextLimits.name; onTextEdited: ctl.setColumnTitle(column.index, text) }
                                 Button { flat: true; Material.foreground: AppColors.destructive; text: qsTr("auto.remove_column"); onClicked: ctl.removeColumn(column.index) }
                             }
-                            Repeater {
+                            LayoutRepeater {
                                 model: column.modelData.links
                                 delegate: RowLayout {
                                     id: link

@@ -71,10 +71,11 @@ SettingsShellScaffold {
             label: qsTr("auto.bin_number_vat")
             SettingsTextField {
                 objectName: "binNumber"
-                hint: "0000000000000"
+                hint: Fmt.localiseDigits("0000000000000")
                 maximumLength: TextLimits.code
-                text: ctl.values.binNumber || ""
-                onTextEdited: ctl.set("binNumber", text)
+                // Shown in the page's digits as typed, kept and sent in Latin digits.
+                text: Fmt.localiseDigits(ctl.values.binNumber || "")
+                onTextEdited: ctl.set("binNumber", Fmt.latinDigits(text))
             }
         }
     }

@@ -80,7 +80,7 @@ ColumnLayout {
             color: AppColors.mutedForeground
         }
     }
-    Repeater {
+    LayoutRepeater {
         model: section.fields
         delegate: Rectangle {
             id: fieldRow

@@ -264,7 +264,7 @@ Page {
                     Layout.preferredWidth: 1
                     Layout.alignment: Qt.AlignTop
                     spacing: 0
-                    Repeater { model: page.columns.left; delegate: Child {} }
+                    LayoutRepeater { model: page.columns.left; delegate: Child {} }
                 }
                 ColumnLayout {
                     objectName: "rightColumn"
@@ -272,7 +272,7 @@ Page {
                     Layout.preferredWidth: 1
                     Layout.alignment: Qt.AlignTop
                     spacing: 0
-                    Repeater { model: page.columns.right; delegate: Child {} }
+                    LayoutRepeater { model: page.columns.right; delegate: Child {} }
                 }
             }
         }

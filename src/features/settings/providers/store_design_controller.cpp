@@ -308,7 +308,7 @@ QCoro::Task<void> StoreDesignController::pickAndUpload(QString uploadKey)
 {
     QPointer<StoreDesignController> guard(this);
     const auto path = co_await Platform::fileDialogs().openFile(
-        t(u"auto.upload_image"_s), {u"Images (*.jpg *.jpeg *.png *.webp)"_s});
+        t(u"auto.upload_image"_s), {t(u"auto.image_files"_s) + u" (*.jpg *.jpeg *.png *.webp)"_s});
     if (!guard || !path || path->isEmpty())
         co_return;
     co_await uploadPath(uploadKey, *path);

@@ -75,7 +75,7 @@ Page {
                 Layout.fillWidth: true
                 visible: ctl.count > 0
                 spacing: 16
-                Repeater {
+                LayoutRepeater {
                     model: [
                         { label: qsTr("auto.total_sales"), value: Fmt.count(ctl.count), icon: "two_wheeler", tone: AppColors.primary },
                         { label: qsTr("auto.total_outstanding_installments"), value: Fmt.money(ctl.totalDue), icon: "account_balance_wallet", tone: AppColors.destructive },

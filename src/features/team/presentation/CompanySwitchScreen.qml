@@ -74,7 +74,7 @@ Page {
                 ColumnLayout {
                     width: parent.width
                     spacing: 0
-                    Repeater {
+                    LayoutRepeater {
                         model: ctl.companies
                         delegate: ItemDelegate {
                             id: row

@@ -190,7 +190,7 @@ Page {
                         TextField { maximumLength: TextLimits.name; id: nameBnField; Layout.fillWidth: true; Layout.preferredWidth: 1; text: ed.role.nameBn || ""; placeholderText: qsTr("auto.bangla_name_label"); font.pixelSize: AppTheme.fieldSize; enabled: ctl.canManageRoles }
                     }
                     Text { textFormat: Text.PlainText; text: I18n.fill(qsTr("auto.permissions_selected_count"), { count: Fmt.count(ed.selected.length) }); font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
-                    Repeater {
+                    LayoutRepeater {
                         model: ctl.catalogue
                         delegate: AppCard {
                             id: group
@@ -209,7 +209,7 @@ Page {
                                         Text { textFormat: Text.PlainText; text: group.expanded ? "▾" : "▸"; color: AppColors.mutedForeground }
                                     }
                                 }
-                                Repeater {
+                                LayoutRepeater {
                                     model: group.expanded ? group.modelData.permissions : []
                                     delegate: CheckDelegate {
                                         id: perm

@@ -65,7 +65,7 @@ Page {
             y: 24
             spacing: 14
             Label { text: qsTr("auto.financial_reports"); font.pixelSize: AppTheme.headlineSize; font.bold: true; color: AppColors.foreground }
-            Repeater {
+            LayoutRepeater {
                 model: page.groups
                 ColumnLayout {
                     required property var modelData

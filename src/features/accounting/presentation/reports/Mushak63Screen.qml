@@ -56,7 +56,9 @@ ReportPage {
                     Label { textFormat: Text.PlainText; text: modelData.label + ": " + (modelData.p.name || ""); font.bold: true; width: parent.width; elide: Text.ElideRight }
                     Label {
                         textFormat: Text.PlainText
-                        text: "BIN " + (modelData.p.bin || "") + (modelData.tin ? " \u00B7 TIN " + (modelData.p.tin || "") : "")
+                        // The registration numbers in the page's digits; the record keeps its own.
+                        text: I18n.fill(qsTr("ui_sales.bin_x"), { bin: Fmt.localiseDigits(modelData.p.bin || "") })
+                              + (modelData.tin ? " \u00B7 " + I18n.fill(qsTr("auto.tin_x"), { tin: Fmt.localiseDigits(modelData.p.tin || "") }) : "")
                         font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground
                     }
                     Label {

@@ -69,7 +69,7 @@ ReportPage {
         rowCount: page.rows.length
         columns: [ { label: qsTr("auto.serial"), width: 70 }, { label: qsTr("auto.invoice"), flex: 2 },
                    { label: qsTr("auto.date"), flex: 2 }, { label: page.purchase ? qsTr("auto.supplier") : qsTr("auto.customer"), flex: 3 },
-                   { label: "VAT", flex: 2, align: "right" }, { label: qsTr("auto.total"), flex: 2, align: "right" } ]
+                   { label: qsTr("ui_finance.vat"), flex: 2, align: "right" }, { label: qsTr("auto.total"), flex: 2, align: "right" } ]
         cell: (r, c) => {
             const m = page.rows[r]
             return [Fmt.localiseDigits(m.serial), m.invoiceNumber, m.date ? Fmt.date(m.date) : "", m.party, Fmt.localiseDigits(String(Math.round(m.vat))), Fmt.money(m.totalAmount)][c]

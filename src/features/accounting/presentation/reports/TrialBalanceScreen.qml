@@ -43,7 +43,7 @@ ReportPage {
                 return c === 0 ? qsTr("auto.total_1") : Fmt.money(c === 1 ? page.f.totalDebit : page.f.totalCredit)
             const debit = r < page.nd
             const e = debit ? page.f.debit[r] : page.f.credit[r - page.nd]
-            if (c === 0) return e.label || e.code
+            if (c === 0) return e.label || Fmt.localiseDigits(e.code)
             return (c === 1) === debit ? Fmt.money(e.amount) : ""
         }
         strong: (r, c) => r === page.nd + page.nc

@@ -104,7 +104,7 @@ Page {
                     Layout.leftMargin: 20
                     Layout.rightMargin: 20
                     spacing: 12
-                    Repeater {
+                    LayoutRepeater {
                         model: [
                             { label: qsTr("auto.avg_rating"), value: hub.ratingText },
                             { label: qsTr("ui_hr.advanced.open_applications"), value: hub.openText },

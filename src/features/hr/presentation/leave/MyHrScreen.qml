@@ -78,7 +78,7 @@ Page {
             RowLayout {
                 Layout.fillWidth: true
                 spacing: 16
-                Repeater {
+                LayoutRepeater {
                     model: [
                         { heading: qsTr("auto.leave_balance"), rows: ctl.balances, empty: qsTr("auto.no_leave_data"), balances: true },
                         { heading: qsTr("auto.recent_payslips"), rows: ctl.payslips, empty: qsTr("auto.no_payslips_yet"), balances: false }
@@ -104,7 +104,7 @@ Page {
                                 width: parent.width - 24
                                 spacing: 0
                                 Text { textFormat: Text.PlainText; visible: panel.modelData.rows.length === 0; text: panel.modelData.empty; font.pixelSize: AppTheme.bodySize; color: AppColors.mutedForeground; Layout.topMargin: 8; Layout.bottomMargin: 8 }
-                                Repeater {
+                                LayoutRepeater {
                                     model: panel.modelData.rows
                                     delegate: RowLayout {
                                         required property var modelData
