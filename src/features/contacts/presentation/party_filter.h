@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/database/generated/catalogue.g.h"
+#include "core/utils/id_value_map.h"
 
 #include <QHash>
 #include <QList>
@@ -17,7 +18,7 @@ namespace brovan {
 enum class BalanceFilter { All, Due, Settled };
 
 // Party local id → due, from the accounting ledger's resolved dues.
-using DueMap = QHash<qint64, double>;
+using DueMap = IdValueMap;
 
 // A "both" contact is a customer and a supplier.
 bool isPartyOfType(const Customer& row, const QString& type);
