@@ -238,7 +238,9 @@ void BM_PartyDues(benchmark::State& state)
         },
         [&] { plainDuePass(in); });
 }
-BENCHMARK(BM_PartyDues)->Unit(benchmark::kMillisecond)->UseRealTime();
+// One round of 400 turns: Google Benchmark's own first round is a single turn, whose
+// ratio on a busy machine says more about the neighbours than about the dues.
+BENCHMARK(BM_PartyDues)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(400);
 
 // The same with the server's outstanding balances of half the parties laid over the
 // local figures, as the resolved dues the screens show: what the dues provider does on
@@ -279,7 +281,7 @@ void BM_PartyDuesResolved(benchmark::State& state)
     state.counters["server_parties"] = double(server.size());
     state.counters["match_ms"] = bench::medianOf(matchMs);
 }
-BENCHMARK(BM_PartyDuesResolved)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PartyDuesResolved)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(400);
 
 // A change-log page of 500 changes (contacts, invoices and others, as the pull applies
 // it, in one transaction) under a watching dues provider: the dues are worked out again

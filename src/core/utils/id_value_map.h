@@ -121,6 +121,29 @@ public:
         return true;
     }
 
+    // Sets, for every id both maps hold, this map's figure to the other's (one pass over
+    // the other's entries; ids only the other holds are left out).
+    void replaceFrom(const IdValueMap& other)
+    {
+        if (!d || !other.d || d->count == 0 || other.d->count == 0)
+            return;
+        Data& x = mut();
+        const Data& o = *other.d;
+        if (!x.sparse && !o.sparse) {
+            // Both dense: the ids both hold are the common bits, word by word.
+            const size_t words = std::min(x.present.size(), o.present.size());
+            for (size_t w = 0; w < words; ++w)
+                for (quint64 bits = x.present[w] & o.present[w]; bits != 0; bits &= bits - 1) {
+                    const size_t id = w * 64 + size_t(std::countr_zero(bits));
+                    x.values[id] = o.values[id];
+                }
+            return;
+        }
+        for (auto it = other.cbegin(); it != other.cend(); ++it)
+            if (double* mine = const_cast<double*>(x.find(it.key())))
+                *mine = it.value();
+    }
+
     double value(qint64 id, double otherwise = 0.0) const
     {
         const double* v = d ? d->find(id) : nullptr;

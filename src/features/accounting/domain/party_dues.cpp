@@ -204,8 +204,7 @@ PartyDueMap resolveDues(PartyDueMap local, const std::vector<DueParty>& parties,
 
 PartyDueMap resolveDues(PartyDueMap local, const PartyDueMap& serverByLocalId)
 {
-    for (auto it = serverByLocalId.cbegin(); it != serverByLocalId.cend(); ++it)
-        local.replace(it.key(), it.value());
+    local.replaceFrom(serverByLocalId);
     return local;
 }
 
