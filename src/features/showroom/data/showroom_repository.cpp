@@ -131,7 +131,7 @@ ShowroomHubList ShowroomRepository::readHubList(DbConnection& c)
     ShowroomHubList out;
     {
         // The list is made to its size at once: grown by doubling, 10,000 lines were
-        // moved about 14,000 times over and taken from the heap in ever larger blocks.
+        // moved about 16,000 times over and taken from the heap in ever larger blocks.
         Statement count = c.prepare(u"SELECT COUNT(*) FROM showroom_sales"_s);
         if (count.step())
             out.lines.reserve(size_t(std::max<qint64>(0, count.readInt64(0, u"showroom_sales.count"))));
