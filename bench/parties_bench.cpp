@@ -139,14 +139,16 @@ void BM_PartyListKeystrokeByName(benchmark::State& state)
 }
 BENCHMARK(BM_PartyListKeystrokeByName)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// A new list delivered: the folded search texts made again.
+// A new list delivered: the folded search texts made again. The list comes shared from
+// the watched query, as the party list and the picker take it: the index keeps it.
 void BM_PartyListDelivery(benchmark::State& state)
 {
-    const auto rows = benchContacts(50000);
+    const auto delivered = std::make_shared<const std::vector<Customer>>(benchContacts(50000));
+    const std::vector<Customer>& rows = *delivered;
     bench::inTurns(state, "party list delivered, 50,000", "the same texts folded with a plain toLower", 2.0,
         [&] {
             PartyFilterIndex index;
-            index.reset(rows);
+            index.reset(delivered);
             benchmark::DoNotOptimize(index.rows().data());
         },
         [&] {

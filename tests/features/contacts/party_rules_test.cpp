@@ -151,6 +151,51 @@ TEST(PartyFilters, AreasDaysAndSorting)
         }
 }
 
+// A list handed over shared is indexed in place: the index's rows are that list, its
+// searches and sorts answer as over a copy, and a second list (shared or copied) drops
+// the first one's folded texts and sort orders.
+TEST(PartyFilters, ASharedListIsIndexedInPlaceAndAnswersAsACopy)
+{
+    const auto first = std::make_shared<const std::vector<Customer>>(std::vector<Customer>{
+        party(1, u"Zaman"_s, u"customer"_s, 0, u"Kali Bazar"_s), party(2, u"Babul"_s, u"both"_s),
+        party(3, u"Amin"_s, u"supplier"_s), party(4, u"Karim"_s, u"customer"_s, 0, u"Notun Bazar"_s)});
+    const auto second = std::make_shared<const std::vector<Customer>>(
+        std::vector<Customer>{party(8, u"Abdul"_s), party(7, u"Kalam"_s, u"customer"_s, 0, u"Bazar Road"_s)});
+    const auto answer = [](const PartyFilterIndex& index, const QString& query) {
+        PartyFilter f;
+        f.query = query;
+        std::vector<int> p = index.filter(u"customer"_s, f);
+        index.sort(p, u"name"_s, true, nullptr);
+        QList<qint64> out;
+        for (int i : p)
+            out << index.rows()[size_t(i)].id;
+        return out;
+    };
+    PartyFilterIndex shared, copied;
+    EXPECT_TRUE(shared.rows().empty());
+    EXPECT_TRUE(answer(shared, QString()).isEmpty());
+    shared.reset(first);
+    copied.reset(*first);
+    EXPECT_EQ(&shared.rows(), first.get());
+    EXPECT_NE(&copied.rows(), first.get());
+    for (const QString& q : {QString(), u"bazar"_s, u"KA"_s, u"xyz"_s})
+        EXPECT_EQ(answer(shared, q), answer(copied, q)) << qPrintable(q);
+    EXPECT_EQ(answer(shared, QString()), (QList<qint64>{2, 4, 1}));
+    EXPECT_EQ(answer(shared, u"bazar"_s), (QList<qint64>{4, 1}));
+    // The next list, by either way: nothing of the first list's texts or order is left.
+    shared.reset(second);
+    EXPECT_EQ(&shared.rows(), second.get());
+    EXPECT_EQ(answer(shared, QString()), (QList<qint64>{8, 7}));
+    EXPECT_EQ(answer(shared, u"bazar"_s), (QList<qint64>{7}));
+    shared.reset(*first);
+    EXPECT_EQ(answer(shared, u"bazar"_s), (QList<qint64>{4, 1}));
+    shared.reset(std::shared_ptr<const std::vector<Customer>>());
+    EXPECT_TRUE(shared.rows().empty());
+    EXPECT_TRUE(answer(shared, u"bazar"_s).isEmpty());
+    EXPECT_EQ(first->size(), 4u); // the shared lists were never changed
+    EXPECT_EQ(second->size(), 2u);
+}
+
 TEST(PartyFilters, ClickToChatDigits)
 {
     EXPECT_EQ(whatsAppDigits(u" 01711-223344 "_s), u"8801711223344"_s);
