@@ -139,14 +139,16 @@ void BM_PartyListKeystrokeByName(benchmark::State& state)
 }
 BENCHMARK(BM_PartyListKeystrokeByName)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// A new list delivered: the folded search texts made again.
+// A new list delivered: the folded search texts made again. The list comes shared from
+// the watched query, as the party list and the picker take it: the index keeps it.
 void BM_PartyListDelivery(benchmark::State& state)
 {
-    const auto rows = benchContacts(50000);
+    const auto delivered = std::make_shared<const std::vector<Customer>>(benchContacts(50000));
+    const std::vector<Customer>& rows = *delivered;
     bench::inTurns(state, "party list delivered, 50,000", "the same texts folded with a plain toLower", 2.0,
         [&] {
             PartyFilterIndex index;
-            index.reset(rows);
+            index.reset(delivered);
             benchmark::DoNotOptimize(index.rows().data());
         },
         [&] {
@@ -238,10 +240,16 @@ void BM_PartyDues(benchmark::State& state)
         },
         [&] { plainDuePass(in); });
 }
-BENCHMARK(BM_PartyDues)->Unit(benchmark::kMillisecond)->UseRealTime();
+// One round of 400 turns: Google Benchmark's own first round is a single turn, whose
+// ratio on a busy machine says more about the neighbours than about the dues.
+BENCHMARK(BM_PartyDues)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(400);
 
 // The same with the server's outstanding balances of half the parties laid over the
-// local figures, as the resolved dues the screens show.
+// local figures, as the resolved dues the screens show: what the dues provider does on
+// each local write, the local dues worked out (on its worker), then the answer of the
+// server kept matched to local ids (its parties' server ids compared with the match's)
+// laid over a copy of each (the local figures stay with the watched query). The match
+// itself is made once per answer of the server; its time is the counter `match_ms`.
 void BM_PartyDuesResolved(benchmark::State& state)
 {
     const DueInputs in = dueInputs();
@@ -249,17 +257,33 @@ void BM_PartyDuesResolved(benchmark::State& state)
     for (const DueParty& p : in.parties)
         if (p.remoteId)
             server.insert(*p.remoteId, double(p.id % 977));
+    // The parties as a fresh reading gives them: their server ids are texts of their own,
+    // not shared with those of the match, so each comparison reads both texts.
+    std::vector<DueParty> reread = in.parties;
+    for (DueParty& p : reread)
+        if (p.remoteId)
+            p.remoteId = QString(p.remoteId->constData(), p.remoteId->size());
+    ServerDueMatch customersMatch, suppliersMatch;
+    std::vector<double> matchMs;
+    for (int i = 0; i < 5; ++i)
+        matchMs.push_back(bench::msOf([&] {
+            customersMatch.setAnswer(server);
+            suppliersMatch.setAnswer(server);
+            benchmark::DoNotOptimize(customersMatch.byLocalId(in.parties).size() + suppliersMatch.byLocalId(in.parties).size());
+        }));
     bench::inTurns(state, "party dues with the server's balances laid over", "one plain pass summing by party", 3.0,
         [&] {
-            const PartyDueMap c = resolveDues(computeCustomerDues(in.parties, in.invoices, in.receipts), in.parties, server);
-            const PartyDueMap s =
-                resolveDues(computeSupplierDues(in.parties, in.purchases, in.notes, in.payments), in.parties, server);
+            const PartyDueMap localC = computeCustomerDues(reread, in.invoices, in.receipts);
+            const PartyDueMap localS = computeSupplierDues(reread, in.purchases, in.notes, in.payments);
+            const PartyDueMap c = resolveDues(localC, customersMatch.byLocalId(reread));
+            const PartyDueMap s = resolveDues(localS, suppliersMatch.byLocalId(reread));
             benchmark::DoNotOptimize(c.size() + s.size());
         },
         [&] { plainDuePass(in); });
     state.counters["server_parties"] = double(server.size());
+    state.counters["match_ms"] = bench::medianOf(matchMs);
 }
-BENCHMARK(BM_PartyDuesResolved)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PartyDuesResolved)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(400);
 
 // A change-log page of 500 changes (contacts, invoices and others, as the pull applies
 // it, in one transaction) under a watching dues provider: the dues are worked out again

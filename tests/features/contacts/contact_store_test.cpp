@@ -3,6 +3,7 @@
 #include "features/contacts/contacts_test_env.h"
 
 #include "core/sync/status/sync_result.h"
+#include "features/contacts/providers/live_contacts.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -113,6 +114,40 @@ TEST_F(ContactStore, ListedByNameInByteOrder)
     for (const Customer& c : live->value())
         names << c.name;
     EXPECT_EQ(names, (QStringList{u"Abdul"_s, u"Zaman"_s, u"babul"_s, u"রহিম"_s}));
+}
+
+// The party screens' contacts stream shares each list it delivers: the rows it reads
+// are the shared list, in the same order; a write brings a new list and leaves the one
+// a screen kept as it was (its index points into it).
+TEST_F(ContactStore, TheStreamSharesEachListAndAWriteBringsANewOne)
+{
+    storedContact(u"রহিম"_s);
+    storedContact(u"babul"_s);
+    storedContact(u"Zaman"_s);
+    int deliveries = 0;
+    QStringList delivered;
+    LiveContacts stream(contacts(), [&](const std::vector<Customer>& rows) {
+        ++deliveries;
+        delivered.clear();
+        for (const Customer& c : rows)
+            delivered << c.name;
+    }, nullptr);
+    EXPECT_EQ(stream.sharedRows(), nullptr);
+    EXPECT_TRUE(stream.rows().empty());
+    ASSERT_TRUE(spinUntil([&] { return deliveries == 1; }));
+    const std::shared_ptr<const std::vector<Customer>> kept = stream.sharedRows();
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(&stream.rows(), kept.get());
+    EXPECT_EQ(delivered, (QStringList{u"Zaman"_s, u"babul"_s, u"রহিম"_s}));
+    storedContact(u"Abdul"_s);
+    ASSERT_TRUE(spinUntil([&] { return deliveries == 2; }));
+    EXPECT_EQ(delivered, (QStringList{u"Abdul"_s, u"Zaman"_s, u"babul"_s, u"রহিম"_s}));
+    EXPECT_NE(stream.sharedRows(), kept);
+    EXPECT_EQ(stream.rows().size(), 4u);
+    QStringList keptNames;
+    for (const Customer& c : *kept)
+        keptNames << c.name;
+    EXPECT_EQ(keptNames, (QStringList{u"Zaman"_s, u"babul"_s, u"রহিম"_s}));
 }
 
 TEST_F(ContactStore, CreatedAndDeletedOfflineNeverReachesTheServer)

@@ -1,5 +1,6 @@
 // The pure rules of the parties: filters, area choices and de-duplication, clustering,
 // dues, today's collection, the click-to-chat digits and the import answers.
+#include "core/utils/fx.h"
 #include "features/accounting/domain/party_dues.h"
 #include "features/contacts/data/contact_import.h"
 #include "features/contacts/presentation/area_merge_logic.h"
@@ -9,6 +10,9 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRandomGenerator>
+#include <bit>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -145,6 +149,51 @@ TEST(PartyFilters, AreasDaysAndSorting)
                 got << rows[size_t(i)].id;
             EXPECT_EQ(got, sorted(key, asc)) << qPrintable(key);
         }
+}
+
+// A list handed over shared is indexed in place: the index's rows are that list, its
+// searches and sorts answer as over a copy, and a second list (shared or copied) drops
+// the first one's folded texts and sort orders.
+TEST(PartyFilters, ASharedListIsIndexedInPlaceAndAnswersAsACopy)
+{
+    const auto first = std::make_shared<const std::vector<Customer>>(std::vector<Customer>{
+        party(1, u"Zaman"_s, u"customer"_s, 0, u"Kali Bazar"_s), party(2, u"Babul"_s, u"both"_s),
+        party(3, u"Amin"_s, u"supplier"_s), party(4, u"Karim"_s, u"customer"_s, 0, u"Notun Bazar"_s)});
+    const auto second = std::make_shared<const std::vector<Customer>>(
+        std::vector<Customer>{party(8, u"Abdul"_s), party(7, u"Kalam"_s, u"customer"_s, 0, u"Bazar Road"_s)});
+    const auto answer = [](const PartyFilterIndex& index, const QString& query) {
+        PartyFilter f;
+        f.query = query;
+        std::vector<int> p = index.filter(u"customer"_s, f);
+        index.sort(p, u"name"_s, true, nullptr);
+        QList<qint64> out;
+        for (int i : p)
+            out << index.rows()[size_t(i)].id;
+        return out;
+    };
+    PartyFilterIndex shared, copied;
+    EXPECT_TRUE(shared.rows().empty());
+    EXPECT_TRUE(answer(shared, QString()).isEmpty());
+    shared.reset(first);
+    copied.reset(*first);
+    EXPECT_EQ(&shared.rows(), first.get());
+    EXPECT_NE(&copied.rows(), first.get());
+    for (const QString& q : {QString(), u"bazar"_s, u"KA"_s, u"xyz"_s})
+        EXPECT_EQ(answer(shared, q), answer(copied, q)) << qPrintable(q);
+    EXPECT_EQ(answer(shared, QString()), (QList<qint64>{2, 4, 1}));
+    EXPECT_EQ(answer(shared, u"bazar"_s), (QList<qint64>{4, 1}));
+    // The next list, by either way: nothing of the first list's texts or order is left.
+    shared.reset(second);
+    EXPECT_EQ(&shared.rows(), second.get());
+    EXPECT_EQ(answer(shared, QString()), (QList<qint64>{8, 7}));
+    EXPECT_EQ(answer(shared, u"bazar"_s), (QList<qint64>{7}));
+    shared.reset(*first);
+    EXPECT_EQ(answer(shared, u"bazar"_s), (QList<qint64>{4, 1}));
+    shared.reset(std::shared_ptr<const std::vector<Customer>>());
+    EXPECT_TRUE(shared.rows().empty());
+    EXPECT_TRUE(answer(shared, u"bazar"_s).isEmpty());
+    EXPECT_EQ(first->size(), 4u); // the shared lists were never changed
+    EXPECT_EQ(second->size(), 2u);
 }
 
 TEST(PartyFilters, ClickToChatDigits)
@@ -342,6 +391,135 @@ TEST(PartyDues, RulesOfTheLedger)
     ASSERT_EQ(tiers.size(), 3);
     EXPECT_EQ(tiers[0].first, u"regular"_s);
     EXPECT_EQ(tiers[2].first, u"vip"_s);
+}
+
+// The dues as a plain hash works them out, in the same order of additions, and the
+// server's figures laid over by server id: what the dues must equal to the bit.
+struct PlainDues {
+    QHash<qint64, double> customers, suppliers;
+};
+PlainDues plainDues(const std::vector<DueParty>& parties, const std::vector<DueDocument>& invoices,
+    const std::vector<DuePayment>& receipts, const std::vector<DueDocument>& purchases,
+    const std::vector<DuePayment>& paid, const QHash<QString, double>& server)
+{
+    const auto rate = [](const auto& r) { return r.currency ? Fx::rate(r.currency, r.exchangeRate) : 1.0; };
+    const auto sumUp = [&](const std::vector<DueDocument>& docs, const std::vector<DuePayment>& payments, bool supplier) {
+        QHash<qint64, double> sums;
+        for (const DueDocument& d : docs) {
+            const QString s = d.status.toLower();
+            if (d.partyId && s != u"draft"_s && s != u"voided"_s)
+                sums[*d.partyId] += d.total * rate(d) - (d.onServer ? 0.0 : d.paid * rate(d));
+        }
+        for (const DuePayment& p : payments)
+            if (p.partyId && p.status == u"confirmed"_s)
+                sums[*p.partyId] += -(p.amount * rate(p));
+        QHash<qint64, double> out;
+        for (const DueParty& p : parties)
+            if (p.contactType == (supplier ? u"supplier"_s : u"customer"_s) || p.contactType == u"both"_s) {
+                out.insert(p.id, p.openingBalance + sums.value(p.id));
+                if (p.remoteId && server.contains(*p.remoteId))
+                    out[p.id] = server.value(*p.remoteId);
+            }
+        return out;
+    };
+    return {sumUp(invoices, receipts, false), sumUp(purchases, paid, true)};
+}
+
+void expectBitForBit(const PartyDueMap& dues, const QHash<qint64, double>& plain)
+{
+    ASSERT_EQ(dues.size(), plain.size());
+    for (auto it = plain.cbegin(); it != plain.cend(); ++it) {
+        const auto mine = dues.constFind(it.key());
+        ASSERT_NE(mine, dues.cend()) << it.key();
+        EXPECT_EQ(std::bit_cast<quint64>(*mine), std::bit_cast<quint64>(it.value())) << it.key();
+    }
+}
+
+TEST(PartyDues, TheSameFiguresAsAPlainHashToTheBitWithTheServersMatchKept)
+{
+    // 10,000 parties over random documents, as a shop's file at its largest; local ids
+    // counting from 1, then the same parties with ids far apart.
+    for (const qint64 spread : {qint64(1), qint64(1000000007)}) {
+        SCOPED_TRACE(spread);
+        QRandomGenerator rng(11);
+        std::vector<DueParty> parties;
+        for (int i = 0; i < 10000; ++i)
+            parties.push_back({(i + 1) * spread, i % 3 == 0 ? u"supplier"_s : (i % 10 == 0 ? u"both"_s : u"customer"_s),
+                double(i % 500) + 0.1, i % 2 ? std::optional<QString>(u"srv-%1"_s.arg(i)) : std::nullopt});
+        const auto doc = [&](bool supplier) {
+            return DueDocument{qint64(rng.bounded(10001)) * spread,
+                rng.bounded(20) ? (supplier ? u"completed"_s : u"Pending"_s) : u"draft"_s, rng.bounded(50000) / 7.0,
+                rng.bounded(1000) / 3.0, rng.bounded(10) ? std::nullopt : std::optional<QString>(u"USD"_s), 110.3,
+                rng.bounded(2) == 0};
+        };
+        const auto pay = [&] {
+            return DuePayment{qint64(rng.bounded(10001)) * spread, rng.bounded(9) ? u"confirmed"_s : u"pending"_s,
+                rng.bounded(3000) / 7.0, std::nullopt, std::nullopt};
+        };
+        std::vector<DueDocument> invoices, purchases;
+        std::vector<DuePayment> receipts, paid;
+        for (int i = 0; i < 30000; ++i)
+            invoices.push_back(doc(false));
+        for (int i = 0; i < 10000; ++i)
+            purchases.push_back(doc(true));
+        for (int i = 0; i < 9000; ++i)
+            receipts.push_back(pay());
+        for (int i = 0; i < 3000; ++i)
+            paid.push_back(pay());
+        ServerDueMap server;
+        for (const DueParty& p : parties)
+            if (p.remoteId && p.id % 7 != 3)
+                server.insert(*p.remoteId, double(p.id % 977) / 3.0);
+
+        const PartyDueMap c = computeCustomerDues(parties, invoices, receipts);
+        const PartyDueMap s = computeSupplierDues(parties, purchases, {}, paid);
+        const PlainDues local = plainDues(parties, invoices, receipts, purchases, paid, {});
+        expectBitForBit(c, local.customers);
+        expectBitForBit(s, local.suppliers);
+
+        const PlainDues resolved = plainDues(parties, invoices, receipts, purchases, paid, server);
+        expectBitForBit(resolveDues(c, parties, server), resolved.customers);
+        ServerDueMatch match;
+        match.setAnswer(server);
+        expectBitForBit(resolveDues(c, match.byLocalId(parties)), resolved.customers);
+        expectBitForBit(resolveDues(s, match.byLocalId(parties)), resolved.suppliers);
+        expectBitForBit(c, local.customers); // the local figures are left as they were
+
+        // A later reading of the same parties (their ids new texts) keeps the match; a
+        // party given another server id, one given its first, one that lost its own and
+        // a new party each match again.
+        std::vector<DueParty> reread = parties;
+        for (DueParty& p : reread)
+            if (p.remoteId)
+                p.remoteId = QString(p.remoteId->constData(), p.remoteId->size());
+        expectBitForBit(resolveDues(c, match.byLocalId(reread)), resolved.customers);
+        struct Change {
+            const char* what;
+            std::function<void(std::vector<DueParty>&)> apply;
+        };
+        const std::vector<Change> changes{
+            {"another server id", [](auto& ps) { ps[1].remoteId = u"srv-3"_s; }},
+            {"a first server id", [](auto& ps) { ps[2].remoteId = u"srv-5"_s; }},
+            {"a server id lost", [](auto& ps) { ps[5].remoteId.reset(); }},
+            {"a new party", [&](auto& ps) { ps.push_back({10001 * spread, u"customer"_s, 4, u"srv-11"_s}); }},
+        };
+        for (const Change& ch : changes) {
+            SCOPED_TRACE(ch.what);
+            std::vector<DueParty> changed = parties;
+            ch.apply(changed);
+            const PartyDueMap cc = computeCustomerDues(changed, invoices, receipts);
+            const QHash<qint64, double> expected = plainDues(changed, invoices, receipts, purchases, paid, server).customers;
+            expectBitForBit(resolveDues(cc, match.byLocalId(changed)), expected);
+            expectBitForBit(resolveDues(cc, changed, server), expected);
+        }
+        // A new answer replaces the old; an empty one leaves the local figures.
+        ServerDueMap other = server;
+        other.insert(u"srv-1"_s, 12.5);
+        match.setAnswer(other);
+        EXPECT_EQ(resolveDues(c, match.byLocalId(parties)).value(2 * spread), 12.5);
+        match.setAnswer({});
+        expectBitForBit(resolveDues(c, match.byLocalId(parties)), local.customers);
+    }
 }
 
 TEST(PartyDues, TodaysCollection)

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 using namespace Qt::Literals::StringLiterals;
@@ -17,24 +18,19 @@ namespace brovan {
 
 namespace {
 
-// Most rows carry no currency: those are at the base rate without a call.
-template <class Row> double dueRate(const Row& r)
+// The rate of a row that names a currency (most rows name none and are at the base
+// rate). Out of line, so the loops over the rows keep their figures in registers.
+template <class Row> Q_NEVER_INLINE double namedRate(const Row& r)
 {
-    return r.currency ? Fx::rate(r.currency, r.exchangeRate) : 1.0;
+    return Fx::rate(r.currency, r.exchangeRate);
 }
 
-// Whether a text is exactly the given ASCII word, compared in place: these run once per
+// Whether a text is exactly the given word, compared in place: these run once per
 // document or party, where a call into Qt's string comparison per row was a good part
-// of the whole.
-template <qsizetype N> bool isWord(const QString& text, const char (&word)[N])
+// of the whole. The word's length is known here, so the compare is a few loads.
+template <qsizetype N> bool isWord(const QString& text, const char16_t (&word)[N])
 {
-    if (text.size() != N - 1)
-        return false;
-    const QChar* u = text.constData();
-    for (qsizetype i = 0; i < N - 1; ++i)
-        if (u[i].unicode() != char16_t(word[i]))
-            return false;
-    return true;
+    return text.size() == N - 1 && std::memcmp(text.constData(), word, size_t(N - 1) * sizeof(char16_t)) == 0;
 }
 
 // The same as isWord, ASCII letters in either case.
@@ -80,17 +76,19 @@ class PartySums {
 public:
     explicit PartySums(const std::vector<DueParty>& parties)
     {
-        qint64 maxId = 0;
         bool compact = true;
         for (const DueParty& p : parties) {
             compact = compact && p.id >= 0;
-            maxId = std::max(maxId, p.id);
+            m_maxId = std::max(m_maxId, p.id);
         }
-        if (compact && maxId <= 4 * qint64(parties.size()) + 1024) {
+        if (compact && m_maxId <= 4 * qint64(parties.size()) + 1024) {
             m_compact = true;
-            m_byId.assign(size_t(maxId) + 1, 0.0);
+            m_byId.assign(size_t(m_maxId) + 1, 0.0);
         }
     }
+    qint64 maxId() const { return m_maxId; }
+    // Every party's id is in 0..maxId(), kept in a vector by id.
+    bool compact() const { return m_compact; }
     void add(qint64 id, double v)
     {
         if (!m_compact)
@@ -107,6 +105,7 @@ public:
 
 private:
     bool m_compact = false;
+    qint64 m_maxId = 0;
     std::vector<double> m_byId;
     QHash<qint64, double> m_hash;
 };
@@ -116,36 +115,55 @@ template <class Counts> void addDocuments(PartySums& sums, const std::vector<Due
     for (const DueDocument& d : docs) {
         if (!d.partyId || !counts(d.status))
             continue;
-        const double rate = dueRate(d);
+        // Without a currency the rate is 1 and x * 1 is x: the figures are taken as
+        // they are.
+        double total = d.total;
+        double paid = d.paid;
+        if (d.currency) [[unlikely]] {
+            const double rate = namedRate(d);
+            total *= rate;
+            paid *= rate;
+        }
         // Whether a document is on the server follows no order in the list, and a
         // branch on it was mispredicted about every other document: the paid part is
         // masked to +0.0 instead (x - 0.0 is x, so the sum is the same as subtracting
         // it only for documents not on the server).
         const quint64 keep = quint64(0) - quint64(!d.onServer);
-        const double unsentPaid = std::bit_cast<double>(std::bit_cast<quint64>(d.paid * rate) & keep);
-        sums.add(*d.partyId, d.total * rate - unsentPaid);
+        sums.add(*d.partyId, total - std::bit_cast<double>(std::bit_cast<quint64>(paid) & keep));
     }
 }
 
 void subtractPayments(PartySums& sums, const std::vector<DuePayment>& payments)
 {
     for (const DuePayment& p : payments)
-        if (p.partyId && isWord(p.status, "confirmed"))
-            sums.add(*p.partyId, -(p.amount * dueRate(p)));
+        if (p.partyId && isWord(p.status, u"confirmed"))
+            sums.add(*p.partyId, -(p.currency ? p.amount * namedRate(p) : p.amount));
 }
 
 bool isReceivedNote(const QString& status)
 {
-    return isWord(status, "complete") || isWord(status, "received");
+    return isWord(status, u"complete") || isWord(status, u"received");
 }
 
 template <qsizetype N>
-PartyDueMap duesOfType(const std::vector<DueParty>& parties, const char (&type)[N], const PartySums& sums)
+PartyDueMap duesOfType(const std::vector<DueParty>& parties, const char16_t (&type)[N], const PartySums& sums)
 {
+    if (sums.compact()) {
+        // The figures by id, and a bit for each party of the type, handed to the map as
+        // they are: no insert per party.
+        std::vector<double> figures(size_t(sums.maxId()) + 1, 0.0);
+        std::vector<quint64> present((figures.size() + 63) / 64, 0);
+        for (const DueParty& p : parties)
+            if (isWord(p.contactType, type) || isWord(p.contactType, u"both")) {
+                figures[size_t(p.id)] = p.openingBalance + sums.value(p.id);
+                present[size_t(p.id) / 64] |= quint64(1) << (p.id % 64);
+            }
+        return PartyDueMap::fromDense(std::move(figures), std::move(present));
+    }
     PartyDueMap out;
-    out.reserve(qsizetype(parties.size()));
+    out.reserve(qsizetype(parties.size()), sums.maxId());
     for (const DueParty& p : parties)
-        if (isWord(p.contactType, type) || isWord(p.contactType, "both"))
+        if (isWord(p.contactType, type) || isWord(p.contactType, u"both"))
             out.insert(p.id, p.openingBalance + sums.value(p.id));
     return out;
 }
@@ -160,7 +178,7 @@ PartyDueMap computeCustomerDues(const std::vector<DueParty>& parties, const std:
     PartySums sums(parties);
     addDocuments(sums, invoices, [](const QString& s) { return liveDocStatus(s); });
     subtractPayments(sums, payments);
-    return duesOfType(parties, "customer", sums);
+    return duesOfType(parties, u"customer", sums);
 }
 
 PartyDueMap computeSupplierDues(const std::vector<DueParty>& parties, const std::vector<DueDocument>& purchases,
@@ -174,24 +192,80 @@ PartyDueMap computeSupplierDues(const std::vector<DueParty>& parties, const std:
     for (const DuePayment& r : returns)
         if (r.partyId)
             sums.add(*r.partyId, -r.amount);
-    return duesOfType(parties, "supplier", sums);
+    return duesOfType(parties, u"supplier", sums);
 }
 
 PartyDueMap resolveDues(PartyDueMap local, const std::vector<DueParty>& parties, const ServerDueMap& server)
 {
     if (server.isEmpty())
         return local;
+    return resolveDues(std::move(local), matchServerDues(parties, server));
+}
+
+PartyDueMap resolveDues(PartyDueMap local, const PartyDueMap& serverByLocalId)
+{
+    local.replaceFrom(serverByLocalId);
+    return local;
+}
+
+PartyDueMap matchServerDues(const std::vector<DueParty>& parties, const ServerDueMap& server)
+{
+    PartyDueMap out;
+    if (server.isEmpty())
+        return out;
+    qint64 maxId = -1;
+    for (const DueParty& p : parties)
+        maxId = std::max(maxId, p.id);
+    out.reserve(server.size(), maxId);
     for (const DueParty& p : parties) {
         if (!p.remoteId)
             continue;
-        const auto mine = local.find(p.id);
-        if (mine == local.end())
-            continue;
         const auto it = server.constFind(*p.remoteId);
         if (it != server.constEnd())
-            *mine = it.value();
+            out.insert(p.id, it.value());
     }
-    return local;
+    return out;
+}
+
+void ServerDueMatch::setAnswer(ServerDueMap answer)
+{
+    m_answer = std::move(answer);
+    m_matched = {};
+    m_serverIds.clear();
+    m_matchedOnce = false;
+}
+
+bool ServerDueMatch::sameServerIds(const std::vector<DueParty>& parties) const
+{
+    size_t k = 0;
+    for (const DueParty& p : parties) {
+        if (!p.remoteId)
+            continue;
+        if (k == m_serverIds.size() || m_serverIds[k].first != p.id)
+            return false;
+        const QString& was = m_serverIds[k].second;
+        const QString& now = *p.remoteId;
+        if (was.size() != now.size()
+            || std::memcmp(was.constData(), now.constData(), size_t(now.size()) * sizeof(QChar)) != 0)
+            return false;
+        ++k;
+    }
+    return k == m_serverIds.size();
+}
+
+const PartyDueMap& ServerDueMatch::byLocalId(const std::vector<DueParty>& parties)
+{
+    if (m_answer.isEmpty())
+        return m_matched; // left empty by setAnswer
+    if (m_matchedOnce && sameServerIds(parties))
+        return m_matched;
+    m_matched = matchServerDues(parties, m_answer);
+    m_serverIds.clear();
+    for (const DueParty& p : parties)
+        if (p.remoteId)
+            m_serverIds.emplace_back(p.id, *p.remoteId);
+    m_matchedOnce = true;
+    return m_matched;
 }
 
 ServerDueMap serverDuesFromJson(const QJsonValue& answer)

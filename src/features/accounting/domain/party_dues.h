@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/utils/id_value_map.h"
+
 #include <QHash>
 #include <QJsonValue>
 #include <QList>
@@ -37,8 +39,8 @@ struct DuePayment {
 
 // Party local id → due. Customers: positive is owed to the business; suppliers:
 // positive is owed by the business.
-using PartyDueMap = QHash<qint64, double>;
-// Server id → the server's outstanding balance.
+using PartyDueMap = IdValueMap;
+// Server id → the server's outstanding balance, as the server's answer lists them.
 using ServerDueMap = QHash<QString, double>;
 
 // A document counts unless it is a draft or voided, in any letter case.
@@ -59,6 +61,32 @@ PartyDueMap computeSupplierDues(const std::vector<DueParty>& parties, const std:
 // The server's figure replaces the local one for every party whose server id it lists
 // (when it lists any).
 PartyDueMap resolveDues(PartyDueMap local, const std::vector<DueParty>& parties, const ServerDueMap& server);
+// The same with the server's figures already matched to local ids (matchServerDues).
+PartyDueMap resolveDues(PartyDueMap local, const PartyDueMap& serverByLocalId);
+// The server's figures by the local id of each party whose server id the answer lists.
+PartyDueMap matchServerDues(const std::vector<DueParty>& parties, const ServerDueMap& server);
+
+// One answer of the server, matched to local ids once: the dues are worked out again on
+// every local write, and the parties' server ids seldom change between two answers, so
+// each working-out compares the parties' server ids with those of the last match (in
+// order, by their text) and matches again only when one differs, instead of looking
+// every party up by its server id text.
+class ServerDueMatch {
+public:
+    void setAnswer(ServerDueMap answer);
+    const ServerDueMap& answer() const { return m_answer; }
+    // The answer's figures by local id for these parties.
+    const PartyDueMap& byLocalId(const std::vector<DueParty>& parties);
+
+private:
+    bool sameServerIds(const std::vector<DueParty>& parties) const;
+
+    ServerDueMap m_answer;
+    PartyDueMap m_matched;
+    // The local and server id of every party with a server id at the last match.
+    std::vector<std::pair<qint64, QString>> m_serverIds;
+    bool m_matchedOnce = false;
+};
 // Reads the answer of GET "/accounting/contacts?type=…": each entry's
 // "outstandingBalance" (0 when absent) under its "id" (text or number).
 ServerDueMap serverDuesFromJson(const QJsonValue& answer);

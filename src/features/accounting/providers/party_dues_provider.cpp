@@ -114,8 +114,8 @@ LocalDues PartyDuesProvider::readLocalDues(DbConnection& c)
 void PartyDuesProvider::resolve()
 {
     const LocalDues& local = m_live->value();
-    m_customers = resolveDues(local.customers, local.parties, m_serverCustomers);
-    m_suppliers = resolveDues(local.suppliers, local.parties, m_serverSuppliers);
+    m_customers = resolveDues(local.customers, m_serverCustomers.byLocalId(local.parties));
+    m_suppliers = resolveDues(local.suppliers, m_serverSuppliers.byLocalId(local.parties));
     emit changed();
 }
 
@@ -157,7 +157,7 @@ QCoro::Task<void> PartyDuesProvider::fetchServer(QString type)
     }
     if (!guard || round != m_round)
         co_return;
-    (type == u"customer"_s ? m_serverCustomers : m_serverSuppliers) = dues.value_or(ServerDueMap());
+    (type == u"customer"_s ? m_serverCustomers : m_serverSuppliers).setAnswer(dues.value_or(ServerDueMap()));
     if (m_ready)
         resolve();
 }

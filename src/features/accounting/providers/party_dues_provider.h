@@ -57,7 +57,9 @@ private:
     QCoro::Task<void> fetchServer(QString type);
 
     LiveQuery<LocalDues>* m_live = nullptr;
-    ServerDueMap m_serverCustomers, m_serverSuppliers;
+    // The server's answers, matched to local ids once per answer (and again only when a
+    // party's server id changes).
+    ServerDueMatch m_serverCustomers, m_serverSuppliers;
     PartyDueMap m_customers, m_suppliers;
     bool m_ready = false;
     QTimer* m_refetch = nullptr;

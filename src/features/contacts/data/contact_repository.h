@@ -6,6 +6,7 @@
 #include <QCoroTask>
 #include <QJsonObject>
 #include <QStringList>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -42,6 +43,9 @@ public:
     // Every contact, by name in byte order (BINARY: upper-case Latin before lower-case,
     // Latin before Bengali).
     LiveQuery<std::vector<Customer>>* watchContacts(QObject* parent) const;
+    // The same list made once per run and shared with whoever keeps it, so a delivery
+    // hands a pointer on instead of the rows.
+    LiveQuery<std::shared_ptr<const std::vector<Customer>>>* watchContactsShared(QObject* parent) const;
     // Every area, active and retired, in the table's natural order.
     LiveQuery<std::vector<CustomerArea>>* watchAreas(QObject* parent) const;
     QCoro::Task<std::vector<CustomerArea>> allAreas() const;

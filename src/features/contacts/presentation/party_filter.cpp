@@ -86,13 +86,30 @@ std::vector<Customer> filterParties(const std::vector<Customer>& rows, const QSt
     return out;
 }
 
+namespace {
+
+const std::shared_ptr<const std::vector<Customer>>& noParties()
+{
+    static const auto none = std::make_shared<const std::vector<Customer>>();
+    return none;
+}
+
+} // namespace
+
+PartyFilterIndex::PartyFilterIndex() : m_rows(noParties()) { }
+
 void PartyFilterIndex::reset(const std::vector<Customer>& rows)
 {
-    m_rows = rows;
+    reset(std::make_shared<const std::vector<Customer>>(rows));
+}
+
+void PartyFilterIndex::reset(std::shared_ptr<const std::vector<Customer>> rows)
+{
+    m_rows = rows ? std::move(rows) : noParties();
     m_ranks.clear();
     m_folded.clear();
-    m_folded.reserve(rows.size());
-    for (const Customer& r : m_rows)
+    m_folded.reserve(m_rows->size());
+    for (const Customer& r : *m_rows)
         m_folded.push_back({normText(r.name), normText(r.phone), normText(r.address), normText(r.areaZone)});
 }
 
@@ -100,8 +117,8 @@ std::vector<int> PartyFilterIndex::filter(const QString& type, const PartyFilter
 {
     const PartyCriteria c = partyCriteria(filter);
     std::vector<int> out;
-    for (size_t i = 0; i < m_rows.size(); ++i) {
-        const Customer& row = m_rows[i];
+    for (size_t i = 0; i < m_rows->size(); ++i) {
+        const Customer& row = (*m_rows)[i];
         if (!isPartyOfType(row, type))
             continue;
         const Folded& f = m_folded[i];
@@ -134,14 +151,14 @@ const std::vector<int>& PartyFilterIndex::rankOf(const QString& key) const
     auto it = m_ranks.find(key);
     if (it != m_ranks.end())
         return it.value();
-    std::vector<QString> texts(m_rows.size());
-    std::vector<int> order(m_rows.size());
-    for (size_t i = 0; i < m_rows.size(); ++i) {
-        texts[i] = partySortText(m_rows[i], key);
+    std::vector<QString> texts(m_rows->size());
+    std::vector<int> order(m_rows->size());
+    for (size_t i = 0; i < m_rows->size(); ++i) {
+        texts[i] = partySortText((*m_rows)[i], key);
         order[i] = int(i);
     }
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return texts[size_t(a)] < texts[size_t(b)]; });
-    std::vector<int> rank(m_rows.size());
+    std::vector<int> rank(m_rows->size());
     for (size_t i = 0; i < order.size(); ++i) // equal texts share a rank
         rank[size_t(order[i])] = i > 0 && texts[size_t(order[i])] == texts[size_t(order[i - 1])] ? rank[size_t(order[i - 1])] : int(i);
     return m_ranks.insert(key, std::move(rank)).value();
@@ -150,7 +167,7 @@ const std::vector<int>& PartyFilterIndex::rankOf(const QString& key) const
 void PartyFilterIndex::sort(std::vector<int>& positions, const QString& key, bool ascending, const DueMap* dues) const
 {
     if (key == u"balance"_s) {
-        sortParties(positions, m_rows, key, ascending, dues);
+        sortParties(positions, *m_rows, key, ascending, dues);
         return;
     }
     const QString textKey = key == u"phone"_s || key == u"area"_s || key == u"day"_s ? key : u"name"_s;

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "core/database/generated/catalogue.g.h"
+#include "core/utils/id_value_map.h"
 
 #include <QHash>
 #include <QList>
 #include <QPair>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -17,7 +19,7 @@ namespace brovan {
 enum class BalanceFilter { All, Due, Settled };
 
 // Party local id → due, from the accounting ledger's resolved dues.
-using DueMap = QHash<qint64, double>;
+using DueMap = IdValueMap;
 
 // A "both" contact is a customer and a supplier.
 bool isPartyOfType(const Customer& row, const QString& type);
@@ -42,12 +44,17 @@ std::vector<Customer> filterParties(const std::vector<Customer>& rows, const QSt
 // large list costs substring tests only. Gives positions in the indexed list.
 class PartyFilterIndex {
 public:
+    PartyFilterIndex();
+    // Indexes a copy of the rows.
     void reset(const std::vector<Customer>& rows);
+    // Indexes the list itself, kept shared and never changed here (none: an empty list),
+    // so a list delivered by a watched query is indexed without copying it.
+    void reset(std::shared_ptr<const std::vector<Customer>> rows);
     std::vector<int> filter(const QString& type, const PartyFilter& filter) const;
     // The table's sort (as sortParties) over positions of this list. The order of each
     // text key is worked out once per list, so a keystroke sorts by integers.
     void sort(std::vector<int>& positions, const QString& key, bool ascending, const DueMap* dues) const;
-    const std::vector<Customer>& rows() const { return m_rows; }
+    const std::vector<Customer>& rows() const { return *m_rows; }
 
 private:
     const std::vector<int>& rankOf(const QString& key) const;
@@ -55,7 +62,7 @@ private:
     struct Folded {
         QString name, phone, address, area;
     };
-    std::vector<Customer> m_rows;
+    std::shared_ptr<const std::vector<Customer>> m_rows;
     std::vector<Folded> m_folded;
 };
 

@@ -11,7 +11,12 @@ LiveContacts::LiveContacts(ContactRepository repo, std::function<void(const std:
 const std::vector<Customer>& LiveContacts::rows() const
 {
     static const std::vector<Customer> none;
-    return m_live ? m_live->value() : none;
+    return m_live && m_live->value() ? *m_live->value() : none;
+}
+
+std::shared_ptr<const std::vector<Customer>> LiveContacts::sharedRows() const
+{
+    return m_live ? m_live->value() : nullptr;
 }
 
 void LiveContacts::retry()
@@ -20,11 +25,11 @@ void LiveContacts::retry()
     delete m_live;
     m_loading = !had;
     m_error.clear();
-    m_live = m_repo.watchContacts(this);
+    m_live = m_repo.watchContactsShared(this);
     connect(m_live, &LiveQueryBase::changed, this, [this] {
         m_loading = false;
         m_error.clear();
-        m_delivered(m_live->value());
+        m_delivered(rows());
         emit changed();
     });
     connect(m_live, &LiveQueryBase::errorChanged, this, [this] {

@@ -4,12 +4,14 @@
 
 #include <QObject>
 #include <functional>
+#include <memory>
 
 namespace brovan {
 
 // The contacts stream as the party screens hold it: the live list, whether it is still
 // loading, the error of the last run, and a retry that starts it again. The rows of the
-// last delivery stay while it reloads or fails.
+// last delivery stay while it reloads or fails. Each delivery is a new list, never
+// changed once delivered, so a screen may keep it (`sharedRows`) in place of a copy.
 class LiveContacts : public QObject {
     Q_OBJECT
 public:
@@ -19,6 +21,8 @@ public:
     bool loading() const { return m_loading; }
     QString error() const { return m_error; }
     const std::vector<Customer>& rows() const;
+    // The same list, shared with whoever keeps it (none before the first list).
+    std::shared_ptr<const std::vector<Customer>> sharedRows() const;
     void retry();
 
 signals:
@@ -27,7 +31,7 @@ signals:
 private:
     ContactRepository m_repo;
     std::function<void(const std::vector<Customer>&)> m_delivered;
-    LiveQuery<std::vector<Customer>>* m_live = nullptr;
+    LiveQuery<std::shared_ptr<const std::vector<Customer>>>* m_live = nullptr;
     bool m_loading = true;
     QString m_error;
 };

@@ -45,15 +45,25 @@ PartyListController::PartyListController(QObject* parent)
     : FormController(parent), m_repo(ContactRepository::forCurrentDatabase())
 {
     m_dues = std::make_unique<PartyDuesProvider>(databaseProvider(), this);
-    connect(m_dues.get(), &PartyDuesProvider::changed, this, [this] { rebuild(true); });
+    // The dues are asked for first, so on opening they usually come before the contacts:
+    // with no list yet a rebuild would give the empty list it already shows, and the one
+    // rebuild is the contacts' own, with the dues in.
+    connect(m_dues.get(), &PartyDuesProvider::changed, this, [this] {
+        if (m_index.rows().empty()) {
+            emit stateChanged();
+            return;
+        }
+        rebuild(true);
+    });
     connect(&AccessControlProvider::instance(), &AccessControlProvider::changed, this, &PartyListController::stateChanged);
     m_areas = m_repo.watchAreas(this);
     connect(m_areas, &LiveQueryBase::changed, this, [this] {
         m_areaOptions = partyFilterAreas(m_areas->value());
         emit stateChanged();
     });
-    m_contacts = new LiveContacts(m_repo, [this](const std::vector<Customer>& rows) {
-        m_index.reset(rows);
+    // The index keeps the delivered list itself, shared with the watched query, not a copy.
+    m_contacts = new LiveContacts(m_repo, [this](const std::vector<Customer>&) {
+        m_index.reset(m_contacts->sharedRows());
         rebuild(true);
     }, this);
     connect(m_contacts, &LiveContacts::changed, this, &PartyListController::stateChanged);

@@ -11,8 +11,8 @@ namespace brovan {
 PartyPickerController::PartyPickerController(QObject* parent)
     : FormController(parent), m_repo(ContactRepository::forCurrentDatabase())
 {
-    m_contacts = new LiveContacts(m_repo, [this](const std::vector<Customer>& rows) {
-        m_index.reset(rows);
+    m_contacts = new LiveContacts(m_repo, [this](const std::vector<Customer>&) {
+        m_index.reset(m_contacts->sharedRows()); // kept shared with the watched query, not copied
         rebuild();
     }, this);
     connect(m_contacts, &LiveContacts::changed, this, &PartyPickerController::stateChanged);

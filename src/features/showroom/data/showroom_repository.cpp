@@ -129,6 +129,13 @@ LiveQuery<std::vector<ShowroomSale>>* ShowroomRepository::watchSales(QObject* pa
 ShowroomHubList ShowroomRepository::readHubList(DbConnection& c)
 {
     ShowroomHubList out;
+    {
+        // The list is made to its size at once: grown by doubling, 10,000 lines were
+        // moved about 16,000 times over and taken from the heap in ever larger blocks.
+        Statement count = c.prepare(u"SELECT COUNT(*) FROM showroom_sales"_s);
+        if (count.step())
+            out.lines.reserve(size_t(std::max<qint64>(0, count.readInt64(0, u"showroom_sales.count"))));
+    }
     Statement st = c.prepare(u"SELECT id, sale_number, bike_name, payment_type, duration_months, total_payable, "
                              u"total_collected, total_due, status FROM showroom_sales ORDER BY created_at DESC, id DESC"_s);
     // The payment type and the status take a few values down the list.
