@@ -34,7 +34,10 @@ qint64 whole(const QJsonObject& o, const QString& key)
 
 QDateTime dateOrNow(const QJsonObject& o, const QString& key)
 {
-    return JsonRead::isoDate(o.value(key)).value_or(QDateTime::currentDateTime());
+    // The clock only when there is no date: value_or would read it for every record.
+    if (auto d = JsonRead::isoDate(o.value(key)))
+        return *std::move(d);
+    return QDateTime::currentDateTime();
 }
 
 // The record's form of the same moment: a day the server sent as a date (a local
