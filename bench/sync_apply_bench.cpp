@@ -115,7 +115,7 @@ void BM_ApplyPagesBesideRawInserts(benchmark::State& state)
 // The staff tables: 10,000 change-log rows (attendance of 100 employees, wage entries
 // and reviews, through the HR column maps) applied in pages of 500, beside raw inserts
 // of their final values; and a 2,000-entry wage ledger answer mirrored as a ledger
-// refresh writes it (chunks of 300), beside raw inserts of the same entries.
+// refresh writes it (chunks of 600), beside raw inserts of the same entries.
 struct HrData {
     std::vector<QJsonObject> employees;
     std::vector<Raw> employeesRaw;
@@ -256,6 +256,34 @@ void BM_LedgerAnswerMirrorBesideRawInserts(benchmark::State& state)
         QCoro::waitFor(raw->transaction([&d](DbConnection& c) { insertRaw(c, d.ledgerRaw); }));
         rawSeconds += double(t.nsecsElapsed()) / 1e9;
     }
+    // What work handed to the worker meanwhile waits for (a screen's read): an empty
+    // job queued every 2 ms during one more mirror, its longest trip there and back.
+    // Printed, no goal: a chunk per job keeps it at one chunk's time.
+    qint64 worstWaitNs = 0;
+    {
+        auto mirrored = env().fresh();
+        QCoro::waitFor(mirrored->run([](DbConnection& c) {
+            c.execute(u"INSERT INTO employees (remote_id, employee_number, full_name, is_synced) VALUES ('emp-0', 'E-0', 'W', 1)"_s);
+        }));
+        std::vector<QCoro::Task<>> probes;
+        QTimer probe;
+        probe.setInterval(2);
+        QObject::connect(&probe, &QTimer::timeout, [&] {
+            probes.push_back([](AppDatabase& db, qint64& worst) -> QCoro::Task<> {
+                QElapsedTimer w;
+                w.start();
+                co_await db.run([](DbConnection&) { return 0; });
+                worst = std::max(worst, w.nsecsElapsed());
+            }(*mirrored, worstWaitNs));
+        });
+        probe.start();
+        QCoro::waitFor(HrMirror::mirrorList(*mirrored, dtosOf<WageEntryDto>(d.ledger), u"emp-0"_s));
+        probe.stop();
+        for (auto& p : probes)
+            QCoro::waitFor(std::move(p));
+    }
+    std::printf("a read queued while 2,000 entries are mirrored, its longest wait: %.2f ms\n", double(worstWaitNs) / 1e6);
+    state.counters["queued_read_worst_ms"] = double(worstWaitNs) / 1e6;
     const double rows = 2000.0 * double(state.iterations());
     state.counters["mirror_rows/s"] = rows / mirrorSeconds;
     state.counters["raw_rows/s"] = rows / rawSeconds;

@@ -1,5 +1,8 @@
 #include "core/database/db_connection.h"
 
+#include <QVarLengthArray>
+#include <bit>
+
 #include "core/utils/search_text.h"
 
 #include "core/database/db_encryption.h"
@@ -352,9 +355,40 @@ qint64 DbConnection::insertColumns(const TableMeta& meta, const ColumnValues& va
     const ValidationResult r = Table::validateColumns(meta, values, true, {});
     if (!r.isValid())
         throwInvalid(r, Table::columnsText(meta, values));
-    // Written straight into one string and bound from the values as they stand: a pull
-    // inserts tens of thousands of rows, and the lists a join would build cost more than
-    // the insert itself.
+    // A pull or a list refresh inserts tens of thousands of rows of the same columns:
+    // the statement of a set of columns is written once (in the table's column order)
+    // and each value is bound at its column's place.
+    ColumnMask mask;
+    QVarLengthArray<int, 64> at;
+    bool repeated = false;
+    for (const auto& [name, value] : values) {
+        const int i = meta.columnIndex(name);
+        if (i < 0)
+            throw DatabaseError(
+                DatabaseError::Kind::InvalidData, u"no column "_s + name + u" in "_s + meta.sqlName.toString());
+        repeated = repeated || mask.test(i);
+        mask.set(i);
+        at.push_back(i);
+    }
+    if (!repeated) {
+        auto& known = m_insertColumnsSql[onConflict == OnConflict::Fail ? 1 : 0];
+        const auto key = qMakePair(&meta, mask);
+        auto it = known.constFind(key);
+        if (it == known.constEnd()) {
+            const QString plain = insertSql(meta, mask); // "INSERT INTO …"
+            it = known.insert(key, onConflict == OnConflict::Fail ? u"INSERT OR FAIL"_s + plain.mid(6) : plain);
+        }
+        Statement st = prepare(*it);
+        const auto below = [&mask](int i) {
+            const auto bits = [](quint64 w, int n) { return n <= 0 ? 0 : std::popcount(n >= 64 ? w : w & ((quint64(1) << n) - 1)); };
+            return bits(mask.lo, i) + bits(mask.hi, i - 64);
+        };
+        for (qsizetype k = 0; k < values.size(); ++k)
+            st.bind(below(at[k]) + 1, values.at(k).second);
+        st.run();
+        return lastInsertRowId();
+    }
+    // A column named twice: written as given, straight into one string.
     QString sql;
     sql.reserve(40 + meta.sqlName.size() + values.size() * 28);
     sql += onConflict == OnConflict::Fail ? u"INSERT OR FAIL INTO \""_s : u"INSERT INTO \""_s;

@@ -254,6 +254,8 @@ private:
     QHash<QString, Cached*> m_cache;
     QHash<sqlite3_stmt*, Cached*> m_byHandle;
     QHash<QPair<const TableMeta*, ColumnMask>, QString> m_insertSql;
+    // insertColumns' statements by column set, plain and OR FAIL.
+    QHash<QPair<const TableMeta*, ColumnMask>, QString> m_insertColumnsSql[2];
     StatementInfo* m_collecting = nullptr;
     QSet<QString> m_pendingWrites;
     QSet<QString> m_committedWrites;

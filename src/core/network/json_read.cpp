@@ -109,13 +109,10 @@ bool boolean(const QJsonObject& o, const QString& key, bool fallback)
     return v.toBool();
 }
 
-std::optional<QDateTime> isoDate(const QJsonValue& v)
+namespace {
+
+std::optional<QDateTime> isoDateOf(const QString& s)
 {
-    if (!v.isString())
-        return std::nullopt;
-    const QString s = v.toString().trimmed();
-    if (s.isEmpty())
-        return std::nullopt;
     QDateTime d = QDateTime::fromString(s, Qt::ISODateWithMs);
     if (!d.isValid()) {
         const QDate day = QDate::fromString(s, Qt::ISODate);
@@ -124,6 +121,31 @@ std::optional<QDateTime> isoDate(const QJsonValue& v)
         return BusinessDay::startOf(day);
     }
     return BusinessDay::fromWallTime(d);
+}
+
+} // namespace
+
+std::optional<QDateTime> isoDate(const QJsonValue& v)
+{
+    if (!v.isString())
+        return std::nullopt;
+    const QString s = v.toString().trimmed();
+    if (s.isEmpty())
+        return std::nullopt;
+    // A list's records mostly repeat the date before (a ledger's entries of one day):
+    // the text read last is remembered with the business zone it was read in.
+    thread_local struct {
+        QString text;
+        QByteArray zone;
+        std::optional<QDateTime> read;
+    } last;
+    const QByteArray zone = BusinessDay::zone().id();
+    if (s == last.text && zone == last.zone && !last.text.isEmpty())
+        return last.read;
+    last.read = isoDateOf(s);
+    last.text = s;
+    last.zone = zone;
+    return last.read;
 }
 
 QJsonObject object(const QJsonValue& v, const QString& what)

@@ -1,6 +1,7 @@
 // The readers of the server's answers: amounts never fail, kinds that are fixed do,
 // and a list is found in whichever envelope the server used.
 #include "core/network/json_read.h"
+#include "core/utils/business_day.h"
 
 #include <gtest/gtest.h>
 
@@ -55,6 +56,22 @@ TEST(JsonReadDates, IsoTextsOnly)
     EXPECT_EQ(JsonRead::isoDate(parsed("\"2026-03-01T04:00:00+06:00\""))->toUTC().time(), QTime(22, 0));
     for (const char* bad : {"\"yesterday\"", "\"\"", "null", "20260301", "\"2026-13-01\""})
         EXPECT_FALSE(JsonRead::isoDate(parsed(bad)).has_value()) << bad;
+}
+
+// A day is read in the business zone of the moment: the same text read again after the
+// zone changed is that zone's midnight, not the one read before.
+TEST(JsonReadDates, TheSameDayReadAgainFollowsTheBusinessZone)
+{
+    const QString before = BusinessDay::zoneId();
+    const QJsonValue day = parsed("\"2026-03-01\"");
+    BusinessDay::setZoneId(u"Asia/Dhaka"_s);
+    const QDateTime dhaka = *JsonRead::isoDate(day);
+    EXPECT_EQ(*JsonRead::isoDate(day), dhaka);
+    BusinessDay::setZoneId(u"Europe/London"_s);
+    const QDateTime london = *JsonRead::isoDate(day);
+    BusinessDay::setZoneId(before);
+    EXPECT_EQ(dhaka.toUTC(), QDateTime(QDate(2026, 2, 28), QTime(18, 0), Qt::UTC));
+    EXPECT_EQ(london.toUTC(), QDateTime(QDate(2026, 3, 1), QTime(0, 0), Qt::UTC));
 }
 
 TEST(JsonReadLists, EveryEnvelopeGivesTheSameList)

@@ -11,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTimeZone>
+#include <limits>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -322,6 +323,64 @@ TEST_F(HrTest, ALedgerAnswerIsMirroredChunkByChunk)
         2);
     EXPECT_EQ(number(u"SELECT count(*) FROM employee_ledger_entries WHERE remote_id IN ('wl-3', 'wl-4')"_s), 2);
     EXPECT_EQ(value(u"SELECT amount FROM employee_ledger_entries WHERE remote_id = 'wl-3'"_s).toDouble(), 75);
+}
+
+// A ledger refresh hands the map the entries themselves: the rows it writes are the
+// ones each entry's JSON record writes through the single-entry path, to the value and
+// its type, whatever the entry leaves out or holds out of the ordinary.
+TEST_F(HrTest, ALedgerRefreshWritesWhatTheEntriesRecordsWrite)
+{
+    run(u"INSERT INTO employees (remote_id, employee_number, full_name) VALUES ('emp-1', 'E-1', 'Rahim')"_s);
+    run(u"INSERT INTO employees (remote_id, employee_number, full_name) VALUES ('emp-2', 'E-2', 'Karim')"_s);
+    QList<WageEntryDto> answer;
+    for (const char* json : {
+             R"({"id":"wl-full","employeeId":"emp-2","type":"withdrawal","entryDate":"2026-03-04T10:15:30.250Z",
+                 "amount":"12.345","advancePortion":3,"units":2.5,"rate":"4","periodStart":"2026-03-01",
+                 "periodEnd":"2026-03-31T23:59:59+06:00","paymentMethod":"bkash","notes":"নোট"})",
+             R"({"id":"wl-bare"})",
+             R"({"id":"wl-blank","employeeId":"","type":"","entryDate":"not a date","amount":null,"units":null})",
+             R"({"id":7,"employeeId":"emp-1","entryDate":"2026-01-02","amount":450.25,"units":1,"notes":""})",
+             R"({"id":"wl-away","employeeId":"emp-9","amount":5})",
+             R"({"type":"earning","amount":9})",
+         })
+        answer.append(WageEntryDto::fromJson(parse(json)));
+    WageEntryDto odd = WageEntryDto::fromJson(parse(R"({"id":"wl-odd","entryDate":"2026-06-30"})"));
+    odd.paymentMethod = QString();
+    answer.append(odd);
+
+    const auto rows = [this] {
+        return wait(database->run([](DbConnection& c) {
+            QStringList out;
+            for (const SqlRow& r : c.query(u"SELECT quote(remote_id), quote(employee_id), quote(type), quote(entry_date), "
+                                           u"quote(amount), quote(period_start), quote(period_end), quote(units), quote(rate), "
+                                           u"quote(payment_method), quote(advance_portion), quote(notes), quote(is_synced) "
+                                           u"FROM employee_ledger_entries ORDER BY remote_id"_s)) {
+                QStringList cells;
+                for (int i = 0; i < 13; ++i)
+                    cells << r.at(i).toString();
+                out << cells.join(u" | "_s);
+            }
+            return out;
+        }));
+    };
+    EXPECT_EQ(wait(HrMirror::mirrorList(*database, answer, u"emp-1"_s, 3)), 5);
+    const QStringList mirrored = rows();
+    run(u"DELETE FROM employee_ledger_entries"_s);
+    wait(database->transaction([&answer](DbConnection& c) {
+        for (const WageEntryDto& e : answer)
+            HrMirror::upsertLedgerEntryFromDto(c, e, u"emp-1"_s);
+    }));
+    EXPECT_EQ(mirrored, rows());
+    EXPECT_EQ(mirrored.size(), 5) << mirrored.join(u'\n').toStdString();
+
+    // A figure that is no number fails the entry on both paths alike.
+    for (const double figure : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
+        WageEntryDto unreadable = odd;
+        unreadable.units = figure;
+        EXPECT_ANY_THROW(wait(HrMirror::mirrorList(*database, QList<WageEntryDto>{unreadable}, u"emp-1"_s)));
+        EXPECT_ANY_THROW(wait(database->transaction(
+            [&unreadable](DbConnection& c) { HrMirror::upsertLedgerEntryFromDto(c, unreadable, u"emp-1"_s); })));
+    }
 }
 
 // A refreshed list is written a chunk per job: work handed to the database while it is

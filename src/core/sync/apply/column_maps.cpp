@@ -24,7 +24,14 @@ QString columnMapText(const char16_t* s)
     return QString::fromRawData(reinterpret_cast<const QChar*>(s), qsizetype(std::char_traits<char16_t>::length(s)));
 }
 
-QJsonValue columnMapValue(const QJsonObject& row, const Column& col)
+// A change-log row read in place, as a Record would be read.
+struct JsonRow {
+    const QJsonObject& row;
+    QJsonValue value(QStringView key) const { return row.value(key); }
+};
+
+template <typename Row>
+QJsonValue columnMapValue(const Row& row, const Column& col)
 {
     for (const char16_t* k : col.keys) {
         if (!k)
@@ -89,7 +96,10 @@ std::pair<qint64, qint64> localDayOf(qint64 seconds)
     return bounds;
 }
 
-MappedValues read(MapperContext& cx, const TableMap& map, const QJsonObject& row, const QString& sid)
+namespace {
+
+template <typename Row>
+MappedValues readRow(MapperContext& cx, const TableMap& map, const Row& row, const QString& sid)
 {
     MappedValues v;
     v.reserve(qsizetype(map.columns.size()) + 2); // the remote id and the synced flag besides
@@ -179,13 +189,14 @@ MappedValues read(MapperContext& cx, const TableMap& map, const QJsonObject& row
     return v;
 }
 
-std::optional<qint64> apply(MapperContext& cx, const TableMap& map, const QJsonObject& row, bool guarded)
+template <typename Row>
+std::optional<qint64> applyRow(MapperContext& cx, const TableMap& map, const Row& row, bool guarded)
 {
-    const auto sid = coerceStr(row.value(u"id"_s));
+    const auto sid = coerceStr(row.value(u"id"));
     if (!sid || sid->isEmpty())
         return std::nullopt;
     const QString table = QString::fromUtf16(map.localTable);
-    MappedValues v = read(cx, map, row, *sid);
+    MappedValues v = readRow(cx, map, row, *sid);
     std::optional<qint64> id;
     if (map.guard.empty() || !guarded) {
         id = cx.idByRemote(table, *sid);
@@ -212,14 +223,16 @@ std::optional<qint64> apply(MapperContext& cx, const TableMap& map, const QJsonO
     return cx.write(table, id, v);
 }
 
-void preload(MapperContext& cx, const TableMap& map, const QList<QJsonObject>& rows)
+template <typename Rows, typename RowOf>
+void preloadRows(MapperContext& cx, const TableMap& map, const Rows& rows, RowOf rowOf)
 {
     // Each server id once: a list of one employee's entries names that employee in
     // every row.
     QSet<QString> sids;
     QHash<QString, QSet<QString>> parents;
-    for (const QJsonObject& row : rows) {
-        if (const auto id = coerceStr(row.value(u"id"_s)); id && !id->isEmpty())
+    for (const auto& each : rows) {
+        decltype(auto) row = rowOf(each);
+        if (const auto id = coerceStr(row.value(u"id")); id && !id->isEmpty())
             sids.insert(*id);
         for (const Column& col : map.columns) {
             if (col.read != Read::Parent && col.read != Read::OptionalParent && col.read != Read::ParentOrNull)
@@ -233,6 +246,33 @@ void preload(MapperContext& cx, const TableMap& map, const QList<QJsonObject>& r
     for (auto p = parents.cbegin(); p != parents.cend(); ++p)
         if (p.key() != table)
             cx.preloadRemoteIds(p.key(), p.value().values());
+}
+
+} // namespace
+
+MappedValues read(MapperContext& cx, const TableMap& map, const QJsonObject& row, const QString& sid)
+{
+    return readRow(cx, map, JsonRow{row}, sid);
+}
+
+std::optional<qint64> apply(MapperContext& cx, const TableMap& map, const QJsonObject& row, bool guarded)
+{
+    return applyRow(cx, map, JsonRow{row}, guarded);
+}
+
+std::optional<qint64> apply(MapperContext& cx, const TableMap& map, const Record& row, bool guarded)
+{
+    return applyRow(cx, map, row, guarded);
+}
+
+void preload(MapperContext& cx, const TableMap& map, const QList<QJsonObject>& rows)
+{
+    preloadRows(cx, map, rows, [](const QJsonObject& r) { return JsonRow{r}; });
+}
+
+void preload(MapperContext& cx, const TableMap& map, const std::vector<const Record*>& rows)
+{
+    preloadRows(cx, map, rows, [](const Record* r) -> const Record& { return *r; });
 }
 
 SyncFeatureWiring::Applier applier(const TableMap& map)

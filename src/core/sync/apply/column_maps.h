@@ -61,17 +61,29 @@ struct TableMap {
     void (*finish)(MapperContext& cx, std::optional<qint64> id, MappedValues& values) = nullptr;
 };
 
+// A row the map reads that is not held as a JSON object: a data object already read from
+// the server's answer hands each value as the JSON row would hold it, so a list refresh
+// does not build an object per record only for the map to read it back.
+class Record {
+public:
+    virtual ~Record() = default;
+    // The value under the server key; Undefined when the row has none.
+    virtual QJsonValue value(QStringView key) const = 0;
+};
+
 // Maps the row and writes it (insert, or update by local id); gives the local id, or
 // none when the row was skipped: no "id" (never stored under a made-up server id), or
 // an unsent local edit that wins. `guarded` false overwrites even such a row (an
 // explicit refresh of a list). A parent that is not local throws
 // UnappliableChangeException "<server table> <id>: <word> <ref> not in local DB yet".
 std::optional<qint64> apply(MapperContext& cx, const TableMap& map, const QJsonObject& row, bool guarded = true);
+std::optional<qint64> apply(MapperContext& cx, const TableMap& map, const Record& row, bool guarded = true);
 
 // Loads in one query each the local ids of the rows' server ids in the map's table and
 // of their parents (Parent, OptionalParent, ParentOrNull), so that a chunk of a list
 // applied with this context looks them up in memory (MapperContext::preloadRemoteIds).
 void preload(MapperContext& cx, const TableMap& map, const QList<QJsonObject>& rows);
+void preload(MapperContext& cx, const TableMap& map, const std::vector<const Record*>& rows);
 
 // The change applier over a map: "D" deletes every local row of that server id (an
 // empty id deletes nothing); anything else is `apply`.

@@ -34,7 +34,10 @@ qint64 whole(const QJsonObject& o, const QString& key)
 
 QDateTime dateOrNow(const QJsonObject& o, const QString& key)
 {
-    return JsonRead::isoDate(o.value(key)).value_or(QDateTime::currentDateTime());
+    // The clock only when there is no date: value_or would read it for every record.
+    if (auto d = JsonRead::isoDate(o.value(key)))
+        return *std::move(d);
+    return QDateTime::currentDateTime();
 }
 
 // The record's form of the same moment: a day the server sent as a date (a local
@@ -159,6 +162,39 @@ QJsonObject WageEntryDto::record() const
     put(r, u"paymentMethod"_s, paymentMethod);
     put(r, u"notes"_s, notes);
     return r;
+}
+
+QJsonValue WageEntryDto::recordValue(QStringView key) const
+{
+    const auto optional = [](const auto& v) { return v ? QJsonValue(*v) : QJsonValue(QJsonValue::Undefined); };
+    const auto optionalDate = [](const std::optional<QDateTime>& v) {
+        return v ? QJsonValue(iso(*v)) : QJsonValue(QJsonValue::Undefined);
+    };
+    if (key == u"id")
+        return id.isEmpty() ? QJsonValue(QJsonValue::Undefined) : QJsonValue(id);
+    if (key == u"employeeId")
+        return employeeId;
+    if (key == u"type")
+        return type;
+    if (key == u"entryDate")
+        return iso(entryDate);
+    if (key == u"amount")
+        return amount;
+    if (key == u"advancePortion")
+        return advancePortion;
+    if (key == u"units")
+        return optional(units);
+    if (key == u"rate")
+        return optional(rate);
+    if (key == u"periodStart")
+        return optionalDate(periodStart);
+    if (key == u"periodEnd")
+        return optionalDate(periodEnd);
+    if (key == u"paymentMethod")
+        return optional(paymentMethod);
+    if (key == u"notes")
+        return optional(notes);
+    return QJsonValue(QJsonValue::Undefined);
 }
 
 WageLedgerDto WageLedgerDto::fromJson(const QJsonObject& o)

@@ -50,6 +50,9 @@ struct WageEntryDto {
 
     static WageEntryDto fromJson(const QJsonObject& o);
     QJsonObject record() const;
+    // What record() holds under the key (Undefined where it holds nothing), without
+    // building the object: a ledger refresh hands thousands of entries to the mirror.
+    QJsonValue recordValue(QStringView key) const;
 };
 
 // A worker's wage ledger as the server lists it: the "entries" that are objects, in order.

@@ -7,6 +7,7 @@
 #include "core/sync/sync_exceptions.h"
 
 #include <algorithm>
+#include <memory>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -65,7 +66,8 @@ const colmap::TableMap kStatutory{u"statutory_payments", u"statutory_payments",
     {}};
 
 // The value forms answer false for an employee not here yet instead of parking.
-bool appliedOrAbsent(MapperContext& cx, const colmap::TableMap& map, const QJsonObject& record)
+template <typename Row>
+bool appliedOrAbsent(MapperContext& cx, const colmap::TableMap& map, const Row& record)
 {
     try {
         // A missing employee throws while the values are read, before anything is
@@ -90,6 +92,26 @@ QJsonObject withLedgerEmployee(QJsonObject r, const QString& employeeServerId)
         r.insert(u"employeeId"_s, employeeServerId);
     return r;
 }
+
+// The same record read straight from the entry.
+class LedgerEntryRecord final : public colmap::Record {
+public:
+    LedgerEntryRecord(const WageEntryDto& entry, const QString& employeeServerId)
+        : m_entry(&entry), m_employee(&employeeServerId)
+    {
+    }
+    QJsonValue value(QStringView key) const override
+    {
+        QJsonValue v = m_entry->recordValue(key);
+        if (key == u"employeeId" && SyncHelpers::isBlank(v))
+            return *m_employee;
+        return v;
+    }
+
+private:
+    const WageEntryDto* m_entry;
+    const QString* m_employee;
+};
 
 } // namespace hr_local_upserts
 
@@ -149,34 +171,78 @@ namespace hr_local_upserts {
 // of its own, handed to the worker only once the one before is done, so work queued in
 // the meantime (a screen's read, a sale) waits for at most one chunk, not for the whole
 // list; a chunk that fails is taken back alone and the chunks before it stay. The next
-// chunk's records are made here while the worker writes the current one.
+// chunk is made ready here while the worker writes the current one.
+template <typename Part, typename MakePart, typename ApplyPart>
+QCoro::Task<int> mirrorInChunks(AppDatabase& db, qsizetype count, int chunk, MakePart makePart, ApplyPart applyPart)
+{
+    const qsizetype step = std::max(1, chunk);
+    const auto partAt = [&](qsizetype at) { return makePart(at, std::min(at + step, count)); };
+    int written = 0;
+    Part next = count > 0 ? partAt(0) : Part();
+    for (qsizetype at = 0; at < count; at += step) {
+        auto t = db.transaction([part = std::move(next), applyPart](DbConnection& c) {
+            const ApplyScope scope;
+            MapperContext cx(c);
+            return applyPart(cx, part);
+        });
+        next = at + step < count ? partAt(at + step) : Part();
+        written += co_await std::move(t);
+    }
+    co_return written;
+}
+
+// Data objects written through their JSON records, made here a chunk at a time.
 template <typename Dto, typename Record>
 QCoro::Task<int> mirrorChunks(AppDatabase& db, QList<Dto> records, int chunk, const colmap::TableMap& map, Record toRecord)
 {
-    const int step = std::max(1, chunk);
-    const auto partAt = [&](qsizetype at) {
-        QList<QJsonObject> part;
-        part.reserve(std::min<qsizetype>(step, records.size() - at));
-        for (qsizetype i = at; i < std::min<qsizetype>(at + step, records.size()); ++i)
-            part.append(toRecord(records.at(i)));
-        return part;
-    };
-    int written = 0;
-    QList<QJsonObject> next = records.isEmpty() ? QList<QJsonObject>() : partAt(0);
-    for (qsizetype at = 0; at < records.size(); at += step) {
-        auto t = db.transaction([part = std::move(next), map = &map](DbConnection& c) {
-            const ApplyScope scope;
-            MapperContext cx(c);
+    const qsizetype count = records.size();
+    return mirrorInChunks<QList<QJsonObject>>(
+        db, count, chunk,
+        [records = std::move(records), toRecord](qsizetype from, qsizetype to) {
+            QList<QJsonObject> part;
+            part.reserve(to - from);
+            for (qsizetype i = from; i < to; ++i)
+                part.append(toRecord(records.at(i)));
+            return part;
+        },
+        [map = &map](MapperContext& cx, const QList<QJsonObject>& part) {
             colmap::preload(cx, *map, part);
             int n = 0;
             for (const QJsonObject& r : part)
                 n += appliedOrAbsent(cx, *map, r) ? 1 : 0;
             return n;
         });
-        next = at + step < records.size() ? partAt(at + step) : QList<QJsonObject>();
-        written += co_await std::move(t);
-    }
-    co_return written;
+}
+
+// A ledger's entries, shared by the chunks, each chunk a range of them read by the map
+// on the worker without a JSON record in between.
+struct LedgerPart {
+    std::shared_ptr<const QList<WageEntryDto>> entries;
+    qsizetype from = 0;
+    qsizetype to = 0;
+};
+
+QCoro::Task<int> mirrorLedger(AppDatabase& db, QList<WageEntryDto> entries, QString employeeServerId, int chunk)
+{
+    const auto shared = std::make_shared<const QList<WageEntryDto>>(std::move(entries));
+    return mirrorInChunks<LedgerPart>(
+        db, shared->size(), chunk,
+        [shared](qsizetype from, qsizetype to) { return LedgerPart{shared, from, to}; },
+        [employeeServerId = std::move(employeeServerId)](MapperContext& cx, const LedgerPart& part) {
+            std::vector<LedgerEntryRecord> records;
+            records.reserve(size_t(part.to - part.from));
+            for (qsizetype i = part.from; i < part.to; ++i)
+                records.emplace_back(part.entries->at(i), employeeServerId);
+            std::vector<const colmap::Record*> rows;
+            rows.reserve(records.size());
+            for (const LedgerEntryRecord& r : records)
+                rows.push_back(&r);
+            colmap::preload(cx, kLedger, rows);
+            int n = 0;
+            for (const LedgerEntryRecord& r : records)
+                n += appliedOrAbsent(cx, kLedger, r) ? 1 : 0;
+            return n;
+        });
 }
 
 } // namespace hr_local_upserts
@@ -188,9 +254,7 @@ QCoro::Task<int> mirrorList(AppDatabase& db, QList<AdvanceDto> advances, int chu
 
 QCoro::Task<int> mirrorList(AppDatabase& db, QList<WageEntryDto> entries, QString employeeServerId, int chunk)
 {
-    return mirrorChunks(db, std::move(entries), chunk, kLedger, [employeeServerId](const WageEntryDto& e) {
-        return withLedgerEmployee(e.record(), employeeServerId);
-    });
+    return mirrorLedger(db, std::move(entries), std::move(employeeServerId), chunk);
 }
 
 QCoro::Task<int> mirrorList(AppDatabase& db, QList<StatutoryPaymentDto> deposits, int chunk)

@@ -39,9 +39,11 @@ bool upsertStatutoryFromDto(DbConnection& c, const StatutoryPaymentDto& dto);
 
 // Writes a refreshed list in transactions of `chunk` records, each its own job on the
 // worker: the chunks already written stay when a later one fails (the failure then
-// propagates). Gives how many records were written.
+// propagates). Gives how many records were written. A ledger's entries are read by the
+// map straight from the entries, so a chunk of 600 holds the worker about as long as
+// one of 300 built as JSON records did, with half the commits and trips to the worker.
 QCoro::Task<int> mirrorList(AppDatabase& db, QList<AdvanceDto> advances, int chunk = 300);
-QCoro::Task<int> mirrorList(AppDatabase& db, QList<WageEntryDto> entries, QString employeeServerId, int chunk = 300);
+QCoro::Task<int> mirrorList(AppDatabase& db, QList<WageEntryDto> entries, QString employeeServerId, int chunk = 600);
 QCoro::Task<int> mirrorList(AppDatabase& db, QList<StatutoryPaymentDto> deposits, int chunk = 300);
 
 // "employee_advances", "employee_ledger_entries", "statutory_payments".

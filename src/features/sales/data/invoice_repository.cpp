@@ -38,6 +38,20 @@ std::pair<QDateTime, QDateTime> InvoiceRepository::dayWindow(const QDateTime& da
 
 QJsonObject InvoiceRepository::payload(DbConnection& c, const Invoice& header, const std::vector<InvoiceItem>& lines)
 {
+    std::vector<ProductFacts> products;
+    products.reserve(lines.size());
+    for (const InvoiceItem& l : lines) {
+        // The product's server id and rate in one read (a missing product gives neither).
+        const auto product = c.query(u"SELECT remote_id, vat_rate FROM products WHERE id = ?"_s, {l.productId});
+        products.push_back(product.empty() ? ProductFacts{}
+                                           : ProductFacts{product.front().at(0).toString(), product.front().at(1).toDouble()});
+    }
+    return payload(header, lines, c, products);
+}
+
+QJsonObject InvoiceRepository::payload(
+    const Invoice& header, const std::vector<InvoiceItem>& lines, DbConnection& c, const std::vector<ProductFacts>& products)
+{
     QJsonObject p = SyncHelpers::documentPayloadHead(c, header.remoteId, header.customerId);
     p.insert(u"invoiceDate"_s, invoiceDateText(header.createdAt));
     if (header.currency)
@@ -51,16 +65,14 @@ QJsonObject InvoiceRepository::payload(DbConnection& c, const Invoice& header, c
     for (size_t i = 0; i < lines.size(); ++i) {
         const InvoiceItem& l = lines[i];
         QJsonObject item;
-        // The product's server id and rate in one read (a missing product gives neither).
-        const auto product = c.query(u"SELECT remote_id, vat_rate FROM products WHERE id = ?"_s, {l.productId});
-        const QString remoteId = product.empty() ? QString() : product.front().at(0).toString();
+        const QString& remoteId = products[i].remoteId;
         if (!remoteId.isEmpty())
             item.insert(u"productId"_s, remoteId);
         item.insert(u"description"_s, l.productName);
         item.insert(u"quantity"_s, l.quantity);
         item.insert(u"unitPrice"_s, l.unitPrice);
         item.insert(u"discountPct"_s, discountPct[i]);
-        item.insert(u"vatRate"_s, product.empty() ? 0.0 : product.front().at(1).toDouble());
+        item.insert(u"vatRate"_s, products[i].vatRate);
         items.append(item);
     }
     p.insert(u"items"_s, items);
@@ -87,20 +99,24 @@ qint64 InvoiceRepository::writeInvoice(
         });
         const Invoice stored = tx.selectOne(InvoicesTable(), u"WHERE id = ?"_s, {id});
         std::vector<InvoiceItem> drawn;
+        std::vector<ProductFacts> facts;
+        facts.reserve(written.size());
         for (const InvoiceItem& line : written) {
-            // The two columns the stock needs, not the whole product row (each line's
-            // product is read again for the payload).
-            const auto product = tx.query(u"SELECT name, track_inventory FROM products WHERE id = ?"_s, {line.productId});
+            // The columns the stock and the payload need, not the whole product row; the
+            // stock's changes leave the server id and the rate as they were.
+            const auto product = tx.query(
+                u"SELECT name, track_inventory, remote_id, vat_rate FROM products WHERE id = ?"_s, {line.productId});
             if (product.empty())
                 throw DatabaseError(DatabaseError::Kind::NoRow,
                     u"the invoice's product #"_s + QString::number(line.productId) + u" does not exist"_s);
+            facts.push_back(ProductFacts{product.front().at(2).toString(), product.front().at(3).toDouble()});
             if (!product.front().at(1).toBool())
                 continue;
             StockLedger::apply(tx, u"out"_s, line.productId, product.front().at(0).toString(), stored.invoiceNumber,
                 u"invoice"_s, -line.quantity);
             drawn.push_back(line);
         }
-        SyncHelpers::enqueueCreate(tx, kInvoiceType, id, payload(tx, stored, written));
+        SyncHelpers::enqueueCreate(tx, kInvoiceType, id, payload(stored, written, tx, facts));
         // The batch draws are queued after the sale and go after it: a sale that never
         // reaches the server (its CREATE discarded) takes its draws with it.
         // No savepoint per draw: a refused or failing draw rolls back the whole sale.

@@ -37,6 +37,14 @@ public:
     static std::vector<Invoice> readBetween(DbConnection& c, const QDateTime& start, const QDateTime& end);
     // The outbox payload of an invoice and its lines.
     static QJsonObject payload(DbConnection& c, const Invoice& header, const std::vector<InvoiceItem>& lines);
+    // The product facts the payload names, per line: its server id ("" for none) and VAT rate.
+    struct ProductFacts {
+        QString remoteId;
+        double vatRate = 0;
+    };
+    // The same with each line's product facts read already (one per line, in order).
+    static QJsonObject payload(const Invoice& header, const std::vector<InvoiceItem>& lines, DbConnection& c,
+        const std::vector<ProductFacts>& products);
     // Local time with milliseconds and no zone ("2025-01-31T23:30:00.000").
     static QString invoiceDateText(const QDateTime& at);
     // Local midnight of the day's calendar date and of the next one.
