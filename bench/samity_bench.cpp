@@ -209,14 +209,16 @@ void BM_SamityFilterAndFigures(benchmark::State& state)
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
-        // As the picker runs it: the list folded once when it arrives, then one search per keystroke.
+        // As the picker runs it: the list folded once when it arrives, then one search per
+        // keystroke, giving the matches' places in the list (as the baseline does), from
+        // which the screen builds the rows it shows.
         const samity::MemberSearchIndex index(members);
         for (const QString& typed : {u"b"_s, u"be"_s, u"ber 9"_s, u"ber 99"_s})
-            benchmark::DoNotOptimize(index.filter(members, typed, samity::MemberStatusFilter::active));
+            benchmark::DoNotOptimize(index.matches(typed, samity::MemberStatusFilter::active));
         filterMs = std::max(filterMs, double(t.nsecsElapsed()) / 1e6);
         t.restart();
         for (const QString& typed : {u"b"_s, u"be"_s, u"ber 9"_s, u"ber 99"_s})
-            benchmark::DoNotOptimize(index.filter(members, typed, samity::MemberStatusFilter::active));
+            benchmark::DoNotOptimize(index.matches(typed, samity::MemberStatusFilter::active));
         keystrokeMs = std::max(keystrokeMs, double(t.nsecsElapsed()) / 4e6);
         filterMs = std::max(filterMs, double(t.nsecsElapsed()) / 1e6);
         // The figures and their baseline in turns, after the same searches, each first in

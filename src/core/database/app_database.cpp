@@ -165,6 +165,12 @@ void AppDatabase::addLiveQuery(std::shared_ptr<detail::LiveQueryCore> core)
         [core](std::exception_ptr e) { detail::handOver(core, nullptr, {}, detail::describe(e)); }});
 }
 
+void AppDatabase::releaseWhenIdle(std::shared_ptr<void> spent)
+{
+    if (spent && m_worker)
+        m_worker->postWhenIdle([spent = std::move(spent)]() mutable { spent.reset(); });
+}
+
 void AppDatabase::markLiveQueries(const QSet<QString>& written)
 {
     std::erase_if(m_live, [](const auto& q) { return !q->alive; });

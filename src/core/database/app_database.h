@@ -47,6 +47,10 @@ public:
     ~AppDatabase() override;
 
     void submit(DbJob job) override;
+    // Lets go of a live query's spent value (the rows a delivery replaced) on the worker
+    // once it has nothing else to do: the rows were made there, and freeing a thousand of
+    // them on the interface thread stood between the commit and the screen's update.
+    void releaseWhenIdle(std::shared_ptr<void> spent);
     State state() const;
     // The file in use, once opened.
     QString filePath() const;

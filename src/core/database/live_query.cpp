@@ -106,6 +106,11 @@ void LiveQueryBase::refresh()
         [core](std::exception_ptr e) { detail::handOver(core, nullptr, {}, detail::describe(e)); }});
 }
 
+void LiveQueryBase::releaseLater(std::shared_ptr<void> spent) const
+{
+    m_db->releaseWhenIdle(std::move(spent));
+}
+
 void LiveQueryBase::finished(std::shared_ptr<void> result, QSet<QString> tables, QString error)
 {
     if (!tables.isEmpty())

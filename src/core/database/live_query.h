@@ -78,6 +78,8 @@ protected:
     virtual std::function<std::shared_ptr<void>(DbConnection&)> runner() const = 0;
     // On the owning thread: takes the new result.
     virtual void deliver(std::shared_ptr<void> result) = 0;
+    // What a delivery replaced, freed on the database worker after the delivery.
+    void releaseLater(std::shared_ptr<void> spent) const;
 
 private:
     friend void detail::handOver(const std::shared_ptr<detail::LiveQueryCore>&, std::shared_ptr<void>, QSet<QString>,
@@ -113,11 +115,14 @@ protected:
     }
     void deliver(std::shared_ptr<void> result) override
     {
-        T v = std::move(*std::static_pointer_cast<T>(result));
+        // The new value is taken out of the delivered one; what is left there (the old
+        // value, or the rows a list model did not take) is freed elsewhere.
+        T& v = *std::static_pointer_cast<T>(result);
         if (m_hook)
             m_hook(std::move(v));
         else
-            m_value = std::move(v);
+            std::swap(m_value, v);
+        releaseLater(std::move(result));
     }
 
 private:

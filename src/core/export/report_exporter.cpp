@@ -165,7 +165,7 @@ QCoro::Task<QString> ReportExporter::download(ExportTarget target, QString fileN
     co_return co_await downloadAndShare(target.path, fileName, mimeTypeOf(format), target.query);
 }
 
-QCoro::Task<QString> ReportExporter::shareBytes(QByteArray bytes, QString fileName)
+QString ReportExporter::scratchFolder()
 {
     const QString folder = exportsFolder();
     if (!QDir().mkpath(folder))
@@ -175,11 +175,17 @@ QCoro::Task<QString> ReportExporter::shareBytes(QByteArray bytes, QString fileNa
     for (const QFileInfo& old : QDir(folder).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot))
         if (old.lastModified().toUTC() < dayAgo)
             QDir(old.absoluteFilePath()).removeRecursively();
-    const QString name = safeFilename(fileName);
     // A folder of its own per export: two exports of one name never meet.
     const QString own = QDir(folder).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces));
     QDir().mkpath(own);
     Directories::keepFolderPrivate(own);
+    return own;
+}
+
+QCoro::Task<QString> ReportExporter::shareBytes(QByteArray bytes, QString fileName)
+{
+    const QString own = scratchFolder();
+    const QString name = safeFilename(fileName);
     const QString temp = QDir(own).filePath(name);
     if (QString error; !PrivateFiles::write(temp, bytes, &error))
         throw std::runtime_error(error.toStdString());
@@ -207,7 +213,11 @@ QCoro::Task<QString> ReportExporter::saveFileDesktop(QString sourcePath, QString
         target += u'.' + *ext;
     if (QFile::exists(target) && !QFile::remove(target))
         throw std::runtime_error(QStringLiteral("cannot replace %1").arg(target).toStdString());
-    if (!QFile::copy(sourcePath, target))
+    // The source is this export's own temporary file, so it is moved, not copied: on
+    // the same file system that is a rename, where a copy read and wrote every byte
+    // again (a second 200 MB for a large data export); across file systems Qt copies
+    // and removes it.
+    if (!QFile::rename(sourcePath, target))
         throw std::runtime_error(QStringLiteral("cannot write %1").arg(target).toStdString());
     Directories::keepFilePrivate(target);
     openLocalFile(target);

@@ -17,7 +17,7 @@ class ApiError;
 // Downloads the server's report exports through the shared API client and saves
 // exported bytes (server exports, list CSV files, local PDFs) through the save-as
 // dialog. Each file waits in the temporary "exports" folder only until it has been
-// copied to where the user chose; then the temporary copy is removed.
+// moved to where the user chose; then its temporary folder is removed.
 class ReportExporter {
 public:
     static constexpr int downloadTimeoutMs = 90000;
@@ -30,8 +30,13 @@ public:
     QCoro::Task<QString> downloadAndShare(QString path, QString fileName, QString mimeType, ReportExports::Query query = {});
     QCoro::Task<QString> download(ExportTarget target, QString fileName, ExportFormat format);
     QCoro::Task<QString> shareBytes(QByteArray bytes, QString fileName);
-    // Copies the file to a path the user picks (Downloads as the start folder) and
-    // opens the copy. Raises ExportCancelled when the dialog is dismissed.
+    // A new folder of its own (the owner's alone) in the temporary exports folder, for one
+    // export's file on its way to the save dialog; folders a run left behind over a day
+    // ago are cleared first. The caller removes it once the file is saved.
+    QString scratchFolder();
+    // Moves the file (a temporary one of the export's own) to a path the user picks
+    // (Downloads as the start folder) and opens it there. Raises ExportCancelled when
+    // the dialog is dismissed, leaving the source where it was.
     QCoro::Task<QString> saveFileDesktop(QString sourcePath, QString fileName);
 
     static QString safeFilename(const QString& name);

@@ -35,6 +35,8 @@ struct ApiClient::Exchange {
     int status = 0;
     QList<QNetworkReply::RawHeaderPair> headers;
     QByteArray raw;
+    qint64 saved = 0; // body bytes written to the request's saveBodyTo
+    QString saveError; // why writing them failed, when it did
     QByteArray contentType;
     qint64 declaredLength = -1;
 };
@@ -142,7 +144,8 @@ QNetworkRequest ApiClient::prepareRequest(const QString& pathOrUrl, const QUrlQu
 }
 
 QCoro::Task<ApiClient::Exchange> ApiClient::exchange(QNetworkRequest request, QByteArray method, QByteArray body,
-    std::function<QHttpMultiPart*()> multipart, int receiveMs, std::function<void(qint64, qint64)> progress)
+    std::function<QHttpMultiPart*()> multipart, int receiveMs, std::function<void(qint64, qint64)> progress,
+    QIODevice* saveBodyTo)
 {
     QNetworkReply* reply = nullptr;
     if (multipart) {
@@ -188,7 +191,43 @@ QCoro::Task<ApiClient::Exchange> ApiClient::exchange(QNetworkRequest request, QB
     // go would copy it all at once and hold the interface for a tenth of a second.
     reply->setReadBufferSize(readPieceBytes);
     auto received = std::make_shared<QByteArray>();
-    connect(reply, &QNetworkReply::readyRead, reply, [reply, received] {
+    // A successful body with somewhere to go is written there piece by piece; whether it
+    // is successful is known from the status, which comes before the first piece.
+    struct Saving {
+        bool wanted = false;
+        QPointer<QIODevice> to;
+        std::optional<bool> body; // decided at the first piece
+        qint64 saved = 0;
+        QString error;
+    };
+    auto saving = std::make_shared<Saving>();
+    saving->wanted = saveBodyTo != nullptr;
+    saving->to = saveBodyTo;
+    const auto savePiece = [reply, saving](const QByteArray& piece) {
+        if (!saving->body) {
+            const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+            saving->body = status >= 200 && status <= 299;
+        }
+        if (!*saving->body)
+            return false;
+        if (!saving->error.isEmpty())
+            return true;
+        if (!saving->to || saving->to->write(piece) != piece.size()) {
+            saving->error = saving->to ? saving->to->errorString() : u"the file was closed"_s;
+            reply->abort();
+            return true;
+        }
+        saving->saved += piece.size();
+        return true;
+    };
+    connect(reply, &QNetworkReply::readyRead, reply, [reply, received, saving, savePiece] {
+        if (saving->wanted && (!saving->body || *saving->body)) {
+            const QByteArray piece = reply->readAll();
+            if (savePiece(piece))
+                return;
+            received->append(piece);
+            return;
+        }
         if (received->isEmpty()) {
             const QVariant declared = reply->header(QNetworkRequest::ContentLengthHeader);
             if (declared.isValid() && declared.toLongLong() > 0)
@@ -207,11 +246,16 @@ QCoro::Task<ApiClient::Exchange> ApiClient::exchange(QNetworkRequest request, QB
     ex.errorString = reply->errorString();
     ex.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     ex.headers = reply->rawHeaderPairs();
-    if (reply->isOpen())
-        received->append(reply->readAll());
-    else
+    if (reply->isOpen()) {
+        const QByteArray rest = reply->readAll();
+        if (!(saving->wanted && !rest.isEmpty() && savePiece(rest)))
+            received->append(rest);
+    } else {
         received->clear(); // a broken-off answer is not read, as before
+    }
     ex.raw = std::move(*received);
+    ex.saved = saving->saved;
+    ex.saveError = saving->error;
     ex.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
     const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
     ex.declaredLength = length.isValid() ? length.toLongLong() : -1;
@@ -283,7 +327,10 @@ QCoro::Task<ApiResponse> ApiClient::attempt(ApiRequest req)
     if (req.multipart)
         request.setHeader(QNetworkRequest::ContentTypeHeader, QVariant()); // the multipart sets its own
 
-    const Exchange ex = co_await exchange(request, req.method, body, req.multipart, req.receiveTimeoutMs.value_or(m_receiveMs), req.uploadProgress);
+    const Exchange ex = co_await exchange(request, req.method, body, req.multipart, req.receiveTimeoutMs.value_or(m_receiveMs),
+        req.uploadProgress, req.saveBodyTo);
+    if (!ex.saveError.isEmpty())
+        throw std::runtime_error(ex.saveError.toStdString());
 
     if (ex.timedOut)
         throw ApiError(*ex.timedOut, u"request timed out"_s);
@@ -305,9 +352,9 @@ QCoro::Task<ApiResponse> ApiClient::attempt(ApiRequest req)
     for (const auto& [name, value] : ex.headers)
         encoded = encoded || name.compare("content-encoding", Qt::CaseInsensitive) == 0;
     if (ex.error == QNetworkReply::NoError && !encoded && req.method != "HEAD" && ex.declaredLength >= 0
-        && ex.raw.size() < ex.declaredLength)
+        && ex.raw.size() + ex.saved < ex.declaredLength)
         throw ApiError(ApiError::Kind::ConnectionError, u"the connection closed before the whole answer arrived"_s, response);
-    if (req.decodeJson) {
+    if (req.decodeJson && ex.saved == 0) {
         if (decodesInBackground(ex.declaredLength, ex.raw.size())) {
             // Lists of thousands of rows would stall the interface for a noticeable moment.
             ++s_backgroundDecodes;

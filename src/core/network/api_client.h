@@ -9,6 +9,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
 #include <QHash>
+#include <QIODevice>
 #include <QObject>
 #include <QUrlQuery>
 
@@ -38,6 +39,10 @@ struct ApiRequest {
     std::optional<int> receiveTimeoutMs;
     // Called with (bytes sent, bytes total) while the body goes out (uploads).
     std::function<void(qint64, qint64)> uploadProgress;
+    // Where a successful answer's body goes as it arrives (a large download saved to a
+    // file), in place of `raw`: written a piece at a time, never held whole in memory.
+    // An answer outside 200-299 is kept in `raw` as any other. Not decoded.
+    QIODevice* saveBodyTo = nullptr;
     // Marks a request already repeated after a token refresh: it is never refreshed again.
     bool retried = false;
     // What makes two sends of a multipart form the same change (the file's path, size and
@@ -147,7 +152,8 @@ private:
 
     struct Exchange;
     QCoro::Task<Exchange> exchange(QNetworkRequest request, QByteArray method, QByteArray body,
-        std::function<QHttpMultiPart*()> multipart, int receiveMs, std::function<void(qint64, qint64)> progress = {});
+        std::function<QHttpMultiPart*()> multipart, int receiveMs, std::function<void(qint64, qint64)> progress = {},
+        QIODevice* saveBodyTo = nullptr);
     QCoro::Task<ApiResponse> attempt(ApiRequest request);
     QCoro::Task<ApiResponse> sendKeyed(ApiRequest request);
     // Gives a write without a request id the one kept for its change (see send); the key

@@ -114,6 +114,40 @@ TEST_F(LiveQueryTest, RunsAgainOnlyForTablesItReads)
     EXPECT_TRUE(settle([&] { return q->value() == 1; }));
 }
 
+// The value a delivery replaces is let go of on the worker, which made it, not on the
+// owning thread between the commit and the screen's update; the new value is the one held.
+TEST_F(LiveQueryTest, ReplacedValueIsFreedOnTheWorker)
+{
+    struct Made {
+        qint64 count = 0;
+        std::thread::id* freedOn = nullptr;
+        ~Made()
+        {
+            if (freedOn)
+                *freedOn = std::this_thread::get_id();
+        }
+    };
+    open();
+    auto freedOn = std::make_shared<std::vector<std::thread::id>>(8);
+    auto runs = std::make_shared<std::atomic<int>>(0);
+    auto* q = db->watchQuery<std::shared_ptr<Made>>(
+        [freedOn, runs](DbConnection& c) {
+            auto m = std::make_shared<Made>();
+            m->count = c.scalar(u"SELECT count(*) FROM quick_entry_drafts"_s).toLongLong();
+            m->freedOn = &(*freedOn)[size_t(std::min(runs->fetch_add(1), 7))];
+            return m;
+        },
+        db.get());
+    ASSERT_TRUE(settle([&] { return q->isReady(); }));
+    const std::thread::id none{};
+    await(db->insert(QuickEntryDraftsCompanion{.entryText = u"x"_s}));
+    ASSERT_TRUE(settle([&] { return q->value() && q->value()->count == 1; }));
+    ASSERT_TRUE(settle([&] { return (*freedOn)[0] != none; }));
+    EXPECT_NE((*freedOn)[0], std::this_thread::get_id());
+    EXPECT_EQ(q->value()->count, 1);
+    EXPECT_EQ((*freedOn)[size_t(*runs - 1)], none);
+}
+
 // A query made before the first statement waits for the opening; one deleted while its
 // run is under way is simply not delivered to.
 TEST_F(LiveQueryTest, FollowsTheOpeningAndOutlivesNothing)

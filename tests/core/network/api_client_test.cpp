@@ -5,6 +5,7 @@
 #include "core/utils/fmt.h"
 #include "support/language_scope.h"
 
+#include <QBuffer>
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -274,6 +275,53 @@ TEST_F(ApiClientTest, StalledAnswerTimesOutAsNoConnection)
     EXPECT_EQ(err->kind(), ApiError::Kind::ReceiveTimeout);
     EXPECT_FALSE(err->hasResponse());
     EXPECT_EQ(err->userMessage(), Localization::instance().t(u"auto.no_internet_connection"_s));
+}
+
+// A body asked to be saved goes into the device piece by piece and not into the answer:
+// a large one in pieces whole and in order; a refusal's body stays in the answer for its
+// message and nothing is written; a body cut short fails as a cut connection.
+TEST_F(ApiClientTest, ASuccessfulBodyIsSavedAsItArrives)
+{
+    std::string big;
+    for (int i = 0; big.size() < (3u << 20); ++i)
+        big += "line " + std::to_string(i) + "\n";
+    server.on("GET", "/api/big", ScriptedResponse::text(200, big, "application/json"));
+    server.on("GET", "/api/refused", ScriptedResponse::json(404, obj({{u"message"_s, u"gone"_s}})));
+    auto cut = ScriptedResponse::text(200, std::string(1 << 20, 'x'));
+    cut.drop = true;
+    server.on("GET", "/api/cut", cut);
+    const auto saving = [](const char* path, QBuffer& into) {
+        ApiRequest r;
+        r.path = QString::fromLatin1(path);
+        r.decodeJson = false;
+        r.saveBodyTo = &into;
+        return run(ApiClient::instance().send(std::move(r)));
+    };
+
+    QBuffer whole;
+    whole.open(QIODevice::WriteOnly);
+    const auto saved = saving("/big", whole);
+    ASSERT_TRUE(saved.ok());
+    EXPECT_EQ(saved.value->status, 200);
+    EXPECT_TRUE(saved.value->raw.isEmpty());
+    EXPECT_EQ(whole.data().size(), qsizetype(big.size()));
+    EXPECT_TRUE(whole.data() == QByteArray::fromStdString(big));
+
+    QBuffer none;
+    none.open(QIODevice::WriteOnly);
+    const auto refused = saving("/refused", none);
+    const auto err = refused.errorAs<ApiError>();
+    ASSERT_TRUE(err);
+    EXPECT_EQ(err->status(), 404);
+    EXPECT_TRUE(err->response()->raw.contains("gone"));
+    EXPECT_TRUE(none.data().isEmpty());
+
+    QBuffer part;
+    part.open(QIODevice::WriteOnly);
+    const auto broken = saving("/cut", part);
+    const auto cutErr = broken.errorAs<ApiError>();
+    ASSERT_TRUE(cutErr);
+    EXPECT_EQ(cutErr->kind(), ApiError::Kind::ConnectionError);
 }
 
 // A write that brings no request id gets one, kept for that change until an answer

@@ -480,6 +480,38 @@ TEST(SamityRulesTest, MembersFilterRollupsMaturityAndLabels)
     EXPECT_EQ(samity::meetingDayLabel(std::nullopt), u"—"_s);
 }
 
+// A keystroke's matches are the places of the very members the filter gives, in order,
+// for every status and for texts that match all, some, none, or only across the case.
+TEST(SamityRulesTest, SearchPlacesAreTheFilteredMembers)
+{
+    std::vector<SamityMember> ms;
+    for (int i = 0; i < 12; ++i) {
+        SamityMember x;
+        x.id = 100 + i;
+        x.name = i % 3 ? u"Member %1"_s.arg(i) : u"RINA Begum %1"_s.arg(i);
+        x.status = i % 4 ? u"active"_s : u"left"_s;
+        if (i % 2)
+            x.memberCode = u"M-%1"_s.arg(i, 3, 10, QChar(u'0'));
+        if (i % 5 == 0)
+            x.mobile = u"01711%1"_s.arg(i);
+        ms.push_back(x);
+    }
+    const samity::MemberSearchIndex index(ms);
+    using F = samity::MemberStatusFilter;
+    for (const F status : {F::all, F::active, F::inactive})
+        for (const QString& typed : {u""_s, u"  "_s, u"e"_s, u"rina"_s, u" BEGUM "_s, u"m-00"_s, u"0171"_s, u"nobody"_s}) {
+            std::vector<qint64> placed, filtered;
+            for (const qsizetype i : index.matches(typed, status))
+                placed.push_back(ms[size_t(i)].id);
+            for (const SamityMember& x : index.filter(ms, typed, status))
+                filtered.push_back(x.id);
+            EXPECT_EQ(placed, filtered) << typed.toStdString() << " status " << int(status);
+        }
+    EXPECT_EQ(index.matches(u"rina"_s, F::active).size(), 3u);
+    EXPECT_TRUE(index.matches(u"nobody"_s, F::all).empty());
+    EXPECT_EQ(index.matches({}, F::all).size(), ms.size());
+}
+
 TEST(SamityRulesTest, ServerFailuresGetOneReadyMessage)
 {
     auto& l10n = Localization::instance();

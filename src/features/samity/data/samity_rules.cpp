@@ -88,18 +88,33 @@ MemberSearchIndex::MemberSearchIndex(const std::vector<SamityMember>& members)
 std::vector<SamityMember> MemberSearchIndex::filter(
     const std::vector<SamityMember>& members, const QString& search, MemberStatusFilter status) const
 {
-    const QString query = search.trimmed().toLower();
-    if (status == MemberStatusFilter::all && query.isEmpty())
+    if (status == MemberStatusFilter::all && search.trimmed().isEmpty())
         return members;
     std::vector<SamityMember> out;
-    const size_t n = std::min(members.size(), size_t(m_texts.size()));
-    for (size_t i = 0; i < n; ++i) {
-        const bool active = m_active[i];
+    for (const qsizetype i : matches(search, status))
+        if (size_t(i) < members.size())
+            out.push_back(members[size_t(i)]);
+    return out;
+}
+
+std::vector<qsizetype> MemberSearchIndex::matches(const QString& search, MemberStatusFilter status) const
+{
+    const QString query = search.trimmed().toLower();
+    const qsizetype n = m_texts.size();
+    std::vector<qsizetype> out;
+    if (status == MemberStatusFilter::all && query.isEmpty()) {
+        out.resize(size_t(n));
+        for (qsizetype i = 0; i < n; ++i)
+            out[size_t(i)] = i;
+        return out;
+    }
+    for (qsizetype i = 0; i < n; ++i) {
+        const bool active = m_active[size_t(i)];
         if ((status == MemberStatusFilter::active && !active) || (status == MemberStatusFilter::inactive && active))
             continue;
-        if (!query.isEmpty() && !m_texts.at(qsizetype(i)).contains(query))
+        if (!query.isEmpty() && !m_texts.at(i).contains(query))
             continue;
-        out.push_back(members[i]);
+        out.push_back(i);
     }
     return out;
 }

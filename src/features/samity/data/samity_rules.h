@@ -62,6 +62,9 @@ public:
     // As filterMembers over the list the index was built from (same order, same rule).
     std::vector<SamityMember> filter(
         const std::vector<SamityMember>& members, const QString& search, MemberStatusFilter status) const;
+    // The same members as positions in that list, nothing copied: what a keystroke needs
+    // (a member is some 460 bytes of texts; copying each match cost more than the search).
+    std::vector<qsizetype> matches(const QString& search, MemberStatusFilter status) const;
     qsizetype size() const { return m_texts.size(); }
 
 private:

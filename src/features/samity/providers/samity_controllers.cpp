@@ -320,8 +320,8 @@ void SamityMemberPickerController::rebuild()
     if (members) {
         if (!m_index || m_index->size() != qsizetype(members->size()))
             m_index = std::make_unique<samity::MemberSearchIndex>(*members);
-        for (const SamityMember& x : m_index->filter(*members, m_search, samity::MemberStatusFilter::all))
-            m_rows << memberMap(x, names);
+        for (const qsizetype i : m_index->matches(m_search, samity::MemberStatusFilter::all))
+            m_rows << memberMap((*members)[size_t(i)], names);
     }
     emit changed();
 }

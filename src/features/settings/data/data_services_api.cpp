@@ -19,14 +19,15 @@ QString exportFileName(const QByteArray& contentDisposition)
     return m.hasMatch() ? m.captured(1) : u"brovanbd-export.json"_s;
 }
 
-QCoro::Task<ExportDownload> downloadExport(int receiveTimeoutMs)
+QCoro::Task<QString> downloadExport(QIODevice& saveTo, int receiveTimeoutMs)
 {
     ApiRequest request;
     request.path = u"/settings/export"_s;
     request.decodeJson = false;
     request.receiveTimeoutMs = receiveTimeoutMs;
+    request.saveBodyTo = &saveTo;
     const ApiResponse r = co_await ApiClient::instance().send(std::move(request));
-    co_return ExportDownload{r.raw, exportFileName(r.header("content-disposition"))};
+    co_return exportFileName(r.header("content-disposition"));
 }
 
 QString AuditEntry::userShown() const

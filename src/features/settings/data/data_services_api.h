@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QCoroTask>
 #include <QDateTime>
+#include <QIODevice>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
@@ -20,13 +21,11 @@ namespace DataServices {
 // ---- export
 inline constexpr int exportReceiveTimeoutMs = 20000;
 QString exportFileName(const QByteArray& contentDisposition);
-struct ExportDownload {
-    QByteArray bytes;
-    QString fileName; // as the server named it, not yet made safe
-};
-// GET "/settings/export" as raw bytes. The receive time-out is re-armed by every piece
-// that arrives, so a slow but steady body is never cut off.
-QCoro::Task<ExportDownload> downloadExport(int receiveTimeoutMs = exportReceiveTimeoutMs);
+// GET "/settings/export", its body written into `saveTo` as it arrives (an export can
+// run to hundreds of megabytes); gives the file name as the server named it, not yet
+// made safe. The receive time-out is re-armed by every piece that arrives, so a slow but
+// steady body is never cut off.
+QCoro::Task<QString> downloadExport(QIODevice& saveTo, int receiveTimeoutMs = exportReceiveTimeoutMs);
 
 // ---- audit log
 struct AuditEntry {

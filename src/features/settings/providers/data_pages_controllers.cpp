@@ -15,10 +15,12 @@
 #include "features/contacts/data/contact_import_template.h"
 #include "features/inventory/data/product_import_template.h"
 #include "features/settings/data/data_services_api.h"
+#include "platform/directories.h"
 #include "platform/file_dialogs.h"
 #include "platform/platform.h"
 #include "core/utils/business_day.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
@@ -246,16 +248,32 @@ void ExportDataController::download()
 QCoro::Task<QString> ExportDataController::exportJob(int receiveTimeoutMs)
 {
     QPointer<ExportDataController> guard(this);
-    DataServices::ExportDownload file;
+    // The body is written into a file of this export's own as it arrives, as a plain
+    // download would: held whole in memory and written after, a large export took its
+    // size in memory and the time of a second pass over its bytes.
+    const QString own = ReportExporter::instance().scratchFolder();
+    struct Cleanup {
+        QString dir;
+        ~Cleanup() { QDir(dir).removeRecursively(); }
+    } cleanup{own};
+    const QString temp = QDir(own).filePath(u"export.download"_s);
+    QFile file(temp);
+    // The mode is given when the file is made, so its bytes are never open to others.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered, QFile::ReadOwner | QFile::WriteOwner)
+        || !Directories::keepFilePrivate(temp))
+        throw std::runtime_error(file.errorString().toStdString());
+    QString serverName;
     try {
-        file = co_await DataServices::downloadExport(receiveTimeoutMs);
+        serverName = co_await DataServices::downloadExport(file, receiveTimeoutMs);
     } catch (const ApiError& e) {
         throw ExportException(u"auto.export_failed"_s, {{u"error"_s, e.userMessage()}});
     }
-    if (file.bytes.isEmpty())
+    const qint64 size = file.size();
+    file.close();
+    if (size == 0)
         throw ExportException(u"auto.export_failed"_s, {{u"error"_s, Localization::instance().t(u"auto.server_sent_empty_file"_s)}});
     // The server's name may carry separators or characters no file system takes.
-    const QString path = co_await ReportExporter::instance().shareBytes(std::move(file.bytes), ReportExporter::safeFilename(file.fileName));
+    const QString path = co_await ReportExporter::instance().saveFileDesktop(temp, ReportExporter::safeFilename(serverName));
     if (guard)
         guard->m_lastSaved = path;
     co_return path;
