@@ -176,15 +176,48 @@ Rectangle {
         ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
 
         property real rowPitch: 36
-        // Enough rows to cover the view at any offset, and every row when the page
+        // The number of row items: enough rows of the least height to cover the view at
+        // any offset (taller rows leave a few below it), and every row when the page
         // scrolls instead of the table. An even number: a slot then only ever shows rows
         // of one stripe, so a scroll recolours no row. It only grows while the rows stay
-        // (a new count of row items makes every row again), so resizing the window
-        // back and forth does not.
-        readonly property int rowsToCover: root.boundedHeight ? (Math.ceil(height / rowPitch) + 1) + (Math.ceil(height / rowPitch) + 1) % 2 : root.rowCount
+        // (a new number of row items makes every row again), so resizing the window back
+        // and forth does not. Set here rather than bound (the rows being made would
+        // change what the binding reads), once for the changes of one turn of the
+        // event loop, as a list lays out its delegates before the next frame.
+        property int poolSize: 0
         property int capacity: 0
-        onRowsToCoverChanged: capacity = Math.max(capacity, rowsToCover)
-        readonly property int poolSize: Math.min(root.rowCount, Math.max(capacity, rowsToCover))
+        function sizePool(reset) {
+            const lines = Math.ceil(Math.max(0, height) / 36) + 1
+            const cover = root.boundedHeight ? lines + lines % 2 : root.rowCount
+            capacity = reset ? cover : Math.max(capacity, cover)
+            const size = Math.min(root.rowCount, capacity)
+            if (reset) {
+                // Every row item made again, as a list's reset does: a screen's cells
+                // read their row afresh.
+                rowPitch = 36
+                pool.model = 0
+            }
+            poolSize = size
+            if (pool.model !== size)
+                pool.model = size
+        }
+        property bool resetPending: false
+        function schedulePool(reset) {
+            resetPending = resetPending || reset
+            Qt.callLater(list.applyPool)
+        }
+        function applyPool() {
+            const reset = resetPending
+            resetPending = false
+            sizePool(reset)
+        }
+        onHeightChanged: if (root.boundedHeight) schedulePool(false)
+        Component.onCompleted: sizePool(true)
+        Connections {
+            target: root
+            function onRowCountChanged() { list.schedulePool(true) }
+            function onBoundedHeightChanged() { list.schedulePool(true) }
+        }
 
         function firstRow(count) {
             return Math.max(0, Math.min(root.rowCount - count, Math.floor(contentY / rowPitch)))
@@ -220,18 +253,6 @@ Rectangle {
         onContentYChanged: place()
         onRowPitchChanged: place()
 
-        // When the rows change, every row item is made again, as a list's reset does: a
-        // screen's cells read their row afresh.
-        Connections {
-            target: root
-            function onRowCountChanged() {
-                pool.model = 0
-                list.rowPitch = 36
-                list.capacity = list.rowsToCover
-                pool.model = Qt.binding(function () { return list.poolSize })
-            }
-        }
-
         Loader {
             id: footerHolder
             y: root.rowCount * list.rowPitch
@@ -241,7 +262,7 @@ Rectangle {
 
         Repeater {
             id: pool
-            model: list.poolSize
+            model: 0
             // The new row's index from here on is set by the table, not by its binding.
             onItemAdded: function (slot, item) { item.index = list.rowOfSlot(slot, list.firstRow(count), count) }
             delegate: Rectangle {
