@@ -229,7 +229,8 @@ Rectangle {
         }
         function place() {
             const count = pool.count
-            if (count === 0)
+            // Rows about to be made again would take indexes past a shorter list.
+            if (count === 0 || resetPending)
                 return
             const first = firstRow(count)
             for (let slot = 0; slot < count; ++slot) {
