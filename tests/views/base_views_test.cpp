@@ -410,6 +410,89 @@ TEST(LedgerTableView, RecycledRowsTakeTheirStripeAtOnce)
     }
 }
 
+// The rows of the table's body, by their place from the top.
+QList<QQuickItem*> bodyRows(QObject* body)
+{
+    QList<QQuickItem*> rows;
+    for (auto* r : body->property("contentItem").value<QQuickItem*>()->childItems())
+        if (r->property("index").isValid())
+            rows << r;
+    std::sort(rows.begin(), rows.end(), [](auto* a, auto* b) { return a->y() < b->y(); });
+    return rows;
+}
+
+// A scroll by a few rows gives only the rows that left the view to the rows coming in:
+// the same row items stay in the scene, shown, and the rows still in view keep their
+// cells (their texts are not asked for, nor laid out, again).
+TEST(LedgerTableView, AScrollRebindsOnlyTheRowsComingIn)
+{
+    TestPlatform platform;
+    Scene s(ledger, {900, 400});
+    s.root()->setProperty("rowCount", 10000);
+    spin(100);
+    QObject* body = s.root()->property("body").value<QObject*>();
+    const QList<QQuickItem*> before = bodyRows(body);
+    ASSERT_GE(before.size(), 10);
+    const auto shownRows = [&] {
+        std::set<int> shown;
+        for (auto* r : bodyRows(body)) {
+            EXPECT_TRUE(r->isVisible());
+            shown.insert(r->property("index").toInt());
+        }
+        return shown;
+    };
+    for (const int rows : {3, 1, 4}) {
+        const int built = builtCells(s.root());
+        const qreal y = body->property("contentY").toReal() + 36 * rows;
+        body->setProperty("contentY", y);
+        spin(20);
+        EXPECT_EQ(builtCells(s.root()) - built, rows * 2) << "a scroll by " << rows << " rows";
+        const QList<QQuickItem*> after = bodyRows(body);
+        EXPECT_EQ(std::set<QQuickItem*>(after.begin(), after.end()), std::set<QQuickItem*>(before.begin(), before.end()));
+        // Every row in view is shown, in order, each where its index puts it.
+        const int first = int(y / 36);
+        const std::set<int> shown = shownRows();
+        for (int i = first; i * 36 < y + body->property("height").toReal(); ++i)
+            EXPECT_TRUE(shown.count(i)) << "row " << i << " at " << y;
+        for (auto* r : after)
+            EXPECT_DOUBLE_EQ(r->y(), r->property("index").toInt() * 36.0);
+    }
+    // Far away, every row is given another; back at the top, the first row is row 0.
+    body->setProperty("contentY", 36 * 7000);
+    spin(20);
+    EXPECT_TRUE(shownRows().count(7000));
+    body->setProperty("contentY", 0);
+    spin(20);
+    EXPECT_EQ(bodyRows(body).first()->property("index").toInt(), 0);
+}
+
+// A cell taller than a line makes every row as tall, so rows never overlap, and the
+// footer (a list's "loading more" line) sits under the last row.
+TEST(LedgerTableView, ATallCellGivesTheRowsItsHeightAndTheFooterFollows)
+{
+    TestPlatform platform;
+    Scene s(R"(LedgerTable {
+        columns: [ { label: "A" }, { label: "B" } ]
+        rowCount: 30
+        cellDelegate: Component { Item { implicitHeight: parent && parent.rowIndex === 2 && parent.columnIndex === 1 ? 50 : 16 } }
+        footer: Component { Item { objectName: "tableFooter"; width: parent ? parent.width : 0; height: 56 } }
+    })", {900, 400});
+    spin(100);
+    QObject* body = s.root()->property("body").value<QObject*>();
+    const QList<QQuickItem*> rows = bodyRows(body);
+    ASSERT_GE(rows.size(), 3);
+    for (int i = 1; i < rows.size(); ++i)
+        EXPECT_GE(rows[i]->y(), rows[i - 1]->y() + rows[i - 1]->height()) << "row " << i;
+    EXPECT_DOUBLE_EQ(rows[0]->height(), 60.0);
+    EXPECT_DOUBLE_EQ(body->property("contentHeight").toReal(), 30 * 60.0 + 56);
+    body->setProperty("contentY", body->property("contentHeight").toReal() - body->property("height").toReal());
+    spin(50);
+    QQuickItem* footer = itemsNamed(body->property("contentItem").value<QQuickItem*>(), u"tableFooter"_s).value(0);
+    ASSERT_TRUE(footer);
+    EXPECT_DOUBLE_EQ(footer->mapToItem(body->property("contentItem").value<QQuickItem*>(), QPointF(0, 0)).y(), 30 * 60.0);
+    EXPECT_EQ(bodyRows(body).last()->property("index").toInt(), 29);
+}
+
 TEST(ManualCodeEntry, ReturnsTheTrimmedCodeOnly)
 {
     TestPlatform platform;

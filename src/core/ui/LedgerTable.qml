@@ -7,8 +7,8 @@ import Brovan
 // flex, width, align: "left"|"center"|"right", sortKey}), `rowCount` and either
 // `cellText(row, column)` or a `cellDelegate`
 // (a Component given `rowIndex` and `columnIndex`). With a bounded height the body is
-// a ListView that builds only the rows in view, so thousands of rows cost no more
-// than a screenful; with `boundedHeight: false` every row is laid out and the page
+// a screenful of rows that take other rows as it scrolls, so thousands of rows cost no
+// more than a screenful; with `boundedHeight: false` every row is laid out and the page
 // scrolls. The table never reorders rows: a sortable header reports `sortRequested`.
 Rectangle {
     id: root
@@ -156,7 +156,15 @@ Rectangle {
         }
     }
 
-    ListView {
+    // The body: a fixed set of row items, one screenful and a row, placed at their rows'
+    // positions in a Flickable and given other rows as it scrolls. A row that stays in view
+    // keeps its index, so its texts are neither bound nor laid out again; only the rows
+    // that scrolled out take the rows coming in. No row is hidden or taken out of the
+    // scene while the table scrolls: Qt Quick's renderer answers a hidden subtree with a
+    // rebuild of the whole window's batches, which a ListView's own delegates cost on
+    // every scroll that brings a row in. Rows share one height: the tallest a row has
+    // needed since the rows last changed (36 px at least).
+    Flickable {
         id: list
         visible: root.rowCount > 0
         x: 1
@@ -166,95 +174,189 @@ Rectangle {
         interactive: root.boundedHeight
         readonly property bool scrolls: root.boundedHeight && contentHeight > height
         clip: true
-        reuseItems: true
         boundsBehavior: Flickable.StopAtBounds
-        model: root.rowCount
-        footer: root.footer
+        flickableDirection: Flickable.VerticalFlick
+        contentWidth: width
+        contentHeight: root.rowCount * rowPitch + footerHolder.height
         ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
-        delegate: Rectangle {
-            id: rowItem
-            required property int index
-            readonly property bool selected: typeof root.isSelected === "function" && root.isSelected(index)
-            readonly property var record: typeof root.rowData === "function" ? root.rowData(index) : undefined
+
+        property real rowPitch: 36
+        // The number of row items: enough rows of the least height to cover the view at
+        // any offset (taller rows leave a few below it), and every row when the page
+        // scrolls instead of the table. An even number: a slot then only ever shows rows
+        // of one stripe, so a scroll recolours no row. It only grows while the rows stay
+        // (a new number of row items makes every row again), so resizing the window back
+        // and forth does not. Set here rather than bound (the rows being made would
+        // change what the binding reads), once for the changes of one turn of the
+        // event loop, as a list lays out its delegates before the next frame.
+        property int poolSize: 0
+        property int capacity: 0
+        function sizePool(reset) {
+            const lines = Math.ceil(Math.max(0, height) / 36) + 1
+            const cover = root.boundedHeight ? lines + lines % 2 : root.rowCount
+            capacity = reset ? cover : Math.max(capacity, cover)
+            const size = Math.min(root.rowCount, capacity)
+            if (reset) {
+                // Every row item made again, as a list's reset does: a screen's cells
+                // read their row afresh.
+                rowPitch = 36
+                pool.model = 0
+            }
+            poolSize = size
+            if (pool.model !== size)
+                pool.model = size
+        }
+        property bool resetPending: false
+        function schedulePool(reset) {
+            resetPending = resetPending || reset
+            Qt.callLater(list.applyPool)
+        }
+        function applyPool() {
+            const reset = resetPending
+            resetPending = false
+            sizePool(reset)
+        }
+        onHeightChanged: if (root.boundedHeight) schedulePool(false)
+        Component.onCompleted: sizePool(true)
+        Connections {
+            target: root
+            function onRowCountChanged() { list.schedulePool(true) }
+            function onBoundedHeightChanged() { list.schedulePool(true) }
+        }
+
+        function firstRow(count) {
+            return Math.max(0, Math.min(root.rowCount - count, Math.floor(contentY / rowPitch)))
+        }
+        // The row a slot shows: slots keep their row while it stays among the rows in
+        // view, so a scroll by a few rows moves only those few.
+        function rowOfSlot(slot, first, count) {
+            return count > 0 ? first + ((slot - first) % count + count) % count : slot
+        }
+        function place() {
+            const count = pool.count
+            // Rows about to be made again would take indexes past a shorter list.
+            if (count === 0 || resetPending)
+                return
+            const first = firstRow(count)
+            for (let slot = 0; slot < count; ++slot) {
+                const row = pool.itemAt(slot)
+                if (!row)
+                    continue
+                const index = rowOfSlot(slot, first, count)
+                if (row.index !== index) {
+                    // A row given another index takes that row's stripe at once; hover
+                    // and selection still fade.
+                    row.recycling = true
+                    row.index = index
+                    row.recycling = false
+                }
+            }
+        }
+        function notePitch(h) {
+            if (h > rowPitch)
+                rowPitch = h
+        }
+        onContentYChanged: place()
+        onRowPitchChanged: place()
+
+        Loader {
+            id: footerHolder
+            y: root.rowCount * list.rowPitch
             width: list.width
-            height: Math.max(36, cells.implicitHeight + 10)
-            color: hover.containsMouse || selected ? root.mix(AppColors.background, AppColors.primary, 0.10)
-                 : index % 2 === 1 ? root.mix(AppColors.background, AppColors.foreground, 0.035) : AppColors.background
-            // Hover and selection fade in and out; a row recycled for another index by a
-            // scroll takes its own stripe at once. (Animated, every recycled row whose
-            // stripe differs would fade from the row it was for 200 ms, each of those
-            // frames drawn again.)
-            property bool recycling: false
-            ListView.onPooled: recycling = true
-            ListView.onReused: recycling = false
-            Behavior on color { enabled: !rowItem.recycling; ColorAnimation { duration: 200 } }
-            Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: AppColors.border }
-            Row {
-                id: cells
-                anchors.verticalCenter: parent.verticalCenter
-                Repeater {
-                    model: root.columns.length
-                    Item {
-                        id: cell
-                        required property int index
-                        readonly property int columnIndex: index
-                        // A Row tops its items; cells shorter than the row's tallest
-                        // (a line of text beside a check box) sit on its middle instead.
-                        anchors.verticalCenter: parent.verticalCenter
-                        width: root.columnWidth(index, root.columnsWidth)
-                        // The cell's own content height, never the row's: the row takes
-                        // its height from the cells, so a cell as tall as the row would
-                        // grow both without end.
-                        height: Math.max(textCell.implicitHeight, loader.implicitHeight)
-                        Text {
-                            textFormat: Text.PlainText
-                            id: textCell
-                            visible: !root.cellDelegate
+            sourceComponent: root.footer
+        }
+
+        Repeater {
+            id: pool
+            model: 0
+            // The new row's index from here on is set by the table, not by its binding.
+            onItemAdded: function (slot, item) { item.index = list.rowOfSlot(slot, list.firstRow(count), count) }
+            delegate: Rectangle {
+                id: rowItem
+                required property int modelData
+                // The row shown, set by the table as it scrolls (the binding gives the
+                // first one, before the cells are bound).
+                property int index: list.rowOfSlot(modelData, list.firstRow(pool.count), pool.count)
+                readonly property bool selected: typeof root.isSelected === "function" && root.isSelected(index)
+                readonly property var record: typeof root.rowData === "function" ? root.rowData(index) : undefined
+                readonly property real naturalHeight: Math.max(36, cells.implicitHeight + 10)
+                onNaturalHeightChanged: list.notePitch(naturalHeight)
+                Component.onCompleted: list.notePitch(naturalHeight)
+                y: index * list.rowPitch
+                width: list.width
+                height: list.rowPitch
+                color: hover.containsMouse || selected ? root.mix(AppColors.background, AppColors.primary, 0.10)
+                     : index % 2 === 1 ? root.mix(AppColors.background, AppColors.foreground, 0.035) : AppColors.background
+                property bool recycling: false
+                Behavior on color { enabled: !rowItem.recycling; ColorAnimation { duration: 200 } }
+                Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: AppColors.border }
+                Row {
+                    id: cells
+                    anchors.verticalCenter: parent.verticalCenter
+                    Repeater {
+                        model: root.columns.length
+                        Item {
+                            id: cell
+                            required property int index
+                            readonly property int columnIndex: index
+                            // A Row tops its items; cells shorter than the row's tallest
+                            // (a line of text beside a check box) sit on its middle instead.
                             anchors.verticalCenter: parent.verticalCenter
-                            x: 12
-                            width: cell.width - 24
-                            text: !root.cellDelegate && typeof root.cellText === "function" ? root.cellText(rowItem.index, cell.columnIndex) : ""
-                            elide: Text.ElideRight
-                            horizontalAlignment: root.alignmentOf(root.columns[cell.columnIndex])
-                            font.pixelSize: AppTheme.tableDataTextSize
-                            color: AppColors.foreground
-                        }
-                        Loader {
-                            id: loader
-                            active: !!root.cellDelegate
-                            anchors.verticalCenter: parent.verticalCenter
-                            x: 12
-                            width: cell.width - 24
-                            sourceComponent: root.cellDelegate
-                            property int rowIndex: rowItem.index
-                            property int columnIndex: cell.columnIndex
-                            property var rowData: rowItem.record
-                        }
-                        Rectangle {
-                            visible: cell.columnIndex < root.columns.length - 1
-                            anchors.right: parent.right
-                            anchors.verticalCenter: parent.verticalCenter
-                            width: 1; height: rowItem.height; color: AppColors.border
+                            width: root.columnWidth(index, root.columnsWidth)
+                            // The cell's own content height, never the row's: the row takes
+                            // its height from the cells, so a cell as tall as the row would
+                            // grow both without end.
+                            height: Math.max(textCell.height, loader.implicitHeight)
+                            Text {
+                                textFormat: Text.PlainText
+                                id: textCell
+                                visible: !root.cellDelegate
+                                anchors.verticalCenter: parent.verticalCenter
+                                x: 12
+                                width: cell.width - 24
+                                text: !root.cellDelegate && typeof root.cellText === "function" ? root.cellText(rowItem.index, cell.columnIndex) : ""
+                                elide: Text.ElideRight
+                                horizontalAlignment: root.alignmentOf(root.columns[cell.columnIndex])
+                                font.pixelSize: AppTheme.tableDataTextSize
+                                color: AppColors.foreground
+                            }
+                            Loader {
+                                id: loader
+                                active: !!root.cellDelegate
+                                anchors.verticalCenter: parent.verticalCenter
+                                x: 12
+                                width: cell.width - 24
+                                sourceComponent: root.cellDelegate
+                                property int rowIndex: rowItem.index
+                                property int columnIndex: cell.columnIndex
+                                property var rowData: rowItem.record
+                            }
+                            Rectangle {
+                                visible: cell.columnIndex < root.columns.length - 1
+                                anchors.right: parent.right
+                                anchors.verticalCenter: parent.verticalCenter
+                                width: 1; height: rowItem.height; color: AppColors.border
+                            }
                         }
                     }
                 }
-            }
-            MouseArea {
-                id: hover
-                // Under the cells, so a cell's own controls (check boxes, switches,
-                // menus) take their clicks; plain text lets them through to the row.
-                z: -1
-                anchors.fill: parent
-                hoverEnabled: true
-                acceptedButtons: Qt.LeftButton | Qt.RightButton
-                cursorShape: root.rowTapEnabled ? Qt.PointingHandCursor : Qt.ArrowCursor
-                onClicked: function (mouse) {
-                    if (mouse.button === Qt.RightButton) {
-                        const items = typeof root.rowMenu === "function" ? root.rowMenu(rowItem.index) : []
-                        if (items && items.length > 0)
-                            menu.openAt(items, hover, mouse.x, mouse.y)
-                    } else if (root.rowTapEnabled) {
-                        root.rowTapped(rowItem.index)
+                MouseArea {
+                    id: hover
+                    // Under the cells, so a cell's own controls (check boxes, switches,
+                    // menus) take their clicks; plain text lets them through to the row.
+                    z: -1
+                    anchors.fill: parent
+                    hoverEnabled: true
+                    acceptedButtons: Qt.LeftButton | Qt.RightButton
+                    cursorShape: root.rowTapEnabled ? Qt.PointingHandCursor : Qt.ArrowCursor
+                    onClicked: function (mouse) {
+                        if (mouse.button === Qt.RightButton) {
+                            const items = typeof root.rowMenu === "function" ? root.rowMenu(rowItem.index) : []
+                            if (items && items.length > 0)
+                                menu.openAt(items, hover, mouse.x, mouse.y)
+                        } else if (root.rowTapEnabled) {
+                            root.rowTapped(rowItem.index)
+                        }
                     }
                 }
             }
