@@ -16,11 +16,11 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace brovan {
 
-static std::optional<QString> chosen(const QString& path)
+static std::optional<QString> chosen(const QStringList& paths)
 {
-    if (path.isEmpty())
+    if (paths.isEmpty() || paths.constFirst().isEmpty())
         return std::nullopt;
-    return path;
+    return paths.constFirst();
 }
 
 #ifndef _WIN32
@@ -46,7 +46,7 @@ public:
 
 // Qt's own dialog where the platform has none of its own: its texts come from the
 // program's catalogue, its dates and sizes from the page's locale.
-static QString askInPagesLanguage(QFileDialog::FileMode mode, QFileDialog::AcceptMode accept, const QString& title,
+static QStringList askInPagesLanguage(QFileDialog::FileMode mode, QFileDialog::AcceptMode accept, const QString& title,
     const QString& suggestedName, const QStringList& nameFilters)
 {
     QFileDialog dialog(nullptr, title, QString(), nameFilters.join(u";;"_s));
@@ -57,9 +57,9 @@ static QString askInPagesLanguage(QFileDialog::FileMode mode, QFileDialog::Accep
     if (!suggestedName.isEmpty())
         dialog.selectFile(suggestedName);
     dialog.setProxyModel(new PageLocaleFiles(&dialog)); // ignored by a native dialog
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    if (dialog.exec() != QDialog::Accepted)
         return {};
-    return dialog.selectedFiles().constFirst();
+    return dialog.selectedFiles();
 }
 #endif
 
@@ -67,7 +67,7 @@ static QString askInPagesLanguage(QFileDialog::FileMode mode, QFileDialog::Accep
 // On Windows the main window is the host program's runner, and the Qt window only its
 // child: the dialog is owned by the runner (found by its class and title), so that it
 // stays above the main window and keeps it modal like any owned dialog.
-static QString askOwnedByRunner(QFileDialog::FileMode mode, QFileDialog::AcceptMode accept, const QString& title,
+static QStringList askOwnedByRunner(QFileDialog::FileMode mode, QFileDialog::AcceptMode accept, const QString& title,
     const QString& suggestedName, const QStringList& nameFilters)
 {
     QFileDialog dialog(nullptr, title, QString(), nameFilters.join(u";;"_s));
@@ -84,9 +84,9 @@ static QString askOwnedByRunner(QFileDialog::FileMode mode, QFileDialog::AcceptM
         if (QWindow* own = dialog.windowHandle())
             own->setTransientParent(owner.get());
     }
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    if (dialog.exec() != QDialog::Accepted)
         return {};
-    return dialog.selectedFiles().constFirst();
+    return dialog.selectedFiles();
 }
 #endif
 
@@ -97,6 +97,17 @@ QCoro::Task<std::optional<QString>> WidgetFileDialogs::openFile(QString title, Q
 #else
     co_return chosen(askInPagesLanguage(QFileDialog::ExistingFile, QFileDialog::AcceptOpen, title, {}, nameFilters));
 #endif
+}
+
+QCoro::Task<QStringList> WidgetFileDialogs::openFiles(QString title, QStringList nameFilters)
+{
+#ifdef _WIN32
+    QStringList paths = askOwnedByRunner(QFileDialog::ExistingFiles, QFileDialog::AcceptOpen, title, {}, nameFilters);
+#else
+    QStringList paths = askInPagesLanguage(QFileDialog::ExistingFiles, QFileDialog::AcceptOpen, title, {}, nameFilters);
+#endif
+    paths.removeAll(QString());
+    co_return paths;
 }
 
 QCoro::Task<std::optional<QString>> WidgetFileDialogs::saveFile(QString title, QString suggestedName, QStringList nameFilters)
@@ -128,6 +139,12 @@ QCoro::Task<std::optional<QString>> FakeFileDialogs::openFile(QString title, QSt
 {
     asked.append({u"open"_s, title, QString(), nameFilters});
     co_return next();
+}
+
+QCoro::Task<QStringList> FakeFileDialogs::openFiles(QString title, QStringList nameFilters)
+{
+    asked.append({u"openFiles"_s, title, QString(), nameFilters});
+    co_return fileListAnswers.isEmpty() ? QStringList() : fileListAnswers.takeFirst();
 }
 
 QCoro::Task<std::optional<QString>> FakeFileDialogs::saveFile(QString title, QString suggestedName, QStringList nameFilters)

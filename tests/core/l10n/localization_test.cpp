@@ -320,7 +320,8 @@ TEST(QtFileDialog, SpeaksThePagesLanguage)
     ASSERT_TRUE(dir.isValid());
     ASSERT_TRUE(QDir(dir.path()).mkdir(u"২০২৬"_s));
     QStringList cells;
-    const auto shown = [&](const QString& lang) {
+    QFileDialog::FileMode mode = QFileDialog::AnyFile;
+    const auto shown = [&](const QString& lang, bool many = false) {
         test::LanguageScope page(lang);
         QStringList texts;
         bool seen = false;
@@ -332,6 +333,7 @@ TEST(QtFileDialog, SpeaksThePagesLanguage)
                 return;
             }
             dialog->setDirectory(dir.path());
+            mode = dialog->fileMode();
             auto* model = dialog->findChild<QFileSystemModel*>();
             auto* view = dialog->findChild<QTreeView*>(u"treeView"_s);
             const QModelIndex folder = model ? model->index(QDir(dir.path()).filePath(u"২০২৬"_s), 2) : QModelIndex();
@@ -364,8 +366,13 @@ TEST(QtFileDialog, SpeaksThePagesLanguage)
         };
         QTimer::singleShot(20, look);
         WidgetFileDialogs dialogs;
-        auto asked = dialogs.openFile(lang == u"bn"_s ? u"ছবি বেছে নিন"_s : u"Choose a picture"_s,
-            {lang == u"bn"_s ? u"ছবি (*.png)"_s : u"Pictures (*.png)"_s});
+        if (many) {
+            auto asked = dialogs.openFiles(lang == u"bn"_s ? u"ছবি যোগ করুন"_s : u"Add image"_s,
+                {lang == u"bn"_s ? u"ছবি (*.png *.webp)"_s : u"Images (*.png *.webp)"_s});
+        } else {
+            auto asked = dialogs.openFile(lang == u"bn"_s ? u"ছবি বেছে নিন"_s : u"Choose a picture"_s,
+                {lang == u"bn"_s ? u"ছবি (*.png)"_s : u"Pictures (*.png)"_s});
+        }
         EXPECT_TRUE(seen) << "the dialog was shown";
         texts.removeAll(QString());
         for (QString& t : texts)
@@ -394,6 +401,25 @@ TEST(QtFileDialog, SpeaksThePagesLanguage)
     for (const char* text : {"Look in:", "Files of type:", "Open", "Cancel", "Name", "Date Modified", "Folder"})
         EXPECT_TRUE(en.contains(QString::fromLatin1(text))) << text << " in " << en.join(u" | "_s).toStdString();
     EXPECT_TRUE(cells.filter(QRegularExpression(u"^[0-9]{2}-[0-9]{2}-[0-9]{4} "_s)).size() == 1) << cells.join(u" | "_s).toStdString();
+
+    // The several-files dialog (the product form's images) is the same dialog in the
+    // same language, with its dates and sizes through the same page locale.
+    const QStringList bnMany = shown(u"bn"_s, true);
+    EXPECT_EQ(mode, QFileDialog::ExistingFiles);
+    ASSERT_FALSE(bnMany.isEmpty());
+    left.clear();
+    for (const QString& text : bnMany) {
+        QString words = text;
+        words.remove(QRegularExpression(u"\\(\\*[^)]*\\)"_s));
+        if (words.contains(english))
+            left << text;
+    }
+    EXPECT_TRUE(left.isEmpty()) << left.join(u" | "_s).toStdString();
+    ASSERT_FALSE(cells.isEmpty());
+    for (const QString& cell : cells)
+        EXPECT_FALSE(cell.contains(english) || cell.contains(QRegularExpression(u"[0-9]"_s))) << cell.toStdString();
+    for (const char* text : {"এখানে দেখুন:", "ফাইলের ধরন:", "খুলুন", "বাতিল", "নাম", "বদলের তারিখ", "ফোল্ডার"})
+        EXPECT_TRUE(bnMany.contains(QString::fromUtf8(text))) << text << " in " << bnMany.join(u" | "_s).toStdString();
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "features/inventory/catalogue_test_env.h"
 #include "features/inventory/domain/product_form_rules.h"
 #include "features/inventory/providers/product_form_controller.h"
+#include "platform/file_dialogs.h"
 
 #include <QSignalSpy>
 
@@ -306,6 +307,56 @@ TEST_F(ProductFormTest, UnitAddAndUploadNeedTheirKeys)
     EXPECT_TRUE(wait(form->quickAddUnitAsync(u"tray"_s, false, {}, {})));
     EXPECT_EQ(server.count("PATCH", "/api/settings"), 1);
     EXPECT_EQ(form->baseUnit(), u"tray"_s);
+}
+
+// "Add image" asks the program's own dialog, in the page's language, for several images
+// at once and uploads each chosen one; a cancel adds nothing, and a user without the
+// save's key is shown no dialog at all.
+TEST_F(ProductFormTest, AddImageAsksTheProgramsDialogAndAddsWhatWasChosen)
+{
+    QTemporaryDir dir;
+    QStringList files;
+    for (const char* n : {"a.png", "b.webp"}) {
+        QFile f(dir.filePath(QString::fromLatin1(n)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("img");
+        files << f.fileName();
+    }
+    auto form = open();
+    server.on("POST", "/api/inventory/products/media",
+        std::vector<ScriptedResponse>{ScriptedResponse::json(QJsonObject{{u"data"_s, QJsonObject{{u"imageUrl"_s, u"https://cdn/a.png"_s}}}}),
+            ScriptedResponse::json(QJsonObject{{u"data"_s, QJsonObject{{u"imageUrl"_s, u"https://cdn/b.webp"_s}}}})});
+    FakeFileDialogs& dialogs = *platform->dialogs;
+    dialogs.fileListAnswers = {files};
+    {
+        LanguageScope bengali(u"bn"_s);
+        wait(form->chooseImagesAsync());
+        EXPECT_EQ(form->images(), (QStringList{u"https://cdn/a.png"_s, u"https://cdn/b.webp"_s}));
+        EXPECT_FALSE(form->uploading());
+        wait(form->chooseImagesAsync()); // the queue is empty: cancelled
+    }
+    EXPECT_EQ(form->images().size(), 2) << "a cancel adds nothing";
+    EXPECT_EQ(server.count("POST", "/api/inventory/products/media"), 2);
+    {
+        LanguageScope english(u"en"_s);
+        wait(form->chooseImagesAsync());
+    }
+    ASSERT_EQ(dialogs.asked.size(), 3);
+    for (const auto& a : dialogs.asked)
+        EXPECT_EQ(a.kind, u"openFiles"_s);
+    EXPECT_EQ(dialogs.asked.at(0).title, u"ছবি যোগ করুন"_s);
+    EXPECT_EQ(dialogs.asked.at(0).filters, QStringList{u"ছবি (*.jpg *.jpeg *.png *.webp)"_s});
+    EXPECT_EQ(dialogs.asked.at(2).title, u"Add image"_s);
+    EXPECT_EQ(dialogs.asked.at(2).filters, QStringList{u"Images (*.jpg *.jpeg *.png *.webp)"_s});
+
+    grantOnly({u"inventory.product.view"_s});
+    dialogs.fileListAnswers = {files};
+    QSignalSpy notices(form.get(), &FormController::notice);
+    wait(form->chooseImagesAsync());
+    EXPECT_EQ(dialogs.asked.size(), 3) << "no dialog without the save's key";
+    ASSERT_EQ(notices.count(), 1);
+    EXPECT_EQ(notices.at(0)[1].toString(), u"error"_s);
+    EXPECT_EQ(form->images().size(), 2);
 }
 
 TEST(ProductFormRulesTest, ConversionFactorBothWays)

@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
-import QtQuick.Dialogs
 import QtQuick.Layouts
 import Brovan
 
@@ -554,7 +553,7 @@ Page {
                                         anchors.fill: parent
                                         enabled: !ctl.uploading && ctl.canSave
                                         cursorShape: Qt.PointingHandCursor
-                                        onClicked: imagePicker.open()
+                                        onClicked: ctl.chooseImages()
                                     }
                                 }
                             }
@@ -606,13 +605,6 @@ Page {
                 }
             }
         }
-    }
-
-    FileDialog {
-        id: imagePicker
-        fileMode: FileDialog.OpenFiles
-        nameFilters: [qsTr("auto.image_files") + " (*.jpg *.jpeg *.png *.webp)"]
-        onAccepted: ctl.addImages(selectedFiles.map(u => u.toString()))
     }
 
     AppDialog {

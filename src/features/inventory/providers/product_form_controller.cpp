@@ -9,6 +9,7 @@
 #include "features/inventory/providers/catalogue_providers.h"
 #include "features/inventory/providers/product_list_controller.h"
 #include "features/inventory/providers/taxonomy_controller.h"
+#include "platform/platform.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -474,6 +475,28 @@ QCoro::Task<> ProductFormController::addImagesAsync(QStringList paths)
     }
     m_uploading = false;
     emit imagesChanged();
+}
+
+void ProductFormController::chooseImages()
+{
+    chooseImagesAsync();
+}
+
+QCoro::Task<> ProductFormController::chooseImagesAsync()
+{
+    if (m_uploading)
+        co_return;
+    // No dialog for a user whose choice could not be uploaded.
+    if (!canSave()) {
+        showError(t(u"auto.no_permission"_s));
+        co_return;
+    }
+    QPointer guard{this};
+    const QStringList paths = co_await Platform::fileDialogs().openFiles(
+        t(u"ui_inventory.add_image"_s), {t(u"auto.image_files"_s) + u" (*.jpg *.jpeg *.png *.webp)"_s});
+    if (!guard || paths.isEmpty())
+        co_return;
+    co_await addImagesAsync(paths);
 }
 
 void ProductFormController::removeImage(int index)

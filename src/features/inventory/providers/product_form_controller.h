@@ -106,6 +106,9 @@ public:
     QCoro::Task<bool> quickAddUnitAsync(QString name, bool asMultiple, QString factorText, QString ofUnit);
     Q_INVOKABLE void addImages(const QStringList& paths);
     QCoro::Task<> addImagesAsync(QStringList paths);
+    // "Add image": the program's file dialog, several images at once, each chosen one added.
+    Q_INVOKABLE void chooseImages();
+    QCoro::Task<> chooseImagesAsync();
     Q_INVOKABLE void removeImage(int index);
     // An image address the form may load: https, or the company server's own address.
     Q_INVOKABLE QString displayUrl(const QString& url) const;
