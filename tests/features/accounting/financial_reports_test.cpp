@@ -683,8 +683,9 @@ TEST_F(FinancialReports, ALongTrialBalanceKeepsItsCreditFiguresClearOfTheScrollB
         ASSERT_TRUE(test::spinUntil([&] { return (table = test::findVisibleItem(screen, u"trialBalanceTable"_s)) != nullptr; }, 5000));
         test::spinFor(200);
         QQuickItem* list = nullptr;
+        // The table's body: the flickable that scrolls its rows.
         for (QQuickItem* c : table->childItems())
-            if (c->inherits("QQuickListView"))
+            if (!list && c->inherits("QQuickFlickable"))
                 list = c;
         ASSERT_TRUE(list);
         ASSERT_GT(list->property("contentHeight").toDouble(), list->height()) << "the table scrolls";

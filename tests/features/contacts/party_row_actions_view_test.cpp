@@ -128,11 +128,11 @@ TEST_F(PartyRowActionsView, TheMarkOfMoreRowsSpinsOnlyInView)
     EXPECT_FALSE(spinners.front()->property("running").toBool()) << "the mark below the view spins";
 
     // Scrolled to the end: the rest of the rows are built and the mark goes.
-    // The footer sits in the list's content item, under the list itself.
+    // The footer sits in the table's content, under the flickable body itself.
     QQuickItem* body = spinners.front()->parentItem();
-    for (int up = 0; up < 2 && body; ++up)
+    while (body && !body->inherits("QQuickFlickable"))
         body = body->parentItem();
-    ASSERT_TRUE(body && body->inherits("QQuickListView"));
+    ASSERT_TRUE(body);
     body->setProperty("contentY", body->property("contentHeight").toReal() - body->property("height").toReal());
     ASSERT_TRUE(spinUntil([&] { return list->rows().size() == 60; }));
     ASSERT_TRUE(spinUntil([&] {

@@ -368,7 +368,12 @@ Page {
                 anchors.centerIn: parent
                 width: 24
                 height: 24
-                running: more.y < table.body.contentY + table.body.height
+                // The mark's top in the table's content: the table holds its footer in a
+                // holder placed under the last row.
+                running: {
+                    const holder = more.parent && more.parent !== table.body.contentItem ? more.parent.y : 0
+                    return holder + more.y < table.body.contentY + table.body.height
+                }
             }
         }
     }
