@@ -8,6 +8,7 @@
 #include "app/session_wiring.h"
 #include "core/access/session_profile_store.h"
 #include "core/auth/token_store.h"
+#include "core/ui/asset_image_provider.h"
 #include "core/ui/desktop_window.h"
 #include "core/ui/software_fills.h"
 #include "core/utils/doc_number.h"
@@ -98,6 +99,7 @@ void prepareEngine(QQmlEngine& engine)
     // Attachment pictures come with the session's token, which a plain Image cannot send.
     engine.addImageProvider(QString::fromLatin1(AttachmentImageProvider::providerId), new AttachmentImageProvider);
     engine.addImageProvider(QString::fromLatin1(EmployeePhotoProvider::providerId), new EmployeePhotoProvider);
+    engine.addImageProvider(QString::fromLatin1(AssetImageProvider::providerId), new AssetImageProvider);
 }
 
 struct AppStart::Running {
