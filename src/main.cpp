@@ -23,11 +23,13 @@
 #include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <QMessageBox>
+#include <QOpenGLContext>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <cstdio>
 #include <ctime>
+#include <thread>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -51,6 +53,40 @@ void startUpStep(const char* step)
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
     qCDebug(lcStartUp, "%s: %lld ms, processor %.0f ms", step, wall.elapsed(), double(cpu.tv_sec) * 1e3 + double(cpu.tv_nsec) / 1e6);
 }
+
+// The render thread's first OpenGL context loads the driver and sets up its screen (for a
+// software GPU, its compiler as well): once per process and display, whichever thread
+// makes the context. Made here on a thread of its own while the main thread restores the
+// session and compiles and makes the root view, the render thread finds it done when the
+// window is shown. Measured: the fonts the page draws warmed the same way gained nothing,
+// since each thread loads its own faces; only the driver's set-up is shared.
+class DriverWarmer {
+public:
+    DriverWarmer()
+    {
+        if (QGuiApplication::platformName() != u"xcb"_s || QQuickWindow::graphicsApi() != QSGRendererInterface::OpenGL)
+            return;
+        m_thread = std::thread([] {
+            QOpenGLContext context;
+            context.setFormat(QSurfaceFormat::defaultFormat());
+            context.create();
+            startUpStep("OpenGL driver ready");
+        });
+    }
+    ~DriverWarmer() { join(); }
+    DriverWarmer(const DriverWarmer&) = delete;
+    DriverWarmer& operator=(const DriverWarmer&) = delete;
+
+    // Before the window is shown: its render thread then makes its context after this one.
+    void join()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+private:
+    std::thread m_thread;
+};
 
 } // namespace
 
@@ -144,6 +180,7 @@ AppStart::AppStart(QApplication&, AppHost host) : m_running(std::make_unique<Run
     startUpStep("single instance");
     // The fonts, the style and the language tables only for the start that shows a window.
     prepareApplication();
+    DriverWarmer driver;
 
     m_running->engine = std::make_unique<QQmlApplicationEngine>();
     m_running->desktop = std::make_unique<DesktopWindow>();
@@ -173,6 +210,7 @@ AppStart::AppStart(QApplication&, AppHost host) : m_running(std::make_unique<Run
     prepareEngine(engine);
     engine.load(QUrl(QString::fromUtf8(host.rootView)));
     startUpStep("root view loaded");
+    driver.join();
     auto* window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());
     if (!window) {
         m_outcome = Outcome::Failed;
