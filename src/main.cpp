@@ -56,10 +56,10 @@ void startUpStep(const char* step)
 
 // The render thread's first OpenGL context loads the driver and sets up its screen (for a
 // software GPU, its compiler as well): once per process and display, whichever thread
-// makes the context. Made here on a thread of its own while the main thread restores the
-// session and compiles and makes the root view, the render thread finds it done when the
-// window is shown. Measured: the fonts the page draws warmed the same way gained nothing,
-// since each thread loads its own faces; only the driver's set-up is shared.
+// makes the context. Made here on a thread of its own while the main thread registers the
+// fonts, loads the translations, restores the session and compiles and makes the root
+// view, the render thread finds it done when the window is shown. (The fonts the page
+// draws, warmed the same way, gained nothing: each thread loads its own faces.)
 class DriverWarmer {
 public:
     DriverWarmer()
@@ -178,9 +178,9 @@ AppStart::AppStart(QApplication&, AppHost host) : m_running(std::make_unique<Run
         return;
     }
     startUpStep("single instance");
+    DriverWarmer driver;
     // The fonts, the style and the language tables only for the start that shows a window.
     prepareApplication();
-    DriverWarmer driver;
 
     m_running->engine = std::make_unique<QQmlApplicationEngine>();
     m_running->desktop = std::make_unique<DesktopWindow>();
