@@ -8,6 +8,7 @@
 #include "app/session_wiring.h"
 #include "core/access/session_profile_store.h"
 #include "core/auth/token_store.h"
+#include "core/ui/asset_image_provider.h"
 #include "core/ui/desktop_window.h"
 #include "core/ui/software_fills.h"
 #include "core/utils/doc_number.h"
@@ -22,11 +23,13 @@
 #include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <QMessageBox>
+#include <QOpenGLContext>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <cstdio>
 #include <ctime>
+#include <thread>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -50,6 +53,40 @@ void startUpStep(const char* step)
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
     qCDebug(lcStartUp, "%s: %lld ms, processor %.0f ms", step, wall.elapsed(), double(cpu.tv_sec) * 1e3 + double(cpu.tv_nsec) / 1e6);
 }
+
+// The render thread's first OpenGL context loads the driver and sets up its screen (for a
+// software GPU, its compiler as well): once per process and display, whichever thread
+// makes the context. Made here on a thread of its own while the main thread registers the
+// fonts, loads the translations, restores the session and compiles and makes the root
+// view, the render thread finds it done when the window is shown. (The fonts the page
+// draws, warmed the same way, gained nothing: each thread loads its own faces.)
+class DriverWarmer {
+public:
+    DriverWarmer()
+    {
+        if (QGuiApplication::platformName() != u"xcb"_s || QQuickWindow::graphicsApi() != QSGRendererInterface::OpenGL)
+            return;
+        m_thread = std::thread([] {
+            QOpenGLContext context;
+            context.setFormat(QSurfaceFormat::defaultFormat());
+            context.create();
+            startUpStep("OpenGL driver ready");
+        });
+    }
+    ~DriverWarmer() { join(); }
+    DriverWarmer(const DriverWarmer&) = delete;
+    DriverWarmer& operator=(const DriverWarmer&) = delete;
+
+    // Before the window is shown: its render thread then makes its context after this one.
+    void join()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+private:
+    std::thread m_thread;
+};
 
 } // namespace
 
@@ -98,6 +135,7 @@ void prepareEngine(QQmlEngine& engine)
     // Attachment pictures come with the session's token, which a plain Image cannot send.
     engine.addImageProvider(QString::fromLatin1(AttachmentImageProvider::providerId), new AttachmentImageProvider);
     engine.addImageProvider(QString::fromLatin1(EmployeePhotoProvider::providerId), new EmployeePhotoProvider);
+    engine.addImageProvider(QString::fromLatin1(AssetImageProvider::providerId), new AssetImageProvider);
 }
 
 struct AppStart::Running {
@@ -140,6 +178,7 @@ AppStart::AppStart(QApplication&, AppHost host) : m_running(std::make_unique<Run
         return;
     }
     startUpStep("single instance");
+    DriverWarmer driver;
     // The fonts, the style and the language tables only for the start that shows a window.
     prepareApplication();
 
@@ -171,6 +210,7 @@ AppStart::AppStart(QApplication&, AppHost host) : m_running(std::make_unique<Run
     prepareEngine(engine);
     engine.load(QUrl(QString::fromUtf8(host.rootView)));
     startUpStep("root view loaded");
+    driver.join();
     auto* window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());
     if (!window) {
         m_outcome = Outcome::Failed;

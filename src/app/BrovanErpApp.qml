@@ -120,19 +120,45 @@ ApplicationWindow {
         onActivated: root.close()
     }
 
-    AppLockCover { id: lockCover }
+    // The first frame has been drawn: what it does not show is made from then on.
+    property bool firstFrameShown: false
+    Connections {
+        target: root
+        enabled: !root.firstFrameShown
+        function onFrameSwapped() { root.firstFrameShown = true }
+    }
+
+    // The app lock. With a session to guard it is made with the window, so it covers the
+    // session from the start. A start to the login screen has nothing behind it to guard
+    // (its cover fades in over several frames in any case), so there it is made once the
+    // first frame is drawn; that frame does not wait for the cover, its lock and
+    // unreadable screens and their types (loaded by address, not named here).
+    Loader {
+        id: lockCover
+        active: TokenStore.loggedIn || root.firstFrameShown
+        source: Qt.resolvedUrl("../core/security/AppLockCover.qml")
+    }
+    // Under the cover until it exists and while it shows.
+    readonly property bool lockCovering: !lockCover.item || lockCover.item.visible
     // After the cover: it waits until the lock is lifted. Made once there is something
     // to say, so a start does not build a dialog it does not show, and kept from then
     // on: the dialog closes itself (unloading it from its own answer would destroy it
-    // while it still runs).
+    // while it still runs). By address, as the cover: its type is not loaded with the
+    // root view either.
     Loader {
         id: unreadableNotice
-        active: false
-        sourceComponent: UnreadableFileNoticeDialog { covered: lockCover.visible }
-        Component.onCompleted: if (UnreadableFileNotice.pending) active = true
+        function show() {
+            if (!UnreadableFileNotice.pending || status !== Loader.Null)
+                return
+            // Covered from its creation on: made under the cover, it must not open first.
+            setSource(Qt.resolvedUrl("../core/database/UnreadableFileNoticeDialog.qml"), { covered: root.lockCovering })
+            if (item)
+                item.covered = Qt.binding(() => root.lockCovering)
+        }
+        Component.onCompleted: show()
         Connections {
             target: UnreadableFileNotice
-            function onChanged() { if (UnreadableFileNotice.pending) unreadableNotice.active = true }
+            function onChanged() { unreadableNotice.show() }
         }
     }
 

@@ -110,11 +110,13 @@ Page {
                 // Read at the size it is drawn (times the screen's scale), so it is drawn
                 // pixel for pixel: a mipmapped texture would be smoothed the same way, but
                 // building its levels costs a software GPU more than the rest of the page.
+                // Through the assets' provider: the first picture of a start read from its
+                // file makes Qt Quick load every image-format plugin first.
                 Image {
                     id: logo
                     width: 200
                     height: Math.round(width * implicitHeight / Math.max(1, implicitWidth))
-                    source: "qrc:/assets/branding/logo-horizontal-dark.png"
+                    source: "image://asset/branding/logo-horizontal-dark.png"
                     sourceSize.width: width
                     smooth: true
                 }
