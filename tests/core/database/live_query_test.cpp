@@ -1,4 +1,5 @@
 #include "core/database/generated/system.g.h"
+#include "core/database/live_list_model.h"
 #include "db_test_env.h"
 
 #include <QCoreApplication>
@@ -188,6 +189,90 @@ TEST_F(LiveQueryTest, ErrorIsReportedAndCleared)
     await(db->execute(u"INSERT INTO scratch VALUES (8)"_s));
     q->refresh();
     EXPECT_TRUE(settle([&] { return q->value() == 8 && q->error().isEmpty(); }));
+}
+
+// A list model over a live query tells a view exactly which rows changed, were inserted or
+// were removed, so that the view keeps its place; the rows are compared on the worker
+// from the second delivery on, and the signals are those of comparing the whole lists.
+TEST_F(LiveQueryTest, ListModelSignalsTheRowsThatChanged)
+{
+    open();
+    for (int i = 1; i <= 6; ++i)
+        await(db->insert(QuickEntryDraftsCompanion{.id = i * 10, .entryText = u"d"_s + QString::number(i)}));
+    auto* q = db->watch(db->quickEntryDrafts(), u"ORDER BY id"_s, {}, db.get());
+    LiveListModel model;
+    model.bind(q);
+    ASSERT_TRUE(settle([&] { return q->isReady(); }));
+    QStringList signalled;
+    QObject::connect(&model, &QAbstractItemModel::dataChanged, [&](const QModelIndex& a, const QModelIndex& b) {
+        signalled << u"changed %1-%2"_s.arg(a.row()).arg(b.row());
+    });
+    QObject::connect(&model, &QAbstractItemModel::rowsInserted, [&](const QModelIndex&, int a, int b) {
+        signalled << u"inserted %1-%2"_s.arg(a).arg(b);
+    });
+    QObject::connect(&model, &QAbstractItemModel::rowsRemoved, [&](const QModelIndex&, int a, int b) {
+        signalled << u"removed %1-%2"_s.arg(a).arg(b);
+    });
+    const auto texts = [&] {
+        QStringList t;
+        for (int r = 0; r < model.rowCount(); ++r)
+            t << model.data(model.index(r), Qt::UserRole + 2).toString();
+        return t;
+    };
+    const auto stored = [&] {
+        QStringList t;
+        for (const auto& d : await(db->select(db->quickEntryDrafts(), u"ORDER BY id"_s)))
+            t << d.entryText;
+        return t;
+    };
+    // Two deliveries, so that the worker has rows to compare with.
+    await(db->execute(u"UPDATE quick_entry_drafts SET entry_text = 'd1' WHERE id = 10"_s));
+    q->refresh();
+    ASSERT_TRUE(settle([&] { return texts() == stored(); }));
+    drain();
+    signalled.clear();
+
+    // Rows by id: 10, 20, 30, 40, 50, 60 to begin with.
+    const struct {
+        const char* what;
+        QString sql;
+        QStringList expected;
+    } edits[] = {
+        {"one row changed", u"UPDATE quick_entry_drafts SET entry_text = 'x' WHERE id = 30"_s, {u"changed 2-2"_s}},
+        {"first and last changed", u"UPDATE quick_entry_drafts SET entry_text = entry_text || '!' WHERE id IN (10, 60)"_s,
+            {u"changed 0-5"_s}},
+        {"one inserted in the middle", u"INSERT INTO quick_entry_drafts (id, entry_text) VALUES (35, 'new')"_s,
+            {u"inserted 3-3"_s}},
+        {"one appended", u"INSERT INTO quick_entry_drafts (id, entry_text) VALUES (90, 'e')"_s, {u"inserted 7-7"_s}},
+        {"one removed at the start", u"DELETE FROM quick_entry_drafts WHERE id = 10"_s, {u"removed 0-0"_s}},
+        {"two removed together", u"DELETE FROM quick_entry_drafts WHERE id IN (35, 40)"_s, {u"removed 2-3"_s}},
+        // 20, 30, 50, 60, 90 to 20, 50, 55, 60, 90: two rows in the middle differ.
+        {"a row moved by its id", u"UPDATE quick_entry_drafts SET id = 55 WHERE id = 30"_s, {u"changed 1-2"_s}},
+        {"nothing changed", u"UPDATE quick_entry_drafts SET entry_text = entry_text WHERE id = 20"_s, {}},
+        {"all removed", u"DELETE FROM quick_entry_drafts"_s, {u"removed 0-4"_s}},
+        {"rows come back", u"INSERT INTO quick_entry_drafts (id, entry_text) VALUES (1, 'a'), (2, 'b')"_s,
+            {u"inserted 0-1"_s}},
+    };
+    for (const auto& e : edits) {
+        SCOPED_TRACE(e.what);
+        await(db->execute(e.sql));
+        q->refresh();
+        ASSERT_TRUE(settle([&] { return texts() == stored(); })) << texts().join(u',').toStdString();
+        drain();
+        EXPECT_EQ(signalled, e.expected) << signalled.join(u"; "_s).toStdString();
+        EXPECT_EQ(model.count(), int(stored().size()));
+        signalled.clear();
+    }
+
+    // A burst of writes whose deliveries the owning thread takes only at its end: the
+    // rows it holds are still the stored ones.
+    std::vector<QCoro::Task<qint64>> writes;
+    for (int i = 0; i < 30; ++i)
+        writes.push_back(db->insert(QuickEntryDraftsCompanion{.id = 100 + i, .entryText = u"b"_s + QString::number(i)}));
+    for (auto& w : writes)
+        await(std::move(w));
+    EXPECT_TRUE(settle([&] { return texts() == stored(); })) << texts().join(u',').toStdString();
+    EXPECT_EQ(model.count(), 32);
 }
 
 } // namespace live_query_test
