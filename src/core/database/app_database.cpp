@@ -167,7 +167,11 @@ void AppDatabase::addLiveQuery(std::shared_ptr<detail::LiveQueryCore> core)
 
 void AppDatabase::releaseWhenIdle(std::shared_ptr<void> spent)
 {
-    if (spent && m_worker)
+    // A worker busy for long (a pull, a burst of writes) never gets to its idle work, and
+    // every delivery meanwhile would leave another whole list waiting there: past a few,
+    // the list is let go of here, at once, as it was before.
+    constexpr std::size_t kMostWaiting = 4;
+    if (spent && m_worker && m_worker->idleWaiting() < kMostWaiting)
         m_worker->postWhenIdle([spent = std::move(spent)]() mutable { spent.reset(); });
 }
 

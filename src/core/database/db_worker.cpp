@@ -40,6 +40,12 @@ void DbWorker::postWhenIdle(std::function<void()> fn)
     m_ready.notify_one();
 }
 
+std::size_t DbWorker::idleWaiting()
+{
+    std::lock_guard lock(m_mutex);
+    return m_idle.size();
+}
+
 void DbWorker::loop()
 {
     pthread_setname_np(pthread_self(), "brovan-db");

@@ -23,6 +23,8 @@ public:
 
     void post(std::function<void()> fn);
     void postWhenIdle(std::function<void()> fn);
+    // How many functions posted "when idle" still wait.
+    std::size_t idleWaiting();
     bool isWorkerThread() const { return std::this_thread::get_id() == m_thread.get_id(); }
 
 private:
