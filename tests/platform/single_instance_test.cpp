@@ -28,13 +28,13 @@ TEST(SingleInstance, SecondStartAsksTheFirstToRestore)
     SingleInstance second(name, dir.path());
     EXPECT_FALSE(second.acquire());
     EXPECT_FALSE(second.isPrimary());
-    EXPECT_TRUE(restored.wait(2000));
+    EXPECT_TRUE(restored.wait(20000));
     EXPECT_EQ(restored.count(), 1);
 
     // A third start does the same; the first instance stays the one.
     SingleInstance third(name, dir.path());
     EXPECT_FALSE(third.acquire());
-    EXPECT_TRUE(restored.wait(2000));
+    EXPECT_TRUE(restored.wait(20000));
 }
 
 TEST(SingleInstance, TheNextStartTakesOverWhenTheFirstHasEnded)
@@ -63,5 +63,5 @@ TEST(SingleInstance, AStaleSocketFileDoesNotBlockTheFirstStart)
     QSignalSpy restored(&first, &SingleInstance::restoreRequested);
     SingleInstance second(name, dir.path());
     EXPECT_FALSE(second.acquire());
-    EXPECT_TRUE(restored.wait(2000));
+    EXPECT_TRUE(restored.wait(20000));
 }

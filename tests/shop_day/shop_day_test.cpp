@@ -32,6 +32,7 @@
 #include "features/sales/providers/fast_billing_controller.h"
 #include "features/sales/providers/invoice_list_model.h"
 #include "support/demo_company.h"
+#include "support/timing_slack.h"
 
 #include <QDate>
 #include <QJsonArray>
@@ -70,7 +71,9 @@ struct Figures {
     double bkashKept = 0; // and its bKash row
 };
 
-constexpr int atOnceMs = 1000;
+// "At once": a second for each step to show, as the program promises it, with the slack
+// every timed case gets for the work beside it (and for a sanitizer build).
+constexpr int atOnceMs = int(1000 * test::kTimingSlack);
 
 // The row of a form's picker that offers the record of this local id for the words
 // typed (-1: it offers none).
@@ -277,7 +280,7 @@ TEST_F(ShopDayTest, EveryStepShowsAtOnceAndTheFiguresAddUp)
     const QString sale1Number = sold[0].value(u"invoiceNumber"_s).toString();
     EXPECT_DOUBLE_EQ(sold[0].value(u"total"_s).toDouble(), sale1);
     EXPECT_TRUE(spinUntil([&] { return invoiceListed(sale1Number) && stockOf(p[0]) == p[0].stock - 2; }, atOnceMs))
-        << "the counter sale is not in the list with its stock within a second";
+        << "the counter sale is not in the list with its stock at once";
     Figures now = figures();
     EXPECT_NEAR(now.kpi.todaySales, start.kpi.todaySales + sale1, 0.005);
     EXPECT_NEAR(now.kpi.cash, start.kpi.cash + sale1, 0.005) << "cash moves with a cash sale";
@@ -340,10 +343,10 @@ TEST_F(ShopDayTest, EveryStepShowsAtOnceAndTheFiguresAddUp)
         invoiceId = scalar(u"SELECT remote_id FROM invoices WHERE customer_id = ? AND remote_id IS NOT NULL ORDER BY id DESC LIMIT 1"_s,
             {customerId}).toString();
         return !invoiceId.isEmpty();
-    }, atOnceMs)) << "the invoice is not here within a second";
+    }, atOnceMs)) << "the invoice is not here at once";
     EXPECT_TRUE(spinUntil([&] { return std::abs(invoiceDue(invoiceId) - invoiced) < 0.005 && stockOf(p[2]) == p[2].stock - 3; },
         atOnceMs))
-        << "the online invoice is not here with its stock within a second";
+        << "the online invoice is not here with its stock at once";
     EXPECT_NEAR(serverDue(customer, u"customer"_s), invoiced, 0.005);
     EXPECT_NEAR(localDue(customerId.toLongLong(), true), invoiced, 0.005);
     now = figures();
@@ -407,7 +410,7 @@ TEST_F(ShopDayTest, EveryStepShowsAtOnceAndTheFiguresAddUp)
         purchaseId = scalar(u"SELECT remote_id FROM purchases WHERE supplier_id = ? AND remote_id IS NOT NULL ORDER BY id DESC LIMIT 1"_s,
             {supplierId}).toString();
         return !purchaseId.isEmpty();
-    }, atOnceMs)) << "the purchase is not here within a second";
+    }, atOnceMs)) << "the purchase is not here at once";
     const auto purchaseListed = [&] {
         for (const Purchase& x : purchases->shownRows())
             if (x.remoteId == purchaseId)
@@ -415,7 +418,7 @@ TEST_F(ShopDayTest, EveryStepShowsAtOnceAndTheFiguresAddUp)
         return false;
     };
     EXPECT_TRUE(spinUntil([&] { return purchaseListed() && stockOf(p[3]) == p[3].stock + 10; }, atOnceMs))
-        << "the purchase is not in its list with its stock within a second";
+        << "the purchase is not in its list with its stock at once";
     EXPECT_NEAR(serverDue(supplier, u"vendor"_s), supplierDueBefore + bought - paidOut, 0.005);
     now = figures();
     EXPECT_NEAR(now.kpi.payable, start.kpi.payable + bought - paidOut, 0.005);

@@ -69,14 +69,20 @@ int secondStart(const std::wstring& name, bool withOwnWindow)
     Win32Window own;
     if (withOwnWindow && !own.CreateNativeWindow(win32::runnerWindowTitle, {30, 30}, {400, 300}))
         return failedToStart;
-    const ULONGLONG start = GetTickCount64();
+    // Timed by the performance counter: the tick count is a copy that the system
+    // refreshes now and then, and on a busy machine (Wine's server kept waiting) the copy
+    // read after the pause can lag the one read before by more than the pause's margin.
+    LARGE_INTEGER frequency, start, end;
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&start);
     const bool first = win32::acquireSingleInstance(name);
-    const ULONGLONG took = GetTickCount64() - start;
+    QueryPerformanceCounter(&end);
+    const LONGLONG tookMs = (end.QuadPart - start.QuadPart) * 1000 / frequency.QuadPart;
     int seen = 0;
     if (first)
         seen |= reportedFirst;
-    // 400 ms, less the tick counter's rounding.
-    if (took >= 390)
+    // 400 ms, less a little for the sleep's own rounding.
+    if (tookMs >= 390)
         seen |= paused;
     if (withOwnWindow && IsWindowVisible(own.WindowHandle()))
         seen |= ownWindowShown;

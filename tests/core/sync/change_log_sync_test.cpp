@@ -1,5 +1,9 @@
 #include "core/l10n/localization.h"
 #include "pull_test_env.h"
+#include "core/database/scope_ticket.h"
+
+#include <QThread>
+#include <future>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -158,6 +162,34 @@ TEST_F(ChangeLogSyncTest, PagesFollowTheCursorUntilOneSaysNoMore)
     EXPECT_EQ(pages[1].param("cursor"), u"500"_s);
     EXPECT_EQ(cursor(), 501);
     EXPECT_EQ(rowsOf(u"products"_s), 501);
+}
+
+// A pull whose database goes while the parked rows' first retry is on the worker (a
+// sign-out, a switch, the database object's end) ends as that retry comes back: it asks
+// that database nothing more and fetches no page.
+TEST_F(ChangeLogSyncTest, APullWhoseDatabaseGoesDuringItsFirstRetryEndsThere)
+{
+    seeded();
+    std::atomic<bool> release{false};
+    auto holding = db->run([&release](DbConnection&) {
+        while (!release)
+            QThread::msleep(2);
+    });
+    ChangeLogSync sync(*db, ApiClient::instance(), changeApplierRegistry(*service));
+    auto running = captureSync(sync.run()); // its first retry waits behind the hold
+    // The retry runs and its answer is posted back; this thread takes it only once the
+    // database has gone.
+    std::promise<void> retried;
+    db->submit(DbJob{[&retried](DbConnection&) { retried.set_value(); }, [&retried](std::exception_ptr) { retried.set_value(); }});
+    release = true;
+    retried.get_future().wait();
+    service.reset();
+    resetDatabaseForTests();
+    db.reset();
+    auto [value, error] = QCoro::waitFor(std::move(running));
+    ASSERT_TRUE(error);
+    EXPECT_THROW(std::rethrow_exception(error), ScopeEnded);
+    EXPECT_EQ(server.count("GET", "/api/sync/pull"), 0);
 }
 
 TEST_F(ChangeLogSyncTest, AnEmptyPageEndsTheLoopEvenWhenItSaysMore)

@@ -5,6 +5,7 @@
 #include "core/sync/sync_scheduler.h"
 #include "core/sync/sync_test_env.h"
 #include "support/language_scope.h"
+#include "support/stand_in_faults.h"
 
 #include <QJsonArray>
 #include <QSignalSpy>
@@ -56,11 +57,21 @@ TEST_F(SchedulerTest, EachRiseRestartsTheShortPushTimerAndOnePushFollows)
         scheduler->pushTimer().stop(); // the next rise must start it again by itself
     }
     scheduler->pushTimer().start(SyncScheduler::pushDelayMs);
-    QSignalSpy finished(controller.get(), &SyncController::runFinished);
+    // The run's outcome is read as it ends: its pushed rows ask for the pull-back a moment
+    // later, and on a loaded machine that run may have started before a later look.
+    std::optional<QString> said;
+    size_t pushed = 0;
+    const auto ended = QObject::connect(controller.get(), &SyncController::runFinished, controller.get(), [&] {
+        if (said)
+            return;
+        said = controller->state().message.value_or(QString());
+        pushed = pushes().size();
+    });
     scheduler->pushTimer().fireNow();
-    ASSERT_TRUE(spinUntil([&] { return finished.count() == 1; }));
-    EXPECT_EQ(pushes().size(), 3u);
-    EXPECT_EQ(controller->state().message.value_or(QString()),
+    ASSERT_TRUE(spinUntil([&] { return said.has_value(); }));
+    QObject::disconnect(ended);
+    EXPECT_EQ(pushed, 3u);
+    EXPECT_EQ(*said,
         Localization::instance().t(u"auto.sync_upload_only"_s, {{u"pushed"_s, 3}, {u"failedSuffix"_s, QString()}}));
     // The emptied outbox lowers the count: no new push is asked for.
     settle();
@@ -88,13 +99,23 @@ TEST_F(SchedulerTest, AWriteToTheCompanysDataIsPulledBackAtOnce)
     settle();
     server.clearRequests();
     EXPECT_FALSE(scheduler->pullTimer().isActive());
+    // The pull asked for is read as the write is announced (the scheduler, started first,
+    // has heard it), and held there while the row is queued: on a loaded machine the rest
+    // of the request's own ending, or the queueing, can outlast the short delay, and the
+    // order checked below is that of one run.
+    std::optional<int> askedMs;
+    const auto heard = QObject::connect(&ApiClient::instance(), &ApiClient::companyDataWritten, scheduler.get(), [&] {
+        if (askedMs || !scheduler->pullTimer().isActive())
+            return;
+        askedMs = scheduler->pullTimer().intervalMs();
+        scheduler->pullTimer().start(60000);
+    });
     wait(ApiClient::instance().postData(u"/sales/fast-billing"_s,
         QJsonObject{{u"clientRequestId"_s, u"r-1"_s}, {u"items"_s, QJsonArray{}}}));
-    ASSERT_TRUE(scheduler->pullTimer().isActive()) << "an online sale asked for no pull";
-    EXPECT_LE(scheduler->pullTimer().intervalMs(), 250);
-    // Held while the row is queued: on a loaded machine the queueing alone can outlast
-    // the short delay, and the order checked below is that of one run.
-    scheduler->pullTimer().start(60000);
+    QObject::disconnect(heard);
+    ASSERT_TRUE(askedMs.has_value()) << "an online sale asked for no pull";
+    EXPECT_LE(*askedMs, 250);
+    ASSERT_TRUE(scheduler->pullTimer().isActive());
     queue(u"CREATE"_s, u"Product"_s, 1, {});
     QSignalSpy finished(controller.get(), &SyncController::runFinished);
     scheduler->pullTimer().fireNow();
@@ -175,16 +196,20 @@ TEST_F(SchedulerTest, ReturningToTheForegroundSyncsAtMostEveryThirtySeconds)
 
 TEST_F(SchedulerTest, APushAskedForDuringARunIsCarriedOutWhenTheRunEnds)
 {
-    // The first request hangs a little, so the run is still going when the timer fires.
+    // The first push's answer is held until the second row is queued and its push asked
+    // for, so the run is still going then however slow the machine is.
     queue(u"CREATE"_s, u"Product"_s, 1, {});
-    standIn.inject({"POST", "", 0, {}, 300});
+    RouteHold hold("POST", "/api/inventory/products");
+    server.setMiddleware(hold.middleware());
     QSignalSpy finished(controller.get(), &SyncController::runFinished);
     auto running = controller->syncNow();
-    ASSERT_TRUE(spinUntil([&] { return !pushes().empty(); }));
+    ASSERT_TRUE(hold.waitHeld(1, 30000));
     queue(u"CREATE"_s, u"Product"_s, 2, {}); // queued after the run read the outbox
     wait(controller->pushNow()); // dropped for now: a run is going on
     EXPECT_EQ(runs(finished), 0);
+    hold.release();
     wait(std::move(running));
+    server.setMiddleware({});
     EXPECT_EQ(runs(finished), 2);
     EXPECT_EQ(pushes().size(), 2u);
     EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM sync_queues WHERE is_synced = 0"_s).toInt(), 0);

@@ -9,6 +9,7 @@
 #include "core/navigation/tabular_report_definitions.h"
 #include "core/ui/snack_bus.h"
 #include "core/utils/fmt.h"
+#include "support/stand_in_faults.h"
 #include "features/accounting/data/vat_form_pdf.h"
 #include "features/accounting/domain/report_figures.h"
 #include "features/accounting/providers/report_controller.h"
@@ -504,6 +505,27 @@ TEST(TrialBalanceView, RowsOfAPaisaAndBalancedOnlyToThePaisa)
 
 // Offline on the real file: the trial balance from the posted lines only, summing to 0;
 // the profit and loss of this month's entries only; the cash book of the range.
+// A report whose database goes while the server's answer is on its way (a sign-out, a
+// switch, the database object's end) shows nothing: its local figures are not read from
+// the database that went.
+TEST_F(FinancialReports, AReportWhoseDatabaseGoesOnItsWayShowsNothing)
+{
+    fail("profit-loss");
+    test::RouteHold hold("GET", "/api/accounting/reports/profit-loss");
+    server.setMiddleware(hold.middleware());
+    auto asked = test::captureSync(FinancialReportController::run(u"profit_loss"_s, {}));
+    ASSERT_TRUE(hold.waitHeld(1, 30000));
+    service.reset();
+    resetDatabaseForTests();
+    database = nullptr;
+    hold.release();
+    auto [value, error] = QCoro::waitFor(std::move(asked));
+    server.setMiddleware({});
+    ASSERT_FALSE(error);
+    EXPECT_FALSE(value->value(u"hasData"_s).toBool());
+    EXPECT_TRUE(value->value(u"figures"_s).toMap().isEmpty());
+}
+
 TEST_F(FinancialReports, LocalFiguresOnTheRealFile)
 {
     account(u"1110"_s, u"Cash"_s, u"asset"_s, u"a-1110"_s);

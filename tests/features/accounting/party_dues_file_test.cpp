@@ -65,6 +65,25 @@ TEST_F(DuesOnFile, ServerFigureAndTheRefreshAfterAPayment)
     SaleEvents::instance().notifyBalancesChanged();
     ASSERT_TRUE(spinUntil([&] { return dues.customerDuesResolved().value(listed) == 400; }, 8000));
     EXPECT_GT(contactReads(), before);
+
+    // A burst of announcements is waited out: one more round (both kinds of party), not
+    // one per announcement. They come with no turn of the event loop between them, so
+    // the delay cannot end inside the burst however slow the machine; rounds are counted
+    // once no fetch has come for three delays.
+    const auto settled = [&] {
+        size_t seen = contactReads();
+        for (int i = 0; i < 20; ++i) {
+            spinFor(PartyDuesProvider::kRefetchDelayMs * 3);
+            if (contactReads() == seen)
+                break;
+            seen = contactReads();
+        }
+        return seen;
+    };
+    const size_t afterOne = settled();
+    for (int i = 0; i < 5; ++i)
+        SaleEvents::instance().notifyBalancesChanged();
+    EXPECT_EQ(settled() - afterOne, 2u);
 }
 
 } // namespace party_dues_file_test

@@ -16,6 +16,7 @@
 #include "platform/speech_recognizer.h"
 #include "support/ai_stand_in.h"
 #include "support/language_scope.h"
+#include "support/timing_slack.h"
 
 #include <QFile>
 #include <QProcess>
@@ -674,7 +675,7 @@ TEST_F(VoiceAgentTest, ListeningCycleAndTheMicrophone)
     ai->queueChatContent(u"আবার"_s);
     say(u"আরেকটা"_s);
     EXPECT_FALSE(agent().isListening());
-    ASSERT_TRUE(test::spinUntil([&] { return agent().isListening(); }, 2000));
+    ASSERT_TRUE(test::spinUntil([&] { return agent().isListening(); }, int(2000 * test::kTimingSlack)));
     const int stops = recognizer->stopCalls;
     agent().stopContinuous();
     agent().stopContinuous();

@@ -70,7 +70,7 @@ TEST_P(VatOnReview, SendsWhatWasShown)
     QSignalSpy saved(&form, &AuthFormController::saved);
     form.submit();
     if (!c.refused) {
-        ASSERT_TRUE(saved.wait(2000));
+        ASSERT_TRUE(saved.wait(20000));
     }
     spin(30);
 

@@ -556,9 +556,18 @@ TEST_F(PartyListDues, SupplierDuesAskForVendorsAndAWriteFetchesTheServerAgain)
     };
     const size_t afterOne = settled();
     EXPECT_GT(afterOne, before);
+    // The five go to the database together, as a burst does: awaited one by one, a busy
+    // machine can space them wider than the refetch delay, and each would then be a round
+    // of its own, as it is meant to be.
+    std::vector<QCoro::Task<void>> burst;
     for (int i = 0; i < 5; ++i)
-        exec(u"INSERT INTO customer_payments (payment_no, customer_id, status, amount) VALUES (?, ?, 'confirmed', 1)"_s,
-            {u"R%1"_s.arg(i + 1), buyer});
+        burst.push_back(database->run([i, buyer](DbConnection& c) {
+            c.execute(u"INSERT INTO customer_payments (payment_no, customer_id, status, amount) "
+                       "VALUES (?, ?, 'confirmed', 1)"_s,
+                {u"R%1"_s.arg(i + 1), buyer});
+        }));
+    for (auto& write : burst)
+        wait(std::move(write));
     EXPECT_LE(settled() - afterOne, 4u); // two lists, one round each
 }
 

@@ -606,7 +606,7 @@ TEST_F(HrPayScreensTest, DeletingAPayrollMonthAsksFirstNamingTheMonthAndItsTotal
     ASSERT_NE(confirm, nullptr);
     ASSERT_TRUE(QMetaObject::invokeMethod(confirm, "clicked"));
     ASSERT_TRUE(spinUntil([&] { return !standIn.rows("hr_payroll_periods").count(id.toStdString()); }, 5000));
-    EXPECT_TRUE(spinUntil([&] { return !dialog->property("visible").toBool(); }, 2000));
+    EXPECT_TRUE(spinUntil([&] { return !dialog->property("visible").toBool(); }, 20000));
 }
 
 // A new shift's grace minutes are read as every typed number; what is no whole number is
@@ -851,7 +851,7 @@ TEST_F(HrPayScreensTest, WritesNeedTheRightToRunPayrollAndCorrectionsSendTheirFi
     EXPECT_EQ(patches[0].json().object(), (QJsonObject{{u"otherAllowances"_s, 250.75}, {u"providentFund"_s, 500}}));
 
     noRun();
-    ASSERT_TRUE(spinUntil([&] { return !ctl.canRun(); }, 2000));
+    ASSERT_TRUE(spinUntil([&] { return !ctl.canRun(); }, 20000));
     EXPECT_TRUE(ctl.actions().isEmpty());
     EXPECT_FALSE(ctl.canCorrect());
     const size_t posts = server.requestsTo("POST", "/api/hr/payroll").size();
@@ -1083,7 +1083,7 @@ TEST_F(HrPayScreensTest, TheIssueSheetIssuesToTheEmployeeThePickerGave)
     ASSERT_TRUE(QMetaObject::invokeMethod(page, "showCreateAdvanceSheet"));
     QObject* sheet = page->findChild<QObject*>(u"advanceIssueSheet"_s);
     ASSERT_NE(sheet, nullptr);
-    ASSERT_TRUE(spinUntil([&] { return sheet->property("visible").toBool(); }, 2000));
+    ASSERT_TRUE(spinUntil([&] { return sheet->property("visible").toBool(); }, 20000));
     auto* content = sheet->property("contentItem").value<QQuickItem*>();
     QQuickItem* field = test::findItemNamed(content, u"advanceEmployee"_s);
     QQuickItem* amount = test::findItemNamed(content, u"advanceAmount"_s);

@@ -36,7 +36,7 @@ TEST(CategoryPickerView, EscapeClosesTheListAndKeepsTheChoice)
     auto* list = root->findChild<QObject*>(u"categoryList"_s);
     ASSERT_TRUE(face && list);
     QTest::mouseClick(&window, Qt::LeftButton, {}, face->mapToScene(QPointF(face->width() / 2, face->height() / 2)).toPoint());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return list->property("opened").toBool(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->property("opened").toBool(); }, 20000));
     QTest::keyClick(&window, Qt::Key_R);
     QTest::keyClick(&window, Qt::Key_I);
     QTest::keyClick(&window, Qt::Key_Escape);

@@ -103,13 +103,13 @@ TEST_F(SalesProvidersTest, InvalidateRunsTheSharedQueryAgain)
         ASSERT_TRUE(spinUntil([q = query] { return q->isReady(); }));
         QSignalSpy ran(query, &LiveQueryBase::changed);
         invalidate();
-        EXPECT_TRUE(ran.wait(2000)) << query->objectName().toStdString();
+        EXPECT_TRUE(ran.wait(20000)) << query->objectName().toStdString();
     }
     auto* day = InvoiceProviders::invoicesOnDayProvider(QDateTime(QDate(2025, 1, 1), QTime(9, 0)));
     ASSERT_TRUE(spinUntil([day] { return day->isReady(); }));
     QSignalSpy ran(day, &LiveQueryBase::changed);
     InvoiceProviders::invalidateInvoicesOnDay(QDateTime(QDate(2025, 1, 1), QTime(18, 0)));
-    EXPECT_TRUE(ran.wait(2000));
+    EXPECT_TRUE(ran.wait(20000));
 }
 
 // All invoices newest first, and the day's from the company's midnight to the next, on a

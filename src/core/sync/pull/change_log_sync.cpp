@@ -255,16 +255,21 @@ QCoro::Task<ChangeLogSync::Outcome> ChangeLogSync::run()
     m_dropped.clear();
     auto firstRetry = retryParked();
     out.count += co_await std::move(firstRetry);
+    // Every await can outlast the database (a sign-out, a switch, its end): the ticket is
+    // checked before the database is touched again.
+    m_session.check();
 
     // A re-seed keeps the cursor it had should the head be unreadable: the export
     // covers everything before it anyway.
     auto needs = m_db.run([](DbConnection& c) {
         return SyncClientStateDao::needsSeed(c) ? std::optional<qint64>(SyncClientStateDao::cursor(c)) : std::nullopt;
     });
-    if (const std::optional<qint64> before = co_await std::move(needs)) {
-        m_session.check();
+    const std::optional<qint64> before = co_await std::move(needs);
+    m_session.check();
+    if (before) {
         auto seeding = seed(*before);
         out.count += co_await std::move(seeding);
+        m_session.check();
     }
 
     auto registry = m_registry;
@@ -338,6 +343,7 @@ QCoro::Task<ChangeLogSync::Outcome> ChangeLogSync::run()
     m_session.check();
     auto lastRetry = retryParked();
     out.count += co_await std::move(lastRetry);
+    m_session.check();
     auto counting = m_db.run([](DbConnection& c) { return ParkedChangeStore::count(c); });
     out.parked = co_await std::move(counting);
     out.dropped = m_dropped;

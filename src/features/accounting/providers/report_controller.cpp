@@ -1,6 +1,7 @@
 #include "features/accounting/providers/report_controller.h"
 
 #include "core/database/database_provider.h"
+#include "core/database/scope_ticket.h"
 #include "core/export/export_runner.h"
 #include "core/export/report_doc.h"
 #include "core/export/report_exporter.h"
@@ -142,6 +143,9 @@ QVariantList FinancialReportController::vatYears() const { return RFc::vatYears(
 QCoro::Task<QVariantMap> FinancialReportController::run(QString kind, QVariantMap a)
 {
     AppDatabase& db = databaseProvider();
+    // The database is the session's: after an await it may be gone (a sign-out, a switch),
+    // so the ticket is looked at before it is read again; an ended one shows nothing.
+    const ScopeTicket session;
     const QDate from = rcDateArg(a, u"from"_s, QDate(rcToday().year(), rcToday().month(), 1));
     const QDate to = rcDateArg(a, u"to"_s, rcToday());
     // Local reports: no server, no banner.
@@ -209,12 +213,16 @@ QCoro::Task<QVariantMap> FinancialReportController::run(QString kind, QVariantMa
         throw ReportShapeError("unknown report");
 
     const ReportResult r = co_await fetchReport(req.path, req.cacheKey);
+    if (!session)
+        co_return rcAnswer(r, {}, req.path, false);
     const bool got = r.data.has_value();
     const QJsonObject data = r.data.value_or(QJsonObject());
 
     if (kind == u"trial_balance"_s) {
         if (!got) { // neither the server nor a stored copy: the local ledger, labelled as such
             const AccountBalances balances = co_await AccountingRepository(db).getAccountBalances();
+            if (!session)
+                co_return rcAnswer(r, {}, req.path, false);
             RFc::AccountNames names;
             for (const Account& acc : co_await db.select(AccountsTable()))
                 names.insert(acc.code, pageName(acc.name, acc.nameBn));
