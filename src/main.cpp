@@ -64,7 +64,10 @@ class DriverWarmer {
 public:
     DriverWarmer()
     {
-        if (QGuiApplication::platformName() != u"xcb"_s || QQuickWindow::graphicsApi() != QSGRendererInterface::OpenGL)
+        // Only where the driver may be used from more than one thread (Qt's own check, the
+        // one its threaded render loop makes).
+        if (QGuiApplication::platformName() != u"xcb"_s || QQuickWindow::graphicsApi() != QSGRendererInterface::OpenGL
+            || !QOpenGLContext::supportsThreadedOpenGL())
             return;
         m_thread = std::thread([] {
             QOpenGLContext context;

@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <thread>
 
 using namespace Qt::Literals::StringLiterals;
@@ -147,6 +148,41 @@ TEST_F(LiveQueryTest, ReplacedValueIsFreedOnTheWorker)
     EXPECT_NE((*freedOn)[0], std::this_thread::get_id());
     EXPECT_EQ(q->value()->count, 1);
     EXPECT_EQ((*freedOn)[size_t(*runs - 1)], none);
+}
+
+// A worker kept busy never reaches its idle turn: only a few spent values wait for it,
+// and the ones past them are let go of at once by the caller, so a long pull cannot pile
+// up whole lists in memory.
+TEST_F(LiveQueryTest, OnlyAFewSpentValuesWaitForTheWorkersIdleTurn)
+{
+    struct Spent {
+        explicit Spent(std::thread::id* on) : freedOn(on) { }
+        Spent(const Spent&) = delete;
+        ~Spent() { *freedOn = std::this_thread::get_id(); }
+        std::thread::id* freedOn;
+    };
+    open();
+    std::mutex gate;
+    std::unique_lock hold(gate);
+    std::atomic<bool> started{false};
+    db->submit(DbJob{[&](DbConnection&) {
+                         started = true;
+                         std::lock_guard wait(gate);
+                     },
+        [](std::exception_ptr) {}});
+    ASSERT_TRUE(settle([&] { return started.load(); }));
+    std::vector<std::thread::id> freedOn(6);
+    for (auto& on : freedOn)
+        db->releaseWhenIdle(std::make_shared<Spent>(&on));
+    const std::thread::id none{};
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(freedOn[i], none) << i << " waits for the worker";
+    for (size_t i = 4; i < 6; ++i)
+        EXPECT_EQ(freedOn[i], std::this_thread::get_id()) << i << " let go of at once";
+    hold.unlock();
+    ASSERT_TRUE(settle([&] { return freedOn[3] != none; }));
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_NE(freedOn[i], std::this_thread::get_id()) << i;
 }
 
 // A query made before the first statement waits for the opening; one deleted while its
