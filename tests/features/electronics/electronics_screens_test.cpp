@@ -6,8 +6,12 @@
 #include "core/ui/remote_value.h"
 #include "features/electronics/data/electronics_repository.h"
 #include "features/electronics/providers/electronics_controllers.h"
+#include "core/utils/fmt.h"
+#include "support/qml_harness.h"
 #include "support/sync_stand_in_electronics.h"
 
+#include <QQmlEngine>
+#include <QQuickItem>
 #include <QSignalSpy>
 
 using namespace Qt::Literals::StringLiterals;
@@ -322,6 +326,36 @@ TEST_F(ElectronicsScreensTest, EditRoundTripsChangeOneFieldAlone)
     QJsonObject unitAfter;
     withElectronicsBook(&standIn, [&](ElectronicsBook& b) { unitAfter = b.serials[2]; });
     EXPECT_EQ(differingKeys(unitBefore, unitAfter), QStringList{u"notes"_s});
+}
+
+// The form's date button shows the day as every form's date button does, in the page's
+// digits; what is sent stays the Latin yyyy-MM-dd.
+TEST_F(ElectronicsScreensTest, TheServiceJobDateButtonShowsTheDayInThePagesDigits)
+{
+    const QString before = Localization::instance().language();
+    for (const char* language : {"bn", "en"}) {
+        SCOPED_TRACE(language);
+        Localization::instance().setLanguage(QString::fromLatin1(language));
+        auto engine = test::makeEngine();
+        test::QmlLoad load = test::loadQml(*engine, test::moduleQmlFile(u"ServiceJobSheet"_s));
+        ASSERT_TRUE(load.ok()) << load.problems.join(u'\n').toStdString();
+        auto* ctl = load.object->findChild<ServiceJobController*>();
+        ASSERT_TRUE(ctl);
+        const QDate day = ctl->property("receivedDate").toDate();
+        ASSERT_TRUE(day.isValid());
+        QStringList buttons;
+        for (QQuickItem* b : load.object->findChildren<QQuickItem*>())
+            if (b->inherits("QQuickAbstractButton"))
+                buttons << b->property("text").toString();
+        const QString shown = Fmt::date(day);
+        EXPECT_TRUE(std::any_of(buttons.begin(), buttons.end(), [&](const QString& t) { return t.contains(shown); }))
+            << shown.toStdString() << " not among " << buttons.join(u" | "_s).toStdString();
+        EXPECT_FALSE(std::any_of(
+            buttons.begin(), buttons.end(), [&](const QString& t) { return t.contains(day.toString(u"yyyy-MM-dd"_s)); }));
+        if (QString::fromLatin1(language) == u"bn"_s)
+            EXPECT_NE(shown, day.toString(u"dd-MM-yyyy"_s)) << "Bengali digits";
+    }
+    Localization::instance().setLanguage(before);
 }
 
 } // namespace electronics_screens_test

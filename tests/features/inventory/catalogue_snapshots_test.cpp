@@ -9,6 +9,7 @@
 #include "core/utils/fmt.h"
 #include "features/inventory/domain/catalogue_text.h"
 #include "features/inventory/catalogue_test_env.h"
+#include "features/inventory/providers/product_view_controller.h"
 #include "support/qml_harness.h"
 #include "support/view_checks.h"
 
@@ -20,6 +21,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace Qt::Literals::StringLiterals;
@@ -211,6 +213,85 @@ TEST_F(CatalogueScreens, LayoutsKeepTheirItemsWhileDataArrivesAndLanguageSwitche
         spinFor(100);
         EXPECT_TRUE(watch.lost.isEmpty()) << watch.lost.join(u", "_s).toStdString();
     }
+    Localization::instance().setLanguage(before);
+}
+
+// A Bengali product page writes every figure in Bengali digits: the stock and reorder
+// level, the VAT and margin, the ledger's totals, dates, quantities and balances and the
+// variants' stock; only the record's own codes (barcode, references, SKUs) keep theirs.
+// The category's path is in the page's language and follows a switch.
+TEST_F(CatalogueScreens, TheProductPageShowsFiguresInThePagesDigitsAndTheCategoryInItsLanguage)
+{
+    seed();
+    const QString before = Localization::instance().language();
+    Localization::instance().setLanguage(u"bn"_s);
+    auto engine = makeEngine();
+    QQuickWindow window;
+    auto load = loadQml(*engine, moduleQmlFile(u"DesktopProductViewScreen"_s), {{u"productId"_s, 10}});
+    ASSERT_TRUE(load.object) << load.problems.join(u'\n').toStdString();
+    auto* item = qobject_cast<QQuickItem*>(load.object.get());
+    ASSERT_TRUE(item);
+    item->setParentItem(window.contentItem());
+    item->setSize({1366, 1400});
+    window.resize(1366, 1400);
+    window.show();
+    auto* ctl = load.object->findChild<ProductViewController*>();
+    ASSERT_TRUE(ctl);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !ctl->movementsLoading() && !ctl->movements().isEmpty() && ctl->variants().size() == 3; }, 5000));
+    spinFor(300);
+
+    RecordWords records;
+    const QVariantMap p = ctl->product();
+    for (const char* key : {"name", "sku", "barcode", "brand"})
+        records.addText(p.value(QString::fromLatin1(key)).toString());
+    for (const QVariant& row : ctl->movements())
+        records.addText(row.toMap().value(u"reference"_s).toString());
+    for (const char* code : {"PNJ-WHT-M", "PNJ-WHT-L", "PNJ-BLU-M"})
+        records.addText(QString::fromLatin1(code));
+    // What the controller gives is the page's text before its digits: each is shown.
+    const QVariantMap first = ctl->movements().first().toMap();
+    const struct {
+        const char* what;
+        QString figure;
+    } figures[] = {{"stock", p.value(u"stockText"_s).toString()}, {"reorder level", p.value(u"reorderText"_s).toString()},
+        {"VAT", p.value(u"vatText"_s).toString()}, {"margin", p.value(u"marginText"_s).toString()},
+        {"total in", ctl->totalIn()}, {"total out", ctl->totalOut()}, {"ledger date", first.value(u"date"_s).toString()},
+        {"ledger quantity", first.value(u"qty"_s).toString()}, {"ledger balance", first.value(u"balance"_s).toString()}};
+    QStringList shown;
+    const std::function<void(QQuickItem*)> collect = [&](QQuickItem* at) {
+        if (!at->isVisible())
+            return;
+        if (at->inherits("QQuickText"))
+            shown << at->property("text").toString();
+        for (QQuickItem* c : at->childItems())
+            collect(c);
+    };
+    collect(item);
+    for (const auto& f : figures) {
+        SCOPED_TRACE(f.what);
+        ASSERT_TRUE(f.figure.contains(QRegularExpression(u"[0-9]"_s))) << f.figure.toStdString();
+        const QString bengali = Fmt::toBengaliDigits(f.figure);
+        EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [&](const QString& t) { return t.contains(bengali); }))
+            << bengali.toStdString() << " is not shown";
+    }
+    // No figure in Latin digits anywhere on the page outside the record's own codes.
+    QStringList latinFigures;
+    for (const QString& fault : languageFaults(item, u"bn"_s, records, {}))
+        if (!fault.isEmpty() && fault.front().isDigit() && fault.front().unicode() < 0x80)
+            latinFigures << fault;
+    EXPECT_TRUE(latinFigures.isEmpty()) << latinFigures.join(u"; "_s).toStdString();
+    window.hide();
+    item->setParentItem(nullptr);
+    load.object.reset();
+
+    // The rice sits in a category with a parent: its path in each language.
+    ProductViewController rice;
+    Localization::instance().setLanguage(u"en"_s);
+    rice.setProductId(1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !rice.product().value(u"category"_s).toString().isEmpty(); }, 5000));
+    EXPECT_EQ(rice.product().value(u"category"_s).toString(), u"Grocery \u203A Rice & Lentils"_s);
+    Localization::instance().setLanguage(u"bn"_s);
+    EXPECT_EQ(rice.product().value(u"category"_s).toString(), u"\u09AE\u09C1\u09A6\u09BF \u203A \u099A\u09BE\u09B2 \u0993 \u09A1\u09BE\u09B2"_s);
     Localization::instance().setLanguage(before);
 }
 

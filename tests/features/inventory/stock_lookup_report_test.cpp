@@ -178,6 +178,32 @@ protected:
     }
 };
 
+// The scanner's stock line is in the page's digits with the unit by its name, and
+// follows a switch of the language.
+TEST_F(StockScreensTest, TheScannersStockLineIsInThePagesDigitsAndUnitNames)
+{
+    const QString before = Localization::instance().language();
+    BarcodeScannerController ctl;
+    shopProduct(u"Soap"_s, u"8901"_s, u"111"_s, 122.6, 0);
+    ASSERT_TRUE(spinUntil([&] {
+        ctl.searchProduct(u"8901"_s);
+        return ctl.found();
+    }));
+    const struct {
+        const char* language;
+        const char* shown;
+    } cases[] = {{"en", "123 Piece"}, {"bn", "\u09E7\u09E8\u09E9 \u09AA\u09BF\u09B8"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        QSignalSpy changes(&ctl, &BarcodeScannerController::resultChanged);
+        Localization::instance().setLanguage(QString::fromLatin1(c.language));
+        if (before != QString::fromLatin1(c.language))
+            EXPECT_GE(changes.count(), 1);
+        EXPECT_EQ(ctl.product().value(u"stockShown"_s).toString(), QString::fromUtf8(c.shown));
+    }
+    Localization::instance().setLanguage(before);
+}
+
 TEST_F(StockScreensTest, LookUpFindsTheFirstBarcodeOrSkuAndTrimsTheCode)
 {
     BarcodeScannerController ctl;

@@ -64,7 +64,7 @@ DesktopSheet {
         }
         Button {
             flat: true
-            text: I18n.fill(qsTr("ui_electronics_serials.received_on"), { date: Fmt.isoDate(ctl.receivedDate) })
+            text: I18n.fill(qsTr("ui_electronics_serials.received_on"), { date: Fmt.date(ctl.receivedDate) })
             onClicked: {
                 const d = picker.createObject(sheet.parent, { selectedDate: ctl.receivedDate, minimumDate: ctl.firstDate, maximumDate: ctl.lastDate })
                 d.picked.connect((v) => ctl.receivedDate = v)

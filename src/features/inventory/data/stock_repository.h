@@ -21,6 +21,8 @@ struct AdjustmentItem {
     double currentQty = 0; // the product's stock when the line was made
     double qty = 0;
     QString type = QStringLiteral("increase"); // "increase" or "decrease"
+    // Only shown (the line's name on a Bengali page); the lines keep `name`.
+    QString nameBn;
     bool operator==(const AdjustmentItem&) const = default;
 };
 

@@ -216,7 +216,7 @@ Page {
                                     { label: qsTr("ui_inventory.barcode"), value: page.p.barcode || "", shown: !!page.p.barcode },
                                     { label: qsTr("auto.sale_price"), value: Fmt.money(page.p.salePrice || 0), shown: true },
                                     { label: qsTr("auto.cost_price"), value: Fmt.money(page.p.costPrice || 0), shown: true },
-                                    { label: qsTr("auto.current_stock"), value: page.p.stockText || "", shown: true }
+                                    { label: qsTr("auto.current_stock"), value: page.p.stockShown || "", shown: true }
                                 ][index]
                                 visible: row.shown
                                 Layout.fillWidth: true

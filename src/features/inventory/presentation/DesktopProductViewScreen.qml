@@ -26,15 +26,15 @@ Page {
     // and the rows follow the product and the language in place.
     readonly property var heroTiles: [
         { label: qsTr("auto.unit"), value: page.p.unit || "" },
-        { label: qsTr("auto.stock"), value: page.p.trackInventory ? page.p.stockText : "\u2014" }
+        { label: qsTr("auto.stock"), value: page.p.trackInventory ? Fmt.localiseDigits(page.p.stockText) : "\u2014" }
     ]
     readonly property var factRows: [
         { label: "SKU", value: page.p.sku || "", shown: true },
         { label: qsTr("auto.barcode"), value: page.p.barcode || "", shown: !!page.p.barcode },
         { label: qsTr("auto.buy_unit"), value: page.p.purchaseUnit || "", shown: true },
         { label: qsTr("auto.sale_unit"), value: page.p.saleUnit || "", shown: true },
-        { label: qsTr("auto.reorder_level"), value: page.p.reorderText || "", shown: !!page.p.reorderText },
-        { label: qsTr("auto.vat"), value: page.p.vatText || "", shown: !!page.p.vatText }
+        { label: qsTr("auto.reorder_level"), value: Fmt.localiseDigits(page.p.reorderText || ""), shown: !!page.p.reorderText },
+        { label: qsTr("auto.vat"), value: Fmt.localiseDigits(page.p.vatText || ""), shown: !!page.p.vatText }
     ]
     readonly property var priceCards: [
         { label: qsTr("auto.cost_price"), icon: "shopping_cart", amount: page.p.costPrice || 0 },
@@ -322,7 +322,7 @@ Page {
                                         font.bold: true
                                         color: (page.p.profit || 0) >= 0 ? AppColors.success : AppColors.destructive
                                     }
-                                    Text { textFormat: Text.PlainText; text: page.p.marginText || ""; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
+                                    Text { textFormat: Text.PlainText; text: Fmt.localiseDigits(page.p.marginText || ""); font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
                                 }
                             }
                         }
@@ -416,9 +416,9 @@ Page {
                                         anchors.right: parent.right
                                         anchors.verticalCenter: parent.verticalCenter
                                         spacing: 16
-                                        Text { textFormat: Text.PlainText; font.pixelSize: AppTheme.bodySize; visible: ctl.broughtForward.length > 0; text: qsTr("auto.brought_forward") + ": " + ctl.broughtForward; color: AppColors.mutedForeground; font.bold: true }
-                                        Text { textFormat: Text.PlainText; font.pixelSize: AppTheme.bodySize; text: qsTr("auto.total_in") + ": " + ctl.totalIn; color: AppColors.success; font.bold: true }
-                                        Text { textFormat: Text.PlainText; font.pixelSize: AppTheme.bodySize; text: qsTr("auto.total_out") + ": " + ctl.totalOut; color: AppColors.destructive; font.bold: true }
+                                        Text { textFormat: Text.PlainText; font.pixelSize: AppTheme.bodySize; visible: ctl.broughtForward.length > 0; text: qsTr("auto.brought_forward") + ": " + Fmt.localiseDigits(ctl.broughtForward); color: AppColors.mutedForeground; font.bold: true }
+                                        Text { textFormat: Text.PlainText; font.pixelSize: AppTheme.bodySize; text: qsTr("auto.total_in") + ": " + Fmt.localiseDigits(ctl.totalIn); color: AppColors.success; font.bold: true }
+                                        Text { textFormat: Text.PlainText; font.pixelSize: AppTheme.bodySize; text: qsTr("auto.total_out") + ": " + Fmt.localiseDigits(ctl.totalOut); color: AppColors.destructive; font.bold: true }
                                     }
                                 }
                                 // Without the server the list is this device's own.
@@ -486,7 +486,7 @@ Page {
                                                  : c === 3 ? (m.tone === "in" ? AppColors.success : AppColors.destructive)
                                                  : c === 5 && m.pending ? AppColors.warning : AppColors.foreground
                                             // A movement the server does not have yet is marked as such.
-                                            text: !m ? "" : [m.date, m.type, m.reference, m.qty, m.balance,
+                                            text: !m ? "" : [Fmt.localiseDigits(m.date), m.type, m.reference, Fmt.localiseDigits(m.qty), Fmt.localiseDigits(m.balance),
                                                              m.pending ? qsTr("auto.not_sent_yet") : m.notes][c] || ""
                                         }
                                     }

@@ -1,6 +1,9 @@
 #include "features/inventory/providers/barcode_scanner_controller.h"
 
+#include "core/l10n/localization.h"
+#include "core/utils/fmt.h"
 #include "core/utils/rounding.h"
+#include "features/inventory/domain/catalogue_text.h"
 
 #include <utility>
 
@@ -10,6 +13,8 @@ namespace brovan {
 
 BarcodeScannerController::BarcodeScannerController(QObject* parent) : FormController(parent), m_products(this)
 {
+    // The shown stock is in the page's digits and unit names: a switch rewrites it.
+    connect(&Localization::instance(), &Localization::languageChanged, this, &BarcodeScannerController::resultChanged);
     // Read at each look-up, not followed: a change of the catalogue does not redo a
     // look-up by itself (only the one asked for after the product form).
     // The recheck is taken (cleared) before it runs, so it runs once, and only while no
@@ -75,7 +80,10 @@ QVariantMap BarcodeScannerController::product() const
     const double whole = Rounding::halfAway(p.currentStock, 0) + 0.0; // + 0.0: never "-0"
     return QVariantMap{{u"localId"_s, p.id}, {u"name"_s, p.name}, {u"sku"_s, p.sku.value_or(QString())},
         {u"barcode"_s, p.barcode.value_or(QString())}, {u"salePrice"_s, p.salePrice}, {u"costPrice"_s, p.costPrice},
-        {u"stockText"_s, QString::number(whole, 'f', 0) + u' ' + p.unit}, {u"lowStock"_s, isLow(p)}};
+        {u"stockText"_s, QString::number(whole, 'f', 0) + u' ' + p.unit},
+        // What the page shows: the page's digits and the unit by its name.
+        {u"stockShown"_s, Fmt::localiseDigits(QString::number(whole, 'f', 0)) + u' ' + CatalogueText::unitName(p.unit)},
+        {u"lowStock"_s, isLow(p)}};
 }
 
 } // namespace brovan

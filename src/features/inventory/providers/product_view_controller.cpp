@@ -9,6 +9,7 @@
 #include "features/inventory/providers/catalogue_providers.h"
 #include "features/inventory/providers/product_list_controller.h"
 #include "core/utils/business_day.h"
+#include "core/utils/fmt.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -74,6 +75,15 @@ ProductViewController::ProductViewController(QObject* parent)
     connect(&AccessControlProvider::instance(), &AccessControlProvider::changed, this, &ProductViewController::accessChanged);
     m_categories = CatalogueProviders::productCategoriesProvider(this);
     connect(m_categories, &RemoteValue::changed, this, &ProductViewController::rebuildCategory);
+    // The category's path and the unit names are in the page's language: a switch
+    // rewrites them in place.
+    connect(&Localization::instance(), &Localization::languageChanged, this, [this] {
+        rebuildCategory();
+        if (m_row)
+            m_product = describe(*m_row, m_categoryLabel);
+        emit productChanged();
+        rebuildVariants();
+    });
 }
 
 bool ProductViewController::canDelete() const
@@ -183,7 +193,7 @@ void ProductViewController::rebuildCategory()
         const QList<ProductCategory> list = CatalogueProviders::categoriesOf(m_categories);
         const CategoryTree::Index index = CategoryTree::indexById(list);
         if (const auto it = index.constFind(id); it != index.cend())
-            label = CategoryTree::breadcrumb(*it, u"bn"_s, index);
+            label = CategoryTree::breadcrumb(*it, Fmt::bengali() ? u"bn"_s : u"en"_s, index);
     }
     if (label == m_categoryLabel)
         return;
@@ -206,7 +216,7 @@ void ProductViewController::rebuildVariants()
             if (!val.isEmpty())
                 values.append(val);
         m_variants.append(QVariantMap{{u"title"_s, values.isEmpty() ? v.sku : values.join(u" / "_s)},
-            {u"line"_s, v.sku + u" · "_s + CatalogueText::viewNumber(v.currentStock) + u' ' + CatalogueText::unitName(u"pcs"_s)},
+            {u"line"_s, v.sku + u" · "_s + Fmt::localiseDigits(CatalogueText::viewNumber(v.currentStock)) + u' ' + CatalogueText::unitName(u"pcs"_s)},
             {u"isActive"_s, v.isActive}});
     }
     emit variantsChanged();

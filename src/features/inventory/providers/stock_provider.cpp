@@ -7,6 +7,7 @@
 #include "core/database/database_provider.h"
 #include "core/database/db_scope.h"
 #include "core/l10n/localization.h"
+#include "core/l10n/page_name.h"
 #include "core/l10n/status_labels.h"
 #include "core/utils/fmt.h"
 #include "features/inventory/data/product_online_repository.h"
@@ -80,12 +81,12 @@ const std::vector<AdjustmentItem>& StockAdjustmentNotifier::items()
     return m_items;
 }
 
-void StockAdjustmentNotifier::addProduct(qint64 productId, const QString& name, double currentStock)
+void StockAdjustmentNotifier::addProduct(qint64 productId, const QString& name, double currentStock, const QString& nameBn)
 {
     follow();
     if (std::any_of(m_items.begin(), m_items.end(), [productId](const AdjustmentItem& i) { return i.productId == productId; }))
         return;
-    m_items.push_back(AdjustmentItem{productId, name, currentStock, 0, u"increase"_s});
+    m_items.push_back(AdjustmentItem{productId, name, currentStock, 0, u"increase"_s, nameBn});
     emit changed();
 }
 
@@ -122,14 +123,15 @@ CreateStockAdjustmentController::CreateStockAdjustmentController(QObject* parent
 {
     connect(&StockAdjustmentNotifier::instance(), &StockAdjustmentNotifier::changed, this,
         &CreateStockAdjustmentController::linesChanged);
+    connect(&Localization::instance(), &Localization::languageChanged, this, &CreateStockAdjustmentController::linesChanged);
 }
 
 QVariantList CreateStockAdjustmentController::lines() const
 {
     QVariantList out;
     for (const AdjustmentItem& i : StockAdjustmentNotifier::instance().items())
-        out << QVariantMap{{u"productId"_s, i.productId}, {u"name"_s, i.name},
-            {u"currentQty"_s, QString::number(std::round(i.currentQty), 'f', 0)},
+        out << QVariantMap{{u"productId"_s, i.productId}, {u"name"_s, pageName(i.name, i.nameBn)},
+            {u"currentQty"_s, Fmt::localiseDigits(QString::number(std::round(i.currentQty), 'f', 0))},
             {u"qtyText"_s, i.qty > 0 ? QString::number(std::round(i.qty), 'f', 0) : QString()}, {u"type"_s, i.type}};
     return out;
 }
@@ -156,7 +158,7 @@ void CreateStockAdjustmentController::addProduct(const QVariantMap& product)
     if (id <= 0)
         return;
     StockAdjustmentNotifier::instance().addProduct(id, product.value(u"name"_s).toString(),
-        product.value(u"currentStock"_s).toDouble());
+        product.value(u"currentStock"_s).toDouble(), product.value(u"nameBn"_s).toString());
 }
 
 void CreateStockAdjustmentController::removeProduct(qint64 productId)

@@ -37,7 +37,7 @@ public:
 
     const std::vector<AdjustmentItem>& items();
     // One line per product, appended with the product's stock at this moment.
-    void addProduct(qint64 productId, const QString& name, double currentStock);
+    void addProduct(qint64 productId, const QString& name, double currentStock, const QString& nameBn = {});
     void removeProduct(qint64 productId);
     void updateItem(qint64 productId, std::optional<double> qty, std::optional<QString> type);
     void clear();

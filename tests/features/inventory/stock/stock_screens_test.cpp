@@ -295,6 +295,41 @@ TEST_F(StockScreensTest, AScreenClosedDuringTheSaveLeavesNoLinesToBookTwice)
     EXPECT_TRUE(reopened.lines().isEmpty()) << "the booked lines are not offered again";
 }
 
+// A line shows the product's name and its stock in the page's language and digits; the
+// line keeps the product's name as it is stored.
+TEST_F(StockScreensTest, AdjustmentLinesShowTheNameAndStockOfThePage)
+{
+    const QString before = Localization::instance().language();
+    const qint64 soap = product(u"Soap"_s, u"srv-s"_s, 123);
+    const qint64 salt = product(u"Salt"_s, u"srv-t"_s, 22);
+    CreateStockAdjustmentController form;
+    QSignalSpy changes(&form, &CreateStockAdjustmentController::linesChanged);
+    form.addProduct({{u"id"_s, soap}, {u"name"_s, u"Soap"_s}, {u"nameBn"_s, u"\u09B8\u09BE\u09AC\u09BE\u09A8"_s}, {u"currentStock"_s, 123}});
+    form.addProduct({{u"id"_s, salt}, {u"name"_s, u"Salt"_s}, {u"currentStock"_s, 22}});
+    const struct {
+        const char* language;
+        QStringList names, stock;
+    } cases[] = {{"en", {u"Soap"_s, u"Salt"_s}, {u"123"_s, u"22"_s}},
+        {"bn", {u"\u09B8\u09BE\u09AC\u09BE\u09A8"_s, u"Salt"_s}, {u"\u09E7\u09E8\u09E9"_s, u"\u09E8\u09E8"_s}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        changes.clear();
+        Localization::instance().setLanguage(QString::fromLatin1(c.language));
+        if (before != QString::fromLatin1(c.language))
+            EXPECT_GE(changes.count(), 1) << "the lines follow the language";
+        const QVariantList lines = form.lines();
+        ASSERT_EQ(lines.size(), 2);
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(lines[i].toMap().value(u"name"_s).toString(), c.names[i]);
+            EXPECT_EQ(lines[i].toMap().value(u"currentQty"_s).toString(), c.stock[i]);
+        }
+        EXPECT_EQ(StockAdjustmentNotifier::instance().items()[0].name, u"Soap"_s);
+        EXPECT_DOUBLE_EQ(StockAdjustmentNotifier::instance().items()[0].currentQty, 123);
+    }
+    Localization::instance().setLanguage(before);
+    StockAdjustmentNotifier::instance().clear();
+}
+
 TEST_F(StockScreensTest, KeptLinesGoWithTheirDatabase)
 {
     const qint64 soap = product(u"Soap"_s, u"srv-s"_s, 2);
