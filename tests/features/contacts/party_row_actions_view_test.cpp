@@ -5,10 +5,12 @@
 #include "features/contacts/contacts_test_env.h"
 
 #include "core/l10n/localization.h"
+#include "core/utils/fmt.h"
 #include "features/contacts/providers/party_list_controller.h"
 #include "support/qml_harness.h"
 
 #include <QJSValue>
+#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQmlListReference>
 #include <QQuickItem>
@@ -94,6 +96,55 @@ TEST_F(PartyRowActionsView, TheMenuActsOnTheContactItsRowShowedWhenItOpened)
     QObject* dialog = page->findChild<QObject*>(u"partyDeleteDialog"_s);
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(localIdOf(dialog->property("row")), anwar);
+}
+
+// While the list or its dues are still being read, the summary cards show that figures
+// are coming, never a count or a total of zero that is not the figure.
+TEST_F(PartyRowActionsView, TheSummaryShowsNoFigureBeforeTheListAndItsDuesAreIn)
+{
+    grantOnly({u"accounting.contact.manage"_s});
+    storedContact(u"Anwar"_s, u"customer"_s, u"srv-a"_s);
+    storedContact(u"Bina"_s, u"customer"_s, u"srv-b"_s);
+
+    auto engine = makeEngine();
+    auto window = makeProgramWindow(*engine);
+    ASSERT_TRUE(window);
+    // Made here without the harness's settling, so the page is seen before its reads come in.
+    QQmlComponent component(engine.get(), moduleQmlFile(u"PartyListScreen"_s), QQmlComponent::PreferSynchronous);
+    ASSERT_FALSE(component.isError()) << qPrintable(component.errorString());
+    std::unique_ptr<QObject> made(component.create());
+    auto* page = qobject_cast<QQuickItem*>(made.get());
+    ASSERT_NE(page, nullptr);
+    page->setParentItem(window->contentItem());
+    page->setSize({1366, 800});
+    auto* list = page->findChild<PartyListController*>();
+    ASSERT_NE(list, nullptr);
+    const auto values = [&] {
+        QList<QQuickItem*> items;
+        itemsNamed(page, u"partySummaryValue"_s, items);
+        QStringList out;
+        for (QQuickItem* item : items)
+            out << item->property("text").toString();
+        return out;
+    };
+    ASSERT_TRUE(list->figuresLoading()) << "the list was in before the page was seen: the case is not reached";
+    const QStringList first = values();
+    ASSERT_FALSE(first.isEmpty());
+    for (const QString& v : first)
+        EXPECT_EQ(v, u"\u2026"_s);
+
+    // Every state on the way shows either the mark or the figures: the count card's first
+    // figure is the count of two.
+    QStringList seenCounts;
+    QObject::connect(list, &PartyListController::stateChanged, page, [&] {
+        const QStringList now = values();
+        if (!now.isEmpty() && now.front() != u"\u2026"_s && (seenCounts.isEmpty() || seenCounts.back() != now.front()))
+            seenCounts << now.front();
+    });
+    window->show();
+    ASSERT_TRUE(spinUntil([&] { return !list->figuresLoading() && !values().isEmpty() && values().front() != u"\u2026"_s; }));
+    ASSERT_FALSE(seenCounts.isEmpty());
+    EXPECT_EQ(seenCounts, QStringList{Fmt::count(2)}) << seenCounts.join(u" → "_s).toStdString();
 }
 
 // More contacts than the first window of rows: the list ends in the mark of more rows,

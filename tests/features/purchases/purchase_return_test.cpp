@@ -17,6 +17,7 @@
 #include "features/purchases/providers/purchase_return_controller.h"
 #include "features/purchases/providers/purchase_return_providers.h"
 #include "support/qml_harness.h"
+#include "support/language_scope.h"
 
 #include <QJsonArray>
 #include <QQmlEngine>
@@ -528,6 +529,25 @@ TEST_F(PurchaseReturnTest, TheGrnListOpensTheFormWithTheNotesServerId)
     EXPECT_TRUE(MenuRegistry::instance().screenFor(u"purchase.returns"_s).value(u"url"_s).toUrl().toString().endsWith(
         u"/PurchaseReturnsListScreen.qml"_s));
     EXPECT_TRUE(list.returnsListScreen().value(u"url"_s).toUrl().toString().endsWith(u"/PurchaseReturnsListScreen.qml"_s));
+}
+
+// The return's money reads as every other page writes it: the taka sign, grouped, in the
+// page's digits.
+TEST_F(PurchaseReturnTest, TheReturnsMoneyReadsWithTheTakaSignAndGrouped)
+{
+    standIn.seedRecord("/purchasing/grn", "grn-9", obj(R"({"grnNumber":"GRN-0049","contactId":"sup-1","items":[
+        {"productId":"p1","description":"Rice","quantityReceived":3,"unitCost":1250}]})"));
+    for (const auto& [lang, line, label] : {
+             std::tuple{u"bn"_s, u"গৃহীত ৩ · দর ৳১,২৫০.০০"_s, u"ফেরত দিন ৳২,৫০০.০০"_s},
+             std::tuple{u"en"_s, u"Received 3 · Rate ৳1,250.00"_s, u"Return ৳2,500.00"_s}}) {
+        const test::LanguageScope scope(lang);
+        auto form = loadedForm(u"grn-9"_s);
+        ASSERT_EQ(form->items().size(), 1);
+        EXPECT_EQ(form->items()[0].toMap().value(u"receivedLine"_s).toString(), line);
+        form->increase(0);
+        form->increase(0);
+        EXPECT_EQ(form->submitLabel(), label);
+    }
 }
 
 } } // namespace brovan::purchase_return_test

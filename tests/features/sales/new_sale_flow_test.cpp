@@ -465,6 +465,31 @@ TEST_F(NewSaleFlowTest, TheLinesQuantityAndPriceShowThePagesDigits)
     EXPECT_DOUBLE_EQ(cartProvider().state().items().at(0).unitPrice, 123.5);
 }
 
+// Latin digits typed over the line's own figure leave the line as it was, and the box
+// still shows the figure in the page's digits, not the typed "1".
+TEST_F(NewSaleFlowTest, TypingTheLinesOwnFigureInLatinDigitsShowsItInThePagesDigits)
+{
+    const LanguageScope bengali(u"bn"_s);
+    cartProvider().addProduct(saleProduct(u"Tea"_s, 120, u"p-tea"_s));
+    auto v = show(moduleQmlFile(u"CreateInvoiceScreen"_s));
+    ASSERT_NE(v->root, nullptr);
+    ASSERT_TRUE(spinUntil([&] { return v->item(u"priceField"_s) != nullptr; }));
+    for (const auto& [name, typed, shown] : {std::tuple{u"qtyField"_s, std::string("1"), u"১"_s},
+             std::tuple{u"priceField"_s, std::string("120.00"), u"১২০.০০"_s}}) {
+        QQuickItem* box = v->item(name);
+        ASSERT_NE(box, nullptr) << name.toStdString();
+        box->forceActiveFocus();
+        QMetaObject::invokeMethod(box, "selectAll");
+        for (const char k : typed)
+            QTest::keyClick(v->window.get(), k);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(box->property("text").toString(), shown) << name.toStdString();
+    }
+    ASSERT_EQ(cartProvider().itemCount(), 1);
+    EXPECT_DOUBLE_EQ(cartProvider().state().items().at(0).quantity, 1);
+    EXPECT_DOUBLE_EQ(cartProvider().state().items().at(0).unitPrice, 120);
+}
+
 // The server merges an edit's members into the invoice, so what the user emptied must
 // travel: notes cleared and the sale switched to walk-in change the server record in
 // those two fields and nothing else.

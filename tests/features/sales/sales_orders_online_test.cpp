@@ -11,6 +11,7 @@
 #include "features/sales/providers/order_dialog_controllers.h"
 #include "features/sales/providers/sales_order_list_controller.h"
 #include "features/sales/providers/sales_order_providers.h"
+#include "support/language_scope.h"
 #include "support/qml_harness.h"
 
 #include <QJsonArray>
@@ -641,6 +642,41 @@ TEST_F(SalesOrdersOnlineTest, TheRowMenuActsOnTheOrderItWasOpenedFor)
     spinFor(50);
     EXPECT_EQ(server.requestsTo("POST", "/api/sales/orders/so-2/confirm").size(), 1u);
     EXPECT_TRUE(server.requestsTo("POST", "/api/sales/orders/so-3/confirm").empty());
+}
+
+// At 1366×800 the actions column is wide enough for its heading in both languages.
+TEST_F(SalesOrdersOnlineTest, TheActionsHeadingIsWholeAt1366InBothLanguages)
+{
+    seedOrder("so-1", "draft");
+    for (const QString& lang : {u"bn"_s, u"en"_s}) {
+        const LanguageScope scope(lang);
+        auto engine = makeEngine();
+        auto window = makeProgramWindow(*engine);
+        QmlLoad load = loadQml(*engine, moduleQmlFile(u"SalesOrderListScreen"_s));
+        ASSERT_TRUE(load.ok()) << qPrintable(load.problems.join(u'\n'));
+        auto* page = qobject_cast<QQuickItem*>(load.object.get());
+        ASSERT_NE(page, nullptr);
+        page->setParentItem(window->contentItem());
+        page->setSize(QSizeF(1366, 800));
+        window->resize(1366, 800);
+        window->show();
+        auto* list = page->findChild<SalesOrderListController*>();
+        ASSERT_NE(list, nullptr);
+        ASSERT_TRUE(spinUntil([&] { return list->hasList() && findItemNamed(page, u"orderMenu_so-1"_s); }));
+        const QString heading = Localization::instance().t(u"auto.action"_s);
+        QList<QQuickItem*> shown;
+        std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+            if (item->inherits("QQuickText") && item->isVisible() && item->property("text").toString() == heading)
+                shown << item;
+            for (QQuickItem* child : item->childItems())
+                walk(child);
+        };
+        walk(page);
+        ASSERT_FALSE(shown.isEmpty()) << lang.toStdString();
+        for (QQuickItem* text : shown)
+            EXPECT_FALSE(text->property("truncated").toBool()) << lang.toStdString() << ": " << heading.toStdString() << " in "
+                                                               << text->width() << " px of " << text->implicitWidth();
+    }
 }
 
 TEST_F(SalesOrdersOnlineTest, TheListShowsItsLoadFailureAndRetries)

@@ -487,5 +487,25 @@ TEST_F(SalesReturnTest, TheRefundMethodReadsInThePagesLanguage)
     EXPECT_EQ(method->property("displayText").toString(), paymentMethodLabel(u"cheque"_s));
 }
 
+// The return screen writes its money as every other page does: the taka sign, grouped,
+// in the page's digits.
+TEST_F(SalesReturnTest, TheReturnsMoneyReadsWithTheTakaSignAndGrouped)
+{
+    for (const auto& [lang, total, refund, credit] : {
+             std::tuple{u"bn"_s, u"মূল চালানের মোট: ৳১,০০০.০০"_s, u"ফেরত দিন ৳১০০.০০"_s, u"ক্রেডিট নোট দিন ৳১০০.০০"_s},
+             std::tuple{u"en"_s, u"Original invoice total: ৳1,000.00"_s, u"Refund ৳100.00"_s, u"Issue credit note ৳100.00"_s}}) {
+        const LanguageScope scope(lang);
+        SalesReturnController screen;
+        screen.setInvoiceNumber(u"INV-1"_s);
+        wait(screen.runLookup());
+        ASSERT_TRUE(screen.hasSale());
+        EXPECT_EQ(screen.totalLine(), total);
+        screen.increase(0); // rice: 100
+        EXPECT_EQ(screen.submitLabel(), refund);
+        screen.chooseRefundMode(u"credit"_s);
+        EXPECT_EQ(screen.submitLabel(), credit);
+    }
+}
+
 } // namespace sales_return_test
 } // namespace brovan::test

@@ -117,7 +117,7 @@ Page {
                         width: parent.width - 32
                         spacing: 6
                         Text { textFormat: Text.PlainText; width: parent.width; text: modelData.label; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground; elide: Text.ElideRight }
-                        Text { textFormat: Text.PlainText; width: parent.width; text: modelData.value; font.pixelSize: AppTheme.headlineSmallSize; font.bold: true; color: modelData.tone; elide: Text.ElideRight }
+                        Text { textFormat: Text.PlainText; width: parent.width; objectName: "partySummaryValue"; text: ctl.figuresLoading ? "\u2026" : modelData.value; font.pixelSize: AppTheme.headlineSmallSize; font.bold: true; color: modelData.tone; elide: Text.ElideRight }
                     }
                 }
             }

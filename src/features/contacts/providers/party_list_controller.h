@@ -32,6 +32,9 @@ class PartyListController : public FormController {
     Q_PROPERTY(QVariantList rows READ rows NOTIFY stateChanged)
     Q_PROPERTY(int matchCount READ matchCount NOTIFY stateChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY stateChanged)
+    // The summary's figures wait for both the list and its dues: a count or a total read
+    // before them would show a zero that is not the figure.
+    Q_PROPERTY(bool figuresLoading READ figuresLoading NOTIFY stateChanged)
     Q_PROPERTY(QString loadError READ loadError NOTIFY stateChanged)
     Q_PROPERTY(bool filterOn READ filterOn NOTIFY stateChanged)
     Q_PROPERTY(int partyCount READ partyCount NOTIFY stateChanged)
@@ -64,6 +67,7 @@ public:
     QVariantList rows() const { return m_rows; }
     int matchCount() const { return int(m_matches.size()); }
     bool loading() const { return m_contacts->loading(); }
+    bool figuresLoading() const { return loading() || !m_dues->ready(); }
     QString loadError() const { return m_contacts->error(); }
     bool filterOn() const;
     int partyCount() const { return m_partyCount; }

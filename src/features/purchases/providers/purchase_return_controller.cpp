@@ -19,9 +19,10 @@ namespace {
 // the returns with as well.
 const QString purchaseReturnKey = u"purchasing.purchase.create"_s;
 
+// Grouped in the page's digits; the texts around it carry the taka sign.
 QString purchaseReturnMoney(double v)
 {
-    return Fmt::localiseDigits(Fmt::fixed(std::isfinite(v) ? v : 0));
+    return Fmt::amount(std::isfinite(v) ? v : 0);
 }
 
 } // namespace

@@ -114,7 +114,10 @@ Rectangle {
                             placeholderText: line.row && line.row.hasSubUnit ? qsTr("auto.eg_1_10") : ""
                             inputMethodHints: line.row && line.row.hasSubUnit ? Qt.ImhNone : Qt.ImhFormattedNumbersOnly
                             text: line.row ? Fmt.localiseDigits(line.row.quantityText) : ""
-                            onTextEdited: if (line.row) line.row.editQuantity(text)
+                            // Typing the line's own figure leaves the bound text as it was, so
+                            // the box itself shows what was typed in the page's digits.
+                            onTextChanged: Fmt.showTypedDigits(qty)
+                            onTextEdited: if (line.row) line.row.editQuantity(Fmt.latinDigits(text))
                             onActiveFocusChanged: {
                                 if (!line.row)
                                     return
@@ -147,7 +150,8 @@ Rectangle {
                             font.pixelSize: AppTheme.bodySize
                             inputMethodHints: Qt.ImhFormattedNumbersOnly
                             text: line.row ? Fmt.localiseDigits(line.row.priceText) : ""
-                            onTextEdited: if (line.row) line.row.editPrice(text)
+                            onTextChanged: Fmt.showTypedDigits(price)
+                            onTextEdited: if (line.row) line.row.editPrice(Fmt.latinDigits(text))
                             onActiveFocusChanged: {
                                 if (!line.row)
                                     return

@@ -217,7 +217,7 @@ Page {
                         { label: qsTr("auto.status"), flex: 2, align: "center" },
                         { label: qsTr("auto.delivery"), flex: 2, align: "center" },
                         { label: qsTr("auto.total"), flex: 2, align: "right" },
-                        { label: qsTr("auto.action"), width: 70, align: "center" }
+                        { label: qsTr("auto.action"), width: 96, align: "center" }
                     ]
                     cellDelegate: Component {
                         Item {

@@ -23,9 +23,11 @@ namespace {
 // A refund gives money back: the invoice key that the menu opens the screen with.
 const QString returnKey = u"accounting.invoice.create"_s;
 
+// Grouped in the page's digits; the texts around it carry the taka sign, as every other
+// money figure on the pages shows it.
 QString returnAmountText(double v)
 {
-    return Fmt::localiseDigits(Fmt::fixed(std::isfinite(v) ? v : 0));
+    return Fmt::amount(std::isfinite(v) ? v : 0);
 }
 
 } // namespace
