@@ -267,6 +267,10 @@ QCoro::Task<QString> ExportDataController::exportJob(int receiveTimeoutMs)
         serverName = co_await DataServices::downloadExport(file, receiveTimeoutMs);
     } catch (const ApiError& e) {
         throw ExportException(u"auto.export_failed"_s, {{u"error"_s, e.userMessage()}});
+    } catch (const std::exception& e) {
+        // The body could not be written here (a full disk): the same failure, with the
+        // system's reason.
+        throw ExportException(u"auto.export_failed"_s, {{u"error"_s, QString::fromLocal8Bit(e.what())}});
     }
     const qint64 size = file.size();
     file.close();
