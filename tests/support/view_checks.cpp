@@ -13,6 +13,7 @@
 #include <QTextDocument>
 
 #include <algorithm>
+#include <vector>
 #include <utility>
 
 using namespace Qt::Literals::StringLiterals;
@@ -133,10 +134,76 @@ bool RecordWords::statusLikeKey(const QString& key)
     return codes.match(key).hasMatch();
 }
 
+namespace {
+
+bool latinDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+// A value worth keeping whole: one that holds Latin digits.
+void keepValue(QSet<QString>& values, const QString& text)
+{
+    const QString v = text.trimmed();
+    if (!v.isEmpty() && v.size() <= 200 && std::any_of(v.begin(), v.end(), latinDigit))
+        values.insert(v.toCaseFolded());
+}
+
+} // namespace
+
 void RecordWords::addText(const QString& text)
 {
     for (const QString& w : scriptWords(text))
         m_words.insert(w.toCaseFolded());
+    keepValue(m_values, text);
+}
+
+bool RecordWords::recordDigits(const QString& text, qsizetype from, qsizetype length, bool english) const
+{
+    const QString shown = text.toCaseFolded();
+    const QString whole = shown.trimmed();
+    const QSet<QString>& twins = english ? m_valuesEn : m_valuesBn;
+    if (m_values.contains(whole) || twins.contains(whole))
+        return true;
+    // A short run of digits alone ("5", "2026") is a figure like any other inside a
+    // line; a longer one (a phone or account number) or a value with letters or marks
+    // (a code, a product's name) is the record's where the line holds it whole.
+    const auto distinctive = [](const QString& v) {
+        return v.size() >= 7 || !std::all_of(v.begin(), v.end(), latinDigit);
+    };
+    const auto edge = [&](qsizetype i) {
+        return i < 0 || i >= shown.size() || !(latinLetter(shown.at(i)) || latinDigit(shown.at(i)));
+    };
+    for (const QSet<QString>* values : {&m_values, &twins})
+        for (const QString& v : *values) {
+            if (v.size() < length || !distinctive(v))
+                continue;
+            for (qsizetype at = shown.indexOf(v); at >= 0; at = shown.indexOf(v, at + 1))
+                if (at <= from && at + v.size() >= from + length && edge(at - 1) && edge(at + v.size()))
+                    return true;
+        }
+    return false;
+}
+
+bool RecordWords::shownColumn(const QString& table, const QString& column)
+{
+    static const QSet<std::pair<QString, QString>> hidden{{u"sync_queues"_s, u"payload"_s},
+        {u"sync_queues"_s, u"last_error"_s}, {u"sync_client_state"_s, u"value"_s}};
+    return !hidden.contains({table, column}) && !statusLikeKey(column);
+}
+
+std::pair<QString, QString> RecordWords::twinColumns(const QString& table)
+{
+    static const QHash<QString, std::pair<QString, QString>> twins{{u"accounts"_s, {u"name"_s, u"name_bn"_s}},
+        {u"departments"_s, {u"name"_s, u"name_bn"_s}}, {u"employees"_s, {u"full_name"_s, u"full_name_bn"_s}},
+        {u"products"_s, {u"name"_s, u"name_bn"_s}}, {u"categories"_s, {u"name"_s, u"name_bn"_s}}};
+    return twins.value(table);
+}
+
+bool RecordWords::twinAnswer(const QString& path)
+{
+    static const QRegularExpression named(u"/(accounting/accounts|hr/departments|products|categories)(/|\\?|$)"_s);
+    return named.match(path).hasMatch();
 }
 
 bool RecordWords::hasWordStartingWith(const QString& start) const
@@ -185,6 +252,8 @@ void RecordWords::addTwins(const QString& name, const QString& nameBn)
         m_twinsEn.insert(w.toCaseFolded());
     for (const QString& w : scriptWords(nameBn))
         m_twinsBn.insert(w.toCaseFolded());
+    keepValue(m_valuesEn, name);
+    keepValue(m_valuesBn, nameBn);
 }
 
 namespace {
@@ -232,13 +301,19 @@ QString wrongWord(const QString& text, bool english, const RecordWords& records,
     if (!english)
         if (const QRegularExpressionMatch m = latinDate.match(words); m.hasMatch())
             return m.captured(1);
+    qsizetype at = 0;
     for (const QString& w : scriptWords(words)) {
+        at = words.indexOf(w, at);
+        const qsizetype from = at;
+        at += w.size();
         // In Bengali a figure in Latin digits is as wrong as a Latin word.
         const bool latinDigits = w.at(0) >= u'0' && w.at(0) <= u'9';
         const bool wrong = english ? bengali(w.at(0)) : ((latinLetter(w.at(0)) && w.size() >= 2) || latinDigits);
         // A lone letter may be a record's initial (the avatar of a user's name).
         const bool initial = text.trimmed() == w && w.size() == 1 && records.hasWordStartingWith(w);
-        if (!wrong || records.containsOn(w, english) || typed.contains(w) || initial || allowedFolded.contains(w.toCaseFolded()))
+        // Digits are the record's only where the record's value is shown whole.
+        const bool record = latinDigits ? records.recordDigits(words, from, w.size(), english) : records.containsOn(w, english);
+        if (!wrong || record || typed.contains(w) || initial || allowedFolded.contains(w.toCaseFolded()))
             continue;
         return w;
     }
@@ -412,6 +487,13 @@ QQuickItem* labelOf(QQuickItem* item)
 {
     if (!item || !item->isVisible())
         return nullptr;
+    // An icon label's box holds its icon too: its text is its own text item.
+    if (item->inherits("QQuickIconLabel") && writtenLabel(item)) {
+        for (QQuickItem* child : item->childItems())
+            if (child->isVisible() && child->inherits("QQuickText") && writtenLabel(child))
+                return child;
+        return item;
+    }
     if (writtenLabel(item))
         return item;
     for (QQuickItem* child : item->childItems())
@@ -476,14 +558,27 @@ DrawnContrast drawnContrast(const QImage& picture, const QRect& button, const QR
     out.ground = QColor::fromRgb(most);
     out.text = out.ground;
     const QRect textBox = label & box;
+    std::vector<std::pair<double, QRgb>> ratios;
+    ratios.reserve(size_t(std::max(0, textBox.width() * textBox.height())));
+    QHash<QRgb, double> known;
     for (int y = textBox.top(); y <= textBox.bottom(); ++y)
         for (int x = textBox.left(); x <= textBox.right(); ++x) {
-            const QColor c = QColor::fromRgb(picture.pixel(x, y));
-            if (const double r = contrastRatio(c, out.ground); r > out.ratio) {
-                out.ratio = r;
-                out.text = c;
-            }
+            const QRgb p = picture.pixel(x, y);
+            auto it = known.find(p);
+            if (it == known.end())
+                it = known.insert(p, contrastRatio(QColor::fromRgb(p), out.ground));
+            ratios.emplace_back(it.value(), p);
         }
+    if (ratios.empty())
+        return out;
+    // The text's colour is what a share of its box is drawn in: a glyph's strokes cover
+    // a tenth or more of a tight text box, their full-colour cores some of that, while a
+    // stray pixel or an anti-aliased edge is a few.
+    const size_t share = std::min(ratios.size(), std::max<size_t>(3, ratios.size() / 50));
+    std::nth_element(ratios.begin(), ratios.begin() + qsizetype(share - 1), ratios.end(),
+        [](const auto& a, const auto& b) { return a.first > b.first; });
+    out.ratio = ratios[share - 1].first;
+    out.text = QColor::fromRgb(ratios[share - 1].second);
     return out;
 }
 

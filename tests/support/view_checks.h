@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <utility>
+
 class QImage;
 class QQuickItem;
 
@@ -36,12 +38,29 @@ public:
         return m_words.contains(f) || (english ? m_twinsEn : m_twinsBn).contains(f);
     }
     bool hasWordStartingWith(const QString& start) const;
+    // Whether the Latin digits at [from, from + length) of a shown text are a record's:
+    // the whole text is a record's value (a phone number, a code, a typed name), or the
+    // digits lie inside a whole record value the text holds that is more than a short
+    // run of digits ("INV-Q00901 · ৳১২০"). Digits that merely match part of some record
+    // are the program's.
+    bool recordDigits(const QString& text, qsizetype from, qsizetype length, bool english) const;
     qsizetype size() const { return m_words.size(); }
     static bool statusLikeKey(const QString& key);
+    // Whether a local table's text column holds what screens show as record text: the
+    // outbox's payloads and errors and the sync client's own state never are.
+    static bool shownColumn(const QString& table, const QString& column);
+    // A local table's name column and its Bengali twin, or none: records a screen names
+    // in the page's language where they have a name in it.
+    static std::pair<QString, QString> twinColumns(const QString& table);
+    // Whether a server answer's records are named in the page's language (their "name"
+    // and "nameBn" are twins).
+    static bool twinAnswer(const QString& path);
 
 private:
     QSet<QString> m_words;
     QSet<QString> m_twinsEn, m_twinsBn;
+    // Whole values holding Latin digits, case-folded and trimmed; twins on their side.
+    QSet<QString> m_values, m_valuesEn, m_valuesBn;
 };
 
 // The words of a text: runs of Bengali script (letters, signs, digits), runs of Latin
@@ -89,8 +108,10 @@ QStringList unboundedFields(QQuickItem* root);
 
 // The colours a button says it has are not always what is drawn (a renderer may leave
 // the style's raised fill out), so a button is judged in a picture of the window: its
-// ground is the colour most of its box is drawn in, its text the pixel of the label's box
-// that stands out most from that ground.
+// ground is the colour most of its box is drawn in, its text the colour of the label's
+// text box that stands out most from that ground over a share of its pixels (a glyph's
+// strokes, not one stray or anti-aliased pixel). The label box is the text's own, an
+// icon beside it left out.
 struct DrawnContrast {
     QColor text;
     QColor ground;
