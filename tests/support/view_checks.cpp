@@ -13,7 +13,6 @@
 #include <QTextDocument>
 
 #include <algorithm>
-#include <vector>
 #include <utility>
 
 using namespace Qt::Literals::StringLiterals;
@@ -167,12 +166,13 @@ bool RecordWords::recordDigits(const QString& text, qsizetype from, qsizetype le
         return true;
     // A short run of digits alone ("5", "2026") is a figure like any other inside a
     // line; a longer one (a phone or account number) or a value with letters or marks
-    // (a code, a product's name) is the record's where the line holds it whole.
+    // (a code, a product's name) is the record's where the line holds it whole, no
+    // digit running on past it ("v" + the version is the version).
     const auto distinctive = [](const QString& v) {
         return v.size() >= 7 || !std::all_of(v.begin(), v.end(), latinDigit);
     };
     const auto edge = [&](qsizetype i) {
-        return i < 0 || i >= shown.size() || !(latinLetter(shown.at(i)) || latinDigit(shown.at(i)));
+        return i < 0 || i >= shown.size() || !latinDigit(shown.at(i));
     };
     for (const QSet<QString>* values : {&m_values, &twins})
         for (const QString& v : *values) {
@@ -294,6 +294,9 @@ QString wrongWord(const QString& text, bool english, const RecordWords& records,
     static const QRegularExpression address(u"[^\\s@]+@[^\\s@]+\\.[^\\s@]+"_s);
     QString words = text;
     words.replace(address, u" "_s);
+    // A paper size ("A4") and a function key ("F9") are named so in Bengali too.
+    static const QRegularExpression paper(u"(?<![A-Za-z0-9])([AB][3-6]|F[1-9]|F1[0-2])(?![A-Za-z0-9])"_s);
+    words.replace(paper, u" "_s);
     // A day is written by the program, whatever form the record's day came in: on a
     // Bengali page a date in Latin digits ("2026-12-18") is a fault even where the
     // server sent those very digits.
@@ -558,27 +561,21 @@ DrawnContrast drawnContrast(const QImage& picture, const QRect& button, const QR
     out.ground = QColor::fromRgb(most);
     out.text = out.ground;
     const QRect textBox = label & box;
-    std::vector<std::pair<double, QRgb>> ratios;
-    ratios.reserve(size_t(std::max(0, textBox.width() * textBox.height())));
-    QHash<QRgb, double> known;
+    QHash<QRgb, int> inText;
     for (int y = textBox.top(); y <= textBox.bottom(); ++y)
-        for (int x = textBox.left(); x <= textBox.right(); ++x) {
-            const QRgb p = picture.pixel(x, y);
-            auto it = known.find(p);
-            if (it == known.end())
-                it = known.insert(p, contrastRatio(QColor::fromRgb(p), out.ground));
-            ratios.emplace_back(it.value(), p);
-        }
-    if (ratios.empty())
-        return out;
-    // The text's colour is what a share of its box is drawn in: a glyph's strokes cover
-    // a tenth or more of a tight text box, their full-colour cores some of that, while a
-    // stray pixel or an anti-aliased edge is a few.
-    const size_t share = std::min(ratios.size(), std::max<size_t>(3, ratios.size() / 50));
-    std::nth_element(ratios.begin(), ratios.begin() + qsizetype(share - 1), ratios.end(),
-        [](const auto& a, const auto& b) { return a.first > b.first; });
-    out.ratio = ratios[share - 1].first;
-    out.text = QColor::fromRgb(ratios[share - 1].second);
+        for (int x = textBox.left(); x <= textBox.right(); ++x)
+            ++inText[picture.pixel(x, y)];
+    // The text's colour is one its box is drawn in over a share of its pixels (a glyph's
+    // full-colour strokes); a stray pixel or the blends of an anti-aliased edge, each a
+    // colour of its own few pixels, say nothing of how the text reads.
+    // (A short word's cores in a wide box are few: a dozen pixels are a share anyway.)
+    const int share = std::clamp(int(qint64(std::max(0, textBox.width())) * std::max(0, textBox.height()) / 200), 3, 12);
+    for (auto it = inText.cbegin(); it != inText.cend(); ++it)
+        if (it.value() >= share)
+            if (const double r = contrastRatio(QColor::fromRgb(it.key()), out.ground); r > out.ratio) {
+                out.ratio = r;
+                out.text = QColor::fromRgb(it.key());
+            }
     return out;
 }
 
