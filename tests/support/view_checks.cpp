@@ -13,6 +13,7 @@
 #include <QTextDocument>
 
 #include <algorithm>
+#include <vector>
 #include <utility>
 
 using namespace Qt::Literals::StringLiterals;
@@ -137,6 +138,27 @@ void RecordWords::addText(const QString& text)
 {
     for (const QString& w : scriptWords(text))
         m_words.insert(w.toCaseFolded());
+}
+
+bool RecordWords::shownColumn(const QString& table, const QString& column)
+{
+    static const QSet<std::pair<QString, QString>> hidden{{u"sync_queues"_s, u"payload"_s},
+        {u"sync_queues"_s, u"last_error"_s}, {u"sync_client_state"_s, u"value"_s}};
+    return !hidden.contains({table, column}) && !statusLikeKey(column);
+}
+
+std::pair<QString, QString> RecordWords::twinColumns(const QString& table)
+{
+    static const QHash<QString, std::pair<QString, QString>> twins{{u"accounts"_s, {u"name"_s, u"name_bn"_s}},
+        {u"departments"_s, {u"name"_s, u"name_bn"_s}}, {u"employees"_s, {u"full_name"_s, u"full_name_bn"_s}},
+        {u"products"_s, {u"name"_s, u"name_bn"_s}}, {u"categories"_s, {u"name"_s, u"name_bn"_s}}};
+    return twins.value(table);
+}
+
+bool RecordWords::twinAnswer(const QString& path)
+{
+    static const QRegularExpression named(u"/(accounting/accounts|hr/departments|products|categories)(/|\\?|$)"_s);
+    return named.match(path).hasMatch();
 }
 
 bool RecordWords::hasWordStartingWith(const QString& start) const
@@ -412,6 +434,13 @@ QQuickItem* labelOf(QQuickItem* item)
 {
     if (!item || !item->isVisible())
         return nullptr;
+    // An icon label's box holds its icon too: its text is its own text item.
+    if (item->inherits("QQuickIconLabel") && writtenLabel(item)) {
+        for (QQuickItem* child : item->childItems())
+            if (child->isVisible() && child->inherits("QQuickText") && writtenLabel(child))
+                return child;
+        return item;
+    }
     if (writtenLabel(item))
         return item;
     for (QQuickItem* child : item->childItems())
@@ -476,14 +505,29 @@ DrawnContrast drawnContrast(const QImage& picture, const QRect& button, const QR
     out.ground = QColor::fromRgb(most);
     out.text = out.ground;
     const QRect textBox = label & box;
+    QHash<QRgb, int> inText;
     for (int y = textBox.top(); y <= textBox.bottom(); ++y)
-        for (int x = textBox.left(); x <= textBox.right(); ++x) {
-            const QColor c = QColor::fromRgb(picture.pixel(x, y));
-            if (const double r = contrastRatio(c, out.ground); r > out.ratio) {
-                out.ratio = r;
-                out.text = c;
-            }
+        for (int x = textBox.left(); x <= textBox.right(); ++x)
+            ++inText[picture.pixel(x, y)];
+    // The text's colour is the one that stands out from the ground over a share of its
+    // box (a glyph's strokes), not one stray or anti-aliased pixel: the colours are taken
+    // from the most different down until they hold that many pixels. A short word's cores
+    // in a wide box are few, so a dozen pixels are a share anyway.
+    const int share = std::clamp(int(qint64(std::max(0, textBox.width())) * std::max(0, textBox.height()) / 200), 3, 12);
+    std::vector<std::pair<double, QRgb>> colours;
+    colours.reserve(size_t(inText.size()));
+    for (auto it = inText.cbegin(); it != inText.cend(); ++it)
+        colours.emplace_back(contrastRatio(QColor::fromRgb(it.key()), out.ground), it.key());
+    std::sort(colours.begin(), colours.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    int held = 0;
+    for (const auto& [ratio, colour] : colours) {
+        held += inText.value(colour);
+        if (held >= share) {
+            out.ratio = std::max(1.0, ratio);
+            out.text = QColor::fromRgb(colour);
+            break;
         }
+    }
     return out;
 }
 

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <utility>
+
 class QImage;
 class QQuickItem;
 
@@ -38,6 +40,15 @@ public:
     bool hasWordStartingWith(const QString& start) const;
     qsizetype size() const { return m_words.size(); }
     static bool statusLikeKey(const QString& key);
+    // Whether a local table's text column holds what screens show as record text: the
+    // outbox's payloads and errors and the sync client's own state never are.
+    static bool shownColumn(const QString& table, const QString& column);
+    // A local table's name column and its Bengali twin, or none: records a screen names
+    // in the page's language where they have a name in it.
+    static std::pair<QString, QString> twinColumns(const QString& table);
+    // Whether a server answer's records are named in the page's language (their "name"
+    // and "nameBn" are twins).
+    static bool twinAnswer(const QString& path);
 
 private:
     QSet<QString> m_words;
@@ -89,8 +100,10 @@ QStringList unboundedFields(QQuickItem* root);
 
 // The colours a button says it has are not always what is drawn (a renderer may leave
 // the style's raised fill out), so a button is judged in a picture of the window: its
-// ground is the colour most of its box is drawn in, its text the pixel of the label's box
-// that stands out most from that ground.
+// ground is the colour most of its box is drawn in, its text the colour of the label's
+// text box that stands out most from that ground over a share of its pixels (a glyph's
+// strokes, not one stray or anti-aliased pixel). The label box is the text's own, an
+// icon beside it left out.
 struct DrawnContrast {
     QColor text;
     QColor ground;

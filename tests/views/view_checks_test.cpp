@@ -5,6 +5,7 @@
 #include "support/test_platform.h"
 #include "support/view_checks.h"
 
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QQmlComponent>
@@ -130,6 +131,39 @@ TEST(LanguageCheck, TwinNamesCountOnlyOnTheirOwnLanguagesPages)
             << QString::fromUtf16(c.text).toStdString() << " on " << QString::fromUtf16(c.lang).toStdString();
 }
 
+// What the walk takes from the local database and the server as record text: the outbox's
+// payloads (JSON keys and all), its errors and the sync client's state are never shown as
+// a record; products and categories, like accounts, are named in the page's language.
+TEST(LanguageCheck, RecordSourcesLeaveOutTheOutboxAndPairProductNames)
+{
+    EXPECT_FALSE(RecordWords::shownColumn(u"sync_queues"_s, u"payload"_s));
+    EXPECT_FALSE(RecordWords::shownColumn(u"sync_queues"_s, u"last_error"_s));
+    EXPECT_FALSE(RecordWords::shownColumn(u"sync_client_state"_s, u"value"_s));
+    EXPECT_FALSE(RecordWords::shownColumn(u"sync_queues"_s, u"entity_type"_s));
+    EXPECT_TRUE(RecordWords::shownColumn(u"customers"_s, u"name"_s));
+    for (const char16_t* table : {u"products", u"categories", u"accounts", u"departments"})
+        EXPECT_EQ(RecordWords::twinColumns(QString::fromUtf16(table)), std::pair(u"name"_s, u"name_bn"_s))
+            << QString::fromUtf16(table).toStdString();
+    EXPECT_EQ(RecordWords::twinColumns(u"customers"_s), std::pair(QString(), QString()));
+    EXPECT_TRUE(RecordWords::twinAnswer(u"/api/v1/products?page=1"_s));
+    EXPECT_TRUE(RecordWords::twinAnswer(u"/api/v1/inventory/categories"_s));
+    EXPECT_TRUE(RecordWords::twinAnswer(u"/api/v1/accounting/accounts/12"_s));
+    EXPECT_FALSE(RecordWords::twinAnswer(u"/api/v1/sales/orders"_s));
+
+    // A product's name in English on a Bengali page that has its Bengali name is the
+    // wrong language, its digits too; on the English page it is the record's own.
+    RecordWords records;
+    records.addJson(QJsonArray{QJsonObject{{u"name"_s, u"Mustard oil 5L"_s}, {u"nameBn"_s, u"সরিষার তেল ৫ লি"_s}},
+                        QJsonObject{{u"name"_s, u"Soap 100g"_s}, {u"nameBn"_s, QJsonValue()}}},
+        {}, RecordWords::twinAnswer(u"/api/v1/products"_s));
+    EXPECT_EQ(textFaults({u"Mustard oil 5L"_s}, u"bn"_s, records, {}).size(), 1);
+    EXPECT_EQ(textFaults({u"5L"_s}, u"bn"_s, records, {}).size(), 1);
+    EXPECT_EQ(textFaults({u"সরিষার তেল ৫ লি"_s}, u"bn"_s, records, {}), QStringList());
+    EXPECT_EQ(textFaults({u"Mustard oil 5L"_s}, u"en"_s, records, {}), QStringList());
+    EXPECT_EQ(textFaults({u"সরিষার তেল ৫ লি"_s}, u"en"_s, records, {}).size(), 1);
+    EXPECT_EQ(textFaults({u"Soap 100g"_s}, u"bn"_s, records, {}), QStringList());
+}
+
 // A field named like a code holds a code to translate; a service job's item type is
 // written by the desk, so it is the record's own word.
 TEST(LanguageCheck, CodeFieldsAreNoRecordWordsButFreeTextIs)
@@ -153,6 +187,39 @@ TEST(LanguageCheck, FindsPrintedRowsInTheOtherScript)
     EXPECT_EQ(textFaults({u"মোট"_s, u"1,230.00"_s}, u"bn"_s, records, {}).size(), 1);
     EXPECT_EQ(textFaults({u"Total"_s, u"1,230.00"_s, u"Cash"_s}, u"en"_s, records, {}), QStringList());
     EXPECT_EQ(textFaults({u"নগদ"_s}, u"en"_s, records, {}).size(), 1);
+}
+
+// A label is judged by its text's own colour: a share of its box drawn apart from the
+// ground, not one stray or anti-aliased pixel, nor an icon beside the text.
+TEST(ContrastCheck, JudgesTheTextsStrokesNotOnePixel)
+{
+    const QRect button(0, 0, 60, 24);
+    const QRect label(10, 6, 40, 12);
+    const auto picture = [&](int strokes, QRgb ink, QRgb edge = qRgb(255, 255, 255)) {
+        QImage p(button.size(), QImage::Format_RGB32);
+        p.fill(qRgb(255, 255, 255));
+        int n = 0;
+        for (int y = label.top(); y <= label.bottom(); ++y)
+            for (int x = label.left(); x <= label.right(); ++x, ++n)
+                if (n % 10 == 0 && n / 10 < strokes)
+                    p.setPixel(x, y, ink);
+        // An icon's pixel or an anti-aliased edge at the label's corner.
+        p.setPixel(label.left(), label.bottom(), edge);
+        p.setPixel(label.right(), label.bottom(), edge);
+        return p;
+    };
+    const struct {
+        const char* name;
+        QImage picture;
+        bool readable;
+    } cases[] = {
+        {"DarkText", picture(48, qRgb(0, 0, 0)), true},
+        {"WhiteOnWhiteWithAStrayDarkPixel", picture(48, qRgb(255, 255, 255), qRgb(0, 0, 0)), false},
+        {"PaleTextWithAnIconPixel", picture(48, qRgb(235, 235, 235), qRgb(20, 20, 20)), false},
+        {"ThinDarkText", picture(16, qRgb(30, 30, 30)), true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(drawnContrast(c.picture, button, label).ratio >= 3.0, c.readable) << c.name;
 }
 
 struct ClipCase {

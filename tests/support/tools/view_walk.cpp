@@ -558,10 +558,10 @@ int main(int argc, char** argv)
         if (out.contentType.find("json") != std::string::npos && !out.body.empty()) {
             const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(out.body));
             QMutexLocker lock(&unknownMutex);
-            // Accounts and departments are named in the page's language (their name and
-            // Bengali name are twins); other records keep the field their screen names.
-            const bool nameTwins = r.rawPath.find("/accounting/accounts") != std::string::npos
-                || r.rawPath.find("/hr/departments") != std::string::npos;
+            // Accounts, departments, products and categories are named in the page's
+            // language (their name and Bengali name are twins); other records keep the
+            // field their screen names.
+            const bool nameTwins = RecordWords::twinAnswer(QString::fromStdString(r.rawPath));
             served.addJson(doc.isArray() ? QJsonValue(doc.array()) : QJsonValue(doc.object()), {}, nameTwins);
         }
         if (out.status == 404) {
@@ -732,25 +732,23 @@ int main(int argc, char** argv)
                 QStringList columns;
                 for (const SqlRow& col : c.query(u"PRAGMA table_info(\"%1\")"_s.arg(table)))
                     if (col.value(u"type"_s).toString().contains(u"TEXT"_s, Qt::CaseInsensitive)
-                        && !RecordWords::statusLikeKey(col.value(u"name"_s).toString()))
+                        && RecordWords::shownColumn(table, col.value(u"name"_s).toString()))
                         columns << u"\""_s + col.value(u"name"_s).toString() + u'"';
                 if (columns.isEmpty())
                     continue;
                 // A name and its Bengali twin: each is a record word on its own
                 // language's pages only (these screens name them in the page's language).
-                static const QHash<QString, std::pair<QString, QString>> twins{
-                    {u"accounts"_s, {u"name"_s, u"name_bn"_s}}, {u"departments"_s, {u"name"_s, u"name_bn"_s}},
-                    {u"employees"_s, {u"full_name"_s, u"full_name_bn"_s}}};
-                const auto twin = twins.constFind(table);
+                const auto twin = RecordWords::twinColumns(table);
+                const bool twins = columns.contains(u'"' + twin.first + u'"') && columns.contains(u'"' + twin.second + u'"');
                 for (const SqlRow& row : c.query(u"SELECT %1 FROM \"%2\""_s.arg(columns.join(u", "_s), table))) {
                     for (const QString& col : columns) {
                         const QString name = col.mid(1, col.size() - 2);
-                        if (twin != twins.cend() && (name == twin->first || name == twin->second))
+                        if (twins && (name == twin.first || name == twin.second))
                             continue;
                         records.addText(row.value(name).toString());
                     }
-                    if (twin != twins.cend())
-                        records.addTwins(row.value(twin->first).toString(), row.value(twin->second).toString());
+                    if (twins)
+                        records.addTwins(row.value(twin.first).toString(), row.value(twin.second).toString());
                 }
             }
         }));

@@ -243,7 +243,7 @@ void ProductListController::onCategories()
     m_categoryLabels.clear();
     const CategoryTree::Index index = CategoryTree::indexById(list);
     for (const ProductCategory& c : list) {
-        const QString crumb = CategoryTree::breadcrumb(c, u"bn"_s, index);
+        const QString crumb = CategoryTree::breadcrumb(c, Localization::instance().language(), index);
         m_categoryItems.append(QVariantMap{{u"id"_s, c.id}, {u"label"_s, crumb}, {u"name"_s, c.name}});
         m_categoryLabels.insert(c.id, {CategoryTree::categoryLabel(c, Localization::instance().language()), crumb});
     }

@@ -1,6 +1,7 @@
 #include "features/inventory/providers/taxonomy_controller.h"
 
 #include "core/access/access_control_provider.h"
+#include "core/l10n/localization.h"
 #include "core/utils/typed_number.h"
 #include "features/inventory/data/category_tree.h"
 #include "features/inventory/data/product_online_repository.h"
@@ -52,8 +53,10 @@ QVariantList TaxonomyController::categories() const
     QVariantList out;
     const QList<ProductCategory> list = CatalogueProviders::categoriesOf(m_catValue);
     const CategoryTree::Index index = CategoryTree::indexById(list);
+    // Named in the page's language, where the category has a name in it.
+    const QString language = Localization::instance().language();
     for (const ProductCategory& c : list)
-        out.append(QVariantMap{{u"id"_s, c.id}, {u"name"_s, c.name}, {u"label"_s, CategoryTree::breadcrumb(c, u"bn"_s, index)}});
+        out.append(QVariantMap{{u"id"_s, c.id}, {u"name"_s, c.name}, {u"label"_s, CategoryTree::breadcrumb(c, language, index)}});
     return out;
 }
 

@@ -8,6 +8,7 @@
 #include "core/database/scope_ticket.h"
 #include "core/database/statement.h"
 #include "core/l10n/localization.h"
+#include "core/l10n/page_name.h"
 #include "core/network/api_client.h"
 #include "core/network/api_error.h"
 #include "core/utils/fmt.h"
@@ -91,7 +92,7 @@ QVariantList MenuSetupController::dishes() const
         const bool unsynced = d.remoteId.isEmpty();
         const MenuMeta meta = unsynced ? MenuMeta() : m_meta->value(d.remoteId);
         const bool saving = m_saving.contains(d.id);
-        out << QVariantMap {{u"id"_s, d.id}, {u"name"_s, d.nameBn.isEmpty() ? d.name : d.nameBn},
+        out << QVariantMap {{u"id"_s, d.id}, {u"name"_s, pageName(d.name, d.nameBn)},
                             {u"price"_s, d.salePrice}, {u"unsynced"_s, unsynced}, {u"available"_s, meta.available},
                             {u"isVeg"_s, meta.isVeg}, {u"prepTime"_s, meta.prepTime.value_or(QString())},
                             {u"hasPrepTime"_s, meta.prepTime.has_value()}, {u"saving"_s, saving},

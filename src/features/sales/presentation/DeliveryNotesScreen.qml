@@ -160,7 +160,7 @@ Page {
                                     : cell.column === 1 ? (cell.row.date || "")
                                     : cell.column === 2 ? (cell.row.orderNumber || "")
                                     : cell.column === 3 ? (cell.row.customer || "")
-                                    : cell.column === 4 ? (cell.row.itemCount || "") : (cell.row.totalQty || "")
+                                    : cell.column === 4 ? Fmt.localiseDigits(cell.row.itemCount || "") : Fmt.localiseDigits(cell.row.totalQty || "")
                                 horizontalAlignment: cell.column >= 4 ? Text.AlignRight : Text.AlignLeft
                                 font.family: cell.column === 0 || cell.column === 2 ? "monospace" : Qt.application.font.family
                                 font.pixelSize: cell.column === 0 || cell.column === 2 ? AppTheme.smallSize : AppTheme.bodySize

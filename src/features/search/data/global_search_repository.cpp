@@ -254,8 +254,9 @@ SearchGroup GlobalSearchRepository::searchRecords(DbConnection& c, SearchKind ki
             h.subtitle = searchText(r.value(u"phone"_s));
         } else if (kind == SearchKind::product) {
             h.title = r.value(u"name"_s).toString();
+            h.titleBn = r.value(u"name_bn"_s).toString();
             QStringList parts;
-            for (const char* col : {"name_bn", "sku", "barcode"}) {
+            for (const char* col : {"sku", "barcode"}) {
                 const QString v = r.value(QString::fromLatin1(col)).toString();
                 if (!v.isEmpty())
                     parts << v;

@@ -25,6 +25,8 @@ std::optional<SearchKind> searchKindFromName(const QString& name);
 struct SearchHit {
     SearchKind kind = SearchKind::menu;
     QString title;
+    // Products: the Bengali name beside the title, the hit being named in the page's language.
+    QString titleBn;
     std::optional<QString> subtitle;
     qint64 recordId = 0; // the contact (also for payments), product, invoice or purchase
     // Contact kinds and payments: the party's contacts row (id, remoteId, contactType,

@@ -3,6 +3,7 @@
 #include "core/access/access_control_provider.h"
 #include "core/database/database_provider.h"
 #include "core/l10n/localization.h"
+#include "core/l10n/page_name.h"
 #include "core/navigation/menu_registry.h"
 #include "core/utils/fmt.h"
 #include "features/search/data/global_search_repository.h"
@@ -56,7 +57,7 @@ QVariantMap searchHitVariant(const SearchHit& h, const QString& lang)
         m.insert(u"icon"_s, h.entry->icon.isEmpty() ? u"apps"_s : h.entry->icon);
         m.insert(u"menuId"_s, h.entry->id);
     } else {
-        m.insert(u"title"_s, h.title);
+        m.insert(u"title"_s, h.kind == SearchKind::product ? pageName(h.title, h.titleBn) : h.title);
         m.insert(u"icon"_s, QString::fromLatin1(searchIconOf(h.kind)));
         if (h.subtitle && !h.subtitle->isEmpty())
             sub << *h.subtitle;
