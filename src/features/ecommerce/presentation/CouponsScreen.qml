@@ -104,10 +104,10 @@ Page {
             TextField { maximumLength: TextLimits.code; font.pixelSize: AppTheme.fieldSize; id: code; objectName: "couponCode"; Layout.columnSpan: 2; Layout.fillWidth: true; placeholderText: qsTr("ui_ecommerce.coupons.code"); font.capitalization: Font.AllUppercase }
             ComboBox { id: type; Layout.fillWidth: true; textRole: "label"; valueRole: "code"
                 model: [{code: "percent", label: qsTr("ui_ecommerce.enum.coupon_type.percent")}, {code: "fixed", label: qsTr("ui_ecommerce.enum.coupon_type.fixed")}] }
-            TextField { maximumLength: TextLimits.number; font.pixelSize: AppTheme.fieldSize; id: value; objectName: "couponValue"; Layout.fillWidth: true; placeholderText: qsTr("ui_ecommerce.coupons.value"); onTextEdited: text = ctl.filtered(text, "decimal") }
-            TextField { maximumLength: TextLimits.number; font.pixelSize: AppTheme.fieldSize; id: minOrder; Layout.fillWidth: true; placeholderText: qsTr("ui_ecommerce.coupons.min_order"); onTextEdited: text = ctl.filtered(text, "decimal") }
-            TextField { maximumLength: TextLimits.number; font.pixelSize: AppTheme.fieldSize; id: maxDiscount; Layout.fillWidth: true; placeholderText: qsTr("ui_ecommerce.coupons.max_discount"); onTextEdited: text = ctl.filtered(text, "decimal") }
-            TextField { maximumLength: TextLimits.number; font.pixelSize: AppTheme.fieldSize; id: usageLimit; Layout.fillWidth: true; placeholderText: qsTr("ui_ecommerce.coupons.usage_limit"); onTextEdited: text = ctl.filtered(text, "digits") }
+            TextField { maximumLength: TextLimits.number; font.pixelSize: AppTheme.fieldSize; id: value; objectName: "couponValue"; Layout.fillWidth: true; placeholderText: qsTr("ui_ecommerce.coupons.value"); onTextEdited: text = ctl.filtered(text, "decimal"); onTextChanged: Fmt.showTypedDigits(value) }
+            TextField { maximumLength: TextLimits.number; font.pixelSize: AppTheme.fieldSize; id: minOrder; Layout.fillWidth: true; placeholderText: qsTr("ui_ecommerce.coupons.min_order"); onTextEdited: text = ctl.filtered(text, "decimal"); onTextChanged: Fmt.showTypedDigits(minOrder) }
+            TextField { maximumLength: TextLimits.number; font.pixelSize: AppTheme.fieldSize; id: maxDiscount; Layout.fillWidth: true; placeholderText: qsTr("ui_ecommerce.coupons.max_discount"); onTextEdited: text = ctl.filtered(text, "decimal"); onTextChanged: Fmt.showTypedDigits(maxDiscount) }
+            TextField { maximumLength: TextLimits.number; font.pixelSize: AppTheme.fieldSize; id: usageLimit; Layout.fillWidth: true; placeholderText: qsTr("ui_ecommerce.coupons.usage_limit"); onTextEdited: text = ctl.filtered(text, "digits"); onTextChanged: Fmt.showTypedDigits(usageLimit) }
             RowLayout {
                 Layout.fillWidth: true
                 spacing: 0

@@ -130,8 +130,8 @@ Page {
             TextField { maximumLength: TextLimits.code; font.pixelSize: AppTheme.fieldSize; id: barcode; Layout.fillWidth: true; placeholderText: qsTr("auto.barcode") }
             RowLayout {
                 Layout.fillWidth: true
-                TextField { maximumLength: TextLimits.number; font.pixelSize: AppTheme.fieldSize; id: sale; Layout.fillWidth: true; placeholderText: qsTr("ui_ecommerce.variants.sale_price"); onTextEdited: text = ctl.filtered(text, "decimal") }
-                TextField { maximumLength: TextLimits.number; font.pixelSize: AppTheme.fieldSize; id: cost; Layout.fillWidth: true; placeholderText: qsTr("ui_ecommerce.variants.cost_price"); onTextEdited: text = ctl.filtered(text, "decimal") }
+                TextField { maximumLength: TextLimits.number; font.pixelSize: AppTheme.fieldSize; id: sale; Layout.fillWidth: true; placeholderText: qsTr("ui_ecommerce.variants.sale_price"); onTextEdited: text = ctl.filtered(text, "decimal"); onTextChanged: Fmt.showTypedDigits(sale) }
+                TextField { maximumLength: TextLimits.number; font.pixelSize: AppTheme.fieldSize; id: cost; Layout.fillWidth: true; placeholderText: qsTr("ui_ecommerce.variants.cost_price"); onTextEdited: text = ctl.filtered(text, "decimal"); onTextChanged: Fmt.showTypedDigits(cost) }
             }
             Text { text: qsTr("ui_ecommerce.variants.attributes"); color: AppColors.mutedForeground; font.pixelSize: AppTheme.captionSize }
             LayoutRepeater {
@@ -176,7 +176,7 @@ Page {
                 RadioButton { id: add; text: qsTr("ui_ecommerce.variants.mode_add"); checked: true }
                 RadioButton { text: qsTr("ui_ecommerce.variants.mode_set") }
             }
-            TextField { maximumLength: TextLimits.number; font.pixelSize: AppTheme.fieldSize; id: quantity; objectName: "stockQuantity"; Layout.fillWidth: true; placeholderText: qsTr("auto.quantity"); onTextEdited: text = ctl.filtered(text, add.checked ? "signed" : "decimal") }
+            TextField { maximumLength: TextLimits.number; font.pixelSize: AppTheme.fieldSize; id: quantity; objectName: "stockQuantity"; Layout.fillWidth: true; placeholderText: qsTr("auto.quantity"); onTextEdited: text = ctl.filtered(text, add.checked ? "signed" : "decimal"); onTextChanged: Fmt.showTypedDigits(quantity) }
             Text { textFormat: Text.PlainText; Layout.fillWidth: true; wrapMode: Text.Wrap; text: add.checked ? qsTr("ui_ecommerce.variants.mode_add_help") : qsTr("ui_ecommerce.variants.mode_set_help"); color: AppColors.mutedForeground; font.pixelSize: AppTheme.captionSize }
         }
         footer: DialogButtonBox {

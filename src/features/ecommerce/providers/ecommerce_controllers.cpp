@@ -5,6 +5,7 @@
 #include "core/database/database_provider.h"
 #include "core/l10n/localization.h"
 #include "core/sync/status/stuck_reason.h"
+#include "core/utils/fmt.h"
 #include "core/utils/typed_number.h"
 #include "features/ecommerce/data/ecommerce_repositories.h"
 #include "features/inventory/data/product_repository.h"
@@ -993,7 +994,8 @@ QCoro::Task<void> BrandsController::saveAsync(qint64 brandId, QVariantMap form)
     const QString logo = form.value(u"logoUrl"_s).toString().trimmed();
     in.logoUrl = logo.isEmpty() ? std::nullopt : std::optional<QString>(logo);
     bool ok = false;
-    const qint64 sort = form.value(u"sortOrder"_s).toString().trimmed().toLongLong(&ok);
+    // The box shows the page's digits; the order is kept as a number.
+    const qint64 sort = Fmt::latinDigits(form.value(u"sortOrder"_s).toString().trimmed()).toLongLong(&ok);
     in.sortOrder = ok ? sort : 0;
     in.isOnline = form.value(u"isOnline"_s).toBool();
     in.isFeatured = form.value(u"isFeatured"_s).toBool();

@@ -1,0 +1,149 @@
+// The store's screens in a real window, for the figures only the views write: on a
+// Bengali page a form's number boxes show the page's digits when the form is filled
+// from a record and while they are typed into, and the reviews' average rating is
+// written in them too; an English page keeps Latin digits. What the boxes hand the
+// controllers is read by the shared number reader, so a Bengali figure saves the same.
+#include "core/access/session_profile_store.h"
+#include "features/sales/process_database_env.h"
+#include "support/language_scope.h"
+#include "support/qml_harness.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+namespace ecommerce_views_test {
+
+using namespace test;
+
+class StoreViews : public ProcessDatabaseTest {
+protected:
+    void SetUp() override
+    {
+        ProcessDatabaseTest::SetUp();
+        SessionProfile p;
+        p.fetchedAt = QDateTime::currentDateTimeUtc();
+        p.permissions = {u"ecommerce.store.manage"_s, u"ecommerce.product.publish"_s, u"inventory.product.edit"_s,
+            u"inventory.stock.adjust"_s};
+        wait(SessionProfileStore::save(p));
+    }
+    void TearDown() override
+    {
+        root.reset();
+        window.reset();
+        engine.reset();
+        SessionProfileStore::resetForTests();
+        ProcessDatabaseTest::TearDown();
+    }
+    void show(const QString& type)
+    {
+        root.reset();
+        window.reset();
+        engine = makeEngine();
+        QObject::connect(engine.get(), &QQmlEngine::warnings, engine.get(), [this](const QList<QQmlError>& list) {
+            for (const auto& e : list)
+                problems << e.toString();
+        });
+        window = std::make_unique<QQuickWindow>();
+        QQmlComponent component(engine.get(), moduleQmlFile(type), QQmlComponent::PreferSynchronous);
+        root.reset(component.create());
+        ASSERT_TRUE(root) << component.errorString().toStdString();
+        auto* item = qobject_cast<QQuickItem*>(root.get());
+        item->setParentItem(window->contentItem());
+        item->setSize({1200, 800});
+        window->resize(1200, 800);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        spinFor(100);
+    }
+    // Every item in the window's visual tree (a sheet's content hangs in its overlay).
+    std::vector<QQuickItem*> items() const
+    {
+        std::vector<QQuickItem*> out;
+        std::vector<QQuickItem*> todo{window->contentItem()};
+        while (!todo.empty()) {
+            QQuickItem* item = todo.back();
+            todo.pop_back();
+            out.push_back(item);
+            for (QQuickItem* child : item->childItems())
+                todo.push_back(child);
+        }
+        return out;
+    }
+    // The visible texts and field texts of the window.
+    QStringList shownTexts() const
+    {
+        QStringList out;
+        for (QQuickItem* item : items())
+            if ((item->inherits("QQuickText") || item->inherits("QQuickTextInput")) && item->isVisible())
+                out << item->property("text").toString();
+        return out;
+    }
+    QQuickItem* namedItem(const QString& name) const
+    {
+        for (QQuickItem* item : items())
+            if (item->objectName() == name)
+                return item;
+        return nullptr;
+    }
+    void openSheet(const QString& sheet, const QVariantMap& record)
+    {
+        QObject* s = root->findChild<QObject*>(sheet);
+        ASSERT_NE(s, nullptr) << sheet.toStdString();
+        ASSERT_TRUE(QMetaObject::invokeMethod(s, "openFor", Q_ARG(QVariant, QVariant(record))));
+        spinFor(100);
+    }
+
+    std::unique_ptr<QQmlEngine> engine;
+    std::unique_ptr<QQuickWindow> window;
+    std::unique_ptr<QObject> root;
+    QStringList problems;
+};
+
+TEST_F(StoreViews, FiguresShowThePagesDigitsFilledTypedAndAveraged)
+{
+    sql(u"INSERT INTO product_reviews (remote_id, customer_name, rating, status) VALUES "
+        u"('rev-1', 'Farhan', 5, 'approved'), ('rev-2', 'Mitu', 4, 'approved')"_s);
+    struct Case {
+        const char* lang;
+        const char* coupon;  // the coupon's value as the form is filled
+        const char* price;   // a variant's sale price as its editor is filled
+        const char* charge;  // a delivery charge as typed
+        const char* rating;  // the approved reviews' average
+    };
+    for (const Case& c : {Case{"bn", "৫০", "৩৫০", "১২০", "৪.৫"}, Case{"en", "50", "350", "120", "4.5"}}) {
+        SCOPED_TRACE(c.lang);
+        LanguageScope language(QString::fromLatin1(c.lang));
+
+        show(u"CouponsScreen"_s);
+        openSheet(u"couponForm"_s, {{u"code"_s, u"EID50"_s}, {u"type"_s, u"fixed"_s}, {u"valueText"_s, u"50"_s}});
+        ASSERT_NE(namedItem(u"couponValue"_s), nullptr);
+        EXPECT_EQ(namedItem(u"couponValue"_s)->property("text").toString(), QString::fromUtf8(c.coupon));
+
+        show(u"StoreVariantsScreen"_s);
+        openSheet(u"variantEditor"_s, {{u"sku"_s, u"TEA-1"_s}, {u"salePrice"_s, u"350"_s}});
+        EXPECT_TRUE(shownTexts().contains(QString::fromUtf8(c.price))) << shownTexts().join(u" | "_s).toStdString();
+
+        show(u"StoreSettingsScreen"_s);
+        QQuickItem* charge = nullptr;
+        ASSERT_TRUE(spinUntil([&] { return (charge = namedItem(u"areaCharge"_s)) != nullptr; }));
+        charge->forceActiveFocus();
+        typeText(window.get(), u"120"_s);
+        spinFor(20);
+        EXPECT_EQ(charge->property("text").toString(), QString::fromUtf8(c.charge));
+
+        show(u"ReviewsScreen"_s);
+        ASSERT_TRUE(spinUntil([&] { return shownTexts().contains(QString::fromUtf8(c.rating)); }))
+            << shownTexts().join(u" | "_s).toStdString();
+    }
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
+}
+
+} // namespace ecommerce_views_test
+} // namespace brovan
