@@ -94,7 +94,8 @@ std::optional<ScriptedResponse> SyncStandIn::handleAi(const RecordedRequest& req
                 QJsonObject{{u"matchedId"_s, expenseAccount.value(u"id"_s)},
                     {u"candidates"_s, QJsonArray{QJsonObject{{u"id"_s, expenseAccount.value(u"id"_s)},
                                           {u"code"_s, expenseAccount.value(u"code"_s)},
-                                          {u"name"_s, expenseAccount.value(u"name"_s)}}}}});
+                                          {u"name"_s, expenseAccount.value(u"name"_s)},
+                                          {u"nameBn"_s, expenseAccount.value(u"nameBn"_s)}}}}});
             answer = {{u"intent"_s, u"expense"_s}, {u"confidence"_s, u"high"_s},
                 {u"draft"_s, QJsonObject{{u"totalAmount"_s, amount}, {u"paymentMethod"_s, u"cash"_s},
                                  {u"categoryText"_s, u"দোকান ভাড়া"_s}, {u"items"_s, QJsonArray{}}}},

@@ -171,6 +171,29 @@ TEST_F(QuickEntryTest, CardStartsFromTheDraftAndShowsWhatItSends)
     EXPECT_EQ(card.totalText(), tx(u"auto.total_amount"_s, {{u"amount"_s, u"420"_s}}));
 }
 
+// An expense card names its category in the page's language and digits: the account's
+// Bengali name and code on a Bengali page, its name and Latin code on an English one; one
+// without a Bengali name keeps the name it has. The id chosen is the same either way.
+TEST_F(QuickEntryTest, TheCategoryIsNamedInThePagesLanguageAndDigits)
+{
+    const ParseEntryResult r = ParseEntryResult::fromJson(parsed(R"({"intent":"expense","confidence":"high",
+        "draft":{"totalAmount":500,"paymentMethod":"cash","items":[]},
+        "resolution":{"categoryAccount":{"matchedId":"a1","candidates":[
+            {"id":"a1","code":"5000","name":"Expenses","nameBn":"খরচ"},{"id":"a2","code":"5100","name":"Rent"}]}}})"));
+    EntryCardController card(r);
+    EXPECT_EQ(card.categoryAccountId(), u"a1"_s);
+    const auto labels = [&] {
+        QStringList out;
+        for (const QVariant& o : card.categoryOptions())
+            out << o.toMap().value(u"label"_s).toString();
+        return out;
+    };
+    EXPECT_EQ(labels(), (QStringList{u"Expenses (5000)"_s, u"Rent (5100)"_s}));
+    test::LanguageScope bn{u"bn"_s};
+    EXPECT_EQ(labels(), (QStringList{u"খরচ (৫০০০)"_s, u"Rent (৫১০০)"_s}));
+    EXPECT_EQ(card.categoryOptions().at(0).toMap().value(u"value"_s).toString(), u"a1"_s);
+}
+
 TEST_F(QuickEntryTest, InsightListsInEveryEnvelope)
 {
     const QJsonArray two{QJsonObject{{u"name"_s, u"a"_s}}, 5, QJsonObject{{u"name"_s, u"b"_s}}};

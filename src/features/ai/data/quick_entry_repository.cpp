@@ -142,7 +142,7 @@ EntryResolution EntryResolution::fromJson(const QJsonObject& o)
     r.matchedCategoryAccountId = qerTextOf(category, u"matchedId"_s);
     for (const QJsonObject& a : qerObjectsOf(category.value(u"candidates"_s), u"candidates"_s))
         r.categoryCandidates.append({qerTextOf(a, u"id"_s).value_or(QString()), qerTextOf(a, u"code"_s).value_or(QString()),
-            qerTextOf(a, u"name"_s).value_or(QString())});
+            qerTextOf(a, u"name"_s).value_or(QString()), qerTextOf(a, u"nameBn"_s).value_or(QString())});
     r.defaultPaymentAccountId = qerTextOf(o, u"defaultPaymentAccountId"_s);
     const QJsonObject byMethod =
         JsonRead::objectOrEmpty(o.value(u"paymentAccountIdByMethod"_s), u"paymentAccountIdByMethod"_s);

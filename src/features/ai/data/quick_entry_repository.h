@@ -69,6 +69,8 @@ struct AccountCandidate {
     QString id;
     QString code;
     QString name;
+    // The account's Bengali name where the answer carries one: only shown, never sent.
+    QString nameBn;
 };
 struct OpenInvoice {
     QString id;

@@ -5,6 +5,7 @@
 #include "core/database/generated/system.g.h"
 #include "core/database/live_list_model.h"
 #include "core/l10n/localization.h"
+#include "core/l10n/page_name.h"
 #include "core/sync/status/sync_controller.h"
 #include "core/sync/sync_provider.h"
 #include "core/utils/fmt.h"
@@ -226,7 +227,7 @@ QVariantList EntryCardController::categoryOptions() const
 {
     QVariantList out;
     for (const AccountCandidate& a : d->resolution.categoryCandidates)
-        out.append(qecOption(a.id, a.name + u" ("_s + a.code + u")"_s));
+        out.append(qecOption(a.id, pageName(a.name, a.nameBn) + u" ("_s + Fmt::localiseDigits(a.code) + u")"_s));
     return out;
 }
 
