@@ -38,7 +38,7 @@ DesktopSheet {
         if (t.length === 0)
             return qsTr("restaurant.void.error_empty")
         if (t.length > 200)
-            return I18n.fill(qsTr("restaurant.void.error_too_long"), { max: "200" })
+            return I18n.fill(qsTr("restaurant.void.error_too_long"), { max: Fmt.localiseDigits("200") })
         return ""
     }
     function submit() {
@@ -99,7 +99,7 @@ DesktopSheet {
             Layout.fillWidth: true
             visible: sheet.otherPicked
             horizontalAlignment: Text.AlignRight
-            text: otherField.text.length + "/200"
+            text: Fmt.localiseDigits(otherField.text.length + "/200")
             font.pixelSize: AppTheme.smallSize
             color: AppColors.mutedForeground
         }
