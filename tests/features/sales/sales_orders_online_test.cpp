@@ -324,6 +324,50 @@ TEST_F(SalesOrdersOnlineTest, ADeliveryFieldScrolledAwayAndBackShowsWhatIsSent)
     EXPECT_EQ(sent[29].toObject(), obj(R"({"salesOrderItemId":"l30","quantity":5})"));
 }
 
+// A delivery line's ordered and remaining quantities are written in the page's digits:
+// Bengali on a Bengali page, Latin on an English one; the box holds what is left.
+TEST_F(SalesOrdersOnlineTest, ADeliveryLinesQuantitiesShowThePagesDigits)
+{
+    standIn.seedRecord("/sales/orders", "so-q",
+        QJsonObject{{u"orderNumber"_s, u"SO-Q"_s}, {u"status"_s, u"confirmed"_s}, {u"contactId"_s, u"cus-1"_s},
+            {u"items"_s, QJsonArray{QJsonObject{{u"id"_s, u"l1"_s}, {u"description"_s, u"Rice"_s}, {u"quantity"_s, 20},
+                             {u"deliveredQuantity"_s, 15.5}, {u"unitPrice"_s, 10}}}}});
+    const SalesOrderModel order = wait(repo().fetchOrder(u"so-q"_s));
+    for (const auto& [lang, ordered, remaining] :
+        {std::tuple{u"bn"_s, u"২০"_s, u"৪.৫০০০"_s}, std::tuple{u"en"_s, u"20"_s, u"4.5000"_s}}) {
+        SCOPED_TRACE(lang.toStdString());
+        const LanguageScope scope(lang);
+        auto engine = makeEngine();
+        auto window = makeProgramWindow(*engine);
+        window->resize(1000, 900);
+        QmlLoad load = loadQml(*engine, moduleQmlFile(u"CreateDeliveryNoteDialog"_s), {{u"order"_s, QVariant::fromValue(order)}});
+        ASSERT_TRUE(load.ok()) << qPrintable(load.problems.join(u'\n'));
+        QObject* dialog = load.object.get();
+        dialog->setProperty("parent", QVariant::fromValue(window->contentItem()));
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        QMetaObject::invokeMethod(dialog, "open");
+        ASSERT_TRUE(spinUntil([&] { return dialog->property("opened").toBool(); }));
+        auto* content = dialog->property("contentItem").value<QQuickItem*>();
+        ASSERT_NE(content, nullptr);
+        QStringList texts;
+        std::vector<QQuickItem*> todo{content};
+        while (!todo.empty()) {
+            QQuickItem* item = todo.back();
+            todo.pop_back();
+            if (item->inherits("QQuickText") && item->isVisible())
+                texts << item->property("text").toString();
+            for (QQuickItem* child : item->childItems())
+                todo.push_back(child);
+        }
+        EXPECT_TRUE(texts.contains(ordered)) << texts.join(u" | "_s).toStdString();
+        EXPECT_TRUE(texts.contains(remaining)) << texts.join(u" | "_s).toStdString();
+        QQuickItem* box = findItemNamed(content, u"qty_l1"_s);
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->property("text").toString(), remaining);
+    }
+}
+
 // The pills of the orders and notes take every colour role from the theme in force.
 TEST_F(SalesOrdersOnlineTest, OrderPillColoursFollowTheTheme)
 {

@@ -116,7 +116,7 @@ AppDialog {
                         Layout.fillWidth: true
                         Layout.preferredWidth: 2
                         horizontalAlignment: Text.AlignRight
-                        text: modelData.ordered
+                        text: Fmt.localiseDigits(modelData.ordered)
                         font.pixelSize: AppTheme.bodySize
                         color: AppColors.foreground
                     }
@@ -125,7 +125,7 @@ AppDialog {
                         Layout.fillWidth: true
                         Layout.preferredWidth: 2
                         horizontalAlignment: Text.AlignRight
-                        text: modelData.remaining
+                        text: Fmt.localiseDigits(modelData.remaining)
                         font.pixelSize: AppTheme.bodySize
                         color: AppColors.foreground
                     }
