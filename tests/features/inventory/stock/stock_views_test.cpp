@@ -199,4 +199,41 @@ TEST_F(StockViews, AnOpeningQuantityShowsThePagesDigits)
     EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
 }
 
+
+// On a Bengali page an adjustment's quantity shows in Bengali digits as it is typed,
+// Latin or Bengali keys alike; the quantity kept is the same number.
+TEST_F(StockViews, AnAdjustmentQuantityShowsThePagesDigits)
+{
+    Localization::instance().setLanguage(u"bn"_s);
+    const qint64 soap = product(u"Soap"_s, u"srv-s"_s, 2);
+    grantOnly({u"inventory.stock.adjust"_s});
+    {
+        CreateStockAdjustmentController lines;
+        lines.addProduct({{u"id"_s, soap}, {u"name"_s, u"Soap"_s}, {u"currentStock"_s, 2}});
+    }
+    show(u"CreateStockAdjustmentScreen"_s);
+    const auto box = [&]() -> QQuickItem* {
+        for (QQuickItem* item : items())
+            if (item->inherits("QQuickTextField") && item->isVisible()
+                && item->property("inputMethodHints").toInt() == int(Qt::ImhFormattedNumbersOnly))
+                return item;
+        return nullptr;
+    };
+    ASSERT_TRUE(spinUntil([&] { return box() != nullptr; }));
+    for (const QString& keys : {u"12"_s, u"১২"_s}) {
+        SCOPED_TRACE(keys.toStdString());
+        box()->forceActiveFocus();
+        QMetaObject::invokeMethod(box(), "selectAll");
+        typeText(window.get(), keys);
+        spinFor(50);
+        ASSERT_NE(box(), nullptr);
+        EXPECT_EQ(box()->property("text").toString(), u"১২"_s);
+        const auto items = StockAdjustmentNotifier::instance().items();
+        ASSERT_EQ(items.size(), 1u);
+        EXPECT_DOUBLE_EQ(items.front().qty, 12);
+    }
+    Localization::instance().setLanguage(u"en"_s);
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
+}
+
 } } // namespace brovan::test::stock_views_test
