@@ -1394,23 +1394,6 @@ TEST_F(PosTest, ARecallBeforeTheProductsAreReadLosesNoLine)
     EXPECT_EQ(ctl.heldCount(), 0);
 }
 
-// A held sale's line says when it was held in the page's digits, as every other time.
-TEST_F(PosTest, AHeldSalesTimeIsWrittenInThePagesDigits)
-{
-    const qint64 tea = productRow(u"Tea"_s, 100);
-    FastBillingController ctl;
-    ASSERT_TRUE(spinUntil([&] { return !ctl.loading() && ctl.grid()->rowCount() == 1; }));
-    ctl.addProduct(tea);
-    platform->clock->set(QDateTime(QDate(2026, 12, 16), QTime(11, 39)));
-    ctl.hold();
-    ASSERT_EQ(ctl.heldSales().size(), 1);
-    for (const auto& [lang, time] : {std::pair{u"bn"_s, u"১১:৩৯"_s}, std::pair{u"en"_s, u"11:39"_s}}) {
-        LanguageScope language(lang);
-        const QString subtitle = ctl.heldSales().at(0).toMap().value(u"subtitle"_s).toString();
-        EXPECT_TRUE(subtitle.contains(time)) << subtitle.toStdString();
-    }
-}
-
 TEST_F(PosTest, HeldCartsComeBackByLocalIdsPerScopeAndABadStoreIsReported)
 {
     const qint64 tea = productRow(u"Tea"_s, 100);

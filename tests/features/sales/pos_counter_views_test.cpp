@@ -21,6 +21,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+#include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -303,6 +304,41 @@ TEST_F(PosViewsTest, ACheckoutRunningElsewhereLeavesNeitherPayNorTheHeldSales)
     QCoreApplication::processEvents();
     EXPECT_TRUE(item(u"heldButton"_s)->isEnabled());
     EXPECT_TRUE(spinUntil([&] { return item(u"payButton"_s)->isEnabled(); })); // the products loaded
+}
+
+// The held sales list says when each was held in the page's digits, as every other time
+// (Latin on an English page).
+TEST_F(PosViewsTest, AHeldSalesTimeIsWrittenInThePagesDigits)
+{
+    QQuickItem* counter = open(u"DesktopFastBillingScreen"_s);
+    ASSERT_NE(counter, nullptr);
+    auto* ctl = counter->findChild<FastBillingController*>();
+    ASSERT_NE(ctl, nullptr);
+    cartProvider().addProduct(product(1, u"Tea"_s, 500));
+    platform->clock->set(QDateTime(QDate(2026, 12, 16), QTime(11, 39)));
+    ctl->hold();
+    ASSERT_EQ(ctl->heldCount(), 1);
+    for (const auto& [lang, time] : {std::pair{u"bn"_s, u"১১:৩৯"_s}, std::pair{u"en"_s, u"11:39"_s}}) {
+        SCOPED_TRACE(lang.toStdString());
+        LanguageScope language(lang);
+        QMetaObject::invokeMethod(counter, "showHeldSales");
+        QObject* dialog = nullptr;
+        ASSERT_TRUE(spinUntil([&] { return (dialog = counter->findChild<QObject*>(u"heldSalesDialog"_s)) != nullptr; }));
+        QStringList texts;
+        std::vector<QQuickItem*> todo{window->contentItem()};
+        while (!todo.empty()) {
+            QQuickItem* at = todo.back();
+            todo.pop_back();
+            if (at->inherits("QQuickText") && at->isVisible())
+                texts << at->property("text").toString();
+            for (QQuickItem* child : at->childItems())
+                todo.push_back(child);
+        }
+        EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [&](const QString& t) { return t.contains(time); }))
+            << texts.join(u" | "_s).toStdString();
+        QMetaObject::invokeMethod(dialog, "close");
+        ASSERT_TRUE(spinUntil([&] { return counter->findChild<QObject*>(u"heldSalesDialog"_s) == nullptr; }));
+    }
 }
 
 TEST_F(PosViewsTest, AHeldSalesStoreThatCannotBeReadOpensNoList)

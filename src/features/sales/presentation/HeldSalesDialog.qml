@@ -68,7 +68,9 @@ AppDialog {
                         Text {
                             textFormat: Text.PlainText
                             Layout.fillWidth: true
-                            text: heldRow.modelData.subtitle
+                            // Its figures (count, amount, the time held) are the program's:
+                            // written in the page's digits, the time too.
+                            text: Fmt.localiseDigits(heldRow.modelData.subtitle)
                             elide: Text.ElideRight
                             font.pixelSize: AppTheme.smallSize
                             color: AppColors.mutedForeground

@@ -382,7 +382,7 @@ QVariantList FastBillingController::heldSales()
             {u"title"_s, c.customerName ? *c.customerName : t(u"auto.walk_in"_s)},
             {u"subtitle"_s, t(u"ui_sales.held_cart_summary"_s,
                                 {{u"count"_s, qint64(c.items.size())}, {u"amount"_s, Fmt::money(c.itemsTotal())},
-                                    {u"time"_s, Fmt::localiseDigits(BusinessDay::wallTime(c.createdAt).time().toString(u"HH:mm"_s))}})},
+                                    {u"time"_s, BusinessDay::wallTime(c.createdAt).time().toString(u"HH:mm"_s)}})},
             {u"inDoubt"_s, MoneyWrites::inDoubt(CounterCheckout::parkedSaleKey(c.key))}});
     refreshHeldCount();
     return out;
