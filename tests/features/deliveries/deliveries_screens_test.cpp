@@ -10,6 +10,7 @@
 #include "features/deliveries/providers/distribution_controllers.h"
 #include "features/deliveries/providers/local_records_controllers.h"
 #include "features/deliveries/providers/todo_controllers.h"
+#include "support/latin_figures.h"
 #include "support/qml_harness.h"
 
 #include <QQmlEngine>
@@ -272,6 +273,30 @@ TEST_F(DeliveriesScreensTest, TodoBoardSplitsByStateAndNamesOnlyActiveEmployees)
     EXPECT_TRUE(wait(board.toggleAsync(rina.value(u"id"_s).toLongLong(), true)));
     ASSERT_TRUE(test::spinUntil([&] { return board.completed().size() == 1; }));
     EXPECT_EQ(value(u"SELECT COUNT(*) FROM sync_queues"_s).toInt(), 0);
+}
+
+// On a Bengali page the board's column counts are in Bengali digits.
+TEST_F(DeliveriesScreensTest, TodoBoardCountsAreInThePageDigits)
+{
+    const QString before = Localization::instance().language();
+    Localization::instance().setLanguage(u"bn"_s);
+    wait(TodoService::forCurrentDatabase().createTodo(u"Count stock"_s, u"x"_s, u"low"_s, std::nullopt));
+    auto engine = test::makeEngine();
+    auto window = test::makeProgramWindow(*engine);
+    test::QmlLoad load = test::loadQml(*engine, test::moduleQmlFile(u"TodoListScreen"_s));
+    ASSERT_TRUE(load.ok()) << load.problems.join(u'\n').toStdString();
+    auto* page = qobject_cast<QQuickItem*>(load.object.get());
+    ASSERT_TRUE(page);
+    page->setParentItem(window->contentItem());
+    page->setSize({1000, 700});
+    window->resize(1000, 700);
+    window->show();
+    ASSERT_TRUE(test::spinUntil([&] { return test::findVisibleItem(page, u"pendingColumn"_s) != nullptr; }));
+    test::spinFor(50);
+    const QStringList latin = test::latinFigures(page);
+    EXPECT_TRUE(latin.isEmpty()) << latin.join(u'\n').toStdString();
+    load.object.reset();
+    Localization::instance().setLanguage(before);
 }
 
 TEST_F(DeliveriesScreensTest, DealerScreensCollectTheExactBalanceAndDeliverOnce)

@@ -148,6 +148,32 @@ TEST_F(SamityReferenceScreens, CreatesEachKindAndTheCentreWaitsForABranchTheServ
 
 // A figure that is no number (or no whole number, or below 0) is refused under its own
 // field and nothing is written: never saved as 0 (or 12) without a word.
+TEST_F(SamityReferenceScreens, SchemeRowsShowTheirFiguresInThePageDigits)
+{
+    Localization::instance().setLanguage(u"bn"_s);
+    SamityReferenceController ctl;
+    ctl.setSection(u"savingsScheme"_s);
+    ready(ctl, 0);
+    ASSERT_TRUE(wait(ctl.createSavingsSchemeAsync({{u"name"_s, u"DPS 5"_s}, {u"schemeType"_s, u"dps"_s},
+        {u"interestRate"_s, u"6"_s}, {u"interestInterval"_s, u"maturity"_s}, {u"minBalance"_s, u""_s}, {u"termMonths"_s, u"12"_s}})));
+    ready(ctl, 1);
+    EXPECT_EQ(row(ctl, 0).value(u"rate"_s).toString(), u"৬.০% "_s + tr(u"ui_samity.enum.interest_interval.maturity"_s));
+    EXPECT_EQ(row(ctl, 0).value(u"term"_s).toString(), u"১২"_s);
+    // The name is the record's own text and keeps its digits.
+    EXPECT_EQ(row(ctl, 0).value(u"name"_s).toString(), u"DPS 5"_s);
+    EXPECT_EQ(real(u"SELECT interest_rate FROM samity_savings_schemes"_s), 6.0);
+
+    ctl.setSection(u"loanScheme"_s);
+    ASSERT_TRUE(wait(ctl.createLoanSchemeAsync({{u"name"_s, u"General"_s}, {u"interestMethod"_s, u"reducing"_s},
+        {u"interestRate"_s, u"12.5"_s}, {u"installmentType"_s, u"weekly"_s}, {u"defaultTerm"_s, u"46"_s},
+        {u"serviceCharge"_s, QString()}, {u"gracePeriods"_s, QString()}})));
+    ready(ctl, 1);
+    EXPECT_EQ(row(ctl, 0).value(u"rate"_s).toString(), u"১২.৫%"_s);
+    EXPECT_EQ(row(ctl, 0).value(u"defaultTerm"_s).toString(), u"৪৬"_s);
+    EXPECT_EQ(value(u"SELECT default_term FROM samity_loan_schemes"_s).toInt(), 46);
+    Localization::instance().setLanguage(u"en"_s);
+}
+
 TEST_F(SamityReferenceScreens, FiguresThatAreNoNumbersAreRefusedUnderTheirFields)
 {
     SamityReferenceController ctl;

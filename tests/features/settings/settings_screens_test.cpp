@@ -4,8 +4,10 @@
 // sees the read-only note and finds every save control disabled.
 #include "settings_test_env.h"
 
+#include "core/l10n/localization.h"
 #include "core/navigation/menu_registry.h"
 #include "core/utils/fmt.h"
+#include "support/latin_figures.h"
 #include "support/qml_harness.h"
 
 #include <QQmlEngine>
@@ -111,6 +113,35 @@ TEST_F(SettingsScreensTest, AViewOnlyProfileOpensEveryPageReadOnlyWithItsSaveDis
     for (const char* m : {"PATCH", "POST", "PUT"})
         EXPECT_TRUE(server.requestsTo(m, "/api/settings").empty()) << m;
     EXPECT_TRUE(queue().empty());
+}
+
+// A Bengali page shows every figure it writes in Bengali digits: the reward rows and
+// their lines, the reminder's days and the month choice.
+TEST_F(SettingsScreensTest, BengaliPagesShowTheirFiguresInBengaliDigits)
+{
+    standIn.setSettings(QJsonObject{{u"rewardPointsEnabled"_s, true}, {u"rewardEarnAmount"_s, 100}, {u"rewardEarnPoints"_s, 1},
+        {u"rewardRedeemPoints"_s, 100}, {u"rewardRedeemAmount"_s, 10}, {u"rewardMinimumRedeemPoints"_s, 50},
+        {u"rewardMaxRedeemPercent"_s, 20}, {u"rewardExpiryDays"_s, 365}, {u"whatsappOverdueDays"_s, 7},
+        {u"fiscalYearStartMonth"_s, 7}});
+    const QString language = Localization::instance().language();
+    Localization::instance().setLanguage(u"bn"_s);
+    struct Page {
+        const char* type;
+        const char* shown; // an item there once the document is in
+    };
+    const Page pages[] = {{"LoyaltySettingsScreen", "rewardEarnAmount"}, {"NotificationsSettingsScreen", nullptr},
+        {"DesktopRegionalSettingsScreen", "fiscalYearStartMonth"}};
+    for (const Page& p : pages) {
+        QQuickItem* page = open(test::moduleQmlFile(QString::fromLatin1(p.type)));
+        ASSERT_TRUE(page) << p.type;
+        ASSERT_TRUE(test::spinUntil([&] { return !page->property("loading").toBool(); })) << p.type;
+        if (p.shown)
+            ASSERT_TRUE(test::spinUntil([&] { return test::findVisibleItem(page, QString::fromLatin1(p.shown)) != nullptr; })) << p.type;
+        test::spinFor(50);
+        const QStringList latin = test::latinFigures(page);
+        EXPECT_TRUE(latin.isEmpty()) << p.type << ": " << latin.join(u'\n').toStdString();
+    }
+    Localization::instance().setLanguage(language);
 }
 
 } } // namespace brovan::settings_screens_test

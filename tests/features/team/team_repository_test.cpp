@@ -6,10 +6,16 @@
 #include "core/network/api_error.h"
 #include "features/team/data/team_repository.h"
 #include "features/team/providers/team_controllers.h"
+#include "support/latin_figures.h"
+#include "support/qml_harness.h"
 #include "support/sync_stand_in.h"
 
 #include <QJsonArray>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QSignalSpy>
+#include <QTest>
 
 using namespace brovan;
 using namespace brovan::test;
@@ -367,6 +373,33 @@ TEST_F(TeamRepositoryTest, NobodyChangesHisOwnRoleOrActiveFlag)
     for (int i = 0; i < 100 && server.count("PATCH", "/api/settings/users/7") == 0; ++i)
         spin(10);
     EXPECT_EQ(server.count("PATCH", "/api/settings/users/7"), 1);
+}
+
+// On a Bengali page the roles editor's counts of chosen permissions per group are in
+// Bengali digits.
+TEST_F(TeamRepositoryTest, RoleEditorCountsAreInThePageDigits)
+{
+    const QString before = Localization::instance().language();
+    Localization::instance().setLanguage(u"bn"_s);
+    auto engine = test::makeEngine();
+    auto window = test::makeProgramWindow(*engine);
+    test::QmlLoad load = test::loadQml(*engine, test::moduleQmlFile(u"DesktopRolesScreen"_s));
+    ASSERT_TRUE(load.ok()) << load.problems.join(u'\n').toStdString();
+    auto* page = qobject_cast<QQuickItem*>(load.object.get());
+    ASSERT_TRUE(page);
+    page->setParentItem(window->contentItem());
+    page->setSize({1280, 800});
+    window->resize(1280, 800);
+    window->show();
+    auto* ctl = page->findChild<TeamRolesController*>();
+    ASSERT_TRUE(ctl);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ctl->property("roles").toList().size() == 2; }, 5000));
+    page->setProperty("selectedId", u"role/cash"_s);
+    QTest::qWait(100);
+    const QStringList latin = test::latinFigures(page);
+    EXPECT_TRUE(latin.isEmpty()) << latin.join(u'\n').toStdString();
+    load.object.reset();
+    Localization::instance().setLanguage(before);
 }
 
 } // namespace team_repository_test

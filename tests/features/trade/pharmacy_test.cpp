@@ -5,7 +5,12 @@
 #include "features/pharmacy/data/pharmacy_repository.h"
 #include "features/pharmacy/providers/pharmacy_controllers.h"
 #include "platform/platform.h"
+#include "support/latin_figures.h"
+#include "support/qml_harness.h"
 #include "support/scoped_time_zone.h"
+
+#include <QQmlEngine>
+#include <QQuickItem>
 
 #include <cstdlib>
 #include <ctime>
@@ -393,6 +398,34 @@ TEST_F(PharmacyTest, ExpiryScreenTilesOfBengaliBatchesAreTheWholeRowsTiles)
             EXPECT_TRUE(tile.value(u"stockLine"_s).toString().contains(batches[i].number)) << i;
         }
     }
+    Localization::instance().setLanguage(language);
+}
+
+// The batch tile of the hub and the expiry list, on a Bengali page: the stock, the expiry
+// date and its days left in Bengali digits; the batch number is the record's own text.
+TEST_F(PharmacyTest, BatchTileOnABengaliPageShowsItsFiguresInBengaliDigits)
+{
+    const QString language = Localization::instance().language();
+    Localization::instance().setLanguage(u"bn"_s);
+    PharmacyBatch b;
+    b.productName = u"নাপা"_s;
+    b.batchNumber = u"N-1"_s;
+    b.quantity = 40;
+    b.mrp = 12;
+    const QDateTime now = QDateTime::currentDateTime();
+    b.expiryDate = now.addDays(10);
+    const QVariantMap tile = pharmacyBatchTile(b, now);
+    auto engine = test::makeEngine();
+    test::QmlLoad load = test::loadQml(*engine, test::moduleQmlFile(u"PharmacyBatchTile"_s), {{u"batch"_s, tile}});
+    ASSERT_TRUE(load.ok()) << load.problems.join(u'\n').toStdString();
+    auto* item = qobject_cast<QQuickItem*>(load.object.get());
+    ASSERT_TRUE(item);
+    item->setSize({600, 86});
+    test::spinFor(20);
+    const QStringList latin = test::latinFigures(item, {b.batchNumber});
+    EXPECT_TRUE(latin.isEmpty()) << latin.join(u'\n').toStdString();
+    // What is kept for the record stays plain.
+    EXPECT_EQ(tile.value(u"stockLine"_s).toString(), u"ব্যাচ: N-1 - স্টক: 40"_s);
     Localization::instance().setLanguage(language);
 }
 

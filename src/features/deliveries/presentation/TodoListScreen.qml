@@ -37,7 +37,7 @@ Page {
             spacing: 6
             Text {
                 textFormat: Text.PlainText
-                text: column.title + " (" + column.todos.length + ")"
+                text: column.title + " (" + Fmt.count(column.todos.length) + ")"
                 font.pixelSize: AppTheme.bodySize
                 font.bold: true
                 color: AppColors.mutedForeground

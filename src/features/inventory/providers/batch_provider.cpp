@@ -104,7 +104,7 @@ QVariantMap BatchListController::row(int index) const
     return {{u"id"_s, b.id}, {u"batchNumber"_s, b.batchNumber}, {u"productName"_s, b.productName},
         {u"expiryText"_s, b.expiryDate ? Fmt::date(*b.expiryDate) : u"—"_s}, {u"status"_s, status},
         {u"statusLabel"_s, statusLabel(status)}, {u"qtyText"_s, Fmt::qty(b.currentQty)},
-        {u"qtyWhole"_s, QString::number(std::round(b.currentQty), 'f', 0)}, {u"synced"_s, b.isSynced},
+        {u"qtyWhole"_s, Fmt::localiseDigits(QString::number(std::round(b.currentQty), 'f', 0))}, {u"synced"_s, b.isSynced},
         {u"tone"_s, tone(b, now)}, {u"canRecall"_s, b.status != u"recalled"_s},
         {u"canExpire"_s, b.status != u"expired"_s}, {u"canActivate"_s, b.status != u"active"_s}};
 }

@@ -22,7 +22,7 @@ AppCard {
             Layout.fillWidth: true
             spacing: 2
             Text { textFormat: Text.PlainText; Layout.fillWidth: true; text: root.batch.productName || ""; elide: Text.ElideRight; font.bold: true; font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
-            Text { textFormat: Text.PlainText; Layout.fillWidth: true; text: root.batch.stockLine || ""; elide: Text.ElideRight; font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground }
+            Text { textFormat: Text.PlainText; Layout.fillWidth: true; text: root.batch.stockShown || root.batch.stockLine || ""; elide: Text.ElideRight; font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground }
             Text { textFormat: Text.PlainText; objectName: "expiryLine"; Layout.fillWidth: true; text: root.batch.expiryLine || ""; elide: Text.ElideRight; font.pixelSize: AppTheme.captionSize; font.weight: Font.DemiBold; color: root.tone }
         }
         Text { textFormat: Text.PlainText; text: Fmt.money(root.batch.mrp || 0); font.bold: true; font.pixelSize: AppTheme.bodySize; color: AppColors.primary }

@@ -50,9 +50,12 @@ QVariantMap batchTile(const Batch& b, const QDateTime& now)
         suffix = l.t(u"ui_pharmacy.expired"_s);
     else if (days < 30)
         suffix = u" "_s + l.t(u"ui_pharmacy.days_left"_s, {{u"days"_s, Fmt::localiseDigits(QString::number(days))}});
+    const QString stock = QString::number(std::round(b.quantity), 'f', 0);
+    // The batch number is the record's own text and keeps its digits; the stock is shown
+    // in the page's digits (stockShown), stockLine keeps the plain figure.
     return {{u"id"_s, b.id}, {u"productName"_s, b.productName},
-        {u"stockLine"_s, l.t(u"ui_pharmacy.batch_stock"_s,
-                             {{u"batch"_s, b.batchNumber}, {u"stock"_s, QString::number(std::round(b.quantity), 'f', 0)}})},
+        {u"stockLine"_s, l.t(u"ui_pharmacy.batch_stock"_s, {{u"batch"_s, b.batchNumber}, {u"stock"_s, stock}})},
+        {u"stockShown"_s, l.t(u"ui_pharmacy.batch_stock"_s, {{u"batch"_s, b.batchNumber}, {u"stock"_s, Fmt::localiseDigits(stock)}})},
         {u"expiryLine"_s,
             l.t(u"ui_pharmacy.expiry_on"_s, {{u"date"_s, b.expiryDate.isValid() ? Fmt::date(b.expiryDate) : QString()}}) + u" "_s + suffix},
         {u"daysLeft"_s, days}, {u"tone"_s, tone}, {u"mrp"_s, b.mrp}};

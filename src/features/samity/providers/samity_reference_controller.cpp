@@ -39,10 +39,10 @@ QString codeOrPending(const std::optional<QString>& code)
     return present(code).value_or(refText(u"ui_samity.common.code_pending"_s));
 }
 
-// Rates in ASCII digits in both languages, a whole rate with one zero after the point.
+// A rate as shown in a row, in the page's digits: a whole rate with one zero after the point.
 QString plainRate(double rate)
 {
-    return rate == std::floor(rate) ? QString::number(rate, 'f', 1) : QString::number(rate, 'g', 12);
+    return Fmt::localiseDigits(rate == std::floor(rate) ? QString::number(rate, 'f', 1) : QString::number(rate, 'g', 12));
 }
 
 // A typed figure of the scheme forms: blank keeps `blank` (absent for none); anything
@@ -211,7 +211,7 @@ void SamityReferenceController::rebuild()
             for (const SamitySavingsScheme& s : *rows)
                 out << QVariantMap{{u"id"_s, s.id}, {u"name"_s, s.name}, {u"type"_s, samity::samityLabel(u"savings_type"_s, s.schemeType)},
                     {u"rate"_s, sref::plainRate(s.interestRate) + u"% "_s + samity::samityLabel(u"interest_interval"_s, s.interestInterval)},
-                    {u"term"_s, s.termMonths ? QString::number(*s.termMonths) : u"—"_s},
+                    {u"term"_s, s.termMonths ? Fmt::localiseDigits(QString::number(*s.termMonths)) : u"—"_s},
                     {u"minBalance"_s, s.minBalance > 0 ? Fmt::money(s.minBalance) : u"—"_s}, {u"synced"_s, synced(s.isSynced)}};
     } else {
         if (const auto* rows = sref::readyRows<std::vector<SamityLoanScheme>>(d->loanSchemes))
@@ -219,7 +219,7 @@ void SamityReferenceController::rebuild()
                 out << QVariantMap{{u"id"_s, s.id}, {u"name"_s, s.name}, {u"method"_s, samity::samityLabel(u"loan_method"_s, s.interestMethod)},
                     {u"rate"_s, sref::plainRate(s.interestRate) + u"%"_s},
                     {u"installmentType"_s, samity::samityLabel(u"installment_type"_s, s.installmentType)},
-                    {u"defaultTerm"_s, QString::number(s.defaultTerm)}, {u"synced"_s, synced(s.isSynced)}};
+                    {u"defaultTerm"_s, Fmt::localiseDigits(QString::number(s.defaultTerm))}, {u"synced"_s, synced(s.isSynced)}};
     }
     d->rows = out;
     emit changed();

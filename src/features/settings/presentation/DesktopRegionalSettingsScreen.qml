@@ -120,7 +120,7 @@ SettingsShellScaffold {
                 Choice {
                     key: "fiscalYearStartMonth"
                     objectName: "fiscalYearStartMonth"
-                    entries: page.months.map((m, i) => [i + 1, qsTr(m) + " (" + (i + 1) + ")"])
+                    entries: page.months.map((m, i) => [i + 1, qsTr(m) + " (" + Fmt.localiseDigits(String(i + 1)) + ")"])
                 }
             }
         }

@@ -41,14 +41,14 @@ SettingsShellScaffold {
             visible: page.enabledPoints
             label: qsTr("auto.points_per_amount")
             value: SettingsValues.num(page.doc.rewardEarnAmount)
-            subtitle: I18n.fill(qsTr("auto.points_per_amount_suffix"), { points: SettingsValues.wholeText(SettingsValues.num(page.doc.rewardEarnPoints)) })
+            subtitle: I18n.fill(qsTr("auto.points_per_amount_suffix"), { points: Fmt.localiseDigits(SettingsValues.wholeText(SettingsValues.num(page.doc.rewardEarnPoints))) })
             onEdited: (v) => ctl.send({ rewardEarnAmount: v })
         }
         SettingsNumberRow {
             visible: page.enabledPoints
             label: qsTr("auto.points_for_discount")
             value: SettingsValues.num(page.doc.rewardRedeemPoints)
-            subtitle: I18n.fill(qsTr("auto.points_for_discount_suffix"), { amount: SettingsValues.wholeText(SettingsValues.num(page.doc.rewardRedeemAmount)) })
+            subtitle: I18n.fill(qsTr("auto.points_for_discount_suffix"), { amount: Fmt.localiseDigits(SettingsValues.wholeText(SettingsValues.num(page.doc.rewardRedeemAmount))) })
             onEdited: (v) => ctl.send({ rewardRedeemPoints: v })
         }
         Repeater {

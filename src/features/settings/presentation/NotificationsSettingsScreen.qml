@@ -48,7 +48,7 @@ SettingsShellScaffold {
         SettingsToggleRow {
             objectName: "whatsappEnabled"
             label: qsTr("auto.whatsapp_reminder")
-            description: I18n.fill(qsTr("auto.overdue_reminder_subtitle"), { days: page.days })
+            description: I18n.fill(qsTr("auto.overdue_reminder_subtitle"), { days: Fmt.localiseDigits(String(page.days)) })
             value: page.doc.whatsappEnabled === true
             onToggled: (v) => { if (!ctl.saving) ctl.send({ whatsappEnabled: v }) }
         }
@@ -71,7 +71,7 @@ SettingsShellScaffold {
                 anchors.right: parent.right
                 anchors.rightMargin: 8
                 anchors.verticalCenter: parent.verticalCenter
-                text: I18n.fill(qsTr("auto.days_count"), { days: page.days })
+                text: I18n.fill(qsTr("auto.days_count"), { days: Fmt.localiseDigits(String(page.days)) })
                 font.pixelSize: Math.round(13 * AppTheme.textScale)
                 font.bold: true
                 color: AppColors.foreground
@@ -81,7 +81,7 @@ SettingsShellScaffold {
                 anchors.fill: parent
                 hoverEnabled: true
                 cursorShape: Qt.PointingHandCursor
-                onClicked: { daysField.text = page.days; daysDialog.open(); daysField.forceActiveFocus() }
+                onClicked: { daysField.text = Fmt.localiseDigits(String(page.days)); daysDialog.open(); daysField.forceActiveFocus() }
             }
         }
     }

@@ -21,7 +21,7 @@ Rectangle {
     color: area.containsMouse ? Qt.rgba(AppColors.primary.r, AppColors.primary.g, AppColors.primary.b, 0.04) : "transparent"
 
     function open() {
-        field.text = SettingsValues.wholeText(row.value)
+        field.text = Fmt.localiseDigits(SettingsValues.wholeText(row.value))
         dialog.open()
         field.forceActiveFocus()
     }
@@ -73,7 +73,7 @@ Rectangle {
         anchors.right: parent.right
         anchors.rightMargin: 8
         anchors.verticalCenter: parent.verticalCenter
-        text: SettingsValues.wholeText(row.value)
+        text: Fmt.localiseDigits(SettingsValues.wholeText(row.value))
         font.pixelSize: Math.round(14 * AppTheme.textScale)
         font.bold: true
         color: AppColors.foreground

@@ -205,7 +205,7 @@ Page {
                                     onClicked: group.expanded = !group.expanded
                                     contentItem: RowLayout {
                                         Text { textFormat: Text.PlainText; Layout.fillWidth: true; text: group.modelData.labelBn; font.pixelSize: AppTheme.bodySize; font.bold: true; color: AppColors.foreground }
-                                        Text { textFormat: Text.PlainText; text: ctl.countIn(group.modelData.permissions, ed.selected) + "/" + group.modelData.permissions.length; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
+                                        Text { textFormat: Text.PlainText; text: Fmt.localiseDigits(ctl.countIn(group.modelData.permissions, ed.selected) + "/" + group.modelData.permissions.length); font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
                                         Text { textFormat: Text.PlainText; text: group.expanded ? "▾" : "▸"; color: AppColors.mutedForeground }
                                     }
                                 }

@@ -14,6 +14,7 @@
 #include "features/inventory/providers/warehouse_provider.h"
 
 #include <QAbstractItemModelTester>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <atomic>
 #include <memory>
@@ -441,6 +442,26 @@ TEST_F(StockScreensTest, AnActiveBatchPastItsDateReadsExpired)
     EXPECT_TRUE(list.row(0).value(u"canExpire"_s).toBool());
     EXPECT_EQ(list.row(1).value(u"status"_s).toString(), u"active"_s);
     EXPECT_EQ(list.expired(), 1);
+}
+
+// On a Bengali page the batch actions' quantity and the batch form's example number are
+// in Bengali digits; the batch number is the record's own and keeps its digits.
+TEST_F(StockScreensTest, BatchFiguresAndTheFormsExampleAreInThePageDigits)
+{
+    const QString before = Localization::instance().language();
+    Localization::instance().setLanguage(u"bn"_s);
+    const qint64 p = product(u"Napa"_s, u"srv-n"_s, 0);
+    wait(BatchRepository(*database).createBatch(NewBatch{p, u"Napa"_s, u"B-1"_s, {}, {}, 6, 0, {}}));
+    BatchListController list;
+    ASSERT_TRUE(test::spinUntil([&] { return list.count() == 1; }));
+    EXPECT_EQ(list.row(0).value(u"qtyWhole"_s).toString(), u"৬"_s);
+    EXPECT_FALSE(list.row(0).value(u"qtyText"_s).toString().contains(QRegularExpression(u"[0-9]"_s)));
+    EXPECT_EQ(list.row(0).value(u"batchNumber"_s).toString(), u"B-1"_s);
+    EXPECT_EQ(value(u"SELECT current_qty FROM batches"_s).toDouble(), 6.0);
+    const QString hint = Localization::instance().t(u"auto.batch_number_hint"_s);
+    EXPECT_TRUE(hint.contains(u"২০২৫"_s)) << hint.toStdString();
+    EXPECT_FALSE(hint.contains(QRegularExpression(u"[0-9]"_s))) << hint.toStdString();
+    Localization::instance().setLanguage(before);
 }
 
 TEST_F(StockScreensTest, BatchFormChecks)
