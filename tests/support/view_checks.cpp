@@ -165,12 +165,13 @@ bool RecordWords::recordDigits(const QString& text, qsizetype from, qsizetype le
     const QSet<QString>& twins = english ? m_valuesEn : m_valuesBn;
     if (m_values.contains(whole) || twins.contains(whole))
         return true;
-    // A short run of digits alone ("5", "2026") is a figure like any other inside a
-    // line; a longer one (a phone or account number) or a value with letters or marks
-    // (a code, a product's name) is the record's where the line holds it whole, no
-    // digit running on past it ("v" + the version is the version).
+    // A short run of digits alone ("5", "2026", "12000") is a figure like any other
+    // inside a line; a longer one (a cheque, phone or account number: no count, year or
+    // price a screen writes runs to six digits without a separator) or a value with
+    // letters or marks (a code, a product's name) is the record's where the line holds
+    // it whole, no digit running on past it ("v" + the version is the version).
     const auto distinctive = [](const QString& v) {
-        return v.size() >= 7 || !std::all_of(v.begin(), v.end(), latinDigit);
+        return v.size() >= 6 || !std::all_of(v.begin(), v.end(), latinDigit);
     };
     const auto edge = [&](qsizetype i) {
         return i < 0 || i >= shown.size() || !latinDigit(shown.at(i));
