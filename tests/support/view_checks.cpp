@@ -134,10 +134,57 @@ bool RecordWords::statusLikeKey(const QString& key)
     return codes.match(key).hasMatch();
 }
 
+namespace {
+
+bool latinDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+// A value worth keeping whole: one that holds Latin digits.
+void keepValue(QSet<QString>& values, const QString& text)
+{
+    const QString v = text.trimmed();
+    if (!v.isEmpty() && v.size() <= 200 && std::any_of(v.begin(), v.end(), latinDigit))
+        values.insert(v.toCaseFolded());
+}
+
+} // namespace
+
 void RecordWords::addText(const QString& text)
 {
     for (const QString& w : scriptWords(text))
         m_words.insert(w.toCaseFolded());
+    keepValue(m_values, text);
+}
+
+bool RecordWords::recordDigits(const QString& text, qsizetype from, qsizetype length, bool english) const
+{
+    const QString shown = text.toCaseFolded();
+    const QString whole = shown.trimmed();
+    const QSet<QString>& twins = english ? m_valuesEn : m_valuesBn;
+    if (m_values.contains(whole) || twins.contains(whole))
+        return true;
+    // A short run of digits alone ("5", "2026", "12000") is a figure like any other
+    // inside a line; a longer one (a cheque, phone or account number: no count, year or
+    // price a screen writes runs to six digits without a separator) or a value with
+    // letters or marks (a code, a product's name) is the record's where the line holds
+    // it whole, no digit running on past it ("v" + the version is the version).
+    const auto distinctive = [](const QString& v) {
+        return v.size() >= 6 || !std::all_of(v.begin(), v.end(), latinDigit);
+    };
+    const auto edge = [&](qsizetype i) {
+        return i < 0 || i >= shown.size() || !latinDigit(shown.at(i));
+    };
+    for (const QSet<QString>* values : {&m_values, &twins})
+        for (const QString& v : *values) {
+            if (v.size() < length || !distinctive(v))
+                continue;
+            for (qsizetype at = shown.indexOf(v); at >= 0; at = shown.indexOf(v, at + 1))
+                if (at <= from && at + v.size() >= from + length && edge(at - 1) && edge(at + v.size()))
+                    return true;
+        }
+    return false;
 }
 
 bool RecordWords::shownColumn(const QString& table, const QString& column)
@@ -207,6 +254,8 @@ void RecordWords::addTwins(const QString& name, const QString& nameBn)
         m_twinsEn.insert(w.toCaseFolded());
     for (const QString& w : scriptWords(nameBn))
         m_twinsBn.insert(w.toCaseFolded());
+    keepValue(m_valuesEn, name);
+    keepValue(m_valuesBn, nameBn);
 }
 
 namespace {
@@ -247,6 +296,9 @@ QString wrongWord(const QString& text, bool english, const RecordWords& records,
     static const QRegularExpression address(u"[^\\s@]+@[^\\s@]+\\.[^\\s@]+"_s);
     QString words = text;
     words.replace(address, u" "_s);
+    // A paper size ("A4") and a function key ("F9") are named so in Bengali too.
+    static const QRegularExpression paper(u"(?<![A-Za-z0-9])([AB][3-6]|F[1-9]|F1[0-2])(?![A-Za-z0-9])"_s);
+    words.replace(paper, u" "_s);
     // A day is written by the program, whatever form the record's day came in: on a
     // Bengali page a date in Latin digits ("2026-12-18") is a fault even where the
     // server sent those very digits.
@@ -254,13 +306,19 @@ QString wrongWord(const QString& text, bool english, const RecordWords& records,
     if (!english)
         if (const QRegularExpressionMatch m = latinDate.match(words); m.hasMatch())
             return m.captured(1);
+    qsizetype at = 0;
     for (const QString& w : scriptWords(words)) {
+        at = words.indexOf(w, at);
+        const qsizetype from = at;
+        at += w.size();
         // In Bengali a figure in Latin digits is as wrong as a Latin word.
         const bool latinDigits = w.at(0) >= u'0' && w.at(0) <= u'9';
         const bool wrong = english ? bengali(w.at(0)) : ((latinLetter(w.at(0)) && w.size() >= 2) || latinDigits);
         // A lone letter may be a record's initial (the avatar of a user's name).
         const bool initial = text.trimmed() == w && w.size() == 1 && records.hasWordStartingWith(w);
-        if (!wrong || records.containsOn(w, english) || typed.contains(w) || initial || allowedFolded.contains(w.toCaseFolded()))
+        // Digits are the record's only where the record's value is shown whole.
+        const bool record = latinDigits ? records.recordDigits(words, from, w.size(), english) : records.containsOn(w, english);
+        if (!wrong || record || typed.contains(w) || initial || allowedFolded.contains(w.toCaseFolded()))
             continue;
         return w;
     }

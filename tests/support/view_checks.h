@@ -38,6 +38,12 @@ public:
         return m_words.contains(f) || (english ? m_twinsEn : m_twinsBn).contains(f);
     }
     bool hasWordStartingWith(const QString& start) const;
+    // Whether the Latin digits at [from, from + length) of a shown text are a record's:
+    // the whole text is a record's value (a phone number, a code, a typed name), or the
+    // digits lie inside a whole record value the text holds that is more than a short
+    // run of digits ("INV-Q00901 · ৳১২০"). Digits that merely match part of some record
+    // are the program's.
+    bool recordDigits(const QString& text, qsizetype from, qsizetype length, bool english) const;
     qsizetype size() const { return m_words.size(); }
     static bool statusLikeKey(const QString& key);
     // Whether a local table's text column holds what screens show as record text: the
@@ -53,6 +59,8 @@ public:
 private:
     QSet<QString> m_words;
     QSet<QString> m_twinsEn, m_twinsBn;
+    // Whole values holding Latin digits, case-folded and trimmed; twins on their side.
+    QSet<QString> m_values, m_valuesEn, m_valuesBn;
 };
 
 // The words of a text: runs of Bengali script (letters, signs, digits), runs of Latin

@@ -53,7 +53,7 @@ TEST_P(LanguageCheck, FindsTextsInTheOtherScript)
     Shown s(GetParam().qml);
     RecordWords records;
     records.addJson(QJsonObject{{u"name"_s, u"আটা ১ কেজি"_s}, {u"invoiceNumber"_s, u"INV-Q00901"_s},
-        {u"orderDate"_s, u"2026-12-18"_s}, {u"status"_s, u"on_hold"_s}, {u"items"_s, QJsonArray{QJsonObject{{u"productName"_s, u"Mustard oil 5L"_s}}}}});
+        {u"orderDate"_s, u"2026-12-18"_s}, {u"status"_s, u"on_hold"_s}, {u"phone"_s, u"01711000000"_s}, {u"shelf"_s, u"12"_s}, {u"version"_s, u"1.5.9+45"_s}, {u"chequeNumber"_s, u"552190"_s}, {u"amount"_s, u"12000"_s}, {u"items"_s, QJsonArray{QJsonObject{{u"productName"_s, u"Mustard oil 5L"_s}}}}});
     const QStringList faults = languageFaults(s.window.contentItem(), QString::fromLatin1(GetParam().language), records, {u"bKash"_s});
     EXPECT_EQ(!faults.isEmpty(), GetParam().faulty) << faults.join(u'\n').toStdString();
 }
@@ -88,7 +88,18 @@ INSTANTIATE_TEST_SUITE_P(Texts, LanguageCheck,
             "TextField { property bool walkTyped: true; inputMethodHints: Qt.ImhDigitsOnly; width: 200; text: '১১২০' }", false},
         LanguageCase{"RecordFigureInANumberBox", "bn",
             "TextField { inputMethodHints: Qt.ImhFormattedNumbersOnly; width: 200; text: '00901' }", true},
-        LanguageCase{"RecordCodeInATextBox", "bn", "TextField { width: 200; text: '00901' }", false},
+        LanguageCase{"RecordPhoneInATextBox", "bn", "TextField { width: 200; text: '01711000000' }", false},
+        LanguageCase{"PartOfARecordCodeInATextBox", "bn", "TextField { width: 200; text: '00901' }", true},
+        LanguageCase{"RecordPhoneInALine", "bn", "Text { text: 'রহিম · 01711000000' }", false},
+        LanguageCase{"DigitsMatchingPartOfARecordCode", "bn", "Text { text: 'চালান 00901' }", true},
+        LanguageCase{"DigitsMatchingPartOfARecordPhone", "bn", "Text { text: 'মোট 0171' }", true},
+        LanguageCase{"RecordChequeNumberInALine", "bn", "Text { text: '552190 — ৳৯,৮০০.০০' }", false},
+        LanguageCase{"FiveDigitRecordFigureInALine", "bn", "Text { text: 'মোট 12000' }", true},
+        LanguageCase{"ShortRecordFigureAlone", "bn", "Text { text: '12' }", false},
+        LanguageCase{"ShortRecordFigureInALine", "bn", "Text { text: 'তাক 12' }", true},
+        LanguageCase{"VersionAfterItsLetter", "bn", "Text { text: 'v1.5.9+45' }", false},
+        LanguageCase{"PaperSizeInBengali", "bn", "Text { text: 'A4 শিট' }", false},
+        LanguageCase{"FunctionKeyInBengali", "bn", "Text { text: 'F9' }", false},
         LanguageCase{"PinTypedIntoAMaskedBox", "bn",
             "TextField { property bool walkTyped: true; inputMethodHints: Qt.ImhDigitsOnly; echoMode: TextInput.Password; width: 200; text: '1234' }", false},
         LanguageCase{"SuggestedAmountInEnglish", "en", "TextField { width: 200; text: '1120.00' }", false},
