@@ -5,8 +5,13 @@
 #include "core/access/session_profile.h"
 #include "core/access/session_profile_store.h"
 #include "core/l10n/localization.h"
+#include "core/utils/business_day.h"
+#include "core/utils/fmt.h"
 #include "hr_test_env.h"
+#include "support/language_scope.h"
 #include "support/qml_harness.h"
+
+#include <functional>
 
 #include <QFile>
 #include <QJsonArray>
@@ -14,6 +19,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -39,12 +45,11 @@ protected:
         engine.reset();
         HrTest::TearDown();
     }
-    void show()
+    void show(const QByteArray& scene = "HrReviewSheet { objectName: \"review\" } HrTrainingSheet { objectName: \"training\" }")
     {
         QFile f(dir.filePath(u"Scene.qml"_s));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("import QtQuick\nimport Brovan\n"
-                "Item { HrReviewSheet { objectName: \"review\" } HrTrainingSheet { objectName: \"training\" } }\n");
+        f.write("import QtQuick\nimport Brovan\nItem { " + scene + " }\n");
         f.close();
         engine = makeEngine();
         QObject::connect(engine.get(), &QQmlEngine::warnings, engine.get(), [this](const QList<QQmlError>& list) {
@@ -165,6 +170,50 @@ TEST_F(HrSheetsView, TheSheetsTakeTheirEmployeeFromThePickerAndSaveItsServerIdAn
         EXPECT_TRUE(spinUntil([&] { return !sheet->property("visible").toBool(); })) << c.sheet << " stays open";
     }
     EXPECT_TRUE(problems.isEmpty()) << qPrintable(problems.join(u'\n'));
+}
+
+// The year chips of the reports and the settings and the review's example period are
+// written in the page's digits; the chips keep their years as numbers.
+TEST_F(HrSheetsView, TheYearChipsAndTheExamplePeriodAreInThePagesDigits)
+{
+    const int year = BusinessDay::today().year(); // as the chips take it
+    for (const QString& lang : {u"bn"_s, u"en"_s}) {
+        LanguageScope page(lang);
+        show("HrReviewSheet { objectName: \"review\" } "
+             "HrReportsScreen { width: 1000; height: 700 } "
+             "HrSettingsScreen { y: 700; width: 1000; height: 700 }");
+        // The years show on the headcount report and on the holidays.
+        for (QObject* o : root->findChildren<QObject*>()) {
+            if (o->inherits("brovan::HrReportsController"))
+                o->setProperty("report", 4);
+            if (o->inherits("brovan::HrSettingsController"))
+                o->setProperty("section", 1);
+        }
+        spinFor(100);
+        const QRegularExpression foreign(lang == u"bn"_s ? u"[0-9]"_s : u"[\u09E6-\u09EF]"_s);
+        QStringList buttons;
+        std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+            if (item->inherits("QQuickAbstractButton") && item->isVisible())
+                buttons << item->property("text").toString();
+            for (QQuickItem* child : item->childItems())
+                walk(child);
+        };
+        walk(window->contentItem());
+        const QString shownYear = lang == u"bn"_s ? Fmt::localiseDigits(QString::number(year)) : QString::number(year);
+        EXPECT_GE(buttons.count(shownYear), 2) << lang.toStdString() << ": " << buttons.join(u" | "_s).toStdString();
+        for (const QString& text : buttons)
+            EXPECT_FALSE(text.contains(foreign)) << lang.toStdString() << ": " << text.toStdString();
+        QQuickItem* chip = findItemNamed(window->contentItem(), u"year_"_s + QString::number(year));
+        ASSERT_TRUE(chip) << "the chip is named by its year as a number";
+        QObject* sheet = openSheet(u"review"_s);
+        ASSERT_TRUE(sheet);
+        const QString example = inSheet(sheet, u"reviewPeriod"_s)->property("placeholderText").toString();
+        EXPECT_TRUE(example.endsWith(u"("_s + (lang == u"bn"_s ? u"২০২৬ Q২"_s : u"2026 Q2"_s) + u")"_s)) << example.toStdString();
+        EXPECT_FALSE(example.contains(foreign)) << lang.toStdString() << ": " << example.toStdString();
+        root.reset();
+        window.reset();
+        engine.reset();
+    }
 }
 
 } // namespace hr_sheets_view_test
