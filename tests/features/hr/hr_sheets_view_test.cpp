@@ -77,6 +77,16 @@ protected:
         QMetaObject::invokeMethod(sheet, "openNew");
         return spinUntil([&] { return sheet->property("opened").toBool(); }) ? sheet : nullptr;
     }
+    // A screen's controller in the scene, by its class.
+    QObject* controllerOf(const char* className) const
+    {
+        for (QObject* o : root->findChildren<QObject*>())
+            if (o->inherits(className))
+                return o;
+        ADD_FAILURE() << "no " << className;
+        static QObject none;
+        return &none;
+    }
     static QQuickItem* inSheet(QObject* sheet, const QString& name)
     {
         return findItemNamed(sheet->property("contentItem").value<QQuickItem*>(), name);
@@ -179,16 +189,12 @@ TEST_F(HrSheetsView, TheYearChipsAndTheExamplePeriodAreInThePagesDigits)
     const int year = BusinessDay::today().year(); // as the chips take it
     for (const QString& lang : {u"bn"_s, u"en"_s}) {
         LanguageScope page(lang);
-        show("HrReviewSheet { objectName: \"review\" } "
-             "HrReportsScreen { width: 1000; height: 700 } "
-             "HrSettingsScreen { y: 700; width: 1000; height: 700 }");
+        ASSERT_NO_FATAL_FAILURE(show("HrReviewSheet { objectName: \"review\" } "
+                                     "HrReportsScreen { width: 1000; height: 700 } "
+                                     "HrSettingsScreen { y: 700; width: 1000; height: 700 }"));
         // The years show on the headcount report and on the holidays.
-        for (QObject* o : root->findChildren<QObject*>()) {
-            if (o->inherits("brovan::HrReportsController"))
-                o->setProperty("report", 4);
-            if (o->inherits("brovan::HrSettingsController"))
-                o->setProperty("section", 1);
-        }
+        controllerOf("brovan::HrReportsController")->setProperty("report", 4);
+        controllerOf("brovan::HrSettingsController")->setProperty("section", 1);
         spinFor(100);
         const QRegularExpression foreign(lang == u"bn"_s ? u"[0-9]"_s : u"[\u09E6-\u09EF]"_s);
         QStringList buttons;
@@ -210,6 +216,40 @@ TEST_F(HrSheetsView, TheYearChipsAndTheExamplePeriodAreInThePagesDigits)
         const QString example = inSheet(sheet, u"reviewPeriod"_s)->property("placeholderText").toString();
         EXPECT_TRUE(example.endsWith(u"("_s + (lang == u"bn"_s ? u"২০২৬ Q২"_s : u"2026 Q2"_s) + u")"_s)) << example.toStdString();
         EXPECT_FALSE(example.contains(foreign)) << lang.toStdString() << ": " << example.toStdString();
+        root.reset();
+        window.reset();
+        engine.reset();
+    }
+}
+
+// The advanced hub's figures and the pay rules (rates, the overtime multiplier) come in
+// ASCII digits from their controllers and are shown in the page's digits.
+TEST_F(HrSheetsView, TheHubsFiguresAndThePayRulesAreInThePagesDigits)
+{
+    standIn.seedHrConfig(2026);
+    for (const QString& lang : {u"bn"_s, u"en"_s}) {
+        LanguageScope page(lang);
+        ASSERT_NO_FATAL_FAILURE(show("HrAdvancedHubScreen { width: 1000; height: 700 } HrSettingsScreen { y: 700; width: 1000; height: 700 }"));
+        controllerOf("brovan::HrSettingsController")->setProperty("section", 2);
+        const QRegularExpression foreign(lang == u"bn"_s ? u"[0-9]"_s : u"[\u09E6-\u09EF]"_s);
+        const auto texts = [&] {
+            QStringList out;
+            std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+                if (!item->isVisible())
+                    return;
+                if (item->inherits("QQuickText"))
+                    out << item->property("text").toString();
+                for (QQuickItem* child : item->childItems())
+                    walk(child);
+            };
+            walk(window->contentItem());
+            return out;
+        };
+        const QString rate = lang == u"bn"_s ? u"৫.০%"_s : u"5.0%"_s;
+        ASSERT_TRUE(spinUntil([&] { return texts().contains(rate); })) << lang.toStdString() << ": " << texts().join(u" | "_s).toStdString();
+        EXPECT_TRUE(texts().contains(lang == u"bn"_s ? u"২.০\u00D7"_s : u"2.0\u00D7"_s)) << texts().join(u" | "_s).toStdString();
+        for (const QString& text : texts())
+            EXPECT_FALSE(text.contains(foreign)) << lang.toStdString() << ": " << text.toStdString();
         root.reset();
         window.reset();
         engine.reset();
