@@ -7,10 +7,12 @@
 #include "core/l10n/localization.h"
 #include "core/utils/business_day.h"
 #include "core/utils/fmt.h"
+#include "features/hr/providers/hr_attendance_controllers.h"
 #include "hr_test_env.h"
 #include "support/language_scope.h"
 #include "support/qml_harness.h"
 
+#include <algorithm>
 #include <functional>
 
 #include <QFile>
@@ -248,6 +250,58 @@ TEST_F(HrSheetsView, TheHubsFiguresAndThePayRulesAreInThePagesDigits)
         const QString rate = lang == u"bn"_s ? u"৫.০%"_s : u"5.0%"_s;
         ASSERT_TRUE(spinUntil([&] { return texts().contains(rate); })) << lang.toStdString() << ": " << texts().join(u" | "_s).toStdString();
         EXPECT_TRUE(texts().contains(lang == u"bn"_s ? u"২.০\u00D7"_s : u"2.0\u00D7"_s)) << texts().join(u" | "_s).toStdString();
+        for (const QString& text : texts())
+            EXPECT_FALSE(text.contains(foreign)) << lang.toStdString() << ": " << text.toStdString();
+        root.reset();
+        window.reset();
+        engine.reset();
+    }
+}
+
+// The own page's leave figures and the leave list's dates come in ASCII digits (the
+// controllers' texts as before) and are shown in the page's digits.
+TEST_F(HrSheetsView, TheOwnPageAndTheLeaveListShowTheirFiguresInThePagesDigits)
+{
+    standIn.putRow("hr_me", "me",
+        QJsonObject{{u"employee"_s, QJsonObject{{u"id"_s, u"emp-1"_s}, {u"fullName"_s, u"Rina"_s}}},
+            {u"leaveBalance"_s, QJsonArray{QJsonObject{{u"leaveType"_s, u"casual"_s}, {u"entitled"_s, 10}, {u"remaining"_s, 7.5}}}}});
+    const auto profile = SessionProfile::fromAuthBody(QJsonObject{{u"user"_s, QJsonObject{{u"id"_s, 7}}},
+        {u"permissions"_s, QJsonArray{u"hr.employee.manage"_s, u"hr.leave.request"_s}}});
+    ASSERT_TRUE(profile.has_value());
+    wait(SessionProfileStore::save(*profile));
+    LeaveFormController form;
+    form.setEmployeeId(hire(u"Rina"_s));
+    form.pickStart(QDate(2026, 12, 21));
+    form.pickEnd(QDate(2026, 12, 21));
+    ASSERT_TRUE(wait(form.submitAsync(QString())));
+    const struct {
+        const char16_t* lang;
+        const char16_t *figure, *dates;
+    } pages[] = {{u"bn", u"৭.৫ / ১০", u"২১/১২ – ২১/১২"}, {u"en", u"7.5 / 10", u"21/12 – 21/12"}};
+    for (const auto& p : pages) {
+        const QString lang = QString::fromUtf16(p.lang);
+        LanguageScope page(lang);
+        ASSERT_NO_FATAL_FAILURE(show("MyHrScreen { width: 1000; height: 700 } LeaveScreen { y: 700; width: 1000; height: 700 }"));
+        const QRegularExpression foreign(lang == u"bn"_s ? u"[0-9]"_s : u"[\u09E6-\u09EF]"_s);
+        const auto texts = [&] {
+            QStringList out;
+            std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+                if (!item->isVisible())
+                    return;
+                if (item->inherits("QQuickText"))
+                    out << item->property("text").toString();
+                for (QQuickItem* child : item->childItems())
+                    walk(child);
+            };
+            walk(window->contentItem());
+            return out;
+        };
+        const auto shows = [&](const QString& start) {
+            const QStringList all = texts();
+            return std::any_of(all.begin(), all.end(), [&](const QString& t) { return t.startsWith(start); });
+        };
+        ASSERT_TRUE(spinUntil([&] { return shows(QString::fromUtf16(p.figure)) && shows(QString::fromUtf16(p.dates)); }))
+            << lang.toStdString() << ": " << texts().join(u" | "_s).toStdString();
         for (const QString& text : texts())
             EXPECT_FALSE(text.contains(foreign)) << lang.toStdString() << ": " << text.toStdString();
         root.reset();
