@@ -21,6 +21,8 @@
 #include "support/qml_harness.h"
 #include "support/stand_in_faults.h"
 
+#include <algorithm>
+
 #include <QJsonArray>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -666,6 +668,31 @@ TEST_F(HrPayScreensTest, TheHolidaysAreListedInThePagesLanguage)
             EXPECT_FALSE(changed.isEmpty()) << "the list is drawn again on " << lang.toStdString();
         opened = false;
         EXPECT_EQ(first(), QString::fromUtf16(p.shown)) << lang.toStdString();
+    }
+}
+
+// The shifts' grace and half-day minutes are in the page's digits: "গ্রেস ১৫ মিনিট" on a
+// Bengali page, "15" on an English one.
+TEST_F(HrPayScreensTest, TheShiftsGraceIsInThePagesDigits)
+{
+    standIn.seedHrConfig(2026);
+    HrSettingsController ctl;
+    ctl.setSection(0);
+    ASSERT_TRUE(spinUntil([&] { return !ctl.shifts().isEmpty(); }, 5000));
+    const struct {
+        const char16_t* lang;
+        QChar zero;
+    } pages[] = {{u"bn", QChar(0x09E6)}, {u"en", u'0'}};
+    for (const auto& p : pages) {
+        test::LanguageScope page(QString::fromUtf16(p.lang));
+        for (const QVariant& v : ctl.shifts()) {
+            const QString grace = v.toMap().value(u"grace"_s).toString();
+            const bool digit = std::any_of(grace.begin(), grace.end(), [](QChar c) { return c.isDigit(); });
+            EXPECT_TRUE(digit) << grace.toStdString();
+            for (const QChar c : grace)
+                if (c.isDigit())
+                    EXPECT_TRUE(c >= p.zero && c <= QChar(p.zero.unicode() + 9)) << grace.toStdString();
+        }
     }
 }
 

@@ -6,13 +6,16 @@
 #include "core/access/session_profile_store.h"
 #include "core/l10n/localization.h"
 #include "core/network/api_client.h"
+#include "core/utils/business_day.h"
 #include "core/utils/fmt.h"
 #include "core/utils/typed_number.h"
+#include "features/hr/data/hr_employee_api.h"
 #include "features/hr/data/service_book_api.h"
 #include "features/hr/providers/hr_online_providers.h"
 #include "features/hr/providers/hr_people_controllers.h"
 #include "features/hr/providers/hr_provider.h"
 #include "hr_test_env.h"
+#include "platform/clock.h"
 #include "support/language_scope.h"
 
 #include <QFile>
@@ -623,6 +626,30 @@ TEST_F(HrPeopleTest, TheProfileAsksTheServerOnlyOnceItKnowsTheEmployeeAndUnlinks
     EXPECT_TRUE(until([&] {
         return profile.linkedUser().value(u"state"_s) == u"ready"_s && !profile.linkedUser().value(u"linked"_s).toBool();
     })) << "the card reads the login again after the unlink";
+}
+
+// The profile's attendance card counts in the page's digits: "অর্ধদিবস ১" on a Bengali page.
+TEST_F(HrPeopleTest, TheProfilesAttendanceCountsAreInThePagesDigits)
+{
+    const qint64 id = hire(u"Rahim Mia"_s);
+    pushAll();
+    const QString remote = remoteOf(u"employees"_s, id);
+    ASSERT_FALSE(remote.isEmpty());
+    standIn.seedRecord("/hr/attendance", "att-1",
+        QJsonObject{{u"employeeId"_s, remote}, {u"date"_s, BusinessDay::dayOf(Platform::clock().now()).toString(Qt::ISODate)}, {u"status"_s, u"half_day"_s}});
+    EmployeeProfileController profile;
+    profile.setEmployeeId(id);
+    const auto halfDay = [&] {
+        for (const QVariant& v : profile.attendance().value(u"items"_s).toList())
+            if (v.toMap().value(u"label"_s).toString().startsWith(attendanceStatusLabel(u"half_day"_s)))
+                return v.toMap().value(u"label"_s).toString();
+        return QString();
+    };
+    ASSERT_TRUE(until([&] { return !halfDay().isEmpty(); }));
+    for (const auto& [lang, count] : {std::pair{u"bn"_s, u"১"_s}, std::pair{u"en"_s, u"1"_s}}) {
+        test::LanguageScope page(lang);
+        EXPECT_EQ(halfDay(), attendanceStatusLabel(u"half_day"_s) + u' ' + count) << lang.toStdString();
+    }
 }
 
 TEST_F(HrPeopleTest, TheHubCountsActiveStaffAndPendingLeaveAsTheyChange)

@@ -5,8 +5,15 @@
 #include "core/access/session_profile.h"
 #include "core/access/session_profile_store.h"
 #include "core/l10n/localization.h"
+#include "core/utils/business_day.h"
+#include "core/utils/fmt.h"
+#include "features/hr/providers/hr_attendance_controllers.h"
 #include "hr_test_env.h"
+#include "support/language_scope.h"
 #include "support/qml_harness.h"
+
+#include <algorithm>
+#include <functional>
 
 #include <QFile>
 #include <QJsonArray>
@@ -14,6 +21,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -39,12 +47,11 @@ protected:
         engine.reset();
         HrTest::TearDown();
     }
-    void show()
+    void show(const QByteArray& scene = "HrReviewSheet { objectName: \"review\" } HrTrainingSheet { objectName: \"training\" }")
     {
         QFile f(dir.filePath(u"Scene.qml"_s));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("import QtQuick\nimport Brovan\n"
-                "Item { HrReviewSheet { objectName: \"review\" } HrTrainingSheet { objectName: \"training\" } }\n");
+        f.write("import QtQuick\nimport Brovan\nItem { " + scene + " }\n");
         f.close();
         engine = makeEngine();
         QObject::connect(engine.get(), &QQmlEngine::warnings, engine.get(), [this](const QList<QQmlError>& list) {
@@ -71,6 +78,16 @@ protected:
             return nullptr;
         QMetaObject::invokeMethod(sheet, "openNew");
         return spinUntil([&] { return sheet->property("opened").toBool(); }) ? sheet : nullptr;
+    }
+    // A screen's controller in the scene, by its class.
+    QObject* controllerOf(const char* className) const
+    {
+        for (QObject* o : root->findChildren<QObject*>())
+            if (o->inherits(className))
+                return o;
+        ADD_FAILURE() << "no " << className;
+        static QObject none;
+        return &none;
     }
     static QQuickItem* inSheet(QObject* sheet, const QString& name)
     {
@@ -165,6 +182,132 @@ TEST_F(HrSheetsView, TheSheetsTakeTheirEmployeeFromThePickerAndSaveItsServerIdAn
         EXPECT_TRUE(spinUntil([&] { return !sheet->property("visible").toBool(); })) << c.sheet << " stays open";
     }
     EXPECT_TRUE(problems.isEmpty()) << qPrintable(problems.join(u'\n'));
+}
+
+// The year chips of the reports and the settings and the review's example period are
+// written in the page's digits; the chips keep their years as numbers.
+TEST_F(HrSheetsView, TheYearChipsAndTheExamplePeriodAreInThePagesDigits)
+{
+    const int year = BusinessDay::today().year(); // as the chips take it
+    for (const QString& lang : {u"bn"_s, u"en"_s}) {
+        LanguageScope page(lang);
+        ASSERT_NO_FATAL_FAILURE(show("HrReviewSheet { objectName: \"review\" } "
+                                     "HrReportsScreen { width: 1000; height: 700 } "
+                                     "HrSettingsScreen { y: 700; width: 1000; height: 700 }"));
+        // The years show on the headcount report and on the holidays.
+        controllerOf("brovan::HrReportsController")->setProperty("report", 4);
+        controllerOf("brovan::HrSettingsController")->setProperty("section", 1);
+        spinFor(100);
+        const QRegularExpression foreign(lang == u"bn"_s ? u"[0-9]"_s : u"[\u09E6-\u09EF]"_s);
+        QStringList buttons;
+        std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+            if (item->inherits("QQuickAbstractButton") && item->isVisible())
+                buttons << item->property("text").toString();
+            for (QQuickItem* child : item->childItems())
+                walk(child);
+        };
+        walk(window->contentItem());
+        const QString shownYear = lang == u"bn"_s ? Fmt::localiseDigits(QString::number(year)) : QString::number(year);
+        EXPECT_GE(buttons.count(shownYear), 2) << lang.toStdString() << ": " << buttons.join(u" | "_s).toStdString();
+        for (const QString& text : buttons)
+            EXPECT_FALSE(text.contains(foreign)) << lang.toStdString() << ": " << text.toStdString();
+        QQuickItem* chip = findItemNamed(window->contentItem(), u"year_"_s + QString::number(year));
+        ASSERT_TRUE(chip) << "the chip is named by its year as a number";
+        QObject* sheet = openSheet(u"review"_s);
+        ASSERT_TRUE(sheet);
+        const QString example = inSheet(sheet, u"reviewPeriod"_s)->property("placeholderText").toString();
+        EXPECT_TRUE(example.endsWith(u"("_s + (lang == u"bn"_s ? u"২০২৬ Q২"_s : u"2026 Q2"_s) + u")"_s)) << example.toStdString();
+        EXPECT_FALSE(example.contains(foreign)) << lang.toStdString() << ": " << example.toStdString();
+        root.reset();
+        window.reset();
+        engine.reset();
+    }
+}
+
+// The advanced hub's figures and the pay rules (rates, the overtime multiplier) come in
+// ASCII digits from their controllers and are shown in the page's digits.
+TEST_F(HrSheetsView, TheHubsFiguresAndThePayRulesAreInThePagesDigits)
+{
+    standIn.seedHrConfig(2026);
+    for (const QString& lang : {u"bn"_s, u"en"_s}) {
+        LanguageScope page(lang);
+        ASSERT_NO_FATAL_FAILURE(show("HrAdvancedHubScreen { width: 1000; height: 700 } HrSettingsScreen { y: 700; width: 1000; height: 700 }"));
+        controllerOf("brovan::HrSettingsController")->setProperty("section", 2);
+        const QRegularExpression foreign(lang == u"bn"_s ? u"[0-9]"_s : u"[\u09E6-\u09EF]"_s);
+        const auto texts = [&] {
+            QStringList out;
+            std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+                if (!item->isVisible())
+                    return;
+                if (item->inherits("QQuickText"))
+                    out << item->property("text").toString();
+                for (QQuickItem* child : item->childItems())
+                    walk(child);
+            };
+            walk(window->contentItem());
+            return out;
+        };
+        const QString rate = lang == u"bn"_s ? u"৫.০%"_s : u"5.0%"_s;
+        ASSERT_TRUE(spinUntil([&] { return texts().contains(rate); })) << lang.toStdString() << ": " << texts().join(u" | "_s).toStdString();
+        EXPECT_TRUE(texts().contains(lang == u"bn"_s ? u"২.০\u00D7"_s : u"2.0\u00D7"_s)) << texts().join(u" | "_s).toStdString();
+        for (const QString& text : texts())
+            EXPECT_FALSE(text.contains(foreign)) << lang.toStdString() << ": " << text.toStdString();
+        root.reset();
+        window.reset();
+        engine.reset();
+    }
+}
+
+// The own page's leave figures and the leave list's dates come in ASCII digits (the
+// controllers' texts as before) and are shown in the page's digits.
+TEST_F(HrSheetsView, TheOwnPageAndTheLeaveListShowTheirFiguresInThePagesDigits)
+{
+    standIn.putRow("hr_me", "me",
+        QJsonObject{{u"employee"_s, QJsonObject{{u"id"_s, u"emp-1"_s}, {u"fullName"_s, u"Rina"_s}}},
+            {u"leaveBalance"_s, QJsonArray{QJsonObject{{u"leaveType"_s, u"casual"_s}, {u"entitled"_s, 10}, {u"remaining"_s, 7.5}}}}});
+    const auto profile = SessionProfile::fromAuthBody(QJsonObject{{u"user"_s, QJsonObject{{u"id"_s, 7}}},
+        {u"permissions"_s, QJsonArray{u"hr.employee.manage"_s, u"hr.leave.request"_s}}});
+    ASSERT_TRUE(profile.has_value());
+    wait(SessionProfileStore::save(*profile));
+    LeaveFormController form;
+    form.setEmployeeId(hire(u"Rina"_s));
+    form.pickStart(QDate(2026, 12, 21));
+    form.pickEnd(QDate(2026, 12, 21));
+    ASSERT_TRUE(wait(form.submitAsync(QString())));
+    const struct {
+        const char16_t* lang;
+        const char16_t *figure, *dates;
+    } pages[] = {{u"bn", u"৭.৫ / ১০", u"২১/১২ – ২১/১২"}, {u"en", u"7.5 / 10", u"21/12 – 21/12"}};
+    for (const auto& p : pages) {
+        const QString lang = QString::fromUtf16(p.lang);
+        LanguageScope page(lang);
+        ASSERT_NO_FATAL_FAILURE(show("MyHrScreen { width: 1000; height: 700 } LeaveScreen { y: 700; width: 1000; height: 700 }"));
+        const QRegularExpression foreign(lang == u"bn"_s ? u"[0-9]"_s : u"[\u09E6-\u09EF]"_s);
+        const auto texts = [&] {
+            QStringList out;
+            std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+                if (!item->isVisible())
+                    return;
+                if (item->inherits("QQuickText"))
+                    out << item->property("text").toString();
+                for (QQuickItem* child : item->childItems())
+                    walk(child);
+            };
+            walk(window->contentItem());
+            return out;
+        };
+        const auto shows = [&](const QString& start) {
+            const QStringList all = texts();
+            return std::any_of(all.begin(), all.end(), [&](const QString& t) { return t.startsWith(start); });
+        };
+        ASSERT_TRUE(spinUntil([&] { return shows(QString::fromUtf16(p.figure)) && shows(QString::fromUtf16(p.dates)); }))
+            << lang.toStdString() << ": " << texts().join(u" | "_s).toStdString();
+        for (const QString& text : texts())
+            EXPECT_FALSE(text.contains(foreign)) << lang.toStdString() << ": " << text.toStdString();
+        root.reset();
+        window.reset();
+        engine.reset();
+    }
 }
 
 } // namespace hr_sheets_view_test

@@ -312,6 +312,9 @@ Page {
                 objectName: "generateYear"
                 Layout.fillWidth: true
                 model: ctl.yearChoices()
+                // The year stays a number; only its text is in the page's digits.
+                displayText: Fmt.localiseDigits(String(currentValue))
+                delegate: ItemDelegate { required property int modelData; width: parent ? parent.width : 200; text: Fmt.localiseDigits(String(modelData)) }
                 currentIndex: Math.max(0, model.indexOf(generateDialog.year))
                 onActivated: (i) => generateDialog.year = model[i]
             }

@@ -118,7 +118,7 @@ Page {
                         Button {
                             required property int modelData
                             objectName: "year_" + modelData
-                            text: String(modelData)
+                            text: Fmt.localiseDigits(String(modelData))
                             font.pixelSize: AppTheme.bodySize
                             flat: ctl.year !== modelData
                             highlighted: ctl.year === modelData
@@ -162,6 +162,7 @@ Page {
                                 : card.kind === "badges" ? badgesCard
                                 : card.kind === "month" ? monthCard
                                 : card.kind === "gap" ? gapRow : rowCard
+                        // The figures come in ASCII digits (the document keeps them); the page shows its own.
                         // The summary: one line per pair, the amount bold at the right end.
                         Component {
                             id: totalsCard
@@ -175,7 +176,7 @@ Page {
                                             required property var modelData
                                             Layout.fillWidth: true
                                             Text { textFormat: Text.PlainText; Layout.fillWidth: true; elide: Text.ElideRight; text: modelData.label; font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
-                                            Text { textFormat: Text.PlainText; text: modelData.value; font.pixelSize: AppTheme.bodySize; font.bold: true; color: AppColors.foreground }
+                                            Text { textFormat: Text.PlainText; text: Fmt.localiseDigits(modelData.value); font.pixelSize: AppTheme.bodySize; font.bold: true; color: AppColors.foreground }
                                         }
                                     }
                                 }
@@ -194,7 +195,7 @@ Page {
                                             Layout.fillWidth: true
                                             Layout.preferredWidth: 1
                                             spacing: 2
-                                            Text { textFormat: Text.PlainText; Layout.alignment: Qt.AlignHCenter; text: modelData.value; font.pixelSize: AppTheme.headlineSmallSize; font.bold: true; color: AppColors.foreground }
+                                            Text { textFormat: Text.PlainText; Layout.alignment: Qt.AlignHCenter; text: Fmt.localiseDigits(modelData.value); font.pixelSize: AppTheme.headlineSmallSize; font.bold: true; color: AppColors.foreground }
                                             Text { textFormat: Text.PlainText; Layout.fillWidth: true; horizontalAlignment: Text.AlignHCenter; elide: Text.ElideRight; text: modelData.label; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
                                         }
                                     }
@@ -207,7 +208,7 @@ Page {
                                 RowLayout {
                                     width: parent.width
                                     Text { textFormat: Text.PlainText; Layout.fillWidth: true; elide: Text.ElideRight; text: cardDelegate.card.label; font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
-                                    Text { textFormat: Text.PlainText; text: cardDelegate.card.value; font.pixelSize: AppTheme.bodySize; font.bold: true; color: AppColors.foreground }
+                                    Text { textFormat: Text.PlainText; text: Fmt.localiseDigits(cardDelegate.card.value); font.pixelSize: AppTheme.bodySize; font.bold: true; color: AppColors.foreground }
                                 }
                             }
                         }
@@ -268,9 +269,9 @@ Page {
                                 RowLayout {
                                     width: parent.width
                                     spacing: 8
-                                    Text { textFormat: Text.PlainText; Layout.preferredWidth: 36; text: cardDelegate.card.title; font.pixelSize: AppTheme.bodySize; font.bold: true; color: AppColors.foreground }
-                                    Text { textFormat: Text.PlainText; Layout.fillWidth: true; elide: Text.ElideRight; text: cardDelegate.card.sub; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
-                                    Text { textFormat: Text.PlainText; text: cardDelegate.card.amount; font.pixelSize: AppTheme.bodySize; font.bold: true; color: AppColors.foreground }
+                                    Text { textFormat: Text.PlainText; Layout.preferredWidth: 36; text: Fmt.localiseDigits(cardDelegate.card.title); font.pixelSize: AppTheme.bodySize; font.bold: true; color: AppColors.foreground }
+                                    Text { textFormat: Text.PlainText; Layout.fillWidth: true; elide: Text.ElideRight; text: Fmt.localiseDigits(cardDelegate.card.sub); font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
+                                    Text { textFormat: Text.PlainText; text: Fmt.localiseDigits(cardDelegate.card.amount); font.pixelSize: AppTheme.bodySize; font.bold: true; color: AppColors.foreground }
                                 }
                             }
                         }

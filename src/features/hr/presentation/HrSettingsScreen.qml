@@ -139,7 +139,7 @@ Page {
                                 required property int modelData
                                 highlighted: ctl.year === modelData
                                 flat: ctl.year !== modelData
-                                text: String(modelData)
+                                text: Fmt.localiseDigits(String(modelData))
                                 onClicked: ctl.year = modelData
                             }
                         }
@@ -208,7 +208,7 @@ Page {
                                             required property var modelData
                                             Layout.fillWidth: true
                                             Text { textFormat: Text.PlainText; Layout.fillWidth: true; text: modelData.label; font.pixelSize: AppTheme.bodySize; color: AppColors.mutedForeground }
-                                            Text { textFormat: Text.PlainText; text: modelData.value; font.pixelSize: AppTheme.bodySize; font.weight: Font.DemiBold; color: AppColors.foreground }
+                                            Text { textFormat: Text.PlainText; text: Fmt.localiseDigits(modelData.value); font.pixelSize: AppTheme.bodySize; font.weight: Font.DemiBold; color: AppColors.foreground }
                                         }
                                     }
                                 }

@@ -1269,9 +1269,9 @@ QVariantList HrSettingsController::shifts() const
         return out;
     for (const ShiftDto& s : m_value->value().value<std::vector<ShiftDto>>()) {
         const QString grace = s.halfDayAfterMinutes < 1
-            ? tr_(u"auto.grace_minutes"_s, {{u"grace"_s, QString::number(s.graceMinutes)}})
+            ? tr_(u"auto.grace_minutes"_s, {{u"grace"_s, Fmt::localiseDigits(QString::number(s.graceMinutes))}})
             : tr_(u"auto.grace_minutes_with_half_day"_s,
-                {{u"grace"_s, QString::number(s.graceMinutes)}, {u"halfDay"_s, QString::number(s.halfDayAfterMinutes)}});
+                {{u"grace"_s, Fmt::localiseDigits(QString::number(s.graceMinutes))}, {u"halfDay"_s, Fmt::localiseDigits(QString::number(s.halfDayAfterMinutes))}});
         QString times = s.startTime + u" \u2013 "_s + s.endTime;
         if (s.crossesMidnight())
             times += u" ("_s + tr_(u"auto.night_shift"_s) + u')';

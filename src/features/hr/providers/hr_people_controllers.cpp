@@ -1001,7 +1001,7 @@ QVariantMap EmployeeProfileController::attendance() const
             : status == u"absent"_s                ? u"destructive"_s
             : status == u"on_leave"_s              ? u"warning"_s
                                                    : u"muted"_s;
-        items.append(QVariantMap{{u"label"_s, attendanceStatusLabel(status) + u" "_s + QString::number(count)}, {u"tone"_s, tone}});
+        items.append(QVariantMap{{u"label"_s, attendanceStatusLabel(status) + u" "_s + Fmt::localiseDigits(QString::number(count))}, {u"tone"_s, tone}});
     }
     out.insert(u"items"_s, items);
     return out;

@@ -123,7 +123,7 @@ Page {
                                 anchors.fill: parent
                                 anchors.margins: 12
                                 spacing: 2
-                                Text { textFormat: Text.PlainText; text: modelData.value; font.pixelSize: AppTheme.titleLargeSize; font.bold: true; color: AppColors.foreground }
+                                Text { textFormat: Text.PlainText; text: Fmt.localiseDigits(modelData.value); font.pixelSize: AppTheme.titleLargeSize; font.bold: true; color: AppColors.foreground }
                                 Text { textFormat: Text.PlainText; Layout.fillWidth: true; text: modelData.label; elide: Text.ElideRight; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
                             }
                         }

@@ -38,7 +38,7 @@ HrSheetFrame {
     }
     RowLayout {
         Layout.fillWidth: true
-        TextField { id: period; font.pixelSize: AppTheme.fieldSize; objectName: "reviewPeriod"; Layout.fillWidth: true; maximumLength: TextLimits.code; placeholderText: qsTr("ui_hr.advanced_sheets.period") + " (2026 Q2)" }
+        TextField { id: period; font.pixelSize: AppTheme.fieldSize; objectName: "reviewPeriod"; Layout.fillWidth: true; maximumLength: TextLimits.code; placeholderText: qsTr("ui_hr.advanced_sheets.period") + " (" + Fmt.localiseDigits("2026 Q2") + ")" }
         TextField { id: reviewer; font.pixelSize: AppTheme.fieldSize; objectName: "reviewReviewer"; Layout.fillWidth: true; maximumLength: TextLimits.name; placeholderText: qsTr("ui_hr.advanced_sheets.reviewer") }
     }
     RowLayout {

@@ -69,7 +69,7 @@ Item {
                     Layout.fillWidth: true
                     outlined: true
                     iconName: "event"
-                    text: ctl.startLabel
+                    text: Fmt.localiseDigits(ctl.startLabel)
                     onClicked: {
                         picker.forStart = true
                         picker.minimumDate = new Date(2020, 0, 1)
@@ -83,7 +83,7 @@ Item {
                     Layout.fillWidth: true
                     outlined: true
                     iconName: "event"
-                    text: ctl.endLabel
+                    text: Fmt.localiseDigits(ctl.endLabel)
                     onClicked: {
                         picker.forStart = false
                         picker.minimumDate = ctl.startDate

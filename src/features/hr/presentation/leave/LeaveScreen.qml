@@ -112,7 +112,7 @@ Page {
                                             Text { textFormat: Text.PlainText; id: badge; anchors.centerIn: parent; text: tile.entry.statusLabel; font.pixelSize: AppTheme.smallSize; font.bold: true; color: page.statusTone(tile.entry.status) }
                                         }
                                     }
-                                    Text { textFormat: Text.PlainText; Layout.fillWidth: true; text: tile.entry.dates; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground; elide: Text.ElideRight }
+                                    Text { textFormat: Text.PlainText; Layout.fillWidth: true; text: Fmt.localiseDigits(tile.entry.dates); font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground; elide: Text.ElideRight }
                                     Text {
                                         textFormat: Text.PlainText
                                         Layout.fillWidth: true

@@ -114,7 +114,7 @@ Page {
                                         Layout.bottomMargin: 6
                                         ColumnLayout {
                                             spacing: 1
-                                            Text { textFormat: Text.PlainText; text: modelData.title; font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
+                                            Text { textFormat: Text.PlainText; text: Fmt.localiseDigits(modelData.title); font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
                                             Text {
                                                 textFormat: Text.PlainText
                                                 visible: panel.modelData.balances ? modelData.accrued : true
@@ -126,7 +126,7 @@ Page {
                                         Item { Layout.fillWidth: true }
                                         Text {
                                             textFormat: Text.PlainText
-                                            text: panel.modelData.balances ? modelData.figure : Fmt.money(modelData.net)
+                                            text: panel.modelData.balances ? Fmt.localiseDigits(modelData.figure) : Fmt.money(modelData.net)
                                             font.bold: true
                                             font.pixelSize: AppTheme.bodySize
                                             color: panel.modelData.balances ? (modelData.left ? AppColors.success : AppColors.destructive) : AppColors.foreground
