@@ -85,7 +85,9 @@ Item {
                                 return [r.name, r.position, r.salary][cell.column] || ""
                             if (root.kind === "training")
                                 return [r.title, r.employee, r.date, r.cost][cell.column] || ""
-                            return [r.name, r.period, r.stars, r.kpi][cell.column] || ""
+                            // The score is a figure: in the page's digits.
+                            const kpi = r.kpi === undefined || r.kpi === null || r.kpi === "" ? "" : Fmt.localiseDigits(String(r.kpi))
+                            return [r.name, r.period, r.stars, kpi][cell.column] || ""
                         }
                         elide: Text.ElideRight
                         maximumLineCount: 1
