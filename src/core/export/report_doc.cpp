@@ -1,4 +1,5 @@
 #include "core/export/report_doc.h"
+#include "core/utils/fmt.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -73,10 +74,7 @@ static QString storedCode(const QString& cell)
         ++digits;
     if (digits == 0 || (digits < cell.size() && !QStringView(cell).mid(digits).startsWith(u" \u2014 ")))
         return cell;
-    QString out = cell;
-    for (qsizetype i = 0; i < digits; ++i)
-        out[i] = QChar(char16_t(u'0' + (cell[i].unicode() - 0x09E6)));
-    return out;
+    return Fmt::latinDigits(cell.left(digits)) + cell.mid(digits);
 }
 
 QList<QVariantList> reportCsvRows(const ReportDoc& doc)

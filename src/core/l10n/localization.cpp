@@ -29,8 +29,10 @@ public:
         // Qt's own dialogs (the file dialog, its model, the standard buttons) ask by their
         // class and English text; Qt ships no Bengali for them, so the page's language
         // answers from the "qt.<class>" group, and Qt keeps its English where it has none.
+        // A text of ours asked under such a context still finds its key below.
         if (context && context[0] == 'Q' && context[1] >= 'A' && context[1] <= 'Z')
-            return m_l10n.qtText(QLatin1StringView(context), QString::fromUtf8(sourceText));
+            if (QString qt = m_l10n.qtText(QLatin1StringView(context), QString::fromUtf8(sourceText)); !qt.isEmpty())
+                return qt;
         return m_l10n.lookup(QString::fromUtf8(sourceText), n >= 0 ? std::optional<double>(n) : std::nullopt);
     }
     bool isEmpty() const override { return false; }
