@@ -287,7 +287,10 @@ bool numberBox(const QQuickItem* field)
 // as they are typed.
 bool typedByUser(const QQuickItem* field)
 {
-    if (!figureText(field->property("text").toString()))
+    // A field no one can type into (a read-only or disabled one, a plain choice box's
+    // text) shows the program's text or a record's, whatever it says.
+    const bool typable = !field->property("readOnly").toBool() && field->isEnabled();
+    if (typable && !figureText(field->property("text").toString()))
         return true;
     return !numberBox(field) && field->property("walkTyped").toBool();
 }
@@ -354,13 +357,13 @@ QStringList languageFaults(QQuickItem* root, const QString& language, const Reco
     const RecordWords noRecords;
     QStringList out;
     eachVisible(root, 1.0, [&](QQuickItem* item) {
-        const bool programsFigure = isTextInput(item) && !typedByUser(item);
-        if ((isTextInput(item) && !programsFigure) || (!programsFigure && !item->inherits("QQuickText")) || isIcon(item))
+        const bool programsText = isTextInput(item) && !typedByUser(item);
+        if ((isTextInput(item) && !programsText) || (!programsText && !item->inherits("QQuickText")) || isIcon(item))
             return;
         const QString text = plain(item->property("text").toString());
         // A number box's figure is a number, whatever record it came from: no record
         // word lets its digits be the other script's.
-        const RecordWords& known = programsFigure && numberBox(item) ? noRecords : records;
+        const RecordWords& known = programsText && numberBox(item) ? noRecords : records;
         if (const QString w = wrongWord(text, english, known, typed, allowedFolded); !w.isEmpty())
             out << u"%1 in \"%2\" (%3)"_s.arg(w, text.simplified().left(80), where(item));
     });

@@ -119,6 +119,16 @@ INSTANTIATE_TEST_SUITE_P(Texts, LanguageCheck,
         // The program's figure in a field is no typing that lets a label repeat it.
         LanguageCase{"LabelRepeatingAFilledAmountWithItsSign", "bn",
             "Column { TextField { width: 200; text: '৳ 500' } Text { text: 'মোট 500' } }", true},
+        // A field no one types into (read-only, a plain choice box's text) shows the
+        // program's text or a record's, words and figures alike.
+        LanguageCase{"EnglishChoiceInBengali", "bn", "ComboBox { width: 300; model: ['All customers'] }", true},
+        LanguageCase{"BengaliChoiceInEnglish", "en", "ComboBox { width: 300; model: ['সব গ্রাহক'] }", true},
+        LanguageCase{"RecordChoiceInBengali", "bn", "ComboBox { width: 300; model: ['Mustard oil 5L'] }", false},
+        LanguageCase{"EnglishReadOnlyFieldInBengali", "bn", "TextField { width: 300; readOnly: true; text: 'Total due' }", true},
+        LanguageCase{"EnglishInADisabledField", "bn", "TextField { width: 300; enabled: false; text: 'Walk-in customer' }", true},
+        LanguageCase{"TypedIntoAFieldSinceDisabled", "bn",
+            "TextField { property bool walkTyped: true; width: 300; enabled: false; text: 'typed by hand' }", false},
+        LanguageCase{"LatinFigureInAReadOnlyArea", "bn", "TextArea { width: 300; readOnly: true; text: 'প্রিয় গ্রাহক, বাকি 500' }", true},
         LanguageCase{"SuggestedAmountInEnglish", "en", "TextField { width: 200; text: '1120.00' }", false},
         LanguageCase{"BengaliAmountInEnglish", "en", "TextField { width: 200; text: '১১২০.০০' }", true},
         LanguageCase{"PlaceholderIsOurs", "bn", "TextField { width: 200; placeholderText: 'Search products' }", true},
