@@ -260,11 +260,15 @@ void RecordWords::addTwins(const QString& name, const QString& nameBn)
 
 namespace {
 
-// A field's text that is a figure only (an amount, a count): digits of either script with
-// their separators and signs.
-bool figureOnly(const QString& text)
+// A field's text that is a figure (an amount, a count): digits of either script with
+// their separators and signs, alone or with the currency's sign or a unit before or after
+// it ("৳ 500", "500.00 ৳", "12 pcs", "Tk 1,200"). Such a text is what the program writes
+// into a field, not a name or a note someone typed, whatever words stand beside it.
+bool figureText(const QString& text)
 {
-    static const QRegularExpression figure(u"^\\s*[-+]?[0-9\u09E6-\u09EF][0-9\u09E6-\u09EF,.\\s]*%?\\s*$"_s);
+    static const QRegularExpression figure(uR"(^\s*(?:(?:৳|[A-Za-z\x{0980}-\x{09E5}\x{09F0}-\x{09FF}]{1,12}\.?)\s*)?)"
+                                           uR"([-+\x{2212}]?[0-9\x{09E6}-\x{09EF}][0-9\x{09E6}-\x{09EF},.\s]*%?)"
+                                           uR"(\s*(?:৳|/?[A-Za-z\x{0980}-\x{09E5}\x{09F0}-\x{09FF}]{1,12}\.?)?\s*$)"_s);
     return figure.match(text).hasMatch();
 }
 
@@ -276,13 +280,17 @@ bool numberBox(const QQuickItem* field)
     return (hints & (Qt::ImhFormattedNumbersOnly | Qt::ImhDigitsOnly)) != 0 && field->property("echoMode").toInt() == 0;
 }
 
-// A figure the program put into a field (a suggested amount, an edited record's price):
-// unless the user typed it (the walk marks the fields it typed into), it is the program's
-// text and takes the page's digits like any other. A number box's figure is checked even
-// when typed: its digits are turned into the page's as they are typed.
+// A figure the program put into a field (a suggested amount, an edited record's price,
+// "৳ 500" with its sign): unless the user typed it (the walk marks the fields it typed
+// into), it is the program's text and takes the page's digits and words like any other.
+// A number box's figure is checked even when typed: its digits are turned into the page's
+// as they are typed.
 bool typedByUser(const QQuickItem* field)
 {
-    if (!figureOnly(field->property("text").toString()))
+    // A field no one can type into (a read-only or disabled one, a plain choice box's
+    // text) shows the program's text or a record's, whatever it says.
+    const bool typable = !field->property("readOnly").toBool() && field->isEnabled();
+    if (typable && !figureText(field->property("text").toString()))
         return true;
     return !numberBox(field) && field->property("walkTyped").toBool();
 }
@@ -349,13 +357,13 @@ QStringList languageFaults(QQuickItem* root, const QString& language, const Reco
     const RecordWords noRecords;
     QStringList out;
     eachVisible(root, 1.0, [&](QQuickItem* item) {
-        const bool programsFigure = isTextInput(item) && !typedByUser(item);
-        if ((isTextInput(item) && !programsFigure) || (!programsFigure && !item->inherits("QQuickText")) || isIcon(item))
+        const bool programsText = isTextInput(item) && !typedByUser(item);
+        if ((isTextInput(item) && !programsText) || (!programsText && !item->inherits("QQuickText")) || isIcon(item))
             return;
         const QString text = plain(item->property("text").toString());
         // A number box's figure is a number, whatever record it came from: no record
         // word lets its digits be the other script's.
-        const RecordWords& known = programsFigure && numberBox(item) ? noRecords : records;
+        const RecordWords& known = programsText && numberBox(item) ? noRecords : records;
         if (const QString w = wrongWord(text, english, known, typed, allowedFolded); !w.isEmpty())
             out << u"%1 in \"%2\" (%3)"_s.arg(w, text.simplified().left(80), where(item));
     });

@@ -72,11 +72,12 @@ QStringList scriptWords(const QString& text);
 // Latin digits; record words and
 // the allowed words pass. Texts typed into fields are the user's and pass too, also
 // where another text repeats them, and so does a text of one letter that begins a record
-// word (an initial). A field holding only a figure is the user's only when typed into
-// (the walk sets the field's "walkTyped"); else it is the program's (a suggested amount)
-// and is checked as any text. A number box (number or digit input hints, not masked)
-// shows its figure in the page's digits even as it is typed, so its figure is always
-// checked, record words or not. Each fault reads "<word> in \"<text>\"".
+// word (an initial). A field holding a figure, alone or with its sign or unit ("৳ 500",
+// "12 pcs"), is the user's only when typed into (the walk sets the field's "walkTyped");
+// else it is the program's (a suggested amount) and is checked as any text, and so is
+// the text of a field no one can type into (read-only, disabled, a plain choice box's).
+// A number box (number or digit input hints, not masked) shows its figure in the page's
+// digits even as it is typed, so its figure is always checked, record words or not. Each fault reads "<word> in \"<text>\"".
 QStringList languageFaults(QQuickItem* root, const QString& language, const RecordWords& records,
     const QSet<QString>& allowed);
 // The same check of texts drawn elsewhere (a printed page's rows).

@@ -53,7 +53,7 @@ TEST_P(LanguageCheck, FindsTextsInTheOtherScript)
     Shown s(GetParam().qml);
     RecordWords records;
     records.addJson(QJsonObject{{u"name"_s, u"আটা ১ কেজি"_s}, {u"invoiceNumber"_s, u"INV-Q00901"_s},
-        {u"orderDate"_s, u"2026-12-18"_s}, {u"status"_s, u"on_hold"_s}, {u"phone"_s, u"01711000000"_s}, {u"shelf"_s, u"12"_s}, {u"version"_s, u"1.5.9+45"_s}, {u"chequeNumber"_s, u"552190"_s}, {u"amount"_s, u"12000"_s}, {u"items"_s, QJsonArray{QJsonObject{{u"productName"_s, u"Mustard oil 5L"_s}}}}});
+        {u"orderDate"_s, u"2026-12-18"_s}, {u"status"_s, u"on_hold"_s}, {u"phone"_s, u"01711000000"_s}, {u"shelf"_s, u"12"_s}, {u"version"_s, u"1.5.9+45"_s}, {u"chequeNumber"_s, u"552190"_s}, {u"amount"_s, u"12000"_s}, {u"packing"_s, u"24 pcs"_s}, {u"items"_s, QJsonArray{QJsonObject{{u"productName"_s, u"Mustard oil 5L"_s}}}}});
     const QStringList faults = languageFaults(s.window.contentItem(), QString::fromLatin1(GetParam().language), records, {u"bKash"_s});
     EXPECT_EQ(!faults.isEmpty(), GetParam().faulty) << faults.join(u'\n').toStdString();
 }
@@ -102,6 +102,33 @@ INSTANTIATE_TEST_SUITE_P(Texts, LanguageCheck,
         LanguageCase{"FunctionKeyInBengali", "bn", "Text { text: 'F9' }", false},
         LanguageCase{"PinTypedIntoAMaskedBox", "bn",
             "TextField { property bool walkTyped: true; inputMethodHints: Qt.ImhDigitsOnly; echoMode: TextInput.Password; width: 200; text: '1234' }", false},
+        // A figure the program writes with its sign or unit is as much its text as a bare one.
+        LanguageCase{"FilledAmountWithItsSignInLatinDigits", "bn", "TextField { width: 200; text: '৳ 500' }", true},
+        LanguageCase{"FilledAmountWithTheSignAfterInLatinDigits", "bn", "TextField { width: 200; text: '500.00 ৳' }", true},
+        LanguageCase{"FilledCountWithAnEnglishUnit", "bn", "TextField { width: 200; text: '১২ kg' }", true},
+        LanguageCase{"FilledCountWithAUnitInLatinDigits", "bn", "TextField { width: 200; text: '12 পিস' }", true},
+        LanguageCase{"FilledAmountWithItsSignInBengaliDigits", "bn", "TextField { width: 200; text: '৳ ১,২০০' }", false},
+        LanguageCase{"FilledCountWithAUnitInBengali", "bn", "TextField { width: 200; text: '১২ পিস' }", false},
+        LanguageCase{"FilledAmountWithItsSignInBengaliDigitsInEnglish", "en", "TextField { width: 200; text: '৳ ১,২০০' }", true},
+        LanguageCase{"FilledAmountWithItsSignInEnglish", "en", "TextField { width: 200; text: '500.00 ৳' }", false},
+        LanguageCase{"RecordValueWithAUnitInAField", "bn", "TextField { width: 200; text: '24 pcs' }", false},
+        LanguageCase{"ShortRecordFigureWithAUnitInAField", "bn", "TextField { width: 200; text: '12 পিস' }", true},
+        LanguageCase{"CountWithAUnitTypedByHand", "bn", "TextField { property bool walkTyped: true; width: 200; text: '12 pcs' }", false},
+        LanguageCase{"AmountWithItsSignTypedIntoANumberBox", "bn",
+            "TextField { property bool walkTyped: true; inputMethodHints: Qt.ImhFormattedNumbersOnly; width: 200; text: '৳ 500' }", true},
+        // The program's figure in a field is no typing that lets a label repeat it.
+        LanguageCase{"LabelRepeatingAFilledAmountWithItsSign", "bn",
+            "Column { TextField { width: 200; text: '৳ 500' } Text { text: 'মোট 500' } }", true},
+        // A field no one types into (read-only, a plain choice box's text) shows the
+        // program's text or a record's, words and figures alike.
+        LanguageCase{"EnglishChoiceInBengali", "bn", "ComboBox { width: 300; model: ['All customers'] }", true},
+        LanguageCase{"BengaliChoiceInEnglish", "en", "ComboBox { width: 300; model: ['সব গ্রাহক'] }", true},
+        LanguageCase{"RecordChoiceInBengali", "bn", "ComboBox { width: 300; model: ['Mustard oil 5L'] }", false},
+        LanguageCase{"EnglishReadOnlyFieldInBengali", "bn", "TextField { width: 300; readOnly: true; text: 'Total due' }", true},
+        LanguageCase{"EnglishInADisabledField", "bn", "TextField { width: 300; enabled: false; text: 'Walk-in customer' }", true},
+        LanguageCase{"TypedIntoAFieldSinceDisabled", "bn",
+            "TextField { property bool walkTyped: true; width: 300; enabled: false; text: 'typed by hand' }", false},
+        LanguageCase{"LatinFigureInAReadOnlyArea", "bn", "TextArea { width: 300; readOnly: true; text: 'প্রিয় গ্রাহক, বাকি 500' }", true},
         LanguageCase{"SuggestedAmountInEnglish", "en", "TextField { width: 200; text: '1120.00' }", false},
         LanguageCase{"BengaliAmountInEnglish", "en", "TextField { width: 200; text: '১১২০.০০' }", true},
         LanguageCase{"PlaceholderIsOurs", "bn", "TextField { width: 200; placeholderText: 'Search products' }", true},

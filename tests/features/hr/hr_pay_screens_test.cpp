@@ -1170,6 +1170,13 @@ TEST_F(HrPayScreensTest, EachReportAsksItsPathAndGivesItsDocument)
     const QString id = payroll.selectedId();
     HrReportsController ctl;
     EXPECT_EQ(ctl.state(), u"pick"_s) << "the register waits for a period";
+    // The period's choice names its month in the page's digits, as it writes its amount.
+    ASSERT_TRUE(spinUntil([&] { return ctl.periods().size() == 1; }, 5000));
+    for (const auto& [lang, month] : {std::pair{u"bn"_s, u"২/২০২৬ · ৳"_s}, std::pair{u"en"_s, u"2/2026 · ৳"_s}}) {
+        test::LanguageScope scope(lang);
+        const QString label = ctl.periods().at(0).toMap().value(u"label"_s).toString();
+        EXPECT_TRUE(label.startsWith(month)) << label.toStdString();
+    }
     ctl.setPeriodId(id);
     ASSERT_TRUE(spinUntil([&] { return ctl.state() == u"ready"_s; }, 5000));
     QVariantMap doc = ctl.document();

@@ -1497,9 +1497,9 @@ QVariantList HrReportsController::periods() const
         return out;
     for (const QVariant& v : m_periods->value().toList()) {
         const QVariantMap p = v.toMap();
+        const QString month = QString::number(p.value(u"month"_s).toInt()) + u'/' + QString::number(p.value(u"year"_s).toInt());
         out << QVariantMap{{u"id"_s, p.value(u"id"_s)},
-            {u"label"_s, QString::number(p.value(u"month"_s).toInt()) + u'/' + QString::number(p.value(u"year"_s).toInt())
-                    + u" \u00B7 "_s + Fmt::money(p.value(u"totalNet"_s).toDouble())}};
+            {u"label"_s, Fmt::localiseDigits(month) + u" \u00B7 "_s + Fmt::money(p.value(u"totalNet"_s).toDouble())}};
     }
     return out;
 }
