@@ -608,7 +608,8 @@ bool pressable(const QQuickItem* item)
     if (item->height() > 64 || item->width() <= 0 || insideOf(item, "QQuickAbstractButton") || insideOf(item, "QQuickComboBox"))
         return false;
     for (const QQuickItem* child : item->childItems())
-        if (child->inherits("QQuickMouseArea") && child->isVisible() && child->isEnabled()
+        // A mouse area's "enabled" is its own (whether it takes presses), not the item's.
+        if (child->inherits("QQuickMouseArea") && child->isVisible() && child->property("enabled").toBool()
             && child->width() * child->height() >= 0.5 * item->width() * item->height())
             return true;
     for (const QObject* child : item->children())
@@ -717,6 +718,11 @@ QStringList unreadableControls(QQuickItem* root, const QImage& rawPicture, doubl
     // stroke of the text (a field's cursor).
     const auto judge = [&](QQuickItem* control, QQuickItem* label, double bar, QRectF textRect = {}, QRectF leaveOut = {}) {
         if (!label || !shown(control) || !shown(label))
+            return;
+        // A dash or a dot for "none" is a line, not a glyph's strokes: anti-aliased over
+        // two rows of pixels it is paler than its colour whatever that is.
+        const QString written = label->property("text").toString();
+        if (std::none_of(written.begin(), written.end(), [](QChar c) { return c.isLetterOrNumber(); }))
             return;
         if (textRect.isNull())
             textRect = label->inherits("QQuickText") ? drawnTextRect(label) : QRectF(0, 0, label->width(), label->height());

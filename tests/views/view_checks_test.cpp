@@ -298,6 +298,10 @@ INSTANTIATE_TEST_SUITE_P(Controls, ReadCheck,
         // A hint is drawn lighter than a typed text on purpose.
         ReadCase{"Placeholder", "TextField { width: 200; placeholderText: 'Search products' }", false},
         ReadCase{"PlaceholderOnItsColour", "TextField { width: 200; placeholderTextColor: '#FFFFFF'; placeholderText: 'Search products' }", true},
+        ReadCase{"ChipThatTakesNoPress", "Rectangle { width: 36; height: 36; Text { anchors.centerIn: parent; text: '5'; color: '#E5E5EA' } "
+                                         "MouseArea { anchors.fill: parent; enabled: false } }",
+            false},
+        ReadCase{"PaleDashForNone", "Text { text: '—'; color: '#D0D0D4'; MouseArea { anchors.fill: parent } }", false},
         ReadCase{"DisabledIsNotJudged", "CheckBox { enabled: false; Material.foreground: '#FFFFFF'; text: 'Remember me' }", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
