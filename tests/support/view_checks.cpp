@@ -737,7 +737,10 @@ QStringList unreadableControls(QQuickItem* root, const QImage& rawPicture, doubl
             notText << devicePixels(label->mapRectToScene(leaveOut), dpr);
         const DrawnContrast drawn = drawnContrast(picture, devicePixels(box, dpr), devicePixels(text, dpr), notText);
         if (drawn.ratio < bar)
-            out << u"\"%1\" %2 on %3 (%4) in %5"_s.arg(label->property("text").toString(), drawn.text.name(),
+            // A field's text as it is shown (a masked one's dots, not what was typed).
+            out << u"\"%1\" %2 on %3 (%4) in %5"_s.arg(
+                label->property(isTextInput(label) && label->property("displayText").isValid() ? "displayText" : "text").toString(),
+                drawn.text.name(),
                 drawn.ground.name(), QString::number(drawn.ratio, 'f', 2), where(control));
     };
     // A field's own text, its cursor left out, and its hint while it is empty.

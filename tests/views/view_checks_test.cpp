@@ -293,6 +293,7 @@ INSTANTIATE_TEST_SUITE_P(Controls, ReadCheck,
         ReadCase{"FieldOnItsColour", "TextField { width: 200; color: '#FFFFFF'; text: 'Rahim Traders' }", true},
         // The cursor beside the text is no stroke of it.
         ReadCase{"FocusedFieldOnItsColour", "TextField { width: 200; focus: true; color: '#FFFFFF'; text: 'Rahim Traders' }", true},
+        ReadCase{"MaskedFieldOnItsColour", "TextField { width: 200; echoMode: TextInput.Password; color: '#FFFFFF'; text: '4321' }", true},
         ReadCase{"TextArea", "TextArea { width: 200; text: 'Deliver after five' }", false},
         ReadCase{"TextAreaOnItsColour", "TextArea { width: 200; color: '#FFFFFF'; text: 'Deliver after five' }", true},
         // A hint is drawn lighter than a typed text on purpose.
