@@ -674,8 +674,11 @@ QStringList unreadableControls(QQuickItem* root, const QImage& rawPicture, doubl
     const QImage picture = rawPicture.convertToFormat(QImage::Format_RGB32);
     QQuickWindow* window = root->window();
     const qreal dpr = window ? window->effectiveDevicePixelRatio() : 1;
-    // The open popups, lowest first, and whether a modal one dims what is below it.
+    // The open popups, lowest first, and whether a modal one dims what is below it; the
+    // other items placed on the overlay (the snack bars' host, a floating hint), each with
+    // the number of popups drawn below it.
     QList<QQuickItem*> popups;
+    QHash<const QQuickItem*, qsizetype> floating;
     bool dimmed = false;
     if (window)
         for (QQuickItem* layer : window->contentItem()->childItems()) {
@@ -688,27 +691,36 @@ QStringList unreadableControls(QQuickItem* root, const QImage& rawPicture, doubl
                     continue;
                 if (c->inherits("QQuickPopupItem"))
                     popups << c;
-                // A modal popup's dimmer covers the whole window (other items placed
-                // on the overlay, a floating hint, do not).
-                else if (c->width() >= layer->width() - 1 && c->height() >= layer->height() - 1)
+                // A modal popup's dimmer is a fill over the whole window (the snack
+                // bars' host covers it too, but draws nothing there).
+                else if (c->inherits("QQuickRectangle") && c->property("color").value<QColor>().alpha() > 0
+                    && c->width() >= layer->width() - 1 && c->height() >= layer->height() - 1)
                     dimmed = true;
+                else
+                    floating.insert(c, popups.size());
             }
         }
     // A dimmer is drawn only under an open popup.
     dimmed = dimmed && !popups.isEmpty();
-    const auto popupOf = [&](const QQuickItem* item) -> qsizetype {
-        for (const QQuickItem* p = item; p; p = p->parentItem())
+    // How many popups are drawn below the item: those below its own popup or its place
+    // on the overlay, none for the page's.
+    const auto popupsBelow = [&](const QQuickItem* item) -> qsizetype {
+        for (const QQuickItem* p = item; p; p = p->parentItem()) {
             if (const qsizetype i = popups.indexOf(const_cast<QQuickItem*>(p)); i >= 0)
-                return i;
-        return -1;
+                return i + 1;
+            if (const auto it = floating.constFind(p); it != floating.cend())
+                return *it;
+        }
+        return 0;
     };
-    // Judged where nothing is drawn over it: below a dimming popup only what is in a
-    // popup, and nothing that a popup above its own covers.
+    // Judged where nothing is drawn over it: below a dimming popup only what is drawn
+    // above one (in a popup, or a snack bar over a dialog), and nothing that a popup
+    // above its own place covers.
     const auto uncovered = [&](const QQuickItem* control, const QRectF& box) {
-        const qsizetype own = popupOf(control);
-        if (dimmed && own < 0)
+        const qsizetype below = popupsBelow(control);
+        if (dimmed && below == 0)
             return false;
-        for (qsizetype i = own + 1; i < popups.size(); ++i)
+        for (qsizetype i = below; i < popups.size(); ++i)
             if (sceneRect(popups.at(i)).intersects(box))
                 return false;
         return true;

@@ -289,6 +289,17 @@ INSTANTIATE_TEST_SUITE_P(Controls, ReadCheck,
         ReadCase{"SnackBarOnItsColour", "Rectangle { objectName: 'snackBar'; width: 300; height: 48; color: '#1B2A4A'; "
                                         "Text { anchors.centerIn: parent; text: 'Saved'; color: '#1B2A4A' } }",
             true},
+        // The program's snack bars are drawn on the overlay, above an open dialog.
+        ReadCase{"SnackBarOverADialogOnItsColour",
+            "Dialog { id: d; modal: true; width: 200; height: 100; Label { text: 'Delete?' } } "
+            "Item { id: host; anchors.fill: parent; z: 1000; Rectangle { objectName: 'snackBar'; y: 200; width: 300; height: 48; "
+            "color: '#1B2A4A'; Text { anchors.centerIn: parent; text: 'Saved'; color: '#1B2A4A' } } } "
+            "Timer { running: true; interval: 10; onTriggered: { host.parent = host.Overlay.overlay; d.open() } }",
+            true},
+        ReadCase{"ButtonBehindADialog", "Button { flat: true; Material.foreground: '#FFFFFF'; text: 'Save' } "
+                                        "Dialog { id: d; modal: true; width: 200; height: 100; Label { text: 'Delete?' } } "
+                                        "Timer { running: true; interval: 10; onTriggered: d.open() }",
+            false},
         ReadCase{"Field", "TextField { width: 200; text: 'Rahim Traders' }", false},
         ReadCase{"FieldOnItsColour", "TextField { width: 200; color: '#FFFFFF'; text: 'Rahim Traders' }", true},
         // The cursor beside the text is no stroke of it.
