@@ -553,7 +553,7 @@ qreal area(const QRectF& r)
 
 } // namespace
 
-DrawnContrast drawnContrast(const QImage& picture, const QRect& button, const QRect& label)
+DrawnContrast drawnContrast(const QImage& picture, const QRect& button, const QRect& label, const QList<QRect>& leaveOut)
 {
     const QRect box = button & picture.rect();
     QHash<QRgb, int> counts;
@@ -574,7 +574,8 @@ DrawnContrast drawnContrast(const QImage& picture, const QRect& button, const QR
     QHash<QRgb, int> inText;
     for (int y = textBox.top(); y <= textBox.bottom(); ++y)
         for (int x = textBox.left(); x <= textBox.right(); ++x)
-            ++inText[picture.pixel(x, y)];
+            if (std::none_of(leaveOut.cbegin(), leaveOut.cend(), [&](const QRect& r) { return r.contains(x, y); }))
+                ++inText[picture.pixel(x, y)];
     // The text's colour is the one that stands out from the ground over a share of its
     // box (a glyph's strokes), not one stray or anti-aliased pixel: the colours are taken
     // from the most different down until they hold that many pixels. A short word's cores
@@ -597,7 +598,83 @@ DrawnContrast drawnContrast(const QImage& picture, const QRect& button, const QR
     return out;
 }
 
-QStringList unreadableButtons(QQuickItem* root, const QImage& rawPicture, double minimum)
+namespace {
+
+bool insideOf(const QQuickItem* item, const char* className)
+{
+    for (const QQuickItem* p = item->parentItem(); p; p = p->parentItem())
+        if (p->inherits(className))
+            return true;
+    return false;
+}
+
+// A rectangle or item a user presses though it is no control (a chip, a segment of a
+// toggle): it holds an enabled mouse area over most of it, or a tap handler. Only what
+// is control-sized: a whole card or page that takes clicks is no chip.
+bool pressable(const QQuickItem* item)
+{
+    if (item->height() > 64 || item->width() <= 0 || insideOf(item, "QQuickAbstractButton") || insideOf(item, "QQuickComboBox"))
+        return false;
+    for (const QQuickItem* child : item->childItems())
+        // A mouse area's "enabled" is its own (whether it takes presses), not the item's.
+        if (child->inherits("QQuickMouseArea") && child->isVisible() && child->property("enabled").toBool()
+            && child->width() * child->height() >= 0.5 * item->width() * item->height())
+            return true;
+    for (const QObject* child : item->children())
+        if (child->inherits("QQuickTapHandler") && child->property("enabled").toBool())
+            return true;
+    return false;
+}
+
+// The part of a text's box its lines are drawn in, in its own coordinates: a check
+// box's label holds the box in its padding, a stretched label has room on either side.
+QRectF drawnTextRect(const QQuickItem* text)
+{
+    const qreal left = text->property("leftPadding").toReal(), right = text->property("rightPadding").toReal();
+    const qreal top = text->property("topPadding").toReal(), bottom = text->property("bottomPadding").toReal();
+    const qreal w = std::min(text->property("contentWidth").toReal(), text->width() - left - right);
+    const qreal h = std::min(text->property("contentHeight").toReal(), text->height() - top - bottom);
+    const int horizontal = text->property("effectiveHorizontalAlignment").toInt();
+    const int vertical = text->property("verticalAlignment").toInt();
+    const qreal x = horizontal & Qt::AlignRight ? text->width() - right - w
+        : horizontal & Qt::AlignHCenter         ? left + (text->width() - left - right - w) / 2
+                                                : left;
+    const qreal y = vertical & Qt::AlignBottom ? text->height() - bottom - h
+        : vertical & Qt::AlignVCenter         ? top + (text->height() - top - bottom - h) / 2
+                                              : top;
+    return QRectF(x, y, w, h);
+}
+
+// The part of a field's box its text is drawn in, in the field's own coordinates: from
+// its first character to its last (a line of them, or the lines between), so that the
+// empty rest of the field is no share of the text's box.
+QRectF typedTextRect(QQuickItem* field)
+{
+    const int length = field->property("length").toInt();
+    QRectF first, last;
+    QMetaObject::invokeMethod(field, "positionToRectangle", Q_RETURN_ARG(QRectF, first), Q_ARG(int, 0));
+    QMetaObject::invokeMethod(field, "positionToRectangle", Q_RETURN_ARG(QRectF, last), Q_ARG(int, length));
+    // Those rectangles leave the padding out where the cursor's has it: moved by the
+    // difference at the cursor's place.
+    QRectF atCursor;
+    QMetaObject::invokeMethod(field, "positionToRectangle", Q_RETURN_ARG(QRectF, atCursor), Q_ARG(int, field->property("cursorPosition").toInt()));
+    const QPointF shift = field->property("cursorRectangle").toRectF().topLeft() - atCursor.topLeft();
+    first.translate(shift);
+    last.translate(shift);
+    QRectF r;
+    if (qFuzzyCompare(first.y() + 1, last.y() + 1))
+        r = QRectF(std::min(first.x(), last.x()), first.y(), std::abs(last.x() - first.x()), first.height());
+    else {
+        const qreal left = field->property("leftPadding").toReal();
+        const qreal right = field->property("rightPadding").toReal();
+        r = QRectF(left, first.y(), field->width() - left - right, last.bottom() - first.y());
+    }
+    return r & QRectF(0, 0, field->width(), field->height());
+}
+
+} // namespace
+
+QStringList unreadableControls(QQuickItem* root, const QImage& rawPicture, double minimum, double hintMinimum)
 {
     QStringList out;
     if (!root || rawPicture.isNull())
@@ -605,8 +682,11 @@ QStringList unreadableButtons(QQuickItem* root, const QImage& rawPicture, double
     const QImage picture = rawPicture.convertToFormat(QImage::Format_RGB32);
     QQuickWindow* window = root->window();
     const qreal dpr = window ? window->effectiveDevicePixelRatio() : 1;
-    // The open popups, lowest first, and whether a modal one dims what is below it.
+    // The open popups, lowest first, and whether a modal one dims what is below it; the
+    // other items placed on the overlay (the snack bars' host, a floating hint), each with
+    // the number of popups drawn below it.
     QList<QQuickItem*> popups;
+    QHash<const QQuickItem*, qsizetype> floating;
     bool dimmed = false;
     if (window)
         for (QQuickItem* layer : window->contentItem()->childItems()) {
@@ -619,48 +699,102 @@ QStringList unreadableButtons(QQuickItem* root, const QImage& rawPicture, double
                     continue;
                 if (c->inherits("QQuickPopupItem"))
                     popups << c;
-                // A modal popup's dimmer covers the whole window (other items placed
-                // on the overlay, a floating hint, do not).
-                else if (c->width() >= layer->width() - 1 && c->height() >= layer->height() - 1)
+                // A modal popup's dimmer is a fill over the whole window (the snack
+                // bars' host covers it too, but draws nothing there).
+                else if (c->inherits("QQuickRectangle") && c->property("color").value<QColor>().alpha() > 0
+                    && c->width() >= layer->width() - 1 && c->height() >= layer->height() - 1)
                     dimmed = true;
+                else
+                    floating.insert(c, popups.size());
             }
         }
     // A dimmer is drawn only under an open popup.
     dimmed = dimmed && !popups.isEmpty();
-    const auto popupOf = [&](const QQuickItem* item) -> qsizetype {
-        for (const QQuickItem* p = item; p; p = p->parentItem())
+    // How many popups are drawn below the item: those below its own popup or its place
+    // on the overlay, none for the page's.
+    const auto popupsBelow = [&](const QQuickItem* item) -> qsizetype {
+        for (const QQuickItem* p = item; p; p = p->parentItem()) {
             if (const qsizetype i = popups.indexOf(const_cast<QQuickItem*>(p)); i >= 0)
-                return i;
-        return -1;
+                return i + 1;
+            if (const auto it = floating.constFind(p); it != floating.cend())
+                return *it;
+        }
+        return 0;
     };
-    // Judged where nothing is drawn over it: below a dimming popup only what is in a
-    // popup, and nothing that a popup above its own covers.
-    const auto uncovered = [&](const QQuickItem* button, const QRectF& box) {
-        const qsizetype own = popupOf(button);
-        if (dimmed && own < 0)
+    // Judged where nothing is drawn over it: below a dimming popup only what is drawn
+    // above one (in a popup, or a snack bar over a dialog), and nothing that a popup
+    // above its own place covers.
+    const auto uncovered = [&](const QQuickItem* control, const QRectF& box) {
+        const qsizetype below = popupsBelow(control);
+        if (dimmed && below == 0)
             return false;
-        for (qsizetype i = own + 1; i < popups.size(); ++i)
+        for (qsizetype i = below; i < popups.size(); ++i)
             if (sceneRect(popups.at(i)).intersects(box))
                 return false;
         return true;
     };
-    eachVisible(root, 1, [&](QQuickItem* item) {
-        if (!item->inherits("QQuickAbstractButton") || !item->isEnabled() || !shown(item))
+    // One text judged on the ground of its control's box: textRect is in the label's
+    // coordinates (its whole box unless given), leaveOut what is drawn there that is no
+    // stroke of the text (a field's cursor).
+    const auto judge = [&](QQuickItem* control, QQuickItem* label, double bar, QRectF textRect = {}, QRectF leaveOut = {}) {
+        if (!label || !shown(control) || !shown(label))
             return;
-        QQuickItem* label = labelOf(item->property("contentItem").value<QQuickItem*>());
-        if (!label || !shown(label))
+        // A dash or a dot for "none" is a line, not a glyph's strokes: anti-aliased over
+        // two rows of pixels it is paler than its colour whatever that is.
+        const QString written = label->property("text").toString();
+        if (std::none_of(written.begin(), written.end(), [](QChar c) { return c.isLetterOrNumber(); }))
             return;
-        const QRectF box = unclippedRect(item);
-        const QRectF text = unclippedRect(label) & box;
+        if (textRect.isNull())
+            textRect = label->inherits("QQuickText") ? drawnTextRect(label) : QRectF(0, 0, label->width(), label->height());
+        const QRectF box = unclippedRect(control);
+        const QRectF full = label->mapRectToScene(textRect);
+        const QRectF text = full & unclippedRect(label) & box;
         // Half scrolled out of its list: read when it is scrolled in.
-        if (area(box) < 0.5 * area(sceneRect(item)) || area(text) < 0.5 * area(sceneRect(label)))
+        if (area(box) < 0.5 * area(sceneRect(control)) || area(text) < 0.5 * area(full) || !uncovered(control, box))
             return;
-        if (!uncovered(item, box))
-            return;
-        const DrawnContrast drawn = drawnContrast(picture, devicePixels(box, dpr), devicePixels(text, dpr));
-        if (drawn.ratio < minimum)
-            out << u"\"%1\" %2 on %3 (%4) in %5"_s.arg(label->property("text").toString(), drawn.text.name(),
-                drawn.ground.name(), QString::number(drawn.ratio, 'f', 2), where(item));
+        QList<QRect> notText;
+        if (!leaveOut.isEmpty())
+            notText << devicePixels(label->mapRectToScene(leaveOut), dpr);
+        const DrawnContrast drawn = drawnContrast(picture, devicePixels(box, dpr), devicePixels(text, dpr), notText);
+        if (drawn.ratio < bar)
+            // A field's text as it is shown (a masked one's dots, not what was typed).
+            out << u"\"%1\" %2 on %3 (%4) in %5"_s.arg(
+                label->property(isTextInput(label) && label->property("displayText").isValid() ? "displayText" : "text").toString(),
+                drawn.text.name(),
+                drawn.ground.name(), QString::number(drawn.ratio, 'f', 2), where(control));
+    };
+    // A field's own text, its cursor left out, and its hint while it is empty.
+    const auto judgeField = [&](QQuickItem* control, QQuickItem* field) {
+        if (!field->property("text").toString().isEmpty() && field->property("echoMode").toInt() != 1 /* NoEcho */) {
+            const QRectF cursor = field->property("cursorRectangle").toRectF();
+            judge(control, field, minimum, typedTextRect(field), cursor.adjusted(-2, 0, 2, 0));
+        }
+        // A hint is drawn lighter than what is typed on purpose (the style's is about
+        // 2.7 : 1 on white), so it is held to a lower bar, one a hint in its field's own
+        // colour still fails.
+        for (QQuickItem* child : field->childItems())
+            if (child->inherits("QQuickText") && writtenLabel(child) && child->property("text") == field->property("placeholderText"))
+                judge(control, child, hintMinimum);
+    };
+    eachVisible(root, 1, [&](QQuickItem* item) {
+        if (item->inherits("QQuickAbstractButton")) {
+            if (item->isEnabled())
+                judge(item, labelOf(item->property("contentItem").value<QQuickItem*>()), minimum);
+        } else if (item->inherits("QQuickComboBox")) {
+            // Its chosen text is its content's: a field (typed into or not) or a text.
+            auto* content = item->property("contentItem").value<QQuickItem*>();
+            if (!item->isEnabled() || !content)
+                return;
+            if (isTextInput(content))
+                judgeField(item, content);
+            else
+                judge(item, labelOf(content), minimum);
+        } else if (isTextInput(item)) {
+            if (item->isEnabled() && !insideOf(item, "QQuickComboBox"))
+                judgeField(item, item);
+        } else if (item->objectName() == u"snackBar"_s || pressable(item)) {
+            judge(item, labelOf(item), minimum);
+        }
     });
     return out;
 }

@@ -118,14 +118,18 @@ struct DrawnContrast {
     QColor ground;
     double ratio = 1;
 };
-DrawnContrast drawnContrast(const QImage& picture, const QRect& button, const QRect& label);
+// leaveOut: parts of the label's box drawn with no stroke of its text (a field's cursor).
+DrawnContrast drawnContrast(const QImage& picture, const QRect& button, const QRect& label, const QList<QRect>& leaveOut = {});
 
-// Visible, enabled buttons with a written label whose label does not stand out from its
-// ground in the picture (a ratio below minimum): white on white, a label on a fill the
-// renderer left out. What the user cannot see is not judged: buttons behind an open
-// modal popup or another popup, and the parts scrolled out of a clipping view.
-// Each fault reads "\"<label>\" <text colour> on <ground colour> (<ratio>)".
-QStringList unreadableButtons(QQuickItem* root, const QImage& picture, double minimum = 3.0);
+// Visible, enabled controls whose text does not stand out from its ground in the picture
+// (a ratio below minimum): white on white, a label on a fill the renderer left out. The
+// controls are every one that shows a text to read: buttons of every kind (tabs, check
+// boxes, switches, menu items), choice boxes, fields and text areas (their typed text;
+// their hint, while empty, against hintMinimum), chips and toggles drawn as rectangles
+// that take a press, and the snack bar. What the user cannot see is not judged: controls
+// behind an open modal popup or another popup, and the parts scrolled out of a clipping
+// view. Each fault reads "\"<text>\" <text colour> on <ground colour> (<ratio>) in <where>".
+QStringList unreadableControls(QQuickItem* root, const QImage& picture, double minimum = 3.0, double hintMinimum = 2.0);
 
 // Visible texts drawn in capitals by their font (the style's buttons) whose Latin letters
 // are not all capitals already: on a Bengali page a name such as "WhatsApp" must keep

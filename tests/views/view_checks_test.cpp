@@ -4,6 +4,7 @@
 #include "support/qml_harness.h"
 #include "support/test_platform.h"
 #include "support/view_checks.h"
+#include "core/ui/software_fills.h"
 
 #include <QImage>
 #include <QJsonArray>
@@ -259,6 +260,89 @@ TEST(ContrastCheck, JudgesTheTextsStrokesNotOnePixel)
     for (const auto& c : cases)
         EXPECT_EQ(drawnContrast(c.picture, button, label).ratio >= 3.0, c.readable) << c.name;
 }
+
+// Every kind of control that shows a text to read is judged in the picture, as a button
+// is: the label drawn in its own ground's colour is a fault, whatever draws it.
+struct ReadCase {
+    const char* name;
+    const char* qml;
+    bool faulty;
+};
+
+class ReadCheck : public ::testing::TestWithParam<ReadCase> { };
+
+TEST_P(ReadCheck, FindsTextsDrawnInTheirGroundsColour)
+{
+    TestPlatform platform;
+    Shown s("import QtQuick.Controls.Material\nimport Brovan\nRectangle { width: 600; height: 300; color: '#FFFFFF'\n"
+        + QByteArray(GetParam().qml) + "\n}");
+    // Past the controls' colour transitions and an opening popup, its fill drawn as the
+    // program draws it under the software renderer.
+    QTest::qWait(400);
+    brovan::SoftwareFills::flatten(s.window.contentItem());
+    QTest::qWait(50);
+    const QStringList faults = unreadableControls(s.window.contentItem(), s.window.grabWindow());
+    EXPECT_EQ(!faults.isEmpty(), GetParam().faulty) << faults.join(u'\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Controls, ReadCheck,
+    ::testing::Values(ReadCase{"FlatButton", "Button { flat: true; text: 'Save' }", false},
+        ReadCase{"FlatButtonOnItsColour", "Button { flat: true; Material.foreground: '#FFFFFF'; text: 'Save' }", true},
+        ReadCase{"Chip", "Rectangle { width: 120; height: 32; radius: 16; color: '#1565C0'; "
+                         "Text { anchors.centerIn: parent; text: 'Paid'; color: '#FFFFFF' } MouseArea { anchors.fill: parent } }",
+            false},
+        ReadCase{"ChipOnItsColour", "Rectangle { width: 120; height: 32; radius: 16; color: '#1565C0'; "
+                                    "Text { anchors.centerIn: parent; text: 'Paid'; color: '#1565C0' } MouseArea { anchors.fill: parent } }",
+            true},
+        ReadCase{"ToggleTappedOnItsColour", "Rectangle { width: 120; height: 32; color: '#E3F2FD'; "
+                                            "Text { anchors.centerIn: parent; text: 'Monthly'; color: '#E3F2FD' } TapHandler { } }",
+            true},
+        ReadCase{"ChoiceBox", "ComboBox { flat: true; width: 200; model: ['Cash', 'bKash'] }", false},
+        ReadCase{"ChoiceBoxOnItsColour", "ComboBox { flat: true; width: 200; Material.foreground: '#FFFFFF'; model: ['Cash', 'bKash'] }", true},
+        ReadCase{"Tabs", "TabBar { width: 300; TabButton { text: 'Sales' } TabButton { text: 'Stock' } }", false},
+        ReadCase{"TabsOnTheirColour", "TabBar { width: 300; Material.accent: '#FFFFFF'; Material.foreground: '#FFFFFF'; "
+                                      "TabButton { text: 'Sales' } TabButton { text: 'Stock' } }",
+            true},
+        ReadCase{"CheckBox", "CheckBox { text: 'Remember me' }", false},
+        ReadCase{"CheckBoxOnItsColour", "CheckBox { Material.foreground: '#FFFFFF'; text: 'Remember me' }", true},
+        ReadCase{"SwitchOnItsColour", "Switch { Material.foreground: '#FFFFFF'; text: 'Online orders' }", true},
+        ReadCase{"OpenMenu", "Menu { id: m; MenuItem { text: 'Delete' } } Timer { running: true; interval: 10; onTriggered: m.open() }", false},
+        ReadCase{"OpenMenuItemOnItsColour", "Menu { id: m; MenuItem { Material.foreground: '#FFFFFF'; text: 'Delete' } } "
+                                            "Timer { running: true; interval: 10; onTriggered: m.open() }",
+            true},
+        ReadCase{"SnackBar", "Rectangle { objectName: 'snackBar'; width: 300; height: 48; color: '#1B2A4A'; "
+                             "Text { anchors.centerIn: parent; text: 'Saved'; color: '#FFFFFF' } }",
+            false},
+        ReadCase{"SnackBarOnItsColour", "Rectangle { objectName: 'snackBar'; width: 300; height: 48; color: '#1B2A4A'; "
+                                        "Text { anchors.centerIn: parent; text: 'Saved'; color: '#1B2A4A' } }",
+            true},
+        // The program's snack bars are drawn on the overlay, above an open dialog.
+        ReadCase{"SnackBarOverADialogOnItsColour",
+            "Dialog { id: d; modal: true; width: 200; height: 100; Label { text: 'Delete?' } } "
+            "Item { id: host; anchors.fill: parent; z: 1000; Rectangle { objectName: 'snackBar'; y: 200; width: 300; height: 48; "
+            "color: '#1B2A4A'; Text { anchors.centerIn: parent; text: 'Saved'; color: '#1B2A4A' } } } "
+            "Timer { running: true; interval: 10; onTriggered: { host.parent = host.Overlay.overlay; d.open() } }",
+            true},
+        ReadCase{"ButtonBehindADialog", "Button { flat: true; Material.foreground: '#FFFFFF'; text: 'Save' } "
+                                        "Dialog { id: d; modal: true; width: 200; height: 100; Label { text: 'Delete?' } } "
+                                        "Timer { running: true; interval: 10; onTriggered: d.open() }",
+            false},
+        ReadCase{"Field", "TextField { width: 200; text: 'Rahim Traders' }", false},
+        ReadCase{"FieldOnItsColour", "TextField { width: 200; color: '#FFFFFF'; text: 'Rahim Traders' }", true},
+        // The cursor beside the text is no stroke of it.
+        ReadCase{"FocusedFieldOnItsColour", "TextField { width: 200; focus: true; color: '#FFFFFF'; text: 'Rahim Traders' }", true},
+        ReadCase{"MaskedFieldOnItsColour", "TextField { width: 200; echoMode: TextInput.Password; color: '#FFFFFF'; text: '4321' }", true},
+        ReadCase{"TextArea", "TextArea { width: 200; text: 'Deliver after five' }", false},
+        ReadCase{"TextAreaOnItsColour", "TextArea { width: 200; color: '#FFFFFF'; text: 'Deliver after five' }", true},
+        // A hint is drawn lighter than a typed text on purpose.
+        ReadCase{"Placeholder", "TextField { width: 200; placeholderText: 'Search products' }", false},
+        ReadCase{"PlaceholderOnItsColour", "TextField { width: 200; placeholderTextColor: '#FFFFFF'; placeholderText: 'Search products' }", true},
+        ReadCase{"ChipThatTakesNoPress", "Rectangle { width: 36; height: 36; Text { anchors.centerIn: parent; text: '5'; color: '#E5E5EA' } "
+                                         "MouseArea { anchors.fill: parent; enabled: false } }",
+            false},
+        ReadCase{"PaleDashForNone", "Text { text: '—'; color: '#D0D0D4'; MouseArea { anchors.fill: parent } }", false},
+        ReadCase{"DisabledIsNotJudged", "CheckBox { enabled: false; Material.foreground: '#FFFFFF'; text: 'Remember me' }", false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct ClipCase {
     const char* name;

@@ -48,7 +48,11 @@ Item {
         width: Math.min(parent.width - 48, 460, Math.max(320, label.implicitWidth + 48))
         height: label.implicitHeight + 24
         radius: AppTheme.snackRadius
-        color: root.kind === "success" ? AppColors.success : root.kind === "error" ? AppColors.destructive : root.kind === "warning" ? AppColors.warning : AppColors.inkNavy
+        // The status colours in a shade white text reads on (the success green and the
+        // warning amber are too pale under it as they are).
+        color: root.kind === "success" ? AppTheme.readable(AppColors.success, label.color)
+            : root.kind === "error" ? AppTheme.readable(AppColors.destructive, label.color)
+            : root.kind === "warning" ? AppTheme.readable(AppColors.warning, label.color) : AppColors.inkNavy
         Behavior on opacity { NumberAnimation { duration: 150 } }
         Text {
             textFormat: Text.PlainText

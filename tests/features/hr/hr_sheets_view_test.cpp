@@ -11,6 +11,7 @@
 #include "hr_test_env.h"
 #include "support/language_scope.h"
 #include "support/qml_harness.h"
+#include "support/view_checks.h"
 
 #include <algorithm>
 #include <functional>
@@ -307,6 +308,31 @@ TEST_F(HrSheetsView, TheOwnPageAndTheLeaveListShowTheirFiguresInThePagesDigits)
         root.reset();
         window.reset();
         engine.reset();
+    }
+}
+
+// The roster's mark chips in the status colours: the chosen one white on its tone, the
+// others in their tone on a tint of it; each must read under the renderer in force.
+TEST_F(HrSheetsView, TheRostersMarkChipsStandOutChosenOrNot)
+{
+    const auto profile = SessionProfile::fromAuthBody(QJsonObject{{u"user"_s, QJsonObject{{u"id"_s, 7}}},
+        {u"permissions"_s, QJsonArray{u"hr.employee.manage"_s, u"hr.attendance.manage"_s}}});
+    ASSERT_TRUE(profile.has_value());
+    wait(SessionProfileStore::save(*profile));
+    const qint64 marked[] = {hire(u"Rina"_s), hire(u"Kamal"_s), hire(u"Sumi"_s)};
+    const QString statuses[] = {u"present"_s, u"half_day"_s, u"holiday"_s};
+    for (const char16_t* lang : {u"bn", u"en"}) {
+        LanguageScope page(QString::fromUtf16(lang));
+        ASSERT_NO_FATAL_FAILURE(show("AttendanceScreen { width: 1000; height: 760 }"));
+        QObject* roster = controllerOf("brovan::AttendanceRosterController");
+        ASSERT_TRUE(spinUntil([&] { return roster->property("rows").toList().size() == 3; }));
+        for (int i = 0; i < 3; ++i)
+            QMetaObject::invokeMethod(roster, "mark", Q_ARG(qint64, marked[i]), Q_ARG(QString, statuses[i]));
+        // Past the chips' colour change.
+        spinFor(400);
+        ASSERT_NE(findVisibleItem(window->contentItem(), u"mark_half_day"_s), nullptr);
+        const QStringList faults = unreadableControls(window->contentItem(), window->grabWindow());
+        EXPECT_TRUE(faults.isEmpty()) << QString::fromUtf16(lang).toStdString() << ":\n" << faults.join(u'\n').toStdString();
     }
 }
 

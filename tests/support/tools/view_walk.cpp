@@ -773,8 +773,8 @@ int main(int argc, char** argv)
         }
         for (const QString& f : clippedChoices(window->contentItem()))
             out << u"clipped: "_s + f;
-        // What the picture shows, under the renderer in force: a label on its button.
-        for (const QString& f : unreadableButtons(window->contentItem(), shot))
+        // What the picture shows, under the renderer in force: a control's text on its ground.
+        for (const QString& f : unreadableControls(window->contentItem(), shot))
             out << u"unreadable: "_s + f;
         for (const QString& f : capitalisedLatin(window->contentItem(), lang != u"bn"_s))
             out << u"capitals: "_s + f;

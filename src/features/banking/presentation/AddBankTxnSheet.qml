@@ -39,13 +39,16 @@ DesktopSheet {
         property string label
         property color tone
         readonly property bool chosen: sheet.kind === value
+        // Shades of the tone that the label reads on: on the card, and under white text.
+        readonly property color ink: AppTheme.readable(tone, AppColors.card)
+        readonly property color fill: AppTheme.readable(tone, AppTheme.onPrimary)
         Layout.fillWidth: true
         Layout.preferredWidth: 1
         implicitHeight: 42
         radius: 10
-        color: chosen ? tone : Qt.rgba(tone.r, tone.g, tone.b, 0.08)
-        border.color: chosen ? tone : Qt.rgba(tone.r, tone.g, tone.b, 0.3)
-        Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: tile.label; font.bold: true; font.pixelSize: AppTheme.bodySize; color: tile.chosen ? "white" : tile.tone }
+        color: chosen ? fill : Qt.rgba(ink.r, ink.g, ink.b, 0.08)
+        border.color: chosen ? fill : Qt.rgba(ink.r, ink.g, ink.b, 0.3)
+        Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: tile.label; font.bold: true; font.pixelSize: AppTheme.bodySize; color: tile.chosen ? AppTheme.onPrimary : tile.ink }
         MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: sheet.kind = tile.value }
     }
 

@@ -31,18 +31,20 @@ Page {
         property string iconName: ""
         property color tone: AppColors.primary
         readonly property bool chosen: ctl.type === value
+        // A shade of the tone the label reads in on its tint of the card.
+        readonly property color ink: AppTheme.readable(tone, AppColors.card)
         Layout.fillWidth: true
         Layout.preferredWidth: 1
         implicitHeight: 52
         radius: AppTheme.cardRadius
-        color: chosen ? Qt.alpha(tone, 0.12) : AppColors.card
-        border.color: chosen ? tone : AppColors.border
+        color: chosen ? Qt.alpha(ink, 0.12) : AppColors.card
+        border.color: chosen ? ink : AppColors.border
         border.width: chosen ? 1.5 : 1
         RowLayout {
             anchors.centerIn: parent
             spacing: 8
-            MaterialIcon { name: tile.iconName; size: 20; color: tile.chosen ? tile.tone : AppColors.mutedForeground }
-            Text { textFormat: Text.PlainText; text: tile.label; font.pixelSize: AppTheme.bodySize; font.bold: tile.chosen; color: tile.chosen ? tile.tone : AppColors.mutedForeground }
+            MaterialIcon { name: tile.iconName; size: 20; color: tile.chosen ? tile.ink : AppColors.mutedForeground }
+            Text { textFormat: Text.PlainText; text: tile.label; font.pixelSize: AppTheme.bodySize; font.bold: tile.chosen; color: tile.chosen ? tile.ink : AppColors.mutedForeground }
         }
         MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: ctl.type = tile.value }
     }

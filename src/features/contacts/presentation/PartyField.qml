@@ -47,7 +47,8 @@ Item {
             elide: Text.ElideRight
             maximumLineCount: 1
             text: root.value ? root.value.name : (root.placeholder.length > 0 ? root.placeholder : qsTr("auto.select"))
-            color: root.value ? AppColors.foreground : AppColors.mutedForeground
+            // The prompt is what the field says to do: muted, in a shade that reads on the canvas.
+            color: root.value ? AppColors.foreground : AppTheme.readable(AppColors.mutedForeground, AppColors.canvas)
             font.weight: root.value ? Font.DemiBold : Font.Normal
         }
         Item {

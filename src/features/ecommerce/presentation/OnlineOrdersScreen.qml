@@ -53,12 +53,15 @@ Page {
                         model: ["", "pending", "confirmed", "processing", "shipped", "delivered", "cancelled"]
                         delegate: Rectangle {
                             required property string modelData
+                            objectName: "status_" + (modelData || "all")
                             readonly property bool chosen: ctl.statusFilter === modelData
-                            readonly property color tone: modelData === "" ? AppColors.primary : style.statusColor(modelData)
+                            // Shaded to read on the card: the status colours and the muted
+                            // one are too pale for a label this small as they are.
+                            readonly property color tone: AppTheme.readable(modelData === "" ? AppColors.primary : style.statusColor(modelData), AppColors.card)
                             width: chipText.implicitWidth + 20; height: 30; radius: 15
                             color: chosen ? Qt.rgba(tone.r, tone.g, tone.b, 0.14) : "transparent"
                             border.color: chosen ? tone : AppColors.border
-                            Text { textFormat: Text.PlainText; id: chipText; anchors.centerIn: parent; text: modelData === "" ? qsTr("ui_ecommerce.common.all") : ctl.statusLabel(modelData); color: parent.chosen ? parent.tone : AppColors.mutedForeground; font.bold: parent.chosen; font.pixelSize: AppTheme.captionSize }
+                            Text { textFormat: Text.PlainText; id: chipText; anchors.centerIn: parent; text: modelData === "" ? qsTr("ui_ecommerce.common.all") : ctl.statusLabel(modelData); color: parent.chosen ? parent.tone : AppTheme.readable(AppColors.mutedForeground, AppColors.card); font.bold: parent.chosen; font.pixelSize: AppTheme.captionSize }
                             MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: ctl.statusFilter = parent.modelData }
                         }
                     }

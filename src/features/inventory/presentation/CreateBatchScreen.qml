@@ -68,7 +68,8 @@ Page {
                         width: parent.width - 48
                         elide: Text.ElideRight
                         text: page.product ? page.product.name : qsTr("auto.select_product")
-                        color: page.product ? AppColors.foreground : AppColors.mutedForeground
+                        // The prompt in a muted shade that still reads on the field's fill.
+                        color: page.product ? AppColors.foreground : AppTheme.readable(AppColors.mutedForeground, AppColors.secondary)
                     }
                     MaterialIcon { anchors.right: parent.right; anchors.rightMargin: 10; anchors.verticalCenter: parent.verticalCenter; name: "expand_more"; size: 20; color: AppColors.mutedForeground }
                     MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: picker.open() }
@@ -93,7 +94,7 @@ Page {
                             Column {
                                 x: 12
                                 anchors.verticalCenter: parent.verticalCenter
-                                Text { textFormat: Text.PlainText; text: qsTr(parent.parent.modelData.key); font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
+                                Text { textFormat: Text.PlainText; text: qsTr(parent.parent.modelData.key); font.pixelSize: AppTheme.smallSize; color: AppTheme.readable(AppColors.mutedForeground, AppColors.secondary) }
                                 Text { textFormat: Text.PlainText; text: page.dayText(parent.parent.day); font.pixelSize: AppTheme.bodyLargeSize; color: AppColors.foreground }
                             }
                             MaterialIcon { anchors.right: parent.right; anchors.rightMargin: 12; anchors.verticalCenter: parent.verticalCenter; name: "calendar_today"; size: 18; color: AppColors.mutedForeground }

@@ -48,6 +48,7 @@ Page {
 
             // Segmented control
             Rectangle {
+                objectName: "taxonomySegments"
                 Layout.alignment: Qt.AlignHCenter
                 Layout.topMargin: 8
                 implicitWidth: segs.implicitWidth + 8
@@ -76,7 +77,7 @@ Page {
                                 anchors.centerIn: parent
                                 text: parent.modelData
                                 font.bold: page.tab === parent.index
-                                color: page.tab === parent.index ? AppColors.primary : AppColors.mutedForeground
+                                color: page.tab === parent.index ? AppColors.primary : AppTheme.readable(AppColors.mutedForeground, AppColors.secondary)
                             }
                             MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: page.tab = parent.index }
                         }

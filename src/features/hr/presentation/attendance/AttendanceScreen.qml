@@ -171,12 +171,17 @@ Page {
                                         id: chip
                                         required property var modelData
                                         readonly property bool selected: row.status === modelData.code
+                                        // The status colours are pale for text: the label takes a
+                                        // shade of its tone that reads on the card, the chosen chip
+                                        // one that white reads on.
+                                        readonly property color ink: AppTheme.readable(modelData.tone, AppColors.card)
+                                        readonly property color fill: AppTheme.readable(modelData.tone, AppTheme.onPrimary)
                                         objectName: "mark_" + modelData.code
                                         width: chipRow.implicitWidth + 20
                                         height: 30
                                         radius: 15
-                                        color: selected ? modelData.tone : Qt.alpha(modelData.tone, 0.08)
-                                        border.color: selected ? modelData.tone : Qt.alpha(modelData.tone, 0.3)
+                                        color: selected ? fill : Qt.alpha(ink, 0.08)
+                                        border.color: selected ? fill : Qt.alpha(ink, 0.3)
                                         opacity: ctl.canMark ? 1 : 0.5
                                         Accessible.role: Accessible.Button
                                         Accessible.name: modelData.label
@@ -185,8 +190,8 @@ Page {
                                             id: chipRow
                                             anchors.centerIn: parent
                                             spacing: 4
-                                            MaterialIcon { name: chip.modelData.icon; size: 16; color: chip.selected ? "white" : chip.modelData.tone }
-                                            Text { textFormat: Text.PlainText; text: chip.modelData.label; font.pixelSize: AppTheme.smallSize; font.weight: Font.DemiBold; color: chip.selected ? "white" : chip.modelData.tone }
+                                            MaterialIcon { name: chip.modelData.icon; size: 16; color: chip.selected ? AppTheme.onPrimary : chip.ink }
+                                            Text { textFormat: Text.PlainText; text: chip.modelData.label; font.pixelSize: AppTheme.smallSize; font.weight: Font.DemiBold; color: chip.selected ? AppTheme.onPrimary : chip.ink }
                                         }
                                         MouseArea {
                                             anchors.fill: parent
