@@ -139,6 +139,7 @@ void prepareEngine(QQmlEngine& engine)
     engine.addImageProvider(QString::fromLatin1(AttachmentImageProvider::providerId), new AttachmentImageProvider);
     engine.addImageProvider(QString::fromLatin1(EmployeePhotoProvider::providerId), new EmployeePhotoProvider);
     engine.addImageProvider(QString::fromLatin1(AssetImageProvider::providerId), new AssetImageProvider);
+    engine.addImageProvider(QString::fromLatin1(FillImageProvider::providerId), new FillImageProvider);
 }
 
 struct AppStart::Running {

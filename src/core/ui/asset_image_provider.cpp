@@ -1,5 +1,6 @@
 #include "core/ui/asset_image_provider.h"
 
+#include <QColor>
 #include <QFileInfo>
 #include <QImageReader>
 
@@ -37,6 +38,21 @@ QImage AssetImageProvider::requestImage(const QString& id, QSize* size, const QS
             reader.setScaledSize(QSize(qRound(original.width() * ratio), qRound(original.height() * ratio)));
     }
     return reader.read();
+}
+
+QImage FillImageProvider::requestImage(const QString& id, QSize* size, const QSize&)
+{
+    const QColor color(u'#' + id);
+    if (!color.isValid())
+        return {};
+    // Premultiplied ARGB even for an opaque colour: Qt Quick draws a picture with an alpha
+    // channel blended, as it draws the logo, so the fill takes the logo's GPU state; an
+    // opaque picture would take one of its own.
+    QImage pixel(1, 1, QImage::Format_ARGB32_Premultiplied);
+    pixel.fill(color);
+    if (size)
+        *size = pixel.size();
+    return pixel;
 }
 
 } // namespace brovan

@@ -17,4 +17,15 @@ public:
     QImage requestImage(const QString& id, QSize* size, const QSize& requestedSize) override;
 };
 
+// "image://fill/<rrggbb or aarrggbb>": one pixel of the colour (premultiplied, with an
+// alpha channel whatever the colour), which an Image stretches over its size: a plain
+// rectangle drawn through the same GPU program and state as the page's pictures (see
+// SolidFill.qml), to the pixel what a Rectangle of that colour draws.
+class FillImageProvider final : public QQuickImageProvider {
+public:
+    static constexpr auto providerId = "fill";
+    FillImageProvider() : QQuickImageProvider(QQuickImageProvider::Image) {}
+    QImage requestImage(const QString& id, QSize* size, const QSize& requestedSize) override;
+};
+
 } // namespace brovan

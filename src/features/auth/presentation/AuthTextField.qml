@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Brovan
 
@@ -51,6 +52,33 @@ ColumnLayout {
             border.color: input.activeFocus ? field.accent : (field.dark ? Qt.alpha(AppTheme.darkTokens.foreground, 0.16) : AppColors.border)
         }
         onAccepted: field.accepted()
+        // The style's cursor (its colour, its blinking), drawn as a picture rather than a
+        // Rectangle: on the login page it would be the first frame's only plain rectangle
+        // beside the brand rules, and each kind of shape costs that frame a GPU program.
+        cursorDelegate: SolidFill {
+            id: cursor
+            color: input.Material.accentColor
+            width: 2
+            visible: input.activeFocus && !input.readOnly && input.selectionStart === input.selectionEnd
+
+            Connections {
+                target: input
+                function onCursorPositionChanged() {
+                    // A moving cursor stays visible.
+                    cursor.opacity = 1
+                    blink.restart()
+                }
+            }
+            Timer {
+                id: blink
+                running: input.activeFocus && !input.readOnly && interval != 0
+                repeat: true
+                interval: Qt.styleHints.cursorFlashTime / 2
+                onTriggered: cursor.opacity = !cursor.opacity ? 1 : 0
+                // Shown at once when the field takes the focus.
+                onRunningChanged: cursor.opacity = 1
+            }
+        }
         MaterialIcon {
             visible: field.iconName.length > 0
             name: field.iconName

@@ -131,9 +131,11 @@ Page {
             RowLayout {
                 Layout.alignment: Qt.AlignHCenter
                 spacing: 10
-                Rectangle { width: 28; height: 1; color: page.gold }
+                // Drawn as pictures: the page's only plain rectangles would cost the first
+                // frame a GPU program of their own (so does the fields' cursor).
+                SolidFill { width: 28; height: 1; color: page.gold }
                 Label { text: "E R P"; color: page.gold; font.pixelSize: AppTheme.labelSize; font.letterSpacing: 3 }
-                Rectangle { width: 28; height: 1; color: page.gold }
+                SolidFill { width: 28; height: 1; color: page.gold }
             }
             Repeater {
                 model: [220, 160, 100]
