@@ -322,8 +322,9 @@ QString wrongWord(const QString& text, bool english, const RecordWords& records,
         // In Bengali a figure in Latin digits is as wrong as a Latin word.
         const bool latinDigits = w.at(0) >= u'0' && w.at(0) <= u'9';
         const bool wrong = english ? bengali(w.at(0)) : ((latinLetter(w.at(0)) && w.size() >= 2) || latinDigits);
-        // A lone letter may be a record's initial (the avatar of a user's name).
-        const bool initial = text.trimmed() == w && w.size() == 1 && records.hasWordStartingWith(w);
+        // A lone letter may be a record's initial (the avatar of a user's name); a lone
+        // digit is a count like any other.
+        const bool initial = text.trimmed() == w && w.size() == 1 && !w.at(0).isDigit() && records.hasWordStartingWith(w);
         // Digits are the record's only where the record's value is shown whole.
         const bool record = latinDigits ? records.recordDigits(words, from, w.size(), english) : records.containsOn(w, english);
         if (!wrong || record || typed.contains(w) || initial || allowedFolded.contains(w.toCaseFolded()))

@@ -97,6 +97,8 @@ INSTANTIATE_TEST_SUITE_P(Texts, LanguageCheck,
         LanguageCase{"RecordChequeNumberInALine", "bn", "Text { text: '552190 — ৳৯,৮০০.০০' }", false},
         LanguageCase{"FiveDigitRecordFigureInALine", "bn", "Text { text: 'মোট 12000' }", true},
         LanguageCase{"ShortRecordFigureAlone", "bn", "Text { text: '12' }", false},
+        // A record's word starts with "1", but a lone digit is a count, not an initial.
+        LanguageCase{"LoneLatinCountInBengali", "bn", "Text { text: '1' }", true},
         LanguageCase{"ShortRecordFigureInALine", "bn", "Text { text: 'তাক 12' }", true},
         LanguageCase{"VersionAfterItsLetter", "bn", "Text { text: 'v1.5.9+45' }", false},
         LanguageCase{"PaperSizeInBengali", "bn", "Text { text: 'A4 শিট' }", false},

@@ -125,7 +125,11 @@ TEST_F(AccountingScreens, TheTreeShowsThreeLevelsOfTheListedType)
     }
     EXPECT_EQ(rows, (QStringList{u"1110:16"_s, u"1120:16G"_s, u"1121:32"_s, u"4900:16"_s}))
         << "a group row is followed by its own children; the fourth level (1122) is not drawn";
-    EXPECT_EQ(assets.value(u"badge"_s), u"1"_s);
+    // The badge is the code's first digit, in the page's digits as the code is.
+    for (const auto& [lang, badge] : {std::pair{u"en"_s, u"1"_s}, std::pair{u"bn"_s, u"১"_s}}) {
+        LanguageScope page(lang);
+        EXPECT_EQ(chart.groups().at(1).toMap().value(u"badge"_s).toString(), badge) << lang.toStdString();
+    }
     EXPECT_EQ(all[0].toMap().value(u"badge"_s), u"?"_s) << "an account without a code";
     EXPECT_EQ(assets.value(u"children"_s).toList().at(0).toMap().value(u"subtype"_s),
         ChartOfAccountsController::subtypeLabel(u"cash"_s));

@@ -282,6 +282,52 @@ TEST_F(QuickEntryServerTest, ANewPartyWithoutANameIsNoPartyAndARetryKeepsItsRequ
     EXPECT_EQ(lastBody("/accounting/invoices/quick-sale").value(u"clientRequestId"_s).toString(), firstId);
 }
 
+// A candidate account the server names in English only is named by the chart of accounts
+// kept here where it knows the account: by the server's id, else by code on an account
+// not matched to another of the server's. A Bengali name from the server stays; one
+// known nowhere keeps its English name. What is chosen and sent is the server's id.
+TEST_F(QuickEntryServerTest, ACategoryTheServerNamesInEnglishTakesItsLocalBengaliName)
+{
+    const auto account = [&](const char16_t* remote, const char16_t* code, const char16_t* name, const char16_t* nameBn) {
+        test::wait(db->run([=](DbConnection& c) {
+            c.execute(u"INSERT INTO accounts (remote_id, code, name, name_bn, account_type, is_active) VALUES (?, ?, ?, ?, 'expense', 1)"_s,
+                {remote ? QVariant(QString::fromUtf16(remote)) : QVariant(), QString::fromUtf16(code), QString::fromUtf16(name),
+                    nameBn ? QVariant(QString::fromUtf16(nameBn)) : QVariant()});
+        }));
+    };
+    account(u"a1", u"5000", u"Expenses", u"স্থানীয় খরচ");
+    account(u"a2", u"5999", u"Rent", u"ভাড়া");         // by id, whatever its code here
+    account(nullptr, u"5200", u"Electricity", u"বিদ্যুৎ"); // by code, not yet matched
+    account(u"other", u"5300", u"Water", u"পানি");      // the same code, another account
+    account(u"a5", u"5400", u"Fuel", nullptr);          // known, without a Bengali name
+    standIn.inject({"POST", "/ai/parse-entry", 200, QJsonObject{{u"data"_s, parsed(R"({"intent":"expense","confidence":"high",
+        "draft":{"totalAmount":500,"paymentMethod":"cash","items":[]},
+        "resolution":{"categoryAccount":{"matchedId":"a2","candidates":[
+            {"id":"a1","code":"5000","name":"Expenses","nameBn":"খরচ"},{"id":"a2","code":"5100","name":"Rent"},
+            {"id":"a3","code":"5200","name":"Electricity","nameBn":""},{"id":"a4","code":"5300","name":"Water"},
+            {"id":"a5","code":"5400","name":"Fuel"},{"id":"a6","code":"5500","name":"Repairs"}]}}})")}}, 0, false, 1});
+    QuickEntryRepository repo(*db);
+    const ParseEntryResult r = test::wait(repo.parse(u"rent 500"_s, {}));
+    EntryCardController card(r);
+    const auto labels = [&] {
+        QStringList out;
+        for (const QVariant& o : card.categoryOptions())
+            out << o.toMap().value(u"label"_s).toString();
+        return out;
+    };
+    {
+        test::LanguageScope bn{u"bn"_s};
+        EXPECT_EQ(labels(), (QStringList{u"খরচ (৫০০০)"_s, u"ভাড়া (৫১০০)"_s, u"বিদ্যুৎ (৫২০০)"_s, u"Water (৫৩০০)"_s,
+                                u"Fuel (৫৪০০)"_s, u"Repairs (৫৫০০)"_s}));
+    }
+    {
+        test::LanguageScope en{u"en"_s};
+        EXPECT_EQ(labels(), (QStringList{u"Expenses (5000)"_s, u"Rent (5100)"_s, u"Electricity (5200)"_s, u"Water (5300)"_s,
+                                u"Fuel (5400)"_s, u"Repairs (5500)"_s}));
+    }
+    EXPECT_EQ(card.categoryAccountId(), u"a2"_s);
+}
+
 TEST_F(QuickEntryServerTest, AnUnreachableServerIsOfflineAndTheSentenceBecomesADraft)
 {
     QuickEntryRepository repo(*db);

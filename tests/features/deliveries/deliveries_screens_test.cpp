@@ -299,6 +299,60 @@ TEST_F(DeliveriesScreensTest, TodoBoardCountsAreInThePageDigits)
     Localization::instance().setLanguage(before);
 }
 
+// The summary cards over the delivery, lead, project and dealer lists count in the page's
+// digits: "২" on a Bengali page, never the "2" of the number as the controller holds it.
+TEST_F(DeliveriesScreensTest, TheListsSummaryCountsAreInThePageDigits)
+{
+    const QString before = Localization::instance().language();
+    Localization::instance().setLanguage(u"bn"_s);
+    wait(database->transaction([](DbConnection& c) {
+        for (const char16_t* status : {u"pending", u"pending", u"delivered"})
+            c.execute(u"INSERT INTO deliveries (recipient_name, recipient_address, status) VALUES ('R', 'Road', ?)"_s,
+                {QString::fromUtf16(status)});
+        for (const char16_t* stage : {u"contacted", u"contacted", u"won"})
+            c.execute(u"INSERT INTO leads (name, stage) VALUES ('L', ?)"_s, {QString::fromUtf16(stage)});
+        for (int i = 0; i < 2; ++i)
+            c.execute(u"INSERT INTO projects (name, status) VALUES ('P', 'active')"_s);
+    }));
+    standIn.withDistribution([](SyncStandIn::DistributionBook& b) {
+        b.dealers = QJsonArray{QJsonObject{{u"id"_s, u"dl-1"_s}, {u"name"_s, u"Rahman"_s}, {u"currentBalance"_s, 10}}};
+        b.orders = QJsonArray{QJsonObject{{u"id"_s, u"o-1"_s}, {u"status"_s, u"pending"_s}, {u"totalAmount"_s, 10}}};
+    });
+    const struct {
+        const char16_t* screen;
+        QList<std::pair<const char16_t*, const char16_t*>> cards; // objectName, the count shown
+    } screens[] = {{u"DeliveryListScreen", {{u"activeCard", u"২"}, {u"deliveredCard", u"১"}}},
+        {u"LeadListScreen", {{u"openCard", u"২"}, {u"wonCard", u"১"}}},
+        {u"ProjectListScreen", {{u"activeCard", u"২"}}},
+        {u"DistributionHubScreen", {{u"activeDealers", u"১"}, {u"pendingOrders", u"১"}}}};
+    for (const auto& s : screens) {
+        SCOPED_TRACE(QString::fromUtf16(s.screen).toStdString());
+        auto engine = test::makeEngine();
+        auto window = test::makeProgramWindow(*engine);
+        test::QmlLoad load = test::loadQml(*engine, test::moduleQmlFile(QString::fromUtf16(s.screen)));
+        ASSERT_TRUE(load.ok()) << load.problems.join(u'\n').toStdString();
+        auto* page = qobject_cast<QQuickItem*>(load.object.get());
+        ASSERT_TRUE(page);
+        page->setParentItem(window->contentItem());
+        page->setSize({1000, 700});
+        window->resize(1000, 700);
+        window->show();
+        for (const auto& [name, shown] : s.cards) {
+            QQuickItem* card = nullptr;
+            EXPECT_TRUE(test::spinUntil([&] {
+                card = test::findVisibleItem(page, QString::fromUtf16(name));
+                return card && card->property("value").toString() == QString::fromUtf16(shown);
+            })) << QString::fromUtf16(name).toStdString() << ": " << (card ? card->property("value").toString().toStdString() : "none");
+            if (card)
+                EXPECT_TRUE(test::latinFigures(card).isEmpty()) << test::latinFigures(card).join(u'\n').toStdString();
+        }
+        load.object.reset();
+        window.reset();
+        engine.reset();
+    }
+    Localization::instance().setLanguage(before);
+}
+
 TEST_F(DeliveriesScreensTest, DealerScreensCollectTheExactBalanceAndDeliverOnce)
 {
     standIn.withDistribution([](SyncStandIn::DistributionBook& b) {

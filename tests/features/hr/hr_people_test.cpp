@@ -654,6 +654,7 @@ TEST_F(HrPeopleTest, TheProfilesAttendanceCountsAreInThePagesDigits)
 
 TEST_F(HrPeopleTest, TheHubCountsActiveStaffAndPendingLeaveAsTheyChange)
 {
+    test::LanguageScope english(u"en"_s);
     HrHubController hub;
     const qint64 id = hire(u"Rahim Mia"_s);
     hire(u"Karim"_s);
@@ -661,6 +662,11 @@ TEST_F(HrPeopleTest, TheHubCountsActiveStaffAndPendingLeaveAsTheyChange)
     EXPECT_EQ(hub.pendingLeave(), u"0"_s);
     run(u"UPDATE employees SET status = 'terminated' WHERE id = ?"_s, {id});
     EXPECT_TRUE(until([&] { return hub.activeStaff() == u"1"_s; }));
+    // In the page's digits, drawn again on a switch.
+    QSignalSpy changed(&hub, &HrHubController::changed);
+    test::LanguageScope bengali(u"bn"_s);
+    EXPECT_FALSE(changed.isEmpty());
+    EXPECT_EQ(hub.activeStaff() + u'|' + hub.pendingLeave(), u"১|০"_s);
 }
 
 } // namespace brovan::test

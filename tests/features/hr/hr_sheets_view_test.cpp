@@ -336,5 +336,73 @@ TEST_F(HrSheetsView, TheRostersMarkChipsStandOutChosenOrNot)
     }
 }
 
+// A shift's times are kept and sent as the server has them ("09:00") and shown in the
+// page's digits, on the list and in the new shift's sheet, whichever digits were typed.
+TEST_F(HrSheetsView, TheShiftsTimesAreShownInThePagesDigitsAndSentInTheServers)
+{
+    standIn.seedHrConfig(2026);
+    const struct {
+        const char16_t* lang;
+        const char16_t* listed; // the day shift's times
+        const char16_t* start;  // the new shift's first time as the sheet shows it
+        const char16_t* typedEnd;
+    } pages[] = {{u"bn", u"০৯:০০ – ১৭:০০", u"০৯:০০", u"১৮:৩০"}, {u"en", u"09:00 – 17:00", u"09:00", u"১৮:৩০"}};
+    for (const auto& p : pages) {
+        const QString lang = QString::fromUtf16(p.lang);
+        LanguageScope page(lang);
+        ASSERT_NO_FATAL_FAILURE(show("HrSettingsScreen { width: 1000; height: 700 }"));
+        const QRegularExpression foreign(lang == u"bn"_s ? u"[0-9]"_s : u"[\u09E6-\u09EF]"_s);
+        const auto texts = [&] {
+            QStringList out;
+            std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+                if (!item->isVisible())
+                    return;
+                if (item->inherits("QQuickText") || item->inherits("QQuickTextInput"))
+                    out << item->property("text").toString();
+                for (QQuickItem* child : item->childItems())
+                    walk(child);
+            };
+            walk(window->contentItem());
+            return out;
+        };
+        ASSERT_TRUE(spinUntil([&] { return texts().contains(QString::fromUtf16(p.listed)); }))
+            << lang.toStdString() << ": " << texts().join(u" | "_s).toStdString();
+        for (const QString& text : texts())
+            EXPECT_FALSE(text.contains(foreign)) << lang.toStdString() << ": " << text.toStdString();
+
+        QObject* sheet = root->findChild<QObject*>(u"shiftSheet"_s);
+        ASSERT_TRUE(sheet);
+        QQuickItem* add = nullptr;
+        std::function<void(QQuickItem*)> find = [&](QQuickItem* item) {
+            if (item->inherits("QQuickAbstractButton") && item->isVisible() && item->property("text").toString().startsWith(u"+"_s))
+                add = item;
+            for (QQuickItem* child : item->childItems())
+                find(child);
+        };
+        find(window->contentItem());
+        ASSERT_TRUE(add) << "the new shift's button";
+        QMetaObject::invokeMethod(add, "clicked");
+        ASSERT_TRUE(spinUntil([&] { return sheet->property("opened").toBool(); }));
+        QQuickItem* start = inSheet(sheet, u"shiftStart"_s);
+        QQuickItem* end = inSheet(sheet, u"shiftEnd"_s);
+        ASSERT_TRUE(start && end);
+        EXPECT_EQ(start->property("text").toString(), QString::fromUtf16(p.start)) << lang.toStdString();
+        // Typed in Bengali digits on either page: shown in the page's, sent in Latin ones.
+        end->setProperty("text", QString::fromUtf16(p.typedEnd));
+        EXPECT_FALSE(end->property("text").toString().contains(foreign)) << end->property("text").toString().toStdString();
+        inSheet(sheet, u"shiftName"_s)->setProperty("text", u"Late "_s + lang);
+        const auto sentBefore = server.requestsTo("POST", "/api/hr/shifts").size();
+        QMetaObject::invokeMethod(inSheet(sheet, u"shiftSave"_s), "clicked");
+        ASSERT_TRUE(spinUntil([&] { return server.requestsTo("POST", "/api/hr/shifts").size() == sentBefore + 1; }));
+        const QJsonObject body = server.requestsTo("POST", "/api/hr/shifts").back().json().object();
+        EXPECT_EQ(body.value(u"startTime"_s).toString(), u"09:00"_s) << lang.toStdString();
+        EXPECT_EQ(body.value(u"endTime"_s).toString(), u"18:30"_s) << lang.toStdString();
+        root.reset();
+        window.reset();
+        engine.reset();
+    }
+    EXPECT_TRUE(problems.isEmpty()) << qPrintable(problems.join(u'\n'));
+}
+
 } // namespace hr_sheets_view_test
 } // namespace brovan::test

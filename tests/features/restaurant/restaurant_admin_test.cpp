@@ -440,7 +440,13 @@ TEST_F(RestaurantReportsTest, PresetsAskForTheirDaysAndEachTabStandsAlone)
     // The waiters, with their share of the range's sales.
     const QVariantList waiters = ctl.waiters();
     ASSERT_EQ(waiters.size(), 2);
-    EXPECT_EQ(waiters[0].toMap().value(u"number"_s).toString(), u"1"_s);
+    // Ranked in the page's digits.
+    const QString before = Localization::instance().language();
+    for (const auto& [lang, first] : {std::pair{u"bn"_s, u"১"_s}, std::pair{u"en"_s, u"1"_s}}) {
+        Localization::instance().setLanguage(lang);
+        EXPECT_EQ(ctl.waiters()[0].toMap().value(u"number"_s).toString(), first) << lang.toStdString();
+    }
+    Localization::instance().setLanguage(before);
     EXPECT_DOUBLE_EQ(waiters[0].toMap().value(u"share"_s).toDouble(), 840.0 / 1140.0);
     EXPECT_DOUBLE_EQ(ctl.waitersTotal(), 1140);
 

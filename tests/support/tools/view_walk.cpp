@@ -247,8 +247,8 @@ QString describe(const QObject* o)
     return out;
 }
 
-// What a view still has under way: a loader loading, a stack view in its transition, a
-// timer of a view or a controller that fires once within a second and has not yet (a
+// What a view still has under way: a loader loading, a stack view or a popup in its
+// transition, a timer of a view or a controller that fires once within a second and has not yet (a
 // look again once the page is laid out, rows asked for a moment later). A longer one
 // times something the picture shows meanwhile (a snack bar's message until it hides, a
 // request's deadline), so it is not waited for. Searched through the visual tree and the
@@ -271,6 +271,11 @@ bool viewWorkPending(QObject* root)
             busy = o->property("status").toInt() == 2; // Loader.Loading
         else if (o->inherits("QQuickStackView"))
             busy = o->property("busy").toBool();
+        // A popup in its enter or exit transition (shown, not yet or no longer opened):
+        // a busy machine's renderer may leave more than the quiet time between two of
+        // its frames, and the picture would catch the popup half faded.
+        else if (o->inherits("QQuickPopup"))
+            busy = o->property("visible").toBool() != o->property("opened").toBool();
         if (busy) {
             pendingViewWork = describe(o);
             return true;

@@ -131,7 +131,7 @@ QVariantList ChartOfAccountsController::treeOf(const QList<AccountModel>& accoun
                 rows << row(accounts[g], false, 32); // a fourth level is not drawn
         }
         out << QVariantMap{{u"id"_s, root.id}, {u"code"_s, root.code}, {u"name"_s, nameOf(root)},
-            {u"type"_s, root.accountType}, {u"badge"_s, root.code.isEmpty() ? u"?"_s : root.code.left(1)},
+            {u"type"_s, root.accountType}, {u"badge"_s, root.code.isEmpty() ? u"?"_s : Fmt::localiseDigits(root.code.left(1))},
             {u"children"_s, rows}};
     }
     return out;

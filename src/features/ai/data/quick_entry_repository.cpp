@@ -198,11 +198,49 @@ QCoro::Task<ParseEntryResult> QuickEntryRepository::parse(QString sentence, QLis
     }
     if (!answer.isObject())
         throw AiException(qerTr(u"auto.unexpected_response"_s));
+    ParseEntryResult result;
     try {
-        co_return ParseEntryResult::fromJson(answer.toObject());
+        result = ParseEntryResult::fromJson(answer.toObject());
     } catch (...) {
         throw AiException::from(std::current_exception());
     }
+    if (result.resolution)
+        co_await nameCategoriesInBengali(result.resolution->categoryCandidates);
+    co_return result;
+}
+
+// The server may name a candidate account in English only; the chart of accounts kept
+// here often knows its Bengali name (the seeded system accounts, those made on this
+// device). By the server's id first, then by code on an account not yet matched to
+// another one of the server's. Only what is shown changes; a failed lookup shows the
+// name as it came.
+QCoro::Task<void> QuickEntryRepository::nameCategoriesInBengali(QList<AccountCandidate>& candidates) const
+{
+    QList<std::pair<QString, QString>> unnamed;
+    for (const AccountCandidate& a : candidates)
+        if (a.nameBn.trimmed().isEmpty())
+            unnamed.append({a.id, a.code});
+    if (unnamed.isEmpty())
+        co_return;
+    QStringList names;
+    try {
+        names = co_await m_db->run([unnamed](DbConnection& c) {
+            QStringList out;
+            for (const auto& [id, code] : unnamed)
+                out << c.scalar(u"SELECT name_bn FROM accounts WHERE trim(coalesce(name_bn, '')) <> '' "
+                                 "AND (remote_id = ?1 OR (code = ?2 AND ?2 <> '' AND (remote_id IS NULL OR remote_id = ''))) "
+                                 "ORDER BY remote_id = ?1 DESC, is_active DESC, id LIMIT 1"_s,
+                           {id, code})
+                           .toString();
+            return out;
+        });
+    } catch (...) {
+        co_return;
+    }
+    qsizetype next = 0;
+    for (AccountCandidate& a : candidates)
+        if (a.nameBn.trimmed().isEmpty() && next < names.size())
+            a.nameBn = names.at(next++);
 }
 
 QJsonObject QuickEntryRepository::saleBody(const std::optional<QString>& contactId, const QString& date,

@@ -150,6 +150,8 @@ public:
         const QList<QuickSaleLine>& lines, const std::optional<QString>& notes, const QString& method, double paid);
 
 private:
+    QCoro::Task<void> nameCategoriesInBengali(QList<AccountCandidate>& candidates) const;
+
     AppDatabase* m_db;
 };
 

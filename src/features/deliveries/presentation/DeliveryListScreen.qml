@@ -105,8 +105,8 @@ Page {
                     Layout.leftMargin: 24
                     Layout.rightMargin: 24
                     spacing: 12
-                    SummaryCard { objectName: "activeCard"; label: qsTr("auto.active"); value: String(ctl.active); tone: AppColors.warning }
-                    SummaryCard { objectName: "deliveredCard"; label: qsTr("auto.status_delivered"); value: String(ctl.delivered); tone: AppColors.success }
+                    SummaryCard { objectName: "activeCard"; label: qsTr("auto.active"); value: Fmt.count(ctl.active); tone: AppColors.warning }
+                    SummaryCard { objectName: "deliveredCard"; label: qsTr("auto.status_delivered"); value: Fmt.count(ctl.delivered); tone: AppColors.success }
                     SummaryCard { objectName: "codCard"; label: qsTr("auto.pending_cod"); value: Fmt.money(ctl.pendingCod); tone: AppColors.primary }
                 }
             }

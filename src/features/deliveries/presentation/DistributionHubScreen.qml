@@ -117,10 +117,10 @@ Page {
                 RowLayout {
                     Layout.fillWidth: true
                     spacing: 12
-                    Stat { objectName: "activeDealers"; label: qsTr("auto.active_dealers"); value: String(ctl.activeDistributors); tone: AppColors.primary }
+                    Stat { objectName: "activeDealers"; label: qsTr("auto.active_dealers"); value: Fmt.count(ctl.activeDistributors); tone: AppColors.primary }
                     Stat { objectName: "outstanding"; label: qsTr("auto.total_outstanding_dues"); value: Fmt.money(ctl.totalReceivable); tone: AppColors.destructive }
                     Stat { objectName: "monthSales"; label: qsTr("auto.this_months_sales"); value: Fmt.money(ctl.monthSales); tone: AppColors.success }
-                    Stat { objectName: "pendingOrders"; label: qsTr("auto.pending_orders"); value: String(ctl.pendingOrders); tone: AppColors.warning }
+                    Stat { objectName: "pendingOrders"; label: qsTr("auto.pending_orders"); value: Fmt.count(ctl.pendingOrders); tone: AppColors.warning }
                 }
                 RowLayout {
                     Layout.fillWidth: true

@@ -105,9 +105,9 @@ Page {
                     Layout.leftMargin: 24
                     Layout.rightMargin: 24
                     spacing: 12
-                    SummaryCard { objectName: "openCard"; label: qsTr("auto.open_leads"); value: String(ctl.openCount); tone: AppColors.primary }
+                    SummaryCard { objectName: "openCard"; label: qsTr("auto.open_leads"); value: Fmt.count(ctl.openCount); tone: AppColors.primary }
                     SummaryCard { objectName: "valueCard"; label: qsTr("auto.potential_value"); value: Fmt.money(ctl.openValue); tone: AppColors.warning }
-                    SummaryCard { objectName: "wonCard"; label: qsTr("auto.stage_won"); value: String(ctl.wonCount); tone: AppColors.success }
+                    SummaryCard { objectName: "wonCard"; label: qsTr("auto.stage_won"); value: Fmt.count(ctl.wonCount); tone: AppColors.success }
                 }
             }
         }

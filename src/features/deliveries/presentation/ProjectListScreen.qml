@@ -105,7 +105,7 @@ Page {
                     Layout.leftMargin: 24
                     Layout.rightMargin: 24
                     spacing: 12
-                    SummaryCard { objectName: "activeCard"; label: qsTr("auto.active_projects"); value: String(ctl.active); tone: AppColors.primary }
+                    SummaryCard { objectName: "activeCard"; label: qsTr("auto.active_projects"); value: Fmt.count(ctl.active); tone: AppColors.primary }
                     SummaryCard { objectName: "budgetCard"; label: qsTr("auto.total_budget"); value: Fmt.money(ctl.budget); tone: AppColors.warning }
                 }
             }

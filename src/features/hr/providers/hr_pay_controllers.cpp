@@ -1272,7 +1272,8 @@ QVariantList HrSettingsController::shifts() const
             ? tr_(u"auto.grace_minutes"_s, {{u"grace"_s, Fmt::localiseDigits(QString::number(s.graceMinutes))}})
             : tr_(u"auto.grace_minutes_with_half_day"_s,
                 {{u"grace"_s, Fmt::localiseDigits(QString::number(s.graceMinutes))}, {u"halfDay"_s, Fmt::localiseDigits(QString::number(s.halfDayAfterMinutes))}});
-        QString times = s.startTime + u" \u2013 "_s + s.endTime;
+        // Kept as the server has them ("09:00"), shown in the page's digits.
+        QString times = Fmt::localiseDigits(s.startTime) + u" \u2013 "_s + Fmt::localiseDigits(s.endTime);
         if (s.crossesMidnight())
             times += u" ("_s + tr_(u"auto.night_shift"_s) + u')';
         out << QVariantMap{{u"id"_s, s.id}, {u"label"_s, s.label()}, {u"times"_s, times}, {u"grace"_s, grace},
@@ -1398,7 +1399,8 @@ void HrSettingsController::createShift(const QString& name, const QString& start
         }
         minutes = int(*n.value);
     }
-    changeAsync(u"createShift"_s, {}, {name.trimmed(), start.trimmed(), end.trimmed(), minutes});
+    // The sheet shows its times in the page's digits; the server is sent "09:00".
+    changeAsync(u"createShift"_s, {}, {name.trimmed(), Fmt::latinDigits(start.trimmed()), Fmt::latinDigits(end.trimmed()), minutes});
 }
 void HrSettingsController::toggleShift(const QString& id, bool active)
 {

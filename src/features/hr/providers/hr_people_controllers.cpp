@@ -298,20 +298,22 @@ HrHubController::HrHubController(QObject* parent) : QObject(parent)
         connect(q, &LiveQueryBase::changed, this, &HrHubController::changed);
         connect(q, &LiveQueryBase::errorChanged, this, &HrHubController::changed);
     }
+    // The counts are written in the page's digits.
+    connect(&Localization::instance(), &Localization::languageChanged, this, &HrHubController::changed);
 }
 
 QString HrHubController::activeStaff() const
 {
     if (!m_active->isReady() || !m_active->error().isEmpty())
         return u"—"_s;
-    return QString::number(m_active->value().size());
+    return Fmt::count(double(m_active->value().size()));
 }
 
 QString HrHubController::pendingLeave() const
 {
     if (!m_pending->isReady() || !m_pending->error().isEmpty())
         return u"—"_s;
-    return QString::number(m_pending->value().size());
+    return Fmt::count(double(m_pending->value().size()));
 }
 
 // ---- list ---------------------------------------------------------------------------

@@ -639,7 +639,7 @@ QVariantList RestaurantReportsController::waiters() const
     QVariantList out;
     int number = 0;
     for (const WaiterRow& w : *m_waiters)
-        out << QVariantMap{{u"number"_s, QString::number(++number)},
+        out << QVariantMap{{u"number"_s, Fmt::count(++number)},
             {u"name"_s, w.unnamed ? t(u"restaurant_admin.unknown_waiter"_s) : w.waiterName},
             {u"orderCount"_s, w.orderCount}, {u"totalSales"_s, w.totalSales},
             {u"share"_s, sum == 0 ? 0.0 : w.totalSales / sum}};
