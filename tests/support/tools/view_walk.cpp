@@ -538,8 +538,13 @@ QStringList typedNumberFaults(QQuickWindow* window, const QString& lang)
         const bool whole = (box->property("inputMethodHints").toInt() & Qt::ImhDigitsOnly) != 0
             || box->property("maximumLength").toInt() < 6 || (validator && validator->inherits("QIntValidator"));
         const QString keys = whole ? u"12"_s : u"1250.5"_s;
+        // Named by its own name or its form field's (a label over the box).
+        QString objectName;
+        const QQuickItem* p = box;
+        for (int up = 0; p && objectName.isEmpty() && up < 2; ++up, p = p->parentItem())
+            objectName = p->objectName();
         const QString name = u"\"%1\" (%2)"_s.arg(box->property("placeholderText").toString().left(40),
-            box->objectName().isEmpty() ? QString::fromLatin1(box->metaObject()->className()).section(u'_', 0, 0) : box->objectName());
+            objectName.isEmpty() ? QString::fromLatin1(box->metaObject()->className()).section(u'_', 0, 0) : objectName);
         const QList<QObject*> controllers = controllersAround(box);
         const QHash<QString, QVariant> before = figuresOf(controllers);
         box->forceActiveFocus();
@@ -588,9 +593,6 @@ QStringList typedNumberFaults(QQuickWindow* window, const QString& lang)
         }
         if (!holds && !unread.isEmpty())
             out << u"typed %1 into %2, the controller holds %3"_s.arg(keys, name, unread.join(u", "_s));
-        if (qEnvironmentVariableIsSet("WALK_TYPING_LOG"))
-            std::fprintf(stderr, "typing %s %s: %s -> \"%s\" holds=%d changed=%d\n", qPrintable(lang), qPrintable(name), qPrintable(keys),
-                qPrintable(shown), int(holds), int(unread.size()));
     }
     for (const QString& p : takeProblems())
         out << u"while typing: "_s + p;
