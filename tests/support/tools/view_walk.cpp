@@ -574,9 +574,9 @@ QStringList typedNumberFaults(QQuickWindow* window, const QString& lang)
             out << u"typed %1 into %2, shown as \"%3\""_s.arg(keys, name, shown);
         else if (!read || std::abs(*read - keys.toDouble()) > 1e-9)
             out << u"typed %1 into %2, reads as \"%3\""_s.arg(keys, name, shown);
-        // The controller's side: among the figures the typing changed, the typed number,
-        // unless what changed is worked out from it (a total). One that reads as no
-        // number, or as nothing at all, is the box's text read wrong.
+        // The controller's side: a figure the typing changed to one that reads as no
+        // number, or to 0, is the box's text read wrong, unless another figure changed to
+        // the typed number (then it is worked out from it: a balance, a total).
         static const QRegularExpression figureText(u"^\\s*[-+]?[0-9\u09E6-\u09EF][0-9\u09E6-\u09EF,.\\s]*$"_s);
         const QHash<QString, QVariant> after = figuresOf(controllers);
         QStringList unread;
