@@ -13,15 +13,22 @@
 #include "features/inventory/catalogue_test_env.h"
 #include "features/ai/providers/ai_insights_controller.h"
 #include "features/ai/providers/quick_entry_controller.h"
+#include "core/utils/typed_number.h"
 #include "support/language_scope.h"
+#include "support/qml_harness.h"
 #include "support/test_platform.h"
 
 #include <QJsonArray>
 #include "support/scoped_time_zone.h"
 
 #include <QJsonDocument>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QSignalSpy>
+#include <QTest>
 #include <gtest/gtest.h>
+#include <tuple>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -169,6 +176,48 @@ TEST_F(QuickEntryTest, CardStartsFromTheDraftAndShowsWhatItSends)
     EXPECT_EQ(card.dueText(), tx(u"auto.due_amount"_s, {{u"amount"_s, u"140"_s}}));
     card.setLineQuantity(1, u"-3"_s);
     EXPECT_EQ(card.totalText(), tx(u"auto.total_amount"_s, {{u"amount"_s, u"420"_s}}));
+}
+
+// A sale line's quantity and price boxes keep the user's focus while typed into (each
+// key changes the lines the rows are drawn from), show the figure in the page's digits
+// and hand the line the typed number, from a Latin keyboard as from a Bengali one.
+TEST_F(QuickEntryTest, ASaleLinesBoxesAreTypedKeyByKeyInThePagesDigits)
+{
+    struct Box {
+        const char16_t* name;
+        const char16_t* member; // the line's text the box is bound to
+    };
+    for (const Box& box : {Box{u"lineQuantity0", u"quantityText"}, Box{u"linePrice0", u"unitPriceText"}}) {
+        for (const auto& [lang, keys, shown] : {std::tuple{u"bn"_s, u"1250.5"_s, u"১২৫০.৫"_s},
+                 std::tuple{u"bn"_s, u"১২৫০.৫"_s, u"১২৫০.৫"_s}, std::tuple{u"en"_s, u"1250.5"_s, u"1250.5"_s}}) {
+            SCOPED_TRACE((QString::fromUtf16(box.name) + u' ' + lang + u' ' + keys).toStdString());
+            test::LanguageScope page(lang);
+            EntryCardController card(ParseEntryResult::fromJson(parsed(R"({"intent":"sale","confidence":"high",
+                "draft":{"totalAmount":120,"paymentMethod":"cash","items":[{"name":"rice","quantity":2,"unitPrice":60}]}})")));
+            auto engine = test::makeEngine();
+            auto window = test::makeProgramWindow(*engine);
+            window->resize(900, 700);
+            window->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+            test::QmlLoad load = test::loadQml(*engine, test::moduleQmlFile(u"EntryConfirmCard"_s), {{u"ctl"_s, QVariant::fromValue(&card)}});
+            ASSERT_TRUE(load.ok()) << load.problems.join(u'\n').toStdString();
+            auto* item = qobject_cast<QQuickItem*>(load.object.get());
+            item->setParentItem(window->contentItem());
+            item->setWidth(860);
+            const QString name = QString::fromUtf16(box.name);
+            QQuickItem* field = test::findVisibleItem(window->contentItem(), name);
+            ASSERT_NE(field, nullptr);
+            field->forceActiveFocus();
+            QMetaObject::invokeMethod(field, "selectAll");
+            test::typeText(window.get(), keys);
+            QQuickItem* now = test::findVisibleItem(window->contentItem(), name);
+            ASSERT_NE(now, nullptr);
+            EXPECT_EQ(now, field) << "the line's row was made anew while typed into";
+            EXPECT_TRUE(now->hasActiveFocus());
+            EXPECT_EQ(now->property("text").toString(), shown);
+            EXPECT_EQ(readTypedNumber(card.lines().value(0).toMap().value(QString::fromUtf16(box.member)).toString()), 1250.5);
+        }
+    }
 }
 
 // An expense card names its category in the page's language and digits: the account's

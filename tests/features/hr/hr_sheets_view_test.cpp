@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <tuple>
 
 #include <QFile>
 #include <QJsonArray>
@@ -219,6 +220,38 @@ TEST_F(HrSheetsView, TheYearChipsAndTheExamplePeriodAreInThePagesDigits)
         const QString example = inSheet(sheet, u"reviewPeriod"_s)->property("placeholderText").toString();
         EXPECT_TRUE(example.endsWith(u"("_s + (lang == u"bn"_s ? u"২০২৬ Q২"_s : u"2026 Q2"_s) + u")"_s)) << example.toStdString();
         EXPECT_FALSE(example.contains(foreign)) << lang.toStdString() << ": " << example.toStdString();
+        root.reset();
+        window.reset();
+        engine.reset();
+    }
+}
+
+// The employee form's national ID is a number the user types from either keyboard: shown
+// in the page's digits as typed and as filled from the record, and handed on in the
+// stored Latin digits that are sent and searched.
+TEST_F(HrSheetsView, TheEmployeeFormsNationalIdIsShownInThePagesDigitsAndKeptInLatinOnes)
+{
+    for (const auto& [lang, keys, shown] : {std::tuple{u"bn"_s, u"1990123456"_s, u"১৯৯০১২৩৪৫৬"_s},
+             std::tuple{u"bn"_s, u"১৯৯০১২৩৪৫৬"_s, u"১৯৯০১২৩৪৫৬"_s}, std::tuple{u"en"_s, u"1990123456"_s, u"1990123456"_s}}) {
+        SCOPED_TRACE((lang + u' ' + keys).toStdString());
+        LanguageScope page(lang);
+        ASSERT_NO_FATAL_FAILURE(show("EmployeeFormFields { objectName: \"form\"; width: 900 }"));
+        QObject* form = root->findChild<QObject*>(u"form"_s);
+        ASSERT_TRUE(form);
+        QQuickItem* box = findItemNamed(window->contentItem(), u"nidInput"_s);
+        ASSERT_TRUE(box);
+        const QVariant record = QVariantMap{{u"nid"_s, u"1990000001"_s}};
+        QMetaObject::invokeMethod(form, "fill", Q_ARG(QVariant, record));
+        spinFor(20);
+        EXPECT_EQ(box->property("text").toString(), lang == u"bn"_s ? u"১৯৯০০০০০০১"_s : u"1990000001"_s) << "filled";
+        box->forceActiveFocus();
+        QMetaObject::invokeMethod(box, "selectAll");
+        typeText(window.get(), keys);
+        spinFor(20);
+        EXPECT_EQ(box->property("text").toString(), shown) << "typed";
+        QVariant values;
+        QMetaObject::invokeMethod(form, "values", Q_RETURN_ARG(QVariant, values));
+        EXPECT_EQ(values.toMap().value(u"nid"_s).toString(), u"1990123456"_s) << "kept in Latin digits";
         root.reset();
         window.reset();
         engine.reset();

@@ -1,6 +1,10 @@
-// The void sheet in a real window, for what only the view writes: the written-out
-// reason's counter and its limit read in the page's digits (Latin on an English page).
+// The void and settle sheets in a real window, for what only the view does: the
+// written-out reason's counter and its limit read in the page's digits (Latin on an
+// English page), and a payment line's amount typed key by key into the same box.
 #include "restaurant_test_env.h"
+
+#include "core/utils/typed_number.h"
+#include "features/restaurant/providers/restaurant_controllers.h"
 
 #include "support/language_scope.h"
 #include "support/qml_harness.h"
@@ -50,6 +54,42 @@ TEST_F(RestaurantTest, TheVoidReasonsCounterIsInThePagesDigits)
                 todo.push_back(child);
         }
         EXPECT_TRUE(shown) << texts.join(u" | "_s).toStdString();
+    }
+}
+
+// A payment line's box keeps the user's focus while its amount is typed (each key changes
+// the lines the rows are drawn from), shows the figure in the page's digits and hands the
+// line the typed number, from a Latin keyboard as from a Bengali one.
+TEST_F(RestaurantTest, APaymentLinesAmountIsTypedKeyByKeyInThePagesDigits)
+{
+    for (const auto& [lang, keys, shown] : {std::tuple{u"bn"_s, u"1250.5"_s, u"১২৫০.৫"_s},
+             std::tuple{u"bn"_s, u"১২৫০.৫"_s, u"১২৫০.৫"_s}, std::tuple{u"en"_s, u"1250.5"_s, u"1250.5"_s}}) {
+        SCOPED_TRACE((lang + u' ' + keys).toStdString());
+        LanguageScope language(lang);
+        auto engine = makeEngine();
+        auto window = makeProgramWindow(*engine);
+        window->resize(900, 800);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        SettleSheetController settle;
+        settle.setQuote({{u"orderId"_s, 1}, {u"subtotal"_s, 850}, {u"orderType"_s, u"takeaway"_s}});
+        QmlLoad load = loadQml(*engine, moduleQmlFile(u"SettleSheet"_s),
+            {{u"parent"_s, QVariant::fromValue(window->contentItem())}, {u"controller"_s, QVariant::fromValue(&settle)}});
+        ASSERT_TRUE(load.ok()) << load.problems.join(u'\n').toStdString();
+        QMetaObject::invokeMethod(load.object.get(), "open");
+        QQuickItem* box = nullptr;
+        ASSERT_TRUE(spinUntil([&] { return (box = findVisibleItem(window->contentItem(), u"legAmount"_s)) != nullptr; }));
+        spinFor(50);
+        box->forceActiveFocus();
+        QMetaObject::invokeMethod(box, "selectAll");
+        typeText(window.get(), keys);
+        spinFor(20);
+        QQuickItem* now = findVisibleItem(window->contentItem(), u"legAmount"_s);
+        ASSERT_NE(now, nullptr);
+        EXPECT_EQ(now, box) << "the line's row was made anew while typed into";
+        EXPECT_TRUE(now->hasActiveFocus());
+        EXPECT_EQ(now->property("text").toString(), shown);
+        EXPECT_EQ(readTypedNumber(settle.legs().value(0).toMap().value(u"amountText"_s).toString()), 1250.5);
     }
 }
 

@@ -647,7 +647,8 @@ TEST(ThermalPrinting, PickerSheetRefusesPortsOutsideTheRange)
 }
 
 // On a Bengali page the port field shows its default in Bengali digits, and a port
-// typed in them is the port (not the default in their place).
+// typed in them is the port (not the default in their place); one typed from a Latin
+// keyboard is shown back in Bengali digits and is the port too.
 TEST(ThermalPrinting, PickerPortInThePagesDigits)
 {
     TestPlatform platform;
@@ -664,6 +665,13 @@ TEST(ThermalPrinting, PickerPortInThePagesDigits)
     QMetaObject::invokeMethod(picker, "submitNetwork");
     ASSERT_EQ(chosen.count(), 1);
     EXPECT_EQ(chosen.at(0).at(2).toInt(), 9101);
+    QMetaObject::invokeMethod(picker, "open");
+    picker->setProperty("showNetwork", true);
+    port->setProperty("text", u"9102"_s);
+    EXPECT_EQ(port->property("text").toString(), u"৯১০২"_s);
+    QMetaObject::invokeMethod(picker, "submitNetwork");
+    ASSERT_EQ(chosen.count(), 2);
+    EXPECT_EQ(chosen.at(1).at(2).toInt(), 9102);
     ReceiptController ctl;
     EXPECT_EQ(ctl.portFor(u" ৫১৫ "_s), 515);
     EXPECT_EQ(ctl.portFor(u"৭০০০০"_s), -1);

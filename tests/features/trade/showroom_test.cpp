@@ -96,6 +96,21 @@ TEST_F(ShowroomTest, BadTermsWriteNothingAndThePreviewIsZero)
     EXPECT_EQ(ShowroomService::calcEmi(1, 500, 100, 1.5), (EmiPlan{400, 0, 400, 0}));
 }
 
+// The form asks for its preview on every key: terms the schedule refuses (a rest so
+// small that rounding each instalment up leaves the last one below nothing, as a down
+// payment typed digit by digit passes through) give no preview and never a throw out of
+// the view's call, which ends the program.
+TEST_F(ShowroomTest, ThePreviewOfTermsTheScheduleRefusesIsNone)
+{
+    CreateBikeSaleController form;
+    QVariantMap plan;
+    EXPECT_NO_THROW(plan = form.plan(u"installment"_s, u"1250.5"_s, u"1250"_s, 12, u"1.5"_s));
+    EXPECT_TRUE(plan.isEmpty());
+    EXPECT_THROW(ShowroomService::calcEmi(12, 1250.5, 1250, 1.5), InstallmentArgumentError);
+    // The same form with a rest the schedule takes still previews it.
+    EXPECT_DOUBLE_EQ(form.plan(u"installment"_s, u"৫০০"_s, u"100"_s, 12, u"1.5"_s).value(u"monthlyInstalment"_s).toDouble(), 42.37);
+}
+
 TEST_F(ShowroomTest, PaymentsApplyUpToWhatTheInstalmentOwesAndCarryTheTotals)
 {
     const qint64 c = customer(u"Rahim"_s, u"cus-1"_s);

@@ -67,6 +67,7 @@
 #include "core/sync/status/sync_controller.h"
 #include "core/sync/sync_provider.h"
 #include "core/utils/doc_number.h"
+#include "core/utils/typed_number.h"
 #include "features/samity/providers/samity_controllers.h"
 #include "features/samity/providers/samity_loan_list_controller.h"
 #include "features/samity/providers/samity_member_list_controller.h"
@@ -129,6 +130,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QPointer>
+#include <QRegularExpression>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <array>
@@ -427,6 +430,178 @@ bool walkTypeInto(QQuickWindow* window, const QString& objectName, const QString
     for (const QChar c : keys)
         QTest::keyClick(window, c.toLatin1());
     return true;
+}
+
+// The fields a user types a number into (an amount, a quantity, a count): the number
+// and digit input hints, not masked (a PIN), open to typing.
+bool typableNumberBox(const QQuickItem* item)
+{
+    if (!item->inherits("QQuickTextInput") || !item->isEnabled() || item->property("readOnly").toBool()
+        || item->property("echoMode").toInt() != 0 || item->width() < 1 || item->height() < 1)
+        return false;
+    const int hints = item->property("inputMethodHints").toInt();
+    return (hints & (Qt::ImhFormattedNumbersOnly | Qt::ImhDigitsOnly)) != 0;
+}
+
+// Where a user can type now: the topmost open dialog when one is modal, else the window.
+QQuickItem* typingRoot(QQuickWindow* window)
+{
+    QQuickItem* root = window->contentItem();
+    for (QQuickItem* layer : window->contentItem()->childItems()) {
+        if (!layer->inherits("QQuickOverlay"))
+            continue;
+        for (QQuickItem* popupItem : layer->childItems()) {
+            const QObject* popup = popupItem->parent();
+            if (popupItem->isVisible() && popup && popup->property("modal").toBool())
+                root = popupItem;
+        }
+    }
+    return root;
+}
+
+// What each digit of a figure is in: 'b' Bengali only, 'l' Latin only, 'm' both, 0 none.
+char digitsOf(const QString& text)
+{
+    bool latin = false, bengali = false;
+    for (const QChar c : text) {
+        latin |= c >= u'0' && c <= u'9';
+        bengali |= c >= QChar(0x09E6) && c <= QChar(0x09EF);
+    }
+    return latin && bengali ? 'm' : latin ? 'l' : bengali ? 'b' : 0;
+}
+
+// The controllers a box's screen holds (objects of a view, or its properties, of a
+// controller class), whose figures the walk can read.
+QList<QObject*> controllersAround(QQuickItem* box)
+{
+    QList<QObject*> out;
+    const auto take = [&out](QObject* o) {
+        if (o && !qobject_cast<QQuickItem*>(o) && QByteArray(o->metaObject()->className()).contains("Controller") && !out.contains(o))
+            out << o;
+    };
+    for (QQuickItem* p = box; p; p = p->parentItem()) {
+        for (QObject* child : p->children())
+            take(child);
+        const QMetaObject* meta = p->metaObject();
+        for (int i = QQuickItem::staticMetaObject.propertyCount(); i < meta->propertyCount(); ++i)
+            if (meta->property(i).metaType().flags() & QMetaType::PointerToQObject)
+                take(meta->property(i).read(p).value<QObject*>());
+    }
+    return out;
+}
+
+// A controller's figures and texts, by property, to see which one a typed box changed.
+QHash<QString, QVariant> figuresOf(const QList<QObject*>& controllers)
+{
+    QHash<QString, QVariant> out;
+    for (QObject* c : controllers) {
+        const QMetaObject* meta = c->metaObject();
+        for (int i = QObject::staticMetaObject.propertyCount(); i < meta->propertyCount(); ++i) {
+            const QMetaProperty p = meta->property(i);
+            const int type = p.metaType().id();
+            if (type == QMetaType::QString || type == QMetaType::Double || type == QMetaType::Int || type == QMetaType::LongLong)
+                out.insert(QString::fromLatin1(meta->className()) + u'.' + QString::fromLatin1(p.name()), p.read(c));
+        }
+    }
+    return out;
+}
+
+// Every number box a picture shows, typed into as a user on a Latin keyboard does (its
+// text selected, then key events: "1250.5", or "12" where it takes whole numbers only),
+// whatever the page's language. Once the box has lost its focus and the next frame is
+// drawn it shows the figure in the page's digits and reads as the typed number; where its
+// text is bound to a controller, that is the controller's value shown back. Rows of one
+// list are the same box: two of each are typed into. Run after the picture and its
+// checks, so that it changes neither; a warning the typing raised is the scene's.
+QStringList typedNumberFaults(QQuickWindow* window, const QString& lang)
+{
+    QList<QPointer<QQuickItem>> boxes;
+    QHash<QString, int> seen;
+    std::function<void(QQuickItem*, qreal)> gather = [&](QQuickItem* item, qreal opacity) {
+        if (!item->isVisible() || (opacity *= item->opacity()) < 0.05)
+            return;
+        if (typableNumberBox(item)) {
+            QString kind = item->objectName();
+            // A row's box is named by its row ("openingQty_79", "lineDebit0").
+            while (!kind.isEmpty() && (kind.back().isDigit() || kind.back() == u'_' || kind.back() == u'-'))
+                kind.chop(1);
+            const QString key = QString::fromLatin1(item->metaObject()->className()) + u'|' + kind + u'|'
+                + item->property("placeholderText").toString();
+            if (seen[key]++ < 2)
+                boxes << item;
+        }
+        for (QQuickItem* child : item->childItems())
+            gather(child, opacity);
+    };
+    gather(typingRoot(window), 1.0);
+    const bool bengali = lang == u"bn"_s;
+    QStringList out;
+    for (const QPointer<QQuickItem>& box : boxes) {
+        if (!box || !box->isVisible() || !typableNumberBox(box))
+            continue;
+        const QObject* validator = box->property("validator").value<QObject*>();
+        const bool whole = (box->property("inputMethodHints").toInt() & Qt::ImhDigitsOnly) != 0
+            || box->property("maximumLength").toInt() < 6 || (validator && validator->inherits("QIntValidator"));
+        const QString keys = whole ? u"12"_s : u"1250.5"_s;
+        // Named by its own name or its form field's (a label over the box).
+        QString objectName;
+        const QQuickItem* p = box;
+        for (int up = 0; p && objectName.isEmpty() && up < 2; ++up, p = p->parentItem())
+            objectName = p->objectName();
+        const QString name = u"\"%1\" (%2)"_s.arg(box->property("placeholderText").toString().left(40),
+            objectName.isEmpty() ? QString::fromLatin1(box->metaObject()->className()).section(u'_', 0, 0) : objectName);
+        const QList<QObject*> controllers = controllersAround(box);
+        const QHash<QString, QVariant> before = figuresOf(controllers);
+        box->forceActiveFocus();
+        QMetaObject::invokeMethod(box, "selectAll");
+        typeText(window, keys);
+        // A box its own keys rebuild (the row of a list made anew on each change) loses
+        // the user's focus at the first key and the rest go elsewhere.
+        if (!box || box->window() != window || !box->hasActiveFocus()) {
+            out << u"typed %1 into %2, which lost its focus on the way"_s.arg(keys, name);
+            continue;
+        }
+        // Out of the box, as a click elsewhere takes it: the box's edit is finished, and
+        // so is the control's whose text box it is (a spin box takes its value then).
+        QQuickItem* owner = box;
+        while (owner->parentItem() && owner->parentItem()->property("contentItem").value<QQuickItem*>() == owner)
+            owner = owner->parentItem();
+        owner->setFocus(false);
+        const qint64 drawn = lastFrameAt;
+        pumpUntil([&] { return lastFrameAt != drawn; }, 250);
+        QCoreApplication::processEvents();
+        if (!box)
+            continue; // a row rebuilt by its own edit: its successor is judged with the next picture
+        const QString shown = box->property("text").toString();
+        const char digits = digitsOf(shown);
+        const std::optional<double> read = readTypedNumber(shown);
+        if (digits != (bengali ? 'b' : 'l'))
+            out << u"typed %1 into %2, shown as \"%3\""_s.arg(keys, name, shown);
+        else if (!read || std::abs(*read - keys.toDouble()) > 1e-9)
+            out << u"typed %1 into %2, reads as \"%3\""_s.arg(keys, name, shown);
+        // The controller's side: a figure the typing changed to one that reads as no
+        // number, or to 0, is the box's text read wrong, unless another figure changed to
+        // the typed number (then it is worked out from it: a balance, a total).
+        static const QRegularExpression figureText(u"^\\s*[-+]?[0-9\u09E6-\u09EF][0-9\u09E6-\u09EF,.\\s]*$"_s);
+        const QHash<QString, QVariant> after = figuresOf(controllers);
+        QStringList unread;
+        bool holds = false;
+        for (auto it = after.cbegin(); it != after.cend(); ++it) {
+            if (before.value(it.key()) == it.value())
+                continue;
+            const bool text = it.value().metaType().id() == QMetaType::QString;
+            const std::optional<double> v = text ? readTypedNumber(it.value().toString()) : std::optional<double>(it.value().toDouble());
+            if (v && std::abs(*v - keys.toDouble()) < 1e-9)
+                holds = true;
+            else if (text ? !v && figureText.match(it.value().toString()).hasMatch() : it.value().metaType().id() == QMetaType::Double && *v == 0)
+                unread << u"%1 = \"%2\""_s.arg(it.key(), it.value().toString());
+        }
+        if (!holds && !unread.isEmpty())
+            out << u"typed %1 into %2, the controller holds %3"_s.arg(keys, name, unread.join(u", "_s));
+    }
+    for (const QString& p : takeProblems())
+        out << u"while typing: "_s + p;
+    return out;
 }
 
 QObject* walkPartyList(QQuickWindow* w) { return findInWindow<PartyListController>(w); }
@@ -851,7 +1026,8 @@ int main(int argc, char** argv)
                     const QString png = u"%1/%2-%3.png"_s.arg(outDir, name, lang);
                     const QImage shot = window->grabWindow();
                     const bool saved = shot.save(png);
-                    const QStringList problems = takeProblems() + takeUnknown() + screenFaults(lang, shot);
+                    QStringList problems = takeProblems() + takeUnknown() + screenFaults(lang, shot);
+                    problems << typedNumberFaults(window, lang);
                     if (!problems.isEmpty() || !saved)
                         ++failures;
                     line(u"%1 %2 %3 %4"_s.arg(problems.isEmpty() && saved ? u"ok  "_s : u"FAIL"_s, lang, name, problems.join(u" | "_s)));
@@ -924,7 +1100,8 @@ int main(int argc, char** argv)
             const QString png = u"%1/%2/%3-%4.png"_s.arg(outDir, lang).arg(n, 3, 10, QChar(u'0')).arg(e.id);
             const QImage shot = window->grabWindow();
             const bool saved = shot.save(png);
-            const QStringList problems = takeProblems() + takeUnknown() + screenFaults(lang, shot);
+            QStringList problems = takeProblems() + takeUnknown() + screenFaults(lang, shot);
+            problems << typedNumberFaults(window, lang);
             if (!problems.isEmpty() || !saved)
                 ++failures;
             line(u"%1 %2 %3 %4%5%6"_s.arg(problems.isEmpty() && saved ? u"ok  "_s : u"FAIL"_s, lang, e.id,
@@ -1183,6 +1360,7 @@ int main(int argc, char** argv)
                 const QImage shot = window->grabWindow();
                 const bool saved = shot.save(png);
                 QStringList problems = takeProblems() + takeUnknown() + screenFaults(lang, shot);
+                problems << typedNumberFaults(window, lang);
                 if (!failure.isEmpty())
                     problems.prepend(failure);
                 if (!problems.isEmpty() || !saved)
@@ -1430,15 +1608,14 @@ int main(int argc, char** argv)
             play("accounts.journal", journalList, u"journal-form"_s, u"ctl.startCreate()"_s,
                 withFinder("const form = byName(page, 'journalEntryForm'); const f = form.controller;"
                            " f.narration = 'Office tea and snacks'; f.setAccount(0, 'acc-5400'); f.setAccount(1, 'acc-1110');"
-                           " const d = byName(form, 'lineDebit0'); d.text = Fmt.localiseDigits('650'); d.textEdited();"
-                           " const c = byName(form, 'lineCredit1'); c.text = Fmt.localiseDigits('600'); c.textEdited()"),
+                           " f.setDebit(0, '650'); f.setCredit(1, '600')"),
                 1200);
             // Accounts chosen in two lines as a user does, through the drop-down's list: the
             // choice changes its own line in place (the line and its drop-down are the same
             // objects after it), shows the account and keeps the amounts typed before it.
             play("accounts.journal", journalList, u"journal-pick-account"_s, u"ctl.startCreate()"_s,
                 withFinder("const form = byName(page, 'journalEntryForm'); const f = form.controller;"
-                           " f.narration = 'Shop rent'; const d = byName(form, 'lineDebit0'); d.text = Fmt.localiseDigits('500'); d.textEdited();"
+                           " f.narration = 'Shop rent'; f.setDebit(0, '500');"
                            " for (const [n, id] of [[0, 'acc-5400'], [1, 'acc-1110']]) {"
                            "  const cb = byName(form, 'lineAccount' + n); const i = cb.indexOfValue(id);"
                            "  if (i < 0) throw new Error('no account ' + id);"
@@ -1448,7 +1625,7 @@ int main(int argc, char** argv)
                            "  if (cb.currentValue !== id || cb.displayText.indexOf(f.accountOptions[i].label) !== 0)"
                            "   throw new Error('line ' + n + ' shows ' + cb.displayText) }"
                            " if (byName(form, 'lineDebit0').text !== Fmt.localiseDigits('500')) throw new Error('the typed debit is gone');"
-                           " const c = byName(form, 'lineCredit1'); c.text = Fmt.localiseDigits('500'); c.textEdited()"),
+                           " f.setCredit(1, '500')"),
                 1200);
             play("accounts.journal", journalList, u"journal-void"_s, u"ctl.select('je-d7'); page.openVoid()"_s, {}, 1200);
             const auto [owingCustomer, owedSupplier] = QCoro::waitFor(databaseProvider().run([](DbConnection& c) {
@@ -1980,6 +2157,7 @@ int main(int argc, char** argv)
                 const QImage shot = window->grabWindow();
                 const bool saved = shot.save(png);
                 QStringList problems = takeProblems() + takeUnknown() + screenFaults(lang, shot, scene.typed);
+                problems << typedNumberFaults(window, lang);
                 if (!failure.isEmpty())
                     problems.prepend(failure);
                 if (!problems.isEmpty() || !saved)
@@ -2102,6 +2280,7 @@ int main(int argc, char** argv)
                 const QImage shot = window->grabWindow();
                 const bool saved = shot.save(png);
                 QStringList problems = takeProblems() + takeUnknown() + screenFaults(lang, shot);
+                problems << typedNumberFaults(window, lang);
                 if (!failure.isEmpty())
                     problems.prepend(failure);
                 if (!problems.isEmpty() || !saved)
@@ -2196,6 +2375,7 @@ int main(int argc, char** argv)
                 const QImage shot = window->grabWindow();
                 const bool saved = shot.save(png);
                 QStringList problems = takeProblems() + takeUnknown() + screenFaults(lang, shot);
+                problems << typedNumberFaults(window, lang);
                 if (!failure.isEmpty())
                     problems.prepend(failure);
                 if (!problems.isEmpty() || !saved)

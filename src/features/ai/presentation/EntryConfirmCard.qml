@@ -94,10 +94,13 @@ Rectangle {
             }
         }
         LayoutRepeater {
-            model: card.ctl && card.ctl.intent === "sale" ? card.ctl.lines : []
+            // One row a line, by count: each change hands the lines anew, and rows made
+            // anew on every key would take the typed box's focus away at its first key.
+            model: card.ctl && card.ctl.intent === "sale" ? card.ctl.lines.length : 0
             delegate: RowLayout {
-                required property var modelData
                 required property int index
+                readonly property var line: card.ctl && index < card.ctl.lines.length ? card.ctl.lines[index]
+                    : ({ candidates: [], productId: "", name: "", quantityText: "", unitPriceText: "" })
                 Layout.fillWidth: true
                 spacing: 8
                 Labeled {
@@ -105,17 +108,17 @@ Rectangle {
                     Layout.preferredWidth: 5
                     label: qsTr("auto.product_label")
                     Choice {
-                        visible: modelData.candidates.length >= 2
-                        options: modelData.candidates
-                        chosen: modelData.productId
+                        visible: line.candidates.length >= 2
+                        options: line.candidates
+                        chosen: line.productId
                         onPicked: (v) => card.ctl.setLineProduct(index, v)
                     }
                     Text {
                         textFormat: Text.PlainText
-                        visible: modelData.candidates.length < 2
+                        visible: line.candidates.length < 2
                         width: parent.width
                         elide: Text.ElideRight
-                        text: modelData.name
+                        text: line.name
                         font.pixelSize: AppTheme.bodySize
                         color: AppColors.foreground
                     }
@@ -128,7 +131,8 @@ Rectangle {
                         font.pixelSize: AppTheme.fieldSize
                         width: parent.width
                         id: lineQuantity
-                        text: Fmt.localiseDigits(modelData.quantityText)
+                        objectName: "lineQuantity" + index
+                        text: Fmt.localiseDigits(line.quantityText)
                         maximumLength: 16
                         inputMethodHints: Qt.ImhFormattedNumbersOnly
                         onTextEdited: card.ctl.setLineQuantity(index, text)
@@ -143,7 +147,8 @@ Rectangle {
                         font.pixelSize: AppTheme.fieldSize
                         width: parent.width
                         id: linePrice
-                        text: Fmt.localiseDigits(modelData.unitPriceText)
+                        objectName: "linePrice" + index
+                        text: Fmt.localiseDigits(line.unitPriceText)
                         maximumLength: 16
                         inputMethodHints: Qt.ImhFormattedNumbersOnly
                         onTextEdited: card.ctl.setLineUnitPrice(index, text)

@@ -44,8 +44,9 @@ ColumnLayout {
         employmentType = v.employmentType || "permanent"
         bankingMethod = v.mobileBankingMethod || ""
     }
+    // The national ID is a code: shown in the page's digits, handed on in Latin ones.
     function values() {
-        return { fullName: fullName.text, fullNameBn: fullNameBn.text, nid: nid.text, mobile: mobile.text, email: email.text,
+        return { fullName: fullName.text, fullNameBn: fullNameBn.text, nid: Fmt.latinDigits(nid.text), mobile: mobile.text, email: email.text,
                  designation: designation.text, basic: basic.text, houseRent: houseRent.text, medical: medical.text,
                  transport: transport.text, bankAccount: bankAccount.text, mobileBankingNo: bankingNo.text,
                  departmentId: departmentId, employmentType: employmentType, mobileBankingMethod: bankingMethod, joinDate: joinDate }
@@ -102,7 +103,7 @@ ColumnLayout {
     RowLayout {
         Layout.fillWidth: true
         spacing: 12
-        Field { id: nid; objectName: "nid"; label: qsTr("ui_hr.add_employee.nid"); hints: Qt.ImhDigitsOnly; maxLength: TextLimits.code }
+        Field { id: nid; objectName: "nid"; label: qsTr("ui_hr.add_employee.nid"); hints: Qt.ImhDigitsOnly; maxLength: TextLimits.code; onTextChanged: Fmt.showTypedDigits(nid) }
         Field { id: mobile; objectName: "mobile"; label: root.editing ? qsTr("ui_hr.profile.mobile") : qsTr("ui_hr.add_employee.mobile"); hints: Qt.ImhDialableCharactersOnly; maxLength: TextLimits.phone }
     }
     Field { id: email; objectName: "email"; label: qsTr("ui_hr.add_employee.email"); hints: Qt.ImhEmailCharactersOnly; maxLength: TextLimits.email }

@@ -76,19 +76,21 @@ DesktopSheet {
             }
         }
         LayoutRepeater {
-            model: sheet.c ? sheet.c.legs : []
+            // One row a line, by count: each change hands the lines anew, and rows made
+            // anew on every key would take the typed box's focus away at its first key.
+            model: sheet.c ? sheet.c.legs.length : 0
             RowLayout {
                 id: leg
                 required property int index
-                required property var modelData
+                readonly property var line: sheet.c && index < sheet.c.legs.length ? sheet.c.legs[index] : ({ method: "", amountText: "" })
                 Layout.fillWidth: true
                 spacing: 8
                 ComboBox {
                     Layout.preferredWidth: 180
                     font.pixelSize: AppTheme.fieldSize
                     model: sheet.c.methods
-                    displayText: qsTr("restaurant.settle.method_" + leg.modelData.method)
-                    currentIndex: sheet.c.methods.indexOf(leg.modelData.method)
+                    displayText: qsTr("restaurant.settle.method_" + leg.line.method)
+                    currentIndex: sheet.c.methods.indexOf(leg.line.method)
                     delegate: ItemDelegate {
                         required property var modelData
                         width: ListView.view ? ListView.view.width : implicitWidth
@@ -107,7 +109,7 @@ DesktopSheet {
                     validator: RegularExpressionValidator { regularExpression: /[0-9০-৯.]*/ }
                     font.pixelSize: AppTheme.fieldSize
                     leftPadding: 28
-                    text: Fmt.localiseDigits(leg.modelData.amountText)
+                    text: Fmt.localiseDigits(leg.line.amountText)
                     onTextEdited: sheet.c.setLegAmount(leg.index, text)
                     onTextChanged: Fmt.showTypedDigits(legAmount)
                     enabled: !sheet.c.pending

@@ -102,7 +102,7 @@ DesktopSheet {
                 font.pixelSize: AppTheme.fieldSize
                 text: Fmt.localiseDigits("9100")
                 inputMethodHints: Qt.ImhDigitsOnly
-                onTextChanged: sheet.portError = ""
+                onTextChanged: { sheet.portError = ""; Fmt.showTypedDigits(portField) }
             }
         }
         Label {

@@ -125,8 +125,18 @@ QVariantMap CreateBikeSaleController::plan(
     const double p = NewSaleRules::readDecimal(price).value_or(0);
     if (!(p > 0))
         return {};
-    const EmiPlan plan = ShowroomService::calcEmi(months, p, NewSaleRules::readDecimal(downPayment).value_or(0),
-        NewSaleRules::readDecimal(rate).value_or(0));
+    // Asked on every key: terms the schedule refuses on the way to what the user means
+    // (a rest of a few paisa) preview nothing, and saving says why. A throw out of the
+    // view's call would end the program.
+    EmiPlan plan;
+    try {
+        plan = ShowroomService::calcEmi(months, p, NewSaleRules::readDecimal(downPayment).value_or(0),
+            NewSaleRules::readDecimal(rate).value_or(0));
+    } catch (const InstallmentArgumentError&) {
+        return {};
+    } catch (const InstallmentStateError&) {
+        return {};
+    }
     return {{u"principal"_s, plan.principal}, {u"totalInterest"_s, plan.totalInterest},
         {u"totalPayable"_s, plan.totalPayable}, {u"monthlyInstalment"_s, plan.monthlyInstalment}};
 }
