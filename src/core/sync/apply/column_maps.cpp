@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QSet>
+#include <QVarLengthArray>
 #include <cmath>
 #include <string>
 
@@ -28,6 +29,27 @@ QString columnMapText(const char16_t* s)
 struct JsonRow {
     const QJsonObject& row;
     QJsonValue value(QStringView key) const { return row.value(key); }
+};
+
+// The same row with its keys taken out once, for the whole map to read: the map asks for
+// each of its columns, present in the row or not, and each ask searched the object's
+// keys (a quarter of reading a row of a list refresh). A row has few keys, most of
+// another length than the one asked for.
+struct KeyedJsonRow {
+    QVarLengthArray<std::pair<QString, QJsonValue>, 32> entries;
+    explicit KeyedJsonRow(const QJsonObject& row)
+    {
+        entries.reserve(row.size());
+        for (auto it = row.constBegin(); it != row.constEnd(); ++it)
+            entries.append({it.key(), it.value()});
+    }
+    QJsonValue value(QStringView key) const
+    {
+        for (const auto& [k, v] : entries)
+            if (k.size() == key.size() && QStringView(k) == key)
+                return v;
+        return QJsonValue(QJsonValue::Undefined);
+    }
 };
 
 template <typename Row>
@@ -259,7 +281,7 @@ MappedValues read(MapperContext& cx, const TableMap& map, const QJsonObject& row
 
 std::optional<qint64> apply(MapperContext& cx, const TableMap& map, const QJsonObject& row, bool guarded)
 {
-    return applyRow(cx, map, JsonRow{row}, guarded);
+    return applyRow(cx, map, KeyedJsonRow(row), guarded);
 }
 
 std::optional<qint64> apply(MapperContext& cx, const TableMap& map, const Record& row, bool guarded)
