@@ -175,6 +175,11 @@ void AppDatabase::releaseWhenIdle(std::shared_ptr<void> spent)
         m_worker->postWhenIdle([spent = std::move(spent)]() mutable { spent.reset(); });
 }
 
+bool AppDatabase::workWaiting() const
+{
+    return m_worker && m_worker->anyWaiting();
+}
+
 void AppDatabase::markLiveQueries(const QSet<QString>& written)
 {
     std::erase_if(m_live, [](const auto& q) { return !q->alive; });

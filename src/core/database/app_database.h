@@ -51,6 +51,9 @@ public:
     // once it has nothing else to do: the rows were made there, and freeing a thousand of
     // them on the interface thread stood between the commit and the screen's update.
     void releaseWhenIdle(std::shared_ptr<void> spent);
+    // Whether other work (a job, a live query's run, idle work) waits for the worker:
+    // asked by work done in steps on the worker, which goes on while nothing does.
+    bool workWaiting() const;
     State state() const;
     // The file in use, once opened.
     QString filePath() const;

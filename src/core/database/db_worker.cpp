@@ -46,6 +46,12 @@ std::size_t DbWorker::idleWaiting()
     return m_idle.size();
 }
 
+bool DbWorker::anyWaiting()
+{
+    std::lock_guard lock(m_mutex);
+    return !m_queue.empty() || !m_idle.empty();
+}
+
 void DbWorker::loop()
 {
     pthread_setname_np(pthread_self(), "brovan-db");

@@ -25,6 +25,8 @@ public:
     void postWhenIdle(std::function<void()> fn);
     // How many functions posted "when idle" still wait.
     std::size_t idleWaiting();
+    // Whether anything posted (at once or when idle) waits for its turn.
+    bool anyWaiting();
     bool isWorkerThread() const { return std::this_thread::get_id() == m_thread.get_id(); }
 
 private:

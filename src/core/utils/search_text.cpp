@@ -79,28 +79,61 @@ void appendNormText(QString& out, QStringView text)
 
 void appendNormText(std::string& out, std::string_view utf8)
 {
-    const bool ascii = std::all_of(utf8.begin(), utf8.end(), [](char ch) { return (unsigned char)(ch) < 0x80; });
-    if (!ascii) {
-        const QString folded = normText(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())));
-        const QByteArray bytes = folded.toUtf8();
-        out.append(bytes.constData(), size_t(bytes.size()));
-        return;
-    }
-    // What normText does to ASCII: letters to lower case, white space trimmed and every
-    // inner run of it one blank (the white space QString::simplified() knows: 9 to 13, 32).
-    const auto isSpace = [](char ch) { return ch == ' ' || (ch >= '\t' && ch <= '\r'); };
+    // What normText does to ASCII and Bengali, on the bytes: ASCII letters to lower case,
+    // white space trimmed and every inner run of it one blank (the white space
+    // QString::simplified() knows: 9 to 13, 32), the joiners dropped, a nukta after ড, ঢ
+    // or য composed with it. Anything else (another script, white space beyond ASCII,
+    // bytes that are not UTF-8) is folded by normText over the whole text.
+    const size_t start = out.size();
+    const auto isSpace = [](unsigned char ch) { return ch == ' ' || (ch >= '\t' && ch <= '\r'); };
     bool pendingBlank = false;
     bool any = false;
-    for (const char ch : utf8) {
-        if (isSpace(ch)) {
-            pendingBlank = any;
-            continue;
-        }
+    const auto put = [&](const char* bytes, size_t n) {
         if (pendingBlank)
             out += ' ';
         pendingBlank = false;
         any = true;
-        out += ch >= 'A' && ch <= 'Z' ? char(ch - 'A' + 'a') : ch;
+        out.append(bytes, n);
+    };
+    for (size_t i = 0; i < utf8.size();) {
+        const auto ch = static_cast<unsigned char>(utf8[i]);
+        if (ch < 0x80) {
+            if (isSpace(ch)) {
+                pendingBlank = any;
+            } else {
+                const char lower = ch >= 'A' && ch <= 'Z' ? char(ch - 'A' + 'a') : char(ch);
+                put(&lower, 1);
+            }
+            ++i;
+            continue;
+        }
+        const auto at = [&](size_t k) { return k < utf8.size() ? static_cast<unsigned char>(utf8[k]) : 0; };
+        const unsigned char b1 = at(i + 1), b2 = at(i + 2);
+        // U+200C and U+200D: E2 80 8C and E2 80 8D.
+        if (ch == 0xE2 && b1 == 0x80 && (b2 == 0x8C || b2 == 0x8D)) {
+            i += 3;
+            continue;
+        }
+        // The Bengali block, U+0980 to U+09FF: E0 A6 80 to E0 A7 BF.
+        if (ch == 0xE0 && (b1 == 0xA6 || b1 == 0xA7) && b2 >= 0x80 && b2 <= 0xBF) {
+            // ড (E0 A6 A1), ঢ (A2) and য (AF) with the nukta after them (E0 A6 BC) are
+            // ড় (E0 A7 9C), ঢ় (9D) and য় (9F).
+            if (b1 == 0xA6 && (b2 == 0xA1 || b2 == 0xA2 || b2 == 0xAF) && at(i + 3) == 0xE0 && at(i + 4) == 0xA6
+                && at(i + 5) == 0xBC) {
+                const char composed[] = {char(0xE0), char(0xA7), char(b2 == 0xA1 ? 0x9C : b2 == 0xA2 ? 0x9D : 0x9F)};
+                put(composed, 3);
+                i += 6;
+                continue;
+            }
+            put(utf8.data() + i, 3);
+            i += 3;
+            continue;
+        }
+        out.resize(start);
+        const QString folded = normText(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())));
+        const QByteArray bytes = folded.toUtf8();
+        out.append(bytes.constData(), size_t(bytes.size()));
+        return;
     }
 }
 

@@ -17,7 +17,8 @@ QString normText(const std::optional<QString>& text);
 void appendNormText(QString& out, QStringView text);
 
 // normText of a UTF-8 text, appended to `out` in UTF-8: the same fold, byte for byte, for
-// searches that keep their texts as bytes (an ASCII text is folded without a QString).
+// searches that keep their texts as bytes (a text of ASCII and Bengali is folded on its
+// bytes, without a QString).
 void appendNormText(std::string& out, std::string_view utf8);
 std::string normTextUtf8(std::string_view utf8);
 

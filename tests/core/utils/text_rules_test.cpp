@@ -9,6 +9,7 @@
 
 using namespace brovan;
 using namespace Qt::Literals::StringLiterals;
+using namespace std::string_view_literals;
 
 namespace {
 
@@ -106,6 +107,14 @@ TEST(NormText, EveryAsciiAndBengaliPairFoldsAsTheGeneralFoldDoes)
                 if (out != u"k:"_s + general && ++mismatches <= 5)
                     ADD_FAILURE() << std::hex << int(a) << ' ' << int(b) << ' ' << int(c) << ": "
                                   << out.toStdString() << " against " << general.toStdString();
+                // The same fold on the UTF-8 bytes.
+                const QByteArray bytes = text.toUtf8();
+                const QByteArray expected = "k:" + general.toUtf8();
+                std::string utf8 = "k:";
+                appendNormText(utf8, std::string_view(bytes.constData(), size_t(bytes.size())));
+                if (utf8 != std::string(expected.constData(), size_t(expected.size())) && ++mismatches <= 5)
+                    ADD_FAILURE() << "UTF-8 " << std::hex << int(a) << ' ' << int(b) << ' ' << int(c) << ": " << utf8
+                                  << " against " << expected.toStdString();
             }
     EXPECT_EQ(mismatches, 0);
     // Digits of both kinds, vowel signs, a virama and an other script's letters beside them.
@@ -131,6 +140,14 @@ TEST(NormText, TheUtf8FoldIsNormTextByteForByte)
     std::string out = "k:";
     appendNormText(out, " A  b ");
     EXPECT_EQ(out, "k:a b");
+    // Bytes that are not UTF-8 (a cut or broken sequence, a lone continuation byte, a
+    // sequence beyond the Bengali block) fold as normText reads them.
+    for (const std::string_view bytes : {"\xE0\xA6"sv, "\xE0\xA6\x41 B"sv, "x\xA6y"sv, "\xE0\xA8\x95 \xE0\xA6\x95"sv,
+             "\xE0\xA6\xA1\xE0\xA6"sv, "\xE2\x80 A"sv, "\xE2\x80\x8B"sv, "\xE0\xA6\xA1\xE0\xA6\xBC\xFF"sv}) {
+        SCOPED_TRACE(std::string(bytes));
+        const QByteArray expected = normText(QString::fromUtf8(bytes.data(), qsizetype(bytes.size()))).toUtf8();
+        EXPECT_EQ(normTextUtf8(bytes), std::string(expected.constData(), size_t(expected.size())));
+    }
 }
 
 class Debounce : public ::testing::Test {

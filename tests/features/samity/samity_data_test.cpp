@@ -257,6 +257,55 @@ TEST_F(SamityDataTest, TwoRefreshesAtOnceLeaveOneRowPerServerId)
     EXPECT_EQ(number(u"SELECT COUNT(*) FROM (SELECT remote_id FROM samity_members GROUP BY remote_id HAVING COUNT(*) > 1)"_s), 0);
 }
 
+// A list finds the rows it already has, whether it is about as long as its table (one
+// pass over the table's server ids) or much shorter (a look-up of its own ids): the same
+// rows are updated in place, the new ones added, their parents found, and a server id
+// that two rows carry still fails the list.
+TEST_F(SamityDataTest, AListFindsItsRowsWhetherItIsLongOrShortBesideItsTable)
+{
+    const auto apply = [this](const QString& table, const QJsonArray& rows) {
+        return wait(database->transaction([table, rows](DbConnection& c) { return SamityCatalogApi::applyRows(c, table, rows); }));
+    };
+    for (const int padding : {0, 60}) {
+        SCOPED_TRACE(padding);
+        run(u"DELETE FROM samity_savings_accounts"_s);
+        run(u"DELETE FROM samity_members"_s);
+        run(u"DELETE FROM samity_savings_schemes"_s);
+        run(u"INSERT INTO samity_savings_schemes (remote_id, name) VALUES ('s-1', 'Regular DPS')"_s);
+        // Members the server does not know (no server id) make the table long beside the list.
+        for (int i = 0; i < padding; ++i)
+            run(u"INSERT INTO samity_members (name) VALUES ('local')"_s);
+        run(u"INSERT INTO samity_members (remote_id, name) VALUES ('m-1', 'Old one'), ('m-2', 'Old two')"_s);
+        const qint64 first = number(u"SELECT id FROM samity_members WHERE remote_id = 'm-1'"_s);
+        const QJsonArray members{QJsonObject{{u"id"_s, u"m-1"_s}, {u"name"_s, u"One"_s}},
+            QJsonObject{{u"id"_s, u"m-2"_s}, {u"name"_s, u"Two"_s}}, QJsonObject{{u"id"_s, u"m-3"_s}, {u"name"_s, u"Three"_s}}};
+        EXPECT_EQ(apply(u"samity_members"_s, members).updated, 3);
+        EXPECT_EQ(number(u"SELECT COUNT(*) FROM samity_members WHERE remote_id IS NOT NULL"_s), 3);
+        EXPECT_EQ(number(u"SELECT id FROM samity_members WHERE remote_id = 'm-1' AND name = 'One'"_s), first);
+        // The accounts name their members and their scheme (its name read with them).
+        QJsonArray accounts;
+        for (int i = 1; i <= 3; ++i)
+            accounts.append(QJsonObject{{u"id"_s, QStringLiteral("a-%1").arg(i)}, {u"memberId"_s, QStringLiteral("m-%1").arg(i)},
+                {u"schemeId"_s, u"s-1"_s}, {u"balance"_s, 100 * i}});
+        accounts.append(QJsonObject{{u"id"_s, u"a-9"_s}, {u"memberId"_s, u"m-9"_s}});
+        const SamityRefreshResult r = apply(u"samity_savings_accounts"_s, accounts);
+        EXPECT_EQ(r.updated, 3);
+        EXPECT_EQ(r.unmatched, 1); // its member is not here
+        EXPECT_EQ(number(u"SELECT COUNT(*) FROM samity_savings_accounts a JOIN samity_members m ON m.id = a.member_id "
+                         u"WHERE substr(a.remote_id, 3) = substr(m.remote_id, 3) AND a.scheme_name = 'Regular DPS'"_s),
+            3);
+        // Applied again, nothing doubles.
+        EXPECT_EQ(apply(u"samity_members"_s, members).updated, 3);
+        EXPECT_EQ(apply(u"samity_savings_accounts"_s, accounts).updated, 3);
+        EXPECT_EQ(number(u"SELECT COUNT(*) FROM samity_members WHERE remote_id IS NOT NULL"_s), 3);
+        EXPECT_EQ(number(u"SELECT COUNT(*) FROM samity_savings_accounts"_s), 3);
+        // Two rows under one server id: the list fails, and leaves the rows as they were.
+        run(u"UPDATE samity_members SET remote_id = 'm-1' WHERE remote_id = 'm-2'"_s);
+        EXPECT_FALSE(failureOf([&] { apply(u"samity_members"_s, members); }).isEmpty());
+        EXPECT_EQ(number(u"SELECT COUNT(*) FROM samity_members WHERE remote_id = 'm-1' AND name = 'One'"_s), 1);
+    }
+}
+
 TEST_F(SamityDataTest, SavingsAndLoanRulesAreCheckedOnTheStoredRow)
 {
     const qint64 member = enrol(u"Rahima"_s);

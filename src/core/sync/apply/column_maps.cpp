@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QSet>
+#include <QVarLengthArray>
 #include <cmath>
 #include <string>
 
@@ -28,6 +29,27 @@ QString columnMapText(const char16_t* s)
 struct JsonRow {
     const QJsonObject& row;
     QJsonValue value(QStringView key) const { return row.value(key); }
+};
+
+// The same row with its keys taken out once, for the whole map to read: the map asks for
+// each of its columns, present in the row or not, and each ask searched the object's
+// keys (a quarter of reading a row of a list refresh). A row has few keys, most of
+// another length than the one asked for.
+struct KeyedJsonRow {
+    QVarLengthArray<std::pair<QString, QJsonValue>, 32> entries;
+    explicit KeyedJsonRow(const QJsonObject& row)
+    {
+        entries.reserve(row.size());
+        for (auto it = row.constBegin(); it != row.constEnd(); ++it)
+            entries.append({it.key(), it.value()});
+    }
+    QJsonValue value(QStringView key) const
+    {
+        for (const auto& [k, v] : entries)
+            if (k.size() == key.size() && QStringView(k) == key)
+                return v;
+        return QJsonValue(QJsonValue::Undefined);
+    }
 };
 
 template <typename Row>
@@ -102,7 +124,9 @@ template <typename Row>
 MappedValues readRow(MapperContext& cx, const TableMap& map, const Row& row, const QString& sid)
 {
     MappedValues v;
-    v.reserve(qsizetype(map.columns.size()) + 2); // the remote id and the synced flag besides
+    // The remote id and the synced flag besides, and room for what a map's finish adds
+    // (a scheme's name): the list is not grown again for it.
+    v.reserve(qsizetype(map.columns.size()) + 4);
     v.set(u"remote_id"_s, sid);
     for (const Column& col : map.columns) {
         const QString column = columnMapText(col.column);
@@ -112,7 +136,7 @@ MappedValues readRow(MapperContext& cx, const TableMap& map, const Row& row, con
             v.set(column, mapper::text(value));
             break;
         case Read::TextOr:
-            v.set(column, mapper::textOr(value, col.fallback ? QString::fromUtf16(col.fallback) : QString()));
+            v.set(column, mapper::textOr(value, col.fallback ? columnMapText(col.fallback) : QString()));
             break;
         case Read::Number:
             v.set(column, mapper::figureOf(value));
@@ -162,7 +186,7 @@ MappedValues readRow(MapperContext& cx, const TableMap& map, const Row& row, con
             v.set(column, mapper::flagOr(value, col.fallback && columnMapText(col.fallback) == u"1"_s));
             break;
         case Read::OptionalParent: {
-            const auto parent = cx.resolveParent(QString::fromUtf16(col.fallback), value);
+            const auto parent = cx.resolveParent(columnMapText(col.fallback), value);
             v.set(column, parent ? QVariant(*parent) : QVariant());
             break;
         }
@@ -174,7 +198,7 @@ MappedValues readRow(MapperContext& cx, const TableMap& map, const Row& row, con
             }
             [[fallthrough]];
         case Read::Parent: {
-            const QString table = QString::fromUtf16(col.fallback);
+            const QString table = columnMapText(col.fallback);
             const auto parent = cx.resolveParent(table, value);
             if (!parent)
                 throw UnappliableChangeException(QString::fromUtf16(map.serverTable) + u' ' + sid + u": "_s
@@ -195,7 +219,7 @@ std::optional<qint64> applyRow(MapperContext& cx, const TableMap& map, const Row
     const auto sid = coerceStr(row.value(u"id"));
     if (!sid || sid->isEmpty())
         return std::nullopt;
-    const QString table = QString::fromUtf16(map.localTable);
+    const QString table = columnMapText(map.localTable);
     MappedValues v = readRow(cx, map, row, *sid);
     std::optional<qint64> id;
     if (map.guard.empty() || !guarded) {
@@ -238,10 +262,10 @@ void preloadRows(MapperContext& cx, const TableMap& map, const Rows& rows, RowOf
             if (col.read != Read::Parent && col.read != Read::OptionalParent && col.read != Read::ParentOrNull)
                 continue;
             if (const auto ref = coerceStr(columnMapValue(row, col)))
-                parents[QString::fromUtf16(col.fallback)].insert(*ref);
+                parents[columnMapText(col.fallback)].insert(*ref);
         }
     }
-    const QString table = QString::fromUtf16(map.localTable);
+    const QString table = columnMapText(map.localTable);
     cx.preloadRemoteIds(table, sids.values());
     for (auto p = parents.cbegin(); p != parents.cend(); ++p)
         if (p.key() != table)
@@ -257,7 +281,7 @@ MappedValues read(MapperContext& cx, const TableMap& map, const QJsonObject& row
 
 std::optional<qint64> apply(MapperContext& cx, const TableMap& map, const QJsonObject& row, bool guarded)
 {
-    return applyRow(cx, map, JsonRow{row}, guarded);
+    return applyRow(cx, map, KeyedJsonRow(row), guarded);
 }
 
 std::optional<qint64> apply(MapperContext& cx, const TableMap& map, const Record& row, bool guarded)

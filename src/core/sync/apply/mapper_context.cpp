@@ -19,15 +19,22 @@ namespace brovan {
 
 void MappedValues::set(const QString& column, const QVariant& given)
 {
+    set(column, QVariant(given));
+}
+
+void MappedValues::set(const QString& column, QVariant&& value)
+{
     // A text the server left out is the empty text (the mappers' rule), said so here:
-    // the typed write refuses a null text.
-    const QVariant value = given.typeId() == QMetaType::QString && given.toString().isNull() ? QVariant(QStringLiteral("")) : given;
+    // the typed write refuses a null text. (The text is looked at in place: a copy of
+    // every value cost a tenth of reading a row of a list refresh.)
+    if (value.typeId() == QMetaType::QString && static_cast<const QString*>(value.constData())->isNull())
+        value = QVariant(QStringLiteral(""));
     for (auto& p : m_columns)
         if (QStringView(p.first) == QStringView(column)) {
-            p.second = value;
+            p.second = std::move(value);
             return;
         }
-    m_columns.append({column, value});
+    m_columns.append({column, std::move(value)});
 }
 
 void MappedValues::remove(const QString& column)
@@ -120,11 +127,38 @@ std::optional<qint64> MapperContext::idByRemote(const QString& table, const QStr
     return idWhere(table, u"remote_id"_s, sid);
 }
 
-void MapperContext::preloadRemoteIds(const QString& table, const QStringList& sids)
+void MapperContext::preloadRemoteIds(const QString& table, const QStringList& given)
 {
     anyQueuedDelete();
     auto& memo = m_remoteMemo[table];
+    // What the memo holds already (loaded before, or written by this context since) is
+    // true as it is.
+    QStringList sids;
+    sids.reserve(given.size());
+    for (const QString& sid : given)
+        if (!memo.contains(sid))
+            sids << sid;
+    if (sids.isEmpty())
+        return;
     const QString name = meta(table).sqlName.toString();
+    // A list about as long as the table (a full refresh, the parents of one) reads the
+    // table's server ids in one pass of their index, instead of looking each one up; an
+    // empty table reads nothing. The table's last id bounds its rows.
+    const qint64 rowsAtMost = m_c.scalar(u"SELECT coalesce(max(id), 0) FROM \""_s + name + u'"').toLongLong();
+    if (rowsAtMost <= 2 * qint64(sids.size())) {
+        for (const QString& sid : std::as_const(sids))
+            memo.insert(sid, 0);
+        if (rowsAtMost == 0)
+            return;
+        Statement st = m_c.prepare(u"SELECT remote_id, id FROM \""_s + name + u"\" WHERE remote_id IS NOT NULL"_s);
+        while (st.step()) {
+            const QString sid = st.readText(0, u"remote_id");
+            const qint64 id = st.readInt64(1, u"id");
+            auto& slot = memo[sid];
+            slot = slot == 0 || slot == id ? id : -1;
+        }
+        return;
+    }
     // In slices well below the engine's limit of bound parameters.
     constexpr qsizetype kSlice = 400;
     for (qsizetype from = 0; from < sids.size(); from += kSlice) {
@@ -190,6 +224,19 @@ void MapperContext::forgetParent(const QString& table, std::optional<qint64> id,
     known->remove(sid);
     if (id)
         known->removeIf([&](const auto& entry) { return entry.value() == *id; });
+}
+
+QVariant MapperContext::columnByRemote(const QString& table, const QString& column, const QString& sid)
+{
+    auto& known = m_columnMemo[table];
+    const std::pair<QString, QString> key{column, sid};
+    if (const auto hit = known.constFind(key); hit != known.constEnd())
+        return *hit;
+    const QVariant value = m_c.scalar(u"SELECT \""_s + column + u"\" FROM \""_s + meta(table).sqlName.toString()
+            + u"\" WHERE remote_id = ? ORDER BY id LIMIT 1"_s,
+        {sid});
+    known.insert(key, value);
+    return value;
 }
 
 QVariant MapperContext::columnOf(const QString& table, const QString& column, qint64 id)
@@ -302,6 +349,7 @@ MapperContext::Target MapperContext::locate(const QString& table, const QString&
             if (t.skip) {
                 m_c.execute(u"UPDATE \""_s + meta(table).sqlName.toString() + u"\" SET remote_id = ? WHERE id = ?"_s,
                     {sid, *t.id});
+                m_columnMemo.remove(table);
                 forgetParent(table, t.id, sid);
                 if (auto memo = m_remoteMemo.find(table); memo != m_remoteMemo.end())
                     memo->insert(sid, *t.id);
@@ -344,6 +392,7 @@ bool MapperContext::echoOfDeletedHere(const QJsonObject& row, const QStringList&
 qint64 MapperContext::write(const QString& table, std::optional<qint64> id, const MappedValues& values)
 {
     const TableMeta& m = meta(table);
+    m_columnMemo.remove(table);
     // Each change runs inside a savepoint that any failure rolls back whole, so a
     // statement needs no journal of its own; the journal's tables carry the kept
     // balances' triggers, which would otherwise make one for every line.
@@ -374,6 +423,7 @@ int MapperContext::deleteByRemote(const QString& table, const QString& sid)
 {
     if (auto memo = m_remoteMemo.find(table); memo != m_remoteMemo.end())
         memo->remove(sid);
+    m_columnMemo.remove(table);
     forgetParent(table, std::nullopt, sid);
     return m_c.execute(u"DELETE FROM \""_s + meta(table).sqlName.toString() + u"\" WHERE remote_id = ?"_s, {sid});
 }
@@ -447,6 +497,7 @@ void MapperContext::replaceCarriedLines(
             old.push_back({st.value(0), st.value(1), st.readText(2, u"remote_id")});
     }
     m_c.execute(u"DELETE FROM "_s + t + u" WHERE \""_s + parentColumn + u"\" = ?"_s, {parentId});
+    m_columnMemo.remove(table);
     if (ApplyScope::State* scope = ApplyScope::current())
         scope->parents.remove(table);
     for (auto& line : lines) {

@@ -22,6 +22,7 @@ class DbConnection;
 class MappedValues {
 public:
     void set(const QString& column, const QVariant& value);
+    void set(const QString& column, QVariant&& value);
     void remove(const QString& column);
     bool has(const QString& column) const;
     QVariant get(const QString& column) const;
@@ -94,6 +95,10 @@ public:
     // The local row id whose column equals the value (at most one expected).
     std::optional<qint64> idWhere(const QString& table, const QString& column, const QVariant& value);
     QVariant columnOf(const QString& table, const QString& column, qint64 id);
+    // The column of the first row (by id) of the table that carries the server id, NULL
+    // when none does; read once per context (a list of accounts names its few schemes
+    // in every row). This context's writes and deletes in that table forget it.
+    QVariant columnByRemote(const QString& table, const QString& column, const QString& sid);
 
     // An unsent outbox row (pending, syncing, failed) of one of the types for the id.
     bool pendingUpload(const QStringList& types, qint64 localId);
@@ -153,6 +158,8 @@ private:
     const QJsonObject* m_incoming = nullptr;
     // table -> server id -> local id (0: known absent, -1: several rows carry it).
     QHash<QString, QHash<QString, qint64>> m_remoteMemo;
+    // table -> (column, server id) -> value, of columnByRemote.
+    QHash<QString, QHash<std::pair<QString, QString>, QVariant>> m_columnMemo;
     // Whether any unsent DELETE (or dish void) was queued when a preload or the scope
     // first asked (appliers queue none).
     std::optional<bool> m_anyQueuedDelete;

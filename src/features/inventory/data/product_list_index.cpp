@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <sqlite3.h>
+#include <unordered_map>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -98,25 +99,30 @@ qint64 productListConnectionMark(DbConnection& c)
 
 // Type and category texts by number. A shop has few of them, so the raw bytes are
 // looked up among those met so far without making a QString for each row (that took a
-// seventh of making the index when neighbouring rows name different categories).
+// seventh of making the index when neighbouring rows name different categories). The
+// texts met are found by their bytes' hash: compared one by one, twenty categories
+// took a sixth of reading a row.
 struct ProductTextInterner {
-    std::vector<std::pair<std::string, int>> seen;
+    struct BytesHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view bytes) const { return std::hash<std::string_view>{}(bytes); }
+    };
+    std::unordered_map<std::string, int, BytesHash, std::equal_to<>> seen;
     int operator()(QHash<QString, int>* table, sqlite3_stmt* st, int col)
     {
         if (sqlite3_column_type(st, col) == SQLITE_NULL)
             return -1;
         const char* raw = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
         const std::string_view text(raw, size_t(sqlite3_column_bytes(st, col)));
-        for (const auto& [bytes, id] : seen)
-            if (bytes == text)
-                return id;
+        if (const auto hit = seen.find(text); hit != seen.end())
+            return hit->second;
         const QString key = QString::fromUtf8(text.data(), qsizetype(text.size()));
         auto it = table->constFind(key);
         if (it == table->cend())
             it = table->insert(key, int(table->size()));
-        // Past a few hundred texts a linear look-up costs more than the QString saves.
+        // Bounded: the texts come from the rows.
         if (seen.size() < 256)
-            seen.emplace_back(std::string(text), *it);
+            seen.emplace(std::string(text), *it);
         return *it;
     }
 };
@@ -406,13 +412,17 @@ std::optional<SearchIndexView> searchIndex(DbConnection& c)
     return SearchIndexView{&s.entries, &s.store, &s.types, &s.categories};
 }
 
-bool warmUp(DbConnection& c, int rows)
+bool warmUp(DbConnection& c, int rows, const std::function<bool()>& goOn)
 {
     if (c.inTransaction())
         return true;
     ensure(c);
     ProductSearchState& s = currentSearch(c);
     if (!s.complete)
+        buildSearchStep(c, rows);
+    // The checks above (the triggers, the connection, the log) hold for the steps after
+    // it in the same job.
+    while (!s.complete && rows > 0 && goOn && goOn())
         buildSearchStep(c, rows);
     if (s.complete)
         catchUpSearch(c, s.connection);

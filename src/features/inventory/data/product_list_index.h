@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QString>
 #include <QtGlobal>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -82,9 +83,10 @@ struct SearchIndexView {
 // may still be rolled back, so the caller reads the table itself.
 std::optional<SearchIndexView> searchIndex(DbConnection& c);
 // Builds up to `rows` more products of the index (the list's idle warm-up, so the first
-// search finds it made); true once there is nothing more to do (it is complete, or an
-// open transaction leaves it for later).
-bool warmUp(DbConnection& c, int rows);
+// search finds it made), then `rows` more each time `goOn` allows it, until complete;
+// true once there is nothing more to do (it is complete, or an open transaction leaves
+// it for later).
+bool warmUp(DbConnection& c, int rows, const std::function<bool()>& goOn = {});
 // Whether the index is complete (brought up to the log), without building any of it;
 // false inside an open transaction.
 bool isMade(DbConnection& c);

@@ -373,14 +373,21 @@ QCoro::Task<std::optional<Product>> ProductRepository::findProduct(qint64 localI
 QCoro::Task<void> ProductRepository::prepareSearch() const
 {
     // One warm-up at a time, however many lists open; small steps, so that other work
-    // queued meanwhile waits for one of them at most.
+    // queued meanwhile waits for one of them at most. A job goes on from step to step
+    // while nothing else waits for the worker, and hands it back as soon as something
+    // does: the build does not come back to this thread between steps that nothing
+    // stood between (the trips, not the steps, were most of its time on a busy machine).
     static bool warming = false;
     if (warming)
         co_return;
     warming = true;
     QPointer<AppDatabase> db = m_db;
     try {
-        while (db && !co_await db->run([](DbConnection& c) { return ProductListIndex::warmUp(c, 2500); })) { }
+        // The worker runs a job only while its database exists.
+        AppDatabase* const on = db.data();
+        while (db && !co_await db->run([on](DbConnection& c) {
+            return ProductListIndex::warmUp(c, 2500, [on] { return !on->workWaiting(); });
+        })) { }
     } catch (...) {
         // The search makes the index itself when it needs it.
     }

@@ -122,31 +122,28 @@ SamityRefreshResult SamityCatalogApi::applyRows(DbConnection& c, const QString& 
     if (!map)
         return r;
     // The rows go through the table's own map as the change applier takes them (op "I"),
-    // with one context per chunk that has the chunk's server ids and parents loaded in
-    // one query each, instead of a look-up per row.
-    constexpr qsizetype kChunk = 500;
+    // with one context for the list that has the list's server ids and parents loaded
+    // first (in one pass of the table's ids when the list is about as long as the table,
+    // else in slices of one query each), instead of a look-up per row.
     const ApplyScope scope;
-    for (qsizetype from = 0; from < rows.size(); from += kChunk) {
-        const qsizetype to = std::min<qsizetype>(rows.size(), from + kChunk);
-        MapperContext cx(c);
-        QList<QJsonObject> chunk;
-        chunk.reserve(to - from);
-        for (qsizetype i = from; i < to; ++i)
-            chunk.append(rows.at(i).toObject());
-        colmap::preload(cx, *map, chunk);
-        for (const QJsonObject& row : chunk) {
-            const auto id = coerceStr(row.value(u"id"_s));
-            if (!id || id->isEmpty()) {
-                ++r.unmatched;
-                continue;
-            }
-            try {
-                cx.setIncoming(&row);
-                colmap::apply(cx, *map, row);
-                ++r.updated;
-            } catch (const UnappliableChangeException&) {
-                ++r.unmatched; // a parent is resolved before anything of the row is written
-            }
+    MapperContext cx(c);
+    QList<QJsonObject> all;
+    all.reserve(rows.size());
+    for (const QJsonValue& v : rows)
+        all.append(v.toObject());
+    colmap::preload(cx, *map, all);
+    for (const QJsonObject& row : std::as_const(all)) {
+        const auto id = coerceStr(row.value(u"id"_s));
+        if (!id || id->isEmpty()) {
+            ++r.unmatched;
+            continue;
+        }
+        try {
+            cx.setIncoming(&row);
+            colmap::apply(cx, *map, row);
+            ++r.updated;
+        } catch (const UnappliableChangeException&) {
+            ++r.unmatched; // a parent is resolved before anything of the row is written
         }
     }
     return r;

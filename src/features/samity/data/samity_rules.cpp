@@ -142,6 +142,13 @@ namespace {
 // member). Ids far beyond the list's size (a sparse file) are kept in a set. Membership
 // is asked before the status: it is read from the row itself, the status's text is
 // another read from memory, and a centre holds few of the accounts.
+// Two texts equal, compared in place: the length first (most ids of other places differ
+// in it), then the characters.
+bool sameText(const QString& a, const QString& b)
+{
+    return a.size() == b.size() && std::memcmp(a.constData(), b.constData(), size_t(a.size()) * sizeof(QChar)) == 0;
+}
+
 template <class Selection>
 SamityRollup rollupOf(const std::vector<SamityMember>& members, const std::vector<SamitySavingsAccount>& accounts,
     const std::vector<SamityLoan>& loans, const Selection& selection)
@@ -150,7 +157,6 @@ SamityRollup rollupOf(const std::vector<SamityMember>& members, const std::vecto
     const qint64 denseLimit = 4 * qint64(members.size()) + 1024;
     std::vector<unsigned char> flagged;
     QSet<qint64> sparse;
-    constexpr QStringView active = u"active";
     for (const SamityMember& m : members) {
         if (!selection(m))
             continue;
@@ -162,7 +168,7 @@ SamityRollup rollupOf(const std::vector<SamityMember>& members, const std::vecto
             sparse.insert(m.id);
         }
         ++r.members;
-        if (QStringView(m.status) == active)
+        if (isWord(m.status, u"active"))
             ++r.activeMembers;
     }
     const auto in = [&](const std::optional<qint64>& memberId) {
@@ -174,12 +180,11 @@ SamityRollup rollupOf(const std::vector<SamityMember>& members, const std::vecto
     };
     double savings = 0, due = 0;
     if (r.members > 0) {
-        constexpr QStringView disbursed = u"disbursed";
         for (const SamitySavingsAccount& a : accounts)
-            if (in(a.memberId) && QStringView(a.status) == active)
+            if (in(a.memberId) && isWord(a.status, u"active"))
                 savings += a.balance;
         for (const SamityLoan& l : loans)
-            if (in(l.memberId) && QStringView(l.status) == disbursed)
+            if (in(l.memberId) && isWord(l.status, u"disbursed"))
                 due += l.totalDue;
     }
     r.savingsBalance = money(savings);
@@ -200,7 +205,7 @@ SamityRollup branchRollup(const QString& branchRemoteId, const QSet<QString>& ce
     const std::vector<SamityLoan>& loans)
 {
     return rollupOf(members, accounts, loans, [&](const SamityMember& m) {
-        return (m.branchRemoteId && QStringView(*m.branchRemoteId) == QStringView(branchRemoteId))
+        return (m.branchRemoteId && sameText(*m.branchRemoteId, branchRemoteId))
             || (m.centerRemoteId && !centerIds.isEmpty() && centerIds.contains(*m.centerRemoteId));
     });
 }
@@ -209,7 +214,7 @@ SamityRollup centerRollup(const QString& centerRemoteId, const std::vector<Samit
     const std::vector<SamitySavingsAccount>& accounts, const std::vector<SamityLoan>& loans)
 {
     return rollupOf(members, accounts, loans,
-        [&](const SamityMember& m) { return m.centerRemoteId && QStringView(*m.centerRemoteId) == QStringView(centerRemoteId); });
+        [&](const SamityMember& m) { return m.centerRemoteId && sameText(*m.centerRemoteId, centerRemoteId); });
 }
 
 std::vector<MaturityEntry> maturityList(

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QSet>
 #include <QString>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <optional>
@@ -74,6 +75,15 @@ private:
 
 // The member's code, or the "code pending" text while the server has not given one.
 QString memberCodeLabel(const SamityMember& member);
+
+// Whether a text is exactly the given word (a status), compared in place: the length,
+// then the characters as one block of known size. The figures compare a status in every
+// row of lists of thousands, and QString's own == calls out to the library for each.
+template <std::size_t N>
+inline bool isWord(const QString& text, const char16_t (&word)[N])
+{
+    return text.size() == qsizetype(N - 1) && std::memcmp(text.constData(), word, (N - 1) * sizeof(char16_t)) == 0;
+}
 
 struct SamityRollup {
     int members = 0;

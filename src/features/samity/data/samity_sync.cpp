@@ -46,9 +46,7 @@ void keepLocalBalance(MapperContext& cx, std::optional<qint64> id, MappedValues&
     if (const QVariant scheme = v.get(u"scheme_remote_id"_s); scheme.isNull())
         v.set(u"scheme_name"_s, QVariant());
     else
-        v.set(u"scheme_name"_s,
-            cx.connection().scalar(
-                u"SELECT name FROM samity_savings_schemes WHERE remote_id = ? ORDER BY id LIMIT 1"_s, {scheme}));
+        v.set(u"scheme_name"_s, cx.columnByRemote(u"samity_savings_schemes"_s, u"name"_s, scheme.toString()));
     if (id
         && unsentChildOf(cx.connection(), u"SamitySavingsTransaction"_s, u"samity_savings_transactions"_s,
             u"account_id"_s, *id))

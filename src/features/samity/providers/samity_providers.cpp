@@ -59,25 +59,23 @@ LiveQuery<std::vector<SamityLoan>>* samityLoansStreamProvider()
 SamitySummary samitySummary(const std::vector<SamityMember>& members, const std::vector<SamitySavingsAccount>& accounts,
     const std::vector<SamityLoan>& loans)
 {
-    // Statuses compared as views: an equal length, then the characters, without the
-    // ordering comparison that QString's own == goes through.
-    constexpr QStringView active = u"active", disbursed = u"disbursed", pending = u"pending";
+    // Statuses compared in place (samity::isWord).
+    using samity::isWord;
     SamitySummary s;
     for (const SamityMember& m : members)
-        if (QStringView(m.status) == active)
+        if (isWord(m.status, u"active"))
             ++s.activeMembers;
     double due = 0, savings = 0;
     for (const SamityLoan& l : loans) {
-        const QStringView status(l.status);
-        if (status == disbursed) {
+        if (isWord(l.status, u"disbursed")) {
             ++s.liveLoans;
             due += l.totalDue;
-        } else if (status == pending) {
+        } else if (isWord(l.status, u"pending")) {
             ++s.pendingLoans;
         }
     }
     for (const SamitySavingsAccount& a : accounts)
-        if (QStringView(a.status) == active)
+        if (isWord(a.status, u"active"))
             savings += a.balance;
     s.loanOutstanding = samity::money(due);
     s.savingsBalance = samity::money(savings);
