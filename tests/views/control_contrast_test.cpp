@@ -5,12 +5,14 @@
 // the green on its own tint). Each is drawn as the program draws it, in both languages,
 // and every control's text must stand out from its ground.
 #include "core/l10n/localization.h"
+#include "core/ui/theme_controller.h"
 #include "support/language_scope.h"
 #include "support/qml_harness.h"
 #include "support/test_platform.h"
 #include "support/view_checks.h"
 
 #include <QImage>
+#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -106,5 +108,62 @@ TEST(SnackBarContrast, EachKindsMessageStandsOutFromItsFill)
         EXPECT_TRUE(faults.isEmpty()) << qPrintable(kind) << ":\n" << qPrintable(faults.join(u'\n'));
     }
 }
+
+// The shared pills that take no press, each in the status colours, on the card of the
+// light and of the dark set: a status colour on its own tint read about 2 : 1.
+struct BadgeCase {
+    const char* name;
+    const char* qml; // the pill, with its colour written as TONE
+};
+
+class BadgeContrast : public ::testing::TestWithParam<BadgeCase> { };
+
+TEST_P(BadgeContrast, EachTonesLabelStandsOutFromItsTint)
+{
+    test::TestPlatform platform;
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        ThemeController::instance().set(dark ? ThemeController::Dark : ThemeController::Light);
+        auto engine = test::makeEngine();
+        auto window = test::makeProgramWindow(*engine);
+        ASSERT_TRUE(window);
+        // A pill whose colour is named by its role is given each role once.
+        const QString qml = QString::fromLatin1(GetParam().qml);
+        QString pills = qml.contains(u"TONE"_s) ? QString() : qml;
+        if (pills.isEmpty())
+            for (const char* tone : {"AppColors.success", "AppColors.warning", "AppColors.destructive", "AppColors.primary",
+                     "AppColors.mutedForeground", "AppTheme.toneCyan", "AppTheme.tonePurple"})
+                pills += QString(qml).replace(u"TONE"_s, QString::fromLatin1(tone)) + u'\n';
+        QQmlComponent component(engine.get());
+        component.setData((u"import QtQuick\nimport Brovan\nRectangle { width: 1280; height: 800; color: AppColors.card\n"
+                           "Column { x: 20; y: 20; spacing: 8\n"_s
+                              + pills + u"} }"_s)
+                              .toUtf8(),
+            QUrl(u"pills.qml"_s));
+        std::unique_ptr<QObject> object(component.create());
+        auto* item = qobject_cast<QQuickItem*>(object.get());
+        ASSERT_TRUE(item) << qPrintable(component.errorString());
+        item->setParentItem(window->contentItem());
+        window->resize(1280, 800);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        // Past the theme's colour transition.
+        QTest::qWait(500);
+        // A pill's small text is held to the bar of body text, its strokes to 4.5 : 1.
+        const QStringList faults = test::unreadableControls(window->contentItem(), window->grabWindow(), 4.5);
+        EXPECT_TRUE(faults.isEmpty()) << GetParam().name << ":\n" << qPrintable(faults.join(u'\n'));
+    }
+    ThemeController::instance().resetForTests();
+}
+
+INSTANTIATE_TEST_SUITE_P(Pills, BadgeContrast,
+    ::testing::Values(BadgeCase{"StatusBadge", "StatusBadge { label: 'Pending payment'; tone: TONE }"},
+        BadgeCase{"CatalogueChip", "CatalogueChip { text: 'Low stock'; tone: TONE }"},
+        BadgeCase{"OrderPill", "OrderPill { label: 'Delivered'; toneName: 'success' } OrderPill { label: 'Cancelled'; toneName: 'destructive' } "
+                               "OrderPill { label: 'Pending'; toneName: 'warning' } OrderPill { label: 'Shipped'; toneName: 'cyan' } "
+                               "OrderPill { label: 'Packed'; toneName: 'purple' } OrderPill { label: 'Draft' }"},
+        BadgeCase{"ElePill", "ElePill { label: 'In warranty'; tone: 'success' } ElePill { label: 'Expired'; tone: 'destructive' } "
+                             "ElePill { label: 'Due soon'; tone: 'warning' } ElePill { label: 'Open' }"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace brovan::control_contrast_test
