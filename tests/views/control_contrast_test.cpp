@@ -166,4 +166,47 @@ INSTANTIATE_TEST_SUITE_P(Pills, BadgeContrast,
                              "ElePill { label: 'Due soon'; tone: 'warning' } ElePill { label: 'Open' }"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A sample of screens in the dark set: a filled button's white label on the dark set's
+// blue read 2.96 : 1, and the status pills on the dark card.
+class DarkControlContrast : public ::testing::TestWithParam<ScreenCase> { };
+
+TEST_P(DarkControlContrast, EveryControlsTextStandsOutFromItsGround)
+{
+    test::TestPlatform platform;
+    ThemeController::instance().set(ThemeController::Dark);
+    const QString type = QString::fromLatin1(GetParam().screen);
+    test::LanguageScope language(u"en"_s);
+    auto engine = test::makeEngine();
+    auto window = test::makeProgramWindow(*engine);
+    ASSERT_TRUE(window);
+    QObject owner;
+    test::QmlLoad load = test::loadQml(*engine, test::moduleQmlFile(type), test::fixtureFor(type, &owner));
+    QObject* page = load.object.get();
+    ASSERT_TRUE(page) << qPrintable(load.problems.join(u'\n'));
+    window->resize(1280, 800);
+    if (auto* item = qobject_cast<QQuickItem*>(page)) {
+        item->setParentItem(window->contentItem());
+        item->setSize({1280, 800});
+    } else {
+        page->setProperty("parent", QVariant::fromValue(window->contentItem()));
+        QMetaObject::invokeMethod(page, "open");
+    }
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    QTest::qWait(700);
+    ASSERT_NE(test::findVisibleItem(window->contentItem(), QString::fromLatin1(GetParam().shows)), nullptr);
+    const QStringList faults = test::unreadableControls(window->contentItem(), window->grabWindow());
+    EXPECT_TRUE(faults.isEmpty()) << qPrintable(type) << ":\n" << qPrintable(faults.join(u'\n'));
+    ThemeController::instance().resetForTests();
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, DarkControlContrast,
+    ::testing::Values(ScreenCase{"SaveCheque", "CreateChequeScreen", "chequeParty"},
+        ScreenCase{"NewParty", "PartyListScreen", "newPartyButton"},
+        ScreenCase{"SaveContact", "AddContactScreen", "saveContactButton"},
+        ScreenCase{"StatusChips", "OnlineOrdersScreen", "statusFilter"},
+        ScreenCase{"PartyPrompt", "ReceivePaymentScreen", "paymentParty"},
+        ScreenCase{"MoneyIn", "AddBankTxnSheet", "kindCredit"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 } // namespace brovan::control_contrast_test

@@ -12,7 +12,7 @@ Page {
     focus: true
 
     Material.theme: AppTheme.materialTheme
-    Material.accent: AppColors.primary
+    Material.accent: AppTheme.filledFill
     Material.primary: AppColors.chrome
     Material.background: AppColors.canvas
     Material.foreground: AppColors.foreground

@@ -197,7 +197,7 @@ Page {
                 IconTextButton {
                     objectName: "saveKeys"
                     iconName: "save"
-                    Material.accent: AppColors.primary
+                    Material.accent: AppTheme.filledFill
                     Material.background: AppColors.primary
                     Layout.fillWidth: true
                     Layout.topMargin: 6

@@ -57,7 +57,7 @@ ColumnLayout {
             Layout.leftMargin: 16
             highlighted: true
             enabled: !bar.saving && bar.allowed
-            Material.accent: AppColors.primary
+            Material.accent: AppTheme.filledFill
             Material.background: AppColors.primary
             onClicked: bar.save()
             contentItem: Item {
