@@ -167,7 +167,7 @@ INSTANTIATE_TEST_SUITE_P(Pills, BadgeContrast,
     [](const auto& info) { return std::string(info.param.name); });
 
 // A sample of screens in the dark set: a filled button's white label on the dark set's
-// blue read 2.96 : 1, and the status pills on the dark card.
+// blue read 2.96 : 1 (so did a chosen day's figure), and the status pills on the dark card.
 class DarkControlContrast : public ::testing::TestWithParam<ScreenCase> { };
 
 TEST_P(DarkControlContrast, EveryControlsTextStandsOutFromItsGround)
@@ -206,7 +206,9 @@ INSTANTIATE_TEST_SUITE_P(Screens, DarkControlContrast,
         ScreenCase{"SaveContact", "AddContactScreen", "saveContactButton"},
         ScreenCase{"StatusChips", "OnlineOrdersScreen", "statusFilter"},
         ScreenCase{"PartyPrompt", "ReceivePaymentScreen", "paymentParty"},
-        ScreenCase{"MoneyIn", "AddBankTxnSheet", "kindCredit"}),
+        ScreenCase{"MoneyIn", "AddBankTxnSheet", "kindCredit"},
+        // The chosen day is a blue disc under its white figure.
+        ScreenCase{"ChosenDay", "DatePickerDialog", "monthTitle"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace brovan::control_contrast_test

@@ -198,7 +198,7 @@ Page {
                     objectName: "saveKeys"
                     iconName: "save"
                     Material.accent: AppTheme.filledFill
-                    Material.background: AppColors.primary
+                    Material.background: AppTheme.filledFill
                     Layout.fillWidth: true
                     Layout.topMargin: 6
                     highlighted: true

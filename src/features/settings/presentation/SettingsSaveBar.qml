@@ -58,7 +58,7 @@ ColumnLayout {
             highlighted: true
             enabled: !bar.saving && bar.allowed
             Material.accent: AppTheme.filledFill
-            Material.background: AppColors.primary
+            Material.background: AppTheme.filledFill
             onClicked: bar.save()
             contentItem: Item {
                 implicitWidth: Math.max(label.implicitWidth, 16)
