@@ -226,7 +226,7 @@ Page {
                             textFormat: Text.PlainText
                             anchors.centerIn: parent
                             text: ctl.userInitial
-                            color: AppColors.primary
+                            color: AppTheme.readable(AppColors.primary, Qt.tint(AppColors.card, parent.color))
                             font.bold: true
                         }
                     }
