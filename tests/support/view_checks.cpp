@@ -634,6 +634,11 @@ static QQuickItem* badgeLabel(const QQuickItem* item)
         || item->property("radius").toReal() < 2 || item->property("color").value<QColor>().alpha() == 0
         || insideOf(item, "QQuickAbstractButton") || insideOf(item, "QQuickComboBox"))
         return nullptr;
+    // Drawn faded with what it stands on (a tile dimmed while it cannot be used): it is
+    // out of use, as a disabled control is, and not judged.
+    for (const QQuickItem* p = item; p; p = p->parentItem())
+        if (p->opacity() < 0.95)
+            return nullptr;
     QQuickItem* label = nullptr;
     for (QQuickItem* child : item->childItems())
         if (child->isVisible() && child->inherits("QQuickText") && writtenLabel(child)) {

@@ -350,6 +350,9 @@ INSTANTIATE_TEST_SUITE_P(Controls, ReadCheck,
         ReadCase{"CountBadgeOnItsColour", "Rectangle { width: 36; height: 22; radius: 11; color: '#E53935'; "
                                           "Text { anchors.centerIn: parent; text: '12'; font.pixelSize: 12; color: '#E53935' } }",
             true},
+        ReadCase{"FadedBadgeIsNotJudged", "Item { opacity: 0.6; width: 120; height: 40; Rectangle { width: 36; height: 22; radius: 11; "
+                                          "color: '#3B7DE8'; Text { anchors.centerIn: parent; text: '×2'; font.pixelSize: 12; color: '#FFFFFF' } } }",
+            false},
         // A row of texts on a rounded card is no badge.
         ReadCase{"CardIsNoBadge", "Rectangle { width: 200; height: 36; radius: 8; color: '#F7F7FA'; "
                                   "Row { Text { text: 'Rice'; color: '#E5E5EA' } Text { text: '12 kg'; color: '#E5E5EA' } } }",
