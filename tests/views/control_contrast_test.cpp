@@ -195,7 +195,13 @@ TEST_P(DarkControlContrast, EveryControlsTextStandsOutFromItsGround)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     QTest::qWait(700);
     ASSERT_NE(test::findVisibleItem(window->contentItem(), QString::fromLatin1(GetParam().shows)), nullptr);
-    const QStringList faults = test::unreadableControls(window->contentItem(), window->grabWindow());
+    // Every text at the walk's bar, and a white label on its fill (a filled button, a
+    // chosen day) at 4.5 : 1, as the light set's are.
+    const QImage picture = window->grabWindow();
+    QStringList faults = test::unreadableControls(window->contentItem(), picture);
+    for (const QString& fault : test::unreadableControls(window->contentItem(), picture, 4.5))
+        if (fault.contains(u"\" #ffffff on "_s) && !faults.contains(fault))
+            faults << fault;
     EXPECT_TRUE(faults.isEmpty()) << qPrintable(type) << ":\n" << qPrintable(faults.join(u'\n'));
     ThemeController::instance().resetForTests();
 }
@@ -207,6 +213,8 @@ INSTANTIATE_TEST_SUITE_P(Screens, DarkControlContrast,
         ScreenCase{"StatusChips", "OnlineOrdersScreen", "statusFilter"},
         ScreenCase{"PartyPrompt", "ReceivePaymentScreen", "paymentParty"},
         ScreenCase{"MoneyIn", "AddBankTxnSheet", "kindCredit"},
+        // The chosen tab's label is the brand blue on the dark card, not the filled fill.
+        ScreenCase{"ChosenTab", "RestaurantReportsScreen", "reportTabs"},
         // The chosen day is a blue disc under its white figure.
         ScreenCase{"ChosenDay", "DatePickerDialog", "monthTitle"}),
     [](const auto& info) { return std::string(info.param.name); });
