@@ -14,7 +14,7 @@ ApplicationWindow {
     minimumHeight: 700
 
     Material.theme: AppTheme.materialTheme
-    Material.accent: AppColors.primary
+    Material.accent: AppTheme.filledFill
     Material.primary: AppColors.chrome
     Material.background: AppColors.canvas
     Material.foreground: AppColors.foreground

@@ -160,7 +160,7 @@ std::unique_ptr<QQuickWindow> makeProgramWindow(QQmlEngine& engine)
             width: 1366
             height: 800
             Material.theme: AppTheme.materialTheme
-            Material.accent: AppColors.primary
+            Material.accent: AppTheme.filledFill
             Material.primary: AppColors.chrome
             Material.background: AppColors.canvas
             Material.foreground: AppColors.foreground

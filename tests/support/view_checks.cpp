@@ -627,6 +627,29 @@ bool pressable(const QQuickItem* item)
     return false;
 }
 
+// A badge: a small filled rounded rectangle of its own holding one text to read (a
+// status pill, a count), pressed or not. Its text is read like a button's, on its fill.
+static QQuickItem* badgeLabel(const QQuickItem* item)
+{
+    if (!item->inherits("QQuickRectangle") || item->height() > 40 || item->width() <= 0
+        || item->property("radius").toReal() < 2 || item->property("color").value<QColor>().alpha() == 0
+        || insideOf(item, "QQuickAbstractButton") || insideOf(item, "QQuickComboBox"))
+        return nullptr;
+    // Drawn faded with what it stands on (a tile dimmed while it cannot be used): it is
+    // out of use, as a disabled control is, and not judged.
+    for (const QQuickItem* p = item; p; p = p->parentItem())
+        if (p->opacity() < 0.95)
+            return nullptr;
+    QQuickItem* label = nullptr;
+    for (QQuickItem* child : item->childItems())
+        if (child->isVisible() && child->inherits("QQuickText") && writtenLabel(child)) {
+            if (label)
+                return nullptr; // two texts: a row, not a badge
+            label = child;
+        }
+    return label;
+}
+
 // The part of a text's box its lines are drawn in, in its own coordinates: a check
 // box's label holds the box in its padding, a stretched label has room on either side.
 QRectF drawnTextRect(const QQuickItem* text)
@@ -795,6 +818,8 @@ QStringList unreadableControls(QQuickItem* root, const QImage& rawPicture, doubl
                 judgeField(item, item);
         } else if (item->objectName() == u"snackBar"_s || pressable(item)) {
             judge(item, labelOf(item), minimum);
+        } else if (QQuickItem* label = badgeLabel(item)) {
+            judge(item, label, minimum);
         }
     });
     return out;

@@ -126,7 +126,8 @@ DrawnContrast drawnContrast(const QImage& picture, const QRect& button, const QR
 // controls are every one that shows a text to read: buttons of every kind (tabs, check
 // boxes, switches, menu items), choice boxes, fields and text areas (their typed text;
 // their hint, while empty, against hintMinimum), chips and toggles drawn as rectangles
-// that take a press, and the snack bar. What the user cannot see is not judged: controls
+// that take a press, badges (a small filled rounded rectangle holding one text, such as
+// a status pill, pressed or not) and the snack bar. What the user cannot see is not judged: controls
 // behind an open modal popup or another popup, and the parts scrolled out of a clipping
 // view. Each fault reads "\"<text>\" <text colour> on <ground colour> (<ratio>) in <where>".
 QStringList unreadableControls(QQuickItem* root, const QImage& picture, double minimum = 3.0, double hintMinimum = 2.0);

@@ -342,6 +342,23 @@ INSTANTIATE_TEST_SUITE_P(Controls, ReadCheck,
         ReadCase{"ChipThatTakesNoPress", "Rectangle { width: 36; height: 36; Text { anchors.centerIn: parent; text: '5'; color: '#E5E5EA' } "
                                          "MouseArea { anchors.fill: parent; enabled: false } }",
             false},
+        // A status pill takes no press but is read all the same, on its own tint.
+        ReadCase{"Badge", "Rectangle { width: 80; height: 22; radius: 11; color: Qt.rgba(0.96, 0.49, 0, 0.14); "
+                          "Text { anchors.centerIn: parent; text: 'Pending'; color: '#7A3E00' } }",
+            false},
+        ReadCase{"BadgeOnItsTint", "Rectangle { width: 80; height: 22; radius: 11; color: Qt.rgba(0.96, 0.49, 0, 0.14); "
+                                   "Text { anchors.centerIn: parent; text: 'Pending'; color: '#F57C00' } }",
+            true},
+        ReadCase{"CountBadgeOnItsColour", "Rectangle { width: 36; height: 22; radius: 11; color: '#E53935'; "
+                                          "Text { anchors.centerIn: parent; text: '12'; font.pixelSize: 12; color: '#E53935' } }",
+            true},
+        ReadCase{"FadedBadgeIsNotJudged", "Item { opacity: 0.6; width: 120; height: 40; Rectangle { width: 36; height: 22; radius: 11; "
+                                          "color: '#3B7DE8'; Text { anchors.centerIn: parent; text: '×2'; font.pixelSize: 12; color: '#FFFFFF' } } }",
+            false},
+        // A row of texts on a rounded card is no badge.
+        ReadCase{"CardIsNoBadge", "Rectangle { width: 200; height: 36; radius: 8; color: '#F7F7FA'; "
+                                  "Row { Text { text: 'Rice'; color: '#E5E5EA' } Text { text: '12 kg'; color: '#E5E5EA' } } }",
+            false},
         ReadCase{"PaleDashForNone", "Text { text: '—'; color: '#D0D0D4'; MouseArea { anchors.fill: parent } }", false},
         ReadCase{"DisabledIsNotJudged", "CheckBox { enabled: false; Material.foreground: '#FFFFFF'; text: 'Remember me' }", false}),
     [](const auto& info) { return std::string(info.param.name); });

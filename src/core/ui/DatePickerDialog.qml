@@ -99,7 +99,7 @@ AppDialog {
                 implicitWidth: 36
                 implicitHeight: 36
                 radius: 18
-                color: chosen ? AppColors.primary : dayArea.containsMouse && usable ? Qt.rgba(AppColors.primary.r, AppColors.primary.g, AppColors.primary.b, 0.12) : "transparent"
+                color: chosen ? AppTheme.filledFill : dayArea.containsMouse && usable ? Qt.rgba(AppColors.primary.r, AppColors.primary.g, AppColors.primary.b, 0.12) : "transparent"
                 Text {
                     textFormat: Text.PlainText
                     anchors.centerIn: parent

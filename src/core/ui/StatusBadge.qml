@@ -1,8 +1,9 @@
 import QtQuick
 import Brovan
 
-// A pill: the label in the colour on a 14 % tint of it. A record's status code given
-// as `code` is shown through the status label table.
+// A pill: the label in the colour on a 14 % tint of it, the colour shaded in its hue
+// until it reads on the tint (a status colour on its own tint is about 2 : 1). A
+// record's status code given as `code` is shown through the status label table.
 Rectangle {
     id: root
     property string code: ""
@@ -17,7 +18,7 @@ Rectangle {
         id: text
         anchors.centerIn: parent
         text: root.label
-        color: root.tone
+        color: AppTheme.readable(root.tone, Qt.tint(AppColors.card, root.color))
         font.pixelSize: AppTheme.captionSize
         font.weight: Font.DemiBold
     }

@@ -196,6 +196,12 @@ QColor AppTheme::scrollThumbPressed() const
     return withOpacity(AppColors::instance().foreground(), 0.45);
 }
 
+QColor AppTheme::filledFill() const
+{
+    const auto& c = AppColors::instance();
+    return c.isDark() ? readable(c.primary(), onPrimary()) : c.primary();
+}
+
 QColor AppTheme::toneAccent() const
 {
     return readable(QColor::fromRgb(0x1976D2), AppColors::instance().card());

@@ -95,6 +95,9 @@ class AppTheme final : public QObject {
     // Status colours beyond the tokens (order and delivery pills, action labels), each
     // shaded to read on the card of the set in force.
     Q_PROPERTY(QColor toneAccent READ toneAccent NOTIFY changed)
+    // The fill of a filled button, under its white label: the brand blue; in the dark set
+    // a deeper shade of it, as the dark set's own blue is too pale under white.
+    Q_PROPERTY(QColor filledFill READ filledFill NOTIFY changed)
     Q_PROPERTY(QColor tonePurple READ tonePurple NOTIFY changed)
     Q_PROPERTY(QColor toneCyan READ toneCyan NOTIFY changed)
     Q_PROPERTY(QColor toneLightBlue READ toneLightBlue NOTIFY changed)
@@ -183,6 +186,7 @@ public:
     QColor scrollThumbPressed() const;
     // blue, purple, cyan and light blue, as readable(hue, card)
     QColor toneAccent() const;
+    QColor filledFill() const;
     QColor tonePurple() const;
     QColor toneCyan() const;
     QColor toneLightBlue() const;

@@ -160,3 +160,16 @@ TEST_F(AppColorsTest, StatusTonesReadOnTheCardOfEitherSet)
         }
     }
 }
+
+// A filled button's fill under its white label: the light set's brand blue as it is, the
+// dark set's own blue (2.96 : 1 under white) shaded in its hue until white reads on it.
+TEST_F(AppColorsTest, FilledFillReadsUnderWhiteInEitherSet)
+{
+    auto& c = AppColors::instance();
+    const auto& t = AppTheme::instance();
+    c.use(false);
+    EXPECT_EQ(rgba(t.filledFill()), rgba(c.primary()));
+    c.use(true);
+    EXPECT_GE(contrastRatio(t.filledFill(), t.onPrimary()), 4.5);
+    EXPECT_NEAR(t.filledFill().hsvHue(), c.primary().hsvHue(), 3);
+}

@@ -12,7 +12,7 @@ Page {
     focus: true
 
     Material.theme: AppTheme.materialTheme
-    Material.accent: AppColors.primary
+    Material.accent: AppTheme.filledFill
     Material.primary: AppColors.chrome
     Material.background: AppColors.canvas
     Material.foreground: AppColors.foreground
@@ -226,7 +226,7 @@ Page {
                             textFormat: Text.PlainText
                             anchors.centerIn: parent
                             text: ctl.userInitial
-                            color: AppColors.primary
+                            color: AppTheme.readable(AppColors.primary, Qt.tint(AppColors.card, parent.color))
                             font.bold: true
                         }
                     }

@@ -249,7 +249,7 @@ Page {
                                                 id: subtypeText
                                                 anchors.centerIn: parent
                                                 text: tile.modelData.subtype
-                                                color: AppColors.mutedForeground
+                                                color: AppTheme.readable(AppColors.mutedForeground, parent.color)
                                                 font.pixelSize: AppTheme.captionSize
                                             }
                                         }

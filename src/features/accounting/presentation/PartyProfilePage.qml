@@ -118,7 +118,7 @@ Page {
                         Rectangle {
                             objectName: "avatar"
                             width: 52; height: 52; radius: 26
-                            color: page.supplier ? "#F57C00" : AppColors.primary
+                            color: page.supplier ? "#F57C00" : AppTheme.filledFill
                             Text {
                                 textFormat: Text.PlainText
                                 anchors.centerIn: parent

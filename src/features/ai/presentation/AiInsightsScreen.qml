@@ -223,7 +223,7 @@ Page {
                                 Rectangle {
                                     implicitWidth: badge.implicitWidth + 12; implicitHeight: badge.implicitHeight + 4; radius: 6
                                     color: page.tint(AppColors.destructive, 0.12)
-                                    Text { textFormat: Text.PlainText; id: badge; anchors.centerIn: parent; text: modelData.multipleText; font.pixelSize: Math.round(11 * AppTheme.textScale); color: AppColors.destructive }
+                                    Text { textFormat: Text.PlainText; id: badge; anchors.centerIn: parent; text: modelData.multipleText; font.pixelSize: Math.round(11 * AppTheme.textScale); color: AppTheme.readable(AppColors.destructive, Qt.tint(AppColors.card, parent.color)) }
                                 }
                             }
                         }

@@ -197,8 +197,8 @@ Page {
                 IconTextButton {
                     objectName: "saveKeys"
                     iconName: "save"
-                    Material.accent: AppColors.primary
-                    Material.background: AppColors.primary
+                    Material.accent: AppTheme.filledFill
+                    Material.background: AppTheme.filledFill
                     Layout.fillWidth: true
                     Layout.topMargin: 6
                     highlighted: true

@@ -222,7 +222,7 @@ Rectangle {
             objectName: "cardWrite"
             Layout.fillWidth: true
             highlighted: true
-            Material.accent: AppColors.primary
+            Material.accent: AppTheme.filledFill
             enabled: card.ctl && !card.ctl.busy
             text: card.ctl && card.ctl.busy ? qsTr("auto.writing_ellipsis") : "✍️ " + qsTr("auto.write_to_ledger")
             onClicked: card.ctl.confirm()

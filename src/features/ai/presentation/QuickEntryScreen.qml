@@ -237,7 +237,7 @@ Page {
                     width: Math.min(300, bubbleText.implicitWidth + 24)
                     height: bubbleText.implicitHeight + 16
                     radius: 12
-                    color: mine ? AppColors.primary : AppColors.background
+                    color: mine ? AppTheme.filledFill : AppColors.background
                     border.color: mine ? "transparent" : AppColors.border
                     Text {
                         textFormat: Text.PlainText
@@ -318,7 +318,7 @@ Page {
                 RoundButton {
                     objectName: "quickEntrySend"
                     enabled: !ctl.busy
-                    Material.background: AppColors.primary
+                    Material.background: AppTheme.filledFill
                     contentItem: MaterialIcon { name: "send"; size: 20; color: "white" }
                     onClicked: page.send()
                 }

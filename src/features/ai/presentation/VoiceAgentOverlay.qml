@@ -113,7 +113,7 @@ Item {
                         width: Math.min(280, turnText.implicitWidth + 20)
                         height: turnText.implicitHeight + 12
                         radius: 10
-                        color: modelData.isUser ? AppColors.primary : AppColors.secondary
+                        color: modelData.isUser ? AppTheme.filledFill : AppColors.secondary
                         Text {
                             textFormat: Text.PlainText
                             id: turnText

@@ -216,7 +216,7 @@ Page {
                                         text: cell.c.statusText || ""
                                         font.pixelSize: AppTheme.captionSize
                                         font.bold: true
-                                        color: page.statusColor(cell.c.status)
+                                        color: AppTheme.readable(page.statusColor(cell.c.status), Qt.tint(AppColors.card, parent.color))
                                     }
                                 }
                                 LedgerAction {

@@ -164,7 +164,7 @@ Page {
                                         implicitHeight: sold.implicitHeight + 6
                                         radius: AppTheme.chipRadius
                                         color: Qt.alpha(AppColors.mutedForeground, 0.12)
-                                        Text { id: sold; anchors.centerIn: parent; text: qsTr("auto.sold_out"); font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground }
+                                        Text { id: sold; anchors.centerIn: parent; text: qsTr("auto.sold_out"); font.pixelSize: AppTheme.captionSize; color: AppTheme.readable(AppColors.mutedForeground, Qt.tint(AppColors.card, parent.color)) }
                                     }
                                 }
                                 RowLayout {

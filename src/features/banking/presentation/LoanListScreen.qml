@@ -183,7 +183,7 @@ Page {
                                         text: cell.l.active ? qsTr("auto.ongoing") : qsTr("auto.paid_off")
                                         font.pixelSize: AppTheme.captionSize
                                         font.bold: true
-                                        color: parent.tone
+                                        color: AppTheme.readable(parent.tone, Qt.tint(AppColors.card, parent.color))
                                     }
                                 }
                                 LedgerAction {

@@ -230,7 +230,7 @@ Page {
                 objectName: "saveContactButton"
                 visible: !page.locked
                 highlighted: true
-                Material.accent: AppColors.primary
+                Material.accent: AppTheme.filledFill
                 enabled: !ctl.busy
                 text: page.customer ? qsTr("ui_contacts.add_customer") : qsTr("ui_contacts.add_supplier")
                 onClicked: ctl.submit()

@@ -145,7 +145,7 @@ Page {
             Button {
                 objectName: "newPartyButton"
                 highlighted: true
-                Material.accent: AppColors.primary
+                Material.accent: AppTheme.filledFill
                 text: page.customers ? qsTr("auto.new_customer") : qsTr("auto.new_supplier")
                 onClicked: page.addContact()
             }

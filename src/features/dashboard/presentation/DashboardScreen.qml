@@ -635,7 +635,7 @@ Page {
         anchors.margins: 24
         width: 60
         height: 60
-        Material.background: AppColors.primary
+        Material.background: AppTheme.filledFill
         Material.elevation: 4
         contentItem: MaterialIcon { name: "graphic_eq"; size: 32; color: "white" }
         onClicked: voiceOverlay.show()

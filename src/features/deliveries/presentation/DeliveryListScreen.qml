@@ -232,7 +232,7 @@ Page {
                                     text: tile.d.statusLabel || ""
                                     font.pixelSize: AppTheme.captionSize
                                     font.bold: true
-                                    color: tile.tone
+                                    color: AppTheme.readable(tile.tone, Qt.tint(AppColors.card, parent.color))
                                 }
                             }
                         }

@@ -1,7 +1,8 @@
 import QtQuick
 import Brovan
 
-// A small status pill: the label in its tone's colour on the same colour at 12 %.
+// A small status pill: the label in its tone's colour, shaded until it reads there, on
+// the same colour at 12 %.
 Rectangle {
     id: pill
     property string label: ""
@@ -17,7 +18,7 @@ Rectangle {
         id: text
         anchors.centerIn: parent
         text: pill.label
-        color: pill.toneColor
+        color: AppTheme.readable(pill.toneColor, Qt.tint(AppColors.card, pill.color))
         font.pixelSize: AppTheme.captionSize
         font.weight: Font.DemiBold
     }

@@ -111,7 +111,7 @@ Page {
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         anchors.margins: 24
-        Material.background: AppColors.primary
+        Material.background: AppTheme.filledFill
         contentItem: Row {
             spacing: 6
             leftPadding: 8

@@ -156,7 +156,7 @@ Page {
                                         implicitHeight: 24
                                         radius: 12
                                         color: Qt.alpha(page.statusColor(periodRow.modelData.status), 0.15)
-                                        Text { textFormat: Text.PlainText; id: chip; anchors.centerIn: parent; text: HrPayText.periodStatusLabel(periodRow.modelData.status); font.pixelSize: AppTheme.smallSize; font.bold: true; color: page.statusColor(periodRow.modelData.status) }
+                                        Text { textFormat: Text.PlainText; id: chip; anchors.centerIn: parent; text: HrPayText.periodStatusLabel(periodRow.modelData.status); font.pixelSize: AppTheme.smallSize; font.bold: true; color: AppTheme.readable(page.statusColor(periodRow.modelData.status), Qt.tint(AppColors.card, parent.color)) }
                                     }
                                 }
                             }
@@ -192,7 +192,7 @@ Page {
                             implicitHeight: 26
                             radius: 13
                             color: Qt.alpha(page.statusColor(ctl.selected.status || ""), 0.15)
-                            Text { textFormat: Text.PlainText; id: paneChip; anchors.centerIn: parent; text: HrPayText.periodStatusLabel(ctl.selected.status || ""); font.pixelSize: AppTheme.smallSize; font.bold: true; color: page.statusColor(ctl.selected.status || "") }
+                            Text { textFormat: Text.PlainText; id: paneChip; anchors.centerIn: parent; text: HrPayText.periodStatusLabel(ctl.selected.status || ""); font.pixelSize: AppTheme.smallSize; font.bold: true; color: AppTheme.readable(page.statusColor(ctl.selected.status || ""), Qt.tint(AppColors.card, parent.color)) }
                         }
                         Item { Layout.fillWidth: true }
                         // The four buttons stand in the layout for good, each shown when the

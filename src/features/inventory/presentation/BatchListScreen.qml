@@ -177,7 +177,7 @@ Page {
                     text: StatusLabel.text(parent.parent.b.status || "") + StatusLabel.redraw
                     font.pixelSize: AppTheme.captionSize
                     font.bold: true
-                    color: page.toneColor(parent.parent.b.tone)
+                    color: AppTheme.readable(page.toneColor(parent.parent.b.tone), Qt.tint(AppColors.card, parent.color))
                 }
             }
         }

@@ -1,8 +1,8 @@
 import QtQuick
 import Brovan
 
-// A pill-shaped label: bold small text in its colour on a 12 % tint of it, or on the
-// fill it is given.
+// A pill-shaped label: bold small text in its colour (shaded in its hue until it reads
+// there) on a 12 % tint of it, or on the fill it is given.
 Rectangle {
     id: root
     property string text: ""
@@ -19,7 +19,7 @@ Rectangle {
         text: root.text
         font.pixelSize: AppTheme.smallSize
         font.bold: true
-        color: root.tone
+        color: AppTheme.readable(root.tone, Qt.tint(AppColors.card, root.fill))
         elide: Text.ElideRight
         width: Math.min(implicitWidth, 360)
     }

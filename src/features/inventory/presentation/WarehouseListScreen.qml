@@ -114,7 +114,7 @@ Page {
                 height: 20
                 radius: AppRadius.pillR
                 color: Qt.alpha(AppColors.success, 0.12)
-                Text { id: badge; anchors.centerIn: parent; text: qsTr("auto.default_label"); font.pixelSize: AppTheme.captionSize; font.bold: true; color: AppColors.success }
+                Text { id: badge; anchors.centerIn: parent; text: qsTr("auto.default_label"); font.pixelSize: AppTheme.captionSize; font.bold: true; color: AppTheme.readable(AppColors.success, Qt.tint(AppColors.card, parent.color)) }
             }
         }
     }

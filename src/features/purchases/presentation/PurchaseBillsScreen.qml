@@ -227,7 +227,7 @@ Page {
                                 id: chipLabel
                                 anchors.centerIn: parent
                                 text: cell.rowData.statusLabel || ""
-                                color: cell.tone
+                                color: AppTheme.readable(cell.tone, Qt.tint(AppColors.card, parent.color))
                                 font.bold: true
                                 font.pixelSize: AppTheme.captionSize
                             }

@@ -178,7 +178,7 @@ Page {
         anchors.margins: 24
         radius: 24
         padding: 16
-        Material.background: AppColors.primary
+        Material.background: AppTheme.filledFill
         contentItem: RowLayout {
             spacing: 8
             MaterialIcon { name: "add"; size: 20; color: AppTheme.onPrimary }

@@ -202,7 +202,7 @@ Page {
                                         implicitHeight: kot.implicitHeight + 4
                                         radius: 6
                                         color: Qt.rgba(tile.tone.r, tile.tone.g, tile.tone.b, 0.10)
-                                        Text { textFormat: Text.PlainText; id: kot; anchors.centerIn: parent; text: ["pending", "preparing", "served"].indexOf(tile.modelData.kotStatus) >= 0 ? qsTr("ui_restaurant.kot_" + tile.modelData.kotStatus) : tile.modelData.kotStatus; font.pixelSize: AppTheme.smallSize; font.bold: true; color: tile.tone }
+                                        Text { textFormat: Text.PlainText; id: kot; anchors.centerIn: parent; text: ["pending", "preparing", "served"].indexOf(tile.modelData.kotStatus) >= 0 ? qsTr("ui_restaurant.kot_" + tile.modelData.kotStatus) : tile.modelData.kotStatus; font.pixelSize: AppTheme.smallSize; font.bold: true; color: AppTheme.readable(tile.tone, Qt.tint(AppColors.card, parent.color)) }
                                     }
                                     Text { textFormat: Text.PlainText; Layout.alignment: Qt.AlignRight; text: Fmt.money(tile.modelData.lineTotal); font.pixelSize: AppTheme.bodySize; font.bold: true; color: AppColors.foreground }
                                 }

@@ -144,7 +144,7 @@ Page {
                                     radius: 13
                                     anchors.verticalCenter: parent.verticalCenter
                                     color: Qt.alpha(page.statusColor(row.modelData.status), 0.12)
-                                    Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: page.statusLabel(row.modelData.status); font.pixelSize: AppTheme.smallSize; font.bold: true; color: page.statusColor(row.modelData.status) }
+                                    Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: page.statusLabel(row.modelData.status); font.pixelSize: AppTheme.smallSize; font.bold: true; color: AppTheme.readable(page.statusColor(row.modelData.status), Qt.tint(AppColors.card, parent.color)) }
                                 }
                             }
                             RowLayout {

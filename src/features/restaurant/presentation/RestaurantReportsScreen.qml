@@ -38,6 +38,9 @@ Page {
                 objectName: "reportTabs"
                 Layout.preferredWidth: Math.min(360, page.width / 2)
                 Material.background: "transparent"
+                // The chosen tab's label is the brand blue on the page: the window's accent is
+                // the filled buttons' fill, deeper in the dark set than reads on the dark card.
+                Material.accent: AppColors.primary
                 TabButton { text: qsTr("restaurant_admin.sales"); font.pixelSize: AppTheme.bodySize }
                 TabButton { objectName: "waitersTab"; text: qsTr("restaurant_admin.waiters"); font.pixelSize: AppTheme.bodySize }
             }

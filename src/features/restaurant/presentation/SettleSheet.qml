@@ -141,7 +141,7 @@ DesktopSheet {
                     : qsTr("restaurant.settle.paid_in_full")
                 font.pixelSize: AppTheme.bodySize
                 font.bold: true
-                color: parent.tone
+                color: AppTheme.readable(parent.tone, Qt.tint(AppColors.card, parent.color))
             }
         }
         Text {

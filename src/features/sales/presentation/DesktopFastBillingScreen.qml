@@ -368,7 +368,7 @@ Page {
                                 radius: 10
                                 height: 20
                                 width: qtyText.implicitWidth + 12
-                                color: AppColors.primary
+                                color: AppTheme.filledFill
                                 Text {
                                     textFormat: Text.PlainText
                                     id: qtyText

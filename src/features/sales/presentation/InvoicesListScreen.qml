@@ -261,7 +261,7 @@ Page {
                 height: 22
                 radius: 11
                 color: Qt.rgba(parent.tone.r, parent.tone.g, parent.tone.b, 0.12)
-                Text { textFormat: Text.PlainText; id: pill; anchors.centerIn: parent; text: parent.parent.inv ? parent.parent.inv.statusLabel : ""; color: parent.parent.tone; font.bold: true; font.pixelSize: AppTheme.captionSize }
+                Text { textFormat: Text.PlainText; id: pill; anchors.centerIn: parent; text: parent.parent.inv ? parent.parent.inv.statusLabel : ""; color: AppTheme.readable(parent.parent.tone, Qt.tint(AppColors.card, parent.color)); font.bold: true; font.pixelSize: AppTheme.captionSize }
             }
         }
     }

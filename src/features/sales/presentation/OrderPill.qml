@@ -1,7 +1,8 @@
 import QtQuick
 import Brovan
 
-// A status label as a small pill: bold text in its colour on a 12 % tint of it. The
+// A status label as a small pill: bold text in its colour, shaded until it reads there,
+// on a 12 % tint of it. The
 // colour is named by its role ("muted", "accent", "purple", "success", "destructive",
 // "warning", "cyan", "lightBlue"), as the order and delivery rules give it.
 Rectangle {
@@ -25,7 +26,7 @@ Rectangle {
         id: text
         anchors.centerIn: parent
         text: root.label
-        color: root.tone
+        color: AppTheme.readable(root.tone, Qt.tint(AppColors.card, root.color))
         font.pixelSize: AppTheme.captionSize
         font.weight: Font.Bold
     }

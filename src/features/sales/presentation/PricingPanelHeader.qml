@@ -38,7 +38,7 @@ RowLayout {
         objectName: "panelAction"
         highlighted: true
         enabled: root.actionEnabled
-        Material.accent: AppColors.primary
+        Material.accent: AppTheme.filledFill
         text: root.actionLabel
         onClicked: root.action()
         contentItem: Row {

@@ -20,7 +20,7 @@ SettingsPageFrame {
 
     headerExtra: Button {
         highlighted: true
-        Material.accent: AppColors.primary
+        Material.accent: AppTheme.filledFill
         enabled: ctl.canSave
         text: ctl.busy ? "…" : qsTr("auto.save_design")
         onClicked: ctl.save()
@@ -321,7 +321,7 @@ SettingsPageFrame {
         visible: ctl.loaded
         Layout.alignment: Qt.AlignRight
         highlighted: true
-        Material.accent: AppColors.primary
+        Material.accent: AppTheme.filledFill
         enabled: ctl.canSave
         text: ctl.busy ? "…" : qsTr("auto.save_design")
         onClicked: ctl.save()

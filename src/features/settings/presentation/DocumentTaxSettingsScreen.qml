@@ -94,7 +94,7 @@ SettingsShellScaffold {
             objectName: "saveButton"
             highlighted: true
             enabled: !ctl.saving && ctl.canManage
-            Material.background: AppColors.primary
+            Material.background: AppTheme.filledFill
             onClicked: ctl.save()
             contentItem: Item {
                 implicitWidth: Math.max(saveLabel.implicitWidth, 16)

@@ -59,7 +59,7 @@ SettingsPageFrame {
             }
             Button {
                 highlighted: true
-                Material.accent: AppColors.primary
+                Material.accent: AppTheme.filledFill
                 text: qsTr("auto.open_store_design") + "  →"
                 onClicked: {
                     const view = page.StackView.view
@@ -190,7 +190,7 @@ SettingsPageFrame {
         visible: ctl.loaded
         Layout.alignment: Qt.AlignRight
         highlighted: true
-        Material.accent: AppColors.primary
+        Material.accent: AppTheme.filledFill
         enabled: ctl.canSave
         text: ctl.busy ? "…" : qsTr("auto.save_settings")
         onClicked: ctl.save()

@@ -55,7 +55,7 @@ SettingsPageFrame {
     Button {
         Layout.preferredWidth: 320
         highlighted: true
-        Material.accent: AppColors.primary
+        Material.accent: AppTheme.filledFill
         enabled: !ctl.busy
         text: ctl.busy ? qsTr("auto.preparing_export") : "⭳  " + qsTr("auto.download_my_data")
         onClicked: ctl.download()

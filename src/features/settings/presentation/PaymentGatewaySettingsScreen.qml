@@ -105,7 +105,7 @@ SettingsPageFrame {
         Layout.alignment: Qt.AlignRight
         visible: ctl.loaded
         highlighted: true
-        Material.accent: AppColors.primary
+        Material.accent: AppTheme.filledFill
         enabled: ctl.canSave
         text: ctl.busy ? "…" : qsTr("auto.save_payment_gateways")
         onClicked: ctl.save()

@@ -57,8 +57,8 @@ ColumnLayout {
             Layout.leftMargin: 16
             highlighted: true
             enabled: !bar.saving && bar.allowed
-            Material.accent: AppColors.primary
-            Material.background: AppColors.primary
+            Material.accent: AppTheme.filledFill
+            Material.background: AppTheme.filledFill
             onClicked: bar.save()
             contentItem: Item {
                 implicitWidth: Math.max(label.implicitWidth, 16)

@@ -31,7 +31,7 @@ SettingsPageFrame {
 
     headerExtra: Button {
         highlighted: true
-        Material.accent: AppColors.primary
+        Material.accent: AppTheme.filledFill
         text: ctl.formShown ? "✕  " + qsTr("auto.cancel") : "+  " + qsTr("auto.new_ticket")
         onClicked: ctl.formShown = !ctl.formShown
     }
@@ -66,7 +66,7 @@ SettingsPageFrame {
             }
             Button {
                 highlighted: true
-                Material.accent: AppColors.primary
+                Material.accent: AppTheme.filledFill
                 enabled: !ctl.busy
                 text: ctl.busy ? "…" : qsTr("auto.submit_ticket")
                 onClicked: ctl.submit(subject.text, details.text)

@@ -160,7 +160,7 @@ Page {
                                 Rectangle {
                                     width: 32; height: 32; radius: 16
                                     color: Qt.alpha(rowItem.tone, 0.14)
-                                    Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: Fmt.count(rowItem.modelData.number); font.bold: true; font.pixelSize: AppTheme.captionSize; color: rowItem.tone }
+                                    Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: Fmt.count(rowItem.modelData.number); font.bold: true; font.pixelSize: AppTheme.captionSize; color: AppTheme.readable(rowItem.tone, Qt.tint(AppColors.card, parent.color)) }
                                 }
                                 Text { textFormat: Text.PlainText; Layout.preferredWidth: 140; text: Fmt.money(rowItem.modelData.amount); font.bold: true; font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
                                 Text { textFormat: Text.PlainText; Layout.fillWidth: true; text: page.dayText(rowItem.modelData.dueDate); font.pixelSize: AppTheme.bodySize; color: AppColors.mutedForeground }

@@ -44,7 +44,7 @@ ReportPage {
                     textFormat: Text.PlainText
                     anchors.centerIn: parent
                     text: page.f.isBalanced ? qsTr("auto.balanced_assets_equal") : qsTr("auto.not_balanced_check_books")
-                    color: parent.tone
+                    color: AppTheme.readable(parent.tone, Qt.tint(AppColors.card, parent.color))
                 }
             }
             RowLayout {

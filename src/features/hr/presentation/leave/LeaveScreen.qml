@@ -109,7 +109,7 @@ Page {
                                             implicitHeight: 24
                                             radius: 12
                                             color: Qt.alpha(page.statusTone(tile.entry.status), 0.1)
-                                            Text { textFormat: Text.PlainText; id: badge; anchors.centerIn: parent; text: tile.entry.statusLabel; font.pixelSize: AppTheme.smallSize; font.bold: true; color: page.statusTone(tile.entry.status) }
+                                            Text { textFormat: Text.PlainText; id: badge; anchors.centerIn: parent; text: tile.entry.statusLabel; font.pixelSize: AppTheme.smallSize; font.bold: true; color: AppTheme.readable(page.statusTone(tile.entry.status), Qt.tint(AppColors.card, parent.color)) }
                                         }
                                     }
                                     Text { textFormat: Text.PlainText; Layout.fillWidth: true; text: Fmt.localiseDigits(tile.entry.dates); font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground; elide: Text.ElideRight }
