@@ -24,6 +24,39 @@ inline bool nextFrame(QQuickWindow* w)
     return swapped;
 }
 
+// Turns the event loop until the window has drawn no frame for `quietMs` (at most 5 s):
+// then no frame is pending and nothing animates, so the next frame is asked for by what
+// the caller does next and by nothing else.
+inline void settle(QQuickWindow* w, int quietMs = 100)
+{
+    QElapsedTimer quiet;
+    quiet.start();
+    auto c = QObject::connect(w, &QQuickWindow::frameSwapped, w, [&quiet] { quiet.restart(); });
+    QElapsedTimer t;
+    t.start();
+    while (quiet.elapsed() < quietMs && t.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    QObject::disconnect(c);
+}
+
+// The milliseconds from `request` (which must make the window ask for a frame) to the
+// swap of the frame that follows, the platform's wait before a frame it was asked for
+// included; negative when no frame came within 2 s.
+template <typename Request>
+inline double timeToFrame(QQuickWindow* w, Request&& request)
+{
+    bool swapped = false;
+    auto c = QObject::connect(w, &QQuickWindow::frameSwapped, w, [&swapped] { swapped = true; });
+    QElapsedTimer t;
+    t.start();
+    request();
+    while (!swapped && t.elapsed() < 2000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    const double ms = double(t.nsecsElapsed()) / 1e6;
+    QObject::disconnect(c);
+    return swapped ? ms : -1;
+}
+
 // Before the application object: frames as fast as the work allows (no wait for the
 // display's refresh), rendered on this thread.
 inline void prepareFrameTiming()

@@ -1,6 +1,7 @@
 // Frame time of a 10,000-row ledger table while it scrolls: each iteration moves the
-// body by a few rows and waits for the frame that shows it (delegates built, scene
-// synchronised, rendered). Run under a display for GL:
+// body by a few rows and times it to the frame that shows it (delegates built, scene
+// synchronised, rendered), against a repaint of the same screen. Run under a display
+// for GL:
 //   xvfb-run -a ./bench/ledger_table_bench
 #include "bench_ratio.h"
 #include "bench_view.h"
@@ -86,22 +87,32 @@ void BM_LedgerTableScroll(benchmark::State& state)
     const double step = double(state.range(0));
     double y = 0;
     std::vector<double> frames, repaints;
+    // Both sides start from a settled window (no frame pending, nothing animating)
+    // and are timed from the one request that starts them to the swap of the frame it
+    // brings: the scroll's contentY assignment, the repaint's window->update(). Both
+    // requests take the same path (the window asks the platform for a frame, which
+    // comes QT_QPA_UPDATE_IDLE_TIME, 5 ms, later), so both wait the same delay and the
+    // ratio is what the scroll costs beyond a repaint of this window asked for now.
+    // A repaint timed right after the scroll's frame would not wait at all: its frame
+    // was asked for during the scroll's (the hover worked out again under the still
+    // pointer), so it measured a bare frame against the scroll's delay plus a frame.
+    // Each settle waits 100 ms without a frame, hence 100 iterations rather than 400.
     for (auto _ : state) {
-        QElapsedTimer t;
-        t.start();
         y += step;
         const double maxY = s.body->property("contentHeight").toDouble() - s.body->property("height").toDouble();
         if (y > maxY)
             y = 0;
-        s.body->setProperty("contentY", y);
-        if (!brovan::bench::nextFrame(s.window))
-            state.SkipWithError("no frame");
-        frames.push_back(double(t.nsecsElapsed()) / 1e6);
+        brovan::bench::settle(s.window);
+        const double frame = brovan::bench::timeToFrame(s.window, [&] { s.body->setProperty("contentY", y); });
         // The baseline: a repaint of the same screen with nothing changed.
-        t.restart();
-        if (!brovan::bench::nextFrame(s.window))
+        brovan::bench::settle(s.window);
+        const double repaint = brovan::bench::timeToFrame(s.window, [&] { s.window->update(); });
+        if (frame < 0 || repaint < 0) {
             state.SkipWithError("no frame");
-        repaints.push_back(double(t.nsecsElapsed()) / 1e6);
+            break;
+        }
+        frames.push_back(frame);
+        repaints.push_back(repaint);
     }
     std::sort(frames.begin(), frames.end());
     state.counters["p50_ms"] = frames[frames.size() / 2];
@@ -113,7 +124,7 @@ void BM_LedgerTableScroll(benchmark::State& state)
         frames[frames.size() / 2], "a repaint of the same screen", brovan::bench::medianOf(repaints), 1.5);
 }
 // A wheel notch (about three rows), a page (about twenty rows), and a jump far away.
-BENCHMARK(BM_LedgerTableScroll)->Arg(120)->Arg(720)->Arg(36000)->Iterations(400)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LedgerTableScroll)->Arg(120)->Arg(720)->Arg(36000)->Iterations(100)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

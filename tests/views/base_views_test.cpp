@@ -466,6 +466,53 @@ TEST(LedgerTableView, AScrollRebindsOnlyTheRowsComingIn)
     EXPECT_EQ(bodyRows(body).first()->property("index").toInt(), 0);
 }
 
+// A scroll under a pointer that stays still moves the hover to another row: the row now
+// under the pointer shows the hover colour and the row that left it its stripe, both at
+// once (a fade would animate both for 200 ms after every notch of the wheel), and the
+// window stops drawing within a few frames; a pointer moving over still rows fades.
+TEST(LedgerTableView, AScrollMovesTheHoverAtOnce)
+{
+    TestPlatform platform;
+    Scene s(ledger, {900, 400});
+    s.root()->setProperty("rowCount", 10000);
+    spin(100);
+    QObject* body = s.root()->property("body").value<QObject*>();
+    auto* content = body->property("contentItem").value<QQuickItem*>();
+    const auto rowAt = [&](int index) -> QQuickItem* {
+        for (auto* r : bodyRows(body))
+            if (r->property("index").toInt() == index)
+                return r;
+        return nullptr;
+    };
+    const auto colour = [](QQuickItem* r) { return r->property("color").value<QColor>().rgba(); };
+    // The pointer on row 4 of the view, the fade done.
+    const QPoint pointer = content->mapToScene(QPointF(300, 4 * 36 + 18)).toPoint();
+    QTest::mouseMove(s.window(), pointer);
+    spin(400);
+    ASSERT_TRUE(rowAt(4) && rowAt(6));
+    const QRgb hovered = colour(rowAt(4));
+    const QRgb evenStripe = colour(rowAt(6));
+    ASSERT_NE(hovered, evenStripe);
+
+    int frames = 0;
+    QObject::connect(s.window(), &QQuickWindow::frameSwapped, s.window(), [&frames] { ++frames; });
+    body->setProperty("contentY", 36 * 2);
+    spin(60); // well inside the 200 ms of a fade
+    ASSERT_TRUE(rowAt(4) && rowAt(6));
+    EXPECT_EQ(colour(rowAt(6)), hovered) << "the row the scroll brought under the pointer";
+    EXPECT_EQ(colour(rowAt(4)), evenStripe) << "the row the scroll took from under the pointer";
+    spin(300);
+    EXPECT_LE(frames, 4) << "frames drawn after one scroll";
+
+    // A pointer moving to another row still fades: half way through, the row it left is
+    // neither hovered nor striped.
+    QTest::mouseMove(s.window(), pointer + QPoint(0, 2 * 36));
+    spin(60);
+    ASSERT_TRUE(rowAt(6));
+    EXPECT_NE(colour(rowAt(6)), hovered);
+    EXPECT_NE(colour(rowAt(6)), evenStripe);
+}
+
 // A cell taller than a line makes every row as tall, so rows never overlap, and the
 // footer (a list's "loading more" line) sits under the last row.
 TEST(LedgerTableView, ATallCellGivesTheRowsItsHeightAndTheFooterFollows)

@@ -256,7 +256,22 @@ Rectangle {
             if (h > rowPitch)
                 rowPitch = h
         }
-        onContentYChanged: place()
+        // A scroll moves rows under a pointer that stays still, and the row it now rests
+        // on takes the hover colour at once, as the row it left loses it: faded, every
+        // notch of the wheel would animate both rows for 200 ms, a dozen frames drawn
+        // after each scroll. Set from the scroll until the frame that shows it is on
+        // screen (the hover is worked out again while that frame is made); a pointer
+        // that moves over still rows still fades.
+        property bool hoverJumps: false
+        onContentYChanged: {
+            hoverJumps = true
+            place()
+        }
+        Connections {
+            target: list.hoverJumps ? root.Window.window : null
+            ignoreUnknownSignals: true
+            function onFrameSwapped() { list.hoverJumps = false }
+        }
         onRowPitchChanged: place()
 
         Loader {
@@ -288,7 +303,7 @@ Rectangle {
                 color: hover.containsMouse || selected ? root.mix(AppColors.background, AppColors.primary, 0.10)
                      : index % 2 === 1 ? root.mix(AppColors.background, AppColors.foreground, 0.035) : AppColors.background
                 property bool recycling: false
-                Behavior on color { enabled: !rowItem.recycling; ColorAnimation { duration: 200 } }
+                Behavior on color { enabled: !rowItem.recycling && !list.hoverJumps; ColorAnimation { duration: 200 } }
                 Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: AppColors.border }
                 Row {
                     id: cells
