@@ -211,7 +211,8 @@ TEST(DayBookTypes, TheTypeWhoseWordsHeadADescription)
 
 // The day book on a Bengali page as its table draws it: dates in the shared date form,
 // money grouped with the taka sign, voucher types and the server's English words of a
-// description in Bengali, all in Bengali digits; the range buttons in the same date form.
+// description in Bengali, figures in Bengali digits; a voucher's number as stored, in its
+// column and in the description alike; the range buttons in the same date form.
 TEST_F(FinancialReports, TheDayBookReadsInThePagesLanguageAndDigits)
 {
     test::LanguageScope bn(u"bn"_s);
@@ -226,9 +227,9 @@ TEST_F(FinancialReports, TheDayBookReadsInThePagesLanguageAndDigits)
     QQuickItem* table = nullptr;
     ASSERT_TRUE(test::spinUntil([&] { return (table = test::findVisibleItem(page, u"listTable"_s)) != nullptr; }, 5000));
     const QList<QStringList> expected{
-        {u"INV-০০৪২"_s, u"১৭-১২-২০২৬"_s, u"বিক্রয়"_s, u"রহিম স্টোর"_s, u"বিক্রয় INV-০০৪২"_s, u"৳১,২৩,৪৫৭"_s},
-        {u"PAY-০০০৭"_s, u"০৩-১২-২০২৬"_s, u"পরিশোধ"_s, u""_s, u"পরিশোধ PAY-০০০৭"_s, u"-৳২০"_s},
-        {u"JE-৩"_s, u""_s, u"জার্নাল"_s, u"Karim"_s, u"Office rent"_s, u"৳৮,০০০"_s},
+        {u"INV-0042"_s, u"১৭-১২-২০২৬"_s, u"বিক্রয়"_s, u"রহিম স্টোর"_s, u"বিক্রয় INV-0042"_s, u"৳১,২৩,৪৫৭"_s},
+        {u"PAY-0007"_s, u"০৩-১২-২০২৬"_s, u"পরিশোধ"_s, u""_s, u"পরিশোধ PAY-0007"_s, u"-৳২০"_s},
+        {u"JE-3"_s, u""_s, u"জার্নাল"_s, u"Karim"_s, u"Office rent"_s, u"৳৮,০০০"_s},
     };
     EXPECT_EQ(cellsOf(table, 3, 6), expected);
     // What the cells draw is what the screen shows.
@@ -261,8 +262,9 @@ TEST_F(FinancialReports, TheDayBookReadsInThePagesLanguageAndDigits)
 }
 
 // The cash book's lines carry no voucher type: a description the server wrote as a type's
-// words and its number reads as the day book's does, in the page's language and digits;
-// any other description stays the record's own.
+// words and its number reads as the day book's does, the words in the page's language and
+// the number as stored, as the voucher column writes it; any other description stays the
+// record's own.
 TEST_F(FinancialReports, TheCashBookWordsItsDescriptionsAsTheDayBook)
 {
     account(u"1110"_s, u"Cash"_s, u"asset"_s, u"a-1110"_s);
@@ -286,8 +288,8 @@ TEST_F(FinancialReports, TheCashBookWordsItsDescriptionsAsTheDayBook)
             out << row.mid(1);
         return out;
     };
-    EXPECT_EQ(middle(), (QList<QStringList>{{u"INV-০০৪২"_s, u"বিক্রয় INV-০০৪২"_s}, {u"SR-৩"_s, u"বিক্রয় ফেরত SR-৩"_s},
-                            {u"JE-৭"_s, u"Office rent"_s}}));
+    EXPECT_EQ(middle(), (QList<QStringList>{{u"INV-0042"_s, u"বিক্রয় INV-0042"_s}, {u"SR-3"_s, u"বিক্রয় ফেরত SR-3"_s},
+                            {u"JE-7"_s, u"Office rent"_s}}));
     test::LanguageScope en(u"en"_s);
     EXPECT_EQ(middle(), (QList<QStringList>{{u"INV-0042"_s, u"Sale INV-0042"_s}, {u"SR-3"_s, u"Sales return SR-3"_s},
                             {u"JE-7"_s, u"Office rent"_s}}));
@@ -299,7 +301,7 @@ TEST_F(FinancialReports, TheCashBookWordsItsDescriptionsAsTheDayBook)
 }
 
 // The journal, from the local ledger, dates its entries and its range in the shared date
-// form and the page's digits.
+// form and the page's digits; an entry's number is shown as stored on either page.
 TEST_F(FinancialReports, TheJournalDatesItsEntriesInTheSharedForm)
 {
     test::LanguageScope bn(u"bn"_s);
@@ -315,7 +317,7 @@ TEST_F(FinancialReports, TheJournalDatesItsEntriesInTheSharedForm)
     const QDateTime at(QDate(today.year(), today.month(), 1), QTime(9, 30));
     const QString number = u"JE-%1"_s.arg(at.toSecsSinceEpoch());
     const QString first = Fmt::date(QDate(today.year(), today.month(), 1));
-    EXPECT_EQ(cellsOf(table, 1, 4).value(0), (QStringList{Fmt::localiseDigits(number), first, u"test"_s, u"পোস্ট করা হয়েছে"_s}));
+    EXPECT_EQ(cellsOf(table, 1, 4).value(0), (QStringList{number, first, u"test"_s, u"পোস্ট করা হয়েছে"_s}));
     EXPECT_EQ(test::findVisibleItem(page, u"rangeFrom"_s)->property("text").toString(), first);
 
     // What the table draws follows a switch of language: the entry's number, date and
@@ -324,7 +326,7 @@ TEST_F(FinancialReports, TheJournalDatesItsEntriesInTheSharedForm)
         test::spinFor(100);
         return drawnTexts(table);
     };
-    EXPECT_TRUE(drawn().contains(Fmt::localiseDigits(number)));
+    EXPECT_TRUE(drawn().contains(number));
     test::LanguageScope en(u"en"_s);
     const QStringList english = drawn();
     for (const QString& cell : {number, Fmt::date(QDate(today.year(), today.month(), 1)), u"Posted"_s})

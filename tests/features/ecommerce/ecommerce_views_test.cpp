@@ -3,6 +3,7 @@
 // from a record and while they are typed into, and the reviews' average rating is
 // written in them too; an English page keeps Latin digits. What the boxes hand the
 // controllers is read by the shared number reader, so a Bengali figure saves the same.
+// A filled form still names each of its fields.
 #include "core/access/session_profile_store.h"
 #include "features/sales/process_database_env.h"
 #include "support/language_scope.h"
@@ -14,6 +15,9 @@
 #include <QQuickWindow>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string_view>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -141,6 +145,63 @@ TEST_F(StoreViews, FiguresShowThePagesDigitsFilledTypedAndAveraged)
         show(u"ReviewsScreen"_s);
         ASSERT_TRUE(spinUntil([&] { return shownTexts().contains(QString::fromUtf8(c.rating)); }))
             << shownTexts().join(u" | "_s).toStdString();
+    }
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
+}
+
+// A filled coupon or variant form still says what each figure is: every field has a
+// visible name just above it in the page's language, since a field's hint goes as soon
+// as the form fills it and four bare figures (15, 1000, 0, 50) cannot be told apart.
+TEST_F(StoreViews, AFilledFormNamesEachOfItsFields)
+{
+    struct Field {
+        const char* name;  // the field's objectName
+        const char* en;
+        const char* bn;
+    };
+    const struct {
+        const char16_t* screen;
+        const char16_t* sheet;
+        QVariantMap record;
+        std::vector<Field> fields;
+    } forms[] = {
+        {u"CouponsScreen", u"couponForm",
+            {{u"code"_s, u"EID15"_s}, {u"type"_s, u"percent"_s}, {u"valueText"_s, u"15"_s}, {u"minOrderText"_s, u"1000"_s},
+                {u"maxDiscountText"_s, u"0"_s}, {u"usageLimit"_s, 50}},
+            {{"couponCode", "Coupon code", "কুপন কোড"}, {"couponValue", "Value", "মান"},
+                {"couponMinOrder", "Minimum order", "সর্বনিম্ন অর্ডার"}, {"couponMaxDiscount", "Maximum discount", "সর্বোচ্চ ছাড়"},
+                {"couponUsageLimit", "Usage limit", "ব্যবহারের সীমা"}}},
+        {u"StoreVariantsScreen", u"variantEditor",
+            {{u"sku"_s, u"TEA-1"_s}, {u"barcode"_s, u"8901234567890"_s}, {u"salePrice"_s, u"350"_s}, {u"costPrice"_s, u"280"_s}},
+            {{"variantSku", "SKU", "SKU"}, {"variantBarcode", "Barcode", "বারকোড"}, {"variantSalePrice", "Sale price", "বিক্রয়মূল্য"},
+                {"variantCostPrice", "Cost price", "ক্রয়মূল্য"}}},
+    };
+    for (const char* lang : {"en", "bn"}) {
+        LanguageScope language(QString::fromLatin1(lang));
+        for (const auto& form : forms) {
+            SCOPED_TRACE(QString::fromUtf16(form.screen).toStdString() + " " + lang);
+            show(QString::fromUtf16(form.screen));
+            openSheet(QString::fromUtf16(form.sheet), form.record);
+            for (const Field& f : form.fields) {
+                const QString label = QString::fromUtf8(lang == std::string_view("en") ? f.en : f.bn);
+                QQuickItem* field = namedItem(QString::fromLatin1(f.name));
+                ASSERT_NE(field, nullptr) << f.name;
+                ASSERT_FALSE(field->property("text").toString().isEmpty()) << f.name << " is not filled";
+                const QRectF box = field->mapRectToScene(QRectF(0, 0, field->width(), field->height()));
+                // Wide enough to read what it holds: no column of the form squeezed away.
+                EXPECT_GE(box.width(), 100) << f.name;
+                // The name: a visible text of its own just above the field, over its left edge.
+                const bool named = std::ranges::any_of(items(), [&](QQuickItem* item) {
+                    if (!item->inherits("QQuickText") || !item->isVisible() || item->property("text").toString() != label)
+                        return false;
+                    const QRectF at = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+                    return at.bottom() <= box.top() + 1 && box.top() - at.bottom() < 24 && at.left() < box.left() + 24
+                        && at.right() > box.left();
+                });
+                EXPECT_TRUE(named) << f.name << " has no name \"" << label.toStdString() << "\" above it; shown: "
+                                   << shownTexts().join(u" | "_s).toStdString();
+            }
+        }
     }
     EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
 }

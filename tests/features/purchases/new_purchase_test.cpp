@@ -30,6 +30,8 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <functional>
+#include <optional>
+#include <string_view>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -1075,6 +1077,50 @@ TEST_F(NewPurchaseTest, TheScreenShowsBalancesIconAndTheSaveLock)
     EXPECT_TRUE(named(u"paidField"_s)->isEnabled());
 }
 
+
+// The payment state under the paid field says what is true: "fully paid" only when there
+// was something to pay (a bill or a due) and it is paid; an empty form at 0 shows no state.
+TEST_F(NewPurchaseTest, TheScreenCallsAPurchasePaidOnlyWhenThereWasSomethingToPay)
+{
+    Screen screen;
+    ASSERT_NO_FATAL_FAILURE(openScreen(screen));
+    auto* form = screen.page->property("form").value<NewPurchaseController*>();
+    ASSERT_NE(form, nullptr);
+    const auto named = [&](const QString& name) { return findItemNamed(screen.page, name); };
+    const Product big = buyable(u"Big"_s, 1000);
+    struct Case {
+        const char* what;
+        std::optional<double> due; // the supplier's due; none: no supplier
+        bool line;                 // a line of 1,000
+        const char* paid;
+        const char* shown;         // the status item shown; "" none
+    };
+    // Without a supplier first: the cart keeps a supplier once one is chosen.
+    const Case cases[] = {
+        {"empty, no supplier", std::nullopt, false, "0", ""},
+        {"a bill paid", std::nullopt, true, "1000", "statusPaid"},
+        {"a bill unpaid", std::nullopt, true, "0", "statusOutstanding"},
+        {"empty, a supplier owed nothing", 0.0, false, "0", ""},
+        {"empty, a due paid off", 500.0, false, "500", "statusPaid"},
+        {"empty, the supplier's credit", -300.0, false, "0", "statusAdvance"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        purchaseCartProvider().clearCart();
+        if (c.due)
+            purchaseCartProvider().setSupplier(supplier(u"Due %1"_s.arg(++n), QString(), *c.due));
+        if (c.line)
+            purchaseCartProvider().addProduct(big, 1000);
+        form->setPaidText(QString::fromLatin1(c.paid));
+        QCoreApplication::processEvents();
+        for (const char* status : {"statusPaid", "statusOutstanding", "statusAdvance"}) {
+            QQuickItem* item = named(QString::fromLatin1(status));
+            ASSERT_NE(item, nullptr) << status;
+            EXPECT_EQ(item->isVisible(), std::string_view(status) == c.shown) << status;
+        }
+    }
+}
 
 // In Bengali the figures the form writes into its fields (the starting 0, Bill only, a
 // held purchase's paid amount) are in Bengali digits, read back as the amounts shown.

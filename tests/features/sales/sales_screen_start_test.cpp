@@ -45,7 +45,9 @@ std::vector<ScreenStart> screenStarts()
             {{"", "form.paymentMethod", u"cash"_s}, {"", "form.discountType", u"amount"_s}, {"", "form.discountText", u"0"_s, true},
                 {"", "form.receivedText", u"0"_s, true}, {"", "form.notes", QString()}, {"", "form.dueDate", noDate},
                 {"", "form.submitting", false}, {"", "form.loading", false}, {"", "form.effectiveExcess", u"none"_s},
-                {"discountField", "text", u"0"_s, true}, {"receivedField", "text", u"0"_s, true}},
+                {"discountField", "text", u"0"_s, true}, {"receivedField", "text", u"0"_s, true},
+                // An empty form at 0 owes nothing and has cleared nothing: neither line shows.
+                {"outstandingRow", "visible", false}, {"duesCleared", "visible", false}},
             "form.invoiceDate"},
         {"CreateQuotationScreen",
             {{"", "ctl.saving", false}, {"documentDiscount", "text", u"0"_s, true}, {"documentTax", "text", u"0"_s, true}}, "ctl.date"},

@@ -7,6 +7,15 @@ import Brovan
 // shows the discount on an order of 1,000 as it is typed.
 Page {
     id: page
+
+    component FieldLabel: Text {
+        textFormat: Text.PlainText
+        Layout.fillWidth: true
+        elide: Text.ElideRight
+        font.pixelSize: AppTheme.smallSize
+        font.bold: true
+        color: AppColors.mutedForeground
+    }
     background: Rectangle { color: AppColors.background }
 
     CouponsController {
@@ -101,15 +110,42 @@ Page {
             columnSpacing: 12
             rowSpacing: 6
             Text { textFormat: Text.PlainText; Layout.columnSpan: 2; text: form.heading; font.pixelSize: AppTheme.dialogTitleSize; font.bold: true; color: AppColors.foreground }
-            TextField { maximumLength: TextLimits.code; font.pixelSize: AppTheme.fieldSize; id: code; objectName: "couponCode"; Layout.columnSpan: 2; Layout.fillWidth: true; placeholderText: qsTr("ui_ecommerce.coupons.code"); font.capitalization: Font.AllUppercase }
-            ComboBox { id: type; Layout.fillWidth: true; textRole: "label"; valueRole: "code"
-                model: [{code: "percent", label: qsTr("ui_ecommerce.enum.coupon_type.percent")}, {code: "fixed", label: qsTr("ui_ecommerce.enum.coupon_type.fixed")}] }
-            TextField { maximumLength: TextLimits.number; font.pixelSize: AppTheme.fieldSize; id: value; objectName: "couponValue"; Layout.fillWidth: true; placeholderText: qsTr("ui_ecommerce.coupons.value"); onTextEdited: text = ctl.filtered(text, "decimal"); onTextChanged: Fmt.showTypedDigits(value) }
-            TextField { maximumLength: TextLimits.number; font.pixelSize: AppTheme.fieldSize; id: minOrder; Layout.fillWidth: true; placeholderText: qsTr("ui_ecommerce.coupons.min_order"); onTextEdited: text = ctl.filtered(text, "decimal"); onTextChanged: Fmt.showTypedDigits(minOrder) }
-            TextField { maximumLength: TextLimits.number; font.pixelSize: AppTheme.fieldSize; id: maxDiscount; Layout.fillWidth: true; placeholderText: qsTr("ui_ecommerce.coupons.max_discount"); onTextEdited: text = ctl.filtered(text, "decimal"); onTextChanged: Fmt.showTypedDigits(maxDiscount) }
-            TextField { maximumLength: TextLimits.number; font.pixelSize: AppTheme.fieldSize; id: usageLimit; Layout.fillWidth: true; placeholderText: qsTr("ui_ecommerce.coupons.usage_limit"); onTextEdited: text = ctl.filtered(text, "digits"); onTextChanged: Fmt.showTypedDigits(usageLimit) }
+            // Each field named above it: a hint goes once the field is filled, and a filled
+            // form of bare figures would not say which is the value and which the limit.
+            ColumnLayout {
+                Layout.columnSpan: 2; Layout.fillWidth: true; spacing: 2
+                FieldLabel { text: qsTr("ui_ecommerce.coupons.code") }
+                TextField { maximumLength: TextLimits.code; font.pixelSize: AppTheme.fieldSize; id: code; objectName: "couponCode"; Layout.fillWidth: true; font.capitalization: Font.AllUppercase }
+            }
+            ColumnLayout {
+                Layout.fillWidth: true; Layout.preferredWidth: 1; spacing: 2
+                FieldLabel { text: qsTr("ui_ecommerce.coupons.discount_type") }
+                ComboBox { id: type; Layout.fillWidth: true; textRole: "label"; valueRole: "code"
+                    model: [{code: "percent", label: qsTr("ui_ecommerce.enum.coupon_type.percent")}, {code: "fixed", label: qsTr("ui_ecommerce.enum.coupon_type.fixed")}] }
+            }
+            ColumnLayout {
+                Layout.fillWidth: true; Layout.preferredWidth: 1; spacing: 2
+                FieldLabel { text: qsTr("ui_ecommerce.coupons.value") }
+                TextField { maximumLength: TextLimits.number; font.pixelSize: AppTheme.fieldSize; id: value; objectName: "couponValue"; Layout.fillWidth: true; placeholderText: Fmt.localiseDigits("0"); onTextEdited: text = ctl.filtered(text, "decimal"); onTextChanged: Fmt.showTypedDigits(value) }
+            }
+            ColumnLayout {
+                Layout.fillWidth: true; Layout.preferredWidth: 1; spacing: 2
+                FieldLabel { text: qsTr("ui_ecommerce.coupons.min_order") }
+                TextField { maximumLength: TextLimits.number; font.pixelSize: AppTheme.fieldSize; id: minOrder; objectName: "couponMinOrder"; Layout.fillWidth: true; placeholderText: Fmt.localiseDigits("0"); onTextEdited: text = ctl.filtered(text, "decimal"); onTextChanged: Fmt.showTypedDigits(minOrder) }
+            }
+            ColumnLayout {
+                Layout.fillWidth: true; Layout.preferredWidth: 1; spacing: 2
+                FieldLabel { text: qsTr("ui_ecommerce.coupons.max_discount_label") }
+                TextField { maximumLength: TextLimits.number; font.pixelSize: AppTheme.fieldSize; id: maxDiscount; objectName: "couponMaxDiscount"; Layout.fillWidth: true; placeholderText: qsTr("ui_ecommerce.coupons.max_discount"); onTextEdited: text = ctl.filtered(text, "decimal"); onTextChanged: Fmt.showTypedDigits(maxDiscount) }
+            }
+            ColumnLayout {
+                Layout.fillWidth: true; Layout.preferredWidth: 1; spacing: 2
+                FieldLabel { text: qsTr("ui_ecommerce.coupons.usage_limit_label") }
+                TextField { maximumLength: TextLimits.number; font.pixelSize: AppTheme.fieldSize; id: usageLimit; objectName: "couponUsageLimit"; Layout.fillWidth: true; placeholderText: qsTr("ui_ecommerce.coupons.usage_limit"); onTextEdited: text = ctl.filtered(text, "digits"); onTextChanged: Fmt.showTypedDigits(usageLimit) }
+            }
             RowLayout {
-                Layout.fillWidth: true
+                // Half the form like the fields beside it, whatever its text's length.
+                Layout.fillWidth: true; Layout.preferredWidth: 1
                 spacing: 0
                 Button {
                     objectName: "couponExpiry"

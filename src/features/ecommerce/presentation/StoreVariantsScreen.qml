@@ -8,6 +8,15 @@ import Brovan
 // commands for them.
 Page {
     id: page
+
+    component FieldLabel: Text {
+        textFormat: Text.PlainText
+        Layout.fillWidth: true
+        elide: Text.ElideRight
+        font.pixelSize: AppTheme.smallSize
+        font.bold: true
+        color: AppColors.mutedForeground
+    }
     background: Rectangle { color: AppColors.background }
 
     StoreVariantsController {
@@ -126,14 +135,33 @@ Page {
             width: parent ? parent.width : 440
             spacing: 6
             Text { textFormat: Text.PlainText; text: editor.heading; font.pixelSize: AppTheme.dialogTitleSize; font.bold: true; color: AppColors.foreground }
-            TextField { maximumLength: TextLimits.code; font.pixelSize: AppTheme.fieldSize; id: sku; objectName: "variantSku"; Layout.fillWidth: true; implicitWidth: 420; placeholderText: qsTr("ui_ecommerce.variants.sku") }
-            TextField { maximumLength: TextLimits.code; font.pixelSize: AppTheme.fieldSize; id: barcode; Layout.fillWidth: true; placeholderText: qsTr("auto.barcode") }
+            // Each field named above it: a hint goes once the field is filled, and the two
+            // prices side by side would be two bare figures.
+            FieldLabel { text: qsTr("ui_ecommerce.variants.sku") }
+            TextField { maximumLength: TextLimits.code; font.pixelSize: AppTheme.fieldSize; id: sku; objectName: "variantSku"; Layout.fillWidth: true; implicitWidth: 420 }
+            FieldLabel { text: qsTr("auto.barcode") }
+            TextField { maximumLength: TextLimits.code; font.pixelSize: AppTheme.fieldSize; id: barcode; objectName: "variantBarcode"; Layout.fillWidth: true }
             RowLayout {
                 Layout.fillWidth: true
-                TextField { maximumLength: TextLimits.number; font.pixelSize: AppTheme.fieldSize; id: sale; Layout.fillWidth: true; placeholderText: qsTr("ui_ecommerce.variants.sale_price"); onTextEdited: text = ctl.filtered(text, "decimal"); onTextChanged: Fmt.showTypedDigits(sale) }
-                TextField { maximumLength: TextLimits.number; font.pixelSize: AppTheme.fieldSize; id: cost; Layout.fillWidth: true; placeholderText: qsTr("ui_ecommerce.variants.cost_price"); onTextEdited: text = ctl.filtered(text, "decimal"); onTextChanged: Fmt.showTypedDigits(cost) }
+                ColumnLayout {
+                    Layout.fillWidth: true; Layout.preferredWidth: 1; spacing: 2
+                    FieldLabel { text: qsTr("ui_ecommerce.variants.sale_price") }
+                    TextField { maximumLength: TextLimits.number; font.pixelSize: AppTheme.fieldSize; id: sale; objectName: "variantSalePrice"; Layout.fillWidth: true; placeholderText: Fmt.localiseDigits("0"); onTextEdited: text = ctl.filtered(text, "decimal"); onTextChanged: Fmt.showTypedDigits(sale) }
+                }
+                ColumnLayout {
+                    Layout.fillWidth: true; Layout.preferredWidth: 1; spacing: 2
+                    FieldLabel { text: qsTr("ui_ecommerce.variants.cost_price") }
+                    TextField { maximumLength: TextLimits.number; font.pixelSize: AppTheme.fieldSize; id: cost; objectName: "variantCostPrice"; Layout.fillWidth: true; placeholderText: Fmt.localiseDigits("0"); onTextEdited: text = ctl.filtered(text, "decimal"); onTextChanged: Fmt.showTypedDigits(cost) }
+                }
             }
             Text { text: qsTr("ui_ecommerce.variants.attributes"); color: AppColors.mutedForeground; font.pixelSize: AppTheme.captionSize }
+            // The attribute rows' columns named once above them; each row keeps its example.
+            RowLayout {
+                Layout.fillWidth: true
+                Layout.rightMargin: 40
+                FieldLabel { Layout.preferredWidth: 1; text: qsTr("ui_ecommerce.variants.attribute_name_label") }
+                FieldLabel { Layout.preferredWidth: 1; text: qsTr("ui_ecommerce.variants.attribute_value_label") }
+            }
             LayoutRepeater {
                 model: attrs
                 delegate: RowLayout {
@@ -141,8 +169,8 @@ Page {
                     required property string name
                     required property string value
                     Layout.fillWidth: true
-                    TextField { maximumLength: TextLimits.name; font.pixelSize: AppTheme.fieldSize; Layout.fillWidth: true; text: name; placeholderText: qsTr("ui_ecommerce.variants.attribute_name"); onTextEdited: attrs.setProperty(index, "name", text) }
-                    TextField { maximumLength: TextLimits.name; font.pixelSize: AppTheme.fieldSize; Layout.fillWidth: true; text: value; placeholderText: qsTr("ui_ecommerce.variants.attribute_value"); onTextEdited: attrs.setProperty(index, "value", text) }
+                    TextField { maximumLength: TextLimits.name; font.pixelSize: AppTheme.fieldSize; Layout.fillWidth: true; Layout.preferredWidth: 1; text: name; placeholderText: qsTr("ui_ecommerce.variants.attribute_name"); onTextEdited: attrs.setProperty(index, "name", text) }
+                    TextField { maximumLength: TextLimits.name; font.pixelSize: AppTheme.fieldSize; Layout.fillWidth: true; Layout.preferredWidth: 1; text: value; placeholderText: qsTr("ui_ecommerce.variants.attribute_value"); onTextEdited: attrs.setProperty(index, "value", text) }
                     LedgerAction { icon: "close"; tooltip: qsTr("auto.delete"); onTapped: attrs.remove(index) }
                 }
             }
@@ -176,7 +204,8 @@ Page {
                 RadioButton { id: add; text: qsTr("ui_ecommerce.variants.mode_add"); checked: true }
                 RadioButton { text: qsTr("ui_ecommerce.variants.mode_set") }
             }
-            TextField { maximumLength: TextLimits.number; font.pixelSize: AppTheme.fieldSize; id: quantity; objectName: "stockQuantity"; Layout.fillWidth: true; placeholderText: qsTr("auto.quantity"); onTextEdited: text = ctl.filtered(text, add.checked ? "signed" : "decimal"); onTextChanged: Fmt.showTypedDigits(quantity) }
+            FieldLabel { text: qsTr("auto.quantity") }
+            TextField { maximumLength: TextLimits.number; font.pixelSize: AppTheme.fieldSize; id: quantity; objectName: "stockQuantity"; Layout.fillWidth: true; placeholderText: Fmt.localiseDigits("0"); onTextEdited: text = ctl.filtered(text, add.checked ? "signed" : "decimal"); onTextChanged: Fmt.showTypedDigits(quantity) }
             Text { textFormat: Text.PlainText; Layout.fillWidth: true; wrapMode: Text.Wrap; text: add.checked ? qsTr("ui_ecommerce.variants.mode_add_help") : qsTr("ui_ecommerce.variants.mode_set_help"); color: AppColors.mutedForeground; font.pixelSize: AppTheme.captionSize }
         }
         footer: DialogButtonBox {

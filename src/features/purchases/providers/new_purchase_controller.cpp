@@ -312,7 +312,8 @@ QString NewPurchaseController::paymentStatus() const
     case Settlement::Settled:
         break;
     }
-    return u"paid"_s;
+    // Settled at 0 with nothing bought and nothing owed is not "fully paid": no state.
+    return figures().somethingToPay ? u"paid"_s : QString();
 }
 
 // --- products, lines and last costs ---

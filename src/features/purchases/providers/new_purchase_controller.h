@@ -70,7 +70,7 @@ class NewPurchaseController : public FormController {
     // Why the discount cannot be taken (no number, or below 0); empty when it can.
     Q_PROPERTY(QString discountError READ discountError NOTIFY figuresChanged)
     Q_PROPERTY(double balance READ balance NOTIFY figuresChanged)
-    // "outstanding", "paid" or "advance"
+    // "outstanding", "paid" or "advance"; none while there is nothing to pay (an empty form at 0)
     Q_PROPERTY(QString paymentStatus READ paymentStatus NOTIFY figuresChanged)
     // true: "auto.bill_only" and "auto.full"; false: "auto.full_amount" alone
     Q_PROPERTY(bool offerBillOnly READ offerBillOnly NOTIFY figuresChanged)

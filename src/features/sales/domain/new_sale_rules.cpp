@@ -129,6 +129,7 @@ Balance balance(bool hasCustomer, double previousDue, bool summaryReady, double 
     b.showBillOnly = b.previousDue > 0;
     b.showExcessNotice = b.excess > 0.005 && (summaryReady || !hasCustomer);
     b.cleared = !(b.outstanding > 0.005);
+    b.somethingToPay = grandTotal > 0.005 || b.previousDue > 0.005;
     return b;
 }
 

@@ -63,6 +63,9 @@ struct Balance {
     bool showBillOnly = false;
     bool showExcessNotice = false;
     bool cleared = false; // nothing outstanding
+    // A bill or a due to settle: only then is a settled balance "paid" or "cleared" (an
+    // empty form at 0 owes nothing and has paid nothing).
+    bool somethingToPay = false;
 };
 Balance balance(bool hasCustomer, double previousDue, bool summaryReady, double received, double grandTotal,
     ExcessMode effective);

@@ -432,8 +432,10 @@ Page {
                                     MouseArea { anchors.fill: parent; onClicked: ctl.full() }
                                 }
                             }
+                            // Neither line on an empty form at 0: nothing is owed, nothing cleared.
                             SummaryRow {
-                                visible: !ctl.allDuesCleared
+                                objectName: "outstandingRow"
+                                visible: ctl.owing
                                 label: qsTr("auto.outstanding")
                                 value: Fmt.money(ctl.outstanding)
                                 tone: AppColors.destructive
@@ -441,6 +443,7 @@ Page {
                             }
                             Text {
                                 textFormat: Text.PlainText
+                                objectName: "duesCleared"
                                 visible: ctl.allDuesCleared
                                 text: "\u2713 " + qsTr("auto.all_dues_cleared")
                                 color: AppColors.success

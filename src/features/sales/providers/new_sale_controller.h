@@ -96,6 +96,7 @@ class NewSaleController : public FormController {
     Q_PROPERTY(bool showBillOnly READ showBillOnly NOTIFY figuresChanged)
     Q_PROPERTY(bool showExcessNotice READ showExcessNotice NOTIFY figuresChanged)
     Q_PROPERTY(bool allDuesCleared READ allDuesCleared NOTIFY figuresChanged)
+    Q_PROPERTY(bool owing READ owing NOTIFY figuresChanged)
     Q_PROPERTY(bool canComplete READ canComplete NOTIFY figuresChanged)
     // banners
     Q_PROPERTY(bool showCreditLimitBanner READ showCreditLimitBanner NOTIFY figuresChanged)
@@ -173,7 +174,8 @@ public:
     bool showPreviousDue() const { return figures().showPreviousDue; }
     bool showBillOnly() const { return figures().showBillOnly; }
     bool showExcessNotice() const { return figures().showExcessNotice; }
-    bool allDuesCleared() const { return figures().cleared; }
+    bool allDuesCleared() const { return figures().cleared && figures().somethingToPay; }
+    bool owing() const { return !figures().cleared; }
     bool canComplete() const { return lineCount() > 0 && !m_submitting && !m_loading && receivedError().isEmpty()
                                      && discountError().isEmpty(); }
     bool showCreditLimitBanner() const { return m_settings.warnCreditLimit && hasCustomer(); }

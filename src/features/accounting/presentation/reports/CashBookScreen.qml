@@ -73,10 +73,11 @@ ReportPage {
                 return [Fmt.date(page.to), "", I18n.fill(qsTr("auto.closing_balance_on_date"), { date: Fmt.date(page.to) }), Fmt.moneyWhole(page.f.closing)][c] + redraw
             const l = page.f.lines[r - 1]
             if (c === 0) return Fmt.date(l.date) + redraw
-            // The voucher number in the page's digits and the description headed by its
-            // voucher type's words in the page's language, as the day book shows them.
-            if (c === 1) return Fmt.localiseDigits(l.voucherNo) + redraw
-            if (c === 2) return Fmt.localiseDigits(StatusLabel.headedText(l.type || "", l.description)) + redraw
+            // The voucher number as stored, as every list shows a document's number, and the
+            // description headed by its voucher type's words in the page's language with
+            // that same number, as the day book shows them.
+            if (c === 1) return l.voucherNo
+            if (c === 2) return StatusLabel.headedText(l.type || "", l.description) + redraw
             return (l.debit > 0 ? "+" + Fmt.moneyWhole(l.debit) : "-" + Fmt.moneyWhole(l.credit)) + redraw
         }
         tone: (r, c) => c === 3 && r > 0 && r <= page.n ? (page.f.lines[r - 1].debit > 0 ? AppColors.success : AppColors.destructive) : undefined

@@ -9,7 +9,7 @@ ServerListReport {
     emptyKey: "auto.no_transactions_this_period"
     exportFor: (a, b) => ReportExports.dayBook(a, b)
     columnsSpec: [
-        { label: qsTr("auto.voucher"), field: "voucherNo", kind: "text" },
+        { label: qsTr("auto.voucher"), field: "voucherNo", kind: "code" },
         { label: qsTr("auto.date"), field: "date", kind: "date" },
         { label: qsTr("auto.type"), field: "type", kind: "status" },
         { label: qsTr("auto.party"), field: "party", kind: "text" },

@@ -35,9 +35,9 @@ ReportPage {
                    { label: qsTr("auto.description"), flex: 5 }, { label: qsTr("auto.status"), flex: 2 } ]
         cell: (r, c) => {
             const e = page.rows[r]
-            // Drawn again on a switch: the number in the page's digits, the date in the
-            // shared form, the state in the page's words.
-            return [Fmt.localiseDigits(e.entryNo), Fmt.date(e.date), e.description, StatusLabel.text(e.status)][c] + StatusLabel.redraw
+            // Drawn again on a switch: the date in the shared form, the state in the page's
+            // words; the entry's number as stored, as its description and every list write it.
+            return [e.entryNo, Fmt.date(e.date), e.description, StatusLabel.text(e.status)][c] + StatusLabel.redraw
         }
         tone: (r, c) => c !== 3 ? undefined : page.rows[r].tone === "muted" ? AppColors.mutedForeground
                         : page.rows[r].tone === "warning" ? AppColors.warning : AppColors.success

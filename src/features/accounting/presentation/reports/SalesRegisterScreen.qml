@@ -9,7 +9,7 @@ ServerListReport {
     emptyKey: "auto.no_sales_this_period"
     exportFor: (a, b) => ReportExports.salesRegister(a, b)
     columnsSpec: [
-        { label: qsTr("auto.invoice_no"), field: "invoiceNumber", kind: "text" },
+        { label: qsTr("auto.invoice_no"), field: "invoiceNumber", kind: "code" },
         { label: qsTr("auto.date"), field: "date", kind: "date" },
         { label: qsTr("auto.customer"), field: "party", kind: "text" },
         { label: qsTr("auto.status"), field: "status", kind: "status" },

@@ -12,8 +12,10 @@ ReportPage {
     property string cacheKeyBase: ""
     property string extra: ""           // "&limit=20"
     property string emptyKey: ""
-    // [{label, field, kind: "text"|"date"|"money"|"status"}]; a text column may name the
-    // field of the row's voucher type ("typeField"), whose words may head the text.
+    // [{label, field, kind: "text"|"code"|"date"|"money"|"status"}]; a text column may name
+    // the field of the row's voucher type ("typeField"), whose words may head the text. A
+    // "code" is a document's number, letters and all: shown as stored, as the sales and
+    // bank lists show it, so a row never writes the same number in two kinds of digit.
     property var columnsSpec: []
     property var exportFor: null        // function (from, to) → export spec
     property date from: new Date(Fmt.today().getFullYear(), Fmt.today().getMonth(), 1)
@@ -80,7 +82,8 @@ ReportPage {
             // In the page's language and digits, drawn again on a switch: dates and money
             // through the shared formatter, status and voucher-type codes as labels, a
             // description headed by its voucher type's words with those words translated
-            // (its document number kept); other texts as they came, in the page's digits.
+            // and its document number as stored, like the number's own column; other texts
+            // as they came, in the page's digits.
             const redraw = StatusLabel.redraw
             if (spec.kind === "status")
                 return StatusLabel.text(t) + redraw
@@ -88,9 +91,11 @@ ReportPage {
                 return t.length > 0 ? Fmt.date(t) + redraw : ""
             if (spec.kind === "money")
                 return Fmt.moneyWhole(Number(t)) + redraw
+            if (spec.kind === "code")
+                return t
             if (spec.typeField) {
                 const typeColumn = page.columnsSpec.findIndex(x => x.field === spec.typeField)
-                return Fmt.localiseDigits(StatusLabel.headedText(typeColumn >= 0 ? page.f.cells[r][typeColumn] : "", t)) + redraw
+                return StatusLabel.headedText(typeColumn >= 0 ? page.f.cells[r][typeColumn] : "", t) + redraw
             }
             return Fmt.localiseDigits(t) + redraw
         }
