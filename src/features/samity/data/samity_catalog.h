@@ -51,7 +51,7 @@ public:
     // each commit encrypts and writes every page of the file it touched, so a refresh of
     // many small pages spent most of its time committing. A transaction holds whole pages
     // only, and none is open across a network wait.
-    static constexpr int kMemberPagesPerApply = 50;
+    static constexpr int kMemberPagesPerApply = 25;
     // One loan as the server gives it (a map; anything else applies nothing), and after
     // it its "installments", on the caller's connection.
     static SamityRefreshResult applyLoan(DbConnection& c, const QJsonValue& loan);
