@@ -145,8 +145,15 @@ bool latinDigit(QChar c)
 void keepValue(QSet<QString>& values, const QString& text)
 {
     const QString v = text.trimmed();
-    if (!v.isEmpty() && v.size() <= 200 && std::any_of(v.begin(), v.end(), latinDigit))
-        values.insert(v.toCaseFolded());
+    if (v.isEmpty() || v.size() > 200 || !std::any_of(v.begin(), v.end(), latinDigit))
+        return;
+    values.insert(v.toCaseFolded());
+    // A document's number inside a line ("Sale INV-NB-1001") is a value of its own: a
+    // screen may show it beside its own words for the rest of the line.
+    for (const QString& token : v.split(u' ', Qt::SkipEmptyParts))
+        if (token.size() >= 4 && token != v && std::any_of(token.begin(), token.end(), latinDigit)
+            && std::any_of(token.begin(), token.end(), [](QChar c) { return c.isLetter() && c.unicode() < 0x80; }))
+            values.insert(token.toCaseFolded());
 }
 
 } // namespace

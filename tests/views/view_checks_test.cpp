@@ -54,7 +54,7 @@ TEST_P(LanguageCheck, FindsTextsInTheOtherScript)
     Shown s(GetParam().qml);
     RecordWords records;
     records.addJson(QJsonObject{{u"name"_s, u"আটা ১ কেজি"_s}, {u"invoiceNumber"_s, u"INV-Q00901"_s},
-        {u"orderDate"_s, u"2026-12-18"_s}, {u"status"_s, u"on_hold"_s}, {u"phone"_s, u"01711000000"_s}, {u"shelf"_s, u"12"_s}, {u"version"_s, u"1.5.9+45"_s}, {u"chequeNumber"_s, u"552190"_s}, {u"amount"_s, u"12000"_s}, {u"packing"_s, u"24 pcs"_s}, {u"items"_s, QJsonArray{QJsonObject{{u"productName"_s, u"Mustard oil 5L"_s}}}}});
+        {u"orderDate"_s, u"2026-12-18"_s}, {u"status"_s, u"on_hold"_s}, {u"phone"_s, u"01711000000"_s}, {u"shelf"_s, u"12"_s}, {u"version"_s, u"1.5.9+45"_s}, {u"chequeNumber"_s, u"552190"_s}, {u"amount"_s, u"12000"_s}, {u"packing"_s, u"24 pcs"_s}, {u"narration"_s, u"Sale INV-NB-1001"_s}, {u"items"_s, QJsonArray{QJsonObject{{u"productName"_s, u"Mustard oil 5L"_s}}}}});
     const QStringList faults = languageFaults(s.window.contentItem(), QString::fromLatin1(GetParam().language), records, {u"bKash"_s});
     EXPECT_EQ(!faults.isEmpty(), GetParam().faulty) << faults.join(u'\n').toStdString();
 }
@@ -70,6 +70,8 @@ INSTANTIATE_TEST_SUITE_P(Texts, LanguageCheck,
         LanguageCase{"LatinCountInBengali", "bn", "Text { text: 'চালান 15' }", true},
         LanguageCase{"RecordCodeInBengali", "bn", "Text { text: 'INV-Q00901 · ৳১২০' }", false},
         LanguageCase{"RecordDayInLatinDigitsInBengali", "bn", "Text { text: 'INV-Q00901 · 2026-12-18' }", true},
+        LanguageCase{"DocumentNumberOfANarrationBesideItsWordInBengali", "bn", "Text { text: 'বিক্রয় INV-NB-1001' }", false},
+        LanguageCase{"DocumentNumberNoRecordHoldsInBengali", "bn", "Text { text: 'বিক্রয় INV-NB-1002' }", true},
         LanguageCase{"RecordDayInBengali", "bn", "Text { text: 'INV-Q00901 · ১৮-১২-২০২৬' }", false},
         LanguageCase{"RecordDayInEnglish", "en", "Text { text: 'INV-Q00901 · 18-12-2026' }", false},
         LanguageCase{"RecordNameInBengali", "bn", "Label { text: 'Mustard oil 5L' }", false},

@@ -109,7 +109,8 @@ Page {
                                         implicitWidth: badge.implicitWidth + 12
                                         implicitHeight: badge.implicitHeight + 4
                                         radius: 6
-                                        color: column.modelData.tone
+                                        // Shaded as the card's button is, so its white label reads.
+                                        color: AppTheme.readable(column.modelData.tone, "white")
                                         Text { textFormat: Text.PlainText; id: badge; anchors.centerIn: parent; text: column.modelData.cooking ? qsTr("ui_restaurant.cooking") : qsTr("ui_restaurant.new_badge"); font.pixelSize: AppTheme.smallSize; font.bold: true; color: AppTheme.onPrimary }
                                     }
                                     Item { Layout.fillWidth: true }
