@@ -201,18 +201,23 @@ bool RecordWords::shownColumn(const QString& table, const QString& column)
     return !hidden.contains({table, column}) && !statusLikeKey(column);
 }
 
-std::pair<QString, QString> RecordWords::twinColumns(const QString& table)
+QList<std::pair<QString, QString>> RecordWords::twinKeys(const QStringList& keys)
 {
-    static const QHash<QString, std::pair<QString, QString>> twins{{u"accounts"_s, {u"name"_s, u"name_bn"_s}},
-        {u"departments"_s, {u"name"_s, u"name_bn"_s}}, {u"employees"_s, {u"full_name"_s, u"full_name_bn"_s}},
-        {u"products"_s, {u"name"_s, u"name_bn"_s}}, {u"categories"_s, {u"name"_s, u"name_bn"_s}}};
-    return twins.value(table);
-}
-
-bool RecordWords::twinAnswer(const QString& path)
-{
-    static const QRegularExpression named(u"/(accounting/accounts|hr/departments|products|categories)(/|\\?|$)"_s);
-    return named.match(path).hasMatch();
+    QList<std::pair<QString, QString>> out;
+    for (const QString& bn : keys) {
+        QString base;
+        for (const QString& suffix : {u"Bn"_s, u"_bn"_s, u"BN"_s, u"_BN"_s})
+            if (bn.size() > suffix.size() && bn.endsWith(suffix))
+                base = bn.chopped(suffix.size());
+        if (base.isEmpty())
+            continue;
+        for (const QString& en : {base, base + u"En"_s, base + u"_en"_s, base + u"EN"_s})
+            if (keys.contains(en)) {
+                out.append({en, bn});
+                break;
+            }
+    }
+    return out;
 }
 
 bool RecordWords::hasWordStartingWith(const QString& start) const
@@ -224,7 +229,7 @@ bool RecordWords::hasWordStartingWith(const QString& start) const
     return false;
 }
 
-void RecordWords::addJson(const QJsonValue& value, const QString& key, bool nameTwins)
+void RecordWords::addJson(const QJsonValue& value, const QString& key)
 {
     if (!key.isEmpty() && statusLikeKey(key))
         return;
@@ -232,21 +237,26 @@ void RecordWords::addJson(const QJsonValue& value, const QString& key, bool name
         addText(value.toString());
     else if (value.isArray())
         for (const QJsonValue& v : value.toArray())
-            addJson(v, key, nameTwins);
+            addJson(v, key);
     else if (value.isObject()) {
         const QJsonObject o = value.toObject();
         QSet<QString> paired;
-        for (const auto& [plain, bn] : {std::pair{u"fullName"_s, u"fullNameBn"_s}, std::pair{u"name"_s, u"nameBn"_s}}) {
-            if (plain == u"name"_s && !nameTwins)
+        for (const auto& [en, bn] : twinKeys(o.keys())) {
+            const QJsonValue e = o.value(en), b = o.value(bn);
+            // A role's or a type's name is a code's label: the program's, not a record's.
+            if (statusLikeKey(en))
                 continue;
-            if (o.value(plain).isString() && o.value(bn).isString()) {
-                addTwins(o.value(plain).toString(), o.value(bn).toString());
-                paired << plain << bn;
-            }
+            // A name with no Bengali twin (null, absent) is a plain record word on every page.
+            if (!e.isString() && !e.isNull())
+                continue;
+            if (!b.isString() && !b.isNull())
+                continue;
+            addTwins(e.toString(), b.toString());
+            paired << en << bn;
         }
         for (auto it = o.begin(); it != o.end(); ++it)
             if (!paired.contains(it.key()))
-                addJson(it.value(), it.key(), nameTwins);
+                addJson(it.value(), it.key());
     }
 }
 
@@ -356,10 +366,12 @@ QStringList languageFaults(QQuickItem* root, const QString& language, const Reco
     const bool english = language == u"en"_s;
     const QSet<QString> allowedFolded = folded(allowed);
     // What the user typed into the fields on screen is theirs, also where a message
-    // repeats it ("no purchase matches \"meghna\"").
+    // repeats it ("no purchase matches \"meghna\""). Only what was typed: a text the
+    // program put into a field (an edited record's name, a suggested line) excuses none
+    // of its words elsewhere. A number box turns its figure into the page's digits.
     RecordWords typed;
     eachVisible(root, 1.0, [&](QQuickItem* item) {
-        if (isTextInput(item) && typedByUser(item))
+        if (isTextInput(item) && item->property("walkTyped").toBool() && !numberBox(item))
             typed.addText(item->property("text").toString());
     });
     const RecordWords noRecords;

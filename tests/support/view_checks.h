@@ -21,10 +21,9 @@ namespace brovan::test {
 class RecordWords {
 public:
     void addText(const QString& text);
-    // Every text of a JSON answer but those under status-like keys. A person's name with
-    // its Bengali twin ("fullName" beside "fullNameBn") is a pair of twins; so is a
-    // record's "name" beside "nameBn" when nameTwins (where no fixed field is named).
-    void addJson(const QJsonValue& value, const QString& key = {}, bool nameTwins = false);
+    // Every text of a JSON answer but those under status-like keys. In every object, at
+    // any depth, a name beside its Bengali twin (see twinKeys) is a pair of twins.
+    void addJson(const QJsonValue& value, const QString& key = {});
     // A record's name and its Bengali twin, both given: each counts as a record word
     // only on a page of its own language (a page shows the name in its language). With
     // one of them empty the other is a plain record word.
@@ -49,12 +48,11 @@ public:
     // Whether a local table's text column holds what screens show as record text: the
     // outbox's payloads and errors and the sync client's own state never are.
     static bool shownColumn(const QString& table, const QString& column);
-    // A local table's name column and its Bengali twin, or none: records a screen names
-    // in the page's language where they have a name in it.
-    static std::pair<QString, QString> twinColumns(const QString& table);
-    // Whether a server answer's records are named in the page's language (their "name"
-    // and "nameBn" are twins).
-    static bool twinAnswer(const QString& path);
+    // The pairs of an English name and its Bengali twin among a record's keys or a
+    // table's columns: "name" beside "nameBn" or "name_bn", "labelEn" beside "labelBn",
+    // "fullName" beside "fullNameBn". A screen shows such a record's name in the page's
+    // language where it has one, so each twin is a record word on its own language's pages.
+    static QList<std::pair<QString, QString>> twinKeys(const QStringList& keys);
 
 private:
     QSet<QString> m_words;
@@ -70,8 +68,8 @@ QStringList scriptWords(const QString& text);
 // Visible texts below root in the wrong script for the interface language: in English
 // any Bengali word, in Bengali any Latin word of two letters or more or a figure in
 // Latin digits; record words and
-// the allowed words pass. Texts typed into fields are the user's and pass too, also
-// where another text repeats them, and so does a text of one letter that begins a record
+// the allowed words pass. Texts typed into fields are the user's and pass too, and what
+// the walk typed (walkTyped) also where another text repeats it, and so does a text of one letter that begins a record
 // word (an initial). A field holding a figure, alone or with its sign or unit ("৳ 500",
 // "12 pcs"), is the user's only when typed into (the walk sets the field's "walkTyped");
 // else it is the program's (a suggested amount) and is checked as any text, and so is

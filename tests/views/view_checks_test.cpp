@@ -138,7 +138,18 @@ INSTANTIATE_TEST_SUITE_P(Texts, LanguageCheck,
         LanguageCase{"BengaliAmountInEnglish", "en", "TextField { width: 200; text: '১১২০.০০' }", true},
         LanguageCase{"PlaceholderIsOurs", "bn", "TextField { width: 200; placeholderText: 'Search products' }", true},
         LanguageCase{"TypedTextRepeatedInAMessage", "bn",
-            "Column { TextField { width: 200; text: 'meghna' } Text { text: '\"meghna\" এর সাথে কোনো ক্রয় মেলেনি' } }", false},
+            "Column { TextField { property bool walkTyped: true; width: 200; text: 'meghna' }"
+            " Text { text: '\"meghna\" এর সাথে কোনো ক্রয় মেলেনি' } }", false},
+        // What the program put into a field (an edited record's name, a filled line) is
+        // no typing: it excuses none of its words or digits elsewhere on the page.
+        LanguageCase{"FilledTextRepeatedInAMessage", "bn",
+            "Column { TextField { width: 200; text: 'meghna' } Text { text: '\"meghna\" এর সাথে কোনো ক্রয় মেলেনি' } }", true},
+        LanguageCase{"FilledDigitsRepeatedInALine", "bn",
+            "Column { TextField { width: 200; text: 'Bill 00555' } Text { text: 'চালান 00555' } }", true},
+        LanguageCase{"FilledBengaliNameRepeatedInEnglish", "en",
+            "Column { TextField { width: 200; text: 'বেতন খরচ' } Text { text: 'Paid from বেতন' } }", true},
+        LanguageCase{"TypedDigitsRepeatedInALine", "bn",
+            "Column { TextField { property bool walkTyped: true; width: 200; text: 'Bill 00555' } Text { text: 'চালান 00555' } }", false},
         LanguageCase{"WordTypedNowhereInAMessage", "bn", "Text { text: '\"meghna\" এর সাথে কোনো ক্রয় মেলেনি' }", true},
         LanguageCase{"SampleAddressInBengali", "bn", "TextField { width: 200; placeholderText: 'name@example.com' }", false},
         LanguageCase{"WordsBesideAnAddressInBengali", "bn", "Text { text: 'Write to name@example.com' }", true},
@@ -155,8 +166,21 @@ TEST(LanguageCheck, TwinNamesCountOnlyOnTheirOwnLanguagesPages)
         QJsonObject{{u"fullName"_s, u"Kamal Hossain"_s}, {u"fullNameBn"_s, QJsonValue()}},
         QJsonObject{{u"name"_s, u"Shop rent"_s}, {u"nameBn"_s, u"দোকান ভাড়া"_s}}});
     RecordWords accounts;
-    accounts.addJson(QJsonObject{{u"name"_s, u"Shop rent"_s}, {u"nameBn"_s, u"দোকান ভাড়া"_s}}, {}, true);
+    accounts.addJson(QJsonObject{{u"name"_s, u"Shop rent"_s}, {u"nameBn"_s, u"দোকান ভাড়া"_s}});
     accounts.addTwins(u"Petty cash"_s, u""_s);
+    // Whatever answer brings a named record, nested at any depth: a report's lines (the
+    // profit and loss), a sync page's rows (their columns' spelling), a parsed entry's
+    // account, a menu's labels.
+    RecordWords answers;
+    answers.addJson(QJsonObject{{u"sections"_s,
+        QJsonArray{QJsonObject{{u"name"_s, u"Income"_s}, {u"nameBn"_s, u"আয়"_s},
+            {u"lines"_s, QJsonArray{QJsonObject{{u"code"_s, u"4000"_s}, {u"name"_s, u"Sales"_s}, {u"nameBn"_s, u"বিক্রয়"_s}, {u"amount"_s, 1200}}}}}}}});
+    answers.addJson(QJsonObject{{u"changes"_s, QJsonArray{QJsonObject{{u"entity"_s, u"accounts"_s},
+        {u"data"_s, QJsonObject{{u"name"_s, u"Salaries"_s}, {u"name_bn"_s, u"বেতন"_s}, {u"full_name"_s, u"Rahim Uddin"_s},
+            {u"full_name_bn"_s, u"রহিম উদ্দিন"_s}}}}}}});
+    answers.addJson(QJsonObject{{u"entry"_s, QJsonObject{{u"account"_s, QJsonObject{{u"name"_s, u"Transport"_s}, {u"nameBn"_s, u"যাতায়াত"_s}}}}}});
+    answers.addJson(QJsonArray{QJsonObject{{u"labelEn"_s, u"Day book"_s}, {u"labelBn"_s, u"দৈনিক খাতা"_s}},
+        QJsonObject{{u"name"_s, u"Bank charges"_s}, {u"name_bn"_s, QJsonValue()}}});
     const struct {
         const RecordWords& records;
         const char16_t* lang;
@@ -165,9 +189,17 @@ TEST(LanguageCheck, TwinNamesCountOnlyOnTheirOwnLanguagesPages)
     } cases[] = {
         {records, u"bn", u"রিনা আক্তার", false}, {records, u"bn", u"Rina Akter", true}, {records, u"en", u"Rina Akter", false},
         {records, u"en", u"রিনা আক্তার", true}, {records, u"bn", u"Kamal Hossain", false},
-        {records, u"bn", u"Shop rent", false}, // a product-like name: its screen names the field
+        {records, u"bn", u"Shop rent", true},
         {accounts, u"bn", u"Shop rent", true}, {accounts, u"en", u"দোকান ভাড়া", true},
         {accounts, u"en", u"Shop rent", false}, {accounts, u"bn", u"Petty cash", false},
+        // The profit and loss with its lines' Bengali names on an English page.
+        {answers, u"en", u"বিক্রয়", true}, {answers, u"en", u"আয়", true}, {answers, u"bn", u"বিক্রয়", false},
+        {answers, u"bn", u"Sales", true}, {answers, u"en", u"Sales", false},
+        {answers, u"en", u"বেতন", true}, {answers, u"bn", u"Salaries", true}, {answers, u"bn", u"বেতন", false},
+        {answers, u"bn", u"Rahim Uddin", true}, {answers, u"en", u"রহিম উদ্দিন", true},
+        {answers, u"en", u"যাতায়াত", true}, {answers, u"bn", u"Transport", true},
+        {answers, u"bn", u"Day book", true}, {answers, u"en", u"দৈনিক খাতা", true}, {answers, u"en", u"Day book", false},
+        {answers, u"bn", u"Bank charges", false}, // no Bengali twin: the record's name on every page
     };
     for (const auto& c : cases)
         EXPECT_EQ(!textFaults({QString::fromUtf16(c.text)}, QString::fromUtf16(c.lang), c.records, {}).isEmpty(), c.faulty)
@@ -176,7 +208,7 @@ TEST(LanguageCheck, TwinNamesCountOnlyOnTheirOwnLanguagesPages)
 
 // What the walk takes from the local database and the server as record text: the outbox's
 // payloads (JSON keys and all), its errors and the sync client's state are never shown as
-// a record; products and categories, like accounts, are named in the page's language.
+// a record; a name beside its Bengali twin, in whatever spelling, is named in the page's language.
 TEST(LanguageCheck, RecordSourcesLeaveOutTheOutboxAndPairProductNames)
 {
     EXPECT_FALSE(RecordWords::shownColumn(u"sync_queues"_s, u"payload"_s));
@@ -184,21 +216,17 @@ TEST(LanguageCheck, RecordSourcesLeaveOutTheOutboxAndPairProductNames)
     EXPECT_FALSE(RecordWords::shownColumn(u"sync_client_state"_s, u"value"_s));
     EXPECT_FALSE(RecordWords::shownColumn(u"sync_queues"_s, u"entity_type"_s));
     EXPECT_TRUE(RecordWords::shownColumn(u"customers"_s, u"name"_s));
-    for (const char16_t* table : {u"products", u"categories", u"accounts", u"departments"})
-        EXPECT_EQ(RecordWords::twinColumns(QString::fromUtf16(table)), std::pair(u"name"_s, u"name_bn"_s))
-            << QString::fromUtf16(table).toStdString();
-    EXPECT_EQ(RecordWords::twinColumns(u"customers"_s), std::pair(QString(), QString()));
-    EXPECT_TRUE(RecordWords::twinAnswer(u"/api/v1/products?page=1"_s));
-    EXPECT_TRUE(RecordWords::twinAnswer(u"/api/v1/inventory/categories"_s));
-    EXPECT_TRUE(RecordWords::twinAnswer(u"/api/v1/accounting/accounts/12"_s));
-    EXPECT_FALSE(RecordWords::twinAnswer(u"/api/v1/sales/orders"_s));
+    using Pairs = QList<std::pair<QString, QString>>;
+    EXPECT_EQ(RecordWords::twinKeys({u"id"_s, u"name"_s, u"name_bn"_s, u"full_name"_s, u"full_name_bn"_s, u"phone"_s}),
+        (Pairs{{u"name"_s, u"name_bn"_s}, {u"full_name"_s, u"full_name_bn"_s}}));
+    EXPECT_EQ(RecordWords::twinKeys({u"labelBn"_s, u"labelEn"_s, u"nameBn"_s}), (Pairs{{u"labelEn"_s, u"labelBn"_s}}));
+    EXPECT_EQ(RecordWords::twinKeys({u"name"_s, u"phone"_s, u"bn"_s}), Pairs());
 
     // A product's name in English on a Bengali page that has its Bengali name is the
     // wrong language, its digits too; on the English page it is the record's own.
     RecordWords records;
     records.addJson(QJsonArray{QJsonObject{{u"name"_s, u"Mustard oil 5L"_s}, {u"nameBn"_s, u"সরিষার তেল ৫ লি"_s}},
-                        QJsonObject{{u"name"_s, u"Soap 100g"_s}, {u"nameBn"_s, QJsonValue()}}},
-        {}, RecordWords::twinAnswer(u"/api/v1/products"_s));
+                        QJsonObject{{u"name"_s, u"Soap 100g"_s}, {u"nameBn"_s, QJsonValue()}}});
     EXPECT_EQ(textFaults({u"Mustard oil 5L"_s}, u"bn"_s, records, {}).size(), 1);
     EXPECT_EQ(textFaults({u"5L"_s}, u"bn"_s, records, {}).size(), 1);
     EXPECT_EQ(textFaults({u"সরিষার তেল ৫ লি"_s}, u"bn"_s, records, {}), QStringList());

@@ -899,8 +899,15 @@ TEST(FinancialReportFigures, VatReturnPeriodsAndYears)
     const QVariantList years = RF::vatYears(2027);
     EXPECT_EQ(years.first().toInt(), 2023);
     EXPECT_EQ(years.last().toInt(), 2028);
-    const QVariantMap v = RF::vatReturn(obj(R"({"totalOutputVat":"1250.5","salesRows":[{"customerNameBn":"রহিম","customerName":"Rahim",
-        "invoiceDate":"2025-03-04T00:00:00Z","outputVat":"1250.5"}]})"));
+    const QJsonObject answer = obj(R"({"totalOutputVat":"1250.5","salesRows":[{"customerNameBn":"রহিম","customerName":"Rahim",
+        "invoiceDate":"2025-03-04T00:00:00Z","outputVat":"1250.5"}]})");
+    // The party is named in the page's language.
+    {
+        test::LanguageScope en(u"en"_s);
+        EXPECT_EQ(RF::vatReturn(answer).value(u"salesRows"_s).toList().first().toMap().value(u"party"_s), u"Rahim"_s);
+    }
+    test::LanguageScope bn(u"bn"_s);
+    const QVariantMap v = RF::vatReturn(answer);
     const QVariantMap s = v.value(u"salesRows"_s).toList().first().toMap();
     EXPECT_EQ(s.value(u"party"_s), u"রহিম"_s);
     EXPECT_EQ(s.value(u"date"_s), u"2025-03-04"_s);

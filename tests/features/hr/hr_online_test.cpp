@@ -9,6 +9,7 @@
 #include "features/hr/providers/hr_online_providers.h"
 #include "hr_test_env.h"
 #include "platform/position.h"
+#include "support/language_scope.h"
 
 #include <gtest/gtest.h>
 
@@ -153,6 +154,12 @@ TEST(HrReading, ShiftsAndSettings)
     }
     const ShiftDto shift = ShiftDto::fromJson(parse(R"({"name": "Day", "nameBn": "", "graceMinutes": 10.9, "isActive": null})"));
     EXPECT_EQ(shift.label(), u"Day"_s);
+    // A shift with both names is named in the page's language.
+    const ShiftDto evening = ShiftDto::fromJson(parse(R"({"name": "Evening", "nameBn": "সন্ধ্যা"})"));
+    for (const auto& [lang, label] : {std::pair{u"en"_s, u"Evening"_s}, std::pair{u"bn"_s, u"সন্ধ্যা"_s}}) {
+        test::LanguageScope page(lang);
+        EXPECT_EQ(evening.label(), label) << lang.toStdString();
+    }
     EXPECT_EQ(shift.graceMinutes, 10);
     EXPECT_TRUE(shift.isActive);
     EXPECT_EQ(shift.id, u"null"_s);

@@ -6,6 +6,7 @@
 #include "core/network/api_error.h"
 #include "features/team/data/team_repository.h"
 #include "features/team/providers/team_controllers.h"
+#include "support/language_scope.h"
 #include "support/latin_figures.h"
 #include "support/qml_harness.h"
 #include "support/sync_stand_in.h"
@@ -88,6 +89,10 @@ TEST_F(TeamRepositoryTest, TheUserListReadsTheSameInEveryEnvelope)
         EXPECT_FALSE(users[2].roleId.has_value());
         EXPECT_EQ(users[2].displayRole(), QString());
     }
+    // The role is named in the page's language.
+    const QList<TeamUser> users = value(repo.listUsers());
+    test::LanguageScope en(u"en"_s);
+    EXPECT_EQ(users[1].displayRole(), u"Cashier"_s);
     // A list answer that is a map is a failure with its own text.
     EXPECT_THROW(TeamRepository::readUsers(QJsonObject{{u"items"_s, QJsonArray{}}}), std::runtime_error);
     EXPECT_TRUE(TeamRepository::readUsers(QJsonValue::Null).isEmpty());

@@ -738,11 +738,9 @@ int main(int argc, char** argv)
         if (out.contentType.find("json") != std::string::npos && !out.body.empty()) {
             const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(out.body));
             QMutexLocker lock(&unknownMutex);
-            // Accounts, departments, products and categories are named in the page's
-            // language (their name and Bengali name are twins); other records keep the
-            // field their screen names.
-            const bool nameTwins = RecordWords::twinAnswer(QString::fromStdString(r.rawPath));
-            served.addJson(doc.isArray() ? QJsonValue(doc.array()) : QJsonValue(doc.object()), {}, nameTwins);
+            // A record with a name in both languages is named in the page's language,
+            // whatever answer (a report, a sync page, a parsed entry) brought it.
+            served.addJson(doc.isArray() ? QJsonValue(doc.array()) : QJsonValue(doc.object()));
         }
         if (out.status == 404) {
             QMutexLocker lock(&unknownMutex);
@@ -917,18 +915,20 @@ int main(int argc, char** argv)
                 if (columns.isEmpty())
                     continue;
                 // A name and its Bengali twin: each is a record word on its own
-                // language's pages only (these screens name them in the page's language).
-                const auto twin = RecordWords::twinColumns(table);
-                const bool twins = columns.contains(u'"' + twin.first + u'"') && columns.contains(u'"' + twin.second + u'"');
+                // language's pages only (screens name records in the page's language).
+                QStringList names;
+                for (const QString& col : columns)
+                    names << col.mid(1, col.size() - 2);
+                const auto twins = RecordWords::twinKeys(names);
+                QSet<QString> paired;
+                for (const auto& [en, bn] : twins)
+                    paired << en << bn;
                 for (const SqlRow& row : c.query(u"SELECT %1 FROM \"%2\""_s.arg(columns.join(u", "_s), table))) {
-                    for (const QString& col : columns) {
-                        const QString name = col.mid(1, col.size() - 2);
-                        if (twins && (name == twin.first || name == twin.second))
-                            continue;
-                        records.addText(row.value(name).toString());
-                    }
-                    if (twins)
-                        records.addTwins(row.value(twin.first).toString(), row.value(twin.second).toString());
+                    for (const QString& name : names)
+                        if (!paired.contains(name))
+                            records.addText(row.value(name).toString());
+                    for (const auto& [en, bn] : twins)
+                        records.addTwins(row.value(en).toString(), row.value(bn).toString());
                 }
             }
         }));

@@ -22,10 +22,10 @@ double num(const QJsonValue& v) { return JsonRead::number(v); }
 QString textOf(const QJsonValue& v) { return JsonRead::looseText(v); }
 
 // The Bengali name when there is one, else the plain one.
+// A record's name in the page's language from its pair of fields.
 QString nameOf(const QJsonObject& o, const QString& bn, const QString& plain)
 {
-    const QString b = textOf(o.value(bn));
-    return !b.isEmpty() ? b : textOf(o.value(plain));
+    return pageName(textOf(o.value(plain)), textOf(o.value(bn)));
 }
 
 QList<QJsonObject> rowsOf(const QJsonObject& report, const QString& member = u"rows"_s)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/l10n/page_name.h"
 #include "core/network/keyed_failure.h"
 
 #include <QCoroTask>
@@ -45,7 +46,8 @@ struct Distributor {
     double currentBalance = 0;
     double creditLimit = 0;
     static Distributor fromJson(const QJsonObject& o);
-    QString shownName() const { return nameBn ? *nameBn : name; }
+    // Named in the page's language.
+    QString shownName() const { return pageName(name, nameBn); }
     bool overLimit() const { return creditLimit > 0 && currentBalance > creditLimit; }
 };
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/l10n/page_name.h"
+
 #include <QCoroTask>
 #include <QDate>
 #include <QDateTime>
@@ -25,7 +27,7 @@ struct ShiftDto {
     bool isActive = true;
     // "HH:mm" texts compared as texts: an end at or before the start is overnight.
     bool crossesMidnight() const { return endTime <= startTime; }
-    QString label() const { return nameBn && !nameBn->isEmpty() ? *nameBn : name; }
+    QString label() const { return pageName(name, nameBn); }
     static ShiftDto fromJson(const QJsonObject& o);
 };
 

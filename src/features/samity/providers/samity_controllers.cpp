@@ -3,6 +3,7 @@
 #include "core/access/access_control_provider.h"
 #include "core/database/app_database.h"
 #include "core/database/database_provider.h"
+#include "core/l10n/page_name.h"
 #include "core/l10n/localization.h"
 #include "core/sync/status/stuck_reason.h"
 #include "core/sync/status/sync_controller.h"
@@ -141,7 +142,7 @@ QVariantList SamityMemberFormController::branchOptions() const
         for (const SamityBranch& b : *rows)
             if (b.remoteId && !b.remoteId->isEmpty() && !seen.contains(*b.remoteId)) {
                 seen.insert(*b.remoteId);
-                out << QVariantMap{{u"value"_s, *b.remoteId}, {u"label"_s, b.name}};
+                out << QVariantMap{{u"value"_s, *b.remoteId}, {u"label"_s, pageName(b.name, b.nameBn)}};
             }
     return out;
 }

@@ -2,6 +2,7 @@
 
 #include "core/access/access_control_provider.h"
 #include "core/l10n/localization.h"
+#include "core/l10n/page_name.h"
 #include "core/sync/status/sync_controller.h"
 #include "core/sync/sync_provider.h"
 #include "core/utils/fmt.h"
@@ -164,7 +165,7 @@ QVariantList SamityReferenceController::branchOptions() const
     if (const auto* branches = sref::readyRows<std::vector<SamityBranch>>(d->branches))
         for (const SamityBranch& b : *branches)
             if (sref::present(b.remoteId))
-                out << QVariantMap{{u"value"_s, *b.remoteId}, {u"label"_s, b.nameBn ? *b.nameBn : b.name}};
+                out << QVariantMap{{u"value"_s, *b.remoteId}, {u"label"_s, pageName(b.name, b.nameBn)}};
     return out;
 }
 

@@ -1,6 +1,7 @@
 #include "features/team/data/team_repository.h"
 
 #include "core/l10n/localization.h"
+#include "core/l10n/page_name.h"
 #include "core/network/api_client.h"
 #include "core/network/api_error.h"
 #include "core/network/json_read.h"
@@ -113,10 +114,8 @@ TeamUser TeamUser::fromJson(const QJsonObject& json)
 
 QString TeamUser::displayRole() const
 {
-    if (roleNameBn)
-        return *roleNameBn;
-    if (roleName)
-        return *roleName;
+    if (roleName || roleNameBn)
+        return pageName(roleName.value_or(QString()), roleNameBn);
     if (role == u"tenant_admin"_s)
         return Localization::instance().t(u"auto.owner_role"_s);
     return role;

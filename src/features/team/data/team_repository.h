@@ -49,7 +49,7 @@ struct TeamUser {
     bool isActive = true;
 
     static TeamUser fromJson(const QJsonObject& json);
-    // The role's label: its Bengali name, else its name, else the owner's label for
+    // The role's label: its name in the page's language, else the owner's label for
     // "tenant_admin", else the code as it is.
     QString displayRole() const;
 };

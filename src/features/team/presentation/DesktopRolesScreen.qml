@@ -204,7 +204,7 @@ Page {
                                     Layout.fillWidth: true
                                     onClicked: group.expanded = !group.expanded
                                     contentItem: RowLayout {
-                                        Text { textFormat: Text.PlainText; Layout.fillWidth: true; text: group.modelData.labelBn; font.pixelSize: AppTheme.bodySize; font.bold: true; color: AppColors.foreground }
+                                        Text { textFormat: Text.PlainText; Layout.fillWidth: true; text: group.modelData.label; font.pixelSize: AppTheme.bodySize; font.bold: true; color: AppColors.foreground }
                                         Text { textFormat: Text.PlainText; text: Fmt.localiseDigits(ctl.countIn(group.modelData.permissions, ed.selected) + "/" + group.modelData.permissions.length); font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
                                         Text { textFormat: Text.PlainText; text: group.expanded ? "▾" : "▸"; color: AppColors.mutedForeground }
                                     }
@@ -220,7 +220,7 @@ Page {
                                         onToggled: ed.selected = ctl.toggled(ed.selected, perm.modelData.key, checked)
                                         contentItem: ColumnLayout {
                                             spacing: 0
-                                            Text { textFormat: Text.PlainText; text: perm.modelData.labelBn; font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
+                                            Text { textFormat: Text.PlainText; text: perm.modelData.label; font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
                                             Text { textFormat: Text.PlainText; text: perm.modelData.key; font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground }
                                         }
                                     }

@@ -2,6 +2,7 @@
 
 #include "core/access/access_control_provider.h"
 #include "core/access/session_profile_store.h"
+#include "core/l10n/page_name.h"
 #include "core/utils/fmt.h"
 
 #include <QPointer>
@@ -61,7 +62,7 @@ QVariantList TeamListController::roles() const
     QVariantList out;
     for (const TeamRole& r : m_roles) {
         out << QVariantMap{{u"id"_s, r.id}, {u"name"_s, r.name}, {u"nameBn"_s, r.nameBn.value_or(QString())},
-            {u"title"_s, r.nameBn.value_or(r.name)}, {u"isSystem"_s, r.isSystem}, {u"permissions"_s, r.permissions},
+            {u"title"_s, pageName(r.name, r.nameBn)}, {u"isSystem"_s, r.isSystem}, {u"permissions"_s, r.permissions},
             {u"userCount"_s, r.userCount},
             {u"subtitle"_s, t(u"auto.role_card_subtitle"_s, {{u"name"_s, r.name}, {u"permCount"_s, Fmt::count(r.permissions.size())},
                                                       {u"userCount"_s, Fmt::count(r.userCount)}})}};
@@ -261,8 +262,8 @@ QVariantList TeamRolesController::catalogue() const
     for (const CatalogModule& m : m_catalogue) {
         QVariantList perms;
         for (const CatalogPermission& p : m.permissions)
-            perms << QVariantMap{{u"key"_s, p.key}, {u"labelBn"_s, p.labelBn}};
-        out << QVariantMap{{u"key"_s, m.key}, {u"labelBn"_s, m.labelBn}, {u"permissions"_s, perms}};
+            perms << QVariantMap{{u"key"_s, p.key}, {u"label"_s, pageName(p.label, p.labelBn)}};
+        out << QVariantMap{{u"key"_s, m.key}, {u"label"_s, pageName(m.label, m.labelBn)}, {u"permissions"_s, perms}};
     }
     return out;
 }
@@ -414,7 +415,7 @@ QVariantMap BranchesController::branch(const QString& id) const
             sub << *b.phone;
         return {{u"id"_s, b.id}, {u"code"_s, b.code}, {u"name"_s, b.name}, {u"nameBn"_s, b.nameBn.value_or(QString())},
             {u"address"_s, b.address.value_or(QString())}, {u"phone"_s, b.phone.value_or(QString())},
-            {u"title"_s, b.nameBn.value_or(b.name)}, {u"subtitle"_s, sub.join(u" · "_s)}, {u"isDefault"_s, b.isDefault}};
+            {u"title"_s, pageName(b.name, b.nameBn)}, {u"subtitle"_s, sub.join(u" · "_s)}, {u"isDefault"_s, b.isDefault}};
     }
     return {};
 }

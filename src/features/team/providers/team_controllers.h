@@ -103,7 +103,7 @@ class TeamRolesController : public TeamListController {
 public:
     explicit TeamRolesController(QObject* parent = nullptr);
 
-    // {key, labelBn, permissions: [{key, labelBn}]}
+    // {key, label, permissions: [{key, label}]}: labels in the page's language
     QVariantList catalogue() const;
     bool catalogueLoading() const { return m_catalogueLoading; }
     QString catalogueError() const { return m_catalogueError; }
