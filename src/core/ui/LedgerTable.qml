@@ -63,6 +63,13 @@ Rectangle {
     // shares the same width, keeping its headings over their columns.
     readonly property real columnsWidth: width - 2 - (list.scrolls ? list.ScrollBar.vertical.width : 0)
     function mix(base, over, alpha) { return Qt.tint(base, Qt.rgba(over.r, over.g, over.b, alpha)) }
+    // A row's fill: hovered or chosen, every other one striped. The hovered fill is the
+    // darkest of them.
+    readonly property color hoverFill: mix(AppColors.background, AppColors.primary, 0.10)
+    readonly property color stripeFill: mix(AppColors.background, AppColors.foreground, 0.035)
+    // The muted colour in a shade that reads on every row's fill (a row's secondary text,
+    // a number in small type): as it is, it is too pale for them.
+    readonly property color mutedText: AppTheme.readable(AppColors.mutedForeground, hoverFill)
 
     Rectangle {
         id: header
@@ -300,8 +307,7 @@ Rectangle {
                 y: index * list.rowPitch
                 width: list.width
                 height: list.rowPitch
-                color: hover.containsMouse || selected ? root.mix(AppColors.background, AppColors.primary, 0.10)
-                     : index % 2 === 1 ? root.mix(AppColors.background, AppColors.foreground, 0.035) : AppColors.background
+                color: hover.containsMouse || selected ? root.hoverFill : index % 2 === 1 ? root.stripeFill : AppColors.background
                 property bool recycling: false
                 Behavior on color { enabled: !rowItem.recycling && !list.hoverJumps; ColorAnimation { duration: 200 } }
                 Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: AppColors.border }

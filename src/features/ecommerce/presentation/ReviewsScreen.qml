@@ -31,10 +31,13 @@ Page {
                     delegate: Rectangle {
                         required property string modelData
                         readonly property bool chosen: ctl.filter === modelData
+                        // Shaded to read on the card: the muted colour is too pale for a
+                        // chip's label as it is, and the brand blue on its tint.
+                        readonly property color tone: AppTheme.readable(AppColors.primary, Qt.tint(AppColors.card, Qt.alpha(AppColors.primary, 0.14)))
                         width: chip.implicitWidth + 24; height: 30; radius: 15
-                        color: chosen ? Qt.rgba(AppColors.primary.r, AppColors.primary.g, AppColors.primary.b, 0.14) : "transparent"
-                        border.color: chosen ? AppColors.primary : AppColors.border
-                        Text { textFormat: Text.PlainText; id: chip; anchors.centerIn: parent; text: modelData === "" ? qsTr("ui_ecommerce.common.all") : ctl.statusLabel(modelData); color: parent.chosen ? AppColors.primary : AppColors.mutedForeground; font.bold: parent.chosen; font.pixelSize: AppTheme.bodySize }
+                        color: chosen ? Qt.rgba(tone.r, tone.g, tone.b, 0.14) : "transparent"
+                        border.color: chosen ? tone : AppColors.border
+                        Text { textFormat: Text.PlainText; id: chip; anchors.centerIn: parent; text: modelData === "" ? qsTr("ui_ecommerce.common.all") : ctl.statusLabel(modelData); color: parent.chosen ? parent.tone : AppTheme.readable(AppColors.mutedForeground, AppColors.card); font.bold: parent.chosen; font.pixelSize: AppTheme.bodySize }
                         MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: ctl.filter = parent.modelData }
                     }
                 }

@@ -535,7 +535,9 @@ Page {
             font.pixelSize: column === 2 ? AppTheme.smallSize : AppTheme.bodySize
             font.family: column === 2 ? "monospace" : Qt.application.font.family
             font.weight: column === 1 ? Font.DemiBold : Font.Normal
-            color: column === 2 || (item && !item.isActive) ? AppColors.mutedForeground : AppColors.foreground
+            // The code in small type and an inactive product's texts: muted, in the shade
+            // that reads on a row.
+            color: column === 2 || (item && !item.isActive) ? table.mutedText : AppColors.foreground
             text: {
                 if (!item)
                     return ""

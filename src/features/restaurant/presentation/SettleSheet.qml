@@ -179,7 +179,8 @@ DesktopSheet {
             radius: 8
             color: Qt.rgba(AppColors.destructive.r, AppColors.destructive.g, AppColors.destructive.b, 0.10)
             border.color: AppColors.destructive
-            Text { textFormat: Text.PlainText; id: err; anchors.fill: parent; anchors.margins: 8; wrapMode: Text.Wrap; text: sheet.c ? sheet.c.sheetError : ""; font.pixelSize: AppTheme.captionSize; color: AppColors.destructive }
+            // The red in a shade its small text reads in on the red's tint.
+            Text { textFormat: Text.PlainText; id: err; anchors.fill: parent; anchors.margins: 8; wrapMode: Text.Wrap; text: sheet.c ? sheet.c.sheetError : ""; font.pixelSize: AppTheme.captionSize; color: AppTheme.readable(AppColors.destructive, Qt.tint(AppColors.card, parent.color)) }
         }
         RowLayout {
             Layout.fillWidth: true

@@ -225,8 +225,9 @@ Page {
             horizontalAlignment: column === 4 ? Text.AlignRight : Text.AlignLeft
             font.pixelSize: AppTheme.bodySize
             font.family: column === 0 ? "monospace" : Qt.application.font.family
-            color: !inv ? AppColors.foreground : column === 0 ? AppColors.mutedForeground
-                 : column === 4 ? (inv.balanceKind === "credit" ? AppColors.success : inv.balanceKind === "settled" ? AppColors.mutedForeground : AppColors.foreground)
+            // The muted texts in the shade that reads on a row.
+            color: !inv ? AppColors.foreground : column === 0 ? table.mutedText
+                 : column === 4 ? (inv.balanceKind === "credit" ? AppColors.success : inv.balanceKind === "settled" ? table.mutedText : AppColors.foreground)
                  : AppColors.foreground
             text: !inv ? "" : column === 0 ? inv.number : column === 1 ? inv.dateText : column === 2 ? inv.customer : column === 4 ? inv.balanceText : ""
         }

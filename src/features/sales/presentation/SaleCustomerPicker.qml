@@ -88,7 +88,8 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     x: 10
                     text: qsTr("auto.walkin_cash_customer")
-                    color: AppColors.mutedForeground
+                    // Muted, in a shade that reads on the list's card.
+                    color: AppTheme.readable(AppColors.mutedForeground, AppColors.card)
                     font.pixelSize: AppTheme.smallSize
                 }
                 MouseArea {

@@ -243,7 +243,8 @@ Page {
                                     font.family: cell.column === 0 ? "monospace" : Qt.application.font.family
                                     font.pixelSize: cell.column === 0 ? AppTheme.smallSize : AppTheme.bodySize
                                     font.bold: cell.column === 5
-                                    color: cell.column === 0 ? AppColors.mutedForeground : AppColors.foreground
+                                    // The number in small type: the muted shade that reads on a row.
+                                    color: cell.column === 0 ? table.mutedText : AppColors.foreground
                                     elide: Text.ElideRight
                                 }
                             }
@@ -266,7 +267,7 @@ Page {
                                         visible: (cell.row.phone || "").length > 0
                                         text: cell.row.phone || ""
                                         font.pixelSize: AppTheme.captionSize
-                                        color: AppColors.mutedForeground
+                                        color: table.mutedText
                                     }
                                 }
                             }

@@ -65,7 +65,9 @@ Rectangle {
                     anchors.centerIn: parent
                     text: row.badge
                     font.pixelSize: Math.round(9 * AppTheme.textScale)
-                    color: AppColors.primary
+                    // Type this small reads only in a darker shade of the brand blue, on
+                    // the badge's tint over the row's.
+                    color: AppTheme.readable(AppColors.primary, Qt.tint(Qt.tint(AppColors.background, row.color), parent.color))
                 }
             }
             Item { Layout.fillWidth: true }
