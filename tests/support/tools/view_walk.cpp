@@ -434,7 +434,9 @@ bool walkTypeInto(QQuickWindow* window, const QString& objectName, const QString
 
 // A scene's typing into a field, as the user does it: the text goes in and the field is
 // marked as typed into, so that the language check takes the text for the user's. Scene
-// scripts reach it as "walkKeys.type(field, text)".
+// scripts reach it as "walkKeys.type(field, text)". A scene that hands the typed text to
+// the screen's controller (as the field's edit does) names it with "walkKeys.typedAs(text)":
+// the field that shows it on the next picture is the one typed into.
 class WalkKeys : public QObject {
     Q_OBJECT
 public:
@@ -443,9 +445,39 @@ public:
     {
         if (!field)
             return;
-        field->setProperty("walkTyped", true);
         field->setProperty("text", text);
+        // A form's field may wrap its text box (its "text" an alias of the box's): the box
+        // that now holds the text is the one typed into.
+        field->setProperty("walkTyped", true);
+        std::function<void(QQuickItem*)> mark = [&](QQuickItem* item) {
+            for (QQuickItem* box : item->childItems()) {
+                if ((box->inherits("QQuickTextInput") || box->inherits("QQuickTextEdit")) && box->property("text").toString() == text)
+                    box->setProperty("walkTyped", true);
+                mark(box);
+            }
+        };
+        if (auto* item = qobject_cast<QQuickItem*>(field))
+            mark(item);
     }
+    Q_INVOKABLE void typedAs(const QString& text) { m_typed << text; }
+    // Marks the fields below root showing a text named by typedAs, and forgets the texts.
+    void markTyped(QQuickItem* root)
+    {
+        if (m_typed.isEmpty())
+            return;
+        std::function<void(QQuickItem*)> mark = [&](QQuickItem* item) {
+            for (QQuickItem* box : item->childItems()) {
+                if ((box->inherits("QQuickTextInput") || box->inherits("QQuickTextEdit")) && m_typed.contains(box->property("text").toString()))
+                    box->setProperty("walkTyped", true);
+                mark(box);
+            }
+        };
+        mark(root);
+    }
+    void forget() { m_typed.clear(); }
+
+private:
+    QStringList m_typed;
 };
 
 // The fields a user types a number into (an amount, a quantity, a count): the number
@@ -919,6 +951,7 @@ int main(int argc, char** argv)
     // The record words of the last picture, for the check of what typing shows back.
     RecordWords pictureRecords;
     const auto screenFaults = [&](const QString& lang, const QImage& shot, const QStringList& typed = {}) {
+        walkKeys.markTyped(window->contentItem());
         RecordWords records;
         {
             QMutexLocker lock(&unknownMutex);
@@ -987,6 +1020,7 @@ int main(int argc, char** argv)
     // again: what the typing shows back (a total, the change, a balance) is the program's
     // text and takes the page's digits. A fault the picture already showed is not told twice.
     const auto typingFaults = [&](const QString& lang, const QStringList& shown) {
+        walkKeys.forget();
         int typedInto = 0;
         QStringList out = typedNumberFaults(window, lang, &typedInto);
         if (typedInto == 0)
@@ -1643,7 +1677,7 @@ int main(int argc, char** argv)
             play("accounts.journal", journalList, u"journal-detail"_s, u"ctl.select('je-d3')"_s, {}, 1500);
             play("accounts.journal", journalList, u"journal-form"_s, u"ctl.startCreate()"_s,
                 withFinder("const form = byName(page, 'journalEntryForm'); const f = form.controller;"
-                           " f.narration = 'Office tea and snacks'; f.setAccount(0, 'acc-5400'); f.setAccount(1, 'acc-1110');"
+                           " f.narration = 'Office tea and snacks'; walkKeys.typedAs(f.narration); f.setAccount(0, 'acc-5400'); f.setAccount(1, 'acc-1110');"
                            " f.setDebit(0, '650'); f.setCredit(1, '600')"),
                 1200);
             // Accounts chosen in two lines as a user does, through the drop-down's list: the
@@ -1672,7 +1706,7 @@ int main(int argc, char** argv)
                 return std::pair<qint64, qint64>{customer.toLongLong(), supplier.toLongLong()};
             }));
             play("customers.receive", paymentForm, u"payment-receive"_s,
-                u"ctl.partyId = %1; ctl.method = 'bkash'; ctl.amountText = '500'; ctl.reference = 'TRX8H2K'"_s.arg(owingCustomer), {},
+                u"ctl.partyId = %1; ctl.method = 'bkash'; ctl.amountText = '500'; ctl.reference = 'TRX8H2K'; walkKeys.typedAs(ctl.reference)"_s.arg(owingCustomer), {},
                 2000);
             play("suppliers.pay", paymentForm, u"payment-supplier"_s,
                 u"ctl.partyId = %1; ctl.placeTheRest(); ctl.method = 'bank_transfer'"_s.arg(owedSupplier), {}, 2000);
