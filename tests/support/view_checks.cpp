@@ -273,10 +273,13 @@ bool numberBox(const QQuickItem* field)
 // program's as a label): it takes the page's digits and words like any other text. Only
 // the walk knows what it typed, and it marks those fields ("walkTyped"). A number box's
 // figure is checked even when typed: its digits are turned into the page's as they are
-// typed.
+// typed. Words typed into one (a count written out) stay the user's.
 bool typedByUser(const QQuickItem* field)
 {
-    return !numberBox(field) && field->property("walkTyped").toBool();
+    if (!field->property("walkTyped").toBool())
+        return false;
+    const QString text = field->property("text").toString();
+    return !numberBox(field) || std::none_of(text.cbegin(), text.cend(), [](QChar c) { return c.isDigit(); });
 }
 
 // The first word of the text in the wrong script for the language, or none.

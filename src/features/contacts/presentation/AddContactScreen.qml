@@ -194,7 +194,8 @@ Page {
                 Label2 { text: qsTr("auto.bank_name") }
                 Label2 { text: qsTr("auto.account_number") }
                 Field { text: ctl.bankName; placeholderText: qsTr("auto.dutch_bangla_bank"); onTextEdited: ctl.bankName = text }
-                Field { text: ctl.accountNumber; inputMethodHints: Qt.ImhDigitsOnly; placeholderText: Fmt.localiseDigits("1234567890"); onTextEdited: ctl.accountNumber = text }
+                // Shown in the page's digits as typed, kept and sent in Latin digits.
+                Field { text: Fmt.localiseDigits(ctl.accountNumber); inputMethodHints: Qt.ImhDigitsOnly; placeholderText: Fmt.localiseDigits("1234567890"); onTextEdited: ctl.accountNumber = Fmt.latinDigits(text) }
             }
             Label2 { text: qsTr("ui_contacts.notes") }
             TextArea {
