@@ -277,18 +277,6 @@ void RecordWords::addTwins(const QString& name, const QString& nameBn)
 
 namespace {
 
-// A field's text that is a figure (an amount, a count): digits of either script with
-// their separators and signs, alone or with the currency's sign or a unit before or after
-// it ("৳ 500", "500.00 ৳", "12 pcs", "Tk 1,200"). Such a text is what the program writes
-// into a field, not a name or a note someone typed, whatever words stand beside it.
-bool figureText(const QString& text)
-{
-    static const QRegularExpression figure(uR"(^\s*(?:(?:৳|[A-Za-z\x{0980}-\x{09E5}\x{09F0}-\x{09FF}]{1,12}\.?)\s*)?)"
-                                           uR"([-+\x{2212}]?[0-9\x{09E6}-\x{09EF}][0-9\x{09E6}-\x{09EF},.\s]*%?)"
-                                           uR"(\s*(?:৳|/?[A-Za-z\x{0980}-\x{09E5}\x{09F0}-\x{09FF}]{1,12}\.?)?\s*$)"_s);
-    return figure.match(text).hasMatch();
-}
-
 // A box for numbers (an amount, a quantity, a count): it shows its figure in the page's
 // digits however the figure came in, typed or filled. A masked box (a PIN) shows none.
 bool numberBox(const QQuickItem* field)
@@ -297,19 +285,18 @@ bool numberBox(const QQuickItem* field)
     return (hints & (Qt::ImhFormattedNumbersOnly | Qt::ImhDigitsOnly)) != 0 && field->property("echoMode").toInt() == 0;
 }
 
-// A figure the program put into a field (a suggested amount, an edited record's price,
-// "৳ 500" with its sign): unless the user typed it (the walk marks the fields it typed
-// into), it is the program's text and takes the page's digits and words like any other.
-// A number box's figure is checked even when typed: its digits are turned into the page's
-// as they are typed.
+// What the user typed is theirs; every other text in a field is the program's, however
+// open to typing the field is (a pre-filled time, day or "Walk-in customer" is as much the
+// program's as a label): it takes the page's digits and words like any other text. Only
+// the walk knows what it typed, and it marks those fields ("walkTyped"). A number box's
+// figure is checked even when typed: its digits are turned into the page's as they are
+// typed. Words typed into one (a count written out) stay the user's.
 bool typedByUser(const QQuickItem* field)
 {
-    // A field no one can type into (a read-only or disabled one, a plain choice box's
-    // text) shows the program's text or a record's, whatever it says.
-    const bool typable = !field->property("readOnly").toBool() && field->isEnabled();
-    if (typable && !figureText(field->property("text").toString()))
-        return true;
-    return !numberBox(field) && field->property("walkTyped").toBool();
+    if (!field->property("walkTyped").toBool())
+        return false;
+    const QString text = field->property("text").toString();
+    return !numberBox(field) || std::none_of(text.cbegin(), text.cend(), [](QChar c) { return c.isDigit(); });
 }
 
 // The first word of the text in the wrong script for the language, or none.

@@ -68,12 +68,11 @@ QStringList scriptWords(const QString& text);
 // Visible texts below root in the wrong script for the interface language: in English
 // any Bengali word, in Bengali any Latin word of two letters or more or a figure in
 // Latin digits; record words and
-// the allowed words pass. Texts typed into fields are the user's and pass too, and what
-// the walk typed (walkTyped) also where another text repeats it, and so does a text of one letter that begins a record
-// word (an initial). A field holding a figure, alone or with its sign or unit ("৳ 500",
-// "12 pcs"), is the user's only when typed into (the walk sets the field's "walkTyped");
-// else it is the program's (a suggested amount) and is checked as any text, and so is
-// the text of a field no one can type into (read-only, disabled, a plain choice box's).
+// the allowed words pass. Texts the user typed into fields (the walk sets the field's
+// "walkTyped") are theirs and pass too, also where another text repeats them, and so does
+// a text of one letter that begins a record word (an initial). Any other field's text is
+// the program's (a suggested amount, a pre-filled time or name, a choice box's text) and
+// is checked as any text, however open to typing the field is.
 // A number box (number or digit input hints, not masked) shows its figure in the page's
 // digits even as it is typed, so its figure is always checked, record words or not. Each fault reads "<word> in \"<text>\"".
 QStringList languageFaults(QQuickItem* root, const QString& language, const RecordWords& records,

@@ -432,6 +432,54 @@ bool walkTypeInto(QQuickWindow* window, const QString& objectName, const QString
     return true;
 }
 
+// A scene's typing into a field, as the user does it: the text goes in and the field is
+// marked as typed into, so that the language check takes the text for the user's. Scene
+// scripts reach it as "walkKeys.type(field, text)". A scene that hands the typed text to
+// the screen's controller (as the field's edit does) names it with "walkKeys.typedAs(text)":
+// the field that shows it on the next picture is the one typed into.
+class WalkKeys : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    Q_INVOKABLE void type(QObject* field, const QString& text) const
+    {
+        if (!field)
+            return;
+        field->setProperty("text", text);
+        // A form's field may wrap its text box (its "text" an alias of the box's): the box
+        // that now holds the text is the one typed into.
+        field->setProperty("walkTyped", true);
+        std::function<void(QQuickItem*)> mark = [&](QQuickItem* item) {
+            for (QQuickItem* box : item->childItems()) {
+                if ((box->inherits("QQuickTextInput") || box->inherits("QQuickTextEdit")) && box->property("text").toString() == text)
+                    box->setProperty("walkTyped", true);
+                mark(box);
+            }
+        };
+        if (auto* item = qobject_cast<QQuickItem*>(field))
+            mark(item);
+    }
+    Q_INVOKABLE void typedAs(const QString& text) { m_typed << text; }
+    // Marks the fields below root showing a text named by typedAs, and forgets the texts.
+    void markTyped(QQuickItem* root)
+    {
+        if (m_typed.isEmpty())
+            return;
+        std::function<void(QQuickItem*)> mark = [&](QQuickItem* item) {
+            for (QQuickItem* box : item->childItems()) {
+                if ((box->inherits("QQuickTextInput") || box->inherits("QQuickTextEdit")) && m_typed.contains(box->property("text").toString()))
+                    box->setProperty("walkTyped", true);
+                mark(box);
+            }
+        };
+        mark(root);
+    }
+    void forget() { m_typed.clear(); }
+
+private:
+    QStringList m_typed;
+};
+
 // The fields a user types a number into (an amount, a quantity, a count): the number
 // and digit input hints, not masked (a PIN), open to typing.
 bool typableNumberBox(const QQuickItem* item)
@@ -513,7 +561,7 @@ QHash<QString, QVariant> figuresOf(const QList<QObject*>& controllers)
 // text is bound to a controller, that is the controller's value shown back. Rows of one
 // list are the same box: two of each are typed into. Run after the picture and its
 // checks, so that it changes neither; a warning the typing raised is the scene's.
-QStringList typedNumberFaults(QQuickWindow* window, const QString& lang)
+QStringList typedNumberFaults(QQuickWindow* window, const QString& lang, int* typedInto = nullptr)
 {
     QList<QPointer<QQuickItem>> boxes;
     QHash<QString, int> seen;
@@ -555,6 +603,8 @@ QStringList typedNumberFaults(QQuickWindow* window, const QString& lang)
         box->forceActiveFocus();
         QMetaObject::invokeMethod(box, "selectAll");
         typeText(window, keys);
+        if (typedInto)
+            ++*typedInto;
         // A box its own keys rebuild (the row of a list made anew on each change) loses
         // the user's focus at the first key and the rest go elsewhere.
         if (!box || box->window() != window || !box->hasActiveFocus()) {
@@ -762,6 +812,8 @@ int main(int argc, char** argv)
 
     walkPrevious = qInstallMessageHandler(walkHandler);
     auto engine = makeEngine();
+    WalkKeys walkKeys;
+    engine->rootContext()->setContextProperty(u"walkKeys"_s, &walkKeys);
     QObject::connect(engine.get(), &QQmlEngine::warnings, [](const QList<QQmlError>& errs) {
         QMutexLocker lock(&walkSinkMutex);
         for (const auto& e : errs)
@@ -894,7 +946,10 @@ int main(int argc, char** argv)
         u"WhatsApp"_s, u"USB"_s,
         // Currency codes, as banks and exchange boards write them in Bengali too.
         u"USD"_s, u"EUR"_s, u"GBP"_s, u"INR"_s, u"AED"_s, u"SAR"_s, u"SGD"_s, u"MYR"_s};
+    // The record words of the last picture, for the check of what typing shows back.
+    RecordWords pictureRecords;
     const auto screenFaults = [&](const QString& lang, const QImage& shot, const QStringList& typed = {}) {
+        walkKeys.markTyped(window->contentItem());
         RecordWords records;
         {
             QMutexLocker lock(&unknownMutex);
@@ -932,6 +987,7 @@ int main(int argc, char** argv)
                 }
             }
         }));
+        pictureRecords = records;
         QStringList out;
         for (const QString& f : languageFaults(window->contentItem(), lang, records, allowedWords))
             out << u"language: "_s + f;
@@ -958,6 +1014,20 @@ int main(int argc, char** argv)
             out << u"unreadable: "_s + f;
         for (const QString& f : capitalisedLatin(window->contentItem(), lang != u"bn"_s))
             out << u"capitals: "_s + f;
+        return out;
+    };
+    // Every number box typed into (see typedNumberFaults), then the page's texts judged
+    // again: what the typing shows back (a total, the change, a balance) is the program's
+    // text and takes the page's digits. A fault the picture already showed is not told twice.
+    const auto typingFaults = [&](const QString& lang, const QStringList& shown) {
+        walkKeys.forget();
+        int typedInto = 0;
+        QStringList out = typedNumberFaults(window, lang, &typedInto);
+        if (typedInto == 0)
+            return out;
+        for (const QString& f : languageFaults(window->contentItem(), lang, pictureRecords, allowedWords))
+            if (!shown.contains(u"language: "_s + f))
+                out << u"after typing, language: "_s + f;
         return out;
     };
     QStringList placeholders;
@@ -1027,7 +1097,7 @@ int main(int argc, char** argv)
                     const QImage shot = window->grabWindow();
                     const bool saved = shot.save(png);
                     QStringList problems = takeProblems() + takeUnknown() + screenFaults(lang, shot);
-                    problems << typedNumberFaults(window, lang);
+                    problems << typingFaults(lang, problems);
                     if (!problems.isEmpty() || !saved)
                         ++failures;
                     line(u"%1 %2 %3 %4"_s.arg(problems.isEmpty() && saved ? u"ok  "_s : u"FAIL"_s, lang, name, problems.join(u" | "_s)));
@@ -1101,7 +1171,7 @@ int main(int argc, char** argv)
             const QImage shot = window->grabWindow();
             const bool saved = shot.save(png);
             QStringList problems = takeProblems() + takeUnknown() + screenFaults(lang, shot);
-            problems << typedNumberFaults(window, lang);
+            problems << typingFaults(lang, problems);
             if (!problems.isEmpty() || !saved)
                 ++failures;
             line(u"%1 %2 %3 %4%5%6"_s.arg(problems.isEmpty() && saved ? u"ok  "_s : u"FAIL"_s, lang, e.id,
@@ -1167,12 +1237,12 @@ int main(int argc, char** argv)
             // (it shows what was typed); then the last row typed into and shown.
             {"delivery-scrolled", "sales.orders", "ctl.openDelivery('so-8')", walkOrderList,
                 "const d = page.lastDialog.contentItem; const l = byName(d, 'deliveryLines');"
-                " const f = byName(d, 'qty_sol-so-8-2'); f.text = '3'; f.textEdited(); l.positionViewAtEnd();"
+                " const f = byName(d, 'qty_sol-so-8-2'); walkKeys.type(f, '3'); f.textEdited(); l.positionViewAtEnd();"
                 " l.positionViewAtBeginning()"},
             {"delivery-scrolled-end", "sales.orders", "ctl.openDelivery('so-8')", walkOrderList,
                 "const d = page.lastDialog.contentItem; const l = byName(d, 'deliveryLines');"
-                " const f = byName(d, 'qty_sol-so-8-2'); f.text = '3'; f.textEdited(); l.positionViewAtEnd();"
-                " const g = byName(d, 'qty_sol-so-8-14'); g.text = '0.5'; g.textEdited(); l.positionViewAtBeginning();"
+                " const f = byName(d, 'qty_sol-so-8-2'); walkKeys.type(f, '3'); f.textEdited(); l.positionViewAtEnd();"
+                " const g = byName(d, 'qty_sol-so-8-14'); walkKeys.type(g, '0.5'); g.textEdited(); l.positionViewAtBeginning();"
                 " l.positionViewAtEnd()"},
             {"invoice-error", "sales.orders",
                 "ctl.openInvoice('so-4'); byName(page.lastDialog.contentItem, 'createInvoiceButton').clicked()", walkOrderList},
@@ -1360,7 +1430,7 @@ int main(int argc, char** argv)
                 const QImage shot = window->grabWindow();
                 const bool saved = shot.save(png);
                 QStringList problems = takeProblems() + takeUnknown() + screenFaults(lang, shot);
-                problems << typedNumberFaults(window, lang);
+                problems << typingFaults(lang, problems);
                 if (!failure.isEmpty())
                     problems.prepend(failure);
                 if (!problems.isEmpty() || !saved)
@@ -1393,7 +1463,7 @@ int main(int argc, char** argv)
                 const QString profile = QString::fromLatin1(byName) + u"const p = byName(page, 'employeeProfileScreen'); "_s;
                 play("hr.employees", staffList, u"hr-profile"_s, pickRow("Rina Akter"), {}, 2500);
                 play("hr.employees", staffList, u"hr-profile-left"_s, pickRow("Habib Rahman"), {}, 2500);
-                play("hr.employees", staffList, u"hr-search"_s, u"search.text = 'ka'; ctl.search('ka')"_s, {}, 1000);
+                play("hr.employees", staffList, u"hr-search"_s, u"walkKeys.type(search, 'ka'); ctl.search('ka')"_s, {}, 1000);
                 play("hr.employees", staffList, u"hr-add-employee"_s, u"page.openAdd()"_s, {}, 1500);
                 play("hr.employees", staffList, u"hr-edit-employee"_s, pickRow("Rina Akter"), profile + u"p.openEdit()"_s, 1500);
                 play("hr.employees", staffList, u"hr-service-book-form"_s, pickRow("Rina Akter"), profile + u"p.openServiceBookForm()"_s, 1500);
@@ -1416,7 +1486,7 @@ int main(int argc, char** argv)
                         top + u"t.openBulk('SN-1001\\nSN-1002, 356938035643809\\n490154203237518')"_s},
                     {u"stock.electronics_serials"_s, u"ele-add-warning"_s, u"page.StackView.view.push(Qt.resolvedUrl('AddSerialsScreen.qml'))"_s,
                         top + u"t.controller.pasteBulk('SN-1001\\nSN-1002, 356938035643809\\n356938035643808'); t.chooseProduct(0); t.controller.save(false)"_s},
-                    {u"stock.electronics_warranty"_s, u"ele-warranty-found"_s, u"field.text = 'SN-A15-0003'; page.find('SN-A15-0003')"_s, {}},
+                    {u"stock.electronics_warranty"_s, u"ele-warranty-found"_s, u"walkKeys.type(field, 'SN-A15-0003'); page.find('SN-A15-0003')"_s, {}},
                     {u"stock.electronics_warranty"_s, u"ele-warranty-90"_s, u"expiring.filter = '90'"_s, {}},
                     {u"sales.electronics_service"_s, u"ele-job-create"_s, u"page.newJob()"_s, {}},
                     {u"sales.electronics_service"_s, u"ele-job-update"_s, u"page.update(ctl.rows[1])"_s, {}},
@@ -1589,7 +1659,7 @@ int main(int argc, char** argv)
             // chosen and the approval dialog of a draft.
             const auto purchaseList = [](QQuickWindow* w) -> QObject* { return findInWindow<PurchaseListModel>(w); };
             const auto billsList = [](QQuickWindow* w) -> QObject* { return findInWindow<PurchaseBillsController>(w); };
-            play("purchase.list", purchaseList, u"purchase-search"_s, u"searchField.text = 'meghna'"_s, {}, 1200);
+            play("purchase.list", purchaseList, u"purchase-search"_s, u"walkKeys.type(searchField, 'meghna')"_s, {}, 1200);
             play("purchase.list", purchaseList, u"purchase-view"_s, u"page.view(1)"_s, {}, 1500);
             play("purchase.bills", billsList, u"bills-overdue"_s, u"ctl.statusFilter = 'overdue'"_s, {}, 1500);
             play("purchase.bills", billsList, u"bills-approve"_s, u""_s,
@@ -1607,7 +1677,7 @@ int main(int argc, char** argv)
             play("accounts.journal", journalList, u"journal-detail"_s, u"ctl.select('je-d3')"_s, {}, 1500);
             play("accounts.journal", journalList, u"journal-form"_s, u"ctl.startCreate()"_s,
                 withFinder("const form = byName(page, 'journalEntryForm'); const f = form.controller;"
-                           " f.narration = 'Office tea and snacks'; f.setAccount(0, 'acc-5400'); f.setAccount(1, 'acc-1110');"
+                           " f.narration = 'Office tea and snacks'; walkKeys.typedAs(f.narration); f.setAccount(0, 'acc-5400'); f.setAccount(1, 'acc-1110');"
                            " f.setDebit(0, '650'); f.setCredit(1, '600')"),
                 1200);
             // Accounts chosen in two lines as a user does, through the drop-down's list: the
@@ -1636,7 +1706,7 @@ int main(int argc, char** argv)
                 return std::pair<qint64, qint64>{customer.toLongLong(), supplier.toLongLong()};
             }));
             play("customers.receive", paymentForm, u"payment-receive"_s,
-                u"ctl.partyId = %1; ctl.method = 'bkash'; ctl.amountText = '500'; ctl.reference = 'TRX8H2K'"_s.arg(owingCustomer), {},
+                u"ctl.partyId = %1; ctl.method = 'bkash'; ctl.amountText = '500'; ctl.reference = 'TRX8H2K'; walkKeys.typedAs(ctl.reference)"_s.arg(owingCustomer), {},
                 2000);
             play("suppliers.pay", paymentForm, u"payment-supplier"_s,
                 u"ctl.partyId = %1; ctl.placeTheRest(); ctl.method = 'bank_transfer'"_s.arg(owedSupplier), {}, 2000);
@@ -1693,8 +1763,8 @@ int main(int argc, char** argv)
                 u"page.trySave()"_s},
             {"batch-form", "stock.batches", controllerOf((BatchListController*)nullptr),
                 u"page.StackView.view.push(Qt.resolvedUrl('CreateBatchScreen.qml'))"_s,
-                u"page.product = "_s + products + u"[0]; number.text = 'B26-0107'; quantity.text = '48'; rate.text = '-3'; "
-                      u"page.expires = new Date(2027, 2, 31); notes.text = 'Cold shelf'; ctl.submit(page.product, number.text, "
+                u"page.product = "_s + products + u"[0]; walkKeys.type(number, 'B26-0107'); walkKeys.type(quantity, '48'); walkKeys.type(rate, '-3'); "
+                      u"page.expires = new Date(2027, 2, 31); walkKeys.type(notes, 'Cold shelf'); ctl.submit(page.product, number.text, "
                       u"quantity.text, rate.text, notes.text, page.manufactured, page.expires)"_s},
             {"batch-picker", "stock.batches", controllerOf((BatchListController*)nullptr),
                 u"page.StackView.view.push(Qt.resolvedUrl('CreateBatchScreen.qml'))"_s, u"picker.open()"_s},
@@ -1738,16 +1808,16 @@ int main(int argc, char** argv)
                 pushOnFirst.arg(u"BankStatementImportScreen.qml"_s), u"ctl.pick()"_s, {}, pickedFile},
             {"bank-match", "accounts.banking", controllerOf((BankingHubController*)nullptr), pushOnFirst.arg(u"BankMatchScreen.qml"_s), {}},
             {"transfer-form", "accounts.transfers", controllerOf((TransferListController*)nullptr),
-                u"page.openScreen(ctl.newTransferScreen())"_s, u"ctl.amount = '15000'; ctl.description = 'Cash to bank'"_s},
+                u"page.openScreen(ctl.newTransferScreen())"_s, u"ctl.amount = '15000'; walkKeys.typedAs(ctl.amount); ctl.description = 'Cash to bank'; walkKeys.typedAs(ctl.description)"_s},
             {"cheque-actions", "accounts.cheques", controllerOf((ChequeListController*)nullptr), u"page.openActions(ctl.row(0).id)"_s, {}},
             {"cheque-form", "accounts.cheques", controllerOf((ChequeListController*)nullptr),
                 u"page.StackView.view.push(Qt.resolvedUrl('CreateChequeScreen.qml'))"_s,
-                u"ctl.number = '004514'; ctl.bankName = 'Sonali Bank'; ctl.amount = '25000'"_s, {},
+                u"ctl.number = '004514'; walkKeys.typedAs(ctl.number); ctl.bankName = 'Sonali Bank'; walkKeys.typedAs(ctl.bankName); ctl.amount = '25000'; walkKeys.typedAs(ctl.amount)"_s, {},
                 // The cheque's number is the leaf's, copied as printed on it.
                 {u"004514"_s}},
             {"loan-form", "accounts.loans", controllerOf((LoanListController*)nullptr),
                 u"page.StackView.view.push(Qt.resolvedUrl('CreateLoanScreen.qml'))"_s,
-                u"ctl.lender = 'BRAC Bank'; ctl.principal = '300000'; ctl.interestRate = '10.5'"_s},
+                u"ctl.lender = 'BRAC Bank'; walkKeys.typedAs(ctl.lender); ctl.principal = '300000'; ctl.interestRate = '10.5'"_s},
             {"loan-delete", "accounts.loans", controllerOf((LoanListController*)nullptr), u"page.askDelete(ctl.row(0))"_s, {}},
             {"budget-detail", "accounts.budget", controllerOf((BudgetController*)nullptr), u"ctl.selectedId = ctl.row(0).id"_s, {}},
             {"budget-dialog", "accounts.budget", controllerOf((BudgetController*)nullptr), u"budgetDialog.openFresh()"_s, {}},
@@ -1791,7 +1861,7 @@ int main(int argc, char** argv)
             {"store-reviews", "ecommerce", hub, openFromHub("ReviewsScreen.qml"), {}},
             {"store-reviews-all", "ecommerce", hub, openFromHub("ReviewsScreen.qml"), u"ctl.filter = ''"_s},
             {"store-settings", "ecommerce", hub, openFromHub("StoreSettingsScreen.qml"),
-                later(u"areaName.text = 'সাভার'; areaCharge.text = '120'; ctl.addArea(areaName.text, areaCharge.text)"_s)},
+                later(u"walkKeys.type(areaName, 'সাভার'); walkKeys.type(areaCharge, '120'); ctl.addArea(areaName.text, areaCharge.text)"_s)},
             {"store-brands", "ecommerce", hub, openFromHub("BrandsScreen.qml"), {}},
             {"store-brand-editor", "ecommerce", hub, openFromHub("BrandsScreen.qml"), u"editor.openFor(ctl.row(0), '')"_s},
             {"store-affiliates", "ecommerce", hub, openFromHub("AffiliateSummaryScreen.qml"), {}},
@@ -1856,18 +1926,18 @@ int main(int argc, char** argv)
                 u"driverDialog.openFor(ctl.row(1).id)"_s, {}},
             {"delivery-form", "sales.deliveries", controllerOf((DeliveryListController*)nullptr), push.arg(u"CreateDeliveryScreen.qml"_s),
                 u"ctl.recipientName = 'রহিম উদ্দিন'; ctl.recipientPhone = '01711-223344'; ctl.recipientAddress = 'বাড়ি ১২, রোড ৪'; "
-                u"ctl.codAmount = 'abc'; ctl.save()"_s},
+                u"ctl.codAmount = 'abc'; walkKeys.typedAs(ctl.codAmount); ctl.save()"_s},
             {"lead-actions", "insights.crm", controllerOf((LeadListController*)nullptr), u"page.openActions(ctl.row(2).id)"_s, {}},
             {"lead-form", "insights.crm", controllerOf((LeadListController*)nullptr), push.arg(u"CreateLeadScreen.qml"_s),
-                u"ctl.name = 'Nasir Traders'; ctl.phone = '01712-000111'; ctl.estimatedValue = '15000'"_s},
+                u"ctl.name = 'Nasir Traders'; walkKeys.typedAs(ctl.name); ctl.phone = '01712-000111'; walkKeys.typedAs(ctl.phone); ctl.estimatedValue = '15000'; walkKeys.typedAs(ctl.estimatedValue)"_s},
             {"project-actions", "insights.projects", controllerOf((ProjectListController*)nullptr), u"page.openActions(ctl.row(1).id)"_s, {}},
             {"project-form", "insights.projects", controllerOf((ProjectListController*)nullptr), push.arg(u"CreateProjectScreen.qml"_s),
-                u"ctl.name = 'Showroom'; ctl.budget = '250000'; ctl.startDate = new Date(2026, 2, 5); "
+                u"ctl.name = 'Showroom'; walkKeys.typedAs(ctl.name); ctl.budget = '250000'; walkKeys.typedAs(ctl.budget); ctl.startDate = new Date(2026, 2, 5); "
                 u"page.party = { id: 1, name: 'মেসার্স হাসান এন্টারপ্রাইজ' }"_s},
             {"todo-form", "insights.todo", controllerOf((TodoBoardController*)nullptr), push.arg(u"CreateTodoScreen.qml"_s),
-                u"ctl.title = 'Count the rice stock'"_s},
+                u"ctl.title = 'Count the rice stock'; walkKeys.typedAs(ctl.title)"_s},
             {"todo-board", "insights.todo", controllerOf((TodoBoardController*)nullptr), push.arg(u"CreateTodoScreen.qml"_s),
-                u"ctl.title = 'চালের স্টক গুনে দেখা'; ctl.description = 'Godown 2, before Friday'; ctl.save()"_s},
+                u"ctl.title = 'চালের স্টক গুনে দেখা'; walkKeys.typedAs(ctl.title); ctl.description = 'Godown 2, before Friday'; walkKeys.typedAs(ctl.description); ctl.save()"_s},
             {"dist-dues", "distribution", controllerOf((DistributionHubController*)nullptr), push.arg(u"DistReceivablesScreen.qml"_s), {}},
             {"dist-collect", "distribution", controllerOf((DistributionHubController*)nullptr), push.arg(u"DistReceivablesScreen.qml"_s),
                 u"page.openCollect(ctl.dealers[1])"_s},
@@ -1912,7 +1982,7 @@ int main(int argc, char** argv)
             {"hrpay-payslip", "hr.payroll", payroll, u"ctl.select(ctl.periods[1].id)"_s, u"page.openPayslip(ctl.items[0])"_s},
             {"hrpay-wages-ledger", "hr.wages", wages, u"ctl.select(ctl.workers[0].employeeId)"_s, {}},
             {"hrpay-wages-accrue", "hr.wages", wages, u"accrueDialog.openFresh()"_s, {}},
-            {"hrpay-wages-pay", "hr.wages", wages, u"ctl.select(ctl.workers[0].employeeId); withdrawDialog.openFor(ctl.workers[0]); amountField.text = '3000'"_s, {}},
+            {"hrpay-wages-pay", "hr.wages", wages, u"ctl.select(ctl.workers[0].employeeId); withdrawDialog.openFor(ctl.workers[0]); walkKeys.type(amountField, '3000')"_s, {}},
             {"hrpay-statutory-deposit", "hr.statutory", controllerOf((StatutoryController*)nullptr), u"depositDialog.openFresh(); typeBox.currentIndex = 1; depositDialog.type = 'pf'"_s, {}},
             {"hrpay-advances-detail", "hr.advances", controllerOf((AdvanceListController*)nullptr), u"ctl.select(ctl.rows[0].remoteId)"_s, {}},
             // The sheet's employee as the HR employee picker gives it (the sheet's own picker
@@ -1922,7 +1992,7 @@ int main(int argc, char** argv)
                 u"issueSheet.employee = p.employee(p.rows[0].id); p.destroy(); "
                 u"const find = (o, n) => { if (!o) return null; if (o.objectName === n) return o; const c = o.children || []; "
                 u"for (let i = 0; i < c.length; ++i) { const r = find(c[i], n); if (r) return r } return null }; "
-                u"find(issueSheet.contentItem, 'advanceAmount').text = '2500'"_s},
+                u"walkKeys.type(find(issueSheet.contentItem, 'advanceAmount'), '2500')"_s},
             {"hrpay-settings-holidays", "hr.settings", controllerOf((HrSettingsController*)nullptr), u"ctl.section = 1"_s, {}},
             {"hrpay-settings-rules", "hr.settings", controllerOf((HrSettingsController*)nullptr), u"ctl.section = 2"_s, {}},
             {"hrpay-report-register", "hr.reports", reports, u"ctl.periodId = ctl.periods[1].id"_s, {}},
@@ -1952,9 +2022,9 @@ int main(int argc, char** argv)
                 openType.arg(u"SavingsTransactionScreen"_s, u"{ accountId: ctl.accounts[0].id, initialType: 'deposit' }"_s), {}},
             {"samity-withdraw-limit", "samity.savings", controllerOf((SamitySavingsController*)nullptr),
                 openType.arg(u"SavingsTransactionScreen"_s, u"{ accountId: ctl.accounts[0].id, initialType: 'withdraw' }"_s),
-                u"amount.text = '999999'; ctl.record('withdraw', '999999', new Date(), '')"_s},
+                u"walkKeys.type(amount, '999999'); ctl.record('withdraw', '999999', new Date(), '')"_s},
             {"samity-add-member", "samity.savings", controllerOf((SamitySavingsController*)nullptr),
-                openType.arg(u"AddMemberScreen"_s, u"{}"_s), u"nameField.text = 'Rahima'; ctl.setBranch('sb-1')"_s},
+                openType.arg(u"AddMemberScreen"_s, u"{}"_s), u"walkKeys.type(nameField, 'Rahima'); ctl.setBranch('sb-1')"_s},
             {"samity-edit-member", "samity.savings", controllerOf((SamitySavingsController*)nullptr),
                 openType.arg(u"AddMemberScreen"_s, u"{ memberId: 1 }"_s), u"ctl.setBranch('sb-2')"_s},
             // The member register with the first member's profile, and a collection on
@@ -1980,9 +2050,9 @@ int main(int argc, char** argv)
                     u"t.triggered.connect(() => { const f = Array.from(detail.item.contentItem.children).find(c => c.visible && c.contentHeight !== undefined); "
                     u"f.contentY = f.contentHeight - f.height })"_s, {}},
             {"samity-loan-apply", "samity.loans", controllerOf((SamityLoanListController*)nullptr), u"page.newApplication()"_s,
-                u"principal.text = Fmt.localiseDigits('10000'); ctl.chooseMember(1); form.contentY = 560"_s},
+                u"walkKeys.type(principal, Fmt.localiseDigits('10000')); ctl.chooseMember(1); form.contentY = 560"_s},
             {"samity-loan-apply-scheme", "samity.loans", controllerOf((SamityLoanListController*)nullptr), u"page.newApplication()"_s,
-                u"ctl.chooseMember(1); page.applyScheme('ls-1'); principal.text = Fmt.localiseDigits('12000')"_s},
+                u"ctl.chooseMember(1); page.applyScheme('ls-1'); walkKeys.type(principal, Fmt.localiseDigits('12000'))"_s},
             {"samity-loan-page", "samity.loans", controllerOf((SamityLoanListController*)nullptr),
                 openType.arg(u"SamityLoanDetailScreen"_s, u"{ loanId: ctl.rows.find(r => r.status === 'disbursed').id }"_s), {}},
         };
@@ -2028,14 +2098,14 @@ int main(int argc, char** argv)
             {"samity-ref-centers", "samity.setup", reference, u"ctl.section = 'center'"_s, {}},
             {"samity-ref-savings", "samity.setup", reference, u"ctl.section = 'savingsScheme'"_s, {}},
             {"samity-ref-loans", "samity.setup", reference, u"ctl.section = 'loanScheme'"_s, {}},
-            {"samity-ref-branch-form", "samity.setup", reference, u"page.openAdd(); branchName.text = 'Gazipur'"_s, {}},
-            {"samity-ref-center-form", "samity.setup", reference, u"ctl.section = 'center'; page.openAdd(); centerName.text = 'Tongi Kendra'"_s, {}},
+            {"samity-ref-branch-form", "samity.setup", reference, u"page.openAdd(); walkKeys.type(branchName, 'Gazipur')"_s, {}},
+            {"samity-ref-center-form", "samity.setup", reference, u"ctl.section = 'center'; page.openAdd(); walkKeys.type(centerName, 'Tongi Kendra')"_s, {}},
             {"samity-ref-savings-form", "samity.setup", reference,
-                u"ctl.section = 'savingsScheme'; page.openAdd(); savingsName.text = 'Eid savings'; savingsRate.text = 'ছয়'; "
+                u"ctl.section = 'savingsScheme'; page.openAdd(); walkKeys.type(savingsName, 'Eid savings'); walkKeys.type(savingsRate, 'ছয়'); "
                 u"ctl.createSavingsScheme({ name: savingsName.text, schemeType: 'regular', interestRate: savingsRate.text, "
                 u"interestInterval: 'yearly', minBalance: savingsMin.text, termMonths: savingsTerm.text })"_s, {}},
             {"samity-ref-loan-form", "samity.setup", reference,
-                u"ctl.section = 'loanScheme'; page.openAdd(); loanForm.method = 'reducing'; loanName.text = 'Farm loan'; loanGrace.text = 'two'; "
+                u"ctl.section = 'loanScheme'; page.openAdd(); loanForm.method = 'reducing'; walkKeys.type(loanName, 'Farm loan'); walkKeys.type(loanGrace, 'two'); "
                 u"ctl.createLoanScheme({ name: loanName.text, interestMethod: 'reducing', interestRate: loanRate.text, installmentType: 'monthly', "
                 u"defaultTerm: loanTerm.text, serviceCharge: loanCharge.text, gracePeriods: loanGrace.text })"_s, {}},
             {"samity-branch-detail", "samity.setup", reference, u"page.openRow(0)"_s, {}},
@@ -2157,7 +2227,7 @@ int main(int argc, char** argv)
                 const QImage shot = window->grabWindow();
                 const bool saved = shot.save(png);
                 QStringList problems = takeProblems() + takeUnknown() + screenFaults(lang, shot, scene.typed);
-                problems << typedNumberFaults(window, lang);
+                problems << typingFaults(lang, problems);
                 if (!failure.isEmpty())
                     problems.prepend(failure);
                 if (!problems.isEmpty() || !saved)
@@ -2280,7 +2350,7 @@ int main(int argc, char** argv)
                 const QImage shot = window->grabWindow();
                 const bool saved = shot.save(png);
                 QStringList problems = takeProblems() + takeUnknown() + screenFaults(lang, shot);
-                problems << typedNumberFaults(window, lang);
+                problems << typingFaults(lang, problems);
                 if (!failure.isEmpty())
                     problems.prepend(failure);
                 if (!problems.isEmpty() || !saved)
@@ -2318,7 +2388,7 @@ int main(int argc, char** argv)
             {"showroom-new-sale", "sales.showroom", showroomHub, "page.openPage('CreateSaleScreen.qml')",
                 "const s = page.StackView.view.currentItem; const f = (o, n) => { if (!o) return null; if (o.objectName === n) return o;"
                 " const c = o.children || []; for (let i = 0; i < c.length; ++i) { const r = f(c[i], n); if (r) return r } return null };"
-                " f(s, 'bikeName').text = 'Bajaj Discover 125'; f(s, 'price').text = '500'; f(s, 'downPayment').text = '100'"},
+                " walkKeys.type(f(s, 'bikeName'), 'Bajaj Discover 125'); walkKeys.type(f(s, 'price'), '500'); walkKeys.type(f(s, 'downPayment'), '100')"},
             {"showroom-detail", "sales.showroom", showroomHub, "", ""},
             {"showroom-payment", "sales.showroom", showroomHub, "", "page.StackView.view.currentItem.openPayment(3)"},
             {"service-final-bill", "service", serviceHub, "page.openFinalBill(3)", ""},
@@ -2375,7 +2445,7 @@ int main(int argc, char** argv)
                 const QImage shot = window->grabWindow();
                 const bool saved = shot.save(png);
                 QStringList problems = takeProblems() + takeUnknown() + screenFaults(lang, shot);
-                problems << typedNumberFaults(window, lang);
+                problems << typingFaults(lang, problems);
                 if (!failure.isEmpty())
                     problems.prepend(failure);
                 if (!problems.isEmpty() || !saved)
@@ -2411,3 +2481,5 @@ int main(int argc, char** argv)
     qInstallMessageHandler(walkPrevious);
     return failures == 0 ? 0 : 1;
 }
+
+#include "view_walk.moc"

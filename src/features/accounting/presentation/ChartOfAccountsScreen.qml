@@ -292,6 +292,7 @@ Page {
                 id: codeField
                 objectName: "accountCode"
                 maximumLength: TextLimits.code
+                inputMethodHints: Qt.ImhDigitsOnly
                 Layout.fillWidth: true
                 Layout.preferredWidth: 420
                 Layout.leftMargin: 16

@@ -161,7 +161,7 @@ Page {
                 Label2 { text: qsTr("auto.tin_bin") }
                 Label2 { text: qsTr("auto.opening_balance_1") }
                 // Shown in the page's digits as typed, kept and sent in Latin digits.
-                Field { objectName: "taxIdField"; text: Fmt.localiseDigits(ctl.taxId); placeholderText: qsTr("ui_contacts.12_digit_tin_or_9_digit_bin"); onTextEdited: ctl.taxId = Fmt.latinDigits(text) }
+                Field { objectName: "taxIdField"; inputMethodHints: Qt.ImhDigitsOnly; text: Fmt.localiseDigits(ctl.taxId); placeholderText: qsTr("ui_contacts.12_digit_tin_or_9_digit_bin"); onTextEdited: ctl.taxId = Fmt.latinDigits(text) }
                 Field { objectName: "openingField"; text: Fmt.localiseDigits(ctl.openingBalance); inputMethodHints: Qt.ImhFormattedNumbersOnly; onTextEdited: ctl.openingBalance = text }
                 Item { visible: ctl.openingError.length > 0; Layout.fillWidth: true }
                 Text { textFormat: Text.PlainText; visible: ctl.openingError.length > 0; text: ctl.openingError; color: AppColors.destructive; font.pixelSize: AppTheme.smallSize }
@@ -194,7 +194,8 @@ Page {
                 Label2 { text: qsTr("auto.bank_name") }
                 Label2 { text: qsTr("auto.account_number") }
                 Field { text: ctl.bankName; placeholderText: qsTr("auto.dutch_bangla_bank"); onTextEdited: ctl.bankName = text }
-                Field { text: ctl.accountNumber; placeholderText: Fmt.localiseDigits("1234567890"); onTextEdited: ctl.accountNumber = text }
+                // Shown in the page's digits as typed, kept and sent in Latin digits.
+                Field { text: Fmt.localiseDigits(ctl.accountNumber); inputMethodHints: Qt.ImhDigitsOnly; placeholderText: Fmt.localiseDigits("1234567890"); onTextEdited: ctl.accountNumber = Fmt.latinDigits(text) }
             }
             Label2 { text: qsTr("ui_contacts.notes") }
             TextArea {

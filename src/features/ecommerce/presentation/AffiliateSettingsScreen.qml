@@ -46,12 +46,12 @@ Page {
                     spacing: 12
                     ColumnLayout {
                         Layout.fillWidth: true; Layout.preferredWidth: 100
-                        TextField { maximumLength: TextLimits.number; font.pixelSize: AppTheme.fieldSize; id: rateText; objectName: "rateField"; Layout.fillWidth: true; enabled: enabledSwitch.checked; placeholderText: qsTr("ui_ecommerce.affiliate_settings.rate"); onTextEdited: text = ctl.filtered(text, "decimal"); onTextChanged: Fmt.showTypedDigits(rateText) }
+                        TextField { inputMethodHints: Qt.ImhFormattedNumbersOnly; maximumLength: TextLimits.number; font.pixelSize: AppTheme.fieldSize; id: rateText; objectName: "rateField"; Layout.fillWidth: true; enabled: enabledSwitch.checked; placeholderText: qsTr("ui_ecommerce.affiliate_settings.rate"); onTextEdited: text = ctl.filtered(text, "decimal"); onTextChanged: Fmt.showTypedDigits(rateText) }
                         Text { Layout.fillWidth: true; wrapMode: Text.Wrap; text: qsTr("ui_ecommerce.affiliate_settings.rate_help"); color: AppColors.mutedForeground; font.pixelSize: AppTheme.captionSize }
                     }
                     ColumnLayout {
                         Layout.fillWidth: true; Layout.preferredWidth: 100
-                        TextField { maximumLength: TextLimits.number; font.pixelSize: AppTheme.fieldSize; id: minimumText; objectName: "minimumField"; Layout.fillWidth: true; enabled: enabledSwitch.checked; placeholderText: qsTr("ui_ecommerce.affiliate_settings.min_withdraw"); onTextEdited: text = ctl.filtered(text, "decimal"); onTextChanged: Fmt.showTypedDigits(minimumText) }
+                        TextField { inputMethodHints: Qt.ImhFormattedNumbersOnly; maximumLength: TextLimits.number; font.pixelSize: AppTheme.fieldSize; id: minimumText; objectName: "minimumField"; Layout.fillWidth: true; enabled: enabledSwitch.checked; placeholderText: qsTr("ui_ecommerce.affiliate_settings.min_withdraw"); onTextEdited: text = ctl.filtered(text, "decimal"); onTextChanged: Fmt.showTypedDigits(minimumText) }
                         Text { Layout.fillWidth: true; wrapMode: Text.Wrap; text: qsTr("ui_ecommerce.common.min_withdraw_help"); color: AppColors.mutedForeground; font.pixelSize: AppTheme.captionSize }
                     }
                 }

@@ -104,7 +104,7 @@ Page {
             TextField { maximumLength: TextLimits.name; font.pixelSize: AppTheme.fieldSize; id: name; objectName: "brandName"; Layout.fillWidth: true; implicitWidth: 380; placeholderText: qsTr("ui_ecommerce.brands.name") }
             TextField { maximumLength: TextLimits.note; font.pixelSize: AppTheme.fieldSize; id: logo; Layout.fillWidth: true; placeholderText: qsTr("ui_ecommerce.brands.logo_url") }
             Text { text: qsTr("ui_ecommerce.brands.logo_help"); color: AppColors.mutedForeground; font.pixelSize: AppTheme.captionSize }
-            TextField { maximumLength: TextLimits.number; font.pixelSize: AppTheme.fieldSize; id: sort; Layout.fillWidth: true; placeholderText: qsTr("ui_ecommerce.brands.sort_order"); onTextEdited: text = ctl.filtered(text, "digits"); onTextChanged: Fmt.showTypedDigits(sort) }
+            TextField { inputMethodHints: Qt.ImhDigitsOnly; maximumLength: TextLimits.number; font.pixelSize: AppTheme.fieldSize; id: sort; Layout.fillWidth: true; placeholderText: qsTr("ui_ecommerce.brands.sort_order"); onTextEdited: text = ctl.filtered(text, "digits"); onTextChanged: Fmt.showTypedDigits(sort) }
             Switch { id: online; text: qsTr("ui_ecommerce.common.show_in_store") }
             Switch { id: featured; text: qsTr("ui_ecommerce.common.featured") }
             Button {

@@ -126,22 +126,22 @@ Page {
             ColumnLayout {
                 Layout.fillWidth: true; Layout.preferredWidth: 1; spacing: 2
                 FieldLabel { text: qsTr("ui_ecommerce.coupons.value") }
-                TextField { maximumLength: TextLimits.number; font.pixelSize: AppTheme.fieldSize; id: value; objectName: "couponValue"; Layout.fillWidth: true; placeholderText: Fmt.localiseDigits("0"); onTextEdited: text = ctl.filtered(text, "decimal"); onTextChanged: Fmt.showTypedDigits(value) }
+                TextField { inputMethodHints: Qt.ImhFormattedNumbersOnly; maximumLength: TextLimits.number; font.pixelSize: AppTheme.fieldSize; id: value; objectName: "couponValue"; Layout.fillWidth: true; placeholderText: Fmt.localiseDigits("0"); onTextEdited: text = ctl.filtered(text, "decimal"); onTextChanged: Fmt.showTypedDigits(value) }
             }
             ColumnLayout {
                 Layout.fillWidth: true; Layout.preferredWidth: 1; spacing: 2
                 FieldLabel { text: qsTr("ui_ecommerce.coupons.min_order") }
-                TextField { maximumLength: TextLimits.number; font.pixelSize: AppTheme.fieldSize; id: minOrder; objectName: "couponMinOrder"; Layout.fillWidth: true; placeholderText: Fmt.localiseDigits("0"); onTextEdited: text = ctl.filtered(text, "decimal"); onTextChanged: Fmt.showTypedDigits(minOrder) }
+                TextField { inputMethodHints: Qt.ImhFormattedNumbersOnly; maximumLength: TextLimits.number; font.pixelSize: AppTheme.fieldSize; id: minOrder; objectName: "couponMinOrder"; Layout.fillWidth: true; placeholderText: Fmt.localiseDigits("0"); onTextEdited: text = ctl.filtered(text, "decimal"); onTextChanged: Fmt.showTypedDigits(minOrder) }
             }
             ColumnLayout {
                 Layout.fillWidth: true; Layout.preferredWidth: 1; spacing: 2
                 FieldLabel { text: qsTr("ui_ecommerce.coupons.max_discount_label") }
-                TextField { maximumLength: TextLimits.number; font.pixelSize: AppTheme.fieldSize; id: maxDiscount; objectName: "couponMaxDiscount"; Layout.fillWidth: true; placeholderText: qsTr("ui_ecommerce.coupons.max_discount"); onTextEdited: text = ctl.filtered(text, "decimal"); onTextChanged: Fmt.showTypedDigits(maxDiscount) }
+                TextField { inputMethodHints: Qt.ImhFormattedNumbersOnly; maximumLength: TextLimits.number; font.pixelSize: AppTheme.fieldSize; id: maxDiscount; objectName: "couponMaxDiscount"; Layout.fillWidth: true; placeholderText: qsTr("ui_ecommerce.coupons.max_discount"); onTextEdited: text = ctl.filtered(text, "decimal"); onTextChanged: Fmt.showTypedDigits(maxDiscount) }
             }
             ColumnLayout {
                 Layout.fillWidth: true; Layout.preferredWidth: 1; spacing: 2
                 FieldLabel { text: qsTr("ui_ecommerce.coupons.usage_limit_label") }
-                TextField { maximumLength: TextLimits.number; font.pixelSize: AppTheme.fieldSize; id: usageLimit; objectName: "couponUsageLimit"; Layout.fillWidth: true; placeholderText: qsTr("ui_ecommerce.coupons.usage_limit"); onTextEdited: text = ctl.filtered(text, "digits"); onTextChanged: Fmt.showTypedDigits(usageLimit) }
+                TextField { inputMethodHints: Qt.ImhDigitsOnly; maximumLength: TextLimits.number; font.pixelSize: AppTheme.fieldSize; id: usageLimit; objectName: "couponUsageLimit"; Layout.fillWidth: true; placeholderText: qsTr("ui_ecommerce.coupons.usage_limit"); onTextEdited: text = ctl.filtered(text, "digits"); onTextChanged: Fmt.showTypedDigits(usageLimit) }
             }
             RowLayout {
                 // Half the form like the fields beside it, whatever its text's length.

@@ -63,7 +63,7 @@ Page {
             spacing: 6
             Text { textFormat: Text.PlainText; Layout.fillWidth: true; text: publishDialog.product.name || ""; font.bold: true; color: AppColors.foreground; font.pixelSize: AppTheme.bodySize; wrapMode: Text.Wrap }
             Text { textFormat: Text.PlainText; text: I18n.fill(qsTr("ui_ecommerce.products.shop_price"), {price: Fmt.money(publishDialog.product.salePrice || 0)}); color: AppColors.mutedForeground; font.pixelSize: AppTheme.captionSize }
-            TextField { maximumLength: TextLimits.number; font.pixelSize: AppTheme.fieldSize; id: price; objectName: "onlinePrice"; Layout.fillWidth: true; placeholderText: qsTr("ui_ecommerce.products.online_price"); onTextEdited: text = ctl.filtered(text, "decimal"); onTextChanged: Fmt.showTypedDigits(price) }
+            TextField { inputMethodHints: Qt.ImhFormattedNumbersOnly; maximumLength: TextLimits.number; font.pixelSize: AppTheme.fieldSize; id: price; objectName: "onlinePrice"; Layout.fillWidth: true; placeholderText: qsTr("ui_ecommerce.products.online_price"); onTextEdited: text = ctl.filtered(text, "decimal"); onTextChanged: Fmt.showTypedDigits(price) }
             Text { Layout.fillWidth: true; wrapMode: Text.Wrap; text: qsTr("ui_ecommerce.products.online_price_help"); color: AppColors.mutedForeground; font.pixelSize: AppTheme.captionSize }
         }
         footer: DialogButtonBox {

@@ -86,7 +86,7 @@ Page {
                     RowLayout {
                         Layout.fillWidth: true
                         TextField { maximumLength: TextLimits.name; font.pixelSize: AppTheme.fieldSize; id: areaName; objectName: "areaName"; Layout.fillWidth: true; placeholderText: qsTr("ui_ecommerce.store.area_name") }
-                        TextField { maximumLength: TextLimits.number; font.pixelSize: AppTheme.fieldSize; id: areaCharge; objectName: "areaCharge"; Layout.preferredWidth: 140; placeholderText: qsTr("ui_ecommerce.store.delivery_charge"); onTextEdited: text = ctl.filtered(text, "decimal"); onTextChanged: Fmt.showTypedDigits(areaCharge) }
+                        TextField { inputMethodHints: Qt.ImhFormattedNumbersOnly; maximumLength: TextLimits.number; font.pixelSize: AppTheme.fieldSize; id: areaCharge; objectName: "areaCharge"; Layout.preferredWidth: 140; placeholderText: qsTr("ui_ecommerce.store.delivery_charge"); onTextEdited: text = ctl.filtered(text, "decimal"); onTextChanged: Fmt.showTypedDigits(areaCharge) }
                         Button { text: qsTr("ui_ecommerce.common.add"); onClicked: if (ctl.addArea(areaName.text, areaCharge.text)) { areaName.clear(); areaCharge.clear() } }
                     }
                 }

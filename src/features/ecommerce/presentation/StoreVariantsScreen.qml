@@ -146,12 +146,12 @@ Page {
                 ColumnLayout {
                     Layout.fillWidth: true; Layout.preferredWidth: 1; spacing: 2
                     FieldLabel { text: qsTr("ui_ecommerce.variants.sale_price") }
-                    TextField { maximumLength: TextLimits.number; font.pixelSize: AppTheme.fieldSize; id: sale; objectName: "variantSalePrice"; Layout.fillWidth: true; placeholderText: Fmt.localiseDigits("0"); onTextEdited: text = ctl.filtered(text, "decimal"); onTextChanged: Fmt.showTypedDigits(sale) }
+                    TextField { inputMethodHints: Qt.ImhFormattedNumbersOnly; maximumLength: TextLimits.number; font.pixelSize: AppTheme.fieldSize; id: sale; objectName: "variantSalePrice"; Layout.fillWidth: true; placeholderText: Fmt.localiseDigits("0"); onTextEdited: text = ctl.filtered(text, "decimal"); onTextChanged: Fmt.showTypedDigits(sale) }
                 }
                 ColumnLayout {
                     Layout.fillWidth: true; Layout.preferredWidth: 1; spacing: 2
                     FieldLabel { text: qsTr("ui_ecommerce.variants.cost_price") }
-                    TextField { maximumLength: TextLimits.number; font.pixelSize: AppTheme.fieldSize; id: cost; objectName: "variantCostPrice"; Layout.fillWidth: true; placeholderText: Fmt.localiseDigits("0"); onTextEdited: text = ctl.filtered(text, "decimal"); onTextChanged: Fmt.showTypedDigits(cost) }
+                    TextField { inputMethodHints: Qt.ImhFormattedNumbersOnly; maximumLength: TextLimits.number; font.pixelSize: AppTheme.fieldSize; id: cost; objectName: "variantCostPrice"; Layout.fillWidth: true; placeholderText: Fmt.localiseDigits("0"); onTextEdited: text = ctl.filtered(text, "decimal"); onTextChanged: Fmt.showTypedDigits(cost) }
                 }
             }
             Text { text: qsTr("ui_ecommerce.variants.attributes"); color: AppColors.mutedForeground; font.pixelSize: AppTheme.captionSize }
@@ -205,7 +205,7 @@ Page {
                 RadioButton { text: qsTr("ui_ecommerce.variants.mode_set") }
             }
             FieldLabel { text: qsTr("auto.quantity") }
-            TextField { maximumLength: TextLimits.number; font.pixelSize: AppTheme.fieldSize; id: quantity; objectName: "stockQuantity"; Layout.fillWidth: true; placeholderText: Fmt.localiseDigits("0"); onTextEdited: text = ctl.filtered(text, add.checked ? "signed" : "decimal"); onTextChanged: Fmt.showTypedDigits(quantity) }
+            TextField { inputMethodHints: Qt.ImhFormattedNumbersOnly; maximumLength: TextLimits.number; font.pixelSize: AppTheme.fieldSize; id: quantity; objectName: "stockQuantity"; Layout.fillWidth: true; placeholderText: Fmt.localiseDigits("0"); onTextEdited: text = ctl.filtered(text, add.checked ? "signed" : "decimal"); onTextChanged: Fmt.showTypedDigits(quantity) }
             Text { textFormat: Text.PlainText; Layout.fillWidth: true; wrapMode: Text.Wrap; text: add.checked ? qsTr("ui_ecommerce.variants.mode_add_help") : qsTr("ui_ecommerce.variants.mode_set_help"); color: AppColors.mutedForeground; font.pixelSize: AppTheme.captionSize }
         }
         footer: DialogButtonBox {

@@ -253,8 +253,8 @@ Page {
             Text { Layout.fillWidth: true; wrapMode: Text.Wrap; text: qsTr("ui_hr.settings.name_hint"); font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
             RowLayout {
                 Layout.fillWidth: true
-                TextField { font.pixelSize: AppTheme.fieldSize; maximumLength: TextLimits.name; id: shiftStart; objectName: "shiftStart"; Layout.fillWidth: true; placeholderText: qsTr("ui_hr.settings.start"); onTextChanged: Fmt.showTypedDigits(shiftStart) }
-                TextField { font.pixelSize: AppTheme.fieldSize; maximumLength: TextLimits.name; id: shiftEnd; objectName: "shiftEnd"; Layout.fillWidth: true; placeholderText: qsTr("ui_hr.settings.end"); onTextChanged: Fmt.showTypedDigits(shiftEnd) }
+                TextField { font.pixelSize: AppTheme.fieldSize; maximumLength: 5; inputMethodHints: Qt.ImhFormattedNumbersOnly | Qt.ImhTime; id: shiftStart; objectName: "shiftStart"; Layout.fillWidth: true; placeholderText: qsTr("ui_hr.settings.start"); onTextChanged: Fmt.showTypedDigits(shiftStart) }
+                TextField { font.pixelSize: AppTheme.fieldSize; maximumLength: 5; inputMethodHints: Qt.ImhFormattedNumbersOnly | Qt.ImhTime; id: shiftEnd; objectName: "shiftEnd"; Layout.fillWidth: true; placeholderText: qsTr("ui_hr.settings.end"); onTextChanged: Fmt.showTypedDigits(shiftEnd) }
             }
             TextField { font.pixelSize: AppTheme.fieldSize; maximumLength: TextLimits.number; id: shiftGrace; Layout.fillWidth: true; placeholderText: qsTr("ui_hr.settings.grace_minutes"); inputMethodHints: Qt.ImhDigitsOnly; onTextChanged: Fmt.showTypedDigits(shiftGrace) }
             Text { Layout.fillWidth: true; wrapMode: Text.Wrap; text: qsTr("ui_hr.settings.overnight_hint"); font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
