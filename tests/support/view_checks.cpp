@@ -371,7 +371,12 @@ QStringList languageFaults(QQuickItem* root, const QString& language, const Reco
         // A number box's figure is a number, whatever record it came from: no record
         // word lets its digits be the other script's.
         const RecordWords& known = programsText && numberBox(item) ? noRecords : records;
-        if (const QString w = wrongWord(text, english, known, typed, allowedFolded); !w.isEmpty())
+        // A box that edits one of a record's two names is in that name's language
+        // whatever the page's ("textLanguage"): the English name of a branch stays
+        // English on a Bengali page, beside its Bengali one.
+        const QString own = item->property("textLanguage").toString();
+        const bool inEnglish = own.isEmpty() ? english : own == u"en"_s;
+        if (const QString w = wrongWord(text, inEnglish, known, typed, allowedFolded); !w.isEmpty())
             out << u"%1 in \"%2\" (%3)"_s.arg(w, text.simplified().left(80), where(item));
     });
     out.removeDuplicates();

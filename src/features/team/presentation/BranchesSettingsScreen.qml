@@ -154,9 +154,9 @@ Page {
                 RowLayout {
                     Layout.fillWidth: true
                     TextField { maximumLength: TextLimits.code; id: code; Layout.fillWidth: true; Layout.preferredWidth: 1; text: fp.branch.code || ""; placeholderText: qsTr("auto.code_required"); font.pixelSize: AppTheme.fieldSize; enabled: ctl.canManageSettings }
-                    TextField { maximumLength: TextLimits.name; id: name; Layout.fillWidth: true; Layout.preferredWidth: 2; text: fp.branch.name || ""; placeholderText: qsTr("auto.name_english_required"); font.pixelSize: AppTheme.fieldSize; enabled: ctl.canManageSettings }
+                    TextField { maximumLength: TextLimits.name; id: name; property string textLanguage: "en"; Layout.fillWidth: true; Layout.preferredWidth: 2; text: fp.branch.name || ""; placeholderText: qsTr("auto.name_english_required"); font.pixelSize: AppTheme.fieldSize; enabled: ctl.canManageSettings }
                 }
-                TextField { maximumLength: TextLimits.name; id: nameBn; Layout.fillWidth: true; text: fp.branch.nameBn || ""; placeholderText: qsTr("auto.name_bengali"); font.pixelSize: AppTheme.fieldSize; enabled: ctl.canManageSettings }
+                TextField { maximumLength: TextLimits.name; id: nameBn; property string textLanguage: "bn"; Layout.fillWidth: true; text: fp.branch.nameBn || ""; placeholderText: qsTr("auto.name_bengali"); font.pixelSize: AppTheme.fieldSize; enabled: ctl.canManageSettings }
                 TextField { maximumLength: TextLimits.note; id: address; Layout.fillWidth: true; text: fp.branch.address || ""; placeholderText: qsTr("auto.address"); font.pixelSize: AppTheme.fieldSize; enabled: ctl.canManageSettings }
                 TextField { maximumLength: TextLimits.phone; id: phone; Layout.fillWidth: true; text: fp.branch.phone || ""; placeholderText: qsTr("auto.phone"); inputMethodHints: Qt.ImhDialableCharactersOnly; font.pixelSize: AppTheme.fieldSize; enabled: ctl.canManageSettings }
                 IconTextButton {

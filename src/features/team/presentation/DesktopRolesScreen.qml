@@ -186,8 +186,8 @@ Page {
                         rowSpacing: 2
                         Text { Layout.fillWidth: true; Layout.preferredWidth: 1; elide: Text.ElideRight; text: qsTr("auto.role_name_english_label"); font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground }
                         Text { Layout.fillWidth: true; Layout.preferredWidth: 1; elide: Text.ElideRight; text: qsTr("auto.bangla_name_label"); font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground }
-                        TextField { maximumLength: TextLimits.name; id: nameField; Layout.fillWidth: true; Layout.preferredWidth: 1; text: ed.role.name || ""; placeholderText: qsTr("auto.role_name_english_label"); font.pixelSize: AppTheme.fieldSize; enabled: ctl.canManageRoles }
-                        TextField { maximumLength: TextLimits.name; id: nameBnField; Layout.fillWidth: true; Layout.preferredWidth: 1; text: ed.role.nameBn || ""; placeholderText: qsTr("auto.bangla_name_label"); font.pixelSize: AppTheme.fieldSize; enabled: ctl.canManageRoles }
+                        TextField { maximumLength: TextLimits.name; id: nameField; property string textLanguage: "en"; Layout.fillWidth: true; Layout.preferredWidth: 1; text: ed.role.name || ""; placeholderText: qsTr("auto.role_name_english_label"); font.pixelSize: AppTheme.fieldSize; enabled: ctl.canManageRoles }
+                        TextField { maximumLength: TextLimits.name; id: nameBnField; property string textLanguage: "bn"; Layout.fillWidth: true; Layout.preferredWidth: 1; text: ed.role.nameBn || ""; placeholderText: qsTr("auto.bangla_name_label"); font.pixelSize: AppTheme.fieldSize; enabled: ctl.canManageRoles }
                     }
                     Text { textFormat: Text.PlainText; text: I18n.fill(qsTr("auto.permissions_selected_count"), { count: Fmt.count(ed.selected.length) }); font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
                     LayoutRepeater {
