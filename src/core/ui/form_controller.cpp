@@ -4,6 +4,8 @@
 
 #include "core/access/access_control_provider.h"
 #include "core/l10n/localization.h"
+#include "core/sync/sync_provider.h"
+#include "core/sync/status/sync_controller.h"
 
 namespace brovan {
 
@@ -18,6 +20,44 @@ bool FormController::refuseWithout(const QString& permission)
         return false;
     showError(t(QStringLiteral("auto.no_permission")));
     return true;
+}
+
+QCoro::Task<bool> FormController::runWriteSteps(
+    std::function<QCoro::Task<std::optional<QString>>()> write, WriteEnd end)
+{
+    QPointer<FormController> guard(this);
+    setBusy(true);
+    std::optional<QString> refusal;
+    std::exception_ptr failure;
+    try {
+        refusal = co_await write();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    const bool ok = !failure && !refusal;
+    if (ok) {
+        if (end.afterSuccess)
+            end.afterSuccess();
+        if (end.syncNow)
+            syncControllerProvider().syncNowFromView();
+    }
+    if (!guard)
+        co_return ok;
+    setBusy(false);
+    if (!ok) {
+        QString words = refusal ? *refusal : (end.wordFailure ? end.wordFailure(failure) : errorTextOf(failure));
+        if (!end.failureKey.isEmpty() && !refusal)
+            words = t(end.failureKey, {{QStringLiteral("error"), words}});
+        showError(words);
+        co_return false;
+    }
+    if (!end.success.isEmpty())
+        showSuccess(end.success);
+    if (end.done)
+        end.done();
+    if (guard && end.saved)
+        emit saved(*end.saved);
+    co_return true;
 }
 
 void FormController::setBusy(bool b)

@@ -1,14 +1,37 @@
 #pragma once
 
+#include <QCoroTask>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 #include <exception>
+#include <functional>
 #include <optional>
 
 namespace brovan {
+
+// How a write ends, once its request is back: what its success shows and what follows.
+struct WriteEnd {
+    // Shown on success; nothing is shown when empty.
+    QString success;
+    // A local write: the sync is asked to send it now once it went through, also when the
+    // page has closed meanwhile (its outbox row is queued either way).
+    bool syncNow = false;
+    // A translation key that words the failure as {error} (as "auto.save_failed" does);
+    // the failure's own words when empty.
+    QString failureKey;
+    // The failure's own words; errorTextOf when not set.
+    QString (*wordFailure)(std::exception_ptr) = nullptr;
+    // Runs once the write went through, whether the page is still there or not: what
+    // other screens hold of it (a cache to drop). It must not touch the controller.
+    std::function<void()> afterSuccess;
+    // Emitted as `saved(result)` on success, while the page is still there.
+    std::optional<QVariant> saved;
+    // Runs last on success, while the page is still there (before `saved`).
+    std::function<void()> done;
+};
 
 // What every screen controller shares: one write at a time (`busy` refuses a second
 // submit), the error of the last step, and the messages the page shows as snack bars
@@ -72,6 +95,32 @@ protected:
     {
         return endWrite(self, failure, [](const std::optional<QString>& f) { return *f; }, std::forward<Done>(done));
     }
+    // The write every form shares: busy on, the write awaited, its failure caught. Once
+    // it is back, `end.afterSuccess` and the sync (`end.syncNow`) follow a success; then
+    // a controller gone meanwhile (its page closed) is left alone, and the write's own
+    // outcome is returned. Otherwise busy goes off and the failure is shown (worded by
+    // `end`) and false returned, or the success is shown, `end.done` runs, `saved` is
+    // emitted when `end.saved` holds a result, and true is returned. A lambda that
+    // fills a local of the caller is safe: the caller awaits this.
+    // `write` gives the request's task (whatever its result, which is dropped).
+    template <class Write>
+    QCoro::Task<bool> runWrite(Write write, WriteEnd end)
+    {
+        return runWriteSteps(
+            [write = std::move(write)]() mutable -> QCoro::Task<std::optional<QString>> {
+                co_await write();
+                co_return std::nullopt;
+            },
+            std::move(end));
+    }
+    // The same for a write that is refused in words of its own instead of throwing (its
+    // task gives std::optional<QString>): a refusal's text is shown as it is, and counts
+    // as a failure.
+    template <class Write>
+    QCoro::Task<bool> runRefusableWrite(Write write, WriteEnd end)
+    {
+        return runWriteSteps(std::move(write), std::move(end));
+    }
     // A write's follow-up notice (a re-read that failed after it went through), if any.
     void showFollowUp(const std::optional<QString>& text)
     {
@@ -80,6 +129,8 @@ protected:
     }
 
 private:
+    QCoro::Task<bool> runWriteSteps(std::function<QCoro::Task<std::optional<QString>>()> write, WriteEnd end);
+
     bool m_busy = false;
     QString m_errorText;
 };

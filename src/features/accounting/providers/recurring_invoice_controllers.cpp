@@ -220,26 +220,10 @@ QCoro::Task<bool> RecurringInvoiceFormController::saveAsync()
     tpl.amount = *amount.value;
     tpl.notes = m_notes.trimmed();
     tpl.autoSend = m_autoSend;
-    QPointer guard{this};
-    setBusy(true);
-    std::optional<QString> failure;
-    try {
-        co_await RecurringInvoiceProviders::recurringInvoiceRepositoryProvider().create(tpl);
-    } catch (...) {
-        failure = errorTextOf(std::current_exception());
-    }
-    if (!failure)
-        syncControllerProvider().syncNowFromView();
-    if (!guard)
-        co_return !failure;
-    setBusy(false);
-    if (failure) {
-        showError(t(u"auto.save_failed"_s, {{u"error"_s, *failure}}));
-        co_return false;
-    }
-    showSuccess(t(u"auto.recurring_invoice_saved"_s));
-    emit saved(QVariant(true));
-    co_return true;
+    co_return co_await runWrite(
+        [tpl] { return RecurringInvoiceProviders::recurringInvoiceRepositoryProvider().create(tpl); },
+        {.success = t(u"auto.recurring_invoice_saved"_s), .syncNow = true, .failureKey = u"auto.save_failed"_s,
+            .saved = QVariant(true)});
 }
 
 } // namespace brovan

@@ -685,60 +685,37 @@ void RestaurantReportsController::refresh()
 void RestaurantReportsController::retrySales() { loadSalesAsync(); }
 void RestaurantReportsController::retryWaiters() { loadWaitersAsync(); }
 
+namespace {
+QString reportsLoadError(std::exception_ptr failure)
+{
+    return restaurantAdminLoadError(failure, u"restaurant_admin.reports_need_internet"_s);
+}
+} // namespace
+
 QCoro::Task<> RestaurantReportsController::loadSalesAsync()
 {
-    QPointer<RestaurantReportsController> self(this);
-    const int run = ++m_salesRun;
     const ReportRange range = m_range;
-    m_salesLoading = true;
-    m_salesError.clear();
-    emit salesChanged();
-    QString error;
     RestaurantSalesReport report;
-    if (!AccessControlProvider::instance().can(u"reports.sales.view"_s)) {
-        error = t(u"auto.no_permission"_s);
-    } else {
-        try {
-            RestaurantMenuApi api(ApiClient::instance());
-            report = co_await api.salesReport(range.first, range.last);
-        } catch (...) {
-            error = restaurantAdminLoadError(std::current_exception(), u"restaurant_admin.reports_need_internet"_s);
-        }
-    }
-    if (!self || run != self->m_salesRun)
-        co_return;
-    self->m_salesLoading = false;
-    self->m_salesError = error;
-    *self->m_sales = error.isEmpty() ? std::move(report) : RestaurantSalesReport();
-    emit self->salesChanged();
+    co_await runLoad(this, &m_salesLoad,
+        {u"reports.sales.view"_s,
+            [range, &report]() -> QCoro::Task<> {
+                report = co_await RestaurantMenuApi(ApiClient::instance()).salesReport(range.first, range.last);
+            },
+            reportsLoadError, [this, &report](bool ok) { *m_sales = ok ? std::move(report) : RestaurantSalesReport(); },
+            [this] { emit salesChanged(); }});
 }
 
 QCoro::Task<> RestaurantReportsController::loadWaitersAsync()
 {
-    QPointer<RestaurantReportsController> self(this);
-    const int run = ++m_waitersRun;
     const ReportRange range = m_range;
-    m_waitersLoading = true;
-    m_waitersError.clear();
-    emit waitersChanged();
-    QString error;
     std::vector<WaiterRow> rows;
-    if (!AccessControlProvider::instance().can(u"reports.sales.view"_s)) {
-        error = t(u"auto.no_permission"_s);
-    } else {
-        try {
-            RestaurantMenuApi api(ApiClient::instance());
-            rows = co_await api.waiterReport(range.first, range.last);
-        } catch (...) {
-            error = restaurantAdminLoadError(std::current_exception(), u"restaurant_admin.reports_need_internet"_s);
-        }
-    }
-    if (!self || run != self->m_waitersRun)
-        co_return;
-    self->m_waitersLoading = false;
-    self->m_waitersError = error;
-    *self->m_waiters = error.isEmpty() ? std::move(rows) : std::vector<WaiterRow>();
-    emit self->waitersChanged();
+    co_await runLoad(this, &m_waitersLoad,
+        {u"reports.sales.view"_s,
+            [range, &rows]() -> QCoro::Task<> {
+                rows = co_await RestaurantMenuApi(ApiClient::instance()).waiterReport(range.first, range.last);
+            },
+            reportsLoadError, [this, &rows](bool ok) { *m_waiters = ok ? std::move(rows) : std::vector<WaiterRow>(); },
+            [this] { emit waitersChanged(); }});
 }
 
 } // namespace brovan

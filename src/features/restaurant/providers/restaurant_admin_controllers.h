@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ui/form_controller.h"
+#include "core/ui/load_slot.h"
 
 #include <QCoroTask>
 #include <QDate>
@@ -191,13 +192,13 @@ public:
     QDate from() const;
     QDate to() const;
     ReportRange range() const;
-    bool salesLoading() const { return m_salesLoading; }
-    QString salesError() const { return m_salesError; }
+    bool salesLoading() const { return m_salesLoad.loading; }
+    QString salesError() const { return m_salesLoad.error; }
     // No bills and nothing sold: a count of 0 with a total is still shown.
     bool salesEmpty() const;
     QVariantMap sales() const;
-    bool waitersLoading() const { return m_waitersLoading; }
-    QString waitersError() const { return m_waitersError; }
+    bool waitersLoading() const { return m_waitersLoad.loading; }
+    QString waitersError() const { return m_waitersLoad.error; }
     QVariantList waiters() const;
     double waitersTotal() const;
 
@@ -223,12 +224,8 @@ private:
     ReportRange m_range;
     std::unique_ptr<RestaurantSalesReport> m_sales;
     std::unique_ptr<std::vector<WaiterRow>> m_waiters;
-    bool m_salesLoading = false;
-    bool m_waitersLoading = false;
-    QString m_salesError;
-    QString m_waitersError;
-    int m_salesRun = 0;
-    int m_waitersRun = 0;
+    LoadSlot m_salesLoad;
+    LoadSlot m_waitersLoad;
 };
 
 } // namespace brovan
