@@ -43,7 +43,8 @@ QCoro::Task<bool> FormController::runWriteSteps(
     }
     if (!guard)
         co_return ok;
-    setBusy(false);
+    if (!ok || !end.keepBusy)
+        setBusy(false);
     if (!ok) {
         QString words = refusal ? *refusal : (end.wordFailure ? end.wordFailure(failure) : errorTextOf(failure));
         if (!end.failureKey.isEmpty() && !refusal)

@@ -23,7 +23,10 @@ struct WriteEnd {
     // the failure's own words when empty.
     QString failureKey;
     // The failure's own words; errorTextOf when not set.
-    QString (*wordFailure)(std::exception_ptr) = nullptr;
+    std::function<QString(std::exception_ptr)> wordFailure;
+    // Busy stays on after a success: the page closes with it, and nothing may be sent
+    // twice meanwhile.
+    bool keepBusy = false;
     // Runs once the write went through, whether the page is still there or not: what
     // other screens hold of it (a cache to drop). It must not touch the controller.
     std::function<void()> afterSuccess;
@@ -98,8 +101,8 @@ protected:
     // The write every form shares: busy on, the write awaited, its failure caught. Once
     // it is back, `end.afterSuccess` and the sync (`end.syncNow`) follow a success; then
     // a controller gone meanwhile (its page closed) is left alone, and the write's own
-    // outcome is returned. Otherwise busy goes off and the failure is shown (worded by
-    // `end`) and false returned, or the success is shown, `end.done` runs, `saved` is
+    // outcome is returned. Otherwise busy goes off (on a success, unless `end.keepBusy`)
+    // and the failure is shown (worded by `end`) and false returned, or the success is shown, `end.done` runs, `saved` is
     // emitted when `end.saved` holds a result, and true is returned. A lambda that
     // fills a local of the caller is safe: the caller awaits this.
     // `write` gives the request's task (whatever its result, which is dropped).
