@@ -1,5 +1,6 @@
 #include "features/sales/providers/invoice_list_model.h"
 
+#include "core/utils/assign.h"
 #include "core/database/app_database.h"
 #include "core/database/database_provider.h"
 #include "core/l10n/localization.h"
@@ -310,9 +311,8 @@ void InvoiceListModel::setSearchText(const QString& text)
 
 void InvoiceListModel::setDayFilter(const QDate& day)
 {
-    if (day == m_day)
+    if (!assignIfChanged(m_day, day))
         return;
-    m_day = day;
     emit filtersChanged();
     requery(true);
 }
@@ -320,9 +320,8 @@ void InvoiceListModel::setDayFilter(const QDate& day)
 void InvoiceListModel::setStatusFilter(const QString& status)
 {
     const QString s = status.isEmpty() ? u"all"_s : status;
-    if (s == m_status)
+    if (!assignIfChanged(m_status, s))
         return;
-    m_status = s;
     emit filtersChanged();
     requery(true);
 }

@@ -24,28 +24,10 @@ bool PricingController::canEdit() const
 
 QCoro::Task<bool> PricingController::guardedWrite(std::function<QCoro::Task<void>(PricingRepository)> write)
 {
-    QPointer guard{this};
-    if (!canEdit()) {
-        showError(t(u"auto.no_permission"_s));
+    if (refuseWithout(QString::fromLatin1(editPermission)) || busy())
         co_return false;
-    }
-    if (busy())
-        co_return false;
-    setBusy(true);
-    QString failure;
-    try {
-        co_await write(PricingProviders::pricingRepositoryProvider());
-    } catch (...) {
-        failure = detail::describe(std::current_exception());
-    }
-    if (!guard)
-        co_return failure.isEmpty();
-    setBusy(false);
-    if (!failure.isEmpty()) {
-        showError(t(u"auto.failed_with_error"_s, {{u"error"_s, failure}}));
-        co_return false;
-    }
-    co_return true;
+    co_return co_await runWrite([write] { return write(PricingProviders::pricingRepositoryProvider()); },
+        {.failureKey = u"auto.failed_with_error"_s, .wordFailure = detail::describe});
 }
 
 QCoro::Task<bool> PricingController::submitChecked(
@@ -297,10 +279,8 @@ void PricingSettingsController::retry(const QString& panel)
 
 bool PricingSettingsController::canAddSlab()
 {
-    if (!canEdit()) {
-        showError(t(u"auto.no_permission"_s));
+    if (refuseWithout(QString::fromLatin1(editPermission)))
         return false;
-    }
     if (m_products.total() == 0) {
         showInfo(t(u"auto.add_product_first"_s));
         return false;
