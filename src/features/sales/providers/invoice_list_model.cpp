@@ -10,6 +10,7 @@
 #include "features/contacts/providers/live_contacts.h"
 #include "features/contacts/data/contact_repository.h"
 
+#include <QHash>
 #include <QPointer>
 #include <algorithm>
 
@@ -182,15 +183,9 @@ QString InvoiceListModel::statusLabelKey(const QString& status)
 
 QString InvoiceListModel::statusTone(const QString& status)
 {
-    if (status == u"paid"_s)
-        return u"success"_s;
-    if (status == u"partial"_s)
-        return u"warning"_s;
-    if (status == u"overdue"_s)
-        return u"destructive"_s;
-    if (status == u"sent"_s)
-        return u"primary"_s;
-    return u"muted"_s; // "voided", "draft" and texts in other cases ("Paid", "Pending")
+    static const QHash<QString, QString> tones{{u"paid"_s, u"success"_s}, {u"partial"_s, u"warning"_s},
+        {u"overdue"_s, u"destructive"_s}, {u"sent"_s, u"primary"_s}};
+    return tones.value(status, u"muted"_s); // "voided", "draft" and texts in other cases ("Paid", "Pending")
 }
 
 QVariantList InvoiceListModel::statusChoices() const
