@@ -3,6 +3,7 @@
 // (settings, the customer's summary, same-day invoices). Loading an invoice for editing
 // and the request the form sends are in new_sale_invoice.cpp; sending the sale and a
 // sale in doubt are in new_sale_sending.cpp.
+
 #include "features/sales/providers/new_sale_controller.h"
 
 #include "core/database/app_settings_stream.h"

@@ -1,5 +1,6 @@
 // The new-sale form and the server's invoice: a stored invoice read into the form for
 // editing (its lines, dates, payments and customer), and the request the form sends.
+
 #include "features/sales/providers/new_sale_controller.h"
 
 #include "core/database/app_database.h"
@@ -22,6 +23,7 @@ using namespace NewSaleRules;
 
 namespace {
 
+// A member of the server's invoice as text: empty when it is null or missing.
 QString newSaleText(const QJsonValue& v)
 {
     return v.isNull() || v.isUndefined() ? QString() : JsonRead::textForm(v);
@@ -140,7 +142,6 @@ QCoro::Task<void> NewSaleController::loadForEdit()
     }
     setLoading(false);
 }
-
 
 QuickSaleRequest NewSaleController::buildRequest()
 {

@@ -1,6 +1,7 @@
 // Sending the new sale: completing it (with its confirmation), a customer made here
 // pushed first, the sale or the edit sent, and a sale whose answer was lost held and
 // sent again as it went, with money received since recorded as a payment.
+
 #include "features/sales/providers/new_sale_controller.h"
 
 #include "core/database/app_database.h"
