@@ -36,6 +36,16 @@ QList<QJsonObject> orderListObjects(const QJsonValue& unwrapped, const QString& 
     return out;
 }
 
+// A list answer read as its models, one a member.
+template <class Model>
+QList<Model> orderModelsOf(const QJsonValue& unwrapped, const QString& what)
+{
+    QList<Model> out;
+    for (const QJsonObject& o : orderListObjects(unwrapped, what))
+        out.append(Model::fromJson(o));
+    return out;
+}
+
 // The date sent: the local calendar day of the chosen moment.
 QString orderDayText(const QDateTime& t)
 {
@@ -53,10 +63,7 @@ SalesOrderOnlineRepository& SalesOrderOnlineRepository::instance()
 QCoro::Task<QList<SalesOrderModel>> SalesOrderOnlineRepository::fetchOrders()
 {
     const ApiResponse r = co_await m_client->getData(ordersPath, limitQuery());
-    QList<SalesOrderModel> out;
-    for (const QJsonObject& o : orderListObjects(ApiClient::unwrap(r), u"the sales order list"_s))
-        out.append(SalesOrderModel::fromJson(o));
-    co_return out;
+    co_return orderModelsOf<SalesOrderModel>(ApiClient::unwrap(r), u"the sales order list"_s);
 }
 
 QCoro::Task<SalesOrderModel> SalesOrderOnlineRepository::fetchOrder(QString orderId)
@@ -110,10 +117,7 @@ QCoro::Task<DeliveryNoteModel> SalesOrderOnlineRepository::sendDelivery(QString 
 QCoro::Task<QList<DeliveryNoteModel>> SalesOrderOnlineRepository::fetchDeliveries()
 {
     const ApiResponse r = co_await m_client->getData(deliveriesPath, limitQuery());
-    QList<DeliveryNoteModel> out;
-    for (const QJsonObject& o : orderListObjects(ApiClient::unwrap(r), u"the delivery note list"_s))
-        out.append(DeliveryNoteModel::fromJson(o));
-    co_return out;
+    co_return orderModelsOf<DeliveryNoteModel>(ApiClient::unwrap(r), u"the delivery note list"_s);
 }
 
 QJsonObject SalesOrderOnlineRepository::reversalBody(const std::optional<QString>& reason, const QDateTime& reversalDate)

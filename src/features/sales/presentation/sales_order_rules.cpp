@@ -1,6 +1,7 @@
 #include "features/sales/presentation/sales_order_rules.h"
 #include "core/utils/fmt.h"
 
+#include <QHash>
 #include <cmath>
 
 using namespace Qt::Literals::StringLiterals;
@@ -37,35 +38,22 @@ QString statusLabelKey(const QString& status)
 
 QString statusTone(const QString& status)
 {
-    if (status == u"confirmed"_s)
-        return u"accent"_s;
-    if (status == u"invoiced"_s)
-        return u"purple"_s;
-    if (status == u"fulfilled"_s)
-        return u"success"_s;
-    if (status == u"cancelled"_s)
-        return u"destructive"_s;
-    return u"muted"_s;
+    static const QHash<QString, QString> tones{{u"confirmed"_s, u"accent"_s}, {u"invoiced"_s, u"purple"_s},
+        {u"fulfilled"_s, u"success"_s}, {u"cancelled"_s, u"destructive"_s}};
+    return tones.value(status, u"muted"_s);
 }
 
 QString fulfillmentLabelKey(const QString& fulfillment)
 {
-    if (fulfillment == u"unfulfilled"_s)
-        return u"auto.status_reserved"_s;
-    if (fulfillment == u"partially_delivered"_s)
-        return u"auto.status_partial"_s;
-    if (fulfillment == u"fulfilled"_s)
-        return u"auto.status_delivered"_s;
-    return fulfillment;
+    static const QHash<QString, QString> keys{{u"unfulfilled"_s, u"auto.status_reserved"_s},
+        {u"partially_delivered"_s, u"auto.status_partial"_s}, {u"fulfilled"_s, u"auto.status_delivered"_s}};
+    return keys.value(fulfillment, fulfillment);
 }
 
 QString fulfillmentTone(const QString& fulfillment)
 {
-    if (fulfillment == u"partially_delivered"_s)
-        return u"cyan"_s;
-    if (fulfillment == u"fulfilled"_s)
-        return u"success"_s;
-    return u"warning"_s;
+    static const QHash<QString, QString> tones{{u"partially_delivered"_s, u"cyan"_s}, {u"fulfilled"_s, u"success"_s}};
+    return tones.value(fulfillment, u"warning"_s);
 }
 
 QList<SalesOrderModel> filterOrders(const QList<SalesOrderModel>& orders, const QString& query, const QString& status)

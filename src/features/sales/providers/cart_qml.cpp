@@ -1,15 +1,14 @@
 #include "features/sales/providers/cart_qml.h"
 
-#include <QJSEngine>
+#include "core/utils/qml_singleton.h"
+
 #include <QQmlEngine>
 
 namespace brovan {
 
 CartNotifier* CartQml::create(QQmlEngine*, QJSEngine*)
 {
-    CartNotifier* cart = &cartProvider();
-    QJSEngine::setObjectOwnership(cart, QJSEngine::CppOwnership);
-    return cart;
+    return keptByCpp(cartProvider());
 }
 
 } // namespace brovan

@@ -8,6 +8,7 @@
 #include "features/inventory/data/batch_repository.h"
 #include "platform/clock.h"
 #include "platform/platform.h"
+#include "core/utils/fmt.h"
 #include "core/utils/rounding.h"
 
 #include <QJsonArray>
@@ -77,6 +78,18 @@ QCoro::Task<CounterSale> run(PosOnlineRepository* repository, CartNotifier* cart
 QString parkedSaleKey(const QString& heldKey)
 {
     return u"counter-sale|held|"_s + heldKey;
+}
+
+QString heldLinesText(const QJsonObject& body)
+{
+    QStringList lines;
+    for (const QJsonValue& v : body.value(u"items"_s).toArray()) {
+        const QJsonObject line = v.toObject();
+        lines << Localization::instance().t(u"ui_sales.doubt_line"_s,
+            {{u"name"_s, line.value(u"description"_s).toString()},
+                {u"quantity"_s, Fmt::localiseDigits(QString::number(line.value(u"quantity"_s).toDouble(), 'g', 12))}});
+    }
+    return lines.join(u", "_s);
 }
 
 QCoro::Task<ExpiryVerdict> checkExpiredStock(std::vector<InvoiceItemData> lines, std::function<QCoro::Task<bool>()> sellsExpired)

@@ -44,6 +44,11 @@ QCoro::Task<CounterSale> run(PosOnlineRepository* repository, CartNotifier* cart
 // The key of a parked cart's sale in doubt.
 QString parkedSaleKey(const QString& heldKey);
 
+// The lines of a sale request held in doubt, as its banner names them: named from the
+// request itself, since after a restart the cart is empty and the banner is all that
+// shows what is in doubt.
+QString heldLinesText(const QJsonObject& body);
+
 // A sale's lines against the batches held here: a line that only expired stock could
 // cover refuses the sale with a reason naming the batch, or, where the shop sells
 // expired stock (`sellsExpired`, asked only then; a failure to ask counts as no),

@@ -1,5 +1,6 @@
 #include "features/sales/providers/counter_product_grid.h"
 
+#include "core/utils/assign.h"
 #include "core/utils/fmt.h"
 
 #include <cmath>
@@ -113,18 +114,16 @@ void CounterProductGrid::refilter(bool narrowOnly)
 
 void CounterProductGrid::setWholesale(bool on)
 {
-    if (on == m_wholesale)
+    if (!assignIfChanged(m_wholesale, on))
         return;
-    m_wholesale = on;
     if (!m_rows.empty())
         emit dataChanged(index(0), index(int(m_rows.size()) - 1), {PriceRole});
 }
 
 void CounterProductGrid::setCartQuantities(QHash<qint64, double> quantities)
 {
-    if (quantities == m_cartQty)
+    if (!assignIfChanged(m_cartQty, std::move(quantities)))
         return;
-    m_cartQty = std::move(quantities);
     if (!m_rows.empty())
         emit dataChanged(index(0), index(int(m_rows.size()) - 1), {InCartRole, CartQtyRole});
 }

@@ -1,5 +1,6 @@
 #include "features/sales/providers/delivery_notes_controller.h"
 
+#include "core/utils/assign.h"
 #include "core/access/access_control_provider.h"
 #include "core/network/api_error.h"
 #include "core/network/money_write.h"
@@ -28,10 +29,8 @@ DeliveryNotesController::DeliveryNotesController(QObject* parent) : FormControll
 
 void DeliveryNotesController::setSearchQuery(const QString& q)
 {
-    if (q == m_query)
-        return;
-    m_query = q;
-    rebuild();
+    if (assignIfChanged(m_query, q))
+        rebuild();
 }
 
 void DeliveryNotesController::retry()

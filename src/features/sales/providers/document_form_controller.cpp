@@ -172,24 +172,22 @@ QCoro::Task<qint64> DocumentFormController::saveAsync()
     }
     if (!cart->beginSave()) // a save of this cart from a closed form is still running
         co_return 0;
-    QPointer guard{this};
-    const QString savedText = t(m_texts.savedKey);
-    setBusy(true);
     qint64 id = 0;
-    const QString failure = co_await catalogueFailureOf(
-        [](QCoro::Task<qint64> task, qint64* out) -> QCoro::Task<> { *out = co_await std::move(task); }(
-            store(cart->state()), &id));
-    cart->endSave(failure.isEmpty());
-    if (!guard)
-        co_return failure.isEmpty() ? id : 0;
-    setBusy(false);
-    if (!failure.isEmpty()) {
-        showError(t(m_texts.errorKey, {{u"error"_s, failure}}));
-        co_return 0;
-    }
-    showSuccess(savedText);
-    emit saved(id);
-    co_return id;
+    const bool ok = co_await runWrite(
+        [this, cart, &id]() -> QCoro::Task<> {
+            // The cart is let go as the write ends, also when the form has closed meanwhile:
+            // emptied once the document is stored, kept as it was otherwise.
+            try {
+                id = co_await store(cart->state());
+            } catch (...) {
+                cart->endSave(false);
+                throw;
+            }
+            cart->endSave(true);
+        },
+        {.success = t(m_texts.savedKey), .failureKey = m_texts.errorKey, .wordFailure = catalogueErrorText,
+            .done = [this, &id] { emit saved(id); }});
+    co_return ok ? id : 0;
 }
 
 // --- quotation ---

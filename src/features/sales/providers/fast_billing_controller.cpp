@@ -1,5 +1,6 @@
 #include "features/sales/providers/fast_billing_controller.h"
 
+#include "core/utils/assign.h"
 #include "core/l10n/page_name.h"
 #include "core/database/app_database.h"
 #include "core/database/database_provider.h"
@@ -99,9 +100,8 @@ void FastBillingController::retryProducts()
 
 void FastBillingController::setSearchText(const QString& text)
 {
-    if (text == m_search)
+    if (!assignIfChanged(m_search, text))
         return;
-    m_search = text;
     m_grid.setFilter(text);
     emit searchTextChanged();
 }
@@ -162,16 +162,8 @@ QString FastBillingController::doubtText() const
         legs << t(u"ui_sales.doubt_leg"_s, {{u"method"_s, t(u"ui_sales.pm_"_s + leg.value(u"method"_s).toString())},
                                                {u"amount"_s, Fmt::money(leg.value(u"amount"_s).toDouble())}});
     }
-    // Named from the request itself: after a restart the cart is empty, and the banner
-    // is all that shows what is in doubt.
-    QStringList lines;
-    for (const QJsonValue& v : held->body.value(u"items"_s).toArray()) {
-        const QJsonObject line = v.toObject();
-        lines << t(u"ui_sales.doubt_line"_s,
-            {{u"name"_s, line.value(u"description"_s).toString()},
-                {u"quantity"_s, Fmt::localiseDigits(QString::number(line.value(u"quantity"_s).toDouble(), 'g', 12))}});
-    }
-    return t(u"ui_sales.sale_in_doubt"_s, {{u"lines"_s, lines.join(u", "_s)}, {u"tenders"_s, legs.join(u", "_s)}});
+    return t(u"ui_sales.sale_in_doubt"_s,
+        {{u"lines"_s, CounterCheckout::heldLinesText(held->body)}, {u"tenders"_s, legs.join(u", "_s)}});
 }
 
 bool FastBillingController::wholesale() const

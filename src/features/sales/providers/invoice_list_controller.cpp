@@ -50,9 +50,14 @@ QCoro::Task<void> InvoiceDeleteFlow::start()
         const QString error = errorTextOf(std::current_exception());
         if (!guard)
             co_return;
-        showError(t(u"auto.delete_failed"_s, {{u"error"_s, error}}));
-        setStage(u"finished"_s);
+        endFailed(error);
     }
+}
+
+void InvoiceDeleteFlow::endFailed(const QString& error)
+{
+    showError(t(u"auto.delete_failed"_s, {{u"error"_s, error}}));
+    setStage(u"finished"_s);
 }
 
 void InvoiceDeleteFlow::voidPayment(const QString& paymentId)
@@ -153,8 +158,7 @@ QCoro::Task<void> InvoiceDeleteFlow::confirmAsync(bool yes)
         const QString error = errorTextOf(std::current_exception());
         if (!guard)
             co_return;
-        showError(t(u"auto.delete_failed"_s, {{u"error"_s, error}}));
-        setStage(u"finished"_s);
+        endFailed(error);
         co_return;
     }
     SaleEvents::instance().notifyBalancesChanged();

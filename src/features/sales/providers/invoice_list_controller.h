@@ -51,6 +51,8 @@ signals:
 
 private:
     void setStage(const QString& s);
+    // The delete could not go on: the failure is shown and the flow ends.
+    void endFailed(const QString& error);
     qint64 m_localId;
     QString m_remoteId;
     QString m_number;

@@ -1,5 +1,6 @@
 #include "features/sales/providers/invoice_list_model.h"
 
+#include "core/utils/assign.h"
 #include "core/database/app_database.h"
 #include "core/database/database_provider.h"
 #include "core/l10n/localization.h"
@@ -9,6 +10,7 @@
 #include "features/contacts/providers/live_contacts.h"
 #include "features/contacts/data/contact_repository.h"
 
+#include <QHash>
 #include <QPointer>
 #include <algorithm>
 
@@ -181,15 +183,9 @@ QString InvoiceListModel::statusLabelKey(const QString& status)
 
 QString InvoiceListModel::statusTone(const QString& status)
 {
-    if (status == u"paid"_s)
-        return u"success"_s;
-    if (status == u"partial"_s)
-        return u"warning"_s;
-    if (status == u"overdue"_s)
-        return u"destructive"_s;
-    if (status == u"sent"_s)
-        return u"primary"_s;
-    return u"muted"_s; // "voided", "draft" and texts in other cases ("Paid", "Pending")
+    static const QHash<QString, QString> tones{{u"paid"_s, u"success"_s}, {u"partial"_s, u"warning"_s},
+        {u"overdue"_s, u"destructive"_s}, {u"sent"_s, u"primary"_s}};
+    return tones.value(status, u"muted"_s); // "voided", "draft" and texts in other cases ("Paid", "Pending")
 }
 
 QVariantList InvoiceListModel::statusChoices() const
@@ -310,9 +306,8 @@ void InvoiceListModel::setSearchText(const QString& text)
 
 void InvoiceListModel::setDayFilter(const QDate& day)
 {
-    if (day == m_day)
+    if (!assignIfChanged(m_day, day))
         return;
-    m_day = day;
     emit filtersChanged();
     requery(true);
 }
@@ -320,9 +315,8 @@ void InvoiceListModel::setDayFilter(const QDate& day)
 void InvoiceListModel::setStatusFilter(const QString& status)
 {
     const QString s = status.isEmpty() ? u"all"_s : status;
-    if (s == m_status)
+    if (!assignIfChanged(m_status, s))
         return;
-    m_status = s;
     emit filtersChanged();
     requery(true);
 }

@@ -1,35 +1,28 @@
+// The new-sale form itself: its values and their setters, the customer, the figures
+// and banners worked out from them and the cart, and the server's values it shows
+// (settings, the customer's summary, same-day invoices). Loading an invoice for editing
+// and the request the form sends are in new_sale_invoice.cpp; sending the sale and a
+// sale in doubt are in new_sale_sending.cpp.
+
 #include "features/sales/providers/new_sale_controller.h"
 
-#include "core/l10n/page_name.h"
-#include "core/network/money_write.h"
-#include "features/sales/providers/document_form_controller.h"
-
-#include <algorithm>
-#include <QJsonDocument>
-
-#include "core/database/app_database.h"
 #include "core/database/app_settings_stream.h"
 #include "core/database/database_provider.h"
-#include "core/network/api_client.h"
-#include "core/sync/status/sync_controller.h"
-#include "core/sync/push/sync_helpers.h"
-#include "core/sync/sync_provider.h"
-#include "core/ui/snack_bus.h"
+#include "core/l10n/page_name.h"
+#include "core/network/money_write.h"
+#include "core/utils/assign.h"
+#include "core/utils/business_day.h"
 #include "core/utils/fmt.h"
 #include "core/utils/typed_number.h"
-#include "features/accounting/data/finance_online_repository.h"
 #include "features/accounting/providers/party_dues_provider.h"
 #include "features/contacts/providers/live_contacts.h"
 #include "features/inventory/providers/active_products_watch.h"
 #include "features/sales/providers/cart_notifier.h"
-#include "features/sales/providers/counter_checkout.h"
+#include "features/sales/providers/document_form_controller.h"
 #include "platform/platform.h"
-#include "core/utils/business_day.h"
 
-#include <QJsonArray>
-#include <QSet>
 #include <QTimer>
-#include <cmath>
+#include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -39,11 +32,12 @@ using namespace NewSaleRules;
 
 namespace {
 
-QString newSaleText(const QJsonValue& v)
+// Why a typed amount of the form cannot be taken (no number, or below 0); empty when it can.
+QString newSaleAmountError(const QString& text, const QString& what)
 {
-    return v.isNull() || v.isUndefined() ? QString() : JsonRead::textForm(v);
+    const TypedNumber n = checkTypedNumber(text, NumberRule::NonNegative, 0.0);
+    return n.ok() ? QString() : n.error(what);
 }
-
 
 } // namespace
 
@@ -105,91 +99,18 @@ NewSaleController::NewSaleController(QObject* parent)
 }
 
 NewSaleController::~NewSaleController() = default;
-
-QString NewSaleController::saleKey()
+void NewSaleController::setLoading(bool on)
 {
-    return CartNotifier::formSaleKey();
-}
-
-bool NewSaleController::saleInDoubt() const
-{
-    return !isEdit() && MoneyWrites::inDoubt(saleKey());
-}
-
-QString NewSaleController::doubtText() const
-{
-    return isEdit() ? QString() : heldSaleText();
-}
-
-QString NewSaleController::heldSaleText()
-{
-    const std::optional<MoneyAttempt> held = MoneyWrites::held(saleKey());
-    if (!held)
-        return QString();
-    QStringList lines;
-    for (const QJsonValue& v : held->body.value(u"items"_s).toArray()) {
-        const QJsonObject line = v.toObject();
-        lines << t(u"ui_sales.doubt_line"_s,
-            {{u"name"_s, line.value(u"description"_s).toString()},
-                {u"quantity"_s, Fmt::localiseDigits(QString::number(line.value(u"quantity"_s).toDouble(), 'g', 12))}});
-    }
-    return t(u"ui_sales.new_sale_in_doubt"_s,
-        {{u"lines"_s, lines.join(u", "_s)}, {u"amount"_s, Fmt::money(held->body.value(u"paidAmount"_s).toDouble())}});
-}
-
-void NewSaleController::retryNow()
-{
-    if (!saleInDoubt() || m_submitting || cart().checkoutRunning() || refuseWithout(u"sales.invoice.create"_s))
-        return;
-    m_submitting = true;
+    m_loading = on;
     emit stateChanged();
     emit figuresChanged();
-    // An empty cart (gone with a restart) sends the held sale as it went; a cart of the
-    // held lines sends it with the form's changes to follow as an edit.
-    if (cart().state().items().empty()) {
-        QPointer guard(this);
-        [](QPointer<NewSaleController> guard) -> QCoro::Task<void> {
-            co_await retryHeldSale();
-            if (!guard)
-                co_return;
-            guard->m_submitting = false;
-            emit guard->stateChanged();
-            emit guard->figuresChanged();
-        }(guard);
-        return;
-    }
-    send(QPointer(this), buildRequest(), QString());
 }
 
-QCoro::Task<bool> NewSaleController::retryHeldSale()
+void NewSaleController::setSubmitting(bool on)
 {
-    const std::optional<MoneyAttempt> held = MoneyWrites::held(saleKey());
-    CartNotifier& cart = cartProvider();
-    if (!held || cart.checkoutRunning())
-        co_return false;
-    const InvoiceOnlineRepository repo = invoiceOnlineRepositoryProvider();
-    cart.beginCheckout();
-    QString error;
-    try {
-        co_await MoneyWrites::send<QString>(
-            saleKey(), held->body, [repo](QJsonObject sent) { return repo.sendQuickSale(std::move(sent)); });
-    } catch (...) {
-        error = errorTextOf(std::current_exception());
-    }
-    CartNotifier& after = cartProvider();
-    after.endCheckout();
-    after.noteDoubtMoved();
-    if (!error.isEmpty()) {
-        SnackBus::instance().show(t(u"ui_sales.sale_not_saved_x"_s, {{u"error"_s, error}})
-                + (MoneyWrites::inDoubt(saleKey()) ? u"\n"_s + t(u"ui_sales.new_sale_kept_in_doubt"_s) : QString()),
-            u"error"_s);
-        co_return false;
-    }
-    // The cart held the sale's lines (it takes no changes while the sale is in doubt).
-    after.clearCart();
-    SaleEvents::instance().notifyBalancesChanged();
-    SnackBus::instance().show(t(u"auto.sale_completed"_s), u"success"_s);
-    co_return true;
+    m_submitting = on;
+    emit stateChanged();
+    emit figuresChanged();
 }
 
 CartNotifier& NewSaleController::cart() const
@@ -199,9 +120,8 @@ CartNotifier& NewSaleController::cart() const
 
 void NewSaleController::setInvoiceId(const QString& id)
 {
-    if (id == m_invoiceId)
+    if (!assignIfChanged(m_invoiceId, id))
         return;
-    m_invoiceId = id;
     emit invoiceIdChanged();
     if (isEdit()) {
         // After the page has been made, as a screen opened for editing does.
@@ -324,9 +244,8 @@ void NewSaleController::setDiscountType(const QString& type)
 
 void NewSaleController::setDiscountText(const QString& text)
 {
-    if (text == m_discountText)
+    if (!assignIfChanged(m_discountText, text))
         return;
-    m_discountText = text;
     emit formChanged();
     applyDiscount();
     emit figuresChanged(); // the discount's refusal, when the amount itself stays
@@ -340,28 +259,23 @@ void NewSaleController::applyDiscount()
 
 void NewSaleController::setReceivedText(const QString& text)
 {
-    if (text == m_receivedText)
+    if (!assignIfChanged(m_receivedText, text))
         return;
-    m_receivedText = text;
     emit formChanged();
     emit figuresChanged();
 }
 
 void NewSaleController::setNotes(const QString& text)
 {
-    if (text == m_notes)
-        return;
-    m_notes = text;
-    emit formChanged();
+    if (assignIfChanged(m_notes, text))
+        emit formChanged();
 }
 
 void NewSaleController::setPaymentMethod(const QString& key)
 {
     const QString k = key.isEmpty() ? u"cash"_s : key;
-    if (k == m_paymentMethod)
-        return;
-    m_paymentMethod = k;
-    emit formChanged();
+    if (assignIfChanged(m_paymentMethod, k))
+        emit formChanged();
 }
 
 QVariantList NewSaleController::paymentMethods() const
@@ -448,14 +362,12 @@ double NewSaleController::received() const
 
 QString NewSaleController::receivedError() const
 {
-    const TypedNumber n = checkTypedNumber(m_receivedText, NumberRule::NonNegative, 0.0);
-    return n.ok() ? QString() : n.error(t(u"auto.received"_s));
+    return newSaleAmountError(m_receivedText, t(u"auto.received"_s));
 }
 
 QString NewSaleController::discountError() const
 {
-    const TypedNumber n = checkTypedNumber(m_discountText, NumberRule::NonNegative, 0.0);
-    return n.ok() ? QString() : n.error(t(u"auto.discount"_s));
+    return newSaleAmountError(m_discountText, t(u"auto.discount"_s));
 }
 
 double NewSaleController::editedDueOf(const QString& contactId) const
@@ -676,362 +588,6 @@ QCoro::Task<void> NewSaleController::fetchSameDay(quint64 round, QString contact
         m_sameDay.clear(); // a failed look-up shows nothing
     }
     emit figuresChanged();
-}
-
-// --- editing ---
-
-QCoro::Task<void> NewSaleController::loadForEdit()
-{
-    QPointer guard{this};
-    if (!isEdit() || m_loading)
-        co_return;
-    m_loading = true;
-    emit stateChanged();
-    emit figuresChanged();
-    const QString id = m_invoiceId;
-    try {
-        const QJsonObject detail = co_await m_repo.fetchInvoiceDetail(id);
-        AppDatabase& db = databaseProvider();
-        const std::vector<Product> products = co_await db.select(ProductsTable(), QString());
-        const std::vector<Customer> customers = co_await db.select(CustomersTable(), QString());
-        if (!guard)
-            co_return;
-        QHash<QString, const Product*> byRemote;
-        for (const Product& p : products)
-            if (p.remoteId && !p.remoteId->isEmpty())
-                byRemote.insert(*p.remoteId, &p);
-        const QJsonValue items = detail.value(u"items"_s);
-        if (!items.isUndefined() && !items.isNull() && !items.isArray())
-            throw JsonFormatError(u"the invoice's \"items\" is not a list"_s);
-        for (const QJsonValue& v : items.toArray())
-            if (!v.isObject())
-                throw JsonFormatError(u"an invoice line is not an object"_s);
-
-        CartNotifier& c = cart();
-        c.clearCart();
-        const QString contactId = newSaleText(detail.value(u"contactId"_s));
-        m_loadedCustomerShown = false;
-        if (!contactId.isEmpty())
-            for (const Customer& row : customers)
-                if (row.remoteId.value_or(QString()) == contactId) {
-                    c.setCustomer(row);
-                    m_loadedCustomerShown = true;
-                    break;
-                }
-        // Every stored line comes in as the server has it (its description, price, tax
-        // rate and discount): a line whose product is not on this device, or that has
-        // none (a delivery charge), gets a local id below 0 and stays a line of the sale.
-        std::vector<InvoiceItemData> lines;
-        QSet<qint64> taken;
-        qint64 offDevice = 0;
-        double storedDiscount = 0;
-        for (const QJsonValue& v : items.toArray()) {
-            const QJsonObject line = v.toObject();
-            const Product* p = byRemote.value(newSaleText(line.value(u"productId"_s)), nullptr);
-            InvoiceItemData item;
-            item.productId = p && !taken.contains(p->id) ? p->id : --offDevice;
-            taken.insert(item.productId);
-            item.name = newSaleText(line.value(u"description"_s));
-            if (item.name.isEmpty())
-                item.name = newSaleText(line.value(u"productName"_s));
-            if (item.name.isEmpty() && p)
-                item.name = p->name;
-            item.quantity = JsonRead::number(line.value(u"quantity"_s));
-            item.unitPrice = JsonRead::number(line.value(u"unitPrice"_s));
-            item.total = item.quantity * item.unitPrice;
-            item.vatRate = JsonRead::number(line.value(u"vatRate"_s));
-            item.stored = line;
-            storedDiscount += item.total * item.storedDiscountPct() / 100;
-            lines.push_back(std::move(item));
-        }
-        c.loadStoredLines(std::move(lines));
-
-        std::optional<double> tendered;
-        QString firstMethod;
-        try {
-            const auto payments = co_await m_repo.fetchInvoicePayments(id);
-            double sum = 0;
-            for (const InvoicePayment& p : payments)
-                sum += p.amount;
-            tendered = sum;
-            if (!payments.empty())
-                firstMethod = payments.front().paymentMethod;
-        } catch (...) {
-            // The invoice's own paid amount stands in.
-        }
-        if (!guard)
-            co_return;
-
-        if (const auto d = JsonRead::isoDate(detail.value(u"invoiceDate"_s)))
-            m_invoiceDate = d->toLocalTime();
-        const auto due = JsonRead::isoDate(detail.value(u"dueDate"_s));
-        m_dueDate = due ? BusinessDay::dayOf(*due) : QDate();
-        m_discountType = DiscountType::Amount;
-        // The stored discount (promotions included) as the lines hold it.
-        const auto shownDiscount = JsonRead::optionalNumber(detail.value(u"discountAmount"_s));
-        m_discountText = Fmt::localiseDigits(amountText(shownDiscount.value_or(storedDiscount)));
-        m_receivedText = Fmt::localiseDigits(amountText(tendered.value_or(JsonRead::number(detail.value(u"paidAmount"_s)))));
-        m_notes = newSaleText(detail.value(u"notes"_s));
-        // The invoice keeps the method it was paid by: the invoice's own, else its first
-        // payment's; "cash" only when neither names one.
-        QString method = newSaleText(detail.value(u"paymentMethod"_s)).trimmed();
-        if (method.isEmpty())
-            method = firstMethod.trimmed();
-        m_paymentMethod = method.isEmpty() ? u"cash"_s : method;
-        // The customer's server balance holds this invoice: while it is edited, the due
-        // before it leaves its stored amount out.
-        m_editedContactId = contactId;
-        m_editedDue = JsonRead::number(detail.value(u"totalAmount"_s)) - JsonRead::number(detail.value(u"paidAmount"_s));
-        emit formChanged();
-        applyDiscount();
-        m_editBase = InvoiceOnlineRepository::quickSaleBody(buildRequest(), false);
-    } catch (...) {
-        const QString error = errorTextOf(std::current_exception());
-        if (!guard)
-            co_return;
-        showError(error);
-    }
-    m_loading = false;
-    emit stateChanged();
-    emit figuresChanged();
-}
-
-// --- sending ---
-
-QuickSaleRequest NewSaleController::buildRequest()
-{
-    const CartState& s = cart().state();
-    QuickSaleRequest r;
-    if (s.selectedCustomer() && s.selectedCustomer()->remoteId && !s.selectedCustomer()->remoteId->isEmpty())
-        r.contactId = *s.selectedCustomer()->remoteId;
-    // An edit switched to walk-in says so; an invoice whose customer this device lacks
-    // (shown as walk-in from the start) keeps its customer on the server.
-    r.clearContact = isEdit() && !s.selectedCustomer() && m_loadedCustomerShown;
-    if (m_dueDate.isValid())
-        r.dueDate = isoDay(m_dueDate);
-    r.invoiceDate = isoDay(BusinessDay::dayOf(m_invoiceDate));
-    const bool anyStored = std::any_of(s.items().cbegin(), s.items().cend(), [](const auto& l) { return l.asStored(); });
-    const double pct = billDiscountPercent(s.discount(), s.promoDiscount(), s.subTotal());
-    // A stored line left as it was keeps its own discount; without one, every line
-    // takes the bill's percent.
-    const std::vector<double> pcts = anyStored || CartState::anyLinePromotion(s.items())
-        ? CartState::lineDiscountPercents(s.items(), s.discount() + s.promoDiscount())
-        : std::vector<double>(s.items().size(), pct);
-    const auto& all = m_products->products();
-    for (size_t i = 0; i < s.items().size(); ++i) {
-        const InvoiceItemData& l = s.items()[i];
-        QuickSaleItem item;
-        if (const auto it = m_productIndex.constFind(l.productId); it != m_productIndex.constEnd())
-            item.productId = all[size_t(*it)].remoteId;
-        if (const QString stored = newSaleText(l.stored.value(u"productId"_s)); !stored.isEmpty())
-            item.productId = stored;
-        item.description = l.name;
-        item.quantity = l.quantity;
-        item.unitPrice = l.unitPrice;
-        item.discountPct = std::round(pcts[i] * 1000000) / 1000000;
-        item.vatRate = l.vatRate;
-        item.stored = l.stored;
-        r.items.push_back(std::move(item));
-    }
-    r.editBase = m_editBase;
-    // What the screen shows and the user confirmed: a choice that lapsed is not sent.
-    r.keepExcessAsAdvance = effectiveExcessMode() == ExcessMode::Advance;
-    r.paidAmount = received();
-    r.notes = m_notes.trimmed();
-    r.paymentMethod = m_paymentMethod;
-    return r;
-}
-
-void NewSaleController::complete()
-{
-    if (!canComplete())
-        return;
-    if (confirmBeforeCompleting()) {
-        emit confirmationRequested(hasCustomer() ? customerName() : t(u"auto.customer"_s), leftOnAccount());
-        return;
-    }
-    submit();
-}
-
-void NewSaleController::confirmComplete()
-{
-    if (canComplete())
-        submit();
-}
-
-namespace {
-QCoro::Task<void> newSaleNothingToSend()
-{
-    co_return;
-}
-} // namespace
-
-// Money received after the held sale went (paid 0, then 500 by bKash) is a payment of
-// the party, recorded as the payment form records one, so the books and the party's
-// dues see it; the edit that follows leaves the invoice's paid amount as it went. A
-// walk-in sale has no party to pay: its edit carries the amount.
-QCoro::Task<void> NewSaleController::recordLaterPayment(QString invoiceId, QJsonObject sent, QuickSaleRequest& request)
-{
-    const double wentPaid = sent.value(u"paidAmount"_s).toDouble();
-    const QString contact = sent.value(u"contactId"_s).toString();
-    const double more = request.paidAmount - wentPaid;
-    if (contact.isEmpty() || more <= 0.005)
-        co_return;
-    PaymentRequest payment;
-    payment.amount = more;
-    payment.contactId = contact;
-    payment.paymentDate = request.invoiceDate.isEmpty() ? Fmt::isoDate(BusinessDay::today()) : request.invoiceDate;
-    payment.paymentMethod = request.paymentMethod;
-    payment.paymentType = u"receipt"_s;
-    payment.notes = request.notes;
-    co_await MoneyWrites::send<PaymentModel>(u"sale-later-payment|"_s + invoiceId, FinanceOnlineRepository::paymentBody(payment),
-        [](QJsonObject body) { return FinanceOnlineRepository::instance().sendPayment(std::move(body)); });
-    request.paidAmount = wentPaid;
-}
-
-QCoro::Task<void> NewSaleController::submit()
-{
-    // A sale of this cart already on its way (from the counter) is not sent a second time.
-    if (!canComplete() || cart().checkoutRunning() || refuseWithout(u"sales.invoice.create"_s))
-        return newSaleNothingToSend();
-    m_submitting = true;
-    emit stateChanged();
-    emit figuresChanged();
-    std::optional<qint64> waitingCustomer;
-    if (const auto& c = cart().state().selectedCustomer(); c && (!c->remoteId || c->remoteId->isEmpty()))
-        waitingCustomer = c->id;
-    return send(QPointer(this), buildRequest(), m_invoiceId, waitingCustomer);
-}
-
-// Static: the outcome reaches the cart even when the form has closed during the call.
-QCoro::Task<void> NewSaleController::send(
-    QPointer<NewSaleController> guard, QuickSaleRequest request, QString invoiceId, std::optional<qint64> waitingCustomer)
-{
-    const InvoiceOnlineRepository repo = invoiceOnlineRepositoryProvider();
-    const bool edit = !invoiceId.isEmpty();
-    // A new sale never sells stock past its expiry date unless the shop allows it (then
-    // it says so); the server's settings are read as the sale goes, only when it would.
-    // A sale in doubt goes again as it went.
-    if (!edit && !MoneyWrites::inDoubt(saleKey())) {
-        const CounterCheckout::ExpiryVerdict expiry = co_await CounterCheckout::checkExpiredStock(
-            cartProvider().state().items(), [repo]() -> QCoro::Task<bool> {
-                co_return (co_await repo.fetchTransactionSettings()).allowExpiredSale;
-            });
-        if (!expiry.refusal.isEmpty()) {
-            if (guard) {
-                guard->m_submitting = false;
-                emit guard->stateChanged();
-                emit guard->figuresChanged();
-                guard->showError(expiry.refusal);
-            }
-            co_return;
-        }
-        if (!expiry.warning.isEmpty())
-            SnackBus::instance().show(expiry.warning, u"warning"_s);
-    }
-    // While a new sale is on its way the cart takes no changes, so what leaves the cart
-    // on success is what was sent.
-    if (!edit)
-        cartProvider().beginCheckout();
-    QString error;
-    // A new sale settled after it was in doubt, sent again as it went the first time,
-    // while the form holds other values now: they go as an edit of the stored invoice.
-    bool editedAfterDoubt = false;
-    bool editFailed = false;
-    // The held sale had other lines or another customer (its cart went with a restart):
-    // it is settled, and this one is still to be sent, never written over it.
-    bool otherSaleSettled = false;
-    QString storedId;
-    try {
-        // A customer made on this device reaches the server first: a sale sent without
-        // its contact would be a walk-in sale, its credit booked to nobody.
-        if (waitingCustomer) {
-            co_await syncControllerProvider().pushNow();
-            const qint64 id = *waitingCustomer;
-            QCoro::Task<std::optional<QString>> read
-                = databaseProvider().run([id](DbConnection& c) { return SyncHelpers::customerRemoteId(c, id); });
-            const std::optional<QString> remote = co_await std::move(read);
-            if (remote && !remote->isEmpty())
-                request.contactId = *remote;
-            else
-                error = t(u"ui_sales.customer_not_on_server"_s);
-        }
-        if (error.isEmpty()) {
-            if (edit) {
-                co_await repo.updateQuickSale(invoiceId, request);
-            } else {
-                const QJsonObject body = InvoiceOnlineRepository::quickSaleBody(request, true);
-                const MoneyOutcome<QString> outcome = co_await MoneyWrites::send<QString>(
-                    saleKey(), body, [repo](QJsonObject sent) { return repo.sendQuickSale(std::move(sent)); });
-                storedId = outcome.answer;
-                otherSaleSettled = outcome.attempt.changed
-                    && (outcome.attempt.body.value(u"items"_s) != body.value(u"items"_s)
-                        || outcome.attempt.body.value(u"contactId"_s) != body.value(u"contactId"_s));
-                if (outcome.attempt.changed && !otherSaleSettled) {
-                    editedAfterDoubt = true;
-                    try {
-                        co_await recordLaterPayment(storedId, outcome.attempt.body, request);
-                        co_await repo.updateQuickSale(storedId, request);
-                    } catch (...) {
-                        editFailed = true;
-                        error = errorTextOf(std::current_exception());
-                    }
-                }
-            }
-        }
-    } catch (...) {
-        error = errorTextOf(std::current_exception());
-    }
-    CartNotifier& cart = cartProvider();
-    if (!edit) {
-        cart.endCheckout();
-        cart.noteDoubtMoved();
-    }
-    if (otherSaleSettled) {
-        // The cart and the form stay: Complete now sends this sale as a new one.
-        SaleEvents::instance().notifyBalancesChanged();
-        if (guard) {
-            guard->m_submitting = false;
-            emit guard->stateChanged();
-            emit guard->figuresChanged();
-            guard->showInfo(t(u"ui_sales.earlier_sale_settled_send_again"_s));
-        } else {
-            SnackBus::instance().show(t(u"ui_sales.earlier_sale_settled_send_again"_s), u"default"_s);
-        }
-        co_return;
-    }
-    const bool recorded = error.isEmpty() || editFailed;
-    if (recorded) {
-        // The cart held for the sale in doubt is the one sent (it took no changes since);
-        // an edit leaves it to the form.
-        if (!edit || guard)
-            cart.clearCart();
-        SaleEvents::instance().notifyBalancesChanged();
-        if (edit || editedAfterDoubt)
-            syncControllerProvider().syncNow(true);
-        // Through the window's bar: the form closes with this success, or has closed.
-        if (editFailed)
-            SnackBus::instance().show(t(u"ui_sales.sale_recorded_edit_failed_x"_s, {{u"error"_s, error}}), u"error"_s);
-        else
-            SnackBus::instance().show(t(edit ? u"ui_sales.invoice_updated"_s
-                    : editedAfterDoubt       ? u"ui_sales.sale_recorded_then_edited"_s
-                                             : u"auto.sale_completed"_s),
-                u"success"_s);
-    }
-    if (!guard) {
-        // The form has gone: the window's bar tells that the sale was not saved.
-        if (!recorded)
-            SnackBus::instance().show(t(u"ui_sales.sale_not_saved_x"_s, {{u"error"_s, error}}), u"error"_s);
-        co_return;
-    }
-    guard->m_submitting = false;
-    emit guard->stateChanged();
-    emit guard->figuresChanged();
-    if (!recorded) {
-        guard->showError(MoneyWrites::inDoubt(saleKey()) ? error + u"\n"_s + t(u"ui_sales.new_sale_kept_in_doubt"_s) : error);
-        co_return;
-    }
-    emit guard->saved(QVariant());
 }
 
 } // namespace brovan

@@ -237,6 +237,10 @@ private:
     // its party (and `request` keeps the paid amount that went).
     static QCoro::Task<void> recordLaterPayment(QString invoiceId, QJsonObject sent, QuickSaleRequest& request);
 
+    // Both move what the view shows (the state and whether the sale can complete).
+    void setLoading(bool on);
+    void setSubmitting(bool on);
+
     CartNotifier& cart() const;
     InvoiceOnlineRepository m_repo;
     LineRowsModel* m_lines;

@@ -157,8 +157,6 @@ QCoro::Task<bool> CreateDeliveryNoteController::runSubmit()
     }
     if (refuseWithout(u"sales.delivery.manage"_s))
         co_return false;
-    QPointer guard{this};
-    setBusy(true);
     // A delivery of this order whose answer was lost is still in doubt when the user
     // presses again, whatever was changed in between (another day, other quantities) and
     // also from a dialog opened anew: it keeps its request id until it succeeds. After a
@@ -166,31 +164,23 @@ QCoro::Task<bool> CreateDeliveryNoteController::runSubmit()
     // The request sent then goes again, its day and quantities as they were: a delivery
     // cannot be edited, so values changed since are told not sent.
     const QString orderId = m_order.id;
-    std::optional<DeliveryNoteModel> note;
+    const QDateTime date = m_date;
+    DeliveryNoteModel note;
     bool changedAfterDoubt = false;
-    QString failure;
-    try {
-        const MoneyOutcome<DeliveryNoteModel> outcome = co_await MoneyWrites::send<DeliveryNoteModel>(
-            u"order-delivery|"_s + orderId, SalesOrderOnlineRepository::deliveryBody(m_date, kept),
-            [orderId](QJsonObject body) {
-                return SalesOrderProviders::salesOrderOnlineRepositoryProvider().sendDelivery(orderId, std::move(body));
-            });
-        note = outcome.answer;
-        changedAfterDoubt = outcome.attempt.changed;
-    } catch (...) {
-        failure = failureText(std::current_exception());
-    }
-    if (!guard)
-        co_return note.has_value();
-    setBusy(false);
-    if (!note) {
-        showError(t(u"auto.failed_with_error"_s, {{u"error"_s, failure}}));
-        co_return false;
-    }
-    if (changedAfterDoubt)
-        showInfo(t(u"auto.delivery_recorded_as_first_sent"_s, {{u"number"_s, note->deliveryNumber}}));
-    emit saved(QVariantMap{{u"id"_s, note->id}, {u"deliveryNumber"_s, note->deliveryNumber}});
-    co_return true;
+    co_return co_await runWrite(
+        [orderId, date, kept, &note, &changedAfterDoubt]() -> QCoro::Task<> {
+            const MoneyOutcome<DeliveryNoteModel> outcome = co_await MoneyWrites::send<DeliveryNoteModel>(
+                u"order-delivery|"_s + orderId, SalesOrderOnlineRepository::deliveryBody(date, kept), [orderId](QJsonObject sent) {
+                    return SalesOrderProviders::salesOrderOnlineRepositoryProvider().sendDelivery(orderId, std::move(sent));
+                });
+            note = outcome.answer;
+            changedAfterDoubt = outcome.attempt.changed;
+        },
+        {.failureKey = u"auto.failed_with_error"_s, .done = [this, &note, &changedAfterDoubt] {
+             if (changedAfterDoubt)
+                 showInfo(t(u"auto.delivery_recorded_as_first_sent"_s, {{u"number"_s, note.deliveryNumber}}));
+             emit saved(QVariantMap{{u"id"_s, note.id}, {u"deliveryNumber"_s, note.deliveryNumber}});
+         }});
 }
 
 } // namespace brovan

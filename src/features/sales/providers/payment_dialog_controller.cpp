@@ -1,5 +1,6 @@
 #include "features/sales/providers/payment_dialog_controller.h"
 
+#include "core/utils/assign.h"
 #include "core/utils/fmt.h"
 #include "core/utils/rounding.h"
 #include "core/utils/typed_number.h"
@@ -107,10 +108,8 @@ QString PaymentDialogController::shortText() const
 
 void PaymentDialogController::setKeepExcess(bool on)
 {
-    if (on == m_keepExcess)
-        return;
-    m_keepExcess = on;
-    emit changed();
+    if (assignIfChanged(m_keepExcess, on))
+        emit changed();
 }
 
 void PaymentDialogController::setMethod(int index, const QString& method)

@@ -1,5 +1,6 @@
 #include "features/sales/providers/pos_returns_controller.h"
 
+#include "core/utils/assign.h"
 #include "core/network/api_error.h"
 #include "core/network/money_write.h"
 #include "features/sales/data/returns_known_here.h"
@@ -60,10 +61,8 @@ QVariantList PosReturnsController::items() const
 
 void PosReturnsController::setRefundMethod(const QString& method)
 {
-    if (method == m_method)
-        return;
-    m_method = method;
-    emit stateChanged();
+    if (assignIfChanged(m_method, method))
+        emit stateChanged();
 }
 
 void PosReturnsController::setRefundMode(const QString& mode)

@@ -1,6 +1,7 @@
 #include "features/sales/providers/pricing_forms.h"
 
 #include "features/sales/data/pricing_rules.h"
+#include "core/utils/assign.h"
 #include "core/utils/typed_number.h"
 #include "platform/platform.h"
 #include "core/utils/business_day.h"
@@ -66,10 +67,8 @@ QCoro::Task<bool> PriceSlabFormController::submitAsync()
 void PromotionFormController::setType(const QString& type)
 {
     const QString next = type == u"flat"_s || type == u"buy_x_get_y"_s ? type : u"percent"_s;
-    if (next == m_type)
-        return;
-    m_type = next;
-    emit fieldsChanged();
+    if (assignIfChanged(m_type, next))
+        emit fieldsChanged();
 }
 
 QString PromotionFormController::validate(const QString& name, const QString& type, const QString& value,

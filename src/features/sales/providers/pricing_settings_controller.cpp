@@ -24,28 +24,10 @@ bool PricingController::canEdit() const
 
 QCoro::Task<bool> PricingController::guardedWrite(std::function<QCoro::Task<void>(PricingRepository)> write)
 {
-    QPointer guard{this};
-    if (!canEdit()) {
-        showError(t(u"auto.no_permission"_s));
+    if (refuseWithout(QString::fromLatin1(editPermission)) || busy())
         co_return false;
-    }
-    if (busy())
-        co_return false;
-    setBusy(true);
-    QString failure;
-    try {
-        co_await write(PricingProviders::pricingRepositoryProvider());
-    } catch (...) {
-        failure = detail::describe(std::current_exception());
-    }
-    if (!guard)
-        co_return failure.isEmpty();
-    setBusy(false);
-    if (!failure.isEmpty()) {
-        showError(t(u"auto.failed_with_error"_s, {{u"error"_s, failure}}));
-        co_return false;
-    }
-    co_return true;
+    co_return co_await runWrite([write] { return write(PricingProviders::pricingRepositoryProvider()); },
+        {.failureKey = u"auto.failed_with_error"_s, .wordFailure = detail::describe});
 }
 
 QCoro::Task<bool> PricingController::submitChecked(
@@ -217,6 +199,16 @@ const Row* PricingSettingsController::findRow(LiveQuery<std::vector<Row>>* query
     return nullptr;
 }
 
+template <class Row>
+QCoro::Task<bool> PricingSettingsController::writeRow(
+    LiveQuery<std::vector<Row>>* query, qint64 id, std::function<QCoro::Task<void>(PricingRepository, Row)> write)
+{
+    const Row* row = findRow(query, id);
+    if (!row)
+        co_return false;
+    co_return co_await guardedWrite([row = *row, write](PricingRepository repo) { return write(std::move(repo), row); });
+}
+
 void PricingSettingsController::selectSection(int section)
 {
     if (section < 0 || section > 2)
@@ -297,10 +289,8 @@ void PricingSettingsController::retry(const QString& panel)
 
 bool PricingSettingsController::canAddSlab()
 {
-    if (!canEdit()) {
-        showError(t(u"auto.no_permission"_s));
+    if (refuseWithout(QString::fromLatin1(editPermission)))
         return false;
-    }
     if (m_products.total() == 0) {
         showInfo(t(u"auto.add_product_first"_s));
         return false;
@@ -310,20 +300,14 @@ bool PricingSettingsController::canAddSlab()
 
 QCoro::Task<bool> PricingSettingsController::makeDefaultAsync(qint64 priceListId)
 {
-    const PriceList* row = findRow(m_listQuery.data(), priceListId);
-    if (!row)
-        co_return false;
-    co_return co_await guardedWrite([list = *row](PricingRepository repo) { return repo.setDefault(list); });
+    return writeRow<PriceList>(m_listQuery.data(), priceListId,
+        [](PricingRepository repo, PriceList list) { return repo.setDefault(list); });
 }
 
 QCoro::Task<bool> PricingSettingsController::deleteListAsync(qint64 priceListId)
 {
-    const PriceList* row = findRow(m_listQuery.data(), priceListId);
-    if (!row)
-        co_return false;
-    co_return co_await guardedWrite([list = *row](PricingRepository repo) -> QCoro::Task<void> {
-        co_await repo.deletePriceList(list);
-    });
+    return writeRow<PriceList>(m_listQuery.data(), priceListId,
+        [](PricingRepository repo, PriceList list) -> QCoro::Task<void> { co_await repo.deletePriceList(list); });
 }
 
 QCoro::Task<bool> PricingSettingsController::removeSlabAsync(qint64 slabId)
@@ -333,31 +317,20 @@ QCoro::Task<bool> PricingSettingsController::removeSlabAsync(qint64 slabId)
 
 QCoro::Task<bool> PricingSettingsController::setPromotionActiveAsync(qint64 promotionId, bool active)
 {
-    const Promotion* row = findRow(m_promotionQuery.data(), promotionId);
-    if (!row)
-        co_return false;
-    co_return co_await guardedWrite(
-        [p = *row, active](PricingRepository repo) { return repo.setPromotionActive(p, active); });
+    return writeRow<Promotion>(m_promotionQuery.data(), promotionId,
+        [active](PricingRepository repo, Promotion p) { return repo.setPromotionActive(p, active); });
 }
 
 QCoro::Task<bool> PricingSettingsController::deletePromotionAsync(qint64 promotionId)
 {
-    const Promotion* row = findRow(m_promotionQuery.data(), promotionId);
-    if (!row)
-        co_return false;
-    co_return co_await guardedWrite([p = *row](PricingRepository repo) -> QCoro::Task<void> {
-        co_await repo.deletePromotion(p);
-    });
+    return writeRow<Promotion>(m_promotionQuery.data(), promotionId,
+        [](PricingRepository repo, Promotion p) -> QCoro::Task<void> { co_await repo.deletePromotion(p); });
 }
 
 QCoro::Task<bool> PricingSettingsController::deleteTargetAsync(qint64 targetId)
 {
-    const SalesTarget* row = findRow(m_targetQuery.data(), targetId);
-    if (!row)
-        co_return false;
-    co_return co_await guardedWrite([target = *row](PricingRepository repo) -> QCoro::Task<void> {
-        co_await repo.deleteTarget(target);
-    });
+    return writeRow<SalesTarget>(m_targetQuery.data(), targetId,
+        [](PricingRepository repo, SalesTarget target) -> QCoro::Task<void> { co_await repo.deleteTarget(target); });
 }
 
 } // namespace brovan

@@ -127,6 +127,10 @@ private:
     void rebuildTargets();
     template <class Row>
     const Row* findRow(LiveQuery<std::vector<Row>>* query, qint64 id) const;
+    // The write of one listed row, as it stands now; nothing is sent for a row gone.
+    template <class Row>
+    QCoro::Task<bool> writeRow(
+        LiveQuery<std::vector<Row>>* query, qint64 id, std::function<QCoro::Task<void>(PricingRepository, Row)> write);
 
     int m_section = 0;
     std::optional<PriceList> m_openList;

@@ -1,5 +1,6 @@
 #include "features/sales/providers/quotation_list_controller.h"
 
+#include "core/utils/assign.h"
 #include "core/access/access_control_provider.h"
 #include "core/database/db_epoch.h"
 #include "core/utils/fmt.h"
@@ -48,10 +49,8 @@ int QuotationListController::totalCount() const
 
 void QuotationListController::setSearch(const QString& text)
 {
-    if (text == m_search)
-        return;
-    m_search = text;
-    rebuild();
+    if (assignIfChanged(m_search, text))
+        rebuild();
 }
 
 bool QuotationListController::canCreate() const

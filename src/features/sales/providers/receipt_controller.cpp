@@ -1,6 +1,7 @@
 #include "features/sales/providers/receipt_controller.h"
 #include "platform/directories.h"
 #include "platform/private_files.h"
+#include "core/utils/assign.h"
 #include "core/utils/fmt.h"
 
 #include "core/database/app_database.h"
@@ -32,18 +33,14 @@ ReceiptController::~ReceiptController() = default;
 
 void ReceiptController::setKind(const QString& kind)
 {
-    if (kind == m_kind)
-        return;
-    m_kind = kind;
-    emit kindChanged();
+    if (assignIfChanged(m_kind, kind))
+        emit kindChanged();
 }
 
 void ReceiptController::setDocumentId(qint64 id)
 {
-    if (id == m_documentId)
-        return;
-    m_documentId = id;
-    emit kindChanged();
+    if (assignIfChanged(m_documentId, id))
+        emit kindChanged();
 }
 
 QString ReceiptController::serverInvoiceId() const
@@ -217,10 +214,8 @@ void ReceiptController::recompose()
 
 void ReceiptController::setBusy(bool on)
 {
-    if (m_busy == on)
-        return;
-    m_busy = on;
-    emit busyChanged();
+    if (assignIfChanged(m_busy, on))
+        emit busyChanged();
 }
 
 QCoro::Task<QByteArray> ReceiptController::pdfBytes()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/utils/qml_singleton.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
@@ -26,7 +28,7 @@ public:
     static constexpr int burstMs = 150;
 
     static SaleEvents& instance();
-    static SaleEvents* create(QQmlEngine*, QJSEngine*) { return &instance(); }
+    static SaleEvents* create(QQmlEngine*, QJSEngine*) { return keptByCpp(instance()); }
     Q_INVOKABLE void notifyBalancesChanged() { emit balancesChanged(); }
     // Watches this database's writes (once; a new database replaces the old one).
     void watch(AppDatabase& db);

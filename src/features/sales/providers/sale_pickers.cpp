@@ -1,5 +1,6 @@
 #include "features/sales/providers/sale_pickers.h"
 
+#include "core/utils/assign.h"
 #include "core/utils/fmt.h"
 
 #include <cmath>
@@ -92,10 +93,8 @@ void ProductSearchModel::refreshPrices()
 
 void ProductSearchModel::setQuery(const QString& text)
 {
-    if (text == m_query)
-        return;
-    m_query = text;
-    recompute();
+    if (assignIfChanged(m_query, text))
+        recompute();
 }
 
 void ProductSearchModel::recompute()
@@ -204,18 +203,14 @@ void CustomerPickerModel::setDues(const DueMap& dues)
 
 void CustomerPickerModel::setPartyType(const QString& type)
 {
-    if (type == m_partyType)
-        return;
-    m_partyType = type;
-    recompute();
+    if (assignIfChanged(m_partyType, type))
+        recompute();
 }
 
 void CustomerPickerModel::setQuery(const QString& text)
 {
-    if (text == m_query)
-        return;
-    m_query = text;
-    recompute();
+    if (assignIfChanged(m_query, text))
+        recompute();
 }
 
 void CustomerPickerModel::recompute()

@@ -1,5 +1,6 @@
 #include "features/sales/providers/sales_order_list_controller.h"
 
+#include "core/utils/assign.h"
 #include "core/access/access_control_provider.h"
 #include "core/l10n/localization.h"
 #include "core/l10n/status_labels.h"
@@ -44,19 +45,15 @@ SalesOrderListController::SalesOrderListController(QObject* parent) : FormContro
 
 void SalesOrderListController::setSearchQuery(const QString& q)
 {
-    if (q == m_query)
-        return;
-    m_query = q;
-    rebuild();
+    if (assignIfChanged(m_query, q))
+        rebuild();
 }
 
 void SalesOrderListController::setStatusFilter(const QString& s)
 {
     const QString v = s.isEmpty() ? u"all"_s : s;
-    if (v == m_status)
-        return;
-    m_status = v;
-    rebuild();
+    if (assignIfChanged(m_status, v))
+        rebuild();
 }
 
 QVariantList SalesOrderListController::statusOptions() const

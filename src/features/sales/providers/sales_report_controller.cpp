@@ -1,5 +1,6 @@
 #include "features/sales/providers/sales_report_controller.h"
 
+#include "core/utils/assign.h"
 #include "core/database/db_epoch.h"
 #include "core/export/export_menu_controller.h"
 #include "core/export/report_exports.h"
@@ -109,10 +110,8 @@ int SalesReportController::msecsToNextMidnight() const
 
 void SalesReportController::setPeriod(const QString& period)
 {
-    if (period == m_period)
-        return;
-    m_period = period;
-    recompute();
+    if (assignIfChanged(m_period, period))
+        recompute();
 }
 
 bool SalesReportController::loading() const

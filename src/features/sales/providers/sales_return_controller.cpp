@@ -1,5 +1,6 @@
 #include "features/sales/providers/sales_return_controller.h"
 
+#include "core/utils/assign.h"
 #include "core/network/api_error.h"
 #include "core/network/money_write.h"
 #include "core/network/return_exception.h"
@@ -44,18 +45,14 @@ QString SalesReturnController::qtyText(double q)
 
 void SalesReturnController::setInvoiceNumber(const QString& n)
 {
-    if (n == m_invoiceNumber)
-        return;
-    m_invoiceNumber = n;
-    emit changed();
+    if (assignIfChanged(m_invoiceNumber, n))
+        emit changed();
 }
 
 void SalesReturnController::setNote(const QString& n)
 {
-    if (n == m_note)
-        return;
-    m_note = n;
-    emit changed();
+    if (assignIfChanged(m_note, n))
+        emit changed();
 }
 
 QString SalesReturnController::saleHeadline() const
@@ -107,19 +104,15 @@ void SalesReturnController::chooseRefundMode(const QString& mode)
         return;
     if (mode == u"credit"_s && !creditAllowed())
         return;
-    if (mode == m_refundMode)
-        return;
-    m_refundMode = mode;
-    emit changed();
+    if (assignIfChanged(m_refundMode, mode))
+        emit changed();
 }
 
 void SalesReturnController::setRefundMethod(const QString& method)
 {
     const QString m = method.isEmpty() ? u"cash"_s : method;
-    if (m == m_refundMethod)
-        return;
-    m_refundMethod = m;
-    emit changed();
+    if (assignIfChanged(m_refundMethod, m))
+        emit changed();
 }
 
 QStringList SalesReturnController::refundMethods() const

@@ -134,10 +134,15 @@ void ZReportController::watchDay()
 
 void ZReportController::recompute()
 {
+    computeFigures();
+    emit changed();
+}
+
+void ZReportController::computeFigures()
+{
     static const std::vector<Invoice> none;
     const std::vector<Invoice>& local = m_local && m_local->isReady() ? m_local->value() : none;
     m_figures = ZReportFigures::of(m_server, local);
-    emit changed();
 }
 
 void ZReportController::pickDay(const QDateTime& picked)
@@ -158,32 +163,28 @@ void ZReportController::load()
 
 QCoro::Task<> ZReportController::loadNow()
 {
-    const quint64 tag = ++m_loadTag;
-    m_loading = true;
     m_offline = false;
-    emit changed();
     QUrlQuery query;
     query.addQueryItem(u"date"_s, Fmt::isoDate(m_day));
-    QPointer guard{this};
     std::optional<QJsonObject> report;
-    bool failed = false;
-    try {
-        const ApiResponse response = co_await ApiClient::instance().getData(u"/sales/pos/z-report"_s, query);
-        QJsonValue payload = ApiClient::unwrap(response);
-        if (payload.isObject() && payload.toObject().value(u"data"_s).isObject())
-            payload = payload.toObject().value(u"data"_s);
-        if (payload.isObject())
-            report = payload.toObject();
-    } catch (...) {
-        failed = true;
-    }
-    // A newer load has started meanwhile: its answer decides.
-    if (!guard || tag != m_loadTag)
-        co_return;
-    m_server = failed ? std::nullopt : report;
-    m_offline = failed;
-    m_loading = false;
-    recompute();
+    // A newer load started meanwhile decides; a failed one leaves the day to the
+    // invoices kept here.
+    co_await runLoad(this, &m_load,
+        {.fetch = [query, &report]() -> QCoro::Task<> {
+             const ApiResponse response = co_await ApiClient::instance().getData(u"/sales/pos/z-report"_s, query);
+             QJsonValue payload = ApiClient::unwrap(response);
+             if (payload.isObject() && payload.toObject().value(u"data"_s).isObject())
+                 payload = payload.toObject().value(u"data"_s);
+             if (payload.isObject())
+                 report = payload.toObject();
+         },
+            .store =
+                [this, &report](bool ok) {
+                    m_server = ok ? report : std::nullopt;
+                    m_offline = !ok;
+                    computeFigures();
+                },
+            .changed = [this] { emit changed(); }});
 }
 
 QString ZReportController::totalSalesText() const
@@ -248,26 +249,17 @@ void CounterZReportController::pickDay(const QDateTime& picked)
 
 QCoro::Task<> CounterZReportController::fetchNow()
 {
-    const quint64 tag = ++m_tag;
-    m_loading = true;
-    m_error.clear();
     m_report.reset();
-    emit changed();
-    QPointer guard{this};
     std::optional<ZReport> report;
-    std::exception_ptr failure;
-    try {
-        report = co_await posOnlineRepositoryProvider().fetchZReport(m_day.toString(u"yyyy-MM-dd"_s));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!guard || tag != m_tag)
-        co_return;
-    m_loading = false;
-    if (failure)
-        m_error = t(u"ui_sales.error_x"_s, {{u"error"_s, failureText(failure)}});
-    m_report = std::move(report);
-    emit changed();
+    co_await runLoad(this, &m_load,
+        {.fetch = [day = m_day.toString(u"yyyy-MM-dd"_s), &report]() -> QCoro::Task<> {
+             report = co_await posOnlineRepositoryProvider().fetchZReport(day);
+         },
+            .wordError = [](std::exception_ptr failure) {
+                return t(u"ui_sales.error_x"_s, {{u"error"_s, failureText(failure)}});
+            },
+            .store = [this, &report](bool) { m_report = std::move(report); },
+            .changed = [this] { emit changed(); }});
 }
 
 QString CounterZReportController::countText() const

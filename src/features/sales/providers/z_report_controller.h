@@ -6,6 +6,7 @@
 #include "core/database/live_query.h"
 #include "core/export/report_doc.h"
 #include "core/ui/form_controller.h"
+#include "core/ui/load_slot.h"
 #include "features/sales/data/pos_online_repository.h"
 
 #include <QDateTime>
@@ -70,7 +71,7 @@ public:
     QDateTime dayMoment() const { return QDateTime(m_day, QTime(12, 0)); }
     // The day as every page writes a date (the query takes it as yyyy-MM-dd).
     QString dateText() const;
-    bool loading() const { return m_loading; }
+    bool loading() const { return m_load.loading; }
     bool offline() const { return m_offline; }
     QString totalSalesText() const;
     int invoiceCount() const { return int(m_figures.invoiceCount); }
@@ -95,12 +96,12 @@ signals:
 private:
     void watchDay();
     void recompute();
+    void computeFigures();
 
     QDate m_day; // the company's day
     std::optional<QJsonObject> m_server;
-    bool m_loading = false;
+    LoadSlot m_load;
     bool m_offline = false;
-    quint64 m_loadTag = 0;
     QPointer<LiveQuery<std::vector<Invoice>>> m_local;
     QMetaObject::Connection m_localConnection;
     ZReportFigures m_figures;
@@ -132,8 +133,8 @@ public:
     QDate day() const { return m_day; }
     QDateTime dayMoment() const { return QDateTime(m_day, QTime(12, 0)); }
     QString dayText() const;
-    bool loading() const { return m_loading; }
-    QString loadError() const { return m_error; }
+    bool loading() const { return m_load.loading; }
+    QString loadError() const { return m_load.error; }
     bool empty() const { return m_report && m_report->invoiceCount == 0; }
     QString countText() const;
     QString totalSalesText() const;
@@ -153,9 +154,7 @@ signals:
 private:
     QDate m_day;
     std::optional<ZReport> m_report;
-    bool m_loading = false;
-    QString m_error;
-    quint64 m_tag = 0;
+    LoadSlot m_load;
 };
 
 } // namespace brovan
