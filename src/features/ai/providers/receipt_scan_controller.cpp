@@ -295,28 +295,18 @@ QCoro::Task<bool> ReceiptScanController::recordAsync()
     if (m_draft)
         note = QStringList(m_draft->lineItems.mid(0, 5)).join(u"; "_s);
     const QString payee = m_payee.trimmed();
-    QPointer guard{this};
-    setBusy(true);
-    std::optional<qint64> id;
-    std::optional<QString> failure;
-    try {
-        id = co_await ExpenseProviders::expenseRepositoryProvider().createExpense(*category, m_date, note, *payment,
-            amount, payee.isEmpty() ? std::nullopt : std::optional<QString>(payee));
-    } catch (...) {
-        failure = errorTextOf(std::current_exception());
-    }
-    if (!guard)
-        co_return id.has_value();
-    setBusy(false);
-    if (failure) {
-        showError(*failure);
-        co_return false;
-    }
-    m_savedId = *id;
-    m_savedAmount = amount;
-    emit scanChanged();
-    emit attachChanged();
-    co_return true;
+    qint64 id = 0;
+    co_return co_await runWrite(
+        [&id, category = *category, date = m_date, note, payment = *payment, amount,
+            payee = payee.isEmpty() ? std::nullopt : std::optional<QString>(payee)]() -> QCoro::Task<> {
+            id = co_await ExpenseProviders::expenseRepositoryProvider().createExpense(category, date, note, payment, amount, payee);
+        },
+        {.done = [this, &id, amount] {
+             m_savedId = id;
+             m_savedAmount = amount;
+             emit scanChanged();
+             emit attachChanged();
+         }});
 }
 
 void ReceiptScanController::attachPhoto()
