@@ -32,12 +32,18 @@ QList<QJsonObject> eleListObjects(const QJsonValue& unwrapped, const QString& wh
 }
 
 template <class T>
-QList<T> eleRows(const ApiResponse& r, const QString& what)
+QList<T> eleRowsOf(const QList<QJsonObject>& objects)
 {
     QList<T> out;
-    for (const QJsonObject& o : eleListObjects(ApiClient::unwrap(r), what))
+    for (const QJsonObject& o : objects)
         out << T::fromJson(o);
     return out;
+}
+
+template <class T>
+QList<T> eleRows(const ApiResponse& r, const QString& what)
+{
+    return eleRowsOf<T>(eleListObjects(ApiClient::unwrap(r), what));
 }
 
 [[noreturn]] void eleFail(std::exception_ptr failure)
@@ -303,20 +309,13 @@ QList<QJsonObject> emiListObjects(const ApiResponse& r, const QString& what)
     QJsonValue v = ApiClient::unwrap(r);
     if (v.isObject() && v.toObject().value(u"data"_s).isArray())
         v = v.toObject().value(u"data"_s);
-    if (v.isNull() || v.isUndefined())
-        return {};
-    if (!v.isArray())
-        throw JsonFormatError(what + u" is not a list"_s);
-    return JsonRead::objects(v.toArray());
+    return eleListObjects(v, what);
 }
 
 template <class T>
 QList<T> emiRows(const ApiResponse& r, const QString& what)
 {
-    QList<T> out;
-    for (const QJsonObject& o : emiListObjects(r, what))
-        out << T::fromJson(o);
-    return out;
+    return eleRowsOf<T>(emiListObjects(r, what));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "core/utils/business_day.h"
 #include "core/utils/fmt.h"
+#include "core/utils/typed_number.h"
 #include "platform/platform.h"
 
 #include <QDate>
@@ -42,6 +43,25 @@ inline QString eleJoin(const QStringList& parts, const QString& sep = QStringLit
 inline QString eleWhole(double v)
 {
     return Fmt::moneyWhole(v);
+}
+
+// An amount field that may stay blank (none), typed through the shared reader: a text
+// that is no amount of 0 or more is refused, with its reason in `error` (named by
+// `label`), never sent nor dropped unseen.
+inline bool eleReadOptionalAmount(const QString& text, const QString& label, std::optional<double>& out, QString& error)
+{
+    error.clear();
+    out.reset();
+    const QString typed = text.trimmed();
+    if (typed.isEmpty())
+        return true;
+    const TypedNumber n = checkTypedNumber(typed, NumberRule::NonNegative);
+    if (!n.ok()) {
+        error = n.error(label);
+        return false;
+    }
+    out = n.value;
+    return true;
 }
 
 } // namespace brovan

@@ -1,7 +1,6 @@
 #include "features/electronics/providers/electronics_serial_controllers.h"
 
 #include "core/l10n/localization.h"
-#include "core/utils/typed_number.h"
 #include "features/electronics/data/electronics_repository.h"
 #include "features/electronics/providers/electronics_controller_support.h"
 #include "features/electronics/providers/electronics_providers.h"
@@ -178,17 +177,10 @@ QCoro::Task<bool> AddSerialsController::runSave(bool confirmed)
     }
     // A unit cost is a typed number: text that is none is refused, not dropped unseen.
     std::optional<double> cost;
-    m_unitCostError.clear();
-    if (!m_unitCost.trimmed().isEmpty()) {
-        const TypedNumber n = checkTypedNumber(m_unitCost.trimmed(), NumberRule::NonNegative);
-        if (!n.ok()) {
-            m_unitCostError = n.error(t(u"ui_electronics_serials.unit_cost"_s));
-            emit textsChanged();
-            co_return false;
-        }
-        cost = n.value;
-    }
+    const bool costRead = eleReadOptionalAmount(m_unitCost, t(u"ui_electronics_serials.unit_cost"_s), cost, m_unitCostError);
     emit textsChanged();
+    if (!costRead)
+        co_return false;
     const int warnings = imeiWarningCount(inputs);
     if (warnings > 0 && !confirmed) {
         emit confirmWarnings(warnings);

@@ -3,7 +3,6 @@
 #include "core/network/api_error.h"
 #include "core/network/json_read.h"
 #include "core/utils/rounding.h"
-#include "core/utils/typed_number.h"
 #include "features/electronics/data/electronics_repository.h"
 #include "features/electronics/providers/electronics_controller_support.h"
 #include "features/electronics/providers/electronics_providers.h"
@@ -185,20 +184,9 @@ QCoro::Task<bool> ServiceJobController::runFind(QString text)
 
 bool ServiceJobController::readCharge(std::optional<double>& out)
 {
-    m_chargeError.clear();
-    out.reset();
-    const QString c = m_charge.trimmed();
-    if (!c.isEmpty()) {
-        const TypedNumber n = checkTypedNumber(c, NumberRule::NonNegative);
-        if (!n.ok()) {
-            m_chargeError = n.error(t(u"ui_electronics_serials.charge"_s));
-            emit formChanged();
-            return false;
-        }
-        out = n.value;
-    }
+    const bool read = eleReadOptionalAmount(m_charge, t(u"ui_electronics_serials.charge"_s), out, m_chargeError);
     emit formChanged();
-    return true;
+    return read;
 }
 
 QCoro::Task<bool> ServiceJobController::runCreate()
