@@ -362,6 +362,21 @@ QString AgentDbRepository::topCustomersSql()
           "ON pay.customer_id = c.id WHERE c.contact_type IN ('customer', 'both') ORDER BY c.id"_s;
 }
 
+namespace {
+
+// A document's or a payment's currency and rate, in the two columns from `column` on;
+// each stays unset when its column is null.
+template <class Row>
+void agentReadCurrency(Row& row, const Statement& st, int column)
+{
+    if (!st.value(column).isNull())
+        row.currency = st.value(column).toString();
+    if (!st.value(column + 1).isNull())
+        row.exchangeRate = st.value(column + 1).toDouble();
+}
+
+} // namespace
+
 QCoro::Task<double> AgentDbRepository::customerDue(qint64 customerId) const
 {
     co_return co_await m_db->run([customerId](DbConnection& c) {
@@ -384,10 +399,7 @@ QCoro::Task<double> AgentDbRepository::customerDue(qint64 customerId) const
                 d.status = st.value(0).toString();
                 d.total = st.value(1).toDouble();
                 d.paid = st.value(2).toDouble();
-                if (!st.value(3).isNull())
-                    d.currency = st.value(3).toString();
-                if (!st.value(4).isNull())
-                    d.exchangeRate = st.value(4).toDouble();
+                agentReadCurrency(d, st, 3);
                 d.onServer = !st.value(5).toString().isEmpty();
                 invoices.push_back(d);
             }
@@ -401,10 +413,7 @@ QCoro::Task<double> AgentDbRepository::customerDue(qint64 customerId) const
                 p.partyId = customerId;
                 p.status = st.value(0).toString();
                 p.amount = st.value(1).toDouble();
-                if (!st.value(2).isNull())
-                    p.currency = st.value(2).toString();
-                if (!st.value(3).isNull())
-                    p.exchangeRate = st.value(3).toDouble();
+                agentReadCurrency(p, st, 2);
                 payments.push_back(p);
             }
         }
