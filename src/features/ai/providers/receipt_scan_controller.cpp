@@ -10,6 +10,7 @@
 #include "core/utils/fmt.h"
 #include "core/utils/typed_number.h"
 #include "features/ai/data/quick_entry_repository.h"
+#include "features/ai/domain/ai_text.h"
 #include "platform/connectivity.h"
 #include "platform/file_dialogs.h"
 #include "platform/platform.h"
@@ -31,11 +32,6 @@ namespace receipt_scan_controller {
 
 const QString kReceiptManage = u"accounting.expense.manage"_s;
 
-QString rscTr(const QString& key, const QVariantMap& args = {})
-{
-    return Localization::instance().t(key, args);
-}
-
 QString rscWhole(double v)
 {
     return Fmt::localiseDigits(QString::number(std::llround(v)));
@@ -56,7 +52,7 @@ ReceiptDraft ReceiptDraft::fromJson(const QJsonObject& o)
     d.suggestedCategory = coerceStr(o.value(u"suggestedCategory"_s));
     const QJsonValue items = o.value(u"lineItems"_s);
     if (!items.isNull() && !items.isUndefined() && !items.isArray())
-        throw AiException(rscTr(u"auto.receipt_could_not_be_read"_s));
+        throw AiException(aiText(u"auto.receipt_could_not_be_read"_s));
     for (const QJsonValue& v : items.toArray()) {
         if (!v.isObject())
             continue;
@@ -81,7 +77,7 @@ QString ReceiptReader::mediaTypeOf(const QString& path)
 QJsonObject ReceiptReader::mapOf(const QJsonValue& unwrapped)
 {
     if (!unwrapped.isObject())
-        throw AiException(rscTr(u"auto.receipt_could_not_be_read"_s));
+        throw AiException(aiText(u"auto.receipt_could_not_be_read"_s));
     const QJsonObject o = unwrapped.toObject();
     const QJsonValue inner = o.value(u"data"_s);
     return inner.isObject() ? inner.toObject() : o;
@@ -91,7 +87,7 @@ QCoro::Task<ReceiptDraft> ReceiptReader::read(QString path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw AiException(rscTr(u"auto.receipt_file_unreadable"_s, {{u"error"_s, file.errorString()}}));
+        throw AiException(aiText(u"auto.receipt_file_unreadable"_s, {{u"error"_s, file.errorString()}}));
     const QByteArray bytes = file.readAll();
     file.close();
     const QJsonObject body{{u"image"_s, QString::fromLatin1(bytes.toBase64())}, {u"mediaType"_s, mediaTypeOf(path)}};
@@ -221,8 +217,8 @@ QCoro::Task<void> ReceiptScanController::pickAsync()
     std::optional<QString> path;
     std::optional<QString> failure;
     try {
-        path = co_await Platform::fileDialogs().openFile(rscTr(u"auto.receipt_scan_title"_s),
-            {rscTr(u"auto.receipt_image_files"_s) + u" (*.jpg *.jpeg *.png *.bmp *.webp *.gif *.tif *.tiff *.apng)"_s});
+        path = co_await Platform::fileDialogs().openFile(aiText(u"auto.receipt_scan_title"_s),
+            {aiText(u"auto.receipt_image_files"_s) + u" (*.jpg *.jpeg *.png *.bmp *.webp *.gif *.tif *.tiff *.apng)"_s});
     } catch (...) {
         failure = errorTextOf(std::current_exception());
     }
@@ -286,7 +282,7 @@ QCoro::Task<bool> ReceiptScanController::recordAsync()
     const auto category = findAccount(m_categories, m_categoryId);
     const auto payment = findAccount(m_payments, m_paymentId);
     if (!(amount > 0) || !category || !payment) {
-        showError(rscTr(u"auto.enter_amount_category_payment_account"_s));
+        showError(aiText(u"auto.enter_amount_category_payment_account"_s));
         co_return false;
     }
     if (refuseWithout(kReceiptManage))
@@ -337,7 +333,7 @@ QCoro::Task<bool> ReceiptScanController::attachPhotoAsync()
     } catch (const AttachmentException& e) {
         failure = e.message();
     } catch (...) {
-        failure = rscTr(u"attachments.errors.upload_failed"_s, {{u"error"_s, errorTextOf(std::current_exception())}});
+        failure = aiText(u"attachments.errors.upload_failed"_s, {{u"error"_s, errorTextOf(std::current_exception())}});
     }
     if (!guard)
         co_return ok;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/l10n/localization.h"
+#include "features/ai/domain/ai_text.h"
 #include "core/utils/fmt.h"
 #include "core/utils/rounding.h"
 
@@ -13,11 +13,6 @@
 // What the voice assistant's parts share: its texts, its figures, the reading of a tool's
 // argument, and the test seam of its waits.
 namespace brovan::voice_agent_detail {
-
-inline QString aiText(const QString& key, const QVariantMap& args = {})
-{
-    return Localization::instance().t(key, args);
-}
 
 // A figure on a confirmation card: the exact number the action records (amounts to the
 // paisa, quantities to three places), grouped and in the page's digits, as the card is
