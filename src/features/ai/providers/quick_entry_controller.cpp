@@ -8,6 +8,7 @@
 #include "core/l10n/page_name.h"
 #include "core/sync/status/sync_controller.h"
 #include "core/sync/sync_provider.h"
+#include "core/utils/assign.h"
 #include "core/utils/fmt.h"
 #include "core/utils/typed_number.h"
 #include "features/ai/data/quick_entry_repository.h"
@@ -179,10 +180,8 @@ QString EntryCardController::contactId() const { return d->contactId; }
 
 void EntryCardController::setContactId(const QString& id)
 {
-    if (id == d->contactId)
-        return;
-    d->contactId = id;
-    emit changed();
+    if (assignIfChanged(d->contactId, id))
+        emit changed();
 }
 
 QString EntryCardController::partyLine() const

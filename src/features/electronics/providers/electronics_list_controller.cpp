@@ -3,6 +3,7 @@
 #include "core/access/access_control_provider.h"
 #include "core/l10n/localization.h"
 #include "core/ui/remote_value.h"
+#include "core/utils/assign.h"
 #include "core/utils/fmt.h"
 #include "core/utils/rounding.h"
 #include "features/electronics/data/electronics_repository.h"
@@ -38,25 +39,20 @@ EleListController::EleListController(QObject* parent) : QObject(parent)
 
 void EleListController::setKind(const QString& k)
 {
-    if (k == m_kind)
-        return;
-    m_kind = k;
-    rewatch();
+    if (assignIfChanged(m_kind, k))
+        rewatch();
 }
 
 void EleListController::setFilter(const QString& f)
 {
-    if (f == m_filter)
-        return;
-    m_filter = f;
-    rewatch();
+    if (assignIfChanged(m_filter, f))
+        rewatch();
 }
 
 void EleListController::setSearchText(const QString& t)
 {
-    if (t == m_searchText)
+    if (!assignIfChanged(m_searchText, t))
         return;
-    m_searchText = t;
     m_debounce.start();
     emit changed();
 }

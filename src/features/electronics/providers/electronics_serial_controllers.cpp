@@ -1,6 +1,7 @@
 #include "features/electronics/providers/electronics_serial_controllers.h"
 
 #include "core/l10n/localization.h"
+#include "core/utils/assign.h"
 #include "features/electronics/data/electronics_repository.h"
 #include "features/electronics/providers/electronics_controller_support.h"
 #include "features/electronics/providers/electronics_providers.h"
@@ -89,10 +90,8 @@ int AddSerialsController::unitCount() const
 
 void AddSerialsController::setProductId(const QString& id)
 {
-    if (id == m_productId)
-        return;
-    m_productId = id;
-    emit textsChanged();
+    if (assignIfChanged(m_productId, id))
+        emit textsChanged();
 }
 
 void AddSerialsController::addRow()

@@ -4,6 +4,7 @@
 #include "core/l10n/localization.h"
 #include "core/network/api_error.h"
 #include "core/network/json_read.h"
+#include "core/utils/assign.h"
 #include "features/lpg/data/lpg_repository.h"
 #include "core/network/money_write.h"
 #include "core/utils/fmt.h"
@@ -106,9 +107,8 @@ LpgDeliveriesController::LpgDeliveriesController(QObject* parent) : FormControll
 
 void LpgDeliveriesController::setFilter(const QString& filter)
 {
-    if (filter == m_filter)
+    if (!assignIfChanged(m_filter, filter))
         return;
-    m_filter = filter;
     emit filterChanged();
     reload();
 }

@@ -1,6 +1,7 @@
 #include "features/manufacturing/providers/manufacturing_hub_controller.h"
 
 #include "core/access/access_control_provider.h"
+#include "core/utils/assign.h"
 #include "features/manufacturing/data/manufacturing_repository.h"
 
 #include <QPointer>
@@ -38,9 +39,8 @@ ManufacturingHubController::ManufacturingHubController(QObject* parent) : FormCo
 
 void ManufacturingHubController::setFilter(const QString& filter)
 {
-    if (filter == m_filter)
+    if (!assignIfChanged(m_filter, filter))
         return;
-    m_filter = filter;
     emit filterChanged();
     reload();
 }

@@ -1,6 +1,7 @@
 #include "features/service/providers/service_hub_controller.h"
 
 #include "core/network/money_write.h"
+#include "core/utils/assign.h"
 
 #include "core/access/access_control_provider.h"
 #include "core/l10n/localization.h"
@@ -63,9 +64,8 @@ ServiceHubController::ServiceHubController(QObject* parent) : FormController(par
 
 void ServiceHubController::setFilter(const QString& filter)
 {
-    if (filter == m_filter)
+    if (!assignIfChanged(m_filter, filter))
         return;
-    m_filter = filter;
     emit filterChanged();
     reloadJobs();
 }

@@ -3,6 +3,7 @@
 #include "core/access/access_control_provider.h"
 #include "core/database/database_provider.h"
 #include "core/domain/installment_engine.h"
+#include "core/utils/assign.h"
 #include "core/utils/rounding.h"
 #include "core/l10n/localization.h"
 #include "core/network/api_error.h"
@@ -205,9 +206,8 @@ SaleDetailController::SaleDetailController(QObject* parent) : FormController(par
 
 void SaleDetailController::setSaleId(qint64 id)
 {
-    if (id == m_saleId)
+    if (!assignIfChanged(m_saleId, id))
         return;
-    m_saleId = id;
     emit saleIdChanged();
     delete m_live;
     // Every change of the sales table (a payment, a pull) reads the sale and its
