@@ -13,6 +13,7 @@
 #include <QPointer>
 
 #include <cmath>
+#include <functional>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -31,6 +32,20 @@ QString aicErrorOf(const RemoteValue* v)
 {
     return v->state() == RemoteValue::State::Failed ? aiText(u"auto.failed_to_load_colon"_s, {{u"error"_s, v->error()}})
                                                      : QString();
+}
+
+// The first eight rows of a list, each with the texts its card shows added.
+QVariantList aicFirstRows(const RemoteValue* v, const std::function<void(QVariantMap&)>& addTexts)
+{
+    QVariantList out;
+    for (const QVariant& row : v->value().toList()) {
+        if (out.size() == 8)
+            break;
+        QVariantMap m = row.toMap();
+        addTexts(m);
+        out.append(m);
+    }
+    return out;
 }
 
 } // namespace ai_insights_controller
@@ -200,33 +215,21 @@ QString AiInsightsController::anomaliesState() const { return aicStateOf(d->anom
 
 QVariantList AiInsightsController::anomalies() const
 {
-    QVariantList out;
-    for (const QVariant& v : d->anomalies->value().toList()) {
-        if (out.size() == 8)
-            break;
-        QVariantMap m = v.toMap();
+    return aicFirstRows(d->anomalies, [](QVariantMap& m) {
         m.insert(u"currentText"_s, Fmt::money(m.value(u"current"_s).toDouble()));
         m.insert(u"multipleText"_s, Fmt::localiseDigits(QString::number(m.value(u"multiple"_s).toDouble(), 'f', 1)) + u"x"_s);
-        out.append(m);
-    }
-    return out;
+    });
 }
 
 QString AiInsightsController::reorderState() const { return aicStateOf(d->reorder); }
 
 QVariantList AiInsightsController::reorder() const
 {
-    QVariantList out;
-    for (const QVariant& v : d->reorder->value().toList()) {
-        if (out.size() == 8)
-            break;
-        QVariantMap m = v.toMap();
+    return aicFirstRows(d->reorder, [](QVariantMap& m) {
         m.insert(u"levelLine"_s, aiText(u"auto.stock_reorder_level"_s,
             {{u"onHand"_s, aiWhole(m.value(u"onHand"_s).toDouble())}, {u"reorderLevel"_s, aiWhole(m.value(u"reorderLevel"_s).toDouble())}}));
         m.insert(u"suggestedText"_s, u"+"_s + aiWhole(m.value(u"suggestedQty"_s).toDouble()));
-        out.append(m);
-    }
-    return out;
+    });
 }
 
 QString AiInsightsController::forecastError() const { return aicErrorOf(d->forecast); }
