@@ -32,11 +32,6 @@ namespace receipt_scan_controller {
 
 const QString kReceiptManage = u"accounting.expense.manage"_s;
 
-QString rscWhole(double v)
-{
-    return Fmt::localiseDigits(QString::number(std::llround(v)));
-}
-
 } // namespace receipt_scan_controller
 
 using namespace receipt_scan_controller;
@@ -127,7 +122,7 @@ QString ReceiptScanController::lineItemsText() const
 
 QString ReceiptScanController::vatText() const
 {
-    return m_draft && m_draft->vat > 0 ? rscWhole(m_draft->vat) : QString();
+    return m_draft && m_draft->vat > 0 ? aiWhole(m_draft->vat) : QString();
 }
 
 QString ReceiptScanController::receiptDateText() const
@@ -153,7 +148,7 @@ QDateTime ReceiptScanController::pickerStart() const
 
 QString ReceiptScanController::savedAmountText() const
 {
-    return rscWhole(m_savedAmount);
+    return aiWhole(m_savedAmount);
 }
 
 QString ReceiptScanController::savedRemoteId() const
