@@ -118,7 +118,7 @@
 #include "support/session_stand_in.h"
 #include "support/sync_stand_in.h"
 #include "support/sync_stand_in_electronics.h"
-#include "features/electronics/providers/electronics_controllers.h"
+#include "features/electronics/providers/electronics_list_controller.h"
 #include "support/test_platform.h"
 #include "support/test_server.h"
 #include "support/view_checks.h"

@@ -10,6 +10,7 @@
 #include "core/utils/rounding.h"
 #include "core/utils/typed_number.h"
 #include "features/ai/domain/agent_rules.h"
+#include "features/ai/domain/ai_text.h"
 #include "features/accounting/data/accounting_repository.h"
 #include "features/accounting/data/expense_repository.h"
 #include "features/accounting/domain/party_dues.h"
@@ -29,11 +30,6 @@ using namespace Qt::Literals::StringLiterals;
 namespace brovan {
 
 namespace agent_db_detail {
-
-QString tr(const QString& key, const QVariantMap& args = {})
-{
-    return Localization::instance().t(key, args);
-}
 
 struct ProductRow {
     qint64 id = 0;
@@ -105,6 +101,30 @@ QString stockText(double v)
 QString namesOf(const QStringList& names)
 {
     return names.mid(0, 4).join(u", "_s);
+}
+
+// Whom a spoken name picks among the customers: the row, or else the reply that says
+// why none is picked (several match, or none does).
+struct CustomerPick {
+    std::optional<CustomerRow> row;
+    QString refusal;
+};
+
+CustomerPick pickCustomer(const std::vector<CustomerRow>& customers, const QString& name)
+{
+    QStringList names;
+    for (const CustomerRow& r : customers)
+        names << r.name;
+    const auto hits = AgentNames::resolve(name, names);
+    if (hits.size() > 1) {
+        QStringList found;
+        for (size_t i : hits)
+            found << customers[i].name;
+        return {std::nullopt, aiText(u"auto.multiple_customers_match"_s, {{u"names"_s, namesOf(found)}})};
+    }
+    if (hits.empty())
+        return {std::nullopt, aiText(u"auto.customer_not_found"_s)};
+    return {customers[hits.front()], QString()};
 }
 
 } // namespace agent_db_detail
@@ -225,15 +245,15 @@ QCoro::Task<QString> AgentDbRepository::getDailySalesSummary(QString period) con
     const QDateTime midnight = BusinessDay::startOf(today);
     QDateTime start = midnight;
     QDateTime end = now.addSecs(1);
-    QString label = tr(u"auto.today_label"_s);
+    QString label = aiText(u"auto.today_label"_s);
     if (period == u"yesterday") {
         // The calendar day before: 23 or 25 hours long when the clock changed on it.
         start = BusinessDay::startOf(today.addDays(-1));
         end = midnight;
-        label = tr(u"auto.yesterday_label"_s);
+        label = aiText(u"auto.yesterday_label"_s);
     } else if (period == u"this_month") {
         start = BusinessDay::startOf(QDate(today.year(), today.month(), 1));
-        label = tr(u"auto.this_month_label"_s);
+        label = aiText(u"auto.this_month_label"_s);
     }
     struct Sums {
         int count = 0;
@@ -255,8 +275,8 @@ QCoro::Task<QString> AgentDbRepository::getDailySalesSummary(QString period) con
         return out;
     });
     if (sums.count == 0)
-        co_return tr(u"auto.no_sales_for_period"_s, {{u"period"_s, label}});
-    co_return tr(u"auto.sales_summary_for_period"_s,
+        co_return aiText(u"auto.no_sales_for_period"_s, {{u"period"_s, label}});
+    co_return aiText(u"auto.sales_summary_for_period"_s,
         {{u"period"_s, label}, {u"total"_s, whole(sums.total)}, {u"cash"_s, whole(sums.cash)},
             {u"due"_s, whole(sums.total - sums.cash)}});
 }
@@ -288,8 +308,8 @@ QCoro::Task<QString> AgentDbRepository::getProfitToday() const
         return out;
     });
     if (p.invoices == 0)
-        co_return tr(u"auto.no_sales_yet_today"_s);
-    co_return tr(u"auto.todays_estimated_profit"_s,
+        co_return aiText(u"auto.no_sales_yet_today"_s);
+    co_return aiText(u"auto.todays_estimated_profit"_s,
         {{u"profit"_s, whole(p.revenue - p.cost)}, {u"revenue"_s, whole(p.revenue)}, {u"cost"_s, whole(p.cost)}});
 }
 
@@ -304,15 +324,15 @@ QCoro::Task<QString> AgentDbRepository::getLowStock() const
         return out;
     });
     if (low.empty())
-        co_return tr(u"auto.all_products_stock_ok"_s);
+        co_return aiText(u"auto.all_products_stock_ok"_s);
     QStringList parts;
     for (size_t i = 0; i < low.size() && i < 5; ++i)
-        parts << tr(u"auto.name_stock_unit"_s,
+        parts << aiText(u"auto.name_stock_unit"_s,
             {{u"name"_s, low[i].display()}, {u"stock"_s, stockText(low[i].stock)}, {u"unit"_s, low[i].unit}});
     QString list = parts.join(u", "_s);
     if (low.size() > 5)
-        list += tr(u"auto.and_more_count"_s, {{u"count"_s, int(low.size() - 5)}});
-    co_return tr(u"auto.low_stock_list"_s, {{u"list"_s, list}});
+        list += aiText(u"auto.and_more_count"_s, {{u"count"_s, int(low.size() - 5)}});
+    co_return aiText(u"auto.low_stock_list"_s, {{u"list"_s, list}});
 }
 
 QCoro::Task<QString> AgentDbRepository::getTopCustomers() const
@@ -332,12 +352,12 @@ QCoro::Task<QString> AgentDbRepository::getTopCustomers() const
         return out;
     });
     if (dues.empty())
-        co_return tr(u"auto.no_one_has_due_now"_s);
+        co_return aiText(u"auto.no_one_has_due_now"_s);
     std::stable_sort(dues.begin(), dues.end(), [](const Due& a, const Due& b) { return a.due > b.due; });
     QStringList parts;
     for (size_t i = 0; i < dues.size() && i < 3; ++i)
-        parts << tr(u"auto.name_amount_currency"_s, {{u"name"_s, dues[i].name}, {u"amount"_s, whole(dues[i].due)}});
-    co_return tr(u"auto.top_dues_list"_s, {{u"list"_s, parts.join(u", "_s)}});
+        parts << aiText(u"auto.name_amount_currency"_s, {{u"name"_s, dues[i].name}, {u"amount"_s, whole(dues[i].due)}});
+    co_return aiText(u"auto.top_dues_list"_s, {{u"list"_s, parts.join(u", "_s)}});
 }
 
 QString AgentDbRepository::topCustomersSql()
@@ -362,6 +382,21 @@ QString AgentDbRepository::topCustomersSql()
           "ON pay.customer_id = c.id WHERE c.contact_type IN ('customer', 'both') ORDER BY c.id"_s;
 }
 
+namespace {
+
+// A document's or a payment's currency and rate, in the two columns from `column` on;
+// each stays unset when its column is null.
+template <class Row>
+void agentReadCurrency(Row& row, const Statement& st, int column)
+{
+    if (!st.value(column).isNull())
+        row.currency = st.value(column).toString();
+    if (!st.value(column + 1).isNull())
+        row.exchangeRate = st.value(column + 1).toDouble();
+}
+
+} // namespace
+
 QCoro::Task<double> AgentDbRepository::customerDue(qint64 customerId) const
 {
     co_return co_await m_db->run([customerId](DbConnection& c) {
@@ -384,10 +419,7 @@ QCoro::Task<double> AgentDbRepository::customerDue(qint64 customerId) const
                 d.status = st.value(0).toString();
                 d.total = st.value(1).toDouble();
                 d.paid = st.value(2).toDouble();
-                if (!st.value(3).isNull())
-                    d.currency = st.value(3).toString();
-                if (!st.value(4).isNull())
-                    d.exchangeRate = st.value(4).toDouble();
+                agentReadCurrency(d, st, 3);
                 d.onServer = !st.value(5).toString().isEmpty();
                 invoices.push_back(d);
             }
@@ -401,10 +433,7 @@ QCoro::Task<double> AgentDbRepository::customerDue(qint64 customerId) const
                 p.partyId = customerId;
                 p.status = st.value(0).toString();
                 p.amount = st.value(1).toDouble();
-                if (!st.value(2).isNull())
-                    p.currency = st.value(2).toString();
-                if (!st.value(3).isNull())
-                    p.exchangeRate = st.value(3).toDouble();
+                agentReadCurrency(p, st, 2);
                 payments.push_back(p);
             }
         }
@@ -420,10 +449,10 @@ QCoro::Task<QString> AgentDbRepository::getCustomerDue(QString name) const
         labels << r.name;
     const auto at = AgentNames::bestMatch(name, labels);
     if (!at)
-        co_return tr(u"auto.no_customer_found_with_name"_s);
+        co_return aiText(u"auto.no_customer_found_with_name"_s);
     const CustomerRow row = customers[*at];
     const double due = co_await customerDue(row.id);
-    co_return tr(u"auto.customer_total_due"_s, {{u"name"_s, row.name}, {u"amount"_s, whole(due)}});
+    co_return aiText(u"auto.customer_total_due"_s, {{u"name"_s, row.name}, {u"amount"_s, whole(due)}});
 }
 
 QCoro::Task<QString> AgentDbRepository::getProductStock(QString name) const
@@ -462,8 +491,8 @@ QCoro::Task<QString> AgentDbRepository::getProductStock(QString name) const
         return rows.empty() ? std::nullopt : std::optional<ProductRow>(rows.front());
     });
     if (!found)
-        co_return tr(u"auto.no_product_found"_s);
-    co_return tr(u"auto.current_stock_of_product"_s,
+        co_return aiText(u"auto.no_product_found"_s);
+    co_return aiText(u"auto.current_stock_of_product"_s,
         {{u"name"_s, found->display()}, {u"stock"_s, stockText(found->stock)}, {u"unit"_s, found->unit}});
 }
 
@@ -490,31 +519,31 @@ QCoro::Task<QString> AgentDbRepository::adjustStock(
     QString productName, QString direction, std::optional<QString> reason, double quantity) const
 {
     if (quantity < 0)
-        co_return tr(u"auto.quantity_invalid"_s);
+        co_return aiText(u"auto.quantity_invalid"_s);
     const auto products = co_await m_db->run([](DbConnection& c) { return allProducts(c); });
     const auto hits = AgentNames::resolve(productName, productLabels(products));
     if (hits.size() > 1) {
         QStringList names;
         for (size_t i : hits)
             names << products[i].display();
-        co_return tr(u"auto.multiple_products_match"_s, {{u"names"_s, namesOf(names)}});
+        co_return aiText(u"auto.multiple_products_match"_s, {{u"names"_s, namesOf(names)}});
     }
     if (hits.empty())
-        co_return tr(u"auto.product_not_found"_s);
+        co_return aiText(u"auto.product_not_found"_s);
     const ProductRow p = products[hits.front()];
     QString type;
     double qty = quantity;
     if (direction == u"set") {
         const double delta = quantity - p.stock;
         if (std::abs(delta) < 0.001)
-            co_return tr(u"auto.stock_already_at_value"_s,
+            co_return aiText(u"auto.stock_already_at_value"_s,
                 {{u"name"_s, p.display()}, {u"stock"_s, stockText(p.stock)}, {u"unit"_s, p.unit}});
         type = delta > 0 ? u"increase"_s : u"decrease"_s;
         qty = std::abs(delta);
     } else {
         type = direction == u"decrease" ? u"decrease"_s : u"increase"_s;
         if (qty <= 0)
-            co_return tr(u"auto.quantity_invalid"_s);
+            co_return aiText(u"auto.quantity_invalid"_s);
     }
     const QString why = reason && !reason->isEmpty() ? *reason : u"correction"_s;
     std::exception_ptr failure;
@@ -525,11 +554,11 @@ QCoro::Task<QString> AgentDbRepository::adjustStock(
         failure = std::current_exception();
     }
     if (failure)
-        co_return tr(u"auto.stock_adjustment_failed"_s, {{u"error"_s, failureOf(failure)}});
+        co_return aiText(u"auto.stock_adjustment_failed"_s, {{u"error"_s, failureOf(failure)}});
     const double after = type == u"increase" ? p.stock + qty : std::max(0.0, p.stock - qty);
-    co_return tr(u"auto.stock_adjusted_summary"_s,
+    co_return aiText(u"auto.stock_adjusted_summary"_s,
         {{u"name"_s, p.display()}, {u"qty"_s, whole(qty)}, {u"unit"_s, p.unit},
-            {u"verb"_s, tr(type == u"increase" ? u"auto.verb_increased"_s : u"auto.verb_decreased"_s)},
+            {u"verb"_s, aiText(type == u"increase" ? u"auto.verb_increased"_s : u"auto.verb_decreased"_s)},
             {u"after"_s, whole(after)}});
 }
 
@@ -537,26 +566,26 @@ QCoro::Task<QString> AgentDbRepository::createSale(
     std::vector<SaleLine> lines, std::optional<QString> customerName, bool isCash, std::optional<double> paidAmount) const
 {
     if (lines.empty())
-        co_return tr(u"auto.could_not_understand_what_to_sell"_s);
+        co_return aiText(u"auto.could_not_understand_what_to_sell"_s);
     const auto products = co_await m_db->run([](DbConnection& c) { return allProducts(c); });
     const QStringList labels = productLabels(products);
     if (int(lines.size()) > AgentRules::maxSaleLines)
-        co_return tr(u"auto.sale_too_many_lines"_s);
+        co_return aiText(u"auto.sale_too_many_lines"_s);
     // One line per product, its quantities added up before the stock check: a product
     // named on many lines must not pass the check line by line and oversell.
     std::vector<std::pair<size_t, double>> perProduct;
     for (const SaleLine& line : lines) {
         if (!AgentRules::recordable(line.qty))
-            co_return tr(u"auto.quantity_invalid"_s);
+            co_return aiText(u"auto.quantity_invalid"_s);
         const auto hits = AgentNames::resolve(line.name, labels);
         if (hits.size() > 1) {
             QStringList names;
             for (size_t i : hits)
                 names << products[i].display();
-            co_return tr(u"auto.multiple_products_match"_s, {{u"names"_s, namesOf(names)}});
+            co_return aiText(u"auto.multiple_products_match"_s, {{u"names"_s, namesOf(names)}});
         }
         if (hits.empty())
-            co_return tr(u"auto.product_not_found_named"_s, {{u"name"_s, line.name}});
+            co_return aiText(u"auto.product_not_found_named"_s, {{u"name"_s, line.name}});
         auto at = std::find_if(perProduct.begin(), perProduct.end(), [&](const auto& e) { return e.first == hits.front(); });
         if (at == perProduct.end())
             perProduct.emplace_back(hits.front(), line.qty);
@@ -569,9 +598,9 @@ QCoro::Task<QString> AgentDbRepository::createSale(
     for (const auto& [index, qty] : perProduct) {
         const ProductRow& p = products[index];
         if (!AgentRules::recordable(qty))
-            co_return tr(u"auto.quantity_invalid"_s);
+            co_return aiText(u"auto.quantity_invalid"_s);
         if (p.trackInventory && p.stock < qty)
-            co_return tr(u"auto.insufficient_stock_for_product"_s,
+            co_return aiText(u"auto.insufficient_stock_for_product"_s,
                 {{u"name"_s, p.display()}, {u"stock"_s, stockText(p.stock)}, {u"unit"_s, p.unit}});
         InvoiceItemData item;
         item.productId = p.id;
@@ -585,25 +614,16 @@ QCoro::Task<QString> AgentDbRepository::createSale(
         total += qty * p.salePrice;
     }
     if (!withinTypedNumberCap(total))
-        co_return tr(u"auto.amount_out_of_range"_s);
+        co_return aiText(u"auto.amount_out_of_range"_s);
     std::optional<qint64> customerId;
-    QString customerShown = tr(u"auto.walk_in_customer"_s);
+    QString customerShown = aiText(u"auto.walk_in_customer"_s);
     if (customerName && !customerName->trimmed().isEmpty()) {
         const auto customers = co_await m_db->run([](DbConnection& c) { return customerRows(c); });
-        QStringList names;
-        for (const CustomerRow& r : customers)
-            names << r.name;
-        const auto hits = AgentNames::resolve(*customerName, names);
-        if (hits.size() > 1) {
-            QStringList found;
-            for (size_t i : hits)
-                found << customers[i].name;
-            co_return tr(u"auto.multiple_customers_match"_s, {{u"names"_s, namesOf(found)}});
-        }
-        if (hits.empty())
-            co_return tr(u"auto.customer_not_found"_s);
-        customerId = customers[hits.front()].id;
-        customerShown = customers[hits.front()].name;
+        const CustomerPick pick = pickCustomer(customers, *customerName);
+        if (!pick.row)
+            co_return pick.refusal;
+        customerId = pick.row->id;
+        customerShown = pick.row->name;
     }
     double paid = 0;
     if (paidAmount)
@@ -617,16 +637,16 @@ QCoro::Task<QString> AgentDbRepository::createSale(
         failure = std::current_exception();
     }
     if (failure)
-        co_return tr(u"auto.sale_save_failed"_s, {{u"error"_s, failureOf(failure)}});
+        co_return aiText(u"auto.sale_save_failed"_s, {{u"error"_s, failureOf(failure)}});
     const double due = total - paid;
     QString payLine;
     if (due <= 0.5)
-        payLine = tr(u"auto.paid_in_full_cash"_s);
+        payLine = aiText(u"auto.paid_in_full_cash"_s);
     else if (paid > 0.5)
-        payLine = tr(u"auto.partial_cash_with_due"_s, {{u"paid"_s, whole(paid)}, {u"due"_s, whole(due)}});
+        payLine = aiText(u"auto.partial_cash_with_due"_s, {{u"paid"_s, whole(paid)}, {u"due"_s, whole(due)}});
     else
-        payLine = tr(u"auto.fully_on_credit"_s);
-    co_return tr(u"auto.sale_completed_summary"_s,
+        payLine = aiText(u"auto.fully_on_credit"_s);
+    co_return aiText(u"auto.sale_completed_summary"_s,
         {{u"customer"_s, customerShown}, {u"items"_s, pieces.join(u", "_s)}, {u"total"_s, whole(total)},
             {u"payLine"_s, payLine}});
 }
@@ -634,19 +654,10 @@ QCoro::Task<QString> AgentDbRepository::createSale(
 QCoro::Task<QString> AgentDbRepository::postCustomerCollection(QString customerName, double amount) const
 {
     const auto customers = co_await m_db->run([](DbConnection& c) { return customerRows(c); });
-    QStringList names;
-    for (const CustomerRow& r : customers)
-        names << r.name;
-    const auto hits = AgentNames::resolve(customerName, names);
-    if (hits.size() > 1) {
-        QStringList found;
-        for (size_t i : hits)
-            found << customers[i].name;
-        co_return tr(u"auto.multiple_customers_match"_s, {{u"names"_s, namesOf(found)}});
-    }
-    if (hits.empty())
-        co_return tr(u"auto.customer_not_found"_s);
-    const CustomerRow customer = customers[hits.front()];
+    const CustomerPick pick = pickCustomer(customers, customerName);
+    if (!pick.row)
+        co_return pick.refusal;
+    const CustomerRow customer = *pick.row;
     const QDateTime now = Platform::clock().now();
     CustomerPaymentsCompanion record
         = CustomerPaymentsCompanion::insert(u"AI-"_s + QString::number(now.toMSecsSinceEpoch()), customer.id, amount);
@@ -659,8 +670,8 @@ QCoro::Task<QString> AgentDbRepository::postCustomerCollection(QString customerN
         failure = std::current_exception();
     }
     if (failure)
-        co_return tr(u"auto.collection_failed"_s, {{u"error"_s, failureOf(failure)}});
-    co_return tr(u"auto.collection_recorded"_s, {{u"name"_s, customer.name}, {u"amount"_s, whole(amount)}});
+        co_return aiText(u"auto.collection_failed"_s, {{u"error"_s, failureOf(failure)}});
+    co_return aiText(u"auto.collection_recorded"_s, {{u"name"_s, customer.name}, {u"amount"_s, whole(amount)}});
 }
 
 QCoro::Task<QString> AgentDbRepository::postExpense(QString category, QString note, double amount) const
@@ -679,7 +690,7 @@ QCoro::Task<QString> AgentDbRepository::postExpense(QString category, QString no
             return b;
         });
         if (books.expense.empty()) {
-            answer = tr(u"auto.no_expense_account_setup"_s);
+            answer = aiText(u"auto.no_expense_account_setup"_s);
         } else {
             Account chosen = books.expense.front();
             const QString wanted = category.toLower();
@@ -692,18 +703,18 @@ QCoro::Task<QString> AgentDbRepository::postExpense(QString category, QString no
                 }
             }
             if (!books.cash) {
-                answer = tr(u"auto.no_cash_account_setup"_s);
+                answer = aiText(u"auto.no_cash_account_setup"_s);
             } else {
                 co_await ExpenseRepository(*m_db).createExpense(chosen, Platform::clock().now(),
                     note.isEmpty() ? std::nullopt : std::optional<QString>(note), *books.cash, amount);
-                answer = tr(u"auto.expense_entered_successfully"_s);
+                answer = aiText(u"auto.expense_entered_successfully"_s);
             }
         }
     } catch (...) {
         failure = std::current_exception();
     }
     if (failure)
-        co_return tr(u"auto.expense_entry_failed"_s, {{u"error"_s, failureOf(failure)}});
+        co_return aiText(u"auto.expense_entry_failed"_s, {{u"error"_s, failureOf(failure)}});
     co_return answer;
 }
 

@@ -209,45 +209,43 @@ BROVAN_AI_SWITCH_SETTER(CanCreateSale, canCreateSale)
 BROVAN_AI_SWITCH_SETTER(CanAdjustStock, canAdjustStock)
 #undef BROVAN_AI_SWITCH_SETTER
 
-QCoro::Task<QString> AiSettingsController::saveApiKey(QString text)
+QCoro::Task<QString> AiSettingsController::storeKey(
+    QString key, std::optional<QString> AiSettingsState::*field, std::function<QCoro::Task<void>()> write)
 {
-    if (!m_state)
-        co_return u"Error: the settings are not loaded"_s;
     QPointer<AiSettingsController> self(this);
-    const QString key = text.trimmed();
     QString error;
     try {
-        if (key.isEmpty())
-            co_await AiSettingsRepository::deleteApiKey();
-        else
-            co_await AiSettingsRepository::saveApiKey(key);
+        co_await write();
     } catch (...) {
         error = AiSettingsRepository::failureText(std::current_exception());
     }
     if (error.isEmpty() && self && m_state) {
-        m_state->apiKey = key;
+        (*m_state).*field = key;
         emit changed();
     }
     co_return error;
+}
+
+QCoro::Task<QString> AiSettingsController::saveApiKey(QString text)
+{
+    if (!m_state)
+        co_return u"Error: the settings are not loaded"_s;
+    const QString key = text.trimmed();
+    co_return co_await storeKey(key, &AiSettingsState::apiKey, [key]() -> QCoro::Task<void> {
+        if (key.isEmpty())
+            co_await AiSettingsRepository::deleteApiKey();
+        else
+            co_await AiSettingsRepository::saveApiKey(key);
+    });
 }
 
 QCoro::Task<QString> AiSettingsController::saveGoogleCloudTtsApiKey(QString text)
 {
     if (!m_state)
         co_return u"Error: the settings are not loaded"_s;
-    QPointer<AiSettingsController> self(this);
     const QString key = text.trimmed();
-    QString error;
-    try {
-        co_await AiSettingsRepository::saveGoogleCloudTtsApiKey(key);
-    } catch (...) {
-        error = AiSettingsRepository::failureText(std::current_exception());
-    }
-    if (error.isEmpty() && self && m_state) {
-        m_state->gcpTtsApiKey = key;
-        emit changed();
-    }
-    co_return error;
+    co_return co_await storeKey(key, &AiSettingsState::gcpTtsApiKey,
+        [key]() -> QCoro::Task<void> { co_await AiSettingsRepository::saveGoogleCloudTtsApiKey(key); });
 }
 
 QCoro::Task<void> AiSettingsController::saveKeys(QString apiKey, QString ttsKey)

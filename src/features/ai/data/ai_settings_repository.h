@@ -9,6 +9,7 @@
 #include <qqmlregistration.h>
 
 #include <exception>
+#include <functional>
 #include <optional>
 
 namespace brovan {
@@ -143,6 +144,10 @@ signals:
     void consentChanged();
 
 private:
+    // A key written to secure storage (`write`), then held as `field` of the state: the
+    // failure's words, or an empty text once it went through.
+    QCoro::Task<QString> storeKey(QString key, std::optional<QString> AiSettingsState::*field, std::function<QCoro::Task<void>()> write);
+
     std::optional<AiSettingsState> m_state;
     QString m_error;
     bool m_savingKeys = false;

@@ -10,6 +10,7 @@
 #include "core/network/json_read.h"
 #include "core/network/money_write.h"
 #include "core/network/path_segment.h"
+#include "features/ai/domain/ai_text.h"
 #include "platform/platform.h"
 
 #include <QJsonArray>
@@ -19,11 +20,6 @@ using namespace Qt::Literals::StringLiterals;
 namespace brovan {
 
 namespace quick_entry_repository {
-
-QString qerTr(const QString& key, const QVariantMap& args = {})
-{
-    return Localization::instance().t(key, args);
-}
 
 // A text as the server may send it (the number 12 reads "12"); absent or null is none.
 std::optional<QString> qerTextOf(const QJsonObject& o, const QString& key)
@@ -66,35 +62,35 @@ AiException AiException::from(std::exception_ptr error)
     } catch (const AiException& e) {
         return e;
     } catch (const AiConsentRequiredException& e) {
-        return AiException(qerTr(e.scope() == AiConsentScope::voiceAssistant ? u"ai_consent.blocked_voice"_s
+        return AiException(aiText(e.scope() == AiConsentScope::voiceAssistant ? u"ai_consent.blocked_voice"_s
                                                                            : u"ai_consent.blocked_server"_s));
     } catch (const ApiError& e) {
         if (auto* consent = dynamic_cast<AiConsentRequiredException*>(e.inner().get()))
-            return AiException(qerTr(consent->scope() == AiConsentScope::voiceAssistant ? u"ai_consent.blocked_voice"_s
+            return AiException(aiText(consent->scope() == AiConsentScope::voiceAssistant ? u"ai_consent.blocked_voice"_s
                                                                                      : u"ai_consent.blocked_server"_s));
         const std::optional<int> status = e.status();
         if (status == 503)
-            return AiException(qerTr(u"auto.ai_assistant_unavailable"_s));
+            return AiException(aiText(u"auto.ai_assistant_unavailable"_s));
         if (status == 429)
-            return AiException(qerTr(u"auto.too_many_requests"_s));
+            return AiException(aiText(u"auto.too_many_requests"_s));
         if (status == 500)
-            return AiException(qerTr(u"auto.server_error_500"_s));
+            return AiException(aiText(u"auto.server_error_500"_s));
         switch (e.kind()) {
         case ApiError::Kind::ConnectionError:
         case ApiError::Kind::ConnectionTimeout:
         case ApiError::Kind::ReceiveTimeout:
-            return AiException(qerTr(u"auto.connection_problem"_s), true);
+            return AiException(aiText(u"auto.connection_problem"_s), true);
         default:
             break;
         }
-        return AiException(qerTr(u"auto.request_failed_code"_s,
+        return AiException(aiText(u"auto.request_failed_code"_s,
             {{u"code"_s, status ? QString::number(*status) : u"—"_s}}));
     } catch (const JsonFormatError& e) {
         return AiException(e.text());
     } catch (const std::exception& e) {
         return AiException(QString::fromUtf8(e.what()));
     } catch (...) {
-        return AiException(qerTr(u"auto.unexpected_response"_s));
+        return AiException(aiText(u"auto.unexpected_response"_s));
     }
 }
 
@@ -197,7 +193,7 @@ QCoro::Task<ParseEntryResult> QuickEntryRepository::parse(QString sentence, QLis
         throw AiException::from(std::current_exception());
     }
     if (!answer.isObject())
-        throw AiException(qerTr(u"auto.unexpected_response"_s));
+        throw AiException(aiText(u"auto.unexpected_response"_s));
     ParseEntryResult result;
     try {
         result = ParseEntryResult::fromJson(answer.toObject());

@@ -6,29 +6,20 @@
 #include "core/ui/remote_value.h"
 #include "core/utils/fmt.h"
 #include "features/ai/data/quick_entry_repository.h"
+#include "features/ai/domain/ai_text.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPointer>
 
 #include <cmath>
+#include <functional>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace brovan {
 
 namespace ai_insights_controller {
-
-QString aicTr(const QString& key, const QVariantMap& args = {})
-{
-    return Localization::instance().t(key, args);
-}
-
-// A whole figure without grouping, in the digits of the interface's language.
-QString aicWhole(double v)
-{
-    return Fmt::localiseDigits(QString::number(std::llround(v)));
-}
 
 QString aicStateOf(const RemoteValue* v)
 {
@@ -39,8 +30,22 @@ QString aicStateOf(const RemoteValue* v)
 
 QString aicErrorOf(const RemoteValue* v)
 {
-    return v->state() == RemoteValue::State::Failed ? aicTr(u"auto.failed_to_load_colon"_s, {{u"error"_s, v->error()}})
+    return v->state() == RemoteValue::State::Failed ? aiText(u"auto.failed_to_load_colon"_s, {{u"error"_s, v->error()}})
                                                      : QString();
+}
+
+// The first eight rows of a list, each with the texts its card shows added.
+QVariantList aicFirstRows(const RemoteValue* v, const std::function<void(QVariantMap&)>& addTexts)
+{
+    QVariantList out;
+    for (const QVariant& row : v->value().toList()) {
+        if (out.size() == 8)
+            break;
+        QVariantMap m = row.toMap();
+        addTexts(m);
+        out.append(m);
+    }
+    return out;
 }
 
 } // namespace ai_insights_controller
@@ -65,7 +70,7 @@ QList<QJsonObject> AiRepository::listOf(const QJsonValue& unwrapped)
     if (list.isUndefined() || list.isNull())
         return {};
     if (!list.isArray())
-        throw JsonFormatError(aicTr(u"auto.unexpected_response"_s));
+        throw JsonFormatError(aiText(u"auto.unexpected_response"_s));
     return JsonRead::objects(list.toArray());
 }
 
@@ -201,8 +206,8 @@ QVariantMap AiInsightsController::forecast() const
     const QString key = trend == u"up"_s ? u"auto.trend_up"_s : trend == u"down"_s ? u"auto.trend_down"_s : u"auto.trend_stable"_s;
     f.insert(u"trendKind"_s, trend == u"up"_s || trend == u"down"_s ? trend : u"flat"_s);
     f.insert(u"amountText"_s, Fmt::money(f.value(u"forecastNextMonth"_s).toDouble()));
-    f.insert(u"avgLine"_s, aicTr(u"auto.avg_monthly_trend"_s,
-        {{u"avg"_s, aicWhole(f.value(u"avgMonthly"_s).toDouble())}, {u"trend"_s, aicTr(key)}}));
+    f.insert(u"avgLine"_s, aiText(u"auto.avg_monthly_trend"_s,
+        {{u"avg"_s, aiWhole(f.value(u"avgMonthly"_s).toDouble())}, {u"trend"_s, aiText(key)}}));
     return f;
 }
 
@@ -210,33 +215,21 @@ QString AiInsightsController::anomaliesState() const { return aicStateOf(d->anom
 
 QVariantList AiInsightsController::anomalies() const
 {
-    QVariantList out;
-    for (const QVariant& v : d->anomalies->value().toList()) {
-        if (out.size() == 8)
-            break;
-        QVariantMap m = v.toMap();
+    return aicFirstRows(d->anomalies, [](QVariantMap& m) {
         m.insert(u"currentText"_s, Fmt::money(m.value(u"current"_s).toDouble()));
         m.insert(u"multipleText"_s, Fmt::localiseDigits(QString::number(m.value(u"multiple"_s).toDouble(), 'f', 1)) + u"x"_s);
-        out.append(m);
-    }
-    return out;
+    });
 }
 
 QString AiInsightsController::reorderState() const { return aicStateOf(d->reorder); }
 
 QVariantList AiInsightsController::reorder() const
 {
-    QVariantList out;
-    for (const QVariant& v : d->reorder->value().toList()) {
-        if (out.size() == 8)
-            break;
-        QVariantMap m = v.toMap();
-        m.insert(u"levelLine"_s, aicTr(u"auto.stock_reorder_level"_s,
-            {{u"onHand"_s, aicWhole(m.value(u"onHand"_s).toDouble())}, {u"reorderLevel"_s, aicWhole(m.value(u"reorderLevel"_s).toDouble())}}));
-        m.insert(u"suggestedText"_s, u"+"_s + aicWhole(m.value(u"suggestedQty"_s).toDouble()));
-        out.append(m);
-    }
-    return out;
+    return aicFirstRows(d->reorder, [](QVariantMap& m) {
+        m.insert(u"levelLine"_s, aiText(u"auto.stock_reorder_level"_s,
+            {{u"onHand"_s, aiWhole(m.value(u"onHand"_s).toDouble())}, {u"reorderLevel"_s, aiWhole(m.value(u"reorderLevel"_s).toDouble())}}));
+        m.insert(u"suggestedText"_s, u"+"_s + aiWhole(m.value(u"suggestedQty"_s).toDouble()));
+    });
 }
 
 QString AiInsightsController::forecastError() const { return aicErrorOf(d->forecast); }
@@ -248,13 +241,13 @@ QString AiInsightsController::assistantAnswer() const { return AssistantNotifier
 QString AiInsightsController::assistantError() const
 {
     const auto e = AssistantNotifier::instance().error();
-    return e ? aicTr(u"auto.error_colon"_s, {{u"error"_s, *e}}) : QString();
+    return e ? aiText(u"auto.error_colon"_s, {{u"error"_s, *e}}) : QString();
 }
 
 QStringList AiInsightsController::suggestions() const
 {
-    return {aicTr(u"auto.suggestion_sales_this_month"_s), aicTr(u"auto.suggestion_best_selling_product"_s),
-        aicTr(u"auto.suggestion_total_due"_s), aicTr(u"auto.suggestion_reduce_expense"_s)};
+    return {aiText(u"auto.suggestion_sales_this_month"_s), aiText(u"auto.suggestion_best_selling_product"_s),
+        aiText(u"auto.suggestion_total_due"_s), aiText(u"auto.suggestion_reduce_expense"_s)};
 }
 
 void AiInsightsController::ask(const QString& question)

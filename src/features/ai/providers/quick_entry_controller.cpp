@@ -8,9 +8,11 @@
 #include "core/l10n/page_name.h"
 #include "core/sync/status/sync_controller.h"
 #include "core/sync/sync_provider.h"
+#include "core/utils/assign.h"
 #include "core/utils/fmt.h"
 #include "core/utils/typed_number.h"
 #include "features/ai/data/quick_entry_repository.h"
+#include "features/ai/domain/ai_text.h"
 #include "platform/speech_recognizer.h"
 
 #include <QPointer>
@@ -23,17 +25,6 @@ using namespace Qt::Literals::StringLiterals;
 namespace brovan {
 
 namespace quick_entry_controller {
-
-QString qecTr(const QString& key, const QVariantMap& args = {})
-{
-    return Localization::instance().t(key, args);
-}
-
-// A whole figure for a shown text, in the digits of the interface's language.
-QString qecWhole(double v)
-{
-    return Fmt::localiseDigits(QString::number(std::llround(v)));
-}
 
 QVariantMap qecOption(const QString& value, const QString& label)
 {
@@ -88,7 +79,7 @@ QStringList EntryCardController::methodKeys()
 QString EntryCardController::figureText(double value)
 {
     if (std::abs(value - std::round(value)) < 1e-9)
-        return qecWhole(value);
+        return aiWhole(value);
     return Fmt::fixed(value);
 }
 
@@ -131,7 +122,7 @@ EntryCardController::EntryCardController(const ParseEntryResult& result, QObject
     }
     d->amount = dr.totalAmount.value_or(0);
     d->paidNow = dr.paidNow ? *dr.paidNow : dr.totalAmount.value_or(0);
-    d->amountText = qecWhole(intent() == u"sale"_s ? d->paidNow : d->amount);
+    d->amountText = aiWhole(intent() == u"sale"_s ? d->paidNow : d->amount);
     // What is sent is what is shown: a method outside the seven is cash from the start.
     const QString parsed = dr.paymentMethod.value_or(u"cash"_s);
     d->method = methodKeys().contains(parsed) ? parsed : u"cash"_s;
@@ -152,13 +143,13 @@ QString EntryCardController::title() const
 {
     const QString i = intent();
     if (i == u"sale"_s)
-        return qecTr(u"auto.intent_sale"_s);
+        return aiText(u"auto.intent_sale"_s);
     if (i == u"expense"_s)
-        return qecTr(u"auto.intent_expense"_s);
+        return aiText(u"auto.intent_expense"_s);
     if (i == u"receive_payment"_s)
-        return qecTr(u"auto.intent_receive_payment"_s);
+        return aiText(u"auto.intent_receive_payment"_s);
     if (i == u"pay_supplier"_s)
-        return qecTr(u"auto.intent_pay_supplier"_s);
+        return aiText(u"auto.intent_pay_supplier"_s);
     return i;
 }
 
@@ -168,7 +159,7 @@ bool EntryCardController::showParty() const { return intent() != u"expense"_s; }
 
 QString EntryCardController::partyLabel() const
 {
-    return qecTr(intent() == u"pay_supplier"_s ? u"auto.entry_party_supplier"_s : u"auto.entry_party_customer"_s);
+    return aiText(intent() == u"pay_supplier"_s ? u"auto.entry_party_supplier"_s : u"auto.entry_party_customer"_s);
 }
 
 QVariantList EntryCardController::contactOptions() const
@@ -180,8 +171,8 @@ QVariantList EntryCardController::contactOptions() const
         out.append(qecOption(c.id, c.phone ? c.name + u" ("_s + *c.phone + u")"_s : c.name));
     if (d->draft.contactName && !d->draft.contactName->isEmpty())
         out.append(qecOption(QString::fromLatin1(QuickEntryRepository::newContactMarker),
-            u"— "_s + qecTr(u"auto.new_contact_will_be_created"_s, {{u"name"_s, *d->draft.contactName}}) + u" —"_s));
-    out.append(qecOption(QString(), qecTr(u"auto.no_contact_walk_in"_s)));
+            u"— "_s + aiText(u"auto.new_contact_will_be_created"_s, {{u"name"_s, *d->draft.contactName}}) + u" —"_s));
+    out.append(qecOption(QString(), aiText(u"auto.no_contact_walk_in"_s)));
     return out;
 }
 
@@ -189,17 +180,15 @@ QString EntryCardController::contactId() const { return d->contactId; }
 
 void EntryCardController::setContactId(const QString& id)
 {
-    if (id == d->contactId)
-        return;
-    d->contactId = id;
-    emit changed();
+    if (assignIfChanged(d->contactId, id))
+        emit changed();
 }
 
 QString EntryCardController::partyLine() const
 {
     if (!d->draft.contactName || d->draft.contactName->isEmpty())
-        return qecTr(u"auto.no_contact_walk_in"_s);
-    return u"\""_s + *d->draft.contactName + u"\" — "_s + qecTr(u"auto.new_contact_created_short"_s);
+        return aiText(u"auto.no_contact_walk_in"_s);
+    return u"\""_s + *d->draft.contactName + u"\" — "_s + aiText(u"auto.new_contact_created_short"_s);
 }
 
 bool EntryCardController::partyLineIsNew() const
@@ -215,7 +204,7 @@ QVariantList EntryCardController::lines() const
         if (l.candidates.size() >= 2) {
             for (const ProductCandidate& c : l.candidates)
                 candidates.append(qecOption(c.id, c.name));
-            candidates.append(qecOption(QString(), u"— "_s + qecTr(u"auto.description_only"_s, {{u"name"_s, l.name}}) + u" —"_s));
+            candidates.append(qecOption(QString(), u"— "_s + aiText(u"auto.description_only"_s, {{u"name"_s, l.name}}) + u" —"_s));
         }
         out.append(QVariantMap{{u"name"_s, l.name}, {u"productId"_s, l.productId}, {u"candidates"_s, candidates},
             {u"quantityText"_s, l.quantityText}, {u"unitPriceText"_s, l.unitPriceText}});
@@ -245,8 +234,8 @@ QVariantList EntryCardController::invoiceOptions() const
     if (d->resolution.openInvoices.isEmpty())
         return out;
     for (const OpenInvoice& inv : d->resolution.openInvoices)
-        out.append(qecOption(inv.id, inv.invoiceNumber + u" — "_s + qecTr(u"auto.due_amount"_s, {{u"amount"_s, qecWhole(inv.balanceDue)}})));
-    out.append(qecOption(QString(), qecTr(u"auto.no_invoice_advance"_s)));
+        out.append(qecOption(inv.id, inv.invoiceNumber + u" — "_s + aiText(u"auto.due_amount"_s, {{u"amount"_s, aiWhole(inv.balanceDue)}})));
+    out.append(qecOption(QString(), aiText(u"auto.no_invoice_advance"_s)));
     return out;
 }
 
@@ -260,7 +249,7 @@ void EntryCardController::setInvoiceId(const QString& id)
 
 QString EntryCardController::amountLabel() const
 {
-    return qecTr(intent() == u"sale"_s ? u"auto.cash_received_now"_s : u"auto.amount_taka"_s);
+    return aiText(intent() == u"sale"_s ? u"auto.cash_received_now"_s : u"auto.amount_taka"_s);
 }
 
 QString EntryCardController::amountText() const { return d->amountText; }
@@ -272,7 +261,7 @@ QVariantList EntryCardController::methodOptions() const
     QVariantList out;
     const QStringList keys = methodKeys();
     for (int i = 0; i < keys.size(); ++i)
-        out.append(qecOption(keys.at(i), qecTr(QString::fromUtf16(labels[i]))));
+        out.append(qecOption(keys.at(i), aiText(QString::fromUtf16(labels[i]))));
     return out;
 }
 
@@ -286,7 +275,7 @@ void EntryCardController::setMethod(const QString& method)
 
 QString EntryCardController::totalText() const
 {
-    return qecTr(u"auto.total_amount"_s, {{u"amount"_s, qecWhole(d->saleTotal())}});
+    return aiText(u"auto.total_amount"_s, {{u"amount"_s, aiWhole(d->saleTotal())}});
 }
 
 QString EntryCardController::dueText() const
@@ -294,7 +283,7 @@ QString EntryCardController::dueText() const
     const double total = d->saleTotal();
     if (d->paidNow >= total)
         return QString();
-    return qecTr(u"auto.due_amount"_s, {{u"amount"_s, qecWhole(total - d->paidNow)}});
+    return aiText(u"auto.due_amount"_s, {{u"amount"_s, aiWhole(total - d->paidNow)}});
 }
 
 void EntryCardController::setAmount(const QString& text)
@@ -365,7 +354,7 @@ QCoro::Task<void> EntryCardController::confirmAsync()
         }
     }
     if ((i == u"sale"_s ? d->saleTotal() : d->amount) <= 0) {
-        emit entryFailed(qecTr(u"auto.set_correct_amount"_s));
+        emit entryFailed(aiText(u"auto.set_correct_amount"_s));
         co_return;
     }
     const EntryDraft draft = d->draft;
@@ -374,7 +363,7 @@ QCoro::Task<void> EntryCardController::confirmAsync()
     QuickEntryRepository repo = QuickEntryRepository::forCurrentDatabase();
     if (i == u"expense"_s) {
         if (d->categoryAccountId.isEmpty()) {
-            emit entryFailed(qecTr(u"auto.select_expense_category"_s));
+            emit entryFailed(aiText(u"auto.select_expense_category"_s));
             co_return;
         }
         std::optional<QString> account;
@@ -383,7 +372,7 @@ QCoro::Task<void> EntryCardController::confirmAsync()
         else if (resolution.defaultPaymentAccountId)
             account = resolution.defaultPaymentAccountId;
         if (!account) {
-            emit entryFailed(qecTr(u"auto.payment_account_not_found"_s));
+            emit entryFailed(aiText(u"auto.payment_account_not_found"_s));
             co_return;
         }
     }
@@ -410,14 +399,14 @@ QCoro::Task<void> EntryCardController::confirmAsync()
                     l.unitPrice});
             const double paid = std::min(d->paidNow, d->saleTotal());
             const QString number = co_await repo.confirmSale(key, contact, draft.date, lines, draft.note, d->method, paid);
-            doneText = u"✅ "_s + qecTr(u"auto.sale_recorded_invoice"_s, {{u"invoiceNumber"_s, number}});
+            doneText = u"✅ "_s + aiText(u"auto.sale_recorded_invoice"_s, {{u"invoiceNumber"_s, number}});
         } else if (i == u"expense"_s) {
             const QString account = resolution.paymentAccountIdByMethod.contains(d->method)
                 ? resolution.paymentAccountIdByMethod.value(d->method)
                 : *resolution.defaultPaymentAccountId;
             co_await repo.confirmExpense(key, d->categoryAccountId, draft.date, draft.note ? draft.note : draft.categoryText,
                 draft.contactName, account, d->amount);
-            doneText = u"✅ "_s + qecTr(u"auto.expense_recorded_amount"_s, {{u"amount"_s, qecWhole(d->amount)}});
+            doneText = u"✅ "_s + aiText(u"auto.expense_recorded_amount"_s, {{u"amount"_s, aiWhole(d->amount)}});
         } else {
             const bool receipt = i == u"receive_payment"_s;
             const std::optional<QString> contact = co_await party(!receipt);
@@ -434,8 +423,8 @@ QCoro::Task<void> EntryCardController::confirmAsync()
             const bool confirmed = co_await repo.confirmPayment(key, allocated,
                 invoice ? std::optional<QString>(invoice->id) : std::nullopt, contact, draft.date, receipt, d->amount,
                 draft.note, d->method);
-            doneText = confirmed ? u"✅ "_s + qecTr(u"auto.payment_recorded_amount"_s, {{u"amount"_s, qecWhole(d->amount)}})
-                                 : u"🕐 "_s + qecTr(u"auto.payment_pending_approval"_s);
+            doneText = confirmed ? u"✅ "_s + aiText(u"auto.payment_recorded_amount"_s, {{u"amount"_s, aiWhole(d->amount)}})
+                                 : u"🕐 "_s + aiText(u"auto.payment_pending_approval"_s);
         }
     } catch (const AiException& e) {
         if (self) {
@@ -446,7 +435,7 @@ QCoro::Task<void> EntryCardController::confirmAsync()
     } catch (...) {
         if (self) {
             setBusy(false);
-            emit entryFailed(qecTr(u"auto.post_failed_try_again"_s));
+            emit entryFailed(aiText(u"auto.post_failed_try_again"_s));
         }
         co_return;
     }
@@ -553,7 +542,7 @@ QString QuickEntryController::partialWords() const { return d->partial; }
 
 QStringList QuickEntryController::examples() const
 {
-    return {qecTr(u"auto.example_sale_fertilizer"_s), qecTr(u"auto.example_shop_rent"_s), qecTr(u"auto.example_receive_due"_s)};
+    return {aiText(u"auto.example_sale_fertilizer"_s), aiText(u"auto.example_shop_rent"_s), aiText(u"auto.example_receive_due"_s)};
 }
 
 QList<QPair<QString, QString>> QuickEntryController::historyFor(const QString& sentence) const
@@ -623,7 +612,7 @@ void QuickEntryController::showAnswer(const ParseEntryResult& result)
         attachCard(card);
         push({{u"card"_s, QString(), card}});
     } else {
-        push({{u"text"_s, qecTr(u"auto.could_not_understand_hint"_s), nullptr}, {u"examples"_s, QString(), nullptr}});
+        push({{u"text"_s, aiText(u"auto.could_not_understand_hint"_s), nullptr}, {u"examples"_s, QString(), nullptr}});
     }
 }
 
@@ -666,7 +655,7 @@ QCoro::Task<void> QuickEntryController::ask(QString sentence, std::optional<qint
     else if (result)
         showAnswer(*result);
     else if (offline)
-        pushText(u"📡 "_s + qecTr(u"auto.offline_saved_as_draft"_s));
+        pushText(u"📡 "_s + aiText(u"auto.offline_saved_as_draft"_s));
     else
         pushText(u"❌ "_s + failure);
     setBusy(false);

@@ -10,6 +10,7 @@
 #include "core/utils/fmt.h"
 #include "core/utils/typed_number.h"
 #include "features/ai/data/quick_entry_repository.h"
+#include "features/ai/domain/ai_text.h"
 #include "platform/connectivity.h"
 #include "platform/file_dialogs.h"
 #include "platform/platform.h"
@@ -31,16 +32,6 @@ namespace receipt_scan_controller {
 
 const QString kReceiptManage = u"accounting.expense.manage"_s;
 
-QString rscTr(const QString& key, const QVariantMap& args = {})
-{
-    return Localization::instance().t(key, args);
-}
-
-QString rscWhole(double v)
-{
-    return Fmt::localiseDigits(QString::number(std::llround(v)));
-}
-
 } // namespace receipt_scan_controller
 
 using namespace receipt_scan_controller;
@@ -56,7 +47,7 @@ ReceiptDraft ReceiptDraft::fromJson(const QJsonObject& o)
     d.suggestedCategory = coerceStr(o.value(u"suggestedCategory"_s));
     const QJsonValue items = o.value(u"lineItems"_s);
     if (!items.isNull() && !items.isUndefined() && !items.isArray())
-        throw AiException(rscTr(u"auto.receipt_could_not_be_read"_s));
+        throw AiException(aiText(u"auto.receipt_could_not_be_read"_s));
     for (const QJsonValue& v : items.toArray()) {
         if (!v.isObject())
             continue;
@@ -81,7 +72,7 @@ QString ReceiptReader::mediaTypeOf(const QString& path)
 QJsonObject ReceiptReader::mapOf(const QJsonValue& unwrapped)
 {
     if (!unwrapped.isObject())
-        throw AiException(rscTr(u"auto.receipt_could_not_be_read"_s));
+        throw AiException(aiText(u"auto.receipt_could_not_be_read"_s));
     const QJsonObject o = unwrapped.toObject();
     const QJsonValue inner = o.value(u"data"_s);
     return inner.isObject() ? inner.toObject() : o;
@@ -91,7 +82,7 @@ QCoro::Task<ReceiptDraft> ReceiptReader::read(QString path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw AiException(rscTr(u"auto.receipt_file_unreadable"_s, {{u"error"_s, file.errorString()}}));
+        throw AiException(aiText(u"auto.receipt_file_unreadable"_s, {{u"error"_s, file.errorString()}}));
     const QByteArray bytes = file.readAll();
     file.close();
     const QJsonObject body{{u"image"_s, QString::fromLatin1(bytes.toBase64())}, {u"mediaType"_s, mediaTypeOf(path)}};
@@ -131,7 +122,7 @@ QString ReceiptScanController::lineItemsText() const
 
 QString ReceiptScanController::vatText() const
 {
-    return m_draft && m_draft->vat > 0 ? rscWhole(m_draft->vat) : QString();
+    return m_draft && m_draft->vat > 0 ? aiWhole(m_draft->vat) : QString();
 }
 
 QString ReceiptScanController::receiptDateText() const
@@ -157,7 +148,7 @@ QDateTime ReceiptScanController::pickerStart() const
 
 QString ReceiptScanController::savedAmountText() const
 {
-    return rscWhole(m_savedAmount);
+    return aiWhole(m_savedAmount);
 }
 
 QString ReceiptScanController::savedRemoteId() const
@@ -221,8 +212,8 @@ QCoro::Task<void> ReceiptScanController::pickAsync()
     std::optional<QString> path;
     std::optional<QString> failure;
     try {
-        path = co_await Platform::fileDialogs().openFile(rscTr(u"auto.receipt_scan_title"_s),
-            {rscTr(u"auto.receipt_image_files"_s) + u" (*.jpg *.jpeg *.png *.bmp *.webp *.gif *.tif *.tiff *.apng)"_s});
+        path = co_await Platform::fileDialogs().openFile(aiText(u"auto.receipt_scan_title"_s),
+            {aiText(u"auto.receipt_image_files"_s) + u" (*.jpg *.jpeg *.png *.bmp *.webp *.gif *.tif *.tiff *.apng)"_s});
     } catch (...) {
         failure = errorTextOf(std::current_exception());
     }
@@ -286,7 +277,7 @@ QCoro::Task<bool> ReceiptScanController::recordAsync()
     const auto category = findAccount(m_categories, m_categoryId);
     const auto payment = findAccount(m_payments, m_paymentId);
     if (!(amount > 0) || !category || !payment) {
-        showError(rscTr(u"auto.enter_amount_category_payment_account"_s));
+        showError(aiText(u"auto.enter_amount_category_payment_account"_s));
         co_return false;
     }
     if (refuseWithout(kReceiptManage))
@@ -295,28 +286,18 @@ QCoro::Task<bool> ReceiptScanController::recordAsync()
     if (m_draft)
         note = QStringList(m_draft->lineItems.mid(0, 5)).join(u"; "_s);
     const QString payee = m_payee.trimmed();
-    QPointer guard{this};
-    setBusy(true);
-    std::optional<qint64> id;
-    std::optional<QString> failure;
-    try {
-        id = co_await ExpenseProviders::expenseRepositoryProvider().createExpense(*category, m_date, note, *payment,
-            amount, payee.isEmpty() ? std::nullopt : std::optional<QString>(payee));
-    } catch (...) {
-        failure = errorTextOf(std::current_exception());
-    }
-    if (!guard)
-        co_return id.has_value();
-    setBusy(false);
-    if (failure) {
-        showError(*failure);
-        co_return false;
-    }
-    m_savedId = *id;
-    m_savedAmount = amount;
-    emit scanChanged();
-    emit attachChanged();
-    co_return true;
+    qint64 id = 0;
+    co_return co_await runWrite(
+        [&id, category = *category, date = m_date, note, payment = *payment, amount,
+            payee = payee.isEmpty() ? std::nullopt : std::optional<QString>(payee)]() -> QCoro::Task<> {
+            id = co_await ExpenseProviders::expenseRepositoryProvider().createExpense(category, date, note, payment, amount, payee);
+        },
+        {.done = [this, &id, amount] {
+             m_savedId = id;
+             m_savedAmount = amount;
+             emit scanChanged();
+             emit attachChanged();
+         }});
 }
 
 void ReceiptScanController::attachPhoto()
@@ -347,7 +328,7 @@ QCoro::Task<bool> ReceiptScanController::attachPhotoAsync()
     } catch (const AttachmentException& e) {
         failure = e.message();
     } catch (...) {
-        failure = rscTr(u"attachments.errors.upload_failed"_s, {{u"error"_s, errorTextOf(std::current_exception())}});
+        failure = aiText(u"attachments.errors.upload_failed"_s, {{u"error"_s, errorTextOf(std::current_exception())}});
     }
     if (!guard)
         co_return ok;

@@ -25,6 +25,34 @@ QString eleDate(const QJsonValue& v)
     return JsonRead::datePart(v).value_or(QString());
 }
 
+// A customer's name, "—" when the server sends none.
+QString eleNameOrDash(const QJsonValue& v)
+{
+    const QString name = eleText(v);
+    return name.isEmpty() ? u"—"_s : name;
+}
+
+// What every instalment row carries (a sale's schedule, either overdue list), read the
+// same way wherever it comes.
+template <class Row>
+void eleReadInstalment(Row& row, const QJsonObject& r)
+{
+    row.id = eleText(r.value(u"id"_s));
+    row.installmentNumber = JsonRead::wholeNumber(r.value(u"installmentNumber"_s));
+    row.dueDate = eleDate(r.value(u"dueDate"_s));
+    row.amount = JsonRead::number(r.value(u"amount"_s));
+    row.paidAmount = JsonRead::number(r.value(u"paidAmount"_s));
+}
+
+// The running figures of an instalment sale or an EMI contract.
+template <class Row>
+void eleReadTotals(Row& row, const QJsonObject& r)
+{
+    row.totalCollected = JsonRead::number(r.value(u"totalCollected"_s));
+    row.totalDue = JsonRead::number(r.value(u"totalDue"_s));
+    row.emiAmount = JsonRead::number(r.value(u"emiAmount"_s));
+}
+
 bool eleIsFifteenDigits(const QString& s)
 {
     if (s.size() != 15)
@@ -408,26 +436,17 @@ EleSale EleSale::fromJson(const QJsonObject& r)
     s.saleNumber = eleText(r.value(u"saleNumber"_s));
     s.saleDate = eleDate(r.value(u"saleDate"_s));
     s.paymentType = eleText(r.value(u"paymentType"_s));
-    s.totalCollected = number(r.value(u"totalCollected"_s));
-    s.totalDue = number(r.value(u"totalDue"_s));
-    s.emiAmount = number(r.value(u"emiAmount"_s));
+    eleReadTotals(s, r);
     s.durationMonths = wholeNumber(r.value(u"durationMonths"_s));
-    s.customerName = eleText(r.value(u"customerName"_s));
-    if (s.customerName.isEmpty())
-        s.customerName = u"—"_s;
+    s.customerName = eleNameOrDash(r.value(u"customerName"_s));
     s.productLabel = label({r.value(u"productBrand"_s), r.value(u"productModel"_s), r.value(u"productVariant"_s)});
     return s;
 }
 
 EleSchedule EleSchedule::fromJson(const QJsonObject& r)
 {
-    using namespace JsonRead;
     EleSchedule s;
-    s.id = eleText(r.value(u"id"_s));
-    s.installmentNumber = wholeNumber(r.value(u"installmentNumber"_s));
-    s.dueDate = eleDate(r.value(u"dueDate"_s));
-    s.amount = number(r.value(u"amount"_s));
-    s.paidAmount = number(r.value(u"paidAmount"_s));
+    eleReadInstalment(s, r);
     s.status = eleText(r.value(u"status"_s));
     s.isGracePeriod = r.value(u"isGracePeriod"_s) == QJsonValue(true);
     return s;
@@ -459,15 +478,9 @@ EleOverdueRow EleOverdueRow::fromJson(const QJsonObject& r)
 {
     using namespace JsonRead;
     EleOverdueRow o;
-    o.id = eleText(r.value(u"id"_s));
+    eleReadInstalment(o, r);
     o.saleId = eleText(r.value(u"saleId"_s));
-    o.installmentNumber = wholeNumber(r.value(u"installmentNumber"_s));
-    o.dueDate = eleDate(r.value(u"dueDate"_s));
-    o.amount = number(r.value(u"amount"_s));
-    o.paidAmount = number(r.value(u"paidAmount"_s));
-    o.customerName = eleText(r.value(u"customerName"_s));
-    if (o.customerName.isEmpty())
-        o.customerName = u"—"_s;
+    o.customerName = eleNameOrDash(r.value(u"customerName"_s));
     o.customerPhone = looseTextOrNone(r.value(u"customerPhone"_s));
     o.productLabel = label({r.value(u"productBrand"_s), r.value(u"productModel"_s)});
     o.area = looseTextOrNone(r.value(u"area"_s));
@@ -504,15 +517,12 @@ EmiDashboard EmiDashboard::fromJson(const QJsonValue& v)
 
 EmiContract EmiContract::fromJson(const QJsonObject& r)
 {
-    using namespace JsonRead;
     EmiContract c;
     c.id = eleText(r.value(u"id"_s));
     c.contractNumber = eleText(r.value(u"contractNumber"_s));
     c.customerName = eleText(r.value(u"customerName"_s));
     c.itemDescription = eleText(r.value(u"itemDescription"_s));
-    c.totalCollected = number(r.value(u"totalCollected"_s));
-    c.totalDue = number(r.value(u"totalDue"_s));
-    c.emiAmount = number(r.value(u"emiAmount"_s));
+    eleReadTotals(c, r);
     c.status = eleText(r.value(u"status"_s));
     return c;
 }
@@ -521,12 +531,8 @@ EmiOverdueRow EmiOverdueRow::fromJson(const QJsonObject& r)
 {
     using namespace JsonRead;
     EmiOverdueRow o;
-    o.id = eleText(r.value(u"id"_s));
+    eleReadInstalment(o, r);
     o.contractId = eleText(r.value(u"contractId"_s));
-    o.installmentNumber = wholeNumber(r.value(u"installmentNumber"_s));
-    o.dueDate = eleDate(r.value(u"dueDate"_s));
-    o.amount = number(r.value(u"amount"_s));
-    o.paidAmount = number(r.value(u"paidAmount"_s));
     o.customerName = eleText(r.value(u"customerName"_s));
     o.customerPhone = looseTextOrNone(r.value(u"customerPhone"_s));
     o.itemDescription = eleText(r.value(u"itemDescription"_s));

@@ -10,6 +10,8 @@
 #include <QJsonArray>
 #include <QUrlQuery>
 
+#include <functional>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace brovan {
@@ -30,17 +32,37 @@ QList<QJsonObject> eleListObjects(const QJsonValue& unwrapped, const QString& wh
 }
 
 template <class T>
-QList<T> eleRows(const ApiResponse& r, const QString& what)
+QList<T> eleRowsOf(const QList<QJsonObject>& objects)
 {
     QList<T> out;
-    for (const QJsonObject& o : eleListObjects(ApiClient::unwrap(r), what))
+    for (const QJsonObject& o : objects)
         out << T::fromJson(o);
     return out;
+}
+
+template <class T>
+QList<T> eleRows(const ApiResponse& r, const QString& what)
+{
+    return eleRowsOf<T>(eleListObjects(ApiClient::unwrap(r), what));
 }
 
 [[noreturn]] void eleFail(std::exception_ptr failure)
 {
     throw ElectronicsException::from(failure);
+}
+
+// One call of the repository: whatever it fails with reaches the caller as an
+// ElectronicsException.
+template <class T>
+QCoro::Task<T> eleCall(std::function<QCoro::Task<T>()> call)
+{
+    std::exception_ptr failure;
+    try {
+        co_return co_await call();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    eleFail(failure);
 }
 
 void eleInsertIfGiven(QJsonObject& o, const QString& key, const std::optional<QString>& v)
@@ -82,40 +104,31 @@ ElectronicsRepository& ElectronicsRepository::instance()
 
 QCoro::Task<QList<EleSerial>> ElectronicsRepository::serials(QString q, std::optional<QString> status)
 {
-    std::exception_ptr failure;
-    try {
+    return eleCall<QList<EleSerial>>([client = m_client, q, status]() -> QCoro::Task<QList<EleSerial>> {
         QUrlQuery query = eleStatusQuery(status);
         if (!q.trimmed().isEmpty())
             query.addQueryItem(u"q"_s, q.trimmed());
-        const ApiResponse r = co_await m_client->getData(eleBase + u"/serials"_s, query);
+        const ApiResponse r = co_await client->getData(eleBase + u"/serials"_s, query);
         QList<EleSerial> out;
         for (const EleSerial& s : eleRows<EleSerial>(r, u"the serial list"_s))
             if ((!status || status->isEmpty() || s.status == *status) && s.matches(q))
                 out << s;
         co_return out;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    eleFail(failure);
+    });
 }
 
 QCoro::Task<QList<EleProduct>> ElectronicsRepository::products()
 {
-    std::exception_ptr failure;
-    try {
-        const ApiResponse r = co_await m_client->getData(eleBase + u"/products"_s);
+    return eleCall<QList<EleProduct>>([client = m_client]() -> QCoro::Task<QList<EleProduct>> {
+        const ApiResponse r = co_await client->getData(eleBase + u"/products"_s);
         co_return eleRows<EleProduct>(r, u"the product list"_s);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    eleFail(failure);
+    });
 }
 
 QCoro::Task<int> ElectronicsRepository::addSerials(
     QString productId, QList<EleSerialInput> serials, QString purchaseRef, std::optional<double> costPrice)
 {
-    std::exception_ptr failure;
-    try {
+    return eleCall<int>([client = m_client, productId, serials, purchaseRef, costPrice]() -> QCoro::Task<int> {
         QJsonArray list;
         for (const EleSerialInput& s : serials)
             list.append(s.toJson());
@@ -123,62 +136,40 @@ QCoro::Task<int> ElectronicsRepository::addSerials(
         eleInsertTrimmed(body, u"purchaseRef"_s, purchaseRef);
         if (costPrice)
             body.insert(u"costPrice"_s, *costPrice);
-        const ApiResponse r = co_await m_client->postData(eleBase + u"/serials"_s, body);
+        const ApiResponse r = co_await client->postData(eleBase + u"/serials"_s, body);
         const QJsonValue v = ApiClient::unwrap(r);
         co_return v.isArray() ? int(v.toArray().size()) : int(serials.size());
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    eleFail(failure);
+    });
 }
 
 QCoro::Task<> ElectronicsRepository::updateSerial(QString id, QString serialNumber, QString imei, QString notes)
 {
-    std::exception_ptr failure;
-    try {
+    return eleCall<void>([client = m_client, id, serialNumber, imei, notes]() -> QCoro::Task<> {
         const QJsonObject body{{u"serialNumber"_s, serialNumber.trimmed()}, {u"imei"_s, imei.trimmed()}, {u"notes"_s, notes.trimmed()}};
-        co_await m_client->patchData(eleBase + u"/serials/"_s + pathSegment(id), body);
-        co_return;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    eleFail(failure);
+        co_await client->patchData(eleBase + u"/serials/"_s + pathSegment(id), body);
+    });
 }
 
 QCoro::Task<> ElectronicsRepository::deleteSerial(QString id)
 {
-    std::exception_ptr failure;
-    try {
-        co_await m_client->deleteData(eleBase + u"/serials/"_s + pathSegment(id));
-        co_return;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    eleFail(failure);
+    return eleCall<void>([client = m_client, id]() -> QCoro::Task<> {
+        co_await client->deleteData(eleBase + u"/serials/"_s + pathSegment(id));
+    });
 }
 
 QCoro::Task<> ElectronicsRepository::returnSerial(QString id)
 {
-    std::exception_ptr failure;
-    try {
-        co_await m_client->postData(eleBase + u"/serials/"_s + pathSegment(id) + u"/return"_s, QJsonObject{});
-        co_return;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    eleFail(failure);
+    return eleCall<void>([client = m_client, id]() -> QCoro::Task<> {
+        co_await client->postData(eleBase + u"/serials/"_s + pathSegment(id) + u"/return"_s, QJsonObject{});
+    });
 }
 
 QCoro::Task<QList<EleServiceJob>> ElectronicsRepository::serviceJobs(std::optional<QString> status)
 {
-    std::exception_ptr failure;
-    try {
-        const ApiResponse r = co_await m_client->getData(eleBase + u"/service"_s, eleStatusQuery(status));
+    return eleCall<QList<EleServiceJob>>([client = m_client, status]() -> QCoro::Task<QList<EleServiceJob>> {
+        const ApiResponse r = co_await client->getData(eleBase + u"/service"_s, eleStatusQuery(status));
         co_return eleRows<EleServiceJob>(r, u"the service job list"_s);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    eleFail(failure);
+    });
 }
 
 QJsonObject ElectronicsRepository::newJobBody(const NewJob& job)
@@ -197,14 +188,9 @@ QJsonObject ElectronicsRepository::newJobBody(const NewJob& job)
 
 QCoro::Task<> ElectronicsRepository::createServiceJob(NewJob job)
 {
-    std::exception_ptr failure;
-    try {
-        co_await m_client->postData(eleBase + u"/service"_s, newJobBody(job));
-        co_return;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    eleFail(failure);
+    return eleCall<void>([client = m_client, job]() -> QCoro::Task<> {
+        co_await client->postData(eleBase + u"/service"_s, newJobBody(job));
+    });
 }
 
 QJsonObject ElectronicsRepository::jobUpdateBody(
@@ -222,15 +208,10 @@ QJsonObject ElectronicsRepository::jobUpdateBody(
 QCoro::Task<> ElectronicsRepository::updateServiceJob(
     QString id, std::optional<double> charge, std::optional<QString> deliveredDate, QString status, QString technician)
 {
-    std::exception_ptr failure;
-    try {
-        co_await m_client->patchData(
+    return eleCall<void>([client = m_client, id, charge, deliveredDate, status, technician]() -> QCoro::Task<> {
+        co_await client->patchData(
             eleBase + u"/service/"_s + pathSegment(id), jobUpdateBody(charge, deliveredDate, status, technician));
-        co_return;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    eleFail(failure);
+    });
 }
 
 QCoro::Task<QJsonObject> ElectronicsRepository::saleObject(QString id)
@@ -256,67 +237,43 @@ QCoro::Task<std::optional<EleWarrantyLookup>> ElectronicsRepository::lookupSeria
             break;
         }
     EleWarrantyLookup out{chosen, std::nullopt};
-    if (chosen.saleId) {
-        std::exception_ptr failure;
-        try {
-            out.sale = co_await saleObject(*chosen.saleId);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (failure)
-            eleFail(failure);
-    }
+    if (chosen.saleId)
+        out.sale = co_await eleCall<QJsonObject>([this, id = *chosen.saleId] { return saleObject(id); });
     co_return out;
 }
 
 QCoro::Task<QList<EleWarrantyRow>> ElectronicsRepository::warrantyExpiring(int days)
 {
-    std::exception_ptr failure;
-    try {
+    return eleCall<QList<EleWarrantyRow>>([client = m_client, days]() -> QCoro::Task<QList<EleWarrantyRow>> {
         QUrlQuery q;
         q.addQueryItem(u"days"_s, QString::number(days));
-        const ApiResponse r = co_await m_client->getData(eleBase + u"/reports/warranty"_s, q);
+        const ApiResponse r = co_await client->getData(eleBase + u"/reports/warranty"_s, q);
         co_return eleRows<EleWarrantyRow>(r, u"the warranty report"_s);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    eleFail(failure);
+    });
 }
 
 QCoro::Task<QList<EleSale>> ElectronicsRepository::sales(std::optional<QString> status)
 {
-    std::exception_ptr failure;
-    try {
-        const ApiResponse r = co_await m_client->getData(eleBase + u"/sales"_s, eleStatusQuery(status));
+    return eleCall<QList<EleSale>>([client = m_client, status]() -> QCoro::Task<QList<EleSale>> {
+        const ApiResponse r = co_await client->getData(eleBase + u"/sales"_s, eleStatusQuery(status));
         co_return eleRows<EleSale>(r, u"the sales list"_s);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    eleFail(failure);
+    });
 }
 
 QCoro::Task<EleSaleDetail> ElectronicsRepository::saleById(QString id)
 {
-    std::exception_ptr failure;
-    try {
-        const ApiResponse r = co_await m_client->getData(eleBase + u"/sales/"_s + pathSegment(id));
+    return eleCall<EleSaleDetail>([client = m_client, id]() -> QCoro::Task<EleSaleDetail> {
+        const ApiResponse r = co_await client->getData(eleBase + u"/sales/"_s + pathSegment(id));
         co_return EleSaleDetail::fromJson(ApiClient::unwrap(r));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    eleFail(failure);
+    });
 }
 
 QCoro::Task<QList<EleOverdueRow>> ElectronicsRepository::overdue()
 {
-    std::exception_ptr failure;
-    try {
-        const ApiResponse r = co_await m_client->getData(eleBase + u"/installments/overdue"_s);
+    return eleCall<QList<EleOverdueRow>>([client = m_client]() -> QCoro::Task<QList<EleOverdueRow>> {
+        const ApiResponse r = co_await client->getData(eleBase + u"/installments/overdue"_s);
         co_return eleRows<EleOverdueRow>(r, u"the overdue list"_s);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    eleFail(failure);
+    });
 }
 
 QJsonObject ElectronicsRepository::collectBody(
@@ -328,26 +285,18 @@ QJsonObject ElectronicsRepository::collectBody(
 
 QCoro::Task<bool> ElectronicsRepository::sendCollect(QJsonObject body)
 {
-    std::exception_ptr failure;
-    try {
-        co_await m_client->postData(eleBase + u"/installments/collect"_s, body);
+    return eleCall<bool>([client = m_client, body]() -> QCoro::Task<bool> {
+        co_await client->postData(eleBase + u"/installments/collect"_s, body);
         co_return true;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    eleFail(failure);
+    });
 }
 
 QCoro::Task<EleDashboard> ElectronicsRepository::dashboard()
 {
-    std::exception_ptr failure;
-    try {
-        const ApiResponse r = co_await m_client->getData(eleBase + u"/dashboard"_s);
+    return eleCall<EleDashboard>([client = m_client]() -> QCoro::Task<EleDashboard> {
+        const ApiResponse r = co_await client->getData(eleBase + u"/dashboard"_s);
         co_return EleDashboard::fromJson(ApiClient::unwrap(r));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    eleFail(failure);
+    });
 }
 
 namespace EmiApi {
@@ -360,11 +309,13 @@ QList<QJsonObject> emiListObjects(const ApiResponse& r, const QString& what)
     QJsonValue v = ApiClient::unwrap(r);
     if (v.isObject() && v.toObject().value(u"data"_s).isArray())
         v = v.toObject().value(u"data"_s);
-    if (v.isNull() || v.isUndefined())
-        return {};
-    if (!v.isArray())
-        throw JsonFormatError(what + u" is not a list"_s);
-    return JsonRead::objects(v.toArray());
+    return eleListObjects(v, what);
+}
+
+template <class T>
+QList<T> emiRows(const ApiResponse& r, const QString& what)
+{
+    return eleRowsOf<T>(emiListObjects(r, what));
 }
 
 } // namespace
@@ -378,19 +329,13 @@ QCoro::Task<EmiDashboard> dashboard()
 QCoro::Task<QList<EmiContract>> contracts(std::optional<QString> status)
 {
     const ApiResponse r = co_await ApiClient::instance().getData(u"/emi"_s, eleStatusQuery(status));
-    QList<EmiContract> out;
-    for (const QJsonObject& o : emiListObjects(r, u"the contract list"_s))
-        out << EmiContract::fromJson(o);
-    co_return out;
+    co_return emiRows<EmiContract>(r, u"the contract list"_s);
 }
 
 QCoro::Task<QList<EmiOverdueRow>> overdue()
 {
     const ApiResponse r = co_await ApiClient::instance().getData(u"/emi/overdue"_s);
-    QList<EmiOverdueRow> out;
-    for (const QJsonObject& o : emiListObjects(r, u"the overdue list"_s))
-        out << EmiOverdueRow::fromJson(o);
-    co_return out;
+    co_return emiRows<EmiOverdueRow>(r, u"the overdue list"_s);
 }
 
 QJsonObject paymentBody(const std::optional<QString>& scheduleId, const QDateTime& paymentDate, double amount, const QString& method)

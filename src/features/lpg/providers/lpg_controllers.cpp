@@ -1,13 +1,14 @@
 #include "features/lpg/providers/lpg_controllers.h"
 
 #include "core/access/access_control_provider.h"
+#include "core/l10n/localization.h"
 #include "core/network/api_error.h"
 #include "core/network/json_read.h"
+#include "core/utils/assign.h"
 #include "features/lpg/data/lpg_repository.h"
 #include "core/network/money_write.h"
 #include "core/utils/fmt.h"
 
-#include <QPointer>
 #include <cmath>
 
 using namespace Qt::Literals::StringLiterals;
@@ -42,6 +43,27 @@ const QList<LpgStatusLabel>& lpgDeliveryStatuses()
     return table;
 }
 
+// The stock's failure as the hub words it; a failure of another kind is not the hub's
+// to word and goes on to the caller.
+QString lpgStockError(std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ApiError&) {
+        return Localization::instance().t(u"auto.lpg_internet_required"_s);
+    } catch (const JsonFormatError& e) {
+        return e.text();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    }
+}
+
+// Whatever failed, the user is asked to try again.
+QString lpgMarkFailure(std::exception_ptr)
+{
+    return Localization::instance().t(u"auto.update_failed_retry"_s);
+}
+
 } // namespace
 
 LpgHubController::LpgHubController(QObject* parent) : FormController(parent)
@@ -51,41 +73,30 @@ LpgHubController::LpgHubController(QObject* parent) : FormController(parent)
 
 void LpgHubController::reload()
 {
-    load(++m_generation);
+    load();
 }
 
-QCoro::Task<> LpgHubController::load(int generation)
+QCoro::Task<> LpgHubController::load()
 {
-    QPointer guard{this};
-    m_loading = true;
-    m_error.clear();
-    emit stockChanged();
     std::optional<LpgStock> stock;
-    QString error;
-    try {
-        stock = co_await LpgRepository::shared().stock();
-    } catch (const ApiError&) {
-        error = t(u"auto.lpg_internet_required"_s);
-    } catch (const JsonFormatError& e) {
-        error = e.text();
-    } catch (const std::exception& e) {
-        error = QString::fromUtf8(e.what());
-    }
-    if (!guard || generation != m_generation)
-        co_return;
-    m_loading = false;
-    m_error = error;
-    m_rows.clear();
-    m_totals.clear();
-    if (stock) {
-        m_totals = {{u"full"_s, stock->totalFull}, {u"empty"_s, stock->totalEmpty}, {u"atCustomer"_s, stock->totalAtCustomer}};
-        for (const LpgStockRow& r : stock->rows)
-            m_rows.append(QVariantMap{{u"label"_s, r.label},
-                {u"summary"_s, t(u"auto.stock_row_summary"_s,
-                                   {{u"full"_s, Fmt::count(r.full)}, {u"empty"_s, Fmt::count(r.empty)},
-                                       {u"atCustomer"_s, Fmt::count(r.atCustomers)}})}});
-    }
-    emit stockChanged();
+    co_await runLoad(this, &m_stockLoad,
+        {.fetch = [&stock]() -> QCoro::Task<> { stock = co_await LpgRepository::shared().stock(); },
+            .wordError = lpgStockError,
+            .store =
+                [this, &stock](bool) {
+                    m_rows.clear();
+                    m_totals.clear();
+                    if (!stock)
+                        return;
+                    m_totals = {{u"full"_s, stock->totalFull}, {u"empty"_s, stock->totalEmpty},
+                        {u"atCustomer"_s, stock->totalAtCustomer}};
+                    for (const LpgStockRow& r : stock->rows)
+                        m_rows.append(QVariantMap{{u"label"_s, r.label},
+                            {u"summary"_s, t(u"auto.stock_row_summary"_s,
+                                               {{u"full"_s, Fmt::count(r.full)}, {u"empty"_s, Fmt::count(r.empty)},
+                                                   {u"atCustomer"_s, Fmt::count(r.atCustomers)}})}});
+                },
+            .changed = [this] { emit stockChanged(); }});
 }
 
 LpgDeliveriesController::LpgDeliveriesController(QObject* parent) : FormController(parent)
@@ -96,9 +107,8 @@ LpgDeliveriesController::LpgDeliveriesController(QObject* parent) : FormControll
 
 void LpgDeliveriesController::setFilter(const QString& filter)
 {
-    if (filter == m_filter)
+    if (!assignIfChanged(m_filter, filter))
         return;
-    m_filter = filter;
     emit filterChanged();
     reload();
 }
@@ -118,41 +128,31 @@ bool LpgDeliveriesController::canMark() const
 
 void LpgDeliveriesController::reload()
 {
-    load(++m_generation);
+    load();
 }
 
-QCoro::Task<> LpgDeliveriesController::load(int generation)
+QCoro::Task<> LpgDeliveriesController::load()
 {
-    QPointer guard{this};
-    m_loading = true;
-    m_error.clear();
-    emit rowsChanged();
+    const std::optional<QString> status = m_filter.isEmpty() ? std::nullopt : std::optional<QString>(m_filter);
     QVariantList rows;
-    QString error;
-    try {
-        const auto list = co_await LpgRepository::shared().deliveries(
-            m_filter.isEmpty() ? std::nullopt : std::optional<QString>(m_filter));
-        for (const LpgDelivery& d : list) {
-            QString label = d.status;
-            for (const LpgStatusLabel& s : lpgDeliveryStatuses())
-                if (s.code == d.status)
-                    label = t(s.key);
-            rows.append(QVariantMap{{u"id"_s, d.id},
-                {u"title"_s, d.driverName ? lpgShownDate(d.date) + u" · "_s + *d.driverName : lpgShownDate(d.date)},
-                {u"summary"_s, t(u"auto.delivery_row_summary"_s,
-                                   {{u"customers"_s, Fmt::count(d.customerCount)}, {u"cylinders"_s, Fmt::count(d.fullCylinders)},
-                                       {u"amount"_s, Fmt::amount(d.amount)}})},
-                {u"status"_s, d.status}, {u"statusLabel"_s, label}});
-        }
-    } catch (...) {
-        error = errorTextOf(std::current_exception());
-    }
-    if (!guard || generation != m_generation)
-        co_return;
-    m_loading = false;
-    m_error = error;
-    m_rows = rows;
-    emit rowsChanged();
+    co_await runLoad(this, &m_rowsLoad,
+        {.fetch = [status, &rows]() -> QCoro::Task<> {
+             const auto list = co_await LpgRepository::shared().deliveries(status);
+             for (const LpgDelivery& d : list) {
+                 QString label = d.status;
+                 for (const LpgStatusLabel& s : lpgDeliveryStatuses())
+                     if (s.code == d.status)
+                         label = t(s.key);
+                 rows.append(QVariantMap{{u"id"_s, d.id},
+                     {u"title"_s, d.driverName ? lpgShownDate(d.date) + u" · "_s + *d.driverName : lpgShownDate(d.date)},
+                     {u"summary"_s, t(u"auto.delivery_row_summary"_s,
+                                        {{u"customers"_s, Fmt::count(d.customerCount)}, {u"cylinders"_s, Fmt::count(d.fullCylinders)},
+                                            {u"amount"_s, Fmt::amount(d.amount)}})},
+                     {u"status"_s, d.status}, {u"statusLabel"_s, label}});
+             }
+         },
+            .store = [this, &rows](bool) { m_rows = std::move(rows); },
+            .changed = [this] { emit rowsChanged(); }});
 }
 
 void LpgDeliveriesController::markDelivered(const QString& deliveryId)
@@ -164,31 +164,20 @@ QCoro::Task<bool> LpgDeliveriesController::markDeliveredAsync(QString deliveryId
 {
     if (busy() || refuseWithout(kLpgDeliverKey))
         co_return false;
-    QPointer guard{this};
-    setBusy(true);
-    bool ok = false;
     // A delivery marked delivered books the cash its stops collected: its request id is
     // kept until the server has answered, so a lost answer retried books it once.
-    try {
-        co_await MoneyWrites::send<bool>(u"lpg-delivered|"_s + deliveryId, LpgRepository::deliveredBody(),
-            [deliveryId](QJsonObject body) -> QCoro::Task<bool> {
-                co_await LpgRepository::shared().sendDelivered(deliveryId, std::move(body));
-                co_return true;
-            });
-        ok = true;
-    } catch (...) {
-        ok = false;
-    }
-    if (!guard)
-        co_return ok;
-    setBusy(false);
-    if (!ok) {
-        showError(t(u"auto.update_failed_retry"_s));
-        co_return false;
-    }
-    reload();
-    showSuccess(u"✅ "_s + t(u"auto.delivery_completed"_s));
-    co_return true;
+    co_return co_await runWrite(
+        [deliveryId] {
+            return MoneyWrites::send<bool>(u"lpg-delivered|"_s + deliveryId, LpgRepository::deliveredBody(),
+                [deliveryId](QJsonObject body) -> QCoro::Task<bool> {
+                    co_await LpgRepository::shared().sendDelivered(deliveryId, std::move(body));
+                    co_return true;
+                });
+        },
+        {.wordFailure = lpgMarkFailure, .done = [this] {
+             reload();
+             showSuccess(u"✅ "_s + t(u"auto.delivery_completed"_s));
+         }});
 }
 
 } // namespace brovan

@@ -3,6 +3,7 @@
 #include <QCoroTask>
 
 #include "core/ui/form_controller.h"
+#include "core/ui/load_slot.h"
 
 #include <QVariantList>
 #include <QVariantMap>
@@ -20,20 +21,18 @@ class LpgHubController : public FormController {
     Q_PROPERTY(QVariantList rows READ rows NOTIFY stockChanged)
 public:
     explicit LpgHubController(QObject* parent = nullptr);
-    bool loading() const { return m_loading; }
-    QString loadError() const { return m_error; }
+    bool loading() const { return m_stockLoad.loading; }
+    QString loadError() const { return m_stockLoad.error; }
     QVariantMap totals() const { return m_totals; }
     QVariantList rows() const { return m_rows; }
     Q_INVOKABLE void reload();
-    QCoro::Task<> load(int generation);
+    QCoro::Task<> load();
 
 signals:
     void stockChanged();
 
 private:
-    int m_generation = 0;
-    bool m_loading = true;
-    QString m_error;
+    LoadSlot m_stockLoad;
     QVariantMap m_totals;
     QVariantList m_rows;
 };
@@ -53,12 +52,12 @@ public:
     QString filter() const { return m_filter; }
     void setFilter(const QString& filter);
     QVariantList statuses() const;
-    bool loading() const { return m_loading; }
-    QString loadError() const { return m_error; }
+    bool loading() const { return m_rowsLoad.loading; }
+    QString loadError() const { return m_rowsLoad.error; }
     QVariantList rows() const { return m_rows; }
     bool canMark() const;
     Q_INVOKABLE void reload();
-    QCoro::Task<> load(int generation);
+    QCoro::Task<> load();
     Q_INVOKABLE void markDelivered(const QString& deliveryId);
     QCoro::Task<bool> markDeliveredAsync(QString deliveryId);
 
@@ -69,9 +68,7 @@ signals:
 
 private:
     QString m_filter = QStringLiteral("pending");
-    int m_generation = 0;
-    bool m_loading = true;
-    QString m_error;
+    LoadSlot m_rowsLoad;
     QVariantList m_rows;
 };
 

@@ -1,6 +1,7 @@
 #include "features/manufacturing/providers/manufacturing_hub_controller.h"
 
 #include "core/access/access_control_provider.h"
+#include "core/utils/assign.h"
 #include "features/manufacturing/data/manufacturing_repository.h"
 
 #include <QPointer>
@@ -38,9 +39,8 @@ ManufacturingHubController::ManufacturingHubController(QObject* parent) : FormCo
 
 void ManufacturingHubController::setFilter(const QString& filter)
 {
-    if (filter == m_filter)
+    if (!assignIfChanged(m_filter, filter))
         return;
-    m_filter = filter;
     emit filterChanged();
     reload();
 }
@@ -67,7 +67,7 @@ QString ManufacturingHubController::quantityText(double q)
 
 void ManufacturingHubController::reload()
 {
-    load(++m_generation);
+    load();
 }
 
 QCoro::Task<> ManufacturingHubController::loadBoms()
@@ -85,39 +85,30 @@ QCoro::Task<> ManufacturingHubController::loadBoms()
     emit bomsChanged();
 }
 
-QCoro::Task<> ManufacturingHubController::load(int generation)
+QCoro::Task<> ManufacturingHubController::load()
 {
-    QPointer guard{this};
-    m_loading = true;
-    m_error.clear();
-    emit ordersChanged();
+    const std::optional<QString> status = m_filter.isEmpty() ? std::nullopt : std::optional<QString>(m_filter);
     QVariantList rows;
-    QString error;
-    try {
-        const auto list = co_await ManufacturingRepository::shared().orders(
-            m_filter.isEmpty() ? std::nullopt : std::optional<QString>(m_filter));
-        for (const MfgOrder& o : list) {
-            QString label = o.status;
-            for (const MfgStatusLabel& s : mfgStatuses())
-                if (s.code == o.status)
-                    label = t(s.key);
-            QStringList meta{o.orderNumber};
-            if (o.orderDate)
-                meta << *o.orderDate;
-            meta << label;
-            rows.append(QVariantMap{{u"id"_s, o.id}, {u"orderNumber"_s, o.orderNumber},
-                {u"title"_s, o.finishedProductName + u" × "_s + quantityText(o.quantity)},
-                {u"meta"_s, meta.join(u" · "_s)}, {u"completable"_s, o.completable()}});
-        }
-    } catch (...) {
-        error = ManufacturingRepository::listFailureText(std::current_exception());
-    }
-    if (!guard || generation != m_generation)
-        co_return;
-    m_loading = false;
-    m_error = error;
-    m_orders = rows;
-    emit ordersChanged();
+    co_await runLoad(this, &m_ordersLoad,
+        {.fetch = [status, &rows]() -> QCoro::Task<> {
+             const auto list = co_await ManufacturingRepository::shared().orders(status);
+             for (const MfgOrder& o : list) {
+                 QString label = o.status;
+                 for (const MfgStatusLabel& s : mfgStatuses())
+                     if (s.code == o.status)
+                         label = t(s.key);
+                 QStringList meta{o.orderNumber};
+                 if (o.orderDate)
+                     meta << *o.orderDate;
+                 meta << label;
+                 rows.append(QVariantMap{{u"id"_s, o.id}, {u"orderNumber"_s, o.orderNumber},
+                     {u"title"_s, o.finishedProductName + u" × "_s + quantityText(o.quantity)},
+                     {u"meta"_s, meta.join(u" · "_s)}, {u"completable"_s, o.completable()}});
+             }
+         },
+            .wordError = ManufacturingRepository::listFailureText,
+            .store = [this, &rows](bool) { m_orders = std::move(rows); },
+            .changed = [this] { emit ordersChanged(); }});
 }
 
 void ManufacturingHubController::complete(const QString& orderId)
@@ -129,26 +120,13 @@ QCoro::Task<bool> ManufacturingHubController::completeAsync(QString orderId)
 {
     if (busy() || refuseWithout(kMfgCompleteKey))
         co_return false;
-    QPointer guard{this};
-    setBusy(true);
-    QString failure;
-    bool ok = false;
-    try {
-        co_await ManufacturingRepository::shared().completeOrder(orderId);
-        ok = true;
-    } catch (...) {
-        failure = ManufacturingRepository::completeFailureText(std::current_exception());
-    }
-    if (!guard)
-        co_return ok;
-    setBusy(false);
-    if (!ok) {
-        showError(failure);
-        co_return false;
-    }
-    reload();
-    showSuccess(t(u"auto.production_completed_stock_updated"_s));
-    co_return true;
+    co_return co_await runWrite(
+        // Awaited here: the repository is a temporary that must outlive its request.
+        [orderId]() -> QCoro::Task<> { co_await ManufacturingRepository::shared().completeOrder(orderId); },
+        {.wordFailure = ManufacturingRepository::completeFailureText, .done = [this] {
+             reload();
+             showSuccess(t(u"auto.production_completed_stock_updated"_s));
+         }});
 }
 
 } // namespace brovan

@@ -3,6 +3,7 @@
 #include <QCoroTask>
 
 #include "core/ui/form_controller.h"
+#include "core/ui/load_slot.h"
 
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
@@ -27,12 +28,12 @@ public:
     QString filter() const { return m_filter; }
     void setFilter(const QString& filter);
     QVariantList statuses() const;
-    bool loading() const { return m_loading; }
-    QString loadError() const { return m_error; }
+    bool loading() const { return m_ordersLoad.loading; }
+    QString loadError() const { return m_ordersLoad.error; }
     QVariantList orders() const { return m_orders; }
     bool canComplete() const;
     Q_INVOKABLE void reload();
-    QCoro::Task<> load(int generation);
+    QCoro::Task<> load();
     QCoro::Task<> loadBoms();
     Q_INVOKABLE void complete(const QString& orderId);
     QCoro::Task<bool> completeAsync(QString orderId);
@@ -48,9 +49,7 @@ signals:
 private:
     int m_bomCount = -1;
     QString m_filter;
-    int m_generation = 0;
-    bool m_loading = true;
-    QString m_error;
+    LoadSlot m_ordersLoad;
     QVariantList m_orders;
 };
 

@@ -1,10 +1,8 @@
 #include "features/pharmacy/providers/pharmacy_controllers.h"
 
-#include "core/l10n/localization.h"
-
 #include "core/access/access_control_provider.h"
-#include "core/sync/status/sync_controller.h"
-#include "core/sync/sync_provider.h"
+#include "core/l10n/localization.h"
+#include "core/network/api_error.h"
 #include "core/utils/fmt.h"
 #include "features/inventory/providers/active_products_watch.h"
 #include "features/pharmacy/data/pharmacy_repository.h"
@@ -27,6 +25,11 @@ std::optional<double> pharmacyTypedOrZero(const QString& text)
     if (text.trimmed().isEmpty())
         return 0.0;
     return NewSaleRules::readDecimal(text);
+}
+
+QString pharmacyFailure(std::exception_ptr failure)
+{
+    return Localization::instance().t(u"ui_pharmacy.error"_s, {{u"e"_s, failureText(failure)}});
 }
 
 } // namespace
@@ -130,28 +133,20 @@ void PharmacyExpiryController::reload()
 
 QCoro::Task<> PharmacyExpiryController::load()
 {
-    QPointer guard{this};
-    const quint64 read = ++m_reads;
-    m_loading = true;
-    m_error.clear();
-    emit rowsChanged();
     ExpiringBatchLines lines;
-    QString error;
     const QDateTime now = Platform::clock().now();
-    try {
-        lines = co_await PharmacyRepository::forCurrentDatabase().getExpiringLines(90);
-    } catch (...) {
-        error = errorTextOf(std::current_exception());
-    }
     // A read overtaken by a later one (a reload while it ran) leaves the list to that
     // one: its rows, and the time their days are counted from, may be of another zone.
-    if (!guard || read != m_reads)
-        co_return;
-    m_loading = false;
-    m_error = error;
-    m_lines = std::move(lines);
-    m_readAt = now;
-    emit rowsChanged();
+    co_await runLoad(this, &m_load,
+        {.fetch = [&lines]() -> QCoro::Task<> {
+             lines = co_await PharmacyRepository::forCurrentDatabase().getExpiringLines(90);
+         },
+            .store =
+                [this, &lines, now](bool) {
+                    m_lines = std::move(lines);
+                    m_readAt = now;
+                },
+            .changed = [this] { emit rowsChanged(); }});
 }
 
 QVariantMap PharmacyExpiryController::row(int index) const
@@ -227,27 +222,11 @@ QCoro::Task<bool> AddPharmacyBatchController::submitAsync(
     }
     if (refuseWithout(kPharmacyManageKey))
         co_return false;
-    QPointer guard{this};
-    setBusy(true);
-    QString failure;
-    bool ok = false;
-    try {
-        co_await PharmacyService::forCurrentDatabase().addBatch(batchNumber.trimmed(), expiry, *product, *cost, *price, *qty);
-        ok = true;
-    } catch (...) {
-        failure = errorTextOf(std::current_exception());
-    }
-    if (ok)
-        syncControllerProvider().syncNowFromView(false);
-    if (!guard)
-        co_return ok;
-    setBusy(false);
-    if (!ok) {
-        showError(t(u"ui_pharmacy.error"_s, {{u"e"_s, failure}}));
-        co_return false;
-    }
-    emit saved(true);
-    co_return true;
+    co_return co_await runWrite(
+        [batch = batchNumber.trimmed(), expiry, product = *product, cost = *cost, price = *price, qty = *qty]() -> QCoro::Task<> {
+            co_await PharmacyService::forCurrentDatabase().addBatch(batch, expiry, product, cost, price, qty);
+        },
+        {.syncNow = true, .wordFailure = pharmacyFailure, .saved = QVariant(true)});
 }
 
 } // namespace brovan

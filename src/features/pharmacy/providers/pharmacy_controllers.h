@@ -5,6 +5,7 @@
 #include "core/database/generated/verticals.g.h"
 #include "core/database/live_query.h"
 #include "core/ui/form_controller.h"
+#include "core/ui/load_slot.h"
 #include "features/pharmacy/data/pharmacy_repository.h"
 
 #include <QDateTime>
@@ -61,8 +62,8 @@ class PharmacyExpiryController : public FormController {
     Q_PROPERTY(int count READ count NOTIFY rowsChanged)
 public:
     explicit PharmacyExpiryController(QObject* parent = nullptr);
-    bool loading() const { return m_loading; }
-    QString loadError() const { return m_error; }
+    bool loading() const { return m_load.loading; }
+    QString loadError() const { return m_load.error; }
     int count() const { return int(m_lines.size()); }
     // The tile of a batch, its days left counted from when the list was read.
     Q_INVOKABLE QVariantMap row(int index) const;
@@ -73,11 +74,9 @@ signals:
     void rowsChanged();
 
 private:
-    bool m_loading = true;
-    QString m_error;
+    LoadSlot m_load;
     ExpiringBatchLines m_lines;
     QDateTime m_readAt;
-    quint64 m_reads = 0;
 };
 
 // The add-batch sheet: the active products and the save.

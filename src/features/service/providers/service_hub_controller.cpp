@@ -1,6 +1,7 @@
 #include "features/service/providers/service_hub_controller.h"
 
 #include "core/network/money_write.h"
+#include "core/utils/assign.h"
 
 #include "core/access/access_control_provider.h"
 #include "core/l10n/localization.h"
@@ -42,6 +43,17 @@ QVariantMap serviceJobMap(const ServiceJob& j)
         {u"receivedDate"_s, j.receivedDate}, {u"promisedDate"_s, j.promisedDate.value_or(QString())}, {u"next"_s, next}};
 }
 
+// The list's failure in the repository's words; a failure of another kind is not the
+// list's to word and goes on to the caller.
+QString serviceJobsError(std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ServiceException& e) {
+        return e.message();
+    }
+}
+
 } // namespace
 
 ServiceHubController::ServiceHubController(QObject* parent) : FormController(parent)
@@ -52,9 +64,8 @@ ServiceHubController::ServiceHubController(QObject* parent) : FormController(par
 
 void ServiceHubController::setFilter(const QString& filter)
 {
-    if (filter == m_filter)
+    if (!assignIfChanged(m_filter, filter))
         return;
-    m_filter = filter;
     emit filterChanged();
     reloadJobs();
 }
@@ -90,31 +101,22 @@ void ServiceHubController::refresh()
 
 void ServiceHubController::reloadJobs()
 {
-    loadJobs(++m_jobsGeneration);
+    loadJobs();
 }
 
-QCoro::Task<> ServiceHubController::loadJobs(int generation)
+QCoro::Task<> ServiceHubController::loadJobs()
 {
-    QPointer guard{this};
-    m_jobsLoading = true;
-    m_jobsError.clear();
-    emit jobsChanged();
+    const std::optional<QString> status = m_filter.isEmpty() ? std::nullopt : std::optional<QString>(m_filter);
     QVariantList jobs;
-    QString error;
-    try {
-        const auto list = co_await ServiceRepository::shared().jobs(
-            m_filter.isEmpty() ? std::nullopt : std::optional<QString>(m_filter));
-        for (const ServiceJob& j : list)
-            jobs.append(serviceJobMap(j));
-    } catch (const ServiceException& e) {
-        error = e.message();
-    }
-    if (!guard || generation != m_jobsGeneration)
-        co_return;
-    m_jobsLoading = false;
-    m_jobsError = error;
-    m_jobs = error.isEmpty() ? jobs : QVariantList();
-    emit jobsChanged();
+    co_await runLoad(this, &m_jobsLoad,
+        {.fetch = [status, &jobs]() -> QCoro::Task<> {
+             const auto list = co_await ServiceRepository::shared().jobs(status);
+             for (const ServiceJob& j : list)
+                 jobs.append(serviceJobMap(j));
+         },
+            .wordError = serviceJobsError,
+            .store = [this, &jobs](bool ok) { m_jobs = ok ? jobs : QVariantList(); },
+            .changed = [this] { emit jobsChanged(); }});
 }
 
 QCoro::Task<> ServiceHubController::loadFigures(int generation)

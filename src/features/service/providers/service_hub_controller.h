@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ui/form_controller.h"
+#include "core/ui/load_slot.h"
 
 #include <QCoroTask>
 
@@ -34,8 +35,8 @@ public:
     QString filter() const { return m_filter; }
     void setFilter(const QString& filter);
     QVariantList statuses() const;
-    bool jobsLoading() const { return m_jobsLoading; }
-    QString jobsError() const { return m_jobsError; }
+    bool jobsLoading() const { return m_jobsLoad.loading; }
+    QString jobsError() const { return m_jobsLoad.error; }
     QVariantList jobs() const { return m_jobs; }
     QString figuresState() const { return m_figuresState; }
     QVariantMap figures() const { return m_figures; }
@@ -64,13 +65,11 @@ signals:
     void jobDoubtChanged();
 
 private:
-    QCoro::Task<> loadJobs(int generation);
+    QCoro::Task<> loadJobs();
     QCoro::Task<> loadFigures(int generation);
     QString m_filter;
-    int m_jobsGeneration = 0;
+    LoadSlot m_jobsLoad;
     int m_figuresGeneration = 0;
-    bool m_jobsLoading = true;
-    QString m_jobsError;
     QVariantList m_jobs;
     QString m_figuresState = QStringLiteral("loading");
     QVariantMap m_figures;

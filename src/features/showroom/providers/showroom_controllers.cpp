@@ -3,7 +3,10 @@
 #include "core/access/access_control_provider.h"
 #include "core/database/database_provider.h"
 #include "core/domain/installment_engine.h"
+#include "core/utils/assign.h"
 #include "core/utils/rounding.h"
+#include "core/l10n/localization.h"
+#include "core/network/api_error.h"
 #include "core/sync/status/sync_controller.h"
 #include "core/sync/sync_provider.h"
 #include "features/contacts/data/contact_repository.h"
@@ -46,6 +49,22 @@ QVariantMap showroomHubRow(const ShowroomHubLine& s)
     return {{u"id"_s, s.id}, {u"bikeName"_s, s.bikeName}, {u"saleNumber"_s, s.saleNumber},
         {u"paymentType"_s, s.paymentType}, {u"months"_s, s.durationMonths}, {u"totalPayable"_s, s.totalPayable},
         {u"totalDue"_s, s.totalDue}, {u"status"_s, s.status}};
+}
+
+// A sale the engine refused is worded by the engine; any other failure as every write's.
+QString showroomSaleFailure(std::exception_ptr failure)
+{
+    QString text;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const InstallmentArgumentError& e) {
+        text = e.message;
+    } catch (const InstallmentStateError& e) {
+        text = e.message;
+    } catch (...) {
+        text = failureText(failure);
+    }
+    return Localization::instance().t(u"ui_showroom.error"_s, {{u"e"_s, text}});
 }
 
 } // namespace
@@ -170,37 +189,14 @@ QCoro::Task<bool> CreateBikeSaleController::submitAsync(qint64 customerId, QStri
     const auto blankToNone = [](const QString& s) {
         return s.trimmed().isEmpty() ? std::nullopt : std::optional<QString>(s.trimmed());
     };
-    QPointer guard{this};
-    setBusy(true);
-    std::exception_ptr failure;
-    try {
-        co_await ShowroomService::forCurrentDatabase().createSale(bikeName.trimmed(), blankToNone(chassis),
-            blankToNone(colour), customerId, months, *p, *down, *monthlyRate, blankToNone(engine), paymentType);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!failure)
-        syncControllerProvider().syncNowFromView(false);
-    if (!guard)
-        co_return !failure;
-    setBusy(false);
-    if (failure) {
-        QString text;
-        try {
-            std::rethrow_exception(failure);
-        } catch (const InstallmentArgumentError& e) {
-            text = e.message;
-        } catch (const InstallmentStateError& e) {
-            text = e.message;
-        } catch (...) {
-            text = errorTextOf(failure);
-        }
-        showError(t(u"ui_showroom.error"_s, {{u"e"_s, text}}));
-        co_return false;
-    }
     // The page closes with `saved` and says so on the screen below it.
-    emit saved(true);
-    co_return true;
+    co_return co_await runWrite(
+        [name = bikeName.trimmed(), chassis = blankToNone(chassis), colour = blankToNone(colour), customerId, months,
+            price = *p, down = *down, rate = *monthlyRate, engine = blankToNone(engine), paymentType]() -> QCoro::Task<> {
+            co_await ShowroomService::forCurrentDatabase().createSale(
+                name, chassis, colour, customerId, months, price, down, rate, engine, paymentType);
+        },
+        {.syncNow = true, .wordFailure = showroomSaleFailure, .saved = QVariant(true)});
 }
 
 SaleDetailController::SaleDetailController(QObject* parent) : FormController(parent)
@@ -210,9 +206,8 @@ SaleDetailController::SaleDetailController(QObject* parent) : FormController(par
 
 void SaleDetailController::setSaleId(qint64 id)
 {
-    if (id == m_saleId)
+    if (!assignIfChanged(m_saleId, id))
         return;
-    m_saleId = id;
     emit saleIdChanged();
     delete m_live;
     // Every change of the sales table (a payment, a pull) reads the sale and its
