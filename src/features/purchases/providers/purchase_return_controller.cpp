@@ -1,5 +1,6 @@
 #include "features/purchases/providers/purchase_return_controller.h"
 
+#include "core/network/api_error.h"
 #include "core/network/money_write.h"
 #include "core/network/return_exception.h"
 #include "core/utils/fmt.h"
@@ -23,6 +24,20 @@ const QString purchaseReturnKey = u"purchasing.purchase.create"_s;
 QString purchaseReturnMoney(double v)
 {
     return Fmt::amount(std::isfinite(v) ? v : 0);
+}
+
+// The look-up's failure: the repository's ready message, or the error's own words.
+QString lookupFailure(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const PurchaseReturnException& e) {
+        return e.message();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+    }
+    return failureText(error);
 }
 
 } // namespace
@@ -127,29 +142,23 @@ QList<PurchaseReturnLine> PurchaseReturnController::returnLines() const
 
 QCoro::Task<> PurchaseReturnController::runLookup()
 {
-    QPointer guard{this};
-    m_loading = true;
     setErrorText(QString());
     m_grn.reset();
     m_steps.clear();
-    emit changed();
     std::optional<GrnLookup> found;
-    QString failure;
-    try {
-        found = co_await PurchaseReturnProviders::purchaseReturnRepositoryProvider().lookupGrn(m_grnId);
-    } catch (const PurchaseReturnException& e) {
-        failure = e.message();
-    } catch (const std::exception& e) {
-        failure = QString::fromUtf8(e.what());
-    }
-    if (!guard)
-        co_return;
-    if (found)
-        m_grn = found;
-    else
-        setErrorText(failure);
-    m_loading = false;
-    emit changed();
+    co_await runLoad(this, &m_lookup,
+        {.fetch = [&found, grnId = m_grnId]() -> QCoro::Task<> {
+             found = co_await PurchaseReturnProviders::purchaseReturnRepositoryProvider().lookupGrn(grnId);
+         },
+            .wordError = lookupFailure,
+            .store =
+                [this, &found](bool) {
+                    if (found)
+                        m_grn = found;
+                    else
+                        setErrorText(m_lookup.error);
+                },
+            .changed = [this] { emit changed(); }});
 }
 
 QCoro::Task<bool> PurchaseReturnController::runSubmit()
