@@ -8,8 +8,13 @@ namespace brovan {
 
 QCoro::Task<std::optional<QString>> bankAccountServerId(qint64 localId)
 {
-    const std::optional<QString> id = co_await databaseProvider().run(
-        [localId](DbConnection& c) { return SyncHelpers::bankAccountRemoteId(c, localId); });
+    std::optional<QString> id;
+    try {
+        id = co_await databaseProvider().run(
+            [localId](DbConnection& c) { return SyncHelpers::bankAccountRemoteId(c, localId); });
+    } catch (...) {
+        co_return std::nullopt;
+    }
     if (id && id->isEmpty())
         co_return std::nullopt;
     co_return id;

@@ -38,12 +38,7 @@ QCoro::Task<void> MatchReconcileController::loadAccount()
 {
     QPointer<MatchReconcileController> guard(this);
     const qint64 id = m_accountId;
-    std::optional<QString> serverId;
-    try {
-        serverId = co_await bankAccountServerId(id);
-    } catch (...) {
-        serverId.reset();
-    }
+    const std::optional<QString> serverId = co_await bankAccountServerId(id);
     if (!guard || id != m_accountId)
         co_return;
     m_serverId = serverId;

@@ -83,12 +83,7 @@ QCoro::Task<void> StatementImportController::loadAccount()
 {
     QPointer<StatementImportController> guard(this);
     const qint64 id = m_accountId;
-    std::optional<QString> serverId;
-    try {
-        serverId = co_await bankAccountServerId(id);
-    } catch (...) {
-        serverId.reset();
-    }
+    const std::optional<QString> serverId = co_await bankAccountServerId(id);
     if (!guard || id != m_accountId)
         co_return;
     m_serverId = serverId;

@@ -3,7 +3,6 @@
 #include "core/access/access_control_provider.h"
 #include "features/accounting/providers/live_list_wiring.h"
 #include "core/navigation/menu_registry.h"
-#include "core/network/api_error.h"
 #include "core/utils/fmt.h"
 #include "features/purchases/domain/purchase_status.h"
 
@@ -12,20 +11,6 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace brovan {
-
-namespace {
-// A local delete's failure in the error's own words (the database's), not as a server's.
-QString whatOf(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-    }
-    return failureText(error);
-}
-} // namespace
 
 PurchaseOrderListController::PurchaseOrderListController(QObject* parent) : FormController(parent)
 {
@@ -94,7 +79,7 @@ QCoro::Task<bool> PurchaseOrderListController::deleteOrderAsync(qint64 id)
         co_return false;
     }
     co_return co_await runWrite([id] { return PurchaseProviders::purchaseOrderRepositoryProvider().deleteOrder(id); },
-        {.failureKey = u"ui_purchases.delete_order_failed"_s, .wordFailure = whatOf});
+        {.failureKey = u"ui_purchases.delete_order_failed"_s});
 }
 
 void PurchaseOrderListController::retry()

@@ -1,6 +1,5 @@
 #include "features/purchases/providers/purchase_return_controller.h"
 
-#include "core/network/api_error.h"
 #include "core/network/money_write.h"
 #include "core/network/return_exception.h"
 #include "core/utils/fmt.h"
@@ -24,20 +23,6 @@ const QString purchaseReturnKey = u"purchasing.purchase.create"_s;
 QString purchaseReturnMoney(double v)
 {
     return Fmt::amount(std::isfinite(v) ? v : 0);
-}
-
-// The look-up's failure: the repository's ready message, or the error's own words.
-QString lookupFailure(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const PurchaseReturnException& e) {
-        return e.message();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-    }
-    return failureText(error);
 }
 
 } // namespace
@@ -148,16 +133,15 @@ QCoro::Task<> PurchaseReturnController::runLookup()
     std::optional<GrnLookup> found;
     co_await runLoad(this, &m_lookup,
         {.fetch = [&found, grnId = m_grnId]() -> QCoro::Task<> {
-             found = co_await PurchaseReturnProviders::purchaseReturnRepositoryProvider().lookupGrn(grnId);
-         },
-            .wordError = lookupFailure,
-            .store =
-                [this, &found](bool) {
-                    if (found)
-                        m_grn = found;
-                    else
-                        setErrorText(m_lookup.error);
-                },
+            found = co_await PurchaseReturnProviders::purchaseReturnRepositoryProvider().lookupGrn(grnId);
+        },
+            // A failure's words are the form's error line.
+            .store = [this, &found](bool) {
+                if (found)
+                    m_grn = found;
+                else
+                    setErrorText(m_lookup.error);
+            },
             .changed = [this] { emit changed(); }});
 }
 
