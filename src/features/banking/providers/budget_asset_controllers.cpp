@@ -69,35 +69,27 @@ void BudgetController::reloadLines()
 QCoro::Task<void> BudgetController::reloadLinesAsync()
 {
     const qint64 id = m_selectedId;
-    const int token = ++m_linesToken;
-    m_linesLoading = true;
     m_lines.clear();
     m_linesTotal = 0;
-    emit linesChanged();
-    if (id <= 0) {
-        m_linesLoading = false;
-        emit linesChanged();
-        co_return;
-    }
-    QPointer guard{this};
     std::vector<BudgetLine> lines;
-    std::optional<QString> failure;
-    try {
-        lines = co_await BankingService::forCurrentDatabase().budgets().getLines(id);
-    } catch (...) {
-        failure = errorTextOf(std::current_exception());
-    }
-    // A later selection's read wins over this one.
-    if (!guard || token != m_linesToken)
-        co_return;
-    m_linesLoading = false;
-    for (const BudgetLine& l : lines) {
-        m_lines.append(QVariantMap{{u"id"_s, l.id}, {u"name"_s, l.accountName}, {u"amount"_s, l.budgetedAmount}});
-        m_linesTotal += l.budgetedAmount;
-    }
-    emit linesChanged();
-    if (failure)
-        showError(*failure);
+    // A later selection's read wins over this one; no budget selected has no lines.
+    co_await runLoad(this, &m_linesLoad,
+        {.fetch = [id, &lines]() -> QCoro::Task<> {
+            if (id > 0)
+                lines = co_await BankingService::forCurrentDatabase().budgets().getLines(id);
+        },
+            .store = [this, &lines](bool) {
+                for (const BudgetLine& l : lines) {
+                    m_lines.append(QVariantMap{{u"id"_s, l.id}, {u"name"_s, l.accountName}, {u"amount"_s, l.budgetedAmount}});
+                    m_linesTotal += l.budgetedAmount;
+                }
+            },
+            // The lines' failure is told as a notice once the emptied list is shown.
+            .changed = [this] {
+                emit linesChanged();
+                if (!m_linesLoad.loading && !m_linesLoad.error.isEmpty())
+                    showError(m_linesLoad.error);
+            }});
 }
 
 void BudgetController::createBudget(const QString& name, int fiscalYear)

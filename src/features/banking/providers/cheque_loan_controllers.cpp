@@ -280,7 +280,10 @@ QCoro::Task<bool> LoanFormController::saveAsync()
         },
         {.success = t(u"auto.loan_saved"_s), .syncNow = true,
             // This form's failure names its argument "reason", not "error".
-            .wordFailure = [](std::exception_ptr e) { return t(u"auto.save_failed_reason"_s, {{u"reason"_s, errorTextOf(e)}}); },
+            .wordFailure =
+                [](std::exception_ptr e) {
+                    return t(u"auto.save_failed_reason"_s, {{u"reason"_s, errorTextOf(e)}});
+                },
             .saved = QVariant(true)});
 }
 
