@@ -38,6 +38,14 @@ QCoro::Task<T> guarded(QCoro::Task<T> call)
     throw MobileBankingException::from(failure);
 }
 
+// A gateway's payment link for the invoice: each gateway names the link and its payment
+// by members of its own.
+QCoro::Task<PaymentLink> createLink(QString path, QString invoiceId, QString urlKey, QString idKey)
+{
+    const ApiResponse r = co_await ApiClient::instance().postData(path, QJsonObject{{u"invoiceId"_s, invoiceId}});
+    co_return linkOf(ApiClient::unwrap(r), urlKey, idKey);
+}
+
 } // namespace
 
 GatewayStatus GatewayStatus::fromJson(const QJsonValue& answer)
@@ -78,20 +86,12 @@ QCoro::Task<GatewayStatus> MobileBankingRepository::status()
 
 QCoro::Task<PaymentLink> MobileBankingRepository::bkashCreate(QString invoiceId)
 {
-    co_return co_await guarded([](QString id) -> QCoro::Task<PaymentLink> {
-        const ApiResponse r
-            = co_await ApiClient::instance().postData(u"/payments/bkash/create"_s, QJsonObject{{u"invoiceId"_s, id}});
-        co_return linkOf(ApiClient::unwrap(r), u"bkashUrl"_s, u"paymentId"_s);
-    }(invoiceId));
+    return guarded(createLink(u"/payments/bkash/create"_s, std::move(invoiceId), u"bkashUrl"_s, u"paymentId"_s));
 }
 
 QCoro::Task<PaymentLink> MobileBankingRepository::nagadCreate(QString invoiceId)
 {
-    co_return co_await guarded([](QString id) -> QCoro::Task<PaymentLink> {
-        const ApiResponse r
-            = co_await ApiClient::instance().postData(u"/payments/nagad/create"_s, QJsonObject{{u"invoiceId"_s, id}});
-        co_return linkOf(ApiClient::unwrap(r), u"callUrl"_s, u"orderId"_s);
-    }(invoiceId));
+    return guarded(createLink(u"/payments/nagad/create"_s, std::move(invoiceId), u"callUrl"_s, u"orderId"_s));
 }
 
 QCoro::Task<QJsonObject> MobileBankingRepository::bkashQuery(QString paymentId)

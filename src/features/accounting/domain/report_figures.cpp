@@ -64,6 +64,21 @@ QJsonValue either(const QJsonObject& o, const QString& a, const QString& b)
 
 QString segment(const QString& id) { return QString::fromLatin1(QUrl::toPercentEncoding(id)); }
 
+// A table's cells: per row the texts of its columns, in their order, each as `cell`
+// reads it from the row and the column's definition.
+template <class Cell>
+QVariantList cellsOf(const QList<QJsonObject>& rows, const QVariantList& columns, Cell cell)
+{
+    QVariantList cells;
+    for (const QJsonObject& r : rows) {
+        QStringList line;
+        for (const QVariant& c : columns)
+            line << cell(r, c.toMap());
+        cells << QVariant(line);
+    }
+    return cells;
+}
+
 } // namespace
 
 QString iso(const QDate& d) { return d.toString(u"yyyy-MM-dd"_s); }
@@ -99,17 +114,11 @@ Request listRequest(const QString& kind, const QString& cacheKeyBase, const QDat
 QVariantMap listReport(const QJsonObject& report, const QVariantList& columns)
 {
     const QList<QJsonObject> rows = rowsOf(report);
-    QVariantList cells;
-    for (const QJsonObject& r : rows) {
-        QStringList line;
-        for (const QVariant& c : columns) {
-            const QVariantMap col = c.toMap();
-            const QJsonValue v = r.value(col.value(u"field"_s).toString());
-            const QString kind = col.value(u"kind"_s).toString();
-            line << (kind == u"money"_s ? srMoney(v) : kind == u"date"_s ? srDate(v) : srText(v));
-        }
-        cells << QVariant(line);
-    }
+    const QVariantList cells = cellsOf(rows, columns, [](const QJsonObject& r, const QVariantMap& col) {
+        const QJsonValue v = r.value(col.value(u"field"_s).toString());
+        const QString kind = col.value(u"kind"_s).toString();
+        return kind == u"money"_s ? srMoney(v) : kind == u"date"_s ? srDate(v) : srText(v);
+    });
     const QJsonValue count = report.value(u"count"_s);
     return {{u"rows"_s, rows.size()}, {u"cells"_s, cells}, {u"total"_s, num(report.value(u"total"_s))},
         {u"count"_s, count.isUndefined() || count.isNull() ? QString::number(rows.size()) : textOf(count)},
@@ -515,15 +524,9 @@ QVariantMap tabular(const QJsonObject& report, const QVariantMap& def)
 {
     const QVariantList columns = def.value(u"columns"_s).toList();
     const QList<QJsonObject> rows = rowsOf(report);
-    QVariantList cells;
-    for (const QJsonObject& r : rows) {
-        QStringList line;
-        for (const QVariant& c : columns) {
-            const QVariantMap col = c.toMap();
-            line << tabularCell(r.value(col.value(u"key"_s).toString()), col.value(u"type"_s).toString());
-        }
-        cells << QVariant(line);
-    }
+    const QVariantList cells = cellsOf(rows, columns, [](const QJsonObject& r, const QVariantMap& col) {
+        return tabularCell(r.value(col.value(u"key"_s).toString()), col.value(u"type"_s).toString());
+    });
     QJsonObject lookup = report;
     const QJsonValue inner = report.value(u"totals"_s);
     if (inner.isObject()) {

@@ -157,25 +157,14 @@ QCoro::Task<bool> ChartOfAccountsController::createAccountNow(QString type, QStr
     // it while the screen was open adds nothing.
     if (refuseWithout(u"accounting.account.view"_s))
         co_return false;
-    QPointer guard{this};
-    setBusy(true);
-    std::exception_ptr failure;
-    try {
-        co_await FinanceOnlineRepository::instance().createAccount(type, code, name, normalBalance);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!failure)
-        FinanceOnlineProviders::accounts().invalidateAll(); // even when the screen has closed meanwhile
-    if (!guard)
-        co_return !failure;
-    setBusy(false);
-    if (failure) {
-        showError(t(u"ui_finance.error"_s, {{u"error"_s, errorTextOf(failure)}}));
-        co_return false;
-    }
-    emit accountCreated();
-    co_return true;
+    co_return co_await runWrite(
+        [type, code, name, normalBalance] {
+            return FinanceOnlineRepository::instance().createAccount(type, code, name, normalBalance);
+        },
+        {.failureKey = u"ui_finance.error"_s,
+            // Even when the screen has closed meanwhile.
+            .afterSuccess = [] { FinanceOnlineProviders::accounts().invalidateAll(); },
+            .done = [this] { emit accountCreated(); }});
 }
 
 } // namespace brovan

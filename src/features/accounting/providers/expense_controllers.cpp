@@ -1,16 +1,14 @@
 #include "features/accounting/providers/expense_controllers.h"
 
 #include "core/access/access_control_provider.h"
+#include "features/accounting/providers/live_list_wiring.h"
 #include "core/l10n/page_name.h"
 #include "core/navigation/menu_registry.h"
-#include "core/sync/status/sync_controller.h"
-#include "core/sync/sync_provider.h"
 #include "core/utils/fmt.h"
 #include "core/utils/typed_number.h"
 #include "platform/platform.h"
 #include "core/utils/business_day.h"
 
-#include <QPointer>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -23,10 +21,7 @@ const QString kManage = u"accounting.expense.manage"_s;
 ExpenseListController::ExpenseListController(QObject* parent) : FormController(parent)
 {
     m_live = ExpenseProviders::expensesStreamProvider();
-    connect(m_live, &LiveQueryBase::changed, this, &ExpenseListController::rowsChanged);
-    connect(m_live, &LiveQueryBase::errorChanged, this, &ExpenseListController::rowsChanged);
-    connect(&AccessControlProvider::instance(), &AccessControlProvider::changed, this,
-        &ExpenseListController::accessChanged);
+    followLiveList(this, m_live, &ExpenseListController::rowsChanged, &ExpenseListController::accessChanged);
 }
 
 bool ExpenseListController::canManage() const
@@ -112,22 +107,8 @@ QCoro::Task<bool> ExpenseListController::deleteExpenseAsync(qint64 id)
         co_return false;
     Expense row;
     row.id = id;
-    QPointer guard{this};
-    setBusy(true);
-    std::optional<QString> failure;
-    try {
-        co_await ExpenseProviders::expenseRepositoryProvider().deleteExpense(row);
-    } catch (...) {
-        failure = errorTextOf(std::current_exception());
-    }
-    if (!guard)
-        co_return !failure;
-    setBusy(false);
-    if (failure) {
-        showError(t(u"ui_expenses.delete_failed"_s, {{u"error"_s, *failure}}));
-        co_return false;
-    }
-    co_return true;
+    co_return co_await runWrite([row] { return ExpenseProviders::expenseRepositoryProvider().deleteExpense(row); },
+        {.failureKey = u"ui_expenses.delete_failed"_s});
 }
 
 void ExpenseListController::retry()
@@ -223,27 +204,13 @@ QCoro::Task<bool> ExpenseFormController::saveAsync()
     }
     if (refuseWithout(kManage))
         co_return false;
-    QPointer guard{this};
-    setBusy(true);
-    std::optional<QString> failure;
-    try {
-        co_await ExpenseProviders::expenseRepositoryProvider().createExpense(
-            *category, m_date, m_note.trimmed(), *payment, *amount.value, m_payee.trimmed());
-    } catch (...) {
-        failure = errorTextOf(std::current_exception());
-    }
-    if (!failure)
-        syncControllerProvider().syncNowFromView();
-    if (!guard)
-        co_return !failure;
-    setBusy(false);
-    if (failure) {
-        showError(t(u"auto.save_failed"_s, {{u"error"_s, *failure}}));
-        co_return false;
-    }
-    showSuccess(t(u"auto.expense_saved"_s));
-    emit saved(QVariant(true));
-    co_return true;
+    co_return co_await runWrite(
+        [category = *category, payment = *payment, date = m_date, note = m_note.trimmed(), amount = *amount.value,
+            payee = m_payee.trimmed()] {
+            return ExpenseProviders::expenseRepositoryProvider().createExpense(category, date, note, payment, amount, payee);
+        },
+        {.success = t(u"auto.expense_saved"_s), .syncNow = true, .failureKey = u"auto.save_failed"_s,
+            .saved = QVariant(true)});
 }
 
 } // namespace brovan

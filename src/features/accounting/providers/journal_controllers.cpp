@@ -148,26 +148,13 @@ QCoro::Task<bool> JournalController::voidEntryNow(QString entryId)
     if (refuseWithout(kPostKey))
         co_return false;
     const JournalEntryModel entry = *found;
-    QPointer guard{this};
-    setBusy(true);
-    std::exception_ptr failure;
-    try {
-        co_await FinanceOnlineRepository::instance().voidJournalEntry(entry);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!failure)
-        FinanceOnlineProviders::journalEntries().invalidate(FinanceOnlineProviders::journalKey());
-    if (!guard)
-        co_return !failure;
-    setBusy(false);
-    if (failure) {
-        showError(t(u"ui_finance.error"_s, {{u"error"_s, errorTextOf(failure)}}));
-        co_return false;
-    }
-    if (m_selectedId == entryId)
-        clearSelection();
-    co_return true;
+    co_return co_await runWrite([entry] { return FinanceOnlineRepository::instance().voidJournalEntry(entry); },
+        {.failureKey = u"ui_finance.error"_s,
+            .afterSuccess = [] { FinanceOnlineProviders::journalEntries().invalidate(FinanceOnlineProviders::journalKey()); },
+            .done = [this, entryId] {
+                if (m_selectedId == entryId)
+                    clearSelection();
+            }});
 }
 
 // ---- the new entry's lines ------------------------------------------------------------

@@ -1,6 +1,7 @@
 #include "features/accounting/providers/recurring_invoice_controllers.h"
 
 #include "core/access/access_control_provider.h"
+#include "features/accounting/providers/live_list_wiring.h"
 #include "core/navigation/menu_registry.h"
 #include "core/sync/status/sync_controller.h"
 #include "core/sync/sync_provider.h"
@@ -24,10 +25,8 @@ const QStringList kFrequencies{u"daily"_s, u"weekly"_s, u"monthly"_s, u"yearly"_
 RecurringInvoiceListController::RecurringInvoiceListController(QObject* parent) : FormController(parent)
 {
     m_live = RecurringInvoiceProviders::recurringInvoicesStreamProvider();
-    connect(m_live, &LiveQueryBase::changed, this, &RecurringInvoiceListController::rowsChanged);
-    connect(m_live, &LiveQueryBase::errorChanged, this, &RecurringInvoiceListController::rowsChanged);
-    connect(&AccessControlProvider::instance(), &AccessControlProvider::changed, this,
-        &RecurringInvoiceListController::accessChanged);
+    followLiveList(
+        this, m_live, &RecurringInvoiceListController::rowsChanged, &RecurringInvoiceListController::accessChanged);
 }
 
 bool RecurringInvoiceListController::canCreate() const
@@ -103,22 +102,8 @@ QCoro::Task<bool> RecurringInvoiceListController::deleteTemplateAsync(qint64 id)
         co_return false;
     if (refuseWithout(kDelete))
         co_return false;
-    QPointer guard{this};
-    setBusy(true);
-    std::optional<QString> failure;
-    try {
-        co_await RecurringInvoiceProviders::recurringInvoiceRepositoryProvider().remove(id);
-    } catch (...) {
-        failure = errorTextOf(std::current_exception());
-    }
-    if (!failure)
-        syncControllerProvider().syncNowFromView();
-    if (!guard)
-        co_return !failure;
-    setBusy(false);
-    if (failure)
-        showError(t(u"ui_recurring.delete_failed"_s, {{u"error"_s, *failure}}));
-    co_return !failure;
+    co_return co_await runWrite([id] { return RecurringInvoiceProviders::recurringInvoiceRepositoryProvider().remove(id); },
+        {.syncNow = true, .failureKey = u"ui_recurring.delete_failed"_s});
 }
 
 void RecurringInvoiceListController::retry()

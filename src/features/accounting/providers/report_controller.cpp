@@ -55,6 +55,15 @@ QVariantMap rcLocal(const QVariantMap& figures)
 // A document's figure: rounded as the screens round it (2.675 is 2.68 on both).
 QString rcTwo(double v) { return Fmt::fixed(v); }
 
+// A document row: the figures' values under these keys, as texts, in the keys' order.
+QStringList rcStrings(const QVariantMap& row, const QStringList& keys)
+{
+    QStringList out;
+    for (const QString& k : keys)
+        out << row.value(k).toString();
+    return out;
+}
+
 } // namespace report_controller
 
 using namespace report_controller;
@@ -373,12 +382,6 @@ QCoro::Task<> FinancialReportController::runShare()
 
 Mushak63PdfSpec FinancialReportController::mushak63Spec(const QVariantMap& f)
 {
-    auto strings = [](const QVariantMap& row, const QStringList& keys) {
-        QStringList out;
-        for (const QString& k : keys)
-            out << row.value(k).toString();
-        return out;
-    };
     const QVariantMap s = f.value(u"seller"_s).toMap(), b = f.value(u"buyer"_s).toMap();
     Mushak63PdfSpec spec;
     spec.title = rcTr(u"auto.mushak_63_title"_s);
@@ -400,7 +403,7 @@ Mushak63PdfSpec FinancialReportController::mushak63Spec(const QVariantMap& f)
     spec.headers = {rcTr(u"auto.col_sl"_s), rcTr(u"auto.col_description"_s), rcTr(u"auto.col_quantity"_s),
         rcTr(u"auto.col_rate"_s), rcTr(u"auto.col_discount_pct"_s), rcTr(u"auto.col_vat_rate"_s), rcTr(u"auto.col_total"_s)};
     for (const QVariant& v : f.value(u"items"_s).toList()) {
-        QStringList row = strings(v.toMap(),
+        QStringList row = rcStrings(v.toMap(),
             {u"no"_s, u"description"_s, u"quantity"_s, u"unitPrice"_s, u"discountPct"_s, u"vatRate"_s, u"lineTotal"_s});
         row[0] = Fmt::localiseDigits(row[0]);
         row[2] = Fmt::localiseDigits(row[2]);
@@ -419,12 +422,6 @@ QCoro::Task<QByteArray> FinancialReportController::pdfBytes(QString kind, QVaria
 {
     const QDate from = rcDateArg(a, u"from"_s, QDate(rcToday().year(), rcToday().month(), 1));
     const QDate to = rcDateArg(a, u"to"_s, rcToday());
-    auto strings = [](const QVariantMap& row, const QStringList& keys) {
-        QStringList out;
-        for (const QString& k : keys)
-            out << row.value(k).toString();
-        return out;
-    };
     if (kind == u"mushak"_s) {
         const bool purchase = a.value(u"purchase"_s).toBool();
         MushakPdfSpec spec;
@@ -469,13 +466,13 @@ QCoro::Task<QByteArray> FinancialReportController::pdfBytes(QString kind, QVaria
             return row;
         };
         for (const QVariant& v : f.value(u"salesRows"_s).toList())
-            spec.salesRows.append(withBin(strings(v.toMap(), {u"invoiceNumber"_s, u"date"_s, u"party"_s, u"bin"_s, u"subtotal"_s,
-                                                                 u"discount"_s, u"vat"_s, u"total"_s})));
+            spec.salesRows.append(withBin(rcStrings(v.toMap(),
+                {u"invoiceNumber"_s, u"date"_s, u"party"_s, u"bin"_s, u"subtotal"_s, u"discount"_s, u"vat"_s, u"total"_s})));
         spec.purchaseHeading = rcTr(u"export.vat_purchase_section"_s);
         spec.purchaseHeaders = {rcTr(u"export.col_invoice_no"_s), rcTr(u"export.col_date"_s), rcTr(u"export.col_supplier"_s),
             rcTr(u"export.col_bin"_s), rcTr(u"export.col_subtotal"_s), rcTr(u"export.col_vat"_s), rcTr(u"export.col_total"_s)};
         for (const QVariant& v : f.value(u"purchaseRows"_s).toList())
-            spec.purchaseRows.append(withBin(strings(
+            spec.purchaseRows.append(withBin(rcStrings(
                 v.toMap(), {u"invoiceNumber"_s, u"date"_s, u"party"_s, u"bin"_s, u"subtotal"_s, u"vat"_s, u"total"_s})));
         if (fileName)
             *fileName = u"vat-return-"_s + RFc::iso(first) + u'_' + RFc::iso(last) + u".pdf"_s;

@@ -112,24 +112,12 @@ QCoro::Task<bool> BankTransactionsController::addTransactionAsync(
     const QString ref = reference.trimmed();
     const qint64 accountId = m_accountId;
     const QDateTime when = date.isValid() ? date : QDateTime::currentDateTime();
-    QPointer guard{this};
-    setBusy(true);
-    std::exception_ptr failure;
-    try {
-        co_await BankingService::forCurrentDatabase().addBankTransaction(accountId, when, trimmed,
-            ref.isEmpty() ? std::nullopt : std::optional<QString>(ref), debit ? 0.0 : value, debit ? value : 0.0);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!guard)
-        co_return !failure;
-    setBusy(false);
-    if (failure) {
-        showError(errorTextOf(failure));
-        co_return false;
-    }
-    emit saved(true);
-    co_return true;
+    co_return co_await runWrite(
+        [accountId, when, trimmed, ref, value, debit] {
+            return BankingService::forCurrentDatabase().addBankTransaction(accountId, when, trimmed,
+                ref.isEmpty() ? std::nullopt : std::optional<QString>(ref), debit ? 0.0 : value, debit ? value : 0.0);
+        },
+        {.saved = QVariant(true)});
 }
 
 void BankTransactionsController::reconcile(qint64 transactionId)

@@ -3,7 +3,6 @@
 #include "core/access/access_control_provider.h"
 #include "core/utils/typed_number.h"
 
-#include <QPointer>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -92,24 +91,12 @@ QCoro::Task<bool> BankingHubController::createAccountAsync(QString name, QString
     const std::optional<QString> branchName = trimmedBranch.isEmpty() ? std::nullopt : std::optional<QString>(trimmedBranch);
     const QString type = accountType.isEmpty() ? u"current"_s : accountType;
     const std::optional<QDateTime> date = openedOn.isValid() ? std::optional<QDateTime>(openedOn) : std::nullopt;
-    QPointer guard{this};
-    setBusy(true);
-    std::exception_ptr failure;
-    try {
-        co_await BankingService::forCurrentDatabase().createBankAccount(
-            trimmedName, trimmedBank, branchName, trimmedNumber, type, *opening.value, date);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!guard)
-        co_return !failure;
-    setBusy(false);
-    if (failure) {
-        showError(t(u"auto.save_failed"_s, {{u"error"_s, errorTextOf(failure)}}));
-        co_return false;
-    }
-    emit saved(true);
-    co_return true;
+    co_return co_await runWrite(
+        [trimmedName, trimmedBank, branchName, trimmedNumber, type, balance = *opening.value, date] {
+            return BankingService::forCurrentDatabase().createBankAccount(
+                trimmedName, trimmedBank, branchName, trimmedNumber, type, balance, date);
+        },
+        {.failureKey = u"auto.save_failed"_s, .saved = QVariant(true)});
 }
 
 } // namespace brovan

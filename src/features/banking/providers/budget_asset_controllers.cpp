@@ -69,35 +69,27 @@ void BudgetController::reloadLines()
 QCoro::Task<void> BudgetController::reloadLinesAsync()
 {
     const qint64 id = m_selectedId;
-    const int token = ++m_linesToken;
-    m_linesLoading = true;
     m_lines.clear();
     m_linesTotal = 0;
-    emit linesChanged();
-    if (id <= 0) {
-        m_linesLoading = false;
-        emit linesChanged();
-        co_return;
-    }
-    QPointer guard{this};
     std::vector<BudgetLine> lines;
-    std::optional<QString> failure;
-    try {
-        lines = co_await BankingService::forCurrentDatabase().budgets().getLines(id);
-    } catch (...) {
-        failure = errorTextOf(std::current_exception());
-    }
-    // A later selection's read wins over this one.
-    if (!guard || token != m_linesToken)
-        co_return;
-    m_linesLoading = false;
-    for (const BudgetLine& l : lines) {
-        m_lines.append(QVariantMap{{u"id"_s, l.id}, {u"name"_s, l.accountName}, {u"amount"_s, l.budgetedAmount}});
-        m_linesTotal += l.budgetedAmount;
-    }
-    emit linesChanged();
-    if (failure)
-        showError(*failure);
+    // A later selection's read wins over this one; no budget selected has no lines.
+    co_await runLoad(this, &m_linesLoad,
+        {.fetch = [id, &lines]() -> QCoro::Task<> {
+            if (id > 0)
+                lines = co_await BankingService::forCurrentDatabase().budgets().getLines(id);
+        },
+            .store = [this, &lines](bool) {
+                for (const BudgetLine& l : lines) {
+                    m_lines.append(QVariantMap{{u"id"_s, l.id}, {u"name"_s, l.accountName}, {u"amount"_s, l.budgetedAmount}});
+                    m_linesTotal += l.budgetedAmount;
+                }
+            },
+            // The lines' failure is told as a notice once the emptied list is shown.
+            .changed = [this] {
+                emit linesChanged();
+                if (!m_linesLoad.loading && !m_linesLoad.error.isEmpty())
+                    showError(m_linesLoad.error);
+            }});
 }
 
 void BudgetController::createBudget(const QString& name, int fiscalYear)
@@ -110,25 +102,15 @@ QCoro::Task<bool> BudgetController::createBudgetAsync(QString name, int fiscalYe
     const QString trimmed = name.trimmed();
     if (busy() || trimmed.isEmpty())
         co_return false;
-    QPointer guard{this};
-    setBusy(true);
-    std::optional<QString> failure;
     qint64 id = 0;
-    try {
-        id = co_await BankingService::forCurrentDatabase().createBudget(fiscalYear, trimmed);
-    } catch (...) {
-        failure = errorTextOf(std::current_exception());
-    }
-    if (!guard)
-        co_return !failure;
-    setBusy(false);
-    if (failure) {
-        showError(t(u"auto.save_failed"_s, {{u"error"_s, *failure}}));
-        co_return false;
-    }
-    emit budgetCreated(id);
-    emit saved(QVariant(id));
-    co_return true;
+    co_return co_await runWrite(
+        [&id, fiscalYear, trimmed]() -> QCoro::Task<> {
+            id = co_await BankingService::forCurrentDatabase().createBudget(fiscalYear, trimmed);
+        },
+        {.failureKey = u"auto.save_failed"_s, .done = [this, &id] {
+            emit budgetCreated(id);
+            emit saved(QVariant(id));
+        }});
 }
 
 void BudgetController::addLine(const QString& headName, const QString& amountText)
@@ -148,25 +130,15 @@ QCoro::Task<bool> BudgetController::addLineAsync(QString headName, QString amoun
         showError(amount.error(t(u"ui_banking.allocated_amount"_s)));
         co_return false;
     }
-    QPointer guard{this};
-    setBusy(true);
-    std::optional<QString> failure;
     qint64 id = 0;
-    try {
-        id = co_await BankingService::forCurrentDatabase().addBudgetLine(trimmed, budgetId, *amount.value);
-    } catch (...) {
-        failure = errorTextOf(std::current_exception());
-    }
-    if (!guard)
-        co_return !failure;
-    setBusy(false);
-    if (failure) {
-        showError(t(u"auto.save_failed"_s, {{u"error"_s, *failure}}));
-        co_return false;
-    }
-    emit lineAdded(id);
-    reloadLines();
-    co_return true;
+    co_return co_await runWrite(
+        [&id, trimmed, budgetId, value = *amount.value]() -> QCoro::Task<> {
+            id = co_await BankingService::forCurrentDatabase().addBudgetLine(trimmed, budgetId, value);
+        },
+        {.failureKey = u"auto.save_failed"_s, .done = [this, &id] {
+            emit lineAdded(id);
+            reloadLines();
+        }});
 }
 
 // --- fixed assets ---
@@ -334,25 +306,14 @@ QCoro::Task<bool> FixedAssetsController::createAssetAsync(QString name, QString 
         showError(residual.error(t(u"ui_banking.residual_value"_s)));
         co_return false;
     }
-    QPointer guard{this};
-    setBusy(true);
-    std::optional<QString> failure;
     qint64 id = 0;
-    try {
-        id = co_await BankingService::forCurrentDatabase().createAsset(
-            category, trimmed, purchaseDate, int(*life.value), *cost.value, *residual.value);
-    } catch (...) {
-        failure = errorTextOf(std::current_exception());
-    }
-    if (!guard)
-        co_return !failure;
-    setBusy(false);
-    if (failure) {
-        showError(t(u"auto.save_failed"_s, {{u"error"_s, *failure}}));
-        co_return false;
-    }
-    emit saved(QVariant(id));
-    co_return true;
+    co_return co_await runWrite(
+        [&id, category, trimmed, purchaseDate, months = int(*life.value), cost = *cost.value,
+            residual = *residual.value]() -> QCoro::Task<> {
+            id = co_await BankingService::forCurrentDatabase().createAsset(
+                category, trimmed, purchaseDate, months, cost, residual);
+        },
+        {.failureKey = u"auto.save_failed"_s, .done = [this, &id] { emit saved(QVariant(id)); }});
 }
 
 } // namespace brovan

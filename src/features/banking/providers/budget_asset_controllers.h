@@ -3,6 +3,7 @@
 #include "core/database/generated/ledger.g.h"
 #include "core/database/live_query.h"
 #include "core/ui/form_controller.h"
+#include "core/ui/load_slot.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -37,7 +38,7 @@ public:
     void select(qint64 id);
     // The selected budget while it is in the list (id, name, fiscalYear), else empty.
     QVariantMap selected() const;
-    bool linesLoading() const { return m_linesLoading; }
+    bool linesLoading() const { return m_linesLoad.loading; }
     QVariantList lines() const { return m_lines; }
     double linesTotal() const { return m_linesTotal; }
     QVariantList fiscalYears() const { return fiscalYearsAround(m_thisYear); }
@@ -68,8 +69,7 @@ private:
     qint64 m_selectedId = 0;
     qint64 m_shownId = 0;
     int m_thisYear = 0;
-    int m_linesToken = 0;
-    bool m_linesLoading = false;
+    LoadSlot m_linesLoad;
     QVariantList m_lines;
     double m_linesTotal = 0;
 };

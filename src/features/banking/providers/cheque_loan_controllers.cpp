@@ -1,9 +1,8 @@
 #include "features/banking/providers/cheque_loan_controllers.h"
 
 #include "core/access/access_control_provider.h"
+#include "features/accounting/providers/live_list_wiring.h"
 #include "core/l10n/localization.h"
-#include "core/sync/status/sync_controller.h"
-#include "core/sync/sync_provider.h"
 #include "core/utils/fmt.h"
 #include "core/utils/typed_number.h"
 #include "features/banking/data/cheque_repository.h"
@@ -30,10 +29,7 @@ const QString kLoanDelete = u"loans.loan.view"_s;
 ChequeListController::ChequeListController(QObject* parent) : FormController(parent)
 {
     m_live = chequesStreamProvider(this);
-    connect(m_live, &LiveQueryBase::changed, this, &ChequeListController::rowsChanged);
-    connect(m_live, &LiveQueryBase::errorChanged, this, &ChequeListController::rowsChanged);
-    connect(&AccessControlProvider::instance(), &AccessControlProvider::changed, this,
-        &ChequeListController::accessChanged);
+    followLiveList(this, m_live, &ChequeListController::rowsChanged, &ChequeListController::accessChanged);
 }
 
 double ChequeListController::receivable() const
@@ -163,28 +159,15 @@ QCoro::Task<bool> ChequeFormController::saveAsync()
     }
     if (refuseWithout(cheque_loan_controllers::kChequeWrite))
         co_return false;
-    QPointer guard{this};
-    setBusy(true);
-    std::optional<QString> failure;
-    try {
-        co_await ChequeRepository::forCurrentDatabase().createCheque(number, m_type, bank, m_branch.trimmed(),
-            *amount.value, m_issueDate, m_maturityDate,
-            m_contactId > 0 ? std::optional<qint64>(m_contactId) : std::nullopt, m_notes.trimmed());
-    } catch (...) {
-        failure = errorTextOf(std::current_exception());
-    }
-    if (!failure)
-        syncControllerProvider().syncNowFromView();
-    if (!guard)
-        co_return !failure;
-    setBusy(false);
-    if (failure) {
-        showError(t(u"auto.save_failed"_s, {{u"error"_s, *failure}}));
-        co_return false;
-    }
-    showSuccess(t(u"auto.cheque_saved"_s));
-    emit saved(QVariant(true));
-    co_return true;
+    co_return co_await runWrite(
+        [number, type = m_type, bank, branch = m_branch.trimmed(), amount = *amount.value, issued = m_issueDate,
+            matures = m_maturityDate, contact = m_contactId > 0 ? std::optional<qint64>(m_contactId) : std::nullopt,
+            notes = m_notes.trimmed()] {
+            return ChequeRepository::forCurrentDatabase().createCheque(
+                number, type, bank, branch, amount, issued, matures, contact, notes);
+        },
+        {.success = t(u"auto.cheque_saved"_s), .syncNow = true, .failureKey = u"auto.save_failed"_s,
+            .saved = QVariant(true)});
 }
 
 // --- loans ---
@@ -192,10 +175,7 @@ QCoro::Task<bool> ChequeFormController::saveAsync()
 LoanListController::LoanListController(QObject* parent) : FormController(parent)
 {
     m_live = loansStreamProvider(this);
-    connect(m_live, &LiveQueryBase::changed, this, &LoanListController::rowsChanged);
-    connect(m_live, &LiveQueryBase::errorChanged, this, &LoanListController::rowsChanged);
-    connect(&AccessControlProvider::instance(), &AccessControlProvider::changed, this,
-        &LoanListController::accessChanged);
+    followLiveList(this, m_live, &LoanListController::rowsChanged, &LoanListController::accessChanged);
 }
 
 double LoanListController::outstanding() const
@@ -250,20 +230,8 @@ QCoro::Task<bool> LoanListController::removeAsync(qint64 id)
 {
     if (busy() || refuseWithout(cheque_loan_controllers::kLoanDelete))
         co_return false;
-    QPointer guard{this};
-    setBusy(true);
-    std::optional<QString> failure;
-    try {
-        co_await LoanRepository::forCurrentDatabase().deleteLoan(id);
-    } catch (...) {
-        failure = errorTextOf(std::current_exception());
-    }
-    if (!guard)
-        co_return !failure;
-    setBusy(false);
-    if (failure)
-        showError(t(u"loans.delete_failed"_s, {{u"error"_s, *failure}}));
-    co_return !failure;
+    co_return co_await runWrite(
+        [id] { return LoanRepository::forCurrentDatabase().deleteLoan(id); }, {.failureKey = u"loans.delete_failed"_s});
 }
 
 LoanFormController::LoanFormController(QObject* parent) : FormController(parent), m_start(QDateTime::currentDateTime())
@@ -305,27 +273,18 @@ QCoro::Task<bool> LoanFormController::saveAsync()
         showError(rate.error(t(u"auto.interest_rate_percent"_s)));
         co_return false;
     }
-    QPointer guard{this};
-    setBusy(true);
-    std::optional<QString> failure;
-    try {
-        co_await LoanRepository::forCurrentDatabase().createLoan(lender, m_loanType.isEmpty() ? u"bank"_s : m_loanType,
-            m_notes.trimmed(), m_start, int(*tenure.value), *rate.value, *principal.value);
-    } catch (...) {
-        failure = errorTextOf(std::current_exception());
-    }
-    if (!failure)
-        syncControllerProvider().syncNowFromView();
-    if (!guard)
-        co_return !failure;
-    setBusy(false);
-    if (failure) {
-        showError(t(u"auto.save_failed_reason"_s, {{u"reason"_s, *failure}}));
-        co_return false;
-    }
-    showSuccess(t(u"auto.loan_saved"_s));
-    emit saved(QVariant(true));
-    co_return true;
+    co_return co_await runWrite(
+        [lender, type = m_loanType.isEmpty() ? u"bank"_s : m_loanType, notes = m_notes.trimmed(), start = m_start,
+            months = int(*tenure.value), rate = *rate.value, principal = *principal.value] {
+            return LoanRepository::forCurrentDatabase().createLoan(lender, type, notes, start, months, rate, principal);
+        },
+        {.success = t(u"auto.loan_saved"_s), .syncNow = true,
+            // This form's failure names its argument "reason", not "error".
+            .wordFailure =
+                [](std::exception_ptr e) {
+                    return t(u"auto.save_failed_reason"_s, {{u"reason"_s, errorTextOf(e)}});
+                },
+            .saved = QVariant(true)});
 }
 
 } // namespace brovan

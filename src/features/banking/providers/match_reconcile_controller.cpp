@@ -36,18 +36,8 @@ void MatchReconcileController::setAccountId(qint64 id)
 
 QCoro::Task<void> MatchReconcileController::loadAccount()
 {
-    QPointer<MatchReconcileController> guard(this);
-    const qint64 id = m_accountId;
-    std::optional<QString> serverId;
-    try {
-        serverId = co_await bankAccountServerId(id);
-    } catch (...) {
-        serverId.reset();
-    }
-    if (!guard || id != m_accountId)
+    if (!co_await takeBankAccountServerId(this, m_accountId, m_serverId, m_loaded))
         co_return;
-    m_serverId = serverId;
-    m_loaded = true;
     m_suggestions.reset();
     m_summary.reset();
     emit stateChanged();

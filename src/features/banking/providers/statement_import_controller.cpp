@@ -81,19 +81,8 @@ void StatementImportController::setAccountId(qint64 id)
 
 QCoro::Task<void> StatementImportController::loadAccount()
 {
-    QPointer<StatementImportController> guard(this);
-    const qint64 id = m_accountId;
-    std::optional<QString> serverId;
-    try {
-        serverId = co_await bankAccountServerId(id);
-    } catch (...) {
-        serverId.reset();
-    }
-    if (!guard || id != m_accountId)
-        co_return;
-    m_serverId = serverId;
-    m_loaded = true;
-    emit stateChanged();
+    if (co_await takeBankAccountServerId(this, m_accountId, m_serverId, m_loaded))
+        emit stateChanged();
 }
 
 void StatementImportController::setServerIdForTests(std::optional<QString> id)

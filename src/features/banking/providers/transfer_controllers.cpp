@@ -1,16 +1,14 @@
 #include "features/banking/providers/transfer_controllers.h"
 
 #include "core/access/access_control_provider.h"
+#include "features/accounting/providers/live_list_wiring.h"
 #include "core/l10n/page_name.h"
 #include "core/navigation/menu_registry.h"
-#include "core/sync/status/sync_controller.h"
-#include "core/sync/sync_provider.h"
 #include "core/utils/fmt.h"
 #include "core/utils/typed_number.h"
 #include "platform/platform.h"
 #include "core/utils/business_day.h"
 
-#include <QPointer>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -23,10 +21,7 @@ const QString kCreate = u"accounting.payment.create"_s;
 TransferListController::TransferListController(QObject* parent) : FormController(parent)
 {
     m_live = TransferProviders::transfersStreamProvider();
-    connect(m_live, &LiveQueryBase::changed, this, &TransferListController::rowsChanged);
-    connect(m_live, &LiveQueryBase::errorChanged, this, &TransferListController::rowsChanged);
-    connect(&AccessControlProvider::instance(), &AccessControlProvider::changed, this,
-        &TransferListController::accessChanged);
+    followLiveList(this, m_live, &TransferListController::rowsChanged, &TransferListController::accessChanged);
 }
 
 bool TransferListController::canCreate() const
@@ -120,27 +115,12 @@ QCoro::Task<bool> TransferFormController::saveAsync()
     }
     if (refuseWithout(kCreate))
         co_return false;
-    QPointer guard{this};
-    setBusy(true);
-    std::optional<QString> failure;
-    try {
-        co_await TransferProviders::transferRepositoryProvider().createTransfer(
-            m_date, m_description.trimmed(), *from, *to, *amount.value);
-    } catch (...) {
-        failure = errorTextOf(std::current_exception());
-    }
-    if (!failure)
-        syncControllerProvider().syncNowFromView();
-    if (!guard)
-        co_return !failure;
-    setBusy(false);
-    if (failure) {
-        showError(t(u"auto.save_failed"_s, {{u"error"_s, *failure}}));
-        co_return false;
-    }
-    showSuccess(t(u"auto.transfer_saved"_s));
-    emit saved(QVariant(true));
-    co_return true;
+    co_return co_await runWrite(
+        [date = m_date, description = m_description.trimmed(), from = *from, to = *to, amount = *amount.value] {
+            return TransferProviders::transferRepositoryProvider().createTransfer(date, description, from, to, amount);
+        },
+        {.success = t(u"auto.transfer_saved"_s), .syncNow = true, .failureKey = u"auto.save_failed"_s,
+            .saved = QVariant(true)});
 }
 
 } // namespace brovan

@@ -190,23 +190,10 @@ QCoro::Task<bool> PurchaseBillsController::approveNow(QString billId)
     if (!canApprove())
         co_return false;
     const QString key = cacheKey(m_filter);
-    QPointer guard{this};
-    setBusy(true);
-    bool ok = false;
-    try {
-        co_await PurchaseBillsRepository::instance().approve(billId);
-        ok = true;
-    } catch (...) {
-        ok = false;
-    }
-    if (ok)
-        purchaseBillsCache().invalidate(key); // even when the screen has closed meanwhile
-    if (!guard)
-        co_return ok;
-    setBusy(false);
-    if (!ok)
-        showError(t(u"auto.approve_failed_retry"_s));
-    co_return ok;
+    co_return co_await runWrite([billId] { return PurchaseBillsRepository::instance().approve(billId); },
+        {.wordFailure = [](std::exception_ptr) { return t(u"auto.approve_failed_retry"_s); },
+            // Even when the screen has closed meanwhile.
+            .afterSuccess = [key] { purchaseBillsCache().invalidate(key); }});
 }
 
 } // namespace brovan

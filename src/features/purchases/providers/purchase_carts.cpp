@@ -6,12 +6,21 @@
 
 namespace brovan {
 
-double PoCartState::subTotal() const
+namespace {
+// A cart's lines as they stand, summed in their order.
+template <class Line>
+double sumOfLines(const std::vector<Line>& items)
 {
     double sum = 0;
-    for (const PoCartItem& l : items)
+    for (const Line& l : items)
         sum += l.total;
     return sum;
+}
+} // namespace
+
+double PoCartState::subTotal() const
+{
+    return sumOfLines(items);
 }
 
 PoCartNotifier& PoCartNotifier::instance()
@@ -49,10 +58,7 @@ void PoCartNotifier::clear() { m_cart.clear(); }
 
 double GrnCartState::grandTotal() const
 {
-    double sum = 0;
-    for (const GrnCartItem& l : items)
-        sum += l.total;
-    return sum;
+    return sumOfLines(items);
 }
 
 GrnCartNotifier& GrnCartNotifier::instance()

@@ -1,11 +1,11 @@
 #include "features/purchases/providers/purchase_list_controllers.h"
 
 #include "core/access/access_control_provider.h"
+#include "features/accounting/providers/live_list_wiring.h"
 #include "core/navigation/menu_registry.h"
 #include "core/utils/fmt.h"
 #include "features/purchases/domain/purchase_status.h"
 
-#include <QPointer>
 #include <optional>
 
 using namespace Qt::Literals::StringLiterals;
@@ -15,10 +15,7 @@ namespace brovan {
 PurchaseOrderListController::PurchaseOrderListController(QObject* parent) : FormController(parent)
 {
     m_live = PurchaseProviders::purchaseOrdersStreamProvider();
-    connect(m_live, &LiveQueryBase::changed, this, &PurchaseOrderListController::rowsChanged);
-    connect(m_live, &LiveQueryBase::errorChanged, this, &PurchaseOrderListController::rowsChanged);
-    connect(&AccessControlProvider::instance(), &AccessControlProvider::changed, this,
-        &PurchaseOrderListController::accessChanged);
+    followLiveList(this, m_live, &PurchaseOrderListController::rowsChanged, &PurchaseOrderListController::accessChanged);
 }
 
 bool PurchaseOrderListController::canCreate() const
@@ -81,22 +78,8 @@ QCoro::Task<bool> PurchaseOrderListController::deleteOrderAsync(qint64 id)
         showError(t(u"ui_purchases.delete_needs_permission"_s));
         co_return false;
     }
-    QPointer guard{this};
-    setBusy(true);
-    std::optional<QString> failure;
-    try {
-        co_await PurchaseProviders::purchaseOrderRepositoryProvider().deleteOrder(id);
-    } catch (const std::exception& e) {
-        failure = QString::fromUtf8(e.what());
-    }
-    if (!guard)
-        co_return !failure;
-    setBusy(false);
-    if (failure) {
-        showError(t(u"ui_purchases.delete_order_failed"_s, {{u"error"_s, *failure}}));
-        co_return false;
-    }
-    co_return true;
+    co_return co_await runWrite([id] { return PurchaseProviders::purchaseOrderRepositoryProvider().deleteOrder(id); },
+        {.failureKey = u"ui_purchases.delete_order_failed"_s});
 }
 
 void PurchaseOrderListController::retry()
@@ -107,9 +90,7 @@ void PurchaseOrderListController::retry()
 GrnListController::GrnListController(QObject* parent) : FormController(parent)
 {
     m_live = PurchaseProviders::grnsStreamProvider();
-    connect(m_live, &LiveQueryBase::changed, this, &GrnListController::rowsChanged);
-    connect(m_live, &LiveQueryBase::errorChanged, this, &GrnListController::rowsChanged);
-    connect(&AccessControlProvider::instance(), &AccessControlProvider::changed, this, &GrnListController::accessChanged);
+    followLiveList(this, m_live, &GrnListController::rowsChanged, &GrnListController::accessChanged);
 }
 
 bool GrnListController::canCreate() const

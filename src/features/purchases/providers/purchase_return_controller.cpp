@@ -127,29 +127,22 @@ QList<PurchaseReturnLine> PurchaseReturnController::returnLines() const
 
 QCoro::Task<> PurchaseReturnController::runLookup()
 {
-    QPointer guard{this};
-    m_loading = true;
     setErrorText(QString());
     m_grn.reset();
     m_steps.clear();
-    emit changed();
     std::optional<GrnLookup> found;
-    QString failure;
-    try {
-        found = co_await PurchaseReturnProviders::purchaseReturnRepositoryProvider().lookupGrn(m_grnId);
-    } catch (const PurchaseReturnException& e) {
-        failure = e.message();
-    } catch (const std::exception& e) {
-        failure = QString::fromUtf8(e.what());
-    }
-    if (!guard)
-        co_return;
-    if (found)
-        m_grn = found;
-    else
-        setErrorText(failure);
-    m_loading = false;
-    emit changed();
+    co_await runLoad(this, &m_lookup,
+        {.fetch = [&found, grnId = m_grnId]() -> QCoro::Task<> {
+            found = co_await PurchaseReturnProviders::purchaseReturnRepositoryProvider().lookupGrn(grnId);
+        },
+            // A failure's words are the form's error line.
+            .store = [this, &found](bool) {
+                if (found)
+                    m_grn = found;
+                else
+                    setErrorText(m_lookup.error);
+            },
+            .changed = [this] { emit changed(); }});
 }
 
 QCoro::Task<bool> PurchaseReturnController::runSubmit()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ui/form_controller.h"
+#include "core/ui/load_slot.h"
 #include "core/ui/remote_value.h"
 #include "core/ui/return_steps.h"
 #include "features/purchases/data/purchase_return_models.h"
@@ -38,7 +39,7 @@ public:
     void setGrnId(const QString& id);
     QString note() const { return m_note; }
     void setNote(const QString& n);
-    bool loading() const { return m_loading; }
+    bool loading() const { return m_lookup.loading; }
     bool hasGrn() const { return m_grn.has_value(); }
     const std::optional<GrnLookup>& grn() const { return m_grn; }
     QString grnNumber() const { return m_grn ? m_grn->grnNumber : QString(); }
@@ -73,7 +74,8 @@ signals:
 private:
     QString m_grnId;
     QString m_note;
-    bool m_loading = true;
+    // Loading until the first look-up ends: the page opens waiting for the note.
+    LoadSlot m_lookup{.loading = true};
     std::optional<GrnLookup> m_grn;
     ReturnSteps m_steps;
 };
