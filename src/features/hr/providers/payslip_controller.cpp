@@ -1,0 +1,87 @@
+#include "features/hr/providers/payslip_controller.h"
+
+#include "features/hr/providers/hr_pay_text.h"
+#include "core/database/generated/hr.g.h"
+#include "core/l10n/localization.h"
+#include "core/l10n/page_name.h"
+#include "features/hr/data/hr_errors.h"
+#include "features/hr/providers/hr_pay_provider.h"
+
+#include <QTimer>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+
+using namespace hr_pay_controllers;
+
+// --- PayslipDto ---------------------------------------------------------------------------
+
+PayslipController::PayslipController(QObject* parent) : FormController(parent)
+{
+    connect(&Localization::instance(), &Localization::languageChanged, this, &PayslipController::changed);
+}
+PayslipController::~PayslipController() = default;
+
+QVariantMap PayslipController::payslip() const
+{
+    return m_payslip.isEmpty() ? m_payslip : withPageName(m_payslip);
+}
+
+void PayslipController::setPeriodId(const QString& id)
+{
+    if (id == m_periodId)
+        return;
+    m_periodId = id;
+    schedule();
+}
+
+void PayslipController::setEmployeeId(const QString& id)
+{
+    if (id == m_employeeId)
+        return;
+    m_employeeId = id;
+    schedule();
+}
+
+void PayslipController::schedule()
+{
+    if (m_scheduled)
+        return;
+    m_scheduled = true;
+    QTimer::singleShot(0, this, [this] {
+        m_scheduled = false;
+        loadAsync();
+    });
+}
+
+void PayslipController::retry()
+{
+    loadAsync();
+}
+
+QCoro::Task<> PayslipController::loadAsync()
+{
+    if (m_periodId.isEmpty() || m_employeeId.isEmpty())
+        co_return;
+    QPointer<PayslipController> self(this);
+    const int run = ++m_run;
+    m_state = u"loading"_s;
+    emit changed();
+    QVariantMap value;
+    QString error;
+    try {
+        value = (co_await HrPayProviders::payrollApiProvider().payslip(m_periodId, m_employeeId)).toVariant();
+    } catch (...) {
+        error = hrErrorMessage(std::current_exception());
+    }
+    if (!self || run != self->m_run)
+        co_return;
+    self->m_error = error;
+    self->m_state = error.isEmpty() ? u"ready"_s : u"error"_s;
+    if (error.isEmpty())
+        self->m_payslip = value;
+    emit self->changed();
+}
+
+} // namespace brovan
