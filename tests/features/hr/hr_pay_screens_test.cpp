@@ -21,7 +21,7 @@
 #include "features/hr/providers/statutory_controller.h"
 #include "features/hr/providers/wage_balance_controller.h"
 #include "features/hr/providers/hr_pay_provider.h"
-#include "features/hr/providers/hr_people_controllers.h"
+#include "features/hr/providers/employee_list_controllers.h"
 
 #include "support/language_scope.h"
 #include "support/qml_harness.h"
