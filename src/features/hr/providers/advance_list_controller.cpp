@@ -153,19 +153,13 @@ QCoro::Task<bool> AdvanceListController::cancelAsync(QString remoteId)
 {
     if (busy() || remoteId.isEmpty() || refuseWithout(kRun))
         co_return false;
-    QPointer<AdvanceListController> self(this);
-    setBusy(true);
-    HrMoneyWrite done;
-    std::exception_ptr failure;
-    try {
-        done = co_await HrPayProviders::advanceActionsProvider().cancel(remoteId);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    co_return endWrite(self, failure, hrErrorMessage, [&] {
-        self->showSuccess(t(u"ui_hr.advance_list.cancelled"_s));
-        self->showFollowUp(done.followUpError);
-    });
+    HrMoneyWrite written;
+    co_return co_await runWrite(
+        [remoteId, &written]() -> QCoro::Task<> {
+            written = co_await HrPayProviders::advanceActionsProvider().cancel(remoteId);
+        },
+        {.success = t(u"ui_hr.advance_list.cancelled"_s), .wordFailure = hrErrorMessage,
+            .done = [this, &written] { showFollowUp(written.followUpError); }});
 }
 
 void AdvanceListController::issue(const QVariantMap& employee, const QString& amountText, const QDateTime& date,
@@ -188,22 +182,19 @@ QCoro::Task<bool> AdvanceListController::issueAsync(QVariantMap employee, QStrin
             showError(x->error());
             co_return false;
         }
-    QPointer<AdvanceListController> self(this);
-    setBusy(true);
-    std::exception_ptr failure;
-    HrMoneyWrite done;
-    try {
-        done = co_await HrPayProviders::advanceActionsProvider().issue(remoteId, *n.value, date,
-            *inst.value, method.isEmpty() ? u"cash"_s : method,
-            notes.trimmed());
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    co_return endWrite(self, failure, hrErrorMessage, [&] {
-        emit self->dialogDone(u"issue"_s);
-        self->showSuccess(t(u"ui_hr.create_advance.issued"_s));
-        self->showFollowUp(done.followUpError);
-    });
+    const double amount = *n.value;
+    const double instalment = *inst.value;
+    HrMoneyWrite written;
+    co_return co_await runWrite(
+        [remoteId, amount, date, instalment, method, notes, &written]() -> QCoro::Task<> {
+            written = co_await HrPayProviders::advanceActionsProvider().issue(
+                remoteId, amount, date, instalment, method.isEmpty() ? u"cash"_s : method, notes.trimmed());
+        },
+        {.wordFailure = hrErrorMessage, .done = [this, &written] {
+             emit dialogDone(u"issue"_s);
+             showSuccess(t(u"ui_hr.create_advance.issued"_s));
+             showFollowUp(written.followUpError);
+         }});
 }
 
 } // namespace brovan

@@ -260,24 +260,12 @@ QCoro::Task<bool> EditEmployeeController::saveAsync(QVariantMap values)
     const auto fields = body(values);
     if (!fields)
         co_return false;
-    QPointer guard{this};
-    setBusy(true);
-    std::optional<QString> failure;
-    try {
-        co_await HrEmployeeActions{}.updateEmployee(*row->remoteId, *fields);
-    } catch (...) {
-        failure = hrErrorMessage(std::current_exception());
-    }
-    if (!guard)
-        co_return !failure;
-    setBusy(false);
-    if (failure) {
-        showError(t(u"ui_hr.common.error"_s, {{u"error"_s, *failure}}));
-        co_return false;
-    }
-    showSuccess(t(u"ui_hr.desktop.employee_saved"_s));
-    emit saved(QVariant());
-    co_return true;
+    co_return co_await runWrite(
+        [remoteId = *row->remoteId, body = *fields]() -> QCoro::Task<> {
+            co_await HrEmployeeActions{}.updateEmployee(remoteId, body);
+        },
+        {.success = t(u"ui_hr.desktop.employee_saved"_s), .failureKey = u"ui_hr.common.error"_s,
+            .wordFailure = hrErrorMessage, .saved = QVariant()});
 }
 
 } // namespace brovan

@@ -221,23 +221,8 @@ QCoro::Task<bool> EmployeeProfileController::unlinkAsync()
 {
     if (busy() || m_watchedRemote.isEmpty() || refuseWithout(u"hr.employee.manage"_s))
         co_return false;
-    const QString remote = m_watchedRemote;
-    QPointer guard{this};
-    setBusy(true);
-    std::optional<QString> failure;
-    try {
-        co_await HrEmployeeActions{}.linkUser(remote);
-    } catch (...) {
-        failure = hrErrorMessage(std::current_exception());
-    }
-    if (!guard)
-        co_return !failure;
-    setBusy(false);
-    if (failure)
-        showError(*failure);
-    else
-        showSuccess(t(u"ui_hr.profile.login_removed"_s));
-    co_return !failure;
+    co_return co_await runWrite([remote = m_watchedRemote]() -> QCoro::Task<> { co_await HrEmployeeActions{}.linkUser(remote); },
+        {.success = t(u"ui_hr.profile.login_removed"_s), .wordFailure = hrErrorMessage});
 }
 
 } // namespace brovan

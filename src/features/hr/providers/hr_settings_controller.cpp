@@ -238,28 +238,22 @@ QCoro::Task<bool> HrSettingsController::changeAsync(QString what, QString id, QV
     const QString need = what.contains(u"Shift"_s) ? u"hr.employee.manage"_s : u"hr.attendance.manage"_s;
     if (busy() || refuseWithout(need))
         co_return false;
-    QPointer<HrSettingsController> self(this);
-    setBusy(true);
-    std::exception_ptr failure;
-    try {
-        const HrEmployeeActions actions;
-        if (what == u"createShift"_s)
-            co_await actions.createShift(
-                args.value(0).toString(), args.value(1).toString(), args.value(2).toString(), args.value(3).toInt());
-        else if (what == u"toggleShift"_s)
-            co_await actions.setShiftActive(id, args.value(0).toBool());
-        else if (what == u"deleteShift"_s)
-            co_await actions.deleteShift(id);
-        else if (what == u"addHoliday"_s)
-            co_await actions.addHoliday(args.value(0).toDate(), args.value(1).toString());
-        else
-            co_await actions.deleteHoliday(id, args.value(0).toInt());
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    co_return endWrite(self, failure, hrErrorMessage, [&] {
-        emit self->dialogDone(what);
-    });
+    co_return co_await runWrite(
+        [what, id, args]() -> QCoro::Task<> {
+            const HrEmployeeActions actions;
+            if (what == u"createShift"_s)
+                co_await actions.createShift(
+                    args.value(0).toString(), args.value(1).toString(), args.value(2).toString(), args.value(3).toInt());
+            else if (what == u"toggleShift"_s)
+                co_await actions.setShiftActive(id, args.value(0).toBool());
+            else if (what == u"deleteShift"_s)
+                co_await actions.deleteShift(id);
+            else if (what == u"addHoliday"_s)
+                co_await actions.addHoliday(args.value(0).toDate(), args.value(1).toString());
+            else
+                co_await actions.deleteHoliday(id, args.value(0).toInt());
+        },
+        {.wordFailure = hrErrorMessage, .done = [this, what] { emit dialogDone(what); }});
 }
 
 } // namespace brovan

@@ -209,25 +209,13 @@ QCoro::Task<bool> LeaveFormController::submitAsync(QString reason)
     if (!AccessControlProvider::instance().canAny({u"hr.leave.request"_s, u"hr.leave.approve"_s})
         && refuseWithout(u"hr.leave.request"_s))
         co_return false;
-    QPointer<LeaveFormController> self(this);
-    setBusy(true);
     const QString trimmed = reason.trimmed();
-    QString error;
-    try {
-        co_await HrProviders::hrServiceProvider().requestLeave(m_employee, m_type, m_start, m_end,
-            trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed));
-    } catch (...) {
-        error = hrErrorMessage(std::current_exception());
-    }
-    if (!self)
-        co_return error.isEmpty();
-    self->setBusy(false);
-    if (!error.isEmpty()) {
-        self->showError(t(u"ui_hr.common.error"_s, {{u"error"_s, error}}));
-        co_return false;
-    }
-    emit self->saved(QVariant());
-    co_return true;
+    co_return co_await runWrite(
+        [employee = m_employee, type = m_type, start = m_start, end = m_end, trimmed]() -> QCoro::Task<> {
+            co_await HrProviders::hrServiceProvider().requestLeave(
+                employee, type, start, end, trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed));
+        },
+        {.failureKey = u"ui_hr.common.error"_s, .wordFailure = hrErrorMessage, .saved = QVariant()});
 }
 
 } // namespace brovan

@@ -68,23 +68,9 @@ QCoro::Task<bool> LeavingController::terminateAsync(QDate lastDay)
 {
     if (busy() || m_remoteId.isEmpty() || !lastDay.isValid() || refuseWithout(u"hr.employee.manage"_s))
         co_return false;
-    const QString remote = m_remoteId;
-    QPointer guard{this};
-    setBusy(true);
-    std::optional<QString> failure;
-    try {
-        co_await HrEmployeeActions{}.terminate(remote, lastDay);
-    } catch (...) {
-        failure = hrErrorMessage(std::current_exception());
-    }
-    if (!guard)
-        co_return !failure;
-    setBusy(false);
-    if (failure)
-        showError(*failure);
-    else
-        showSuccess(t(u"ui_hr.profile.terminated_saved"_s));
-    co_return !failure;
+    co_return co_await runWrite(
+        [remote = m_remoteId, lastDay]() -> QCoro::Task<> { co_await HrEmployeeActions{}.terminate(remote, lastDay); },
+        {.success = t(u"ui_hr.profile.terminated_saved"_s), .wordFailure = hrErrorMessage});
 }
 
 } // namespace brovan

@@ -142,46 +142,34 @@ QCoro::Task<bool> MyAttendanceCardController::checkInAsync()
 {
     if (busy() || m_employeeId.isEmpty())
         co_return false;
-    QPointer<MyAttendanceCardController> self(this);
-    const QString employee = m_employeeId;
-    setBusy(true);
-    QString error;
     QString time;
     QDate day;
     bool located = false;
-    try {
-        const auto fix = co_await tryGetPosition();
-        time = nowTime();
-        day = BusinessDay::dayOf(Platform::clock().now());
-        std::optional<GeoPosition> position;
-        if (fix)
-            position = GeoPosition{fix->latitude, fix->longitude};
-        located = position.has_value();
-        co_await AttendanceApi{}.checkIn(employee, isoOf(day), time, position);
-    } catch (...) {
-        error = failureText(std::current_exception());
-    }
-    if (!self)
-        co_return error.isEmpty();
-    self->setBusy(false);
-    if (!error.isEmpty()) {
-        self->showError(error);
-        co_return false;
-    }
-    self->m_checkIn = time;
-    self->m_checkOut.clear();
-    self->m_checkInDay = day;
-    emit self->changed();
-    self->showSuccess(t(located ? u"ui_hr.my_attendance.checked_in"_s : u"ui_hr.my_attendance.checked_in_no_location"_s,
-        {{u"time"_s, time}}));
-    co_return true;
+    co_return co_await runWrite(
+        [employee = m_employeeId, &time, &day, &located]() -> QCoro::Task<> {
+            const auto fix = co_await tryGetPosition();
+            time = nowTime();
+            day = BusinessDay::dayOf(Platform::clock().now());
+            std::optional<GeoPosition> position;
+            if (fix)
+                position = GeoPosition{fix->latitude, fix->longitude};
+            located = position.has_value();
+            co_await AttendanceApi{}.checkIn(employee, isoOf(day), time, position);
+        },
+        {.wordFailure = failureText, .done = [this, &time, &day, &located] {
+             m_checkIn = time;
+             m_checkOut.clear();
+             m_checkInDay = day;
+             emit changed();
+             showSuccess(t(located ? u"ui_hr.my_attendance.checked_in"_s : u"ui_hr.my_attendance.checked_in_no_location"_s,
+                 {{u"time"_s, time}}));
+         }});
 }
 
 QCoro::Task<bool> MyAttendanceCardController::checkOutAsync()
 {
     if (busy() || m_checkIn.isEmpty() || m_employeeId.isEmpty())
         co_return false;
-    QPointer<MyAttendanceCardController> self(this);
     const QString employee = m_employeeId;
     const QString in = m_checkIn;
     const QDate day = m_checkInDay;
@@ -195,27 +183,16 @@ QCoro::Task<bool> MyAttendanceCardController::checkOutAsync()
         showError(t(u"ui_hr.my_attendance.checked_out_next_day"_s, {{u"date"_s, Fmt::date(day)}, {u"time"_s, in}}));
         co_return false;
     }
-    setBusy(true);
     const QString out = nowTime();
-    QString error;
-    try {
-        co_await AttendanceApi{}.checkOut(employee, isoOf(day), in, out);
-    } catch (...) {
-        error = failureText(std::current_exception());
-    }
-    if (!self)
-        co_return error.isEmpty();
-    self->setBusy(false);
-    if (!error.isEmpty()) {
-        self->showError(error);
-        co_return false;
-    }
-    self->m_checkIn.clear();
-    self->m_checkOut = out;
-    self->m_checkInDay = {};
-    emit self->changed();
-    self->showSuccess(t(u"ui_hr.my_attendance.checked_out"_s, {{u"time"_s, out}}));
-    co_return true;
+    co_return co_await runWrite(
+        [employee, day, in, out]() -> QCoro::Task<> { co_await AttendanceApi{}.checkOut(employee, isoOf(day), in, out); },
+        {.wordFailure = failureText, .done = [this, out] {
+             m_checkIn.clear();
+             m_checkOut = out;
+             m_checkInDay = {};
+             emit changed();
+             showSuccess(t(u"ui_hr.my_attendance.checked_out"_s, {{u"time"_s, out}}));
+         }});
 }
 
 } // namespace brovan

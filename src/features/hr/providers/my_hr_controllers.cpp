@@ -159,26 +159,14 @@ QCoro::Task<bool> ApplyLeaveController::submitAsync(QString reason)
 {
     if (busy() || m_employeeId.isEmpty())
         co_return false;
-    QPointer<ApplyLeaveController> self(this);
-    setBusy(true);
     const QString trimmed = reason.trimmed();
-    QString error;
-    try {
-        co_await HrEmployeeActions{}.applyLeave(m_employeeId, m_type, m_start, m_end,
-            trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed));
-    } catch (...) {
-        error = hrErrorMessage(std::current_exception());
-    }
-    if (!self)
-        co_return error.isEmpty();
-    self->setBusy(false);
-    if (!error.isEmpty()) {
-        self->showError(u"Error: "_s + error);
-        co_return false;
-    }
-    self->showSuccess(t(u"auto.leave_request_submitted"_s));
-    emit self->saved(QVariant());
-    co_return true;
+    co_return co_await runWrite(
+        [employee = m_employeeId, type = m_type, start = m_start, end = m_end, trimmed]() -> QCoro::Task<> {
+            co_await HrEmployeeActions{}.applyLeave(
+                employee, type, start, end, trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed));
+        },
+        {.success = t(u"auto.leave_request_submitted"_s),
+            .wordFailure = [](std::exception_ptr e) { return u"Error: "_s + hrErrorMessage(e); }, .saved = QVariant()});
 }
 
 } // namespace brovan

@@ -233,7 +233,6 @@ QCoro::Task<bool> PayrollController::bonusAsync(QString percent, QString minMont
 {
     if (busy() || refuseWithout(kRun))
         co_return false;
-    QPointer<PayrollController> self(this);
     // Empty means 100 % and everyone; a text that is no number is refused with its
     // reason, never sent as 100 % or as "everyone".
     const TypedNumber pctRead = checkTypedNumber(percent.trimmed(), NumberRule::Signed, 100.0);
@@ -252,18 +251,14 @@ QCoro::Task<bool> PayrollController::bonusAsync(QString percent, QString minMont
                                                            {u"year"_s, held->body.value(u"year"_s).toInt()}}));
         co_return false;
     }
-    setBusy(true);
-    std::exception_ptr failure;
-    try {
-        co_await HrPayProviders::payrollActionsProvider().bonus(
-            when.year(), when.month(), pct, months, notes.trimmed());
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    co_return endWrite(self, failure, hrErrorMessage, [&] {
-        emit self->dialogDone(u"bonus"_s);
-        self->showSuccess(t(u"auto.bonus_run_created_note"_s));
-    });
+    co_return co_await runWrite(
+        [when, pct, months, notes]() -> QCoro::Task<> {
+            co_await HrPayProviders::payrollActionsProvider().bonus(when.year(), when.month(), pct, months, notes.trimmed());
+        },
+        {.wordFailure = hrErrorMessage, .done = [this] {
+             emit dialogDone(u"bonus"_s);
+             showSuccess(t(u"auto.bonus_run_created_note"_s));
+         }});
 }
 
 void PayrollController::approve(const QString& periodId)
@@ -293,32 +288,26 @@ QCoro::Task<bool> PayrollController::runAsync(QString action, QString periodId, 
         showError(t(u"ui_hr.payroll.settle_first"_s));
         co_return false;
     }
-    QPointer<PayrollController> self(this);
-    setBusy(true);
-    std::exception_ptr failure;
-    QString success;
-    try {
-        const PayrollActions actions = HrPayProviders::payrollActionsProvider();
-        if (action == u"approve"_s) {
-            success = u"ui_hr.payroll.approved"_s;
-            co_await actions.approve(periodId);
-        } else if (action == u"pay"_s) {
-            success = u"auto.salary_paid"_s;
-            co_await actions.pay(periodId, arg);
-        } else if (action == u"reverse"_s) {
-            success = u"ui_hr.payroll.reversed"_s;
-            co_await actions.reverse(periodId, arg);
-        } else {
-            success = u"ui_hr.payroll.deleted"_s;
-            co_await actions.deletePeriod(periodId);
-        }
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    co_return endWrite(self, failure, [&](const auto& f) { return HrPayText::payrollErrorText(f); }, [&] {
-        emit self->dialogDone(action);
-        self->showSuccess(t(success));
-    });
+    const QString success = action == u"approve"_s ? u"ui_hr.payroll.approved"_s
+        : action == u"pay"_s                         ? u"auto.salary_paid"_s
+        : action == u"reverse"_s                     ? u"ui_hr.payroll.reversed"_s
+                                                     : u"ui_hr.payroll.deleted"_s;
+    co_return co_await runWrite(
+        [action, periodId, arg]() -> QCoro::Task<> {
+            const PayrollActions actions = HrPayProviders::payrollActionsProvider();
+            if (action == u"approve"_s)
+                co_await actions.approve(periodId);
+            else if (action == u"pay"_s)
+                co_await actions.pay(periodId, arg);
+            else if (action == u"reverse"_s)
+                co_await actions.reverse(periodId, arg);
+            else
+                co_await actions.deletePeriod(periodId);
+        },
+        {.wordFailure = HrPayText::payrollErrorText, .done = [this, action, success] {
+             emit dialogDone(action);
+             showSuccess(t(success));
+         }});
 }
 
 void PayrollController::updateItem(const QString& periodId, const QString& itemId, const QString& allowances,
@@ -350,17 +339,11 @@ QCoro::Task<bool> PayrollController::updateItemAsync(QString periodId, QString i
         }
         *slot = *n.value;
     }
-    QPointer<PayrollController> self(this);
-    setBusy(true);
-    std::exception_ptr failure;
-    try {
-        co_await HrPayProviders::payrollActionsProvider().updateItem(periodId, itemId, change);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    co_return endWrite(self, failure, hrErrorMessage, [&] {
-        emit self->dialogDone(u"item"_s);
-    });
+    co_return co_await runWrite(
+        [periodId, itemId, change]() -> QCoro::Task<> {
+            co_await HrPayProviders::payrollActionsProvider().updateItem(periodId, itemId, change);
+        },
+        {.wordFailure = hrErrorMessage, .done = [this] { emit dialogDone(u"item"_s); }});
 }
 
 } // namespace brovan

@@ -64,24 +64,25 @@ QCoro::Task<> PayslipController::loadAsync()
 {
     if (m_periodId.isEmpty() || m_employeeId.isEmpty())
         co_return;
-    QPointer<PayslipController> self(this);
-    const int run = ++m_run;
-    m_state = u"loading"_s;
-    emit changed();
     QVariantMap value;
-    QString error;
-    try {
-        value = (co_await HrPayProviders::payrollApiProvider().payslip(m_periodId, m_employeeId)).toVariant();
-    } catch (...) {
-        error = hrErrorMessage(std::current_exception());
-    }
-    if (!self || run != self->m_run)
-        co_return;
-    self->m_error = error;
-    self->m_state = error.isEmpty() ? u"ready"_s : u"error"_s;
-    if (error.isEmpty())
-        self->m_payslip = value;
-    emit self->changed();
+    co_await runLoad(this, &m_load,
+        {.fetch = [periodId = m_periodId, employeeId = m_employeeId, &value]() -> QCoro::Task<> {
+             value = (co_await HrPayProviders::payrollApiProvider().payslip(periodId, employeeId)).toVariant();
+         },
+            .wordError = hrErrorMessage,
+            // Only an answer replaces the payslip held.
+            .store = [this, &value](bool ok) {
+                if (ok)
+                    m_payslip = value;
+            },
+            .changed = [this] { emit changed(); }});
+}
+
+QString PayslipController::state() const
+{
+    if (m_load.run == 0 || m_load.loading)
+        return u"loading"_s;
+    return m_load.error.isEmpty() ? u"ready"_s : u"error"_s;
 }
 
 } // namespace brovan

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ui/form_controller.h"
+#include "core/ui/load_slot.h"
 
 #include <QCoroTask>
 #include <QDate>
@@ -30,8 +31,9 @@ public:
     QString employeeId() const { return m_employeeId; }
     void setPeriodId(const QString& id);
     void setEmployeeId(const QString& id);
-    QString state() const { return m_state; }
-    QString loadError() const { return m_error; }
+    // "loading" until the first answer and while one is read again, then "ready" or "error".
+    QString state() const;
+    QString loadError() const { return m_load.error; }
     QVariantMap payslip() const;
     Q_INVOKABLE void retry();
     QCoro::Task<> loadAsync();
@@ -41,9 +43,9 @@ signals:
 
 private:
     void schedule();
-    QString m_periodId, m_employeeId, m_state = QStringLiteral("loading"), m_error;
+    QString m_periodId, m_employeeId;
     QVariantMap m_payslip;
-    int m_run = 0;
+    LoadSlot m_load;
     bool m_scheduled = false;
 };
 

@@ -120,23 +120,11 @@ QCoro::Task<bool> ServiceBookController::saveFormAsync(QVariantMap values)
     // An unchanged form writes and queues nothing.
     if (changed.isEmpty())
         co_return true;
-    QPointer guard{this};
-    setBusy(true);
-    std::optional<QString> failure;
-    try {
-        co_await HrProviders::hrServiceProvider().updateServiceBook(m_employeeId, changes);
-    } catch (...) {
-        failure = errorTextOf(std::current_exception());
-    }
-    if (!guard)
-        co_return !failure;
-    setBusy(false);
-    if (failure) {
-        showError(t(u"auto.save_failed"_s, {{u"error"_s, *failure}}));
-        co_return false;
-    }
-    showSuccess(t(u"ui_hr.service_book.saved"_s));
-    co_return true;
+    co_return co_await runWrite(
+        [id = m_employeeId, changes]() -> QCoro::Task<> {
+            co_await HrProviders::hrServiceProvider().updateServiceBook(id, changes);
+        },
+        {.success = t(u"ui_hr.service_book.saved"_s), .failureKey = u"auto.save_failed"_s});
 }
 
 void ServiceBookController::pickPhoto()

@@ -129,22 +129,19 @@ QCoro::Task<bool> StatutoryController::depositAsync(
         showError(n.ok() ? t(u"ui_hr.statutory.amount"_s) : n.error());
         co_return false;
     }
-    QPointer<StatutoryController> self(this);
-    setBusy(true);
-    HrMoneyWrite done;
-    std::exception_ptr failure;
-    try {
-        done = co_await HrPayProviders::statutoryActionsProvider().deposit(type.isEmpty() ? u"tds"_s : type,
-            *n.value, date, challan.trimmed(), period.trimmed(), method.isEmpty() ? u"bank_transfer"_s : method,
-            notes.trimmed());
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    co_return endWrite(self, failure, hrErrorMessage, [&] {
-        emit self->dialogDone(u"deposit"_s);
-        self->showSuccess(t(u"auto.deposit_recorded_balance_reduced"_s));
-        self->showFollowUp(done.followUpError);
-    });
+    const double amount = *n.value;
+    HrMoneyWrite written;
+    co_return co_await runWrite(
+        [type, amount, date, challan, period, method, notes, &written]() -> QCoro::Task<> {
+            written = co_await HrPayProviders::statutoryActionsProvider().deposit(type.isEmpty() ? u"tds"_s : type,
+                amount, date, challan.trimmed(), period.trimmed(), method.isEmpty() ? u"bank_transfer"_s : method,
+                notes.trimmed());
+        },
+        {.wordFailure = hrErrorMessage, .done = [this, &written] {
+             emit dialogDone(u"deposit"_s);
+             showSuccess(t(u"auto.deposit_recorded_balance_reduced"_s));
+             showFollowUp(written.followUpError);
+         }});
 }
 
 } // namespace brovan

@@ -219,23 +219,17 @@ QCoro::Task<bool> WageBalanceController::accrueAsync(QDateTime from, QDateTime t
 {
     if (busy() || refuseWithout(kRun))
         co_return false;
-    QPointer<WageBalanceController> self(this);
-    setBusy(true);
     std::pair<qint64, double> made{0, 0};
-    std::exception_ptr failure;
-    try {
-        made = co_await HrPayProviders::wageActionsProvider().accrue(from, to);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    co_return endWrite(self, failure, hrErrorMessage, [&] {
-        emit self->dialogDone(u"accrue"_s);
-        if (made.first < 1)
-            self->showInfo(t(u"ui_hr.wage_balance.nothing_to_accrue"_s));
-        else
-            self->showSuccess(t(u"ui_hr.wage_balance.accrued"_s,
-                {{u"count"_s, QString::number(made.first)}, {u"total"_s, Fmt::money(made.second)}}));
-    });
+    co_return co_await runWrite(
+        [from, to, &made]() -> QCoro::Task<> { made = co_await HrPayProviders::wageActionsProvider().accrue(from, to); },
+        {.wordFailure = hrErrorMessage, .done = [this, &made] {
+             emit dialogDone(u"accrue"_s);
+             if (made.first < 1)
+                 showInfo(t(u"ui_hr.wage_balance.nothing_to_accrue"_s));
+             else
+                 showSuccess(t(u"ui_hr.wage_balance.accrued"_s,
+                     {{u"count"_s, QString::number(made.first)}, {u"total"_s, Fmt::money(made.second)}}));
+         }});
 }
 
 void WageBalanceController::withdraw(
@@ -254,26 +248,23 @@ QCoro::Task<bool> WageBalanceController::withdrawAsync(
         showError(n.ok() ? t(u"ui_hr.wage_ledger.amount"_s) : n.error());
         co_return false;
     }
-    QPointer<WageBalanceController> self(this);
-    setBusy(true);
-    WageWithdrawal done;
-    std::exception_ptr failure;
-    try {
-        done = co_await HrPayProviders::wageActionsProvider().withdraw(
-            employeeServerId, *n.value, method.isEmpty() ? u"cash"_s : method, notes.trimmed());
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    co_return endWrite(self, failure, hrErrorMessage, [&] {
-        // Paid: the dialog closes as a success whatever the re-read did.
-        emit self->dialogDone(u"withdraw"_s);
-        if (done.result.asAdvance > 0)
-            self->showSuccess(t(u"ui_hr.wage_ledger.paid_with_advance"_s,
-                {{u"amount"_s, Fmt::money(done.result.amount)}, {u"advance"_s, Fmt::money(done.result.asAdvance)}}));
-        else
-            self->showSuccess(t(u"auto.paid_amount"_s, {{u"amount"_s, Fmt::money(done.result.amount)}}));
-        self->showFollowUp(done.rereadError);
-    });
+    const double amount = *n.value;
+    WageWithdrawal paid;
+    co_return co_await runWrite(
+        [employeeServerId, amount, method, notes, &paid]() -> QCoro::Task<> {
+            paid = co_await HrPayProviders::wageActionsProvider().withdraw(
+                employeeServerId, amount, method.isEmpty() ? u"cash"_s : method, notes.trimmed());
+        },
+        {.wordFailure = hrErrorMessage, .done = [this, &paid] {
+             // Paid: the dialog closes as a success whatever the re-read did.
+             emit dialogDone(u"withdraw"_s);
+             if (paid.result.asAdvance > 0)
+                 showSuccess(t(u"ui_hr.wage_ledger.paid_with_advance"_s,
+                     {{u"amount"_s, Fmt::money(paid.result.amount)}, {u"advance"_s, Fmt::money(paid.result.asAdvance)}}));
+             else
+                 showSuccess(t(u"auto.paid_amount"_s, {{u"amount"_s, Fmt::money(paid.result.amount)}}));
+             showFollowUp(paid.rereadError);
+         }});
 }
 
 } // namespace brovan
