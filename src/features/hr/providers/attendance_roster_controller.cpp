@@ -1,5 +1,6 @@
 #include "features/hr/providers/attendance_roster_controller.h"
 
+#include "core/utils/assign.h"
 #include "features/hr/providers/hr_attendance_shared.h"
 #include "core/access/access_control_provider.h"
 #include "core/l10n/localization.h"
@@ -222,9 +223,8 @@ bool AttendanceRosterController::canMark() const { return rosterCan(u"hr.attenda
 
 void AttendanceRosterController::setSearch(const QString& text)
 {
-    if (text == m_search)
+    if (!assignIfChanged(m_search, text))
         return;
-    m_search = text;
     refilter();
     emit changed();
 }

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "core/utils/business_day.h"
 #include "core/ui/form_controller.h"
 
 #include <QAbstractListModel>
 #include <QCoroTask>
+#include <QDate>
 #include <QDateTime>
 #include <QHash>
 #include <QPointer>
@@ -12,12 +12,11 @@
 #include <QtQml/qqmlregistration.h>
 #include <functional>
 #include <memory>
-#include <optional>
+#include <vector>
 
 namespace brovan {
 
 class LiveQueryBase;
-class RemoteValue;
 
 namespace hr_attendance_controllers {
 struct RosterIndex;

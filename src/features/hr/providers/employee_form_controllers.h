@@ -4,9 +4,8 @@
 #include "core/ui/form_controller.h"
 
 #include <QCoroTask>
-#include <QDate>
 #include <QJsonObject>
-#include <QPointer>
+#include <QStringList>
 #include <QVariantList>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
@@ -15,8 +14,6 @@
 
 namespace brovan {
 
-class LiveQueryBase;
-class RemoteValue;
 template <class T>
 class LiveQuery;
 

@@ -1,23 +1,16 @@
 #pragma once
 
 #include "core/database/generated/hr.g.h"
-#include "core/ui/form_controller.h"
 #include "features/hr/providers/employee_view.h"
 
-#include <QCoroTask>
-#include <QDate>
-#include <QJsonObject>
-#include <QPointer>
+#include <QObject>
 #include <QVariantList>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
-#include <optional>
 #include <vector>
 
 namespace brovan {
 
-class LiveQueryBase;
-class RemoteValue;
 template <class T>
 class LiveQuery;
 

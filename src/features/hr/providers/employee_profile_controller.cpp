@@ -1,5 +1,6 @@
 #include "features/hr/providers/employee_profile_controller.h"
 
+#include "core/utils/assign.h"
 #include "features/hr/providers/employee_view.h"
 #include "core/ui/remote_value.h"
 #include "core/utils/fmt.h"
@@ -41,9 +42,8 @@ std::optional<Employee> EmployeeProfileController::row() const
 
 void EmployeeProfileController::setEmployeeId(qint64 id)
 {
-    if (id == m_employeeId)
+    if (!assignIfChanged(m_employeeId, id))
         return;
-    m_employeeId = id;
     emit employeeChanged();
     rewatch();
 }

@@ -4,9 +4,6 @@
 #include "core/ui/form_controller.h"
 
 #include <QCoroTask>
-#include <QDate>
-#include <QJsonObject>
-#include <QPointer>
 #include <QVariantList>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>

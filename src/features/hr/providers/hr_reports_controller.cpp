@@ -1,5 +1,6 @@
 #include "features/hr/providers/hr_reports_controller.h"
 
+#include "core/utils/assign.h"
 #include "features/hr/providers/hr_pay_text.h"
 #include "core/export/report_doc.h"
 #include "core/export/export_menu_controller.h"
@@ -51,9 +52,8 @@ void HrReportsController::setReport(int r)
 
 void HrReportsController::setPeriodId(const QString& id)
 {
-    if (id == m_periodId)
+    if (!assignIfChanged(m_periodId, id))
         return;
-    m_periodId = id;
     watchReport();
     emit changed();
 }
@@ -95,9 +95,8 @@ void HrReportsController::setMonth(const QDate& m)
 
 void HrReportsController::setYear(int y)
 {
-    if (y == m_year)
+    if (!assignIfChanged(m_year, y))
         return;
-    m_year = y;
     watchReport();
     emit changed();
 }

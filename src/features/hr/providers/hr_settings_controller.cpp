@@ -1,5 +1,6 @@
 #include "features/hr/providers/hr_settings_controller.h"
 
+#include "core/utils/assign.h"
 #include "features/hr/providers/hr_pay_text.h"
 #include "core/access/access_control_provider.h"
 #include "core/database/generated/hr.g.h"
@@ -36,18 +37,16 @@ HrSettingsController::~HrSettingsController() = default;
 
 void HrSettingsController::setSection(int s)
 {
-    if (s == m_section)
+    if (!assignIfChanged(m_section, s))
         return;
-    m_section = s;
     watchSection();
     emit changed();
 }
 
 void HrSettingsController::setYear(int y)
 {
-    if (y == m_year)
+    if (!assignIfChanged(m_year, y))
         return;
-    m_year = y;
     if (m_section == 1)
         watchSection();
     emit changed();

@@ -4,12 +4,9 @@
 
 #include <QCoroTask>
 #include <QDate>
-#include <QDateTime>
 #include <QPointer>
 #include <QVariantList>
-#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
-#include <optional>
 
 namespace brovan {
 

@@ -1,5 +1,6 @@
 #include "features/hr/providers/leave_controllers.h"
 
+#include "core/utils/assign.h"
 #include "features/hr/providers/hr_attendance_shared.h"
 #include "core/access/access_control_provider.h"
 #include "core/l10n/localization.h"
@@ -155,18 +156,14 @@ bool LeaveFormController::employeesReady() const { return m_employees && m_emplo
 
 void LeaveFormController::setEmployeeId(qint64 id)
 {
-    if (id == m_employee)
-        return;
-    m_employee = id;
-    emit changed();
+    if (assignIfChanged(m_employee, id))
+        emit changed();
 }
 
 void LeaveFormController::setLeaveType(const QString& type)
 {
-    if (type.isEmpty() || type == m_type)
-        return;
-    m_type = type;
-    emit changed();
+    if (!type.isEmpty() && assignIfChanged(m_type, type))
+        emit changed();
 }
 
 QString LeaveFormController::startLabel() const

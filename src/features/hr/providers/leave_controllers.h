@@ -1,23 +1,20 @@
 #pragma once
 
-#include "core/utils/business_day.h"
 #include "core/ui/form_controller.h"
+#include "core/utils/business_day.h"
 
 #include <QAbstractListModel>
 #include <QCoroTask>
+#include <QDate>
 #include <QDateTime>
 #include <QHash>
 #include <QPointer>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
-#include <functional>
-#include <memory>
-#include <optional>
 
 namespace brovan {
 
 class LiveQueryBase;
-class RemoteValue;
 
 // Rows of a list view as maps (role "entry"), replaced by the smallest middle range that
 // changed: a view keeps its scroll position when one record changes.

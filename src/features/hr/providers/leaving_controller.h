@@ -1,24 +1,15 @@
 #pragma once
 
-#include "core/database/generated/hr.g.h"
 #include "core/ui/form_controller.h"
 
 #include <QCoroTask>
 #include <QDate>
-#include <QJsonObject>
-#include <QPointer>
-#include <QVariantList>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
-#include <optional>
-#include <vector>
 
 namespace brovan {
 
-class LiveQueryBase;
 class RemoteValue;
-template <class T>
-class LiveQuery;
 
 // Leaving: the termination (online, "hr.employee.manage") and the final settlement.
 class LeavingController : public FormController {

@@ -1,23 +1,15 @@
 #pragma once
 
-#include "core/utils/business_day.h"
 #include "core/ui/form_controller.h"
 
-#include <QAbstractListModel>
 #include <QCoroTask>
-#include <QDateTime>
-#include <QHash>
+#include <QDate>
 #include <QPointer>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
-#include <functional>
-#include <memory>
-#include <optional>
 
 namespace brovan {
 
 class LiveQueryBase;
-class RemoteValue;
 
 // The signed-in user's own check-in and check-out for today, straight to the server.
 // Shown only when the server links the user to an employee. What it says of the day

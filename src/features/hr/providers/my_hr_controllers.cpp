@@ -1,5 +1,6 @@
 #include "features/hr/providers/my_hr_controllers.h"
 
+#include "core/utils/assign.h"
 #include "features/hr/providers/attendance_roster_controller.h"
 #include "features/hr/providers/hr_attendance_shared.h"
 #include "core/l10n/localization.h"
@@ -118,18 +119,14 @@ ApplyLeaveController::~ApplyLeaveController() = default;
 
 void ApplyLeaveController::setEmployeeId(const QString& id)
 {
-    if (id == m_employeeId)
-        return;
-    m_employeeId = id;
-    emit changed();
+    if (assignIfChanged(m_employeeId, id))
+        emit changed();
 }
 
 void ApplyLeaveController::setLeaveType(const QString& type)
 {
-    if (type.isEmpty() || type == m_type)
-        return;
-    m_type = type;
-    emit changed();
+    if (!type.isEmpty() && assignIfChanged(m_type, type))
+        emit changed();
 }
 
 QString ApplyLeaveController::startLabel() const { return AttendanceRosterController::dayMonthYear(m_start); }

@@ -1,22 +1,14 @@
 #pragma once
 
-#include "core/utils/business_day.h"
 #include "core/ui/form_controller.h"
 
-#include <QAbstractListModel>
 #include <QCoroTask>
-#include <QDateTime>
-#include <QHash>
-#include <QPointer>
+#include <QDate>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
-#include <functional>
-#include <memory>
-#include <optional>
 
 namespace brovan {
 
-class LiveQueryBase;
 class RemoteValue;
 
 // The signed-in user's own HR page, read from the server: name, this month's counts,

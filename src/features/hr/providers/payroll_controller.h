@@ -3,13 +3,12 @@
 #include "core/ui/form_controller.h"
 
 #include <QCoroTask>
-#include <QDate>
 #include <QDateTime>
 #include <QPointer>
+#include <QStringList>
 #include <QVariantList>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
-#include <optional>
 
 namespace brovan {
 

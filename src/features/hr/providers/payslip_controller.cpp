@@ -1,5 +1,6 @@
 #include "features/hr/providers/payslip_controller.h"
 
+#include "core/utils/assign.h"
 #include "features/hr/providers/hr_pay_text.h"
 #include "core/database/generated/hr.g.h"
 #include "core/l10n/localization.h"
@@ -30,17 +31,15 @@ QVariantMap PayslipController::payslip() const
 
 void PayslipController::setPeriodId(const QString& id)
 {
-    if (id == m_periodId)
+    if (!assignIfChanged(m_periodId, id))
         return;
-    m_periodId = id;
     schedule();
 }
 
 void PayslipController::setEmployeeId(const QString& id)
 {
-    if (id == m_employeeId)
+    if (!assignIfChanged(m_employeeId, id))
         return;
-    m_employeeId = id;
     schedule();
 }
 

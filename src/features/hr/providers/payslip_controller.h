@@ -4,16 +4,10 @@
 #include "core/ui/load_slot.h"
 
 #include <QCoroTask>
-#include <QDate>
-#include <QDateTime>
-#include <QPointer>
-#include <QVariantList>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
-#include <optional>
 
 namespace brovan {
-
 
 // One employee's payslip of one period, fetched anew on every opening.
 class PayslipController : public FormController {

@@ -1,5 +1,6 @@
 #include "features/hr/providers/service_book_controller.h"
 
+#include "core/utils/assign.h"
 #include "features/hr/providers/employee_view.h"
 #include "features/hr/data/hr_errors.h"
 #include "features/hr/data/service_book_api.h"
@@ -42,10 +43,8 @@ ServiceBookController::ServiceBookController(QObject* parent) : FormController(p
 
 void ServiceBookController::setEmployeeId(qint64 id)
 {
-    if (id == m_employeeId)
-        return;
-    m_employeeId = id;
-    emit employeeChanged();
+    if (assignIfChanged(m_employeeId, id))
+        emit employeeChanged();
 }
 
 std::optional<Employee> ServiceBookController::row() const

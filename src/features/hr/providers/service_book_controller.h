@@ -4,21 +4,12 @@
 #include "core/ui/form_controller.h"
 
 #include <QCoroTask>
-#include <QDate>
-#include <QJsonObject>
-#include <QPointer>
-#include <QVariantList>
+#include <QStringList>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 #include <optional>
-#include <vector>
 
 namespace brovan {
-
-class LiveQueryBase;
-class RemoteValue;
-template <class T>
-class LiveQuery;
 
 // The service book card: the photo (scaled, checked, sent, its address saved locally)
 // and the personal fields, saved locally with only the changed columns.

@@ -3,13 +3,10 @@
 #include "core/ui/form_controller.h"
 
 #include <QCoroTask>
-#include <QDate>
 #include <QDateTime>
-#include <QPointer>
 #include <QVariantList>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
-#include <optional>
 
 namespace brovan {
 

@@ -1,5 +1,6 @@
 #include "features/hr/providers/wage_balance_controller.h"
 
+#include "core/utils/assign.h"
 #include "features/hr/providers/hr_pay_text.h"
 #include "core/access/access_control_provider.h"
 #include "core/database/app_database.h"
@@ -99,10 +100,8 @@ bool WageBalanceController::localFigures() const
 
 void WageBalanceController::setSearch(const QString& s)
 {
-    if (s == m_search)
-        return;
-    m_search = s;
-    emit changed();
+    if (assignIfChanged(m_search, s))
+        emit changed();
 }
 
 QVariantMap WageBalanceController::selected() const
