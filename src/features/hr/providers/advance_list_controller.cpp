@@ -19,8 +19,6 @@ namespace brovan {
 
 using namespace hr_pay_controllers;
 
-// --- Advances --------------------------------------------------------------------------
-
 AdvanceListController::AdvanceListController(QObject* parent) : FormController(parent)
 {
     connect(&AccessControlProvider::instance(), &AccessControlProvider::changed, this, &AdvanceListController::changed);

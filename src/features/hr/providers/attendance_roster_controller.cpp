@@ -36,8 +36,6 @@ struct RosterIndex {
 
 using namespace hr_attendance_controllers;
 
-// --- Attendance roster ----------------------------------------------------------------
-
 AttendanceRosterController::AttendanceRosterController(QObject* parent)
     : FormController(parent), m_date(QDateTime::currentDateTime()), m_index(std::make_unique<RosterIndex>())
 {

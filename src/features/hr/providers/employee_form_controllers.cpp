@@ -45,8 +45,6 @@ constexpr AmountField kAmounts[] = {
 
 namespace hpc = hr_people_controllers;
 
-// ---- forms --------------------------------------------------------------------------
-
 EmployeeFormBase::EmployeeFormBase(QObject* parent) : FormController(parent)
 {
     m_departments = HrProviders::departmentsStreamProvider();

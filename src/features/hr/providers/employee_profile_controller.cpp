@@ -22,8 +22,6 @@ namespace brovan {
 
 namespace hpc = hr_people_controllers;
 
-// ---- profile ------------------------------------------------------------------------
-
 EmployeeProfileController::EmployeeProfileController(QObject* parent) : FormController(parent)
 {
     auto* all = HrProviders::employeesStreamProvider(std::nullopt);
@@ -221,7 +219,8 @@ QCoro::Task<bool> EmployeeProfileController::unlinkAsync()
 {
     if (busy() || m_watchedRemote.isEmpty() || refuseWithout(u"hr.employee.manage"_s))
         co_return false;
-    co_return co_await runWrite([remote = m_watchedRemote]() -> QCoro::Task<> { co_await HrEmployeeActions{}.linkUser(remote); },
+    co_return co_await runWrite(
+        [remote = m_watchedRemote]() -> QCoro::Task<> { co_await HrEmployeeActions{}.linkUser(remote); },
         {.success = t(u"ui_hr.profile.login_removed"_s), .wordFailure = hrErrorMessage});
 }
 

@@ -43,8 +43,6 @@ QVariantMap cardState(RemoteValue* v)
 
 namespace hpc = hr_people_controllers;
 
-// ---- search and labels ---------------------------------------------------------------
-
 std::vector<QVariant>& EmployeeSearchIndex::listRowCache(const QString& language) const
 {
     if (m_listRows.size() != m_rows.size() || m_listLanguage != language) {

@@ -49,8 +49,6 @@ QString hrFailureText(const RemoteValue* v)
 
 using namespace hr_pay_controllers;
 
-// --- Shared texts ----------------------------------------------------------------------
-
 QString HrPayText::periodStatusLabel(const QString& status)
 {
     static const QStringList known{u"draft"_s, u"processed"_s, u"approved"_s, u"paid"_s, u"reversed"_s};

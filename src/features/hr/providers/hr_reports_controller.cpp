@@ -17,8 +17,6 @@ namespace brovan {
 
 using namespace hr_pay_controllers;
 
-// --- Reports ---------------------------------------------------------------------------
-
 HrReportsController::HrReportsController(QObject* parent)
     : FormController(parent), m_month(BusinessDay::today()), m_year(BusinessDay::today().year())
 {

@@ -23,8 +23,6 @@ namespace brovan {
 
 using namespace hr_pay_controllers;
 
-// --- Settings --------------------------------------------------------------------------
-
 HrSettingsController::HrSettingsController(QObject* parent)
     : FormController(parent), m_year(BusinessDay::today().year())
 {

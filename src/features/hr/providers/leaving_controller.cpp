@@ -13,8 +13,6 @@ namespace brovan {
 
 namespace hpc = hr_people_controllers;
 
-// ---- leaving ------------------------------------------------------------------------
-
 LeavingController::LeavingController(QObject* parent) : FormController(parent) { }
 
 void LeavingController::setRemoteId(const QString& id)

@@ -19,8 +19,6 @@ namespace brovan {
 
 using namespace hr_attendance_controllers;
 
-// --- Self check-in card ---------------------------------------------------------------
-
 MyAttendanceCardController::MyAttendanceCardController(QObject* parent) : FormController(parent)
 {
     connect(&Localization::instance(), &Localization::languageChanged, this, &MyAttendanceCardController::changed);

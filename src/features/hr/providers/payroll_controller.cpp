@@ -19,8 +19,6 @@ namespace brovan {
 
 using namespace hr_pay_controllers;
 
-// --- Payroll ---------------------------------------------------------------------------
-
 PayrollController::PayrollController(QObject* parent) : FormController(parent)
 {
     m_list = HrPayProviders::payrollPeriodsProvider().watch(HrPayProviders::key(), this);

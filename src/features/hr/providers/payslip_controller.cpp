@@ -16,8 +16,6 @@ namespace brovan {
 
 using namespace hr_pay_controllers;
 
-// --- PayslipDto ---------------------------------------------------------------------------
-
 PayslipController::PayslipController(QObject* parent) : FormController(parent)
 {
     connect(&Localization::instance(), &Localization::languageChanged, this, &PayslipController::changed);

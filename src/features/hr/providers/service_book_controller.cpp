@@ -37,8 +37,6 @@ std::optional<QDateTime> dateOf(const QVariant& v)
 
 namespace hpc = hr_people_controllers;
 
-// ---- service book -------------------------------------------------------------------
-
 ServiceBookController::ServiceBookController(QObject* parent) : FormController(parent) { }
 
 void ServiceBookController::setEmployeeId(qint64 id)

@@ -32,8 +32,6 @@ QCoro::Task<> statutoryRefreshQuietly()
 
 } // namespace hr_pay_controllers
 
-// --- Statutory -------------------------------------------------------------------------
-
 StatutoryController::StatutoryController(QObject* parent) : FormController(parent)
 {
     m_value = HrPayProviders::statutoryBalancesProvider().watch(HrPayProviders::key(), this);

@@ -22,8 +22,6 @@ namespace brovan {
 
 using namespace hr_pay_controllers;
 
-// --- Wages -----------------------------------------------------------------------------
-
 WageBalanceController::WageBalanceController(QObject* parent) : FormController(parent)
 {
     m_value = HrPayProviders::wageBalancesProvider().watch(HrPayProviders::key(), this);
