@@ -1,7 +1,7 @@
 // The wage list's search as the screen runs it: 1,000 workers with Bengali names,
 // folded once per delivery, then filtered on every keystroke of a typed query.
 // Run: ./bench/hr_pay_bench
-#include "features/hr/providers/hr_pay_controllers.h"
+#include "features/hr/providers/wage_balance_controller.h"
 
 #include "bench_main.h"
 #include "bench_ratio.h"

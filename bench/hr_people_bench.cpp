@@ -1,6 +1,6 @@
 // The staff register's search and the employee picker's filter over 5,000 employees:
 // one keystroke (the match and the rows the list redraws from) well inside a frame (16 ms).
-#include "features/hr/providers/hr_people_controllers.h"
+#include "features/hr/providers/employee_list_controllers.h"
 #include "bench_main.h"
 #include "bench_ratio.h"
 

@@ -9,7 +9,7 @@
 #include "core/database/live_query.h"
 #include "core/database/statement.h"
 #include "features/hr/data/hr_repository.h"
-#include "features/hr/providers/hr_attendance_controllers.h"
+#include "features/hr/providers/attendance_roster_controller.h"
 #include "features/hr/providers/hr_provider.h"
 #include "main.h"
 #include "bench_database.h"

@@ -2,7 +2,7 @@
 // written as text of the embedded fonts, on a worker. Run: ./bench/report_pdf_bench
 #include "core/export/report_actions_controller.h"
 #include "core/export/report_pdf.h"
-#include "features/hr/providers/hr_pay_controllers.h"
+#include "features/hr/providers/hr_reports_controller.h"
 #include "core/export/pdf_text.h"
 #include "core/ui/fonts.h"
 

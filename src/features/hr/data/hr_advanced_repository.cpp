@@ -11,6 +11,7 @@
 #include "core/utils/rounding.h"
 #include "features/hr/data/hr_advanced_upserts.h"
 #include "features/hr/data/hr_errors.h"
+#include "features/hr/data/hr_payload.h"
 #include "features/hr/data/hr_repository.h"
 
 #include <cmath>
@@ -25,29 +26,10 @@ const QString kReview = u"PerformanceReview"_s;
 const QString kApplicant = u"JobApplicant"_s;
 const QString kTraining = u"TrainingRecord"_s;
 
-void putSet(QJsonObject& p, const QString& key, const std::optional<QString>& v)
-{
-    if (v)
-        p.insert(key, *v);
-}
-
 void putNotEmpty(QJsonObject& p, const QString& key, const std::optional<QString>& v)
 {
     if (v && !v->isEmpty())
         p.insert(key, *v);
-}
-
-void putServerId(QJsonObject& p, const std::optional<QString>& id)
-{
-    if (id && !id->isEmpty())
-        p.insert(u"remoteId"_s, *id);
-}
-
-std::optional<QString> given(const std::optional<QString>& s)
-{
-    if (s && s->isNull())
-        return u""_s;
-    return s;
 }
 
 template <typename Dto>
@@ -71,6 +53,7 @@ QCoro::Task<int> refreshKind(AppDatabase& db, QCoro::Task<QList<Dto>> fetch,
 } // namespace hr_advanced_repository
 
 using namespace hr_advanced_repository;
+using namespace hr_payload;
 
 QList<QJsonObject> HrAdvancedApi::listOf(const QJsonValue& unwrapped)
 {
@@ -144,8 +127,8 @@ QCoro::Task<ApplicantConversion> HrAdvancedApi::convert(
 QJsonObject HrAdvancedRepository::reviewPayload(const PerformanceReview& r)
 {
     QJsonObject p;
-    putServerId(p, r.remoteId);
-    putSet(p, u"employeeId"_s, r.employeeRemoteId);
+    putServerId(p, u"remoteId"_s, r.remoteId);
+    putText(p, u"employeeId"_s, r.employeeRemoteId);
     p.insert(u"period"_s, r.period);
     putNotEmpty(p, u"reviewerName"_s, r.reviewerName);
     p.insert(u"kpiScore"_s, r.kpiScore);
@@ -159,7 +142,7 @@ QJsonObject HrAdvancedRepository::reviewPayload(const PerformanceReview& r)
 QJsonObject HrAdvancedRepository::applicantPayload(const JobApplicant& a)
 {
     QJsonObject p;
-    putServerId(p, a.remoteId);
+    putServerId(p, u"remoteId"_s, a.remoteId);
     p.insert(u"name"_s, a.name);
     p.insert(u"position"_s, a.position);
     putNotEmpty(p, u"phone"_s, a.phone);
@@ -175,8 +158,8 @@ QJsonObject HrAdvancedRepository::applicantPayload(const JobApplicant& a)
 QJsonObject HrAdvancedRepository::trainingPayload(const TrainingRecord& t)
 {
     QJsonObject p;
-    putServerId(p, t.remoteId);
-    putSet(p, u"employeeId"_s, t.employeeRemoteId);
+    putServerId(p, u"remoteId"_s, t.remoteId);
+    putText(p, u"employeeId"_s, t.employeeRemoteId);
     p.insert(u"title"_s, t.title);
     putNotEmpty(p, u"provider"_s, t.provider);
     if (t.trainingDate)
@@ -212,12 +195,12 @@ QCoro::Task<qint64> HrAdvancedRepository::createReview(QString employeeName, std
     return m_db->transaction([=](DbConnection& c) {
         PerformanceReviewsCompanion rest;
         rest.employeeName = employeeName;
-        rest.employeeRemoteId = given(employeeRemoteId);
+        rest.employeeRemoteId = storedText(employeeRemoteId);
         rest.kpiScore = kpiScore;
         rest.rating = rating;
-        rest.reviewerName = given(reviewerName);
-        rest.strengths = given(strengths);
-        rest.improvements = given(improvements);
+        rest.reviewerName = storedText(reviewerName);
+        rest.strengths = storedText(strengths);
+        rest.improvements = storedText(improvements);
         rest.status = u"draft"_s;
         const qint64 id = c.insert(PerformanceReviewsCompanion::insert(period, rest));
         const auto row = c.selectOne(PerformanceReviewsTable(), u"WHERE id = ?"_s, {id});
@@ -231,8 +214,8 @@ QCoro::Task<qint64> HrAdvancedRepository::createApplicant(QString name, QString 
 {
     return m_db->transaction([=](DbConnection& c) {
         JobApplicantsCompanion rest;
-        rest.phone = given(phone);
-        rest.notes = given(notes);
+        rest.phone = storedText(phone);
+        rest.notes = storedText(notes);
         rest.email = std::optional<QString>();
         rest.status = u"applied"_s;
         if (expectedSalary)
@@ -251,9 +234,9 @@ QCoro::Task<qint64> HrAdvancedRepository::createTraining(QString employeeName, s
     return m_db->transaction([=](DbConnection& c) {
         TrainingRecordsCompanion rest;
         rest.employeeName = employeeName;
-        rest.employeeRemoteId = given(employeeRemoteId);
+        rest.employeeRemoteId = storedText(employeeRemoteId);
         rest.status = status;
-        rest.provider = given(provider);
+        rest.provider = storedText(provider);
         rest.cost = Rounding::halfUp(cost, 2);
         rest.durationHours = durationHours;
         rest.trainingDate = trainingDate;

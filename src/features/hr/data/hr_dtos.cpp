@@ -5,6 +5,8 @@
 #include "core/utils/rounding.h"
 
 #include <cmath>
+#include <span>
+#include <variant>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -12,27 +14,17 @@ namespace brovan {
 
 namespace hr_dtos {
 
-QString text(const QJsonObject& o, const QString& key, const QString& fallback = QString())
+QString text(const QJsonObject& o, QStringView key, const QString& fallback = QString())
 {
     return JsonRead::looseTextOrNone(o.value(key)).value_or(fallback);
 }
 
-std::optional<QString> optText(const QJsonObject& o, const QString& key)
+std::optional<QString> optText(const QJsonObject& o, QStringView key)
 {
     return JsonRead::looseTextOrNone(o.value(key));
 }
 
-double num(const QJsonObject& o, const QString& key)
-{
-    return JsonRead::number(o.value(key));
-}
-
-qint64 whole(const QJsonObject& o, const QString& key)
-{
-    return Rounding::truncated(num(o, key));
-}
-
-QDateTime dateOrNow(const QJsonObject& o, const QString& key)
+QDateTime dateOrNow(const QJsonObject& o, QStringView key)
 {
     // The clock only when there is no date: value_or would read it for every record.
     if (auto d = JsonRead::isoDate(o.value(key)))
@@ -76,29 +68,140 @@ QString iso(const QDateTime& t)
     return out;
 }
 
-void put(QJsonObject& r, const QString& key, const std::optional<QString>& v)
+// Each kind of field is read one way, by its type: a text keeps the DTO's default when
+// the server sent none, an optional one is none then; an amount is read leniently (0 when
+// absent), a count cut toward zero; a date is now when absent or unreadable, an
+// optional one none.
+void readValue(QString& v, const QJsonObject& o, QStringView key)
 {
-    if (v)
-        r.insert(key, *v);
+    v = text(o, key, v);
+}
+void readValue(std::optional<QString>& v, const QJsonObject& o, QStringView key)
+{
+    v = optText(o, key);
+}
+void readValue(double& v, const QJsonObject& o, QStringView key)
+{
+    v = JsonRead::number(o.value(key));
+}
+void readValue(qint64& v, const QJsonObject& o, QStringView key)
+{
+    v = Rounding::truncated(JsonRead::number(o.value(key)));
+}
+void readValue(std::optional<double>& v, const QJsonObject& o, QStringView key)
+{
+    v = JsonRead::optionalNumber(o.value(key));
+}
+void readValue(QDateTime& v, const QJsonObject& o, QStringView key)
+{
+    v = dateOrNow(o, key);
+}
+void readValue(std::optional<QDateTime>& v, const QJsonObject& o, QStringView key)
+{
+    v = JsonRead::isoDate(o.value(key));
 }
 
-void put(QJsonObject& r, const QString& key, const std::optional<double>& v)
+// The record's form of a value; an optional one that is none is left out (undefined).
+QJsonValue recordForm(const QString& v)
 {
-    if (v)
-        r.insert(key, *v);
+    return v;
+}
+QJsonValue recordForm(double v)
+{
+    return v;
+}
+QJsonValue recordForm(qint64 v)
+{
+    return v;
+}
+QJsonValue recordForm(const QDateTime& v)
+{
+    return iso(v);
+}
+template <typename T>
+QJsonValue recordForm(const std::optional<T>& v)
+{
+    return v ? recordForm(*v) : QJsonValue(QJsonValue::Undefined);
 }
 
-void put(QJsonObject& r, const QString& key, const std::optional<QDateTime>& v)
+// One field of a DTO: its key, the same in the server's answer and in the record.
+template <typename Dto>
+struct Field {
+    QStringView key;
+    std::variant<QString Dto::*, std::optional<QString> Dto::*, double Dto::*, qint64 Dto::*,
+        std::optional<double> Dto::*, QDateTime Dto::*, std::optional<QDateTime> Dto::*>
+        member;
+    // False where the DTO reads the field itself (from a nested object, or with a fallback).
+    bool fromServer = true;
+};
+
+template <typename Dto>
+void readFields(Dto& d, const QJsonObject& o, std::span<const Field<Dto>> fields)
 {
-    if (v)
-        r.insert(key, iso(*v));
+    for (const Field<Dto>& f : fields)
+        if (f.fromServer)
+            std::visit([&](auto member) { readValue(d.*member, o, f.key); }, f.member);
 }
 
-void putId(QJsonObject& r, const QString& id)
+template <typename Dto>
+QJsonValue recordValueOf(const Dto& d, const Field<Dto>& f)
 {
-    if (!id.isEmpty())
-        r.insert(u"id"_s, id);
+    // A record the server has not numbered yet carries no "id".
+    if (f.key == u"id" && d.id.isEmpty())
+        return QJsonValue(QJsonValue::Undefined);
+    return std::visit([&](auto member) { return recordForm(d.*member); }, f.member);
 }
+
+template <typename Dto>
+QJsonObject recordOf(const Dto& d, std::span<const Field<Dto>> fields)
+{
+    QJsonObject r;
+    for (const Field<Dto>& f : fields)
+        if (const QJsonValue v = recordValueOf(d, f); !v.isUndefined())
+            r.insert(f.key, v);
+    return r;
+}
+
+const Field<AdvanceDto> kAdvanceFields[] = {{u"id", &AdvanceDto::id}, {u"employeeId", &AdvanceDto::employeeId},
+    {u"employeeName", &AdvanceDto::employeeName, false}, {u"advanceDate", &AdvanceDto::advanceDate},
+    {u"amount", &AdvanceDto::amount}, {u"recoveredAmount", &AdvanceDto::recoveredAmount},
+    {u"instalmentAmount", &AdvanceDto::instalmentAmount}, {u"status", &AdvanceDto::status},
+    {u"paymentMethod", &AdvanceDto::paymentMethod}, {u"notes", &AdvanceDto::notes}};
+
+const Field<WageEntryDto> kWageEntryFields[] = {{u"id", &WageEntryDto::id}, {u"employeeId", &WageEntryDto::employeeId},
+    {u"type", &WageEntryDto::type}, {u"entryDate", &WageEntryDto::entryDate}, {u"amount", &WageEntryDto::amount},
+    {u"advancePortion", &WageEntryDto::advancePortion}, {u"units", &WageEntryDto::units},
+    {u"rate", &WageEntryDto::rate}, {u"periodStart", &WageEntryDto::periodStart},
+    {u"periodEnd", &WageEntryDto::periodEnd}, {u"paymentMethod", &WageEntryDto::paymentMethod},
+    {u"notes", &WageEntryDto::notes}};
+
+const Field<WageBalanceDto> kWageBalanceFields[] = {{u"employeeId", &WageBalanceDto::employeeId},
+    {u"employeeNumber", &WageBalanceDto::employeeNumber}, {u"name", &WageBalanceDto::name},
+    {u"payType", &WageBalanceDto::payType}, {u"payRate", &WageBalanceDto::payRate},
+    {u"balance", &WageBalanceDto::balance}};
+
+const Field<StatutoryPaymentDto> kStatutoryFields[] = {{u"id", &StatutoryPaymentDto::id},
+    {u"type", &StatutoryPaymentDto::type}, {u"paymentDate", &StatutoryPaymentDto::paymentDate},
+    {u"amount", &StatutoryPaymentDto::amount}, {u"paymentMethod", &StatutoryPaymentDto::paymentMethod},
+    {u"challanNumber", &StatutoryPaymentDto::challanNumber}, {u"periodLabel", &StatutoryPaymentDto::periodLabel},
+    {u"notes", &StatutoryPaymentDto::notes}};
+
+const Field<ReviewDto> kReviewFields[] = {{u"id", &ReviewDto::id}, {u"employeeId", &ReviewDto::employeeId},
+    {u"employeeName", &ReviewDto::employeeName, false}, {u"period", &ReviewDto::period},
+    {u"kpiScore", &ReviewDto::kpiScore}, {u"rating", &ReviewDto::rating}, {u"status", &ReviewDto::status},
+    {u"reviewerName", &ReviewDto::reviewerName}, {u"strengths", &ReviewDto::strengths},
+    {u"improvements", &ReviewDto::improvements}};
+
+const Field<ApplicantDto> kApplicantFields[] = {{u"id", &ApplicantDto::id}, {u"name", &ApplicantDto::name},
+    {u"position", &ApplicantDto::position}, {u"status", &ApplicantDto::status}, {u"phone", &ApplicantDto::phone},
+    {u"email", &ApplicantDto::email}, {u"resumeUrl", &ApplicantDto::resumeUrl}, {u"notes", &ApplicantDto::notes},
+    {u"expectedSalary", &ApplicantDto::expectedSalary}};
+
+const Field<TrainingDto> kTrainingFields[] = {{u"id", &TrainingDto::id}, {u"employeeId", &TrainingDto::employeeId},
+    {u"employeeName", &TrainingDto::employeeName}, {u"title", &TrainingDto::title},
+    {u"durationHours", &TrainingDto::durationHours}, {u"cost", &TrainingDto::cost}, {u"status", &TrainingDto::status},
+    {u"provider", &TrainingDto::provider}, {u"notes", &TrainingDto::notes},
+    {u"trainingDate", &TrainingDto::trainingDate}};
 
 } // namespace hr_dtos
 
@@ -107,93 +210,35 @@ using namespace hr_dtos;
 AdvanceDto AdvanceDto::fromJson(const QJsonObject& o)
 {
     AdvanceDto d;
-    d.id = text(o, u"id"_s);
-    d.employeeId = text(o, u"employeeId"_s);
+    readFields<AdvanceDto>(d, o, kAdvanceFields);
     const QJsonObject employee = o.value(u"employee"_s).toObject();
-    const QString bn = text(employee, u"fullNameBn"_s);
-    d.employeeName = bn.isEmpty() ? text(employee, u"fullName"_s) : bn;
-    d.advanceDate = dateOrNow(o, u"advanceDate"_s);
-    d.amount = num(o, u"amount"_s);
-    d.recoveredAmount = num(o, u"recoveredAmount"_s);
-    d.instalmentAmount = num(o, u"instalmentAmount"_s);
-    d.status = text(o, u"status"_s, d.status);
-    d.paymentMethod = text(o, u"paymentMethod"_s, d.paymentMethod);
-    d.notes = optText(o, u"notes"_s);
+    const QString bn = text(employee, u"fullNameBn");
+    d.employeeName = bn.isEmpty() ? text(employee, u"fullName") : bn;
     return d;
 }
 
 QJsonObject AdvanceDto::record() const
 {
-    QJsonObject r{{u"employeeId"_s, employeeId}, {u"employeeName"_s, employeeName},
-        {u"advanceDate"_s, iso(advanceDate)}, {u"amount"_s, amount}, {u"recoveredAmount"_s, recoveredAmount},
-        {u"instalmentAmount"_s, instalmentAmount}, {u"status"_s, status}, {u"paymentMethod"_s, paymentMethod}};
-    putId(r, id);
-    put(r, u"notes"_s, notes);
-    return r;
+    return recordOf<AdvanceDto>(*this, kAdvanceFields);
 }
 
 WageEntryDto WageEntryDto::fromJson(const QJsonObject& o)
 {
     WageEntryDto d;
-    d.id = text(o, u"id"_s);
-    d.employeeId = text(o, u"employeeId"_s);
-    d.type = text(o, u"type"_s, d.type);
-    d.entryDate = dateOrNow(o, u"entryDate"_s);
-    d.amount = num(o, u"amount"_s);
-    d.advancePortion = num(o, u"advancePortion"_s);
-    d.units = JsonRead::optionalNumber(o.value(u"units"_s));
-    d.rate = JsonRead::optionalNumber(o.value(u"rate"_s));
-    d.periodStart = JsonRead::isoDate(o.value(u"periodStart"_s));
-    d.periodEnd = JsonRead::isoDate(o.value(u"periodEnd"_s));
-    d.paymentMethod = optText(o, u"paymentMethod"_s);
-    d.notes = optText(o, u"notes"_s);
+    readFields<WageEntryDto>(d, o, kWageEntryFields);
     return d;
 }
 
 QJsonObject WageEntryDto::record() const
 {
-    QJsonObject r{{u"employeeId"_s, employeeId}, {u"type"_s, type}, {u"entryDate"_s, iso(entryDate)},
-        {u"amount"_s, amount}, {u"advancePortion"_s, advancePortion}};
-    putId(r, id);
-    put(r, u"units"_s, units);
-    put(r, u"rate"_s, rate);
-    put(r, u"periodStart"_s, periodStart);
-    put(r, u"periodEnd"_s, periodEnd);
-    put(r, u"paymentMethod"_s, paymentMethod);
-    put(r, u"notes"_s, notes);
-    return r;
+    return recordOf<WageEntryDto>(*this, kWageEntryFields);
 }
 
 QJsonValue WageEntryDto::recordValue(QStringView key) const
 {
-    const auto optional = [](const auto& v) { return v ? QJsonValue(*v) : QJsonValue(QJsonValue::Undefined); };
-    const auto optionalDate = [](const std::optional<QDateTime>& v) {
-        return v ? QJsonValue(iso(*v)) : QJsonValue(QJsonValue::Undefined);
-    };
-    if (key == u"id")
-        return id.isEmpty() ? QJsonValue(QJsonValue::Undefined) : QJsonValue(id);
-    if (key == u"employeeId")
-        return employeeId;
-    if (key == u"type")
-        return type;
-    if (key == u"entryDate")
-        return iso(entryDate);
-    if (key == u"amount")
-        return amount;
-    if (key == u"advancePortion")
-        return advancePortion;
-    if (key == u"units")
-        return optional(units);
-    if (key == u"rate")
-        return optional(rate);
-    if (key == u"periodStart")
-        return optionalDate(periodStart);
-    if (key == u"periodEnd")
-        return optionalDate(periodEnd);
-    if (key == u"paymentMethod")
-        return optional(paymentMethod);
-    if (key == u"notes")
-        return optional(notes);
+    for (const Field<WageEntryDto>& f : kWageEntryFields)
+        if (f.key == key)
+            return recordValueOf(*this, f);
     return QJsonValue(QJsonValue::Undefined);
 }
 
@@ -206,124 +251,62 @@ WageLedgerDto WageLedgerDto::fromJson(const QJsonObject& o)
 WageBalanceDto WageBalanceDto::fromJson(const QJsonObject& o)
 {
     WageBalanceDto d;
-    d.employeeId = text(o, u"employeeId"_s);
-    d.employeeNumber = text(o, u"employeeNumber"_s);
-    d.name = text(o, u"name"_s);
-    d.payType = text(o, u"payType"_s);
-    d.payRate = num(o, u"payRate"_s);
-    d.balance = num(o, u"balance"_s);
+    readFields<WageBalanceDto>(d, o, kWageBalanceFields);
     return d;
 }
 
 WithdrawResultDto WithdrawResultDto::fromJson(const QJsonObject& o)
 {
-    return WithdrawResultDto{num(o, u"amount"_s), num(o, u"asAdvance"_s)};
+    return WithdrawResultDto{JsonRead::number(o.value(u"amount"_s)), JsonRead::number(o.value(u"asAdvance"_s))};
 }
 
 StatutoryPaymentDto StatutoryPaymentDto::fromJson(const QJsonObject& o)
 {
     StatutoryPaymentDto d;
-    d.id = text(o, u"id"_s);
-    d.type = text(o, u"type"_s, d.type);
-    d.paymentDate = dateOrNow(o, u"paymentDate"_s);
-    d.amount = num(o, u"amount"_s);
-    d.paymentMethod = text(o, u"paymentMethod"_s, d.paymentMethod);
-    d.challanNumber = optText(o, u"challanNumber"_s);
-    d.periodLabel = optText(o, u"periodLabel"_s);
-    d.notes = optText(o, u"notes"_s);
+    readFields<StatutoryPaymentDto>(d, o, kStatutoryFields);
     return d;
 }
 
 QJsonObject StatutoryPaymentDto::record() const
 {
-    QJsonObject r{{u"type"_s, type}, {u"paymentDate"_s, iso(paymentDate)}, {u"amount"_s, amount},
-        {u"paymentMethod"_s, paymentMethod}};
-    putId(r, id);
-    put(r, u"challanNumber"_s, challanNumber);
-    put(r, u"periodLabel"_s, periodLabel);
-    put(r, u"notes"_s, notes);
-    return r;
+    return recordOf<StatutoryPaymentDto>(*this, kStatutoryFields);
 }
 
 ReviewDto ReviewDto::fromJson(const QJsonObject& o)
 {
     ReviewDto d;
-    d.id = text(o, u"id"_s);
-    d.employeeId = text(o, u"employeeId"_s);
-    d.employeeName = text(o, u"employeeName"_s, text(o, u"employeeNumber"_s));
-    d.period = text(o, u"period"_s);
-    d.kpiScore = whole(o, u"kpiScore"_s);
-    d.rating = whole(o, u"rating"_s);
-    d.status = text(o, u"status"_s, d.status);
-    d.reviewerName = optText(o, u"reviewerName"_s);
-    d.strengths = optText(o, u"strengths"_s);
-    d.improvements = optText(o, u"improvements"_s);
+    readFields<ReviewDto>(d, o, kReviewFields);
+    d.employeeName = text(o, u"employeeName", text(o, u"employeeNumber"));
     return d;
 }
 
 QJsonObject ReviewDto::record() const
 {
-    QJsonObject r{{u"employeeId"_s, employeeId}, {u"employeeName"_s, employeeName}, {u"period"_s, period},
-        {u"kpiScore"_s, kpiScore}, {u"rating"_s, rating}, {u"status"_s, status}};
-    putId(r, id);
-    put(r, u"reviewerName"_s, reviewerName);
-    put(r, u"strengths"_s, strengths);
-    put(r, u"improvements"_s, improvements);
-    return r;
+    return recordOf<ReviewDto>(*this, kReviewFields);
 }
 
 ApplicantDto ApplicantDto::fromJson(const QJsonObject& o)
 {
     ApplicantDto d;
-    d.id = text(o, u"id"_s);
-    d.name = text(o, u"name"_s);
-    d.position = text(o, u"position"_s);
-    d.status = text(o, u"status"_s, d.status);
-    d.phone = optText(o, u"phone"_s);
-    d.email = optText(o, u"email"_s);
-    d.resumeUrl = optText(o, u"resumeUrl"_s);
-    d.notes = optText(o, u"notes"_s);
-    d.expectedSalary = JsonRead::optionalNumber(o.value(u"expectedSalary"_s));
+    readFields<ApplicantDto>(d, o, kApplicantFields);
     return d;
 }
 
 QJsonObject ApplicantDto::record() const
 {
-    QJsonObject r{{u"name"_s, name}, {u"position"_s, position}, {u"status"_s, status}};
-    putId(r, id);
-    put(r, u"phone"_s, phone);
-    put(r, u"email"_s, email);
-    put(r, u"resumeUrl"_s, resumeUrl);
-    put(r, u"notes"_s, notes);
-    put(r, u"expectedSalary"_s, expectedSalary);
-    return r;
+    return recordOf<ApplicantDto>(*this, kApplicantFields);
 }
 
 TrainingDto TrainingDto::fromJson(const QJsonObject& o)
 {
     TrainingDto d;
-    d.id = text(o, u"id"_s);
-    d.employeeId = text(o, u"employeeId"_s);
-    d.employeeName = text(o, u"employeeName"_s);
-    d.title = text(o, u"title"_s);
-    d.durationHours = num(o, u"durationHours"_s);
-    d.cost = num(o, u"cost"_s);
-    d.status = text(o, u"status"_s, d.status);
-    d.provider = optText(o, u"provider"_s);
-    d.notes = optText(o, u"notes"_s);
-    d.trainingDate = JsonRead::isoDate(o.value(u"trainingDate"_s));
+    readFields<TrainingDto>(d, o, kTrainingFields);
     return d;
 }
 
 QJsonObject TrainingDto::record() const
 {
-    QJsonObject r{{u"employeeId"_s, employeeId}, {u"employeeName"_s, employeeName}, {u"title"_s, title},
-        {u"durationHours"_s, durationHours}, {u"cost"_s, cost}, {u"status"_s, status}};
-    putId(r, id);
-    put(r, u"provider"_s, provider);
-    put(r, u"notes"_s, notes);
-    put(r, u"trainingDate"_s, trainingDate);
-    return r;
+    return recordOf<TrainingDto>(*this, kTrainingFields);
 }
 
 } // namespace brovan

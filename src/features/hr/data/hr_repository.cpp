@@ -4,6 +4,7 @@
 #include "core/database/database_error.h"
 #include "core/sync/push/sync_helpers.h"
 #include "core/utils/calendar_days.h"
+#include "features/hr/data/hr_payload.h"
 #include "platform/platform.h"
 
 #include <QJsonValue>
@@ -19,43 +20,16 @@ const QString kEmployee = u"Employee"_s;
 const QString kAttendance = u"Attendance"_s;
 const QString kLeave = u"LeaveRequest"_s;
 
-void putText(QJsonObject& p, const QString& key, const std::optional<QString>& v)
-{
-    if (v)
-        p.insert(key, *v);
-}
-
 void putDate(QJsonObject& p, const QString& key, const std::optional<QDateTime>& v)
 {
     if (v)
         p.insert(key, HrRepository::isoDate(*v));
 }
 
-void putServerId(QJsonObject& p, const QString& key, const std::optional<QString>& id)
-{
-    if (id && !id->isEmpty())
-        p.insert(key, *id);
-}
-
-// A present text is stored as text even when empty; Qt's null text would be NULL.
-std::optional<QString> storedText(const std::optional<QString>& s)
-{
-    if (s && s->isNull())
-        return u""_s;
-    return s;
-}
-
-bool hasUnsentCreate(DbConnection& c, const QString& type, qint64 id)
-{
-    return c.scalar(u"SELECT EXISTS(SELECT 1 FROM sync_queues WHERE entity_type = ? AND local_id = ? "
-                    u"AND operation = 'CREATE' AND is_synced = 0)"_s,
-               {type, id})
-        .toBool();
-}
-
 } // namespace hr_repository
 
 using namespace hr_repository;
+using namespace hr_payload;
 
 QString HrRepository::isoDate(const QDateTime& t)
 {

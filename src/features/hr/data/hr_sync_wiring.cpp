@@ -4,22 +4,11 @@
 #include "core/sync/push/sync_helpers.h"
 #include "features/hr/data/hr_advanced_upserts.h"
 #include "features/hr/data/hr_local_upserts.h"
+#include "features/hr/data/hr_payload.h"
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace brovan {
-
-namespace hr_sync_wiring {
-
-bool unsentCreateOf(DbConnection& c, const QString& type, qint64 id)
-{
-    return c.scalar(u"SELECT EXISTS(SELECT 1 FROM sync_queues WHERE entity_type = ? AND local_id = ? "
-                    u"AND operation = 'CREATE' AND is_synced = 0)"_s,
-               {type, id})
-        .toBool();
-}
-
-} // namespace hr_sync_wiring
 
 std::optional<SyncFeatureWiring::FkWait> hrParentsResolver(
     DbConnection& c, const QString& entityType, std::optional<qint64> localId, QJsonObject& payload)
@@ -38,7 +27,7 @@ std::optional<SyncFeatureWiring::FkWait> hrParentsResolver(
             payload.insert(u"departmentId"_s, *remote);
             return std::nullopt;
         }
-        if (!hr_sync_wiring::unsentCreateOf(c, u"Department"_s, id))
+        if (!hr_payload::hasUnsentCreate(c, u"Department"_s, id))
             return std::nullopt; // a department the server will never hear of: none is named
         const QString name = c.scalar(u"SELECT name FROM departments WHERE id = ?"_s, {id}).toString();
         return SyncFeatureWiring::FkWait{name, DeferredOpException::Awaited{u"Department"_s, id}};

@@ -313,16 +313,9 @@ QString HrAdvancedSheetController::wholeSalary(const QVariant& expected)
     return std::isfinite(v) ? QString::number(qint64(std::llround(v))) : QString();
 }
 
-bool HrAdvancedSheetController::settle(const QString& error, const QString& successText)
+WriteEnd HrAdvancedSheetController::savedEnd(const QString& successText)
 {
-    setBusy(false);
-    if (!error.isEmpty()) {
-        showError(error);
-        return false;
-    }
-    showSuccess(successText);
-    emit saved(QVariant());
-    return true;
+    return {.success = successText, .wordFailure = hrErrorMessage, .saved = QVariant()};
 }
 
 void HrAdvancedSheetController::saveReview(const QVariantMap& employee, const QString& period,
@@ -363,19 +356,13 @@ QCoro::Task<bool> HrAdvancedSheetController::saveReviewAsync(QVariantMap employe
         co_return false;
     }
     setFieldErrors({});
-    QPointer<HrAdvancedSheetController> self(this);
-    setBusy(true);
-    QString error;
-    try {
-        co_await HrProviders::hrAdvancedActionsProvider().createReview(chosen->name, chosen->remoteId, period.trimmed(),
-            std::clamp<qint64>(qint64(*score.value), 0, 100), std::clamp(rating, 1, 5), nonEmpty(reviewer),
-            nonEmpty(strengths), nonEmpty(improvements));
-    } catch (...) {
-        error = hrErrorMessage(std::current_exception());
-    }
-    if (!self)
-        co_return error.isEmpty();
-    co_return self->settle(error, advancedText(u"ui_hr.advanced_sheets.review_saved"_s));
+    co_return co_await runWrite(
+        [chosen, period, kpi = qint64(*score.value), rating, reviewer, strengths, improvements]() -> QCoro::Task<> {
+            co_await HrProviders::hrAdvancedActionsProvider().createReview(chosen->name, chosen->remoteId,
+                period.trimmed(), std::clamp<qint64>(kpi, 0, 100), std::clamp(rating, 1, 5), nonEmpty(reviewer),
+                nonEmpty(strengths), nonEmpty(improvements));
+        },
+        savedEnd(advancedText(u"ui_hr.advanced_sheets.review_saved"_s)));
 }
 
 QCoro::Task<bool> HrAdvancedSheetController::saveApplicantAsync(QString name, QString phone, QString position,
@@ -395,18 +382,12 @@ QCoro::Task<bool> HrAdvancedSheetController::saveApplicantAsync(QString name, QS
         salary = n.value;
     }
     setFieldErrors({});
-    QPointer<HrAdvancedSheetController> self(this);
-    setBusy(true);
-    QString error;
-    try {
-        co_await HrProviders::hrAdvancedActionsProvider().createApplicant(name.trimmed(), position.trimmed(),
-            nonEmpty(phone), nonEmpty(note), salary);
-    } catch (...) {
-        error = hrErrorMessage(std::current_exception());
-    }
-    if (!self)
-        co_return error.isEmpty();
-    co_return self->settle(error, advancedText(u"ui_hr.advanced_sheets.applicant_added"_s));
+    co_return co_await runWrite(
+        [name, position, phone, note, salary]() -> QCoro::Task<> {
+            co_await HrProviders::hrAdvancedActionsProvider().createApplicant(
+                name.trimmed(), position.trimmed(), nonEmpty(phone), nonEmpty(note), salary);
+        },
+        savedEnd(advancedText(u"ui_hr.advanced_sheets.applicant_added"_s)));
 }
 
 QCoro::Task<bool> HrAdvancedSheetController::saveTrainingAsync(QVariantMap employee, QString title, QString provider,
@@ -428,19 +409,13 @@ QCoro::Task<bool> HrAdvancedSheetController::saveTrainingAsync(QVariantMap emplo
     if (!errors.isEmpty())
         co_return false;
     const QString state = status == u"completed" || status == u"cancelled" ? status : u"planned"_s;
-    QPointer<HrAdvancedSheetController> self(this);
-    setBusy(true);
-    QString error;
-    try {
-        co_await HrProviders::hrAdvancedActionsProvider().createTraining(chosen->name, chosen->remoteId, title.trimmed(),
-            state, nonEmpty(provider), *money.value, *hours.value,
-            date.isValid() ? std::optional<QDateTime>(date.startOfDay()) : std::nullopt);
-    } catch (...) {
-        error = hrErrorMessage(std::current_exception());
-    }
-    if (!self)
-        co_return error.isEmpty();
-    co_return self->settle(error, advancedText(u"ui_hr.advanced_sheets.training_saved"_s));
+    co_return co_await runWrite(
+        [chosen, title, state, provider, cost = *money.value, duration = *hours.value, date]() -> QCoro::Task<> {
+            co_await HrProviders::hrAdvancedActionsProvider().createTraining(chosen->name, chosen->remoteId,
+                title.trimmed(), state, nonEmpty(provider), cost, duration,
+                date.isValid() ? std::optional<QDateTime>(date.startOfDay()) : std::nullopt);
+        },
+        savedEnd(advancedText(u"ui_hr.advanced_sheets.training_saved"_s)));
 }
 
 QCoro::Task<bool> HrAdvancedSheetController::hireAsync(qint64 applicantId, QString name, QString basicSalary,
@@ -451,18 +426,12 @@ QCoro::Task<bool> HrAdvancedSheetController::hireAsync(qint64 applicantId, QStri
         co_return false;
     if (refuseWithout(u"hr.employee.manage"_s))
         co_return false;
-    QPointer<HrAdvancedSheetController> self(this);
-    setBusy(true);
-    QString error;
-    try {
-        co_await HrProviders::hrAdvancedActionsProvider().convertApplicant(applicantId, designation.trimmed(),
-            (joinDate.isValid() ? joinDate : BusinessDay::today()).startOfDay(), *basic.value);
-    } catch (...) {
-        error = hrErrorMessage(std::current_exception());
-    }
-    if (!self)
-        co_return error.isEmpty();
-    co_return self->settle(error, advancedText(u"ui_hr.advanced_sheets.hired"_s, {{u"name"_s, name}}));
+    co_return co_await runWrite(
+        [applicantId, designation, joinDate, salary = *basic.value]() -> QCoro::Task<> {
+            co_await HrProviders::hrAdvancedActionsProvider().convertApplicant(applicantId, designation.trimmed(),
+                (joinDate.isValid() ? joinDate : BusinessDay::today()).startOfDay(), salary);
+        },
+        savedEnd(advancedText(u"ui_hr.advanced_sheets.hired"_s, {{u"name"_s, name}})));
 }
 
 } // namespace brovan

@@ -141,9 +141,9 @@ signals:
     void fieldErrorsChanged();
 
 private:
-    // After an awaited write: the sheet closes with the success text, or stays with the
-    // failure's text.
-    bool settle(const QString& error, const QString& successText);
+    // The end the sheets' writes share: the sheet closes with the success text, or stays
+    // with the failure's words.
+    static WriteEnd savedEnd(const QString& successText);
     void setFieldErrors(QVariantMap errors);
     QVariantMap m_fieldErrors;
 };

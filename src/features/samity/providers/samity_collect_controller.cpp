@@ -173,28 +173,18 @@ QCoro::Task<bool> SamityCollectController::collectAsync(QString amount, QString 
     // The key the loan detail's collect button is behind.
     if (refuseWithout(u"samity.loan.collect"_s))
         co_return false;
-    QPointer<SamityCollectController> self(this);
-    setBusy(true);
-    std::exception_ptr failure;
-    try {
-        const QString n = notes.trimmed();
-        co_await SamityProviders::samityLoanRepositoryProvider().collect(l.id, readTypedNumber(amount.trimmed()).value_or(0),
-            readTypedNumber(penalty.trimmed()).value_or(0), date, l.centerRemoteId,
-            n.isEmpty() ? std::nullopt : std::optional<QString>(n));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
-        co_return !failure;
-    setBusy(false);
-    if (failure) {
-        showError(scc::collectFailureText(failure));
-        co_return false;
-    }
-    syncControllerProvider().syncNowFromView();
-    showSuccess(scc::collectText(u"ui_samity.collect.recorded"_s));
-    emit saved(true);
-    co_return true;
+    co_return co_await runWrite(
+        [l, amount, penalty, date, notes]() -> QCoro::Task<> {
+            const QString n = notes.trimmed();
+            co_await SamityProviders::samityLoanRepositoryProvider().collect(l.id,
+                readTypedNumber(amount.trimmed()).value_or(0), readTypedNumber(penalty.trimmed()).value_or(0), date,
+                l.centerRemoteId, n.isEmpty() ? std::nullopt : std::optional<QString>(n));
+        },
+        // The sync is asked only while the screen is there (not through syncNow), before the notice.
+        {.wordFailure = scc::collectFailureText, .saved = QVariant(true), .done = [this] {
+             syncControllerProvider().syncNowFromView();
+             showSuccess(scc::collectText(u"ui_samity.collect.recorded"_s));
+         }});
 }
 
 } // namespace brovan

@@ -8,6 +8,7 @@
 #include "core/sync/status/stuck_reason.h"
 #include "core/sync/status/sync_controller.h"
 #include "core/sync/sync_provider.h"
+#include "core/utils/assign.h"
 #include "core/utils/fmt.h"
 #include "core/utils/typed_number.h"
 #include "features/samity/providers/samity_providers.h"
@@ -337,9 +338,8 @@ int SamityMemberPickerController::total() const
 }
 void SamityMemberPickerController::setSearch(const QString& s)
 {
-    if (s == m_search)
+    if (!assignIfChanged(m_search, s))
         return;
-    m_search = s;
     rebuild();
 }
 bool SamityMemberPickerController::canEnrol() const { return AccessControlProvider::instance().can(u"samity.member.manage"_s); }

@@ -252,17 +252,12 @@ bool SamityReferenceController::refuseInvalid()
     return !d->errors.isEmpty();
 }
 
-bool SamityReferenceController::finish(std::exception_ptr failure)
+WriteEnd SamityReferenceController::savedEnd()
 {
-    setBusy(false);
-    if (failure) {
-        showError(samity_controllers::samityFailureText(failure));
-        return false;
-    }
-    syncControllerProvider().syncNowFromView();
-    showSuccess(sref::refText(u"ui_samity.common.saved"_s));
-    emit saved(true);
-    return true;
+    return {.wordFailure = samity_controllers::samityFailureText, .saved = QVariant(true), .done = [this] {
+                syncControllerProvider().syncNowFromView();
+                showSuccess(sref::refText(u"ui_samity.common.saved"_s));
+            }};
 }
 
 void SamityReferenceController::createBranch(const QVariantMap& values) { createBranchAsync(values); }
@@ -283,15 +278,11 @@ QCoro::Task<bool> SamityReferenceController::createBranchAsync(QVariantMap value
     const auto phone = sref::blankToNone(values.value(u"phone"_s));
     if (refuseWithout(u"samity.member.manage"_s))
         co_return false;
-    QPointer<SamityReferenceController> self(this);
-    setBusy(true);
-    std::exception_ptr failure;
-    try {
-        co_await SamityProviders::samityReferenceRepositoryProvider().createBranch(name, nameBn, address, phone);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    co_return self ? finish(failure) : !failure;
+    co_return co_await runWrite(
+        [name, nameBn, address, phone]() -> QCoro::Task<> {
+            co_await SamityProviders::samityReferenceRepositoryProvider().createBranch(name, nameBn, address, phone);
+        },
+        savedEnd());
 }
 
 QCoro::Task<bool> SamityReferenceController::createCenterAsync(QVariantMap values)
@@ -317,15 +308,11 @@ QCoro::Task<bool> SamityReferenceController::createCenterAsync(QVariantMap value
     const QString name = values.value(u"name"_s).toString().trimmed();
     if (refuseWithout(u"samity.member.manage"_s))
         co_return false;
-    QPointer<SamityReferenceController> self(this);
-    setBusy(true);
-    std::exception_ptr failure;
-    try {
-        co_await SamityProviders::samityReferenceRepositoryProvider().createCenter(branch, name, meetingDay);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    co_return self ? finish(failure) : !failure;
+    co_return co_await runWrite(
+        [branch, name, meetingDay]() -> QCoro::Task<> {
+            co_await SamityProviders::samityReferenceRepositoryProvider().createCenter(branch, name, meetingDay);
+        },
+        savedEnd());
 }
 
 QCoro::Task<bool> SamityReferenceController::createSavingsSchemeAsync(QVariantMap values)
@@ -348,16 +335,12 @@ QCoro::Task<bool> SamityReferenceController::createSavingsSchemeAsync(QVariantMa
     const std::optional<qint64> termMonths = term.value ? std::optional<qint64>(qint64(*term.value)) : std::nullopt;
     if (refuseWithout(u"samity.savings.manage"_s))
         co_return false;
-    QPointer<SamityReferenceController> self(this);
-    setBusy(true);
-    std::exception_ptr failure;
-    try {
-        co_await SamityProviders::samityReferenceRepositoryProvider().createSavingsScheme(
-            name, type, interestRate, interval, minBalance, termMonths);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    co_return self ? finish(failure) : !failure;
+    co_return co_await runWrite(
+        [name, type, interestRate, interval, minBalance, termMonths]() -> QCoro::Task<> {
+            co_await SamityProviders::samityReferenceRepositoryProvider().createSavingsScheme(
+                name, type, interestRate, interval, minBalance, termMonths);
+        },
+        savedEnd());
 }
 
 QCoro::Task<bool> SamityReferenceController::createLoanSchemeAsync(QVariantMap values)
@@ -380,16 +363,12 @@ QCoro::Task<bool> SamityReferenceController::createLoanSchemeAsync(QVariantMap v
     const qint64 defaultTerm = qint64(*term.value), gracePeriods = qint64(*grace.value);
     if (refuseWithout(u"samity.loan.manage"_s))
         co_return false;
-    QPointer<SamityReferenceController> self(this);
-    setBusy(true);
-    std::exception_ptr failure;
-    try {
-        co_await SamityProviders::samityReferenceRepositoryProvider().createLoanScheme(
-            name, method, interestRate, serviceCharge, defaultTerm, installmentType, gracePeriods);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    co_return self ? finish(failure) : !failure;
+    co_return co_await runWrite(
+        [name, method, interestRate, serviceCharge, defaultTerm, installmentType, gracePeriods]() -> QCoro::Task<> {
+            co_await SamityProviders::samityReferenceRepositoryProvider().createLoanScheme(
+                name, method, interestRate, serviceCharge, defaultTerm, installmentType, gracePeriods);
+        },
+        savedEnd());
 }
 
 } // namespace brovan

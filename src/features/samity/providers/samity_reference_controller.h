@@ -68,7 +68,9 @@ signals:
 private:
     void rebuild();
     bool refuseInvalid();
-    bool finish(std::exception_ptr failure);
+    // The end every reference form's write shares: its failure in the samity words, or
+    // the sync asked, "saved" shown and the form closed.
+    WriteEnd savedEnd();
     struct State;
     std::unique_ptr<State> d;
 };

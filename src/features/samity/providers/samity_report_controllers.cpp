@@ -2,6 +2,7 @@
 
 #include "core/export/export_runner.h"
 #include "core/l10n/localization.h"
+#include "core/utils/assign.h"
 #include "core/utils/fmt.h"
 #include "core/utils/rounding.h"
 #include "features/samity/data/samity_reports.h"
@@ -88,9 +89,8 @@ QString SamityDailyCollectionController::penaltyText() const
 
 void SamityDailyCollectionController::setActive(bool on)
 {
-    if (on == m_active)
+    if (!assignIfChanged(m_active, on))
         return;
-    m_active = on;
     emit changed();
     if (on)
         reload();
@@ -154,9 +154,8 @@ QDate SamityOverdueController::maximumDate() const
 
 void SamityOverdueController::setSearchText(const QString& text)
 {
-    if (text == m_search)
+    if (!assignIfChanged(m_search, text))
         return;
-    m_search = text;
     rebuild();
     emit changed();
 }
@@ -192,9 +191,8 @@ QString SamityOverdueController::emptyKind() const
 
 void SamityOverdueController::setActive(bool on)
 {
-    if (on == m_active)
+    if (!assignIfChanged(m_active, on))
         return;
-    m_active = on;
     emit changed();
     if (on)
         reload();

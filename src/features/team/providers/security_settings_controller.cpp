@@ -82,27 +82,18 @@ void SecuritySettingsController::toggleTwoFactor(bool on)
 
 QCoro::Task<> SecuritySettingsController::setupAsync()
 {
-    QPointer guard{this};
-    setBusy(true);
     QJsonValue payload;
-    QString failure;
-    try {
-        const ApiResponse r = co_await ApiClient::instance().postData(u"/auth/2fa/setup"_s, QJsonObject{});
-        payload = ApiClient::unwrap(r);
-    } catch (...) {
-        failure = failureText(std::current_exception());
-    }
-    if (!guard)
-        co_return;
-    setBusy(false);
-    if (!failure.isEmpty()) {
-        showError(t(u"auto.could_not_start_setup"_s, {{u"error"_s, failure}}));
-        co_return;
-    }
-    if (!payload.isObject())
-        co_return;
-    const QJsonValue secret = payload.toObject().value(u"secret"_s);
-    emit codeAsked(u"enable"_s, t(u"auto.enable_two_factor"_s), secret.isString() ? secret.toString() : QString());
+    co_await runWrite(
+        [&payload]() -> QCoro::Task<> {
+            const ApiResponse r = co_await ApiClient::instance().postData(u"/auth/2fa/setup"_s, QJsonObject{});
+            payload = ApiClient::unwrap(r);
+        },
+        {.failureKey = u"auto.could_not_start_setup"_s, .done = [this, &payload] {
+             if (!payload.isObject())
+                 return;
+             const QJsonValue secret = payload.toObject().value(u"secret"_s);
+             emit codeAsked(u"enable"_s, t(u"auto.enable_two_factor"_s), secret.isString() ? secret.toString() : QString());
+         }});
 }
 
 void SecuritySettingsController::confirmCode(const QString& mode, const QString& code)
@@ -156,21 +147,11 @@ void SecuritySettingsController::confirmPasswordReset()
 
 QCoro::Task<> SecuritySettingsController::resetAsync(QString email)
 {
-    QPointer guard{this};
-    setBusy(true);
-    QString failure;
-    try {
-        co_await ApiClient::instance().postData(u"/auth/forgot-password"_s, QJsonObject{{u"email"_s, email}});
-    } catch (...) {
-        failure = failureText(std::current_exception());
-    }
-    if (!guard)
-        co_return;
-    setBusy(false);
-    if (failure.isEmpty())
-        showSuccess(t(u"auto.email_sent"_s));
-    else
-        showError(t(u"auto.could_not_send"_s, {{u"error"_s, failure}}));
+    co_await runWrite(
+        [email]() -> QCoro::Task<> {
+            co_await ApiClient::instance().postData(u"/auth/forgot-password"_s, QJsonObject{{u"email"_s, email}});
+        },
+        {.success = t(u"auto.email_sent"_s), .failureKey = u"auto.could_not_send"_s});
 }
 
 QString SecuritySettingsController::newPinProblem(const QString& pin, const QString& again) const
@@ -260,25 +241,31 @@ void SecuritySettingsController::toggleBiometric(bool on)
     biometricAsync(on);
 }
 
-QCoro::Task<> SecuritySettingsController::biometricAsync(bool on)
+QCoro::Task<bool> SecuritySettingsController::storeBiometric(bool on)
 {
     QPointer guard{this};
     bool stored = true;
-    if (!on) {
-        try {
-            co_await AppLock::setBiometricEnabled(false);
-        } catch (...) {
-            stored = false;
-        }
-        if (!guard)
-            co_return;
-        if (!stored) {
-            showError(t(u"auth_keyring.store_failed"_s));
-            emit stateChanged();
-            co_return;
-        }
-        m_biometricOn = false;
+    try {
+        co_await AppLock::setBiometricEnabled(on);
+    } catch (...) {
+        stored = false;
+    }
+    if (!guard)
+        co_return false;
+    if (!stored) {
+        showError(t(u"auth_keyring.store_failed"_s));
         emit stateChanged();
+        co_return false;
+    }
+    m_biometricOn = on;
+    emit stateChanged();
+    co_return true;
+}
+
+QCoro::Task<> SecuritySettingsController::biometricAsync(bool on)
+{
+    if (!on) {
+        co_await storeBiometric(false);
         co_return;
     }
     if (!AppLock::canUseBiometrics()) {
@@ -286,6 +273,7 @@ QCoro::Task<> SecuritySettingsController::biometricAsync(bool on)
         emit stateChanged();
         co_return;
     }
+    QPointer guard{this};
     const bool passed = co_await AppLock::authenticateBiometric(t(u"auto.verify_once_to_enable_fingerprint"_s));
     if (!guard)
         co_return;
@@ -294,21 +282,8 @@ QCoro::Task<> SecuritySettingsController::biometricAsync(bool on)
         emit stateChanged();
         co_return;
     }
-    try {
-        co_await AppLock::setBiometricEnabled(true);
-    } catch (...) {
-        stored = false;
-    }
-    if (!guard)
-        co_return;
-    if (!stored) {
-        showError(t(u"auth_keyring.store_failed"_s));
-        emit stateChanged();
-        co_return;
-    }
-    m_biometricOn = true;
-    emit stateChanged();
-    showSuccess(t(u"auto.fingerprint_enabled"_s));
+    if (co_await storeBiometric(true))
+        showSuccess(t(u"auto.fingerprint_enabled"_s));
 }
 
 } // namespace brovan

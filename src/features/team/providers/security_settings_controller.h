@@ -71,6 +71,9 @@ private:
     QCoro::Task<> enableLockAsync(QString pin, bool change);
     QCoro::Task<> disableLockAsync();
     QCoro::Task<> biometricAsync(bool on);
+    // Stores the fingerprint switch: true once stored and shown. A refusal of the
+    // credential store is said and the switch goes back; false also when the page closed.
+    QCoro::Task<bool> storeBiometric(bool on);
 
     bool m_loading = true;
     bool m_twoFactorOn = false;

@@ -175,19 +175,15 @@ QCoro::Task<> TeamUsersController::createAsync(QString email, QString fullName, 
         showError(t(u"auto.enter_email_name_password_min_6"_s));
         co_return;
     }
-    QPointer guard{this};
-    setBusy(true);
-    std::exception_ptr failure;
-    try {
-        co_await m_repository.createUser(mail, name, password, roleId.isEmpty() ? std::nullopt : std::optional(roleId));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    endWrite(guard, failure, messageOf, [&] {
-        load();
-        emit created();
-        showSuccess(t(u"auto.user_added_success"_s));
-    });
+    co_await runWrite(
+        [this, mail, name, password, roleId]() -> QCoro::Task<> {
+            co_await m_repository.createUser(mail, name, password, roleId.isEmpty() ? std::nullopt : std::optional(roleId));
+        },
+        {.wordFailure = messageOf, .done = [this] {
+             load();
+             emit created();
+             showSuccess(t(u"auto.user_added_success"_s));
+         }});
 }
 
 void TeamUsersController::save(const QString& userId, bool isActive, const QString& roleId)
@@ -208,18 +204,14 @@ QCoro::Task<> TeamUsersController::saveAsync(QString userId, bool isActive, QStr
             co_return;
         }
     }
-    QPointer guard{this};
-    setBusy(true);
-    std::exception_ptr failure;
-    try {
-        co_await m_repository.updateUser(userId, isActive, roleId.isEmpty() ? std::nullopt : std::optional(roleId));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    endWrite(guard, failure, messageOf, [&] {
-        load();
-        showSuccess(t(u"auto.update_success"_s));
-    });
+    co_await runWrite(
+        [this, userId, isActive, roleId]() -> QCoro::Task<> {
+            co_await m_repository.updateUser(userId, isActive, roleId.isEmpty() ? std::nullopt : std::optional(roleId));
+        },
+        {.wordFailure = messageOf, .done = [this] {
+             load();
+             showSuccess(t(u"auto.update_success"_s));
+         }});
 }
 
 void TeamUsersController::resetPassword(const QString& userId, const QString& password)
@@ -337,23 +329,19 @@ QCoro::Task<> TeamRolesController::saveAsync(QString roleId, QString name, QStri
         showError(t(u"auto.enter_role_name_english"_s));
         co_return;
     }
-    QPointer guard{this};
-    setBusy(true);
-    std::exception_ptr failure;
-    try {
-        if (roleId.isEmpty())
-            co_await m_repository.createRole(english, nameBn.trimmed(), permissions);
-        else
-            co_await m_repository.updateRole(roleId, english, nameBn.trimmed(), permissions);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    endWrite(guard, failure, messageOf, [&] {
-        reloadRoles();
-        // The signed-in user's own permissions follow a change of their role.
-        SessionProfileStore::refresh();
-        emit roleSaved(roleId.isEmpty());
-    });
+    co_await runWrite(
+        [this, roleId, english, nameBn, permissions]() -> QCoro::Task<> {
+            if (roleId.isEmpty())
+                co_await m_repository.createRole(english, nameBn.trimmed(), permissions);
+            else
+                co_await m_repository.updateRole(roleId, english, nameBn.trimmed(), permissions);
+        },
+        {.wordFailure = messageOf, .done = [this, roleId] {
+             reloadRoles();
+             // The signed-in user's own permissions follow a change of their role.
+             SessionProfileStore::refresh();
+             emit roleSaved(roleId.isEmpty());
+         }});
 }
 
 QVariantMap TeamRolesController::deleteQuestion(const QString& roleId) const
@@ -374,18 +362,11 @@ QCoro::Task<> TeamRolesController::removeAsync(QString roleId)
 {
     if (busy() || refuseWithout(u"users.role.manage"_s))
         co_return;
-    QPointer guard{this};
-    setBusy(true);
-    std::exception_ptr failure;
-    try {
-        co_await m_repository.deleteRole(roleId);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    endWrite(guard, failure, messageOf, [&] {
-        reloadRoles();
-        emit roleDeleted(roleId);
-    });
+    co_await runWrite([this, roleId]() -> QCoro::Task<> { co_await m_repository.deleteRole(roleId); },
+        {.wordFailure = messageOf, .done = [this, roleId] {
+             reloadRoles();
+             emit roleDeleted(roleId);
+         }});
 }
 
 // --- branches ---
@@ -470,26 +451,23 @@ QCoro::Task<> BranchesController::saveAsync(QString branchId, BranchForm form)
             loaded = b;
     if (!branchId.isEmpty() && !loaded)
         co_return;
-    QPointer guard{this};
-    setBusy(true);
-    std::exception_ptr failure;
-    try {
-        if (loaded)
-            co_await m_repository.updateBranch(*loaded, form);
-        else
-            co_await m_repository.createBranch(form);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    const auto failureText = [](std::exception_ptr f) {
-        const TeamException e = TeamException::from(f);
-        return e.fromClient() ? e.message() : t(u"auto.save_failed"_s, {{u"error"_s, e.message()}});
-    };
-    endWrite(guard, failure, failureText, [&] {
-        load();
-        emit branchSaved(!loaded.has_value());
-        showSuccess(t(u"auto.update_success"_s));
-    });
+    co_await runWrite(
+        [this, loaded, form]() -> QCoro::Task<> {
+            if (loaded)
+                co_await m_repository.updateBranch(*loaded, form);
+            else
+                co_await m_repository.createBranch(form);
+        },
+        {.wordFailure =
+                [](std::exception_ptr f) {
+                    const TeamException e = TeamException::from(f);
+                    return e.fromClient() ? e.message() : t(u"auto.save_failed"_s, {{u"error"_s, e.message()}});
+                },
+            .done = [this, isNew = !loaded.has_value()] {
+                load();
+                emit branchSaved(isNew);
+                showSuccess(t(u"auto.update_success"_s));
+            }});
 }
 
 void BranchesController::setDefault(const QString& branchId)

@@ -1,0 +1,36 @@
+#include "features/hr/data/hr_payload.h"
+
+#include "core/database/db_connection.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan::hr_payload {
+
+void putText(QJsonObject& p, const QString& key, const std::optional<QString>& v)
+{
+    if (v)
+        p.insert(key, *v);
+}
+
+void putServerId(QJsonObject& p, const QString& key, const std::optional<QString>& id)
+{
+    if (id && !id->isEmpty())
+        p.insert(key, *id);
+}
+
+std::optional<QString> storedText(const std::optional<QString>& s)
+{
+    if (s && s->isNull())
+        return u""_s;
+    return s;
+}
+
+bool hasUnsentCreate(DbConnection& c, const QString& type, qint64 id)
+{
+    return c.scalar(u"SELECT EXISTS(SELECT 1 FROM sync_queues WHERE entity_type = ? AND local_id = ? "
+                    u"AND operation = 'CREATE' AND is_synced = 0)"_s,
+               {type, id})
+        .toBool();
+}
+
+} // namespace brovan::hr_payload

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+#include <optional>
+
+namespace brovan {
+
+class DbConnection;
+
+// What the HR repositories' outbox payloads and local rows share.
+namespace hr_payload {
+
+// A text that is set goes as it is, empty too; none leaves the key out.
+void putText(QJsonObject& p, const QString& key, const std::optional<QString>& v);
+// A server id only when there is one.
+void putServerId(QJsonObject& p, const QString& key, const std::optional<QString>& id);
+// A present text is stored as text even when empty; Qt's null text would be NULL.
+std::optional<QString> storedText(const std::optional<QString>& s);
+// Whether the row's create still waits unsent in the outbox.
+bool hasUnsentCreate(DbConnection& c, const QString& type, qint64 id);
+
+} // namespace hr_payload
+
+} // namespace brovan

@@ -1,0 +1,227 @@
+#include "features/hr/providers/employee_profile_controller.h"
+
+#include "core/utils/assign.h"
+#include "features/hr/providers/employee_view.h"
+#include "core/ui/remote_value.h"
+#include "core/utils/fmt.h"
+#include "features/hr/data/hr_employee_api.h"
+#include "features/hr/data/hr_errors.h"
+#include "features/hr/data/hr_money.h"
+#include "features/hr/providers/hr_online_providers.h"
+#include "features/hr/providers/hr_pay_provider.h"
+#include "features/hr/providers/hr_provider.h"
+#include "platform/clock.h"
+#include "platform/platform.h"
+#include "core/utils/business_day.h"
+
+#include <algorithm>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+
+namespace hpc = hr_people_controllers;
+
+EmployeeProfileController::EmployeeProfileController(QObject* parent) : FormController(parent)
+{
+    auto* all = HrProviders::employeesStreamProvider(std::nullopt);
+    connect(all, &LiveQueryBase::changed, this, [this] {
+        emit employeeChanged();
+        rewatch();
+    });
+}
+
+EmployeeProfileController::~EmployeeProfileController() = default;
+
+std::optional<Employee> EmployeeProfileController::row() const
+{
+    return hpc::findEmployee(HrProviders::employeesStreamProvider(std::nullopt)->value(), m_employeeId);
+}
+
+void EmployeeProfileController::setEmployeeId(qint64 id)
+{
+    if (!assignIfChanged(m_employeeId, id))
+        return;
+    emit employeeChanged();
+    rewatch();
+}
+
+QVariantMap EmployeeProfileController::employee() const
+{
+    const auto e = row();
+    return e ? employeeViewMap(*e) : QVariantMap();
+}
+
+int EmployeeProfileController::year() const
+{
+    return BusinessDay::dayOf(Platform::clock().now()).year();
+}
+
+void EmployeeProfileController::rewatch()
+{
+    const auto e = row();
+    const QString remote = e && e->remoteId ? *e->remoteId : QString();
+    const bool same = m_watchScope && remote == m_watchedRemote;
+    if (same && (m_advances || remote.isEmpty()))
+        return;
+    delete m_watchScope;
+    m_watchScope = nullptr;
+    m_leave = m_summary = m_history = m_linked = nullptr;
+    m_advances = nullptr;
+    m_reviews = nullptr;
+    m_training = nullptr;
+    m_watchedRemote = remote;
+    if (!e)
+        return;
+    m_watchScope = new QObject(this);
+    // The employee's advances, newest first: the pay mirror's rows.
+    const qint64 local = e->id;
+    auto* adv = HrPayProviders::advancesForEmployeeProvider(local);
+    m_advances = adv;
+    connect(adv, &LiveQueryBase::changed, m_watchScope, [this] { emit localChanged(); });
+    if (remote.isEmpty()) {
+        emit serverChanged();
+        emit localChanged();
+        return;
+    }
+    const QDate today = BusinessDay::dayOf(Platform::clock().now());
+    using namespace HrOnlineProviders;
+    m_leave = leaveBalanceProvider().watch(periodKey(remote, 1, today.year()), m_watchScope);
+    m_summary = attendanceSummaryProvider().watch(periodKey(remote, today.month(), today.year()), m_watchScope);
+    m_history = salaryHistoryProvider().watch(employeeKey(remote), m_watchScope);
+    m_linked = linkedUserProvider().watch(employeeKey(remote), m_watchScope);
+    for (RemoteValue* v : {m_leave, m_summary, m_history, m_linked})
+        connect(v, &RemoteValue::changed, this, &EmployeeProfileController::serverChanged);
+    m_reviews = HrProviders::reviewsStreamProvider(remote);
+    m_training = HrProviders::trainingStreamProvider(remote);
+    connect(m_reviews, &LiveQueryBase::changed, m_watchScope, [this] { emit localChanged(); });
+    connect(m_training, &LiveQueryBase::changed, m_watchScope, [this] { emit localChanged(); });
+    emit serverChanged();
+    emit localChanged();
+}
+
+QVariantMap EmployeeProfileController::leaveBalances() const
+{
+    QVariantMap out = hpc::cardState(m_leave);
+    if (!m_leave || !m_leave->hasValue())
+        return out;
+    QVariantList items;
+    for (const LeaveBalanceDto& b : m_leave->value().value<std::vector<LeaveBalanceDto>>())
+        items.append(QVariantMap{{u"label"_s, leaveTypeLabel(b.leaveType)
+                                     + (b.accrued ? u" ("_s + hpc::tr(u"auto.accrues_over_time"_s) + u")"_s : QString())},
+            {u"value"_s, Fmt::qty(b.remaining) + u" / "_s + Fmt::qty(b.entitled)}, {u"exhausted"_s, b.remaining <= 0}});
+    out.insert(u"items"_s, items);
+    return out;
+}
+
+QVariantMap EmployeeProfileController::attendance() const
+{
+    QVariantMap out = hpc::cardState(m_summary);
+    if (!m_summary || !m_summary->hasValue())
+        return out;
+    QVariantList items;
+    for (const auto& [status, count] : m_summary->value().value<AttendanceSummaryDto>().summary) {
+        if (count <= 0 && status != u"present"_s)
+            continue;
+        const QString tone = status == u"present"_s ? u"success"_s
+            : status == u"absent"_s                ? u"destructive"_s
+            : status == u"on_leave"_s              ? u"warning"_s
+                                                   : u"muted"_s;
+        items.append(QVariantMap{{u"label"_s, attendanceStatusLabel(status) + u" "_s + Fmt::localiseDigits(QString::number(count))}, {u"tone"_s, tone}});
+    }
+    out.insert(u"items"_s, items);
+    return out;
+}
+
+QVariantMap EmployeeProfileController::salaryHistory() const
+{
+    QVariantMap out = hpc::cardState(m_history);
+    if (!m_history || !m_history->hasValue())
+        return out;
+    QVariantList items;
+    for (const SalaryRevisionDto& r : m_history->value().value<std::vector<SalaryRevisionDto>>()) {
+        if (items.size() == 6)
+            break;
+        items.append(QVariantMap{{u"date"_s, Fmt::date(r.effectiveDate)}, {u"reason"_s, r.reason.value_or(QString())},
+            {u"change"_s, Fmt::money(r.previousGross) + u" → "_s + Fmt::money(r.newGross)}, {u"lower"_s, r.newGross < r.previousGross}});
+    }
+    out.insert(u"items"_s, items);
+    return out;
+}
+
+QVariantMap EmployeeProfileController::linkedUser() const
+{
+    QVariantMap out = hpc::cardState(m_linked);
+    if (!m_linked || !m_linked->hasValue())
+        return out;
+    const auto user = m_linked->value().value<std::optional<LinkedUserDto>>();
+    out.insert(u"linked"_s, user.has_value());
+    if (user) {
+        out.insert(u"fullName"_s, user->fullName);
+        out.insert(u"email"_s, user->email);
+        out.insert(u"active"_s, user->isActive);
+    }
+    return out;
+}
+
+QVariantMap EmployeeProfileController::advances() const
+{
+    auto* q = static_cast<LiveQuery<std::vector<EmployeeAdvance>>*>(m_advances);
+    if (!q)
+        return {{u"items"_s, QVariantList()}, {u"empty"_s, true}};
+    const auto& rows = q->value();
+    std::vector<std::pair<double, double>> pairs;
+    QVariantList items;
+    for (const EmployeeAdvance& a : rows) {
+        pairs.emplace_back(a.amount, a.recoveredAmount);
+        if (items.size() < 4)
+            items.append(QVariantMap{{u"left"_s, Fmt::date(a.advanceDate) + u" · "_s + HrMoney::advanceStatusLabel(a.status)},
+                {u"amount"_s, Fmt::money(a.amount)}});
+    }
+    const double outstanding = HrMoney::totalOutstanding(pairs);
+    return {{u"items"_s, items}, {u"empty"_s, rows.empty()}, {u"outstanding"_s, Fmt::money(outstanding)},
+        {u"owing"_s, outstanding > 0}};
+}
+
+QVariantList EmployeeProfileController::reviews() const
+{
+    QVariantList out;
+    if (!m_reviews)
+        return out;
+    for (const PerformanceReview& r : m_reviews->value()) {
+        if (out.size() == 4)
+            break;
+        out.append(QVariantMap{{u"text"_s, r.period + u" · "_s + reviewStatusLabel(r.status)},
+            {u"stars"_s, QString(int(std::clamp<qint64>(r.rating, 0, 5)), QChar(0x2605))}});
+    }
+    return out;
+}
+
+QVariantList EmployeeProfileController::training() const
+{
+    QVariantList out;
+    if (!m_training)
+        return out;
+    for (const TrainingRecord& r : m_training->value()) {
+        if (out.size() == 4)
+            break;
+        out.append(QVariantMap{{u"title"_s, r.title}, {u"status"_s, trainingStatusLabel(r.status)}});
+    }
+    return out;
+}
+
+void EmployeeProfileController::unlink()
+{
+    unlinkAsync();
+}
+
+QCoro::Task<bool> EmployeeProfileController::unlinkAsync()
+{
+    if (busy() || m_watchedRemote.isEmpty() || refuseWithout(u"hr.employee.manage"_s))
+        co_return false;
+    co_return co_await runWrite(
+        [remote = m_watchedRemote]() -> QCoro::Task<> { co_await HrEmployeeActions{}.linkUser(remote); },
+        {.success = t(u"ui_hr.profile.login_removed"_s), .wordFailure = hrErrorMessage});
+}
+
+} // namespace brovan

@@ -1,0 +1,218 @@
+#include "features/hr/providers/leave_controllers.h"
+
+#include "core/utils/assign.h"
+#include "features/hr/providers/hr_attendance_shared.h"
+#include "core/access/access_control_provider.h"
+#include "core/l10n/localization.h"
+#include "core/l10n/page_name.h"
+#include "features/hr/data/hr_errors.h"
+#include "features/hr/providers/hr_provider.h"
+#include "core/utils/business_day.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+
+using namespace hr_attendance_controllers;
+
+// --- Leave screen ---------------------------------------------------------------------
+
+QVariant HrEntryRowsModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= int(m_rows.size()) || role != Qt::UserRole + 1)
+        return {};
+    return m_rows.at(index.row());
+}
+
+void HrEntryRowsModel::setRows(const QVariantList& next)
+{
+    const qsizetype oldN = m_rows.size(), newN = next.size();
+    qsizetype prefix = 0;
+    while (prefix < oldN && prefix < newN && m_rows.at(prefix) == next.at(prefix))
+        ++prefix;
+    qsizetype suffix = 0;
+    while (suffix < oldN - prefix && suffix < newN - prefix && m_rows.at(oldN - 1 - suffix) == next.at(newN - 1 - suffix))
+        ++suffix;
+    const qsizetype oldMid = oldN - prefix - suffix, newMid = newN - prefix - suffix;
+    const qsizetype common = std::min(oldMid, newMid);
+    for (qsizetype i = 0; i < common; ++i)
+        m_rows[prefix + i] = next.at(prefix + i);
+    if (common > 0)
+        emit dataChanged(index(int(prefix)), index(int(prefix + common - 1)));
+    if (oldMid > common) {
+        beginRemoveRows({}, int(prefix + common), int(prefix + oldMid - 1));
+        m_rows.remove(prefix + common, oldMid - common);
+        endRemoveRows();
+    } else if (newMid > common) {
+        beginInsertRows({}, int(prefix + common), int(prefix + newMid - 1));
+        for (qsizetype i = common; i < newMid; ++i)
+            m_rows.insert(prefix + i, next.at(prefix + i));
+        endInsertRows();
+    }
+}
+
+LeaveScreenController::LeaveScreenController(QObject* parent) : FormController(parent)
+{
+    m_list = HrProviders::leaveRequestsStreamProvider(std::nullopt);
+    connect(m_list, &LiveQueryBase::changed, this, [this] {
+        m_model.setRows(requests());
+        emit changed();
+    });
+    m_model.setRows(requests());
+    connect(m_list, &LiveQueryBase::errorChanged, this, &LeaveScreenController::changed);
+    connect(&AccessControlProvider::instance(), &AccessControlProvider::changed, this, &LeaveScreenController::changed);
+}
+
+LeaveScreenController::~LeaveScreenController() = default;
+
+QString LeaveScreenController::statusLabel(const QString& status)
+{
+    if (status == u"pending" || status == u"approved" || status == u"rejected")
+        return trText(u"ui_hr.leave.status_"_s + status);
+    return status;
+}
+
+QString LeaveScreenController::typeLabel(const QString& type)
+{
+    static const QStringList known{u"annual"_s, u"sick"_s, u"casual"_s, u"maternity"_s, u"unpaid"_s};
+    return known.contains(type) ? trText(u"ui_hr.leave.type_"_s + type) : type;
+}
+
+QString LeaveScreenController::dayMonth(const QDateTime& t)
+{
+    const QDate d = BusinessDay::dayOf(t);
+    return u"%1/%2"_s.arg(d.day()).arg(d.month());
+}
+
+QVariantList LeaveScreenController::requests() const
+{
+    QVariantList out;
+    const auto* list = liveRows<LeaveRequest>(m_list);
+    if (!list)
+        return out;
+    for (const LeaveRequest& l : *list) {
+        const QString reason = l.reason.value_or(QString());
+        const qint64 days = std::llround(l.totalDays);
+        out << QVariantMap{{u"id"_s, l.id}, {u"title"_s, typeLabel(l.leaveType)}, {u"status"_s, l.status},
+            {u"statusLabel"_s, statusLabel(l.status)},
+            {u"dates"_s, trText(days == 1 ? u"ui_hr.leave.date_range_one"_s : u"ui_hr.leave.date_range"_s,
+                             {{u"from"_s, dayMonth(l.startDate)}, {u"to"_s, dayMonth(l.endDate)},
+                                 {u"days"_s, QString::number(days)}})},
+            {u"reason"_s, reason}, {u"pending"_s, l.status == u"pending"}};
+    }
+    return out;
+}
+
+bool LeaveScreenController::loading() const { return m_list && !m_list->isReady() && m_list->error().isEmpty(); }
+QString LeaveScreenController::loadError() const { return m_list ? m_list->error() : QString(); }
+bool LeaveScreenController::canDecide() const { return rosterCan(u"hr.leave.approve"_s); }
+
+void LeaveScreenController::approve(qint64 id) { decideAsync(id, true, QString()); }
+void LeaveScreenController::reject(qint64 id, const QString& reason) { decideAsync(id, false, reason.trimmed()); }
+
+QCoro::Task<bool> LeaveScreenController::decideAsync(qint64 id, bool approved, QString reason)
+{
+    if (refuseWithout(u"hr.leave.approve"_s))
+        co_return false;
+    QPointer<LeaveScreenController> self(this);
+    QString error;
+    try {
+        if (approved)
+            co_await HrProviders::hrServiceProvider().approveLeave(id);
+        else
+            co_await HrProviders::hrServiceProvider().rejectLeave(id, reason);
+    } catch (...) {
+        error = hrErrorMessage(std::current_exception());
+    }
+    if (self && !error.isEmpty())
+        self->showError(error);
+    co_return error.isEmpty();
+}
+
+// --- Leave form -----------------------------------------------------------------------
+
+LeaveFormController::LeaveFormController(QObject* parent)
+    : FormController(parent), m_start(BusinessDay::today().startOfDay()), m_end(m_start)
+{
+    m_employees = HrProviders::employeesStreamProvider(u"active"_s);
+    connect(m_employees, &LiveQueryBase::changed, this, &LeaveFormController::employeesChanged);
+    connect(m_employees, &LiveQueryBase::errorChanged, this, &LeaveFormController::employeesChanged);
+    connect(this, &FormController::busyChanged, this, &LeaveFormController::changed);
+    connect(&Localization::instance(), &Localization::languageChanged, this, &LeaveFormController::employeesChanged);
+}
+
+LeaveFormController::~LeaveFormController() = default;
+
+QVariantList LeaveFormController::employees() const
+{
+    QVariantList out;
+    if (const auto* list = liveRows<Employee>(m_employees))
+        for (const Employee& e : *list)
+            out << QVariantMap{{u"id"_s, e.id}, {u"name"_s, pageName(e.fullName, e.fullNameBn)}};
+    return out;
+}
+
+bool LeaveFormController::employeesReady() const { return m_employees && m_employees->isReady(); }
+
+void LeaveFormController::setEmployeeId(qint64 id)
+{
+    if (assignIfChanged(m_employee, id))
+        emit changed();
+}
+
+void LeaveFormController::setLeaveType(const QString& type)
+{
+    if (!type.isEmpty() && assignIfChanged(m_type, type))
+        emit changed();
+}
+
+QString LeaveFormController::startLabel() const
+{
+    return t(u"ui_hr.leave.start"_s, {{u"date"_s, LeaveScreenController::dayMonth(m_start)}});
+}
+
+QString LeaveFormController::endLabel() const
+{
+    return t(u"ui_hr.leave.end"_s, {{u"date"_s, LeaveScreenController::dayMonth(m_end)}});
+}
+
+int LeaveFormController::dayCount() const { return int(HrService::totalDays(m_start, m_end)); }
+
+void LeaveFormController::pickStart(const QDate& day)
+{
+    if (!day.isValid())
+        return;
+    m_start = day.startOfDay();
+    if (m_end < m_start)
+        m_end = m_start;
+    emit changed();
+}
+
+void LeaveFormController::pickEnd(const QDate& day)
+{
+    if (!day.isValid())
+        return;
+    m_end = day.startOfDay();
+    emit changed();
+}
+
+void LeaveFormController::submit(const QString& reason) { submitAsync(reason); }
+
+QCoro::Task<bool> LeaveFormController::submitAsync(QString reason)
+{
+    if (m_employee <= 0 || busy())
+        co_return false;
+    // Whoever the menu lets in may record a request: either key will do.
+    if (!AccessControlProvider::instance().canAny({u"hr.leave.request"_s, u"hr.leave.approve"_s})
+        && refuseWithout(u"hr.leave.request"_s))
+        co_return false;
+    const QString trimmed = reason.trimmed();
+    co_return co_await runWrite(
+        [employee = m_employee, type = m_type, start = m_start, end = m_end, trimmed]() -> QCoro::Task<> {
+            co_await HrProviders::hrServiceProvider().requestLeave(
+                employee, type, start, end, trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed));
+        },
+        {.failureKey = u"ui_hr.common.error"_s, .wordFailure = hrErrorMessage, .saved = QVariant()});
+}
+
+} // namespace brovan

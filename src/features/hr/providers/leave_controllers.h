@@ -1,0 +1,124 @@
+#pragma once
+
+#include "core/ui/form_controller.h"
+#include "core/utils/business_day.h"
+
+#include <QAbstractListModel>
+#include <QCoroTask>
+#include <QDate>
+#include <QDateTime>
+#include <QHash>
+#include <QPointer>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+namespace brovan {
+
+class LiveQueryBase;
+
+// Rows of a list view as maps (role "entry"), replaced by the smallest middle range that
+// changed: a view keeps its scroll position when one record changes.
+class HrEntryRowsModel : public QAbstractListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by controllers")
+public:
+    explicit HrEntryRowsModel(QObject* parent = nullptr) : QAbstractListModel(parent) {}
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(m_rows.size()); }
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override { return {{Qt::UserRole + 1, "entry"}}; }
+    void setRows(const QVariantList& rows);
+
+private:
+    QVariantList m_rows;
+};
+
+// Every leave request, newest first, with approve and reject for the pending ones
+// (both need "hr.leave.approve"; each awaits its write and reports a failure).
+class LeaveScreenController : public FormController {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QVariantList requests READ requests NOTIFY changed)
+    Q_PROPERTY(HrEntryRowsModel* model READ model CONSTANT)
+    Q_PROPERTY(bool loading READ loading NOTIFY changed)
+    Q_PROPERTY(QString loadError READ loadError NOTIFY changed)
+    Q_PROPERTY(bool canDecide READ canDecide NOTIFY changed)
+public:
+    explicit LeaveScreenController(QObject* parent = nullptr);
+    ~LeaveScreenController() override;
+
+    QVariantList requests() const;
+    HrEntryRowsModel* model() { return &m_model; }
+    bool loading() const;
+    QString loadError() const;
+    bool canDecide() const;
+
+    Q_INVOKABLE void approve(qint64 id);
+    Q_INVOKABLE void reject(qint64 id, const QString& reason);
+    QCoro::Task<bool> decideAsync(qint64 id, bool approved, QString reason);
+
+    static QString statusLabel(const QString& status);
+    static QString typeLabel(const QString& type);
+    // "d/M": day and month without leading zeros or year.
+    static QString dayMonth(const QDateTime& t);
+
+signals:
+    void changed();
+
+private:
+    QPointer<LiveQueryBase> m_list;
+    HrEntryRowsModel m_model;
+};
+
+// The side form of the leave screen: an active employee, a type, two days (held at
+// their local midnights, so the count is the calendar days whichever was picked) and
+// an optional reason; saved locally as a pending request.
+class LeaveFormController : public FormController {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QVariantList employees READ employees NOTIFY employeesChanged)
+    Q_PROPERTY(bool employeesReady READ employeesReady NOTIFY employeesChanged)
+    Q_PROPERTY(qint64 employeeId READ employeeId WRITE setEmployeeId NOTIFY changed)
+    Q_PROPERTY(QString leaveType READ leaveType WRITE setLeaveType NOTIFY changed)
+    Q_PROPERTY(QDate startDate READ startDate NOTIFY changed)
+    Q_PROPERTY(QDate endDate READ endDate NOTIFY changed)
+    Q_PROPERTY(QString startLabel READ startLabel NOTIFY changed)
+    Q_PROPERTY(QString endLabel READ endLabel NOTIFY changed)
+    Q_PROPERTY(int dayCount READ dayCount NOTIFY changed)
+    Q_PROPERTY(bool canSubmit READ canSubmit NOTIFY changed)
+public:
+    explicit LeaveFormController(QObject* parent = nullptr);
+    ~LeaveFormController() override;
+
+    QVariantList employees() const;
+    bool employeesReady() const;
+    qint64 employeeId() const { return m_employee; }
+    void setEmployeeId(qint64 id);
+    QString leaveType() const { return m_type; }
+    void setLeaveType(const QString& type);
+    QDate startDate() const { return BusinessDay::dayOf(m_start); }
+    QDate endDate() const { return BusinessDay::dayOf(m_end); }
+    QString startLabel() const;
+    QString endLabel() const;
+    int dayCount() const;
+    bool canSubmit() const { return m_employee > 0 && !busy(); }
+
+    // A start after the end moves the end to it.
+    Q_INVOKABLE void pickStart(const QDate& day);
+    Q_INVOKABLE void pickEnd(const QDate& day);
+    Q_INVOKABLE void submit(const QString& reason);
+    QCoro::Task<bool> submitAsync(QString reason);
+
+signals:
+    void changed();
+    void employeesChanged();
+
+private:
+    QPointer<LiveQueryBase> m_employees;
+    qint64 m_employee = 0;
+    QString m_type = QStringLiteral("casual");
+    QDateTime m_start;
+    QDateTime m_end;
+};
+
+} // namespace brovan

@@ -1,0 +1,85 @@
+#include "features/hr/providers/payslip_controller.h"
+
+#include "core/utils/assign.h"
+#include "features/hr/providers/hr_pay_text.h"
+#include "core/database/generated/hr.g.h"
+#include "core/l10n/localization.h"
+#include "core/l10n/page_name.h"
+#include "features/hr/data/hr_errors.h"
+#include "features/hr/providers/hr_pay_provider.h"
+
+#include <QTimer>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+
+using namespace hr_pay_controllers;
+
+PayslipController::PayslipController(QObject* parent) : FormController(parent)
+{
+    connect(&Localization::instance(), &Localization::languageChanged, this, &PayslipController::changed);
+}
+PayslipController::~PayslipController() = default;
+
+QVariantMap PayslipController::payslip() const
+{
+    return m_payslip.isEmpty() ? m_payslip : withPageName(m_payslip);
+}
+
+void PayslipController::setPeriodId(const QString& id)
+{
+    if (!assignIfChanged(m_periodId, id))
+        return;
+    schedule();
+}
+
+void PayslipController::setEmployeeId(const QString& id)
+{
+    if (!assignIfChanged(m_employeeId, id))
+        return;
+    schedule();
+}
+
+void PayslipController::schedule()
+{
+    if (m_scheduled)
+        return;
+    m_scheduled = true;
+    QTimer::singleShot(0, this, [this] {
+        m_scheduled = false;
+        loadAsync();
+    });
+}
+
+void PayslipController::retry()
+{
+    loadAsync();
+}
+
+QCoro::Task<> PayslipController::loadAsync()
+{
+    if (m_periodId.isEmpty() || m_employeeId.isEmpty())
+        co_return;
+    QVariantMap value;
+    co_await runLoad(this, &m_load,
+        {.fetch = [periodId = m_periodId, employeeId = m_employeeId, &value]() -> QCoro::Task<> {
+             value = (co_await HrPayProviders::payrollApiProvider().payslip(periodId, employeeId)).toVariant();
+         },
+            .wordError = hrErrorMessage,
+            // Only an answer replaces the payslip held.
+            .store = [this, &value](bool ok) {
+                if (ok)
+                    m_payslip = value;
+            },
+            .changed = [this] { emit changed(); }});
+}
+
+QString PayslipController::state() const
+{
+    if (m_load.run == 0 || m_load.loading)
+        return u"loading"_s;
+    return m_load.error.isEmpty() ? u"ready"_s : u"error"_s;
+}
+
+} // namespace brovan
