@@ -277,20 +277,8 @@ QCoro::Task<bool> DeliveryFormController::saveAsync()
         co_return false;
     d.codAmount = *cod;
     d.deliveryCharge = *charge;
-    QPointer guard{this};
-    setBusy(true);
-    std::optional<QString> failure;
-    try {
-        co_await DeliveryRepository::forCurrentDatabase().createDelivery(d);
-    } catch (...) {
-        failure = errorTextOf(std::current_exception());
-    }
-    if (!failure)
-        syncControllerProvider().syncNowFromView();
-    co_return endWrite(guard, failure, [&](const auto& f) { return t(u"auto.save_failed"_s, {{u"error"_s, *f}}); }, [&] {
-        showSuccess(t(u"auto.delivery_saved"_s));
-        emit saved(QVariant(true));
-    });
+    co_return co_await runWrite([d] { return DeliveryRepository::forCurrentDatabase().createDelivery(d); },
+        {.success = t(u"auto.delivery_saved"_s), .syncNow = true, .failureKey = u"auto.save_failed"_s, .saved = QVariant(true)});
 }
 
 // --- leads ---
@@ -403,20 +391,8 @@ QCoro::Task<bool> LeadFormController::saveAsync()
     l.notes = m_notes.trimmed();
     l.source = LeadRepository::sources().contains(m_source) ? m_source : u"other"_s;
     l.estimatedValue = *value;
-    QPointer guard{this};
-    setBusy(true);
-    std::optional<QString> failure;
-    try {
-        co_await LeadRepository::forCurrentDatabase().createLead(l);
-    } catch (...) {
-        failure = errorTextOf(std::current_exception());
-    }
-    if (!failure)
-        syncControllerProvider().syncNowFromView();
-    co_return endWrite(guard, failure, [&](const auto& f) { return t(u"auto.save_failed"_s, {{u"error"_s, *f}}); }, [&] {
-        showSuccess(t(u"auto.lead_saved"_s));
-        emit saved(QVariant(true));
-    });
+    co_return co_await runWrite([l] { return LeadRepository::forCurrentDatabase().createLead(l); },
+        {.success = t(u"auto.lead_saved"_s), .syncNow = true, .failureKey = u"auto.save_failed"_s, .saved = QVariant(true)});
 }
 
 // --- projects ---
@@ -495,20 +471,8 @@ QCoro::Task<bool> ProjectFormController::saveAsync()
         p.startDate = BusinessDay::dayOf(m_start);
     if (m_end.isValid())
         p.endDate = BusinessDay::dayOf(m_end);
-    QPointer guard{this};
-    setBusy(true);
-    std::optional<QString> failure;
-    try {
-        co_await ProjectRepository::forCurrentDatabase().createProject(p);
-    } catch (...) {
-        failure = errorTextOf(std::current_exception());
-    }
-    if (!failure)
-        syncControllerProvider().syncNowFromView();
-    co_return endWrite(guard, failure, [&](const auto& f) { return t(u"auto.save_failed"_s, {{u"error"_s, *f}}); }, [&] {
-        showSuccess(t(u"auto.project_saved"_s));
-        emit saved(QVariant(true));
-    });
+    co_return co_await runWrite([p] { return ProjectRepository::forCurrentDatabase().createProject(p); },
+        {.success = t(u"auto.project_saved"_s), .syncNow = true, .failureKey = u"auto.save_failed"_s, .saved = QVariant(true)});
 }
 
 } // namespace brovan
