@@ -111,7 +111,7 @@
 #include "features/sales/providers/sales_order_list_controller.h"
 #include "features/sales/providers/sales_return_controller.h"
 #include "features/purchases/providers/purchase_list_controllers.h"
-#include "features/ecommerce/providers/ecommerce_controllers.h"
+#include "features/ecommerce/providers/ecommerce_order_controllers.h"
 #include "main.h"
 #include "support/demo_company.h"
 #include "support/qml_harness.h"
