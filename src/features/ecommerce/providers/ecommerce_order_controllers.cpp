@@ -5,8 +5,6 @@
 #include "core/sync/status/stuck_reason.h"
 #include "features/ecommerce/data/ecommerce_repositories.h"
 
-#include <QPointer>
-
 using namespace Qt::Literals::StringLiterals;
 
 namespace brovan {
@@ -242,22 +240,12 @@ QCoro::Task<void> OnlineOrdersController::act(qint64 orderId, QString status, bo
 {
     if (busy() || refuseWithout(u"ecommerce.order.fulfil"_s))
         co_return;
-    QPointer guard(this);
-    setBusy(true);
-    std::optional<QString> refusal;
-    QString failure;
-    try {
-        const auto repo = EcommerceOrderRepository::forCurrentDatabase();
-        refusal = dispatch ? co_await repo.dispatchToDelivery(orderId) : co_await repo.setStatus(orderId, status);
-    } catch (...) {
-        failure = errorTextOf(std::current_exception());
-    }
-    endWrite(guard, failure.isEmpty() ? refusal : std::optional(failure), [&] {
-        if (dispatch)
-            showSuccess(t(u"ui_ecommerce.order_detail.dispatched"_s));
-        else
-            showSuccess(t(u"ui_ecommerce.order_detail.status_set"_s, {{u"status"_s, statusLabel(status)}}));
-    });
+    co_await runRefusableWrite(
+        [repo = EcommerceOrderRepository::forCurrentDatabase(), orderId, status, dispatch]() {
+            return dispatch ? repo.dispatchToDelivery(orderId) : repo.setStatus(orderId, status);
+        },
+        {.success = dispatch ? t(u"ui_ecommerce.order_detail.dispatched"_s)
+                             : t(u"ui_ecommerce.order_detail.status_set"_s, {{u"status"_s, statusLabel(status)}})});
 }
 
 } // namespace brovan

@@ -7,8 +7,6 @@
 #include "features/inventory/data/product_repository.h"
 #include "features/inventory/providers/product_list_controller.h"
 
-#include <QPointer>
-
 using namespace Qt::Literals::StringLiterals;
 
 namespace brovan {
@@ -87,16 +85,16 @@ QCoro::Task<void> OnlineProductsController::publishAsync(qint64 productId, bool 
         }
         onlinePrice = n.value;
     }
-    QPointer guard(this);
-    setBusy(true);
     // The store's switch is the server's: set there, the refusal shown, and the row
     // follows the answer (the catalogue's own switch).
-    const QString failure = co_await ProductListController::switchOnline(
-        ProductRepository(databaseProvider()), productId, online, onlinePrice);
-    endWrite(guard, failure.isEmpty() ? std::nullopt : std::optional(failure), [&] {
-        showSuccess(t(online ? u"ui_ecommerce.products.published"_s : u"ui_ecommerce.products.unpublished"_s));
-        emit published();
-    });
+    co_await runRefusableWrite(
+        [productId, online, onlinePrice]() -> QCoro::Task<std::optional<QString>> {
+            const QString refusal = co_await ProductListController::switchOnline(
+                ProductRepository(databaseProvider()), productId, online, onlinePrice);
+            co_return refusal.isEmpty() ? std::nullopt : std::optional(refusal);
+        },
+        {.success = t(online ? u"ui_ecommerce.products.published"_s : u"ui_ecommerce.products.unpublished"_s),
+            .done = [this] { emit published(); }});
 }
 
 // --- variants -------------------------------------------------------------------------
@@ -206,20 +204,9 @@ QCoro::Task<void> StoreVariantsController::saveAsync(qint64 variantId, QString s
     in.isActive = active;
     const auto repo = ProductVariantRepository::forCurrentDatabase();
     if (variantId == 0) {
-        QPointer guard(this);
-        setBusy(true);
-        QString error;
-        try {
-            co_await repo.createVariant(d->productRemoteId, in);
-        } catch (const VariantRejected& e) {
-            error = e.message();
-        } catch (...) {
-            error = errorTextOf(std::current_exception());
-        }
-        endWrite(guard, error.isEmpty() ? std::nullopt : std::optional(error), [&] {
-            showSuccess(t(u"ui_ecommerce.variants.saved"_s));
-            emit saved(QVariant());
-        });
+        co_await runWrite([repo, product = d->productRemoteId, in] { return repo.createVariant(product, in); },
+            {.success = t(u"ui_ecommerce.variants.saved"_s), .wordFailure = rejectionOr<VariantRejected>,
+                .saved = QVariant()});
         co_return;
     }
     std::optional<ProductVariant> loaded;
@@ -231,32 +218,16 @@ QCoro::Task<void> StoreVariantsController::saveAsync(qint64 variantId, QString s
         showError(t(u"ui_ecommerce.error.variant_gone"_s));
         co_return;
     }
-    co_await runRefusable(repo.updateVariant(*loaded, in), t(u"ui_ecommerce.variants.saved"_s), true);
-}
-
-QCoro::Task<void> StoreVariantsController::runRefusable(QCoro::Task<std::optional<QString>> task, QString success, bool closes)
-{
-    QPointer guard(this);
-    setBusy(true);
-    std::optional<QString> refusal;
-    QString failure;
-    try {
-        refusal = co_await std::move(task);
-    } catch (...) {
-        failure = errorTextOf(std::current_exception());
-    }
-    endWrite(guard, failure.isEmpty() ? refusal : std::optional(failure), [&] {
-        showSuccess(success);
-        if (closes)
-            emit saved(QVariant());
-    });
+    co_await runRefusableWrite([repo, variant = *loaded, in] { return repo.updateVariant(variant, in); },
+        {.success = t(u"ui_ecommerce.variants.saved"_s), .saved = QVariant()});
 }
 
 void StoreVariantsController::remove(qint64 variantId)
 {
     if (busy() || refuseWithout(u"inventory.product.update"_s))
         return;
-    runRefusable(ProductVariantRepository::forCurrentDatabase().deleteVariant(variantId), t(u"ui_ecommerce.variants.deleted"_s), false);
+    runRefusableWrite([repo = ProductVariantRepository::forCurrentDatabase(), variantId] { return repo.deleteVariant(variantId); },
+        {.success = t(u"ui_ecommerce.variants.deleted"_s)});
 }
 
 void StoreVariantsController::adjustStock(qint64 variantId, const QString& mode, const QString& quantity)
@@ -268,8 +239,10 @@ void StoreVariantsController::adjustStock(qint64 variantId, const QString& mode,
         showError(n.error(t(u"auto.quantity"_s)));
         return;
     }
-    runRefusable(ProductVariantRepository::forCurrentDatabase().adjustStock(variantId, mode, *n.value),
-        t(u"ui_ecommerce.variants.stock_queued"_s), true);
+    runRefusableWrite([repo = ProductVariantRepository::forCurrentDatabase(), variantId, mode, quantity = *n.value] {
+        return repo.adjustStock(variantId, mode, quantity);
+    },
+        {.success = t(u"ui_ecommerce.variants.stock_queued"_s), .saved = QVariant()});
 }
 
 // --- brands ---------------------------------------------------------------------------
@@ -366,41 +339,12 @@ QCoro::Task<void> BrandsController::saveAsync(qint64 brandId, QVariantMap form)
             showError(t(u"ui_ecommerce.error.brand_gone"_s));
             co_return;
         }
-        co_await runRefusable(repo.updateBrand(*loaded, in), t(u"ui_ecommerce.brands.saved"_s), true);
+        co_await runRefusableWrite([repo, brand = *loaded, in] { return repo.updateBrand(brand, in); },
+            {.success = t(u"ui_ecommerce.brands.saved"_s), .saved = QVariant()});
         co_return;
     }
-    QPointer guard(this);
-    setBusy(true);
-    QString error;
-    try {
-        co_await repo.createBrand(in);
-    } catch (const BrandRejected& e) {
-        error = e.message();
-    } catch (...) {
-        error = errorTextOf(std::current_exception());
-    }
-    endWrite(guard, error.isEmpty() ? std::nullopt : std::optional(error), [&] {
-        showSuccess(t(u"ui_ecommerce.brands.saved"_s));
-        emit saved(QVariant());
-    });
-}
-
-QCoro::Task<void> BrandsController::runRefusable(QCoro::Task<std::optional<QString>> task, QString success, bool closes)
-{
-    QPointer guard(this);
-    setBusy(true);
-    std::optional<QString> refusal;
-    QString failure;
-    try {
-        refusal = co_await std::move(task);
-    } catch (...) {
-        failure = errorTextOf(std::current_exception());
-    }
-    endWrite(guard, failure.isEmpty() ? refusal : std::optional(failure), [&] {
-        showSuccess(success);
-        if (closes)
-            emit saved(QVariant());
-    });
+    co_await runWrite([repo, in] { return repo.createBrand(in); },
+        {.success = t(u"ui_ecommerce.brands.saved"_s), .wordFailure = rejectionOr<BrandRejected>, .saved = QVariant()});
 }
 
 void BrandsController::toggleOnline(qint64 brandId)
@@ -410,7 +354,8 @@ void BrandsController::toggleOnline(qint64 brandId)
     for (const StoreBrand& b : d->brands->value())
         if (b.id == brandId) {
             BrandRepository::BrandInput in{b.name, b.logoUrl, std::nullopt, !b.isOnline, std::nullopt};
-            runRefusable(BrandRepository::forCurrentDatabase().updateBrand(b, in), t(u"ui_ecommerce.brands.updated"_s), false);
+            runRefusableWrite([repo = BrandRepository::forCurrentDatabase(), b, in] { return repo.updateBrand(b, in); },
+                {.success = t(u"ui_ecommerce.brands.updated"_s)});
             return;
         }
 }
@@ -419,7 +364,8 @@ void BrandsController::remove(qint64 brandId)
 {
     if (busy() || refuseWithout(u"ecommerce.store.manage"_s))
         return;
-    runRefusable(BrandRepository::forCurrentDatabase().deleteBrand(brandId), t(u"ui_ecommerce.brands.deleted"_s), false);
+    runRefusableWrite([repo = BrandRepository::forCurrentDatabase(), brandId] { return repo.deleteBrand(brandId); },
+        {.success = t(u"ui_ecommerce.brands.deleted"_s)});
 }
 
 } // namespace brovan

@@ -78,7 +78,6 @@ signals:
 private:
     QCoro::Task<void> saveAsync(qint64 variantId, QString sku, QString barcode, QString sale, QString cost,
         QVariantList attributes, bool active);
-    QCoro::Task<void> runRefusable(QCoro::Task<std::optional<QString>> task, QString success, bool closes);
     struct Parts;
     std::unique_ptr<Parts> d;
 };
@@ -112,7 +111,6 @@ signals:
 
 private:
     QCoro::Task<void> saveAsync(qint64 brandId, QVariantMap form);
-    QCoro::Task<void> runRefusable(QCoro::Task<std::optional<QString>> task, QString success, bool closes);
     struct Parts;
     std::unique_ptr<Parts> d;
 };

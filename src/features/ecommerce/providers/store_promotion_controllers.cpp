@@ -5,8 +5,6 @@
 #include "core/utils/business_day.h"
 #include "features/ecommerce/data/ecommerce_repositories.h"
 
-#include <QPointer>
-
 using namespace Qt::Literals::StringLiterals;
 
 namespace brovan {
@@ -100,54 +98,28 @@ QCoro::Task<void> CouponsController::saveAsync(qint64 couponId, QVariantMap form
     }
     const auto repo = CouponRepository::forCurrentDatabase();
     if (couponId != 0) {
-        co_await runRefusable(repo.replaceCoupon(couponId, draft), t(u"ui_ecommerce.coupons.saved"_s));
+        co_await runRefusableWrite([repo, couponId, draft] { return repo.replaceCoupon(couponId, draft); },
+            {.success = t(u"ui_ecommerce.coupons.saved"_s), .saved = QVariant()});
         co_return;
     }
-    QPointer guard(this);
-    setBusy(true);
-    QString error;
-    try {
-        co_await repo.createCoupon(draft);
-    } catch (const CouponRejected& e) {
-        error = e.message();
-    } catch (...) {
-        error = errorTextOf(std::current_exception());
-    }
-    endWrite(guard, error.isEmpty() ? std::nullopt : std::optional(error), [&] {
-        showSuccess(t(u"ui_ecommerce.coupons.saved"_s));
-        emit saved(QVariant());
-    });
-}
-
-QCoro::Task<void> CouponsController::runRefusable(QCoro::Task<std::optional<QString>> task, QString success)
-{
-    QPointer guard(this);
-    setBusy(true);
-    std::optional<QString> refusal;
-    QString failure;
-    try {
-        refusal = co_await std::move(task);
-    } catch (...) {
-        failure = errorTextOf(std::current_exception());
-    }
-    endWrite(guard, failure.isEmpty() ? refusal : std::optional(failure), [&] {
-        showSuccess(success);
-        emit saved(QVariant());
-    });
+    co_await runWrite([repo, draft] { return repo.createCoupon(draft); },
+        {.success = t(u"ui_ecommerce.coupons.saved"_s), .wordFailure = rejectionOr<CouponRejected>, .saved = QVariant()});
 }
 
 void CouponsController::toggle(qint64 couponId)
 {
     if (busy() || refuseWithout(u"ecommerce.store.manage"_s))
         return;
-    runRefusable(CouponRepository::forCurrentDatabase().toggleCoupon(couponId), t(u"ui_ecommerce.coupons.updated"_s));
+    runRefusableWrite([repo = CouponRepository::forCurrentDatabase(), couponId] { return repo.toggleCoupon(couponId); },
+        {.success = t(u"ui_ecommerce.coupons.updated"_s), .saved = QVariant()});
 }
 
 void CouponsController::remove(qint64 couponId)
 {
     if (busy() || refuseWithout(u"ecommerce.store.manage"_s))
         return;
-    runRefusable(CouponRepository::forCurrentDatabase().deleteCoupon(couponId), t(u"ui_ecommerce.coupons.deleted"_s));
+    runRefusableWrite([repo = CouponRepository::forCurrentDatabase(), couponId] { return repo.deleteCoupon(couponId); },
+        {.success = t(u"ui_ecommerce.coupons.deleted"_s), .saved = QVariant()});
 }
 
 // --- affiliates -----------------------------------------------------------------------
@@ -251,18 +223,13 @@ QCoro::Task<void> AffiliateController::decideAsync(qint64 withdrawalId, QString 
 {
     if (busy() || refuseWithout(u"ecommerce.store.manage"_s))
         co_return;
-    QPointer guard(this);
-    setBusy(true);
-    std::optional<QString> refusal;
-    QString failure;
-    try {
-        refusal = co_await AffiliateRepository::forCurrentDatabase().processWithdrawal(withdrawalId, decision, note);
-    } catch (...) {
-        failure = errorTextOf(std::current_exception());
-    }
-    endWrite(guard, failure.isEmpty() ? refusal : std::optional(failure), [&] {
-        showInfo(t(decision == u"paid"_s ? u"ui_ecommerce.affiliate.marked_paid"_s : u"ui_ecommerce.affiliate.rejected"_s));
-    });
+    co_await runRefusableWrite(
+        [repo = AffiliateRepository::forCurrentDatabase(), withdrawalId, decision, note] {
+            return repo.processWithdrawal(withdrawalId, decision, note);
+        },
+        {.done = [this, decision] {
+            showInfo(t(decision == u"paid"_s ? u"ui_ecommerce.affiliate.marked_paid"_s : u"ui_ecommerce.affiliate.rejected"_s));
+        }});
 }
 
 void AffiliateController::saveSettings(bool enabled, const QString& rate, const QString& minWithdrawal)
@@ -287,19 +254,11 @@ QCoro::Task<void> AffiliateController::saveSettingsAsync(bool enabled, QString r
         showError(failure);
         co_return;
     }
-    const qint64 storeId = d->store->value()->id;
-    QPointer guard(this);
-    setBusy(true);
-    std::optional<QString> refusal;
-    try {
-        refusal = co_await AffiliateRepository::forCurrentDatabase().updateSettings(storeId, enabled, r, m);
-    } catch (...) {
-        failure = errorTextOf(std::current_exception());
-    }
-    endWrite(guard, failure.isEmpty() ? refusal : std::optional(failure), [&] {
-        showSuccess(t(u"ui_ecommerce.affiliate_settings.saved"_s));
-        emit saved(QVariant());
-    });
+    co_await runRefusableWrite(
+        [repo = AffiliateRepository::forCurrentDatabase(), storeId = d->store->value()->id, enabled, r, m] {
+            return repo.updateSettings(storeId, enabled, r, m);
+        },
+        {.success = t(u"ui_ecommerce.affiliate_settings.saved"_s), .saved = QVariant()});
 }
 
 } // namespace brovan

@@ -38,7 +38,6 @@ signals:
 
 private:
     QCoro::Task<void> saveAsync(qint64 couponId, QVariantMap form);
-    QCoro::Task<void> runRefusable(QCoro::Task<std::optional<QString>> task, QString success);
     struct Parts;
     std::unique_ptr<Parts> d;
 };

@@ -3,8 +3,6 @@
 #include "features/ecommerce/providers/ecommerce_controller_support.h"
 #include "features/ecommerce/data/ecommerce_repositories.h"
 
-#include <QPointer>
-
 using namespace Qt::Literals::StringLiterals;
 
 namespace brovan {
@@ -83,18 +81,11 @@ QCoro::Task<void> ReviewsController::moderateAsync(qint64 reviewId, QString stat
 {
     if (busy() || refuseWithout(u"ecommerce.store.manage"_s))
         co_return;
-    QPointer guard(this);
-    setBusy(true);
-    std::optional<QString> refusal;
-    QString failure;
-    try {
-        refusal = co_await ReviewRepository::forCurrentDatabase().moderate(reviewId, status);
-    } catch (...) {
-        failure = errorTextOf(std::current_exception());
-    }
-    endWrite(guard, failure.isEmpty() ? refusal : std::optional(failure), [&] {
-        showInfo(t(status == u"approved"_s ? u"ui_ecommerce.reviews.approved"_s : u"ui_ecommerce.reviews.rejected"_s));
-    });
+    co_await runRefusableWrite(
+        [repo = ReviewRepository::forCurrentDatabase(), reviewId, status] { return repo.moderate(reviewId, status); },
+        {.done = [this, status] {
+            showInfo(t(status == u"approved"_s ? u"ui_ecommerce.reviews.approved"_s : u"ui_ecommerce.reviews.rejected"_s));
+        }});
 }
 
 } // namespace brovan

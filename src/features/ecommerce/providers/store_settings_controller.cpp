@@ -3,8 +3,6 @@
 #include "features/ecommerce/providers/ecommerce_controller_support.h"
 #include "features/ecommerce/data/ecommerce_repositories.h"
 
-#include <QPointer>
-
 using namespace Qt::Literals::StringLiterals;
 
 namespace brovan {
@@ -116,18 +114,9 @@ QCoro::Task<void> StoreSettingsController::saveAsync(QVariantMap form)
     in.isActive = form.value(u"isActive"_s).toBool();
     in.metaPixelId = form.value(u"metaPixelId"_s).toString();
     in.gaTrackingId = form.value(u"gaTrackingId"_s).toString();
-    QPointer guard(this);
-    setBusy(true);
-    std::optional<QString> refusal;
-    QString failure;
-    try {
-        refusal = co_await StoreRepository::forCurrentDatabase().saveStore(d->storeId, in);
-    } catch (...) {
-        failure = errorTextOf(std::current_exception());
-    }
-    endWrite(guard, failure.isEmpty() ? refusal : std::optional(failure), [&] {
-        showSuccess(t(u"ui_ecommerce.store.saved"_s));
-    });
+    co_await runRefusableWrite(
+        [repo = StoreRepository::forCurrentDatabase(), storeId = d->storeId, in] { return repo.saveStore(storeId, in); },
+        {.success = t(u"ui_ecommerce.store.saved"_s)});
 }
 
 } // namespace brovan
