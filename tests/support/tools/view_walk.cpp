@@ -152,7 +152,7 @@
 #include "features/accounting/data/expense_repository.h"
 #include "features/accounting/providers/collection_schedule_controller.h"
 #include "features/banking/providers/banking_hub_controller.h"
-#include "features/restaurant/providers/restaurant_controllers.h"
+#include "features/restaurant/providers/restaurant_floor_controllers.h"
 #include "features/banking/providers/budget_asset_controllers.h"
 #include "features/banking/providers/cheque_loan_controllers.h"
 #include "features/deliveries/providers/distribution_controllers.h"
