@@ -69,6 +69,17 @@ std::function<QString(std::exception_ptr)> loadFailure(const QString& needsInter
     return [needsInternetKey](std::exception_ptr failure) { return restaurantAdminLoadError(failure, needsInternetKey); };
 }
 
+// A load's `store` step that takes the answer when the load went through and keeps what
+// was shown when it failed.
+template <class T>
+std::function<void(bool)> keepAnswer(T& shown, T& answer)
+{
+    return [&shown, &answer](bool ok) {
+        if (ok)
+            shown = std::move(answer);
+    };
+}
+
 } // namespace restaurant_admin_controllers
 
 using namespace restaurant_admin_controllers;
@@ -138,12 +149,7 @@ QCoro::Task<> MenuSetupController::loadAsync()
     QMap<QString, MenuMeta> meta;
     co_await runLoad(this, &m_metaLoad,
         {{}, [&meta]() -> QCoro::Task<> { meta = co_await RestaurantMenuApi(ApiClient::instance()).menuMeta(); },
-            loadFailure(u"restaurant_admin.menu_needs_internet"_s),
-            [this, &meta](bool ok) {
-                if (ok)
-                    *m_meta = std::move(meta);
-            },
-            [this] { emit changed(); }});
+            loadFailure(u"restaurant_admin.menu_needs_internet"_s), keepAnswer(*m_meta, meta), [this] { emit changed(); }});
 }
 
 std::optional<QString> MenuSetupController::remoteIdOf(qint64 productId) const
@@ -450,12 +456,7 @@ QCoro::Task<> ReservationsController::loadAsync()
     std::vector<RestaurantReservation> rows;
     co_await runLoad(this, &m_rowsLoad,
         {{}, [&rows]() -> QCoro::Task<> { rows = co_await RestaurantReservationsApi(ApiClient::instance()).list(); },
-            loadFailure(u"auto.internet_required_reservations"_s),
-            [this, &rows](bool ok) {
-                if (ok)
-                    *m_rows = std::move(rows);
-            },
-            [this] { emit changed(); }});
+            loadFailure(u"auto.internet_required_reservations"_s), keepAnswer(*m_rows, rows), [this] { emit changed(); }});
 }
 
 void ReservationsController::setStatus(const QString& id, const QString& status) { setStatusAsync(id, status); }

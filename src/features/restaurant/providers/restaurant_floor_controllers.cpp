@@ -13,6 +13,21 @@ namespace brovan {
 
 using namespace restaurant_controllers;
 
+namespace {
+
+// A screen's live list read anew (a retry): the old one dropped first, then the new one's
+// rows and its failure both tell the screen's `rowsChanged`.
+template <class Controller, class List, class Open>
+void followAgain(Controller* screen, List*& list, Open open)
+{
+    delete list;
+    list = open();
+    QObject::connect(list, &LiveQueryBase::changed, screen, &Controller::rowsChanged);
+    QObject::connect(list, &LiveQueryBase::errorChanged, screen, &Controller::rowsChanged);
+}
+
+} // namespace
+
 // --- Table floor ----------------------------------------------------------------------
 
 RestaurantFloorController::RestaurantFloorController(QObject* parent)
@@ -27,10 +42,7 @@ RestaurantFloorController::~RestaurantFloorController() = default;
 
 void RestaurantFloorController::watch()
 {
-    delete m_views->tables;
-    m_views->tables = tablesStreamProvider(this);
-    connect(m_views->tables, &LiveQueryBase::changed, this, &RestaurantFloorController::rowsChanged);
-    connect(m_views->tables, &LiveQueryBase::errorChanged, this, &RestaurantFloorController::rowsChanged);
+    followAgain(this, m_views->tables, [this] { return tablesStreamProvider(this); });
 }
 
 void RestaurantFloorController::retry()
@@ -75,18 +87,10 @@ QCoro::Task<bool> RestaurantFloorController::addTableAsync(QString name, QString
         co_return false;
     }
     const QString s = section.trimmed();
-    QPointer guard{this};
-    setBusy(true);
-    std::exception_ptr failure;
-    try {
-        co_await RestaurantService::forCurrentDatabase().createTable(
-            trimmed, qint64(*count.value), s.isEmpty() ? std::nullopt : std::optional<QString>(s));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    co_return endWrite(guard, failure, [&](const auto& f) { return t(u"auto.save_failed"_s, {{u"error"_s, errorTextOf(f)}}); }, [&] {
-        emit saved(true);
-    });
+    co_return co_await runWrite(
+        [service = RestaurantService::forCurrentDatabase(), trimmed, seats = qint64(*count.value),
+            s = s.isEmpty() ? std::nullopt : std::optional<QString>(s)] { return service.createTable(trimmed, seats, s); },
+        {.failureKey = u"auto.save_failed"_s, .saved = QVariant(true)});
 }
 
 void RestaurantFloorController::openTable(qint64 tableId, const QString& name)
@@ -96,26 +100,8 @@ void RestaurantFloorController::openTable(qint64 tableId, const QString& name)
 
 QCoro::Task<qint64> RestaurantFloorController::openTableAsync(qint64 tableId, QString name)
 {
-    if (busy() || refuseWithout(u"restaurant.order.create"_s))
-        co_return 0;
-    QPointer guard{this};
-    setBusy(true);
-    qint64 id = 0;
-    std::exception_ptr failure;
-    try {
-        id = co_await RestaurantService::forCurrentDatabase().openOrderForTable(tableId);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!guard)
-        co_return id;
-    setBusy(false);
-    if (failure) {
-        showError(t(u"restaurant.order.open_failed"_s, {{u"error"_s, errorTextOf(failure)}}));
-        co_return 0;
-    }
-    emit orderOpened(id, name);
-    co_return id;
+    co_return co_await startOrder(
+        [tableId](const RestaurantService& service) { return service.openOrderForTable(tableId); }, name);
 }
 
 void RestaurantFloorController::newTakeaway()
@@ -125,25 +111,22 @@ void RestaurantFloorController::newTakeaway()
 
 QCoro::Task<qint64> RestaurantFloorController::newTakeawayAsync()
 {
+    co_return co_await startOrder(
+        [](const RestaurantService& service) { return service.createTakeawayOrder(); }, t(u"ui_restaurant.takeaway"_s));
+}
+
+QCoro::Task<qint64> RestaurantFloorController::startOrder(
+    std::function<QCoro::Task<qint64>(const RestaurantService&)> open, QString title)
+{
     if (busy() || refuseWithout(u"restaurant.order.create"_s))
         co_return 0;
-    QPointer guard{this};
-    setBusy(true);
     qint64 id = 0;
-    std::exception_ptr failure;
-    try {
-        id = co_await RestaurantService::forCurrentDatabase().createTakeawayOrder();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!guard)
-        co_return id;
-    setBusy(false);
-    if (failure) {
-        showError(t(u"restaurant.order.open_failed"_s, {{u"error"_s, errorTextOf(failure)}}));
-        co_return 0;
-    }
-    emit orderOpened(id, t(u"ui_restaurant.takeaway"_s));
+    // The order's id once it is open (also when the floor has closed meanwhile); 0 when it failed.
+    co_await runWrite(
+        [&id, open = std::move(open), service = RestaurantService::forCurrentDatabase()]() -> QCoro::Task<> {
+            id = co_await open(service);
+        },
+        {.failureKey = u"restaurant.order.open_failed"_s, .done = [this, &id, title] { emit orderOpened(id, title); }});
     co_return id;
 }
 
@@ -159,10 +142,7 @@ KitchenController::~KitchenController() = default;
 
 void KitchenController::watch()
 {
-    delete m_views->items;
-    m_views->items = kitchenQueueProvider(this);
-    connect(m_views->items, &LiveQueryBase::changed, this, &KitchenController::rowsChanged);
-    connect(m_views->items, &LiveQueryBase::errorChanged, this, &KitchenController::rowsChanged);
+    followAgain(this, m_views->items, [this] { return kitchenQueueProvider(this); });
 }
 
 void KitchenController::retry()

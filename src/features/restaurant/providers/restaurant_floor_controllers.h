@@ -6,11 +6,13 @@
 #include <QVariantList>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
+#include <functional>
 #include <memory>
 
 namespace brovan {
 
 class LiveQueryBase;
+class RestaurantService;
 struct RestaurantViews;
 
 // The table floor: active tables, adding a table, opening a table's order and starting
@@ -52,6 +54,8 @@ signals:
 
 private:
     void watch();
+    // Opens an order (busy meanwhile) and hands it to the page with its title.
+    QCoro::Task<qint64> startOrder(std::function<QCoro::Task<qint64>(const RestaurantService&)> open, QString title);
     std::unique_ptr<RestaurantViews> m_views;
 };
 

@@ -171,17 +171,11 @@ QCoro::Task<bool> RestaurantOrderController::addDishAsync(qint64 productId, QVar
         chosen.push_back({m.value(u"groupName"_s).toString(), m.value(u"optionName"_s).toString(),
             Rounding::finiteOr0(m.value(u"price"_s).toDouble())});
     }
-    QPointer guard{this};
-    setBusy(true);
-    std::exception_ptr failure;
-    try {
-        co_await RestaurantService::forCurrentDatabase().addItem(m_orderId, product, chosen, quantity);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    co_return endWrite(guard, failure, [&](const auto& f) { return t(u"restaurant.order.add_failed"_s, {{u"error"_s, errorTextOf(f)}}); }, [&] {
-        emit itemAdded(product.name);
-    });
+    co_return co_await runWrite(
+        [service = RestaurantService::forCurrentDatabase(), orderId = m_orderId, product, chosen, quantity] {
+            return service.addItem(orderId, product, chosen, quantity);
+        },
+        {.failureKey = u"restaurant.order.add_failed"_s, .done = [this, name = product.name] { emit itemAdded(name); }});
 }
 
 void RestaurantOrderController::voidItem(qint64 itemId, const QString& reason)
@@ -193,17 +187,11 @@ QCoro::Task<bool> RestaurantOrderController::voidItemAsync(qint64 itemId, QStrin
 {
     if (busy() || refuseWithout(u"restaurant.order.create"_s))
         co_return false;
-    QPointer guard{this};
-    setBusy(true);
-    std::exception_ptr failure;
-    try {
-        co_await RestaurantService::forCurrentDatabase().removeItem(itemId, m_orderId, reason);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    co_return endWrite(guard, failure, errorTextOf, [&] {
-        showSuccess(t(u"restaurant.void.done"_s));
-    });
+    co_return co_await runWrite(
+        [service = RestaurantService::forCurrentDatabase(), itemId, orderId = m_orderId, reason] {
+            return service.removeItem(itemId, orderId, reason);
+        },
+        {.success = t(u"restaurant.void.done"_s)});
 }
 
 void RestaurantOrderController::openSettle()
