@@ -10,6 +10,7 @@
 #include "features/deliveries/data/delivery_repository.h"
 #include "features/deliveries/data/lead_repository.h"
 #include "features/deliveries/data/project_repository.h"
+#include "features/deliveries/providers/row_write.h"
 #include "core/utils/business_day.h"
 
 #include <QPointer>
@@ -157,20 +158,6 @@ void LocalListController::retry()
         m_live->refresh();
 }
 
-QCoro::Task<bool> LocalListController::act(QString failureKey, std::function<QCoro::Task<void>()> write)
-{
-    QPointer guard{this};
-    std::optional<QString> failure;
-    try {
-        co_await write();
-    } catch (...) {
-        failure = errorTextOf(std::current_exception());
-    }
-    if (guard && failure)
-        showError(t(failureKey, {{u"error"_s, *failure}}));
-    co_return !failure;
-}
-
 // --- deliveries ---
 
 DeliveryListController::DeliveryListController(QObject* parent) : LocalListController(parent)
@@ -228,7 +215,7 @@ QCoro::Task<bool> DeliveryListController::setStatusAsync(qint64 id, QString stat
 {
     if (refuseWithout(kDeliveryManage))
         co_return false;
-    co_return co_await act(u"auto.save_failed"_s, [id, status]() -> QCoro::Task<void> {
+    co_return co_await writeFromRow(this, u"auto.save_failed"_s, [id, status]() -> QCoro::Task<void> {
         co_await DeliveryRepository::forCurrentDatabase().setStatus(id, status);
     });
 }
@@ -239,7 +226,7 @@ QCoro::Task<bool> DeliveryListController::assignDriverAsync(qint64 id, QString n
         co_return false; // an empty name saves nothing
     if (refuseWithout(kDeliveryManage))
         co_return false;
-    co_return co_await act(u"auto.save_failed"_s, [id, name, phone]() -> QCoro::Task<void> {
+    co_return co_await writeFromRow(this, u"auto.save_failed"_s, [id, name, phone]() -> QCoro::Task<void> {
         co_await DeliveryRepository::forCurrentDatabase().assignDriver(id, name, phone);
     });
 }
@@ -248,7 +235,7 @@ QCoro::Task<bool> DeliveryListController::removeAsync(qint64 id)
 {
     if (refuseWithout(kDeliveryManage))
         co_return false;
-    co_return co_await act(u"auto.delete_failed"_s, [id]() -> QCoro::Task<void> {
+    co_return co_await writeFromRow(this, u"auto.delete_failed"_s, [id]() -> QCoro::Task<void> {
         co_await DeliveryRepository::forCurrentDatabase().deleteDelivery(id);
     });
 }
@@ -328,7 +315,7 @@ QVariantList LeadListController::stageChoices(const QString& current) const
 
 QCoro::Task<bool> LeadListController::setStageAsync(qint64 id, QString stage)
 {
-    co_return co_await act(u"auto.save_failed"_s, [id, stage]() -> QCoro::Task<void> {
+    co_return co_await writeFromRow(this, u"auto.save_failed"_s, [id, stage]() -> QCoro::Task<void> {
         co_await LeadRepository::forCurrentDatabase().setStage(id, stage);
     });
 }
@@ -358,7 +345,7 @@ QCoro::Task<bool> LeadListController::convertAsync(qint64 id)
 
 QCoro::Task<bool> LeadListController::removeAsync(qint64 id)
 {
-    co_return co_await act(u"auto.delete_failed"_s, [id]() -> QCoro::Task<void> {
+    co_return co_await writeFromRow(this, u"auto.delete_failed"_s, [id]() -> QCoro::Task<void> {
         co_await LeadRepository::forCurrentDatabase().deleteLead(id);
     });
 }
@@ -433,14 +420,14 @@ QVariantList ProjectListController::statusChoices(const QString& current) const
 
 QCoro::Task<bool> ProjectListController::setStatusAsync(qint64 id, QString status)
 {
-    co_return co_await act(u"auto.save_failed"_s, [id, status]() -> QCoro::Task<void> {
+    co_return co_await writeFromRow(this, u"auto.save_failed"_s, [id, status]() -> QCoro::Task<void> {
         co_await ProjectRepository::forCurrentDatabase().setStatus(id, status);
     });
 }
 
 QCoro::Task<bool> ProjectListController::removeAsync(qint64 id)
 {
-    co_return co_await act(u"auto.delete_failed"_s, [id]() -> QCoro::Task<void> {
+    co_return co_await writeFromRow(this, u"auto.delete_failed"_s, [id]() -> QCoro::Task<void> {
         co_await ProjectRepository::forCurrentDatabase().deleteProject(id);
     });
 }

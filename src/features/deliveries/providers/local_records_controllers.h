@@ -48,8 +48,6 @@ protected:
     // The rows a page reads at first and adds each time the view nears its end.
     static constexpr int kPageRows = 60;
     mutable ListWindow m_window{kPageRows};
-    // Runs one awaited write; a failure is shown with the key's words.
-    QCoro::Task<bool> act(QString failureKey, std::function<QCoro::Task<void>()> write);
     LiveQueryBase* m_live = nullptr;
     QVariantList m_rows;
     int m_total = 0;
