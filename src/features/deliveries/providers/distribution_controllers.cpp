@@ -3,6 +3,7 @@
 #include "core/access/access_control_provider.h"
 #include "core/l10n/localization.h"
 #include "core/network/money_write.h"
+#include "core/utils/assign.h"
 #include "core/utils/fmt.h"
 #include "core/utils/typed_number.h"
 #include "features/deliveries/data/distribution_repository.h"
@@ -211,9 +212,8 @@ QVariantList DistOrdersController::filters() const
 
 void DistOrdersController::setFilter(const QString& f)
 {
-    if (f == m_filter)
+    if (!assignIfChanged(m_filter, f))
         return;
-    m_filter = f;
     emit filterChanged();
     if (m_cache.contains(m_filter)) {
         m_load.loading = false;

@@ -61,6 +61,16 @@ inline std::optional<double> typed(const QString& text, NumberRule rule, std::op
     return n.value;
 }
 
+// The row of a list with the id, if the list holds it.
+template <class Rows>
+std::optional<typename Rows::value_type> rowWithId(const Rows& rows, qint64 id)
+{
+    for (const auto& row : rows)
+        if (row.id == id)
+            return row;
+    return std::nullopt;
+}
+
 // The words of a failed create: the store's refusal as it words it, any other failure
 // in the shared words.
 template <class Rejected>

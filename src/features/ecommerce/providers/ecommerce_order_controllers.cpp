@@ -3,6 +3,7 @@
 #include "features/ecommerce/providers/ecommerce_controller_support.h"
 #include "core/l10n/localization.h"
 #include "core/sync/status/stuck_reason.h"
+#include "core/utils/assign.h"
 #include "features/ecommerce/data/ecommerce_repositories.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -101,10 +102,8 @@ void OnlineOrdersController::refilter()
 QString OnlineOrdersController::statusFilter() const { return d->statusFilter; }
 void OnlineOrdersController::setStatusFilter(const QString& status)
 {
-    if (status == d->statusFilter)
-        return;
-    d->statusFilter = status;
-    refilter();
+    if (assignIfChanged(d->statusFilter, status))
+        refilter();
 }
 
 void OnlineOrdersController::retry() { d->orders->refresh(); }
@@ -117,10 +116,8 @@ bool OnlineOrdersController::selectedGone() const
 QString OnlineOrdersController::query() const { return d->query; }
 void OnlineOrdersController::setQuery(const QString& q)
 {
-    if (q == d->query)
-        return;
-    d->query = q;
-    refilter();
+    if (assignIfChanged(d->query, q))
+        refilter();
 }
 int OnlineOrdersController::count() const { return int(d->shown.size()); }
 int OnlineOrdersController::totalCount() const { return int(d->orders->value().orders.size()); }
@@ -131,9 +128,8 @@ bool OnlineOrdersController::canFulfil() const { return may(u"ecommerce.order.fu
 
 void OnlineOrdersController::select(qint64 id)
 {
-    if (d->selectedId == id)
+    if (!assignIfChanged(d->selectedId, id))
         return;
-    d->selectedId = id;
     watchItemsOf(id);
     emit selectionChanged();
 }

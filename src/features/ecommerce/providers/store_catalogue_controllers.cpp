@@ -2,6 +2,7 @@
 
 #include "features/ecommerce/providers/ecommerce_controller_support.h"
 #include "core/database/database_provider.h"
+#include "core/utils/assign.h"
 #include "core/utils/fmt.h"
 #include "features/ecommerce/data/ecommerce_repositories.h"
 #include "features/inventory/data/product_repository.h"
@@ -125,9 +126,8 @@ QVariantList StoreVariantsController::products() const
 QString StoreVariantsController::productRemoteId() const { return d->productRemoteId; }
 void StoreVariantsController::setProductRemoteId(const QString& id)
 {
-    if (id == d->productRemoteId)
+    if (!assignIfChanged(d->productRemoteId, id))
         return;
-    d->productRemoteId = id;
     if (d->variants)
         d->variants->deleteLater();
     d->variants = nullptr;
@@ -209,11 +209,8 @@ QCoro::Task<void> StoreVariantsController::saveAsync(qint64 variantId, QString s
                 .saved = QVariant()});
         co_return;
     }
-    std::optional<ProductVariant> loaded;
-    if (d->variants)
-        for (const ProductVariant& v : d->variants->value())
-            if (v.id == variantId)
-                loaded = v;
+    const std::optional<ProductVariant> loaded
+        = d->variants ? rowWithId(d->variants->value(), variantId) : std::nullopt;
     if (!loaded) {
         showError(t(u"ui_ecommerce.error.variant_gone"_s));
         co_return;
@@ -331,10 +328,7 @@ QCoro::Task<void> BrandsController::saveAsync(qint64 brandId, QVariantMap form)
     in.isFeatured = form.value(u"isFeatured"_s).toBool();
     const auto repo = BrandRepository::forCurrentDatabase();
     if (brandId != 0) {
-        std::optional<StoreBrand> loaded;
-        for (const StoreBrand& b : d->brands->value())
-            if (b.id == brandId)
-                loaded = b;
+        const std::optional<StoreBrand> loaded = rowWithId(d->brands->value(), brandId);
         if (!loaded) {
             showError(t(u"ui_ecommerce.error.brand_gone"_s));
             co_return;

@@ -3,6 +3,7 @@
 #include "features/restaurant/providers/restaurant_views.h"
 #include "core/database/database_provider.h"
 #include "core/network/api_client.h"
+#include "core/utils/assign.h"
 #include "core/utils/rounding.h"
 #include "features/restaurant/data/restaurant_settle_api.h"
 #include "features/restaurant/providers/restaurant_provider.h"
@@ -42,9 +43,8 @@ RestaurantOrderController::~RestaurantOrderController() = default;
 
 void RestaurantOrderController::setOrderId(qint64 id)
 {
-    if (m_orderId == id)
+    if (!assignIfChanged(m_orderId, id))
         return;
-    m_orderId = id;
     delete m_views->items;
     m_views->items = orderItemsStreamProvider(id, this);
     connect(m_views->items, &LiveQueryBase::changed, this, &RestaurantOrderController::itemsChanged);
@@ -57,9 +57,8 @@ bool RestaurantOrderController::dishesLoading() const { return !m_views->product
 
 void RestaurantOrderController::setSearch(const QString& text)
 {
-    if (m_search == text)
+    if (!assignIfChanged(m_search, text))
         return;
-    m_search = text;
     m_views->grid->setFilter(text);
     emit dishesChanged();
 }
