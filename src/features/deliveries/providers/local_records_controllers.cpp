@@ -179,15 +179,11 @@ QString DeliveryListController::statusLabel(const QString& status)
 void DeliveryListController::fold()
 {
     const auto& page = m_deliveries->value();
-    const auto& rows = page.rows;
     const DeliverySummary s = DeliveryRepository::fromTallies(page.tallies);
-    m_total = page.total;
     m_active = s.active;
     m_delivered = s.delivered;
     m_pendingCod = s.pendingCod;
-    m_rows.clear();
-    m_rows.reserve(qsizetype(rows.size()));
-    for (const Delivery& d : rows) {
+    takePage(page, [](const Delivery& d) {
         QStringList parts;
         if (!d.recipientPhone.isEmpty())
             parts << d.recipientPhone;
@@ -202,8 +198,8 @@ void DeliveryListController::fold()
             {u"synced"_s, d.isSynced}, {u"status"_s, d.status}, {u"driverName"_s, driver},
             {u"driverPhone"_s, d.driverPhone.value_or(QString())}};
         putLook(m, lookOf(deliveryLooks, deliveryFallback, d.status), statusLabel(d.status), d.status);
-        m_rows.append(m);
-    }
+        return m;
+    });
 }
 
 QVariantList DeliveryListController::statusChoices(const QString& current) const
@@ -286,15 +282,11 @@ QString LeadListController::stageLabel(const QString& stage)
 void LeadListController::fold()
 {
     const auto& page = m_leads->value();
-    const auto& rows = page.rows;
     const LeadPipelineSummary s = LeadRepository::fromTallies(page.tallies);
-    m_total = page.total;
     m_open = s.open;
     m_openValue = s.openValue;
     m_won = s.won;
-    m_rows.clear();
-    m_rows.reserve(qsizetype(rows.size()));
-    for (const Lead& l : rows) {
+    takePage(page, [](const Lead& l) {
         QStringList parts;
         if (l.phone && !l.phone->isEmpty())
             parts << *l.phone;
@@ -304,8 +296,8 @@ void LeadListController::fold()
             {u"value"_s, l.estimatedValue}, {u"valueText"_s, Fmt::money(l.estimatedValue)}, {u"synced"_s, l.isSynced},
             {u"status"_s, l.stage}};
         putLook(m, lookOf(leadLooks, leadFallback, l.stage), stageLabel(l.stage), l.stage);
-        m_rows.append(m);
-    }
+        return m;
+    });
 }
 
 QVariantList LeadListController::stageChoices(const QString& current) const
@@ -398,19 +390,15 @@ QString ProjectListController::statusLabel(const QString& status)
 void ProjectListController::fold()
 {
     const auto& page = m_projects->value();
-    const auto& rows = page.rows;
     const ProjectSummary s = ProjectRepository::fromTallies(page.tallies);
-    m_total = page.total;
     m_active = s.active;
     m_budget = s.budget;
-    m_rows.clear();
-    m_rows.reserve(qsizetype(rows.size()));
-    for (const Project& p : rows) {
+    takePage(page, [](const Project& p) {
         QVariantMap m{{u"id"_s, p.id}, {u"name"_s, p.name}, {u"budgetWhole"_s, Fmt::localiseDigits(whole(p.budget))}, {u"synced"_s, p.isSynced},
             {u"status"_s, p.status}};
         putLook(m, lookOf(projectLooks, projectFallback, p.status), statusLabel(p.status), p.status);
-        m_rows.append(m);
-    }
+        return m;
+    });
 }
 
 QVariantList ProjectListController::statusChoices(const QString& current) const
