@@ -4,7 +4,7 @@
 // (from the write to the controller's new lists), with the median and 95th percentile.
 #include "core/database/database_provider.h"
 #include "core/database/statement.h"
-#include "features/restaurant/providers/restaurant_controllers.h"
+#include "features/restaurant/providers/restaurant_floor_controllers.h"
 #include "features/restaurant/providers/restaurant_provider.h"
 #include "main.h"
 #include "bench_database.h"

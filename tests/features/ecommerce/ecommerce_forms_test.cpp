@@ -2,7 +2,8 @@
 // refuses the row): the failure's own text is shown and the form is usable again, so
 // the same save goes through once the cause is gone.
 #include "core/access/session_profile_store.h"
-#include "features/ecommerce/providers/ecommerce_controllers.h"
+#include "features/ecommerce/providers/store_catalogue_controllers.h"
+#include "features/ecommerce/providers/store_promotion_controllers.h"
 #include "features/sales/process_database_env.h"
 
 #include <QSignalSpy>

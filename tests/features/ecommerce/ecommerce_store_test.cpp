@@ -4,7 +4,7 @@
 #include "core/database/database_provider.h"
 #include "core/sync/pull_test_env.h"
 #include "features/ecommerce/data/ecommerce_repositories.h"
-#include "features/ecommerce/providers/ecommerce_controllers.h"
+#include "features/ecommerce/providers/ecommerce_order_controllers.h"
 #include "features/inventory/data/product_repository.h"
 #include "features/inventory/providers/product_list_controller.h"
 #include "core/utils/business_day.h"

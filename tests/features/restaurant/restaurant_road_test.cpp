@@ -6,7 +6,8 @@
 
 #include "core/l10n/localization.h"
 #include "features/restaurant/providers/restaurant_admin_controllers.h"
-#include "features/restaurant/providers/restaurant_controllers.h"
+#include "features/restaurant/providers/restaurant_order_controllers.h"
+#include "features/restaurant/providers/settle_sheet_controller.h"
 
 #include <QSignalSpy>
 #include "support/demo_company.h"

@@ -6,7 +6,9 @@
 #include "core/l10n/localization.h"
 #include "core/network/api_error.h"
 #include "core/network/json_read.h"
-#include "features/restaurant/providers/restaurant_controllers.h"
+#include "features/restaurant/providers/restaurant_floor_controllers.h"
+#include "features/restaurant/providers/restaurant_order_controllers.h"
+#include "features/restaurant/providers/settle_sheet_controller.h"
 
 #include <sqlite3.h>
 

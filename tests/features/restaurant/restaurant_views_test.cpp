@@ -4,7 +4,7 @@
 #include "restaurant_test_env.h"
 
 #include "core/utils/typed_number.h"
-#include "features/restaurant/providers/restaurant_controllers.h"
+#include "features/restaurant/providers/settle_sheet_controller.h"
 
 #include "support/language_scope.h"
 #include "support/qml_harness.h"

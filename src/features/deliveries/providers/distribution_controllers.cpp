@@ -3,6 +3,7 @@
 #include "core/access/access_control_provider.h"
 #include "core/l10n/localization.h"
 #include "core/network/money_write.h"
+#include "core/utils/assign.h"
 #include "core/utils/fmt.h"
 #include "core/utils/typed_number.h"
 #include "features/deliveries/data/distribution_repository.h"
@@ -36,19 +37,15 @@ DistributionNews& DistributionNews::instance()
     return *news;
 }
 
-void DistributionReadController::begin()
+QCoro::Task<void> DistributionReadController::read(std::function<QCoro::Task<>()> fetch, std::function<void()> keep)
 {
-    ++m_generation;
-    m_loading = true;
-    m_error.clear();
-    emit stateChanged();
-}
-
-void DistributionReadController::finish(std::optional<QString> error)
-{
-    m_loading = false;
-    m_error = error.value_or(QString());
-    emit stateChanged();
+    co_await runLoad(this, &m_load,
+        {{}, std::move(fetch), distFailureText,
+            [keep = std::move(keep)](bool ok) {
+                if (ok)
+                    keep();
+            },
+            [this] { emit stateChanged(); }});
 }
 
 // --- hub ---
@@ -61,29 +58,18 @@ DistributionHubController::DistributionHubController(QObject* parent) : Distribu
 
 QCoro::Task<void> DistributionHubController::load()
 {
-    begin();
-    const int generation = m_generation;
-    QPointer guard{this};
-    std::optional<QString> error;
     DistDashboard d;
-    try {
-        d = co_await DistributionRepository::shared().dashboard();
-    } catch (...) {
-        error = distFailureText(std::current_exception());
-    }
-    if (!guard || generation != m_generation)
-        co_return;
-    if (!error) {
-        m_active = int(d.activeDistributors);
-        m_pending = int(d.pendingOrders);
-        m_receivable = d.totalReceivable;
-        m_monthSales = d.monthSales;
-        m_top.clear();
-        for (const DistTopDealer& t : d.topDealers)
-            m_top.append(QVariantMap{{u"name"_s, t.name}, {u"area"_s, t.area.value_or(QString())},
-                {u"sales"_s, t.totalSales}, {u"balance"_s, t.balance}});
-    }
-    finish(error);
+    co_await read([&d]() -> QCoro::Task<> { d = co_await DistributionRepository::shared().dashboard(); },
+        [this, &d] {
+            m_active = int(d.activeDistributors);
+            m_pending = int(d.pendingOrders);
+            m_receivable = d.totalReceivable;
+            m_monthSales = d.monthSales;
+            m_top.clear();
+            for (const DistTopDealer& t : d.topDealers)
+                m_top.append(QVariantMap{{u"name"_s, t.name}, {u"area"_s, t.area.value_or(QString())},
+                    {u"sales"_s, t.totalSales}, {u"balance"_s, t.balance}});
+        });
 }
 
 // --- dues ---
@@ -103,33 +89,22 @@ bool DistReceivablesController::canCollect() const
 
 QCoro::Task<void> DistReceivablesController::load()
 {
-    begin();
-    const int generation = m_generation;
-    QPointer guard{this};
-    std::optional<QString> error;
     DistReceivables r;
-    try {
-        r = co_await DistributionRepository::shared().receivables();
-    } catch (...) {
-        error = distFailureText(std::current_exception());
-    }
-    if (!guard || generation != m_generation)
-        co_return;
-    if (!error) {
-        m_total = r.totalReceivable;
-        m_over = int(r.overLimitCount);
-        m_dealers.clear();
-        for (const Distributor& d : r.distributors) {
-            QStringList parts;
-            if (d.area)
-                parts << *d.area;
-            parts << d.phone.value_or(u"—"_s);
-            m_dealers.append(QVariantMap{{u"id"_s, d.id}, {u"name"_s, d.shownName()}, {u"subtitle"_s, parts.join(u" · "_s)},
-                {u"balance"_s, d.currentBalance}, {u"phone"_s, d.phone.value_or(QString())},
-                {u"overLimit"_s, d.overLimit()}});
-        }
-    }
-    finish(error);
+    co_await read([&r]() -> QCoro::Task<> { r = co_await DistributionRepository::shared().receivables(); },
+        [this, &r] {
+            m_total = r.totalReceivable;
+            m_over = int(r.overLimitCount);
+            m_dealers.clear();
+            for (const Distributor& d : r.distributors) {
+                QStringList parts;
+                if (d.area)
+                    parts << *d.area;
+                parts << d.phone.value_or(u"—"_s);
+                m_dealers.append(QVariantMap{{u"id"_s, d.id}, {u"name"_s, d.shownName()},
+                    {u"subtitle"_s, parts.join(u" · "_s)}, {u"balance"_s, d.currentBalance},
+                    {u"phone"_s, d.phone.value_or(QString())}, {u"overLimit"_s, d.overLimit()}});
+            }
+        });
 }
 
 QString DistReceivablesController::amountTextFor(double balance) const
@@ -237,13 +212,12 @@ QVariantList DistOrdersController::filters() const
 
 void DistOrdersController::setFilter(const QString& f)
 {
-    if (f == m_filter)
+    if (!assignIfChanged(m_filter, f))
         return;
-    m_filter = f;
     emit filterChanged();
     if (m_cache.contains(m_filter)) {
-        m_loading = false;
-        m_error.clear();
+        m_load.loading = false;
+        m_load.error.clear();
         emit stateChanged();
     } else {
         load();
@@ -279,23 +253,14 @@ QVariantList DistOrdersController::orders() const
 
 QCoro::Task<void> DistOrdersController::load()
 {
-    begin();
-    const int generation = m_generation;
     const QString filter = m_filter;
-    QPointer guard{this};
-    std::optional<QString> error;
     QList<DistOrder> list;
-    try {
-        list = co_await DistributionRepository::shared().orders(
-            filter.isEmpty() ? std::nullopt : std::optional<QString>(filter));
-    } catch (...) {
-        error = distFailureText(std::current_exception());
-    }
-    if (!guard || generation != m_generation)
-        co_return;
-    if (!error)
-        m_cache.insert(filter, std::make_shared<QList<DistOrder>>(std::move(list)));
-    finish(error);
+    co_await read(
+        [&list, filter]() -> QCoro::Task<> {
+            list = co_await DistributionRepository::shared().orders(
+                filter.isEmpty() ? std::nullopt : std::optional<QString>(filter));
+        },
+        [this, &list, filter] { m_cache.insert(filter, std::make_shared<QList<DistOrder>>(std::move(list))); });
 }
 
 QCoro::Task<bool> DistOrdersController::deliverAsync(QString orderId)

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "core/ui/form_controller.h"
+#include "core/ui/load_slot.h"
 
 #include <QCoroTask>
 #include <QHash>
 #include <QSet>
 #include <QVariantList>
+#include <functional>
 #include <memory>
 
 namespace brovan {
@@ -22,8 +24,8 @@ class DistributionReadController : public FormController {
     Q_PROPERTY(QString loadError READ loadError NOTIFY stateChanged)
 public:
     using FormController::FormController;
-    bool loading() const { return m_loading; }
-    QString loadError() const { return m_error; }
+    bool loading() const { return m_load.loading; }
+    QString loadError() const { return m_load.error; }
     Q_INVOKABLE void refresh() { load(); }
 
 signals:
@@ -32,11 +34,11 @@ signals:
 
 protected:
     virtual QCoro::Task<void> load() = 0;
-    void begin();
-    void finish(std::optional<QString> error);
-    bool m_loading = true;
-    QString m_error;
-    int m_generation = 0; // an older read that ends late is ignored
+    // One read of the screen: `keep` takes its answer once it came back (an older read
+    // that ends late is ignored, a failure keeps what was shown).
+    QCoro::Task<void> read(std::function<QCoro::Task<>()> fetch, std::function<void()> keep);
+    // Loading from the start: every screen reads as it opens.
+    LoadSlot m_load{.loading = true};
 };
 
 class DistributionNews : public QObject {

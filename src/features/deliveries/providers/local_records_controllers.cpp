@@ -10,6 +10,7 @@
 #include "features/deliveries/data/delivery_repository.h"
 #include "features/deliveries/data/lead_repository.h"
 #include "features/deliveries/data/project_repository.h"
+#include "features/deliveries/providers/row_write.h"
 #include "core/utils/business_day.h"
 
 #include <QPointer>
@@ -157,20 +158,6 @@ void LocalListController::retry()
         m_live->refresh();
 }
 
-QCoro::Task<bool> LocalListController::act(QString failureKey, std::function<QCoro::Task<void>()> write)
-{
-    QPointer guard{this};
-    std::optional<QString> failure;
-    try {
-        co_await write();
-    } catch (...) {
-        failure = errorTextOf(std::current_exception());
-    }
-    if (guard && failure)
-        showError(t(failureKey, {{u"error"_s, *failure}}));
-    co_return !failure;
-}
-
 // --- deliveries ---
 
 DeliveryListController::DeliveryListController(QObject* parent) : LocalListController(parent)
@@ -192,15 +179,11 @@ QString DeliveryListController::statusLabel(const QString& status)
 void DeliveryListController::fold()
 {
     const auto& page = m_deliveries->value();
-    const auto& rows = page.rows;
     const DeliverySummary s = DeliveryRepository::fromTallies(page.tallies);
-    m_total = page.total;
     m_active = s.active;
     m_delivered = s.delivered;
     m_pendingCod = s.pendingCod;
-    m_rows.clear();
-    m_rows.reserve(qsizetype(rows.size()));
-    for (const Delivery& d : rows) {
+    takePage(page, [](const Delivery& d) {
         QStringList parts;
         if (!d.recipientPhone.isEmpty())
             parts << d.recipientPhone;
@@ -215,8 +198,8 @@ void DeliveryListController::fold()
             {u"synced"_s, d.isSynced}, {u"status"_s, d.status}, {u"driverName"_s, driver},
             {u"driverPhone"_s, d.driverPhone.value_or(QString())}};
         putLook(m, lookOf(deliveryLooks, deliveryFallback, d.status), statusLabel(d.status), d.status);
-        m_rows.append(m);
-    }
+        return m;
+    });
 }
 
 QVariantList DeliveryListController::statusChoices(const QString& current) const
@@ -228,7 +211,7 @@ QCoro::Task<bool> DeliveryListController::setStatusAsync(qint64 id, QString stat
 {
     if (refuseWithout(kDeliveryManage))
         co_return false;
-    co_return co_await act(u"auto.save_failed"_s, [id, status]() -> QCoro::Task<void> {
+    co_return co_await writeFromRow(this, u"auto.save_failed"_s, [id, status]() -> QCoro::Task<void> {
         co_await DeliveryRepository::forCurrentDatabase().setStatus(id, status);
     });
 }
@@ -239,7 +222,7 @@ QCoro::Task<bool> DeliveryListController::assignDriverAsync(qint64 id, QString n
         co_return false; // an empty name saves nothing
     if (refuseWithout(kDeliveryManage))
         co_return false;
-    co_return co_await act(u"auto.save_failed"_s, [id, name, phone]() -> QCoro::Task<void> {
+    co_return co_await writeFromRow(this, u"auto.save_failed"_s, [id, name, phone]() -> QCoro::Task<void> {
         co_await DeliveryRepository::forCurrentDatabase().assignDriver(id, name, phone);
     });
 }
@@ -248,7 +231,7 @@ QCoro::Task<bool> DeliveryListController::removeAsync(qint64 id)
 {
     if (refuseWithout(kDeliveryManage))
         co_return false;
-    co_return co_await act(u"auto.delete_failed"_s, [id]() -> QCoro::Task<void> {
+    co_return co_await writeFromRow(this, u"auto.delete_failed"_s, [id]() -> QCoro::Task<void> {
         co_await DeliveryRepository::forCurrentDatabase().deleteDelivery(id);
     });
 }
@@ -277,20 +260,8 @@ QCoro::Task<bool> DeliveryFormController::saveAsync()
         co_return false;
     d.codAmount = *cod;
     d.deliveryCharge = *charge;
-    QPointer guard{this};
-    setBusy(true);
-    std::optional<QString> failure;
-    try {
-        co_await DeliveryRepository::forCurrentDatabase().createDelivery(d);
-    } catch (...) {
-        failure = errorTextOf(std::current_exception());
-    }
-    if (!failure)
-        syncControllerProvider().syncNowFromView();
-    co_return endWrite(guard, failure, [&](const auto& f) { return t(u"auto.save_failed"_s, {{u"error"_s, *f}}); }, [&] {
-        showSuccess(t(u"auto.delivery_saved"_s));
-        emit saved(QVariant(true));
-    });
+    co_return co_await runWrite([d] { return DeliveryRepository::forCurrentDatabase().createDelivery(d); },
+        {.success = t(u"auto.delivery_saved"_s), .syncNow = true, .failureKey = u"auto.save_failed"_s, .saved = QVariant(true)});
 }
 
 // --- leads ---
@@ -311,15 +282,11 @@ QString LeadListController::stageLabel(const QString& stage)
 void LeadListController::fold()
 {
     const auto& page = m_leads->value();
-    const auto& rows = page.rows;
     const LeadPipelineSummary s = LeadRepository::fromTallies(page.tallies);
-    m_total = page.total;
     m_open = s.open;
     m_openValue = s.openValue;
     m_won = s.won;
-    m_rows.clear();
-    m_rows.reserve(qsizetype(rows.size()));
-    for (const Lead& l : rows) {
+    takePage(page, [](const Lead& l) {
         QStringList parts;
         if (l.phone && !l.phone->isEmpty())
             parts << *l.phone;
@@ -329,8 +296,8 @@ void LeadListController::fold()
             {u"value"_s, l.estimatedValue}, {u"valueText"_s, Fmt::money(l.estimatedValue)}, {u"synced"_s, l.isSynced},
             {u"status"_s, l.stage}};
         putLook(m, lookOf(leadLooks, leadFallback, l.stage), stageLabel(l.stage), l.stage);
-        m_rows.append(m);
-    }
+        return m;
+    });
 }
 
 QVariantList LeadListController::stageChoices(const QString& current) const
@@ -340,7 +307,7 @@ QVariantList LeadListController::stageChoices(const QString& current) const
 
 QCoro::Task<bool> LeadListController::setStageAsync(qint64 id, QString stage)
 {
-    co_return co_await act(u"auto.save_failed"_s, [id, stage]() -> QCoro::Task<void> {
+    co_return co_await writeFromRow(this, u"auto.save_failed"_s, [id, stage]() -> QCoro::Task<void> {
         co_await LeadRepository::forCurrentDatabase().setStage(id, stage);
     });
 }
@@ -370,7 +337,7 @@ QCoro::Task<bool> LeadListController::convertAsync(qint64 id)
 
 QCoro::Task<bool> LeadListController::removeAsync(qint64 id)
 {
-    co_return co_await act(u"auto.delete_failed"_s, [id]() -> QCoro::Task<void> {
+    co_return co_await writeFromRow(this, u"auto.delete_failed"_s, [id]() -> QCoro::Task<void> {
         co_await LeadRepository::forCurrentDatabase().deleteLead(id);
     });
 }
@@ -403,20 +370,8 @@ QCoro::Task<bool> LeadFormController::saveAsync()
     l.notes = m_notes.trimmed();
     l.source = LeadRepository::sources().contains(m_source) ? m_source : u"other"_s;
     l.estimatedValue = *value;
-    QPointer guard{this};
-    setBusy(true);
-    std::optional<QString> failure;
-    try {
-        co_await LeadRepository::forCurrentDatabase().createLead(l);
-    } catch (...) {
-        failure = errorTextOf(std::current_exception());
-    }
-    if (!failure)
-        syncControllerProvider().syncNowFromView();
-    co_return endWrite(guard, failure, [&](const auto& f) { return t(u"auto.save_failed"_s, {{u"error"_s, *f}}); }, [&] {
-        showSuccess(t(u"auto.lead_saved"_s));
-        emit saved(QVariant(true));
-    });
+    co_return co_await runWrite([l] { return LeadRepository::forCurrentDatabase().createLead(l); },
+        {.success = t(u"auto.lead_saved"_s), .syncNow = true, .failureKey = u"auto.save_failed"_s, .saved = QVariant(true)});
 }
 
 // --- projects ---
@@ -435,19 +390,15 @@ QString ProjectListController::statusLabel(const QString& status)
 void ProjectListController::fold()
 {
     const auto& page = m_projects->value();
-    const auto& rows = page.rows;
     const ProjectSummary s = ProjectRepository::fromTallies(page.tallies);
-    m_total = page.total;
     m_active = s.active;
     m_budget = s.budget;
-    m_rows.clear();
-    m_rows.reserve(qsizetype(rows.size()));
-    for (const Project& p : rows) {
+    takePage(page, [](const Project& p) {
         QVariantMap m{{u"id"_s, p.id}, {u"name"_s, p.name}, {u"budgetWhole"_s, Fmt::localiseDigits(whole(p.budget))}, {u"synced"_s, p.isSynced},
             {u"status"_s, p.status}};
         putLook(m, lookOf(projectLooks, projectFallback, p.status), statusLabel(p.status), p.status);
-        m_rows.append(m);
-    }
+        return m;
+    });
 }
 
 QVariantList ProjectListController::statusChoices(const QString& current) const
@@ -457,14 +408,14 @@ QVariantList ProjectListController::statusChoices(const QString& current) const
 
 QCoro::Task<bool> ProjectListController::setStatusAsync(qint64 id, QString status)
 {
-    co_return co_await act(u"auto.save_failed"_s, [id, status]() -> QCoro::Task<void> {
+    co_return co_await writeFromRow(this, u"auto.save_failed"_s, [id, status]() -> QCoro::Task<void> {
         co_await ProjectRepository::forCurrentDatabase().setStatus(id, status);
     });
 }
 
 QCoro::Task<bool> ProjectListController::removeAsync(qint64 id)
 {
-    co_return co_await act(u"auto.delete_failed"_s, [id]() -> QCoro::Task<void> {
+    co_return co_await writeFromRow(this, u"auto.delete_failed"_s, [id]() -> QCoro::Task<void> {
         co_await ProjectRepository::forCurrentDatabase().deleteProject(id);
     });
 }
@@ -495,20 +446,8 @@ QCoro::Task<bool> ProjectFormController::saveAsync()
         p.startDate = BusinessDay::dayOf(m_start);
     if (m_end.isValid())
         p.endDate = BusinessDay::dayOf(m_end);
-    QPointer guard{this};
-    setBusy(true);
-    std::optional<QString> failure;
-    try {
-        co_await ProjectRepository::forCurrentDatabase().createProject(p);
-    } catch (...) {
-        failure = errorTextOf(std::current_exception());
-    }
-    if (!failure)
-        syncControllerProvider().syncNowFromView();
-    co_return endWrite(guard, failure, [&](const auto& f) { return t(u"auto.save_failed"_s, {{u"error"_s, *f}}); }, [&] {
-        showSuccess(t(u"auto.project_saved"_s));
-        emit saved(QVariant(true));
-    });
+    co_return co_await runWrite([p] { return ProjectRepository::forCurrentDatabase().createProject(p); },
+        {.success = t(u"auto.project_saved"_s), .syncNow = true, .failureKey = u"auto.save_failed"_s, .saved = QVariant(true)});
 }
 
 } // namespace brovan

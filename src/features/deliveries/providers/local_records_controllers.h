@@ -45,11 +45,20 @@ signals:
 protected:
     void follow(LiveQueryBase* live);
     virtual void fold() = 0;
+    // Takes a new page of the newest rows: the table's count, and each row as the view
+    // reads it, made by `rowOf`.
+    template <class Page, class RowOf>
+    void takePage(const Page& page, RowOf rowOf)
+    {
+        m_total = page.total;
+        m_rows.clear();
+        m_rows.reserve(qsizetype(page.rows.size()));
+        for (const auto& row : page.rows)
+            m_rows.append(rowOf(row));
+    }
     // The rows a page reads at first and adds each time the view nears its end.
     static constexpr int kPageRows = 60;
     mutable ListWindow m_window{kPageRows};
-    // Runs one awaited write; a failure is shown with the key's words.
-    QCoro::Task<bool> act(QString failureKey, std::function<QCoro::Task<void>()> write);
     LiveQueryBase* m_live = nullptr;
     QVariantList m_rows;
     int m_total = 0;

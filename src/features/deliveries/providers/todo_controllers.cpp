@@ -1,9 +1,8 @@
 #include "features/deliveries/providers/todo_controllers.h"
 
 #include "features/deliveries/data/todo_service.h"
+#include "features/deliveries/providers/row_write.h"
 #include "features/hr/providers/hr_provider.h"
-
-#include <QPointer>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -56,30 +55,16 @@ QVariantList TodoBoardController::column(bool done) const
 
 QCoro::Task<bool> TodoBoardController::toggleAsync(qint64 id, bool completed)
 {
-    QPointer guard{this};
-    std::optional<QString> failure;
-    try {
+    co_return co_await writeFromRow(this, u"auto.save_failed"_s, [id, completed]() -> QCoro::Task<> {
         co_await TodoService::forCurrentDatabase().toggleTodoStatus(id, completed);
-    } catch (...) {
-        failure = errorTextOf(std::current_exception());
-    }
-    if (guard && failure)
-        showError(t(u"auto.save_failed"_s, {{u"error"_s, *failure}}));
-    co_return !failure;
+    });
 }
 
 QCoro::Task<bool> TodoBoardController::removeAsync(qint64 id)
 {
-    QPointer guard{this};
-    std::optional<QString> failure;
-    try {
+    co_return co_await writeFromRow(this, u"auto.delete_failed"_s, [id]() -> QCoro::Task<> {
         co_await TodoService::forCurrentDatabase().deleteTodo(id);
-    } catch (...) {
-        failure = errorTextOf(std::current_exception());
-    }
-    if (guard && failure)
-        showError(t(u"auto.delete_failed"_s, {{u"error"_s, *failure}}));
-    co_return !failure;
+    });
 }
 
 QVariantList TodoFormController::priorities() const
@@ -99,20 +84,13 @@ QCoro::Task<bool> TodoFormController::saveAsync()
         co_return false;
     }
     const QString description = m_description.trimmed();
-    QPointer guard{this};
-    setBusy(true);
-    std::optional<QString> failure;
-    try {
-        co_await TodoService::forCurrentDatabase().createTodo(title,
-            description.isEmpty() ? std::nullopt : std::optional<QString>(description),
-            TodoService::priorities().contains(m_priority) ? m_priority : u"medium"_s,
-            m_assignee > 0 ? std::optional<qint64>(m_assignee) : std::nullopt);
-    } catch (...) {
-        failure = errorTextOf(std::current_exception());
-    }
-    co_return endWrite(guard, failure, [&](const auto& f) { return t(u"auto.save_failed"_s, {{u"error"_s, *f}}); }, [&] {
-        emit saved(QVariant(true));
-    });
+    co_return co_await runWrite(
+        [title, description = description.isEmpty() ? std::nullopt : std::optional<QString>(description),
+            priority = TodoService::priorities().contains(m_priority) ? m_priority : u"medium"_s,
+            assignee = m_assignee > 0 ? std::optional<qint64>(m_assignee) : std::nullopt]() -> QCoro::Task<> {
+            co_await TodoService::forCurrentDatabase().createTodo(title, description, priority, assignee);
+        },
+        {.failureKey = u"auto.save_failed"_s, .saved = QVariant(true)});
 }
 
 } // namespace brovan

@@ -95,47 +95,14 @@ void NotificationsController::markRead(const QString& id, bool isRead)
 
 QCoro::Task<> NotificationsController::runMarkRead(QString id)
 {
-    QPointer guard{this};
-    bool failed = false;
-    QString failure;
-    try {
-        NotificationRepository repo(ApiClient::instance());
-        co_await repo.markRead(id);
-    } catch (...) {
-        failed = true;
-        failure = notificationErrorText(std::current_exception());
-    }
-    if (!guard)
-        co_return;
-    if (failed) {
-        // The row stays unread, and the user is told why.
-        emit notice(Localization::instance().t(u"notifications.mark_failed"_s, {{u"error"_s, failure}}), u"error"_s);
-        co_return;
-    }
-    reload();
+    co_await sendAndReload([id](NotificationRepository& repo) { return repo.markRead(id); }, u"notifications.mark_failed"_s);
 }
 
 void NotificationsController::markAllRead() { runMarkAll(); }
 
 QCoro::Task<> NotificationsController::runMarkAll()
 {
-    QPointer guard{this};
-    bool failed = false;
-    QString failure;
-    try {
-        NotificationRepository repo(ApiClient::instance());
-        co_await repo.markAllRead();
-    } catch (...) {
-        failed = true;
-        failure = notificationErrorText(std::current_exception());
-    }
-    if (!guard)
-        co_return;
-    if (failed) {
-        emit notice(Localization::instance().t(u"notifications.mark_failed"_s, {{u"error"_s, failure}}), u"error"_s);
-        co_return;
-    }
-    reload();
+    co_await sendAndReload([](NotificationRepository& repo) { return repo.markAllRead(); }, u"notifications.mark_failed"_s);
 }
 
 void NotificationsController::runCheck(const QString& kind) { runCheckTask(kind); }
@@ -143,27 +110,35 @@ void NotificationsController::runCheck(const QString& kind) { runCheckTask(kind)
 QCoro::Task<> NotificationsController::runCheckTask(QString kind)
 {
     QPointer guard{this};
+    const bool ok = co_await sendAndReload(
+        [kind](NotificationRepository& repo) { return kind == u"overdue" ? repo.triggerOverdue() : repo.triggerLowStock(); },
+        u"auto.check_failed"_s);
+    if (ok && guard)
+        emit notice(Localization::instance().t(u"auto.check_completed"_s), u"success"_s);
+}
+
+QCoro::Task<bool> NotificationsController::sendAndReload(
+    std::function<QCoro::Task<>(NotificationRepository&)> call, QString failureKey)
+{
+    QPointer guard{this};
     bool failed = false;
     QString failure;
     try {
         NotificationRepository repo(ApiClient::instance());
-        if (kind == u"overdue")
-            co_await repo.triggerOverdue();
-        else
-            co_await repo.triggerLowStock();
+        co_await call(repo);
     } catch (...) {
         failed = true;
         failure = notificationErrorText(std::current_exception());
     }
     if (!guard)
-        co_return;
-    auto& l = Localization::instance();
+        co_return false;
     if (failed) {
-        emit notice(l.t(u"auto.check_failed"_s, {{u"error"_s, failure}}), u"error"_s);
-        co_return;
+        // The rows stay as they were, and the user is told why.
+        emit notice(Localization::instance().t(failureKey, {{u"error"_s, failure}}), u"error"_s);
+        co_return false;
     }
     reload();
-    emit notice(l.t(u"auto.check_completed"_s), u"success"_s);
+    co_return true;
 }
 
 } // namespace brovan

@@ -4,8 +4,11 @@
 #include <QObject>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
+#include <functional>
 
 namespace brovan {
+
+class NotificationRepository;
 
 // The notifications screen's state: the feed fetched anew on every opening and after
 // every change, marking one notice or all read (a failure is shown and the rows stay),
@@ -47,6 +50,9 @@ private:
     QCoro::Task<> runMarkRead(QString id);
     QCoro::Task<> runMarkAll();
     QCoro::Task<> runCheckTask(QString kind);
+    // Sends one change to the server, then reads the feed again; a failure is shown in
+    // the words of `failureKey` and the feed is left as it is. False when it failed.
+    QCoro::Task<bool> sendAndReload(std::function<QCoro::Task<>(NotificationRepository&)> call, QString failureKey);
 
     bool m_loading = false;
     bool m_loaded = false;

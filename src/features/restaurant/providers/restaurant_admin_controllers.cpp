@@ -63,6 +63,23 @@ bool canManageMenu()
     return AccessControlProvider::instance().can(u"restaurant.menu.manage"_s);
 }
 
+// A load's failure in the admin screens' words: offline it names what needs the internet.
+std::function<QString(std::exception_ptr)> loadFailure(const QString& needsInternetKey)
+{
+    return [needsInternetKey](std::exception_ptr failure) { return restaurantAdminLoadError(failure, needsInternetKey); };
+}
+
+// A load's `store` step that takes the answer when the load went through and keeps what
+// was shown when it failed.
+template <class T>
+std::function<void(bool)> keepAnswer(T& shown, T& answer)
+{
+    return [&shown, &answer](bool ok) {
+        if (ok)
+            shown = std::move(answer);
+    };
+}
+
 } // namespace restaurant_admin_controllers
 
 using namespace restaurant_admin_controllers;
@@ -105,14 +122,14 @@ bool MenuSetupController::loading() const
 {
     if (!m_products->isReady())
         return m_products->error().isEmpty();
-    return m_metaLoading && !empty();
+    return m_metaLoad.loading && !empty();
 }
 
 QString MenuSetupController::loadError() const
 {
     if (!m_products->error().isEmpty())
         return m_products->error();
-    return empty() ? QString() : m_metaError;
+    return empty() ? QString() : m_metaLoad.error;
 }
 
 bool MenuSetupController::productsFailed() const { return !m_products->error().isEmpty(); }
@@ -129,27 +146,10 @@ void MenuSetupController::retryProducts() { m_products->refresh(); }
 
 QCoro::Task<> MenuSetupController::loadAsync()
 {
-    QPointer<MenuSetupController> self(this);
-    const int run = ++m_loadRun;
-    m_metaLoading = true;
-    m_metaError.clear();
-    emit changed();
-    QString error;
     QMap<QString, MenuMeta> meta;
-    try {
-        RestaurantMenuApi api(ApiClient::instance());
-        meta = co_await api.menuMeta();
-    } catch (...) {
-        error = restaurantAdminLoadError(std::current_exception(), u"restaurant_admin.menu_needs_internet"_s);
-    }
-    // Only the latest load speaks: an older answer arriving late changes nothing.
-    if (!self || run != self->m_loadRun)
-        co_return;
-    self->m_metaLoading = false;
-    self->m_metaError = error;
-    if (error.isEmpty())
-        *self->m_meta = std::move(meta);
-    emit self->changed();
+    co_await runLoad(this, &m_metaLoad,
+        {{}, [&meta]() -> QCoro::Task<> { meta = co_await RestaurantMenuApi(ApiClient::instance()).menuMeta(); },
+            loadFailure(u"restaurant_admin.menu_needs_internet"_s), keepAnswer(*m_meta, meta), [this] { emit changed(); }});
 }
 
 std::optional<QString> MenuSetupController::remoteIdOf(qint64 productId) const
@@ -239,8 +239,8 @@ QVariantList ModifierAdminController::groups() const
     return out;
 }
 
-bool ModifierAdminController::loading() const { return m_loading; }
-QString ModifierAdminController::loadError() const { return m_error; }
+bool ModifierAdminController::loading() const { return m_groupsLoad.loading; }
+QString ModifierAdminController::loadError() const { return m_groupsLoad.error; }
 bool ModifierAdminController::canManage() const { return canManageMenu(); }
 void ModifierAdminController::refresh() { loadAsync(); }
 
@@ -253,44 +253,35 @@ QString ModifierAdminController::priceFieldText(double price)
 
 QCoro::Task<> ModifierAdminController::loadAsync()
 {
-    QPointer<ModifierAdminController> self(this);
-    const int run = ++m_loadRun;
-    m_loading = true;
-    m_error.clear();
-    emit changed();
-    QString error;
     std::vector<AdminModifierGroup> groups;
-    // The groups are the company's that asked: after a sign-out, a switch or a reset
-    // they are not stored in the database open by then, nor shown; a screen still open
-    // asks again for the session there is now, if anybody is signed in.
-    const ScopeTicket session;
-    try {
-        RestaurantMenuApi api(ApiClient::instance());
-        groups = co_await api.modifiers();
-        if (!session) {
-            if (self && run == self->m_loadRun) {
-                if (TokenStore::isLoggedIn()) {
-                    self->loadAsync();
-                } else {
-                    self->m_loading = false;
-                    emit self->changed();
+    bool otherSession = false;
+    co_await runLoad(this, &m_groupsLoad,
+        {{},
+            [this, &groups, &otherSession]() -> QCoro::Task<> {
+                QPointer<ModifierAdminController> self(this);
+                const int run = m_groupsLoad.run;
+                // The groups are the company's that asked: after a sign-out, a switch or a
+                // reset they are not stored in the database open by then, nor shown; a
+                // screen still open asks again for the session there is now, if anybody is
+                // signed in (that newer load then speaks instead of this one).
+                const ScopeTicket session;
+                groups = co_await RestaurantMenuApi(ApiClient::instance()).modifiers();
+                if (!session) {
+                    otherSession = true;
+                    if (self && run == self->m_groupsLoad.run && TokenStore::isLoggedIn())
+                        self->loadAsync();
+                    co_return;
                 }
-            }
-            co_return;
-        }
-        // The order screen's picker reads this device's copy: every load (after each
-        // change, too) brings it up to what the server holds.
-        co_await RestaurantRepository::forCurrentDatabase().storeModifierCatalogue(groups);
-    } catch (...) {
-        error = restaurantAdminLoadError(std::current_exception(), u"restaurant_admin.modifiers_need_internet"_s);
-    }
-    if (!self || run != self->m_loadRun)
-        co_return;
-    self->m_loading = false;
-    self->m_error = error;
-    if (error.isEmpty())
-        *self->m_groups = std::move(groups);
-    emit self->changed();
+                // The order screen's picker reads this device's copy: every load (after each
+                // change, too) brings it up to what the server holds.
+                co_await RestaurantRepository::forCurrentDatabase().storeModifierCatalogue(groups);
+            },
+            loadFailure(u"restaurant_admin.modifiers_need_internet"_s),
+            [this, &groups, &otherSession](bool ok) {
+                if (ok && !otherSession)
+                    *m_groups = std::move(groups);
+            },
+            [this] { emit changed(); }});
 }
 
 void ModifierAdminController::saveGroup(const QString& groupId, const QString& name, bool multiple, bool required)
@@ -316,33 +307,16 @@ QCoro::Task<bool> ModifierAdminController::saveGroupAsync(QString groupId, QStri
         showError(t(u"restaurant_admin.group_name_required"_s));
         co_return false;
     }
-    if (refuseWithout(u"restaurant.menu.manage"_s))
-        co_return false;
-    QPointer<ModifierAdminController> self(this);
-    setBusy(true);
     const QString type = multiple ? u"multiple"_s : u"single"_s;
-    QString error;
-    try {
-        RestaurantMenuApi api(ApiClient::instance());
-        if (groupId.isEmpty())
-            co_await api.createGroup(trimmed, required, type);
-        else
-            co_await api.updateGroup(groupId, trimmed, required, type);
-    } catch (...) {
-        error = restaurantAdminSaveError(std::current_exception(), u"restaurant_admin.modifiers_no_permission"_s);
-    }
-    if (!self)
-        co_return error.isEmpty();
-    self->setBusy(false);
-    // The sheet closes after a failure too; its words say what happened.
-    emit self->sheetDone();
-    if (!error.isEmpty()) {
-        self->showError(error);
-        co_return false;
-    }
-    self->showSuccess(t(groupId.isEmpty() ? u"restaurant_admin.group_added"_s : u"restaurant_admin.group_updated"_s));
-    co_await self->loadAsync();
-    co_return true;
+    co_return co_await sendChange(
+        [groupId, trimmed, required, type]() -> QCoro::Task<> {
+            RestaurantMenuApi api(ApiClient::instance());
+            if (groupId.isEmpty())
+                co_await api.createGroup(trimmed, required, type);
+            else
+                co_await api.updateGroup(groupId, trimmed, required, type);
+        },
+        t(groupId.isEmpty() ? u"restaurant_admin.group_added"_s : u"restaurant_admin.group_updated"_s), true);
 }
 
 QCoro::Task<bool> ModifierAdminController::saveOptionAsync(QString groupId, QString optionId, QString name, QString price)
@@ -360,55 +334,57 @@ QCoro::Task<bool> ModifierAdminController::saveOptionAsync(QString groupId, QStr
         showError(t(u"restaurant_admin.price_invalid"_s));
         co_return false;
     }
-    if (refuseWithout(u"restaurant.menu.manage"_s))
-        co_return false;
-    QPointer<ModifierAdminController> self(this);
-    setBusy(true);
-    QString error;
-    try {
-        RestaurantMenuApi api(ApiClient::instance());
-        if (optionId.isEmpty())
-            co_await api.createOption(groupId, trimmed, *typed.value);
-        else
-            co_await api.updateOption(optionId, trimmed, *typed.value);
-    } catch (...) {
-        error = restaurantAdminSaveError(std::current_exception(), u"restaurant_admin.modifiers_no_permission"_s);
-    }
-    if (!self)
-        co_return error.isEmpty();
-    self->setBusy(false);
-    emit self->sheetDone();
-    if (!error.isEmpty()) {
-        self->showError(error);
-        co_return false;
-    }
-    self->showSuccess(t(optionId.isEmpty() ? u"restaurant_admin.option_added"_s : u"restaurant_admin.option_updated"_s));
-    co_await self->loadAsync();
-    co_return true;
+    const double value = *typed.value;
+    co_return co_await sendChange(
+        [groupId, optionId, trimmed, value]() -> QCoro::Task<> {
+            RestaurantMenuApi api(ApiClient::instance());
+            if (optionId.isEmpty())
+                co_await api.createOption(groupId, trimmed, value);
+            else
+                co_await api.updateOption(optionId, trimmed, value);
+        },
+        t(optionId.isEmpty() ? u"restaurant_admin.option_added"_s : u"restaurant_admin.option_updated"_s), true);
 }
 
 QCoro::Task<bool> ModifierAdminController::deleteAsync(bool group, QString id)
 {
+    co_return co_await sendChange(
+        [group, id]() -> QCoro::Task<> {
+            RestaurantMenuApi api(ApiClient::instance());
+            if (group)
+                co_await api.deleteGroup(id);
+            else
+                co_await api.deleteOption(id);
+        },
+        t(u"restaurant_admin.deleted"_s), false);
+}
+
+QCoro::Task<bool> ModifierAdminController::sendChange(std::function<QCoro::Task<>()> call, QString success, bool closesSheet)
+{
     if (refuseWithout(u"restaurant.menu.manage"_s))
         co_return false;
     QPointer<ModifierAdminController> self(this);
+    // A delete is pressed on a row: it holds no sheet busy.
+    if (closesSheet)
+        setBusy(true);
     QString error;
     try {
-        RestaurantMenuApi api(ApiClient::instance());
-        if (group)
-            co_await api.deleteGroup(id);
-        else
-            co_await api.deleteOption(id);
+        co_await call();
     } catch (...) {
         error = restaurantAdminSaveError(std::current_exception(), u"restaurant_admin.modifiers_no_permission"_s);
     }
     if (!self)
         co_return error.isEmpty();
+    if (closesSheet) {
+        self->setBusy(false);
+        // The sheet closes after a failure too; its words say what happened.
+        emit self->sheetDone();
+    }
     if (!error.isEmpty()) {
         self->showError(error);
         co_return false;
     }
-    self->showSuccess(t(u"restaurant_admin.deleted"_s));
+    self->showSuccess(success);
     co_await self->loadAsync();
     co_return true;
 }
@@ -438,6 +414,25 @@ QString rowWhen(const RestaurantReservation& r)
     return ReservationsController::whenLabel(day, time.hour(), time.minute());
 }
 
+// A booking the server refused, in its own message when it gave one.
+QString reservationFailure(std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ApiError& e) {
+        const QJsonValue body = e.body();
+        if (!body.isObject())
+            return Localization::instance().t(u"auto.failed_retry"_s);
+        const QJsonValue message = body.toObject().value(u"message"_s);
+        return message.isNull() || message.isUndefined() ? Localization::instance().t(u"auto.failed"_s)
+                                                         : message.toVariant().toString();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return failureText(std::current_exception());
+    }
+}
+
 } // namespace
 
 QVariantList ReservationsController::rows() const
@@ -452,32 +447,16 @@ QVariantList ReservationsController::rows() const
     return out;
 }
 
-bool ReservationsController::loading() const { return m_loading; }
-QString ReservationsController::loadError() const { return m_error; }
+bool ReservationsController::loading() const { return m_rowsLoad.loading; }
+QString ReservationsController::loadError() const { return m_rowsLoad.error; }
 void ReservationsController::refresh() { loadAsync(); }
 
 QCoro::Task<> ReservationsController::loadAsync()
 {
-    QPointer<ReservationsController> self(this);
-    const int run = ++m_loadRun;
-    m_loading = true;
-    m_error.clear();
-    emit changed();
-    QString error;
     std::vector<RestaurantReservation> rows;
-    try {
-        RestaurantReservationsApi api(ApiClient::instance());
-        rows = co_await api.list();
-    } catch (...) {
-        error = restaurantAdminLoadError(std::current_exception(), u"auto.internet_required_reservations"_s);
-    }
-    if (!self || run != self->m_loadRun)
-        co_return;
-    self->m_loading = false;
-    self->m_error = error;
-    if (error.isEmpty())
-        *self->m_rows = std::move(rows);
-    emit self->changed();
+    co_await runLoad(this, &m_rowsLoad,
+        {{}, [&rows]() -> QCoro::Task<> { rows = co_await RestaurantReservationsApi(ApiClient::instance()).list(); },
+            loadFailure(u"auto.internet_required_reservations"_s), keepAnswer(*m_rows, rows), [this] { emit changed(); }});
 }
 
 void ReservationsController::setStatus(const QString& id, const QString& status) { setStatusAsync(id, status); }
@@ -534,33 +513,19 @@ QCoro::Task<bool> ReservationsController::createAsync(QString name, QString phon
         co_return false;
     }
     QPointer<ReservationsController> self(this);
-    setBusy(true);
-    QString error;
-    try {
-        RestaurantReservationsApi api(ApiClient::instance());
-        co_await api.create(reservationBody(name, phone, partySize, date, time));
-    } catch (const ApiError& e) {
-        const QJsonValue body = e.body();
-        if (body.isObject()) {
-            const QJsonValue message = body.toObject().value(u"message"_s);
-            error = message.isNull() || message.isUndefined() ? t(u"auto.failed"_s) : message.toVariant().toString();
-        } else {
-            error = t(u"auto.failed_retry"_s);
-        }
-    } catch (const std::exception& e) {
-        error = QString::fromUtf8(e.what());
-    }
-    if (!self)
-        co_return error.isEmpty();
-    self->setBusy(false);
-    if (!error.isEmpty()) {
-        self->showError(error);
-        co_return false;
-    }
-    emit self->created();
-    self->showSuccess(t(u"auto.reservation_created"_s));
-    co_await self->loadAsync();
-    co_return true;
+    const bool ok = co_await runWrite(
+        [body = reservationBody(name, phone, partySize, date, time)]() -> QCoro::Task<> {
+            co_await RestaurantReservationsApi(ApiClient::instance()).create(body);
+        },
+        {.wordFailure = reservationFailure,
+            .done =
+                [this] {
+                    emit created();
+                    showSuccess(t(u"auto.reservation_created"_s));
+                }});
+    if (ok && self)
+        co_await loadAsync();
+    co_return ok;
 }
 
 // --- Reports --------------------------------------------------------------------------
@@ -685,13 +650,6 @@ void RestaurantReportsController::refresh()
 void RestaurantReportsController::retrySales() { loadSalesAsync(); }
 void RestaurantReportsController::retryWaiters() { loadWaitersAsync(); }
 
-namespace {
-QString reportsLoadError(std::exception_ptr failure)
-{
-    return restaurantAdminLoadError(failure, u"restaurant_admin.reports_need_internet"_s);
-}
-} // namespace
-
 QCoro::Task<> RestaurantReportsController::loadSalesAsync()
 {
     const ReportRange range = m_range;
@@ -701,7 +659,7 @@ QCoro::Task<> RestaurantReportsController::loadSalesAsync()
             [range, &report]() -> QCoro::Task<> {
                 report = co_await RestaurantMenuApi(ApiClient::instance()).salesReport(range.first, range.last);
             },
-            reportsLoadError, [this, &report](bool ok) { *m_sales = ok ? std::move(report) : RestaurantSalesReport(); },
+            loadFailure(u"restaurant_admin.reports_need_internet"_s), [this, &report](bool ok) { *m_sales = ok ? std::move(report) : RestaurantSalesReport(); },
             [this] { emit salesChanged(); }});
 }
 
@@ -714,7 +672,7 @@ QCoro::Task<> RestaurantReportsController::loadWaitersAsync()
             [range, &rows]() -> QCoro::Task<> {
                 rows = co_await RestaurantMenuApi(ApiClient::instance()).waiterReport(range.first, range.last);
             },
-            reportsLoadError, [this, &rows](bool ok) { *m_waiters = ok ? std::move(rows) : std::vector<WaiterRow>(); },
+            loadFailure(u"restaurant_admin.reports_need_internet"_s), [this, &rows](bool ok) { *m_waiters = ok ? std::move(rows) : std::vector<WaiterRow>(); },
             [this] { emit waitersChanged(); }});
 }
 

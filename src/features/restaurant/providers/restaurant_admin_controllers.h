@@ -10,6 +10,7 @@
 #include <QTime>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -77,10 +78,8 @@ private:
     std::optional<QString> remoteIdOf(qint64 productId) const;
     LiveQueryBase* m_products = nullptr;
     std::unique_ptr<QMap<QString, MenuMeta>> m_meta;
-    bool m_metaLoading = false;
-    QString m_metaError;
+    LoadSlot m_metaLoad;
     QSet<qint64> m_saving;
-    int m_loadRun = 0;
 };
 
 // The server's modifier groups and their options, created, edited and deleted by
@@ -121,10 +120,11 @@ signals:
     void sheetDone();
 
 private:
+    // Sends one change of the groups (a sheet's save when `closesSheet`, else a delete)
+    // and reloads them after it went through.
+    QCoro::Task<bool> sendChange(std::function<QCoro::Task<>()> call, QString success, bool closesSheet);
     std::unique_ptr<std::vector<AdminModifierGroup>> m_groups;
-    bool m_loading = false;
-    QString m_error;
-    int m_loadRun = 0;
+    LoadSlot m_groupsLoad;
 };
 
 // Table bookings, kept on the server only: the list, a new booking, confirming,
@@ -161,9 +161,7 @@ signals:
 
 private:
     std::unique_ptr<std::vector<RestaurantReservation>> m_rows;
-    bool m_loading = false;
-    QString m_error;
-    int m_loadRun = 0;
+    LoadSlot m_rowsLoad;
 };
 
 // The restaurant's reports: the sales and the waiters' sales of a range of days, both

@@ -156,41 +156,38 @@ void GlobalSearchController::submit(const QString& text)
 
 QCoro::Task<> GlobalSearchController::run(QString text)
 {
-    QPointer guard{this};
     const QString q = text.trimmed();
-    const int mine = ++m_runCounter;
     if (q.isEmpty()) {
+        // Nothing to look for: a run still out is overtaken and the screen is emptied.
+        ++m_search.run;
         m_shown.clear();
         m_groups.clear();
-        m_loading = false;
-        m_error.clear();
+        m_search.loading = false;
+        m_search.error.clear();
         emit changed();
         co_return;
     }
-    m_loading = true;
-    m_error.clear();
-    emit changed();
     QVariantList groups;
-    bool failed = true;
-    QString failure;
-    try {
-        groups = co_await searchRunner()(q, QString(), 5);
-        failed = false;
-    } catch (const std::exception& e) {
-        failure = QString::fromUtf8(e.what());
-    } catch (...) {
-    }
-    if (!guard || mine != m_runCounter)
-        co_return; // a newer run owns the screen
-    m_loading = false;
-    if (failed) {
-        // The old groups stay; the progress stops and the failure is said.
-        m_error = Localization::instance().t(u"global_search.failed"_s, {{u"error"_s, failure}});
-    } else {
-        m_shown = q;
-        m_groups = groups;
-    }
-    emit changed();
+    co_await runLoad(this, &m_search,
+        {{}, [&groups, q]() -> QCoro::Task<> { groups = co_await searchRunner()(q, QString(), 5); },
+            [](std::exception_ptr failure) {
+                QString words;
+                try {
+                    std::rethrow_exception(failure);
+                } catch (const std::exception& e) {
+                    words = QString::fromUtf8(e.what());
+                } catch (...) {
+                }
+                return Localization::instance().t(u"global_search.failed"_s, {{u"error"_s, words}});
+            },
+            [this, &groups, q](bool ok) {
+                // After a failure the old groups stay; the progress stops and the failure is said.
+                if (ok) {
+                    m_shown = q;
+                    m_groups = groups;
+                }
+            },
+            [this] { emit changed(); }});
 }
 
 void GlobalSearchController::seeAll(const QString& kind) { runSeeAll(kind); }
@@ -198,14 +195,14 @@ void GlobalSearchController::seeAll(const QString& kind) { runSeeAll(kind); }
 QCoro::Task<> GlobalSearchController::runSeeAll(QString kind)
 {
     QPointer guard{this};
-    const int mine = m_runCounter;
+    const int mine = m_search.run;
     QVariantList one;
     try {
         one = co_await searchRunner()(m_shown, kind, 50);
     } catch (...) {
         co_return; // a failed see-all changes nothing
     }
-    if (!guard || mine != m_runCounter || one.isEmpty())
+    if (!guard || mine != m_search.run || one.isEmpty())
         co_return;
     const QVariantMap group = one.first().toMap();
     for (qsizetype i = 0; i < m_groups.size(); ++i)

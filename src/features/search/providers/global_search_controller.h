@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/ui/load_slot.h"
+
 #include <QCoroTask>
 #include <QObject>
 #include <QTimer>
@@ -29,10 +31,10 @@ public:
     explicit GlobalSearchController(QObject* parent = nullptr);
 
     QString shownQuery() const { return m_shown; }
-    bool loading() const { return m_loading; }
-    QString error() const { return m_error; }
+    bool loading() const { return m_search.loading; }
+    QString error() const { return m_search.error; }
     QVariantList groups() const { return m_groups; }
-    int runCount() const { return m_runCounter; }
+    int runCount() const { return m_search.run; }
 
     static constexpr int debounceMs = 250;
     static void setRunnerForTests(Runner runner);
@@ -53,10 +55,9 @@ private:
     QTimer m_debounce;
     QString m_pendingText;
     QString m_shown;
-    bool m_loading = false;
-    QString m_error;
     QVariantList m_groups;
-    int m_runCounter = 0;
+    // The overview's runs: a newer one owns the screen.
+    LoadSlot m_search;
 };
 
 } // namespace brovan

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "core/ui/form_controller.h"
+
+#include <QCoroTask>
+#include <QVariantList>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+#include <memory>
+
+namespace brovan {
+
+// The store's profile form. It loads once from the row, and saves only after that.
+class StoreSettingsController : public FormController {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(bool loaded READ loaded NOTIFY formChanged)
+    Q_PROPERTY(QVariantMap form READ form NOTIFY formChanged)
+    Q_PROPERTY(QVariantList areas READ areas NOTIFY areasChanged)
+    Q_PROPERTY(bool canManage READ canManage NOTIFY accessChanged)
+public:
+    explicit StoreSettingsController(QObject* parent = nullptr);
+    ~StoreSettingsController() override;
+    bool loaded() const;
+    QVariantMap form() const;
+    QVariantList areas() const;
+    bool canManage() const;
+    // The charge is a typed amount: refused with its reason when it is none or negative.
+    Q_INVOKABLE bool addArea(const QString& name, const QString& charge);
+    Q_INVOKABLE void removeArea(int index);
+    Q_INVOKABLE void save(const QVariantMap& form);
+    Q_INVOKABLE QString filtered(const QString& text, const QString& kind) const;
+signals:
+    void formChanged();
+    void areasChanged();
+    void accessChanged();
+
+private:
+    QCoro::Task<void> saveAsync(QVariantMap form);
+    struct Parts;
+    std::unique_ptr<Parts> d;
+};
+
+} // namespace brovan
