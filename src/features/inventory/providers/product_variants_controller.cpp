@@ -191,26 +191,17 @@ QCoro::Task<bool> ProductVariantsController::saveAsync(
     }
     if (busy())
         co_return false;
-    setBusy(true);
     const QByteArray payload = variantBody(sku, barcode, salePrice, costPrice, attributes);
-    const QString productId = m_productId;
-    QString failure;
-    try {
-        if (variantId.isEmpty())
-            co_await ProductOnlineRepository::instance().createVariant(productId, payload);
-        else
-            co_await ProductOnlineRepository::instance().updateVariant(productId, variantId, payload);
-    } catch (...) {
-        failure = catalogueErrorText(std::current_exception());
-    }
-    if (!guard)
-        co_return failure.isEmpty();
-    setBusy(false);
-    if (!failure.isEmpty()) {
-        showError(t(u"ui_inventory.error_x"_s, {{u"error"_s, failure}}));
-        co_return false;
-    }
-    emit saved(true);
+    const bool ok = co_await runWrite(
+        [productId = m_productId, variantId, payload]() -> QCoro::Task<> {
+            if (variantId.isEmpty())
+                co_await ProductOnlineRepository::instance().createVariant(productId, payload);
+            else
+                co_await ProductOnlineRepository::instance().updateVariant(productId, variantId, payload);
+        },
+        {.failureKey = u"ui_inventory.error_x"_s, .wordFailure = catalogueErrorText, .saved = QVariant(true)});
+    if (!ok || !guard)
+        co_return ok;
     co_await reloadAsync();
     co_return true;
 }
