@@ -216,12 +216,7 @@ QCoro::Task<bool> ProductVariantsController::removeAsync(QString variantId)
     QPointer guard{this};
     if (refuseWithout(QString::fromLatin1(editPermission)))
         co_return false;
-    QString failure;
-    try {
-        co_await ProductOnlineRepository::instance().deleteVariant(m_productId, variantId);
-    } catch (...) {
-        failure = catalogueErrorText(std::current_exception());
-    }
+    const QString failure = co_await catalogueFailureOf(ProductOnlineRepository::instance().deleteVariant(m_productId, variantId));
     if (!guard)
         co_return failure.isEmpty();
     if (!failure.isEmpty()) {

@@ -164,12 +164,7 @@ QCoro::Task<bool> TaxonomyController::addCategoryAsync(QString name, QString par
     QJsonObject body{{u"name"_s, trimmed}};
     if (!parentId.isEmpty())
         body.insert(u"parentId"_s, parentId);
-    QString failure;
-    try {
-        co_await api().createCategory(body);
-    } catch (...) {
-        failure = catalogueErrorText(std::current_exception());
-    }
+    const QString failure = co_await catalogueFailureOf(api().createCategory(body));
     if (!guard)
         co_return failure.isEmpty();
     m_catBusy = false;
@@ -190,12 +185,7 @@ QCoro::Task<bool> TaxonomyController::deleteCategoryAsync(QString id)
     QPointer guard{this};
     if (refuseWithoutManage())
         co_return false;
-    QString failure;
-    try {
-        co_await api().deleteCategory(id);
-    } catch (...) {
-        failure = catalogueErrorText(std::current_exception());
-    }
+    const QString failure = co_await catalogueFailureOf(api().deleteCategory(id));
     if (!guard)
         co_return failure.isEmpty();
     if (!failure.isEmpty()) {
