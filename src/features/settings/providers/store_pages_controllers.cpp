@@ -11,6 +11,22 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace brovan {
 
+namespace store_pages_controllers {
+
+// A page's load: its record read from the server into its form, while the page is there.
+template <class Form>
+std::function<QCoro::Task<>()> recordInto(QPointer<QObject> page, QString path, Form* form,
+    void (*read)(const QJsonValue&, Form&))
+{
+    return [page, path, form, read]() -> QCoro::Task<> {
+        const ApiResponse r = co_await ApiClient::instance().getData(path);
+        if (page)
+            read(ApiClient::unwrap(r), *form);
+    };
+}
+
+} // namespace store_pages_controllers
+
 // ---------------------------------------------------------------- gateways
 
 PaymentGatewayController::PaymentGatewayController(QObject* parent)
@@ -71,13 +87,9 @@ void PaymentGatewayController::reload()
 QCoro::Task<void> PaymentGatewayController::load()
 {
     m_loadStarted = true;
-    QPointer<PaymentGatewayController> guard(this);
     co_await runLoad(this, &m_load,
-        {.fetch = [guard]() -> QCoro::Task<> {
-             const ApiResponse r = co_await ApiClient::instance().getData(u"/payment-settings"_s);
-             if (guard)
-                 DataServices::readPaymentSettings(ApiClient::unwrap(r), *guard->m_form);
-         },
+        {.fetch =
+                store_pages_controllers::recordInto(this, u"/payment-settings"_s, m_form.get(), &DataServices::readPaymentSettings),
             .store =
                 [this](bool ok) {
                     if (ok)
@@ -237,13 +249,9 @@ void StoreSetupController::reload()
 QCoro::Task<void> StoreSetupController::load()
 {
     m_loadStarted = true;
-    QPointer<StoreSetupController> guard(this);
     co_await runLoad(this, &m_load,
-        {.fetch = [guard]() -> QCoro::Task<> {
-             const ApiResponse r = co_await ApiClient::instance().getData(u"/ecommerce/store"_s);
-             if (guard)
-                 DataServices::readStoreRecord(ApiClient::unwrap(r), *guard->m_form);
-         },
+        {.fetch =
+                store_pages_controllers::recordInto(this, u"/ecommerce/store"_s, m_form.get(), &DataServices::readStoreRecord),
             .store =
                 [this](bool ok) {
                     if (ok)
