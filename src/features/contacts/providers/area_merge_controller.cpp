@@ -127,14 +127,21 @@ void AreaMergeController::promote(const QString& key)
     promoteAsync(key);
 }
 
-QCoro::Task<bool> AreaMergeController::mergeAsync(QString key)
+bool AreaMergeController::refuseChange()
 {
     if (busy())
-        co_return false;
+        return true;
     if (!AccessControlProvider::current().canAny({u"accounting.contact.manage"_s})) {
         showError(t(u"auto.no_permission"_s));
-        co_return false;
+        return true;
     }
+    return false;
+}
+
+QCoro::Task<bool> AreaMergeController::mergeAsync(QString key)
+{
+    if (refuseChange())
+        co_return false;
     const QStringList others = affectedNames(key, false);
     const QString target = choiceOf(key);
     if (countAffected(others) == 0) {
@@ -152,12 +159,8 @@ QCoro::Task<bool> AreaMergeController::mergeAsync(QString key)
 
 QCoro::Task<bool> AreaMergeController::promoteAsync(QString key)
 {
-    if (busy())
+    if (refuseChange())
         co_return false;
-    if (!AccessControlProvider::current().canAny({u"accounting.contact.manage"_s})) {
-        showError(t(u"auto.no_permission"_s));
-        co_return false;
-    }
     const QStringList names = affectedNames(key, true);
     const QString name = choiceOf(key);
     int n = 0;
