@@ -13,16 +13,26 @@ namespace brovan {
 
 namespace store_pages_controllers {
 
-// A page's load: its record read from the server into its form, while the page is there.
-template <class Form>
-std::function<QCoro::Task<>()> recordInto(QPointer<QObject> page, QString path, Form* form,
-    void (*read)(const QJsonValue&, Form&))
+// A page's load: its record read from the server into its form while the page is there,
+// and the page marked loaded once it came; `after` follows either outcome.
+template <class Page, class Form>
+LoadSteps recordLoad(Page* page, QString path, Form* form, void (*read)(const QJsonValue&, Form&), bool* loaded,
+    std::function<void(bool ok)> after = {})
 {
-    return [page, path, form, read]() -> QCoro::Task<> {
-        const ApiResponse r = co_await ApiClient::instance().getData(path);
-        if (page)
-            read(ApiClient::unwrap(r), *form);
-    };
+    return {.fetch =
+                [guard = QPointer<Page>(page), path, form, read]() -> QCoro::Task<> {
+                    const ApiResponse r = co_await ApiClient::instance().getData(path);
+                    if (guard)
+                        read(ApiClient::unwrap(r), *form);
+                },
+        .store =
+            [loaded, after](bool ok) {
+                if (ok)
+                    *loaded = true;
+                if (after)
+                    after(ok);
+            },
+        .changed = [page] { emit page->stateChanged(); }};
 }
 
 } // namespace store_pages_controllers
@@ -88,14 +98,8 @@ QCoro::Task<void> PaymentGatewayController::load()
 {
     m_loadStarted = true;
     co_await runLoad(this, &m_load,
-        {.fetch =
-                store_pages_controllers::recordInto(this, u"/payment-settings"_s, m_form.get(), &DataServices::readPaymentSettings),
-            .store =
-                [this](bool ok) {
-                    if (ok)
-                        m_loaded = true;
-                },
-            .changed = [this] { emit stateChanged(); }});
+        store_pages_controllers::recordLoad(
+            this, u"/payment-settings"_s, m_form.get(), &DataServices::readPaymentSettings, &m_loaded));
 }
 
 void PaymentGatewayController::save()
@@ -250,17 +254,12 @@ QCoro::Task<void> StoreSetupController::load()
 {
     m_loadStarted = true;
     co_await runLoad(this, &m_load,
-        {.fetch =
-                store_pages_controllers::recordInto(this, u"/ecommerce/store"_s, m_form.get(), &DataServices::readStoreRecord),
-            .store =
-                [this](bool ok) {
-                    if (ok)
-                        m_loaded = true;
-                    else if (m_form->areas.isEmpty())
-                        m_form->areas = DataServices::defaultDeliveryAreas();
-                    keyAreas();
-                },
-            .changed = [this] { emit stateChanged(); }});
+        store_pages_controllers::recordLoad(this, u"/ecommerce/store"_s, m_form.get(), &DataServices::readStoreRecord,
+            &m_loaded, [this](bool ok) {
+                if (!ok && m_form->areas.isEmpty())
+                    m_form->areas = DataServices::defaultDeliveryAreas();
+                keyAreas();
+            }));
 }
 
 void StoreSetupController::designClosed()
