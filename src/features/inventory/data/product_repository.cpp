@@ -80,7 +80,7 @@ struct ProductPayloadText {
     Value<QString> ProductRecord::*member;
     QStringView fallback; // for a member that is no text
 };
-const ProductPayloadText productPayloadTexts[] = {{u"name", &ProductRecord::name, u""},
+const ProductPayloadText productPayloadTexts[] = {{u"name", &ProductRecord::name, {}},
     {u"productType", &ProductRecord::productType, u"goods"}, {u"businessProfile", &ProductRecord::businessProfile, u"general"},
     {u"unit", &ProductRecord::unit, u"pcs"}, {u"baseUnit", &ProductRecord::baseUnit, u"pcs"},
     {u"purchaseUnit", &ProductRecord::purchaseUnit, u"pcs"}, {u"saleUnit", &ProductRecord::saleUnit, u"pcs"}};
