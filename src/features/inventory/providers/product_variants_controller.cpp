@@ -219,6 +219,12 @@ QCoro::Task<bool> ProductVariantsController::removeAsync(QString variantId)
     const QString failure = co_await catalogueFailureOf(ProductOnlineRepository::instance().deleteVariant(m_productId, variantId));
     if (!guard)
         co_return failure.isEmpty();
+    const bool removed = co_await showFailureOrReload(failure);
+    co_return removed;
+}
+
+QCoro::Task<bool> ProductVariantsController::showFailureOrReload(QString failure)
+{
     if (!failure.isEmpty()) {
         showError(t(u"ui_inventory.error_x"_s, {{u"error"_s, failure}}));
         co_return false;
@@ -265,13 +271,9 @@ QCoro::Task<bool> ProductVariantsController::adjustStockAsync(QString variantId,
     }
     if (!guard)
         co_return failure.isEmpty();
-    if (!failure.isEmpty()) {
-        showError(t(u"ui_inventory.error_x"_s, {{u"error"_s, failure}}));
-        co_return false;
-    }
-    co_await reloadAsync();
-    if (!guard)
-        co_return true;
+    const bool adjusted = co_await showFailureOrReload(failure);
+    if (!adjusted || !guard)
+        co_return adjusted;
     // The earlier change in doubt went instead of this one: say so, as the list shows it.
     if (sent.changed) {
         const QString heldMode = sent.body.value(u"mode"_s).toString();
