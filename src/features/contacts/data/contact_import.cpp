@@ -18,9 +18,7 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace brovan {
 
-namespace {
-
-int importCount(const QJsonObject& o, const QString& key)
+int importAnswerCount(const QJsonObject& o, const QString& key)
 {
     const QJsonValue v = o.value(key);
     if (v.isUndefined() || v.isNull())
@@ -30,6 +28,8 @@ int importCount(const QJsonObject& o, const QString& key)
         throw ImportFormatError("the import answer's " + key.toStdString() + " is not a whole number in range");
     return *n;
 }
+
+namespace {
 
 // The file's content as a hash, and its size: the same file imported again is the same
 // upload, a file changed since is another one.
@@ -72,11 +72,11 @@ ImportFailure ImportFailure::fromJson(const QJsonObject& o)
 ImportOutcome ImportOutcome::fromJson(const QJsonObject& o)
 {
     ImportOutcome out;
-    out.imported = importCount(o, u"imported"_s);
-    out.skipped = importCount(o, u"skipped"_s);
-    out.repaired = importCount(o, u"repaired"_s);
-    out.failed = importCount(o, u"failed"_s);
-    out.total = importCount(o, u"total"_s);
+    out.imported = importAnswerCount(o, u"imported"_s);
+    out.skipped = importAnswerCount(o, u"skipped"_s);
+    out.repaired = importAnswerCount(o, u"repaired"_s);
+    out.failed = importAnswerCount(o, u"failed"_s);
+    out.total = importAnswerCount(o, u"total"_s);
     const QJsonValue failures = o.value(u"failures"_s);
     if (failures.isUndefined() || failures.isNull())
         return out;

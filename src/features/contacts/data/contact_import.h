@@ -31,6 +31,11 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A count of an import's answer (here and in the data services): a JSON number cut
+// toward zero, 0 for null or absent; any other kind, or a number out of range, throws
+// ImportFormatError.
+int importAnswerCount(const QJsonObject& o, const QString& key);
+
 // The two bulk calls on contacts, made online: the import of a CSV or Excel file and
 // the deletion of every contact of one kind. The kinds are the server's ("customer",
 // "vendor").

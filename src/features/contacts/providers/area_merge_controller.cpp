@@ -127,66 +127,49 @@ void AreaMergeController::promote(const QString& key)
     promoteAsync(key);
 }
 
-QCoro::Task<bool> AreaMergeController::mergeAsync(QString key)
+bool AreaMergeController::refuseChange()
 {
     if (busy())
-        co_return false;
+        return true;
     if (!AccessControlProvider::current().canAny({u"accounting.contact.manage"_s})) {
         showError(t(u"auto.no_permission"_s));
-        co_return false;
+        return true;
     }
+    return false;
+}
+
+QCoro::Task<bool> AreaMergeController::mergeAsync(QString key)
+{
+    if (refuseChange())
+        co_return false;
     const QStringList others = affectedNames(key, false);
     const QString target = choiceOf(key);
     if (countAffected(others) == 0) {
         dismiss(key);
         co_return true;
     }
-    setBusy(true);
-    QPointer<AreaMergeController> guard(this);
-    try {
-        const int n = co_await m_repo.renameContactsArea(others, target);
-        if (!guard)
-            co_return true;
-        setBusy(false);
-        dismissIfAllTaken(key);
-        showSuccess(t(u"auto.areas_merged"_s, {{u"count"_s, QString::number(n)}, {u"name"_s, target}}));
-        co_return true;
-    } catch (...) {
-        if (!guard)
-            co_return false;
-        setBusy(false);
-        showError(t(u"auto.area_merge_failed"_s, {{u"error"_s, contactFailureText(std::current_exception())}}));
-    }
-    co_return false;
+    int n = 0;
+    co_return co_await runWrite(
+        [repo = m_repo, others, target, &n]() -> QCoro::Task<> { n = co_await repo.renameContactsArea(others, target); },
+        {.failureKey = u"auto.area_merge_failed"_s, .wordFailure = contactFailureText, .done = [this, key, target, &n] {
+             dismissIfAllTaken(key);
+             showSuccess(t(u"auto.areas_merged"_s, {{u"count"_s, QString::number(n)}, {u"name"_s, target}}));
+         }});
 }
 
 QCoro::Task<bool> AreaMergeController::promoteAsync(QString key)
 {
-    if (busy())
+    if (refuseChange())
         co_return false;
-    if (!AccessControlProvider::current().canAny({u"accounting.contact.manage"_s})) {
-        showError(t(u"auto.no_permission"_s));
-        co_return false;
-    }
     const QStringList names = affectedNames(key, true);
     const QString name = choiceOf(key);
-    setBusy(true);
-    QPointer<AreaMergeController> guard(this);
-    try {
-        const int n = co_await m_repo.promoteArea(names, name);
-        if (!guard)
-            co_return true;
-        setBusy(false);
-        dismissIfAllTaken(key);
-        showSuccess(t(u"auto.area_created_with_contacts"_s, {{u"name"_s, name}, {u"count"_s, Fmt::count(n)}}));
-        co_return true;
-    } catch (...) {
-        if (!guard)
-            co_return false;
-        setBusy(false);
-        showError(t(u"auto.area_promote_failed"_s, {{u"error"_s, contactFailureText(std::current_exception())}}));
-    }
-    co_return false;
+    int n = 0;
+    co_return co_await runWrite(
+        [repo = m_repo, names, name, &n]() -> QCoro::Task<> { n = co_await repo.promoteArea(names, name); },
+        {.failureKey = u"auto.area_promote_failed"_s, .wordFailure = contactFailureText, .done = [this, key, name, &n] {
+             dismissIfAllTaken(key);
+             showSuccess(t(u"auto.area_created_with_contacts"_s, {{u"name"_s, name}, {u"count"_s, Fmt::count(n)}}));
+         }});
 }
 
 } // namespace brovan

@@ -49,6 +49,9 @@ signals:
     void stateChanged();
 
 private:
+    // True when a change cannot start now: another runs, or the user may not manage
+    // contacts (then said so).
+    bool refuseChange();
     const AreaCluster* find(const QString& key) const;
     QStringList affectedNames(const QString& key, bool includeChoice) const;
     void dismissIfAllTaken(const QString& key);

@@ -72,6 +72,31 @@ std::optional<QString> optionalTextOf(const QJsonValue& v)
     return CatalogueJson::textForm(v);
 }
 
+// The payload members a product row takes as they come, by kind: each is taken when the
+// payload holds it.
+using ProductRecord = ProductsCompanion;
+struct ProductPayloadText {
+    QStringView key;
+    Value<QString> ProductRecord::*member;
+    QStringView fallback; // for a member that is no text
+};
+const ProductPayloadText productPayloadTexts[] = {{u"name", &ProductRecord::name, {}},
+    {u"productType", &ProductRecord::productType, u"goods"}, {u"businessProfile", &ProductRecord::businessProfile, u"general"},
+    {u"unit", &ProductRecord::unit, u"pcs"}, {u"baseUnit", &ProductRecord::baseUnit, u"pcs"},
+    {u"purchaseUnit", &ProductRecord::purchaseUnit, u"pcs"}, {u"saleUnit", &ProductRecord::saleUnit, u"pcs"}};
+const std::pair<QStringView, Value<std::optional<QString>> ProductRecord::*> productPayloadOptionalTexts[] = {
+    {u"nameBn", &ProductRecord::nameBn}, {u"sku", &ProductRecord::sku}, {u"barcode", &ProductRecord::barcode},
+    {u"brand", &ProductRecord::brand}, {u"categoryId", &ProductRecord::categoryId},
+    {u"description", &ProductRecord::description}};
+const std::pair<QStringView, Value<double> ProductRecord::*> productPayloadNumbers[] = {
+    {u"purchaseToBaseFactor", &ProductRecord::purchaseToBaseFactor}, {u"saleToBaseFactor", &ProductRecord::saleToBaseFactor},
+    {u"costPrice", &ProductRecord::costPrice}, {u"salePrice", &ProductRecord::salePrice},
+    {u"wholesalePrice", &ProductRecord::wholesalePrice}, {u"vatRate", &ProductRecord::vatRate},
+    {u"reorderLevel", &ProductRecord::reorderLevel}};
+// A switch that is no boolean reads as on.
+const std::pair<QStringView, Value<bool> ProductRecord::*> productPayloadSwitches[] = {
+    {u"trackInventory", &ProductRecord::trackInventory}, {u"isActive", &ProductRecord::isActive}};
+
 QJsonObject parseAttributes(const QString& text)
 {
     const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8());
@@ -537,56 +562,21 @@ ProductsCompanion ProductRepository::companionFromPayload(const QJsonObject& o, 
 {
     using CatalogueJson::number;
     ProductsCompanion r;
-    const auto has = [&o](QStringView key) { return o.contains(key); };
-    const auto num = [&o](QStringView key) {
-        const double d = number(o.value(key));
-        return std::isfinite(d) ? d : 0.0;
-    };
-    if (has(u"name"))
-        r.name = o.value(u"name"_s).toString();
-    if (has(u"nameBn"))
-        r.nameBn = optionalTextOf(o.value(u"nameBn"_s));
-    if (has(u"sku"))
-        r.sku = optionalTextOf(o.value(u"sku"_s));
-    if (has(u"barcode"))
-        r.barcode = optionalTextOf(o.value(u"barcode"_s));
-    if (has(u"brand"))
-        r.brand = optionalTextOf(o.value(u"brand"_s));
-    if (has(u"productType"))
-        r.productType = o.value(u"productType"_s).toString(u"goods"_s);
-    if (has(u"businessProfile"))
-        r.businessProfile = o.value(u"businessProfile"_s).toString(u"general"_s);
-    if (has(u"categoryId"))
-        r.categoryId = optionalTextOf(o.value(u"categoryId"_s));
-    if (has(u"unit"))
-        r.unit = o.value(u"unit"_s).toString(u"pcs"_s);
-    if (has(u"baseUnit"))
-        r.baseUnit = o.value(u"baseUnit"_s).toString(u"pcs"_s);
-    if (has(u"purchaseUnit"))
-        r.purchaseUnit = o.value(u"purchaseUnit"_s).toString(u"pcs"_s);
-    if (has(u"saleUnit"))
-        r.saleUnit = o.value(u"saleUnit"_s).toString(u"pcs"_s);
-    if (has(u"purchaseToBaseFactor"))
-        r.purchaseToBaseFactor = num(u"purchaseToBaseFactor");
-    if (has(u"saleToBaseFactor"))
-        r.saleToBaseFactor = num(u"saleToBaseFactor");
-    if (has(u"costPrice"))
-        r.costPrice = num(u"costPrice");
-    if (has(u"salePrice"))
-        r.salePrice = num(u"salePrice");
-    if (has(u"wholesalePrice"))
-        r.wholesalePrice = num(u"wholesalePrice");
-    if (has(u"vatRate"))
-        r.vatRate = num(u"vatRate");
-    if (has(u"trackInventory"))
-        r.trackInventory = o.value(u"trackInventory"_s).toBool(true);
-    if (has(u"reorderLevel"))
-        r.reorderLevel = num(u"reorderLevel");
-    if (has(u"description"))
-        r.description = optionalTextOf(o.value(u"description"_s));
-    if (has(u"isActive"))
-        r.isActive = o.value(u"isActive"_s).toBool(true);
-    if (has(u"customAttributes")) {
+    for (const auto& [key, member, fallback] : productPayloadTexts)
+        if (o.contains(key))
+            r.*member = o.value(key).toString(fallback.toString());
+    for (const auto& [key, member] : productPayloadOptionalTexts)
+        if (o.contains(key))
+            r.*member = optionalTextOf(o.value(key));
+    for (const auto& [key, member] : productPayloadNumbers)
+        if (o.contains(key)) {
+            const double d = number(o.value(key));
+            r.*member = std::isfinite(d) ? d : 0.0;
+        }
+    for (const auto& [key, member] : productPayloadSwitches)
+        if (o.contains(key))
+            r.*member = o.value(key).toBool(true);
+    if (o.contains(u"customAttributes")) {
         // Merged over what is stored: keys this device does not show stay as they were;
         // a key sent as null is removed.
         QJsonObject merged = storedAttributes;

@@ -199,21 +199,9 @@ QCoro::Task<bool> CreateBatchController::submitAsync(QVariantMap product, QStrin
     b.receivedQty = *qty;
     b.purchaseRate = purchaseRate.value_or(0);
     b.notes = notes.trimmed();
-    QPointer guard{this};
-    setBusy(true);
-    const QString failure = co_await catalogueFailureOf(BatchRepository::forCurrentDatabase().createBatch(b));
-    if (failure.isEmpty())
-        syncControllerProvider().syncNowFromView(false);
-    if (!guard)
-        co_return failure.isEmpty();
-    setBusy(false);
-    if (!failure.isEmpty()) {
-        showError(t(u"auto.save_failed"_s, {{u"error"_s, failure}}));
-        co_return false;
-    }
-    showSuccess(t(u"auto.batch_saved"_s));
-    emit saved(true);
-    co_return true;
+    co_return co_await runWrite([b] { return BatchRepository::forCurrentDatabase().createBatch(b); },
+        {.success = t(u"auto.batch_saved"_s), .syncNow = true, .failureKey = u"auto.save_failed"_s,
+            .wordFailure = catalogueErrorText, .saved = QVariant(true)});
 }
 
 } // namespace brovan

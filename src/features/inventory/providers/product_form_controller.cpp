@@ -803,25 +803,15 @@ QCoro::Task<bool> ProductFormController::submitAsync()
         if (!guard)
             co_return false;
     }
-    QString failure;
-    try {
-        if (edit)
-            co_await m_repo.updateProduct(m_editId, changes, currentAttributes);
-        else
-            co_await m_repo.createProduct(payload);
-    } catch (...) {
-        failure = catalogueErrorText(std::current_exception());
-    }
-    if (!guard)
-        co_return failure.isEmpty();
-    setBusy(false);
-    if (!failure.isEmpty()) {
-        showError(t(u"ui_inventory.error_x"_s, {{u"error"_s, failure}}));
-        co_return false;
-    }
-    showSuccess(t(edit ? u"auto.product_updated"_s : u"auto.product_has_been_saved"_s));
-    emit saved(true);
-    co_return true;
+    co_return co_await runWrite(
+        [repo = m_repo, edit, id = m_editId, changes, currentAttributes, payload]() -> QCoro::Task<> {
+            if (edit)
+                co_await repo.updateProduct(id, changes, currentAttributes);
+            else
+                co_await repo.createProduct(payload);
+        },
+        {.success = t(edit ? u"auto.product_updated"_s : u"auto.product_has_been_saved"_s),
+            .failureKey = u"ui_inventory.error_x"_s, .wordFailure = catalogueErrorText, .saved = QVariant(true)});
 }
 
 } // namespace brovan

@@ -314,88 +314,78 @@ QString ProductListController::bulkOutcome(int failed, int total, const QString&
         {{u"failed"_s, QString::number(failed)}, {u"total"_s, QString::number(total)}});
 }
 
-QCoro::Task<int> ProductListController::bulkSetCategoryAsync(QString categoryId)
+QCoro::Task<int> ProductListController::runBulk(
+    std::function<QCoro::Task<bool>(ProductRepository, qint64)> one, QString successKey, bool clearAlways)
 {
     QPointer guard{this};
-    if (busy() || refuseWithoutEdit())
-        co_return -1;
     setBusy(true);
     const int total = int(m_selection.size());
     const ProductRepository repo = m_repo;
-    const QJsonValue value = categoryId.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(categoryId);
-    const QJsonObject change{{u"categoryId"_s, value}};
     const QList<qint64> ids = m_selection;
     int failed = 0;
-    // One product after the other, each in its own transaction with its outbox row.
-    for (qint64 id : ids) {
-        try {
-            co_await repo.updateProduct(id, change);
-        } catch (...) {
+    for (qint64 id : ids)
+        if (!co_await one(repo, id))
             ++failed;
-        }
-    }
     if (!guard)
         co_return failed;
     setBusy(false);
-    if (failed == 0)
+    if (failed == 0 || clearAlways)
         clearSelection();
-    emit notice(bulkOutcome(failed, total, u"auto.category_set"_s), failed == 0 ? u"success"_s : u"error"_s);
+    emit notice(bulkOutcome(failed, total, successKey), failed == 0 ? u"success"_s : u"error"_s);
     co_return failed;
+}
+
+QCoro::Task<int> ProductListController::bulkSetCategoryAsync(QString categoryId)
+{
+    if (busy() || refuseWithoutEdit())
+        co_return -1;
+    const QJsonValue value = categoryId.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(categoryId);
+    // Each product in its own transaction with its outbox row.
+    co_return co_await runBulk(
+        [change = QJsonObject{{u"categoryId"_s, value}}](ProductRepository repo, qint64 id) -> QCoro::Task<bool> {
+            bool ok = true;
+            try {
+                co_await repo.updateProduct(id, change);
+            } catch (...) {
+                ok = false;
+            }
+            co_return ok;
+        },
+        u"auto.category_set"_s);
 }
 
 QCoro::Task<int> ProductListController::bulkSetOnlineAsync(bool online)
 {
-    QPointer guard{this};
     if (busy() || refuseWithoutPublish())
         co_return -1;
-    setBusy(true);
-    const int total = int(m_selection.size());
-    const ProductRepository repo = m_repo;
-    const QList<qint64> ids = m_selection;
-    int failed = 0;
-    // One product after the other; a refusal is counted, and the next one is tried.
-    for (qint64 id : ids) {
-        auto task = switchOnline(repo, id, online);
-        if (!(co_await std::move(task)).isEmpty())
-            ++failed;
-    }
-    if (!guard)
-        co_return failed;
-    setBusy(false);
-    if (failed == 0)
-        clearSelection();
-    emit notice(bulkOutcome(failed, total, online ? u"auto.set_online"_s : u"auto.remove_online"_s),
-        failed == 0 ? u"success"_s : u"error"_s);
-    co_return failed;
+    // A refusal is counted, and the next product is tried.
+    co_return co_await runBulk(
+        [online](ProductRepository repo, qint64 id) -> QCoro::Task<bool> {
+            auto task = switchOnline(repo, id, online);
+            co_return (co_await std::move(task)).isEmpty();
+        },
+        online ? u"auto.set_online"_s : u"auto.remove_online"_s);
 }
 
 QCoro::Task<int> ProductListController::bulkDeleteAsync()
 {
-    QPointer guard{this};
     if (busy())
         co_return -1;
     if (!canDelete()) {
         showError(t(u"auto.no_permission"_s));
         co_return -1;
     }
-    setBusy(true);
-    const int total = int(m_selection.size());
-    const ProductRepository repo = m_repo;
-    const QList<qint64> ids = m_selection;
-    int failed = 0;
-    for (qint64 id : ids) {
-        try {
-            co_await repo.deleteProduct(id);
-        } catch (...) {
-            ++failed;
-        }
-    }
-    if (!guard)
-        co_return failed;
-    setBusy(false);
-    clearSelection();
-    emit notice(bulkOutcome(failed, total, u"auto.products_deleted"_s), failed == 0 ? u"success"_s : u"error"_s);
-    co_return failed;
+    co_return co_await runBulk(
+        [](ProductRepository repo, qint64 id) -> QCoro::Task<bool> {
+            bool ok = true;
+            try {
+                co_await repo.deleteProduct(id);
+            } catch (...) {
+                ok = false;
+            }
+            co_return ok;
+        },
+        u"auto.products_deleted"_s, true);
 }
 
 QCoro::Task<bool> ProductListController::deleteProductAsync(qint64 localId)
@@ -405,12 +395,7 @@ QCoro::Task<bool> ProductListController::deleteProductAsync(qint64 localId)
         showError(t(u"auto.no_permission"_s));
         co_return false;
     }
-    QString failure;
-    try {
-        co_await m_repo.deleteProduct(localId);
-    } catch (...) {
-        failure = catalogueErrorText(std::current_exception());
-    }
+    const QString failure = co_await catalogueFailureOf(m_repo.deleteProduct(localId));
     if (!guard)
         co_return failure.isEmpty();
     if (!failure.isEmpty()) {

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
+#include <functional>
 
 namespace brovan {
 
@@ -148,6 +149,11 @@ private:
     bool refuseWithoutEdit();
     // The same for the online store's switch.
     bool refuseWithoutPublish();
+    // One bulk action over the selection, one product after the other (`one` gives false
+    // for a product it failed on, and the next one is tried); its outcome is one notice.
+    // The selection is cleared when every product went, or always with `clearAlways`.
+    QCoro::Task<int> runBulk(std::function<QCoro::Task<bool>(ProductRepository, qint64)> one, QString successKey,
+        bool clearAlways = false);
 
     ProductRepository m_repo;
     ProductQuery m_query = ProductQuery::initial();

@@ -191,26 +191,17 @@ QCoro::Task<bool> ProductVariantsController::saveAsync(
     }
     if (busy())
         co_return false;
-    setBusy(true);
     const QByteArray payload = variantBody(sku, barcode, salePrice, costPrice, attributes);
-    const QString productId = m_productId;
-    QString failure;
-    try {
-        if (variantId.isEmpty())
-            co_await ProductOnlineRepository::instance().createVariant(productId, payload);
-        else
-            co_await ProductOnlineRepository::instance().updateVariant(productId, variantId, payload);
-    } catch (...) {
-        failure = catalogueErrorText(std::current_exception());
-    }
-    if (!guard)
-        co_return failure.isEmpty();
-    setBusy(false);
-    if (!failure.isEmpty()) {
-        showError(t(u"ui_inventory.error_x"_s, {{u"error"_s, failure}}));
-        co_return false;
-    }
-    emit saved(true);
+    const bool ok = co_await runWrite(
+        [productId = m_productId, variantId, payload]() -> QCoro::Task<> {
+            if (variantId.isEmpty())
+                co_await ProductOnlineRepository::instance().createVariant(productId, payload);
+            else
+                co_await ProductOnlineRepository::instance().updateVariant(productId, variantId, payload);
+        },
+        {.failureKey = u"ui_inventory.error_x"_s, .wordFailure = catalogueErrorText, .saved = QVariant(true)});
+    if (!ok || !guard)
+        co_return ok;
     co_await reloadAsync();
     co_return true;
 }
@@ -225,14 +216,15 @@ QCoro::Task<bool> ProductVariantsController::removeAsync(QString variantId)
     QPointer guard{this};
     if (refuseWithout(QString::fromLatin1(editPermission)))
         co_return false;
-    QString failure;
-    try {
-        co_await ProductOnlineRepository::instance().deleteVariant(m_productId, variantId);
-    } catch (...) {
-        failure = catalogueErrorText(std::current_exception());
-    }
+    const QString failure = co_await catalogueFailureOf(ProductOnlineRepository::instance().deleteVariant(m_productId, variantId));
     if (!guard)
         co_return failure.isEmpty();
+    const bool removed = co_await showFailureOrReload(failure);
+    co_return removed;
+}
+
+QCoro::Task<bool> ProductVariantsController::showFailureOrReload(QString failure)
+{
     if (!failure.isEmpty()) {
         showError(t(u"ui_inventory.error_x"_s, {{u"error"_s, failure}}));
         co_return false;
@@ -279,13 +271,9 @@ QCoro::Task<bool> ProductVariantsController::adjustStockAsync(QString variantId,
     }
     if (!guard)
         co_return failure.isEmpty();
-    if (!failure.isEmpty()) {
-        showError(t(u"ui_inventory.error_x"_s, {{u"error"_s, failure}}));
-        co_return false;
-    }
-    co_await reloadAsync();
-    if (!guard)
-        co_return true;
+    const bool adjusted = co_await showFailureOrReload(failure);
+    if (!adjusted || !guard)
+        co_return adjusted;
     // The earlier change in doubt went instead of this one: say so, as the list shows it.
     if (sent.changed) {
         const QString heldMode = sent.body.value(u"mode"_s).toString();

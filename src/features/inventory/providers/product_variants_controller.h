@@ -74,6 +74,9 @@ signals:
 
 private:
     void rebuildItems();
+    // How a row action ends once its call is back, while the page is there: its failure
+    // shown, or the list read again. True when the call went through.
+    QCoro::Task<bool> showFailureOrReload(QString failure);
 
     QString m_productId;
     QObject* m_watch = nullptr;

@@ -375,23 +375,9 @@ QCoro::Task<bool> ProductViewController::deleteProductAsync()
     }
     if (busy() || m_id <= 0)
         co_return false;
-    setBusy(true);
-    QString failure;
-    try {
-        co_await m_repo.deleteProduct(m_id);
-    } catch (...) {
-        failure = catalogueErrorText(std::current_exception());
-    }
-    if (!guard)
-        co_return failure.isEmpty();
-    setBusy(false);
-    if (!failure.isEmpty()) {
-        showError(t(u"auto.delete_failed"_s, {{u"error"_s, failure}}));
-        co_return false;
-    }
-    showSuccess(t(u"auto.product_deleted"_s));
-    emit closed();
-    co_return true;
+    co_return co_await runWrite([repo = m_repo, id = m_id] { return repo.deleteProduct(id); },
+        {.success = t(u"auto.product_deleted"_s), .failureKey = u"auto.delete_failed"_s, .wordFailure = catalogueErrorText,
+            .done = [this] { emit closed(); }});
 }
 
 } // namespace brovan

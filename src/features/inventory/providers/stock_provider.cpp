@@ -227,25 +227,15 @@ QCoro::Task<bool> CreateStockAdjustmentController::submitAsync(QString notes)
         showError(t(u"auto.give_quantity"_s));
         co_return false;
     }
-    QPointer guard{this};
-    setBusy(true);
     const QString trimmed = notes.trimmed();
-    const QString failure = co_await catalogueFailureOf(stockServiceProvider().createAdjustment(
-        send, m_reason, trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed)));
-    // The kept lines outlive the screen: once booked they go, whether or not the screen is
-    // still open, or the next save would book the same adjustment again.
-    if (failure.isEmpty())
-        StockAdjustmentNotifier::instance().clear();
-    if (!guard)
-        co_return failure.isEmpty();
-    setBusy(false);
-    if (!failure.isEmpty()) {
-        showError(t(u"ui_inventory.error_x"_s, {{u"error"_s, failure}}));
-        co_return false;
-    }
-    showSuccess(t(u"auto.stock_adjustment_is_saved"_s));
-    emit saved(true);
-    co_return true;
+    const std::optional<QString> note = trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
+    co_return co_await runWrite(
+        [send, reason = m_reason, note] { return stockServiceProvider().createAdjustment(send, reason, note); },
+        {.success = t(u"auto.stock_adjustment_is_saved"_s), .failureKey = u"ui_inventory.error_x"_s,
+            .wordFailure = catalogueErrorText,
+            // The kept lines outlive the screen: once booked they go, whether or not the
+            // screen is still open, or the next save would book the same adjustment again.
+            .afterSuccess = [] { StockAdjustmentNotifier::instance().clear(); }, .saved = QVariant(true)});
 }
 
 // --- the adjustment list ---

@@ -164,12 +164,7 @@ QCoro::Task<bool> TaxonomyController::addCategoryAsync(QString name, QString par
     QJsonObject body{{u"name"_s, trimmed}};
     if (!parentId.isEmpty())
         body.insert(u"parentId"_s, parentId);
-    QString failure;
-    try {
-        co_await api().createCategory(body);
-    } catch (...) {
-        failure = catalogueErrorText(std::current_exception());
-    }
+    const QString failure = co_await catalogueFailureOf(api().createCategory(body));
     if (!guard)
         co_return failure.isEmpty();
     m_catBusy = false;
@@ -190,12 +185,7 @@ QCoro::Task<bool> TaxonomyController::deleteCategoryAsync(QString id)
     QPointer guard{this};
     if (refuseWithoutManage())
         co_return false;
-    QString failure;
-    try {
-        co_await api().deleteCategory(id);
-    } catch (...) {
-        failure = catalogueErrorText(std::current_exception());
-    }
+    const QString failure = co_await catalogueFailureOf(api().deleteCategory(id));
     if (!guard)
         co_return failure.isEmpty();
     if (!failure.isEmpty()) {
@@ -206,34 +196,43 @@ QCoro::Task<bool> TaxonomyController::deleteCategoryAsync(QString id)
     co_return true;
 }
 
-QCoro::Task<bool> TaxonomyController::saveBrands()
+QCoro::Task<bool> TaxonomyController::saveList(ListTab tab, std::function<QCoro::Task<bool>()> write)
 {
     QPointer guard{this};
-    if (m_brandsBusy || brandsLoading() || !m_brandsValue || !m_brandsValue->hasValue())
+    const RemoteValue* settled = this->*tab.value;
+    if (this->*tab.busy || !settled || settled->loading() || !settled->hasValue())
         co_return false; // only from a settled list, one save at a time
     if (refuseWithoutManage())
         co_return false;
-    m_brandsBusy = true;
-    emit brandsChanged();
+    this->*tab.busy = true;
+    emit(this->*tab.changed)();
     QString failure;
-    bool refused = false;
+    bool applied = false;
     try {
-        const QStringList current = co_await api().fetchBrands();
-        if (const auto next = m_brandChange(current))
-            co_await api().updateBrandList(*next);
-        else
-            refused = true;
+        applied = co_await write();
     } catch (...) {
         failure = catalogueErrorText(std::current_exception());
     }
     if (!guard)
         co_return false;
-    m_brandsBusy = false;
-    emit brandsChanged();
+    this->*tab.busy = false;
+    emit(this->*tab.changed)();
     if (!failure.isEmpty())
         showError(t(u"ui_inventory.error_x"_s, {{u"error"_s, failure}}));
-    co_await reloadAfterChange(m_brandsValue, &CatalogueProviders::invalidateBrands);
-    co_return failure.isEmpty() && !refused;
+    co_await reloadAfterChange(this->*tab.value, tab.invalidate);
+    co_return failure.isEmpty() && applied;
+}
+
+QCoro::Task<bool> TaxonomyController::saveBrands()
+{
+    co_return co_await saveList({&TaxonomyController::m_brandsBusy, &TaxonomyController::m_brandsValue,
+                                    &TaxonomyController::brandsChanged, &CatalogueProviders::invalidateBrands},
+        [change = m_brandChange]() -> QCoro::Task<bool> {
+            const auto next = change(co_await api().fetchBrands());
+            if (next)
+                co_await api().updateBrandList(*next);
+            co_return next.has_value();
+        });
 }
 
 void TaxonomyController::addBrand(const QString& name) { addBrandAsync(name); }
@@ -285,32 +284,14 @@ QCoro::Task<bool> TaxonomyController::removeBrandAsync(QString name)
 
 QCoro::Task<bool> TaxonomyController::saveUnits()
 {
-    QPointer guard{this};
-    if (m_unitsBusy || unitsLoading() || !m_unitsValue || !m_unitsValue->hasValue())
-        co_return false; // only from a settled list, one save at a time
-    if (refuseWithoutManage())
-        co_return false;
-    m_unitsBusy = true;
-    emit unitsChanged();
-    QString failure;
-    bool refused = false;
-    try {
-        const UnitSettingsData current = (co_await api().fetchProductFormSettings()).unitSettings;
-        if (const auto next = m_unitChange(current))
-            co_await api().updateUnitSettings(*next);
-        else
-            refused = true;
-    } catch (...) {
-        failure = catalogueErrorText(std::current_exception());
-    }
-    if (!guard)
-        co_return false;
-    m_unitsBusy = false;
-    emit unitsChanged();
-    if (!failure.isEmpty())
-        showError(t(u"ui_inventory.error_x"_s, {{u"error"_s, failure}}));
-    co_await reloadAfterChange(m_unitsValue, &CatalogueProviders::invalidateFormSettings);
-    co_return failure.isEmpty() && !refused;
+    co_return co_await saveList({&TaxonomyController::m_unitsBusy, &TaxonomyController::m_unitsValue,
+                                    &TaxonomyController::unitsChanged, &CatalogueProviders::invalidateFormSettings},
+        [change = m_unitChange]() -> QCoro::Task<bool> {
+            const auto next = change((co_await api().fetchProductFormSettings()).unitSettings);
+            if (next)
+                co_await api().updateUnitSettings(*next);
+            co_return next.has_value();
+        });
 }
 
 void TaxonomyController::addUnit(const QString& name, bool compound, const QString& factor, const QString& baseUnit)

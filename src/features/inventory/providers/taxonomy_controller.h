@@ -97,6 +97,17 @@ private:
     // The change to apply is held here while its save runs (one at a time).
     QCoro::Task<bool> saveBrands();
     QCoro::Task<bool> saveUnits();
+    // What a whole-list save needs of its tab: its busy flag, its provider's value, its
+    // signal and the provider's way to fetch again.
+    struct ListTab {
+        bool TaxonomyController::*busy;
+        RemoteValue* TaxonomyController::*value;
+        void (TaxonomyController::*changed)();
+        void (*invalidate)();
+    };
+    // The save both whole lists share: `write` reads the server's list, applies the
+    // change and writes it, and gives false when the change was refused.
+    QCoro::Task<bool> saveList(ListTab tab, std::function<QCoro::Task<bool>()> write);
     BrandChange m_brandChange;
     UnitChange m_unitChange;
 

@@ -62,33 +62,28 @@ QCoro::Task<bool> WarehouseListController::saveAsync(qint64 id, QString name, QS
         showError(t(u"auto.no_permission"_s));
         co_return false;
     }
-    QPointer guard{this};
-    setBusy(true);
     const WarehouseRepository repo = WarehouseRepository::forCurrentDatabase();
     // An edit compares with the copy the editor opened on, never with the row as it is
     // at the save (which a pull may have changed since).
     std::optional<Warehouse> edited;
     if (id > 0 && m_loaded && m_loaded->id == id)
         edited = WarehouseRepository::withFormValues(*m_loaded, trimmed, address.trimmed(), isDefault);
-    QString failure;
-    if (edited)
-        failure = co_await catalogueFailureOf(repo.editWarehouse(*m_loaded, *edited));
-    else if (id > 0)
-        failure = co_await catalogueFailureOf(repo.updateWarehouse(id, trimmed, address.trimmed(), isDefault));
-    else
-        failure = co_await catalogueFailureOf(repo.createWarehouse(trimmed, address.trimmed(), isDefault));
-    if (!guard)
-        co_return failure.isEmpty();
-    setBusy(false);
-    if (!failure.isEmpty()) {
-        showError(t(u"auto.save_failed"_s, {{u"error"_s, failure}}));
-        co_return false;
-    }
-    // The editor now holds what was saved.
-    if (edited)
-        m_loaded = edited;
-    emit saved(true);
-    co_return true;
+    co_return co_await runWrite(
+        [repo, loaded = m_loaded, edited, id, trimmed, address = address.trimmed(), isDefault]() -> QCoro::Task<> {
+            if (edited)
+                co_await repo.editWarehouse(*loaded, *edited);
+            else if (id > 0)
+                co_await repo.updateWarehouse(id, trimmed, address, isDefault);
+            else
+                co_await repo.createWarehouse(trimmed, address, isDefault);
+        },
+        {.failureKey = u"auto.save_failed"_s, .wordFailure = catalogueErrorText, .saved = QVariant(true),
+            // The editor now holds what was saved.
+            .done =
+                [this, edited] {
+                    if (edited)
+                        m_loaded = edited;
+                }});
 }
 
 } // namespace brovan

@@ -2,7 +2,6 @@
 
 #include "core/network/api_error.h"
 #include "core/network/json_read.h"
-#include "core/sync/apply/json_coerce.h"
 
 #include <QJsonArray>
 #include <cmath>
@@ -12,18 +11,6 @@ using namespace Qt::Literals::StringLiterals;
 namespace brovan {
 
 namespace {
-
-// A count: a JSON number cut toward zero, 0 for null or absent; any other kind fails.
-int importInteger(const QJsonObject& o, const QString& key)
-{
-    const QJsonValue v = o.value(key);
-    if (v.isUndefined() || v.isNull())
-        return 0;
-    const auto n = v.isDouble() ? coerceInt32(v) : std::nullopt;
-    if (!n)
-        throw ImportFormatError("the import answer's " + key.toStdString() + " is not a whole number in range");
-    return *n;
-}
 
 std::optional<double> importTotal(const QJsonObject& o, const QString& key)
 {
@@ -43,11 +30,11 @@ OpeningBalanceOutcome OpeningBalanceOutcome::fromJson(const QJsonObject& o)
     const QJsonValue entry = o.value(u"journalEntryId"_s);
     if (!entry.isUndefined() && !entry.isNull())
         out.journalEntryId = JsonRead::textForm(entry);
-    out.linesImported = importInteger(o, u"linesImported"_s);
+    out.linesImported = importAnswerCount(o, u"linesImported"_s);
     out.replaced = o.value(u"replaced"_s).isBool() && o.value(u"replaced"_s).toBool();
     out.totalDebit = importTotal(o, u"totalDebit"_s);
     out.totalCredit = importTotal(o, u"totalCredit"_s);
-    out.total = importInteger(o, u"total"_s);
+    out.total = importAnswerCount(o, u"total"_s);
     const QJsonValue codes = o.value(u"skippedUnknownCodes"_s);
     if (!codes.isUndefined() && !codes.isNull()) {
         if (!codes.isArray())
@@ -60,7 +47,7 @@ OpeningBalanceOutcome OpeningBalanceOutcome::fromJson(const QJsonObject& o)
 
 TallyImportOutcome TallyImportOutcome::fromJson(const QJsonObject& o)
 {
-    return {importInteger(o, u"contacts"_s), importInteger(o, u"products"_s)};
+    return {importAnswerCount(o, u"contacts"_s), importAnswerCount(o, u"products"_s)};
 }
 
 ContactImportApi::FormFields DataImportApi::openingBalanceFields(const QString& asOfDate)

@@ -20,17 +20,46 @@ void themeTakeIf(T& field, const std::optional<T>& change)
         field = *change;
 }
 
-void themeTakeText(std::optional<QString>& field, const std::optional<QString>& change)
+// A record made of optional texts only (a slide, the social links): each member travels
+// under its own key and is written only when set, and a change replaces a member only
+// where it holds one, so a text can be changed but never made absent again.
+template <typename T>
+using ThemeTexts = std::initializer_list<std::pair<QStringView, std::optional<QString> T::*>>;
+
+template <typename T>
+T themeTextsChanged(const T& value, const T& changes, ThemeTexts<T> members)
 {
-    if (change)
-        field = change;
+    T n = value;
+    for (const auto& [key, member] : members)
+        if (changes.*member)
+            n.*member = changes.*member;
+    return n;
 }
 
-void themeWriteOptional(QJsonObject& o, const QString& key, const std::optional<QString>& v)
+template <typename T>
+T themeTextsFrom(const QJsonObject& o, ThemeTexts<T> members)
 {
-    if (v)
-        o.insert(key, *v);
+    T v;
+    for (const auto& [key, member] : members)
+        v.*member = JsonRead::textOrNone(o, key.toString());
+    return v;
 }
+
+template <typename T>
+QJsonObject themeTextsJson(const T& value, ThemeTexts<T> members)
+{
+    QJsonObject o;
+    for (const auto& [key, member] : members)
+        if (value.*member)
+            o.insert(key.toString(), *(value.*member));
+    return o;
+}
+
+const ThemeTexts<ThemeSlide> themeSlideTexts = {{u"imageUrl", &ThemeSlide::imageUrl}, {u"heading", &ThemeSlide::heading},
+    {u"subheading", &ThemeSlide::subheading}, {u"ctaText", &ThemeSlide::ctaText}, {u"ctaLink", &ThemeSlide::ctaLink}};
+const ThemeTexts<ThemeFooterSocial> themeSocialTexts = {{u"facebook", &ThemeFooterSocial::facebook},
+    {u"instagram", &ThemeFooterSocial::instagram}, {u"whatsapp", &ThemeFooterSocial::whatsapp},
+    {u"youtube", &ThemeFooterSocial::youtube}};
 
 // A nested part: absent or null read as an empty object, any other kind but an object fails.
 QJsonObject themePart(const QJsonObject& o, const QString& key)
@@ -38,9 +67,23 @@ QJsonObject themePart(const QJsonObject& o, const QString& key)
     return JsonRead::objectOrEmpty(o.value(key), u"\""_s + key + u"\""_s);
 }
 
-QList<QJsonObject> themeList(const QJsonObject& o, const QString& key)
+// A nested list of parts: absent or null read as an empty list.
+template <typename T>
+QList<T> themeList(const QJsonObject& o, const QString& key)
 {
-    return JsonRead::objects(JsonRead::listOrEmpty(o.value(key), u"\""_s + key + u"\""_s));
+    QList<T> out;
+    for (const QJsonObject& part : JsonRead::objects(JsonRead::listOrEmpty(o.value(key), u"\""_s + key + u"\""_s)))
+        out << T::fromJson(part);
+    return out;
+}
+
+template <typename T>
+QJsonArray themeArray(const QList<T>& parts)
+{
+    QJsonArray list;
+    for (const T& part : parts)
+        list.append(part.toJson());
+    return list;
 }
 
 bool themeFlag(const QJsonObject& o, const QString& key, bool fallback)
@@ -82,46 +125,12 @@ ThemeAnnouncement ThemeAnnouncement::fromJson(const QJsonObject& o)
 }
 QJsonObject ThemeAnnouncement::toJson() const { return {{u"enabled"_s, enabled}, {u"text"_s, text}}; }
 
-ThemeSlide ThemeSlide::copyWith(const Changes& c) const
-{
-    ThemeSlide n = *this;
-    themeTakeText(n.imageUrl, c.imageUrl);
-    themeTakeText(n.heading, c.heading);
-    themeTakeText(n.subheading, c.subheading);
-    themeTakeText(n.ctaText, c.ctaText);
-    themeTakeText(n.ctaLink, c.ctaLink);
-    return n;
-}
-ThemeSlide ThemeSlide::fromJson(const QJsonObject& o)
-{
-    return {JsonRead::textOrNone(o, u"imageUrl"_s), JsonRead::textOrNone(o, u"heading"_s), JsonRead::textOrNone(o, u"subheading"_s),
-        JsonRead::textOrNone(o, u"ctaText"_s), JsonRead::textOrNone(o, u"ctaLink"_s)};
-}
-QJsonObject ThemeSlide::toJson() const
-{
-    QJsonObject o;
-    themeWriteOptional(o, u"imageUrl"_s, imageUrl);
-    themeWriteOptional(o, u"heading"_s, heading);
-    themeWriteOptional(o, u"subheading"_s, subheading);
-    themeWriteOptional(o, u"ctaText"_s, ctaText);
-    themeWriteOptional(o, u"ctaLink"_s, ctaLink);
-    return o;
-}
+ThemeSlide ThemeSlide::copyWith(const Changes& c) const { return themeTextsChanged(*this, c, themeSlideTexts); }
+ThemeSlide ThemeSlide::fromJson(const QJsonObject& o) { return themeTextsFrom(o, themeSlideTexts); }
+QJsonObject ThemeSlide::toJson() const { return themeTextsJson(*this, themeSlideTexts); }
 
-ThemeHero ThemeHero::fromJson(const QJsonObject& o)
-{
-    ThemeHero h;
-    for (const QJsonObject& s : themeList(o, u"slides"_s))
-        h.slides << ThemeSlide::fromJson(s);
-    return h;
-}
-QJsonObject ThemeHero::toJson() const
-{
-    QJsonArray list;
-    for (const ThemeSlide& s : slides)
-        list.append(s.toJson());
-    return {{u"slides"_s, list}};
-}
+ThemeHero ThemeHero::fromJson(const QJsonObject& o) { return {themeList<ThemeSlide>(o, u"slides"_s)}; }
+QJsonObject ThemeHero::toJson() const { return {{u"slides"_s, themeArray(slides)}}; }
 
 ThemeSections ThemeSections::copyWith(const Changes& c) const
 {
@@ -162,41 +171,14 @@ ThemeFooterColumn ThemeFooterColumn::copyWith(const Changes& c) const
 ThemeFooterColumn ThemeFooterColumn::fromJson(const QJsonObject& o)
 {
     ThemeFooterColumn col{JsonRead::text(o, u"title"_s), {}};
-    for (const QJsonObject& l : themeList(o, u"links"_s))
-        col.links << ThemeFooterLink::fromJson(l);
+    col.links = themeList<ThemeFooterLink>(o, u"links"_s);
     return col;
 }
-QJsonObject ThemeFooterColumn::toJson() const
-{
-    QJsonArray list;
-    for (const ThemeFooterLink& l : links)
-        list.append(l.toJson());
-    return {{u"title"_s, title}, {u"links"_s, list}};
-}
+QJsonObject ThemeFooterColumn::toJson() const { return {{u"title"_s, title}, {u"links"_s, themeArray(links)}}; }
 
-ThemeFooterSocial ThemeFooterSocial::copyWith(const Changes& c) const
-{
-    ThemeFooterSocial n = *this;
-    themeTakeText(n.facebook, c.facebook);
-    themeTakeText(n.instagram, c.instagram);
-    themeTakeText(n.whatsapp, c.whatsapp);
-    themeTakeText(n.youtube, c.youtube);
-    return n;
-}
-ThemeFooterSocial ThemeFooterSocial::fromJson(const QJsonObject& o)
-{
-    return {JsonRead::textOrNone(o, u"facebook"_s), JsonRead::textOrNone(o, u"instagram"_s), JsonRead::textOrNone(o, u"whatsapp"_s),
-        JsonRead::textOrNone(o, u"youtube"_s)};
-}
-QJsonObject ThemeFooterSocial::toJson() const
-{
-    QJsonObject o;
-    themeWriteOptional(o, u"facebook"_s, facebook);
-    themeWriteOptional(o, u"instagram"_s, instagram);
-    themeWriteOptional(o, u"whatsapp"_s, whatsapp);
-    themeWriteOptional(o, u"youtube"_s, youtube);
-    return o;
-}
+ThemeFooterSocial ThemeFooterSocial::copyWith(const Changes& c) const { return themeTextsChanged(*this, c, themeSocialTexts); }
+ThemeFooterSocial ThemeFooterSocial::fromJson(const QJsonObject& o) { return themeTextsFrom(o, themeSocialTexts); }
+QJsonObject ThemeFooterSocial::toJson() const { return themeTextsJson(*this, themeSocialTexts); }
 
 ThemeFooter ThemeFooter::copyWith(const Changes& c) const
 {
@@ -210,17 +192,13 @@ ThemeFooter ThemeFooter::fromJson(const QJsonObject& o)
 {
     ThemeFooter f;
     f.about = JsonRead::text(o, u"about"_s);
-    for (const QJsonObject& c : themeList(o, u"columns"_s))
-        f.columns << ThemeFooterColumn::fromJson(c);
+    f.columns = themeList<ThemeFooterColumn>(o, u"columns"_s);
     f.social = ThemeFooterSocial::fromJson(themePart(o, u"social"_s));
     return f;
 }
 QJsonObject ThemeFooter::toJson() const
 {
-    QJsonArray list;
-    for (const ThemeFooterColumn& c : columns)
-        list.append(c.toJson());
-    return {{u"about"_s, about}, {u"columns"_s, list}, {u"social"_s, social.toJson()}};
+    return {{u"about"_s, about}, {u"columns"_s, themeArray(columns)}, {u"social"_s, social.toJson()}};
 }
 
 ThemeColors ThemeColors::copyWith(const Changes& c) const

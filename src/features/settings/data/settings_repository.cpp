@@ -9,12 +9,55 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace brovan {
 
+// Names of this file only (the build joins several files into one unit).
 namespace settings_repository {
 
-QJsonValue textOrNull(const std::optional<QString>& v)
+QJsonValue jsonOf(const QString& v) { return v; }
+QJsonValue jsonOf(const std::optional<QString>& v) { return v ? QJsonValue(*v) : QJsonValue(QJsonValue::Null); }
+QJsonValue jsonOf(qint64 v) { return v; }
+QJsonValue jsonOf(bool v) { return v; }
+QJsonValue jsonOf(double v) { return v; }
+
+// A column that travels: its key in the payload, whether the save wrote it, and its
+// stored value.
+struct TravellingColumn {
+    QString key;
+    bool (*written)(const AppSettingsCompanion&);
+    QJsonValue (*stored)(const AppSetting&);
+};
+
+template <auto Written, auto Stored>
+TravellingColumn travels(QString key)
 {
-    return v ? QJsonValue(*v) : QJsonValue(QJsonValue::Null);
+    return {std::move(key), [](const AppSettingsCompanion& w) { return (w.*Written).present(); },
+        [](const AppSetting& row) { return jsonOf(row.*Stored); }};
 }
+
+using W = AppSettingsCompanion;
+using R = AppSetting;
+
+const TravellingColumn travellingColumns[] = {
+    travels<&W::companyName, &R::companyName>(u"name"_s),
+    travels<&W::businessType, &R::businessType>(u"businessType"_s),
+    travels<&W::tradeType, &R::tradeType>(u"tradeType"_s),
+    travels<&W::phone, &R::phone>(u"phone"_s),
+    travels<&W::email, &R::email>(u"email"_s),
+    travels<&W::website, &R::website>(u"website"_s),
+    travels<&W::address, &R::address>(u"address"_s),
+    travels<&W::currency, &R::currency>(u"currency"_s),
+    travels<&W::dateFormat, &R::dateFormat>(u"dateFormat"_s),
+    travels<&W::timeFormat, &R::timeFormat>(u"timeFormat"_s),
+    travels<&W::fiscalYearStartMonth, &R::fiscalYearStartMonth>(u"fiscalYearStartMonth"_s),
+    travels<&W::tinNumber, &R::tinNumber>(u"tinNumber"_s),
+    travels<&W::binNumber, &R::binNumber>(u"binNumber"_s),
+    travels<&W::tradeLicense, &R::tradeLicense>(u"tradeLicense"_s),
+    travels<&W::taxEnabled, &R::taxEnabled>(u"taxEnabled"_s),
+    travels<&W::defaultVatRate, &R::defaultVatRate>(u"defaultVatRate"_s),
+    travels<&W::invoicePrefix, &R::invoicePrefix>(u"invoicePrefix"_s),
+    travels<&W::invoiceTerms, &R::invoiceTerms>(u"invoiceTerms"_s),
+    travels<&W::preventNegativeStock, &R::preventNegativeStock>(u"preventNegativeStock"_s),
+    travels<&W::lowStockAlertEnabled, &R::lowStockAlertEnabled>(u"lowStockAlertEnabled"_s),
+};
 
 } // namespace settings_repository
 
@@ -47,48 +90,11 @@ AppSetting SettingsRepository::updateSettings(DbConnection& c, const AppSettings
 
 QJsonObject SettingsRepository::payloadOf(const AppSetting& row, const AppSettingsCompanion& w)
 {
-    using settings_repository::textOrNull;
+    using namespace settings_repository;
     QJsonObject p;
-    if (w.companyName.present())
-        p.insert(u"name"_s, row.companyName);
-    if (w.businessType.present())
-        p.insert(u"businessType"_s, row.businessType);
-    if (w.tradeType.present())
-        p.insert(u"tradeType"_s, row.tradeType);
-    if (w.phone.present())
-        p.insert(u"phone"_s, textOrNull(row.phone));
-    if (w.email.present())
-        p.insert(u"email"_s, textOrNull(row.email));
-    if (w.website.present())
-        p.insert(u"website"_s, textOrNull(row.website));
-    if (w.address.present())
-        p.insert(u"address"_s, textOrNull(row.address));
-    if (w.currency.present())
-        p.insert(u"currency"_s, row.currency);
-    if (w.dateFormat.present())
-        p.insert(u"dateFormat"_s, row.dateFormat);
-    if (w.timeFormat.present())
-        p.insert(u"timeFormat"_s, row.timeFormat);
-    if (w.fiscalYearStartMonth.present())
-        p.insert(u"fiscalYearStartMonth"_s, qint64(row.fiscalYearStartMonth));
-    if (w.tinNumber.present())
-        p.insert(u"tinNumber"_s, textOrNull(row.tinNumber));
-    if (w.binNumber.present())
-        p.insert(u"binNumber"_s, textOrNull(row.binNumber));
-    if (w.tradeLicense.present())
-        p.insert(u"tradeLicense"_s, textOrNull(row.tradeLicense));
-    if (w.taxEnabled.present())
-        p.insert(u"taxEnabled"_s, row.taxEnabled);
-    if (w.defaultVatRate.present())
-        p.insert(u"defaultVatRate"_s, row.defaultVatRate);
-    if (w.invoicePrefix.present())
-        p.insert(u"invoicePrefix"_s, row.invoicePrefix);
-    if (w.invoiceTerms.present())
-        p.insert(u"invoiceTerms"_s, textOrNull(row.invoiceTerms));
-    if (w.preventNegativeStock.present())
-        p.insert(u"preventNegativeStock"_s, row.preventNegativeStock);
-    if (w.lowStockAlertEnabled.present())
-        p.insert(u"lowStockAlertEnabled"_s, row.lowStockAlertEnabled);
+    for (const TravellingColumn& column : travellingColumns)
+        if (column.written(w))
+            p.insert(column.key, column.stored(row));
     return p;
 }
 

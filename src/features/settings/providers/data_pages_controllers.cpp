@@ -312,40 +312,40 @@ void AuditLogController::reload()
 QCoro::Task<void> AuditLogController::load()
 {
     m_loadStarted = true;
-    if (m_loading)
+    if (m_load.loading)
         co_return;
-    m_loading = true;
-    emit stateChanged();
-    QPointer<AuditLogController> guard(this);
-    QString error;
     QList<DataServices::AuditEntry> entries;
-    try {
-        entries = co_await DataServices::fetchAuditLog();
-    } catch (const ApiError&) {
-        error = t(u"auto.internet_required_audit_log"_s);
-    } catch (...) {
-        error = dataPagesFailure(std::current_exception());
-    }
-    if (!guard)
-        co_return;
-    m_loading = false;
-    m_loadError = error;
-    if (error.isEmpty()) {
-        m_loaded = true;
-        m_entries.clear();
-        for (const auto& e : entries)
-            m_entries << QVariantMap{{u"time"_s, e.time}, {u"user"_s, e.userShown()}, {u"action"_s, e.action},
-                {u"tone"_s, DataServices::auditActionTone(e.action)}, {u"entity"_s, e.entityType},
-                {u"details"_s, e.description.value_or(u"—"_s)}};
-    }
-    emit stateChanged();
+    co_await runLoad(this, &m_load,
+        {.fetch = [&entries]() -> QCoro::Task<> { entries = co_await DataServices::fetchAuditLog(); },
+            .wordError =
+                [](std::exception_ptr e) {
+                    try {
+                        std::rethrow_exception(e);
+                    } catch (const ApiError&) {
+                        return t(u"auto.internet_required_audit_log"_s);
+                    } catch (...) {
+                        return dataPagesFailure(std::current_exception());
+                    }
+                },
+            .store =
+                [this, &entries](bool ok) {
+                    if (!ok)
+                        return;
+                    m_loaded = true;
+                    m_entries.clear();
+                    for (const auto& e : entries)
+                        m_entries << QVariantMap{{u"time"_s, e.time}, {u"user"_s, e.userShown()}, {u"action"_s, e.action},
+                            {u"tone"_s, DataServices::auditActionTone(e.action)}, {u"entity"_s, e.entityType},
+                            {u"details"_s, e.description.value_or(u"—"_s)}};
+                },
+            .changed = [this] { emit stateChanged(); }});
 }
 
 // ---------------------------------------------------------------- tickets
 
 SupportTicketsController::SupportTicketsController(QObject* parent) : FormController(parent)
 {
-    m_loading = true;
+    m_load.loading = true;
     QMetaObject::invokeMethod(this, [this] { if (!m_loadStarted) reload(); }, Qt::QueuedConnection);
 }
 
@@ -383,27 +383,24 @@ void SupportTicketsController::reload()
 QCoro::Task<void> SupportTicketsController::load()
 {
     m_loadStarted = true;
-    m_loading = true;
-    m_error.clear();
-    emit stateChanged();
-    QPointer<SupportTicketsController> guard(this);
-    QString error;
     QList<QJsonObject> tickets;
-    try {
-        const ApiResponse r = co_await ApiClient::instance().getData(u"/support/tickets"_s);
-        tickets = DataServices::ticketsFrom(ApiClient::unwrap(r));
-    } catch (...) {
-        error = dataPagesFailure(std::current_exception());
-        if (error.isEmpty())
-            error = u"?"_s;
-    }
-    if (!guard)
-        co_return;
-    if (error.isEmpty())
-        m_tickets = tickets;
-    m_error = error;
-    m_loading = false;
-    emit stateChanged();
+    co_await runLoad(this, &m_load,
+        {.fetch = [&tickets]() -> QCoro::Task<> {
+             const ApiResponse r = co_await ApiClient::instance().getData(u"/support/tickets"_s);
+             tickets = DataServices::ticketsFrom(ApiClient::unwrap(r));
+         },
+            // Never empty: an empty error would read as a load that went through.
+            .wordError =
+                [](std::exception_ptr e) {
+                    const QString error = dataPagesFailure(e);
+                    return error.isEmpty() ? u"?"_s : error;
+                },
+            .store =
+                [this, &tickets](bool ok) {
+                    if (ok)
+                        m_tickets = tickets;
+                },
+            .changed = [this] { emit stateChanged(); }});
 }
 
 void SupportTicketsController::submit(const QString& subject, const QString& details)
@@ -419,29 +416,18 @@ QCoro::Task<bool> SupportTicketsController::submitAsync(QString subject, QString
         showError(t(u"auto.fill_all_fields"_s));
         co_return false;
     }
-    setBusy(true);
-    QPointer<SupportTicketsController> guard(this);
-    bool ok = true;
-    try {
-        co_await ApiClient::instance().postData(u"/support/tickets"_s,
-            QJsonObject{{u"subject"_s, subject.trimmed()}, {u"message"_s, details.trimmed()}, {u"type"_s, m_type}});
-    } catch (...) {
-        ok = false;
-    }
-    if (!guard)
-        co_return ok;
-    setBusy(false);
-    if (!ok) {
-        showError(t(u"auto.ticket_submit_failed"_s));
-        co_return false;
-    }
-    showSuccess(t(u"auto.ticket_submitted"_s));
-    m_type = u"general"_s;
-    m_formShown = false;
-    emit stateChanged();
-    emit submitted();
-    load();
-    co_return true;
+    const QJsonObject body{{u"subject"_s, subject.trimmed()}, {u"message"_s, details.trimmed()}, {u"type"_s, m_type}};
+    co_return co_await runWrite([body] { return ApiClient::instance().postData(u"/support/tickets"_s, body); },
+        {.success = t(u"auto.ticket_submitted"_s),
+            .wordFailure = [](std::exception_ptr) { return t(u"auto.ticket_submit_failed"_s); },
+            .done =
+                [this] {
+                    m_type = u"general"_s;
+                    m_formShown = false;
+                    emit stateChanged();
+                    emit submitted();
+                    load();
+                }});
 }
 
 // ---------------------------------------------------------------- reset

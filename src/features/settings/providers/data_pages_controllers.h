@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ui/form_controller.h"
+#include "core/ui/load_slot.h"
 #include "features/settings/data/data_import_api.h"
 
 #include <QCoroTask>
@@ -84,9 +85,9 @@ class AuditLogController : public FormController {
     Q_PROPERTY(QVariantList entries READ entries NOTIFY stateChanged)
 public:
     explicit AuditLogController(QObject* parent = nullptr);
-    bool loading() const { return m_loading; }
+    bool loading() const { return m_load.loading; }
     bool loaded() const { return m_loaded; }
-    QString loadError() const { return m_loadError; }
+    QString loadError() const { return m_load.error; }
     QVariantList entries() const { return m_entries; }
     Q_INVOKABLE void reload();
     QCoro::Task<void> load();
@@ -95,9 +96,9 @@ signals:
     void stateChanged();
 
 private:
-    bool m_loading = false, m_loaded = false;
+    LoadSlot m_load;
+    bool m_loaded = false;
     bool m_loadStarted = false; // the opening load is queued; a caller may start one first
-    QString m_loadError;
     QVariantList m_entries;
 };
 
@@ -112,8 +113,8 @@ class SupportTicketsController : public FormController {
     Q_PROPERTY(bool formShown MEMBER m_formShown NOTIFY stateChanged)
 public:
     explicit SupportTicketsController(QObject* parent = nullptr);
-    bool loading() const { return m_loading; }
-    bool loadFailed() const { return !m_error.isEmpty(); }
+    bool loading() const { return m_load.loading; }
+    bool loadFailed() const { return !m_load.error.isEmpty(); }
     QVariantList tickets() const;
     Q_INVOKABLE void reload();
     Q_INVOKABLE void submit(const QString& subject, const QString& details);
@@ -127,9 +128,8 @@ signals:
     void submitted();
 
 private:
-    bool m_loading = false;
+    LoadSlot m_load;
     bool m_loadStarted = false;
-    QString m_error;
     QList<QJsonObject> m_tickets;
     QString m_type = QStringLiteral("general");
     bool m_formShown = false;

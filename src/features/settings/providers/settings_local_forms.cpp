@@ -2,7 +2,9 @@
 
 #include "core/access/access_control_provider.h"
 #include "core/database/app_settings_stream.h"
+#include "core/l10n/localization.h"
 #include "core/network/api_client.h"
+#include "core/network/api_error.h"
 #include "core/sync/status/sync_controller.h"
 #include "core/sync/sync_provider.h"
 #include "core/ui/remote_value.h"
@@ -48,6 +50,14 @@ const QString collectionKey = u"wholesale.collectionSchedule"_s;
 const std::optional<AppSetting>& rowOf(const LiveQueryBase* live)
 {
     return static_cast<const AppSettingsStream*>(live)->value();
+}
+
+// How a local settings save ends: the settings pages word its failure their own way.
+WriteEnd localSaveEnd(const QString& successKey)
+{
+    return {.success = Localization::instance().t(successKey), .wordFailure = [](std::exception_ptr e) {
+                return Localization::instance().t(u"ui_settings.error"_s, {{u"e"_s, failureText(e)}});
+            }};
 }
 
 } // namespace settings_local_forms
@@ -136,7 +146,6 @@ QCoro::Task<bool> DocumentTaxSettingsController::saveAsync()
         showError(errors.first().toString());
         co_return false;
     }
-    QPointer guard{this};
     AppSettingsCompanion record;
     record.taxEnabled = m_taxEnabled;
     record.defaultVatRate = keepStored ? m_storedRate : *rate.value;
@@ -144,21 +153,8 @@ QCoro::Task<bool> DocumentTaxSettingsController::saveAsync()
     record.invoicePrefix = prefix.isEmpty() ? u"INV"_s : prefix;
     const QString terms = m_terms.trimmed();
     record.invoiceTerms = terms.isEmpty() ? std::optional<QString>() : std::optional<QString>(terms);
-    setBusy(true);
-    std::exception_ptr failure;
-    try {
-        co_await settingsServiceProvider().save(record);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!guard)
-        co_return !failure;
-    if (failure)
-        showError(t(u"ui_settings.error"_s, {{u"e"_s, errorTextOf(failure)}}));
-    else
-        showSuccess(t(u"auto.documents_and_tax_settings_are"_s));
-    setBusy(false);
-    co_return !failure;
+    co_return co_await runWrite([record] { return settingsServiceProvider().save(record); },
+        settings_local_forms::localSaveEnd(u"auto.documents_and_tax_settings_are"_s));
 }
 
 // --- inventory ---
@@ -187,25 +183,11 @@ QCoro::Task<bool> InventorySettingsController::saveAsync()
 {
     if (busy() || refuseWithout(settings_local_forms::manageKey))
         co_return false;
-    QPointer guard{this};
     AppSettingsCompanion record;
     record.preventNegativeStock = m_preventNegative;
     record.lowStockAlertEnabled = m_lowStockAlert;
-    setBusy(true);
-    std::exception_ptr failure;
-    try {
-        co_await settingsServiceProvider().save(record);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!guard)
-        co_return !failure;
-    if (failure)
-        showError(t(u"ui_settings.error"_s, {{u"e"_s, errorTextOf(failure)}}));
-    else
-        showSuccess(t(u"auto.inventory_settings_are_saved"_s));
-    setBusy(false);
-    co_return !failure;
+    co_return co_await runWrite([record] { return settingsServiceProvider().save(record); },
+        settings_local_forms::localSaveEnd(u"auto.inventory_settings_are_saved"_s));
 }
 
 // --- features ---
@@ -261,29 +243,14 @@ QCoro::Task<bool> FeaturesSettingsController::run(std::function<QCoro::Task<void
 {
     if (busy() || refuseWithout(settings_local_forms::manageKey))
         co_return false;
-    QPointer guard{this};
-    setBusy(true);
-    bool ok = true;
-    try {
-        co_await action();
-    } catch (...) {
-        ok = false;
-    }
-    if (ok) {
-        invalidateTenantSettings();
-        try {
+    co_return co_await runWrite(
+        [action = std::move(action)]() -> QCoro::Task<> {
+            co_await action();
+            invalidateTenantSettings();
             // The pull is forced: the switch shows the row, and the row follows only a pull.
             co_await syncControllerProvider().syncNow(false, true);
-        } catch (...) {
-            ok = false;
-        }
-    }
-    if (!guard)
-        co_return ok;
-    if (!ok)
-        showError(t(u"auto.save_failed_check_internet"_s));
-    setBusy(false);
-    co_return ok;
+        },
+        {.wordFailure = [](std::exception_ptr) { return t(u"auto.save_failed_check_internet"_s); }});
 }
 
 QCoro::Task<bool> FeaturesSettingsController::setFlagAsync(QString key, bool on)

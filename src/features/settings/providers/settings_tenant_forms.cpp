@@ -105,32 +105,21 @@ QCoro::Task<bool> TenantSettingsForm::saveAsync()
         showError(errors.first().toString());
         co_return false;
     }
-    QPointer guard{this};
     const QJsonObject sent = body();
     const std::function<void()> effect = savedEffect(sent);
-    setBusy(true);
-    std::exception_ptr failure;
-    try {
-        co_await ApiClient::instance().patchData(u"/settings"_s, sent);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!failure) {
-        invalidateTenantSettings();
-        if (effect)
-            effect();
-        if (!guard)
-            co_return true;
-        m_dirty = false;
-        emit dirtyChanged();
-        showSuccess(t(savedKey()));
-    } else if (guard) {
-        showError(errorTextOf(failure));
-    }
-    if (!guard)
-        co_return !failure;
-    setBusy(false);
-    co_return !failure;
+    co_return co_await runWrite([sent] { return ApiClient::instance().patchData(u"/settings"_s, sent); },
+        {.success = t(savedKey()),
+            .afterSuccess =
+                [effect] {
+                    invalidateTenantSettings();
+                    if (effect)
+                        effect();
+                },
+            .done =
+                [this] {
+                    m_dirty = false;
+                    emit dirtyChanged();
+                }});
 }
 
 // --- company ---

@@ -16,27 +16,10 @@ namespace brovan {
 
 using namespace ecommerce;
 
-namespace {
-
-QString designFailure(std::exception_ptr e)
-{
-    try {
-        std::rethrow_exception(e);
-    } catch (const ApiError& ex) {
-        return ex.userMessage();
-    } catch (const std::exception& ex) {
-        return QString::fromUtf8(ex.what());
-    } catch (...) {
-        return u"?"_s;
-    }
-}
-
-} // namespace
-
 StoreDesignController::StoreDesignController(QObject* parent)
     : FormController(parent), m_theme(std::make_unique<StoreTheme>(StoreTheme::withDefaults()))
 {
-    m_loading = true;
+    m_load.loading = true;
     connect(&AccessControlProvider::instance(), &AccessControlProvider::changed, this, &StoreDesignController::stateChanged);
     connect(this, &FormController::busyChanged, this, &StoreDesignController::stateChanged);
     QMetaObject::invokeMethod(this, [this] { if (!m_loadStarted) reload(); }, Qt::QueuedConnection);
@@ -323,7 +306,7 @@ QCoro::Task<void> StoreDesignController::uploadPath(QString uploadKey, QString p
     try {
         url = co_await EcommerceDesignRepository::uploadImage(path);
     } catch (...) {
-        failure = designFailure(std::current_exception());
+        failure = errorTextOf(std::current_exception());
     }
     if (!guard)
         co_return;
@@ -351,34 +334,25 @@ void StoreDesignController::reload()
 QCoro::Task<void> StoreDesignController::load()
 {
     m_loadStarted = true;
-    m_loading = true;
-    m_loadError.clear();
-    emit stateChanged();
-    QPointer<StoreDesignController> guard(this);
-    QString failure;
-    std::optional<StoreDesignData> data;
-    try {
-        data = co_await EcommerceDesignRepository::fetchTheme();
-    } catch (...) {
-        failure = designFailure(std::current_exception());
-    }
-    if (!guard)
-        co_return;
-    if (data) {
-        m_slug = data->slug;
-        m_name = data->name;
-        m_logo = data->logoUrl;
-        m_slideKeys.clear();
-        for (qsizetype i = 0; i < data->theme.hero.slides.size(); ++i)
-            m_slideKeys << m_nextSlideKey++;
-        *m_theme = data->theme;
-        m_loaded = true;
-        emit themeChanged();
-        emit fieldsLoaded();
-    }
-    m_loadError = failure;
-    m_loading = false;
-    emit stateChanged();
+    StoreDesignData data;
+    co_await runLoad(this, &m_load,
+        {.fetch = [&data]() -> QCoro::Task<> { data = co_await EcommerceDesignRepository::fetchTheme(); },
+            .store =
+                [this, &data](bool ok) {
+                    if (!ok)
+                        return;
+                    m_slug = data.slug;
+                    m_name = data.name;
+                    m_logo = data.logoUrl;
+                    m_slideKeys.clear();
+                    for (qsizetype i = 0; i < data.theme.hero.slides.size(); ++i)
+                        m_slideKeys << m_nextSlideKey++;
+                    *m_theme = data.theme;
+                    m_loaded = true;
+                    emit themeChanged();
+                    emit fieldsLoaded();
+                },
+            .changed = [this] { emit stateChanged(); }});
 }
 
 void StoreDesignController::save()
@@ -394,23 +368,11 @@ QCoro::Task<bool> StoreDesignController::saveAsync()
         showError(t(u"auto.load_first_then_save"_s));
         co_return false;
     }
-    setBusy(true);
-    QPointer<StoreDesignController> guard(this);
-    QString failure;
-    try {
-        co_await EcommerceDesignRepository::saveTheme(m_logo, m_name, m_slug, *m_theme);
-    } catch (...) {
-        failure = designFailure(std::current_exception());
-    }
-    if (!guard)
-        co_return failure.isEmpty();
-    setBusy(false);
-    if (!failure.isEmpty()) {
-        showError(failure);
-        co_return false;
-    }
-    showSuccess(t(u"auto.store_design_saved"_s));
-    co_return true;
+    co_return co_await runWrite(
+        [logo = m_logo, name = m_name, slug = m_slug, theme = *m_theme] {
+            return EcommerceDesignRepository::saveTheme(logo, name, slug, theme);
+        },
+        {.success = t(u"auto.store_design_saved"_s)});
 }
 
 } // namespace brovan

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ui/form_controller.h"
+#include "core/ui/load_slot.h"
 
 #include <QCoroTask>
 #include <QVariantList>
@@ -37,9 +38,9 @@ public:
     explicit StoreDesignController(QObject* parent = nullptr);
     ~StoreDesignController() override;
 
-    bool loading() const { return m_loading; }
+    bool loading() const { return m_load.loading; }
     bool loaded() const { return m_loaded; }
-    QString loadError() const { return m_loadError; }
+    QString loadError() const { return m_load.error; }
     QVariantMap theme() const;
     QVariantList slides() const;
     QVariantList columns() const;
@@ -94,9 +95,10 @@ private:
     int m_nextSlideKey = 1;
     QString m_slug, m_name;
     std::optional<QString> m_logo;
-    bool m_loading = false, m_loaded = false;
+    LoadSlot m_load;
+    bool m_loaded = false;
     bool m_loadStarted = false; // the opening load is queued; a caller may start one first
-    QString m_loadError, m_uploading;
+    QString m_uploading;
 };
 
 } // namespace brovan

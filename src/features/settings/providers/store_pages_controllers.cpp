@@ -11,29 +11,38 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace brovan {
 
-namespace {
+namespace store_pages_controllers {
 
-QString storePagesFailure(std::exception_ptr e)
+// A page's load: its record read from the server into its form while the page is there,
+// and the page marked loaded once it came; `after` follows either outcome.
+template <class Page, class Form>
+LoadSteps recordLoad(Page* page, QString path, Form* form, void (*read)(const QJsonValue&, Form&), bool* loaded,
+    std::function<void(bool ok)> after = {})
 {
-    try {
-        std::rethrow_exception(e);
-    } catch (const ApiError& ex) {
-        return ex.userMessage();
-    } catch (const std::exception& ex) {
-        return QString::fromUtf8(ex.what());
-    } catch (...) {
-        return u"?"_s;
-    }
+    return {.fetch =
+                [guard = QPointer<Page>(page), path, form, read]() -> QCoro::Task<> {
+                    const ApiResponse r = co_await ApiClient::instance().getData(path);
+                    if (guard)
+                        read(ApiClient::unwrap(r), *form);
+                },
+        .store =
+            [loaded, after](bool ok) {
+                if (ok)
+                    *loaded = true;
+                if (after)
+                    after(ok);
+            },
+        .changed = [page] { emit page->stateChanged(); }};
 }
 
-} // namespace
+} // namespace store_pages_controllers
 
 // ---------------------------------------------------------------- gateways
 
 PaymentGatewayController::PaymentGatewayController(QObject* parent)
     : FormController(parent), m_form(std::make_unique<DataServices::PaymentGatewayForm>())
 {
-    m_loading = true;
+    m_load.loading = true;
     connect(&AccessControlProvider::instance(), &AccessControlProvider::changed, this, &PaymentGatewayController::stateChanged);
     connect(this, &FormController::busyChanged, this, &PaymentGatewayController::stateChanged);
     QMetaObject::invokeMethod(this, [this] { if (!m_loadStarted) reload(); }, Qt::QueuedConnection);
@@ -88,26 +97,9 @@ void PaymentGatewayController::reload()
 QCoro::Task<void> PaymentGatewayController::load()
 {
     m_loadStarted = true;
-    m_loading = true;
-    m_loadError.clear();
-    emit stateChanged();
-    QPointer<PaymentGatewayController> guard(this);
-    QString error;
-    try {
-        const ApiResponse r = co_await ApiClient::instance().getData(u"/payment-settings"_s);
-        if (!guard)
-            co_return;
-        DataServices::readPaymentSettings(ApiClient::unwrap(r), *m_form);
-    } catch (...) {
-        error = storePagesFailure(std::current_exception());
-    }
-    if (!guard)
-        co_return;
-    m_loadError = error;
-    if (error.isEmpty())
-        m_loaded = true;
-    m_loading = false;
-    emit stateChanged();
+    co_await runLoad(this, &m_load,
+        store_pages_controllers::recordLoad(
+            this, u"/payment-settings"_s, m_form.get(), &DataServices::readPaymentSettings, &m_loaded));
 }
 
 void PaymentGatewayController::save()
@@ -130,7 +122,7 @@ QCoro::Task<bool> PaymentGatewayController::saveAsync()
     try {
         co_await ApiClient::instance().patchData(u"/payment-settings"_s, body);
     } catch (...) {
-        failure = storePagesFailure(std::current_exception());
+        failure = errorTextOf(std::current_exception());
     }
     if (!guard)
         co_return failure.isEmpty();
@@ -156,7 +148,7 @@ QCoro::Task<bool> PaymentGatewayController::saveAsync()
 StoreSetupController::StoreSetupController(QObject* parent)
     : FormController(parent), m_form(std::make_unique<DataServices::StoreSetupForm>())
 {
-    m_loading = true;
+    m_load.loading = true;
     connect(&AccessControlProvider::instance(), &AccessControlProvider::changed, this, &StoreSetupController::stateChanged);
     connect(this, &FormController::busyChanged, this, &StoreSetupController::stateChanged);
     QMetaObject::invokeMethod(this, [this] { if (!m_loadStarted) reload(); }, Qt::QueuedConnection);
@@ -261,29 +253,13 @@ void StoreSetupController::reload()
 QCoro::Task<void> StoreSetupController::load()
 {
     m_loadStarted = true;
-    m_loading = true;
-    m_loadError.clear();
-    emit stateChanged();
-    QPointer<StoreSetupController> guard(this);
-    QString error;
-    try {
-        const ApiResponse r = co_await ApiClient::instance().getData(u"/ecommerce/store"_s);
-        if (!guard)
-            co_return;
-        DataServices::readStoreRecord(ApiClient::unwrap(r), *m_form);
-    } catch (...) {
-        error = storePagesFailure(std::current_exception());
-    }
-    if (!guard)
-        co_return;
-    if (!error.isEmpty() && m_form->areas.isEmpty())
-        m_form->areas = DataServices::defaultDeliveryAreas();
-    m_loadError = error;
-    if (error.isEmpty())
-        m_loaded = true;
-    m_loading = false;
-    keyAreas();
-    emit stateChanged();
+    co_await runLoad(this, &m_load,
+        store_pages_controllers::recordLoad(this, u"/ecommerce/store"_s, m_form.get(), &DataServices::readStoreRecord,
+            &m_loaded, [this](bool ok) {
+                if (!ok && m_form->areas.isEmpty())
+                    m_form->areas = DataServices::defaultDeliveryAreas();
+                keyAreas();
+            }));
 }
 
 void StoreSetupController::designClosed()
@@ -319,7 +295,7 @@ QCoro::Task<void> StoreSetupController::refreshIdentity()
             co_return;
         // Without a fresh record the page would post a stale logo: no save until a reload.
         m_loaded = false;
-        m_loadError = storePagesFailure(std::current_exception());
+        m_load.error = errorTextOf(std::current_exception());
         emit stateChanged();
     }
 }
@@ -353,23 +329,10 @@ QCoro::Task<bool> StoreSetupController::saveAsync()
         showError(t(u"auto.delivery_charge_invalid"_s, {{u"area"_s, m_form->areas[*bad].name.trimmed()}}));
         co_return false;
     }
-    setBusy(true);
-    QPointer<StoreSetupController> guard(this);
-    QString failure;
-    try {
-        co_await ApiClient::instance().postData(u"/ecommerce/store"_s, DataServices::storeRecordBody(*m_form));
-    } catch (...) {
-        failure = storePagesFailure(std::current_exception());
-    }
-    if (!guard)
-        co_return failure.isEmpty();
-    setBusy(false);
-    if (!failure.isEmpty()) {
-        showError(failure);
-        co_return false;
-    }
-    showSuccess(t(u"auto.store_settings_saved"_s));
-    co_return true;
+    co_return co_await runWrite([body = DataServices::storeRecordBody(*m_form)] {
+        return ApiClient::instance().postData(u"/ecommerce/store"_s, body);
+    },
+        {.success = t(u"auto.store_settings_saved"_s)});
 }
 
 } // namespace brovan

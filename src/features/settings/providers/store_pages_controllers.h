@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ui/form_controller.h"
+#include "core/ui/load_slot.h"
 
 #include <QCoroTask>
 #include <QVariantList>
@@ -31,9 +32,9 @@ class PaymentGatewayController : public FormController {
 public:
     explicit PaymentGatewayController(QObject* parent = nullptr);
     ~PaymentGatewayController() override;
-    bool loading() const { return m_loading; }
+    bool loading() const { return m_load.loading; }
     bool loaded() const { return m_loaded; }
-    QString loadError() const { return m_loadError; }
+    QString loadError() const { return m_load.error; }
     QVariantMap form() const;
     bool canManage() const;
     bool canSave() const { return m_loaded && !busy() && canManage(); }
@@ -52,9 +53,9 @@ signals:
 
 private:
     std::unique_ptr<DataServices::PaymentGatewayForm> m_form;
-    bool m_loading = false, m_loaded = false;
+    LoadSlot m_load;
+    bool m_loaded = false;
     bool m_loadStarted = false; // the opening load is queued; a caller may start one first
-    QString m_loadError;
 };
 
 // The online store setup page: identity, contacts, colour, delivery areas, payment
@@ -77,9 +78,9 @@ class StoreSetupController : public FormController {
 public:
     explicit StoreSetupController(QObject* parent = nullptr);
     ~StoreSetupController() override;
-    bool loading() const { return m_loading; }
+    bool loading() const { return m_load.loading; }
     bool loaded() const { return m_loaded; }
-    QString loadError() const { return m_loadError; }
+    QString loadError() const { return m_load.error; }
     QVariantMap form() const;
     QVariantList areas() const;
     QString nameError() const { return m_nameError; }
@@ -112,10 +113,11 @@ private:
     std::unique_ptr<DataServices::StoreSetupForm> m_form;
     QList<int> m_areaKeys;
     int m_nextAreaKey = 1;
-    bool m_loading = false, m_loaded = false;
+    LoadSlot m_load;
+    bool m_loaded = false;
     bool m_loadStarted = false; // the opening load is queued; a caller may start one first
     bool m_refreshing = false; // the re-read after the design editor closed runs: no save yet
-    QString m_loadError, m_nameError, m_slugError;
+    QString m_nameError, m_slugError;
 };
 
 } // namespace brovan
