@@ -567,6 +567,9 @@ TEST_F(PurchaseBillsTest, AnApprovalLeavesOtherFiltersKeptListsAlone)
 {
     grantOnly({u"accounting.invoice.create"_s});
     PurchaseBillsController bills;
+    // The unfiltered list a new screen asks for first is in before any count is taken:
+    // its request may reach the server after the later ones on a busy machine.
+    ASSERT_TRUE(test::spinUntil([&] { return bills.hasList() && bills.count() == 3; }));
     bills.setStatusFilter(u"overdue"_s);
     ASSERT_TRUE(test::spinUntil([&] { return bills.hasList() && bills.count() == 1; }));
     bills.setStatusFilter(u"draft"_s);
