@@ -6,6 +6,8 @@
 
 #include <QPointer>
 #include <QScopeGuard>
+#include <memory>
+#include <optional>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -14,19 +16,27 @@ namespace brovan {
 namespace store_pages_controllers {
 
 // A page's load: its record read from the server into its form while the page is there,
-// and the page marked loaded once it came; `after` follows either outcome.
+// and the page marked loaded once it came; `after` follows either outcome. The answer is
+// read into a copy of the form and taken only by the load that is still the latest, so an
+// older answer arriving late never replaces what the page shows.
 template <class Page, class Form>
 LoadSteps recordLoad(Page* page, QString path, Form* form, void (*read)(const QJsonValue&, Form&), bool* loaded,
     std::function<void(bool ok)> after = {})
 {
+    auto answer = std::make_shared<std::optional<Form>>();
     return {.fetch =
-                [guard = QPointer<Page>(page), path, form, read]() -> QCoro::Task<> {
+                [guard = QPointer<Page>(page), path, form, read, answer]() -> QCoro::Task<> {
                     const ApiResponse r = co_await ApiClient::instance().getData(path);
-                    if (guard)
-                        read(ApiClient::unwrap(r), *form);
+                    if (!guard)
+                        co_return;
+                    Form copy = *form;
+                    read(ApiClient::unwrap(r), copy);
+                    *answer = std::move(copy);
                 },
         .store =
-            [loaded, after](bool ok) {
+            [form, loaded, after, answer](bool ok) {
+                if (ok && *answer)
+                    *form = std::move(**answer);
                 if (ok)
                     *loaded = true;
                 if (after)
