@@ -42,6 +42,8 @@ Item {
     Component {
         id: rectangle
         Rectangle {
+            // Made after the children the page gave the fill: below them all the same.
+            z: -1
             anchors.fill: parent
             radius: fill.radius
             color: fill.color
