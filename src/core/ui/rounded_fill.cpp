@@ -10,6 +10,7 @@
 #include <QCache>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 
@@ -260,9 +261,9 @@ double fractionOf(double v)
 // the page's Images.
 class PictureNode final : public QSGGeometryNode {
 public:
-    PictureNode() : m_geometry(QSGGeometry::defaultAttributes_TexturedPoint2D(), 0, 0)
+    PictureNode() : m_geometry(QSGGeometry::defaultAttributes_TexturedPoint2D(), 0)
     {
-        m_geometry.setDrawingMode(QSGGeometry::DrawTriangles);
+        m_geometry.setDrawingMode(QSGGeometry::DrawTriangleStrip);
         setGeometry(&m_geometry);
         for (QSGOpaqueTextureMaterial* m : {static_cast<QSGOpaqueTextureMaterial*>(&m_opaque), static_cast<QSGOpaqueTextureMaterial*>(&m_translucent)}) {
             m->setFiltering(QSGTexture::Linear);
@@ -480,24 +481,31 @@ QSGNode* RoundedFillPicture::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
     const double ys[4] = {top, top + patch / scale, top + (outerHeight - patch) / scale, top + outerHeight / scale};
     const double us[4] = {0, patch / size.width(), 1 - patch / size.width(), 1};
     const double vs[4] = {0, patch / size.height(), 1 - patch / size.height(), 1};
+    // One triangle strip, as an Image's quad is (rows of cells joined by repeated
+    // vertices): the pictures then go into the same batches as the page's Images.
     const int cells = ninePatch ? 3 : 1;
     const int corners = cells + 1;
-    QSGGeometry* g = node->geometry();
-    g->allocate(corners * corners, cells * cells * 6);
-    auto* v = g->vertexDataAsTexturedPoint2D();
-    for (int j = 0; j < corners; ++j)
+    const auto corner = [&](int i, int j) {
+        const int xi = ninePatch ? i : i * 3, yj = ninePatch ? j : j * 3;
+        return std::array<float, 4>{float(xs[xi]), float(ys[yj]), float(sub.x() + us[xi] * sub.width()),
+            float(sub.y() + vs[yj] * sub.height())};
+    };
+    std::vector<std::array<float, 4>> strip;
+    for (int j = 0; j < cells; ++j) {
+        if (j > 0)
+            strip.push_back(corner(0, j)); // the join: two degenerate triangles
         for (int i = 0; i < corners; ++i) {
-            const int xi = ninePatch ? i : i * 3, yj = ninePatch ? j : j * 3;
-            v[j * corners + i].set(float(xs[xi]), float(ys[yj]), float(sub.x() + us[xi] * sub.width()),
-                float(sub.y() + vs[yj] * sub.height()));
+            strip.push_back(corner(i, j));
+            strip.push_back(corner(i, j + 1));
         }
-    quint16* index = g->indexDataAsUShort();
-    for (int j = 0; j < cells; ++j)
-        for (int i = 0; i < cells; ++i) {
-            const quint16 a = quint16(j * corners + i), b = quint16(a + 1), c = quint16(a + corners), d = quint16(c + 1);
-            for (quint16 k : {a, b, c, b, d, c})
-                *index++ = k;
-        }
+        if (j + 1 < cells)
+            strip.push_back(corner(cells, j + 1));
+    }
+    QSGGeometry* g = node->geometry();
+    g->allocate(int(strip.size()));
+    auto* v = g->vertexDataAsTexturedPoint2D();
+    for (size_t k = 0; k < strip.size(); ++k)
+        v[k].set(strip[k][0], strip[k][1], strip[k][2], strip[k][3]);
     node->markDirty(QSGNode::DirtyGeometry);
     return node;
 }
