@@ -265,7 +265,8 @@ public:
     {
         m_geometry.setDrawingMode(QSGGeometry::DrawTriangleStrip);
         setGeometry(&m_geometry);
-        for (QSGOpaqueTextureMaterial* m : {static_cast<QSGOpaqueTextureMaterial*>(&m_opaque), static_cast<QSGOpaqueTextureMaterial*>(&m_translucent)}) {
+        QSGOpaqueTextureMaterial* const both[] = {&m_opaque, &m_translucent};
+        for (QSGOpaqueTextureMaterial* m : both) {
             m->setFiltering(QSGTexture::Linear);
             m->setMipmapFiltering(QSGTexture::None);
             m->setHorizontalWrapMode(QSGTexture::ClampToEdge);
