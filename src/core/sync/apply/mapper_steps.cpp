@@ -1,0 +1,74 @@
+#include "core/sync/apply/mapper_steps.h"
+
+#include "core/sync/apply/json_coerce.h"
+
+#include <utility>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan::mapper {
+
+HeaderUpsert::HeaderUpsert(MapperContext& cx, const QJsonObject& row, QString table)
+    : m_cx(cx)
+    , m_row(row)
+    , m_table(std::move(table))
+    , m_sid(coerceStr(row.value(u"id"_s)))
+{
+    if (m_sid)
+        m_values.set(u"remote_id"_s, *m_sid);
+}
+
+bool HeaderUpsert::locate(const QStringList& guard)
+{
+    const auto t = m_cx.locate(m_table, *m_sid, guard);
+    m_id = t.id;
+    return !t.skip;
+}
+
+bool HeaderUpsert::locateEcho(const QStringList& guard, const QStringList& echoTypes)
+{
+    const auto t = m_cx.locate(m_table, *m_sid, guard, &m_row, echoTypes);
+    m_id = t.id;
+    return !t.skip;
+}
+
+void HeaderUpsert::findByServerId()
+{
+    m_id = m_cx.idByRemote(m_table, *m_sid);
+}
+
+void HeaderUpsert::keepColumnsTheRowLeavesOut(std::initializer_list<Key> keys)
+{
+    if (!m_id)
+        return;
+    for (const Key& k : keys)
+        if (!m_row.contains(QString::fromUtf16(k.key)) && !(k.otherKey && m_row.contains(QString::fromUtf16(k.otherKey))))
+            m_values.remove(QString::fromUtf16(k.column));
+}
+
+qint64 HeaderUpsert::writeRow()
+{
+    // Every table that keeps the flag has its rows marked, and only those: the others
+    // have no such column.
+    if (MapperContext::meta(m_table).column(u"is_synced"))
+        m_values.set(u"is_synced"_s, true);
+    return m_cx.write(m_table, m_id, m_values);
+}
+
+int HeaderUpsert::write()
+{
+    writeRow();
+    return 1;
+}
+
+int HeaderUpsert::locateAndWrite(const QStringList& guard)
+{
+    return locate(guard) ? write() : 0;
+}
+
+int HeaderUpsert::locateEchoAndWrite(const QStringList& guard, const QStringList& echoTypes)
+{
+    return locateEcho(guard, echoTypes) ? write() : 0;
+}
+
+} // namespace brovan::mapper
