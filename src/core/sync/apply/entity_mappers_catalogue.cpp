@@ -174,13 +174,11 @@ int upsertStockMovement(MapperContext& cx, const QJsonObject& row)
     HeaderUpsert h(cx, row, u"stock_movements"_s);
     if (!h.hasServerId())
         return 0;
-    const auto product = cx.resolve(u"products"_s, row.value(u"productId"_s));
-    if (!product)
-        throw UnappliableChangeException(u"stock_movements "_s + h.sid() + u": product "_s
-            + refText(row.value(u"productId"_s)) + u" not in local DB yet"_s);
+    const qint64 product
+        = h.requireParent(u"products"_s, row.value(u"productId"_s), u"stock_movements"_s, u"product"_s);
     QString name = coerceStr(row.value(u"productName"_s)).value_or(QString());
     if (name.isEmpty())
-        name = cx.columnOf(u"products"_s, u"name"_s, *product).toString();
+        name = cx.columnOf(u"products"_s, u"name"_s, product).toString();
     const QString refType = textOr(row.value(u"referenceType"_s), QString());
     QString refNo = textOr(firstOf(row, {u"referenceNo", u"referenceId"}), QString());
     // A server movement of an adjustment may name it by its server id: the local rows
@@ -193,7 +191,7 @@ int upsertStockMovement(MapperContext& cx, const QJsonObject& row)
     }
 
     MappedValues& v = h.values();
-    v.set(u"product_id"_s, *product);
+    v.set(u"product_id"_s, product);
     v.set(u"product_name"_s, name);
     v.set(u"movement_type"_s, textOr(row.value(u"movementType"_s), u"in"_s));
     v.set(u"reference_type"_s, refType);
@@ -207,7 +205,7 @@ int upsertStockMovement(MapperContext& cx, const QJsonObject& row)
         Statement st = cx.connection().prepare(
             u"SELECT id FROM stock_movements WHERE remote_id IS NULL AND product_id = ? AND reference_type = ? "
             u"AND reference_no = ? ORDER BY id LIMIT 1"_s);
-        st.bind(1, *product);
+        st.bind(1, product);
         st.bind(2, refType);
         st.bind(3, refNo);
         if (st.step())

@@ -130,13 +130,10 @@ int upsertGrn(MapperContext& cx, const QJsonObject& row)
     HeaderUpsert h(cx, row, u"goods_received_notes"_s);
     if (!h.hasServerId())
         return 0;
-    const auto supplier = cx.resolve(u"customers"_s, row.value(u"contactId"_s));
-    if (!supplier)
-        throw UnappliableChangeException(u"grn "_s + h.sid() + u": supplier "_s + refText(row.value(u"contactId"_s))
-            + u" not in local DB yet"_s);
+    const qint64 supplier = h.requireParent(u"customers"_s, row.value(u"contactId"_s), u"grn"_s, u"supplier"_s);
     MappedValues& v = h.values();
     v.set(u"grn_no"_s, textOr(firstOf(row, {u"grnNumber", u"grnNo"}), QString()));
-    v.set(u"supplier_id"_s, *supplier);
+    v.set(u"supplier_id"_s, supplier);
     v.set(u"date"_s, dateOrNow(row.value(u"receivedDate"_s)));
     v.set(u"status"_s, textOr(row.value(u"status"_s), u"received"_s));
     v.set(u"notes"_s, text(row.value(u"notes"_s)));
@@ -158,13 +155,11 @@ int upsertPurchaseReturn(MapperContext& cx, const QJsonObject& row)
     HeaderUpsert h(cx, row, u"purchase_returns"_s);
     if (!h.hasServerId())
         return 0;
-    const auto supplier = cx.resolve(u"customers"_s, row.value(u"contactId"_s));
-    if (!supplier)
-        throw UnappliableChangeException(u"purchase return "_s + h.sid() + u": supplier "_s
-            + refText(row.value(u"contactId"_s)) + u" not in local DB yet"_s);
+    const qint64 supplier
+        = h.requireParent(u"customers"_s, row.value(u"contactId"_s), u"purchase return"_s, u"supplier"_s);
     MappedValues& v = h.values();
     v.set(u"return_no"_s, textOr(firstOf(row, {u"returnNumber", u"grnNumber"}), QString()));
-    v.set(u"supplier_id"_s, *supplier);
+    v.set(u"supplier_id"_s, supplier);
     v.set(u"grn_remote_id"_s, text(firstOf(row, {u"originalGrnId", u"grnId"})));
     v.set(u"date"_s, firstDateOrNow(row, {u"returnDate", u"receivedDate"}));
     // The server keeps a return's total as a negative receipt; here it is what it takes off.
@@ -325,7 +320,7 @@ int upsertPayment(MapperContext& cx, const QJsonObject& row)
     const QString contactColumn = supplierSide ? u"supplier_id"_s : u"customer_id"_s;
     const QStringList types = supplierSide ? QStringList{u"SupplierPayment"_s, u"Payment"_s}
                                            : QStringList{u"CustomerPayment"_s, u"Payment"_s};
-    std::optional<qint64> contact;
+    qint64 contact = 0;
     const QJsonValue contactRef = row.value(u"contactId"_s);
     const QJsonValue documentRef = firstOf(row, {u"invoiceId", u"purchaseId"});
     if (isAbsent(contactRef) && !isAbsent(documentRef)) {
@@ -333,24 +328,18 @@ int upsertPayment(MapperContext& cx, const QJsonObject& row)
         // names the document alone: it is the document's party's. A walk-in sale's has
         // no party, and the sale's own paid amount already holds it: nothing to keep.
         const QString documents = supplierSide ? u"purchases"_s : u"invoices"_s;
-        const auto document = cx.resolve(documents, documentRef);
-        if (!document)
-            throw UnappliableChangeException(u"payment "_s + h.sid() + u": "_s + documents + u" "_s
-                + refText(documentRef) + u" not in local DB yet"_s);
-        const QVariant party = cx.columnOf(documents, supplierSide ? u"supplier_id"_s : u"customer_id"_s, *document);
+        const qint64 document = h.requireParent(documents, documentRef, u"payment"_s, documents);
+        const QVariant party = cx.columnOf(documents, supplierSide ? u"supplier_id"_s : u"customer_id"_s, document);
         if (party.isNull() || party.toLongLong() <= 0)
             return 0;
         contact = party.toLongLong();
     } else {
-        contact = cx.resolve(u"customers"_s, contactRef);
+        contact = h.requireParent(u"customers"_s, contactRef, u"payment"_s, u"contact"_s);
     }
-    if (!contact)
-        throw UnappliableChangeException(u"payment "_s + h.sid() + u": contact "_s
-            + refText(row.value(u"contactId"_s)) + u" not in local DB yet"_s);
     const double amount = figureOf(row.value(u"amount"_s));
     MappedValues& v = h.values();
     v.set(u"payment_no"_s, textOr(firstOf(row, {u"paymentNumber", u"paymentNo"}), QString()));
-    v.set(contactColumn, *contact);
+    v.set(contactColumn, contact);
     v.set(u"date"_s, firstDateOrNow(row, {u"paymentDate", u"date"}));
     v.set(u"amount"_s, amount);
     v.set(u"payment_method"_s, textOr(row.value(u"paymentMethod"_s), u"cash"_s));
@@ -365,7 +354,7 @@ int upsertPayment(MapperContext& cx, const QJsonObject& row)
         Statement st = cx.connection().prepare(u"SELECT id FROM "_s + table + u" WHERE remote_id IS NULL AND "
                                                   u"is_synced = 0 AND "_s
             + contactColumn + u" = ? AND amount = ? LIMIT 1"_s);
-        st.bind(1, *contact);
+        st.bind(1, contact);
         st.bind(2, amount);
         if (st.step()) {
             const qint64 twin = st.readInt64(0, u"id");

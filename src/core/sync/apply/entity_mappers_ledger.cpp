@@ -99,20 +99,16 @@ int upsertJournalLine(MapperContext& cx, const QJsonObject& row)
     const auto accountSid = coerceStr(row.value(u"accountId"_s));
     if (!h.hasServerId() || !entrySid || !accountSid)
         return 0;
-    const auto entry = cx.idByRemote(u"journal_entries"_s, *entrySid);
-    if (!entry)
-        throw UnappliableChangeException(
-            u"journal line "_s + h.sid() + u": entry "_s + *entrySid + u" not in local DB yet"_s);
-    const auto account = cx.idByRemote(u"accounts"_s, *accountSid);
-    if (!account)
-        throw UnappliableChangeException(
-            u"journal line "_s + h.sid() + u": account "_s + *accountSid + u" not in local DB yet"_s);
-    cx.parkWhileParentPending({u"JournalEntry"_s}, *entry, u"journal line "_s + h.sid());
+    const qint64 entry
+        = h.requireParent(u"journal_entries"_s, row.value(u"journalEntryId"_s), u"journal line"_s, u"entry"_s);
+    const qint64 account
+        = h.requireParent(u"accounts"_s, row.value(u"accountId"_s), u"journal line"_s, u"account"_s);
+    cx.parkWhileParentPending({u"JournalEntry"_s}, entry, u"journal line "_s + h.sid());
     MappedValues& v = h.values();
-    v.set(u"journal_entry_id"_s, *entry);
-    v.set(u"account_id"_s, *account);
-    v.set(u"account_code"_s, cx.columnOf(u"accounts"_s, u"code"_s, *account).toString());
-    v.set(u"account_name"_s, cx.columnOf(u"accounts"_s, u"name"_s, *account).toString());
+    v.set(u"journal_entry_id"_s, entry);
+    v.set(u"account_id"_s, account);
+    v.set(u"account_code"_s, cx.columnOf(u"accounts"_s, u"code"_s, account).toString());
+    v.set(u"account_name"_s, cx.columnOf(u"accounts"_s, u"name"_s, account).toString());
     v.set(u"debit"_s, figureOf(firstOf(row, {u"debitAmount", u"debit"})));
     v.set(u"credit"_s, figureOf(firstOf(row, {u"creditAmount", u"credit"})));
     v.set(u"narration"_s, text(firstOf(row, {u"description", u"narration"})));
@@ -152,15 +148,13 @@ int upsertBankTransaction(MapperContext& cx, const QJsonObject& row)
     HeaderUpsert h(cx, row, u"bank_transactions"_s);
     if (!h.hasServerId())
         return 0;
-    const auto account = cx.resolve(u"bank_accounts"_s, row.value(u"bankAccountId"_s));
-    if (!account)
-        throw UnappliableChangeException(u"bank_transactions "_s + h.sid() + u": account "_s
-            + refText(row.value(u"bankAccountId"_s)) + u" not in local DB yet"_s);
+    const qint64 account
+        = h.requireParent(u"bank_accounts"_s, row.value(u"bankAccountId"_s), u"bank_transactions"_s, u"account"_s);
     if (!h.locate({u"BankTransaction"_s}))
         return 0;
     const QJsonValue running = row.value(u"runningBalance"_s);
     MappedValues& v = h.values();
-    v.set(u"bank_account_id"_s, *account);
+    v.set(u"bank_account_id"_s, account);
     v.set(u"transaction_date"_s, dateOrNow(row.value(u"transactionDate"_s)));
     v.set(u"description"_s, textOr(row.value(u"description"_s), QString()));
     v.set(u"reference"_s, text(row.value(u"reference"_s)));
@@ -357,17 +351,15 @@ int upsertAssetDepreciation(MapperContext& cx, const QJsonObject& row)
     HeaderUpsert h(cx, row, u"asset_depreciations"_s);
     if (!h.hasServerId())
         return 0;
-    const auto asset = cx.resolve(u"fixed_assets"_s, row.value(u"assetId"_s));
-    if (!asset)
-        throw UnappliableChangeException(u"asset_depreciations "_s + h.sid() + u": asset "_s
-            + refText(row.value(u"assetId"_s)) + u" not in local DB yet"_s);
+    const qint64 asset
+        = h.requireParent(u"fixed_assets"_s, row.value(u"assetId"_s), u"asset_depreciations"_s, u"asset"_s);
     QString period = textOr(row.value(u"period"_s), QString());
     if (isAbsent(row.value(u"period"_s))) {
         const auto created = coerceDate(row.value(u"createdAt"_s));
         period = created ? created->toString(u"yyyy-MM"_s) : QString();
     }
     MappedValues& v = h.values();
-    v.set(u"asset_id"_s, *asset);
+    v.set(u"asset_id"_s, asset);
     v.set(u"period"_s, period);
     v.set(u"depreciation_amount"_s, figureOf(row.value(u"depreciationAmount"_s)));
     v.set(u"book_value_after"_s, figureOf(row.value(u"bookValueAfter"_s)));
@@ -379,7 +371,7 @@ int upsertAssetDepreciation(MapperContext& cx, const QJsonObject& row)
         // month; the local row (one per month) takes its id instead of being doubled.
         const QVariant own = cx.connection().scalar(u"SELECT id FROM asset_depreciations WHERE asset_id = ? AND period = ? "
                                                     u"AND (remote_id IS NULL OR remote_id = '') ORDER BY id LIMIT 1"_s,
-            {*asset, period});
+            {asset, period});
         if (!own.isNull())
             h.adopt(own.toLongLong());
     }

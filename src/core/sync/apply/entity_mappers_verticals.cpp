@@ -105,16 +105,13 @@ int upsertShowroomSale(MapperContext& cx, const QJsonObject& row)
     if (!h.hasServerId())
         return 0;
     const QJsonValue contactRef = firstOf(row, {u"contactId", u"customerId"});
-    const auto customer = cx.resolve(u"customers"_s, contactRef);
-    if (!customer)
-        throw UnappliableChangeException(
-            u"showroom_sales "_s + h.sid() + u": contact "_s + refText(contactRef) + u" not in local DB yet"_s);
+    const qint64 customer = h.requireParent(u"customers"_s, contactRef, u"showroom_sales"_s, u"contact"_s);
     if (!h.locateEcho({u"ShowroomSale"_s}, {u"ShowroomSale"_s}))
         return 0;
     const auto model = cx.resolve(u"bike_models"_s, row.value(u"bikeModelId"_s));
     MappedValues& v = h.values();
     v.set(u"sale_number"_s, textOr(row.value(u"saleNumber"_s), QString()));
-    v.set(u"customer_id"_s, *customer);
+    v.set(u"customer_id"_s, customer);
     v.set(u"bike_model_id"_s, model ? QVariant(*model) : QVariant());
     v.set(u"bike_name"_s, textOr(firstOf(row, {u"bikeName", u"modelName"}), QString()));
     v.set(u"bike_color"_s, text(firstOf(row, {u"bikeColor", u"color"})));

@@ -1,6 +1,8 @@
 #include "core/sync/apply/mapper_steps.h"
 
 #include "core/sync/apply/json_coerce.h"
+#include "core/sync/apply/mapper_reads.h"
+#include "core/sync/sync_exceptions.h"
 
 #include <utility>
 
@@ -16,6 +18,16 @@ HeaderUpsert::HeaderUpsert(MapperContext& cx, const QJsonObject& row, QString ta
 {
     if (m_sid)
         m_values.set(u"remote_id"_s, *m_sid);
+}
+
+qint64 HeaderUpsert::requireParent(
+    const QString& table, const QJsonValue& ref, const QString& label, const QString& word)
+{
+    const auto id = m_cx.resolve(table, ref);
+    if (!id)
+        throw UnappliableChangeException(
+            label + u' ' + sid() + u": "_s + word + u' ' + refText(ref) + u" not in local DB yet"_s);
+    return *id;
 }
 
 bool HeaderUpsert::locate(const QStringList& guard)
@@ -42,7 +54,8 @@ void HeaderUpsert::keepColumnsTheRowLeavesOut(std::initializer_list<Key> keys)
     if (!m_id)
         return;
     for (const Key& k : keys)
-        if (!m_row.contains(QString::fromUtf16(k.key)) && !(k.otherKey && m_row.contains(QString::fromUtf16(k.otherKey))))
+        if (!m_row.contains(QString::fromUtf16(k.key))
+            && !(k.otherKey && m_row.contains(QString::fromUtf16(k.otherKey))))
             m_values.remove(QString::fromUtf16(k.column));
 }
 

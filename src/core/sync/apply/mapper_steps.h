@@ -29,6 +29,11 @@ public:
     // The columns to write.
     MappedValues& values() { return m_values; }
 
+    // The local id of a record the row cannot go without (its product, its account):
+    // while that is not here, the change is parked with "<label> <server id>: <word>
+    // <reference> not in local DB yet".
+    qint64 requireParent(const QString& table, const QJsonValue& ref, const QString& label, const QString& word);
+
     // Where the row goes (MapperContext::locate); false when the change is skipped: an
     // unsent local edit of the guard types wins, or the record's delete is still queued.
     // The row found stays known either way.
