@@ -3,6 +3,7 @@
 #include "core/database/scope_ticket.h"
 #include "core/network/api_config.h"
 #include "core/utils/json_preference.h"
+#include "core/utils/qml_singleton.h"
 #include "platform/platform.h"
 
 #include <QCoroSignal>
@@ -29,9 +30,7 @@ TokenStore& TokenStore::instance()
 
 TokenStore* TokenStore::create(QQmlEngine*, QJSEngine*)
 {
-    auto* s = &instance();
-    QJSEngine::setObjectOwnership(s, QJSEngine::CppOwnership);
-    return s;
+    return keptByCpp(instance());
 }
 
 bool TokenStore::isLoggedIn()
