@@ -4,6 +4,7 @@
 #include "core/l10n/localization.h"
 #include "core/network/api_client.h"
 #include "core/sync/sync_service.h"
+#include "core/utils/exception_text.h"
 #include "platform/platform.h"
 
 #include <QCoroSignal>
@@ -14,19 +15,6 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace brovan {
-
-namespace {
-QString errorText(const std::exception_ptr& e)
-{
-    try {
-        std::rethrow_exception(e);
-    } catch (const std::exception& x) {
-        return QString::fromUtf8(x.what());
-    } catch (...) {
-    }
-    return u"?"_s;
-}
-} // namespace
 
 SyncController::SyncController(std::function<SyncService&()> service, QObject* parent)
     : QObject(parent), m_service(std::move(service))
@@ -79,7 +67,7 @@ bool SyncController::beginRun(const std::function<void()>& askedMeanwhile)
 void SyncController::showRunError(const std::exception_ptr& error)
 {
     setState(m_state.copyWith(
-        false, Localization::instance().t(u"auto.sync_error"_s, {{u"error"_s, errorText(error)}})));
+        false, Localization::instance().t(u"auto.sync_error"_s, {{u"error"_s, exceptionText(error, u"?"_s)}})));
 }
 
 void SyncController::showRunOutcome(const QString& message, bool offline, bool summary)
