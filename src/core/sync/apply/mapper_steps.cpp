@@ -61,8 +61,7 @@ void HeaderUpsert::keepColumnsTheRowLeavesOut(std::initializer_list<Key> keys)
 
 qint64 HeaderUpsert::writeRow()
 {
-    // Every table that keeps the flag has its rows marked, and only those: the others
-    // have no such column.
+    // The row is the server's, so it is synced, in the tables that keep the flag.
     if (MapperContext::meta(m_table).column(u"is_synced"))
         m_values.set(u"is_synced"_s, true);
     return m_cx.write(m_table, m_id, m_values);
