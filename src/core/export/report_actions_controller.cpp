@@ -1,4 +1,5 @@
 #include "core/export/report_actions_controller.h"
+#include "core/utils/assign.h"
 #include "platform/directories.h"
 #include "platform/private_files.h"
 
@@ -58,9 +59,8 @@ void ReportActionsController::setBuilder(const QJSValue& builder)
 
 void ReportActionsController::setBusy(bool busy)
 {
-    if (busy == m_busy)
+    if (!assignIfChanged(m_busy, busy))
         return;
-    m_busy = busy;
     emit busyChanged();
 }
 

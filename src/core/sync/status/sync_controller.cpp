@@ -4,6 +4,7 @@
 #include "core/l10n/localization.h"
 #include "core/network/api_client.h"
 #include "core/sync/sync_service.h"
+#include "core/utils/assign.h"
 #include "core/utils/exception_text.h"
 #include "platform/platform.h"
 
@@ -45,9 +46,8 @@ SyncController::SyncController(std::function<SyncService&()> service, QObject* p
 
 void SyncController::setState(SyncState s)
 {
-    if (s == m_state)
+    if (!assignIfChanged(m_state, std::move(s)))
         return;
-    m_state = std::move(s);
     emit stateChanged();
 }
 

@@ -1,6 +1,7 @@
 #include "features/auth/providers/auth_form_controller.h"
 
 #include "core/l10n/localization.h"
+#include "core/utils/assign.h"
 
 #include <QPointer>
 #include <exception>
@@ -11,9 +12,8 @@ namespace brovan {
 
 void AuthFormController::setBusy(bool b)
 {
-    if (m_busy == b)
+    if (!assignIfChanged(m_busy, b))
         return;
-    m_busy = b;
     emit busyChanged();
 }
 

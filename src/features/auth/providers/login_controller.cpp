@@ -3,6 +3,7 @@
 #include "core/auth/auth_service.h"
 #include "core/auth/token_store.h"
 #include "core/l10n/localization.h"
+#include "core/utils/assign.h"
 #include "features/auth/providers/sign_in_flow.h"
 
 #include <QCoreApplication>
@@ -108,9 +109,8 @@ void LoginController::toggleLanguage()
 
 void LoginController::setUnsentCount(int n)
 {
-    if (m_unsentCount == n)
+    if (!assignIfChanged(m_unsentCount, n))
         return;
-    m_unsentCount = n;
     emit unsentCountChanged();
 }
 

@@ -1,6 +1,7 @@
 #include "features/auth/providers/signup_controller.h"
 
 #include "core/auth/auth_service.h"
+#include "core/utils/assign.h"
 #include "features/auth/providers/sign_in_flow.h"
 
 #include <QPointer>
@@ -29,9 +30,8 @@ bool SignupController::passwordValid(const QString& password)
 
 void SignupController::setStep(Step s)
 {
-    if (m_step == s)
+    if (!assignIfChanged(m_step, s))
         return;
-    m_step = s;
     emit stepChanged();
 }
 
