@@ -23,6 +23,27 @@ static std::optional<QString> chosen(const QStringList& paths)
     return paths.constFirst();
 }
 
+// Qt's own dialog, asking what the program asks: one file or several, a name to save
+// under, or a folder (folders alone shown then).
+static void askFor(QFileDialog& dialog, QFileDialog::FileMode mode, QFileDialog::AcceptMode accept,
+    const QString& suggestedName)
+{
+    dialog.setFileMode(mode);
+    dialog.setAcceptMode(accept);
+    if (mode == QFileDialog::Directory)
+        dialog.setOption(QFileDialog::ShowDirsOnly);
+    if (!suggestedName.isEmpty())
+        dialog.selectFile(suggestedName);
+}
+
+// What the dialog answers: nothing when cancelled.
+static QStringList answerOf(QFileDialog& dialog)
+{
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles();
+}
+
 #ifndef _WIN32
 // The file list's dates and sizes in the page's language and digits. Qt's own model writes
 // them in the machine's locale whatever language the program runs in; the program keeps
@@ -50,16 +71,9 @@ static QStringList askInPagesLanguage(QFileDialog::FileMode mode, QFileDialog::A
     const QString& suggestedName, const QStringList& nameFilters)
 {
     QFileDialog dialog(nullptr, title, QString(), nameFilters.join(u";;"_s));
-    dialog.setFileMode(mode);
-    dialog.setAcceptMode(accept);
-    if (mode == QFileDialog::Directory)
-        dialog.setOption(QFileDialog::ShowDirsOnly);
-    if (!suggestedName.isEmpty())
-        dialog.selectFile(suggestedName);
+    askFor(dialog, mode, accept, suggestedName);
     dialog.setProxyModel(new PageLocaleFiles(&dialog)); // ignored by a native dialog
-    if (dialog.exec() != QDialog::Accepted)
-        return {};
-    return dialog.selectedFiles();
+    return answerOf(dialog);
 }
 #endif
 
@@ -71,12 +85,7 @@ static QStringList askOwnedByRunner(QFileDialog::FileMode mode, QFileDialog::Acc
     const QString& suggestedName, const QStringList& nameFilters)
 {
     QFileDialog dialog(nullptr, title, QString(), nameFilters.join(u";;"_s));
-    dialog.setFileMode(mode);
-    dialog.setAcceptMode(accept);
-    if (mode == QFileDialog::Directory)
-        dialog.setOption(QFileDialog::ShowDirsOnly);
-    if (!suggestedName.isEmpty())
-        dialog.selectFile(suggestedName);
+    askFor(dialog, mode, accept, suggestedName);
     std::unique_ptr<QWindow> owner;
     if (HWND runner = win32::findRunnerWindowOfThisProcess()) {
         owner.reset(QWindow::fromWinId(WId(runner)));
@@ -84,48 +93,41 @@ static QStringList askOwnedByRunner(QFileDialog::FileMode mode, QFileDialog::Acc
         if (QWindow* own = dialog.windowHandle())
             own->setTransientParent(owner.get());
     }
-    if (dialog.exec() != QDialog::Accepted)
-        return {};
-    return dialog.selectedFiles();
+    return answerOf(dialog);
 }
 #endif
 
-QCoro::Task<std::optional<QString>> WidgetFileDialogs::openFile(QString title, QStringList nameFilters)
+// The dialog of this platform.
+static QStringList ask(QFileDialog::FileMode mode, QFileDialog::AcceptMode accept, const QString& title,
+    const QString& suggestedName, const QStringList& nameFilters)
 {
 #ifdef _WIN32
-    co_return chosen(askOwnedByRunner(QFileDialog::ExistingFile, QFileDialog::AcceptOpen, title, {}, nameFilters));
+    return askOwnedByRunner(mode, accept, title, suggestedName, nameFilters);
 #else
-    co_return chosen(askInPagesLanguage(QFileDialog::ExistingFile, QFileDialog::AcceptOpen, title, {}, nameFilters));
+    return askInPagesLanguage(mode, accept, title, suggestedName, nameFilters);
 #endif
+}
+
+QCoro::Task<std::optional<QString>> WidgetFileDialogs::openFile(QString title, QStringList nameFilters)
+{
+    co_return chosen(ask(QFileDialog::ExistingFile, QFileDialog::AcceptOpen, title, {}, nameFilters));
 }
 
 QCoro::Task<QStringList> WidgetFileDialogs::openFiles(QString title, QStringList nameFilters)
 {
-#ifdef _WIN32
-    QStringList paths = askOwnedByRunner(QFileDialog::ExistingFiles, QFileDialog::AcceptOpen, title, {}, nameFilters);
-#else
-    QStringList paths = askInPagesLanguage(QFileDialog::ExistingFiles, QFileDialog::AcceptOpen, title, {}, nameFilters);
-#endif
+    QStringList paths = ask(QFileDialog::ExistingFiles, QFileDialog::AcceptOpen, title, {}, nameFilters);
     paths.removeAll(QString());
     co_return paths;
 }
 
 QCoro::Task<std::optional<QString>> WidgetFileDialogs::saveFile(QString title, QString suggestedName, QStringList nameFilters)
 {
-#ifdef _WIN32
-    co_return chosen(askOwnedByRunner(QFileDialog::AnyFile, QFileDialog::AcceptSave, title, suggestedName, nameFilters));
-#else
-    co_return chosen(askInPagesLanguage(QFileDialog::AnyFile, QFileDialog::AcceptSave, title, suggestedName, nameFilters));
-#endif
+    co_return chosen(ask(QFileDialog::AnyFile, QFileDialog::AcceptSave, title, suggestedName, nameFilters));
 }
 
 QCoro::Task<std::optional<QString>> WidgetFileDialogs::directory(QString title)
 {
-#ifdef _WIN32
-    co_return chosen(askOwnedByRunner(QFileDialog::Directory, QFileDialog::AcceptOpen, title, {}, {}));
-#else
-    co_return chosen(askInPagesLanguage(QFileDialog::Directory, QFileDialog::AcceptOpen, title, {}, {}));
-#endif
+    co_return chosen(ask(QFileDialog::Directory, QFileDialog::AcceptOpen, title, {}, {}));
 }
 
 std::optional<QString> FakeFileDialogs::next()

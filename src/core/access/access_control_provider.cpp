@@ -1,6 +1,7 @@
 #include "core/access/access_control_provider.h"
 
 #include "core/access/session_profile_store.h"
+#include "core/utils/qml_singleton.h"
 
 #include <QJSEngine>
 
@@ -20,9 +21,7 @@ AccessControlProvider& AccessControlProvider::instance()
 
 AccessControlProvider* AccessControlProvider::create(QQmlEngine*, QJSEngine*)
 {
-    auto* p = &instance();
-    QJSEngine::setObjectOwnership(p, QJSEngine::CppOwnership);
-    return p;
+    return keptByCpp(instance());
 }
 
 AccessControl AccessControlProvider::current()

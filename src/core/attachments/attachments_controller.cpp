@@ -7,13 +7,14 @@
 #include "core/export/report_exporter.h"
 #include "core/l10n/localization.h"
 #include "core/ui/snack_bus.h"
+#include "core/utils/assign.h"
+#include "core/utils/business_day.h"
 #include "core/utils/fmt.h"
 #include "platform/connectivity.h"
 #include "platform/directories.h"
-#include "platform/private_files.h"
 #include "platform/file_dialogs.h"
 #include "platform/platform.h"
-#include "core/utils/business_day.h"
+#include "platform/private_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -84,9 +85,8 @@ AttachmentsController::AttachmentsController(QObject* parent) : QObject(parent)
 
 void AttachmentsController::setEntityType(const QString& type)
 {
-    if (type == m_entityType)
+    if (!assignIfChanged(m_entityType, type))
         return;
-    m_entityType = type;
     emit recordChanged();
     emit stateChanged();
     emit listChanged();
@@ -94,9 +94,8 @@ void AttachmentsController::setEntityType(const QString& type)
 
 void AttachmentsController::setEntityId(const QString& id)
 {
-    if (id == m_entityId)
+    if (!assignIfChanged(m_entityId, id))
         return;
-    m_entityId = id;
     emit recordChanged();
     emit stateChanged();
     emit listChanged();
@@ -104,18 +103,16 @@ void AttachmentsController::setEntityId(const QString& id)
 
 void AttachmentsController::setPermissionKeys(const QStringList& keys)
 {
-    if (keys == m_keys)
+    if (!assignIfChanged(m_keys, keys))
         return;
-    m_keys = keys;
     emit permissionsChanged();
     emit stateChanged();
 }
 
 void AttachmentsController::setDeleteKeys(const QStringList& keys)
 {
-    if (keys == m_deleteKeys)
+    if (!assignIfChanged(m_deleteKeys, keys))
         return;
-    m_deleteKeys = keys;
     emit permissionsChanged();
 }
 
@@ -230,9 +227,8 @@ void AttachmentsController::removeId(const QString& id)
 
 void AttachmentsController::setBusy(bool busy)
 {
-    if (busy == m_busy)
+    if (!assignIfChanged(m_busy, busy))
         return;
-    m_busy = busy;
     emit stateChanged();
 }
 

@@ -233,24 +233,24 @@ static QCoro::Task<ApiResponse> postOrExplain(QString path, QJsonObject body, QS
     throw AuthException(*failure);
 }
 
-QCoro::Task<> AuthService::requestLoginOtp(QString phone)
+// A code by SMS to sign in or up with.
+static QCoro::Task<> requestOtp(QString path, QString phone)
 {
     // No code is sent for a sign-in that could not be kept.
     co_await requireCredentialStore();
     const QJsonObject body{{u"phone"_s, phone.trimmed()}};
-    const QString path = u"/auth/login/request-otp"_s;
     const QString fallback = u"auto.otp_send_failed"_s;
     co_await postOrExplain(path, body, fallback);
 }
 
+QCoro::Task<> AuthService::requestLoginOtp(QString phone)
+{
+    return requestOtp(u"/auth/login/request-otp"_s, std::move(phone));
+}
+
 QCoro::Task<> AuthService::requestSignupOtp(QString phone)
 {
-    // No code is sent for a sign-in that could not be kept.
-    co_await requireCredentialStore();
-    const QJsonObject body{{u"phone"_s, phone.trimmed()}};
-    const QString path = u"/auth/signup/request-otp"_s;
-    const QString fallback = u"auto.otp_send_failed"_s;
-    co_await postOrExplain(path, body, fallback);
+    return requestOtp(u"/auth/signup/request-otp"_s, std::move(phone));
 }
 
 QCoro::Task<QString> AuthService::verifySignupOtp(QString phone, QString otp)
@@ -325,6 +325,17 @@ QCoro::Task<int> AuthService::pendingUnsyncedCount()
     if (!hooks.pendingUnsyncedCount)
         co_return 0;
     co_return co_await hooks.pendingUnsyncedCount();
+}
+
+QCoro::Task<int> AuthService::pendingUnsyncedCountOrNone()
+{
+    int count = 0;
+    try {
+        count = co_await pendingUnsyncedCount();
+    } catch (const std::exception&) {
+        count = 0;
+    }
+    co_return count;
 }
 
 } // namespace brovan

@@ -48,6 +48,9 @@ public:
     static QCoro::Task<> logout(bool resetDatabase);
     // Outbox rows not sent yet (0 when no database is installed).
     static QCoro::Task<int> pendingUnsyncedCount();
+    // The same, 0 when the count cannot be read: a step that only warns of unsent rows
+    // (signing in or out) is never blocked by it.
+    static QCoro::Task<int> pendingUnsyncedCountOrNone();
     // Whether the credential store keeps what is written to it (a write, then removed).
     static QCoro::Task<bool> secureStorageKeepsSecrets();
     static constexpr auto storageCheckKey = "secure_storage_check";

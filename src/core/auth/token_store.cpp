@@ -3,6 +3,7 @@
 #include "core/database/scope_ticket.h"
 #include "core/network/api_config.h"
 #include "core/utils/json_preference.h"
+#include "core/utils/qml_singleton.h"
 #include "platform/platform.h"
 
 #include <QCoroSignal>
@@ -29,9 +30,7 @@ TokenStore& TokenStore::instance()
 
 TokenStore* TokenStore::create(QQmlEngine*, QJSEngine*)
 {
-    auto* s = &instance();
-    QJSEngine::setObjectOwnership(s, QJSEngine::CppOwnership);
-    return s;
+    return keptByCpp(instance());
 }
 
 bool TokenStore::isLoggedIn()
@@ -305,7 +304,7 @@ QCoro::Task<> TokenStore::saveDeviceToken(QString token)
         qWarning("the device token could not be stored");
 }
 
-void TokenStore::forgetSession()
+void TokenStore::forgetInMemory()
 {
     ScopeTicket::endSession();
     auto& self = instance();
@@ -317,37 +316,37 @@ void TokenStore::forgetSession()
     self.m_userName.reset();
     self.m_userEmail.reset();
     self.m_device.reset();
-    self.publish();
+}
+
+void TokenStore::removeSessionPreferences()
+{
     auto& prefs = Platform::preferences();
     for (const QString& key : {accessKey, refreshKey, deviceKey, tenantKey, userNameKey, userEmailKey})
         prefs.remove(key);
 }
 
+void TokenStore::forgetSession()
+{
+    forgetInMemory();
+    instance().publish();
+    removeSessionPreferences();
+}
+
 QCoro::Task<bool> TokenStore::clear()
 {
     // A refresh on its way stores nothing now, and the request it was for fails.
-    ScopeTicket::endSession();
+    forgetInMemory();
     auto& self = instance();
-    self.m_restored = false;
-    self.m_switching = false;
-    self.m_access.reset();
-    self.m_refresh.reset();
-    self.m_tenant.reset();
-    self.m_userName.reset();
-    self.m_userEmail.reset();
-    self.m_device.reset();
     self.publish();
     bool gone = true;
     for (const QString& key : {accessKey, refreshKey, deviceKey, tenantSecretKey})
         gone = co_await writeSecret(key, std::nullopt) && gone;
-    auto& prefs = Platform::preferences();
-    for (const QString& key : {accessKey, refreshKey, deviceKey, tenantKey, userNameKey, userEmailKey})
-        prefs.remove(key);
+    removeSessionPreferences();
     if (!gone) {
         // Tokens the store kept would sign the same user in again at the next start (on
         // a shared computer, for the next person). Without the server it was made for,
         // the next start forgets the session and tries the removal again.
-        prefs.remove(serverKey);
+        Platform::preferences().remove(serverKey);
         self.m_signOutUnfinished = true;
         qWarning("sign-out: the credential store kept the session's tokens; the next start will not restore them");
     }
@@ -361,17 +360,9 @@ bool TokenStore::takeSignOutUnfinished()
 
 void TokenStore::resetForTests()
 {
-    ScopeTicket::endSession();
+    forgetInMemory();
     auto& self = instance();
-    self.m_switching = false;
-    self.m_access.reset();
-    self.m_refresh.reset();
-    self.m_device.reset();
-    self.m_tenant.reset();
-    self.m_userName.reset();
-    self.m_userEmail.reset();
     self.m_companies.clear();
-    self.m_restored = false;
     self.m_removalDeferred = false;
     self.m_removing = false;
     self.m_signOutUnfinished = false;

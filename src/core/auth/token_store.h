@@ -127,6 +127,9 @@ private:
     static void storeOptional(const QString& key, const std::optional<QString>& value);
     // Forgets the session in memory and in the preferences (not its secrets).
     static void forgetSession();
+    // Ends the session and forgets its tokens and names in memory; the caller publishes.
+    static void forgetInMemory();
+    static void removeSessionPreferences();
     static QCoro::Task<> loadFrom(bool deferRemoval);
 
     std::optional<QString> m_access;

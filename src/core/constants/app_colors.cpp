@@ -1,6 +1,7 @@
 #include "core/constants/app_colors.h"
 
 #include "core/ui/theme_controller.h"
+#include "core/utils/qml_singleton.h"
 
 #include <QJSEngine>
 #include <QVariantAnimation>
@@ -19,9 +20,7 @@ AppColors* AppColors::create(QQmlEngine*, QJSEngine*)
 {
     // The first view to read a colour makes sure the stored theme choice is in force.
     ThemeController::instance();
-    auto* c = &instance();
-    QJSEngine::setObjectOwnership(c, QJSEngine::CppOwnership);
-    return c;
+    return keptByCpp(instance());
 }
 
 void AppColors::use(bool dark, bool animated)

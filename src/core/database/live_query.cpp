@@ -2,6 +2,7 @@
 
 #include "core/database/app_database.h"
 #include "core/database/db_executor.h"
+#include "core/utils/exception_text.h"
 
 #include <QMetaObject>
 
@@ -13,13 +14,7 @@ namespace detail {
 
 QString describe(std::exception_ptr e)
 {
-    try {
-        std::rethrow_exception(e);
-    } catch (const std::exception& ex) {
-        return QString::fromUtf8(ex.what());
-    } catch (...) {
-        return u"database error"_s;
-    }
+    return exceptionText(e, u"database error"_s);
 }
 
 void runLiveQuery(DbConnection& c, const std::shared_ptr<LiveQueryCore>& core)

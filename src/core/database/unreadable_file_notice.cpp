@@ -2,6 +2,7 @@
 
 #include "core/l10n/localization.h"
 #include "core/utils/fmt.h"
+#include "core/utils/qml_singleton.h"
 #include "platform/platform.h"
 
 #include <QFileInfo>
@@ -20,9 +21,7 @@ UnreadableFileNotice& UnreadableFileNotice::instance()
 
 UnreadableFileNotice* UnreadableFileNotice::create(QQmlEngine*, QJSEngine*)
 {
-    auto* notice = &instance();
-    QJSEngine::setObjectOwnership(notice, QJSEngine::CppOwnership);
-    return notice;
+    return keptByCpp(instance());
 }
 
 namespace {

@@ -1,4 +1,5 @@
 #include "core/export/report_actions_controller.h"
+#include "core/utils/assign.h"
 #include "platform/directories.h"
 #include "platform/private_files.h"
 
@@ -32,6 +33,22 @@ QCoro::Task<> writeFile(QString path, QByteArray bytes)
         throw std::runtime_error(QStringLiteral("%1: %2").arg(path, error).toStdString());
     co_return;
 }
+
+// Where a report is saved: the save dialog offers the report's own name with the
+// format's ending; none when cancelled.
+QCoro::Task<std::optional<QString>> askWhereToSave(QString titleKey, QString reportTitle, QString ending, QString filter)
+{
+    // Arguments made first: g++ 12 mishandles temporaries inside a co_await.
+    const QString title = Localization::instance().t(titleKey);
+    const QString name = reportFileStem(reportTitle) + ending;
+    const QStringList filters{filter};
+    co_return co_await Platform::fileDialogs().saveFile(title, name, filters);
+}
+
+void tellExported()
+{
+    SnackBus::instance().show(Localization::instance().t(u"auto.export_complete"_s));
+}
 } // namespace
 
 void ReportActionsController::setBuilder(const QJSValue& builder)
@@ -42,9 +59,8 @@ void ReportActionsController::setBuilder(const QJSValue& builder)
 
 void ReportActionsController::setBusy(bool busy)
 {
-    if (busy == m_busy)
+    if (!assignIfChanged(m_busy, busy))
         return;
-    m_busy = busy;
     emit busyChanged();
 }
 
@@ -123,15 +139,11 @@ QCoro::Task<> ReportActionsController::savePdfNow()
         const ReportDoc doc = build();
         // Made before the dialog opens: a failure shows before anyone picks a place.
         const QByteArray bytes = co_await reportPdfBytes(doc);
-        // Arguments made first: g++ 12 mishandles temporaries inside a co_await.
-        const QString title = Localization::instance().t(u"auto.save_pdf"_s);
-        const QString name = reportFileStem(doc.title) + u".pdf"_s;
-        const QStringList filters{u"PDF (*.pdf)"_s};
-        const auto path = co_await Platform::fileDialogs().saveFile(title, name, filters);
+        const auto path = co_await askWhereToSave(u"auto.save_pdf"_s, doc.title, u".pdf"_s, u"PDF (*.pdf)"_s);
         if (!path)
             co_return;
         co_await writeFile(*path, bytes);
-        SnackBus::instance().show(Localization::instance().t(u"auto.export_complete"_s));
+        tellExported();
     });
 }
 
@@ -139,14 +151,11 @@ QCoro::Task<> ReportActionsController::saveCsvNow()
 {
     co_await guard([this]() -> QCoro::Task<> {
         const ReportDoc doc = build();
-        const QString title = Localization::instance().t(u"auto.save_csv"_s);
-        const QString name = reportFileStem(doc.title) + u".csv"_s;
-        const QStringList filters{u"CSV (*.csv)"_s};
-        const auto path = co_await Platform::fileDialogs().saveFile(title, name, filters);
+        const auto path = co_await askWhereToSave(u"auto.save_csv"_s, doc.title, u".csv"_s, u"CSV (*.csv)"_s);
         if (!path)
             co_return;
         co_await writeFile(*path, Csv::toBytes(Csv::document(reportCsvRows(doc))));
-        SnackBus::instance().show(Localization::instance().t(u"auto.export_complete"_s));
+        tellExported();
     });
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/l10n/page_name.h"
 #include "core/utils/fmt.h"
+#include "core/utils/qml_singleton.h"
 #include "platform/platform.h"
 
 #include <QCoreApplication>
@@ -51,9 +52,7 @@ Localization& Localization::instance()
 
 Localization* Localization::create(QQmlEngine*, QJSEngine*)
 {
-    auto* l = &instance();
-    QJSEngine::setObjectOwnership(l, QJSEngine::CppOwnership);
-    return l;
+    return keptByCpp(instance());
 }
 
 static void flatten(const QJsonObject& o, const QString& prefix, QHash<QString, QString>& out)

@@ -1,6 +1,7 @@
 #include "core/l10n/status_labels.h"
 
 #include "core/l10n/localization.h"
+#include "core/utils/qml_singleton.h"
 
 #include <QJSEngine>
 #include <QRegularExpression>
@@ -22,9 +23,7 @@ StatusLabels& StatusLabels::instance()
 
 StatusLabels* StatusLabels::create(QQmlEngine*, QJSEngine*)
 {
-    auto* s = &instance();
-    QJSEngine::setObjectOwnership(s, QJSEngine::CppOwnership);
-    return s;
+    return keptByCpp(instance());
 }
 
 QString StatusLabels::key(const QString& code)

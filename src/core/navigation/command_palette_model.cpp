@@ -3,6 +3,7 @@
 #include "core/access/access_control_provider.h"
 #include "core/navigation/menu_registry.h"
 #include "core/navigation/window_key_filter.h"
+#include "core/utils/assign.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -54,9 +55,8 @@ void CommandPaletteModel::loadFromMenu()
 
 void CommandPaletteModel::setQuery(const QString& query)
 {
-    if (query == m_query)
+    if (!assignIfChanged(m_query, query))
         return;
-    m_query = query;
     emit queryChanged();
     refilter();
 }
@@ -91,9 +91,8 @@ int CommandPaletteModel::highlighted() const
 
 void CommandPaletteModel::setHighlighted(int row)
 {
-    if (row == m_highlighted)
+    if (!assignIfChanged(m_highlighted, row))
         return;
-    m_highlighted = row;
     emit highlightedChanged();
 }
 

@@ -264,13 +264,8 @@ QCoro::Task<> DesktopShellController::runLogout()
 {
     QPointer guard{this};
     m_loggingOut = true;
-    int pending = 0;
-    try {
-        pending = co_await AuthService::pendingUnsyncedCount();
-    } catch (const std::exception&) {
-        // A database that cannot be read has nothing a logout could wipe either.
-        pending = 0;
-    }
+    // A database that cannot be read has nothing a logout could wipe either.
+    const int pending = co_await AuthService::pendingUnsyncedCountOrNone();
     if (!guard)
         co_return;
     if (pending > 0) {

@@ -1,6 +1,7 @@
 #include "core/navigation/key_registry.h"
 
 #include "core/navigation/window_key_filter.h"
+#include "core/utils/assign.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -68,9 +69,8 @@ KeyRegistration::~KeyRegistration()
 
 void KeyRegistration::setKeys(const QVariantList& keys)
 {
-    if (keys == m_keys)
+    if (!assignIfChanged(m_keys, keys))
         return;
-    m_keys = keys;
     emit keysChanged();
 }
 

@@ -91,16 +91,23 @@ MenuPredicate businessTypeIs(const QString& type)
     return [type](const AccessControl& a) { return businessTypeOf(a) == type; };
 }
 
-MenuEntry leaf(QString id, QString labelBn, QString labelEn, QString icon, QStringList permissions,
-    QString screenType, MenuPredicate when, QVariantMap properties)
+// What a leaf and a group both carry.
+static MenuEntry named(QString id, QString labelBn, QString labelEn, QString icon, MenuPredicate when)
 {
     MenuEntry e;
     e.id = std::move(id);
     e.labelBn = std::move(labelBn);
     e.labelEn = std::move(labelEn);
     e.icon = std::move(icon);
-    e.permissions = std::move(permissions);
     e.when = std::move(when);
+    return e;
+}
+
+MenuEntry leaf(QString id, QString labelBn, QString labelEn, QString icon, QStringList permissions,
+    QString screenType, MenuPredicate when, QVariantMap properties)
+{
+    MenuEntry e = named(std::move(id), std::move(labelBn), std::move(labelEn), std::move(icon), std::move(when));
+    e.permissions = std::move(permissions);
     e.screen = ScreenSpec{std::move(screenType), std::move(properties)};
     return e;
 }
@@ -108,12 +115,7 @@ MenuEntry leaf(QString id, QString labelBn, QString labelEn, QString icon, QStri
 MenuEntry group(QString id, QString labelBn, QString labelEn, QString icon, QList<MenuEntry> children,
     MenuPredicate when)
 {
-    MenuEntry e;
-    e.id = std::move(id);
-    e.labelBn = std::move(labelBn);
-    e.labelEn = std::move(labelEn);
-    e.icon = std::move(icon);
-    e.when = std::move(when);
+    MenuEntry e = named(std::move(id), std::move(labelBn), std::move(labelEn), std::move(icon), std::move(when));
     e.children = std::move(children);
     return e;
 }

@@ -4,6 +4,7 @@
 #include "core/navigation/menu_core.h"
 #include "core/navigation/menu_insights.h"
 #include "core/navigation/menu_verticals.h"
+#include "core/utils/qml_singleton.h"
 
 #include <QDirIterator>
 #include <QFileInfo>
@@ -87,9 +88,7 @@ MenuRegistry& MenuRegistry::instance()
 
 MenuRegistry* MenuRegistry::create(QQmlEngine*, QJSEngine*)
 {
-    auto* r = &instance();
-    QJSEngine::setObjectOwnership(r, QJSEngine::CppOwnership);
-    return r;
+    return keptByCpp(instance());
 }
 
 QVariantMap MenuRegistry::screenFor(const QString& id) const

@@ -622,40 +622,39 @@ QCoro::Task<bool> ApiClient::performRefresh()
     co_return true;
 }
 
-QCoro::Task<ApiResponse> ApiClient::getData(QString path, QUrlQuery query)
+namespace {
+
+// One of the four plain operations: a query or a JSON body.
+ApiRequest plainRequest(QByteArray method, QString path, QUrlQuery query, std::optional<QJsonValue> json)
 {
     ApiRequest r;
-    r.method = "GET";
-    r.path = path;
-    r.query = query;
-    co_return co_await send(std::move(r));
+    r.method = std::move(method);
+    r.path = std::move(path);
+    r.query = std::move(query);
+    r.json = std::move(json);
+    return r;
+}
+
+} // namespace
+
+QCoro::Task<ApiResponse> ApiClient::getData(QString path, QUrlQuery query)
+{
+    co_return co_await send(plainRequest("GET", path, query, std::nullopt));
 }
 
 QCoro::Task<ApiResponse> ApiClient::postData(QString path, QJsonValue body)
 {
-    ApiRequest r;
-    r.method = "POST";
-    r.path = path;
-    r.json = body;
-    co_return co_await send(std::move(r));
+    co_return co_await send(plainRequest("POST", path, {}, body));
 }
 
 QCoro::Task<ApiResponse> ApiClient::patchData(QString path, QJsonObject body)
 {
-    ApiRequest r;
-    r.method = "PATCH";
-    r.path = path;
-    r.json = QJsonValue(body);
-    co_return co_await send(std::move(r));
+    co_return co_await send(plainRequest("PATCH", path, {}, QJsonValue(body)));
 }
 
 QCoro::Task<ApiResponse> ApiClient::deleteData(QString path, QUrlQuery query)
 {
-    ApiRequest r;
-    r.method = "DELETE";
-    r.path = path;
-    r.query = query;
-    co_return co_await send(std::move(r));
+    co_return co_await send(plainRequest("DELETE", path, query, std::nullopt));
 }
 
 } // namespace brovan

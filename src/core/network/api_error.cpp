@@ -1,6 +1,7 @@
 #include "core/network/api_error.h"
 
 #include "core/l10n/localization.h"
+#include "core/utils/exception_text.h"
 #include "core/utils/fmt.h"
 
 #include <QJsonArray>
@@ -177,11 +178,9 @@ QString failureText(std::exception_ptr error)
         std::rethrow_exception(error);
     } catch (const ApiError& e) {
         return e.userMessage();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
     } catch (...) {
     }
-    return QStringLiteral("?");
+    return exceptionText(error, QStringLiteral("?"));
 }
 
 } // namespace brovan

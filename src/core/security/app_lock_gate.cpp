@@ -122,12 +122,7 @@ QCoro::Task<> AppLockGate::runSignIn(bool confirmed)
 {
     QPointer guard{this};
     if (!confirmed) {
-        int pending = 0;
-        try {
-            pending = co_await AuthService::pendingUnsyncedCount();
-        } catch (const std::exception&) {
-            pending = 0;
-        }
+        const int pending = co_await AuthService::pendingUnsyncedCountOrNone();
         if (!guard)
             co_return;
         if (pending > 0) {

@@ -4,6 +4,7 @@
 #include "core/l10n/localization.h"
 #include "core/ui/fonts.h"
 #include "core/ui/theme_controller.h"
+#include "core/utils/qml_singleton.h"
 
 #include <QJSEngine>
 #include <algorithm>
@@ -114,9 +115,7 @@ AppTheme& AppTheme::instance()
 AppTheme* AppTheme::create(QQmlEngine*, QJSEngine*)
 {
     ThemeController::instance();
-    auto* t = &instance();
-    QJSEngine::setObjectOwnership(t, QJSEngine::CppOwnership);
-    return t;
+    return keptByCpp(instance());
 }
 
 AppTokens AppTheme::tokens() const

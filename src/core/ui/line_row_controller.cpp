@@ -1,4 +1,5 @@
 #include "core/ui/line_row_controller.h"
+#include "core/utils/assign.h"
 #include "core/utils/fmt.h"
 #include "core/utils/typed_number.h"
 
@@ -80,25 +81,22 @@ void LineRowController::update(const LineValues& values, const QList<Conversion>
 
 void LineRowController::setQtyText(const QString& t)
 {
-    if (t == m_qtyText)
+    if (!assignIfChanged(m_qtyText, t))
         return;
-    m_qtyText = t;
     emit quantityTextChanged();
 }
 
 void LineRowController::setPriceText(const QString& t)
 {
-    if (t == m_priceText)
+    if (!assignIfChanged(m_priceText, t))
         return;
-    m_priceText = t;
     emit priceTextChanged();
 }
 
 void LineRowController::setQuantityFocused(bool on)
 {
-    if (on == m_qtyFocused)
+    if (!assignIfChanged(m_qtyFocused, on))
         return;
-    m_qtyFocused = on;
     emit focusChanged();
     if (!on)
         commitQuantity();
@@ -106,9 +104,8 @@ void LineRowController::setQuantityFocused(bool on)
 
 void LineRowController::setPriceFocused(bool on)
 {
-    if (on == m_priceFocused)
+    if (!assignIfChanged(m_priceFocused, on))
         return;
-    m_priceFocused = on;
     emit focusChanged();
     if (!on)
         commitPrice();

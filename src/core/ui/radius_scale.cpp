@@ -1,5 +1,7 @@
 #include "core/ui/radius_scale.h"
 
+#include "core/utils/qml_singleton.h"
+
 #include <QJSEngine>
 
 namespace brovan {
@@ -12,9 +14,7 @@ AppRadius& AppRadius::instance()
 
 AppRadius* AppRadius::create(QQmlEngine*, QJSEngine*)
 {
-    auto* r = &instance();
-    QJSEngine::setObjectOwnership(r, QJSEngine::CppOwnership);
-    return r;
+    return keptByCpp(instance());
 }
 
 } // namespace brovan

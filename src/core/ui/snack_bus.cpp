@@ -1,5 +1,7 @@
 #include "core/ui/snack_bus.h"
 
+#include "core/utils/qml_singleton.h"
+
 #include <QJSEngine>
 #include <QQmlEngine>
 
@@ -13,9 +15,7 @@ SnackBus& SnackBus::instance()
 
 SnackBus* SnackBus::create(QQmlEngine*, QJSEngine*)
 {
-    auto* bus = &instance();
-    QJSEngine::setObjectOwnership(bus, QJSEngine::CppOwnership);
-    return bus;
+    return keptByCpp(instance());
 }
 
 void SnackBus::attach()

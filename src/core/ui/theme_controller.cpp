@@ -1,6 +1,7 @@
 #include "core/ui/theme_controller.h"
 
 #include "core/constants/app_colors.h"
+#include "core/utils/qml_singleton.h"
 #include "platform/platform.h"
 
 #include <QEvent>
@@ -31,9 +32,7 @@ ThemeController& ThemeController::instance()
 
 ThemeController* ThemeController::create(QQmlEngine*, QJSEngine*)
 {
-    auto* c = &instance();
-    QJSEngine::setObjectOwnership(c, QJSEngine::CppOwnership);
-    return c;
+    return keptByCpp(instance());
 }
 
 QString ThemeController::nameOf(Mode m)

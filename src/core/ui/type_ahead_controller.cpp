@@ -1,5 +1,7 @@
 #include "core/ui/type_ahead_controller.h"
 
+#include "core/utils/assign.h"
+
 #include <algorithm>
 
 namespace brovan {
@@ -7,18 +9,16 @@ namespace brovan {
 void TypeAheadController::setCount(int n)
 {
     n = std::max(0, n);
-    if (n == m_count)
+    if (!assignIfChanged(m_count, n))
         return;
-    m_count = n;
     emit countChanged();
     setHighlight(std::clamp(m_highlight, 0, std::max(m_count - 1, 0)));
 }
 
 void TypeAheadController::setExactIndex(int i)
 {
-    if (i == m_exact)
+    if (!assignIfChanged(m_exact, i))
         return;
-    m_exact = i;
     emit exactIndexChanged();
 }
 
@@ -40,9 +40,8 @@ void TypeAheadController::resetHighlight()
 
 void TypeAheadController::setHighlight(int h)
 {
-    if (h == m_highlight)
+    if (!assignIfChanged(m_highlight, h))
         return;
-    m_highlight = h;
     emit highlightChanged();
 }
 

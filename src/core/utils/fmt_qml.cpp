@@ -2,6 +2,7 @@
 
 #include "core/utils/business_day.h"
 #include "core/utils/fmt.h"
+#include "core/utils/qml_singleton.h"
 
 #include <QJSEngine>
 #include <cmath>
@@ -25,9 +26,7 @@ FmtQml& FmtQml::instance()
 
 FmtQml* FmtQml::create(QQmlEngine*, QJSEngine*)
 {
-    auto* f = &instance();
-    QJSEngine::setObjectOwnership(f, QJSEngine::CppOwnership);
-    return f;
+    return keptByCpp(instance());
 }
 
 int FmtQml::moneyDecimals() const { return Fmt::moneyDecimals(); }

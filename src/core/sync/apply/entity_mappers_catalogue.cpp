@@ -4,6 +4,7 @@
 #include "core/database/db_connection.h"
 #include "core/sync/apply/entity_mappers.h"
 #include "core/sync/apply/mapper_reads.h"
+#include "core/sync/apply/mapper_steps.h"
 #include "core/sync/pull/stock_level_pull.h"
 #include "core/sync/sync_exceptions.h"
 #include "core/sync/push/sync_helpers.h"
@@ -20,20 +21,6 @@ namespace brovan::mappers {
 using namespace mapper;
 
 namespace {
-
-// A partial row (a change that names only what changed) must not reset the rest of a
-// record this device holds: a key the row leaves out leaves its column alone.
-struct MappedKey {
-    const char16_t* column;
-    const char16_t* key;
-    const char16_t* otherKey = nullptr;
-};
-void keepColumnsTheRowLeavesOut(MappedValues& v, const QJsonObject& row, std::initializer_list<MappedKey> keys)
-{
-    for (const MappedKey& k : keys)
-        if (!row.contains(QString::fromUtf16(k.key)) && !(k.otherKey && row.contains(QString::fromUtf16(k.otherKey))))
-            v.remove(QString::fromUtf16(k.column));
-}
 
 // A product's inventory flag comes as a boolean, a "true"/"false" text or a 0/1 number
 // or text depending on the server's source; all mean the same.
@@ -85,11 +72,10 @@ void setProductFormColumns(MappedValues& v, const QJsonObject& row)
 
 int upsertProduct(MapperContext& cx, const QJsonObject& row)
 {
-    const auto sid = coerceStr(row.value(u"id"_s));
-    if (!sid)
+    HeaderUpsert h(cx, row, u"products"_s);
+    if (!h.hasServerId())
         return 0;
-    MappedValues v;
-    v.set(u"remote_id"_s, *sid);
+    MappedValues& v = h.values();
     v.set(u"name"_s, textOr(row.value(u"name"_s), u"\u2014"_s));
     v.set(u"sku"_s, text(row.value(u"sku"_s)));
     v.set(u"barcode"_s, text(row.value(u"barcode"_s)));
@@ -108,37 +94,28 @@ int upsertProduct(MapperContext& cx, const QJsonObject& row)
     v.set(u"is_active"_s, coerceBool(row.value(u"isActive"_s), true));
     v.set(u"has_variants"_s, coerceBool(row.value(u"hasVariants"_s), false));
     setProductFormColumns(v, row);
-    v.set(u"is_synced"_s, true);
-    const auto t = cx.locate(u"products"_s, *sid, {u"Product"_s});
-    if (t.skip)
+    if (!h.locate({u"Product"_s}))
         return 0;
-    // A partial row (a change that names only what changed) must not reset the rest of
-    // a product this device holds: a key the row leaves out leaves its column alone. A
-    // new row takes the defaults.
-    if (t.id)
-        keepColumnsTheRowLeavesOut(v, row,
-            {{u"name", u"name"}, {u"sku", u"sku"}, {u"barcode", u"barcode"}, {u"brand", u"brand"},
-                {u"category_id", u"categoryId"}, {u"unit", u"unit"}, {u"base_unit", u"baseUnit"},
-                {u"cost_price", u"costPrice"}, {u"sale_price", u"salePrice"}, {u"wholesale_price", u"wholesalePrice"},
-                {u"vat_rate", u"vatRate"}, {u"track_inventory", u"trackInventory"},
-                {u"current_stock", u"currentStock", u"stock"}, {u"reorder_level", u"reorderLevel"},
-                {u"description", u"description"}, {u"is_active", u"isActive"},
-                {u"has_variants", u"hasVariants"}});
+    h.keepColumnsTheRowLeavesOut({{u"name", u"name"}, {u"sku", u"sku"}, {u"barcode", u"barcode"},
+        {u"brand", u"brand"}, {u"category_id", u"categoryId"}, {u"unit", u"unit"}, {u"base_unit", u"baseUnit"},
+        {u"cost_price", u"costPrice"}, {u"sale_price", u"salePrice"}, {u"wholesale_price", u"wholesalePrice"},
+        {u"vat_rate", u"vatRate"}, {u"track_inventory", u"trackInventory"},
+        {u"current_stock", u"currentStock", u"stock"}, {u"reorder_level", u"reorderLevel"},
+        {u"description", u"description"}, {u"is_active", u"isActive"}, {u"has_variants", u"hasVariants"}});
     // The local figure already counts the movements that are still unsent: only the
     // products those rows name keep it (every product, when a row's cannot be told).
-    if (t.id && SyncHelpers::hasUnsyncedStockMovement(cx.connection())) {
+    if (h.id() && SyncHelpers::hasUnsyncedStockMovement(cx.connection())) {
         const auto held = StockLevelPull::heldProducts(cx.connection());
-        if (!held || held->contains(*t.id))
+        if (!held || held->contains(*h.id()))
             v.remove(u"current_stock"_s);
     }
-    cx.write(u"products"_s, t.id, v);
-    return 1;
+    return h.write();
 }
 
 int upsertBatch(MapperContext& cx, const QJsonObject& row)
 {
-    const auto sid = coerceStr(row.value(u"id"_s));
-    if (!sid)
+    HeaderUpsert h(cx, row, u"batches"_s);
+    if (!h.hasServerId())
         return 0;
     std::optional<QString> name = coerceStr(row.value(u"productName"_s));
     if (!name) {
@@ -157,8 +134,7 @@ int upsertBatch(MapperContext& cx, const QJsonObject& row)
     const double received = figureOf(firstOf(row, {u"receivedQty", u"quantity"}));
     const QJsonValue current = firstOf(row, {u"currentQty", u"remainingQty"});
 
-    MappedValues v;
-    v.set(u"remote_id"_s, *sid);
+    MappedValues& v = h.values();
     v.set(u"product_name"_s, productName);
     v.set(u"batch_number"_s, textOr(row.value(u"batchNumber"_s), QString()));
     v.set(u"manufacture_date"_s, date(row.value(u"manufactureDate"_s)));
@@ -170,50 +146,39 @@ int upsertBatch(MapperContext& cx, const QJsonObject& row)
         v.set(u"supplier_id"_s, *supplier);
     v.set(u"notes"_s, text(row.value(u"notes"_s)));
     v.set(u"status"_s, textOr(row.value(u"status"_s), u"active"_s));
-    v.set(u"is_synced"_s, true);
 
-    const auto t = cx.locate(u"batches"_s, *sid, {u"Batch"_s, u"BatchStatus"_s});
-    if (t.skip)
+    if (!h.locate({u"Batch"_s, u"BatchStatus"_s}))
         return 0;
     if (product)
         v.set(u"product_id"_s, *product);
-    else if (!t.id)
+    else if (!h.id())
         v.set(u"product_id"_s, 0);
-    cx.write(u"batches"_s, t.id, v);
-    return 1;
+    return h.write();
 }
 
 int upsertWarehouse(MapperContext& cx, const QJsonObject& row)
 {
-    const auto sid = coerceStr(row.value(u"id"_s));
-    if (!sid)
+    HeaderUpsert h(cx, row, u"warehouses"_s);
+    if (!h.hasServerId())
         return 0;
-    MappedValues v;
-    v.set(u"remote_id"_s, *sid);
+    MappedValues& v = h.values();
     v.set(u"name"_s, textOr(row.value(u"name"_s), QString()));
     v.set(u"location"_s, text(firstOf(row, {u"location", u"address"})));
     v.set(u"is_default"_s, asBool(row.value(u"isDefault"_s), false, u"isDefault"));
     v.set(u"is_active"_s, asBool(row.value(u"isActive"_s), true, u"isActive"));
-    v.set(u"is_synced"_s, true);
-    const auto t = cx.locate(u"warehouses"_s, *sid, {u"Warehouse"_s});
-    if (t.skip)
-        return 0;
-    cx.write(u"warehouses"_s, t.id, v);
-    return 1;
+    return h.locateAndWrite({u"Warehouse"_s});
 }
 
 int upsertStockMovement(MapperContext& cx, const QJsonObject& row)
 {
-    const auto sid = coerceStr(row.value(u"id"_s));
-    if (!sid)
+    HeaderUpsert h(cx, row, u"stock_movements"_s);
+    if (!h.hasServerId())
         return 0;
-    const auto product = cx.resolve(u"products"_s, row.value(u"productId"_s));
-    if (!product)
-        throw UnappliableChangeException(u"stock_movements "_s + *sid + u": product "_s
-            + refText(row.value(u"productId"_s)) + u" not in local DB yet"_s);
+    const qint64 product
+        = h.requireParent(u"products"_s, row.value(u"productId"_s), u"stock_movements"_s, u"product"_s);
     QString name = coerceStr(row.value(u"productName"_s)).value_or(QString());
     if (name.isEmpty())
-        name = cx.columnOf(u"products"_s, u"name"_s, *product).toString();
+        name = cx.columnOf(u"products"_s, u"name"_s, product).toString();
     const QString refType = textOr(row.value(u"referenceType"_s), QString());
     QString refNo = textOr(firstOf(row, {u"referenceNo", u"referenceId"}), QString());
     // A server movement of an adjustment may name it by its server id: the local rows
@@ -225,9 +190,8 @@ int upsertStockMovement(MapperContext& cx, const QJsonObject& row)
             refNo = number.toString();
     }
 
-    MappedValues v;
-    v.set(u"remote_id"_s, *sid);
-    v.set(u"product_id"_s, *product);
+    MappedValues& v = h.values();
+    v.set(u"product_id"_s, product);
     v.set(u"product_name"_s, name);
     v.set(u"movement_type"_s, textOr(row.value(u"movementType"_s), u"in"_s));
     v.set(u"reference_type"_s, refType);
@@ -235,17 +199,17 @@ int upsertStockMovement(MapperContext& cx, const QJsonObject& row)
     v.set(u"quantity"_s, figureOf(row.value(u"quantity"_s)));
     v.set(u"date"_s, firstDateOrNow(row, {u"movementDate", u"createdAt"}));
 
-    std::optional<qint64> id = cx.idByRemote(u"stock_movements"_s, *sid);
-    if (!id && !refType.isEmpty() && !refNo.isEmpty()) {
+    h.findByServerId();
+    if (!h.id() && !refType.isEmpty() && !refNo.isEmpty()) {
         // The movement this device wrote for the same document and product.
         Statement st = cx.connection().prepare(
             u"SELECT id FROM stock_movements WHERE remote_id IS NULL AND product_id = ? AND reference_type = ? "
             u"AND reference_no = ? ORDER BY id LIMIT 1"_s);
-        st.bind(1, *product);
+        st.bind(1, product);
         st.bind(2, refType);
         st.bind(3, refNo);
         if (st.step())
-            id = st.readInt64(0, u"id");
+            h.adopt(st.readInt64(0, u"id"));
     }
     // The server's running balance is the stock after the movement; the stock before is
     // its own figure when it gives one, else the balance less what the movement did, by
@@ -263,40 +227,33 @@ int upsertStockMovement(MapperContext& cx, const QJsonObject& row)
         }
         v.set(u"stock_before"_s, b);
         v.set(u"stock_after"_s, a);
-    } else if (!id) {
+    } else if (!h.id()) {
         v.set(u"stock_before"_s, 0.0);
         v.set(u"stock_after"_s, 0.0);
     }
-    cx.write(u"stock_movements"_s, id, v);
-    return 1;
+    return h.write();
 }
 
 int upsertStockAdjustment(MapperContext& cx, const QJsonObject& row)
 {
-    const auto sid = coerceStr(row.value(u"id"_s));
-    if (!sid)
-        return 0;
+    HeaderUpsert h(cx, row, u"stock_adjustments"_s);
     // An adjustment made here never gets its server id written back, so its echo is
     // found by the client request id of its CREATE, whatever became of that row.
-    const auto t = cx.locate(u"stock_adjustments"_s, *sid, {u"StockAdjustment"_s}, &row, {u"StockAdjustment"_s});
-    if (t.skip)
+    if (!h.hasServerId() || !h.locateEcho({u"StockAdjustment"_s}, {u"StockAdjustment"_s}))
         return 0;
-    MappedValues v;
-    v.set(u"remote_id"_s, *sid);
+    MappedValues& v = h.values();
     const QString number = textOr(firstOf(row, {u"adjustmentNumber", u"adjustmentNo"}), QString());
     v.set(u"adjustment_no"_s, number);
     // The echo gives a header made here the server's number: its movement rows follow,
     // so that the server's movements for it are matched to them, not listed beside them.
-    if (t.id && number.isEmpty())
+    if (h.id() && number.isEmpty())
         v.remove(u"adjustment_no"_s); // a row without a number keeps the one here
-    if (t.id)
-        followDocumentNumber(cx, u"stock_adjustments"_s, u"adjustment_no"_s, *t.id, u"adjustment"_s, number);
+    if (h.id())
+        followDocumentNumber(cx, u"stock_adjustments"_s, u"adjustment_no"_s, *h.id(), u"adjustment"_s, number);
     v.set(u"date"_s, firstDateOrNow(row, {u"adjustmentDate", u"date"}));
     v.set(u"reason"_s, textOr(row.value(u"reason"_s), QString()));
     v.set(u"notes"_s, text(row.value(u"notes"_s)));
-    v.set(u"is_synced"_s, true);
-    cx.write(u"stock_adjustments"_s, t.id, v);
-    return 1;
+    return h.write();
 }
 
 void upsertStockAdjustmentItem(MapperContext& cx, qint64 adjustmentId, const QString& rowId, const QJsonObject& row)
@@ -342,41 +299,29 @@ bool takeDefaultFromOtherPriceLists(MapperContext& cx, std::optional<qint64> inc
 
 int upsertPriceList(MapperContext& cx, const QJsonObject& row)
 {
-    const auto sid = coerceStr(row.value(u"id"_s));
-    if (!sid)
+    HeaderUpsert h(cx, row, u"price_lists"_s);
+    if (!h.hasServerId() || !h.locate({u"PriceList"_s}))
         return 0;
-    const auto t = cx.locate(u"price_lists"_s, *sid, {u"PriceList"_s});
-    if (t.skip)
-        return 0;
-    MappedValues v;
-    v.set(u"remote_id"_s, *sid);
+    MappedValues& v = h.values();
     v.set(u"name"_s, textOr(row.value(u"name"_s), QString()));
     v.set(u"name_bn"_s, text(row.value(u"nameBn"_s)));
     v.set(u"notes"_s, text(row.value(u"notes"_s)));
     v.set(u"is_default"_s, isTrue(row.value(u"isDefault"_s)));
     v.set(u"is_active"_s, isNotFalse(row.value(u"isActive"_s)));
-    v.set(u"is_synced"_s, true);
-    if (t.id)
-        keepColumnsTheRowLeavesOut(v, row,
-            {{u"name", u"name"}, {u"name_bn", u"nameBn"}, {u"notes", u"notes"}, {u"is_default", u"isDefault"},
-                {u"is_active", u"isActive"}});
-    if (isTrue(row.value(u"isDefault"_s)) && !takeDefaultFromOtherPriceLists(cx, t.id))
+    h.keepColumnsTheRowLeavesOut({{u"name", u"name"}, {u"name_bn", u"nameBn"}, {u"notes", u"notes"},
+        {u"is_default", u"isDefault"}, {u"is_active", u"isActive"}});
+    if (isTrue(row.value(u"isDefault"_s)) && !takeDefaultFromOtherPriceLists(cx, h.id()))
         v.set(u"is_default"_s, false);
-    cx.write(u"price_lists"_s, t.id, v);
-    return 1;
+    return h.write();
 }
 
 int upsertPromotion(MapperContext& cx, const QJsonObject& row)
 {
-    const auto sid = coerceStr(row.value(u"id"_s));
-    if (!sid)
-        return 0;
-    const auto t = cx.locate(u"promotions"_s, *sid, {u"Promotion"_s});
-    if (t.skip)
+    HeaderUpsert h(cx, row, u"promotions"_s);
+    if (!h.hasServerId() || !h.locate({u"Promotion"_s}))
         return 0;
     const auto orNull = [](std::optional<qint64> id) { return id ? QVariant(*id) : QVariant(); };
-    MappedValues v;
-    v.set(u"remote_id"_s, *sid);
+    MappedValues& v = h.values();
     v.set(u"name"_s, textOr(row.value(u"name"_s), QString()));
     v.set(u"name_bn"_s, text(row.value(u"nameBn"_s)));
     v.set(u"type"_s, textOr(row.value(u"type"_s), u"percent"_s));
@@ -389,55 +334,42 @@ int upsertPromotion(MapperContext& cx, const QJsonObject& row)
     v.set(u"start_date"_s, date(row.value(u"startDate"_s)));
     v.set(u"end_date"_s, date(row.value(u"endDate"_s)));
     v.set(u"is_active"_s, isNotFalse(row.value(u"isActive"_s)));
-    v.set(u"is_synced"_s, true);
-    if (t.id)
-        keepColumnsTheRowLeavesOut(v, row,
-            {{u"name", u"name"}, {u"name_bn", u"nameBn"}, {u"type", u"type"}, {u"product_id", u"productId"},
-                {u"buy_qty", u"buyQty"}, {u"get_qty", u"getQty"}, {u"free_product_id", u"freeProductId"},
-                {u"value", u"value"}, {u"min_amount", u"minAmount"}, {u"start_date", u"startDate"},
-                {u"end_date", u"endDate"}, {u"is_active", u"isActive"}});
-    cx.write(u"promotions"_s, t.id, v);
-    return 1;
+    h.keepColumnsTheRowLeavesOut({{u"name", u"name"}, {u"name_bn", u"nameBn"}, {u"type", u"type"},
+        {u"product_id", u"productId"}, {u"buy_qty", u"buyQty"}, {u"get_qty", u"getQty"},
+        {u"free_product_id", u"freeProductId"}, {u"value", u"value"}, {u"min_amount", u"minAmount"},
+        {u"start_date", u"startDate"}, {u"end_date", u"endDate"}, {u"is_active", u"isActive"}});
+    return h.write();
 }
 
 int upsertSalesTarget(MapperContext& cx, const QJsonObject& row)
 {
-    const auto sid = coerceStr(row.value(u"id"_s));
-    if (!sid)
-        return 0;
-    const auto t = cx.locate(u"sales_targets"_s, *sid, {u"SalesTarget"_s});
-    if (t.skip)
+    HeaderUpsert h(cx, row, u"sales_targets"_s);
+    if (!h.hasServerId() || !h.locate({u"SalesTarget"_s}))
         return 0;
     // The employees table arrives with the HR schema; before that no salesperson resolves.
     std::optional<qint64> employee;
     if (cx.connection().tableExists(u"employees"_s))
         employee = cx.resolve(u"employees"_s, row.value(u"salespersonId"_s));
-    MappedValues v;
-    v.set(u"remote_id"_s, *sid);
+    MappedValues& v = h.values();
     v.set(u"employee_id"_s, employee ? QVariant(*employee) : QVariant());
     v.set(u"salesperson_name"_s, textOr(row.value(u"salespersonName"_s), QString()));
     v.set(u"period_month"_s, textOr(row.value(u"periodMonth"_s), QString()));
     v.set(u"target_amount"_s, figureOf(row.value(u"targetAmount"_s)));
-    v.set(u"is_synced"_s, true);
-    if (t.id)
-        keepColumnsTheRowLeavesOut(v, row,
-            {{u"employee_id", u"salespersonId"}, {u"salesperson_name", u"salespersonName"},
-                {u"period_month", u"periodMonth"}, {u"target_amount", u"targetAmount"}});
-    cx.write(u"sales_targets"_s, t.id, v);
-    return 1;
+    h.keepColumnsTheRowLeavesOut({{u"employee_id", u"salespersonId"}, {u"salesperson_name", u"salespersonName"},
+        {u"period_month", u"periodMonth"}, {u"target_amount", u"targetAmount"}});
+    return h.write();
 }
 
 int upsertCustomer(MapperContext& cx, const QJsonObject& row)
 {
-    const auto sid = coerceStr(row.value(u"id"_s));
-    if (!sid)
+    HeaderUpsert h(cx, row, u"customers"_s);
+    if (!h.hasServerId())
         return 0;
     QString type = textOr(row.value(u"contactType"_s), u"customer"_s);
     if (type == u"vendor"_s)
         type = u"supplier"_s;
     const auto terms = paymentTermsToLabel(coerceStr(row.value(u"paymentTerms"_s)));
-    MappedValues v;
-    v.set(u"remote_id"_s, *sid);
+    MappedValues& v = h.values();
     v.set(u"contact_type"_s, type);
     v.set(u"name"_s, textOr(row.value(u"name"_s), u"\u2014"_s));
     v.set(u"phone"_s, text(row.value(u"phone"_s)));
@@ -454,33 +386,24 @@ int upsertCustomer(MapperContext& cx, const QJsonObject& row)
     v.set(u"credit_limit"_s, figureOf(row.value(u"creditLimit"_s)));
     v.set(u"bank_name"_s, text(row.value(u"bankName"_s)));
     v.set(u"account_number"_s, text(row.value(u"bankAccount"_s)));
-    v.set(u"is_synced"_s, true);
-    const auto t = cx.locate(u"customers"_s, *sid, {u"Customer"_s});
-    if (t.skip)
+    if (!h.locate({u"Customer"_s}))
         return 0;
     // A row that leaves its area out (a list that gives only the link, or neither)
     // keeps the area this device holds, so a pull never blanks a merge.
-    if (t.id)
-        keepColumnsTheRowLeavesOut(v, row, {{u"area_zone", u"area"}, {u"area_remote_id", u"areaId"}});
-    cx.write(u"customers"_s, t.id, v);
-    return 1;
+    h.keepColumnsTheRowLeavesOut({{u"area_zone", u"area"}, {u"area_remote_id", u"areaId"}});
+    return h.write();
 }
 
 int upsertCustomerArea(MapperContext& cx, const QJsonObject& row)
 {
-    const auto sid = coerceStr(row.value(u"id"_s));
-    if (!sid)
+    HeaderUpsert h(cx, row, u"customer_areas"_s);
+    if (!h.hasServerId())
         return 0;
     const QJsonValue active = row.value(u"isActive"_s);
-    MappedValues v;
-    v.set(u"remote_id"_s, *sid);
+    MappedValues& v = h.values();
     v.set(u"name"_s, textOr(row.value(u"name"_s), QString()));
     v.set(u"is_active"_s, (active.isDouble() && active.toDouble() == 1) || coerceBool(active, false));
-    const auto t = cx.locate(u"customer_areas"_s, *sid, {u"CustomerArea"_s});
-    if (t.skip)
-        return 0;
-    cx.write(u"customer_areas"_s, t.id, v);
-    return 1;
+    return h.locateAndWrite({u"CustomerArea"_s});
 }
 
 } // namespace brovan::mappers

@@ -5,6 +5,7 @@
 #include "core/sync/apply/entity_mappers.h"
 #include "core/sync/apply/json_coerce.h"
 #include "core/sync/apply/mapper_reads.h"
+#include "core/sync/apply/mapper_steps.h"
 #include "core/sync/sync_exceptions.h"
 
 #include <QJsonArray>
@@ -58,16 +59,50 @@ void setIf(MappedValues& v, const QString& column, const std::optional<QVariant>
         v.set(column, *value);
 }
 
+// Writes the header, then the lines it carries (when it carries any) in place of the
+// ones it had. Gives 1, the header mapper's answer.
+int writeWithCarriedLines(MapperContext& cx, HeaderUpsert& h, const QJsonObject& row, const QString& lineTable,
+    const QString& parentColumn, bool unitCostFallback)
+{
+    const qint64 id = h.writeRow();
+    const QJsonValue items = row.value(u"items"_s);
+    if (items.isArray())
+        cx.replaceCarriedLines(lineTable, parentColumn, id, carriedLines(cx, items.toArray(), unitCostFallback));
+    return 1;
+}
+
+// A document's line table, and the outbox type of its header: a line waits while an
+// edit of its document is still unsent here.
+struct DocumentLines {
+    const char16_t* headerType;
+    const char16_t* table;
+    const char16_t* parentColumn;
+    const char16_t* word; // names the line in the parking message
+    bool ownDiscount = false; // a quotation's line carries a discount of its own
+};
+
+void upsertDocumentLine(MapperContext& cx, const DocumentLines& lines, qint64 parentId, const QString& rowId,
+    const QJsonObject& row)
+{
+    cx.parkWhileParentPending(
+        {QString::fromUtf16(lines.headerType)}, parentId, QString::fromUtf16(lines.word) + rowId);
+    MappedValues v = documentLine(cx, row);
+    const QString parentColumn = QString::fromUtf16(lines.parentColumn);
+    v.set(parentColumn, parentId);
+    if (lines.ownDiscount)
+        v.set(u"discount"_s, figureOf(firstOf(row, {u"discountPct", u"discount"})));
+    cx.upsertLine(QString::fromUtf16(lines.table), parentColumn, parentId, rowId, v);
+}
+
 } // namespace
 
 int upsertPurchaseOrder(MapperContext& cx, const QJsonObject& row)
 {
-    const auto sid = coerceStr(row.value(u"id"_s));
-    if (!sid)
+    HeaderUpsert h(cx, row, u"purchase_orders"_s);
+    if (!h.hasServerId())
         return 0;
     const auto supplier = cx.resolve(u"customers"_s, row.value(u"contactId"_s));
-    MappedValues v;
-    v.set(u"remote_id"_s, *sid);
+    MappedValues& v = h.values();
     v.set(u"order_no"_s, textOr(row.value(u"orderNumber"_s), QString()));
     if (supplier)
         v.set(u"supplier_id"_s, *supplier);
@@ -79,99 +114,79 @@ int upsertPurchaseOrder(MapperContext& cx, const QJsonObject& row)
     v.set(u"grand_total"_s, figureOf(row.value(u"totalAmount"_s)));
     v.set(u"status"_s, textOr(row.value(u"status"_s), u"pending"_s));
     v.set(u"notes"_s, text(row.value(u"notes"_s)));
-    v.set(u"is_synced"_s, true);
-    const auto t = cx.locate(u"purchase_orders"_s, *sid, {u"PurchaseOrder"_s});
-    if (t.skip)
+    if (!h.locate({u"PurchaseOrder"_s}))
         return 0;
-    const qint64 id = cx.write(u"purchase_orders"_s, t.id, v);
-    const QJsonValue items = row.value(u"items"_s);
-    if (items.isArray())
-        cx.replaceCarriedLines(
-            u"purchase_order_items"_s, u"purchase_order_id"_s, id, carriedLines(cx, items.toArray(), true));
-    return 1;
+    return writeWithCarriedLines(cx, h, row, u"purchase_order_items"_s, u"purchase_order_id"_s, true);
 }
 
 void upsertPurchaseOrderItem(MapperContext& cx, qint64 orderId, const QString& rowId, const QJsonObject& row)
 {
-    cx.parkWhileParentPending({u"PurchaseOrder"_s}, orderId, u"purchase order item "_s + rowId);
-    MappedValues v = documentLine(cx, row);
-    v.set(u"purchase_order_id"_s, orderId);
-    cx.upsertLine(u"purchase_order_items"_s, u"purchase_order_id"_s, orderId, rowId, v);
+    upsertDocumentLine(cx, {u"PurchaseOrder", u"purchase_order_items", u"purchase_order_id", u"purchase order item "},
+        orderId, rowId, row);
 }
 
 int upsertGrn(MapperContext& cx, const QJsonObject& row)
 {
-    const auto sid = coerceStr(row.value(u"id"_s));
-    if (!sid)
+    HeaderUpsert h(cx, row, u"goods_received_notes"_s);
+    if (!h.hasServerId())
         return 0;
-    const auto supplier = cx.resolve(u"customers"_s, row.value(u"contactId"_s));
-    if (!supplier)
-        throw UnappliableChangeException(u"grn "_s + *sid + u": supplier "_s + refText(row.value(u"contactId"_s))
-            + u" not in local DB yet"_s);
-    MappedValues v;
-    v.set(u"remote_id"_s, *sid);
+    const qint64 supplier = h.requireParent(u"customers"_s, row.value(u"contactId"_s), u"grn"_s, u"supplier"_s);
+    MappedValues& v = h.values();
     v.set(u"grn_no"_s, textOr(firstOf(row, {u"grnNumber", u"grnNo"}), QString()));
-    v.set(u"supplier_id"_s, *supplier);
+    v.set(u"supplier_id"_s, supplier);
     v.set(u"date"_s, dateOrNow(row.value(u"receivedDate"_s)));
     v.set(u"status"_s, textOr(row.value(u"status"_s), u"received"_s));
     v.set(u"notes"_s, text(row.value(u"notes"_s)));
     v.set(u"total_amount"_s, figureOf(row.value(u"totalAmount"_s)));
     v.set(u"paid_amount"_s, figureOf(row.value(u"paidAmount"_s)));
     setCurrency(v, row);
-    v.set(u"is_synced"_s, true);
-    const auto t = cx.locate(u"goods_received_notes"_s, *sid, {u"GRN"_s}, &row, {u"GRN"_s});
-    if (t.skip)
+    if (!h.locateEcho({u"GRN"_s}, {u"GRN"_s}))
         return 0;
     // The echo gives a note made here the server's number: its movement rows follow.
-    if (t.id)
-        followDocumentNumber(cx, u"goods_received_notes"_s, u"grn_no"_s, *t.id, u"grn"_s, v.get(u"grn_no"_s).toString());
-    cx.write(u"goods_received_notes"_s, t.id, v);
-    return 1;
+    if (h.id())
+        followDocumentNumber(
+            cx, u"goods_received_notes"_s, u"grn_no"_s, *h.id(), u"grn"_s, v.get(u"grn_no"_s).toString());
+    return h.write();
 }
 
 // A purchase return of the server: no device writes one, so the server's row is the row.
 int upsertPurchaseReturn(MapperContext& cx, const QJsonObject& row)
 {
-    const auto sid = coerceStr(row.value(u"id"_s));
-    if (!sid)
+    HeaderUpsert h(cx, row, u"purchase_returns"_s);
+    if (!h.hasServerId())
         return 0;
-    const auto supplier = cx.resolve(u"customers"_s, row.value(u"contactId"_s));
-    if (!supplier)
-        throw UnappliableChangeException(u"purchase return "_s + *sid + u": supplier "_s
-            + refText(row.value(u"contactId"_s)) + u" not in local DB yet"_s);
-    MappedValues v;
-    v.set(u"remote_id"_s, *sid);
+    const qint64 supplier
+        = h.requireParent(u"customers"_s, row.value(u"contactId"_s), u"purchase return"_s, u"supplier"_s);
+    MappedValues& v = h.values();
     v.set(u"return_no"_s, textOr(firstOf(row, {u"returnNumber", u"grnNumber"}), QString()));
-    v.set(u"supplier_id"_s, *supplier);
+    v.set(u"supplier_id"_s, supplier);
     v.set(u"grn_remote_id"_s, text(firstOf(row, {u"originalGrnId", u"grnId"})));
     v.set(u"date"_s, firstDateOrNow(row, {u"returnDate", u"receivedDate"}));
     // The server keeps a return's total as a negative receipt; here it is what it takes off.
     v.set(u"total_amount"_s, std::abs(figureOf(row.value(u"totalAmount"_s))));
-    cx.write(u"purchase_returns"_s, cx.idByRemote(u"purchase_returns"_s, *sid), v);
-    return 1;
+    h.findByServerId();
+    return h.write();
 }
 
 int upsertInvoice(MapperContext& cx, const QJsonObject& row)
 {
-    const auto sid = coerceStr(row.value(u"id"_s));
-    if (!sid)
+    HeaderUpsert h(cx, row, u"invoices"_s);
+    if (!h.hasServerId())
         return 0;
     const auto customer = cx.resolve(u"customers"_s, row.value(u"contactId"_s));
-    const auto t = cx.locate(u"invoices"_s, *sid, {u"Invoice"_s}, &row, {u"Invoice"_s});
-    if (t.skip)
+    if (!h.locateEcho({u"Invoice"_s}, {u"Invoice"_s}))
         return 0;
-    MappedValues v;
-    v.set(u"remote_id"_s, *sid);
+    MappedValues& v = h.values();
     // A stored invoice keeps its number and totals against a record that names none
     // (an empty text, a zero): its stock movements and receipts name that number.
     const QString number = textOr(row.value(u"invoiceNumber"_s), QString()).trimmed();
-    if (!t.id || !number.isEmpty())
+    if (!h.id() || !number.isEmpty())
         v.set(u"invoice_number"_s, number);
     if (customer)
         v.set(u"customer_id"_s, *customer);
     const auto setFigure = [&](const QString& column, const QJsonValue& value) {
         const double figure = figureOf(value);
-        if (!t.id || figure != 0)
+        if (!h.id() || figure != 0)
             v.set(column, figure);
     };
     setFigure(u"sub_total"_s, row.value(u"subtotal"_s));
@@ -180,28 +195,22 @@ int upsertInvoice(MapperContext& cx, const QJsonObject& row)
     // The VAT the server states for the sale, kept as it is: the receipt and the A4
     // invoice show this figure, as the VAT forms do. A record that states none (an echo,
     // a partial change) leaves the stored VAT alone: an absent figure is not a VAT of 0.
-    if (const QJsonValue tax = firstOf(row, {u"taxAmount", u"vatAmount", u"tax"}); !t.id || !isAbsent(tax))
+    if (const QJsonValue tax = firstOf(row, {u"taxAmount", u"vatAmount", u"tax"}); !h.id() || !isAbsent(tax))
         v.set(u"tax"_s, figureOf(tax));
     v.set(u"paid_amount"_s, figureOf(row.value(u"paidAmount"_s)));
     v.set(u"status"_s, textOr(row.value(u"status"_s), u"draft"_s));
     setCurrency(v, row);
-    v.set(u"is_synced"_s, true);
     setIf(v, u"created_at"_s, dateNowOrKeep(row.value(u"invoiceDate"_s)));
-    const qint64 id = cx.write(u"invoices"_s, t.id, v);
-    const QJsonValue items = row.value(u"items"_s);
-    if (items.isArray())
-        cx.replaceCarriedLines(u"invoice_items"_s, u"invoice_id"_s, id, carriedLines(cx, items.toArray(), false));
-    return 1;
+    return writeWithCarriedLines(cx, h, row, u"invoice_items"_s, u"invoice_id"_s, false);
 }
 
 int upsertPurchaseFromInvoiceRow(MapperContext& cx, const QJsonObject& row)
 {
-    const auto sid = coerceStr(row.value(u"id"_s));
-    if (!sid)
+    HeaderUpsert h(cx, row, u"purchases"_s);
+    if (!h.hasServerId())
         return 0;
     const auto supplier = cx.resolve(u"customers"_s, row.value(u"contactId"_s));
-    MappedValues v;
-    v.set(u"remote_id"_s, *sid);
+    MappedValues& v = h.values();
     if (supplier)
         v.set(u"supplier_id"_s, *supplier);
     setIf(v, u"date"_s, dateNowOrKeep(row.value(u"invoiceDate"_s)));
@@ -214,58 +223,44 @@ int upsertPurchaseFromInvoiceRow(MapperContext& cx, const QJsonObject& row)
     v.set(u"paid_amount"_s, figureOf(row.value(u"paidAmount"_s)));
     v.set(u"status"_s, textOr(row.value(u"status"_s), u"completed"_s));
     setCurrency(v, row);
-    v.set(u"is_synced"_s, true);
-    const auto t = cx.locate(u"purchases"_s, *sid, {u"Purchase"_s}, &row, {u"Purchase"_s});
-    if (t.skip)
+    if (!h.locateEcho({u"Purchase"_s}, {u"Purchase"_s}))
         return 0;
-    if (!t.id && !supplier)
-        throw UnappliableChangeException(u"purchase "_s + *sid + u": supplier "_s
+    if (!h.id() && !supplier)
+        throw UnappliableChangeException(u"purchase "_s + h.sid() + u": supplier "_s
             + refText(row.value(u"contactId"_s)) + u" not in local DB yet"_s);
-    const qint64 id = cx.write(u"purchases"_s, t.id, v);
     // Lines carried in the header (as the sales invoice's are) land with it.
-    const QJsonValue items = row.value(u"items"_s);
-    if (items.isArray())
-        cx.replaceCarriedLines(u"purchase_items"_s, u"purchase_id"_s, id, carriedLines(cx, items.toArray(), false));
-    return 1;
+    return writeWithCarriedLines(cx, h, row, u"purchase_items"_s, u"purchase_id"_s, false);
 }
 
 void upsertInvoiceItem(MapperContext& cx, qint64 invoiceId, const QString& rowId, const QJsonObject& row)
 {
-    cx.parkWhileParentPending({u"Invoice"_s}, invoiceId, u"invoice item "_s + rowId);
-    MappedValues v = documentLine(cx, row);
-    v.set(u"invoice_id"_s, invoiceId);
-    cx.upsertLine(u"invoice_items"_s, u"invoice_id"_s, invoiceId, rowId, v);
+    upsertDocumentLine(cx, {u"Invoice", u"invoice_items", u"invoice_id", u"invoice item "}, invoiceId, rowId, row);
 }
 
 void upsertPurchaseItem(MapperContext& cx, qint64 purchaseId, const QString& rowId, const QJsonObject& row)
 {
-    cx.parkWhileParentPending({u"Purchase"_s}, purchaseId, u"purchase item "_s + rowId);
-    MappedValues v = documentLine(cx, row);
-    v.set(u"purchase_id"_s, purchaseId);
-    cx.upsertLine(u"purchase_items"_s, u"purchase_id"_s, purchaseId, rowId, v);
+    upsertDocumentLine(cx, {u"Purchase", u"purchase_items", u"purchase_id", u"purchase item "}, purchaseId, rowId, row);
 }
 
 int upsertQuotation(MapperContext& cx, const QJsonObject& row)
 {
-    const auto sid = coerceStr(row.value(u"id"_s));
-    if (!sid)
+    HeaderUpsert h(cx, row, u"quotations"_s);
+    if (!h.hasServerId())
         return 0;
     const auto customer = cx.resolve(u"customers"_s, firstOf(row, {u"contactId", u"customerId"}));
-    const auto t = cx.locate(u"quotations"_s, *sid, {u"Quotation"_s});
-    if (t.skip)
+    if (!h.locate({u"Quotation"_s}))
         return 0;
-    MappedValues v;
-    v.set(u"remote_id"_s, *sid);
+    MappedValues& v = h.values();
     // A quotation made here goes out without its local number (and dated "quoteDate"):
     // its echo keeps the number it has.
     const QJsonValue number = firstOf(row, {u"quotationNumber", u"quotationNo"});
-    if (!t.id || !isAbsent(number))
+    if (!h.id() || !isAbsent(number))
         v.set(u"quotation_no"_s, textOr(number, QString()));
     if (customer)
         v.set(u"customer_id"_s, *customer);
     // A record that names no date keeps the stored one; a new one is dated now.
     const QJsonValue quoted = firstOf(row, {u"quotationDate", u"quoteDate", u"date"});
-    if (!t.id || !isAbsent(quoted))
+    if (!h.id() || !isAbsent(quoted))
         v.set(u"date"_s, dateOrNow(quoted));
     v.set(u"valid_until"_s, date(row.value(u"validUntil"_s)));
     v.set(u"sub_total"_s, figureOf(firstOf(row, {u"subtotal", u"subTotal"})));
@@ -274,34 +269,27 @@ int upsertQuotation(MapperContext& cx, const QJsonObject& row)
     v.set(u"grand_total"_s, figureOf(firstOf(row, {u"totalAmount", u"grandTotal"})));
     v.set(u"status"_s, textOr(row.value(u"status"_s), u"draft"_s));
     v.set(u"notes"_s, text(row.value(u"notes"_s)));
-    v.set(u"is_synced"_s, true);
-    cx.write(u"quotations"_s, t.id, v);
-    return 1;
+    return h.write();
 }
 
 void upsertQuotationItem(MapperContext& cx, qint64 quotationId, const QString& rowId, const QJsonObject& row)
 {
-    cx.parkWhileParentPending({u"Quotation"_s}, quotationId, u"quotation item "_s + rowId);
-    MappedValues v = documentLine(cx, row);
-    v.set(u"quotation_id"_s, quotationId);
-    v.set(u"discount"_s, figureOf(firstOf(row, {u"discountPct", u"discount"})));
-    cx.upsertLine(u"quotation_items"_s, u"quotation_id"_s, quotationId, rowId, v);
+    upsertDocumentLine(cx,
+        {u"Quotation", u"quotation_items", u"quotation_id", u"quotation item ", true}, quotationId, rowId, row);
 }
 
 int upsertSalesOrder(MapperContext& cx, const QJsonObject& row)
 {
-    const auto sid = coerceStr(row.value(u"id"_s));
-    if (!sid)
+    HeaderUpsert h(cx, row, u"sales_orders"_s);
+    if (!h.hasServerId())
         return 0;
     const auto customer = cx.resolve(u"customers"_s, row.value(u"contactId"_s));
-    const auto t = cx.locate(u"sales_orders"_s, *sid, {u"SalesOrder"_s});
-    if (t.skip)
+    if (!h.locate({u"SalesOrder"_s}))
         return 0;
-    MappedValues v;
-    v.set(u"remote_id"_s, *sid);
+    MappedValues& v = h.values();
     // An order made here goes out without its local number: its echo keeps it.
     const QJsonValue number = firstOf(row, {u"orderNumber", u"orderNo"});
-    if (!t.id || !isAbsent(number))
+    if (!h.id() || !isAbsent(number))
         v.set(u"order_no"_s, textOr(number, QString()));
     if (customer)
         v.set(u"customer_id"_s, *customer);
@@ -313,34 +301,26 @@ int upsertSalesOrder(MapperContext& cx, const QJsonObject& row)
     v.set(u"grand_total"_s, figureOf(firstOf(row, {u"totalAmount", u"grandTotal"})));
     v.set(u"status"_s, textOr(row.value(u"status"_s), u"pending"_s));
     v.set(u"notes"_s, text(row.value(u"notes"_s)));
-    v.set(u"is_synced"_s, true);
-    const qint64 id = cx.write(u"sales_orders"_s, t.id, v);
-    const QJsonValue items = row.value(u"items"_s);
-    if (items.isArray())
-        cx.replaceCarriedLines(
-            u"sales_order_items"_s, u"sales_order_id"_s, id, carriedLines(cx, items.toArray(), false));
-    return 1;
+    return writeWithCarriedLines(cx, h, row, u"sales_order_items"_s, u"sales_order_id"_s, false);
 }
 
 void upsertSalesOrderItem(MapperContext& cx, qint64 orderId, const QString& rowId, const QJsonObject& row)
 {
-    cx.parkWhileParentPending({u"SalesOrder"_s}, orderId, u"sales order item "_s + rowId);
-    MappedValues v = documentLine(cx, row);
-    v.set(u"sales_order_id"_s, orderId);
-    cx.upsertLine(u"sales_order_items"_s, u"sales_order_id"_s, orderId, rowId, v);
+    upsertDocumentLine(cx,
+        {u"SalesOrder", u"sales_order_items", u"sales_order_id", u"sales order item "}, orderId, rowId, row);
 }
 
 int upsertPayment(MapperContext& cx, const QJsonObject& row)
 {
-    const auto sid = coerceStr(row.value(u"id"_s));
-    if (!sid)
-        return 0;
     const bool supplierSide = textOr(row.value(u"paymentType"_s), u"receipt"_s).toLower() == u"payment"_s;
     const QString table = supplierSide ? u"supplier_payments"_s : u"customer_payments"_s;
+    HeaderUpsert h(cx, row, table);
+    if (!h.hasServerId())
+        return 0;
     const QString contactColumn = supplierSide ? u"supplier_id"_s : u"customer_id"_s;
     const QStringList types = supplierSide ? QStringList{u"SupplierPayment"_s, u"Payment"_s}
                                            : QStringList{u"CustomerPayment"_s, u"Payment"_s};
-    std::optional<qint64> contact;
+    qint64 contact = 0;
     const QJsonValue contactRef = row.value(u"contactId"_s);
     const QJsonValue documentRef = firstOf(row, {u"invoiceId", u"purchaseId"});
     if (isAbsent(contactRef) && !isAbsent(documentRef)) {
@@ -348,25 +328,18 @@ int upsertPayment(MapperContext& cx, const QJsonObject& row)
         // names the document alone: it is the document's party's. A walk-in sale's has
         // no party, and the sale's own paid amount already holds it: nothing to keep.
         const QString documents = supplierSide ? u"purchases"_s : u"invoices"_s;
-        const auto document = cx.resolve(documents, documentRef);
-        if (!document)
-            throw UnappliableChangeException(u"payment "_s + *sid + u": "_s + documents + u" "_s
-                + refText(documentRef) + u" not in local DB yet"_s);
-        const QVariant party = cx.columnOf(documents, supplierSide ? u"supplier_id"_s : u"customer_id"_s, *document);
+        const qint64 document = h.requireParent(documents, documentRef, u"payment"_s, documents);
+        const QVariant party = cx.columnOf(documents, supplierSide ? u"supplier_id"_s : u"customer_id"_s, document);
         if (party.isNull() || party.toLongLong() <= 0)
             return 0;
         contact = party.toLongLong();
     } else {
-        contact = cx.resolve(u"customers"_s, contactRef);
+        contact = h.requireParent(u"customers"_s, contactRef, u"payment"_s, u"contact"_s);
     }
-    if (!contact)
-        throw UnappliableChangeException(u"payment "_s + *sid + u": contact "_s
-            + refText(row.value(u"contactId"_s)) + u" not in local DB yet"_s);
     const double amount = figureOf(row.value(u"amount"_s));
-    MappedValues v;
-    v.set(u"remote_id"_s, *sid);
+    MappedValues& v = h.values();
     v.set(u"payment_no"_s, textOr(firstOf(row, {u"paymentNumber", u"paymentNo"}), QString()));
-    v.set(contactColumn, *contact);
+    v.set(contactColumn, contact);
     v.set(u"date"_s, firstDateOrNow(row, {u"paymentDate", u"date"}));
     v.set(u"amount"_s, amount);
     v.set(u"payment_method"_s, textOr(row.value(u"paymentMethod"_s), u"cash"_s));
@@ -374,34 +347,30 @@ int upsertPayment(MapperContext& cx, const QJsonObject& row)
     v.set(u"notes"_s, text(row.value(u"notes"_s)));
     v.set(u"status"_s, textOr(row.value(u"status"_s), u"confirmed"_s).toLower());
     setCurrency(v, row);
-    v.set(u"is_synced"_s, true);
-
-    auto t = cx.locate(table, *sid, types, &row, types);
-    if (t.skip)
+    if (!h.locateEcho(types, types))
         return 0;
-    if (!t.id) {
+    if (!h.id()) {
         // A payment recorded here that never reached the server, same contact and amount.
         Statement st = cx.connection().prepare(u"SELECT id FROM "_s + table + u" WHERE remote_id IS NULL AND "
                                                   u"is_synced = 0 AND "_s
             + contactColumn + u" = ? AND amount = ? LIMIT 1"_s);
-        st.bind(1, *contact);
+        st.bind(1, contact);
         st.bind(2, amount);
         if (st.step()) {
             const qint64 twin = st.readInt64(0, u"id");
             if (cx.pendingUpload(types, twin))
-                throw UnappliableChangeException(u"payment "_s + *sid + u": local twin #"_s + QString::number(twin)
+                throw UnappliableChangeException(u"payment "_s + h.sid() + u": local twin #"_s + QString::number(twin)
                     + u" matched by amount only while its own CREATE is still queued"_s);
-            t.id = twin;
+            h.adopt(twin);
         }
     }
-    cx.write(table, t.id, v);
-    return 1;
+    return h.write();
 }
 
 int upsertRecurringInvoice(MapperContext& cx, const QJsonObject& row)
 {
-    const auto sid = coerceStr(row.value(u"id"_s));
-    if (!sid)
+    HeaderUpsert h(cx, row, u"recurring_invoices"_s);
+    if (!h.hasServerId())
         return 0;
     const auto contact = cx.resolve(u"customers"_s, row.value(u"contactId"_s));
     double amount = figureOf(firstOf(row, {u"totalAmount", u"amount"}));
@@ -417,8 +386,7 @@ int upsertRecurringInvoice(MapperContext& cx, const QJsonObject& row)
             amount = finiteProduct(figureOf(first.value(u"unitPrice"_s)), qty);
         }
     }
-    MappedValues v;
-    v.set(u"remote_id"_s, *sid);
+    MappedValues& v = h.values();
     v.set(u"name"_s, textOr(row.value(u"name"_s), QString()));
     if (contact)
         v.set(u"contact_id"_s, *contact);
@@ -432,12 +400,7 @@ int upsertRecurringInvoice(MapperContext& cx, const QJsonObject& row)
     v.set(u"notes"_s, text(row.value(u"notes"_s)));
     v.set(u"auto_send"_s, asBool(row.value(u"autoSend"_s), false, u"autoSend"));
     v.set(u"is_active"_s, asBool(row.value(u"isActive"_s), true, u"isActive"));
-    v.set(u"is_synced"_s, true);
-    const auto t = cx.locate(u"recurring_invoices"_s, *sid, {u"RecurringInvoice"_s, u"RecurringToggle"_s});
-    if (t.skip)
-        return 0;
-    cx.write(u"recurring_invoices"_s, t.id, v);
-    return 1;
+    return h.locateAndWrite({u"RecurringInvoice"_s, u"RecurringToggle"_s});
 }
 
 } // namespace brovan::mappers

@@ -5,6 +5,7 @@
 #include "core/database/db_connection.h"
 #include "core/sync/apply/entity_mappers.h"
 #include "core/sync/apply/mapper_reads.h"
+#include "core/sync/apply/mapper_steps.h"
 #include "core/sync/push/sync_helpers.h"
 #include "core/sync/sync_exceptions.h"
 
@@ -43,14 +44,13 @@ bool unsentChargeOf(DbConnection& c, qint64 assetId)
 
 int upsertAccount(MapperContext& cx, const QJsonObject& row)
 {
-    const auto sid = coerceStr(row.value(u"id"_s));
+    HeaderUpsert h(cx, row, u"accounts"_s);
     const auto code = coerceStr(row.value(u"code"_s));
-    if (!sid || !code)
+    if (!h.hasServerId() || !code)
         return 0;
     // Joined by code: the seeded system accounts take the server's ids this way.
     const auto id = cx.idWhere(u"accounts"_s, u"code"_s, *code);
-    MappedValues v;
-    v.set(u"remote_id"_s, *sid);
+    MappedValues& v = h.values();
     v.set(u"name"_s, textOr(row.value(u"name"_s), *code));
     // A change without the member leaves the Bengali name the row has.
     if (row.contains(u"nameBn"_s))
@@ -62,79 +62,66 @@ int upsertAccount(MapperContext& cx, const QJsonObject& row)
     // its children. A parent not known yet leaves the row's own.
     if (const auto parent = cx.resolve(u"accounts"_s, row.value(u"parentId"_s)); parent && parent != id)
         v.set(u"parent_id"_s, *parent);
-    v.set(u"is_synced"_s, true);
     if (id) {
         if (cx.pendingUpload({u"Account"_s}, *id))
             return 0;
+        h.adopt(*id);
     } else {
-        if (cx.deleteStillQueued({u"Account"_s}, *sid))
+        if (cx.deleteStillQueued({u"Account"_s}, h.sid()))
             return 0;
         v.set(u"code"_s, *code);
     }
-    cx.write(u"accounts"_s, id, v);
-    return 1;
+    return h.write();
 }
 
 int upsertJournalEntry(MapperContext& cx, const QJsonObject& row)
 {
-    const auto sid = coerceStr(row.value(u"id"_s));
-    if (!sid)
-        return 0;
-    const auto t = cx.locate(u"journal_entries"_s, *sid, {u"JournalEntry"_s});
-    if (t.skip)
+    HeaderUpsert h(cx, row, u"journal_entries"_s);
+    if (!h.hasServerId() || !h.locate({u"JournalEntry"_s}))
         return 0;
     QString status = textOr(row.value(u"status"_s), u"posted"_s).toLower();
     if (status == u"voided"_s)
         status = u"void"_s;
-    MappedValues v;
-    v.set(u"remote_id"_s, *sid);
+    MappedValues& v = h.values();
     v.set(u"entry_no"_s, textOr(firstOf(row, {u"entryNumber", u"entryNo"}), QString()));
     v.set(u"date"_s, firstDateOrNow(row, {u"entryDate", u"date"}));
     v.set(u"description"_s, textOr(row.value(u"description"_s), QString()));
     v.set(u"reference_type"_s, text(row.value(u"referenceType"_s)));
     v.set(u"reference_no"_s, text(firstOf(row, {u"referenceId", u"referenceNo"})));
     v.set(u"status"_s, status);
-    v.set(u"is_synced"_s, true);
-    cx.write(u"journal_entries"_s, t.id, v);
-    return 1;
+    return h.write();
 }
 
 int upsertJournalLine(MapperContext& cx, const QJsonObject& row)
 {
-    const auto sid = coerceStr(row.value(u"id"_s));
+    HeaderUpsert h(cx, row, u"journal_lines"_s);
     const auto entrySid = coerceStr(row.value(u"journalEntryId"_s));
     const auto accountSid = coerceStr(row.value(u"accountId"_s));
-    if (!sid || !entrySid || !accountSid)
+    if (!h.hasServerId() || !entrySid || !accountSid)
         return 0;
-    const auto entry = cx.idByRemote(u"journal_entries"_s, *entrySid);
-    if (!entry)
-        throw UnappliableChangeException(
-            u"journal line "_s + *sid + u": entry "_s + *entrySid + u" not in local DB yet"_s);
-    const auto account = cx.idByRemote(u"accounts"_s, *accountSid);
-    if (!account)
-        throw UnappliableChangeException(
-            u"journal line "_s + *sid + u": account "_s + *accountSid + u" not in local DB yet"_s);
-    cx.parkWhileParentPending({u"JournalEntry"_s}, *entry, u"journal line "_s + *sid);
-    MappedValues v;
-    v.set(u"remote_id"_s, *sid);
-    v.set(u"journal_entry_id"_s, *entry);
-    v.set(u"account_id"_s, *account);
-    v.set(u"account_code"_s, cx.columnOf(u"accounts"_s, u"code"_s, *account).toString());
-    v.set(u"account_name"_s, cx.columnOf(u"accounts"_s, u"name"_s, *account).toString());
+    const qint64 entry
+        = h.requireParent(u"journal_entries"_s, row.value(u"journalEntryId"_s), u"journal line"_s, u"entry"_s);
+    const qint64 account
+        = h.requireParent(u"accounts"_s, row.value(u"accountId"_s), u"journal line"_s, u"account"_s);
+    cx.parkWhileParentPending({u"JournalEntry"_s}, entry, u"journal line "_s + h.sid());
+    MappedValues& v = h.values();
+    v.set(u"journal_entry_id"_s, entry);
+    v.set(u"account_id"_s, account);
+    v.set(u"account_code"_s, cx.columnOf(u"accounts"_s, u"code"_s, account).toString());
+    v.set(u"account_name"_s, cx.columnOf(u"accounts"_s, u"name"_s, account).toString());
     v.set(u"debit"_s, figureOf(firstOf(row, {u"debitAmount", u"debit"})));
     v.set(u"credit"_s, figureOf(firstOf(row, {u"creditAmount", u"credit"})));
     v.set(u"narration"_s, text(firstOf(row, {u"description", u"narration"})));
-    cx.write(u"journal_lines"_s, cx.idByRemote(u"journal_lines"_s, *sid), v);
-    return 1;
+    h.findByServerId();
+    return h.write();
 }
 
 int upsertBankAccount(MapperContext& cx, const QJsonObject& row)
 {
-    const auto sid = coerceStr(row.value(u"id"_s));
-    if (!sid)
+    HeaderUpsert h(cx, row, u"bank_accounts"_s);
+    if (!h.hasServerId())
         return 0;
-    MappedValues v;
-    v.set(u"remote_id"_s, *sid);
+    MappedValues& v = h.values();
     v.set(u"name"_s, textOr(row.value(u"name"_s), QString()));
     v.set(u"bank_name"_s, textOr(row.value(u"bankName"_s), QString()));
     v.set(u"branch_name"_s, text(row.value(u"branchName"_s)));
@@ -144,37 +131,30 @@ int upsertBankAccount(MapperContext& cx, const QJsonObject& row)
     v.set(u"current_balance"_s, figureOf(firstOf(row, {u"currentBalance", u"balance"})));
     v.set(u"currency"_s, textOr(row.value(u"currency"_s), u"BDT"_s));
     v.set(u"is_active"_s, asBool(row.value(u"isActive"_s), true, u"isActive"));
-    v.set(u"is_synced"_s, true);
     // The server's ledger account that is this bank account in the books.
     v.set(u"ledger_account_id"_s, text(row.value(u"ledgerAccountId"_s)));
-    const auto t = cx.locate(u"bank_accounts"_s, *sid, {u"BankAccount"_s});
-    if (t.skip)
+    if (!h.locate({u"BankAccount"_s}))
         return 0;
     // The server's figure does not count a movement this device has not sent yet: taking
     // it would drop that movement from the balance the next one runs on. The figure comes
     // with the first pull after the movement was pushed.
-    if (t.id && unsentMovementOf(cx.connection(), *t.id))
+    if (h.id() && unsentMovementOf(cx.connection(), *h.id()))
         v.remove(u"current_balance"_s);
-    cx.write(u"bank_accounts"_s, t.id, v);
-    return 1;
+    return h.write();
 }
 
 int upsertBankTransaction(MapperContext& cx, const QJsonObject& row)
 {
-    const auto sid = coerceStr(row.value(u"id"_s));
-    if (!sid)
+    HeaderUpsert h(cx, row, u"bank_transactions"_s);
+    if (!h.hasServerId())
         return 0;
-    const auto account = cx.resolve(u"bank_accounts"_s, row.value(u"bankAccountId"_s));
-    if (!account)
-        throw UnappliableChangeException(u"bank_transactions "_s + *sid + u": account "_s
-            + refText(row.value(u"bankAccountId"_s)) + u" not in local DB yet"_s);
-    const auto t = cx.locate(u"bank_transactions"_s, *sid, {u"BankTransaction"_s});
-    if (t.skip)
+    const qint64 account
+        = h.requireParent(u"bank_accounts"_s, row.value(u"bankAccountId"_s), u"bank_transactions"_s, u"account"_s);
+    if (!h.locate({u"BankTransaction"_s}))
         return 0;
     const QJsonValue running = row.value(u"runningBalance"_s);
-    MappedValues v;
-    v.set(u"remote_id"_s, *sid);
-    v.set(u"bank_account_id"_s, *account);
+    MappedValues& v = h.values();
+    v.set(u"bank_account_id"_s, account);
     v.set(u"transaction_date"_s, dateOrNow(row.value(u"transactionDate"_s)));
     v.set(u"description"_s, textOr(row.value(u"description"_s), QString()));
     v.set(u"reference"_s, text(row.value(u"reference"_s)));
@@ -182,22 +162,18 @@ int upsertBankTransaction(MapperContext& cx, const QJsonObject& row)
     v.set(u"credit_amount"_s, figureOf(row.value(u"creditAmount"_s)));
     v.set(u"running_balance"_s, isAbsent(running) ? QVariant() : QVariant(figureOf(running)));
     v.set(u"is_reconciled"_s, isTrue(row.value(u"isReconciled"_s)));
-    v.set(u"is_synced"_s, true);
-    cx.write(u"bank_transactions"_s, t.id, v);
-    return 1;
+    return h.write();
 }
 
 int upsertCheque(MapperContext& cx, const QJsonObject& row)
 {
-    const auto sid = coerceStr(row.value(u"id"_s));
-    if (!sid)
+    HeaderUpsert h(cx, row, u"cheques"_s);
+    if (!h.hasServerId())
         return 0;
     const auto contact = cx.resolve(u"customers"_s, row.value(u"contactId"_s));
-    const auto t = cx.locate(u"cheques"_s, *sid, {u"Cheque"_s, u"ChequeStatus"_s}, &row, {u"Cheque"_s});
-    if (t.skip)
+    if (!h.locateEcho({u"Cheque"_s, u"ChequeStatus"_s}, {u"Cheque"_s}))
         return 0;
-    MappedValues v;
-    v.set(u"remote_id"_s, *sid);
+    MappedValues& v = h.values();
     v.set(u"cheque_number"_s, textOr(row.value(u"chequeNumber"_s), QString()));
     v.set(u"type"_s, textOr(row.value(u"type"_s), u"received"_s));
     v.set(u"bank_name"_s, textOr(row.value(u"bankName"_s), QString()));
@@ -210,23 +186,17 @@ int upsertCheque(MapperContext& cx, const QJsonObject& row)
         v.set(u"contact_id"_s, *contact);
     v.set(u"notes"_s, text(row.value(u"notes"_s)));
     v.set(u"status"_s, textOr(row.value(u"status"_s), u"pending"_s));
-    v.set(u"is_synced"_s, true);
-    cx.write(u"cheques"_s, t.id, v);
-    return 1;
+    return h.write();
 }
 
 int upsertLoan(MapperContext& cx, const QJsonObject& row)
 {
-    const auto sid = coerceStr(row.value(u"id"_s));
-    if (!sid)
-        return 0;
-    const auto t = cx.locate(u"loans"_s, *sid, {u"Loan"_s}, &row, {u"Loan"_s});
-    if (t.skip)
+    HeaderUpsert h(cx, row, u"loans"_s);
+    if (!h.hasServerId() || !h.locateEcho({u"Loan"_s}, {u"Loan"_s}))
         return 0;
     const double principal = figureOf(row.value(u"principalAmount"_s));
     const QJsonValue outstanding = row.value(u"outstandingPrincipal"_s);
-    MappedValues v;
-    v.set(u"remote_id"_s, *sid);
+    MappedValues& v = h.values();
     v.set(u"loan_code"_s, textOr(row.value(u"loanCode"_s), QString()));
     v.set(u"lender_name"_s, textOr(row.value(u"lenderName"_s), QString()));
     v.set(u"loan_type"_s, textOr(row.value(u"loanType"_s), u"bank"_s));
@@ -237,27 +207,20 @@ int upsertLoan(MapperContext& cx, const QJsonObject& row)
     v.set(u"outstanding_principal"_s, isAbsent(outstanding) ? principal : figureOf(outstanding));
     v.set(u"status"_s, textOr(row.value(u"status"_s), u"active"_s));
     v.set(u"notes"_s, text(row.value(u"notes"_s)));
-    v.set(u"is_synced"_s, true);
-    cx.write(u"loans"_s, t.id, v);
-    return 1;
+    return h.write();
 }
 
 int upsertBudget(MapperContext& cx, const QJsonObject& row)
 {
-    const auto sid = coerceStr(row.value(u"id"_s));
-    if (!sid)
+    HeaderUpsert h(cx, row, u"budgets"_s);
+    if (!h.hasServerId() || !h.locate({u"Budget"_s}))
         return 0;
-    const auto t = cx.locate(u"budgets"_s, *sid, {u"Budget"_s});
-    if (t.skip)
-        return 0;
-    MappedValues v;
-    v.set(u"remote_id"_s, *sid);
+    MappedValues& v = h.values();
     v.set(u"name"_s, textOr(row.value(u"name"_s), QString()));
     v.set(u"fiscal_year"_s, qint64(wholeOf(row.value(u"fiscalYear"_s), u"fiscalYear"_s).value_or(0)));
     v.set(u"status"_s, textOr(row.value(u"status"_s), u"draft"_s));
     v.set(u"description"_s, text(row.value(u"description"_s)));
-    v.set(u"is_synced"_s, true);
-    const qint64 id = cx.write(u"budgets"_s, t.id, v);
+    const qint64 id = h.writeRow();
     // A budget's heads go to the server inside it, as "lines", and come back so. They
     // are the heads as the server holds them (no edit of the budget is queued here, or
     // the row was skipped above), so the heads without a server id of their own follow
@@ -354,11 +317,10 @@ static void ledgerStepAsideAssetCode(DbConnection& c, const QString& code)
 
 int upsertFixedAsset(MapperContext& cx, const QJsonObject& row)
 {
-    const auto sid = coerceStr(row.value(u"id"_s));
-    if (!sid)
+    HeaderUpsert h(cx, row, u"fixed_assets"_s);
+    if (!h.hasServerId())
         return 0;
-    MappedValues v;
-    v.set(u"remote_id"_s, *sid);
+    MappedValues& v = h.values();
     v.set(u"asset_code"_s, textOr(row.value(u"assetCode"_s), QString()));
     v.set(u"name"_s, textOr(row.value(u"name"_s), QString()));
     v.set(u"name_bn"_s, text(row.value(u"nameBn"_s)));
@@ -372,55 +334,48 @@ int upsertFixedAsset(MapperContext& cx, const QJsonObject& row)
     v.set(u"accumulated_depreciation"_s, figureOf(row.value(u"accumulatedDepreciation"_s)));
     v.set(u"description"_s, text(row.value(u"description"_s)));
     v.set(u"status"_s, textOr(row.value(u"status"_s), u"active"_s));
-    v.set(u"is_synced"_s, true);
-    const auto t = cx.locate(u"fixed_assets"_s, *sid, {u"FixedAsset"_s, u"AssetDepreciation"_s});
-    if (t.skip)
+    if (!h.locate({u"FixedAsset"_s, u"AssetDepreciation"_s}))
         return 0;
     // A month's charge still unsent is not in the server's accumulated figure yet:
     // taking that figure would drop the charge here, and the next run would charge the
     // month again. The rest of the row is taken; the figure comes after the push.
-    if (t.id && unsentChargeOf(cx.connection(), *t.id))
+    if (h.id() && unsentChargeOf(cx.connection(), *h.id()))
         v.remove(u"accumulated_depreciation"_s);
-    cx.write(u"fixed_assets"_s, t.id, v);
+    h.writeRow();
     ledgerStepAsideAssetCode(cx.connection(), textOr(row.value(u"assetCode"_s), QString()));
     return 1;
 }
 
 int upsertAssetDepreciation(MapperContext& cx, const QJsonObject& row)
 {
-    const auto sid = coerceStr(row.value(u"id"_s));
-    if (!sid)
+    HeaderUpsert h(cx, row, u"asset_depreciations"_s);
+    if (!h.hasServerId())
         return 0;
-    const auto asset = cx.resolve(u"fixed_assets"_s, row.value(u"assetId"_s));
-    if (!asset)
-        throw UnappliableChangeException(u"asset_depreciations "_s + *sid + u": asset "_s
-            + refText(row.value(u"assetId"_s)) + u" not in local DB yet"_s);
+    const qint64 asset
+        = h.requireParent(u"fixed_assets"_s, row.value(u"assetId"_s), u"asset_depreciations"_s, u"asset"_s);
     QString period = textOr(row.value(u"period"_s), QString());
     if (isAbsent(row.value(u"period"_s))) {
         const auto created = coerceDate(row.value(u"createdAt"_s));
         period = created ? created->toString(u"yyyy-MM"_s) : QString();
     }
-    MappedValues v;
-    v.set(u"remote_id"_s, *sid);
-    v.set(u"asset_id"_s, *asset);
+    MappedValues& v = h.values();
+    v.set(u"asset_id"_s, asset);
     v.set(u"period"_s, period);
     v.set(u"depreciation_amount"_s, figureOf(row.value(u"depreciationAmount"_s)));
     v.set(u"book_value_after"_s, figureOf(row.value(u"bookValueAfter"_s)));
-    auto t = cx.locate(u"asset_depreciations"_s, *sid, {u"AssetDepreciation"_s});
     // No outbox test on a found row: the server's depreciation figures always win.
-    if (t.skip && !t.id)
+    if (!h.locate({u"AssetDepreciation"_s}) && !h.id())
         return 0;
-    if (!t.id && !period.isEmpty()) {
+    if (!h.id() && !period.isEmpty()) {
         // A charge recorded here comes back as the server's row of the same asset and
         // month; the local row (one per month) takes its id instead of being doubled.
         const QVariant own = cx.connection().scalar(u"SELECT id FROM asset_depreciations WHERE asset_id = ? AND period = ? "
                                                     u"AND (remote_id IS NULL OR remote_id = '') ORDER BY id LIMIT 1"_s,
-            {*asset, period});
+            {asset, period});
         if (!own.isNull())
-            t.id = own.toLongLong();
+            h.adopt(own.toLongLong());
     }
-    cx.write(u"asset_depreciations"_s, t.id, v);
-    return 1;
+    return h.write();
 }
 
 } // namespace brovan::mappers

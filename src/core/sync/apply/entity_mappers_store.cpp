@@ -3,6 +3,7 @@
 #include "core/database/db_connection.h"
 #include "core/sync/apply/entity_mappers.h"
 #include "core/sync/apply/mapper_reads.h"
+#include "core/sync/apply/mapper_steps.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -10,29 +11,12 @@ namespace brovan::mappers {
 
 using namespace mapper;
 
-namespace {
-
-// The shared frame: server id, the guard, then insert or update of every mapped column.
-int writeGuarded(MapperContext& cx, const QString& table, const QString& sid, const QStringList& guard,
-    MappedValues v)
-{
-    const auto t = cx.locate(table, sid, guard);
-    if (t.skip)
-        return 0;
-    v.set(u"remote_id"_s, sid);
-    v.set(u"is_synced"_s, true);
-    cx.write(table, t.id, v);
-    return 1;
-}
-
-} // namespace
-
 int upsertEcommerceOrder(MapperContext& cx, const QJsonObject& row)
 {
-    const auto sid = coerceStr(row.value(u"id"_s));
-    if (!sid)
+    HeaderUpsert h(cx, row, u"ecommerce_orders"_s);
+    if (!h.hasServerId())
         return 0;
-    MappedValues v;
+    MappedValues& v = h.values();
     v.set(u"order_number"_s, textOr(row.value(u"orderNumber"_s), QString()));
     v.set(u"customer_name"_s, textOr(row.value(u"customerName"_s), QString()));
     v.set(u"customer_phone"_s, textOr(row.value(u"customerPhone"_s), QString()));
@@ -48,7 +32,7 @@ int upsertEcommerceOrder(MapperContext& cx, const QJsonObject& row)
     v.set(u"erp_invoice_id"_s, text(row.value(u"erpInvoiceId"_s)));
     v.set(u"notes"_s, text(row.value(u"notes"_s)));
     v.set(u"server_created_at"_s, date(row.value(u"createdAt"_s)));
-    return writeGuarded(cx, u"ecommerce_orders"_s, *sid, {u"EcommerceOrderStatus"_s}, v);
+    return h.locateAndWrite({u"EcommerceOrderStatus"_s});
 }
 
 void upsertEcommerceOrderItem(MapperContext& cx, qint64 orderId, const QString& rowId, const QJsonObject& row)
@@ -68,10 +52,10 @@ void upsertEcommerceOrderItem(MapperContext& cx, qint64 orderId, const QString& 
 
 int upsertEcommerceCoupon(MapperContext& cx, const QJsonObject& row)
 {
-    const auto sid = coerceStr(row.value(u"id"_s));
-    if (!sid)
+    HeaderUpsert h(cx, row, u"ecommerce_coupons"_s);
+    if (!h.hasServerId())
         return 0;
-    MappedValues v;
+    MappedValues& v = h.values();
     v.set(u"code"_s, textOr(row.value(u"code"_s), QString()));
     v.set(u"type"_s, textOr(row.value(u"type"_s), u"percent"_s));
     v.set(u"value"_s, figureOf(row.value(u"value"_s)));
@@ -81,18 +65,18 @@ int upsertEcommerceCoupon(MapperContext& cx, const QJsonObject& row)
     v.set(u"used_count"_s, intOr(row.value(u"usedCount"_s), 0));
     v.set(u"expires_at"_s, date(row.value(u"expiresAt"_s)));
     v.set(u"is_active"_s, coerceBool(row.value(u"isActive"_s), true));
-    return writeGuarded(cx, u"ecommerce_coupons"_s, *sid, {u"Coupon"_s, u"CouponToggle"_s}, v);
+    return h.locateAndWrite({u"Coupon"_s, u"CouponToggle"_s});
 }
 
 int upsertProductVariant(MapperContext& cx, const QJsonObject& row)
 {
-    const auto sid = coerceStr(row.value(u"id"_s));
-    if (!sid)
+    HeaderUpsert h(cx, row, u"product_variants"_s);
+    if (!h.hasServerId())
         return 0;
     const QJsonValue attributes = row.value(u"attributes"_s);
     const QJsonValue sale = row.value(u"salePrice"_s);
     const QJsonValue cost = row.value(u"costPrice"_s);
-    MappedValues v;
+    MappedValues& v = h.values();
     v.set(u"product_remote_id"_s, text(row.value(u"productId"_s)));
     v.set(u"sku"_s, textOr(row.value(u"sku"_s), QString()));
     v.set(u"barcode"_s, text(row.value(u"barcode"_s)));
@@ -102,15 +86,15 @@ int upsertProductVariant(MapperContext& cx, const QJsonObject& row)
     v.set(u"sale_price"_s, isAbsent(sale) ? QVariant() : QVariant(figureOf(sale)));
     v.set(u"cost_price"_s, isAbsent(cost) ? QVariant() : QVariant(figureOf(cost)));
     v.set(u"is_active"_s, coerceBool(row.value(u"isActive"_s), true));
-    return writeGuarded(cx, u"product_variants"_s, *sid, {u"ProductVariant"_s}, v);
+    return h.locateAndWrite({u"ProductVariant"_s});
 }
 
 int upsertEcommerceStore(MapperContext& cx, const QJsonObject& row)
 {
-    const auto sid = coerceStr(row.value(u"id"_s));
-    if (!sid)
+    HeaderUpsert h(cx, row, u"ecommerce_stores"_s);
+    if (!h.hasServerId())
         return 0;
-    MappedValues v;
+    MappedValues& v = h.values();
     v.set(u"slug"_s, textOr(row.value(u"slug"_s), QString()));
     v.set(u"name"_s, textOr(row.value(u"name"_s), QString()));
     for (const auto& [key, column] : {std::pair{u"description"_s, u"description"_s}, {u"logoUrl"_s, u"logo_url"_s},
@@ -127,29 +111,29 @@ int upsertEcommerceStore(MapperContext& cx, const QJsonObject& row)
     v.set(u"affiliate_enabled"_s, coerceBool(row.value(u"affiliateEnabled"_s), false));
     v.set(u"affiliate_rate"_s, figureOf(row.value(u"affiliateRate"_s)));
     v.set(u"affiliate_min_withdrawal"_s, figureOf(row.value(u"affiliateMinWithdrawal"_s)));
-    return writeGuarded(cx, u"ecommerce_stores"_s, *sid, {u"Store"_s, u"AffiliateSettings"_s}, v);
+    return h.locateAndWrite({u"Store"_s, u"AffiliateSettings"_s});
 }
 
 int upsertStoreBrand(MapperContext& cx, const QJsonObject& row)
 {
-    const auto sid = coerceStr(row.value(u"id"_s));
-    if (!sid)
+    HeaderUpsert h(cx, row, u"store_brands"_s);
+    if (!h.hasServerId())
         return 0;
-    MappedValues v;
+    MappedValues& v = h.values();
     v.set(u"name"_s, textOr(row.value(u"name"_s), QString()));
     v.set(u"logo_url"_s, text(row.value(u"logoUrl"_s)));
     v.set(u"sort_order"_s, intOr(row.value(u"sortOrder"_s), 0));
     v.set(u"is_online"_s, coerceBool(row.value(u"isOnline"_s), true));
     v.set(u"is_featured"_s, coerceBool(row.value(u"isFeatured"_s), true));
-    return writeGuarded(cx, u"store_brands"_s, *sid, {u"Brand"_s}, v);
+    return h.locateAndWrite({u"Brand"_s});
 }
 
 int upsertProductReview(MapperContext& cx, const QJsonObject& row)
 {
-    const auto sid = coerceStr(row.value(u"id"_s));
-    if (!sid)
+    HeaderUpsert h(cx, row, u"product_reviews"_s);
+    if (!h.hasServerId())
         return 0;
-    MappedValues v;
+    MappedValues& v = h.values();
     v.set(u"product_remote_id"_s, text(row.value(u"productId"_s)));
     v.set(u"customer_name"_s, textOr(row.value(u"customerName"_s), QString()));
     v.set(u"customer_phone"_s, text(row.value(u"customerPhone"_s)));
@@ -157,15 +141,15 @@ int upsertProductReview(MapperContext& cx, const QJsonObject& row)
     v.set(u"comment"_s, text(row.value(u"comment"_s)));
     v.set(u"status"_s, textOr(row.value(u"status"_s), u"pending"_s));
     v.set(u"server_created_at"_s, date(row.value(u"createdAt"_s)));
-    return writeGuarded(cx, u"product_reviews"_s, *sid, {u"ReviewModeration"_s}, v);
+    return h.locateAndWrite({u"ReviewModeration"_s});
 }
 
 int upsertStoreCustomer(MapperContext& cx, const QJsonObject& row)
 {
-    const auto sid = coerceStr(row.value(u"id"_s));
-    if (!sid)
+    HeaderUpsert h(cx, row, u"store_customers"_s);
+    if (!h.hasServerId())
         return 0;
-    MappedValues v;
+    MappedValues& v = h.values();
     v.set(u"name"_s, textOr(row.value(u"name"_s), QString()));
     v.set(u"phone"_s, textOr(row.value(u"phone"_s), QString()));
     v.set(u"email"_s, text(row.value(u"email"_s)));
@@ -174,30 +158,30 @@ int upsertStoreCustomer(MapperContext& cx, const QJsonObject& row)
     v.set(u"affiliate_code"_s, text(row.value(u"affiliateCode"_s)));
     v.set(u"is_active"_s, coerceBool(row.value(u"isActive"_s), true));
     v.set(u"server_created_at"_s, date(row.value(u"createdAt"_s)));
-    return writeGuarded(cx, u"store_customers"_s, *sid, {}, v);
+    return h.locateAndWrite({});
 }
 
 int upsertAffiliateCommission(MapperContext& cx, const QJsonObject& row)
 {
-    const auto sid = coerceStr(row.value(u"id"_s));
-    if (!sid)
+    HeaderUpsert h(cx, row, u"affiliate_commissions"_s);
+    if (!h.hasServerId())
         return 0;
-    MappedValues v;
+    MappedValues& v = h.values();
     v.set(u"affiliate_remote_id"_s, text(row.value(u"affiliateCustomerId"_s)));
     v.set(u"order_remote_id"_s, text(row.value(u"orderId"_s)));
     v.set(u"order_amount"_s, figureOf(row.value(u"orderAmount"_s)));
     v.set(u"commission_amount"_s, figureOf(row.value(u"commissionAmount"_s)));
     v.set(u"status"_s, textOr(row.value(u"status"_s), u"pending"_s));
     v.set(u"server_created_at"_s, date(row.value(u"createdAt"_s)));
-    return writeGuarded(cx, u"affiliate_commissions"_s, *sid, {}, v);
+    return h.locateAndWrite({});
 }
 
 int upsertAffiliateWithdrawal(MapperContext& cx, const QJsonObject& row)
 {
-    const auto sid = coerceStr(row.value(u"id"_s));
-    if (!sid)
+    HeaderUpsert h(cx, row, u"affiliate_withdrawals"_s);
+    if (!h.hasServerId())
         return 0;
-    MappedValues v;
+    MappedValues& v = h.values();
     v.set(u"affiliate_remote_id"_s, text(row.value(u"affiliateCustomerId"_s)));
     v.set(u"amount"_s, figureOf(row.value(u"amount"_s)));
     v.set(u"method"_s, textOr(row.value(u"method"_s), u"bkash"_s));
@@ -206,7 +190,7 @@ int upsertAffiliateWithdrawal(MapperContext& cx, const QJsonObject& row)
     v.set(u"note"_s, text(row.value(u"note"_s)));
     v.set(u"processed_at"_s, date(row.value(u"processedAt"_s)));
     v.set(u"server_created_at"_s, date(row.value(u"createdAt"_s)));
-    return writeGuarded(cx, u"affiliate_withdrawals"_s, *sid, {u"AffiliateWithdrawalAction"_s}, v);
+    return h.locateAndWrite({u"AffiliateWithdrawalAction"_s});
 }
 
 } // namespace brovan::mappers

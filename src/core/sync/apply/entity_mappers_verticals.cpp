@@ -3,6 +3,7 @@
 #include "core/database/db_connection.h"
 #include "core/sync/apply/entity_mappers.h"
 #include "core/sync/apply/mapper_reads.h"
+#include "core/sync/apply/mapper_steps.h"
 #include "core/sync/sync_exceptions.h"
 
 #include <cmath>
@@ -15,35 +16,28 @@ using namespace mapper;
 
 int upsertRestaurantTable(MapperContext& cx, const QJsonObject& row)
 {
-    const auto sid = coerceStr(row.value(u"id"_s));
-    if (!sid)
+    HeaderUpsert h(cx, row, u"restaurant_tables"_s);
+    if (!h.hasServerId())
         return 0;
-    MappedValues v;
-    v.set(u"remote_id"_s, *sid);
+    MappedValues& v = h.values();
     v.set(u"name"_s, textOr(row.value(u"name"_s), QString()));
     v.set(u"section"_s, text(row.value(u"section"_s)));
     v.set(u"capacity"_s, intOr(row.value(u"capacity"_s), 4));
     v.set(u"status"_s, textOr(row.value(u"status"_s), u"free"_s));
     v.set(u"is_active"_s, asBool(row.value(u"isActive"_s), true, u"isActive"));
-    const auto t = cx.locate(u"restaurant_tables"_s, *sid, {u"RestaurantTable"_s});
-    if (t.skip)
-        return 0;
-    cx.write(u"restaurant_tables"_s, t.id, v);
-    return 1;
+    return h.locateAndWrite({u"RestaurantTable"_s});
 }
 
 int upsertRestaurantOrder(MapperContext& cx, const QJsonObject& row)
 {
-    const auto sid = coerceStr(row.value(u"id"_s));
-    if (!sid)
+    HeaderUpsert h(cx, row, u"restaurant_orders"_s);
+    if (!h.hasServerId())
         return 0;
     const auto table = cx.resolve(u"restaurant_tables"_s, row.value(u"tableId"_s));
-    const auto t = cx.locate(u"restaurant_orders"_s, *sid, {u"RestaurantOrder"_s});
-    if (t.skip)
+    if (!h.locate({u"RestaurantOrder"_s}))
         return 0;
     const QJsonValue guests = row.value(u"guestCount"_s);
-    MappedValues v;
-    v.set(u"remote_id"_s, *sid);
+    MappedValues& v = h.values();
     v.set(u"order_number"_s, textOr(row.value(u"orderNumber"_s), QString()));
     v.set(u"table_id"_s, table ? QVariant(*table) : QVariant());
     v.set(u"order_type"_s, textOr(row.value(u"orderType"_s), u"dine_in"_s));
@@ -57,9 +51,7 @@ int upsertRestaurantOrder(MapperContext& cx, const QJsonObject& row)
     v.set(u"discount"_s, figureOf(firstOf(row, {u"discountAmount", u"discount"})));
     v.set(u"total_amount"_s, figureOf(row.value(u"totalAmount"_s)));
     v.set(u"notes"_s, text(row.value(u"notes"_s)));
-    v.set(u"is_synced"_s, true);
-    cx.write(u"restaurant_orders"_s, t.id, v);
-    return 1;
+    return h.write();
 }
 
 void upsertRestaurantOrderItem(MapperContext& cx, qint64 orderId, const QString& rowId, const QJsonObject& row)
@@ -95,41 +87,31 @@ void upsertRestaurantOrderItem(MapperContext& cx, qint64 orderId, const QString&
 
 int upsertBikeModel(MapperContext& cx, const QJsonObject& row)
 {
-    const auto sid = coerceStr(row.value(u"id"_s));
-    if (!sid)
+    HeaderUpsert h(cx, row, u"bike_models"_s);
+    if (!h.hasServerId())
         return 0;
-    MappedValues v;
-    v.set(u"remote_id"_s, *sid);
+    MappedValues& v = h.values();
     v.set(u"name"_s, textOr(firstOf(row, {u"model", u"name"}), QString()));
     v.set(u"brand"_s, text(row.value(u"brand"_s)));
     v.set(u"price"_s, figureOf(row.value(u"price"_s)));
     v.set(u"is_active"_s, asBool(row.value(u"isActive"_s), true, u"isActive"));
     // A model added here: its queued edit wins, and its echo finds it by request id.
-    const auto t = cx.locate(u"bike_models"_s, *sid, {u"BikeModel"_s});
-    if (t.skip)
-        return 0;
-    cx.write(u"bike_models"_s, t.id, v);
-    return 1;
+    return h.locateAndWrite({u"BikeModel"_s});
 }
 
 int upsertShowroomSale(MapperContext& cx, const QJsonObject& row)
 {
-    const auto sid = coerceStr(row.value(u"id"_s));
-    if (!sid)
+    HeaderUpsert h(cx, row, u"showroom_sales"_s);
+    if (!h.hasServerId())
         return 0;
     const QJsonValue contactRef = firstOf(row, {u"contactId", u"customerId"});
-    const auto customer = cx.resolve(u"customers"_s, contactRef);
-    if (!customer)
-        throw UnappliableChangeException(
-            u"showroom_sales "_s + *sid + u": contact "_s + refText(contactRef) + u" not in local DB yet"_s);
-    const auto t = cx.locate(u"showroom_sales"_s, *sid, {u"ShowroomSale"_s}, &row, {u"ShowroomSale"_s});
-    if (t.skip)
+    const qint64 customer = h.requireParent(u"customers"_s, contactRef, u"showroom_sales"_s, u"contact"_s);
+    if (!h.locateEcho({u"ShowroomSale"_s}, {u"ShowroomSale"_s}))
         return 0;
     const auto model = cx.resolve(u"bike_models"_s, row.value(u"bikeModelId"_s));
-    MappedValues v;
-    v.set(u"remote_id"_s, *sid);
+    MappedValues& v = h.values();
     v.set(u"sale_number"_s, textOr(row.value(u"saleNumber"_s), QString()));
-    v.set(u"customer_id"_s, *customer);
+    v.set(u"customer_id"_s, customer);
     v.set(u"bike_model_id"_s, model ? QVariant(*model) : QVariant());
     v.set(u"bike_name"_s, textOr(firstOf(row, {u"bikeName", u"modelName"}), QString()));
     v.set(u"bike_color"_s, text(firstOf(row, {u"bikeColor", u"color"})));
@@ -150,42 +132,26 @@ int upsertShowroomSale(MapperContext& cx, const QJsonObject& row)
     v.set(u"total_due"_s, figureOf(row.value(u"totalDue"_s)));
     v.set(u"status"_s, textOr(row.value(u"status"_s), u"active"_s));
     v.set(u"notes"_s, text(row.value(u"notes"_s)));
-    v.set(u"is_synced"_s, true);
-    if (t.id) {
-        // A member the server's row leaves out leaves the column alone: a sale made here
-        // sends neither its number nor its bike name nor the plan's figures, and their
-        // echo must not blank them.
-        struct Source {
-            const char16_t* column;
-            const char16_t* key;
-            const char16_t* altKey;
-        };
-        static const Source sources[] = {{u"sale_number", u"saleNumber", nullptr}, {u"bike_name", u"bikeName", u"modelName"},
-            {u"bike_color", u"bikeColor", u"color"}, {u"engine_number", u"engineNumber", nullptr},
-            {u"chassis_number", u"chassisNumber", nullptr}, {u"registration_number", u"registrationNumber", nullptr},
-            {u"sale_date", u"saleDate", nullptr}, {u"bike_price", u"bikePrice", u"salePrice"},
-            {u"down_payment", u"downPayment", nullptr}, {u"principal", u"principal", nullptr},
-            {u"payment_type", u"paymentType", nullptr}, {u"duration_months", u"durationMonths", nullptr},
-            {u"interest_rate_monthly", u"interestRateMonthly", nullptr}, {u"total_interest", u"totalInterest", nullptr},
-            {u"total_payable", u"totalPayable", nullptr}, {u"emi_amount", u"emiAmount", nullptr},
-            {u"total_collected", u"totalCollected", nullptr}, {u"total_due", u"totalDue", nullptr},
-            {u"status", u"status", nullptr}, {u"notes", u"notes", nullptr}, {u"bike_model_id", u"bikeModelId", nullptr}};
-        for (const Source& src : sources)
-            if (!row.contains(QString::fromUtf16(src.key)) && !(src.altKey && row.contains(QString::fromUtf16(src.altKey))))
-                v.remove(QString::fromUtf16(src.column));
-    }
-    cx.write(u"showroom_sales"_s, t.id, v);
-    return 1;
+    // A sale made here sends neither its number nor its bike name nor the plan's
+    // figures: their echo must not blank them.
+    h.keepColumnsTheRowLeavesOut({{u"sale_number", u"saleNumber"}, {u"bike_name", u"bikeName", u"modelName"},
+        {u"bike_color", u"bikeColor", u"color"}, {u"engine_number", u"engineNumber"},
+        {u"chassis_number", u"chassisNumber"}, {u"registration_number", u"registrationNumber"},
+        {u"sale_date", u"saleDate"}, {u"bike_price", u"bikePrice", u"salePrice"}, {u"down_payment", u"downPayment"},
+        {u"principal", u"principal"}, {u"payment_type", u"paymentType"}, {u"duration_months", u"durationMonths"},
+        {u"interest_rate_monthly", u"interestRateMonthly"}, {u"total_interest", u"totalInterest"},
+        {u"total_payable", u"totalPayable"}, {u"emi_amount", u"emiAmount"}, {u"total_collected", u"totalCollected"},
+        {u"total_due", u"totalDue"}, {u"status", u"status"}, {u"notes", u"notes"}, {u"bike_model_id", u"bikeModelId"}});
+    return h.write();
 }
 
 int upsertPharmacyBatch(MapperContext& cx, const QJsonObject& row)
 {
-    const auto sid = coerceStr(row.value(u"id"_s));
-    if (!sid)
+    HeaderUpsert h(cx, row, u"pharmacy_batches"_s);
+    if (!h.hasServerId())
         return 0;
     const auto product = cx.resolve(u"products"_s, row.value(u"productId"_s));
-    MappedValues v;
-    v.set(u"remote_id"_s, *sid);
+    MappedValues& v = h.values();
     v.set(u"product_name"_s, textOr(row.value(u"productName"_s), QString()));
     v.set(u"batch_number"_s, textOr(row.value(u"batchNumber"_s), QString()));
     v.set(u"expiry_date"_s, dateOrNow(row.value(u"expiryDate"_s)));
@@ -193,32 +159,27 @@ int upsertPharmacyBatch(MapperContext& cx, const QJsonObject& row)
     v.set(u"received_quantity"_s, figureOf(firstOf(row, {u"receivedQuantity", u"quantity"})));
     v.set(u"mrp"_s, figureOf(row.value(u"mrp"_s)));
     v.set(u"cost_price"_s, figureOf(row.value(u"costPrice"_s)));
-    v.set(u"is_synced"_s, true);
-    const auto t = cx.locate(u"pharmacy_batches"_s, *sid, {u"PharmacyBatch"_s});
-    if (t.skip)
+    if (!h.locate({u"PharmacyBatch"_s}))
         return 0;
     // The name is not sent with a batch made here: its echo keeps the local one.
-    if (t.id && !row.contains(u"productName"_s))
-        v.remove(u"product_name"_s);
-    if (!t.id) {
+    h.keepColumnsTheRowLeavesOut({{u"product_name", u"productName"}});
+    if (!h.id()) {
         v.set(u"product_id"_s, product.value_or(0));
-    } else if (product && cx.columnOf(u"pharmacy_batches"_s, u"product_id"_s, *t.id).toLongLong() == 0) {
+    } else if (product && cx.columnOf(u"pharmacy_batches"_s, u"product_id"_s, *h.id()).toLongLong() == 0) {
         // A batch stored before its product arrived gets the product once it resolves; a
         // product chosen here is never replaced.
         v.set(u"product_id"_s, *product);
     }
-    cx.write(u"pharmacy_batches"_s, t.id, v);
-    return 1;
+    return h.write();
 }
 
 int upsertProject(MapperContext& cx, const QJsonObject& row)
 {
-    const auto sid = coerceStr(row.value(u"id"_s));
-    if (!sid)
+    HeaderUpsert h(cx, row, u"projects"_s);
+    if (!h.hasServerId())
         return 0;
     const auto customer = cx.resolve(u"customers"_s, row.value(u"customerId"_s));
-    MappedValues v;
-    v.set(u"remote_id"_s, *sid);
+    MappedValues& v = h.values();
     v.set(u"code"_s, text(row.value(u"code"_s)));
     v.set(u"name"_s, textOr(row.value(u"name"_s), QString()));
     if (customer)
@@ -227,21 +188,15 @@ int upsertProject(MapperContext& cx, const QJsonObject& row)
     v.set(u"start_date"_s, date(row.value(u"startDate"_s)));
     v.set(u"end_date"_s, date(row.value(u"endDate"_s)));
     v.set(u"status"_s, textOr(row.value(u"status"_s), u"planning"_s));
-    v.set(u"is_synced"_s, true);
-    const auto t = cx.locate(u"projects"_s, *sid, {u"Project"_s});
-    if (t.skip)
-        return 0;
-    cx.write(u"projects"_s, t.id, v);
-    return 1;
+    return h.locateAndWrite({u"Project"_s});
 }
 
 int upsertDelivery(MapperContext& cx, const QJsonObject& row)
 {
-    const auto sid = coerceStr(row.value(u"id"_s));
-    if (!sid)
+    HeaderUpsert h(cx, row, u"deliveries"_s);
+    if (!h.hasServerId())
         return 0;
-    MappedValues v;
-    v.set(u"remote_id"_s, *sid);
+    MappedValues& v = h.values();
     v.set(u"tracking_code"_s, text(row.value(u"trackingCode"_s)));
     v.set(u"recipient_name"_s, textOr(row.value(u"recipientName"_s), QString()));
     v.set(u"recipient_phone"_s, textOr(row.value(u"recipientPhone"_s), QString()));
@@ -253,21 +208,15 @@ int upsertDelivery(MapperContext& cx, const QJsonObject& row)
     v.set(u"notes"_s, text(row.value(u"notes"_s)));
     v.set(u"driver_name"_s, text(row.value(u"driverName"_s)));
     v.set(u"driver_phone"_s, text(row.value(u"driverPhone"_s)));
-    v.set(u"is_synced"_s, true);
-    const auto t = cx.locate(u"deliveries"_s, *sid, {u"Delivery"_s, u"DeliveryStatus"_s, u"DeliveryDriver"_s});
-    if (t.skip)
-        return 0;
-    cx.write(u"deliveries"_s, t.id, v);
-    return 1;
+    return h.locateAndWrite({u"Delivery"_s, u"DeliveryStatus"_s, u"DeliveryDriver"_s});
 }
 
 int upsertLead(MapperContext& cx, const QJsonObject& row)
 {
-    const auto sid = coerceStr(row.value(u"id"_s));
-    if (!sid)
+    HeaderUpsert h(cx, row, u"leads"_s);
+    if (!h.hasServerId())
         return 0;
-    MappedValues v;
-    v.set(u"remote_id"_s, *sid);
+    MappedValues& v = h.values();
     v.set(u"name"_s, textOr(row.value(u"name"_s), QString()));
     v.set(u"phone"_s, text(row.value(u"phone"_s)));
     v.set(u"email"_s, text(row.value(u"email"_s)));
@@ -276,12 +225,7 @@ int upsertLead(MapperContext& cx, const QJsonObject& row)
     v.set(u"stage"_s, textOr(row.value(u"stage"_s), u"new"_s));
     v.set(u"estimated_value"_s, figureOf(row.value(u"estimatedValue"_s)));
     v.set(u"notes"_s, text(row.value(u"notes"_s)));
-    v.set(u"is_synced"_s, true);
-    const auto t = cx.locate(u"leads"_s, *sid, {u"Lead"_s, u"LeadStage"_s});
-    if (t.skip)
-        return 0;
-    cx.write(u"leads"_s, t.id, v);
-    return 1;
+    return h.locateAndWrite({u"Lead"_s, u"LeadStage"_s});
 }
 
 } // namespace brovan::mappers

@@ -33,18 +33,6 @@ std::optional<bool> switchValue(const QJsonValue& v)
     return std::nullopt;
 }
 
-std::optional<int> monthValue(const QJsonValue& v)
-{
-    const auto text = jsonTextForm(v);
-    if (!text)
-        return std::nullopt;
-    bool ok = false;
-    const double d = text->trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(d) || d != std::trunc(d) || d < 1 || d > 12)
-        return std::nullopt;
-    return int(d);
-}
-
 std::optional<double> rateValue(const QJsonValue& v)
 {
     const auto text = jsonTextForm(v);
@@ -55,6 +43,14 @@ std::optional<double> rateValue(const QJsonValue& v)
     if (!ok || !std::isfinite(d))
         return std::nullopt;
     return d;
+}
+
+std::optional<int> monthValue(const QJsonValue& v)
+{
+    const auto d = rateValue(v);
+    if (!d || *d != std::trunc(*d) || *d < 1 || *d > 12)
+        return std::nullopt;
+    return int(*d);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "core/sync/entity_routes.h"
 #include "core/sync/pull/stock_level_pull.h"
 #include "core/sync/push/sync_helpers.h"
+#include "core/utils/exception_text.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -69,13 +70,7 @@ QString PushRules::readablePushError(const std::exception_ptr& error)
             return api->description().isEmpty() ? u"নেটওয়ার্ক ত্রুটি"_s : api->description();
         }
     }
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-    }
-    return u"নেটওয়ার্ক ত্রুটি"_s;
+    return exceptionText(error, u"নেটওয়ার্ক ত্রুটি"_s);
 }
 
 bool PushRules::isFinalRefusal(const std::exception_ptr& error)

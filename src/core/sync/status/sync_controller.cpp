@@ -4,6 +4,8 @@
 #include "core/l10n/localization.h"
 #include "core/network/api_client.h"
 #include "core/sync/sync_service.h"
+#include "core/utils/assign.h"
+#include "core/utils/exception_text.h"
 #include "platform/platform.h"
 
 #include <QCoroSignal>
@@ -14,19 +16,6 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace brovan {
-
-namespace {
-QString errorText(const std::exception_ptr& e)
-{
-    try {
-        std::rethrow_exception(e);
-    } catch (const std::exception& x) {
-        return QString::fromUtf8(x.what());
-    } catch (...) {
-    }
-    return u"?"_s;
-}
-} // namespace
 
 SyncController::SyncController(std::function<SyncService&()> service, QObject* parent)
     : QObject(parent), m_service(std::move(service))
@@ -57,10 +46,36 @@ SyncController::SyncController(std::function<SyncService&()> service, QObject* p
 
 void SyncController::setState(SyncState s)
 {
-    if (s == m_state)
+    if (!assignIfChanged(m_state, std::move(s)))
         return;
-    m_state = std::move(s);
     emit stateChanged();
+}
+
+bool SyncController::beginRun(const std::function<void()>& askedMeanwhile)
+{
+    if (m_held)
+        return false;
+    if (m_state.isSyncing) {
+        askedMeanwhile();
+        return false;
+    }
+    m_lastTally.reset();
+    setState(m_state.copyWith(true));
+    return true;
+}
+
+void SyncController::showRunError(const std::exception_ptr& error)
+{
+    setState(m_state.copyWith(
+        false, Localization::instance().t(u"auto.sync_error"_s, {{u"error"_s, exceptionText(error, u"?"_s)}})));
+}
+
+void SyncController::showRunOutcome(const QString& message, bool offline, bool summary)
+{
+    SyncState next
+        = offline ? m_state.copyWith(false, message) : m_state.copyWith(false, message, Platform::clock().now(), summary);
+    next.offline = offline;
+    setState(next);
 }
 
 void SyncController::reportStartFailure(const QString& message)
@@ -122,17 +137,13 @@ QCoro::Task<void> SyncController::syncNow(bool force, bool pullNow)
     // Taken before anything can turn the run away: a run that does not start (runs held
     // for a company switch, another one running) leaves nothing for a later one to add.
     const std::optional<Tally> carried = std::exchange(m_carried, std::nullopt);
-    if (m_held)
-        co_return;
-    if (m_state.isSyncing) {
-        m_syncAsked = true;
-        m_syncForceAsked = m_syncForceAsked || force;
-        m_syncPullAsked = m_syncPullAsked || pullNow;
-        co_return;
-    }
     QPointer guard{this};
-    m_lastTally.reset();
-    setState(m_state.copyWith(true));
+    if (!beginRun([&] {
+            m_syncAsked = true;
+            m_syncForceAsked = m_syncForceAsked || force;
+            m_syncPullAsked = m_syncPullAsked || pullNow;
+        }))
+        co_return;
     std::exception_ptr error;
     SyncResult push, pull;
     bool pulled = false;
@@ -162,7 +173,7 @@ QCoro::Task<void> SyncController::syncNow(bool force, bool pullNow)
     if (!session()) {
         setState(m_state.copyWith(false));
     } else if (error) {
-        setState(m_state.copyWith(false, l10n.t(u"auto.sync_error"_s, {{u"error"_s, errorText(error)}})));
+        showRunError(error);
     } else {
         QString message;
         bool summary = false;
@@ -193,11 +204,7 @@ QCoro::Task<void> SyncController::syncNow(bool force, bool pullNow)
             summary = summary && note.isEmpty();
             message += note;
         }
-        // An offline run synchronised nothing: the time of the last sync stays.
-        SyncState next = push.offline ? m_state.copyWith(false, message)
-                                      : m_state.copyWith(false, message, Platform::clock().now(), summary);
-        next.offline = push.offline;
-        setState(next);
+        showRunOutcome(message, push.offline, summary);
     }
     emit runFinished();
     co_await afterRun();
@@ -205,15 +212,9 @@ QCoro::Task<void> SyncController::syncNow(bool force, bool pullNow)
 
 QCoro::Task<void> SyncController::pushNow()
 {
-    if (m_held)
-        co_return;
-    if (m_state.isSyncing) {
-        m_pushAsked = true;
-        co_return;
-    }
     QPointer guard{this};
-    m_lastTally.reset();
-    setState(m_state.copyWith(true));
+    if (!beginRun([this] { m_pushAsked = true; }))
+        co_return;
     std::exception_ptr error;
     SyncResult push;
     try {
@@ -225,7 +226,7 @@ QCoro::Task<void> SyncController::pushNow()
         co_return;
     auto& l10n = Localization::instance();
     if (error) {
-        setState(m_state.copyWith(false, l10n.t(u"auto.sync_error"_s, {{u"error"_s, errorText(error)}})));
+        showRunError(error);
     } else {
         QString message = push.message.value_or(QString());
         if (!push.message) {
@@ -234,11 +235,7 @@ QCoro::Task<void> SyncController::pushNow()
                 : QString();
             message = l10n.t(u"auto.sync_upload_only"_s, {{u"pushed"_s, push.count}, {u"failedSuffix"_s, failedSuffix}});
         }
-        SyncState next = push.offline
-            ? m_state.copyWith(false, message)
-            : m_state.copyWith(false, message, Platform::clock().now(), !push.message && push.failed == 0);
-        next.offline = push.offline;
-        setState(next);
+        showRunOutcome(message, push.offline, !push.message && push.failed == 0);
     }
     emit runFinished();
     co_await afterRun();
@@ -246,15 +243,9 @@ QCoro::Task<void> SyncController::pushNow()
 
 QCoro::Task<void> SyncController::syncFromRealtime()
 {
-    if (m_held)
-        co_return;
-    if (m_state.isSyncing) {
-        m_realtimeAsked = true;
-        co_return;
-    }
     QPointer guard{this};
-    m_lastTally.reset();
-    setState(m_state.copyWith(true));
+    if (!beginRun([this] { m_realtimeAsked = true; }))
+        co_return;
     std::exception_ptr error;
     SyncResult push, pull;
     try {
@@ -271,7 +262,7 @@ QCoro::Task<void> SyncController::syncFromRealtime()
         co_return;
     auto& l10n = Localization::instance();
     if (error) {
-        setState(m_state.copyWith(false, l10n.t(u"auto.sync_error"_s, {{u"error"_s, errorText(error)}})));
+        showRunError(error);
     } else {
         const QString note = notePull(pull);
         const QString message = (push.message ? *push.message

@@ -106,6 +106,13 @@ private:
     // Notes a pull's parked and dropped changes; gives the status line's suffix.
     QString notePull(const SyncResult& pull);
     QCoro::Task<void> afterRun();
+    // The start every run shares: none while runs are held; while one is on, the ask is
+    // remembered (askedMeanwhile) and served right after it. True: the run has started.
+    bool beginRun(const std::function<void()>& askedMeanwhile);
+    void showRunError(const std::exception_ptr& error);
+    // A run that reached the server ends with the time of this sync; an offline one
+    // synchronised nothing, and the time of the last sync stays.
+    void showRunOutcome(const QString& message, bool offline, bool summary);
 
     std::function<SyncService&()> m_service;
     SyncState m_state;

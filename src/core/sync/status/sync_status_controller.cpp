@@ -21,6 +21,20 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace brovan {
 
+namespace {
+
+// How many rows a step on the outbox changed; -1 when it failed.
+QCoro::Task<int> countOrFailed(QCoro::Task<int> step)
+{
+    try {
+        co_return co_await std::move(step);
+    } catch (...) {
+        co_return -1;
+    }
+}
+
+} // namespace
+
 SyncStatusController::SyncStatusController(QObject* parent)
     : SyncStatusController([]() -> SyncController& { return syncControllerProvider(); },
           []() -> SyncService& { return syncServiceProvider(); }, [] { return TokenStore::isLoggedIn(); }, parent)
@@ -173,12 +187,7 @@ void SyncStatusController::discard(const QVariantList& outboxIds)
         ids << v.toLongLong();
     QPointer guard{this};
     [](QPointer<SyncStatusController> self, QCoro::Task<int> gone) -> QCoro::Task<> {
-        int n = 0;
-        try {
-            n = co_await std::move(gone);
-        } catch (...) {
-            n = -1;
-        }
+        const int n = co_await countOrFailed(std::move(gone));
         if (!self)
             co_return;
         emit self->discarded(n);
@@ -364,12 +373,7 @@ void SyncStatusController::requeueFiles(const QStringList& paths)
     QPointer guard{this};
     AppDatabase& db = m_service().database();
     [](QPointer<SyncStatusController> self, QCoro::Task<int> putBack) -> QCoro::Task<> {
-        int n = 0;
-        try {
-            n = co_await std::move(putBack);
-        } catch (...) {
-            n = -1;
-        }
+        const int n = co_await countOrFailed(std::move(putBack));
         if (!self)
             co_return;
         emit self->requeued(n);

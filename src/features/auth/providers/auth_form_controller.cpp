@@ -1,14 +1,19 @@
 #include "features/auth/providers/auth_form_controller.h"
 
 #include "core/l10n/localization.h"
+#include "core/utils/assign.h"
+
+#include <QPointer>
+#include <exception>
+#include <optional>
+#include <utility>
 
 namespace brovan {
 
 void AuthFormController::setBusy(bool b)
 {
-    if (m_busy == b)
+    if (!assignIfChanged(m_busy, b))
         return;
-    m_busy = b;
     emit busyChanged();
 }
 
@@ -30,6 +35,42 @@ void AuthFormController::clearError()
         return;
     m_errorText.clear();
     emit errorTextChanged();
+}
+
+int AuthFormController::digitCount(const QString& text)
+{
+    int n = 0;
+    for (const QChar c : text)
+        if (c >= u'0' && c <= u'9')
+            ++n;
+    return n;
+}
+
+QCoro::Task<> AuthFormController::awaitStep(std::function<QCoro::Task<>()> step, std::function<void()> done)
+{
+    QPointer guard{this};
+    std::optional<QString> failure;
+    try {
+        co_await step();
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    if (!guard)
+        co_return;
+    if (failure)
+        showError(*failure);
+    else
+        done();
+}
+
+QCoro::Task<> AuthFormController::runStep(std::function<QCoro::Task<>()> step, std::function<void()> done)
+{
+    QPointer guard{this};
+    setBusy(true);
+    clearError();
+    co_await awaitStep(std::move(step), std::move(done));
+    if (guard)
+        setBusy(false);
 }
 
 QString AuthFormController::t(const QString& key, const QVariantMap& args)

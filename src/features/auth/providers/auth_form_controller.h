@@ -37,6 +37,15 @@ protected:
     void showSuccess(const QString& text);
     void clearError();
     static QString t(const QString& key, const QVariantMap& args = {});
+    // The digits in a phone number as typed (spaces, dashes and a "+" aside).
+    static int digitCount(const QString& text);
+    // A server step awaited: then, unless the page has closed meanwhile, the failure's
+    // message is shown or `done` runs. The caller awaits it, so the step may fill the
+    // caller's locals.
+    QCoro::Task<> awaitStep(std::function<QCoro::Task<>()> step, std::function<void()> done);
+    // The same as the whole of a form's step: busy on and the last error cleared first,
+    // busy off last.
+    QCoro::Task<> runStep(std::function<QCoro::Task<>()> step, std::function<void()> done);
 
 private:
     bool m_busy = false;

@@ -3,6 +3,7 @@
 #include "core/auth/auth_service.h"
 #include "core/auth/token_store.h"
 #include "core/l10n/localization.h"
+#include "core/utils/assign.h"
 #include "features/auth/providers/sign_in_flow.h"
 
 #include <QCoreApplication>
@@ -11,17 +12,6 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace brovan {
-
-namespace {
-int digitCount(const QString& s)
-{
-    int n = 0;
-    for (const QChar c : s)
-        if (c >= u'0' && c <= u'9')
-            ++n;
-    return n;
-}
-} // namespace
 
 LoginController::LoginController(QObject* parent)
     : AuthFormController(parent)
@@ -119,9 +109,8 @@ void LoginController::toggleLanguage()
 
 void LoginController::setUnsentCount(int n)
 {
-    if (m_unsentCount == n)
+    if (!assignIfChanged(m_unsentCount, n))
         return;
-    m_unsentCount = n;
     emit unsentCountChanged();
 }
 
@@ -156,20 +145,8 @@ QCoro::Task<bool> LoginController::unsentAllowed(bool confirmed)
 
 QCoro::Task<> LoginController::enterApp(std::optional<QString> phone)
 {
-    QPointer guard{this};
-    std::optional<QString> failure;
-    try {
-        co_await SignInFlow::enterApp(phone);
-    } catch (const std::exception& e) {
-        failure = QString::fromUtf8(e.what());
-    }
-    // The root view may have replaced this screen already; the steps ran to their end.
-    if (!guard)
-        co_return;
-    if (failure)
-        showError(*failure);
-    else
-        emit saved();
+    // The root view may have replaced this screen meanwhile; the steps run to their end.
+    co_await awaitStep([phone] { return SignInFlow::enterApp(phone); }, [this] { emit saved(); });
 }
 
 bool LoginController::readTwoFactor(std::optional<QString>& code)
@@ -251,25 +228,12 @@ QCoro::Task<> LoginController::sendLoginOtp()
         showError(t(u"auto.signup_phone_invalid"_s));
         co_return;
     }
-    QPointer guard{this};
-    setBusy(true);
-    clearError();
-    std::optional<QString> failure;
-    try {
-        co_await AuthService::requestLoginOtp(phone);
-    } catch (const std::exception& e) {
-        failure = QString::fromUtf8(e.what());
-    }
-    if (!guard)
-        co_return;
-    if (failure) {
-        showError(*failure);
-    } else {
-        m_codeSent = true;
-        emit modeChanged();
-        showSuccess(t(u"auto.otp_code_sent_check_sms"_s));
-    }
-    setBusy(false);
+    co_await runStep([phone] { return AuthService::requestLoginOtp(phone); },
+        [this] {
+            m_codeSent = true;
+            emit modeChanged();
+            showSuccess(t(u"auto.otp_code_sent_check_sms"_s));
+        });
 }
 
 QCoro::Task<> LoginController::verifyLoginOtp(bool confirmed)

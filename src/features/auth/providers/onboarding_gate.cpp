@@ -2,6 +2,7 @@
 
 #include "core/access/session_profile_store.h"
 #include "core/auth/token_store.h"
+#include "core/utils/qml_singleton.h"
 #include "features/auth/data/onboarding_api.h"
 
 #include <QJSEngine>
@@ -29,9 +30,7 @@ OnboardingGate& OnboardingGate::instance()
 
 OnboardingGate* OnboardingGate::create(QQmlEngine*, QJSEngine*)
 {
-    auto* g = &instance();
-    QJSEngine::setObjectOwnership(g, QJSEngine::CppOwnership);
-    return g;
+    return keptByCpp(instance());
 }
 
 void OnboardingGate::setOwed(std::optional<OnboardingOwed> owed)

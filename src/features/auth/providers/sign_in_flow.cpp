@@ -8,14 +8,7 @@ namespace brovan {
 
 QCoro::Task<int> SignInFlow::unsentBeforeSignIn()
 {
-    // A count that cannot be read counts as none: signing in is never blocked by it.
-    int count = 0;
-    try {
-        count = co_await AuthService::pendingUnsyncedCount();
-    } catch (const std::exception&) {
-        count = 0;
-    }
-    co_return count;
+    co_return co_await AuthService::pendingUnsyncedCountOrNone();
 }
 
 QCoro::Task<> SignInFlow::enterApp(std::optional<QString> phone, std::optional<QString> name)

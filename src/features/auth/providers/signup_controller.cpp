@@ -1,6 +1,7 @@
 #include "features/auth/providers/signup_controller.h"
 
 #include "core/auth/auth_service.h"
+#include "core/utils/assign.h"
 #include "features/auth/providers/sign_in_flow.h"
 
 #include <QPointer>
@@ -29,9 +30,8 @@ bool SignupController::passwordValid(const QString& password)
 
 void SignupController::setStep(Step s)
 {
-    if (m_step == s)
+    if (!assignIfChanged(m_step, s))
         return;
-    m_step = s;
     emit stepChanged();
 }
 
@@ -83,31 +83,15 @@ void SignupController::cancelUnsent()
 QCoro::Task<> SignupController::sendOtp()
 {
     const QString phone = m_phone.trimmed();
-    int digits = 0;
-    for (const QChar c : phone)
-        digits += (c >= u'0' && c <= u'9') ? 1 : 0;
-    if (digits < 11) {
+    if (digitCount(phone) < 11) {
         showError(t(u"auto.signup_phone_invalid"_s));
         co_return;
     }
-    QPointer guard{this};
-    setBusy(true);
-    clearError();
-    std::optional<QString> failure;
-    try {
-        co_await AuthService::requestSignupOtp(phone);
-    } catch (const std::exception& e) {
-        failure = QString::fromUtf8(e.what());
-    }
-    if (!guard)
-        co_return;
-    if (failure) {
-        showError(*failure);
-    } else {
-        setStep(OtpStep);
-        showSuccess(t(u"auto.signup_otp_sent"_s));
-    }
-    setBusy(false);
+    co_await runStep([phone] { return AuthService::requestSignupOtp(phone); },
+        [this] {
+            setStep(OtpStep);
+            showSuccess(t(u"auto.signup_otp_sent"_s));
+        });
 }
 
 QCoro::Task<> SignupController::verifyOtp()
@@ -118,25 +102,12 @@ QCoro::Task<> SignupController::verifyOtp()
         co_return;
     }
     const QString phone = m_phone.trimmed();
-    QPointer guard{this};
-    setBusy(true);
-    clearError();
     std::optional<QString> token;
-    std::optional<QString> failure;
-    try {
-        token = co_await AuthService::verifySignupOtp(phone, code);
-    } catch (const std::exception& e) {
-        failure = QString::fromUtf8(e.what());
-    }
-    if (!guard)
-        co_return;
-    if (failure) {
-        showError(*failure);
-    } else {
-        m_signupToken = token;
-        setStep(DetailsStep);
-    }
-    setBusy(false);
+    co_await runStep([&]() -> QCoro::Task<> { token = co_await AuthService::verifySignupOtp(phone, code); },
+        [&] {
+            m_signupToken = token;
+            setStep(DetailsStep);
+        });
 }
 
 QCoro::Task<> SignupController::createCompany(bool confirmed)
@@ -180,22 +151,16 @@ QCoro::Task<> SignupController::createCompany(bool confirmed)
             co_return;
         }
     }
-    std::optional<QString> failure;
-    try {
-        co_await AuthService::registerCompany(email, name, password, token, shop);
-        const std::optional<QString> proposedPhone = phone;
-        const std::optional<QString> proposedName = shop;
-        co_await SignInFlow::enterApp(proposedPhone, proposedName);
-    } catch (const std::exception& e) {
-        failure = QString::fromUtf8(e.what());
-    }
-    if (!guard)
-        co_return;
-    if (failure)
-        showError(*failure);
-    else
-        emit saved();
-    setBusy(false);
+    co_await awaitStep(
+        [&]() -> QCoro::Task<> {
+            co_await AuthService::registerCompany(email, name, password, token, shop);
+            const std::optional<QString> proposedPhone = phone;
+            const std::optional<QString> proposedName = shop;
+            co_await SignInFlow::enterApp(proposedPhone, proposedName);
+        },
+        [this] { emit saved(); });
+    if (guard)
+        setBusy(false);
 }
 
 } // namespace brovan
