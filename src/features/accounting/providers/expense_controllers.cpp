@@ -1,7 +1,6 @@
 #include "features/accounting/providers/expense_controllers.h"
 
 #include "core/access/access_control_provider.h"
-#include "features/accounting/providers/live_list_wiring.h"
 #include "core/l10n/page_name.h"
 #include "core/navigation/menu_registry.h"
 #include "core/utils/fmt.h"
@@ -18,10 +17,10 @@ namespace {
 const QString kManage = u"accounting.expense.manage"_s;
 } // namespace
 
-ExpenseListController::ExpenseListController(QObject* parent) : FormController(parent)
+ExpenseListController::ExpenseListController(QObject* parent) : LiveListController(parent)
 {
     m_live = ExpenseProviders::expensesStreamProvider();
-    followLiveList(this, m_live, &ExpenseListController::rowsChanged, &ExpenseListController::accessChanged);
+    follow(m_live);
 }
 
 bool ExpenseListController::canManage() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ui/form_controller.h"
+#include "core/ui/live_list_controller.h"
 #include "features/accounting/providers/expense_providers.h"
 
 #include <QCoroTask>
@@ -13,20 +14,14 @@ namespace brovan {
 // The expense list: every expense of this device with today's and this month's totals,
 // the detail of one and its delete. Recording, scanning and deleting need
 // "accounting.expense.manage"; viewing needs only the menu's keys.
-class ExpenseListController : public FormController {
+class ExpenseListController : public LiveListController {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(int count READ count NOTIFY rowsChanged)
-    Q_PROPERTY(bool loading READ loading NOTIFY rowsChanged)
-    Q_PROPERTY(QString loadError READ loadError NOTIFY rowsChanged)
     Q_PROPERTY(QString todayText READ todayText NOTIFY rowsChanged)
     Q_PROPERTY(QString monthText READ monthText NOTIFY rowsChanged)
     Q_PROPERTY(bool canManage READ canManage NOTIFY accessChanged)
 public:
     explicit ExpenseListController(QObject* parent = nullptr);
-    int count() const { return int(m_live->value().size()); }
-    bool loading() const { return !m_live->isReady() && m_live->error().isEmpty(); }
-    QString loadError() const { return m_live->error(); }
     QString todayText() const;
     QString monthText() const;
     bool canManage() const;
@@ -48,10 +43,6 @@ public:
 
     // The day in the shared form (Fmt::date), local time; empty for none.
     static QString dateText(const QDateTime& at);
-
-signals:
-    void rowsChanged();
-    void accessChanged();
 
 private:
     const Expense* find(qint64 id) const;

@@ -1,7 +1,6 @@
 #include "features/accounting/providers/recurring_invoice_controllers.h"
 
 #include "core/access/access_control_provider.h"
-#include "features/accounting/providers/live_list_wiring.h"
 #include "core/navigation/menu_registry.h"
 #include "core/sync/status/sync_controller.h"
 #include "core/sync/sync_provider.h"
@@ -22,11 +21,10 @@ const QString kDelete = u"accounting.invoice.delete"_s;
 const QStringList kFrequencies{u"daily"_s, u"weekly"_s, u"monthly"_s, u"yearly"_s};
 } // namespace
 
-RecurringInvoiceListController::RecurringInvoiceListController(QObject* parent) : FormController(parent)
+RecurringInvoiceListController::RecurringInvoiceListController(QObject* parent) : LiveListController(parent)
 {
     m_live = RecurringInvoiceProviders::recurringInvoicesStreamProvider();
-    followLiveList(
-        this, m_live, &RecurringInvoiceListController::rowsChanged, &RecurringInvoiceListController::accessChanged);
+    follow(m_live);
 }
 
 bool RecurringInvoiceListController::canCreate() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ui/form_controller.h"
+#include "core/ui/live_list_controller.h"
 #include "features/accounting/providers/recurring_invoice_providers.h"
 
 #include <QCoroTask>
@@ -13,19 +14,13 @@ namespace brovan {
 // Viewing takes the menu's keys; a new template and the switch take
 // "accounting.invoice.create", a delete "accounting.invoice.delete". A failing switch
 // or delete is shown.
-class RecurringInvoiceListController : public FormController {
+class RecurringInvoiceListController : public LiveListController {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(int count READ count NOTIFY rowsChanged)
-    Q_PROPERTY(bool loading READ loading NOTIFY rowsChanged)
-    Q_PROPERTY(QString loadError READ loadError NOTIFY rowsChanged)
     Q_PROPERTY(bool canCreate READ canCreate NOTIFY accessChanged)
     Q_PROPERTY(bool canDelete READ canDelete NOTIFY accessChanged)
 public:
     explicit RecurringInvoiceListController(QObject* parent = nullptr);
-    int count() const { return int(m_live->value().size()); }
-    bool loading() const { return !m_live->isReady() && m_live->error().isEmpty(); }
-    QString loadError() const { return m_live->error(); }
     bool canCreate() const;
     bool canDelete() const;
 
@@ -42,10 +37,6 @@ public:
     static QString frequencyLabel(const QString& frequency);
     // The frequency, " • " and the amount; for a monthly template " • " and its day.
     static QString subtitle(const RecurringInvoice& row);
-
-signals:
-    void rowsChanged();
-    void accessChanged();
 
 private:
     LiveQuery<std::vector<RecurringInvoice>>* m_live = nullptr;

@@ -1,7 +1,6 @@
 #include "features/banking/providers/cheque_loan_controllers.h"
 
 #include "core/access/access_control_provider.h"
-#include "features/accounting/providers/live_list_wiring.h"
 #include "core/l10n/localization.h"
 #include "core/utils/fmt.h"
 #include "core/utils/typed_number.h"
@@ -26,10 +25,10 @@ const QString kLoanDelete = u"loans.loan.view"_s;
 
 // --- cheques ---
 
-ChequeListController::ChequeListController(QObject* parent) : FormController(parent)
+ChequeListController::ChequeListController(QObject* parent) : LiveListController(parent)
 {
     m_live = chequesStreamProvider(this);
-    followLiveList(this, m_live, &ChequeListController::rowsChanged, &ChequeListController::accessChanged);
+    follow(m_live);
 }
 
 double ChequeListController::receivable() const
@@ -172,10 +171,10 @@ QCoro::Task<bool> ChequeFormController::saveAsync()
 
 // --- loans ---
 
-LoanListController::LoanListController(QObject* parent) : FormController(parent)
+LoanListController::LoanListController(QObject* parent) : LiveListController(parent)
 {
     m_live = loansStreamProvider(this);
-    followLiveList(this, m_live, &LoanListController::rowsChanged, &LoanListController::accessChanged);
+    follow(m_live);
 }
 
 double LoanListController::outstanding() const

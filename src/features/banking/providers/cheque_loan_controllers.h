@@ -3,6 +3,7 @@
 #include "core/database/generated/ledger.g.h"
 #include "core/database/live_query.h"
 #include "core/ui/form_controller.h"
+#include "core/ui/live_list_controller.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -14,20 +15,14 @@ namespace brovan {
 // The cheque register with what is still to come in and go out. A state change and a
 // deletion act on the cheque's id and need "banking.transaction.create" (checked here
 // and in the view); a failure is shown.
-class ChequeListController : public FormController {
+class ChequeListController : public LiveListController {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(int count READ count NOTIFY rowsChanged)
-    Q_PROPERTY(bool loading READ loading NOTIFY rowsChanged)
-    Q_PROPERTY(QString loadError READ loadError NOTIFY rowsChanged)
     Q_PROPERTY(double receivable READ receivable NOTIFY rowsChanged)
     Q_PROPERTY(double payable READ payable NOTIFY rowsChanged)
     Q_PROPERTY(bool canManage READ canManage NOTIFY accessChanged)
 public:
     explicit ChequeListController(QObject* parent = nullptr);
-    int count() const { return int(m_live->value().size()); }
-    bool loading() const { return !m_live->isReady() && m_live->error().isEmpty(); }
-    QString loadError() const { return m_live->error(); }
     double receivable() const;
     double payable() const;
     bool canManage() const;
@@ -40,10 +35,6 @@ public:
     Q_INVOKABLE void remove(qint64 id);
     QCoro::Task<bool> setStatusAsync(qint64 id, QString status);
     QCoro::Task<bool> removeAsync(qint64 id);
-
-signals:
-    void rowsChanged();
-    void accessChanged();
 
 private:
     LiveQuery<std::vector<Cheque>>* m_live = nullptr;
@@ -83,20 +74,14 @@ private:
 
 // The loans taken, with the total still owed by the active ones. Deleting asks first
 // (the view) and acts on the loan's id; a failure is shown.
-class LoanListController : public FormController {
+class LoanListController : public LiveListController {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(int count READ count NOTIFY rowsChanged)
-    Q_PROPERTY(bool loading READ loading NOTIFY rowsChanged)
-    Q_PROPERTY(QString loadError READ loadError NOTIFY rowsChanged)
     Q_PROPERTY(double outstanding READ outstanding NOTIFY rowsChanged)
     Q_PROPERTY(int activeCount READ activeCount NOTIFY rowsChanged)
     Q_PROPERTY(bool canManage READ canManage NOTIFY accessChanged)
 public:
     explicit LoanListController(QObject* parent = nullptr);
-    int count() const { return int(m_live->value().size()); }
-    bool loading() const { return !m_live->isReady() && m_live->error().isEmpty(); }
-    QString loadError() const { return m_live->error(); }
     double outstanding() const;
     int activeCount() const;
     bool canManage() const;
@@ -108,10 +93,6 @@ public:
     Q_INVOKABLE QVariantList loanTypes() const { return allLoanTypes(); }
     static QVariantList allLoanTypes();
     static QString typeLabel(const QString& code);
-
-signals:
-    void rowsChanged();
-    void accessChanged();
 
 private:
     LiveQuery<std::vector<Loan>>* m_live = nullptr;

@@ -1,7 +1,6 @@
 #include "features/banking/providers/transfer_controllers.h"
 
 #include "core/access/access_control_provider.h"
-#include "features/accounting/providers/live_list_wiring.h"
 #include "core/l10n/page_name.h"
 #include "core/navigation/menu_registry.h"
 #include "core/utils/fmt.h"
@@ -18,10 +17,10 @@ namespace {
 const QString kCreate = u"accounting.payment.create"_s;
 } // namespace
 
-TransferListController::TransferListController(QObject* parent) : FormController(parent)
+TransferListController::TransferListController(QObject* parent) : LiveListController(parent)
 {
     m_live = TransferProviders::transfersStreamProvider();
-    followLiveList(this, m_live, &TransferListController::rowsChanged, &TransferListController::accessChanged);
+    follow(m_live);
 }
 
 bool TransferListController::canCreate() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ui/form_controller.h"
+#include "core/ui/live_list_controller.h"
 #include "features/banking/data/transfer_repository.h"
 
 #include <QCoroTask>
@@ -12,26 +13,16 @@ namespace brovan {
 
 // The transfers of this device, latest first, with their sync mark. Making one takes
 // "accounting.payment.create".
-class TransferListController : public FormController {
+class TransferListController : public LiveListController {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(int count READ count NOTIFY rowsChanged)
-    Q_PROPERTY(bool loading READ loading NOTIFY rowsChanged)
-    Q_PROPERTY(QString loadError READ loadError NOTIFY rowsChanged)
     Q_PROPERTY(bool canCreate READ canCreate NOTIFY accessChanged)
 public:
     explicit TransferListController(QObject* parent = nullptr);
-    int count() const { return int(m_live->value().size()); }
-    bool loading() const { return !m_live->isReady() && m_live->error().isEmpty(); }
-    QString loadError() const { return m_live->error(); }
     bool canCreate() const;
     // dateText ("dd-MM-yyyy"), from, to, description ("—" when none), amountText, synced.
     Q_INVOKABLE QVariantMap row(int index) const;
     Q_INVOKABLE QVariantMap newTransferScreen() const;
-
-signals:
-    void rowsChanged();
-    void accessChanged();
 
 private:
     LiveQuery<std::vector<Transfer>>* m_live = nullptr;

@@ -146,29 +146,25 @@ QCoro::Task<bool> DistReceivablesController::collectAsync(QString dealerId, QStr
         co_return false;
     if (refuseWithout(kCollect))
         co_return false;
-    QPointer guard{this};
-    setBusy(true);
-    std::optional<QString> failure;
     const QString day = BusinessDay::today().toString(u"yyyy-MM-dd"_s);
-    try {
-        co_await DistributionRepository::shared().collectPayment(dealerId, day, method.isEmpty() ? u"cash"_s : method,
-            *amount.value);
-    } catch (...) {
-        failure = distFailureText(std::current_exception());
-    }
-    if (!failure) {
-        emit DistributionNews::instance().receivablesStale();
-        emit DistributionNews::instance().dashboardStale();
-    }
-    const auto failureText = [&](const std::optional<QString>& f) {
-        // A lost answer keeps the request: the next press sends it again, unchanged.
-        const bool held = MoneyWrites::inDoubt(DistributionRepository::paymentKey(dealerId));
-        return held ? *f + u" — "_s + t(u"auto.payment_in_doubt_retry"_s) : *f;
-    };
-    co_return endWrite(guard, failure, failureText, [&] {
-        showSuccess(t(u"auto.collected_amount"_s, {{u"amount"_s, Fmt::money(*amount.value)}}));
-        emit collected();
-    });
+    co_return co_await runWrite(
+        [dealerId, day, method = method.isEmpty() ? u"cash"_s : method, value = *amount.value] {
+            return DistributionRepository::shared().collectPayment(dealerId, day, method, value);
+        },
+        {.success = t(u"auto.collected_amount"_s, {{u"amount"_s, Fmt::money(*amount.value)}}),
+            .wordFailure =
+                [dealerId](std::exception_ptr e) {
+                    const QString f = distFailureText(e);
+                    // A lost answer keeps the request: the next press sends it again, unchanged.
+                    const bool held = MoneyWrites::inDoubt(DistributionRepository::paymentKey(dealerId));
+                    return held ? f + u" — "_s + t(u"auto.payment_in_doubt_retry"_s) : f;
+                },
+            .afterSuccess =
+                [] {
+                    emit DistributionNews::instance().receivablesStale();
+                    emit DistributionNews::instance().dashboardStale();
+                },
+            .done = [this] { emit collected(); }});
 }
 
 void DistReceivablesController::call(const QString& phone) const

@@ -162,25 +162,10 @@ QCoro::Task<bool> AddEmployeeController::saveAsync(QVariantMap values)
     v.houseRentAllowance = (*amounts)[1];
     v.medicalAllowance = (*amounts)[2];
     v.transportAllowance = (*amounts)[3];
-    QPointer guard{this};
-    setBusy(true);
-    std::optional<QString> failure;
-    try {
-        co_await HrProviders::hrServiceProvider().createEmployee(v);
-    } catch (...) {
-        failure = errorTextOf(std::current_exception());
-    }
-    if (!guard)
-        co_return !failure;
-    if (failure) {
-        setBusy(false);
-        showError(t(u"ui_hr.common.error"_s, {{u"error"_s, *failure}}));
-        co_return false;
-    }
     // Saving stays set until the page has closed.
-    showSuccess(t(u"auto.staff_added"_s));
-    emit saved(QVariant());
-    co_return true;
+    co_return co_await runWrite([v] { return HrProviders::hrServiceProvider().createEmployee(v); },
+        {.success = t(u"auto.staff_added"_s), .failureKey = u"ui_hr.common.error"_s, .keepBusy = true,
+            .saved = QVariant()});
 }
 
 std::optional<Employee> EditEmployeeController::rowOf(qint64 id) const

@@ -206,20 +206,18 @@ QCoro::Task<bool> PayrollController::generateAsync(int year, int month)
                                                            {u"year"_s, held->body.value(u"year"_s).toInt()}}));
         co_return false;
     }
-    QPointer<PayrollController> self(this);
-    setBusy(true);
     std::optional<PayrollPeriodDto> made;
-    std::exception_ptr failure;
-    try {
-        made = co_await HrPayProviders::payrollActionsProvider().generate(year, month);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    co_return endWrite(self, failure, [&](const auto& f) { return HrPayText::generateErrorText(f, year, month); }, [&] {
-        self->select(made->id);
-        emit self->dialogDone(u"generate"_s);
-        self->showSuccess(t(u"ui_hr.payroll.generated"_s));
-    });
+    co_return co_await runWrite(
+        [&made, year, month]() -> QCoro::Task<> {
+            made = co_await HrPayProviders::payrollActionsProvider().generate(year, month);
+        },
+        {.wordFailure = [year, month](std::exception_ptr f) { return HrPayText::generateErrorText(f, year, month); },
+            // The notice comes after the new month is chosen and the dialog told.
+            .done = [this, &made] {
+                select(made->id);
+                emit dialogDone(u"generate"_s);
+                showSuccess(t(u"ui_hr.payroll.generated"_s));
+            }});
 }
 
 void PayrollController::bonus(const QString& percent, const QString& minMonths, const QString& notes, const QDateTime& openedAt)

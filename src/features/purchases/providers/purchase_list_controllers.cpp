@@ -1,7 +1,6 @@
 #include "features/purchases/providers/purchase_list_controllers.h"
 
 #include "core/access/access_control_provider.h"
-#include "features/accounting/providers/live_list_wiring.h"
 #include "core/navigation/menu_registry.h"
 #include "core/utils/fmt.h"
 #include "features/purchases/domain/purchase_status.h"
@@ -12,10 +11,10 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace brovan {
 
-PurchaseOrderListController::PurchaseOrderListController(QObject* parent) : FormController(parent)
+PurchaseOrderListController::PurchaseOrderListController(QObject* parent) : LiveListController(parent)
 {
     m_live = PurchaseProviders::purchaseOrdersStreamProvider();
-    followLiveList(this, m_live, &PurchaseOrderListController::rowsChanged, &PurchaseOrderListController::accessChanged);
+    follow(m_live);
 }
 
 bool PurchaseOrderListController::canCreate() const
@@ -87,10 +86,10 @@ void PurchaseOrderListController::retry()
     PurchaseProviders::invalidatePurchaseOrdersStream();
 }
 
-GrnListController::GrnListController(QObject* parent) : FormController(parent)
+GrnListController::GrnListController(QObject* parent) : LiveListController(parent)
 {
     m_live = PurchaseProviders::grnsStreamProvider();
-    followLiveList(this, m_live, &GrnListController::rowsChanged, &GrnListController::accessChanged);
+    follow(m_live);
 }
 
 bool GrnListController::canCreate() const

@@ -2,7 +2,7 @@
 
 #include <QCoroTask>
 
-#include "core/ui/form_controller.h"
+#include "core/ui/live_list_controller.h"
 #include "features/purchases/providers/purchase_providers.h"
 
 #include <QVariantMap>
@@ -13,19 +13,13 @@ namespace brovan {
 // The purchase-order list: every local order, newest first, from the shared stream;
 // the delete of an order (asked first by the view) takes "purchasing.po.create", the
 // nearest key of the catalogue, and a failure is shown.
-class PurchaseOrderListController : public FormController {
+class PurchaseOrderListController : public LiveListController {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(int count READ count NOTIFY rowsChanged)
-    Q_PROPERTY(bool loading READ loading NOTIFY rowsChanged)
-    Q_PROPERTY(QString loadError READ loadError NOTIFY rowsChanged)
     Q_PROPERTY(bool canCreate READ canCreate NOTIFY accessChanged)
     Q_PROPERTY(bool canDelete READ canDelete NOTIFY accessChanged)
 public:
     explicit PurchaseOrderListController(QObject* parent = nullptr);
-    int count() const { return int(m_live->value().size()); }
-    bool loading() const { return !m_live->isReady() && m_live->error().isEmpty(); }
-    QString loadError() const { return m_live->error(); }
     bool canCreate() const;
     bool canDelete() const { return canCreate(); }
 
@@ -46,28 +40,18 @@ public:
     // Two-digit day "-" two-digit month "-" year, local time.
     static QString dateText(const QDateTime& at);
 
-signals:
-    void rowsChanged();
-    void accessChanged();
-
 private:
     LiveQuery<std::vector<PurchaseOrder>>* m_live = nullptr;
 };
 
 // The goods-received-note list: every local note, newest first; the return action is
 // open only for a note the server knows.
-class GrnListController : public FormController {
+class GrnListController : public LiveListController {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(int count READ count NOTIFY rowsChanged)
-    Q_PROPERTY(bool loading READ loading NOTIFY rowsChanged)
-    Q_PROPERTY(QString loadError READ loadError NOTIFY rowsChanged)
     Q_PROPERTY(bool canCreate READ canCreate NOTIFY accessChanged)
 public:
     explicit GrnListController(QObject* parent = nullptr);
-    int count() const { return int(m_live->value().size()); }
-    bool loading() const { return !m_live->isReady() && m_live->error().isEmpty(); }
-    QString loadError() const { return m_live->error(); }
     bool canCreate() const;
 
     // id, grnNo, dateText, status, statusLabel, remoteId (empty until pushed).
@@ -81,10 +65,6 @@ public:
     Q_INVOKABLE QVariantMap returnsListScreen() const;
     Q_INVOKABLE QVariantMap newGrnScreen() const;
     Q_INVOKABLE void retry();
-
-signals:
-    void rowsChanged();
-    void accessChanged();
 
 private:
     LiveQuery<std::vector<GoodsReceivedNote>>* m_live = nullptr;

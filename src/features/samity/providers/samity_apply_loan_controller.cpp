@@ -4,8 +4,6 @@
 #include "core/database/database_provider.h"
 #include "core/domain/installment_engine.h"
 #include "core/l10n/localization.h"
-#include "core/sync/status/sync_controller.h"
-#include "core/sync/sync_provider.h"
 #include "core/utils/fmt.h"
 #include "core/utils/typed_number.h"
 #include "features/samity/providers/samity_controllers.h"
@@ -245,26 +243,9 @@ QCoro::Task<bool> SamityApplyLoanController::submitAsync(QVariantMap values)
     in.guarantorName = values.value(u"guarantorName"_s).toString().trimmed();
     in.guarantorMobile = values.value(u"guarantorMobile"_s).toString().trimmed();
     in.notes = values.value(u"notes"_s).toString().trimmed();
-    QPointer<SamityApplyLoanController> self(this);
-    setBusy(true);
-    std::exception_ptr failure;
-    try {
-        co_await SamityProviders::samityLoanRepositoryProvider().applyForLoan(in);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
-        co_return !failure;
-    if (failure) {
-        setBusy(false);
-        showError(samity_controllers::samityFailureText(failure));
-        co_return false;
-    }
-    syncControllerProvider().syncNowFromView();
     // Busy stays set while the page closes: one application per press.
-    showSuccess(sal::applyText(u"ui_samity.apply_loan.submitted"_s));
-    emit saved(true);
-    co_return true;
+    co_return co_await runWrite([in] { return SamityProviders::samityLoanRepositoryProvider().applyForLoan(in); },
+        samity_controllers::closingWriteEnd(this, sal::applyText(u"ui_samity.apply_loan.submitted"_s)));
 }
 
 } // namespace brovan

@@ -63,6 +63,15 @@ QString samityFailureText(std::exception_ptr e)
     return samityText(u"ui_samity.common.save_failed"_s, {{u"error"_s, u"—"_s}});
 }
 
+WriteEnd closingWriteEnd(FormController* form, QString success)
+{
+    return {.wordFailure = samityFailureText, .keepBusy = true, .saved = QVariant(true),
+        .done = [form, success = std::move(success)] {
+            startSyncSoon();
+            emit form->notice(success, u"success"_s);
+        }};
+}
+
 QVariantMap memberMap(const SamityMember& m, const QHash<QString, QString>& centerNames)
 {
     QStringList parts{samity::memberCodeLabel(m)};
@@ -230,69 +239,55 @@ QCoro::Task<bool> SamityMemberFormController::saveAsync(QVariantMap values)
     if (refuseWithout(u"samity.member.manage"_s))
         co_return false;
     const double share = readTypedNumber(shareText.trimmed()).value_or(0);
-    QPointer<SamityMemberFormController> self(this);
-    setBusy(true);
-    std::exception_ptr failure;
     const bool editing = m->loaded.has_value();
-    try {
-        if (!editing) {
-            SamityMemberInput in;
-            in.name = name;
-            in.joinDate = values.value(u"joinDate"_s).toDateTime();
-            in.memberType = values.value(u"memberType"_s, u"general"_s).toString();
-            in.shareAmount = share;
-            in.mobile = trimmedOrNone(values.value(u"mobile"_s));
-            in.nid = trimmedOrNone(values.value(u"nid"_s));
-            in.address = trimmedOrNone(values.value(u"address"_s));
-            in.nomineeName = trimmedOrNone(values.value(u"nomineeName"_s));
-            in.nomineeNid = trimmedOrNone(values.value(u"nomineeNid"_s));
-            in.nomineeRelation = trimmedOrNone(values.value(u"nomineeRelation"_s));
-            in.branchRemoteId = m->branch;
-            in.centerRemoteId = m->center;
-            co_await SamityProviders::samityMemberRepositoryProvider().createMember(in);
-        } else {
-            const SamityMember loaded = *m->loaded;
-            SamityMember edited = loaded;
-            edited.name = name;
-            edited.mobile = trimmedOrNone(values.value(u"mobile"_s));
-            edited.nid = trimmedOrNone(values.value(u"nid"_s));
-            edited.address = trimmedOrNone(values.value(u"address"_s));
-            edited.nomineeName = trimmedOrNone(values.value(u"nomineeName"_s));
-            edited.nomineeNid = trimmedOrNone(values.value(u"nomineeNid"_s));
-            edited.nomineeRelation = trimmedOrNone(values.value(u"nomineeRelation"_s));
-            edited.memberType = values.value(u"memberType"_s, loaded.memberType).toString();
-            edited.status = values.value(u"status"_s, loaded.status).toString();
-            edited.shareAmount = share;
-            // "Not selected" keeps the stored branch; a new branch takes the centre chosen
-            // under it, or none: the old branch's centre does not belong to it.
-            if (m->branch)
-                edited.branchRemoteId = m->branch;
-            if (m->center)
-                edited.centerRemoteId = m->center;
-            else if (m->branchChanged && m->branch)
-                edited.centerRemoteId.reset();
-            // A blank text the member had none for stays none.
-            for (auto [was, now] : {std::pair{&loaded.mobile, &edited.mobile}, {&loaded.nid, &edited.nid},
-                     {&loaded.address, &edited.address}, {&loaded.nomineeName, &edited.nomineeName},
-                     {&loaded.nomineeNid, &edited.nomineeNid}, {&loaded.nomineeRelation, &edited.nomineeRelation}})
-                if (!*was && now->has_value() && (*now)->isEmpty())
-                    now->reset();
-            co_await SamityProviders::samityMemberRepositoryProvider().updateMember(loaded, edited);
-        }
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
-        co_return !failure;
-    if (failure) {
-        setBusy(false);
-        showError(samityFailureText(failure));
-        co_return false;
-    }
-    startSyncSoon();
-    showSuccess(samityText(editing ? u"ui_samity.add_member.updated"_s : u"ui_samity.add_member.added"_s));
-    emit saved(true);
-    co_return true;
+    co_return co_await runWrite(
+        [&]() -> QCoro::Task<> {
+            if (!editing) {
+                SamityMemberInput in;
+                in.name = name;
+                in.joinDate = values.value(u"joinDate"_s).toDateTime();
+                in.memberType = values.value(u"memberType"_s, u"general"_s).toString();
+                in.shareAmount = share;
+                in.mobile = trimmedOrNone(values.value(u"mobile"_s));
+                in.nid = trimmedOrNone(values.value(u"nid"_s));
+                in.address = trimmedOrNone(values.value(u"address"_s));
+                in.nomineeName = trimmedOrNone(values.value(u"nomineeName"_s));
+                in.nomineeNid = trimmedOrNone(values.value(u"nomineeNid"_s));
+                in.nomineeRelation = trimmedOrNone(values.value(u"nomineeRelation"_s));
+                in.branchRemoteId = m->branch;
+                in.centerRemoteId = m->center;
+                co_await SamityProviders::samityMemberRepositoryProvider().createMember(in);
+            } else {
+                const SamityMember loaded = *m->loaded;
+                SamityMember edited = loaded;
+                edited.name = name;
+                edited.mobile = trimmedOrNone(values.value(u"mobile"_s));
+                edited.nid = trimmedOrNone(values.value(u"nid"_s));
+                edited.address = trimmedOrNone(values.value(u"address"_s));
+                edited.nomineeName = trimmedOrNone(values.value(u"nomineeName"_s));
+                edited.nomineeNid = trimmedOrNone(values.value(u"nomineeNid"_s));
+                edited.nomineeRelation = trimmedOrNone(values.value(u"nomineeRelation"_s));
+                edited.memberType = values.value(u"memberType"_s, loaded.memberType).toString();
+                edited.status = values.value(u"status"_s, loaded.status).toString();
+                edited.shareAmount = share;
+                // "Not selected" keeps the stored branch; a new branch takes the centre chosen
+                // under it, or none: the old branch's centre does not belong to it.
+                if (m->branch)
+                    edited.branchRemoteId = m->branch;
+                if (m->center)
+                    edited.centerRemoteId = m->center;
+                else if (m->branchChanged && m->branch)
+                    edited.centerRemoteId.reset();
+                // A blank text the member had none for stays none.
+                for (auto [was, now] : {std::pair{&loaded.mobile, &edited.mobile}, {&loaded.nid, &edited.nid},
+                         {&loaded.address, &edited.address}, {&loaded.nomineeName, &edited.nomineeName},
+                         {&loaded.nomineeNid, &edited.nomineeNid}, {&loaded.nomineeRelation, &edited.nomineeRelation}})
+                    if (!*was && now->has_value() && (*now)->isEmpty())
+                        now->reset();
+                co_await SamityProviders::samityMemberRepositoryProvider().updateMember(loaded, edited);
+            }
+        },
+        closingWriteEnd(this, samityText(editing ? u"ui_samity.add_member.updated"_s : u"ui_samity.add_member.added"_s)));
 }
 
 // ---- member picker ----
@@ -577,28 +572,14 @@ QCoro::Task<bool> SamitySavingsController::openAccountAsync(QString schemeId, QD
     for (const QVariant& v : schemes())
         if (v.toMap().value(u"value"_s).toString() == schemeId)
             schemeName = v.toMap().value(u"name"_s).toString();
-    QPointer<SamitySavingsController> self(this);
-    setBusy(true);
-    std::exception_ptr failure;
-    try {
-        if (schemeName.isEmpty())
-            throw SamitySavingsException(samityText(u"ui_samity.common.save_failed"_s, {{u"error"_s, samityText(u"ui_samity.open_savings.choose_scheme"_s)}}));
-        co_await SamityProviders::samitySavingsRepositoryProvider().openAccount(
-            m->chosen->id, openedDate, schemeName, schemeId, readTypedNumber(deposit.trimmed()).value_or(0));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
-        co_return !failure;
-    if (failure) {
-        setBusy(false);
-        showError(samityFailureText(failure));
-        co_return false;
-    }
-    startSyncSoon();
-    showSuccess(samityText(u"ui_samity.open_savings.opened"_s));
-    emit saved(true);
-    co_return true;
+    co_return co_await runWrite(
+        [memberId = m->chosen->id, openedDate, schemeName, schemeId, deposit]() -> QCoro::Task<> {
+            if (schemeName.isEmpty())
+                throw SamitySavingsException(samityText(u"ui_samity.common.save_failed"_s, {{u"error"_s, samityText(u"ui_samity.open_savings.choose_scheme"_s)}}));
+            co_await SamityProviders::samitySavingsRepositoryProvider().openAccount(
+                memberId, openedDate, schemeName, schemeId, readTypedNumber(deposit.trimmed()).value_or(0));
+        },
+        closingWriteEnd(this, samityText(u"ui_samity.open_savings.opened"_s)));
 }
 
 void SamitySavingsController::record(const QString& type, const QString& amount, const QDateTime& date, const QString& notes)
@@ -620,27 +601,13 @@ QCoro::Task<bool> SamitySavingsController::recordAsync(QString type, QString amo
         co_return false;
     if (refuseWithout(u"samity.savings.transact"_s))
         co_return false;
-    QPointer<SamitySavingsController> self(this);
-    setBusy(true);
-    std::exception_ptr failure;
-    try {
-        const QString n = notes.trimmed();
-        co_await SamityProviders::samitySavingsRepositoryProvider().recordTransaction(a.id, withdraw ? u"withdraw"_s : u"deposit"_s,
-            readTypedNumber(amount.trimmed()).value_or(0), date, n.isEmpty() ? std::nullopt : std::optional<QString>(n));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
-        co_return !failure;
-    if (failure) {
-        setBusy(false);
-        showError(samityFailureText(failure));
-        co_return false;
-    }
-    startSyncSoon();
-    showSuccess(samityText(withdraw ? u"ui_samity.savings_txn.withdrawn"_s : u"ui_samity.savings_txn.deposited"_s));
-    emit saved(true);
-    co_return true;
+    co_return co_await runWrite(
+        [id = a.id, withdraw, amount, date, notes]() -> QCoro::Task<> {
+            const QString n = notes.trimmed();
+            co_await SamityProviders::samitySavingsRepositoryProvider().recordTransaction(id, withdraw ? u"withdraw"_s : u"deposit"_s,
+                readTypedNumber(amount.trimmed()).value_or(0), date, n.isEmpty() ? std::nullopt : std::optional<QString>(n));
+        },
+        closingWriteEnd(this, samityText(withdraw ? u"ui_samity.savings_txn.withdrawn"_s : u"ui_samity.savings_txn.deposited"_s)));
 }
 
 void SamitySavingsController::refreshLedger()

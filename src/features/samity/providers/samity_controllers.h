@@ -23,6 +23,10 @@ namespace samity_controllers {
 // The text a samity form shows for a failed write: a keyed failure's own message,
 // else "could not save" with the failure's words.
 QString samityFailureText(std::exception_ptr e);
+// How a samity form's local write ends when its page closes with it: busy stays on (one
+// write per press), the sync is asked while the page is still there and before the
+// notice `success`, then `saved(true)`; a failure is worded by samityFailureText.
+WriteEnd closingWriteEnd(FormController* form, QString success);
 } // namespace samity_controllers
 
 // The amount box of the samity forms: empty (when optional) or a number through the

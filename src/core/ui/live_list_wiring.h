@@ -7,7 +7,7 @@
 
 namespace brovan {
 
-// A list screen of the books (expenses, transfers, cheques, purchase orders...) shows its
+// A list screen over local rows (expenses, transfers, cheques, purchase orders...) shows its
 // live query's rows or its error, and its actions follow the signed-in user's keys:
 // `rowsChanged` is told when either of the query's changes, `accessChanged` when the keys do.
 template <class Controller>
