@@ -1,9 +1,7 @@
 // A bundled picture shown through the assets' provider ("image://asset/…") is the same
 // picture, at the same size and to the pixel, as the same file given to the Image by its
 // address, whatever source size the page asks for. A SolidFill (a one-pixel picture of
-// "image://fill/…" stretched) draws what a Rectangle of its colour draws, and a
-// RoundedFill (a picture of a rounded shape) what a Rectangle with its radius, border and
-// gradient draws.
+// "image://fill/…" stretched) draws what a Rectangle of its colour draws.
 #include "support/qml_harness.h"
 
 #include <QImage>
@@ -14,8 +12,6 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstdlib>
 #include <memory>
 
 using namespace Qt::Literals::StringLiterals;
@@ -157,118 +153,6 @@ TEST(AssetImages, ASolidFillDrawsWhatARectangleOfItsColourDraws)
     // The rectangles drew (the comparison is not of two empty halves) and the fills the same.
     EXPECT_GT(drawn, 2000);
     EXPECT_EQ(differing, 0);
-}
-
-
-// Side by side, a Rectangle with a radius and the RoundedFill of the same settings at the
-// same place (the right half 700 pixels over): the login page's card, chips, field grounds
-// (resting and focused), button, rules and gradient rules, at whole, half and quarter
-// positions, then all moved by a part of a pixel through an ancestor (the picture follows
-// where its edges fall). Under OpenGL the picture is the Rectangle's geometry drawn
-// ahead: at most a level apart (the picture holds bytes where the GPU blends the colour
-// it interpolated). Under the software renderer a RoundedFill is a Rectangle.
-TEST(AssetImages, ARoundedFillDrawsWhatARectangleWithItsSettingsDraws)
-{
-    auto engine = test::makeEngine();
-    QQmlComponent component(engine.get());
-    component.setData(R"(
-        import QtQuick
-        import Brovan
-        Window {
-            width: 1400; height: 860; visible: true; color: "#0b1220"
-            property real shift: 0
-            readonly property var shapes: [
-                { w: 200, h: 160, r: 20, fill: "#eb111a2e", border: "#2a3550", bw: 1 },
-                { w: 88, h: 74, r: 12, fill: "#0df8fafc", border: "#1af8fafc", bw: 1 },
-                { w: 300, h: 50, r: 10, fill: "#0ff8fafc", border: "#29f8fafc", bw: 1 },
-                { w: 300, h: 50, r: 10, fill: "#0ff8fafc", border: "#d4af37", bw: 1.5 },
-                { w: 300, h: 40, r: 12, fill: "#5b8def", border: "transparent", bw: 1 },
-                { w: 48, h: 3, r: 2, fill: "#5b8def", border: "transparent", bw: 1 },
-                { w: 30, h: 30, r: 15, fill: "#80ff4040", border: "#ffffff", bw: 3 }
-            ]
-            readonly property var cases: {
-                const out = []
-                let y = 4
-                for (const fy of [0, 0.5, 0.25]) {
-                    let x = 4
-                    let tallest = 0
-                    for (const s of shapes) {
-                        if (x + s.w > 690) { x = 4; y += tallest + 6; tallest = 0 }
-                        out.push(Object.assign({ x: x + fy, y: y + fy }, s))
-                        x += s.w + 6
-                        tallest = Math.max(tallest, s.h)
-                    }
-                    y += tallest + 6
-                }
-                return out
-            }
-            readonly property var rules: [[220, 0], [160, 0.5], [100, 0.25]]
-            Item {
-                x: shift; y: shift
-                Repeater {
-                    model: cases
-                    Rectangle {
-                        x: modelData.x; y: modelData.y; width: modelData.w; height: modelData.h
-                        radius: modelData.r; color: modelData.fill
-                        border.color: modelData.border; border.width: modelData.bw
-                    }
-                }
-                Repeater {
-                    model: rules
-                    Rectangle {
-                        x: 20 + modelData[1]; y: 800 + index * 16 + modelData[1]; width: modelData[0]; height: 2; radius: 1
-                        gradient: Gradient {
-                            orientation: Gradient.Horizontal
-                            GradientStop { position: 0.0; color: "transparent" }
-                            GradientStop { position: 0.5; color: Qt.alpha("#5b8def", 0.7) }
-                            GradientStop { position: 1.0; color: "transparent" }
-                        }
-                    }
-                }
-            }
-            Item {
-                x: 700 + shift; y: shift
-                Repeater {
-                    model: cases
-                    RoundedFill {
-                        x: modelData.x; y: modelData.y; width: modelData.w; height: modelData.h
-                        radius: modelData.r; color: modelData.fill
-                        borderColor: modelData.border; borderWidth: modelData.bw
-                    }
-                }
-                Repeater {
-                    model: rules
-                    RoundedFill {
-                        x: 20 + modelData[1]; y: 800 + index * 16 + modelData[1]; width: modelData[0]; height: 2; radius: 1
-                        gradientStops: [[0, "transparent"], [0.5, Qt.alpha("#5b8def", 0.7)], [1, "transparent"]]
-                    }
-                }
-            }
-        })"_ba,
-        QUrl::fromLocalFile(u"/rounded_fill.qml"_s));
-    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
-    std::unique_ptr<QObject> root(component.create());
-    auto* window = qobject_cast<QQuickWindow*>(root.get());
-    ASSERT_TRUE(window) << component.errorString().toStdString();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-    for (const double shift : {0.0, 0.5, 0.75}) {
-        root->setProperty("shift", shift);
-        QTest::qWait(100);
-        const QImage shot = window->grabWindow();
-        const int half = qRound(700 * shot.devicePixelRatio());
-        int drawn = 0;
-        int worst = 0;
-        for (int y = 0; y < shot.height(); ++y)
-            for (int x = 0; x < half; ++x) {
-                const QRgb left = shot.pixel(x, y);
-                const QRgb right = shot.pixel(x + half, y);
-                drawn += left != shot.pixel(0, 0);
-                worst = std::max({worst, std::abs(qRed(left) - qRed(right)), std::abs(qGreen(left) - qGreen(right)),
-                    std::abs(qBlue(left) - qBlue(right))});
-            }
-        EXPECT_GT(drawn, 50000) << "moved by " << shift;
-        EXPECT_LE(worst, 1) << "moved by " << shift;
-    }
 }
 
 }} // namespace brovan::asset_images_test

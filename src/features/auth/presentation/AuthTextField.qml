@@ -44,14 +44,12 @@ ColumnLayout {
         placeholderTextColor: field.dark ? AppTheme.darkTokens.mutedForeground : AppColors.mutedForeground
         selectByMouse: true
         font.pixelSize: AppTheme.bodyLargeSize
-        // A picture of the rounded ground (RoundedFill) rather than a Rectangle with a
-        // radius: on the sign-in page that would cost the first frame a GPU program.
-        background: RoundedFill {
+        background: Rectangle {
             implicitHeight: 48
             radius: AppTheme.inputRadius
             color: field.dark ? Qt.alpha(AppTheme.darkTokens.foreground, 0.06) : AppColors.card
-            borderWidth: input.activeFocus ? 1.5 : 1
-            borderColor: input.activeFocus ? field.accent : (field.dark ? Qt.alpha(AppTheme.darkTokens.foreground, 0.16) : AppColors.border)
+            border.width: input.activeFocus ? 1.5 : 1
+            border.color: input.activeFocus ? field.accent : (field.dark ? Qt.alpha(AppTheme.darkTokens.foreground, 0.16) : AppColors.border)
         }
         onAccepted: field.accepted()
         // The style's cursor (its colour, its blinking), drawn as a picture rather than a

@@ -139,12 +139,15 @@ Page {
             }
             Repeater {
                 model: [220, 160, 100]
-                // Pictures, as every rounded shape of the page (RoundedFill): a Rectangle
-                // with a radius would cost the first frame a GPU program of its own.
-                RoundedFill {
+                Rectangle {
                     Layout.alignment: Qt.AlignHCenter
                     width: modelData; height: 2; radius: 1
-                    gradientStops: [[0.0, "transparent"], [0.5, Qt.alpha(page.blue, 0.7)], [1.0, "transparent"]]
+                    gradient: Gradient {
+                        orientation: Gradient.Horizontal
+                        GradientStop { position: 0.0; color: "transparent" }
+                        GradientStop { position: 0.5; color: Qt.alpha(page.blue, 0.7) }
+                        GradientStop { position: 1.0; color: "transparent" }
+                    }
                 }
             }
             Label {
@@ -176,10 +179,10 @@ Page {
                     model: [["account_balance", "ui_auth.chip_accounts"], ["inventory", "ui_auth.chip_stock"],
                             ["point_of_sale", "ui_auth.chip_sales"], ["shopping_cart", "ui_auth.chip_purchases"],
                             ["groups", "ui_auth.chip_hr_payroll"], ["assessment", "ui_auth.chip_reports"]]
-                    RoundedFill {
+                    Rectangle {
                         implicitWidth: 88; implicitHeight: 74; radius: 12
                         color: Qt.alpha(page.fg, 0.05)
-                        borderColor: Qt.alpha(page.fg, 0.1)
+                        border.color: Qt.alpha(page.fg, 0.1)
                         Column {
                             anchors.centerIn: parent
                             spacing: 4
@@ -215,7 +218,7 @@ Page {
             clip: contentHeight > height
             boundsBehavior: Flickable.StopAtBounds
 
-            RoundedFill {
+            Rectangle {
                 id: card
                 width: Math.min(470, parent.width)
                 implicitHeight: content.implicitHeight + 64
@@ -224,7 +227,7 @@ Page {
                 y: Math.max(24, (parent.height - height) / 2)
                 radius: 20
                 color: Qt.alpha(AppTheme.darkTokens.card, 0.92)
-                borderColor: AppTheme.darkTokens.border
+                border.color: AppTheme.darkTokens.border
 
                 ColumnLayout {
                     id: content
@@ -254,7 +257,7 @@ Page {
                         color: page.muted
                         font.pixelSize: AppTheme.labelSize
                     }
-                    RoundedFill { Layout.alignment: Qt.AlignHCenter; width: 48; height: 3; radius: 2; color: page.blue }
+                    Rectangle { Layout.alignment: Qt.AlignHCenter; width: 48; height: 3; radius: 2; color: page.blue }
 
                     // Second factor
                     Label {
@@ -356,7 +359,7 @@ Page {
                         // A plain filled shape: the style's raised background renders the
                         // button through an offscreen layer and a shadow effect, two more
                         // GPU programs to build before the first frame can show.
-                        background: RoundedFill {
+                        background: Rectangle {
                             implicitHeight: 52
                             radius: AppTheme.buttonRadius
                             color: primaryButton.down ? Qt.darker(page.blue, 1.25)
