@@ -47,6 +47,10 @@ QCoro::Task<bool> FormController::runWriteSteps(
         setBusy(false);
     if (!ok) {
         QString words = refusal ? *refusal : (end.wordFailure ? end.wordFailure(failure) : errorTextOf(failure));
+        // A failure always says something: one without words of its own is never a
+        // blank notice.
+        if (words.trimmed().isEmpty())
+            words = t(QStringLiteral("app.failed_without_reason"));
         if (!end.failureKey.isEmpty() && !refusal)
             words = t(end.failureKey, {{QStringLiteral("error"), words}});
         showError(words);

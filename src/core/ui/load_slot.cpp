@@ -24,6 +24,9 @@ QCoro::Task<> runLoad(QObject* owner, LoadSlot* slot, LoadSteps steps)
             co_await steps.fetch();
         } catch (...) {
             error = steps.wordError ? steps.wordError(std::current_exception()) : failureText(std::current_exception());
+            // A failure is never taken for an answer, nor shown blank, for want of words.
+            if (error.trimmed().isEmpty())
+                error = Localization::instance().t(QStringLiteral("app.failed_without_reason"));
         }
     }
     // The slot lives in the owner: it is read only once the owner is known to be there.

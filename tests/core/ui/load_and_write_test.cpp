@@ -1,0 +1,250 @@
+#include "core/l10n/localization.h"
+#include "core/ui/form_controller.h"
+#include "core/ui/load_slot.h"
+
+#include <QCoreApplication>
+#include <QCoroTimer>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QSignalSpy>
+#include <chrono>
+#include <gtest/gtest.h>
+#include <memory>
+#include <stdexcept>
+
+using namespace brovan;
+using namespace Qt::Literals::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace brovan::test {
+namespace load_and_write_test {
+
+template <class Pred>
+bool spinUntil(Pred pred, int timeoutMs = 5000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!pred() && t.elapsed() < timeoutMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return pred();
+}
+
+// A task's result, once it ended (the test's event loop turns meanwhile).
+template <class T>
+T finish(QCoro::Task<T> task)
+{
+    std::optional<T> out;
+    auto runner = [&out](QCoro::Task<T> t) -> QCoro::Task<> { out = co_await std::move(t); };
+    auto run = runner(std::move(task));
+    spinUntil([&out] { return out.has_value(); });
+    EXPECT_TRUE(out.has_value()) << "the task never ended";
+    return out.value_or(T{});
+}
+
+// The controller a screen would have: it only exposes the shared write to the test.
+class Form : public FormController {
+public:
+    using FormController::FormController;
+    template <class Write>
+    QCoro::Task<bool> write(Write w, WriteEnd end)
+    {
+        return runWrite(std::move(w), std::move(end));
+    }
+    template <class Write>
+    QCoro::Task<bool> refusable(Write w, WriteEnd end)
+    {
+        return runRefusableWrite(std::move(w), std::move(end));
+    }
+};
+
+struct Notice {
+    QString text;
+    QString kind;
+};
+
+void noticesOf(Form& form, std::vector<Notice>& into)
+{
+    QObject::connect(&form, &FormController::notice, [&into](const QString& text, const QString& kind) {
+        into.push_back({text, kind});
+    });
+}
+
+QCoro::Task<> answerAfter(std::chrono::milliseconds wait)
+{
+    co_await QCoro::sleepFor(wait);
+}
+
+QCoro::Task<> failAfter(std::chrono::milliseconds wait, std::string words)
+{
+    co_await QCoro::sleepFor(wait);
+    throw std::runtime_error(words);
+}
+
+// Every end a write can have, worded as the page shows it: the success's text and
+// result, a failure in its own words, wrapped by a key, or with no words at all, and a
+// refusal in its own words.
+TEST(RunWrite, EachEndShowsWhatItSaysAndTellsWhetherItWentThrough)
+{
+    const QString fallback = Localization::instance().t(u"app.failed_without_reason"_s);
+    const QString wrappedBoom = Localization::instance().t(u"auto.save_failed"_s, {{u"error"_s, u"boom"_s}});
+    ASSERT_NE(fallback, u"app.failed_without_reason"_s) << "the fallback is a real text";
+    struct Case {
+        const char* name;
+        std::function<QCoro::Task<std::optional<QString>>()> write;
+        QString failureKey;
+        bool ok;
+        QString notice;
+        QString kind;
+    };
+    const std::vector<Case> cases = {
+        {"success", []() -> QCoro::Task<std::optional<QString>> {
+             co_await answerAfter(5ms);
+             co_return std::nullopt;
+         },
+            {}, true, u"done"_s, u"success"_s},
+        {"failure in its own words", []() -> QCoro::Task<std::optional<QString>> {
+             co_await failAfter(5ms, "boom");
+             co_return std::nullopt;
+         },
+            {}, false, u"boom"_s, u"error"_s},
+        {"failure worded by a key", []() -> QCoro::Task<std::optional<QString>> {
+             co_await failAfter(5ms, "boom");
+             co_return std::nullopt;
+         },
+            u"auto.save_failed"_s, false, wrappedBoom, u"error"_s},
+        {"failure without words", []() -> QCoro::Task<std::optional<QString>> {
+             co_await failAfter(5ms, "");
+             co_return std::nullopt;
+         },
+            {}, false, fallback, u"error"_s},
+        {"refusal in its own words, never wrapped", []() -> QCoro::Task<std::optional<QString>> {
+             co_await answerAfter(5ms);
+             co_return u"not this month"_s;
+         },
+            u"auto.save_failed"_s, false, u"not this month"_s, u"error"_s},
+        {"refusal without words", []() -> QCoro::Task<std::optional<QString>> {
+             co_await answerAfter(5ms);
+             co_return QString();
+         },
+            {}, false, fallback, u"error"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Form form;
+        std::vector<Notice> notices;
+        noticesOf(form, notices);
+        QSignalSpy saved(&form, &FormController::saved);
+        int after = 0;
+        int done = 0;
+        const bool ok = finish(form.refusable(c.write,
+            {.success = u"done"_s, .failureKey = c.failureKey, .afterSuccess = [&after] { ++after; },
+                .saved = QVariant(7), .done = [&done] { ++done; }}));
+        EXPECT_EQ(ok, c.ok);
+        EXPECT_FALSE(form.busy());
+        ASSERT_EQ(notices.size(), 1u);
+        EXPECT_EQ(notices[0].text, c.notice);
+        EXPECT_EQ(notices[0].kind, c.kind);
+        EXPECT_EQ(after, c.ok ? 1 : 0);
+        EXPECT_EQ(done, c.ok ? 1 : 0);
+        ASSERT_EQ(saved.count(), c.ok ? 1 : 0);
+        if (c.ok)
+            EXPECT_EQ(saved.at(0).at(0), QVariant(7));
+    }
+}
+
+// While the write is out the form is busy; a page that closes with its success keeps
+// busy on, so nothing is sent twice before it goes.
+TEST(RunWrite, BusyWhileOutAndKeptOnlyWhereTheSuccessClosesThePage)
+{
+    for (const bool keep : {false, true}) {
+        Form form;
+        auto task = form.write([] { return answerAfter(20ms); }, {.keepBusy = keep});
+        EXPECT_TRUE(form.busy());
+        EXPECT_TRUE(finish(std::move(task)));
+        EXPECT_EQ(form.busy(), keep);
+    }
+    Form form;
+    EXPECT_FALSE(finish(form.write([] { return failAfter(5ms, "boom"); }, {.keepBusy = true})));
+    EXPECT_FALSE(form.busy()) << "a failure leaves the form free to try again";
+}
+
+// A page closed while its write was out: nothing is shown or emitted, what others hold
+// of it is still dropped, and the write's own outcome is returned.
+TEST(RunWrite, APageClosedMeanwhileIsLeftAloneAndTheOutcomeStillCounts)
+{
+    for (const bool fails : {false, true}) {
+        auto* form = new Form;
+        int after = 0;
+        auto task = form->write([fails] { return fails ? failAfter(20ms, "boom") : answerAfter(20ms); },
+            {.success = u"done"_s, .afterSuccess = [&after] { ++after; }, .saved = QVariant(true)});
+        delete form;
+        EXPECT_EQ(finish(std::move(task)), !fails);
+        EXPECT_EQ(after, fails ? 0 : 1);
+    }
+}
+
+// A screen's read: the newest run wins, whatever order the answers come in.
+TEST(RunLoad, AnOlderAnswerArrivingLateIsDropped)
+{
+    QObject owner;
+    LoadSlot slot;
+    std::vector<int> stored;
+    int changes = 0;
+    const auto start = [&](int value, std::chrono::milliseconds wait) {
+        auto answer = std::make_shared<int>(0);
+        return runLoad(&owner, &slot,
+            {.fetch =
+                    [answer, value, wait]() -> QCoro::Task<> {
+                        co_await QCoro::sleepFor(wait);
+                        *answer = value;
+                    },
+                .store =
+                    [&stored, answer](bool ok) {
+                        if (ok)
+                            stored.push_back(*answer);
+                    },
+                .changed = [&changes] { ++changes; }});
+    };
+    auto older = start(1, 60ms);
+    EXPECT_TRUE(slot.loading);
+    auto newer = start(2, 5ms);
+    ASSERT_TRUE(spinUntil([&] { return !slot.loading; }));
+    ASSERT_TRUE(spinUntil([&] { return older.isReady(); }));
+    EXPECT_EQ(stored, std::vector<int>{2});
+    EXPECT_FALSE(slot.loading);
+    EXPECT_TRUE(slot.error.isEmpty());
+    EXPECT_EQ(changes, 3) << "each start, and the end of the run that counts";
+}
+
+// A failing read keeps its words (or a fallback, never a blank that would pass for an
+// answer) and clears what the screen held; an owner gone meanwhile is not touched.
+TEST(RunLoad, FailuresAndAGoneOwner)
+{
+    const QString fallback = Localization::instance().t(u"app.failed_without_reason"_s);
+    for (const auto& [words, shown] : std::vector<std::pair<std::string, QString>>{{"down", u"down"_s}, {"", fallback}}) {
+        QObject owner;
+        LoadSlot slot{.error = u"old"_s};
+        std::optional<bool> outcome;
+        auto run = runLoad(&owner, &slot,
+            {.fetch = [words]() { return failAfter(5ms, words); }, .store = [&outcome](bool ok) { outcome = ok; }});
+        EXPECT_TRUE(slot.error.isEmpty()) << "a new run clears the last error";
+        ASSERT_TRUE(spinUntil([&] { return outcome.has_value(); }));
+        EXPECT_FALSE(*outcome);
+        EXPECT_EQ(slot.error, shown);
+        EXPECT_FALSE(slot.loading);
+    }
+    {
+        auto owner = std::make_unique<QObject>();
+        auto slot = std::make_unique<LoadSlot>();
+        int stores = 0;
+        auto run = runLoad(owner.get(), slot.get(),
+            {.fetch = [] { return answerAfter(20ms); }, .store = [&stores](bool) { ++stores; }});
+        owner.reset();
+        slot.reset();
+        ASSERT_TRUE(spinUntil([&] { return run.isReady(); }));
+        EXPECT_EQ(stores, 0);
+    }
+}
+
+} // namespace load_and_write_test
+} // namespace brovan::test
