@@ -73,31 +73,6 @@ protected:
     // ApiError, the message of any other exception.
     static QString errorTextOf(std::exception_ptr error);
 
-    // The end every write shares once its request is back. A controller gone meanwhile
-    // (its page closed) is left alone, and that is not a failure: the write's own
-    // outcome is what is returned. Otherwise busy goes off, and a failure (an exception
-    // or a refusal's text) is shown as `errorText` words it and false is returned, or
-    // `done` runs (the result, the success, a follow-up notice) and true is returned.
-    template <class Controller, class Failure, class ErrorText, class Done>
-    static bool endWrite(const QPointer<Controller>& self, const Failure& failure, ErrorText&& errorText, Done&& done)
-    {
-        if (!self)
-            return !failure;
-        FormController* form = self.data();
-        form->setBusy(false);
-        if (failure) {
-            form->showError(errorText(failure));
-            return false;
-        }
-        done();
-        return true;
-    }
-    // The same for a failure that is its own words (a refusal's or a failure's text).
-    template <class Controller, class Done>
-    static bool endWrite(const QPointer<Controller>& self, const std::optional<QString>& failure, Done&& done)
-    {
-        return endWrite(self, failure, [](const std::optional<QString>& f) { return *f; }, std::forward<Done>(done));
-    }
     // The write every form shares: busy on, the write awaited, its failure caught. Once
     // it is back, `end.afterSuccess` and the sync (`end.syncNow`) follow a success; then
     // a controller gone meanwhile (its page closed) is left alone, and the write's own
