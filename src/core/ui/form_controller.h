@@ -77,10 +77,10 @@ protected:
     // it is back, `end.afterSuccess` and the sync (`end.syncNow`) follow a success; then
     // a controller gone meanwhile (its page closed) is left alone, and the write's own
     // outcome is returned. Otherwise busy goes off (on a success, unless `end.keepBusy`)
-    // and the failure is shown (worded by `end`) and false returned, or the success is shown, `end.done` runs, `saved` is
-    // emitted when `end.saved` holds a result, and true is returned. A lambda that
-    // fills a local of the caller is safe: the caller awaits this.
-    // `write` gives the request's task (whatever its result, which is dropped).
+    // and the failure is shown (worded by `end`, never blank) and false returned, or the
+    // success is shown, `end.done` runs, `saved` is emitted when `end.saved` holds a
+    // result, and true is returned. A lambda that fills a local of the caller is safe:
+    // the caller awaits this. `write` gives the request's task (its result is dropped).
     template <class Write>
     QCoro::Task<bool> runWrite(Write write, WriteEnd end)
     {
