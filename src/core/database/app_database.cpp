@@ -147,7 +147,16 @@ void AppDatabase::submit(DbJob job)
 
 void AppDatabase::runJob(DbJob& job)
 {
-    job.run(*m_connection);
+    // A job's failure is its own to report: one that escaped here would end the worker's
+    // thread, and with it the program (a kept value whose write the file refused, say).
+    try {
+        job.run(*m_connection);
+    } catch (...) {
+        if (job.fail)
+            job.fail(std::current_exception());
+        else
+            qWarning("a database job failed and had nobody to tell");
+    }
     QSet<QString> written = m_connection->takeCommittedTables();
     if (written.isEmpty())
         return;

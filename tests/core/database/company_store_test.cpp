@@ -120,6 +120,22 @@ TEST_F(CompanyStoreTest, HeldSaleMoneyWriteAndReportCopyLiveInTheEncryptedFile)
 // A money write's id and body are in the file before the request leaves, also while
 // the database's worker is busy with a long job (a pull's page): a process that ended
 // with the request on its way would otherwise send the write again under a new id.
+// A kept value the file refuses (here the file was taken away under the open
+// connection, so SQLite calls it read-only) is told as a warning and let go: the worker
+// goes on with the next job instead of ending the program.
+TEST_F(CompanyStoreTest, AKeptValueTheFileRefusesEndsNeitherTheWorkerNorTheProgram)
+{
+    AppDatabase& db = start();
+    ASSERT_TRUE(db.kept().setValue(u"money_writes_first"_s, u"1"_s));
+    settle();
+    ASSERT_EQ(keptRows(), 1);
+    ASSERT_TRUE(QFile::remove(db.filePath()));
+    EXPECT_TRUE(db.kept().setValue(u"money_writes_second"_s, u"2"_s));
+    settle();
+    EXPECT_EQ(await(db.scalar(u"SELECT 41 + 1"_s)).toInt(), 42) << "the worker still answers";
+    EXPECT_EQ(db.kept().value(u"money_writes_second"_s), QVariant(u"2"_s)) << "the value stays for this run";
+}
+
 TEST_F(CompanyStoreTest, AMoneyWriteIsInTheFileBeforeItsRequestLeaves)
 {
     AppDatabase& db = start();
