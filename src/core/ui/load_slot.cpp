@@ -1,6 +1,7 @@
 #include "core/ui/load_slot.h"
 
 #include "core/access/access_control_provider.h"
+#include "core/database/scope_ticket.h"
 #include "core/l10n/localization.h"
 #include "core/network/api_error.h"
 
@@ -11,6 +12,9 @@ namespace brovan {
 QCoro::Task<> runLoad(QObject* owner, LoadSlot* slot, LoadSteps steps)
 {
     QPointer<QObject> guard(owner);
+    // The company's database this read began under: another company's answer never
+    // reaches a screen that now shows the next one.
+    const ScopeTicket scope(owner);
     const int run = ++slot->run;
     slot->loading = true;
     slot->error.clear();
@@ -32,10 +36,13 @@ QCoro::Task<> runLoad(QObject* owner, LoadSlot* slot, LoadSteps steps)
     // The slot lives in the owner: it is read only once the owner is known to be there.
     if (!guard || run != slot->run)
         co_return;
+    // Begun under a database that has been put away since: what was read is dropped
+    // and what the screen held is cleared, as for a failure, without an error to show.
+    const bool sameScope = scope.holdsScope();
     slot->loading = false;
-    slot->error = error;
+    slot->error = sameScope ? error : QString();
     if (steps.store)
-        steps.store(error.isEmpty());
+        steps.store(sameScope && error.isEmpty());
     if (steps.changed)
         steps.changed();
 }

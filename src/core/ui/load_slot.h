@@ -37,7 +37,8 @@ struct LoadSteps {
 // permission checked, the fetch awaited and its failure worded. An answer whose owner
 // has gone, or that a newer load of the same slot has overtaken, is dropped; otherwise
 // loading goes off, the error is kept, `store` takes the outcome and `changed` is
-// emitted.
+// emitted. A load whose company's database was put away meanwhile (a switch, a reset)
+// ends as nothing read: `store(false)`, no error.
 QCoro::Task<> runLoad(QObject* owner, LoadSlot* slot, LoadSteps steps);
 
 } // namespace brovan

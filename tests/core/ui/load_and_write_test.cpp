@@ -1,3 +1,4 @@
+#include "core/database/scope_ticket.h"
 #include "core/l10n/localization.h"
 #include "core/ui/form_controller.h"
 #include "core/ui/load_slot.h"
@@ -244,6 +245,23 @@ TEST(RunLoad, FailuresAndAGoneOwner)
         ASSERT_TRUE(spinUntil([&] { return run.isReady(); }));
         EXPECT_EQ(stores, 0);
     }
+}
+
+// A read begun under one company's database and answered after it was put away (a
+// switch to another company) shows nothing of it: the screen's rows are cleared and no
+// error is shown.
+TEST(RunLoad, AnAnswerForADatabasePutAwayMeanwhileIsNotShown)
+{
+    QObject owner;
+    LoadSlot slot;
+    std::vector<bool> outcomes;
+    auto run = runLoad(&owner, &slot,
+        {.fetch = [] { return answerAfter(20ms); }, .store = [&outcomes](bool ok) { outcomes.push_back(ok); }});
+    ScopeTicket::endScope();
+    ASSERT_TRUE(spinUntil([&] { return run.isReady(); }));
+    EXPECT_EQ(outcomes, std::vector<bool>{false});
+    EXPECT_FALSE(slot.loading);
+    EXPECT_TRUE(slot.error.isEmpty());
 }
 
 } // namespace load_and_write_test
