@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
 #include <memory>
@@ -23,10 +24,12 @@ struct KillRoundOutcome {
 };
 
 // One child per environment, started with --gtest_filter=childTest; killed 0 to 60 ms
-// after all are ready, and waited for.
+// after all are ready, and waited for. A killed child never runs its own clean-up, so
+// its temporary folders go into one this round owns and removes once they have ended.
 inline KillRoundOutcome killRound(const QString& childTest, const std::vector<QProcessEnvironment>& environments,
     std::mt19937& rng)
 {
+    QTemporaryDir scratch;
     struct Child {
         std::unique_ptr<QProcess> process;
         int delayMs = 0;
@@ -37,7 +40,10 @@ inline KillRoundOutcome killRound(const QString& childTest, const std::vector<QP
     std::vector<Child> children;
     for (const QProcessEnvironment& env : environments) {
         Child c{std::make_unique<QProcess>(), std::uniform_int_distribution<int>(0, 60)(rng)};
-        c.process->setProcessEnvironment(env);
+        QProcessEnvironment childEnv = env;
+        if (scratch.isValid())
+            childEnv.insert(QStringLiteral("TMPDIR"), scratch.path());
+        c.process->setProcessEnvironment(childEnv);
         c.process->start(QCoreApplication::applicationFilePath(),
             {QStringLiteral("--gtest_filter=") + childTest, QStringLiteral("--gtest_brief=1")});
         children.push_back(std::move(c));
