@@ -2,8 +2,11 @@
 
 #include "core/network/money_write.h"
 #include "core/network/return_exception.h"
+#include "core/utils/assign.h"
 #include "core/utils/fmt.h"
 #include "features/purchases/providers/purchase_return_providers.h"
+#include "features/sales/data/return_writes.h"
+#include "features/sales/providers/return_choice.h"
 
 #include <QPointer>
 
@@ -34,18 +37,14 @@ PurchaseReturnController::PurchaseReturnController(QObject* parent) : FormContro
 
 void PurchaseReturnController::setGrnId(const QString& id)
 {
-    if (id == m_grnId)
-        return;
-    m_grnId = id;
-    emit changed();
+    if (assignIfChanged(m_grnId, id))
+        emit changed();
 }
 
 void PurchaseReturnController::setNote(const QString& n)
 {
-    if (n == m_note)
-        return;
-    m_note = n;
-    emit changed();
+    if (assignIfChanged(m_note, n))
+        emit changed();
 }
 
 QString PurchaseReturnController::requestKey(const QString& grnId, const QList<PurchaseReturnLine>& lines)
@@ -71,7 +70,7 @@ QVariantList PurchaseReturnController::items() const
         QString received = t(u"auto.received_rate_summary"_s,
             {{u"qty"_s, ReturnSteps::text(item.quantityReceived)}, {u"rate"_s, purchaseReturnMoney(item.unitCost)}});
         if (item.vatRate.value_or(0) > 0)
-            received += u" · "_s + t(u"auto.vat"_s) + u" "_s + Fmt::localiseDigits(QString::number(*item.vatRate, 'f', 0)) + u"%"_s;
+            received += lineVatNote(*item.vatRate);
         const double q = m_steps.quantity(i);
         out.append(QVariantMap{{u"description"_s, item.description}, {u"receivedLine"_s, received},
             {u"quantity"_s, ReturnSteps::text(q)}, {u"canDecrease"_s, q > 0}, {u"canIncrease"_s, q < item.returnable()}});
@@ -84,12 +83,9 @@ double PurchaseReturnController::returnTotal() const
     if (!m_grn)
         return 0;
     double sum = 0;
-    for (const auto& [p, q] : m_steps.entries()) {
-        if (p < 0 || p >= m_grn->items.size())
-            continue;
-        const GrnLookupItem& item = m_grn->items[p];
+    forEachChosenLine(m_steps, m_grn->items, [&sum](const GrnLookupItem& item, double q) {
         sum += q * item.unitCost * (1 + item.vatRate.value_or(0) / 100);
-    }
+    });
     return sum;
 }
 
@@ -100,14 +96,13 @@ QString PurchaseReturnController::submitLabel() const
 
 void PurchaseReturnController::increase(int position)
 {
-    if (m_grn && position >= 0 && position < m_grn->items.size()
-        && m_steps.increase(position, m_grn->items[position].returnable()))
+    if (m_grn && stepLineUp(m_steps, m_grn->items, position))
         emit changed();
 }
 
 void PurchaseReturnController::decrease(int position)
 {
-    if (m_grn && position >= 0 && position < m_grn->items.size() && m_steps.decrease(position))
+    if (m_grn && stepLineDown(m_steps, m_grn->items, position))
         emit changed();
 }
 
@@ -116,12 +111,10 @@ QList<PurchaseReturnLine> PurchaseReturnController::returnLines() const
     QList<PurchaseReturnLine> out;
     if (!m_grn)
         return out;
-    for (const auto& [p, q] : m_steps.entries()) {
-        if (q <= 0 || p < 0 || p >= m_grn->items.size())
-            continue;
-        const GrnLookupItem& item = m_grn->items[p];
-        out.append(PurchaseReturnLine{item.productId, item.description, q, item.unitCost, item.vatRate});
-    }
+    forEachChosenLine(m_steps, m_grn->items, [&out](const GrnLookupItem& item, double q) {
+        if (q > 0)
+            out.append(PurchaseReturnLine{item.productId, item.description, q, item.unitCost, item.vatRate});
+    });
     return out;
 }
 
@@ -168,15 +161,12 @@ QCoro::Task<bool> PurchaseReturnController::runSubmit()
     // note (other lines) is another write, sent only once none of the note is in doubt.
     const MoneyFigures sent{returnTotal(), int(lines.size()), std::nullopt};
     const QString key = requestKey(m_grnId, lines);
-    // Another return of this note (other lines) in doubt goes first, as it was sent: were
-    // it booked, this one beside it would send the goods back twice. This one waits.
-    const std::optional<MoneyAttempt> earlier
-        = MoneyWrites::inDoubt(key) ? std::nullopt : MoneyWrites::heldUnder(requestKeyPrefix(m_grnId));
+    const std::optional<MoneyAttempt> earlier = heldReturnFirst(key, requestKeyPrefix(m_grnId));
     std::optional<MoneyOutcome<PurchaseReturnRow>> outcome;
     QString failure;
     try {
-        outcome = co_await MoneyWrites::send<PurchaseReturnRow>(earlier ? earlier->key : key,
-            earlier ? earlier->body : PurchaseReturnRepository::returnBody(*grn.contactId, lines, m_note, grn.id, grn.warehouseId),
+        outcome = co_await sendReturnOrHeld<PurchaseReturnRow>(earlier, key,
+            [&] { return PurchaseReturnRepository::returnBody(*grn.contactId, lines, m_note, grn.id, grn.warehouseId); },
             [](QJsonObject body) {
                 return PurchaseReturnProviders::purchaseReturnRepositoryProvider().sendReturn(std::move(body));
             });

@@ -3,6 +3,7 @@
 #include "core/utils/assign.h"
 #include "core/network/api_error.h"
 #include "core/network/money_write.h"
+#include "features/sales/data/return_writes.h"
 #include "features/sales/data/returns_known_here.h"
 #include "features/sales/data/sales_return_models.h"
 #include "core/utils/fmt.h"
@@ -234,11 +235,10 @@ QCoro::Task<> PosReturnsController::submitNow(QString note)
     // doubt the request sent then goes again, note and method as they were.
     const MoneyFigures sent{refundTotal(), int(request->items.size()), std::nullopt};
     const QString key = writeKeyFor(*request);
-    // Another return of this sale (other lines) in doubt goes first, as it was sent: were
-    // it booked, this one beside it would return the goods twice. This one waits.
-    const std::optional<MoneyAttempt> earlier = !retryOnly && MoneyWrites::inDoubt(key)
-        ? std::nullopt
-        : MoneyWrites::heldUnder(saleReturnWritePrefix(request->originalInvoiceNumber));
+    // With nothing typed, whatever return of the sale is held goes; else the one held
+    // before this return, if any.
+    const QString prefix = saleReturnWritePrefix(request->originalInvoiceNumber);
+    const std::optional<MoneyAttempt> earlier = retryOnly ? MoneyWrites::heldUnder(prefix) : heldReturnFirst(key, prefix);
     if (retryOnly && !earlier) {
         showInfo(t(u"auto.select_items_to_return"_s));
         co_return;
@@ -249,8 +249,8 @@ QCoro::Task<> PosReturnsController::submitNow(QString note)
     std::exception_ptr failure;
     std::optional<MoneyOutcome<PosReturnResult>> outcome;
     try {
-        outcome = co_await MoneyWrites::send<PosReturnResult>(earlier ? earlier->key : key,
-            earlier ? earlier->body : PosOnlineRepository::returnBody(QString(), *request),
+        outcome = co_await sendReturnOrHeld<PosReturnResult>(earlier, key,
+            [&] { return PosOnlineRepository::returnBody(QString(), *request); },
             [](QJsonObject body) { return posOnlineRepositoryProvider().sendReturn(std::move(body)); });
     } catch (...) {
         failure = std::current_exception();

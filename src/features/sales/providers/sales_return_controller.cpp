@@ -4,9 +4,11 @@
 #include "core/network/api_error.h"
 #include "core/network/money_write.h"
 #include "core/network/return_exception.h"
+#include "features/sales/data/return_writes.h"
 #include "features/sales/data/returns_known_here.h"
 #include "core/utils/fmt.h"
 #include "core/utils/rounding.h"
+#include "features/sales/providers/return_choice.h"
 #include "features/sales/providers/sale_events.h"
 #include "features/sales/providers/sales_order_providers.h"
 
@@ -90,7 +92,7 @@ QVariantList SalesReturnController::items() const
         const SaleLookupItem& item = m_sale->items[i];
         QString sold = t(u"auto.sold_qty_price"_s, {{u"qty"_s, qtyText(item.quantitySold)}, {u"price"_s, returnAmountText(item.unitPrice)}});
         if (item.vatRate > 0)
-            sold += u" · "_s + t(u"auto.vat"_s) + u" "_s + Fmt::localiseDigits(QString::number(item.vatRate, 'f', 0)) + u"%"_s;
+            sold += lineVatNote(item.vatRate);
         const double q = returnQuantity(i);
         out.append(QVariantMap{{u"description"_s, item.description}, {u"soldLine"_s, sold}, {u"quantity"_s, qtyText(q)},
             {u"canDecrease"_s, q > 0}, {u"canIncrease"_s, q < item.returnable()}});
@@ -125,12 +127,8 @@ double SalesReturnController::refundTotal() const
     if (!m_sale)
         return 0;
     double sum = 0;
-    for (const auto& [p, q] : m_quantities.entries()) {
-        if (p < 0 || p >= m_sale->items.size())
-            continue;
-        const SaleLookupItem& item = m_sale->items[p];
-        sum += returnedLineValue(q, item.unitPrice, item.vatRate);
-    }
+    forEachChosenLine(m_quantities, m_sale->items,
+        [&sum](const SaleLookupItem& item, double q) { sum += returnedLineValue(q, item.unitPrice, item.vatRate); });
     // To the paisa as the server books it: a return in doubt is known again by this figure.
     return Rounding::halfUp(sum, 2);
 }
@@ -145,14 +143,13 @@ QString SalesReturnController::submitLabel() const
 
 void SalesReturnController::increase(int position)
 {
-    if (m_sale && position >= 0 && position < m_sale->items.size()
-        && m_quantities.increase(position, m_sale->items[position].returnable()))
+    if (m_sale && stepLineUp(m_quantities, m_sale->items, position))
         emit changed();
 }
 
 void SalesReturnController::decrease(int position)
 {
-    if (m_sale && position >= 0 && position < m_sale->items.size() && m_quantities.decrease(position))
+    if (m_sale && stepLineDown(m_quantities, m_sale->items, position))
         emit changed();
 }
 
@@ -166,12 +163,10 @@ QList<ReturnLine> SalesReturnController::returnLines() const
     QList<ReturnLine> out;
     if (!m_sale)
         return out;
-    for (const auto& [p, q] : m_quantities.entries()) {
-        if (q <= 0 || p < 0 || p >= m_sale->items.size())
-            continue;
-        const SaleLookupItem& item = m_sale->items[p];
-        out.append(ReturnLine{item.productId, item.description, q, item.unitPrice, item.vatRate});
-    }
+    forEachChosenLine(m_quantities, m_sale->items, [&out](const SaleLookupItem& item, double q) {
+        if (q > 0)
+            out.append(ReturnLine{item.productId, item.description, q, item.unitPrice, item.vatRate});
+    });
     return out;
 }
 
@@ -236,16 +231,15 @@ QCoro::Task<bool> SalesReturnController::runSubmit()
     // lines) is another write, sent only once none of the sale is in doubt.
     const MoneyFigures sent{refundTotal(), int(lines.size()), std::nullopt};
     const QString key = saleReturnWriteKey(sale.invoiceNumber, lines);
-    // Another return of this sale (other lines) in doubt goes first, as it was sent: were
-    // it booked, this one beside it would return the goods twice. This one waits.
-    const std::optional<MoneyAttempt> earlier
-        = MoneyWrites::inDoubt(key) ? std::nullopt : MoneyWrites::heldUnder(saleReturnWritePrefix(sale.invoiceNumber));
+    const std::optional<MoneyAttempt> earlier = heldReturnFirst(key, saleReturnWritePrefix(sale.invoiceNumber));
     std::optional<MoneyOutcome<ReturnResult>> outcome;
     QString failure;
     try {
-        outcome = co_await MoneyWrites::send<ReturnResult>(earlier ? earlier->key : key,
-            earlier ? earlier->body
-                    : SalesReturnRepository::returnBody(sale.contactId, lines, note, sale.invoiceNumber, m_refundMethod, m_refundMode),
+        outcome = co_await sendReturnOrHeld<ReturnResult>(earlier, key,
+            [&] {
+                return SalesReturnRepository::returnBody(
+                    sale.contactId, lines, note, sale.invoiceNumber, m_refundMethod, m_refundMode);
+            },
             [](QJsonObject body) { return SalesOrderProviders::salesReturnRepositoryProvider().sendReturn(std::move(body)); });
     } catch (...) {
         failure = failureText(std::current_exception());
