@@ -1,6 +1,7 @@
 #include "features/purchases/providers/new_purchase_controller.h"
 
 #include "core/network/money_write.h"
+#include "core/utils/assign.h"
 #include "core/utils/typed_number.h"
 
 #include "core/database/database_provider.h"
@@ -193,9 +194,8 @@ void NewPurchaseController::setDiscountType(const QString& type)
 
 void NewPurchaseController::setDiscountText(const QString& text)
 {
-    if (text == m_discountText)
+    if (!assignIfChanged(m_discountText, text))
         return;
-    m_discountText = text;
     emit formChanged();
     applyDiscount();
     emit figuresChanged(); // the discount's refusal, when the amount itself stays
@@ -209,28 +209,23 @@ void NewPurchaseController::applyDiscount()
 
 void NewPurchaseController::setPaidText(const QString& text)
 {
-    if (text == m_paidText)
+    if (!assignIfChanged(m_paidText, text))
         return;
-    m_paidText = text;
     emit formChanged();
     emit figuresChanged();
 }
 
 void NewPurchaseController::setNotes(const QString& text)
 {
-    if (text == m_notes)
-        return;
-    m_notes = text;
-    emit formChanged();
+    if (assignIfChanged(m_notes, text))
+        emit formChanged();
 }
 
 void NewPurchaseController::setPaymentMethod(const QString& key)
 {
     const QString k = key.isEmpty() ? u"cash"_s : key;
-    if (k == m_paymentMethod)
-        return;
-    m_paymentMethod = k;
-    emit formChanged();
+    if (assignIfChanged(m_paymentMethod, k))
+        emit formChanged();
 }
 
 void NewPurchaseController::billOnly()

@@ -5,6 +5,7 @@
 #include "core/database/db_scope.h"
 #include "core/l10n/localization.h"
 #include "core/l10n/status_labels.h"
+#include "core/utils/assign.h"
 #include "core/utils/fmt.h"
 
 #include <algorithm>
@@ -82,9 +83,8 @@ void PurchaseBillsController::watchFilter()
 
 void PurchaseBillsController::setStatusFilter(const QString& status)
 {
-    if (status == m_filter)
+    if (!assignIfChanged(m_filter, status))
         return;
-    m_filter = status;
     emit filterChanged();
     watchFilter();
 }

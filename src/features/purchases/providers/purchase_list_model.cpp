@@ -3,6 +3,7 @@
 #include "core/access/access_control_provider.h"
 #include "core/database/database_provider.h"
 #include "core/l10n/localization.h"
+#include "core/utils/assign.h"
 #include "core/utils/fmt.h"
 #include "core/utils/fx.h"
 #include "features/contacts/providers/live_contacts.h"
@@ -75,9 +76,8 @@ void PurchaseListModel::setContacts(const std::vector<Customer>& contacts)
 
 void PurchaseListModel::setSearchText(const QString& text)
 {
-    if (text == m_search)
+    if (!assignIfChanged(m_search, text))
         return;
-    m_search = text;
     emit searchChanged();
     rebuild();
 }
