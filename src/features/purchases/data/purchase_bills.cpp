@@ -31,10 +31,20 @@ QString billText(const QJsonObject& o, const QString& key, const QString& fallba
 struct BillStatus {
     const char* code;
     const char* labelKey;
+    const char* tone;
 };
-constexpr BillStatus kBillStatuses[] = {{"draft", "auto.status_draft"}, {"sent", "auto.status_approved"},
-    {"partial", "auto.status_partial"}, {"paid", "auto.status_paid"}, {"overdue", "auto.status_overdue"},
-    {"voided", "auto.status_cancelled"}};
+constexpr BillStatus kBillStatuses[] = {{"draft", "auto.status_draft", "warning"},
+    {"sent", "auto.status_approved", "primary"}, {"partial", "auto.status_partial", "primary"},
+    {"paid", "auto.status_paid", "success"}, {"overdue", "auto.status_overdue", "destructive"},
+    {"voided", "auto.status_cancelled", "muted"}};
+
+const BillStatus* billStatus(const QString& status)
+{
+    for (const BillStatus& s : kBillStatuses)
+        if (status == QLatin1String(s.code))
+            return &s;
+    return nullptr;
+}
 
 } // namespace
 
@@ -120,23 +130,15 @@ double outstanding(const QList<PurchaseBill>& bills)
 
 QString statusLabelKey(const QString& status)
 {
-    for (const BillStatus& s : kBillStatuses)
-        if (status == QLatin1String(s.code))
-            return QString::fromLatin1(s.labelKey);
-    return {};
+    const BillStatus* s = billStatus(status);
+    return s ? QString::fromLatin1(s->labelKey) : QString();
 }
 
 QString statusTone(const QString& status)
 {
-    if (status == u"paid"_s)
-        return u"success"_s;
-    if (status == u"overdue"_s)
-        return u"destructive"_s;
-    if (status == u"voided"_s)
-        return u"muted"_s;
-    if (status == u"draft"_s)
-        return u"warning"_s;
-    return u"primary"_s;
+    // A status the program does not know shows as a bill still waiting for its payment.
+    const BillStatus* s = billStatus(status);
+    return s ? QString::fromLatin1(s->tone) : u"primary"_s;
 }
 
 QStringList statuses()

@@ -22,12 +22,6 @@ namespace {
 // the returns with as well.
 const QString purchaseReturnKey = u"purchasing.purchase.create"_s;
 
-// Grouped in the page's digits; the texts around it carry the taka sign.
-QString purchaseReturnMoney(double v)
-{
-    return Fmt::amount(std::isfinite(v) ? v : 0);
-}
-
 } // namespace
 
 PurchaseReturnController::PurchaseReturnController(QObject* parent) : FormController(parent)
@@ -68,7 +62,7 @@ QVariantList PurchaseReturnController::items() const
     for (int i = 0; i < m_grn->items.size(); ++i) {
         const GrnLookupItem& item = m_grn->items[i];
         QString received = t(u"auto.received_rate_summary"_s,
-            {{u"qty"_s, ReturnSteps::text(item.quantityReceived)}, {u"rate"_s, purchaseReturnMoney(item.unitCost)}});
+            {{u"qty"_s, ReturnSteps::text(item.quantityReceived)}, {u"rate"_s, returnMoneyText(item.unitCost)}});
         if (item.vatRate.value_or(0) > 0)
             received += lineVatNote(*item.vatRate);
         const double q = m_steps.quantity(i);
@@ -91,7 +85,7 @@ double PurchaseReturnController::returnTotal() const
 
 QString PurchaseReturnController::submitLabel() const
 {
-    return t(u"auto.return_amount_action"_s, {{u"amount"_s, purchaseReturnMoney(returnTotal())}});
+    return t(u"auto.return_amount_action"_s, {{u"amount"_s, returnMoneyText(returnTotal())}});
 }
 
 void PurchaseReturnController::increase(int position)
@@ -195,7 +189,7 @@ QCoro::Task<bool> PurchaseReturnController::runSubmit()
         // this one is not. The write is settled, so the next press sends this return as
         // a new one, against the note read anew.
         showError(t(u"auto.earlier_purchase_return_recorded"_s,
-            {{u"number"_s, recorded->number}, {u"amount"_s, purchaseReturnMoney(std::abs(recorded->total))}}));
+            {{u"number"_s, recorded->number}, {u"amount"_s, returnMoneyText(std::abs(recorded->total))}}));
         runLookup();
         co_return false;
     }

@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <cmath>
+
 namespace brovan {
 
 // What a return screen's steps say of the looked-up document's lines (a sale's, a goods
@@ -34,6 +36,14 @@ template <class Lines>
 bool stepLineDown(ReturnSteps& steps, const Lines& lines, int position)
 {
     return position >= 0 && position < lines.size() && steps.decrease(position);
+}
+
+// A money figure of a return screen, grouped in the page's digits (the texts around it
+// carry the taka sign, as every other money figure on the pages shows it); a figure that
+// is not finite shows as 0.
+inline QString returnMoneyText(double v)
+{
+    return Fmt::amount(std::isfinite(v) ? v : 0);
 }
 
 // The rate a line was charged VAT at, as it follows the line's own figures (" · VAT 5%").

@@ -26,13 +26,6 @@ namespace {
 // A refund gives money back: the invoice key that the menu opens the screen with.
 const QString returnKey = u"accounting.invoice.create"_s;
 
-// Grouped in the page's digits; the texts around it carry the taka sign, as every other
-// money figure on the pages shows it.
-QString returnAmountText(double v)
-{
-    return Fmt::amount(std::isfinite(v) ? v : 0);
-}
-
 } // namespace
 
 SalesReturnController::SalesReturnController(QObject* parent) : FormController(parent)
@@ -75,7 +68,7 @@ QString SalesReturnController::customerLine() const
 
 QString SalesReturnController::totalLine() const
 {
-    return m_sale ? t(u"auto.original_invoice_total_amount"_s, {{u"amount"_s, returnAmountText(m_sale->total)}}) : QString();
+    return m_sale ? t(u"auto.original_invoice_total_amount"_s, {{u"amount"_s, returnMoneyText(m_sale->total)}}) : QString();
 }
 
 double SalesReturnController::returnQuantity(int position) const
@@ -90,7 +83,7 @@ QVariantList SalesReturnController::items() const
         return out;
     for (int i = 0; i < m_sale->items.size(); ++i) {
         const SaleLookupItem& item = m_sale->items[i];
-        QString sold = t(u"auto.sold_qty_price"_s, {{u"qty"_s, qtyText(item.quantitySold)}, {u"price"_s, returnAmountText(item.unitPrice)}});
+        QString sold = t(u"auto.sold_qty_price"_s, {{u"qty"_s, qtyText(item.quantitySold)}, {u"price"_s, returnMoneyText(item.unitPrice)}});
         if (item.vatRate > 0)
             sold += lineVatNote(item.vatRate);
         const double q = returnQuantity(i);
@@ -138,7 +131,7 @@ QString SalesReturnController::submitLabel() const
     const bool credit = m_refundMode == u"credit"_s;
     // Cash goes back only as far as it came in; the rest of the refund cancels the due.
     const double amount = !credit && m_sale && m_sale->paid ? std::min(refundTotal(), *m_sale->paid) : refundTotal();
-    return t(credit ? u"auto.issue_credit_note_amount"_s : u"auto.give_refund_amount"_s, {{u"amount"_s, returnAmountText(amount)}});
+    return t(credit ? u"auto.issue_credit_note_amount"_s : u"auto.give_refund_amount"_s, {{u"amount"_s, returnMoneyText(amount)}});
 }
 
 void SalesReturnController::increase(int position)
@@ -262,7 +255,7 @@ QCoro::Task<bool> SalesReturnController::runSubmit()
     const ReturnResult* result = &outcome->answer;
     if (earlier && lines.isEmpty()) {
         // Only the held return was asked for: it is settled, once.
-        showSuccess(t(u"auto.return_in_doubt_settled"_s, {{u"amount"_s, returnAmountText(result->refund)}}));
+        showSuccess(t(u"auto.return_in_doubt_settled"_s, {{u"amount"_s, returnMoneyText(result->refund)}}));
         runLookup();
         co_return true;
     }
@@ -275,12 +268,12 @@ QCoro::Task<bool> SalesReturnController::runSubmit()
         // The server answered with another return than this one: that one is recorded,
         // this one is not. The write is settled, so the next press sends this return as
         // a new one, against the sale looked up anew.
-        showError(t(u"auto.earlier_sales_return_recorded"_s, {{u"amount"_s, returnAmountText(result->refund)}}));
+        showError(t(u"auto.earlier_sales_return_recorded"_s, {{u"amount"_s, returnMoneyText(result->refund)}}));
         runLookup();
         co_return false;
     }
     if (outcome->attempt.changed)
-        showInfo(t(u"auto.return_recorded_as_first_sent"_s, {{u"amount"_s, returnAmountText(result->refund)}}));
+        showInfo(t(u"auto.return_recorded_as_first_sent"_s, {{u"amount"_s, returnMoneyText(result->refund)}}));
     // The return is booked: the sale and its quantities go, so the same return cannot be
     // sent a second time from a screen that stays open (at the root of the page stack it
     // cannot close itself).
@@ -288,10 +281,10 @@ QCoro::Task<bool> SalesReturnController::runSubmit()
     m_quantities.clear();
     m_note.clear();
     emit changed();
-    QStringList resultLines{t(u"auto.total_refund_amount"_s, {{u"amount"_s, returnAmountText(result->refund)}}),
-        t(u"auto.cash_refund_amount"_s, {{u"amount"_s, returnAmountText(result->cashRefund)}})};
+    QStringList resultLines{t(u"auto.total_refund_amount"_s, {{u"amount"_s, returnMoneyText(result->refund)}}),
+        t(u"auto.cash_refund_amount"_s, {{u"amount"_s, returnMoneyText(result->cashRefund)}})};
     if (result->creditApplied > 0)
-        resultLines << t(u"auto.credit_note_adjustment_amount"_s, {{u"amount"_s, returnAmountText(result->creditApplied)}});
+        resultLines << t(u"auto.credit_note_adjustment_amount"_s, {{u"amount"_s, returnMoneyText(result->creditApplied)}});
     emit completed(QVariantMap{{u"lines"_s, resultLines}, {u"refund"_s, result->refund},
         {u"cashRefund"_s, result->cashRefund}, {u"creditApplied"_s, result->creditApplied}});
     co_return true;
