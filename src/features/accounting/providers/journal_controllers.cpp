@@ -10,6 +10,7 @@
 #include "core/utils/fmt.h"
 #include "core/utils/rounding.h"
 #include "core/utils/typed_number.h"
+#include "features/accounting/domain/line_sums.h"
 #include "features/accounting/providers/finance_online_providers.h"
 #include "core/utils/business_day.h"
 
@@ -340,18 +341,12 @@ QString JournalFormController::accountsError() const
 
 double JournalFormController::totalDebit() const
 {
-    double sum = 0;
-    for (const Line& l : m_lines)
-        sum += l.debit;
-    return sum;
+    return sumOf(m_lines, &Line::debit);
 }
 
 double JournalFormController::totalCredit() const
 {
-    double sum = 0;
-    for (const Line& l : m_lines)
-        sum += l.credit;
-    return sum;
+    return sumOf(m_lines, &Line::credit);
 }
 
 QString JournalFormController::totalDebitText() const
