@@ -10,6 +10,7 @@
 #include "core/utils/fmt.h"
 #include "core/utils/rounding.h"
 #include "core/utils/typed_number.h"
+#include "features/accounting/domain/account_label.h"
 #include "features/accounting/domain/line_sums.h"
 #include "features/accounting/providers/finance_online_providers.h"
 #include "core/utils/business_day.h"
@@ -324,7 +325,7 @@ QVariantList JournalFormController::accountOptions() const
     if (!m_accounts || !m_accounts->hasValue())
         return out;
     for (const AccountModel& a : m_accounts->value().value<QList<AccountModel>>())
-        out << QVariantMap{{u"value"_s, a.id}, {u"label"_s, Fmt::localiseDigits(a.code) + u" \u2014 "_s + pageName(a.name, a.nameBn)}};
+        out << QVariantMap{{u"value"_s, a.id}, {u"label"_s, accountLabel(a)}};
     return out;
 }
 
