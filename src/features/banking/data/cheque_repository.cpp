@@ -108,14 +108,12 @@ QCoro::Task<int> ChequeRepository::deleteCheque(qint64 id) const
 int ChequeRepository::deleteCheque(DbConnection& c, qint64 id)
 {
         return c.transaction([&](DbConnection& t) {
-            const auto row = t.selectOneOrNull(ChequesTable(), u"WHERE id = ?"_s, {id});
+            const auto row = queueDelete<ChequesTable>(t, u"Cheque"_s, id);
             if (!row)
                 return 0;
-            const QJsonObject payload = serverIdPayload(row->remoteId);
-            // Never pushed: the unsent CREATE is withdrawn instead, and with it every state
-            // change queued for the cheque (a companion type of its own).
-            SyncHelpers::enqueueDelete(t, u"Cheque"_s, id, payload);
-            if (!payload.contains(u"remoteId"_s))
+            // Never pushed: with its unsent CREATE goes every state change queued for the
+            // cheque (a companion type of its own).
+            if (!row->remoteId || row->remoteId->isEmpty())
                 SyncHelpers::withdrawQueuedRows(t, {u"ChequeStatus"_s}, {id});
             return t.execute(u"DELETE FROM cheques WHERE id = ?"_s, {id});
         });

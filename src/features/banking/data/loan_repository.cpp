@@ -64,11 +64,8 @@ QCoro::Task<int> LoanRepository::deleteLoan(qint64 id) const
 int LoanRepository::deleteLoan(DbConnection& c, qint64 id)
 {
         return c.transaction([&](DbConnection& t) {
-            const auto row = t.selectOneOrNull(LoansTable(), u"WHERE id = ?"_s, {id});
-            if (!row)
+            if (!queueDelete<LoansTable>(t, u"Loan"_s, id))
                 return 0;
-            const QJsonObject payload = serverIdPayload(row->remoteId);
-            SyncHelpers::enqueueDelete(t, u"Loan"_s, id, payload);
             return t.execute(u"DELETE FROM loans WHERE id = ?"_s, {id});
         });
 }

@@ -31,4 +31,18 @@ qint64 insertAndQueueCreate(DbConnection& t, const Record& record, const QString
     return id;
 }
 
+// Queues the DELETE of a stored row under its server id, inside the caller's open
+// transaction; for a row that never reached the server its unsent CREATE is withdrawn
+// instead. The stored row decides, not the one a list showed: a push may have given it
+// its server id since. Gives the row as it was (none when it is gone already); the
+// caller deletes it.
+template <class Table>
+std::optional<typename Table::Row> queueDelete(DbConnection& t, const QString& entityType, qint64 id)
+{
+    auto row = t.selectOneOrNull(Table(), QStringLiteral("WHERE id = ?"), {id});
+    if (row)
+        SyncHelpers::enqueueDelete(t, entityType, id, serverIdPayload(row->remoteId));
+    return row;
+}
+
 } // namespace brovan
