@@ -68,12 +68,16 @@ std::vector<ProfileListRow> profilePaymentRows(const std::vector<Payment>& payme
 
 // ---- ledger model
 
+int ProfileLedgerModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_entries.size());
+}
+
 QVariant ProfileLedgerModel::data(const QModelIndex& index, int role) const
 {
-    const ProfileEntry* row = rowAt(index);
-    if (!row)
+    if (!index.isValid() || size_t(index.row()) >= m_entries.size())
         return {};
-    const ProfileEntry& e = *row;
+    const ProfileEntry& e = m_entries[size_t(index.row())];
     const bool incoming = e.credit > 0;
     switch (role) {
     case IncomingRole: return incoming;
@@ -91,14 +95,31 @@ QHash<int, QByteArray> ProfileLedgerModel::roleNames() const
         {BalanceRole, "balance"}};
 }
 
+void ProfileLedgerModel::setEntries(std::vector<ProfileEntry> entries)
+{
+    beginResetModel();
+    m_entries = std::move(entries);
+    endResetModel();
+}
+
+void ProfileLedgerModel::relabel()
+{
+    if (!m_entries.empty())
+        emit dataChanged(index(0), index(int(m_entries.size()) - 1));
+}
+
 // ---- documents and payments model
+
+int ProfileListModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
 
 QVariant ProfileListModel::data(const QModelIndex& index, int role) const
 {
-    const ProfileListRow* row = rowAt(index);
-    if (!row)
+    if (!index.isValid() || size_t(index.row()) >= m_rows.size())
         return {};
-    const ProfileListRow& r = *row;
+    const ProfileListRow& r = m_rows[size_t(index.row())];
     switch (role) {
     case NumberRole: return r.number;
     case SubtitleRole: {
@@ -117,6 +138,19 @@ QHash<int, QByteArray> ProfileListModel::roleNames() const
 {
     return {{NumberRole, "number"}, {SubtitleRole, "subtitle"}, {AmountRole, "amount"}, {OpensRole, "opens"},
         {OpenIdRole, "openId"}};
+}
+
+void ProfileListModel::setRows(std::vector<ProfileListRow> rows)
+{
+    beginResetModel();
+    m_rows = std::move(rows);
+    endResetModel();
+}
+
+void ProfileListModel::relabel()
+{
+    if (!m_rows.empty())
+        emit dataChanged(index(0), index(int(m_rows.size()) - 1));
 }
 
 // ---- the page

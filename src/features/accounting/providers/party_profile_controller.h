@@ -14,48 +14,23 @@
 
 namespace brovan {
 
-// The rows of one tab of the page, replaced whole on every recomputation. Texts are made
-// when a row is shown, so `relabel` (a change of language) only has the view read the
-// rows again.
-template <class Row>
-class ProfileRowsModel : public QAbstractListModel {
-public:
-    using QAbstractListModel::QAbstractListModel;
-    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(m_rows.size()); }
-    void relabel()
-    {
-        if (!m_rows.empty())
-            emit dataChanged(index(0), index(int(m_rows.size()) - 1));
-    }
-
-protected:
-    void replaceRows(std::vector<Row> rows)
-    {
-        beginResetModel();
-        m_rows = std::move(rows);
-        endResetModel();
-    }
-    // The row a view asks for, none past the end.
-    const Row* rowAt(const QModelIndex& index) const
-    {
-        return index.isValid() && size_t(index.row()) < m_rows.size() ? &m_rows[size_t(index.row())] : nullptr;
-    }
-
-    std::vector<Row> m_rows;
-};
-
-// The lines of a party's ledger, local or the server's; a recomputation of ten thousand
-// lines formats nothing.
-class ProfileLedgerModel : public ProfileRowsModel<ProfileEntry> {
+// The lines of a party's ledger, local or the server's. Texts are made when a row is
+// shown, so a recomputation of ten thousand lines formats nothing.
+class ProfileLedgerModel : public QAbstractListModel {
     Q_OBJECT
     QML_ANONYMOUS
 public:
     enum Role { IncomingRole = Qt::UserRole + 1, DescriptionRole, DateRole, AmountRole, BalanceRole };
-    using ProfileRowsModel::ProfileRowsModel;
+    using QAbstractListModel::QAbstractListModel;
+    int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
-    void setEntries(std::vector<ProfileEntry> entries) { replaceRows(std::move(entries)); }
-    const std::vector<ProfileEntry>& entries() const { return m_rows; }
+    void setEntries(std::vector<ProfileEntry> entries);
+    const std::vector<ProfileEntry>& entries() const { return m_entries; }
+    void relabel();
+
+private:
+    std::vector<ProfileEntry> m_entries;
 };
 
 // One line of the documents or payments tab: a number, its date, a status or method,
@@ -70,16 +45,21 @@ struct ProfileListRow {
     bool noteIsMethod = false; // else a document status, shown in the interface's language
 };
 
-class ProfileListModel : public ProfileRowsModel<ProfileListRow> {
+class ProfileListModel : public QAbstractListModel {
     Q_OBJECT
     QML_ANONYMOUS
 public:
     enum Role { NumberRole = Qt::UserRole + 1, SubtitleRole, AmountRole, OpensRole, OpenIdRole };
-    using ProfileRowsModel::ProfileRowsModel;
+    using QAbstractListModel::QAbstractListModel;
+    int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
-    void setRows(std::vector<ProfileListRow> rows) { replaceRows(std::move(rows)); }
+    void setRows(std::vector<ProfileListRow> rows);
     const std::vector<ProfileListRow>& rows() const { return m_rows; }
+    void relabel();
+
+private:
+    std::vector<ProfileListRow> m_rows;
 };
 
 // The customer's or the supplier's page ("kind": "customer" or "supplier") of the contact
