@@ -3,6 +3,7 @@
 #include "core/network/api_client.h"
 #include "core/network/json_read.h"
 #include "core/network/path_segment.h"
+#include "features/accounting/domain/line_sums.h"
 
 #include <QJsonArray>
 #include <QUrlQuery>
@@ -119,18 +120,12 @@ QJsonObject JournalLineModel::toJson() const
 
 double JournalEntryModel::totalDebit() const
 {
-    double sum = 0;
-    for (const JournalLineModel& l : lines)
-        sum += l.debitAmount;
-    return sum;
+    return sumOf(lines, &JournalLineModel::debitAmount);
 }
 
 double JournalEntryModel::totalCredit() const
 {
-    double sum = 0;
-    for (const JournalLineModel& l : lines)
-        sum += l.creditAmount;
-    return sum;
+    return sumOf(lines, &JournalLineModel::creditAmount);
 }
 
 JournalEntryModel JournalEntryModel::fromJson(const QJsonObject& o)

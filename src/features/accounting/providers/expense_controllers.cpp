@@ -127,16 +127,9 @@ ExpenseFormController::ExpenseFormController(QObject* parent) : FormController(p
     m_date = m_opened;
 }
 
-QString ExpenseFormController::categoriesError() const
+QString ExpenseFormController::accountListError(LiveQuery<std::vector<Account>>* live)
 {
-    return m_categories->error().isEmpty() ? QString()
-                                           : t(u"auto.error_with_message"_s, {{u"error"_s, m_categories->error()}});
-}
-
-QString ExpenseFormController::paymentAccountsError() const
-{
-    return m_payments->error().isEmpty() ? QString()
-                                         : t(u"auto.error_with_message"_s, {{u"error"_s, m_payments->error()}});
+    return live->error().isEmpty() ? QString() : t(u"auto.error_with_message"_s, {{u"error"_s, live->error()}});
 }
 
 void ExpenseFormController::setCategoryId(qint64 id)

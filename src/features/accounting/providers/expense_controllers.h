@@ -77,8 +77,8 @@ public:
     QVariantList paymentAccounts() const { return accountList(m_payments); }
     bool categoriesLoading() const { return !m_categories->isReady() && m_categories->error().isEmpty(); }
     bool paymentAccountsLoading() const { return !m_payments->isReady() && m_payments->error().isEmpty(); }
-    QString categoriesError() const;
-    QString paymentAccountsError() const;
+    QString categoriesError() const { return accountListError(m_categories); }
+    QString paymentAccountsError() const { return accountListError(m_payments); }
     qint64 categoryId() const { return m_categoryId; }
     qint64 paymentAccountId() const { return m_paymentId; }
     void setCategoryId(qint64 id);
@@ -100,6 +100,8 @@ signals:
 protected:
     // The receipt scanner's form is this one with a reader in front of it.
     static QVariantList accountList(LiveQuery<std::vector<Account>>* live);
+    // The picker's read failure, worded for the form; empty while it reads well.
+    static QString accountListError(LiveQuery<std::vector<Account>>* live);
     static std::optional<Account> findAccount(LiveQuery<std::vector<Account>>* live, qint64 id);
     LiveQuery<std::vector<Account>>* m_categories = nullptr;
     LiveQuery<std::vector<Account>>* m_payments = nullptr;

@@ -10,6 +10,8 @@
 #include "core/utils/fmt.h"
 #include "core/utils/rounding.h"
 #include "core/utils/typed_number.h"
+#include "features/accounting/domain/account_label.h"
+#include "features/accounting/domain/line_sums.h"
 #include "features/accounting/providers/finance_online_providers.h"
 #include "core/utils/business_day.h"
 
@@ -323,7 +325,7 @@ QVariantList JournalFormController::accountOptions() const
     if (!m_accounts || !m_accounts->hasValue())
         return out;
     for (const AccountModel& a : m_accounts->value().value<QList<AccountModel>>())
-        out << QVariantMap{{u"value"_s, a.id}, {u"label"_s, Fmt::localiseDigits(a.code) + u" \u2014 "_s + pageName(a.name, a.nameBn)}};
+        out << QVariantMap{{u"value"_s, a.id}, {u"label"_s, accountLabel(a)}};
     return out;
 }
 
@@ -340,18 +342,12 @@ QString JournalFormController::accountsError() const
 
 double JournalFormController::totalDebit() const
 {
-    double sum = 0;
-    for (const Line& l : m_lines)
-        sum += l.debit;
-    return sum;
+    return sumOf(m_lines, &Line::debit);
 }
 
 double JournalFormController::totalCredit() const
 {
-    double sum = 0;
-    for (const Line& l : m_lines)
-        sum += l.credit;
-    return sum;
+    return sumOf(m_lines, &Line::credit);
 }
 
 QString JournalFormController::totalDebitText() const

@@ -51,6 +51,19 @@ template <class Row> const std::vector<Row>& profileRowsOf(LiveQuery<std::vector
     static const std::vector<Row> kNone;
     return q && q->isReady() ? q->value() : kNone;
 }
+// The payments tab, a customer's or a supplier's alike: each payment on the day the
+// profile gave it, under its method; a payment opens no view.
+template <class Payment>
+std::vector<ProfileListRow> profilePaymentRows(const std::vector<Payment>& payments, const std::vector<qint64>& at)
+{
+    std::vector<ProfileListRow> rows;
+    rows.reserve(payments.size());
+    for (size_t i = 0; i < payments.size(); ++i) {
+        const Payment& p = payments[i];
+        rows.push_back({at[i], p.paymentNo, p.paymentMethod, p.amount, p.currency, 0, true});
+    }
+    return rows;
+}
 } // namespace
 
 // ---- ledger model
@@ -243,8 +256,8 @@ void PartyProfileController::rebuild()
     m_contact = shown;
 
     std::vector<ProfileListRow> docs, pays;
+    static const PartyDueMap kNoDues;
     if (m_supplier) {
-        static const PartyDueMap kNoDues;
         SupplierProfileData d = supplierProfile(m_contact, profileRowsOf(m_src->purchases), profileRowsOf(m_src->notes),
             profileRowsOf(m_src->paid), m_src->dues ? m_src->dues->supplierDuesResolved() : kNoDues);
         // Purchases and notes in one list, latest date first; only a purchase opens a view.
@@ -258,15 +271,10 @@ void PartyProfileController::rebuild()
             docs.push_back({d.noteAt[i], g.grnNo, {}, g.totalAmount, g.currency, 0, false});
         }
         std::stable_sort(docs.begin(), docs.end(), [](const ProfileListRow& a, const ProfileListRow& b) { return a.at > b.at; });
-        pays.reserve(d.payments.size());
-        for (size_t i = 0; i < d.payments.size(); ++i) {
-            const SupplierPayment& p = d.payments[i];
-            pays.push_back({d.paymentAt[i], p.paymentNo, p.paymentMethod, p.amount, p.currency, 0, true});
-        }
+        pays = profilePaymentRows(d.payments, d.paymentAt);
         m_localEntries = std::move(d.entries);
         m_figures = d.figures;
     } else {
-        static const PartyDueMap kNoDues;
         CustomerProfileData d = customerProfile(m_contact, profileRowsOf(m_src->invoices), profileRowsOf(m_src->received),
             m_src->dues ? m_src->dues->customerDuesResolved() : kNoDues);
         docs.reserve(d.invoices.size());
@@ -274,11 +282,7 @@ void PartyProfileController::rebuild()
             const Invoice& i = d.invoices[k];
             docs.push_back({d.invoiceAt[k], i.invoiceNumber, i.status, i.grandTotal, i.currency, i.id, false});
         }
-        pays.reserve(d.payments.size());
-        for (size_t i = 0; i < d.payments.size(); ++i) {
-            const CustomerPayment& p = d.payments[i];
-            pays.push_back({d.paymentAt[i], p.paymentNo, p.paymentMethod, p.amount, p.currency, 0, true});
-        }
+        pays = profilePaymentRows(d.payments, d.paymentAt);
         m_localEntries = std::move(d.entries);
         m_figures = d.figures;
     }

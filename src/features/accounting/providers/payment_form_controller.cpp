@@ -153,36 +153,32 @@ QString PaymentFormController::dueText() const
     return Fmt::money(due());
 }
 
+void PaymentFormController::setField(QString& field, const QString& text)
+{
+    if (text == field || locked())
+        return;
+    field = text;
+    emit fieldsChanged();
+}
+
 void PaymentFormController::setAmountText(const QString& text)
 {
-    if (text == m_amount || locked())
-        return;
-    m_amount = text;
-    emit fieldsChanged();
+    setField(m_amount, text);
 }
 
 void PaymentFormController::setMethod(const QString& code)
 {
-    if (code == m_method || locked())
-        return;
-    m_method = code;
-    emit fieldsChanged();
+    setField(m_method, code);
 }
 
 void PaymentFormController::setReference(const QString& text)
 {
-    if (text == m_reference || locked())
-        return;
-    m_reference = text;
-    emit fieldsChanged();
+    setField(m_reference, text);
 }
 
 void PaymentFormController::setNotes(const QString& text)
 {
-    if (text == m_notes || locked())
-        return;
-    m_notes = text;
-    emit fieldsChanged();
+    setField(m_notes, text);
 }
 
 QVariantList PaymentFormController::methods() const

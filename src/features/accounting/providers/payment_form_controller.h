@@ -95,6 +95,8 @@ private:
     const Customer* anyContact(qint64 id) const;
     std::optional<QString> heldKey() const;
     void takeHeld();
+    // The setter of one typed field: nothing changes while the party is locked.
+    void setField(QString& field, const QString& text);
 
     QString m_kind = QStringLiteral("customer");
     std::optional<qint64> m_partyId;

@@ -14,6 +14,7 @@
 #include "features/accounting/data/expense_repository.h"
 #include "features/accounting/data/report_fetch.h"
 #include "features/accounting/data/vat_form_pdf.h"
+#include "features/accounting/domain/account_label.h"
 #include "features/accounting/domain/report_figures.h"
 #include "core/utils/business_day.h"
 
@@ -50,6 +51,19 @@ QVariantMap rcAnswer(const ReportResult& r, const QVariantMap& figures, const QS
 QVariantMap rcLocal(const QVariantMap& figures)
 {
     return {{u"source"_s, u"none"_s}, {u"cachedAt"_s, QVariant()}, {u"hasData"_s, true}, {u"figures"_s, figures}};
+}
+
+// A report read from this device's books alone: live, with no server behind it.
+QVariantMap rcLive(const QVariantMap& figures)
+{
+    return {{u"source"_s, u"live"_s}, {u"hasData"_s, true}, {u"figures"_s, figures}};
+}
+
+// The period a report asks for: its "from" and "to" days, this month so far by default.
+std::pair<QDate, QDate> rcPeriod(const QVariantMap& a)
+{
+    const QDate today = rcToday();
+    return {rcDateArg(a, u"from"_s, QDate(today.year(), today.month(), 1)), rcDateArg(a, u"to"_s, today)};
 }
 
 // A document's figure: rounded as the screens round it (2.675 is 2.68 on both).
@@ -155,8 +169,7 @@ QCoro::Task<QVariantMap> FinancialReportController::run(QString kind, QVariantMa
     // The database is the session's: after an await it may be gone (a sign-out, a switch),
     // so the ticket is looked at before it is read again; an ended one shows nothing.
     const ScopeTicket session;
-    const QDate from = rcDateArg(a, u"from"_s, QDate(rcToday().year(), rcToday().month(), 1));
-    const QDate to = rcDateArg(a, u"to"_s, rcToday());
+    const auto [from, to] = rcPeriod(a);
     // Local reports: no server, no banner.
     if (kind == u"top_products"_s) {
         const auto rows = co_await AccountingRepository(db).getTopProducts(from.startOfDay(), to.startOfDay());
@@ -165,15 +178,14 @@ QCoro::Task<QVariantMap> FinancialReportController::run(QString kind, QVariantMa
             out << QVariantMap{{u"name"_s, p.productName}, {u"total"_s, p.total}, {u"quantity"_s, p.quantity},
                 {u"qtyText"_s, std::abs(p.quantity - std::round(p.quantity)) < 1e-9 ? QString::number(p.quantity, 'f', 0)
                                                                                   : QString::number(p.quantity, 'f', 1)}};
-        co_return QVariantMap{{u"source"_s, u"live"_s}, {u"hasData"_s, true}, {u"figures"_s, QVariantMap{{u"rows"_s, out}}}};
+        co_return rcLive({{u"rows"_s, out}});
     }
     if (kind == u"expense_report"_s) {
         const ExpenseReportResult r = co_await ExpenseRepository(db).getExpenseReport(from.startOfDay(), to.startOfDay());
         QVariantList cats;
         for (const ExpenseCategoryTotal& c : r.categories)
             cats << QVariantMap{{u"name"_s, c.name}, {u"amount"_s, c.amount}};
-        co_return QVariantMap{{u"source"_s, u"live"_s}, {u"hasData"_s, true},
-            {u"figures"_s, QVariantMap{{u"total"_s, r.total}, {u"count"_s, r.count}, {u"categories"_s, cats}}}};
+        co_return rcLive({{u"total"_s, r.total}, {u"count"_s, r.count}, {u"categories"_s, cats}});
     }
     if (kind == u"journal"_s) {
         const auto rows = co_await AccountingRepository(db).getJournalEntriesByDateRange(
@@ -189,7 +201,7 @@ QCoro::Task<QVariantMap> FinancialReportController::run(QString kind, QVariantMa
             out << QVariantMap{{u"entryNo"_s, e.entryNo}, {u"date"_s, e.date}, {u"description"_s, e.description},
                 {u"status"_s, e.status}, {u"statusText"_s, StatusLabels::of(e.status)}, {u"tone"_s, tone}};
         }
-        co_return QVariantMap{{u"source"_s, u"live"_s}, {u"hasData"_s, true}, {u"figures"_s, QVariantMap{{u"rows"_s, out}}}};
+        co_return rcLive({{u"rows"_s, out}});
     }
 
     RFc::Request req;
@@ -291,7 +303,7 @@ QCoro::Task<> FinancialReportController::runEntities(QString which)
     try {
         if (which == u"cash_bank"_s) {
             for (const Account& acc : co_await AccountingRepository(db).getCashBankAccounts())
-                out << QVariantMap{{u"code"_s, acc.code}, {u"label"_s, Fmt::localiseDigits(acc.code) + u" \u2014 "_s + pageName(acc.name, acc.nameBn)}};
+                out << QVariantMap{{u"code"_s, acc.code}, {u"label"_s, accountLabel(acc)}};
         } else if (which == u"customers"_s) {
             for (const Customer& c : co_await AccountingRepository(db).getStatementCustomers())
                 if (c.remoteId && !c.remoteId->isEmpty())
@@ -299,7 +311,7 @@ QCoro::Task<> FinancialReportController::runEntities(QString which)
         } else if (which == u"accounts"_s) {
             for (const Account& acc : co_await db.select(AccountsTable()))
                 if (acc.remoteId && !acc.remoteId->isEmpty())
-                    out << QVariantMap{{u"id"_s, *acc.remoteId}, {u"label"_s, Fmt::localiseDigits(acc.code) + u" \u2014 "_s + pageName(acc.name, acc.nameBn)}};
+                    out << QVariantMap{{u"id"_s, *acc.remoteId}, {u"label"_s, accountLabel(acc)}};
         }
     } catch (...) {
         out.clear(); // an unreadable list offers nothing to pick
@@ -420,8 +432,7 @@ Mushak63PdfSpec FinancialReportController::mushak63Spec(const QVariantMap& f)
 
 QCoro::Task<QByteArray> FinancialReportController::pdfBytes(QString kind, QVariantMap a, QVariantMap f, QString* fileName)
 {
-    const QDate from = rcDateArg(a, u"from"_s, QDate(rcToday().year(), rcToday().month(), 1));
-    const QDate to = rcDateArg(a, u"to"_s, rcToday());
+    const auto [from, to] = rcPeriod(a);
     if (kind == u"mushak"_s) {
         const bool purchase = a.value(u"purchase"_s).toBool();
         MushakPdfSpec spec;

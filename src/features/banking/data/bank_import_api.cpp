@@ -102,16 +102,24 @@ QString strOr(const QJsonValue& v)
     return str(v).value_or(QString());
 }
 
-template <class T>
-QList<T> objectsOf(const QJsonValue& v)
+// The objects of a list, read as T; those `keep` refuses are left out.
+template <class T, class Keep>
+QList<T> objectsOf(const QJsonValue& v, Keep keep)
 {
     QList<T> out;
     if (!v.isArray())
         return out;
     for (const QJsonValue& item : v.toArray())
         if (item.isObject())
-            out.append(T::fromJson(item.toObject()));
+            if (T read = T::fromJson(item.toObject()); keep(read))
+                out.append(std::move(read));
     return out;
+}
+
+template <class T>
+QList<T> objectsOf(const QJsonValue& v)
+{
+    return objectsOf<T>(v, [](const T&) { return true; });
 }
 
 // The answer inside one or two "data" envelopes, as an object (anything else reads as
@@ -132,6 +140,16 @@ QString segment(const QString& id)
     } catch (const std::invalid_argument&) {
         fail(u"bank_import.errors.not_synced"_s);
     }
+}
+
+QString accountPath(const QString& accountId, const QString& tail)
+{
+    return u"/banking/accounts/"_s + segment(accountId) + tail;
+}
+
+QString transactionPath(const QString& transactionId, const QString& tail)
+{
+    return u"/banking/transactions/"_s + segment(transactionId) + tail;
 }
 
 // A failure of the HTTP client becomes the user's text; any other error passes.
@@ -182,6 +200,14 @@ QCoro::Task<ApiResponse> postConfirm(ApiClient& api, QString path, QJsonObject b
     request.rawBody = confirmBody(body);
     request.contentType = "application/json";
     co_return co_await api.send(std::move(request));
+}
+
+// A read whose answer is one object, as T.
+template <class T>
+QCoro::Task<T> getAnswer(ApiClient& api, QString path)
+{
+    const ApiResponse r = co_await guarded(api.getData(std::move(path)));
+    co_return T::fromJson(answerObject(r));
 }
 
 QCoro::Task<ApiResponse> postApplyMatch(ApiClient& api, QString path, QJsonObject body)
@@ -262,18 +288,16 @@ SuggestionTxn SuggestionTxn::fromJson(const QJsonObject& o)
     t.description = strOr(o.value(u"description"_s));
     t.debitAmount = toDouble(o.value(u"debitAmount"_s));
     t.creditAmount = toDouble(o.value(u"creditAmount"_s));
-    for (const InvoiceCandidate& c : objectsOf<InvoiceCandidate>(o.value(u"suggestions"_s)))
-        if (!c.invoiceId.isEmpty())
-            t.suggestions.append(c);
+    t.suggestions = objectsOf<InvoiceCandidate>(
+        o.value(u"suggestions"_s), [](const InvoiceCandidate& c) { return !c.invoiceId.isEmpty(); });
     return t;
 }
 
 MatchSuggestions MatchSuggestions::fromJson(const QJsonObject& o)
 {
     MatchSuggestions m;
-    for (const SuggestionTxn& t : objectsOf<SuggestionTxn>(o.value(u"transactions"_s)))
-        if (!t.id.isEmpty())
-            m.transactions.append(t);
+    m.transactions
+        = objectsOf<SuggestionTxn>(o.value(u"transactions"_s), [](const SuggestionTxn& t) { return !t.id.isEmpty(); });
     const int withCandidates
         = int(std::count_if(m.transactions.begin(), m.transactions.end(), [](const SuggestionTxn& t) { return !t.unmatched(); }));
     m.matched = toInt(o.value(u"matched"_s)).value_or(withCandidates);
@@ -334,7 +358,7 @@ QCoro::Task<ImportPreview> BankImportApi::preview(
         fail(u"bank_import.errors.file_unreadable"_s);
     ApiRequest request;
     request.method = "POST";
-    request.path = u"/banking/accounts/"_s + segment(accountId) + u"/import/preview"_s;
+    request.path = accountPath(accountId, u"/import/preview"_s);
     request.sameChange = bytes ? QCryptographicHash::hash(*bytes, QCryptographicHash::Sha256) + name.toUtf8()
                                : ApiRequest::fileChange(*path, name.toUtf8());
     const QByteArray type = mediaTypeFor(name);
@@ -368,7 +392,7 @@ QCoro::Task<ImportPreview> BankImportApi::preview(
 
 QCoro::Task<int> BankImportApi::confirm(QString accountId, QList<StatementRow> rows)
 {
-    const QString path = u"/banking/accounts/"_s + segment(accountId) + u"/import/confirm"_s;
+    const QString path = accountPath(accountId, u"/import/confirm"_s);
     QJsonArray list;
     for (const StatementRow& row : rows)
         list.append(row.toConfirmJson());
@@ -382,21 +406,17 @@ QCoro::Task<int> BankImportApi::confirm(QString accountId, QList<StatementRow> r
 
 QCoro::Task<MatchSuggestions> BankImportApi::matchSuggestions(QString accountId)
 {
-    const QString path = u"/banking/accounts/"_s + segment(accountId) + u"/match-suggestions"_s;
-    const ApiResponse r = co_await guarded(m_api.getData(path));
-    co_return MatchSuggestions::fromJson(answerObject(r));
+    co_return co_await getAnswer<MatchSuggestions>(m_api, accountPath(accountId, u"/match-suggestions"_s));
 }
 
 QCoro::Task<ReconciliationSummary> BankImportApi::reconciliationSummary(QString accountId)
 {
-    const QString path = u"/banking/accounts/"_s + segment(accountId) + u"/reconciliation-summary"_s;
-    const ApiResponse r = co_await guarded(m_api.getData(path));
-    co_return ReconciliationSummary::fromJson(answerObject(r));
+    co_return co_await getAnswer<ReconciliationSummary>(m_api, accountPath(accountId, u"/reconciliation-summary"_s));
 }
 
 QCoro::Task<ApplyMatchResult> BankImportApi::applyMatch(QString transactionId, QString invoiceId)
 {
-    const QString path = u"/banking/transactions/"_s + segment(transactionId) + u"/apply-match"_s;
+    const QString path = transactionPath(transactionId, u"/apply-match"_s);
     // A money write (it records a payment): a match whose answer was lost goes again
     // under its id, whatever invoice the screen proposes now.
     ApiClient& api = m_api;
@@ -408,7 +428,7 @@ QCoro::Task<ApplyMatchResult> BankImportApi::applyMatch(QString transactionId, Q
 
 QCoro::Task<bool> BankImportApi::reconcile(QString transactionId)
 {
-    const QString path = u"/banking/transactions/"_s + segment(transactionId) + u"/reconcile"_s;
+    const QString path = transactionPath(transactionId, u"/reconcile"_s);
     const ApiResponse r = co_await guarded(m_api.postData(path, QJsonObject{}));
     const QJsonValue state = answerObject(r).value(u"isReconciled"_s);
     co_return state.isBool() && state.toBool();

@@ -5,6 +5,7 @@
 #include "core/database/statement.h"
 #include "core/l10n/localization.h"
 #include "core/sync/push/sync_helpers.h"
+#include "features/banking/data/sync_queue.h"
 #include "core/utils/typed_number.h"
 #include "features/banking/data/bank_import_api.h"
 #include "features/banking/data/banking_exception.h"
@@ -65,9 +66,7 @@ QString BankingRepository::wireDateTime(const QDateTime& value)
 
 QJsonObject BankingRepository::accountPayload(const BankAccount& row)
 {
-    QJsonObject p;
-    if (row.remoteId && !row.remoteId->isEmpty())
-        p.insert(u"remoteId"_s, *row.remoteId);
+    QJsonObject p = serverIdPayload(row.remoteId);
     p.insert(u"name"_s, row.name);
     p.insert(u"bankName"_s, row.bankName);
     if (row.branchName)
@@ -84,9 +83,7 @@ QJsonObject BankingRepository::accountPayload(const BankAccount& row)
 
 QJsonObject BankingRepository::transactionPayload(const BankTransaction& row, const std::optional<QString>& accountRemoteId)
 {
-    QJsonObject p;
-    if (row.remoteId && !row.remoteId->isEmpty())
-        p.insert(u"remoteId"_s, *row.remoteId);
+    QJsonObject p = serverIdPayload(row.remoteId);
     if (accountRemoteId && !accountRemoteId->isEmpty())
         p.insert(u"bankAccountId"_s, *accountRemoteId);
     p.insert(u"transactionDate"_s, wireDateTime(row.transactionDate));
@@ -102,12 +99,8 @@ QJsonObject BankingRepository::transactionPayload(const BankTransaction& row, co
 
 qint64 BankingRepository::createAccount(DbConnection& c, const BankAccountsCompanion& record)
 {
-    return c.transaction([&](DbConnection& t) {
-        const qint64 id = t.insert(record);
-        const BankAccount row = t.selectOne(BankAccountsTable(), u"WHERE id = ?"_s, {id});
-        SyncHelpers::enqueueCreate(t, u"BankAccount"_s, id, accountPayload(row));
-        return id;
-    });
+    return c.transaction(
+        [&](DbConnection& t) { return insertAndQueueCreate<BankAccountsTable>(t, record, u"BankAccount"_s, accountPayload); });
 }
 
 QCoro::Task<qint64> BankingRepository::createAccount(BankAccountsCompanion record) const

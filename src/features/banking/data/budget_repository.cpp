@@ -3,6 +3,7 @@
 #include "core/database/app_database.h"
 #include "core/database/database_provider.h"
 #include "core/sync/push/sync_helpers.h"
+#include "features/banking/data/sync_queue.h"
 #include "core/utils/business_day.h"
 
 #include <QDate>
@@ -35,9 +36,7 @@ QCoro::Task<std::vector<BudgetLine>> BudgetRepository::getLines(qint64 budgetId)
 
 QJsonObject BudgetRepository::budgetPayload(const Budget& row)
 {
-    QJsonObject p;
-    if (row.remoteId && !row.remoteId->isEmpty())
-        p.insert(u"remoteId"_s, *row.remoteId);
+    QJsonObject p = serverIdPayload(row.remoteId);
     p.insert(u"name"_s, row.name);
     p.insert(u"fiscalYear"_s, row.fiscalYear);
     if (row.description)
@@ -54,21 +53,15 @@ QJsonObject BudgetRepository::budgetLinesPayload(DbConnection& c, qint64 budgetI
     for (const BudgetLine& l : c.select(BudgetLinesTable(), u"WHERE budget_id = ? ORDER BY id"_s, {budgetId}))
         lines.append(QJsonObject{{u"accountId"_s, QString::number(l.accountId)}, {u"accountName"_s, l.accountName},
             {u"month"_s, 1}, {u"year"_s, year}, {u"budgetedAmount"_s, l.budgetedAmount}});
-    QJsonObject p;
-    if (budget && budget->remoteId && !budget->remoteId->isEmpty())
-        p.insert(u"remoteId"_s, *budget->remoteId);
+    QJsonObject p = budget ? serverIdPayload(budget->remoteId) : QJsonObject();
     p.insert(u"lines"_s, lines);
     return p;
 }
 
 qint64 BudgetRepository::createBudget(DbConnection& c, const BudgetsCompanion& record)
 {
-    return c.transaction([&](DbConnection& t) {
-        const qint64 id = t.insert(record);
-        const Budget row = t.selectOne(BudgetsTable(), u"WHERE id = ?"_s, {id});
-        SyncHelpers::enqueueCreate(t, u"Budget"_s, id, budgetPayload(row));
-        return id;
-    });
+    return c.transaction(
+        [&](DbConnection& t) { return insertAndQueueCreate<BudgetsTable>(t, record, u"Budget"_s, budgetPayload); });
 }
 
 QCoro::Task<qint64> BudgetRepository::createBudget(BudgetsCompanion record) const

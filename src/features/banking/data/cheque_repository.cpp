@@ -3,6 +3,7 @@
 #include "core/database/app_database.h"
 #include "core/database/database_provider.h"
 #include "core/sync/push/sync_helpers.h"
+#include "features/banking/data/sync_queue.h"
 #include "core/utils/business_day.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -50,10 +51,8 @@ QJsonObject ChequeRepository::chequePayload(DbConnection& c, const Cheque& row)
 qint64 ChequeRepository::createCheque(DbConnection& c, const ChequesCompanion& record)
 {
     return c.transaction([&](DbConnection& t) {
-        const qint64 id = t.insert(record);
-        const Cheque row = t.selectOne(ChequesTable(), u"WHERE id = ?"_s, {id});
-        SyncHelpers::enqueueCreate(t, u"Cheque"_s, id, chequePayload(t, row));
-        return id;
+        return insertAndQueueCreate<ChequesTable>(
+            t, record, u"Cheque"_s, [&t](const Cheque& row) { return chequePayload(t, row); });
     });
 }
 
@@ -94,9 +93,7 @@ bool ChequeRepository::updateStatus(DbConnection& c, qint64 id, const QString& s
             t.execute(u"UPDATE cheques SET status = ? WHERE id = ?"_s, {status, id});
             // Queued also before the first push: the engine holds it behind the CREATE and
             // sends it with the server id, so the server's copy does not set it back.
-            QJsonObject payload;
-            if (row->remoteId && !row->remoteId->isEmpty())
-                payload.insert(u"remoteId"_s, *row->remoteId);
+            QJsonObject payload = serverIdPayload(row->remoteId);
             payload.insert(u"status"_s, status);
             SyncHelpers::enqueueUpdate(t, u"ChequeStatus"_s, id, payload);
             return true;
@@ -111,16 +108,12 @@ QCoro::Task<int> ChequeRepository::deleteCheque(qint64 id) const
 int ChequeRepository::deleteCheque(DbConnection& c, qint64 id)
 {
         return c.transaction([&](DbConnection& t) {
-            const auto row = t.selectOneOrNull(ChequesTable(), u"WHERE id = ?"_s, {id});
+            const auto row = queueDelete<ChequesTable>(t, u"Cheque"_s, id);
             if (!row)
                 return 0;
-            QJsonObject payload;
-            if (row->remoteId && !row->remoteId->isEmpty())
-                payload.insert(u"remoteId"_s, *row->remoteId);
-            // Never pushed: the unsent CREATE is withdrawn instead, and with it every state
-            // change queued for the cheque (a companion type of its own).
-            SyncHelpers::enqueueDelete(t, u"Cheque"_s, id, payload);
-            if (!payload.contains(u"remoteId"_s))
+            // Never pushed: with its unsent CREATE goes every state change queued for the
+            // cheque (a companion type of its own).
+            if (!row->remoteId || row->remoteId->isEmpty())
                 SyncHelpers::withdrawQueuedRows(t, {u"ChequeStatus"_s}, {id});
             return t.execute(u"DELETE FROM cheques WHERE id = ?"_s, {id});
         });

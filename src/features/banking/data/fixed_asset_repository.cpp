@@ -3,6 +3,7 @@
 #include "core/database/app_database.h"
 #include "core/database/database_provider.h"
 #include "core/sync/push/sync_helpers.h"
+#include "features/banking/data/sync_queue.h"
 #include "core/utils/rounding.h"
 #include "core/utils/business_day.h"
 
@@ -50,9 +51,7 @@ QCoro::Task<std::vector<AssetDepreciation>> FixedAssetRepository::getDepreciatio
 QJsonObject FixedAssetRepository::assetPayload(const FixedAsset& row)
 {
     const auto day = [](const QDateTime& d) { return BusinessDay::dayOf(d).toString(u"yyyy-MM-dd"_s); };
-    QJsonObject p;
-    if (row.remoteId && !row.remoteId->isEmpty())
-        p.insert(u"remoteId"_s, *row.remoteId);
+    QJsonObject p = serverIdPayload(row.remoteId);
     p.insert(u"assetCode"_s, row.assetCode);
     p.insert(u"name"_s, row.name);
     if (row.nameBn)
@@ -96,10 +95,7 @@ qint64 FixedAssetRepository::createAsset(DbConnection& c, FixedAssetsCompanion r
 {
     return c.transaction([&](DbConnection& t) {
         record.assetCode = freeAssetCode(t, record.assetCode.present() ? record.assetCode.value() : QString());
-        const qint64 id = t.insert(record);
-        const FixedAsset row = t.selectOne(FixedAssetsTable(), u"WHERE id = ?"_s, {id});
-        SyncHelpers::enqueueCreate(t, u"FixedAsset"_s, id, assetPayload(row));
-        return id;
+        return insertAndQueueCreate<FixedAssetsTable>(t, record, u"FixedAsset"_s, assetPayload);
     });
 }
 

@@ -3,6 +3,7 @@
 #include "core/database/app_database.h"
 #include "core/database/database_provider.h"
 #include "core/sync/push/sync_helpers.h"
+#include "features/banking/data/sync_queue.h"
 #include "core/utils/business_day.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -36,12 +37,8 @@ QJsonObject LoanRepository::loanPayload(const Loan& row)
 
 qint64 LoanRepository::createLoan(DbConnection& c, const LoansCompanion& record)
 {
-    return c.transaction([&](DbConnection& t) {
-        const qint64 id = t.insert(record);
-        const Loan row = t.selectOne(LoansTable(), u"WHERE id = ?"_s, {id});
-        SyncHelpers::enqueueCreate(t, u"Loan"_s, id, loanPayload(row));
-        return id;
-    });
+    return c.transaction(
+        [&](DbConnection& t) { return insertAndQueueCreate<LoansTable>(t, record, u"Loan"_s, loanPayload); });
 }
 
 QCoro::Task<qint64> LoanRepository::createLoan(QString lenderName, QString loanType, QString notes,
@@ -67,13 +64,8 @@ QCoro::Task<int> LoanRepository::deleteLoan(qint64 id) const
 int LoanRepository::deleteLoan(DbConnection& c, qint64 id)
 {
         return c.transaction([&](DbConnection& t) {
-            const auto row = t.selectOneOrNull(LoansTable(), u"WHERE id = ?"_s, {id});
-            if (!row)
+            if (!queueDelete<LoansTable>(t, u"Loan"_s, id))
                 return 0;
-            QJsonObject payload;
-            if (row->remoteId && !row->remoteId->isEmpty())
-                payload.insert(u"remoteId"_s, *row->remoteId);
-            SyncHelpers::enqueueDelete(t, u"Loan"_s, id, payload);
             return t.execute(u"DELETE FROM loans WHERE id = ?"_s, {id});
         });
 }

@@ -166,22 +166,23 @@ int StatementImportController::chosenCount() const
     return int(m_chosen.count(true));
 }
 
-double StatementImportController::chosenCredit() const
+double StatementImportController::chosenSum(double StatementRow::*amount) const
 {
     double sum = 0;
     for (qsizetype i = 0; m_preview && i < m_preview->rows.size(); ++i)
         if (m_chosen.value(i, false))
-            sum += m_preview->rows[i].creditAmount;
+            sum += m_preview->rows[i].*amount;
     return sum;
+}
+
+double StatementImportController::chosenCredit() const
+{
+    return chosenSum(&StatementRow::creditAmount);
 }
 
 double StatementImportController::chosenDebit() const
 {
-    double sum = 0;
-    for (qsizetype i = 0; m_preview && i < m_preview->rows.size(); ++i)
-        if (m_chosen.value(i, false))
-            sum += m_preview->rows[i].debitAmount;
-    return sum;
+    return chosenSum(&StatementRow::debitAmount);
 }
 
 void StatementImportController::setChosen(int index, bool chosen)

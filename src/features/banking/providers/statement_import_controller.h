@@ -98,6 +98,8 @@ signals:
 
 private:
     bool canImport() const;
+    // The sum of one amount over the chosen rows.
+    double chosenSum(double StatementRow::*amount) const;
 
     qint64 m_accountId = 0;
     bool m_loaded = false;
