@@ -43,13 +43,6 @@ void startSyncSoon()
     syncControllerProvider().syncNowFromView();
 }
 
-template <class Rows>
-const Rows* rowsOf(LiveQueryBase* q)
-{
-    auto* typed = static_cast<LiveQuery<Rows>*>(q);
-    return typed && typed->isReady() ? &typed->value() : nullptr;
-}
-
 QString samityFailureText(std::exception_ptr e)
 {
     try {
@@ -148,7 +141,7 @@ QVariantList SamityMemberFormController::branchOptions() const
 {
     QVariantList out{QVariantMap{{u"value"_s, QString()}, {u"label"_s, samityText(u"ui_samity.common.not_selected"_s)}}};
     QSet<QString> seen;
-    if (const auto* rows = rowsOf<std::vector<SamityBranch>>(m->branches))
+    if (const auto* rows = SamityProviders::readyRows<std::vector<SamityBranch>>(m->branches))
         for (const SamityBranch& b : *rows)
             if (b.remoteId && !b.remoteId->isEmpty() && !seen.contains(*b.remoteId)) {
                 seen.insert(*b.remoteId);
@@ -161,7 +154,7 @@ QVariantList SamityMemberFormController::centerOptions() const
 {
     QVariantList out{QVariantMap{{u"value"_s, QString()}, {u"label"_s, samityText(u"ui_samity.common.not_selected"_s)}}};
     QSet<QString> seen;
-    if (const auto* rows = rowsOf<std::vector<SamityCenter>>(m->centers))
+    if (const auto* rows = SamityProviders::readyRows<std::vector<SamityCenter>>(m->centers))
         for (const SamityCenter& c : *rows) {
             if (!c.remoteId || c.remoteId->isEmpty() || seen.contains(*c.remoteId))
                 continue;
@@ -311,8 +304,8 @@ SamityMemberPickerController::~SamityMemberPickerController() = default;
 void SamityMemberPickerController::rebuild()
 {
     m_rows.clear();
-    const auto* members = rowsOf<std::vector<SamityMember>>(m_members);
-    const auto* centers = rowsOf<std::vector<SamityCenter>>(m_centers);
+    const auto* members = SamityProviders::readyRows<std::vector<SamityMember>>(m_members);
+    const auto* centers = SamityProviders::readyRows<std::vector<SamityCenter>>(m_centers);
     const auto names = centers ? SamityProviders::samityCenterNames(*centers) : QHash<QString, QString>();
     if (members) {
         if (!m_index || m_index->size() != qsizetype(members->size()))
@@ -328,7 +321,7 @@ bool SamityMemberPickerController::loading() const { return !m_members->isReady(
 QString SamityMemberPickerController::loadError() const { return m_members->error(); }
 int SamityMemberPickerController::total() const
 {
-    const auto* members = rowsOf<std::vector<SamityMember>>(m_members);
+    const auto* members = SamityProviders::readyRows<std::vector<SamityMember>>(m_members);
     return members ? int(members->size()) : 0;
 }
 void SamityMemberPickerController::setSearch(const QString& s)
@@ -380,12 +373,10 @@ void SamitySavingsController::rebuild()
     m->rows.clear();
     m->total = 0;
     m->all = 0;
-    const auto* accounts = rowsOf<std::vector<SamitySavingsAccount>>(m->accounts);
-    const auto* members = rowsOf<std::vector<SamityMember>>(m->members);
-    QHash<qint64, const SamityMember*> byId;
-    if (members)
-        for (const SamityMember& x : *members)
-            byId.insert(x.id, &x);
+    const auto* accounts = SamityProviders::readyRows<std::vector<SamitySavingsAccount>>(m->accounts);
+    const auto* members = SamityProviders::readyRows<std::vector<SamityMember>>(m->members);
+    const QHash<qint64, const SamityMember*> byId
+        = members ? SamityProviders::membersById(*members) : QHash<qint64, const SamityMember*>();
     const QString query = m->search.trimmed().toLower();
     if (accounts) {
         m->all = int(accounts->size());
@@ -508,7 +499,7 @@ bool SamitySavingsController::ledgerLoading() const { return m->ledger && !m->le
 QVariantList SamitySavingsController::schemes() const
 {
     QVariantList out;
-    if (const auto* rows = rowsOf<std::vector<SamitySavingsScheme>>(m->schemes))
+    if (const auto* rows = SamityProviders::readyRows<std::vector<SamitySavingsScheme>>(m->schemes))
         for (const SamitySavingsScheme& s : *rows)
             if (s.isActive && s.remoteId && !s.remoteId->isEmpty())
                 out << QVariantMap{{u"value"_s, *s.remoteId},

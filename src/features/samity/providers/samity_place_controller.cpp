@@ -103,14 +103,10 @@ struct Lists {
 };
 Lists currentLists()
 {
-    static const std::vector<SamityMember> noMembers;
-    static const std::vector<SamitySavingsAccount> noAccounts;
-    static const std::vector<SamityLoan> noLoans;
     auto* m = SamityProviders::samityMembersStreamProvider();
     auto* a = SamityProviders::samitySavingsAccountsStreamProvider();
     auto* l = SamityProviders::samityLoansStreamProvider();
-    return {m && m->isReady() ? m->value() : noMembers, a && a->isReady() ? a->value() : noAccounts,
-        l && l->isReady() ? l->value() : noLoans};
+    return {SamityProviders::rowsOrNone(m), SamityProviders::rowsOrNone(a), SamityProviders::rowsOrNone(l)};
 }
 
 } // namespace samity_place_controller
@@ -175,9 +171,7 @@ void SamityBranchDetailController::rebuild()
     samity::SamityRollup total;
     if (!d->remoteId.isEmpty()) {
         const spc::Lists lists = spc::currentLists();
-        auto* centerQuery = SamityProviders::samityCentersProvider();
-        static const std::vector<SamityCenter> noCenters;
-        const std::vector<SamityCenter>& all = centerQuery && centerQuery->isReady() ? centerQuery->value() : noCenters;
+        const std::vector<SamityCenter>& all = SamityProviders::rowsOrNone(SamityProviders::samityCentersProvider());
         std::vector<const SamityCenter*> mine;
         QSet<QString> ids;
         for (const SamityCenter& c : all)
