@@ -34,9 +34,25 @@ QVariantMap listCard(RemoteValue* v, Items itemsOf)
     return out;
 }
 
+// The newest four rows of a local list, as its card shows them.
+template <class Row, class Item>
+QVariantList newestFour(const LiveQuery<std::vector<Row>>* rows, Item itemOf)
+{
+    QVariantList out;
+    if (!rows)
+        return out;
+    for (const Row& r : rows->value()) {
+        if (out.size() == 4)
+            break;
+        out.append(itemOf(r));
+    }
+    return out;
+}
+
 } // namespace employee_profile_controller
 
 using employee_profile_controller::listCard;
+using employee_profile_controller::newestFour;
 
 EmployeeProfileController::EmployeeProfileController(QObject* parent) : FormController(parent)
 {
@@ -195,29 +211,17 @@ QVariantMap EmployeeProfileController::advances() const
 
 QVariantList EmployeeProfileController::reviews() const
 {
-    QVariantList out;
-    if (!m_reviews)
-        return out;
-    for (const PerformanceReview& r : m_reviews->value()) {
-        if (out.size() == 4)
-            break;
-        out.append(QVariantMap{{u"text"_s, r.period + u" · "_s + reviewStatusLabel(r.status)},
-            {u"stars"_s, QString(int(std::clamp<qint64>(r.rating, 0, 5)), QChar(0x2605))}});
-    }
-    return out;
+    return newestFour(m_reviews, [](const PerformanceReview& r) {
+        return QVariantMap{{u"text"_s, r.period + u" · "_s + reviewStatusLabel(r.status)},
+            {u"stars"_s, QString(int(std::clamp<qint64>(r.rating, 0, 5)), QChar(0x2605))}};
+    });
 }
 
 QVariantList EmployeeProfileController::training() const
 {
-    QVariantList out;
-    if (!m_training)
-        return out;
-    for (const TrainingRecord& r : m_training->value()) {
-        if (out.size() == 4)
-            break;
-        out.append(QVariantMap{{u"title"_s, r.title}, {u"status"_s, trainingStatusLabel(r.status)}});
-    }
-    return out;
+    return newestFour(m_training, [](const TrainingRecord& r) {
+        return QVariantMap{{u"title"_s, r.title}, {u"status"_s, trainingStatusLabel(r.status)}};
+    });
 }
 
 void EmployeeProfileController::unlink()

@@ -33,6 +33,18 @@ std::optional<QString> trimmedOrNone(const QVariant& v)
     return s;
 }
 
+// The member's contact and nominee boxes, read the same for an enrolment and an edit.
+template <class Member>
+void takeContactFields(Member& m, const QVariantMap& values)
+{
+    m.mobile = trimmedOrNone(values.value(u"mobile"_s));
+    m.nid = trimmedOrNone(values.value(u"nid"_s));
+    m.address = trimmedOrNone(values.value(u"address"_s));
+    m.nomineeName = trimmedOrNone(values.value(u"nomineeName"_s));
+    m.nomineeNid = trimmedOrNone(values.value(u"nomineeNid"_s));
+    m.nomineeRelation = trimmedOrNone(values.value(u"nomineeRelation"_s));
+}
+
 QVariant optText(const std::optional<QString>& s)
 {
     return s ? QVariant(*s) : QVariant(QString());
@@ -241,12 +253,7 @@ QCoro::Task<bool> SamityMemberFormController::saveAsync(QVariantMap values)
                 in.joinDate = values.value(u"joinDate"_s).toDateTime();
                 in.memberType = values.value(u"memberType"_s, u"general"_s).toString();
                 in.shareAmount = share;
-                in.mobile = trimmedOrNone(values.value(u"mobile"_s));
-                in.nid = trimmedOrNone(values.value(u"nid"_s));
-                in.address = trimmedOrNone(values.value(u"address"_s));
-                in.nomineeName = trimmedOrNone(values.value(u"nomineeName"_s));
-                in.nomineeNid = trimmedOrNone(values.value(u"nomineeNid"_s));
-                in.nomineeRelation = trimmedOrNone(values.value(u"nomineeRelation"_s));
+                takeContactFields(in, values);
                 in.branchRemoteId = m->branch;
                 in.centerRemoteId = m->center;
                 co_await SamityProviders::samityMemberRepositoryProvider().createMember(in);
@@ -254,12 +261,7 @@ QCoro::Task<bool> SamityMemberFormController::saveAsync(QVariantMap values)
                 const SamityMember loaded = *m->loaded;
                 SamityMember edited = loaded;
                 edited.name = name;
-                edited.mobile = trimmedOrNone(values.value(u"mobile"_s));
-                edited.nid = trimmedOrNone(values.value(u"nid"_s));
-                edited.address = trimmedOrNone(values.value(u"address"_s));
-                edited.nomineeName = trimmedOrNone(values.value(u"nomineeName"_s));
-                edited.nomineeNid = trimmedOrNone(values.value(u"nomineeNid"_s));
-                edited.nomineeRelation = trimmedOrNone(values.value(u"nomineeRelation"_s));
+                takeContactFields(edited, values);
                 edited.memberType = values.value(u"memberType"_s, loaded.memberType).toString();
                 edited.status = values.value(u"status"_s, loaded.status).toString();
                 edited.shareAmount = share;

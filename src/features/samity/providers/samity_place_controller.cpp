@@ -95,6 +95,17 @@ QVariantMap rollupTexts(const samity::SamityRollup& r)
         {u"savings"_s, Fmt::money(r.savingsBalance)}, {u"loanDue"_s, Fmt::money(r.loanDue)}};
 }
 
+// A place's figures are made again on each change of the three shared streams and of
+// the list of places it names.
+template <class Controller, class PlacesProvider>
+void rebuildOnLists(Controller* self, void (Controller::*rebuild)(), PlacesProvider places)
+{
+    for (LiveQueryBase* q : std::initializer_list<LiveQueryBase*>{SamityProviders::samityMembersStreamProvider(),
+             SamityProviders::samitySavingsAccountsStreamProvider(), SamityProviders::samityLoansStreamProvider(), places()})
+        if (q)
+            QObject::connect(q, &LiveQueryBase::changed, self, rebuild);
+}
+
 // The lists of the three shared streams, empty while one is still loading.
 struct Lists {
     const std::vector<SamityMember>& members;
@@ -125,11 +136,7 @@ struct SamityBranchDetailController::State {
 SamityBranchDetailController::SamityBranchDetailController(QObject* parent)
     : QObject(parent), d(std::make_unique<State>())
 {
-    for (LiveQueryBase* q : std::initializer_list<LiveQueryBase*>{SamityProviders::samityMembersStreamProvider(),
-             SamityProviders::samitySavingsAccountsStreamProvider(), SamityProviders::samityLoansStreamProvider(),
-             SamityProviders::samityCentersProvider()})
-        if (q)
-            connect(q, &LiveQueryBase::changed, this, &SamityBranchDetailController::rebuild);
+    spc::rebuildOnLists(this, &SamityBranchDetailController::rebuild, &SamityProviders::samityCentersProvider);
 }
 
 SamityBranchDetailController::~SamityBranchDetailController() = default;
@@ -215,11 +222,7 @@ struct SamityCenterDetailController::State {
 SamityCenterDetailController::SamityCenterDetailController(QObject* parent)
     : QObject(parent), d(std::make_unique<State>())
 {
-    for (LiveQueryBase* q : std::initializer_list<LiveQueryBase*>{SamityProviders::samityMembersStreamProvider(),
-             SamityProviders::samitySavingsAccountsStreamProvider(), SamityProviders::samityLoansStreamProvider(),
-             SamityProviders::samityBranchesProvider()})
-        if (q)
-            connect(q, &LiveQueryBase::changed, this, &SamityCenterDetailController::rebuild);
+    spc::rebuildOnLists(this, &SamityCenterDetailController::rebuild, &SamityProviders::samityBranchesProvider);
 }
 
 SamityCenterDetailController::~SamityCenterDetailController() = default;
