@@ -9,6 +9,7 @@
 #include "features/hr/data/hr_local_upserts.h"
 #include "features/hr/data/hr_money.h"
 #include "features/hr/data/hr_repository.h"
+#include "features/hr/data/hr_watch.h"
 
 #include <QUrlQuery>
 
@@ -188,10 +189,8 @@ QCoro::Task<StatutoryBalancesResult> HrStatutoryRepository::balances() const
 LiveQuery<std::vector<EmployeeAdvance>>* HrAdvanceRepository::watchAdvances(
     std::optional<QString> status, QObject* parent) const
 {
-    if (!status)
-        return m_db->watch(EmployeeAdvancesTable(), u"ORDER BY advance_date DESC, id DESC"_s, {}, parent);
-    return m_db->watch(
-        EmployeeAdvancesTable(), u"WHERE status = ? ORDER BY advance_date DESC, id DESC"_s, {*status}, parent);
+    return hr_watch::rowsWhere(
+        *m_db, EmployeeAdvancesTable(), u"status", status, u"ORDER BY advance_date DESC, id DESC"_s, parent);
 }
 
 LiveQuery<std::vector<EmployeeAdvance>>* HrAdvanceRepository::watchForEmployee(
@@ -204,10 +203,8 @@ LiveQuery<std::vector<EmployeeAdvance>>* HrAdvanceRepository::watchForEmployee(
 LiveQuery<std::vector<StatutoryPayment>>* HrStatutoryRepository::watchPayments(
     std::optional<QString> type, QObject* parent) const
 {
-    if (!type)
-        return m_db->watch(StatutoryPaymentsTable(), u"ORDER BY payment_date DESC, id DESC"_s, {}, parent);
-    return m_db->watch(
-        StatutoryPaymentsTable(), u"WHERE type = ? ORDER BY payment_date DESC, id DESC"_s, {*type}, parent);
+    return hr_watch::rowsWhere(
+        *m_db, StatutoryPaymentsTable(), u"type", type, u"ORDER BY payment_date DESC, id DESC"_s, parent);
 }
 
 } // namespace brovan

@@ -13,6 +13,7 @@
 #include "features/hr/data/hr_errors.h"
 #include "features/hr/data/hr_payload.h"
 #include "features/hr/data/hr_repository.h"
+#include "features/hr/data/hr_watch.h"
 
 #include <cmath>
 
@@ -310,28 +311,22 @@ QCoro::Task<int> HrAdvancedRepository::refreshTraining() const
 LiveQuery<std::vector<PerformanceReview>>* HrAdvancedRepository::watchReviews(
     std::optional<QString> employeeRemoteId, QObject* parent) const
 {
-    if (!employeeRemoteId)
-        return m_db->watch(PerformanceReviewsTable(), u"ORDER BY created_at DESC, id DESC"_s, {}, parent);
-    return m_db->watch(PerformanceReviewsTable(), u"WHERE employee_remote_id = ? ORDER BY created_at DESC, id DESC"_s,
-        {*employeeRemoteId}, parent);
+    return hr_watch::rowsWhere(*m_db, PerformanceReviewsTable(), u"employee_remote_id", employeeRemoteId,
+        u"ORDER BY created_at DESC, id DESC"_s, parent);
 }
 
 LiveQuery<std::vector<JobApplicant>>* HrAdvancedRepository::watchApplicants(
     std::optional<QString> status, QObject* parent) const
 {
-    if (!status)
-        return m_db->watch(JobApplicantsTable(), u"ORDER BY created_at DESC, id DESC"_s, {}, parent);
-    return m_db->watch(
-        JobApplicantsTable(), u"WHERE status = ? ORDER BY created_at DESC, id DESC"_s, {*status}, parent);
+    return hr_watch::rowsWhere(
+        *m_db, JobApplicantsTable(), u"status", status, u"ORDER BY created_at DESC, id DESC"_s, parent);
 }
 
 LiveQuery<std::vector<TrainingRecord>>* HrAdvancedRepository::watchTraining(
     std::optional<QString> employeeRemoteId, QObject* parent) const
 {
-    if (!employeeRemoteId)
-        return m_db->watch(TrainingRecordsTable(), u"ORDER BY created_at DESC, id DESC"_s, {}, parent);
-    return m_db->watch(TrainingRecordsTable(), u"WHERE employee_remote_id = ? ORDER BY created_at DESC, id DESC"_s,
-        {*employeeRemoteId}, parent);
+    return hr_watch::rowsWhere(*m_db, TrainingRecordsTable(), u"employee_remote_id", employeeRemoteId,
+        u"ORDER BY created_at DESC, id DESC"_s, parent);
 }
 
 QString applicantStatusLabel(const QString& status)

@@ -45,9 +45,7 @@ HolidayDto HolidayDto::fromJson(const QJsonObject& o)
 {
     HolidayDto d;
     d.id = HrRead::text(o, u"id"_s);
-    d.date = Fmt::parse(o.value(u"date"_s).toVariant());
-    if (!d.date.isValid())
-        d.date = QDateTime::currentDateTime();
+    d.date = HrRead::dateOrNow(o, u"date"_s);
     d.name = HrRead::text(o, u"name"_s, QString());
     d.nameBn = HrRead::textOrNone(o, u"nameBn"_s);
     return d;
@@ -98,12 +96,7 @@ QCoro::Task<std::vector<ShiftDto>> HrConfigApi::listShifts() const
 {
     QUrlQuery q;
     q.addQueryItem(u"includeInactive"_s, u"true"_s);
-    const QJsonValue body = ApiClient::unwrap(co_await ApiClient::instance().getData(u"/hr/shifts"_s, q));
-    std::vector<ShiftDto> out;
-    if (body.isArray())
-        for (const QJsonObject& o : JsonRead::objects(body.toArray()))
-            out.push_back(ShiftDto::fromJson(o));
-    co_return out;
+    co_return HrRead::listOf<ShiftDto>(ApiClient::unwrap(co_await ApiClient::instance().getData(u"/hr/shifts"_s, q)));
 }
 
 QCoro::Task<ShiftDto> HrConfigApi::createShift(QString name, QString startTime, QString endTime, int graceMinutes) const
@@ -126,12 +119,7 @@ QCoro::Task<std::vector<HolidayDto>> HrConfigApi::listHolidays(int year) const
 {
     QUrlQuery q;
     q.addQueryItem(u"year"_s, QString::number(year));
-    const QJsonValue body = ApiClient::unwrap(co_await ApiClient::instance().getData(u"/hr/holidays"_s, q));
-    std::vector<HolidayDto> out;
-    if (body.isArray())
-        for (const QJsonObject& o : JsonRead::objects(body.toArray()))
-            out.push_back(HolidayDto::fromJson(o));
-    co_return out;
+    co_return HrRead::listOf<HolidayDto>(ApiClient::unwrap(co_await ApiClient::instance().getData(u"/hr/holidays"_s, q)));
 }
 
 QCoro::Task<HolidayDto> HrConfigApi::addHoliday(QDate date, QString name) const

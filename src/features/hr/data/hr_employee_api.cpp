@@ -56,6 +56,12 @@ QString HrRead::text(const QJsonObject& o, const QString& key, const QString& fa
     return JsonRead::textForm(v);
 }
 
+QDateTime HrRead::dateOrNow(const QJsonObject& o, const QString& key)
+{
+    const QDateTime d = Fmt::parse(o.value(key).toVariant());
+    return d.isValid() ? d : QDateTime::currentDateTime();
+}
+
 std::optional<QString> HrRead::textOrNone(const QJsonObject& o, const QString& key)
 {
     const QJsonValue v = o.value(key);
@@ -77,9 +83,7 @@ SalaryRevisionDto SalaryRevisionDto::fromJson(const QJsonObject& o)
 {
     SalaryRevisionDto d;
     d.id = HrRead::text(o, u"id"_s);
-    d.effectiveDate = Fmt::parse(o.value(u"effectiveDate"_s).toVariant());
-    if (!d.effectiveDate.isValid())
-        d.effectiveDate = QDateTime::currentDateTime();
+    d.effectiveDate = HrRead::dateOrNow(o, u"effectiveDate"_s);
     d.previousGross = HrMoney::hrNum(o.value(u"previousGross"_s));
     d.newGross = HrMoney::hrNum(o.value(u"newGross"_s));
     d.reason = HrRead::textOrNone(o, u"reason"_s);
@@ -142,12 +146,7 @@ LeaveBalanceDto LeaveBalanceDto::fromJson(const QJsonObject& o)
 
 std::vector<LeaveBalanceDto> LeaveBalanceDto::listOf(const QJsonValue& unwrapped)
 {
-    std::vector<LeaveBalanceDto> out;
-    if (!unwrapped.isArray())
-        return out;
-    for (const QJsonObject& o : JsonRead::objects(unwrapped.toArray()))
-        out.push_back(fromJson(o));
-    return out;
+    return HrRead::listOf<LeaveBalanceDto>(unwrapped);
 }
 
 MyHrDto MyHrDto::fromJson(const QJsonValue& unwrapped)
@@ -193,12 +192,8 @@ QCoro::Task<> HrEmployeeApi::terminate(QString id, QDate date) const
 
 QCoro::Task<std::vector<SalaryRevisionDto>> HrEmployeeApi::salaryHistory(QString id) const
 {
-    const QJsonValue body = ApiClient::unwrap(co_await ApiClient::instance().getData(employeePath(id, u"/salary-history"_s)));
-    std::vector<SalaryRevisionDto> out;
-    if (body.isArray())
-        for (const QJsonObject& o : JsonRead::objects(body.toArray()))
-            out.push_back(SalaryRevisionDto::fromJson(o));
-    co_return out;
+    co_return HrRead::listOf<SalaryRevisionDto>(
+        ApiClient::unwrap(co_await ApiClient::instance().getData(employeePath(id, u"/salary-history"_s))));
 }
 
 QCoro::Task<FinalSettlementDto> HrEmployeeApi::finalSettlement(QString id) const

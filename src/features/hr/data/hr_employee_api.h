@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/network/json_read.h"
+
 #include <QCoroTask>
 #include <QDate>
 #include <QDateTime>
@@ -25,6 +27,18 @@ std::optional<QString> textOrNone(const QJsonObject& o, const QString& key);
 // A count map (status -> days): each value read as a number and cut toward zero; the
 // server's order is kept.
 QList<QPair<QString, qint64>> counts(const QJsonValue& v, const QString& what);
+// A date member through the shared date reader; now when it is absent or unreadable.
+QDateTime dateOrNow(const QJsonObject& o, const QString& key);
+// A list answer's object members, each read as a Dto, in order.
+template <class Dto>
+std::vector<Dto> listOf(const QJsonValue& unwrapped)
+{
+    std::vector<Dto> out;
+    if (unwrapped.isArray())
+        for (const QJsonObject& o : JsonRead::objects(unwrapped.toArray()))
+            out.push_back(Dto::fromJson(o));
+    return out;
+}
 } // namespace HrRead
 
 struct SalaryRevisionDto {

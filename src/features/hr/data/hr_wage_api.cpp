@@ -7,6 +7,7 @@
 #include "core/network/money_write.h"
 #include "core/network/path_segment.h"
 #include "core/utils/rounding.h"
+#include "features/hr/data/hr_employee_api.h"
 #include "features/hr/data/hr_errors.h"
 #include "features/hr/data/hr_local_upserts.h"
 #include "features/hr/data/hr_money.h"
@@ -49,12 +50,7 @@ QString HrWageApi::withdrawKey(const QString& employeeServerId)
 
 std::vector<WageBalanceDto> HrWageApi::balancesOf(const QJsonValue& unwrapped)
 {
-    std::vector<WageBalanceDto> out;
-    if (!unwrapped.isArray())
-        return out;
-    for (const QJsonObject& o : JsonRead::objects(unwrapped.toArray()))
-        out.push_back(WageBalanceDto::fromJson(o));
-    return out;
+    return HrRead::listOf<WageBalanceDto>(unwrapped);
 }
 
 QCoro::Task<WageLedgerDto> HrWageApi::ledger(QString employeeServerId) const

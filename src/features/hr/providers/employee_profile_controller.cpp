@@ -22,6 +22,38 @@ namespace brovan {
 
 namespace hpc = hr_people_controllers;
 
+namespace employee_profile_controller {
+
+// A server card that lists items: its state, and once it has its value the items made of it.
+template <class Items>
+QVariantMap listCard(RemoteValue* v, Items itemsOf)
+{
+    QVariantMap out = hpc::cardState(v);
+    if (v && v->hasValue())
+        out.insert(u"items"_s, itemsOf(v->value()));
+    return out;
+}
+
+// The newest four rows of a local list, as its card shows them.
+template <class Row, class Item>
+QVariantList newestFour(const LiveQuery<std::vector<Row>>* rows, Item itemOf)
+{
+    QVariantList out;
+    if (!rows)
+        return out;
+    for (const Row& r : rows->value()) {
+        if (out.size() == 4)
+            break;
+        out.append(itemOf(r));
+    }
+    return out;
+}
+
+} // namespace employee_profile_controller
+
+using employee_profile_controller::listCard;
+using employee_profile_controller::newestFour;
+
 EmployeeProfileController::EmployeeProfileController(QObject* parent) : FormController(parent)
 {
     auto* all = HrProviders::employeesStreamProvider(std::nullopt);
@@ -102,51 +134,45 @@ void EmployeeProfileController::rewatch()
 
 QVariantMap EmployeeProfileController::leaveBalances() const
 {
-    QVariantMap out = hpc::cardState(m_leave);
-    if (!m_leave || !m_leave->hasValue())
-        return out;
-    QVariantList items;
-    for (const LeaveBalanceDto& b : m_leave->value().value<std::vector<LeaveBalanceDto>>())
-        items.append(QVariantMap{{u"label"_s, leaveTypeLabel(b.leaveType)
-                                     + (b.accrued ? u" ("_s + hpc::tr(u"auto.accrues_over_time"_s) + u")"_s : QString())},
-            {u"value"_s, Fmt::qty(b.remaining) + u" / "_s + Fmt::qty(b.entitled)}, {u"exhausted"_s, b.remaining <= 0}});
-    out.insert(u"items"_s, items);
-    return out;
+    return listCard(m_leave, [](const QVariant& value) {
+        QVariantList items;
+        for (const LeaveBalanceDto& b : value.value<std::vector<LeaveBalanceDto>>())
+            items.append(QVariantMap{{u"label"_s, leaveTypeLabel(b.leaveType)
+                                         + (b.accrued ? u" ("_s + hpc::tr(u"auto.accrues_over_time"_s) + u")"_s : QString())},
+                {u"value"_s, Fmt::qty(b.remaining) + u" / "_s + Fmt::qty(b.entitled)}, {u"exhausted"_s, b.remaining <= 0}});
+        return items;
+    });
 }
 
 QVariantMap EmployeeProfileController::attendance() const
 {
-    QVariantMap out = hpc::cardState(m_summary);
-    if (!m_summary || !m_summary->hasValue())
-        return out;
-    QVariantList items;
-    for (const auto& [status, count] : m_summary->value().value<AttendanceSummaryDto>().summary) {
-        if (count <= 0 && status != u"present"_s)
-            continue;
-        const QString tone = status == u"present"_s ? u"success"_s
-            : status == u"absent"_s                ? u"destructive"_s
-            : status == u"on_leave"_s              ? u"warning"_s
-                                                   : u"muted"_s;
-        items.append(QVariantMap{{u"label"_s, attendanceStatusLabel(status) + u" "_s + Fmt::localiseDigits(QString::number(count))}, {u"tone"_s, tone}});
-    }
-    out.insert(u"items"_s, items);
-    return out;
+    return listCard(m_summary, [](const QVariant& value) {
+        QVariantList items;
+        for (const auto& [status, count] : value.value<AttendanceSummaryDto>().summary) {
+            if (count <= 0 && status != u"present"_s)
+                continue;
+            const QString tone = status == u"present"_s ? u"success"_s
+                : status == u"absent"_s                ? u"destructive"_s
+                : status == u"on_leave"_s              ? u"warning"_s
+                                                       : u"muted"_s;
+            items.append(QVariantMap{{u"label"_s, attendanceStatusLabel(status) + u" "_s + Fmt::localiseDigits(QString::number(count))}, {u"tone"_s, tone}});
+        }
+        return items;
+    });
 }
 
 QVariantMap EmployeeProfileController::salaryHistory() const
 {
-    QVariantMap out = hpc::cardState(m_history);
-    if (!m_history || !m_history->hasValue())
-        return out;
-    QVariantList items;
-    for (const SalaryRevisionDto& r : m_history->value().value<std::vector<SalaryRevisionDto>>()) {
-        if (items.size() == 6)
-            break;
-        items.append(QVariantMap{{u"date"_s, Fmt::date(r.effectiveDate)}, {u"reason"_s, r.reason.value_or(QString())},
-            {u"change"_s, Fmt::money(r.previousGross) + u" → "_s + Fmt::money(r.newGross)}, {u"lower"_s, r.newGross < r.previousGross}});
-    }
-    out.insert(u"items"_s, items);
-    return out;
+    return listCard(m_history, [](const QVariant& value) {
+        QVariantList items;
+        for (const SalaryRevisionDto& r : value.value<std::vector<SalaryRevisionDto>>()) {
+            if (items.size() == 6)
+                break;
+            items.append(QVariantMap{{u"date"_s, Fmt::date(r.effectiveDate)}, {u"reason"_s, r.reason.value_or(QString())},
+                {u"change"_s, Fmt::money(r.previousGross) + u" → "_s + Fmt::money(r.newGross)}, {u"lower"_s, r.newGross < r.previousGross}});
+        }
+        return items;
+    });
 }
 
 QVariantMap EmployeeProfileController::linkedUser() const
@@ -185,29 +211,17 @@ QVariantMap EmployeeProfileController::advances() const
 
 QVariantList EmployeeProfileController::reviews() const
 {
-    QVariantList out;
-    if (!m_reviews)
-        return out;
-    for (const PerformanceReview& r : m_reviews->value()) {
-        if (out.size() == 4)
-            break;
-        out.append(QVariantMap{{u"text"_s, r.period + u" · "_s + reviewStatusLabel(r.status)},
-            {u"stars"_s, QString(int(std::clamp<qint64>(r.rating, 0, 5)), QChar(0x2605))}});
-    }
-    return out;
+    return newestFour(m_reviews, [](const PerformanceReview& r) {
+        return QVariantMap{{u"text"_s, r.period + u" · "_s + reviewStatusLabel(r.status)},
+            {u"stars"_s, QString(int(std::clamp<qint64>(r.rating, 0, 5)), QChar(0x2605))}};
+    });
 }
 
 QVariantList EmployeeProfileController::training() const
 {
-    QVariantList out;
-    if (!m_training)
-        return out;
-    for (const TrainingRecord& r : m_training->value()) {
-        if (out.size() == 4)
-            break;
-        out.append(QVariantMap{{u"title"_s, r.title}, {u"status"_s, trainingStatusLabel(r.status)}});
-    }
-    return out;
+    return newestFour(m_training, [](const TrainingRecord& r) {
+        return QVariantMap{{u"title"_s, r.title}, {u"status"_s, trainingStatusLabel(r.status)}};
+    });
 }
 
 void EmployeeProfileController::unlink()

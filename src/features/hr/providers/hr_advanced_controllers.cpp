@@ -6,6 +6,7 @@
 #include "core/utils/typed_number.h"
 #include "features/hr/data/hr_errors.h"
 #include "features/hr/providers/hr_provider.h"
+#include "features/hr/providers/hr_row_write.h"
 #include "core/utils/business_day.h"
 
 #include <cmath>
@@ -247,23 +248,16 @@ QCoro::Task<bool> HrAdvancedRegisterController::removeAsync(qint64 id)
 {
     if (refuseWithout(u"hr.employee.manage"_s))
         co_return false;
-    QPointer<HrAdvancedRegisterController> self(this);
     const QString kind = m_kind;
     const HrAdvancedActions actions = HrProviders::hrAdvancedActionsProvider();
-    QString error;
-    try {
+    co_return co_await hr_row_write::showingFailure(this, [kind, actions, id]() -> QCoro::Task<> {
         if (kind == u"reviews")
             co_await actions.deleteReview(id);
         else if (kind == u"applicants")
             co_await actions.deleteApplicant(id);
         else if (kind == u"training")
             co_await actions.deleteTraining(id);
-    } catch (...) {
-        error = hrErrorMessage(std::current_exception());
-    }
-    if (self && !error.isEmpty())
-        self->showError(error);
-    co_return error.isEmpty();
+    });
 }
 
 QCoro::Task<bool> HrAdvancedRegisterController::setStatusAsync(qint64 id, QString status)
@@ -274,16 +268,9 @@ QCoro::Task<bool> HrAdvancedRegisterController::setStatusAsync(qint64 id, QStrin
         for (const JobApplicant& a : *list)
             if (a.id == id && a.status == status)
                 co_return false; // the same status: nothing to write
-    QPointer<HrAdvancedRegisterController> self(this);
-    QString error;
-    try {
+    co_return co_await hr_row_write::showingFailure(this, [id, status]() -> QCoro::Task<> {
         co_await HrProviders::hrAdvancedActionsProvider().setApplicantStatus(id, status);
-    } catch (...) {
-        error = hrErrorMessage(std::current_exception());
-    }
-    if (self && !error.isEmpty())
-        self->showError(error);
-    co_return error.isEmpty();
+    });
 }
 
 // --- Sheets ---------------------------------------------------------------------------

@@ -2,13 +2,13 @@
 
 #include "core/database/live_query.h"
 #include "core/l10n/localization.h"
-#include "core/network/keyed_failure.h"
 #include "core/sync/status/sync_controller.h"
 #include "core/sync/sync_provider.h"
 #include "core/utils/fmt.h"
 #include "core/utils/typed_number.h"
 #include "features/samity/providers/samity_controllers.h"
 #include "features/samity/providers/samity_providers.h"
+#include "features/samity/providers/samity_watch.h"
 
 #include <QPointer>
 #include <algorithm>
@@ -20,19 +20,6 @@ namespace brovan {
 namespace samity_collect_controller {
 
 QString collectText(const QString& key, const QVariantMap& args = {}) { return Localization::instance().t(key, args); }
-
-QString collectFailureText(std::exception_ptr e)
-{
-    try {
-        std::rethrow_exception(e);
-    } catch (const KeyedFailure& k) {
-        return k.message();
-    } catch (const std::exception& x) {
-        return collectText(u"ui_samity.common.save_failed"_s, {{u"error"_s, QString::fromUtf8(x.what())}});
-    } catch (...) {
-    }
-    return collectText(u"ui_samity.common.save_failed"_s, {{u"error"_s, u"—"_s}});
-}
 
 } // namespace samity_collect_controller
 
@@ -70,21 +57,12 @@ void SamityCollectController::setLoanId(qint64 id)
 
 void SamityCollectController::watch()
 {
-    if (d->loan)
-        d->loan->deleteLater();
-    if (d->schedule)
-        d->schedule->deleteLater();
-    d->loan = nullptr;
-    d->schedule = nullptr;
+    samity_watch::dropWatched(d->loan, d->schedule);
     if (d->loanId > 0) {
         const SamityLoanRepository repo = SamityProviders::samityLoanRepositoryProvider();
         d->loan = repo.watchLoan(d->loanId, this);
         d->schedule = repo.watchInstallments(d->loanId, this);
-        for (LiveQueryBase* q : std::initializer_list<LiveQueryBase*>{d->loan, d->schedule})
-            if (q) {
-                connect(q, &LiveQueryBase::changed, this, &SamityCollectController::rebuild);
-                connect(q, &LiveQueryBase::errorChanged, this, &SamityCollectController::rebuild);
-            }
+        samity_watch::rebuildOnChanges(this, &SamityCollectController::rebuild, {d->loan, d->schedule});
     }
     rebuild();
 }
@@ -181,7 +159,7 @@ QCoro::Task<bool> SamityCollectController::collectAsync(QString amount, QString 
                 l.centerRemoteId, n.isEmpty() ? std::nullopt : std::optional<QString>(n));
         },
         // The sync is asked only while the screen is there (not through syncNow), before the notice.
-        {.wordFailure = scc::collectFailureText, .saved = QVariant(true), .done = [this] {
+        {.wordFailure = samity_controllers::samityFailureText, .saved = QVariant(true), .done = [this] {
              syncControllerProvider().syncNowFromView();
              showSuccess(scc::collectText(u"ui_samity.collect.recorded"_s));
          }});

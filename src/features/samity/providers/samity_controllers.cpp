@@ -33,6 +33,18 @@ std::optional<QString> trimmedOrNone(const QVariant& v)
     return s;
 }
 
+// The member's contact and nominee boxes, read the same for an enrolment and an edit.
+template <class Member>
+void takeContactFields(Member& m, const QVariantMap& values)
+{
+    m.mobile = trimmedOrNone(values.value(u"mobile"_s));
+    m.nid = trimmedOrNone(values.value(u"nid"_s));
+    m.address = trimmedOrNone(values.value(u"address"_s));
+    m.nomineeName = trimmedOrNone(values.value(u"nomineeName"_s));
+    m.nomineeNid = trimmedOrNone(values.value(u"nomineeNid"_s));
+    m.nomineeRelation = trimmedOrNone(values.value(u"nomineeRelation"_s));
+}
+
 QVariant optText(const std::optional<QString>& s)
 {
     return s ? QVariant(*s) : QVariant(QString());
@@ -41,13 +53,6 @@ QVariant optText(const std::optional<QString>& s)
 void startSyncSoon()
 {
     syncControllerProvider().syncNowFromView();
-}
-
-template <class Rows>
-const Rows* rowsOf(LiveQueryBase* q)
-{
-    auto* typed = static_cast<LiveQuery<Rows>*>(q);
-    return typed && typed->isReady() ? &typed->value() : nullptr;
 }
 
 QString samityFailureText(std::exception_ptr e)
@@ -148,7 +153,7 @@ QVariantList SamityMemberFormController::branchOptions() const
 {
     QVariantList out{QVariantMap{{u"value"_s, QString()}, {u"label"_s, samityText(u"ui_samity.common.not_selected"_s)}}};
     QSet<QString> seen;
-    if (const auto* rows = rowsOf<std::vector<SamityBranch>>(m->branches))
+    if (const auto* rows = SamityProviders::readyRows<std::vector<SamityBranch>>(m->branches))
         for (const SamityBranch& b : *rows)
             if (b.remoteId && !b.remoteId->isEmpty() && !seen.contains(*b.remoteId)) {
                 seen.insert(*b.remoteId);
@@ -161,7 +166,7 @@ QVariantList SamityMemberFormController::centerOptions() const
 {
     QVariantList out{QVariantMap{{u"value"_s, QString()}, {u"label"_s, samityText(u"ui_samity.common.not_selected"_s)}}};
     QSet<QString> seen;
-    if (const auto* rows = rowsOf<std::vector<SamityCenter>>(m->centers))
+    if (const auto* rows = SamityProviders::readyRows<std::vector<SamityCenter>>(m->centers))
         for (const SamityCenter& c : *rows) {
             if (!c.remoteId || c.remoteId->isEmpty() || seen.contains(*c.remoteId))
                 continue;
@@ -248,12 +253,7 @@ QCoro::Task<bool> SamityMemberFormController::saveAsync(QVariantMap values)
                 in.joinDate = values.value(u"joinDate"_s).toDateTime();
                 in.memberType = values.value(u"memberType"_s, u"general"_s).toString();
                 in.shareAmount = share;
-                in.mobile = trimmedOrNone(values.value(u"mobile"_s));
-                in.nid = trimmedOrNone(values.value(u"nid"_s));
-                in.address = trimmedOrNone(values.value(u"address"_s));
-                in.nomineeName = trimmedOrNone(values.value(u"nomineeName"_s));
-                in.nomineeNid = trimmedOrNone(values.value(u"nomineeNid"_s));
-                in.nomineeRelation = trimmedOrNone(values.value(u"nomineeRelation"_s));
+                takeContactFields(in, values);
                 in.branchRemoteId = m->branch;
                 in.centerRemoteId = m->center;
                 co_await SamityProviders::samityMemberRepositoryProvider().createMember(in);
@@ -261,12 +261,7 @@ QCoro::Task<bool> SamityMemberFormController::saveAsync(QVariantMap values)
                 const SamityMember loaded = *m->loaded;
                 SamityMember edited = loaded;
                 edited.name = name;
-                edited.mobile = trimmedOrNone(values.value(u"mobile"_s));
-                edited.nid = trimmedOrNone(values.value(u"nid"_s));
-                edited.address = trimmedOrNone(values.value(u"address"_s));
-                edited.nomineeName = trimmedOrNone(values.value(u"nomineeName"_s));
-                edited.nomineeNid = trimmedOrNone(values.value(u"nomineeNid"_s));
-                edited.nomineeRelation = trimmedOrNone(values.value(u"nomineeRelation"_s));
+                takeContactFields(edited, values);
                 edited.memberType = values.value(u"memberType"_s, loaded.memberType).toString();
                 edited.status = values.value(u"status"_s, loaded.status).toString();
                 edited.shareAmount = share;
@@ -311,8 +306,8 @@ SamityMemberPickerController::~SamityMemberPickerController() = default;
 void SamityMemberPickerController::rebuild()
 {
     m_rows.clear();
-    const auto* members = rowsOf<std::vector<SamityMember>>(m_members);
-    const auto* centers = rowsOf<std::vector<SamityCenter>>(m_centers);
+    const auto* members = SamityProviders::readyRows<std::vector<SamityMember>>(m_members);
+    const auto* centers = SamityProviders::readyRows<std::vector<SamityCenter>>(m_centers);
     const auto names = centers ? SamityProviders::samityCenterNames(*centers) : QHash<QString, QString>();
     if (members) {
         if (!m_index || m_index->size() != qsizetype(members->size()))
@@ -328,7 +323,7 @@ bool SamityMemberPickerController::loading() const { return !m_members->isReady(
 QString SamityMemberPickerController::loadError() const { return m_members->error(); }
 int SamityMemberPickerController::total() const
 {
-    const auto* members = rowsOf<std::vector<SamityMember>>(m_members);
+    const auto* members = SamityProviders::readyRows<std::vector<SamityMember>>(m_members);
     return members ? int(members->size()) : 0;
 }
 void SamityMemberPickerController::setSearch(const QString& s)
@@ -380,12 +375,10 @@ void SamitySavingsController::rebuild()
     m->rows.clear();
     m->total = 0;
     m->all = 0;
-    const auto* accounts = rowsOf<std::vector<SamitySavingsAccount>>(m->accounts);
-    const auto* members = rowsOf<std::vector<SamityMember>>(m->members);
-    QHash<qint64, const SamityMember*> byId;
-    if (members)
-        for (const SamityMember& x : *members)
-            byId.insert(x.id, &x);
+    const auto* accounts = SamityProviders::readyRows<std::vector<SamitySavingsAccount>>(m->accounts);
+    const auto* members = SamityProviders::readyRows<std::vector<SamityMember>>(m->members);
+    const QHash<qint64, const SamityMember*> byId
+        = members ? SamityProviders::membersById(*members) : QHash<qint64, const SamityMember*>();
     const QString query = m->search.trimmed().toLower();
     if (accounts) {
         m->all = int(accounts->size());
@@ -508,7 +501,7 @@ bool SamitySavingsController::ledgerLoading() const { return m->ledger && !m->le
 QVariantList SamitySavingsController::schemes() const
 {
     QVariantList out;
-    if (const auto* rows = rowsOf<std::vector<SamitySavingsScheme>>(m->schemes))
+    if (const auto* rows = SamityProviders::readyRows<std::vector<SamitySavingsScheme>>(m->schemes))
         for (const SamitySavingsScheme& s : *rows)
             if (s.isActive && s.remoteId && !s.remoteId->isEmpty())
                 out << QVariantMap{{u"value"_s, *s.remoteId},

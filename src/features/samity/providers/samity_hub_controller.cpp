@@ -30,11 +30,8 @@ void SamityHubController::recompute()
     auto* m = SamityProviders::samityMembersStreamProvider();
     auto* a = SamityProviders::samitySavingsAccountsStreamProvider();
     auto* l = SamityProviders::samityLoansStreamProvider();
-    static const std::vector<SamityMember> noMembers;
-    static const std::vector<SamitySavingsAccount> noAccounts;
-    static const std::vector<SamityLoan> noLoans;
-    const SamityProviders::SamitySummary s = SamityProviders::samitySummary(m && m->isReady() ? m->value() : noMembers,
-        a && a->isReady() ? a->value() : noAccounts, l && l->isReady() ? l->value() : noLoans);
+    const SamityProviders::SamitySummary s = SamityProviders::samitySummary(
+        SamityProviders::rowsOrNone(m), SamityProviders::rowsOrNone(a), SamityProviders::rowsOrNone(l));
     if (s == d->summary)
         return;
     d->summary = s;

@@ -10,6 +10,7 @@
 #include "core/utils/fmt.h"
 #include "features/samity/providers/samity_loan_list_controller.h"
 #include "features/samity/providers/samity_providers.h"
+#include "features/samity/providers/samity_watch.h"
 #include "platform/platform.h"
 #include "core/utils/business_day.h"
 
@@ -66,24 +67,15 @@ void SamityLoanDetailController::setLoanId(qint64 id)
 
 void SamityLoanDetailController::watch()
 {
-    for (LiveQueryBase* q : std::initializer_list<LiveQueryBase*>{d->loan, d->schedule, d->collections, d->refused})
-        if (q)
-            q->deleteLater();
-    d->loan = nullptr;
-    d->schedule = nullptr;
-    d->collections = nullptr;
-    d->refused = nullptr;
+    samity_watch::dropWatched(d->loan, d->schedule, d->collections, d->refused);
     if (d->loanId > 0) {
         const SamityLoanRepository repo = SamityProviders::samityLoanRepositoryProvider();
         d->loan = repo.watchLoan(d->loanId, this);
         d->schedule = repo.watchInstallments(d->loanId, this);
         d->collections = repo.watchCollections(d->loanId, this);
         d->refused = repo.watchRefusedCollections(this);
-        for (LiveQueryBase* q : std::initializer_list<LiveQueryBase*>{d->loan, d->schedule, d->collections, d->refused})
-            if (q) {
-                connect(q, &LiveQueryBase::changed, this, &SamityLoanDetailController::rebuild);
-                connect(q, &LiveQueryBase::errorChanged, this, &SamityLoanDetailController::rebuild);
-            }
+        samity_watch::rebuildOnChanges(
+            this, &SamityLoanDetailController::rebuild, {d->loan, d->schedule, d->collections, d->refused});
     }
     rebuild();
 }

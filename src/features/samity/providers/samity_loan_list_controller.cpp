@@ -65,10 +65,7 @@ void SamityLoanListController::rebuildIndex()
     if (l && l->isReady()) {
         const QString unknown = Localization::instance().t(u"ui_samity.common.member_unknown"_s);
         const QString pending = Localization::instance().t(u"ui_samity.common.number_pending"_s);
-        QHash<qint64, const SamityMember*> members;
-        if (m && m->isReady())
-            for (const SamityMember& x : m->value())
-                members.insert(x.id, &x);
+        const QHash<qint64, const SamityMember*> members = SamityProviders::membersById(SamityProviders::rowsOrNone(m));
         d->entries.reserve(l->value().size());
         for (const SamityLoan& loan : l->value()) {
             State::Entry e{&loan, {}, {}, false, {}, {}};

@@ -40,10 +40,7 @@ void SamityMaturityController::rebuild()
     auto* a = SamityProviders::samitySavingsAccountsStreamProvider();
     auto* m = SamityProviders::samityMembersStreamProvider();
     if (a && a->isReady()) {
-        QHash<qint64, const SamityMember*> members;
-        if (m && m->isReady())
-            for (const SamityMember& x : m->value())
-                members.insert(x.id, &x);
+        const QHash<qint64, const SamityMember*> members = SamityProviders::membersById(SamityProviders::rowsOrNone(m));
         QHash<qint64, const SamitySavingsAccount*> byId;
         for (const SamitySavingsAccount& x : a->value())
             byId.insert(x.id, &x);

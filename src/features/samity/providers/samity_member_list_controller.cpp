@@ -7,6 +7,7 @@
 #include "core/utils/fmt.h"
 #include "features/samity/data/samity_reports.h"
 #include "features/samity/providers/samity_providers.h"
+#include "features/samity/providers/samity_watch.h"
 
 #include <QPointer>
 
@@ -194,23 +195,14 @@ void SamityMemberDetailController::setMemberId(qint64 id)
 
 void SamityMemberDetailController::watch()
 {
-    for (QObject* q : std::initializer_list<QObject*>{d->member, d->accounts, d->loans, d->ledger})
-        if (q)
-            q->deleteLater();
-    d->member = nullptr;
-    d->accounts = nullptr;
-    d->loans = nullptr;
-    d->ledger = nullptr;
+    samity_watch::dropWatched(d->member, d->accounts, d->loans, d->ledger);
     if (d->memberId > 0) {
         d->member = SamityProviders::samityMemberRepositoryProvider().watchMember(d->memberId, this);
         d->accounts = SamityProviders::samitySavingsRepositoryProvider().watchAccounts(d->memberId, this);
         d->loans = SamityProviders::samityLoanRepositoryProvider().watchLoans(d->memberId, this);
         d->ledger = SamityProviders::samitySavingsRepositoryProvider().watchMemberLedger(d->memberId, this);
-        for (LiveQueryBase* q : std::initializer_list<LiveQueryBase*>{d->member, d->accounts, d->loans, d->ledger})
-            if (q) {
-                connect(q, &LiveQueryBase::changed, this, &SamityMemberDetailController::rebuild);
-                connect(q, &LiveQueryBase::errorChanged, this, &SamityMemberDetailController::rebuild);
-            }
+        samity_watch::rebuildOnChanges(
+            this, &SamityMemberDetailController::rebuild, {d->member, d->accounts, d->loans, d->ledger});
     }
     rebuild();
 }
@@ -225,10 +217,8 @@ void SamityMemberDetailController::rebuild()
     const SamityMember* m = d->member && d->member->isReady() && !d->member->value().empty() ? &d->member->value().front() : nullptr;
     if (m) {
         // Lists that load or fail count as empty: the summary counts what is there.
-        static const std::vector<SamitySavingsAccount> noAccounts;
-        static const std::vector<SamityLoan> noLoans;
-        const auto& accounts = d->accounts && d->accounts->isReady() ? d->accounts->value() : noAccounts;
-        const auto& loans = d->loans && d->loans->isReady() ? d->loans->value() : noLoans;
+        const auto& accounts = SamityProviders::rowsOrNone(d->accounts);
+        const auto& loans = SamityProviders::rowsOrNone(d->loans);
         const SamityProviders::MemberSummary sum = SamityProviders::memberSummary(accounts, loans);
         auto* c = SamityProviders::samityCentersProvider();
         const QHash<QString, QString> centres

@@ -95,6 +95,17 @@ QVariantMap rollupTexts(const samity::SamityRollup& r)
         {u"savings"_s, Fmt::money(r.savingsBalance)}, {u"loanDue"_s, Fmt::money(r.loanDue)}};
 }
 
+// A place's figures are made again on each change of the three shared streams and of
+// the list of places it names.
+template <class Controller, class PlacesProvider>
+void rebuildOnLists(Controller* self, void (Controller::*rebuild)(), PlacesProvider places)
+{
+    for (LiveQueryBase* q : std::initializer_list<LiveQueryBase*>{SamityProviders::samityMembersStreamProvider(),
+             SamityProviders::samitySavingsAccountsStreamProvider(), SamityProviders::samityLoansStreamProvider(), places()})
+        if (q)
+            QObject::connect(q, &LiveQueryBase::changed, self, rebuild);
+}
+
 // The lists of the three shared streams, empty while one is still loading.
 struct Lists {
     const std::vector<SamityMember>& members;
@@ -103,14 +114,10 @@ struct Lists {
 };
 Lists currentLists()
 {
-    static const std::vector<SamityMember> noMembers;
-    static const std::vector<SamitySavingsAccount> noAccounts;
-    static const std::vector<SamityLoan> noLoans;
     auto* m = SamityProviders::samityMembersStreamProvider();
     auto* a = SamityProviders::samitySavingsAccountsStreamProvider();
     auto* l = SamityProviders::samityLoansStreamProvider();
-    return {m && m->isReady() ? m->value() : noMembers, a && a->isReady() ? a->value() : noAccounts,
-        l && l->isReady() ? l->value() : noLoans};
+    return {SamityProviders::rowsOrNone(m), SamityProviders::rowsOrNone(a), SamityProviders::rowsOrNone(l)};
 }
 
 } // namespace samity_place_controller
@@ -129,11 +136,7 @@ struct SamityBranchDetailController::State {
 SamityBranchDetailController::SamityBranchDetailController(QObject* parent)
     : QObject(parent), d(std::make_unique<State>())
 {
-    for (LiveQueryBase* q : std::initializer_list<LiveQueryBase*>{SamityProviders::samityMembersStreamProvider(),
-             SamityProviders::samitySavingsAccountsStreamProvider(), SamityProviders::samityLoansStreamProvider(),
-             SamityProviders::samityCentersProvider()})
-        if (q)
-            connect(q, &LiveQueryBase::changed, this, &SamityBranchDetailController::rebuild);
+    spc::rebuildOnLists(this, &SamityBranchDetailController::rebuild, &SamityProviders::samityCentersProvider);
 }
 
 SamityBranchDetailController::~SamityBranchDetailController() = default;
@@ -175,9 +178,7 @@ void SamityBranchDetailController::rebuild()
     samity::SamityRollup total;
     if (!d->remoteId.isEmpty()) {
         const spc::Lists lists = spc::currentLists();
-        auto* centerQuery = SamityProviders::samityCentersProvider();
-        static const std::vector<SamityCenter> noCenters;
-        const std::vector<SamityCenter>& all = centerQuery && centerQuery->isReady() ? centerQuery->value() : noCenters;
+        const std::vector<SamityCenter>& all = SamityProviders::rowsOrNone(SamityProviders::samityCentersProvider());
         std::vector<const SamityCenter*> mine;
         QSet<QString> ids;
         for (const SamityCenter& c : all)
@@ -221,11 +222,7 @@ struct SamityCenterDetailController::State {
 SamityCenterDetailController::SamityCenterDetailController(QObject* parent)
     : QObject(parent), d(std::make_unique<State>())
 {
-    for (LiveQueryBase* q : std::initializer_list<LiveQueryBase*>{SamityProviders::samityMembersStreamProvider(),
-             SamityProviders::samitySavingsAccountsStreamProvider(), SamityProviders::samityLoansStreamProvider(),
-             SamityProviders::samityBranchesProvider()})
-        if (q)
-            connect(q, &LiveQueryBase::changed, this, &SamityCenterDetailController::rebuild);
+    spc::rebuildOnLists(this, &SamityCenterDetailController::rebuild, &SamityProviders::samityBranchesProvider);
 }
 
 SamityCenterDetailController::~SamityCenterDetailController() = default;

@@ -108,6 +108,15 @@ QHash<QString, QString> samityCenterNames(const std::vector<SamityCenter>& cente
     return out;
 }
 
+QHash<qint64, const SamityMember*> membersById(const std::vector<SamityMember>& members)
+{
+    QHash<qint64, const SamityMember*> out;
+    out.reserve(qsizetype(members.size()));
+    for (const SamityMember& m : members)
+        out.insert(m.id, &m);
+    return out;
+}
+
 QHash<QString, QString> samityBranchNames(const std::vector<SamityBranch>& branches)
 {
     QHash<QString, QString> out;

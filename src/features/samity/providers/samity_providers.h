@@ -63,6 +63,26 @@ QHash<QString, QString> samityCenterNames(const std::vector<SamityCenter>& cente
 // Branch server id to its Bengali name when it has one (even an empty one), else its name.
 QHash<QString, QString> samityBranchNames(const std::vector<SamityBranch>& branches);
 QHash<QString, QSet<QString>> centersByBranch(const std::vector<SamityCenter>& centers);
+// Member id to the member's row, for screens that name the member of each account or loan.
+QHash<qint64, const SamityMember*> membersById(const std::vector<SamityMember>& members);
+
+// A query's rows once it has delivered them, else null (still loading, or failed before
+// any delivery). `Rows` is the type the query was made for.
+template <class Rows>
+const Rows* readyRows(const LiveQueryBase* q)
+{
+    const auto* typed = static_cast<const LiveQuery<Rows>*>(q);
+    return typed && typed->isReady() ? &typed->value() : nullptr;
+}
+
+// A list's rows, or none until it has delivered any (still loading, or failed at once):
+// a figure counts what is there.
+template <class Row>
+const std::vector<Row>& rowsOrNone(const LiveQuery<std::vector<Row>>* q)
+{
+    static const std::vector<Row> none;
+    return q && q->isReady() ? q->value() : none;
+}
 
 } // namespace SamityProviders
 } // namespace brovan

@@ -73,13 +73,6 @@ QString requiredError(const QVariant& v, const QString& labelKey)
     return v.toString().trimmed().isEmpty() ? refText(u"ui_samity.form.enter"_s, {{u"label"_s, refText(labelKey)}}) : QString();
 }
 
-template <class Rows>
-const Rows* readyRows(LiveQueryBase* q)
-{
-    auto* typed = static_cast<LiveQuery<Rows>*>(q);
-    return typed && typed->isReady() ? &typed->value() : nullptr;
-}
-
 } // namespace samity_reference_controller
 
 namespace sref = samity_reference_controller;
@@ -162,7 +155,7 @@ QString SamityReferenceController::addPermission() const
 QVariantList SamityReferenceController::branchOptions() const
 {
     QVariantList out;
-    if (const auto* branches = sref::readyRows<std::vector<SamityBranch>>(d->branches))
+    if (const auto* branches = SamityProviders::readyRows<std::vector<SamityBranch>>(d->branches))
         for (const SamityBranch& b : *branches)
             if (sref::present(b.remoteId))
                 out << QVariantMap{{u"value"_s, *b.remoteId}, {u"label"_s, pageName(b.name, b.nameBn)}};
@@ -184,7 +177,7 @@ void SamityReferenceController::rebuild()
     QVariantList out;
     const auto synced = [](bool s) { return QVariant(s); };
     if (d->section == u"branch"_s) {
-        if (const auto* rows = sref::readyRows<std::vector<SamityBranch>>(d->branches))
+        if (const auto* rows = SamityProviders::readyRows<std::vector<SamityBranch>>(d->branches))
             for (const SamityBranch& b : *rows) {
                 const QVariantMap record{{u"id"_s, b.id}, {u"remoteId"_s, b.remoteId.value_or(QString())}, {u"code"_s, b.code.value_or(QString())},
                     {u"name"_s, b.name}, {u"nameBn"_s, b.nameBn ? QVariant(*b.nameBn) : QVariant()}, {u"phone"_s, b.phone.value_or(QString())},
@@ -195,9 +188,9 @@ void SamityReferenceController::rebuild()
             }
     } else if (d->section == u"center"_s) {
         static const std::vector<SamityBranch> none;
-        const auto* branches = sref::readyRows<std::vector<SamityBranch>>(d->branches);
+        const auto* branches = SamityProviders::readyRows<std::vector<SamityBranch>>(d->branches);
         const QHash<QString, QString> branchNames = SamityProviders::samityBranchNames(branches ? *branches : none);
-        if (const auto* rows = sref::readyRows<std::vector<SamityCenter>>(d->centers))
+        if (const auto* rows = SamityProviders::readyRows<std::vector<SamityCenter>>(d->centers))
             for (const SamityCenter& c : *rows) {
                 const QVariantMap record{{u"id"_s, c.id}, {u"remoteId"_s, c.remoteId.value_or(QString())}, {u"code"_s, c.code.value_or(QString())},
                     {u"branchRemoteId"_s, c.branchRemoteId.value_or(QString())}, {u"name"_s, c.name},
@@ -208,14 +201,14 @@ void SamityReferenceController::rebuild()
                     {u"synced"_s, synced(c.isSynced)}, {u"record"_s, record}};
             }
     } else if (d->section == u"savingsScheme"_s) {
-        if (const auto* rows = sref::readyRows<std::vector<SamitySavingsScheme>>(d->savingsSchemes))
+        if (const auto* rows = SamityProviders::readyRows<std::vector<SamitySavingsScheme>>(d->savingsSchemes))
             for (const SamitySavingsScheme& s : *rows)
                 out << QVariantMap{{u"id"_s, s.id}, {u"name"_s, s.name}, {u"type"_s, samity::samityLabel(u"savings_type"_s, s.schemeType)},
                     {u"rate"_s, sref::plainRate(s.interestRate) + u"% "_s + samity::samityLabel(u"interest_interval"_s, s.interestInterval)},
                     {u"term"_s, s.termMonths ? Fmt::localiseDigits(QString::number(*s.termMonths)) : u"—"_s},
                     {u"minBalance"_s, s.minBalance > 0 ? Fmt::money(s.minBalance) : u"—"_s}, {u"synced"_s, synced(s.isSynced)}};
     } else {
-        if (const auto* rows = sref::readyRows<std::vector<SamityLoanScheme>>(d->loanSchemes))
+        if (const auto* rows = SamityProviders::readyRows<std::vector<SamityLoanScheme>>(d->loanSchemes))
             for (const SamityLoanScheme& s : *rows)
                 out << QVariantMap{{u"id"_s, s.id}, {u"name"_s, s.name}, {u"method"_s, samity::samityLabel(u"loan_method"_s, s.interestMethod)},
                     {u"rate"_s, sref::plainRate(s.interestRate) + u"%"_s},
