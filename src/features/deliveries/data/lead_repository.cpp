@@ -3,6 +3,7 @@
 #include "core/database/app_database.h"
 #include "core/database/database_provider.h"
 #include "core/sync/push/sync_helpers.h"
+#include "features/deliveries/data/local_row_changes.h"
 #include "features/contacts/data/contact_repository.h"
 
 #include <stdexcept>
@@ -87,18 +88,7 @@ QCoro::Task<qint64> LeadRepository::createLead(NewLead lead) const
 
 bool LeadRepository::setStage(DbConnection& c, qint64 id, const QString& stage)
 {
-    return c.transaction([&](DbConnection& t) {
-        const auto row = t.selectOneOrNull(LeadsTable(), u"WHERE id = ?"_s, {id});
-        if (!row)
-            return false;
-        t.execute(u"UPDATE leads SET stage = ? WHERE id = ?"_s, {stage, id});
-        QJsonObject payload;
-        if (row->remoteId && !row->remoteId->isEmpty())
-            payload.insert(u"remoteId"_s, *row->remoteId);
-        payload.insert(u"stage"_s, stage);
-        SyncHelpers::enqueueUpdate(t, u"LeadStage"_s, id, payload);
-        return true;
-    });
+    return setRowField(c, LeadsTable(), id, u"stage"_s, stage, u"LeadStage"_s);
 }
 
 QCoro::Task<bool> LeadRepository::setStage(qint64 id, QString stage) const
@@ -108,18 +98,7 @@ QCoro::Task<bool> LeadRepository::setStage(qint64 id, QString stage) const
 
 int LeadRepository::deleteLead(DbConnection& c, qint64 id)
 {
-    return c.transaction([&](DbConnection& t) {
-        const auto row = t.selectOneOrNull(LeadsTable(), u"WHERE id = ?"_s, {id});
-        if (!row)
-            return 0;
-        QJsonObject payload;
-        if (row->remoteId && !row->remoteId->isEmpty())
-            payload.insert(u"remoteId"_s, *row->remoteId);
-        SyncHelpers::enqueueDelete(t, u"Lead"_s, id, payload);
-        if (!payload.contains(u"remoteId"_s))
-            SyncHelpers::withdrawQueuedRows(t, {u"LeadStage"_s}, {id});
-        return t.execute(u"DELETE FROM leads WHERE id = ?"_s, {id});
-    });
+    return deleteListRow(c, LeadsTable(), id, u"Lead"_s, {u"LeadStage"_s});
 }
 
 QCoro::Task<int> LeadRepository::deleteLead(qint64 id) const
