@@ -9,14 +9,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace brovan {
 
-namespace delivery_repository {
-// An empty text as stored, never a null one (the columns take "" for none).
-QString stored(const QString& s)
-{
-    return s.isNull() ? u""_s : s;
-}
-} // namespace delivery_repository
-
 DeliveryRepository DeliveryRepository::forCurrentDatabase()
 {
     return DeliveryRepository(databaseProvider());
@@ -62,15 +54,14 @@ QJsonObject DeliveryRepository::createPayload(const NewDelivery& d)
 
 qint64 DeliveryRepository::createDelivery(DbConnection& c, const NewDelivery& d)
 {
-    using delivery_repository::stored;
     DeliveriesCompanion rest;
-    rest.recipientPhone = stored(d.recipientPhone);
-    rest.recipientAddress = stored(d.recipientAddress);
-    rest.area = std::optional<QString>(stored(d.area));
-    rest.notes = std::optional<QString>(stored(d.notes));
+    rest.recipientPhone = textAsStored(d.recipientPhone);
+    rest.recipientAddress = textAsStored(d.recipientAddress);
+    rest.area = std::optional<QString>(textAsStored(d.area));
+    rest.notes = std::optional<QString>(textAsStored(d.notes));
     rest.codAmount = d.codAmount;
     rest.deliveryCharge = d.deliveryCharge;
-    const DeliveriesCompanion record = DeliveriesCompanion::insert(stored(d.recipientName), rest);
+    const DeliveriesCompanion record = DeliveriesCompanion::insert(textAsStored(d.recipientName), rest);
     return c.transaction([&](DbConnection& t) {
         const qint64 id = t.insert(record);
         SyncHelpers::enqueueCreate(t, u"Delivery"_s, id, createPayload(d));

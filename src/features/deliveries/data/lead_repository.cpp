@@ -12,13 +12,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace brovan {
 
-namespace lead_repository {
-QString stored(const QString& s)
-{
-    return s.isNull() ? u""_s : s;
-}
-} // namespace lead_repository
-
 LeadRepository LeadRepository::forCurrentDatabase()
 {
     return LeadRepository(databaseProvider());
@@ -65,15 +58,14 @@ QJsonObject LeadRepository::createPayload(const NewLead& lead)
 
 qint64 LeadRepository::createLead(DbConnection& c, const NewLead& lead)
 {
-    using lead_repository::stored;
     LeadsCompanion rest;
-    rest.phone = std::optional<QString>(stored(lead.phone));
-    rest.email = std::optional<QString>(stored(lead.email));
-    rest.source = stored(lead.source);
-    rest.productInterest = std::optional<QString>(stored(lead.productInterest));
+    rest.phone = std::optional<QString>(textAsStored(lead.phone));
+    rest.email = std::optional<QString>(textAsStored(lead.email));
+    rest.source = textAsStored(lead.source);
+    rest.productInterest = std::optional<QString>(textAsStored(lead.productInterest));
     rest.estimatedValue = lead.estimatedValue;
-    rest.notes = std::optional<QString>(stored(lead.notes));
-    const LeadsCompanion record = LeadsCompanion::insert(stored(lead.name), rest);
+    rest.notes = std::optional<QString>(textAsStored(lead.notes));
+    const LeadsCompanion record = LeadsCompanion::insert(textAsStored(lead.name), rest);
     return c.transaction([&](DbConnection& t) {
         const qint64 id = t.insert(record);
         SyncHelpers::enqueueCreate(t, u"Lead"_s, id, createPayload(lead));

@@ -9,6 +9,12 @@
 
 namespace brovan {
 
+// A text as its column stores it: empty, never null (the columns take "" for none).
+inline QString textAsStored(const QString& s)
+{
+    return s.isNull() ? QStringLiteral("") : s;
+}
+
 // What every change of a local list's row is sent under: the server's id once the row has
 // been pushed, nothing before.
 template <class Row>
