@@ -169,30 +169,11 @@ QCoro::Task<AttachmentItem> AttachmentsApi::upload(QString entityType, QString e
     request.sameChange = ApiRequest::fileChange(filePath, (entityType + u'\n' + entityId + u'\n' + cat).toUtf8());
     request.multipart = [entityType, entityId, cat, filePath, name, mime]() {
         auto* parts = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-        auto text = [parts](const char* field, const QString& value) {
-            QHttpPart part;
-            part.setHeader(QNetworkRequest::ContentDispositionHeader, QByteArray("form-data; name=\"") + field + '"');
-            part.setBody(value.toUtf8());
-            parts->append(part);
-        };
-        text("entityType", entityType);
-        text("entityId", entityId);
+        appendFormField(parts, "entityType", entityType);
+        appendFormField(parts, "entityId", entityId);
         if (!cat.isEmpty())
-            text("category", cat);
-        auto* file = new QFile(filePath, parts);
-        if (!file->open(QIODevice::ReadOnly)) {
-            const std::string why = file->errorString().toStdString();
-            delete parts; // owns the file too
-            throw std::runtime_error(why);
-        }
-        QHttpPart filePart;
-        QString quoted = name;
-        quoted.replace(u'"', u'_');
-        filePart.setHeader(QNetworkRequest::ContentDispositionHeader,
-            QByteArray("form-data; name=\"file\"; filename=\"") + quoted.toUtf8() + '"');
-        filePart.setHeader(QNetworkRequest::ContentTypeHeader, mime.toUtf8());
-        filePart.setBodyDevice(file);
-        parts->append(filePart);
+            appendFormField(parts, "category", cat);
+        appendFormFile(parts, filePath, name, mime.toUtf8());
         return parts;
     };
     request.uploadProgress = std::move(progress);

@@ -110,6 +110,19 @@ public:
             },
             parent);
     }
+    // The same list held once for every screen that reads it (a picker, a filter): each
+    // answer is shared, never copied.
+    template <class T>
+    LiveQuery<std::shared_ptr<const std::vector<typename T::Row>>>* watchShared(
+        const T& table, QString tail = {}, QObject* parent = nullptr)
+    {
+        using Rows = std::vector<typename T::Row>;
+        return watchQuery<std::shared_ptr<const Rows>>(
+            [table = T(table), tail = std::move(tail)](DbConnection& c) {
+                return std::make_shared<const Rows>(c.select(table, tail));
+            },
+            parent);
+    }
     // A live result of any read on the connection; it runs again whenever a table that
     // its statements read is written.
     template <class T>

@@ -8,10 +8,12 @@
 #include "platform/platform.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <QCoroFuture>
 #include <QCoroNetworkReply>
 #include <QCoroSignal>
 #include <QCryptographicHash>
+#include <QFile>
 #include <QFileInfo>
 #include <QHttpMultiPart>
 #include <QJsonArray>
@@ -409,6 +411,32 @@ QByteArray ApiRequest::fileChange(const QString& filePath, const QByteArray& ext
     const QFileInfo info(filePath);
     return info.absoluteFilePath().toUtf8() + '\n' + QByteArray::number(info.size()) + '\n'
         + QByteArray::number(info.lastModified().toMSecsSinceEpoch()) + '\n' + extra;
+}
+
+void appendFormField(QHttpMultiPart* parts, const QByteArray& name, const QString& value)
+{
+    QHttpPart part;
+    part.setHeader(QNetworkRequest::ContentDispositionHeader, QByteArray("form-data; name=\"") + name + '"');
+    part.setBody(value.toUtf8());
+    parts->append(part);
+}
+
+void appendFormFile(QHttpMultiPart* parts, const QString& filePath, const QString& fileName, const QByteArray& contentType)
+{
+    auto* file = new QFile(filePath, parts);
+    if (!file->open(QIODevice::ReadOnly)) {
+        const std::string why = file->errorString().toStdString();
+        delete parts;
+        throw std::runtime_error(why);
+    }
+    QString quoted = fileName;
+    quoted.replace(u'"', u'_');
+    QHttpPart part;
+    part.setHeader(QNetworkRequest::ContentDispositionHeader,
+        QByteArray("form-data; name=\"file\"; filename=\"") + quoted.toUtf8() + '"');
+    part.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
+    part.setBodyDevice(file);
+    parts->append(part);
 }
 
 std::optional<std::pair<QString, QString>> ApiClient::keepWriteId(ApiRequest& r)

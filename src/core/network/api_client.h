@@ -53,6 +53,15 @@ struct ApiRequest {
     static QByteArray fileChange(const QString& filePath, const QByteArray& extra = {});
 };
 
+// A text field of a multipart form, its value in UTF-8.
+void appendFormField(QHttpMultiPart* parts, const QByteArray& name, const QString& value);
+
+// The form's file under the field "file", read from `filePath` as the upload goes, named
+// `fileName` (a quote in it becomes '_', so the header stays whole) and typed `contentType`.
+// A file that cannot be opened throws std::runtime_error with the system's words, and
+// `parts` (the file's owner) is deleted first: the form is never sent.
+void appendFormFile(QHttpMultiPart* parts, const QString& filePath, const QString& fileName, const QByteArray& contentType);
+
 // Shared state of the one token refresh in progress; every 401 waiting on it gets its result.
 class ApiRefreshSlot final : public QObject {
     Q_OBJECT

@@ -188,6 +188,16 @@ QJsonArray list(const QJsonValue& body, const QString& what)
     return listOrEmpty(o.value(u"items"_s), what);
 }
 
+QJsonValue dataList(const QJsonValue& v)
+{
+    if (v.isObject()) {
+        const QJsonValue data = v.toObject().value(u"data"_s);
+        if (data.isArray())
+            return data;
+    }
+    return v;
+}
+
 QList<QJsonObject> objects(const QJsonArray& list)
 {
     QList<QJsonObject> out;

@@ -68,6 +68,9 @@ QJsonArray listOrEmpty(const QJsonValue& v, const QString& what);
 // with "items". Null, absent or an object without such a member count as empty; a
 // "data" or "items" member of another kind, or a text or number, fails.
 QJsonArray list(const QJsonValue& body, const QString& what);
+// The list a paged answer holds: its "data" member when that is a list, else the value
+// itself (a bare list, null, or what the caller fails on).
+QJsonValue dataList(const QJsonValue& v);
 // The members of a list that are objects, in order; other members are skipped.
 QList<QJsonObject> objects(const QJsonArray& list);
 

@@ -8,9 +8,7 @@ namespace brovan {
 
 QList<QJsonObject> tradeListObjects(const QJsonValue& unwrapped, const QString& what)
 {
-    QJsonValue v = unwrapped;
-    if (v.isObject() && v.toObject().value(u"data"_s).isArray())
-        v = v.toObject().value(u"data"_s);
+    const QJsonValue v = JsonRead::dataList(unwrapped);
     if (v.isNull() || v.isUndefined())
         return {};
     if (!v.isArray())

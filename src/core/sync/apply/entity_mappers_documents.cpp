@@ -59,6 +59,23 @@ void setIf(MappedValues& v, const QString& column, const std::optional<QVariant>
         v.set(column, *value);
 }
 
+// A document made here goes out without its local number: its echo keeps the number it
+// has, so a row that names none leaves it alone.
+void setEchoedNumber(HeaderUpsert& h, const QString& column, const QJsonValue& number)
+{
+    if (!h.id() || !isAbsent(number))
+        h.values().set(column, textOr(number, QString()));
+}
+
+// The totals of a quotation or a sales order, each under either of the server's names.
+void setOfferTotals(MappedValues& v, const QJsonObject& row)
+{
+    v.set(u"sub_total"_s, figureOf(firstOf(row, {u"subtotal", u"subTotal"})));
+    v.set(u"discount"_s, figureOf(firstOf(row, {u"discountAmount", u"discount"})));
+    v.set(u"tax"_s, figureOf(firstOf(row, {u"taxAmount", u"tax"})));
+    v.set(u"grand_total"_s, figureOf(firstOf(row, {u"totalAmount", u"grandTotal"})));
+}
+
 // Writes the header, then the lines it carries (when it carries any) in place of the
 // ones it had. Gives 1, the header mapper's answer.
 int writeWithCarriedLines(MapperContext& cx, HeaderUpsert& h, const QJsonObject& row, const QString& lineTable,
@@ -251,22 +268,16 @@ int upsertQuotation(MapperContext& cx, const QJsonObject& row)
     if (!h.locate({u"Quotation"_s}))
         return 0;
     MappedValues& v = h.values();
-    // A quotation made here goes out without its local number (and dated "quoteDate"):
-    // its echo keeps the number it has.
-    const QJsonValue number = firstOf(row, {u"quotationNumber", u"quotationNo"});
-    if (!h.id() || !isAbsent(number))
-        v.set(u"quotation_no"_s, textOr(number, QString()));
+    setEchoedNumber(h, u"quotation_no"_s, firstOf(row, {u"quotationNumber", u"quotationNo"}));
     if (customer)
         v.set(u"customer_id"_s, *customer);
-    // A record that names no date keeps the stored one; a new one is dated now.
+    // A quotation made here goes out dated "quoteDate". A record that names no date keeps
+    // the stored one; a new one is dated now.
     const QJsonValue quoted = firstOf(row, {u"quotationDate", u"quoteDate", u"date"});
     if (!h.id() || !isAbsent(quoted))
         v.set(u"date"_s, dateOrNow(quoted));
     v.set(u"valid_until"_s, date(row.value(u"validUntil"_s)));
-    v.set(u"sub_total"_s, figureOf(firstOf(row, {u"subtotal", u"subTotal"})));
-    v.set(u"discount"_s, figureOf(firstOf(row, {u"discountAmount", u"discount"})));
-    v.set(u"tax"_s, figureOf(firstOf(row, {u"taxAmount", u"tax"})));
-    v.set(u"grand_total"_s, figureOf(firstOf(row, {u"totalAmount", u"grandTotal"})));
+    setOfferTotals(v, row);
     v.set(u"status"_s, textOr(row.value(u"status"_s), u"draft"_s));
     v.set(u"notes"_s, text(row.value(u"notes"_s)));
     return h.write();
@@ -287,18 +298,12 @@ int upsertSalesOrder(MapperContext& cx, const QJsonObject& row)
     if (!h.locate({u"SalesOrder"_s}))
         return 0;
     MappedValues& v = h.values();
-    // An order made here goes out without its local number: its echo keeps it.
-    const QJsonValue number = firstOf(row, {u"orderNumber", u"orderNo"});
-    if (!h.id() || !isAbsent(number))
-        v.set(u"order_no"_s, textOr(number, QString()));
+    setEchoedNumber(h, u"order_no"_s, firstOf(row, {u"orderNumber", u"orderNo"}));
     if (customer)
         v.set(u"customer_id"_s, *customer);
     setIf(v, u"date"_s, dateNowOrKeep(row.value(u"orderDate"_s)));
     v.set(u"delivery_date"_s, date(row.value(u"deliveryDate"_s)));
-    v.set(u"sub_total"_s, figureOf(firstOf(row, {u"subtotal", u"subTotal"})));
-    v.set(u"discount"_s, figureOf(firstOf(row, {u"discountAmount", u"discount"})));
-    v.set(u"tax"_s, figureOf(firstOf(row, {u"taxAmount", u"tax"})));
-    v.set(u"grand_total"_s, figureOf(firstOf(row, {u"totalAmount", u"grandTotal"})));
+    setOfferTotals(v, row);
     v.set(u"status"_s, textOr(row.value(u"status"_s), u"pending"_s));
     v.set(u"notes"_s, text(row.value(u"notes"_s)));
     return writeWithCarriedLines(cx, h, row, u"sales_order_items"_s, u"sales_order_id"_s, false);

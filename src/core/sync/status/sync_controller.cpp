@@ -17,6 +17,14 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace brovan {
 
+namespace {
+// How many rows of a run's push failed, as the run's message ends; nothing when none did.
+QString syncFailedSuffix(int failed)
+{
+    return failed > 0 ? Localization::instance().t(u"auto.sync_failed_suffix"_s, {{u"failed"_s, failed}}) : QString();
+}
+} // namespace
+
 SyncController::SyncController(std::function<SyncService&()> service, QObject* parent)
     : QObject(parent), m_service(std::move(service))
 {
@@ -183,9 +191,7 @@ QCoro::Task<void> SyncController::syncNow(bool force, bool pullNow)
             message = *pull.message;
         else {
             summary = push.failed == 0;
-            const QString failedSuffix = push.failed > 0
-                ? l10n.t(u"auto.sync_failed_suffix"_s, {{u"failed"_s, push.failed}})
-                : QString();
+            const QString failedSuffix = syncFailedSuffix(push.failed);
             Tally tally{push.count, pulled ? pull.count : 0, pulled};
             if (carried) {
                 tally.pushed += carried->pushed;
@@ -230,9 +236,7 @@ QCoro::Task<void> SyncController::pushNow()
     } else {
         QString message = push.message.value_or(QString());
         if (!push.message) {
-            const QString failedSuffix = push.failed > 0
-                ? l10n.t(u"auto.sync_failed_suffix"_s, {{u"failed"_s, push.failed}})
-                : QString();
+            const QString failedSuffix = syncFailedSuffix(push.failed);
             message = l10n.t(u"auto.sync_upload_only"_s, {{u"pushed"_s, push.count}, {u"failedSuffix"_s, failedSuffix}});
         }
         showRunOutcome(message, push.offline, !push.message && push.failed == 0);

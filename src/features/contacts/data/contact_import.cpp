@@ -149,29 +149,13 @@ QCoro::Task<QJsonValue> ContactImportApi::uploadForm(QString path, FormFields fi
         request.receiveTimeoutMs = answerMs;
         request.multipart = [fields, fileName, filePath]() {
             auto* parts = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-            for (const auto& [name, value] : fields) {
-                QHttpPart field;
-                field.setHeader(QNetworkRequest::ContentDispositionHeader,
-                    QByteArray("form-data; name=\"") + name.toUtf8() + '"');
-                field.setBody(value.toUtf8());
-                parts->append(field);
-            }
-            auto* file = new QFile(filePath, parts);
-            if (!file->open(QIODevice::ReadOnly)) {
-                const std::string why = file->errorString().toStdString();
-                delete parts;
-                throw std::runtime_error(why);
-            }
-            QString quoted = fileName;
-            quoted.replace(u'"', u'_');
-            quoted.replace(u'\r', u'_');
-            quoted.replace(u'\n', u'_');
-            QHttpPart filePart;
-            filePart.setHeader(QNetworkRequest::ContentDispositionHeader,
-                QByteArray("form-data; name=\"file\"; filename=\"") + quoted.toUtf8() + '"');
-            filePart.setHeader(QNetworkRequest::ContentTypeHeader, partTypeFor(fileName));
-            filePart.setBodyDevice(file);
-            parts->append(filePart);
+            for (const auto& [name, value] : fields)
+                appendFormField(parts, name.toUtf8(), value);
+            // A line break in the name would end its header early.
+            QString safeName = fileName;
+            safeName.replace(u'\r', u'_');
+            safeName.replace(u'\n', u'_');
+            appendFormFile(parts, filePath, safeName, partTypeFor(fileName));
             return parts;
         };
         const ApiResponse r = co_await ApiClient::instance().send(std::move(request));

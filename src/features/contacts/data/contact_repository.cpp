@@ -76,11 +76,7 @@ LiveQuery<std::vector<Customer>>* ContactRepository::watchContacts(QObject* pare
 
 LiveQuery<std::shared_ptr<const std::vector<Customer>>>* ContactRepository::watchContactsShared(QObject* parent) const
 {
-    return m_db->watchQuery<std::shared_ptr<const std::vector<Customer>>>(
-        [](DbConnection& c) {
-            return std::make_shared<const std::vector<Customer>>(c.select(CustomersTable(), u"ORDER BY name COLLATE BINARY"_s));
-        },
-        parent);
+    return m_db->watchShared(CustomersTable(), u"ORDER BY name COLLATE BINARY"_s, parent);
 }
 
 LiveQuery<std::vector<CustomerArea>>* ContactRepository::watchAreas(QObject* parent) const

@@ -6,6 +6,7 @@
 #include "core/database/database_provider.h"
 #include "core/export/list_csv.h"
 #include "core/export/list_export.h"
+#include "core/ui/row_write.h"
 #include "core/utils/click_to_chat.h"
 #include "features/contacts/presentation/party_print.h"
 #include "features/dashboard/domain/today_collection.h"
@@ -263,15 +264,9 @@ QCoro::Task<bool> PartyListController::deleteContactAsync(qint64 localId)
         showError(t(u"auto.no_permission"_s));
         co_return false;
     }
-    QPointer<PartyListController> guard(this);
-    try {
-        co_await m_repo.deleteContact(localId);
-    } catch (...) {
-        if (guard)
-            showError(t(u"auto.delete_failed"_s, {{u"error"_s, contactFailureText(std::current_exception())}}));
-        co_return false;
-    }
-    co_return true;
+    co_return co_await writeFromRow(
+        this, u"auto.delete_failed"_s,
+        [repo = m_repo, localId]() -> QCoro::Task<> { co_await repo.deleteContact(localId); }, contactFailureText);
 }
 
 void PartyListController::deleteContact(qint64 localId)

@@ -3,25 +3,11 @@
 #include "core/database/app_database.h"
 #include "core/database/database_provider.h"
 #include "core/sync/push/sync_helpers.h"
+#include "features/deliveries/data/local_row_changes.h"
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace brovan {
-
-namespace delivery_repository {
-// An empty text as stored, never a null one (the columns take "" for none).
-QString stored(const QString& s)
-{
-    return s.isNull() ? u""_s : s;
-}
-QJsonObject headOf(const Delivery& row)
-{
-    QJsonObject p;
-    if (row.remoteId && !row.remoteId->isEmpty())
-        p.insert(u"remoteId"_s, *row.remoteId);
-    return p;
-}
-} // namespace delivery_repository
 
 DeliveryRepository DeliveryRepository::forCurrentDatabase()
 {
@@ -68,15 +54,14 @@ QJsonObject DeliveryRepository::createPayload(const NewDelivery& d)
 
 qint64 DeliveryRepository::createDelivery(DbConnection& c, const NewDelivery& d)
 {
-    using delivery_repository::stored;
     DeliveriesCompanion rest;
-    rest.recipientPhone = stored(d.recipientPhone);
-    rest.recipientAddress = stored(d.recipientAddress);
-    rest.area = std::optional<QString>(stored(d.area));
-    rest.notes = std::optional<QString>(stored(d.notes));
+    rest.recipientPhone = textAsStored(d.recipientPhone);
+    rest.recipientAddress = textAsStored(d.recipientAddress);
+    rest.area = std::optional<QString>(textAsStored(d.area));
+    rest.notes = std::optional<QString>(textAsStored(d.notes));
     rest.codAmount = d.codAmount;
     rest.deliveryCharge = d.deliveryCharge;
-    const DeliveriesCompanion record = DeliveriesCompanion::insert(stored(d.recipientName), rest);
+    const DeliveriesCompanion record = DeliveriesCompanion::insert(textAsStored(d.recipientName), rest);
     return c.transaction([&](DbConnection& t) {
         const qint64 id = t.insert(record);
         SyncHelpers::enqueueCreate(t, u"Delivery"_s, id, createPayload(d));
@@ -91,16 +76,7 @@ QCoro::Task<qint64> DeliveryRepository::createDelivery(NewDelivery d) const
 
 bool DeliveryRepository::setStatus(DbConnection& c, qint64 id, const QString& status)
 {
-    return c.transaction([&](DbConnection& t) {
-        const auto row = t.selectOneOrNull(DeliveriesTable(), u"WHERE id = ?"_s, {id});
-        if (!row)
-            return false;
-        t.execute(u"UPDATE deliveries SET status = ? WHERE id = ?"_s, {status, id});
-        QJsonObject payload = delivery_repository::headOf(*row);
-        payload.insert(u"status"_s, status);
-        SyncHelpers::enqueueUpdate(t, u"DeliveryStatus"_s, id, payload);
-        return true;
-    });
+    return setRowField(c, DeliveriesTable(), id, u"status"_s, status, u"DeliveryStatus"_s);
 }
 
 QCoro::Task<bool> DeliveryRepository::setStatus(qint64 id, QString status) const
@@ -118,7 +94,7 @@ bool DeliveryRepository::assignDriver(DbConnection& c, qint64 id, const QString&
             return false;
         t.execute(u"UPDATE deliveries SET driver_name = ?, driver_phone = ? WHERE id = ?"_s,
             {n.isEmpty() ? QVariant() : QVariant(n), p.isEmpty() ? QVariant() : QVariant(p), id});
-        QJsonObject payload = delivery_repository::headOf(*row);
+        QJsonObject payload = remoteHeadOf(*row);
         payload.insert(u"driverName"_s, n);
         if (!p.isEmpty())
             payload.insert(u"driverPhone"_s, p);
@@ -134,17 +110,8 @@ QCoro::Task<bool> DeliveryRepository::assignDriver(qint64 id, QString name, QStr
 
 int DeliveryRepository::deleteDelivery(DbConnection& c, qint64 id)
 {
-    return c.transaction([&](DbConnection& t) {
-        const auto row = t.selectOneOrNull(DeliveriesTable(), u"WHERE id = ?"_s, {id});
-        if (!row)
-            return 0;
-        const QJsonObject payload = delivery_repository::headOf(*row);
-        // Never pushed: its CREATE is withdrawn instead, with its status and driver rows.
-        SyncHelpers::enqueueDelete(t, u"Delivery"_s, id, payload);
-        if (!payload.contains(u"remoteId"_s))
-            SyncHelpers::withdrawQueuedRows(t, {u"DeliveryStatus"_s, u"DeliveryDriver"_s}, {id});
-        return t.execute(u"DELETE FROM deliveries WHERE id = ?"_s, {id});
-    });
+    // Never pushed: its CREATE is withdrawn instead, with its status and driver rows.
+    return deleteListRow(c, DeliveriesTable(), id, u"Delivery"_s, {u"DeliveryStatus"_s, u"DeliveryDriver"_s});
 }
 
 QCoro::Task<int> DeliveryRepository::deleteDelivery(qint64 id) const

@@ -83,12 +83,9 @@ DistReceivables DistributionRepository::readReceivables(const QJsonValue& unwrap
 
 QList<DistOrder> DistributionRepository::readOrders(const QJsonValue& unwrapped)
 {
-    QJsonValue v = unwrapped;
-    // A paged envelope inside the envelope.
-    if (v.isObject() && v.toObject().value(u"data"_s).isArray())
-        v = v.toObject().value(u"data"_s);
     QList<DistOrder> out;
-    for (const QJsonObject& e : JsonRead::objects(JsonRead::listOrEmpty(v, u"orders"_s)))
+    // A paged envelope inside the envelope.
+    for (const QJsonObject& e : JsonRead::objects(JsonRead::listOrEmpty(JsonRead::dataList(unwrapped), u"orders"_s)))
         out.append(DistOrder::fromJson(e));
     return out;
 }

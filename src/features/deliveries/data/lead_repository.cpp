@@ -3,6 +3,7 @@
 #include "core/database/app_database.h"
 #include "core/database/database_provider.h"
 #include "core/sync/push/sync_helpers.h"
+#include "features/deliveries/data/local_row_changes.h"
 #include "features/contacts/data/contact_repository.h"
 
 #include <stdexcept>
@@ -10,13 +11,6 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace brovan {
-
-namespace lead_repository {
-QString stored(const QString& s)
-{
-    return s.isNull() ? u""_s : s;
-}
-} // namespace lead_repository
 
 LeadRepository LeadRepository::forCurrentDatabase()
 {
@@ -64,15 +58,14 @@ QJsonObject LeadRepository::createPayload(const NewLead& lead)
 
 qint64 LeadRepository::createLead(DbConnection& c, const NewLead& lead)
 {
-    using lead_repository::stored;
     LeadsCompanion rest;
-    rest.phone = std::optional<QString>(stored(lead.phone));
-    rest.email = std::optional<QString>(stored(lead.email));
-    rest.source = stored(lead.source);
-    rest.productInterest = std::optional<QString>(stored(lead.productInterest));
+    rest.phone = std::optional<QString>(textAsStored(lead.phone));
+    rest.email = std::optional<QString>(textAsStored(lead.email));
+    rest.source = textAsStored(lead.source);
+    rest.productInterest = std::optional<QString>(textAsStored(lead.productInterest));
     rest.estimatedValue = lead.estimatedValue;
-    rest.notes = std::optional<QString>(stored(lead.notes));
-    const LeadsCompanion record = LeadsCompanion::insert(stored(lead.name), rest);
+    rest.notes = std::optional<QString>(textAsStored(lead.notes));
+    const LeadsCompanion record = LeadsCompanion::insert(textAsStored(lead.name), rest);
     return c.transaction([&](DbConnection& t) {
         const qint64 id = t.insert(record);
         SyncHelpers::enqueueCreate(t, u"Lead"_s, id, createPayload(lead));
@@ -87,18 +80,7 @@ QCoro::Task<qint64> LeadRepository::createLead(NewLead lead) const
 
 bool LeadRepository::setStage(DbConnection& c, qint64 id, const QString& stage)
 {
-    return c.transaction([&](DbConnection& t) {
-        const auto row = t.selectOneOrNull(LeadsTable(), u"WHERE id = ?"_s, {id});
-        if (!row)
-            return false;
-        t.execute(u"UPDATE leads SET stage = ? WHERE id = ?"_s, {stage, id});
-        QJsonObject payload;
-        if (row->remoteId && !row->remoteId->isEmpty())
-            payload.insert(u"remoteId"_s, *row->remoteId);
-        payload.insert(u"stage"_s, stage);
-        SyncHelpers::enqueueUpdate(t, u"LeadStage"_s, id, payload);
-        return true;
-    });
+    return setRowField(c, LeadsTable(), id, u"stage"_s, stage, u"LeadStage"_s);
 }
 
 QCoro::Task<bool> LeadRepository::setStage(qint64 id, QString stage) const
@@ -108,18 +90,7 @@ QCoro::Task<bool> LeadRepository::setStage(qint64 id, QString stage) const
 
 int LeadRepository::deleteLead(DbConnection& c, qint64 id)
 {
-    return c.transaction([&](DbConnection& t) {
-        const auto row = t.selectOneOrNull(LeadsTable(), u"WHERE id = ?"_s, {id});
-        if (!row)
-            return 0;
-        QJsonObject payload;
-        if (row->remoteId && !row->remoteId->isEmpty())
-            payload.insert(u"remoteId"_s, *row->remoteId);
-        SyncHelpers::enqueueDelete(t, u"Lead"_s, id, payload);
-        if (!payload.contains(u"remoteId"_s))
-            SyncHelpers::withdrawQueuedRows(t, {u"LeadStage"_s}, {id});
-        return t.execute(u"DELETE FROM leads WHERE id = ?"_s, {id});
-    });
+    return deleteListRow(c, LeadsTable(), id, u"Lead"_s, {u"LeadStage"_s});
 }
 
 QCoro::Task<int> LeadRepository::deleteLead(qint64 id) const

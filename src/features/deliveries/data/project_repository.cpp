@@ -3,6 +3,7 @@
 #include "core/database/app_database.h"
 #include "core/database/database_provider.h"
 #include "core/sync/push/sync_helpers.h"
+#include "features/deliveries/data/local_row_changes.h"
 #include "core/utils/business_day.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -80,19 +81,8 @@ QCoro::Task<qint64> ProjectRepository::createProject(NewProject p) const
 
 bool ProjectRepository::setStatus(DbConnection& c, qint64 id, const QString& status)
 {
-    return c.transaction([&](DbConnection& t) {
-        const auto row = t.selectOneOrNull(ProjectsTable(), u"WHERE id = ?"_s, {id});
-        if (!row)
-            return false;
-        t.execute(u"UPDATE projects SET status = ? WHERE id = ?"_s, {status, id});
-        QJsonObject payload;
-        if (row->remoteId && !row->remoteId->isEmpty())
-            payload.insert(u"remoteId"_s, *row->remoteId);
-        payload.insert(u"status"_s, status);
-        // Before the first push the status is laid into the unsent CREATE.
-        SyncHelpers::enqueueUpdate(t, u"Project"_s, id, payload);
-        return true;
-    });
+    // Before the first push the status is laid into the unsent CREATE.
+    return setRowField(c, ProjectsTable(), id, u"status"_s, status, u"Project"_s);
 }
 
 QCoro::Task<bool> ProjectRepository::setStatus(qint64 id, QString status) const
@@ -102,16 +92,7 @@ QCoro::Task<bool> ProjectRepository::setStatus(qint64 id, QString status) const
 
 int ProjectRepository::deleteProject(DbConnection& c, qint64 id)
 {
-    return c.transaction([&](DbConnection& t) {
-        const auto row = t.selectOneOrNull(ProjectsTable(), u"WHERE id = ?"_s, {id});
-        if (!row)
-            return 0;
-        QJsonObject payload;
-        if (row->remoteId && !row->remoteId->isEmpty())
-            payload.insert(u"remoteId"_s, *row->remoteId);
-        SyncHelpers::enqueueDelete(t, u"Project"_s, id, payload);
-        return t.execute(u"DELETE FROM projects WHERE id = ?"_s, {id});
-    });
+    return deleteListRow(c, ProjectsTable(), id, u"Project"_s);
 }
 
 QCoro::Task<int> ProjectRepository::deleteProject(qint64 id) const

@@ -10,7 +10,7 @@
 #include "features/deliveries/data/delivery_repository.h"
 #include "features/deliveries/data/lead_repository.h"
 #include "features/deliveries/data/project_repository.h"
-#include "features/deliveries/providers/row_write.h"
+#include "core/ui/row_write.h"
 #include "core/utils/business_day.h"
 
 #include <QPointer>

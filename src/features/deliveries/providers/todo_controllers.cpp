@@ -1,7 +1,7 @@
 #include "features/deliveries/providers/todo_controllers.h"
 
 #include "features/deliveries/data/todo_service.h"
-#include "features/deliveries/providers/row_write.h"
+#include "core/ui/row_write.h"
 #include "features/hr/providers/hr_provider.h"
 
 using namespace Qt::Literals::StringLiterals;

@@ -37,16 +37,6 @@ double number(const QJsonValue& v)
     return JsonRead::number(v);
 }
 
-QString text(const QJsonObject& o, const QString& key, const QString& fallback)
-{
-    const QJsonValue v = o.value(key);
-    if (v.isNull() || v.isUndefined())
-        return fallback;
-    if (!v.isString())
-        throw CatalogueFormatError(u"\""_s + key + u"\" is not a text"_s);
-    return v.toString();
-}
-
 std::optional<QString> optionalText(const QJsonObject& o, const QString& key)
 {
     const QJsonValue v = o.value(key);
@@ -55,6 +45,11 @@ std::optional<QString> optionalText(const QJsonObject& o, const QString& key)
     if (!v.isString())
         throw CatalogueFormatError(u"\""_s + key + u"\" is not a text"_s);
     return v.toString();
+}
+
+QString text(const QJsonObject& o, const QString& key, const QString& fallback)
+{
+    return optionalText(o, key).value_or(fallback);
 }
 
 std::optional<bool> optionalBoolean(const QJsonObject& o, const QString& key)

@@ -283,11 +283,7 @@ LiveQuery<std::vector<Product>>* ProductRepository::watchProducts(QObject* paren
 
 LiveQuery<std::shared_ptr<const std::vector<Product>>>* ProductRepository::watchProductsShared(QObject* parent) const
 {
-    return m_db->watchQuery<std::shared_ptr<const std::vector<Product>>>(
-        [](DbConnection& c) {
-            return std::make_shared<const std::vector<Product>>(c.select(ProductsTable(), u"WHERE is_active = 1"_s));
-        },
-        parent);
+    return m_db->watchShared(ProductsTable(), u"WHERE is_active = 1"_s, parent);
 }
 
 LiveQuery<LocalProductPage>* ProductRepository::watchPage(const ProductQuery& query, QObject* parent) const

@@ -1,6 +1,7 @@
 #include "features/inventory/providers/batch_provider.h"
 
 #include "core/utils/typed_number.h"
+#include "core/ui/row_write.h"
 
 #include "core/access/access_control_provider.h"
 #include "core/l10n/localization.h"
@@ -13,7 +14,6 @@
 #include "core/utils/business_day.h"
 
 #include <QHash>
-#include <QPointer>
 #include <cmath>
 
 using namespace Qt::Literals::StringLiterals;
@@ -131,22 +131,20 @@ QCoro::Task<bool> BatchListController::setStatusAsync(qint64 batchId, QString st
 {
     if (!mayManage())
         co_return false;
-    QPointer guard{this};
-    const QString failure = co_await catalogueFailureOf(BatchRepository::forCurrentDatabase().updateStatus(batchId, status));
-    if (guard && !failure.isEmpty())
-        showError(t(u"auto.save_failed"_s, {{u"error"_s, failure}}));
-    co_return failure.isEmpty();
+    co_return co_await writeFromRow(
+        this, u"auto.save_failed"_s,
+        [batchId, status]() -> QCoro::Task<> { co_await BatchRepository::forCurrentDatabase().updateStatus(batchId, status); },
+        catalogueErrorText);
 }
 
 QCoro::Task<bool> BatchListController::deleteBatchAsync(qint64 batchId)
 {
     if (!mayManage())
         co_return false;
-    QPointer guard{this};
-    const QString failure = co_await catalogueFailureOf(BatchRepository::forCurrentDatabase().deleteBatch(batchId));
-    if (guard && !failure.isEmpty())
-        showError(t(u"auto.save_failed"_s, {{u"error"_s, failure}}));
-    co_return failure.isEmpty();
+    co_return co_await writeFromRow(
+        this, u"auto.save_failed"_s,
+        [batchId]() -> QCoro::Task<> { co_await BatchRepository::forCurrentDatabase().deleteBatch(batchId); },
+        catalogueErrorText);
 }
 
 void CreateBatchController::submit(const QVariantMap& product, const QString& batchNumber, const QString& quantity,

@@ -65,9 +65,7 @@ QString auditActionTone(const QString& action)
 
 QList<AuditEntry> auditEntries(const QJsonValue& unwrapped)
 {
-    QJsonValue v = unwrapped;
-    if (v.isObject() && v.toObject().value(u"data"_s).isArray())
-        v = v.toObject().value(u"data"_s);
+    const QJsonValue v = JsonRead::dataList(unwrapped);
     if (v.isNull() || v.isUndefined())
         return {};
     if (!v.isArray())

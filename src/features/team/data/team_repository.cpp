@@ -50,9 +50,7 @@ QCoro::Task<> ignoreAnswer(QCoro::Task<ApiResponse> call)
 // null is an empty list, anything else a failure.
 QJsonArray listOf(const QJsonValue& payload, const char* what)
 {
-    QJsonValue v = payload;
-    if (v.isObject() && v.toObject().value(u"data"_s).isArray())
-        v = v.toObject().value(u"data"_s);
+    const QJsonValue v = JsonRead::dataList(payload);
     if (v.isNull() || v.isUndefined())
         return {};
     if (!v.isArray())

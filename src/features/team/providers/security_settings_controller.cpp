@@ -13,6 +13,20 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace brovan {
 
+namespace {
+// A write of the device's lock store (the PIN, the fingerprint switch); false when the
+// store refused it.
+QCoro::Task<bool> lockStoreTook(QCoro::Task<> write)
+{
+    try {
+        co_await std::move(write);
+    } catch (...) {
+        co_return false;
+    }
+    co_return true;
+}
+} // namespace
+
 SecuritySettingsController::SecuritySettingsController(QObject* parent) : FormController(parent)
 {
     load();
@@ -184,12 +198,7 @@ void SecuritySettingsController::changePin(const QString& pin, const QString& pr
 QCoro::Task<> SecuritySettingsController::enableLockAsync(QString pin, bool change)
 {
     QPointer guard{this};
-    bool ok = true;
-    try {
-        co_await AppLock::setPin(pin);
-    } catch (...) {
-        ok = false;
-    }
+    const bool ok = co_await lockStoreTook(AppLock::setPin(pin));
     pin.clear();
     if (!guard)
         co_return;
@@ -215,12 +224,7 @@ void SecuritySettingsController::disableLock(const QString& proof)
 QCoro::Task<> SecuritySettingsController::disableLockAsync()
 {
     QPointer guard{this};
-    bool ok = true;
-    try {
-        co_await AppLock::clearPin();
-    } catch (...) {
-        ok = false;
-    }
+    const bool ok = co_await lockStoreTook(AppLock::clearPin());
     if (!guard)
         co_return;
     if (!ok) {
@@ -244,12 +248,7 @@ void SecuritySettingsController::toggleBiometric(bool on)
 QCoro::Task<bool> SecuritySettingsController::storeBiometric(bool on)
 {
     QPointer guard{this};
-    bool stored = true;
-    try {
-        co_await AppLock::setBiometricEnabled(on);
-    } catch (...) {
-        stored = false;
-    }
+    const bool stored = co_await lockStoreTook(AppLock::setBiometricEnabled(on));
     if (!guard)
         co_return false;
     if (!stored) {

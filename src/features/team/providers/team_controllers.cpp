@@ -23,6 +23,25 @@ QString initialOf(const QString& name)
     const QString t = name.trimmed();
     return t.isEmpty() ? u"?"_s : t.left(1).toUpper();
 }
+
+// What a read of the team's server data ended with: its rows, or its failure (no rows).
+template <class T>
+struct TeamRead {
+    T rows;
+    std::exception_ptr failure;
+};
+
+template <class T>
+QCoro::Task<TeamRead<T>> teamRead(QCoro::Task<T> read)
+{
+    TeamRead<T> out;
+    try {
+        out.rows = co_await std::move(read);
+    } catch (...) {
+        out.failure = std::current_exception();
+    }
+    co_return out;
+}
 } // namespace team_controllers_detail
 
 using namespace team_controllers_detail;
@@ -80,13 +99,7 @@ QCoro::Task<> TeamListController::loadRoles()
     QPointer guard{this};
     m_rolesLoading = true;
     emit rolesChanged();
-    std::exception_ptr failure;
-    QList<TeamRole> roles;
-    try {
-        roles = co_await m_repository.listRoles();
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    auto [roles, failure] = co_await teamRead(m_repository.listRoles());
     if (!guard)
         co_return;
     m_rolesLoading = false;
@@ -143,13 +156,7 @@ QCoro::Task<> TeamUsersController::load()
     // A reload keeps what is on screen until the answer comes.
     m_loading = !m_everLoaded;
     emit listChanged();
-    std::exception_ptr failure;
-    QList<TeamUser> users;
-    try {
-        users = co_await m_repository.listUsers();
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    auto [users, failure] = co_await teamRead(m_repository.listUsers());
     if (!guard)
         co_return;
     if (!failure) {
@@ -278,13 +285,7 @@ QCoro::Task<> TeamRolesController::loadCatalogue()
     QPointer guard{this};
     m_catalogueLoading = !m_catalogueLoaded;
     emit catalogueChanged();
-    std::exception_ptr failure;
-    QList<CatalogModule> modules;
-    try {
-        modules = co_await m_repository.permissionCatalog();
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    auto [modules, failure] = co_await teamRead(m_repository.permissionCatalog());
     if (!guard)
         co_return;
     m_catalogueLoading = false;
@@ -411,13 +412,7 @@ QCoro::Task<> BranchesController::load()
     QPointer guard{this};
     m_loading = !m_everLoaded;
     emit listChanged();
-    std::exception_ptr failure;
-    QList<TeamBranch> list;
-    try {
-        list = co_await m_repository.listBranches();
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    auto [list, failure] = co_await teamRead(m_repository.listBranches());
     if (!guard)
         co_return;
     QString error;

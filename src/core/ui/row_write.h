@@ -2,6 +2,7 @@
 
 #include <QCoroTask>
 #include <QString>
+#include <exception>
 #include <functional>
 
 namespace brovan {
@@ -11,6 +12,9 @@ class FormController;
 // A write pressed on a list's row (a status, a stage, a delete): awaited without holding
 // the page busy, so the other rows stay usable. Its failure is shown in the words of
 // `failureKey` (the failure as {error}) while the page is there; false when it failed.
-QCoro::Task<bool> writeFromRow(FormController* page, QString failureKey, std::function<QCoro::Task<>()> write);
+// `wordFailure` gives the failure's own words (an area's own errors); the server's or
+// the exception's words when not set.
+QCoro::Task<bool> writeFromRow(FormController* page, QString failureKey, std::function<QCoro::Task<>()> write,
+    std::function<QString(std::exception_ptr)> wordFailure = {});
 
 } // namespace brovan

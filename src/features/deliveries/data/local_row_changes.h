@@ -1,0 +1,66 @@
+#pragma once
+
+#include "core/database/db_connection.h"
+#include "core/sync/push/sync_helpers.h"
+
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+
+namespace brovan {
+
+// A text as its column stores it: empty, never null (the columns take "" for none).
+inline QString textAsStored(const QString& s)
+{
+    return s.isNull() ? QStringLiteral("") : s;
+}
+
+// What every change of a local list's row is sent under: the server's id once the row has
+// been pushed, nothing before.
+template <class Row>
+QJsonObject remoteHeadOf(const Row& row)
+{
+    QJsonObject head;
+    if (row.remoteId && !row.remoteId->isEmpty())
+        head.insert(QStringLiteral("remoteId"), *row.remoteId);
+    return head;
+}
+
+// A row's one-word field (its status, its stage) set from its list, in one transaction
+// with its outbox row of `entityType`; `field` names both the column and the payload key.
+// False when the row is gone.
+template <class T>
+bool setRowField(DbConnection& c, const T& table, qint64 id, const QString& field, const QString& value,
+    const QString& entityType)
+{
+    return c.transaction([&](DbConnection& t) {
+        const auto row = t.selectOneOrNull(table, QStringLiteral("WHERE id = ?"), {id});
+        if (!row)
+            return false;
+        t.execute(QStringLiteral("UPDATE %1 SET %2 = ? WHERE id = ?").arg(table.actualTableName(), field), {value, id});
+        QJsonObject payload = remoteHeadOf(*row);
+        payload.insert(field, value);
+        SyncHelpers::enqueueUpdate(t, entityType, id, payload);
+        return true;
+    });
+}
+
+// A row deleted with its outbox row. A row never pushed has nothing on the server: its
+// queued CREATE goes, and so do its queued `followUps` (status or stage changes) that
+// would otherwise wait for it forever. The rows deleted (0 when it was gone).
+template <class T>
+int deleteListRow(DbConnection& c, const T& table, qint64 id, const QString& entityType, const QStringList& followUps = {})
+{
+    return c.transaction([&](DbConnection& t) {
+        const auto row = t.selectOneOrNull(table, QStringLiteral("WHERE id = ?"), {id});
+        if (!row)
+            return 0;
+        const QJsonObject payload = remoteHeadOf(*row);
+        SyncHelpers::enqueueDelete(t, entityType, id, payload);
+        if (!followUps.isEmpty() && !payload.contains(u"remoteId"))
+            SyncHelpers::withdrawQueuedRows(t, followUps, {id});
+        return t.execute(QStringLiteral("DELETE FROM %1 WHERE id = ?").arg(table.actualTableName()), {id});
+    });
+}
+
+} // namespace brovan
