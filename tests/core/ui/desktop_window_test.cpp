@@ -9,6 +9,8 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QIcon>
 #include <QQuickWindow>
 #include <functional>
 #include <gtest/gtest.h>
@@ -56,6 +58,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, SavedBounds,
 
 class DesktopWindowTest : public ::testing::Test {
 protected:
+    // A revealed window gives its icon to the whole application; each test starts, as
+    // the program does, with none.
+    DesktopWindowTest() { QGuiApplication::setWindowIcon(QIcon()); }
     test::TestPlatform platform;
     QQuickWindow window;
     DesktopWindow desktop;

@@ -3,6 +3,7 @@
 // Shared by the dashboard tests: a real encrypted database file installed as the
 // process-wide one, the loopback stand-in, and helpers that write rows by plain SQL.
 #include "core/database/database_provider.h"
+#include "core/sync/sync_provider.h"
 #include "core/sync/sync_test_env.h"
 
 namespace brovan::test {
@@ -13,6 +14,9 @@ protected:
     {
         SyncTest::SetUp();
         service.reset();
+        // The process-wide sync objects hold the state of an earlier test's runs (a
+        // last sync, a message): this test starts from none, as a fresh program does.
+        resetSyncForTests();
         database = db.get();
         setDatabaseForTests(std::move(db));
     }

@@ -2,6 +2,7 @@
 
 // Shared by the HR tests: a real encrypted database file installed as the process-wide
 // one, the loopback stand-in, the HR sync wiring, and helpers to push, pull and read.
+#include "core/access/session_profile_store.h"
 #include "core/database/database_provider.h"
 #include "core/sync/pull_test_env.h"
 #include "features/hr/data/hr_repository.h"
@@ -14,6 +15,9 @@ protected:
     void SetUp() override
     {
         PullTest::SetUp();
+        // The signed-in user's rights are the process's: an earlier test's grant is not
+        // this one's.
+        SessionProfileStore::resetForTests();
         installHrSyncWiring();
         service = std::make_unique<SyncService>(*db, ApiClient::instance());
         database = db.get();

@@ -9,6 +9,8 @@
 #include "features/service/data/service_repository.h"
 #include "features/service/providers/service_hub_controller.h"
 
+#include "support/language_scope.h"
+
 #include <QSignalSpy>
 
 using namespace Qt::Literals::StringLiterals;
@@ -37,6 +39,8 @@ ApiError answered(int status, const QJsonValue& body)
 
 TEST_F(TradeOnlineTest, ServiceFailuresAreWordedWithTheServiceCentresKeys)
 {
+    // The expected codes are written with Latin digits, as the English texts show them.
+    test::LanguageScope english(u"en"_s);
     struct Case {
         ApiError error;
         QString expected;

@@ -109,7 +109,8 @@ Page {
                         enabled: !form.busy
                         label: qsTr("auto.signup_phone_label")
                         iconName: "phone_iphone"
-                        placeholderText: Fmt.localiseDigits("01712345678")
+                        // Drawn again on a language change, as the labels around it are.
+                        placeholderText: Fmt.localiseDigits("01712345678") + StatusLabel.redraw
                         validator: RegularExpressionValidator { regularExpression: /[0-9+\- ]*/ }
                         text: form.phone
                         onTextChanged: form.phone = text

@@ -1,6 +1,7 @@
 #include "features/restaurant/providers/settle_sheet_controller.h"
 
 #include "features/restaurant/providers/restaurant_views.h"
+#include "core/database/app_database.h"
 #include "core/database/database_provider.h"
 #include "core/network/api_client.h"
 #include "core/network/money_write.h"
