@@ -110,8 +110,9 @@ public:
             },
             parent);
     }
-    // The same list held once for every screen that reads it (a picker, a filter): each
-    // answer is shared, never copied.
+    // A live list whose answers are handed on as one shared, read-only list (a picker,
+    // a filter): readers of an answer share it instead of copying it. Each call is its
+    // own query.
     template <class T>
     LiveQuery<std::shared_ptr<const std::vector<typename T::Row>>>* watchShared(
         const T& table, QString tail = {}, QObject* parent = nullptr)
