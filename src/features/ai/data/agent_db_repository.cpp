@@ -103,6 +103,15 @@ QString namesOf(const QStringList& names)
     return names.mid(0, 4).join(u", "_s);
 }
 
+// The reply when a spoken name fits several products: the first few of them to choose from.
+QString multipleProductsReply(const std::vector<ProductRow>& products, const std::vector<size_t>& hits)
+{
+    QStringList names;
+    for (size_t i : hits)
+        names << products[i].display();
+    return aiText(u"auto.multiple_products_match"_s, {{u"names"_s, namesOf(names)}});
+}
+
 // Whom a spoken name picks among the customers: the row, or else the reply that says
 // why none is picked (several match, or none does).
 struct CustomerPick {
@@ -522,12 +531,8 @@ QCoro::Task<QString> AgentDbRepository::adjustStock(
         co_return aiText(u"auto.quantity_invalid"_s);
     const auto products = co_await m_db->run([](DbConnection& c) { return allProducts(c); });
     const auto hits = AgentNames::resolve(productName, productLabels(products));
-    if (hits.size() > 1) {
-        QStringList names;
-        for (size_t i : hits)
-            names << products[i].display();
-        co_return aiText(u"auto.multiple_products_match"_s, {{u"names"_s, namesOf(names)}});
-    }
+    if (hits.size() > 1)
+        co_return multipleProductsReply(products, hits);
     if (hits.empty())
         co_return aiText(u"auto.product_not_found"_s);
     const ProductRow p = products[hits.front()];
@@ -578,12 +583,8 @@ QCoro::Task<QString> AgentDbRepository::createSale(
         if (!AgentRules::recordable(line.qty))
             co_return aiText(u"auto.quantity_invalid"_s);
         const auto hits = AgentNames::resolve(line.name, labels);
-        if (hits.size() > 1) {
-            QStringList names;
-            for (size_t i : hits)
-                names << products[i].display();
-            co_return aiText(u"auto.multiple_products_match"_s, {{u"names"_s, namesOf(names)}});
-        }
+        if (hits.size() > 1)
+            co_return multipleProductsReply(products, hits);
         if (hits.empty())
             co_return aiText(u"auto.product_not_found_named"_s, {{u"name"_s, line.name}});
         auto at = std::find_if(perProduct.begin(), perProduct.end(), [&](const auto& e) { return e.first == hits.front(); });

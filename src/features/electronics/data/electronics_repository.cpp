@@ -306,10 +306,7 @@ namespace {
 // A bare list, {"data": list} or {"data": {"data": list}}; null as empty; anything else fails.
 QList<QJsonObject> emiListObjects(const ApiResponse& r, const QString& what)
 {
-    QJsonValue v = ApiClient::unwrap(r);
-    if (v.isObject() && v.toObject().value(u"data"_s).isArray())
-        v = v.toObject().value(u"data"_s);
-    return eleListObjects(v, what);
+    return eleListObjects(JsonRead::dataList(ApiClient::unwrap(r)), what);
 }
 
 template <class T>

@@ -56,6 +56,16 @@ QString textOr(const QJsonValue& v, const QString& fallback = {})
     return v.isNull() || v.isUndefined() ? fallback : JsonRead::textForm(v);
 }
 
+// The rows of an answer that keeps its list under `key` when it is an object, or is
+// the list itself.
+QList<QJsonObject> rowsUnder(const QJsonValue& body, const QString& key)
+{
+    QJsonValue v = restaurant_envelope::inner(body);
+    if (v.isObject())
+        v = v.toObject().value(key);
+    return restaurant_envelope::asRows(v);
+}
+
 } // namespace restaurant_menu_api
 
 using namespace restaurant_menu_api;
@@ -122,11 +132,8 @@ QMap<QString, MenuMeta> RestaurantMenuApi::menuMetaOf(const QJsonValue& body)
 
 std::vector<AdminModifierGroup> RestaurantMenuApi::modifiersOf(const QJsonValue& body)
 {
-    QJsonValue v = restaurant_envelope::inner(body);
-    if (v.isObject())
-        v = v.toObject().value(u"groups"_s);
     std::vector<AdminModifierGroup> groups;
-    for (const QJsonObject& row : restaurant_envelope::asRows(v))
+    for (const QJsonObject& row : rowsUnder(body, u"groups"_s))
         groups.push_back(AdminModifierGroup::fromJson(row));
     return groups;
 }
@@ -256,11 +263,8 @@ RestaurantSalesReport RestaurantMenuApi::salesReportOf(const QJsonValue& body)
 
 std::vector<WaiterRow> RestaurantMenuApi::waiterReportOf(const QJsonValue& body)
 {
-    QJsonValue v = restaurant_envelope::inner(body);
-    if (v.isObject())
-        v = v.toObject().value(u"rows"_s);
     std::vector<WaiterRow> rows;
-    for (const QJsonObject& row : restaurant_envelope::asRows(v))
+    for (const QJsonObject& row : rowsUnder(body, u"rows"_s))
         rows.push_back(WaiterRow::fromJson(row));
     return rows;
 }
@@ -334,11 +338,8 @@ QJsonObject reservationBody(const QString& name, const QString& phone, const QSt
 
 std::vector<RestaurantReservation> RestaurantReservationsApi::listOf(const QJsonValue& body)
 {
-    QJsonValue v = ApiClient::unwrap(body);
-    if (v.isObject() && v.toObject().value(u"data"_s).isArray())
-        v = v.toObject().value(u"data"_s);
     std::vector<RestaurantReservation> out;
-    for (const QJsonObject& row : restaurant_envelope::asRows(v))
+    for (const QJsonObject& row : restaurant_envelope::asRows(JsonRead::dataList(ApiClient::unwrap(body))))
         out.push_back(RestaurantReservation::fromJson(row));
     return out;
 }

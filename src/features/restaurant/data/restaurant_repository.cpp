@@ -36,6 +36,20 @@ QString placeholders(qsizetype n)
     return s;
 }
 
+// What an order sends both when it is created and when it changes.
+QJsonObject orderCommonPayload(const RestaurantOrder& row)
+{
+    QJsonObject p;
+    if (hasText(row.remoteId))
+        p.insert(u"remoteId"_s, *row.remoteId);
+    p.insert(u"orderType"_s, row.orderType);
+    if (row.customerName)
+        p.insert(u"customerName"_s, *row.customerName);
+    if (row.customerPhone)
+        p.insert(u"customerPhone"_s, *row.customerPhone);
+    return p;
+}
+
 } // namespace restaurant_repository
 
 using namespace restaurant_repository;
@@ -101,30 +115,16 @@ QJsonObject RestaurantRepository::tableUpdatePayload(const RestaurantTable& row)
 
 QJsonObject RestaurantRepository::orderCreatePayload(DbConnection& c, const RestaurantOrder& row)
 {
-    QJsonObject p;
-    if (hasText(row.remoteId))
-        p.insert(u"remoteId"_s, *row.remoteId);
+    QJsonObject p = orderCommonPayload(row);
     // Looked up now: an order opened at a table not yet on the server goes without it.
     if (const auto table = SyncHelpers::restaurantTableRemoteId(c, row.tableId); hasText(table))
         p.insert(u"tableId"_s, *table);
-    p.insert(u"orderType"_s, row.orderType);
-    if (row.customerName)
-        p.insert(u"customerName"_s, *row.customerName);
-    if (row.customerPhone)
-        p.insert(u"customerPhone"_s, *row.customerPhone);
     return p;
 }
 
 QJsonObject RestaurantRepository::orderUpdatePayload(const RestaurantOrder& row)
 {
-    QJsonObject p;
-    if (hasText(row.remoteId))
-        p.insert(u"remoteId"_s, *row.remoteId);
-    p.insert(u"orderType"_s, row.orderType);
-    if (row.customerName)
-        p.insert(u"customerName"_s, *row.customerName);
-    if (row.customerPhone)
-        p.insert(u"customerPhone"_s, *row.customerPhone);
+    QJsonObject p = orderCommonPayload(row);
     p.insert(u"discount"_s, row.discount);
     p.insert(u"deliveryCharge"_s, row.deliveryCharge);
     return p;
