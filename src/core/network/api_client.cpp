@@ -5,6 +5,7 @@
 #include "core/database/db_scope.h"
 #include "core/database/scope_ticket.h"
 #include "core/network/api_config.h"
+#include "core/network/form_file_part.h"
 #include "platform/platform.h"
 
 #include <algorithm>
@@ -429,12 +430,7 @@ void appendFormFile(QHttpMultiPart* parts, const QString& filePath, const QStrin
         delete parts;
         throw std::runtime_error(why);
     }
-    QString quoted = fileName;
-    quoted.replace(u'"', u'_');
-    QHttpPart part;
-    part.setHeader(QNetworkRequest::ContentDispositionHeader,
-        QByteArray("form-data; name=\"file\"; filename=\"") + quoted.toUtf8() + '"');
-    part.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
+    QHttpPart part = formFilePart(fileName, contentType);
     part.setBodyDevice(file);
     parts->append(part);
 }

@@ -2,6 +2,7 @@
 
 #include "core/database/app_database.h"
 #include "core/l10n/localization.h"
+#include "core/sync/local_row_queue.h"
 #include "core/sync/push/sync_helpers.h"
 #include "core/utils/calendar_days.h"
 
@@ -75,15 +76,8 @@ qint64 ExpenseRepository::writeExpense(DbConnection& c, const Account& category,
 void ExpenseRepository::removeExpense(DbConnection& c, qint64 id)
 {
     c.transaction([&](DbConnection& tx) {
-        // The server id as stored now, not as the caller last saw it: a push may have
-        // written it since the list was drawn.
-        const auto row = tx.selectOneOrNull(ExpensesTable(), u"WHERE id = ?"_s, {id});
-        if (!row)
+        if (!queueDelete<ExpensesTable>(tx, kExpenseType, id))
             return;
-        QJsonObject p;
-        if (row->remoteId && !row->remoteId->isEmpty())
-            p.insert(u"remoteId"_s, *row->remoteId);
-        SyncHelpers::enqueueDelete(tx, kExpenseType, id, p);
         tx.execute(u"DELETE FROM expenses WHERE id = ?"_s, {id});
     });
 }

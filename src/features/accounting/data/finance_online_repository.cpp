@@ -221,9 +221,7 @@ JournalEntryPage FinanceOnlineRepository::journalPageFrom(const QJsonValue& unwr
 
 QList<ContactLedgerEntry> FinanceOnlineRepository::ledgerFrom(const QJsonValue& unwrapped, const QDateTime& now)
 {
-    QJsonValue v = unwrapped;
-    if (v.isObject() && v.toObject().value(u"data"_s).isArray())
-        v = v.toObject().value(u"data"_s);
+    const QJsonValue v = JsonRead::dataList(unwrapped);
     QList<ContactLedgerEntry> out;
     if (!v.isArray())
         return out;

@@ -1,6 +1,7 @@
 #include "features/accounting/data/recurring_invoice_repository.h"
 
 #include "core/database/app_database.h"
+#include "core/sync/local_row_queue.h"
 #include "core/sync/push/sync_helpers.h"
 #include "core/utils/business_day.h"
 
@@ -24,14 +25,6 @@ QString dayText(const QDateTime& t)
 QString textOf(const QString& s)
 {
     return s.isNull() ? u""_s : s;
-}
-
-QJsonObject serverIdPayload(const RecurringInvoice& row)
-{
-    QJsonObject p;
-    if (row.remoteId && !row.remoteId->isEmpty())
-        p.insert(u"remoteId"_s, *row.remoteId);
-    return p;
 }
 
 } // namespace
@@ -73,10 +66,8 @@ qint64 RecurringInvoiceRepository::write(DbConnection& c, const NewTemplate& t)
         if (t.notes)
             rest.notes = std::optional<QString>(textOf(*t.notes));
         rest.autoSend = t.autoSend;
-        const qint64 id = tx.insert(RecurringInvoicesCompanion::insert(t.name, rest));
-        const RecurringInvoice stored = tx.selectOne(RecurringInvoicesTable(), u"WHERE id = ?"_s, {id});
-        SyncHelpers::enqueueCreate(tx, kTemplateType, id, payload(tx, stored));
-        return id;
+        return insertAndQueueCreate<RecurringInvoicesTable>(tx, RecurringInvoicesCompanion::insert(t.name, rest),
+            kTemplateType, [&tx](const RecurringInvoice& stored) { return payload(tx, stored); });
     });
 }
 
@@ -88,17 +79,15 @@ void RecurringInvoiceRepository::flip(DbConnection& c, qint64 id)
         if (!row)
             return;
         tx.execute(u"UPDATE recurring_invoices SET is_active = ? WHERE id = ?"_s, {!row->isActive, id});
-        SyncHelpers::enqueueUpdate(tx, kToggleType, id, serverIdPayload(*row));
+        SyncHelpers::enqueueUpdate(tx, kToggleType, id, serverIdPayload(row->remoteId));
     });
 }
 
 int RecurringInvoiceRepository::removeTemplate(DbConnection& c, qint64 id)
 {
     return c.transaction([&](DbConnection& tx) {
-        const auto row = tx.selectOneOrNull(RecurringInvoicesTable(), u"WHERE id = ?"_s, {id});
-        if (!row)
+        if (!queueDelete<RecurringInvoicesTable>(tx, kTemplateType, id))
             return 0;
-        SyncHelpers::enqueueDelete(tx, kTemplateType, id, serverIdPayload(*row));
         return tx.execute(u"DELETE FROM recurring_invoices WHERE id = ?"_s, {id});
     });
 }

@@ -4,6 +4,7 @@
 #include "core/l10n/localization.h"
 #include "core/navigation/menu_registry.h"
 #include "core/utils/fmt.h"
+#include "core/utils/row_at.h"
 #include "features/contacts/presentation/party_filter.h"
 #include "features/dashboard/domain/today_collection.h"
 #include "features/sales/providers/invoice_providers.h"
@@ -112,29 +113,31 @@ QString CollectionScheduleController::loadError() const
 
 QVariantMap CollectionScheduleController::row(int index) const
 {
-    if (index < 0 || size_t(index) >= m_schedule.rows.size())
+    const CollectionRow* r = rowAt(m_schedule.rows, index);
+    if (!r)
         return {};
-    const CollectionRow& r = m_schedule.rows[size_t(index)];
-    const bool hasPhone = r.customer.phone && !r.customer.phone->trimmed().isEmpty();
-    return {{u"id"_s, r.customer.id}, {u"name"_s, r.customer.name}, {u"badge"_s, scheduleTierBadge(r.customer.tier)},
-        {u"area"_s, scheduleDash(r.customer.areaZone)}, {u"phone"_s, scheduleDash(r.customer.phone)}, {u"hasPhone"_s, hasPhone},
-        {u"due"_s, Fmt::money(r.due)}};
+    const bool hasPhone = r->customer.phone && !r->customer.phone->trimmed().isEmpty();
+    return {{u"id"_s, r->customer.id}, {u"name"_s, r->customer.name}, {u"badge"_s, scheduleTierBadge(r->customer.tier)},
+        {u"area"_s, scheduleDash(r->customer.areaZone)}, {u"phone"_s, scheduleDash(r->customer.phone)}, {u"hasPhone"_s, hasPhone},
+        {u"due"_s, Fmt::money(r->due)}};
 }
 
 void CollectionScheduleController::call(int index) const
 {
-    if (index < 0 || size_t(index) >= m_schedule.rows.size())
+    const CollectionRow* r = rowAt(m_schedule.rows, index);
+    if (!r)
         return;
-    const auto& phone = m_schedule.rows[size_t(index)].customer.phone;
+    const auto& phone = r->customer.phone;
     if (phone && !phone->trimmed().isEmpty())
         Platform::urlLauncher().open(QUrl(u"tel:"_s + phone->trimmed()));
 }
 
 QVariantMap CollectionScheduleController::profileScreen(int index) const
 {
-    if (index < 0 || size_t(index) >= m_schedule.rows.size())
+    const CollectionRow* r = rowAt(m_schedule.rows, index);
+    if (!r)
         return {};
-    const Customer& c = m_schedule.rows[size_t(index)].customer;
+    const Customer& c = r->customer;
     return ScreenResolver::instance().resolve(
         ScreenSpec{u"CustomerProfileScreen"_s, {{u"contact"_s, c.toJson().toVariantMap()}}}, c.name, c.name);
 }

@@ -4,6 +4,7 @@
 #include "core/l10n/page_name.h"
 #include "core/navigation/menu_registry.h"
 #include "core/utils/fmt.h"
+#include "core/utils/row_at.h"
 #include "core/utils/typed_number.h"
 #include "platform/platform.h"
 #include "core/utils/business_day.h"
@@ -53,14 +54,13 @@ const Expense* ExpenseListController::find(qint64 id) const
 
 QVariantMap ExpenseListController::row(int index) const
 {
-    const auto& rows = m_live->value();
-    if (index < 0 || size_t(index) >= rows.size())
+    const Expense* e = rowAt(m_live->value(), index);
+    if (!e)
         return {};
-    const Expense& e = rows[size_t(index)];
-    return {{u"id"_s, e.id}, {u"category"_s, e.categoryName.isEmpty() ? t(u"auto.expense"_s) : e.categoryName},
-        {u"dateText"_s, dateText(e.expenseDate)}, {u"payee"_s, e.payee ? *e.payee : u"—"_s},
-        {u"payment"_s, e.paymentName.isEmpty() ? u"—"_s : e.paymentName}, {u"amountText"_s, Fmt::money(e.amount)},
-        {u"synced"_s, e.isSynced}};
+    return {{u"id"_s, e->id}, {u"category"_s, e->categoryName.isEmpty() ? t(u"auto.expense"_s) : e->categoryName},
+        {u"dateText"_s, dateText(e->expenseDate)}, {u"payee"_s, e->payee ? *e->payee : u"—"_s},
+        {u"payment"_s, e->paymentName.isEmpty() ? u"—"_s : e->paymentName}, {u"amountText"_s, Fmt::money(e->amount)},
+        {u"synced"_s, e->isSynced}};
 }
 
 QVariantMap ExpenseListController::detail(qint64 id, const QVariantMap& opened) const

@@ -4,11 +4,12 @@
 #include "core/navigation/menu_registry.h"
 #include "core/sync/status/sync_controller.h"
 #include "core/sync/sync_provider.h"
+#include "core/ui/row_write.h"
 #include "core/utils/fmt.h"
+#include "core/utils/row_at.h"
 #include "core/utils/typed_number.h"
 #include "platform/platform.h"
 
-#include <QPointer>
 #include <cmath>
 
 using namespace Qt::Literals::StringLiterals;
@@ -52,12 +53,11 @@ QString RecurringInvoiceListController::subtitle(const RecurringInvoice& row)
 
 QVariantMap RecurringInvoiceListController::row(int index) const
 {
-    const auto& rows = m_live->value();
-    if (index < 0 || size_t(index) >= rows.size())
+    const RecurringInvoice* r = rowAt(m_live->value(), index);
+    if (!r)
         return {};
-    const RecurringInvoice& r = rows[size_t(index)];
-    return {{u"id"_s, r.id}, {u"name"_s, r.name}, {u"subtitle"_s, subtitle(r)}, {u"active"_s, r.isActive},
-        {u"synced"_s, r.isSynced}};
+    return {{u"id"_s, r->id}, {u"name"_s, r->name}, {u"subtitle"_s, subtitle(*r)}, {u"active"_s, r->isActive},
+        {u"synced"_s, r->isSynced}};
 }
 
 QVariantMap RecurringInvoiceListController::newTemplateScreen() const
@@ -75,18 +75,10 @@ QCoro::Task<bool> RecurringInvoiceListController::toggleAsync(qint64 id)
 {
     if (refuseWithout(kCreate))
         co_return false;
-    QPointer guard{this};
-    std::optional<QString> failure;
-    try {
+    co_return co_await writeFromRow(this, u"ui_recurring.toggle_failed"_s, [id]() -> QCoro::Task<> {
         co_await RecurringInvoiceProviders::recurringInvoiceRepositoryProvider().toggleActive(id);
-    } catch (...) {
-        failure = errorTextOf(std::current_exception());
-    }
-    if (!failure)
         syncControllerProvider().syncNowFromView();
-    if (guard && failure)
-        showError(t(u"ui_recurring.toggle_failed"_s, {{u"error"_s, *failure}}));
-    co_return !failure;
+    });
 }
 
 void RecurringInvoiceListController::deleteTemplate(qint64 id)

@@ -2,6 +2,7 @@
 
 #include "core/l10n/localization.h"
 #include "core/network/api_client.h"
+#include "core/network/form_file_part.h"
 #include "core/sync/apply/json_coerce.h"
 #include "core/network/money_write.h"
 #include "core/network/path_segment.h"
@@ -364,12 +365,7 @@ QCoro::Task<ImportPreview> BankImportApi::preview(
     const QByteArray type = mediaTypeFor(name);
     request.multipart = [bytes, name, path, type]() {
         auto* parts = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-        QString quoted = name;
-        quoted.replace(u'"', u'_');
-        QHttpPart file;
-        file.setHeader(QNetworkRequest::ContentDispositionHeader,
-            QByteArray("form-data; name=\"file\"; filename=\"") + quoted.toUtf8() + '"');
-        file.setHeader(QNetworkRequest::ContentTypeHeader, type);
+        QHttpPart file = formFilePart(name, type);
         if (bytes) {
             file.setBody(*bytes);
         } else {

@@ -5,7 +5,7 @@
 #include "core/database/statement.h"
 #include "core/l10n/localization.h"
 #include "core/sync/push/sync_helpers.h"
-#include "features/banking/data/sync_queue.h"
+#include "core/sync/local_row_queue.h"
 #include "core/utils/typed_number.h"
 #include "features/banking/data/bank_import_api.h"
 #include "features/banking/data/banking_exception.h"

@@ -3,7 +3,7 @@
 #include "core/database/app_database.h"
 #include "core/database/database_provider.h"
 #include "core/sync/push/sync_helpers.h"
-#include "features/banking/data/sync_queue.h"
+#include "core/sync/local_row_queue.h"
 #include "core/utils/business_day.h"
 
 using namespace Qt::Literals::StringLiterals;

@@ -1,6 +1,7 @@
 #include "features/banking/providers/bank_transactions_controller.h"
 
 #include "core/access/access_control_provider.h"
+#include "core/utils/row_at.h"
 #include "features/banking/data/bank_import_api.h"
 #include "core/utils/fmt.h"
 #include "core/utils/typed_number.h"
@@ -73,16 +74,15 @@ QVariantMap BankTransactionsController::row(int index) const
 {
     if (!m_live)
         return {};
-    const auto& rows = m_live->value();
-    if (index < 0 || size_t(index) >= rows.size())
+    const BankMovementLine* t = rowAt(m_live->value(), index);
+    if (!t)
         return {};
-    const BankMovementLine& t = rows[size_t(index)];
-    const QString reference = t.reference.value_or(QString());
-    return {{u"id"_s, t.id}, {u"date"_s, Fmt::date(QDateTime::fromSecsSinceEpoch(t.dateSecs))},
-        {u"description"_s, t.description}, {u"reference"_s, reference.isEmpty() ? QString::fromUtf16(Fmt::emptyMark) : reference},
-        {u"credit"_s, t.creditAmount}, {u"debit"_s, t.debitAmount}, {u"isCredit"_s, t.creditAmount > 0},
-        {u"reconciled"_s, t.isReconciled}, {u"remoteId"_s, t.remoteId.value_or(QString())},
-        {u"synced"_s, t.remoteId.has_value() && !t.remoteId->isEmpty()}};
+    const QString reference = t->reference.value_or(QString());
+    return {{u"id"_s, t->id}, {u"date"_s, Fmt::date(QDateTime::fromSecsSinceEpoch(t->dateSecs))},
+        {u"description"_s, t->description}, {u"reference"_s, reference.isEmpty() ? QString::fromUtf16(Fmt::emptyMark) : reference},
+        {u"credit"_s, t->creditAmount}, {u"debit"_s, t->debitAmount}, {u"isCredit"_s, t->creditAmount > 0},
+        {u"reconciled"_s, t->isReconciled}, {u"remoteId"_s, t->remoteId.value_or(QString())},
+        {u"synced"_s, t->remoteId.has_value() && !t->remoteId->isEmpty()}};
 }
 
 void BankTransactionsController::addTransaction(

@@ -1,6 +1,7 @@
 #include "features/banking/providers/banking_hub_controller.h"
 
 #include "core/access/access_control_provider.h"
+#include "core/utils/row_at.h"
 #include "core/utils/typed_number.h"
 
 
@@ -59,10 +60,8 @@ QVariantMap BankingHubController::rowOf(const BankAccount& a)
 
 QVariantMap BankingHubController::row(int index) const
 {
-    const auto& rows = m_live->value();
-    if (index < 0 || size_t(index) >= rows.size())
-        return {};
-    return rowOf(rows[size_t(index)]);
+    const BankAccount* a = rowAt(m_live->value(), index);
+    return a ? rowOf(*a) : QVariantMap();
 }
 
 void BankingHubController::createAccount(const QString& name, const QString& bankName, const QString& branch,

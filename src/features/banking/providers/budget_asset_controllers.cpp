@@ -1,6 +1,7 @@
 #include "features/banking/providers/budget_asset_controllers.h"
 
 #include "core/utils/fmt.h"
+#include "core/utils/row_at.h"
 #include "core/utils/typed_number.h"
 #include "features/banking/providers/banking_provider.h"
 #include "core/utils/business_day.h"
@@ -36,12 +37,11 @@ QVariantList BudgetController::fiscalYearsAround(int year)
 
 QVariantMap BudgetController::row(int index) const
 {
-    const auto& rows = m_live->value();
-    if (index < 0 || size_t(index) >= rows.size())
+    const Budget* b = rowAt(m_live->value(), index);
+    if (!b)
         return {};
-    const Budget& b = rows[size_t(index)];
-    return {{u"id"_s, b.id}, {u"name"_s, b.name}, {u"fiscalYear"_s, b.fiscalYear},
-        {u"yearLine"_s, t(u"ui_banking.fiscal_year_line"_s, {{u"fiscalYear"_s, Fmt::localiseDigits(QString::number(b.fiscalYear))}})}};
+    return {{u"id"_s, b->id}, {u"name"_s, b->name}, {u"fiscalYear"_s, b->fiscalYear},
+        {u"yearLine"_s, t(u"ui_banking.fiscal_year_line"_s, {{u"fiscalYear"_s, Fmt::localiseDigits(QString::number(b->fiscalYear))}})}};
 }
 
 QVariantMap BudgetController::selected() const
@@ -183,18 +183,17 @@ QVariantList FixedAssetsController::categories() const
 
 QVariantMap FixedAssetsController::row(int index) const
 {
-    const auto& rows = m_live->value();
-    if (index < 0 || size_t(index) >= rows.size())
+    const FixedAsset* a = rowAt(m_live->value(), index);
+    if (!a)
         return {};
-    const FixedAsset& a = rows[size_t(index)];
-    const double book = a.purchaseCost - a.accumulatedDepreciation;
-    const double monthly = a.usefulLifeMonths >= 1 ? (a.purchaseCost - a.residualValue) / double(a.usefulLifeMonths) : 0;
+    const double book = a->purchaseCost - a->accumulatedDepreciation;
+    const double monthly = a->usefulLifeMonths >= 1 ? (a->purchaseCost - a->residualValue) / double(a->usefulLifeMonths) : 0;
     const auto& charged = m_charged->value();
-    const bool chargedNow = std::find(charged.begin(), charged.end(), a.id) != charged.end();
-    return {{u"id"_s, a.id}, {u"name"_s, a.name}, {u"code"_s, a.assetCode}, {u"category"_s, a.assetCategory},
-        {u"disposed"_s, a.status == u"disposed"_s}, {u"cost"_s, a.purchaseCost}, {u"depreciation"_s, a.accumulatedDepreciation},
+    const bool chargedNow = std::find(charged.begin(), charged.end(), a->id) != charged.end();
+    return {{u"id"_s, a->id}, {u"name"_s, a->name}, {u"code"_s, a->assetCode}, {u"category"_s, a->assetCategory},
+        {u"disposed"_s, a->status == u"disposed"_s}, {u"cost"_s, a->purchaseCost}, {u"depreciation"_s, a->accumulatedDepreciation},
         {u"bookValue"_s, book}, {u"monthly"_s, monthly}, {u"chargedThisMonth"_s, chargedNow},
-        {u"canRun"_s, book > a.residualValue && !chargedNow}};
+        {u"canRun"_s, book > a->residualValue && !chargedNow}};
 }
 
 void FixedAssetsController::setRunning(qint64 id)

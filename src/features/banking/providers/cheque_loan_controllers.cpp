@@ -3,10 +3,12 @@
 #include "core/access/access_control_provider.h"
 #include "core/l10n/localization.h"
 #include "core/utils/fmt.h"
+#include "core/utils/row_at.h"
 #include "core/utils/typed_number.h"
 #include "features/banking/data/cheque_repository.h"
 #include "features/banking/data/loan_repository.h"
 #include "features/banking/providers/banking_provider.h"
+#include "core/ui/row_write.h"
 #include "core/utils/business_day.h"
 
 #include <QPointer>
@@ -66,10 +68,8 @@ QVariantMap chequeRow(const Cheque& c)
 
 QVariantMap ChequeListController::row(int index) const
 {
-    const auto& rows = m_live->value();
-    if (index < 0 || size_t(index) >= rows.size())
-        return {};
-    return cheque_loan_controllers::chequeRow(rows[size_t(index)]);
+    const Cheque* c = rowAt(m_live->value(), index);
+    return c ? cheque_loan_controllers::chequeRow(*c) : QVariantMap();
 }
 
 QVariantMap ChequeListController::chequeById(qint64 id) const
@@ -113,16 +113,8 @@ QCoro::Task<bool> ChequeListController::removeAsync(qint64 id)
 {
     if (refuseWithout(cheque_loan_controllers::kChequeWrite))
         co_return false;
-    QPointer guard{this};
-    std::optional<QString> failure;
-    try {
-        co_await ChequeRepository::forCurrentDatabase().deleteCheque(id);
-    } catch (...) {
-        failure = errorTextOf(std::current_exception());
-    }
-    if (guard && failure)
-        showError(t(u"cheques.delete_failed"_s, {{u"error"_s, *failure}}));
-    co_return !failure;
+    co_return co_await writeFromRow(this, u"cheques.delete_failed"_s,
+        [id]() -> QCoro::Task<> { co_await ChequeRepository::forCurrentDatabase().deleteCheque(id); });
 }
 
 ChequeFormController::ChequeFormController(QObject* parent) : FormController(parent)
@@ -210,14 +202,13 @@ QString LoanListController::typeLabel(const QString& code)
 
 QVariantMap LoanListController::row(int index) const
 {
-    const auto& rows = m_live->value();
-    if (index < 0 || size_t(index) >= rows.size())
+    const Loan* l = rowAt(m_live->value(), index);
+    if (!l)
         return {};
-    const Loan& l = rows[size_t(index)];
-    return {{u"id"_s, l.id}, {u"lender"_s, l.lenderName}, {u"typeLabel"_s, typeLabel(l.loanType)},
-        {u"rateText"_s, Fmt::localiseDigits(QString::number(l.interestRate, 'f', 1)) + u'%'},
-        {u"tenure"_s, Fmt::localiseDigits(QString::number(l.tenureMonths))}, {u"outstanding"_s, l.outstandingPrincipal},
-        {u"principal"_s, l.principalAmount}, {u"active"_s, l.status == u"active"_s}};
+    return {{u"id"_s, l->id}, {u"lender"_s, l->lenderName}, {u"typeLabel"_s, typeLabel(l->loanType)},
+        {u"rateText"_s, Fmt::localiseDigits(QString::number(l->interestRate, 'f', 1)) + u'%'},
+        {u"tenure"_s, Fmt::localiseDigits(QString::number(l->tenureMonths))}, {u"outstanding"_s, l->outstandingPrincipal},
+        {u"principal"_s, l->principalAmount}, {u"active"_s, l->status == u"active"_s}};
 }
 
 void LoanListController::remove(qint64 id)

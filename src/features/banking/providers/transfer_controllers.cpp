@@ -4,6 +4,7 @@
 #include "core/l10n/page_name.h"
 #include "core/navigation/menu_registry.h"
 #include "core/utils/fmt.h"
+#include "core/utils/row_at.h"
 #include "core/utils/typed_number.h"
 #include "platform/platform.h"
 #include "core/utils/business_day.h"
@@ -30,13 +31,12 @@ bool TransferListController::canCreate() const
 
 QVariantMap TransferListController::row(int index) const
 {
-    const auto& rows = m_live->value();
-    if (index < 0 || size_t(index) >= rows.size())
+    const Transfer* t = rowAt(m_live->value(), index);
+    if (!t)
         return {};
-    const Transfer& t = rows[size_t(index)];
-    return {{u"id"_s, t.id}, {u"dateText"_s, Fmt::date(t.entryDate.toLocalTime())}, {u"from"_s, t.fromName},
-        {u"to"_s, t.toName}, {u"description"_s, t.description && !t.description->trimmed().isEmpty() ? *t.description : QString::fromUtf16(Fmt::emptyMark)},
-        {u"amountText"_s, Fmt::money(t.amount)}, {u"synced"_s, t.isSynced}};
+    return {{u"id"_s, t->id}, {u"dateText"_s, Fmt::date(t->entryDate.toLocalTime())}, {u"from"_s, t->fromName},
+        {u"to"_s, t->toName}, {u"description"_s, t->description && !t->description->trimmed().isEmpty() ? *t->description : QString::fromUtf16(Fmt::emptyMark)},
+        {u"amountText"_s, Fmt::money(t->amount)}, {u"synced"_s, t->isSynced}};
 }
 
 QVariantMap TransferListController::newTransferScreen() const

@@ -8,7 +8,6 @@
 #include "platform/platform.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QHttpMultiPart>
 #include <QImage>
@@ -72,20 +71,7 @@ QCoro::Task<QString> ServiceBookApi::uploadEmployeePhoto(QString filePath) const
     request.sameChange = ApiRequest::fileChange(filePath);
     request.multipart = [filePath, name, mime]() {
         auto* parts = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-        auto* file = new QFile(filePath, parts);
-        if (!file->open(QIODevice::ReadOnly)) {
-            const std::string why = file->errorString().toStdString();
-            delete parts;
-            throw std::runtime_error(why);
-        }
-        QHttpPart filePart;
-        QString quoted = name;
-        quoted.replace(u'"', u'_');
-        filePart.setHeader(QNetworkRequest::ContentDispositionHeader,
-            QByteArray("form-data; name=\"file\"; filename=\"") + quoted.toUtf8() + '"');
-        filePart.setHeader(QNetworkRequest::ContentTypeHeader, mime.toUtf8());
-        filePart.setBodyDevice(file);
-        parts->append(filePart);
+        appendFormFile(parts, filePath, name, mime.toUtf8());
         return parts;
     };
     const ApiResponse response = co_await ApiClient::instance().send(std::move(request));
