@@ -7,7 +7,7 @@
 namespace brovan {
 
 // The headers of a multipart form's file under the field "file": named `fileName` (a quote
-// in it becomes '_', so the header stays whole) and typed `contentType`. The caller gives
+// or a line break in it becomes '_', so the header stays whole) and typed `contentType`. The caller gives
 // it its body (the bytes, or a device read as the upload goes).
 QHttpPart formFilePart(const QString& fileName, const QByteArray& contentType);
 

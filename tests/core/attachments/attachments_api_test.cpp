@@ -130,6 +130,24 @@ TEST_F(AttachmentsApiTest, UploadSendsTextPartsFirstThenTheFile)
     EXPECT_EQ(progress.last().first, progress.last().second);
 }
 
+// A name on disk with a quote or a line break stays one name: it never ends its header
+// early or adds a header of its own to the part.
+TEST_F(AttachmentsApiTest, AFileNameWithAQuoteOrALineBreakStaysOneName)
+{
+    server.on("POST", "/api/attachments",
+        ScriptedResponse::json(201, QJsonObject{{u"data"_s, QJsonObject{{u"id"_s, 9}, {u"fileName"_s, u"x.pdf"_s}}}}));
+    const QString path = file(u"bill\"\r\nX-Kind: html\n.pdf"_s, 100);
+    ASSERT_TRUE(run(api.upload(u"invoice"_s, u"7"_s, path, {}, {})).ok());
+    const auto reqs = server.requestsTo("POST", "/api/attachments");
+    ASSERT_EQ(reqs.size(), 1u);
+    const auto& parts = reqs[0].parts;
+    ASSERT_EQ(parts.size(), 3u);
+    const auto& filePart = parts.find("file")->second;
+    EXPECT_EQ(filePart.filename, "bill___X-Kind: html_.pdf");
+    EXPECT_EQ(filePart.contentType, "application/pdf");
+    EXPECT_EQ(filePart.content, std::string(100, 'x'));
+}
+
 TEST_F(AttachmentsApiTest, UploadRefusesBeforeAnyRequest)
 {
     const QString blank = file(u"ok.png"_s, 10);

@@ -151,11 +151,7 @@ QCoro::Task<QJsonValue> ContactImportApi::uploadForm(QString path, FormFields fi
             auto* parts = new QHttpMultiPart(QHttpMultiPart::FormDataType);
             for (const auto& [name, value] : fields)
                 appendFormField(parts, name.toUtf8(), value);
-            // A line break in the name would end its header early.
-            QString safeName = fileName;
-            safeName.replace(u'\r', u'_');
-            safeName.replace(u'\n', u'_');
-            appendFormFile(parts, filePath, safeName, partTypeFor(fileName));
+            appendFormFile(parts, filePath, fileName, partTypeFor(fileName));
             return parts;
         };
         const ApiResponse r = co_await ApiClient::instance().send(std::move(request));
