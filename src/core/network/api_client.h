@@ -57,7 +57,8 @@ struct ApiRequest {
 void appendFormField(QHttpMultiPart* parts, const QByteArray& name, const QString& value);
 
 // The form's file under the field "file", read from `filePath` as the upload goes, named
-// `fileName` (a quote in it becomes '_', so the header stays whole) and typed `contentType`.
+// `fileName` (a quote or a line break in it becomes '_', so the header stays whole) and typed
+// `contentType`.
 // A file that cannot be opened throws std::runtime_error with the system's words, and
 // `parts` (the file's owner) is deleted first: the form is never sent.
 void appendFormFile(QHttpMultiPart* parts, const QString& filePath, const QString& fileName, const QByteArray& contentType);

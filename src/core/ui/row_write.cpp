@@ -21,8 +21,15 @@ QCoro::Task<bool> writeFromRow(FormController* page, QString failureKey, std::fu
     } catch (...) {
         failure = wordFailure ? wordFailure(std::current_exception()) : failureText(std::current_exception());
     }
-    if (guard && failure)
-        emit page->notice(Localization::instance().t(failureKey, {{u"error"_s, *failure}}), u"error"_s);
+    if (guard && failure) {
+        const Localization& l10n = Localization::instance();
+        // Without a key the failure's own words are the notice; a failure that came with
+        // none still says that the write did not go through.
+        const QString notice = !failureKey.isEmpty() ? l10n.t(failureKey, {{u"error"_s, *failure}})
+            : !failure->isEmpty()                    ? *failure
+                                                     : l10n.t(u"app.failed_without_reason"_s);
+        emit page->notice(notice, u"error"_s);
+    }
     co_return !failure;
 }
 

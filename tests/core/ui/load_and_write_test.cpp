@@ -2,6 +2,7 @@
 #include "core/l10n/localization.h"
 #include "core/ui/form_controller.h"
 #include "core/ui/load_slot.h"
+#include "core/ui/row_write.h"
 
 #include <QCoreApplication>
 #include <QCoroTimer>
@@ -182,6 +183,50 @@ TEST(RunWrite, APageClosedMeanwhileIsLeftAloneAndTheOutcomeStillCounts)
         EXPECT_EQ(finish(std::move(task)), !fails);
         EXPECT_EQ(after, fails ? 0 : 1);
     }
+}
+
+// A row's write: the page is never held busy; a failure says so in the key's words, or in
+// its own with no key, and one that came with no words at all is still a failure with a
+// text that says so. A page closed meanwhile is left alone.
+TEST(RowWrite, AFailureIsShownWhileThePageIsThereAndNeverCountsAsDone)
+{
+    const auto& l10n = Localization::instance();
+    const QString fallback = l10n.t(u"app.failed_without_reason"_s);
+    struct Case {
+        const char* name;
+        bool fails;
+        std::string words;
+        QString key;
+        QString notice; // empty: none
+    };
+    const Case cases[] = {
+        {"done", false, "", u"auto.delete_failed"_s, {}},
+        {"keyed", true, "boom", u"auto.delete_failed"_s, l10n.t(u"auto.delete_failed"_s, {{u"error"_s, u"boom"_s}})},
+        {"own words", true, "boom", {}, u"boom"_s},
+        {"no words", true, "", {}, fallback},
+    };
+    for (const Case& c : cases) {
+        Form form;
+        std::vector<Notice> notices;
+        noticesOf(form, notices);
+        auto task = writeFromRow(&form, c.key, [&c] { return c.fails ? failAfter(10ms, c.words) : answerAfter(10ms); });
+        EXPECT_FALSE(form.busy()) << c.name;
+        EXPECT_EQ(finish(std::move(task)), !c.fails) << c.name;
+        if (c.notice.isEmpty()) {
+            EXPECT_TRUE(notices.empty()) << c.name;
+        } else {
+            ASSERT_EQ(notices.size(), 1u) << c.name;
+            EXPECT_EQ(notices[0].text, c.notice) << c.name;
+            EXPECT_EQ(notices[0].kind, u"error"_s) << c.name;
+        }
+    }
+    auto* gone = new Form;
+    std::vector<Notice> notices;
+    noticesOf(*gone, notices);
+    auto task = writeFromRow(gone, u"auto.delete_failed"_s, [] { return failAfter(10ms, "boom"); });
+    delete gone;
+    EXPECT_FALSE(finish(std::move(task)));
+    EXPECT_TRUE(notices.empty());
 }
 
 // A screen's read: the newest run wins, whatever order the answers come in.

@@ -6,7 +6,7 @@
 #include "core/utils/typed_number.h"
 #include "features/hr/data/hr_errors.h"
 #include "features/hr/providers/hr_provider.h"
-#include "features/hr/providers/hr_row_write.h"
+#include "core/ui/row_write.h"
 #include "core/utils/business_day.h"
 
 #include <cmath>
@@ -250,14 +250,14 @@ QCoro::Task<bool> HrAdvancedRegisterController::removeAsync(qint64 id)
         co_return false;
     const QString kind = m_kind;
     const HrAdvancedActions actions = HrProviders::hrAdvancedActionsProvider();
-    co_return co_await hr_row_write::showingFailure(this, [kind, actions, id]() -> QCoro::Task<> {
+    co_return co_await writeFromRow(this, {}, [kind, actions, id]() -> QCoro::Task<> {
         if (kind == u"reviews")
             co_await actions.deleteReview(id);
         else if (kind == u"applicants")
             co_await actions.deleteApplicant(id);
         else if (kind == u"training")
             co_await actions.deleteTraining(id);
-    });
+    }, hrErrorMessage);
 }
 
 QCoro::Task<bool> HrAdvancedRegisterController::setStatusAsync(qint64 id, QString status)
@@ -268,9 +268,9 @@ QCoro::Task<bool> HrAdvancedRegisterController::setStatusAsync(qint64 id, QStrin
         for (const JobApplicant& a : *list)
             if (a.id == id && a.status == status)
                 co_return false; // the same status: nothing to write
-    co_return co_await hr_row_write::showingFailure(this, [id, status]() -> QCoro::Task<> {
+    co_return co_await writeFromRow(this, {}, [id, status]() -> QCoro::Task<> {
         co_await HrProviders::hrAdvancedActionsProvider().setApplicantStatus(id, status);
-    });
+    }, hrErrorMessage);
 }
 
 // --- Sheets ---------------------------------------------------------------------------

@@ -7,7 +7,7 @@
 #include "core/l10n/page_name.h"
 #include "features/hr/data/hr_errors.h"
 #include "features/hr/providers/hr_provider.h"
-#include "features/hr/providers/hr_row_write.h"
+#include "core/ui/row_write.h"
 #include "core/utils/business_day.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -115,12 +115,12 @@ QCoro::Task<bool> LeaveScreenController::decideAsync(qint64 id, bool approved, Q
 {
     if (refuseWithout(u"hr.leave.approve"_s))
         co_return false;
-    co_return co_await hr_row_write::showingFailure(this, [id, approved, reason]() -> QCoro::Task<> {
+    co_return co_await writeFromRow(this, {}, [id, approved, reason]() -> QCoro::Task<> {
         if (approved)
             co_await HrProviders::hrServiceProvider().approveLeave(id);
         else
             co_await HrProviders::hrServiceProvider().rejectLeave(id, reason);
-    });
+    }, hrErrorMessage);
 }
 
 // --- Leave form -----------------------------------------------------------------------
