@@ -77,6 +77,22 @@ void appendNormText(QString& out, QStringView text)
     }
 }
 
+void appendLower(QString& out, QStringView text)
+{
+    for (const QChar ch : text)
+        if (ch.unicode() >= 0x80) {
+            out += text.toString().toLower();
+            return;
+        }
+    const qsizetype at = out.size();
+    out.resize(at + text.size());
+    char16_t* to = reinterpret_cast<char16_t*>(out.data()) + at;
+    for (const QChar ch : text) {
+        const char16_t c = ch.unicode();
+        *to++ = c >= u'A' && c <= u'Z' ? char16_t(c - u'A' + u'a') : c;
+    }
+}
+
 void appendNormText(std::string& out, std::string_view utf8)
 {
     // What normText does to ASCII and Bengali, on the bytes: ASCII letters to lower case,

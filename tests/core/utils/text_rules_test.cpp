@@ -150,6 +150,22 @@ TEST(NormText, TheUtf8FoldIsNormTextByteForByte)
     }
 }
 
+// The lowered texts of an index kept one after another: each is what toLower makes of it,
+// whatever the script (U+0130 lowers to two code units), and nothing before it moves.
+TEST(AppendLower, EachTextComesOutAsToLowerMakesIt)
+{
+    const QString cases[] = {u""_s, u"PUR-0042"_s, u"pur-0107"_s, u"মেঘনা এজেন্সি"_s, u"\u0130STANBUL"_s, u"ÄBC Ünï"_s,
+        u"МОЛОКО 5"_s, u"A\u200Cb"_s};
+    QString out = u"k:"_s;
+    QString expected = out;
+    for (const QString& text : cases) {
+        SCOPED_TRACE(text.toStdString());
+        appendLower(out, text);
+        expected += text.toLower();
+        EXPECT_EQ(out, expected);
+    }
+}
+
 class Debounce : public ::testing::Test {
 protected:
     DebouncedStream stream;

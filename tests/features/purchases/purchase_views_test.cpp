@@ -87,6 +87,8 @@ TEST_F(PurchaseListRows, SearchMatchesNumberOrSupplierInAnyCase)
         {u"1000"_s, {}}, // amounts are not searched
         {u"2025"_s, {u"PUR-2025"_s}}, // the number, not the date (every purchase is of 2025)
         {u"supplier"_s, {}}, // the "supplier #99" label is no name
+        {u"42pur"_s, {}}, // never across the end of one number and the start of the next
+        {u"0042"_s, {u"PUR-0042"_s}},
     };
     for (const Case& c : cases) {
         model.setSearchText(c.query);

@@ -6,6 +6,7 @@
 #include "core/utils/assign.h"
 #include "core/utils/fmt.h"
 #include "core/utils/fx.h"
+#include "core/utils/search_text.h"
 #include "features/contacts/providers/live_contacts.h"
 #include "features/purchases/providers/purchase_providers.h"
 
@@ -84,29 +85,54 @@ void PurchaseListModel::setSearchText(const QString& text)
 
 void PurchaseListModel::reindex()
 {
-    QHash<qint64, QString> lowerNames; // one fold per contact, not per purchase
-    for (auto it = m_names.constBegin(); it != m_names.constEnd(); ++it)
-        lowerNames.insert(it.key(), it.value().toLower());
-    m_numberLower.clear();
-    m_supplierLower.clear();
-    m_numberLower.reserve(m_purchases.size());
-    m_supplierLower.reserve(m_purchases.size());
-    for (const Purchase& p : m_purchases) {
-        m_numberLower.push_back(p.purchaseNo.toLower());
-        m_supplierLower.push_back(lowerNames.value(p.supplierId));
+    // One fold per contact, not per purchase: a purchase keeps its supplier's index.
+    QHash<qint64, int> supplierAt;
+    supplierAt.reserve(m_names.size());
+    m_suppliersLower.clear();
+    m_suppliersLower.reserve(size_t(m_names.size()));
+    for (auto it = m_names.constBegin(); it != m_names.constEnd(); ++it) {
+        supplierAt.insert(it.key(), int(m_suppliersLower.size()));
+        m_suppliersLower.push_back(it.value().toLower());
     }
+    qsizetype chars = 0;
+    for (const Purchase& p : m_purchases)
+        chars += p.purchaseNo.size();
+    m_numbersLower.clear();
+    m_numbersLower.reserve(chars);
+    m_numberStart.clear();
+    m_numberStart.reserve(m_purchases.size() + 1);
+    m_supplierOf.clear();
+    m_supplierOf.reserve(m_purchases.size());
+    for (const Purchase& p : m_purchases) {
+        m_numberStart.push_back(m_numbersLower.size());
+        appendLower(m_numbersLower, p.purchaseNo);
+        m_supplierOf.push_back(supplierAt.value(p.supplierId, -1));
+    }
+    m_numberStart.push_back(m_numbersLower.size());
     rebuild();
 }
 
 void PurchaseListModel::rebuild()
 {
     const QString q = m_search.trimmed().toLower();
+    // Whether each supplier's name holds the text: once per supplier, not per purchase.
+    std::vector<char> supplierHolds;
+    if (!q.isEmpty()) {
+        supplierHolds.reserve(m_suppliersLower.size());
+        for (const QString& name : m_suppliersLower)
+            supplierHolds.push_back(name.contains(q));
+    }
+    const QStringView numbers(m_numbersLower);
     std::vector<int> rows;
     rows.reserve(m_purchases.size());
     double total = 0, due = 0;
     for (size_t i = 0; i < m_purchases.size(); ++i) {
-        if (!q.isEmpty() && !m_numberLower[i].contains(q) && !m_supplierLower[i].contains(q))
-            continue;
+        if (!q.isEmpty()) {
+            const int supplier = m_supplierOf[i];
+            const QStringView number = numbers.sliced(m_numberStart[i], m_numberStart[i + 1] - m_numberStart[i]);
+            if (!number.contains(q) && !(supplier >= 0 && supplierHolds[size_t(supplier)]))
+                continue;
+        }
         rows.push_back(int(i));
         const Purchase& p = m_purchases[i];
         // Over-payments lower the due: nothing is clamped.

@@ -91,8 +91,14 @@ private:
     void rebuild();
 
     std::vector<Purchase> m_purchases;
-    std::vector<QString> m_numberLower;
-    std::vector<QString> m_supplierLower;
+    // The purchases' numbers in lower case, one after another in one text (a delivery of
+    // 50,000 rows makes one string, not 50,000), and where each starts; the last entry
+    // is where the last one ends.
+    QString m_numbersLower;
+    std::vector<qsizetype> m_numberStart;
+    // Each purchase's supplier as an index into m_suppliersLower, -1 when not known here.
+    std::vector<int> m_supplierOf;
+    std::vector<QString> m_suppliersLower;
     QHash<qint64, QString> m_names;
     std::vector<int> m_rows;
     QString m_search;
