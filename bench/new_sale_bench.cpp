@@ -118,7 +118,7 @@ void BM_InvoiceListOpen(benchmark::State& state)
     std::printf("invoice list open until its sums are in: %.2f ms (median)\n", bench::medianOf(withSums));
     bench::checkRatio(state, "invoice list open", bench::medianOf(ms), "raw page query and count", bench::medianOf(raw), 2.0);
 }
-BENCHMARK(BM_InvoiceListOpen)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_InvoiceListOpen)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
 
 // A model opened and settled, its contacts in (the search's customer half needs them).
 std::unique_ptr<InvoiceListModel> openedList()
