@@ -265,7 +265,12 @@ QCoro::Task<SyncResult> SyncService::processPendingQueue(bool retryFailed)
             }
         }
     }
-    for (const SyncQueue& row : due) {
+    // The claim of the row to send next, made with the success of the one before it: a
+    // row then costs one commit of the file instead of two (its claim and its success).
+    std::optional<Claim> claimedAhead;
+    for (size_t at = 0; at < due.size(); ++at) {
+        const SyncQueue& row = due[at];
+        std::optional<Claim> claimed = std::exchange(claimedAhead, std::nullopt);
         // A record's rows keep their order: an update or delete that failed or is in
         // back-off holds the later rows of its record until it has gone, or an older
         // edit would overwrite a newer one on the server, or an update would meet the
@@ -282,9 +287,19 @@ QCoro::Task<SyncResult> SyncService::processPendingQueue(bool retryFailed)
                 held.insert(*k, held.value(*key));
             continue;
         }
-        const Outcome o = co_await pushRow(row);
+        // The next row goes straight after this one unless its record is held now; a
+        // success here holds nothing, so it is claimed with this row's success.
+        std::optional<qint64> nextId;
+        if (at + 1 < due.size()) {
+            const auto nextKey = pushRecordKeyOf(due[at + 1]);
+            if (!(nextKey && held.contains(*nextKey)))
+                nextId = due[at + 1].id;
+        }
+        std::optional<Claim> nextClaim;
+        const Outcome o = co_await pushRow(row, std::move(claimed), nextId, &nextClaim);
         if (!guard)
             break;
+        claimedAhead = std::move(nextClaim);
         if (o == Outcome::Synced)
             ++result.count;
         else if (o == Outcome::Waiting || o == Outcome::Failed) {
@@ -432,7 +447,8 @@ bool recordFailurePlan(DbConnection& c, const SyncQueue& row, const FailurePlan&
 
 } // namespace
 
-QCoro::Task<SyncService::Outcome> SyncService::pushRow(SyncQueue queued)
+QCoro::Task<SyncService::Outcome> SyncService::pushRow(
+    SyncQueue queued, std::optional<Claim> claimed, std::optional<qint64> nextId, std::optional<Claim>* nextClaim)
 {
     const ScopeTicket guard{this};
     std::exception_ptr error;
@@ -441,9 +457,14 @@ QCoro::Task<SyncService::Outcome> SyncService::pushRow(SyncQueue queued)
     try {
         // The run read its rows at its start: a row withdrawn, sent or replaced since is
         // taken as it is now, or not at all.
-        QCoro::Task<std::optional<SyncQueue>> claim
-            = m_db.run([id = row.id](DbConnection& c) { return OutboxRecorder::claim(c, id); });
-        std::optional<SyncQueue> current = co_await std::move(claim);
+        std::optional<SyncQueue> current;
+        if (claimed) {
+            current = std::move(*claimed);
+        } else {
+            QCoro::Task<std::optional<SyncQueue>> claim
+                = m_db.run([id = row.id](DbConnection& c) { return OutboxRecorder::claim(c, id); });
+            current = co_await std::move(claim);
+        }
         // The claim was the old file's: after a switch, a sign-out or the service's own
         // end meanwhile, nothing of this row is built from whatever file is open now.
         guard.check();
@@ -458,10 +479,23 @@ QCoro::Task<SyncService::Outcome> SyncService::pushRow(SyncQueue queued)
         // file. The row stays "syncing" in its own file, and the next run of that
         // company sends it again under its request id, which the server recognises.
         guard.check();
-        QCoro::Task<void> write = m_db.run([row, serverId](DbConnection& c) {
-            OutboxRecorder::recordSuccess(c, row, serverId, Platform::clock().now());
+        QCoro::Task<std::optional<Claim>> write = m_db.run([row, serverId, nextId](DbConnection& c) {
+            return c.transaction([&](DbConnection& t) -> std::optional<Claim> {
+                OutboxRecorder::recordSuccess(t, row, serverId, Platform::clock().now());
+                if (!nextId)
+                    return std::nullopt;
+                // A claim that fails leaves this row's success standing: the next row is
+                // then claimed on its own, as any row is, and meets the failure there.
+                try {
+                    return OutboxRecorder::claim(t, *nextId);
+                } catch (...) {
+                    return std::nullopt;
+                }
+            });
         });
-        co_await std::move(write);
+        std::optional<Claim> next = co_await std::move(write);
+        if (nextClaim)
+            *nextClaim = std::move(next);
     } catch (...) {
         error = std::current_exception();
     }

@@ -113,7 +113,14 @@ private:
     // The outcome of one row's attempt, for the run's counts.
     // Waiting: postponed, counted with the failed rows, without a retry or back-off.
     enum class Outcome { Synced, Failed, Waiting, Neither };
-    QCoro::Task<Outcome> pushRow(SyncQueue row);
+    // A row's claim (the row as it is now, marked as being sent; none when it was
+    // withdrawn or sent meanwhile), when it was made before the row's own attempt.
+    using Claim = std::optional<SyncQueue>;
+    // One row's attempt. `claimed`: its claim, made with the previous row's success.
+    // `nextId`: the row the run sends next; its claim is made in the same commit as this
+    // row's success and handed out through `nextClaim` (left empty otherwise).
+    QCoro::Task<Outcome> pushRow(SyncQueue row, std::optional<Claim> claimed = std::nullopt,
+        std::optional<qint64> nextId = std::nullopt, std::optional<Claim>* nextClaim = nullptr);
     QCoro::Task<std::optional<QString>> pushOne(SyncQueue row);
     // After the server refused an edit for good: its record is read again from the
     // server and applied as the change log would, so this device shows what the server

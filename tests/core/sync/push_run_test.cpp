@@ -5,6 +5,9 @@
 #include "core/sync/sync_test_env.h"
 
 #include <QRegularExpression>
+#include <atomic>
+#include <memory>
+#include <sqlite3.h>
 #include <QSignalSpy>
 
 using namespace Qt::Literals::StringLiterals;
@@ -156,6 +159,36 @@ TEST_F(PushRunTest, OfflineTheRunReportsItAndTouchesNothing)
     EXPECT_EQ(writes.count(), 0);
     EXPECT_EQ(outboxRow(id).status, u"failed"_s);
     EXPECT_TRUE(pushes().empty());
+}
+
+// The claim of the row sent next shares the commit of the row before it: a run commits
+// the file once per row and once for its first claim. A row whose record is held behind
+// a failure is not claimed with anything: it stays waiting, never marked as being sent.
+TEST_F(PushRunTest, EachRowSentCostsOneCommitAndAHeldRowIsNeverClaimed)
+{
+    for (int i = 1; i <= 3; ++i)
+        queue(u"CREATE"_s, u"Product"_s, i, {{u"name"_s, u"p"_s + QString::number(i)}});
+    auto commits = std::make_shared<std::atomic<int>>(0);
+    const auto countCommits = [this](std::atomic<int>* n) {
+        wait(db->run([n](DbConnection& c) {
+            sqlite3_commit_hook(c.handle(), n ? +[](void* k) { ++*static_cast<std::atomic<int>*>(k); return 0; } : nullptr, n);
+        }));
+    };
+    countCommits(commits.get());
+    EXPECT_EQ(push(), (SyncResult{3, 0, std::nullopt}));
+    countCommits(nullptr);
+    EXPECT_EQ(commits->load(), 4);
+    EXPECT_EQ(pushes().size(), 3u);
+
+    standIn.seedRecord("/inventory/products", "p-9");
+    const qint64 first = queue(u"UPDATE"_s, u"Product"_s, 9, {{u"remoteId"_s, u"p-9"_s}, {u"name"_s, u"a"_s}});
+    const qint64 behind = queue(u"UPDATE"_s, u"Product"_s, 9, {{u"remoteId"_s, u"p-9"_s}, {u"name"_s, u"b"_s}});
+    const qint64 other = queue(u"CREATE"_s, u"Product"_s, 10, {{u"name"_s, u"c"_s}});
+    standIn.inject({"PATCH", "", 500, QJsonObject{{u"message"_s, u"db down"_s}}});
+    EXPECT_EQ(push(), (SyncResult{1, 1, std::nullopt}));
+    EXPECT_EQ(outboxRow(first).status, u"pending"_s);
+    EXPECT_EQ(outboxRow(behind).status, u"pending"_s);
+    EXPECT_EQ(outboxRow(other).status, u"synced"_s);
 }
 
 TEST_F(PushRunTest, RowsInBackOffCostNoWrites)
