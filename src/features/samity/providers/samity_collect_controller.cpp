@@ -74,13 +74,7 @@ void SamityCollectController::rebuild()
     d->suggested = -1;
     if (d->loan && d->loan->isReady() && !d->loan->value().empty()) {
         const SamityLoan& l = d->loan->value().front();
-        QString name = scc::collectText(u"ui_samity.common.member_unknown"_s);
-        if (auto* m = SamityProviders::samityMembersStreamProvider(); m && m->isReady() && l.memberId)
-            for (const SamityMember& x : m->value())
-                if (x.id == *l.memberId) {
-                    name = x.name;
-                    break;
-                }
+        const QString name = SamityProviders::memberNameOf(l.memberId);
         d->loanMap = QVariantMap{{u"id"_s, l.id}, {u"member"_s, name},
             {u"loanNo"_s, l.loanNo.value_or(scc::collectText(u"ui_samity.common.number_pending"_s))},
             {u"due"_s, Fmt::money(l.totalDue)}, {u"collected"_s, Fmt::money(l.totalCollected)}, {u"dueValue"_s, l.totalDue}};

@@ -97,13 +97,7 @@ void SamityLoanDetailController::rebuild()
     d->collectionRows.clear();
     if (d->loan && d->loan->isReady() && !d->loan->value().empty()) {
         const SamityLoan& l = d->loan->value().front();
-        QString name = sld::detailText(u"ui_samity.common.member_unknown"_s);
-        if (auto* m = SamityProviders::samityMembersStreamProvider(); m && m->isReady() && l.memberId)
-            for (const SamityMember& x : m->value())
-                if (x.id == *l.memberId) {
-                    name = x.name;
-                    break;
-                }
+        const QString name = SamityProviders::memberNameOf(l.memberId);
         const bool disbursed = l.status == u"disbursed"_s;
         const QString statusLabel = samity::samityLabel(u"loan_status"_s, l.status);
         const QString number = l.loanNo.value_or(sld::detailText(u"ui_samity.common.number_pending"_s));
