@@ -42,18 +42,52 @@ QString HrHubController::pendingLeave() const
     return Fmt::count(double(m_pending->value().size()));
 }
 
+// ---- searched employees -------------------------------------------------------------
+
+EmployeeSearchList::EmployeeSearchList(const std::optional<QString>& status, QObject* parent)
+    : QObject(parent)
+    , m_live(HrProviders::employeesStreamProvider(status))
+{
+    connect(m_live, &LiveQueryBase::errorChanged, this, &EmployeeSearchList::rowsChanged);
+}
+
+bool EmployeeSearchList::loading() const
+{
+    return !m_live->isReady() && m_live->error().isEmpty();
+}
+
+QString EmployeeSearchList::loadError() const
+{
+    return m_live->error();
+}
+
+void EmployeeSearchList::search(const QString& text)
+{
+    m_query = text;
+    rebuild();
+}
+
+void EmployeeSearchList::retry()
+{
+    m_live->refresh();
+}
+
+void EmployeeSearchList::rebuild()
+{
+    m_view = shownRows();
+    emit rowsChanged();
+}
+
 // ---- list ---------------------------------------------------------------------------
 
-EmployeeListController::EmployeeListController(QObject* parent) : QObject(parent)
+EmployeeListController::EmployeeListController(QObject* parent) : EmployeeSearchList(std::nullopt, parent)
 {
-    m_live = HrProviders::employeesStreamProvider(std::nullopt);
     const auto take = [this] {
         m_index.reset(m_live->value());
         rebuild();
         emit selectionChanged();
     };
     connect(m_live, &LiveQueryBase::changed, this, take);
-    connect(m_live, &LiveQueryBase::errorChanged, this, &EmployeeListController::rowsChanged);
     // The rows name each employee in the page's language.
     connect(&Localization::instance(), &Localization::languageChanged, this, [this] {
         rebuild();
@@ -61,16 +95,6 @@ EmployeeListController::EmployeeListController(QObject* parent) : QObject(parent
     });
     if (m_live->isReady())
         take();
-}
-
-bool EmployeeListController::loading() const
-{
-    return !m_live->isReady() && m_live->error().isEmpty();
-}
-
-QString EmployeeListController::loadError() const
-{
-    return m_live->error();
 }
 
 void EmployeeListController::select(qint64 id)
@@ -88,17 +112,6 @@ QVariantMap EmployeeListController::selected() const
         return {};
     const auto e = hpc::findEmployee(m_index.rows(), m_selected);
     return e ? employeeViewMap(*e) : QVariantMap();
-}
-
-void EmployeeListController::search(const QString& text)
-{
-    m_query = text;
-    rebuild();
-}
-
-void EmployeeListController::retry()
-{
-    m_live->refresh();
 }
 
 QVariantList EmployeeListController::rowsFor(const EmployeeSearchIndex& index, const QString& query, qint64 selected)
@@ -135,47 +148,18 @@ QVariantList EmployeeListController::rowsFor(const EmployeeSearchIndex& index, c
     return out;
 }
 
-void EmployeeListController::rebuild()
-{
-    m_view = rowsFor(m_index, m_query, m_selected);
-    emit rowsChanged();
-}
-
 // ---- picker -------------------------------------------------------------------------
 
-EmployeePickerController::EmployeePickerController(QObject* parent) : QObject(parent)
+EmployeePickerController::EmployeePickerController(QObject* parent) : EmployeeSearchList(u"active"_s, parent)
 {
-    m_live = HrProviders::employeesStreamProvider(u"active"_s);
     const auto take = [this] {
         m_index.reset(m_live->value());
         rebuild();
     };
     connect(m_live, &LiveQueryBase::changed, this, take);
-    connect(m_live, &LiveQueryBase::errorChanged, this, &EmployeePickerController::rowsChanged);
     connect(&Localization::instance(), &Localization::languageChanged, this, &EmployeePickerController::rebuild);
     if (m_live->isReady())
         take();
-}
-
-bool EmployeePickerController::loading() const
-{
-    return !m_live->isReady() && m_live->error().isEmpty();
-}
-
-QString EmployeePickerController::loadError() const
-{
-    return m_live->error();
-}
-
-void EmployeePickerController::search(const QString& text)
-{
-    m_query = text;
-    rebuild();
-}
-
-void EmployeePickerController::retry()
-{
-    m_live->refresh();
 }
 
 QVariantMap EmployeePickerController::employee(qint64 id) const
@@ -187,12 +171,6 @@ QVariantMap EmployeePickerController::employee(qint64 id) const
     // The chooser's own shown name: the one in the page's language.
     m.insert(u"name"_s, m.value(u"displayName"_s));
     return m;
-}
-
-void EmployeePickerController::rebuild()
-{
-    m_view = rowsFor(m_index, m_query);
-    emit rowsChanged();
 }
 
 QVariantList EmployeePickerController::rowsFor(const EmployeeSearchIndex& index, const QString& query)

@@ -32,67 +32,72 @@ private:
     LiveQuery<std::vector<LeaveRequest>>* m_pending = nullptr;
 };
 
-// The employee list: every employee by name, the search as typed, and the selected one
-// looked up in the whole list.
-class EmployeeListController : public QObject {
+// Employees searched as the user types: one live query of them, its search index, the
+// query and the rows it leaves, all told by `rowsChanged` (a failed read too).
+class EmployeeSearchList : public QObject {
     Q_OBJECT
-    QML_ELEMENT
+    QML_ANONYMOUS
     Q_PROPERTY(QVariantList rows READ rows NOTIFY rowsChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY rowsChanged)
     Q_PROPERTY(QString loadError READ loadError NOTIFY rowsChanged)
+public:
+    QVariantList rows() const { return m_view; }
+    bool loading() const;
+    QString loadError() const;
+    Q_INVOKABLE void search(const QString& text);
+    Q_INVOKABLE void retry();
+signals:
+    void rowsChanged();
+
+protected:
+    // The employees of that status, or all of them.
+    EmployeeSearchList(const std::optional<QString>& status, QObject* parent);
+    // The rows the list shows for the index and query as they are now.
+    virtual QVariantList shownRows() const = 0;
+    void rebuild();
+
+    LiveQuery<std::vector<Employee>>* m_live = nullptr;
+    EmployeeSearchIndex m_index;
+    QString m_query;
+
+private:
+    QVariantList m_view;
+};
+
+// The employee list: every employee by name, the search as typed, and the selected one
+// looked up in the whole list.
+class EmployeeListController : public EmployeeSearchList {
+    Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(qint64 selectedId READ selectedId WRITE select NOTIFY selectionChanged)
     Q_PROPERTY(QVariantMap selected READ selected NOTIFY selectionChanged)
 public:
     explicit EmployeeListController(QObject* parent = nullptr);
-    QVariantList rows() const { return m_view; }
-    bool loading() const;
-    QString loadError() const;
     qint64 selectedId() const { return m_selected; }
     void select(qint64 id);
     QVariantMap selected() const;
-    Q_INVOKABLE void search(const QString& text);
-    Q_INVOKABLE void retry();
     // The rows the list shows for a search (what each keystroke costs).
     static QVariantList rowsFor(const EmployeeSearchIndex& index, const QString& query, qint64 selected);
 signals:
-    void rowsChanged();
     void selectionChanged();
 
 private:
-    void rebuild();
-    LiveQuery<std::vector<Employee>>* m_live = nullptr;
-    EmployeeSearchIndex m_index;
-    QString m_query;
-    QVariantList m_view;
+    QVariantList shownRows() const override { return rowsFor(m_index, m_query, m_selected); }
     qint64 m_selected = 0;
 };
 
 // The employee picker: active employees with a server id, filtered as the user types.
-class EmployeePickerController : public QObject {
+class EmployeePickerController : public EmployeeSearchList {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QVariantList rows READ rows NOTIFY rowsChanged)
-    Q_PROPERTY(bool loading READ loading NOTIFY rowsChanged)
-    Q_PROPERTY(QString loadError READ loadError NOTIFY rowsChanged)
 public:
     explicit EmployeePickerController(QObject* parent = nullptr);
-    QVariantList rows() const { return m_view; }
-    bool loading() const;
-    QString loadError() const;
-    Q_INVOKABLE void search(const QString& text);
-    Q_INVOKABLE void retry();
     // The employee of that local id as the list holds it now (empty when gone).
     Q_INVOKABLE QVariantMap employee(qint64 id) const;
     static QVariantList rowsFor(const EmployeeSearchIndex& index, const QString& query);
-signals:
-    void rowsChanged();
 
 private:
-    void rebuild();
-    LiveQuery<std::vector<Employee>>* m_live = nullptr;
-    EmployeeSearchIndex m_index;
-    QString m_query;
-    QVariantList m_view;
+    QVariantList shownRows() const override { return rowsFor(m_index, m_query); }
 };
 
 } // namespace brovan

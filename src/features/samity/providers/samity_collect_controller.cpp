@@ -26,62 +26,41 @@ QString collectText(const QString& key, const QVariantMap& args = {}) { return L
 namespace scc = samity_collect_controller;
 
 struct SamityCollectController::State {
-    qint64 loanId = 0;
-    LiveQuery<std::vector<SamityLoan>>* loan = nullptr;
     LiveQuery<std::vector<SamityLoanInstallment>>* schedule = nullptr;
-    QVariantMap loanMap, suggestionMap;
+    QVariantMap suggestionMap;
     double suggested = -1;
     QString amountError, penaltyError;
 };
 
 SamityCollectController::SamityCollectController(QObject* parent)
-    : FormController(parent)
+    : SamityLoanScreen(parent)
     , d(std::make_unique<State>())
 {
-    if (auto* m = SamityProviders::samityMembersStreamProvider())
-        connect(m, &LiveQueryBase::changed, this, &SamityCollectController::rebuild);
-    connect(&Localization::instance(), &Localization::languageChanged, this, &SamityCollectController::rebuild);
 }
 
 SamityCollectController::~SamityCollectController() = default;
 
-qint64 SamityCollectController::loanId() const { return d->loanId; }
-
-void SamityCollectController::setLoanId(qint64 id)
-{
-    if (id == d->loanId)
-        return;
-    d->loanId = id;
-    watch();
-}
-
 void SamityCollectController::watch()
 {
-    samity_watch::dropWatched(d->loan, d->schedule);
-    if (d->loanId > 0) {
+    samity_watch::dropWatched(m_loan, d->schedule);
+    if (loanId() > 0) {
         const SamityLoanRepository repo = SamityProviders::samityLoanRepositoryProvider();
-        d->loan = repo.watchLoan(d->loanId, this);
-        d->schedule = repo.watchInstallments(d->loanId, this);
-        samity_watch::rebuildOnChanges(this, &SamityCollectController::rebuild, {d->loan, d->schedule});
+        m_loan = repo.watchLoan(loanId(), this);
+        d->schedule = repo.watchInstallments(loanId(), this);
+        samity_watch::rebuildOnChanges(this, &SamityCollectController::rebuild, {m_loan, d->schedule});
     }
     rebuild();
 }
 
 void SamityCollectController::rebuild()
 {
-    d->loanMap.clear();
+    m_loanMap.clear();
     d->suggestionMap.clear();
     d->suggested = -1;
-    if (d->loan && d->loan->isReady() && !d->loan->value().empty()) {
-        const SamityLoan& l = d->loan->value().front();
-        QString name = scc::collectText(u"ui_samity.common.member_unknown"_s);
-        if (auto* m = SamityProviders::samityMembersStreamProvider(); m && m->isReady() && l.memberId)
-            for (const SamityMember& x : m->value())
-                if (x.id == *l.memberId) {
-                    name = x.name;
-                    break;
-                }
-        d->loanMap = QVariantMap{{u"id"_s, l.id}, {u"member"_s, name},
+    if (m_loan && m_loan->isReady() && !m_loan->value().empty()) {
+        const SamityLoan& l = m_loan->value().front();
+        const QString name = SamityProviders::memberNameOf(l.memberId);
+        m_loanMap = QVariantMap{{u"id"_s, l.id}, {u"member"_s, name},
             {u"loanNo"_s, l.loanNo.value_or(scc::collectText(u"ui_samity.common.number_pending"_s))},
             {u"due"_s, Fmt::money(l.totalDue)}, {u"collected"_s, Fmt::money(l.totalCollected)}, {u"dueValue"_s, l.totalDue}};
         // The next instalment: the first unpaid one of the schedule, grace instalments
@@ -106,31 +85,15 @@ void SamityCollectController::rebuild()
     emit changed();
 }
 
-QString SamityCollectController::state() const
+QString SamityCollectController::loanState(const SamityLoan& loan) const
 {
-    if (!d->loan || (!d->loan->isReady() && d->loan->error().isEmpty()))
-        return u"loading"_s;
-    if (!d->loan->isReady())
-        return u"error"_s;
-    if (d->loan->value().empty())
-        return u"gone"_s;
-    return d->loan->value().front().status == u"disbursed"_s ? u"form"_s : u"not_disbursed"_s;
+    return loan.status == u"disbursed"_s ? u"form"_s : u"not_disbursed"_s;
 }
 
-QString SamityCollectController::loadError() const { return d->loan ? d->loan->error() : QString(); }
-QVariantMap SamityCollectController::loan() const { return d->loanMap; }
 QVariantMap SamityCollectController::suggestion() const { return d->suggested > 0 ? d->suggestionMap : QVariantMap(); }
 double SamityCollectController::suggested() const { return d->suggested; }
 QString SamityCollectController::amountError() const { return d->amountError; }
 QString SamityCollectController::penaltyError() const { return d->penaltyError; }
-
-void SamityCollectController::retry()
-{
-    if (d->loan)
-        d->loan->refresh();
-    else
-        watch();
-}
 
 void SamityCollectController::collect(const QString& amount, const QString& penalty, const QDateTime& date, const QString& notes)
 {
@@ -141,7 +104,7 @@ QCoro::Task<bool> SamityCollectController::collectAsync(QString amount, QString 
 {
     if (busy() || state() != u"form"_s)
         co_return false;
-    const SamityLoan l = d->loan->value().front();
+    const SamityLoan l = m_loan->value().front();
     d->amountError = samityAmountError(amount, scc::collectText(u"ui_samity.collect.amount"_s), false, samity::money(l.totalDue),
         scc::collectText(u"auto.due_amount_cannot_exceed"_s, {{u"amount"_s, Fmt::money(l.totalDue)}}));
     d->penaltyError = samityAmountError(penalty, scc::collectText(u"ui_samity.common.penalty"_s), true);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ui/form_controller.h"
+#include "features/samity/providers/samity_loan_screen.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -14,14 +14,9 @@ namespace brovan {
 // open part of the next unpaid instalment suggested (never above the due), the amount
 // and penalty read through the shared parser, then the repository's write of the
 // collection, the loan's totals and the outbox entry in one transaction; a sync after.
-class SamityCollectController : public FormController {
+class SamityCollectController : public SamityLoanScreen {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(qint64 loanId READ loanId WRITE setLoanId NOTIFY changed)
-    // "loading", "error", "gone", "not_disbursed" or "form".
-    Q_PROPERTY(QString state READ state NOTIFY changed)
-    Q_PROPERTY(QString loadError READ loadError NOTIFY changed)
-    Q_PROPERTY(QVariantMap loan READ loan NOTIFY changed)
     // no, dateText, amountText, fill (the amount field's text, "১,০৩৩.৩৪" on Bengali
     // pages, as the shared reader reads it); empty when nothing to suggest.
     Q_PROPERTY(QVariantMap suggestion READ suggestion NOTIFY changed)
@@ -31,26 +26,19 @@ public:
     explicit SamityCollectController(QObject* parent = nullptr);
     ~SamityCollectController() override;
 
-    qint64 loanId() const;
-    void setLoanId(qint64 id);
-    QString state() const;
-    QString loadError() const;
-    QVariantMap loan() const;
     QVariantMap suggestion() const;
     double suggested() const; // -1 when nothing is suggested
     QString amountError() const;
     QString penaltyError() const;
 
-    Q_INVOKABLE void retry();
     Q_INVOKABLE void collect(const QString& amount, const QString& penalty, const QDateTime& date, const QString& notes);
     QCoro::Task<bool> collectAsync(QString amount, QString penalty, QDateTime date, QString notes);
 
-signals:
-    void changed();
-
 private:
-    void watch();
-    void rebuild();
+    // "not_disbursed" or "form".
+    QString loanState(const SamityLoan& loan) const override;
+    void watch() override;
+    void rebuild() override;
     struct State;
     std::unique_ptr<State> d;
 };

@@ -35,47 +35,31 @@ QVariantMap termRow(const QString& labelKey, const QString& value)
 namespace sld = samity_loan_detail_controller;
 
 struct SamityLoanDetailController::State {
-    qint64 loanId = 0;
-    LiveQuery<std::vector<SamityLoan>>* loan = nullptr;
     LiveQuery<std::vector<SamityLoanInstallment>>* schedule = nullptr;
     LiveQuery<std::vector<SamityLoanCollection>>* collections = nullptr;
     LiveQuery<QHash<qint64, QString>>* refused = nullptr;
-    QVariantMap loanMap;
     QVariantList terms, installments, collectionRows;
 };
 
 SamityLoanDetailController::SamityLoanDetailController(QObject* parent)
-    : FormController(parent)
+    : SamityLoanScreen(parent)
     , d(std::make_unique<State>())
 {
-    if (auto* m = SamityProviders::samityMembersStreamProvider())
-        connect(m, &LiveQueryBase::changed, this, &SamityLoanDetailController::rebuild);
-    connect(&Localization::instance(), &Localization::languageChanged, this, &SamityLoanDetailController::rebuild);
 }
 
 SamityLoanDetailController::~SamityLoanDetailController() = default;
 
-qint64 SamityLoanDetailController::loanId() const { return d->loanId; }
-
-void SamityLoanDetailController::setLoanId(qint64 id)
-{
-    if (id == d->loanId)
-        return;
-    d->loanId = id;
-    watch();
-}
-
 void SamityLoanDetailController::watch()
 {
-    samity_watch::dropWatched(d->loan, d->schedule, d->collections, d->refused);
-    if (d->loanId > 0) {
+    samity_watch::dropWatched(m_loan, d->schedule, d->collections, d->refused);
+    if (loanId() > 0) {
         const SamityLoanRepository repo = SamityProviders::samityLoanRepositoryProvider();
-        d->loan = repo.watchLoan(d->loanId, this);
-        d->schedule = repo.watchInstallments(d->loanId, this);
-        d->collections = repo.watchCollections(d->loanId, this);
+        m_loan = repo.watchLoan(loanId(), this);
+        d->schedule = repo.watchInstallments(loanId(), this);
+        d->collections = repo.watchCollections(loanId(), this);
         d->refused = repo.watchRefusedCollections(this);
         samity_watch::rebuildOnChanges(
-            this, &SamityLoanDetailController::rebuild, {d->loan, d->schedule, d->collections, d->refused});
+            this, &SamityLoanDetailController::rebuild, {m_loan, d->schedule, d->collections, d->refused});
     }
     rebuild();
 }
@@ -91,23 +75,17 @@ QString SamityLoanDetailController::rateText(double rate, const QString& method)
 
 void SamityLoanDetailController::rebuild()
 {
-    d->loanMap.clear();
+    m_loanMap.clear();
     d->terms.clear();
     d->installments.clear();
     d->collectionRows.clear();
-    if (d->loan && d->loan->isReady() && !d->loan->value().empty()) {
-        const SamityLoan& l = d->loan->value().front();
-        QString name = sld::detailText(u"ui_samity.common.member_unknown"_s);
-        if (auto* m = SamityProviders::samityMembersStreamProvider(); m && m->isReady() && l.memberId)
-            for (const SamityMember& x : m->value())
-                if (x.id == *l.memberId) {
-                    name = x.name;
-                    break;
-                }
+    if (m_loan && m_loan->isReady() && !m_loan->value().empty()) {
+        const SamityLoan& l = m_loan->value().front();
+        const QString name = SamityProviders::memberNameOf(l.memberId);
         const bool disbursed = l.status == u"disbursed"_s;
         const QString statusLabel = samity::samityLabel(u"loan_status"_s, l.status);
         const QString number = l.loanNo.value_or(sld::detailText(u"ui_samity.common.number_pending"_s));
-        d->loanMap = QVariantMap{{u"id"_s, l.id}, {u"member"_s, name}, {u"numberLine"_s, number + u" · "_s + statusLabel},
+        m_loanMap = QVariantMap{{u"id"_s, l.id}, {u"member"_s, name}, {u"numberLine"_s, number + u" · "_s + statusLabel},
             {u"status"_s, l.status}, {u"statusLabel"_s, statusLabel},
             {u"tone"_s, SamityLoanListController::toneOf(l.status)}, {u"principal"_s, Fmt::money(l.principal)},
             {u"second"_s, Fmt::money(disbursed ? l.totalCollected : l.totalPayable)}, {u"due"_s, Fmt::money(l.totalDue)},
@@ -122,7 +100,7 @@ void SamityLoanDetailController::rebuild()
             if (const auto held = MoneyWrites::held(SamityLoanActionApi::disburseKey(*l.remoteId))) {
                 if (l.status == u"approved"_s) {
                     const QDate day = QDate::fromString(held->body.value(u"disbursedDate"_s).toString(), Qt::ISODate);
-                    d->loanMap.insert(u"heldDisbursement"_s,
+                    m_loanMap.insert(u"heldDisbursement"_s,
                         sld::detailText(u"ui_samity.loan_detail.disbursement_resent"_s, {{u"date"_s, Fmt::date(day)}}));
                 } else if (disbursed || l.status == u"closed"_s) {
                     MoneyWrites::succeeded(*held);
@@ -176,34 +154,17 @@ void SamityLoanDetailController::rebuild()
     emit changed();
 }
 
-QString SamityLoanDetailController::state() const
-{
-    if (!d->loan || (!d->loan->isReady() && d->loan->error().isEmpty()))
-        return u"loading"_s;
-    if (!d->loan->isReady())
-        return u"error"_s;
-    return d->loan->value().empty() ? u"gone"_s : u"loan"_s;
-}
+QString SamityLoanDetailController::loanState(const SamityLoan&) const { return u"loan"_s; }
 
-QString SamityLoanDetailController::loadError() const { return d->loan ? d->loan->error() : QString(); }
-QVariantMap SamityLoanDetailController::loan() const { return d->loanMap; }
 QVariantList SamityLoanDetailController::terms() const { return d->terms; }
 QVariantList SamityLoanDetailController::installments() const { return d->installments; }
 QVariantList SamityLoanDetailController::collections() const { return d->collectionRows; }
-
-void SamityLoanDetailController::retry()
-{
-    if (d->loan)
-        d->loan->refresh();
-    else
-        watch();
-}
 
 bool SamityLoanDetailController::readyToAct()
 {
     if (busy() || state() != u"loan"_s)
         return false;
-    const auto& remote = d->loan->value().front().remoteId;
+    const auto& remote = m_loan->value().front().remoteId;
     if (!remote || remote->isEmpty()) {
         showInfo(sld::detailText(u"ui_samity.loan_detail.not_synced"_s));
         return false;
@@ -219,7 +180,7 @@ QCoro::Task<bool> SamityLoanDetailController::runAsync(QString action, QDate dat
 {
     if (busy() || state() != u"loan"_s)
         co_return false;
-    const SamityLoan l = d->loan->value().front();
+    const SamityLoan l = m_loan->value().front();
     if (!l.remoteId || l.remoteId->isEmpty()) {
         showInfo(sld::detailText(u"ui_samity.loan_detail.not_synced"_s));
         co_return false;

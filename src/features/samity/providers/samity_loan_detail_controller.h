@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ui/form_controller.h"
+#include "features/samity/providers/samity_loan_screen.h"
 
 #include <QCoroTask>
 #include <QDate>
@@ -16,18 +16,13 @@ namespace brovan {
 // (approve, reject, disburse), online, one at a time, each followed by a sync that
 // brings the server's new loan row and schedule home through the appliers. Nothing is
 // written locally here.
-class SamityLoanDetailController : public FormController {
+class SamityLoanDetailController : public SamityLoanScreen {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(qint64 loanId READ loanId WRITE setLoanId NOTIFY changed)
-    // "loading", "error", "gone" or "loan".
-    Q_PROPERTY(QString state READ state NOTIFY changed)
-    Q_PROPERTY(QString loadError READ loadError NOTIFY changed)
-    // The loan's header and flags: member, numberLine, status, statusLabel, tone,
+    // `loan`, the loan's header and flags: member, numberLine, status, statusLabel, tone,
     // principal, secondLabel, secondValue, due, remoteId, canDecide (pending),
     // canDisburse (approved), disbursed, confirmText ("LN-1 — ৳ 10,000.00"), and
     // heldDisbursement (the note of a disbursement in doubt, with the date it carries).
-    Q_PROPERTY(QVariantMap loan READ loan NOTIFY changed)
     // [{label, value}] in the order shown; the conditional rows only when they hold.
     Q_PROPERTY(QVariantList terms READ terms NOTIFY changed)
     // [{no, date, overdue, grace, amount, paidText, statusLabel, tone}] by number.
@@ -38,16 +33,10 @@ public:
     explicit SamityLoanDetailController(QObject* parent = nullptr);
     ~SamityLoanDetailController() override;
 
-    qint64 loanId() const;
-    void setLoanId(qint64 id);
-    QString state() const;
-    QString loadError() const;
-    QVariantMap loan() const;
     QVariantList terms() const;
     QVariantList installments() const;
     QVariantList collections() const;
 
-    Q_INVOKABLE void retry();
     // Before asking to confirm: false, with "not synced" shown, while the server does
     // not know the loan yet (nothing is asked, nothing sent).
     Q_INVOKABLE bool readyToAct();
@@ -60,12 +49,11 @@ public:
     // The shortest decimal text of a rate, "% " and per month (flat) or per year.
     static QString rateText(double rate, const QString& method);
 
-signals:
-    void changed();
-
 private:
-    void watch();
-    void rebuild();
+    // "loan".
+    QString loanState(const SamityLoan& loan) const override;
+    void watch() override;
+    void rebuild() override;
     struct State;
     std::unique_ptr<State> d;
 };

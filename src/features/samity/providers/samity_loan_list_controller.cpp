@@ -12,9 +12,7 @@ using namespace Qt::Literals::StringLiterals;
 namespace brovan {
 
 struct SamityLoanListController::State {
-    QString search;
     QString status;
-    qint64 selectedId = 0;
     // Per loan, its member's name and code once, lower-cased for the search.
     struct Entry {
         const SamityLoan* loan;
@@ -25,12 +23,11 @@ struct SamityLoanListController::State {
         QVariantMap row; // what the list shows, made once per change of the lists
     };
     std::vector<Entry> entries;
-    QVariantList rows;
     double total = 0;
 };
 
 SamityLoanListController::SamityLoanListController(QObject* parent)
-    : QObject(parent)
+    : SamitySearchedList(parent)
     , d(std::make_unique<State>())
 {
     if (auto* m = SamityProviders::samityMembersStreamProvider())
@@ -91,9 +88,9 @@ void SamityLoanListController::rebuildIndex()
 
 void SamityLoanListController::refilter()
 {
-    const QString query = d->search.trimmed().toLower();
-    d->rows.clear();
-    d->rows.reserve(qsizetype(d->entries.size()));
+    const QString query = searchText().trimmed().toLower();
+    m_rows.clear();
+    m_rows.reserve(qsizetype(d->entries.size()));
     double due = 0;
     for (const State::Entry& e : d->entries) {
         const SamityLoan& loan = *e.loan;
@@ -105,20 +102,10 @@ void SamityLoanListController::refilter()
         if (loan.status == u"disbursed"_s)
             due += loan.totalDue;
         // Shared, not copied: the map was made when the lists last changed.
-        d->rows.append(e.row);
+        m_rows.append(e.row);
     }
     d->total = Rounding::halfUp(due, 2);
     emit changed();
-}
-
-QString SamityLoanListController::searchText() const { return d->search; }
-
-void SamityLoanListController::setSearchText(const QString& text)
-{
-    if (text == d->search)
-        return;
-    d->search = text;
-    refilter();
 }
 
 QString SamityLoanListController::statusFilter() const { return d->status; }
@@ -131,8 +118,6 @@ void SamityLoanListController::setStatusFilter(const QString& status)
     refilter();
 }
 
-QVariantList SamityLoanListController::rows() const { return d->rows; }
-int SamityLoanListController::count() const { return int(d->rows.size()); }
 QString SamityLoanListController::totalText() const { return Fmt::money(d->total); }
 double SamityLoanListController::total() const { return d->total; }
 
@@ -149,21 +134,11 @@ QString SamityLoanListController::loadError() const
     return l ? l->error() : QString();
 }
 
-qint64 SamityLoanListController::selectedId() const { return d->selectedId; }
-
-void SamityLoanListController::setSelectedId(qint64 id)
-{
-    if (id == d->selectedId)
-        return;
-    d->selectedId = id;
-    emit changed();
-}
-
 QVariantMap SamityLoanListController::selected() const
 {
     for (const State::Entry& e : d->entries) {
         const SamityLoan& loan = *e.loan;
-        if (loan.id != d->selectedId)
+        if (loan.id != selectedId())
             continue;
         const QString pending = Localization::instance().t(u"ui_samity.common.number_pending"_s);
         return QVariantMap{{u"id"_s, loan.id}, {u"loanNo"_s, loan.loanNo.value_or(pending)},

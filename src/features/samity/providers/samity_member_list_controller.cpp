@@ -6,6 +6,7 @@
 #include "core/l10n/localization.h"
 #include "core/utils/fmt.h"
 #include "features/samity/data/samity_reports.h"
+#include "features/samity/providers/samity_loan_list_controller.h"
 #include "features/samity/providers/samity_providers.h"
 #include "features/samity/providers/samity_watch.h"
 
@@ -43,20 +44,17 @@ namespace sml = samity_member_list_controller;
 // --- the list ---------------------------------------------------------------------
 
 struct SamityMemberListController::State {
-    QString search;
     QString filter = u"all"_s;
-    qint64 selectedId = 0;
     struct Entry {
         bool active = false;
         QString hay; // name, code, mobile, NID in lower case, joined by '\n'
         QVariantMap row;
     };
     std::vector<Entry> entries;
-    QVariantList rows;
 };
 
 SamityMemberListController::SamityMemberListController(QObject* parent)
-    : QObject(parent)
+    : SamitySearchedList(parent)
     , d(std::make_unique<State>())
 {
     if (auto* m = SamityProviders::samityMembersStreamProvider()) {
@@ -96,9 +94,9 @@ void SamityMemberListController::rebuildIndex()
 
 void SamityMemberListController::refilter()
 {
-    const QString query = d->search.trimmed().toLower();
-    d->rows.clear();
-    d->rows.reserve(qsizetype(d->entries.size()));
+    const QString query = searchText().trimmed().toLower();
+    m_rows.clear();
+    m_rows.reserve(qsizetype(d->entries.size()));
     for (const State::Entry& e : d->entries) {
         if (d->filter == u"active"_s && !e.active)
             continue;
@@ -107,19 +105,9 @@ void SamityMemberListController::refilter()
         // The parts are joined by a line break, which a one-line search cannot hold.
         if (!query.isEmpty() && !e.hay.contains(query))
             continue;
-        d->rows.append(e.row);
+        m_rows.append(e.row);
     }
     emit changed();
-}
-
-QString SamityMemberListController::searchText() const { return d->search; }
-
-void SamityMemberListController::setSearchText(const QString& text)
-{
-    if (text == d->search)
-        return;
-    d->search = text;
-    refilter();
 }
 
 QString SamityMemberListController::statusFilter() const { return d->filter; }
@@ -133,9 +121,6 @@ void SamityMemberListController::setStatusFilter(const QString& filter)
     refilter();
 }
 
-QVariantList SamityMemberListController::rows() const { return d->rows; }
-int SamityMemberListController::count() const { return int(d->rows.size()); }
-
 bool SamityMemberListController::loading() const
 {
     auto* m = SamityProviders::samityMembersStreamProvider();
@@ -146,16 +131,6 @@ QString SamityMemberListController::error() const
 {
     auto* m = SamityProviders::samityMembersStreamProvider();
     return m && !m->isReady() ? m->error() : QString();
-}
-
-qint64 SamityMemberListController::selectedId() const { return d->selectedId; }
-
-void SamityMemberListController::setSelectedId(qint64 id)
-{
-    if (id == d->selectedId)
-        return;
-    d->selectedId = id;
-    emit changed();
 }
 
 // --- the profile ------------------------------------------------------------------
@@ -251,18 +226,14 @@ void SamityMemberDetailController::rebuild()
             d->accountRows.append(QVariantMap{{u"id"_s, a.id},
                 {u"title"_s, a.schemeName.value_or(sml::tr(u"ui_samity.common.savings_account"_s))},
                 {u"subtitle"_s, a.accountNo.value_or(pending)}, {u"balance"_s, Fmt::money(a.balance)}});
-        for (const SamityLoan& l : loans) {
-            const QString tone = l.status == u"disbursed"_s ? u"primary"_s
-                : l.status == u"closed"_s                   ? u"success"_s
-                : l.status == u"rejected"_s                 ? u"destructive"_s
-                                                            : u"warning"_s;
+        for (const SamityLoan& l : loans)
             d->loanRows.append(QVariantMap{{u"id"_s, l.id}, {u"title"_s, l.loanNo.value_or(pending)},
                 {u"subtitle"_s,
                     Localization::instance().t(u"auto.principal_and_installments"_s,
                         {{u"amount"_s, Fmt::money(l.principal)}, {u"term"_s, Fmt::count(double(l.term))}})},
                 {u"dueText"_s, l.status == u"disbursed"_s ? Fmt::money(l.totalDue) : QString()},
-                {u"statusLabel"_s, samity::samityLabel(u"loan_status"_s, l.status)}, {u"tone"_s, tone}});
-        }
+                {u"statusLabel"_s, samity::samityLabel(u"loan_status"_s, l.status)},
+                {u"tone"_s, SamityLoanListController::toneOf(l.status)}});
         if (d->ledger && d->ledger->isReady()) {
             const auto& txns = d->ledger->value();
             for (size_t i = 0; i < txns.size() && i < 10; ++i) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/samity/providers/samity_searched_list.h"
+
 #include <QCoroTask>
 #include <QObject>
 #include <QString>
@@ -15,38 +17,25 @@ namespace brovan {
 // lower-cased texts and its row are made once per change of the members or centres, so
 // a keystroke is one pass over texts in memory. The selection is a member id and stays
 // while the search or filter hides it.
-class SamityMemberListController : public QObject {
+class SamityMemberListController : public SamitySearchedList {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY changed)
     // "all", "active" or "inactive" (every status other than "active").
     Q_PROPERTY(QString statusFilter READ statusFilter WRITE setStatusFilter NOTIFY changed)
-    Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
-    Q_PROPERTY(int count READ count NOTIFY changed)
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
     Q_PROPERTY(QString error READ error NOTIFY changed)
-    Q_PROPERTY(qint64 selectedId READ selectedId WRITE setSelectedId NOTIFY changed)
 public:
     explicit SamityMemberListController(QObject* parent = nullptr);
     ~SamityMemberListController() override;
 
-    QString searchText() const;
-    void setSearchText(const QString& text);
     QString statusFilter() const;
     void setStatusFilter(const QString& filter);
-    QVariantList rows() const;
-    int count() const;
     bool loading() const;
     QString error() const;
-    qint64 selectedId() const;
-    void setSelectedId(qint64 id);
-
-signals:
-    void changed();
 
 private:
     void rebuildIndex();
-    void refilter();
+    void refilter() override;
     struct State;
     std::unique_ptr<State> d;
 };

@@ -95,17 +95,6 @@ QVariantMap rollupTexts(const samity::SamityRollup& r)
         {u"savings"_s, Fmt::money(r.savingsBalance)}, {u"loanDue"_s, Fmt::money(r.loanDue)}};
 }
 
-// A place's figures are made again on each change of the three shared streams and of
-// the list of places it names.
-template <class Controller, class PlacesProvider>
-void rebuildOnLists(Controller* self, void (Controller::*rebuild)(), PlacesProvider places)
-{
-    for (LiveQueryBase* q : std::initializer_list<LiveQueryBase*>{SamityProviders::samityMembersStreamProvider(),
-             SamityProviders::samitySavingsAccountsStreamProvider(), SamityProviders::samityLoansStreamProvider(), places()})
-        if (q)
-            QObject::connect(q, &LiveQueryBase::changed, self, rebuild);
-}
-
 // The lists of the three shared streams, empty while one is still loading.
 struct Lists {
     const std::vector<SamityMember>& members;
@@ -124,70 +113,80 @@ Lists currentLists()
 
 namespace spc = samity_place_controller;
 
+// ---- either place ----
+
+SamityPlaceDetail::SamityPlaceDetail(QObject* parent)
+    : QObject(parent)
+    , m_rollup(spc::rollupTexts({}))
+{
+    follow(SamityProviders::samityMembersStreamProvider());
+    follow(SamityProviders::samitySavingsAccountsStreamProvider());
+    follow(SamityProviders::samityLoansStreamProvider());
+}
+
+void SamityPlaceDetail::follow(LiveQueryBase* list)
+{
+    if (list)
+        connect(list, &LiveQueryBase::changed, this, &SamityPlaceDetail::rebuild);
+}
+
+void SamityPlaceDetail::setRecord(const QVariantMap& record)
+{
+    m_record = record;
+    m_remoteId = record.value(u"remoteId"_s).toString();
+    rebuild();
+}
+
 // ---- branch ----
 
 struct SamityBranchDetailController::State {
-    QVariantMap branch;
-    QString remoteId;
-    QVariantMap rollup = spc::rollupTexts({});
     QVariantList centers;
 };
 
 SamityBranchDetailController::SamityBranchDetailController(QObject* parent)
-    : QObject(parent), d(std::make_unique<State>())
+    : SamityPlaceDetail(parent), d(std::make_unique<State>())
 {
-    spc::rebuildOnLists(this, &SamityBranchDetailController::rebuild, &SamityProviders::samityCentersProvider);
+    follow(SamityProviders::samityCentersProvider());
 }
 
 SamityBranchDetailController::~SamityBranchDetailController() = default;
 
-QVariantMap SamityBranchDetailController::branch() const { return d->branch; }
-
-void SamityBranchDetailController::setBranch(const QVariantMap& b)
-{
-    d->branch = b;
-    d->remoteId = b.value(u"remoteId"_s).toString();
-    rebuild();
-}
-
 QString SamityBranchDetailController::title() const
 {
-    const QVariant bn = d->branch.value(u"nameBn"_s);
-    return bn.isValid() && !bn.isNull() ? bn.toString() : d->branch.value(u"name"_s).toString();
+    const QVariant bn = m_record.value(u"nameBn"_s);
+    return bn.isValid() && !bn.isNull() ? bn.toString() : m_record.value(u"name"_s).toString();
 }
 
 QString SamityBranchDetailController::subtitle() const
 {
-    QStringList parts{spc::codeOrPending(d->branch.value(u"code"_s))};
-    if (!d->branch.value(u"isActive"_s, true).toBool())
+    QStringList parts{spc::codeOrPending(m_record.value(u"code"_s))};
+    if (!m_record.value(u"isActive"_s, true).toBool())
         parts << spc::placeText(u"ui_samity.common.inactive"_s);
-    const QString phone = d->branch.value(u"phone"_s).toString();
+    const QString phone = m_record.value(u"phone"_s).toString();
     if (!phone.isEmpty())
         parts << phone;
     return parts.join(u" · "_s);
 }
 
-QString SamityBranchDetailController::address() const { return d->branch.value(u"address"_s).toString().trimmed(); }
-bool SamityBranchDetailController::hasRemote() const { return !d->remoteId.isEmpty(); }
-QVariantMap SamityBranchDetailController::rollup() const { return d->rollup; }
+QString SamityBranchDetailController::address() const { return m_record.value(u"address"_s).toString().trimmed(); }
 QVariantList SamityBranchDetailController::centers() const { return d->centers; }
 
 void SamityBranchDetailController::rebuild()
 {
     QVariantList rows;
     samity::SamityRollup total;
-    if (!d->remoteId.isEmpty()) {
+    if (!m_remoteId.isEmpty()) {
         const spc::Lists lists = spc::currentLists();
         const std::vector<SamityCenter>& all = SamityProviders::rowsOrNone(SamityProviders::samityCentersProvider());
         std::vector<const SamityCenter*> mine;
         QSet<QString> ids;
         for (const SamityCenter& c : all)
-            if (c.branchRemoteId && *c.branchRemoteId == d->remoteId) {
+            if (c.branchRemoteId && *c.branchRemoteId == m_remoteId) {
                 mine.push_back(&c);
                 if (c.remoteId && !c.remoteId->isEmpty())
                     ids.insert(*c.remoteId);
             }
-        total = samity::branchRollup(d->remoteId, ids, lists.members, lists.accounts, lists.loans);
+        total = samity::branchRollup(m_remoteId, ids, lists.members, lists.accounts, lists.loans);
         const auto perCenter = SamityProviders::centerRollups(ids, lists.members, lists.accounts, lists.loans);
         for (const SamityCenter* c : mine) {
             QStringList details{c->code && !c->code->isEmpty() ? *c->code : spc::placeText(u"ui_samity.common.code_pending"_s)};
@@ -204,7 +203,7 @@ void SamityBranchDetailController::rebuild()
                 {u"members"_s, Fmt::count(r.members)}, {u"savings"_s, Fmt::money(r.savingsBalance)}, {u"record"_s, record}};
         }
     }
-    d->rollup = spc::rollupTexts(total);
+    m_rollup = spc::rollupTexts(total);
     d->centers = rows;
     emit changed();
 }
@@ -212,67 +211,53 @@ void SamityBranchDetailController::rebuild()
 // ---- centre ----
 
 struct SamityCenterDetailController::State {
-    QVariantMap center;
-    QString remoteId;
     QString branchName;
-    QVariantMap rollup = spc::rollupTexts({});
     QVariantList members;
 };
 
 SamityCenterDetailController::SamityCenterDetailController(QObject* parent)
-    : QObject(parent), d(std::make_unique<State>())
+    : SamityPlaceDetail(parent), d(std::make_unique<State>())
 {
-    spc::rebuildOnLists(this, &SamityCenterDetailController::rebuild, &SamityProviders::samityBranchesProvider);
+    follow(SamityProviders::samityBranchesProvider());
 }
 
 SamityCenterDetailController::~SamityCenterDetailController() = default;
 
-QVariantMap SamityCenterDetailController::center() const { return d->center; }
-
-void SamityCenterDetailController::setCenter(const QVariantMap& c)
-{
-    d->center = c;
-    d->remoteId = c.value(u"remoteId"_s).toString();
-    rebuild();
-}
-
-QString SamityCenterDetailController::title() const { return d->center.value(u"name"_s).toString(); }
+QString SamityCenterDetailController::title() const { return m_record.value(u"name"_s).toString(); }
 
 QString SamityCenterDetailController::subtitle() const
 {
-    QStringList parts{spc::codeOrPending(d->center.value(u"code"_s))};
+    QStringList parts{spc::codeOrPending(m_record.value(u"code"_s))};
     if (!d->branchName.isEmpty())
         parts << d->branchName;
-    const QVariant day = d->center.value(u"meetingDay"_s);
+    const QVariant day = m_record.value(u"meetingDay"_s);
     if (day.isValid() && !day.isNull())
         parts << samity::meetingDayLabel(day.toLongLong());
-    if (!d->center.value(u"isActive"_s, true).toBool())
+    if (!m_record.value(u"isActive"_s, true).toBool())
         parts << spc::placeText(u"ui_samity.common.inactive"_s);
     return parts.join(u" · "_s);
 }
 
-bool SamityCenterDetailController::hasRemote() const { return !d->remoteId.isEmpty(); }
-QVariantMap SamityCenterDetailController::rollup() const { return d->rollup; }
 QVariantList SamityCenterDetailController::members() const { return d->members; }
 
 void SamityCenterDetailController::rebuild()
 {
     d->branchName.clear();
-    const QString branchId = d->center.value(u"branchRemoteId"_s).toString();
+    const QString branchId = m_record.value(u"branchRemoteId"_s).toString();
     if (auto* branches = SamityProviders::samityBranchesProvider(); branches && branches->isReady() && !branchId.isEmpty())
         d->branchName = SamityProviders::samityBranchNames(branches->value()).value(branchId);
     QVariantList rows;
     samity::SamityRollup total;
-    if (!d->remoteId.isEmpty()) {
+    if (!m_remoteId.isEmpty()) {
         const spc::Lists lists = spc::currentLists();
         std::vector<const SamityMember*> mine;
         QSet<qint64> ids;
         for (const SamityMember& m : lists.members)
-            if (m.centerRemoteId && *m.centerRemoteId == d->remoteId) {
+            if (m.centerRemoteId && *m.centerRemoteId == m_remoteId) {
                 mine.push_back(&m);
                 ids.insert(m.id);
             }
-        total = samity::centerRollup(d->remoteId, lists.members, lists.accounts, lists.loans);
+        total = samity::centerRollup(m_remoteId, lists.members, lists.accounts, lists.loans);
         const auto summaries = SamityProviders::memberSummaries(ids, lists.accounts, lists.loans);
         for (const SamityMember* m : mine) {
             const SamityProviders::MemberSummary s = summaries.value(m->id);
@@ -282,7 +267,7 @@ void SamityCenterDetailController::rebuild()
                 {u"savings"_s, Fmt::money(s.savings)}, {u"loanDue"_s, s.loanDue > 0 ? Fmt::money(s.loanDue) : QString()}};
         }
     }
-    d->rollup = spc::rollupTexts(total);
+    m_rollup = spc::rollupTexts(total);
     d->members = rows;
     emit changed();
 }

@@ -2,6 +2,7 @@
 
 #include "core/database/database_provider.h"
 #include "core/database/shared_watch.h"
+#include "core/l10n/localization.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -115,6 +116,15 @@ QHash<qint64, const SamityMember*> membersById(const std::vector<SamityMember>& 
     for (const SamityMember& m : members)
         out.insert(m.id, &m);
     return out;
+}
+
+QString memberNameOf(std::optional<qint64> memberId)
+{
+    if (auto* m = samityMembersStreamProvider(); m && m->isReady() && memberId)
+        for (const SamityMember& x : m->value())
+            if (x.id == *memberId)
+                return x.name;
+    return Localization::instance().t(u"ui_samity.common.member_unknown"_s);
 }
 
 QHash<QString, QString> samityBranchNames(const std::vector<SamityBranch>& branches)

@@ -65,6 +65,9 @@ QHash<QString, QString> samityBranchNames(const std::vector<SamityBranch>& branc
 QHash<QString, QSet<QString>> centersByBranch(const std::vector<SamityCenter>& centers);
 // Member id to the member's row, for screens that name the member of each account or loan.
 QHash<qint64, const SamityMember*> membersById(const std::vector<SamityMember>& members);
+// The name of one record's member, read from the members' stream: "member unknown"
+// while that stream is not ready or holds no member of this id.
+QString memberNameOf(std::optional<qint64> memberId);
 
 // A query's rows once it has delivered them, else null (still loading, or failed before
 // any delivery). `Rows` is the type the query was made for.

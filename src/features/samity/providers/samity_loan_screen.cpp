@@ -1,0 +1,49 @@
+#include "features/samity/providers/samity_loan_screen.h"
+
+#include "core/database/live_query.h"
+#include "core/l10n/localization.h"
+#include "features/samity/providers/samity_providers.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+
+SamityLoanScreen::SamityLoanScreen(QObject* parent)
+    : FormController(parent)
+{
+    // The member's name and every text follow the members and the page's language.
+    if (auto* m = SamityProviders::samityMembersStreamProvider())
+        connect(m, &LiveQueryBase::changed, this, &SamityLoanScreen::rebuild);
+    connect(&Localization::instance(), &Localization::languageChanged, this, &SamityLoanScreen::rebuild);
+}
+
+void SamityLoanScreen::setLoanId(qint64 id)
+{
+    if (id == m_loanId)
+        return;
+    m_loanId = id;
+    watch();
+}
+
+QString SamityLoanScreen::state() const
+{
+    if (!m_loan || (!m_loan->isReady() && m_loan->error().isEmpty()))
+        return u"loading"_s;
+    if (!m_loan->isReady())
+        return u"error"_s;
+    if (m_loan->value().empty())
+        return u"gone"_s;
+    return loanState(m_loan->value().front());
+}
+
+QString SamityLoanScreen::loadError() const { return m_loan ? m_loan->error() : QString(); }
+
+void SamityLoanScreen::retry()
+{
+    if (m_loan)
+        m_loan->refresh();
+    else
+        watch();
+}
+
+} // namespace brovan
