@@ -1,7 +1,6 @@
 #include "features/accounting/providers/expense_controllers.h"
 
 #include "core/access/access_control_provider.h"
-#include "core/l10n/page_name.h"
 #include "core/navigation/menu_registry.h"
 #include "core/utils/fmt.h"
 #include "core/utils/row_at.h"
@@ -157,20 +156,9 @@ void ExpenseFormController::setExpenseDate(const QDateTime& day)
     emit choiceChanged();
 }
 
-QVariantList ExpenseFormController::accountList(LiveQuery<std::vector<Account>>* live)
-{
-    QVariantList out;
-    for (const Account& a : live->value())
-        out.append(QVariantMap{{u"id"_s, a.id}, {u"name"_s, pageName(a.name, a.nameBn)}});
-    return out;
-}
-
 std::optional<Account> ExpenseFormController::findAccount(LiveQuery<std::vector<Account>>* live, qint64 id)
 {
-    for (const Account& a : live->value())
-        if (a.id == id)
-            return a;
-    return std::nullopt;
+    return accountById(live->value(), id);
 }
 
 void ExpenseFormController::save()
