@@ -458,13 +458,7 @@ QCoro::Task<bool> PartyProfileController::shareStatementNow()
 
 QString PartyProfileController::waNumber(const QString& phone)
 {
-    QString digits;
-    for (QChar ch : phone)
-        if (ch >= u'0' && ch <= u'9')
-            digits += ch;
-    if (digits.startsWith(u'0'))
-        digits.prepend(u"88"_s);
-    return digits;
+    return whatsAppDigits(phone);
 }
 
 QString PartyProfileController::whatsAppMessage() const
