@@ -2,6 +2,7 @@
 
 #include "core/access/access_control_provider.h"
 #include "core/navigation/menu_registry.h"
+#include "core/utils/assign.h"
 #include "core/utils/fmt.h"
 #include "core/utils/row_at.h"
 #include "core/utils/typed_number.h"
@@ -133,18 +134,14 @@ QString ExpenseFormController::accountListError(LiveQuery<std::vector<Account>>*
 
 void ExpenseFormController::setCategoryId(qint64 id)
 {
-    if (id == m_categoryId)
-        return;
-    m_categoryId = id;
-    emit choiceChanged();
+    if (assignIfChanged(m_categoryId, id))
+        emit choiceChanged();
 }
 
 void ExpenseFormController::setPaymentAccountId(qint64 id)
 {
-    if (id == m_paymentId)
-        return;
-    m_paymentId = id;
-    emit choiceChanged();
+    if (assignIfChanged(m_paymentId, id))
+        emit choiceChanged();
 }
 
 void ExpenseFormController::setExpenseDate(const QDateTime& day)

@@ -1,5 +1,6 @@
 #include "features/banking/providers/budget_asset_controllers.h"
 
+#include "core/utils/assign.h"
 #include "core/utils/fmt.h"
 #include "core/utils/row_at.h"
 #include "core/utils/typed_number.h"
@@ -52,9 +53,8 @@ QVariantMap BudgetController::selected() const
 
 void BudgetController::select(qint64 id)
 {
-    if (id == m_selectedId)
+    if (!assignIfChanged(m_selectedId, id))
         return;
-    m_selectedId = id;
     emit selectionChanged();
     reloadLines();
 }
