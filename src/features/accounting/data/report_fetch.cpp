@@ -1,5 +1,6 @@
 #include "features/accounting/data/report_fetch.h"
 
+#include "core/utils/assign.h"
 #include "core/utils/business_day.h"
 #include "core/database/company_store.h"
 #include "core/database/db_scope.h"
@@ -116,19 +117,15 @@ void ReportFreshness::setSourceName(const QString& name)
     const ReportSource s = name == u"cached"_s ? ReportSource::Cached
         : name == u"none"_s                    ? ReportSource::None
                                                : ReportSource::Live;
-    if (s == m_source)
-        return;
-    m_source = s;
-    emit changed();
+    if (assignIfChanged(m_source, s))
+        emit changed();
 }
 
 void ReportFreshness::setCachedAt(const QDateTime& t)
 {
     const std::optional<QDateTime> v = t.isValid() ? std::optional<QDateTime>(t) : std::nullopt;
-    if (v == m_cachedAt)
-        return;
-    m_cachedAt = v;
-    emit changed();
+    if (assignIfChanged(m_cachedAt, v))
+        emit changed();
 }
 
 QString ReportFreshness::stamp(const std::optional<QDateTime>& cachedAt)

@@ -1,5 +1,6 @@
 #include "features/accounting/presentation/qr_code_item.h"
 
+#include "core/utils/assign.h"
 #include "features/accounting/domain/qr_code.h"
 
 #include <QPainter>
@@ -15,9 +16,8 @@ QrCodeItem::QrCodeItem(QQuickItem* parent) : QQuickPaintedItem(parent)
 
 void QrCodeItem::setText(const QString& text)
 {
-    if (text == m_text)
+    if (!assignIfChanged(m_text, text))
         return;
-    m_text = text;
     m_modules = qrModules(text);
     emit textChanged();
     update();

@@ -3,6 +3,7 @@
 #include "core/database/db_epoch.h"
 #include "core/l10n/localization.h"
 #include "core/l10n/page_name.h"
+#include "core/utils/assign.h"
 #include "core/utils/fmt.h"
 #include "features/accounting/providers/finance_online_providers.h"
 
@@ -56,9 +57,8 @@ void ChartOfAccountsController::watchType()
 
 void ChartOfAccountsController::setSelectedType(const QString& type)
 {
-    if (type == m_type)
+    if (!assignIfChanged(m_type, type))
         return;
-    m_type = type;
     emit filterChanged();
     watchType();
 }

@@ -3,6 +3,7 @@
 #include "core/access/access_control_provider.h"
 #include "core/l10n/localization.h"
 #include "core/navigation/menu_registry.h"
+#include "core/utils/assign.h"
 #include "core/utils/fmt.h"
 #include "core/utils/row_at.h"
 #include "features/contacts/presentation/party_filter.h"
@@ -63,9 +64,8 @@ void CollectionScheduleController::setDay(const QString& day)
 
 void CollectionScheduleController::setIncludePaid(bool on)
 {
-    if (on == m_includePaid)
+    if (!assignIfChanged(m_includePaid, on))
         return;
-    m_includePaid = on;
     emit dayChanged();
     rebuild();
 }

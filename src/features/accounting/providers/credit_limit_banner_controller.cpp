@@ -3,6 +3,7 @@
 #include "core/database/database_provider.h"
 #include "core/database/db_epoch.h"
 #include "core/l10n/localization.h"
+#include "core/utils/assign.h"
 #include "core/utils/fmt.h"
 #include "features/accounting/providers/party_dues_provider.h"
 
@@ -27,9 +28,8 @@ CreditLimitBannerController::~CreditLimitBannerController() = default;
 
 void CreditLimitBannerController::setCustomer(const QVariantMap& customer)
 {
-    if (customer == m_customer)
+    if (!assignIfChanged(m_customer, customer))
         return;
-    m_customer = customer;
     followDues();
     emit inputsChanged();
     recheck();
@@ -46,9 +46,8 @@ void CreditLimitBannerController::followDues()
 
 void CreditLimitBannerController::setAmount(double amount)
 {
-    if (amount == m_amount)
+    if (!assignIfChanged(m_amount, amount))
         return;
-    m_amount = amount;
     emit inputsChanged();
     recheck();
 }

@@ -1,8 +1,8 @@
 #include "features/accounting/providers/expense_controllers.h"
 
 #include "core/access/access_control_provider.h"
-#include "core/l10n/page_name.h"
 #include "core/navigation/menu_registry.h"
+#include "core/utils/assign.h"
 #include "core/utils/fmt.h"
 #include "core/utils/row_at.h"
 #include "core/utils/typed_number.h"
@@ -134,18 +134,14 @@ QString ExpenseFormController::accountListError(LiveQuery<std::vector<Account>>*
 
 void ExpenseFormController::setCategoryId(qint64 id)
 {
-    if (id == m_categoryId)
-        return;
-    m_categoryId = id;
-    emit choiceChanged();
+    if (assignIfChanged(m_categoryId, id))
+        emit choiceChanged();
 }
 
 void ExpenseFormController::setPaymentAccountId(qint64 id)
 {
-    if (id == m_paymentId)
-        return;
-    m_paymentId = id;
-    emit choiceChanged();
+    if (assignIfChanged(m_paymentId, id))
+        emit choiceChanged();
 }
 
 void ExpenseFormController::setExpenseDate(const QDateTime& day)
@@ -157,20 +153,9 @@ void ExpenseFormController::setExpenseDate(const QDateTime& day)
     emit choiceChanged();
 }
 
-QVariantList ExpenseFormController::accountList(LiveQuery<std::vector<Account>>* live)
-{
-    QVariantList out;
-    for (const Account& a : live->value())
-        out.append(QVariantMap{{u"id"_s, a.id}, {u"name"_s, pageName(a.name, a.nameBn)}});
-    return out;
-}
-
 std::optional<Account> ExpenseFormController::findAccount(LiveQuery<std::vector<Account>>* live, qint64 id)
 {
-    for (const Account& a : live->value())
-        if (a.id == id)
-            return a;
-    return std::nullopt;
+    return accountById(live->value(), id);
 }
 
 void ExpenseFormController::save()

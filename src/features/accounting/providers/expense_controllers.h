@@ -2,6 +2,7 @@
 
 #include "core/ui/form_controller.h"
 #include "core/ui/live_list_controller.h"
+#include "features/accounting/domain/account_label.h"
 #include "features/accounting/providers/expense_providers.h"
 
 #include <QCoroTask>
@@ -73,8 +74,8 @@ public:
     explicit ExpenseFormController(QObject* parent = nullptr);
 
     // {id, name} of each account.
-    QVariantList categories() const { return accountList(m_categories); }
-    QVariantList paymentAccounts() const { return accountList(m_payments); }
+    QVariantList categories() const { return accountChoices(m_categories->value()); }
+    QVariantList paymentAccounts() const { return accountChoices(m_payments->value()); }
     bool categoriesLoading() const { return !m_categories->isReady() && m_categories->error().isEmpty(); }
     bool paymentAccountsLoading() const { return !m_payments->isReady() && m_payments->error().isEmpty(); }
     QString categoriesError() const { return accountListError(m_categories); }
@@ -99,7 +100,6 @@ signals:
 
 protected:
     // The receipt scanner's form is this one with a reader in front of it.
-    static QVariantList accountList(LiveQuery<std::vector<Account>>* live);
     // The picker's read failure, worded for the form; empty while it reads well.
     static QString accountListError(LiveQuery<std::vector<Account>>* live);
     static std::optional<Account> findAccount(LiveQuery<std::vector<Account>>* live, qint64 id);

@@ -2,6 +2,7 @@
 
 #include "core/l10n/localization.h"
 #include "core/network/json_read.h"
+#include "core/utils/assign.h"
 #include "platform/platform.h"
 #include "platform/url_launcher.h"
 
@@ -25,10 +26,8 @@ MobileBankingController::MobileBankingController(QObject* parent) : QObject(pare
 
 void MobileBankingController::setInvoiceId(const QString& id)
 {
-    if (id == m_invoiceId)
-        return;
-    m_invoiceId = id;
-    emit stateChanged();
+    if (assignIfChanged(m_invoiceId, id))
+        emit stateChanged();
 }
 
 void MobileBankingController::load()

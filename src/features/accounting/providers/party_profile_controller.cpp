@@ -68,23 +68,18 @@ std::vector<ProfileListRow> profilePaymentRows(const std::vector<Payment>& payme
 
 // ---- ledger model
 
-int ProfileLedgerModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : int(m_entries.size());
-}
-
 QVariant ProfileLedgerModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || size_t(index.row()) >= m_entries.size())
+    const ProfileEntry* e = rowOf(index);
+    if (!e)
         return {};
-    const ProfileEntry& e = m_entries[size_t(index.row())];
-    const bool incoming = e.credit > 0;
+    const bool incoming = e->credit > 0;
     switch (role) {
     case IncomingRole: return incoming;
-    case DescriptionRole: return e.description();
-    case DateRole: return profileDay(e.at);
-    case AmountRole: return incoming ? u"-"_s + Fmt::moneyAbs(e.credit) : u"+"_s + Fmt::moneyAbs(e.debit);
-    case BalanceRole: return Fmt::money(e.balance);
+    case DescriptionRole: return e->description();
+    case DateRole: return profileDay(e->at);
+    case AmountRole: return incoming ? u"-"_s + Fmt::moneyAbs(e->credit) : u"+"_s + Fmt::moneyAbs(e->debit);
+    case BalanceRole: return Fmt::money(e->balance);
     default: return {};
     }
 }
@@ -95,41 +90,23 @@ QHash<int, QByteArray> ProfileLedgerModel::roleNames() const
         {BalanceRole, "balance"}};
 }
 
-void ProfileLedgerModel::setEntries(std::vector<ProfileEntry> entries)
-{
-    beginResetModel();
-    m_entries = std::move(entries);
-    endResetModel();
-}
-
-void ProfileLedgerModel::relabel()
-{
-    if (!m_entries.empty())
-        emit dataChanged(index(0), index(int(m_entries.size()) - 1));
-}
-
 // ---- documents and payments model
-
-int ProfileListModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : int(m_rows.size());
-}
 
 QVariant ProfileListModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || size_t(index.row()) >= m_rows.size())
+    const ProfileListRow* r = rowOf(index);
+    if (!r)
         return {};
-    const ProfileListRow& r = m_rows[size_t(index.row())];
     switch (role) {
-    case NumberRole: return r.number;
+    case NumberRole: return r->number;
     case SubtitleRole: {
-        if (r.note.isEmpty())
-            return profileDay(r.at);
-        return profileDay(r.at) + u" · "_s + (r.noteIsMethod ? PaymentFormController::methodLabel(r.note) : StatusLabels::of(r.note));
+        if (r->note.isEmpty())
+            return profileDay(r->at);
+        return profileDay(r->at) + u" · "_s + (r->noteIsMethod ? PaymentFormController::methodLabel(r->note) : StatusLabels::of(r->note));
     }
-    case AmountRole: return Fx::money(r.amount, r.currency);
-    case OpensRole: return r.openId > 0;
-    case OpenIdRole: return r.openId;
+    case AmountRole: return Fx::money(r->amount, r->currency);
+    case OpensRole: return r->openId > 0;
+    case OpenIdRole: return r->openId;
     default: return {};
     }
 }
@@ -138,19 +115,6 @@ QHash<int, QByteArray> ProfileListModel::roleNames() const
 {
     return {{NumberRole, "number"}, {SubtitleRole, "subtitle"}, {AmountRole, "amount"}, {OpensRole, "opens"},
         {OpenIdRole, "openId"}};
-}
-
-void ProfileListModel::setRows(std::vector<ProfileListRow> rows)
-{
-    beginResetModel();
-    m_rows = std::move(rows);
-    endResetModel();
-}
-
-void ProfileListModel::relabel()
-{
-    if (!m_rows.empty())
-        emit dataChanged(index(0), index(int(m_rows.size()) - 1));
 }
 
 // ---- the page
@@ -494,13 +458,7 @@ QCoro::Task<bool> PartyProfileController::shareStatementNow()
 
 QString PartyProfileController::waNumber(const QString& phone)
 {
-    QString digits;
-    for (QChar ch : phone)
-        if (ch >= u'0' && ch <= u'9')
-            digits += ch;
-    if (digits.startsWith(u'0'))
-        digits.prepend(u"88"_s);
-    return digits;
+    return whatsAppDigits(phone);
 }
 
 QString PartyProfileController::whatsAppMessage() const

@@ -14,23 +14,49 @@
 
 namespace brovan {
 
-// The lines of a party's ledger, local or the server's. Texts are made when a row is
-// shown, so a recomputation of ten thousand lines formats nothing.
-class ProfileLedgerModel : public QAbstractListModel {
+// A read-only list over plain rows that are replaced whole. Texts are made when a row is
+// shown, so a recomputation of ten thousand lines formats nothing; `relabel` has the
+// shown rows asked again after the language changed.
+template <class Row>
+class ProfileRowsModel : public QAbstractListModel {
+public:
+    using QAbstractListModel::QAbstractListModel;
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(m_rows.size()); }
+    void setRows(std::vector<Row> rows)
+    {
+        beginResetModel();
+        m_rows = std::move(rows);
+        endResetModel();
+    }
+    const std::vector<Row>& rows() const { return m_rows; }
+    void relabel()
+    {
+        if (!m_rows.empty())
+            emit dataChanged(index(0), index(int(m_rows.size()) - 1));
+    }
+
+protected:
+    // The row behind the index, none for one outside the list.
+    const Row* rowOf(const QModelIndex& index) const
+    {
+        return index.isValid() && size_t(index.row()) < m_rows.size() ? &m_rows[size_t(index.row())] : nullptr;
+    }
+
+private:
+    std::vector<Row> m_rows;
+};
+
+// The lines of a party's ledger, local or the server's.
+class ProfileLedgerModel : public ProfileRowsModel<ProfileEntry> {
     Q_OBJECT
     QML_ANONYMOUS
 public:
     enum Role { IncomingRole = Qt::UserRole + 1, DescriptionRole, DateRole, AmountRole, BalanceRole };
-    using QAbstractListModel::QAbstractListModel;
-    int rowCount(const QModelIndex& parent = {}) const override;
+    using ProfileRowsModel::ProfileRowsModel;
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
-    void setEntries(std::vector<ProfileEntry> entries);
-    const std::vector<ProfileEntry>& entries() const { return m_entries; }
-    void relabel();
-
-private:
-    std::vector<ProfileEntry> m_entries;
+    void setEntries(std::vector<ProfileEntry> entries) { setRows(std::move(entries)); }
+    const std::vector<ProfileEntry>& entries() const { return rows(); }
 };
 
 // One line of the documents or payments tab: a number, its date, a status or method,
@@ -45,21 +71,14 @@ struct ProfileListRow {
     bool noteIsMethod = false; // else a document status, shown in the interface's language
 };
 
-class ProfileListModel : public QAbstractListModel {
+class ProfileListModel : public ProfileRowsModel<ProfileListRow> {
     Q_OBJECT
     QML_ANONYMOUS
 public:
     enum Role { NumberRole = Qt::UserRole + 1, SubtitleRole, AmountRole, OpensRole, OpenIdRole };
-    using QAbstractListModel::QAbstractListModel;
-    int rowCount(const QModelIndex& parent = {}) const override;
+    using ProfileRowsModel::ProfileRowsModel;
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
-    void setRows(std::vector<ProfileListRow> rows);
-    const std::vector<ProfileListRow>& rows() const { return m_rows; }
-    void relabel();
-
-private:
-    std::vector<ProfileListRow> m_rows;
 };
 
 // The customer's or the supplier's page ("kind": "customer" or "supplier") of the contact

@@ -4,6 +4,7 @@
 #include "core/l10n/localization.h"
 #include "core/network/json_read.h"
 #include "core/network/money_write.h"
+#include "core/utils/assign.h"
 #include "core/utils/fmt.h"
 #include "core/utils/typed_number.h"
 #include "features/accounting/providers/party_dues_provider.h"
@@ -77,9 +78,8 @@ QString PaymentFormController::writeKey(const QString& paymentType, const QStrin
 void PaymentFormController::setKind(const QString& kind)
 {
     const QString k = kind == u"supplier"_s ? kind : u"customer"_s;
-    if (k == m_kind)
+    if (!assignIfChanged(m_kind, k))
         return;
-    m_kind = k;
     emit kindChanged();
     emit partyChanged();
     takeHeld();
@@ -92,9 +92,8 @@ void PaymentFormController::setPartyId(const QVariant& id)
     const qint64 v = id.toLongLong(&ok);
     if (id.isValid() && !id.isNull() && ok && v > 0)
         next = v;
-    if (next == m_partyId)
+    if (!assignIfChanged(m_partyId, next))
         return;
-    m_partyId = next;
     emit partyChanged();
     takeHeld();
 }

@@ -5,6 +5,7 @@
 #include "core/sync/status/sync_controller.h"
 #include "core/sync/sync_provider.h"
 #include "core/ui/row_write.h"
+#include "core/utils/assign.h"
 #include "core/utils/fmt.h"
 #include "core/utils/row_at.h"
 #include "core/utils/typed_number.h"
@@ -115,10 +116,8 @@ bool RecurringInvoiceFormController::canCreate() const
 
 void RecurringInvoiceFormController::setCustomerId(qint64 id)
 {
-    if (id == m_customerId)
-        return;
-    m_customerId = id;
-    emit choiceChanged();
+    if (assignIfChanged(m_customerId, id))
+        emit choiceChanged();
 }
 
 void RecurringInvoiceFormController::setStartDate(const QDateTime& d)

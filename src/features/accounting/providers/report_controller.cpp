@@ -9,6 +9,7 @@
 #include "core/l10n/page_name.h"
 #include "core/l10n/status_labels.h"
 #include "core/ui/cached_future_builder.h"
+#include "core/utils/assign.h"
 #include "core/utils/fmt.h"
 #include "features/accounting/data/accounting_repository.h"
 #include "features/accounting/data/expense_repository.h"
@@ -104,18 +105,16 @@ FinancialReportController::~FinancialReportController() = default;
 
 void FinancialReportController::setKind(const QString& kind)
 {
-    if (kind == m_kind)
+    if (!assignIfChanged(m_kind, kind))
         return;
-    m_kind = kind;
     emit requestChanged();
     restart();
 }
 
 void FinancialReportController::setArgs(const QVariantMap& args)
 {
-    if (args == m_args)
+    if (!assignIfChanged(m_args, args))
         return;
-    m_args = args;
     emit requestChanged();
     restart();
 }

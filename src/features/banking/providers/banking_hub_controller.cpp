@@ -1,6 +1,7 @@
 #include "features/banking/providers/banking_hub_controller.h"
 
 #include "core/access/access_control_provider.h"
+#include "core/utils/assign.h"
 #include "core/utils/row_at.h"
 #include "core/utils/typed_number.h"
 
@@ -30,10 +31,8 @@ double BankingHubController::total() const
 
 void BankingHubController::select(qint64 id)
 {
-    if (m_selectedId == id)
-        return;
-    m_selectedId = id;
-    emit selectionChanged();
+    if (assignIfChanged(m_selectedId, id))
+        emit selectionChanged();
 }
 
 QVariantMap BankingHubController::selected() const

@@ -1,5 +1,6 @@
 #include "features/banking/providers/budget_asset_controllers.h"
 
+#include "core/utils/assign.h"
 #include "core/utils/fmt.h"
 #include "core/utils/row_at.h"
 #include "core/utils/typed_number.h"
@@ -17,14 +18,12 @@ namespace brovan {
 
 // --- budgets ---
 
-BudgetController::BudgetController(QObject* parent) : FormController(parent), m_thisYear(BusinessDay::today().year())
+BudgetController::BudgetController(QObject* parent) : LiveListController(parent), m_thisYear(BusinessDay::today().year())
 {
     m_live = budgetsStreamProvider(this);
-    connect(m_live, &LiveQueryBase::changed, this, [this] {
-        emit rowsChanged();
-        emit selectionChanged();
-    });
-    connect(m_live, &LiveQueryBase::errorChanged, this, &BudgetController::rowsChanged);
+    follow(m_live);
+    // The selected budget may have come or gone with the new rows.
+    connect(m_live, &LiveQueryBase::changed, this, &BudgetController::selectionChanged);
 }
 
 QVariantList BudgetController::fiscalYearsAround(int year)
@@ -54,9 +53,8 @@ QVariantMap BudgetController::selected() const
 
 void BudgetController::select(qint64 id)
 {
-    if (id == m_selectedId)
+    if (!assignIfChanged(m_selectedId, id))
         return;
-    m_selectedId = id;
     emit selectionChanged();
     reloadLines();
 }
@@ -143,15 +141,15 @@ QCoro::Task<bool> BudgetController::addLineAsync(QString headName, QString amoun
 
 // --- fixed assets ---
 
-FixedAssetsController::FixedAssetsController(QObject* parent) : FormController(parent)
+FixedAssetsController::FixedAssetsController(QObject* parent) : LiveListController(parent)
 {
     m_live = fixedAssetsStreamProvider(this);
+    follow(m_live);
+    // The months already charged shape each row's run button.
     m_charged = BankingService::forCurrentDatabase().assets().watchChargedIn(
         BankingService::periodOf(QDateTime::currentDateTime()), this);
-    for (LiveQueryBase* live : {static_cast<LiveQueryBase*>(m_live), static_cast<LiveQueryBase*>(m_charged)}) {
-        connect(live, &LiveQueryBase::changed, this, &FixedAssetsController::rowsChanged);
-        connect(live, &LiveQueryBase::errorChanged, this, &FixedAssetsController::rowsChanged);
-    }
+    connect(m_charged, &LiveQueryBase::changed, this, &FixedAssetsController::rowsChanged);
+    connect(m_charged, &LiveQueryBase::errorChanged, this, &FixedAssetsController::rowsChanged);
 }
 
 double FixedAssetsController::totalCost() const

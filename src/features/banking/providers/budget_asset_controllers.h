@@ -2,7 +2,7 @@
 
 #include "core/database/generated/ledger.g.h"
 #include "core/database/live_query.h"
-#include "core/ui/form_controller.h"
+#include "core/ui/live_list_controller.h"
 #include "core/ui/load_slot.h"
 
 #include <QCoroTask>
@@ -16,12 +16,9 @@ namespace brovan {
 // The budget list beside the selected budget's heads, and the two dialogs' writes. The
 // heads are read once per selection and after each added head (not live). One write at
 // a time; a failure is shown and the dialog stays open.
-class BudgetController : public FormController {
+class BudgetController : public LiveListController {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(int count READ count NOTIFY rowsChanged)
-    Q_PROPERTY(bool loading READ loading NOTIFY rowsChanged)
-    Q_PROPERTY(QString loadError READ loadError NOTIFY rowsChanged)
     Q_PROPERTY(qint64 selectedId READ selectedId WRITE select NOTIFY selectionChanged)
     Q_PROPERTY(QVariantMap selected READ selected NOTIFY selectionChanged)
     Q_PROPERTY(bool linesLoading READ linesLoading NOTIFY linesChanged)
@@ -31,9 +28,6 @@ class BudgetController : public FormController {
     Q_PROPERTY(int presetYear READ presetYear CONSTANT)
 public:
     explicit BudgetController(QObject* parent = nullptr);
-    int count() const { return int(m_live->value().size()); }
-    bool loading() const { return !m_live->isReady() && m_live->error().isEmpty(); }
-    QString loadError() const { return m_live->error(); }
     qint64 selectedId() const { return m_selectedId; }
     void select(qint64 id);
     // The selected budget while it is in the list (id, name, fiscalYear), else empty.
@@ -58,7 +52,6 @@ public:
     void setThisYearForTests(int year) { m_thisYear = year; }
 
 signals:
-    void rowsChanged();
     void selectionChanged();
     void linesChanged();
     void budgetCreated(qint64 id);
@@ -77,12 +70,9 @@ private:
 // The asset register with its totals, each asset's monthly run and history, and the
 // add sheet's write. One write at a time; a month already charged is refused (shown on
 // the button) and every failure is shown.
-class FixedAssetsController : public FormController {
+class FixedAssetsController : public LiveListController {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(int count READ count NOTIFY rowsChanged)
-    Q_PROPERTY(bool loading READ loading NOTIFY rowsChanged)
-    Q_PROPERTY(QString loadError READ loadError NOTIFY rowsChanged)
     Q_PROPERTY(double totalCost READ totalCost NOTIFY rowsChanged)
     Q_PROPERTY(double totalDepreciation READ totalDepreciation NOTIFY rowsChanged)
     Q_PROPERTY(double bookValue READ bookValue NOTIFY rowsChanged)
@@ -91,9 +81,6 @@ class FixedAssetsController : public FormController {
     Q_PROPERTY(QVariantList historyRows READ historyRows NOTIFY historyChanged)
 public:
     explicit FixedAssetsController(QObject* parent = nullptr);
-    int count() const { return int(m_live->value().size()); }
-    bool loading() const { return !m_live->isReady() && m_live->error().isEmpty(); }
-    QString loadError() const { return m_live->error(); }
     double totalCost() const;
     double totalDepreciation() const;
     double bookValue() const { return totalCost() - totalDepreciation(); }
@@ -117,7 +104,6 @@ public:
     Q_INVOKABLE QVariantList categories() const;
 
 signals:
-    void rowsChanged();
     void runningChanged();
     void historyChanged();
     void historyReady();

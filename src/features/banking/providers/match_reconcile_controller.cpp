@@ -7,7 +7,6 @@
 #include "core/sync/sync_provider.h"
 #include "core/sync/sync_service.h"
 #include "core/utils/fmt.h"
-#include "features/banking/data/bank_import_account.h"
 #include "features/banking/providers/statement_import_controller.h"
 
 #include <QPointer>
@@ -19,36 +18,19 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace brovan {
 
-MatchReconcileController::MatchReconcileController(QObject* parent) : FormController(parent)
+MatchReconcileController::MatchReconcileController(QObject* parent) : BankAccountScreen(parent)
 {
     connect(&AccessControlProvider::instance(), &AccessControlProvider::changed, this, &MatchReconcileController::stateChanged);
     // The rows' texts (dates, amounts, labels) follow the language.
     connect(&Localization::instance(), &Localization::languageChanged, this, &MatchReconcileController::stateChanged);
 }
 
-void MatchReconcileController::setAccountId(qint64 id)
+void MatchReconcileController::accountRead()
 {
-    if (id == m_accountId && m_loaded)
-        return;
-    m_accountId = id;
-    loadAccount();
-}
-
-QCoro::Task<void> MatchReconcileController::loadAccount()
-{
-    if (!co_await takeBankAccountServerId(this, m_accountId, m_serverId, m_loaded))
-        co_return;
     m_suggestions.reset();
     m_summary.reset();
     emit stateChanged();
     refresh();
-}
-
-void MatchReconcileController::setServerIdForTests(std::optional<QString> id)
-{
-    m_serverId = std::move(id);
-    m_loaded = true;
-    emit stateChanged();
 }
 
 bool MatchReconcileController::canReconcile() const

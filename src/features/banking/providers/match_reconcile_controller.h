@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/ui/form_controller.h"
 #include "features/banking/data/bank_import_api.h"
+#include "features/banking/providers/bank_account_screen.h"
 
 #include <QCoroTask>
 #include <QVariantList>
@@ -16,10 +16,9 @@ namespace brovan {
 // Applying one (needs "banking.transaction.reconcile") makes the server record a payment
 // that comes home through the change-log pull that follows. One apply at a time. The two
 // fetches run and fail apart; a refresh keeps the last answers until new ones arrive.
-class MatchReconcileController : public FormController {
+class MatchReconcileController : public BankAccountScreen {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(qint64 accountId READ accountId WRITE setAccountId NOTIFY stateChanged)
     // False until the account row was read; then whether it has a server id.
     Q_PROPERTY(bool loaded READ loaded NOTIFY stateChanged)
     Q_PROPERTY(bool synced READ synced NOTIFY stateChanged)
@@ -39,8 +38,6 @@ class MatchReconcileController : public FormController {
 public:
     explicit MatchReconcileController(QObject* parent = nullptr);
 
-    qint64 accountId() const { return m_accountId; }
-    void setAccountId(qint64 id);
     bool loaded() const { return m_loaded; }
     bool synced() const { return m_serverId.has_value(); }
     bool canReconcile() const;
@@ -60,27 +57,20 @@ public:
     // The confirmation text of one proposal.
     Q_INVOKABLE QString applyBody(const QString& transactionId, const QString& invoiceId) const;
 
-    QCoro::Task<void> loadAccount();
     QCoro::Task<void> fetchSuggestions();
     QCoro::Task<void> fetchSummary();
     QCoro::Task<void> applyAsync(QString transactionId, QString invoiceId);
-    void setServerIdForTests(std::optional<QString> id);
-
     // A score of up to 1 as a percentage, a larger one as a whole number.
     static QString scoreText(double score);
     // Adjusted less book balance counts as settled below half a paisa.
     static bool differenceSettled(double difference) { return std::abs(difference) < 0.005; }
 
-signals:
-    void stateChanged();
-
 private:
+    // A new account starts with no answers and fetches both.
+    void accountRead() override;
     const SuggestionTxn* findTransaction(const QString& id) const;
     const InvoiceCandidate* findCandidate(const SuggestionTxn& t, const QString& invoiceId) const;
 
-    qint64 m_accountId = 0;
-    bool m_loaded = false;
-    std::optional<QString> m_serverId;
     std::optional<MatchSuggestions> m_suggestions;
     QString m_suggestionsError;
     bool m_suggestionsRunning = false;

@@ -8,7 +8,6 @@
 #include "core/sync/sync_service.h"
 #include "core/ui/snack_bus.h"
 #include "core/utils/fmt.h"
-#include "features/banking/data/bank_import_account.h"
 #include "platform/file_dialogs.h"
 #include "platform/platform.h"
 #include "core/utils/business_day.h"
@@ -59,7 +58,7 @@ void StatementRowsModel::chosenChangedAt(int row)
     emit dataChanged(at, at, {ChosenRole});
 }
 
-StatementImportController::StatementImportController(QObject* parent) : FormController(parent)
+StatementImportController::StatementImportController(QObject* parent) : BankAccountScreen(parent)
 {
     connect(&AccessControlProvider::instance(), &AccessControlProvider::changed, this, &StatementImportController::stateChanged);
     // The rows' texts (dates, amounts, labels) follow the language.
@@ -69,27 +68,6 @@ StatementImportController::StatementImportController(QObject* parent) : FormCont
     });
     connect(this, &StatementImportController::stateChanged, this, &StatementImportController::chosenChanged);
     connect(this, &FormController::busyChanged, this, &StatementImportController::stateChanged);
-}
-
-void StatementImportController::setAccountId(qint64 id)
-{
-    if (id == m_accountId && m_loaded)
-        return;
-    m_accountId = id;
-    loadAccount();
-}
-
-QCoro::Task<void> StatementImportController::loadAccount()
-{
-    if (co_await takeBankAccountServerId(this, m_accountId, m_serverId, m_loaded))
-        emit stateChanged();
-}
-
-void StatementImportController::setServerIdForTests(std::optional<QString> id)
-{
-    m_serverId = std::move(id);
-    m_loaded = true;
-    emit stateChanged();
 }
 
 bool StatementImportController::canImport() const

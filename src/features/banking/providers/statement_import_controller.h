@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/ui/form_controller.h"
 #include "features/banking/data/bank_import_api.h"
+#include "features/banking/providers/bank_account_screen.h"
 
 #include <QAbstractListModel>
 #include <QCoroTask>
@@ -41,11 +41,9 @@ private:
 // imported transactions come home through the change-log pull that follows; the page
 // closes with the imported count. Everything here is online and needs
 // "banking.transaction.create".
-class StatementImportController : public FormController {
+class StatementImportController : public BankAccountScreen {
     Q_OBJECT
     QML_ELEMENT
-    // The account's local id; its server id is read once when it is set.
-    Q_PROPERTY(qint64 accountId READ accountId WRITE setAccountId NOTIFY stateChanged)
     // "loading", "not_synced", "no_permission", "pick", "reading", "preview", "importing".
     Q_PROPERTY(QString state READ state NOTIFY stateChanged)
     Q_PROPERTY(QString fileName READ fileName NOTIFY stateChanged)
@@ -59,8 +57,6 @@ class StatementImportController : public FormController {
 public:
     explicit StatementImportController(QObject* parent = nullptr);
 
-    qint64 accountId() const { return m_accountId; }
-    void setAccountId(qint64 id);
     QString state() const;
     QString fileName() const { return m_fileName; }
     QVariantList rows() const;
@@ -81,18 +77,14 @@ public:
     Q_INVOKABLE void importChosen();
 
     // The steps, awaitable for tests.
-    QCoro::Task<void> loadAccount();
     QCoro::Task<void> pickAsync();
     QCoro::Task<void> readFile(QString path);
     QCoro::Task<void> importAsync();
-    // For tests: the server id as if read from the account row.
-    void setServerIdForTests(std::optional<QString> id);
 
     // A statement date as the list shows it: parsed when it parses, else as sent.
     static QString dateText(const QString& sent);
 
 signals:
-    void stateChanged();
     // The choice of a row changed (the counts and sums); also with every stateChanged.
     void chosenChanged();
 
@@ -101,9 +93,6 @@ private:
     // The sum of one amount over the chosen rows.
     double chosenSum(double StatementRow::*amount) const;
 
-    qint64 m_accountId = 0;
-    bool m_loaded = false;
-    std::optional<QString> m_serverId;
     std::optional<ImportPreview> m_preview;
     QList<bool> m_chosen;
     QString m_fileName;

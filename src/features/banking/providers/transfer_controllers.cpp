@@ -1,13 +1,13 @@
 #include "features/banking/providers/transfer_controllers.h"
 
 #include "core/access/access_control_provider.h"
-#include "core/l10n/page_name.h"
 #include "core/navigation/menu_registry.h"
 #include "core/utils/fmt.h"
 #include "core/utils/row_at.h"
 #include "core/utils/typed_number.h"
 #include "platform/platform.h"
 #include "core/utils/business_day.h"
+#include "features/accounting/domain/account_label.h"
 
 
 using namespace Qt::Literals::StringLiterals;
@@ -56,10 +56,7 @@ TransferFormController::TransferFormController(QObject* parent) : FormController
 
 QVariantList TransferFormController::accounts() const
 {
-    QVariantList out;
-    for (const Account& a : m_accounts->value())
-        out.append(QVariantMap{{u"id"_s, a.id}, {u"name"_s, pageName(a.name, a.nameBn)}});
-    return out;
+    return accountChoices(m_accounts->value());
 }
 
 QString TransferFormController::accountsError() const
@@ -80,14 +77,6 @@ QString TransferFormController::dateText() const
     return Fmt::date(m_date.toLocalTime());
 }
 
-std::optional<Account> TransferFormController::find(qint64 id) const
-{
-    for (const Account& a : m_accounts->value())
-        if (a.id == id)
-            return a;
-    return std::nullopt;
-}
-
 void TransferFormController::save()
 {
     saveAsync();
@@ -97,8 +86,8 @@ QCoro::Task<bool> TransferFormController::saveAsync()
 {
     if (busy())
         co_return false;
-    const auto from = find(m_fromId);
-    const auto to = find(m_toId);
+    const auto from = accountById(m_accounts->value(), m_fromId);
+    const auto to = accountById(m_accounts->value(), m_toId);
     if (!from || !to) {
         showError(t(u"auto.select_source_destination_account"_s));
         co_return false;

@@ -63,7 +63,6 @@ signals:
     void inputChanged();
 
 private:
-    std::optional<Account> find(qint64 id) const;
     LiveQuery<std::vector<Account>>* m_accounts = nullptr;
     qint64 m_fromId = 0;
     qint64 m_toId = 0;

@@ -1,6 +1,7 @@
 #include "features/contacts/providers/contact_form_controller.h"
 
 #include "core/access/access_control_provider.h"
+#include "core/utils/assign.h"
 #include "core/utils/fmt.h"
 #include "core/utils/payment_terms.h"
 #include "core/utils/typed_number.h"
@@ -147,9 +148,8 @@ QVariantList ContactFormController::termOptions() const
 void ContactFormController::setPartyType(const QString& type)
 {
     const QString t = type == u"supplier"_s ? type : u"customer"_s;
-    if (t == m_type)
+    if (!assignIfChanged(m_type, t))
         return;
-    m_type = t;
     m_typeTouched = true;
     m_term = t == u"supplier"_s ? u"Net 30 days"_s : paymentTermLabels().first();
     m_termTouched = true;

@@ -7,6 +7,7 @@
 #include "core/export/list_csv.h"
 #include "core/export/list_export.h"
 #include "core/ui/row_write.h"
+#include "core/utils/assign.h"
 #include "core/utils/click_to_chat.h"
 #include "features/contacts/presentation/party_print.h"
 #include "features/dashboard/domain/today_collection.h"
@@ -126,10 +127,8 @@ void PartyListController::rebuild(bool keepWindow)
 void PartyListController::setPartyType(const QString& type)
 {
     const QString t = type == u"supplier"_s ? type : u"customer"_s;
-    if (t == m_type)
-        return;
-    m_type = t;
-    rebuild();
+    if (assignIfChanged(m_type, t))
+        rebuild();
 }
 
 QString PartyListController::balance() const

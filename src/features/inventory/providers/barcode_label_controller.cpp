@@ -2,6 +2,7 @@
 
 #include "core/export/code128.h"
 #include "core/export/report_pdf.h"
+#include "core/utils/assign.h"
 #include "core/utils/fmt.h"
 #include "core/utils/rounding.h"
 #include "core/utils/typed_number.h"
@@ -140,19 +141,15 @@ int BarcodeLabelController::copiesFrom(const QString& text)
 void BarcodeLabelController::setCopiesText(const QString& text)
 {
     const int n = copiesFrom(text);
-    if (n == m_copies)
-        return;
-    m_copies = n;
-    emit copiesChanged();
+    if (assignIfChanged(m_copies, n))
+        emit copiesChanged();
 }
 
 void BarcodeLabelController::setPaper(const QString& paper)
 {
     const LabelPaper p = paper == u"roll"_s ? LabelPaper::Roll : LabelPaper::A4;
-    if (p == m_paper)
-        return;
-    m_paper = p;
-    emit paperChanged();
+    if (assignIfChanged(m_paper, p))
+        emit paperChanged();
 }
 
 void BarcodeLabelController::setDpi(int dpi)

@@ -2,6 +2,7 @@
 
 #include "core/export/code128.h"
 #include "core/ui/fonts.h"
+#include "core/utils/assign.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -15,9 +16,8 @@ BarcodePainterItem::BarcodePainterItem(QQuickItem* parent) : QQuickPaintedItem(p
 
 void BarcodePainterItem::setValue(const QString& value)
 {
-    if (value == m_value)
+    if (!assignIfChanged(m_value, value))
         return;
-    m_value = value;
     emit valueChanged();
     update(); // repainted only when the value changes
 }

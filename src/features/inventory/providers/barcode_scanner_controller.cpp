@@ -1,6 +1,7 @@
 #include "features/inventory/providers/barcode_scanner_controller.h"
 
 #include "core/l10n/localization.h"
+#include "core/utils/assign.h"
 #include "core/utils/fmt.h"
 #include "core/utils/rounding.h"
 #include "features/inventory/domain/catalogue_text.h"
@@ -33,10 +34,8 @@ void BarcodeScannerController::searchAgain(const QString& code)
 
 void BarcodeScannerController::setScanning(bool on)
 {
-    if (on == m_scanning)
-        return;
-    m_scanning = on;
-    emit scanningChanged();
+    if (assignIfChanged(m_scanning, on))
+        emit scanningChanged();
 }
 
 void BarcodeScannerController::submitManual(const QString& text)

@@ -1,5 +1,6 @@
 #include "features/inventory/providers/opening_stock_controller.h"
 
+#include "core/utils/assign.h"
 #include "core/utils/typed_number.h"
 
 #include "core/access/access_control_provider.h"
@@ -63,10 +64,8 @@ bool OpeningStockController::canSave() const
 
 void OpeningStockController::setSearch(const QString& s)
 {
-    if (s == m_search)
-        return;
-    m_search = s;
-    emit rowsChanged();
+    if (assignIfChanged(m_search, s))
+        emit rowsChanged();
 }
 
 QString OpeningStockController::stockText(double stock)

@@ -4,6 +4,7 @@
 #include "core/network/api_client.h"
 #include "core/sync/status/sync_controller.h"
 #include "core/sync/sync_provider.h"
+#include "core/utils/assign.h"
 
 #include <QUuid>
 
@@ -24,10 +25,8 @@ OpeningStockPoster::OpeningStockPoster()
 
 void OpeningStockPoster::setBusy(bool b)
 {
-    if (b == m_busy)
-        return;
-    m_busy = b;
-    emit busyChanged();
+    if (assignIfChanged(m_busy, b))
+        emit busyChanged();
 }
 
 QString OpeningStockPoster::requestIdFor(qint64 productId, const QString& text)

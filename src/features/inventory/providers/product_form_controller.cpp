@@ -2,6 +2,7 @@
 
 #include "core/access/access_control_provider.h"
 #include "core/network/api_config.h"
+#include "core/utils/assign.h"
 #include "features/inventory/data/category_tree.h"
 #include "features/inventory/data/product_online_repository.h"
 #include "features/inventory/domain/catalogue_text.h"
@@ -315,10 +316,8 @@ void ProductFormController::rebuild()
 
 void ProductFormController::setCategoryId(const QString& id)
 {
-    if (m_categoryId == id)
-        return;
-    m_categoryId = id;
-    rebuild();
+    if (assignIfChanged(m_categoryId, id))
+        rebuild();
 }
 
 void ProductFormController::setBaseUnit(const QString& unit)

@@ -1,5 +1,6 @@
 #include "features/inventory/providers/product_picker_model.h"
 
+#include "core/utils/assign.h"
 #include "core/utils/search_text.h"
 
 #include "core/domain/unit_library.h"
@@ -92,10 +93,8 @@ void ProductPickerModel::setFilter(const QString& text)
     // The party filter's fold: ড় typed as one letter finds ড + nukta, a joiner left out
     // still finds র‍্যাব.
     const QString q = normText(text);
-    if (q == m_query)
-        return;
-    m_query = q;
-    refilter();
+    if (assignIfChanged(m_query, q))
+        refilter();
 }
 
 void ProductPickerModel::refilter()

@@ -2,6 +2,7 @@
 
 #include "core/access/access_control_provider.h"
 #include "core/domain/unit_library.h"
+#include "core/utils/assign.h"
 #include "core/utils/fmt.h"
 #include "core/utils/typed_number.h"
 #include "features/inventory/data/catalogue_json.h"
@@ -34,9 +35,8 @@ bool ProductVariantsController::canAdjust() const
 
 void ProductVariantsController::setProductId(const QString& id)
 {
-    if (id == m_productId)
+    if (!assignIfChanged(m_productId, id))
         return;
-    m_productId = id;
     // The product's variants are the provider's, kept per product until a screen
     // changes them: the product page and this screen show the same list.
     delete m_watch;

@@ -3,6 +3,7 @@
 #include "core/access/access_control_provider.h"
 #include "core/l10n/localization.h"
 #include "core/network/api_config.h"
+#include "core/utils/assign.h"
 #include "features/inventory/data/category_tree.h"
 #include "features/inventory/data/product_online_repository.h"
 #include "features/inventory/domain/catalogue_text.h"
@@ -113,9 +114,8 @@ QString ProductViewController::broughtForward() const
 
 void ProductViewController::setProductId(qint64 id)
 {
-    if (id == m_id)
+    if (!assignIfChanged(m_id, id))
         return;
-    m_id = id;
     delete m_live;
     delete m_liveMovements;
     m_loading = true;
@@ -142,9 +142,8 @@ void ProductViewController::onProduct()
 
 void ProductViewController::watchServer(const QString& remoteId)
 {
-    if (remoteId == m_watchedRemote)
+    if (!assignIfChanged(m_watchedRemote, remoteId))
         return;
-    m_watchedRemote = remoteId;
     if (m_serverMovements)
         disconnect(m_serverMovements, nullptr, this, nullptr);
     if (m_serverVariants)
@@ -195,9 +194,8 @@ void ProductViewController::rebuildCategory()
         if (const auto it = index.constFind(id); it != index.cend())
             label = CategoryTree::breadcrumb(*it, Fmt::bengali() ? u"bn"_s : u"en"_s, index);
     }
-    if (label == m_categoryLabel)
+    if (!assignIfChanged(m_categoryLabel, label))
         return;
-    m_categoryLabel = label;
     if (m_row)
         m_product = describe(*m_row, m_categoryLabel);
     emit productChanged();

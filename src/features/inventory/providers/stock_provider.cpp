@@ -1,5 +1,6 @@
 #include "features/inventory/providers/stock_provider.h"
 
+#include "core/utils/assign.h"
 #include "core/utils/typed_number.h"
 
 #include "core/access/access_control_provider.h"
@@ -138,10 +139,8 @@ QVariantList CreateStockAdjustmentController::lines() const
 
 void CreateStockAdjustmentController::setReason(const QString& r)
 {
-    if (r == m_reason)
-        return;
-    m_reason = r;
-    emit reasonChanged();
+    if (assignIfChanged(m_reason, r))
+        emit reasonChanged();
 }
 
 QVariantList CreateStockAdjustmentController::reasons()

@@ -2,6 +2,7 @@
 
 #include "core/export/export_menu_controller.h"
 #include "core/export/report_exports.h"
+#include "core/utils/assign.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -20,18 +21,16 @@ void StockReportController::retry()
 
 void StockReportController::setSearch(const QString& text)
 {
-    if (text == m_search)
+    if (!assignIfChanged(m_search, text))
         return;
-    m_search = text;
     emit filtersChanged();
     recompute();
 }
 
 void StockReportController::setLowOnly(bool on)
 {
-    if (on == m_lowOnly)
+    if (!assignIfChanged(m_lowOnly, on))
         return;
-    m_lowOnly = on;
     emit filtersChanged();
     recompute();
 }
