@@ -79,6 +79,8 @@ TEST(PartyFilters, TableOfCases)
         {"search inside a phone", u"customer"_s, {.query = u"223"_s}, {1}},
         {"search ignores joiners", u"customer"_s, {.query = u"করিম"_s}, {7}},
         {"search covers the area", u"supplier"_s, {.query = u"road"_s}, {3}},
+        {"a search never runs from one field into the next", u"customer"_s, {.query = u"store 017"_s}, {}},
+        {"nor across a line break typed in it", u"customer"_s, {.query = u"store\n01711"_s}, {}},
         {"area is a whole value after folding", u"supplier"_s, {.area = u"KALI BAZAR"_s}, {2}},
         {"area folds runs of blanks", u"customer"_s, {.area = u"kali bazar"_s}, {1, 2}},
         {"collection day exact", u"customer"_s, {.collectionDay = u"saturday"_s}, {1}},

@@ -30,7 +30,7 @@ PartyCriteria partyCriteria(const PartyFilter& f)
 }
 
 // Everything but the search text, which the callers test on their folded fields.
-bool passesPartyRest(const Customer& row, const QString& foldedArea, const PartyCriteria& c)
+bool passesPartyRest(const Customer& row, QStringView foldedArea, const PartyCriteria& c)
 {
     const PartyFilter& f = *c.filter;
     if (c.area && foldedArea != *c.area)
@@ -109,8 +109,25 @@ void PartyFilterIndex::reset(std::shared_ptr<const std::vector<Customer>> rows)
     m_ranks.clear();
     m_folded.clear();
     m_folded.reserve(m_rows->size());
-    for (const Customer& r : *m_rows)
-        m_folded.push_back({normText(r.name), normText(r.phone), normText(r.address), normText(r.areaZone)});
+    const auto fold = [](QString& into, const std::optional<QString>& text) {
+        if (text)
+            appendNormText(into, *text);
+    };
+    for (const Customer& r : *m_rows) {
+        Folded& f = m_folded.emplace_back();
+        // Room for all four at once (and one more: the fold asks for room for each text
+        // it appends, and asking for exactly the room there is moves the text).
+        f.text.reserve(r.name.size() + r.phone.value_or(QString()).size() + r.address.value_or(QString()).size()
+            + r.areaZone.value_or(QString()).size() + 4);
+        appendNormText(f.text, r.name);
+        f.text += u'\n';
+        fold(f.text, r.phone);
+        f.text += u'\n';
+        fold(f.text, r.address);
+        f.text += u'\n';
+        f.areaAt = f.text.size();
+        fold(f.text, r.areaZone);
+    }
 }
 
 std::vector<int> PartyFilterIndex::filter(const QString& type, const PartyFilter& filter) const
@@ -122,10 +139,9 @@ std::vector<int> PartyFilterIndex::filter(const QString& type, const PartyFilter
         if (!isPartyOfType(row, type))
             continue;
         const Folded& f = m_folded[i];
-        if (!c.query.isEmpty() && !f.name.contains(c.query) && !f.phone.contains(c.query) && !f.address.contains(c.query)
-            && !f.area.contains(c.query))
+        if (!c.query.isEmpty() && !f.text.contains(c.query))
             continue;
-        if (passesPartyRest(row, f.area, c))
+        if (passesPartyRest(row, f.area(), c))
             out.push_back(int(i));
     }
     return out;

@@ -59,8 +59,13 @@ public:
 private:
     const std::vector<int>& rankOf(const QString& key) const;
     mutable QHash<QString, std::vector<int>> m_ranks;
+    // A row's folded name, phone, address and area in one text, each after a line break
+    // (which no folded text or query holds: the fold turns every break into a blank), so a
+    // search is one scan of one text per row. The area is the last of them.
     struct Folded {
-        QString name, phone, address, area;
+        QString text;
+        qsizetype areaAt = 0;
+        QStringView area() const { return QStringView(text).sliced(areaAt); }
     };
     std::shared_ptr<const std::vector<Customer>> m_rows;
     std::vector<Folded> m_folded;
