@@ -1,6 +1,5 @@
 #include "features/sales/providers/delivery_notes_controller.h"
 
-#include "core/utils/assign.h"
 #include "core/access/access_control_provider.h"
 #include "core/network/api_error.h"
 #include "core/network/money_write.h"
@@ -19,18 +18,9 @@ const QString reverseKey = u"sales.delivery.manage"_s;
 
 } // namespace
 
-DeliveryNotesController::DeliveryNotesController(QObject* parent) : FormController(parent)
+DeliveryNotesController::DeliveryNotesController(QObject* parent) : ServerListController(parent)
 {
-    m_value = SalesOrderProviders::deliveryNotesOnlineProvider(this);
-    connect(m_value, &RemoteValue::changed, this, &DeliveryNotesController::rebuild);
-    connect(&AccessControlProvider::instance(), &AccessControlProvider::changed, this, &DeliveryNotesController::rebuild);
-    rebuild();
-}
-
-void DeliveryNotesController::setSearchQuery(const QString& q)
-{
-    if (assignIfChanged(m_query, q))
-        rebuild();
+    follow(SalesOrderProviders::deliveryNotesOnlineProvider(this));
 }
 
 void DeliveryNotesController::retry()

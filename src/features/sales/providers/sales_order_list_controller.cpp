@@ -35,18 +35,9 @@ QString shownLabel(const QString& key, const QString& code)
 
 } // namespace
 
-SalesOrderListController::SalesOrderListController(QObject* parent) : FormController(parent)
+SalesOrderListController::SalesOrderListController(QObject* parent) : ServerListController(parent)
 {
-    m_value = SalesOrderProviders::salesOrdersOnlineProvider(this);
-    connect(m_value, &RemoteValue::changed, this, &SalesOrderListController::rebuild);
-    connect(&AccessControlProvider::instance(), &AccessControlProvider::changed, this, &SalesOrderListController::rebuild);
-    rebuild();
-}
-
-void SalesOrderListController::setSearchQuery(const QString& q)
-{
-    if (assignIfChanged(m_query, q))
-        rebuild();
+    follow(SalesOrderProviders::salesOrdersOnlineProvider(this));
 }
 
 void SalesOrderListController::setStatusFilter(const QString& s)

@@ -1,0 +1,38 @@
+#include "features/sales/providers/server_list_controller.h"
+
+#include "core/access/access_control_provider.h"
+#include "core/utils/assign.h"
+#include "features/sales/providers/sales_order_providers.h"
+
+namespace brovan {
+
+bool ServerListController::loading() const
+{
+    return SalesOrderProviders::isLoading(m_value);
+}
+
+QString ServerListController::loadError() const
+{
+    return SalesOrderProviders::loadErrorOf(m_value);
+}
+
+bool ServerListController::hasList() const
+{
+    return SalesOrderProviders::holdsList(m_value);
+}
+
+void ServerListController::setSearchQuery(const QString& q)
+{
+    if (assignIfChanged(m_query, q))
+        rebuild();
+}
+
+void ServerListController::follow(RemoteValue* value)
+{
+    m_value = value;
+    connect(m_value, &RemoteValue::changed, this, &ServerListController::rebuild);
+    connect(&AccessControlProvider::instance(), &AccessControlProvider::changed, this, &ServerListController::rebuild);
+    rebuild();
+}
+
+} // namespace brovan
