@@ -2,7 +2,6 @@
 
 #include "core/network/money_write.h"
 #include "core/utils/assign.h"
-#include "core/utils/typed_number.h"
 
 #include "core/database/database_provider.h"
 #include "core/ui/snack_bus.h"
@@ -26,7 +25,7 @@ namespace brovan {
 using namespace NewSaleRules;
 
 NewPurchaseController::NewPurchaseController(QObject* parent)
-    : FormController(parent)
+    : TradeFormController(parent)
     , m_lines(new LineRowsModel(
           LineActions{[this](qint64 id, double q) { tellIfRefused(purchaseCartProvider().updateQuantity(id, q)); },
               [this](qint64 id, double cost) {
@@ -41,9 +40,7 @@ NewPurchaseController::NewPurchaseController(QObject* parent)
     , m_supplierMatches(new CustomerPickerModel(this))
     , m_date(BusinessDay::dayOf(Platform::clock().now()))
 {
-    // The figures the form writes into its fields are in the interface's digits, as the
-    // user would type them; the shared reader takes either.
-    m_discountText = Fmt::localiseDigits(m_discountText);
+    // In the interface's digits, as the user would type it; the shared reader takes either.
     m_paidText = Fmt::localiseDigits(m_paidText);
     m_supplierMatches->setPartyType(u"supplier"_s);
     // A purchase whose answer was lost: the form shows what it was sent with, and Save
@@ -180,27 +177,6 @@ void NewPurchaseController::setPurchaseDate(const QDate& d)
     emit formChanged();
 }
 
-QString NewPurchaseController::discountType() const
-{
-    return m_discountType == DiscountType::Percent ? u"percent"_s : u"amount"_s;
-}
-
-void NewPurchaseController::setDiscountType(const QString& type)
-{
-    m_discountType = type == u"percent"_s ? DiscountType::Percent : DiscountType::Amount;
-    emit formChanged();
-    applyDiscount(); // the text stays; it is read the new way
-}
-
-void NewPurchaseController::setDiscountText(const QString& text)
-{
-    if (!assignIfChanged(m_discountText, text))
-        return;
-    emit formChanged();
-    applyDiscount();
-    emit figuresChanged(); // the discount's refusal, when the amount itself stays
-}
-
 void NewPurchaseController::applyDiscount()
 {
     // Worked out now into an amount; later line changes do not apply it again.
@@ -213,19 +189,6 @@ void NewPurchaseController::setPaidText(const QString& text)
         return;
     emit formChanged();
     emit figuresChanged();
-}
-
-void NewPurchaseController::setNotes(const QString& text)
-{
-    if (assignIfChanged(m_notes, text))
-        emit formChanged();
-}
-
-void NewPurchaseController::setPaymentMethod(const QString& key)
-{
-    const QString k = key.isEmpty() ? u"cash"_s : key;
-    if (assignIfChanged(m_paymentMethod, k))
-        emit formChanged();
 }
 
 void NewPurchaseController::billOnly()
@@ -275,19 +238,12 @@ double NewPurchaseController::due() const
 
 double NewPurchaseController::paid() const
 {
-    return checkTypedNumber(m_paidText, NumberRule::NonNegative, 0.0).value.value_or(0);
-}
-
-QString NewPurchaseController::discountError() const
-{
-    const TypedNumber n = checkTypedNumber(m_discountText, NumberRule::NonNegative, 0.0);
-    return n.ok() ? QString() : n.error(t(u"auto.discount"_s));
+    return typedAmount(m_paidText);
 }
 
 QString NewPurchaseController::paidError() const
 {
-    const TypedNumber n = checkTypedNumber(m_paidText, NumberRule::NonNegative, 0.0);
-    return n.ok() ? QString() : n.error(t(u"auto.paid"_s));
+    return amountError(m_paidText, t(u"auto.paid"_s));
 }
 
 Balance NewPurchaseController::figures() const

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "core/ui/form_controller.h"
 #include "core/ui/line_row_controller.h"
 #include "features/accounting/providers/party_dues_provider.h"
 #include "features/purchases/data/purchase_online_repository.h"
 #include "features/sales/data/invoice_online_repository.h"
 #include "features/sales/domain/new_sale_rules.h"
 #include "features/sales/providers/sale_pickers.h"
+#include "features/sales/providers/trade_form_controller.h"
 
 #include <QCoroTask>
 #include <QDate>
@@ -34,7 +34,7 @@ class PurchaseCartNotifier;
 // previous supplier is dropped, and ids once asked (answered or failed) are not asked
 // again until the supplier changes. The save carries the cart's client request id and
 // its success clears the cart even when the form has closed meanwhile.
-class NewPurchaseController : public FormController {
+class NewPurchaseController : public TradeFormController {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(brovan::LineRowsModel* lines READ lines CONSTANT)
@@ -50,11 +50,7 @@ class NewPurchaseController : public FormController {
     // the form's values
     Q_PROPERTY(QDate purchaseDate READ purchaseDate WRITE setPurchaseDate NOTIFY formChanged)
     Q_PROPERTY(QString purchaseDateText READ purchaseDateText NOTIFY formChanged)
-    Q_PROPERTY(QString discountType READ discountType WRITE setDiscountType NOTIFY formChanged)
-    Q_PROPERTY(QString discountText READ discountText WRITE setDiscountText NOTIFY formChanged)
     Q_PROPERTY(QString paidText READ paidText WRITE setPaidText NOTIFY formChanged)
-    Q_PROPERTY(QString notes READ notes WRITE setNotes NOTIFY formChanged)
-    Q_PROPERTY(QString paymentMethod READ paymentMethod WRITE setPaymentMethod NOTIFY formChanged)
     Q_PROPERTY(QVariantList paymentMethods READ paymentMethods CONSTANT)
     // figures
     Q_PROPERTY(int lineCount READ lineCount NOTIFY figuresChanged)
@@ -67,8 +63,6 @@ class NewPurchaseController : public FormController {
     Q_PROPERTY(double paid READ paid NOTIFY figuresChanged)
     // Why the paid amount cannot be taken (no number, or below 0); empty when it can.
     Q_PROPERTY(QString paidError READ paidError NOTIFY figuresChanged)
-    // Why the discount cannot be taken (no number, or below 0); empty when it can.
-    Q_PROPERTY(QString discountError READ discountError NOTIFY figuresChanged)
     Q_PROPERTY(double balance READ balance NOTIFY figuresChanged)
     // "outstanding", "paid" or "advance"; none while there is nothing to pay (an empty form at 0)
     Q_PROPERTY(QString paymentStatus READ paymentStatus NOTIFY figuresChanged)
@@ -102,16 +96,8 @@ public:
     QDate purchaseDate() const { return m_date; }
     void setPurchaseDate(const QDate& d);
     QString purchaseDateText() const { return NewSaleRules::shownDate(m_date); }
-    QString discountType() const;
-    void setDiscountType(const QString& type);
-    QString discountText() const { return m_discountText; }
-    void setDiscountText(const QString& text);
     QString paidText() const { return m_paidText; }
     void setPaidText(const QString& text);
-    QString notes() const { return m_notes; }
-    void setNotes(const QString& text);
-    QString paymentMethod() const { return m_paymentMethod; }
-    void setPaymentMethod(const QString& key);
     QVariantList paymentMethods() const { return NewSaleRules::formPaymentMethods(); }
 
     int lineCount() const;
@@ -123,7 +109,6 @@ public:
     double payable() const { return figures().totalReceivable; }
     double paid() const;
     QString paidError() const;
-    QString discountError() const;
     double balance() const { return figures().outstanding; }
     QString paymentStatus() const;
     bool offerBillOnly() const { return figures().showBillOnly; }
@@ -158,8 +143,6 @@ public:
 
 signals:
     void stateChanged();
-    void formChanged();
-    void figuresChanged();
     void lastCostsChanged();
     void focusLineRequested(qint64 productId);
 
@@ -173,7 +156,7 @@ private:
     void tellIfRefused(bool accepted);
     void refreshProducts();
     void refreshSummary();
-    void applyDiscount();
+    void applyDiscount() override;
     void markHandSet(qint64 productId);
     const Product* productById(qint64 id) const;
     std::optional<QString> productRemoteId(qint64 id) const;
@@ -194,11 +177,7 @@ private:
 
     bool m_saving = false;
     QDate m_date;
-    NewSaleRules::DiscountType m_discountType = NewSaleRules::DiscountType::Amount;
-    QString m_discountText = QStringLiteral("0");
     QString m_paidText = QStringLiteral("0");
-    QString m_notes;
-    QString m_paymentMethod = QStringLiteral("cash");
     std::optional<qint64> m_pendingFocus;
 
     // Last costs of the current supplier (by product server id).

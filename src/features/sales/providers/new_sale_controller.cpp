@@ -13,7 +13,6 @@
 #include "core/utils/assign.h"
 #include "core/utils/business_day.h"
 #include "core/utils/fmt.h"
-#include "core/utils/typed_number.h"
 #include "features/accounting/providers/party_dues_provider.h"
 #include "features/contacts/providers/live_contacts.h"
 #include "features/inventory/providers/active_products_watch.h"
@@ -30,19 +29,8 @@ namespace brovan {
 
 using namespace NewSaleRules;
 
-namespace {
-
-// Why a typed amount of the form cannot be taken (no number, or below 0); empty when it can.
-QString newSaleAmountError(const QString& text, const QString& what)
-{
-    const TypedNumber n = checkTypedNumber(text, NumberRule::NonNegative, 0.0);
-    return n.ok() ? QString() : n.error(what);
-}
-
-} // namespace
-
 NewSaleController::NewSaleController(QObject* parent)
-    : FormController(parent)
+    : TradeFormController(parent)
     , m_repo(invoiceOnlineRepositoryProvider())
     , m_lines(new LineRowsModel(LineActions{[](qint64 id, double q) { cartProvider().updateQuantity(id, q); },
                                     [](qint64 id, double p) { cartProvider().updateUnitPrice(id, p); },
@@ -52,9 +40,7 @@ NewSaleController::NewSaleController(QObject* parent)
     , m_customerMatches(new CustomerPickerModel(this))
     , m_invoiceDate(Platform::clock().now())
 {
-    // The figures the form writes into its fields are in the interface's digits, as the
-    // user would type them; the shared reader takes either.
-    m_discountText = Fmt::localiseDigits(m_discountText);
+    // In the interface's digits, as the user would type it; the shared reader takes either.
     m_receivedText = Fmt::localiseDigits(m_receivedText);
     connect(m_lines, &LineRowsModel::refused, this, [this](const QString& key) { showError(t(key)); });
     connect(&cartProvider(), &CartNotifier::changed, this, &NewSaleController::onCartChanged);
@@ -235,22 +221,6 @@ QString NewSaleController::dueDateText() const
     return m_dueDate.isValid() ? shownDate(m_dueDate) : t(u"auto.due_date_choose"_s);
 }
 
-void NewSaleController::setDiscountType(const QString& type)
-{
-    m_discountType = type == u"percent"_s ? DiscountType::Percent : DiscountType::Amount;
-    emit formChanged();
-    applyDiscount();
-}
-
-void NewSaleController::setDiscountText(const QString& text)
-{
-    if (!assignIfChanged(m_discountText, text))
-        return;
-    emit formChanged();
-    applyDiscount();
-    emit figuresChanged(); // the discount's refusal, when the amount itself stays
-}
-
 void NewSaleController::applyDiscount()
 {
     // A percentage becomes an amount now; later line changes do not re-apply it.
@@ -263,19 +233,6 @@ void NewSaleController::setReceivedText(const QString& text)
         return;
     emit formChanged();
     emit figuresChanged();
-}
-
-void NewSaleController::setNotes(const QString& text)
-{
-    if (assignIfChanged(m_notes, text))
-        emit formChanged();
-}
-
-void NewSaleController::setPaymentMethod(const QString& key)
-{
-    const QString k = key.isEmpty() ? u"cash"_s : key;
-    if (assignIfChanged(m_paymentMethod, k))
-        emit formChanged();
 }
 
 QVariantList NewSaleController::paymentMethods() const
@@ -357,17 +314,12 @@ bool NewSaleController::summaryReady() const
 
 double NewSaleController::received() const
 {
-    return checkTypedNumber(m_receivedText, NumberRule::NonNegative, 0.0).value.value_or(0);
+    return typedAmount(m_receivedText);
 }
 
 QString NewSaleController::receivedError() const
 {
-    return newSaleAmountError(m_receivedText, t(u"auto.received"_s));
-}
-
-QString NewSaleController::discountError() const
-{
-    return newSaleAmountError(m_discountText, t(u"auto.discount"_s));
+    return amountError(m_receivedText, t(u"auto.received"_s));
 }
 
 double NewSaleController::editedDueOf(const QString& contactId) const

@@ -1,0 +1,52 @@
+#include "features/sales/providers/trade_form_controller.h"
+
+#include "core/utils/assign.h"
+#include "core/utils/fmt.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+
+TradeFormController::TradeFormController(QObject* parent)
+    : FormController(parent)
+    // The figures the form writes into its fields are in the interface's digits, as the
+    // user would type them; the shared reader takes either.
+    , m_discountText(Fmt::localiseDigits(u"0"_s))
+{
+}
+
+void TradeFormController::setDiscountType(const QString& type)
+{
+    m_discountType = NewSaleRules::discountTypeFrom(type);
+    emit formChanged();
+    applyDiscount(); // the text stays; it is read the new way
+}
+
+void TradeFormController::setDiscountText(const QString& text)
+{
+    if (!assignIfChanged(m_discountText, text))
+        return;
+    emit formChanged();
+    applyDiscount();
+    emit figuresChanged(); // the discount's refusal, when the amount itself stays
+}
+
+void TradeFormController::setNotes(const QString& text)
+{
+    if (assignIfChanged(m_notes, text))
+        emit formChanged();
+}
+
+void TradeFormController::setPaymentMethod(const QString& key)
+{
+    const QString k = key.isEmpty() ? u"cash"_s : key;
+    if (assignIfChanged(m_paymentMethod, k))
+        emit formChanged();
+}
+
+QString TradeFormController::discountError() const
+{
+    return NewSaleRules::amountError(m_discountText, t(u"auto.discount"_s));
+}
+
+} // namespace brovan

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "core/ui/form_controller.h"
+#include "features/sales/domain/new_sale_rules.h"
+
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+namespace brovan {
+
+// The values a sale's and a purchase's form share: the bill discount as typed and how it
+// reads (an amount or a percentage), the notes and the payment method. A discount typed
+// or read another way is worked out into an amount on the cart at once (applyDiscount);
+// later line changes do not apply it again. `formChanged` is told when a value changes,
+// `figuresChanged` when what the form works out of them may have.
+class TradeFormController : public FormController {
+    Q_OBJECT
+    QML_ANONYMOUS
+    Q_PROPERTY(QString discountType READ discountType WRITE setDiscountType NOTIFY formChanged)
+    Q_PROPERTY(QString discountText READ discountText WRITE setDiscountText NOTIFY formChanged)
+    Q_PROPERTY(QString notes READ notes WRITE setNotes NOTIFY formChanged)
+    Q_PROPERTY(QString paymentMethod READ paymentMethod WRITE setPaymentMethod NOTIFY formChanged)
+    // Why the discount cannot be taken (no number, or below 0); empty when it can.
+    Q_PROPERTY(QString discountError READ discountError NOTIFY figuresChanged)
+public:
+    explicit TradeFormController(QObject* parent = nullptr);
+
+    QString discountType() const { return NewSaleRules::discountTypeName(m_discountType); }
+    void setDiscountType(const QString& type);
+    QString discountText() const { return m_discountText; }
+    void setDiscountText(const QString& text);
+    QString notes() const { return m_notes; }
+    void setNotes(const QString& text);
+    QString paymentMethod() const { return m_paymentMethod; }
+    // Empty is cash.
+    void setPaymentMethod(const QString& key);
+    QString discountError() const;
+
+signals:
+    void formChanged();
+    void figuresChanged();
+
+protected:
+    // Sets the cart's discount to what the text and its kind ask for now.
+    virtual void applyDiscount() = 0;
+
+    NewSaleRules::DiscountType m_discountType = NewSaleRules::DiscountType::Amount;
+    QString m_discountText;
+    QString m_notes;
+    QString m_paymentMethod = QStringLiteral("cash");
+};
+
+} // namespace brovan
