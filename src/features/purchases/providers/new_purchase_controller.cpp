@@ -366,16 +366,7 @@ void NewPurchaseController::pickProduct(int row)
     m_productMatches->setQuery(QString());
     if (m_supplierKey && remote)
         fetchLastCosts(*m_supplierKey, {*remote});
-    m_pendingFocus = id;
-    emit focusLineRequested(id);
-}
-
-bool NewPurchaseController::takePendingFocus(qint64 productId)
-{
-    if (m_pendingFocus != productId)
-        return false;
-    m_pendingFocus.reset();
-    return true;
+    focusLine(id);
 }
 
 void NewPurchaseController::markHandSet(qint64 productId)

@@ -128,7 +128,6 @@ public:
     Q_INVOKABLE QVariantMap lastCostFor(qint64 productId) const;
     // The user took the hint: the cost is the line's, set by hand.
     Q_INVOKABLE void useLastCost(qint64 productId);
-    Q_INVOKABLE bool takePendingFocus(qint64 productId);
     Q_INVOKABLE void save();
     // Sends the purchase in doubt again as it went, also when its cart went with a restart.
     Q_INVOKABLE void retryNow();
@@ -144,7 +143,6 @@ public:
 signals:
     void stateChanged();
     void lastCostsChanged();
-    void focusLineRequested(qint64 productId);
 
 private:
     NewSaleRules::Balance figures() const;
@@ -178,7 +176,6 @@ private:
     bool m_saving = false;
     QDate m_date;
     QString m_paidText = QStringLiteral("0");
-    std::optional<qint64> m_pendingFocus;
 
     // Last costs of the current supplier (by product server id).
     std::optional<QString> m_supplierKey;

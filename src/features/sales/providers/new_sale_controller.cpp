@@ -424,16 +424,7 @@ void NewSaleController::pickProduct(int row)
     const qint64 id = p->id;
     cart().addProduct(*p);
     m_productMatches->setQuery(QString());
-    m_pendingFocus = id;
-    emit focusLineRequested(id);
-}
-
-bool NewSaleController::takePendingFocus(qint64 productId)
-{
-    if (m_pendingFocus != productId)
-        return false;
-    m_pendingFocus.reset();
-    return true;
+    focusLine(id);
 }
 
 // --- server values ---

@@ -181,8 +181,6 @@ public:
     // Sends the sale in doubt again, also when its cart went with a restart.
     Q_INVOKABLE void retryNow();
     Q_INVOKABLE void retrySummary();
-    // The product whose quantity field should take focus (once).
-    Q_INVOKABLE bool takePendingFocus(qint64 productId);
     // The page is leaving: an edit's lines leave the shared cart.
     Q_INVOKABLE void close();
 
@@ -197,7 +195,6 @@ signals:
     void invoiceIdChanged();
     void stateChanged();
     void focusSearchRequested();
-    void focusLineRequested(qint64 productId);
     void confirmationRequested(const QString& name, double amount);
 
 private:
@@ -250,7 +247,6 @@ private:
     double m_editedDue = 0;
     QString m_editedContactId;
     NewSaleRules::ExcessChoice m_excess;
-    std::optional<qint64> m_pendingFocus;
 
     TransactionSettings m_settings;
     std::optional<CustomerSummary> m_summary;

@@ -49,4 +49,18 @@ QString TradeFormController::discountError() const
     return NewSaleRules::amountError(m_discountText, t(u"auto.discount"_s));
 }
 
+bool TradeFormController::takePendingFocus(qint64 productId)
+{
+    if (m_pendingFocus != productId)
+        return false;
+    m_pendingFocus.reset();
+    return true;
+}
+
+void TradeFormController::focusLine(qint64 productId)
+{
+    m_pendingFocus = productId;
+    emit focusLineRequested(productId);
+}
+
 } // namespace brovan

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QtQml/qqmlregistration.h>
+#include <optional>
 
 namespace brovan {
 
@@ -12,7 +13,8 @@ namespace brovan {
 // reads (an amount or a percentage), the notes and the payment method. A discount typed
 // or read another way is worked out into an amount on the cart at once (applyDiscount);
 // later line changes do not apply it again. `formChanged` is told when a value changes,
-// `figuresChanged` when what the form works out of them may have.
+// `figuresChanged` when what the form works out of them may have. Both forms' lines are
+// one table, which asks here which line's quantity takes the focus after an add.
 class TradeFormController : public FormController {
     Q_OBJECT
     QML_ANONYMOUS
@@ -35,12 +37,17 @@ public:
     // Empty is cash.
     void setPaymentMethod(const QString& key);
     QString discountError() const;
+    // True once for the line of the product just added, whose quantity takes the focus.
+    Q_INVOKABLE bool takePendingFocus(qint64 productId);
 
 signals:
     void formChanged();
     void figuresChanged();
+    void focusLineRequested(qint64 productId);
 
 protected:
+    // The product's line takes the focus (once), whether it is drawn already or not yet.
+    void focusLine(qint64 productId);
     // Sets the cart's discount to what the text and its kind ask for now.
     virtual void applyDiscount() = 0;
 
@@ -48,6 +55,9 @@ protected:
     QString m_discountText;
     QString m_notes;
     QString m_paymentMethod = QStringLiteral("cash");
+
+private:
+    std::optional<qint64> m_pendingFocus;
 };
 
 } // namespace brovan
