@@ -25,8 +25,7 @@ namespace brovan {
 using namespace NewSaleRules;
 
 NewPurchaseController::NewPurchaseController(QObject* parent)
-    : TradeFormController(parent)
-    , m_lines(new LineRowsModel(
+    : TradeFormController(
           LineActions{[this](qint64 id, double q) { tellIfRefused(purchaseCartProvider().updateQuantity(id, q)); },
               [this](qint64 id, double cost) {
                   markHandSet(id);
@@ -35,8 +34,7 @@ NewPurchaseController::NewPurchaseController(QObject* parent)
               [this](qint64 id) { tellIfRefused(purchaseCartProvider().removeProduct(id)); },
               // A cost confirmed unchanged is set by hand all the same: the hint goes.
               [this](qint64 id) { markHandSet(id); }},
-          this))
-    , m_productMatches(new ProductSearchModel(this))
+          parent)
     , m_supplierMatches(new CustomerPickerModel(this))
     , m_date(BusinessDay::dayOf(Platform::clock().now()))
 {
@@ -54,7 +52,6 @@ NewPurchaseController::NewPurchaseController(QObject* parent)
         if (const QDate day = QDate::fromString(b.value(u"purchaseDate"_s).toString(), Qt::ISODate); day.isValid())
             m_date = day;
     }
-    connect(m_lines, &LineRowsModel::refused, this, [this](const QString& key) { showError(t(key)); });
     connect(&cart(), &PurchaseCartNotifier::changed, this, &NewPurchaseController::onCartChanged);
     connect(&cart(), &PurchaseCartNotifier::savingChanged, this, &NewPurchaseController::figuresChanged);
     // A save (here or on another form) moved a balance: the due shown is fetched again.

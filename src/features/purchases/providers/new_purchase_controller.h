@@ -37,8 +37,6 @@ class PurchaseCartNotifier;
 class NewPurchaseController : public TradeFormController {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(brovan::LineRowsModel* lines READ lines CONSTANT)
-    Q_PROPERTY(brovan::ProductSearchModel* productMatches READ productMatches CONSTANT)
     Q_PROPERTY(brovan::CustomerPickerModel* supplierMatches READ supplierMatches CONSTANT)
     Q_PROPERTY(bool saving READ saving NOTIFY stateChanged)
     // the supplier
@@ -82,8 +80,6 @@ public:
     explicit NewPurchaseController(QObject* parent = nullptr);
     ~NewPurchaseController() override;
 
-    LineRowsModel* lines() const { return m_lines; }
-    ProductSearchModel* productMatches() const { return m_productMatches; }
     CustomerPickerModel* supplierMatches() const { return m_supplierMatches; }
     bool saving() const { return m_saving; }
 
@@ -120,7 +116,7 @@ public:
     int lastCostRevision() const { return m_lastCostRevision; }
 
     // Actions of the view.
-    Q_INVOKABLE void pickProduct(int row);
+    void pickProduct(int row) override;
     Q_INVOKABLE void chooseSupplier(int row);
     Q_INVOKABLE void billOnly();
     Q_INVOKABLE void full(); // "auto.full" and "auto.full_amount" alike
@@ -165,8 +161,6 @@ private:
     static QCoro::Task<void> send(QPointer<NewPurchaseController> guard, PurchaseRequest request);
 
     PurchaseCartNotifier& cart() const;
-    LineRowsModel* m_lines;
-    ProductSearchModel* m_productMatches;
     CustomerPickerModel* m_supplierMatches;
     ActiveProductsWatch* m_products = nullptr;
     LiveContacts* m_contacts = nullptr;

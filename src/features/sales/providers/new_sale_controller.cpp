@@ -30,19 +30,16 @@ namespace brovan {
 using namespace NewSaleRules;
 
 NewSaleController::NewSaleController(QObject* parent)
-    : TradeFormController(parent)
+    : TradeFormController(LineActions{[](qint64 id, double q) { cartProvider().updateQuantity(id, q); },
+                              [](qint64 id, double p) { cartProvider().updateUnitPrice(id, p); },
+                              [](qint64 id) { cartProvider().removeProduct(id); }, nullptr},
+          parent)
     , m_repo(invoiceOnlineRepositoryProvider())
-    , m_lines(new LineRowsModel(LineActions{[](qint64 id, double q) { cartProvider().updateQuantity(id, q); },
-                                    [](qint64 id, double p) { cartProvider().updateUnitPrice(id, p); },
-                                    [](qint64 id) { cartProvider().removeProduct(id); }, nullptr},
-          this))
-    , m_productMatches(new ProductSearchModel(this))
     , m_customerMatches(new CustomerPickerModel(this))
     , m_invoiceDate(Platform::clock().now())
 {
     // In the interface's digits, as the user would type it; the shared reader takes either.
     m_receivedText = Fmt::localiseDigits(m_receivedText);
-    connect(m_lines, &LineRowsModel::refused, this, [this](const QString& key) { showError(t(key)); });
     connect(&cartProvider(), &CartNotifier::changed, this, &NewSaleController::onCartChanged);
     connect(&cartProvider(), &CartNotifier::doubtChanged, this, &NewSaleController::stateChanged);
     SaleEvents::instance().watch(databaseProvider());

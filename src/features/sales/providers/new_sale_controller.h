@@ -45,8 +45,6 @@ class NewSaleController : public TradeFormController {
     // waits; `retryNow` sends it again.
     Q_PROPERTY(bool saleInDoubt READ saleInDoubt NOTIFY stateChanged)
     Q_PROPERTY(QString doubtText READ doubtText NOTIFY stateChanged)
-    Q_PROPERTY(brovan::LineRowsModel* lines READ lines CONSTANT)
-    Q_PROPERTY(brovan::ProductSearchModel* productMatches READ productMatches CONSTANT)
     Q_PROPERTY(brovan::CustomerPickerModel* customerMatches READ customerMatches CONSTANT)
     // the customer
     Q_PROPERTY(bool hasCustomer READ hasCustomer NOTIFY figuresChanged)
@@ -116,8 +114,6 @@ public:
     static QCoro::Task<bool> retryHeldSale();
     bool loading() const { return m_loading; }
     bool submitting() const { return m_submitting; }
-    LineRowsModel* lines() const { return m_lines; }
-    ProductSearchModel* productMatches() const { return m_productMatches; }
     CustomerPickerModel* customerMatches() const { return m_customerMatches; }
 
     bool hasCustomer() const;
@@ -169,7 +165,7 @@ public:
     QString belowCostText() const;
 
     // Actions of the view.
-    Q_INVOKABLE void pickProduct(int row);
+    void pickProduct(int row) override;
     Q_INVOKABLE void chooseCustomer(int row);
     Q_INVOKABLE void clearCustomer();
     Q_INVOKABLE void billOnly();
@@ -223,8 +219,6 @@ private:
 
     CartNotifier& cart() const;
     InvoiceOnlineRepository m_repo;
-    LineRowsModel* m_lines;
-    ProductSearchModel* m_productMatches;
     CustomerPickerModel* m_customerMatches;
     ActiveProductsWatch* m_products = nullptr;
     LiveContacts* m_contacts = nullptr;

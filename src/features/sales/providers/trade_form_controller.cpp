@@ -7,12 +7,15 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace brovan {
 
-TradeFormController::TradeFormController(QObject* parent)
+TradeFormController::TradeFormController(LineActions lineActions, QObject* parent)
     : FormController(parent)
+    , m_lines(new LineRowsModel(std::move(lineActions), this))
+    , m_productMatches(new ProductSearchModel(this))
     // The figures the form writes into its fields are in the interface's digits, as the
     // user would type them; the shared reader takes either.
     , m_discountText(Fmt::localiseDigits(u"0"_s))
 {
+    connect(m_lines, &LineRowsModel::refused, this, [this](const QString& key) { showError(t(key)); });
 }
 
 void TradeFormController::setDiscountType(const QString& type)

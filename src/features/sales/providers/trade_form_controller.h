@@ -1,7 +1,9 @@
 #pragma once
 
 #include "core/ui/form_controller.h"
+#include "core/ui/line_row_controller.h"
 #include "features/sales/domain/new_sale_rules.h"
+#include "features/sales/providers/sale_pickers.h"
 
 #include <QString>
 #include <QtQml/qqmlregistration.h>
@@ -9,15 +11,18 @@
 
 namespace brovan {
 
-// The values a sale's and a purchase's form share: the bill discount as typed and how it
-// reads (an amount or a percentage), the notes and the payment method. A discount typed
-// or read another way is worked out into an amount on the cart at once (applyDiscount);
-// later line changes do not apply it again. `formChanged` is told when a value changes,
-// `figuresChanged` when what the form works out of them may have. Both forms' lines are
-// one table, which asks here which line's quantity takes the focus after an add.
+// What a sale's and a purchase's form share: the cart's lines as rows and the product
+// search over them, which both forms show through the same table and search field; the
+// bill discount as typed and how it reads (an amount or a percentage), the notes and the
+// payment method. A discount typed or read another way is worked out into an amount on
+// the cart at once (applyDiscount); later line changes do not apply it again.
+// `formChanged` is told when a value changes, `figuresChanged` when what the form works
+// out of them may have.
 class TradeFormController : public FormController {
     Q_OBJECT
     QML_ANONYMOUS
+    Q_PROPERTY(brovan::LineRowsModel* lines READ lines CONSTANT)
+    Q_PROPERTY(brovan::ProductSearchModel* productMatches READ productMatches CONSTANT)
     Q_PROPERTY(QString discountType READ discountType WRITE setDiscountType NOTIFY formChanged)
     Q_PROPERTY(QString discountText READ discountText WRITE setDiscountText NOTIFY formChanged)
     Q_PROPERTY(QString notes READ notes WRITE setNotes NOTIFY formChanged)
@@ -25,7 +30,13 @@ class TradeFormController : public FormController {
     // Why the discount cannot be taken (no number, or below 0); empty when it can.
     Q_PROPERTY(QString discountError READ discountError NOTIFY figuresChanged)
 public:
-    explicit TradeFormController(QObject* parent = nullptr);
+    // `lineActions`: what the rows' edits do to the form's cart.
+    TradeFormController(LineActions lineActions, QObject* parent);
+
+    LineRowsModel* lines() const { return m_lines; }
+    ProductSearchModel* productMatches() const { return m_productMatches; }
+    // Adds the product of a search row to the cart.
+    Q_INVOKABLE virtual void pickProduct(int row) = 0;
 
     QString discountType() const { return NewSaleRules::discountTypeName(m_discountType); }
     void setDiscountType(const QString& type);
@@ -51,6 +62,8 @@ protected:
     // Sets the cart's discount to what the text and its kind ask for now.
     virtual void applyDiscount() = 0;
 
+    LineRowsModel* m_lines;
+    ProductSearchModel* m_productMatches;
     NewSaleRules::DiscountType m_discountType = NewSaleRules::DiscountType::Amount;
     QString m_discountText;
     QString m_notes;
