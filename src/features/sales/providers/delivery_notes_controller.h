@@ -6,7 +6,6 @@
 #include <QCoroTask>
 #include <QDateTime>
 #include <QPointer>
-#include <QSet>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
@@ -22,7 +21,7 @@ public:
     explicit DeliveryNotesController(QObject* parent = nullptr);
 
     int totalCount() const override { return int(m_notes.size()); }
-    bool isReversing(const QString& noteId) const { return m_reversing.contains(noteId); }
+    bool isReversing(const QString& noteId) const { return isBusy(noteId); }
 
     Q_INVOKABLE void retry();
     // What the reverse dialog answered: the date and the trimmed reason (may be empty).
@@ -36,7 +35,6 @@ private:
     void rebuild() override;
 
     QList<DeliveryNoteModel> m_notes;
-    QSet<QString> m_reversing;
 };
 
 } // namespace brovan

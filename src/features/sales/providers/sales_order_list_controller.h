@@ -5,7 +5,6 @@
 
 #include <QCoroTask>
 #include <QPointer>
-#include <QSet>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
@@ -29,7 +28,6 @@ public:
     void setStatusFilter(const QString& s);
     QVariantList statusOptions() const;
     bool canCreate() const;
-    bool isBusy(const QString& orderId) const { return m_busyOrders.contains(orderId); }
 
     Q_INVOKABLE void reset();
     Q_INVOKABLE void retry();
@@ -56,7 +54,6 @@ private:
 
     QList<SalesOrderModel> m_orders;
     QString m_status = QStringLiteral("all");
-    QSet<QString> m_busyOrders;
 };
 
 } // namespace brovan

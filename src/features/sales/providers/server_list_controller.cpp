@@ -27,6 +27,21 @@ void ServerListController::setSearchQuery(const QString& q)
         rebuild();
 }
 
+bool ServerListController::beginRowAction(const QString& id, const QString& permission)
+{
+    if (m_busy.contains(id) || refuseWithout(permission))
+        return false;
+    m_busy.insert(id);
+    rebuild();
+    return true;
+}
+
+void ServerListController::endRowAction(const QString& id)
+{
+    m_busy.remove(id);
+    rebuild();
+}
+
 void ServerListController::follow(RemoteValue* value)
 {
     m_value = value;

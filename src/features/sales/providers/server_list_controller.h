@@ -4,6 +4,7 @@
 #include "core/ui/remote_value.h"
 
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
@@ -14,6 +15,8 @@ namespace brovan {
 // answer is awaited, its error, whether a list came, the rows the search leaves of it
 // and how many there are of each. The rows are built again (`rebuild`) when the value,
 // the signed-in user's keys or the search change; `changed` is told by each rebuild.
+// An action on a row (several rows may have one running) marks the row busy until it
+// ends, and a second one on the same row is refused meanwhile.
 class ServerListController : public FormController {
     Q_OBJECT
     QML_ANONYMOUS
@@ -36,6 +39,8 @@ public:
     virtual int totalCount() const = 0;
     QString searchQuery() const { return m_query; }
     void setSearchQuery(const QString& q);
+    // An action on the row of this id runs.
+    bool isBusy(const QString& id) const { return m_busy.contains(id); }
 
 signals:
     void changed();
@@ -45,10 +50,17 @@ protected:
     void follow(RemoteValue* value);
     // Reads the list from `m_value` anew, fills `m_rows` from it and tells `changed`.
     virtual void rebuild() = 0;
+    // False, changing nothing, while an action on the row runs already or when the user
+    // lacks `permission` (which is told); else the row shows busy until endRowAction.
+    bool beginRowAction(const QString& id, const QString& permission);
+    void endRowAction(const QString& id);
 
     QPointer<RemoteValue> m_value;
     QVariantList m_rows;
     QString m_query;
+
+private:
+    QSet<QString> m_busy;
 };
 
 } // namespace brovan
