@@ -7,7 +7,6 @@
 #include "core/ui/snack_bus.h"
 #include "core/utils/fmt.h"
 #include "features/contacts/providers/live_contacts.h"
-#include "features/inventory/providers/active_products_watch.h"
 #include "features/purchases/providers/purchase_cart.h"
 #include "features/sales/providers/new_sale_controller.h"
 #include "platform/platform.h"
@@ -57,8 +56,7 @@ NewPurchaseController::NewPurchaseController(QObject* parent)
     // A save (here or on another form) moved a balance: the due shown is fetched again.
     connect(&SaleEvents::instance(), &SaleEvents::balancesChanged, this, &NewPurchaseController::refreshSummary);
 
-    m_products = new ActiveProductsWatch(this);
-    connect(m_products, &ActiveProductsWatch::changed, this, &NewPurchaseController::refreshProducts);
+    watchProducts();
     m_contacts = new LiveContacts(
         ContactRepository(databaseProvider()), [this](const std::vector<Customer>& rows) { onContacts(rows); }, this);
     // The suppliers' dues as the supplier list has them: the picker's rows and the due of a
@@ -266,12 +264,6 @@ QString NewPurchaseController::paymentStatus() const
 
 // --- products, lines and last costs ---
 
-const Product* NewPurchaseController::productById(qint64 id) const
-{
-    const auto it = m_productIndex.constFind(id);
-    return it == m_productIndex.constEnd() ? nullptr : &m_products->products()[size_t(*it)];
-}
-
 std::optional<QString> NewPurchaseController::productRemoteId(qint64 id) const
 {
     const Product* p = productById(id);
@@ -282,12 +274,7 @@ std::optional<QString> NewPurchaseController::productRemoteId(qint64 id) const
 
 void NewPurchaseController::refreshProducts()
 {
-    const auto& all = m_products->products();
-    m_productIndex.clear();
-    m_productIndex.reserve(qsizetype(all.size()));
-    for (size_t i = 0; i < all.size(); ++i)
-        m_productIndex.insert(all[i].id, int(i));
-    m_productMatches->setProducts(all);
+    showProducts();
     onCartChanged();
     // Lines whose products were not known before may be asked for now (asked once).
     if (m_supplierKey) {

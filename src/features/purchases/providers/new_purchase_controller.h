@@ -19,7 +19,6 @@
 
 namespace brovan {
 
-class ActiveProductsWatch;
 class LiveContacts;
 class PurchaseCartNotifier;
 
@@ -148,11 +147,10 @@ private:
     void refreshCartSupplier();
     // A change the cart refused (a save runs) is told.
     void tellIfRefused(bool accepted);
-    void refreshProducts();
+    void refreshProducts() override;
     void refreshSummary();
     void applyDiscount() override;
     void markHandSet(qint64 productId);
-    const Product* productById(qint64 id) const;
     std::optional<QString> productRemoteId(qint64 id) const;
     void fetchLastCosts(QString supplierKey, QStringList productIds);
     static QCoro::Task<void> lastCostRound(QPointer<NewPurchaseController> guard, QString supplierKey, QStringList ids);
@@ -162,9 +160,7 @@ private:
 
     PurchaseCartNotifier& cart() const;
     CustomerPickerModel* m_supplierMatches;
-    ActiveProductsWatch* m_products = nullptr;
     LiveContacts* m_contacts = nullptr;
-    QHash<qint64, int> m_productIndex;
     QList<Conversion> m_conversions; // the server's, while known
 
     bool m_saving = false;

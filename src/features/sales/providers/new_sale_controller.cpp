@@ -15,7 +15,6 @@
 #include "core/utils/fmt.h"
 #include "features/accounting/providers/party_dues_provider.h"
 #include "features/contacts/providers/live_contacts.h"
-#include "features/inventory/providers/active_products_watch.h"
 #include "features/sales/providers/cart_notifier.h"
 #include "features/sales/providers/document_form_controller.h"
 #include "platform/platform.h"
@@ -45,8 +44,7 @@ NewSaleController::NewSaleController(QObject* parent)
     SaleEvents::instance().watch(databaseProvider());
     connect(&SaleEvents::instance(), &SaleEvents::balancesChanged, this, &NewSaleController::refreshSummary);
 
-    m_products = new ActiveProductsWatch(this);
-    connect(m_products, &ActiveProductsWatch::changed, this, &NewSaleController::refreshProducts);
+    watchProducts();
     m_contacts = new LiveContacts(
         ContactRepository(databaseProvider()), [this](const std::vector<Customer>& rows) { m_customerMatches->setContacts(rows); },
         this);
@@ -364,10 +362,9 @@ QString NewSaleController::belowCostText() const
     if (!m_settings.warnBelowCost)
         return {};
     QHash<qint64, double> costs;
-    const auto& all = m_products->products();
     for (const InvoiceItemData& l : cart().state().items())
-        if (const auto it = m_productIndex.constFind(l.productId); it != m_productIndex.constEnd())
-            costs.insert(l.productId, all[size_t(*it)].costPrice);
+        if (const Product* p = productById(l.productId))
+            costs.insert(l.productId, p->costPrice);
     const auto lines = belowCostLines(cart().state().items(), costs);
     if (lines.empty())
         return {};
@@ -384,11 +381,10 @@ void NewSaleController::onCartChanged()
     const CartState& s = cart().state();
     std::vector<LineValues> values;
     values.reserve(s.items().size());
-    const auto& all = m_products->products();
     for (const InvoiceItemData& l : s.items()) {
         LineValues v{l.productId, l.name, l.quantity, l.unitPrice, l.total, std::nullopt};
-        if (const auto it = m_productIndex.constFind(l.productId); it != m_productIndex.constEnd())
-            v.baseUnit = all[size_t(*it)].baseUnit;
+        if (const Product* p = productById(l.productId))
+            v.baseUnit = p->baseUnit;
         values.push_back(std::move(v));
     }
     m_lines->setLines(values, effectiveConversions(m_settings.conversions));
@@ -404,12 +400,7 @@ void NewSaleController::onCartChanged()
 
 void NewSaleController::refreshProducts()
 {
-    const auto& all = m_products->products();
-    m_productIndex.clear();
-    m_productIndex.reserve(qsizetype(all.size()));
-    for (size_t i = 0; i < all.size(); ++i)
-        m_productIndex.insert(all[i].id, int(i));
-    m_productMatches->setProducts(all);
+    showProducts();
     onCartChanged();
 }
 

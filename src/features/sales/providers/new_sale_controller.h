@@ -22,7 +22,6 @@ class QJSEngine;
 
 namespace brovan {
 
-class ActiveProductsWatch;
 class LiveContacts;
 class PartyDuesProvider;
 class CartNotifier;
@@ -199,7 +198,7 @@ private:
     QString customerKey() const;
     void onCartChanged();
     void applyDiscount() override;
-    void refreshProducts();
+    void refreshProducts() override;
     void refreshSummary();
     void refreshSameDay();
     QCoro::Task<void> fetchSummary(quint64 round, QString contactId);
@@ -220,10 +219,8 @@ private:
     CartNotifier& cart() const;
     InvoiceOnlineRepository m_repo;
     CustomerPickerModel* m_customerMatches;
-    ActiveProductsWatch* m_products = nullptr;
     LiveContacts* m_contacts = nullptr;
     std::unique_ptr<PartyDuesProvider> m_dues;
-    QHash<qint64, int> m_productIndex;
 
     QString m_invoiceId;
     bool m_loading = false;

@@ -2,6 +2,7 @@
 
 #include "core/utils/assign.h"
 #include "core/utils/fmt.h"
+#include "features/inventory/providers/active_products_watch.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -50,6 +51,28 @@ void TradeFormController::setPaymentMethod(const QString& key)
 QString TradeFormController::discountError() const
 {
     return NewSaleRules::amountError(m_discountText, t(u"auto.discount"_s));
+}
+
+void TradeFormController::watchProducts()
+{
+    m_products = new ActiveProductsWatch(this);
+    connect(m_products, &ActiveProductsWatch::changed, this, &TradeFormController::refreshProducts);
+}
+
+void TradeFormController::showProducts()
+{
+    const auto& all = m_products->products();
+    m_productIndex.clear();
+    m_productIndex.reserve(qsizetype(all.size()));
+    for (size_t i = 0; i < all.size(); ++i)
+        m_productIndex.insert(all[i].id, int(i));
+    m_productMatches->setProducts(all);
+}
+
+const Product* TradeFormController::productById(qint64 id) const
+{
+    const auto it = m_productIndex.constFind(id);
+    return it == m_productIndex.constEnd() ? nullptr : &m_products->products()[size_t(*it)];
 }
 
 bool TradeFormController::takePendingFocus(qint64 productId)

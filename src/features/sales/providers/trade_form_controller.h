@@ -5,11 +5,14 @@
 #include "features/sales/domain/new_sale_rules.h"
 #include "features/sales/providers/sale_pickers.h"
 
+#include <QHash>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 #include <optional>
 
 namespace brovan {
+
+class ActiveProductsWatch;
 
 // What a sale's and a purchase's form share: the cart's lines as rows and the product
 // search over them, which both forms show through the same table and search field; the
@@ -61,6 +64,14 @@ protected:
     void focusLine(qint64 productId);
     // Sets the cart's discount to what the text and its kind ask for now.
     virtual void applyDiscount() = 0;
+    // Starts watching the active products the search offers; each change of them calls
+    // refreshProducts, which starts with showProducts.
+    void watchProducts();
+    virtual void refreshProducts() = 0;
+    // Hands the active products to the search and indexes them by id for productById.
+    void showProducts();
+    // The active product of that local id, or null.
+    const Product* productById(qint64 id) const;
 
     LineRowsModel* m_lines;
     ProductSearchModel* m_productMatches;
@@ -70,6 +81,8 @@ protected:
     QString m_paymentMethod = QStringLiteral("cash");
 
 private:
+    ActiveProductsWatch* m_products = nullptr;
+    QHash<qint64, int> m_productIndex; // position in m_products by local id
     std::optional<qint64> m_pendingFocus;
 };
 
