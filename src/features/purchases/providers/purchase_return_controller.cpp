@@ -24,20 +24,11 @@ const QString purchaseReturnKey = u"purchasing.purchase.create"_s;
 
 } // namespace
 
-PurchaseReturnController::PurchaseReturnController(QObject* parent) : FormController(parent)
-{
-    connect(this, &FormController::busyChanged, this, &PurchaseReturnController::changed);
-}
+PurchaseReturnController::PurchaseReturnController(QObject* parent) : ReturnFormController(parent) {}
 
 void PurchaseReturnController::setGrnId(const QString& id)
 {
     if (assignIfChanged(m_grnId, id))
-        emit changed();
-}
-
-void PurchaseReturnController::setNote(const QString& n)
-{
-    if (assignIfChanged(m_note, n))
         emit changed();
 }
 
