@@ -2,23 +2,23 @@
 
 #include "core/access/access_control_provider.h"
 #include "core/utils/assign.h"
-#include "features/sales/providers/sales_order_providers.h"
+#include "features/sales/providers/remote_list_state.h"
 
 namespace brovan {
 
 bool ServerListController::loading() const
 {
-    return SalesOrderProviders::isLoading(m_value);
+    return RemoteList::loading(m_value);
 }
 
 QString ServerListController::loadError() const
 {
-    return SalesOrderProviders::loadErrorOf(m_value);
+    return RemoteList::error(m_value);
 }
 
 bool ServerListController::hasList() const
 {
-    return SalesOrderProviders::holdsList(m_value);
+    return RemoteList::holdsList(m_value);
 }
 
 void ServerListController::setSearchQuery(const QString& q)
