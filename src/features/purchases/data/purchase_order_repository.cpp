@@ -5,6 +5,7 @@
 #include "core/sync/push/sync_helpers.h"
 #include "core/utils/doc_number.h"
 #include "features/sales/data/invoice_repository.h"
+#include "features/sales/data/local_document.h"
 
 #include <QJsonArray>
 
@@ -99,14 +100,9 @@ PurchaseOrdersCompanion PurchaseOrderService::header(const QString& orderNo, con
     const std::optional<QDateTime>& expectedDate, std::optional<qint64> supplierId, double subTotal, double discount,
     double tax, double grandTotal)
 {
-    PurchaseOrdersCompanion rest;
+    auto rest = documentFigures<PurchaseOrdersCompanion>(orderDate, subTotal, discount, tax, grandTotal);
     rest.supplierId = supplierId;
-    rest.date = orderDate;
     rest.expectedDate = expectedDate;
-    rest.subTotal = subTotal;
-    rest.discount = discount;
-    rest.tax = tax;
-    rest.grandTotal = grandTotal;
     return PurchaseOrdersCompanion::insert(orderNo, rest);
 }
 

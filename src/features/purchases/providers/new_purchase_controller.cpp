@@ -2,13 +2,11 @@
 
 #include "core/network/money_write.h"
 #include "core/utils/assign.h"
-#include "core/utils/typed_number.h"
 
 #include "core/database/database_provider.h"
 #include "core/ui/snack_bus.h"
 #include "core/utils/fmt.h"
 #include "features/contacts/providers/live_contacts.h"
-#include "features/inventory/providers/active_products_watch.h"
 #include "features/purchases/providers/purchase_cart.h"
 #include "features/sales/providers/new_sale_controller.h"
 #include "platform/platform.h"
@@ -26,8 +24,7 @@ namespace brovan {
 using namespace NewSaleRules;
 
 NewPurchaseController::NewPurchaseController(QObject* parent)
-    : FormController(parent)
-    , m_lines(new LineRowsModel(
+    : TradeFormController(
           LineActions{[this](qint64 id, double q) { tellIfRefused(purchaseCartProvider().updateQuantity(id, q)); },
               [this](qint64 id, double cost) {
                   markHandSet(id);
@@ -36,14 +33,11 @@ NewPurchaseController::NewPurchaseController(QObject* parent)
               [this](qint64 id) { tellIfRefused(purchaseCartProvider().removeProduct(id)); },
               // A cost confirmed unchanged is set by hand all the same: the hint goes.
               [this](qint64 id) { markHandSet(id); }},
-          this))
-    , m_productMatches(new ProductSearchModel(this))
+          parent)
     , m_supplierMatches(new CustomerPickerModel(this))
     , m_date(BusinessDay::dayOf(Platform::clock().now()))
 {
-    // The figures the form writes into its fields are in the interface's digits, as the
-    // user would type them; the shared reader takes either.
-    m_discountText = Fmt::localiseDigits(m_discountText);
+    // In the interface's digits, as the user would type it; the shared reader takes either.
     m_paidText = Fmt::localiseDigits(m_paidText);
     m_supplierMatches->setPartyType(u"supplier"_s);
     // A purchase whose answer was lost: the form shows what it was sent with, and Save
@@ -57,14 +51,12 @@ NewPurchaseController::NewPurchaseController(QObject* parent)
         if (const QDate day = QDate::fromString(b.value(u"purchaseDate"_s).toString(), Qt::ISODate); day.isValid())
             m_date = day;
     }
-    connect(m_lines, &LineRowsModel::refused, this, [this](const QString& key) { showError(t(key)); });
     connect(&cart(), &PurchaseCartNotifier::changed, this, &NewPurchaseController::onCartChanged);
     connect(&cart(), &PurchaseCartNotifier::savingChanged, this, &NewPurchaseController::figuresChanged);
     // A save (here or on another form) moved a balance: the due shown is fetched again.
     connect(&SaleEvents::instance(), &SaleEvents::balancesChanged, this, &NewPurchaseController::refreshSummary);
 
-    m_products = new ActiveProductsWatch(this);
-    connect(m_products, &ActiveProductsWatch::changed, this, &NewPurchaseController::refreshProducts);
+    watchProducts();
     m_contacts = new LiveContacts(
         ContactRepository(databaseProvider()), [this](const std::vector<Customer>& rows) { onContacts(rows); }, this);
     // The suppliers' dues as the supplier list has them: the picker's rows and the due of a
@@ -180,27 +172,6 @@ void NewPurchaseController::setPurchaseDate(const QDate& d)
     emit formChanged();
 }
 
-QString NewPurchaseController::discountType() const
-{
-    return m_discountType == DiscountType::Percent ? u"percent"_s : u"amount"_s;
-}
-
-void NewPurchaseController::setDiscountType(const QString& type)
-{
-    m_discountType = type == u"percent"_s ? DiscountType::Percent : DiscountType::Amount;
-    emit formChanged();
-    applyDiscount(); // the text stays; it is read the new way
-}
-
-void NewPurchaseController::setDiscountText(const QString& text)
-{
-    if (!assignIfChanged(m_discountText, text))
-        return;
-    emit formChanged();
-    applyDiscount();
-    emit figuresChanged(); // the discount's refusal, when the amount itself stays
-}
-
 void NewPurchaseController::applyDiscount()
 {
     // Worked out now into an amount; later line changes do not apply it again.
@@ -213,19 +184,6 @@ void NewPurchaseController::setPaidText(const QString& text)
         return;
     emit formChanged();
     emit figuresChanged();
-}
-
-void NewPurchaseController::setNotes(const QString& text)
-{
-    if (assignIfChanged(m_notes, text))
-        emit formChanged();
-}
-
-void NewPurchaseController::setPaymentMethod(const QString& key)
-{
-    const QString k = key.isEmpty() ? u"cash"_s : key;
-    if (assignIfChanged(m_paymentMethod, k))
-        emit formChanged();
 }
 
 void NewPurchaseController::billOnly()
@@ -275,19 +233,12 @@ double NewPurchaseController::due() const
 
 double NewPurchaseController::paid() const
 {
-    return checkTypedNumber(m_paidText, NumberRule::NonNegative, 0.0).value.value_or(0);
-}
-
-QString NewPurchaseController::discountError() const
-{
-    const TypedNumber n = checkTypedNumber(m_discountText, NumberRule::NonNegative, 0.0);
-    return n.ok() ? QString() : n.error(t(u"auto.discount"_s));
+    return typedAmount(m_paidText);
 }
 
 QString NewPurchaseController::paidError() const
 {
-    const TypedNumber n = checkTypedNumber(m_paidText, NumberRule::NonNegative, 0.0);
-    return n.ok() ? QString() : n.error(t(u"auto.paid"_s));
+    return amountError(m_paidText, t(u"auto.paid"_s));
 }
 
 Balance NewPurchaseController::figures() const
@@ -313,12 +264,6 @@ QString NewPurchaseController::paymentStatus() const
 
 // --- products, lines and last costs ---
 
-const Product* NewPurchaseController::productById(qint64 id) const
-{
-    const auto it = m_productIndex.constFind(id);
-    return it == m_productIndex.constEnd() ? nullptr : &m_products->products()[size_t(*it)];
-}
-
 std::optional<QString> NewPurchaseController::productRemoteId(qint64 id) const
 {
     const Product* p = productById(id);
@@ -329,12 +274,7 @@ std::optional<QString> NewPurchaseController::productRemoteId(qint64 id) const
 
 void NewPurchaseController::refreshProducts()
 {
-    const auto& all = m_products->products();
-    m_productIndex.clear();
-    m_productIndex.reserve(qsizetype(all.size()));
-    for (size_t i = 0; i < all.size(); ++i)
-        m_productIndex.insert(all[i].id, int(i));
-    m_productMatches->setProducts(all);
+    showProducts();
     onCartChanged();
     // Lines whose products were not known before may be asked for now (asked once).
     if (m_supplierKey) {
@@ -410,16 +350,7 @@ void NewPurchaseController::pickProduct(int row)
     m_productMatches->setQuery(QString());
     if (m_supplierKey && remote)
         fetchLastCosts(*m_supplierKey, {*remote});
-    m_pendingFocus = id;
-    emit focusLineRequested(id);
-}
-
-bool NewPurchaseController::takePendingFocus(qint64 productId)
-{
-    if (m_pendingFocus != productId)
-        return false;
-    m_pendingFocus.reset();
-    return true;
+    focusLine(id);
 }
 
 void NewPurchaseController::markHandSet(qint64 productId)

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "core/ui/form_controller.h"
 #include "core/ui/line_row_controller.h"
 #include "features/accounting/providers/party_dues_provider.h"
 #include "features/purchases/data/purchase_online_repository.h"
 #include "features/sales/data/invoice_online_repository.h"
 #include "features/sales/domain/new_sale_rules.h"
 #include "features/sales/providers/sale_pickers.h"
+#include "features/sales/providers/trade_form_controller.h"
 
 #include <QCoroTask>
 #include <QDate>
@@ -19,7 +19,6 @@
 
 namespace brovan {
 
-class ActiveProductsWatch;
 class LiveContacts;
 class PurchaseCartNotifier;
 
@@ -34,11 +33,9 @@ class PurchaseCartNotifier;
 // previous supplier is dropped, and ids once asked (answered or failed) are not asked
 // again until the supplier changes. The save carries the cart's client request id and
 // its success clears the cart even when the form has closed meanwhile.
-class NewPurchaseController : public FormController {
+class NewPurchaseController : public TradeFormController {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(brovan::LineRowsModel* lines READ lines CONSTANT)
-    Q_PROPERTY(brovan::ProductSearchModel* productMatches READ productMatches CONSTANT)
     Q_PROPERTY(brovan::CustomerPickerModel* supplierMatches READ supplierMatches CONSTANT)
     Q_PROPERTY(bool saving READ saving NOTIFY stateChanged)
     // the supplier
@@ -50,11 +47,7 @@ class NewPurchaseController : public FormController {
     // the form's values
     Q_PROPERTY(QDate purchaseDate READ purchaseDate WRITE setPurchaseDate NOTIFY formChanged)
     Q_PROPERTY(QString purchaseDateText READ purchaseDateText NOTIFY formChanged)
-    Q_PROPERTY(QString discountType READ discountType WRITE setDiscountType NOTIFY formChanged)
-    Q_PROPERTY(QString discountText READ discountText WRITE setDiscountText NOTIFY formChanged)
     Q_PROPERTY(QString paidText READ paidText WRITE setPaidText NOTIFY formChanged)
-    Q_PROPERTY(QString notes READ notes WRITE setNotes NOTIFY formChanged)
-    Q_PROPERTY(QString paymentMethod READ paymentMethod WRITE setPaymentMethod NOTIFY formChanged)
     Q_PROPERTY(QVariantList paymentMethods READ paymentMethods CONSTANT)
     // figures
     Q_PROPERTY(int lineCount READ lineCount NOTIFY figuresChanged)
@@ -67,8 +60,6 @@ class NewPurchaseController : public FormController {
     Q_PROPERTY(double paid READ paid NOTIFY figuresChanged)
     // Why the paid amount cannot be taken (no number, or below 0); empty when it can.
     Q_PROPERTY(QString paidError READ paidError NOTIFY figuresChanged)
-    // Why the discount cannot be taken (no number, or below 0); empty when it can.
-    Q_PROPERTY(QString discountError READ discountError NOTIFY figuresChanged)
     Q_PROPERTY(double balance READ balance NOTIFY figuresChanged)
     // "outstanding", "paid" or "advance"; none while there is nothing to pay (an empty form at 0)
     Q_PROPERTY(QString paymentStatus READ paymentStatus NOTIFY figuresChanged)
@@ -88,8 +79,6 @@ public:
     explicit NewPurchaseController(QObject* parent = nullptr);
     ~NewPurchaseController() override;
 
-    LineRowsModel* lines() const { return m_lines; }
-    ProductSearchModel* productMatches() const { return m_productMatches; }
     CustomerPickerModel* supplierMatches() const { return m_supplierMatches; }
     bool saving() const { return m_saving; }
 
@@ -102,16 +91,8 @@ public:
     QDate purchaseDate() const { return m_date; }
     void setPurchaseDate(const QDate& d);
     QString purchaseDateText() const { return NewSaleRules::shownDate(m_date); }
-    QString discountType() const;
-    void setDiscountType(const QString& type);
-    QString discountText() const { return m_discountText; }
-    void setDiscountText(const QString& text);
     QString paidText() const { return m_paidText; }
     void setPaidText(const QString& text);
-    QString notes() const { return m_notes; }
-    void setNotes(const QString& text);
-    QString paymentMethod() const { return m_paymentMethod; }
-    void setPaymentMethod(const QString& key);
     QVariantList paymentMethods() const { return NewSaleRules::formPaymentMethods(); }
 
     int lineCount() const;
@@ -123,7 +104,6 @@ public:
     double payable() const { return figures().totalReceivable; }
     double paid() const;
     QString paidError() const;
-    QString discountError() const;
     double balance() const { return figures().outstanding; }
     QString paymentStatus() const;
     bool offerBillOnly() const { return figures().showBillOnly; }
@@ -135,7 +115,7 @@ public:
     int lastCostRevision() const { return m_lastCostRevision; }
 
     // Actions of the view.
-    Q_INVOKABLE void pickProduct(int row);
+    void pickProduct(int row) override;
     Q_INVOKABLE void chooseSupplier(int row);
     Q_INVOKABLE void billOnly();
     Q_INVOKABLE void full(); // "auto.full" and "auto.full_amount" alike
@@ -143,7 +123,6 @@ public:
     Q_INVOKABLE QVariantMap lastCostFor(qint64 productId) const;
     // The user took the hint: the cost is the line's, set by hand.
     Q_INVOKABLE void useLastCost(qint64 productId);
-    Q_INVOKABLE bool takePendingFocus(qint64 productId);
     Q_INVOKABLE void save();
     // Sends the purchase in doubt again as it went, also when its cart went with a restart.
     Q_INVOKABLE void retryNow();
@@ -158,10 +137,7 @@ public:
 
 signals:
     void stateChanged();
-    void formChanged();
-    void figuresChanged();
     void lastCostsChanged();
-    void focusLineRequested(qint64 productId);
 
 private:
     NewSaleRules::Balance figures() const;
@@ -171,11 +147,10 @@ private:
     void refreshCartSupplier();
     // A change the cart refused (a save runs) is told.
     void tellIfRefused(bool accepted);
-    void refreshProducts();
+    void refreshProducts() override;
     void refreshSummary();
-    void applyDiscount();
+    void applyDiscount() override;
     void markHandSet(qint64 productId);
-    const Product* productById(qint64 id) const;
     std::optional<QString> productRemoteId(qint64 id) const;
     void fetchLastCosts(QString supplierKey, QStringList productIds);
     static QCoro::Task<void> lastCostRound(QPointer<NewPurchaseController> guard, QString supplierKey, QStringList ids);
@@ -184,22 +159,13 @@ private:
     static QCoro::Task<void> send(QPointer<NewPurchaseController> guard, PurchaseRequest request);
 
     PurchaseCartNotifier& cart() const;
-    LineRowsModel* m_lines;
-    ProductSearchModel* m_productMatches;
     CustomerPickerModel* m_supplierMatches;
-    ActiveProductsWatch* m_products = nullptr;
     LiveContacts* m_contacts = nullptr;
-    QHash<qint64, int> m_productIndex;
     QList<Conversion> m_conversions; // the server's, while known
 
     bool m_saving = false;
     QDate m_date;
-    NewSaleRules::DiscountType m_discountType = NewSaleRules::DiscountType::Amount;
-    QString m_discountText = QStringLiteral("0");
     QString m_paidText = QStringLiteral("0");
-    QString m_notes;
-    QString m_paymentMethod = QStringLiteral("cash");
-    std::optional<qint64> m_pendingFocus;
 
     // Last costs of the current supplier (by product server id).
     std::optional<QString> m_supplierKey;

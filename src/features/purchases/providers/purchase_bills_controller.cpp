@@ -7,6 +7,7 @@
 #include "core/l10n/status_labels.h"
 #include "core/utils/assign.h"
 #include "core/utils/fmt.h"
+#include "features/sales/providers/remote_list_state.h"
 
 #include <algorithm>
 
@@ -100,7 +101,7 @@ QVariantList PurchaseBillsController::chips() const
 
 bool PurchaseBillsController::loading() const
 {
-    return m_value && !m_value->hasValue() && m_value->state() != RemoteValue::State::Failed;
+    return RemoteList::loading(m_value);
 }
 
 QString PurchaseBillsController::loadError() const
@@ -114,7 +115,7 @@ QString PurchaseBillsController::loadError() const
 
 bool PurchaseBillsController::hasList() const
 {
-    return m_value && m_value->hasValue() && m_value->state() != RemoteValue::State::Failed;
+    return RemoteList::holdsList(m_value);
 }
 
 bool PurchaseBillsController::canApprove() const

@@ -1,7 +1,5 @@
 #include "features/purchases/providers/purchase_carts.h"
 
-#include "core/database/db_epoch.h"
-
 #include <algorithm>
 
 namespace brovan {
@@ -67,14 +65,11 @@ GrnCartNotifier& GrnCartNotifier::instance()
     return cart;
 }
 
-GrnCartNotifier::GrnCartNotifier()
-{
-    connect(&DbEpoch::instance(), &DbEpoch::advanced, this, &GrnCartNotifier::drop);
-}
+GrnCartNotifier::GrnCartNotifier() = default;
 
 void GrnCartNotifier::setSupplier(const Customer& supplier)
 {
-    if (m_saving)
+    if (saving())
         return;
     m_state.selectedSupplier = supplier;
     emit changed();
@@ -82,7 +77,7 @@ void GrnCartNotifier::setSupplier(const Customer& supplier)
 
 void GrnCartNotifier::addProduct(const Product& product)
 {
-    if (m_saving)
+    if (saving())
         return;
     const bool there = std::any_of(
         m_state.items.begin(), m_state.items.end(), [&](const GrnCartItem& l) { return l.productId == product.id; });
@@ -94,7 +89,7 @@ void GrnCartNotifier::addProduct(const Product& product)
 
 void GrnCartNotifier::updateQty(qint64 productId, double received)
 {
-    if (m_saving)
+    if (saving())
         return;
     for (GrnCartItem& l : m_state.items)
         if (l.productId == productId)
@@ -104,35 +99,10 @@ void GrnCartNotifier::updateQty(qint64 productId, double received)
 
 void GrnCartNotifier::removeProduct(qint64 productId)
 {
-    if (m_saving)
+    if (saving())
         return;
     std::erase_if(m_state.items, [productId](const GrnCartItem& l) { return l.productId == productId; });
     emit changed();
-}
-
-bool GrnCartNotifier::beginSave()
-{
-    if (m_saving)
-        return false;
-    m_saving = true;
-    emit savingChanged();
-    return true;
-}
-
-void GrnCartNotifier::endSave(bool stored)
-{
-    if (!m_saving)
-        return;
-    if (stored)
-        drop();
-    m_saving = false;
-    emit savingChanged();
-}
-
-void GrnCartNotifier::clear()
-{
-    if (!m_saving)
-        drop();
 }
 
 void GrnCartNotifier::drop()

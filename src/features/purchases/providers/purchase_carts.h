@@ -4,6 +4,7 @@
 #include "core/domain/line_cart.h"
 #include "features/purchases/data/purchase_lines.h"
 #include "features/sales/providers/document_cart.h"
+#include "features/sales/providers/savable_cart.h"
 
 #include <QObject>
 #include <optional>
@@ -61,10 +62,12 @@ struct GrnCartState {
     double grandTotal() const;
 };
 
-// The one note cart (grnCartProvider), kept like the order cart. Adding a product
-// again changes nothing; a received quantity of 0 keeps its line (the shared line cart
-// would remove it), and a negative one is the store's to refuse.
-class GrnCartNotifier : public QObject {
+// The one note cart (grnCartProvider), kept and frozen by its save like the order
+// cart, so a form opened again meanwhile cannot store the same note (and its stock) a
+// second time. Adding a product again changes nothing; a received quantity of 0 keeps
+// its line (the shared line cart would remove it), and a negative one is the store's
+// to refuse.
+class GrnCartNotifier : public SavableCart {
     Q_OBJECT
 public:
     static GrnCartNotifier& instance();
@@ -75,26 +78,11 @@ public:
     void addProduct(const Product& product);
     void updateQty(qint64 productId, double received);
     void removeProduct(qint64 productId);
-    void clear();
-
-    // True while a save of this cart runs, whichever form started it: a form opened
-    // again meanwhile cannot store the same note (and its stock) a second time. A save
-    // freezes the cart (every change is refused until it ends), so what a stored note
-    // empties out of it is what was stored.
-    bool saving() const { return m_saving; }
-    bool beginSave();
-    void endSave(bool stored);
-
-signals:
-    void changed();
-    void savingChanged();
 
 private:
     GrnCartNotifier();
-    // Empties the cart, saving or not (another company's file).
-    void drop();
+    void drop() override;
     GrnCartState m_state;
-    bool m_saving = false;
 };
 
 } // namespace brovan

@@ -6,6 +6,7 @@
 #include "core/utils/fmt.h"
 #include "features/purchases/providers/purchase_return_providers.h"
 #include "features/sales/data/return_writes.h"
+#include "features/sales/providers/remote_list_state.h"
 #include "features/sales/providers/return_choice.h"
 
 #include <QPointer>
@@ -24,20 +25,11 @@ const QString purchaseReturnKey = u"purchasing.purchase.create"_s;
 
 } // namespace
 
-PurchaseReturnController::PurchaseReturnController(QObject* parent) : FormController(parent)
-{
-    connect(this, &FormController::busyChanged, this, &PurchaseReturnController::changed);
-}
+PurchaseReturnController::PurchaseReturnController(QObject* parent) : ReturnFormController(parent) {}
 
 void PurchaseReturnController::setGrnId(const QString& id)
 {
     if (assignIfChanged(m_grnId, id))
-        emit changed();
-}
-
-void PurchaseReturnController::setNote(const QString& n)
-{
-    if (assignIfChanged(m_note, n))
         emit changed();
 }
 
@@ -217,12 +209,12 @@ PurchaseReturnsListController::PurchaseReturnsListController(QObject* parent) : 
 
 bool PurchaseReturnsListController::loading() const
 {
-    return !m_value->hasValue() && m_value->state() != RemoteValue::State::Failed;
+    return RemoteList::loading(m_value);
 }
 
 QString PurchaseReturnsListController::loadError() const
 {
-    return m_value->state() == RemoteValue::State::Failed ? m_value->error() : QString();
+    return RemoteList::error(m_value);
 }
 
 void PurchaseReturnsListController::rebuild()

@@ -3,8 +3,8 @@
 #include "core/ui/form_controller.h"
 #include "core/ui/load_slot.h"
 #include "core/ui/remote_value.h"
-#include "core/ui/return_steps.h"
 #include "features/purchases/data/purchase_return_models.h"
+#include "features/sales/providers/return_form_controller.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -20,11 +20,10 @@ namespace brovan {
 // steps, the last one stopping at the quantity received) and posts the return. Online
 // only; nothing is stored locally. The return keeps its request id, keyed by the note,
 // until the server has taken it, so a retry after a lost answer returns the goods once.
-class PurchaseReturnController : public FormController {
+class PurchaseReturnController : public ReturnFormController {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString grnId READ grnId WRITE setGrnId NOTIFY changed)
-    Q_PROPERTY(QString note READ note WRITE setNote NOTIFY changed)
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
     Q_PROPERTY(bool hasGrn READ hasGrn NOTIFY changed)
     Q_PROPERTY(QString grnNumber READ grnNumber NOTIFY changed)
@@ -37,8 +36,6 @@ public:
 
     QString grnId() const { return m_grnId; }
     void setGrnId(const QString& id);
-    QString note() const { return m_note; }
-    void setNote(const QString& n);
     bool loading() const { return m_lookup.loading; }
     bool hasGrn() const { return m_grn.has_value(); }
     const std::optional<GrnLookup>& grn() const { return m_grn; }
@@ -49,7 +46,6 @@ public:
     double returnTotal() const;
     QString submitLabel() const;
     bool canSubmit() const { return !busy() && returnTotal() > 0; }
-    double returnQuantity(int position) const { return m_steps.quantity(position); }
     // The lines to send: touched items above 0, in the order they were first touched.
     QList<PurchaseReturnLine> returnLines() const;
 
@@ -67,17 +63,14 @@ public:
     static QString requestKeyPrefix(const QString& grnId);
 
 signals:
-    void changed();
     // The server took the return: the page closes.
     void completed();
 
 private:
     QString m_grnId;
-    QString m_note;
     // Loading until the first look-up ends: the page opens waiting for the note.
     LoadSlot m_lookup{.loading = true};
     std::optional<GrnLookup> m_grn;
-    ReturnSteps m_steps;
 };
 
 // The purchase returns recorded on the server, read-only, in the server's order; every

@@ -64,6 +64,21 @@ QJsonObject localDocumentJson(DbConnection& c, const Header& header, const std::
     return p.toJson(c);
 }
 
+// The day and the figures a new order's or quotation's header is written with (its
+// party and its own fields the caller sets): one place, so no document takes its
+// discount for its tax.
+template <typename HeaderC>
+HeaderC documentFigures(const QDateTime& date, double subTotal, double discount, double tax, double grandTotal)
+{
+    HeaderC header;
+    header.date = date;
+    header.subTotal = subTotal;
+    header.discount = discount;
+    header.tax = tax;
+    header.grandTotal = grandTotal;
+    return header;
+}
+
 // The whole write of a local document inside one transaction on the worker: the header,
 // each line with the new header's id (read back by its own id, in the given order), the
 // header read back, and its CREATE with a client request id. Any failure rolls all of

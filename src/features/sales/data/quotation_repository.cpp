@@ -39,13 +39,8 @@ QCoro::Task<std::vector<QuotationItem>> QuotationRepository::getItemsForQuotatio
 QuotationsCompanion QuotationService::header(const QString& number, std::optional<qint64> customerId, double discount,
     double grandTotal, double subTotal, double tax, const QDateTime& date)
 {
-    QuotationsCompanion rest;
+    auto rest = documentFigures<QuotationsCompanion>(date, subTotal, discount, tax, grandTotal);
     rest.customerId = customerId;
-    rest.date = date;
-    rest.subTotal = subTotal;
-    rest.discount = discount;
-    rest.tax = tax;
-    rest.grandTotal = grandTotal;
     return QuotationsCompanion::insert(number, rest);
 }
 

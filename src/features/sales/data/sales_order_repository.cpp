@@ -30,14 +30,9 @@ SalesOrdersCompanion SalesOrderService::header(const QString& number, std::optio
     const QDateTime& orderDate, const std::optional<QDateTime>& deliveryDate, double discount, double grandTotal,
     double subTotal, double tax)
 {
-    SalesOrdersCompanion rest;
+    auto rest = documentFigures<SalesOrdersCompanion>(orderDate, subTotal, discount, tax, grandTotal);
     rest.customerId = customerId;
-    rest.date = orderDate;
     rest.deliveryDate = deliveryDate;
-    rest.subTotal = subTotal;
-    rest.discount = discount;
-    rest.tax = tax;
-    rest.grandTotal = grandTotal;
     return SalesOrdersCompanion::insert(number, rest);
 }
 

@@ -38,6 +38,16 @@ ExcessMode excessModeFrom(const QString& name)
     return ExcessMode::None;
 }
 
+QString discountTypeName(DiscountType t)
+{
+    return t == DiscountType::Percent ? u"percent"_s : u"amount"_s;
+}
+
+DiscountType discountTypeFrom(const QString& name)
+{
+    return name == u"percent"_s ? DiscountType::Percent : DiscountType::Amount;
+}
+
 std::optional<double> readDecimal(const QString& text)
 {
     return readTypedNumber(text);
@@ -83,6 +93,17 @@ Settlement settlementOf(double balance)
     if (balance < -0.005)
         return Settlement::Advance;
     return Settlement::Settled;
+}
+
+double typedAmount(const QString& text)
+{
+    return checkTypedNumber(text, NumberRule::NonNegative, 0.0).value.value_or(0);
+}
+
+QString amountError(const QString& text, const QString& what)
+{
+    const TypedNumber n = checkTypedNumber(text, NumberRule::NonNegative, 0.0);
+    return n.ok() ? QString() : n.error(what);
 }
 
 double discountAmount(const QString& text, DiscountType type, double subTotal)

@@ -20,6 +20,8 @@ enum class DiscountType { Amount, Percent };
 enum class ExcessMode { None, Change, Advance };
 QString excessModeName(ExcessMode m); // "none", "change", "advance"
 ExcessMode excessModeFrom(const QString& name);
+QString discountTypeName(DiscountType t); // "amount", "percent"
+DiscountType discountTypeFrom(const QString& name); // anything but "percent" is an amount
 
 // A typed amount through the shared reader (its groupings, Bengali digits and cap);
 // none when it is no number.
@@ -33,6 +35,13 @@ QString isoDay(const QDate& d);
 QString shownDate(const QDate& d);
 // The payment methods the sale and purchase forms offer, in order: {key, label}.
 QVariantList formPaymentMethods();
+
+// What an amount field of the sale or purchase form holds: blank is 0, and so is a
+// text that cannot be taken (amountError says why).
+double typedAmount(const QString& text);
+// Why an amount field's text cannot be taken (no number, or below 0), the field named
+// `what`; empty when it can.
+QString amountError(const QString& text, const QString& what);
 
 // The bill discount the text asks for, clamped to 0 … subtotal.
 double discountAmount(const QString& text, DiscountType type, double subTotal);

@@ -1,6 +1,5 @@
 #include "features/sales/providers/delivery_notes_controller.h"
 
-#include "core/utils/assign.h"
 #include "core/access/access_control_provider.h"
 #include "core/network/api_error.h"
 #include "core/network/money_write.h"
@@ -19,18 +18,9 @@ const QString reverseKey = u"sales.delivery.manage"_s;
 
 } // namespace
 
-DeliveryNotesController::DeliveryNotesController(QObject* parent) : FormController(parent)
+DeliveryNotesController::DeliveryNotesController(QObject* parent) : ServerListController(parent)
 {
-    m_value = SalesOrderProviders::deliveryNotesOnlineProvider(this);
-    connect(m_value, &RemoteValue::changed, this, &DeliveryNotesController::rebuild);
-    connect(&AccessControlProvider::instance(), &AccessControlProvider::changed, this, &DeliveryNotesController::rebuild);
-    rebuild();
-}
-
-void DeliveryNotesController::setSearchQuery(const QString& q)
-{
-    if (assignIfChanged(m_query, q))
-        rebuild();
+    follow(SalesOrderProviders::deliveryNotesOnlineProvider(this));
 }
 
 void DeliveryNotesController::retry()
@@ -57,22 +47,20 @@ void DeliveryNotesController::rebuild()
             {u"customer"_s, n.contactName.value_or(QString::fromUtf16(Fmt::emptyMark))},
             {u"itemCount"_s, QString::number(n.itemCount)}, {u"totalQty"_s, SalesOrderRules::totalQtyText(n.totalQty)},
             {u"statusLabel"_s, t(label)}, {u"statusTone"_s, tone},
-            {u"canReverse"_s, mayReverse && SalesOrderRules::canReverse(n)}, {u"busy"_s, m_reversing.contains(n.id)}});
+            {u"canReverse"_s, mayReverse && SalesOrderRules::canReverse(n)}, {u"busy"_s, isBusy(n.id)}});
     }
     emit changed();
 }
 
 QCoro::Task<bool> DeliveryNotesController::runReverse(QString noteId, QDateTime date, QString reason)
 {
-    if (m_reversing.contains(noteId) || refuseWithout(reverseKey))
+    if (!beginRowAction(noteId, reverseKey))
         co_return false;
     QString number;
     for (const DeliveryNoteModel& n : m_notes)
         if (n.id == noteId)
             number = n.deliveryNumber;
     QPointer guard{this};
-    m_reversing.insert(noteId);
-    rebuild();
     // A note is reversed once: its request id is kept until the reversal succeeds.
     const QString trimmed = reason.trimmed();
     QString failure;
@@ -97,8 +85,7 @@ QCoro::Task<bool> DeliveryNotesController::runReverse(QString noteId, QDateTime 
         showSuccess(t(u"auto.delivery_reversed"_s, {{u"number"_s, number}}));
     else
         showError(t(u"auto.failed_with_error"_s, {{u"error"_s, failure}}));
-    m_reversing.remove(noteId);
-    rebuild();
+    endRowAction(noteId);
     co_return ok;
 }
 

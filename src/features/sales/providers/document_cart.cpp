@@ -1,17 +1,10 @@
 #include "features/sales/providers/document_cart.h"
 
-#include "core/database/db_epoch.h"
-
 using namespace Qt::Literals::StringLiterals;
 
 namespace brovan {
 
-DocumentCart::DocumentCart(QObject* parent) : QObject(parent)
-{
-    // Local contact and product ids mean nothing in another company's file: they go
-    // even while a save runs.
-    connect(&DbEpoch::instance(), &DbEpoch::advanced, this, &DocumentCart::drop);
-}
+DocumentCart::DocumentCart(QObject* parent) : SavableCart(parent) {}
 
 QVariantMap DocumentCart::customer() const
 {
@@ -42,35 +35,35 @@ void DocumentCart::drop()
 
 void DocumentCart::addItemWithDetails(const Product& product, double quantity, double unitPrice)
 {
-    if (m_saving)
+    if (saving())
         return;
     announce(m_cart.add(product, quantity, unitPrice));
 }
 
 void DocumentCart::updateQuantity(qint64 productId, double quantity)
 {
-    if (m_saving)
+    if (saving())
         return;
     announce(m_cart.updateQuantity(productId, quantity));
 }
 
 void DocumentCart::updateUnitPrice(qint64 productId, double unitPrice)
 {
-    if (m_saving)
+    if (saving())
         return;
     announce(m_cart.updateUnitPrice(productId, unitPrice));
 }
 
 void DocumentCart::removeProduct(qint64 productId)
 {
-    if (m_saving)
+    if (saving())
         return;
     announce(m_cart.removeProduct(productId));
 }
 
 void DocumentCart::setCustomer(std::optional<Customer> customer)
 {
-    if (!customer || m_saving)
+    if (!customer || saving())
         return;
     m_customerMap = customer->toJson().toVariantMap();
     announce(m_cart.setParty(std::move(customer)));
@@ -79,7 +72,7 @@ void DocumentCart::setCustomer(std::optional<Customer> customer)
 void DocumentCart::setCustomerFrom(const QVariantMap& party)
 {
     auto c = customerFromMap(party);
-    if (!c || m_saving)
+    if (!c || saving())
         return;
     m_customerMap = party;
     announce(m_cart.setParty(std::move(c)));
@@ -87,7 +80,7 @@ void DocumentCart::setCustomerFrom(const QVariantMap& party)
 
 bool DocumentCart::setDiscount(double amount)
 {
-    if (m_saving)
+    if (saving())
         return false;
     announce(m_cart.setDiscount(amount));
     return true;
@@ -95,35 +88,10 @@ bool DocumentCart::setDiscount(double amount)
 
 bool DocumentCart::setTax(double amount)
 {
-    if (m_saving)
+    if (saving())
         return false;
     announce(m_cart.setTax(amount));
     return true;
-}
-
-void DocumentCart::clear()
-{
-    if (!m_saving)
-        drop();
-}
-
-bool DocumentCart::beginSave()
-{
-    if (m_saving)
-        return false;
-    m_saving = true;
-    emit savingChanged();
-    return true;
-}
-
-void DocumentCart::endSave(bool stored)
-{
-    if (!m_saving)
-        return;
-    if (stored)
-        drop();
-    m_saving = false;
-    emit savingChanged();
 }
 
 std::optional<Customer> DocumentCart::customerFromMap(const QVariantMap& party)

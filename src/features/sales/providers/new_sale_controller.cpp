@@ -13,10 +13,8 @@
 #include "core/utils/assign.h"
 #include "core/utils/business_day.h"
 #include "core/utils/fmt.h"
-#include "core/utils/typed_number.h"
 #include "features/accounting/providers/party_dues_provider.h"
 #include "features/contacts/providers/live_contacts.h"
-#include "features/inventory/providers/active_products_watch.h"
 #include "features/sales/providers/cart_notifier.h"
 #include "features/sales/providers/document_form_controller.h"
 #include "platform/platform.h"
@@ -30,40 +28,23 @@ namespace brovan {
 
 using namespace NewSaleRules;
 
-namespace {
-
-// Why a typed amount of the form cannot be taken (no number, or below 0); empty when it can.
-QString newSaleAmountError(const QString& text, const QString& what)
-{
-    const TypedNumber n = checkTypedNumber(text, NumberRule::NonNegative, 0.0);
-    return n.ok() ? QString() : n.error(what);
-}
-
-} // namespace
-
 NewSaleController::NewSaleController(QObject* parent)
-    : FormController(parent)
+    : TradeFormController(LineActions{[](qint64 id, double q) { cartProvider().updateQuantity(id, q); },
+                              [](qint64 id, double p) { cartProvider().updateUnitPrice(id, p); },
+                              [](qint64 id) { cartProvider().removeProduct(id); }, nullptr},
+          parent)
     , m_repo(invoiceOnlineRepositoryProvider())
-    , m_lines(new LineRowsModel(LineActions{[](qint64 id, double q) { cartProvider().updateQuantity(id, q); },
-                                    [](qint64 id, double p) { cartProvider().updateUnitPrice(id, p); },
-                                    [](qint64 id) { cartProvider().removeProduct(id); }, nullptr},
-          this))
-    , m_productMatches(new ProductSearchModel(this))
     , m_customerMatches(new CustomerPickerModel(this))
     , m_invoiceDate(Platform::clock().now())
 {
-    // The figures the form writes into its fields are in the interface's digits, as the
-    // user would type them; the shared reader takes either.
-    m_discountText = Fmt::localiseDigits(m_discountText);
+    // In the interface's digits, as the user would type it; the shared reader takes either.
     m_receivedText = Fmt::localiseDigits(m_receivedText);
-    connect(m_lines, &LineRowsModel::refused, this, [this](const QString& key) { showError(t(key)); });
     connect(&cartProvider(), &CartNotifier::changed, this, &NewSaleController::onCartChanged);
     connect(&cartProvider(), &CartNotifier::doubtChanged, this, &NewSaleController::stateChanged);
     SaleEvents::instance().watch(databaseProvider());
     connect(&SaleEvents::instance(), &SaleEvents::balancesChanged, this, &NewSaleController::refreshSummary);
 
-    m_products = new ActiveProductsWatch(this);
-    connect(m_products, &ActiveProductsWatch::changed, this, &NewSaleController::refreshProducts);
+    watchProducts();
     m_contacts = new LiveContacts(
         ContactRepository(databaseProvider()), [this](const std::vector<Customer>& rows) { m_customerMatches->setContacts(rows); },
         this);
@@ -235,22 +216,6 @@ QString NewSaleController::dueDateText() const
     return m_dueDate.isValid() ? shownDate(m_dueDate) : t(u"auto.due_date_choose"_s);
 }
 
-void NewSaleController::setDiscountType(const QString& type)
-{
-    m_discountType = type == u"percent"_s ? DiscountType::Percent : DiscountType::Amount;
-    emit formChanged();
-    applyDiscount();
-}
-
-void NewSaleController::setDiscountText(const QString& text)
-{
-    if (!assignIfChanged(m_discountText, text))
-        return;
-    emit formChanged();
-    applyDiscount();
-    emit figuresChanged(); // the discount's refusal, when the amount itself stays
-}
-
 void NewSaleController::applyDiscount()
 {
     // A percentage becomes an amount now; later line changes do not re-apply it.
@@ -263,19 +228,6 @@ void NewSaleController::setReceivedText(const QString& text)
         return;
     emit formChanged();
     emit figuresChanged();
-}
-
-void NewSaleController::setNotes(const QString& text)
-{
-    if (assignIfChanged(m_notes, text))
-        emit formChanged();
-}
-
-void NewSaleController::setPaymentMethod(const QString& key)
-{
-    const QString k = key.isEmpty() ? u"cash"_s : key;
-    if (assignIfChanged(m_paymentMethod, k))
-        emit formChanged();
 }
 
 QVariantList NewSaleController::paymentMethods() const
@@ -357,17 +309,12 @@ bool NewSaleController::summaryReady() const
 
 double NewSaleController::received() const
 {
-    return checkTypedNumber(m_receivedText, NumberRule::NonNegative, 0.0).value.value_or(0);
+    return typedAmount(m_receivedText);
 }
 
 QString NewSaleController::receivedError() const
 {
-    return newSaleAmountError(m_receivedText, t(u"auto.received"_s));
-}
-
-QString NewSaleController::discountError() const
-{
-    return newSaleAmountError(m_discountText, t(u"auto.discount"_s));
+    return amountError(m_receivedText, t(u"auto.received"_s));
 }
 
 double NewSaleController::editedDueOf(const QString& contactId) const
@@ -415,10 +362,9 @@ QString NewSaleController::belowCostText() const
     if (!m_settings.warnBelowCost)
         return {};
     QHash<qint64, double> costs;
-    const auto& all = m_products->products();
     for (const InvoiceItemData& l : cart().state().items())
-        if (const auto it = m_productIndex.constFind(l.productId); it != m_productIndex.constEnd())
-            costs.insert(l.productId, all[size_t(*it)].costPrice);
+        if (const Product* p = productById(l.productId))
+            costs.insert(l.productId, p->costPrice);
     const auto lines = belowCostLines(cart().state().items(), costs);
     if (lines.empty())
         return {};
@@ -435,11 +381,10 @@ void NewSaleController::onCartChanged()
     const CartState& s = cart().state();
     std::vector<LineValues> values;
     values.reserve(s.items().size());
-    const auto& all = m_products->products();
     for (const InvoiceItemData& l : s.items()) {
         LineValues v{l.productId, l.name, l.quantity, l.unitPrice, l.total, std::nullopt};
-        if (const auto it = m_productIndex.constFind(l.productId); it != m_productIndex.constEnd())
-            v.baseUnit = all[size_t(*it)].baseUnit;
+        if (const Product* p = productById(l.productId))
+            v.baseUnit = p->baseUnit;
         values.push_back(std::move(v));
     }
     m_lines->setLines(values, effectiveConversions(m_settings.conversions));
@@ -455,12 +400,7 @@ void NewSaleController::onCartChanged()
 
 void NewSaleController::refreshProducts()
 {
-    const auto& all = m_products->products();
-    m_productIndex.clear();
-    m_productIndex.reserve(qsizetype(all.size()));
-    for (size_t i = 0; i < all.size(); ++i)
-        m_productIndex.insert(all[i].id, int(i));
-    m_productMatches->setProducts(all);
+    showProducts();
     onCartChanged();
 }
 
@@ -472,16 +412,7 @@ void NewSaleController::pickProduct(int row)
     const qint64 id = p->id;
     cart().addProduct(*p);
     m_productMatches->setQuery(QString());
-    m_pendingFocus = id;
-    emit focusLineRequested(id);
-}
-
-bool NewSaleController::takePendingFocus(qint64 productId)
-{
-    if (m_pendingFocus != productId)
-        return false;
-    m_pendingFocus.reset();
-    return true;
+    focusLine(id);
 }
 
 // --- server values ---

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "core/utils/business_day.h"
-#include "core/ui/form_controller.h"
 #include "core/ui/line_row_controller.h"
 #include "features/sales/data/invoice_online_repository.h"
 #include "features/sales/domain/new_sale_rules.h"
 #include "features/sales/providers/sale_events.h"
 #include "features/sales/providers/sale_pickers.h"
+#include "features/sales/providers/trade_form_controller.h"
 
 #include <QCoroTask>
 #include <QDate>
@@ -22,7 +22,6 @@ class QJSEngine;
 
 namespace brovan {
 
-class ActiveProductsWatch;
 class LiveContacts;
 class PartyDuesProvider;
 class CartNotifier;
@@ -34,7 +33,7 @@ class CartNotifier;
 // nothing is cached beyond the form), the rows, the two pickers, loading an invoice
 // for editing and sending the sale. A quick sale carries the cart's client request id;
 // its success clears the cart even when the form has closed meanwhile.
-class NewSaleController : public FormController {
+class NewSaleController : public TradeFormController {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString invoiceId READ invoiceId WRITE setInvoiceId NOTIFY invoiceIdChanged)
@@ -45,8 +44,6 @@ class NewSaleController : public FormController {
     // waits; `retryNow` sends it again.
     Q_PROPERTY(bool saleInDoubt READ saleInDoubt NOTIFY stateChanged)
     Q_PROPERTY(QString doubtText READ doubtText NOTIFY stateChanged)
-    Q_PROPERTY(brovan::LineRowsModel* lines READ lines CONSTANT)
-    Q_PROPERTY(brovan::ProductSearchModel* productMatches READ productMatches CONSTANT)
     Q_PROPERTY(brovan::CustomerPickerModel* customerMatches READ customerMatches CONSTANT)
     // the customer
     Q_PROPERTY(bool hasCustomer READ hasCustomer NOTIFY figuresChanged)
@@ -61,11 +58,7 @@ class NewSaleController : public FormController {
     Q_PROPERTY(QDate dueDate READ dueDate WRITE setDueDate NOTIFY formChanged)
     Q_PROPERTY(QString invoiceDateText READ invoiceDateText NOTIFY formChanged)
     Q_PROPERTY(QString dueDateText READ dueDateText NOTIFY formChanged)
-    Q_PROPERTY(QString discountType READ discountType WRITE setDiscountType NOTIFY formChanged)
-    Q_PROPERTY(QString discountText READ discountText WRITE setDiscountText NOTIFY formChanged)
     Q_PROPERTY(QString receivedText READ receivedText WRITE setReceivedText NOTIFY formChanged)
-    Q_PROPERTY(QString notes READ notes WRITE setNotes NOTIFY formChanged)
-    Q_PROPERTY(QString paymentMethod READ paymentMethod WRITE setPaymentMethod NOTIFY formChanged)
     Q_PROPERTY(QVariantList paymentMethods READ paymentMethods NOTIFY formChanged)
     // figures
     Q_PROPERTY(int lineCount READ lineCount NOTIFY figuresChanged)
@@ -77,8 +70,6 @@ class NewSaleController : public FormController {
     Q_PROPERTY(QVariantList promotions READ promotions NOTIFY figuresChanged)
     // Why the received amount cannot be taken (no number, or below 0); empty when it can.
     Q_PROPERTY(QString receivedError READ receivedError NOTIFY figuresChanged)
-    // Why the discount cannot be taken (no number, or below 0); empty when it can.
-    Q_PROPERTY(QString discountError READ discountError NOTIFY figuresChanged)
     // What the sale adds to the customer's due for the credit-limit banner: the total,
     // less (while editing) what the stored invoice already adds to it.
     Q_PROPERTY(double creditAmount READ creditAmount NOTIFY figuresChanged)
@@ -122,8 +113,6 @@ public:
     static QCoro::Task<bool> retryHeldSale();
     bool loading() const { return m_loading; }
     bool submitting() const { return m_submitting; }
-    LineRowsModel* lines() const { return m_lines; }
-    ProductSearchModel* productMatches() const { return m_productMatches; }
     CustomerPickerModel* customerMatches() const { return m_customerMatches; }
 
     bool hasCustomer() const;
@@ -140,16 +129,8 @@ public:
     void setDueDate(const QDate& d);
     QString invoiceDateText() const;
     QString dueDateText() const;
-    QString discountType() const { return m_discountType == NewSaleRules::DiscountType::Percent ? QStringLiteral("percent") : QStringLiteral("amount"); }
-    void setDiscountType(const QString& type);
-    QString discountText() const { return m_discountText; }
-    void setDiscountText(const QString& text);
     QString receivedText() const { return m_receivedText; }
     void setReceivedText(const QString& text);
-    QString notes() const { return m_notes; }
-    void setNotes(const QString& text);
-    QString paymentMethod() const { return m_paymentMethod; }
-    void setPaymentMethod(const QString& key);
     QVariantList paymentMethods() const;
 
     int lineCount() const;
@@ -162,7 +143,6 @@ public:
     QString summaryError() const { return m_summaryError; }
     double received() const;
     QString receivedError() const;
-    QString discountError() const;
     QVariantList promotions() const;
     double creditAmount() const;
     double totalReceivable() const { return figures().totalReceivable; }
@@ -184,7 +164,7 @@ public:
     QString belowCostText() const;
 
     // Actions of the view.
-    Q_INVOKABLE void pickProduct(int row);
+    void pickProduct(int row) override;
     Q_INVOKABLE void chooseCustomer(int row);
     Q_INVOKABLE void clearCustomer();
     Q_INVOKABLE void billOnly();
@@ -196,8 +176,6 @@ public:
     // Sends the sale in doubt again, also when its cart went with a restart.
     Q_INVOKABLE void retryNow();
     Q_INVOKABLE void retrySummary();
-    // The product whose quantity field should take focus (once).
-    Q_INVOKABLE bool takePendingFocus(qint64 productId);
     // The page is leaving: an edit's lines leave the shared cart.
     Q_INVOKABLE void close();
 
@@ -211,10 +189,7 @@ public:
 signals:
     void invoiceIdChanged();
     void stateChanged();
-    void formChanged();
-    void figuresChanged();
     void focusSearchRequested();
-    void focusLineRequested(qint64 productId);
     void confirmationRequested(const QString& name, double amount);
 
 private:
@@ -222,8 +197,8 @@ private:
     NewSaleRules::ExcessMode effectiveExcessMode() const;
     QString customerKey() const;
     void onCartChanged();
-    void applyDiscount();
-    void refreshProducts();
+    void applyDiscount() override;
+    void refreshProducts() override;
     void refreshSummary();
     void refreshSameDay();
     QCoro::Task<void> fetchSummary(quint64 round, QString contactId);
@@ -243,24 +218,16 @@ private:
 
     CartNotifier& cart() const;
     InvoiceOnlineRepository m_repo;
-    LineRowsModel* m_lines;
-    ProductSearchModel* m_productMatches;
     CustomerPickerModel* m_customerMatches;
-    ActiveProductsWatch* m_products = nullptr;
     LiveContacts* m_contacts = nullptr;
     std::unique_ptr<PartyDuesProvider> m_dues;
-    QHash<qint64, int> m_productIndex;
 
     QString m_invoiceId;
     bool m_loading = false;
     bool m_submitting = false;
     QDateTime m_invoiceDate;
     QDate m_dueDate;
-    NewSaleRules::DiscountType m_discountType = NewSaleRules::DiscountType::Amount;
-    QString m_discountText = QStringLiteral("0");
     QString m_receivedText = QStringLiteral("0");
-    QString m_notes;
-    QString m_paymentMethod = QStringLiteral("cash");
     // The loaded invoice's customer was found here and shown: a walk-in edit then clears it.
     bool m_loadedCustomerShown = false;
     // An edit: the body of the form as it opened (the edit sends what differs from it),
@@ -271,7 +238,6 @@ private:
     double m_editedDue = 0;
     QString m_editedContactId;
     NewSaleRules::ExcessChoice m_excess;
-    std::optional<qint64> m_pendingFocus;
 
     TransactionSettings m_settings;
     std::optional<CustomerSummary> m_summary;

@@ -7,7 +7,6 @@
 #include "core/database/database_provider.h"
 #include "core/utils/business_day.h"
 #include "core/utils/fmt.h"
-#include "features/inventory/providers/active_products_watch.h"
 #include "features/sales/providers/cart_notifier.h"
 
 #include <QJsonArray>
@@ -162,12 +161,11 @@ QuickSaleRequest NewSaleController::buildRequest()
     const std::vector<double> pcts = anyStored || CartState::anyLinePromotion(s.items())
         ? CartState::lineDiscountPercents(s.items(), s.discount() + s.promoDiscount())
         : std::vector<double>(s.items().size(), pct);
-    const auto& all = m_products->products();
     for (size_t i = 0; i < s.items().size(); ++i) {
         const InvoiceItemData& l = s.items()[i];
         QuickSaleItem item;
-        if (const auto it = m_productIndex.constFind(l.productId); it != m_productIndex.constEnd())
-            item.productId = all[size_t(*it)].remoteId;
+        if (const Product* p = productById(l.productId))
+            item.productId = p->remoteId;
         if (const QString stored = newSaleText(l.stored.value(u"productId"_s)); !stored.isEmpty())
             item.productId = stored;
         item.description = l.name;

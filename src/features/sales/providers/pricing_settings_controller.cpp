@@ -51,6 +51,18 @@ const QStringList slabRoles{u"localId"_s, u"productName"_s, u"minQtyText"_s, u"u
 const QStringList promotionRoles{u"localId"_s, u"title"_s, u"detail"_s, u"minimumText"_s, u"isActive"_s};
 const QStringList targetRoles{u"localId"_s, u"title"_s, u"periodMonth"_s, u"amountText"_s, u"wholeShop"_s,
     u"completed"_s, u"fraction"_s, u"achievedText"_s, u"remainingText"_s};
+
+// The rows a panel shows of a query: none until its first answer.
+template <class Row>
+QList<QVariantMap> shownRows(const LiveQuery<std::vector<Row>>* query, QVariantMap (*rowOf)(const Row&))
+{
+    QList<QVariantMap> rows;
+    if (query && query->isReady())
+        for (const Row& r : query->value())
+            rows << rowOf(r);
+    return rows;
+}
+
 } // namespace
 
 PricingSettingsController::PricingSettingsController(QObject* parent)
@@ -149,11 +161,7 @@ QVariantMap PricingSettingsController::targetRow(const TargetProgress& progress)
 
 void PricingSettingsController::rebuild()
 {
-    QList<QVariantMap> lists;
-    if (m_listQuery && m_listQuery->isReady())
-        for (const PriceList& l : m_listQuery->value())
-            lists << priceListRow(l);
-    m_priceLists.setRows(lists);
+    m_priceLists.setRows(shownRows(m_listQuery.data(), &priceListRow));
     // The open list follows its row: renamed by a pull, or gone.
     if (m_openList && m_listQuery && m_listQuery->isReady()) {
         const PriceList* now = findRow(m_listQuery.data(), m_openList->id);
@@ -164,11 +172,7 @@ void PricingSettingsController::rebuild()
             emit selectionChanged();
         }
     }
-    QList<QVariantMap> promotions;
-    if (m_promotionQuery && m_promotionQuery->isReady())
-        for (const Promotion& p : m_promotionQuery->value())
-            promotions << promotionRow(p);
-    m_promotions.setRows(promotions);
+    m_promotions.setRows(shownRows(m_promotionQuery.data(), &promotionRow));
     rebuildTargets();
     emit streamsChanged();
 }
@@ -264,11 +268,7 @@ void PricingSettingsController::watchSlabs()
 
 void PricingSettingsController::fillSlabs()
 {
-    QList<QVariantMap> rows;
-    if (m_slabQuery && m_slabQuery->isReady())
-        for (const PriceListItem& s : m_slabQuery->value())
-            rows << slabRow(s);
-    m_slabs.setRows(rows);
+    m_slabs.setRows(shownRows(m_slabQuery.data(), &slabRow));
     emit streamsChanged();
 }
 

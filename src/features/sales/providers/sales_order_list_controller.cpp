@@ -35,18 +35,9 @@ QString shownLabel(const QString& key, const QString& code)
 
 } // namespace
 
-SalesOrderListController::SalesOrderListController(QObject* parent) : FormController(parent)
+SalesOrderListController::SalesOrderListController(QObject* parent) : ServerListController(parent)
 {
-    m_value = SalesOrderProviders::salesOrdersOnlineProvider(this);
-    connect(m_value, &RemoteValue::changed, this, &SalesOrderListController::rebuild);
-    connect(&AccessControlProvider::instance(), &AccessControlProvider::changed, this, &SalesOrderListController::rebuild);
-    rebuild();
-}
-
-void SalesOrderListController::setSearchQuery(const QString& q)
-{
-    if (assignIfChanged(m_query, q))
-        rebuild();
+    follow(SalesOrderProviders::salesOrdersOnlineProvider(this));
 }
 
 void SalesOrderListController::setStatusFilter(const QString& s)
@@ -98,18 +89,16 @@ void SalesOrderListController::rebuild()
             {u"statusTone"_s, SalesOrderRules::statusTone(o.status)},
             {u"fulfillmentLabel"_s, shownLabel(SalesOrderRules::fulfillmentLabelKey(o.fulfillmentStatus), o.fulfillmentStatus)},
             {u"fulfillmentTone"_s, SalesOrderRules::fulfillmentTone(o.fulfillmentStatus)},
-            {u"total"_s, Fmt::money(o.totalAmount)}, {u"actions"_s, actions}, {u"busy"_s, m_busyOrders.contains(o.id)}});
+            {u"total"_s, Fmt::money(o.totalAmount)}, {u"actions"_s, actions}, {u"busy"_s, isBusy(o.id)}});
     }
     emit changed();
 }
 
 QCoro::Task<> SalesOrderListController::runConfirm(QString orderId)
 {
-    if (m_busyOrders.contains(orderId) || refuseWithout(confirmKey))
+    if (!beginRowAction(orderId, confirmKey))
         co_return;
     QPointer guard{this};
-    m_busyOrders.insert(orderId);
-    rebuild();
     bool confirmed = false;
     QString failure;
     try {
@@ -126,17 +115,14 @@ QCoro::Task<> SalesOrderListController::runConfirm(QString orderId)
         showInfo(t(u"auto.order_confirmed_stock_reserved"_s));
     else
         showError(t(u"auto.failed_with_reason"_s, {{u"reason"_s, failure}}));
-    m_busyOrders.remove(orderId);
-    rebuild();
+    endRowAction(orderId);
 }
 
 QCoro::Task<> SalesOrderListController::runOpenDelivery(QString orderId)
 {
-    if (m_busyOrders.contains(orderId) || refuseWithout(deliveryKey))
+    if (!beginRowAction(orderId, deliveryKey))
         co_return;
     QPointer guard{this};
-    m_busyOrders.insert(orderId);
-    rebuild();
     std::optional<SalesOrderModel> order;
     QString failure;
     try {
@@ -146,8 +132,7 @@ QCoro::Task<> SalesOrderListController::runOpenDelivery(QString orderId)
     }
     if (!guard)
         co_return;
-    m_busyOrders.remove(orderId);
-    rebuild();
+    endRowAction(orderId);
     if (!order) {
         showError(t(u"auto.order_load_failed"_s, {{u"reason"_s, failure}}));
         co_return;

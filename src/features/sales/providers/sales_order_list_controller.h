@@ -1,13 +1,10 @@
 #pragma once
 
-#include "core/ui/form_controller.h"
-#include "core/ui/remote_value.h"
 #include "features/sales/data/sales_order_models.h"
-#include "features/sales/providers/sales_order_providers.h"
+#include "features/sales/providers/server_list_controller.h"
 
 #include <QCoroTask>
 #include <QPointer>
-#include <QSet>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
@@ -17,35 +14,20 @@ namespace brovan {
 // actions that move an order along (confirm, record a delivery, invoice). One action runs
 // per order at a time; several orders may be busy at once. Each finished action fetches
 // exactly the server lists it changed again.
-class SalesOrderListController : public FormController {
+class SalesOrderListController : public ServerListController {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(bool loading READ loading NOTIFY changed)
-    Q_PROPERTY(QString loadError READ loadError NOTIFY changed)
-    Q_PROPERTY(bool hasList READ hasList NOTIFY changed)
-    Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
-    Q_PROPERTY(int listedCount READ listedCount NOTIFY changed)
-    Q_PROPERTY(int totalCount READ totalCount NOTIFY changed)
-    Q_PROPERTY(QString searchQuery READ searchQuery WRITE setSearchQuery NOTIFY changed)
     Q_PROPERTY(QString statusFilter READ statusFilter WRITE setStatusFilter NOTIFY changed)
     Q_PROPERTY(QVariantList statusOptions READ statusOptions CONSTANT)
     Q_PROPERTY(bool canCreate READ canCreate NOTIFY changed)
 public:
     explicit SalesOrderListController(QObject* parent = nullptr);
 
-    bool loading() const { return SalesOrderProviders::isLoading(m_value); }
-    QString loadError() const { return SalesOrderProviders::loadErrorOf(m_value); }
-    bool hasList() const { return SalesOrderProviders::holdsList(m_value); }
-    QVariantList rows() const { return m_rows; }
-    int listedCount() const { return int(m_rows.size()); }
-    int totalCount() const { return int(m_orders.size()); }
-    QString searchQuery() const { return m_query; }
-    void setSearchQuery(const QString& q);
+    int totalCount() const override { return int(m_orders.size()); }
     QString statusFilter() const { return m_status; }
     void setStatusFilter(const QString& s);
     QVariantList statusOptions() const;
     bool canCreate() const;
-    bool isBusy(const QString& orderId) const { return m_busyOrders.contains(orderId); }
 
     Q_INVOKABLE void reset();
     Q_INVOKABLE void retry();
@@ -64,19 +46,14 @@ public:
     QCoro::Task<> runOpenDelivery(QString orderId);
 
 signals:
-    void changed();
     void deliveryDialogRequested(const QVariant& order);
     void invoiceDialogRequested(const QVariant& order);
 
 private:
-    void rebuild();
+    void rebuild() override;
 
-    QPointer<RemoteValue> m_value;
     QList<SalesOrderModel> m_orders;
-    QVariantList m_rows;
-    QString m_query;
     QString m_status = QStringLiteral("all");
-    QSet<QString> m_busyOrders;
 };
 
 } // namespace brovan

@@ -65,21 +65,6 @@ void invalidateDeliveryNotesOnline()
     deliveryNotesCache().invalidate(salesOrdersScopeKey());
 }
 
-bool isLoading(const RemoteValue* v)
-{
-    return v && !v->hasValue() && v->state() != RemoteValue::State::Failed;
-}
-
-QString loadErrorOf(const RemoteValue* v)
-{
-    return v && v->state() == RemoteValue::State::Failed ? v->error() : QString();
-}
-
-bool holdsList(const RemoteValue* v)
-{
-    return v && v->hasValue() && v->state() != RemoteValue::State::Failed;
-}
-
 QList<SalesOrderModel> ordersOf(const RemoteValue* v)
 {
     return v && v->hasValue() ? v->value().value<QList<SalesOrderModel>>() : QList<SalesOrderModel>{};

@@ -25,10 +25,6 @@ RemoteValue* deliveryNotesOnlineProvider(QObject* watcher);
 void invalidateDeliveryNotesOnline();
 
 QList<SalesOrderModel> ordersOf(const RemoteValue* v);
-// The faces of a watched list: loading (nothing held yet), its failure, or the list.
-bool isLoading(const RemoteValue* v);
-QString loadErrorOf(const RemoteValue* v);
-bool holdsList(const RemoteValue* v);
 QList<DeliveryNoteModel> notesOf(const RemoteValue* v);
 
 } // namespace SalesOrderProviders

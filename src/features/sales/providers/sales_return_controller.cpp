@@ -28,10 +28,7 @@ const QString returnKey = u"accounting.invoice.create"_s;
 
 } // namespace
 
-SalesReturnController::SalesReturnController(QObject* parent) : FormController(parent)
-{
-    connect(this, &FormController::busyChanged, this, &SalesReturnController::changed);
-}
+SalesReturnController::SalesReturnController(QObject* parent) : ReturnFormController(parent) {}
 
 QString SalesReturnController::qtyText(double q)
 {
@@ -41,12 +38,6 @@ QString SalesReturnController::qtyText(double q)
 void SalesReturnController::setInvoiceNumber(const QString& n)
 {
     if (assignIfChanged(m_invoiceNumber, n))
-        emit changed();
-}
-
-void SalesReturnController::setNote(const QString& n)
-{
-    if (assignIfChanged(m_note, n))
         emit changed();
 }
 
@@ -69,11 +60,6 @@ QString SalesReturnController::customerLine() const
 QString SalesReturnController::totalLine() const
 {
     return m_sale ? t(u"auto.original_invoice_total_amount"_s, {{u"amount"_s, returnMoneyText(m_sale->total)}}) : QString();
-}
-
-double SalesReturnController::returnQuantity(int position) const
-{
-    return m_quantities.quantity(position);
 }
 
 QVariantList SalesReturnController::items() const
@@ -120,7 +106,7 @@ double SalesReturnController::refundTotal() const
     if (!m_sale)
         return 0;
     double sum = 0;
-    forEachChosenLine(m_quantities, m_sale->items,
+    forEachChosenLine(m_steps, m_sale->items,
         [&sum](const SaleLookupItem& item, double q) { sum += returnedLineValue(q, item.unitPrice, item.vatRate); });
     // To the paisa as the server books it: a return in doubt is known again by this figure.
     return Rounding::halfUp(sum, 2);
@@ -136,13 +122,13 @@ QString SalesReturnController::submitLabel() const
 
 void SalesReturnController::increase(int position)
 {
-    if (m_sale && stepLineUp(m_quantities, m_sale->items, position))
+    if (m_sale && stepLineUp(m_steps, m_sale->items, position))
         emit changed();
 }
 
 void SalesReturnController::decrease(int position)
 {
-    if (m_sale && stepLineDown(m_quantities, m_sale->items, position))
+    if (m_sale && stepLineDown(m_steps, m_sale->items, position))
         emit changed();
 }
 
@@ -156,7 +142,7 @@ QList<ReturnLine> SalesReturnController::returnLines() const
     QList<ReturnLine> out;
     if (!m_sale)
         return out;
-    forEachChosenLine(m_quantities, m_sale->items, [&out](const SaleLookupItem& item, double q) {
+    forEachChosenLine(m_steps, m_sale->items, [&out](const SaleLookupItem& item, double q) {
         if (q > 0)
             out.append(ReturnLine{item.productId, item.description, q, item.unitPrice, item.vatRate});
     });
@@ -173,7 +159,7 @@ QCoro::Task<> SalesReturnController::runLookup()
     m_lookingUp = true;
     setErrorText(QString());
     m_sale.reset();
-    m_quantities.clear();
+    m_steps.clear();
     emit changed();
     std::optional<SaleLookup> found;
     QString failure;
@@ -278,7 +264,7 @@ QCoro::Task<bool> SalesReturnController::runSubmit()
     // sent a second time from a screen that stays open (at the root of the page stack it
     // cannot close itself).
     m_sale.reset();
-    m_quantities.clear();
+    m_steps.clear();
     m_note.clear();
     emit changed();
     QStringList resultLines{t(u"auto.total_refund_amount"_s, {{u"amount"_s, returnMoneyText(result->refund)}}),

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "core/ui/form_controller.h"
-#include "core/ui/return_steps.h"
 #include "features/sales/data/sales_return_models.h"
+#include "features/sales/providers/return_form_controller.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -19,11 +18,10 @@ namespace brovan {
 // at the quantity sold) and settles it as a cash refund or, for a sale with a customer,
 // as a credit note. Online only. The posted return keeps its request id until the
 // server has taken it, so a retry after a lost answer refunds once.
-class SalesReturnController : public FormController {
+class SalesReturnController : public ReturnFormController {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString invoiceNumber READ invoiceNumber WRITE setInvoiceNumber NOTIFY changed)
-    Q_PROPERTY(QString note READ note WRITE setNote NOTIFY changed)
     Q_PROPERTY(bool lookingUp READ lookingUp NOTIFY changed)
     // No look-up while one runs or while a return is posted (it would replace the sale).
     Q_PROPERTY(bool canLookUp READ canLookUp NOTIFY changed)
@@ -45,8 +43,6 @@ public:
 
     QString invoiceNumber() const { return m_invoiceNumber; }
     void setInvoiceNumber(const QString& n);
-    QString note() const { return m_note; }
-    void setNote(const QString& n);
     bool lookingUp() const { return m_lookingUp; }
     bool canLookUp() const { return !m_lookingUp && !busy(); }
     bool hasSale() const { return m_sale.has_value(); }
@@ -68,7 +64,6 @@ public:
     bool canSubmit() const { return !busy() && (refundTotal() > 0 || returnInDoubt()); }
     // A return of the sale on the screen whose answer was lost is held.
     bool returnInDoubt() const;
-    double returnQuantity(int position) const;
     // The lines to send: touched items above 0, in the order they were first touched.
     QList<ReturnLine> returnLines() const;
 
@@ -83,16 +78,13 @@ public:
     static QString qtyText(double q);
 
 signals:
-    void changed();
     // The server took the return: the dialog's lines, then the screen closes.
     void completed(const QVariantMap& result);
 
 private:
     QString m_invoiceNumber;
-    QString m_note;
     bool m_lookingUp = false;
     std::optional<SaleLookup> m_sale;
-    ReturnSteps m_quantities;
     QString m_refundMode = QStringLiteral("cash");
     QString m_refundMethod = QStringLiteral("cash");
 };
