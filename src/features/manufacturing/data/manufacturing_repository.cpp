@@ -12,31 +12,6 @@ namespace brovan {
 
 namespace {
 
-QJsonValue mfgMemberOr(const QJsonObject& o, const QString& key, const QString& fallbackKey)
-{
-    const QJsonValue v = o.value(key);
-    return v.isNull() || v.isUndefined() ? o.value(fallbackKey) : v;
-}
-
-QCoro::Task<QList<Bom>> fetchMfgBoms(ApiClient* api)
-{
-    const ApiResponse response = co_await api->getData(u"/manufacturing/boms"_s);
-    QList<Bom> out;
-    for (const QJsonObject& o : tradeListObjects(ApiClient::unwrap(response), u"manufacturing/boms"_s))
-        out.append(Bom::fromJson(o));
-    co_return out;
-}
-
-QCoro::Task<QList<MfgOrder>> fetchMfgOrders(ApiClient* api, std::optional<QString> status)
-{
-    const QString path = status ? u"/manufacturing/orders?status="_s + *status : u"/manufacturing/orders"_s;
-    const ApiResponse response = co_await api->getData(path);
-    QList<MfgOrder> out;
-    for (const QJsonObject& o : tradeListObjects(ApiClient::unwrap(response), u"manufacturing/orders"_s))
-        out.append(MfgOrder::fromJson(o));
-    co_return out;
-}
-
 QCoro::Task<> postMfgComplete(ApiClient* api, QString id)
 {
     co_await api->postData(u"/manufacturing/orders/"_s + pathSegment(id) + u"/complete"_s, QJsonObject{});
@@ -53,13 +28,13 @@ MfgOrder MfgOrder::fromJson(const QJsonObject& o)
 {
     MfgOrder m;
     m.id = JsonRead::looseText(o.value(u"id"_s));
-    m.orderNumber = JsonRead::looseText(mfgMemberOr(o, u"orderNumber"_s, u"order_number"_s));
+    m.orderNumber = JsonRead::looseText(tradeMember(o, u"orderNumber"_s, u"order_number"_s));
     m.finishedProductName = JsonRead::looseText(o.value(u"finishedProductName"_s));
     if (m.finishedProductName.isEmpty())
         m.finishedProductName = u"—"_s;
     m.quantity = JsonRead::number(o.value(u"quantity"_s));
     m.status = JsonRead::looseText(o.value(u"status"_s));
-    if (const auto date = JsonRead::looseTextOrNone(mfgMemberOr(o, u"orderDate"_s, u"order_date"_s)))
+    if (const auto date = JsonRead::looseTextOrNone(tradeMember(o, u"orderDate"_s, u"order_date"_s)))
         m.orderDate = date->section(u'T', 0, 0);
     return m;
 }
@@ -71,12 +46,12 @@ ManufacturingRepository ManufacturingRepository::shared()
 
 QCoro::Task<QList<Bom>> ManufacturingRepository::boms() const
 {
-    return fetchMfgBoms(m_api);
+    return fetchTradeList<Bom>(m_api, u"/manufacturing/boms"_s, u"manufacturing/boms"_s);
 }
 
 QCoro::Task<QList<MfgOrder>> ManufacturingRepository::orders(std::optional<QString> status) const
 {
-    return fetchMfgOrders(m_api, std::move(status));
+    return fetchTradeList<MfgOrder>(m_api, u"/manufacturing/orders"_s, u"manufacturing/orders"_s, std::move(status));
 }
 
 QCoro::Task<> ManufacturingRepository::completeOrder(QString id) const
