@@ -2,8 +2,7 @@
 
 #include "core/access/access_control_provider.h"
 #include "core/l10n/localization.h"
-#include "core/network/api_error.h"
-#include "core/network/json_read.h"
+#include "core/network/trade_list.h"
 #include "features/lpg/data/lpg_repository.h"
 #include "core/network/money_write.h"
 #include "core/utils/fmt.h"
@@ -37,19 +36,9 @@ const QList<StatusLabel>& lpgDeliveryStatuses()
     return table;
 }
 
-// The stock's failure as the hub words it; a failure of another kind is not the hub's
-// to word and goes on to the caller.
 QString lpgStockError(std::exception_ptr failure)
 {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const ApiError&) {
-        return Localization::instance().t(u"auto.lpg_internet_required"_s);
-    } catch (const JsonFormatError& e) {
-        return e.text();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    }
+    return tradeListFailure(failure, u"auto.lpg_internet_required"_s);
 }
 
 // Whatever failed, the user is asked to try again.

@@ -61,16 +61,7 @@ QCoro::Task<> ManufacturingRepository::completeOrder(QString id) const
 
 QString ManufacturingRepository::listFailureText(std::exception_ptr failure)
 {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const ApiError&) {
-        // Also an error status: the screen asks for the connection either way.
-        return Localization::instance().t(u"auto.internet_required_mfg_data"_s);
-    } catch (const JsonFormatError& e) {
-        return e.text();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    }
+    return tradeListFailure(failure, u"auto.internet_required_mfg_data"_s);
 }
 
 QString ManufacturingRepository::completeFailureText(std::exception_ptr failure)
