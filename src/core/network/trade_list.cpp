@@ -1,7 +1,5 @@
 #include "core/network/trade_list.h"
 
-#include "core/l10n/localization.h"
-#include "core/network/api_error.h"
 #include "core/network/json_read.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -16,17 +14,6 @@ QList<QJsonObject> tradeListObjects(const QJsonValue& unwrapped, const QString& 
     if (!v.isArray())
         throw JsonFormatError(what + u": the answer is not a list"_s);
     return JsonRead::objects(v.toArray());
-}
-
-QString tradeListFailure(std::exception_ptr failure, const QString& connectionKey)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const ApiError&) {
-        return Localization::instance().t(connectionKey);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    }
 }
 
 QJsonValue tradeMember(const QJsonObject& o, const QString& key, const QString& olderKey)

@@ -7,7 +7,6 @@
 #include <QJsonValue>
 #include <QList>
 #include <QString>
-#include <exception>
 #include <optional>
 
 namespace brovan {
@@ -17,12 +16,6 @@ namespace brovan {
 // empty; any other shape fails with JsonFormatError naming `what`. Members that are not
 // objects are skipped.
 QList<QJsonObject> tradeListObjects(const QJsonValue& unwrapped, const QString& what);
-
-// A list's failure as a trade hub words it: a failed request (no connection, or an
-// error status: the screen asks for the connection either way) in the words of
-// `connectionKey`, an answer of the wrong shape or any other standard failure in its own
-// words. A failure of another kind is not the hub's to word and goes on to the caller.
-QString tradeListFailure(std::exception_ptr failure, const QString& connectionKey);
 
 // The trade servers write some members in camelCase and older ones under another name
 // (snake_case, a shorter word): the member under `key`, or under `olderKey` when the

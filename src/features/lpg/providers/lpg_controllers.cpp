@@ -2,7 +2,7 @@
 
 #include "core/access/access_control_provider.h"
 #include "core/l10n/localization.h"
-#include "core/network/trade_list.h"
+#include "core/network/read_failure.h"
 #include "features/lpg/data/lpg_repository.h"
 #include "core/network/money_write.h"
 #include "core/utils/fmt.h"
@@ -38,7 +38,7 @@ const QList<StatusLabel>& lpgDeliveryStatuses()
 
 QString lpgStockError(std::exception_ptr failure)
 {
-    return tradeListFailure(failure, u"auto.lpg_internet_required"_s);
+    return readFailureText(failure, u"auto.lpg_internet_required"_s);
 }
 
 // Whatever failed, the user is asked to try again.

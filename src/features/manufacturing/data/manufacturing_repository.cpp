@@ -4,6 +4,7 @@
 #include "core/network/api_client.h"
 #include "core/network/json_read.h"
 #include "core/network/path_segment.h"
+#include "core/network/read_failure.h"
 #include "core/network/trade_list.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -61,7 +62,7 @@ QCoro::Task<> ManufacturingRepository::completeOrder(QString id) const
 
 QString ManufacturingRepository::listFailureText(std::exception_ptr failure)
 {
-    return tradeListFailure(failure, u"auto.internet_required_mfg_data"_s);
+    return readFailureText(failure, u"auto.internet_required_mfg_data"_s);
 }
 
 QString ManufacturingRepository::completeFailureText(std::exception_ptr failure)

@@ -6,10 +6,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace brovan {
 
-namespace {
-const QString kStoreManageKey = u"settings.manage"_s;
-} // namespace
-
 StorePageController::StorePageController(QObject* parent) : FormController(parent)
 {
     m_load.loading = true;
@@ -26,12 +22,12 @@ QCoro::Task<void> StorePageController::load()
 
 bool StorePageController::canManage() const
 {
-    return AccessControlProvider::instance().can(kStoreManageKey);
+    return AccessControlProvider::instance().can(u"settings.manage"_s);
 }
 
 bool StorePageController::refuseSave()
 {
-    if (refuseWithout(kStoreManageKey))
+    if (refuseWithout(u"settings.manage"_s))
         return true;
     if (!m_loaded) {
         showError(t(u"auto.load_first_then_save"_s));
