@@ -85,16 +85,17 @@ AttachmentsController::AttachmentsController(QObject* parent) : QObject(parent)
 
 void AttachmentsController::setEntityType(const QString& type)
 {
-    if (!assignIfChanged(m_entityType, type))
-        return;
-    emit recordChanged();
-    emit stateChanged();
-    emit listChanged();
+    setRecordPart(m_entityType, type);
 }
 
 void AttachmentsController::setEntityId(const QString& id)
 {
-    if (!assignIfChanged(m_entityId, id))
+    setRecordPart(m_entityId, id);
+}
+
+void AttachmentsController::setRecordPart(QString& part, const QString& value)
+{
+    if (!assignIfChanged(part, value))
         return;
     emit recordChanged();
     emit stateChanged();

@@ -91,6 +91,8 @@ signals:
     void listChanged();
 
 private:
+    // The record's type or id: a new value names another record, whose list and state follow.
+    void setRecordPart(QString& part, const QString& value);
     void setBusy(bool busy);
     std::optional<AttachmentItem> itemAt(int index) const;
     int indexOfId(const QString& id) const;

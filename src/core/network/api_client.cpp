@@ -6,6 +6,7 @@
 #include "core/database/scope_ticket.h"
 #include "core/network/api_config.h"
 #include "core/network/form_file_part.h"
+#include "core/network/reply_timeouts.h"
 #include "platform/platform.h"
 
 #include <algorithm>
@@ -21,7 +22,6 @@
 #include <QJsonDocument>
 #include <QNetworkReply>
 #include <QPointer>
-#include <QTimer>
 #include <QUuid>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -161,33 +161,10 @@ QCoro::Task<ApiClient::Exchange> ApiClient::exchange(QNetworkRequest request, QB
         reply = m_network.sendCustomRequest(request, method, body);
     }
 
-    // Qt has one inactivity time-out; the connect and receive limits are told apart
-    // here so that the failure kind says which one ran out.
-    auto phase = std::make_shared<ApiError::Kind>(ApiError::Kind::ConnectionTimeout);
-    auto timedOut = std::make_shared<std::optional<ApiError::Kind>>();
-    auto* timer = new QTimer(reply);
-    timer->setSingleShot(true);
-    connect(timer, &QTimer::timeout, reply, [reply, phase, timedOut] {
-        *timedOut = *phase;
-        reply->abort();
-    });
-    connect(reply, &QNetworkReply::uploadProgress, timer, [timer, phase, receiveMs](qint64 sent, qint64) {
-        if (sent > 0 && *phase == ApiError::Kind::ConnectionTimeout)
-            *phase = ApiError::Kind::SendTimeout;
-        if (*phase != ApiError::Kind::ConnectionTimeout)
-            timer->start(receiveMs);
-    });
+    ReplyTimeouts timeouts(reply, m_connectMs, receiveMs);
+    timeouts.watchUpload(reply);
     if (progress)
         connect(reply, &QNetworkReply::uploadProgress, reply, [progress](qint64 sent, qint64 total) { progress(sent, total); });
-    connect(reply, &QNetworkReply::requestSent, timer, [timer, phase, receiveMs] {
-        *phase = ApiError::Kind::ReceiveTimeout;
-        timer->start(receiveMs);
-    });
-    connect(reply, &QNetworkReply::downloadProgress, timer, [timer, phase, receiveMs](qint64, qint64) {
-        if (*phase == ApiError::Kind::ReceiveTimeout)
-            timer->start(receiveMs);
-    });
-    timer->start(m_connectMs);
 
     // The body is taken as it arrives, a bounded piece at a time (the network thread
     // waits while the piece is unread): reading a large answer (a 20 MB export) in one
@@ -241,11 +218,11 @@ QCoro::Task<ApiClient::Exchange> ApiClient::exchange(QNetworkRequest request, QB
 
     if (!reply->isFinished())
         co_await qCoro(reply).waitForFinished();
-    timer->stop();
+    timeouts.stop();
 
     Exchange ex;
     ex.error = reply->error();
-    ex.timedOut = *timedOut;
+    ex.timedOut = timeouts.timedOut();
     ex.errorString = reply->errorString();
     ex.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     ex.headers = reply->rawHeaderPairs();

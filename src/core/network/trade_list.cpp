@@ -16,4 +16,10 @@ QList<QJsonObject> tradeListObjects(const QJsonValue& unwrapped, const QString& 
     return JsonRead::objects(v.toArray());
 }
 
+QJsonValue tradeMember(const QJsonObject& o, const QString& key, const QString& olderKey)
+{
+    const QJsonValue v = o.value(key);
+    return v.isNull() || v.isUndefined() ? o.value(olderKey) : v;
+}
+
 } // namespace brovan

@@ -34,6 +34,15 @@ QJsonObject withoutIds(QJsonObject body)
     return body;
 }
 
+// The request the plan sends: its method, where, and its body (none when the route's
+// request carries none).
+void aimPlan(PushPlan& plan, QByteArray method, QString path, std::optional<QJsonObject> body = std::nullopt)
+{
+    plan.method = std::move(method);
+    plan.path = std::move(path);
+    plan.body = std::move(body);
+}
+
 bool putsIdInPath(Kind k)
 {
     return k != Kind::Single && k != Kind::SinglePut;
@@ -197,9 +206,7 @@ PushPlan PushRequestBuilder::build(
                 throw DeferredOpException(type + u": parent not synced yet — deferring"_s, awaitedPushParent(c, row));
             path.replace(at, 8, segment(SyncHelpers::text(parent)));
         }
-        plan.method = "POST";
-        plan.path = path;
-        plan.body = withoutIds(payload);
+        aimPlan(plan, "POST", path, withoutIds(payload));
         plan.readAnswer = false;
         return plan;
     }
@@ -223,68 +230,48 @@ PushPlan PushRequestBuilder::build(
     }
 
     if (op == u"DELETE"_s) {
-        plan.method = "DELETE";
-        plan.path = path + u'/' + segment(serverId);
+        aimPlan(plan, "DELETE", path + u'/' + segment(serverId));
         plan.readAnswer = false;
         return plan;
     }
     if (op != u"UPDATE"_s) {
-        plan.method = "POST";
-        plan.path = path;
-        plan.body = withoutIds(payload);
+        aimPlan(plan, "POST", path, withoutIds(payload));
         return plan;
     }
 
     const QString idPath = putsIdInPath(route.kind) ? path + u'/' + segment(serverId) : path;
     switch (route.kind) {
     case Kind::Put:
-        plan.method = "PUT";
-        plan.path = idPath;
-        plan.body = withoutIds(payload);
+        aimPlan(plan, "PUT", idPath, withoutIds(payload));
         break;
     case Kind::SinglePut:
-        plan.method = "PUT";
-        plan.path = path;
-        plan.body = withoutIds(payload);
+        aimPlan(plan, "PUT", path, withoutIds(payload));
         break;
     case Kind::Single:
-        plan.method = "PATCH";
-        plan.path = path;
-        plan.body = withoutIds(payload);
+        aimPlan(plan, "PATCH", path, withoutIds(payload));
         break;
     case Kind::Online:
-        plan.method = "PATCH";
-        plan.path = idPath + u"/online"_s;
-        plan.body = withoutIds(payload);
+        aimPlan(plan, "PATCH", idPath + u"/online"_s, withoutIds(payload));
         break;
     case Kind::Status:
-        plan.method = "PATCH";
-        plan.path = idPath + u"/status"_s;
-        plan.body = QJsonObject{{u"status"_s, payload.value(u"status"_s)}};
+        aimPlan(plan, "PATCH", idPath + u"/status"_s, QJsonObject{{u"status"_s, payload.value(u"status"_s)}});
         break;
     case Kind::Toggle:
-        plan.method = "PATCH";
-        plan.path = idPath + u"/toggle"_s;
+        aimPlan(plan, "PATCH", idPath + u"/toggle"_s);
         break;
     case Kind::Stage:
-        plan.method = "PATCH";
-        plan.path = idPath + u"/stage"_s;
-        plan.body = QJsonObject{{u"stage"_s, payload.value(u"stage"_s)}};
+        aimPlan(plan, "PATCH", idPath + u"/stage"_s, QJsonObject{{u"stage"_s, payload.value(u"stage"_s)}});
         break;
     case Kind::Driver: {
         QJsonObject body{{u"driverName"_s, payload.value(u"driverName"_s)}};
         if (const QJsonValue phone = payload.value(u"driverPhone"_s); !phone.isUndefined() && !phone.isNull())
             body.insert(u"driverPhone"_s, phone);
-        plan.method = "PATCH";
-        plan.path = idPath + u"/driver"_s;
-        plan.body = body;
+        aimPlan(plan, "PATCH", idPath + u"/driver"_s, std::move(body));
         break;
     }
     case Kind::Standard:
     case Kind::Action:
-        plan.method = "PATCH";
-        plan.path = idPath;
-        plan.body = withoutIds(payload);
+        aimPlan(plan, "PATCH", idPath, withoutIds(payload));
         if (const QJsonObject merge = payload.value(SyncHelpers::mergeOverServerKey()).toObject(); !merge.isEmpty()) {
             plan.mergeKey = merge.value(u"key"_s).toString();
             plan.mergeFallback = merge.value(u"fallback"_s).toObject();

@@ -2,6 +2,7 @@
 
 #include "core/ai/ai_consent_store.h"
 #include "core/network/api_config.h"
+#include "core/network/reply_timeouts.h"
 #include "platform/platform.h"
 
 #include <QCoroNetworkReply>
@@ -10,7 +11,6 @@
 #include <QJsonObject>
 #include <QNetworkReply>
 #include <QRegularExpression>
-#include <QTimer>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -100,31 +100,14 @@ QCoro::Task<ApiResponse> AgentHttpClient::send(
     QNetworkReply* reply = body.isEmpty() && method == "GET" ? m_network.sendCustomRequest(request, method)
                                                               : m_network.sendCustomRequest(request, method, body);
     // Connect and receive are timed apart, as the company server's client times them.
-    auto timedOut = std::make_shared<std::optional<ApiError::Kind>>();
-    auto phase = std::make_shared<ApiError::Kind>(ApiError::Kind::ConnectionTimeout);
-    auto* timer = new QTimer(reply);
-    timer->setSingleShot(true);
-    connect(timer, &QTimer::timeout, reply, [reply, phase, timedOut] {
-        *timedOut = *phase;
-        reply->abort();
-    });
-    const int receiveMs = m_receiveMs;
-    connect(reply, &QNetworkReply::requestSent, timer, [timer, phase, receiveMs] {
-        *phase = ApiError::Kind::ReceiveTimeout;
-        timer->start(receiveMs);
-    });
-    connect(reply, &QNetworkReply::downloadProgress, timer, [timer, phase, receiveMs](qint64, qint64) {
-        if (*phase == ApiError::Kind::ReceiveTimeout)
-            timer->start(receiveMs);
-    });
-    timer->start(m_connectMs);
+    ReplyTimeouts timeouts(reply, m_connectMs, m_receiveMs);
     if (!reply->isFinished())
         co_await qCoro(reply).waitForFinished();
-    timer->stop();
+    timeouts.stop();
     reply->deleteLater();
 
-    if (*timedOut)
-        throw ApiError(**timedOut, u"request timed out"_s);
+    if (const auto timedOut = timeouts.timedOut())
+        throw ApiError(*timedOut, u"request timed out"_s);
     ApiResponse response;
     response.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     response.headers = reply->rawHeaderPairs();

@@ -2,6 +2,7 @@
 
 #include "core/database/app_database.h"
 #include "core/database/database_provider.h"
+#include "core/sync/local_row_queue.h"
 #include "core/sync/push/sync_helpers.h"
 #include "features/deliveries/data/local_row_changes.h"
 #include "features/contacts/data/contact_repository.h"
@@ -128,10 +129,9 @@ LeadConversion LeadRepository::convertToCustomer(DbConnection& c, qint64 id)
             rest.phone = phone;
             rest.email = lead->email;
             rest.notes = lead->notes;
-            const qint64 contactId = t.insert(CustomersCompanion::insert(lead->name, rest));
-            const Customer row = t.selectOne(CustomersTable(), u"WHERE id = ?"_s, {contactId});
-            SyncHelpers::enqueueCreate(
-                t, QString::fromLatin1(ContactRepository::entityType), contactId, ContactRepository::toPayload(row));
+            const qint64 contactId = insertAndQueueCreate<CustomersTable>(t,
+                CustomersCompanion::insert(lead->name, rest), QString::fromLatin1(ContactRepository::entityType),
+                ContactRepository::toPayload);
             result = LeadConversion{contactId, true};
         }
         if (lead->stage != u"won"_s)

@@ -2,6 +2,7 @@
 
 #include "core/database/app_database.h"
 #include "core/database/database_provider.h"
+#include "core/sync/local_row_queue.h"
 #include "core/sync/push/sync_helpers.h"
 #include "features/deliveries/data/local_row_changes.h"
 #include "core/utils/business_day.h"
@@ -67,10 +68,8 @@ qint64 ProjectRepository::createProject(DbConnection& c, const NewProject& p)
         rest.customerId = p.customerId;
     const ProjectsCompanion record = ProjectsCompanion::insert(p.name, rest);
     return c.transaction([&](DbConnection& t) {
-        const qint64 id = t.insert(record);
-        const Project row = t.selectOne(ProjectsTable(), u"WHERE id = ?"_s, {id});
-        SyncHelpers::enqueueCreate(t, u"Project"_s, id, toPayload(t, row));
-        return id;
+        return insertAndQueueCreate<ProjectsTable>(
+            t, record, u"Project"_s, [&t](const Project& row) { return toPayload(t, row); });
     });
 }
 

@@ -4,6 +4,7 @@
 #include "core/database/database_provider.h"
 #include "core/database/row_edit.h"
 #include "core/database/statement.h"
+#include "core/sync/local_row_queue.h"
 #include "core/sync/push/refused_rows.h"
 #include "core/sync/push/sync_helpers.h"
 #include "core/utils/business_day.h"
@@ -656,9 +657,8 @@ qint64 BrandRepository::createBrand(DbConnection& c, const BrandInput& in)
         rest.sortOrder = in.sortOrder.value_or(0);
         rest.isOnline = in.isOnline;
         rest.isFeatured = in.isFeatured.value_or(true);
-        const qint64 id = t.insert(StoreBrandsCompanion::insert(name, rest));
-        SyncHelpers::enqueueCreate(t, u"Brand"_s, id, brandPayload(t.selectOne(StoreBrandsTable(), u"WHERE id = ?"_s, {id})));
-        return id;
+        return insertAndQueueCreate<StoreBrandsTable>(
+            t, StoreBrandsCompanion::insert(name, rest), u"Brand"_s, brandPayload);
     });
 }
 

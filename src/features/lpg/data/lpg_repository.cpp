@@ -14,23 +14,6 @@ namespace brovan {
 
 namespace {
 
-// The server writes some members in camelCase and older ones in snake_case.
-QJsonValue lpgMember(const QJsonObject& o, const QString& camel, const QString& snake)
-{
-    const QJsonValue v = o.value(camel);
-    return v.isNull() || v.isUndefined() ? o.value(snake) : v;
-}
-
-QCoro::Task<QList<LpgDelivery>> fetchLpgDeliveries(ApiClient* api, std::optional<QString> status)
-{
-    const QString path = status ? u"/lpg/deliveries?status="_s + *status : u"/lpg/deliveries"_s;
-    const ApiResponse response = co_await api->getData(path);
-    QList<LpgDelivery> out;
-    for (const QJsonObject& o : tradeListObjects(ApiClient::unwrap(response), u"lpg/deliveries"_s))
-        out.append(LpgDelivery::fromJson(o));
-    co_return out;
-}
-
 QCoro::Task<LpgStock> fetchLpgStock(ApiClient* api)
 {
     // Started together, awaited together: the slower one sets the pace, and a failure
@@ -68,12 +51,12 @@ LpgDelivery LpgDelivery::fromJson(const QJsonObject& o)
     LpgDelivery d;
     for (const QJsonObject& stop : JsonRead::objects(JsonRead::listOrEmpty(o.value(u"items"_s), u"items"_s))) {
         ++d.customerCount;
-        d.fullCylinders += JsonRead::wholeNumber(lpgMember(stop, u"fullDelivered"_s, u"full_delivered"_s));
+        d.fullCylinders += JsonRead::wholeNumber(tradeMember(stop, u"fullDelivered"_s, u"full_delivered"_s));
         d.amount += JsonRead::number(stop.value(u"amount"_s));
     }
     d.id = JsonRead::looseText(o.value(u"id"_s));
-    d.date = JsonRead::looseText(lpgMember(o, u"deliveryDate"_s, u"delivery_date"_s)).section(u'T', 0, 0);
-    d.driverName = JsonRead::looseTextOrNone(lpgMember(o, u"driverName"_s, u"driver_name"_s));
+    d.date = JsonRead::looseText(tradeMember(o, u"deliveryDate"_s, u"delivery_date"_s)).section(u'T', 0, 0);
+    d.driverName = JsonRead::looseTextOrNone(tradeMember(o, u"driverName"_s, u"driver_name"_s));
     const QJsonValue status = o.value(u"status"_s);
     d.status = status.isNull() || status.isUndefined() ? u"pending"_s : JsonRead::looseText(status);
     return d;
@@ -86,7 +69,7 @@ LpgStock LpgStock::fromAnswers(const QJsonValue& summary, const QJsonValue& cyli
         labels.insert(JsonRead::looseText(t.value(u"id"_s)),
             Localization::instance().t(u"auto.cylinder_name_with_weight"_s,
                 {{u"name"_s, JsonRead::looseText(t.value(u"name"_s))},
-                    {u"weight"_s, JsonRead::looseText(lpgMember(t, u"weightKg"_s, u"weight_kg"_s))}}));
+                    {u"weight"_s, JsonRead::looseText(tradeMember(t, u"weightKg"_s, u"weight_kg"_s))}}));
     LpgStock s;
     if (!summary.isObject())
         return s;
@@ -96,9 +79,9 @@ LpgStock LpgStock::fromAnswers(const QJsonValue& summary, const QJsonValue& cyli
         const QString camelId = JsonRead::looseText(r.value(u"cylinderTypeId"_s));
         const QString snakeId = JsonRead::looseText(r.value(u"cylinder_type_id"_s));
         row.label = labels.value(camelId, labels.value(snakeId, Localization::instance().t(u"auto.cylinder"_s)));
-        row.full = JsonRead::wholeNumber(lpgMember(r, u"fullQty"_s, u"full_qty"_s));
-        row.empty = JsonRead::wholeNumber(lpgMember(r, u"emptyQty"_s, u"empty_qty"_s));
-        row.atCustomers = JsonRead::wholeNumber(lpgMember(r, u"atCustomerQty"_s, u"at_customer_qty"_s));
+        row.full = JsonRead::wholeNumber(tradeMember(r, u"fullQty"_s, u"full_qty"_s));
+        row.empty = JsonRead::wholeNumber(tradeMember(r, u"emptyQty"_s, u"empty_qty"_s));
+        row.atCustomers = JsonRead::wholeNumber(tradeMember(r, u"atCustomerQty"_s, u"at_customer_qty"_s));
         s.rows.append(row);
     }
     s.totalFull = JsonRead::wholeNumber(o.value(u"totalFull"_s));
@@ -114,7 +97,7 @@ LpgRepository LpgRepository::shared()
 
 QCoro::Task<QList<LpgDelivery>> LpgRepository::deliveries(std::optional<QString> status) const
 {
-    return fetchLpgDeliveries(m_api, std::move(status));
+    return fetchTradeList<LpgDelivery>(m_api, u"/lpg/deliveries"_s, u"lpg/deliveries"_s, std::move(status));
 }
 
 QCoro::Task<LpgStock> LpgRepository::stock() const

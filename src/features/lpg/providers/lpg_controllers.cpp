@@ -2,9 +2,7 @@
 
 #include "core/access/access_control_provider.h"
 #include "core/l10n/localization.h"
-#include "core/network/api_error.h"
-#include "core/network/json_read.h"
-#include "core/utils/assign.h"
+#include "core/network/read_failure.h"
 #include "features/lpg/data/lpg_repository.h"
 #include "core/network/money_write.h"
 #include "core/utils/fmt.h"
@@ -30,32 +28,17 @@ namespace {
 // Marking a trip delivered is a delivery of goods: the closest key of the catalogue.
 const QString kLpgDeliverKey = u"sales.delivery.manage"_s;
 
-struct LpgStatusLabel {
-    QString code;
-    QString key;
-};
-
-// Built at each use in the caller's language.
-const QList<LpgStatusLabel>& lpgDeliveryStatuses()
+// Labelled at each use in the caller's language.
+const QList<StatusLabel>& lpgDeliveryStatuses()
 {
-    static const QList<LpgStatusLabel> table{{u"pending"_s, u"auto.status_pending"_s},
+    static const QList<StatusLabel> table{{u"pending"_s, u"auto.status_pending"_s},
         {u"delivered"_s, u"auto.status_delivered"_s}, {u"cancelled"_s, u"auto.cancel"_s}};
     return table;
 }
 
-// The stock's failure as the hub words it; a failure of another kind is not the hub's
-// to word and goes on to the caller.
 QString lpgStockError(std::exception_ptr failure)
 {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const ApiError&) {
-        return Localization::instance().t(u"auto.lpg_internet_required"_s);
-    } catch (const JsonFormatError& e) {
-        return e.text();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    }
+    return readFailureText(failure, u"auto.lpg_internet_required"_s);
 }
 
 // Whatever failed, the user is asked to try again.
@@ -99,26 +82,10 @@ QCoro::Task<> LpgHubController::load()
             .changed = [this] { emit stockChanged(); }});
 }
 
-LpgDeliveriesController::LpgDeliveriesController(QObject* parent) : FormController(parent)
+LpgDeliveriesController::LpgDeliveriesController(QObject* parent)
+    : StatusFilterController(lpgDeliveryStatuses(), u"pending"_s, parent)
 {
-    connect(&AccessControlProvider::instance(), &AccessControlProvider::changed, this, &LpgDeliveriesController::accessChanged);
     reload();
-}
-
-void LpgDeliveriesController::setFilter(const QString& filter)
-{
-    if (!assignIfChanged(m_filter, filter))
-        return;
-    emit filterChanged();
-    reload();
-}
-
-QVariantList LpgDeliveriesController::statuses() const
-{
-    QVariantList out;
-    for (const LpgStatusLabel& s : lpgDeliveryStatuses())
-        out.append(QVariantMap{{u"code"_s, s.code}, {u"labelKey"_s, s.key}});
-    return out;
 }
 
 bool LpgDeliveriesController::canMark() const
@@ -133,16 +100,13 @@ void LpgDeliveriesController::reload()
 
 QCoro::Task<> LpgDeliveriesController::load()
 {
-    const std::optional<QString> status = m_filter.isEmpty() ? std::nullopt : std::optional<QString>(m_filter);
+    const std::optional<QString> status = statusFilter();
     QVariantList rows;
     co_await runLoad(this, &m_rowsLoad,
         {.fetch = [status, &rows]() -> QCoro::Task<> {
              const auto list = co_await LpgRepository::shared().deliveries(status);
              for (const LpgDelivery& d : list) {
-                 QString label = d.status;
-                 for (const LpgStatusLabel& s : lpgDeliveryStatuses())
-                     if (s.code == d.status)
-                         label = t(s.key);
+                 const QString label = statusLabelOf(lpgDeliveryStatuses(), d.status);
                  rows.append(QVariantMap{{u"id"_s, d.id},
                      {u"title"_s, d.driverName ? lpgShownDate(d.date) + u" · "_s + *d.driverName : lpgShownDate(d.date)},
                      {u"summary"_s, t(u"auto.delivery_row_summary"_s,

@@ -4,6 +4,7 @@
 
 #include "core/ui/form_controller.h"
 #include "core/ui/load_slot.h"
+#include "core/ui/status_filter_controller.h"
 
 #include <QVariantList>
 #include <QVariantMap>
@@ -38,20 +39,15 @@ private:
 };
 
 // The deliveries of one status (pending at start), and marking one delivered.
-class LpgDeliveriesController : public FormController {
+class LpgDeliveriesController : public StatusFilterController {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QString filter READ filter WRITE setFilter NOTIFY filterChanged)
-    Q_PROPERTY(QVariantList statuses READ statuses CONSTANT)
     Q_PROPERTY(bool loading READ loading NOTIFY rowsChanged)
     Q_PROPERTY(QString loadError READ loadError NOTIFY rowsChanged)
     Q_PROPERTY(QVariantList rows READ rows NOTIFY rowsChanged)
     Q_PROPERTY(bool canMark READ canMark NOTIFY accessChanged)
 public:
     explicit LpgDeliveriesController(QObject* parent = nullptr);
-    QString filter() const { return m_filter; }
-    void setFilter(const QString& filter);
-    QVariantList statuses() const;
     bool loading() const { return m_rowsLoad.loading; }
     QString loadError() const { return m_rowsLoad.error; }
     QVariantList rows() const { return m_rows; }
@@ -62,12 +58,11 @@ public:
     QCoro::Task<bool> markDeliveredAsync(QString deliveryId);
 
 signals:
-    void filterChanged();
     void rowsChanged();
-    void accessChanged();
 
 private:
-    QString m_filter = QStringLiteral("pending");
+    void reloadForFilter() override { reload(); }
+
     LoadSlot m_rowsLoad;
     QVariantList m_rows;
 };

@@ -4,6 +4,7 @@
 #include "core/network/api_client.h"
 #include "core/network/json_read.h"
 #include "core/network/path_segment.h"
+#include "core/network/read_failure.h"
 #include "core/network/trade_list.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -11,31 +12,6 @@ using namespace Qt::Literals::StringLiterals;
 namespace brovan {
 
 namespace {
-
-QJsonValue mfgMemberOr(const QJsonObject& o, const QString& key, const QString& fallbackKey)
-{
-    const QJsonValue v = o.value(key);
-    return v.isNull() || v.isUndefined() ? o.value(fallbackKey) : v;
-}
-
-QCoro::Task<QList<Bom>> fetchMfgBoms(ApiClient* api)
-{
-    const ApiResponse response = co_await api->getData(u"/manufacturing/boms"_s);
-    QList<Bom> out;
-    for (const QJsonObject& o : tradeListObjects(ApiClient::unwrap(response), u"manufacturing/boms"_s))
-        out.append(Bom::fromJson(o));
-    co_return out;
-}
-
-QCoro::Task<QList<MfgOrder>> fetchMfgOrders(ApiClient* api, std::optional<QString> status)
-{
-    const QString path = status ? u"/manufacturing/orders?status="_s + *status : u"/manufacturing/orders"_s;
-    const ApiResponse response = co_await api->getData(path);
-    QList<MfgOrder> out;
-    for (const QJsonObject& o : tradeListObjects(ApiClient::unwrap(response), u"manufacturing/orders"_s))
-        out.append(MfgOrder::fromJson(o));
-    co_return out;
-}
 
 QCoro::Task<> postMfgComplete(ApiClient* api, QString id)
 {
@@ -53,13 +29,13 @@ MfgOrder MfgOrder::fromJson(const QJsonObject& o)
 {
     MfgOrder m;
     m.id = JsonRead::looseText(o.value(u"id"_s));
-    m.orderNumber = JsonRead::looseText(mfgMemberOr(o, u"orderNumber"_s, u"order_number"_s));
+    m.orderNumber = JsonRead::looseText(tradeMember(o, u"orderNumber"_s, u"order_number"_s));
     m.finishedProductName = JsonRead::looseText(o.value(u"finishedProductName"_s));
     if (m.finishedProductName.isEmpty())
         m.finishedProductName = u"—"_s;
     m.quantity = JsonRead::number(o.value(u"quantity"_s));
     m.status = JsonRead::looseText(o.value(u"status"_s));
-    if (const auto date = JsonRead::looseTextOrNone(mfgMemberOr(o, u"orderDate"_s, u"order_date"_s)))
+    if (const auto date = JsonRead::looseTextOrNone(tradeMember(o, u"orderDate"_s, u"order_date"_s)))
         m.orderDate = date->section(u'T', 0, 0);
     return m;
 }
@@ -71,12 +47,12 @@ ManufacturingRepository ManufacturingRepository::shared()
 
 QCoro::Task<QList<Bom>> ManufacturingRepository::boms() const
 {
-    return fetchMfgBoms(m_api);
+    return fetchTradeList<Bom>(m_api, u"/manufacturing/boms"_s, u"manufacturing/boms"_s);
 }
 
 QCoro::Task<QList<MfgOrder>> ManufacturingRepository::orders(std::optional<QString> status) const
 {
-    return fetchMfgOrders(m_api, std::move(status));
+    return fetchTradeList<MfgOrder>(m_api, u"/manufacturing/orders"_s, u"manufacturing/orders"_s, std::move(status));
 }
 
 QCoro::Task<> ManufacturingRepository::completeOrder(QString id) const
@@ -86,16 +62,7 @@ QCoro::Task<> ManufacturingRepository::completeOrder(QString id) const
 
 QString ManufacturingRepository::listFailureText(std::exception_ptr failure)
 {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const ApiError&) {
-        // Also an error status: the screen asks for the connection either way.
-        return Localization::instance().t(u"auto.internet_required_mfg_data"_s);
-    } catch (const JsonFormatError& e) {
-        return e.text();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    }
+    return readFailureText(failure, u"auto.internet_required_mfg_data"_s);
 }
 
 QString ManufacturingRepository::completeFailureText(std::exception_ptr failure)

@@ -1,7 +1,6 @@
 #include "features/manufacturing/providers/manufacturing_hub_controller.h"
 
 #include "core/access/access_control_provider.h"
-#include "core/utils/assign.h"
 #include "features/manufacturing/data/manufacturing_repository.h"
 
 #include <QPointer>
@@ -15,14 +14,9 @@ namespace {
 
 const QString kMfgCompleteKey = u"manufacturing.order.complete"_s;
 
-struct MfgStatusLabel {
-    QString code;
-    QString key;
-};
-
-const QList<MfgStatusLabel>& mfgStatuses()
+const QList<StatusLabel>& mfgStatuses()
 {
-    static const QList<MfgStatusLabel> table{{u"draft"_s, u"auto.mfg_status_draft"_s},
+    static const QList<StatusLabel> table{{u"draft"_s, u"auto.mfg_status_draft"_s},
         {u"in_progress"_s, u"auto.mfg_status_in_progress"_s}, {u"completed"_s, u"auto.mfg_status_completed"_s},
         {u"cancelled"_s, u"auto.mfg_status_cancelled"_s}};
     return table;
@@ -30,27 +24,11 @@ const QList<MfgStatusLabel>& mfgStatuses()
 
 } // namespace
 
-ManufacturingHubController::ManufacturingHubController(QObject* parent) : FormController(parent)
+ManufacturingHubController::ManufacturingHubController(QObject* parent)
+    : StatusFilterController(mfgStatuses(), QString(), parent)
 {
-    connect(&AccessControlProvider::instance(), &AccessControlProvider::changed, this, &ManufacturingHubController::accessChanged);
     loadBoms();
     reload();
-}
-
-void ManufacturingHubController::setFilter(const QString& filter)
-{
-    if (!assignIfChanged(m_filter, filter))
-        return;
-    emit filterChanged();
-    reload();
-}
-
-QVariantList ManufacturingHubController::statuses() const
-{
-    QVariantList out;
-    for (const MfgStatusLabel& s : mfgStatuses())
-        out.append(QVariantMap{{u"code"_s, s.code}, {u"labelKey"_s, s.key}});
-    return out;
 }
 
 bool ManufacturingHubController::canComplete() const
@@ -87,16 +65,13 @@ QCoro::Task<> ManufacturingHubController::loadBoms()
 
 QCoro::Task<> ManufacturingHubController::load()
 {
-    const std::optional<QString> status = m_filter.isEmpty() ? std::nullopt : std::optional<QString>(m_filter);
+    const std::optional<QString> status = statusFilter();
     QVariantList rows;
     co_await runLoad(this, &m_ordersLoad,
         {.fetch = [status, &rows]() -> QCoro::Task<> {
              const auto list = co_await ManufacturingRepository::shared().orders(status);
              for (const MfgOrder& o : list) {
-                 QString label = o.status;
-                 for (const MfgStatusLabel& s : mfgStatuses())
-                     if (s.code == o.status)
-                         label = t(s.key);
+                 const QString label = statusLabelOf(mfgStatuses(), o.status);
                  QStringList meta{o.orderNumber};
                  if (o.orderDate)
                      meta << *o.orderDate;

@@ -5,6 +5,7 @@
 #include "core/network/api_error.h"
 #include "core/network/json_read.h"
 #include "core/network/path_segment.h"
+#include "core/network/read_failure.h"
 #include "core/utils/typed_number.h"
 
 #include <QJsonArray>
@@ -390,11 +391,7 @@ QString restaurantAdminSaveError(std::exception_ptr failure, const QString& noPe
 QString restaurantAdminLoadError(std::exception_ptr failure, const QString& needsInternetKey)
 {
     try {
-        std::rethrow_exception(failure);
-    } catch (const ApiError&) {
-        return Localization::instance().t(needsInternetKey);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
+        return readFailureText(failure, needsInternetKey);
     } catch (...) {
         return Localization::instance().t(u"restaurant_admin.save_failed_retry"_s);
     }

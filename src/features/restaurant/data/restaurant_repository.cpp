@@ -4,6 +4,7 @@
 #include "core/database/database_provider.h"
 #include "core/l10n/localization.h"
 #include "core/network/money_write.h"
+#include "core/sync/local_row_queue.h"
 #include "core/sync/push/sync_helpers.h"
 #include "features/restaurant/data/restaurant_settle_api.h"
 
@@ -155,10 +156,7 @@ QJsonObject RestaurantRepository::itemCreatePayload(DbConnection& c, const Resta
 qint64 RestaurantRepository::createTable(DbConnection& c, const RestaurantTablesCompanion& record)
 {
     return c.transaction([&](DbConnection& t) {
-        const qint64 id = t.insert(record);
-        const RestaurantTable row = t.selectOne(RestaurantTablesTable(), u"WHERE id = ?"_s, {id});
-        SyncHelpers::enqueueCreate(t, u"RestaurantTable"_s, id, tableCreatePayload(row));
-        return id;
+        return insertAndQueueCreate<RestaurantTablesTable>(t, record, u"RestaurantTable"_s, tableCreatePayload);
     });
 }
 
@@ -179,10 +177,8 @@ void RestaurantRepository::setTableStatus(DbConnection& c, qint64 tableId, const
 qint64 RestaurantRepository::createOrder(DbConnection& c, const RestaurantOrdersCompanion& record)
 {
     return c.transaction([&](DbConnection& t) {
-        const qint64 id = t.insert(record);
-        const RestaurantOrder row = t.selectOne(RestaurantOrdersTable(), u"WHERE id = ?"_s, {id});
-        SyncHelpers::enqueueCreate(t, u"RestaurantOrder"_s, id, orderCreatePayload(t, row));
-        return id;
+        return insertAndQueueCreate<RestaurantOrdersTable>(
+            t, record, u"RestaurantOrder"_s, [&t](const RestaurantOrder& row) { return orderCreatePayload(t, row); });
     });
 }
 

@@ -14,23 +14,6 @@ namespace brovan {
 
 namespace {
 
-QJsonValue serviceMemberOr(const QJsonObject& o, const QString& key, const QString& fallbackKey)
-{
-    const QJsonValue v = o.value(key);
-    return v.isNull() || v.isUndefined() ? o.value(fallbackKey) : v;
-}
-
-QCoro::Task<QList<ServiceJob>> fetchServiceJobs(ApiClient* api, std::optional<QString> status)
-{
-    // The filter is one of the table's own codes, sent as the server expects it.
-    const QString path = status ? u"/service-jobs?status="_s + *status : u"/service-jobs"_s;
-    const ApiResponse response = co_await api->getData(path);
-    QList<ServiceJob> out;
-    for (const QJsonObject& o : tradeListObjects(ApiClient::unwrap(response), u"service-jobs"_s))
-        out.append(ServiceJob::fromJson(o));
-    co_return out;
-}
-
 QCoro::Task<ServiceDashboard> fetchServiceDashboard(ApiClient* api)
 {
     const ApiResponse response = co_await api->getData(u"/service-jobs/dashboard"_s);
@@ -92,8 +75,8 @@ QString ServiceJob::itemLabel() const
 ServiceDashboard ServiceDashboard::fromJson(const QJsonValue& v)
 {
     const QJsonObject o = v.toObject(); // not an object: three zeros
-    return {JsonRead::wholeNumber(serviceMemberOr(o, u"activeCount"_s, u"active"_s)),
-        JsonRead::wholeNumber(serviceMemberOr(o, u"readyCount"_s, u"ready"_s)),
+    return {JsonRead::wholeNumber(tradeMember(o, u"activeCount"_s, u"active"_s)),
+        JsonRead::wholeNumber(tradeMember(o, u"readyCount"_s, u"ready"_s)),
         JsonRead::wholeNumber(o.value(u"todayDelivered"_s))};
 }
 
@@ -126,7 +109,9 @@ ServiceRepository ServiceRepository::shared()
 
 QCoro::Task<QList<ServiceJob>> ServiceRepository::jobs(std::optional<QString> status) const
 {
-    return guardKeyed<ServiceException>(fetchServiceJobs(m_api, std::move(status)), ServiceException::texts());
+    return guardKeyed<ServiceException>(
+        fetchTradeList<ServiceJob>(m_api, u"/service-jobs"_s, u"service-jobs"_s, std::move(status)),
+        ServiceException::texts());
 }
 
 QCoro::Task<ServiceDashboard> ServiceRepository::dashboard() const

@@ -1,7 +1,6 @@
 #include "features/service/providers/service_hub_controller.h"
 
 #include "core/network/money_write.h"
-#include "core/utils/assign.h"
 
 #include "core/access/access_control_provider.h"
 #include "core/l10n/localization.h"
@@ -56,26 +55,10 @@ QString serviceJobsError(std::exception_ptr failure)
 
 } // namespace
 
-ServiceHubController::ServiceHubController(QObject* parent) : FormController(parent)
+ServiceHubController::ServiceHubController(QObject* parent)
+    : StatusFilterController(serviceStatuses(), QString(), parent)
 {
-    connect(&AccessControlProvider::instance(), &AccessControlProvider::changed, this, &ServiceHubController::accessChanged);
     refresh();
-}
-
-void ServiceHubController::setFilter(const QString& filter)
-{
-    if (!assignIfChanged(m_filter, filter))
-        return;
-    emit filterChanged();
-    reloadJobs();
-}
-
-QVariantList ServiceHubController::statuses() const
-{
-    QVariantList out;
-    for (const ServiceStatus& s : serviceStatuses())
-        out.append(QVariantMap{{u"code"_s, s.code}, {u"labelKey"_s, s.labelKey}});
-    return out;
 }
 
 bool ServiceHubController::canCreate() const
@@ -106,7 +89,7 @@ void ServiceHubController::reloadJobs()
 
 QCoro::Task<> ServiceHubController::loadJobs()
 {
-    const std::optional<QString> status = m_filter.isEmpty() ? std::nullopt : std::optional<QString>(m_filter);
+    const std::optional<QString> status = statusFilter();
     QVariantList jobs;
     co_await runLoad(this, &m_jobsLoad,
         {.fetch = [status, &jobs]() -> QCoro::Task<> {

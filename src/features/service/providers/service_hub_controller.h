@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/ui/form_controller.h"
 #include "core/ui/load_slot.h"
+#include "core/ui/status_filter_controller.h"
 
 #include <QCoroTask>
 
@@ -15,11 +15,9 @@ namespace brovan {
 // moves along the status table (with the final bill on delivery) and new job cards.
 // Everything is read from the server when the hub opens, the filter changes, or a
 // change is made from here.
-class ServiceHubController : public FormController {
+class ServiceHubController : public StatusFilterController {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QString filter READ filter WRITE setFilter NOTIFY filterChanged)
-    Q_PROPERTY(QVariantList statuses READ statuses CONSTANT)
     Q_PROPERTY(bool jobsLoading READ jobsLoading NOTIFY jobsChanged)
     Q_PROPERTY(QString jobsError READ jobsError NOTIFY jobsChanged)
     Q_PROPERTY(QVariantList jobs READ jobs NOTIFY jobsChanged)
@@ -32,9 +30,6 @@ class ServiceHubController : public FormController {
     Q_PROPERTY(bool jobInDoubt READ jobInDoubt NOTIFY jobDoubtChanged)
 public:
     explicit ServiceHubController(QObject* parent = nullptr);
-    QString filter() const { return m_filter; }
-    void setFilter(const QString& filter);
-    QVariantList statuses() const;
     bool jobsLoading() const { return m_jobsLoad.loading; }
     QString jobsError() const { return m_jobsLoad.error; }
     QVariantList jobs() const { return m_jobs; }
@@ -57,17 +52,15 @@ public:
     QCoro::Task<bool> createJobAsync(QVariantMap inputs);
 
 signals:
-    void filterChanged();
     void jobsChanged();
     void figuresChanged();
-    void accessChanged();
     void jobCreated();
     void jobDoubtChanged();
 
 private:
+    void reloadForFilter() override { reloadJobs(); }
     QCoro::Task<> loadJobs();
     QCoro::Task<> loadFigures(int generation);
-    QString m_filter;
     LoadSlot m_jobsLoad;
     int m_figuresGeneration = 0;
     QVariantList m_jobs;

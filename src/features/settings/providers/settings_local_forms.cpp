@@ -22,8 +22,6 @@ namespace brovan {
 
 namespace settings_local_forms {
 
-const QString manageKey = u"settings.manage"_s;
-
 struct Labelled {
     const char16_t* key;
     const char16_t* label;
@@ -100,17 +98,6 @@ QVariantMap SettingsHubController::row() const
 
 // --- documents and tax ---
 
-DocumentTaxSettingsController::DocumentTaxSettingsController(QObject* parent) : FormController(parent)
-{
-    connect(&AccessControlProvider::instance(), &AccessControlProvider::changed, this,
-        &DocumentTaxSettingsController::accessChanged);
-}
-
-bool DocumentTaxSettingsController::canManage() const
-{
-    return AccessControlProvider::instance().can(settings_local_forms::manageKey);
-}
-
 void DocumentTaxSettingsController::start(const QVariantMap& row)
 {
     if (row.isEmpty())
@@ -125,7 +112,7 @@ void DocumentTaxSettingsController::start(const QVariantMap& row)
 
 QCoro::Task<bool> DocumentTaxSettingsController::saveAsync()
 {
-    if (busy() || refuseWithout(settings_local_forms::manageKey))
+    if (busy() || refuseWithout(manageKey))
         co_return false;
     QVariantMap errors;
     const TypedNumber rate = SettingsRead::rateToWrite(m_rateText, m_startRateText, m_storedRate);
@@ -159,17 +146,6 @@ QCoro::Task<bool> DocumentTaxSettingsController::saveAsync()
 
 // --- inventory ---
 
-InventorySettingsController::InventorySettingsController(QObject* parent) : FormController(parent)
-{
-    connect(&AccessControlProvider::instance(), &AccessControlProvider::changed, this,
-        &InventorySettingsController::accessChanged);
-}
-
-bool InventorySettingsController::canManage() const
-{
-    return AccessControlProvider::instance().can(settings_local_forms::manageKey);
-}
-
 void InventorySettingsController::start(const QVariantMap& row)
 {
     if (row.isEmpty())
@@ -181,7 +157,7 @@ void InventorySettingsController::start(const QVariantMap& row)
 
 QCoro::Task<bool> InventorySettingsController::saveAsync()
 {
-    if (busy() || refuseWithout(settings_local_forms::manageKey))
+    if (busy() || refuseWithout(manageKey))
         co_return false;
     AppSettingsCompanion record;
     record.preventNegativeStock = m_preventNegative;
@@ -191,17 +167,6 @@ QCoro::Task<bool> InventorySettingsController::saveAsync()
 }
 
 // --- features ---
-
-FeaturesSettingsController::FeaturesSettingsController(QObject* parent) : FormController(parent)
-{
-    connect(&AccessControlProvider::instance(), &AccessControlProvider::changed, this,
-        &FeaturesSettingsController::accessChanged);
-}
-
-bool FeaturesSettingsController::canManage() const
-{
-    return AccessControlProvider::instance().can(settings_local_forms::manageKey);
-}
 
 QVariantList FeaturesSettingsController::flags() const
 {
@@ -241,7 +206,7 @@ QJsonObject FeaturesSettingsController::flagsBody(const QJsonObject& serverFlags
 
 QCoro::Task<bool> FeaturesSettingsController::run(std::function<QCoro::Task<void>()> action)
 {
-    if (busy() || refuseWithout(settings_local_forms::manageKey))
+    if (busy() || refuseWithout(manageKey))
         co_return false;
     co_return co_await runWrite(
         [action = std::move(action)]() -> QCoro::Task<> {
@@ -280,12 +245,10 @@ QCoro::Task<bool> FeaturesSettingsController::setCollectionScheduleAsync(bool on
 
 // --- marketplace ---
 
-MarketplaceController::MarketplaceController(QObject* parent) : FormController(parent)
+MarketplaceController::MarketplaceController(QObject* parent) : SettingsPageController(parent)
 {
     m_document = tenantSettingsProvider(this);
     connect(m_document, &RemoteValue::changed, this, &MarketplaceController::take);
-    connect(&AccessControlProvider::instance(), &AccessControlProvider::changed, this,
-        &MarketplaceController::accessChanged);
     take();
 }
 
@@ -297,11 +260,6 @@ bool MarketplaceController::loading() const
 QString MarketplaceController::loadError() const
 {
     return !m_loaded && m_document->state() == RemoteValue::State::Failed ? m_document->error() : QString();
-}
-
-bool MarketplaceController::canManage() const
-{
-    return AccessControlProvider::instance().can(settings_local_forms::manageKey);
 }
 
 void MarketplaceController::take()
@@ -332,7 +290,7 @@ QVariantList MarketplaceController::catalogue() const
 
 QCoro::Task<bool> MarketplaceController::toggleAsync(QString key)
 {
-    if (!m_busyKey.isEmpty() || !m_loaded || key == u"ecommerce" || refuseWithout(settings_local_forms::manageKey))
+    if (!m_busyKey.isEmpty() || !m_loaded || key == u"ecommerce" || refuseWithout(manageKey))
         co_return false;
     QPointer guard{this};
     const bool enable = !m_enabled.contains(key);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ui/form_controller.h"
+#include "features/settings/providers/settings_page_controller.h"
 
 #include <QCoroTask>
 #include <QJsonObject>
@@ -46,7 +46,7 @@ private:
 // written as stored (7.5 stays 7.5); a typed rate is one from 0 to 100, and a prefix or
 // terms too long for the server are refused: nothing is saved and `errors` says why
 // under the field (keys rateText, invoicePrefix, invoiceTerms).
-class DocumentTaxSettingsController : public FormController {
+class DocumentTaxSettingsController : public SettingsPageController {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool taxEnabled MEMBER m_taxEnabled NOTIFY valuesChanged)
@@ -54,19 +54,16 @@ class DocumentTaxSettingsController : public FormController {
     Q_PROPERTY(QString invoicePrefix MEMBER m_prefix NOTIFY valuesChanged)
     Q_PROPERTY(QString invoiceTerms MEMBER m_terms NOTIFY valuesChanged)
     Q_PROPERTY(bool saving READ busy NOTIFY busyChanged)
-    Q_PROPERTY(bool canManage READ canManage NOTIFY accessChanged)
     Q_PROPERTY(QVariantMap errors MEMBER m_errors NOTIFY valuesChanged)
 public:
-    explicit DocumentTaxSettingsController(QObject* parent = nullptr);
+    explicit DocumentTaxSettingsController(QObject* parent = nullptr) : SettingsPageController(parent) { }
     QVariantMap errors() const { return m_errors; }
-    bool canManage() const;
     Q_INVOKABLE void start(const QVariantMap& row);
     Q_INVOKABLE void save() { saveAsync(); }
     QCoro::Task<bool> saveAsync();
 
 signals:
     void valuesChanged();
-    void accessChanged();
 
 private:
     bool m_taxEnabled = true;
@@ -80,23 +77,20 @@ private:
 
 // The inventory policy of the local row: the two stock switches, taken once from the
 // row handed in; a save writes those two columns and queues them.
-class InventorySettingsController : public FormController {
+class InventorySettingsController : public SettingsPageController {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool preventNegativeStock MEMBER m_preventNegative NOTIFY valuesChanged)
     Q_PROPERTY(bool lowStockAlert MEMBER m_lowStockAlert NOTIFY valuesChanged)
     Q_PROPERTY(bool saving READ busy NOTIFY busyChanged)
-    Q_PROPERTY(bool canManage READ canManage NOTIFY accessChanged)
 public:
-    explicit InventorySettingsController(QObject* parent = nullptr);
-    bool canManage() const;
+    explicit InventorySettingsController(QObject* parent = nullptr) : SettingsPageController(parent) { }
     Q_INVOKABLE void start(const QVariantMap& row);
     Q_INVOKABLE void save() { saveAsync(); }
     QCoro::Task<bool> saveAsync();
 
 signals:
     void valuesChanged();
-    void accessChanged();
 
 private:
     bool m_preventNegative = false;
@@ -108,20 +102,18 @@ private:
 // sync whose settings pull is forced, so the row (and the menu) follow at once. The
 // flag map is read fresh from the server for each change: the row may be up to a pull
 // interval old, and sending it whole would undo a switch made since.
-class FeaturesSettingsController : public FormController {
+class FeaturesSettingsController : public SettingsPageController {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QVariantList flags READ flags NOTIFY accessChanged)
     Q_PROPERTY(QVariantList addons READ addons NOTIFY accessChanged)
     Q_PROPERTY(bool collectionSchedule READ collectionSchedule NOTIFY accessChanged)
-    Q_PROPERTY(bool canManage READ canManage NOTIFY accessChanged)
 public:
-    explicit FeaturesSettingsController(QObject* parent = nullptr);
+    explicit FeaturesSettingsController(QObject* parent = nullptr) : SettingsPageController(parent) { }
     // [{key, label, description, on}] (label and description as translation keys), in page order.
     QVariantList flags() const;
     QVariantList addons() const;
     bool collectionSchedule() const;
-    bool canManage() const;
 
     Q_INVOKABLE void setFlag(const QString& key, bool on) { setFlagAsync(key, on); }
     Q_INVOKABLE void setAddon(const QString& key, bool on) { setAddonAsync(key, on); }
@@ -134,7 +126,6 @@ public:
     static QJsonObject flagsBody(const QJsonObject& serverFlags, const QString& key, bool on);
 
 signals:
-    void accessChanged();
 
 private:
     QCoro::Task<bool> run(std::function<QCoro::Task<void>()> action);
@@ -144,7 +135,7 @@ private:
 // then kept by the page; a switch shows at once and is put back if the server refuses.
 // While one switch is sent every card's button waits, so a late failure of one cannot
 // undo another's success on screen.
-class MarketplaceController : public FormController {
+class MarketplaceController : public SettingsPageController {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool loading READ loading NOTIFY documentChanged)
@@ -152,7 +143,6 @@ class MarketplaceController : public FormController {
     Q_PROPERTY(bool ready READ ready NOTIFY documentChanged)
     Q_PROPERTY(QStringList enabled READ enabled NOTIFY enabledChanged)
     Q_PROPERTY(QString busyKey READ busyKey NOTIFY enabledChanged)
-    Q_PROPERTY(bool canManage READ canManage NOTIFY accessChanged)
 public:
     explicit MarketplaceController(QObject* parent = nullptr);
     bool loading() const;
@@ -160,7 +150,6 @@ public:
     bool ready() const { return m_loaded; }
     QStringList enabled() const { return m_enabled; }
     QString busyKey() const { return m_busyKey; }
-    bool canManage() const;
     // [{key, icon, title, description, adds: [...], selfService}], in catalogue order.
     Q_INVOKABLE QVariantList catalogue() const;
     Q_INVOKABLE void toggle(const QString& key) { toggleAsync(key); }
@@ -169,7 +158,6 @@ public:
 signals:
     void documentChanged();
     void enabledChanged();
-    void accessChanged();
 
 private:
     void take();

@@ -1,6 +1,5 @@
 #include "features/settings/providers/settings_tenant_forms.h"
 
-#include "core/access/access_control_provider.h"
 #include "core/network/api_client.h"
 #include "core/ui/remote_value.h"
 #include "core/ui/text_limits.h"
@@ -17,8 +16,6 @@ using namespace Qt::Literals::StringLiterals;
 namespace brovan {
 
 namespace settings_tenant_forms {
-
-const QString manageKey = u"settings.manage"_s;
 
 QString trimmedOf(const QVariantMap& values, const QString& key)
 {
@@ -38,11 +35,10 @@ void checkLengths(const QVariantMap& values, std::initializer_list<std::pair<con
 } // namespace settings_tenant_forms
 
 
-TenantSettingsForm::TenantSettingsForm(QObject* parent) : FormController(parent)
+TenantSettingsForm::TenantSettingsForm(QObject* parent) : SettingsPageController(parent)
 {
     m_document = tenantSettingsProvider(this);
     connect(m_document, &RemoteValue::changed, this, &TenantSettingsForm::take);
-    connect(&AccessControlProvider::instance(), &AccessControlProvider::changed, this, &TenantSettingsForm::accessChanged);
     // The first delivery comes after the subclass is made.
     QMetaObject::invokeMethod(this, &TenantSettingsForm::take, Qt::QueuedConnection);
 }
@@ -60,11 +56,6 @@ QString TenantSettingsForm::loadError() const
 bool TenantSettingsForm::ready() const
 {
     return m_loaded;
-}
-
-bool TenantSettingsForm::canManage() const
-{
-    return AccessControlProvider::instance().can(settings_tenant_forms::manageKey);
 }
 
 void TenantSettingsForm::take()
@@ -94,7 +85,7 @@ void TenantSettingsForm::markDirty()
 
 QCoro::Task<bool> TenantSettingsForm::saveAsync()
 {
-    if (busy() || !m_loaded || refuseWithout(settings_tenant_forms::manageKey))
+    if (busy() || !m_loaded || refuseWithout(manageKey))
         co_return false;
     const QVariantMap errors = check();
     if (errors != m_errors) {
@@ -320,12 +311,10 @@ void TransactionSettingsController::pickDate(const QDate& date)
 
 // --- pages that send each change ---
 
-TenantSettingsPatchController::TenantSettingsPatchController(QObject* parent) : FormController(parent)
+TenantSettingsPatchController::TenantSettingsPatchController(QObject* parent) : SettingsPageController(parent)
 {
     m_document = tenantSettingsProvider(this);
     connect(m_document, &RemoteValue::changed, this, &TenantSettingsPatchController::documentChanged);
-    connect(&AccessControlProvider::instance(), &AccessControlProvider::changed, this,
-        &TenantSettingsPatchController::accessChanged);
 }
 
 bool TenantSettingsPatchController::loading() const
@@ -350,11 +339,6 @@ QVariantMap TenantSettingsPatchController::document() const
     return tenantDocumentOf(m_document).toVariantMap();
 }
 
-bool TenantSettingsPatchController::canManage() const
-{
-    return AccessControlProvider::instance().can(settings_tenant_forms::manageKey);
-}
-
 QVariantList TenantSettingsPatchController::fieldsOf(const QString& key) const
 {
     return SettingsRead::fieldsOf(tenantDocumentOf(m_document).value(key)).toVariantList();
@@ -367,7 +351,7 @@ void TenantSettingsPatchController::retry()
 
 QCoro::Task<bool> TenantSettingsPatchController::sendAsync(QJsonObject partial)
 {
-    if (partial.isEmpty() || refuseWithout(settings_tenant_forms::manageKey))
+    if (partial.isEmpty() || refuseWithout(manageKey))
         co_return false;
     QPointer guard{this};
     ++m_running;

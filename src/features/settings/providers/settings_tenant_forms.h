@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ui/form_controller.h"
+#include "features/settings/providers/settings_page_controller.h"
 
 #include <QCoroTask>
 #include <QDate>
@@ -20,7 +20,7 @@ class RemoteValue;
 // succeeds, and saves by PATCH "/settings" with exactly the form's own keys. A save
 // needs "settings.manage", checked here as well as in the page; a holder of
 // "settings.view" alone sees the page read-only.
-class TenantSettingsForm : public FormController {
+class TenantSettingsForm : public SettingsPageController {
     Q_OBJECT
     QML_ANONYMOUS
     Q_PROPERTY(bool loading READ loading NOTIFY documentChanged)
@@ -29,7 +29,6 @@ class TenantSettingsForm : public FormController {
     Q_PROPERTY(bool loaded READ loaded NOTIFY documentChanged)
     Q_PROPERTY(bool dirty READ dirty NOTIFY dirtyChanged)
     Q_PROPERTY(bool saving READ busy NOTIFY busyChanged)
-    Q_PROPERTY(bool canManage READ canManage NOTIFY accessChanged)
     Q_PROPERTY(QVariantMap values READ values NOTIFY valuesChanged)
     // Why the last save was refused, by field key, shown under each field.
     Q_PROPERTY(QVariantMap errors READ errors NOTIFY valuesChanged)
@@ -41,7 +40,6 @@ public:
     bool ready() const;
     bool loaded() const { return m_loaded; }
     bool dirty() const { return m_dirty; }
-    bool canManage() const;
     QVariantMap values() const { return m_values; }
     QVariantMap errors() const { return m_errors; }
 
@@ -55,7 +53,6 @@ public:
 signals:
     void documentChanged();
     void dirtyChanged();
-    void accessChanged();
     void valuesChanged();
 
 protected:
@@ -140,7 +137,7 @@ protected:
 
 // The pages that send each change at once (reward points, custom fields, notifications):
 // the document as the server has it, and one PATCH per change with only its keys.
-class TenantSettingsPatchController : public FormController {
+class TenantSettingsPatchController : public SettingsPageController {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool loading READ loading NOTIFY documentChanged)
@@ -148,7 +145,6 @@ class TenantSettingsPatchController : public FormController {
     Q_PROPERTY(bool ready READ ready NOTIFY documentChanged)
     Q_PROPERTY(QVariantMap document READ document NOTIFY documentChanged)
     Q_PROPERTY(bool saving READ busy NOTIFY busyChanged)
-    Q_PROPERTY(bool canManage READ canManage NOTIFY accessChanged)
     // The snack bar after a save that went through ("" shows none).
     Q_PROPERTY(QString successKey MEMBER m_successKey NOTIFY successKeyChanged)
 public:
@@ -159,7 +155,6 @@ public:
     QString loadError() const;
     bool ready() const;
     QVariantMap document() const;
-    bool canManage() const;
 
     // The custom-field list of a key, objects only.
     Q_INVOKABLE QVariantList fieldsOf(const QString& key) const;
@@ -169,7 +164,6 @@ public:
 
 signals:
     void documentChanged();
-    void accessChanged();
     void successKeyChanged();
 
 private:

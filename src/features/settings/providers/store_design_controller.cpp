@@ -1,6 +1,5 @@
 #include "features/settings/providers/store_design_controller.h"
 
-#include "core/access/access_control_provider.h"
 #include "core/network/api_config.h"
 #include "core/network/api_error.h"
 #include "features/inventory/domain/catalogue_text.h"
@@ -17,19 +16,15 @@ namespace brovan {
 using namespace ecommerce;
 
 StoreDesignController::StoreDesignController(QObject* parent)
-    : FormController(parent), m_theme(std::make_unique<StoreTheme>(StoreTheme::withDefaults()))
+    : StorePageController(parent), m_theme(std::make_unique<StoreTheme>(StoreTheme::withDefaults()))
 {
-    m_load.loading = true;
-    connect(&AccessControlProvider::instance(), &AccessControlProvider::changed, this, &StoreDesignController::stateChanged);
-    connect(this, &FormController::busyChanged, this, &StoreDesignController::stateChanged);
-    QMetaObject::invokeMethod(this, [this] { if (!m_loadStarted) reload(); }, Qt::QueuedConnection);
 }
 
 StoreDesignController::~StoreDesignController() = default;
 
 bool StoreDesignController::canSave() const
 {
-    return m_loaded && !busy() && AccessControlProvider::instance().can(u"settings.manage"_s);
+    return m_loaded && !busy() && canManage();
 }
 
 QString StoreDesignController::logoUrl() const
@@ -326,14 +321,8 @@ QCoro::Task<void> StoreDesignController::uploadPath(QString uploadKey, QString p
     }
 }
 
-void StoreDesignController::reload()
+QCoro::Task<void> StoreDesignController::loadRecord()
 {
-    load();
-}
-
-QCoro::Task<void> StoreDesignController::load()
-{
-    m_loadStarted = true;
     StoreDesignData data;
     co_await runLoad(this, &m_load,
         {.fetch = [&data]() -> QCoro::Task<> { data = co_await EcommerceDesignRepository::fetchTheme(); },
@@ -355,19 +344,10 @@ QCoro::Task<void> StoreDesignController::load()
             .changed = [this] { emit stateChanged(); }});
 }
 
-void StoreDesignController::save()
-{
-    saveAsync();
-}
-
 QCoro::Task<bool> StoreDesignController::saveAsync()
 {
-    if (busy() || refuseWithout(u"settings.manage"_s))
+    if (busy() || refuseSave())
         co_return false;
-    if (!m_loaded) {
-        showError(t(u"auto.load_first_then_save"_s));
-        co_return false;
-    }
     co_return co_await runWrite(
         [logo = m_logo, name = m_name, slug = m_slug, theme = *m_theme] {
             return EcommerceDesignRepository::saveTheme(logo, name, slug, theme);

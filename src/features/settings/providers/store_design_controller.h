@@ -1,7 +1,6 @@
 #pragma once
 
-#include "core/ui/form_controller.h"
-#include "core/ui/load_slot.h"
+#include "features/settings/providers/store_page_controller.h"
 
 #include <QCoroTask>
 #include <QVariantList>
@@ -20,12 +19,9 @@ struct StoreTheme;
 // succeeded (else it would post an empty slug and name). Slides are named by a key
 // made when they were added, so an upload's image lands on the slide it was started
 // for even after another slide was removed.
-class StoreDesignController : public FormController {
+class StoreDesignController : public StorePageController {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(bool loading READ loading NOTIFY stateChanged)
-    Q_PROPERTY(bool loaded READ loaded NOTIFY stateChanged)
-    Q_PROPERTY(QString loadError READ loadError NOTIFY stateChanged)
     Q_PROPERTY(QVariantMap theme READ theme NOTIFY themeChanged)
     Q_PROPERTY(QVariantList slides READ slides NOTIFY themeChanged)
     Q_PROPERTY(QVariantList columns READ columns NOTIFY themeChanged)
@@ -38,9 +34,6 @@ public:
     explicit StoreDesignController(QObject* parent = nullptr);
     ~StoreDesignController() override;
 
-    bool loading() const { return m_load.loading; }
-    bool loaded() const { return m_loaded; }
-    QString loadError() const { return m_load.error; }
     QVariantMap theme() const;
     QVariantList slides() const;
     QVariantList columns() const;
@@ -71,11 +64,8 @@ public:
     Q_INVOKABLE void removeLogo();
     Q_INVOKABLE void uploadLogo();
     Q_INVOKABLE void uploadSlideImage(int slideKey);
-    Q_INVOKABLE void reload();
-    Q_INVOKABLE void save();
 
-    QCoro::Task<void> load();
-    QCoro::Task<bool> saveAsync();
+    QCoro::Task<bool> saveAsync() override;
     // Picks a file and uploads it; the answer goes to the logo or to the slide of that key.
     QCoro::Task<void> pickAndUpload(QString uploadKey);
     QCoro::Task<void> uploadPath(QString uploadKey, QString path);
@@ -83,21 +73,18 @@ public:
     QList<int> slideKeys() const { return m_slideKeys; }
 
 signals:
-    void stateChanged();
     void themeChanged();
     // After the load: the six persistent fields take these texts.
     void fieldsLoaded();
 
 private:
+    QCoro::Task<void> loadRecord() override;
     void setTheme(const ecommerce::StoreTheme& theme);
     std::unique_ptr<ecommerce::StoreTheme> m_theme;
     QList<int> m_slideKeys;
     int m_nextSlideKey = 1;
     QString m_slug, m_name;
     std::optional<QString> m_logo;
-    LoadSlot m_load;
-    bool m_loaded = false;
-    bool m_loadStarted = false; // the opening load is queued; a caller may start one first
     QString m_uploading;
 };
 

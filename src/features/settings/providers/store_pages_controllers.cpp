@@ -1,6 +1,5 @@
 #include "features/settings/providers/store_pages_controllers.h"
 
-#include "core/access/access_control_provider.h"
 #include "core/network/api_client.h"
 #include "features/settings/data/data_services_api.h"
 
@@ -50,20 +49,11 @@ LoadSteps recordLoad(Page* page, QString path, Form* form, void (*read)(const QJ
 // ---------------------------------------------------------------- gateways
 
 PaymentGatewayController::PaymentGatewayController(QObject* parent)
-    : FormController(parent), m_form(std::make_unique<DataServices::PaymentGatewayForm>())
+    : StorePageController(parent), m_form(std::make_unique<DataServices::PaymentGatewayForm>())
 {
-    m_load.loading = true;
-    connect(&AccessControlProvider::instance(), &AccessControlProvider::changed, this, &PaymentGatewayController::stateChanged);
-    connect(this, &FormController::busyChanged, this, &PaymentGatewayController::stateChanged);
-    QMetaObject::invokeMethod(this, [this] { if (!m_loadStarted) reload(); }, Qt::QueuedConnection);
 }
 
 PaymentGatewayController::~PaymentGatewayController() = default;
-
-bool PaymentGatewayController::canManage() const
-{
-    return AccessControlProvider::instance().can(u"settings.manage"_s);
-}
 
 QVariantMap PaymentGatewayController::form() const
 {
@@ -99,32 +89,17 @@ void PaymentGatewayController::setValue(const QString& key, const QVariant& valu
         }
 }
 
-void PaymentGatewayController::reload()
+QCoro::Task<void> PaymentGatewayController::loadRecord()
 {
-    load();
-}
-
-QCoro::Task<void> PaymentGatewayController::load()
-{
-    m_loadStarted = true;
     co_await runLoad(this, &m_load,
         store_pages_controllers::recordLoad(
             this, u"/payment-settings"_s, m_form.get(), &DataServices::readPaymentSettings, &m_loaded));
 }
 
-void PaymentGatewayController::save()
-{
-    saveAsync();
-}
-
 QCoro::Task<bool> PaymentGatewayController::saveAsync()
 {
-    if (busy() || refuseWithout(u"settings.manage"_s))
+    if (busy() || refuseSave())
         co_return false;
-    if (!m_loaded) {
-        showError(t(u"auto.load_first_then_save"_s));
-        co_return false;
-    }
     setBusy(true);
     QPointer<PaymentGatewayController> guard(this);
     const QJsonObject body = DataServices::paymentSettingsBody(*m_form);
@@ -156,20 +131,11 @@ QCoro::Task<bool> PaymentGatewayController::saveAsync()
 // ---------------------------------------------------------------- store setup
 
 StoreSetupController::StoreSetupController(QObject* parent)
-    : FormController(parent), m_form(std::make_unique<DataServices::StoreSetupForm>())
+    : StorePageController(parent), m_form(std::make_unique<DataServices::StoreSetupForm>())
 {
-    m_load.loading = true;
-    connect(&AccessControlProvider::instance(), &AccessControlProvider::changed, this, &StoreSetupController::stateChanged);
-    connect(this, &FormController::busyChanged, this, &StoreSetupController::stateChanged);
-    QMetaObject::invokeMethod(this, [this] { if (!m_loadStarted) reload(); }, Qt::QueuedConnection);
 }
 
 StoreSetupController::~StoreSetupController() = default;
-
-bool StoreSetupController::canManage() const
-{
-    return AccessControlProvider::instance().can(u"settings.manage"_s);
-}
 
 QStringList StoreSetupController::palette() const
 {
@@ -255,14 +221,8 @@ void StoreSetupController::setArea(int key, const QString& field, const QString&
         m_form->areas[at].charge = text;
 }
 
-void StoreSetupController::reload()
+QCoro::Task<void> StoreSetupController::loadRecord()
 {
-    load();
-}
-
-QCoro::Task<void> StoreSetupController::load()
-{
-    m_loadStarted = true;
     co_await runLoad(this, &m_load,
         store_pages_controllers::recordLoad(this, u"/ecommerce/store"_s, m_form.get(), &DataServices::readStoreRecord,
             &m_loaded, [this](bool ok) {
@@ -320,19 +280,10 @@ bool StoreSetupController::validate()
     return m_nameError.isEmpty() && m_slugError.isEmpty();
 }
 
-void StoreSetupController::save()
-{
-    saveAsync();
-}
-
 QCoro::Task<bool> StoreSetupController::saveAsync()
 {
-    if (busy() || m_refreshing || refuseWithout(u"settings.manage"_s))
+    if (busy() || m_refreshing || refuseSave())
         co_return false;
-    if (!m_loaded) {
-        showError(t(u"auto.load_first_then_save"_s));
-        co_return false;
-    }
     if (!validate())
         co_return false;
     if (const auto bad = DataServices::badChargeRow(*m_form)) {

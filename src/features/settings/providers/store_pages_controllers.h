@@ -1,7 +1,6 @@
 #pragma once
 
-#include "core/ui/form_controller.h"
-#include "core/ui/load_slot.h"
+#include "features/settings/providers/store_page_controller.h"
 
 #include <QCoroTask>
 #include <QVariantList>
@@ -20,54 +19,39 @@ struct StoreSetupForm;
 // typed, emptied after a save, never logged. Saving needs "settings.manage" and a
 // load that succeeded: after a failed load the page offers a retry, never a save that
 // would send empty credentials over the stored ones.
-class PaymentGatewayController : public FormController {
+class PaymentGatewayController : public StorePageController {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(bool loading READ loading NOTIFY stateChanged)
-    Q_PROPERTY(bool loaded READ loaded NOTIFY stateChanged)
-    Q_PROPERTY(QString loadError READ loadError NOTIFY stateChanged)
     Q_PROPERTY(QVariantMap form READ form NOTIFY stateChanged)
     Q_PROPERTY(bool canManage READ canManage NOTIFY stateChanged)
     Q_PROPERTY(bool canSave READ canSave NOTIFY stateChanged)
 public:
     explicit PaymentGatewayController(QObject* parent = nullptr);
     ~PaymentGatewayController() override;
-    bool loading() const { return m_load.loading; }
-    bool loaded() const { return m_loaded; }
-    QString loadError() const { return m_load.error; }
     QVariantMap form() const;
-    bool canManage() const;
     bool canSave() const { return m_loaded && !busy() && canManage(); }
     // key: one of the form's members ("sslEnabled", "storeId", "storePasswd", ...).
     Q_INVOKABLE void setValue(const QString& key, const QVariant& value);
-    Q_INVOKABLE void reload();
-    Q_INVOKABLE void save();
-    QCoro::Task<void> load();
-    QCoro::Task<bool> saveAsync();
+    QCoro::Task<bool> saveAsync() override;
     const DataServices::PaymentGatewayForm& values() const { return *m_form; }
 
 signals:
-    void stateChanged();
     // The typed secrets were sent and forgotten: the page empties their fields.
     void secretsCleared();
 
 private:
+    QCoro::Task<void> loadRecord() override;
+
     std::unique_ptr<DataServices::PaymentGatewayForm> m_form;
-    LoadSlot m_load;
-    bool m_loaded = false;
-    bool m_loadStarted = false; // the opening load is queued; a caller may start one first
 };
 
 // The online store setup page: identity, contacts, colour, delivery areas, payment
 // options and the active switch of the store record. A save needs "settings.manage"
 // and a load that succeeded. After the design editor closes, the logo, name and slug
 // are read again, so this page never posts back a logo the editor replaced.
-class StoreSetupController : public FormController {
+class StoreSetupController : public StorePageController {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(bool loading READ loading NOTIFY stateChanged)
-    Q_PROPERTY(bool loaded READ loaded NOTIFY stateChanged)
-    Q_PROPERTY(QString loadError READ loadError NOTIFY stateChanged)
     Q_PROPERTY(QVariantMap form READ form NOTIFY stateChanged)
     Q_PROPERTY(QVariantList areas READ areas NOTIFY areasChanged)
     Q_PROPERTY(QString nameError READ nameError NOTIFY stateChanged)
@@ -78,15 +62,11 @@ class StoreSetupController : public FormController {
 public:
     explicit StoreSetupController(QObject* parent = nullptr);
     ~StoreSetupController() override;
-    bool loading() const { return m_load.loading; }
-    bool loaded() const { return m_loaded; }
-    QString loadError() const { return m_load.error; }
     QVariantMap form() const;
     QVariantList areas() const;
     QString nameError() const { return m_nameError; }
     QString slugError() const { return m_slugError; }
     QStringList palette() const;
-    bool canManage() const;
     bool canSave() const { return m_loaded && !m_refreshing && !busy() && canManage(); }
 
     Q_INVOKABLE void setValue(const QString& key, const QVariant& value);
@@ -94,28 +74,22 @@ public:
     Q_INVOKABLE void addArea();
     Q_INVOKABLE void removeArea(int key);
     Q_INVOKABLE void setArea(int key, const QString& field, const QString& text);
-    Q_INVOKABLE void reload();
-    Q_INVOKABLE void save();
     // The design editor closed: take its logo, name and slug.
     Q_INVOKABLE void designClosed();
-    QCoro::Task<void> load();
     QCoro::Task<void> refreshIdentity();
     bool validate();
-    QCoro::Task<bool> saveAsync();
+    QCoro::Task<bool> saveAsync() override;
     const DataServices::StoreSetupForm& values() const { return *m_form; }
 
 signals:
-    void stateChanged();
     void areasChanged();
 
 private:
+    QCoro::Task<void> loadRecord() override;
     void keyAreas();
     std::unique_ptr<DataServices::StoreSetupForm> m_form;
     QList<int> m_areaKeys;
     int m_nextAreaKey = 1;
-    LoadSlot m_load;
-    bool m_loaded = false;
-    bool m_loadStarted = false; // the opening load is queued; a caller may start one first
     bool m_refreshing = false; // the re-read after the design editor closed runs: no save yet
     QString m_nameError, m_slugError;
 };
