@@ -79,11 +79,15 @@ void appendNormText(QString& out, QStringView text)
 
 void appendLower(QString& out, QStringView text)
 {
-    for (const QChar ch : text)
-        if (ch.unicode() >= 0x80) {
+    // Bengali letters and the joiners have no case: a text of them and ASCII is lowered
+    // here too, as a shop's names mostly are.
+    for (const QChar ch : text) {
+        const char16_t c = ch.unicode();
+        if (c >= 0x80 && !(c >= 0x0980 && c <= 0x09FF) && c != 0x200C && c != 0x200D) {
             out += text.toString().toLower();
             return;
         }
+    }
     const qsizetype at = out.size();
     out.resize(at + text.size());
     char16_t* to = reinterpret_cast<char16_t*>(out.data()) + at;

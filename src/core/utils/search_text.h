@@ -22,9 +22,9 @@ void appendNormText(QString& out, QStringView text);
 void appendNormText(std::string& out, std::string_view utf8);
 std::string normTextUtf8(std::string_view utf8);
 
-// A text in lower case appended to `out`, exactly as QString::toLower makes it: an ASCII
-// text is lowered in place (no string of its own), any other by Qt's case tables. For
-// indexes that keep many short lowered texts in one string.
+// A text in lower case appended to `out`, exactly as QString::toLower makes it: a text of
+// ASCII and Bengali is lowered in place (no string of its own), any other by Qt's case
+// tables. For indexes that keep many short lowered texts in one string.
 void appendLower(QString& out, QStringView text);
 
 } // namespace brovan

@@ -155,7 +155,7 @@ TEST(NormText, TheUtf8FoldIsNormTextByteForByte)
 TEST(AppendLower, EachTextComesOutAsToLowerMakesIt)
 {
     const QString cases[] = {u""_s, u"PUR-0042"_s, u"pur-0107"_s, u"মেঘনা এজেন্সি"_s, u"\u0130STANBUL"_s, u"ÄBC Ünï"_s,
-        u"МОЛОКО 5"_s, u"A\u200Cb"_s};
+        u"МОЛОКО 5"_s, u"A\u200Cb"_s, u"চাল MINIKET ২৫ KG"_s, u"চা ÄB"_s, u"\u09FFZ\u0A00Y"_s};
     QString out = u"k:"_s;
     QString expected = out;
     for (const QString& text : cases) {

@@ -20,6 +20,7 @@
 #include "features/sales/data/returns_known_here.h"
 #include "features/sales/process_database_env.h"
 #include "features/sales/providers/counter_checkout.h"
+#include "features/sales/providers/counter_product_grid.h"
 #include "features/sales/providers/fast_billing_controller.h"
 #include "features/sales/providers/payment_dialog_controller.h"
 #include "features/sales/providers/pos_returns_controller.h"
@@ -191,6 +192,55 @@ TEST(PosBodies, ReturnMembersFollowWhatIsGiven)
         parsed(R"({"clientRequestId":"rid","originalInvoiceNumber":"POS-00001","contactId":"cus-1",
             "paymentMethod":"cash","refundMode":"cash","note":"torn",
             "items":[{"description":"Tea","quantity":1,"unitPrice":100,"vatRate":15}]})"));
+}
+
+// --- the tiles' search ---------------------------------------------------------------
+
+// The names are searched in one folded text: a search matches inside one name, letter case
+// aside, never across the end of one name and the start of the next, and a text that
+// grows narrows the matches it had.
+TEST(CounterTiles, ASearchMatchesInsideOneNameOnly)
+{
+    std::vector<CounterProduct> products;
+    for (const auto& [id, name] : std::vector<std::pair<qint64, QString>>{
+             {1, u"Rice MINIKET"_s}, {2, u"চাল মিনিকেট"_s}, {3, u"Ice Cream"_s}, {4, u"ÄPFEL"_s}, {5, u"Tea"_s}}) {
+        CounterProduct p;
+        p.id = id;
+        p.name = name;
+        products.push_back(p);
+    }
+    CounterProductGrid grid;
+    grid.setProducts(&products);
+    const auto shown = [&grid] {
+        QList<qint64> ids;
+        for (int r = 0; r < grid.rowCount(); ++r)
+            ids << grid.data(grid.index(r), CounterProductGrid::LocalIdRole).toLongLong();
+        return ids;
+    };
+    const struct {
+        QString text;
+        QList<qint64> ids;
+    } cases[] = {
+        {u""_s, {1, 2, 3, 4, 5}},
+        {u"ICE"_s, {1, 3}},
+        {u"ice c"_s, {3}},
+        {u"চাল"_s, {2}},
+        {u"äp"_s, {4}},
+        // "…MINIKET" then "চাল…", "…Cream" then "ÄPFEL": no match across two names.
+        {u"ketচা"_s, {}},
+        {u"amä"_s, {}},
+        {u"e"_s, {1, 3, 4, 5}},
+        {u"ea"_s, {3, 5}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        grid.setFilter(c.text);
+        EXPECT_EQ(shown(), c.ids);
+    }
+    std::vector<qint64> matched;
+    for (const CounterProduct* p : grid.matchesFor(u"MINI"_s))
+        matched.push_back(p->id);
+    EXPECT_EQ(matched, (std::vector<qint64>{1}));
 }
 
 // --- readers ------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "core/utils/assign.h"
 #include "core/utils/fmt.h"
+#include "core/utils/search_text.h"
 
 #include <cmath>
 #include <algorithm>
@@ -54,13 +55,20 @@ QVariant CounterProductGrid::data(const QModelIndex& index, int role) const
 void CounterProductGrid::setProducts(const std::vector<CounterProduct>* products)
 {
     m_products = products;
-    m_folded.clear();
+    m_names.clear();
+    m_nameAt.clear();
     m_byId.clear();
     m_idsAscending = true;
     if (products) {
-        m_folded.reserve(products->size());
+        qsizetype length = 0;
+        for (const CounterProduct& p : *products)
+            length += p.name.size();
+        m_names.reserve(length);
+        m_nameAt.reserve(products->size() + 1);
+        m_nameAt.push_back(0);
         for (size_t i = 0; i < products->size(); ++i) {
-            m_folded.push_back((*products)[i].name.toLower());
+            appendLower(m_names, (*products)[i].name);
+            m_nameAt.push_back(m_names.size());
             m_idsAscending = m_idsAscending && (i == 0 || (*products)[i - 1].id < (*products)[i].id);
         }
         // The counter's list comes ordered by id: a look-up is a binary search then,
@@ -96,11 +104,11 @@ void CounterProductGrid::refilter(bool narrowOnly)
             // Every match of the longer text is a match of the shorter one.
             rows.reserve(m_rows.size());
             for (int i : m_rows)
-                if (m_folded[size_t(i)].contains(m_filter))
+                if (nameHas(size_t(i), m_filter))
                     rows.push_back(i);
         } else {
-            for (size_t i = 0; i < m_folded.size(); ++i)
-                if (m_folded[i].contains(m_filter))
+            for (size_t i = 0; i < m_products->size(); ++i)
+                if (nameHas(i, m_filter))
                     rows.push_back(int(i));
         }
     }
@@ -169,7 +177,7 @@ std::vector<const CounterProduct*> CounterProductGrid::matchesFor(const QString&
     }
     const QString folded = text.toLower();
     for (size_t i = 0; i < m_products->size(); ++i)
-        if (m_folded[i].contains(folded))
+        if (nameHas(i, folded))
             out.push_back(&(*m_products)[i]);
     return out;
 }
