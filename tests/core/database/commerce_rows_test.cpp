@@ -4,6 +4,7 @@
 
 #include "core/database/generated/catalogue.g.h"
 #include "core/database/generated/ledger.g.h"
+#include "core/database/line_writes.h"
 
 #include <QDateTime>
 #include <QJsonDocument>
@@ -469,6 +470,34 @@ TEST_F(CommerceRowsTest, TransactionCopyTakesTheRunningBalanceAndKeepsPresence)
     const BankTransaction t = db().selectOne(BankTransactionsTable(), u"WHERE id = ?"_s, {id});
     EXPECT_EQ(t.runningBalance, std::optional<double>(12500.0));
     EXPECT_EQ(t.reference, std::nullopt);
+}
+
+// A document's lines come back as stored, in the order given, and only they: also when
+// other rows of the same table were numbered between them.
+TEST_F(CommerceRowsTest, LinesReadBackAreTheLinesWrittenInTheirOrder)
+{
+    db().insert(ProductsCompanion::insert(u"Before"_s));
+    std::vector<ProductsCompanion> lines;
+    for (const QString& name : {u"A"_s, u"B"_s, u"C"_s})
+        lines.push_back(ProductsCompanion::insert(name));
+    const auto names = [](const std::vector<Product>& rows) {
+        QStringList out;
+        for (const Product& p : rows)
+            out << p.name + u'@' + QString::number(p.salePrice);
+        return out;
+    };
+    const std::vector<Product> together
+        = insertLinesReadBack<ProductsTable>(db(), lines, [](ProductsCompanion& l) { l.salePrice = 5.0; });
+    EXPECT_EQ(names(together), (QStringList{u"A@5"_s, u"B@5"_s, u"C@5"_s}));
+    EXPECT_LT(together.front().id, together.back().id);
+
+    int between = 0;
+    const std::vector<Product> apart = insertLinesReadBack<ProductsTable>(db(), lines, [&](ProductsCompanion& l) {
+        db().insert(ProductsCompanion::insert(u"between "_s + QString::number(++between)));
+        l.salePrice = 7.0;
+    });
+    EXPECT_EQ(names(apart), (QStringList{u"A@7"_s, u"B@7"_s, u"C@7"_s}));
+    EXPECT_TRUE(insertLinesReadBack<ProductsTable>(db(), std::vector<ProductsCompanion>{}, [](ProductsCompanion&) { }).empty());
 }
 
 TEST_F(CommerceRowsTest, PartialUpdateChangesOnlyItsColumns)
