@@ -16,7 +16,7 @@ namespace {
 
 // A screen the purchase lists open, as the shell opens a screen ({url, properties}),
 // titled alike in both languages by the translation of `titleKey`.
-QVariantMap screenOf(const QString& type, const QString& titleKey, const QVariantMap& properties = {})
+QVariantMap purchaseScreen(const QString& type, const QString& titleKey, const QVariantMap& properties = {})
 {
     const QString title = Localization::instance().t(titleKey);
     return ScreenResolver::instance().resolve(ScreenSpec{type, properties}, title, title);
@@ -69,7 +69,7 @@ QString PurchaseOrderListController::confirmText(qint64 id) const
 
 QVariantMap PurchaseOrderListController::newOrderScreen() const
 {
-    return screenOf(u"CreatePurchaseOrderScreen"_s, u"auto.new_order"_s);
+    return purchaseScreen(u"CreatePurchaseOrderScreen"_s, u"auto.new_order"_s);
 }
 
 void PurchaseOrderListController::deleteOrder(qint64 id)
@@ -127,17 +127,17 @@ QVariantMap GrnListController::returnScreen(const QVariantMap& shownRow)
         showInfo(t(u"auto.sync_required_before_return"_s));
         return {};
     }
-    return screenOf(u"CreatePurchaseReturnScreen"_s, u"auto.purchase_return"_s, {{u"grnId"_s, remoteId}});
+    return purchaseScreen(u"CreatePurchaseReturnScreen"_s, u"auto.purchase_return"_s, {{u"grnId"_s, remoteId}});
 }
 
 QVariantMap GrnListController::returnsListScreen() const
 {
-    return screenOf(u"PurchaseReturnsListScreen"_s, u"auto.purchase_return_list"_s);
+    return purchaseScreen(u"PurchaseReturnsListScreen"_s, u"auto.purchase_return_list"_s);
 }
 
 QVariantMap GrnListController::newGrnScreen() const
 {
-    return screenOf(u"CreateGrnScreen"_s, u"auto.new_grn"_s);
+    return purchaseScreen(u"CreateGrnScreen"_s, u"auto.new_grn"_s);
 }
 
 void GrnListController::retry()
