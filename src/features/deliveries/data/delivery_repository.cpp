@@ -62,11 +62,7 @@ qint64 DeliveryRepository::createDelivery(DbConnection& c, const NewDelivery& d)
     rest.codAmount = d.codAmount;
     rest.deliveryCharge = d.deliveryCharge;
     const DeliveriesCompanion record = DeliveriesCompanion::insert(textAsStored(d.recipientName), rest);
-    return c.transaction([&](DbConnection& t) {
-        const qint64 id = t.insert(record);
-        SyncHelpers::enqueueCreate(t, u"Delivery"_s, id, createPayload(d));
-        return id;
-    });
+    return insertQueuingCreate(c, record, u"Delivery"_s, createPayload(d));
 }
 
 QCoro::Task<qint64> DeliveryRepository::createDelivery(NewDelivery d) const

@@ -67,11 +67,7 @@ qint64 LeadRepository::createLead(DbConnection& c, const NewLead& lead)
     rest.estimatedValue = lead.estimatedValue;
     rest.notes = std::optional<QString>(textAsStored(lead.notes));
     const LeadsCompanion record = LeadsCompanion::insert(textAsStored(lead.name), rest);
-    return c.transaction([&](DbConnection& t) {
-        const qint64 id = t.insert(record);
-        SyncHelpers::enqueueCreate(t, u"Lead"_s, id, createPayload(lead));
-        return id;
-    });
+    return insertQueuingCreate(c, record, u"Lead"_s, createPayload(lead));
 }
 
 QCoro::Task<qint64> LeadRepository::createLead(NewLead lead) const

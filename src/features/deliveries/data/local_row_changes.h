@@ -26,6 +26,18 @@ QJsonObject remoteHeadOf(const Row& row)
     return head;
 }
 
+// Stores a new row and queues its CREATE with `payload` (made from what was typed), in
+// one transaction. Gives the row's local id.
+template <class Record>
+qint64 insertQueuingCreate(DbConnection& c, const Record& record, const QString& entityType, const QJsonObject& payload)
+{
+    return c.transaction([&](DbConnection& t) {
+        const qint64 id = t.insert(record);
+        SyncHelpers::enqueueCreate(t, entityType, id, payload);
+        return id;
+    });
+}
+
 // A row's one-word field (its status, its stage) set from its list, in one transaction
 // with its outbox row of `entityType`; `field` names both the column and the payload key.
 // False when the row is gone.

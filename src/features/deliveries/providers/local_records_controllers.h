@@ -70,6 +70,22 @@ private:
     mutable bool m_widening = false;
 };
 
+// What the three new-record forms share: their inputs tell `inputChanged`, the refusals
+// shown under their amount fields `fieldErrorsChanged`, and `save` starts the form's own
+// save (a required field missing is shown as an error and saves nothing).
+class LocalFormController : public FormController {
+    Q_OBJECT
+    QML_ANONYMOUS
+public:
+    using FormController::FormController;
+    Q_INVOKABLE void save() { saveAsync(); }
+    virtual QCoro::Task<bool> saveAsync() = 0;
+
+signals:
+    void inputChanged();
+    void fieldErrorsChanged();
+};
+
 // Deliveries with their summary. Status, driver and deletion need
 // "sales.delivery.manage" (here and in the view) and act on the delivery's id.
 class DeliveryListController : public LocalListController {
@@ -110,7 +126,7 @@ private:
 
 // The new-delivery form: recipient name, phone and address required in that order;
 // the two amounts, when typed, must be numbers of 0 or more (refused under the field).
-class DeliveryFormController : public FormController {
+class DeliveryFormController : public LocalFormController {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString recipientName MEMBER m_name NOTIFY inputChanged)
@@ -123,15 +139,10 @@ class DeliveryFormController : public FormController {
     Q_PROPERTY(QString codError READ codError NOTIFY fieldErrorsChanged)
     Q_PROPERTY(QString chargeError READ chargeError NOTIFY fieldErrorsChanged)
 public:
-    explicit DeliveryFormController(QObject* parent = nullptr) : FormController(parent) { }
+    using LocalFormController::LocalFormController;
     QString codError() const { return m_codError; }
     QString chargeError() const { return m_chargeError; }
-    Q_INVOKABLE void save() { saveAsync(); }
-    QCoro::Task<bool> saveAsync();
-
-signals:
-    void inputChanged();
-    void fieldErrorsChanged();
+    QCoro::Task<bool> saveAsync() override;
 
 private:
     QString m_name, m_phone, m_address, m_area, m_cod, m_charge, m_notes;
@@ -171,7 +182,7 @@ private:
 };
 
 // The new-lead form: a name; the estimated value, when typed, a number of 0 or more.
-class LeadFormController : public FormController {
+class LeadFormController : public LocalFormController {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString name MEMBER m_name NOTIFY inputChanged)
@@ -183,16 +194,11 @@ class LeadFormController : public FormController {
     Q_PROPERTY(QString notes MEMBER m_notes NOTIFY inputChanged)
     Q_PROPERTY(QString valueError READ valueError NOTIFY fieldErrorsChanged)
 public:
-    explicit LeadFormController(QObject* parent = nullptr) : FormController(parent) { }
+    using LocalFormController::LocalFormController;
     QString valueError() const { return m_valueError; }
     // {value, label} of the seven sources, in order.
     Q_INVOKABLE QVariantList sources() const;
-    Q_INVOKABLE void save() { saveAsync(); }
-    QCoro::Task<bool> saveAsync();
-
-signals:
-    void inputChanged();
-    void fieldErrorsChanged();
+    QCoro::Task<bool> saveAsync() override;
 
 private:
     QString m_name, m_phone, m_email, m_interest, m_value, m_notes;
@@ -228,7 +234,7 @@ private:
 
 // The new-project form: a name; the budget, when typed, a number of 0 or more; the
 // client and the two days optional.
-class ProjectFormController : public FormController {
+class ProjectFormController : public LocalFormController {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString name MEMBER m_name NOTIFY inputChanged)
@@ -238,16 +244,11 @@ class ProjectFormController : public FormController {
     Q_PROPERTY(QDateTime endDate MEMBER m_end NOTIFY inputChanged)
     Q_PROPERTY(QString budgetError READ budgetError NOTIFY fieldErrorsChanged)
 public:
-    explicit ProjectFormController(QObject* parent = nullptr) : FormController(parent) { }
+    using LocalFormController::LocalFormController;
     QString budgetError() const { return m_budgetError; }
     // The day in the shared form (Fmt::date), or "—" when none is chosen.
     Q_INVOKABLE QString dayText(const QDateTime& value) const;
-    Q_INVOKABLE void save() { saveAsync(); }
-    QCoro::Task<bool> saveAsync();
-
-signals:
-    void inputChanged();
-    void fieldErrorsChanged();
+    QCoro::Task<bool> saveAsync() override;
 
 private:
     QString m_name, m_budget;

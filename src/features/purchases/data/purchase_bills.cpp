@@ -4,6 +4,7 @@
 #include "core/network/json_read.h"
 #include "core/network/path_segment.h"
 #include "core/utils/fmt.h"
+#include "features/sales/data/server_day.h"
 
 #include <QJsonArray>
 #include <QStringList>
@@ -72,8 +73,7 @@ QString PurchaseBill::dayText() const
 {
     // The day in the shared form and the page's digits; a day in no form known is
     // shown as the server wrote it.
-    const qsizetype t = date.indexOf(u'T');
-    const QString day = t < 0 ? date : date.left(t);
+    const QString day = serverDay(date);
     const QDate d = QDate::fromString(day, Qt::ISODate);
     return d.isValid() ? Fmt::date(d) : day;
 }

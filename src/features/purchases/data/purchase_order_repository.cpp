@@ -1,7 +1,6 @@
 #include "features/purchases/data/purchase_order_repository.h"
 
 #include "core/database/app_database.h"
-#include "core/database/line_writes.h"
 #include "core/sync/push/sync_helpers.h"
 #include "core/utils/doc_number.h"
 #include "features/sales/data/invoice_repository.h"
@@ -47,17 +46,8 @@ QJsonObject PurchaseOrderRepository::payload(
 qint64 PurchaseOrderRepository::writeOrder(
     DbConnection& c, const PurchaseOrdersCompanion& header, const std::vector<PurchaseOrderItemsCompanion>& lines)
 {
-    return c.transaction([&](DbConnection& tx) {
-        const qint64 id = tx.insert(header);
-        const std::vector<PurchaseOrderItem> written
-            = insertLinesReadBack<PurchaseOrderItemsTable>(tx, lines, [id](PurchaseOrderItemsCompanion& l) {
-                  l.purchaseOrderId = id;
-                  l.remoteId = Value<std::optional<QString>>::absent();
-              });
-        const PurchaseOrder stored = tx.selectOne(PurchaseOrdersTable(), u"WHERE id = ?"_s, {id});
-        SyncHelpers::enqueueCreate(tx, kPurchaseOrderType, id, payload(tx, stored, written));
-        return id;
-    });
+    return writeLocalDocument(c, kPurchaseOrderType, header, lines,
+        [](PurchaseOrderItemsCompanion& line, qint64 id) { line.purchaseOrderId = id; }, &PurchaseOrderRepository::payload);
 }
 
 int PurchaseOrderRepository::removeOrder(DbConnection& c, qint64 orderId)

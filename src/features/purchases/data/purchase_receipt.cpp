@@ -21,15 +21,12 @@ ReceiptData purchaseReceiptData(const Purchase& purchase, const std::vector<Purc
     ReceiptData d;
     d.title = ReceiptTexts::tr(u"auto.purchase_receipt"_s);
     fillBusiness(d, settings);
-    if (settings && settings->companyName.trimmed().isEmpty())
-        d.businessName = ReceiptTexts::tr(u"auto.my_business"_s);
     d.docNo = purchase.purchaseNo;
     d.date = purchase.date;
     d.partyLabel = ReceiptTexts::tr(u"auto.supplier"_s);
     if (supplier)
         d.partyName = supplier->name;
-    for (const PurchaseItem& it : items)
-        d.lines.append({it.productName, it.quantity, it.unitPrice, it.total});
+    d.lines = receiptLinesOf(items);
     d.subTotal = purchase.subTotal;
     d.discount = purchase.discount;
     d.vat = purchase.tax;

@@ -1,6 +1,7 @@
 #include "features/purchases/data/purchase_return_models.h"
 
 #include "core/network/json_read.h"
+#include "features/sales/data/server_day.h"
 
 #include <QJsonArray>
 
@@ -50,9 +51,7 @@ PurchaseReturnRow PurchaseReturnRow::fromJson(const QJsonObject& o)
     PurchaseReturnRow r;
     r.id = JsonRead::looseText(o.value(u"id"_s));
     r.number = JsonRead::looseText(o.value(u"grnNumber"_s));
-    const QString date = JsonRead::looseText(o.value(u"receivedDate"_s));
-    const auto t = date.indexOf(u'T');
-    r.date = t < 0 ? date : date.left(t);
+    r.date = serverDay(JsonRead::looseText(o.value(u"receivedDate"_s)));
     r.total = JsonRead::number(o.value(u"totalAmount"_s));
     r.supplierName = JsonRead::looseTextOrNone(o.value(u"supplierName"_s));
     if (o.value(u"items"_s).isArray())

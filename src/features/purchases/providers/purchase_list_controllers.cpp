@@ -1,6 +1,7 @@
 #include "features/purchases/providers/purchase_list_controllers.h"
 
 #include "core/access/access_control_provider.h"
+#include "core/l10n/localization.h"
 #include "core/navigation/menu_registry.h"
 #include "core/utils/fmt.h"
 #include "features/purchases/domain/purchase_status.h"
@@ -10,6 +11,18 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace brovan {
+
+namespace {
+
+// A screen the purchase lists open, as the shell opens a screen ({url, properties}),
+// titled alike in both languages by the translation of `titleKey`.
+QVariantMap purchaseScreen(const QString& type, const QString& titleKey, const QVariantMap& properties = {})
+{
+    const QString title = Localization::instance().t(titleKey);
+    return ScreenResolver::instance().resolve(ScreenSpec{type, properties}, title, title);
+}
+
+} // namespace
 
 PurchaseOrderListController::PurchaseOrderListController(QObject* parent) : LiveListController(parent)
 {
@@ -56,8 +69,7 @@ QString PurchaseOrderListController::confirmText(qint64 id) const
 
 QVariantMap PurchaseOrderListController::newOrderScreen() const
 {
-    return ScreenResolver::instance().resolve(
-        ScreenSpec{u"CreatePurchaseOrderScreen"_s, {}}, t(u"auto.new_order"_s), t(u"auto.new_order"_s));
+    return purchaseScreen(u"CreatePurchaseOrderScreen"_s, u"auto.new_order"_s);
 }
 
 void PurchaseOrderListController::deleteOrder(qint64 id)
@@ -115,20 +127,17 @@ QVariantMap GrnListController::returnScreen(const QVariantMap& shownRow)
         showInfo(t(u"auto.sync_required_before_return"_s));
         return {};
     }
-    return ScreenResolver::instance().resolve(ScreenSpec{u"CreatePurchaseReturnScreen"_s, {{u"grnId"_s, remoteId}}},
-        t(u"auto.purchase_return"_s), t(u"auto.purchase_return"_s));
+    return purchaseScreen(u"CreatePurchaseReturnScreen"_s, u"auto.purchase_return"_s, {{u"grnId"_s, remoteId}});
 }
 
 QVariantMap GrnListController::returnsListScreen() const
 {
-    return ScreenResolver::instance().resolve(ScreenSpec{u"PurchaseReturnsListScreen"_s, {}},
-        t(u"auto.purchase_return_list"_s), t(u"auto.purchase_return_list"_s));
+    return purchaseScreen(u"PurchaseReturnsListScreen"_s, u"auto.purchase_return_list"_s);
 }
 
 QVariantMap GrnListController::newGrnScreen() const
 {
-    return ScreenResolver::instance().resolve(
-        ScreenSpec{u"CreateGrnScreen"_s, {}}, t(u"auto.new_grn"_s), t(u"auto.new_grn"_s));
+    return purchaseScreen(u"CreateGrnScreen"_s, u"auto.new_grn"_s);
 }
 
 void GrnListController::retry()

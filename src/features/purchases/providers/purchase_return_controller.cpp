@@ -35,10 +35,7 @@ void PurchaseReturnController::setGrnId(const QString& id)
 
 QString PurchaseReturnController::requestKey(const QString& grnId, const QList<PurchaseReturnLine>& lines)
 {
-    QStringList named;
-    for (const PurchaseReturnLine& l : lines)
-        named << (l.productId ? u"p:"_s + *l.productId : u"d:"_s + l.description) + u'x' + QString::number(l.quantity, 'g', 12);
-    return requestKeyPrefix(grnId) + MoneyWrites::linesKey(named);
+    return requestKeyPrefix(grnId) + returnLinesKey(lines);
 }
 
 QString PurchaseReturnController::requestKeyPrefix(const QString& grnId)

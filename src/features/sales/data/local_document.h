@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/database/db_connection.h"
+#include "core/database/line_writes.h"
 #include "core/database/value.h"
 #include "core/sync/push/sync_helpers.h"
 
@@ -79,11 +80,12 @@ HeaderC documentFigures(const QDateTime& date, double subTotal, double discount,
     return header;
 }
 
-// The whole write of a local document inside one transaction on the worker: the header,
-// each line with the new header's id (read back by its own id, in the given order), the
-// header read back, and its CREATE with a client request id. Any failure rolls all of
-// it back. `setParent(line, headerId)` points a line at its header; `payload(tx, header,
-// lines)` builds the outbox payload from the stored rows.
+// The whole write of a local document (a quotation, a sales order, a purchase order)
+// inside one transaction on the worker: the header, each line with the new header's id
+// and no server id (read back by its own id, in the given order), the header read back,
+// and its CREATE with a client request id. Any failure rolls all of it back.
+// `setParent(line, headerId)` points a line at its header; `payload(tx, header, lines)`
+// builds the outbox payload from the stored rows.
 template <typename HeaderC, typename LineC, typename SetParent, typename Payload>
 qint64 writeLocalDocument(DbConnection& c, const QString& entityType, const HeaderC& header,
     const std::vector<LineC>& lines, SetParent setParent, Payload payload)
@@ -92,15 +94,10 @@ qint64 writeLocalDocument(DbConnection& c, const QString& entityType, const Head
     using LineTable = typename LineC::Table;
     return c.transaction([&](DbConnection& tx) {
         const qint64 id = tx.insert(header);
-        std::vector<typename LineC::Row> written;
-        written.reserve(lines.size());
-        for (LineC line : lines) {
+        const std::vector<typename LineC::Row> written = insertLinesReadBack<LineTable>(tx, lines, [&](LineC& line) {
             setParent(line, id);
-            line.id = Value<qint64>::absent();
             line.remoteId = Value<std::optional<QString>>::absent();
-            const qint64 lineId = tx.insert(line);
-            written.push_back(tx.selectOne(LineTable(), QStringLiteral("WHERE id = ?"), {lineId}));
-        }
+        });
         const auto stored = tx.selectOne(HeaderTable(), QStringLiteral("WHERE id = ?"), {id});
         SyncHelpers::enqueueCreate(tx, entityType, id, payload(tx, stored, written));
         return id;

@@ -22,15 +22,6 @@ QString receiptTr(const QString& key, const QVariantMap& args = {})
     return ReceiptTexts::tr(key, args);
 }
 
-// The document's lines as printed: name, quantity, unit price and line total.
-template <class Item> QList<ReceiptLine> receiptLinesOf(const std::vector<Item>& items)
-{
-    QList<ReceiptLine> lines;
-    for (const auto& it : items)
-        lines.append({it.productName, it.quantity, it.unitPrice, it.total});
-    return lines;
-}
-
 std::optional<QString> presentText(const std::optional<QString>& s)
 {
     if (!s || s->trimmed().isEmpty())

@@ -98,6 +98,16 @@ QByteArray escposBytes(const ReceiptData& d);
 
 } // namespace ReceiptTexts
 
+// A stored document's lines as printed: name, quantity, unit price and line total.
+template <class Item>
+QList<ReceiptLine> receiptLinesOf(const std::vector<Item>& items)
+{
+    QList<ReceiptLine> lines;
+    for (const auto& it : items)
+        lines.append({it.productName, it.quantity, it.unitPrice, it.total});
+    return lines;
+}
+
 // The shop fields from the settings row (none: the translated "my business" and
 // nothing else).
 void fillBusiness(ReceiptData& d, const std::optional<AppSetting>& settings);

@@ -4,7 +4,9 @@
 
 #include <QCoroTask>
 #include <QJsonObject>
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -17,6 +19,18 @@ namespace brovan {
 // another return of the same document (other lines) must not go beside it: were the
 // first booked, the goods would go back twice. So the one in doubt goes first, as it was
 // sent, and the return on the screen waits.
+
+// The part of a return's key that names what it takes back: each line by its product
+// (its description when it has none) and its quantity, in the order the lines are sent.
+template <class Line>
+QString returnLinesKey(const QList<Line>& lines)
+{
+    QStringList named;
+    for (const Line& l : lines)
+        named << (l.productId ? QStringLiteral("p:") + *l.productId : QStringLiteral("d:") + l.description) + u'x'
+                + QString::number(l.quantity, 'g', 12);
+    return MoneyWrites::linesKey(named);
+}
 
 // The return of the document held in doubt that goes before this one (`key`), if one
 // is: none when this return is itself the one in doubt (it goes again under its own

@@ -1,9 +1,9 @@
 #include "features/sales/data/sales_return_models.h"
 
-#include "core/network/money_write.h"
-
 #include "core/network/json_read.h"
 #include "core/utils/rounding.h"
+#include "features/sales/data/return_writes.h"
+#include "features/sales/data/server_day.h"
 
 #include <QJsonArray>
 #include <algorithm>
@@ -28,9 +28,7 @@ SaleLookup SaleLookup::fromJson(const QJsonObject& o)
 {
     SaleLookup s;
     s.invoiceNumber = JsonRead::looseText(o.value(u"invoiceNumber"_s));
-    const QString date = JsonRead::looseText(o.value(u"invoiceDate"_s));
-    const auto t = date.indexOf(u'T');
-    s.invoiceDate = t < 0 ? date : date.left(t);
+    s.invoiceDate = serverDay(JsonRead::looseText(o.value(u"invoiceDate"_s)));
     s.contactId = JsonRead::looseTextOrNone(o.value(u"contactId"_s));
     s.contactName = JsonRead::looseTextOrNone(o.value(u"contactName"_s));
     s.total = JsonRead::number(o.value(u"total"_s));
@@ -70,10 +68,7 @@ double returnedLineValue(double quantity, double unitNet, double vatRate)
 
 QString saleReturnWriteKey(const QString& invoiceNumber, const QList<ReturnLine>& lines)
 {
-    QStringList named;
-    for (const ReturnLine& l : lines)
-        named << (l.productId ? u"p:"_s + *l.productId : u"d:"_s + l.description) + u'x' + QString::number(l.quantity, 'g', 12);
-    return saleReturnWritePrefix(invoiceNumber) + MoneyWrites::linesKey(named);
+    return saleReturnWritePrefix(invoiceNumber) + returnLinesKey(lines);
 }
 
 QString saleReturnWritePrefix(const QString& invoiceNumber)

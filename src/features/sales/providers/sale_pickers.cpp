@@ -9,12 +9,31 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace brovan {
 
-ProductSearchModel::ProductSearchModel(QObject* parent) : QAbstractListModel(parent) { }
-
-int ProductSearchModel::rowCount(const QModelIndex& parent) const
+int MatchListModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : int(m_matches.size());
 }
+
+void MatchListModel::setQuery(const QString& text)
+{
+    if (assignIfChanged(m_query, text))
+        recompute();
+}
+
+int MatchListModel::matchAt(int row) const
+{
+    if (row < 0 || row >= int(m_matches.size()))
+        return -1;
+    return m_matches[size_t(row)];
+}
+
+void MatchListModel::refreshShown(const QList<int>& roles)
+{
+    if (!m_matches.empty())
+        emit dataChanged(index(0), index(int(m_matches.size()) - 1), roles);
+}
+
+ProductSearchModel::ProductSearchModel(QObject* parent) : MatchListModel(parent) { }
 
 QVariant ProductSearchModel::data(const QModelIndex& index, int role) const
 {
@@ -48,9 +67,8 @@ QHash<int, QByteArray> ProductSearchModel::roleNames() const
 
 const Product* ProductSearchModel::productAt(int row) const
 {
-    if (row < 0 || row >= int(m_matches.size()))
-        return nullptr;
-    return &m_products[size_t(m_matches[size_t(row)])];
+    const int at = matchAt(row);
+    return at < 0 ? nullptr : &m_products[size_t(at)];
 }
 
 void ProductSearchModel::setProducts(std::vector<Product> products)
@@ -87,19 +105,12 @@ void ProductSearchModel::setPriceFunction(std::function<double(const Product&)> 
 
 void ProductSearchModel::refreshPrices()
 {
-    if (!m_matches.empty())
-        emit dataChanged(index(0), index(int(m_matches.size()) - 1), {PriceTextRole});
-}
-
-void ProductSearchModel::setQuery(const QString& text)
-{
-    if (assignIfChanged(m_query, text))
-        recompute();
+    refreshShown({PriceTextRole});
 }
 
 void ProductSearchModel::recompute()
 {
-    const QString q = m_query.trimmed().toLower();
+    const QString q = query().trimmed().toLower();
     std::vector<int> next;
     int exact = -1;
     if (q.isEmpty()) {
@@ -120,25 +131,15 @@ void ProductSearchModel::recompute()
         if (int(next.size()) > kQueryLimit)
             next.resize(kQueryLimit);
     }
-    beginResetModel();
-    m_matches = std::move(next);
-    m_exact = exact;
-    endResetModel();
-    emit matchesChanged();
+    takeMatches(std::move(next), [this, exact] { m_exact = exact; });
 }
 
-CustomerPickerModel::CustomerPickerModel(QObject* parent) : QAbstractListModel(parent) { }
-
-int CustomerPickerModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : int(m_matches.size());
-}
+CustomerPickerModel::CustomerPickerModel(QObject* parent) : MatchListModel(parent) { }
 
 const Customer* CustomerPickerModel::customerAt(int row) const
 {
-    if (row < 0 || row >= int(m_matches.size()))
-        return nullptr;
-    return &m_index.rows()[size_t(m_matches[size_t(row)])];
+    const int at = matchAt(row);
+    return at < 0 ? nullptr : &m_index.rows()[size_t(at)];
 }
 
 QString CustomerPickerModel::subtitleOf(const Customer& c)
@@ -197,8 +198,7 @@ void CustomerPickerModel::setContacts(const std::vector<Customer>& contacts)
 void CustomerPickerModel::setDues(const DueMap& dues)
 {
     m_dues = dues;
-    if (!m_matches.empty())
-        emit dataChanged(index(0), index(int(m_matches.size()) - 1), {DueRole, DueTextRole});
+    refreshShown({DueRole, DueTextRole});
 }
 
 void CustomerPickerModel::setPartyType(const QString& type)
@@ -207,24 +207,15 @@ void CustomerPickerModel::setPartyType(const QString& type)
         recompute();
 }
 
-void CustomerPickerModel::setQuery(const QString& text)
-{
-    if (assignIfChanged(m_query, text))
-        recompute();
-}
-
 void CustomerPickerModel::recompute()
 {
     PartyFilter f;
-    f.query = m_query;
+    f.query = query();
     std::vector<int> all = m_index.filter(m_partyType, f);
-    const size_t limit = m_query.trimmed().isEmpty() ? kEmptyLimit : kQueryLimit;
+    const size_t limit = query().trimmed().isEmpty() ? kEmptyLimit : kQueryLimit;
     if (all.size() > limit)
         all.resize(limit);
-    beginResetModel();
-    m_matches = std::move(all);
-    endResetModel();
-    emit matchesChanged();
+    takeMatches(std::move(all));
 }
 
 } // namespace brovan
