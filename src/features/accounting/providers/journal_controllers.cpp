@@ -71,7 +71,7 @@ QString JournalController::loadError() const
 
 bool JournalController::empty() const
 {
-    return m_value && m_value->hasValue() && m_value->state() != RemoteValue::State::Failed && m_entries.isEmpty();
+    return RemoteList::holdsList(m_value) && m_entries.isEmpty();
 }
 
 bool JournalController::canPost() const
@@ -332,7 +332,7 @@ QVariantList JournalFormController::accountOptions() const
 
 bool JournalFormController::accountsLoading() const
 {
-    return m_accounts && !m_accounts->hasValue() && m_accounts->state() != RemoteValue::State::Failed;
+    return RemoteList::loading(m_accounts);
 }
 
 QString JournalFormController::accountsError() const
