@@ -4,6 +4,7 @@
 #include "core/l10n/page_name.h"
 #include "core/sync/push/sync_helpers.h"
 #include "core/utils/calendar_days.h"
+#include "features/accounting/domain/listed_amounts.h"
 
 #include <QJsonObject>
 #include <algorithm>
@@ -26,9 +27,7 @@ std::pair<qint64, qint64> dayBounds(const QDateTime& from, const QDateTime& to)
 
 std::vector<LocalProfitLoss::Row> rowsOf(std::vector<LocalProfitLoss::Row> rows)
 {
-    rows.erase(std::remove_if(rows.begin(), rows.end(), [](const auto& r) { return std::abs(r.second) <= 0.001; }),
-        rows.end());
-    std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+    keepListedAmounts(rows, true);
     return rows;
 }
 

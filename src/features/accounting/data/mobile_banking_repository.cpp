@@ -11,18 +11,12 @@ namespace brovan {
 
 namespace {
 
-QString memberText(const QJsonObject& o, const QString& key)
-{
-    const QJsonValue v = o.value(key);
-    return v.isNull() || v.isUndefined() ? QString() : JsonRead::textForm(v);
-}
-
 PaymentLink linkOf(const QJsonValue& answer, const QString& urlKey, const QString& idKey)
 {
     if (!answer.isObject())
         return {};
     const QJsonObject o = answer.toObject();
-    return {memberText(o, urlKey), memberText(o, idKey)};
+    return {JsonRead::looseText(o.value(urlKey)), JsonRead::looseText(o.value(idKey))};
 }
 
 // Any failure of a call (or of reading its answer) as the message the sheet shows.

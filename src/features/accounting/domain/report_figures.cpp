@@ -5,6 +5,7 @@
 #include "core/network/json_read.h"
 #include "core/utils/fmt.h"
 #include "core/utils/rounding.h"
+#include "features/accounting/domain/listed_amounts.h"
 
 #include <QJsonArray>
 #include <QUrl>
@@ -45,10 +46,7 @@ QString fixed2(double v) { return Fmt::fixed(v); }
 
 QVariantList pairs(std::vector<std::pair<QString, double>> rows, bool sort)
 {
-    rows.erase(std::remove_if(rows.begin(), rows.end(), [](const auto& r) { return std::abs(r.second) <= 0.001; }),
-        rows.end());
-    if (sort)
-        std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+    keepListedAmounts(rows, sort);
     QVariantList out;
     for (const auto& [name, amount] : rows)
         out << QVariantMap{{u"name"_s, name}, {u"amount"_s, amount}};

@@ -6,6 +6,7 @@
 #include "core/utils/assign.h"
 #include "core/utils/fmt.h"
 #include "features/accounting/providers/finance_online_providers.h"
+#include "features/sales/providers/remote_list_state.h"
 
 #include <QHash>
 
@@ -73,7 +74,7 @@ QVariantList ChartOfAccountsController::chips() const
 
 bool ChartOfAccountsController::loading() const
 {
-    return m_value && !m_value->hasValue() && m_value->state() != RemoteValue::State::Failed;
+    return RemoteList::loading(m_value);
 }
 
 QString ChartOfAccountsController::loadError() const
@@ -85,13 +86,12 @@ QString ChartOfAccountsController::loadError() const
 
 bool ChartOfAccountsController::empty() const
 {
-    return m_value && m_value->hasValue() && m_value->state() != RemoteValue::State::Failed
-        && m_value->value().value<QList<AccountModel>>().isEmpty();
+    return RemoteList::holdsList(m_value) && m_value->value().value<QList<AccountModel>>().isEmpty();
 }
 
 QVariantList ChartOfAccountsController::groups() const
 {
-    if (!m_value || !m_value->hasValue() || m_value->state() == RemoteValue::State::Failed)
+    if (!RemoteList::holdsList(m_value))
         return {};
     return treeOf(m_value->value().value<QList<AccountModel>>());
 }

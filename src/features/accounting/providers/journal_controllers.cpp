@@ -13,6 +13,7 @@
 #include "features/accounting/domain/account_label.h"
 #include "features/accounting/domain/line_sums.h"
 #include "features/accounting/providers/finance_online_providers.h"
+#include "features/sales/providers/remote_list_state.h"
 #include "core/utils/business_day.h"
 
 #include <QJsonArray>
@@ -60,17 +61,17 @@ void JournalController::rebuild()
 
 bool JournalController::loading() const
 {
-    return m_value && !m_value->hasValue() && m_value->state() != RemoteValue::State::Failed;
+    return RemoteList::loading(m_value);
 }
 
 QString JournalController::loadError() const
 {
-    return m_value && m_value->state() == RemoteValue::State::Failed ? m_value->error() : QString();
+    return RemoteList::error(m_value);
 }
 
 bool JournalController::empty() const
 {
-    return m_value && m_value->hasValue() && m_value->state() != RemoteValue::State::Failed && m_entries.isEmpty();
+    return RemoteList::holdsList(m_value) && m_entries.isEmpty();
 }
 
 bool JournalController::canPost() const
@@ -331,7 +332,7 @@ QVariantList JournalFormController::accountOptions() const
 
 bool JournalFormController::accountsLoading() const
 {
-    return m_accounts && !m_accounts->hasValue() && m_accounts->state() != RemoteValue::State::Failed;
+    return RemoteList::loading(m_accounts);
 }
 
 QString JournalFormController::accountsError() const

@@ -112,10 +112,7 @@ QCoro::Task<void> MobileBankingController::runQuery(QString paymentId)
     QString text;
     try {
         const QJsonObject answer = co_await m_repo.bkashQuery(paymentId);
-        const auto member = [&](const QString& key) -> std::optional<QString> {
-            const QJsonValue v = answer.value(key);
-            return v.isNull() || v.isUndefined() ? std::nullopt : std::optional<QString>(JsonRead::textForm(v));
-        };
+        const auto member = [&](const QString& key) { return JsonRead::looseTextOrNone(answer.value(key)); };
         text = member(u"transactionStatus"_s)
                    .value_or(member(u"statusMessage"_s).value_or(Localization::instance().t(u"auto.unknown"_s)));
     } catch (...) {

@@ -23,6 +23,7 @@
 #include "features/sales/providers/cart_notifier.h"
 #include "features/sales/providers/invoice_providers.h"
 #include "features/sales/data/receipt_builder.h"
+#include "features/sales/providers/remote_list_state.h"
 #include "platform/platform.h"
 
 #include <QCoroFuture>
@@ -296,7 +297,7 @@ void PartyProfileController::applyLedger()
     }
     if (server && server->state() == RemoteValue::State::Failed)
         m_src->serverFailed = true;
-    const bool useServer = server && server->state() != RemoteValue::State::Failed && server->hasValue();
+    const bool useServer = RemoteList::holdsList(server);
     m_ledgerLoading = server && !server->hasValue() && !m_src->serverFailed;
     m_showingServer = useServer;
     // Without a server id, while the server's ledger loads, and when it failed: the local lines.

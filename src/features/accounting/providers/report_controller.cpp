@@ -79,6 +79,60 @@ QStringList rcStrings(const QVariantMap& row, const QStringList& keys)
     return out;
 }
 
+// A report the server answers: how it is asked for, and how its answer reads. The
+// trial balance, the profit and loss and the cash book read no answer here: without one
+// they fall back on this device's ledger, so run() reads them itself.
+struct ServerReport {
+    QStringView kind;
+    ReportFigures::Request (*request)(const QVariantMap& a, const QDate& from, const QDate& to);
+    QVariantMap (*figures)(const QJsonObject& data, const QVariantMap& a);
+};
+
+const ServerReport* rcServerReport(const QString& kind)
+{
+    namespace RFc = ReportFigures;
+    using Args = const QVariantMap&;
+    using Day = const QDate&;
+    using Data = const QJsonObject&;
+    static const ServerReport reports[] = {
+        {u"list",
+            [](Args a, Day from, Day to) {
+                return RFc::listRequest(a.value(u"report"_s).toString(), a.value(u"cacheKeyBase"_s).toString(), from, to,
+                    a.value(u"extra"_s).toString());
+            },
+            [](Data d, Args a) { return RFc::listReport(d, a.value(u"columns"_s).toList()); }},
+        {u"trial_balance", [](Args, Day, Day) { return RFc::trialBalanceRequest(rcToday()); }, nullptr},
+        {u"profit_loss", [](Args, Day, Day) { return RFc::profitLossRequest(rcToday()); }, nullptr},
+        {u"balance_sheet", [](Args, Day, Day) { return RFc::balanceSheetRequest(rcToday()); },
+            [](Data d, Args) { return RFc::balanceSheet(d); }},
+        {u"cash_book", [](Args a, Day from, Day to) { return RFc::cashBookRequest(a.value(u"code"_s).toString(), from, to); },
+            nullptr},
+        {u"aging", [](Args a, Day, Day) { return RFc::agingRequest(a.value(u"side"_s).toString()); },
+            [](Data d, Args) { return RFc::aging(d); }},
+        {u"vat_return",
+            [](Args a, Day, Day) { return RFc::vatReturnRequest(a.value(u"year"_s).toInt(), a.value(u"month"_s).toInt()); },
+            [](Data d, Args) { return RFc::vatReturn(d); }},
+        {u"ledger",
+            [](Args a, Day from, Day to) {
+                return RFc::ledgerRequest(a.value(u"which"_s).toString(), a.value(u"id"_s).toString(), from, to);
+            },
+            [](Data d, Args) { return RFc::ledger(d); }},
+        {u"mushak", [](Args a, Day from, Day to) { return RFc::mushakRequest(a.value(u"purchase"_s).toBool(), from, to); },
+            [](Data d, Args a) { return RFc::mushak(d, a.value(u"purchase"_s).toBool()); }},
+        {u"cash_flow", [](Args, Day from, Day to) { return RFc::cashFlowRequest(from, to); },
+            [](Data d, Args) { return RFc::cashFlow(d); }},
+        {u"mushak63", [](Args a, Day, Day) { return RFc::mushak63Request(a.value(u"invoiceId"_s).toString()); },
+            [](Data d, Args) { return RFc::mushak63(d); }},
+        {u"tabular",
+            [](Args a, Day from, Day to) { return RFc::tabularRequest(a.value(u"definition"_s).toMap(), from, to); },
+            [](Data d, Args a) { return RFc::tabular(d, a.value(u"definition"_s).toMap()); }},
+    };
+    for (const ServerReport& r : reports)
+        if (kind == r.kind)
+            return &r;
+    return nullptr;
+}
+
 } // namespace report_controller
 
 using namespace report_controller;
@@ -203,34 +257,10 @@ QCoro::Task<QVariantMap> FinancialReportController::run(QString kind, QVariantMa
         co_return rcLive({{u"rows"_s, out}});
     }
 
-    RFc::Request req;
-    if (kind == u"list"_s)
-        req = RFc::listRequest(a.value(u"report"_s).toString(), a.value(u"cacheKeyBase"_s).toString(), from, to,
-            a.value(u"extra"_s).toString());
-    else if (kind == u"trial_balance"_s)
-        req = RFc::trialBalanceRequest(rcToday());
-    else if (kind == u"profit_loss"_s)
-        req = RFc::profitLossRequest(rcToday());
-    else if (kind == u"balance_sheet"_s)
-        req = RFc::balanceSheetRequest(rcToday());
-    else if (kind == u"cash_book"_s)
-        req = RFc::cashBookRequest(a.value(u"code"_s).toString(), from, to);
-    else if (kind == u"aging"_s)
-        req = RFc::agingRequest(a.value(u"side"_s).toString());
-    else if (kind == u"vat_return"_s)
-        req = RFc::vatReturnRequest(a.value(u"year"_s).toInt(), a.value(u"month"_s).toInt());
-    else if (kind == u"ledger"_s)
-        req = RFc::ledgerRequest(a.value(u"which"_s).toString(), a.value(u"id"_s).toString(), from, to);
-    else if (kind == u"mushak"_s)
-        req = RFc::mushakRequest(a.value(u"purchase"_s).toBool(), from, to);
-    else if (kind == u"cash_flow"_s)
-        req = RFc::cashFlowRequest(from, to);
-    else if (kind == u"mushak63"_s)
-        req = RFc::mushak63Request(a.value(u"invoiceId"_s).toString());
-    else if (kind == u"tabular"_s)
-        req = RFc::tabularRequest(a.value(u"definition"_s).toMap(), from, to);
-    else
+    const ServerReport* report = rcServerReport(kind);
+    if (!report)
         throw ReportShapeError("unknown report");
+    const RFc::Request req = report->request(a, from, to);
 
     const ReportResult r = co_await fetchReport(req.path, req.cacheKey);
     if (!session)
@@ -270,26 +300,7 @@ QCoro::Task<QVariantMap> FinancialReportController::run(QString kind, QVariantMa
     }
     if (!got)
         co_return rcAnswer(r, {}, req.path, false);
-    QVariantMap figures;
-    if (kind == u"list"_s)
-        figures = RFc::listReport(data, a.value(u"columns"_s).toList());
-    else if (kind == u"balance_sheet"_s)
-        figures = RFc::balanceSheet(data);
-    else if (kind == u"aging"_s)
-        figures = RFc::aging(data);
-    else if (kind == u"vat_return"_s)
-        figures = RFc::vatReturn(data);
-    else if (kind == u"ledger"_s)
-        figures = RFc::ledger(data);
-    else if (kind == u"mushak"_s)
-        figures = RFc::mushak(data, a.value(u"purchase"_s).toBool());
-    else if (kind == u"cash_flow"_s)
-        figures = RFc::cashFlow(data);
-    else if (kind == u"mushak63"_s)
-        figures = RFc::mushak63(data);
-    else if (kind == u"tabular"_s)
-        figures = RFc::tabular(data, a.value(u"definition"_s).toMap());
-    co_return rcAnswer(r, figures, req.path);
+    co_return rcAnswer(r, report->figures(data, a), req.path);
 }
 
 void FinancialReportController::loadEntities(const QString& which) { runEntities(which); }

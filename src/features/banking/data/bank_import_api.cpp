@@ -226,10 +226,6 @@ QByteArray mediaTypeFor(const QString& name)
 
 } // namespace
 
-BankImportException::BankImportException(QString message) : m_message(std::move(message)), m_what(m_message.toUtf8())
-{
-}
-
 StatementRow StatementRow::fromJson(const QJsonObject& o)
 {
     StatementRow r;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/banking/data/banking_exception.h"
+
 #include <QByteArray>
 #include <QCoroTask>
 #include <QJsonObject>
@@ -14,15 +16,9 @@ namespace brovan {
 class ApiClient;
 
 // The one failure of the statement features: a text ready to be shown.
-class BankImportException : public std::exception {
+class BankImportException : public BankingException {
 public:
-    explicit BankImportException(QString message);
-    const QString& message() const { return m_message; }
-    const char* what() const noexcept override { return m_what.constData(); }
-
-private:
-    QString m_message;
-    QByteArray m_what;
+    using BankingException::BankingException;
 };
 
 // One line of an uploaded statement as the server read it.

@@ -6,7 +6,8 @@
 
 namespace brovan {
 
-// A banking write refused before it reached the database, with the text the form shows.
+// A banking failure with the text the screen shows: a write refused before it reached
+// the database, or a statement import's failure (BankImportException).
 class BankingException : public std::exception {
 public:
     explicit BankingException(QString message) : m_message(std::move(message)), m_what(m_message.toUtf8()) { }

@@ -44,18 +44,6 @@ bool StockMovementRow::isInbound() const
     return isInboundMovement(movementType);
 }
 
-namespace {
-
-std::optional<double> optionalNumber(const QJsonObject& o, const QString& key)
-{
-    const QJsonValue v = o.value(key);
-    if (v.isNull() || v.isUndefined())
-        return std::nullopt;
-    return number(v);
-}
-
-} // namespace
-
 catalogue::ProductVariant catalogue::ProductVariant::fromJson(const QJsonObject& o)
 {
     ProductVariant v;
@@ -67,9 +55,9 @@ catalogue::ProductVariant catalogue::ProductVariant::fromJson(const QJsonObject&
     // QJsonObject sorts its keys: the list answer's reader puts back the server's order.
     for (auto it = attrs.begin(); it != attrs.end(); ++it)
         v.attributes.append({it.key(), textForm(it.value())});
-    v.salePrice = optionalNumber(o, u"salePrice"_s);
-    v.costPrice = optionalNumber(o, u"costPrice"_s);
-    v.wholesalePrice = optionalNumber(o, u"wholesalePrice"_s);
+    v.salePrice = JsonRead::optionalNumber(o.value(u"salePrice"_s));
+    v.costPrice = JsonRead::optionalNumber(o.value(u"costPrice"_s));
+    v.wholesalePrice = JsonRead::optionalNumber(o.value(u"wholesalePrice"_s));
     v.isActive = boolean(o, u"isActive"_s, true);
     v.currentStock = number(o.value(u"currentStock"_s));
     return v;

@@ -35,8 +35,7 @@ ProductCategory ProductCategory::fromJson(const QJsonObject& o)
     c.nameBn = optionalText(o, u"nameBn"_s);
     c.description = optionalText(o, u"description"_s);
     c.defaultUnit = optionalText(o, u"defaultUnit"_s);
-    if (const QJsonValue v = o.value(u"defaultVatRate"_s); !v.isNull() && !v.isUndefined())
-        c.defaultVatRate = number(v);
+    c.defaultVatRate = JsonRead::optionalNumber(o.value(u"defaultVatRate"_s));
     c.productProfile = optionalText(o, u"productProfile"_s);
     for (const QJsonValue& e : listOrNull(o.value(u"customFields"_s), u"\"customFields\""_s))
         if (e.isObject())

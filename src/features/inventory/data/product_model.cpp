@@ -65,8 +65,7 @@ ProductModel ProductModel::fromJson(const QJsonObject& o)
         p.customAttributesSent = true; // the server holds none
     }
     p.isActive = boolean(o, u"isActive"_s, true);
-    if (const QJsonValue d = o.value(u"createdAt"_s); !d.isNull() && !d.isUndefined())
-        p.createdAt = dateTime(d);
+    p.createdAt = dateTime(o.value(u"createdAt"_s));
     return p;
 }
 

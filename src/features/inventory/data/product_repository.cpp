@@ -65,13 +65,6 @@ QString stockCondition(const std::optional<QString>& state)
     return {};
 }
 
-std::optional<QString> optionalTextOf(const QJsonValue& v)
-{
-    if (v.isNull() || v.isUndefined())
-        return std::nullopt;
-    return CatalogueJson::textForm(v);
-}
-
 // The payload members a product row takes as they come, by kind: each is taken when the
 // payload holds it.
 using ProductRecord = ProductsCompanion;
@@ -563,7 +556,7 @@ ProductsCompanion ProductRepository::companionFromPayload(const QJsonObject& o, 
             r.*member = o.value(key).toString(fallback.toString());
     for (const auto& [key, member] : productPayloadOptionalTexts)
         if (o.contains(key))
-            r.*member = optionalTextOf(o.value(key));
+            r.*member = JsonRead::looseTextOrNone(o.value(key));
     for (const auto& [key, member] : productPayloadNumbers)
         if (o.contains(key)) {
             const double d = number(o.value(key));

@@ -7,6 +7,7 @@
 #include "core/utils/rounding.h"
 #include "core/utils/typed_number.h"
 #include "features/inventory/providers/catalogue_providers.h"
+#include "features/sales/providers/remote_list_state.h"
 #include "platform/platform.h"
 
 #include <algorithm>
@@ -56,12 +57,12 @@ BarcodeLabelController::BarcodeLabelController(QObject* parent) : FormController
 
 bool BarcodeLabelController::loading() const
 {
-    return m_list && !m_list->hasValue() && m_list->state() != RemoteValue::State::Failed;
+    return RemoteList::loading(m_list);
 }
 
 QString BarcodeLabelController::loadError() const
 {
-    return m_list && m_list->state() == RemoteValue::State::Failed ? m_list->error() : QString();
+    return RemoteList::error(m_list);
 }
 
 QList<ProductModel> BarcodeLabelController::products() const

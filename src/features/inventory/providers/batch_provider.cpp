@@ -9,6 +9,7 @@
 #include "core/sync/status/sync_controller.h"
 #include "core/sync/sync_provider.h"
 #include "core/utils/fmt.h"
+#include "core/utils/row_at.h"
 #include "features/inventory/data/product_online_repository.h"
 #include "features/inventory/providers/stock_provider.h"
 #include "core/utils/business_day.h"
@@ -94,9 +95,10 @@ QString BatchListController::tone(const Batch& b, const QDateTime& now)
 
 QVariantMap BatchListController::row(int index) const
 {
-    if (index < 0 || size_t(index) >= m_rows.size())
+    const Batch* row = rowAt(m_rows, index);
+    if (!row)
         return {};
-    const Batch& b = m_rows[size_t(index)];
+    const Batch& b = *row;
     const QDateTime now = Platform::clock().now();
     const QString status = BatchRepository::statusAt(b, now);
     // The actions follow the stored status: an active batch past its date can still be

@@ -330,16 +330,18 @@ void ProductFormController::setBaseUnit(const QString& unit)
 
 void ProductFormController::choosePurchaseUnit(const QString& unit)
 {
-    m_purchaseUnit = unit;
-    m_purchaseFactorText = CatalogueText::shortNumber(ProductFormRules::conversionFactor(unit, m_baseUnit, m_conversions));
-    emit derivedChanged();
-    emit fieldsChanged();
+    chooseUnit(m_purchaseUnit, m_purchaseFactorText, unit);
 }
 
 void ProductFormController::chooseSaleUnit(const QString& unit)
 {
-    m_saleUnit = unit;
-    m_saleFactorText = CatalogueText::shortNumber(ProductFormRules::conversionFactor(unit, m_baseUnit, m_conversions));
+    chooseUnit(m_saleUnit, m_saleFactorText, unit);
+}
+
+void ProductFormController::chooseUnit(QString& unit, QString& factorText, const QString& chosen)
+{
+    unit = chosen;
+    factorText = CatalogueText::shortNumber(ProductFormRules::conversionFactor(chosen, m_baseUnit, m_conversions));
     emit derivedChanged();
     emit fieldsChanged();
 }

@@ -134,6 +134,9 @@ private:
     void applySettings(const ProductFormSettings& s, const QList<ProductCategory>& categories, const QStringList& brands);
     void loadRow(const Product& row, bool duplicate);
     void rebuild();
+    // The purchase or the sale unit chosen, with its factor to the base unit as the
+    // conversions give it.
+    void chooseUnit(QString& unit, QString& factorText, const QString& chosen);
     // The store flag the edited product was loaded with (false for a new one).
     bool loadedOnline() const;
     // Whether the store flag is set through the store's resource: an edit of a product

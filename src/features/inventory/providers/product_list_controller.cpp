@@ -9,6 +9,7 @@
 #include "features/inventory/domain/catalogue_text.h"
 #include "features/inventory/providers/catalogue_providers.h"
 #include "features/inventory/providers/product_csv_export.h"
+#include "features/sales/providers/remote_list_state.h"
 
 #include <QJsonDocument>
 #include <QSet>
@@ -236,7 +237,7 @@ void ProductListController::onCategories()
 {
     const RemoteValue* src = m_categorySource;
     m_categoriesLoading = src && src->loading() && !src->hasValue();
-    m_categoriesError = src && src->state() == RemoteValue::State::Failed ? src->error() : QString();
+    m_categoriesError = RemoteList::error(src);
     const QList<ProductCategory> list = CatalogueProviders::categoriesOf(src);
     m_categories = list;
     m_categoryItems.clear();

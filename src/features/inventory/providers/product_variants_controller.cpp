@@ -8,6 +8,7 @@
 #include "features/inventory/data/catalogue_json.h"
 #include "features/inventory/data/product_online_repository.h"
 #include "features/inventory/providers/catalogue_providers.h"
+#include "features/sales/providers/remote_list_state.h"
 #include "features/inventory/domain/catalogue_text.h"
 
 #include <QRegularExpression>
@@ -57,7 +58,7 @@ bool ProductVariantsController::loading() const
 
 QString ProductVariantsController::loadError() const
 {
-    return m_value && m_value->state() == RemoteValue::State::Failed ? m_value->error() : QString();
+    return RemoteList::error(m_value);
 }
 
 void ProductVariantsController::reload()

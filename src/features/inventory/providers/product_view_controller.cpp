@@ -9,6 +9,7 @@
 #include "features/inventory/domain/catalogue_text.h"
 #include "features/inventory/providers/catalogue_providers.h"
 #include "features/inventory/providers/product_list_controller.h"
+#include "features/sales/providers/remote_list_state.h"
 #include "core/utils/business_day.h"
 #include "core/utils/fmt.h"
 
@@ -204,10 +205,8 @@ void ProductViewController::rebuildCategory()
 void ProductViewController::rebuildVariants()
 {
     m_variants.clear();
-    m_variantsError.clear();
     m_variantsLoading = m_serverVariants && m_serverVariants->loading() && !m_serverVariants->hasValue();
-    if (m_serverVariants && m_serverVariants->state() == RemoteValue::State::Failed)
-        m_variantsError = m_serverVariants->error();
+    m_variantsError = RemoteList::error(m_serverVariants);
     for (const catalogue::ProductVariant& v : CatalogueProviders::variantsOf(m_serverVariants)) {
         QStringList values;
         for (const auto& [k, val] : v.attributes)

@@ -43,11 +43,6 @@ bool TaxonomyController::refuseWithoutManage()
     return refuseWithout(QString::fromLatin1(managePermission));
 }
 
-QString TaxonomyController::failureOf(const RemoteValue* v)
-{
-    return v && v->state() == RemoteValue::State::Failed ? v->error() : QString();
-}
-
 QVariantList TaxonomyController::categories() const
 {
     QVariantList out;

@@ -4,6 +4,7 @@
 #include "core/ui/remote_value.h"
 #include "features/inventory/data/product_category.h"
 #include "features/inventory/data/product_form_settings.h"
+#include "features/sales/providers/remote_list_state.h"
 
 #include <QCoroTask>
 #include <QStringList>
@@ -44,16 +45,16 @@ public:
 
     QVariantList categories() const;
     bool categoriesLoading() const { return m_catValue && m_catValue->loading(); }
-    QString categoriesError() const { return failureOf(m_catValue); }
+    QString categoriesError() const { return RemoteList::error(m_catValue); }
     bool categoryBusy() const { return m_catBusy; }
     QStringList brands() const;
     bool brandsLoading() const { return m_brandsValue && m_brandsValue->loading(); }
-    QString brandsError() const { return failureOf(m_brandsValue); }
+    QString brandsError() const { return RemoteList::error(m_brandsValue); }
     bool brandsBusy() const { return m_brandsBusy; }
     QVariantList units() const;
     QStringList baseCandidates() const;
     bool unitsLoading() const { return m_unitsValue && m_unitsValue->loading(); }
-    QString unitsError() const { return failureOf(m_unitsValue); }
+    QString unitsError() const { return RemoteList::error(m_unitsValue); }
     bool unitsBusy() const { return m_unitsBusy; }
     bool canManage() const;
 
@@ -111,7 +112,6 @@ private:
     BrandChange m_brandChange;
     UnitChange m_unitChange;
 
-    static QString failureOf(const RemoteValue* v);
     UnitSettingsData unitSettings() const;
     // Lets go of the tab's last watch and watches its provider again.
     RemoteValue* rewatch(QObject*& watch, RemoteValue* (*provider)(QObject*), void (TaxonomyController::*changed)());

@@ -1,6 +1,7 @@
 #include "features/inventory/providers/warehouse_provider.h"
 
 #include "core/access/access_control_provider.h"
+#include "core/utils/row_at.h"
 #include "features/inventory/data/product_online_repository.h"
 
 #include <QPointer>
@@ -30,10 +31,10 @@ bool WarehouseListController::canManage() const
 
 QVariantMap WarehouseListController::row(int index) const
 {
-    const auto& rows = m_live->value();
-    if (index < 0 || size_t(index) >= rows.size())
+    const Warehouse* row = rowAt(m_live->value(), index);
+    if (!row)
         return {};
-    const Warehouse& w = rows[size_t(index)];
+    const Warehouse& w = *row;
     const QString location = w.location.value_or(QString());
     return {{u"id"_s, w.id}, {u"name"_s, w.name}, {u"location"_s, location},
         {u"locationText"_s, location.isEmpty() ? u"—"_s : location}, {u"isDefault"_s, w.isDefault},
