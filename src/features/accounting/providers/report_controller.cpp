@@ -300,7 +300,8 @@ QCoro::Task<QVariantMap> FinancialReportController::run(QString kind, QVariantMa
     }
     if (!got)
         co_return rcAnswer(r, {}, req.path, false);
-    co_return rcAnswer(r, report->figures(data, a), req.path);
+    // The kinds without a reader of their own were answered above.
+    co_return rcAnswer(r, report->figures ? report->figures(data, a) : QVariantMap(), req.path);
 }
 
 void FinancialReportController::loadEntities(const QString& which) { runEntities(which); }
