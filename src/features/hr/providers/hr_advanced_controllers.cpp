@@ -249,14 +249,13 @@ QCoro::Task<bool> HrAdvancedRegisterController::removeAsync(qint64 id)
     if (refuseWithout(u"hr.employee.manage"_s))
         co_return false;
     const QString kind = m_kind;
-    const HrAdvancedActions actions = HrProviders::hrAdvancedActionsProvider();
-    co_return co_await writeFromRow(this, {}, [kind, actions, id]() -> QCoro::Task<> {
+    co_return co_await writeFromRow(this, {}, [kind, id]() -> QCoro::Task<> {
         if (kind == u"reviews")
-            co_await actions.deleteReview(id);
+            co_await HrProviders::hrAdvancedRepositoryProvider().deleteReview(id);
         else if (kind == u"applicants")
-            co_await actions.deleteApplicant(id);
+            co_await HrProviders::hrAdvancedRepositoryProvider().deleteApplicant(id);
         else if (kind == u"training")
-            co_await actions.deleteTraining(id);
+            co_await HrProviders::hrAdvancedRepositoryProvider().deleteTraining(id);
     }, hrErrorMessage);
 }
 
@@ -269,7 +268,7 @@ QCoro::Task<bool> HrAdvancedRegisterController::setStatusAsync(qint64 id, QStrin
             if (a.id == id && a.status == status)
                 co_return false; // the same status: nothing to write
     co_return co_await writeFromRow(this, {}, [id, status]() -> QCoro::Task<> {
-        co_await HrProviders::hrAdvancedActionsProvider().setApplicantStatus(id, status);
+        co_await HrProviders::hrAdvancedRepositoryProvider().setApplicantStatus(id, status);
     }, hrErrorMessage);
 }
 
@@ -345,7 +344,7 @@ QCoro::Task<bool> HrAdvancedSheetController::saveReviewAsync(QVariantMap employe
     setFieldErrors({});
     co_return co_await runWrite(
         [chosen, period, kpi = qint64(*score.value), rating, reviewer, strengths, improvements]() -> QCoro::Task<> {
-            co_await HrProviders::hrAdvancedActionsProvider().createReview(chosen->name, chosen->remoteId,
+            co_await HrProviders::hrAdvancedRepositoryProvider().createReview(chosen->name, chosen->remoteId,
                 period.trimmed(), std::clamp<qint64>(kpi, 0, 100), std::clamp(rating, 1, 5), nonEmpty(reviewer),
                 nonEmpty(strengths), nonEmpty(improvements));
         },
@@ -371,7 +370,7 @@ QCoro::Task<bool> HrAdvancedSheetController::saveApplicantAsync(QString name, QS
     setFieldErrors({});
     co_return co_await runWrite(
         [name, position, phone, note, salary]() -> QCoro::Task<> {
-            co_await HrProviders::hrAdvancedActionsProvider().createApplicant(
+            co_await HrProviders::hrAdvancedRepositoryProvider().createApplicant(
                 name.trimmed(), position.trimmed(), nonEmpty(phone), nonEmpty(note), salary);
         },
         savedEnd(advancedText(u"ui_hr.advanced_sheets.applicant_added"_s)));
@@ -398,7 +397,7 @@ QCoro::Task<bool> HrAdvancedSheetController::saveTrainingAsync(QVariantMap emplo
     const QString state = status == u"completed" || status == u"cancelled" ? status : u"planned"_s;
     co_return co_await runWrite(
         [chosen, title, state, provider, cost = *money.value, duration = *hours.value, date]() -> QCoro::Task<> {
-            co_await HrProviders::hrAdvancedActionsProvider().createTraining(chosen->name, chosen->remoteId,
+            co_await HrProviders::hrAdvancedRepositoryProvider().createTraining(chosen->name, chosen->remoteId,
                 title.trimmed(), state, nonEmpty(provider), cost, duration,
                 date.isValid() ? std::optional<QDateTime>(date.startOfDay()) : std::nullopt);
         },
