@@ -112,6 +112,23 @@ QCoro::Task<> TeamListController::loadRoles()
     emit rolesChanged();
 }
 
+template <class Read, class Rows>
+QCoro::Task<> TeamListController::loadList(Read read, Rows& into, QString (*word)(std::exception_ptr))
+{
+    QPointer guard{this};
+    // A reload keeps what is on screen until the answer comes.
+    m_loading = !m_everLoaded;
+    emit listChanged();
+    auto [rows, failure] = co_await teamRead(read());
+    if (!guard)
+        co_return;
+    if (!failure) {
+        into = std::move(rows);
+        m_everLoaded = true;
+    }
+    setLoading(false, failure ? word(failure) : QString());
+}
+
 // --- users ---
 
 TeamUsersController::TeamUsersController(QObject* parent) : TeamListController(parent)
@@ -152,18 +169,7 @@ void TeamUsersController::reload()
 
 QCoro::Task<> TeamUsersController::load()
 {
-    QPointer guard{this};
-    // A reload keeps what is on screen until the answer comes.
-    m_loading = !m_everLoaded;
-    emit listChanged();
-    auto [users, failure] = co_await teamRead(m_repository.listUsers());
-    if (!guard)
-        co_return;
-    if (!failure) {
-        m_users = users;
-        m_everLoaded = true;
-    }
-    setLoading(false, failure ? messageOf(failure) : QString());
+    return loadList([this] { return m_repository.listUsers(); }, m_users, messageOf);
 }
 
 void TeamUsersController::create(const QString& email, const QString& fullName, const QString& password, const QString& roleId)
@@ -409,21 +415,10 @@ void BranchesController::reload()
 
 QCoro::Task<> BranchesController::load()
 {
-    QPointer guard{this};
-    m_loading = !m_everLoaded;
-    emit listChanged();
-    auto [list, failure] = co_await teamRead(m_repository.listBranches());
-    if (!guard)
-        co_return;
-    QString error;
-    if (failure) {
+    return loadList([this] { return m_repository.listBranches(); }, m_branches, [](std::exception_ptr failure) {
         const TeamException e = TeamException::from(failure);
-        error = e.fromClient() ? t(u"auto.internet_required_branch_data"_s) : e.message();
-    } else {
-        m_branches = list;
-        m_everLoaded = true;
-    }
-    setLoading(false, error);
+        return e.fromClient() ? t(u"auto.internet_required_branch_data"_s) : e.message();
+    });
 }
 
 void BranchesController::save(const QString& branchId, const QString& code, const QString& name, const QString& nameBn,
