@@ -79,13 +79,9 @@ WriteEnd closingWriteEnd(FormController* form, QString success)
 
 QVariantMap memberMap(const SamityMember& m, const QHash<QString, QString>& centerNames)
 {
-    QStringList parts{samity::memberCodeLabel(m)};
-    if (m.mobile && !m.mobile->isEmpty())
-        parts << *m.mobile;
-    if (m.centerRemoteId && centerNames.contains(*m.centerRemoteId))
-        parts << centerNames.value(*m.centerRemoteId);
     return {{u"id"_s, m.id}, {u"name"_s, m.name}, {u"code"_s, samity::memberCodeLabel(m)},
-        {u"subtitle"_s, parts.join(u" · "_s)}, {u"active"_s, m.status == u"active"_s}, {u"status"_s, m.status}};
+        {u"subtitle"_s, SamityProviders::memberSubtitle(m, centerNames, m.mobile.value_or(QString()))},
+        {u"active"_s, m.status == u"active"_s}, {u"status"_s, m.status}};
 }
 
 } // namespace samity_controllers

@@ -109,6 +109,19 @@ QHash<QString, QString> samityCenterNames(const std::vector<SamityCenter>& cente
     return out;
 }
 
+QString memberSubtitle(const SamityMember& m, const QHash<QString, QString>& centerNames, const QString& extra)
+{
+    QStringList parts{samity::memberCodeLabel(m)};
+    if (!extra.isEmpty())
+        parts << extra;
+    if (m.centerRemoteId) {
+        const auto it = centerNames.constFind(*m.centerRemoteId);
+        if (it != centerNames.constEnd())
+            parts << *it;
+    }
+    return parts.join(u" · "_s);
+}
+
 QHash<qint64, const SamityMember*> membersById(const std::vector<SamityMember>& members)
 {
     QHash<qint64, const SamityMember*> out;

@@ -60,6 +60,9 @@ SamitySummary samitySummary(const std::vector<SamityMember>& members, const std:
 MemberSummary memberSummary(const std::vector<SamitySavingsAccount>& memberAccounts, const std::vector<SamityLoan>& memberLoans);
 // Centre server id to name (centres without a server id left out; a later one wins).
 QHash<QString, QString> samityCenterNames(const std::vector<SamityCenter>& centers);
+// A member's second line, joined by " · ": the code (or "code pending"), `extra` when
+// there is one, then the centre's name when `centerNames` knows the centre.
+QString memberSubtitle(const SamityMember& m, const QHash<QString, QString>& centerNames, const QString& extra = {});
 // Branch server id to its Bengali name when it has one (even an empty one), else its name.
 QHash<QString, QString> samityBranchNames(const std::vector<SamityBranch>& branches);
 QHash<QString, QSet<QString>> centersByBranch(const std::vector<SamityCenter>& centers);
