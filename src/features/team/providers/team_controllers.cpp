@@ -4,6 +4,7 @@
 #include "core/access/session_profile_store.h"
 #include "core/l10n/page_name.h"
 #include "core/utils/fmt.h"
+#include "features/team/providers/company_switch_controller.h"
 
 #include <QPointer>
 
@@ -17,11 +18,6 @@ namespace team_controllers_detail {
 QString messageOf(std::exception_ptr e)
 {
     return TeamException::from(e).message();
-}
-QString initialOf(const QString& name)
-{
-    const QString t = name.trimmed();
-    return t.isEmpty() ? u"?"_s : t.left(1).toUpper();
 }
 
 // What a read of the team's server data ended with: its rows, or its failure (no rows).
@@ -150,9 +146,9 @@ QVariantMap TeamUsersController::user(const QString& id) const
     for (const TeamUser& u : m_users)
         if (u.id == id)
             return {{u"id"_s, u.id}, {u"email"_s, u.email}, {u"fullName"_s, u.fullName},
-                {u"title"_s, u.fullNameBn.value_or(u.fullName)}, {u"initial"_s, initialOf(u.fullName)},
-                {u"roleId"_s, u.roleId.value_or(QString())}, {u"displayRole"_s, u.displayRole()}, {u"isActive"_s, u.isActive},
-                {u"isSelf"_s, isSignedInUser(u.id)}};
+                {u"title"_s, u.fullNameBn.value_or(u.fullName)},
+                {u"initial"_s, CompanySwitchController::initialOf(u.fullName)}, {u"roleId"_s, u.roleId.value_or(QString())},
+                {u"displayRole"_s, u.displayRole()}, {u"isActive"_s, u.isActive}, {u"isSelf"_s, isSignedInUser(u.id)}};
     return {};
 }
 
