@@ -304,6 +304,11 @@ WriteEnd HrAdvancedSheetController::savedEnd(const QString& successText)
     return {.success = successText, .wordFailure = hrErrorMessage, .saved = QVariant()};
 }
 
+bool HrAdvancedSheetController::mayWrite(bool complete)
+{
+    return !busy() && complete && !refuseWithout(u"hr.employee.manage"_s);
+}
+
 void HrAdvancedSheetController::saveReview(const QVariantMap& employee, const QString& period,
     const QString& reviewer, const QString& kpi, int rating, const QString& strengths, const QString& improvements)
 {
@@ -332,9 +337,7 @@ QCoro::Task<bool> HrAdvancedSheetController::saveReviewAsync(QVariantMap employe
     QString kpi, int rating, QString strengths, QString improvements)
 {
     const auto chosen = chosenEmployee(employee);
-    if (busy() || !chosen || period.trimmed().isEmpty())
-        co_return false;
-    if (refuseWithout(u"hr.employee.manage"_s))
+    if (!mayWrite(chosen && !period.trimmed().isEmpty()))
         co_return false;
     const TypedNumber score = checkTypedNumber(kpi.trimmed(), NumberRule::Signed, 0.0);
     if (!score.ok() || *score.value != std::floor(*score.value)) {
@@ -354,9 +357,7 @@ QCoro::Task<bool> HrAdvancedSheetController::saveReviewAsync(QVariantMap employe
 QCoro::Task<bool> HrAdvancedSheetController::saveApplicantAsync(QString name, QString phone, QString position,
     QString expectedSalary, QString note)
 {
-    if (busy() || name.trimmed().isEmpty() || position.trimmed().isEmpty())
-        co_return false;
-    if (refuseWithout(u"hr.employee.manage"_s))
+    if (!mayWrite(!name.trimmed().isEmpty() && !position.trimmed().isEmpty()))
         co_return false;
     std::optional<double> salary;
     if (!expectedSalary.trimmed().isEmpty()) {
@@ -380,9 +381,7 @@ QCoro::Task<bool> HrAdvancedSheetController::saveTrainingAsync(QVariantMap emplo
     QDate date, QString duration, QString cost, QString status)
 {
     const auto chosen = chosenEmployee(employee);
-    if (busy() || !chosen || title.trimmed().isEmpty())
-        co_return false;
-    if (refuseWithout(u"hr.employee.manage"_s))
+    if (!mayWrite(chosen && !title.trimmed().isEmpty()))
         co_return false;
     const TypedNumber hours = checkTypedNumber(duration.trimmed(), NumberRule::NonNegative, 0.0);
     const TypedNumber money = checkTypedNumber(cost.trimmed(), NumberRule::NonNegative, 0.0);
@@ -408,9 +407,7 @@ QCoro::Task<bool> HrAdvancedSheetController::hireAsync(qint64 applicantId, QStri
     QString designation, QDate joinDate)
 {
     const TypedNumber basic = checkTypedNumber(basicSalary.trimmed(), NumberRule::Positive);
-    if (busy() || !basic.ok())
-        co_return false;
-    if (refuseWithout(u"hr.employee.manage"_s))
+    if (!mayWrite(basic.ok()))
         co_return false;
     co_return co_await runWrite(
         [applicantId, designation, joinDate, salary = *basic.value]() -> QCoro::Task<> {
