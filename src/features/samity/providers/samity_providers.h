@@ -68,6 +68,10 @@ QHash<QString, QString> samityBranchNames(const std::vector<SamityBranch>& branc
 QHash<QString, QSet<QString>> centersByBranch(const std::vector<SamityCenter>& centers);
 // Member id to the member's row, for screens that name the member of each account or loan.
 QHash<qint64, const SamityMember*> membersById(const std::vector<SamityMember>& members);
+// What a local row the server refused for good shows in place of "waiting to send":
+// `key`'s text with the refusal's reason; empty while `refused` (the watch of the
+// refused rows) is not ready or does not hold the row.
+QString refusalOf(const LiveQuery<QHash<qint64, QString>>* refused, qint64 id, const QString& key);
 // The name of one record's member, read from the members' stream: "member unknown"
 // while that stream is not ready or holds no member of this id.
 QString memberNameOf(std::optional<qint64> memberId);
