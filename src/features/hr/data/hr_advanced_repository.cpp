@@ -11,6 +11,7 @@
 #include "core/utils/rounding.h"
 #include "features/hr/data/hr_advanced_upserts.h"
 #include "features/hr/data/hr_errors.h"
+#include "features/hr/data/hr_money.h"
 #include "features/hr/data/hr_payload.h"
 #include "features/hr/data/hr_repository.h"
 #include "features/hr/data/hr_watch.h"
@@ -68,8 +69,8 @@ HrAdvancedSummary HrAdvancedApi::summaryOf(const QJsonValue& unwrapped)
     const QJsonObject o = unwrapped.toObject();
     HrAdvancedSummary s;
     s.avgRating = JsonRead::number(o.value(u"avgRating"_s));
-    s.hired = Rounding::truncated(JsonRead::number(o.value(u"hired"_s)));
-    s.trainingSessions = Rounding::truncated(JsonRead::number(o.value(u"trainingSessions"_s)));
+    s.hired = HrMoney::hrWhole(o.value(u"hired"_s));
+    s.trainingSessions = HrMoney::hrWhole(o.value(u"trainingSessions"_s));
     return s;
 }
 

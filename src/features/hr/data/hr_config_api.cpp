@@ -15,17 +15,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace brovan {
 
-namespace hr_config_api {
-
-qint64 cutToward0(const QJsonValue& v)
-{
-    return Rounding::truncated(HrMoney::hrNum(v));
-}
-
-} // namespace hr_config_api
-
-using hr_config_api::cutToward0;
-
 ShiftDto ShiftDto::fromJson(const QJsonObject& o)
 {
     ShiftDto d;
@@ -34,8 +23,8 @@ ShiftDto ShiftDto::fromJson(const QJsonObject& o)
     d.nameBn = HrRead::textOrNone(o, u"nameBn"_s);
     d.startTime = HrRead::text(o, u"startTime"_s, QString());
     d.endTime = HrRead::text(o, u"endTime"_s, QString());
-    d.graceMinutes = cutToward0(o.value(u"graceMinutes"_s));
-    d.halfDayAfterMinutes = cutToward0(o.value(u"halfDayAfterMinutes"_s));
+    d.graceMinutes = HrMoney::hrWhole(o.value(u"graceMinutes"_s));
+    d.halfDayAfterMinutes = HrMoney::hrWhole(o.value(u"halfDayAfterMinutes"_s));
     d.isDefault = o.value(u"isDefault"_s) == QJsonValue(true);
     d.isActive = o.value(u"isActive"_s) != QJsonValue(false);
     return d;

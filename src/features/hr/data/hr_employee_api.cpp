@@ -6,7 +6,6 @@
 #include "core/network/json_read.h"
 #include "core/network/path_segment.h"
 #include "core/utils/fmt.h"
-#include "core/utils/rounding.h"
 #include "features/hr/data/hr_money.h"
 
 #include <cmath>
@@ -20,19 +19,6 @@ namespace hr_employee_api {
 QString employeePath(const QString& id, const QString& tail = QString())
 {
     return u"/hr/employees/"_s + pathSegment(id) + tail;
-}
-
-qint64 truncated(const QJsonValue& v)
-{
-    return Rounding::truncated(HrMoney::hrNum(v));
-}
-
-QString labelFrom(const QString& code, std::initializer_list<std::pair<const char16_t*, const char16_t*>> table)
-{
-    for (const auto& [c, key] : table)
-        if (code == QString::fromUtf16(c))
-            return Localization::instance().t(QString::fromUtf16(key));
-    return code;
 }
 
 // "fullNameBn", else "fullName".
@@ -75,7 +61,7 @@ QList<QPair<QString, qint64>> HrRead::counts(const QJsonValue& v, const QString&
     QList<QPair<QString, qint64>> out;
     const QJsonObject o = JsonRead::objectOrEmpty(v, what);
     for (auto it = o.begin(); it != o.end(); ++it)
-        out.append({it.key(), truncated(it.value())});
+        out.append({it.key(), HrMoney::hrWhole(it.value())});
     return out;
 }
 
@@ -161,7 +147,7 @@ MyHrDto MyHrDto::fromJson(const QJsonValue& unwrapped)
     for (const QJsonObject& b : JsonRead::objects(JsonRead::listOrEmpty(o.value(u"leaveBalance"_s), u"leaveBalance"_s)))
         d.leaveBalance.push_back(LeaveBalanceDto::fromJson(b));
     for (const QJsonObject& p : JsonRead::objects(JsonRead::listOrEmpty(o.value(u"payslips"_s), u"payslips"_s)))
-        d.payslips.push_back({truncated(p.value(u"year"_s)), truncated(p.value(u"month"_s)),
+        d.payslips.push_back({HrMoney::hrWhole(p.value(u"year"_s)), HrMoney::hrWhole(p.value(u"month"_s)),
             HrRead::text(p, u"status"_s, QString()), HrMoney::hrNum(p.value(u"net"_s))});
     return d;
 }
@@ -295,16 +281,20 @@ QCoro::Task<AttendanceSummaryDto> HrAttendanceExtrasApi::summary(QString employe
 
 QString attendanceStatusLabel(const QString& status)
 {
-    return labelFrom(status, {{u"present", u"ui_hr.labels.att_present"}, {u"absent", u"ui_hr.labels.att_absent"},
-                                 {u"half_day", u"ui_hr.labels.att_half_day"}, {u"on_leave", u"ui_hr.labels.att_on_leave"},
-                                 {u"holiday", u"ui_hr.labels.att_holiday"}, {u"total", u"ui_hr.labels.att_total"}});
+    return HrMoney::labelOf(status,
+        {{u"present", u"ui_hr.labels.att_present"}, {u"absent", u"ui_hr.labels.att_absent"},
+            {u"half_day", u"ui_hr.labels.att_half_day"}, {u"on_leave", u"ui_hr.labels.att_on_leave"},
+            {u"holiday", u"ui_hr.labels.att_holiday"}, {u"total", u"ui_hr.labels.att_total"}},
+        status);
 }
 
 QString leaveTypeLabel(const QString& leaveType)
 {
-    return labelFrom(leaveType, {{u"annual", u"ui_hr.labels.leave_annual"}, {u"sick", u"ui_hr.labels.leave_sick"},
-                                    {u"casual", u"ui_hr.labels.leave_casual"}, {u"maternity", u"ui_hr.labels.leave_maternity"},
-                                    {u"unpaid", u"ui_hr.labels.leave_unpaid"}});
+    return HrMoney::labelOf(leaveType,
+        {{u"annual", u"ui_hr.labels.leave_annual"}, {u"sick", u"ui_hr.labels.leave_sick"},
+            {u"casual", u"ui_hr.labels.leave_casual"}, {u"maternity", u"ui_hr.labels.leave_maternity"},
+            {u"unpaid", u"ui_hr.labels.leave_unpaid"}},
+        leaveType);
 }
 
 } // namespace brovan

@@ -8,7 +8,15 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace brovan::HrMoney {
 
-namespace hr_money {
+double hrNum(const QJsonValue& v)
+{
+    return JsonRead::number(v);
+}
+
+qint64 hrWhole(const QJsonValue& v)
+{
+    return Rounding::truncated(hrNum(v));
+}
 
 QString labelOf(const QString& code, std::initializer_list<std::pair<const char16_t*, const char16_t*>> table,
     const QString& otherwise)
@@ -17,13 +25,6 @@ QString labelOf(const QString& code, std::initializer_list<std::pair<const char1
         if (code == QString::fromUtf16(c))
             return Localization::instance().t(QString::fromUtf16(key));
     return otherwise;
-}
-
-} // namespace hr_money
-
-double hrNum(const QJsonValue& v)
-{
-    return JsonRead::number(v);
 }
 
 double advanceOutstanding(double amount, double recovered)
@@ -68,7 +69,7 @@ bool canCancelAdvance(const QString& status, double recovered)
 
 QString advanceStatusLabel(const QString& status)
 {
-    return hr_money::labelOf(status,
+    return labelOf(status,
         {{u"active", u"ui_hr.labels.advance_active"}, {u"settled", u"ui_hr.labels.advance_settled"},
             {u"cancelled", u"ui_hr.labels.advance_cancelled"}},
         status);
@@ -78,7 +79,7 @@ QString paymentMethodLabel(const std::optional<QString>& method)
 {
     if (!method)
         return u""_s;
-    return hr_money::labelOf(*method,
+    return labelOf(*method,
         {{u"cash", u"ui_hr.labels.method_cash"}, {u"bank_transfer", u"ui_hr.labels.method_bank"},
             {u"bkash", u"ui_hr.labels.method_bkash"}, {u"nagad", u"ui_hr.labels.method_nagad"},
             {u"rocket", u"ui_hr.labels.method_rocket"}, {u"cheque", u"ui_hr.labels.method_cheque"}},
@@ -87,7 +88,7 @@ QString paymentMethodLabel(const std::optional<QString>& method)
 
 QString payTypeLabel(const QString& payType)
 {
-    return hr_money::labelOf(payType,
+    return labelOf(payType,
         {{u"daily", u"ui_hr.labels.pay_daily"}, {u"weekly", u"ui_hr.labels.pay_weekly"},
             {u"hourly", u"ui_hr.labels.pay_hourly"}, {u"monthly", u"ui_hr.labels.pay_monthly"}},
         payType);
@@ -97,7 +98,7 @@ QString payRateUnit(const std::optional<QString>& payType)
 {
     if (!payType)
         return u""_s;
-    return hr_money::labelOf(*payType,
+    return labelOf(*payType,
         {{u"daily", u"ui_hr.labels.per_day"}, {u"weekly", u"ui_hr.labels.per_week"},
             {u"hourly", u"ui_hr.labels.per_hour"}, {u"monthly", u"ui_hr.labels.per_month"}},
         u""_s);

@@ -2,6 +2,7 @@
 
 #include <QJsonValue>
 #include <QString>
+#include <initializer_list>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -14,6 +15,8 @@ namespace HrMoney {
 // The lenient number of every HR answer: absent or null 0, a number itself, anything
 // else its text parsed (0 when that is no number; non-finite numbers 0).
 double hrNum(const QJsonValue& v);
+// A count or a whole figure of an HR answer: its lenient number cut toward zero.
+qint64 hrWhole(const QJsonValue& v);
 // What an advance still owes: never below 0, to the paisa.
 double advanceOutstanding(double amount, double recovered);
 double totalOutstanding(const std::vector<std::pair<double, double>>& advances);
@@ -33,6 +36,10 @@ QString advanceStatusLabel(const QString& status);
 QString paymentMethodLabel(const std::optional<QString>& method);
 QString payTypeLabel(const QString& payType);
 QString payRateUnit(const std::optional<QString>& payType);
+// A code's label: the translation of the code's key in `table` ({code, key}), else
+// `otherwise`.
+QString labelOf(const QString& code, std::initializer_list<std::pair<const char16_t*, const char16_t*>> table,
+    const QString& otherwise);
 
 } // namespace HrMoney
 

@@ -4,7 +4,6 @@
 #include "core/network/api_client.h"
 #include "core/network/json_read.h"
 #include "core/network/path_segment.h"
-#include "core/utils/rounding.h"
 #include "features/hr/data/hr_money.h"
 
 #include <QUrlQuery>
@@ -19,10 +18,6 @@ namespace hr_reports_api {
 double repNum(const QJsonValue& v)
 {
     return HrMoney::hrNum(v);
-}
-qint64 repInt(const QJsonValue& v)
-{
-    return Rounding::truncated(HrMoney::hrNum(v));
 }
 // The first of the keys that is present and not null, as text.
 QString firstText(const QJsonObject& o, std::initializer_list<const char16_t*> keys, const QString& fallback = {})
@@ -107,7 +102,7 @@ DisbursementDto DisbursementDto::fromJson(const QJsonObject& o)
 MusterRollDto MusterRollDto::fromJson(const QJsonObject& o)
 {
     MusterRollDto d;
-    d.workingDays = repInt(o.value(u"workingDays"_s));
+    d.workingDays = HrMoney::hrWhole(o.value(u"workingDays"_s));
     for (const QJsonObject& e : rowsOf(o, u"employees"_s)) {
         const QJsonValue summary = e.value(u"summary"_s);
         const QJsonObject counts
@@ -135,12 +130,13 @@ HeadcountDto HeadcountDto::fromJson(const QJsonObject& o)
 {
     HeadcountDto d;
     for (const QJsonObject& r : rowsOf(o, u"rows"_s))
-        d.rows.push_back({repInt(r.value(u"month"_s)), repInt(r.value(u"opening"_s)), repInt(r.value(u"joined"_s)),
-            repInt(r.value(u"left"_s)), repInt(r.value(u"closing"_s))});
+        d.rows.push_back({HrMoney::hrWhole(r.value(u"month"_s)), HrMoney::hrWhole(r.value(u"opening"_s)),
+            HrMoney::hrWhole(r.value(u"joined"_s)), HrMoney::hrWhole(r.value(u"left"_s)),
+            HrMoney::hrWhole(r.value(u"closing"_s))});
     const QJsonObject t = totalsOf(o);
-    d.joined = repInt(t.value(u"joined"_s));
-    d.left = repInt(t.value(u"left"_s));
-    d.closing = repInt(t.value(u"closing"_s));
+    d.joined = HrMoney::hrWhole(t.value(u"joined"_s));
+    d.left = HrMoney::hrWhole(t.value(u"left"_s));
+    d.closing = HrMoney::hrWhole(t.value(u"closing"_s));
     d.attritionRate = repNum(t.value(u"attritionRate"_s));
     return d;
 }

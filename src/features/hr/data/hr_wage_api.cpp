@@ -6,7 +6,6 @@
 #include "core/network/json_read.h"
 #include "core/network/money_write.h"
 #include "core/network/path_segment.h"
-#include "core/utils/rounding.h"
 #include "features/hr/data/hr_employee_api.h"
 #include "features/hr/data/hr_errors.h"
 #include "features/hr/data/hr_local_upserts.h"
@@ -70,7 +69,7 @@ QCoro::Task<std::pair<qint64, double>> HrWageApi::accrue(QDateTime from, QDateTi
         QJsonObject{{u"fromDate"_s, HrRepository::isoDate(from)}, {u"toDate"_s, HrRepository::isoDate(to)}});
     const QJsonObject o = ApiClient::unwrap(r).toObject();
     co_return std::pair<qint64, double>{
-        Rounding::truncated(HrMoney::hrNum(o.value(u"created"_s))), HrMoney::hrNum(o.value(u"total"_s))};
+        HrMoney::hrWhole(o.value(u"created"_s)), HrMoney::hrNum(o.value(u"total"_s))};
 }
 
 QCoro::Task<WithdrawResultDto> HrWageApi::withdraw(

@@ -180,7 +180,7 @@ PayslipDto PayslipDto::fromJson(const QJsonObject& o, const QStringList& attenda
         if (!keys.contains(it.key()))
             keys << it.key();
     for (const QString& k : keys)
-        p.attendance.append({k, Rounding::truncated(payrollNum(attendance.value(k)))});
+        p.attendance.append({k, HrMoney::hrWhole(attendance.value(k))});
     p.workingDays = payrollNum(o.value(u"workingDays"_s));
     p.payableDays = payrollNum(o.value(u"payableDays"_s));
     return p;

@@ -7,6 +7,7 @@
 #include "core/l10n/page_name.h"
 #include "core/utils/fmt.h"
 #include "features/hr/data/hr_errors.h"
+#include "features/hr/providers/employee_view.h"
 #include "features/hr/providers/hr_provider.h"
 #include "core/utils/business_day.h"
 
@@ -117,7 +118,7 @@ void AttendanceRosterController::reindex()
             r.name = pageName(e.fullName, e.fullNameBn);
             const QString designation = e.designation.value_or(QString());
             r.subtitle = designation.isEmpty() ? e.employeeNumber : designation;
-            r.initial = r.name.isEmpty() ? u"?"_s : r.name.left(1).toUpper();
+            r.initial = employeeInitial(r.name);
             r.nameFolded = (e.fullName + u'\n' + e.fullNameBn.value_or(QString())).toLower();
             r.designationFolded = designation.toLower();
             r.numberFolded = e.employeeNumber.toLower();

@@ -133,7 +133,7 @@ QVariantList EmployeeListController::rowsFor(const EmployeeSearchIndex& index, c
                 label = labels.insert(e.status, employeeStatusLabel(e.status));
             const QString display = pageName(e.fullName, e.fullNameBn);
             row = QVariantMap{{u"id"_s, e.id}, {u"fullName"_s, e.fullName}, {u"displayName"_s, display},
-                {u"initial"_s, display.isEmpty() ? u"?"_s : display.left(1).toUpper()},
+                {u"initial"_s, employeeInitial(display)},
                 {u"subtitle"_s, (e.designation && !e.designation->isEmpty() ? *e.designation : *plain) + u" · "_s + e.employeeNumber},
                 {u"status"_s, e.status}, {u"statusLabel"_s, *label}, {u"selected"_s, false}};
         }

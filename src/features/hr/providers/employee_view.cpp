@@ -150,10 +150,15 @@ QString storedAmountText(double value)
     return Fmt::localiseDigits(s == u"-0"_s ? u"0"_s : s);
 }
 
+QString employeeInitial(const QString& shownName)
+{
+    return shownName.isEmpty() ? u"?"_s : shownName.left(1).toUpper();
+}
+
 QVariantMap employeeViewMap(const Employee& e)
 {
     const QString display = pageName(e.fullName, e.fullNameBn);
-    const QString initial = display.isEmpty() ? u"?"_s : display.left(1).toUpper();
+    const QString initial = employeeInitial(display);
     QStringList sub;
     if (e.employeeNumber.size())
         sub << e.employeeNumber;

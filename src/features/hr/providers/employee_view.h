@@ -51,6 +51,9 @@ QString employmentTypeLabel(const QString& type);
 QString reviewStatusLabel(const QString& status);
 // An employee row for the views: every field the people screens show, dates as texts.
 QVariantMap employeeViewMap(const Employee& e);
+// The badge letter of an employee's shown name: its first character upper-cased, "?"
+// for none.
+QString employeeInitial(const QString& shownName);
 // A stored amount as the edit form opens it: exact (1500.5 stays 1500.5), no grouping.
 QString storedAmountText(double value);
 

@@ -249,14 +249,13 @@ QCoro::Task<bool> HrAdvancedRegisterController::removeAsync(qint64 id)
     if (refuseWithout(u"hr.employee.manage"_s))
         co_return false;
     const QString kind = m_kind;
-    const HrAdvancedActions actions = HrProviders::hrAdvancedActionsProvider();
-    co_return co_await writeFromRow(this, {}, [kind, actions, id]() -> QCoro::Task<> {
+    co_return co_await writeFromRow(this, {}, [kind, id]() -> QCoro::Task<> {
         if (kind == u"reviews")
-            co_await actions.deleteReview(id);
+            co_await HrProviders::hrAdvancedRepositoryProvider().deleteReview(id);
         else if (kind == u"applicants")
-            co_await actions.deleteApplicant(id);
+            co_await HrProviders::hrAdvancedRepositoryProvider().deleteApplicant(id);
         else if (kind == u"training")
-            co_await actions.deleteTraining(id);
+            co_await HrProviders::hrAdvancedRepositoryProvider().deleteTraining(id);
     }, hrErrorMessage);
 }
 
@@ -269,7 +268,7 @@ QCoro::Task<bool> HrAdvancedRegisterController::setStatusAsync(qint64 id, QStrin
             if (a.id == id && a.status == status)
                 co_return false; // the same status: nothing to write
     co_return co_await writeFromRow(this, {}, [id, status]() -> QCoro::Task<> {
-        co_await HrProviders::hrAdvancedActionsProvider().setApplicantStatus(id, status);
+        co_await HrProviders::hrAdvancedRepositoryProvider().setApplicantStatus(id, status);
     }, hrErrorMessage);
 }
 
@@ -305,6 +304,11 @@ WriteEnd HrAdvancedSheetController::savedEnd(const QString& successText)
     return {.success = successText, .wordFailure = hrErrorMessage, .saved = QVariant()};
 }
 
+bool HrAdvancedSheetController::mayWrite(bool complete)
+{
+    return !busy() && complete && !refuseWithout(u"hr.employee.manage"_s);
+}
+
 void HrAdvancedSheetController::saveReview(const QVariantMap& employee, const QString& period,
     const QString& reviewer, const QString& kpi, int rating, const QString& strengths, const QString& improvements)
 {
@@ -333,9 +337,7 @@ QCoro::Task<bool> HrAdvancedSheetController::saveReviewAsync(QVariantMap employe
     QString kpi, int rating, QString strengths, QString improvements)
 {
     const auto chosen = chosenEmployee(employee);
-    if (busy() || !chosen || period.trimmed().isEmpty())
-        co_return false;
-    if (refuseWithout(u"hr.employee.manage"_s))
+    if (!mayWrite(chosen && !period.trimmed().isEmpty()))
         co_return false;
     const TypedNumber score = checkTypedNumber(kpi.trimmed(), NumberRule::Signed, 0.0);
     if (!score.ok() || *score.value != std::floor(*score.value)) {
@@ -345,7 +347,7 @@ QCoro::Task<bool> HrAdvancedSheetController::saveReviewAsync(QVariantMap employe
     setFieldErrors({});
     co_return co_await runWrite(
         [chosen, period, kpi = qint64(*score.value), rating, reviewer, strengths, improvements]() -> QCoro::Task<> {
-            co_await HrProviders::hrAdvancedActionsProvider().createReview(chosen->name, chosen->remoteId,
+            co_await HrProviders::hrAdvancedRepositoryProvider().createReview(chosen->name, chosen->remoteId,
                 period.trimmed(), std::clamp<qint64>(kpi, 0, 100), std::clamp(rating, 1, 5), nonEmpty(reviewer),
                 nonEmpty(strengths), nonEmpty(improvements));
         },
@@ -355,9 +357,7 @@ QCoro::Task<bool> HrAdvancedSheetController::saveReviewAsync(QVariantMap employe
 QCoro::Task<bool> HrAdvancedSheetController::saveApplicantAsync(QString name, QString phone, QString position,
     QString expectedSalary, QString note)
 {
-    if (busy() || name.trimmed().isEmpty() || position.trimmed().isEmpty())
-        co_return false;
-    if (refuseWithout(u"hr.employee.manage"_s))
+    if (!mayWrite(!name.trimmed().isEmpty() && !position.trimmed().isEmpty()))
         co_return false;
     std::optional<double> salary;
     if (!expectedSalary.trimmed().isEmpty()) {
@@ -371,7 +371,7 @@ QCoro::Task<bool> HrAdvancedSheetController::saveApplicantAsync(QString name, QS
     setFieldErrors({});
     co_return co_await runWrite(
         [name, position, phone, note, salary]() -> QCoro::Task<> {
-            co_await HrProviders::hrAdvancedActionsProvider().createApplicant(
+            co_await HrProviders::hrAdvancedRepositoryProvider().createApplicant(
                 name.trimmed(), position.trimmed(), nonEmpty(phone), nonEmpty(note), salary);
         },
         savedEnd(advancedText(u"ui_hr.advanced_sheets.applicant_added"_s)));
@@ -381,9 +381,7 @@ QCoro::Task<bool> HrAdvancedSheetController::saveTrainingAsync(QVariantMap emplo
     QDate date, QString duration, QString cost, QString status)
 {
     const auto chosen = chosenEmployee(employee);
-    if (busy() || !chosen || title.trimmed().isEmpty())
-        co_return false;
-    if (refuseWithout(u"hr.employee.manage"_s))
+    if (!mayWrite(chosen && !title.trimmed().isEmpty()))
         co_return false;
     const TypedNumber hours = checkTypedNumber(duration.trimmed(), NumberRule::NonNegative, 0.0);
     const TypedNumber money = checkTypedNumber(cost.trimmed(), NumberRule::NonNegative, 0.0);
@@ -398,7 +396,7 @@ QCoro::Task<bool> HrAdvancedSheetController::saveTrainingAsync(QVariantMap emplo
     const QString state = status == u"completed" || status == u"cancelled" ? status : u"planned"_s;
     co_return co_await runWrite(
         [chosen, title, state, provider, cost = *money.value, duration = *hours.value, date]() -> QCoro::Task<> {
-            co_await HrProviders::hrAdvancedActionsProvider().createTraining(chosen->name, chosen->remoteId,
+            co_await HrProviders::hrAdvancedRepositoryProvider().createTraining(chosen->name, chosen->remoteId,
                 title.trimmed(), state, nonEmpty(provider), cost, duration,
                 date.isValid() ? std::optional<QDateTime>(date.startOfDay()) : std::nullopt);
         },
@@ -409,9 +407,7 @@ QCoro::Task<bool> HrAdvancedSheetController::hireAsync(qint64 applicantId, QStri
     QString designation, QDate joinDate)
 {
     const TypedNumber basic = checkTypedNumber(basicSalary.trimmed(), NumberRule::Positive);
-    if (busy() || !basic.ok())
-        co_return false;
-    if (refuseWithout(u"hr.employee.manage"_s))
+    if (!mayWrite(basic.ok()))
         co_return false;
     co_return co_await runWrite(
         [applicantId, designation, joinDate, salary = *basic.value]() -> QCoro::Task<> {

@@ -144,6 +144,9 @@ private:
     // The end the sheets' writes share: the sheet closes with the success text, or stays
     // with the failure's words.
     static WriteEnd savedEnd(const QString& successText);
+    // A sheet's write may go: nothing is being saved, the sheet is `complete`, and the
+    // user may manage employees (else the refusal is said).
+    bool mayWrite(bool complete);
     void setFieldErrors(QVariantMap errors);
     QVariantMap m_fieldErrors;
 };

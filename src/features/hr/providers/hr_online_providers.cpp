@@ -17,20 +17,6 @@ QStringList keyParts(const QString& key)
     return key.section(u'|', 1).split(u'|');
 }
 
-RemoteValueCache* scoped(RemoteValueCache* cache)
-{
-    QObject::connect(&DbEpoch::instance(), &DbEpoch::advanced, cache, [cache] {
-        const QString scope = currentDbScope().digest() + u'|';
-        cache->dropWhere([&scope](const QString& key) { return !key.startsWith(scope); });
-    });
-    return cache;
-}
-
-RemoteValueCache* released(RemoteValueCache::Fetch fetch)
-{
-    return scoped(new RemoteValueCache(RemoteValueCache::Keep::ReleasedWhenUnwatched, std::move(fetch)));
-}
-
 } // namespace hr_online_providers
 
 using namespace hr_online_providers;
@@ -39,7 +25,7 @@ namespace HrOnlineProviders {
 
 RemoteValueCache& salaryHistoryProvider()
 {
-    static RemoteValueCache* cache = released([](QString key) -> QCoro::Task<QVariant> {
+    static RemoteValueCache* cache = scopedServerValues([](QString key) -> QCoro::Task<QVariant> {
         co_return QVariant::fromValue(co_await HrEmployeeApi{}.salaryHistory(keyParts(key).value(0)));
     });
     return *cache;
@@ -47,7 +33,7 @@ RemoteValueCache& salaryHistoryProvider()
 
 RemoteValueCache& finalSettlementProvider()
 {
-    static RemoteValueCache* cache = released([](QString key) -> QCoro::Task<QVariant> {
+    static RemoteValueCache* cache = scopedServerValues([](QString key) -> QCoro::Task<QVariant> {
         co_return QVariant::fromValue(co_await HrEmployeeApi{}.finalSettlement(keyParts(key).value(0)));
     });
     return *cache;
@@ -55,7 +41,7 @@ RemoteValueCache& finalSettlementProvider()
 
 RemoteValueCache& linkedUserProvider()
 {
-    static RemoteValueCache* cache = released([](QString key) -> QCoro::Task<QVariant> {
+    static RemoteValueCache* cache = scopedServerValues([](QString key) -> QCoro::Task<QVariant> {
         co_return QVariant::fromValue(co_await HrEmployeeApi{}.linkedUser(keyParts(key).value(0)));
     });
     return *cache;
@@ -63,7 +49,7 @@ RemoteValueCache& linkedUserProvider()
 
 RemoteValueCache& myHrProvider()
 {
-    static RemoteValueCache* cache = released([](QString) -> QCoro::Task<QVariant> {
+    static RemoteValueCache* cache = scopedServerValues([](QString) -> QCoro::Task<QVariant> {
         co_return QVariant::fromValue(co_await HrEmployeeApi{}.me());
     });
     return *cache;
@@ -71,7 +57,7 @@ RemoteValueCache& myHrProvider()
 
 RemoteValueCache& leaveBalanceProvider()
 {
-    static RemoteValueCache* cache = released([](QString key) -> QCoro::Task<QVariant> {
+    static RemoteValueCache* cache = scopedServerValues([](QString key) -> QCoro::Task<QVariant> {
         const QStringList p = keyParts(key);
         co_return QVariant::fromValue(co_await HrAttendanceExtrasApi{}.leaveBalance(p.value(0), p.value(2).toInt()));
     });
@@ -80,7 +66,7 @@ RemoteValueCache& leaveBalanceProvider()
 
 RemoteValueCache& attendanceSummaryProvider()
 {
-    static RemoteValueCache* cache = released([](QString key) -> QCoro::Task<QVariant> {
+    static RemoteValueCache* cache = scopedServerValues([](QString key) -> QCoro::Task<QVariant> {
         const QStringList p = keyParts(key);
         co_return QVariant::fromValue(
             co_await HrAttendanceExtrasApi{}.summary(p.value(0), p.value(1).toInt(), p.value(2).toInt()));
@@ -90,7 +76,7 @@ RemoteValueCache& attendanceSummaryProvider()
 
 RemoteValueCache& shiftsProvider()
 {
-    static RemoteValueCache* cache = released([](QString) -> QCoro::Task<QVariant> {
+    static RemoteValueCache* cache = scopedServerValues([](QString) -> QCoro::Task<QVariant> {
         co_return QVariant::fromValue(co_await HrConfigApi{}.listShifts());
     });
     return *cache;
@@ -98,7 +84,7 @@ RemoteValueCache& shiftsProvider()
 
 RemoteValueCache& holidaysProvider()
 {
-    static RemoteValueCache* cache = released([](QString key) -> QCoro::Task<QVariant> {
+    static RemoteValueCache* cache = scopedServerValues([](QString key) -> QCoro::Task<QVariant> {
         co_return QVariant::fromValue(co_await HrConfigApi{}.listHolidays(keyParts(key).value(0).toInt()));
     });
     return *cache;
@@ -106,25 +92,40 @@ RemoteValueCache& holidaysProvider()
 
 RemoteValueCache& hrSettingsProvider()
 {
-    static RemoteValueCache* cache = released([](QString) -> QCoro::Task<QVariant> {
+    static RemoteValueCache* cache = scopedServerValues([](QString) -> QCoro::Task<QVariant> {
         co_return QVariant::fromValue(co_await HrConfigApi{}.settings());
     });
     return *cache;
 }
 
+QString scopedKey(const QString& part)
+{
+    return currentDbScope().digest() + u'|' + part;
+}
+
+RemoteValueCache* scopedServerValues(RemoteValueCache::Fetch fetch)
+{
+    auto* cache = new RemoteValueCache(RemoteValueCache::Keep::ReleasedWhenUnwatched, std::move(fetch));
+    QObject::connect(&DbEpoch::instance(), &DbEpoch::advanced, cache, [cache] {
+        const QString scope = scopedKey(QString());
+        cache->dropWhere([&scope](const QString& key) { return !key.startsWith(scope); });
+    });
+    return cache;
+}
+
 QString yearKey(int year)
 {
-    return currentDbScope().digest() + u'|' + QString::number(year);
+    return scopedKey(QString::number(year));
 }
 
 QString employeeKey(const QString& employeeServerId)
 {
-    return currentDbScope().digest() + u'|' + employeeServerId;
+    return scopedKey(employeeServerId);
 }
 
 QString myKey()
 {
-    return currentDbScope().digest() + u'|';
+    return scopedKey(QString());
 }
 
 QString periodKey(const QString& employeeServerId, int month, int year)

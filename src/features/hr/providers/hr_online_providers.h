@@ -32,6 +32,13 @@ QString myKey(); // also the key of the shifts and the settings
 QString yearKey(int year);
 QString periodKey(const QString& employeeServerId, int month, int year);
 
+// What every HR server value is keyed and held by (the pay screens' too): the key is the
+// database scope, '|' and the part; the cache drops a value no screen watches, and a
+// change of database drops the values of every other scope. Made once per value kind,
+// for the life of the process.
+QString scopedKey(const QString& part);
+RemoteValueCache* scopedServerValues(RemoteValueCache::Fetch fetch);
+
 void resetForTests();
 
 } // namespace HrOnlineProviders

@@ -2,13 +2,12 @@
 
 #include "core/database/app_database.h"
 #include "core/database/database_provider.h"
-#include "core/database/db_epoch.h"
-#include "core/database/db_scope.h"
 #include "core/database/generated/hr.g.h"
 #include "core/database/shared_watch.h"
 #include "core/network/money_write.h"
 #include "features/hr/data/hr_money.h"
 #include "features/hr/data/hr_reports_api.h"
+#include "features/hr/providers/hr_online_providers.h"
 #include "features/hr/providers/hr_provider.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -31,11 +30,7 @@ std::vector<RemoteValueCache*>& payCaches()
 
 RemoteValueCache* payReleased(RemoteValueCache::Fetch fetch)
 {
-    auto* cache = new RemoteValueCache(RemoteValueCache::Keep::ReleasedWhenUnwatched, std::move(fetch));
-    QObject::connect(&DbEpoch::instance(), &DbEpoch::advanced, cache, [cache] {
-        const QString scope = currentDbScope().digest() + u'|';
-        cache->dropWhere([&scope](const QString& key) { return !key.startsWith(scope); });
-    });
+    RemoteValueCache* cache = HrOnlineProviders::scopedServerValues(std::move(fetch));
     payCaches().push_back(cache);
     return cache;
 }
@@ -58,7 +53,7 @@ namespace HrPayProviders {
 
 QString key(const QString& part)
 {
-    return currentDbScope().digest() + u'|' + part;
+    return HrOnlineProviders::scopedKey(part);
 }
 
 RemoteValueCache& payrollPeriodsProvider()

@@ -123,38 +123,6 @@ QCoro::Task<> HrAdvancedActions::refreshAll() const
     emit HrAdvancedSummaryNotice::instance().stale();
 }
 
-QCoro::Task<qint64> HrAdvancedActions::createReview(QString employeeName, std::optional<QString> employeeRemoteId,
-    QString period, qint64 kpiScore, qint64 rating, std::optional<QString> reviewerName,
-    std::optional<QString> strengths, std::optional<QString> improvements) const
-{
-    return _repo().createReview(std::move(employeeName), std::move(employeeRemoteId), std::move(period), kpiScore,
-        rating, std::move(reviewerName), std::move(strengths), std::move(improvements));
-}
-
-QCoro::Task<qint64> HrAdvancedActions::createApplicant(QString name, QString position, std::optional<QString> phone,
-    std::optional<QString> notes, std::optional<double> expectedSalary) const
-{
-    return _repo().createApplicant(
-        std::move(name), std::move(position), std::move(phone), std::move(notes), expectedSalary);
-}
-
-QCoro::Task<qint64> HrAdvancedActions::createTraining(QString employeeName, std::optional<QString> employeeRemoteId,
-    QString title, QString status, std::optional<QString> provider, double cost, double durationHours,
-    std::optional<QDateTime> trainingDate) const
-{
-    return _repo().createTraining(std::move(employeeName), std::move(employeeRemoteId), std::move(title),
-        std::move(status), std::move(provider), cost, durationHours, std::move(trainingDate));
-}
-
-QCoro::Task<void> HrAdvancedActions::deleteReview(qint64 id) const { return _repo().deleteReview(id); }
-QCoro::Task<void> HrAdvancedActions::deleteApplicant(qint64 id) const { return _repo().deleteApplicant(id); }
-QCoro::Task<void> HrAdvancedActions::deleteTraining(qint64 id) const { return _repo().deleteTraining(id); }
-
-QCoro::Task<void> HrAdvancedActions::setApplicantStatus(qint64 id, QString status) const
-{
-    return _repo().setApplicantStatus(id, std::move(status));
-}
-
 QCoro::Task<QString> HrAdvancedActions::convertApplicant(
     qint64 id, QString designation, QDateTime joinDate, double basicSalary) const
 {

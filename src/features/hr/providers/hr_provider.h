@@ -51,26 +51,14 @@ signals:
     void stale();
 };
 
-// What the advanced HR screens call. Each call takes the repository of the database
-// current at that moment (a company switch meanwhile is honoured); the arguments and
-// results are the repository's. A refresh of all three lists and a hire mark the
-// summary stale once they succeeded.
+// The advanced HR writes that do more than the repository's: they take the repository of
+// the database current at that moment (a company switch meanwhile is honoured) and mark
+// the summary stale once they succeeded. The plain writes go to
+// HrProviders::hrAdvancedRepositoryProvider() straight.
 class HrAdvancedActions {
 public:
     // Reviews, then applicants, then training; a failure stops the rest and propagates.
     QCoro::Task<> refreshAll() const;
-    QCoro::Task<qint64> createReview(QString employeeName, std::optional<QString> employeeRemoteId, QString period,
-        qint64 kpiScore, qint64 rating, std::optional<QString> reviewerName = {}, std::optional<QString> strengths = {},
-        std::optional<QString> improvements = {}) const;
-    QCoro::Task<qint64> createApplicant(QString name, QString position, std::optional<QString> phone = {},
-        std::optional<QString> notes = {}, std::optional<double> expectedSalary = {}) const;
-    QCoro::Task<qint64> createTraining(QString employeeName, std::optional<QString> employeeRemoteId, QString title,
-        QString status, std::optional<QString> provider, double cost, double durationHours,
-        std::optional<QDateTime> trainingDate) const;
-    QCoro::Task<void> deleteReview(qint64 id) const;
-    QCoro::Task<void> deleteApplicant(qint64 id) const;
-    QCoro::Task<void> deleteTraining(qint64 id) const;
-    QCoro::Task<void> setApplicantStatus(qint64 id, QString status) const;
     QCoro::Task<QString> convertApplicant(qint64 id, QString designation, QDateTime joinDate, double basicSalary) const;
 
 private:

@@ -5,7 +5,6 @@
 #include "core/database/database_provider.h"
 #include "core/l10n/page_name.h"
 #include "core/l10n/localization.h"
-#include "core/sync/status/stuck_reason.h"
 #include "core/sync/status/sync_controller.h"
 #include "core/sync/sync_provider.h"
 #include "core/utils/assign.h"
@@ -79,13 +78,9 @@ WriteEnd closingWriteEnd(FormController* form, QString success)
 
 QVariantMap memberMap(const SamityMember& m, const QHash<QString, QString>& centerNames)
 {
-    QStringList parts{samity::memberCodeLabel(m)};
-    if (m.mobile && !m.mobile->isEmpty())
-        parts << *m.mobile;
-    if (m.centerRemoteId && centerNames.contains(*m.centerRemoteId))
-        parts << centerNames.value(*m.centerRemoteId);
     return {{u"id"_s, m.id}, {u"name"_s, m.name}, {u"code"_s, samity::memberCodeLabel(m)},
-        {u"subtitle"_s, parts.join(u" · "_s)}, {u"active"_s, m.status == u"active"_s}, {u"status"_s, m.status}};
+        {u"subtitle"_s, SamityProviders::memberSubtitle(m, centerNames, m.mobile.value_or(QString()))},
+        {u"active"_s, m.status == u"active"_s}, {u"status"_s, m.status}};
 }
 
 } // namespace samity_controllers
@@ -481,13 +476,10 @@ QVariantList SamitySavingsController::ledger() const
     QVariantList out;
     if (!m->ledger || !m->ledger->isReady())
         return out;
-    const QHash<qint64, QString> refused = m->refused && m->refused->isReady() ? m->refused->value() : QHash<qint64, QString>();
     for (const SamitySavingsTransaction& t : m->ledger->value()) {
         const bool deposit = t.txnType == u"deposit"_s;
         // A deposit or withdrawal the server refused for good says so, not "waiting to send".
-        const QString refusal = refused.contains(t.id)
-            ? samityText(u"ui_samity.ledger.refused"_s, {{u"reason"_s, stuckReasonText(refused.value(t.id))}})
-            : QString();
+        const QString refusal = SamityProviders::refusalOf(m->refused, t.id, u"ui_samity.ledger.refused"_s);
         out << QVariantMap{{u"id"_s, t.id}, {u"date"_s, Fmt::date(t.txnDate)},
             {u"type"_s, samity::samityLabel(u"savings_txn_type"_s, t.txnType)}, {u"notes"_s, t.notes.value_or(QString())},
             {u"amount"_s, (deposit ? u"+"_s : u"\u2212"_s) + Fmt::money(t.amount)}, {u"deposit"_s, deposit},

@@ -4,7 +4,6 @@
 #include "core/l10n/localization.h"
 #include "core/network/keyed_failure.h"
 #include "core/network/money_write.h"
-#include "core/sync/status/stuck_reason.h"
 #include "core/sync/status/sync_controller.h"
 #include "core/sync/sync_provider.h"
 #include "core/utils/fmt.h"
@@ -138,14 +137,12 @@ void SamityLoanDetailController::rebuild()
                     {u"statusLabel"_s, samity::samityLabel(u"installment_status"_s, i.status)},
                     {u"tone"_s, paid ? u"success"_s : i.status == u"partial"_s ? u"warning"_s : u"muted"_s}};
             }
-        const QHash<qint64, QString> refused = d->refused && d->refused->isReady() ? d->refused->value() : QHash<qint64, QString>();
         if (d->collections && d->collections->isReady())
             for (const SamityLoanCollection& c : d->collections->value())
                 d->collectionRows << QVariantMap{{u"date"_s, Fmt::date(c.txnDate)},
                     // A collection the server refused for good says so, not "waiting to send".
-                    {u"refusal"_s, refused.contains(c.id)
-                            ? sld::detailText(u"ui_samity.loan_detail.collection_refused"_s, {{u"reason"_s, stuckReasonText(refused.value(c.id))}})
-                            : QString()},
+                    {u"refusal"_s,
+                        SamityProviders::refusalOf(d->refused, c.id, u"ui_samity.loan_detail.collection_refused"_s)},
                     {u"penaltyText"_s, c.penalty > 0
                             ? sld::detailText(u"ui_samity.common.penalty_amount"_s, {{u"amount"_s, Fmt::money(c.penalty)}})
                             : QString()},

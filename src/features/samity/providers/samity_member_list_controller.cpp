@@ -20,19 +20,11 @@ namespace samity_member_list_controller {
 
 QString tr(const QString& key) { return Localization::instance().t(key); }
 
-// The parts of the member's second line: the code (or "code pending"), then the
-// centre's name when the centre is known here.
-QString memberSubtitle(const SamityMember& m, const QHash<QString, QString>& centres, const QString& extra = QString())
+// Centre server id to name, none while the centres are not read yet.
+QHash<QString, QString> centreNamesNow()
 {
-    QStringList parts{samity::memberCodeLabel(m)};
-    if (!extra.isEmpty())
-        parts << extra;
-    if (m.centerRemoteId) {
-        const auto it = centres.constFind(*m.centerRemoteId);
-        if (it != centres.constEnd())
-            parts << *it;
-    }
-    return parts.join(u" · "_s);
+    auto* c = SamityProviders::samityCentersProvider();
+    return c && c->isReady() ? SamityProviders::samityCenterNames(c->value()) : QHash<QString, QString>();
 }
 
 QString orDash(const std::optional<QString>& s) { return s ? *s : u"—"_s; }
@@ -74,9 +66,7 @@ void SamityMemberListController::rebuildIndex()
     d->entries.clear();
     auto* m = SamityProviders::samityMembersStreamProvider();
     if (m && m->isReady()) {
-        auto* c = SamityProviders::samityCentersProvider();
-        const QHash<QString, QString> centres
-            = c && c->isReady() ? SamityProviders::samityCenterNames(c->value()) : QHash<QString, QString>();
+        const QHash<QString, QString> centres = sml::centreNamesNow();
         d->entries.reserve(m->value().size());
         for (const SamityMember& x : m->value()) {
             State::Entry e;
@@ -84,8 +74,9 @@ void SamityMemberListController::rebuildIndex()
             // The same texts as the shared member filter reads, in the same case.
             e.hay = x.name.toLower() + u'\n' + x.memberCode.value_or(QString()).toLower() + u'\n'
                 + x.mobile.value_or(QString()).toLower() + u'\n' + x.nid.value_or(QString()).toLower();
-            e.row = QVariantMap{{u"id"_s, x.id}, {u"name"_s, x.name}, {u"subtitle"_s, sml::memberSubtitle(x, centres)},
-                {u"joinDate"_s, Fmt::date(x.joinDate)}, {u"tone"_s, e.active ? u"primary"_s : u"warning"_s}};
+            e.row = QVariantMap{{u"id"_s, x.id}, {u"name"_s, x.name},
+                {u"subtitle"_s, SamityProviders::memberSubtitle(x, centres)}, {u"joinDate"_s, Fmt::date(x.joinDate)},
+                {u"tone"_s, e.active ? u"primary"_s : u"warning"_s}};
             d->entries.push_back(std::move(e));
         }
     }
@@ -195,12 +186,11 @@ void SamityMemberDetailController::rebuild()
         const auto& accounts = SamityProviders::rowsOrNone(d->accounts);
         const auto& loans = SamityProviders::rowsOrNone(d->loans);
         const SamityProviders::MemberSummary sum = SamityProviders::memberSummary(accounts, loans);
-        auto* c = SamityProviders::samityCentersProvider();
-        const QHash<QString, QString> centres
-            = c && c->isReady() ? SamityProviders::samityCenterNames(c->value()) : QHash<QString, QString>();
+        const QHash<QString, QString> centres = sml::centreNamesNow();
         const bool hasRemote = m->remoteId && !m->remoteId->isEmpty();
         d->memberMap = QVariantMap{{u"name"_s, m->name},
-            {u"summaryLine"_s, sml::memberSubtitle(*m, centres, samity::samityLabel(u"member_type"_s, m->memberType))},
+            {u"summaryLine"_s,
+                SamityProviders::memberSubtitle(*m, centres, samity::samityLabel(u"member_type"_s, m->memberType))},
             {u"savings"_s, Fmt::money(sum.savings)}, {u"loanDue"_s, Fmt::money(sum.loanDue)},
             {u"hasRemote"_s, hasRemote}, {u"remoteId"_s, m->remoteId.value_or(QString())},
             {u"memberCode"_s, m->memberCode.value_or(QString())}, {u"accountCount"_s, qsizetype(accounts.size())},

@@ -3,6 +3,7 @@
 #include "core/database/database_provider.h"
 #include "core/database/shared_watch.h"
 #include "core/l10n/localization.h"
+#include "core/sync/status/stuck_reason.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -107,6 +108,29 @@ QHash<QString, QString> samityCenterNames(const std::vector<SamityCenter>& cente
         if (c.remoteId && !c.remoteId->isEmpty())
             out.insert(*c.remoteId, c.name);
     return out;
+}
+
+QString memberSubtitle(const SamityMember& m, const QHash<QString, QString>& centerNames, const QString& extra)
+{
+    QStringList parts{samity::memberCodeLabel(m)};
+    if (!extra.isEmpty())
+        parts << extra;
+    if (m.centerRemoteId) {
+        const auto it = centerNames.constFind(*m.centerRemoteId);
+        if (it != centerNames.constEnd())
+            parts << *it;
+    }
+    return parts.join(u" · "_s);
+}
+
+QString refusalOf(const LiveQuery<QHash<qint64, QString>>* refused, qint64 id, const QString& key)
+{
+    if (!refused || !refused->isReady())
+        return {};
+    const auto it = refused->value().constFind(id);
+    return it == refused->value().constEnd()
+        ? QString()
+        : Localization::instance().t(key, {{u"reason"_s, stuckReasonText(*it)}});
 }
 
 QHash<qint64, const SamityMember*> membersById(const std::vector<SamityMember>& members)

@@ -60,11 +60,18 @@ SamitySummary samitySummary(const std::vector<SamityMember>& members, const std:
 MemberSummary memberSummary(const std::vector<SamitySavingsAccount>& memberAccounts, const std::vector<SamityLoan>& memberLoans);
 // Centre server id to name (centres without a server id left out; a later one wins).
 QHash<QString, QString> samityCenterNames(const std::vector<SamityCenter>& centers);
+// A member's second line, joined by " · ": the code (or "code pending"), `extra` when
+// there is one, then the centre's name when `centerNames` knows the centre.
+QString memberSubtitle(const SamityMember& m, const QHash<QString, QString>& centerNames, const QString& extra = {});
 // Branch server id to its Bengali name when it has one (even an empty one), else its name.
 QHash<QString, QString> samityBranchNames(const std::vector<SamityBranch>& branches);
 QHash<QString, QSet<QString>> centersByBranch(const std::vector<SamityCenter>& centers);
 // Member id to the member's row, for screens that name the member of each account or loan.
 QHash<qint64, const SamityMember*> membersById(const std::vector<SamityMember>& members);
+// What a local row the server refused for good shows in place of "waiting to send":
+// `key`'s text with the refusal's reason; empty while `refused` (the watch of the
+// refused rows) is not ready or does not hold the row.
+QString refusalOf(const LiveQuery<QHash<qint64, QString>>* refused, qint64 id, const QString& key);
 // The name of one record's member, read from the members' stream: "member unknown"
 // while that stream is not ready or holds no member of this id.
 QString memberNameOf(std::optional<qint64> memberId);

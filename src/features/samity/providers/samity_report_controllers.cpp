@@ -26,10 +26,24 @@ QString sourceText(int s)
 
 } // namespace samity_report_ctl
 
+void SamityDatedReport::setActive(bool on)
+{
+    if (!assignIfChanged(m_active, on))
+        return;
+    emit changed();
+    if (on)
+        reload();
+}
+
+bool SamityDatedReport::pickable(const QDate& day) const
+{
+    return day.isValid() && day >= QDate(2000, 1, 1) && day <= maximumDate();
+}
+
 // ---- daily collection sheet ----
 
 SamityDailyCollectionController::SamityDailyCollectionController(QObject* parent)
-    : QObject(parent)
+    : SamityDatedReport(parent)
     , m_date(BusinessDay::dayOf(Platform::clock().now()))
 {
     connect(&Localization::instance(), &Localization::languageChanged, this, &SamityDailyCollectionController::changed);
@@ -87,15 +101,6 @@ QString SamityDailyCollectionController::penaltyText() const
     return Fmt::money(m_sheet ? m_sheet->penaltyCollected : 0);
 }
 
-void SamityDailyCollectionController::setActive(bool on)
-{
-    if (!assignIfChanged(m_active, on))
-        return;
-    emit changed();
-    if (on)
-        reload();
-}
-
 void SamityDailyCollectionController::reload()
 {
     m_loading = true;
@@ -105,7 +110,7 @@ void SamityDailyCollectionController::reload()
 
 void SamityDailyCollectionController::pickDate(const QDate& day)
 {
-    if (!day.isValid() || day > maximumDate() || day < QDate(2000, 1, 1))
+    if (!pickable(day))
         return;
     m_date = day;
     reload();
@@ -130,7 +135,7 @@ QCoro::Task<void> SamityDailyCollectionController::runLoad(QDate day, quint64 ge
 // ---- overdue report ----
 
 SamityOverdueController::SamityOverdueController(QObject* parent)
-    : QObject(parent)
+    : SamityDatedReport(parent)
     , m_asOf(Platform::clock().now())
     , m_report(std::make_unique<SamityListReport>())
 {
@@ -189,15 +194,6 @@ QString SamityOverdueController::emptyKind() const
     return m_report->source == ReportSource::None ? u"failed"_s : u"none"_s;
 }
 
-void SamityOverdueController::setActive(bool on)
-{
-    if (!assignIfChanged(m_active, on))
-        return;
-    emit changed();
-    if (on)
-        reload();
-}
-
 void SamityOverdueController::setAsOf(const QDateTime& t)
 {
     m_asOf = t;
@@ -215,7 +211,7 @@ void SamityOverdueController::reload()
 
 void SamityOverdueController::pickDate(const QDate& day)
 {
-    if (!day.isValid() || day < QDate(2000, 1, 1) || day > maximumDate())
+    if (!pickable(day))
         return;
     m_asOf = day.startOfDay();
     reload();

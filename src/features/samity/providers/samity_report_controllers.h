@@ -14,18 +14,49 @@ namespace brovan {
 struct SamityListReport;
 struct SamityTopsheet;
 
+// A server report of one chosen day: loading until the answer for that day came, the
+// latest day that can be picked, and off until the first load is asked for (a test or a
+// view can choose the day first). Each load is numbered: an answer overtaken by a newer
+// load is dropped.
+class SamityDatedReport : public QObject {
+    Q_OBJECT
+    QML_ANONYMOUS
+    Q_PROPERTY(QDateTime maximumDate READ maximumMoment NOTIFY changed)
+    Q_PROPERTY(bool loading READ loading NOTIFY changed)
+    Q_PROPERTY(bool active READ active WRITE setActive NOTIFY changed)
+public:
+    using QObject::QObject;
+
+    virtual QDate maximumDate() const = 0;
+    QDateTime maximumMoment() const { return maximumDate().startOfDay(); }
+    bool loading() const { return m_loading; }
+    bool active() const { return m_active; }
+    // Switched on, the report loads.
+    void setActive(bool on);
+    virtual void reload() = 0;
+
+signals:
+    void changed();
+
+protected:
+    // A day the picker may give: from 2000 to the latest day.
+    bool pickable(const QDate& day) const;
+
+    bool m_active = false;
+    bool m_loading = true;
+    quint64 m_generation = 0;
+};
+
 // The daily collection sheet: the server's cash figures of one chosen day with their
 // freshness. Each load carries the day it was started for; an answer for a day that is
 // no longer chosen (or overtaken by a newer load) is dropped, so one day's figures
 // never show under another.
-class SamityDailyCollectionController : public QObject {
+class SamityDailyCollectionController : public SamityDatedReport {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QDate date READ date NOTIFY changed)
     Q_PROPERTY(QString dateText READ dateText NOTIFY changed)
     Q_PROPERTY(QDateTime dateMoment READ dateMoment NOTIFY changed)
-    Q_PROPERTY(QDateTime maximumDate READ maximumMoment NOTIFY changed)
-    Q_PROPERTY(bool loading READ loading NOTIFY changed)
     Q_PROPERTY(bool hasFigures READ hasFigures NOTIFY changed)
     Q_PROPERTY(QString source READ source NOTIFY changed)
     Q_PROPERTY(QDateTime cachedAt READ cachedAt NOTIFY changed)
@@ -34,18 +65,14 @@ class SamityDailyCollectionController : public QObject {
     Q_PROPERTY(QString withdrawText READ withdrawText NOTIFY changed)
     Q_PROPERTY(QString loanText READ loanText NOTIFY changed)
     Q_PROPERTY(QString penaltyText READ penaltyText NOTIFY changed)
-    // Off until the first load is asked for: a test or a view can set the date first.
-    Q_PROPERTY(bool active READ active WRITE setActive NOTIFY changed)
 public:
     explicit SamityDailyCollectionController(QObject* parent = nullptr);
     ~SamityDailyCollectionController() override;
 
     QDate date() const { return m_date; }
     QString dateText() const;
-    QDate maximumDate() const;
-    QDateTime maximumMoment() const { return maximumDate().startOfDay(); }
+    QDate maximumDate() const override;
     QDateTime dateMoment() const { return m_date.startOfDay(); }
-    bool loading() const { return m_loading; }
     bool hasFigures() const { return bool(m_sheet); }
     QString source() const;
     QDateTime cachedAt() const;
@@ -54,23 +81,15 @@ public:
     QString withdrawText() const;
     QString loanText() const;
     QString penaltyText() const;
-    bool active() const { return m_active; }
-    void setActive(bool on);
 
-    Q_INVOKABLE void reload();
+    Q_INVOKABLE void reload() override;
     // A picked day (after today is refused); the load for it follows.
     Q_INVOKABLE void pickDate(const QDate& day);
-
-signals:
-    void changed();
 
 private:
     QCoro::Task<void> runLoad(QDate day, quint64 generation);
 
     QDate m_date;
-    bool m_active = false;
-    bool m_loading = true;
-    quint64 m_generation = 0;
     std::unique_ptr<SamityTopsheet> m_sheet;
     int m_source = 2; // ReportSource::None
     QDateTime m_cachedAt;
@@ -79,14 +98,12 @@ private:
 // The overdue report: the server's overdue instalments as of a chosen moment, searched
 // by member or loan number, with their total, and the server's PDF for that date.
 // Loads carry their date, as the daily sheet's do.
-class SamityOverdueController : public QObject {
+class SamityOverdueController : public SamityDatedReport {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QDateTime asOf READ asOf NOTIFY changed)
     Q_PROPERTY(QString asOfText READ asOfText NOTIFY changed)
-    Q_PROPERTY(QDateTime maximumDate READ maximumMoment NOTIFY changed)
     Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY changed)
-    Q_PROPERTY(bool loading READ loading NOTIFY changed)
     Q_PROPERTY(bool sharing READ sharing NOTIFY changed)
     Q_PROPERTY(QString source READ source NOTIFY changed)
     Q_PROPERTY(QDateTime cachedAt READ cachedAt NOTIFY changed)
@@ -97,18 +114,15 @@ class SamityOverdueController : public QObject {
     Q_PROPERTY(QString totalText READ totalText NOTIFY changed)
     // "" (rows shown or loading), "none", "failed" or "nomatch".
     Q_PROPERTY(QString emptyKind READ emptyKind NOTIFY changed)
-    Q_PROPERTY(bool active READ active WRITE setActive NOTIFY changed)
 public:
     explicit SamityOverdueController(QObject* parent = nullptr);
     ~SamityOverdueController() override;
 
     QDateTime asOf() const { return m_asOf; }
     QString asOfText() const;
-    QDate maximumDate() const;
-    QDateTime maximumMoment() const { return maximumDate().startOfDay(); }
+    QDate maximumDate() const override;
     QString searchText() const { return m_search; }
     void setSearchText(const QString& text);
-    bool loading() const { return m_loading; }
     bool sharing() const { return m_sharing; }
     QString source() const;
     QDateTime cachedAt() const;
@@ -117,22 +131,17 @@ public:
     bool hasReport() const;
     QString totalText() const;
     QString emptyKind() const;
-    bool active() const { return m_active; }
-    void setActive(bool on);
 
     // The total still due over the rows the search leaves, rounded half up.
     double total() const { return m_total; }
 
-    Q_INVOKABLE void reload();
+    Q_INVOKABLE void reload() override;
     // The start of the picked day becomes the as-of moment.
     Q_INVOKABLE void pickDate(const QDate& day);
     Q_INVOKABLE void clearSearch() { setSearchText(QString()); }
     Q_INVOKABLE void sharePdf();
     // For tests: as of an exact moment.
     void setAsOf(const QDateTime& t);
-
-signals:
-    void changed();
 
 private:
     QCoro::Task<void> runLoad(QDateTime asOf, quint64 generation);
@@ -141,10 +150,7 @@ private:
 
     QDateTime m_asOf;
     QString m_search;
-    bool m_active = false;
-    bool m_loading = true;
     bool m_sharing = false;
-    quint64 m_generation = 0;
     std::unique_ptr<SamityListReport> m_report;
     QVariantList m_shown;
     double m_total = 0;

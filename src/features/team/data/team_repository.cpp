@@ -21,7 +21,7 @@ std::optional<QString> optionalText(const QJsonObject& o, const QString& key)
     const QJsonValue v = o.value(key);
     if (v.isUndefined() || v.isNull())
         return std::nullopt;
-    return v.isString() ? v.toString() : JsonRead::textForm(v);
+    return JsonRead::textForm(v);
 }
 QString textOf(const QJsonObject& o, const QString& key)
 {
@@ -77,7 +77,7 @@ TeamException TeamException::from(std::exception_ptr failure)
             if (message.isArray() && !message.toArray().isEmpty()) {
                 QStringList parts;
                 for (const QJsonValue& p : message.toArray())
-                    parts << (p.isString() ? p.toString() : JsonRead::textForm(p));
+                    parts << JsonRead::textForm(p);
                 return TeamException(parts.join(u", "_s), true);
             }
         }
@@ -127,7 +127,7 @@ TeamRole TeamRole::fromJson(const QJsonObject& json)
     r.nameBn = optionalText(json, u"nameBn"_s);
     r.isSystem = json.value(u"isSystem"_s) == QJsonValue(true);
     for (const QJsonValue& p : json.value(u"permissions"_s).toArray())
-        r.permissions << (p.isString() ? p.toString() : JsonRead::textForm(p));
+        r.permissions << JsonRead::textForm(p);
     // A whole number in text form: "3" and 3 give 3; "3.0", "abc" and nothing give 0.
     bool ok = false;
     const int count = textOf(json, u"userCount"_s).toInt(&ok);

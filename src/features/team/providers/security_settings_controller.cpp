@@ -195,18 +195,28 @@ void SecuritySettingsController::changePin(const QString& pin, const QString& pr
     enableLockAsync(pin, true);
 }
 
-QCoro::Task<> SecuritySettingsController::enableLockAsync(QString pin, bool change)
+QCoro::Task<bool> SecuritySettingsController::lockWrite(QCoro::Task<> write, bool switchBack)
 {
     QPointer guard{this};
-    const bool ok = co_await lockStoreTook(AppLock::setPin(pin));
-    pin.clear();
+    const bool stored = co_await lockStoreTook(std::move(write));
     if (!guard)
-        co_return;
-    if (!ok) {
-        // Only the credential store can refuse a new PIN.
+        co_return false;
+    if (!stored) {
         showError(t(u"auth_keyring.store_failed"_s));
-        co_return;
+        if (switchBack)
+            emit stateChanged();
+        co_return false;
     }
+    co_return true;
+}
+
+QCoro::Task<> SecuritySettingsController::enableLockAsync(QString pin, bool change)
+{
+    // Only the credential store can refuse a new PIN.
+    const bool ok = co_await lockWrite(AppLock::setPin(pin));
+    pin.clear();
+    if (!ok)
+        co_return;
     m_pinSet = true;
     emit stateChanged();
     showSuccess(t(change ? u"auto.pin_changed"_s : u"auto.app_lock_enabled"_s));
@@ -223,15 +233,9 @@ void SecuritySettingsController::disableLock(const QString& proof)
 
 QCoro::Task<> SecuritySettingsController::disableLockAsync()
 {
-    QPointer guard{this};
-    const bool ok = co_await lockStoreTook(AppLock::clearPin());
-    if (!guard)
+    // Refused, the PIN may still be stored: the lock stays shown as on.
+    if (!co_await lockWrite(AppLock::clearPin()))
         co_return;
-    if (!ok) {
-        // The PIN may still be stored: the lock stays shown as on.
-        showError(t(u"auth_keyring.store_failed"_s));
-        co_return;
-    }
     m_pinSet = false;
     m_biometricOn = false;
     emit stateChanged();
@@ -247,15 +251,8 @@ void SecuritySettingsController::toggleBiometric(bool on)
 
 QCoro::Task<bool> SecuritySettingsController::storeBiometric(bool on)
 {
-    QPointer guard{this};
-    const bool stored = co_await lockStoreTook(AppLock::setBiometricEnabled(on));
-    if (!guard)
+    if (!co_await lockWrite(AppLock::setBiometricEnabled(on), true))
         co_return false;
-    if (!stored) {
-        showError(t(u"auth_keyring.store_failed"_s));
-        emit stateChanged();
-        co_return false;
-    }
     m_biometricOn = on;
     emit stateChanged();
     co_return true;

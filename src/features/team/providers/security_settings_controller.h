@@ -74,6 +74,10 @@ private:
     // Stores the fingerprint switch: true once stored and shown. A refusal of the
     // credential store is said and the switch goes back; false also when the page closed.
     QCoro::Task<bool> storeBiometric(bool on);
+    // A write of the device's lock store: false when the store refused it (the refusal
+    // shown and, with `switchBack`, the state told again so the switch goes back) or
+    // when the controller went meanwhile (then nothing is touched).
+    QCoro::Task<bool> lockWrite(QCoro::Task<> write, bool switchBack = false);
 
     bool m_loading = true;
     bool m_twoFactorOn = false;

@@ -4,6 +4,7 @@
 #include "core/access/session_profile_store.h"
 #include "core/l10n/page_name.h"
 #include "core/utils/fmt.h"
+#include "features/team/providers/company_switch_controller.h"
 
 #include <QPointer>
 
@@ -17,11 +18,6 @@ namespace team_controllers_detail {
 QString messageOf(std::exception_ptr e)
 {
     return TeamException::from(e).message();
-}
-QString initialOf(const QString& name)
-{
-    const QString t = name.trimmed();
-    return t.isEmpty() ? u"?"_s : t.left(1).toUpper();
 }
 
 // What a read of the team's server data ended with: its rows, or its failure (no rows).
@@ -112,6 +108,23 @@ QCoro::Task<> TeamListController::loadRoles()
     emit rolesChanged();
 }
 
+template <class Read, class Rows>
+QCoro::Task<> TeamListController::loadList(Read read, Rows& into, QString (*word)(std::exception_ptr))
+{
+    QPointer guard{this};
+    // A reload keeps what is on screen until the answer comes.
+    m_loading = !m_everLoaded;
+    emit listChanged();
+    auto [rows, failure] = co_await teamRead(read());
+    if (!guard)
+        co_return;
+    if (!failure) {
+        into = std::move(rows);
+        m_everLoaded = true;
+    }
+    setLoading(false, failure ? word(failure) : QString());
+}
+
 // --- users ---
 
 TeamUsersController::TeamUsersController(QObject* parent) : TeamListController(parent)
@@ -133,9 +146,9 @@ QVariantMap TeamUsersController::user(const QString& id) const
     for (const TeamUser& u : m_users)
         if (u.id == id)
             return {{u"id"_s, u.id}, {u"email"_s, u.email}, {u"fullName"_s, u.fullName},
-                {u"title"_s, u.fullNameBn.value_or(u.fullName)}, {u"initial"_s, initialOf(u.fullName)},
-                {u"roleId"_s, u.roleId.value_or(QString())}, {u"displayRole"_s, u.displayRole()}, {u"isActive"_s, u.isActive},
-                {u"isSelf"_s, isSignedInUser(u.id)}};
+                {u"title"_s, u.fullNameBn.value_or(u.fullName)},
+                {u"initial"_s, CompanySwitchController::initialOf(u.fullName)}, {u"roleId"_s, u.roleId.value_or(QString())},
+                {u"displayRole"_s, u.displayRole()}, {u"isActive"_s, u.isActive}, {u"isSelf"_s, isSignedInUser(u.id)}};
     return {};
 }
 
@@ -152,18 +165,7 @@ void TeamUsersController::reload()
 
 QCoro::Task<> TeamUsersController::load()
 {
-    QPointer guard{this};
-    // A reload keeps what is on screen until the answer comes.
-    m_loading = !m_everLoaded;
-    emit listChanged();
-    auto [users, failure] = co_await teamRead(m_repository.listUsers());
-    if (!guard)
-        co_return;
-    if (!failure) {
-        m_users = users;
-        m_everLoaded = true;
-    }
-    setLoading(false, failure ? messageOf(failure) : QString());
+    return loadList([this] { return m_repository.listUsers(); }, m_users, messageOf);
 }
 
 void TeamUsersController::create(const QString& email, const QString& fullName, const QString& password, const QString& roleId)
@@ -409,21 +411,10 @@ void BranchesController::reload()
 
 QCoro::Task<> BranchesController::load()
 {
-    QPointer guard{this};
-    m_loading = !m_everLoaded;
-    emit listChanged();
-    auto [list, failure] = co_await teamRead(m_repository.listBranches());
-    if (!guard)
-        co_return;
-    QString error;
-    if (failure) {
+    return loadList([this] { return m_repository.listBranches(); }, m_branches, [](std::exception_ptr failure) {
         const TeamException e = TeamException::from(failure);
-        error = e.fromClient() ? t(u"auto.internet_required_branch_data"_s) : e.message();
-    } else {
-        m_branches = list;
-        m_everLoaded = true;
-    }
-    setLoading(false, error);
+        return e.fromClient() ? t(u"auto.internet_required_branch_data"_s) : e.message();
+    });
 }
 
 void BranchesController::save(const QString& branchId, const QString& code, const QString& name, const QString& nameBn,

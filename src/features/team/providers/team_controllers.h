@@ -48,6 +48,11 @@ signals:
 protected:
     void setLoading(bool on, const QString& error = {});
     QCoro::Task<> loadRoles();
+    // Reads the screen's own list (`read()`) into `into`: loading shows only until the
+    // first answer, a failure keeps the rows on screen and is the load error in `word`'s
+    // words. A controller gone meanwhile is left alone.
+    template <class Read, class Rows>
+    QCoro::Task<> loadList(Read read, Rows& into, QString (*word)(std::exception_ptr));
 
     TeamRepository& m_repository;
     bool m_loading = false;
