@@ -8,6 +8,7 @@
 #include "core/l10n/status_labels.h"
 #include "core/navigation/tabular_report_definitions.h"
 #include "core/ui/snack_bus.h"
+#include "core/utils/business_day.h"
 #include "core/utils/fmt.h"
 #include "support/stand_in_faults.h"
 #include "features/accounting/data/vat_form_pdf.h"
@@ -457,6 +458,51 @@ TEST_F(FinancialReports, StoredCopiesAreKeptPerEveryParameter)
         u"/accounting/reports/party-ledger/c%2F1?fromDate=2024-07-01&toDate=2025-01-01"_s);
     EXPECT_EQ(RF::ledgerRequest(u"general"_s, u"a1"_s, QDate(2024, 7, 1), QDate(2025, 1, 1)).cacheKey,
         u"report_cache_general_ledger_a1_2024-07-01"_s);
+}
+
+// Each report the server answers goes out as its own request, made from its own
+// arguments, and its answer is read into live figures; a kind no screen knows is
+// refused before anything is asked.
+TEST_F(FinancialReports, EachServerReportAsksItsOwnRequest)
+{
+    const QDate today = BusinessDay::today(), from(2025, 3, 1), to(2025, 3, 31);
+    const QVariantMap range{{u"from"_s, u"2025-03-01"_s}, {u"to"_s, u"2025-03-31"_s}};
+    const auto with = [&](QVariantMap args) {
+        args.insert(range);
+        return args;
+    };
+    const QVariantMap expiry = tabularReportFor(u"reports.expiry"_s)->toVariant();
+    const struct {
+        QString kind;
+        QVariantMap args;
+        QString path;
+    } cases[] = {
+        {u"list"_s, with({{u"report"_s, u"day-book"_s}, {u"cacheKeyBase"_s, u"report_cache_day_book"_s}}),
+            RF::listRequest(u"day-book"_s, u"report_cache_day_book"_s, from, to).path},
+        {u"trial_balance"_s, {}, RF::trialBalanceRequest(today).path},
+        {u"profit_loss"_s, {}, RF::profitLossRequest(today).path},
+        {u"balance_sheet"_s, {}, RF::balanceSheetRequest(today).path},
+        {u"cash_book"_s, with({{u"code"_s, u"1110"_s}}), RF::cashBookRequest(u"1110"_s, from, to).path},
+        {u"aging"_s, {{u"side"_s, u"ap"_s}}, RF::agingRequest(u"ap"_s).path},
+        {u"vat_return"_s, {{u"year"_s, 2025}, {u"month"_s, 3}}, RF::vatReturnRequest(2025, 3).path},
+        {u"ledger"_s, with({{u"which"_s, u"general"_s}, {u"id"_s, u"a1"_s}}),
+            RF::ledgerRequest(u"general"_s, u"a1"_s, from, to).path},
+        {u"mushak"_s, with({{u"purchase"_s, true}}), RF::mushakRequest(true, from, to).path},
+        {u"cash_flow"_s, range, RF::cashFlowRequest(from, to).path},
+        {u"tabular"_s, with({{u"definition"_s, expiry}}), RF::tabularRequest(expiry, from, to).path},
+    };
+    for (const auto& c : cases) {
+        const QVariantMap r = run(c.kind, c.args);
+        EXPECT_EQ(r.value(u"path"_s).toString(), c.path) << c.kind.toStdString();
+        EXPECT_EQ(r.value(u"source"_s), u"live"_s) << c.kind.toStdString();
+        EXPECT_TRUE(r.value(u"hasData"_s).toBool()) << c.kind.toStdString();
+    }
+    // The national VAT invoice names its invoice in the path.
+    EXPECT_EQ(run(u"mushak63"_s, {{u"invoiceId"_s, u"inv-9"_s}}).value(u"path"_s).toString(),
+        RF::mushak63Request(u"inv-9"_s).path);
+    const auto asked = standIn.server().requests().size();
+    EXPECT_THROW(run(u"no_such_report"_s, range), ReportShapeError);
+    EXPECT_EQ(standIn.server().requests().size(), asked);
 }
 
 // An answer that is not an object is a failure: the stored copy (or nothing) is shown,

@@ -245,6 +245,67 @@ TEST_F(TeamRepositoryTest, BranchesAreListedCreatedClearedAndMadeMain)
     EXPECT_EQ(branches[1].phone, u"01700"_s);
 }
 
+// The users and branches screens read their lists the same way: loading shows only
+// until the first answer, and a reload that fails keeps the rows on screen and says why
+// in the screen's own words (the branches screen asks for the internet whenever the
+// server refused or could not be reached).
+TEST_F(TeamRepositoryTest, AFailedReloadKeepsTheRowsAndSaysWhyInTheScreensWords)
+{
+    const ScriptedResponse users = ScriptedResponse::json(QJsonArray{
+        QJsonObject{{u"id"_s, u"u-1"_s}, {u"email"_s, u"a@shop.test"_s}, {u"fullName"_s, u"Rahim"_s}},
+        QJsonObject{{u"id"_s, u"u-2"_s}, {u"email"_s, u"b@shop.test"_s}, {u"fullName"_s, u"Karim"_s}}});
+    const ScriptedResponse branches = ScriptedResponse::json(
+        QJsonArray{QJsonObject{{u"id"_s, u"b-1"_s}, {u"code"_s, u"HQ"_s}, {u"name"_s, u"Head office"_s}}});
+    const ScriptedResponse down = ScriptedResponse::json(503, QJsonObject{{u"message"_s, u"Server is resting"_s}});
+    const ScriptedResponse notAList = ScriptedResponse::text(200, "\"five\"", "application/json");
+    struct Case {
+        const char* name;
+        bool branchScreen;
+        ScriptedResponse failure;
+        QString error;
+    };
+    const std::vector<Case> cases{
+        {"users, refused", false, down, u"Server is resting"_s},
+        {"users, unreadable", false, notAList, u"users: the answer is not a list"_s},
+        {"branches, refused", true, down, tr(u"auto.internet_required_branch_data"_s)},
+        {"branches, unreadable", true, notAList, u"branches: the answer is not a list"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The first read answers the rows, every later one fails.
+        server.on("GET", c.branchScreen ? "/api/branches" : "/api/settings/users",
+            std::vector<ScriptedResponse>{c.branchScreen ? branches : users, c.failure});
+        std::unique_ptr<TeamListController> screen;
+        if (c.branchScreen)
+            screen = std::make_unique<BranchesController>();
+        else
+            screen = std::make_unique<TeamUsersController>();
+        const auto rows = [&] {
+            return c.branchScreen ? static_cast<BranchesController&>(*screen).branches()
+                                  : static_cast<TeamUsersController&>(*screen).users();
+        };
+        QSignalSpy changed(screen.get(), &TeamListController::listChanged);
+        EXPECT_TRUE(screen->loading());
+        for (int i = 0; i < 500 && screen->loading(); ++i)
+            spin(10);
+        ASSERT_FALSE(screen->loading());
+        EXPECT_EQ(screen->loadError(), QString());
+        const QVariantList first = rows();
+        ASSERT_EQ(first.size(), c.branchScreen ? 1 : 2);
+
+        const int before = changed.count();
+        QMetaObject::invokeMethod(screen.get(), "reload");
+        EXPECT_FALSE(screen->loading()) << "a reload keeps the rows on screen";
+        for (int i = 0; i < 500 && screen->loadError().isEmpty(); ++i)
+            spin(10);
+        EXPECT_EQ(screen->loadError(), c.error);
+        EXPECT_FALSE(screen->loading());
+        EXPECT_EQ(rows(), first);
+        // Once as the reload starts, once as it ends.
+        EXPECT_EQ(changed.count() - before, 2);
+    }
+}
+
 // What each profile may see and do: the controls follow the permission keys, and a
 // write without its key is refused here, before anything is sent.
 TEST_F(TeamRepositoryTest, ProfilesDecideTheControlsAndTheWrites)
