@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QTimer>
+#include <QTimeZone>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -66,6 +67,32 @@ TEST_F(GlobalSearchTest, BengaliDigitsPhonesAndPrefixFirst)
     contact(u"karim bhai"_s);
     EXPECT_EQ(titles(find(SearchKind::customer, u"karim"_s)), (QStringList{u"Karim Store"_s, u"karim bhai"_s, u"Abdul Karim"_s}))
         << "prefix first, ASCII case folded";
+}
+
+// Purchases are found as invoices are: by their number (Bengali digits too) or their
+// supplier's name, newest first, with the supplier, the amount and the day on each hit.
+TEST_F(GlobalSearchTest, PurchasesAreFoundByNumberOrSupplierNewestFirst)
+{
+    const qint64 meghna = contact(u"Meghna Traders"_s, u"supplier"_s);
+    const qint64 padma = contact(u"Padma Supply"_s, u"supplier"_s);
+    const qint64 day = QDateTime(QDate(2026, 11, 2), QTime(10, 0), QTimeZone::utc()).toSecsSinceEpoch();
+    for (const auto& [number, supplier, total, days] : std::vector<std::tuple<QString, qint64, double, int>>{
+             {u"PUR-0001"_s, meghna, 1200, 0}, {u"PUR-0002"_s, padma, 450.5, 1}, {u"PUR-0103"_s, meghna, 80, 2}})
+        run(u"INSERT INTO purchases (purchase_no, supplier_id, grand_total, date) VALUES (?, ?, ?, ?)"_s,
+            {number, supplier, total, day + days * 86400});
+    EXPECT_EQ(titles(find(SearchKind::purchase, u"meghna"_s)), (QStringList{u"PUR-0103"_s, u"PUR-0001"_s}));
+    EXPECT_EQ(titles(find(SearchKind::purchase, u"pur-000"_s)), (QStringList{u"PUR-0002"_s, u"PUR-0001"_s}));
+    EXPECT_EQ(titles(find(SearchKind::purchase, u"১০৩"_s)), QStringList{u"PUR-0103"_s});
+    EXPECT_TRUE(find(SearchKind::purchase, u"INV"_s).hits.empty());
+    const SearchGroup limited = find(SearchKind::purchase, u"pur"_s, 2);
+    EXPECT_EQ(titles(limited), (QStringList{u"PUR-0103"_s, u"PUR-0002"_s}));
+    EXPECT_TRUE(limited.hasMore);
+    const SearchHit hit = find(SearchKind::purchase, u"padma"_s).hits.at(0);
+    EXPECT_EQ(hit.subtitle.value_or(QString()), u"Padma Supply"_s);
+    EXPECT_EQ(hit.amount.value_or(0), 450.5);
+    ASSERT_TRUE(hit.date.has_value());
+    EXPECT_EQ(hit.date->toSecsSinceEpoch(), day + 86400);
+    EXPECT_GT(hit.recordId, 0);
 }
 
 TEST_F(GlobalSearchTest, LimitPlusOneBothContactsAndInactiveProductsLast)
