@@ -212,8 +212,7 @@ QCoro::Task<void> SyncController::syncNow(bool force, bool pullNow)
         }
         showRunOutcome(message, push.offline, summary);
     }
-    emit runFinished();
-    co_await afterRun();
+    co_await endRun();
 }
 
 QCoro::Task<void> SyncController::pushNow()
@@ -241,8 +240,7 @@ QCoro::Task<void> SyncController::pushNow()
         }
         showRunOutcome(message, push.offline, !push.message && push.failed == 0);
     }
-    emit runFinished();
-    co_await afterRun();
+    co_await endRun();
 }
 
 QCoro::Task<void> SyncController::syncFromRealtime()
@@ -275,8 +273,7 @@ QCoro::Task<void> SyncController::syncFromRealtime()
             + note;
         setState(m_state.copyWith(false, message, Platform::clock().now(), !push.message && !pull.message && note.isEmpty()));
     }
-    emit runFinished();
-    co_await afterRun();
+    co_await endRun();
 }
 
 QCoro::Task<SyncResult> SyncController::pushBeforeReset()
@@ -327,8 +324,9 @@ QCoro::Task<void> SyncController::refreshStuck()
     emit stuckRowsChanged();
 }
 
-QCoro::Task<void> SyncController::afterRun()
+QCoro::Task<void> SyncController::endRun()
 {
+    emit runFinished();
     QPointer guard{this};
     co_await refreshStuck();
     if (!guard)
