@@ -167,10 +167,8 @@ QCoro::Task<void> SyncController::syncNow(bool force, bool pullNow)
         const auto last = Platform::preferences().getInt(lastPullKey);
         const qint64 nowMs = Platform::clock().nowMs();
         if (session() && !push.offline && (force || pullNow || pullDue(last, nowMs))) {
-            pull = co_await service.pullFromServer();
+            pull = co_await pullNoted(service, nowMs);
             pulled = true;
-            if (!pull.message && guard)
-                saveLastPull(nowMs);
         }
     } catch (...) {
         error = std::current_exception();
@@ -253,10 +251,7 @@ QCoro::Task<void> SyncController::syncFromRealtime()
     try {
         SyncService& service = m_service();
         push = co_await service.processPendingQueue(false);
-        const qint64 nowMs = Platform::clock().nowMs();
-        pull = co_await service.pullFromServer();
-        if (!pull.message && guard)
-            saveLastPull(nowMs);
+        pull = co_await pullNoted(service, Platform::clock().nowMs());
     } catch (...) {
         error = std::current_exception();
     }
@@ -322,6 +317,15 @@ QCoro::Task<void> SyncController::refreshStuck()
     m_failedRows = failed;
     m_blockedRows = int(rows.size()) - failed;
     emit stuckRowsChanged();
+}
+
+QCoro::Task<SyncResult> SyncController::pullNoted(SyncService& service, qint64 startedMs)
+{
+    QPointer guard{this};
+    SyncResult pull = co_await service.pullFromServer();
+    if (!pull.message && guard)
+        saveLastPull(startedMs);
+    co_return pull;
 }
 
 QCoro::Task<void> SyncController::endRun()
