@@ -28,6 +28,22 @@ Registry& reg()
     static Registry r;
     return r;
 }
+
+// The service set for this run (a test's stand-in), else the desktop's own, made the
+// first time it is asked for: what it needs to be made is only reached then.
+template <class Service, class Make>
+Service& madeOnce(std::shared_ptr<Service>& slot, Make make)
+{
+    if (!slot)
+        slot = make();
+    return *slot;
+}
+
+template <class Own, class Service>
+Service& madeOnce(std::shared_ptr<Service>& slot)
+{
+    return madeOnce(slot, [] { return std::make_shared<Own>(); });
+}
 } // namespace
 
 Directories& Platform::directories()
@@ -42,90 +58,60 @@ Directories& Platform::directories()
 
 Preferences& Platform::preferences()
 {
-    auto& r = reg();
-    if (!r.preferences)
-        r.preferences = std::make_shared<IniPreferences>(QDir(directories().config()).filePath(u"preferences.ini"_s));
-    return *r.preferences;
+    return madeOnce(reg().preferences, [] {
+        return std::make_shared<IniPreferences>(QDir(directories().config()).filePath(u"preferences.ini"_s));
+    });
 }
 
 SecureStorage& Platform::secureStorage()
 {
-    auto& r = reg();
-    if (!r.secureStorage)
-        r.secureStorage = std::make_shared<KeychainSecureStorage>(QString::fromLatin1(applicationId));
-    return *r.secureStorage;
+    return madeOnce(reg().secureStorage,
+        [] { return std::make_shared<KeychainSecureStorage>(QString::fromLatin1(applicationId)); });
 }
 
 Clock& Platform::clock()
 {
-    auto& r = reg();
-    if (!r.clock)
-        r.clock = std::make_shared<SystemClock>();
-    return *r.clock;
+    return madeOnce<SystemClock>(reg().clock);
 }
 
 Connectivity& Platform::connectivity()
 {
-    auto& r = reg();
-    if (!r.connectivity)
-        r.connectivity = std::make_shared<NetworkConnectivity>();
-    return *r.connectivity;
+    return madeOnce<NetworkConnectivity>(reg().connectivity);
 }
 
 UrlLauncher& Platform::urlLauncher()
 {
-    auto& r = reg();
-    if (!r.urlLauncher)
-        r.urlLauncher = std::make_shared<DesktopUrlLauncher>();
-    return *r.urlLauncher;
+    return madeOnce<DesktopUrlLauncher>(reg().urlLauncher);
 }
 
 FileDialogs& Platform::fileDialogs()
 {
-    auto& r = reg();
-    if (!r.fileDialogs)
-        r.fileDialogs = std::make_shared<WidgetFileDialogs>();
-    return *r.fileDialogs;
+    return madeOnce<WidgetFileDialogs>(reg().fileDialogs);
 }
 
 Tray& Platform::tray()
 {
-    auto& r = reg();
-    if (!r.tray)
-        r.tray = std::make_shared<SystemTray>();
-    return *r.tray;
+    return madeOnce<SystemTray>(reg().tray);
 }
 
 DesktopNotifier& Platform::notifier()
 {
-    auto& r = reg();
-    if (!r.notifier)
-        r.notifier = std::make_shared<TrayNotifier>(tray());
-    return *r.notifier;
+    return madeOnce(reg().notifier, [] { return std::make_shared<TrayNotifier>(tray()); });
 }
 
 LocalAuth& Platform::localAuth()
 {
-    auto& r = reg();
-    if (!r.localAuth)
-        r.localAuth = std::make_shared<UnavailableLocalAuth>();
-    return *r.localAuth;
+    return madeOnce<UnavailableLocalAuth>(reg().localAuth);
 }
 
 Lifecycle& Platform::lifecycle()
 {
-    auto& r = reg();
-    if (!r.lifecycle)
-        r.lifecycle = std::make_shared<Lifecycle>();
-    return *r.lifecycle;
+    return madeOnce<Lifecycle>(reg().lifecycle);
 }
 
 PrintService& Platform::printService()
 {
-    auto& r = reg();
-    if (!r.printService)
-        r.printService = std::make_shared<DialogPrintService>();
-    return *r.printService;
+    return madeOnce<DialogPrintService>(reg().printService);
 }
 
 void Platform::setDirectories(const Directories& d)
@@ -148,10 +134,7 @@ void Platform::setRawPrinter(std::shared_ptr<RawPrinter> p) { reg().rawPrinter =
 
 RawPrinter& Platform::rawPrinter()
 {
-    auto& r = reg();
-    if (!r.rawPrinter)
-        r.rawPrinter = std::make_shared<SpoolerRawPrinter>();
-    return *r.rawPrinter;
+    return madeOnce<SpoolerRawPrinter>(reg().rawPrinter);
 }
 
 void Platform::resetForTests()

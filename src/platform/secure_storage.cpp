@@ -8,15 +8,28 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace brovan {
 
+namespace {
+
+// A job on one key of the service, not yet started. It deletes itself once it has
+// finished (its results are taken before that) and never falls back to a store that
+// keeps the secret unencrypted.
+template <class Job>
+Job* keychainJob(const QString& service, const QString& key)
+{
+    auto* job = new Job(service);
+    job->setAutoDelete(true);
+    job->setInsecureFallback(false);
+    job->setKey(key);
+    return job;
+}
+
+} // namespace
+
 KeychainSecureStorage::KeychainSecureStorage(QString service) : m_service(std::move(service)) { }
 
 QCoro::Task<SecureRead> KeychainSecureStorage::read(QString key)
 {
-    // The job deletes itself after it finished; its results are taken before that.
-    auto* job = new QKeychain::ReadPasswordJob(m_service);
-    job->setAutoDelete(true);
-    job->setInsecureFallback(false);
-    job->setKey(key);
+    auto* job = keychainJob<QKeychain::ReadPasswordJob>(m_service, key);
     job->start();
     co_await qCoro(job, &QKeychain::Job::finished);
     SecureRead r;
@@ -38,10 +51,7 @@ QCoro::Task<SecureRead> KeychainSecureStorage::read(QString key)
 
 QCoro::Task<bool> KeychainSecureStorage::write(QString key, QString value)
 {
-    auto* job = new QKeychain::WritePasswordJob(m_service);
-    job->setAutoDelete(true);
-    job->setInsecureFallback(false);
-    job->setKey(key);
+    auto* job = keychainJob<QKeychain::WritePasswordJob>(m_service, key);
     job->setTextData(value);
     job->start();
     co_await qCoro(job, &QKeychain::Job::finished);
@@ -50,10 +60,7 @@ QCoro::Task<bool> KeychainSecureStorage::write(QString key, QString value)
 
 QCoro::Task<bool> KeychainSecureStorage::remove(QString key)
 {
-    auto* job = new QKeychain::DeletePasswordJob(m_service);
-    job->setAutoDelete(true);
-    job->setInsecureFallback(false);
-    job->setKey(key);
+    auto* job = keychainJob<QKeychain::DeletePasswordJob>(m_service, key);
     job->start();
     co_await qCoro(job, &QKeychain::Job::finished);
     const auto e = job->error();

@@ -81,6 +81,11 @@ ColumnValues SettingsPull::columnsFrom(const QJsonObject& s)
     };
     const auto keep = [&](const char16_t* key, const char16_t* column) { text(key, column, false); };
     const auto clear = [&](const char16_t* key, const char16_t* column) { text(key, column, true); };
+    // A switch is taken only when the answer holds a readable one.
+    const auto flag = [&](const char16_t* key, const char16_t* column) {
+        if (const auto b = switchValue(s.value(QString::fromUtf16(key))))
+            out.append({QString::fromUtf16(column), *b});
+    };
     keep(u"name", u"company_name");
     keep(u"businessType", u"business_type");
     keep(u"tradeType", u"trade_type");
@@ -96,16 +101,13 @@ ColumnValues SettingsPull::columnsFrom(const QJsonObject& s)
     clear(u"tinNumber", u"tin_number");
     clear(u"binNumber", u"bin_number");
     clear(u"tradeLicense", u"trade_license");
-    if (const auto b = switchValue(s.value(u"taxEnabled"_s)))
-        out.append({u"tax_enabled"_s, *b});
+    flag(u"taxEnabled", u"tax_enabled");
     if (const auto rate = rateValue(s.value(u"defaultVatRate"_s)))
         out.append({u"default_vat_rate"_s, *rate});
     keep(u"invoicePrefix", u"invoice_prefix");
     clear(u"invoiceTerms", u"invoice_terms");
-    if (const auto b = switchValue(s.value(u"preventNegativeStock"_s)))
-        out.append({u"prevent_negative_stock"_s, *b});
-    if (const auto b = switchValue(s.value(u"lowStockAlertEnabled"_s)))
-        out.append({u"low_stock_alert_enabled"_s, *b});
+    flag(u"preventNegativeStock", u"prevent_negative_stock");
+    flag(u"lowStockAlertEnabled", u"low_stock_alert_enabled");
     for (const auto& [key, column] : {std::pair{u"featureFlags", u"feature_flags"}, {u"addons", u"addons"},
              {u"addonFeatures", u"addon_features"}}) {
         const QJsonValue v = s.value(QString::fromUtf16(key));

@@ -38,6 +38,18 @@ bool missingRemote(const QVariant& v)
     return v.isNull() || v.toString().isEmpty();
 }
 
+// The server id of a line's product (its row read here with name and remote_id): a
+// product the server does not have yet holds the record back until it has been sent.
+QString productRemoteIdOrWait(const Row& product, qint64 productId, const QString& entityType)
+{
+    const QVariant remote = product.value(u"remote_id"_s);
+    if (missingRemote(remote))
+        throw DeferredOpException(u"product \""_s + product.value(u"name"_s).toString()
+                + u"\" not yet synced — deferring "_s + entityType,
+            DeferredOpException::Awaited{u"Product"_s, productId});
+    return remote.toString();
+}
+
 std::optional<qint64> asLocalId(const QVariant& v)
 {
     if (v.isNull())
@@ -288,11 +300,7 @@ void PayloadResolver::resolveProductLocalIds(DbConnection& c, const QString& ent
             }
             return false;
         }
-        if (missingRemote(product.value(u"remote_id"_s)))
-            throw DeferredOpException(u"product \""_s + product.value(u"name"_s).toString()
-                    + u"\" not yet synced — deferring "_s + entityType,
-                DeferredOpException::Awaited{u"Product"_s, productId});
-        o.insert(u"productId"_s, product.value(u"remote_id"_s).toString());
+        o.insert(u"productId"_s, productRemoteIdOrWait(product, productId, entityType));
         return true;
     };
     resolve(payload);
@@ -374,11 +382,7 @@ void PayloadResolver::refreshLineProducts(DbConnection& c, const SyncQueue& row,
         const Row product = rowById(c, u"products"_s, u"name, remote_id"_s, *lines[match].productId);
         if (!product.found())
             continue;
-        if (missingRemote(product.value(u"remote_id"_s)))
-            throw DeferredOpException(u"product \""_s + product.value(u"name"_s).toString() + u"\" not yet synced — deferring "_s
-                    + row.entityType,
-                DeferredOpException::Awaited{u"Product"_s, *lines[match].productId});
-        item.insert(u"productId"_s, product.value(u"remote_id"_s).toString());
+        item.insert(u"productId"_s, productRemoteIdOrWait(product, *lines[match].productId, row.entityType));
         items.replace(i, item);
     }
     payload.insert(u"items"_s, items);

@@ -167,10 +167,8 @@ QCoro::Task<void> SyncController::syncNow(bool force, bool pullNow)
         const auto last = Platform::preferences().getInt(lastPullKey);
         const qint64 nowMs = Platform::clock().nowMs();
         if (session() && !push.offline && (force || pullNow || pullDue(last, nowMs))) {
-            pull = co_await service.pullFromServer();
+            pull = co_await pullNoted(service, nowMs);
             pulled = true;
-            if (!pull.message && guard)
-                saveLastPull(nowMs);
         }
     } catch (...) {
         error = std::current_exception();
@@ -212,8 +210,7 @@ QCoro::Task<void> SyncController::syncNow(bool force, bool pullNow)
         }
         showRunOutcome(message, push.offline, summary);
     }
-    emit runFinished();
-    co_await afterRun();
+    co_await endRun();
 }
 
 QCoro::Task<void> SyncController::pushNow()
@@ -241,8 +238,7 @@ QCoro::Task<void> SyncController::pushNow()
         }
         showRunOutcome(message, push.offline, !push.message && push.failed == 0);
     }
-    emit runFinished();
-    co_await afterRun();
+    co_await endRun();
 }
 
 QCoro::Task<void> SyncController::syncFromRealtime()
@@ -255,10 +251,7 @@ QCoro::Task<void> SyncController::syncFromRealtime()
     try {
         SyncService& service = m_service();
         push = co_await service.processPendingQueue(false);
-        const qint64 nowMs = Platform::clock().nowMs();
-        pull = co_await service.pullFromServer();
-        if (!pull.message && guard)
-            saveLastPull(nowMs);
+        pull = co_await pullNoted(service, Platform::clock().nowMs());
     } catch (...) {
         error = std::current_exception();
     }
@@ -275,8 +268,7 @@ QCoro::Task<void> SyncController::syncFromRealtime()
             + note;
         setState(m_state.copyWith(false, message, Platform::clock().now(), !push.message && !pull.message && note.isEmpty()));
     }
-    emit runFinished();
-    co_await afterRun();
+    co_await endRun();
 }
 
 QCoro::Task<SyncResult> SyncController::pushBeforeReset()
@@ -327,8 +319,18 @@ QCoro::Task<void> SyncController::refreshStuck()
     emit stuckRowsChanged();
 }
 
-QCoro::Task<void> SyncController::afterRun()
+QCoro::Task<SyncResult> SyncController::pullNoted(SyncService& service, qint64 startedMs)
 {
+    QPointer guard{this};
+    SyncResult pull = co_await service.pullFromServer();
+    if (!pull.message && guard)
+        saveLastPull(startedMs);
+    co_return pull;
+}
+
+QCoro::Task<void> SyncController::endRun()
+{
+    emit runFinished();
     QPointer guard{this};
     co_await refreshStuck();
     if (!guard)

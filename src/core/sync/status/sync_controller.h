@@ -103,9 +103,14 @@ signals:
 private:
     void setState(SyncState s);
     void saveLastPull(qint64 atMs);
+    // A pull from the server; one that went through is the last pull, as of `startedMs`
+    // (noted only while this controller is still there).
+    QCoro::Task<SyncResult> pullNoted(SyncService& service, qint64 startedMs);
     // Notes a pull's parked and dropped changes; gives the status line's suffix.
     QString notePull(const SyncResult& pull);
-    QCoro::Task<void> afterRun();
+    // The end every run shares: those waiting for the run are told it is over, then the
+    // run asked for meanwhile (a sync before a real-time run, before a push) starts.
+    QCoro::Task<void> endRun();
     // The start every run shares: none while runs are held; while one is on, the ask is
     // remembered (askedMeanwhile) and served right after it. True: the run has started.
     bool beginRun(const std::function<void()>& askedMeanwhile);

@@ -8,6 +8,8 @@
 #include <optional>
 #include <utility>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace brovan {
 
 void AuthFormController::setBusy(bool b)
@@ -37,13 +39,16 @@ void AuthFormController::clearError()
     emit errorTextChanged();
 }
 
-int AuthFormController::digitCount(const QString& text)
+bool AuthFormController::refusedPhone(const QString& phone)
 {
-    int n = 0;
-    for (const QChar c : text)
+    int digits = 0;
+    for (const QChar c : phone)
         if (c >= u'0' && c <= u'9')
-            ++n;
-    return n;
+            ++digits;
+    if (digits >= 11)
+        return false;
+    showError(t(u"auto.signup_phone_invalid"_s));
+    return true;
 }
 
 QCoro::Task<> AuthFormController::awaitStep(std::function<QCoro::Task<>()> step, std::function<void()> done)

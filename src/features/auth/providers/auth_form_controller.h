@@ -37,8 +37,9 @@ protected:
     void showSuccess(const QString& text);
     void clearError();
     static QString t(const QString& key, const QVariantMap& args = {});
-    // The digits in a phone number as typed (spaces, dashes and a "+" aside).
-    static int digitCount(const QString& text);
+    // A phone number as typed (spaces, dashes and a "+" aside) with fewer than 11
+    // digits is no number a code can go to: its error is shown and true given.
+    bool refusedPhone(const QString& phone);
     // A server step awaited: then, unless the page has closed meanwhile, the failure's
     // message is shown or `done` runs. The caller awaits it, so the step may fill the
     // caller's locals.

@@ -224,10 +224,8 @@ QCoro::Task<> LoginController::handleLogin(bool confirmed)
 QCoro::Task<> LoginController::sendLoginOtp()
 {
     const QString phone = m_phone.trimmed();
-    if (digitCount(phone) < 11) {
-        showError(t(u"auto.signup_phone_invalid"_s));
+    if (refusedPhone(phone))
         co_return;
-    }
     co_await runStep([phone] { return AuthService::requestLoginOtp(phone); },
         [this] {
             m_codeSent = true;

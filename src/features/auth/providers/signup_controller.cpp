@@ -83,10 +83,8 @@ void SignupController::cancelUnsent()
 QCoro::Task<> SignupController::sendOtp()
 {
     const QString phone = m_phone.trimmed();
-    if (digitCount(phone) < 11) {
-        showError(t(u"auto.signup_phone_invalid"_s));
+    if (refusedPhone(phone))
         co_return;
-    }
     co_await runStep([phone] { return AuthService::requestSignupOtp(phone); },
         [this] {
             setStep(OtpStep);

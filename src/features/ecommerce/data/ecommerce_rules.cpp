@@ -1,6 +1,7 @@
 #include "features/ecommerce/data/ecommerce_rules.h"
 
 #include "core/l10n/localization.h"
+#include "core/network/json_read.h"
 #include "core/utils/rounding.h"
 #include "features/inventory/data/catalogue_json.h"
 #include "core/utils/business_day.h"
@@ -274,24 +275,13 @@ bool isValidSlug(const QString& slug)
 namespace {
 
 // A member's value as attribute text: null is empty, 2 is "2", 2.5 "2.5", true "true".
+// A number is written with 15 significant digits (0.1 stays "0.1"); any other value as
+// the shared reader writes it.
 QString attributeValueText(const QJsonValue& v)
 {
-    switch (v.type()) {
-    case QJsonValue::Null:
-    case QJsonValue::Undefined:
-        return QString();
-    case QJsonValue::Bool:
-        return v.toBool() ? u"true"_s : u"false"_s;
-    case QJsonValue::Double:
+    if (v.isDouble())
         return QString::number(v.toDouble(), 'g', 15);
-    case QJsonValue::String:
-        return v.toString();
-    case QJsonValue::Array:
-        return QString::fromUtf8(QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact));
-    case QJsonValue::Object:
-        return QString::fromUtf8(QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact));
-    }
-    return QString();
+    return JsonRead::looseText(v);
 }
 
 } // namespace

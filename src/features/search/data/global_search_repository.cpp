@@ -216,19 +216,20 @@ SearchGroup GlobalSearchRepository::searchRecords(DbConnection& c, SearchKind ki
         args << prefix << limit + 1;
         break;
     case SearchKind::invoice:
-        sql = u"SELECT i.id AS id, i.invoice_number AS title, cu.name AS party, i.grand_total AS amount,"
-              " i.created_at AS at FROM invoices i LEFT JOIN customers cu ON cu.id = i.customer_id WHERE "_s
-            + searchContains(u"i.invoice_number"_s, variants, args) + u" OR "_s
-            + searchContains(u"cu.name"_s, variants, args) + u" ORDER BY i.created_at DESC LIMIT ?"_s;
+    case SearchKind::purchase: {
+        // A document by its number or its party's name, the newest first.
+        const bool invoice = kind == SearchKind::invoice;
+        const QString table = invoice ? u"invoices"_s : u"purchases"_s;
+        const QString number = invoice ? u"d.invoice_number"_s : u"d.purchase_no"_s;
+        const QString party = invoice ? u"customer_id"_s : u"supplier_id"_s;
+        const QString at = invoice ? u"d.created_at"_s : u"d.date"_s;
+        sql = u"SELECT d.id AS id, "_s + number + u" AS title, cu.name AS party, d.grand_total AS amount, "_s + at
+            + u" AS at FROM "_s + table + u" d LEFT JOIN customers cu ON cu.id = d."_s + party + u" WHERE "_s
+            + searchContains(number, variants, args) + u" OR "_s + searchContains(u"cu.name"_s, variants, args)
+            + u" ORDER BY "_s + at + u" DESC LIMIT ?"_s;
         args << limit + 1;
         break;
-    case SearchKind::purchase:
-        sql = u"SELECT pu.id AS id, pu.purchase_no AS title, cu.name AS party, pu.grand_total AS amount,"
-              " pu.date AS at FROM purchases pu LEFT JOIN customers cu ON cu.id = pu.supplier_id WHERE "_s
-            + searchContains(u"pu.purchase_no"_s, variants, args) + u" OR "_s
-            + searchContains(u"cu.name"_s, variants, args) + u" ORDER BY pu.date DESC LIMIT ?"_s;
-        args << limit + 1;
-        break;
+    }
     case SearchKind::customerPayment:
     case SearchKind::supplierPayment: {
         const bool customer = kind == SearchKind::customerPayment;

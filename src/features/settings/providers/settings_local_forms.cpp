@@ -125,14 +125,8 @@ QCoro::Task<bool> DocumentTaxSettingsController::saveAsync()
         errors.insert(u"invoicePrefix"_s, e);
     if (const QString e = SettingsRead::lengthError(m_terms, TextLimits::noteLength); !e.isEmpty())
         errors.insert(u"invoiceTerms"_s, e);
-    if (errors != m_errors) {
-        m_errors = errors;
-        emit valuesChanged();
-    }
-    if (!errors.isEmpty()) {
-        showError(errors.first().toString());
+    if (refused(m_errors, errors, &DocumentTaxSettingsController::valuesChanged))
         co_return false;
-    }
     AppSettingsCompanion record;
     record.taxEnabled = m_taxEnabled;
     record.defaultVatRate = keepStored ? m_storedRate : *rate.value;

@@ -3,6 +3,7 @@
 #include "core/ui/form_controller.h"
 
 #include <QString>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 namespace brovan {
@@ -25,6 +26,22 @@ protected:
     explicit SettingsPageController(QObject* parent);
 
     static const QString manageKey;
+
+    // What a save refuses, by field key: held in `held` for the page (the form's
+    // `changed` signal when that differs from before), the first reason shown. True
+    // when anything is refused, and then nothing may be saved.
+    template <class Form>
+    bool refused(QVariantMap& held, const QVariantMap& errors, void (Form::*changed)())
+    {
+        if (errors != held) {
+            held = errors;
+            (static_cast<Form*>(this)->*changed)();
+        }
+        if (errors.isEmpty())
+            return false;
+        showError(errors.first().toString());
+        return true;
+    }
 };
 
 } // namespace brovan

@@ -88,14 +88,8 @@ QCoro::Task<bool> TenantSettingsForm::saveAsync()
     if (busy() || !m_loaded || refuseWithout(manageKey))
         co_return false;
     const QVariantMap errors = check();
-    if (errors != m_errors) {
-        m_errors = errors;
-        emit valuesChanged();
-    }
-    if (!errors.isEmpty()) {
-        showError(errors.first().toString());
+    if (refused(m_errors, errors, &TenantSettingsForm::valuesChanged))
         co_return false;
-    }
     const QJsonObject sent = body();
     const std::function<void()> effect = savedEffect(sent);
     co_return co_await runWrite([sent] { return ApiClient::instance().patchData(u"/settings"_s, sent); },
