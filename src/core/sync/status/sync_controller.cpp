@@ -167,7 +167,7 @@ QCoro::Task<void> SyncController::syncNow(bool force, bool pullNow)
         const auto last = Platform::preferences().getInt(lastPullKey);
         const qint64 nowMs = Platform::clock().nowMs();
         if (session() && !push.offline && (force || pullNow || pullDue(last, nowMs))) {
-            pull = co_await pullNoted(service, nowMs);
+            pull = co_await pullNoted(service, nowMs, guard);
             pulled = true;
         }
     } catch (...) {
@@ -251,7 +251,7 @@ QCoro::Task<void> SyncController::syncFromRealtime()
     try {
         SyncService& service = m_service();
         push = co_await service.processPendingQueue(false);
-        pull = co_await pullNoted(service, Platform::clock().nowMs());
+        pull = co_await pullNoted(service, Platform::clock().nowMs(), guard);
     } catch (...) {
         error = std::current_exception();
     }
@@ -319,12 +319,11 @@ QCoro::Task<void> SyncController::refreshStuck()
     emit stuckRowsChanged();
 }
 
-QCoro::Task<SyncResult> SyncController::pullNoted(SyncService& service, qint64 startedMs)
+QCoro::Task<SyncResult> SyncController::pullNoted(SyncService& service, qint64 startedMs, QPointer<SyncController> guard)
 {
-    QPointer guard{this};
     SyncResult pull = co_await service.pullFromServer();
     if (!pull.message && guard)
-        saveLastPull(startedMs);
+        guard->saveLastPull(startedMs);
     co_return pull;
 }
 

@@ -6,6 +6,7 @@
 
 #include <QCoroTask>
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 #include <functional>
 #include <optional>
@@ -104,8 +105,8 @@ private:
     void setState(SyncState s);
     void saveLastPull(qint64 atMs);
     // A pull from the server; one that went through is the last pull, as of `startedMs`
-    // (noted only while this controller is still there).
-    QCoro::Task<SyncResult> pullNoted(SyncService& service, qint64 startedMs);
+    // (noted only while the run's `guard` still holds: the controller may be gone).
+    static QCoro::Task<SyncResult> pullNoted(SyncService& service, qint64 startedMs, QPointer<SyncController> guard);
     // Notes a pull's parked and dropped changes; gives the status line's suffix.
     QString notePull(const SyncResult& pull);
     // The end every run shares: those waiting for the run are told it is over, then the
