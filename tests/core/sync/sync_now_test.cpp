@@ -141,5 +141,19 @@ TEST_F(SyncNowTest, APullWithoutErrorIsStampedWithTheTimeItStarted)
     EXPECT_EQ(server.count("GET", "/api/sync/pull"), 1); // not due again yet
 }
 
+// A sync outlives its screen's controller: the run ends without it, and a pull that
+// ends after the controller went is not noted for it.
+TEST_F(SyncNowTest, ARunWhoseControllerWentNotesNoPull)
+{
+    seeded();
+    const std::optional<qint64> before = platform->preferences->getInt(SyncController::lastPullKey);
+    auto run = controller->syncNow(true);
+    ASSERT_TRUE(controller->state().isSyncing);
+    controller.reset();
+    wait(std::move(run));
+    EXPECT_EQ(server.count("GET", "/api/sync/pull"), 1) << "the pull still ran";
+    EXPECT_EQ(platform->preferences->getInt(SyncController::lastPullKey), before);
+}
+
 } // namespace
 } // namespace brovan::test
