@@ -24,8 +24,8 @@ std::vector<typename Companion::Row> insertLinesReadBack(DbConnection& c, const 
     if (ids.empty())
         return {};
     // The database numbers new rows one after another, so the lines are read back in one
-    // range instead of one read each. Should their ids not be exactly that range (a table
-    // whose numbering ran out picks ids at random), each is read by its own id.
+    // range instead of one read each. Should their ids not be exactly that range (other
+    // rows of the table written between them), each is read by its own id.
     std::vector<typename Companion::Row> written = c.select(
         Table(), QStringLiteral("WHERE id BETWEEN ? AND ? ORDER BY id"), {ids.front(), ids.back()});
     bool same = written.size() == ids.size();

@@ -1,3 +1,4 @@
+#include "core/database/scope_ticket.h"
 #include "core/l10n/localization.h"
 #include "core/sync/status/sync_controller.h"
 #include "pull_test_env.h"
@@ -146,13 +147,34 @@ TEST_F(SyncNowTest, APullWithoutErrorIsStampedWithTheTimeItStarted)
 TEST_F(SyncNowTest, ARunWhoseControllerWentNotesNoPull)
 {
     seeded();
+    standIn.putRow("products", "p9", product(u"p9"_s));
+    const int products = rowsOf(u"products"_s);
     const std::optional<qint64> before = platform->preferences->getInt(SyncController::lastPullKey);
     auto run = controller->syncNow(true);
     ASSERT_TRUE(controller->state().isSyncing);
     controller.reset();
     wait(std::move(run));
     EXPECT_EQ(server.count("GET", "/api/sync/pull"), 1) << "the pull still ran";
+    EXPECT_EQ(rowsOf(u"products"_s), products + 1) << "and went through";
     EXPECT_EQ(platform->preferences->getInt(SyncController::lastPullKey), before);
+}
+
+// A live update whose session ended during its push (a sign-out) starts no pull on the
+// old database's service, notes none and reports nothing.
+TEST_F(SyncNowTest, ALiveUpdateWhoseSessionEndedMeanwhilePullsNothing)
+{
+    seeded();
+    const int pulls = server.count("GET", "/api/sync/pull");
+    const std::optional<qint64> before = platform->preferences->getInt(SyncController::lastPullKey);
+    const QString shown = message();
+    auto run = controller->syncFromRealtime();
+    ASSERT_TRUE(controller->state().isSyncing);
+    ScopeTicket::endSession();
+    wait(std::move(run));
+    EXPECT_EQ(server.count("GET", "/api/sync/pull"), pulls);
+    EXPECT_EQ(platform->preferences->getInt(SyncController::lastPullKey), before);
+    EXPECT_FALSE(controller->state().isSyncing);
+    EXPECT_EQ(message(), shown);
 }
 
 } // namespace

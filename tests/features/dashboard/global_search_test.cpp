@@ -70,14 +70,15 @@ TEST_F(GlobalSearchTest, BengaliDigitsPhonesAndPrefixFirst)
 }
 
 // Purchases are found as invoices are: by their number (Bengali digits too) or their
-// supplier's name, newest first, with the supplier, the amount and the day on each hit.
+// supplier's name, newest first (by their day, whatever order they were stored in), with
+// the supplier, the amount and the day on each hit.
 TEST_F(GlobalSearchTest, PurchasesAreFoundByNumberOrSupplierNewestFirst)
 {
     const qint64 meghna = contact(u"Meghna Traders"_s, u"supplier"_s);
     const qint64 padma = contact(u"Padma Supply"_s, u"supplier"_s);
     const qint64 day = QDateTime(QDate(2026, 11, 2), QTime(10, 0), QTimeZone::utc()).toSecsSinceEpoch();
     for (const auto& [number, supplier, total, days] : std::vector<std::tuple<QString, qint64, double, int>>{
-             {u"PUR-0001"_s, meghna, 1200, 0}, {u"PUR-0002"_s, padma, 450.5, 1}, {u"PUR-0103"_s, meghna, 80, 2}})
+             {u"PUR-0103"_s, meghna, 80, 2}, {u"PUR-0001"_s, meghna, 1200, 0}, {u"PUR-0002"_s, padma, 450.5, 1}})
         run(u"INSERT INTO purchases (purchase_no, supplier_id, grand_total, date) VALUES (?, ?, ?, ?)"_s,
             {number, supplier, total, day + days * 86400});
     EXPECT_EQ(titles(find(SearchKind::purchase, u"meghna"_s)), (QStringList{u"PUR-0103"_s, u"PUR-0001"_s}));

@@ -241,6 +241,19 @@ TEST(CounterTiles, ASearchMatchesInsideOneNameOnly)
     for (const CounterProduct* p : grid.matchesFor(u"MINI"_s))
         matched.push_back(p->id);
     EXPECT_EQ(matched, (std::vector<qint64>{1}));
+
+    // A new delivery is searched by its own names only, none is searched after the list
+    // went away.
+    std::vector<CounterProduct> next(products.begin() + 2, products.end());
+    next[0].name = u"Sugar"_s;
+    grid.setProducts(&next);
+    grid.setFilter(u"e"_s);
+    EXPECT_EQ(shown(), (QList<qint64>{4, 5}));
+    grid.setFilter(u"su"_s);
+    EXPECT_EQ(shown(), QList<qint64>{3});
+    grid.setProducts(nullptr);
+    EXPECT_EQ(grid.rowCount(), 0);
+    EXPECT_TRUE(grid.matchesFor(u"su"_s).empty());
 }
 
 // --- readers ------------------------------------------------------------------------

@@ -248,17 +248,24 @@ QCoro::Task<void> SyncController::syncFromRealtime()
         co_return;
     std::exception_ptr error;
     SyncResult push, pull;
+    // As for a sync asked by hand: after a sign-out or a switch meanwhile, the pull is not
+    // started on the service of the database it was made for, nor its result reported.
+    const quint64 started = ScopeTicket::currentSession();
+    const auto session = [started] { return started == ScopeTicket::currentSession(); };
     try {
         SyncService& service = m_service();
         push = co_await service.processPendingQueue(false);
-        pull = co_await pullNoted(service, Platform::clock().nowMs(), guard);
+        if (session())
+            pull = co_await pullNoted(service, Platform::clock().nowMs(), guard);
     } catch (...) {
         error = std::current_exception();
     }
     if (!guard)
         co_return;
     auto& l10n = Localization::instance();
-    if (error) {
+    if (!session()) {
+        setState(m_state.copyWith(false));
+    } else if (error) {
         showRunError(error);
     } else {
         const QString note = notePull(pull);
