@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTest>
 #include <QThread>
 #include <atomic>
@@ -85,6 +86,19 @@ protected:
     std::unique_ptr<QQuickWindow> window;
     std::unique_ptr<QObject> view;
 };
+
+// A hub whose first read fails stops loading and says why; it did not, and the hub spun
+// for ever.
+TEST_F(BankingScreensTest, AHubWhoseFirstReadFailsShowsTheFailure)
+{
+    run(u"DROP TABLE bank_accounts"_s);
+    BankingHubController hub;
+    QSignalSpy told(&hub, &BankingHubController::rowsChanged);
+    ASSERT_TRUE(test::spinUntil([&] { return !hub.loading(); }));
+    EXPECT_TRUE(hub.loadError().contains(u"bank_accounts"_s)) << hub.loadError().toStdString();
+    EXPECT_EQ(hub.count(), 0);
+    EXPECT_GE(told.size(), 1);
+}
 
 TEST_F(BankingScreensTest, EmptyHubSaysSoAndShowsNoTotal)
 {

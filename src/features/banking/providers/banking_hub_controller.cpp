@@ -10,15 +10,11 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace brovan {
 
-BankingHubController::BankingHubController(QObject* parent) : FormController(parent)
+BankingHubController::BankingHubController(QObject* parent) : LiveListController(parent)
 {
     m_live = bankAccountsStreamProvider(this);
-    connect(m_live, &LiveQueryBase::changed, this, [this] {
-        emit rowsChanged();
-        emit selectionChanged();
-    });
-    connect(&AccessControlProvider::instance(), &AccessControlProvider::changed, this,
-        &BankingHubController::accessChanged);
+    follow(m_live);
+    connect(m_live, &LiveQueryBase::changed, this, &BankingHubController::selectionChanged);
 }
 
 double BankingHubController::total() const

@@ -2,7 +2,7 @@
 
 #include <QCoroTask>
 
-#include "core/ui/form_controller.h"
+#include "core/ui/live_list_controller.h"
 #include "features/banking/providers/banking_provider.h"
 
 #include <QDateTime>
@@ -14,12 +14,9 @@ namespace brovan {
 // The banking hub: the active accounts with their total, the selected account (held by
 // id, so it survives every refresh of the list) and the new-account sheet's save. A
 // save is awaited and runs once at a time; a refusal is shown and the sheet stays open.
-class BankingHubController : public FormController {
+class BankingHubController : public LiveListController {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(int count READ count NOTIFY rowsChanged)
-    Q_PROPERTY(bool loading READ loading NOTIFY rowsChanged)
-    Q_PROPERTY(QString loadError READ loadError NOTIFY rowsChanged)
     Q_PROPERTY(double total READ total NOTIFY rowsChanged)
     Q_PROPERTY(qint64 selectedId READ selectedId WRITE select NOTIFY selectionChanged)
     // The selected account as the list holds it now; empty when none is selected or
@@ -29,9 +26,6 @@ class BankingHubController : public FormController {
 public:
     explicit BankingHubController(QObject* parent = nullptr);
 
-    int count() const { return int(m_live->value().size()); }
-    bool loading() const { return !m_live->isReady(); }
-    QString loadError() const { return m_live->error(); }
     // Every listed account's balance added as it is, whatever its currency.
     double total() const;
     qint64 selectedId() const { return m_selectedId; }
@@ -52,9 +46,7 @@ public:
         QString accountType, QString openingBalance, QDateTime openedOn);
 
 signals:
-    void rowsChanged();
     void selectionChanged();
-    void accessChanged();
 
 private:
     LiveQuery<std::vector<BankAccount>>* m_live = nullptr;

@@ -46,6 +46,7 @@ BatchListController::BatchListController(QObject* parent) : FormController(paren
 {
     m_live = batchesStreamProvider(this);
     connect(m_live, &LiveQueryBase::changed, this, &BatchListController::refresh);
+    connect(m_live, &LiveQueryBase::errorChanged, this, &BatchListController::rowsChanged);
     connect(&AccessControlProvider::instance(), &AccessControlProvider::changed, this, &BatchListController::accessChanged);
     m_clock.setInterval(60 * 1000);
     connect(&m_clock, &QTimer::timeout, this, &BatchListController::refresh);
@@ -61,7 +62,8 @@ void BatchListController::refresh()
 
 bool BatchListController::loading() const
 {
-    return !m_live->isReady();
+    // A first read that failed is no longer loading: the screen shows its error.
+    return !m_live->isReady() && m_live->error().isEmpty();
 }
 
 QString BatchListController::loadError() const

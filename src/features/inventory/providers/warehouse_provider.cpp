@@ -15,12 +15,10 @@ LiveQuery<std::vector<Warehouse>>* warehousesStreamProvider(QObject* parent)
     return WarehouseRepository::forCurrentDatabase().watchWarehouses(parent);
 }
 
-WarehouseListController::WarehouseListController(QObject* parent) : FormController(parent)
+WarehouseListController::WarehouseListController(QObject* parent) : LiveListController(parent)
 {
     m_live = warehousesStreamProvider(this);
-    connect(m_live, &LiveQueryBase::changed, this, &WarehouseListController::rowsChanged);
-    connect(&AccessControlProvider::instance(), &AccessControlProvider::changed, this,
-        &WarehouseListController::accessChanged);
+    follow(m_live);
 }
 
 bool WarehouseListController::canManage() const

@@ -2,7 +2,7 @@
 
 #include <QCoroTask>
 
-#include "core/ui/form_controller.h"
+#include "core/ui/live_list_controller.h"
 #include "features/inventory/data/warehouse_repository.h"
 
 #include <QVariantMap>
@@ -16,18 +16,12 @@ LiveQuery<std::vector<Warehouse>>* warehousesStreamProvider(QObject* parent);
 
 // The warehouse list and its editor. A save is awaited: a failure is shown and the
 // editor stays open; the default moves only with a save that succeeded.
-class WarehouseListController : public FormController {
+class WarehouseListController : public LiveListController {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(int count READ count NOTIFY rowsChanged)
-    Q_PROPERTY(bool loading READ loading NOTIFY rowsChanged)
-    Q_PROPERTY(QString loadError READ loadError NOTIFY rowsChanged)
     Q_PROPERTY(bool canManage READ canManage NOTIFY accessChanged)
 public:
     explicit WarehouseListController(QObject* parent = nullptr);
-    int count() const { return int(m_live->value().size()); }
-    bool loading() const { return !m_live->isReady(); }
-    QString loadError() const { return m_live->error(); }
     bool canManage() const;
 
     // id, name, location (as stored), locationText ("—" when empty), isDefault, synced.
@@ -38,10 +32,6 @@ public:
     // id 0 saves a new warehouse. A blank name saves nothing (false).
     Q_INVOKABLE void save(qint64 id, const QString& name, const QString& address, bool isDefault);
     QCoro::Task<bool> saveAsync(qint64 id, QString name, QString address, bool isDefault);
-
-signals:
-    void rowsChanged();
-    void accessChanged();
 
 private:
     LiveQuery<std::vector<Warehouse>>* m_live = nullptr;

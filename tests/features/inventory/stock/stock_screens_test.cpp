@@ -423,6 +423,23 @@ TEST_F(StockScreensTest, BatchActionsNeedTheirPermissionAndShowFailures)
     EXPECT_EQ(value(u"SELECT count(*) FROM batches"_s).toInt(), 1) << "the delete rolled back with its outbox row";
 }
 
+// A list whose first read fails stops loading and says why, as its screen shows it;
+// it did not, and the screen spun for ever.
+TEST_F(StockScreensTest, AListWhoseFirstReadFailsShowsTheFailure)
+{
+    exec(u"DROP TABLE warehouses"_s);
+    exec(u"DROP TABLE batches"_s);
+    WarehouseListController warehouses;
+    BatchListController batches;
+    QSignalSpy told(&warehouses, &WarehouseListController::rowsChanged);
+    ASSERT_TRUE(test::spinUntil([&] { return !warehouses.loading() && !batches.loading(); }));
+    EXPECT_TRUE(warehouses.loadError().contains(u"warehouses"_s)) << warehouses.loadError().toStdString();
+    EXPECT_TRUE(batches.loadError().contains(u"batches"_s)) << batches.loadError().toStdString();
+    EXPECT_EQ(warehouses.count(), 0);
+    EXPECT_EQ(batches.count(), 0);
+    EXPECT_GE(told.size(), 1);
+}
+
 // A batch past its expiry date reads expired wherever it is shown, though the stored
 // status still says active until someone marks it; it can still be marked expired.
 TEST_F(StockScreensTest, AnActiveBatchPastItsDateReadsExpired)
