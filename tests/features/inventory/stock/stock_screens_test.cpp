@@ -432,12 +432,14 @@ TEST_F(StockScreensTest, AListWhoseFirstReadFailsShowsTheFailure)
     WarehouseListController warehouses;
     BatchListController batches;
     QSignalSpy told(&warehouses, &WarehouseListController::rowsChanged);
+    QSignalSpy batchesTold(&batches, &BatchListController::rowsChanged);
     ASSERT_TRUE(test::spinUntil([&] { return !warehouses.loading() && !batches.loading(); }));
     EXPECT_TRUE(warehouses.loadError().contains(u"warehouses"_s)) << warehouses.loadError().toStdString();
     EXPECT_TRUE(batches.loadError().contains(u"batches"_s)) << batches.loadError().toStdString();
     EXPECT_EQ(warehouses.count(), 0);
     EXPECT_EQ(batches.count(), 0);
     EXPECT_GE(told.size(), 1);
+    EXPECT_GE(batchesTold.size(), 1) << "the batch screen is told of its error";
 }
 
 // A batch past its expiry date reads expired wherever it is shown, though the stored
