@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace brovan {
 
@@ -26,5 +27,34 @@ std::string normTextUtf8(std::string_view utf8);
 // ASCII and Bengali is lowered in place (no string of its own), any other by Qt's case
 // tables. For indexes that keep many short lowered texts in one string.
 void appendLower(QString& out, QStringView text);
+
+// Many short texts in lower case, one after another in one string (a list of 100,000
+// names makes one string, not 100,000), each found by its index; a search of one never
+// runs into the next.
+class LoweredTexts {
+public:
+    // Empties the list and makes room for `count` texts of `chars` characters in all.
+    void reset(size_t count, qsizetype chars)
+    {
+        m_text.clear();
+        m_text.reserve(chars);
+        m_start.clear();
+        m_start.reserve(count + 1);
+        m_start.push_back(0);
+    }
+    void append(QStringView text)
+    {
+        appendLower(m_text, text);
+        m_start.push_back(m_text.size());
+    }
+    size_t size() const { return m_start.empty() ? 0 : m_start.size() - 1; }
+    QStringView at(size_t i) const { return QStringView(m_text).sliced(m_start[i], m_start[i + 1] - m_start[i]); }
+    // Whether text i holds `lowered` (already in lower case).
+    bool has(size_t i, QStringView lowered) const { return at(i).contains(lowered); }
+
+private:
+    QString m_text;
+    std::vector<qsizetype> m_start; // where each text starts; the last entry is where the last ends
+};
 
 } // namespace brovan

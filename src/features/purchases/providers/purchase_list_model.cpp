@@ -6,7 +6,6 @@
 #include "core/utils/assign.h"
 #include "core/utils/fmt.h"
 #include "core/utils/fx.h"
-#include "core/utils/search_text.h"
 #include "features/contacts/providers/live_contacts.h"
 #include "features/purchases/providers/purchase_providers.h"
 
@@ -97,18 +96,13 @@ void PurchaseListModel::reindex()
     qsizetype chars = 0;
     for (const Purchase& p : m_purchases)
         chars += p.purchaseNo.size();
-    m_numbersLower.clear();
-    m_numbersLower.reserve(chars);
-    m_numberStart.clear();
-    m_numberStart.reserve(m_purchases.size() + 1);
+    m_numbersLower.reset(m_purchases.size(), chars);
     m_supplierOf.clear();
     m_supplierOf.reserve(m_purchases.size());
     for (const Purchase& p : m_purchases) {
-        m_numberStart.push_back(m_numbersLower.size());
-        appendLower(m_numbersLower, p.purchaseNo);
+        m_numbersLower.append(p.purchaseNo);
         m_supplierOf.push_back(supplierAt.value(p.supplierId, -1));
     }
-    m_numberStart.push_back(m_numbersLower.size());
     rebuild();
 }
 
@@ -122,15 +116,13 @@ void PurchaseListModel::rebuild()
         for (const QString& name : m_suppliersLower)
             supplierHolds.push_back(name.contains(q));
     }
-    const QStringView numbers(m_numbersLower);
     std::vector<int> rows;
     rows.reserve(m_purchases.size());
     double total = 0, due = 0;
     for (size_t i = 0; i < m_purchases.size(); ++i) {
         if (!q.isEmpty()) {
             const int supplier = m_supplierOf[i];
-            const QStringView number = numbers.sliced(m_numberStart[i], m_numberStart[i + 1] - m_numberStart[i]);
-            if (!number.contains(q) && !(supplier >= 0 && supplierHolds[size_t(supplier)]))
+            if (!m_numbersLower.has(i, q) && !(supplier >= 0 && supplierHolds[size_t(supplier)]))
                 continue;
         }
         rows.push_back(int(i));

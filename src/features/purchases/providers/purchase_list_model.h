@@ -2,6 +2,7 @@
 
 #include "core/database/generated/catalogue.g.h"
 #include "core/database/generated/documents.g.h"
+#include "core/utils/search_text.h"
 
 #include <QAbstractListModel>
 #include <QHash>
@@ -91,11 +92,8 @@ private:
     void rebuild();
 
     std::vector<Purchase> m_purchases;
-    // The purchases' numbers in lower case, one after another in one text (a delivery of
-    // 50,000 rows makes one string, not 50,000), and where each starts; the last entry
-    // is where the last one ends.
-    QString m_numbersLower;
-    std::vector<qsizetype> m_numberStart;
+    // The purchases' numbers in lower case, in the purchases' order.
+    LoweredTexts m_numbersLower;
     // Each purchase's supplier as an index into m_suppliersLower, -1 when not known here.
     std::vector<int> m_supplierOf;
     std::vector<QString> m_suppliersLower;

@@ -2,7 +2,6 @@
 
 #include "core/utils/assign.h"
 #include "core/utils/fmt.h"
-#include "core/utils/search_text.h"
 
 #include <cmath>
 #include <algorithm>
@@ -55,20 +54,16 @@ QVariant CounterProductGrid::data(const QModelIndex& index, int role) const
 void CounterProductGrid::setProducts(const std::vector<CounterProduct>* products)
 {
     m_products = products;
-    m_names.clear();
-    m_nameAt.clear();
+    m_names.reset(0, 0);
     m_byId.clear();
     m_idsAscending = true;
     if (products) {
         qsizetype length = 0;
         for (const CounterProduct& p : *products)
             length += p.name.size();
-        m_names.reserve(length);
-        m_nameAt.reserve(products->size() + 1);
-        m_nameAt.push_back(0);
+        m_names.reset(products->size(), length);
         for (size_t i = 0; i < products->size(); ++i) {
-            appendLower(m_names, (*products)[i].name);
-            m_nameAt.push_back(m_names.size());
+            m_names.append((*products)[i].name);
             m_idsAscending = m_idsAscending && (i == 0 || (*products)[i - 1].id < (*products)[i].id);
         }
         // The counter's list comes ordered by id: a look-up is a binary search then,
@@ -104,11 +99,11 @@ void CounterProductGrid::refilter(bool narrowOnly)
             // Every match of the longer text is a match of the shorter one.
             rows.reserve(m_rows.size());
             for (int i : m_rows)
-                if (nameHas(size_t(i), m_filter))
+                if (m_names.has(size_t(i), m_filter))
                     rows.push_back(i);
         } else {
             for (size_t i = 0; i < m_products->size(); ++i)
-                if (nameHas(i, m_filter))
+                if (m_names.has(i, m_filter))
                     rows.push_back(int(i));
         }
     }
@@ -177,7 +172,7 @@ std::vector<const CounterProduct*> CounterProductGrid::matchesFor(const QString&
     }
     const QString folded = text.toLower();
     for (size_t i = 0; i < m_products->size(); ++i)
-        if (nameHas(i, folded))
+        if (m_names.has(i, folded))
             out.push_back(&(*m_products)[i]);
     return out;
 }

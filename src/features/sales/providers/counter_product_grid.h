@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/search_text.h"
 #include "features/sales/data/counter_products.h"
 
 #include <QAbstractListModel>
@@ -58,14 +59,7 @@ private:
     void refilter(bool narrowOnly);
 
     const std::vector<CounterProduct>* m_products = nullptr;
-    // The lower-cased names in one string, product i's from m_nameAt[i] to m_nameAt[i + 1]:
-    // one string grown a few times instead of one per product.
-    QString m_names;
-    std::vector<qsizetype> m_nameAt;
-    bool nameHas(size_t i, const QString& folded) const
-    {
-        return QStringView(m_names).sliced(m_nameAt[i], m_nameAt[i + 1] - m_nameAt[i]).contains(folded);
-    }
+    LoweredTexts m_names; // one per product, in the products' order
     bool m_idsAscending = true; // then found by a binary search, m_byId left empty
     QHash<qint64, int> m_byId; // local id → index into the products
     std::vector<int> m_rows; // indexes of the products shown
