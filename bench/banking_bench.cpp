@@ -9,6 +9,7 @@
 #include "main.h"
 #include "bench_database.h"
 #include "bench_main.h"
+#include "bench_wait.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -73,8 +74,7 @@ void BM_ListTwentyThousandMovements(benchmark::State& state)
         [&] {
             BankTransactionsController ctl;
             ctl.setAccount(BankingHubController::rowOf(account));
-            while (ctl.loading())
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            bench::turnUntil([&] { return !ctl.loading(); });
             for (int i = 0; i < 40; ++i)
                 benchmark::DoNotOptimize(ctl.row(i));
             if (ctl.count() != kMovements)

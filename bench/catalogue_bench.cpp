@@ -21,6 +21,7 @@
 #include "bench_database.h"
 #include "bench_main.h"
 #include "bench_ratio.h"
+#include "bench_wait.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -152,8 +153,7 @@ void timeListOpen(benchmark::State& state, const ListFilter& f, Configure config
         t.start();
         ProductListController list;
         configure(list);
-        while (list.loading())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        bench::turnUntil([&] { return !list.loading(); });
         const double ms = double(t.nsecsElapsed()) / 1e6;
         samples.push_back(ms);
         state.SetIterationTime(ms / 1000);
@@ -279,8 +279,7 @@ void BM_SearchIndexMemory(benchmark::State& state)
 // Waits for the list's page of the query it holds now.
 void settle(ProductListController& list)
 {
-    while (list.loading() || list.rows().isEmpty())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    bench::turnUntil([&] { return !list.loading() && !list.rows().isEmpty(); });
 }
 
 void putMedian(benchmark::State& state, std::vector<double> samples)
@@ -308,8 +307,7 @@ void BM_ListSearchKeystroke(benchmark::State& state)
         QElapsedTimer t;
         t.start();
         list.setSearch(text);
-        while (!got || list.loading())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        bench::turnUntil([&] { return got && !list.loading(); });
         const double ms = double(t.nsecsElapsed()) / 1e6;
         QObject::disconnect(c);
         samples.push_back(ms);
@@ -345,8 +343,7 @@ void timeRedeliveries(benchmark::State& state, const std::string& what, double g
             conn.update(ProductsCompanion{.salePrice = price}, u"id = ?"_s, {productId});
             committed = Clock::now().time_since_epoch().count();
         }));
-        while (!got)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        bench::turnUntil([&] { return got; });
         const double ms
             = std::chrono::duration<double, std::milli>(delivered - Clock::time_point(Clock::duration(committed.load()))).count();
         samples.push_back(ms);
@@ -384,8 +381,7 @@ void BM_ProductStreamRedelivers(benchmark::State& state)
         }
     }));
     std::unique_ptr<LiveQuery<std::vector<Product>>> live(ProductRepository(*db).watchProducts(nullptr));
-    while (!live->isReady())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    bench::turnUntil([&] { return live->isReady(); });
     timeRedeliveries(state, "product stream of 1,000 redelivers a changed price", 2.0, *db, 1,
         static_cast<LiveQueryBase*>(live.get()), &LiveQueryBase::changed, [&db] {
             benchmark::DoNotOptimize(wait(db->run([](DbConnection& c) {
@@ -441,8 +437,7 @@ void BM_PickerLoadsList(benchmark::State& state)
     bench::inTurns(state, "product picker loads its list, 100,000", "the active products read raw", 2.0,
         [&] {
             ProductPickerController picker;
-            while (picker.loading())
-                QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+            bench::turnUntil([&] { return !picker.loading(); });
             benchmark::DoNotOptimize(picker.model()->rowCount());
             if (picker.model()->total() != size_t(kRows))
                 state.SkipWithError("the picker did not hold every product");

@@ -12,6 +12,7 @@
 //   starts at once; its 400 ms quiet time is for bursts of writes after it).
 #include "bench_database.h"
 #include "bench_main.h"
+#include "bench_wait.h"
 #include "core/access/access_control.h"
 #include "core/database/database_lending.h"
 #include "core/database/db_connection.h"
@@ -99,8 +100,7 @@ template <class Done> double longestUiWaitMs(Done done)
         last = n;
     });
     tick.start();
-    while (!done())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    bench::turnUntil([&] { return done(); });
     return double(worst) / 1e6;
 }
 
@@ -256,15 +256,13 @@ void BM_LocalFiguresFromOpening(benchmark::State& state)
                     if (roundAt < 0 && v.toMap().value(u"screen"_s).toString() == u"CollectionScheduleScreen"_s)
                         roundAt = double(t.nsecsElapsed()) / 1e6;
             });
-            while (!ctl.statsReady())
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            bench::turnUntil([&] { return ctl.statsReady(); });
             state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
             ms.push_back(double(t.nsecsElapsed()) / 1e6);
             benchmark::DoNotOptimize(ctl.stats());
             // The pulse and the recent transactions, then the collection round's banner
             // (it needs the parties' dues), for the record: not in the ratio.
-            while (homeAt < 0 || roundAt < 0)
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            bench::turnUntil([&] { return homeAt >= 0 && roundAt >= 0; });
             homeMs.push_back(homeAt);
             roundMs.push_back(roundAt);
         }

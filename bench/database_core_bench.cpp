@@ -16,6 +16,7 @@
 #include "core/database/live_list_model.h"
 #include "platform/platform.h"
 #include "bench_main.h"
+#include "bench_wait.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -153,8 +154,7 @@ void BM_LiveQueryRedelivery(benchmark::State& state)
     LiveListModel model;
     if (state.range(0))
         model.bind(q);
-    while (!q->isReady())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    bench::turnUntil([&] { return q->isReady(); });
     std::atomic<Clock::rep> committed{0};
     Clock::time_point delivered;
     bool got = false;
@@ -224,8 +224,7 @@ void BM_LiveQueryRedelivery(benchmark::State& state)
             c.update(ProductsCompanion{.salePrice = price}, u"id = 1"_s);
             committed = Clock::now().time_since_epoch().count();
         }));
-        while (!got)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        bench::turnUntil([&] { return got; });
         const double ms
             = std::chrono::duration<double, std::milli>(delivered - Clock::time_point(Clock::duration(committed.load())))
                   .count();

@@ -12,6 +12,7 @@
 #include "bench_database.h"
 #include "bench_main.h"
 #include "bench_ratio.h"
+#include "bench_wait.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -103,8 +104,7 @@ void writeShows(benchmark::State& state, const char* what, const RawWrite& raw, 
 {
     deliveriesEnv();
     Controller ctl;
-    while (ctl.loading())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    bench::turnUntil([&] { return !ctl.loading(); });
     std::vector<double> ms, rawMs;
     int serial = 0;
     for (auto _ : state) {
@@ -112,8 +112,7 @@ void writeShows(benchmark::State& state, const char* what, const RawWrite& raw, 
         QElapsedTimer t;
         t.start();
         write(++serial);
-        while (ctl.count() == before)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        bench::turnUntil([&] { return ctl.count() != before; });
         ms.push_back(double(t.nsecsElapsed()) / 1e6);
         benchmark::DoNotOptimize(ctl.row(0));
         t.restart();

@@ -14,6 +14,7 @@
 #include "main.h"
 #include "bench_database.h"
 #include "bench_main.h"
+#include "bench_wait.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -70,8 +71,7 @@ RosterEnv& rosterEnv()
 
 void settleRoster(AttendanceRosterController& roster)
 {
-    while (roster.loading() || roster.model()->rowCount() < kEmployees || !roster.canMark())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    bench::turnUntil([&] { return !roster.loading() && roster.model()->rowCount() >= kEmployees && roster.canMark(); });
 }
 
 QString rosterStatus(int serial)
@@ -150,8 +150,7 @@ void BM_RosterTapShowsAndIsStored(benchmark::State& state)
                     return a.status == status;
             return false;
         };
-        while (!stored() || !shown)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        bench::turnUntil([&] { return stored() && shown; });
         storedMs.push_back(double(t.nsecsElapsed()) / 1e6);
         QObject::disconnect(seen);
         t.restart();

@@ -14,6 +14,7 @@
 #include "platform/platform.h"
 #include "bench_main.h"
 #include "bench_database.h"
+#include "bench_wait.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -92,8 +93,7 @@ constexpr double kFrameMs = 1000.0 / 60;
 template <class F>
 void spinUntil(F done)
 {
-    while (!done())
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    bench::turnUntil([&] { return done(); });
 }
 
 void BM_InvoiceListOpen(benchmark::State& state)

@@ -21,6 +21,7 @@
 
 #include "bench_pdf.h"
 #include "bench_ratio.h"
+#include "bench_wait.h"
 
 #include <QApplication>
 #include <QRandomGenerator>
@@ -302,8 +303,7 @@ void BM_PartyDuesSyncBatch(benchmark::State& state)
     std::vector<double> rawMs;
     PartyDuesProvider dues(*db);
     QObject::connect(&dues, &PartyDuesProvider::changed, [&] { ++recomputations; });
-    while (!dues.ready())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    bench::turnUntil([&] { return dues.ready(); });
     for (auto _ : state) {
         std::vector<QJsonObject> page;
         std::vector<bench::Raw> raw;
@@ -316,8 +316,7 @@ void BM_PartyDuesSyncBatch(benchmark::State& state)
         QElapsedTimer t;
         t.start();
         QCoro::waitFor(db->transaction([&](DbConnection& c) { return applyChanges(c, registry, page); }));
-        while (recomputations == 0)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        bench::turnUntil([&] { return recomputations != 0; });
         ms.push_back(double(t.nsecsElapsed()) / 1e6);
         // Anything more that comes of the page arrives within this.
         QElapsedTimer settle;

@@ -11,6 +11,7 @@
 #include "main.h"
 #include "bench_database.h"
 #include "bench_main.h"
+#include "bench_wait.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -86,8 +87,7 @@ double rawLedger(DbConnection& c, qint64 customer, const QString& invoices = u"i
 
 void settle(PartyProfileController& ctl, int payments)
 {
-    while (ctl.payments()->rowCount() < payments || ctl.documents()->rowCount() == 0)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    bench::turnUntil([&] { return ctl.payments()->rowCount() >= payments && ctl.documents()->rowCount() != 0; });
 }
 
 void BM_CustomerPageRecompute(benchmark::State& state)

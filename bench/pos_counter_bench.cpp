@@ -12,6 +12,7 @@
 #include "platform/platform.h"
 #include "bench_main.h"
 #include "bench_database.h"
+#include "bench_wait.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -76,8 +77,7 @@ void putStats(benchmark::State& state, std::vector<double> samples)
 
 void waitReady(FastBillingController& ctl)
 {
-    while (ctl.loading() || ctl.grid()->rowCount() < kProducts)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    bench::turnUntil([&] { return !ctl.loading() && ctl.grid()->rowCount() >= kProducts; });
 }
 
 // The baseline of the counter's start: the same columns of the active products read

@@ -9,6 +9,7 @@
 #include "main.h"
 #include "bench_database.h"
 #include "bench_main.h"
+#include "bench_wait.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -109,8 +110,7 @@ void BM_KitchenShowsAMove(benchmark::State& state)
 {
     RestaurantEnv& env = restaurantEnv();
     KitchenController kitchen;
-    while (kitchen.loading())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    bench::turnUntil([&] { return !kitchen.loading(); });
     std::vector<qint64> tickets;
     waitDish(env.db->run([&tickets](DbConnection& c) {
         for (const SqlRow& r : c.query(u"SELECT id FROM restaurant_order_items WHERE kot_status = 'pending' ORDER BY id"_s))
@@ -139,8 +139,7 @@ void BM_KitchenShowsAMove(benchmark::State& state)
         waitDish(env.db->run([id](DbConnection& db) {
             db.execute(u"UPDATE restaurant_order_items SET kot_status = 'preparing' WHERE id = ?"_s, {id});
         }));
-        while (!seen)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        bench::turnUntil([&] { return seen; });
         ms.push_back(double(t.nsecsElapsed()) / 1e6);
         QObject::disconnect(c);
         if (int(kitchen.preparingItems().size()) != cooking + 1)

@@ -2,6 +2,7 @@
 // under 16 ms), with 20,000 savings accounts in the same file.
 #include "bench_database.h"
 #include "bench_main.h"
+#include "bench_wait.h"
 #include "core/database/database_provider.h"
 #include "core/database/statement.h"
 #include "features/samity/providers/samity_hub_controller.h"
@@ -60,10 +61,7 @@ SamityBenchEnv& samityEnv()
 
 void waitUntil(const std::function<bool()>& ready)
 {
-    QElapsedTimer t;
-    t.start();
-    while (!ready() && t.elapsed() < 60000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    bench::turnUntil(ready, 60000);
 }
 
 // The raw filter of a list: one LIKE statement, the matching rows' ids read.

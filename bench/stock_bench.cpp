@@ -13,6 +13,7 @@
 #include "platform/platform.h"
 #include "core/database/statement.h"
 #include "bench_main.h"
+#include "bench_wait.h"
 #include "bench_ratio.h"
 #include "bench_database.h"
 #include "stock_raw_writes.h"
@@ -135,10 +136,7 @@ void BM_MovementFilterKeystroke(benchmark::State& state)
 {
     stockEnv();
     StockMovementListController ctl;
-    QElapsedTimer loading;
-    loading.start();
-    while (ctl.total() < kMovements && loading.elapsed() < 120000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    bench::turnUntil([&] { return ctl.total() >= kMovements; });
     const QString typed = u"inv-1234"_s;
     int k = 0;
     std::vector<double> ms, rawMs;

@@ -11,6 +11,7 @@
 #include "bench_database.h"
 #include "bench_main.h"
 #include "bench_ratio.h"
+#include "bench_wait.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -124,8 +125,7 @@ void BM_OpenShowroomHubOverTenThousandSales(benchmark::State& state)
         QElapsedTimer t;
         t.start();
         ShowroomHubController hub;
-        while (hub.loading())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        bench::turnUntil([&] { return !hub.loading(); });
         for (int i = 0; i < 40; ++i)
             benchmark::DoNotOptimize(hub.row(i));
         benchmark::DoNotOptimize(hub.totalDue());
