@@ -479,7 +479,7 @@ BENCHMARK(BM_SearchWarmUp)->UseManualTime()->Unit(benchmark::kMillisecond)->Iter
 BENCHMARK(BM_ListSearchKeystroke)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(28);
 BENCHMARK(BM_ListRedelivers)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
 BENCHMARK(BM_ProductStreamRedelivers)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(100);
-BENCHMARK(BM_PickerKeystroke)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PickerKeystroke)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_PickerLoadsList)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv)

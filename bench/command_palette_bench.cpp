@@ -54,7 +54,7 @@ void BM_PaletteKeystroke(benchmark::State& state)
         });
     state.counters["rows"] = double(items.size());
 }
-BENCHMARK(BM_PaletteKeystroke)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PaletteKeystroke)->Unit(benchmark::kMicrosecond)->Iterations(10000);
 
 } // namespace
 

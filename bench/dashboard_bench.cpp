@@ -216,7 +216,7 @@ void BM_SearchOverviewWarm(benchmark::State& state)
             })));
         });
 }
-BENCHMARK(BM_SearchOverviewWarm)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SearchOverviewWarm)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
 // The dashboard as its page opens it: DashboardScreen.qml makes a DashboardController
 // and a SyncStatusController, and its Component.onCompleted calls startUp later; the

@@ -73,7 +73,7 @@ void BM_ParseAndCheckPaste(benchmark::State& state)
         },
         [&] { benchmark::DoNotOptimize(plainCheck(text)); });
 }
-BENCHMARK(BM_ParseAndCheckPaste)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseAndCheckPaste)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(40);
 
 } // namespace
 

@@ -52,7 +52,7 @@ static void BM_WageListFold(benchmark::State& state)
         [&] { benchmark::DoNotOptimize(WageBalanceController::foldWorkers(all).size()); },
         [&] { benchmark::DoNotOptimize(plainFold(all).size()); });
 }
-BENCHMARK(BM_WageListFold)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WageListFold)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(500);
 
 // One keystroke: the typed query so far filters the folded list (each iteration is
 // one whole query typed letter by letter).
@@ -84,7 +84,7 @@ static void BM_WageListKeystroke(benchmark::State& state)
             benchmark::DoNotOptimize(kept);
         });
 }
-BENCHMARK(BM_WageListKeystroke)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WageListKeystroke)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(150);
 
 int main(int argc, char** argv)
 {

@@ -63,7 +63,7 @@ void BM_EmployeeListKeystroke(benchmark::State& state)
         [&] { benchmark::DoNotOptimize(EmployeeListController::rowsFor(index, kTyped.at(i++ % kTyped.size()), 17).size()); },
         [&] { benchmark::DoNotOptimize(plainSearch(rows, kTyped.at(j++ % kTyped.size())).size()); });
 }
-BENCHMARK(BM_EmployeeListKeystroke)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EmployeeListKeystroke)->Unit(benchmark::kMillisecond)->Iterations(300);
 
 void BM_EmployeePickerKeystroke(benchmark::State& state)
 {
@@ -77,7 +77,7 @@ void BM_EmployeePickerKeystroke(benchmark::State& state)
         [&] { benchmark::DoNotOptimize(EmployeePickerController::rowsFor(index, kTyped.at(i++ % kTyped.size())).size()); },
         [&] { benchmark::DoNotOptimize(plainSearch(rows, kTyped.at(j++ % kTyped.size())).size()); });
 }
-BENCHMARK(BM_EmployeePickerKeystroke)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EmployeePickerKeystroke)->Unit(benchmark::kMillisecond)->Iterations(250);
 
 // Once per delivered list, not per keystroke.
 void BM_EmployeeIndexReset(benchmark::State& state)
@@ -99,7 +99,7 @@ void BM_EmployeeIndexReset(benchmark::State& state)
             benchmark::DoNotOptimize(folded.size());
         });
 }
-BENCHMARK(BM_EmployeeIndexReset)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EmployeeIndexReset)->Unit(benchmark::kMillisecond)->Iterations(60);
 } // namespace
 
 int main(int argc, char** argv)

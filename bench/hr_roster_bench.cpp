@@ -199,7 +199,7 @@ void BM_RosterSearchKeystroke(benchmark::State& state)
         });
     state.counters["rows"] = kEmployees;
 }
-BENCHMARK(BM_RosterSearchKeystroke)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RosterSearchKeystroke)->Unit(benchmark::kMicrosecond)->Iterations(5000);
 
 } // namespace
 

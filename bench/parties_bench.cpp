@@ -112,7 +112,7 @@ void BM_PartyListKeystroke(benchmark::State& state)
             benchmark::DoNotOptimize(rows.data());
         });
 }
-BENCHMARK(BM_PartyListKeystroke)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PartyListKeystroke)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(40);
 
 // The same keystrokes in name order, no balance filter: the most rows to sort.
 void BM_PartyListKeystrokeByName(benchmark::State& state)
@@ -138,7 +138,7 @@ void BM_PartyListKeystrokeByName(benchmark::State& state)
             benchmark::DoNotOptimize(rows.data());
         });
 }
-BENCHMARK(BM_PartyListKeystrokeByName)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PartyListKeystrokeByName)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
 // A new list delivered: the folded search texts made again. The list comes shared from
 // the watched query, as the party list and the picker take it: the index keeps it.
@@ -162,7 +162,7 @@ void BM_PartyListDelivery(benchmark::State& state)
             benchmark::DoNotOptimize(folded.data());
         });
 }
-BENCHMARK(BM_PartyListDelivery)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PartyListDelivery)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
 void BM_PartyListSortOnly(benchmark::State& state)
 {
@@ -180,7 +180,7 @@ void BM_PartyListSortOnly(benchmark::State& state)
             benchmark::DoNotOptimize(rows.data());
         });
 }
-BENCHMARK(BM_PartyListSortOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PartyListSortOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 struct DueInputs {
     std::vector<DueParty> parties;

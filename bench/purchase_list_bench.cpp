@@ -91,7 +91,7 @@ void BM_PurchaseListKeystroke(benchmark::State& state)
         [&] { benchmark::DoNotOptimize(plainFilter(rows, names, typed[j++ % typed.size()])); });
     state.counters["rows"] = double(model.rowCount());
 }
-BENCHMARK(BM_PurchaseListKeystroke)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PurchaseListKeystroke)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(40);
 
 // A new list delivered by the pull: the folded texts made again.
 void BM_PurchaseListDelivery(benchmark::State& state)
@@ -111,7 +111,7 @@ void BM_PurchaseListDelivery(benchmark::State& state)
             benchmark::DoNotOptimize(plainFilter(copy, names, u"kar"_s));
         });
 }
-BENCHMARK(BM_PurchaseListDelivery)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PurchaseListDelivery)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 } // namespace
 
 int main(int argc, char** argv)

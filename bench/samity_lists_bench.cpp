@@ -96,7 +96,7 @@ void BM_SamityLoanListKeystroke(benchmark::State& state)
                 typed.at(j++ % typed.size())));
         });
 }
-BENCHMARK(BM_SamityLoanListKeystroke)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SamityLoanListKeystroke)->Unit(benchmark::kMillisecond)->Iterations(500);
 
 // The member register's filter per keystroke over 10,000 members (goal: under 16 ms).
 void BM_SamityMemberListKeystroke(benchmark::State& state)
@@ -118,7 +118,7 @@ void BM_SamityMemberListKeystroke(benchmark::State& state)
         });
     std::printf("samity member list keystroke: %.2f ms (limit 16 ms)\n", state.counters["median_ms"].value);
 }
-BENCHMARK(BM_SamityMemberListKeystroke)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SamityMemberListKeystroke)->Unit(benchmark::kMillisecond)->Iterations(500);
 
 // A member's profile from choosing it to its four lists shown (goal: under 100 ms).
 void BM_SamityMemberDetailOpen(benchmark::State& state)
@@ -202,7 +202,7 @@ void BM_SamityCentreOf500MembersTable(benchmark::State& state)
         });
     std::printf("samity centre of 500 members: %.2f ms (limit 50 ms)\n", state.counters["median_ms"].value);
 }
-BENCHMARK(BM_SamityCentreOf500MembersTable)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SamityCentreOf500MembersTable)->Unit(benchmark::kMillisecond)->Iterations(100);
 
 } // namespace
 } // namespace brovan
