@@ -10,6 +10,8 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <time.h>
+#include <utility>
 #include <vector>
 
 namespace brovan::bench {
@@ -57,6 +59,20 @@ double msOf(F&& f)
     const auto start = std::chrono::steady_clock::now();
     f();
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The milliseconds one call of f takes, and in `waitedMs` how much of that the thread
+// spent off its core (the wall time less the thread's own CPU time): a time slice given
+// to another process, which says nothing of the code.
+template <class F>
+double msOf(F&& f, double& waitedMs)
+{
+    timespec a{}, b{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &a);
+    const double ms = msOf(std::forward<F>(f));
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &b);
+    waitedMs = std::max(0.0, ms - (double(b.tv_sec - a.tv_sec) * 1e3 + double(b.tv_nsec - a.tv_nsec) / 1e6));
+    return ms;
 }
 
 // The measured path and its baseline in turns, once each per iteration, so a burst of

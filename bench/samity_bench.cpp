@@ -205,7 +205,7 @@ void BM_SamityFilterAndFigures(benchmark::State& state)
     };
     double filterMs = 0, keystrokeMs = 0;
     std::vector<double> figuresMs, plainFiguresMs;
-    int turn = 0;
+    int turn = 0, retaken = 0;
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
@@ -223,14 +223,26 @@ void BM_SamityFilterAndFigures(benchmark::State& state)
         filterMs = std::max(filterMs, double(t.nsecsElapsed()) / 1e6);
         // The figures and their baseline in turns, after the same searches, each first in
         // every other run: a burst of load, and the caches the searches left cold, fall
-        // on both alike.
-        if (turn++ % 2) {
-            plainFiguresMs.push_back(msOf(plainFigures));
-            figuresMs.push_back(msOf(figures));
-        } else {
-            figuresMs.push_back(msOf(figures));
-            plainFiguresMs.push_back(msOf(plainFigures));
+        // on both alike. The worst of 20 runs of a millisecond is one time slice of
+        // another process when the machine is busy, so a turn in which either lost its
+        // core for longer than a tenth of a millisecond is taken again (at most ten times).
+        const bool plainFirst = turn++ % 2;
+        double ms = 0, plainMs = 0;
+        for (int tries = 0; tries < 10; ++tries) {
+            double waited = 0, plainWaited = 0;
+            if (plainFirst) {
+                plainMs = msOf(plainFigures, plainWaited);
+                ms = msOf(figures, waited);
+            } else {
+                ms = msOf(figures, waited);
+                plainMs = msOf(plainFigures, plainWaited);
+            }
+            if (waited < 0.1 && plainWaited < 0.1)
+                break;
+            ++retaken;
         }
+        figuresMs.push_back(ms);
+        plainFiguresMs.push_back(plainMs);
     }
     const double worstFigures = *std::max_element(figuresMs.begin(), figuresMs.end());
     const double worstPlainFigures = *std::max_element(plainFiguresMs.begin(), plainFiguresMs.end());
@@ -246,8 +258,10 @@ void BM_SamityFilterAndFigures(benchmark::State& state)
     // Worst against worst: the measured loop keeps the longest of its runs.
     checkRatio(state, "samity member search, 25,000, a keystroke (worst)", keystrokeMs,
         "a plain case-insensitive search (worst)", *std::max_element(plainSearchMs.begin(), plainSearchMs.end()) / 4, 1.5);
-    std::printf("samity summary and rollups, medians: %.2f ms against %.2f ms, ratio %.2f\n", medianOf(figuresMs),
-        medianOf(plainFiguresMs), medianOf(figuresMs) / std::max(1e-9, medianOf(plainFiguresMs)));
+    std::printf("samity summary and rollups, medians: %.2f ms against %.2f ms, ratio %.2f; turns taken again: %d\n",
+        medianOf(figuresMs), medianOf(plainFiguresMs), medianOf(figuresMs) / std::max(1e-9, medianOf(plainFiguresMs)),
+        retaken);
+    state.counters["figures_turns_taken_again"] = retaken;
     checkRatio(state, "samity summary and rollups (worst)", worstFigures, "one plain pass summing by member (worst)",
         worstPlainFigures, 3.0);
 }
