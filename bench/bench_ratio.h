@@ -75,16 +75,23 @@ double msOf(F&& f, double& waitedMs)
     return ms;
 }
 
-// The measured path and its baseline in turns, once each per iteration, so a burst of
-// load falls on both; the medians go to checkRatio, the 95th percentiles to counters.
+// The measured path and its baseline in turns, once each per iteration and each first in
+// every other one, so a burst of load falls on both, and so does the warmth the first
+// leaves in the caches for the second (the same pages of a file read twice); the medians
+// go to checkRatio, the 95th percentiles to counters.
 template <class Measured, class Baseline>
 bool inTurns(benchmark::State& state, const std::string& what, const std::string& baseline, double goal,
     Measured measured, Baseline base)
 {
     std::vector<double> ms, baseMs;
+    bool baseFirst = false;
     for (auto _ : state) {
+        if (baseFirst)
+            baseMs.push_back(msOf(base));
         ms.push_back(msOf(measured));
-        baseMs.push_back(msOf(base));
+        if (!baseFirst)
+            baseMs.push_back(msOf(base));
+        baseFirst = !baseFirst;
     }
     state.counters["median_ms"] = medianOf(ms);
     state.counters["p95_ms"] = p95Of(ms);
