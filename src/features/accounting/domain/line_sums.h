@@ -2,7 +2,8 @@
 
 namespace brovan {
 
-// The sum of one amount (the debit or the credit column) over a journal's lines.
+// The sum of one amount over rows, in their order: the debit or the credit column of a
+// journal's lines, the balances of a list of accounts.
 template <class Lines, class Line>
 double sumOf(const Lines& lines, double Line::*amount)
 {

@@ -5,9 +5,6 @@
 #include "core/utils/assign.h"
 #include "core/utils/fmt.h"
 #include "core/utils/row_at.h"
-#include "core/utils/typed_number.h"
-#include "platform/platform.h"
-#include "core/utils/business_day.h"
 
 
 using namespace Qt::Literals::StringLiterals;
@@ -115,16 +112,12 @@ void ExpenseListController::retry()
     ExpenseProviders::invalidateExpensesStream();
 }
 
-ExpenseFormController::ExpenseFormController(QObject* parent) : FormController(parent)
+ExpenseFormController::ExpenseFormController(QObject* parent) : AccountEntryFormController(parent)
 {
     m_categories = ExpenseProviders::expenseCategoriesProvider();
     m_payments = ExpenseProviders::expensePaymentAccountsProvider();
-    for (auto* live : {m_categories, m_payments}) {
-        connect(live, &LiveQueryBase::changed, this, &ExpenseFormController::accountsChanged);
-        connect(live, &LiveQueryBase::errorChanged, this, &ExpenseFormController::accountsChanged);
-    }
-    m_opened = Platform::clock().now();
-    m_date = m_opened;
+    watchAccounts(m_categories);
+    watchAccounts(m_payments);
 }
 
 QString ExpenseFormController::accountListError(LiveQuery<std::vector<Account>>* live)
@@ -142,15 +135,6 @@ void ExpenseFormController::setPaymentAccountId(qint64 id)
 {
     if (assignIfChanged(m_paymentId, id))
         emit choiceChanged();
-}
-
-void ExpenseFormController::setExpenseDate(const QDateTime& day)
-{
-    if (!day.isValid())
-        return;
-    // A picked day stands for its local midnight.
-    m_date = BusinessDay::dayOf(day).startOfDay();
-    emit choiceChanged();
 }
 
 std::optional<Account> ExpenseFormController::findAccount(LiveQuery<std::vector<Account>>* live, qint64 id)
@@ -174,15 +158,13 @@ QCoro::Task<bool> ExpenseFormController::saveAsync()
         showError(t(u"auto.select_category_and_payment_account"_s));
         co_return false;
     }
-    const TypedNumber amount = checkTypedNumber(m_amount.trimmed(), NumberRule::Positive);
-    if (!amount.ok()) {
-        showError(t(u"auto.enter_valid_amount"_s));
+    const std::optional<double> amount = positiveAmount();
+    if (!amount)
         co_return false;
-    }
     if (refuseWithout(kManage))
         co_return false;
     co_return co_await runWrite(
-        [category = *category, payment = *payment, date = m_date, note = m_note.trimmed(), amount = *amount.value,
+        [category = *category, payment = *payment, date = m_date, note = m_note.trimmed(), amount = *amount,
             payee = m_payee.trimmed()] {
             return ExpenseProviders::expenseRepositoryProvider().createExpense(category, date, note, payment, amount, payee);
         },

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/ui/form_controller.h"
 #include "core/ui/live_list_controller.h"
 #include "features/accounting/domain/account_label.h"
+#include "features/accounting/providers/account_entry_form.h"
 #include "features/accounting/providers/expense_providers.h"
 
 #include <QCoroTask>
@@ -53,7 +53,7 @@ private:
 // The new-expense form: the expense and payment account (only accounts the server
 // knows), amount, date (the moment the form opened until a day is picked), payee and
 // note. One press records one expense; a failure keeps everything entered.
-class ExpenseFormController : public FormController {
+class ExpenseFormController : public AccountEntryFormController {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QVariantList categories READ categories NOTIFY accountsChanged)
@@ -66,8 +66,6 @@ class ExpenseFormController : public FormController {
     Q_PROPERTY(qint64 paymentAccountId READ paymentAccountId WRITE setPaymentAccountId NOTIFY choiceChanged)
     Q_PROPERTY(QDateTime expenseDate READ expenseDate WRITE setExpenseDate NOTIFY choiceChanged)
     Q_PROPERTY(QString dateText READ dateText NOTIFY choiceChanged)
-    Q_PROPERTY(QDateTime latestDate READ latestDate CONSTANT)
-    Q_PROPERTY(QString amount MEMBER m_amount NOTIFY inputChanged)
     Q_PROPERTY(QString payee MEMBER m_payee NOTIFY inputChanged)
     Q_PROPERTY(QString note MEMBER m_note NOTIFY inputChanged)
 public:
@@ -76,8 +74,8 @@ public:
     // {id, name} of each account.
     QVariantList categories() const { return accountChoices(m_categories->value()); }
     QVariantList paymentAccounts() const { return accountChoices(m_payments->value()); }
-    bool categoriesLoading() const { return !m_categories->isReady() && m_categories->error().isEmpty(); }
-    bool paymentAccountsLoading() const { return !m_payments->isReady() && m_payments->error().isEmpty(); }
+    bool categoriesLoading() const { return pickerLoading(m_categories); }
+    bool paymentAccountsLoading() const { return pickerLoading(m_payments); }
     QString categoriesError() const { return accountListError(m_categories); }
     QString paymentAccountsError() const { return accountListError(m_payments); }
     qint64 categoryId() const { return m_categoryId; }
@@ -85,18 +83,11 @@ public:
     void setCategoryId(qint64 id);
     void setPaymentAccountId(qint64 id);
     QDateTime expenseDate() const { return m_date; }
-    void setExpenseDate(const QDateTime& day);
+    void setExpenseDate(const QDateTime& day) { pickDay(day); }
     QString dateText() const { return ExpenseListController::dateText(m_date); }
-    // The picker's last day: one day after the form opened.
-    QDateTime latestDate() const { return m_opened.addSecs(86400); }
 
     Q_INVOKABLE void save();
     QCoro::Task<bool> saveAsync();
-
-signals:
-    void accountsChanged();
-    void choiceChanged();
-    void inputChanged();
 
 protected:
     // The receipt scanner's form is this one with a reader in front of it.
@@ -107,9 +98,6 @@ protected:
     LiveQuery<std::vector<Account>>* m_payments = nullptr;
     qint64 m_categoryId = 0;
     qint64 m_paymentId = 0;
-    QDateTime m_opened;
-    QDateTime m_date;
-    QString m_amount;
     QString m_payee;
     QString m_note;
 };

@@ -46,6 +46,13 @@ QList<QJsonObject> qerObjectsOf(const QJsonValue& v, const QString& what)
     return JsonRead::objects(JsonRead::listOrEmpty(v, what));
 }
 
+// An optional member is sent only when it is set.
+void qerInsertSet(QJsonObject& body, const QString& key, const std::optional<QString>& value)
+{
+    if (value)
+        body.insert(key, *value);
+}
+
 } // namespace quick_entry_repository
 
 using namespace quick_entry_repository;
@@ -243,8 +250,7 @@ QJsonObject QuickEntryRepository::saleBody(const std::optional<QString>& contact
     const QList<QuickSaleLine>& lines, const std::optional<QString>& notes, const QString& method, double paid)
 {
     QJsonObject body{{u"invoiceDate"_s, date}};
-    if (contactId)
-        body.insert(u"contactId"_s, *contactId);
+    qerInsertSet(body, u"contactId"_s, contactId);
     QJsonArray items;
     for (const QuickSaleLine& l : lines) {
         QJsonObject item{{u"description"_s, l.description}, {u"quantity"_s, l.quantity}, {u"unitPrice"_s, l.unitPrice}};
@@ -255,8 +261,7 @@ QJsonObject QuickEntryRepository::saleBody(const std::optional<QString>& contact
     body.insert(u"items"_s, items);
     body.insert(u"paidAmount"_s, paid);
     body.insert(u"paymentMethod"_s, method);
-    if (notes)
-        body.insert(u"notes"_s, *notes);
+    qerInsertSet(body, u"notes"_s, notes);
     return body;
 }
 
@@ -290,10 +295,8 @@ QCoro::Task<void> QuickEntryRepository::confirmExpense(QString writeKey, QString
 {
     QJsonObject body{{u"categoryAccountId"_s, categoryAccountId}, {u"paymentAccountId"_s, paymentAccountId},
         {u"amount"_s, amount}, {u"expenseDate"_s, date}};
-    if (note)
-        body.insert(u"note"_s, *note);
-    if (payee)
-        body.insert(u"payee"_s, *payee);
+    qerInsertSet(body, u"note"_s, note);
+    qerInsertSet(body, u"payee"_s, payee);
     co_await qerPostKept(writeKey + u".expense"_s, u"/accounting/expenses"_s, body);
 }
 
@@ -302,13 +305,11 @@ QCoro::Task<bool> QuickEntryRepository::confirmPayment(QString writeKey, std::op
     std::optional<QString> notes, QString paymentMethod) const
 {
     QJsonObject body{{u"paymentType"_s, receipt ? u"receipt"_s : u"payment"_s}};
-    if (contactId)
-        body.insert(u"contactId"_s, *contactId);
+    qerInsertSet(body, u"contactId"_s, contactId);
     body.insert(u"paymentDate"_s, date);
     body.insert(u"amount"_s, amount);
     body.insert(u"paymentMethod"_s, paymentMethod);
-    if (notes)
-        body.insert(u"notes"_s, *notes);
+    qerInsertSet(body, u"notes"_s, notes);
     QJsonArray allocations;
     if (invoiceId)
         allocations.append(QJsonObject{{u"invoiceId"_s, *invoiceId}, {u"allocatedAmount"_s, allocatedAmount.value_or(amount)}});

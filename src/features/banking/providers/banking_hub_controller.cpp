@@ -4,6 +4,7 @@
 #include "core/utils/assign.h"
 #include "core/utils/row_at.h"
 #include "core/utils/typed_number.h"
+#include "features/accounting/domain/line_sums.h"
 
 
 using namespace Qt::Literals::StringLiterals;
@@ -19,10 +20,7 @@ BankingHubController::BankingHubController(QObject* parent) : LiveListController
 
 double BankingHubController::total() const
 {
-    double sum = 0;
-    for (const BankAccount& a : m_live->value())
-        sum += a.currentBalance;
-    return sum;
+    return sumOf(m_live->value(), &BankAccount::currentBalance);
 }
 
 void BankingHubController::select(qint64 id)

@@ -4,6 +4,7 @@
 #include "core/utils/fmt.h"
 #include "core/utils/row_at.h"
 #include "core/utils/typed_number.h"
+#include "features/accounting/domain/line_sums.h"
 #include "features/banking/providers/banking_provider.h"
 #include "core/utils/business_day.h"
 
@@ -154,18 +155,12 @@ FixedAssetsController::FixedAssetsController(QObject* parent) : LiveListControll
 
 double FixedAssetsController::totalCost() const
 {
-    double sum = 0;
-    for (const FixedAsset& a : m_live->value())
-        sum += a.purchaseCost;
-    return sum;
+    return sumOf(m_live->value(), &FixedAsset::purchaseCost);
 }
 
 double FixedAssetsController::totalDepreciation() const
 {
-    double sum = 0;
-    for (const FixedAsset& a : m_live->value())
-        sum += a.accumulatedDepreciation;
-    return sum;
+    return sumOf(m_live->value(), &FixedAsset::accumulatedDepreciation);
 }
 
 QVariantList FixedAssetsController::categories() const

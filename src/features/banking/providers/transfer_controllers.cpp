@@ -4,9 +4,6 @@
 #include "core/navigation/menu_registry.h"
 #include "core/utils/fmt.h"
 #include "core/utils/row_at.h"
-#include "core/utils/typed_number.h"
-#include "platform/platform.h"
-#include "core/utils/business_day.h"
 #include "features/accounting/domain/account_label.h"
 
 
@@ -45,13 +42,10 @@ QVariantMap TransferListController::newTransferScreen() const
         ScreenSpec{u"CreateTransferScreen"_s, {}}, t(u"auto.new_transfer"_s), t(u"auto.new_transfer"_s));
 }
 
-TransferFormController::TransferFormController(QObject* parent) : FormController(parent)
+TransferFormController::TransferFormController(QObject* parent) : AccountEntryFormController(parent)
 {
     m_accounts = TransferProviders::transferAccountsProvider();
-    connect(m_accounts, &LiveQueryBase::changed, this, &TransferFormController::accountsChanged);
-    connect(m_accounts, &LiveQueryBase::errorChanged, this, &TransferFormController::accountsChanged);
-    m_opened = Platform::clock().now();
-    m_date = m_opened;
+    watchAccounts(m_accounts);
 }
 
 QVariantList TransferFormController::accounts() const
@@ -62,14 +56,6 @@ QVariantList TransferFormController::accounts() const
 QString TransferFormController::accountsError() const
 {
     return m_accounts->error().isEmpty() ? QString() : t(u"auto.error_colon"_s, {{u"error"_s, m_accounts->error()}});
-}
-
-void TransferFormController::setDate(const QDateTime& day)
-{
-    if (!day.isValid())
-        return;
-    m_date = BusinessDay::dayOf(day).startOfDay();
-    emit choiceChanged();
 }
 
 QString TransferFormController::dateText() const
@@ -96,15 +82,13 @@ QCoro::Task<bool> TransferFormController::saveAsync()
         showError(t(u"auto.source_destination_cannot_be_same"_s));
         co_return false;
     }
-    const TypedNumber amount = checkTypedNumber(m_amount.trimmed(), NumberRule::Positive);
-    if (!amount.ok()) {
-        showError(t(u"auto.enter_valid_amount"_s));
+    const std::optional<double> amount = positiveAmount();
+    if (!amount)
         co_return false;
-    }
     if (refuseWithout(kCreate))
         co_return false;
     co_return co_await runWrite(
-        [date = m_date, description = m_description.trimmed(), from = *from, to = *to, amount = *amount.value] {
+        [date = m_date, description = m_description.trimmed(), from = *from, to = *to, amount = *amount] {
             return TransferProviders::transferRepositoryProvider().createTransfer(date, description, from, to, amount);
         },
         {.success = t(u"auto.transfer_saved"_s), .syncNow = true, .failureKey = u"auto.save_failed"_s,

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/ui/form_controller.h"
 #include "core/ui/live_list_controller.h"
+#include "features/accounting/providers/account_entry_form.h"
 #include "features/banking/data/transfer_repository.h"
 
 #include <QCoroTask>
@@ -30,7 +30,7 @@ private:
 
 // The new-transfer form over the cash and bank accounts the server knows. Checks, in
 // order: both accounts, two different ones, an amount above zero (the shared parser).
-class TransferFormController : public FormController {
+class TransferFormController : public AccountEntryFormController {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QVariantList accounts READ accounts NOTIFY accountsChanged)
@@ -40,35 +40,24 @@ class TransferFormController : public FormController {
     Q_PROPERTY(qint64 toId MEMBER m_toId NOTIFY choiceChanged)
     Q_PROPERTY(QDateTime date READ date WRITE setDate NOTIFY choiceChanged)
     Q_PROPERTY(QString dateText READ dateText NOTIFY choiceChanged)
-    Q_PROPERTY(QDateTime latestDate READ latestDate CONSTANT)
-    Q_PROPERTY(QString amount MEMBER m_amount NOTIFY inputChanged)
     Q_PROPERTY(QString description MEMBER m_description NOTIFY inputChanged)
 public:
     explicit TransferFormController(QObject* parent = nullptr);
     QVariantList accounts() const;
-    bool accountsLoading() const { return !m_accounts->isReady() && m_accounts->error().isEmpty(); }
+    bool accountsLoading() const { return pickerLoading(m_accounts); }
     QString accountsError() const;
     QDateTime date() const { return m_date; }
-    void setDate(const QDateTime& day);
+    void setDate(const QDateTime& day) { pickDay(day); }
     // Day/month/year without leading zeros.
     QString dateText() const;
-    QDateTime latestDate() const { return m_opened.addSecs(86400); }
 
     Q_INVOKABLE void save();
     QCoro::Task<bool> saveAsync();
-
-signals:
-    void accountsChanged();
-    void choiceChanged();
-    void inputChanged();
 
 private:
     LiveQuery<std::vector<Account>>* m_accounts = nullptr;
     qint64 m_fromId = 0;
     qint64 m_toId = 0;
-    QDateTime m_opened;
-    QDateTime m_date;
-    QString m_amount;
     QString m_description;
 };
 

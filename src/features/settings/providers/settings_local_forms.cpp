@@ -15,6 +15,7 @@
 
 #include <QPointer>
 #include <cmath>
+#include <span>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -42,6 +43,19 @@ const Labelled addonRows[] = {
     {u"emi", u"auto.emi_sales", u"auto.emi_sales_desc"},
     {u"distribution", u"auto.distribution", u"auto.distribution_desc"},
 };
+
+// The page's switches, in table order: {key, label, description, on}, where `on` asks
+// whether the key is switched on now.
+QVariantList switchRows(std::span<const Labelled> rows, const std::function<bool(const QString&)>& on)
+{
+    QVariantList out;
+    for (const Labelled& f : rows) {
+        const QString key = QString::fromUtf16(f.key);
+        out << QVariantMap{{u"key"_s, key}, {u"label"_s, QString::fromUtf16(f.label)},
+            {u"description"_s, QString::fromUtf16(f.description)}, {u"on"_s, on(key)}};
+    }
+    return out;
+}
 
 const QString collectionKey = u"wholesale.collectionSchedule"_s;
 
@@ -96,18 +110,31 @@ QVariantMap SettingsHubController::row() const
         {u"lowStockAlertEnabled"_s, r->lowStockAlertEnabled}};
 }
 
-// --- documents and tax ---
+// --- the pages over the local row ---
 
-void DocumentTaxSettingsController::start(const QVariantMap& row)
+void LocalSettingsPageController::start(const QVariantMap& row)
 {
     if (row.isEmpty())
         return;
+    take(row);
+    emit valuesChanged();
+}
+
+QCoro::Task<bool> LocalSettingsPageController::saveRecord(AppSettingsCompanion record, const QString& successKey)
+{
+    co_return co_await runWrite([record] { return settingsServiceProvider().save(record); },
+        settings_local_forms::localSaveEnd(successKey));
+}
+
+// --- documents and tax ---
+
+void DocumentTaxSettingsController::take(const QVariantMap& row)
+{
     m_taxEnabled = row.value(u"taxEnabled"_s).toBool();
     m_storedRate = row.value(u"defaultVatRate"_s).toDouble();
     m_rateText = m_startRateText = SettingsRead::rateText(m_storedRate);
     m_prefix = row.value(u"invoicePrefix"_s).toString();
     m_terms = row.value(u"invoiceTerms"_s).toString();
-    emit valuesChanged();
 }
 
 QCoro::Task<bool> DocumentTaxSettingsController::saveAsync()
@@ -134,19 +161,15 @@ QCoro::Task<bool> DocumentTaxSettingsController::saveAsync()
     record.invoicePrefix = prefix.isEmpty() ? u"INV"_s : prefix;
     const QString terms = m_terms.trimmed();
     record.invoiceTerms = terms.isEmpty() ? std::optional<QString>() : std::optional<QString>(terms);
-    co_return co_await runWrite([record] { return settingsServiceProvider().save(record); },
-        settings_local_forms::localSaveEnd(u"auto.documents_and_tax_settings_are"_s));
+    co_return co_await saveRecord(record, u"auto.documents_and_tax_settings_are"_s);
 }
 
 // --- inventory ---
 
-void InventorySettingsController::start(const QVariantMap& row)
+void InventorySettingsController::take(const QVariantMap& row)
 {
-    if (row.isEmpty())
-        return;
     m_preventNegative = row.value(u"preventNegativeStock"_s).toBool();
     m_lowStockAlert = row.value(u"lowStockAlertEnabled"_s).toBool();
-    emit valuesChanged();
 }
 
 QCoro::Task<bool> InventorySettingsController::saveAsync()
@@ -156,8 +179,7 @@ QCoro::Task<bool> InventorySettingsController::saveAsync()
     AppSettingsCompanion record;
     record.preventNegativeStock = m_preventNegative;
     record.lowStockAlertEnabled = m_lowStockAlert;
-    co_return co_await runWrite([record] { return settingsServiceProvider().save(record); },
-        settings_local_forms::localSaveEnd(u"auto.inventory_settings_are_saved"_s));
+    co_return co_await saveRecord(record, u"auto.inventory_settings_are_saved"_s);
 }
 
 // --- features ---
@@ -165,25 +187,14 @@ QCoro::Task<bool> InventorySettingsController::saveAsync()
 QVariantList FeaturesSettingsController::flags() const
 {
     const QJsonObject stored = AccessControlProvider::current().moduleAccess().featureFlags;
-    QVariantList out;
-    for (const auto& f : settings_local_forms::flagRows) {
-        const QString key = QString::fromUtf16(f.key);
-        out << QVariantMap{{u"key"_s, key}, {u"label"_s, QString::fromUtf16(f.label)},
-            {u"description"_s, QString::fromUtf16(f.description)}, {u"on"_s, SettingsRead::featureFlagOn(stored, key)}};
-    }
-    return out;
+    return settings_local_forms::switchRows(
+        settings_local_forms::flagRows, [&stored](const QString& key) { return SettingsRead::featureFlagOn(stored, key); });
 }
 
 QVariantList FeaturesSettingsController::addons() const
 {
     const ModuleAccess m = AccessControlProvider::current().moduleAccess();
-    QVariantList out;
-    for (const auto& f : settings_local_forms::addonRows) {
-        const QString key = QString::fromUtf16(f.key);
-        out << QVariantMap{{u"key"_s, key}, {u"label"_s, QString::fromUtf16(f.label)},
-            {u"description"_s, QString::fromUtf16(f.description)}, {u"on"_s, m.hasAddon(key)}};
-    }
-    return out;
+    return settings_local_forms::switchRows(settings_local_forms::addonRows, [&m](const QString& key) { return m.hasAddon(key); });
 }
 
 bool FeaturesSettingsController::collectionSchedule() const

@@ -14,6 +14,7 @@ namespace brovan {
 
 class RemoteValue;
 class LiveQueryBase;
+struct AppSettingsCompanion;
 
 // The settings hub: the live settings row (tiles only while it exists) and the row as
 // the hub shows it, which it hands to the two pages that edit the row.
@@ -40,32 +41,51 @@ private:
     LiveQueryBase* m_live = nullptr;
 };
 
+// A page over the local settings row: its values are taken once from the row the hub
+// hands in (an empty row, while there is none, changes nothing), and a save writes the
+// page's columns of the row and queues them in one transaction.
+class LocalSettingsPageController : public SettingsPageController {
+    Q_OBJECT
+    QML_ANONYMOUS
+    Q_PROPERTY(bool saving READ busy NOTIFY busyChanged)
+public:
+    Q_INVOKABLE void start(const QVariantMap& row);
+    Q_INVOKABLE void save() { saveAsync(); }
+    virtual QCoro::Task<bool> saveAsync() = 0;
+
+signals:
+    void valuesChanged();
+
+protected:
+    using SettingsPageController::SettingsPageController;
+    // The page's fields from a row that is there.
+    virtual void take(const QVariantMap& row) = 0;
+    // Writes `record`; a success says `successKey`, a failure is worded as the settings
+    // pages word theirs.
+    QCoro::Task<bool> saveRecord(AppSettingsCompanion record, const QString& successKey);
+};
+
 // The documents-and-tax page over the local row: VAT switch, default rate, invoice
 // prefix and terms, taken once from the row handed in; a save writes those four columns
 // and queues them (one transaction). A rate the field still shows as it opened is
 // written as stored (7.5 stays 7.5); a typed rate is one from 0 to 100, and a prefix or
 // terms too long for the server are refused: nothing is saved and `errors` says why
 // under the field (keys rateText, invoicePrefix, invoiceTerms).
-class DocumentTaxSettingsController : public SettingsPageController {
+class DocumentTaxSettingsController : public LocalSettingsPageController {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool taxEnabled MEMBER m_taxEnabled NOTIFY valuesChanged)
     Q_PROPERTY(QString rateText MEMBER m_rateText NOTIFY valuesChanged)
     Q_PROPERTY(QString invoicePrefix MEMBER m_prefix NOTIFY valuesChanged)
     Q_PROPERTY(QString invoiceTerms MEMBER m_terms NOTIFY valuesChanged)
-    Q_PROPERTY(bool saving READ busy NOTIFY busyChanged)
     Q_PROPERTY(QVariantMap errors MEMBER m_errors NOTIFY valuesChanged)
 public:
-    explicit DocumentTaxSettingsController(QObject* parent = nullptr) : SettingsPageController(parent) { }
+    explicit DocumentTaxSettingsController(QObject* parent = nullptr) : LocalSettingsPageController(parent) { }
     QVariantMap errors() const { return m_errors; }
-    Q_INVOKABLE void start(const QVariantMap& row);
-    Q_INVOKABLE void save() { saveAsync(); }
-    QCoro::Task<bool> saveAsync();
-
-signals:
-    void valuesChanged();
+    QCoro::Task<bool> saveAsync() override;
 
 private:
+    void take(const QVariantMap& row) override;
     bool m_taxEnabled = true;
     QString m_rateText = QStringLiteral("15");
     QString m_startRateText = QStringLiteral("15");
@@ -77,22 +97,17 @@ private:
 
 // The inventory policy of the local row: the two stock switches, taken once from the
 // row handed in; a save writes those two columns and queues them.
-class InventorySettingsController : public SettingsPageController {
+class InventorySettingsController : public LocalSettingsPageController {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool preventNegativeStock MEMBER m_preventNegative NOTIFY valuesChanged)
     Q_PROPERTY(bool lowStockAlert MEMBER m_lowStockAlert NOTIFY valuesChanged)
-    Q_PROPERTY(bool saving READ busy NOTIFY busyChanged)
 public:
-    explicit InventorySettingsController(QObject* parent = nullptr) : SettingsPageController(parent) { }
-    Q_INVOKABLE void start(const QVariantMap& row);
-    Q_INVOKABLE void save() { saveAsync(); }
-    QCoro::Task<bool> saveAsync();
-
-signals:
-    void valuesChanged();
+    explicit InventorySettingsController(QObject* parent = nullptr) : LocalSettingsPageController(parent) { }
+    QCoro::Task<bool> saveAsync() override;
 
 private:
+    void take(const QVariantMap& row) override;
     bool m_preventNegative = false;
     bool m_lowStockAlert = true;
 };
