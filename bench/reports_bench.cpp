@@ -222,22 +222,19 @@ void BM_JournalPageWithKeptBalances(benchmark::State& state)
         }
         return changes;
     };
-    int page = 0;
     size_t failures = 0;
     const auto apply = [&](AppDatabase& db, const std::vector<QJsonObject>& changes) {
         failures += QCoro::waitFor(db.transaction([&](DbConnection& c) { return applyChanges(c, registry, changes); })).size();
     };
-    std::vector<QJsonObject> changes;
+    // Every page made before the clock runs, so neither side is timed making one; each
+    // side applies the pages in the same order to a file of its own.
+    std::vector<std::vector<QJsonObject>> pages;
+    for (qint64 p = 0; p < state.max_iterations; ++p)
+        pages.push_back(pageOf(int(p)));
+    size_t keptAt = 0, bareAt = 0;
     inTurns(state, "a change-log page of 100 journal entries and 400 lines, balances kept",
-        "the same page, no balances kept", 1.5,
-        [&] {
-            changes = pageOf(page);
-            apply(*kept, changes);
-        },
-        [&] {
-            apply(*bare, changes);
-            ++page;
-        });
+        "the same page, no balances kept", 1.5, [&] { apply(*kept, pages.at(keptAt++)); },
+        [&] { apply(*bare, pages.at(bareAt++)); });
     const int codes = QCoro::waitFor(kept->run([](DbConnection& c) {
         return c.scalar(u"SELECT count(*) FROM account_balances WHERE lines > 0"_s).toInt();
     }));
