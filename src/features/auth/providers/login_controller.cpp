@@ -64,35 +64,32 @@ void LoginController::submit()
         sendLoginOtp();
 }
 
+void LoginController::leaveStep(bool& step, QString& typed)
+{
+    if (busy())
+        return;
+    step = false;
+    typed.clear();
+    emit inputsChanged();
+    emit modeChanged();
+}
+
 void LoginController::toggleMode()
 {
     if (busy())
         return;
     m_codeMode = !m_codeMode;
-    m_codeSent = false;
-    m_code.clear();
-    emit inputsChanged();
-    emit modeChanged();
+    leaveStep(m_codeSent, m_code);
 }
 
 void LoginController::changeNumber()
 {
-    if (busy())
-        return;
-    m_codeSent = false;
-    m_code.clear();
-    emit inputsChanged();
-    emit modeChanged();
+    leaveStep(m_codeSent, m_code);
 }
 
 void LoginController::leaveTwoFactor()
 {
-    if (busy())
-        return;
-    m_authenticatorStep = false;
-    m_authenticator.clear();
-    emit inputsChanged();
-    emit modeChanged();
+    leaveStep(m_authenticatorStep, m_authenticator);
 }
 
 void LoginController::togglePasswordHidden()
@@ -223,15 +220,11 @@ QCoro::Task<> LoginController::handleLogin(bool confirmed)
 
 QCoro::Task<> LoginController::sendLoginOtp()
 {
-    const QString phone = m_phone.trimmed();
-    if (refusedPhone(phone))
-        co_return;
-    co_await runStep([phone] { return AuthService::requestLoginOtp(phone); },
-        [this] {
-            m_codeSent = true;
-            emit modeChanged();
-            showSuccess(t(u"auto.otp_code_sent_check_sms"_s));
-        });
+    co_await sendCode(m_phone, &AuthService::requestLoginOtp, [this] {
+        m_codeSent = true;
+        emit modeChanged();
+        showSuccess(t(u"auto.otp_code_sent_check_sms"_s));
+    });
 }
 
 QCoro::Task<> LoginController::verifyLoginOtp(bool confirmed)

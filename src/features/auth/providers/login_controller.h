@@ -70,6 +70,9 @@ private:
     QCoro::Task<> signIn(std::function<QCoro::Task<>()> attempt, std::optional<QString> proposedPhone, bool confirmed);
     QCoro::Task<> enterApp(std::optional<QString> phone);
     void setUnsentCount(int n);
+    // Back from a step (the code sent, the second factor), refused while a request is
+    // on: the step is off and what was typed for it is gone.
+    void leaveStep(bool& step, QString& typed);
 
     QString m_identifier, m_password, m_authenticator, m_phone, m_code;
     bool m_passwordHidden = true;

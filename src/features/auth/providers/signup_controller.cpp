@@ -82,14 +82,10 @@ void SignupController::cancelUnsent()
 
 QCoro::Task<> SignupController::sendOtp()
 {
-    const QString phone = m_phone.trimmed();
-    if (refusedPhone(phone))
-        co_return;
-    co_await runStep([phone] { return AuthService::requestSignupOtp(phone); },
-        [this] {
-            setStep(OtpStep);
-            showSuccess(t(u"auto.signup_otp_sent"_s));
-        });
+    co_await sendCode(m_phone, &AuthService::requestSignupOtp, [this] {
+        setStep(OtpStep);
+        showSuccess(t(u"auto.signup_otp_sent"_s));
+    });
 }
 
 QCoro::Task<> SignupController::verifyOtp()
