@@ -3,7 +3,6 @@
 #include "core/auth/auth_service.h"
 #include "core/auth/token_store.h"
 #include "core/l10n/localization.h"
-#include "core/utils/assign.h"
 #include "features/auth/providers/sign_in_flow.h"
 
 #include <QCoreApplication>
@@ -14,7 +13,7 @@ using namespace Qt::Literals::StringLiterals;
 namespace brovan {
 
 LoginController::LoginController(QObject* parent)
-    : AuthFormController(parent)
+    : UnsentWarningForm(parent)
 {
     // Whoever signs in or out, the form keeps no secret of the last attempt: the
     // password (the eye would show it), the codes and the second-factor step.
@@ -104,40 +103,12 @@ void LoginController::toggleLanguage()
     l10n.chooseLanguage(l10n.isBengali() ? u"en"_s : u"bn"_s);
 }
 
-void LoginController::setUnsentCount(int n)
+void LoginController::signInConfirmed()
 {
-    if (!assignIfChanged(m_unsentCount, n))
-        return;
-    emit unsentCountChanged();
-}
-
-void LoginController::confirmUnsent()
-{
-    setUnsentCount(0);
     if (m_codeMode)
         verifyLoginOtp(true);
     else
         handleLogin(true);
-}
-
-void LoginController::cancelUnsent()
-{
-    setUnsentCount(0);
-}
-
-QCoro::Task<bool> LoginController::unsentAllowed(bool confirmed)
-{
-    if (confirmed)
-        co_return true;
-    QPointer guard{this};
-    const int n = co_await SignInFlow::unsentBeforeSignIn();
-    if (!guard)
-        co_return false;
-    if (n > 0) {
-        setUnsentCount(n);
-        co_return false;
-    }
-    co_return true;
 }
 
 QCoro::Task<> LoginController::enterApp(std::optional<QString> phone)
@@ -162,13 +133,8 @@ QCoro::Task<> LoginController::signIn(
     std::function<QCoro::Task<>()> attempt, std::optional<QString> proposedPhone, bool confirmed)
 {
     QPointer guard{this};
-    setBusy(true);
-    clearError();
-    if (!co_await unsentAllowed(confirmed)) {
-        if (guard)
-            setBusy(false);
+    if (!co_await startSignIn(confirmed))
         co_return;
-    }
     bool signedIn = false;
     bool twoFactorNeeded = false;
     std::optional<QString> failure;
