@@ -72,10 +72,17 @@ bool SyncController::beginRun(const std::function<void()>& askedMeanwhile)
     return true;
 }
 
-void SyncController::showRunError(const std::exception_ptr& error)
+bool SyncController::endedWithoutOutcome(bool sameSession, const std::exception_ptr& error)
 {
-    setState(m_state.copyWith(
-        false, Localization::instance().t(u"auto.sync_error"_s, {{u"error"_s, exceptionText(error, u"?"_s)}})));
+    if (!sameSession) {
+        setState(m_state.copyWith(false));
+    } else if (error) {
+        setState(m_state.copyWith(
+            false, Localization::instance().t(u"auto.sync_error"_s, {{u"error"_s, exceptionText(error, u"?"_s)}})));
+    } else {
+        return false;
+    }
+    return true;
 }
 
 void SyncController::showRunOutcome(const QString& message, bool offline, bool summary)
@@ -175,12 +182,8 @@ QCoro::Task<void> SyncController::syncNow(bool force, bool pullNow)
     }
     if (!guard)
         co_return;
-    auto& l10n = Localization::instance();
-    if (!session()) {
-        setState(m_state.copyWith(false));
-    } else if (error) {
-        showRunError(error);
-    } else {
+    if (!endedWithoutOutcome(session(), error)) {
+        auto& l10n = Localization::instance();
         QString message;
         bool summary = false;
         if (push.message)
@@ -227,14 +230,14 @@ QCoro::Task<void> SyncController::pushNow()
     }
     if (!guard)
         co_return;
-    auto& l10n = Localization::instance();
-    if (error) {
-        showRunError(error);
-    } else {
+    // A push takes nothing into the database: its outcome is reported whatever the
+    // session is now.
+    if (!endedWithoutOutcome(true, error)) {
         QString message = push.message.value_or(QString());
         if (!push.message) {
             const QString failedSuffix = syncFailedSuffix(push.failed);
-            message = l10n.t(u"auto.sync_upload_only"_s, {{u"pushed"_s, push.count}, {u"failedSuffix"_s, failedSuffix}});
+            message = Localization::instance().t(
+                u"auto.sync_upload_only"_s, {{u"pushed"_s, push.count}, {u"failedSuffix"_s, failedSuffix}});
         }
         showRunOutcome(message, push.offline, !push.message && push.failed == 0);
     }
@@ -262,16 +265,12 @@ QCoro::Task<void> SyncController::syncFromRealtime()
     }
     if (!guard)
         co_return;
-    auto& l10n = Localization::instance();
-    if (!session()) {
-        setState(m_state.copyWith(false));
-    } else if (error) {
-        showRunError(error);
-    } else {
+    if (!endedWithoutOutcome(session(), error)) {
         const QString note = notePull(pull);
         const QString message = (push.message ? *push.message
                 : pull.message                ? *pull.message
-                                              : l10n.t(u"auto.sync_realtime"_s, {{u"pulled"_s, pull.count}}))
+                                              : Localization::instance().t(
+                                                    u"auto.sync_realtime"_s, {{u"pulled"_s, pull.count}}))
             + note;
         setState(m_state.copyWith(false, message, Platform::clock().now(), !push.message && !pull.message && note.isEmpty()));
     }

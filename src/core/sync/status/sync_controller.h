@@ -115,7 +115,10 @@ private:
     // The start every run shares: none while runs are held; while one is on, the ask is
     // remembered (askedMeanwhile) and served right after it. True: the run has started.
     bool beginRun(const std::function<void()>& askedMeanwhile);
-    void showRunError(const std::exception_ptr& error);
+    // The end of a run that has nothing of its own to report: the session it was started
+    // in has ended meanwhile (the run only stops), or it failed (its error is shown).
+    // False when the run's outcome is still to be worded.
+    bool endedWithoutOutcome(bool sameSession, const std::exception_ptr& error);
     // A run that reached the server ends with the time of this sync; an offline one
     // synchronised nothing, and the time of the last sync stays.
     void showRunOutcome(const QString& message, bool offline, bool summary);

@@ -39,16 +39,19 @@ void AuthFormController::clearError()
     emit errorTextChanged();
 }
 
-bool AuthFormController::refusedPhone(const QString& phone)
+QCoro::Task<> AuthFormController::sendCode(
+    QString typedPhone, QCoro::Task<> (*request)(QString phone), std::function<void()> sent)
 {
+    const QString phone = typedPhone.trimmed();
     int digits = 0;
     for (const QChar c : phone)
         if (c >= u'0' && c <= u'9')
             ++digits;
-    if (digits >= 11)
-        return false;
-    showError(t(u"auto.signup_phone_invalid"_s));
-    return true;
+    if (digits < 11) {
+        showError(t(u"auto.signup_phone_invalid"_s));
+        co_return;
+    }
+    co_await runStep([request, phone] { return request(phone); }, std::move(sent));
 }
 
 QCoro::Task<> AuthFormController::awaitStep(std::function<QCoro::Task<>()> step, std::function<void()> done)

@@ -37,9 +37,10 @@ protected:
     void showSuccess(const QString& text);
     void clearError();
     static QString t(const QString& key, const QVariantMap& args = {});
-    // A phone number as typed (spaces, dashes and a "+" aside) with fewer than 11
-    // digits is no number a code can go to: its error is shown and true given.
-    bool refusedPhone(const QString& phone);
+    // A code asked for by text message to the phone as typed (trimmed), as one step;
+    // `sent` runs once it went out. A number with fewer than 11 digits (spaces, dashes
+    // and a "+" aside) is no number a code can go to: its error is shown instead.
+    QCoro::Task<> sendCode(QString typedPhone, QCoro::Task<> (*request)(QString phone), std::function<void()> sent);
     // A server step awaited: then, unless the page has closed meanwhile, the failure's
     // message is shown or `done` runs. The caller awaits it, so the step may fill the
     // caller's locals.

@@ -3,7 +3,6 @@
 #include "core/auth/auth_service.h"
 #include "core/auth/token_store.h"
 #include "core/l10n/localization.h"
-#include "core/utils/assign.h"
 #include "features/auth/providers/sign_in_flow.h"
 
 #include <QCoreApplication>
@@ -14,7 +13,7 @@ using namespace Qt::Literals::StringLiterals;
 namespace brovan {
 
 LoginController::LoginController(QObject* parent)
-    : AuthFormController(parent)
+    : UnsentWarningForm(parent)
 {
     // Whoever signs in or out, the form keeps no secret of the last attempt: the
     // password (the eye would show it), the codes and the second-factor step.
@@ -64,35 +63,32 @@ void LoginController::submit()
         sendLoginOtp();
 }
 
+void LoginController::leaveStep(bool& step, QString& typed)
+{
+    if (busy())
+        return;
+    step = false;
+    typed.clear();
+    emit inputsChanged();
+    emit modeChanged();
+}
+
 void LoginController::toggleMode()
 {
     if (busy())
         return;
     m_codeMode = !m_codeMode;
-    m_codeSent = false;
-    m_code.clear();
-    emit inputsChanged();
-    emit modeChanged();
+    leaveStep(m_codeSent, m_code);
 }
 
 void LoginController::changeNumber()
 {
-    if (busy())
-        return;
-    m_codeSent = false;
-    m_code.clear();
-    emit inputsChanged();
-    emit modeChanged();
+    leaveStep(m_codeSent, m_code);
 }
 
 void LoginController::leaveTwoFactor()
 {
-    if (busy())
-        return;
-    m_authenticatorStep = false;
-    m_authenticator.clear();
-    emit inputsChanged();
-    emit modeChanged();
+    leaveStep(m_authenticatorStep, m_authenticator);
 }
 
 void LoginController::togglePasswordHidden()
@@ -107,40 +103,12 @@ void LoginController::toggleLanguage()
     l10n.chooseLanguage(l10n.isBengali() ? u"en"_s : u"bn"_s);
 }
 
-void LoginController::setUnsentCount(int n)
+void LoginController::signInConfirmed()
 {
-    if (!assignIfChanged(m_unsentCount, n))
-        return;
-    emit unsentCountChanged();
-}
-
-void LoginController::confirmUnsent()
-{
-    setUnsentCount(0);
     if (m_codeMode)
         verifyLoginOtp(true);
     else
         handleLogin(true);
-}
-
-void LoginController::cancelUnsent()
-{
-    setUnsentCount(0);
-}
-
-QCoro::Task<bool> LoginController::unsentAllowed(bool confirmed)
-{
-    if (confirmed)
-        co_return true;
-    QPointer guard{this};
-    const int n = co_await SignInFlow::unsentBeforeSignIn();
-    if (!guard)
-        co_return false;
-    if (n > 0) {
-        setUnsentCount(n);
-        co_return false;
-    }
-    co_return true;
 }
 
 QCoro::Task<> LoginController::enterApp(std::optional<QString> phone)
@@ -165,13 +133,8 @@ QCoro::Task<> LoginController::signIn(
     std::function<QCoro::Task<>()> attempt, std::optional<QString> proposedPhone, bool confirmed)
 {
     QPointer guard{this};
-    setBusy(true);
-    clearError();
-    if (!co_await unsentAllowed(confirmed)) {
-        if (guard)
-            setBusy(false);
+    if (!co_await startSignIn(confirmed))
         co_return;
-    }
     bool signedIn = false;
     bool twoFactorNeeded = false;
     std::optional<QString> failure;
@@ -223,15 +186,11 @@ QCoro::Task<> LoginController::handleLogin(bool confirmed)
 
 QCoro::Task<> LoginController::sendLoginOtp()
 {
-    const QString phone = m_phone.trimmed();
-    if (refusedPhone(phone))
-        co_return;
-    co_await runStep([phone] { return AuthService::requestLoginOtp(phone); },
-        [this] {
-            m_codeSent = true;
-            emit modeChanged();
-            showSuccess(t(u"auto.otp_code_sent_check_sms"_s));
-        });
+    co_await sendCode(m_phone, &AuthService::requestLoginOtp, [this] {
+        m_codeSent = true;
+        emit modeChanged();
+        showSuccess(t(u"auto.otp_code_sent_check_sms"_s));
+    });
 }
 
 QCoro::Task<> LoginController::verifyLoginOtp(bool confirmed)

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "features/auth/providers/auth_form_controller.h"
+#include "features/auth/providers/unsent_warning_form.h"
 
 #include <QtQml/qqmlregistration.h>
 
@@ -12,7 +12,7 @@ namespace brovan {
 
 // The login screen's form: password sign-in, or a code by SMS, each of which the
 // server may extend by the authenticator code; then the post-sign-in steps.
-class LoginController : public AuthFormController {
+class LoginController : public UnsentWarningForm {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString identifier MEMBER m_identifier NOTIFY inputsChanged)
@@ -25,7 +25,6 @@ class LoginController : public AuthFormController {
     Q_PROPERTY(bool codeMode READ codeMode NOTIFY modeChanged)
     Q_PROPERTY(bool codeSent READ codeSent NOTIFY modeChanged)
     Q_PROPERTY(QString version READ version CONSTANT)
-    Q_PROPERTY(int unsentCount READ unsentCount NOTIFY unsentCountChanged)
 public:
     explicit LoginController(QObject* parent = nullptr);
 
@@ -34,7 +33,6 @@ public:
     bool codeMode() const { return m_codeMode; }
     bool codeSent() const { return m_codeSent; }
     QString version() const;
-    int unsentCount() const { return m_unsentCount; }
 
     // Password sign-in; in code mode the code request, or its verification once sent.
     Q_INVOKABLE void submit() override;
@@ -43,9 +41,6 @@ public:
     Q_INVOKABLE void leaveTwoFactor();
     Q_INVOKABLE void togglePasswordHidden();
     Q_INVOKABLE void toggleLanguage();
-    // The answer to the warning about unsent changes of an earlier session.
-    Q_INVOKABLE void confirmUnsent();
-    Q_INVOKABLE void cancelUnsent();
     // Empties the password and codes and leaves the second-factor step; called at
     // every sign-in and sign-out.
     void reportUnfinishedSignOut();
@@ -58,25 +53,24 @@ public:
 signals:
     void inputsChanged();
     void modeChanged();
-    void unsentCountChanged();
 
 private:
-    // false when the sign-in must wait for the user's answer about unsent changes.
-    QCoro::Task<bool> unsentAllowed(bool confirmed);
+    void signInConfirmed() override;
     // Reads the authenticator code when its step is shown; false (with the error shown) when it is empty.
     bool readTwoFactor(std::optional<QString>& code);
     // The part of every sign-in after its own input checks: the unsent-rows warning, the
     // attempt, the two-factor step when the server asks for it, and entering the program.
     QCoro::Task<> signIn(std::function<QCoro::Task<>()> attempt, std::optional<QString> proposedPhone, bool confirmed);
     QCoro::Task<> enterApp(std::optional<QString> phone);
-    void setUnsentCount(int n);
+    // Back from a step (the code sent, the second factor), refused while a request is
+    // on: the step is off and what was typed for it is gone.
+    void leaveStep(bool& step, QString& typed);
 
     QString m_identifier, m_password, m_authenticator, m_phone, m_code;
     bool m_passwordHidden = true;
     bool m_authenticatorStep = false;
     bool m_codeMode = false;
     bool m_codeSent = false;
-    int m_unsentCount = 0;
 };
 
 } // namespace brovan

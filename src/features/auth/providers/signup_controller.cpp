@@ -12,7 +12,7 @@ using namespace Qt::Literals::StringLiterals;
 namespace brovan {
 
 SignupController::SignupController(QObject* parent)
-    : AuthFormController(parent)
+    : UnsentWarningForm(parent)
 {
 }
 
@@ -67,29 +67,17 @@ void SignupController::togglePasswordHidden()
     emit passwordHiddenChanged();
 }
 
-void SignupController::confirmUnsent()
+void SignupController::signInConfirmed()
 {
-    m_unsentCount = 0;
-    emit unsentCountChanged();
     createCompany(true);
-}
-
-void SignupController::cancelUnsent()
-{
-    m_unsentCount = 0;
-    emit unsentCountChanged();
 }
 
 QCoro::Task<> SignupController::sendOtp()
 {
-    const QString phone = m_phone.trimmed();
-    if (refusedPhone(phone))
-        co_return;
-    co_await runStep([phone] { return AuthService::requestSignupOtp(phone); },
-        [this] {
-            setStep(OtpStep);
-            showSuccess(t(u"auto.signup_otp_sent"_s));
-        });
+    co_await sendCode(m_phone, &AuthService::requestSignupOtp, [this] {
+        setStep(OtpStep);
+        showSuccess(t(u"auto.signup_otp_sent"_s));
+    });
 }
 
 QCoro::Task<> SignupController::verifyOtp()
@@ -134,21 +122,8 @@ QCoro::Task<> SignupController::createCompany(bool confirmed)
     }
     const QString token = *m_signupToken;
     QPointer guard{this};
-    setBusy(true);
-    clearError();
-    if (!confirmed) {
-        // A new company's data starts empty: changes of an earlier session that were
-        // never sent would go with it, so the user decides first.
-        const int unsent = co_await SignInFlow::unsentBeforeSignIn();
-        if (!guard)
-            co_return;
-        if (unsent > 0) {
-            m_unsentCount = unsent;
-            emit unsentCountChanged();
-            setBusy(false);
-            co_return;
-        }
-    }
+    if (!co_await startSignIn(confirmed))
+        co_return;
     co_await awaitStep(
         [&]() -> QCoro::Task<> {
             co_await AuthService::registerCompany(email, name, password, token, shop);

@@ -2,7 +2,7 @@
 
 #include <QCoroTask>
 
-#include "features/auth/providers/auth_form_controller.h"
+#include "features/auth/providers/unsent_warning_form.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <optional>
@@ -11,7 +11,7 @@ namespace brovan {
 
 // The signup form: the mobile number, the SMS code (which yields a signup token), then
 // the company and user details; registration signs the new user in.
-class SignupController : public AuthFormController {
+class SignupController : public UnsentWarningForm {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString phone MEMBER m_phone NOTIFY inputsChanged)
@@ -22,7 +22,6 @@ class SignupController : public AuthFormController {
     Q_PROPERTY(QString password MEMBER m_password NOTIFY inputsChanged)
     Q_PROPERTY(int step READ step NOTIFY stepChanged)
     Q_PROPERTY(bool passwordHidden READ passwordHidden NOTIFY passwordHiddenChanged)
-    Q_PROPERTY(int unsentCount READ unsentCount NOTIFY unsentCountChanged)
 public:
     enum Step { PhoneStep = 0, OtpStep = 1, DetailsStep = 2 };
     Q_ENUM(Step)
@@ -35,10 +34,6 @@ public:
     Q_INVOKABLE void submit() override;
     Q_INVOKABLE void changeNumber();
     Q_INVOKABLE void togglePasswordHidden();
-    int unsentCount() const { return m_unsentCount; }
-    // The answer to the warning about unsent changes of an earlier session.
-    Q_INVOKABLE void confirmUnsent();
-    Q_INVOKABLE void cancelUnsent();
 
     QCoro::Task<> sendOtp();
     QCoro::Task<> verifyOtp();
@@ -51,16 +46,15 @@ signals:
     void inputsChanged();
     void stepChanged();
     void passwordHiddenChanged();
-    void unsentCountChanged();
 
 private:
     void setStep(Step s);
+    void signInConfirmed() override;
 
     QString m_phone, m_code, m_shop, m_name, m_email, m_password;
     Step m_step = PhoneStep;
     std::optional<QString> m_signupToken;
     bool m_passwordHidden = true;
-    int m_unsentCount = 0;
 };
 
 } // namespace brovan

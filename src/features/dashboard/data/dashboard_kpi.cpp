@@ -2,6 +2,7 @@
 
 #include "core/auth/token_store.h"
 #include "core/network/api_client.h"
+#include "core/network/json_read.h"
 #include "core/sync/apply/json_coerce.h"
 
 #include <QJsonArray>
@@ -30,34 +31,6 @@ bool kpiPayload(const QJsonValue& body, QJsonObject& out)
     if (!data.isObject())
         return false;
     out = data.toObject();
-    return true;
-}
-
-// A text member or none; false when present and not text.
-bool kpiText(const QJsonObject& o, const QString& key, QString& out)
-{
-    const QJsonValue v = o.value(key);
-    if (v.isUndefined() || v.isNull()) {
-        out.clear();
-        return true;
-    }
-    if (!v.isString())
-        return false;
-    out = v.toString();
-    return true;
-}
-
-// A list member: absent or null is empty, anything else but a list fails.
-bool kpiList(const QJsonObject& o, const QString& key, QJsonArray& out)
-{
-    const QJsonValue v = o.value(key);
-    if (v.isUndefined() || v.isNull()) {
-        out = {};
-        return true;
-    }
-    if (!v.isArray())
-        return false;
-    out = v.toArray();
     return true;
 }
 
@@ -104,36 +77,32 @@ std::optional<DashboardKpi> parseDashboardKpi(const QJsonValue& fullBody, const 
     k.overdueCount = kpiWhole(full.value(u"overdueCount"_s));
     k.overdueAmount = coerceNum(full.value(u"overdueAmount"_s));
     k.pendingLeaveCount = kpiWhole(full.value(u"pendingLeaveCount"_s));
-    QJsonArray trend;
-    QJsonArray invoices;
-    if (!kpiList(full, u"trendData"_s, trend) || !kpiList(full, u"recentInvoices"_s, invoices))
+    // A list member that is no list, or a text member that is no text, gives no record.
+    try {
+        const QJsonArray trend = JsonRead::listOrEmpty(full.value(u"trendData"_s), u"trendData"_s);
+        const QJsonArray invoices = JsonRead::listOrEmpty(full.value(u"recentInvoices"_s), u"recentInvoices"_s);
+        for (const QJsonObject& o : JsonRead::objects(trend)) {
+            DashboardTrendMonth m;
+            m.month = JsonRead::text(o, u"month"_s);
+            m.revenue = coerceNum(o.value(u"revenue"_s));
+            m.expenses = coerceNum(o.value(u"expenses"_s));
+            k.trend << m;
+        }
+        for (const QJsonObject& o : JsonRead::objects(invoices)) {
+            DashboardRecentInvoice i;
+            i.id = JsonRead::text(o, u"id"_s);
+            i.invoiceNumber = JsonRead::text(o, u"invoiceNumber"_s);
+            i.status = JsonRead::text(o, u"status"_s);
+            i.totalAmount = coerceNum(o.value(u"totalAmount"_s));
+            const QJsonValue contact = o.value(u"contact"_s);
+            if (contact.isObject())
+                i.contactName = JsonRead::text(contact.toObject(), u"name"_s);
+            if (i.contactName.isEmpty())
+                i.contactName = u"Walk-in"_s;
+            k.recentInvoices << i;
+        }
+    } catch (const JsonFormatError&) {
         return std::nullopt;
-    for (const QJsonValue& v : trend) {
-        if (!v.isObject())
-            continue;
-        const QJsonObject o = v.toObject();
-        DashboardTrendMonth m;
-        if (!kpiText(o, u"month"_s, m.month))
-            return std::nullopt;
-        m.revenue = coerceNum(o.value(u"revenue"_s));
-        m.expenses = coerceNum(o.value(u"expenses"_s));
-        k.trend << m;
-    }
-    for (const QJsonValue& v : invoices) {
-        if (!v.isObject())
-            continue;
-        const QJsonObject o = v.toObject();
-        DashboardRecentInvoice i;
-        if (!kpiText(o, u"id"_s, i.id) || !kpiText(o, u"invoiceNumber"_s, i.invoiceNumber)
-            || !kpiText(o, u"status"_s, i.status))
-            return std::nullopt;
-        i.totalAmount = coerceNum(o.value(u"totalAmount"_s));
-        const QJsonValue contact = o.value(u"contact"_s);
-        if (contact.isObject() && !kpiText(contact.toObject(), u"name"_s, i.contactName))
-            return std::nullopt;
-        if (i.contactName.isEmpty())
-            i.contactName = u"Walk-in"_s;
-        k.recentInvoices << i;
     }
     return k;
 }
