@@ -2,6 +2,7 @@
 
 #include "core/database/app_database.h"
 #include "core/database/database_error.h"
+#include "core/sync/local_row_queue.h"
 #include "core/sync/push/sync_helpers.h"
 #include "core/utils/calendar_days.h"
 #include "features/hr/data/hr_payload.h"
@@ -120,10 +121,8 @@ qint64 HrRepository::writeEmployee(DbConnection& c, const EmployeesCompanion& em
         row.id = Value<qint64>();
         row.remoteId = Value<std::optional<QString>>();
         row.isSynced = false;
-        const qint64 id = tx.insert(row);
-        const Employee stored = tx.selectOne(EmployeesTable(), u"WHERE id = ?"_s, {id});
-        SyncHelpers::enqueueCreate(tx, kEmployee, id, employeePayload(tx, stored));
-        return id;
+        return insertAndQueueCreate<EmployeesTable>(
+            tx, row, kEmployee, [&tx](const Employee& stored) { return employeePayload(tx, stored); });
     });
 }
 
@@ -171,10 +170,8 @@ qint64 HrRepository::writeLeaveRequest(DbConnection& c, const LeaveRequestsCompa
         LeaveRequestsCompanion row = request;
         row.id = Value<qint64>();
         row.remoteId = Value<std::optional<QString>>();
-        const qint64 id = tx.insert(row);
-        const LeaveRequest stored = tx.selectOne(LeaveRequestsTable(), u"WHERE id = ?"_s, {id});
-        SyncHelpers::enqueueCreate(tx, kLeave, id, leavePayload(tx, stored));
-        return id;
+        return insertAndQueueCreate<LeaveRequestsTable>(
+            tx, row, kLeave, [&tx](const LeaveRequest& stored) { return leavePayload(tx, stored); });
     });
 }
 

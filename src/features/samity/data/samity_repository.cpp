@@ -4,6 +4,7 @@
 #include "core/database/row_edit.h"
 #include "core/l10n/localization.h"
 #include "core/sync/push/refused_rows.h"
+#include "core/sync/local_row_queue.h"
 #include "core/sync/push/sync_helpers.h"
 #include "core/utils/fmt.h"
 #include "features/samity/data/samity_rules.h"
@@ -243,10 +244,7 @@ qint64 SamityMemberRepository::createMember(DbConnection& c, const SamityMemberI
         row.nomineeRelation = storedText(in.nomineeRelation);
         row.branchRemoteId = in.branchRemoteId;
         row.centerRemoteId = in.centerRemoteId;
-        const qint64 id = tx.insert(row);
-        const SamityMember stored = tx.selectOne(SamityMembersTable(), u"WHERE id = ?"_s, {id});
-        SyncHelpers::enqueueCreate(tx, u"SamityMember"_s, id, createPayload(stored));
-        return id;
+        return insertAndQueueCreate<SamityMembersTable>(tx, row, u"SamityMember"_s, createPayload);
     });
 }
 
