@@ -29,12 +29,6 @@ const QString kReview = u"PerformanceReview"_s;
 const QString kApplicant = u"JobApplicant"_s;
 const QString kTraining = u"TrainingRecord"_s;
 
-void putNotEmpty(QJsonObject& p, const QString& key, const std::optional<QString>& v)
-{
-    if (v && !v->isEmpty())
-        p.insert(key, *v);
-}
-
 template <typename Dto>
 QCoro::Task<int> refreshKind(AppDatabase& db, QCoro::Task<QList<Dto>> fetch,
     std::optional<qint64> (*upsert)(DbConnection&, const Dto&))

@@ -14,8 +14,7 @@ SamityLoanScreen::SamityLoanScreen(QObject* parent)
     : FormController(parent)
 {
     // The member's name and every text follow the members and the page's language.
-    if (auto* m = SamityProviders::samityMembersStreamProvider())
-        connect(m, &LiveQueryBase::changed, this, &SamityLoanScreen::rebuild);
+    samity_watch::followStreams(this, &SamityLoanScreen::rebuild, {SamityProviders::samityMembersStreamProvider()});
     connect(&Localization::instance(), &Localization::languageChanged, this, &SamityLoanScreen::rebuild);
 }
 
