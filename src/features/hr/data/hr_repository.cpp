@@ -6,6 +6,7 @@
 #include "core/sync/push/sync_helpers.h"
 #include "core/utils/calendar_days.h"
 #include "features/hr/data/hr_payload.h"
+#include "features/hr/data/hr_watch.h"
 #include "platform/platform.h"
 
 #include <QJsonValue>
@@ -237,9 +238,7 @@ LiveQuery<std::vector<Department>>* HrRepository::watchDepartments(QObject* pare
 
 LiveQuery<std::vector<Employee>>* HrRepository::watchEmployees(std::optional<QString> status, QObject* parent) const
 {
-    if (!status)
-        return m_db->watch(EmployeesTable(), u"ORDER BY full_name, id"_s, {}, parent);
-    return m_db->watch(EmployeesTable(), u"WHERE status = ? ORDER BY full_name, id"_s, {*status}, parent);
+    return hr_watch::rowsWhere(*m_db, EmployeesTable(), u"status", status, u"ORDER BY full_name, id"_s, parent);
 }
 
 LiveQuery<std::vector<Attendance>>* HrRepository::watchAttendanceForDate(QDateTime date, QObject* parent) const
@@ -250,10 +249,8 @@ LiveQuery<std::vector<Attendance>>* HrRepository::watchAttendanceForDate(QDateTi
 
 LiveQuery<std::vector<LeaveRequest>>* HrRepository::watchLeaveRequests(std::optional<QString> status, QObject* parent) const
 {
-    if (!status)
-        return m_db->watch(LeaveRequestsTable(), u"ORDER BY created_at DESC, id DESC"_s, {}, parent);
-    return m_db->watch(
-        LeaveRequestsTable(), u"WHERE status = ? ORDER BY created_at DESC, id DESC"_s, {*status}, parent);
+    return hr_watch::rowsWhere(
+        *m_db, LeaveRequestsTable(), u"status", status, u"ORDER BY created_at DESC, id DESC"_s, parent);
 }
 
 QString HrService::employeeNumber(qint64 nowMs)
