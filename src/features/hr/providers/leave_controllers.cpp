@@ -181,7 +181,8 @@ QCoro::Task<bool> LeaveFormController::submitAsync(QString reason)
         co_return false;
     const QString trimmed = reason.trimmed();
     co_return co_await runWrite(
-        [employee = m_employee, type = m_type, start = m_start.startOfDay(), end = m_end.startOfDay(), trimmed]() -> QCoro::Task<> {
+        [employee = m_employee, type = m_type, start = m_start.startOfDay(), end = m_end.startOfDay(),
+            trimmed]() -> QCoro::Task<> {
             co_await HrProviders::hrServiceProvider().requestLeave(
                 employee, type, start, end, trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed));
         },

@@ -65,7 +65,8 @@ SamityApplyLoanController::SamityApplyLoanController(QObject* parent)
     : FormController(parent)
     , d(std::make_unique<State>())
 {
-    samity_watch::followStreams(this, &SamityApplyLoanController::changed, {SamityProviders::samityLoanSchemesProvider()});
+    samity_watch::followStreams(
+        this, &SamityApplyLoanController::changed, {SamityProviders::samityLoanSchemesProvider()});
 }
 
 SamityApplyLoanController::~SamityApplyLoanController() = default;

@@ -140,7 +140,8 @@ SamityMemberDetailController::SamityMemberDetailController(QObject* parent)
     : QObject(parent)
     , d(std::make_unique<State>())
 {
-    samity_watch::followStreams(this, &SamityMemberDetailController::rebuild, {SamityProviders::samityCentersProvider()});
+    samity_watch::followStreams(
+        this, &SamityMemberDetailController::rebuild, {SamityProviders::samityCentersProvider()});
     connect(&Localization::instance(), &Localization::languageChanged, this, &SamityMemberDetailController::rebuild);
     connect(&AccessControlProvider::instance(), &AccessControlProvider::changed, this, &SamityMemberDetailController::changed);
 }
