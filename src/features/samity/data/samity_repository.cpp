@@ -105,6 +105,15 @@ LiveQuery<QHash<qint64, QString>>* watchRefused(AppDatabase& db, const QString& 
     return db.watchQuery<QHash<qint64, QString>>([type](DbConnection& c) { return RefusedRows::byRecord(c, type); }, parent);
 }
 
+// A table's rows in `order` ("ORDER BY ..."), only those of one member when one is given.
+template <class Table>
+auto rowsOfMember(AppDatabase& db, std::optional<qint64> memberId, const QString& order, QObject* parent)
+{
+    if (memberId)
+        return db.watch(Table(), u"WHERE member_id = ? "_s + order, {*memberId}, parent);
+    return db.watch(Table(), order, {}, parent);
+}
+
 } // namespace samity_repository
 
 using namespace samity_repository;
@@ -380,10 +389,8 @@ QCoro::Task<qint64> SamitySavingsRepository::recordTransaction(
 LiveQuery<std::vector<SamitySavingsAccount>>* SamitySavingsRepository::watchAccounts(
     std::optional<qint64> memberId, QObject* parent) const
 {
-    if (memberId)
-        return m_db->watch(SamitySavingsAccountsTable(), u"WHERE member_id = ? ORDER BY (status = 'active') DESC, id DESC"_s,
-            {*memberId}, parent);
-    return m_db->watch(SamitySavingsAccountsTable(), u"ORDER BY (status = 'active') DESC, id DESC"_s, {}, parent);
+    return rowsOfMember<SamitySavingsAccountsTable>(
+        *m_db, memberId, u"ORDER BY (status = 'active') DESC, id DESC"_s, parent);
 }
 
 LiveQuery<std::vector<SamitySavingsAccount>>* SamitySavingsRepository::watchAccount(qint64 id, QObject* parent) const
@@ -542,10 +549,7 @@ QCoro::Task<qint64> SamityLoanRepository::collect(qint64 loanId, double amount, 
 
 LiveQuery<std::vector<SamityLoan>>* SamityLoanRepository::watchLoans(std::optional<qint64> memberId, QObject* parent) const
 {
-    if (memberId)
-        return m_db->watch(
-            SamityLoansTable(), u"WHERE member_id = ? ORDER BY (status = 'disbursed') DESC, id DESC"_s, {*memberId}, parent);
-    return m_db->watch(SamityLoansTable(), u"ORDER BY (status = 'disbursed') DESC, id DESC"_s, {}, parent);
+    return rowsOfMember<SamityLoansTable>(*m_db, memberId, u"ORDER BY (status = 'disbursed') DESC, id DESC"_s, parent);
 }
 
 LiveQuery<std::vector<SamityLoan>>* SamityLoanRepository::watchLoan(qint64 id, QObject* parent) const
