@@ -7,6 +7,7 @@
 #include "core/network/json_read.h"
 #include "core/network/money_write.h"
 #include "core/network/path_segment.h"
+#include "core/sync/local_row_queue.h"
 #include "core/sync/push/sync_helpers.h"
 #include "core/utils/rounding.h"
 #include "features/hr/data/hr_advanced_upserts.h"
@@ -27,12 +28,6 @@ namespace hr_advanced_repository {
 const QString kReview = u"PerformanceReview"_s;
 const QString kApplicant = u"JobApplicant"_s;
 const QString kTraining = u"TrainingRecord"_s;
-
-void putNotEmpty(QJsonObject& p, const QString& key, const std::optional<QString>& v)
-{
-    if (v && !v->isEmpty())
-        p.insert(key, *v);
-}
 
 template <typename Dto>
 QCoro::Task<int> refreshKind(AppDatabase& db, QCoro::Task<QList<Dto>> fetch,
@@ -204,10 +199,8 @@ QCoro::Task<qint64> HrAdvancedRepository::createReview(QString employeeName, std
         rest.strengths = storedText(strengths);
         rest.improvements = storedText(improvements);
         rest.status = u"draft"_s;
-        const qint64 id = c.insert(PerformanceReviewsCompanion::insert(period, rest));
-        const auto row = c.selectOne(PerformanceReviewsTable(), u"WHERE id = ?"_s, {id});
-        SyncHelpers::enqueueCreate(c, kReview, id, reviewPayload(row));
-        return id;
+        return insertAndQueueCreate<PerformanceReviewsTable>(
+            c, PerformanceReviewsCompanion::insert(period, rest), kReview, reviewPayload);
     });
 }
 
@@ -222,10 +215,8 @@ QCoro::Task<qint64> HrAdvancedRepository::createApplicant(QString name, QString 
         rest.status = u"applied"_s;
         if (expectedSalary)
             rest.expectedSalary = std::optional<double>(Rounding::halfUp(*expectedSalary, 2));
-        const qint64 id = c.insert(JobApplicantsCompanion::insert(name, position, rest));
-        const auto row = c.selectOne(JobApplicantsTable(), u"WHERE id = ?"_s, {id});
-        SyncHelpers::enqueueCreate(c, kApplicant, id, applicantPayload(row));
-        return id;
+        return insertAndQueueCreate<JobApplicantsTable>(
+            c, JobApplicantsCompanion::insert(name, position, rest), kApplicant, applicantPayload);
     });
 }
 
@@ -243,10 +234,8 @@ QCoro::Task<qint64> HrAdvancedRepository::createTraining(QString employeeName, s
         rest.durationHours = durationHours;
         rest.trainingDate = trainingDate;
         rest.notes = std::optional<QString>();
-        const qint64 id = c.insert(TrainingRecordsCompanion::insert(title, rest));
-        const auto row = c.selectOne(TrainingRecordsTable(), u"WHERE id = ?"_s, {id});
-        SyncHelpers::enqueueCreate(c, kTraining, id, trainingPayload(row));
-        return id;
+        return insertAndQueueCreate<TrainingRecordsTable>(
+            c, TrainingRecordsCompanion::insert(title, rest), kTraining, trainingPayload);
     });
 }
 

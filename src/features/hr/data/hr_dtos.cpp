@@ -135,12 +135,15 @@ struct Field {
     bool fromServer = true;
 };
 
+// A DTO of the server's answer, its other members left at their defaults.
 template <typename Dto>
-void readFields(Dto& d, const QJsonObject& o, std::span<const Field<Dto>> fields)
+Dto dtoOf(const QJsonObject& o, std::span<const Field<Dto>> fields)
 {
+    Dto d;
     for (const Field<Dto>& f : fields)
         if (f.fromServer)
             std::visit([&](auto member) { readValue(d.*member, o, f.key); }, f.member);
+    return d;
 }
 
 template <typename Dto>
@@ -209,8 +212,7 @@ using namespace hr_dtos;
 
 AdvanceDto AdvanceDto::fromJson(const QJsonObject& o)
 {
-    AdvanceDto d;
-    readFields<AdvanceDto>(d, o, kAdvanceFields);
+    AdvanceDto d = dtoOf<AdvanceDto>(o, kAdvanceFields);
     const QJsonObject employee = o.value(u"employee"_s).toObject();
     const QString bn = text(employee, u"fullNameBn");
     d.employeeName = bn.isEmpty() ? text(employee, u"fullName") : bn;
@@ -224,9 +226,7 @@ QJsonObject AdvanceDto::record() const
 
 WageEntryDto WageEntryDto::fromJson(const QJsonObject& o)
 {
-    WageEntryDto d;
-    readFields<WageEntryDto>(d, o, kWageEntryFields);
-    return d;
+    return dtoOf<WageEntryDto>(o, kWageEntryFields);
 }
 
 QJsonObject WageEntryDto::record() const
@@ -250,9 +250,7 @@ WageLedgerDto WageLedgerDto::fromJson(const QJsonObject& o)
 
 WageBalanceDto WageBalanceDto::fromJson(const QJsonObject& o)
 {
-    WageBalanceDto d;
-    readFields<WageBalanceDto>(d, o, kWageBalanceFields);
-    return d;
+    return dtoOf<WageBalanceDto>(o, kWageBalanceFields);
 }
 
 WithdrawResultDto WithdrawResultDto::fromJson(const QJsonObject& o)
@@ -262,9 +260,7 @@ WithdrawResultDto WithdrawResultDto::fromJson(const QJsonObject& o)
 
 StatutoryPaymentDto StatutoryPaymentDto::fromJson(const QJsonObject& o)
 {
-    StatutoryPaymentDto d;
-    readFields<StatutoryPaymentDto>(d, o, kStatutoryFields);
-    return d;
+    return dtoOf<StatutoryPaymentDto>(o, kStatutoryFields);
 }
 
 QJsonObject StatutoryPaymentDto::record() const
@@ -274,8 +270,7 @@ QJsonObject StatutoryPaymentDto::record() const
 
 ReviewDto ReviewDto::fromJson(const QJsonObject& o)
 {
-    ReviewDto d;
-    readFields<ReviewDto>(d, o, kReviewFields);
+    ReviewDto d = dtoOf<ReviewDto>(o, kReviewFields);
     d.employeeName = text(o, u"employeeName", text(o, u"employeeNumber"));
     return d;
 }
@@ -287,9 +282,7 @@ QJsonObject ReviewDto::record() const
 
 ApplicantDto ApplicantDto::fromJson(const QJsonObject& o)
 {
-    ApplicantDto d;
-    readFields<ApplicantDto>(d, o, kApplicantFields);
-    return d;
+    return dtoOf<ApplicantDto>(o, kApplicantFields);
 }
 
 QJsonObject ApplicantDto::record() const
@@ -299,9 +292,7 @@ QJsonObject ApplicantDto::record() const
 
 TrainingDto TrainingDto::fromJson(const QJsonObject& o)
 {
-    TrainingDto d;
-    readFields<TrainingDto>(d, o, kTrainingFields);
-    return d;
+    return dtoOf<TrainingDto>(o, kTrainingFields);
 }
 
 QJsonObject TrainingDto::record() const

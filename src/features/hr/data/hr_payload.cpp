@@ -12,10 +12,10 @@ void putText(QJsonObject& p, const QString& key, const std::optional<QString>& v
         p.insert(key, *v);
 }
 
-void putServerId(QJsonObject& p, const QString& key, const std::optional<QString>& id)
+void putNotEmpty(QJsonObject& p, const QString& key, const std::optional<QString>& v)
 {
-    if (id && !id->isEmpty())
-        p.insert(key, *id);
+    if (v && !v->isEmpty())
+        p.insert(key, *v);
 }
 
 std::optional<QString> storedText(const std::optional<QString>& s)

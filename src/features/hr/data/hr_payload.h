@@ -13,8 +13,13 @@ namespace hr_payload {
 
 // A text that is set goes as it is, empty too; none leaves the key out.
 void putText(QJsonObject& p, const QString& key, const std::optional<QString>& v);
+// A text only when it holds something: none and empty both leave the key out.
+void putNotEmpty(QJsonObject& p, const QString& key, const std::optional<QString>& v);
 // A server id only when there is one.
-void putServerId(QJsonObject& p, const QString& key, const std::optional<QString>& id);
+inline void putServerId(QJsonObject& p, const QString& key, const std::optional<QString>& id)
+{
+    putNotEmpty(p, key, id);
+}
 // A present text is stored as text even when empty; Qt's null text would be NULL.
 std::optional<QString> storedText(const std::optional<QString>& s);
 // Whether the row's create still waits unsent in the outbox.

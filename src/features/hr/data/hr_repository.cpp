@@ -2,9 +2,11 @@
 
 #include "core/database/app_database.h"
 #include "core/database/database_error.h"
+#include "core/sync/local_row_queue.h"
 #include "core/sync/push/sync_helpers.h"
 #include "core/utils/calendar_days.h"
 #include "features/hr/data/hr_payload.h"
+#include "features/hr/data/hr_watch.h"
 #include "platform/platform.h"
 
 #include <QJsonValue>
@@ -120,10 +122,8 @@ qint64 HrRepository::writeEmployee(DbConnection& c, const EmployeesCompanion& em
         row.id = Value<qint64>();
         row.remoteId = Value<std::optional<QString>>();
         row.isSynced = false;
-        const qint64 id = tx.insert(row);
-        const Employee stored = tx.selectOne(EmployeesTable(), u"WHERE id = ?"_s, {id});
-        SyncHelpers::enqueueCreate(tx, kEmployee, id, employeePayload(tx, stored));
-        return id;
+        return insertAndQueueCreate<EmployeesTable>(
+            tx, row, kEmployee, [&tx](const Employee& stored) { return employeePayload(tx, stored); });
     });
 }
 
@@ -171,10 +171,8 @@ qint64 HrRepository::writeLeaveRequest(DbConnection& c, const LeaveRequestsCompa
         LeaveRequestsCompanion row = request;
         row.id = Value<qint64>();
         row.remoteId = Value<std::optional<QString>>();
-        const qint64 id = tx.insert(row);
-        const LeaveRequest stored = tx.selectOne(LeaveRequestsTable(), u"WHERE id = ?"_s, {id});
-        SyncHelpers::enqueueCreate(tx, kLeave, id, leavePayload(tx, stored));
-        return id;
+        return insertAndQueueCreate<LeaveRequestsTable>(
+            tx, row, kLeave, [&tx](const LeaveRequest& stored) { return leavePayload(tx, stored); });
     });
 }
 
@@ -240,9 +238,7 @@ LiveQuery<std::vector<Department>>* HrRepository::watchDepartments(QObject* pare
 
 LiveQuery<std::vector<Employee>>* HrRepository::watchEmployees(std::optional<QString> status, QObject* parent) const
 {
-    if (!status)
-        return m_db->watch(EmployeesTable(), u"ORDER BY full_name, id"_s, {}, parent);
-    return m_db->watch(EmployeesTable(), u"WHERE status = ? ORDER BY full_name, id"_s, {*status}, parent);
+    return hr_watch::rowsWhere(*m_db, EmployeesTable(), u"status", status, u"ORDER BY full_name, id"_s, parent);
 }
 
 LiveQuery<std::vector<Attendance>>* HrRepository::watchAttendanceForDate(QDateTime date, QObject* parent) const
@@ -253,10 +249,8 @@ LiveQuery<std::vector<Attendance>>* HrRepository::watchAttendanceForDate(QDateTi
 
 LiveQuery<std::vector<LeaveRequest>>* HrRepository::watchLeaveRequests(std::optional<QString> status, QObject* parent) const
 {
-    if (!status)
-        return m_db->watch(LeaveRequestsTable(), u"ORDER BY created_at DESC, id DESC"_s, {}, parent);
-    return m_db->watch(
-        LeaveRequestsTable(), u"WHERE status = ? ORDER BY created_at DESC, id DESC"_s, {*status}, parent);
+    return hr_watch::rowsWhere(
+        *m_db, LeaveRequestsTable(), u"status", status, u"ORDER BY created_at DESC, id DESC"_s, parent);
 }
 
 QString HrService::employeeNumber(qint64 nowMs)

@@ -126,7 +126,7 @@ QCoro::Task<bool> LeaveScreenController::decideAsync(qint64 id, bool approved, Q
 // --- Leave form -----------------------------------------------------------------------
 
 LeaveFormController::LeaveFormController(QObject* parent)
-    : FormController(parent), m_start(BusinessDay::today().startOfDay()), m_end(m_start)
+    : LeaveDaysForm(u"casual"_s, BusinessDay::today(), parent)
 {
     m_employees = HrProviders::employeesStreamProvider(u"active"_s);
     connect(m_employees, &LiveQueryBase::changed, this, &LeaveFormController::employeesChanged);
@@ -154,40 +154,19 @@ void LeaveFormController::setEmployeeId(qint64 id)
         emit changed();
 }
 
-void LeaveFormController::setLeaveType(const QString& type)
-{
-    if (!type.isEmpty() && assignIfChanged(m_type, type))
-        emit changed();
-}
-
 QString LeaveFormController::startLabel() const
 {
-    return t(u"ui_hr.leave.start"_s, {{u"date"_s, LeaveScreenController::dayMonth(m_start)}});
+    return t(u"ui_hr.leave.start"_s, {{u"date"_s, LeaveScreenController::dayMonth(m_start.startOfDay())}});
 }
 
 QString LeaveFormController::endLabel() const
 {
-    return t(u"ui_hr.leave.end"_s, {{u"date"_s, LeaveScreenController::dayMonth(m_end)}});
+    return t(u"ui_hr.leave.end"_s, {{u"date"_s, LeaveScreenController::dayMonth(m_end.startOfDay())}});
 }
 
-int LeaveFormController::dayCount() const { return int(HrService::totalDays(m_start, m_end)); }
-
-void LeaveFormController::pickStart(const QDate& day)
+int LeaveFormController::dayCount() const
 {
-    if (!day.isValid())
-        return;
-    m_start = day.startOfDay();
-    if (m_end < m_start)
-        m_end = m_start;
-    emit changed();
-}
-
-void LeaveFormController::pickEnd(const QDate& day)
-{
-    if (!day.isValid())
-        return;
-    m_end = day.startOfDay();
-    emit changed();
+    return int(HrService::totalDays(m_start.startOfDay(), m_end.startOfDay()));
 }
 
 void LeaveFormController::submit(const QString& reason) { submitAsync(reason); }
@@ -202,7 +181,8 @@ QCoro::Task<bool> LeaveFormController::submitAsync(QString reason)
         co_return false;
     const QString trimmed = reason.trimmed();
     co_return co_await runWrite(
-        [employee = m_employee, type = m_type, start = m_start, end = m_end, trimmed]() -> QCoro::Task<> {
+        [employee = m_employee, type = m_type, start = m_start.startOfDay(), end = m_end.startOfDay(),
+            trimmed]() -> QCoro::Task<> {
             co_await HrProviders::hrServiceProvider().requestLeave(
                 employee, type, start, end, trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed));
         },

@@ -2,6 +2,7 @@
 
 #include "core/ui/form_controller.h"
 #include "core/utils/business_day.h"
+#include "features/hr/providers/leave_days_form.h"
 
 #include <QAbstractListModel>
 #include <QCoroTask>
@@ -70,16 +71,15 @@ private:
     HrEntryRowsModel m_model;
 };
 
-// The side form of the leave screen: an active employee, a type, two days (held at
+// The side form of the leave screen: an active employee, a type, two days (sent at
 // their local midnights, so the count is the calendar days whichever was picked) and
 // an optional reason; saved locally as a pending request.
-class LeaveFormController : public FormController {
+class LeaveFormController : public LeaveDaysForm {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QVariantList employees READ employees NOTIFY employeesChanged)
     Q_PROPERTY(bool employeesReady READ employeesReady NOTIFY employeesChanged)
     Q_PROPERTY(qint64 employeeId READ employeeId WRITE setEmployeeId NOTIFY changed)
-    Q_PROPERTY(QString leaveType READ leaveType WRITE setLeaveType NOTIFY changed)
     Q_PROPERTY(QDate startDate READ startDate NOTIFY changed)
     Q_PROPERTY(QDate endDate READ endDate NOTIFY changed)
     Q_PROPERTY(QString startLabel READ startLabel NOTIFY changed)
@@ -94,31 +94,22 @@ public:
     bool employeesReady() const;
     qint64 employeeId() const { return m_employee; }
     void setEmployeeId(qint64 id);
-    QString leaveType() const { return m_type; }
-    void setLeaveType(const QString& type);
-    QDate startDate() const { return BusinessDay::dayOf(m_start); }
-    QDate endDate() const { return BusinessDay::dayOf(m_end); }
+    QDate startDate() const { return BusinessDay::dayOf(m_start.startOfDay()); }
+    QDate endDate() const { return BusinessDay::dayOf(m_end.startOfDay()); }
     QString startLabel() const;
     QString endLabel() const;
     int dayCount() const;
     bool canSubmit() const { return m_employee > 0 && !busy(); }
 
-    // A start after the end moves the end to it.
-    Q_INVOKABLE void pickStart(const QDate& day);
-    Q_INVOKABLE void pickEnd(const QDate& day);
     Q_INVOKABLE void submit(const QString& reason);
     QCoro::Task<bool> submitAsync(QString reason);
 
 signals:
-    void changed();
     void employeesChanged();
 
 private:
     QPointer<LiveQueryBase> m_employees;
     qint64 m_employee = 0;
-    QString m_type = QStringLiteral("casual");
-    QDateTime m_start;
-    QDateTime m_end;
 };
 
 } // namespace brovan

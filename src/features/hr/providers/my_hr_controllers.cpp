@@ -111,7 +111,7 @@ void MyHrController::refresh()
 // --- Apply for leave ------------------------------------------------------------------
 
 ApplyLeaveController::ApplyLeaveController(QObject* parent)
-    : FormController(parent), m_start(BusinessDay::today()), m_end(m_start)
+    : LeaveDaysForm(u"annual"_s, BusinessDay::today(), parent)
 {
 }
 
@@ -123,32 +123,8 @@ void ApplyLeaveController::setEmployeeId(const QString& id)
         emit changed();
 }
 
-void ApplyLeaveController::setLeaveType(const QString& type)
-{
-    if (!type.isEmpty() && assignIfChanged(m_type, type))
-        emit changed();
-}
-
 QString ApplyLeaveController::startLabel() const { return AttendanceRosterController::dayMonthYear(m_start); }
 QString ApplyLeaveController::endLabel() const { return AttendanceRosterController::dayMonthYear(m_end); }
-
-void ApplyLeaveController::pickStart(const QDate& day)
-{
-    if (!day.isValid())
-        return;
-    m_start = day;
-    if (m_end < m_start)
-        m_end = m_start;
-    emit changed();
-}
-
-void ApplyLeaveController::pickEnd(const QDate& day)
-{
-    if (!day.isValid())
-        return;
-    m_end = day;
-    emit changed();
-}
 
 void ApplyLeaveController::submit(const QString& reason) { submitAsync(reason); }
 

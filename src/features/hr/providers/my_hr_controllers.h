@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ui/form_controller.h"
+#include "features/hr/providers/leave_days_form.h"
 
 #include <QCoroTask>
 #include <QDate>
@@ -54,11 +55,10 @@ private:
 };
 
 // The apply-leave dialog of the user's own page: sent to the server at once.
-class ApplyLeaveController : public FormController {
+class ApplyLeaveController : public LeaveDaysForm {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString employeeId READ employeeId WRITE setEmployeeId NOTIFY changed)
-    Q_PROPERTY(QString leaveType READ leaveType WRITE setLeaveType NOTIFY changed)
     Q_PROPERTY(QDate startDate READ startDate NOTIFY changed)
     Q_PROPERTY(QDate endDate READ endDate NOTIFY changed)
     Q_PROPERTY(QString startLabel READ startLabel NOTIFY changed)
@@ -69,27 +69,16 @@ public:
 
     QString employeeId() const { return m_employeeId; }
     void setEmployeeId(const QString& id);
-    QString leaveType() const { return m_type; }
-    void setLeaveType(const QString& type);
     QDate startDate() const { return m_start; }
     QDate endDate() const { return m_end; }
     QString startLabel() const;
     QString endLabel() const;
 
-    Q_INVOKABLE void pickStart(const QDate& day);
-    // Taken as picked, not compared with the start.
-    Q_INVOKABLE void pickEnd(const QDate& day);
     Q_INVOKABLE void submit(const QString& reason);
     QCoro::Task<bool> submitAsync(QString reason);
 
-signals:
-    void changed();
-
 private:
     QString m_employeeId;
-    QString m_type = QStringLiteral("annual");
-    QDate m_start;
-    QDate m_end;
 };
 
 } // namespace brovan

@@ -4,6 +4,7 @@
 #include "core/database/row_edit.h"
 #include "core/l10n/localization.h"
 #include "core/sync/push/refused_rows.h"
+#include "core/sync/local_row_queue.h"
 #include "core/sync/push/sync_helpers.h"
 #include "core/utils/fmt.h"
 #include "features/samity/data/samity_rules.h"
@@ -102,6 +103,15 @@ QJsonValue memberValue(const SamityMember& m, QStringView column)
 LiveQuery<QHash<qint64, QString>>* watchRefused(AppDatabase& db, const QString& type, QObject* parent)
 {
     return db.watchQuery<QHash<qint64, QString>>([type](DbConnection& c) { return RefusedRows::byRecord(c, type); }, parent);
+}
+
+// A table's rows in `order` ("ORDER BY ..."), only those of one member when one is given.
+template <class Table>
+auto rowsOfMember(AppDatabase& db, std::optional<qint64> memberId, const QString& order, QObject* parent)
+{
+    if (memberId)
+        return db.watch(Table(), u"WHERE member_id = ? "_s + order, {*memberId}, parent);
+    return db.watch(Table(), order, {}, parent);
 }
 
 } // namespace samity_repository
@@ -243,10 +253,7 @@ qint64 SamityMemberRepository::createMember(DbConnection& c, const SamityMemberI
         row.nomineeRelation = storedText(in.nomineeRelation);
         row.branchRemoteId = in.branchRemoteId;
         row.centerRemoteId = in.centerRemoteId;
-        const qint64 id = tx.insert(row);
-        const SamityMember stored = tx.selectOne(SamityMembersTable(), u"WHERE id = ?"_s, {id});
-        SyncHelpers::enqueueCreate(tx, u"SamityMember"_s, id, createPayload(stored));
-        return id;
+        return insertAndQueueCreate<SamityMembersTable>(tx, row, u"SamityMember"_s, createPayload);
     });
 }
 
@@ -382,10 +389,8 @@ QCoro::Task<qint64> SamitySavingsRepository::recordTransaction(
 LiveQuery<std::vector<SamitySavingsAccount>>* SamitySavingsRepository::watchAccounts(
     std::optional<qint64> memberId, QObject* parent) const
 {
-    if (memberId)
-        return m_db->watch(SamitySavingsAccountsTable(), u"WHERE member_id = ? ORDER BY (status = 'active') DESC, id DESC"_s,
-            {*memberId}, parent);
-    return m_db->watch(SamitySavingsAccountsTable(), u"ORDER BY (status = 'active') DESC, id DESC"_s, {}, parent);
+    return rowsOfMember<SamitySavingsAccountsTable>(
+        *m_db, memberId, u"ORDER BY (status = 'active') DESC, id DESC"_s, parent);
 }
 
 LiveQuery<std::vector<SamitySavingsAccount>>* SamitySavingsRepository::watchAccount(qint64 id, QObject* parent) const
@@ -544,10 +549,7 @@ QCoro::Task<qint64> SamityLoanRepository::collect(qint64 loanId, double amount, 
 
 LiveQuery<std::vector<SamityLoan>>* SamityLoanRepository::watchLoans(std::optional<qint64> memberId, QObject* parent) const
 {
-    if (memberId)
-        return m_db->watch(
-            SamityLoansTable(), u"WHERE member_id = ? ORDER BY (status = 'disbursed') DESC, id DESC"_s, {*memberId}, parent);
-    return m_db->watch(SamityLoansTable(), u"ORDER BY (status = 'disbursed') DESC, id DESC"_s, {}, parent);
+    return rowsOfMember<SamityLoansTable>(*m_db, memberId, u"ORDER BY (status = 'disbursed') DESC, id DESC"_s, parent);
 }
 
 LiveQuery<std::vector<SamityLoan>>* SamityLoanRepository::watchLoan(qint64 id, QObject* parent) const

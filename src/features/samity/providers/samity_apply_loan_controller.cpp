@@ -8,6 +8,7 @@
 #include "core/utils/typed_number.h"
 #include "features/samity/providers/samity_controllers.h"
 #include "features/samity/providers/samity_providers.h"
+#include "features/samity/providers/samity_watch.h"
 
 #include <QLocale>
 #include <QPointer>
@@ -64,8 +65,8 @@ SamityApplyLoanController::SamityApplyLoanController(QObject* parent)
     : FormController(parent)
     , d(std::make_unique<State>())
 {
-    if (auto* s = SamityProviders::samityLoanSchemesProvider())
-        connect(s, &LiveQueryBase::changed, this, &SamityApplyLoanController::changed);
+    samity_watch::followStreams(
+        this, &SamityApplyLoanController::changed, {SamityProviders::samityLoanSchemesProvider()});
 }
 
 SamityApplyLoanController::~SamityApplyLoanController() = default;

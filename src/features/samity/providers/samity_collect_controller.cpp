@@ -26,7 +26,6 @@ QString collectText(const QString& key, const QVariantMap& args = {}) { return L
 namespace scc = samity_collect_controller;
 
 struct SamityCollectController::State {
-    LiveQuery<std::vector<SamityLoanInstallment>>* schedule = nullptr;
     QVariantMap suggestionMap;
     double suggested = -1;
     QString amountError, penaltyError;
@@ -39,18 +38,6 @@ SamityCollectController::SamityCollectController(QObject* parent)
 }
 
 SamityCollectController::~SamityCollectController() = default;
-
-void SamityCollectController::watch()
-{
-    samity_watch::dropWatched(m_loan, d->schedule);
-    if (loanId() > 0) {
-        const SamityLoanRepository repo = SamityProviders::samityLoanRepositoryProvider();
-        m_loan = repo.watchLoan(loanId(), this);
-        d->schedule = repo.watchInstallments(loanId(), this);
-        samity_watch::rebuildOnChanges(this, &SamityCollectController::rebuild, {m_loan, d->schedule});
-    }
-    rebuild();
-}
 
 void SamityCollectController::rebuild()
 {
@@ -65,9 +52,9 @@ void SamityCollectController::rebuild()
             {u"due"_s, Fmt::money(l.totalDue)}, {u"collected"_s, Fmt::money(l.totalCollected)}, {u"dueValue"_s, l.totalDue}};
         // The next instalment: the first unpaid one of the schedule, grace instalments
         // never; its open part, never below 0 nor above what the loan still owes.
-        if (d->schedule && d->schedule->isReady()) {
+        if (m_schedule && m_schedule->isReady()) {
             std::vector<const SamityLoanInstallment*> rows;
-            for (const SamityLoanInstallment& i : d->schedule->value())
+            for (const SamityLoanInstallment& i : m_schedule->value())
                 rows.push_back(&i);
             std::stable_sort(rows.begin(), rows.end(),
                 [](const auto* a, const auto* b) { return a->installmentNo < b->installmentNo; });

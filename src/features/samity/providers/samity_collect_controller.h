@@ -37,7 +37,6 @@ public:
 private:
     // "not_disbursed" or "form".
     QString loanState(const SamityLoan& loan) const override;
-    void watch() override;
     void rebuild() override;
     struct State;
     std::unique_ptr<State> d;

@@ -2,6 +2,7 @@
 
 #include "core/utils/fmt.h"
 #include "features/samity/providers/samity_providers.h"
+#include "features/samity/providers/samity_watch.h"
 
 namespace brovan {
 
@@ -14,12 +15,9 @@ SamityHubController::SamityHubController(QObject* parent)
     , d(std::make_unique<State>())
 {
     // The three shared streams live as long as the database; this view only listens.
-    if (auto* m = SamityProviders::samityMembersStreamProvider())
-        connect(m, &LiveQueryBase::changed, this, &SamityHubController::recompute);
-    if (auto* a = SamityProviders::samitySavingsAccountsStreamProvider())
-        connect(a, &LiveQueryBase::changed, this, &SamityHubController::recompute);
-    if (auto* l = SamityProviders::samityLoansStreamProvider())
-        connect(l, &LiveQueryBase::changed, this, &SamityHubController::recompute);
+    samity_watch::followStreams(this, &SamityHubController::recompute,
+        {SamityProviders::samityMembersStreamProvider(), SamityProviders::samitySavingsAccountsStreamProvider(),
+            SamityProviders::samityLoansStreamProvider()});
     recompute();
 }
 

@@ -34,7 +34,6 @@ QVariantMap termRow(const QString& labelKey, const QString& value)
 namespace sld = samity_loan_detail_controller;
 
 struct SamityLoanDetailController::State {
-    LiveQuery<std::vector<SamityLoanInstallment>>* schedule = nullptr;
     LiveQuery<std::vector<SamityLoanCollection>>* collections = nullptr;
     LiveQuery<QHash<qint64, QString>>* refused = nullptr;
     QVariantList terms, installments, collectionRows;
@@ -48,19 +47,14 @@ SamityLoanDetailController::SamityLoanDetailController(QObject* parent)
 
 SamityLoanDetailController::~SamityLoanDetailController() = default;
 
-void SamityLoanDetailController::watch()
+void SamityLoanDetailController::watchMore(const SamityLoanRepository* repo)
 {
-    samity_watch::dropWatched(m_loan, d->schedule, d->collections, d->refused);
-    if (loanId() > 0) {
-        const SamityLoanRepository repo = SamityProviders::samityLoanRepositoryProvider();
-        m_loan = repo.watchLoan(loanId(), this);
-        d->schedule = repo.watchInstallments(loanId(), this);
-        d->collections = repo.watchCollections(loanId(), this);
-        d->refused = repo.watchRefusedCollections(this);
-        samity_watch::rebuildOnChanges(
-            this, &SamityLoanDetailController::rebuild, {m_loan, d->schedule, d->collections, d->refused});
-    }
-    rebuild();
+    samity_watch::dropWatched(d->collections, d->refused);
+    if (!repo)
+        return;
+    d->collections = repo->watchCollections(loanId(), this);
+    d->refused = repo->watchRefusedCollections(this);
+    samity_watch::rebuildOnChanges(this, &SamityLoanDetailController::rebuild, {d->collections, d->refused});
 }
 
 QString SamityLoanDetailController::rateText(double rate, const QString& method)
@@ -125,8 +119,8 @@ void SamityLoanDetailController::rebuild()
             d->terms << sld::termRow(u"ui_samity.apply_loan.guarantor"_s, *l.guarantorName);
 
         const QDateTime now = Platform::clock().now();
-        if (d->schedule && d->schedule->isReady())
-            for (const SamityLoanInstallment& i : d->schedule->value()) {
+        if (m_schedule && m_schedule->isReady())
+            for (const SamityLoanInstallment& i : m_schedule->value()) {
                 const bool paid = i.status == u"paid"_s;
                 const bool overdue = !paid && !i.isGracePeriod && i.dueDate.isValid() && i.dueDate < now;
                 d->installments << QVariantMap{{u"no"_s, Fmt::count(double(i.installmentNo))}, {u"date"_s, Fmt::date(i.dueDate)},

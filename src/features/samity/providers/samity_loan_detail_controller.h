@@ -52,7 +52,8 @@ public:
 private:
     // "loan".
     QString loanState(const SamityLoan& loan) const override;
-    void watch() override;
+    // The loan's collections and the collections the server refused.
+    void watchMore(const SamityLoanRepository* repo) override;
     void rebuild() override;
     struct State;
     std::unique_ptr<State> d;

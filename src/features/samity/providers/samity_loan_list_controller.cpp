@@ -4,6 +4,7 @@
 #include "core/utils/fmt.h"
 #include "core/utils/rounding.h"
 #include "features/samity/providers/samity_providers.h"
+#include "features/samity/providers/samity_watch.h"
 
 #include <QHash>
 
@@ -30,12 +31,11 @@ SamityLoanListController::SamityLoanListController(QObject* parent)
     : SamitySearchedList(parent)
     , d(std::make_unique<State>())
 {
-    if (auto* m = SamityProviders::samityMembersStreamProvider())
-        connect(m, &LiveQueryBase::changed, this, &SamityLoanListController::rebuildIndex);
-    if (auto* l = SamityProviders::samityLoansStreamProvider()) {
-        connect(l, &LiveQueryBase::changed, this, &SamityLoanListController::rebuildIndex);
-        connect(l, &LiveQueryBase::errorChanged, this, &SamityLoanListController::changed);
-    }
+    auto* members = SamityProviders::samityMembersStreamProvider();
+    auto* loans = SamityProviders::samityLoansStreamProvider();
+    samity_watch::followStreams(this, &SamityLoanListController::rebuildIndex, {members, loans});
+    if (loans)
+        connect(loans, &LiveQueryBase::errorChanged, this, &SamityLoanListController::changed);
     // The rows' texts are made once per change: a language switch makes them again.
     connect(&Localization::instance(), &Localization::languageChanged, this, &SamityLoanListController::rebuildIndex);
     rebuildIndex();

@@ -2,7 +2,9 @@
 
 #include "core/database/live_query.h"
 #include "core/l10n/localization.h"
+#include "features/samity/data/samity_repository.h"
 #include "features/samity/providers/samity_providers.h"
+#include "features/samity/providers/samity_watch.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -12,8 +14,7 @@ SamityLoanScreen::SamityLoanScreen(QObject* parent)
     : FormController(parent)
 {
     // The member's name and every text follow the members and the page's language.
-    if (auto* m = SamityProviders::samityMembersStreamProvider())
-        connect(m, &LiveQueryBase::changed, this, &SamityLoanScreen::rebuild);
+    samity_watch::followStreams(this, &SamityLoanScreen::rebuild, {SamityProviders::samityMembersStreamProvider()});
     connect(&Localization::instance(), &Localization::languageChanged, this, &SamityLoanScreen::rebuild);
 }
 
@@ -24,6 +25,23 @@ void SamityLoanScreen::setLoanId(qint64 id)
     m_loanId = id;
     watch();
 }
+
+void SamityLoanScreen::watch()
+{
+    samity_watch::dropWatched(m_loan, m_schedule);
+    if (m_loanId > 0) {
+        const SamityLoanRepository repo = SamityProviders::samityLoanRepositoryProvider();
+        m_loan = repo.watchLoan(m_loanId, this);
+        m_schedule = repo.watchInstallments(m_loanId, this);
+        samity_watch::rebuildOnChanges(this, &SamityLoanScreen::rebuild, {m_loan, m_schedule});
+        watchMore(&repo);
+    } else {
+        watchMore(nullptr);
+    }
+    rebuild();
+}
+
+void SamityLoanScreen::watchMore(const SamityLoanRepository*) {}
 
 QString SamityLoanScreen::state() const
 {

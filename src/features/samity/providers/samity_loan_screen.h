@@ -12,10 +12,12 @@ namespace brovan {
 template <class T>
 class LiveQuery;
 struct SamityLoan;
+struct SamityLoanInstallment;
+class SamityLoanRepository;
 
-// A screen of one loan, chosen by its local id: the loan's row followed as a live
-// query, made again on each change of its queries, of the members and of the page's
-// language. `state` is "loading", "error" or "gone" until the loan is here, then the
+// A screen of one loan, chosen by its local id: the loan's row and its schedule followed
+// as live queries, made again on each change of its queries, of the members and of the
+// page's language. `state` is "loading", "error" or "gone" until the loan is here, then the
 // screen's own word for it.
 class SamityLoanScreen : public FormController {
     Q_OBJECT
@@ -41,15 +43,21 @@ protected:
 
     // The state of a loan that is here.
     virtual QString loanState(const SamityLoan& loan) const = 0;
-    // Drops the queries of the loan shown before and, for an id above 0, makes the new
-    // one's (`m_loan` among them); then rebuilds.
-    virtual void watch() = 0;
+    // The screen's own queries of the loan beside its row and schedule: drops those of
+    // the loan shown before and, given the repository (an id above 0), makes and follows
+    // the new one's. None by default.
+    virtual void watchMore(const SamityLoanRepository* repo);
     virtual void rebuild() = 0;
 
     LiveQuery<std::vector<SamityLoan>>* m_loan = nullptr;
+    LiveQuery<std::vector<SamityLoanInstallment>>* m_schedule = nullptr;
     QVariantMap m_loanMap;
 
 private:
+    // Drops the queries of the loan shown before and, for an id above 0, makes the new
+    // one's; then rebuilds.
+    void watch();
+
     qint64 m_loanId = 0;
 };
 

@@ -3,6 +3,7 @@
 #include "core/l10n/localization.h"
 #include "core/utils/fmt.h"
 #include "features/samity/providers/samity_providers.h"
+#include "features/samity/providers/samity_watch.h"
 #include "platform/platform.h"
 #include "core/utils/business_day.h"
 
@@ -23,10 +24,8 @@ SamityMaturityController::SamityMaturityController(QObject* parent)
     : QObject(parent)
     , d(std::make_unique<State>())
 {
-    if (auto* m = SamityProviders::samityMembersStreamProvider())
-        connect(m, &LiveQueryBase::changed, this, &SamityMaturityController::rebuild);
-    if (auto* a = SamityProviders::samitySavingsAccountsStreamProvider())
-        connect(a, &LiveQueryBase::changed, this, &SamityMaturityController::rebuild);
+    samity_watch::followStreams(this, &SamityMaturityController::rebuild,
+        {SamityProviders::samityMembersStreamProvider(), SamityProviders::samitySavingsAccountsStreamProvider()});
     connect(&Localization::instance(), &Localization::languageChanged, this, &SamityMaturityController::rebuild);
     rebuild();
 }

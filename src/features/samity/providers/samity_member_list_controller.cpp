@@ -49,12 +49,11 @@ SamityMemberListController::SamityMemberListController(QObject* parent)
     : SamitySearchedList(parent)
     , d(std::make_unique<State>())
 {
-    if (auto* m = SamityProviders::samityMembersStreamProvider()) {
-        connect(m, &LiveQueryBase::changed, this, &SamityMemberListController::rebuildIndex);
-        connect(m, &LiveQueryBase::errorChanged, this, &SamityMemberListController::changed);
-    }
-    if (auto* c = SamityProviders::samityCentersProvider())
-        connect(c, &LiveQueryBase::changed, this, &SamityMemberListController::rebuildIndex);
+    auto* members = SamityProviders::samityMembersStreamProvider();
+    samity_watch::followStreams(
+        this, &SamityMemberListController::rebuildIndex, {members, SamityProviders::samityCentersProvider()});
+    if (members)
+        connect(members, &LiveQueryBase::errorChanged, this, &SamityMemberListController::changed);
     connect(&Localization::instance(), &Localization::languageChanged, this, &SamityMemberListController::rebuildIndex);
     rebuildIndex();
 }
@@ -141,8 +140,8 @@ SamityMemberDetailController::SamityMemberDetailController(QObject* parent)
     : QObject(parent)
     , d(std::make_unique<State>())
 {
-    if (auto* c = SamityProviders::samityCentersProvider())
-        connect(c, &LiveQueryBase::changed, this, &SamityMemberDetailController::rebuild);
+    samity_watch::followStreams(
+        this, &SamityMemberDetailController::rebuild, {SamityProviders::samityCentersProvider()});
     connect(&Localization::instance(), &Localization::languageChanged, this, &SamityMemberDetailController::rebuild);
     connect(&AccessControlProvider::instance(), &AccessControlProvider::changed, this, &SamityMemberDetailController::changed);
 }

@@ -27,4 +27,14 @@ void rebuildOnChanges(Controller* self, void (Controller::*rebuild)(), std::init
         }
 }
 
+// A view made from the shared streams is made again on each change of those it reads; a
+// stream that is not open (no database yet) is left out.
+template <class Controller, class Slot>
+void followStreams(Controller* self, Slot remake, std::initializer_list<LiveQueryBase*> streams)
+{
+    for (LiveQueryBase* s : streams)
+        if (s)
+            QObject::connect(s, &LiveQueryBase::changed, self, remake);
+}
+
 } // namespace brovan::samity_watch

@@ -38,6 +38,48 @@ QCoro::Task<TeamRead<T>> teamRead(QCoro::Task<T> read)
     }
     co_return out;
 }
+
+// A list's records as the screen shows them, and the one record of an id (empty when
+// none has it), both made by the same `show`.
+template <class Record, class Show>
+QVariantList shownRows(const QList<Record>& records, Show show)
+{
+    QVariantList out;
+    out.reserve(records.size());
+    for (const Record& r : records)
+        out << show(r);
+    return out;
+}
+
+template <class Record, class Show>
+QVariantMap shownRow(const QList<Record>& records, const QString& id, Show show)
+{
+    for (const Record& r : records)
+        if (r.id == id)
+            return show(r);
+    return {};
+}
+
+QVariantMap userRow(const TeamUser& u)
+{
+    return {{u"id"_s, u.id}, {u"email"_s, u.email}, {u"fullName"_s, u.fullName},
+        {u"title"_s, u.fullNameBn.value_or(u.fullName)},
+        {u"initial"_s, CompanySwitchController::initialOf(u.fullName)}, {u"roleId"_s, u.roleId.value_or(QString())},
+        {u"displayRole"_s, u.displayRole()}, {u"isActive"_s, u.isActive},
+        {u"isSelf"_s, TeamUsersController::isSignedInUser(u.id)}};
+}
+
+QVariantMap branchRow(const TeamBranch& b)
+{
+    QStringList sub;
+    if (b.address)
+        sub << *b.address;
+    if (b.phone)
+        sub << *b.phone;
+    return {{u"id"_s, b.id}, {u"code"_s, b.code}, {u"name"_s, b.name}, {u"nameBn"_s, b.nameBn.value_or(QString())},
+        {u"address"_s, b.address.value_or(QString())}, {u"phone"_s, b.phone.value_or(QString())},
+        {u"title"_s, pageName(b.name, b.nameBn)}, {u"subtitle"_s, sub.join(u" · "_s)}, {u"isDefault"_s, b.isDefault}};
+}
 } // namespace team_controllers_detail
 
 using namespace team_controllers_detail;
@@ -133,24 +175,9 @@ TeamUsersController::TeamUsersController(QObject* parent) : TeamListController(p
     reloadRoles();
 }
 
-QVariantList TeamUsersController::users() const
-{
-    QVariantList out;
-    for (const TeamUser& u : m_users)
-        out << user(u.id);
-    return out;
-}
+QVariantList TeamUsersController::users() const { return shownRows(m_users, userRow); }
 
-QVariantMap TeamUsersController::user(const QString& id) const
-{
-    for (const TeamUser& u : m_users)
-        if (u.id == id)
-            return {{u"id"_s, u.id}, {u"email"_s, u.email}, {u"fullName"_s, u.fullName},
-                {u"title"_s, u.fullNameBn.value_or(u.fullName)},
-                {u"initial"_s, CompanySwitchController::initialOf(u.fullName)}, {u"roleId"_s, u.roleId.value_or(QString())},
-                {u"displayRole"_s, u.displayRole()}, {u"isActive"_s, u.isActive}, {u"isSelf"_s, isSignedInUser(u.id)}};
-    return {};
-}
+QVariantMap TeamUsersController::user(const QString& id) const { return shownRow(m_users, id, userRow); }
 
 bool TeamUsersController::isSignedInUser(const QString& userId)
 {
@@ -379,30 +406,9 @@ BranchesController::BranchesController(QObject* parent) : TeamListController(par
     reload();
 }
 
-QVariantList BranchesController::branches() const
-{
-    QVariantList out;
-    for (const TeamBranch& b : m_branches)
-        out << branch(b.id);
-    return out;
-}
+QVariantList BranchesController::branches() const { return shownRows(m_branches, branchRow); }
 
-QVariantMap BranchesController::branch(const QString& id) const
-{
-    for (const TeamBranch& b : m_branches) {
-        if (b.id != id)
-            continue;
-        QStringList sub;
-        if (b.address)
-            sub << *b.address;
-        if (b.phone)
-            sub << *b.phone;
-        return {{u"id"_s, b.id}, {u"code"_s, b.code}, {u"name"_s, b.name}, {u"nameBn"_s, b.nameBn.value_or(QString())},
-            {u"address"_s, b.address.value_or(QString())}, {u"phone"_s, b.phone.value_or(QString())},
-            {u"title"_s, pageName(b.name, b.nameBn)}, {u"subtitle"_s, sub.join(u" · "_s)}, {u"isDefault"_s, b.isDefault}};
-    }
-    return {};
-}
+QVariantMap BranchesController::branch(const QString& id) const { return shownRow(m_branches, id, branchRow); }
 
 void BranchesController::reload()
 {
