@@ -8,6 +8,7 @@
 #include "core/utils/fx.h"
 #include "features/contacts/providers/live_contacts.h"
 #include "features/purchases/providers/purchase_providers.h"
+#include "features/sales/providers/model_row_map.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -217,14 +218,9 @@ QVariantMap PurchaseListModel::purchaseAt(int row) const
 
 QVariantMap PurchaseListModel::row(int row) const
 {
-    QVariantMap out;
     if (row < 0 || row >= int(m_rows.size()))
-        return out;
-    const QModelIndex i = index(row);
-    const auto names = roleNames();
-    for (auto it = names.constBegin(); it != names.constEnd(); ++it)
-        out.insert(QString::fromLatin1(it.value()), data(i, it.key()));
-    return out;
+        return {};
+    return rowByRoleNames(*this, row);
 }
 
 } // namespace brovan

@@ -25,6 +25,8 @@ const QString purchaseReturnKey = u"purchasing.purchase.create"_s;
 
 } // namespace
 
+PurchaseReturnController::PurchaseReturnController(QObject* parent) : ReturnFormController(parent) {}
+
 void PurchaseReturnController::setGrnId(const QString& id)
 {
     if (assignIfChanged(m_grnId, id))
@@ -43,9 +45,7 @@ QString PurchaseReturnController::requestKeyPrefix(const QString& grnId)
 
 QVariantList PurchaseReturnController::items() const
 {
-    if (!m_grn)
-        return {};
-    return returnLineRows(m_steps, m_grn->items, u"receivedLine"_s, [](const GrnLookupItem& item) {
+    return returnLineRows(m_steps, m_grn, u"receivedLine"_s, [](const GrnLookupItem& item) {
         QString received = t(u"auto.received_rate_summary"_s,
             {{u"qty"_s, ReturnSteps::text(item.quantityReceived)}, {u"rate"_s, returnMoneyText(item.unitCost)}});
         if (item.vatRate.value_or(0) > 0)
@@ -72,9 +72,7 @@ QString PurchaseReturnController::submitLabel() const
 
 QList<PurchaseReturnLine> PurchaseReturnController::returnLines() const
 {
-    if (!m_grn)
-        return {};
-    return chosenReturnLines<PurchaseReturnLine>(m_steps, m_grn->items, [](const GrnLookupItem& item, double q) {
+    return chosenReturnLines<PurchaseReturnLine>(m_steps, m_grn, [](const GrnLookupItem& item, double q) {
         return PurchaseReturnLine{item.productId, item.description, q, item.unitCost, item.vatRate};
     });
 }

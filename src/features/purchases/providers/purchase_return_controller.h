@@ -32,7 +32,7 @@ class PurchaseReturnController : public ReturnFormController {
     Q_PROPERTY(QString submitLabel READ submitLabel NOTIFY changed)
     Q_PROPERTY(bool canSubmit READ canSubmit NOTIFY changed)
 public:
-    using ReturnFormController::ReturnFormController;
+    explicit PurchaseReturnController(QObject* parent = nullptr);
 
     QString grnId() const { return m_grnId; }
     void setGrnId(const QString& id);

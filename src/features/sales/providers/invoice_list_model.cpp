@@ -9,6 +9,7 @@
 #include "core/utils/fx.h"
 #include "features/contacts/providers/live_contacts.h"
 #include "features/contacts/data/contact_repository.h"
+#include "features/sales/providers/model_row_map.h"
 
 #include <QHash>
 #include <QPointer>
@@ -263,17 +264,12 @@ QHash<int, QByteArray> InvoiceListModel::roleNames() const
 
 QVariantMap InvoiceListModel::invoiceAt(int row) const
 {
-    QVariantMap out;
     if (row < 0 || row >= m_figures.count)
-        return out;
+        return {};
     reachFor(row);
     if (row >= int(m_page.rows.size()))
-        return out;
-    const QModelIndex i = index(row);
-    const auto roles = roleNames();
-    for (auto it = roles.begin(); it != roles.end(); ++it)
-        out.insert(QString::fromLatin1(it.value()), data(i, it.key()));
-    return out;
+        return {};
+    return rowByRoleNames(*this, row);
 }
 
 void InvoiceListModel::setContacts(const std::vector<Customer>& contacts)

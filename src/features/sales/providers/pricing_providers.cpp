@@ -22,6 +22,15 @@ QString priceListItemsName(qint64 priceListId)
 {
     return u"priceListItems:"_s + QString::number(priceListId);
 }
+
+// A pricing table's watch, shared under `name`: made by the repository's `watch` on the
+// first ask, and handed to every screen that asks after it.
+template <class Query>
+Query* sharedPricingWatch(const QString& name, Query* (PricingRepository::*watch)(QObject*) const)
+{
+    return sharedQuery(databaseProvider(), name,
+        [watch](QObject* parent) { return (pricingRepositoryProvider().*watch)(parent); });
+}
 } // namespace
 
 PricingRepository pricingRepositoryProvider()
@@ -31,8 +40,7 @@ PricingRepository pricingRepositoryProvider()
 
 LiveQuery<std::vector<PriceList>>* priceListsStreamProvider()
 {
-    return sharedQuery(databaseProvider(), kPriceLists,
-        [](QObject* parent) { return pricingRepositoryProvider().watchPriceLists(parent); });
+    return sharedPricingWatch(kPriceLists, &PricingRepository::watchPriceLists);
 }
 
 LiveQuery<std::vector<PriceListItem>>* priceListItemsProvider(qint64 priceListId)
@@ -43,26 +51,22 @@ LiveQuery<std::vector<PriceListItem>>* priceListItemsProvider(qint64 priceListId
 
 LiveQuery<std::vector<Promotion>>* promotionsStreamProvider()
 {
-    return sharedQuery(databaseProvider(), kPromotions,
-        [](QObject* parent) { return pricingRepositoryProvider().watchPromotions(parent); });
+    return sharedPricingWatch(kPromotions, &PricingRepository::watchPromotions);
 }
 
 LiveQuery<std::vector<SalesTarget>>* salesTargetsStreamProvider()
 {
-    return sharedQuery(databaseProvider(), kSalesTargets,
-        [](QObject* parent) { return pricingRepositoryProvider().watchTargets(parent); });
+    return sharedPricingWatch(kSalesTargets, &PricingRepository::watchTargets);
 }
 
 LiveQuery<std::vector<PriceListItem>>* defaultSlabsProvider()
 {
-    return sharedQuery(databaseProvider(), kDefaultSlabs,
-        [](QObject* parent) { return pricingRepositoryProvider().watchDefaultListItems(parent); });
+    return sharedPricingWatch(kDefaultSlabs, &PricingRepository::watchDefaultListItems);
 }
 
 LiveQuery<std::vector<Promotion>>* activePromotionsProvider()
 {
-    return sharedQuery(databaseProvider(), kActivePromotions,
-        [](QObject* parent) { return pricingRepositoryProvider().watchActivePromotions(parent); });
+    return sharedPricingWatch(kActivePromotions, &PricingRepository::watchActivePromotions);
 }
 
 void invalidatePriceListsStream()

@@ -10,6 +10,7 @@
 #include <QVariantMap>
 
 #include <cmath>
+#include <optional>
 
 namespace brovan {
 
@@ -27,28 +28,34 @@ void forEachChosenLine(const ReturnSteps& steps, const Lines& lines, F&& f)
             f(lines[p], q);
 }
 
-// The lines to send: each touched line above 0, in the order the lines were first
-// touched, as `make(line, quantity)` writes it.
-template <class Out, class Lines, class Make>
-QList<Out> chosenReturnLines(const ReturnSteps& steps, const Lines& lines, Make make)
+// The lines to send of the looked-up document (none before a look-up): each touched
+// line above 0, in the order the lines were first touched, as `make(line, quantity)`
+// writes it.
+template <class Out, class Document, class Make>
+QList<Out> chosenReturnLines(const ReturnSteps& steps, const std::optional<Document>& doc, Make make)
 {
     QList<Out> out;
-    forEachChosenLine(steps, lines, [&out, &make](const auto& line, double q) {
+    if (!doc)
+        return out;
+    forEachChosenLine(steps, doc->items, [&out, &make](const auto& line, double q) {
         if (q > 0)
             out.append(make(line, q));
     });
     return out;
 }
 
-// Every line of the document as the form lists it: description, under `whatKey` what
-// `whatText(line)` says of it (what was sold or received, at what), the quantity going
-// back, canDecrease and canIncrease.
-template <class Lines, class WhatText>
-QVariantList returnLineRows(const ReturnSteps& steps, const Lines& lines, const QString& whatKey, WhatText whatText)
+// Every line of the looked-up document (none before a look-up) as the form lists it:
+// description, under `whatKey` what `whatText(line)` says of it (what was sold or
+// received, at what), the quantity going back, canDecrease and canIncrease.
+template <class Document, class WhatText>
+QVariantList returnLineRows(
+    const ReturnSteps& steps, const std::optional<Document>& doc, const QString& whatKey, WhatText whatText)
 {
     QVariantList out;
-    for (int i = 0; i < lines.size(); ++i) {
-        const auto& line = lines[i];
+    if (!doc)
+        return out;
+    for (int i = 0; i < doc->items.size(); ++i) {
+        const auto& line = doc->items[i];
         const double q = steps.quantity(i);
         out.append(QVariantMap{{QStringLiteral("description"), line.description}, {whatKey, whatText(line)},
             {QStringLiteral("quantity"), ReturnSteps::text(q)}, {QStringLiteral("canDecrease"), q > 0},

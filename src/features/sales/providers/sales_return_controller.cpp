@@ -28,6 +28,8 @@ const QString returnKey = u"accounting.invoice.create"_s;
 
 } // namespace
 
+SalesReturnController::SalesReturnController(QObject* parent) : ReturnFormController(parent) {}
+
 QString SalesReturnController::qtyText(double q)
 {
     return ReturnSteps::text(q);
@@ -62,9 +64,7 @@ QString SalesReturnController::totalLine() const
 
 QVariantList SalesReturnController::items() const
 {
-    if (!m_sale)
-        return {};
-    return returnLineRows(m_steps, m_sale->items, u"soldLine"_s, [](const SaleLookupItem& item) {
+    return returnLineRows(m_steps, m_sale, u"soldLine"_s, [](const SaleLookupItem& item) {
         QString sold = t(u"auto.sold_qty_price"_s, {{u"qty"_s, qtyText(item.quantitySold)}, {u"price"_s, returnMoneyText(item.unitPrice)}});
         if (item.vatRate > 0)
             sold += lineVatNote(item.vatRate);
@@ -120,9 +120,7 @@ bool SalesReturnController::returnInDoubt() const
 
 QList<ReturnLine> SalesReturnController::returnLines() const
 {
-    if (!m_sale)
-        return {};
-    return chosenReturnLines<ReturnLine>(m_steps, m_sale->items, [](const SaleLookupItem& item, double q) {
+    return chosenReturnLines<ReturnLine>(m_steps, m_sale, [](const SaleLookupItem& item, double q) {
         return ReturnLine{item.productId, item.description, q, item.unitPrice, item.vatRate};
     });
 }
