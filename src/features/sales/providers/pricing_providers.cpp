@@ -3,6 +3,7 @@
 #include "core/database/app_settings_stream.h"
 #include "core/database/database_provider.h"
 #include "core/database/shared_watch.h"
+#include "features/sales/providers/shared_repository_watch.h"
 #include "platform/platform.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -22,15 +23,6 @@ QString priceListItemsName(qint64 priceListId)
 {
     return u"priceListItems:"_s + QString::number(priceListId);
 }
-
-// A pricing table's watch, shared under `name`: made by the repository's `watch` on the
-// first ask, and handed to every screen that asks after it.
-template <class Query>
-Query* sharedPricingWatch(const QString& name, Query* (PricingRepository::*watch)(QObject*) const)
-{
-    return sharedQuery(databaseProvider(), name,
-        [watch](QObject* parent) { return (pricingRepositoryProvider().*watch)(parent); });
-}
 } // namespace
 
 PricingRepository pricingRepositoryProvider()
@@ -40,7 +32,7 @@ PricingRepository pricingRepositoryProvider()
 
 LiveQuery<std::vector<PriceList>>* priceListsStreamProvider()
 {
-    return sharedPricingWatch(kPriceLists, &PricingRepository::watchPriceLists);
+    return sharedRepositoryWatch(kPriceLists, &PricingRepository::watchPriceLists);
 }
 
 LiveQuery<std::vector<PriceListItem>>* priceListItemsProvider(qint64 priceListId)
@@ -51,22 +43,22 @@ LiveQuery<std::vector<PriceListItem>>* priceListItemsProvider(qint64 priceListId
 
 LiveQuery<std::vector<Promotion>>* promotionsStreamProvider()
 {
-    return sharedPricingWatch(kPromotions, &PricingRepository::watchPromotions);
+    return sharedRepositoryWatch(kPromotions, &PricingRepository::watchPromotions);
 }
 
 LiveQuery<std::vector<SalesTarget>>* salesTargetsStreamProvider()
 {
-    return sharedPricingWatch(kSalesTargets, &PricingRepository::watchTargets);
+    return sharedRepositoryWatch(kSalesTargets, &PricingRepository::watchTargets);
 }
 
 LiveQuery<std::vector<PriceListItem>>* defaultSlabsProvider()
 {
-    return sharedPricingWatch(kDefaultSlabs, &PricingRepository::watchDefaultListItems);
+    return sharedRepositoryWatch(kDefaultSlabs, &PricingRepository::watchDefaultListItems);
 }
 
 LiveQuery<std::vector<Promotion>>* activePromotionsProvider()
 {
-    return sharedPricingWatch(kActivePromotions, &PricingRepository::watchActivePromotions);
+    return sharedRepositoryWatch(kActivePromotions, &PricingRepository::watchActivePromotions);
 }
 
 void invalidatePriceListsStream()
