@@ -8,7 +8,7 @@
 #include "core/utils/fx.h"
 #include "features/contacts/providers/live_contacts.h"
 #include "features/purchases/providers/purchase_providers.h"
-#include "features/sales/providers/model_row_map.h"
+#include "features/sales/providers/document_list_rows.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -181,9 +181,7 @@ QVariant PurchaseListModel::data(const QModelIndex& idx, int role) const
     case TotalTextRole:
         return Fx::money(p.grandTotal, p.currency);
     case ApproxBaseTextRole:
-        return PurchaseFx::isForeign(p)
-            ? Localization::instance().t(u"fx.approx_bdt"_s, {{u"amount"_s, Fmt::amount(PurchaseFx::grandTotalBase(p))}})
-            : QString();
+        return approxBaseTotalText(p);
     case PaidOffRole:
         return !(due > 0);
     case DueTextRole:

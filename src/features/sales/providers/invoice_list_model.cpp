@@ -9,7 +9,7 @@
 #include "core/utils/fx.h"
 #include "features/contacts/providers/live_contacts.h"
 #include "features/contacts/data/contact_repository.h"
-#include "features/sales/providers/model_row_map.h"
+#include "features/sales/providers/document_list_rows.h"
 
 #include <QHash>
 #include <QPointer>
@@ -221,9 +221,7 @@ QVariant InvoiceListModel::data(const QModelIndex& idx, int role) const
     case TotalTextRole:
         return Fx::money(inv.grandTotal, inv.currency);
     case ApproxBaseTextRole:
-        return InvoiceFx::isForeign(inv)
-            ? Localization::instance().t(u"fx.approx_bdt"_s, {{u"amount"_s, Fmt::amount(InvoiceFx::grandTotalBase(inv))}})
-            : QString();
+        return approxBaseTotalText(inv);
     case BalanceKindRole: {
         const double b = inv.grandTotal - inv.paidAmount;
         return b > 0.005 ? u"due"_s : b < -0.005 ? u"credit"_s : u"settled"_s;
