@@ -158,6 +158,14 @@ void LocalListController::retry()
         m_live->refresh();
 }
 
+bool LocalFormController::missing(const QString& value, const QString& errorKey)
+{
+    if (!value.isEmpty())
+        return false;
+    showError(t(errorKey));
+    return true;
+}
+
 // --- deliveries ---
 
 DeliveryListController::DeliveryListController(QObject* parent) : LocalListController(parent)
@@ -241,18 +249,10 @@ QCoro::Task<bool> DeliveryFormController::saveAsync()
     if (busy())
         co_return false;
     NewDelivery d{m_name.trimmed(), m_phone.trimmed(), m_address.trimmed(), m_area.trimmed(), m_notes.trimmed(), 0, 0};
-    if (d.recipientName.isEmpty()) {
-        showError(t(u"auto.enter_recipient_name"_s));
+    if (missing(d.recipientName, u"auto.enter_recipient_name"_s)
+        || missing(d.recipientPhone, u"auto.enter_recipient_phone"_s)
+        || missing(d.recipientAddress, u"auto.enter_delivery_address"_s))
         co_return false;
-    }
-    if (d.recipientPhone.isEmpty()) {
-        showError(t(u"auto.enter_recipient_phone"_s));
-        co_return false;
-    }
-    if (d.recipientAddress.isEmpty()) {
-        showError(t(u"auto.enter_delivery_address"_s));
-        co_return false;
-    }
     const auto cod = amountOf(m_cod, m_codError);
     const auto charge = amountOf(m_charge, m_chargeError);
     emit fieldErrorsChanged();
@@ -260,8 +260,8 @@ QCoro::Task<bool> DeliveryFormController::saveAsync()
         co_return false;
     d.codAmount = *cod;
     d.deliveryCharge = *charge;
-    co_return co_await runWrite([d] { return DeliveryRepository::forCurrentDatabase().createDelivery(d); },
-        {.success = t(u"auto.delivery_saved"_s), .syncNow = true, .failureKey = u"auto.save_failed"_s, .saved = QVariant(true)});
+    co_return co_await saveNew(
+        [d] { return DeliveryRepository::forCurrentDatabase().createDelivery(d); }, u"auto.delivery_saved"_s);
 }
 
 // --- leads ---
@@ -356,10 +356,8 @@ QCoro::Task<bool> LeadFormController::saveAsync()
         co_return false;
     NewLead l;
     l.name = m_name.trimmed();
-    if (l.name.isEmpty()) {
-        showError(t(u"auto.enter_name"_s));
+    if (missing(l.name, u"auto.enter_name"_s))
         co_return false;
-    }
     const auto value = amountOf(m_value, m_valueError);
     emit fieldErrorsChanged();
     if (!value)
@@ -370,8 +368,8 @@ QCoro::Task<bool> LeadFormController::saveAsync()
     l.notes = m_notes.trimmed();
     l.source = LeadRepository::sources().contains(m_source) ? m_source : u"other"_s;
     l.estimatedValue = *value;
-    co_return co_await runWrite([l] { return LeadRepository::forCurrentDatabase().createLead(l); },
-        {.success = t(u"auto.lead_saved"_s), .syncNow = true, .failureKey = u"auto.save_failed"_s, .saved = QVariant(true)});
+    co_return co_await saveNew(
+        [l] { return LeadRepository::forCurrentDatabase().createLead(l); }, u"auto.lead_saved"_s);
 }
 
 // --- projects ---
@@ -431,10 +429,8 @@ QCoro::Task<bool> ProjectFormController::saveAsync()
         co_return false;
     NewProject p;
     p.name = m_name.trimmed();
-    if (p.name.isEmpty()) {
-        showError(t(u"auto.enter_project_name"_s));
+    if (missing(p.name, u"auto.enter_project_name"_s))
         co_return false;
-    }
     const auto budget = amountOf(m_budget, m_budgetError);
     emit fieldErrorsChanged();
     if (!budget)
@@ -446,8 +442,8 @@ QCoro::Task<bool> ProjectFormController::saveAsync()
         p.startDate = BusinessDay::dayOf(m_start);
     if (m_end.isValid())
         p.endDate = BusinessDay::dayOf(m_end);
-    co_return co_await runWrite([p] { return ProjectRepository::forCurrentDatabase().createProject(p); },
-        {.success = t(u"auto.project_saved"_s), .syncNow = true, .failureKey = u"auto.save_failed"_s, .saved = QVariant(true)});
+    co_return co_await saveNew(
+        [p] { return ProjectRepository::forCurrentDatabase().createProject(p); }, u"auto.project_saved"_s);
 }
 
 } // namespace brovan

@@ -84,6 +84,18 @@ public:
 signals:
     void inputChanged();
     void fieldErrorsChanged();
+
+protected:
+    // True, with `errorKey`'s words shown, when a required field is left empty.
+    bool missing(const QString& value, const QString& errorKey);
+    // Stores the new record with `create` and asks the sync to send it now; the words of
+    // `successKey` once stored, and `saved` told so the page closes.
+    template <class Create>
+    QCoro::Task<bool> saveNew(Create create, const QString& successKey)
+    {
+        return runWrite(std::move(create),
+            {.success = t(successKey), .syncNow = true, .failureKey = QStringLiteral("auto.save_failed"), .saved = QVariant(true)});
+    }
 };
 
 // Deliveries with their summary. Status, driver and deletion need

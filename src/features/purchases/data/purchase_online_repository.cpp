@@ -3,6 +3,7 @@
 #include "core/network/api_client.h"
 #include "core/network/json_read.h"
 #include "core/network/path_segment.h"
+#include "features/sales/data/line_json.h"
 
 #include <QJsonArray>
 #include <QUrl>
@@ -47,10 +48,7 @@ QJsonObject PurchaseOnlineRepository::purchaseBody(const PurchaseRequest& r)
     o.insert(u"paymentMethod"_s, r.paymentMethod);
     if (!r.notes.isEmpty())
         o.insert(u"notes"_s, r.notes);
-    QJsonArray items;
-    for (const PurchaseLineItem& i : r.items)
-        items.append(i.toJson());
-    o.insert(u"items"_s, items);
+    o.insert(u"items"_s, jsonListOf(r.items));
     if (!r.clientRequestId.isEmpty())
         o.insert(u"clientRequestId"_s, r.clientRequestId);
     return o;

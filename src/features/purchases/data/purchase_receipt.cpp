@@ -18,12 +18,8 @@ namespace {
 ReceiptData purchaseReceiptData(const Purchase& purchase, const std::vector<PurchaseItem>& items,
     const std::optional<AppSetting>& settings, const std::optional<Customer>& supplier)
 {
-    ReceiptData d;
-    d.title = ReceiptTexts::tr(u"auto.purchase_receipt"_s);
-    fillBusiness(d, settings);
-    d.docNo = purchase.purchaseNo;
-    d.date = purchase.date;
-    d.partyLabel = ReceiptTexts::tr(u"auto.supplier"_s);
+    ReceiptData d
+        = receiptOpening(u"auto.purchase_receipt"_s, settings, purchase.purchaseNo, purchase.date, u"auto.supplier"_s);
     if (supplier)
         d.partyName = supplier->name;
     d.lines = receiptLinesOf(items);

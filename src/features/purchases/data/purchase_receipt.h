@@ -15,13 +15,10 @@ ReceiptData purchaseReceiptData(const Purchase& purchase, const std::vector<Purc
 
 // A local purchase with its lines; no PDF builder of its own (print and share write its card's data on A4),
 // its attachments on the purchase's current server id.
-class PurchaseReceiptLoader final : public ReceiptLoader {
+class PurchaseReceiptLoader final : public LocalReceiptLoader {
 public:
-    explicit PurchaseReceiptLoader(AppDatabase& db) : m_db(&db) { }
+    using LocalReceiptLoader::LocalReceiptLoader;
     QCoro::Task<ReceiptSource> load(qint64 localId) override;
-
-private:
-    AppDatabase* m_db;
 };
 
 } // namespace brovan

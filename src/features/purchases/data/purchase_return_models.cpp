@@ -1,6 +1,7 @@
 #include "features/purchases/data/purchase_return_models.h"
 
 #include "core/network/json_read.h"
+#include "features/sales/data/line_json.h"
 #include "features/sales/data/server_day.h"
 
 #include <QJsonArray>
@@ -35,11 +36,7 @@ GrnLookup GrnLookup::fromJson(const QJsonObject& o)
 
 QJsonObject PurchaseReturnLine::toJson() const
 {
-    QJsonObject o;
-    if (productId)
-        o.insert(u"productId"_s, *productId);
-    o.insert(u"description"_s, description);
-    o.insert(u"quantity"_s, quantity);
+    QJsonObject o = lineJsonHead(productId, description, quantity);
     o.insert(u"unitCost"_s, unitCost);
     if (vatRate)
         o.insert(u"vatRate"_s, *vatRate);

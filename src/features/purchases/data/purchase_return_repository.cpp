@@ -4,6 +4,7 @@
 #include "core/network/api_client.h"
 #include "core/network/json_read.h"
 #include "core/network/path_segment.h"
+#include "features/sales/data/line_json.h"
 
 #include <QJsonArray>
 
@@ -64,10 +65,7 @@ QJsonObject PurchaseReturnRepository::returnBody(const QString& contactId, const
     const QString trimmed = note.trimmed();
     if (!trimmed.isEmpty())
         body.insert(u"notes"_s, trimmed);
-    QJsonArray items;
-    for (const PurchaseReturnLine& l : lines)
-        items.append(l.toJson());
-    body.insert(u"items"_s, items);
+    body.insert(u"items"_s, jsonListOf(lines));
     return body;
 }
 

@@ -8,6 +8,7 @@
 #include "core/utils/fx.h"
 #include "features/contacts/providers/live_contacts.h"
 #include "features/purchases/providers/purchase_providers.h"
+#include "features/sales/providers/document_list_rows.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -180,9 +181,7 @@ QVariant PurchaseListModel::data(const QModelIndex& idx, int role) const
     case TotalTextRole:
         return Fx::money(p.grandTotal, p.currency);
     case ApproxBaseTextRole:
-        return PurchaseFx::isForeign(p)
-            ? Localization::instance().t(u"fx.approx_bdt"_s, {{u"amount"_s, Fmt::amount(PurchaseFx::grandTotalBase(p))}})
-            : QString();
+        return approxBaseTotalText(p);
     case PaidOffRole:
         return !(due > 0);
     case DueTextRole:
@@ -217,14 +216,9 @@ QVariantMap PurchaseListModel::purchaseAt(int row) const
 
 QVariantMap PurchaseListModel::row(int row) const
 {
-    QVariantMap out;
     if (row < 0 || row >= int(m_rows.size()))
-        return out;
-    const QModelIndex i = index(row);
-    const auto names = roleNames();
-    for (auto it = names.constBegin(); it != names.constEnd(); ++it)
-        out.insert(QString::fromLatin1(it.value()), data(i, it.key()));
-    return out;
+        return {};
+    return rowByRoleNames(*this, row);
 }
 
 } // namespace brovan

@@ -2,6 +2,7 @@
 
 #include "core/database/database_provider.h"
 #include "core/database/shared_watch.h"
+#include "features/sales/providers/shared_repository_watch.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -25,8 +26,7 @@ PurchaseOrderService purchaseOrderServiceProvider()
 
 LiveQuery<std::vector<PurchaseOrder>>* purchaseOrdersStreamProvider()
 {
-    return sharedQuery(databaseProvider(), kPurchaseOrders,
-        [](QObject* parent) { return purchaseOrderRepositoryProvider().watchPurchaseOrders(parent); });
+    return sharedRepositoryWatch(kPurchaseOrders, &PurchaseOrderRepository::watchPurchaseOrders);
 }
 
 void invalidatePurchaseOrdersStream()
@@ -46,8 +46,7 @@ GrnService grnServiceProvider()
 
 LiveQuery<std::vector<GoodsReceivedNote>>* grnsStreamProvider()
 {
-    return sharedQuery(
-        databaseProvider(), kGrns, [](QObject* parent) { return grnRepositoryProvider().watchGrns(parent); });
+    return sharedRepositoryWatch(kGrns, &GrnRepository::watchGrns);
 }
 
 void invalidateGrnsStream()
@@ -62,8 +61,7 @@ PurchaseRepository purchaseRepositoryProvider()
 
 LiveQuery<std::vector<Purchase>>* purchasesStreamProvider()
 {
-    return sharedQuery(databaseProvider(), kPurchases,
-        [](QObject* parent) { return purchaseRepositoryProvider().watchPurchases(parent); });
+    return sharedRepositoryWatch(kPurchases, &PurchaseRepository::watchPurchases);
 }
 
 void invalidatePurchasesStream()

@@ -45,20 +45,13 @@ QString PurchaseReturnController::requestKeyPrefix(const QString& grnId)
 
 QVariantList PurchaseReturnController::items() const
 {
-    QVariantList out;
-    if (!m_grn)
-        return out;
-    for (int i = 0; i < m_grn->items.size(); ++i) {
-        const GrnLookupItem& item = m_grn->items[i];
+    return returnLineRows(m_steps, m_grn, u"receivedLine"_s, [](const GrnLookupItem& item) {
         QString received = t(u"auto.received_rate_summary"_s,
             {{u"qty"_s, ReturnSteps::text(item.quantityReceived)}, {u"rate"_s, returnMoneyText(item.unitCost)}});
         if (item.vatRate.value_or(0) > 0)
             received += lineVatNote(*item.vatRate);
-        const double q = m_steps.quantity(i);
-        out.append(QVariantMap{{u"description"_s, item.description}, {u"receivedLine"_s, received},
-            {u"quantity"_s, ReturnSteps::text(q)}, {u"canDecrease"_s, q > 0}, {u"canIncrease"_s, q < item.returnable()}});
-    }
-    return out;
+        return received;
+    });
 }
 
 double PurchaseReturnController::returnTotal() const
@@ -77,28 +70,11 @@ QString PurchaseReturnController::submitLabel() const
     return t(u"auto.return_amount_action"_s, {{u"amount"_s, returnMoneyText(returnTotal())}});
 }
 
-void PurchaseReturnController::increase(int position)
-{
-    if (m_grn && stepLineUp(m_steps, m_grn->items, position))
-        emit changed();
-}
-
-void PurchaseReturnController::decrease(int position)
-{
-    if (m_grn && stepLineDown(m_steps, m_grn->items, position))
-        emit changed();
-}
-
 QList<PurchaseReturnLine> PurchaseReturnController::returnLines() const
 {
-    QList<PurchaseReturnLine> out;
-    if (!m_grn)
-        return out;
-    forEachChosenLine(m_steps, m_grn->items, [&out](const GrnLookupItem& item, double q) {
-        if (q > 0)
-            out.append(PurchaseReturnLine{item.productId, item.description, q, item.unitCost, item.vatRate});
+    return chosenReturnLines<PurchaseReturnLine>(m_steps, m_grn, [](const GrnLookupItem& item, double q) {
+        return PurchaseReturnLine{item.productId, item.description, q, item.unitCost, item.vatRate};
     });
-    return out;
 }
 
 QCoro::Task<> PurchaseReturnController::runLookup()

@@ -50,8 +50,6 @@ public:
     QList<PurchaseReturnLine> returnLines() const;
 
     Q_INVOKABLE void load() { runLookup(); }
-    Q_INVOKABLE void increase(int position);
-    Q_INVOKABLE void decrease(int position);
     Q_INVOKABLE void submit() { runSubmit(); }
     QCoro::Task<> runLookup();
     QCoro::Task<bool> runSubmit();
@@ -65,6 +63,10 @@ public:
 signals:
     // The server took the return: the page closes.
     void completed();
+
+protected:
+    int lineCount() const override { return m_grn ? int(m_grn->items.size()) : 0; }
+    double returnableAt(int position) const override { return m_grn->items[position].returnable(); }
 
 private:
     QString m_grnId;

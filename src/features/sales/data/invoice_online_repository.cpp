@@ -3,6 +3,7 @@
 #include "core/network/api_client.h"
 #include "core/network/json_read.h"
 #include "core/network/path_segment.h"
+#include "features/sales/data/line_json.h"
 #include "features/inventory/data/product_form_settings.h"
 
 #include <QJsonArray>
@@ -84,10 +85,7 @@ QJsonObject InvoiceOnlineRepository::quickSaleBody(const QuickSaleRequest& r, bo
     // when emptied, and a customer taken off as null, or the old ones would stay.
     if (!r.notes.isEmpty() || !create)
         o.insert(u"notes"_s, r.notes);
-    QJsonArray items;
-    for (const QuickSaleItem& i : r.items)
-        items.append(i.toJson());
-    o.insert(u"items"_s, items);
+    o.insert(u"items"_s, jsonListOf(r.items));
     o.insert(u"paidAmount"_s, std::isfinite(r.paidAmount) ? r.paidAmount : 0.0);
     o.insert(u"paymentMethod"_s, r.paymentMethod);
     if (r.contactId && !r.contactId->isEmpty())

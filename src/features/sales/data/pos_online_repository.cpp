@@ -1,6 +1,7 @@
 #include "features/sales/data/pos_online_repository.h"
 
 #include "core/network/json_read.h"
+#include "features/sales/data/line_json.h"
 
 #include <algorithm>
 #include <QJsonArray>
@@ -18,23 +19,11 @@ namespace {
 QJsonObject posLineJson(const std::optional<QString>& productId, const QString& description, double quantity,
     double unitPrice, double vatRate)
 {
-    QJsonObject o;
-    if (productId)
-        o.insert(u"productId"_s, *productId);
-    o.insert(u"description"_s, description);
-    o.insert(u"quantity"_s, quantity);
+    QJsonObject o = lineJsonHead(productId, description, quantity);
     o.insert(u"unitPrice"_s, unitPrice);
     if (vatRate > 0)
         o.insert(u"vatRate"_s, vatRate);
     return o;
-}
-
-template <class T> QJsonArray posJsonList(const std::vector<T>& values)
-{
-    QJsonArray out;
-    for (const T& v : values)
-        out.append(v.toJson());
-    return out;
 }
 
 // Members whose kind is fixed but whose value the counter does not keep: a wrong kind
@@ -156,11 +145,11 @@ QJsonObject PosOnlineRepository::fastBillingBody(const QString& clientRequestId,
     QJsonObject body{{u"clientRequestId"_s, clientRequestId}};
     if (request.customerId)
         body.insert(u"customerId"_s, *request.customerId);
-    body.insert(u"items"_s, posJsonList(request.items));
+    body.insert(u"items"_s, jsonListOf(request.items));
     if (request.discount && *request.discount > 0)
         body.insert(u"discount"_s, *request.discount);
     if (!request.payments.empty())
-        body.insert(u"payments"_s, posJsonList(request.payments));
+        body.insert(u"payments"_s, jsonListOf(request.payments));
     if (request.keepExcessAsAdvance)
         body.insert(u"keepExcessAsAdvance"_s, true);
     return body;
@@ -177,7 +166,7 @@ QJsonObject PosOnlineRepository::returnBody(const QString& clientRequestId, cons
     body.insert(u"refundMode"_s, request.refundMode);
     if (request.note && !request.note->isEmpty())
         body.insert(u"note"_s, *request.note);
-    body.insert(u"items"_s, posJsonList(request.items));
+    body.insert(u"items"_s, jsonListOf(request.items));
     return body;
 }
 

@@ -177,15 +177,23 @@ void fillBusiness(ReceiptData& d, const std::optional<AppSetting>& settings)
     d.footer = presentText(settings->invoiceTerms);
 }
 
+ReceiptData receiptOpening(const QString& titleKey, const std::optional<AppSetting>& settings, const QString& docNo,
+    const QDateTime& date, const QString& partyLabelKey)
+{
+    ReceiptData d;
+    d.title = receiptTr(titleKey);
+    fillBusiness(d, settings);
+    d.docNo = docNo;
+    d.date = date;
+    d.partyLabel = receiptTr(partyLabelKey);
+    return d;
+}
+
 ReceiptData invoiceReceiptData(const Invoice& invoice, const std::vector<InvoiceItem>& items,
     const std::optional<AppSetting>& settings, const std::optional<Customer>& customer)
 {
-    ReceiptData d;
-    d.title = receiptTr(u"auto.sales_receipt"_s);
-    fillBusiness(d, settings);
-    d.docNo = invoice.invoiceNumber;
-    d.date = invoice.createdAt;
-    d.partyLabel = receiptTr(u"auto.customer"_s);
+    ReceiptData d
+        = receiptOpening(u"auto.sales_receipt"_s, settings, invoice.invoiceNumber, invoice.createdAt, u"auto.customer"_s);
     if (customer) {
         d.partyName = presentText(customer->name);
         d.partyPhone = presentText(customer->phone);
@@ -209,12 +217,7 @@ ReceiptData invoiceReceiptData(const Invoice& invoice, const std::vector<Invoice
 ReceiptData quotationReceiptData(const Quotation& quotation, const std::vector<QuotationItem>& items,
     const std::optional<AppSetting>& settings, const std::optional<Customer>& customer)
 {
-    ReceiptData d;
-    d.title = receiptTr(u"auto.quotation"_s);
-    fillBusiness(d, settings);
-    d.docNo = quotation.quotationNo;
-    d.date = quotation.date;
-    d.partyLabel = receiptTr(u"auto.buyer"_s);
+    ReceiptData d = receiptOpening(u"auto.quotation"_s, settings, quotation.quotationNo, quotation.date, u"auto.buyer"_s);
     if (customer)
         d.partyName = presentText(customer->name);
     d.lines = receiptLinesOf(items);

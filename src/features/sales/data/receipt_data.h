@@ -111,6 +111,11 @@ QList<ReceiptLine> receiptLinesOf(const std::vector<Item>& items)
 // The shop fields from the settings row (none: the translated "my business" and
 // nothing else).
 void fillBusiness(ReceiptData& d, const std::optional<AppSetting>& settings);
+// What every stored document's receipt opens with: its title, the shop fields, its
+// number and day, and what its party is called (the title and the party's word given
+// by their translation keys).
+ReceiptData receiptOpening(const QString& titleKey, const std::optional<AppSetting>& settings, const QString& docNo,
+    const QDateTime& date, const QString& partyLabelKey);
 
 // The sales invoice as printed: VAT is what the grand total holds above the
 // discounted sub-total (the row keeps no VAT amount), due is what is not paid.

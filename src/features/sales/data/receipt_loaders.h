@@ -49,24 +49,27 @@ public:
     virtual QCoro::Task<ReceiptSource> load(qint64 localId) = 0;
 };
 
-// A local sales invoice with its items; its PDF is the A4 invoice.
-class InvoiceReceiptLoader final : public ReceiptLoader {
+// A loader of a document stored in this device's database, the one it reads from.
+class LocalReceiptLoader : public ReceiptLoader {
 public:
-    explicit InvoiceReceiptLoader(AppDatabase& db) : m_db(&db) { }
-    QCoro::Task<ReceiptSource> load(qint64 localId) override;
+    explicit LocalReceiptLoader(AppDatabase& db) : m_db(&db) { }
 
-private:
+protected:
     AppDatabase* m_db;
 };
 
-// A local quotation with its lines.
-class QuotationReceiptLoader final : public ReceiptLoader {
+// A local sales invoice with its items; its PDF is the A4 invoice.
+class InvoiceReceiptLoader final : public LocalReceiptLoader {
 public:
-    explicit QuotationReceiptLoader(AppDatabase& db) : m_db(&db) { }
+    using LocalReceiptLoader::LocalReceiptLoader;
     QCoro::Task<ReceiptSource> load(qint64 localId) override;
+};
 
-private:
-    AppDatabase* m_db;
+// A local quotation with its lines.
+class QuotationReceiptLoader final : public LocalReceiptLoader {
+public:
+    using LocalReceiptLoader::LocalReceiptLoader;
+    QCoro::Task<ReceiptSource> load(qint64 localId) override;
 };
 
 // "invoice", "quotation" or a kind another area registered; none for another kind.

@@ -2,6 +2,7 @@
 
 #include "core/network/json_read.h"
 #include "core/utils/rounding.h"
+#include "features/sales/data/line_json.h"
 #include "features/sales/data/return_writes.h"
 #include "features/sales/data/server_day.h"
 
@@ -14,11 +15,7 @@ namespace brovan {
 
 QJsonObject ReturnLine::toJson() const
 {
-    QJsonObject o;
-    if (productId)
-        o.insert(u"productId"_s, *productId);
-    o.insert(u"description"_s, description);
-    o.insert(u"quantity"_s, quantity);
+    QJsonObject o = lineJsonHead(productId, description, quantity);
     o.insert(u"unitPrice"_s, unitPrice);
     o.insert(u"vatRate"_s, vatRate);
     return o;

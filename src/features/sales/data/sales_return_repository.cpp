@@ -3,6 +3,7 @@
 #include "core/l10n/localization.h"
 #include "core/network/api_client.h"
 #include "core/network/path_segment.h"
+#include "features/sales/data/line_json.h"
 
 #include <QJsonArray>
 
@@ -50,10 +51,7 @@ QJsonObject SalesReturnRepository::returnBody(const std::optional<QString>& cont
     body.insert(u"refundMode"_s, refundMode);
     if (!note.isEmpty())
         body.insert(u"note"_s, note);
-    QJsonArray lines;
-    for (const ReturnLine& l : items)
-        lines.append(l.toJson());
-    body.insert(u"items"_s, lines);
+    body.insert(u"items"_s, jsonListOf(items));
     return body;
 }
 

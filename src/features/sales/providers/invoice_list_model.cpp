@@ -9,6 +9,7 @@
 #include "core/utils/fx.h"
 #include "features/contacts/providers/live_contacts.h"
 #include "features/contacts/data/contact_repository.h"
+#include "features/sales/providers/document_list_rows.h"
 
 #include <QHash>
 #include <QPointer>
@@ -220,9 +221,7 @@ QVariant InvoiceListModel::data(const QModelIndex& idx, int role) const
     case TotalTextRole:
         return Fx::money(inv.grandTotal, inv.currency);
     case ApproxBaseTextRole:
-        return InvoiceFx::isForeign(inv)
-            ? Localization::instance().t(u"fx.approx_bdt"_s, {{u"amount"_s, Fmt::amount(InvoiceFx::grandTotalBase(inv))}})
-            : QString();
+        return approxBaseTotalText(inv);
     case BalanceKindRole: {
         const double b = inv.grandTotal - inv.paidAmount;
         return b > 0.005 ? u"due"_s : b < -0.005 ? u"credit"_s : u"settled"_s;
@@ -263,17 +262,12 @@ QHash<int, QByteArray> InvoiceListModel::roleNames() const
 
 QVariantMap InvoiceListModel::invoiceAt(int row) const
 {
-    QVariantMap out;
     if (row < 0 || row >= m_figures.count)
-        return out;
+        return {};
     reachFor(row);
     if (row >= int(m_page.rows.size()))
-        return out;
-    const QModelIndex i = index(row);
-    const auto roles = roleNames();
-    for (auto it = roles.begin(); it != roles.end(); ++it)
-        out.insert(QString::fromLatin1(it.value()), data(i, it.key()));
-    return out;
+        return {};
+    return rowByRoleNames(*this, row);
 }
 
 void InvoiceListModel::setContacts(const std::vector<Customer>& contacts)

@@ -2,6 +2,7 @@
 
 #include "core/database/database_provider.h"
 #include "core/database/shared_watch.h"
+#include "features/sales/providers/shared_repository_watch.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -28,8 +29,7 @@ InvoiceService invoiceServiceProvider()
 
 LiveQuery<std::vector<Invoice>>* invoicesStreamProvider()
 {
-    return sharedQuery(databaseProvider(), kInvoices,
-        [](QObject* parent) { return invoiceRepositoryProvider().watchInvoices(parent); });
+    return sharedRepositoryWatch(kInvoices, &InvoiceRepository::watchInvoices);
 }
 
 LiveQuery<std::vector<Invoice>>* invoicesOnDayProvider(const QDateTime& day)

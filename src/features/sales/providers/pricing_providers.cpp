@@ -3,6 +3,7 @@
 #include "core/database/app_settings_stream.h"
 #include "core/database/database_provider.h"
 #include "core/database/shared_watch.h"
+#include "features/sales/providers/shared_repository_watch.h"
 #include "platform/platform.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -31,8 +32,7 @@ PricingRepository pricingRepositoryProvider()
 
 LiveQuery<std::vector<PriceList>>* priceListsStreamProvider()
 {
-    return sharedQuery(databaseProvider(), kPriceLists,
-        [](QObject* parent) { return pricingRepositoryProvider().watchPriceLists(parent); });
+    return sharedRepositoryWatch(kPriceLists, &PricingRepository::watchPriceLists);
 }
 
 LiveQuery<std::vector<PriceListItem>>* priceListItemsProvider(qint64 priceListId)
@@ -43,26 +43,22 @@ LiveQuery<std::vector<PriceListItem>>* priceListItemsProvider(qint64 priceListId
 
 LiveQuery<std::vector<Promotion>>* promotionsStreamProvider()
 {
-    return sharedQuery(databaseProvider(), kPromotions,
-        [](QObject* parent) { return pricingRepositoryProvider().watchPromotions(parent); });
+    return sharedRepositoryWatch(kPromotions, &PricingRepository::watchPromotions);
 }
 
 LiveQuery<std::vector<SalesTarget>>* salesTargetsStreamProvider()
 {
-    return sharedQuery(databaseProvider(), kSalesTargets,
-        [](QObject* parent) { return pricingRepositoryProvider().watchTargets(parent); });
+    return sharedRepositoryWatch(kSalesTargets, &PricingRepository::watchTargets);
 }
 
 LiveQuery<std::vector<PriceListItem>>* defaultSlabsProvider()
 {
-    return sharedQuery(databaseProvider(), kDefaultSlabs,
-        [](QObject* parent) { return pricingRepositoryProvider().watchDefaultListItems(parent); });
+    return sharedRepositoryWatch(kDefaultSlabs, &PricingRepository::watchDefaultListItems);
 }
 
 LiveQuery<std::vector<Promotion>>* activePromotionsProvider()
 {
-    return sharedQuery(databaseProvider(), kActivePromotions,
-        [](QObject* parent) { return pricingRepositoryProvider().watchActivePromotions(parent); });
+    return sharedRepositoryWatch(kActivePromotions, &PricingRepository::watchActivePromotions);
 }
 
 void invalidatePriceListsStream()

@@ -2,6 +2,7 @@
 
 #include "core/database/database_provider.h"
 #include "core/database/shared_watch.h"
+#include "features/sales/providers/shared_repository_watch.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -33,8 +34,7 @@ SalesOrderService salesOrderServiceProvider()
 
 LiveQuery<std::vector<Quotation>>* quotationsStreamProvider()
 {
-    return sharedQuery(databaseProvider(), kQuotations,
-        [](QObject* parent) { return quotationRepositoryProvider().watchQuotations(parent); });
+    return sharedRepositoryWatch(kQuotations, &QuotationRepository::watchQuotations);
 }
 
 void invalidateQuotationsStream()

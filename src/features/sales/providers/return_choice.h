@@ -4,9 +4,13 @@
 #include "core/ui/return_steps.h"
 #include "core/utils/fmt.h"
 
+#include <QList>
 #include <QString>
+#include <QVariantList>
+#include <QVariantMap>
 
 #include <cmath>
+#include <optional>
 
 namespace brovan {
 
@@ -24,18 +28,40 @@ void forEachChosenLine(const ReturnSteps& steps, const Lines& lines, F&& f)
             f(lines[p], q);
 }
 
-// One unit more (up to what the line can still take back) or less of a line; false when
-// nothing changed.
-template <class Lines>
-bool stepLineUp(ReturnSteps& steps, const Lines& lines, int position)
+// The lines to send of the looked-up document (none before a look-up): each touched
+// line above 0, in the order the lines were first touched, as `make(line, quantity)`
+// writes it.
+template <class Out, class Document, class Make>
+QList<Out> chosenReturnLines(const ReturnSteps& steps, const std::optional<Document>& doc, Make make)
 {
-    return position >= 0 && position < lines.size() && steps.increase(position, lines[position].returnable());
+    QList<Out> out;
+    if (!doc)
+        return out;
+    forEachChosenLine(steps, doc->items, [&out, &make](const auto& line, double q) {
+        if (q > 0)
+            out.append(make(line, q));
+    });
+    return out;
 }
 
-template <class Lines>
-bool stepLineDown(ReturnSteps& steps, const Lines& lines, int position)
+// Every line of the looked-up document (none before a look-up) as the form lists it:
+// description, under `whatKey` what `whatText(line)` says of it (what was sold or
+// received, at what), the quantity going back, canDecrease and canIncrease.
+template <class Document, class WhatText>
+QVariantList returnLineRows(
+    const ReturnSteps& steps, const std::optional<Document>& doc, const QString& whatKey, WhatText whatText)
 {
-    return position >= 0 && position < lines.size() && steps.decrease(position);
+    QVariantList out;
+    if (!doc)
+        return out;
+    for (int i = 0; i < doc->items.size(); ++i) {
+        const auto& line = doc->items[i];
+        const double q = steps.quantity(i);
+        out.append(QVariantMap{{QStringLiteral("description"), line.description}, {whatKey, whatText(line)},
+            {QStringLiteral("quantity"), ReturnSteps::text(q)}, {QStringLiteral("canDecrease"), q > 0},
+            {QStringLiteral("canIncrease"), q < line.returnable()}});
+    }
+    return out;
 }
 
 // A money figure of a return screen, grouped in the page's digits (the texts around it

@@ -15,4 +15,16 @@ void ReturnFormController::setNote(const QString& n)
         emit changed();
 }
 
+void ReturnFormController::increase(int position)
+{
+    if (position >= 0 && position < lineCount() && m_steps.increase(position, returnableAt(position)))
+        emit changed();
+}
+
+void ReturnFormController::decrease(int position)
+{
+    if (position >= 0 && position < lineCount() && m_steps.decrease(position))
+        emit changed();
+}
+
 } // namespace brovan

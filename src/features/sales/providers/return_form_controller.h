@@ -10,8 +10,9 @@ namespace brovan {
 
 // What a return form keeps of the return being written, whichever document it goes back
 // against (a sale, a goods received note): the note sent with it and the quantity
-// stepped back of each of the document's lines, by line position. `changed` is told
-// when the note changes and when the form turns busy or idle.
+// stepped back of each of the document's lines, by line position, one unit up or down
+// at a time. `changed` is told when the note or a quantity changes and when the form
+// turns busy or idle.
 class ReturnFormController : public FormController {
     Q_OBJECT
     QML_ANONYMOUS
@@ -22,11 +23,20 @@ public:
     QString note() const { return m_note; }
     void setNote(const QString& n);
     double returnQuantity(int position) const { return m_steps.quantity(position); }
+    // One unit more (up to what the line can still take back) or less of the line at
+    // `position`; a position the document does not have is none of its lines.
+    Q_INVOKABLE void increase(int position);
+    Q_INVOKABLE void decrease(int position);
 
 signals:
     void changed();
 
 protected:
+    // The looked-up document's lines: how many (0 before a look-up), and how much of the
+    // one at a valid `position` can still go back.
+    virtual int lineCount() const = 0;
+    virtual double returnableAt(int position) const = 0;
+
     QString m_note;
     ReturnSteps m_steps;
 };

@@ -64,19 +64,12 @@ QString SalesReturnController::totalLine() const
 
 QVariantList SalesReturnController::items() const
 {
-    QVariantList out;
-    if (!m_sale)
-        return out;
-    for (int i = 0; i < m_sale->items.size(); ++i) {
-        const SaleLookupItem& item = m_sale->items[i];
+    return returnLineRows(m_steps, m_sale, u"soldLine"_s, [](const SaleLookupItem& item) {
         QString sold = t(u"auto.sold_qty_price"_s, {{u"qty"_s, qtyText(item.quantitySold)}, {u"price"_s, returnMoneyText(item.unitPrice)}});
         if (item.vatRate > 0)
             sold += lineVatNote(item.vatRate);
-        const double q = returnQuantity(i);
-        out.append(QVariantMap{{u"description"_s, item.description}, {u"soldLine"_s, sold}, {u"quantity"_s, qtyText(q)},
-            {u"canDecrease"_s, q > 0}, {u"canIncrease"_s, q < item.returnable()}});
-    }
-    return out;
+        return sold;
+    });
 }
 
 void SalesReturnController::chooseRefundMode(const QString& mode)
@@ -120,18 +113,6 @@ QString SalesReturnController::submitLabel() const
     return t(credit ? u"auto.issue_credit_note_amount"_s : u"auto.give_refund_amount"_s, {{u"amount"_s, returnMoneyText(amount)}});
 }
 
-void SalesReturnController::increase(int position)
-{
-    if (m_sale && stepLineUp(m_steps, m_sale->items, position))
-        emit changed();
-}
-
-void SalesReturnController::decrease(int position)
-{
-    if (m_sale && stepLineDown(m_steps, m_sale->items, position))
-        emit changed();
-}
-
 bool SalesReturnController::returnInDoubt() const
 {
     return m_sale && MoneyWrites::heldUnder(saleReturnWritePrefix(m_sale->invoiceNumber)).has_value();
@@ -139,14 +120,9 @@ bool SalesReturnController::returnInDoubt() const
 
 QList<ReturnLine> SalesReturnController::returnLines() const
 {
-    QList<ReturnLine> out;
-    if (!m_sale)
-        return out;
-    forEachChosenLine(m_steps, m_sale->items, [&out](const SaleLookupItem& item, double q) {
-        if (q > 0)
-            out.append(ReturnLine{item.productId, item.description, q, item.unitPrice, item.vatRate});
+    return chosenReturnLines<ReturnLine>(m_steps, m_sale, [](const SaleLookupItem& item, double q) {
+        return ReturnLine{item.productId, item.description, q, item.unitPrice, item.vatRate};
     });
-    return out;
 }
 
 QCoro::Task<> SalesReturnController::runLookup()

@@ -68,8 +68,6 @@ public:
     QList<ReturnLine> returnLines() const;
 
     Q_INVOKABLE void lookup() { runLookup(); }
-    Q_INVOKABLE void increase(int position);
-    Q_INVOKABLE void decrease(int position);
     Q_INVOKABLE void submit() { runSubmit(); }
     QCoro::Task<> runLookup();
     QCoro::Task<bool> runSubmit();
@@ -80,6 +78,10 @@ public:
 signals:
     // The server took the return: the dialog's lines, then the screen closes.
     void completed(const QVariantMap& result);
+
+protected:
+    int lineCount() const override { return m_sale ? int(m_sale->items.size()) : 0; }
+    double returnableAt(int position) const override { return m_sale->items[position].returnable(); }
 
 private:
     QString m_invoiceNumber;
