@@ -1,6 +1,7 @@
 #include "features/accounting/data/expense_repository.h"
 
 #include "core/database/app_database.h"
+#include "core/database/stored_text.h"
 #include "core/l10n/localization.h"
 #include "core/sync/local_row_queue.h"
 #include "core/sync/push/sync_helpers.h"
@@ -20,14 +21,6 @@ const QString kExpenseType = u"Expense"_s;
 QJsonValue serverIdOf(const Account& a)
 {
     return a.remoteId && !a.remoteId->isEmpty() ? QJsonValue(*a.remoteId) : QJsonValue(QJsonValue::Null);
-}
-
-// A present text is stored as text even when it is empty; Qt's null text would not be.
-std::optional<QString> textOf(const std::optional<QString>& s)
-{
-    if (s && s->isNull())
-        return u""_s;
-    return s;
 }
 
 QDateTime startOfDay(const QDateTime& t)
@@ -65,8 +58,8 @@ qint64 ExpenseRepository::writeExpense(DbConnection& c, const Account& category,
         // east of the company's zone lies before that day begins and would leave the row
         // out of its own day's report.
         rest.expenseDate = startOfDay(expenseDate);
-        rest.note = textOf(note);
-        rest.payee = textOf(payee);
+        rest.note = storedText(note);
+        rest.payee = storedText(payee);
         const qint64 id = tx.insert(ExpensesCompanion::insert(category.id, payment.id, rest));
         SyncHelpers::enqueueCreate(tx, kExpenseType, id, payload(category, expenseDate, note, payment, amount, payee));
         return id;

@@ -18,13 +18,6 @@ void putNotEmpty(QJsonObject& p, const QString& key, const std::optional<QString
         p.insert(key, *v);
 }
 
-std::optional<QString> storedText(const std::optional<QString>& s)
-{
-    if (s && s->isNull())
-        return u""_s;
-    return s;
-}
-
 bool hasUnsentCreate(DbConnection& c, const QString& type, qint64 id)
 {
     return c.scalar(u"SELECT EXISTS(SELECT 1 FROM sync_queues WHERE entity_type = ? AND local_id = ? "

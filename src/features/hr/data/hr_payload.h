@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/database/stored_text.h"
+
 #include <QJsonObject>
 #include <QString>
 #include <optional>
@@ -20,8 +22,6 @@ inline void putServerId(QJsonObject& p, const QString& key, const std::optional<
 {
     putNotEmpty(p, key, id);
 }
-// A present text is stored as text even when empty; Qt's null text would be NULL.
-std::optional<QString> storedText(const std::optional<QString>& s);
 // Whether the row's create still waits unsent in the outbox.
 bool hasUnsentCreate(DbConnection& c, const QString& type, qint64 id);
 

@@ -2,6 +2,7 @@
 
 #include "core/database/app_database.h"
 #include "core/database/row_edit.h"
+#include "core/database/stored_text.h"
 #include "core/l10n/localization.h"
 #include "core/sync/push/refused_rows.h"
 #include "core/sync/local_row_queue.h"
@@ -30,14 +31,6 @@ void putNonBlank(QJsonObject& p, const QString& key, const std::optional<QString
 QJsonValue textOrNull(const std::optional<QString>& v)
 {
     return v ? QJsonValue(*v) : QJsonValue(QJsonValue::Null);
-}
-
-// A present text is stored as text even when empty; Qt's null text would be NULL.
-std::optional<QString> storedText(const std::optional<QString>& s)
-{
-    if (s && s->isNull())
-        return u""_s;
-    return s;
 }
 
 template <class E>
