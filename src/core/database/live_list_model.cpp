@@ -2,7 +2,7 @@
 
 namespace brovan {
 
-LiveListModel::LiveListModel(QObject* parent) : QAbstractListModel(parent) { }
+LiveListModel::LiveListModel(QObject* parent) : MiddleRangeListModel(parent) { }
 
 LiveListModel::~LiveListModel() = default;
 

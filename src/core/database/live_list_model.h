@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/database/live_query.h"
+#include "core/database/middle_range_list_model.h"
 
-#include <QAbstractListModel>
 #include <QHash>
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
@@ -13,9 +13,8 @@
 namespace brovan {
 
 // A list model over a live query of table rows, for QML: one role per field (its
-// camelCase name), rows replaced by the smallest middle range that changed, so a view
-// keeps its position when one row is inserted, changed or removed.
-class LiveListModel : public QAbstractListModel {
+// camelCase name), rows replaced by the smallest middle range that changed.
+class LiveListModel : public MiddleRangeListModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by controllers over a live query")
@@ -60,32 +59,7 @@ private:
     template <class Row>
     void apply(std::vector<Row>& current, std::vector<Row>&& next)
     {
-        const size_t oldN = current.size(), newN = next.size();
-        size_t prefix = 0;
-        while (prefix < oldN && prefix < newN && current[prefix] == next[prefix])
-            ++prefix;
-        size_t suffix = 0;
-        while (suffix < oldN - prefix && suffix < newN - prefix
-            && current[oldN - 1 - suffix] == next[newN - 1 - suffix])
-            ++suffix;
-        const int first = int(prefix);
-        const int oldMid = int(oldN - prefix - suffix), newMid = int(newN - prefix - suffix);
-        const int common = std::min(oldMid, newMid);
-        for (int i = 0; i < common; ++i)
-            current[size_t(first + i)] = std::move(next[size_t(first + i)]);
-        if (common > 0)
-            emit dataChanged(index(first), index(first + common - 1));
-        if (oldMid > common) {
-            beginRemoveRows({}, first + common, first + oldMid - 1);
-            current.erase(current.begin() + first + common, current.begin() + first + oldMid);
-            endRemoveRows();
-        } else if (newMid > common) {
-            beginInsertRows({}, first + common, first + newMid - 1);
-            current.insert(current.begin() + first + common, std::make_move_iterator(next.begin() + first + common),
-                std::make_move_iterator(next.begin() + first + newMid));
-            endInsertRows();
-        }
-        if (oldN != newN)
+        if (replaceRows(current, std::move(next)))
             emit countChanged();
     }
 

@@ -25,33 +25,6 @@ QVariant HrEntryRowsModel::data(const QModelIndex& index, int role) const
     return m_rows.at(index.row());
 }
 
-void HrEntryRowsModel::setRows(const QVariantList& next)
-{
-    const qsizetype oldN = m_rows.size(), newN = next.size();
-    qsizetype prefix = 0;
-    while (prefix < oldN && prefix < newN && m_rows.at(prefix) == next.at(prefix))
-        ++prefix;
-    qsizetype suffix = 0;
-    while (suffix < oldN - prefix && suffix < newN - prefix && m_rows.at(oldN - 1 - suffix) == next.at(newN - 1 - suffix))
-        ++suffix;
-    const qsizetype oldMid = oldN - prefix - suffix, newMid = newN - prefix - suffix;
-    const qsizetype common = std::min(oldMid, newMid);
-    for (qsizetype i = 0; i < common; ++i)
-        m_rows[prefix + i] = next.at(prefix + i);
-    if (common > 0)
-        emit dataChanged(index(int(prefix)), index(int(prefix + common - 1)));
-    if (oldMid > common) {
-        beginRemoveRows({}, int(prefix + common), int(prefix + oldMid - 1));
-        m_rows.remove(prefix + common, oldMid - common);
-        endRemoveRows();
-    } else if (newMid > common) {
-        beginInsertRows({}, int(prefix + common), int(prefix + newMid - 1));
-        for (qsizetype i = common; i < newMid; ++i)
-            m_rows.insert(prefix + i, next.at(prefix + i));
-        endInsertRows();
-    }
-}
-
 LeaveScreenController::LeaveScreenController(QObject* parent) : FormController(parent)
 {
     m_list = HrProviders::leaveRequestsStreamProvider(std::nullopt);

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "core/database/middle_range_list_model.h"
 #include "core/ui/form_controller.h"
 #include "core/utils/business_day.h"
 #include "features/hr/providers/leave_days_form.h"
 
-#include <QAbstractListModel>
 #include <QCoroTask>
 #include <QDate>
 #include <QDateTime>
@@ -19,16 +19,16 @@ class LiveQueryBase;
 
 // Rows of a list view as maps (role "entry"), replaced by the smallest middle range that
 // changed: a view keeps its scroll position when one record changes.
-class HrEntryRowsModel : public QAbstractListModel {
+class HrEntryRowsModel : public MiddleRangeListModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by controllers")
 public:
-    explicit HrEntryRowsModel(QObject* parent = nullptr) : QAbstractListModel(parent) {}
+    explicit HrEntryRowsModel(QObject* parent = nullptr) : MiddleRangeListModel(parent) {}
     int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(m_rows.size()); }
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override { return {{Qt::UserRole + 1, "entry"}}; }
-    void setRows(const QVariantList& rows);
+    void setRows(const QVariantList& rows) { replaceRows(m_rows, rows); }
 
 private:
     QVariantList m_rows;

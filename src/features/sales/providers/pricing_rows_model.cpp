@@ -3,7 +3,7 @@
 namespace brovan {
 
 PricingRowsModel::PricingRowsModel(QStringList roles, QObject* parent)
-    : QAbstractListModel(parent), m_roles(std::move(roles))
+    : MiddleRangeListModel(parent), m_roles(std::move(roles))
 {
 }
 
@@ -36,31 +36,7 @@ QVariantMap PricingRowsModel::get(int row) const
 
 void PricingRowsModel::setRows(QList<QVariantMap> next)
 {
-    const qsizetype oldN = m_rows.size(), newN = next.size();
-    qsizetype prefix = 0;
-    while (prefix < oldN && prefix < newN && m_rows.at(prefix) == next.at(prefix))
-        ++prefix;
-    qsizetype suffix = 0;
-    while (suffix < oldN - prefix && suffix < newN - prefix && m_rows.at(oldN - 1 - suffix) == next.at(newN - 1 - suffix))
-        ++suffix;
-    const int first = int(prefix);
-    const int oldMid = int(oldN - prefix - suffix), newMid = int(newN - prefix - suffix);
-    const int common = std::min(oldMid, newMid);
-    for (int i = 0; i < common; ++i)
-        m_rows[first + i] = next.at(first + i);
-    if (common > 0)
-        emit dataChanged(index(first), index(first + common - 1));
-    if (oldMid > common) {
-        beginRemoveRows({}, first + common, first + oldMid - 1);
-        m_rows.remove(first + common, oldMid - common);
-        endRemoveRows();
-    } else if (newMid > common) {
-        beginInsertRows({}, first + common, first + newMid - 1);
-        for (int i = common; i < newMid; ++i)
-            m_rows.insert(first + i, next.at(first + i));
-        endInsertRows();
-    }
-    if (oldN != newN)
+    if (replaceRows(m_rows, std::move(next)))
         emit countChanged();
 }
 

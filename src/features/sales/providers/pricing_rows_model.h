@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QAbstractListModel>
+#include "core/database/middle_range_list_model.h"
+
 #include <QList>
 #include <QStringList>
 #include <QVariantMap>
@@ -12,7 +13,7 @@ namespace brovan {
 // settings' panels, the counter's payment legs and returned lines. A new list replaces
 // only the middle range that changed, so a switch turned or a row added keeps the
 // view's position and its other rows, and a field typed in keeps its focus.
-class PricingRowsModel : public QAbstractListModel {
+class PricingRowsModel : public MiddleRangeListModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the pricing settings controller")
