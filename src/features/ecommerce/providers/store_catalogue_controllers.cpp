@@ -30,14 +30,13 @@ struct OnlineProductsController::Parts {
     }
 };
 
-OnlineProductsController::OnlineProductsController(QObject* parent) : FormController(parent), d(std::make_unique<Parts>())
+OnlineProductsController::OnlineProductsController(QObject* parent) : StoreFormController(parent), d(std::make_unique<Parts>())
 {
     d->products = ProductVariantRepository::forCurrentDatabase().watchVariantableProducts(this);
     connect(d->products, &LiveQueryBase::changed, this, [this] {
         d->refilter();
         emit rowsChanged();
     });
-    followAccess(this);
 }
 
 OnlineProductsController::~OnlineProductsController() = default;
@@ -51,10 +50,6 @@ void OnlineProductsController::setQuery(const QString& q)
 int OnlineProductsController::count() const { return int(d->shown.size()); }
 bool OnlineProductsController::loading() const { return !d->products->isReady(); }
 bool OnlineProductsController::canPublish() const { return may(u"ecommerce.product.publish"); }
-QString OnlineProductsController::filtered(const QString& text, const QString& kind) const
-{
-    return EcommerceRules::leadingMatch(text, kind);
-}
 
 QVariantMap OnlineProductsController::row(int index) const
 {
@@ -106,11 +101,10 @@ struct StoreVariantsController::Parts {
     QString productRemoteId;
 };
 
-StoreVariantsController::StoreVariantsController(QObject* parent) : FormController(parent), d(std::make_unique<Parts>())
+StoreVariantsController::StoreVariantsController(QObject* parent) : StoreFormController(parent), d(std::make_unique<Parts>())
 {
     d->products = ProductVariantRepository::forCurrentDatabase().watchVariantableProducts(this);
     connect(d->products, &LiveQueryBase::changed, this, &StoreVariantsController::productsChanged);
-    followAccess(this);
 }
 
 StoreVariantsController::~StoreVariantsController() = default;
@@ -141,10 +135,6 @@ int StoreVariantsController::count() const { return d->variants ? int(d->variant
 bool StoreVariantsController::loading() const { return d->variants && !d->variants->isReady(); }
 bool StoreVariantsController::canEdit() const { return may(u"inventory.product.update"); }
 bool StoreVariantsController::canAdjust() const { return may(u"inventory.stock.adjust"); }
-QString StoreVariantsController::filtered(const QString& text, const QString& kind) const
-{
-    return EcommerceRules::leadingMatch(text, kind);
-}
 
 QVariantMap StoreVariantsController::row(int index) const
 {
@@ -262,7 +252,7 @@ struct BrandsController::Parts {
     }
 };
 
-BrandsController::BrandsController(QObject* parent) : FormController(parent), d(std::make_unique<Parts>())
+BrandsController::BrandsController(QObject* parent) : StoreFormController(parent), d(std::make_unique<Parts>())
 {
     const auto repo = BrandRepository::forCurrentDatabase();
     d->brands = repo.watchBrands(this);
@@ -272,7 +262,6 @@ BrandsController::BrandsController(QObject* parent) : FormController(parent), d(
             d->refresh();
             emit rowsChanged();
         });
-    followAccess(this);
 }
 
 BrandsController::~BrandsController() = default;
@@ -280,10 +269,6 @@ int BrandsController::count() const { return int(d->brands->value().size()) + in
 bool BrandsController::loading() const { return !d->brands->isReady(); }
 QString BrandsController::loadError() const { return d->brands->error(); }
 bool BrandsController::canManage() const { return may(u"ecommerce.store.manage"); }
-QString BrandsController::filtered(const QString& text, const QString& kind) const
-{
-    return EcommerceRules::leadingMatch(text, kind);
-}
 
 QVariantMap BrandsController::row(int index) const
 {
