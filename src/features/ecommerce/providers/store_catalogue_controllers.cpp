@@ -7,6 +7,7 @@
 #include "features/ecommerce/data/ecommerce_repositories.h"
 #include "features/inventory/data/product_repository.h"
 #include "features/inventory/providers/product_list_controller.h"
+#include "features/inventory/providers/product_variants_controller.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -178,19 +179,9 @@ QCoro::Task<void> StoreVariantsController::saveAsync(qint64 variantId, QString s
         showError(failure);
         co_return;
     }
-    // A repeated name keeps its first place and its last value.
-    for (const QVariant& a : attributes) {
-        const QVariantMap m = a.toMap();
-        const QString name = m.value(u"name"_s).toString().trimmed();
-        if (name.isEmpty())
-            continue;
-        const QString value = m.value(u"value"_s).toString().trimmed();
-        auto same = std::find_if(in.attributes.begin(), in.attributes.end(), [&](const auto& p) { return p.first == name; });
-        if (same != in.attributes.end())
-            same->second = value;
-        else
-            in.attributes.append({name, value});
-    }
+    // The dialog's rows as the product screen's variant editor reads them: a repeated
+    // name keeps its first place and its last value.
+    in.attributes = ProductVariantsController::variantAttributes(attributes);
     in.isActive = active;
     const auto repo = ProductVariantRepository::forCurrentDatabase();
     if (variantId == 0) {
