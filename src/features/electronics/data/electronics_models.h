@@ -207,10 +207,14 @@ struct EleSaleDetail {
     double numberOf(const QString& key) const;
 };
 
-struct EleOverdueRow : EleInstalment {
-    QString saleId;
+// An instalment past its day and who owes it, as both overdue lists carry it.
+struct EleOverdueInstalment : EleInstalment {
     QString customerName;
     std::optional<QString> customerPhone;
+};
+
+struct EleOverdueRow : EleOverdueInstalment {
+    QString saleId;
     QString productLabel;
     std::optional<QString> area;
 
@@ -248,10 +252,8 @@ struct EmiContract : EleRunningTotals {
     static EmiContract fromJson(const QJsonObject& row);
 };
 
-struct EmiOverdueRow : EleInstalment {
+struct EmiOverdueRow : EleOverdueInstalment {
     QString contractId;
-    QString customerName;
-    std::optional<QString> customerPhone;
     QString itemDescription;
 
     static EmiOverdueRow fromJson(const QJsonObject& row);
