@@ -8,35 +8,16 @@ LiveContacts::LiveContacts(ContactRepository repo, std::function<void(const std:
     retry();
 }
 
-const std::vector<Customer>& LiveContacts::rows() const
-{
-    static const std::vector<Customer> none;
-    return m_live && m_live->value() ? *m_live->value() : none;
-}
-
-std::shared_ptr<const std::vector<Customer>> LiveContacts::sharedRows() const
-{
-    return m_live ? m_live->value() : nullptr;
-}
-
 void LiveContacts::retry()
 {
-    const bool had = m_live && m_live->isReady();
-    delete m_live;
-    m_loading = !had;
-    m_error.clear();
-    m_live = m_repo.watchContactsShared(this);
-    connect(m_live, &LiveQueryBase::changed, this, [this] {
-        m_loading = false;
-        m_error.clear();
-        m_delivered(rows());
-        emit changed();
-    });
-    connect(m_live, &LiveQueryBase::errorChanged, this, [this] {
-        m_loading = false;
-        m_error = m_live->error();
-        emit changed();
-    });
+    const bool had = m_contacts.isReady();
+    m_contacts.follow(
+        this, !had, [this] { return m_repo.watchContactsShared(this); },
+        [this] {
+            m_delivered(rows());
+            emit changed();
+        },
+        [this] { emit changed(); });
     emit changed();
 }
 

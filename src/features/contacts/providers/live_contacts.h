@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/contacts/data/contact_repository.h"
+#include "features/inventory/providers/shared_live_rows.h"
 
 #include <QObject>
 #include <functional>
@@ -18,11 +19,11 @@ public:
     // `delivered` runs with each new list, `changed` after every change of state.
     LiveContacts(ContactRepository repo, std::function<void(const std::vector<Customer>&)> delivered, QObject* parent);
 
-    bool loading() const { return m_loading; }
-    QString error() const { return m_error; }
-    const std::vector<Customer>& rows() const;
+    bool loading() const { return m_contacts.loading(); }
+    QString error() const { return m_contacts.error(); }
+    const std::vector<Customer>& rows() const { return m_contacts.rows(); }
     // The same list, shared with whoever keeps it (none before the first list).
-    std::shared_ptr<const std::vector<Customer>> sharedRows() const;
+    std::shared_ptr<const std::vector<Customer>> sharedRows() const { return m_contacts.sharedRows(); }
     void retry();
 
 signals:
@@ -31,9 +32,7 @@ signals:
 private:
     ContactRepository m_repo;
     std::function<void(const std::vector<Customer>&)> m_delivered;
-    LiveQuery<std::shared_ptr<const std::vector<Customer>>>* m_live = nullptr;
-    bool m_loading = true;
-    QString m_error;
+    SharedLiveRows<Customer> m_contacts;
 };
 
 } // namespace brovan

@@ -45,6 +45,24 @@ bool hasServerId(const std::optional<QString>& remoteId)
     return remoteId && !remoteId->isEmpty();
 }
 
+// Deletes a row the server holds and queues its delete there with `payload(row)`. A row
+// the server has not got yet is refused with `notSynced` (its create is still on its way);
+// one gone meanwhile is no failure.
+template <class Table, class Payload>
+MaybeRefusal deleteServerRow(DbConnection& c, qint64 id, const QString& entityType, const QString& notSynced, Payload payload)
+{
+    return c.transaction([&](DbConnection& t) -> MaybeRefusal {
+        const auto row = t.selectOneOrNull(Table(), u"WHERE id = ?"_s, {id});
+        if (!row)
+            return std::nullopt;
+        if (!hasServerId(row->remoteId))
+            return refuse(notSynced);
+        SyncHelpers::enqueueDelete(t, entityType, id, payload(*row));
+        t.deleteWhere(Table(), u"id = ?"_s, {id});
+        return std::nullopt;
+    });
+}
+
 // An optional text of a form: trimmed, blank is none.
 std::optional<QString> orNull(const QString& text)
 {
@@ -279,17 +297,10 @@ MaybeRefusal ProductVariantRepository::updateVariant(DbConnection& c, const Prod
 
 MaybeRefusal ProductVariantRepository::deleteVariant(DbConnection& c, qint64 id)
 {
-    return c.transaction([&](DbConnection& t) -> MaybeRefusal {
-        const auto row = t.selectOneOrNull(ProductVariantsTable(), u"WHERE id = ?"_s, {id});
-        if (!row)
-            return std::nullopt;
-        if (!hasServerId(row->remoteId))
-            return refuse(u"ui_ecommerce.error.variant_not_synced_delete"_s);
-        SyncHelpers::enqueueDelete(t, u"ProductVariant"_s, id,
-            QJsonObject{{u"remoteId"_s, *row->remoteId}, {u"_parentRemoteId"_s, row->productRemoteId.value_or(QString())}});
-        t.execute(u"DELETE FROM product_variants WHERE id = ?"_s, {id});
-        return std::nullopt;
-    });
+    return deleteServerRow<ProductVariantsTable>(c, id, u"ProductVariant"_s, u"ui_ecommerce.error.variant_not_synced_delete"_s,
+        [](const ProductVariant& row) {
+            return QJsonObject{{u"remoteId"_s, *row.remoteId}, {u"_parentRemoteId"_s, row.productRemoteId.value_or(QString())}};
+        });
 }
 
 MaybeRefusal ProductVariantRepository::adjustStock(DbConnection& c, qint64 id, const QString& mode, double quantity)
@@ -375,16 +386,8 @@ qint64 CouponRepository::createCoupon(DbConnection& c, const EcommerceRules::Cou
 
 MaybeRefusal CouponRepository::deleteCoupon(DbConnection& c, qint64 id)
 {
-    return c.transaction([&](DbConnection& t) -> MaybeRefusal {
-        const auto row = t.selectOneOrNull(EcommerceCouponsTable(), u"WHERE id = ?"_s, {id});
-        if (!row)
-            return std::nullopt;
-        if (!hasServerId(row->remoteId))
-            return refuse(u"ui_ecommerce.error.coupon_not_synced_delete"_s);
-        SyncHelpers::enqueueDelete(t, u"Coupon"_s, id, QJsonObject{{u"remoteId"_s, *row->remoteId}});
-        t.execute(u"DELETE FROM ecommerce_coupons WHERE id = ?"_s, {id});
-        return std::nullopt;
-    });
+    return deleteServerRow<EcommerceCouponsTable>(c, id, u"Coupon"_s, u"ui_ecommerce.error.coupon_not_synced_delete"_s,
+        [](const auto& row) { return QJsonObject{{u"remoteId"_s, *row.remoteId}}; });
 }
 
 MaybeRefusal CouponRepository::replaceCoupon(DbConnection& c, qint64 id, const EcommerceRules::CouponDraft& draft)
@@ -693,16 +696,8 @@ MaybeRefusal BrandRepository::updateBrand(DbConnection& c, const StoreBrand& loa
 
 MaybeRefusal BrandRepository::deleteBrand(DbConnection& c, qint64 id)
 {
-    return c.transaction([&](DbConnection& t) -> MaybeRefusal {
-        const auto row = t.selectOneOrNull(StoreBrandsTable(), u"WHERE id = ?"_s, {id});
-        if (!row)
-            return std::nullopt;
-        if (!hasServerId(row->remoteId))
-            return refuse(u"ui_ecommerce.error.brand_not_synced_delete"_s);
-        SyncHelpers::enqueueDelete(t, u"Brand"_s, id, QJsonObject{{u"remoteId"_s, *row->remoteId}});
-        t.execute(u"DELETE FROM store_brands WHERE id = ?"_s, {id});
-        return std::nullopt;
-    });
+    return deleteServerRow<StoreBrandsTable>(c, id, u"Brand"_s, u"ui_ecommerce.error.brand_not_synced_delete"_s,
+        [](const auto& row) { return QJsonObject{{u"remoteId"_s, *row.remoteId}}; });
 }
 
 QCoro::Task<qint64> BrandRepository::createBrand(BrandInput input) const

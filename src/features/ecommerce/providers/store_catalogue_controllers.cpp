@@ -7,6 +7,7 @@
 #include "features/ecommerce/data/ecommerce_repositories.h"
 #include "features/inventory/data/product_repository.h"
 #include "features/inventory/providers/product_list_controller.h"
+#include "features/inventory/providers/product_variants_controller.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -30,14 +31,13 @@ struct OnlineProductsController::Parts {
     }
 };
 
-OnlineProductsController::OnlineProductsController(QObject* parent) : FormController(parent), d(std::make_unique<Parts>())
+OnlineProductsController::OnlineProductsController(QObject* parent) : StoreFormController(parent), d(std::make_unique<Parts>())
 {
     d->products = ProductVariantRepository::forCurrentDatabase().watchVariantableProducts(this);
     connect(d->products, &LiveQueryBase::changed, this, [this] {
         d->refilter();
         emit rowsChanged();
     });
-    followAccess(this);
 }
 
 OnlineProductsController::~OnlineProductsController() = default;
@@ -51,10 +51,6 @@ void OnlineProductsController::setQuery(const QString& q)
 int OnlineProductsController::count() const { return int(d->shown.size()); }
 bool OnlineProductsController::loading() const { return !d->products->isReady(); }
 bool OnlineProductsController::canPublish() const { return may(u"ecommerce.product.publish"); }
-QString OnlineProductsController::filtered(const QString& text, const QString& kind) const
-{
-    return EcommerceRules::leadingMatch(text, kind);
-}
 
 QVariantMap OnlineProductsController::row(int index) const
 {
@@ -106,11 +102,10 @@ struct StoreVariantsController::Parts {
     QString productRemoteId;
 };
 
-StoreVariantsController::StoreVariantsController(QObject* parent) : FormController(parent), d(std::make_unique<Parts>())
+StoreVariantsController::StoreVariantsController(QObject* parent) : StoreFormController(parent), d(std::make_unique<Parts>())
 {
     d->products = ProductVariantRepository::forCurrentDatabase().watchVariantableProducts(this);
     connect(d->products, &LiveQueryBase::changed, this, &StoreVariantsController::productsChanged);
-    followAccess(this);
 }
 
 StoreVariantsController::~StoreVariantsController() = default;
@@ -141,10 +136,6 @@ int StoreVariantsController::count() const { return d->variants ? int(d->variant
 bool StoreVariantsController::loading() const { return d->variants && !d->variants->isReady(); }
 bool StoreVariantsController::canEdit() const { return may(u"inventory.product.update"); }
 bool StoreVariantsController::canAdjust() const { return may(u"inventory.stock.adjust"); }
-QString StoreVariantsController::filtered(const QString& text, const QString& kind) const
-{
-    return EcommerceRules::leadingMatch(text, kind);
-}
 
 QVariantMap StoreVariantsController::row(int index) const
 {
@@ -188,19 +179,9 @@ QCoro::Task<void> StoreVariantsController::saveAsync(qint64 variantId, QString s
         showError(failure);
         co_return;
     }
-    // A repeated name keeps its first place and its last value.
-    for (const QVariant& a : attributes) {
-        const QVariantMap m = a.toMap();
-        const QString name = m.value(u"name"_s).toString().trimmed();
-        if (name.isEmpty())
-            continue;
-        const QString value = m.value(u"value"_s).toString().trimmed();
-        auto same = std::find_if(in.attributes.begin(), in.attributes.end(), [&](const auto& p) { return p.first == name; });
-        if (same != in.attributes.end())
-            same->second = value;
-        else
-            in.attributes.append({name, value});
-    }
+    // The dialog's rows as the product screen's variant editor reads them: a repeated
+    // name keeps its first place and its last value.
+    in.attributes = ProductVariantsController::variantAttributes(attributes);
     in.isActive = active;
     const auto repo = ProductVariantRepository::forCurrentDatabase();
     if (variantId == 0) {
@@ -262,7 +243,7 @@ struct BrandsController::Parts {
     }
 };
 
-BrandsController::BrandsController(QObject* parent) : FormController(parent), d(std::make_unique<Parts>())
+BrandsController::BrandsController(QObject* parent) : StoreFormController(parent), d(std::make_unique<Parts>())
 {
     const auto repo = BrandRepository::forCurrentDatabase();
     d->brands = repo.watchBrands(this);
@@ -272,7 +253,6 @@ BrandsController::BrandsController(QObject* parent) : FormController(parent), d(
             d->refresh();
             emit rowsChanged();
         });
-    followAccess(this);
 }
 
 BrandsController::~BrandsController() = default;
@@ -280,10 +260,6 @@ int BrandsController::count() const { return int(d->brands->value().size()) + in
 bool BrandsController::loading() const { return !d->brands->isReady(); }
 QString BrandsController::loadError() const { return d->brands->error(); }
 bool BrandsController::canManage() const { return may(u"ecommerce.store.manage"); }
-QString BrandsController::filtered(const QString& text, const QString& kind) const
-{
-    return EcommerceRules::leadingMatch(text, kind);
-}
 
 QVariantMap BrandsController::row(int index) const
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ui/form_controller.h"
+#include "features/ecommerce/providers/store_form_controller.h"
 
 #include <QCoroTask>
 #include <QVariantList>
@@ -11,7 +11,7 @@
 namespace brovan {
 
 // Products the server knows: publish to the store with its own price, or withdraw.
-class OnlineProductsController : public FormController {
+class OnlineProductsController : public StoreFormController {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY rowsChanged)
@@ -30,10 +30,8 @@ public:
     // The price field is typed: empty is none, a text that is no number or a negative
     // one is refused with its reason.
     Q_INVOKABLE void publish(qint64 productId, bool online, const QString& onlinePrice);
-    Q_INVOKABLE QString filtered(const QString& text, const QString& kind) const;
 signals:
     void rowsChanged();
-    void accessChanged();
     void published();
 
 private:
@@ -43,7 +41,7 @@ private:
 };
 
 // A product's store variants: the editor (create and edit), delete and stock commands.
-class StoreVariantsController : public FormController {
+class StoreVariantsController : public StoreFormController {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QVariantList products READ products NOTIFY productsChanged)
@@ -69,11 +67,9 @@ public:
         const QString& costPrice, const QVariantList& attributes, bool active);
     Q_INVOKABLE void remove(qint64 variantId);
     Q_INVOKABLE void adjustStock(qint64 variantId, const QString& mode, const QString& quantity);
-    Q_INVOKABLE QString filtered(const QString& text, const QString& kind) const;
 signals:
     void productsChanged();
     void variantsChanged();
-    void accessChanged();
 
 private:
     QCoro::Task<void> saveAsync(qint64 variantId, QString sku, QString barcode, QString sale, QString cost,
@@ -84,7 +80,7 @@ private:
 
 // The store's brands with their product counts, and the brand names products use that
 // no brand row lists yet: the editor, the online switch and delete.
-class BrandsController : public FormController {
+class BrandsController : public StoreFormController {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(int count READ count NOTIFY rowsChanged)
@@ -104,10 +100,8 @@ public:
         bool isOnline, bool isFeatured);
     Q_INVOKABLE void toggleOnline(qint64 brandId);
     Q_INVOKABLE void remove(qint64 brandId);
-    Q_INVOKABLE QString filtered(const QString& text, const QString& kind) const;
 signals:
     void rowsChanged();
-    void accessChanged();
 
 private:
     QCoro::Task<void> saveAsync(qint64 brandId, QVariantMap form);

@@ -17,21 +17,16 @@ struct CouponsController::Parts {
     LiveQuery<std::vector<EcommerceCoupon>>* coupons = nullptr;
 };
 
-CouponsController::CouponsController(QObject* parent) : FormController(parent), d(std::make_unique<Parts>())
+CouponsController::CouponsController(QObject* parent) : StoreFormController(parent), d(std::make_unique<Parts>())
 {
     d->coupons = CouponRepository::forCurrentDatabase().watchCoupons(this);
     connect(d->coupons, &LiveQueryBase::changed, this, &CouponsController::rowsChanged);
-    followAccess(this);
 }
 
 CouponsController::~CouponsController() = default;
 int CouponsController::count() const { return int(d->coupons->value().size()); }
 bool CouponsController::loading() const { return !d->coupons->isReady(); }
 bool CouponsController::canManage() const { return may(u"ecommerce.store.manage"); }
-QString CouponsController::filtered(const QString& text, const QString& kind) const
-{
-    return EcommerceRules::leadingMatch(text, kind);
-}
 
 QVariantMap CouponsController::row(int index) const
 {
@@ -138,7 +133,7 @@ struct AffiliateController::Parts {
     }
 };
 
-AffiliateController::AffiliateController(QObject* parent) : FormController(parent), d(std::make_unique<Parts>())
+AffiliateController::AffiliateController(QObject* parent) : StoreFormController(parent), d(std::make_unique<Parts>())
 {
     d->book = AffiliateRepository::forCurrentDatabase().watchAffiliateBook(this);
     d->store = StoreRepository::forCurrentDatabase().watchStore(this);
@@ -147,7 +142,6 @@ AffiliateController::AffiliateController(QObject* parent) : FormController(paren
         emit changed();
     });
     connect(d->store, &LiveQueryBase::changed, this, &AffiliateController::changed);
-    followAccess(this);
 }
 
 AffiliateController::~AffiliateController() = default;
@@ -157,10 +151,6 @@ double AffiliateController::rate() const { return hasStore() ? d->store->value()
 double AffiliateController::minWithdrawal() const { return hasStore() ? d->store->value()->affiliateMinWithdrawal : 0; }
 bool AffiliateController::canManage() const { return may(u"ecommerce.store.manage"); }
 QString AffiliateController::numberText(double v) const { return ecommerce_controllers::numberText(v); }
-QString AffiliateController::filtered(const QString& text, const QString& kind) const
-{
-    return EcommerceRules::leadingMatch(text, kind);
-}
 
 double AffiliateController::totalEarned() const
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ui/form_controller.h"
+#include "features/ecommerce/providers/store_form_controller.h"
 
 #include <QCoroTask>
 #include <QVariantList>
@@ -11,7 +11,7 @@
 namespace brovan {
 
 // Coupons: the list with usability, the form with its live preview, toggle and delete.
-class CouponsController : public FormController {
+class CouponsController : public StoreFormController {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(int count READ count NOTIFY rowsChanged)
@@ -31,10 +31,8 @@ public:
         const QString& minOrder, const QString& maxDiscount, const QString& usageLimit, const QString& expiry);
     Q_INVOKABLE void toggle(qint64 couponId);
     Q_INVOKABLE void remove(qint64 couponId);
-    Q_INVOKABLE QString filtered(const QString& text, const QString& kind) const;
 signals:
     void rowsChanged();
-    void accessChanged();
 
 private:
     QCoro::Task<void> saveAsync(qint64 couponId, QVariantMap form);
@@ -43,7 +41,7 @@ private:
 };
 
 // The affiliate summary, the withdrawal decisions and the programme's terms.
-class AffiliateController : public FormController {
+class AffiliateController : public StoreFormController {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool hasStore READ hasStore NOTIFY changed)
@@ -74,10 +72,8 @@ public:
     Q_INVOKABLE void saveSettings(bool enabled, const QString& rate, const QString& minWithdrawal);
     // 5.0 as "5", 7.5 as "7.5".
     Q_INVOKABLE QString numberText(double v) const;
-    Q_INVOKABLE QString filtered(const QString& text, const QString& kind) const;
 signals:
     void changed();
-    void accessChanged();
 
 private:
     QCoro::Task<void> decideAsync(qint64 withdrawalId, QString decision, QString note);

@@ -17,7 +17,7 @@ struct StoreSettingsController::Parts {
     QList<EcommerceRules::DeliveryArea> areas;
 };
 
-StoreSettingsController::StoreSettingsController(QObject* parent) : FormController(parent), d(std::make_unique<Parts>())
+StoreSettingsController::StoreSettingsController(QObject* parent) : StoreFormController(parent), d(std::make_unique<Parts>())
 {
     d->store = StoreRepository::forCurrentDatabase().watchStore(this);
     connect(d->store, &LiveQueryBase::changed, this, [this] {
@@ -47,17 +47,12 @@ StoreSettingsController::StoreSettingsController(QObject* parent) : FormControll
         emit formChanged();
         emit areasChanged();
     });
-    followAccess(this);
 }
 
 StoreSettingsController::~StoreSettingsController() = default;
 bool StoreSettingsController::loaded() const { return d->loaded; }
 QVariantMap StoreSettingsController::form() const { return d->form; }
 bool StoreSettingsController::canManage() const { return may(u"ecommerce.store.manage"); }
-QString StoreSettingsController::filtered(const QString& text, const QString& kind) const
-{
-    return EcommerceRules::leadingMatch(text, kind);
-}
 
 QVariantList StoreSettingsController::areas() const
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ui/form_controller.h"
+#include "features/ecommerce/providers/store_form_controller.h"
 
 #include <QCoroTask>
 #include <QVariantList>
@@ -11,7 +11,7 @@
 namespace brovan {
 
 // The store's profile form. It loads once from the row, and saves only after that.
-class StoreSettingsController : public FormController {
+class StoreSettingsController : public StoreFormController {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool loaded READ loaded NOTIFY formChanged)
@@ -29,11 +29,9 @@ public:
     Q_INVOKABLE bool addArea(const QString& name, const QString& charge);
     Q_INVOKABLE void removeArea(int index);
     Q_INVOKABLE void save(const QVariantMap& form);
-    Q_INVOKABLE QString filtered(const QString& text, const QString& kind) const;
 signals:
     void formChanged();
     void areasChanged();
-    void accessChanged();
 
 private:
     QCoro::Task<void> saveAsync(QVariantMap form);

@@ -32,27 +32,6 @@ QString eleNameOrDash(const QJsonValue& v)
     return name.isEmpty() ? u"—"_s : name;
 }
 
-// What every instalment row carries (a sale's schedule, either overdue list), read the
-// same way wherever it comes.
-template <class Row>
-void eleReadInstalment(Row& row, const QJsonObject& r)
-{
-    row.id = eleText(r.value(u"id"_s));
-    row.installmentNumber = JsonRead::wholeNumber(r.value(u"installmentNumber"_s));
-    row.dueDate = eleDate(r.value(u"dueDate"_s));
-    row.amount = JsonRead::number(r.value(u"amount"_s));
-    row.paidAmount = JsonRead::number(r.value(u"paidAmount"_s));
-}
-
-// The running figures of an instalment sale or an EMI contract.
-template <class Row>
-void eleReadTotals(Row& row, const QJsonObject& r)
-{
-    row.totalCollected = JsonRead::number(r.value(u"totalCollected"_s));
-    row.totalDue = JsonRead::number(r.value(u"totalDue"_s));
-    row.emiAmount = JsonRead::number(r.value(u"emiAmount"_s));
-}
-
 bool eleIsFifteenDigits(const QString& s)
 {
     if (s.size() != 15)
@@ -428,6 +407,22 @@ EleWarrantyRow EleWarrantyRow::fromJson(const QJsonObject& r)
     return w;
 }
 
+void EleRunningTotals::readTotals(const QJsonObject& r)
+{
+    totalCollected = JsonRead::number(r.value(u"totalCollected"_s));
+    totalDue = JsonRead::number(r.value(u"totalDue"_s));
+    emiAmount = JsonRead::number(r.value(u"emiAmount"_s));
+}
+
+void EleInstalment::readInstalment(const QJsonObject& r)
+{
+    id = eleText(r.value(u"id"_s));
+    installmentNumber = JsonRead::wholeNumber(r.value(u"installmentNumber"_s));
+    dueDate = eleDate(r.value(u"dueDate"_s));
+    amount = JsonRead::number(r.value(u"amount"_s));
+    paidAmount = JsonRead::number(r.value(u"paidAmount"_s));
+}
+
 EleSale EleSale::fromJson(const QJsonObject& r)
 {
     using namespace JsonRead;
@@ -436,7 +431,7 @@ EleSale EleSale::fromJson(const QJsonObject& r)
     s.saleNumber = eleText(r.value(u"saleNumber"_s));
     s.saleDate = eleDate(r.value(u"saleDate"_s));
     s.paymentType = eleText(r.value(u"paymentType"_s));
-    eleReadTotals(s, r);
+    s.readTotals(r);
     s.durationMonths = wholeNumber(r.value(u"durationMonths"_s));
     s.customerName = eleNameOrDash(r.value(u"customerName"_s));
     s.productLabel = label({r.value(u"productBrand"_s), r.value(u"productModel"_s), r.value(u"productVariant"_s)});
@@ -446,7 +441,7 @@ EleSale EleSale::fromJson(const QJsonObject& r)
 EleSchedule EleSchedule::fromJson(const QJsonObject& r)
 {
     EleSchedule s;
-    eleReadInstalment(s, r);
+    s.readInstalment(r);
     s.status = eleText(r.value(u"status"_s));
     s.isGracePeriod = r.value(u"isGracePeriod"_s) == QJsonValue(true);
     return s;
@@ -478,7 +473,7 @@ EleOverdueRow EleOverdueRow::fromJson(const QJsonObject& r)
 {
     using namespace JsonRead;
     EleOverdueRow o;
-    eleReadInstalment(o, r);
+    o.readInstalment(r);
     o.saleId = eleText(r.value(u"saleId"_s));
     o.customerName = eleNameOrDash(r.value(u"customerName"_s));
     o.customerPhone = looseTextOrNone(r.value(u"customerPhone"_s));
@@ -522,7 +517,7 @@ EmiContract EmiContract::fromJson(const QJsonObject& r)
     c.contractNumber = eleText(r.value(u"contractNumber"_s));
     c.customerName = eleText(r.value(u"customerName"_s));
     c.itemDescription = eleText(r.value(u"itemDescription"_s));
-    eleReadTotals(c, r);
+    c.readTotals(r);
     c.status = eleText(r.value(u"status"_s));
     return c;
 }
@@ -531,7 +526,7 @@ EmiOverdueRow EmiOverdueRow::fromJson(const QJsonObject& r)
 {
     using namespace JsonRead;
     EmiOverdueRow o;
-    eleReadInstalment(o, r);
+    o.readInstalment(r);
     o.contractId = eleText(r.value(u"contractId"_s));
     o.customerName = eleText(r.value(u"customerName"_s));
     o.customerPhone = looseTextOrNone(r.value(u"customerPhone"_s));

@@ -152,14 +152,33 @@ struct EleWarrantyRow {
 
 // ---- instalment sales ----
 
-struct EleSale {
+// The running figures of an instalment sale or an EMI contract: what was collected, what
+// is still owed and the monthly amount.
+struct EleRunningTotals {
+    double totalCollected = 0;
+    double totalDue = 0;
+    double emiAmount = 0;
+
+    void readTotals(const QJsonObject& row);
+};
+
+// One instalment of a schedule, as a sale's schedule and both overdue lists carry it.
+struct EleInstalment {
+    QString id;
+    qint64 installmentNumber = 0;
+    QString dueDate;
+    double amount = 0;
+    double paidAmount = 0;
+
+    void readInstalment(const QJsonObject& row);
+    double remaining() const { return amount - paidAmount; }
+};
+
+struct EleSale : EleRunningTotals {
     QString id;
     QString saleNumber;
     QString saleDate;
     QString paymentType;
-    double totalCollected = 0;
-    double totalDue = 0;
-    double emiAmount = 0;
     qint64 durationMonths = 0;
     QString customerName;
     QString productLabel;
@@ -168,17 +187,11 @@ struct EleSale {
     bool isInstallment() const { return paymentType == QStringLiteral("installment"); }
 };
 
-struct EleSchedule {
-    QString id;
-    qint64 installmentNumber = 0;
-    QString dueDate;
-    double amount = 0;
-    double paidAmount = 0;
+struct EleSchedule : EleInstalment {
     QString status;
     bool isGracePeriod = false;
 
     static EleSchedule fromJson(const QJsonObject& row);
-    double remaining() const { return amount - paidAmount; }
 };
 
 struct EleSaleDetail {
@@ -194,20 +207,18 @@ struct EleSaleDetail {
     double numberOf(const QString& key) const;
 };
 
-struct EleOverdueRow {
-    QString id;
-    QString saleId;
-    qint64 installmentNumber = 0;
-    QString dueDate;
-    double amount = 0;
-    double paidAmount = 0;
+// An instalment past its day and who owes it, as both overdue lists carry it.
+struct EleOverdueInstalment : EleInstalment {
     QString customerName;
     std::optional<QString> customerPhone;
+};
+
+struct EleOverdueRow : EleOverdueInstalment {
+    QString saleId;
     QString productLabel;
     std::optional<QString> area;
 
     static EleOverdueRow fromJson(const QJsonObject& row);
-    double remaining() const { return amount - paidAmount; }
 };
 
 struct EleDashboard {
@@ -231,32 +242,21 @@ struct EmiDashboard {
     static EmiDashboard fromJson(const QJsonValue& v);
 };
 
-struct EmiContract {
+struct EmiContract : EleRunningTotals {
     QString id;
     QString contractNumber;
     QString customerName;
     QString itemDescription;
-    double totalCollected = 0;
-    double totalDue = 0;
-    double emiAmount = 0;
     QString status;
 
     static EmiContract fromJson(const QJsonObject& row);
 };
 
-struct EmiOverdueRow {
-    QString id;
+struct EmiOverdueRow : EleOverdueInstalment {
     QString contractId;
-    qint64 installmentNumber = 0;
-    QString dueDate;
-    double amount = 0;
-    double paidAmount = 0;
-    QString customerName;
-    std::optional<QString> customerPhone;
     QString itemDescription;
 
     static EmiOverdueRow fromJson(const QJsonObject& row);
-    double remaining() const { return amount - paidAmount; }
 };
 
 } // namespace brovan

@@ -24,6 +24,25 @@ QString eleT(const QString& key, const QVariantMap& args = {})
     return Localization::instance().t(key, args);
 }
 
+// The hub's figure cards, the same for instalment sales and EMI contracts: active ones,
+// what is outstanding, this month's collection and the overdue count with its texts.
+QVariantMap eleHubFigures(qint64 active, double due, double month, qint64 overdue, const QString& overdueTextKey,
+    const QString& overdueSubKey)
+{
+    return {{u"active"_s, QString::number(active)}, {u"totalDue"_s, Fmt::money(due)}, {u"month"_s, Fmt::money(month)},
+        {u"overdue"_s, overdue}, {u"overdueText"_s, eleT(overdueTextKey, {{u"count"_s, overdue}})},
+        {u"overdueSub"_s, eleT(overdueSubKey, {{u"count"_s, overdue}})}};
+}
+
+// What both overdue lists show of an instalment and its customer: what is left, the
+// phone to call and the collect sheet's title (named by `collectTitleKey`).
+QVariantMap eleOverdueCells(const EleOverdueInstalment& o, const QString& collectTitleKey)
+{
+    return {{u"id"_s, o.id}, {u"amountText"_s, Fmt::money(o.remaining())}, {u"hasPhone"_s, o.customerPhone.has_value()},
+        {u"phone"_s, o.customerPhone.value_or(QString())}, {u"remaining"_s, o.remaining()},
+        {u"collectTitle"_s, eleT(collectTitleKey, {{u"name"_s, o.customerName}, {u"number"_s, o.installmentNumber}})}};
+}
+
 } // namespace
 
 EleListController::EleListController(QObject* parent) : QObject(parent)
@@ -235,26 +254,22 @@ void EleListController::rebuild()
                 + eleT(u"auto.date_label"_s, {{u"date"_s, o.dueDate}});
             if (o.area)
                 sub += u" · "_s + *o.area;
-            m_rows << QVariantMap{{u"id"_s, o.id}, {u"targetId"_s, o.saleId}, {u"title"_s, o.customerName + u" · "_s + o.productLabel},
-                {u"subtitle"_s, sub}, {u"amountText"_s, Fmt::money(o.remaining())}, {u"hasPhone"_s, o.customerPhone.has_value()},
-                {u"phone"_s, o.customerPhone.value_or(QString())}, {u"remaining"_s, o.remaining()},
-                {u"collectTitle"_s, eleT(u"auto.customer_installment_number"_s,
-                                        {{u"name"_s, o.customerName}, {u"number"_s, o.installmentNumber}})}};
+            QVariantMap row = eleOverdueCells(o, u"auto.customer_installment_number"_s);
+            row.insert(u"targetId"_s, o.saleId);
+            row.insert(u"title"_s, o.customerName + u" · "_s + o.productLabel);
+            row.insert(u"subtitle"_s, sub);
+            m_rows << std::move(row);
         }
     } else if (m_kind == u"eleDashboard") {
         const EleDashboard d = v.value<EleDashboard>();
-        m_summary = QVariantMap{{u"active"_s, QString::number(d.activeSales)}, {u"totalDue"_s, Fmt::money(d.totalDue)},
-            {u"month"_s, Fmt::money(d.monthCollection)}, {u"overdue"_s, d.overdueCount},
-            {u"overdueText"_s, eleT(u"auto.count_unit"_s, {{u"count"_s, d.overdueCount}})},
-            {u"overdueSub"_s, eleT(u"auto.installments_overdue_count"_s, {{u"count"_s, d.overdueCount}})},
-            {u"warrantyExpiring"_s, d.warrantyExpiring},
-            {u"warrantyLine"_s, eleT(u"auto.warranty_expiring_this_month"_s, {{u"count"_s, d.warrantyExpiring}})}};
+        m_summary = eleHubFigures(d.activeSales, d.totalDue, d.monthCollection, d.overdueCount, u"auto.count_unit"_s,
+            u"auto.installments_overdue_count"_s);
+        m_summary.insert(u"warrantyExpiring"_s, d.warrantyExpiring);
+        m_summary.insert(u"warrantyLine"_s, eleT(u"auto.warranty_expiring_this_month"_s, {{u"count"_s, d.warrantyExpiring}}));
     } else if (m_kind == u"emiDashboard") {
         const EmiDashboard d = v.value<EmiDashboard>();
-        m_summary = QVariantMap{{u"active"_s, QString::number(d.activeContracts)}, {u"totalDue"_s, Fmt::money(d.totalOutstanding)},
-            {u"month"_s, Fmt::money(d.monthCollected)}, {u"overdue"_s, d.overdueCount},
-            {u"overdueText"_s, eleT(u"auto.count_installments_unit"_s, {{u"count"_s, d.overdueCount}})},
-            {u"overdueSub"_s, eleT(u"auto.installments_past_due_count"_s, {{u"count"_s, d.overdueCount}})}};
+        m_summary = eleHubFigures(d.activeContracts, d.totalOutstanding, d.monthCollected, d.overdueCount,
+            u"auto.count_installments_unit"_s, u"auto.installments_past_due_count"_s);
     } else if (m_kind == u"emiContracts") {
         for (const EmiContract& c : v.value<QList<EmiContract>>())
             m_rows << QVariantMap{{u"id"_s, c.id}, {u"title"_s, c.customerName + u" · "_s + c.itemDescription},
@@ -265,13 +280,14 @@ void EleListController::rebuild()
                 {u"active"_s, c.status == u"active"}, {u"remaining"_s, c.emiAmount > 0 ? c.emiAmount : c.totalDue},
                 {u"collectTitle"_s, eleT(u"auto.customer_collection_title"_s, {{u"name"_s, c.customerName}})}};
     } else if (m_kind == u"emiOverdue") {
-        for (const EmiOverdueRow& o : v.value<QList<EmiOverdueRow>>())
-            m_rows << QVariantMap{{u"id"_s, o.id}, {u"targetId"_s, o.contractId}, {u"title"_s, o.customerName + u" · "_s + o.itemDescription},
-                {u"subtitle"_s, eleT(u"auto.installment_number_due_date"_s, {{u"number"_s, o.installmentNumber}, {u"date"_s, o.dueDate}})},
-                {u"amountText"_s, Fmt::money(o.remaining())}, {u"hasPhone"_s, o.customerPhone.has_value()},
-                {u"phone"_s, o.customerPhone.value_or(QString())}, {u"remaining"_s, o.remaining()},
-                {u"collectTitle"_s, eleT(u"auto.customer_installment_number_title"_s,
-                                        {{u"name"_s, o.customerName}, {u"number"_s, o.installmentNumber}})}};
+        for (const EmiOverdueRow& o : v.value<QList<EmiOverdueRow>>()) {
+            QVariantMap row = eleOverdueCells(o, u"auto.customer_installment_number_title"_s);
+            row.insert(u"targetId"_s, o.contractId);
+            row.insert(u"title"_s, o.customerName + u" · "_s + o.itemDescription);
+            row.insert(u"subtitle"_s,
+                eleT(u"auto.installment_number_due_date"_s, {{u"number"_s, o.installmentNumber}, {u"date"_s, o.dueDate}}));
+            m_rows << std::move(row);
+        }
     }
     emit changed();
 }

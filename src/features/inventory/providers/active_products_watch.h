@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/inventory/data/product_repository.h"
+#include "features/inventory/providers/shared_live_rows.h"
 
 #include <QObject>
 #include <QString>
@@ -16,12 +17,12 @@ class ActiveProductsWatch : public QObject {
 public:
     explicit ActiveProductsWatch(QObject* parent = nullptr);
 
-    bool loading() const { return m_loading; }
-    QString error() const { return m_error; }
-    bool hasList() const { return m_live && m_live->isReady() && m_error.isEmpty(); }
-    const std::vector<Product>& products() const;
+    bool loading() const { return m_products.loading(); }
+    QString error() const { return m_products.error(); }
+    bool hasList() const { return m_products.isReady() && m_products.error().isEmpty(); }
+    const std::vector<Product>& products() const { return m_products.rows(); }
     // The same list, shared with whoever keeps it (none before the first list).
-    std::shared_ptr<const std::vector<Product>> sharedProducts() const;
+    std::shared_ptr<const std::vector<Product>> sharedProducts() const { return m_products.sharedRows(); }
     void restart();
 
 signals:
@@ -30,9 +31,7 @@ signals:
 
 private:
     ProductRepository m_repo;
-    LiveQuery<std::shared_ptr<const std::vector<Product>>>* m_live = nullptr;
-    bool m_loading = true;
-    QString m_error;
+    SharedLiveRows<Product> m_products;
 };
 
 } // namespace brovan

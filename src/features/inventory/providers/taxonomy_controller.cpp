@@ -230,6 +230,20 @@ QCoro::Task<bool> TaxonomyController::saveBrands()
         });
 }
 
+QCoro::Task<bool> TaxonomyController::endAdd(
+    QCoro::Task<bool> save, const bool& exists, const QString& existsKey, void (TaxonomyController::*added)())
+{
+    QPointer guard{this};
+    const bool ok = co_await std::move(save);
+    if (!guard)
+        co_return ok;
+    if (exists)
+        showInfo(t(existsKey));
+    if (ok)
+        emit(this->*added)();
+    co_return ok;
+}
+
 void TaxonomyController::addBrand(const QString& name) { addBrandAsync(name); }
 
 QCoro::Task<bool> TaxonomyController::addBrandAsync(QString name)
@@ -241,7 +255,6 @@ QCoro::Task<bool> TaxonomyController::addBrandAsync(QString name)
         showInfo(t(u"auto.brand_already_exists"_s));
         co_return false;
     }
-    QPointer guard{this};
     bool exists = false;
     if (m_brandsBusy)
         co_return false;
@@ -253,14 +266,7 @@ QCoro::Task<bool> TaxonomyController::addBrandAsync(QString name)
         current.append(trimmed);
         return current;
     };
-    const bool ok = co_await saveBrands();
-    if (!guard)
-        co_return ok;
-    if (exists)
-        showInfo(t(u"auto.brand_already_exists"_s));
-    if (ok)
-        emit brandAdded();
-    co_return ok;
+    co_return co_await endAdd(saveBrands(), exists, u"auto.brand_already_exists"_s, &TaxonomyController::brandAdded);
 }
 
 void TaxonomyController::removeBrand(const QString& name) { removeBrandAsync(name); }
@@ -310,7 +316,6 @@ QCoro::Task<bool> TaxonomyController::addUnitAsync(QString name, bool compound, 
         showInfo(t(u"auto.enter_valid_rate_and_unit"_s));
         co_return false;
     }
-    QPointer guard{this};
     bool exists = false;
     if (m_unitsBusy)
         co_return false;
@@ -324,14 +329,7 @@ QCoro::Task<bool> TaxonomyController::addUnitAsync(QString name, bool compound, 
             current.conversions.append(Conversion{trimmed, baseUnit, f});
         return current;
     };
-    const bool saved = co_await saveUnits();
-    if (!guard)
-        co_return saved;
-    if (exists)
-        showInfo(t(u"auto.unit_already_exists"_s));
-    if (saved)
-        emit unitAdded();
-    co_return saved;
+    co_return co_await endAdd(saveUnits(), exists, u"auto.unit_already_exists"_s, &TaxonomyController::unitAdded);
 }
 
 void TaxonomyController::removeUnit(const QString& name) { removeUnitAsync(name); }

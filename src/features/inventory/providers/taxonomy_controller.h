@@ -109,6 +109,11 @@ private:
     // The save both whole lists share: `write` reads the server's list, applies the
     // change and writes it, and gives false when the change was refused.
     QCoro::Task<bool> saveList(ListTab tab, std::function<QCoro::Task<bool>()> write);
+    // How an add ends once its save is back, while the page is there: a name another
+    // device added meanwhile (`exists`, set by the change, nothing written) is told with
+    // `existsKey`, a saved one announced with `added`.
+    QCoro::Task<bool> endAdd(
+        QCoro::Task<bool> save, const bool& exists, const QString& existsKey, void (TaxonomyController::*added)());
     BrandChange m_brandChange;
     UnitChange m_unitChange;
 

@@ -1,0 +1,18 @@
+#include "features/ecommerce/providers/store_form_controller.h"
+
+#include "features/ecommerce/data/ecommerce_rules.h"
+#include "features/ecommerce/providers/ecommerce_controller_support.h"
+
+namespace brovan {
+
+StoreFormController::StoreFormController(QObject* parent) : FormController(parent)
+{
+    ecommerce_controllers::followAccess(this);
+}
+
+QString StoreFormController::filtered(const QString& text, const QString& kind) const
+{
+    return EcommerceRules::leadingMatch(text, kind);
+}
+
+} // namespace brovan
