@@ -230,10 +230,9 @@ QCoro::Task<bool> TaxonomyController::saveBrands()
         });
 }
 
-QCoro::Task<bool> TaxonomyController::endAdd(
-    QCoro::Task<bool> save, const bool& exists, const QString& existsKey, void (TaxonomyController::*added)())
+QCoro::Task<bool> TaxonomyController::endAdd(QPointer<TaxonomyController> guard, QCoro::Task<bool> save,
+    const bool& exists, const QString& existsKey, void (TaxonomyController::*added)())
 {
-    QPointer guard{this};
     const bool ok = co_await std::move(save);
     if (!guard)
         co_return ok;
@@ -266,7 +265,9 @@ QCoro::Task<bool> TaxonomyController::addBrandAsync(QString name)
         current.append(trimmed);
         return current;
     };
-    co_return co_await endAdd(saveBrands(), exists, u"auto.brand_already_exists"_s, &TaxonomyController::brandAdded);
+    // Taken before the save starts: its start already tells the screen of the list.
+    const QPointer guard{this};
+    co_return co_await endAdd(guard, saveBrands(), exists, u"auto.brand_already_exists"_s, &TaxonomyController::brandAdded);
 }
 
 void TaxonomyController::removeBrand(const QString& name) { removeBrandAsync(name); }
@@ -329,7 +330,8 @@ QCoro::Task<bool> TaxonomyController::addUnitAsync(QString name, bool compound, 
             current.conversions.append(Conversion{trimmed, baseUnit, f});
         return current;
     };
-    co_return co_await endAdd(saveUnits(), exists, u"auto.unit_already_exists"_s, &TaxonomyController::unitAdded);
+    const QPointer guard{this};
+    co_return co_await endAdd(guard, saveUnits(), exists, u"auto.unit_already_exists"_s, &TaxonomyController::unitAdded);
 }
 
 void TaxonomyController::removeUnit(const QString& name) { removeUnitAsync(name); }

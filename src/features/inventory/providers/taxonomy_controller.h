@@ -6,6 +6,7 @@
 #include "features/inventory/data/product_form_settings.h"
 #include "features/sales/providers/remote_list_state.h"
 
+#include <QPointer>
 #include <QCoroTask>
 #include <QStringList>
 #include <QVariantList>
@@ -109,11 +110,12 @@ private:
     // The save both whole lists share: `write` reads the server's list, applies the
     // change and writes it, and gives false when the change was refused.
     QCoro::Task<bool> saveList(ListTab tab, std::function<QCoro::Task<bool>()> write);
-    // How an add ends once its save is back, while the page is there: a name another
-    // device added meanwhile (`exists`, set by the change, nothing written) is told with
-    // `existsKey`, a saved one announced with `added`.
-    QCoro::Task<bool> endAdd(
-        QCoro::Task<bool> save, const bool& exists, const QString& existsKey, void (TaxonomyController::*added)());
+    // How an add ends once its save is back, while the page is there (`guard`, taken
+    // before the save started): a name another device added meanwhile (`exists`, set by
+    // the change, nothing written) is told with `existsKey`, a saved one announced with
+    // `added`.
+    QCoro::Task<bool> endAdd(QPointer<TaxonomyController> guard, QCoro::Task<bool> save, const bool& exists,
+        const QString& existsKey, void (TaxonomyController::*added)());
     BrandChange m_brandChange;
     UnitChange m_unitChange;
 
