@@ -8,14 +8,16 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QtGlobal>
 #include <QTimer>
 
 namespace brovan::bench {
 
-// Turns the event loop, asleep between events, until `done()` holds or `limitMs` have
-// passed; gives whether it held.
+// Turns the event loop, asleep between events, until `done()` holds. An answer that has
+// not come after `limitMs` ends the program with a message: a figure taken without it
+// would be no measurement.
 template <class Done>
-bool turnUntil(Done&& done, int limitMs = 120000)
+void turnUntil(Done&& done, int limitMs = 120000)
 {
     QElapsedTimer t;
     t.start();
@@ -25,10 +27,9 @@ bool turnUntil(Done&& done, int limitMs = 120000)
     wake.start(100);
     while (!done()) {
         if (t.elapsed() >= limitMs)
-            return false;
+            qFatal("benchmark: no answer from the database worker after %d ms", limitMs);
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
-    return true;
 }
 
 } // namespace brovan::bench

@@ -228,7 +228,7 @@ void BM_SamityFilterAndFigures(benchmark::State& state)
         // core for longer than a tenth of a millisecond is taken again (at most ten times).
         const bool plainFirst = turn++ % 2;
         double ms = 0, plainMs = 0;
-        for (int tries = 0; tries < 10; ++tries) {
+        for (int again = 0;; ++again) {
             double waited = 0, plainWaited = 0;
             if (plainFirst) {
                 plainMs = msOf(plainFigures, plainWaited);
@@ -237,7 +237,7 @@ void BM_SamityFilterAndFigures(benchmark::State& state)
                 ms = msOf(figures, waited);
                 plainMs = msOf(plainFigures, plainWaited);
             }
-            if (waited < 0.1 && plainWaited < 0.1)
+            if ((waited < 0.1 && plainWaited < 0.1) || again == 10)
                 break;
             ++retaken;
         }

@@ -27,13 +27,15 @@ protected:
     bool replaceRows(Rows& current, Next&& next)
     {
         constexpr bool take = !std::is_lvalue_reference_v<Next>;
+        // Compared through const views, so that neither list is detached by the look.
         const auto& was = std::as_const(current);
-        const qsizetype oldN = qsizetype(was.size()), newN = qsizetype(next.size());
+        const auto& now = std::as_const(next);
+        const qsizetype oldN = qsizetype(was.size()), newN = qsizetype(now.size());
         qsizetype prefix = 0;
-        while (prefix < oldN && prefix < newN && was[prefix] == next[prefix])
+        while (prefix < oldN && prefix < newN && was[prefix] == now[prefix])
             ++prefix;
         qsizetype suffix = 0;
-        while (suffix < oldN - prefix && suffix < newN - prefix && was[oldN - 1 - suffix] == next[newN - 1 - suffix])
+        while (suffix < oldN - prefix && suffix < newN - prefix && was[oldN - 1 - suffix] == now[newN - 1 - suffix])
             ++suffix;
         const int first = int(prefix);
         const int oldMid = int(oldN - prefix - suffix), newMid = int(newN - prefix - suffix);

@@ -36,7 +36,9 @@ QVariantMap PricingRowsModel::get(int row) const
 
 void PricingRowsModel::setRows(QList<QVariantMap> next)
 {
-    if (replaceRows(m_rows, std::move(next)))
+    // Copied out of the list as given: a caller's list shares its rows with `next`, and
+    // taking them would copy the whole list first.
+    if (replaceRows(m_rows, std::as_const(next)))
         emit countChanged();
 }
 
