@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/database/shared_live_rows.h"
 #include "features/inventory/data/product_repository.h"
-#include "features/inventory/providers/shared_live_rows.h"
 
 #include <QObject>
 #include <QString>
