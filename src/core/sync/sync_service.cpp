@@ -225,21 +225,33 @@ QCoro::Task<SyncResult> SyncService::processPendingQueue(bool retryFailed)
                 std::vector<SyncQueue> out;
                 // The type, operation and state of the waiting rows repeat down the outbox.
                 RepeatedText operation, type, status;
+                // Only a failed row or a waiting update or delete holds a record's later
+                // rows. Until the first of them, a waiting CREATE is held by nothing and
+                // holds nothing, so the run passes it over: after the server was away, a
+                // whole outbox of new records waits that way.
+                bool mayHold = false;
                 while (st.step()) {
                     const qint64 id = st.readInt64(0, u"sync_queues.id");
                     const auto until = backoff.constFind(id);
                     if (until == backoff.constEnd() || *until <= startMs) {
                         out.push_back(SyncQueuesTable::read(st));
+                        mayHold = mayHold || out.back().status == u"failed"_s;
                         continue;
                     }
+                    QString op = operation.of(st.readUtf8(1, u"sync_queues.operation"));
+                    QString state = status.of(st.readUtf8(8, u"sync_queues.status"));
+                    const bool failed = state == u"failed"_s;
+                    if (!mayHold && !failed && op == u"CREATE"_s)
+                        continue;
+                    mayHold = true;
                     SyncQueue& r = out.emplace_back();
                     r.id = id;
-                    r.operation = operation.of(st.readUtf8(1, u"sync_queues.operation"));
+                    r.operation = std::move(op);
                     r.entityType = type.of(st.readUtf8(2, u"sync_queues.entity_type"));
                     r.localId = st.readInt64Opt(3);
                     r.retryCount = st.readInt64(6, u"sync_queues.retry_count");
-                    r.status = status.of(st.readUtf8(8, u"sync_queues.status"));
-                    if (r.status == u"failed"_s) // the reason a failed row holds its record's later rows with
+                    r.status = std::move(state);
+                    if (failed) // the reason a failed row holds its record's later rows with
                         r.lastError = st.readTextOpt(7);
                 }
                 return out;
