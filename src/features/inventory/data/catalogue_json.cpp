@@ -37,14 +37,25 @@ double number(const QJsonValue& v)
     return JsonRead::number(v);
 }
 
+namespace {
+
+// The catalogue is read as strictly as every server answer; only its faults carry the
+// catalogue's own kind, which its screens and callers tell apart from others.
+template <class Read>
+auto strictly(Read read) -> decltype(read())
+{
+    try {
+        return read();
+    } catch (const JsonFormatError& e) {
+        throw CatalogueFormatError(e.text());
+    }
+}
+
+} // namespace
+
 std::optional<QString> optionalText(const QJsonObject& o, const QString& key)
 {
-    const QJsonValue v = o.value(key);
-    if (v.isNull() || v.isUndefined())
-        return std::nullopt;
-    if (!v.isString())
-        throw CatalogueFormatError(u"\""_s + key + u"\" is not a text"_s);
-    return v.toString();
+    return strictly([&] { return JsonRead::textOrNone(o, key); });
 }
 
 QString text(const QJsonObject& o, const QString& key, const QString& fallback)
@@ -69,20 +80,12 @@ bool boolean(const QJsonObject& o, const QString& key, bool fallback)
 
 QJsonArray listOrNull(const QJsonValue& v, const QString& what)
 {
-    if (v.isNull() || v.isUndefined())
-        return {};
-    if (!v.isArray())
-        throw CatalogueFormatError(what + u" is not a list"_s);
-    return v.toArray();
+    return strictly([&] { return JsonRead::listOrEmpty(v, what); });
 }
 
 QJsonObject objectOrNull(const QJsonValue& v, const QString& what)
 {
-    if (v.isNull() || v.isUndefined())
-        return {};
-    if (!v.isObject())
-        throw CatalogueFormatError(what + u" is not an object"_s);
-    return v.toObject();
+    return strictly([&] { return JsonRead::objectOrEmpty(v, what); });
 }
 
 QDateTime dateTime(const QJsonValue& v)

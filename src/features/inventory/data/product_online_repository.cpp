@@ -1,6 +1,7 @@
 #include "features/inventory/data/product_online_repository.h"
 
 #include "core/network/api_client.h"
+#include "core/network/api_error.h"
 #include "core/network/money_write.h"
 #include "core/network/path_segment.h"
 #include "features/inventory/data/catalogue_json.h"
@@ -298,17 +299,8 @@ QCoro::Task<MoneyAttempt> ProductOnlineRepository::adjustVariantStock(QString pr
 
 QString catalogueErrorText(std::exception_ptr error)
 {
-    try {
-        std::rethrow_exception(error);
-    } catch (const ApiError& e) {
-        return e.userMessage();
-    } catch (const CatalogueFormatError& e) {
-        return e.text();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-    }
-    return u"?"_s;
+    // A malformed answer words itself like any other failure.
+    return failureText(error);
 }
 
 } // namespace brovan
