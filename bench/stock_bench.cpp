@@ -20,6 +20,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QDir>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -70,7 +71,14 @@ struct StockEnv {
 
 StockEnv& stockEnv()
 {
+    // Never destroyed: the database it installs is the process's to the end. Its folder
+    // is removed at exit all the same (an open file goes with it), or every run would
+    // leave its 18 MB behind.
     static StockEnv* e = new StockEnv();
+    static const struct FolderAtExit {
+        QString path;
+        ~FolderAtExit() { QDir(path).removeRecursively(); }
+    } folder{e->dir.path()};
     return *e;
 }
 
