@@ -39,57 +39,27 @@ template <class E>
     throw E(Localization::instance().t(key, args));
 }
 
-// The member's columns an edit can change and the keys they go under.
+// The member's columns an edit can change, the keys they go under and their values there.
 struct SamityMemberKey {
     const char16_t* column;
     const char16_t* key;
+    QJsonValue (*value)(const SamityMember&);
 };
 const SamityMemberKey kMemberKeys[] = {
-    {u"name", u"name"},
-    {u"nid", u"nid"},
-    {u"mobile", u"mobile"},
-    {u"address", u"address"},
-    {u"nominee_name", u"nomineeName"},
-    {u"nominee_nid", u"nomineeNid"},
-    {u"nominee_relation", u"nomineeRelation"},
-    {u"member_type", u"memberType"},
-    {u"share_amount", u"shareAmount"},
-    {u"status", u"status"},
-    {u"branch_remote_id", u"branchId"},
-    {u"center_remote_id", u"centerId"},
-    {u"join_date", u"joinDate"},
+    {u"name", u"name", [](const SamityMember& m) { return QJsonValue(m.name); }},
+    {u"nid", u"nid", [](const SamityMember& m) { return textOrNull(m.nid); }},
+    {u"mobile", u"mobile", [](const SamityMember& m) { return textOrNull(m.mobile); }},
+    {u"address", u"address", [](const SamityMember& m) { return textOrNull(m.address); }},
+    {u"nominee_name", u"nomineeName", [](const SamityMember& m) { return textOrNull(m.nomineeName); }},
+    {u"nominee_nid", u"nomineeNid", [](const SamityMember& m) { return textOrNull(m.nomineeNid); }},
+    {u"nominee_relation", u"nomineeRelation", [](const SamityMember& m) { return textOrNull(m.nomineeRelation); }},
+    {u"member_type", u"memberType", [](const SamityMember& m) { return QJsonValue(m.memberType); }},
+    {u"share_amount", u"shareAmount", [](const SamityMember& m) { return QJsonValue(m.shareAmount); }},
+    {u"status", u"status", [](const SamityMember& m) { return QJsonValue(m.status); }},
+    {u"branch_remote_id", u"branchId", [](const SamityMember& m) { return textOrNull(m.branchRemoteId); }},
+    {u"center_remote_id", u"centerId", [](const SamityMember& m) { return textOrNull(m.centerRemoteId); }},
+    {u"join_date", u"joinDate", [](const SamityMember& m) { return QJsonValue(samity::isoDay(m.joinDate)); }},
 };
-
-QJsonValue memberValue(const SamityMember& m, QStringView column)
-{
-    if (column == u"name")
-        return m.name;
-    if (column == u"nid")
-        return textOrNull(m.nid);
-    if (column == u"mobile")
-        return textOrNull(m.mobile);
-    if (column == u"address")
-        return textOrNull(m.address);
-    if (column == u"nominee_name")
-        return textOrNull(m.nomineeName);
-    if (column == u"nominee_nid")
-        return textOrNull(m.nomineeNid);
-    if (column == u"nominee_relation")
-        return textOrNull(m.nomineeRelation);
-    if (column == u"member_type")
-        return m.memberType;
-    if (column == u"share_amount")
-        return m.shareAmount;
-    if (column == u"status")
-        return m.status;
-    if (column == u"branch_remote_id")
-        return textOrNull(m.branchRemoteId);
-    if (column == u"center_remote_id")
-        return textOrNull(m.centerRemoteId);
-    if (column == u"join_date")
-        return samity::isoDay(m.joinDate);
-    return QJsonValue();
-}
 
 // The rows of `type` the server refused for good, followed live: a refused entry is
 // shown with its reason, not as waiting to send.
@@ -271,7 +241,7 @@ bool SamityMemberRepository::updateMember(DbConnection& c, const SamityMember& l
             p.insert(u"remoteId"_s, *edit->row.remoteId);
         for (const SamityMemberKey& k : kMemberKeys)
             if (edit->changedColumn(QStringView(k.column)))
-                p.insert(QString::fromUtf16(k.key), memberValue(edit->row, QStringView(k.column)));
+                p.insert(QString::fromUtf16(k.key), k.value(edit->row));
         // While the CREATE has not been sent this lays the changes into it (one member on
         // the server, with the latest values); once it is on its way the UPDATE waits for
         // the server id that CREATE brings.

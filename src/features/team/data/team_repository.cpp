@@ -57,6 +57,17 @@ QJsonArray listOf(const QJsonValue& payload, const char* what)
         throw std::runtime_error(std::string(what) + ": the answer is not a list");
     return v.toArray();
 }
+
+// Each object of a list read as T; anything else in the list is passed over.
+template <class T>
+QList<T> objectsOf(const QJsonArray& list)
+{
+    QList<T> out;
+    for (const QJsonValue& v : list)
+        if (v.isObject())
+            out << T::fromJson(v.toObject());
+    return out;
+}
 } // namespace team_repository_detail
 
 using namespace team_repository_detail;
@@ -156,11 +167,7 @@ TeamRepository& TeamRepository::instance()
 
 QList<TeamUser> TeamRepository::readUsers(const QJsonValue& payload)
 {
-    QList<TeamUser> out;
-    for (const QJsonValue& v : listOf(payload, "users"))
-        if (v.isObject())
-            out << TeamUser::fromJson(v.toObject());
-    return out;
+    return objectsOf<TeamUser>(listOf(payload, "users"));
 }
 
 QList<TeamRole> TeamRepository::readRoles(const QJsonValue& payload)
@@ -169,11 +176,7 @@ QList<TeamRole> TeamRepository::readRoles(const QJsonValue& payload)
         return {};
     if (!payload.isArray())
         throw std::runtime_error("roles: the answer is not a list");
-    QList<TeamRole> out;
-    for (const QJsonValue& v : payload.toArray())
-        if (v.isObject())
-            out << TeamRole::fromJson(v.toObject());
-    return out;
+    return objectsOf<TeamRole>(payload.toArray());
 }
 
 QList<CatalogModule> TeamRepository::readCatalog(const QJsonValue& payload)
@@ -208,11 +211,7 @@ QList<CatalogModule> TeamRepository::readCatalog(const QJsonValue& payload)
 
 QList<TeamBranch> TeamRepository::readBranches(const QJsonValue& payload)
 {
-    QList<TeamBranch> out;
-    for (const QJsonValue& v : listOf(payload, "branches"))
-        if (v.isObject())
-            out << TeamBranch::fromJson(v.toObject());
-    return out;
+    return objectsOf<TeamBranch>(listOf(payload, "branches"));
 }
 
 QJsonObject TeamRepository::createUserBody(
