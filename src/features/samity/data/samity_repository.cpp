@@ -28,6 +28,14 @@ void putNonBlank(QJsonObject& p, const QString& key, const std::optional<QString
         p.insert(key, *v);
 }
 
+// A server id only when there is one: a record not on the server yet is named by its
+// CREATE, which the push sends first.
+void putServerId(QJsonObject& p, const QString& key, const std::optional<QString>& id)
+{
+    if (id && !id->isEmpty())
+        p.insert(key, *id);
+}
+
 QJsonValue textOrNull(const std::optional<QString>& v)
 {
     return v ? QJsonValue(*v) : QJsonValue(QJsonValue::Null);
@@ -236,9 +244,7 @@ bool SamityMemberRepository::updateMember(DbConnection& c, const SamityMember& l
             return false;
         if (edit->changed.isEmpty())
             return true;
-        QJsonObject p;
-        if (edit->row.remoteId && !edit->row.remoteId->isEmpty())
-            p.insert(u"remoteId"_s, *edit->row.remoteId);
+        QJsonObject p = serverIdPayload(edit->row.remoteId);
         for (const SamityMemberKey& k : kMemberKeys)
             if (edit->changedColumn(QStringView(k.column)))
                 p.insert(QString::fromUtf16(k.key), k.value(edit->row));
@@ -282,9 +288,7 @@ qint64 SamitySavingsRepository::openAccount(DbConnection& c, qint64 memberId, co
         row.openedDate = openedDate.isValid() ? openedDate : QDateTime::currentDateTime();
         const qint64 id = tx.insert(row);
         QJsonObject p;
-        const auto member = SyncHelpers::samityMemberRemoteId(tx, memberId);
-        if (member && !member->isEmpty())
-            p.insert(u"memberId"_s, *member);
+        putServerId(p, u"memberId"_s, SyncHelpers::samityMemberRemoteId(tx, memberId));
         p.insert(u"schemeId"_s, textOrNull(schemeRemoteId));
         p.insert(u"openedDate"_s, samity::isoDay(openedDate.isValid() ? openedDate : QDateTime::currentDateTime()));
         if (deposit > 0)
@@ -331,8 +335,7 @@ qint64 SamitySavingsRepository::recordTransaction(DbConnection& c, qint64 accoun
         const qint64 id = tx.insert(row);
         tx.execute(u"UPDATE samity_savings_accounts SET balance = ? WHERE id = ?"_s, {after, accountId});
         QJsonObject p;
-        if (account->remoteId && !account->remoteId->isEmpty())
-            p.insert(u"accountId"_s, *account->remoteId);
+        putServerId(p, u"accountId"_s, account->remoteId);
         p.insert(u"type"_s, type);
         p.insert(u"amount"_s, value);
         p.insert(u"txnDate"_s, samity::isoDay(date.isValid() ? date : QDateTime::currentDateTime()));
@@ -410,9 +413,7 @@ qint64 SamityLoanRepository::applyForLoan(DbConnection& c, const SamityLoanInput
         row.notes = storedText(in.notes);
         const qint64 id = tx.insert(row);
         QJsonObject p;
-        const auto member = SyncHelpers::samityMemberRemoteId(tx, in.memberId);
-        if (member && !member->isEmpty())
-            p.insert(u"memberId"_s, *member);
+        putServerId(p, u"memberId"_s, SyncHelpers::samityMemberRemoteId(tx, in.memberId));
         p.insert(u"principal"_s, principal);
         p.insert(u"interestMethod"_s, in.interestMethod);
         p.insert(u"interestRate"_s, in.interestRate);
@@ -489,14 +490,12 @@ qint64 SamityLoanRepository::collect(DbConnection& c, qint64 loanId, double amou
                 {paid, paid >= money(i.amount) - 0.005 ? u"paid"_s : u"partial"_s, i.id});
         }
         QJsonObject p;
-        if (loan->remoteId && !loan->remoteId->isEmpty())
-            p.insert(u"loanId"_s, *loan->remoteId);
+        putServerId(p, u"loanId"_s, loan->remoteId);
         p.insert(u"amount"_s, value);
         p.insert(u"txnDate"_s, samity::isoDay(at));
         if (fine > 0)
             p.insert(u"penalty"_s, fine);
-        if (centerRemoteId && !centerRemoteId->isEmpty())
-            p.insert(u"centerId"_s, *centerRemoteId);
+        putServerId(p, u"centerId"_s, centerRemoteId);
         putNonBlank(p, u"notes"_s, notes);
         SyncHelpers::enqueueCreate(tx, u"SamityLoanCollection"_s, id, p);
         return id;
