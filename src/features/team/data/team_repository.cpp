@@ -15,17 +15,14 @@ using namespace Qt::Literals::StringLiterals;
 namespace brovan {
 
 namespace team_repository_detail {
-// The text form of a member; missing or null give none.
+// The text form of a member whatever its kind; missing or null give none (or no text).
 std::optional<QString> optionalText(const QJsonObject& o, const QString& key)
 {
-    const QJsonValue v = o.value(key);
-    if (v.isUndefined() || v.isNull())
-        return std::nullopt;
-    return JsonRead::textForm(v);
+    return JsonRead::looseTextOrNone(o.value(key));
 }
 QString textOf(const QJsonObject& o, const QString& key)
 {
-    return optionalText(o, key).value_or(QString());
+    return JsonRead::looseText(o.value(key));
 }
 
 // Awaits the call and turns every failure into TeamException::from.
