@@ -156,7 +156,7 @@ qint64 HrRepository::writeEmployee(DbConnection& c, const EmployeesCompanion& em
         EmployeesCompanion row = employee;
         row.isSynced = false;
         return insertAsNew<EmployeesTable>(
-            tx, row, kEmployee, [&tx](const Employee& stored) { return employeePayload(tx, stored); });
+            tx, std::move(row), kEmployee, [&tx](const Employee& stored) { return employeePayload(tx, stored); });
     });
 }
 
