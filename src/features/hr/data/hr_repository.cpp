@@ -11,6 +11,7 @@
 
 #include <QJsonValue>
 #include <cmath>
+#include <utility>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -26,6 +27,57 @@ void putDate(QJsonObject& p, const QString& key, const std::optional<QDateTime>&
 {
     if (v)
         p.insert(key, HrRepository::isoDate(*v));
+}
+
+// The employee's optional texts and days, by the keys the server knows them under.
+const std::pair<QString, std::optional<QString> Employee::*> kEmployeeTexts[] = {
+    {u"fullNameBn"_s, &Employee::fullNameBn},
+    {u"nid"_s, &Employee::nid},
+    {u"mobile"_s, &Employee::mobile},
+    {u"email"_s, &Employee::email},
+    {u"designation"_s, &Employee::designation},
+    {u"bankAccountNumber"_s, &Employee::bankAccountNumber},
+    {u"mobileBankingNumber"_s, &Employee::mobileBankingNumber},
+    {u"mobileBankingMethod"_s, &Employee::mobileBankingMethod},
+    {u"taxId"_s, &Employee::taxId},
+    {u"photoUrl"_s, &Employee::photoUrl},
+    {u"bloodGroup"_s, &Employee::bloodGroup},
+    {u"emergencyContactName"_s, &Employee::emergencyContactName},
+    {u"emergencyContactPhone"_s, &Employee::emergencyContactPhone},
+    {u"presentAddress"_s, &Employee::presentAddress},
+    {u"permanentAddress"_s, &Employee::permanentAddress},
+    {u"gender"_s, &Employee::gender},
+    {u"fatherName"_s, &Employee::fatherName},
+    {u"motherName"_s, &Employee::motherName},
+};
+const std::pair<QString, std::optional<QDateTime> Employee::*> kEmployeeDates[] = {
+    {u"dateOfBirth"_s, &Employee::dateOfBirth},
+    {u"probationEndDate"_s, &Employee::probationEndDate},
+    {u"contractEndDate"_s, &Employee::contractEndDate},
+};
+
+// The new employee's optional texts and the columns they are stored in.
+const std::pair<std::optional<QString> NewEmployee::*, Value<std::optional<QString>> EmployeesCompanion::*>
+    kNewEmployeeTexts[] = {
+        {&NewEmployee::fullNameBn, &EmployeesCompanion::fullNameBn},
+        {&NewEmployee::nid, &EmployeesCompanion::nid},
+        {&NewEmployee::mobile, &EmployeesCompanion::mobile},
+        {&NewEmployee::email, &EmployeesCompanion::email},
+        {&NewEmployee::designation, &EmployeesCompanion::designation},
+        {&NewEmployee::bankAccountNumber, &EmployeesCompanion::bankAccountNumber},
+        {&NewEmployee::mobileBankingNumber, &EmployeesCompanion::mobileBankingNumber},
+        {&NewEmployee::mobileBankingMethod, &EmployeesCompanion::mobileBankingMethod},
+    };
+
+// Stores a row as new, inside the caller's open transaction, and queues its CREATE: the
+// local id and the server id are the database's and the server's to give, never the
+// caller's.
+template <class Table, class Companion, class Payload>
+qint64 insertAsNew(DbConnection& tx, Companion row, const QString& entityType, Payload&& payload)
+{
+    row.id = Value<qint64>();
+    row.remoteId = Value<std::optional<QString>>();
+    return insertAndQueueCreate<Table>(tx, row, entityType, payload);
 }
 
 } // namespace hr_repository
@@ -53,12 +105,7 @@ QJsonObject HrRepository::employeePayload(DbConnection& c, const Employee& e)
     QJsonObject p;
     putServerId(p, u"remoteId"_s, e.remoteId);
     p.insert(u"fullName"_s, e.fullName);
-    putText(p, u"fullNameBn"_s, e.fullNameBn);
-    putText(p, u"nid"_s, e.nid);
-    putText(p, u"mobile"_s, e.mobile);
-    putText(p, u"email"_s, e.email);
     putServerId(p, u"departmentId"_s, SyncHelpers::departmentRemoteId(c, e.departmentId));
-    putText(p, u"designation"_s, e.designation);
     p.insert(u"joinDate"_s, isoDate(e.joinDate));
     p.insert(u"employmentType"_s, e.employmentType);
     p.insert(u"basicSalary"_s, e.basicSalary);
@@ -68,22 +115,10 @@ QJsonObject HrRepository::employeePayload(DbConnection& c, const Employee& e)
         p.insert(u"medicalAllowance"_s, e.medicalAllowance);
     if (e.transportAllowance != 0)
         p.insert(u"transportAllowance"_s, e.transportAllowance);
-    putText(p, u"bankAccountNumber"_s, e.bankAccountNumber);
-    putText(p, u"mobileBankingNumber"_s, e.mobileBankingNumber);
-    putText(p, u"mobileBankingMethod"_s, e.mobileBankingMethod);
-    putText(p, u"taxId"_s, e.taxId);
-    putText(p, u"photoUrl"_s, e.photoUrl);
-    putText(p, u"bloodGroup"_s, e.bloodGroup);
-    putText(p, u"emergencyContactName"_s, e.emergencyContactName);
-    putText(p, u"emergencyContactPhone"_s, e.emergencyContactPhone);
-    putText(p, u"presentAddress"_s, e.presentAddress);
-    putText(p, u"permanentAddress"_s, e.permanentAddress);
-    putDate(p, u"dateOfBirth"_s, e.dateOfBirth);
-    putText(p, u"gender"_s, e.gender);
-    putText(p, u"fatherName"_s, e.fatherName);
-    putText(p, u"motherName"_s, e.motherName);
-    putDate(p, u"probationEndDate"_s, e.probationEndDate);
-    putDate(p, u"contractEndDate"_s, e.contractEndDate);
+    for (const auto& [key, text] : kEmployeeTexts)
+        putText(p, key, e.*text);
+    for (const auto& [key, date] : kEmployeeDates)
+        putDate(p, key, e.*date);
     return p;
 }
 
@@ -119,11 +154,9 @@ qint64 HrRepository::writeEmployee(DbConnection& c, const EmployeesCompanion& em
 {
     return c.transaction([&](DbConnection& tx) {
         EmployeesCompanion row = employee;
-        row.id = Value<qint64>();
-        row.remoteId = Value<std::optional<QString>>();
         row.isSynced = false;
-        return insertAndQueueCreate<EmployeesTable>(
-            tx, row, kEmployee, [&tx](const Employee& stored) { return employeePayload(tx, stored); });
+        return insertAsNew<EmployeesTable>(
+            tx, std::move(row), kEmployee, [&tx](const Employee& stored) { return employeePayload(tx, stored); });
     });
 }
 
@@ -168,11 +201,8 @@ qint64 HrRepository::writeMark(DbConnection& c, const AttendancesCompanion& mark
 qint64 HrRepository::writeLeaveRequest(DbConnection& c, const LeaveRequestsCompanion& request)
 {
     return c.transaction([&](DbConnection& tx) {
-        LeaveRequestsCompanion row = request;
-        row.id = Value<qint64>();
-        row.remoteId = Value<std::optional<QString>>();
-        return insertAndQueueCreate<LeaveRequestsTable>(
-            tx, row, kLeave, [&tx](const LeaveRequest& stored) { return leavePayload(tx, stored); });
+        return insertAsNew<LeaveRequestsTable>(
+            tx, request, kLeave, [&tx](const LeaveRequest& stored) { return leavePayload(tx, stored); });
     });
 }
 
@@ -274,24 +304,11 @@ EmployeesCompanion HrService::companionOf(const NewEmployee& v, const QString& n
     rest.houseRentAllowance = v.houseRentAllowance;
     rest.medicalAllowance = v.medicalAllowance;
     rest.transportAllowance = v.transportAllowance;
-    if (v.fullNameBn)
-        rest.fullNameBn = storedText(v.fullNameBn);
-    if (v.nid)
-        rest.nid = storedText(v.nid);
-    if (v.mobile)
-        rest.mobile = storedText(v.mobile);
-    if (v.email)
-        rest.email = storedText(v.email);
     if (v.departmentId)
         rest.departmentId = v.departmentId;
-    if (v.designation)
-        rest.designation = storedText(v.designation);
-    if (v.bankAccountNumber)
-        rest.bankAccountNumber = storedText(v.bankAccountNumber);
-    if (v.mobileBankingNumber)
-        rest.mobileBankingNumber = storedText(v.mobileBankingNumber);
-    if (v.mobileBankingMethod)
-        rest.mobileBankingMethod = storedText(v.mobileBankingMethod);
+    for (const auto& [given, column] : kNewEmployeeTexts)
+        if (v.*given)
+            rest.*column = storedText(v.*given);
     return EmployeesCompanion::insert(number, v.fullName, rest);
 }
 

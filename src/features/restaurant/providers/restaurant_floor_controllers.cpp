@@ -13,43 +13,47 @@ namespace brovan {
 
 using namespace restaurant_controllers;
 
-namespace {
+// --- A screen over one live list ------------------------------------------------------
 
-// A screen's live list read anew (a retry): the old one dropped first, then the new one's
-// rows and its failure both tell the screen's `rowsChanged`.
-template <class Controller, class List, class Open>
-void followAgain(Controller* screen, List*& list, Open open)
-{
-    delete list;
-    list = open();
-    QObject::connect(list, &LiveQueryBase::changed, screen, &Controller::rowsChanged);
-    QObject::connect(list, &LiveQueryBase::errorChanged, screen, &Controller::rowsChanged);
-}
-
-} // namespace
-
-// --- Table floor ----------------------------------------------------------------------
-
-RestaurantFloorController::RestaurantFloorController(QObject* parent)
-    : FormController(parent), m_views(std::make_unique<RestaurantViews>())
+RestaurantLiveScreen::RestaurantLiveScreen(QObject* parent, OpenList open)
+    : FormController(parent), m_views(std::make_unique<RestaurantViews>()), m_open(open)
 {
     watch();
     connect(&AccessControlProvider::instance(), &AccessControlProvider::changed, this,
-        &RestaurantFloorController::accessChanged);
+        &RestaurantLiveScreen::accessChanged);
 }
 
-RestaurantFloorController::~RestaurantFloorController() = default;
+RestaurantLiveScreen::~RestaurantLiveScreen() = default;
 
-void RestaurantFloorController::watch()
+// The list read anew: the old one dropped first, then the new one's rows and its
+// failure both tell the screen's `rowsChanged`.
+void RestaurantLiveScreen::watch()
 {
-    followAgain(this, m_views->tables, [this] { return tablesStreamProvider(this); });
+    delete m_rows;
+    m_rows = m_open(*m_views, this);
+    connect(m_rows, &LiveQueryBase::changed, this, &RestaurantLiveScreen::rowsChanged);
+    connect(m_rows, &LiveQueryBase::errorChanged, this, &RestaurantLiveScreen::rowsChanged);
 }
 
-void RestaurantFloorController::retry()
+void RestaurantLiveScreen::retry()
 {
     watch();
     emit rowsChanged();
 }
+
+bool RestaurantLiveScreen::loading() const { return !m_rows->isReady() && m_rows->error().isEmpty(); }
+QString RestaurantLiveScreen::loadError() const { return m_rows->error(); }
+
+// --- Table floor ----------------------------------------------------------------------
+
+RestaurantFloorController::RestaurantFloorController(QObject* parent)
+    : RestaurantLiveScreen(parent, [](RestaurantViews& views, QObject* screen) -> LiveQueryBase* {
+          return views.tables = tablesStreamProvider(screen);
+      })
+{
+}
+
+RestaurantFloorController::~RestaurantFloorController() = default;
 
 QVariantList RestaurantFloorController::tables() const
 {
@@ -60,8 +64,6 @@ QVariantList RestaurantFloorController::tables() const
     return out;
 }
 
-bool RestaurantFloorController::loading() const { return !m_views->tables->isReady() && m_views->tables->error().isEmpty(); }
-QString RestaurantFloorController::loadError() const { return m_views->tables->error(); }
 bool RestaurantFloorController::canOrder() const { return can(u"restaurant.order.create"_s); }
 bool RestaurantFloorController::canManageMenu() const { return can(u"restaurant.menu.manage"_s); }
 bool RestaurantFloorController::canViewReports() const { return can(u"reports.sales.view"_s); }
@@ -132,24 +134,14 @@ QCoro::Task<qint64> RestaurantFloorController::startOrder(
 
 // --- Kitchen display ------------------------------------------------------------------
 
-KitchenController::KitchenController(QObject* parent) : FormController(parent), m_views(std::make_unique<RestaurantViews>())
+KitchenController::KitchenController(QObject* parent)
+    : RestaurantLiveScreen(parent, [](RestaurantViews& views, QObject* screen) -> LiveQueryBase* {
+          return views.items = kitchenQueueProvider(screen);
+      })
 {
-    watch();
-    connect(&AccessControlProvider::instance(), &AccessControlProvider::changed, this, &KitchenController::accessChanged);
 }
 
 KitchenController::~KitchenController() = default;
-
-void KitchenController::watch()
-{
-    followAgain(this, m_views->items, [this] { return kitchenQueueProvider(this); });
-}
-
-void KitchenController::retry()
-{
-    watch();
-    emit rowsChanged();
-}
 
 QVariantList KitchenController::newItems() const
 {
@@ -169,8 +161,6 @@ QVariantList KitchenController::preparingItems() const
     return out;
 }
 
-bool KitchenController::loading() const { return !m_views->items->isReady() && m_views->items->error().isEmpty(); }
-QString KitchenController::loadError() const { return m_views->items->error(); }
 bool KitchenController::canMove() const { return can(u"restaurant.kot.manage"_s); }
 
 void KitchenController::advance(qint64 itemId, const QString& currentStatus)

@@ -28,6 +28,14 @@ void putNonBlank(QJsonObject& p, const QString& key, const std::optional<QString
         p.insert(key, *v);
 }
 
+// A server id only when there is one: a record not on the server yet is named by its
+// CREATE, which the push sends first.
+void putServerId(QJsonObject& p, const QString& key, const std::optional<QString>& id)
+{
+    if (id && !id->isEmpty())
+        p.insert(key, *id);
+}
+
 QJsonValue textOrNull(const std::optional<QString>& v)
 {
     return v ? QJsonValue(*v) : QJsonValue(QJsonValue::Null);
@@ -39,57 +47,27 @@ template <class E>
     throw E(Localization::instance().t(key, args));
 }
 
-// The member's columns an edit can change and the keys they go under.
+// The member's columns an edit can change, the keys they go under and their values there.
 struct SamityMemberKey {
     const char16_t* column;
     const char16_t* key;
+    QJsonValue (*value)(const SamityMember&);
 };
 const SamityMemberKey kMemberKeys[] = {
-    {u"name", u"name"},
-    {u"nid", u"nid"},
-    {u"mobile", u"mobile"},
-    {u"address", u"address"},
-    {u"nominee_name", u"nomineeName"},
-    {u"nominee_nid", u"nomineeNid"},
-    {u"nominee_relation", u"nomineeRelation"},
-    {u"member_type", u"memberType"},
-    {u"share_amount", u"shareAmount"},
-    {u"status", u"status"},
-    {u"branch_remote_id", u"branchId"},
-    {u"center_remote_id", u"centerId"},
-    {u"join_date", u"joinDate"},
+    {u"name", u"name", [](const SamityMember& m) { return QJsonValue(m.name); }},
+    {u"nid", u"nid", [](const SamityMember& m) { return textOrNull(m.nid); }},
+    {u"mobile", u"mobile", [](const SamityMember& m) { return textOrNull(m.mobile); }},
+    {u"address", u"address", [](const SamityMember& m) { return textOrNull(m.address); }},
+    {u"nominee_name", u"nomineeName", [](const SamityMember& m) { return textOrNull(m.nomineeName); }},
+    {u"nominee_nid", u"nomineeNid", [](const SamityMember& m) { return textOrNull(m.nomineeNid); }},
+    {u"nominee_relation", u"nomineeRelation", [](const SamityMember& m) { return textOrNull(m.nomineeRelation); }},
+    {u"member_type", u"memberType", [](const SamityMember& m) { return QJsonValue(m.memberType); }},
+    {u"share_amount", u"shareAmount", [](const SamityMember& m) { return QJsonValue(m.shareAmount); }},
+    {u"status", u"status", [](const SamityMember& m) { return QJsonValue(m.status); }},
+    {u"branch_remote_id", u"branchId", [](const SamityMember& m) { return textOrNull(m.branchRemoteId); }},
+    {u"center_remote_id", u"centerId", [](const SamityMember& m) { return textOrNull(m.centerRemoteId); }},
+    {u"join_date", u"joinDate", [](const SamityMember& m) { return QJsonValue(samity::isoDay(m.joinDate)); }},
 };
-
-QJsonValue memberValue(const SamityMember& m, QStringView column)
-{
-    if (column == u"name")
-        return m.name;
-    if (column == u"nid")
-        return textOrNull(m.nid);
-    if (column == u"mobile")
-        return textOrNull(m.mobile);
-    if (column == u"address")
-        return textOrNull(m.address);
-    if (column == u"nominee_name")
-        return textOrNull(m.nomineeName);
-    if (column == u"nominee_nid")
-        return textOrNull(m.nomineeNid);
-    if (column == u"nominee_relation")
-        return textOrNull(m.nomineeRelation);
-    if (column == u"member_type")
-        return m.memberType;
-    if (column == u"share_amount")
-        return m.shareAmount;
-    if (column == u"status")
-        return m.status;
-    if (column == u"branch_remote_id")
-        return textOrNull(m.branchRemoteId);
-    if (column == u"center_remote_id")
-        return textOrNull(m.centerRemoteId);
-    if (column == u"join_date")
-        return samity::isoDay(m.joinDate);
-    return QJsonValue();
-}
 
 // The rows of `type` the server refused for good, followed live: a refused entry is
 // shown with its reason, not as waiting to send.
@@ -266,12 +244,10 @@ bool SamityMemberRepository::updateMember(DbConnection& c, const SamityMember& l
             return false;
         if (edit->changed.isEmpty())
             return true;
-        QJsonObject p;
-        if (edit->row.remoteId && !edit->row.remoteId->isEmpty())
-            p.insert(u"remoteId"_s, *edit->row.remoteId);
+        QJsonObject p = serverIdPayload(edit->row.remoteId);
         for (const SamityMemberKey& k : kMemberKeys)
             if (edit->changedColumn(QStringView(k.column)))
-                p.insert(QString::fromUtf16(k.key), memberValue(edit->row, QStringView(k.column)));
+                p.insert(QString::fromUtf16(k.key), k.value(edit->row));
         // While the CREATE has not been sent this lays the changes into it (one member on
         // the server, with the latest values); once it is on its way the UPDATE waits for
         // the server id that CREATE brings.
@@ -312,9 +288,7 @@ qint64 SamitySavingsRepository::openAccount(DbConnection& c, qint64 memberId, co
         row.openedDate = openedDate.isValid() ? openedDate : QDateTime::currentDateTime();
         const qint64 id = tx.insert(row);
         QJsonObject p;
-        const auto member = SyncHelpers::samityMemberRemoteId(tx, memberId);
-        if (member && !member->isEmpty())
-            p.insert(u"memberId"_s, *member);
+        putServerId(p, u"memberId"_s, SyncHelpers::samityMemberRemoteId(tx, memberId));
         p.insert(u"schemeId"_s, textOrNull(schemeRemoteId));
         p.insert(u"openedDate"_s, samity::isoDay(openedDate.isValid() ? openedDate : QDateTime::currentDateTime()));
         if (deposit > 0)
@@ -361,8 +335,7 @@ qint64 SamitySavingsRepository::recordTransaction(DbConnection& c, qint64 accoun
         const qint64 id = tx.insert(row);
         tx.execute(u"UPDATE samity_savings_accounts SET balance = ? WHERE id = ?"_s, {after, accountId});
         QJsonObject p;
-        if (account->remoteId && !account->remoteId->isEmpty())
-            p.insert(u"accountId"_s, *account->remoteId);
+        putServerId(p, u"accountId"_s, account->remoteId);
         p.insert(u"type"_s, type);
         p.insert(u"amount"_s, value);
         p.insert(u"txnDate"_s, samity::isoDay(date.isValid() ? date : QDateTime::currentDateTime()));
@@ -440,9 +413,7 @@ qint64 SamityLoanRepository::applyForLoan(DbConnection& c, const SamityLoanInput
         row.notes = storedText(in.notes);
         const qint64 id = tx.insert(row);
         QJsonObject p;
-        const auto member = SyncHelpers::samityMemberRemoteId(tx, in.memberId);
-        if (member && !member->isEmpty())
-            p.insert(u"memberId"_s, *member);
+        putServerId(p, u"memberId"_s, SyncHelpers::samityMemberRemoteId(tx, in.memberId));
         p.insert(u"principal"_s, principal);
         p.insert(u"interestMethod"_s, in.interestMethod);
         p.insert(u"interestRate"_s, in.interestRate);
@@ -519,14 +490,12 @@ qint64 SamityLoanRepository::collect(DbConnection& c, qint64 loanId, double amou
                 {paid, paid >= money(i.amount) - 0.005 ? u"paid"_s : u"partial"_s, i.id});
         }
         QJsonObject p;
-        if (loan->remoteId && !loan->remoteId->isEmpty())
-            p.insert(u"loanId"_s, *loan->remoteId);
+        putServerId(p, u"loanId"_s, loan->remoteId);
         p.insert(u"amount"_s, value);
         p.insert(u"txnDate"_s, samity::isoDay(at));
         if (fine > 0)
             p.insert(u"penalty"_s, fine);
-        if (centerRemoteId && !centerRemoteId->isEmpty())
-            p.insert(u"centerId"_s, *centerRemoteId);
+        putServerId(p, u"centerId"_s, centerRemoteId);
         putNonBlank(p, u"notes"_s, notes);
         SyncHelpers::enqueueCreate(tx, u"SamityLoanCollection"_s, id, p);
         return id;

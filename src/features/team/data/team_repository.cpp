@@ -15,17 +15,14 @@ using namespace Qt::Literals::StringLiterals;
 namespace brovan {
 
 namespace team_repository_detail {
-// The text form of a member; missing or null give none.
+// The text form of a member whatever its kind; missing or null give none (or no text).
 std::optional<QString> optionalText(const QJsonObject& o, const QString& key)
 {
-    const QJsonValue v = o.value(key);
-    if (v.isUndefined() || v.isNull())
-        return std::nullopt;
-    return JsonRead::textForm(v);
+    return JsonRead::looseTextOrNone(o.value(key));
 }
 QString textOf(const QJsonObject& o, const QString& key)
 {
-    return optionalText(o, key).value_or(QString());
+    return JsonRead::looseText(o.value(key));
 }
 
 // Awaits the call and turns every failure into TeamException::from.
@@ -56,6 +53,17 @@ QJsonArray listOf(const QJsonValue& payload, const char* what)
     if (!v.isArray())
         throw std::runtime_error(std::string(what) + ": the answer is not a list");
     return v.toArray();
+}
+
+// Each object of a list read as T; anything else in the list is passed over.
+template <class T>
+QList<T> objectsOf(const QJsonArray& list)
+{
+    QList<T> out;
+    for (const QJsonValue& v : list)
+        if (v.isObject())
+            out << T::fromJson(v.toObject());
+    return out;
 }
 } // namespace team_repository_detail
 
@@ -156,11 +164,7 @@ TeamRepository& TeamRepository::instance()
 
 QList<TeamUser> TeamRepository::readUsers(const QJsonValue& payload)
 {
-    QList<TeamUser> out;
-    for (const QJsonValue& v : listOf(payload, "users"))
-        if (v.isObject())
-            out << TeamUser::fromJson(v.toObject());
-    return out;
+    return objectsOf<TeamUser>(listOf(payload, "users"));
 }
 
 QList<TeamRole> TeamRepository::readRoles(const QJsonValue& payload)
@@ -169,11 +173,7 @@ QList<TeamRole> TeamRepository::readRoles(const QJsonValue& payload)
         return {};
     if (!payload.isArray())
         throw std::runtime_error("roles: the answer is not a list");
-    QList<TeamRole> out;
-    for (const QJsonValue& v : payload.toArray())
-        if (v.isObject())
-            out << TeamRole::fromJson(v.toObject());
-    return out;
+    return objectsOf<TeamRole>(payload.toArray());
 }
 
 QList<CatalogModule> TeamRepository::readCatalog(const QJsonValue& payload)
@@ -208,11 +208,7 @@ QList<CatalogModule> TeamRepository::readCatalog(const QJsonValue& payload)
 
 QList<TeamBranch> TeamRepository::readBranches(const QJsonValue& payload)
 {
-    QList<TeamBranch> out;
-    for (const QJsonValue& v : listOf(payload, "branches"))
-        if (v.isObject())
-            out << TeamBranch::fromJson(v.toObject());
-    return out;
+    return objectsOf<TeamBranch>(listOf(payload, "branches"));
 }
 
 QJsonObject TeamRepository::createUserBody(

@@ -39,6 +39,31 @@ QCoro::Task<TeamRead<T>> teamRead(QCoro::Task<T> read)
     co_return out;
 }
 
+// Reads a side list anew (`read()`): `loading` while the answer is awaited, or with
+// `keepShown` only until the first answer; the rows are kept on success and a failure
+// is worded, keeping the rows before. `changed` is told before and after. A controller
+// gone meanwhile is left alone.
+template <class Owner, class Read, class T>
+QCoro::Task<> loadSideList(
+    Owner* owner, void (Owner::*changed)(), TeamSideList<T>& list, Read read, bool keepShown)
+{
+    QPointer guard{owner};
+    list.loading = !(keepShown && list.loaded);
+    emit (owner->*changed)();
+    auto [rows, failure] = co_await teamRead(read());
+    if (!guard)
+        co_return;
+    list.loading = false;
+    if (failure) {
+        list.error = messageOf(failure);
+    } else {
+        list.error.clear();
+        list.rows = std::move(rows);
+        list.loaded = true;
+    }
+    emit (owner->*changed)();
+}
+
 // A list's records as the screen shows them, and the one record of an id (empty when
 // none has it), both made by the same `show`.
 template <class Record, class Show>
@@ -117,7 +142,7 @@ void TeamListController::setLoading(bool on, const QString& error)
 QVariantList TeamListController::roles() const
 {
     QVariantList out;
-    for (const TeamRole& r : m_roles) {
+    for (const TeamRole& r : m_roles.rows) {
         out << QVariantMap{{u"id"_s, r.id}, {u"name"_s, r.name}, {u"nameBn"_s, r.nameBn.value_or(QString())},
             {u"title"_s, pageName(r.name, r.nameBn)}, {u"isSystem"_s, r.isSystem}, {u"permissions"_s, r.permissions},
             {u"userCount"_s, r.userCount},
@@ -134,20 +159,9 @@ void TeamListController::reloadRoles()
 
 QCoro::Task<> TeamListController::loadRoles()
 {
-    QPointer guard{this};
-    m_rolesLoading = true;
-    emit rolesChanged();
-    auto [roles, failure] = co_await teamRead(m_repository.listRoles());
-    if (!guard)
-        co_return;
-    m_rolesLoading = false;
-    if (failure) {
-        m_rolesError = messageOf(failure);
-    } else {
-        m_rolesError.clear();
-        m_roles = roles;
-    }
-    emit rolesChanged();
+    // The roles show loading on every reload.
+    return loadSideList(
+        this, &TeamListController::rolesChanged, m_roles, [this] { return m_repository.listRoles(); }, false);
 }
 
 template <class Read, class Rows>
@@ -287,7 +301,7 @@ TeamRolesController::TeamRolesController(QObject* parent) : TeamListController(p
 QVariantList TeamRolesController::catalogue() const
 {
     QVariantList out;
-    for (const CatalogModule& m : m_catalogue) {
+    for (const CatalogModule& m : m_catalogue.rows) {
         QVariantList perms;
         for (const CatalogPermission& p : m.permissions)
             perms << QVariantMap{{u"key"_s, p.key}, {u"label"_s, pageName(p.label, p.labelBn)}};
@@ -311,21 +325,8 @@ void TeamRolesController::reloadCatalogue()
 
 QCoro::Task<> TeamRolesController::loadCatalogue()
 {
-    QPointer guard{this};
-    m_catalogueLoading = !m_catalogueLoaded;
-    emit catalogueChanged();
-    auto [modules, failure] = co_await teamRead(m_repository.permissionCatalog());
-    if (!guard)
-        co_return;
-    m_catalogueLoading = false;
-    if (failure) {
-        m_catalogueError = messageOf(failure);
-    } else {
-        m_catalogue = modules;
-        m_catalogueLoaded = true;
-        m_catalogueError.clear();
-    }
-    emit catalogueChanged();
+    return loadSideList(this, &TeamRolesController::catalogueChanged, m_catalogue,
+        [this] { return m_repository.permissionCatalog(); }, true);
 }
 
 QStringList TeamRolesController::toggled(const QStringList& selected, const QString& key, bool on)

@@ -12,6 +12,16 @@
 
 namespace brovan {
 
+// A list a team screen reads online beside its own (the roles, the catalogue): its rows,
+// whether an answer is awaited, whether one ever came, and the last read's failure.
+template <class T>
+struct TeamSideList {
+    QList<T> rows;
+    bool loading = false;
+    bool loaded = false;
+    QString error;
+};
+
 // The part the team screens share: the role list (the users' role choices and the
 // roles screen), loaded online and kept on screen while a reload runs.
 class TeamListController : public FormController {
@@ -31,9 +41,9 @@ public:
     bool loading() const { return m_loading; }
     QString loadError() const { return m_loadError; }
     QVariantList roles() const;
-    bool rolesLoading() const { return m_rolesLoading; }
-    QString rolesError() const { return m_rolesError; }
-    const QList<TeamRole>& roleList() const { return m_roles; }
+    bool rolesLoading() const { return m_roles.loading; }
+    QString rolesError() const { return m_roles.error; }
+    const QList<TeamRole>& roleList() const { return m_roles.rows; }
     static bool canManageUsers();
     static bool canManageRoles();
     static bool canManageSettings();
@@ -60,9 +70,7 @@ protected:
     bool m_everLoaded = false;
 
 private:
-    QList<TeamRole> m_roles;
-    bool m_rolesLoading = false;
-    QString m_rolesError;
+    TeamSideList<TeamRole> m_roles;
 };
 
 // The users screen: the list, the new-user form and the edit panel's save and reset.
@@ -110,8 +118,8 @@ public:
 
     // {key, label, permissions: [{key, label}]}: labels in the page's language
     QVariantList catalogue() const;
-    bool catalogueLoading() const { return m_catalogueLoading; }
-    QString catalogueError() const { return m_catalogueError; }
+    bool catalogueLoading() const { return m_catalogue.loading; }
+    QString catalogueError() const { return m_catalogue.error; }
 
     Q_INVOKABLE QVariantMap role(const QString& id) const;
     Q_INVOKABLE void reload() { reloadRoles(); }
@@ -136,10 +144,7 @@ private:
     QCoro::Task<> saveAsync(QString roleId, QString name, QString nameBn, QStringList permissions);
     QCoro::Task<> removeAsync(QString roleId);
 
-    QList<CatalogModule> m_catalogue;
-    bool m_catalogueLoading = false;
-    bool m_catalogueLoaded = false;
-    QString m_catalogueError;
+    TeamSideList<CatalogModule> m_catalogue;
 };
 
 // The branches screen: the list, the branch form and the main branch.
