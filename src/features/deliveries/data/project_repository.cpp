@@ -5,6 +5,7 @@
 #include "core/sync/local_row_queue.h"
 #include "core/sync/push/sync_helpers.h"
 #include "features/deliveries/data/local_row_changes.h"
+#include "features/deliveries/data/newest_page_watch.h"
 #include "core/utils/business_day.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -37,11 +38,7 @@ const QStringList& ProjectRepository::statuses()
 
 LiveQuery<NewestPage<Project>>* ProjectRepository::watchProjects(std::shared_ptr<std::atomic<int>> window, QObject* parent) const
 {
-    return m_db->watchQuery<NewestPage<Project>>(
-        [window = std::move(window)](DbConnection& c) {
-            return readNewestPage(c, ProjectsTable(), window->load(), u"status"_s, u"budget"_s);
-        },
-        parent);
+    return watchNewestPage(*m_db, ProjectsTable(), std::move(window), u"status"_s, u"budget"_s, parent);
 }
 
 QJsonObject ProjectRepository::toPayload(DbConnection& c, const Project& row)
@@ -111,16 +108,12 @@ void tally(ProjectSummary& s, const QString& status, int count, double budget)
 
 ProjectSummary ProjectRepository::summarise(const std::vector<Project>& rows)
 {
-    ProjectSummary s;
-    for (const Project& p : rows)
-        tally(s, p.status, 1, p.budget);
-    return s;
+    return summariseRows<ProjectSummary>(rows, tally, &Project::status, &Project::budget);
 }
 
 ProjectSummary ProjectRepository::fromTallies(const std::vector<StatusTally>& tallies)
 {
-    return summariseTallies<ProjectSummary>(
-        tallies, [](ProjectSummary& s, const QString& status, int n, double sum) { tally(s, status, n, sum); });
+    return summariseTallies<ProjectSummary>(tallies, tally);
 }
 
 std::optional<SyncFeatureWiring::FkWait> resolveProjectCustomer(
