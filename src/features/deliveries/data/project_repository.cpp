@@ -6,6 +6,7 @@
 #include "core/sync/push/sync_helpers.h"
 #include "features/deliveries/data/local_row_changes.h"
 #include "features/deliveries/data/newest_page_watch.h"
+#include "features/sales/data/row_customer_wait.h"
 #include "core/utils/business_day.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -121,19 +122,8 @@ std::optional<SyncFeatureWiring::FkWait> resolveProjectCustomer(
 {
     if (entityType != u"Project"_s || !localId)
         return std::nullopt;
-    const auto rows = c.query(u"SELECT customer_id FROM projects WHERE id = ?"_s, {*localId});
-    if (rows.empty() || rows.front().value(u"customer_id"_s).isNull())
-        return std::nullopt; // gone here, or no client: it goes as queued
-    const qint64 customerId = rows.front().value(u"customer_id"_s).toLongLong();
-    const auto remote = SyncHelpers::customerRemoteId(c, customerId);
-    if (!remote)
-        return std::nullopt; // the client was deleted here: the project goes without one
-    if (remote->isEmpty()) {
-        const QString name = c.scalar(u"SELECT name FROM customers WHERE id = ?"_s, {customerId}).toString();
-        return SyncFeatureWiring::FkWait{name, DeferredOpException::Awaited{u"Customer"_s, customerId}};
-    }
-    payload.insert(u"customerId"_s, *remote);
-    return std::nullopt;
+    // A project without a client, or whose client was deleted here, goes without one.
+    return putRowCustomerOrWait(c, u"projects"_s, *localId, payload);
 }
 
 void addDeliveriesSyncHooks(SyncFeatureWiring& wiring)
