@@ -87,7 +87,7 @@ bool DeliveryRepository::assignDriver(DbConnection& c, qint64 id, const QString&
             return false;
         t.execute(u"UPDATE deliveries SET driver_name = ?, driver_phone = ? WHERE id = ?"_s,
             {n.isEmpty() ? QVariant() : QVariant(n), p.isEmpty() ? QVariant() : QVariant(p), id});
-        QJsonObject payload = remoteHeadOf(*row);
+        QJsonObject payload = serverIdPayload(row->remoteId);
         payload.insert(u"driverName"_s, n);
         if (!p.isEmpty())
             payload.insert(u"driverPhone"_s, p);
