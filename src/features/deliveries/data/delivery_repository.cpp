@@ -4,6 +4,7 @@
 #include "core/database/database_provider.h"
 #include "core/sync/push/sync_helpers.h"
 #include "features/deliveries/data/local_row_changes.h"
+#include "features/deliveries/data/newest_page_watch.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -28,11 +29,7 @@ const QStringList& DeliveryRepository::entityTypes()
 
 LiveQuery<NewestPage<Delivery>>* DeliveryRepository::watchDeliveries(std::shared_ptr<std::atomic<int>> window, QObject* parent) const
 {
-    return m_db->watchQuery<NewestPage<Delivery>>(
-        [window = std::move(window)](DbConnection& c) {
-            return readNewestPage(c, DeliveriesTable(), window->load(), u"status"_s, u"cod_amount"_s);
-        },
-        parent);
+    return watchNewestPage(*m_db, DeliveriesTable(), std::move(window), u"status"_s, u"cod_amount"_s, parent);
 }
 
 QJsonObject DeliveryRepository::createPayload(const NewDelivery& d)
@@ -90,7 +87,7 @@ bool DeliveryRepository::assignDriver(DbConnection& c, qint64 id, const QString&
             return false;
         t.execute(u"UPDATE deliveries SET driver_name = ?, driver_phone = ? WHERE id = ?"_s,
             {n.isEmpty() ? QVariant() : QVariant(n), p.isEmpty() ? QVariant() : QVariant(p), id});
-        QJsonObject payload = remoteHeadOf(*row);
+        QJsonObject payload = serverIdPayload(row->remoteId);
         payload.insert(u"driverName"_s, n);
         if (!p.isEmpty())
             payload.insert(u"driverPhone"_s, p);
@@ -129,16 +126,12 @@ void tally(DeliverySummary& s, const QString& status, int count, double cod)
 
 DeliverySummary DeliveryRepository::summarise(const std::vector<Delivery>& rows)
 {
-    DeliverySummary s;
-    for (const Delivery& d : rows)
-        tally(s, d.status, 1, d.codAmount);
-    return s;
+    return summariseRows<DeliverySummary>(rows, tally, &Delivery::status, &Delivery::codAmount);
 }
 
 DeliverySummary DeliveryRepository::fromTallies(const std::vector<StatusTally>& tallies)
 {
-    return summariseTallies<DeliverySummary>(
-        tallies, [](DeliverySummary& s, const QString& status, int n, double sum) { tally(s, status, n, sum); });
+    return summariseTallies<DeliverySummary>(tallies, tally);
 }
 
 } // namespace brovan

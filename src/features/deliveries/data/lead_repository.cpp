@@ -5,6 +5,7 @@
 #include "core/sync/local_row_queue.h"
 #include "core/sync/push/sync_helpers.h"
 #include "features/deliveries/data/local_row_changes.h"
+#include "features/deliveries/data/newest_page_watch.h"
 #include "features/contacts/data/contact_repository.h"
 
 #include <stdexcept>
@@ -33,11 +34,7 @@ const QStringList& LeadRepository::sources()
 
 LiveQuery<NewestPage<Lead>>* LeadRepository::watchLeads(std::shared_ptr<std::atomic<int>> window, QObject* parent) const
 {
-    return m_db->watchQuery<NewestPage<Lead>>(
-        [window = std::move(window)](DbConnection& c) {
-            return readNewestPage(c, LeadsTable(), window->load(), u"stage"_s, u"estimated_value"_s);
-        },
-        parent);
+    return watchNewestPage(*m_db, LeadsTable(), std::move(window), u"stage"_s, u"estimated_value"_s, parent);
 }
 
 QJsonObject LeadRepository::createPayload(const NewLead& lead)
@@ -155,16 +152,12 @@ void tally(LeadPipelineSummary& s, const QString& stage, int count, double value
 
 LeadPipelineSummary LeadRepository::summarise(const std::vector<Lead>& rows)
 {
-    LeadPipelineSummary s;
-    for (const Lead& l : rows)
-        tally(s, l.stage, 1, l.estimatedValue);
-    return s;
+    return summariseRows<LeadPipelineSummary>(rows, tally, &Lead::stage, &Lead::estimatedValue);
 }
 
 LeadPipelineSummary LeadRepository::fromTallies(const std::vector<StatusTally>& tallies)
 {
-    return summariseTallies<LeadPipelineSummary>(
-        tallies, [](LeadPipelineSummary& s, const QString& status, int n, double sum) { tally(s, status, n, sum); });
+    return summariseTallies<LeadPipelineSummary>(tallies, tally);
 }
 
 } // namespace brovan

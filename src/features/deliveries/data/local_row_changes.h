@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/database/db_connection.h"
+#include "core/sync/local_row_queue.h"
 #include "core/sync/push/sync_helpers.h"
 
 #include <QJsonObject>
@@ -13,17 +14,6 @@ namespace brovan {
 inline QString textAsStored(const QString& s)
 {
     return s.isNull() ? QStringLiteral("") : s;
-}
-
-// What every change of a local list's row is sent under: the server's id once the row has
-// been pushed, nothing before.
-template <class Row>
-QJsonObject remoteHeadOf(const Row& row)
-{
-    QJsonObject head;
-    if (row.remoteId && !row.remoteId->isEmpty())
-        head.insert(QStringLiteral("remoteId"), *row.remoteId);
-    return head;
 }
 
 // Stores a new row and queues its CREATE with `payload` (made from what was typed), in
@@ -50,7 +40,7 @@ bool setRowField(DbConnection& c, const T& table, qint64 id, const QString& fiel
         if (!row)
             return false;
         t.execute(QStringLiteral("UPDATE %1 SET %2 = ? WHERE id = ?").arg(table.actualTableName(), field), {value, id});
-        QJsonObject payload = remoteHeadOf(*row);
+        QJsonObject payload = serverIdPayload(row->remoteId);
         payload.insert(field, value);
         SyncHelpers::enqueueUpdate(t, entityType, id, payload);
         return true;
@@ -67,7 +57,7 @@ int deleteListRow(DbConnection& c, const T& table, qint64 id, const QString& ent
         const auto row = t.selectOneOrNull(table, QStringLiteral("WHERE id = ?"), {id});
         if (!row)
             return 0;
-        const QJsonObject payload = remoteHeadOf(*row);
+        const QJsonObject payload = serverIdPayload(row->remoteId);
         SyncHelpers::enqueueDelete(t, entityType, id, payload);
         if (!followUps.isEmpty() && !payload.contains(u"remoteId"))
             SyncHelpers::withdrawQueuedRows(t, followUps, {id});

@@ -5,6 +5,8 @@
 #include "core/sync/local_row_queue.h"
 #include "core/sync/push/sync_helpers.h"
 #include "features/deliveries/data/local_row_changes.h"
+#include "features/deliveries/data/newest_page_watch.h"
+#include "features/sales/data/row_customer_wait.h"
 #include "core/utils/business_day.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -37,11 +39,7 @@ const QStringList& ProjectRepository::statuses()
 
 LiveQuery<NewestPage<Project>>* ProjectRepository::watchProjects(std::shared_ptr<std::atomic<int>> window, QObject* parent) const
 {
-    return m_db->watchQuery<NewestPage<Project>>(
-        [window = std::move(window)](DbConnection& c) {
-            return readNewestPage(c, ProjectsTable(), window->load(), u"status"_s, u"budget"_s);
-        },
-        parent);
+    return watchNewestPage(*m_db, ProjectsTable(), std::move(window), u"status"_s, u"budget"_s, parent);
 }
 
 QJsonObject ProjectRepository::toPayload(DbConnection& c, const Project& row)
@@ -111,16 +109,12 @@ void tally(ProjectSummary& s, const QString& status, int count, double budget)
 
 ProjectSummary ProjectRepository::summarise(const std::vector<Project>& rows)
 {
-    ProjectSummary s;
-    for (const Project& p : rows)
-        tally(s, p.status, 1, p.budget);
-    return s;
+    return summariseRows<ProjectSummary>(rows, tally, &Project::status, &Project::budget);
 }
 
 ProjectSummary ProjectRepository::fromTallies(const std::vector<StatusTally>& tallies)
 {
-    return summariseTallies<ProjectSummary>(
-        tallies, [](ProjectSummary& s, const QString& status, int n, double sum) { tally(s, status, n, sum); });
+    return summariseTallies<ProjectSummary>(tallies, tally);
 }
 
 std::optional<SyncFeatureWiring::FkWait> resolveProjectCustomer(
@@ -128,19 +122,8 @@ std::optional<SyncFeatureWiring::FkWait> resolveProjectCustomer(
 {
     if (entityType != u"Project"_s || !localId)
         return std::nullopt;
-    const auto rows = c.query(u"SELECT customer_id FROM projects WHERE id = ?"_s, {*localId});
-    if (rows.empty() || rows.front().value(u"customer_id"_s).isNull())
-        return std::nullopt; // gone here, or no client: it goes as queued
-    const qint64 customerId = rows.front().value(u"customer_id"_s).toLongLong();
-    const auto remote = SyncHelpers::customerRemoteId(c, customerId);
-    if (!remote)
-        return std::nullopt; // the client was deleted here: the project goes without one
-    if (remote->isEmpty()) {
-        const QString name = c.scalar(u"SELECT name FROM customers WHERE id = ?"_s, {customerId}).toString();
-        return SyncFeatureWiring::FkWait{name, DeferredOpException::Awaited{u"Customer"_s, customerId}};
-    }
-    payload.insert(u"customerId"_s, *remote);
-    return std::nullopt;
+    // A project without a client, or whose client was deleted here, goes without one.
+    return putRowCustomerOrWait(c, u"projects"_s, *localId, payload);
 }
 
 void addDeliveriesSyncHooks(SyncFeatureWiring& wiring)

@@ -15,6 +15,8 @@
 
 #include <QPointer>
 
+#include <span>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace brovan {
@@ -28,66 +30,74 @@ struct Look {
     const char16_t* tone; // a colour role of the theme
     const char16_t* icon;
 };
-const Look deliveryLooks[] = {
+// A list's statuses (or stages) in the order they are offered, and the look of one the
+// list does not know.
+struct Looks {
+    std::span<const Look> known;
+    Look fallback;
+
+    const Look* find(const QString& code) const
+    {
+        for (const Look& l : known)
+            if (code == QStringView(l.code))
+                return &l;
+        return nullptr;
+    }
+    // The status's words; empty for one not in the list.
+    QString label(const QString& code) const
+    {
+        const Look* l = find(code);
+        return l ? Localization::instance().t(QString::fromUtf16(l->labelKey)) : QString();
+    }
+    // {value, label, tone, icon} of every status but `current`, in order.
+    QVariantList choices(const QString& current) const
+    {
+        QVariantList out;
+        for (const Look& l : known) {
+            const QString code = QString::fromUtf16(l.code);
+            if (code == current)
+                continue;
+            out.append(QVariantMap{{u"value"_s, code}, {u"label"_s, Localization::instance().t(QString::fromUtf16(l.labelKey))},
+                {u"tone"_s, QString::fromUtf16(l.tone)}, {u"icon"_s, QString::fromUtf16(l.icon)}});
+        }
+        return out;
+    }
+    // A row's tone and icon for its status, and its words (the status as stored when
+    // `label` is empty).
+    void put(QVariantMap& m, const QString& code, const QString& label) const
+    {
+        const Look* found = find(code);
+        const Look& look = found ? *found : fallback;
+        m.insert(u"tone"_s, QString::fromUtf16(look.tone));
+        m.insert(u"icon"_s, QString::fromUtf16(look.icon));
+        m.insert(u"statusLabel"_s, label.isEmpty() ? code : label);
+    }
+};
+const Look deliveryStatuses[] = {
     {u"pending", u"auto.status_pending", u"warning", u"schedule"},
     {u"dispatched", u"auto.status_dispatched", u"primary", u"local_shipping"},
     {u"delivered", u"auto.status_delivered", u"success", u"check_circle"},
     {u"returned", u"auto.status_returned", u"destructive", u"keyboard_return"},
     {u"cancelled", u"auto.status_cancelled", u"destructive", u"cancel"},
 };
-const Look deliveryFallback{u"", u"", u"warning", u"schedule"};
-const Look leadLooks[] = {
+const Looks deliveryLooks{deliveryStatuses, {u"", u"", u"warning", u"schedule"}};
+const Look leadStages[] = {
     {u"new", u"auto.stage_new", u"primary", u"fiber_new"},
     {u"contacted", u"auto.stage_contacted", u"warning", u"call"},
     {u"proposal", u"auto.stage_proposal", u"violet", u"description"},
     {u"won", u"auto.stage_won", u"success", u"emoji_events"},
     {u"lost", u"auto.stage_lost", u"destructive", u"cancel"},
 };
-const Look leadFallback{u"", u"", u"muted", u"fiber_new"};
-const Look projectLooks[] = {
+const Looks leadLooks{leadStages, {u"", u"", u"muted", u"fiber_new"}};
+const Look projectStatuses[] = {
     {u"planning", u"auto.status_planning", u"muted", u"edit_calendar"},
     {u"active", u"auto.status_active", u"primary", u"play_circle"},
     {u"completed", u"auto.status_completed", u"success", u"check_circle"},
     {u"on_hold", u"auto.status_on_hold", u"warning", u"pause_circle"},
     {u"cancelled", u"auto.status_cancelled", u"destructive", u"cancel"},
 };
-const Look projectFallback{u"", u"", u"muted", u"edit_calendar"};
+const Looks projectLooks{projectStatuses, {u"", u"", u"muted", u"edit_calendar"}};
 
-template <size_t N>
-const Look& lookOf(const Look (&looks)[N], const Look& fallback, const QString& code)
-{
-    for (const Look& l : looks)
-        if (code == QStringView(l.code))
-            return l;
-    return fallback;
-}
-template <size_t N>
-QString labelOf(const Look (&looks)[N], const QString& code)
-{
-    for (const Look& l : looks)
-        if (code == QStringView(l.code))
-            return Localization::instance().t(QString::fromUtf16(l.labelKey));
-    return {};
-}
-template <size_t N>
-QVariantList choicesOf(const Look (&looks)[N], const QString& current)
-{
-    QVariantList out;
-    for (const Look& l : looks) {
-        const QString code = QString::fromUtf16(l.code);
-        if (code == current)
-            continue;
-        out.append(QVariantMap{{u"value"_s, code}, {u"label"_s, Localization::instance().t(QString::fromUtf16(l.labelKey))},
-            {u"tone"_s, QString::fromUtf16(l.tone)}, {u"icon"_s, QString::fromUtf16(l.icon)}});
-    }
-    return out;
-}
-void putLook(QVariantMap& m, const Look& look, const QString& label, const QString& raw)
-{
-    m.insert(u"tone"_s, QString::fromUtf16(look.tone));
-    m.insert(u"icon"_s, QString::fromUtf16(look.icon));
-    m.insert(u"statusLabel"_s, label.isEmpty() ? raw : label);
-}
 QString whole(double v)
 {
     return QString::number(qint64(Rounding::halfAway(Rounding::finiteOr0(v), 0)));
@@ -181,7 +191,7 @@ bool DeliveryListController::canManage() const
 
 QString DeliveryListController::statusLabel(const QString& status)
 {
-    return labelOf(deliveryLooks, status);
+    return deliveryLooks.label(status);
 }
 
 void DeliveryListController::fold()
@@ -205,14 +215,14 @@ void DeliveryListController::fold()
             {u"cod"_s, d.codAmount}, {u"codText"_s, d.codAmount > 0 ? Localization::instance().t(u"auto.cod_on_tile"_s, {{u"amount"_s, Fmt::money(d.codAmount)}}) : QString()},
             {u"synced"_s, d.isSynced}, {u"status"_s, d.status}, {u"driverName"_s, driver},
             {u"driverPhone"_s, d.driverPhone.value_or(QString())}};
-        putLook(m, lookOf(deliveryLooks, deliveryFallback, d.status), statusLabel(d.status), d.status);
+        deliveryLooks.put(m, d.status, statusLabel(d.status));
         return m;
     });
 }
 
 QVariantList DeliveryListController::statusChoices(const QString& current) const
 {
-    return choicesOf(deliveryLooks, current);
+    return deliveryLooks.choices(current);
 }
 
 QCoro::Task<bool> DeliveryListController::setStatusAsync(qint64 id, QString status)
@@ -274,7 +284,7 @@ LeadListController::LeadListController(QObject* parent) : LocalListController(pa
 
 QString LeadListController::stageLabel(const QString& stage)
 {
-    const QString known = labelOf(leadLooks, stage);
+    const QString known = leadLooks.label(stage);
     // A stage only the server uses goes through the translations as it stands.
     return known.isEmpty() ? Localization::instance().t(stage) : known;
 }
@@ -295,14 +305,14 @@ void LeadListController::fold()
         QVariantMap m{{u"id"_s, l.id}, {u"name"_s, l.name}, {u"subtitle"_s, parts.join(u" • "_s)},
             {u"value"_s, l.estimatedValue}, {u"valueText"_s, Fmt::money(l.estimatedValue)}, {u"synced"_s, l.isSynced},
             {u"status"_s, l.stage}};
-        putLook(m, lookOf(leadLooks, leadFallback, l.stage), stageLabel(l.stage), l.stage);
+        leadLooks.put(m, l.stage, stageLabel(l.stage));
         return m;
     });
 }
 
 QVariantList LeadListController::stageChoices(const QString& current) const
 {
-    return choicesOf(leadLooks, current);
+    return leadLooks.choices(current);
 }
 
 QCoro::Task<bool> LeadListController::setStageAsync(qint64 id, QString stage)
@@ -382,7 +392,7 @@ ProjectListController::ProjectListController(QObject* parent) : LocalListControl
 
 QString ProjectListController::statusLabel(const QString& status)
 {
-    return labelOf(projectLooks, status);
+    return projectLooks.label(status);
 }
 
 void ProjectListController::fold()
@@ -394,14 +404,14 @@ void ProjectListController::fold()
     takePage(page, [](const Project& p) {
         QVariantMap m{{u"id"_s, p.id}, {u"name"_s, p.name}, {u"budgetWhole"_s, Fmt::localiseDigits(whole(p.budget))}, {u"synced"_s, p.isSynced},
             {u"status"_s, p.status}};
-        putLook(m, lookOf(projectLooks, projectFallback, p.status), statusLabel(p.status), p.status);
+        projectLooks.put(m, p.status, statusLabel(p.status));
         return m;
     });
 }
 
 QVariantList ProjectListController::statusChoices(const QString& current) const
 {
-    return choicesOf(projectLooks, current);
+    return projectLooks.choices(current);
 }
 
 QCoro::Task<bool> ProjectListController::setStatusAsync(qint64 id, QString status)

@@ -98,11 +98,7 @@ PurchaseOrdersCompanion PurchaseOrderService::header(const QString& orderNo, con
 
 std::vector<PurchaseOrderItemsCompanion> PurchaseOrderService::lines(const std::vector<PoCartItem>& items)
 {
-    std::vector<PurchaseOrderItemsCompanion> out;
-    out.reserve(items.size());
-    for (const PoCartItem& l : items)
-        out.push_back(PurchaseOrderItemsCompanion::insert(0, l.productId, l.productName, l.quantity, l.unitPrice, l.total));
-    return out;
+    return newLineRows<PurchaseOrderItemsCompanion>(items, &PoCartItem::productName);
 }
 
 QCoro::Task<qint64> PurchaseOrderService::createOrder(QDateTime orderDate, std::optional<QDateTime> expectedDate,

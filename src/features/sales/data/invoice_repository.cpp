@@ -8,6 +8,7 @@
 #include "core/utils/doc_number.h"
 #include "core/utils/rounding.h"
 #include "features/inventory/data/batch_repository.h"
+#include "features/sales/data/local_document.h"
 #include "features/sales/data/pricing_rules.h"
 #include "core/utils/business_day.h"
 
@@ -198,11 +199,7 @@ InvoicesCompanion InvoiceService::header(
 
 std::vector<InvoiceItemsCompanion> InvoiceService::lines(const std::vector<InvoiceItemData>& items)
 {
-    std::vector<InvoiceItemsCompanion> out;
-    out.reserve(items.size());
-    for (const InvoiceItemData& l : items)
-        out.push_back(InvoiceItemsCompanion::insert(0, l.productId, l.name, l.quantity, l.unitPrice, l.total));
-    return out;
+    return newLineRows<InvoiceItemsCompanion>(items, &InvoiceItemData::name);
 }
 
 QCoro::Task<qint64> InvoiceService::createInvoice(std::optional<qint64> customerId, std::vector<InvoiceItemData> lines,

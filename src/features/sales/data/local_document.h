@@ -80,6 +80,19 @@ HeaderC documentFigures(const QDateTime& date, double subTotal, double discount,
     return header;
 }
 
+// A new document's line rows, one a cart line in the cart's order, their header's id
+// left for the write to set: `name` is the cart's member for the product's name, `rest`
+// what a kind of document puts on every line beside the product and its figures.
+template <typename LineC, typename Item>
+std::vector<LineC> newLineRows(const std::vector<Item>& items, QString Item::*name, const LineC& rest = {})
+{
+    std::vector<LineC> out;
+    out.reserve(items.size());
+    for (const Item& l : items)
+        out.push_back(LineC::insert(0, l.productId, l.*name, l.quantity, l.unitPrice, l.total, rest));
+    return out;
+}
+
 // The whole write of a local document (a quotation, a sales order, a purchase order)
 // inside one transaction on the worker: the header, each line with the new header's id
 // and no server id (read back by its own id, in the given order), the header read back,

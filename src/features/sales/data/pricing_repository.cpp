@@ -2,6 +2,7 @@
 
 #include "core/database/app_database.h"
 #include "core/database/row_edit.h"
+#include "core/sync/local_row_queue.h"
 #include "core/sync/push/sync_helpers.h"
 #include "features/sales/data/pricing_rules.h"
 #include "platform/platform.h"
@@ -94,10 +95,8 @@ QCoro::Task<qint64> PricingRepository::createPriceList(bool isDefault, QString n
         rest.notes = notes;
         rest.nameBn = std::optional<QString>();
         rest.isDefault = isDefault;
-        const qint64 id = c.insert(PriceListsCompanion::insert(name, rest));
-        const PriceList row = c.selectOne(PriceListsTable(), u"WHERE id = ?"_s, {id});
-        SyncHelpers::enqueueCreate(c, kPriceListType, id, priceListCreatePayload(row));
-        return id;
+        return insertAndQueueCreate<PriceListsTable>(
+            c, PriceListsCompanion::insert(name, rest), kPriceListType, priceListCreatePayload);
     });
 }
 
@@ -150,10 +149,8 @@ QCoro::Task<qint64> PricingRepository::createPromotion(
         rest.getQty = getQty;
         rest.minAmount = minAmount;
         rest.value = value;
-        const qint64 id = c.insert(PromotionsCompanion::insert(name, rest));
-        const Promotion row = c.selectOne(PromotionsTable(), u"WHERE id = ?"_s, {id});
-        SyncHelpers::enqueueCreate(c, kPromotionType, id, promotionCreatePayload(row));
-        return id;
+        return insertAndQueueCreate<PromotionsTable>(
+            c, PromotionsCompanion::insert(name, rest), kPromotionType, promotionCreatePayload);
     });
 }
 

@@ -46,14 +46,9 @@ QuotationsCompanion QuotationService::header(const QString& number, std::optiona
 
 std::vector<QuotationItemsCompanion> QuotationService::lines(const std::vector<CartLine>& items)
 {
-    std::vector<QuotationItemsCompanion> out;
-    out.reserve(items.size());
-    for (const CartLine& l : items) {
-        QuotationItemsCompanion rest;
-        rest.discount = 0.0;
-        out.push_back(QuotationItemsCompanion::insert(0, l.productId, l.name, l.quantity, l.unitPrice, l.total, rest));
-    }
-    return out;
+    QuotationItemsCompanion rest;
+    rest.discount = 0.0;
+    return newLineRows(items, &CartLine::name, rest);
 }
 
 QCoro::Task<qint64> QuotationService::createQuotation(std::optional<qint64> customerId, std::vector<CartLine> items,

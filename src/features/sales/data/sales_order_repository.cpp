@@ -38,11 +38,7 @@ SalesOrdersCompanion SalesOrderService::header(const QString& number, std::optio
 
 std::vector<SalesOrderItemsCompanion> SalesOrderService::lines(const std::vector<CartLine>& items)
 {
-    std::vector<SalesOrderItemsCompanion> out;
-    out.reserve(items.size());
-    for (const CartLine& l : items)
-        out.push_back(SalesOrderItemsCompanion::insert(0, l.productId, l.name, l.quantity, l.unitPrice, l.total));
-    return out;
+    return newLineRows<SalesOrderItemsCompanion>(items, &CartLine::name);
 }
 
 QCoro::Task<qint64> SalesOrderService::createOrder(std::optional<qint64> customerId, QDateTime orderDate,

@@ -105,7 +105,7 @@ QCoro::Task<bool> PromotionFormController::submitAsync()
 }
 
 SalesTargetFormController::SalesTargetFormController(QObject* parent)
-    : PricingController(parent),
+    : PricingFormController(parent),
       m_month(BusinessDay::dayOf(Platform::clock().now()).toString(u"yyyy-MM"_s)),
       m_monthHint(m_month)
 {

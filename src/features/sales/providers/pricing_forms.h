@@ -13,20 +13,30 @@ namespace brovan {
 // kept), one save at a time, `saved(true)` when the write went through. A failed
 // write is shown as a snack bar and leaves the dialog open with its input.
 
+// What the four dialogs share: their fields tell `fieldsChanged`, and `submit` starts
+// the dialog's own save.
+class PricingFormController : public PricingController {
+    Q_OBJECT
+    QML_ANONYMOUS
+public:
+    using PricingController::PricingController;
+    Q_INVOKABLE void submit() { submitAsync(); }
+    virtual QCoro::Task<bool> submitAsync() = 0;
+
+signals:
+    void fieldsChanged();
+};
+
 // A new price list. A blank name closes the dialog (`saved(false)`) and creates nothing.
-class PriceListFormController : public PricingController {
+class PriceListFormController : public PricingFormController {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString name MEMBER m_name NOTIFY fieldsChanged)
     Q_PROPERTY(QString notes MEMBER m_notes NOTIFY fieldsChanged)
     Q_PROPERTY(bool useForBilling MEMBER m_useForBilling NOTIFY fieldsChanged)
 public:
-    using PricingController::PricingController;
-    Q_INVOKABLE void submit() { submitAsync(); }
-    QCoro::Task<bool> submitAsync();
-
-signals:
-    void fieldsChanged();
+    using PricingFormController::PricingFormController;
+    QCoro::Task<bool> submitAsync() override;
 
 private:
     QString m_name, m_notes;
@@ -34,7 +44,7 @@ private:
 };
 
 // A quantity slab of one price list: from `minQty` upwards the product costs `unitPrice`.
-class PriceSlabFormController : public PricingController {
+class PriceSlabFormController : public PricingFormController {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(qint64 priceListId MEMBER m_priceListId NOTIFY fieldsChanged)
@@ -43,14 +53,10 @@ class PriceSlabFormController : public PricingController {
     Q_PROPERTY(QString minQty MEMBER m_minQty NOTIFY fieldsChanged)
     Q_PROPERTY(QString unitPrice MEMBER m_unitPrice NOTIFY fieldsChanged)
 public:
-    using PricingController::PricingController;
+    using PricingFormController::PricingFormController;
     // The first rule the texts break, as a translation key, or "".
     static QString validate(const QString& minQty, const QString& unitPrice);
-    Q_INVOKABLE void submit() { submitAsync(); }
-    QCoro::Task<bool> submitAsync();
-
-signals:
-    void fieldsChanged();
+    QCoro::Task<bool> submitAsync() override;
 
 private:
     qint64 m_priceListId = 0, m_productId = 0;
@@ -58,7 +64,7 @@ private:
 };
 
 // A new promotion: a percentage or an amount off, or buy a quantity and get one free.
-class PromotionFormController : public PricingController {
+class PromotionFormController : public PricingFormController {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString name MEMBER m_name NOTIFY fieldsChanged)
@@ -68,17 +74,13 @@ class PromotionFormController : public PricingController {
     Q_PROPERTY(QString getQty MEMBER m_getQty NOTIFY fieldsChanged)
     Q_PROPERTY(QString minBill MEMBER m_minBill NOTIFY fieldsChanged)
 public:
-    using PricingController::PricingController;
+    using PricingFormController::PricingFormController;
     QString type() const { return m_type; }
     // A cleared or unknown type is "percent".
     void setType(const QString& type);
     static QString validate(const QString& name, const QString& type, const QString& value, const QString& buyQty,
         const QString& getQty, const QString& minBill = {});
-    Q_INVOKABLE void submit() { submitAsync(); }
-    QCoro::Task<bool> submitAsync();
-
-signals:
-    void fieldsChanged();
+    QCoro::Task<bool> submitAsync() override;
 
 private:
     QString m_name, m_type = QStringLiteral("percent"), m_value, m_buyQty = QStringLiteral("2"),
@@ -86,7 +88,7 @@ private:
 };
 
 // The shop's target of one month; the month opens as the current one.
-class SalesTargetFormController : public PricingController {
+class SalesTargetFormController : public PricingFormController {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString salesperson MEMBER m_salesperson NOTIFY fieldsChanged)
@@ -100,11 +102,7 @@ public:
     // A month is four digits, "-" and 01 to 12: "2025-13" matches the plain pattern
     // but is a target no invoice could ever count towards.
     static QString validate(const QString& amount, const QString& month);
-    Q_INVOKABLE void submit() { submitAsync(); }
-    QCoro::Task<bool> submitAsync();
-
-signals:
-    void fieldsChanged();
+    QCoro::Task<bool> submitAsync() override;
 
 private:
     QString m_salesperson, m_month, m_amount, m_monthHint;

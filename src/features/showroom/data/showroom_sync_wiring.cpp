@@ -1,7 +1,6 @@
 #include "features/showroom/data/showroom_sync_wiring.h"
 
-#include "core/database/db_connection.h"
-#include "core/sync/push/sync_helpers.h"
+#include "features/sales/data/row_customer_wait.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -12,19 +11,7 @@ std::optional<SyncFeatureWiring::FkWait> resolveShowroomSaleCustomer(
 {
     if (entityType != u"ShowroomSale"_s || !localId)
         return std::nullopt;
-    const auto sale = c.query(u"SELECT customer_id FROM showroom_sales WHERE id = ?"_s, {*localId});
-    if (sale.empty())
-        return std::nullopt; // the sale is gone here: it goes as it was queued
-    const qint64 customerId = sale.front().value(u"customer_id"_s).toLongLong();
-    const auto customer = c.query(u"SELECT name, remote_id FROM customers WHERE id = ?"_s, {customerId});
-    if (customer.empty())
-        return std::nullopt;
-    const QString remote = customer.front().value(u"remote_id"_s).toString();
-    if (remote.isEmpty())
-        return SyncFeatureWiring::FkWait{
-            customer.front().value(u"name"_s).toString(), DeferredOpException::Awaited{u"Customer"_s, customerId}};
-    payload.insert(u"customerId"_s, remote);
-    return std::nullopt;
+    return putRowCustomerOrWait(c, u"showroom_sales"_s, *localId, payload);
 }
 
 void addShowroomSyncHooks(SyncFeatureWiring& wiring)
