@@ -2,6 +2,7 @@
 
 #include "core/database/database_provider.h"
 #include "core/database/shared_watch.h"
+#include "features/accounting/data/shared_repository_query.h"
 #include "platform/platform.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -21,20 +22,17 @@ ExpenseRepository expenseRepositoryProvider()
 
 LiveQuery<std::vector<Expense>>* expensesStreamProvider()
 {
-    return sharedQuery(databaseProvider(), kExpenses,
-        [](QObject* parent) { return expenseRepositoryProvider().watchExpenses(parent); });
+    return sharedRepositoryQuery(kExpenses, &ExpenseRepository::watchExpenses);
 }
 
 LiveQuery<std::vector<Account>>* expenseCategoriesProvider()
 {
-    return sharedQuery(databaseProvider(), kCategories,
-        [](QObject* parent) { return expenseRepositoryProvider().watchExpenseCategories(parent); });
+    return sharedRepositoryQuery(kCategories, &ExpenseRepository::watchExpenseCategories);
 }
 
 LiveQuery<std::vector<Account>>* expensePaymentAccountsProvider()
 {
-    return sharedQuery(databaseProvider(), kPaymentAccounts,
-        [](QObject* parent) { return expenseRepositoryProvider().watchPaymentAccounts(parent); });
+    return sharedRepositoryQuery(kPaymentAccounts, &ExpenseRepository::watchPaymentAccounts);
 }
 
 ExpenseSummary expenseSummaryProvider()

@@ -2,6 +2,7 @@
 
 #include "core/database/database_provider.h"
 #include "core/database/shared_watch.h"
+#include "features/accounting/data/shared_repository_query.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -18,8 +19,7 @@ RecurringInvoiceRepository recurringInvoiceRepositoryProvider()
 
 LiveQuery<std::vector<RecurringInvoice>>* recurringInvoicesStreamProvider()
 {
-    return sharedQuery(databaseProvider(), kTemplates,
-        [](QObject* parent) { return recurringInvoiceRepositoryProvider().watchAll(parent); });
+    return sharedRepositoryQuery(kTemplates, &RecurringInvoiceRepository::watchAll);
 }
 
 void invalidateRecurringInvoicesStream()

@@ -5,6 +5,7 @@
 #include "core/database/shared_watch.h"
 #include "core/sync/push/sync_helpers.h"
 #include "core/utils/business_day.h"
+#include "features/accounting/data/shared_repository_query.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -79,14 +80,12 @@ TransferRepository transferRepositoryProvider()
 
 LiveQuery<std::vector<Transfer>>* transfersStreamProvider()
 {
-    return sharedQuery(databaseProvider(), kTransfers,
-        [](QObject* parent) { return transferRepositoryProvider().watchTransfers(parent); });
+    return sharedRepositoryQuery(kTransfers, &TransferRepository::watchTransfers);
 }
 
 LiveQuery<std::vector<Account>>* transferAccountsProvider()
 {
-    return sharedQuery(databaseProvider(), kTransferAccounts,
-        [](QObject* parent) { return transferRepositoryProvider().watchAccounts(parent); });
+    return sharedRepositoryQuery(kTransferAccounts, &TransferRepository::watchAccounts);
 }
 
 void invalidateTransfersStream()
