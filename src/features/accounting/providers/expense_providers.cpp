@@ -2,7 +2,7 @@
 
 #include "core/database/database_provider.h"
 #include "core/database/shared_watch.h"
-#include "features/accounting/data/shared_repository_query.h"
+#include "features/sales/providers/shared_repository_watch.h"
 #include "platform/platform.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -22,17 +22,17 @@ ExpenseRepository expenseRepositoryProvider()
 
 LiveQuery<std::vector<Expense>>* expensesStreamProvider()
 {
-    return sharedRepositoryQuery(kExpenses, &ExpenseRepository::watchExpenses);
+    return sharedRepositoryWatch(kExpenses, &ExpenseRepository::watchExpenses);
 }
 
 LiveQuery<std::vector<Account>>* expenseCategoriesProvider()
 {
-    return sharedRepositoryQuery(kCategories, &ExpenseRepository::watchExpenseCategories);
+    return sharedRepositoryWatch(kCategories, &ExpenseRepository::watchExpenseCategories);
 }
 
 LiveQuery<std::vector<Account>>* expensePaymentAccountsProvider()
 {
-    return sharedRepositoryQuery(kPaymentAccounts, &ExpenseRepository::watchPaymentAccounts);
+    return sharedRepositoryWatch(kPaymentAccounts, &ExpenseRepository::watchPaymentAccounts);
 }
 
 ExpenseSummary expenseSummaryProvider()

@@ -2,7 +2,7 @@
 
 #include "core/database/database_provider.h"
 #include "core/database/shared_watch.h"
-#include "features/accounting/data/shared_repository_query.h"
+#include "features/sales/providers/shared_repository_watch.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -19,7 +19,7 @@ RecurringInvoiceRepository recurringInvoiceRepositoryProvider()
 
 LiveQuery<std::vector<RecurringInvoice>>* recurringInvoicesStreamProvider()
 {
-    return sharedRepositoryQuery(kTemplates, &RecurringInvoiceRepository::watchAll);
+    return sharedRepositoryWatch(kTemplates, &RecurringInvoiceRepository::watchAll);
 }
 
 void invalidateRecurringInvoicesStream()

@@ -5,7 +5,7 @@
 #include "core/database/shared_watch.h"
 #include "core/sync/push/sync_helpers.h"
 #include "core/utils/business_day.h"
-#include "features/accounting/data/shared_repository_query.h"
+#include "features/sales/providers/shared_repository_watch.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -80,12 +80,12 @@ TransferRepository transferRepositoryProvider()
 
 LiveQuery<std::vector<Transfer>>* transfersStreamProvider()
 {
-    return sharedRepositoryQuery(kTransfers, &TransferRepository::watchTransfers);
+    return sharedRepositoryWatch(kTransfers, &TransferRepository::watchTransfers);
 }
 
 LiveQuery<std::vector<Account>>* transferAccountsProvider()
 {
-    return sharedRepositoryQuery(kTransferAccounts, &TransferRepository::watchAccounts);
+    return sharedRepositoryWatch(kTransferAccounts, &TransferRepository::watchAccounts);
 }
 
 void invalidateTransfersStream()
