@@ -9,7 +9,7 @@ using namespace Qt::Literals::StringLiterals;
 namespace brovan {
 
 AccountEntryFormController::AccountEntryFormController(QObject* parent)
-    : FormController(parent), m_opened(Platform::clock().now()), m_date(m_opened)
+    : AmountFormController(parent), m_opened(Platform::clock().now()), m_date(m_opened)
 {
 }
 
@@ -27,7 +27,7 @@ void AccountEntryFormController::pickDay(const QDateTime& day)
     emit choiceChanged();
 }
 
-std::optional<double> AccountEntryFormController::positiveAmount()
+std::optional<double> AmountFormController::positiveAmount()
 {
     const TypedNumber amount = checkTypedNumber(m_amount.trimmed(), NumberRule::Positive);
     if (!amount.ok())

@@ -2,6 +2,7 @@
 
 #include "core/database/database_provider.h"
 #include "core/database/shared_watch.h"
+#include "features/sales/providers/shared_repository_watch.h"
 #include "platform/platform.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -21,20 +22,17 @@ ExpenseRepository expenseRepositoryProvider()
 
 LiveQuery<std::vector<Expense>>* expensesStreamProvider()
 {
-    return sharedQuery(databaseProvider(), kExpenses,
-        [](QObject* parent) { return expenseRepositoryProvider().watchExpenses(parent); });
+    return sharedRepositoryWatch(kExpenses, &ExpenseRepository::watchExpenses);
 }
 
 LiveQuery<std::vector<Account>>* expenseCategoriesProvider()
 {
-    return sharedQuery(databaseProvider(), kCategories,
-        [](QObject* parent) { return expenseRepositoryProvider().watchExpenseCategories(parent); });
+    return sharedRepositoryWatch(kCategories, &ExpenseRepository::watchExpenseCategories);
 }
 
 LiveQuery<std::vector<Account>>* expensePaymentAccountsProvider()
 {
-    return sharedQuery(databaseProvider(), kPaymentAccounts,
-        [](QObject* parent) { return expenseRepositoryProvider().watchPaymentAccounts(parent); });
+    return sharedRepositoryWatch(kPaymentAccounts, &ExpenseRepository::watchPaymentAccounts);
 }
 
 ExpenseSummary expenseSummaryProvider()

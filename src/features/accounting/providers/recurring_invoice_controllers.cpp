@@ -102,7 +102,7 @@ void RecurringInvoiceListController::retry()
     RecurringInvoiceProviders::invalidateRecurringInvoicesStream();
 }
 
-RecurringInvoiceFormController::RecurringInvoiceFormController(QObject* parent) : FormController(parent)
+RecurringInvoiceFormController::RecurringInvoiceFormController(QObject* parent) : AmountFormController(parent)
 {
     m_start = Platform::clock().now();
     connect(&AccessControlProvider::instance(), &AccessControlProvider::changed, this,
@@ -175,11 +175,9 @@ QCoro::Task<bool> RecurringInvoiceFormController::saveAsync()
         showError(t(u"auto.select_customer"_s));
         co_return false;
     }
-    const TypedNumber amount = checkTypedNumber(m_amount.trimmed(), NumberRule::Positive);
-    if (!amount.ok()) {
-        showError(t(u"auto.enter_valid_amount"_s));
+    const std::optional<double> amount = positiveAmount();
+    if (!amount)
         co_return false;
-    }
     if (refuseWithout(kCreate))
         co_return false;
     RecurringInvoiceRepository::NewTemplate tpl;
@@ -191,7 +189,7 @@ QCoro::Task<bool> RecurringInvoiceFormController::saveAsync()
     tpl.startDate = m_start;
     tpl.endDate = m_end;
     tpl.description = m_description.trimmed();
-    tpl.amount = *amount.value;
+    tpl.amount = *amount;
     tpl.notes = m_notes.trimmed();
     tpl.autoSend = m_autoSend;
     co_return co_await runWrite(

@@ -2,6 +2,7 @@
 
 #include "core/ui/form_controller.h"
 #include "core/ui/live_list_controller.h"
+#include "features/accounting/providers/account_entry_form.h"
 #include "features/accounting/providers/recurring_invoice_providers.h"
 
 #include <QCoroTask>
@@ -45,12 +46,11 @@ private:
 // The new-template form. Name, customer and a positive amount are required, checked in
 // that order; day of month and due days are taken as typed whole numbers (1 and 7 when
 // they are none).
-class RecurringInvoiceFormController : public FormController {
+class RecurringInvoiceFormController : public AmountFormController {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString name MEMBER m_name NOTIFY inputChanged)
     Q_PROPERTY(QString description MEMBER m_description NOTIFY inputChanged)
-    Q_PROPERTY(QString amount MEMBER m_amount NOTIFY inputChanged)
     Q_PROPERTY(QString dayOfMonth MEMBER m_dayOfMonth NOTIFY inputChanged)
     Q_PROPERTY(QString dueDays MEMBER m_dueDays NOTIFY inputChanged)
     Q_PROPERTY(QString notes MEMBER m_notes NOTIFY inputChanged)
@@ -87,14 +87,12 @@ public:
     static int wholeOr(const QString& text, int fallback);
 
 signals:
-    void inputChanged();
     void choiceChanged();
     void accessChanged();
 
 private:
     QString m_name;
     QString m_description;
-    QString m_amount;
     QString m_dayOfMonth = QStringLiteral("1");
     QString m_dueDays = QStringLiteral("7");
     QString m_notes;

@@ -2,6 +2,7 @@
 
 #include "core/database/database_provider.h"
 #include "core/database/shared_watch.h"
+#include "features/sales/providers/shared_repository_watch.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -18,8 +19,7 @@ RecurringInvoiceRepository recurringInvoiceRepositoryProvider()
 
 LiveQuery<std::vector<RecurringInvoice>>* recurringInvoicesStreamProvider()
 {
-    return sharedQuery(databaseProvider(), kTemplates,
-        [](QObject* parent) { return recurringInvoiceRepositoryProvider().watchAll(parent); });
+    return sharedRepositoryWatch(kTemplates, &RecurringInvoiceRepository::watchAll);
 }
 
 void invalidateRecurringInvoicesStream()

@@ -41,6 +41,20 @@ struct LineItem {
     double unitPrice = 0;
 };
 
+// A figure typed into a line's field: the text stays as typed, the figure is what it
+// reads as (a sign typed is dropped, a text that is no number gives 0). False for a
+// line the card no longer holds.
+bool typeLineFigure(
+    QList<LineItem>& items, int line, const QString& text, QString LineItem::*typed, double LineItem::*figure)
+{
+    if (line < 0 || line >= items.size())
+        return false;
+    LineItem& l = items[line];
+    l.*typed = text;
+    l.*figure = std::abs(readTypedNumber(text).value_or(0));
+    return true;
+}
+
 } // namespace quick_entry_controller
 
 using namespace quick_entry_controller;
@@ -314,20 +328,14 @@ void EntryCardController::setLineProduct(int line, const QString& productId)
 
 void EntryCardController::setLineQuantity(int line, const QString& text)
 {
-    if (line < 0 || line >= d->items.size())
-        return;
-    d->items[line].quantityText = text;
-    d->items[line].quantity = std::abs(readTypedNumber(text).value_or(0));
-    emit changed();
+    if (typeLineFigure(d->items, line, text, &LineItem::quantityText, &LineItem::quantity))
+        emit changed();
 }
 
 void EntryCardController::setLineUnitPrice(int line, const QString& text)
 {
-    if (line < 0 || line >= d->items.size())
-        return;
-    d->items[line].unitPriceText = text;
-    d->items[line].unitPrice = std::abs(readTypedNumber(text).value_or(0));
-    emit changed();
+    if (typeLineFigure(d->items, line, text, &LineItem::unitPriceText, &LineItem::unitPrice))
+        emit changed();
 }
 
 void EntryCardController::confirm()

@@ -49,10 +49,8 @@ QCoro::Task<QString> GeminiAgentService::queryResult(AgentAction action)
 QCoro::Task<void> GeminiAgentService::refuse(QString id, QString toolResult, QString spokenKey)
 {
     closeToolCall(id, toolResult, true);
-    m_state.isProcessing = false;
     clearPending();
-    publish();
-    co_await speak(aiText(spokenKey));
+    co_await endWithReply(aiText(spokenKey));
 }
 
 bool GeminiAgentService::writeAllowed(const QString& tool) const
@@ -153,9 +151,7 @@ QCoro::Task<void> GeminiAgentService::prepareActionTool(AgentAction action)
     }
     m_state.pendingAction = action;
     m_state.pendingConfirmationMessage = summary;
-    m_state.isProcessing = false;
-    publish();
-    co_await speak(summary);
+    co_await endWithReply(summary);
 }
 
 QCoro::Task<void> GeminiAgentService::confirmPending()
@@ -203,10 +199,8 @@ QCoro::Task<void> GeminiAgentService::executeActionTool(AgentAction action)
     AiSettingsRepository::logActivity(action.name, result);
     closeToolCall(action.id, result);
     m_executing = false;
-    m_state.isProcessing = false;
     clearPending();
-    publish();
-    co_await speak(result);
+    co_await endWithReply(result);
 }
 
 QCoro::Task<void> GeminiAgentService::cancelPending()
@@ -216,10 +210,8 @@ QCoro::Task<void> GeminiAgentService::cancelPending()
     if (!m_state.pendingAction || m_executing)
         co_return;
     closeToolCall(m_state.pendingAction->id, u"ব্যবহারকারী বাতিল করেছেন"_s, true);
-    m_state.isProcessing = false;
     clearPending();
-    publish();
-    co_await speak(aiText(u"auto.cancelled_confirmation"_s));
+    co_await endWithReply(aiText(u"auto.cancelled_confirmation"_s));
 }
 
 } // namespace brovan

@@ -55,13 +55,7 @@ QCoro::Task<void> GeminiAgentService::handleViaGroq(QString text, bool fallback)
             co_return;
         const QJsonArray calls = reply.value(u"tool_calls").toArray();
         if (calls.isEmpty()) {
-            const QString answer = reply.value(u"content").toString();
-            m_state.isProcessing = false;
-            publish();
-            if (!answer.isEmpty()) {
-                m_history.append(QJsonObject{{u"role"_s, u"assistant"_s}, {u"content"_s, answer}});
-                co_await speak(answer);
-            }
+            co_await endWithAnswer(reply.value(u"content").toString());
             co_return;
         }
         m_history.append(reply);
@@ -101,12 +95,7 @@ QCoro::Task<void> GeminiAgentService::handleViaGroq(QString text, bool fallback)
             co_return;
         if (answer.isEmpty())
             answer = results.join(u' ');
-        m_state.isProcessing = false;
-        publish();
-        if (!answer.isEmpty()) {
-            m_history.append(QJsonObject{{u"role"_s, u"assistant"_s}, {u"content"_s, answer}});
-            co_await speak(answer);
-        }
+        co_await endWithAnswer(answer);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -123,9 +112,7 @@ QCoro::Task<void> GeminiAgentService::handleViaGroq(QString text, bool fallback)
         if (const auto answer = co_await offlineAnswer(text)) {
             if (!m_history.isEmpty() && m_history.last().toObject().value(u"role").toString() == u"user")
                 m_history.removeLast();
-            m_state.isProcessing = false;
-            publish();
-            co_await speak(aiText(u"auto.offline_answer_suffix"_s, {{u"answer"_s, *answer}}));
+            co_await endWithReply(aiText(u"auto.offline_answer_suffix"_s, {{u"answer"_s, *answer}}));
             co_return;
         }
     }

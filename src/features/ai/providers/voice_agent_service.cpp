@@ -309,6 +309,23 @@ void GeminiAgentService::endWithFailure(const QString& message)
     publish();
 }
 
+QCoro::Task<void> GeminiAgentService::endWithReply(QString text)
+{
+    m_state.isProcessing = false;
+    publish();
+    co_await speak(std::move(text));
+}
+
+QCoro::Task<void> GeminiAgentService::endWithAnswer(QString answer)
+{
+    m_state.isProcessing = false;
+    publish();
+    if (answer.isEmpty())
+        co_return;
+    m_history.append(QJsonObject{{u"role"_s, u"assistant"_s}, {u"content"_s, answer}});
+    co_await speak(std::move(answer));
+}
+
 QCoro::Task<void> GeminiAgentService::handleCommand(QString text)
 {
     m_state.isProcessing = true;
@@ -334,9 +351,7 @@ QCoro::Task<void> GeminiAgentService::handleCommand(QString text)
     }
     if (AgentRules::asksReset(text)) {
         resetConversation();
-        m_state.isProcessing = false;
-        publish();
-        co_await speak(aiText(u"auto.restarted_conversation"_s));
+        co_await endWithReply(aiText(u"auto.restarted_conversation"_s));
         co_return;
     }
     const auto provider = co_await chooseProvider();
@@ -435,9 +450,7 @@ QCoro::Task<void> GeminiAgentService::handleViaServer(QString text)
         if (result.needsConfirm) {
             co_await prepareActionTool(result.action);
         } else {
-            m_state.isProcessing = false;
-            publish();
-            co_await speak(result.text.isEmpty() ? aiText(u"voice_server.empty_reply"_s) : result.text);
+            co_await endWithReply(result.text.isEmpty() ? aiText(u"voice_server.empty_reply"_s) : result.text);
         }
         co_return;
     }
@@ -453,9 +466,7 @@ QCoro::Task<void> GeminiAgentService::handleViaServer(QString text)
         serverAgent().reset();
     if (failure->failure() == ServerAgentFailure::offline) {
         if (const auto answer = co_await offlineAnswer(text)) {
-            m_state.isProcessing = false;
-            publish();
-            co_await speak(aiText(u"auto.offline_answer_suffix"_s, {{u"answer"_s, *answer}}));
+            co_await endWithReply(aiText(u"auto.offline_answer_suffix"_s, {{u"answer"_s, *answer}}));
             co_return;
         }
     }

@@ -139,6 +139,11 @@ private:
     QCoro::Task<void> handleCommand(QString text);
     QCoro::Task<void> guarded(std::function<QCoro::Task<void>()> work);
     void endWithFailure(const QString& message);
+    // The command ends with `text` spoken.
+    QCoro::Task<void> endWithReply(QString text);
+    // The command ends with the assistant's answer, kept in the conversation and spoken;
+    // an empty one ends it silently.
+    QCoro::Task<void> endWithAnswer(QString answer);
     QCoro::Task<std::optional<VoiceAgentProvider>> chooseProvider();
     bool serverKnownMissing() const;
     QCoro::Task<std::optional<QString>> apiKey();

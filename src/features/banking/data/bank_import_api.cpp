@@ -216,6 +216,17 @@ QCoro::Task<ApiResponse> postApplyMatch(ApiClient& api, QString path, QJsonObjec
     co_return co_await api.postData(std::move(path), std::move(body));
 }
 
+// A money write to `path`, sent by `post` and settled by its answer: one whose answer
+// was lost is sent again as it went, under `key`, so the server books it once. Gives
+// the answer's object.
+QCoro::Task<QJsonObject> sendMoneyWrite(ApiClient& api, QString key, QString path, QJsonObject body,
+    QCoro::Task<ApiResponse> (*post)(ApiClient&, QString, QJsonObject))
+{
+    const MoneyOutcome<ApiResponse> r = co_await guarded(MoneyWrites::send<ApiResponse>(std::move(key), std::move(body),
+        [&api, path, post](QJsonObject sent) { return post(api, path, std::move(sent)); }));
+    co_return answerObject(r.answer);
+}
+
 QByteArray mediaTypeFor(const QString& name)
 {
     const QMimeType type = QMimeDatabase().mimeTypeForFile(name, QMimeDatabase::MatchExtension);
@@ -388,12 +399,10 @@ QCoro::Task<int> BankImportApi::confirm(QString accountId, QList<StatementRow> r
     QJsonArray list;
     for (const StatementRow& row : rows)
         list.append(row.toConfirmJson());
-    // A money write: an import whose answer was lost is sent again as it went, under
-    // its id, so its rows are booked once.
-    ApiClient& api = m_api;
-    const MoneyOutcome<ApiResponse> r = co_await guarded(MoneyWrites::send<ApiResponse>(importKey(accountId),
-        QJsonObject{{u"rows"_s, list}}, [&api, path](QJsonObject body) { return postConfirm(api, path, std::move(body)); }));
-    co_return toInt(answerObject(r.answer).value(u"imported"_s)).value_or(0);
+    // An import whose answer was lost goes again as it went, so its rows are booked once.
+    const QJsonObject answer
+        = co_await sendMoneyWrite(m_api, importKey(accountId), path, QJsonObject{{u"rows"_s, list}}, postConfirm);
+    co_return toInt(answer.value(u"imported"_s)).value_or(0);
 }
 
 QCoro::Task<MatchSuggestions> BankImportApi::matchSuggestions(QString accountId)
@@ -409,13 +418,10 @@ QCoro::Task<ReconciliationSummary> BankImportApi::reconciliationSummary(QString 
 QCoro::Task<ApplyMatchResult> BankImportApi::applyMatch(QString transactionId, QString invoiceId)
 {
     const QString path = transactionPath(transactionId, u"/apply-match"_s);
-    // A money write (it records a payment): a match whose answer was lost goes again
-    // under its id, whatever invoice the screen proposes now.
-    ApiClient& api = m_api;
-    const MoneyOutcome<ApiResponse> r = co_await guarded(MoneyWrites::send<ApiResponse>(applyMatchKey(transactionId),
-        QJsonObject{{u"invoiceId"_s, invoiceId}},
-        [&api, path](QJsonObject body) { return postApplyMatch(api, path, std::move(body)); }));
-    co_return ApplyMatchResult::fromJson(answerObject(r.answer));
+    // A match records a payment: one whose answer was lost goes again as it went,
+    // whatever invoice the screen proposes now.
+    co_return ApplyMatchResult::fromJson(co_await sendMoneyWrite(
+        m_api, applyMatchKey(transactionId), path, QJsonObject{{u"invoiceId"_s, invoiceId}}, postApplyMatch));
 }
 
 QCoro::Task<bool> BankImportApi::reconcile(QString transactionId)

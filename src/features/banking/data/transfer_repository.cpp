@@ -5,6 +5,7 @@
 #include "core/database/shared_watch.h"
 #include "core/sync/push/sync_helpers.h"
 #include "core/utils/business_day.h"
+#include "features/sales/providers/shared_repository_watch.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -79,14 +80,12 @@ TransferRepository transferRepositoryProvider()
 
 LiveQuery<std::vector<Transfer>>* transfersStreamProvider()
 {
-    return sharedQuery(databaseProvider(), kTransfers,
-        [](QObject* parent) { return transferRepositoryProvider().watchTransfers(parent); });
+    return sharedRepositoryWatch(kTransfers, &TransferRepository::watchTransfers);
 }
 
 LiveQuery<std::vector<Account>>* transferAccountsProvider()
 {
-    return sharedQuery(databaseProvider(), kTransferAccounts,
-        [](QObject* parent) { return transferRepositoryProvider().watchAccounts(parent); });
+    return sharedRepositoryWatch(kTransferAccounts, &TransferRepository::watchAccounts);
 }
 
 void invalidateTransfersStream()

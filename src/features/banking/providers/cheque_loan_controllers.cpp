@@ -117,7 +117,7 @@ QCoro::Task<bool> ChequeListController::removeAsync(qint64 id)
         [id]() -> QCoro::Task<> { co_await ChequeRepository::forCurrentDatabase().deleteCheque(id); });
 }
 
-ChequeFormController::ChequeFormController(QObject* parent) : FormController(parent)
+ChequeFormController::ChequeFormController(QObject* parent) : AmountFormController(parent)
 {
     m_issueDate = QDateTime::currentDateTime();
     m_maturityDate = m_issueDate.addSecs(2592000);
@@ -143,15 +143,13 @@ QCoro::Task<bool> ChequeFormController::saveAsync()
         showError(t(u"auto.enter_cheque_number_and_bank"_s));
         co_return false;
     }
-    const TypedNumber amount = checkTypedNumber(m_amount.trimmed(), NumberRule::Positive);
-    if (!amount.ok()) {
-        showError(t(u"auto.enter_valid_amount"_s));
+    const std::optional<double> amount = positiveAmount();
+    if (!amount)
         co_return false;
-    }
     if (refuseWithout(cheque_loan_controllers::kChequeWrite))
         co_return false;
     co_return co_await runWrite(
-        [number, type = m_type, bank, branch = m_branch.trimmed(), amount = *amount.value, issued = m_issueDate,
+        [number, type = m_type, bank, branch = m_branch.trimmed(), amount = *amount, issued = m_issueDate,
             matures = m_maturityDate, contact = m_contactId > 0 ? std::optional<qint64>(m_contactId) : std::nullopt,
             notes = m_notes.trimmed()] {
             return ChequeRepository::forCurrentDatabase().createCheque(

@@ -4,6 +4,7 @@
 #include "core/database/live_query.h"
 #include "core/ui/form_controller.h"
 #include "core/ui/live_list_controller.h"
+#include "features/accounting/providers/account_entry_form.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -42,14 +43,13 @@ private:
 
 // The new-cheque form. Checks, in order: number and bank, then an amount above zero
 // (the shared parser); one save at a time.
-class ChequeFormController : public FormController {
+class ChequeFormController : public AmountFormController {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString type MEMBER m_type NOTIFY inputChanged)
     Q_PROPERTY(QString number MEMBER m_number NOTIFY inputChanged)
     Q_PROPERTY(QString bankName MEMBER m_bankName NOTIFY inputChanged)
     Q_PROPERTY(QString branch MEMBER m_branch NOTIFY inputChanged)
-    Q_PROPERTY(QString amount MEMBER m_amount NOTIFY inputChanged)
     Q_PROPERTY(QString notes MEMBER m_notes NOTIFY inputChanged)
     Q_PROPERTY(qint64 contactId MEMBER m_contactId NOTIFY inputChanged)
     Q_PROPERTY(QDateTime issueDate MEMBER m_issueDate NOTIFY inputChanged)
@@ -61,12 +61,9 @@ public:
     // Day/month/year without leading zeros, in the interface's digits.
     Q_INVOKABLE QString dayText(const QDateTime& value) const;
 
-signals:
-    void inputChanged();
-
 private:
     QString m_type = QStringLiteral("received");
-    QString m_number, m_bankName, m_branch, m_amount, m_notes;
+    QString m_number, m_bankName, m_branch, m_notes;
     qint64 m_contactId = 0; // 0: no party
     QDateTime m_issueDate;
     QDateTime m_maturityDate;
