@@ -1,22 +1,21 @@
 #include "core/ui/form_state.h"
 
 #include "core/l10n/localization.h"
-#include "core/utils/assign.h"
 
 namespace brovan {
 
 void FormState::setBusy(bool b)
 {
-    if (!assignIfChanged(m_busy, b))
+    if (m_busy == b)
         return;
+    m_busy = b;
     emit busyChanged();
 }
 
 void FormState::setErrorText(const QString& text)
 {
-    if (!assignIfChanged(m_errorText, text))
-        return;
-    emit errorTextChanged();
+    if (m_errorText != text)
+        showErrorText(text);
 }
 
 void FormState::showErrorText(const QString& text)
