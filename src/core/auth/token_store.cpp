@@ -94,6 +94,22 @@ QCoro::Task<bool> TokenStore::writeSecret(QString key, std::optional<QString> va
     co_return co_await storage.remove(key);
 }
 
+QCoro::Task<bool> TokenStore::writeSessionSecrets(QString accessToken, QString refreshToken, QString tenantSlug)
+{
+    co_return co_await writeSecret(accessKey, accessToken) && co_await writeSecret(refreshKey, refreshToken)
+        && co_await writeSecret(tenantSecretKey, tenantSlug);
+}
+
+void TokenStore::holdSession(QString accessToken, QString refreshToken, std::optional<QString> tenantSlug)
+{
+    auto& self = instance();
+    self.m_switching = false;
+    self.m_restored = false;
+    self.m_access = std::move(accessToken);
+    self.m_refresh = std::move(refreshToken);
+    self.m_tenant = std::move(tenantSlug);
+}
+
 void TokenStore::storeOptional(const QString& key, const std::optional<QString>& value)
 {
     auto& prefs = Platform::preferences();
@@ -191,21 +207,14 @@ QCoro::Task<> TokenStore::save(QString accessToken, std::optional<QString> email
     ScopeTicket::endSession();
     // Stored before it is published: a session whose tokens the store refused is not
     // entered at all (it would last until the window closes and leave nothing behind).
-    const bool accessKept = co_await writeSecret(accessKey, accessToken);
-    const bool refreshKept = accessKept && co_await writeSecret(refreshKey, refreshToken);
-    const bool ownerKept = refreshKept && co_await writeSecret(tenantSecretKey, tenantSlug.value_or(QString()));
-    if (!ownerKept) {
+    if (!co_await writeSessionSecrets(accessToken, refreshToken, tenantSlug.value_or(QString()))) {
         co_await clear();
         throw SecretNotKept();
     }
+    holdSession(accessToken, refreshToken, tenantSlug);
     auto& self = instance();
-    self.m_switching = false;
-    self.m_restored = false;
-    self.m_access = accessToken;
-    self.m_refresh = refreshToken;
     self.m_userEmail = email;
     self.m_userName = userName;
-    self.m_tenant = tenantSlug;
     self.publish();
     // What is stored always matches what is in memory: a slug, name or e-mail left
     // from the previous session would, at the next start, open the previous tenant's
@@ -233,10 +242,8 @@ QCoro::Task<> TokenStore::storeSwitch(QString accessToken, QString refreshToken,
     instance().m_switching = true;
     // The change-log device was paired with the other company: its token would pull
     // that company's changes, so it goes with the rest or the rest stays as it was.
-    bool kept = co_await writeSecret(accessKey, accessToken);
-    kept = kept && co_await writeSecret(refreshKey, refreshToken);
-    kept = kept && co_await writeSecret(tenantSecretKey, tenantSlug);
-    kept = kept && co_await writeSecret(deviceKey, std::nullopt);
+    const bool kept = co_await writeSessionSecrets(accessToken, refreshToken, tenantSlug)
+        && co_await writeSecret(deviceKey, std::nullopt);
     if (kept)
         co_return;
     if (!co_await unstoreSwitch())
@@ -261,12 +268,8 @@ QCoro::Task<bool> TokenStore::unstoreSwitch()
 void TokenStore::commitSwitch(QString accessToken, QString refreshToken, std::optional<QString> tenantSlug)
 {
     ScopeTicket::endSession();
+    holdSession(accessToken, refreshToken, tenantSlug);
     auto& self = instance();
-    self.m_switching = false;
-    self.m_restored = false;
-    self.m_access = accessToken;
-    self.m_refresh = refreshToken;
-    self.m_tenant = tenantSlug;
     self.m_device.reset(); // the next pull pairs this device anew
     storeOptional(tenantKey, tenantSlug);
     emit self.sessionChanged();

@@ -123,6 +123,12 @@ private:
     static QCoro::Task<std::optional<QString>> readSecret(QString key);
     // False when the secure storage refused the write or the removal.
     static QCoro::Task<bool> writeSecret(QString key, std::optional<QString> value);
+    // A session's tokens and the tenant they belong to, stored one after the other;
+    // false at the first write the store refuses (those after it are not tried).
+    static QCoro::Task<bool> writeSessionSecrets(QString accessToken, QString refreshToken, QString tenantSlug);
+    // The tokens of the session entered and its tenant, in memory: no switch is under
+    // way any more, and the session is not the one restored at start.
+    static void holdSession(QString accessToken, QString refreshToken, std::optional<QString> tenantSlug);
     static QCoro::Task<> migrateLegacy();
     static void storeOptional(const QString& key, const std::optional<QString>& value);
     // Forgets the session in memory and in the preferences (not its secrets).

@@ -3,7 +3,6 @@
 #include "core/network/api_error.h"
 
 #include "core/access/access_control_provider.h"
-#include "core/l10n/localization.h"
 #include "core/sync/sync_provider.h"
 #include "core/sync/status/sync_controller.h"
 
@@ -63,27 +62,6 @@ QCoro::Task<bool> FormController::runWriteSteps(
     if (guard && end.saved)
         emit saved(*end.saved);
     co_return true;
-}
-
-void FormController::setBusy(bool b)
-{
-    if (m_busy == b)
-        return;
-    m_busy = b;
-    emit busyChanged();
-}
-
-void FormController::setErrorText(const QString& text)
-{
-    if (m_errorText == text)
-        return;
-    m_errorText = text;
-    emit errorTextChanged();
-}
-
-QString FormController::t(const QString& key, const QVariantMap& args)
-{
-    return Localization::instance().t(key, args);
 }
 
 } // namespace brovan

@@ -5,6 +5,7 @@
 #include "core/database/device_rows_aside.h"
 #include "core/database/generated/system.g.h"
 #include "core/database/stock_ledger.h"
+#include "core/network/json_read.h"
 #include "core/sync/entity_routes.h"
 #include "core/sync/push/payload_resolver.h"
 #include "core/sync/push/push_rules.h"
@@ -15,7 +16,6 @@
 #include <QSet>
 #include <QUuid>
 #include <algorithm>
-#include <cmath>
 #include <stdexcept>
 
 using namespace Qt::Literals::StringLiterals;
@@ -601,26 +601,7 @@ bool SyncHelpers::hasUnsyncedStockMovement(DbConnection& c)
 
 QString SyncHelpers::text(const QJsonValue& v)
 {
-    switch (v.type()) {
-    case QJsonValue::String:
-        return v.toString();
-    case QJsonValue::Double: {
-        const double d = v.toDouble();
-        if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 9.0e15)
-            return QString::number(qint64(d));
-        return QString::number(d, 'g', 17);
-    }
-    case QJsonValue::Bool:
-        return v.toBool() ? u"true"_s : u"false"_s;
-    case QJsonValue::Null:
-    case QJsonValue::Undefined:
-        return {};
-    case QJsonValue::Array:
-        return QString::fromUtf8(QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact));
-    case QJsonValue::Object:
-        return QString::fromUtf8(QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact));
-    }
-    return {};
+    return JsonRead::looseText(v);
 }
 
 bool SyncHelpers::isBlank(const QJsonValue& v)

@@ -1,8 +1,5 @@
 #include "features/auth/providers/auth_form_controller.h"
 
-#include "core/l10n/localization.h"
-#include "core/utils/assign.h"
-
 #include <QPointer>
 #include <exception>
 #include <optional>
@@ -12,31 +9,15 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace brovan {
 
-void AuthFormController::setBusy(bool b)
-{
-    if (!assignIfChanged(m_busy, b))
-        return;
-    emit busyChanged();
-}
-
 void AuthFormController::showError(const QString& text)
 {
-    m_errorText = text;
-    emit errorTextChanged();
+    showErrorText(text);
     emit notice(text, false);
 }
 
 void AuthFormController::showSuccess(const QString& text)
 {
     emit notice(text, true);
-}
-
-void AuthFormController::clearError()
-{
-    if (m_errorText.isEmpty())
-        return;
-    m_errorText.clear();
-    emit errorTextChanged();
 }
 
 QCoro::Task<> AuthFormController::sendCode(
@@ -79,11 +60,6 @@ QCoro::Task<> AuthFormController::runStep(std::function<QCoro::Task<>()> step, s
     co_await awaitStep(std::move(step), std::move(done));
     if (guard)
         setBusy(false);
-}
-
-QString AuthFormController::t(const QString& key, const QVariantMap& args)
-{
-    return Localization::instance().t(key, args);
 }
 
 } // namespace brovan

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "core/ui/form_state.h"
+
 #include <QCoroTask>
-#include <QObject>
 #include <QString>
 #include <functional>
 
@@ -10,33 +11,24 @@ namespace brovan {
 // What every form of the sign-in screens shares: one server step at a time (`busy`
 // refuses a second submit, Enter included), the error of the last step, and the
 // messages the page shows as snack bars.
-class AuthFormController : public QObject {
+class AuthFormController : public FormState {
     Q_OBJECT
-    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
-    Q_PROPERTY(QString errorText READ errorText NOTIFY errorTextChanged)
 public:
-    using QObject::QObject;
-
-    bool busy() const { return m_busy; }
-    QString errorText() const { return m_errorText; }
+    using FormState::FormState;
 
     // The primary action of the form's current step.
     Q_INVOKABLE virtual void submit() = 0;
 
 signals:
-    void busyChanged();
-    void errorTextChanged();
     // A message for the page: an error, or a success (`success` true).
     void notice(const QString& text, bool success);
     // The form reached its goal (signed in, company created, set-up finished).
     void saved();
 
 protected:
-    void setBusy(bool b);
     void showError(const QString& text);
     void showSuccess(const QString& text);
-    void clearError();
-    static QString t(const QString& key, const QVariantMap& args = {});
+    void clearError() { setErrorText(QString()); }
     // A code asked for by text message to the phone as typed (trimmed), as one step;
     // `sent` runs once it went out. A number with fewer than 11 digits (spaces, dashes
     // and a "+" aside) is no number a code can go to: its error is shown instead.
@@ -48,10 +40,6 @@ protected:
     // The same as the whole of a form's step: busy on and the last error cleared first,
     // busy off last.
     QCoro::Task<> runStep(std::function<QCoro::Task<>()> step, std::function<void()> done);
-
-private:
-    bool m_busy = false;
-    QString m_errorText;
 };
 
 } // namespace brovan
