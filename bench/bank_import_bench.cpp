@@ -53,7 +53,8 @@ struct Scene {
 Scene& scene()
 {
     static Scene* s = [] {
-        auto* s = new Scene;
+        auto* s = new Scene; // never destroyed: its window and database live to the end
+        bench::removeAtExit(s->dir.path());
         bench::prepareBenchPlatform(s->dir.path());
         ApiConfig::setServerUrl(s->server.baseUrl());
         QCoro::waitFor(TokenStore::save(u"acc-1"_s, u"a@b.co"_s, u"Bench"_s, u"ref-1"_s, u"shop"_s));

@@ -49,7 +49,8 @@ struct Scene {
 Scene& scene()
 {
     static Scene* s = [] {
-        auto* s = new Scene;
+        auto* s = new Scene; // never destroyed: its window and database live to the end
+        bench::removeAtExit(s->dir.path());
         bench::prepareBenchPlatform(s->dir.path());
         auto owned = bench::openFreshDatabase(int(QCoreApplication::applicationPid()));
         AppDatabase* db = owned.get();

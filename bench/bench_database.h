@@ -8,6 +8,7 @@
 #include "bench_ratio.h"
 
 #include <QCoro/QCoroTask>
+#include <QDir>
 #include <QElapsedTimer>
 #include <benchmark/benchmark.h>
 #include <QString>
@@ -25,6 +26,22 @@ inline std::unique_ptr<AppDatabase> openFreshDatabase(int serial)
     auto db = std::make_unique<AppDatabase>();
     QCoro::waitFor(db->ensureOpen());
     return db;
+}
+
+// A folder removed when the process ends, for a measurement's environment that is never
+// destroyed (the database it installs lives to the end of the process): an open file
+// goes with it all the same, and no run leaves its files behind.
+inline void removeAtExit(const QString& folder)
+{
+    static std::vector<QString> folders;
+    static const struct Remover {
+        ~Remover()
+        {
+            for (const QString& f : folders)
+                QDir(f).removeRecursively();
+        }
+    } remover;
+    folders.push_back(folder);
 }
 
 // Platform services of a measurement: folders under dir, secrets and preferences in

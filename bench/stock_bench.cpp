@@ -20,7 +20,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QDir>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -71,14 +70,12 @@ struct StockEnv {
 
 StockEnv& stockEnv()
 {
-    // Never destroyed: the database it installs is the process's to the end. Its folder
-    // is removed at exit all the same (an open file goes with it), or every run would
-    // leave its 18 MB behind.
-    static StockEnv* e = new StockEnv();
-    static const struct FolderAtExit {
-        QString path;
-        ~FolderAtExit() { QDir(path).removeRecursively(); }
-    } folder{e->dir.path()};
+    // Never destroyed: the database it installs is the process's to the end.
+    static StockEnv* e = [] {
+        auto* made = new StockEnv();
+        bench::removeAtExit(made->dir.path());
+        return made;
+    }();
     return *e;
 }
 
