@@ -9,13 +9,19 @@
 
 namespace brovan {
 
-// The start of a record's payload: its server id once it has one, nothing before (the
-// push names a record that never reached the server by its CREATE).
+// A server id under its key once the record has one, nothing before: the push names a
+// record that never reached the server by its CREATE.
+inline void putServerId(QJsonObject& p, const QString& key, const std::optional<QString>& id)
+{
+    if (id && !id->isEmpty())
+        p.insert(key, *id);
+}
+
+// The start of a record's payload: its own server id once it has one.
 inline QJsonObject serverIdPayload(const std::optional<QString>& remoteId)
 {
     QJsonObject p;
-    if (remoteId && !remoteId->isEmpty())
-        p.insert(QStringLiteral("remoteId"), *remoteId);
+    putServerId(p, QStringLiteral("remoteId"), remoteId);
     return p;
 }
 

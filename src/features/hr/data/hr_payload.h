@@ -17,11 +17,6 @@ namespace hr_payload {
 void putText(QJsonObject& p, const QString& key, const std::optional<QString>& v);
 // A text only when it holds something: none and empty both leave the key out.
 void putNotEmpty(QJsonObject& p, const QString& key, const std::optional<QString>& v);
-// A server id only when there is one.
-inline void putServerId(QJsonObject& p, const QString& key, const std::optional<QString>& id)
-{
-    putNotEmpty(p, key, id);
-}
 // Whether the row's create still waits unsent in the outbox.
 bool hasUnsentCreate(DbConnection& c, const QString& type, qint64 id);
 

@@ -28,14 +28,6 @@ void putNonBlank(QJsonObject& p, const QString& key, const std::optional<QString
         p.insert(key, *v);
 }
 
-// A server id only when there is one: a record not on the server yet is named by its
-// CREATE, which the push sends first.
-void putServerId(QJsonObject& p, const QString& key, const std::optional<QString>& id)
-{
-    if (id && !id->isEmpty())
-        p.insert(key, *id);
-}
-
 QJsonValue textOrNull(const std::optional<QString>& v)
 {
     return v ? QJsonValue(*v) : QJsonValue(QJsonValue::Null);
