@@ -26,6 +26,22 @@ protected:
     // The typed amount (the shared parser) when it is above zero; otherwise the form
     // shows why it is refused and there is none.
     std::optional<double> positiveAmount();
+    // How these forms save a new record once their own fields passed: the typed amount
+    // must be above zero and the user hold `permission`; then `write(amount)` is sent,
+    // its success worded by `successKey`, the sync asked to send it now, and the page
+    // closes with `saved(true)`. A failure ("auto.save_failed") keeps what was typed.
+    template <class Write>
+    QCoro::Task<bool> saveWithAmount(QString permission, QString successKey, Write write)
+    {
+        const std::optional<double> amount = positiveAmount();
+        if (!amount)
+            co_return false;
+        if (refuseWithout(permission))
+            co_return false;
+        co_return co_await runWrite([write = std::move(write), amount = *amount]() mutable { return write(amount); },
+            {.success = t(successKey), .syncNow = true, .failureKey = QStringLiteral("auto.save_failed"),
+                .saved = QVariant(true)});
+    }
 
     QString m_amount;
 };

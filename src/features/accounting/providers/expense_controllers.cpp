@@ -158,18 +158,11 @@ QCoro::Task<bool> ExpenseFormController::saveAsync()
         showError(t(u"auto.select_category_and_payment_account"_s));
         co_return false;
     }
-    const std::optional<double> amount = positiveAmount();
-    if (!amount)
-        co_return false;
-    if (refuseWithout(kManage))
-        co_return false;
-    co_return co_await runWrite(
-        [category = *category, payment = *payment, date = m_date, note = m_note.trimmed(), amount = *amount,
-            payee = m_payee.trimmed()] {
+    co_return co_await saveWithAmount(kManage, u"auto.expense_saved"_s,
+        [category = *category, payment = *payment, date = m_date, note = m_note.trimmed(),
+            payee = m_payee.trimmed()](double amount) {
             return ExpenseProviders::expenseRepositoryProvider().createExpense(category, date, note, payment, amount, payee);
-        },
-        {.success = t(u"auto.expense_saved"_s), .syncNow = true, .failureKey = u"auto.save_failed"_s,
-            .saved = QVariant(true)});
+        });
 }
 
 } // namespace brovan

@@ -175,11 +175,6 @@ QCoro::Task<bool> RecurringInvoiceFormController::saveAsync()
         showError(t(u"auto.select_customer"_s));
         co_return false;
     }
-    const std::optional<double> amount = positiveAmount();
-    if (!amount)
-        co_return false;
-    if (refuseWithout(kCreate))
-        co_return false;
     RecurringInvoiceRepository::NewTemplate tpl;
     tpl.name = name;
     tpl.contactId = m_customerId;
@@ -189,13 +184,12 @@ QCoro::Task<bool> RecurringInvoiceFormController::saveAsync()
     tpl.startDate = m_start;
     tpl.endDate = m_end;
     tpl.description = m_description.trimmed();
-    tpl.amount = *amount;
     tpl.notes = m_notes.trimmed();
     tpl.autoSend = m_autoSend;
-    co_return co_await runWrite(
-        [tpl] { return RecurringInvoiceProviders::recurringInvoiceRepositoryProvider().create(tpl); },
-        {.success = t(u"auto.recurring_invoice_saved"_s), .syncNow = true, .failureKey = u"auto.save_failed"_s,
-            .saved = QVariant(true)});
+    co_return co_await saveWithAmount(kCreate, u"auto.recurring_invoice_saved"_s, [tpl](double amount) mutable {
+        tpl.amount = amount;
+        return RecurringInvoiceProviders::recurringInvoiceRepositoryProvider().create(tpl);
+    });
 }
 
 } // namespace brovan

@@ -143,20 +143,13 @@ QCoro::Task<bool> ChequeFormController::saveAsync()
         showError(t(u"auto.enter_cheque_number_and_bank"_s));
         co_return false;
     }
-    const std::optional<double> amount = positiveAmount();
-    if (!amount)
-        co_return false;
-    if (refuseWithout(cheque_loan_controllers::kChequeWrite))
-        co_return false;
-    co_return co_await runWrite(
-        [number, type = m_type, bank, branch = m_branch.trimmed(), amount = *amount, issued = m_issueDate,
-            matures = m_maturityDate, contact = m_contactId > 0 ? std::optional<qint64>(m_contactId) : std::nullopt,
-            notes = m_notes.trimmed()] {
+    co_return co_await saveWithAmount(cheque_loan_controllers::kChequeWrite, u"auto.cheque_saved"_s,
+        [number, type = m_type, bank, branch = m_branch.trimmed(), issued = m_issueDate, matures = m_maturityDate,
+            contact = m_contactId > 0 ? std::optional<qint64>(m_contactId) : std::nullopt,
+            notes = m_notes.trimmed()](double amount) {
             return ChequeRepository::forCurrentDatabase().createCheque(
                 number, type, bank, branch, amount, issued, matures, contact, notes);
-        },
-        {.success = t(u"auto.cheque_saved"_s), .syncNow = true, .failureKey = u"auto.save_failed"_s,
-            .saved = QVariant(true)});
+        });
 }
 
 // --- loans ---

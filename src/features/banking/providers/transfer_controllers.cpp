@@ -82,17 +82,10 @@ QCoro::Task<bool> TransferFormController::saveAsync()
         showError(t(u"auto.source_destination_cannot_be_same"_s));
         co_return false;
     }
-    const std::optional<double> amount = positiveAmount();
-    if (!amount)
-        co_return false;
-    if (refuseWithout(kCreate))
-        co_return false;
-    co_return co_await runWrite(
-        [date = m_date, description = m_description.trimmed(), from = *from, to = *to, amount = *amount] {
+    co_return co_await saveWithAmount(kCreate, u"auto.transfer_saved"_s,
+        [date = m_date, description = m_description.trimmed(), from = *from, to = *to](double amount) {
             return TransferProviders::transferRepositoryProvider().createTransfer(date, description, from, to, amount);
-        },
-        {.success = t(u"auto.transfer_saved"_s), .syncNow = true, .failureKey = u"auto.save_failed"_s,
-            .saved = QVariant(true)});
+        });
 }
 
 } // namespace brovan
