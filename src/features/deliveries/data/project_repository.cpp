@@ -6,7 +6,7 @@
 #include "core/sync/push/sync_helpers.h"
 #include "features/deliveries/data/local_row_changes.h"
 #include "features/deliveries/data/newest_page_watch.h"
-#include "features/sales/data/row_customer_wait.h"
+#include "features/sales/data/row_customer_resolver.h"
 #include "core/utils/business_day.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -117,25 +117,15 @@ ProjectSummary ProjectRepository::fromTallies(const std::vector<StatusTally>& ta
     return summariseTallies<ProjectSummary>(tallies, tally);
 }
 
-std::optional<SyncFeatureWiring::FkWait> resolveProjectCustomer(
-    DbConnection& c, const QString& entityType, std::optional<qint64> localId, QJsonObject& payload)
-{
-    if (entityType != u"Project"_s || !localId)
-        return std::nullopt;
-    // A project without a client, or whose client was deleted here, goes without one.
-    return putRowCustomerOrWait(c, u"projects"_s, *localId, payload);
-}
-
 void addDeliveriesSyncHooks(SyncFeatureWiring& wiring)
 {
-    wiring.addFkResolver(resolveProjectCustomer);
+    // A project without a client, or whose client was deleted here, goes without one.
+    wiring.addFkResolver(rowCustomerResolver(u"Project"_s, u"projects"_s));
 }
 
 void installDeliveriesSyncWiring()
 {
-    SyncFeatureWiring wiring = SyncFeatureWiring::current();
-    addDeliveriesSyncHooks(wiring);
-    SyncFeatureWiring::replace(std::move(wiring));
+    addToCurrentWiring(addDeliveriesSyncHooks);
 }
 
 } // namespace brovan

@@ -33,8 +33,8 @@ struct NewProject {
 // Pieces of work for a client, with a budget, a time span and a status. Local first:
 // each write and its outbox row are one transaction; a status set before the first push
 // goes with the CREATE, and deleting a project that never reached the server withdraws
-// its CREATE. The client's server id is written into the CREATE when it is pushed
-// (resolveProjectCustomer), so a client still offline is named once it is known.
+// its CREATE. The client's server id is written into the CREATE when it is pushed (the
+// resolver addDeliveriesSyncHooks adds), so a client still offline is named once it is known.
 class ProjectRepository {
 public:
     explicit ProjectRepository(AppDatabase& db) : m_db(&db) { }
@@ -68,8 +68,6 @@ private:
 
 // Before a project's CREATE is pushed: puts in the client's server id, or holds the
 // project back while its client has none yet.
-std::optional<SyncFeatureWiring::FkWait> resolveProjectCustomer(
-    DbConnection& c, const QString& entityType, std::optional<qint64> localId, QJsonObject& payload);
 void addDeliveriesSyncHooks(SyncFeatureWiring& wiring);
 void installDeliveriesSyncWiring();
 

@@ -3,10 +3,7 @@
 #include "core/database/app_database.h"
 #include "core/sync/push/sync_helpers.h"
 #include "core/utils/doc_number.h"
-#include "features/sales/data/invoice_repository.h"
 #include "features/sales/data/local_document.h"
-
-#include <QJsonArray>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -19,28 +16,8 @@ const QString kPurchaseOrderType = u"PurchaseOrder"_s;
 QJsonObject PurchaseOrderRepository::payload(
     DbConnection& c, const PurchaseOrder& header, const std::vector<PurchaseOrderItem>& lines)
 {
-    QJsonObject p = SyncHelpers::documentPayloadHead(c, header.remoteId, header.supplierId);
-    p.insert(u"orderDate"_s, InvoiceRepository::invoiceDateText(header.date));
-    if (header.expectedDate)
-        p.insert(u"expectedDeliveryDate"_s, InvoiceRepository::invoiceDateText(*header.expectedDate));
-    if (header.notes)
-        p.insert(u"notes"_s, *header.notes);
-    QJsonArray items;
-    for (const PurchaseOrderItem& l : lines) {
-        QJsonObject item;
-        SyncHelpers::putProductRemoteId(c, item, l.productId);
-        item.insert(u"description"_s, l.productName);
-        item.insert(u"quantity"_s, l.quantity);
-        item.insert(u"unitPrice"_s, l.unitPrice);
-        items.append(item);
-    }
-    p.insert(u"items"_s, items);
-    p.insert(u"subTotal"_s, header.subTotal);
-    p.insert(u"discount"_s, header.discount);
-    p.insert(u"tax"_s, header.tax);
-    p.insert(u"grandTotal"_s, header.grandTotal);
-    p.insert(u"status"_s, header.status);
-    return p;
+    return localDocumentJson(
+        c, header, header.supplierId, lines, u"orderDate"_s, u"expectedDeliveryDate"_s, header.expectedDate);
 }
 
 qint64 PurchaseOrderRepository::writeOrder(

@@ -13,7 +13,7 @@ QJsonObject LocalDocumentPayload::toJson(DbConnection& c) const
     QJsonObject p;
     if (remoteId && !remoteId->isEmpty())
         p.insert(u"remoteId"_s, *remoteId);
-    const auto contact = SyncHelpers::customerRemoteId(c, customerId);
+    const auto contact = SyncHelpers::customerRemoteId(c, partyId);
     if (contact && !contact->isEmpty())
         p.insert(u"contactId"_s, *contact);
     p.insert(dateKey, InvoiceRepository::invoiceDateText(date));

@@ -13,14 +13,14 @@
 
 namespace brovan {
 
-// What the outbox payload of a quotation or a sales order is made of: the stored
-// header and lines, read back after their insert.
+// What the outbox payload of a quotation, a sales order or a purchase order is made of:
+// the stored header and lines, read back after their insert.
 struct LocalDocumentPayload {
     std::optional<QString> remoteId;
-    std::optional<qint64> customerId;
+    std::optional<qint64> partyId; // the customer, or a purchase order's supplier
     QString dateKey; // "quoteDate" / "orderDate"
     QDateTime date;
-    QString secondDateKey; // "validUntil" / "deliveryDate"
+    QString secondDateKey; // "validUntil" / "deliveryDate" / "expectedDeliveryDate"
     std::optional<QDateTime> secondDate;
     std::optional<QString> notes;
     double subTotal = 0;
@@ -41,15 +41,17 @@ struct LocalDocumentPayload {
     QJsonObject toJson(DbConnection& c) const;
 };
 
-// The payload of a stored quotation or sales order and its lines (rows of the
-// generated tables): the header's shared fields, its own date and second date.
+// The payload of a stored quotation, sales order or purchase order and its lines (rows
+// of the generated tables): the header's shared fields, its party, its own date and
+// second date.
 template <typename Header, typename LineRow>
-QJsonObject localDocumentJson(DbConnection& c, const Header& header, const std::vector<LineRow>& lines,
-    const QString& dateKey, const QString& secondDateKey, const std::optional<QDateTime>& secondDate)
+QJsonObject localDocumentJson(DbConnection& c, const Header& header, std::optional<qint64> partyId,
+    const std::vector<LineRow>& lines, const QString& dateKey, const QString& secondDateKey,
+    const std::optional<QDateTime>& secondDate)
 {
     LocalDocumentPayload p;
     p.remoteId = header.remoteId;
-    p.customerId = header.customerId;
+    p.partyId = partyId;
     p.dateKey = dateKey;
     p.date = header.date;
     p.secondDateKey = secondDateKey;

@@ -10,7 +10,7 @@ namespace brovan {
 
 QJsonObject QuotationRepository::payload(DbConnection& c, const Quotation& header, const std::vector<QuotationItem>& lines)
 {
-    return localDocumentJson(c, header, lines, u"quoteDate"_s, u"validUntil"_s, header.validUntil);
+    return localDocumentJson(c, header, header.customerId, lines, u"quoteDate"_s, u"validUntil"_s, header.validUntil);
 }
 
 qint64 QuotationRepository::writeQuotation(

@@ -23,6 +23,15 @@ public:
     // "productId", else its "description", with its "quantity").
     void addSent(const QString& document, const QJsonObject& body);
     double returned(const QString& document, const QString& lineKey) const;
+    // A looked-up document's lines: where the server's document does not say what earlier
+    // returns took back of a line (`returnedGiven` false), the returns made here count.
+    template <class Items>
+    void fillReturned(const QString& document, Items& lines) const
+    {
+        for (auto& line : lines)
+            if (!line.returnedGiven)
+                line.quantityReturned = returned(document, lineKey(line.productId, line.description));
+    }
     // Forgets what the scope in force holds.
     void clear();
     // Forgets what the scope a database file belongs to holds.

@@ -10,7 +10,7 @@ namespace brovan {
 
 QJsonObject SalesOrderRepository::payload(DbConnection& c, const SalesOrder& header, const std::vector<SalesOrderItem>& lines)
 {
-    return localDocumentJson(c, header, lines, u"orderDate"_s, u"deliveryDate"_s, header.deliveryDate);
+    return localDocumentJson(c, header, header.customerId, lines, u"orderDate"_s, u"deliveryDate"_s, header.deliveryDate);
 }
 
 qint64 SalesOrderRepository::writeOrder(

@@ -171,12 +171,7 @@ QCoro::Task<> PosReturnsController::lookupNow(QString invoiceNumber)
         showInfo(t(u"ui_sales.error_x"_s, {{u"error"_s, failureText(failure)}}));
     m_sale = std::move(sale);
     if (m_sale) {
-        // Where the server's sale does not say what earlier returns took back, the
-        // returns made here count.
-        for (LookedUpSaleItem& item : m_sale->items)
-            if (!item.returnedGiven)
-                item.quantityReturned = ReturnsKnownHere::sales().returned(
-                    m_sale->invoiceNumber, ReturnsKnownHere::lineKey(item.productId, item.description));
+        ReturnsKnownHere::sales().fillReturned(m_sale->invoiceNumber, m_sale->items);
         if (!m_sale->contactId)
             m_mode = u"cash"_s;
     }

@@ -147,12 +147,7 @@ QCoro::Task<> SalesReturnController::runLookup()
     if (!guard)
         co_return;
     if (found) {
-        // Where the server's sale does not say what earlier returns took back, the
-        // returns made here count.
-        for (SaleLookupItem& item : found->items)
-            if (!item.returnedGiven)
-                item.quantityReturned = ReturnsKnownHere::sales().returned(
-                    found->invoiceNumber, ReturnsKnownHere::lineKey(item.productId, item.description));
+        ReturnsKnownHere::sales().fillReturned(found->invoiceNumber, found->items);
         m_sale = found;
         if (!m_sale->contactId)
             m_refundMode = u"cash"_s;

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "core/sync/sync_feature_wiring.h"
+
+#include <QString>
+
+namespace brovan {
+
+// The push-time resolver of one kind of local row that names its customer: a CREATE of
+// `entityType`, whose row is in `table`, gets the customer's server id or waits for it
+// (putRowCustomerOrWait). Every other type is left to the other resolvers.
+SyncFeatureWiring::FkResolver rowCustomerResolver(QString entityType, QString table);
+
+// An area's hooks added to the process-wide wiring: for tests that make their own sync
+// service, where the program's start-up has not run.
+void addToCurrentWiring(void (*addHooks)(SyncFeatureWiring&));
+
+} // namespace brovan
