@@ -151,39 +151,29 @@ void ContactFormController::setPartyType(const QString& type)
     if (!assignIfChanged(m_type, t))
         return;
     m_typeTouched = true;
-    m_term = t == u"supplier"_s ? u"Net 30 days"_s : paymentTermLabels().first();
-    m_termTouched = true;
-    emit changed();
+    choose(m_term, m_termTouched, t == u"supplier"_s ? u"Net 30 days"_s : paymentTermLabels().first());
 }
 
 void ContactFormController::setCollectionDay(const QString& code)
 {
-    m_day = code;
-    m_dayTouched = true;
-    emit changed();
+    choose(m_day, m_dayTouched, code);
 }
 
 void ContactFormController::setTier(const QString& tier)
 {
-    m_tier = tier;
-    m_tierTouched = true;
-    emit changed();
+    choose(m_tier, m_tierTouched, tier);
 }
 
 void ContactFormController::setPaymentTerm(const QString& label)
 {
-    m_term = label;
-    m_termTouched = true;
-    emit changed();
+    choose(m_term, m_termTouched, label);
 }
 
 void ContactFormController::selectArea(int key)
 {
     if (key == kNewArea)
         return; // the view opens the prompt
-    m_areaKey = key;
-    m_areaTouched = true;
-    emit changed();
+    choose(m_areaKey, m_areaTouched, key);
 }
 
 void ContactFormController::addArea(const QString& name)
@@ -227,9 +217,7 @@ QCoro::Task<void> ContactFormController::addAreaAsync(QString name)
         m_areas = co_await m_repo.allAreas();
         if (!guard)
             co_return;
-        m_areaKey = int(chosen);
-        m_areaTouched = true;
-        emit changed();
+        choose(m_areaKey, m_areaTouched, int(chosen));
         if (!message.isEmpty())
             showInfo(t(message));
     } catch (...) {

@@ -95,6 +95,15 @@ signals:
 private:
     void refreshAreas(std::vector<CustomerArea> areas);
     std::vector<AreaOption> options() const;
+    // A choice set on the form: marked touched, so the save writes it over what the
+    // loaded contact stores (an untouched one keeps the stored value).
+    template <class T>
+    void choose(T& field, bool& touched, const T& value)
+    {
+        field = value;
+        touched = true;
+        emit changed();
+    }
 
     ContactRepository m_repo;
     LiveQuery<std::vector<CustomerArea>>* m_areasLive = nullptr;

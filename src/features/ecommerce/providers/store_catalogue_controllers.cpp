@@ -184,20 +184,16 @@ QCoro::Task<void> StoreVariantsController::saveAsync(qint64 variantId, QString s
     in.attributes = ProductVariantsController::variantAttributes(attributes);
     in.isActive = active;
     const auto repo = ProductVariantRepository::forCurrentDatabase();
-    if (variantId == 0) {
-        co_await runWrite([repo, product = d->productRemoteId, in] { return repo.createVariant(product, in); },
-            {.success = t(u"ui_ecommerce.variants.saved"_s), .wordFailure = rejectionOr<VariantRejected>,
-                .saved = QVariant()});
-        co_return;
-    }
+    const bool isNew = variantId == 0;
     const std::optional<ProductVariant> loaded
-        = d->variants ? rowWithId(d->variants->value(), variantId) : std::nullopt;
-    if (!loaded) {
+        = !isNew && d->variants ? rowWithId(d->variants->value(), variantId) : std::nullopt;
+    if (!isNew && !loaded) {
         showError(t(u"ui_ecommerce.error.variant_gone"_s));
         co_return;
     }
-    co_await runRefusableWrite([repo, variant = *loaded, in] { return repo.updateVariant(variant, in); },
-        {.success = t(u"ui_ecommerce.variants.saved"_s), .saved = QVariant()});
+    co_await saveNewOrEdit(isNew, [repo, product = d->productRemoteId, in] { return repo.createVariant(product, in); },
+        [repo, loaded, in] { return repo.updateVariant(*loaded, in); }, t(u"ui_ecommerce.variants.saved"_s),
+        rejectionOr<VariantRejected>);
 }
 
 void StoreVariantsController::remove(qint64 variantId)
@@ -303,18 +299,15 @@ QCoro::Task<void> BrandsController::saveAsync(qint64 brandId, QVariantMap form)
     in.isOnline = form.value(u"isOnline"_s).toBool();
     in.isFeatured = form.value(u"isFeatured"_s).toBool();
     const auto repo = BrandRepository::forCurrentDatabase();
-    if (brandId != 0) {
-        const std::optional<StoreBrand> loaded = rowWithId(d->brands->value(), brandId);
-        if (!loaded) {
-            showError(t(u"ui_ecommerce.error.brand_gone"_s));
-            co_return;
-        }
-        co_await runRefusableWrite([repo, brand = *loaded, in] { return repo.updateBrand(brand, in); },
-            {.success = t(u"ui_ecommerce.brands.saved"_s), .saved = QVariant()});
+    const bool isNew = brandId == 0;
+    const std::optional<StoreBrand> loaded = isNew ? std::nullopt : rowWithId(d->brands->value(), brandId);
+    if (!isNew && !loaded) {
+        showError(t(u"ui_ecommerce.error.brand_gone"_s));
         co_return;
     }
-    co_await runWrite([repo, in] { return repo.createBrand(in); },
-        {.success = t(u"ui_ecommerce.brands.saved"_s), .wordFailure = rejectionOr<BrandRejected>, .saved = QVariant()});
+    co_await saveNewOrEdit(isNew, [repo, in] { return repo.createBrand(in); },
+        [repo, loaded, in] { return repo.updateBrand(*loaded, in); }, t(u"ui_ecommerce.brands.saved"_s),
+        rejectionOr<BrandRejected>);
 }
 
 void BrandsController::toggleOnline(qint64 brandId)

@@ -22,6 +22,21 @@ public:
 
 signals:
     void accessChanged();
+
+protected:
+    // An editor's save, which closes the editor once it went through: a new row's
+    // `create` (its failure worded by `wordCreateFailure`), or an edit's `update`, which
+    // is refused in words of its own. Either tells `success`.
+    template <class Create, class Update>
+    QCoro::Task<void> saveNewOrEdit(bool isNew, Create create, Update update, QString success,
+        std::function<QString(std::exception_ptr)> wordCreateFailure)
+    {
+        if (isNew)
+            co_await runWrite(std::move(create),
+                {.success = std::move(success), .wordFailure = std::move(wordCreateFailure), .saved = QVariant()});
+        else
+            co_await runRefusableWrite(std::move(update), {.success = std::move(success), .saved = QVariant()});
+    }
 };
 
 } // namespace brovan

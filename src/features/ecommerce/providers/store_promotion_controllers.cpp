@@ -92,13 +92,9 @@ QCoro::Task<void> CouponsController::saveAsync(qint64 couponId, QVariantMap form
         co_return;
     }
     const auto repo = CouponRepository::forCurrentDatabase();
-    if (couponId != 0) {
-        co_await runRefusableWrite([repo, couponId, draft] { return repo.replaceCoupon(couponId, draft); },
-            {.success = t(u"ui_ecommerce.coupons.saved"_s), .saved = QVariant()});
-        co_return;
-    }
-    co_await runWrite([repo, draft] { return repo.createCoupon(draft); },
-        {.success = t(u"ui_ecommerce.coupons.saved"_s), .wordFailure = rejectionOr<CouponRejected>, .saved = QVariant()});
+    co_await saveNewOrEdit(couponId == 0, [repo, draft] { return repo.createCoupon(draft); },
+        [repo, couponId, draft] { return repo.replaceCoupon(couponId, draft); }, t(u"ui_ecommerce.coupons.saved"_s),
+        rejectionOr<CouponRejected>);
 }
 
 void CouponsController::toggle(qint64 couponId)

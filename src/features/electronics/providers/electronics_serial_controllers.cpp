@@ -110,20 +110,22 @@ void AddSerialsController::removeRow(int index)
     emit textsChanged();
 }
 
+void AddSerialsController::setRowText(int index, QString Row::*field, const QString& text)
+{
+    if (index < 0 || index >= m_rows.size() || m_rows[index].*field == text)
+        return;
+    m_rows[index].*field = text;
+    emit textsChanged();
+}
+
 void AddSerialsController::setSerial(int index, const QString& text)
 {
-    if (index < 0 || index >= m_rows.size() || m_rows[index].serial == text)
-        return;
-    m_rows[index].serial = text;
-    emit textsChanged();
+    setRowText(index, &Row::serial, text);
 }
 
 void AddSerialsController::setImei(int index, const QString& text)
 {
-    if (index < 0 || index >= m_rows.size() || m_rows[index].imei == text)
-        return;
-    m_rows[index].imei = text;
-    emit textsChanged();
+    setRowText(index, &Row::imei, text);
 }
 
 void AddSerialsController::scanned(int index, const QString& field, const QString& code)

@@ -75,6 +75,9 @@ private:
         QString serial;
         QString imei;
     };
+    // A row's field as typed: the rows stay (a field keeps its focus), the counts and
+    // warnings follow; a row gone or a text unchanged tells nothing.
+    void setRowText(int index, QString Row::*field, const QString& text);
     QList<Row> m_rows;
     QString m_productId;
     QString m_purchaseRef;

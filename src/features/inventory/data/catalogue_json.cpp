@@ -68,9 +68,7 @@ std::optional<bool> optionalBoolean(const QJsonObject& o, const QString& key)
     const QJsonValue v = o.value(key);
     if (v.isNull() || v.isUndefined())
         return std::nullopt;
-    if (!v.isBool())
-        throw CatalogueFormatError(u"\""_s + key + u"\" is not a boolean"_s);
-    return v.toBool();
+    return strictly([&] { return JsonRead::boolean(o, key); });
 }
 
 bool boolean(const QJsonObject& o, const QString& key, bool fallback)

@@ -26,6 +26,18 @@ bool containsIgnoringCase(const QStringList& list, const QString& name)
     return std::any_of(list.begin(), list.end(), [&](const QString& b) { return b.compare(name, Qt::CaseInsensitive) == 0; });
 }
 
+// Adds `name` to the list as the server holds it, unless another device added it
+// meanwhile: then `exists` is set and nothing is to be written.
+bool appendNew(QStringList& names, const QString& name, bool& exists)
+{
+    if (containsIgnoringCase(names, name)) {
+        exists = true;
+        return false;
+    }
+    names.append(name);
+    return true;
+}
+
 } // namespace
 
 TaxonomyController::TaxonomyController(QObject* parent) : FormController(parent)
@@ -41,6 +53,16 @@ bool TaxonomyController::canManage() const
 bool TaxonomyController::refuseWithoutManage()
 {
     return refuseWithout(QString::fromLatin1(managePermission));
+}
+
+bool TaxonomyController::refuseAdd(const QString& trimmed, const QStringList& listed, const QString& existsKey)
+{
+    if (trimmed.isEmpty() || refuseWithoutManage())
+        return true;
+    if (!containsIgnoringCase(listed, trimmed))
+        return false;
+    showInfo(t(existsKey));
+    return true;
 }
 
 QVariantList TaxonomyController::categories() const
@@ -248,21 +270,14 @@ void TaxonomyController::addBrand(const QString& name) { addBrandAsync(name); }
 QCoro::Task<bool> TaxonomyController::addBrandAsync(QString name)
 {
     const QString trimmed = name.trimmed();
-    if (trimmed.isEmpty() || refuseWithoutManage())
+    if (refuseAdd(trimmed, brands(), u"auto.brand_already_exists"_s))
         co_return false;
-    if (containsIgnoringCase(brands(), trimmed)) {
-        showInfo(t(u"auto.brand_already_exists"_s));
-        co_return false;
-    }
     bool exists = false;
     if (m_brandsBusy)
         co_return false;
     m_brandChange = [trimmed, &exists](QStringList current) -> std::optional<QStringList> {
-        if (containsIgnoringCase(current, trimmed)) {
-            exists = true;
+        if (!appendNew(current, trimmed, exists))
             return std::nullopt;
-        }
-        current.append(trimmed);
         return current;
     };
     // Taken before the save starts: its start already tells the screen of the list.
@@ -304,12 +319,8 @@ void TaxonomyController::addUnit(const QString& name, bool compound, const QStri
 QCoro::Task<bool> TaxonomyController::addUnitAsync(QString name, bool compound, QString factor, QString baseUnit)
 {
     const QString trimmed = name.trimmed();
-    if (trimmed.isEmpty() || refuseWithoutManage())
+    if (refuseAdd(trimmed, unitSettings().units, u"auto.unit_already_exists"_s))
         co_return false;
-    if (containsIgnoringCase(unitSettings().units, trimmed)) {
-        showInfo(t(u"auto.unit_already_exists"_s));
-        co_return false;
-    }
     // The rate is read as every typed number is: "১২" and "1,000" are rates, "1e3" is not.
     const std::optional<double> rate = readTypedNumber(factor);
     const double f = rate.value_or(0);
@@ -321,11 +332,8 @@ QCoro::Task<bool> TaxonomyController::addUnitAsync(QString name, bool compound, 
     if (m_unitsBusy)
         co_return false;
     m_unitChange = [=, &exists](UnitSettingsData current) -> std::optional<UnitSettingsData> {
-        if (containsIgnoringCase(current.units, trimmed)) {
-            exists = true;
+        if (!appendNew(current.units, trimmed, exists))
             return std::nullopt;
-        }
-        current.units.append(trimmed);
         if (compound)
             current.conversions.append(Conversion{trimmed, baseUnit, f});
         return current;

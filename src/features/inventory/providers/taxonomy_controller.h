@@ -123,6 +123,9 @@ private:
     // Lets go of the tab's last watch and watches its provider again.
     RemoteValue* rewatch(QObject*& watch, RemoteValue* (*provider)(QObject*), void (TaxonomyController::*changed)());
     bool refuseWithoutManage();
+    // An add refused before any save starts: a blank name, a user without the key, or a
+    // name the tab lists already (told with `existsKey`).
+    bool refuseAdd(const QString& trimmed, const QStringList& listed, const QString& existsKey);
     // After a change: the provider of the changed list fetches it again (every screen
     // that shows it follows), and the tab waits for it.
     QCoro::Task<> reloadAfterChange(RemoteValue* value, void (*invalidate)());
