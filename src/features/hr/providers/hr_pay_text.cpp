@@ -45,6 +45,14 @@ QString hrFailureText(const RemoteValue* v)
     return v && v->failure() ? hrErrorMessage(v->failure()) : QString();
 }
 
+TypedNumber payAmount(const QString& text, const QString& belowOneKey)
+{
+    TypedNumber n = checkTypedNumber(text.trimmed(), NumberRule::Positive);
+    if (n.ok() && *n.value < 1)
+        n = TypedNumber{std::nullopt, belowOneKey};
+    return n;
+}
+
 } // namespace hr_pay_controllers
 
 using namespace hr_pay_controllers;

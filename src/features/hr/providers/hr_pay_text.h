@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/utils/typed_number.h"
+
 #include <QObject>
 #include <QString>
 #include <QVariantList>
@@ -22,6 +24,9 @@ inline const QString kRun = QStringLiteral("hr.payroll.run");
 QString stateOf(const RemoteValue* v);
 // A failed server value in the HR screens' words (`hrErrorMessage`), empty unless failed.
 QString hrFailureText(const RemoteValue* v);
+// The amount a pay dialog takes: a positive number and at least 1 taka; below that
+// the reason is the dialog's own `belowOneKey`.
+TypedNumber payAmount(const QString& text, const QString& belowOneKey);
 
 } // namespace hr_pay_controllers
 

@@ -122,9 +122,9 @@ QCoro::Task<bool> StatutoryController::depositAsync(
 {
     if (busy() || refuseWithout(kRun))
         co_return false;
-    const TypedNumber n = checkTypedNumber(amountText.trimmed(), NumberRule::Positive);
-    if (!n.ok() || *n.value < 1) {
-        showError(n.ok() ? t(u"ui_hr.statutory.amount"_s) : n.error());
+    const TypedNumber n = payAmount(amountText, u"ui_hr.statutory.amount"_s);
+    if (!n.ok()) {
+        showError(n.error());
         co_return false;
     }
     const double amount = *n.value;

@@ -240,9 +240,9 @@ QCoro::Task<bool> WageBalanceController::withdrawAsync(
 {
     if (busy() || refuseWithout(kRun))
         co_return false;
-    const TypedNumber n = checkTypedNumber(amountText.trimmed(), NumberRule::Positive);
-    if (!n.ok() || *n.value < 1) {
-        showError(n.ok() ? t(u"ui_hr.wage_ledger.amount"_s) : n.error());
+    const TypedNumber n = payAmount(amountText, u"ui_hr.wage_ledger.amount"_s);
+    if (!n.ok()) {
+        showError(n.error());
         co_return false;
     }
     const double amount = *n.value;

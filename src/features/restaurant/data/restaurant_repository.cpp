@@ -21,6 +21,12 @@ namespace restaurant_repository {
 
 bool hasText(const std::optional<QString>& v) { return v && !v->isEmpty(); }
 
+// The order's server id for a child's "_parentRemoteId": null until the order has one.
+QJsonValue parentIdOf(const RestaurantOrder& order)
+{
+    return hasText(order.remoteId) ? QJsonValue(*order.remoteId) : QJsonValue();
+}
+
 RestaurantOrder requireOrder(DbConnection& c, qint64 orderId)
 {
     const auto order = c.selectOneOrNull(RestaurantOrdersTable(), u"WHERE id = ?"_s, {orderId});
@@ -40,9 +46,7 @@ QString placeholders(qsizetype n)
 // What an order sends both when it is created and when it changes.
 QJsonObject orderCommonPayload(const RestaurantOrder& row)
 {
-    QJsonObject p;
-    if (hasText(row.remoteId))
-        p.insert(u"remoteId"_s, *row.remoteId);
+    QJsonObject p = serverIdPayload(row.remoteId);
     p.insert(u"orderType"_s, row.orderType);
     if (row.customerName)
         p.insert(u"customerName"_s, *row.customerName);
@@ -97,9 +101,7 @@ QCoro::Task<std::vector<RestaurantOrderItem>> RestaurantRepository::getOrderItem
 
 QJsonObject RestaurantRepository::tableCreatePayload(const RestaurantTable& row)
 {
-    QJsonObject p;
-    if (hasText(row.remoteId))
-        p.insert(u"remoteId"_s, *row.remoteId);
+    QJsonObject p = serverIdPayload(row.remoteId);
     p.insert(u"name"_s, row.name);
     if (row.section)
         p.insert(u"section"_s, *row.section);
@@ -118,8 +120,7 @@ QJsonObject RestaurantRepository::orderCreatePayload(DbConnection& c, const Rest
 {
     QJsonObject p = orderCommonPayload(row);
     // Looked up now: an order opened at a table not yet on the server goes without it.
-    if (const auto table = SyncHelpers::restaurantTableRemoteId(c, row.tableId); hasText(table))
-        p.insert(u"tableId"_s, *table);
+    putServerId(p, u"tableId"_s, SyncHelpers::restaurantTableRemoteId(c, row.tableId));
     return p;
 }
 
@@ -134,10 +135,9 @@ QJsonObject RestaurantRepository::orderUpdatePayload(const RestaurantOrder& row)
 QJsonObject RestaurantRepository::itemCreatePayload(DbConnection& c, const RestaurantOrderItem& item, const RestaurantOrder& order)
 {
     QJsonObject p;
-    p.insert(u"_parentRemoteId"_s, hasText(order.remoteId) ? QJsonValue(*order.remoteId) : QJsonValue());
+    p.insert(u"_parentRemoteId"_s, parentIdOf(order));
     if (item.productId)
-        if (const auto product = SyncHelpers::productRemoteId(c, *item.productId); hasText(product))
-            p.insert(u"productId"_s, *product);
+        putServerId(p, u"productId"_s, SyncHelpers::productRemoteId(c, *item.productId));
     p.insert(u"name"_s, item.name);
     p.insert(u"quantity"_s, item.quantity);
     p.insert(u"unitPrice"_s, item.unitPrice);
@@ -282,7 +282,7 @@ void RestaurantRepository::removeOrderItem(DbConnection& c, qint64 itemId, qint6
         t.execute(u"DELETE FROM restaurant_order_items WHERE id = ?"_s, {itemId});
         recalcOrder(t, orderId);
         const RestaurantOrder order = requireOrder(t, orderId);
-        const QJsonValue parent = hasText(order.remoteId) ? QJsonValue(*order.remoteId) : QJsonValue();
+        const QJsonValue parent = parentIdOf(order);
         if (serverId) {
             SyncHelpers::enqueueCreate(t, u"RestaurantItemVoid"_s, itemId,
                 {{u"remoteId"_s, *serverId}, {u"_parentRemoteId"_s, parent}, {u"reason"_s, normalized}});
@@ -334,10 +334,8 @@ bool RestaurantRepository::setKotStatus(DbConnection& c, qint64 itemId, const QS
             return true;
         // Also queued for an item not yet on the server: the engine holds the change
         // behind the item's CREATE, so the change log cannot reset the ticket later.
-        QJsonObject p;
-        if (hasText(item->remoteId))
-            p.insert(u"remoteId"_s, *item->remoteId);
-        p.insert(u"_parentRemoteId"_s, hasText(order->remoteId) ? QJsonValue(*order->remoteId) : QJsonValue());
+        QJsonObject p = serverIdPayload(item->remoteId);
+        p.insert(u"_parentRemoteId"_s, parentIdOf(*order));
         p.insert(u"kotStatus"_s, status);
         SyncHelpers::enqueueUpdate(t, u"RestaurantOrderItem"_s, itemId, p);
         return true;

@@ -11,6 +11,7 @@
 #include "core/utils/fmt.h"
 #include "core/utils/typed_number.h"
 #include "features/samity/providers/samity_providers.h"
+#include "features/samity/providers/samity_watch.h"
 
 #include <QPointer>
 #include <cmath>
@@ -123,8 +124,7 @@ SamityMemberFormController::SamityMemberFormController(QObject* parent)
 {
     m->branches = SamityProviders::samityBranchesProvider();
     m->centers = SamityProviders::samityCentersProvider();
-    connect(m->branches, &LiveQueryBase::changed, this, &SamityMemberFormController::changed);
-    connect(m->centers, &LiveQueryBase::changed, this, &SamityMemberFormController::changed);
+    samity_watch::followStreams(this, &SamityMemberFormController::changed, {m->branches, m->centers});
 }
 
 SamityMemberFormController::~SamityMemberFormController() = default;
@@ -355,8 +355,7 @@ SamitySavingsController::SamitySavingsController(QObject* parent)
     m->accounts = SamityProviders::samitySavingsAccountsStreamProvider();
     m->members = SamityProviders::samityMembersStreamProvider();
     m->schemes = SamityProviders::samitySavingsSchemesProvider();
-    for (LiveQueryBase* q : {m->accounts, m->members})
-        connect(q, &LiveQueryBase::changed, this, &SamitySavingsController::rebuild);
+    samity_watch::followStreams(this, &SamitySavingsController::rebuild, {m->accounts, m->members});
     connect(m->accounts, &LiveQueryBase::errorChanged, this, &SamitySavingsController::changed);
     connect(m->schemes, &LiveQueryBase::changed, this, &SamitySavingsController::changed);
     connect(&AccessControlProvider::instance(), &AccessControlProvider::changed, this, &SamitySavingsController::changed);
