@@ -494,8 +494,7 @@ QCoro::Task<ApiResponse> ApiClient::send(ApiRequest request)
         co_return answer;
     } catch (const ApiError& e) {
         // Settled: refused, or nothing went. Any other failure may have been done there.
-        const std::optional<int> status = e.status();
-        if (e.nothingReachedServer() || (status && *status >= 400 && *status <= 499))
+        if (e.nothingReachedServer() || e.isClientError())
             settleWriteId(*kept);
         throw;
     }

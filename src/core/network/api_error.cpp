@@ -56,6 +56,18 @@ bool ApiError::nothingReachedServer() const
         && (m_networkError == QNetworkReply::ConnectionRefusedError || m_networkError == QNetworkReply::HostNotFoundError);
 }
 
+bool ApiError::isClientError() const
+{
+    const std::optional<int> code = status();
+    return code && *code >= 400 && *code <= 499;
+}
+
+bool ApiError::isFinalRefusal() const
+{
+    const std::optional<int> code = status();
+    return isClientError() && *code != 401 && *code != 408 && *code != 429;
+}
+
 bool nothingReachedServer(std::exception_ptr failure)
 {
     if (!failure)
@@ -170,6 +182,19 @@ QString ApiError::userMessage() const
     if (isConnectivity())
         return l10n.t(u"auto.no_internet_connection"_s);
     return l10n.t(u"auto.request_failed_status"_s, {{u"status"_s, failureStatus(status())}});
+}
+
+std::optional<int> answerStatusOf(std::exception_ptr failure)
+{
+    if (!failure)
+        return std::nullopt;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ApiError& error) {
+        return error.status();
+    } catch (...) {
+    }
+    return std::nullopt;
 }
 
 QString failureText(std::exception_ptr error)

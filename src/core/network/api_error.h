@@ -51,6 +51,11 @@ public:
     // The connection was refused or the host not found: no byte of the request reached
     // the server, so a write that failed so was not done there.
     bool nothingReachedServer() const;
+    // The server answered with a 4xx status: it turned the request down as it was sent.
+    bool isClientError() const;
+    // A 4xx other than an expired sign-in (401), a time-out (408) or a rate limit (429):
+    // the same request can never succeed.
+    bool isFinalRefusal() const;
     void setNetworkError(QNetworkReply::NetworkError error) { m_networkError = error; }
 
     // An error that caused this failure (the AI consent guard puts its refusal here).
@@ -99,6 +104,10 @@ QString failureStatus(std::optional<int> status);
 
 // Whether a failed call never reached the server (see ApiError::nothingReachedServer).
 bool nothingReachedServer(std::exception_ptr failure);
+
+// The status of the answer a failed call got (ApiError::status); none for no failure, a
+// failure that is no ApiError, or one without an answer.
+std::optional<int> answerStatusOf(std::exception_ptr failure);
 
 // The text a screen shows for a failed call: the client's ready message for an ApiError,
 // else the exception's own words.

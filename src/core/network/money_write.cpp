@@ -255,8 +255,7 @@ bool answerMayBeLost(std::exception_ptr failure)
         // A refused connection carried nothing to the server.
         if (error.nothingReachedServer())
             return false;
-        const std::optional<int> status = error.status();
-        return !(status && *status >= 400 && *status <= 499);
+        return !error.isClientError();
     } catch (const KeyedFailure& error) {
         // A keyed failure carries what it was made from; made from nothing, it is a
         // local reading of an answer, which may have been a success.
@@ -274,8 +273,7 @@ bool isRefusal(std::exception_ptr failure)
         std::rethrow_exception(failure);
     } catch (const ApiError& error) {
         // Not a refusal of the write: a sign-in that expired, a time-out, a rate limit.
-        const std::optional<int> status = error.status();
-        return status && *status >= 400 && *status <= 499 && *status != 401 && *status != 408 && *status != 429;
+        return error.isFinalRefusal();
     } catch (const KeyedFailure& error) {
         return error.cause() && isRefusal(error.cause());
     } catch (...) {

@@ -355,14 +355,7 @@ struct FailurePlan {
 // The server refused the session's token (the client then renews or ends the session).
 bool refusedTheToken(const std::exception_ptr& error)
 {
-    try {
-        if (error)
-            std::rethrow_exception(error);
-    } catch (const ApiError& e) {
-        return e.status() == 401;
-    } catch (...) {
-    }
-    return false;
+    return answerStatusOf(error) == 401;
 }
 
 // The request never met the server: a refused or failed connection, or none in time.

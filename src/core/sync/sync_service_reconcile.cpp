@@ -84,13 +84,16 @@ QCoro::Task<int> SyncService::reconcileServerDeletions()
     using R = ServerDeletionReconciler;
     struct Step {
         QString path;
-        std::vector<const R::Kind*> kinds;
+        std::vector<R::Kind> kinds;
     };
+    // Each server list and the local tables it stands for.
     const std::vector<Step> steps{
-        {u"/accounting/invoices"_s, {&R::invoices()}},
-        {u"/accounting/payments"_s, {&R::customerPayments(), &R::supplierPayments()}},
-        {u"/accounting/contacts"_s, {&R::contacts()}},
-        {u"/inventory/products"_s, {&R::products()}},
+        {u"/accounting/invoices"_s, {{u"invoices"_s, u"Invoice"_s, std::pair{u"invoice_items"_s, u"invoice_id"_s}}}},
+        {u"/accounting/payments"_s,
+            {{u"customer_payments"_s, u"CustomerPayment"_s, std::nullopt},
+                {u"supplier_payments"_s, u"SupplierPayment"_s, std::nullopt}}},
+        {u"/accounting/contacts"_s, {{u"customers"_s, u"Customer"_s, std::nullopt}}},
+        {u"/inventory/products"_s, {{u"products"_s, u"Product"_s, std::nullopt}}},
     };
     int tried = 0;
     for (const Step& step : steps) {
@@ -100,8 +103,8 @@ QCoro::Task<int> SyncService::reconcileServerDeletions()
         const std::optional<QSet<QString>> ids = co_await std::move(fetch);
         if (!ids || !guard)
             continue;
-        for (const R::Kind* kind : step.kinds) {
-            auto remove = m_db.run([kind, ids](DbConnection& c) { return R::reconcile(c, *kind, ids); });
+        for (const R::Kind& kind : step.kinds) {
+            auto remove = m_db.run([kind, ids](DbConnection& c) { return R::reconcile(c, kind, ids); });
             tried += co_await std::move(remove);
         }
     }

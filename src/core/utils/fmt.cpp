@@ -161,9 +161,8 @@ QString Fmt::qty(double value)
 
 QString Fmt::date(const QDateTime& t)
 {
-    if (!t.isValid())
-        return QString::fromUtf16(emptyMark);
-    return localiseDigits(BusinessDay::dayOf(t).toString(u"dd-MM-yyyy"_s));
+    // The business day of an invalid moment is an invalid day: the same empty mark.
+    return date(BusinessDay::dayOf(t));
 }
 
 QString Fmt::date(const QDate& d)

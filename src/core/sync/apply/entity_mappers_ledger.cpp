@@ -40,6 +40,21 @@ bool unsentChargeOf(DbConnection& c, qint64 assetId)
         .toBool();
 }
 
+// A budget head's columns, whether it came inside its budget or as a row of its own: a
+// head that names no account name takes the resolved account's.
+void setBudgetLine(MapperContext& cx, MappedValues& v, qint64 budgetId, const QJsonObject& line)
+{
+    const auto account = cx.resolve(u"accounts"_s, line.value(u"accountId"_s));
+    QString name = textOr(line.value(u"accountName"_s), QString());
+    if (name.isEmpty() && account)
+        name = cx.columnOf(u"accounts"_s, u"name"_s, *account).toString();
+    v.set(u"budget_id"_s, budgetId);
+    v.set(u"account_id"_s, account.value_or(0));
+    v.set(u"account_name"_s, name);
+    v.set(u"budgeted_amount"_s, figureOf(line.value(u"budgetedAmount"_s)));
+    v.set(u"actual_amount"_s, figureOf(line.value(u"actualAmount"_s)));
+}
+
 } // namespace
 
 int upsertAccount(MapperContext& cx, const QJsonObject& row)
@@ -231,17 +246,8 @@ int upsertBudget(MapperContext& cx, const QJsonObject& row)
         cx.connection().execute(
             u"DELETE FROM budget_lines WHERE budget_id = ? AND (remote_id IS NULL OR remote_id = '')"_s, {id});
         for (const QJsonValue& item : lines.toArray()) {
-            const QJsonObject line = item.toObject();
-            const auto account = cx.resolve(u"accounts"_s, line.value(u"accountId"_s));
-            QString name = textOr(line.value(u"accountName"_s), QString());
-            if (name.isEmpty() && account)
-                name = cx.columnOf(u"accounts"_s, u"name"_s, *account).toString();
             MappedValues lv;
-            lv.set(u"budget_id"_s, id);
-            lv.set(u"account_id"_s, account.value_or(0));
-            lv.set(u"account_name"_s, name);
-            lv.set(u"budgeted_amount"_s, figureOf(line.value(u"budgetedAmount"_s)));
-            lv.set(u"actual_amount"_s, figureOf(line.value(u"actualAmount"_s)));
+            setBudgetLine(cx, lv, id, item.toObject());
             cx.write(u"budget_lines"_s, std::nullopt, lv);
         }
     }
@@ -251,17 +257,9 @@ int upsertBudget(MapperContext& cx, const QJsonObject& row)
 void upsertBudgetLine(MapperContext& cx, qint64 budgetId, const QString& rowId, const QJsonObject& row)
 {
     cx.parkWhileParentPending({u"Budget"_s}, budgetId, u"budget line "_s + rowId);
-    const auto account = cx.resolve(u"accounts"_s, row.value(u"accountId"_s));
-    QString name = textOr(row.value(u"accountName"_s), QString());
-    if (name.isEmpty() && account)
-        name = cx.columnOf(u"accounts"_s, u"name"_s, *account).toString();
     MappedValues v;
     v.set(u"remote_id"_s, rowId);
-    v.set(u"budget_id"_s, budgetId);
-    v.set(u"account_id"_s, account.value_or(0));
-    v.set(u"account_name"_s, name);
-    v.set(u"budgeted_amount"_s, figureOf(row.value(u"budgetedAmount"_s)));
-    v.set(u"actual_amount"_s, figureOf(row.value(u"actualAmount"_s)));
+    setBudgetLine(cx, v, budgetId, row);
     cx.write(u"budget_lines"_s, cx.idByRemote(u"budget_lines"_s, rowId), v);
 }
 

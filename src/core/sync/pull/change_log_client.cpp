@@ -59,13 +59,7 @@ void ChangeLogClient::forgetDeviceToken()
 
 bool ChangeLogClient::isUnauthorized(const std::exception_ptr& error)
 {
-    try {
-        std::rethrow_exception(error);
-    } catch (const ApiError& e) {
-        return e.status() == 401;
-    } catch (...) {
-    }
-    return false;
+    return answerStatusOf(error) == 401;
 }
 
 QString ChangeLogClient::deviceName(qint64 nowMs)

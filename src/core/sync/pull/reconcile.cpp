@@ -20,32 +20,6 @@ std::vector<qint64> reconcileRemovals(
     return out;
 }
 
-const ServerDeletionReconciler::Kind& ServerDeletionReconciler::invoices()
-{
-    static const Kind k{u"invoices"_s, u"Invoice"_s, std::pair{u"invoice_items"_s, u"invoice_id"_s}};
-    return k;
-}
-const ServerDeletionReconciler::Kind& ServerDeletionReconciler::customerPayments()
-{
-    static const Kind k{u"customer_payments"_s, u"CustomerPayment"_s, std::nullopt};
-    return k;
-}
-const ServerDeletionReconciler::Kind& ServerDeletionReconciler::supplierPayments()
-{
-    static const Kind k{u"supplier_payments"_s, u"SupplierPayment"_s, std::nullopt};
-    return k;
-}
-const ServerDeletionReconciler::Kind& ServerDeletionReconciler::contacts()
-{
-    static const Kind k{u"customers"_s, u"Customer"_s, std::nullopt};
-    return k;
-}
-const ServerDeletionReconciler::Kind& ServerDeletionReconciler::products()
-{
-    static const Kind k{u"products"_s, u"Product"_s, std::nullopt};
-    return k;
-}
-
 QSet<qint64> ServerDeletionReconciler::pendingLocalIds(DbConnection& c, const QStringList& entityTypes)
 {
     QSet<qint64> out;

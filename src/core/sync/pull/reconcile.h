@@ -34,12 +34,6 @@ public:
         // Lines deleted before the header (table, column holding the header's id).
         std::optional<std::pair<QString, QString>> lines;
     };
-    static const Kind& invoices();
-    static const Kind& customerPayments();
-    static const Kind& supplierPayments();
-    static const Kind& contacts();
-    static const Kind& products();
-
     // The number of rows whose delete was tried.
     static int reconcile(DbConnection& c, const Kind& kind, const std::optional<QSet<QString>>& serverIds);
     static QSet<qint64> pendingLocalIds(DbConnection& c, const QStringList& entityTypes);

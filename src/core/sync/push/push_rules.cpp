@@ -76,16 +76,12 @@ QString PushRules::readablePushError(const std::exception_ptr& error)
 bool PushRules::isFinalRefusal(const std::exception_ptr& error)
 {
     const auto api = apiErrorOf(error);
-    if (!api || !api->hasResponse())
-        return false;
-    const int s = api->response()->status;
-    return s >= 400 && s <= 499 && s != 401 && s != 408 && s != 429;
+    return api && api->isFinalRefusal();
 }
 
 bool PushRules::isDeleteNotFound(const std::exception_ptr& error)
 {
-    const auto api = apiErrorOf(error);
-    return api && api->hasResponse() && api->response()->status == 404;
+    return answerStatusOf(error) == 404;
 }
 
 std::optional<QJsonObject> PushRules::kotStatusConflictBody(const std::exception_ptr& error)
