@@ -209,9 +209,12 @@ QString Fmt::dateTime(const QDateTime& t)
 
 QString Fmt::dateLong(const QDateTime& t)
 {
-    if (!t.isValid())
-        return QString::fromUtf16(emptyMark);
+    // A valid moment can still have no business day (one at the very end of the range
+    // that Qt holds, read from a damaged stored number, leaves it when moved into the
+    // zone): the day is what is shown, so the day is what is checked.
     const QDate d = BusinessDay::dayOf(t);
+    if (!d.isValid())
+        return QString::fromUtf16(emptyMark);
     const QLocale bn(QLocale::Bengali, QLocale::Bangladesh);
     const QString text = u"%1 %2 %3"_s.arg(d.day(), 2, 10, QLatin1Char('0')).arg(bn.monthName(d.month(), QLocale::LongFormat)).arg(d.year());
     return toBengaliDigits(text);
@@ -219,12 +222,14 @@ QString Fmt::dateLong(const QDateTime& t)
 
 QString Fmt::dateShort(const QDateTime& t)
 {
-    if (!t.isValid())
+    // The day, not the moment, is checked (see dateLong): an invalid day's month is 0,
+    // which names no month of the tables below.
+    const QDate d = BusinessDay::dayOf(t);
+    if (!d.isValid())
         return QString::fromUtf16(emptyMark);
     static const char16_t* bnMonths[] = {u"জানু", u"ফেব", u"মার্চ", u"এপ্রিল", u"মে", u"জুন",
         u"জুলাই", u"আগ", u"সেপ্ট", u"অক্টো", u"নভে", u"ডিসে"};
     static const char* enMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    const QDate d = BusinessDay::dayOf(t);
     const QString month = bengali() ? QString::fromUtf16(bnMonths[d.month() - 1]) : QString::fromLatin1(enMonths[d.month() - 1]);
     return localiseDigits(u"%1 %2, %3"_s.arg(d.day()).arg(month).arg(d.year()));
 }

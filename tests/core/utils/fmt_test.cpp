@@ -1,4 +1,5 @@
 #include "core/l10n/localization.h"
+#include "core/utils/business_day.h"
 #include "core/utils/fmt.h"
 #include "core/utils/rounding.h"
 #include "support/test_platform.h"
@@ -6,6 +7,7 @@
 #include <QJsonDocument>
 #include <QTimeZone>
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace brovan;
 using namespace Qt::Literals::StringLiterals;
@@ -160,6 +162,16 @@ TEST_F(FmtTest, DatesInBothLanguages)
     EXPECT_EQ(Fmt::dateShort(t), u"5 Mar, 2025"_s);
     EXPECT_EQ(Fmt::date(QDateTime()), u"—"_s);
     EXPECT_EQ(Fmt::dateShort(QDateTime()), u"—"_s);
+    // A valid moment with no day in the business zone (the end of Qt's range, as a
+    // damaged stored number gives it) shows the empty mark in every form, not a month
+    // read from before the start of its table.
+    const QDateTime pastTheRange = QDateTime::fromSecsSinceEpoch(std::numeric_limits<qint64>::max() / 1000, QTimeZone::utc());
+    ASSERT_TRUE(pastTheRange.isValid());
+    if (!BusinessDay::dayOf(pastTheRange).isValid()) {
+        EXPECT_EQ(Fmt::date(pastTheRange), u"—"_s);
+        EXPECT_EQ(Fmt::dateShort(pastTheRange), u"—"_s);
+        EXPECT_EQ(Fmt::dateLong(pastTheRange), u"—"_s);
+    }
     const QString longEn = Fmt::dateLong(t); // Bengali whatever the language
     lang("bn");
     EXPECT_EQ(Fmt::date(t), u"০৫-০৩-২০২৫"_s);
