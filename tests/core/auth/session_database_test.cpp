@@ -116,8 +116,11 @@ TEST_F(SessionDatabaseTest, ShellLogoutWithNothingUnsentAsksNothing)
 
 // A restart of the program: a new database object (nothing chosen yet) and the
 // session as the token store loads it from the preferences and the secure storage.
+// The sync objects go with the old process, as its end takes them: their watches were
+// made on the database object that the restart drops.
 void restartProgram()
 {
+    resetSyncForTests();
     resetDatabaseForTests();
     setDatabaseForTests(std::make_unique<AppDatabase>());
     TokenStore::resetForTests();
