@@ -41,6 +41,13 @@ void SyncFeatureWiring::replace(SyncFeatureWiring wiring)
     slot() = std::move(wiring);
 }
 
+void SyncFeatureWiring::addToCurrent(void (*addHooks)(SyncFeatureWiring&))
+{
+    SyncFeatureWiring wiring = current();
+    addHooks(wiring);
+    replace(std::move(wiring));
+}
+
 void SyncFeatureWiring::resetForTests()
 {
     slot() = SyncFeatureWiring{};

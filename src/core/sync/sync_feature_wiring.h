@@ -69,6 +69,9 @@ struct SyncFeatureWiring {
 
     static SyncFeatureWiring& current();
     static void replace(SyncFeatureWiring wiring);
+    // An area's hooks added to the process-wide wiring: for tests that make their own
+    // sync service, where the program's start-up has not run.
+    static void addToCurrent(void (*addHooks)(SyncFeatureWiring&));
     static void resetForTests();
 };
 

@@ -51,9 +51,7 @@ void addBankingSyncHooks(SyncFeatureWiring& wiring)
 
 void installBankingSyncWiring()
 {
-    SyncFeatureWiring wiring = SyncFeatureWiring::current();
-    addBankingSyncHooks(wiring);
-    SyncFeatureWiring::replace(std::move(wiring));
+    SyncFeatureWiring::addToCurrent(addBankingSyncHooks);
 }
 
 } // namespace brovan

@@ -125,7 +125,7 @@ void addDeliveriesSyncHooks(SyncFeatureWiring& wiring)
 
 void installDeliveriesSyncWiring()
 {
-    addToCurrentWiring(addDeliveriesSyncHooks);
+    SyncFeatureWiring::addToCurrent(addDeliveriesSyncHooks);
 }
 
 } // namespace brovan

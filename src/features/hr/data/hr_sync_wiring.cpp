@@ -66,9 +66,7 @@ void addHrSyncHooks(SyncFeatureWiring& wiring)
 
 void installHrSyncWiring()
 {
-    SyncFeatureWiring wiring = SyncFeatureWiring::current();
-    addHrSyncHooks(wiring);
-    SyncFeatureWiring::replace(std::move(wiring));
+    SyncFeatureWiring::addToCurrent(addHrSyncHooks);
 }
 
 } // namespace brovan

@@ -1,5 +1,6 @@
 #include "features/sales/data/local_document.h"
 
+#include "core/sync/local_row_queue.h"
 #include "features/sales/data/invoice_repository.h"
 
 #include <QJsonArray>
@@ -10,12 +11,8 @@ namespace brovan {
 
 QJsonObject LocalDocumentPayload::toJson(DbConnection& c) const
 {
-    QJsonObject p;
-    if (remoteId && !remoteId->isEmpty())
-        p.insert(u"remoteId"_s, *remoteId);
-    const auto contact = SyncHelpers::customerRemoteId(c, partyId);
-    if (contact && !contact->isEmpty())
-        p.insert(u"contactId"_s, *contact);
+    QJsonObject p = serverIdPayload(remoteId);
+    putServerId(p, u"contactId"_s, SyncHelpers::customerRemoteId(c, partyId));
     p.insert(dateKey, InvoiceRepository::invoiceDateText(date));
     if (secondDate)
         p.insert(secondDateKey, InvoiceRepository::invoiceDateText(*secondDate));
@@ -24,9 +21,7 @@ QJsonObject LocalDocumentPayload::toJson(DbConnection& c) const
     QJsonArray items;
     for (const Line& l : lines) {
         QJsonObject item;
-        const auto product = SyncHelpers::productRemoteId(c, l.productId);
-        if (product && !product->isEmpty())
-            item.insert(u"productId"_s, *product);
+        putServerId(item, u"productId"_s, SyncHelpers::productRemoteId(c, l.productId));
         item.insert(u"description"_s, l.name);
         item.insert(u"quantity"_s, l.quantity);
         item.insert(u"unitPrice"_s, l.unitPrice);

@@ -16,11 +16,4 @@ SyncFeatureWiring::FkResolver rowCustomerResolver(QString entityType, QString ta
     };
 }
 
-void addToCurrentWiring(void (*addHooks)(SyncFeatureWiring&))
-{
-    SyncFeatureWiring wiring = SyncFeatureWiring::current();
-    addHooks(wiring);
-    SyncFeatureWiring::replace(std::move(wiring));
-}
-
 } // namespace brovan

@@ -11,8 +11,4 @@ namespace brovan {
 // (putRowCustomerOrWait). Every other type is left to the other resolvers.
 SyncFeatureWiring::FkResolver rowCustomerResolver(QString entityType, QString table);
 
-// An area's hooks added to the process-wide wiring: for tests that make their own sync
-// service, where the program's start-up has not run.
-void addToCurrentWiring(void (*addHooks)(SyncFeatureWiring&));
-
 } // namespace brovan

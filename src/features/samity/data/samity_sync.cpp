@@ -347,9 +347,7 @@ void addSamitySyncHooks(SyncFeatureWiring& wiring)
 
 void installSamitySyncWiring()
 {
-    SyncFeatureWiring wiring = SyncFeatureWiring::current();
-    addSamitySyncHooks(wiring);
-    SyncFeatureWiring::replace(std::move(wiring));
+    SyncFeatureWiring::addToCurrent(addSamitySyncHooks);
 }
 
 } // namespace brovan::SamitySync

@@ -13,7 +13,7 @@ void addShowroomSyncHooks(SyncFeatureWiring& wiring)
 
 void installShowroomSyncWiring()
 {
-    addToCurrentWiring(addShowroomSyncHooks);
+    SyncFeatureWiring::addToCurrent(addShowroomSyncHooks);
 }
 
 } // namespace brovan
