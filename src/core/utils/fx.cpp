@@ -48,8 +48,13 @@ QString Fx::money(double amount, const std::optional<QString>& currency)
 {
     if (!isForeign(currency))
         return Fmt::money(amount);
-    const QString sign = amount < 0 ? u"-"_s : QString();
-    return sign + code(currency) + u' ' + Fmt::amount(std::abs(amount));
+    // The sign is the shown figure's, as Fmt gives it: the dust of a subtraction
+    // (-1e-17 left of a settled balance) is "USD 0.00", never "-USD 0.00".
+    QString figure = Fmt::amount(amount);
+    const bool negative = figure.startsWith(u'-');
+    if (negative)
+        figure.remove(0, 1);
+    return (negative ? u"-"_s : QString()) + code(currency) + u' ' + figure;
 }
 
 QString Fx::sqlRate(const QString& alias)

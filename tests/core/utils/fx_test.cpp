@@ -72,6 +72,26 @@ TEST(Fx, MoneyShowsCodeForForeignAndTakaForBase)
     EXPECT_EQ(Fx::money(500, std::nullopt), Fmt::money(500));
 }
 
+// A foreign figure carries the sign of what it shows: a balance that comes to nothing
+// after rounding (the dust a subtraction of doubles leaves) shows no minus.
+TEST(Fx, MoneySignFollowsTheShownFigure)
+{
+    Localization::instance().setLanguage(u"en"_s);
+    const struct {
+        double amount;
+        const char16_t* shown;
+    } cases[] = {
+        {0.3 - 0.1 - 0.2, u"USD 0.00"}, // -2.8e-17 after the subtraction
+        {-0.004, u"USD 0.00"},
+        {0.004, u"USD 0.00"},
+        {-0.005, u"-USD 0.01"},
+        {-1234.5, u"-USD 1,234.50"},
+        {0, u"USD 0.00"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Fx::money(c.amount, u"usd"_s), QString::fromUtf16(c.shown)) << c.amount;
+}
+
 TEST(Fx, SqlRateNamesTheAliasedColumns)
 {
     const QString bare = Fx::sqlRate();
