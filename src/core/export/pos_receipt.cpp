@@ -11,13 +11,21 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace brovan {
 
+namespace {
+// The places money prints with: the company's money decimals, as on every other output.
+int receiptDecimals()
+{
+    return Fmt::moneyDecimals() != 0 ? 2 : 0;
+}
+} // namespace
+
 QString receiptAmount(double value)
 {
     // The same figure the card, the A4 page and the screens show (Fmt's rounding, its
     // lakh grouping and the company's money decimals), in Latin digits and without the
     // taka sign, which the printer's code page lacks: 49.995 prints 50.00 here too.
     value = Rounding::finiteOr0(value);
-    const int decimals = Fmt::moneyDecimals() != 0 ? 2 : 0;
+    const int decimals = receiptDecimals();
     const QString text = Fmt::grouped(std::abs(value), decimals);
     const bool zero = Rounding::halfUp(std::abs(value), decimals) == 0;
     return value < 0 && !zero ? u"-"_s + text : text;
@@ -63,11 +71,14 @@ QByteArray buildPosReceipt(const PosReceipt& r)
     b.bold(true).size(1, 2).twoColumns(u"TOTAL"_s, receiptAmount(r.total)).size(1, 1).bold(false);
     if (r.paid) {
         b.twoColumns(u"Paid"_s, receiptAmount(*r.paid));
-        // Due or change of the printed figures, so the three lines add up on paper.
-        const double rest = Rounding::halfAway(r.total, 2) - Rounding::halfAway(*r.paid, 2);
-        if (rest > 0.005)
+        // Due or change of the printed figures, so the three lines add up on paper: in
+        // whole taka too, where a total of 100.40 prints 100 and paying 100 leaves nothing.
+        const int decimals = receiptDecimals();
+        const double rest = Rounding::halfAway(r.total, decimals) - Rounding::halfAway(*r.paid, decimals);
+        const double least = decimals == 0 ? 0.5 : 0.005;
+        if (rest > least)
             b.twoColumns(u"Due"_s, receiptAmount(rest));
-        else if (rest < -0.005)
+        else if (rest < -least)
             b.twoColumns(u"Change"_s, receiptAmount(-rest));
     }
     b.line(rule).align(1).line(u"Thank you! Please come again."_s).feed(1).line(u"Brovan Business"_s);

@@ -1,5 +1,6 @@
 #include "core/export/esc_pos_builder.h"
 #include "core/export/pos_receipt.h"
+#include "core/utils/fmt.h"
 
 #include <QDir>
 #include <QFile>
@@ -146,6 +147,49 @@ TEST(EscPos, SparseDocumentAndTotalsRules)
     EXPECT_FALSE(quote.contains("Paid"));
     EXPECT_FALSE(quote.contains("Due"));
     EXPECT_FALSE(quote.contains("Change"));
+}
+
+// A shop that keeps whole taka prints every figure whole, and Due or Change is the
+// difference of the figures printed above it: never a "Due 0" under equal figures, never
+// a due that is not TOTAL less Paid.
+TEST(EscPos, WholeTakaDueAndChangeAddUpOnPaper)
+{
+    Fmt::setMoneyDecimals(0);
+    struct Restore {
+        ~Restore() { Fmt::setMoneyDecimals(2); }
+    } restore;
+    const struct {
+        double total, paid;
+        const char* total_, *paid_, *rest; // the printed TOTAL and Paid, and the line under them
+    } cases[] = {
+        {100.40, 100, "100", "100", nullptr},
+        {100.60, 101, "101", "101", nullptr},
+        {100.50, 100.49, "101", "100", "Due 1"},
+        {504, 1000, "504", "1,000", "Change 496"},
+        {99.6, 50, "100", "50", "Due 50"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.total);
+        PosReceipt r;
+        r.businessName = u"Shop"_s;
+        r.documentNumber = u"1"_s;
+        r.date = QDateTime(QDate(2025, 1, 9), QTime(10, 0));
+        r.total = c.total;
+        r.paid = c.paid;
+        const QByteArray bytes = buildPosReceipt(r);
+        const auto row = [](const char* label, const char* figure) {
+            return EscPosBuilder::twoColumnText(QString::fromLatin1(label), QString::fromLatin1(figure)).toLatin1();
+        };
+        EXPECT_TRUE(bytes.contains(row("TOTAL", c.total_)));
+        EXPECT_TRUE(bytes.contains(row("Paid", c.paid_)));
+        if (!c.rest) {
+            EXPECT_FALSE(bytes.contains("Due"));
+            EXPECT_FALSE(bytes.contains("Change"));
+            continue;
+        }
+        const QList<QByteArray> parts = QByteArray(c.rest).split(' ');
+        EXPECT_TRUE(bytes.contains(row(parts.at(0).constData(), parts.at(1).constData()))) << c.rest;
+    }
 }
 
 // A Bengali shop's names print as raster lines, not as "????": the images decode
