@@ -106,11 +106,15 @@ void paintReport(QPagedPaintDevice& device, const ReportDoc& doc)
         return h + 2 * padY;
     };
 
-    // Title block of the first page.
-    double titleBlock = texts.natural(doc.title, true, titleSize).height();
+    // Title block of the first page. The title and subtitle wrap at the page's width, so
+    // their heights are those of the wrapped texts: a long title pushes the subtitle and
+    // the table down instead of running over them.
+    const double titleH = texts.heightIn(doc.title, true, titleSize, page.width());
     const bool hasSubtitle = doc.subtitle && !doc.subtitle->isEmpty();
+    const double subtitleH = hasSubtitle ? texts.heightIn(*doc.subtitle, false, subtitleSize, page.width()) : 0;
+    double titleBlock = titleH;
     if (hasSubtitle)
-        titleBlock += 2 + texts.natural(*doc.subtitle, false, subtitleSize).height();
+        titleBlock += 2 + subtitleH;
     titleBlock += 10;
 
     // Paginate first, so that every footer can name the page count.
@@ -139,7 +143,7 @@ void paintReport(QPagedPaintDevice& device, const ReportDoc& doc)
     QList<double> summaryHeights;
     double summaryTotal = 0;
     for (const auto& [label, value] : doc.summary) {
-        const double h = texts.natural(label + u":  "_s + value, true, summarySize).height() + 3;
+        const double h = texts.heightIn(label + u":  "_s + value, true, summarySize, page.width()) + 3;
         summaryHeights << h;
         summaryTotal += h;
     }
@@ -161,12 +165,10 @@ void paintReport(QPagedPaintDevice& device, const ReportDoc& doc)
     int current = 0;
     {
         double ty = 0;
-        const QSizeF ts = texts.natural(doc.title, true, titleSize);
-        texts.draw(p, doc.title, true, titleSize, ink, QRectF(0, ty, page.width(), ts.height()));
-        ty += ts.height() + 2;
+        texts.draw(p, doc.title, true, titleSize, ink, QRectF(0, ty, page.width(), titleH));
+        ty += titleH + 2;
         if (hasSubtitle)
-            texts.draw(p, *doc.subtitle, false, subtitleSize, slate,
-                QRectF(0, ty, page.width(), texts.natural(*doc.subtitle, false, subtitleSize).height()));
+            texts.draw(p, *doc.subtitle, false, subtitleSize, slate, QRectF(0, ty, page.width(), subtitleH));
     }
     p.setRenderHint(QPainter::Antialiasing, false);
     // The table's rules go out once per page as one set of lines (each row's top and

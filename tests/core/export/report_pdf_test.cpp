@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -185,6 +186,56 @@ TEST(ReportPdf, ManyRowsFlowOverPagesAndRenderWithPoppler)
     const QImage first(pdfOutDir + u"/report_page-1.png"_s);
     ASSERT_FALSE(first.isNull());
     EXPECT_GT(first.width(), first.height()); // landscape
+}
+
+// The top and bottom of each word of a PDF's first page, as pdftotext finds them.
+struct WordBox {
+    QString word;
+    double top, bottom;
+};
+QList<WordBox> wordBoxes(const QByteArray& pdf)
+{
+    const QString html = test::pdfTool(u"pdftotext"_s, {u"-bbox"_s, u"-enc"_s, u"UTF-8"_s, u"-l"_s, u"1"_s}, pdf);
+    static const QRegularExpression word(uR"re(<word xMin="[\d.]+" yMin="([\d.]+)" xMax="[\d.]+" yMax="([\d.]+)">([^<]*)</word>)re"_s);
+    QList<WordBox> out;
+    for (auto it = word.globalMatch(html); it.hasNext();) {
+        const auto m = it.next();
+        out.append({m.captured(3), m.captured(1).toDouble(), m.captured(2).toDouble()});
+    }
+    return out;
+}
+
+// A title or subtitle too long for one line wraps, and what follows it moves down: the
+// subtitle stands under the title's last line and the table under the subtitle's, and
+// the summary's lines stand one under the other.
+TEST(ReportPdf, LongTitleSubtitleAndSummaryWrapWithoutRunningOverWhatFollows)
+{
+    if (!test::havePdfTools())
+        GTEST_SKIP() << "pdftotext is not installed (scripts/bootstrap installs it)";
+    ReportDoc doc;
+    doc.title = u"Ledger of "_s + u"Abdur Rahman Trading Corporation "_s.repeated(5) + u"TITLEEND"_s;
+    doc.subtitle = u"SUBSTART "_s + u"from 01-01-2026 to 31-12-2026, all branches, "_s.repeated(6) + u"SUBEND"_s;
+    doc.columns = {u"HEADCELL"_s, u"Amount"_s};
+    doc.rows = {{u"Opening"_s, u"৳5.00"_s}};
+    doc.summary = {{u"FIRSTSUM "_s + u"closing balance of every branch "_s.repeated(8), u"FIRSTEND"_s},
+        {u"SECONDSUM"_s, u"৳5.00"_s}};
+    const QList<WordBox> words = wordBoxes(QCoro::waitFor(reportPdfBytes(doc)));
+    const auto box = [&](const QString& w) {
+        for (const WordBox& b : words)
+            if (b.word == w)
+                return b;
+        ADD_FAILURE() << w.toStdString() << " not found on the page";
+        return WordBox{w, 0, 0};
+    };
+    const WordBox titleFirst = box(u"Ledger"_s), titleEnd = box(u"TITLEEND"_s);
+    const WordBox subStart = box(u"SUBSTART"_s), subEnd = box(u"SUBEND"_s), head = box(u"HEADCELL"_s);
+    ASSERT_GT(titleEnd.top, titleFirst.bottom - 1) << "the title does not wrap: make it longer";
+    ASSERT_GT(subEnd.top, subStart.bottom - 1) << "the subtitle does not wrap: make it longer";
+    EXPECT_GE(subStart.top, titleEnd.bottom - 0.5);
+    EXPECT_GE(head.top, subEnd.bottom - 0.5);
+    const WordBox firstSum = box(u"FIRSTSUM"_s), firstEnd = box(u"FIRSTEND"_s);
+    ASSERT_GT(firstEnd.top, firstSum.bottom - 1) << "the summary line does not wrap: make it longer";
+    EXPECT_GE(box(u"SECONDSUM"_s).top, firstEnd.bottom - 0.5);
 }
 
 TEST(ReportPdf, EmptyTableAndNoSummary)
