@@ -74,6 +74,24 @@ const QHash<QString, int>& unitIndex()
 }
 
 double round3(double x) { return Rounding::halfAway(x, 3); }
+
+// A quantity as whole units and the sub-units left over, these to three places. A rest
+// that rounds up to a whole unit is carried into it: 1.9999999999999998 kg (the dust of
+// a sum) is 2 kg, never "1 kg 1000 g".
+struct Mixed {
+    double whole;
+    double sub;
+};
+Mixed splitMixed(double q, double f)
+{
+    Mixed m{std::floor(q), 0};
+    m.sub = round3((q - m.whole) * f);
+    if (f > 0 && m.sub >= f) {
+        m.whole += 1;
+        m.sub = 0;
+    }
+    return m;
+}
 } // namespace
 
 const QList<UnitDef>& allUnits()
@@ -193,8 +211,7 @@ QString toMixedShorthand(double q, double f)
 {
     if (q == 0)
         return {};
-    const double w = std::floor(q);
-    const double s = round3((q - w) * f);
+    const auto [w, s] = splitMixed(q, f);
     if (s > 0)
         return trimZeros(w) + u'-' + trimZeros(s);
     return trimZeros(w);
@@ -238,8 +255,7 @@ QString formatBaseQty(const QString& unit, const QList<Conversion>& conversions,
     const QString label = unitLabel(unit);
     const auto sub = subUnitOf(unit, conversions);
     if (sub && !isCountUnit(unit)) {
-        const double w = std::floor(q);
-        const double s = round3((q - w) * sub->factor);
+        const auto [w, s] = splitMixed(q, sub->factor);
         const QString subLabel = unitLabel(sub->unit);
         if (s > 0 && w > 0)
             return toBnDigits(trimZeros(w)) + u' ' + label + u' ' + toBnDigits(trimZeros(s)) + u' ' + subLabel;

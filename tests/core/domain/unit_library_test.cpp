@@ -85,6 +85,32 @@ TEST(Units, BaseQuantityText)
     EXPECT_EQ(toBnDigits(u"a1"_s), u"a১"_s);
 }
 
+// A quantity a hair below a whole unit (the dust a sum of doubles leaves, or a rest that
+// rounds up to the whole sub-unit count) is shown as the whole unit, in the quantity box
+// and in the line's base quantity alike, and the box's text reads back as that quantity.
+TEST(Units, ARestThatRoundsToAWholeUnitIsCarried)
+{
+    const struct {
+        double quantity;
+        const char* shorthand;
+        const char16_t* base;
+    } cases[] = {
+        {1.9999999999999998, "2", u"২ কেজি"},
+        {0.9999999999999999, "1", u"১ কেজি"},
+        {2.9999999, "3", u"৩ কেজি"},
+        {2.9994, "2-999.4", u"২ কেজি ৯৯৯.৪ গ্রাম"}, // a rest that stays a rest
+        {0.5, "0-500", u"৫০০ গ্রাম"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.quantity);
+        const QString shorthand = toMixedShorthand(c.quantity, 1000);
+        EXPECT_EQ(shorthand, QString::fromLatin1(c.shorthand));
+        EXPECT_EQ(formatBaseQty(u"কেজি"_s, defaults, c.quantity), QString::fromUtf16(c.base));
+        EXPECT_NEAR(*parseMixedQty(shorthand, 1000).value, c.quantity, 1e-6);
+    }
+    EXPECT_EQ(toMixedShorthand(0.999, 0), u"0"_s); // no sub-unit: nothing to carry
+}
+
 TEST(Units, DedupeAndConversions)
 {
     EXPECT_EQ(dedupeUnits({u"pcs"_s, u"পিস"_s, u""_s, u"kg"_s}), (QStringList{u"পিস"_s, u"কেজি"_s}));
