@@ -49,6 +49,38 @@ public:
 private:
     PdfText m_text;
 };
+
+// The width each column needs so that no word of its title or cells breaks (a word: a
+// run without blanks, as a figure, a date or a document number is), padding included,
+// and never more than the column's own width `most`.
+QList<double> leastWidths(Texts& texts, const ReportDoc& doc, const QList<double>& most)
+{
+    QList<double> least(most.size(), 0);
+    const auto widestWord = [&](const QString& text, bool bold, double size, double atLeast) {
+        // A text no wider than the room found so far holds no wider word.
+        const double whole = texts.natural(text, bold, size).width();
+        if (whole <= atLeast)
+            return atLeast;
+        double widest = atLeast;
+        qsizetype start = 0;
+        for (qsizetype i = 0; i <= text.size(); ++i) {
+            if (i < text.size() && !text.at(i).isSpace())
+                continue;
+            if (i > start)
+                widest = std::max(widest, i - start == text.size() ? whole : texts.natural(text.mid(start, i - start), bold, size).width());
+            start = i + 1;
+        }
+        return widest;
+    };
+    for (qsizetype c = 0; c < most.size(); ++c) {
+        double w = widestWord(doc.columns.at(c), true, headSize, 0);
+        for (const auto& row : doc.rows)
+            if (c < row.size())
+                w = widestWord(row.at(c), false, cellSize, w);
+        least[c] = std::min(w + 2 * padX, most[c]);
+    }
+    return least;
+}
 } // namespace
 
 QByteArray renderReportPdf(const ReportDoc& doc)
@@ -94,9 +126,23 @@ void paintReport(QPagedPaintDevice& device, const ReportDoc& doc)
     double total = 0;
     for (double w : widths)
         total += w;
-    if (columnCount > 0 && total > 0)
+    if (total > page.width()) {
+        // Too wide for the page: shrunk alike, the narrow columns would break their
+        // figures, dates and numbers ("৳12,34,567." over "50", a minus alone on its line).
+        // Each column keeps room for its longest word and the columns with more than that
+        // give up the room the page lacks, in proportion to what they have over it.
+        const QList<double> least = leastWidths(texts, doc, widths);
+        double leastTotal = 0;
+        for (double w : least)
+            leastTotal += w;
+        for (int c = 0; c < columnCount; ++c)
+            widths[c] = leastTotal >= page.width()
+                ? least[c] * page.width() / leastTotal
+                : least[c] + (widths[c] - least[c]) * (page.width() - leastTotal) / (total - leastTotal);
+    } else if (columnCount > 0 && total > 0) {
         for (auto& w : widths)
             w = w * page.width() / total;
+    }
 
     auto cellText = [&](const QStringList& row, int c) { return c < row.size() ? row.at(c) : QString(); };
     auto rowHeight = [&](const QStringList& row, bool head) {

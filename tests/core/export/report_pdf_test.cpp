@@ -238,6 +238,30 @@ TEST(ReportPdf, LongTitleSubtitleAndSummaryWrapWithoutRunningOverWhatFollows)
     EXPECT_GE(box(u"SECONDSUM"_s).top, firstEnd.bottom - 0.5);
 }
 
+// A table wider than the page narrows its columns of long text, not its figures: every
+// amount, date and document number reads back whole, the minus beside its amount, and
+// the long narration still reads back word for word.
+TEST(ReportPdf, ATableTooWideForThePageKeepsItsFiguresWhole)
+{
+    if (!test::havePdfTools())
+        GTEST_SKIP() << "pdftotext is not installed (scripts/bootstrap installs it)";
+    const QString narration = u"Being cash paid to the supplier for the goods received against the purchase order "
+                              u"number 4711, less the discount agreed"_s;
+    ReportDoc doc;
+    doc.title = u"Day book"_s;
+    doc.columns = {u"Date"_s, u"Voucher"_s, u"Narration"_s, u"Account"_s, u"Debit"_s, u"Credit"_s, u"Balance"_s};
+    for (int i = 0; i < 3; ++i)
+        doc.rows.append({u"20-12-2026"_s, u"JV-K7-1234567%1"_s.arg(i), narration, u"2010 — Accounts payable (trade creditors)"_s,
+            u"৳12,34,567.50"_s, u"৳৫,৭৩,৬৬৬.৮৯"_s, u"-৳1,23,45,678.50"_s});
+    const QString back = test::pdfToText(QCoro::waitFor(reportPdfBytes(doc)));
+    // The page's text split at every blank and line end: a figure broken over two lines
+    // comes back as two pieces, neither of which is the figure.
+    const QStringList words = back.split(QRegularExpression(u"\\s+"_s), Qt::SkipEmptyParts);
+    for (const QString& whole : {u"20-12-2026"_s, u"JV-K7-12345670"_s, u"৳12,34,567.50"_s, u"৳৫,৭৩,৬৬৬.৮৯"_s, u"-৳1,23,45,678.50"_s})
+        EXPECT_TRUE(words.contains(whole)) << whole.toStdString() << " is broken in:\n" << back.toStdString();
+    EXPECT_TRUE(test::squeezed(back).contains(narration)) << back.toStdString();
+}
+
 TEST(ReportPdf, EmptyTableAndNoSummary)
 {
     ReportDoc doc;
