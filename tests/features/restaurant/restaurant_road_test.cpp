@@ -430,6 +430,49 @@ TEST_F(RestaurantRoadTest, TheSettleSheetFixesTheTenderOfAPaymentInDoubt)
         (QJsonArray{QJsonObject{{u"method"_s, u"cash"_s}, {u"amount"_s, 1000}}}));
 }
 
+// The bill of a sheet opened again may read otherwise than when the settlement went: the
+// service-charge rate unknown then (no charge) is known now. The tender held reads short
+// of the new total, and the customer who would owe the rest cannot be chosen while the
+// settlement is in doubt: the retry still sends the held request as it went.
+TEST_F(RestaurantRoadTest, ASettlementInDoubtIsRetriedWhenTheBillNowReadsShort)
+{
+    grantOnly({u"restaurant.order.create"_s, u"restaurant.settle"_s});
+    const auto [table, order] = openSyncedTable();
+    wait(restaurant().addItem(order, dish(product(u"Kacchi"_s, 500)), {}, 1));
+    pushAll();
+    const QString remote = remoteOf(u"restaurant_orders"_s, order);
+    const QVariantMap quote{{u"orderId"_s, order}, {u"orderRemoteId"_s, remote}, {u"subtotal"_s, 500},
+        {u"orderType"_s, u"dine_in"_s}, {u"rateKnown"_s, false}};
+    const std::string settlePath = "/restaurant/orders/" + remote.toStdString() + "/settle";
+    {
+        SettleSheetController sheet;
+        sheet.setApiFactory([this] { return settleApi(); });
+        sheet.setQuote(quote);
+        ASSERT_DOUBLE_EQ(sheet.total(), 500);
+        standIn.inject({"POST", settlePath, 0, {}, 0, true});
+        EXPECT_FALSE(wait(sheet.confirmAsync()));
+        ASSERT_TRUE(sheet.pending());
+    }
+    QVariantMap withRate = quote;
+    withRate.insert(u"rate"_s, 10);
+    withRate.insert(u"rateKnown"_s, true);
+    SettleSheetController again;
+    again.setApiFactory([this] { return settleApi(); });
+    again.setQuote(withRate);
+    ASSERT_TRUE(again.pending());
+    ASSERT_DOUBLE_EQ(again.total(), 550);
+    ASSERT_TRUE(again.isShort());
+    QSignalSpy settled(&again, &SettleSheetController::settled);
+    EXPECT_TRUE(wait(again.confirmAsync())) << again.sheetError().toStdString();
+    EXPECT_EQ(settled.count(), 1);
+    EXPECT_FALSE(again.pending());
+    EXPECT_EQ(standIn.restaurantSettlements(), 1);
+    const std::vector<QJsonObject> bodies = bodiesTo(settlePath);
+    ASSERT_EQ(bodies.size(), 2u);
+    EXPECT_EQ(bodies[0], bodies[1]);
+    EXPECT_EQ(value(u"SELECT status FROM restaurant_orders WHERE id = ?"_s, {order}).toString(), u"billed"_s);
+}
+
 TEST_F(RestaurantRoadTest, ASettlementWhoseLocalUpdateFailedIsRetriedAndAppliedOnce)
 {
     const auto [table, order] = openSyncedTable();
