@@ -4,7 +4,9 @@
 // state of the item's CREATE; the kitchen's 409 and 400 answers; settlements in doubt.
 #include "restaurant_test_env.h"
 
+#include "core/database/scope_ticket.h"
 #include "core/l10n/localization.h"
+#include "core/network/money_write.h"
 #include "features/restaurant/providers/restaurant_admin_controllers.h"
 #include "features/restaurant/providers/restaurant_order_controllers.h"
 #include "features/restaurant/providers/settle_sheet_controller.h"
@@ -471,6 +473,55 @@ TEST_F(RestaurantRoadTest, ASettlementInDoubtIsRetriedWhenTheBillNowReadsShort)
     ASSERT_EQ(bodies.size(), 2u);
     EXPECT_EQ(bodies[0], bodies[1]);
     EXPECT_EQ(value(u"SELECT status FROM restaurant_orders WHERE id = ?"_s, {order}).toString(), u"billed"_s);
+}
+
+// A settlement belongs to the session that sent it. Signed out (or switched to another
+// company) before it went, it is not sent under the session that came since; signed out
+// while its answer was on its way, the answer marks no order and frees no table of the
+// file open by then (the same local ids there are another company's orders). It stays in
+// doubt, and the retry of its own session sends it again and applies it once.
+TEST_F(RestaurantRoadTest, ASettlementOutlivingItsSessionTouchesNoOrderAfterIt)
+{
+    const auto [table, order] = openSyncedTable();
+    wait(restaurant().addItem(order, dish(product(u"Dal"_s, 60)), {}, 1));
+    pushAll();
+    const QString remote = remoteOf(u"restaurant_orders"_s, order);
+    const std::string settlePath = "/restaurant/orders/" + remote.toStdString() + "/settle";
+    const auto settleFails = [](QCoro::Task<SettleResult> task) {
+        try {
+            wait(std::move(task));
+        } catch (const ScopeEnded&) {
+            return true;
+        } catch (...) {
+        }
+        return false;
+    };
+
+    auto beforeSend = repo().settleOrder(order, cash(60), settleApi());
+    ScopeTicket::endSession();
+    EXPECT_TRUE(settleFails(std::move(beforeSend)));
+    EXPECT_TRUE(bodiesTo(settlePath).empty());
+    EXPECT_FALSE(MoneyWrites::inDoubt(RestaurantRepository::settleKey(remote)));
+
+    standIn.inject({"POST", settlePath, 0, {}, 400});
+    auto onItsWay = repo().settleOrder(order, cash(60), settleApi());
+    for (int i = 0; i < 200 && standIn.restaurantSettlements() == 0; ++i)
+        spinFor(5);
+    ASSERT_EQ(standIn.restaurantSettlements(), 1);
+    ScopeTicket::endSession();
+    EXPECT_TRUE(settleFails(std::move(onItsWay)));
+    EXPECT_EQ(value(u"SELECT status FROM restaurant_orders WHERE id = ?"_s, {order}).toString(), u"open"_s);
+    EXPECT_EQ(value(u"SELECT status FROM restaurant_tables WHERE id = ?"_s, {table}).toString(), u"occupied"_s);
+    EXPECT_TRUE(MoneyWrites::inDoubt(RestaurantRepository::settleKey(remote)));
+
+    const SettleResult result = wait(repo().settleOrder(order, cash(100), settleApi()));
+    EXPECT_TRUE(result.isSettled());
+    EXPECT_EQ(standIn.restaurantSettlements(), 1);
+    const std::vector<QJsonObject> bodies = bodiesTo(settlePath);
+    ASSERT_EQ(bodies.size(), 2u);
+    EXPECT_EQ(bodies[0], bodies[1]);
+    EXPECT_EQ(value(u"SELECT status FROM restaurant_orders WHERE id = ?"_s, {order}).toString(), u"billed"_s);
+    EXPECT_EQ(value(u"SELECT status FROM restaurant_tables WHERE id = ?"_s, {table}).toString(), u"free"_s);
 }
 
 TEST_F(RestaurantRoadTest, ASettlementWhoseLocalUpdateFailedIsRetriedAndAppliedOnce)
