@@ -56,6 +56,36 @@ protected:
                 out.push_back(r.json().object());
         return out;
     }
+    // A synced dine-in order of one dish, and the quote its settle sheet opens with (the
+    // service-charge rate unknown).
+    struct SheetOrder {
+        qint64 order = 0;
+        QString remote;
+        QVariantMap quote;
+        std::string settlePath;
+    };
+    SheetOrder sheetOrder(const QString& dishName, double price)
+    {
+        grantOnly({u"restaurant.order.create"_s, u"restaurant.settle"_s});
+        const qint64 order = openSyncedTable().second;
+        wait(restaurant().addItem(order, dish(product(dishName, price)), {}, 1));
+        pushAll();
+        const QString remote = remoteOf(u"restaurant_orders"_s, order);
+        return {order, remote,
+            {{u"orderId"_s, order}, {u"orderRemoteId"_s, remote}, {u"subtotal"_s, price}, {u"orderType"_s, u"dine_in"_s},
+                {u"rateKnown"_s, false}},
+            "/restaurant/orders/" + remote.toStdString() + "/settle"};
+    }
+    // A settlement sent twice with one body (the retry of one in doubt) and taken once:
+    // one settlement on the server, the order billed here.
+    void expectOneSettlementSentTwiceAlike(const std::string& settlePath, qint64 order)
+    {
+        EXPECT_EQ(standIn.restaurantSettlements(), 1);
+        const std::vector<QJsonObject> bodies = bodiesTo(settlePath);
+        ASSERT_EQ(bodies.size(), 2u);
+        EXPECT_EQ(bodies[0], bodies[1]);
+        EXPECT_EQ(value(u"SELECT status FROM restaurant_orders WHERE id = ?"_s, {order}).toString(), u"billed"_s);
+    }
     SettleRequest cash(double amount)
     {
         SettleRequest r;
@@ -382,14 +412,7 @@ TEST_F(RestaurantRoadTest, ASettlementWithoutAnAnswerIsRetriedWithTheSameRequest
 // the cash 1000 that is held, and the retry stores one settlement with change 164.
 TEST_F(RestaurantRoadTest, TheSettleSheetFixesTheTenderOfAPaymentInDoubt)
 {
-    grantOnly({u"restaurant.order.create"_s, u"restaurant.settle"_s});
-    const auto [table, order] = openSyncedTable();
-    wait(restaurant().addItem(order, dish(product(u"Biryani"_s, 836)), {}, 1));
-    pushAll();
-    const QString remote = remoteOf(u"restaurant_orders"_s, order);
-    const QVariantMap quote{{u"orderId"_s, order}, {u"orderRemoteId"_s, remote}, {u"subtotal"_s, 836},
-        {u"orderType"_s, u"dine_in"_s}, {u"rateKnown"_s, false}};
-    const std::string settlePath = "/restaurant/orders/" + remote.toStdString() + "/settle";
+    const auto [order, remote, quote, settlePath] = sheetOrder(u"Biryani"_s, 836);
     const auto legsOf = [](const SettleSheetController& sheet) {
         QStringList out;
         for (const QVariant& l : sheet.legs())
@@ -438,14 +461,7 @@ TEST_F(RestaurantRoadTest, TheSettleSheetFixesTheTenderOfAPaymentInDoubt)
 // settlement is in doubt: the retry still sends the held request as it went.
 TEST_F(RestaurantRoadTest, ASettlementInDoubtIsRetriedWhenTheBillNowReadsShort)
 {
-    grantOnly({u"restaurant.order.create"_s, u"restaurant.settle"_s});
-    const auto [table, order] = openSyncedTable();
-    wait(restaurant().addItem(order, dish(product(u"Kacchi"_s, 500)), {}, 1));
-    pushAll();
-    const QString remote = remoteOf(u"restaurant_orders"_s, order);
-    const QVariantMap quote{{u"orderId"_s, order}, {u"orderRemoteId"_s, remote}, {u"subtotal"_s, 500},
-        {u"orderType"_s, u"dine_in"_s}, {u"rateKnown"_s, false}};
-    const std::string settlePath = "/restaurant/orders/" + remote.toStdString() + "/settle";
+    const auto [order, remote, quote, settlePath] = sheetOrder(u"Kacchi"_s, 500);
     {
         SettleSheetController sheet;
         sheet.setApiFactory([this] { return settleApi(); });
@@ -468,11 +484,7 @@ TEST_F(RestaurantRoadTest, ASettlementInDoubtIsRetriedWhenTheBillNowReadsShort)
     EXPECT_TRUE(wait(again.confirmAsync())) << again.sheetError().toStdString();
     EXPECT_EQ(settled.count(), 1);
     EXPECT_FALSE(again.pending());
-    EXPECT_EQ(standIn.restaurantSettlements(), 1);
-    const std::vector<QJsonObject> bodies = bodiesTo(settlePath);
-    ASSERT_EQ(bodies.size(), 2u);
-    EXPECT_EQ(bodies[0], bodies[1]);
-    EXPECT_EQ(value(u"SELECT status FROM restaurant_orders WHERE id = ?"_s, {order}).toString(), u"billed"_s);
+    expectOneSettlementSentTwiceAlike(settlePath, order);
 }
 
 // A settlement belongs to the session that sent it. Signed out (or switched to another
@@ -516,11 +528,7 @@ TEST_F(RestaurantRoadTest, ASettlementOutlivingItsSessionTouchesNoOrderAfterIt)
 
     const SettleResult result = wait(repo().settleOrder(order, cash(100), settleApi()));
     EXPECT_TRUE(result.isSettled());
-    EXPECT_EQ(standIn.restaurantSettlements(), 1);
-    const std::vector<QJsonObject> bodies = bodiesTo(settlePath);
-    ASSERT_EQ(bodies.size(), 2u);
-    EXPECT_EQ(bodies[0], bodies[1]);
-    EXPECT_EQ(value(u"SELECT status FROM restaurant_orders WHERE id = ?"_s, {order}).toString(), u"billed"_s);
+    expectOneSettlementSentTwiceAlike(settlePath, order);
     EXPECT_EQ(value(u"SELECT status FROM restaurant_tables WHERE id = ?"_s, {table}).toString(), u"free"_s);
 }
 
