@@ -4,6 +4,8 @@
 // state of the item's CREATE; the kitchen's 409 and 400 answers; settlements in doubt.
 #include "restaurant_test_env.h"
 
+#include <QThread>
+
 #include "core/database/scope_ticket.h"
 #include "core/l10n/localization.h"
 #include "core/network/money_write.h"
@@ -524,6 +526,20 @@ TEST_F(RestaurantRoadTest, ASettlementOutlivingItsSessionTouchesNoOrderAfterIt)
     EXPECT_TRUE(settleFails(std::move(onItsWay)));
     EXPECT_EQ(value(u"SELECT status FROM restaurant_orders WHERE id = ?"_s, {order}).toString(), u"open"_s);
     EXPECT_EQ(value(u"SELECT status FROM restaurant_tables WHERE id = ?"_s, {table}).toString(), u"occupied"_s);
+    EXPECT_TRUE(MoneyWrites::inDoubt(RestaurantRepository::settleKey(remote)));
+
+    // The retry waits for the database's worker to keep its id: a session that ends in
+    // that wait (the worker busy with a long job queued behind the order's read) sends
+    // nothing under the next one. Whichever wait the end meets, nothing goes.
+    QCoro::Task<void> first = database->run([](DbConnection&) { QThread::msleep(300); });
+    auto behindTheWorker = repo().settleOrder(order, cash(100), settleApi());
+    QCoro::Task<void> second = database->run([](DbConnection&) { QThread::msleep(600); });
+    spinFor(450);
+    ScopeTicket::endSession();
+    EXPECT_TRUE(settleFails(std::move(behindTheWorker)));
+    wait(std::move(first));
+    wait(std::move(second));
+    EXPECT_EQ(bodiesTo(settlePath).size(), 1u);
     EXPECT_TRUE(MoneyWrites::inDoubt(RestaurantRepository::settleKey(remote)));
 
     const SettleResult result = wait(repo().settleOrder(order, cash(100), settleApi()));

@@ -480,6 +480,8 @@ QCoro::Task<SettleResult> RestaurantRepository::settleOrder(
     SettleResult result;
     try {
         co_await MoneyWrites::untilKept();
+        // The wait for the worker may outlast the session: nothing goes under the next.
+        session.check();
         QCoro::Task<SettleResult> call = api->settle(remoteId, attempt.body);
         result = co_await std::move(call);
     } catch (...) {
