@@ -206,5 +206,22 @@ TEST_F(StoreViews, AFilledFormNamesEachOfItsFields)
     EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
 }
 
+// The variant editor's active switch is one an edit keeps: a new variant is made active
+// whatever the form says (the store takes a new variant as offered), so the switch is
+// not shown for one, where turning it off would be dropped unseen.
+TEST_F(StoreViews, TheActiveSwitchIsOfferedOnlyForAVariantThatExists)
+{
+    show(u"StoreVariantsScreen"_s);
+    openSheet(u"variantEditor"_s, {{u"sku"_s, u"TEA-NEW"_s}});
+    QQuickItem* active = namedItem(u"variantActive"_s);
+    ASSERT_NE(active, nullptr);
+    EXPECT_FALSE(active->isVisible());
+
+    openSheet(u"variantEditor"_s, {{u"id"_s, 7}, {u"sku"_s, u"TEA-1"_s}, {u"active"_s, false}});
+    EXPECT_TRUE(active->isVisible());
+    EXPECT_FALSE(active->property("checked").toBool());
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
+}
+
 } // namespace ecommerce_views_test
 } // namespace brovan

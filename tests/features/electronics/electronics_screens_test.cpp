@@ -96,6 +96,27 @@ TEST_F(ElectronicsScreensTest, TypingTenCharactersSendsOneSearchAndEachPairIsCac
     EXPECT_TRUE(spinUntil(shownAgain));
 }
 
+// A code is looked up as it was scanned, whatever it holds: one with a bar in it ("|" is
+// how some labels part a model from its number) is asked for whole, under the chip's
+// status, and not cut at its bar into another query and a status nobody chose.
+TEST_F(ElectronicsScreensTest, AScannedCodeWithABarIsSearchedWhole)
+{
+    EleListController list;
+    list.setKind(u"serials"_s);
+    ASSERT_TRUE(settle(list));
+    for (const QString& status : {QString(), u"in_stock"_s}) {
+        SCOPED_TRACE(status.toStdString());
+        list.setFilter(status);
+        list.applyScan(u"TV43|778812"_s);
+        ASSERT_TRUE(spinUntil([&] { return list.appliedQuery() == u"TV43|778812"_s && !list.loading(); }, 30000));
+        const auto asked = server.requestsTo("GET", "/api/electronics/serials").back();
+        EXPECT_EQ(asked.param("q"), u"TV43|778812"_s);
+        EXPECT_EQ(asked.param("status"), status);
+        list.applyScan(u"TV43-778812"_s);
+        ASSERT_TRUE(spinUntil([&] { return list.appliedQuery() == u"TV43-778812"_s && !list.loading(); }, 30000));
+    }
+}
+
 TEST_F(ElectronicsScreensTest, NothingHappensAfterTheScreenHasClosed)
 {
     auto list = std::make_unique<EleListController>();

@@ -4,7 +4,11 @@
 // state of the item's CREATE; the kitchen's 409 and 400 answers; settlements in doubt.
 #include "restaurant_test_env.h"
 
+#include <QThread>
+
+#include "core/database/scope_ticket.h"
 #include "core/l10n/localization.h"
+#include "core/network/money_write.h"
 #include "features/restaurant/providers/restaurant_admin_controllers.h"
 #include "features/restaurant/providers/restaurant_order_controllers.h"
 #include "features/restaurant/providers/settle_sheet_controller.h"
@@ -53,6 +57,36 @@ protected:
             if (r.rawPath == "/api" + path)
                 out.push_back(r.json().object());
         return out;
+    }
+    // A synced dine-in order of one dish, and the quote its settle sheet opens with (the
+    // service-charge rate unknown).
+    struct SheetOrder {
+        qint64 order = 0;
+        QString remote;
+        QVariantMap quote;
+        std::string settlePath;
+    };
+    SheetOrder sheetOrder(const QString& dishName, double price)
+    {
+        grantOnly({u"restaurant.order.create"_s, u"restaurant.settle"_s});
+        const qint64 order = openSyncedTable().second;
+        wait(restaurant().addItem(order, dish(product(dishName, price)), {}, 1));
+        pushAll();
+        const QString remote = remoteOf(u"restaurant_orders"_s, order);
+        return {order, remote,
+            {{u"orderId"_s, order}, {u"orderRemoteId"_s, remote}, {u"subtotal"_s, price}, {u"orderType"_s, u"dine_in"_s},
+                {u"rateKnown"_s, false}},
+            "/restaurant/orders/" + remote.toStdString() + "/settle"};
+    }
+    // A settlement sent twice with one body (the retry of one in doubt) and taken once:
+    // one settlement on the server, the order billed here.
+    void expectOneSettlementSentTwiceAlike(const std::string& settlePath, qint64 order)
+    {
+        EXPECT_EQ(standIn.restaurantSettlements(), 1);
+        const std::vector<QJsonObject> bodies = bodiesTo(settlePath);
+        ASSERT_EQ(bodies.size(), 2u);
+        EXPECT_EQ(bodies[0], bodies[1]);
+        EXPECT_EQ(value(u"SELECT status FROM restaurant_orders WHERE id = ?"_s, {order}).toString(), u"billed"_s);
     }
     SettleRequest cash(double amount)
     {
@@ -380,14 +414,7 @@ TEST_F(RestaurantRoadTest, ASettlementWithoutAnAnswerIsRetriedWithTheSameRequest
 // the cash 1000 that is held, and the retry stores one settlement with change 164.
 TEST_F(RestaurantRoadTest, TheSettleSheetFixesTheTenderOfAPaymentInDoubt)
 {
-    grantOnly({u"restaurant.order.create"_s, u"restaurant.settle"_s});
-    const auto [table, order] = openSyncedTable();
-    wait(restaurant().addItem(order, dish(product(u"Biryani"_s, 836)), {}, 1));
-    pushAll();
-    const QString remote = remoteOf(u"restaurant_orders"_s, order);
-    const QVariantMap quote{{u"orderId"_s, order}, {u"orderRemoteId"_s, remote}, {u"subtotal"_s, 836},
-        {u"orderType"_s, u"dine_in"_s}, {u"rateKnown"_s, false}};
-    const std::string settlePath = "/restaurant/orders/" + remote.toStdString() + "/settle";
+    const auto [order, remote, quote, settlePath] = sheetOrder(u"Biryani"_s, 836);
     const auto legsOf = [](const SettleSheetController& sheet) {
         QStringList out;
         for (const QVariant& l : sheet.legs())
@@ -428,6 +455,97 @@ TEST_F(RestaurantRoadTest, TheSettleSheetFixesTheTenderOfAPaymentInDoubt)
     EXPECT_EQ(bodies[0], bodies[1]);
     EXPECT_EQ(bodies[1].value(u"payments"_s).toArray(),
         (QJsonArray{QJsonObject{{u"method"_s, u"cash"_s}, {u"amount"_s, 1000}}}));
+}
+
+// The bill of a sheet opened again may read otherwise than when the settlement went: the
+// service-charge rate unknown then (no charge) is known now. The tender held reads short
+// of the new total, and the customer who would owe the rest cannot be chosen while the
+// settlement is in doubt: the retry still sends the held request as it went.
+TEST_F(RestaurantRoadTest, ASettlementInDoubtIsRetriedWhenTheBillNowReadsShort)
+{
+    const auto [order, remote, quote, settlePath] = sheetOrder(u"Kacchi"_s, 500);
+    {
+        SettleSheetController sheet;
+        sheet.setApiFactory([this] { return settleApi(); });
+        sheet.setQuote(quote);
+        ASSERT_DOUBLE_EQ(sheet.total(), 500);
+        standIn.inject({"POST", settlePath, 0, {}, 0, true});
+        EXPECT_FALSE(wait(sheet.confirmAsync()));
+        ASSERT_TRUE(sheet.pending());
+    }
+    QVariantMap withRate = quote;
+    withRate.insert(u"rate"_s, 10);
+    withRate.insert(u"rateKnown"_s, true);
+    SettleSheetController again;
+    again.setApiFactory([this] { return settleApi(); });
+    again.setQuote(withRate);
+    ASSERT_TRUE(again.pending());
+    ASSERT_DOUBLE_EQ(again.total(), 550);
+    ASSERT_TRUE(again.isShort());
+    QSignalSpy settled(&again, &SettleSheetController::settled);
+    EXPECT_TRUE(wait(again.confirmAsync())) << again.sheetError().toStdString();
+    EXPECT_EQ(settled.count(), 1);
+    EXPECT_FALSE(again.pending());
+    expectOneSettlementSentTwiceAlike(settlePath, order);
+}
+
+// A settlement belongs to the session that sent it. Signed out (or switched to another
+// company) before it went, it is not sent under the session that came since; signed out
+// while its answer was on its way, the answer marks no order and frees no table of the
+// file open by then (the same local ids there are another company's orders). It stays in
+// doubt, and the retry of its own session sends it again and applies it once.
+TEST_F(RestaurantRoadTest, ASettlementOutlivingItsSessionTouchesNoOrderAfterIt)
+{
+    const auto [table, order] = openSyncedTable();
+    wait(restaurant().addItem(order, dish(product(u"Dal"_s, 60)), {}, 1));
+    pushAll();
+    const QString remote = remoteOf(u"restaurant_orders"_s, order);
+    const std::string settlePath = "/restaurant/orders/" + remote.toStdString() + "/settle";
+    const auto settleFails = [](QCoro::Task<SettleResult> task) {
+        try {
+            wait(std::move(task));
+        } catch (const ScopeEnded&) {
+            return true;
+        } catch (...) {
+        }
+        return false;
+    };
+
+    auto beforeSend = repo().settleOrder(order, cash(60), settleApi());
+    ScopeTicket::endSession();
+    EXPECT_TRUE(settleFails(std::move(beforeSend)));
+    EXPECT_TRUE(bodiesTo(settlePath).empty());
+    EXPECT_FALSE(MoneyWrites::inDoubt(RestaurantRepository::settleKey(remote)));
+
+    standIn.inject({"POST", settlePath, 0, {}, 400});
+    auto onItsWay = repo().settleOrder(order, cash(60), settleApi());
+    for (int i = 0; i < 200 && standIn.restaurantSettlements() == 0; ++i)
+        spinFor(5);
+    ASSERT_EQ(standIn.restaurantSettlements(), 1);
+    ScopeTicket::endSession();
+    EXPECT_TRUE(settleFails(std::move(onItsWay)));
+    EXPECT_EQ(value(u"SELECT status FROM restaurant_orders WHERE id = ?"_s, {order}).toString(), u"open"_s);
+    EXPECT_EQ(value(u"SELECT status FROM restaurant_tables WHERE id = ?"_s, {table}).toString(), u"occupied"_s);
+    EXPECT_TRUE(MoneyWrites::inDoubt(RestaurantRepository::settleKey(remote)));
+
+    // The retry waits for the database's worker to keep its id: a session that ends in
+    // that wait (the worker busy with a long job queued behind the order's read) sends
+    // nothing under the next one. Whichever wait the end meets, nothing goes.
+    QCoro::Task<void> first = database->run([](DbConnection&) { QThread::msleep(300); });
+    auto behindTheWorker = repo().settleOrder(order, cash(100), settleApi());
+    QCoro::Task<void> second = database->run([](DbConnection&) { QThread::msleep(600); });
+    spinFor(450);
+    ScopeTicket::endSession();
+    EXPECT_TRUE(settleFails(std::move(behindTheWorker)));
+    wait(std::move(first));
+    wait(std::move(second));
+    EXPECT_EQ(bodiesTo(settlePath).size(), 1u);
+    EXPECT_TRUE(MoneyWrites::inDoubt(RestaurantRepository::settleKey(remote)));
+
+    const SettleResult result = wait(repo().settleOrder(order, cash(100), settleApi()));
+    EXPECT_TRUE(result.isSettled());
+    expectOneSettlementSentTwiceAlike(settlePath, order);
+    EXPECT_EQ(value(u"SELECT status FROM restaurant_tables WHERE id = ?"_s, {table}).toString(), u"free"_s);
 }
 
 TEST_F(RestaurantRoadTest, ASettlementWhoseLocalUpdateFailedIsRetriedAndAppliedOnce)

@@ -175,7 +175,9 @@ Page {
                 }
             }
             Button { flat: true; text: qsTr("ui_ecommerce.variants.add_attribute"); onClicked: attrs.append({name: "", value: ""}) }
-            Switch { id: active; text: qsTr("ui_ecommerce.variants.active") }
+            // Only an edit keeps the switch: a new variant is always made active, and a switch
+            // turned off on it would be dropped without a word.
+            Switch { id: active; objectName: "variantActive"; visible: !!editor.variant.id; text: qsTr("ui_ecommerce.variants.active") }
             Button {
                 Layout.fillWidth: true; highlighted: true; enabled: !ctl.busy
                 text: qsTr("ui_ecommerce.common.save")

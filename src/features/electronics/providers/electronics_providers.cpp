@@ -18,7 +18,8 @@ QCoro::Task<QVariant> eleFetch(QString kind, QString key)
 {
     auto& repo = ElectronicsRepository::instance();
     if (kind == u"serials") {
-        const qsizetype bar = key.indexOf(u'|');
+        // "query|status": the status holds no bar, the query may (a scanned code).
+        const qsizetype bar = key.lastIndexOf(u'|');
         co_return QVariant::fromValue(co_await repo.serials(key.left(bar), eleNonEmpty(key.mid(bar + 1))));
     }
     if (kind == u"products")

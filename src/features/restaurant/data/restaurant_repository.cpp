@@ -2,6 +2,7 @@
 
 #include "core/database/app_database.h"
 #include "core/database/database_provider.h"
+#include "core/database/scope_ticket.h"
 #include "core/l10n/localization.h"
 #include "core/network/money_write.h"
 #include "core/sync/local_row_queue.h"
@@ -452,8 +453,13 @@ QCoro::Task<SettleResult> RestaurantRepository::settleOrder(
     qint64 orderId, SettleRequest request, std::shared_ptr<RestaurantSettleApi> api) const
 {
     AppDatabase* db = m_db;
+    // The order is the session's that asked. After a sign-out or a switch of company the
+    // request would go under the session that came since, and its answer would mark
+    // the order and free the table of the same local ids in the file open by then.
+    const ScopeTicket session;
     QCoro::Task<std::optional<RestaurantOrder>> read = getOrder(orderId);
     const std::optional<RestaurantOrder> order = co_await std::move(read);
+    session.check();
     if (!order)
         throw std::runtime_error("order not found");
     if (!hasText(order->remoteId))
@@ -466,6 +472,7 @@ QCoro::Task<SettleResult> RestaurantRepository::settleOrder(
         QCoro::Task<bool> unsent = db->run([orderId](DbConnection& c) { return hasUnsentChanges(c, orderId); });
         if (co_await std::move(unsent))
             throw RestaurantException(Localization::instance().t(u"restaurant.settle.error_changes_unsent"_s));
+        session.check();
     }
     // Held until the local order is updated as well: a lost answer, or a local write
     // that failed after the server settled, is sent again with the same id and body.
@@ -473,11 +480,19 @@ QCoro::Task<SettleResult> RestaurantRepository::settleOrder(
     SettleResult result;
     try {
         co_await MoneyWrites::untilKept();
+        // The wait for the worker may outlast the session: nothing goes under the next.
+        session.check();
         QCoro::Task<SettleResult> call = api->settle(remoteId, attempt.body);
         result = co_await std::move(call);
     } catch (...) {
         MoneyWrites::failed(attempt, std::current_exception());
         throw;
+    }
+    if (!session) {
+        // Not taken here: the settlement stays in doubt, and its own session's retry
+        // sends it again and applies the server's answer then.
+        MoneyWrites::failed(attempt, std::make_exception_ptr(ScopeEnded()));
+        throw ScopeEnded();
     }
     if (!result.isSettled()) {
         // The server answered and made no invoice: nothing is in doubt.

@@ -268,7 +268,10 @@ QCoro::Task<bool> SettleSheetController::confirmAsync()
         showSheetError(t(u"restaurant.settle.error_no_tender"_s));
         co_return false;
     }
-    if (isShort() && m_contactId.isEmpty()) {
+    // A settlement in doubt goes again as it went, its customer included: the bill may
+    // read short now (a service-charge rate unknown then is known), and the customer
+    // cannot be chosen until it is settled, so asking for one would hold the order for good.
+    if (isShort() && m_contactId.isEmpty() && !pending()) {
         showSheetError(t(u"restaurant.settle.error_contact_required"_s));
         co_return false;
     }
