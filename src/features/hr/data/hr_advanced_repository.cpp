@@ -2,6 +2,7 @@
 
 #include "core/database/app_database.h"
 #include "core/database/database_error.h"
+#include "core/database/scope_ticket.h"
 #include "core/l10n/localization.h"
 #include "core/network/api_client.h"
 #include "core/network/json_read.h"
@@ -33,10 +34,15 @@ template <typename Dto>
 QCoro::Task<int> refreshKind(AppDatabase& db, QCoro::Task<QList<Dto>> fetch,
     std::optional<qint64> (*upsert)(DbConnection&, const Dto&))
 {
+    // The task was started by the caller, under the session that asked: an answer that
+    // comes after a sign-out or a switch to another company is not written.
+    const ScopeTicket session;
     const QList<Dto> listed = co_await std::move(fetch);
+    session.check();
     // In transactions of a few hundred: the chunks written stay when a later one fails.
     constexpr qsizetype chunk = 300;
     for (qsizetype at = 0; at < listed.size(); at += chunk) {
+        session.check();
         const QList<Dto> part = listed.mid(at, chunk);
         auto t = db.transaction([part, upsert](DbConnection& c) {
             for (const Dto& r : part)
@@ -271,11 +277,16 @@ QCoro::Task<QString> HrAdvancedRepository::convertApplicant(
 {
     AppDatabase* db = m_db;
     const HrAdvancedApi api = m_api;
+    const ScopeTicket session;
     auto read = db->selectOne(JobApplicantsTable(), u"WHERE id = ?"_s, {id});
     const JobApplicant applicant = co_await std::move(read);
+    session.check();
     if (!applicant.remoteId || applicant.remoteId->isEmpty())
         throw HrFailure(Localization::instance().t(u"ui_hr.errors.applicant_not_synced"_s));
     const ApplicantConversion done = co_await api.convert(*applicant.remoteId, designation, joinDate, basicSalary);
+    // The local id names another company's applicant once the file has changed.
+    if (!session)
+        co_return done.employeeId;
     auto mark = db->run([id](DbConnection& c) {
         c.execute(u"UPDATE job_applicants SET status = 'hired' WHERE id = ?"_s, {id});
     });
