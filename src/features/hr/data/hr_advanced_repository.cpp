@@ -31,12 +31,11 @@ const QString kApplicant = u"JobApplicant"_s;
 const QString kTraining = u"TrainingRecord"_s;
 
 template <typename Dto>
-QCoro::Task<int> refreshKind(AppDatabase& db, QCoro::Task<QList<Dto>> fetch,
+QCoro::Task<int> refreshKind(AppDatabase& db, ScopeTicket session, QCoro::Task<QList<Dto>> fetch,
     std::optional<qint64> (*upsert)(DbConnection&, const Dto&))
 {
-    // The task was started by the caller, under the session that asked: an answer that
-    // comes after a sign-out or a switch to another company is not written.
-    const ScopeTicket session;
+    // The ticket was taken before the caller started the request: an answer that comes
+    // after a sign-out or a switch to another company is not written.
     const QList<Dto> listed = co_await std::move(fetch);
     session.check();
     // In transactions of a few hundred: the chunks written stay when a later one fails.
@@ -296,17 +295,20 @@ QCoro::Task<QString> HrAdvancedRepository::convertApplicant(
 
 QCoro::Task<int> HrAdvancedRepository::refreshReviews() const
 {
-    return refreshKind(*m_db, m_api.listReviews(), &HrAdvancedMirror::upsertReviewFromDto);
+    const ScopeTicket session; // before the request goes
+    return refreshKind(*m_db, session, m_api.listReviews(), &HrAdvancedMirror::upsertReviewFromDto);
 }
 
 QCoro::Task<int> HrAdvancedRepository::refreshApplicants() const
 {
-    return refreshKind(*m_db, m_api.listApplicants(), &HrAdvancedMirror::upsertApplicantFromDto);
+    const ScopeTicket session; // before the request goes
+    return refreshKind(*m_db, session, m_api.listApplicants(), &HrAdvancedMirror::upsertApplicantFromDto);
 }
 
 QCoro::Task<int> HrAdvancedRepository::refreshTraining() const
 {
-    return refreshKind(*m_db, m_api.listTraining(), &HrAdvancedMirror::upsertTrainingFromDto);
+    const ScopeTicket session; // before the request goes
+    return refreshKind(*m_db, session, m_api.listTraining(), &HrAdvancedMirror::upsertTrainingFromDto);
 }
 
 LiveQuery<std::vector<PerformanceReview>>* HrAdvancedRepository::watchReviews(
