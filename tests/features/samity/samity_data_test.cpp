@@ -297,6 +297,42 @@ TEST_F(SamityDataTest, ARefreshAnsweredAfterItsCompanyEndedWritesNothing)
     EXPECT_FALSE(companyStore().value(SamityCatalogApi::refreshedAtKey()).has_value());
 }
 
+// A refresh cut off that way says so in the user's words, and one asked under the
+// session that came since does not take the cut-off run's outcome: it waits for that
+// run to end and fetches its own company's rows.
+TEST_F(SamityDataTest, ARefreshAskedAfterASwitchRunsItsOwnBesideOneCutOff)
+{
+    const SamityCatalogApi api(*database);
+    std::optional<QCoro::Task<SamityRefreshResult>> askedSince;
+    int branchCalls = 0;
+    server.on("GET", "/api/samity/branches", [&](const test::RecordedRequest&) {
+        if (++branchCalls == 1) {
+            ScopeTicket::endSession();
+            ScopeTicket::endScope();
+            askedSince.emplace(api.refreshAll());
+        }
+        return test::ScriptedResponse::json(200, QJsonArray{});
+    });
+    server.on("GET", "/api/samity/members",
+        test::ScriptedResponse::json(200, QJsonArray{QJsonObject{{u"id"_s, u"m-1"_s}, {u"name"_s, u"Rina"_s}}}));
+    for (const char* path : {"/api/samity/centers", "/api/samity/savings/schemes", "/api/samity/loans/schemes",
+             "/api/samity/savings/accounts", "/api/samity/loans"})
+        server.on("GET", path, test::ScriptedResponse::json(200, QJsonArray{}));
+
+    try {
+        wait(api.refreshAll());
+        ADD_FAILURE() << "the first refresh was cut off";
+    } catch (const SamityException& e) {
+        EXPECT_EQ(e.message(), Localization::instance().t(u"ui_samity.error.request_failed"_s, {{u"code"_s, u"—"_s}}));
+    }
+    ASSERT_TRUE(askedSince.has_value());
+    const SamityRefreshResult own = wait(std::move(*askedSince));
+    EXPECT_EQ(branchCalls, 2);
+    EXPECT_EQ(own.serverMembers, std::nullopt);
+    EXPECT_EQ(number(u"SELECT COUNT(*) FROM samity_members WHERE remote_id = 'm-1'"_s), 1);
+    EXPECT_TRUE(companyStore().value(SamityCatalogApi::refreshedAtKey()).has_value());
+}
+
 // A list finds the rows it already has, whether it is about as long as its table (one
 // pass over the table's server ids) or much shorter (a look-up of its own ids): the same
 // rows are updated in place, the new ones added, their parents found, and a server id

@@ -54,6 +54,9 @@ struct SamityRefreshGate {
         return gate;
     }
     QObject* token = nullptr;
+    // The session and database scope the running refresh began under.
+    quint64 session = 0;
+    quint64 scope = 0;
     SamityRefreshResult last;
     QString failure;
 };
@@ -266,13 +269,21 @@ QCoro::Task<SamityRefreshResult> SamityCatalogApi::runAll() const
 QCoro::Task<SamityRefreshResult> SamityCatalogApi::refreshAll() const
 {
     auto& gate = SamityRefreshGate::instance();
-    if (gate.token) {
+    // A refresh asked while one runs for the same session and company takes its outcome.
+    // One asked under a session or company that came since waits for the old run to end
+    // and then runs its own: the old run's outcome is not this company's.
+    while (gate.token) {
+        const bool sameCompany = gate.session == ScopeTicket::currentSession() && gate.scope == ScopeTicket::currentScope();
         co_await qCoro(gate.token, &QObject::objectNameChanged);
+        if (!sameCompany)
+            continue;
         if (!gate.failure.isEmpty())
             throw SamityException(gate.failure);
         co_return gate.last;
     }
     gate.token = new QObject;
+    gate.session = ScopeTicket::currentSession();
+    gate.scope = ScopeTicket::currentScope();
     std::optional<SamityRefreshResult> result;
     QString failure;
     try {
