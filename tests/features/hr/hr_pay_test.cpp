@@ -2,7 +2,9 @@
 // recorded it is sent again with the same request id and recorded once.
 #include "hr_test_env.h"
 
+#include "core/database/scope_ticket.h"
 #include "features/hr/data/hr_advance_api.h"
+#include "features/hr/data/hr_advanced_repository.h"
 #include "features/hr/data/hr_advanced_upserts.h"
 #include "features/hr/data/hr_local_upserts.h"
 #include "features/hr/data/hr_money.h"
@@ -259,6 +261,78 @@ TEST_F(HrTest, AnAdvanceIssuedOnceAndCancelledIsCancelledHereAtOnce)
     EXPECT_FALSE(wait(advances.cancel(other.record.id)).followUpError.has_value());
     EXPECT_EQ(value(u"SELECT status FROM employee_advances WHERE remote_id = ?"_s, {other.record.id}).toString(),
         u"cancelled"_s);
+}
+
+// An answer that comes after the user signed out or moved to another company is not
+// written into the file open by then: not a ledger, advance, deposit or applicant list,
+// not the advance just issued (its company's file gets it through the change log), and
+// the hired mark does not land on whichever applicant has the same local id there.
+TEST_F(HrTest, AnswersThatComeAfterTheCompanyEndedAreNotMirrored)
+{
+    run(u"INSERT INTO employees (id, remote_id, employee_number, full_name, join_date, pay_type) "
+        u"VALUES (1, 'emp-1', 'E-1', 'Rahim', 0, 'daily')"_s);
+    run(u"INSERT INTO employees (id, remote_id, employee_number, full_name, join_date, pay_type) "
+        u"VALUES (2, 'emp-2', 'E-2', 'Karim', 0, 'daily')"_s);
+    run(u"INSERT INTO job_applicants (id, remote_id, name, position, status) VALUES (4, 'ap-4', 'Mina', 'Cashier', 'offered')"_s);
+    run(u"INSERT INTO employee_advances (id, remote_id, employee_id, advance_date, amount, status) "
+        u"VALUES (3, 'adv-0', 2, 0, 800, 'active')"_s);
+    const auto answerAfterLeaving = [this](const char* method, const char* path, QJsonValue body) {
+        server.on(method, path, [body](const test::RecordedRequest&) {
+            ScopeTicket::endSession();
+            ScopeTicket::endScope();
+            return body.isArray() ? test::ScriptedResponse::json(200, body.toArray())
+                                  : test::ScriptedResponse::json(200, body.toObject());
+        });
+    };
+    const QJsonObject advance{{u"id"_s, u"adv-1"_s}, {u"employeeId"_s, u"emp-1"_s}, {u"amount"_s, 500},
+        {u"status"_s, u"active"_s}};
+    answerAfterLeaving("GET", "/api/hr/wages/emp-1",
+        QJsonObject{{u"entries"_s, QJsonArray{QJsonObject{{u"id"_s, u"wl-1"_s}, {u"employeeId"_s, u"emp-1"_s},
+                                                  {u"type"_s, u"earning"_s}, {u"amount"_s, 1000}}}}});
+    // Karim's ledger reads as usual: only the payout's answer comes late.
+    server.on("GET", "/api/hr/wages/emp-2",
+        test::ScriptedResponse::json(200, QJsonObject{{u"entries"_s, QJsonArray{QJsonObject{{u"id"_s, u"wl-2"_s},
+                                                          {u"employeeId"_s, u"emp-2"_s}, {u"type"_s, u"withdrawal"_s},
+                                                          {u"amount"_s, 300}}}}}));
+    answerAfterLeaving("POST", "/api/hr/wages/withdraw", QJsonObject{{u"amount"_s, 300}, {u"asAdvance"_s, 0}});
+    answerAfterLeaving("POST", "/api/hr/advances/adv-0/cancel", QJsonObject{{u"id"_s, u"adv-0"_s}});
+    answerAfterLeaving("POST", "/api/hr/statutory",
+        QJsonObject{{u"id"_s, u"st-2"_s}, {u"type"_s, u"pf"_s}, {u"amount"_s, 200}});
+    answerAfterLeaving("GET", "/api/hr/advances", QJsonArray{advance});
+    answerAfterLeaving("POST", "/api/hr/advances", advance);
+    answerAfterLeaving("GET", "/api/hr/statutory",
+        QJsonArray{QJsonObject{{u"id"_s, u"st-1"_s}, {u"type"_s, u"tds"_s}, {u"amount"_s, 100}}});
+    answerAfterLeaving("GET", "/api/hr-advanced/applicants",
+        QJsonArray{QJsonObject{{u"id"_s, u"ap-1"_s}, {u"name"_s, u"Nila"_s}, {u"position"_s, u"Clerk"_s}}});
+    answerAfterLeaving("POST", "/api/hr-advanced/applicants/ap-4/convert",
+        QJsonObject{{u"applicant"_s, QJsonObject{{u"id"_s, u"ap-4"_s}}}, {u"employee"_s, QJsonObject{{u"id"_s, u"emp-9"_s}}}});
+
+    const HrWageRepository wages(*database);
+    const HrAdvanceRepository advances(*database);
+    const HrStatutoryRepository deposits(*database);
+    const HrAdvancedRepository hrAdvanced(*database);
+    EXPECT_ANY_THROW(wait(wages.refreshLedger(u"emp-1"_s)));
+    EXPECT_ANY_THROW(wait(advances.refresh(u"active"_s)));
+    EXPECT_ANY_THROW(wait(deposits.refresh()));
+    EXPECT_ANY_THROW(wait(hrAdvanced.refreshApplicants()));
+    EXPECT_EQ(wait(advances.issue(u"emp-1"_s, 500, QDateTime(QDate(2026, 3, 1), QTime(10, 0)), 0, u"cash"_s, u""_s))
+                  .record.id,
+        u"adv-1"_s);
+    EXPECT_EQ(wait(wages.withdraw(u"emp-2"_s, 300, u"cash"_s, u""_s)).result.amount, 300);
+    EXPECT_FALSE(wait(advances.cancel(u"adv-0"_s)).followUpError.has_value());
+    EXPECT_EQ(wait(deposits.deposit(u"pf"_s, 200, QDateTime(QDate(2026, 3, 1), QTime(10, 0)), u""_s, u""_s,
+                       u"cash"_s, u""_s))
+                  .record.id,
+        u"st-2"_s);
+    EXPECT_EQ(wait(hrAdvanced.convertApplicant(4, u"Cashier"_s, QDateTime(QDate(2026, 3, 1), QTime(10, 0)), 12000)),
+        u"emp-9"_s);
+
+    EXPECT_EQ(number(u"SELECT COUNT(*) FROM employee_ledger_entries"_s), 0);
+    EXPECT_EQ(value(u"SELECT group_concat(remote_id || ' ' || status) FROM employee_advances"_s).toString(),
+        u"adv-0 active"_s);
+    EXPECT_EQ(number(u"SELECT COUNT(*) FROM statutory_payments"_s), 0);
+    EXPECT_EQ(number(u"SELECT COUNT(*) FROM job_applicants"_s), 1);
+    EXPECT_EQ(value(u"SELECT status FROM job_applicants WHERE id = 4"_s).toString(), u"offered"_s);
 }
 
 TEST(HrReading, TheWageLedgerBalancesAndPayoutAnswersReadLoosely)

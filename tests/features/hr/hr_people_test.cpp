@@ -4,6 +4,7 @@
 #include "core/access/access_control_provider.h"
 #include "core/access/session_profile.h"
 #include "core/access/session_profile_store.h"
+#include "core/database/scope_ticket.h"
 #include "core/l10n/localization.h"
 #include "core/network/api_client.h"
 #include "core/utils/business_day.h"
@@ -498,6 +499,29 @@ TEST_F(HrPeopleTest, APhotoIsRefusedBeforeSendingOrUploadedAndItsAddressKept)
     EXPECT_EQ(part->second.filename, "wide.jpg");
     QImage sent = QImage::fromData(QByteArray::fromStdString(part->second.content), "JPEG");
     EXPECT_EQ(sent.width(), 1280) << "scaled before the upload checks";
+}
+
+// A photo whose upload is answered after the user signed out or moved to another company
+// is not set on the employee of the same local id in the file open by then, nor queued.
+TEST_F(HrPeopleTest, APhotoAnsweredAfterTheCompanyEndedIsSetOnNobody)
+{
+    QTemporaryDir dir;
+    const qint64 id = hire(u"Rahim Mia"_s);
+    pushAll();
+    ASSERT_TRUE(until([&] { return employee(id).remoteId.has_value(); }));
+    spinFor(50);
+    ServiceBookController book;
+    book.setEmployeeId(id);
+    ASSERT_TRUE(until([&] { return !book.openForm().isEmpty(); }));
+    server.on("POST", "/api/hr/employees/media", [](const test::RecordedRequest&) {
+        ScopeTicket::endSession();
+        ScopeTicket::endScope();
+        return test::ScriptedResponse::json(200, QJsonObject{{u"data"_s, QJsonObject{{u"photoUrl"_s, u"/p/late"_s}}}});
+    });
+    EXPECT_FALSE(wait(book.uploadPhoto(writeFile(dir, u"p.jpg"_s, 100))));
+    EXPECT_FALSE(employee(id).photoUrl.has_value());
+    EXPECT_TRUE(unsent().empty());
+    EXPECT_FALSE(book.uploading());
 }
 
 TEST_F(HrPeopleTest, APhotoAnswerWithoutAUsableAddressIsRefused)

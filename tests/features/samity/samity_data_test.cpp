@@ -8,6 +8,7 @@
 #include "core/utils/fmt.h"
 #include "core/sync/sync_exceptions.h"
 #include "core/database/company_store.h"
+#include "core/database/scope_ticket.h"
 #include "features/samity/data/samity_catalog.h"
 #include "features/samity/data/samity_rules.h"
 #include "features/samity/providers/samity_controllers.h"
@@ -255,6 +256,81 @@ TEST_F(SamityDataTest, TwoRefreshesAtOnceLeaveOneRowPerServerId)
     EXPECT_EQ(wait(both(api)), 100); // the second waited for the first and shares its result
     EXPECT_EQ(number(u"SELECT COUNT(*) FROM samity_members"_s), 50);
     EXPECT_EQ(number(u"SELECT COUNT(*) FROM (SELECT remote_id FROM samity_members GROUP BY remote_id HAVING COUNT(*) > 1)"_s), 0);
+}
+
+// A refresh whose answer comes after the user signed out or moved to another company
+// writes nothing of it into the file open by then: not the members, not one loan, not
+// the refresh's time.
+TEST_F(SamityDataTest, ARefreshAnsweredAfterItsCompanyEndedWritesNothing)
+{
+    const auto leaveTheCompany = [] {
+        ScopeTicket::endSession();
+        ScopeTicket::endScope();
+    };
+    server.on("GET", "/api/samity/members", [&](const test::RecordedRequest&) {
+        leaveTheCompany();
+        return test::ScriptedResponse::json(200, QJsonArray{QJsonObject{{u"id"_s, u"m-1"_s}, {u"name"_s, u"Rina"_s}}});
+    });
+    server.on("GET", "/api/samity/members/m-2", [&](const test::RecordedRequest&) {
+        leaveTheCompany();
+        return test::ScriptedResponse::json(200, QJsonObject{{u"id"_s, u"m-2"_s}, {u"name"_s, u"Mita"_s}});
+    });
+    run(u"INSERT INTO samity_members (id, remote_id, name) VALUES (7, 'm-7', 'Here')"_s);
+    server.on("GET", "/api/samity/loans/l-1", [&](const test::RecordedRequest&) {
+        leaveTheCompany();
+        return test::ScriptedResponse::json(200, QJsonObject{{u"id"_s, u"l-1"_s}, {u"memberId"_s, u"m-7"_s},
+                                                     {u"principal"_s, 5000}});
+    });
+    for (const char* path : {"/api/samity/branches", "/api/samity/centers", "/api/samity/savings/schemes",
+             "/api/samity/loans/schemes", "/api/samity/savings/accounts", "/api/samity/loans"})
+        server.on("GET", path, test::ScriptedResponse::json(200, QJsonArray{}));
+    const SamityCatalogApi api(*database);
+    const std::function<QCoro::Task<SamityRefreshResult>()> refreshes[] = {
+        [&] { return api.refreshAll(); },
+        [&] { return api.refreshMember(u"m-2"_s); },
+        [&] { return api.refreshLoan(u"l-1"_s); },
+    };
+    for (const auto& refresh : refreshes)
+        EXPECT_THROW(wait(refresh()), SamityException);
+    EXPECT_EQ(number(u"SELECT COUNT(*) FROM samity_members"_s), 1);
+    EXPECT_EQ(number(u"SELECT COUNT(*) FROM samity_loans"_s), 0);
+    EXPECT_FALSE(companyStore().value(SamityCatalogApi::refreshedAtKey()).has_value());
+}
+
+// A refresh cut off that way says so in the user's words, and one asked under the
+// session that came since does not take the cut-off run's outcome: it waits for that
+// run to end and fetches its own company's rows.
+TEST_F(SamityDataTest, ARefreshAskedAfterASwitchRunsItsOwnBesideOneCutOff)
+{
+    const SamityCatalogApi api(*database);
+    std::optional<QCoro::Task<SamityRefreshResult>> askedSince;
+    int branchCalls = 0;
+    server.on("GET", "/api/samity/branches", [&](const test::RecordedRequest&) {
+        if (++branchCalls == 1) {
+            ScopeTicket::endSession();
+            ScopeTicket::endScope();
+            askedSince.emplace(api.refreshAll());
+        }
+        return test::ScriptedResponse::json(200, QJsonArray{});
+    });
+    server.on("GET", "/api/samity/members",
+        test::ScriptedResponse::json(200, QJsonArray{QJsonObject{{u"id"_s, u"m-1"_s}, {u"name"_s, u"Rina"_s}}}));
+    for (const char* path : {"/api/samity/centers", "/api/samity/savings/schemes", "/api/samity/loans/schemes",
+             "/api/samity/savings/accounts", "/api/samity/loans"})
+        server.on("GET", path, test::ScriptedResponse::json(200, QJsonArray{}));
+
+    try {
+        wait(api.refreshAll());
+        ADD_FAILURE() << "the first refresh was cut off";
+    } catch (const SamityException& e) {
+        EXPECT_EQ(e.message(), Localization::instance().t(u"ui_samity.error.request_failed"_s, {{u"code"_s, u"—"_s}}));
+    }
+    ASSERT_TRUE(askedSince.has_value());
+    const SamityRefreshResult own = wait(std::move(*askedSince));
+    EXPECT_EQ(branchCalls, 2);
+    EXPECT_EQ(own.serverMembers, std::nullopt);
+    EXPECT_EQ(number(u"SELECT COUNT(*) FROM samity_members WHERE remote_id = 'm-1'"_s), 1);
+    EXPECT_TRUE(companyStore().value(SamityCatalogApi::refreshedAtKey()).has_value());
 }
 
 // A list finds the rows it already has, whether it is about as long as its table (one

@@ -1,4 +1,5 @@
 #include "core/database/company_store.h"
+#include "core/database/scope_ticket.h"
 #include "core/export/export_exception.h"
 #include "core/l10n/localization.h"
 #include "core/sync/sync_test_env.h"
@@ -155,6 +156,25 @@ TEST_F(SamityReports, OverdueLiveCachedAndNone)
     ReportCache::wipeScopeOfDatabase(db->filePath());
     EXPECT_FALSE(companyStore().getString(key));
     EXPECT_EQ(wait(repo.overdue(day)).source, ReportSource::None);
+}
+
+// An overdue list answered after the user signed out or moved to another company is
+// neither shown nor kept in the store, which is the next company's file by then.
+TEST_F(SamityReports, AnOverdueListAnsweredAfterTheCompanyEndedIsDropped)
+{
+    SamityReportsRepository repo;
+    const QDate day(2026, 3, 1);
+    const QString key = ReportCache::storeKey(u"samity.overdue:2026-03-01"_s);
+    server.on("GET", "/api/samity/loans/reports/overdue", [](const test::RecordedRequest&) {
+        ScopeTicket::endSession();
+        ScopeTicket::endScope();
+        return test::ScriptedResponse::json(200, QJsonObject{{u"data"_s, rowsJson(R"([{"loanNo":"L-1"}])")}});
+    });
+    const SamityListReport r = wait(repo.overdue(day));
+    EXPECT_EQ(r.source, ReportSource::None);
+    EXPECT_TRUE(r.rows.empty());
+    EXPECT_FALSE(companyStore().getString(key));
+    EXPECT_FALSE(companyStore().getString(key + u":at"_s));
 }
 
 // The top sheet goes through the shared report fetch: live, then the copy offline, and

@@ -1,6 +1,7 @@
 #include "features/hr/data/hr_advance_api.h"
 
 #include "core/database/app_database.h"
+#include "core/database/scope_ticket.h"
 #include "core/l10n/localization.h"
 #include "core/network/api_client.h"
 #include "core/network/json_read.h"
@@ -82,7 +83,11 @@ QCoro::Task<> HrAdvanceApi::cancel(QString advanceServerId) const
 QCoro::Task<int> HrAdvanceRepository::refresh(std::optional<QString> status) const
 {
     AppDatabase* db = m_db;
+    // The list is the company's that asked: after a sign-out or a switch to another
+    // company it is not written into whatever file is open by then.
+    const ScopeTicket session;
     const QList<AdvanceDto> listed = co_await m_api.list(std::move(status));
+    session.check();
     co_return co_await HrMirror::mirrorList(*db, listed);
 }
 
@@ -90,8 +95,12 @@ QCoro::Task<HrMoneyWriteOf<AdvanceDto>> HrAdvanceRepository::issue(QString emplo
     double instalmentAmount, QString paymentMethod, QString notes) const
 {
     AppDatabase* db = m_db;
+    const ScopeTicket session;
     HrMoneyWriteOf<AdvanceDto> done;
     done.record = co_await m_api.create(employeeServerId, amount, advanceDate, instalmentAmount, paymentMethod, notes);
+    // Issued for the company that asked; its own file gets it through the change log.
+    if (!session)
+        co_return done;
     try {
         co_await HrMirror::mirrorList(*db, QList<AdvanceDto>{done.record});
     } catch (...) {
@@ -104,11 +113,14 @@ QCoro::Task<HrMoneyWrite> HrAdvanceRepository::cancel(QString advanceServerId) c
 {
     AppDatabase* db = m_db;
     const HrAdvanceRepository self = *this;
+    const ScopeTicket session;
     co_await self.m_api.cancel(advanceServerId);
     // Cancelled from here on: marked at once, and again after the re-read, which a list
     // read before the server's cancel reached it would otherwise turn back to "active". A
     // failure of a local step is told apart, as the re-read's is.
     HrMoneyWrite done;
+    if (!session)
+        co_return done;
     try {
         co_await markCancelled(*db, advanceServerId);
     } catch (...) {
@@ -154,7 +166,9 @@ QCoro::Task<StatutoryPaymentDto> HrStatutoryApi::create(QString type, double amo
 QCoro::Task<int> HrStatutoryRepository::refresh() const
 {
     AppDatabase* db = m_db;
+    const ScopeTicket session;
     const QList<StatutoryPaymentDto> listed = co_await m_api.list();
+    session.check();
     co_await HrMirror::mirrorList(*db, listed);
     co_return int(listed.size());
 }
@@ -163,8 +177,11 @@ QCoro::Task<HrMoneyWriteOf<StatutoryPaymentDto>> HrStatutoryRepository::deposit(
     QString challanNumber, QString periodLabel, QString paymentMethod, QString notes) const
 {
     AppDatabase* db = m_db;
+    const ScopeTicket session;
     HrMoneyWriteOf<StatutoryPaymentDto> done;
     done.record = co_await m_api.create(type, amount, paymentDate, challanNumber, periodLabel, paymentMethod, notes);
+    if (!session)
+        co_return done;
     try {
         co_await HrMirror::mirrorList(*db, QList<StatutoryPaymentDto>{done.record});
     } catch (...) {

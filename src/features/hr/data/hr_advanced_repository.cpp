@@ -2,6 +2,7 @@
 
 #include "core/database/app_database.h"
 #include "core/database/database_error.h"
+#include "core/database/scope_ticket.h"
 #include "core/l10n/localization.h"
 #include "core/network/api_client.h"
 #include "core/network/json_read.h"
@@ -30,13 +31,17 @@ const QString kApplicant = u"JobApplicant"_s;
 const QString kTraining = u"TrainingRecord"_s;
 
 template <typename Dto>
-QCoro::Task<int> refreshKind(AppDatabase& db, QCoro::Task<QList<Dto>> fetch,
+QCoro::Task<int> refreshKind(AppDatabase& db, ScopeTicket session, QCoro::Task<QList<Dto>> fetch,
     std::optional<qint64> (*upsert)(DbConnection&, const Dto&))
 {
+    // The ticket was taken before the caller started the request: an answer that comes
+    // after a sign-out or a switch to another company is not written.
     const QList<Dto> listed = co_await std::move(fetch);
+    session.check();
     // In transactions of a few hundred: the chunks written stay when a later one fails.
     constexpr qsizetype chunk = 300;
     for (qsizetype at = 0; at < listed.size(); at += chunk) {
+        session.check();
         const QList<Dto> part = listed.mid(at, chunk);
         auto t = db.transaction([part, upsert](DbConnection& c) {
             for (const Dto& r : part)
@@ -271,11 +276,16 @@ QCoro::Task<QString> HrAdvancedRepository::convertApplicant(
 {
     AppDatabase* db = m_db;
     const HrAdvancedApi api = m_api;
+    const ScopeTicket session;
     auto read = db->selectOne(JobApplicantsTable(), u"WHERE id = ?"_s, {id});
     const JobApplicant applicant = co_await std::move(read);
+    session.check();
     if (!applicant.remoteId || applicant.remoteId->isEmpty())
         throw HrFailure(Localization::instance().t(u"ui_hr.errors.applicant_not_synced"_s));
     const ApplicantConversion done = co_await api.convert(*applicant.remoteId, designation, joinDate, basicSalary);
+    // The local id names another company's applicant once the file has changed.
+    if (!session)
+        co_return done.employeeId;
     auto mark = db->run([id](DbConnection& c) {
         c.execute(u"UPDATE job_applicants SET status = 'hired' WHERE id = ?"_s, {id});
     });
@@ -285,17 +295,20 @@ QCoro::Task<QString> HrAdvancedRepository::convertApplicant(
 
 QCoro::Task<int> HrAdvancedRepository::refreshReviews() const
 {
-    return refreshKind(*m_db, m_api.listReviews(), &HrAdvancedMirror::upsertReviewFromDto);
+    const ScopeTicket session; // before the request goes
+    return refreshKind(*m_db, session, m_api.listReviews(), &HrAdvancedMirror::upsertReviewFromDto);
 }
 
 QCoro::Task<int> HrAdvancedRepository::refreshApplicants() const
 {
-    return refreshKind(*m_db, m_api.listApplicants(), &HrAdvancedMirror::upsertApplicantFromDto);
+    const ScopeTicket session; // before the request goes
+    return refreshKind(*m_db, session, m_api.listApplicants(), &HrAdvancedMirror::upsertApplicantFromDto);
 }
 
 QCoro::Task<int> HrAdvancedRepository::refreshTraining() const
 {
-    return refreshKind(*m_db, m_api.listTraining(), &HrAdvancedMirror::upsertTrainingFromDto);
+    const ScopeTicket session; // before the request goes
+    return refreshKind(*m_db, session, m_api.listTraining(), &HrAdvancedMirror::upsertTrainingFromDto);
 }
 
 LiveQuery<std::vector<PerformanceReview>>* HrAdvancedRepository::watchReviews(

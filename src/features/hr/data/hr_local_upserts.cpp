@@ -1,6 +1,7 @@
 #include "features/hr/data/hr_local_upserts.h"
 
 #include "core/database/app_database.h"
+#include "core/database/scope_ticket.h"
 #include "core/sync/apply/column_maps.h"
 #include "core/sync/apply/json_coerce.h"
 #include "core/sync/push/sync_helpers.h"
@@ -175,11 +176,14 @@ namespace hr_local_upserts {
 template <typename Part, typename MakePart, typename ApplyPart>
 QCoro::Task<int> mirrorInChunks(AppDatabase& db, qsizetype count, int chunk, MakePart makePart, ApplyPart applyPart)
 {
+    // A chunk is not written once the session or the file it was read for has ended.
+    const ScopeTicket session;
     const qsizetype step = std::max(1, chunk);
     const auto partAt = [&](qsizetype at) { return makePart(at, std::min(at + step, count)); };
     int written = 0;
     Part next = count > 0 ? partAt(0) : Part();
     for (qsizetype at = 0; at < count; at += step) {
+        session.check();
         auto t = db.transaction([part = std::move(next), applyPart](DbConnection& c) {
             const ApplyScope scope;
             MapperContext cx(c);

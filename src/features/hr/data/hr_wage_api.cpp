@@ -1,6 +1,7 @@
 #include "features/hr/data/hr_wage_api.h"
 
 #include "core/database/app_database.h"
+#include "core/database/scope_ticket.h"
 #include "core/l10n/localization.h"
 #include "core/network/api_client.h"
 #include "core/network/json_read.h"
@@ -84,7 +85,11 @@ QCoro::Task<WithdrawResultDto> HrWageApi::withdraw(
 QCoro::Task<WageLedgerDto> HrWageRepository::refreshLedger(QString employeeServerId) const
 {
     AppDatabase* db = m_db;
+    // The entries are the company's that asked: after a sign-out or a switch to another
+    // company they are not written into whatever file is open by then.
+    const ScopeTicket session;
     const WageLedgerDto ledger = co_await m_api.ledger(employeeServerId);
+    session.check();
     co_await HrMirror::mirrorList(*db, ledger.entries, employeeServerId);
     co_return ledger;
 }
@@ -130,8 +135,12 @@ QCoro::Task<WageWithdrawal> HrWageRepository::withdraw(
     QString employeeServerId, double amount, QString paymentMethod, QString notes) const
 {
     const HrWageRepository self = *this;
+    const ScopeTicket session;
     WageWithdrawal done;
     done.result = co_await self.m_api.withdraw(employeeServerId, amount, paymentMethod, notes);
+    // Paid for the company that asked; its own file gets the entry through the change log.
+    if (!session)
+        co_return done;
     try {
         co_await self.refreshLedger(employeeServerId);
     } catch (...) {

@@ -2,6 +2,7 @@
 
 #include "core/utils/assign.h"
 #include "features/hr/providers/employee_view.h"
+#include "core/database/scope_ticket.h"
 #include "features/hr/data/hr_errors.h"
 #include "features/hr/data/service_book_api.h"
 #include "features/hr/providers/hr_provider.h"
@@ -158,6 +159,9 @@ QCoro::Task<bool> ServiceBookController::uploadPhoto(QString path)
     }
     const qint64 id = m_employeeId;
     QPointer guard{this};
+    // The local id is this company's: once the user has signed out or moved to another
+    // company it names someone else's row, which must not take the address.
+    const ScopeTicket session;
     m_uploading = true;
     emit uploadingChanged();
     // The picked image goes up as the gallery picker hands it over: at most 1280 wide,
@@ -167,6 +171,7 @@ QCoro::Task<bool> ServiceBookController::uploadPhoto(QString path)
     std::optional<QString> failure;
     try {
         const QString url = co_await ServiceBookApi{}.uploadEmployeePhoto(scaled.value_or(path));
+        session.check();
         EmployeesCompanion only;
         only.photoUrl = std::optional<QString>(url);
         co_await HrProviders::hrServiceProvider().updateServiceBook(id, only);

@@ -3,6 +3,7 @@
 #include "core/database/app_database.h"
 #include "core/database/company_store.h"
 #include "core/database/db_scope.h"
+#include "core/database/scope_ticket.h"
 #include "core/l10n/localization.h"
 #include "core/network/api_client.h"
 #include "core/network/money_write.h"
@@ -53,6 +54,9 @@ struct SamityRefreshGate {
         return gate;
     }
     QObject* token = nullptr;
+    // The session and database scope the running refresh began under.
+    quint64 session = 0;
+    quint64 scope = 0;
     SamityRefreshResult last;
     QString failure;
 };
@@ -185,12 +189,17 @@ QCoro::Task<SamityRefreshResult> SamityCatalogApi::applyOnWorker(QString table, 
 
 QCoro::Task<SamityRefreshResult> SamityCatalogApi::pull(QString path, QString table) const
 {
+    // The rows are the company's that asked: after a sign-out or a switch to another
+    // company they are not written into whatever file is open by then.
+    const ScopeTicket session;
     const ApiResponse r = co_await ApiClient::instance().getData(path);
+    session.check();
     co_return co_await applyOnWorker(table, rowsOf(ApiClient::unwrap(r)));
 }
 
 QCoro::Task<SamityRefreshResult> SamityCatalogApi::pullMembers() const
 {
+    const ScopeTicket session;
     SamityRefreshResult sum;
     std::optional<int> total;
     QJsonArray fetched; // whole pages not applied yet
@@ -209,6 +218,7 @@ QCoro::Task<SamityRefreshResult> SamityCatalogApi::pullMembers() const
             for (const QJsonValue& row : rows)
                 fetched.append(row);
             if (++pagesFetched == kMemberPagesPerApply) {
+                session.check();
                 sum = sum + co_await applyOnWorker(u"samity_members"_s, std::exchange(fetched, {}));
                 pagesFetched = 0;
             }
@@ -227,8 +237,10 @@ QCoro::Task<SamityRefreshResult> SamityCatalogApi::pullMembers() const
         failure = std::current_exception();
     }
     // The pages that came before a failed one are applied all the same.
-    if (!fetched.isEmpty())
+    if (!fetched.isEmpty()) {
+        session.check();
         sum = sum + co_await applyOnWorker(u"samity_members"_s, fetched);
+    }
     if (failure)
         std::rethrow_exception(failure);
     sum.serverMembers = total;
@@ -237,6 +249,7 @@ QCoro::Task<SamityRefreshResult> SamityCatalogApi::pullMembers() const
 
 QCoro::Task<SamityRefreshResult> SamityCatalogApi::runAll() const
 {
+    const ScopeTicket session;
     SamityRefreshResult sum;
     sum = sum + co_await pull(u"/samity/branches"_s, u"samity_branches"_s);
     sum = sum + co_await pull(u"/samity/centers"_s, u"samity_centers"_s);
@@ -246,6 +259,7 @@ QCoro::Task<SamityRefreshResult> SamityCatalogApi::runAll() const
     sum = sum + co_await pull(u"/samity/savings/accounts"_s, u"samity_savings_accounts"_s);
     sum = sum + co_await pull(u"/samity/loans"_s, u"samity_loans"_s);
     // The company's own figures: kept in its database, not in the preference file.
+    session.check();
     companyStore().setString(refreshedAtKey(), QDateTime::currentDateTime().toString(Qt::ISODate));
     if (sum.serverMembers)
         companyStore().setValue(serverMembersKey(), *sum.serverMembers);
@@ -255,13 +269,21 @@ QCoro::Task<SamityRefreshResult> SamityCatalogApi::runAll() const
 QCoro::Task<SamityRefreshResult> SamityCatalogApi::refreshAll() const
 {
     auto& gate = SamityRefreshGate::instance();
-    if (gate.token) {
+    // A refresh asked while one runs for the same session and company takes its outcome.
+    // One asked under a session or company that came since waits for the old run to end
+    // and then runs its own: the old run's outcome is not this company's.
+    while (gate.token) {
+        const bool sameCompany = gate.session == ScopeTicket::currentSession() && gate.scope == ScopeTicket::currentScope();
         co_await qCoro(gate.token, &QObject::objectNameChanged);
+        if (!sameCompany)
+            continue;
         if (!gate.failure.isEmpty())
             throw SamityException(gate.failure);
         co_return gate.last;
     }
     gate.token = new QObject;
+    gate.session = ScopeTicket::currentSession();
+    gate.scope = ScopeTicket::currentScope();
     std::optional<SamityRefreshResult> result;
     QString failure;
     try {
@@ -283,7 +305,9 @@ QCoro::Task<SamityRefreshResult> SamityCatalogApi::refreshAll() const
 QCoro::Task<SamityRefreshResult> SamityCatalogApi::refreshLoan(QString loanRemoteId) const
 {
     auto run = [](SamityCatalogApi self, QString id) -> QCoro::Task<SamityRefreshResult> {
+        const ScopeTicket session;
         const ApiResponse r = co_await ApiClient::instance().getData(u"/samity/loans/"_s + segment(id));
+        session.check();
         const QJsonValue body = ApiClient::unwrap(r);
         if (!body.isObject())
             co_return SamityRefreshResult{};

@@ -1,6 +1,7 @@
 #include "features/samity/data/samity_reports.h"
 
 #include "core/database/company_store.h"
+#include "core/database/scope_ticket.h"
 #include "core/export/export_exception.h"
 #include "core/export/report_exporter.h"
 #include "core/network/api_client.h"
@@ -137,6 +138,9 @@ QCoro::Task<SamityListReport> SamityReportsRepository::overdue(QDate asOf) const
     // The same scoped store as every report copy: keyed by the database scope and wiped
     // with it (ReportCache::wipeScopeOfDatabase).
     const QString key = ReportCache::storeKey(overdueCacheKey(asOf));
+    // The company asked for: an answer that comes after a sign-out or a switch is
+    // neither kept (the store is the next company's file by then) nor shown.
+    const ScopeTicket session;
     std::optional<QJsonArray> live;
     try {
         QUrlQuery query;
@@ -146,6 +150,8 @@ QCoro::Task<SamityListReport> SamityReportsRepository::overdue(QDate asOf) const
     } catch (...) {
         // No connection, a time-out or an error status: the stored copy below.
     }
+    if (!session)
+        co_return SamityListReport{};
     Preferences& prefs = companyStore();
     if (live) {
         // A copy that cannot be kept changes nothing of the live answer.

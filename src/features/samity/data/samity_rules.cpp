@@ -1,6 +1,7 @@
 #include "features/samity/data/samity_rules.h"
 
 #include "core/database/generated/samity.g.h"
+#include "core/database/scope_ticket.h"
 #include "core/l10n/localization.h"
 #include "core/network/api_error.h"
 #include "core/utils/rounding.h"
@@ -38,6 +39,9 @@ SamityException SamityException::from(std::exception_ptr failure, const QString&
         return made;
     } catch (const KeyedFailure& e) {
         return SamityException(e.message());
+    } catch (const ScopeEnded&) {
+        // Cut off by a sign-out or a switch of company: it did not finish, in the
+        // user's own words rather than the program's.
     } catch (const std::exception& e) {
         return SamityException(QString::fromUtf8(e.what()));
     } catch (...) {
