@@ -10,6 +10,7 @@
 #include "features/banking/providers/match_reconcile_controller.h"
 #include "features/banking/providers/statement_import_controller.h"
 #include "platform/file_dialogs.h"
+#include "support/stand_in_faults.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -289,6 +290,31 @@ TEST_F(MatchScreen, OneApplyAtATimeThenARefreshAndThePull)
     EXPECT_EQ(notices[0][0].toString(), tr(u"bank_import.errors.forbidden"_s));
     EXPECT_EQ(notices[0][1].toString(), u"error"_s);
     EXPECT_EQ(ctl.transactions().size(), 1);
+}
+
+// A refresh asked while an apply is on its way may be answered with the list as it was
+// before the apply: the refresh that follows the apply is not lost behind it, so the
+// matched movement is not offered for a second payment.
+TEST_F(MatchScreen, ARefreshDuringAnApplyIsReadAgainOnceTheApplyIsIn)
+{
+    grantOnly({u"banking.transaction.reconcile"_s});
+    seedMatchable();
+    MatchReconcileController ctl;
+    openOn(ctl, accountId);
+    ASSERT_TRUE(spinUntil([&] { return ctl.suggestionsState() == u"list"_s && ctl.summaryState() == u"figures"_s; }));
+    ASSERT_EQ(ctl.transactions().size(), 2);
+
+    RouteHold hold("GET", "/api/banking/accounts/ba-1/match-suggestions");
+    server.setMiddleware(hold.middleware());
+    ctl.refresh();
+    ASSERT_TRUE(hold.waitHeld(1, 30000)); // read before the apply, answered after it
+    wait(ctl.applyAsync(u"bt-1"_s, u"inv-1"_s));
+    EXPECT_EQ(server.requestsTo("POST", "/api/banking/transactions/bt-1/apply-match").size(), 1u);
+    hold.release();
+    ASSERT_TRUE(spinUntil([&] { return hold.passed() >= 2 && ctl.transactions().size() == 1; }))
+        << "the list after the apply";
+    server.setMiddleware({});
+    EXPECT_EQ(ctl.transactions()[0].toMap().value(u"id"_s), u"bt-2"_s);
 }
 
 TEST_F(MatchScreen, WithoutTheRightOrAServerIdNothingIsApplied)

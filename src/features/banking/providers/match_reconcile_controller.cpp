@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -48,8 +49,12 @@ void MatchReconcileController::refresh()
 
 QCoro::Task<void> MatchReconcileController::fetchSuggestions()
 {
-    if (!m_serverId || m_suggestionsRunning)
+    if (!m_serverId)
         co_return;
+    if (m_suggestionsRunning) {
+        m_suggestionsStale = true;
+        co_return;
+    }
     const QString accountId = *m_serverId;
     m_suggestionsRunning = true;
     QPointer<MatchReconcileController> guard(this);
@@ -67,12 +72,18 @@ QCoro::Task<void> MatchReconcileController::fetchSuggestions()
     }
     m_suggestionsRunning = false;
     emit stateChanged();
+    if (std::exchange(m_suggestionsStale, false))
+        fetchSuggestions();
 }
 
 QCoro::Task<void> MatchReconcileController::fetchSummary()
 {
-    if (!m_serverId || m_summaryRunning)
+    if (!m_serverId)
         co_return;
+    if (m_summaryRunning) {
+        m_summaryStale = true;
+        co_return;
+    }
     const QString accountId = *m_serverId;
     m_summaryRunning = true;
     emit stateChanged();
@@ -91,6 +102,8 @@ QCoro::Task<void> MatchReconcileController::fetchSummary()
     }
     m_summaryRunning = false;
     emit stateChanged();
+    if (std::exchange(m_summaryStale, false))
+        fetchSummary();
 }
 
 QString MatchReconcileController::suggestionsState() const
