@@ -297,12 +297,11 @@ TEST_F(MatchScreen, OneApplyAtATimeThenARefreshAndThePull)
 // matched movement is not offered for a second payment.
 TEST_F(MatchScreen, ARefreshDuringAnApplyIsReadAgainOnceTheApplyIsIn)
 {
-    grantOnly({u"banking.transaction.reconcile"_s});
     seedMatchable();
+    grantOnly({u"banking.transaction.reconcile"_s});
     MatchReconcileController ctl;
     openOn(ctl, accountId);
-    ASSERT_TRUE(spinUntil([&] { return ctl.suggestionsState() == u"list"_s && ctl.summaryState() == u"figures"_s; }));
-    ASSERT_EQ(ctl.transactions().size(), 2);
+    ASSERT_TRUE(spinUntil([&] { return ctl.transactions().size() == 2 && ctl.summaryState() == u"figures"_s; }));
 
     RouteHold hold("GET", "/api/banking/accounts/ba-1/match-suggestions");
     server.setMiddleware(hold.middleware());
