@@ -5,6 +5,7 @@
 
 #include "core/database/generated/ledger.g.h"
 #include "core/l10n/localization.h"
+#include "core/network/money_write.h"
 #include "core/ui/snack_bus.h"
 #include "core/utils/fmt.h"
 #include "features/banking/providers/match_reconcile_controller.h"
@@ -185,6 +186,41 @@ TEST_F(BankStatementScreens, APickThatFailsOrIsCancelledAndAFailedImport)
     EXPECT_EQ(requestsUnder("/banking"), 0u);
     EXPECT_EQ(ctl.chosenCredit(), 0);
     EXPECT_EQ(ctl.chosenDebit(), 0);
+}
+
+// An import whose answer was lost goes again as it went, whatever is chosen by then.
+// When the rows chosen now are other rows, the page does not report them imported: it
+// says the earlier import is recorded and the chosen rows were not sent, and drops a
+// preview read before those rows were booked, so the file read again flags them.
+TEST_F(BankStatementScreens, AnEarlierImportSentFirstIsNotReportedAsTheRowsChosenNow)
+{
+    grantOnly({u"banking.transaction.create"_s});
+    StatementImportController ctl;
+    openOn(ctl, accountId);
+    wait(ctl.readFile(statementPath));
+    ASSERT_EQ(ctl.chosenCount(), 3) << qPrintable(ctl.errorText());
+    ctl.setChosen(2, false);
+    standIn.inject(SyncStandIn::Fault{"POST", "/banking/accounts/ba-1/import/confirm", 0, {}, 0, true, 1});
+    QSignalSpy saved(&ctl, &FormController::saved);
+    wait(ctl.importAsync());
+    ASSERT_TRUE(MoneyWrites::inDoubt(BankImportApi::importKey(u"ba-1"_s)));
+
+    ctl.setChosen(0, false);
+    ctl.setChosen(2, true);
+    SnackBus::resetForTests();
+    wait(ctl.importAsync());
+    const auto sent = server.requestsTo("POST", "/api/banking/accounts/ba-1/import/confirm");
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[1].body, sent[0].body);
+    EXPECT_FALSE(MoneyWrites::inDoubt(BankImportApi::importKey(u"ba-1"_s)));
+    EXPECT_TRUE(saved.isEmpty()) << "the page stays open";
+    EXPECT_NE(SnackBus::instance().lastText(), tr(u"bank_import.imported"_s, {{u"count"_s, Fmt::count(2)}}));
+    EXPECT_EQ(ctl.state(), u"pick"_s);
+    EXPECT_EQ(ctl.errorText(), tr(u"bank_import.earlier_import_sent"_s, {{u"count"_s, Fmt::count(2)}}));
+
+    wait(ctl.readFile(statementPath));
+    EXPECT_EQ(ctl.duplicates(), 2) << "the two rows the earlier import booked";
+    EXPECT_EQ(ctl.chosenCount(), 1);
 }
 
 TEST(BankStatementRows, ADateThatDoesNotParseIsShownAsSent)

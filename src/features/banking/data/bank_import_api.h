@@ -111,6 +111,9 @@ public:
         std::optional<QString> path, qint64 size);
     // The count the server imported (0 when it does not say).
     QCoro::Task<int> confirm(QString accountId, QList<StatementRow> rows);
+    // An import into the account whose answer was lost is held with other rows than
+    // these: confirm sends those again, and these do not go.
+    static bool heldImportIsOther(const QString& accountId, const QList<StatementRow>& rows);
     QCoro::Task<MatchSuggestions> matchSuggestions(QString accountId);
     QCoro::Task<ReconciliationSummary> reconciliationSummary(QString accountId);
     QCoro::Task<ApplyMatchResult> applyMatch(QString transactionId, QString invoiceId);
