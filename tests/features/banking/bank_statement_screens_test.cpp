@@ -8,6 +8,7 @@
 #include "core/network/money_write.h"
 #include "core/ui/snack_bus.h"
 #include "core/utils/fmt.h"
+#include "features/banking/data/bank_import_api.h"
 #include "features/banking/providers/match_reconcile_controller.h"
 #include "features/banking/providers/statement_import_controller.h"
 #include "platform/file_dialogs.h"
@@ -350,6 +351,34 @@ TEST_F(MatchScreen, ARefreshDuringAnApplyIsReadAgainOnceTheApplyIsIn)
         << "the list after the apply";
     server.setMiddleware({});
     EXPECT_EQ(ctl.transactions()[0].toMap().value(u"id"_s), u"bt-2"_s);
+}
+
+// A match whose answer was lost goes again as it went, whatever invoice is chosen next.
+// With another invoice chosen, the page names the invoice the payment went to and says
+// the chosen one was not paid, never that it was.
+TEST_F(MatchScreen, AnEarlierMatchSentFirstIsNotReportedAsTheInvoiceChosenNow)
+{
+    grantOnly({u"banking.transaction.reconcile"_s});
+    seedMatchable();
+    MatchReconcileController ctl;
+    openOn(ctl, accountId);
+    ASSERT_TRUE(spinUntil([&] { return ctl.transactions().size() == 2; }));
+    standIn.inject(SyncStandIn::Fault{"POST", "/banking/transactions/bt-1/apply-match", 0, {}, 0, true, 1});
+    QSignalSpy notices(&ctl, &FormController::notice);
+    wait(ctl.applyAsync(u"bt-1"_s, u"inv-1"_s));
+    ASSERT_TRUE(MoneyWrites::inDoubt(BankImportApi::applyMatchKey(u"bt-1"_s)));
+
+    notices.clear();
+    wait(ctl.applyAsync(u"bt-1"_s, u"inv-2"_s));
+    const auto sent = server.requestsTo("POST", "/api/banking/transactions/bt-1/apply-match");
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[1].body, sent[0].body);
+    ASSERT_GE(notices.size(), 1);
+    const QString said = notices[0][0].toString();
+    EXPECT_EQ(notices[0][1].toString(), u"default"_s) << qPrintable(said);
+    EXPECT_EQ(said, tr(u"bank_import.earlier_match_sent"_s, {{u"payment"_s, said.mid(said.indexOf(u"PAY-"_s), 9)},
+        {u"amount"_s, Fmt::money(1200)}, {u"invoice"_s, u"INV-0001"_s}, {u"chosen"_s, u"INV-0002"_s}}));
+    EXPECT_EQ(standIn.record("inv-2")->body.value(u"paidAmount"_s).toDouble(), 200) << "the chosen invoice is unpaid";
 }
 
 TEST_F(MatchScreen, WithoutTheRightOrAServerIdNothingIsApplied)

@@ -436,6 +436,14 @@ QCoro::Task<ApplyMatchResult> BankImportApi::applyMatch(QString transactionId, Q
         m_api, applyMatchKey(transactionId), path, QJsonObject{{u"invoiceId"_s, invoiceId}}, postApplyMatch));
 }
 
+std::optional<QString> BankImportApi::heldMatchInvoice(const QString& transactionId)
+{
+    const std::optional<MoneyAttempt> held = MoneyWrites::held(applyMatchKey(transactionId));
+    if (!held)
+        return std::nullopt;
+    return held->body.value(u"invoiceId"_s).toString();
+}
+
 QCoro::Task<bool> BankImportApi::reconcile(QString transactionId)
 {
     const QString path = transactionPath(transactionId, u"/reconcile"_s);

@@ -117,6 +117,9 @@ public:
     QCoro::Task<MatchSuggestions> matchSuggestions(QString accountId);
     QCoro::Task<ReconciliationSummary> reconciliationSummary(QString accountId);
     QCoro::Task<ApplyMatchResult> applyMatch(QString transactionId, QString invoiceId);
+    // The invoice of a match of the transaction whose answer was lost: applyMatch sends
+    // that one again, whatever invoice it is given.
+    static std::optional<QString> heldMatchInvoice(const QString& transactionId);
     // Flips the transaction's reconciled flag on the server; the answer is the new state.
     QCoro::Task<bool> reconcile(QString transactionId);
 
