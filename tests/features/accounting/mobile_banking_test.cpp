@@ -5,6 +5,9 @@
 
 #include <QSignalSpy>
 
+#include <atomic>
+#include <memory>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace brovan {
@@ -184,6 +187,40 @@ INSTANTIATE_TEST_SUITE_P(Answers, QueryAnswers,
         QueryCase{"Empty", 200, R"({"data":{}})", nullptr},
         QueryCase{"Refused", 400, R"({"message":"Unknown payment"})", "Unknown payment"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A status answer belongs to the link it was asked for and to the latest asking: one that
+// comes after a new link was made, or after a later asking was answered, is not shown,
+// so an unpaid link never reads as a paid one.
+TEST_F(MobileBanking, OnlyTheLatestStatusOfTheShownLinkIsShown)
+{
+    const auto c = sheet();
+    c->create(u"bkash"_s);
+    ASSERT_TRUE(test::spinUntil([&] { return c->hasLink(); }));
+    auto asked = std::make_shared<std::atomic<int>>(0);
+    server.on("POST", "/api/payments/bkash/query", [asked](const test::RecordedRequest&) {
+        const bool first = asked->fetch_add(1) == 0;
+        ScriptedResponse r = ScriptedResponse::json(
+            test::obj(first ? R"({"data":{"transactionStatus":"Completed"}})" : R"({"data":{"transactionStatus":"Initiated"}})"));
+        r.delayMs = first ? 400 : 0;
+        return r;
+    });
+
+    c->askStatus(); // slow: answers "Completed"
+    ASSERT_TRUE(test::spinUntil([&] { return asked->load() == 1; }));
+    c->askStatus(); // quick: answers "Initiated"
+    ASSERT_TRUE(test::spinUntil([&] { return !c->queryStatus().isEmpty(); }));
+    EXPECT_EQ(c->queryStatus(), u"Initiated"_s);
+    test::spinFor(600);
+    EXPECT_EQ(c->queryStatus(), u"Initiated"_s) << "the earlier asking's late answer is dropped";
+
+    asked->store(0);
+    c->askStatus(); // slow again, then a new link before its answer
+    ASSERT_TRUE(test::spinUntil([&] { return asked->load() == 1; }));
+    c->create(u"nagad"_s);
+    ASSERT_TRUE(test::spinUntil([&] { return c->hasLink() && c->gateway() == u"nagad"_s; }));
+    test::spinFor(600);
+    EXPECT_TRUE(c->queryStatus().isEmpty()) << "the old link's state is not the new link's";
+}
 
 struct OpenCase {
     const char* name;

@@ -5,11 +5,14 @@
 
 #include "core/database/generated/ledger.g.h"
 #include "core/l10n/localization.h"
+#include "core/network/money_write.h"
 #include "core/ui/snack_bus.h"
 #include "core/utils/fmt.h"
+#include "features/banking/data/bank_import_api.h"
 #include "features/banking/providers/match_reconcile_controller.h"
 #include "features/banking/providers/statement_import_controller.h"
 #include "platform/file_dialogs.h"
+#include "support/stand_in_faults.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -186,6 +189,41 @@ TEST_F(BankStatementScreens, APickThatFailsOrIsCancelledAndAFailedImport)
     EXPECT_EQ(ctl.chosenDebit(), 0);
 }
 
+// An import whose answer was lost goes again as it went, whatever is chosen by then.
+// When the rows chosen now are other rows, the page does not report them imported: it
+// says the earlier import is recorded and the chosen rows were not sent, and drops a
+// preview read before those rows were booked, so the file read again flags them.
+TEST_F(BankStatementScreens, AnEarlierImportSentFirstIsNotReportedAsTheRowsChosenNow)
+{
+    grantOnly({u"banking.transaction.create"_s});
+    StatementImportController ctl;
+    openOn(ctl, accountId);
+    wait(ctl.readFile(statementPath));
+    ASSERT_EQ(ctl.chosenCount(), 3) << qPrintable(ctl.errorText());
+    ctl.setChosen(2, false);
+    standIn.inject(SyncStandIn::Fault{"POST", "/banking/accounts/ba-1/import/confirm", 0, {}, 0, true, 1});
+    QSignalSpy saved(&ctl, &FormController::saved);
+    wait(ctl.importAsync());
+    ASSERT_TRUE(MoneyWrites::inDoubt(BankImportApi::importKey(u"ba-1"_s)));
+
+    ctl.setChosen(0, false);
+    ctl.setChosen(2, true);
+    SnackBus::resetForTests();
+    wait(ctl.importAsync());
+    const auto sent = server.requestsTo("POST", "/api/banking/accounts/ba-1/import/confirm");
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[1].body, sent[0].body);
+    EXPECT_FALSE(MoneyWrites::inDoubt(BankImportApi::importKey(u"ba-1"_s)));
+    EXPECT_TRUE(saved.isEmpty()) << "the page stays open";
+    EXPECT_NE(SnackBus::instance().lastText(), tr(u"bank_import.imported"_s, {{u"count"_s, Fmt::count(2)}}));
+    EXPECT_EQ(ctl.state(), u"pick"_s);
+    EXPECT_EQ(ctl.errorText(), tr(u"bank_import.earlier_import_sent"_s, {{u"count"_s, Fmt::count(2)}}));
+
+    wait(ctl.readFile(statementPath));
+    EXPECT_EQ(ctl.duplicates(), 2) << "the two rows the earlier import booked";
+    EXPECT_EQ(ctl.chosenCount(), 1);
+}
+
 TEST(BankStatementRows, ADateThatDoesNotParseIsShownAsSent)
 {
     EXPECT_EQ(StatementImportController::dateText(u"2026-12-01"_s), Fmt::date(QDate(2026, 12, 1)));
@@ -289,6 +327,58 @@ TEST_F(MatchScreen, OneApplyAtATimeThenARefreshAndThePull)
     EXPECT_EQ(notices[0][0].toString(), tr(u"bank_import.errors.forbidden"_s));
     EXPECT_EQ(notices[0][1].toString(), u"error"_s);
     EXPECT_EQ(ctl.transactions().size(), 1);
+}
+
+// A refresh asked while an apply is on its way may be answered with the list as it was
+// before the apply: the refresh that follows the apply is not lost behind it, so the
+// matched movement is not offered for a second payment.
+TEST_F(MatchScreen, ARefreshDuringAnApplyIsReadAgainOnceTheApplyIsIn)
+{
+    seedMatchable();
+    grantOnly({u"banking.transaction.reconcile"_s});
+    MatchReconcileController ctl;
+    openOn(ctl, accountId);
+    ASSERT_TRUE(spinUntil([&] { return ctl.transactions().size() == 2 && ctl.summaryState() == u"figures"_s; }));
+
+    RouteHold hold("GET", "/api/banking/accounts/ba-1/match-suggestions");
+    server.setMiddleware(hold.middleware());
+    ctl.refresh();
+    ASSERT_TRUE(hold.waitHeld(1, 30000)); // read before the apply, answered after it
+    wait(ctl.applyAsync(u"bt-1"_s, u"inv-1"_s));
+    EXPECT_EQ(server.requestsTo("POST", "/api/banking/transactions/bt-1/apply-match").size(), 1u);
+    hold.release();
+    ASSERT_TRUE(spinUntil([&] { return hold.passed() >= 2 && ctl.transactions().size() == 1; }))
+        << "the list after the apply";
+    server.setMiddleware({});
+    EXPECT_EQ(ctl.transactions()[0].toMap().value(u"id"_s), u"bt-2"_s);
+}
+
+// A match whose answer was lost goes again as it went, whatever invoice is chosen next.
+// With another invoice chosen, the page names the invoice the payment went to and says
+// the chosen one was not paid, never that it was.
+TEST_F(MatchScreen, AnEarlierMatchSentFirstIsNotReportedAsTheInvoiceChosenNow)
+{
+    grantOnly({u"banking.transaction.reconcile"_s});
+    seedMatchable();
+    MatchReconcileController ctl;
+    openOn(ctl, accountId);
+    ASSERT_TRUE(spinUntil([&] { return ctl.transactions().size() == 2; }));
+    standIn.inject(SyncStandIn::Fault{"POST", "/banking/transactions/bt-1/apply-match", 0, {}, 0, true, 1});
+    QSignalSpy notices(&ctl, &FormController::notice);
+    wait(ctl.applyAsync(u"bt-1"_s, u"inv-1"_s));
+    ASSERT_TRUE(MoneyWrites::inDoubt(BankImportApi::applyMatchKey(u"bt-1"_s)));
+
+    notices.clear();
+    wait(ctl.applyAsync(u"bt-1"_s, u"inv-2"_s));
+    const auto sent = server.requestsTo("POST", "/api/banking/transactions/bt-1/apply-match");
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[1].body, sent[0].body);
+    ASSERT_GE(notices.size(), 1);
+    const QString said = notices[0][0].toString();
+    EXPECT_EQ(notices[0][1].toString(), u"default"_s) << qPrintable(said);
+    EXPECT_EQ(said, tr(u"bank_import.earlier_match_sent"_s, {{u"payment"_s, said.mid(said.indexOf(u"PAY-"_s), 9)},
+        {u"amount"_s, Fmt::money(1200)}, {u"invoice"_s, u"INV-0001"_s}, {u"chosen"_s, u"INV-0002"_s}}));
+    EXPECT_EQ(standIn.record("inv-2")->body.value(u"paidAmount"_s).toDouble(), 200) << "the chosen invoice is unpaid";
 }
 
 TEST_F(MatchScreen, WithoutTheRightOrAServerIdNothingIsApplied)

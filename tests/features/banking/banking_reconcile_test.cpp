@@ -3,10 +3,12 @@
 // movement without a server id, and a failure that leaves the local flag alone and is
 // shown on the screen with the statement client's text.
 #include "banking_test_env.h"
+#include "core/database/scope_ticket.h"
 #include "core/l10n/localization.h"
 #include "features/banking/data/bank_import_api.h"
 #include "features/banking/providers/bank_transactions_controller.h"
 #include "features/banking/providers/banking_hub_controller.h"
+#include "support/stand_in_faults.h"
 
 #include <QSignalSpy>
 
@@ -89,6 +91,47 @@ TEST_F(BankingReconcileTest, AFailingSecondCallLeavesTheLocalFlagAndReachesTheCa
     });
     EXPECT_THROW(wait(repo().reconcile(txn, true)), BankImportException);
     EXPECT_EQ(toggles(), 2);
+    EXPECT_FALSE(localFlag());
+}
+
+// A sign-out or a switch to another company while the first toggle's answer is on its
+// way: the id names another company's row by then, so nothing is toggled again for the
+// old session and nothing is stored.
+TEST_F(BankingReconcileTest, AnAnswerAfterTheSessionEndedIsNeitherFollowedNorStored)
+{
+    serverFlag(true); // the first toggle answers "not reconciled": a second one would follow
+    test::RouteHold hold("POST", "/api/banking/transactions/" + sid + "/reconcile");
+    server.setMiddleware(hold.middleware());
+    auto asked = test::captureSync(repo().reconcile(txn, true));
+    ASSERT_TRUE(hold.waitHeld(1, 30000));
+    ScopeTicket::endSession();
+    ScopeTicket::endScope();
+    hold.release();
+    auto [value, error] = QCoro::waitFor(std::move(asked));
+    server.setMiddleware({});
+    EXPECT_TRUE(error) << "the caller hears that its session went";
+    EXPECT_EQ(toggles(), 1);
+    EXPECT_FALSE(localFlag());
+}
+
+// The screen that asked says nothing of it: no failure shown to whoever uses it next.
+TEST_F(BankingReconcileTest, TheScreenIsSilentWhenItsSessionEndsOnTheWay)
+{
+    BankTransactionsController txns;
+    txns.setAccount(BankingHubController::rowOf(BankingTest::account(accountId)));
+    ASSERT_TRUE(test::spinUntil([&] { return txns.count() == 1; }));
+    QSignalSpy notices(&txns, &FormController::notice);
+    test::RouteHold hold("POST", "/api/banking/transactions/" + sid + "/reconcile");
+    server.setMiddleware(hold.middleware());
+    auto call = txns.reconcileAsync(txn);
+    ASSERT_TRUE(hold.waitHeld(1, 30000));
+    ScopeTicket::endSession();
+    ScopeTicket::endScope();
+    hold.release();
+    wait(std::move(call));
+    server.setMiddleware({});
+    EXPECT_FALSE(txns.reconciling(txn));
+    EXPECT_EQ(notices.count(), 0);
     EXPECT_FALSE(localFlag());
 }
 

@@ -78,6 +78,7 @@ QCoro::Task<void> MobileBankingController::runCreate(QString gateway)
     m_error.reset();
     m_link.reset();
     m_query.reset();
+    ++m_queryRound; // a status still on its way is the old link's
     m_gateway = gateway;
     emit stateChanged();
     std::optional<PaymentLink> link;
@@ -109,6 +110,7 @@ void MobileBankingController::askStatus()
 QCoro::Task<void> MobileBankingController::runQuery(QString paymentId)
 {
     QPointer<MobileBankingController> guard(this);
+    const quint64 round = ++m_queryRound;
     QString text;
     try {
         const QJsonObject answer = co_await m_repo.bkashQuery(paymentId);
@@ -118,7 +120,9 @@ QCoro::Task<void> MobileBankingController::runQuery(QString paymentId)
     } catch (...) {
         text = mobileBankingMessage(std::current_exception());
     }
-    if (!guard)
+    // Answers may come in any order: an earlier asking's, or the last link's, would show
+    // a state that is not the shown link's now ("Completed" over an unpaid one).
+    if (!guard || round != m_queryRound)
         co_return;
     m_query = text;
     emit stateChanged();

@@ -72,6 +72,9 @@ private:
     QString m_gateway = QStringLiteral("bkash");
     std::optional<PaymentLink> m_link;
     std::optional<QString> m_query;
+    // Counts the status askings and the new links: an answer is shown only while no
+    // later one of either has begun.
+    quint64 m_queryRound = 0;
 };
 
 } // namespace brovan

@@ -193,6 +193,15 @@ QByteArray confirmBody(const QJsonObject& body)
     return out + '}';
 }
 
+// The rows of a confirm body, in the order given.
+QJsonArray confirmRows(const QList<StatementRow>& rows)
+{
+    QJsonArray list;
+    for (const StatementRow& row : rows)
+        list.append(row.toConfirmJson());
+    return list;
+}
+
 QCoro::Task<ApiResponse> postConfirm(ApiClient& api, QString path, QJsonObject body)
 {
     ApiRequest request;
@@ -396,13 +405,16 @@ QCoro::Task<ImportPreview> BankImportApi::preview(
 QCoro::Task<int> BankImportApi::confirm(QString accountId, QList<StatementRow> rows)
 {
     const QString path = accountPath(accountId, u"/import/confirm"_s);
-    QJsonArray list;
-    for (const StatementRow& row : rows)
-        list.append(row.toConfirmJson());
     // An import whose answer was lost goes again as it went, so its rows are booked once.
     const QJsonObject answer
-        = co_await sendMoneyWrite(m_api, importKey(accountId), path, QJsonObject{{u"rows"_s, list}}, postConfirm);
+        = co_await sendMoneyWrite(m_api, importKey(accountId), path, QJsonObject{{u"rows"_s, confirmRows(rows)}}, postConfirm);
     co_return toInt(answer.value(u"imported"_s)).value_or(0);
+}
+
+bool BankImportApi::heldImportIsOther(const QString& accountId, const QList<StatementRow>& rows)
+{
+    const std::optional<MoneyAttempt> held = MoneyWrites::held(importKey(accountId));
+    return held && held->body.value(u"rows"_s) != QJsonValue(confirmRows(rows));
 }
 
 QCoro::Task<MatchSuggestions> BankImportApi::matchSuggestions(QString accountId)
@@ -422,6 +434,14 @@ QCoro::Task<ApplyMatchResult> BankImportApi::applyMatch(QString transactionId, Q
     // whatever invoice the screen proposes now.
     co_return ApplyMatchResult::fromJson(co_await sendMoneyWrite(
         m_api, applyMatchKey(transactionId), path, QJsonObject{{u"invoiceId"_s, invoiceId}}, postApplyMatch));
+}
+
+std::optional<QString> BankImportApi::heldMatchInvoice(const QString& transactionId)
+{
+    const std::optional<MoneyAttempt> held = MoneyWrites::held(applyMatchKey(transactionId));
+    if (!held)
+        return std::nullopt;
+    return held->body.value(u"invoiceId"_s).toString();
 }
 
 QCoro::Task<bool> BankImportApi::reconcile(QString transactionId)

@@ -111,9 +111,15 @@ public:
         std::optional<QString> path, qint64 size);
     // The count the server imported (0 when it does not say).
     QCoro::Task<int> confirm(QString accountId, QList<StatementRow> rows);
+    // An import into the account whose answer was lost is held with other rows than
+    // these: confirm sends those again, and these do not go.
+    static bool heldImportIsOther(const QString& accountId, const QList<StatementRow>& rows);
     QCoro::Task<MatchSuggestions> matchSuggestions(QString accountId);
     QCoro::Task<ReconciliationSummary> reconciliationSummary(QString accountId);
     QCoro::Task<ApplyMatchResult> applyMatch(QString transactionId, QString invoiceId);
+    // The invoice of a match of the transaction whose answer was lost: applyMatch sends
+    // that one again, whatever invoice it is given.
+    static std::optional<QString> heldMatchInvoice(const QString& transactionId);
     // Flips the transaction's reconciled flag on the server; the answer is the new state.
     QCoro::Task<bool> reconcile(QString transactionId);
 

@@ -2,6 +2,7 @@
 
 #include "core/database/app_database.h"
 #include "core/database/database_provider.h"
+#include "core/database/scope_ticket.h"
 #include "core/database/statement.h"
 #include "core/l10n/localization.h"
 #include "core/sync/push/sync_helpers.h"
@@ -145,6 +146,10 @@ QCoro::Task<bool> BankingRepository::reconcile(qint64 transactionId, bool wanted
         throw std::logic_error("BankingRepository has no BankImportApi");
     AppDatabase* db = m_db;
     BankImportApi* api = m_api;
+    // The movement is this session's and this file's: an answer that arrives after a
+    // sign-out or a switch to another company is neither toggled again nor stored, for
+    // the id it names is another company's row by then.
+    const ScopeTicket session;
     QCoro::Task<std::optional<BankTransaction>> read = db->run([transactionId](DbConnection& c) {
         return c.selectOneOrNull(BankTransactionsTable(), u"WHERE id = ?"_s, {transactionId});
     });
@@ -154,11 +159,14 @@ QCoro::Task<bool> BankingRepository::reconcile(qint64 transactionId, bool wanted
     const QString remoteId = row->remoteId.value_or(QString());
     if (remoteId.isEmpty())
         throw BankImportException(Localization::instance().t(u"bank_import.errors.not_synced"_s));
+    session.check();
     QCoro::Task<bool> first = api->reconcile(remoteId);
     bool state = co_await std::move(first);
+    session.check();
     if (state != wanted) {
         QCoro::Task<bool> second = api->reconcile(remoteId);
         state = co_await std::move(second);
+        session.check();
     }
     QCoro::Task<void> store = db->run([transactionId, state](DbConnection& c) {
         c.execute(u"UPDATE bank_transactions SET is_reconciled = ? WHERE id = ?"_s, {state, transactionId});

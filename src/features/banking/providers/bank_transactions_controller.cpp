@@ -1,6 +1,7 @@
 #include "features/banking/providers/bank_transactions_controller.h"
 
 #include "core/access/access_control_provider.h"
+#include "core/database/scope_ticket.h"
 #include "core/utils/row_at.h"
 #include "features/banking/data/bank_import_api.h"
 #include "core/utils/fmt.h"
@@ -148,6 +149,8 @@ QCoro::Task<void> BankTransactionsController::reconcileAsync(qint64 transactionI
     std::exception_ptr failure;
     try {
         co_await BankingService::forCurrentDatabase().setReconciled(transactionId, !row->isReconciled);
+    } catch (const ScopeEnded&) {
+        // Signed out or switched meanwhile: nothing was stored, and there is nobody to tell.
     } catch (...) {
         failure = std::current_exception();
     }

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -48,8 +49,12 @@ void MatchReconcileController::refresh()
 
 QCoro::Task<void> MatchReconcileController::fetchSuggestions()
 {
-    if (!m_serverId || m_suggestionsRunning)
+    if (!m_serverId)
         co_return;
+    if (m_suggestionsRunning) {
+        m_suggestionsStale = true;
+        co_return;
+    }
     const QString accountId = *m_serverId;
     m_suggestionsRunning = true;
     QPointer<MatchReconcileController> guard(this);
@@ -67,12 +72,18 @@ QCoro::Task<void> MatchReconcileController::fetchSuggestions()
     }
     m_suggestionsRunning = false;
     emit stateChanged();
+    if (std::exchange(m_suggestionsStale, false))
+        fetchSuggestions();
 }
 
 QCoro::Task<void> MatchReconcileController::fetchSummary()
 {
-    if (!m_serverId || m_summaryRunning)
+    if (!m_serverId)
         co_return;
+    if (m_summaryRunning) {
+        m_summaryStale = true;
+        co_return;
+    }
     const QString accountId = *m_serverId;
     m_summaryRunning = true;
     emit stateChanged();
@@ -91,6 +102,8 @@ QCoro::Task<void> MatchReconcileController::fetchSummary()
     }
     m_summaryRunning = false;
     emit stateChanged();
+    if (std::exchange(m_summaryStale, false))
+        fetchSummary();
 }
 
 QString MatchReconcileController::suggestionsState() const
@@ -210,16 +223,32 @@ QCoro::Task<void> MatchReconcileController::applyAsync(QString transactionId, QS
     if (m_applyingId || !m_serverId || refuseWithout(u"banking.transaction.reconcile"_s))
         co_return;
     const SuggestionTxn* txn = findTransaction(transactionId);
-    if (!txn || !findCandidate(*txn, invoiceId))
+    const InvoiceCandidate* chosen = txn ? findCandidate(*txn, invoiceId) : nullptr;
+    if (!chosen)
         co_return;
+    // A match of this movement whose answer was lost goes first, as it went: when it
+    // names another invoice, that one is paid, not the one chosen now.
+    std::optional<QString> earlierInvoice = BankImportApi::heldMatchInvoice(transactionId);
+    if (earlierInvoice && *earlierInvoice != invoiceId) {
+        const InvoiceCandidate* earlier = findCandidate(*txn, *earlierInvoice);
+        if (earlier && !earlier->invoiceNumber.isEmpty())
+            earlierInvoice = earlier->invoiceNumber;
+    } else {
+        earlierInvoice.reset();
+    }
+    const QString chosenNumber = chosen->invoiceNumber.isEmpty() ? invoiceId : chosen->invoiceNumber;
     m_applyingId = transactionId;
     emit stateChanged();
     QPointer<MatchReconcileController> guard(this);
     try {
         const ApplyMatchResult r = co_await bankImportApiProvider().applyMatch(transactionId, invoiceId);
         if (guard) {
-            showSuccess(t(u"bank_import.applied"_s, {{u"payment"_s, r.paymentNumber.value_or(QString::fromUtf16(Fmt::emptyMark))},
-                {u"amount"_s, Fmt::money(r.allocated)}}));
+            const QString payment = r.paymentNumber.value_or(QString::fromUtf16(Fmt::emptyMark));
+            if (earlierInvoice)
+                showInfo(t(u"bank_import.earlier_match_sent"_s, {{u"payment"_s, payment}, {u"amount"_s, Fmt::money(r.allocated)},
+                    {u"invoice"_s, *earlierInvoice}, {u"chosen"_s, chosenNumber}}));
+            else
+                showSuccess(t(u"bank_import.applied"_s, {{u"payment"_s, payment}, {u"amount"_s, Fmt::money(r.allocated)}}));
             refresh();
         }
         // The payment comes home through the change log; the ring stays until it has.

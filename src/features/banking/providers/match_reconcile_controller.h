@@ -74,9 +74,13 @@ private:
     std::optional<MatchSuggestions> m_suggestions;
     QString m_suggestionsError;
     bool m_suggestionsRunning = false;
+    // Asked for while a read was under way (an apply that ended, a refresh): that read
+    // may hold the server's state from before, so it is read once more when it ends.
+    bool m_suggestionsStale = false;
     std::optional<ReconciliationSummary> m_summary;
     QString m_summaryError;
     bool m_summaryRunning = false;
+    bool m_summaryStale = false;
     std::optional<QString> m_applyingId;
 };
 

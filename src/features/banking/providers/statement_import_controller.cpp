@@ -240,6 +240,9 @@ QCoro::Task<void> StatementImportController::importAsync()
     if (rows.isEmpty() || refuseWithout(u"banking.transaction.create"_s))
         co_return;
     const QString accountId = *m_serverId;
+    // An earlier import whose answer was lost goes first, as it went; rows chosen since
+    // that are other rows wait, and must not be reported imported.
+    const bool earlierGoes = BankImportApi::heldImportIsOther(accountId, rows);
     m_importing = true;
     setBusy(true);
     QPointer<StatementImportController> guard(this);
@@ -265,6 +268,23 @@ QCoro::Task<void> StatementImportController::importAsync()
         // and a company switch could not hold it off its emptied database.
         co_await syncControllerProvider().syncNow(false, true);
     } catch (...) {
+    }
+    if (earlierGoes) {
+        const QString said = t(u"bank_import.earlier_import_sent"_s, {{u"count"_s, Fmt::count(imported)}});
+        if (!guard) {
+            SnackBus::instance().show(said, u"default"_s);
+            co_return;
+        }
+        // The page stays. Its preview was read before those rows were booked: the file
+        // is read again, and the server flags what is in the account now.
+        m_rowModel.reset([this] {
+            m_preview.reset();
+            m_chosen.clear();
+        });
+        setErrorText(said);
+        m_importing = false;
+        setBusy(false);
+        co_return;
     }
     // The message outlives the page, which closes now.
     SnackBus::instance().show(t(u"bank_import.imported"_s, {{u"count"_s, Fmt::count(imported)}}), u"success"_s);
