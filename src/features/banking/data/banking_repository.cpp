@@ -154,12 +154,13 @@ QCoro::Task<bool> BankingRepository::reconcile(qint64 transactionId, bool wanted
         return c.selectOneOrNull(BankTransactionsTable(), u"WHERE id = ?"_s, {transactionId});
     });
     const std::optional<BankTransaction> row = co_await std::move(read);
+    // Read from the file open by then: what it says of the movement is not this one's.
+    session.check();
     if (!row)
         throw BankImportException(Localization::instance().t(u"bank_import.errors.txn_missing"_s));
     const QString remoteId = row->remoteId.value_or(QString());
     if (remoteId.isEmpty())
         throw BankImportException(Localization::instance().t(u"bank_import.errors.not_synced"_s));
-    session.check();
     QCoro::Task<bool> first = api->reconcile(remoteId);
     bool state = co_await std::move(first);
     session.check();
