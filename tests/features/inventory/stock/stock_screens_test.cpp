@@ -12,6 +12,7 @@
 #include "features/inventory/providers/opening_stock_poster.h"
 #include "features/inventory/providers/stock_provider.h"
 #include "features/inventory/providers/warehouse_provider.h"
+#include "support/scoped_time_zone.h"
 
 #include <QAbstractItemModelTester>
 #include <QRegularExpression>
@@ -394,6 +395,32 @@ TEST_F(StockScreensTest, MovementLooksAndTheFilter)
     EXPECT_EQ(ctl.row(0).value(u"after"_s).toString(), u"—"_s);
     ctl.search(QString());
     EXPECT_EQ(ctl.count(), 3);
+}
+
+// A movement is dated in the shop's wall time (Dhaka, UTC+6) on a computer whose clock
+// runs in another zone: 20:30 UTC on 5 March is already 02:30 on 6 March at the shop,
+// and the adjustment list beside it dates the same moment by the shop's day.
+TEST_F(StockScreensTest, AMovementShowsTheShopsTimeOnAMachineInAnotherZone)
+{
+    const test::ScopedTimeZone machine("UTC");
+    const qint64 p = product(u"Soap"_s, u"srv-s"_s, 0);
+    const qint64 late = QDateTime(QDate(2025, 3, 5), QTime(20, 30), Qt::UTC).toSecsSinceEpoch();
+    const qint64 morning = QDateTime(QDate(2025, 3, 5), QTime(3, 5), Qt::UTC).toSecsSinceEpoch();
+    exec(u"INSERT INTO stock_movements (product_id, product_name, movement_type, reference_type, reference_no, quantity, "
+         u"stock_before, stock_after, date) VALUES (?, 'Soap', 'out', 'invoice', 'INV-1', 1, 5, 4, ?), "
+         u"(?, 'Soap', 'out', 'invoice', 'INV-2', 1, 4, 3, ?)"_s,
+        {p, late, p, morning});
+    StockMovementListController ctl;
+    ASSERT_TRUE(test::spinUntil([&] { return ctl.total() == 2; }));
+    const struct {
+        const char16_t* reference;
+        const char16_t* date;
+    } cases[] = {{u"inv-1", u"06-03-2025 2:30"}, {u"inv-2", u"05-03-2025 9:05"}};
+    for (const auto& c : cases) {
+        ctl.search(QString::fromUtf16(c.reference));
+        ASSERT_EQ(ctl.count(), 1) << QString::fromUtf16(c.reference).toStdString();
+        EXPECT_EQ(ctl.row(0).value(u"date"_s).toString(), QString::fromUtf16(c.date));
+    }
 }
 
 TEST_F(StockScreensTest, BatchActionsNeedTheirPermissionAndShowFailures)
