@@ -47,6 +47,15 @@ QCoro::Task<OpeningStockOutcome> OpeningStockPoster::post(std::vector<OpeningSto
     const quint64 epoch = DbEpoch::instance().value();
     OpeningStockOutcome out;
     for (const OpeningStockPost& p : posts) {
+        // Signed out, or another company's file opened, since the run began: the boxes
+        // left belong to a session that has ended, and their product ids to a file no
+        // longer open. Posted now they would go out under the new session, and their
+        // request ids would sit in the new file's table, where the same product ids
+        // name other products. They are not sent.
+        if (DbEpoch::instance().value() != epoch) {
+            out.failedNames << p.name;
+            continue;
+        }
         QJsonObject body = p.body;
         body.insert(u"clientRequestId"_s, requestIdFor(p.productId, p.text));
         bool ok = true;
@@ -65,7 +74,7 @@ QCoro::Task<OpeningStockOutcome> OpeningStockPoster::post(std::vector<OpeningSto
             out.failedNames << p.name;
         }
     }
-    if (!out.sent.empty())
+    if (!out.sent.empty() && DbEpoch::instance().value() == epoch)
         syncControllerProvider().syncNowFromView(true);
     setBusy(false);
     co_return out;

@@ -15,10 +15,13 @@
 #include "support/scoped_time_zone.h"
 
 #include <QAbstractItemModelTester>
+#include <QJsonDocument>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <atomic>
 #include <memory>
+#include <mutex>
+#include <tuple>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -160,6 +163,50 @@ TEST_F(StockScreensTest, OpeningStockRequestIdsGoWithTheDatabase)
     EXPECT_NE(four, three) << "another quantity is another movement";
     DbEpoch::advance();
     EXPECT_NE(poster.requestIdFor(42, u"4"_s), four);
+}
+
+// A sign-out (or another company's file) while the posts run: the box on its way still
+// lands, the rest belong to a session that has ended and are not sent, nor do their
+// request ids stay behind in the new file's table.
+TEST_F(StockScreensTest, OpeningStockPostsStopWhenTheDatabaseChanges)
+{
+    const qint64 a = product(u"Atta"_s, u"srv-a"_s, 0), b = product(u"Bread"_s, u"srv-b"_s, 0),
+                 c = product(u"Cola"_s, u"srv-c"_s, 0);
+    std::vector<OpeningStockPost> posts;
+    for (const auto& [id, name, remote] : {std::tuple{a, u"Atta"_s, u"srv-a"_s}, std::tuple{b, u"Bread"_s, u"srv-b"_s},
+             std::tuple{c, u"Cola"_s, u"srv-c"_s}})
+        posts.push_back(OpeningStockPost{id, name, u"2"_s,
+            QJsonObject{{u"productId"_s, remote}, {u"movementType"_s, u"opening"_s}, {u"quantity"_s, 2}}});
+    // The request ids the server was sent, as the wire carried them.
+    auto sentIds = std::make_shared<std::vector<QString>>();
+    auto idsLock = std::make_shared<std::mutex>();
+    standIn.setFaultPlan([sentIds, idsLock](const test::RecordedRequest& r, const std::string& path) {
+        if (r.method == "POST" && path == "/inventory/stock-movements") {
+            const QJsonObject body = QJsonDocument::fromJson(QByteArray::fromStdString(r.body)).object();
+            const std::lock_guard lock(*idsLock);
+            sentIds->push_back(body.value(u"clientRequestId"_s).toString());
+        }
+        return test::SyncStandIn::FaultDecision{};
+    });
+    OpeningStockPoster& poster = OpeningStockPoster::instance();
+    auto run = poster.post(std::move(posts)); // up to the first post, whose answer is still to come
+    DbEpoch::advance();
+    const OpeningStockOutcome outcome = wait(std::move(run));
+    EXPECT_EQ(outcome.sent, (std::vector<qint64>{a}));
+    EXPECT_EQ(outcome.failedNames, (QStringList{u"Bread"_s, u"Cola"_s}));
+    const std::vector<QJsonObject> booked = movementsPosted();
+    EXPECT_EQ(booked.size(), 1u);
+    EXPECT_EQ(booked.empty() ? QString() : booked.front().value(u"productId"_s).toString(), u"srv-a"_s);
+    EXPECT_FALSE(poster.busy());
+    // The new file's product of the same local id and text gets an id of its own, not one
+    // a post of the old file left.
+    const QString fresh = poster.requestIdFor(b, u"2"_s);
+    const std::lock_guard lock(*idsLock);
+    ASSERT_FALSE(sentIds->empty());
+    for (const QString& id : *sentIds) {
+        EXPECT_FALSE(id.isEmpty());
+        EXPECT_NE(id, fresh);
+    }
 }
 
 // The boxes go in the order their rows were first listed, whatever order they were
