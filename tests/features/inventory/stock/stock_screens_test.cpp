@@ -3,6 +3,7 @@
 // adjustment lines, the entry form's checks, and the batch and warehouse actions.
 #include "core/database/db_epoch.h"
 #include "core/database/db_seeds.h"
+#include "core/database/scope_ticket.h"
 #include "core/l10n/localization.h"
 #include "core/sync/status/sync_controller.h"
 #include "core/sync/sync_provider.h"
@@ -207,6 +208,22 @@ TEST_F(StockScreensTest, OpeningStockPostsStopWhenTheDatabaseChanges)
         EXPECT_FALSE(id.isEmpty());
         EXPECT_NE(id, fresh);
     }
+}
+
+// A sign-out while the posts run: the rest would go out under whoever signs in next.
+TEST_F(StockScreensTest, OpeningStockPostsStopAtASignOut)
+{
+    const qint64 a = product(u"Atta"_s, u"srv-a"_s, 0), b = product(u"Bread"_s, u"srv-b"_s, 0);
+    std::vector<OpeningStockPost> posts;
+    for (const auto& [id, name, remote] : {std::tuple{a, u"Atta"_s, u"srv-a"_s}, std::tuple{b, u"Bread"_s, u"srv-b"_s}})
+        posts.push_back(OpeningStockPost{id, name, u"3"_s,
+            QJsonObject{{u"productId"_s, remote}, {u"movementType"_s, u"opening"_s}, {u"quantity"_s, 3}}});
+    auto run = OpeningStockPoster::instance().post(std::move(posts));
+    ScopeTicket::endSession();
+    const OpeningStockOutcome outcome = wait(std::move(run));
+    EXPECT_EQ(outcome.sent, (std::vector<qint64>{a}));
+    EXPECT_EQ(outcome.failedNames, (QStringList{u"Bread"_s}));
+    EXPECT_EQ(movementsPosted().size(), 1u);
 }
 
 // The boxes go in the order their rows were first listed, whatever order they were
