@@ -226,6 +226,24 @@ TEST_F(StockScreensTest, OpeningStockPostsStopAtASignOut)
     EXPECT_EQ(movementsPosted().size(), 1u);
 }
 
+// The boxes are typed against this file's products: another company's file, where the
+// same local ids name other products, starts with none, and a save then sends nothing.
+TEST_F(StockScreensTest, OpeningStockBoxesGoWithTheirDatabase)
+{
+    const qint64 a = product(u"Atta"_s, u"srv-a"_s, 0);
+    OpeningStockController ctl;
+    ASSERT_TRUE(test::spinUntil([&] { return !ctl.loading(); }));
+    ctl.setQuantity(a, u"5"_s);
+    ASSERT_EQ(ctl.rows().at(0).toMap().value(u"qtyText"_s).toString(), u"5"_s);
+    DbEpoch::advance();
+    EXPECT_EQ(ctl.rows().at(0).toMap().value(u"qtyText"_s).toString(), QString());
+    QSignalSpy notice(&ctl, &FormController::notice);
+    EXPECT_FALSE(wait(ctl.saveAsync()));
+    EXPECT_TRUE(movementsPosted().empty());
+    ASSERT_FALSE(notice.isEmpty());
+    EXPECT_EQ(notice.last().at(1).toString(), u"error"_s);
+}
+
 // The boxes go in the order their rows were first listed, whatever order they were
 // typed in; a row first listed under a search comes before the rows listed after it.
 TEST_F(StockScreensTest, OpeningStockPostsInTheOrderRowsWereFirstListed)
