@@ -1,3 +1,4 @@
+#include "core/database/db_epoch.h"
 #include "features/inventory/catalogue_test_env.h"
 #include "features/inventory/domain/catalogue_text.h"
 #include "features/inventory/providers/product_list_controller.h"
@@ -90,6 +91,32 @@ TEST_F(ProductListTest, BulkReportsItsFailures)
     const auto rows = queue();
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(payloadOf(rows[0]).value(u"categoryId"_s).toString(), u"c9"_s);
+}
+
+// The selection names local products: another company's file (or the same one emptied
+// and pulled again) gives the same ids to other products, which a bulk action must not
+// reach, neither from a selection kept over the change nor from a run it interrupts.
+TEST_F(ProductListTest, ASelectionAndItsBulkRunEndWithTheirDatabase)
+{
+    const qint64 a = product(u"A"_s, u"srv-a"_s);
+    const qint64 b = product(u"B"_s, u"srv-b"_s);
+    const qint64 c = product(u"C"_s, u"srv-c"_s);
+    auto list = openList();
+    list->toggleSelected(a);
+    list->toggleSelected(b);
+    ASSERT_EQ(list->selectedCount(), 2);
+    DbEpoch::advance();
+    EXPECT_EQ(list->selectedCount(), 0) << "a kept selection goes with its file";
+
+    list->clearSelection();
+    for (qint64 id : {a, b, c})
+        list->toggleSelected(id);
+    ASSERT_EQ(list->selectedCount(), 3);
+    auto run = list->bulkDeleteAsync(); // the first delete is on its way
+    DbEpoch::advance();
+    EXPECT_EQ(wait(std::move(run)), 2) << "the products after the change are not touched";
+    EXPECT_EQ(value(u"SELECT count(*) FROM products"_s).toInt(), 2);
+    EXPECT_EQ(queue().size(), 1u);
 }
 
 TEST_F(ProductListTest, DeletingNeedsTheProductPermission)

@@ -3,7 +3,9 @@
 // and unit codes by their names in the interface's language.
 #include "core/l10n/localization.h"
 #include "features/inventory/providers/product_view_controller.h"
+#include "support/scoped_time_zone.h"
 
+#include <QJsonObject>
 #include <QTimeZone>
 #include <gtest/gtest.h>
 
@@ -151,6 +153,31 @@ TEST(ProductViewLedger, AMovementIsMatchedByItsSourceBeforeItsText)
     other.clientRequestId = u"req-2"_s;
     other.refNumber = u"OPENING"_s;
     EXPECT_TRUE(ProductViewController::sameMovement(plain, other));
+}
+
+// The server's ledger rows on a computer whose clock runs in UTC, for a shop in Dhaka
+// (UTC+6): a time written without an offset is the shop's wall time and stays on its
+// day; one with an offset is a moment, dated by the shop's day.
+TEST(ProductViewLedger, AServerRowIsDatedByTheShopsDayOnAMachineInAnotherZone)
+{
+    const ScopedTimeZone machine("UTC");
+    const struct {
+        const char* sent;
+        const char* shown;
+    } cases[] = {
+        {"2025-03-05T23:30:00", "05-03-2025"},
+        {"2025-03-05T23:30:00.000", "05-03-2025"},
+        {"2025-03-05T23:30:00Z", "06-03-2025"},
+        {"2025-03-05T17:30:00+06:00", "05-03-2025"},
+        {"2025-03-05", "05-03-2025"},
+    };
+    for (const auto& c : cases) {
+        const StockMovementRow r = StockMovementRow::fromJson(QJsonObject{{u"id"_s, u"m1"_s},
+            {u"movementType"_s, u"purchase"_s}, {u"quantity"_s, 2}, {u"movementDate"_s, QString::fromLatin1(c.sent)}});
+        const auto ledger = ProductViewController::ledger(std::vector<StockMovement>{}, QList<StockMovementRow>{r}, 2);
+        ASSERT_EQ(ledger.rows.size(), 1) << c.sent;
+        EXPECT_EQ(ledger.rows.first().toMap().value(u"date"_s).toString(), QString::fromLatin1(c.shown)) << c.sent;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ProductViewTexts,

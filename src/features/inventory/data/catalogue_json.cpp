@@ -90,8 +90,10 @@ QDateTime dateTime(const QJsonValue& v)
 {
     if (v.isNull() || v.isUndefined())
         return {};
-    const QDateTime d = QDateTime::fromString(textForm(v), Qt::ISODateWithMs);
-    return d.isValid() ? d : QDateTime();
+    // As every date of the server is read: a time written without an offset is the
+    // shop's wall time, not the computer's, so a machine in another zone dates it on
+    // the day the server meant.
+    return JsonRead::isoDate(QJsonValue(textForm(v))).value_or(QDateTime());
 }
 
 QString requiredId(const QJsonObject& o, const QString& what)

@@ -40,6 +40,8 @@ QString textForm(const QJsonValue& v);
 QJsonArray listOrNull(const QJsonValue& v, const QString& what);
 // An object or null (null gives an empty object); any other kind fails.
 QJsonObject objectOrNull(const QJsonValue& v, const QString& what);
+// An ISO date or date-time as the shared reader takes it (no offset: the shop's wall
+// time); null, absent or unreadable give an invalid time.
 QDateTime dateTime(const QJsonValue& v);
 // The required text id of a record.
 QString requiredId(const QJsonObject& o, const QString& what);

@@ -4,6 +4,7 @@
 #include "core/utils/typed_number.h"
 
 #include "core/access/access_control_provider.h"
+#include "core/database/db_epoch.h"
 #include "core/sync/status/sync_controller.h"
 #include "core/sync/sync_provider.h"
 #include "features/inventory/data/product_online_repository.h"
@@ -42,6 +43,15 @@ OpeningStockController::OpeningStockController(QObject* parent) : FormController
     setBusy(poster.busy());
     connect(&poster, &OpeningStockPoster::busyChanged, this, [this, &poster] { setBusy(poster.busy()); });
     connect(&AccessControlProvider::instance(), &AccessControlProvider::changed, this, &OpeningStockController::accessChanged);
+    // The boxes are keyed by local product ids, which name other products in another
+    // company's file (or in this one emptied and pulled again): what was typed goes.
+    connect(&DbEpoch::instance(), &DbEpoch::advanced, this, [this] {
+        m_texts.clear();
+        m_sent.clear();
+        m_order.clear();
+        m_shownOnce.clear();
+        emit rowsChanged();
+    });
 }
 
 void OpeningStockController::watch()
@@ -176,9 +186,13 @@ QCoro::Task<bool> OpeningStockController::saveAsync()
     // The posts and the sync after them belong to the process: closing the screen
     // while they run stops neither, it only leaves nobody to show the outcome to.
     QPointer guard{this};
+    const quint64 epoch = DbEpoch::instance().value();
     const OpeningStockOutcome outcome = co_await OpeningStockPoster::instance().post(std::move(posts));
     if (!guard)
         co_return outcome.failedNames.isEmpty();
+    // Another file since: the outcome's ids are the old file's, and its boxes are gone.
+    if (DbEpoch::instance().value() != epoch)
+        co_return false;
     for (qint64 id : outcome.sent) {
         m_texts.remove(id);
         m_sent.insert(id);

@@ -1,6 +1,7 @@
 #include "features/inventory/providers/opening_stock_poster.h"
 
 #include "core/database/db_epoch.h"
+#include "core/database/scope_ticket.h"
 #include "core/network/api_client.h"
 #include "core/sync/status/sync_controller.h"
 #include "core/sync/sync_provider.h"
@@ -45,8 +46,18 @@ QCoro::Task<OpeningStockOutcome> OpeningStockPoster::post(std::vector<OpeningSto
     // The poster lives as long as the process, so "this" outlasts every await here.
     setBusy(true);
     const quint64 epoch = DbEpoch::instance().value();
+    const ScopeTicket ticket;
     OpeningStockOutcome out;
     for (const OpeningStockPost& p : posts) {
+        // Signed out, or another company's file opened, since the run began: the boxes
+        // left belong to a session that has ended, and their product ids to a file no
+        // longer open. Posted now they would go out under the new session, and their
+        // request ids would sit in the new file's table, where the same product ids
+        // name other products. They are not sent.
+        if (!ticket.holds()) {
+            out.failedNames << p.name;
+            continue;
+        }
         QJsonObject body = p.body;
         body.insert(u"clientRequestId"_s, requestIdFor(p.productId, p.text));
         bool ok = true;
@@ -65,7 +76,7 @@ QCoro::Task<OpeningStockOutcome> OpeningStockPoster::post(std::vector<OpeningSto
             out.failedNames << p.name;
         }
     }
-    if (!out.sent.empty())
+    if (!out.sent.empty() && ticket.holds())
         syncControllerProvider().syncNowFromView(true);
     setBusy(false);
     co_return out;

@@ -38,7 +38,9 @@ public:
 
     bool busy() const { return m_busy; }
     // The posts one after the other, never in parallel; a failed one does not stop the
-    // rest. When any went, a forced sync follows.
+    // rest. When any went, a forced sync follows. Once the session or the database ends
+    // (a sign-out, another company) the posts not yet sent are dropped and counted as
+    // failed.
     QCoro::Task<OpeningStockOutcome> post(std::vector<OpeningStockPost> posts);
     // The request id the next post of this box carries (kept or new).
     QString requestIdFor(qint64 productId, const QString& text);

@@ -1,6 +1,8 @@
 #include "features/inventory/providers/product_list_controller.h"
 
 #include "core/access/access_control_provider.h"
+#include "core/database/db_epoch.h"
+#include "core/database/scope_ticket.h"
 #include "core/domain/unit_library.h"
 #include "core/l10n/localization.h"
 #include "core/utils/fmt.h"
@@ -46,6 +48,9 @@ ProductListController::ProductListController(QObject* parent)
     : FormController(parent), m_repo(ProductRepository::forCurrentDatabase())
 {
     connect(&AccessControlProvider::instance(), &AccessControlProvider::changed, this, &ProductListController::accessChanged);
+    // The selection holds local ids, which name other products (or none) in another
+    // company's file: a bulk delete there must not take them.
+    connect(&DbEpoch::instance(), &DbEpoch::advanced, this, &ProductListController::clearSelection);
     watch();
     m_categorySource = CatalogueProviders::productCategoriesProvider(this);
     connect(m_categorySource, &RemoteValue::changed, this, &ProductListController::onCategories);
@@ -319,13 +324,16 @@ QCoro::Task<int> ProductListController::runBulk(
     std::function<QCoro::Task<bool>(ProductRepository, qint64)> one, QString successKey, bool clearAlways)
 {
     QPointer guard{this};
+    // The ids are this session's and this file's: once either ends (a sign-out, another
+    // company, a reset) the products not yet done are left alone, and counted as failed.
+    const ScopeTicket ticket;
     setBusy(true);
     const int total = int(m_selection.size());
     const ProductRepository repo = m_repo;
     const QList<qint64> ids = m_selection;
     int failed = 0;
     for (qint64 id : ids)
-        if (!co_await one(repo, id))
+        if (!ticket.holds() || !co_await one(repo, id))
             ++failed;
     if (!guard)
         co_return failed;

@@ -1,6 +1,7 @@
 #include "features/inventory/providers/stock_provider.h"
 
 #include "core/utils/assign.h"
+#include "core/utils/business_day.h"
 #include "core/utils/typed_number.h"
 
 #include "core/access/access_control_provider.h"
@@ -405,7 +406,9 @@ QVariantMap StockMovementListController::row(int index) const
     const auto [sign, tone] = look(m);
     const bool figures = knowsStockFigures(m);
     return {{u"productName"_s, m.productName}, {u"reference"_s, referenceLabel(m.referenceType) + u": "_s + m.referenceNo},
-        {u"date"_s, Fmt::localiseDigits(m.date.toString(u"dd-MM-yyyy H:mm"_s))}, {u"quantity"_s, sign + Fmt::qty(std::fabs(m.quantity))}, {u"tone"_s, tone},
+        // The shop's wall time, as every other date of the stock screens: a computer
+        // running in another zone would show another hour, and near midnight another day.
+        {u"date"_s, Fmt::localiseDigits(BusinessDay::wallTime(m.date).toString(u"dd-MM-yyyy H:mm"_s))}, {u"quantity"_s, sign + Fmt::qty(std::fabs(m.quantity))}, {u"tone"_s, tone},
         {u"before"_s, figures ? Fmt::qty(m.stockBefore) : u"—"_s}, {u"after"_s, figures ? Fmt::qty(m.stockAfter) : u"—"_s}};
 }
 

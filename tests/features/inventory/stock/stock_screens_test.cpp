@@ -3,6 +3,7 @@
 // adjustment lines, the entry form's checks, and the batch and warehouse actions.
 #include "core/database/db_epoch.h"
 #include "core/database/db_seeds.h"
+#include "core/database/scope_ticket.h"
 #include "core/l10n/localization.h"
 #include "core/sync/status/sync_controller.h"
 #include "core/sync/sync_provider.h"
@@ -12,12 +13,16 @@
 #include "features/inventory/providers/opening_stock_poster.h"
 #include "features/inventory/providers/stock_provider.h"
 #include "features/inventory/providers/warehouse_provider.h"
+#include "support/scoped_time_zone.h"
 
 #include <QAbstractItemModelTester>
+#include <QJsonDocument>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <atomic>
 #include <memory>
+#include <mutex>
+#include <tuple>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -159,6 +164,84 @@ TEST_F(StockScreensTest, OpeningStockRequestIdsGoWithTheDatabase)
     EXPECT_NE(four, three) << "another quantity is another movement";
     DbEpoch::advance();
     EXPECT_NE(poster.requestIdFor(42, u"4"_s), four);
+}
+
+// A sign-out (or another company's file) while the posts run: the box on its way still
+// lands, the rest belong to a session that has ended and are not sent, nor do their
+// request ids stay behind in the new file's table.
+TEST_F(StockScreensTest, OpeningStockPostsStopWhenTheDatabaseChanges)
+{
+    const qint64 a = product(u"Atta"_s, u"srv-a"_s, 0), b = product(u"Bread"_s, u"srv-b"_s, 0),
+                 c = product(u"Cola"_s, u"srv-c"_s, 0);
+    std::vector<OpeningStockPost> posts;
+    for (const auto& [id, name, remote] : {std::tuple{a, u"Atta"_s, u"srv-a"_s}, std::tuple{b, u"Bread"_s, u"srv-b"_s},
+             std::tuple{c, u"Cola"_s, u"srv-c"_s}})
+        posts.push_back(OpeningStockPost{id, name, u"2"_s,
+            QJsonObject{{u"productId"_s, remote}, {u"movementType"_s, u"opening"_s}, {u"quantity"_s, 2}}});
+    // The request ids the server was sent, as the wire carried them.
+    auto sentIds = std::make_shared<std::vector<QString>>();
+    auto idsLock = std::make_shared<std::mutex>();
+    standIn.setFaultPlan([sentIds, idsLock](const test::RecordedRequest& r, const std::string& path) {
+        if (r.method == "POST" && path == "/inventory/stock-movements") {
+            const QJsonObject body = QJsonDocument::fromJson(QByteArray::fromStdString(r.body)).object();
+            const std::lock_guard lock(*idsLock);
+            sentIds->push_back(body.value(u"clientRequestId"_s).toString());
+        }
+        return test::SyncStandIn::FaultDecision{};
+    });
+    OpeningStockPoster& poster = OpeningStockPoster::instance();
+    auto run = poster.post(std::move(posts)); // up to the first post, whose answer is still to come
+    DbEpoch::advance();
+    const OpeningStockOutcome outcome = wait(std::move(run));
+    EXPECT_EQ(outcome.sent, (std::vector<qint64>{a}));
+    EXPECT_EQ(outcome.failedNames, (QStringList{u"Bread"_s, u"Cola"_s}));
+    const std::vector<QJsonObject> booked = movementsPosted();
+    EXPECT_EQ(booked.size(), 1u);
+    EXPECT_EQ(booked.empty() ? QString() : booked.front().value(u"productId"_s).toString(), u"srv-a"_s);
+    EXPECT_FALSE(poster.busy());
+    // The new file's product of the same local id and text gets an id of its own, not one
+    // a post of the old file left.
+    const QString fresh = poster.requestIdFor(b, u"2"_s);
+    const std::lock_guard lock(*idsLock);
+    ASSERT_FALSE(sentIds->empty());
+    for (const QString& id : *sentIds) {
+        EXPECT_FALSE(id.isEmpty());
+        EXPECT_NE(id, fresh);
+    }
+}
+
+// A sign-out while the posts run: the rest would go out under whoever signs in next.
+TEST_F(StockScreensTest, OpeningStockPostsStopAtASignOut)
+{
+    const qint64 a = product(u"Atta"_s, u"srv-a"_s, 0), b = product(u"Bread"_s, u"srv-b"_s, 0);
+    std::vector<OpeningStockPost> posts;
+    for (const auto& [id, name, remote] : {std::tuple{a, u"Atta"_s, u"srv-a"_s}, std::tuple{b, u"Bread"_s, u"srv-b"_s}})
+        posts.push_back(OpeningStockPost{id, name, u"3"_s,
+            QJsonObject{{u"productId"_s, remote}, {u"movementType"_s, u"opening"_s}, {u"quantity"_s, 3}}});
+    auto run = OpeningStockPoster::instance().post(std::move(posts));
+    ScopeTicket::endSession();
+    const OpeningStockOutcome outcome = wait(std::move(run));
+    EXPECT_EQ(outcome.sent, (std::vector<qint64>{a}));
+    EXPECT_EQ(outcome.failedNames, (QStringList{u"Bread"_s}));
+    EXPECT_EQ(movementsPosted().size(), 1u);
+}
+
+// The boxes are typed against this file's products: another company's file, where the
+// same local ids name other products, starts with none, and a save then sends nothing.
+TEST_F(StockScreensTest, OpeningStockBoxesGoWithTheirDatabase)
+{
+    const qint64 a = product(u"Atta"_s, u"srv-a"_s, 0);
+    OpeningStockController ctl;
+    ASSERT_TRUE(test::spinUntil([&] { return !ctl.loading(); }));
+    ctl.setQuantity(a, u"5"_s);
+    ASSERT_EQ(ctl.rows().at(0).toMap().value(u"qtyText"_s).toString(), u"5"_s);
+    DbEpoch::advance();
+    EXPECT_EQ(ctl.rows().at(0).toMap().value(u"qtyText"_s).toString(), QString());
+    QSignalSpy notice(&ctl, &FormController::notice);
+    EXPECT_FALSE(wait(ctl.saveAsync()));
+    EXPECT_TRUE(movementsPosted().empty());
+    ASSERT_FALSE(notice.isEmpty());
+    EXPECT_EQ(notice.last().at(1).toString(), u"error"_s);
 }
 
 // The boxes go in the order their rows were first listed, whatever order they were
@@ -394,6 +477,32 @@ TEST_F(StockScreensTest, MovementLooksAndTheFilter)
     EXPECT_EQ(ctl.row(0).value(u"after"_s).toString(), u"—"_s);
     ctl.search(QString());
     EXPECT_EQ(ctl.count(), 3);
+}
+
+// A movement is dated in the shop's wall time (Dhaka, UTC+6) on a computer whose clock
+// runs in another zone: 20:30 UTC on 5 March is already 02:30 on 6 March at the shop,
+// and the adjustment list beside it dates the same moment by the shop's day.
+TEST_F(StockScreensTest, AMovementShowsTheShopsTimeOnAMachineInAnotherZone)
+{
+    const test::ScopedTimeZone machine("UTC");
+    const qint64 p = product(u"Soap"_s, u"srv-s"_s, 0);
+    const qint64 late = QDateTime(QDate(2025, 3, 5), QTime(20, 30), Qt::UTC).toSecsSinceEpoch();
+    const qint64 morning = QDateTime(QDate(2025, 3, 5), QTime(3, 5), Qt::UTC).toSecsSinceEpoch();
+    exec(u"INSERT INTO stock_movements (product_id, product_name, movement_type, reference_type, reference_no, quantity, "
+         u"stock_before, stock_after, date) VALUES (?, 'Soap', 'out', 'invoice', 'INV-1', 1, 5, 4, ?), "
+         u"(?, 'Soap', 'out', 'invoice', 'INV-2', 1, 4, 3, ?)"_s,
+        {p, late, p, morning});
+    StockMovementListController ctl;
+    ASSERT_TRUE(test::spinUntil([&] { return ctl.total() == 2; }));
+    const struct {
+        const char16_t* reference;
+        const char16_t* date;
+    } cases[] = {{u"inv-1", u"06-03-2025 2:30"}, {u"inv-2", u"05-03-2025 9:05"}};
+    for (const auto& c : cases) {
+        ctl.search(QString::fromUtf16(c.reference));
+        ASSERT_EQ(ctl.count(), 1) << QString::fromUtf16(c.reference).toStdString();
+        EXPECT_EQ(ctl.row(0).value(u"date"_s).toString(), QString::fromUtf16(c.date));
+    }
 }
 
 TEST_F(StockScreensTest, BatchActionsNeedTheirPermissionAndShowFailures)
