@@ -244,6 +244,28 @@ TEST_F(StockScreensTest, OpeningStockBoxesGoWithTheirDatabase)
     EXPECT_EQ(notice.last().at(1).toString(), u"error"_s);
 }
 
+// A save whose posts are on their way when the file changes: what the old file's posts
+// did is not shown on the new file's rows of the same local ids, nor told as a notice
+// that would name the old file's products.
+TEST_F(StockScreensTest, AnOpeningStockSaveThatOutlivesItsDatabaseMarksNothingAfterIt)
+{
+    const qint64 a = product(u"Atta"_s, u"srv-a"_s, 0), b = product(u"Bread"_s, u"srv-b"_s, 0);
+    OpeningStockController ctl;
+    ASSERT_TRUE(test::spinUntil([&] { return !ctl.loading(); }));
+    ctl.setQuantity(a, u"2"_s);
+    ctl.setQuantity(b, u"3"_s);
+    QSignalSpy notice(&ctl, &FormController::notice);
+    auto save = ctl.saveAsync(); // up to the first post, whose answer is still to come
+    DbEpoch::advance();
+    EXPECT_FALSE(wait(std::move(save)));
+    EXPECT_EQ(movementsPosted().size(), 1u);
+    for (const QVariant& row : ctl.rows()) {
+        EXPECT_FALSE(row.toMap().value(u"sent"_s).toBool()) << row.toMap().value(u"name"_s).toString().toStdString();
+        EXPECT_EQ(row.toMap().value(u"qtyText"_s).toString(), QString());
+    }
+    EXPECT_TRUE(notice.isEmpty()) << notices(notice).join(u" | "_s).toStdString();
+}
+
 // The boxes go in the order their rows were first listed, whatever order they were
 // typed in; a row first listed under a search comes before the rows listed after it.
 TEST_F(StockScreensTest, OpeningStockPostsInTheOrderRowsWereFirstListed)
