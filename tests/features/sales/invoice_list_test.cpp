@@ -540,6 +540,27 @@ TEST_F(InvoiceDeleteTest, AVoidThatWorkedIsNotReportedAsFailedWhenTheListCannotB
     EXPECT_EQ(flow.stage(), u"confirm"_s);
 }
 
+// The list closes while the server deletes the invoice: the deletion finishes here too,
+// on the invoice the flow was made for, though the flow has gone.
+TEST_F(InvoiceDeleteTest, AFlowClosedWhileTheServerDeletesStillDeletesTheInvoiceHere)
+{
+    grantOnly({u"accounting.invoice.delete"_s});
+    const qint64 tea = product(u"Tea"_s, u"p-tea"_s, 10);
+    const qint64 local = wait(InvoiceProviders::invoiceServiceProvider().createInvoice(
+        std::nullopt, {{tea, u"Tea"_s, 4, 50, 200, 0}}, 200, 200, 200));
+    exec(u"UPDATE invoices SET remote_id = 'inv-8' WHERE id = ?"_s, {local});
+    standIn.seedRecord("/accounting/invoices", "inv-8", QJsonObject{{u"invoiceNumber"_s, u"INV-8"_s}});
+    auto flow = std::make_unique<InvoiceDeleteFlow>(local, u"inv-8"_s, u"INV-8"_s, nullptr);
+    wait(flow->start());
+    ASSERT_EQ(flow->stage(), u"confirm"_s);
+    standIn.inject({"DELETE", "/accounting/invoices/inv-8", 0, {}, 300, false, 1});
+    flow->confirm(true);
+    flow.reset(); // the screen closes while the request runs
+    EXPECT_TRUE(spinUntil([&] { return value(u"SELECT count(*) FROM invoices"_s).toInt() == 0; }));
+    EXPECT_FALSE(standIn.record("inv-8").has_value());
+    EXPECT_DOUBLE_EQ(value(u"SELECT current_stock FROM products WHERE id = ?"_s, {tea}).toDouble(), 10);
+}
+
 // The row menu's Delete starts the flow on the invoice the menu was made for, even when a
 // sync has put another invoice above it while the menu was open.
 TEST_F(InvoiceDeleteTest, TheMenusDeleteActsOnTheInvoiceItWasMadeFor)

@@ -151,9 +151,13 @@ QCoro::Task<void> InvoiceDeleteFlow::confirmAsync(bool yes)
         co_return;
     }
     setStage(u"deleting"_s);
+    // The flow may close while the server deletes: the copy here is deleted all the same,
+    // by the ids taken before the call.
+    const qint64 localId = m_localId;
+    const InvoiceOnlineRepository repo = m_repo;
     try {
-        co_await m_repo.deleteInvoice(m_remoteId);
-        co_await InvoiceProviders::invoiceRepositoryProvider().deleteInvoice(m_localId);
+        co_await repo.deleteInvoice(m_remoteId);
+        co_await InvoiceProviders::invoiceRepositoryProvider().deleteInvoice(localId);
     } catch (...) {
         const QString error = errorTextOf(std::current_exception());
         if (!guard)
