@@ -39,6 +39,7 @@
 #include "core/utils/business_day.h"
 
 #include <QTimeZone>
+#include <limits>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QDir>
@@ -300,6 +301,21 @@ TEST(PosReaders, LenientAmountsDefaultsAndFixedKinds)
         EXPECT_THROW(FastBillingResult::fromJson(parsed(bad)), JsonFormatError) << bad;
     EXPECT_THROW(ZReport::fromJson(parsed(R"({"rows":{}})")), JsonFormatError);
     EXPECT_THROW(LookedUpSale::fromJson(parsed(R"({"contactId":12})")), JsonFormatError);
+}
+
+// The full Z report reads the server's count leniently, and a count no day has (a broken
+// answer) is held at the largest count, never wrapped into a negative one.
+TEST_F(PosTest, TheFullZReportsCountIsReadWithinItsType)
+{
+    struct CountCase {
+        const char* json;
+        qint64 count;
+    };
+    for (const CountCase c : {CountCase{R"({"invoiceCount":3})", 3}, CountCase{R"({"invoiceCount":"4"})", 4},
+             CountCase{R"({"invoiceCount":5.9})", 5}, CountCase{R"({})", 0},
+             CountCase{R"({"invoiceCount":1e19})", std::numeric_limits<qint64>::max()},
+             CountCase{R"({"invoiceCount":-1e30})", std::numeric_limits<qint64>::min()}})
+        EXPECT_EQ(ZReportFigures::of(parsed(c.json), {}).invoiceCount, c.count) << c.json;
 }
 
 TEST_F(PosTest, WrappedAndBareAnswersReadTheSameAndTheLookUpPathIsOneSegment)
