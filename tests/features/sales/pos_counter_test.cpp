@@ -710,6 +710,47 @@ TEST_F(PosTest, AfterARestartTheCounterNamesTheSaleInDoubtAndRetryNowSettlesIt)
     EXPECT_DOUBLE_EQ(completed[0].value(u"tendered"_s).toDouble(), 200);
 }
 
+// The receipt of a sale in doubt settled after a restart names the goods that went with
+// it, though the cart has none by then: its lines add up to what the server charged.
+TEST_F(PosTest, TheReceiptOfASaleSettledAfterARestartListsWhatWasSold)
+{
+    productRow(u"Tea"_s, 120, u"prd-1"_s);
+    productRow(u"Salt"_s, 45, u"prd-2"_s);
+    {
+        FastBillingController first;
+        ASSERT_TRUE(spinUntil([&] { return !first.loading() && first.grid()->rowCount() == 2; }));
+        for (int i = 0; i < 2; ++i)
+            first.addProduct(first.grid()->data(first.grid()->index(i), CounterProductGrid::LocalIdRole).toLongLong());
+        first.addProduct(first.grid()->data(first.grid()->index(0), CounterProductGrid::LocalIdRole).toLongLong());
+        standIn.inject({"POST", "/sales/fast-billing", 0, {}, 0, true, 1});
+        wait(first.payNow({{{u"cash"_s, 300}}, false}));
+        ASSERT_TRUE(first.saleInDoubt());
+    }
+    MoneyWrites::restartForTests();
+    resetCartForTests();
+    FastBillingController ctl;
+    ASSERT_TRUE(spinUntil([&] { return !ctl.loading(); }));
+    ASSERT_EQ(cartProvider().itemCount(), 0);
+    QList<QVariantMap> completed;
+    QObject::connect(&ctl, &FastBillingController::saleCompleted, [&](const QVariantMap& m) { completed << m; });
+    ctl.retryNow();
+    ASSERT_TRUE(spinUntil([&] { return completed.size() == 1; }));
+    const QVariantList lines = completed[0].value(u"lines"_s).toList();
+    ASSERT_EQ(lines.size(), 2);
+    double sum = 0;
+    QStringList names;
+    for (const QVariant& v : lines) {
+        names << v.toMap().value(u"name"_s).toString();
+        sum += v.toMap().value(u"total"_s).toDouble();
+    }
+    names.sort();
+    EXPECT_EQ(names, (QStringList{u"Salt"_s, u"Tea"_s}));
+    EXPECT_DOUBLE_EQ(sum, 285);
+    EXPECT_DOUBLE_EQ(completed[0].value(u"total"_s).toDouble(), 285);
+    const auto rows = FastBillingController::receiptRows(completed[0]);
+    EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [](const auto& r) { return r.first.startsWith(u"Tea x"_s); }));
+}
+
 // The shared cart holds the lines of a sale sent from the sale form whose answer was
 // lost: the counter locks it and says why, Pay does not sell those lines a second time,
 // and Retry now settles that sale as it went.
