@@ -714,22 +714,20 @@ TEST_F(PosTest, AfterARestartTheCounterNamesTheSaleInDoubtAndRetryNowSettlesIt)
 // it, though the cart has none by then: its lines add up to what the server charged.
 TEST_F(PosTest, TheReceiptOfASaleSettledAfterARestartListsWhatWasSold)
 {
-    productRow(u"Tea"_s, 120, u"prd-1"_s);
-    productRow(u"Salt"_s, 45, u"prd-2"_s);
-    {
-        FastBillingController first;
-        ASSERT_TRUE(spinUntil([&] { return !first.loading() && first.grid()->rowCount() == 2; }));
-        for (int i = 0; i < 2; ++i)
-            first.addProduct(first.grid()->data(first.grid()->index(i), CounterProductGrid::LocalIdRole).toLongLong());
-        first.addProduct(first.grid()->data(first.grid()->index(0), CounterProductGrid::LocalIdRole).toLongLong());
-        standIn.inject({"POST", "/sales/fast-billing", 0, {}, 0, true, 1});
-        wait(first.payNow({{{u"cash"_s, 300}}, false}));
-        ASSERT_TRUE(first.saleInDoubt());
-    }
+    const qint64 tea = productRow(u"Tea"_s, 120, u"prd-1"_s);
+    const qint64 salt = productRow(u"Salt"_s, 45, u"prd-2"_s);
+    CartNotifier& cart = cartProvider();
+    cart.addItemWithDetails(product(tea, u"Tea"_s, 120, u"prd-1"_s), 2, 120);
+    cart.addProduct(product(salt, u"Salt"_s, 45, u"prd-2"_s));
+    const auto byId = [tea](qint64 id) { return std::optional<QString>(id == tea ? u"prd-1"_s : u"prd-2"_s); };
+    standIn.inject({"POST", "/sales/fast-billing", 0, {}, 0, true, 1});
+    EXPECT_ANY_THROW(wait(CounterCheckout::run(&posOnlineRepositoryProvider(), &cart,
+        CounterCheckout::requestFor(cart.state(), byId, {{{u"cash"_s, 300}}, false}))));
     MoneyWrites::restartForTests();
     resetCartForTests();
     FastBillingController ctl;
-    ASSERT_TRUE(spinUntil([&] { return !ctl.loading(); }));
+    ASSERT_TRUE(spinUntil([&] { return ctl.productsReady(); }));
+    ASSERT_TRUE(ctl.saleInDoubt());
     ASSERT_EQ(cartProvider().itemCount(), 0);
     QList<QVariantMap> completed;
     QObject::connect(&ctl, &FastBillingController::saleCompleted, [&](const QVariantMap& m) { completed << m; });
