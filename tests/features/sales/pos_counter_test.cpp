@@ -2045,6 +2045,16 @@ TEST_F(PosZReportTest, TheDueIsToThePaisaAsTheSalesReportGivesIt)
     EXPECT_EQ(ctl.lines().at(0).toMap().value(u"dueText"_s).toString(), u"Due \u09F3523.50"_s);
 }
 
+// The screen's count of a broken answer is held at the largest it can show, not wrapped.
+TEST_F(PosZReportTest, TheScreensCountOfABrokenAnswerIsNotWrapped)
+{
+    server.on("GET", "/api/sales/pos/z-report",
+        ScriptedResponse::json(QJsonObject{{u"data"_s, parsed(R"({"invoiceCount":1e19,"totalSales":0,"rows":[]})")}}));
+    ZReportController ctl;
+    ASSERT_TRUE(spinUntil([&] { return !ctl.loading(); }));
+    EXPECT_EQ(ctl.invoiceCount(), std::numeric_limits<int>::max());
+}
+
 TEST_F(PosZReportTest, OfflineItSumsTheDaysLocalInvoicesInTaka)
 {
     offlineDay();
