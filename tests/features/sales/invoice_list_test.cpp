@@ -4,6 +4,7 @@
 // an invoice with two server payments against the stand-in (void, void, confirm,
 // server delete, local delete putting the stock back), the void by payment id, and the
 // list's CSV through a spreadsheet program.
+#include "core/database/scope_ticket.h"
 #include "features/inventory/catalogue_test_env.h"
 #include "features/sales/providers/cart_notifier.h"
 #include "features/sales/providers/invoice_list_controller.h"
@@ -538,6 +539,51 @@ TEST_F(InvoiceDeleteTest, AVoidThatWorkedIsNotReportedAsFailedWhenTheListCannotB
     EXPECT_EQ(standIn.record("pay-c")->body.value(u"status"_s).toString(), u"voided"_s);
     wait(flow.refreshPaymentsAsync());
     EXPECT_EQ(flow.stage(), u"confirm"_s);
+}
+
+// The list closes while the server deletes the invoice: the deletion finishes here too,
+// on the invoice the flow was made for, though the flow has gone.
+TEST_F(InvoiceDeleteTest, AFlowClosedWhileTheServerDeletesStillDeletesTheInvoiceHere)
+{
+    grantOnly({u"accounting.invoice.delete"_s});
+    const qint64 tea = product(u"Tea"_s, u"p-tea"_s, 10);
+    const qint64 local = wait(InvoiceProviders::invoiceServiceProvider().createInvoice(
+        std::nullopt, {{tea, u"Tea"_s, 4, 50, 200, 0}}, 200, 200, 200));
+    exec(u"UPDATE invoices SET remote_id = 'inv-8' WHERE id = ?"_s, {local});
+    standIn.seedRecord("/accounting/invoices", "inv-8", QJsonObject{{u"invoiceNumber"_s, u"INV-8"_s}});
+    auto flow = std::make_unique<InvoiceDeleteFlow>(local, u"inv-8"_s, u"INV-8"_s, nullptr);
+    wait(flow->start());
+    ASSERT_EQ(flow->stage(), u"confirm"_s);
+    standIn.inject({"DELETE", "/accounting/invoices/inv-8", 0, {}, 300, false, 1});
+    flow->confirm(true);
+    flow.reset(); // the screen closes while the request runs
+    EXPECT_TRUE(spinUntil([&] { return value(u"SELECT count(*) FROM invoices"_s).toInt() == 0; }));
+    EXPECT_FALSE(standIn.record("inv-8").has_value());
+    EXPECT_DOUBLE_EQ(value(u"SELECT current_stock FROM products WHERE id = ?"_s, {tea}).toDouble(), 10);
+}
+
+// A sign-out or a switch of company while the server deletes: the invoice of the same
+// local id in the file open by then is not deleted, nor is its stock put back.
+TEST_F(InvoiceDeleteTest, ADeleteAnsweredAfterTheSessionEndedLeavesTheFileOpenByThenAlone)
+{
+    grantOnly({u"accounting.invoice.delete"_s});
+    const qint64 tea = product(u"Tea"_s, u"p-tea"_s, 10);
+    const qint64 local = wait(InvoiceProviders::invoiceServiceProvider().createInvoice(
+        std::nullopt, {{tea, u"Tea"_s, 4, 50, 200, 0}}, 200, 200, 200));
+    exec(u"UPDATE invoices SET remote_id = 'inv-9' WHERE id = ?"_s, {local});
+    standIn.seedRecord("/accounting/invoices", "inv-9", QJsonObject{{u"invoiceNumber"_s, u"INV-9"_s}});
+    InvoiceDeleteFlow flow(local, u"inv-9"_s, u"INV-9"_s, nullptr);
+    wait(flow.start());
+    ASSERT_EQ(flow.stage(), u"confirm"_s);
+    standIn.inject({"DELETE", "/accounting/invoices/inv-9", 0, {}, 300, false, 1});
+    QSignalSpy notice(&flow, &FormController::notice);
+    flow.confirm(true);
+    ScopeTicket::endSession();
+    EXPECT_TRUE(spinUntil([&] { return flow.stage() == u"finished"_s; }));
+    EXPECT_FALSE(standIn.record("inv-9").has_value());
+    EXPECT_EQ(value(u"SELECT count(*) FROM invoices"_s).toInt(), 1);
+    EXPECT_DOUBLE_EQ(value(u"SELECT current_stock FROM products WHERE id = ?"_s, {tea}).toDouble(), 6);
+    EXPECT_TRUE(notice.isEmpty());
 }
 
 // The row menu's Delete starts the flow on the invoice the menu was made for, even when a

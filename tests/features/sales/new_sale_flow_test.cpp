@@ -262,6 +262,25 @@ TEST_F(NewSaleFlowTest, TheBodyCarriesTheDiscountPercentAndOnlyWhatIsSet)
     EXPECT_EQ(items.at(1).toObject().value(u"description"_s).toString(), u"Loose"_s);
 }
 
+// The discount is worked out when it is typed, not when lines change: a discount that was
+// the whole bill stays after a line goes, and the bill it now exceeds is given away, not
+// turned into money owed to the customer. What goes to the server is what the form shows.
+TEST_F(NewSaleFlowTest, ADiscountBeyondTheLinesLeftGivesNoLineBelowNothing)
+{
+    const Product tea = saleProduct(u"Tea"_s, 800, u"p-tea"_s);
+    const Product salt = saleProduct(u"Salt"_s, 200, u"p-salt"_s);
+    auto f = form();
+    cartProvider().addProduct(tea);
+    cartProvider().addProduct(salt);
+    f->setDiscountText(u"500"_s);
+    cartProvider().removeProduct(tea.id); // 500 off a bill of 200 now
+    ASSERT_DOUBLE_EQ(f->discount(), 500);
+    EXPECT_DOUBLE_EQ(f->grandTotal(), 0);
+    const QuickSaleRequest r = f->buildRequest();
+    ASSERT_EQ(r.items.size(), 1u);
+    EXPECT_DOUBLE_EQ(r.items[0].discountPct, 100);
+}
+
 // A customer made on this device goes to the server before the sale that names it: the
 // sale went as a walk-in sale before, its credit booked to nobody. A customer the server
 // refuses holds the sale back, cart and all.

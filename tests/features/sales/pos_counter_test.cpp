@@ -39,6 +39,7 @@
 #include "core/utils/business_day.h"
 
 #include <QTimeZone>
+#include <limits>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QDir>
@@ -300,6 +301,21 @@ TEST(PosReaders, LenientAmountsDefaultsAndFixedKinds)
         EXPECT_THROW(FastBillingResult::fromJson(parsed(bad)), JsonFormatError) << bad;
     EXPECT_THROW(ZReport::fromJson(parsed(R"({"rows":{}})")), JsonFormatError);
     EXPECT_THROW(LookedUpSale::fromJson(parsed(R"({"contactId":12})")), JsonFormatError);
+}
+
+// The full Z report reads the server's count leniently, and a count no day has (a broken
+// answer) is held at the largest count, never wrapped into a negative one.
+TEST_F(PosTest, TheFullZReportsCountIsReadWithinItsType)
+{
+    struct CountCase {
+        const char* json;
+        qint64 count;
+    };
+    for (const CountCase c : {CountCase{R"({"invoiceCount":3})", 3}, CountCase{R"({"invoiceCount":"4"})", 4},
+             CountCase{R"({"invoiceCount":5.9})", 5}, CountCase{R"({})", 0},
+             CountCase{R"({"invoiceCount":1e19})", std::numeric_limits<qint64>::max()},
+             CountCase{R"({"invoiceCount":-1e30})", std::numeric_limits<qint64>::min()}})
+        EXPECT_EQ(ZReportFigures::of(parsed(c.json), {}).invoiceCount, c.count) << c.json;
 }
 
 TEST_F(PosTest, WrappedAndBareAnswersReadTheSameAndTheLookUpPathIsOneSegment)
@@ -692,6 +708,45 @@ TEST_F(PosTest, AfterARestartTheCounterNamesTheSaleInDoubtAndRetryNowSettlesIt)
     EXPECT_FALSE(ctl.saleInDoubt());
     EXPECT_EQ(posInvoices(), 1);
     EXPECT_DOUBLE_EQ(completed[0].value(u"tendered"_s).toDouble(), 200);
+}
+
+// The receipt of a sale in doubt settled after a restart names the goods that went with
+// it, though the cart has none by then: its lines add up to what the server charged.
+TEST_F(PosTest, TheReceiptOfASaleSettledAfterARestartListsWhatWasSold)
+{
+    const qint64 tea = productRow(u"Tea"_s, 120, u"prd-1"_s);
+    const qint64 salt = productRow(u"Salt"_s, 45, u"prd-2"_s);
+    CartNotifier& cart = cartProvider();
+    cart.addItemWithDetails(product(tea, u"Tea"_s, 120, u"prd-1"_s), 2, 120);
+    cart.addProduct(product(salt, u"Salt"_s, 45, u"prd-2"_s));
+    const auto byId = [tea](qint64 id) { return std::optional<QString>(id == tea ? u"prd-1"_s : u"prd-2"_s); };
+    standIn.inject({"POST", "/sales/fast-billing", 0, {}, 0, true, 1});
+    EXPECT_ANY_THROW(wait(CounterCheckout::run(&posOnlineRepositoryProvider(), &cart,
+        CounterCheckout::requestFor(cart.state(), byId, {{{u"cash"_s, 300}}, false}))));
+    MoneyWrites::restartForTests();
+    resetCartForTests();
+    FastBillingController ctl;
+    ASSERT_TRUE(spinUntil([&] { return ctl.productsReady(); }));
+    ASSERT_TRUE(ctl.saleInDoubt());
+    ASSERT_EQ(cartProvider().itemCount(), 0);
+    QList<QVariantMap> completed;
+    QObject::connect(&ctl, &FastBillingController::saleCompleted, [&](const QVariantMap& m) { completed << m; });
+    ctl.retryNow();
+    ASSERT_TRUE(spinUntil([&] { return completed.size() == 1; }));
+    const QVariantList lines = completed[0].value(u"lines"_s).toList();
+    ASSERT_EQ(lines.size(), 2);
+    double sum = 0;
+    QStringList names;
+    for (const QVariant& v : lines) {
+        names << v.toMap().value(u"name"_s).toString();
+        sum += v.toMap().value(u"total"_s).toDouble();
+    }
+    names.sort();
+    EXPECT_EQ(names, (QStringList{u"Salt"_s, u"Tea"_s}));
+    EXPECT_DOUBLE_EQ(sum, 285);
+    EXPECT_DOUBLE_EQ(completed[0].value(u"total"_s).toDouble(), 285);
+    const auto rows = FastBillingController::receiptRows(completed[0]);
+    EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [](const auto& r) { return r.first.startsWith(u"Tea x"_s); }));
 }
 
 // The shared cart holds the lines of a sale sent from the sale form whose answer was
@@ -1988,6 +2043,16 @@ TEST_F(PosZReportTest, TheDueIsToThePaisaAsTheSalesReportGivesIt)
     ASSERT_TRUE(spinUntil([&] { return !ctl.loading(); }));
     EXPECT_EQ(ctl.receivedDueText(), u"Received \u09F3500.00 \u00B7 Due \u09F3523.50"_s);
     EXPECT_EQ(ctl.lines().at(0).toMap().value(u"dueText"_s).toString(), u"Due \u09F3523.50"_s);
+}
+
+// The screen's count of a broken answer is held at the largest it can show, not wrapped.
+TEST_F(PosZReportTest, TheScreensCountOfABrokenAnswerIsNotWrapped)
+{
+    server.on("GET", "/api/sales/pos/z-report",
+        ScriptedResponse::json(QJsonObject{{u"data"_s, parsed(R"({"invoiceCount":1e19,"totalSales":0,"rows":[]})")}}));
+    ZReportController ctl;
+    ASSERT_TRUE(spinUntil([&] { return !ctl.loading(); }));
+    EXPECT_EQ(ctl.invoiceCount(), std::numeric_limits<int>::max());
 }
 
 TEST_F(PosZReportTest, OfflineItSumsTheDaysLocalInvoicesInTaka)

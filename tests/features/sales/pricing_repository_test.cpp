@@ -127,6 +127,18 @@ TEST_F(PricingRepositoryTest, PromotionPayloadsCarryOnlyFiguresAboveZero)
     EXPECT_FALSE(stored[0].startDate.has_value());
 }
 
+// The target dialog leaves the salesperson untouched (a null text) unless it is typed
+// in: a month's target is edited so as it is made, as the whole shop's.
+TEST_F(PricingRepositoryTest, AMonthsTargetIsEditedWithoutASalespersonTyped)
+{
+    const qint64 t = wait(repo().setTarget(u"2025-02"_s, u"Rahim"_s, 50000));
+    EXPECT_EQ(wait(repo().setTarget(u"2025-02"_s, QString(), 60000)), t);
+    EXPECT_DOUBLE_EQ(target(t).targetAmount, 60000);
+    EXPECT_EQ(target(t).salespersonName, u""_s);
+    EXPECT_EQ(wait(repo().setTarget(u"2025-03"_s, QString(), 10000)), wait(repo().setTarget(u"2025-03"_s, QString(), 20000)));
+    EXPECT_EQ(count(u"sales_targets"_s), 2);
+}
+
 TEST_F(PricingRepositoryTest, OneTargetPerMonthAndOnlyRealMonths)
 {
     const qint64 t = wait(repo().setTarget(u"2025-01"_s, u"Rahim"_s, 50000));

@@ -175,6 +175,10 @@ QCoro::Task<qint64> PricingRepository::setTarget(QString periodMonth, QString sa
 {
     if (!isPeriodMonth(periodMonth))
         throw std::invalid_argument("a target month is a year and a month 01 to 12 (yyyy-MM)");
+    // No name is the empty name (a null text is refused by the typed write), whether the
+    // month's target is made or edited.
+    if (salespersonName.isNull())
+        salespersonName = QStringLiteral("");
     return m_db->transaction([=](DbConnection& c) {
         const auto found = c.selectOneOrNull(
             SalesTargetsTable(), u"WHERE period_month = ? AND employee_id IS NULL LIMIT 1"_s, {periodMonth});
@@ -182,8 +186,7 @@ QCoro::Task<qint64> PricingRepository::setTarget(QString periodMonth, QString sa
         if (!found) {
             SalesTargetsCompanion rest;
             rest.employeeId = std::optional<qint64>();
-            // No name is the empty name (a null text is refused by the typed write).
-            rest.salespersonName = salespersonName.isNull() ? QStringLiteral("") : salespersonName;
+            rest.salespersonName = salespersonName;
             rest.targetAmount = amount;
             const qint64 id = c.insert(SalesTargetsCompanion::insert(periodMonth, rest));
             SyncHelpers::enqueueCreate(c, kTargetType, id, figures);

@@ -4,6 +4,7 @@
 #include "core/database/database_provider.h"
 #include "core/database/db_connection.h"
 #include "core/l10n/localization.h"
+#include "core/network/json_read.h"
 #include "core/network/money_write.h"
 #include "features/inventory/data/batch_repository.h"
 #include "platform/clock.h"
@@ -90,6 +91,23 @@ QString heldLinesText(const QJsonObject& body)
                 {u"quantity"_s, Fmt::localiseDigits(QString::number(line.value(u"quantity"_s).toDouble(), 'g', 12))}});
     }
     return lines.join(u", "_s);
+}
+
+CartState cartOfRequest(const QJsonObject& body)
+{
+    std::vector<InvoiceItemData> items;
+    double own = 0;
+    for (const QJsonObject& line : JsonRead::objects(body.value(u"items"_s).toArray())) {
+        const double quantity = JsonRead::number(line.value(u"quantity"_s));
+        const double price = JsonRead::number(line.value(u"unitPrice"_s));
+        InvoiceItemData item{0, JsonRead::looseText(line.value(u"description"_s)), quantity, price, quantity * price,
+            JsonRead::number(line.value(u"vatRate"_s))};
+        item.promoDiscount = JsonRead::number(line.value(u"discount"_s));
+        own += item.promoDiscount;
+        items.push_back(std::move(item));
+    }
+    // The request's discount is what the bill takes beyond the lines' own promotions.
+    return CartState(std::nullopt, std::move(items), JsonRead::number(body.value(u"discount"_s)), own, {});
 }
 
 QCoro::Task<ExpiryVerdict> checkExpiredStock(std::vector<InvoiceItemData> lines, std::function<QCoro::Task<bool>()> sellsExpired)

@@ -48,6 +48,10 @@ QString parkedSaleKey(const QString& heldKey);
 // request itself, since after a restart the cart is empty and the banner is all that
 // shows what is in doubt.
 QString heldLinesText(const QJsonObject& body);
+// The cart a sale request was made of, read back from the request (as `requestFor`
+// wrote it): its lines with their own promotions and the bill's discount, so a receipt
+// of a sale held in doubt shows its goods after a restart has emptied the cart.
+CartState cartOfRequest(const QJsonObject& body);
 
 // A sale's lines against the batches held here: a line that only expired stock could
 // cover refuses the sale with a reason naming the batch, or, where the shop sells

@@ -540,8 +540,11 @@ QCoro::Task<> FastBillingController::payNow(CounterTender tender)
             showInfo(expiry.warning);
     }
     // The cart is frozen while its sale is out (and while it is in doubt), so its lines
-    // now are the lines sold.
-    const CartState sold = cart->state();
+    // now are the lines sold; a cart emptied since the sale went in doubt (a restart)
+    // has them only in the request held.
+    const std::optional<MoneyAttempt> heldSale = inDoubt ? MoneyWrites::held(CartNotifier::saleKey()) : std::nullopt;
+    const CartState sold
+        = cart->state().items().empty() && heldSale ? CounterCheckout::cartOfRequest(heldSale->body) : cart->state();
     // In doubt, the request held is sent again whatever these tenders are.
     const FastBillingRequest request = CounterCheckout::requestFor(
         cart->state(),

@@ -1,6 +1,7 @@
 #include "features/sales/providers/invoice_list_controller.h"
 
 #include "core/access/access_control_provider.h"
+#include "core/database/scope_ticket.h"
 #include "core/export/list_csv.h"
 #include "core/export/list_export.h"
 #include "core/network/api_error.h"
@@ -151,9 +152,21 @@ QCoro::Task<void> InvoiceDeleteFlow::confirmAsync(bool yes)
         co_return;
     }
     setStage(u"deleting"_s);
+    // The flow may close while the server deletes: the copy here is deleted all the same,
+    // by the ids taken before the call. A sign-out or a switch of company on the way
+    // leaves the file open by then alone: the same local id is another company's invoice
+    // there, and the deleted one's own file learns of it from its change log.
+    const qint64 localId = m_localId;
+    const InvoiceOnlineRepository repo = m_repo;
+    const ScopeTicket session;
     try {
-        co_await m_repo.deleteInvoice(m_remoteId);
-        co_await InvoiceProviders::invoiceRepositoryProvider().deleteInvoice(m_localId);
+        co_await repo.deleteInvoice(m_remoteId);
+        if (!session) {
+            if (guard)
+                setStage(u"finished"_s);
+            co_return;
+        }
+        co_await InvoiceProviders::invoiceRepositoryProvider().deleteInvoice(localId);
     } catch (...) {
         const QString error = errorTextOf(std::current_exception());
         if (!guard)

@@ -155,7 +155,9 @@ QuickSaleRequest NewSaleController::buildRequest()
         r.dueDate = isoDay(m_dueDate);
     r.invoiceDate = isoDay(BusinessDay::dayOf(m_invoiceDate));
     const bool anyStored = std::any_of(s.items().cbegin(), s.items().cend(), [](const auto& l) { return l.asStored(); });
-    const double pct = billDiscountPercent(s.discount(), s.promoDiscount(), s.subTotal());
+    // The discount stays as it was typed while lines go, so it may exceed what is left:
+    // no line is taken below nothing, as the cart's own total takes none.
+    const double pct = std::min(100.0, billDiscountPercent(s.discount(), s.promoDiscount(), s.subTotal()));
     // A stored line left as it was keeps its own discount; without one, every line
     // takes the bill's percent.
     const std::vector<double> pcts = anyStored || CartState::anyLinePromotion(s.items())

@@ -38,8 +38,9 @@ ZReportFigures ZReportFigures::of(const std::optional<QJsonObject>& server, cons
     if (server) {
         f.totalSales = JsonRead::number(server->value(u"totalSales"_s));
         f.totalPaid = JsonRead::number(server->value(u"totalPaid"_s));
-        // Read leniently: a count sent as 3.0 or "3" still counts.
-        f.invoiceCount = qint64(JsonRead::number(server->value(u"invoiceCount"_s)));
+        // Read leniently: a count sent as 3.0 or "3" still counts; one past the type is
+        // held at its end (a plain cast of it would be undefined).
+        f.invoiceCount = Rounding::truncated(JsonRead::number(server->value(u"invoiceCount"_s)));
         const QJsonValue breakdown = server->value(u"paymentBreakdown"_s);
         if (breakdown.isObject()) {
             const QJsonObject b = breakdown.toObject();

@@ -15,6 +15,8 @@
 #include <QVariantList>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
+#include <algorithm>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -74,7 +76,11 @@ public:
     bool loading() const { return m_load.loading; }
     bool offline() const { return m_offline; }
     QString totalSalesText() const;
-    int invoiceCount() const { return int(m_figures.invoiceCount); }
+    // Held within what the screen's number can show: a count past it is not wrapped.
+    int invoiceCount() const
+    {
+        return int(std::clamp<qint64>(m_figures.invoiceCount, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    }
     QString countText() const;
     QString receivedDueText() const;
     QVariantList breakdown() const;
