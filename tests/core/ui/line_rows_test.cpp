@@ -7,6 +7,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
+#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -58,6 +59,31 @@ TEST(LineRows, MixedUnitsWithAThousandGramsToTheKilogram)
     EXPECT_FALSE(LineRowController::subUnitFor(std::nullopt, defaultConversions()).has_value());
     EXPECT_EQ(LineRowController::formatQuantity(2.5, std::nullopt), u"2.50"_s);
     EXPECT_EQ(LineRowController::formatQuantity(3, std::nullopt), u"3"_s);
+}
+
+// The "=" text beside a weighed quantity names its sub-units only when there are some:
+// a rest that rounds up to a whole kilogram (the dust a sum leaves) is that kilogram, as
+// the quantity box shows it, so no "=" text either.
+TEST(LineRows, TheBaseQuantityTextOnlyWhenARestOfSubUnitsIsLeft)
+{
+    const struct {
+        double quantity;
+        QString expected;
+    } cases[] = {
+        {2, {}},
+        {std::nextafter(2.0, 0.0), {}}, // 1.9999999999999998
+        {std::nextafter(1.0, 0.0), {}}, // 0.9999999999999999
+        {1.9999996, {}}, // 999.9996 g rounds to a whole kg
+        {1.5, u"= ১ কেজি ৫০০ গ্রাম"_s},
+        {1.9995, u"= ১ কেজি ৯৯৯.৫ গ্রাম"_s},
+        {0.25, u"= ২৫০ গ্রাম"_s},
+    };
+    for (const auto& c : cases) {
+        OneLine cart;
+        cart.line.quantity = c.quantity;
+        LineRowController row(cart.line, defaultConversions(), cart.actions());
+        EXPECT_EQ(row.baseQuantityText(), c.expected) << qPrintable(QString::number(c.quantity, 'g', 17));
+    }
 }
 
 TEST(LineRows, ZeroOnTheWayToAFractionKeepsTheLine)
