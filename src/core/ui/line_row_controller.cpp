@@ -127,6 +127,11 @@ void LineRowController::editQuantity(const QString& text)
 
 void LineRowController::commitQuantity()
 {
+    // The box still showing the line's own quantity is no new quantity: one finer than
+    // the box shows (1.125 shown "1.13", 0.004 shown "0.00") is not rounded, nor the
+    // line removed, by a focus passing through.
+    if (m_qtyText == formatQuantity(m_values.quantity, m_sub))
+        return;
     const TypedNumber typed = readQuantity(m_qtyText, m_sub);
     const auto v = typed.value;
     if (!v) {

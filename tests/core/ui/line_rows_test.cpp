@@ -105,6 +105,35 @@ TEST(LineRows, ZeroOnTheWayToAFractionKeepsTheLine)
     EXPECT_EQ(cart.removed, 1);
 }
 
+// A quantity finer than its box shows (1.125 on a line of no sub-unit shows "1.13") is
+// not changed by the focus passing through the box: only a typed quantity is taken.
+TEST(LineRows, AQuantityFinerThanItsBoxKeepsWhenTheFocusPassesThrough)
+{
+    for (const double quantity : {1.125, 0.004}) {
+        SCOPED_TRACE(quantity);
+        OneLine cart;
+        cart.line.baseUnit = std::nullopt;
+        cart.line.quantity = 1;
+        LineRowController row(cart.line, {}, cart.actions());
+        row.setQuantityFocused(true);
+        row.editQuantity(QString::number(quantity));
+        row.setQuantityFocused(false);
+        ASSERT_DOUBLE_EQ(cart.line.quantity, quantity);
+        row.update(cart.line, {});
+        const QString shown = row.quantityText();
+        const auto calls = cart.quantities.size();
+        for (int pass = 0; pass < 2; ++pass) {
+            row.setQuantityFocused(true);
+            row.setQuantityFocused(false);
+            row.update(cart.line, {});
+        }
+        EXPECT_EQ(cart.quantities.size(), calls);
+        EXPECT_DOUBLE_EQ(cart.line.quantity, quantity);
+        EXPECT_EQ(cart.removed, 0);
+        EXPECT_EQ(row.quantityText(), shown);
+    }
+}
+
 TEST(LineRows, EmptyQuantityTextsByUnit)
 {
     OneLine plain;
