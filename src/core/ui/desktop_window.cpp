@@ -50,7 +50,11 @@ std::optional<QRect> DesktopWindow::readSavedBounds(const Preferences& prefs)
             return std::nullopt;
     }
     const double left = v[0], top = v[1], width = v[2], height = v[3];
-    if (!(left > -2000 && left < 20000 && top > -200 && top < 20000 && width >= 1100 && height >= 700))
+    // A size no screen has is refused too: rounded into a window's integer pixels (and
+    // added to its left or top) it would overflow them.
+    constexpr double largestSide = 1'000'000;
+    if (!(left > -2000 && left < 20000 && top > -200 && top < 20000 && width >= 1100 && height >= 700
+            && width < largestSide && height < largestSide))
         return std::nullopt;
     return QRect(qRound(left), qRound(top), qRound(width), qRound(height));
 }

@@ -1,6 +1,7 @@
 #include "core/ui/line_row_controller.h"
 #include "core/utils/assign.h"
 #include "core/utils/fmt.h"
+#include "core/utils/rounding.h"
 #include "core/utils/typed_number.h"
 
 #include <cmath>
@@ -59,6 +60,10 @@ QString LineRowController::baseQuantityText() const
         return {};
     const double frac = m_values.quantity - std::floor(m_values.quantity);
     if (frac <= 0.000001)
+        return {};
+    // A rest that rounds up to a whole unit is that unit (1.9999999999999998 kg, the dust
+    // of a sum, is 2 kg), so it names no sub-units, as for a whole quantity.
+    if (Rounding::halfAway(frac * m_sub->factor, 3) >= m_sub->factor)
         return {};
     return u"= "_s + formatBaseQty(*m_values.baseUnit, m_conversions, m_values.quantity);
 }
@@ -122,6 +127,11 @@ void LineRowController::editQuantity(const QString& text)
 
 void LineRowController::commitQuantity()
 {
+    // The box still showing the line's own quantity is no new quantity: one finer than
+    // the box shows (1.125 shown "1.13", 0.004 shown "0.00") is not rounded, nor the
+    // line removed, by a focus passing through.
+    if (m_qtyText == formatQuantity(m_values.quantity, m_sub))
+        return;
     const TypedNumber typed = readQuantity(m_qtyText, m_sub);
     const auto v = typed.value;
     if (!v) {

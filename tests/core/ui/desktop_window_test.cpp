@@ -53,7 +53,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, SavedBounds,
         BoundsCase{"farRight", {u"20000"_s, u"0"_s, u"1366"_s, u"800"_s}, std::nullopt},
         BoundsCase{"three", {u"0"_s, u"0"_s, u"1366"_s}, std::nullopt},
         BoundsCase{"notANumber", {u"0"_s, u"x"_s, u"1366"_s, u"800"_s}, std::nullopt},
-        BoundsCase{"infinite", {u"0"_s, u"0"_s, u"inf"_s, u"800"_s}, std::nullopt}),
+        BoundsCase{"infinite", {u"0"_s, u"0"_s, u"inf"_s, u"800"_s}, std::nullopt},
+        // A size no screen has, that no window's integer pixels would hold.
+        BoundsCase{"hugeWidth", {u"0"_s, u"0"_s, u"1e12"_s, u"800"_s}, std::nullopt},
+        BoundsCase{"hugeHeight", {u"0"_s, u"0"_s, u"1366"_s, u"3000000000"_s}, std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class DesktopWindowTest : public ::testing::Test {

@@ -7,6 +7,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
+#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -60,6 +61,31 @@ TEST(LineRows, MixedUnitsWithAThousandGramsToTheKilogram)
     EXPECT_EQ(LineRowController::formatQuantity(3, std::nullopt), u"3"_s);
 }
 
+// The "=" text beside a weighed quantity names its sub-units only when there are some:
+// a rest that rounds up to a whole kilogram (the dust a sum leaves) is that kilogram, as
+// the quantity box shows it, so no "=" text either.
+TEST(LineRows, TheBaseQuantityTextOnlyWhenARestOfSubUnitsIsLeft)
+{
+    const struct {
+        double quantity;
+        QString expected;
+    } cases[] = {
+        {2, {}},
+        {std::nextafter(2.0, 0.0), {}}, // 1.9999999999999998
+        {std::nextafter(1.0, 0.0), {}}, // 0.9999999999999999
+        {1.9999996, {}}, // 999.9996 g rounds to a whole kg
+        {1.5, u"= ১ কেজি ৫০০ গ্রাম"_s},
+        {1.9995, u"= ১ কেজি ৯৯৯.৫ গ্রাম"_s},
+        {0.25, u"= ২৫০ গ্রাম"_s},
+    };
+    for (const auto& c : cases) {
+        OneLine cart;
+        cart.line.quantity = c.quantity;
+        LineRowController row(cart.line, defaultConversions(), cart.actions());
+        EXPECT_EQ(row.baseQuantityText(), c.expected) << qPrintable(QString::number(c.quantity, 'g', 17));
+    }
+}
+
 TEST(LineRows, ZeroOnTheWayToAFractionKeepsTheLine)
 {
     OneLine cart;
@@ -77,6 +103,35 @@ TEST(LineRows, ZeroOnTheWayToAFractionKeepsTheLine)
     row.editQuantity(u"0"_s);
     row.setQuantityFocused(false);
     EXPECT_EQ(cart.removed, 1);
+}
+
+// A quantity finer than its box shows (1.125 on a line of no sub-unit shows "1.13") is
+// not changed by the focus passing through the box: only a typed quantity is taken.
+TEST(LineRows, AQuantityFinerThanItsBoxKeepsWhenTheFocusPassesThrough)
+{
+    for (const double quantity : {1.125, 0.004}) {
+        SCOPED_TRACE(quantity);
+        OneLine cart;
+        cart.line.baseUnit = std::nullopt;
+        cart.line.quantity = 1;
+        LineRowController row(cart.line, {}, cart.actions());
+        row.setQuantityFocused(true);
+        row.editQuantity(QString::number(quantity));
+        row.setQuantityFocused(false);
+        ASSERT_DOUBLE_EQ(cart.line.quantity, quantity);
+        row.update(cart.line, {});
+        const QString shown = row.quantityText();
+        const auto calls = cart.quantities.size();
+        for (int pass = 0; pass < 2; ++pass) {
+            row.setQuantityFocused(true);
+            row.setQuantityFocused(false);
+            row.update(cart.line, {});
+        }
+        EXPECT_EQ(cart.quantities.size(), calls);
+        EXPECT_DOUBLE_EQ(cart.line.quantity, quantity);
+        EXPECT_EQ(cart.removed, 0);
+        EXPECT_EQ(row.quantityText(), shown);
+    }
 }
 
 TEST(LineRows, EmptyQuantityTextsByUnit)
