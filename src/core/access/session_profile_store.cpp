@@ -1,6 +1,7 @@
 #include "core/access/session_profile_store.h"
 
 #include "core/auth/token_store.h"
+#include "core/database/scope_ticket.h"
 #include "core/network/api_client.h"
 #include "platform/secure_storage.h"
 #include "platform/platform.h"
@@ -109,6 +110,9 @@ QCoro::Task<> SessionProfileStore::restrictUntilRefreshed()
 
 QCoro::Task<> SessionProfileStore::refresh()
 {
+    // The grant is the asking session's: after a sign-out or a company switch meanwhile
+    // it would stand for the session that followed (or for nobody's).
+    const quint64 session = ScopeTicket::currentSession();
     std::optional<SessionProfile> fresh;
     try {
         const QString path = u"/auth/me"_s;
@@ -121,7 +125,7 @@ QCoro::Task<> SessionProfileStore::refresh()
         // g++ 12 corrupts the coroutine's frame there).
         fresh.reset();
     }
-    if (fresh)
+    if (fresh && session == ScopeTicket::currentSession())
         co_await save(*fresh);
 }
 

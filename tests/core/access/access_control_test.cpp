@@ -178,6 +178,41 @@ TEST_F(ProfileStoreTest, RefreshSwallowsFailuresAndListenersHearChanges)
     EXPECT_EQ(heard, (std::vector<bool>{true, false}));
 }
 
+// The grant "/auth/me" gives belongs to the session that asked: one that ended while the
+// answer was on its way (a company switch, a sign-out) keeps what its successor holds.
+TEST_F(ProfileStoreTest, AGrantAnsweredAfterTheSessionEndedIsNotTaken)
+{
+    signIn();
+    ScriptedResponse late = ScriptedResponse::json(meAnswer({u"settings.manage"_s}));
+    late.delayMs = 300;
+    server.on("GET", "/api/auth/me", late);
+    QCoro::Task<> asked = SessionProfileStore::refresh();
+    for (int i = 0; i < 100 && server.count("GET", "/api/auth/me") == 0; ++i)
+        spin(5);
+    ASSERT_EQ(server.count("GET", "/api/auth/me"), 1);
+
+    // Switched meanwhile: the other company's own grant is in force.
+    TokenStore::commitSwitch(u"acc-2"_s, u"ref-2"_s, u"shop-b"_s);
+    SessionProfile other;
+    other.permissions = {u"sales.view"_s};
+    other.fetchedAt = QDateTime::currentDateTime();
+    run(SessionProfileStore::save(other));
+
+    EXPECT_TRUE(run(std::move(asked)).ok());
+    EXPECT_TRUE(access().can(u"sales.view"_s));
+    EXPECT_FALSE(access().can(u"settings.manage"_s)) << "the company left behind granted it";
+
+    // Signed out meanwhile: nobody's grant is in force afterwards.
+    server.on("GET", "/api/auth/me", late);
+    asked = SessionProfileStore::refresh();
+    for (int i = 0; i < 100 && server.count("GET", "/api/auth/me") == 1; ++i)
+        spin(5);
+    run(TokenStore::clear());
+    run(SessionProfileStore::clear());
+    EXPECT_TRUE(run(std::move(asked)).ok());
+    EXPECT_FALSE(SessionProfileStore::current().decided());
+}
+
 TEST(SessionProfileJson, RoundTripsStoredForm)
 {
     SessionProfile p;

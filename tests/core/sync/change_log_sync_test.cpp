@@ -294,6 +294,27 @@ TEST_F(ChangeLogSyncTest, ALineBeforeItsHeaderIsParkedAndAppliedOnceTheHeaderArr
     EXPECT_EQ(count(u"SELECT COUNT(*) FROM invoice_items WHERE remote_id = 'l1' AND product_name = 'Early line'"_s), 1);
 }
 
+// A line logged before its header is parked; the same page then brings the header and a
+// later edit of the line, which applies. The parked change is the older one: the retry
+// after the pages must not write it over the newer one.
+TEST_F(ChangeLogSyncTest, ALaterChangeOfAParkedRowLeavesTheOlderOneUnapplied)
+{
+    seeded();
+    standIn.putRow("invoice_items", "l1", lineRow(u"inv1"_s, u"First wording"_s));
+    standIn.putRow("invoices", "inv1", invoiceRow(u"INV-1"_s));
+    standIn.putRow("invoice_items", "l1", lineRow(u"inv1"_s, u"Corrected wording"_s));
+    const SyncResult r = pull();
+    EXPECT_EQ(r.message, std::nullopt);
+    EXPECT_EQ(r.parked, 0);
+    EXPECT_EQ(parked().size(), 0u);
+    EXPECT_EQ(count(u"SELECT COUNT(*) FROM invoice_items WHERE remote_id = 'l1' AND product_name = 'Corrected wording'"_s), 1);
+    EXPECT_EQ(rowsOf(u"invoice_items"_s), 1);
+
+    // And a later pull finds nothing older left to apply either.
+    pull();
+    EXPECT_EQ(count(u"SELECT COUNT(*) FROM invoice_items WHERE remote_id = 'l1' AND product_name = 'Corrected wording'"_s), 1);
+}
+
 // The export lists no deletions: a record deleted while a seed is redone is simply not
 // in it. Its local copy must still go, through the log from where this database stood.
 class ReSeedTest : public ChangeLogSyncTest {

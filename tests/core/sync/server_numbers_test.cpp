@@ -4,6 +4,8 @@
 // overflows is refused, never stored as inf.
 
 #include "applier_test_env.h"
+#include "core/database/database_error.h"
+#include "core/sync/apply/column_maps.h"
 #include "core/sync/apply/json_coerce.h"
 
 #include <limits>
@@ -149,6 +151,32 @@ TEST_F(ServerNumbersTest, ALineTotalThatOverflowsIsRefused)
             {u"items"_s, QJsonArray{QJsonObject{{u"quantity"_s, 1.7e308}, {u"unitPrice"_s, 5.5}}}}})
                      .isEmpty());
     EXPECT_EQ(count(u"SELECT COUNT(*) FROM invoice_items WHERE total > 1e300 OR total < -1e300"_s), 0);
+}
+
+// A figure rounded to the paisa is first taken to paisa: a finite figure near the
+// largest double overflows there (1.7e308 x 100), and such a change is refused, never
+// stored as inf. Figures within reach are rounded half up as before.
+TEST_F(ServerNumbersTest, AMoneyFigureThatOverflowsWhenRoundedIsRefused)
+{
+    const colmap::TableMap map{u"shares", u"products", {{u"sale_price", {u"amount"}, colmap::Read::Money}}};
+    const struct {
+        QJsonValue sent;
+        std::optional<double> read; // none: refused
+    } cases[] = {{12.345, 12.35}, {u"99.994"_s, 99.99}, {1e300, 1e300}, {1.7e308, std::nullopt}, {-1.7e308, std::nullopt}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QJsonDocument(QJsonArray{c.sent}).toJson(QJsonDocument::Compact).toStdString());
+        const std::optional<double> got = wait(db->run([&map, sent = c.sent](DbConnection& conn) -> std::optional<double> {
+            MapperContext cx(conn);
+            try {
+                return colmap::read(cx, map, QJsonObject{{u"amount"_s, sent}}, u"s1"_s).get(u"sale_price"_s).toDouble();
+            } catch (const DatabaseError&) {
+                return std::nullopt;
+            }
+        }));
+        ASSERT_EQ(got.has_value(), c.read.has_value()) << (got ? *got : 0.0);
+        if (got)
+            EXPECT_DOUBLE_EQ(*got, *c.read);
+    }
 }
 
 // A movement's stock before is its stock after less what it did: worked out from two

@@ -10,6 +10,8 @@
 #include "core/sync/sync_exceptions.h"
 #include "core/sync/sync_service.h"
 
+#include <QSet>
+
 #include <initializer_list>
 
 using namespace Qt::Literals::StringLiterals;
@@ -268,6 +270,34 @@ QCoro::Task<void> applyChange(AppDatabase& db, ChangeApplierRegistry registry, Q
                               DbConnection& c) { applyChange(c, registry, change); });
 }
 
+namespace {
+
+// A change of a row that applied is newer than the row's parked change, which an earlier
+// page (or an earlier change of this one) left: the parked one goes, or the retry after
+// the pages would write the older row over it. Once per page: nearly always none is parked.
+void dropSupersededParked(DbConnection& c, const std::vector<QJsonObject>& changes, const std::vector<ChangeFailure>& failures)
+{
+    QSet<QString> parked;
+    for (const SqlRow& r : c.query(u"SELECT entity_table, row_id FROM parked_changes"_s))
+        parked.insert(r.value(u"entity_table"_s).toString() + u'\n' + r.value(u"row_id"_s).toString());
+    if (parked.isEmpty())
+        return;
+    QSet<int> failed;
+    for (const ChangeFailure& f : failures)
+        failed.insert(f.index);
+    // The last change of a row in the page decides: when it failed, it is the parked one.
+    for (int i = int(changes.size()) - 1; i >= 0 && !parked.isEmpty(); --i) {
+        const QJsonObject& change = changes[size_t(i)];
+        const QString table = jsonTextForm(change.value(u"table"_s)).value_or(QString());
+        const QString rowId = jsonTextForm(change.value(u"rowId"_s)).value_or(QString());
+        if (rowId.isEmpty() || !parked.remove(table + u'\n' + rowId) || failed.contains(i))
+            continue;
+        c.execute(u"DELETE FROM parked_changes WHERE entity_table = ? AND row_id = ?"_s, {table, rowId});
+    }
+}
+
+} // namespace
+
 std::vector<ChangeFailure> applyChanges(DbConnection& c, const ChangeApplierRegistry& registry,
     const std::vector<QJsonObject>& changes, const ChangeFailureHandler& onFailure)
 {
@@ -279,6 +309,7 @@ std::vector<ChangeFailure> applyChanges(DbConnection& c, const ChangeApplierRegi
         c.transaction([&](DbConnection& conn) {
             for (const QJsonObject& ch : changes)
                 dispatch(conn, registry, ch);
+            dropSupersededParked(conn, changes, {});
         });
         return {};
     } catch (...) {
@@ -295,6 +326,7 @@ std::vector<ChangeFailure> applyChanges(DbConnection& c, const ChangeApplierRegi
                     onFailure(conn, changes[size_t(i)], text);
             }
         }
+        dropSupersededParked(conn, changes, failures);
     });
     return failures;
 }

@@ -1,5 +1,6 @@
 #include "core/sync/apply/column_maps.h"
 
+#include "core/database/database_error.h"
 #include "core/database/row_format.h"
 #include "core/sync/apply/mapper_reads.h"
 #include "core/sync/sync_exceptions.h"
@@ -168,9 +169,16 @@ MappedValues readRow(MapperContext& cx, const TableMap& map, const Row& row, con
         case Read::FlagNotFalse:
             v.set(column, mapper::isNotFalse(value));
             break;
-        case Read::Money:
-            v.set(column, Rounding::halfUp(mapper::figureOf(value)));
+        case Read::Money: {
+            // Rounded through paisa: a finite figure near the largest double overflows
+            // there, and an infinite amount would poison every sum it joins.
+            const double money = Rounding::halfUp(mapper::figureOf(value));
+            if (!std::isfinite(money))
+                throw DatabaseError(DatabaseError::Kind::InvalidData,
+                    u"an amount is out of range: "_s + jsonText(value, QString()));
+            v.set(column, money);
             break;
+        }
         case Read::WholeOr:
         case Read::WholeOrNull: {
             const auto whole = coerceInt(value);
