@@ -267,6 +267,39 @@ TEST_F(AgentDbTest, SalesAreRecordedAsInvoicesWithTheirPayment)
     EXPECT_EQ(queued[0].entityType, u"Invoice"_s);
 }
 
+// A quantity to the gram at a price to the paisa makes a total of more decimals: the
+// invoice keeps it to the paisa, and a cash sale is paid exactly that, in full.
+TEST_F(AgentDbTest, ASaleOfPartOfAUnitIsTotalledToThePaisa)
+{
+    productRow(u"Lentils"_s, u"ডাল"_s, 10, 0, 40, 45.25, true, u"kg"_s);
+    productRow(u"Oil"_s, std::nullopt, 10, 0, 100, 33.33, true, u"l"_s);
+    struct Case {
+        std::vector<SaleLine> lines;
+        bool cash;
+        std::optional<double> paid;
+        double total;
+        double paidStored;
+        QString status;
+    };
+    const std::vector<Case> cases{
+        {{{u"ডাল"_s, 0.5}}, true, std::nullopt, 22.63, 22.63, u"Paid"_s},
+        {{{u"oil"_s, 1.255}}, true, std::nullopt, 41.83, 41.83, u"Paid"_s},
+        {{{u"ডাল"_s, 0.5}, {u"oil"_s, 0.5}}, false, 100, 39.29, 39.29, u"Paid"_s},
+        {{{u"oil"_s, 0.125}}, false, std::nullopt, 4.17, 0, u"Pending"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.total);
+        run(repo().createSale(c.lines, std::nullopt, c.cash, c.paid));
+        const auto row = test::wait(database->query(
+            u"SELECT grand_total, sub_total, paid_amount, status FROM invoices ORDER BY id DESC LIMIT 1"_s));
+        ASSERT_EQ(row.size(), 1u);
+        EXPECT_DOUBLE_EQ(row[0].value(u"grand_total"_s).toDouble(), c.total);
+        EXPECT_DOUBLE_EQ(row[0].value(u"sub_total"_s).toDouble(), c.total);
+        EXPECT_DOUBLE_EQ(row[0].value(u"paid_amount"_s).toDouble(), c.paidStored);
+        EXPECT_EQ(row[0].value(u"status"_s).toString(), c.status);
+    }
+}
+
 TEST_F(AgentDbTest, CollectionsAndExpensesAreRecordedAndPushedOnce)
 {
     const qint64 store = customerRow(u"Green Store"_s);

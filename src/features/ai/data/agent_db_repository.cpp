@@ -620,6 +620,9 @@ QCoro::Task<QString> AgentDbRepository::createSale(
         pieces << exact(qty, 3) + u' ' + p.unit + u' ' + p.display();
         total += qty * p.salePrice;
     }
+    // Kept to the paisa, as every stored total is: half a kilo at 45.25 is a sale of
+    // 22.63, paid in full at 22.63, never 22.625 that a day's sum adds up unrounded.
+    total = Rounding::halfUp(total);
     if (!withinTypedNumberCap(total))
         co_return aiText(u"auto.amount_out_of_range"_s);
     std::optional<qint64> customerId;
