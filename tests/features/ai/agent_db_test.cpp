@@ -273,6 +273,7 @@ TEST_F(AgentDbTest, ASaleOfPartOfAUnitIsTotalledToThePaisa)
 {
     productRow(u"Lentils"_s, u"ডাল"_s, 10, 0, 40, 45.25, true, u"kg"_s);
     productRow(u"Oil"_s, std::nullopt, 10, 0, 100, 33.33, true, u"l"_s);
+    productRow(u"Salt"_s, std::nullopt, 10, 0, 100, 10.07, true, u"kg"_s);
     struct Case {
         std::vector<SaleLine> lines;
         bool cash;
@@ -286,6 +287,8 @@ TEST_F(AgentDbTest, ASaleOfPartOfAUnitIsTotalledToThePaisa)
         {{{u"oil"_s, 1.255}}, true, std::nullopt, 41.83, 41.83, u"Paid"_s},
         {{{u"ডাল"_s, 0.5}, {u"oil"_s, 0.5}}, false, 100, 39.29, 39.29, u"Paid"_s},
         {{{u"oil"_s, 0.125}}, false, std::nullopt, 4.17, 0, u"Pending"_s},
+        // 2.15498 is 2.1550 to four places, and so 2.16 as the cart totals it.
+        {{{u"salt"_s, 0.214}}, true, std::nullopt, 2.16, 2.16, u"Paid"_s},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.total);

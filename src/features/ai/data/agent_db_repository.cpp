@@ -614,11 +614,13 @@ QCoro::Task<QString> AgentDbRepository::createSale(
         item.name = p.display();
         item.quantity = qty;
         item.unitPrice = p.salePrice;
-        item.total = qty * p.salePrice;
+        // Each line to four places and their sum to the paisa, as the counter's cart and
+        // the return screens total a sale: a whole return comes to the sale's total.
+        item.total = Rounding::halfUp(qty * p.salePrice, 4);
         item.vatRate = 0;
         items.push_back(item);
         pieces << exact(qty, 3) + u' ' + p.unit + u' ' + p.display();
-        total += qty * p.salePrice;
+        total += item.total;
     }
     // Kept to the paisa, as every stored total is: half a kilo at 45.25 is a sale of
     // 22.63, paid in full at 22.63, never 22.625 that a day's sum adds up unrounded.
