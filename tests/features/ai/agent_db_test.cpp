@@ -3,6 +3,8 @@
 // Dhaka and in another zone; each recorded action's document, stock movement and outbox
 // row, and their push to the stand-in.
 #include "core/database/company_store.h"
+#include "core/database/scope_ticket.h"
+#include "core/network/api_error.h"
 #include "features/ai/ai_test_print.h"
 #include "core/l10n/localization.h"
 #include "features/accounting/ledger_test_env.h"
@@ -265,6 +267,42 @@ TEST_F(AgentDbTest, SalesAreRecordedAsInvoicesWithTheirPayment)
     EXPECT_EQ(queued[0].entityType, u"Invoice"_s);
 }
 
+// A quantity to the gram at a price to the paisa makes a total of more decimals: the
+// invoice keeps it to the paisa, and a cash sale is paid exactly that, in full.
+TEST_F(AgentDbTest, ASaleOfPartOfAUnitIsTotalledToThePaisa)
+{
+    productRow(u"Lentils"_s, u"ডাল"_s, 10, 0, 40, 45.25, true, u"kg"_s);
+    productRow(u"Oil"_s, std::nullopt, 10, 0, 100, 33.33, true, u"l"_s);
+    productRow(u"Salt"_s, std::nullopt, 10, 0, 100, 10.07, true, u"kg"_s);
+    struct Case {
+        std::vector<SaleLine> lines;
+        bool cash;
+        std::optional<double> paid;
+        double total;
+        double paidStored;
+        QString status;
+    };
+    const std::vector<Case> cases{
+        {{{u"ডাল"_s, 0.5}}, true, std::nullopt, 22.63, 22.63, u"Paid"_s},
+        {{{u"oil"_s, 1.255}}, true, std::nullopt, 41.83, 41.83, u"Paid"_s},
+        {{{u"ডাল"_s, 0.5}, {u"oil"_s, 0.5}}, false, 100, 39.29, 39.29, u"Paid"_s},
+        {{{u"oil"_s, 0.125}}, false, std::nullopt, 4.17, 0, u"Pending"_s},
+        // 2.15498 is 2.1550 to four places, and so 2.16 as the cart totals it.
+        {{{u"salt"_s, 0.214}}, true, std::nullopt, 2.16, 2.16, u"Paid"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.total);
+        run(repo().createSale(c.lines, std::nullopt, c.cash, c.paid));
+        const auto row = test::wait(database->query(
+            u"SELECT grand_total, sub_total, paid_amount, status FROM invoices ORDER BY id DESC LIMIT 1"_s));
+        ASSERT_EQ(row.size(), 1u);
+        EXPECT_DOUBLE_EQ(row[0].value(u"grand_total"_s).toDouble(), c.total);
+        EXPECT_DOUBLE_EQ(row[0].value(u"sub_total"_s).toDouble(), c.total);
+        EXPECT_DOUBLE_EQ(row[0].value(u"paid_amount"_s).toDouble(), c.paidStored);
+        EXPECT_EQ(row[0].value(u"status"_s).toString(), c.status);
+    }
+}
+
 TEST_F(AgentDbTest, CollectionsAndExpensesAreRecordedAndPushedOnce)
 {
     const qint64 store = customerRow(u"Green Store"_s);
@@ -299,6 +337,43 @@ TEST_F(AgentDbTest, CollectionsAndExpensesAreRecordedAndPushedOnce)
     EXPECT_TRUE(unsent().empty());
     ASSERT_EQ(pushAll().message, std::nullopt);
     EXPECT_EQ(standIn.records("/accounting/expenses").size(), 2u) << "a second push sends nothing again";
+}
+
+// An action reads the company's rows (ids, stock, the customer) before it writes: when
+// the file is put away on the way (a sign-out, a switch, a reset), what it read is not
+// written into the file open after it, and the answer says it was not recorded.
+TEST_F(AgentDbTest, AnActionWhoseFileWasPutAwayOnTheWayRecordsNothing)
+{
+    productRow(u"Rice"_s, u"চাল"_s, 5, 0, 40, 60, true, u"kg"_s);
+    customerRow(u"Green Store"_s);
+    account(u"6200"_s, u"Shop rent"_s, u"expense"_s, u"acc-rent"_s);
+    account(u"1110"_s, u"Cash"_s, u"asset"_s, u"acc-cash"_s);
+    exec(u"UPDATE accounts SET sub_type = 'cash' WHERE code = '1110'"_s);
+    const AgentDbRepository tools = repo(); // outlives each action on its way
+    struct Case {
+        const char* what;
+        std::function<QCoro::Task<QString>()> start;
+        QString failedKey;
+    };
+    const std::vector<Case> cases{
+        {"stock", [&] { return tools.adjustStock(u"চাল"_s, u"increase"_s, std::nullopt, 2); }, u"auto.stock_adjustment_failed"_s},
+        {"sale", [&] { return tools.createSale({{u"চাল"_s, 2}}, u"green"_s, true, std::nullopt); }, u"auto.sale_save_failed"_s},
+        {"collection", [&] { return tools.postCustomerCollection(u"green"_s, 700); }, u"auto.collection_failed"_s},
+        {"expense", [&] { return tools.postExpense(u"rent"_s, u""_s, 1500); }, u"auto.expense_entry_failed"_s},
+    };
+    const QString counts = u"SELECT (SELECT COUNT(*) FROM stock_movements) || '/' || (SELECT COUNT(*) FROM invoices) "
+                           "|| '/' || (SELECT COUNT(*) FROM customer_payments) || '/' || (SELECT COUNT(*) FROM expenses) "
+                           "|| '/' || (SELECT current_stock FROM products)"_s;
+    const QString before = value(counts).toString();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto task = c.start();
+        ScopeTicket::endScope();
+        const QString answer = run(std::move(task));
+        EXPECT_EQ(answer, t(c.failedKey, {{u"error"_s, failureText(std::make_exception_ptr(ScopeEnded()))}}));
+        EXPECT_EQ(value(counts).toString(), before);
+        EXPECT_TRUE(unsent().empty());
+    }
 }
 
 TEST_F(AgentDbTest, SettingsDefaultsKeysAndTheActivityLog)

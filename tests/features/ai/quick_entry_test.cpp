@@ -9,6 +9,7 @@
 #include "core/sync/sync_provider.h"
 #include "core/sync/sync_test_env.h"
 #include "core/database/generated/system.g.h"
+#include "core/database/scope_ticket.h"
 #include "features/ai/data/quick_entry_repository.h"
 #include "features/inventory/catalogue_test_env.h"
 #include "features/ai/providers/ai_insights_controller.h"
@@ -451,6 +452,37 @@ TEST_F(QuickEntryScreenServerTest, AResendWhileBusyDoesNothingAndAFailedOneKeeps
     test::wait(ctl.resendDraftAsync(id, u"Sold rice to Rahim for 120 taka"_s));
     EXPECT_TRUE(drafts().empty());
     ASSERT_TRUE(test::spinUntil([&] { return ctl.draftCount() == 0; }));
+}
+
+// Draft ids are the file's own: an answer that comes after the company's file was put
+// away (a sign-out, a switch, a reset) neither takes a draft of that id from the file
+// open now nor leaves the sentence there as a draft of its own, and frees the bar.
+TEST_F(QuickEntryScreenServerTest, AnAnswerAfterTheFileWasPutAwayTouchesNoDraft)
+{
+    QuickEntryController ctl;
+    test::wait(QuickEntryRepository::forCurrentDatabase().saveDraft(u"Sold rice to Rahim for 120 taka"_s));
+    ASSERT_TRUE(test::spinUntil([&] { return ctl.draftCount() == 1; }));
+    const qint64 id = drafts().front().id;
+
+    // Answered: the draft of that id stays.
+    standIn.inject({"POST", "/ai/parse-entry", 0, {}, 300, false, 1});
+    auto resend = ctl.resendDraftAsync(id, u"Sold rice to Rahim for 120 taka"_s);
+    ASSERT_TRUE(ctl.busy());
+    ScopeTicket::endScope();
+    test::wait(std::move(resend));
+    EXPECT_FALSE(ctl.busy());
+    ASSERT_EQ(drafts().size(), 1u);
+    EXPECT_EQ(drafts().front().id, id);
+
+    // Unreachable: the sentence does not become a draft of the file open now.
+    standIn.inject({"POST", "/ai/parse-entry", 0, {}, 300, true, 1});
+    auto sent = ctl.sendAsync(u"Paid rent 5000"_s);
+    ASSERT_TRUE(ctl.busy());
+    ScopeTicket::endSession();
+    test::wait(std::move(sent));
+    EXPECT_FALSE(ctl.busy());
+    ASSERT_EQ(drafts().size(), 1u);
+    EXPECT_EQ(drafts().front().entryText, u"Sold rice to Rahim for 120 taka"_s);
 }
 
 TEST_F(QuickEntryScreenServerTest, TheChatAnswersByKindAndSendsTheLastEightTurns)

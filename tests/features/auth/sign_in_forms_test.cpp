@@ -120,6 +120,48 @@ TEST_F(SignInFormsTest, CodesNeedSixCharacters)
     EXPECT_TRUE(TokenStore::isLoggedIn());
 }
 
+// Typed on a Bengali keyboard, the number and the codes are the same number and codes:
+// they pass the same rules and reach the server in ASCII digits.
+TEST_F(SignInFormsTest, NumbersAndCodesTypedInBengaliDigitsGoOutInAsciiDigits)
+{
+    server.on("POST", "/api/auth/login/request-otp", ScriptedResponse::json(QJsonObject{}));
+    server.on("POST", "/api/auth/login/verify-otp", [](const RecordedRequest& r) {
+        if (r.json().object().value(u"twoFactorCode"_s).toString().isEmpty())
+            return ScriptedResponse::json(QJsonObject{{u"twoFactorRequired"_s, true}});
+        return ScriptedResponse::json(signInAnswer());
+    });
+    server.on("POST", "/api/auth/signup/verify-otp",
+        ScriptedResponse::json(QJsonObject{{u"data"_s, QJsonObject{{u"signupToken"_s, u"st-1"_s}}}}));
+
+    LoginController login;
+    login.toggleMode();
+    login.setProperty("phone", u" ০১৭১২-৩৪৫৬৭৮ "_s);
+    run(login.sendLoginOtp());
+    EXPECT_TRUE(login.errorText().isEmpty()) << login.errorText().toStdString();
+    ASSERT_TRUE(login.codeSent());
+    EXPECT_EQ(server.requestsTo("POST", "/api/auth/login/request-otp").at(0).json().object().value(u"phone"_s).toString(),
+        u"01712-345678"_s);
+    login.setProperty("code", u"১২৩৪৫৬"_s);
+    run(login.verifyLoginOtp(true));
+    ASSERT_TRUE(login.authenticatorStep());
+    login.setProperty("authenticatorCode", u"৬৫৪৩২১"_s);
+    run(login.verifyLoginOtp(true));
+    EXPECT_TRUE(TokenStore::isLoggedIn());
+    const QJsonObject sent = server.requestsTo("POST", "/api/auth/login/verify-otp").back().json().object();
+    EXPECT_EQ(sent.value(u"phone"_s).toString(), u"01712-345678"_s);
+    EXPECT_EQ(sent.value(u"otp"_s).toString(), u"123456"_s);
+    EXPECT_EQ(sent.value(u"twoFactorCode"_s).toString(), u"654321"_s);
+
+    SignupController signup;
+    signup.setProperty("phone", u"০১৭১২৩৪৫৬৭৮"_s);
+    signup.setProperty("code", u"১২৩৪৫৬"_s);
+    run(signup.verifyOtp());
+    EXPECT_EQ(signup.step(), SignupController::DetailsStep);
+    const QJsonObject verified = server.requestsTo("POST", "/api/auth/signup/verify-otp").at(0).json().object();
+    EXPECT_EQ(verified.value(u"phone"_s).toString(), u"01712345678"_s);
+    EXPECT_EQ(verified.value(u"otp"_s).toString(), u"123456"_s);
+}
+
 // The details step: every field, a valid e-mail and a password of 8 with a letter and a digit.
 TEST_F(SignInFormsTest, SignupDetailsAreCheckedBeforeRegistering)
 {

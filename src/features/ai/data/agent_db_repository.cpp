@@ -3,6 +3,7 @@
 #include "core/database/app_database.h"
 #include "core/database/generated/documents.g.h"
 #include "core/database/generated/ledger.g.h"
+#include "core/database/scope_ticket.h"
 #include "core/database/statement.h"
 #include "core/l10n/localization.h"
 #include "core/network/api_error.h"
@@ -529,6 +530,9 @@ QCoro::Task<QString> AgentDbRepository::adjustStock(
 {
     if (quantity < 0)
         co_return aiText(u"auto.quantity_invalid"_s);
+    // The rows read are one company's: ids and stock levels they hold never reach the
+    // file that is open after a sign-out, a switch or a reset on the way.
+    const ScopeTicket scope;
     const auto products = co_await m_db->run([](DbConnection& c) { return allProducts(c); });
     const auto hits = AgentNames::resolve(productName, productLabels(products));
     if (hits.size() > 1)
@@ -553,6 +557,7 @@ QCoro::Task<QString> AgentDbRepository::adjustStock(
     const QString why = reason && !reason->isEmpty() ? *reason : u"correction"_s;
     std::exception_ptr failure;
     try {
+        scope.check();
         co_await StockService(StockRepository(*m_db))
             .createAdjustment({AdjustmentItem{p.id, p.display(), p.stock, qty, type}}, why);
     } catch (...) {
@@ -572,6 +577,7 @@ QCoro::Task<QString> AgentDbRepository::createSale(
 {
     if (lines.empty())
         co_return aiText(u"auto.could_not_understand_what_to_sell"_s);
+    const ScopeTicket scope; // as for a stock adjustment
     const auto products = co_await m_db->run([](DbConnection& c) { return allProducts(c); });
     const QStringList labels = productLabels(products);
     if (int(lines.size()) > AgentRules::maxSaleLines)
@@ -608,12 +614,17 @@ QCoro::Task<QString> AgentDbRepository::createSale(
         item.name = p.display();
         item.quantity = qty;
         item.unitPrice = p.salePrice;
-        item.total = qty * p.salePrice;
+        // Each line to four places and their sum to the paisa, as the counter's cart and
+        // the return screens total a sale: a whole return comes to the sale's total.
+        item.total = Rounding::halfUp(qty * p.salePrice, 4);
         item.vatRate = 0;
         items.push_back(item);
         pieces << exact(qty, 3) + u' ' + p.unit + u' ' + p.display();
-        total += qty * p.salePrice;
+        total += item.total;
     }
+    // Kept to the paisa, as every stored total is: half a kilo at 45.25 is a sale of
+    // 22.63, paid in full at 22.63, never 22.625 that a day's sum adds up unrounded.
+    total = Rounding::halfUp(total);
     if (!withinTypedNumberCap(total))
         co_return aiText(u"auto.amount_out_of_range"_s);
     std::optional<qint64> customerId;
@@ -633,6 +644,7 @@ QCoro::Task<QString> AgentDbRepository::createSale(
         paid = total;
     std::exception_ptr failure;
     try {
+        scope.check();
         co_await InvoiceService(InvoiceRepository(*m_db)).createInvoice(customerId, items, total, paid, total);
     } catch (...) {
         failure = std::current_exception();
@@ -654,6 +666,7 @@ QCoro::Task<QString> AgentDbRepository::createSale(
 
 QCoro::Task<QString> AgentDbRepository::postCustomerCollection(QString customerName, double amount) const
 {
+    const ScopeTicket scope; // as for a stock adjustment
     const auto customers = co_await m_db->run([](DbConnection& c) { return customerRows(c); });
     const CustomerPick pick = pickCustomer(customers, customerName);
     if (!pick.row)
@@ -666,6 +679,7 @@ QCoro::Task<QString> AgentDbRepository::postCustomerCollection(QString customerN
     record.paymentMethod = u"cash"_s;
     std::exception_ptr failure;
     try {
+        scope.check();
         co_await AccountingRepository(*m_db).createCustomerPayment(record);
     } catch (...) {
         failure = std::current_exception();
@@ -677,6 +691,7 @@ QCoro::Task<QString> AgentDbRepository::postCustomerCollection(QString customerN
 
 QCoro::Task<QString> AgentDbRepository::postExpense(QString category, QString note, double amount) const
 {
+    const ScopeTicket scope; // as for a stock adjustment
     std::exception_ptr failure;
     QString answer;
     try {
@@ -706,6 +721,7 @@ QCoro::Task<QString> AgentDbRepository::postExpense(QString category, QString no
             if (!books.cash) {
                 answer = aiText(u"auto.no_cash_account_setup"_s);
             } else {
+                scope.check();
                 co_await ExpenseRepository(*m_db).createExpense(chosen, Platform::clock().now(),
                     note.isEmpty() ? std::nullopt : std::optional<QString>(note), *books.cash, amount);
                 answer = aiText(u"auto.expense_entered_successfully"_s);

@@ -4,6 +4,7 @@
 #include "core/database/database_provider.h"
 #include "core/database/generated/system.g.h"
 #include "core/database/live_list_model.h"
+#include "core/database/scope_ticket.h"
 #include "core/l10n/localization.h"
 #include "core/l10n/page_name.h"
 #include "core/sync/status/sync_controller.h"
@@ -635,6 +636,9 @@ QCoro::Task<void> QuickEntryController::ask(QString sentence, std::optional<qint
     push({{u"user"_s, text, nullptr}});
     setBusy(true);
     QuickEntryRepository repo = QuickEntryRepository::forCurrentDatabase();
+    // Draft ids are local: after a sign-out, a switch or a reset the same id names
+    // another company's draft, and the sentence is not that company's either.
+    const ScopeTicket scope;
     std::optional<ParseEntryResult> result;
     bool offline = false;
     QString failure;
@@ -643,6 +647,11 @@ QCoro::Task<void> QuickEntryController::ask(QString sentence, std::optional<qint
     } catch (const AiException& e) {
         offline = e.offline();
         failure = e.message();
+    }
+    if (!scope) {
+        if (self)
+            setBusy(false);
+        co_return;
     }
     // A draft goes only once the server has answered its sentence; unanswered it stays
     // as it is, so a resend never leaves a second copy. A new sentence that could not

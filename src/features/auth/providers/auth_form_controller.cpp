@@ -1,5 +1,7 @@
 #include "features/auth/providers/auth_form_controller.h"
 
+#include "core/utils/fmt.h"
+
 #include <QPointer>
 #include <exception>
 #include <optional>
@@ -23,7 +25,9 @@ void AuthFormController::showSuccess(const QString& text)
 QCoro::Task<> AuthFormController::sendCode(
     QString typedPhone, QCoro::Task<> (*request)(QString phone), std::function<void()> sent)
 {
-    const QString phone = typedPhone.trimmed();
+    // Typed on a Bengali keyboard the number is the same number: it is counted and
+    // sent in ASCII digits, as the server reads it.
+    const QString phone = Fmt::latinDigits(typedPhone.trimmed());
     int digits = 0;
     for (const QChar c : phone)
         if (c >= u'0' && c <= u'9')

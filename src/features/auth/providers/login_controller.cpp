@@ -3,6 +3,7 @@
 #include "core/auth/auth_service.h"
 #include "core/auth/token_store.h"
 #include "core/l10n/localization.h"
+#include "core/utils/fmt.h"
 #include "features/auth/providers/sign_in_flow.h"
 
 #include <QCoreApplication>
@@ -121,7 +122,7 @@ bool LoginController::readTwoFactor(std::optional<QString>& code)
 {
     if (!m_authenticatorStep)
         return true;
-    code = m_authenticator.trimmed();
+    code = Fmt::latinDigits(m_authenticator.trimmed());
     if (code->isEmpty()) {
         showError(t(u"auto.enter_authenticator_code"_s));
         return false;
@@ -195,8 +196,9 @@ QCoro::Task<> LoginController::sendLoginOtp()
 
 QCoro::Task<> LoginController::verifyLoginOtp(bool confirmed)
 {
-    const QString code = m_code.trimmed();
-    const QString phone = m_phone.trimmed();
+    // In ASCII digits, as the code was asked for (sendCode).
+    const QString code = Fmt::latinDigits(m_code.trimmed());
+    const QString phone = Fmt::latinDigits(m_phone.trimmed());
     if (code.size() != 6) {
         showError(t(u"auto.signup_otp_length"_s));
         co_return;

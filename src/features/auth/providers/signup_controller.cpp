@@ -2,6 +2,7 @@
 
 #include "core/auth/auth_service.h"
 #include "core/utils/assign.h"
+#include "core/utils/fmt.h"
 #include "features/auth/providers/sign_in_flow.h"
 
 #include <QPointer>
@@ -82,12 +83,13 @@ QCoro::Task<> SignupController::sendOtp()
 
 QCoro::Task<> SignupController::verifyOtp()
 {
-    const QString code = m_code.trimmed();
+    // In ASCII digits, as the code was asked for (sendCode).
+    const QString code = Fmt::latinDigits(m_code.trimmed());
     if (code.size() != 6) {
         showError(t(u"auto.signup_otp_length"_s));
         co_return;
     }
-    const QString phone = m_phone.trimmed();
+    const QString phone = Fmt::latinDigits(m_phone.trimmed());
     std::optional<QString> token;
     co_await runStep([&]() -> QCoro::Task<> { token = co_await AuthService::verifySignupOtp(phone, code); },
         [&] {
@@ -99,7 +101,7 @@ QCoro::Task<> SignupController::verifyOtp()
 QCoro::Task<> SignupController::createCompany(bool confirmed)
 {
     const QString shop = m_shop.trimmed();
-    const QString phone = m_phone.trimmed();
+    const QString phone = Fmt::latinDigits(m_phone.trimmed());
     const QString name = m_name.trimmed();
     const QString email = m_email.trimmed();
     const QString password = m_password;
