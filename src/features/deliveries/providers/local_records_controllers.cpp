@@ -1,6 +1,7 @@
 #include "features/deliveries/providers/local_records_controllers.h"
 
 #include "core/access/access_control_provider.h"
+#include "core/database/db_epoch.h"
 #include "core/l10n/localization.h"
 #include "core/sync/status/sync_controller.h"
 #include "core/sync/sync_provider.h"
@@ -425,6 +426,18 @@ QCoro::Task<bool> ProjectListController::removeAsync(qint64 id)
 {
     co_return co_await writeFromRow(this, u"auto.delete_failed"_s, [id]() -> QCoro::Task<void> {
         co_await ProjectRepository::forCurrentDatabase().deleteProject(id);
+    });
+}
+
+ProjectFormController::ProjectFormController(QObject* parent) : LocalFormController(parent)
+{
+    // The client is a local id, which names another contact (or none) in the file that
+    // takes this one's place: the choice goes with the file it was made in.
+    connect(&DbEpoch::instance(), &DbEpoch::advanced, this, [this] {
+        if (m_customerId == 0)
+            return;
+        m_customerId = 0;
+        emit inputChanged();
     });
 }
 

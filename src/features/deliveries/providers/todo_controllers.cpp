@@ -1,5 +1,7 @@
 #include "features/deliveries/providers/todo_controllers.h"
 
+#include "core/database/db_epoch.h"
+
 #include "features/deliveries/data/todo_service.h"
 #include "core/ui/row_write.h"
 #include "features/hr/providers/hr_provider.h"
@@ -72,6 +74,18 @@ QVariantList TodoFormController::priorities() const
     return {QVariantMap{{u"value"_s, u"high"_s}, {u"label"_s, t(u"auto.high_urgent"_s)}},
         QVariantMap{{u"value"_s, u"medium"_s}, {u"label"_s, t(u"auto.medium"_s)}},
         QVariantMap{{u"value"_s, u"low"_s}, {u"label"_s, t(u"auto.low_normal"_s)}}};
+}
+
+TodoFormController::TodoFormController(QObject* parent) : TodoEmployeesController(parent)
+{
+    // The assignee is a local id, which names another employee (or none) in the file
+    // that takes this one's place: the choice goes with the file it was made in.
+    connect(&DbEpoch::instance(), &DbEpoch::advanced, this, [this] {
+        if (m_assignee == 0)
+            return;
+        m_assignee = 0;
+        emit inputChanged();
+    });
 }
 
 QCoro::Task<bool> TodoFormController::saveAsync()
