@@ -1,7 +1,6 @@
 #include "features/deliveries/providers/local_records_controllers.h"
 
 #include "core/access/access_control_provider.h"
-#include "core/database/db_epoch.h"
 #include "core/l10n/localization.h"
 #include "core/sync/status/sync_controller.h"
 #include "core/sync/sync_provider.h"
@@ -11,6 +10,7 @@
 #include "features/deliveries/data/delivery_repository.h"
 #include "features/deliveries/data/lead_repository.h"
 #include "features/deliveries/data/project_repository.h"
+#include "features/deliveries/providers/chosen_row.h"
 #include "core/ui/row_write.h"
 #include "core/utils/business_day.h"
 
@@ -431,14 +431,8 @@ QCoro::Task<bool> ProjectListController::removeAsync(qint64 id)
 
 ProjectFormController::ProjectFormController(QObject* parent) : LocalFormController(parent)
 {
-    // The client is a local id, which names another contact (or none) in the file that
-    // takes this one's place: the choice goes with the file it was made in.
-    connect(&DbEpoch::instance(), &DbEpoch::advanced, this, [this] {
-        if (m_customerId == 0)
-            return;
-        m_customerId = 0;
-        emit inputChanged();
-    });
+    // The client is a contact's local id.
+    dropChoiceWithDatabase(this, m_customerId, [this] { emit inputChanged(); });
 }
 
 QString ProjectFormController::dayText(const QDateTime& value) const

@@ -1,8 +1,7 @@
 #include "features/deliveries/providers/todo_controllers.h"
 
-#include "core/database/db_epoch.h"
-
 #include "features/deliveries/data/todo_service.h"
+#include "features/deliveries/providers/chosen_row.h"
 #include "core/ui/row_write.h"
 #include "features/hr/providers/hr_provider.h"
 
@@ -78,14 +77,8 @@ QVariantList TodoFormController::priorities() const
 
 TodoFormController::TodoFormController(QObject* parent) : TodoEmployeesController(parent)
 {
-    // The assignee is a local id, which names another employee (or none) in the file
-    // that takes this one's place: the choice goes with the file it was made in.
-    connect(&DbEpoch::instance(), &DbEpoch::advanced, this, [this] {
-        if (m_assignee == 0)
-            return;
-        m_assignee = 0;
-        emit inputChanged();
-    });
+    // The assignee is an employee's local id.
+    dropChoiceWithDatabase(this, m_assignee, [this] { emit inputChanged(); });
 }
 
 QCoro::Task<bool> TodoFormController::saveAsync()
