@@ -130,6 +130,33 @@ TEST_F(ContactEdits, AFormLeftOpenOverTheEndOfItsDatabaseWritesOntoNoOtherContac
     EXPECT_EQ(late.errorText(), Localization::instance().t(u"auto.contact_not_found"_s));
 }
 
+// A new contact's area chosen in a file that has gone since is not carried into the next
+// one, where the same local id is another area: the contact is saved with none.
+TEST_F(ContactEdits, AnAreaChosenInAFileThatWentIsNotSavedIntoTheNextOne)
+{
+    exec(u"INSERT INTO customer_areas (id, remote_id, name, is_active) VALUES (5, 'srv-a5', 'Notun Hat', 1)"_s);
+    ContactFormController form;
+    form.startNew(u"customer"_s);
+    ASSERT_TRUE(spinUntil([&] {
+        for (const QVariant& o : form.areaOptions())
+            if (o.toMap().value(u"name"_s).toString().contains(u"Notun Hat"_s))
+                return true;
+        return false;
+    }));
+    int key = ContactFormController::kNoArea;
+    for (const QVariant& o : form.areaOptions())
+        if (o.toMap().value(u"name"_s).toString().contains(u"Notun Hat"_s))
+            key = o.toMap().value(u"key"_s).toInt();
+    form.selectArea(key);
+    ASSERT_EQ(form.areaKey(), key);
+    exec(u"UPDATE customer_areas SET remote_id = 'srv-other', name = 'Puran Bazar' WHERE id = 5"_s);
+    DbEpoch::advance();
+    EXPECT_EQ(form.areaKey(), ContactFormController::kNoArea);
+    form.setProperty("name", u"New Shop"_s);
+    ASSERT_TRUE(wait(form.submitAsync()));
+    EXPECT_EQ(value(u"SELECT area_zone FROM customers WHERE name = 'New Shop'"_s), QVariant());
+}
+
 // The shared edit writes the changed columns only, never the engine's, onto the row as
 // it is now: a column changed by a pull meanwhile keeps its new value.
 TEST_F(ContactEdits, TheSharedEditWritesOnlyTheChangedColumns)

@@ -1,3 +1,4 @@
+#include "core/database/db_epoch.h"
 #include "features/contacts/providers/contact_form_controller.h"
 
 #include "core/access/access_control_provider.h"
@@ -40,6 +41,13 @@ ContactFormController::ContactFormController(QObject* parent)
     m_term = paymentTermLabels().first();
     m_areasLive = m_repo.watchAreas(this);
     connect(m_areasLive, &LiveQueryBase::changed, this, [this] { refreshAreas(m_areasLive->value()); });
+    // An area chosen is a local id of the file it was chosen in: in another company's
+    // file (or this one emptied and pulled again) it names another area, or none.
+    connect(&DbEpoch::instance(), &DbEpoch::advanced, this, [this] {
+        m_areaTouched = false;
+        m_areaKey = kNoArea;
+        emit changed();
+    });
     connect(&AccessControlProvider::instance(), &AccessControlProvider::changed, this, &ContactFormController::changed);
 }
 
