@@ -5,7 +5,9 @@
 // the dues fall back to the local figure when the server cannot be asked.
 #include "features/contacts/contacts_test_env.h"
 
+#include "core/database/db_epoch.h"
 #include "core/database/row_edit.h"
+#include "core/database/scope_ticket.h"
 #include "core/l10n/localization.h"
 #include "features/accounting/providers/party_dues_provider.h"
 #include "features/contacts/presentation/party_filter.h"
@@ -66,6 +68,93 @@ TEST_F(ContactEdits, AFormOpenedBeforeTheFirstPushKeepsTheServerIdAndSendsOnlyTh
     EXPECT_EQ(value(u"SELECT count(*) FROM sync_queues WHERE is_synced = 0"_s).toInt(), 0);
     ASSERT_EQ(standIn.records("/accounting/contacts").size(), 1u);
     EXPECT_EQ(standIn.record(serverId.toStdString())->body.value(u"phone"_s), u"01922222222"_s);
+}
+
+// A form's contact is known by its local id, which names another contact (or none) once
+// the database it was read from is gone: a sign-out, a company switch or a reset that
+// empties the file, before the form opens, while it is open or while it saves. The save
+// writes nothing, queues nothing and says the contact is not there.
+TEST_F(ContactEdits, AFormLeftOpenOverTheEndOfItsDatabaseWritesOntoNoOtherContact)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> end;
+        bool duringTheSave;
+    };
+    const std::vector<Case> cases = {
+        {"a reset empties the file", [] { DbEpoch::advance(); }, false},
+        {"a sign-out", [] { ScopeTicket::endSession(); }, false},
+        {"a reset while the save runs", [] { DbEpoch::advance(); }, true},
+    };
+    for (const Case& c : cases) {
+        exec(u"DELETE FROM customers"_s);
+        exec(u"DELETE FROM sync_queues"_s);
+        const qint64 id = storedContact(u"Rahim Store"_s, u"customer"_s, u"srv-old"_s);
+        ContactFormController form;
+        wait(form.startEditAsync(id));
+        ASSERT_TRUE(form.editing()) << c.what;
+        form.setProperty("name", u"Rahim Store (typed)"_s);
+        form.setProperty("phone", u"01922222222"_s);
+        // The file is emptied and refilled: another contact holds the same id now.
+        exec(u"DELETE FROM customers"_s);
+        exec(u"INSERT INTO customers (id, name, contact_type, remote_id, is_synced) "
+             u"VALUES (?, 'Karim Traders', 'customer', 'srv-new', 1)"_s,
+            {id});
+        QSignalSpy notices(&form, &FormController::notice);
+        bool saved = true;
+        if (c.duringTheSave) {
+            QCoro::Task<bool> saving = form.submitAsync();
+            c.end();
+            saved = wait(std::move(saving));
+        } else {
+            c.end();
+            saved = wait(form.submitAsync());
+        }
+        EXPECT_FALSE(saved) << c.what;
+        const Customer other = contactRow(id);
+        EXPECT_EQ(other.name, u"Karim Traders"_s) << c.what;
+        EXPECT_EQ(other.phone, std::nullopt) << c.what;
+        EXPECT_TRUE(queue().empty()) << c.what;
+        ASSERT_FALSE(notices.isEmpty()) << c.what;
+        EXPECT_EQ(notices.back()[0].toString(), Localization::instance().t(u"auto.contact_not_found"_s)) << c.what;
+        EXPECT_FALSE(form.busy()) << c.what;
+    }
+
+    // Opened while the database ends: the row read is of the file that went.
+    const qint64 id = storedContact(u"Late Opener"_s);
+    ContactFormController late;
+    QCoro::Task<void> opening = late.startEditAsync(id);
+    DbEpoch::advance();
+    wait(std::move(opening));
+    EXPECT_FALSE(late.editing());
+    EXPECT_EQ(late.errorText(), Localization::instance().t(u"auto.contact_not_found"_s));
+}
+
+// A new contact's area chosen in a file that has gone since is not carried into the next
+// one, where the same local id is another area: the contact is saved with none.
+TEST_F(ContactEdits, AnAreaChosenInAFileThatWentIsNotSavedIntoTheNextOne)
+{
+    exec(u"INSERT INTO customer_areas (id, remote_id, name, is_active) VALUES (5, 'srv-a5', 'Notun Hat', 1)"_s);
+    ContactFormController form;
+    form.startNew(u"customer"_s);
+    ASSERT_TRUE(spinUntil([&] {
+        for (const QVariant& o : form.areaOptions())
+            if (o.toMap().value(u"name"_s).toString().contains(u"Notun Hat"_s))
+                return true;
+        return false;
+    }));
+    int key = ContactFormController::kNoArea;
+    for (const QVariant& o : form.areaOptions())
+        if (o.toMap().value(u"name"_s).toString().contains(u"Notun Hat"_s))
+            key = o.toMap().value(u"key"_s).toInt();
+    form.selectArea(key);
+    ASSERT_EQ(form.areaKey(), key);
+    exec(u"UPDATE customer_areas SET remote_id = 'srv-other', name = 'Puran Bazar' WHERE id = 5"_s);
+    DbEpoch::advance();
+    EXPECT_EQ(form.areaKey(), ContactFormController::kNoArea);
+    form.setProperty("name", u"New Shop"_s);
+    ASSERT_TRUE(wait(form.submitAsync()));
+    EXPECT_EQ(value(u"SELECT area_zone FROM customers WHERE name = 'New Shop'"_s), QVariant());
 }
 
 // The shared edit writes the changed columns only, never the engine's, onto the row as

@@ -2,6 +2,7 @@
 // rights they check, the amounts they refuse, the folded rows and figures, the to-do
 // columns, and the dealer screens' exact balance and single delivery.
 #include "deliveries_test_env.h"
+#include "core/database/db_epoch.h"
 #include "core/l10n/localization.h"
 #include "core/utils/fmt.h"
 #include "features/deliveries/data/delivery_repository.h"
@@ -221,6 +222,50 @@ TEST_F(DeliveriesScreensTest, FormsRefuseAmountsThatAreNoNumbersUnderTheirField)
     ASSERT_TRUE(test::spinUntil([&] { return projects.count() == 1; }));
     EXPECT_EQ(projects.row(0).value(u"budgetWhole"_s).toString(), Fmt::localiseDigits(u"2501"_s)) << "whole taka";
     EXPECT_DOUBLE_EQ(projects.budget(), 2500.75);
+}
+
+// A project's client and a to-do's assignee are chosen by local id: once the database
+// is emptied or replaced, the id names another row there, so the choice goes and the
+// record is saved without one rather than with a stranger.
+TEST_F(DeliveriesScreensTest, AChoiceMadeInAFileThatWentIsNotSavedIntoTheNextOne)
+{
+    wait(database->run([](DbConnection& c) {
+        c.execute(u"INSERT INTO customers (id, name, contact_type) VALUES (7, 'Meghna Builders', 'customer')"_s);
+        c.execute(u"INSERT INTO employees (id, employee_number, full_name, status) VALUES (5, 'E5', 'Rina', 'active')"_s);
+    }));
+    ProjectFormController project;
+    project.setProperty("name", u"Warehouse"_s);
+    project.setProperty("customerId", qint64(7));
+    TodoFormController todo;
+    ASSERT_TRUE(test::spinUntil([&] { return !todo.loading(); }));
+    todo.setProperty("title", u"Count stock"_s);
+    todo.setProperty("assignee", qint64(5));
+    QSignalSpy projectInput(&project, &ProjectFormController::inputChanged);
+    QSignalSpy todoInput(&todo, &TodoFormController::inputChanged);
+
+    // The file is emptied and refilled: the same ids name others now.
+    wait(database->run([](DbConnection& c) {
+        c.execute(u"DELETE FROM customers"_s);
+        c.execute(u"DELETE FROM employees"_s);
+        c.execute(u"INSERT INTO customers (id, name, contact_type) VALUES (7, 'Padma Traders', 'customer')"_s);
+        c.execute(u"INSERT INTO employees (id, employee_number, full_name, status) VALUES (5, 'E5', 'Karim', 'active')"_s);
+    }));
+    DbEpoch::advance();
+    EXPECT_EQ(project.property("customerId").toLongLong(), 0);
+    EXPECT_EQ(todo.property("assignee").toLongLong(), 0);
+    EXPECT_EQ(projectInput.size(), 1);
+    EXPECT_EQ(todoInput.size(), 1);
+
+    EXPECT_TRUE(wait(project.saveAsync()));
+    EXPECT_TRUE(value(u"SELECT customer_id FROM projects WHERE name = 'Warehouse'"_s).isNull());
+    EXPECT_TRUE(wait(todo.saveAsync()));
+    EXPECT_TRUE(value(u"SELECT assigned_to_id FROM todos WHERE title = 'Count stock'"_s).isNull());
+
+    // A choice made afterwards, in the file open now, is kept.
+    project.setProperty("name", u"Shop fit-out"_s);
+    project.setProperty("customerId", qint64(7));
+    EXPECT_TRUE(wait(project.saveAsync()));
+    EXPECT_EQ(value(u"SELECT customer_id FROM projects WHERE name = 'Shop fit-out'"_s).toLongLong(), 7);
 }
 
 TEST_F(DeliveriesScreensTest, LeadConversionSaysWhetherTheContactWasMade)

@@ -210,6 +210,50 @@ TEST_F(LocalRecordsTest, ConversionMatchesByTrimmedPhoneThenExactNameElseMakesOn
     EXPECT_EQ(standIn.records("/accounting/contacts").size(), 3u) << "the made contacts reach the server";
 }
 
+// The contact a conversion makes is sent with the lead's phone, e-mail and notes only
+// where the lead has them: a lead keeps a missing one as an empty text.
+TEST_F(LocalRecordsTest, AConvertedLeadSendsOnlyTheTextsItHas)
+{
+    struct Case {
+        const char* what;
+        QString phone, email, notes;
+        QJsonObject sent; // the texts in the contact's CREATE
+    };
+    const std::vector<Case> cases = {
+        {"none", {}, {}, {}, {}},
+        {"a phone of blanks is none", u"   "_s, {}, {}, {}},
+        {"all three", u" 01711-000222 "_s, u"hena@shop.bd"_s, u"Pays on Thursdays"_s,
+            QJsonObject{{u"phone"_s, u"01711-000222"_s}, {u"email"_s, u"hena@shop.bd"_s}, {u"notes"_s, u"Pays on Thursdays"_s}}},
+        {"an e-mail only", {}, u"rupa@shop.bd"_s, {}, QJsonObject{{u"email"_s, u"rupa@shop.bd"_s}}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        NewLead l;
+        l.name = u"Lead %1"_s.arg(++n);
+        l.phone = c.phone;
+        l.email = c.email;
+        l.notes = c.notes;
+        const qint64 id = wait(leads().createLead(l));
+        const LeadConversion made = wait(leads().convertToCustomer(id));
+        ASSERT_TRUE(made.created) << c.what;
+        const auto queued = queue();
+        const auto create = std::find_if(queued.begin(), queued.end(), [&](const SyncQueue& q) {
+            return q.entityType == u"Customer"_s && q.localId == made.contactId;
+        });
+        ASSERT_NE(create, queued.end()) << c.what;
+        const QJsonObject payload = payloadOf(*create);
+        EXPECT_EQ(payload.value(u"name"_s).toString(), l.name) << c.what;
+        EXPECT_EQ(payload.value(u"contactType"_s).toString(), u"customer"_s) << c.what;
+        QJsonObject texts;
+        for (const QString& key : {u"phone"_s, u"email"_s, u"notes"_s})
+            if (payload.contains(key))
+                texts.insert(key, payload.value(key));
+        EXPECT_EQ(texts, c.sent) << c.what;
+    }
+    pushAll();
+    EXPECT_EQ(standIn.records("/accounting/contacts").size(), cases.size());
+}
+
 TEST_F(LocalRecordsTest, ProjectPayloadDatesAndAClientPushedLaterCarriesItsServerId)
 {
     const qint64 bare = wait(projects().createProject(NewProject{u"Shop fit-out"_s, std::nullopt, 0, std::nullopt, std::nullopt}));

@@ -16,6 +16,7 @@
 #include <QQuickItem>
 #include "features/purchases/providers/purchase_return_controller.h"
 #include "features/purchases/providers/purchase_return_providers.h"
+#include "features/sales/data/returns_known_here.h"
 #include "support/qml_harness.h"
 #include "support/language_scope.h"
 
@@ -151,6 +152,48 @@ TEST_F(PurchaseReturnTest, ASecondReturnIsCappedAtWhatIsLeftToReturn)
                          {"productId":"p2","description":"Soap","quantity":1,"unitCost":40}]})"))),
         ApiError);
     EXPECT_EQ(standIn.records("/purchasing/returns").size(), 2u);
+}
+
+// A server whose note does not say what was returned: the returns made on this device
+// count instead, so a second return stops at what the first left, per note.
+TEST_F(PurchaseReturnTest, ASecondReturnCountsTheReturnsMadeHereWhenTheServerDoesNotSay)
+{
+    grantOnly({u"purchasing.purchase.create"_s, u"purchasing.grn.view"_s});
+    ReturnsKnownHere::purchases().clear(); // what earlier tests returned on this process
+    const QJsonObject silent = obj(R"({"id":"grn-1","grnNumber":"GRN-0042","contactId":"sup-1","items":[
+        {"productId":"p1","description":"Rice","quantityReceived":2,"unitCost":100,"vatRate":15},
+        {"productId":"p2","description":"Soap","quantityReceived":5,"unitCost":40},
+        {"description":"Free sample","quantityReceived":3,"unitCost":0,"warehouseId":"wh-2"}]})");
+    const auto returnFrom = [&](const QString& grnId, int line, int steps) {
+        if (grnId == u"grn-1"_s)
+            standIn.inject({"GET", "/purchasing/grn/grn-1", 200, QJsonObject{{u"data"_s, silent}}, 0, false, 1});
+        auto form = loadedForm(grnId);
+        for (int i = 0; i < steps; ++i)
+            form->increase(line);
+        return std::make_pair(form->items()[line].toMap(), wait(form->runSubmit()));
+    };
+    EXPECT_TRUE(returnFrom(u"grn-1"_s, 1, 4).second);
+    EXPECT_TRUE(returnFrom(u"grn-1"_s, 2, 3).second); // the free line, known by its description
+    const auto [soap, soapDone] = returnFrom(u"grn-1"_s, 1, 4); // 5 received, 4 back here
+    EXPECT_EQ(soap.value(u"quantity"_s).toString(), Fmt::localiseDigits(u"1"_s));
+    EXPECT_FALSE(soap.value(u"canIncrease"_s).toBool());
+    EXPECT_TRUE(soapDone);
+    const auto [free, freeDone] = returnFrom(u"grn-1"_s, 2, 1); // all 3 back
+    EXPECT_EQ(free.value(u"quantity"_s).toString(), Fmt::localiseDigits(u"0"_s));
+    EXPECT_FALSE(freeDone);
+    // Another note's soap is its own.
+    standIn.seedRecord("/purchasing/grn", "grn-3", obj(R"({"grnNumber":"GRN-0044","contactId":"sup-1","items":[
+        {"productId":"p2","description":"Soap","quantityReceived":5,"unitCost":40}]})"));
+    const auto [other, otherDone] = returnFrom(u"grn-3"_s, 0, 5);
+    EXPECT_EQ(other.value(u"quantity"_s).toString(), Fmt::localiseDigits(u"5"_s));
+    EXPECT_TRUE(otherDone);
+    EXPECT_EQ(standIn.records("/purchasing/returns").size(), 4u);
+
+    // Emptying the company's database forgets them with the sales side's.
+    const QString soapKey = ReturnsKnownHere::lineKey(u"p2"_s, u"Soap"_s);
+    EXPECT_EQ(ReturnsKnownHere::purchases().returned(u"grn-1"_s, soapKey), 5);
+    ReturnsKnownHere::sales().wipeScopeOfDatabase(databaseProvider().filePath());
+    EXPECT_EQ(ReturnsKnownHere::purchases().returned(u"grn-1"_s, soapKey), 0);
 }
 
 TEST_F(PurchaseReturnTest, TheNoteIsFoundByItsServerIdAsOneSegment)

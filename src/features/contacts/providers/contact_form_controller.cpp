@@ -1,3 +1,4 @@
+#include "core/database/db_epoch.h"
 #include "features/contacts/providers/contact_form_controller.h"
 
 #include "core/access/access_control_provider.h"
@@ -40,6 +41,13 @@ ContactFormController::ContactFormController(QObject* parent)
     m_term = paymentTermLabels().first();
     m_areasLive = m_repo.watchAreas(this);
     connect(m_areasLive, &LiveQueryBase::changed, this, [this] { refreshAreas(m_areasLive->value()); });
+    // An area chosen is a local id of the file it was chosen in: in another company's
+    // file (or this one emptied and pulled again) it names another area, or none.
+    connect(&DbEpoch::instance(), &DbEpoch::advanced, this, [this] {
+        m_areaTouched = false;
+        m_areaKey = kNoArea;
+        emit changed();
+    });
     connect(&AccessControlProvider::instance(), &AccessControlProvider::changed, this, &ContactFormController::changed);
 }
 
@@ -64,10 +72,11 @@ void ContactFormController::startEdit(qint64 localId)
 QCoro::Task<void> ContactFormController::startEditAsync(qint64 localId)
 {
     QPointer<ContactFormController> guard(this);
+    const ScopeTicket ticket;
     const auto row = co_await m_repo.findContact(localId);
     if (!guard)
         co_return;
-    if (!row) {
+    if (!row || !ticket.holds()) {
         setErrorText(t(u"auto.contact_not_found"_s));
         co_return;
     }
@@ -77,6 +86,7 @@ QCoro::Task<void> ContactFormController::startEditAsync(qint64 localId)
 void ContactFormController::startWith(const Customer& c)
 {
     m_loaded = c;
+    m_loadedUnder = ScopeTicket();
     m_type = c.contactType == u"supplier"_s ? u"supplier"_s : u"customer"_s;
     m_name = c.name;
     m_phone = c.phone.value_or(QString());
@@ -263,6 +273,7 @@ QCoro::Task<bool> ContactFormController::submitAsync()
     emit changed();
     setBusy(true);
     QPointer<ContactFormController> guard(this);
+    const ScopeTicket ticket;
     try {
         const auto areas = co_await m_repo.allAreas();
         const auto opts = buildAreaOptions(areas, m_loaded ? m_loaded->areaRemoteId : std::nullopt,
@@ -306,10 +317,11 @@ QCoro::Task<bool> ContactFormController::submitAsync()
                 if (m_tierTouched)
                     c.tier = formText(m_tier);
             }
-            // No row replaced: the contact was deleted meanwhile (here or by a pull), so
-            // the edit went nowhere and the user must not read "updated".
-            bool replaced = true;
-            if (c != *m_loaded)
+            // No row replaced: the contact was deleted meanwhile (here or by a pull), or
+            // the file it was read from is not the one open now (its id names another
+            // contact there), so the edit went nowhere and the user must not read "updated".
+            bool replaced = m_loadedUnder.holds() && ticket.holds();
+            if (replaced && c != *m_loaded)
                 replaced = co_await m_repo.updateContact(*m_loaded, c);
             if (!guard)
                 co_return replaced;
@@ -339,6 +351,8 @@ QCoro::Task<bool> ContactFormController::submitAsync()
                 n.collectionDay = formText(m_day);
                 n.tier = formText(m_tier);
             }
+            // The area was chosen among the rows of the file that was open then.
+            ticket.check();
             co_await ContactService(m_repo).addContact(n);
             if (!guard)
                 co_return true;

@@ -2,6 +2,7 @@
 
 #include <QCoroTask>
 
+#include "core/database/scope_ticket.h"
 #include "core/ui/form_controller.h"
 #include "features/contacts/data/contact_repository.h"
 #include "features/contacts/presentation/area_options.h"
@@ -109,6 +110,9 @@ private:
     LiveQuery<std::vector<CustomerArea>>* m_areasLive = nullptr;
     std::vector<CustomerArea> m_areas;
     std::optional<Customer> m_loaded;
+    // The session and database the loaded contact was read from: its local id names
+    // another contact (or none) once a sign-out, a company switch or a reset has ended them.
+    ScopeTicket m_loadedUnder;
     QString m_type = QStringLiteral("customer");
     QString m_name, m_phone, m_email, m_address, m_taxId, m_notes, m_bankName, m_accountNumber;
     QString m_opening = QStringLiteral("0"), m_credit = QStringLiteral("0");

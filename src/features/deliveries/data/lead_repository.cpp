@@ -124,7 +124,15 @@ LeadConversion LeadRepository::convertToCustomer(DbConnection& c, qint64 id)
             rest.notes = lead->notes;
             const qint64 contactId = insertAndQueueCreate<CustomersTable>(t,
                 CustomersCompanion::insert(lead->name, rest), QString::fromLatin1(ContactRepository::entityType),
-                ContactRepository::toPayload);
+                [](const Customer& row) {
+                    // A lead keeps a missing phone, e-mail or note as an empty text: the
+                    // server is sent none rather than "" (which is no phone or address).
+                    QJsonObject p = ContactRepository::toPayload(row);
+                    for (const QString& key : {u"phone"_s, u"email"_s, u"notes"_s})
+                        if (p.value(key).toString().isEmpty())
+                            p.remove(key);
+                    return p;
+                });
             result = LeadConversion{contactId, true};
         }
         if (lead->stage != u"won"_s)

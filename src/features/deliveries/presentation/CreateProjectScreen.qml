@@ -107,7 +107,8 @@ Page {
                     Layout.fillWidth: true
                     label: qsTr("auto.select_customer")
                     partyType: "customer"
-                    value: page.party
+                    // The form drops a client chosen in a file that has since gone.
+                    value: ctl.customerId > 0 ? page.party : null
                     clearable: true
                     onChanged: (chosen) => { page.party = chosen; ctl.customerId = chosen && chosen.id ? chosen.id : 0 }
                     onCleared: { page.party = null; ctl.customerId = 0 }

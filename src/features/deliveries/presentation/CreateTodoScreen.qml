@@ -138,6 +138,14 @@ Page {
                             font.pixelSize: AppTheme.fieldSize
                             currentIndex: -1
                             onActivated: ctl.assignee = currentValue
+                            // The form drops an employee chosen in a file that has since gone.
+                            Connections {
+                                target: ctl
+                                function onInputChanged() {
+                                    if (ctl.assignee === 0 && assigneeBox.currentIndex > 0)
+                                        assigneeBox.currentIndex = -1
+                                }
+                            }
                         }
                     }
                 }

@@ -10,6 +10,7 @@
 #include "features/deliveries/data/delivery_repository.h"
 #include "features/deliveries/data/lead_repository.h"
 #include "features/deliveries/data/project_repository.h"
+#include "features/deliveries/providers/chosen_row.h"
 #include "core/ui/row_write.h"
 #include "core/utils/business_day.h"
 
@@ -426,6 +427,12 @@ QCoro::Task<bool> ProjectListController::removeAsync(qint64 id)
     co_return co_await writeFromRow(this, u"auto.delete_failed"_s, [id]() -> QCoro::Task<void> {
         co_await ProjectRepository::forCurrentDatabase().deleteProject(id);
     });
+}
+
+ProjectFormController::ProjectFormController(QObject* parent) : LocalFormController(parent)
+{
+    // The client is a contact's local id.
+    dropChoiceWithDatabase(this, m_customerId, [this] { emit inputChanged(); });
 }
 
 QString ProjectFormController::dayText(const QDateTime& value) const

@@ -256,7 +256,7 @@ class ProjectFormController : public LocalFormController {
     Q_PROPERTY(QDateTime endDate MEMBER m_end NOTIFY inputChanged)
     Q_PROPERTY(QString budgetError READ budgetError NOTIFY fieldErrorsChanged)
 public:
-    using LocalFormController::LocalFormController;
+    explicit ProjectFormController(QObject* parent = nullptr);
     QString budgetError() const { return m_budgetError; }
     // The day in the shared form (Fmt::date), or "—" when none is chosen.
     Q_INVOKABLE QString dayText(const QDateTime& value) const;

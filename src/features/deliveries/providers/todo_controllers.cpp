@@ -1,6 +1,7 @@
 #include "features/deliveries/providers/todo_controllers.h"
 
 #include "features/deliveries/data/todo_service.h"
+#include "features/deliveries/providers/chosen_row.h"
 #include "core/ui/row_write.h"
 #include "features/hr/providers/hr_provider.h"
 
@@ -72,6 +73,12 @@ QVariantList TodoFormController::priorities() const
     return {QVariantMap{{u"value"_s, u"high"_s}, {u"label"_s, t(u"auto.high_urgent"_s)}},
         QVariantMap{{u"value"_s, u"medium"_s}, {u"label"_s, t(u"auto.medium"_s)}},
         QVariantMap{{u"value"_s, u"low"_s}, {u"label"_s, t(u"auto.low_normal"_s)}}};
+}
+
+TodoFormController::TodoFormController(QObject* parent) : TodoEmployeesController(parent)
+{
+    // The assignee is an employee's local id.
+    dropChoiceWithDatabase(this, m_assignee, [this] { emit inputChanged(); });
 }
 
 QCoro::Task<bool> TodoFormController::saveAsync()

@@ -73,7 +73,7 @@ class TodoFormController : public TodoEmployeesController {
     Q_PROPERTY(QString priority MEMBER m_priority NOTIFY inputChanged)
     Q_PROPERTY(qint64 assignee MEMBER m_assignee NOTIFY inputChanged) // 0: the user's own
 public:
-    explicit TodoFormController(QObject* parent = nullptr) : TodoEmployeesController(parent) { }
+    explicit TodoFormController(QObject* parent = nullptr);
     Q_INVOKABLE QVariantList priorities() const;
     Q_INVOKABLE void save() { saveAsync(); }
     QCoro::Task<bool> saveAsync();

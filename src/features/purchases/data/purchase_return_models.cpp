@@ -27,6 +27,7 @@ GrnLookup GrnLookup::fromJson(const QJsonObject& o)
         line.description = JsonRead::looseText(item.value(u"description"_s));
         line.quantityReceived = JsonRead::number(item.value(u"quantityReceived"_s));
         line.quantityReturned = JsonRead::number(item.value(u"returnedQuantity"_s));
+        line.returnedGiven = item.contains(u"returnedQuantity"_s);
         line.unitCost = JsonRead::number(item.value(u"unitCost"_s));
         line.vatRate = JsonRead::optionalNumber(item.value(u"vatRate"_s));
         g.items.append(line);

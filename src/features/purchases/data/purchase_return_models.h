@@ -15,6 +15,7 @@ struct GrnLookupItem {
     double quantityReceived = 0;
     // What earlier returns sent back ("returnedQuantity"; 0 when the server gives none).
     double quantityReturned = 0;
+    bool returnedGiven = false; // whether the server's note says what was returned
     double unitCost = 0;
     std::optional<double> vatRate; // percent; none when the server gives none
     // What can still be returned: received less already returned, never below 0.

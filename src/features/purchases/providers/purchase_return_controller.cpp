@@ -6,6 +6,7 @@
 #include "core/utils/fmt.h"
 #include "features/purchases/providers/purchase_return_providers.h"
 #include "features/sales/data/return_writes.h"
+#include "features/sales/data/returns_known_here.h"
 #include "features/sales/providers/remote_list_state.h"
 #include "features/sales/providers/return_choice.h"
 
@@ -88,11 +89,15 @@ QCoro::Task<> PurchaseReturnController::runLookup()
             found = co_await PurchaseReturnProviders::purchaseReturnRepositoryProvider().lookupGrn(grnId);
         },
             // A failure's words are the form's error line.
-            .store = [this, &found](bool) {
-                if (found)
+            .store = [this, &found, grnId = m_grnId](bool) {
+                if (found) {
+                    // A server whose note does not say what earlier returns took back:
+                    // the returns made here count, so the same goods do not go twice.
+                    ReturnsKnownHere::purchases().fillReturned(grnId, found->items);
                     m_grn = found;
-                else
+                } else {
                     setErrorText(m_lookup.error);
+                }
             },
             .changed = [this] { emit changed(); }});
 }
@@ -115,6 +120,7 @@ QCoro::Task<bool> PurchaseReturnController::runSubmit()
     QPointer guard{this};
     setBusy(true);
     const GrnLookup grn = *m_grn;
+    const QString grnId = m_grnId;
     // This return of these lines: while its answer is in doubt the request sent then goes
     // again (its note as it was), also from a form opened anew. Another return of the
     // note (other lines) is another write, sent only once none of the note is in doubt.
@@ -132,8 +138,14 @@ QCoro::Task<bool> PurchaseReturnController::runSubmit()
     } catch (...) {
         failure = ReturnException::from(std::current_exception(), PurchaseReturnRepository::failureTexts()).message();
     }
+    const bool another = outcome && !earlier && MoneyWrites::answersAnotherRequest(outcome->attempt.resend, sent,
+        MoneyFigures{outcome->answer.total, outcome->answer.lineCount, std::nullopt});
     if (outcome)
         PurchaseReturnProviders::invalidatePurchaseReturns();
+    // What the server booked (this return, or the earlier one sent first) counts against
+    // the note for a server whose note does not say what was returned.
+    if (outcome && !another)
+        ReturnsKnownHere::purchases().addSent(grnId, outcome->attempt.body);
     if (!guard)
         co_return outcome.has_value();
     setBusy(false);
@@ -148,8 +160,7 @@ QCoro::Task<bool> PurchaseReturnController::runSubmit()
         runLookup();
         co_return false;
     }
-    if (MoneyWrites::answersAnotherRequest(
-            outcome->attempt.resend, sent, MoneyFigures{recorded->total, recorded->lineCount, std::nullopt})) {
+    if (another) {
         // The server answered with another return than this one: that one is recorded,
         // this one is not. The write is settled, so the next press sends this return as
         // a new one, against the note read anew.

@@ -34,6 +34,12 @@ ReturnsKnownHere& ReturnsKnownHere::sales()
     return known;
 }
 
+ReturnsKnownHere& ReturnsKnownHere::purchases()
+{
+    static ReturnsKnownHere known(u"returns_known_here_purchases_"_s);
+    return known;
+}
+
 QString ReturnsKnownHere::storeKey(const QString& digest) const
 {
     return m_storeName + digest;
@@ -79,7 +85,9 @@ void ReturnsKnownHere::clear()
 
 void ReturnsKnownHere::wipeScopeOfDatabase(const QString& databaseFile)
 {
-    companyStore().remove(storeKey(scopeDigestOfDatabaseFile(databaseFile)));
+    const QString digest = scopeDigestOfDatabaseFile(databaseFile);
+    for (const ReturnsKnownHere* known : {&sales(), &purchases()})
+        companyStore().remove(known->storeKey(digest));
 }
 
 } // namespace brovan

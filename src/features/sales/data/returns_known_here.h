@@ -14,6 +14,8 @@ namespace brovan {
 class ReturnsKnownHere {
 public:
     static ReturnsKnownHere& sales();
+    // Goods sent back to suppliers, by goods received note.
+    static ReturnsKnownHere& purchases();
 
     // A line of a document is known by its product id, else by its description.
     static QString lineKey(const std::optional<QString>& productId, const QString& description);
@@ -34,8 +36,9 @@ public:
     }
     // Forgets what the scope in force holds.
     void clear();
-    // Forgets what the scope a database file belongs to holds.
-    void wipeScopeOfDatabase(const QString& databaseFile);
+    // Forgets what the scope a database file belongs to holds, of sales and purchases
+    // alike: the company's database goes as a whole.
+    static void wipeScopeOfDatabase(const QString& databaseFile);
 
 private:
     explicit ReturnsKnownHere(QString storeName) : m_storeName(std::move(storeName)) { }
