@@ -13,7 +13,8 @@ struct GrnLookupItem {
     std::optional<QString> productId;
     QString description;
     double quantityReceived = 0;
-    // What earlier returns sent back ("returnedQuantity"; 0 when the server gives none).
+    // What earlier returns sent back ("returnedQuantity"; 0 when the server gives none,
+    // and then the returns made on this device count: see `returnedGiven`).
     double quantityReturned = 0;
     bool returnedGiven = false; // whether the server's note says what was returned
     double unitCost = 0;
