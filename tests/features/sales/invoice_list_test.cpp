@@ -486,6 +486,26 @@ protected:
         resetCartForTests();
         CatalogueTest::TearDown();
     }
+
+    // Four teas sold from a stock of ten on an invoice the server holds as `remote`, its
+    // delete flow at its question, and the server's delete answered after 300 ms.
+    struct SlowDelete {
+        qint64 tea = 0;
+        std::unique_ptr<InvoiceDeleteFlow> flow;
+    };
+    SlowDelete slowDeleteOf(const QString& remote)
+    {
+        SlowDelete d;
+        d.tea = product(u"Tea"_s, u"p-tea"_s, 10);
+        const qint64 local = wait(InvoiceProviders::invoiceServiceProvider().createInvoice(
+            std::nullopt, {{d.tea, u"Tea"_s, 4, 50, 200, 0}}, 200, 200, 200));
+        exec(u"UPDATE invoices SET remote_id = ? WHERE id = ?"_s, {remote, local});
+        standIn.seedRecord("/accounting/invoices", remote.toStdString(), QJsonObject{{u"invoiceNumber"_s, remote.toUpper()}});
+        d.flow = std::make_unique<InvoiceDeleteFlow>(local, remote, remote.toUpper(), nullptr);
+        wait(d.flow->start());
+        standIn.inject({"DELETE", "/accounting/invoices/" + remote.toStdString(), 0, {}, 300, false, 1});
+        return d;
+    }
 };
 
 TEST_F(InvoiceDeleteTest, TwoPaymentsVoidedThenTheInvoiceDeletedHereAndThere)
@@ -546,20 +566,13 @@ TEST_F(InvoiceDeleteTest, AVoidThatWorkedIsNotReportedAsFailedWhenTheListCannotB
 TEST_F(InvoiceDeleteTest, AFlowClosedWhileTheServerDeletesStillDeletesTheInvoiceHere)
 {
     grantOnly({u"accounting.invoice.delete"_s});
-    const qint64 tea = product(u"Tea"_s, u"p-tea"_s, 10);
-    const qint64 local = wait(InvoiceProviders::invoiceServiceProvider().createInvoice(
-        std::nullopt, {{tea, u"Tea"_s, 4, 50, 200, 0}}, 200, 200, 200));
-    exec(u"UPDATE invoices SET remote_id = 'inv-8' WHERE id = ?"_s, {local});
-    standIn.seedRecord("/accounting/invoices", "inv-8", QJsonObject{{u"invoiceNumber"_s, u"INV-8"_s}});
-    auto flow = std::make_unique<InvoiceDeleteFlow>(local, u"inv-8"_s, u"INV-8"_s, nullptr);
-    wait(flow->start());
-    ASSERT_EQ(flow->stage(), u"confirm"_s);
-    standIn.inject({"DELETE", "/accounting/invoices/inv-8", 0, {}, 300, false, 1});
-    flow->confirm(true);
-    flow.reset(); // the screen closes while the request runs
+    SlowDelete d = slowDeleteOf(u"inv-8"_s);
+    ASSERT_EQ(d.flow->stage(), u"confirm"_s);
+    d.flow->confirm(true);
+    d.flow.reset(); // the screen closes while the request runs
     EXPECT_TRUE(spinUntil([&] { return value(u"SELECT count(*) FROM invoices"_s).toInt() == 0; }));
     EXPECT_FALSE(standIn.record("inv-8").has_value());
-    EXPECT_DOUBLE_EQ(value(u"SELECT current_stock FROM products WHERE id = ?"_s, {tea}).toDouble(), 10);
+    EXPECT_DOUBLE_EQ(value(u"SELECT current_stock FROM products WHERE id = ?"_s, {d.tea}).toDouble(), 10);
 }
 
 // A sign-out or a switch of company while the server deletes: the invoice of the same
@@ -567,22 +580,15 @@ TEST_F(InvoiceDeleteTest, AFlowClosedWhileTheServerDeletesStillDeletesTheInvoice
 TEST_F(InvoiceDeleteTest, ADeleteAnsweredAfterTheSessionEndedLeavesTheFileOpenByThenAlone)
 {
     grantOnly({u"accounting.invoice.delete"_s});
-    const qint64 tea = product(u"Tea"_s, u"p-tea"_s, 10);
-    const qint64 local = wait(InvoiceProviders::invoiceServiceProvider().createInvoice(
-        std::nullopt, {{tea, u"Tea"_s, 4, 50, 200, 0}}, 200, 200, 200));
-    exec(u"UPDATE invoices SET remote_id = 'inv-9' WHERE id = ?"_s, {local});
-    standIn.seedRecord("/accounting/invoices", "inv-9", QJsonObject{{u"invoiceNumber"_s, u"INV-9"_s}});
-    InvoiceDeleteFlow flow(local, u"inv-9"_s, u"INV-9"_s, nullptr);
-    wait(flow.start());
-    ASSERT_EQ(flow.stage(), u"confirm"_s);
-    standIn.inject({"DELETE", "/accounting/invoices/inv-9", 0, {}, 300, false, 1});
-    QSignalSpy notice(&flow, &FormController::notice);
-    flow.confirm(true);
+    SlowDelete d = slowDeleteOf(u"inv-9"_s);
+    ASSERT_EQ(d.flow->stage(), u"confirm"_s);
+    QSignalSpy notice(d.flow.get(), &FormController::notice);
+    d.flow->confirm(true);
     ScopeTicket::endSession();
-    EXPECT_TRUE(spinUntil([&] { return flow.stage() == u"finished"_s; }));
+    EXPECT_TRUE(spinUntil([&] { return d.flow->stage() == u"finished"_s; }));
     EXPECT_FALSE(standIn.record("inv-9").has_value());
     EXPECT_EQ(value(u"SELECT count(*) FROM invoices"_s).toInt(), 1);
-    EXPECT_DOUBLE_EQ(value(u"SELECT current_stock FROM products WHERE id = ?"_s, {tea}).toDouble(), 6);
+    EXPECT_DOUBLE_EQ(value(u"SELECT current_stock FROM products WHERE id = ?"_s, {d.tea}).toDouble(), 6);
     EXPECT_TRUE(notice.isEmpty());
 }
 
