@@ -416,4 +416,36 @@ TEST_F(StorePages, PresetsColoursAndTheUploadThatFinishesAfterItsSlideMoved)
     EXPECT_EQ(stored.value(u"logoUrl"_s).toString(), u""_s);
 }
 
+TEST_F(StorePages, DesignSaveWaitsForAnImageUpload)
+{
+    StoreDesignController editor;
+    wait(editor.load());
+    ASSERT_TRUE(editor.canSave());
+    const QString img = platform->directories().documents() + u"/slow.png"_s;
+    {
+        QFile f(img);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("\x89PNG");
+    }
+    server.on("POST", "/api/ecommerce/store/media",
+        [](const RecordedRequest&) {
+            ScriptedResponse r = ScriptedResponse::json(QJsonObject{{u"imageUrl"_s, u"https://cdn.example.com/slow.png"_s}});
+            r.delayMs = 300;
+            return r;
+        });
+    // A save while the logo uploads would send the old logo and the editor would then
+    // show the new one as if it were stored.
+    const size_t posts = server.requestsTo("POST", "/api/ecommerce/store").size();
+    auto upload = editor.uploadPath(u"logo"_s, img);
+    spinFor(50);
+    EXPECT_FALSE(editor.canSave());
+    EXPECT_FALSE(wait(editor.saveAsync()));
+    EXPECT_EQ(server.requestsTo("POST", "/api/ecommerce/store").size(), posts);
+    wait(std::move(upload));
+    EXPECT_TRUE(editor.canSave());
+    ASSERT_TRUE(wait(editor.saveAsync()));
+    EXPECT_EQ(server.requestsTo("POST", "/api/ecommerce/store").back().json().object().value(u"logoUrl"_s).toString(),
+        u"https://cdn.example.com/slow.png"_s);
+}
+
 }} // namespace brovan::store_pages_test

@@ -24,7 +24,9 @@ StoreDesignController::~StoreDesignController() = default;
 
 bool StoreDesignController::canSave() const
 {
-    return m_loaded && !busy() && canManage();
+    // Not while an image uploads: its address arrives after the save went, so the
+    // editor would show an image the store never got.
+    return m_loaded && !busy() && m_uploading.isEmpty() && canManage();
 }
 
 QString StoreDesignController::logoUrl() const
@@ -346,7 +348,7 @@ QCoro::Task<void> StoreDesignController::loadRecord()
 
 QCoro::Task<bool> StoreDesignController::saveAsync()
 {
-    if (busy() || refuseSave())
+    if (busy() || !m_uploading.isEmpty() || refuseSave())
         co_return false;
     co_return co_await runWrite(
         [logo = m_logo, name = m_name, slug = m_slug, theme = *m_theme] {
