@@ -446,6 +446,21 @@ TEST_F(StorePages, DesignSaveWaitsForAnImageUpload)
     ASSERT_TRUE(wait(editor.saveAsync()));
     EXPECT_EQ(server.requestsTo("POST", "/api/ecommerce/store").back().json().object().value(u"logoUrl"_s).toString(),
         u"https://cdn.example.com/slow.png"_s);
+
+    // Two uploads at once (a slide's, then the logo's): the quicker one ending does not
+    // let a save go while the other is still on its way.
+    int media = 0;
+    server.on("POST", "/api/ecommerce/store/media", [&media](const RecordedRequest&) {
+        ScriptedResponse r = ScriptedResponse::json(QJsonObject{{u"imageUrl"_s, u"https://cdn.example.com/two.png"_s}});
+        r.delayMs = ++media == 1 ? 900 : 100;
+        return r;
+    });
+    auto slide = editor.uploadPath(u"slide-x"_s, img);
+    spinFor(50);
+    wait(editor.uploadPath(u"logo"_s, img));
+    EXPECT_FALSE(editor.canSave());
+    wait(std::move(slide));
+    EXPECT_TRUE(editor.canSave());
 }
 
 }} // namespace brovan::store_pages_test

@@ -26,7 +26,7 @@ bool StoreDesignController::canSave() const
 {
     // Not while an image uploads: its address arrives after the save went, so the
     // editor would show an image the store never got.
-    return m_loaded && !busy() && m_uploading.isEmpty() && canManage();
+    return m_loaded && !busy() && m_uploadsRunning == 0 && canManage();
 }
 
 QString StoreDesignController::logoUrl() const
@@ -297,6 +297,7 @@ QCoro::Task<void> StoreDesignController::pickAndUpload(QString uploadKey)
 QCoro::Task<void> StoreDesignController::uploadPath(QString uploadKey, QString path)
 {
     m_uploading = uploadKey;
+    ++m_uploadsRunning;
     emit stateChanged();
     QPointer<StoreDesignController> guard(this);
     QString url, failure;
@@ -310,6 +311,7 @@ QCoro::Task<void> StoreDesignController::uploadPath(QString uploadKey, QString p
     if (!failure.isEmpty())
         showError(t(u"auto.image_upload_failed"_s) + u": "_s + failure);
     m_uploading.clear();
+    --m_uploadsRunning;
     emit stateChanged();
     if (url.isEmpty())
         co_return;
@@ -348,7 +350,7 @@ QCoro::Task<void> StoreDesignController::loadRecord()
 
 QCoro::Task<bool> StoreDesignController::saveAsync()
 {
-    if (busy() || !m_uploading.isEmpty() || refuseSave())
+    if (busy() || m_uploadsRunning > 0 || refuseSave())
         co_return false;
     co_return co_await runWrite(
         [logo = m_logo, name = m_name, slug = m_slug, theme = *m_theme] {

@@ -86,6 +86,8 @@ private:
     QString m_slug, m_name;
     std::optional<QString> m_logo;
     QString m_uploading;
+    // Uploads still on their way (the logo's and a slide's can overlap): no save until none.
+    int m_uploadsRunning = 0;
 };
 
 } // namespace brovan
