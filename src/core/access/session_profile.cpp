@@ -3,6 +3,7 @@
 #include "platform/platform.h"
 
 #include <QJsonArray>
+#include <cmath>
 #include <stdexcept>
 
 using namespace Qt::Literals::StringLiterals;
@@ -26,8 +27,11 @@ std::optional<QString> lenientText(const QJsonValue& v)
     if (v.isString())
         return v.toString();
     if (v.isDouble()) {
+        // Only a whole number within an integer's range is converted: a cast of one beyond
+        // it (an id sent as 1e20) is undefined, so that one keeps its own form.
         const double d = v.toDouble();
-        return d == double(qint64(d)) ? QString::number(qint64(d)) : QString::number(d);
+        const bool whole = std::isfinite(d) && std::fabs(d) < 9.2e18 && d == std::trunc(d);
+        return whole ? QString::number(qint64(d)) : QString::number(d);
     }
     return std::nullopt;
 }

@@ -5,6 +5,7 @@
 #include "core/utils/fmt.h"
 
 #include <QJsonArray>
+#include <cmath>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -87,8 +88,11 @@ static QString textForm(const QJsonValue& v)
     case QJsonValue::String:
         return v.toString();
     case QJsonValue::Double: {
+        // Only a whole number within an integer's range is converted: a cast of one beyond
+        // it (an id sent as 1e20) is undefined, so that one keeps its own form.
         const double d = v.toDouble();
-        return d == double(qint64(d)) ? QString::number(qint64(d)) : QString::number(d);
+        const bool whole = std::isfinite(d) && std::fabs(d) < 9.2e18 && d == std::trunc(d);
+        return whole ? QString::number(qint64(d)) : QString::number(d);
     }
     case QJsonValue::Bool:
         return v.toBool() ? u"true"_s : u"false"_s;

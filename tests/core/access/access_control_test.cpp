@@ -6,6 +6,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <limits>
+
 using namespace brovan;
 using namespace brovan::test;
 using namespace Qt::Literals::StringLiterals;
@@ -226,6 +228,23 @@ TEST(SessionProfileJson, RoundTripsStoredForm)
     EXPECT_EQ(json.value(u"fetchedAt"_s).toString(), u"2026-03-01T10:30:15.250"_s);
     EXPECT_EQ(SessionProfile::fromJson(json), p);
     EXPECT_FALSE(SessionProfile::fromAuthBody(QJsonObject{{u"permissions"_s, QJsonValue::Null}}));
+}
+
+// Ids and names sent as numbers keep their digits; one beyond an integer's range, or not
+// a number at all, keeps the double's own text instead of going through an undefined cast.
+TEST(SessionProfileJson, NumbersFromTheServerAtTheEdges)
+{
+    const QJsonObject body{{u"user"_s, QJsonObject{{u"id"_s, 1e20}}},
+        {u"roleName"_s, -1e30},
+        {u"roleNameBn"_s, std::numeric_limits<double>::quiet_NaN()},
+        {u"permissionsCatalogVersion"_s, 42.0},
+        {u"permissions"_s, QJsonArray{1e20, -1e30, 7.0, 2.5, std::numeric_limits<double>::infinity()}}};
+    const auto p = SessionProfile::fromAuthBody(body);
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->userId, u"1e+20"_s);
+    EXPECT_EQ(p->roleName, u"-1e+30"_s);
+    EXPECT_EQ(p->catalogVersion, u"42"_s);
+    EXPECT_EQ(p->permissions, (QSet<QString>{u"1e+20"_s, u"-1e+30"_s, u"7"_s, u"2.5"_s, u"inf"_s}));
 }
 
 TEST(ModuleAccessRaw, SwitchColumns)

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QJsonArray>
+
+#include <limits>
 #include <optional>
 #include <stdexcept>
 
@@ -60,6 +63,25 @@ TEST(ApiErrorStatus, AnswerStatusOfAnyFailure)
     EXPECT_EQ(answerStatusOf(std::make_exception_ptr(ApiError(ApiError::Kind::ConnectionError, u"x"_s))), std::nullopt);
     EXPECT_EQ(answerStatusOf(std::make_exception_ptr(answeredWith(404))), 404);
     EXPECT_EQ(answerStatusOf(std::make_exception_ptr(answeredWith(401))), 401);
+}
+
+// A server message sent as a list of numbers reads as the first one's text: digits for a
+// whole number, the double's own form for one beyond an integer's range.
+TEST(ApiErrorStatus, MessageOfNumbersAtTheEdges)
+{
+    const struct {
+        double sent;
+        const char* text;
+    } cases[] = {
+        {42.0, "42"},
+        {-7.0, "-7"},
+        {2.5, "2.5"},
+        {1e20, "1e+20"},
+        {-1e30, "-1e+30"},
+        {std::numeric_limits<double>::infinity(), "inf"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(messageText(QJsonArray{c.sent}), QString::fromUtf8(c.text)) << c.sent;
 }
 
 } // namespace
