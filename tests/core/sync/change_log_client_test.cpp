@@ -1,5 +1,6 @@
 #include "core/sync/pull/change_log_client.h"
 #include "core/sync/sync_test_env.h"
+#include "support/stand_in_faults.h"
 
 #include <QRegularExpression>
 
@@ -55,6 +56,25 @@ TEST_F(ChangeLogClientTest, A401AfterRepairingFailsWithOnlyOneNewPairing)
         EXPECT_EQ(e.status(), 401);
     }
     EXPECT_EQ(standIn.deviceNames().size(), 2u); // the first pairing, then one repair
+}
+
+// A 401 for the device token of a session that has ended (a company switch while the
+// request was on its way) leaves the next session's token alone and pairs nothing for it.
+TEST_F(ChangeLogClientTest, A401ForAnEndedSessionLeavesTheNextSessionsTokenAlone)
+{
+    wait(client.head());
+    standIn.revokeDevices();
+    RouteHold hold("GET", "/api/sync/head");
+    server.setMiddleware(hold.middleware());
+    auto asked = client.head();
+    ASSERT_TRUE(hold.waitHeld());
+    ScopeTicket::endSession();
+    wait(TokenStore::saveDeviceToken(u"dev-next"_s));
+    hold.release();
+    EXPECT_THROW(wait(std::move(asked)), ScopeEnded);
+    server.setMiddleware({});
+    EXPECT_EQ(TokenStore::deviceToken().value_or(QString()), u"dev-next"_s);
+    EXPECT_EQ(standIn.deviceNames().size(), 1u);
 }
 
 TEST_F(ChangeLogClientTest, OtherFailuresAreNotRepairedAndTheHeadFallsBackToNone)

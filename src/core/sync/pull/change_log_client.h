@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/database/scope_ticket.h"
 #include "core/network/api_client.h"
 #include "core/sync/pull/change_page.h"
 
@@ -69,6 +70,9 @@ template <class Request>
 auto ChangeLogClient::withRepair(Request request) -> std::invoke_result_t<Request&, QString>
 {
     QString token = co_await ensureDeviceToken();
+    // The session the token was sent for: a 401 that arrives after a sign-out or a switch
+    // speaks of that session's token, never of the one the next session holds.
+    const quint64 session = ScopeTicket::currentSession();
     try {
         auto first = request(token);
         co_return co_await std::move(first);
@@ -77,6 +81,8 @@ auto ChangeLogClient::withRepair(Request request) -> std::invoke_result_t<Reques
             throw;
     }
     // Only reached after a 401 (awaiting is not allowed inside the handler).
+    if (session != ScopeTicket::currentSession())
+        throw ScopeEnded();
     forgetDeviceToken();
     token = co_await pairDevice();
     auto second = request(token);
