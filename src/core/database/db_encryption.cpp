@@ -85,7 +85,9 @@ void removeIfExists(const QString& path)
 void renameOver(const QString& from, const QString& to)
 {
     std::error_code ec;
-    std::filesystem::rename(from.toStdString(), to.toStdString(), ec);
+    // From UTF-16, not UTF-8: a narrow path is read in the ANSI code page on Windows, where
+    // a data folder under a Bengali user name would not be found.
+    std::filesystem::rename(std::filesystem::path(from.toStdU16String()), std::filesystem::path(to.toStdU16String()), ec);
     if (ec)
         throw DatabaseError(DatabaseError::Kind::Engine,
             u"cannot rename "_s + from + u": "_s + QString::fromStdString(ec.message()));

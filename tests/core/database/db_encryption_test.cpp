@@ -146,6 +146,28 @@ TEST_F(EncryptionTest, PlaintextFileIsConvertedAndUnreadableWithoutTheKey)
     EXPECT_FALSE(log.all().contains(key));
 }
 
+// The file's moves (the encrypted copy over the original, a leftover copy back into the
+// file's place) work in a folder named in Bengali, as a user's own folder may be.
+TEST_F(EncryptionTest, FilesAreMovedInAFolderWithABengaliName)
+{
+    const QString folder = QDir(documents()).filePath(u"রহিম করিম"_s);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString file = QDir(folder).filePath(u"দোকান.sqlite"_s);
+    const QString key = u"k-1"_s;
+    makePlaintextFile(file);
+    ASSERT_TRUE(DbEncryption::migrateToEncrypted(file, key));
+    EXPECT_FALSE(DbEncryption::isPlaintext(file));
+    EXPECT_TRUE(DbEncryption::opensUnderKey(file, key));
+    EXPECT_FALSE(QFile::exists(file + QString::fromLatin1(DbEncryption::encryptingSuffix)));
+
+    const QString backup = file + QString::fromLatin1(DbEncryption::backupSuffix);
+    ASSERT_TRUE(QFile::rename(file, backup));
+    DbEncryption::removeLeftovers(file, key);
+    EXPECT_TRUE(QFile::exists(file));
+    EXPECT_FALSE(QFile::exists(backup));
+    EXPECT_TRUE(DbEncryption::opensUnderKey(file, key));
+}
+
 // A conversion that fails on a readable unencrypted file leaves the file as it was and
 // opens it unencrypted: the business stays usable, and the next start tries again.
 TEST_F(EncryptionTest, FailedConversionOpensPlaintextAndLogsWithoutTheKey)
