@@ -243,6 +243,7 @@ TEST(SessionProfileJson, NumbersFromTheServerAtTheEdges)
     ASSERT_TRUE(p);
     EXPECT_EQ(p->userId, u"1e+20"_s);
     EXPECT_EQ(p->roleName, u"-1e+30"_s);
+    EXPECT_EQ(p->roleNameBn, u"nan"_s);
     EXPECT_EQ(p->catalogVersion, u"42"_s);
     EXPECT_EQ(p->permissions, (QSet<QString>{u"1e+20"_s, u"-1e+30"_s, u"7"_s, u"2.5"_s, u"inf"_s}));
 }

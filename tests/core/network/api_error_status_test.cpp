@@ -79,6 +79,7 @@ TEST(ApiErrorStatus, MessageOfNumbersAtTheEdges)
         {1e20, "1e+20"},
         {-1e30, "-1e+30"},
         {std::numeric_limits<double>::infinity(), "inf"},
+        {std::numeric_limits<double>::quiet_NaN(), "nan"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(messageText(QJsonArray{c.sent}), QString::fromUtf8(c.text)) << c.sent;
