@@ -583,6 +583,39 @@ TEST_F(QuickEntryScreenServerTest, ARetriedCardUsesThePartyItCreated)
     EXPECT_EQ(posts("/accounting/invoices/quick-sale"), 2);
 }
 
+// A card holds the server ids of the company it was parsed under: once that session has
+// ended (a sign-out, a switch), a confirm sends nothing, neither from a card left open
+// nor from one whose party was being made as the session ended.
+TEST_F(QuickEntryScreenServerTest, ACardWritesNothingOnceItsSessionHasEnded)
+{
+    const ParseEntryResult r = ParseEntryResult::fromJson(parsed(R"({"intent":"sale","confidence":"high",
+        "draft":{"contactName":"Karim New","paidNow":120,"paymentMethod":"cash",
+                 "items":[{"name":"rice","quantity":2,"unitPrice":60}]},
+        "resolution":{"items":[{"candidates":[]}]}})"));
+    {
+        EntryCardController card(r);
+        QSignalSpy done(&card, &EntryCardController::entryDone);
+        ScopeTicket::endSession();
+        test::wait(card.confirmAsync());
+        EXPECT_FALSE(card.busy());
+        EXPECT_TRUE(done.isEmpty());
+        EXPECT_EQ(posts("/accounting/contacts"), 0);
+        EXPECT_EQ(posts("/accounting/invoices/quick-sale"), 0);
+    }
+    {
+        EntryCardController card(r);
+        QSignalSpy done(&card, &EntryCardController::entryDone);
+        standIn.inject({"POST", "/accounting/contacts", 0, {}, 300, false, 1});
+        auto confirm = card.confirmAsync();
+        ASSERT_TRUE(card.busy());
+        ScopeTicket::endSession();
+        test::wait(std::move(confirm));
+        EXPECT_FALSE(card.busy());
+        EXPECT_TRUE(done.isEmpty());
+        EXPECT_EQ(posts("/accounting/invoices/quick-sale"), 0);
+    }
+}
+
 TEST_F(QuickEntryScreenServerTest, ThePaymentIdIsOneEncodedSegmentOfTheConfirmStep)
 {
     QuickEntryRepository repo(*database);
