@@ -563,12 +563,18 @@ TEST_F(QuickEntryScreenServerTest, TheBarCountsEveryDraftAndListsTheThreeNewest)
     EXPECT_EQ(ctl.firstDrafts().at(0).toMap().value(u"text"_s).toString(), u"draft 3"_s);
 }
 
-TEST_F(QuickEntryScreenServerTest, ARetriedCardUsesThePartyItCreated)
+// A sale of rice to a party the server does not know yet.
+ParseEntryResult saleToANewParty()
 {
-    const ParseEntryResult r = ParseEntryResult::fromJson(parsed(R"({"intent":"sale","confidence":"high",
+    return ParseEntryResult::fromJson(parsed(R"({"intent":"sale","confidence":"high",
         "draft":{"contactName":"Karim New","paidNow":120,"paymentMethod":"cash",
                  "items":[{"name":"rice","quantity":2,"unitPrice":60}]},
         "resolution":{"items":[{"candidates":[]}]}})"));
+}
+
+TEST_F(QuickEntryScreenServerTest, ARetriedCardUsesThePartyItCreated)
+{
+    const ParseEntryResult r = saleToANewParty();
     EntryCardController card(r);
     ASSERT_EQ(card.contactId(), u"__new__"_s);
     QSignalSpy failed(&card, &EntryCardController::entryFailed);
@@ -588,10 +594,7 @@ TEST_F(QuickEntryScreenServerTest, ARetriedCardUsesThePartyItCreated)
 // nor from one whose party was being made as the session ended.
 TEST_F(QuickEntryScreenServerTest, ACardWritesNothingOnceItsSessionHasEnded)
 {
-    const ParseEntryResult r = ParseEntryResult::fromJson(parsed(R"({"intent":"sale","confidence":"high",
-        "draft":{"contactName":"Karim New","paidNow":120,"paymentMethod":"cash",
-                 "items":[{"name":"rice","quantity":2,"unitPrice":60}]},
-        "resolution":{"items":[{"candidates":[]}]}})"));
+    const ParseEntryResult r = saleToANewParty();
     {
         EntryCardController card(r);
         QSignalSpy done(&card, &EntryCardController::entryDone);
