@@ -563,12 +563,18 @@ TEST_F(QuickEntryScreenServerTest, TheBarCountsEveryDraftAndListsTheThreeNewest)
     EXPECT_EQ(ctl.firstDrafts().at(0).toMap().value(u"text"_s).toString(), u"draft 3"_s);
 }
 
-TEST_F(QuickEntryScreenServerTest, ARetriedCardUsesThePartyItCreated)
+// A sale of rice to a party the server does not know yet.
+ParseEntryResult saleToANewParty()
 {
-    const ParseEntryResult r = ParseEntryResult::fromJson(parsed(R"({"intent":"sale","confidence":"high",
+    return ParseEntryResult::fromJson(parsed(R"({"intent":"sale","confidence":"high",
         "draft":{"contactName":"Karim New","paidNow":120,"paymentMethod":"cash",
                  "items":[{"name":"rice","quantity":2,"unitPrice":60}]},
         "resolution":{"items":[{"candidates":[]}]}})"));
+}
+
+TEST_F(QuickEntryScreenServerTest, ARetriedCardUsesThePartyItCreated)
+{
+    const ParseEntryResult r = saleToANewParty();
     EntryCardController card(r);
     ASSERT_EQ(card.contactId(), u"__new__"_s);
     QSignalSpy failed(&card, &EntryCardController::entryFailed);
@@ -581,6 +587,36 @@ TEST_F(QuickEntryScreenServerTest, ARetriedCardUsesThePartyItCreated)
     ASSERT_EQ(done.size(), 1) << (failed.size() > 1 ? failed.last().at(0).toString().toStdString() : "");
     EXPECT_EQ(posts("/accounting/contacts"), 1) << "the party made by the first attempt is used again";
     EXPECT_EQ(posts("/accounting/invoices/quick-sale"), 2);
+}
+
+// A card holds the server ids of the company it was parsed under: once that session has
+// ended (a sign-out, a switch), a confirm sends nothing, neither from a card left open
+// nor from one whose party was being made as the session ended.
+TEST_F(QuickEntryScreenServerTest, ACardWritesNothingOnceItsSessionHasEnded)
+{
+    const ParseEntryResult r = saleToANewParty();
+    {
+        EntryCardController card(r);
+        QSignalSpy done(&card, &EntryCardController::entryDone);
+        ScopeTicket::endSession();
+        test::wait(card.confirmAsync());
+        EXPECT_FALSE(card.busy());
+        EXPECT_TRUE(done.isEmpty());
+        EXPECT_EQ(posts("/accounting/contacts"), 0);
+        EXPECT_EQ(posts("/accounting/invoices/quick-sale"), 0);
+    }
+    {
+        EntryCardController card(r);
+        QSignalSpy done(&card, &EntryCardController::entryDone);
+        standIn.inject({"POST", "/accounting/contacts", 0, {}, 300, false, 1});
+        auto confirm = card.confirmAsync();
+        ASSERT_TRUE(card.busy());
+        ScopeTicket::endSession();
+        test::wait(std::move(confirm));
+        EXPECT_FALSE(card.busy());
+        EXPECT_TRUE(done.isEmpty());
+        EXPECT_EQ(posts("/accounting/invoices/quick-sale"), 0);
+    }
 }
 
 TEST_F(QuickEntryScreenServerTest, ThePaymentIdIsOneEncodedSegmentOfTheConfirmStep)

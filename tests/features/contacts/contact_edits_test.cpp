@@ -157,6 +157,21 @@ TEST_F(ContactEdits, AnAreaChosenInAFileThatWentIsNotSavedIntoTheNextOne)
     EXPECT_EQ(value(u"SELECT area_zone FROM customers WHERE name = 'New Shop'"_s), QVariant());
 }
 
+// An area typed while the file goes (a reset, a switch) is made in neither file and
+// chosen in none: the areas read were of the file that went.
+TEST_F(ContactEdits, AnAreaAddedAsTheFileGoesIsMadeNowhere)
+{
+    ContactFormController form;
+    form.startNew(u"customer"_s);
+    QSignalSpy notices(&form, &FormController::notice);
+    QCoro::Task<void> adding = form.addAreaAsync(u"Fresh Bazar"_s);
+    DbEpoch::advance();
+    wait(std::move(adding));
+    EXPECT_EQ(value(u"SELECT COUNT(*) FROM customer_areas WHERE name = 'Fresh Bazar'"_s).toInt(), 0);
+    EXPECT_EQ(form.areaKey(), ContactFormController::kNoArea);
+    EXPECT_TRUE(notices.isEmpty());
+}
+
 // The shared edit writes the changed columns only, never the engine's, onto the row as
 // it is now: a column changed by a pull meanwhile keeps its new value.
 TEST_F(ContactEdits, TheSharedEditWritesOnlyTheChangedColumns)

@@ -3,6 +3,7 @@
 // area tidy-up; the import, the template and the purge.
 #include "features/contacts/contacts_test_env.h"
 
+#include "core/database/scope_ticket.h"
 #include "core/l10n/localization.h"
 #include "features/accounting/providers/party_dues_provider.h"
 #include "core/access/access_control_provider.h"
@@ -140,6 +141,29 @@ TEST_F(PartyScreens, DeletingNeedsTheContactKeyAndAFailureIsShown)
     exec(u"DROP TRIGGER refuse_delete"_s);
     EXPECT_TRUE(wait(list.deleteContactAsync(id)));
     EXPECT_EQ(value(u"SELECT COUNT(*) FROM customers"_s).toInt(), 0);
+}
+
+// The dialog's row is a local id of the file it was listed from: a confirm that comes
+// after that file was put away (a reset, a switch) deletes nothing, and only the row the
+// dialog was opened on is deleted.
+TEST_F(PartyScreens, ADeleteConfirmedAfterTheFileChangedDeletesNothing)
+{
+    const qint64 kept = storedContact(u"Kept"_s, u"customer"_s, u"srv-a"_s);
+    const qint64 other = storedContact(u"Other"_s, u"customer"_s, u"srv-b"_s);
+    grantOnly({u"accounting.contact.manage"_s});
+    PartyListController list;
+    ASSERT_TRUE(spinUntil([&] { return list.matchCount() == 2; }));
+    const auto stored = [&](qint64 id) { return value(u"SELECT COUNT(*) FROM customers WHERE id = ?"_s, {id}).toInt(); };
+
+    list.pickForDelete(kept);
+    ScopeTicket::endScope();
+    list.deleteContact(kept);
+    list.pickForDelete(kept);
+    list.deleteContact(other); // not the row the dialog was opened on
+    list.pickForDelete(other);
+    list.deleteContact(other);
+    ASSERT_TRUE(spinUntil([&] { return stored(other) == 0; }));
+    EXPECT_EQ(stored(kept), 1);
 }
 
 TEST_F(PartyScreens, ANewInvoiceTakesThePartyIntoTheCart)

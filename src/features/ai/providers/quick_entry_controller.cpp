@@ -76,6 +76,10 @@ struct EntryCardController::Impl {
     QString method;
     QString categoryAccountId;
     QString invoiceId;
+    // The card's parties, invoices and accounts are the server ids of the company it was
+    // parsed under: after a sign-out or a switch they name another company's records, so
+    // the card writes nothing once its session has ended.
+    ScopeTicket madeUnder;
 
     double saleTotal() const
     {
@@ -346,7 +350,7 @@ void EntryCardController::confirm()
 
 QCoro::Task<void> EntryCardController::confirmAsync()
 {
-    if (busy() || d->done)
+    if (busy() || d->done || !d->madeUnder.holds())
         co_return;
     QPointer<EntryCardController> self(this);
     const QString i = intent();
@@ -402,6 +406,7 @@ QCoro::Task<void> EntryCardController::confirmAsync()
             const std::optional<QString> contact = co_await party(false);
             if (!self)
                 co_return;
+            d->madeUnder.check();
             QList<QuickSaleLine> lines;
             for (const LineItem& l : d->items)
                 lines.append({l.name, l.productId.isEmpty() ? std::nullopt : std::optional<QString>(l.productId), l.quantity,
@@ -421,6 +426,7 @@ QCoro::Task<void> EntryCardController::confirmAsync()
             const std::optional<QString> contact = co_await party(!receipt);
             if (!self)
                 co_return;
+            d->madeUnder.check();
             std::optional<OpenInvoice> invoice;
             for (const OpenInvoice& inv : resolution.openInvoices) {
                 if (!d->invoiceId.isEmpty() && inv.id == d->invoiceId)
@@ -435,6 +441,11 @@ QCoro::Task<void> EntryCardController::confirmAsync()
             doneText = confirmed ? u"✅ "_s + aiText(u"auto.payment_recorded_amount"_s, {{u"amount"_s, aiWhole(d->amount)}})
                                  : u"🕐 "_s + aiText(u"auto.payment_pending_approval"_s);
         }
+    } catch (const ScopeEnded&) {
+        // Signed out or switched between the party and the entry: nothing more is sent.
+        if (self)
+            setBusy(false);
+        co_return;
     } catch (const AiException& e) {
         if (self) {
             setBusy(false);

@@ -55,6 +55,7 @@ Page {
     }
     function confirmDelete(row) {
         deleteDialog.row = row
+        ctl.pickForDelete(row.localId)
         deleteDialog.open()
     }
     function resetAll() {

@@ -202,8 +202,13 @@ QCoro::Task<void> ContactFormController::addAreaAsync(QString name)
         co_return;
     }
     QPointer<ContactFormController> guard(this);
+    // The areas read and the one written or chosen must be of the same file: after a
+    // reset or a switch between them, the area would be made in (or an id chosen from)
+    // the next company's file.
+    const ScopeTicket ticket;
     try {
         const auto all = co_await m_repo.allAreas();
+        ticket.check();
         const AreaDedupDecision d = decideAreaDedup(all, typed);
         qint64 chosen = 0;
         QString message;
@@ -224,12 +229,15 @@ QCoro::Task<void> ContactFormController::addAreaAsync(QString name)
         if (!guard)
             co_return;
         // The new or revived area shows once the areas' stream brings it.
-        m_areas = co_await m_repo.allAreas();
-        if (!guard)
+        const auto areas = co_await m_repo.allAreas();
+        if (!guard || !ticket.holds())
             co_return;
+        m_areas = areas;
         choose(m_areaKey, m_areaTouched, int(chosen));
         if (!message.isEmpty())
             showInfo(t(message));
+    } catch (const ScopeEnded&) {
+        // The file went before anything was written: nothing to tell in the next one.
     } catch (...) {
         if (guard)
             showError(t(u"ui_contacts.error_saving"_s, {{u"error"_s, contactFailureText(std::current_exception())}}));

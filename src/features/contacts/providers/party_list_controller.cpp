@@ -268,9 +268,18 @@ QCoro::Task<bool> PartyListController::deleteContactAsync(qint64 localId)
         [repo = m_repo, localId]() -> QCoro::Task<> { co_await repo.deleteContact(localId); }, contactFailureText);
 }
 
+void PartyListController::pickForDelete(qint64 localId)
+{
+    m_deletePick.emplace(localId, ScopeTicket());
+}
+
 void PartyListController::deleteContact(qint64 localId)
 {
-    deleteContactAsync(localId);
+    const bool picked = m_deletePick && m_deletePick->first == localId && m_deletePick->second.holds();
+    m_deletePick.reset();
+    // Confirmed after a switch or a reset: the id now names another company's contact, or none.
+    if (picked)
+        deleteContactAsync(localId);
 }
 
 void PartyListController::openWhatsApp(qint64 localId)

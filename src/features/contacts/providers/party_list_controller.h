@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/database/scope_ticket.h"
 #include "core/ui/form_controller.h"
 #include "features/accounting/providers/party_dues_provider.h"
 #include "features/contacts/data/contact_repository.h"
@@ -10,6 +11,8 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 #include <memory>
+#include <optional>
+#include <utility>
 
 namespace brovan {
 
@@ -92,6 +95,9 @@ public:
     // The table neared its end: 50 more rows.
     Q_INVOKABLE void grow();
     Q_INVOKABLE void retry();
+    // The delete dialog opens on a row: its local id names that contact only in the file
+    // it was listed from, so the confirm deletes it only while that file is the one open.
+    Q_INVOKABLE void pickForDelete(qint64 localId);
     Q_INVOKABLE void deleteContact(qint64 localId);
     Q_INVOKABLE void openWhatsApp(qint64 localId);
     // The sales cart takes the party as its customer; its lines stay.
@@ -124,6 +130,7 @@ private:
     LiveQuery<std::vector<CustomerArea>>* m_areas = nullptr;
     std::unique_ptr<PartyDuesProvider> m_dues;
     PartyFilterIndex m_index;
+    std::optional<std::pair<qint64, ScopeTicket>> m_deletePick;
     QString m_type = QStringLiteral("customer");
     PartyFilter m_filter;
     QString m_sortKey = QStringLiteral("name");
