@@ -107,11 +107,21 @@ TEST_F(ElectronicsScreensTest, AScannedCodeWithABarIsSearchedWhole)
     for (const QString& status : {QString(), u"in_stock"_s}) {
         SCOPED_TRACE(status.toStdString());
         list.setFilter(status);
+        // The chip's own fetch (of the code shown before) may reach the server after the
+        // scan's: the scan's request is looked for among those sent since, not taken last.
+        const size_t before = server.requestsTo("GET", "/api/electronics/serials").size();
         list.applyScan(u"TV43|778812"_s);
         ASSERT_TRUE(spinUntil([&] { return list.appliedQuery() == u"TV43|778812"_s && !list.loading(); }, 30000));
-        const auto asked = server.requestsTo("GET", "/api/electronics/serials").back();
-        EXPECT_EQ(asked.param("q"), u"TV43|778812"_s);
-        EXPECT_EQ(asked.param("status"), status);
+        const auto scanned = [&]() -> std::optional<RecordedRequest> {
+            const auto all = server.requestsTo("GET", "/api/electronics/serials");
+            for (size_t i = before; i < all.size(); ++i)
+                if (all[i].param("q").startsWith(u"TV43"_s) && all[i].param("q") != u"TV43-778812"_s)
+                    return all[i];
+            return std::nullopt;
+        };
+        ASSERT_TRUE(spinUntil([&] { return scanned().has_value(); }, 30000));
+        EXPECT_EQ(scanned()->param("q"), u"TV43|778812"_s);
+        EXPECT_EQ(scanned()->param("status"), status);
         list.applyScan(u"TV43-778812"_s);
         ASSERT_TRUE(spinUntil([&] { return list.appliedQuery() == u"TV43-778812"_s && !list.loading(); }, 30000));
     }

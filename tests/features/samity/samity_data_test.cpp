@@ -9,6 +9,8 @@
 #include "core/sync/sync_exceptions.h"
 #include "core/database/company_store.h"
 #include "core/database/scope_ticket.h"
+
+#include <atomic>
 #include "features/samity/data/samity_catalog.h"
 #include "features/samity/data/samity_rules.h"
 #include "features/samity/providers/samity_controllers.h"
@@ -303,15 +305,14 @@ TEST_F(SamityDataTest, ARefreshAnsweredAfterItsCompanyEndedWritesNothing)
 TEST_F(SamityDataTest, ARefreshAskedAfterASwitchRunsItsOwnBesideOneCutOff)
 {
     const SamityCatalogApi api(*database);
-    std::optional<QCoro::Task<SamityRefreshResult>> askedSince;
-    int branchCalls = 0;
+    // The server's handlers run on its own threads: they only count and answer, and the
+    // switch and the second refresh happen here, while the first answer is on its way.
+    std::atomic<int> branchCalls{0};
     server.on("GET", "/api/samity/branches", [&](const test::RecordedRequest&) {
-        if (++branchCalls == 1) {
-            ScopeTicket::endSession();
-            ScopeTicket::endScope();
-            askedSince.emplace(api.refreshAll());
-        }
-        return test::ScriptedResponse::json(200, QJsonArray{});
+        test::ScriptedResponse r = test::ScriptedResponse::json(200, QJsonArray{});
+        if (++branchCalls == 1)
+            r.delayMs = 300;
+        return r;
     });
     server.on("GET", "/api/samity/members",
         test::ScriptedResponse::json(200, QJsonArray{QJsonObject{{u"id"_s, u"m-1"_s}, {u"name"_s, u"Rina"_s}}}));
@@ -319,15 +320,19 @@ TEST_F(SamityDataTest, ARefreshAskedAfterASwitchRunsItsOwnBesideOneCutOff)
              "/api/samity/savings/accounts", "/api/samity/loans"})
         server.on("GET", path, test::ScriptedResponse::json(200, QJsonArray{}));
 
+    auto cutOff = api.refreshAll();
+    ASSERT_TRUE(test::spinUntil([&] { return branchCalls.load() == 1; }));
+    ScopeTicket::endSession();
+    ScopeTicket::endScope();
+    auto askedSince = api.refreshAll();
     try {
-        wait(api.refreshAll());
+        wait(std::move(cutOff));
         ADD_FAILURE() << "the first refresh was cut off";
     } catch (const SamityException& e) {
         EXPECT_EQ(e.message(), Localization::instance().t(u"ui_samity.error.request_failed"_s, {{u"code"_s, u"—"_s}}));
     }
-    ASSERT_TRUE(askedSince.has_value());
-    const SamityRefreshResult own = wait(std::move(*askedSince));
-    EXPECT_EQ(branchCalls, 2);
+    const SamityRefreshResult own = wait(std::move(askedSince));
+    EXPECT_EQ(branchCalls.load(), 2);
     EXPECT_EQ(own.serverMembers, std::nullopt);
     EXPECT_EQ(number(u"SELECT COUNT(*) FROM samity_members WHERE remote_id = 'm-1'"_s), 1);
     EXPECT_TRUE(companyStore().value(SamityCatalogApi::refreshedAtKey()).has_value());
