@@ -40,7 +40,7 @@ void SessionWiring::install()
     // the tenant: the file names the company).
     QObject::connect(&databaseProvider(), &AppDatabase::wasReset, &databaseProvider(), [] {
         MoneyWrites::wipeScopeOfDatabase(databaseProvider().filePath());
-        ReturnsKnownHere::sales().wipeScopeOfDatabase(databaseProvider().filePath());
+        ReturnsKnownHere::wipeScopeOfDatabase(databaseProvider().filePath());
         ReportCache::wipeScopeOfDatabase(databaseProvider().filePath());
         SamityCatalogApi::wipeScopeOfDatabase(databaseProvider().filePath());
     });
