@@ -285,7 +285,10 @@ TEST_F(ApiClientTest, ASuccessfulBodyIsSavedAsItArrives)
     std::string big;
     for (int i = 0; big.size() < (3u << 20); ++i)
         big += "line " + std::to_string(i) + "\n";
-    server.on("GET", "/api/big", ScriptedResponse::text(200, big, "application/json"));
+    // A saved body is a download (an export, a backup): sent as bytes, as a server sends
+    // a file. A text type would have the test server brotli it at its highest quality
+    // first, seconds of work for 3 MB on a busy machine before the first byte goes out.
+    server.on("GET", "/api/big", ScriptedResponse::text(200, big, "application/octet-stream"));
     server.on("GET", "/api/refused", ScriptedResponse::json(404, obj({{u"message"_s, u"gone"_s}})));
     auto cut = ScriptedResponse::text(200, std::string(1 << 20, 'x'));
     cut.drop = true;
