@@ -47,7 +47,12 @@ DesktopShellController::DesktopShellController(QObject* parent)
         emit menuChanged();
         emit userChanged();
     });
-    connect(&TokenStore::instance(), &TokenStore::sessionChanged, this, &DesktopShellController::userChanged);
+    connect(&TokenStore::instance(), &TokenStore::sessionChanged, this, [this] {
+        emit userChanged();
+        // A company switch keeps the shell: the money format is the new company's.
+        if (m_started && TokenStore::isLoggedIn())
+            CurrencyFormatProvider::ensureLoaded();
+    });
 }
 
 QString DesktopShellController::initialOf(const std::optional<QString>& name)

@@ -1,41 +1,52 @@
 #include "core/utils/currency_format_provider.h"
 
+#include "core/database/scope_ticket.h"
 #include "core/network/api_client.h"
 #include "core/utils/business_day.h"
 #include "core/utils/fmt.h"
 
 #include <QJsonObject>
 
+#include <optional>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace brovan {
 
 namespace {
-bool s_started = false;
+// The session whose format was asked for, none before the first read.
+std::optional<quint64> s_session;
 } // namespace
 
 bool CurrencyFormatProvider::started()
 {
-    return s_started;
+    return s_session.has_value();
 }
 
 void CurrencyFormatProvider::resetForTests()
 {
-    s_started = false;
+    s_session.reset();
 }
 
 void CurrencyFormatProvider::ensureLoaded()
 {
-    if (s_started)
+    if (s_session == ScopeTicket::currentSession())
         return;
     load();
 }
 
 QCoro::Task<> CurrencyFormatProvider::load()
 {
-    if (s_started)
+    const quint64 session = ScopeTicket::currentSession();
+    if (s_session == session)
         co_return;
-    s_started = true;
+    // Another session's company may count in whole taka or without the sign: its format
+    // is not this one's, whether or not this one's answer comes.
+    if (s_session) {
+        Fmt::setMoneyDecimals(2);
+        Fmt::setShowCurrencySymbol(true);
+    }
+    s_session = session;
     QJsonValue settings;
     bool ok = false;
     try {
@@ -45,7 +56,9 @@ QCoro::Task<> CurrencyFormatProvider::load()
     } catch (const std::exception&) {
         // No connection, an error status, a refused guard: the format stays as it is.
     }
-    if (ok && settings.isObject()) {
+    // The session, not the database scope: the file re-keyed for the new company while
+    // the answer was on its way is still this session's own.
+    if (ok && settings.isObject() && session == ScopeTicket::currentSession()) {
         Fmt::applySettings(settings.toObject().toVariantMap());
         BusinessDay::applySettings(settings.toObject().toVariantMap());
     }

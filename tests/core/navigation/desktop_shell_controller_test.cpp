@@ -235,6 +235,56 @@ TEST_F(ShellTest, AFailingMoneyFormatLoadChangesNothing)
     EXPECT_EQ(Fmt::moneyDecimals(), 2);
 }
 
+// The money format is the company's. A switch keeps the shell and reads the next
+// company's; a company whose format cannot be read shows the program's own, not the last
+// company's; and an answer that comes after its session ended is not applied.
+TEST_F(ShellTest, TheMoneyFormatFollowsTheSessionsCompany)
+{
+    const auto format = [](int decimals, bool symbol) {
+        return ScriptedResponse::json(QJsonObject{
+            {u"data"_s, QJsonObject{{u"priceDecimals"_s, decimals}, {u"showCurrencySymbol"_s, symbol}}}});
+    };
+    auto late = format(0, false);
+    late.delayMs = 400;
+    server.on("GET", "/api/settings",
+        std::vector<ScriptedResponse>{format(0, false), format(2, false), ScriptedResponse::json(500, QJsonObject{}), late,
+            ScriptedResponse::json(500, QJsonObject{})});
+    const auto answered = [&](int n) {
+        for (int i = 0; i < 500 && server.count("GET", "/api/settings") < n; ++i)
+            spin(10);
+        return server.count("GET", "/api/settings") == n;
+    };
+    signIn(u"tok-a"_s);
+    DesktopShellController shell;
+    started(shell);
+    ASSERT_TRUE(answered(1));
+    for (int i = 0; i < 500 && Fmt::moneyDecimals() != 0; ++i)
+        spin(10);
+    EXPECT_EQ(Fmt::moneyDecimals(), 0);
+    EXPECT_FALSE(Fmt::showCurrencySymbol());
+
+    run(TokenStore::switchTo(u"tok-b"_s, u"ref-b"_s, u"shop-b"_s));
+    ASSERT_TRUE(answered(2));
+    for (int i = 0; i < 500 && Fmt::moneyDecimals() != 2; ++i)
+        spin(10);
+    EXPECT_EQ(Fmt::moneyDecimals(), 2);
+    EXPECT_FALSE(Fmt::showCurrencySymbol());
+
+    run(TokenStore::switchTo(u"tok-c"_s, u"ref-c"_s, u"shop-c"_s));
+    ASSERT_TRUE(answered(3));
+    spin(100);
+    EXPECT_EQ(Fmt::moneyDecimals(), 2);
+    EXPECT_TRUE(Fmt::showCurrencySymbol());
+
+    run(TokenStore::switchTo(u"tok-d"_s, u"ref-d"_s, u"shop-d"_s));
+    ASSERT_TRUE(answered(4));
+    run(TokenStore::switchTo(u"tok-e"_s, u"ref-e"_s, u"shop-e"_s));
+    ASSERT_TRUE(answered(5));
+    spin(late.delayMs + 400); // the company before it answers meanwhile, and is let go
+    EXPECT_EQ(Fmt::moneyDecimals(), 2);
+    EXPECT_TRUE(Fmt::showCurrencySymbol());
+}
+
 // A session restored at start-up has had no sign-in: the first shell binds the local
 // data to its company and starts syncing; after a sign-in it leaves that to the sign-in.
 class RestoredSession : public ShellTest {
