@@ -119,6 +119,32 @@ TEST_F(QuotationFormsTest, BothCartsFollowTheSameRules)
     }
 }
 
+// The item dialog opened on a line shows its quantity and price to their last digit:
+// confirmed as it opened (to look, or to change the other field) it stores the line as
+// it was. A 0.001 kg line is not refused as "0.00", 1.125 kg does not become 1.13, and a
+// price of 12.345 does not become 12.35.
+TEST_F(QuotationFormsTest, AnItemDialogConfirmedAsItOpenedKeepsTheLine)
+{
+    DocumentCart& cart = quotationCartProvider();
+    QuotationFormController form;
+    const QVariantMap rice{{u"id"_s, 1}, {u"name"_s, u"Rice"_s}};
+    struct Case {
+        double quantity, price;
+    };
+    for (const Case& c : {Case{1.125, 12.345}, Case{0.001, 80}, Case{2.5, 100.0 / 12}, Case{3, 0.5}}) {
+        SCOPED_TRACE(c.quantity);
+        cart.clear();
+        ASSERT_TRUE(form.confirmItem(rice, {}, QString::number(c.quantity, 'g', 17), QString::number(c.price, 'g', 17)));
+        const QVariantMap existing = cart.lines().at(0).toMap();
+        const QString quantity = DocumentFormController::quantityTextFor(existing);
+        const QString price = form.initialPriceText({}, existing);
+        ASSERT_TRUE(form.confirmItem({}, existing, quantity, price)) << quantity.toStdString();
+        ASSERT_EQ(cart.itemCount(), 1);
+        EXPECT_EQ(cart.state().items[0].quantity, c.quantity) << quantity.toStdString();
+        EXPECT_EQ(cart.state().items[0].unitPrice, c.price) << price.toStdString();
+    }
+}
+
 TEST_F(QuotationFormsTest, TheItemDialogTexts)
 {
     EXPECT_EQ(DocumentFormController::quantityTextFor({}), u"1"_s);

@@ -5,6 +5,7 @@
 #include "core/access/access_control_provider.h"
 #include "core/utils/fmt.h"
 #include "features/inventory/data/product_online_repository.h"
+#include "features/sales/domain/new_sale_rules.h"
 #include "features/sales/providers/quotation_providers.h"
 #include "core/utils/business_day.h"
 
@@ -89,7 +90,7 @@ QString DocumentFormController::quantityTextFor(const QVariantMap& existing)
     if (existing.isEmpty())
         return u"1"_s;
     const double q = existing.value(u"quantity"_s).toDouble();
-    return QString::number(q, 'f', q == std::floor(q) ? 0 : 2);
+    return q == std::floor(q) ? QString::number(q, 'f', 0) : NewSaleRules::exactFieldText(q, 2);
 }
 
 QString DocumentFormController::priceTextFor(const QVariantMap& product, const QVariantMap& existing)
@@ -99,7 +100,7 @@ QString DocumentFormController::priceTextFor(const QVariantMap& product, const Q
         price = existing.value(u"unitPrice"_s).toDouble();
     else if (!product.isEmpty())
         price = product.value(u"salePrice"_s).toDouble();
-    return Fmt::fixed(std::isfinite(price) ? price : 0.0);
+    return NewSaleRules::exactFieldText(price, 2);
 }
 
 QString DocumentFormController::lineTotalText(const QString& quantity, const QString& price)
