@@ -171,6 +171,12 @@ QCoro::Task<qint64> DocumentFormController::saveAsync()
         showInfo(t(m_texts.emptyCartKey));
         co_return 0;
     }
+    // A discount past the lines (typed too large, or left when lines went) would store a
+    // document worth less than nothing, or its tax charged on goods given away.
+    if (cart->state().discount - cart->state().subTotal() > 0.005) {
+        showError(TypedNumber{std::nullopt, u"app.number_too_large"_s}.error(t(u"auto.discount"_s)));
+        co_return 0;
+    }
     if (!cart->beginSave()) // a save of this cart from a closed form is still running
         co_return 0;
     qint64 id = 0;
