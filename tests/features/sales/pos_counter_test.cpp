@@ -1290,6 +1290,42 @@ TEST_F(PosTest, TheLineEditorRefusesWhatIsNoNumberAndReadsBengaliDigits)
     EXPECT_EQ(ctl.lineTotalText(u"২"_s, u"৫০"_s), Fmt::money(100));
 }
 
+// The line editor opens on the line as it is: a weighed 0.125 kg and a piece priced as
+// a twelfth of a box are shown to their last digit, so OK pressed on a dialog opened
+// only to look changes neither, and a line of 0.001 does not open refused as "0.00".
+TEST_F(PosTest, TheLineEditorLeftAsItOpenedKeepsTheLine)
+{
+    LanguageScope en(u"en"_s);
+    const qint64 tea = productRow(u"Tea"_s, 100);
+    FastBillingController ctl;
+    ASSERT_TRUE(spinUntil([&] { return !ctl.loading() && ctl.grid()->rowCount() == 1; }));
+    ctl.addProduct(tea);
+    struct Case {
+        double quantity, price;
+        QString quantityText, priceText;
+    };
+    for (const Case& c : {Case{0.125, 100.0 / 12, u"0.125"_s, u"8.333333333333334"_s}, Case{0.001, 12.345, u"0.001"_s, u"12.345"_s},
+             Case{2.5, 12.5, u"2.50"_s, u"12.50"_s}, Case{12, 40, u"12"_s, u"40.00"_s}, Case{0.1 + 0.2, 0.1 + 0.2, u"0.30"_s, u"0.30"_s}}) {
+        SCOPED_TRACE(c.quantityText.toStdString());
+        cartProvider().updateQuantity(tea, c.quantity);
+        cartProvider().updateUnitPrice(tea, c.price);
+        const QString quantityText = ctl.quantityEditText(c.quantity);
+        const QString priceText = ctl.priceEditText(c.price);
+        EXPECT_EQ(quantityText, c.quantityText);
+        EXPECT_EQ(priceText, c.priceText);
+        EXPECT_TRUE(ctl.lineError(quantityText, priceText).isEmpty());
+        ASSERT_TRUE(ctl.saveLine(tea, quantityText, priceText));
+        const InvoiceItemData& line = cartProvider().state().items()[0];
+        EXPECT_NEAR(line.quantity, c.quantity, 1e-12);
+        EXPECT_NEAR(line.unitPrice, c.price, 1e-12);
+    }
+    // Twelve pieces at a twelfth of the box's 100 still cost the box's 100.
+    cartProvider().updateQuantity(tea, 12);
+    cartProvider().updateUnitPrice(tea, 100.0 / 12);
+    ASSERT_TRUE(ctl.saveLine(tea, ctl.quantityEditText(12), ctl.priceEditText(100.0 / 12)));
+    EXPECT_EQ(Fmt::money(cartProvider().state().items()[0].total), Fmt::money(100));
+}
+
 // Enter in the search box adds the one product a code or a name names; a name shared by
 // several adds nothing; a scanned code adds its product or says none was found.
 TEST_F(PosTest, TheCounterSearchAndTheScannerAddTheProductTheyName)

@@ -10,6 +10,7 @@
 #include "features/sales/providers/document_form_controller.h"
 #include "features/sales/providers/quotation_list_controller.h"
 #include "features/sales/providers/quotation_providers.h"
+#include "support/language_scope.h"
 #include "support/qml_harness.h"
 
 #include <QQmlComponent>
@@ -119,6 +120,32 @@ TEST_F(QuotationFormsTest, BothCartsFollowTheSameRules)
     }
 }
 
+// The item dialog opened on a line shows its quantity and price to their last digit:
+// confirmed as it opened (to look, or to change the other field) it stores the line as
+// it was. A 0.001 kg line is not refused as "0.00", 1.125 kg does not become 1.13, and a
+// price of 12.345 does not become 12.35.
+TEST_F(QuotationFormsTest, AnItemDialogConfirmedAsItOpenedKeepsTheLine)
+{
+    DocumentCart& cart = quotationCartProvider();
+    QuotationFormController form;
+    const QVariantMap rice{{u"id"_s, 1}, {u"name"_s, u"Rice"_s}};
+    struct Case {
+        double quantity, price;
+    };
+    for (const Case& c : {Case{1.125, 12.345}, Case{0.001, 80}, Case{2.5, 100.0 / 12}, Case{3, 0.5}}) {
+        SCOPED_TRACE(c.quantity);
+        cart.clear();
+        ASSERT_TRUE(form.confirmItem(rice, {}, QString::number(c.quantity, 'g', 17), QString::number(c.price, 'g', 17)));
+        const QVariantMap existing = cart.lines().at(0).toMap();
+        const QString quantity = DocumentFormController::quantityTextFor(existing);
+        const QString price = form.initialPriceText({}, existing);
+        ASSERT_TRUE(form.confirmItem({}, existing, quantity, price)) << quantity.toStdString();
+        ASSERT_EQ(cart.itemCount(), 1);
+        EXPECT_EQ(cart.state().items[0].quantity, c.quantity) << quantity.toStdString();
+        EXPECT_EQ(cart.state().items[0].unitPrice, c.price) << price.toStdString();
+    }
+}
+
 TEST_F(QuotationFormsTest, TheItemDialogTexts)
 {
     EXPECT_EQ(DocumentFormController::quantityTextFor({}), u"1"_s);
@@ -184,6 +211,39 @@ TEST_F(QuotationFormsTest, TheItemDialogConfirm)
     EXPECT_DOUBLE_EQ(cart.tax(), 0.01);
     EXPECT_FALSE(form.setTaxText(u"x"_s));
     EXPECT_DOUBLE_EQ(cart.tax(), 0.01);
+}
+
+// A discount past the lines is refused with its reason and nothing is stored: a
+// quotation or order worth less than nothing is no document. It may be typed before the
+// lines, or stay when a line goes; a discount of the whole lines is a free document.
+TEST_F(QuotationFormsTest, ADiscountPastTheLinesIsRefusedAtTheSave)
+{
+    LanguageScope en(u"en"_s);
+    QuotationFormController quotation;
+    SalesOrderFormController order;
+    for (DocumentFormController* form : std::initializer_list<DocumentFormController*>{&quotation, &order}) {
+        DocumentCart& cart = *form->cart();
+        QSignalSpy notices(form, &FormController::notice);
+        const int stored = count(u"quotations"_s) + count(u"sales_orders"_s);
+        ASSERT_TRUE(form->setDiscountText(u"১,২০০"_s)); // typed before the lines
+        form->confirmItem({{u"id"_s, 1}, {u"name"_s, u"Tea"_s}}, {}, u"4"_s, u"250"_s);
+        form->confirmItem({{u"id"_s, 2}, {u"name"_s, u"Salt"_s}}, {}, u"1"_s, u"300"_s);
+        form->setTaxText(u"60"_s);
+        cart.removeProduct(2); // 1,000 of goods left under a discount of 1,200
+        EXPECT_EQ(wait(form->saveAsync()), 0);
+        ASSERT_FALSE(notices.isEmpty());
+        EXPECT_EQ(notices.last().at(0).toString(), u"Discount: This number is too large"_s);
+        EXPECT_EQ(notices.last().at(1).toString(), u"error"_s);
+        EXPECT_EQ(count(u"quotations"_s) + count(u"sales_orders"_s), stored) << "nothing stored";
+        EXPECT_EQ(cart.itemCount(), 1) << "the cart stays to be mended";
+
+        ASSERT_TRUE(form->setDiscountText(u"1000"_s));
+        const qint64 id = wait(form->saveAsync());
+        EXPECT_GT(id, 0) << "a discount of the whole lines is taken";
+        EXPECT_EQ(notices.last().at(1).toString(), u"success"_s);
+    }
+    EXPECT_DOUBLE_EQ(value(u"SELECT grand_total FROM quotations"_s).toDouble(), 60);
+    EXPECT_DOUBLE_EQ(value(u"SELECT grand_total FROM sales_orders"_s).toDouble(), 60);
 }
 
 TEST_F(QuotationFormsTest, SavingStoresTheCartAndEmptiesIt)

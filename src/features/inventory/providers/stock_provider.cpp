@@ -13,6 +13,7 @@
 #include "core/l10n/status_labels.h"
 #include "core/utils/fmt.h"
 #include "features/inventory/data/product_online_repository.h"
+#include "features/inventory/domain/catalogue_text.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -134,7 +135,9 @@ QVariantList CreateStockAdjustmentController::lines() const
     for (const AdjustmentItem& i : StockAdjustmentNotifier::instance().items())
         out << QVariantMap{{u"productId"_s, i.productId}, {u"name"_s, pageName(i.name, i.nameBn)},
             {u"currentQty"_s, Fmt::localiseDigits(QString::number(std::round(i.currentQty), 'f', 0))},
-            {u"qtyText"_s, i.qty > 0 ? QString::number(std::round(i.qty), 'f', 0) : QString()}, {u"type"_s, i.type}};
+            // The field is filled once, from this, when its row is built (a kept line on the
+            // screen opened again): it shows what the save books, 0.5 kg as 0.5, not 1.
+            {u"qtyText"_s, i.qty > 0 ? CatalogueText::shortNumber(i.qty) : QString()}, {u"type"_s, i.type}};
     return out;
 }
 

@@ -3,7 +3,10 @@
 #include "core/domain/unit_library.h"
 #include "features/sales/data/pricing_rules.h"
 #include "core/utils/fmt.h"
+#include "core/utils/rounding.h"
 #include "core/utils/typed_number.h"
+
+#include <QLocale>
 
 #include <QVariantMap>
 
@@ -60,6 +63,19 @@ QString amountText(double value)
     if (s.endsWith(u".00"_s))
         s.chop(3);
     return s;
+}
+
+QString exactFieldText(double value, int minDecimals)
+{
+    value = Rounding::finiteOr0(value);
+    // A hair off the figure is binary dust of its sums (0.1 + 0.2), not a digit of it.
+    const double hair = 1e-9 * std::max(1.0, std::abs(value));
+    for (int d = minDecimals; d <= 6; ++d) {
+        const QString s = Fmt::fixed(value, d);
+        if (std::abs(s.toDouble() - value) <= hair)
+            return s;
+    }
+    return QString::number(value, 'f', QLocale::FloatingPointShortest);
 }
 
 QString isoDay(const QDate& d)

@@ -28,6 +28,11 @@ DiscountType discountTypeFrom(const QString& name); // anything but "percent" is
 std::optional<double> readDecimal(const QString& text);
 // 2 decimals when fractional, none otherwise (150, 150.50).
 QString amountText(double value);
+// The text an edit field opens with for a stored quantity or price: at least
+// `minDecimals` places and as many more as the figure needs to be read back as itself,
+// so a dialog confirmed as it opened stores what was there (0.125 kg stays 0.125, a
+// piece priced 100/12 stays so and twelve of them make 100, not 99.96).
+QString exactFieldText(double value, int minDecimals);
 
 // "yyyy-MM-dd" of a local date, as the server takes it.
 QString isoDay(const QDate& d);

@@ -5,6 +5,7 @@
 #include "core/access/access_control_provider.h"
 #include "core/utils/fmt.h"
 #include "features/inventory/data/product_online_repository.h"
+#include "features/sales/domain/new_sale_rules.h"
 #include "features/sales/providers/quotation_providers.h"
 #include "core/utils/business_day.h"
 
@@ -89,7 +90,7 @@ QString DocumentFormController::quantityTextFor(const QVariantMap& existing)
     if (existing.isEmpty())
         return u"1"_s;
     const double q = existing.value(u"quantity"_s).toDouble();
-    return QString::number(q, 'f', q == std::floor(q) ? 0 : 2);
+    return q == std::floor(q) ? QString::number(q, 'f', 0) : NewSaleRules::exactFieldText(q, 2);
 }
 
 QString DocumentFormController::priceTextFor(const QVariantMap& product, const QVariantMap& existing)
@@ -99,7 +100,7 @@ QString DocumentFormController::priceTextFor(const QVariantMap& product, const Q
         price = existing.value(u"unitPrice"_s).toDouble();
     else if (!product.isEmpty())
         price = product.value(u"salePrice"_s).toDouble();
-    return Fmt::fixed(std::isfinite(price) ? price : 0.0);
+    return NewSaleRules::exactFieldText(price, 2);
 }
 
 QString DocumentFormController::lineTotalText(const QString& quantity, const QString& price)
@@ -168,6 +169,12 @@ QCoro::Task<qint64> DocumentFormController::saveAsync()
     DocumentCart* cart = m_cart; // process-wide: outlives this form
     if (cart->state().items.empty()) {
         showInfo(t(m_texts.emptyCartKey));
+        co_return 0;
+    }
+    // A discount past the lines (typed too large, or left when lines went) would store a
+    // document worth less than nothing, or its tax charged on goods given away.
+    if (cart->state().discount - cart->state().subTotal() > 0.005) {
+        showError(TypedNumber{std::nullopt, u"app.number_too_large"_s}.error(t(u"auto.discount"_s)));
         co_return 0;
     }
     if (!cart->beginSave()) // a save of this cart from a closed form is still running

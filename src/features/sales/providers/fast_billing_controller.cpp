@@ -263,12 +263,12 @@ QString FastBillingController::lineTotalText(const QString& quantityText, const 
 
 QString FastBillingController::quantityEditText(double quantity) const
 {
-    return QString::number(quantity, 'f', quantity == std::floor(quantity) ? 0 : 2);
+    return quantity == std::floor(quantity) ? QString::number(quantity, 'f', 0) : NewSaleRules::exactFieldText(quantity, 2);
 }
 
 QString FastBillingController::priceEditText(double price) const
 {
-    return Fmt::fixed(price);
+    return NewSaleRules::exactFieldText(price, 2);
 }
 
 const Customer* FastBillingController::contactById(qint64 localId) const

@@ -7,6 +7,7 @@
 #include "core/l10n/localization.h"
 #include "core/sync/status/sync_controller.h"
 #include "core/sync/sync_provider.h"
+#include "core/utils/typed_number.h"
 #include "features/inventory/stock/stock_test_env.h"
 #include "features/inventory/providers/batch_provider.h"
 #include "features/inventory/providers/opening_stock_controller.h"
@@ -318,6 +319,30 @@ TEST_F(StockScreensTest, AdjustmentQuantitiesReadBengaliDigits)
     form.setQuantity(soap, u"৫x"_s);
     EXPECT_DOUBLE_EQ(StockAdjustmentNotifier::instance().items()[0].qty, 7) << "a refused text keeps the figure";
     StockAdjustmentNotifier::instance().clear();
+}
+
+// A kept line's field, filled again when the screen opens, shows the quantity the save
+// books: 0.4 kg is neither shown as 0 nor 0.5 kg as 1 while the store takes 0.4 and 0.5.
+TEST_F(StockScreensTest, AKeptAdjustmentLineReopensWithTheQuantityItBooks)
+{
+    const qint64 rice = product(u"Rice"_s, u"srv-r"_s, 10);
+    grantOnly({u"inventory.stock.adjust"_s});
+    for (const auto& [typed, shown] : {std::pair{u"0.4"_s, u"0.4"_s}, std::pair{u"০.৫"_s, u"0.5"_s},
+             std::pair{u"2.25"_s, u"2.25"_s}, std::pair{u"0.001"_s, u"0.001"_s}, std::pair{u"1,200"_s, u"1200"_s}}) {
+        SCOPED_TRACE(typed.toStdString());
+        {
+            CreateStockAdjustmentController form;
+            form.addProduct({{u"id"_s, rice}, {u"name"_s, u"Rice"_s}, {u"currentStock"_s, 10}});
+            form.setQuantity(rice, typed);
+        }
+        CreateStockAdjustmentController reopened;
+        ASSERT_EQ(reopened.lines().size(), 1);
+        const QString text = reopened.lines().at(0).toMap().value(u"qtyText"_s).toString();
+        EXPECT_EQ(text, shown);
+        EXPECT_DOUBLE_EQ(StockAdjustmentNotifier::instance().items()[0].qty, readTypedNumber(text).value_or(-1))
+            << "the field reads back as the quantity booked";
+        StockAdjustmentNotifier::instance().clear();
+    }
 }
 
 // A box that holds no opening quantity is refused by name and stops the save; it is
