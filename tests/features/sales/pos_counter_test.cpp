@@ -1305,7 +1305,8 @@ TEST_F(PosTest, TheLineEditorLeftAsItOpenedKeepsTheLine)
         QString quantityText, priceText;
     };
     for (const Case& c : {Case{0.125, 100.0 / 12, u"0.125"_s, u"8.333333333333334"_s}, Case{0.001, 12.345, u"0.001"_s, u"12.345"_s},
-             Case{2.5, 12.5, u"2.50"_s, u"12.50"_s}, Case{12, 40, u"12"_s, u"40.00"_s}, Case{0.1 + 0.2, 0.1 + 0.2, u"0.30"_s, u"0.30"_s}}) {
+             Case{2.5, 12.5, u"2.50"_s, u"12.50"_s}, Case{12, 40, u"12"_s, u"40.00"_s}, Case{0.1 + 0.2, 0.1 + 0.2, u"0.30"_s, u"0.30"_s},
+             Case{1234.5, 1234567.891, u"1234.50"_s, u"1234567.891"_s}}) {
         SCOPED_TRACE(c.quantityText.toStdString());
         cartProvider().updateQuantity(tea, c.quantity);
         cartProvider().updateUnitPrice(tea, c.price);

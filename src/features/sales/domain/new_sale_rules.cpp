@@ -68,8 +68,10 @@ QString amountText(double value)
 QString exactFieldText(double value, int minDecimals)
 {
     value = Rounding::finiteOr0(value);
-    // A hair off the figure is binary dust of its sums (0.1 + 0.2), not a digit of it.
-    const double hair = 1e-9 * std::max(1.0, std::abs(value));
+    // A hair off the figure is binary dust of its sums (0.1 + 0.2), not a digit of it. It
+    // is a few dozen units of the double's last place, so that a large figure's third
+    // decimal (12,34,567.891) is still a digit.
+    const double hair = 1e-14 * std::max(1.0, std::abs(value));
     for (int d = minDecimals; d <= 6; ++d) {
         const QString s = Fmt::fixed(value, d);
         if (std::abs(s.toDouble() - value) <= hair)
