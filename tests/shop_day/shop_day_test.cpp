@@ -29,6 +29,8 @@
 #include "features/sales/providers/sale_pickers.h"
 #include "features/sales/data/pos_online_repository.h"
 #include "features/sales/providers/sales_return_controller.h"
+#include "features/sales/providers/pos_returns_controller.h"
+#include "features/sales/providers/cart_notifier.h"
 #include "features/sales/providers/fast_billing_controller.h"
 #include "features/sales/providers/invoice_list_model.h"
 #include "support/demo_company.h"
@@ -612,6 +614,98 @@ TEST_F(ShopDayTest, EveryStepShowsAtOnceAndTheFiguresAddUp)
     QSignalSpy runs(&syncControllerProvider(), &SyncController::runFinished);
     spinFor(3500);
     EXPECT_EQ(runs.count(), 0) << "the sync runs on with nothing written";
+}
+
+// The dashboard's own figures of the day (what it shows beside the server's, and alone
+// when the server cannot be reached) against the server's, once each sale is home: a
+// walk-in cash sale, a customer's cash sale at the counter and a walk-in sale that comes
+// back whole. The money each sale brought in counts once, and a sale returned whole is
+// no sale and brought nothing.
+TEST_F(ShopDayTest, TheDashboardsOwnDayIsTheServers)
+{
+    signIn();
+    const std::vector<Item> p = items(3, 100);
+    ASSERT_EQ(p.size(), 3u) << "the demo company has too few plain products";
+    const QVariant customerId = scalar(
+        u"SELECT id FROM customers WHERE contact_type = 'customer' AND remote_id IS NOT NULL ORDER BY id LIMIT 1"_s);
+    ASSERT_FALSE(customerId.isNull());
+    const auto localStats = [&] {
+        return wait(databaseProvider().run([](DbConnection& c) { return computeDashboardStats(c, QDateTime::currentDateTime()); }));
+    };
+    FastBillingController counter;
+    ASSERT_TRUE(spinUntil([&] { return !counter.loading(); }, 10000));
+    QList<QVariantMap> sold;
+    QObject::connect(&counter, &FastBillingController::saleCompleted, [&](const QVariantMap& m) { sold << m; });
+    const auto home = [&](const QString& number) {
+        return spinUntil([&] {
+            return !scalar(u"SELECT remote_id FROM invoices WHERE invoice_number = ?"_s, {number}).isNull();
+        }, atOnceMs);
+    };
+    const auto sell = [&](const Item& item, const QVariantMap& customer) {
+        if (!customer.isEmpty())
+            EXPECT_TRUE(spinUntil([&] {
+                counter.chooseCustomer(customer);
+                return cartProvider().state().selectedCustomer().has_value();
+            }, 5000)) << "the counter does not know the customer";
+        counter.addProduct(item.localId);
+        wait(counter.payNow({{{u"cash"_s, paisa(item.price)}}, false}));
+        counter.saleDialogClosed();
+        return sold.isEmpty() ? QString() : sold.last().value(u"invoiceNumber"_s).toString();
+    };
+    struct Step {
+        const char* what;
+        double sales = 0;     // what the step adds to the day's sales
+        double collected = 0; // and to the money of the day
+    };
+    const auto check = [&](const Step& step, const TodayPulse& before, const DashboardStats& statsBefore, const DashboardKpi& server) {
+        SCOPED_TRACE(step.what);
+        const TodayPulse now = pulse();
+        const DashboardKpi k = *kpi();
+        EXPECT_NEAR(k.todaySales - server.todaySales, step.sales, 0.005) << "the server's sales of the day";
+        EXPECT_NEAR(k.todayCollection - server.todayCollection, step.collected, 0.005) << "the server's money of the day";
+        EXPECT_NEAR(now.sales - before.sales, step.sales, 0.005) << "the dashboard's own sales of the day";
+        EXPECT_NEAR(localStats().todaySales - statsBefore.todaySales, step.sales, 0.005) << "the day's summary of sales";
+        EXPECT_NEAR(now.collected - before.collected, step.collected, 0.005) << "the dashboard's own money of the day";
+    };
+
+    // 1. A walk-in sale of one of the first product, paid in cash.
+    TodayPulse before = pulse();
+    DashboardStats statsBefore = localStats();
+    DashboardKpi server = *kpi();
+    const QString walkIn = sell(p[0], {});
+    ASSERT_TRUE(home(walkIn)) << "the walk-in sale did not come home";
+    check({"a walk-in sale in cash", paisa(p[0].price), paisa(p[0].price)}, before, statsBefore, server);
+
+    // 2. The customer buys one of the second product, paid in cash.
+    before = pulse();
+    statsBefore = localStats();
+    server = *kpi();
+    const QString theirs = sell(p[1], QVariantMap{{u"localId"_s, customerId}});
+    ASSERT_TRUE(home(theirs)) << "the customer's sale did not come home";
+    EXPECT_TRUE(spinUntil([&] {
+        return std::abs(pulse().collected - before.collected - paisa(p[1].price)) < 0.005;
+    }, atOnceMs)) << "the customer's payment did not come home";
+    check({"a customer's sale in cash", paisa(p[1].price), paisa(p[1].price)}, before, statsBefore, server);
+
+    // 3. A walk-in sale of one of the third product, and it comes back whole at once: the
+    // cash goes back, and the day holds none of it.
+    before = pulse();
+    statsBefore = localStats();
+    server = *kpi();
+    const QString back = sell(p[2], {});
+    ASSERT_TRUE(home(back));
+    {
+        PosReturnsController ret;
+        wait(ret.lookupNow(back));
+        ASSERT_TRUE(ret.hasSale());
+        ret.setReturnQuantity(0, u"1"_s);
+        EXPECT_NEAR(ret.cashRefund(), paisa(p[2].price), 0.005);
+        wait(ret.submitNow(QString()));
+    }
+    EXPECT_TRUE(spinUntil([&] {
+        return scalar(u"SELECT status FROM invoices WHERE invoice_number = ?"_s, {back}).toString() == u"returned"_s;
+    }, atOnceMs * 3)) << "the sale is not shown returned";
+    check({"a walk-in sale returned whole", 0, 0}, before, statsBefore, server);
 }
 
 } // namespace demo_road_test

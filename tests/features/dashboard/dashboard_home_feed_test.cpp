@@ -89,6 +89,48 @@ TEST_F(DashboardHomeFeedTest, TodaysPulseCountsUnsentPaidAmountsAndConfirmedPaym
     EXPECT_DOUBLE_EQ(p.expense, 25);
 }
 
+// A walk-in sale has no party, so the change log keeps no payment row of it once the
+// server knows it: its own paid amount is its money of the day, sent or not. A sale that
+// came back whole (the server marks it "returned") is no sale and brought nothing in, in
+// the pulse as in the day's and the month's summary; it still sits in the receivable,
+// settled.
+TEST_F(DashboardHomeFeedTest, AWalkInSaleCountsItsMoneyOnceAndASaleReturnedWholeNothing)
+{
+    const qint64 rahim = contact(u"Rahim"_s);
+    struct Case {
+        const char* what;
+        bool walkIn;
+        const char* remoteId;
+        const char* status;
+        double total, paid;
+        double sales, collected; // what the case adds to the day
+    };
+    const Case cases[] = {
+        {"a walk-in sale the server knows", true, "srv-1", "paid", 300, 300, 300, 300},
+        {"a walk-in sale not sent yet", true, nullptr, "paid", 200, 200, 200, 200},
+        {"a walk-in sale part paid, known", true, "srv-2", "partial", 100, 40, 100, 40},
+        {"a walk-in sale returned whole", true, "srv-3", "returned", 150, 150, 0, 0},
+        {"a party's sale returned whole", false, "srv-4", "Returned", 90, 90, 0, 0},
+        {"a party's sale the server knows", false, "srv-5", "paid", 70, 70, 70, 0}, // its payment rows hold it
+    };
+    double sales = 0, collected = 0;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        invoice(k.walkIn ? QVariant() : QVariant(rahim), k.total, at(14, 10), QString::fromLatin1(k.status), k.paid,
+            k.remoteId ? QVariant(QString::fromLatin1(k.remoteId)) : QVariant());
+        sales += k.sales;
+        collected += k.collected;
+        const TodayPulse p = pulse();
+        EXPECT_DOUBLE_EQ(p.sales, sales);
+        EXPECT_DOUBLE_EQ(p.collected, collected);
+        const DashboardStats s = wait(database->run([](DbConnection& c) { return computeDashboardStats(c, kNoon); }));
+        EXPECT_DOUBLE_EQ(s.todaySales, sales) << "the day's summary";
+        EXPECT_DOUBLE_EQ(s.monthSales, sales) << "the month's summary";
+    }
+    // Rahim's two sales the server knows owe their totals until their payment rows come.
+    EXPECT_DOUBLE_EQ(wait(database->run([](DbConnection& c) { return computeDashboardStats(c, kNoon); })).receivable, 90 + 70);
+}
+
 // The round's banner on an open dashboard, with the round's parties given a collection
 // day before the dashboard opens (true) or while it is open (false).
 class DashboardRoundBanner : public DashboardHomeFeedTest, public ::testing::WithParamInterface<bool> {

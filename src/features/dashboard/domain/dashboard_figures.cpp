@@ -24,6 +24,10 @@ const QString& dashRateSp() { static const QString s = Fx::sqlRate(u"sp"_s); ret
 const QString& dashRateBare() { static const QString s = Fx::sqlRate(); return s; }
 
 const QString dashCounted = u"LOWER(status) NOT IN ('draft', 'voided')"_s;
+// The sales of a day or a month: a sale whose every line came back (the server marks it
+// "returned") is no sale, as the server's figures of the day and the Z report give it.
+// It still counts in the receivable, where its settled amount cancels its total.
+const QString dashSold = u"LOWER(status) NOT IN ('draft', 'voided', 'returned')"_s;
 
 double dashDouble(const QVariant& v) { return v.isNull() ? 0.0 : v.toDouble(); }
 
@@ -110,10 +114,10 @@ DashboardStats computeDashboardStats(DbConnection& c, const QDateTime& now)
     const TimeWindow day = dayWindowOf(now);
     const TimeWindow month = monthWindowOf(now);
     // The day lies within the month: one pass over the month's rows gives both sums.
-    const auto dayAndMonth = [&c, &day, &month](const QString& table, const QString& at) {
+    const auto dayAndMonth = [&c, &day, &month](const QString& table, const QString& at, const QString& counted) {
         const QString sql = u"SELECT COALESCE(SUM(CASE WHEN "_s + at + u" >= ? AND "_s + at + u" < ? THEN grand_total * "_s
             + dashRateBare() + u" END), 0.0), COALESCE(SUM(grand_total * "_s + dashRateBare() + u"), 0.0) FROM "_s + table
-            + u" WHERE "_s + at + u" >= ? AND "_s + at + u" < ? AND "_s + dashCounted;
+            + u" WHERE "_s + at + u" >= ? AND "_s + at + u" < ? AND "_s + counted;
         const auto rows = c.query(sql, {day.start, day.end, month.start, month.end});
         return rows.empty() ? std::pair<double, double>{0.0, 0.0}
                             : std::pair<double, double>{dashDouble(rows.front().at(0)), dashDouble(rows.front().at(1))};
@@ -123,8 +127,8 @@ DashboardStats computeDashboardStats(DbConnection& c, const QDateTime& now)
                                    u"GROUP BY contact_type"_s)) {
         (r.at(0).toString() == u"customer"_s ? s.customerCount : s.supplierCount) = r.at(1).toLongLong();
     }
-    std::tie(s.todaySales, s.monthSales) = dayAndMonth(u"invoices"_s, u"created_at"_s);
-    std::tie(s.todayPurchases, s.monthPurchases) = dayAndMonth(u"purchases"_s, u"date"_s);
+    std::tie(s.todaySales, s.monthSales) = dayAndMonth(u"invoices"_s, u"created_at"_s, dashSold);
+    std::tie(s.todayPurchases, s.monthPurchases) = dayAndMonth(u"purchases"_s, u"date"_s, dashCounted);
     s.receivable = dashSum(c, receivableSql());
     s.payable = dashSum(c, payableSql());
     // Low as the product list and the stock report count it: a product that keeps stock,
@@ -172,7 +176,7 @@ TodayPulse todayPulse(DbConnection& c, const QDateTime& now)
     TodayPulse p;
     p.sales = dashSum(c,
         u"SELECT COALESCE(SUM(grand_total * "_s + dashRateBare()
-            + u"), 0.0) FROM invoices WHERE created_at >= ? AND created_at < ? AND "_s + dashCounted,
+            + u"), 0.0) FROM invoices WHERE created_at >= ? AND created_at < ? AND "_s + dashSold,
         w);
     // A credit note is a confirmed row that lowers a due, but no money came in with it.
     p.collected = dashSum(c,
@@ -180,10 +184,14 @@ TodayPulse todayPulse(DbConnection& c, const QDateTime& now)
                           + u"), 0.0) FROM customer_payments WHERE date >= ? AND date < ? AND status = 'confirmed'"
                             " AND COALESCE(payment_method, '') <> 'credit_note'"_s,
                       w)
+        // What a sale took with it: the payment rows hold it once the server knows the
+        // sale, except a walk-in sale's, which the change log keeps no row of (it has no
+        // party to keep it under): its own paid amount is all this device has of it.
         + dashSum(c,
             u"SELECT COALESCE(SUM(paid_amount * "_s + dashRateBare()
-                + u"), 0.0) FROM invoices WHERE created_at >= ? AND created_at < ? AND remote_id IS NULL AND "_s
-                + dashCounted,
+                + u"), 0.0) FROM invoices WHERE created_at >= ? AND created_at < ?"
+                  " AND (remote_id IS NULL OR customer_id IS NULL) AND "_s
+                + dashSold,
             w);
     p.expense = dashSum(c, u"SELECT COALESCE(SUM(amount), 0.0) FROM expenses WHERE expense_date >= ? AND expense_date < ?"_s, w);
     return p;
