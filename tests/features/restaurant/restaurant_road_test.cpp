@@ -235,6 +235,45 @@ TEST_F(RestaurantRoadTest, APricedModifierGoesFromSetUpToTheBill)
     EXPECT_DOUBLE_EQ(result.total, 560);
 }
 
+// The order screen acts for the session that asked. One that ends while the service-
+// charge rate is on its way opens no settle sheet (confirmed, it would settle the order
+// bearing the same local id in the file open by then), and one that ends while a dish's
+// modifiers are read adds the dish to no order; the screen is usable again either way.
+TEST_F(RestaurantRoadTest, TheOrderScreenActsForNoSessionThatEndedMeanwhile)
+{
+    grantOnly({u"restaurant.order.create"_s, u"restaurant.settle"_s});
+    const qint64 order = openSyncedTable().second;
+    const qint64 tea = product(u"Tea"_s, 20);
+    wait(restaurant().addItem(order, dish(tea), {}, 1));
+    pushAll();
+    RestaurantOrderController screen;
+    screen.setOrderId(order);
+    ASSERT_TRUE(spinUntil([&] { return !screen.dishesLoading() && !screen.itemsLoading() && screen.synced(); }));
+    QSignalSpy quoted(&screen, &RestaurantOrderController::settleReady);
+    QSignalSpy asked(&screen, &RestaurantOrderController::modifiersNeeded);
+
+    standIn.inject({"GET", "/settings", 0, {}, 400});
+    auto opening = screen.openSettleAsync();
+    spinFor(100);
+    ScopeTicket::endSession();
+    EXPECT_FALSE(wait(std::move(opening)));
+    EXPECT_EQ(quoted.size(), 0);
+    EXPECT_FALSE(screen.busy());
+
+    QCoro::Task<void> slow = database->run([](DbConnection&) { QThread::msleep(200); });
+    auto picking = screen.pickDishAsync(tea);
+    ScopeTicket::endSession();
+    EXPECT_FALSE(wait(std::move(picking)));
+    wait(std::move(slow));
+    EXPECT_EQ(asked.size(), 0);
+    EXPECT_EQ(value(u"SELECT COUNT(*) FROM restaurant_order_items WHERE order_id = ?"_s, {order}).toInt(), 1);
+
+    // The session there is now is served as before.
+    ASSERT_TRUE(wait(screen.openSettleAsync()));
+    ASSERT_EQ(quoted.size(), 1);
+    EXPECT_DOUBLE_EQ(quoted.at(0).at(0).toMap().value(u"subtotal"_s).toDouble(), 20);
+}
+
 TEST_F(RestaurantRoadTest, TheNewestOpenOrderOpensWhenATableHasSeveral)
 {
     const qint64 table = wait(restaurant().createTable(u"T2"_s, 2, std::nullopt));
