@@ -2,6 +2,7 @@
 
 #include "features/restaurant/providers/restaurant_views.h"
 #include "core/database/database_provider.h"
+#include "core/database/db_epoch.h"
 #include "core/database/scope_ticket.h"
 #include "core/network/api_client.h"
 #include "core/utils/assign.h"
@@ -35,6 +36,10 @@ RestaurantOrderController::RestaurantOrderController(QObject* parent)
         emit accessChanged();
         emit orderChanged();
     });
+    // The order is a local id of the file it was opened in. Once those rows are gone (a
+    // reset that empties the file, another company's file) the same id names another
+    // order or none: the screen lets it go rather than add dishes to that one or bill it.
+    connect(&DbEpoch::instance(), &DbEpoch::advanced, this, [this] { setOrderId(0); });
     // The picker offers what the server's modifier administration holds now; offline it
     // offers the last copy read.
     RestaurantService::forCurrentDatabase().refreshModifierCatalogue();
