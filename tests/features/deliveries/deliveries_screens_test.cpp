@@ -5,7 +5,9 @@
 #include "core/database/db_epoch.h"
 #include "core/l10n/localization.h"
 #include "core/utils/fmt.h"
+#include "core/network/money_write.h"
 #include "features/deliveries/data/delivery_repository.h"
+#include "features/deliveries/data/distribution_repository.h"
 #include "features/deliveries/data/lead_repository.h"
 #include "features/deliveries/data/todo_service.h"
 #include "features/deliveries/providers/distribution_controllers.h"
@@ -436,6 +438,33 @@ TEST_F(DeliveriesScreensTest, DealerScreensCollectTheExactBalanceAndDeliverOnce)
         delivers += r.method == "POST" && r.path.find("/deliver") != std::string::npos ? 1 : 0;
     EXPECT_EQ(delivers, 1);
     ASSERT_TRUE(test::spinUntil([&] { return !orders.loading() && orders.orders().isEmpty(); }));
+}
+
+// A dealer payment whose answer was lost goes again as it went, whatever amount is typed
+// next: the notice of its success names the amount the server was sent.
+TEST_F(DeliveriesScreensTest, ADealerPaymentSentAgainIsNoticedWithTheAmountSent)
+{
+    standIn.withDistribution([](SyncStandIn::DistributionBook& b) {
+        b.dealers = QJsonArray{QJsonObject{{u"id"_s, u"dl-1"_s}, {u"name"_s, u"Rahman"_s}, {u"currentBalance"_s, 1000}}};
+    });
+    grantOnly({u"accounting.payment.create"_s});
+    DistReceivablesController dues;
+    ASSERT_TRUE(test::spinUntil([&] { return !dues.loading(); }));
+    QStringList done;
+    QObject::connect(&dues, &FormController::notice, [&](const QString& text, const QString& kind) {
+        if (kind == u"success"_s)
+            done << text;
+    });
+    standIn.inject({"POST", "/distribution/payments", 0, QJsonValue(), 0, true, 1});
+    EXPECT_FALSE(wait(dues.collectAsync(u"dl-1"_s, u"400"_s, u"cash"_s)));
+    ASSERT_TRUE(MoneyWrites::inDoubt(DistributionRepository::paymentKey(u"dl-1"_s)));
+    EXPECT_TRUE(wait(dues.collectAsync(u"dl-1"_s, u"650"_s, u"cash"_s)));
+    standIn.withDistribution([](SyncStandIn::DistributionBook& b) {
+        ASSERT_EQ(b.payments.size(), 1);
+        EXPECT_DOUBLE_EQ(b.payments[0].toObject().value(u"amount"_s).toDouble(), 400);
+    });
+    ASSERT_EQ(done.size(), 1);
+    EXPECT_EQ(done[0], Localization::instance().t(u"auto.collected_amount"_s, {{u"amount"_s, Fmt::money(400)}}));
 }
 
 TEST_F(DeliveriesScreensTest, AnOrderDeliveredUnderOneFilterLeavesNoOtherFilterShowingItPending)

@@ -246,6 +246,48 @@ TEST_F(ElectronicsScreensTest, ACollectionInDoubtIsSentAgainAsItWent)
     EXPECT_EQ(recorded, 1);
 }
 
+// A collection whose answer was lost goes again as it went, whatever amount is typed
+// since: its notice and its result name the amount the server was sent, in both sheets.
+TEST_F(ElectronicsScreensTest, ACollectionSentAgainIsReportedWithTheAmountSent)
+{
+    struct Case {
+        const char16_t* mode;
+        const char16_t* target;
+        const char16_t* schedule;
+        std::string path;
+        const char16_t* doneKey;
+    };
+    const Case cases[] = {
+        {u"sale", u"es-2", u"es-2-6", "/electronics/installments/collect", u"auto.collection_success"},
+        {u"emi", u"emi-1", u"", "/emi/emi-1/collect", u"auto.amount_collected_success"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QString::fromUtf16(c.mode).toStdString());
+        EleCollectController collect;
+        collect.setProperty("mode", QString::fromUtf16(c.mode));
+        collect.setProperty("targetId", QString::fromUtf16(c.target));
+        collect.setProperty("scheduleId", QString::fromUtf16(c.schedule));
+        collect.setProperty("amount", u"4200"_s);
+        QStringList done;
+        QVariantList results;
+        QObject::connect(&collect, &FormController::notice, [&](const QString& text, const QString& kind) {
+            if (kind == u"success"_s)
+                done << text;
+        });
+        QObject::connect(&collect, &FormController::saved, [&](const QVariant& r) { results << r; });
+        standIn.inject({"POST", c.path, 0, {}, 0, true, 1});
+        EXPECT_FALSE(wait(collect.runCollect()));
+        ASSERT_TRUE(collect.inDoubt());
+        collect.setProperty("amount", u"100"_s);
+        EXPECT_TRUE(wait(collect.runCollect()));
+        EXPECT_DOUBLE_EQ(server.requestsTo("POST", "/api" + c.path).back().json().object().value(u"amount"_s).toDouble(), 4200);
+        ASSERT_EQ(done.size(), 1);
+        EXPECT_EQ(done[0], Localization::instance().t(QString::fromUtf16(c.doneKey), {{u"amount"_s, Fmt::moneyWhole(4200)}}));
+        ASSERT_EQ(results.size(), 1);
+        EXPECT_DOUBLE_EQ(results[0].toDouble(), 4200);
+    }
+}
+
 TEST_F(ElectronicsScreensTest, LookupLinksAUnitAndIgnoresASecondFindWhileOneRuns)
 {
     ServiceJobController job;

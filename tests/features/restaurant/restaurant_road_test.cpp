@@ -6,6 +6,7 @@
 
 #include <QThread>
 
+#include "core/database/db_epoch.h"
 #include "core/database/scope_ticket.h"
 #include "core/l10n/localization.h"
 #include "core/network/money_write.h"
@@ -233,6 +234,81 @@ TEST_F(RestaurantRoadTest, APricedModifierGoesFromSetUpToTheBill)
     const SettleResult result = wait(repo().settleOrder(order, cash(560), settleApi()));
     EXPECT_TRUE(result.isSettled());
     EXPECT_DOUBLE_EQ(result.total, 560);
+}
+
+// The order screen acts for the session that asked. One that ends while the service-
+// charge rate is on its way opens no settle sheet (confirmed, it would settle the order
+// bearing the same local id in the file open by then), and one that ends while a dish's
+// modifiers are read adds the dish to no order; the screen is usable again either way.
+TEST_F(RestaurantRoadTest, TheOrderScreenActsForNoSessionThatEndedMeanwhile)
+{
+    grantOnly({u"restaurant.order.create"_s, u"restaurant.settle"_s});
+    const qint64 order = openSyncedTable().second;
+    const qint64 tea = product(u"Tea"_s, 20);
+    wait(restaurant().addItem(order, dish(tea), {}, 1));
+    pushAll();
+    RestaurantOrderController screen;
+    screen.setOrderId(order);
+    ASSERT_TRUE(spinUntil([&] { return !screen.dishesLoading() && !screen.itemsLoading() && screen.synced(); }));
+    QSignalSpy quoted(&screen, &RestaurantOrderController::settleReady);
+    QSignalSpy asked(&screen, &RestaurantOrderController::modifiersNeeded);
+
+    standIn.inject({"GET", "/settings", 0, {}, 400});
+    auto opening = screen.openSettleAsync();
+    spinFor(100);
+    ScopeTicket::endSession();
+    EXPECT_FALSE(wait(std::move(opening)));
+    EXPECT_EQ(quoted.size(), 0);
+    EXPECT_FALSE(screen.busy());
+
+    QCoro::Task<void> slow = database->run([](DbConnection&) { QThread::msleep(200); });
+    auto picking = screen.pickDishAsync(tea);
+    ScopeTicket::endSession();
+    EXPECT_FALSE(wait(std::move(picking)));
+    wait(std::move(slow));
+    EXPECT_EQ(asked.size(), 0);
+    EXPECT_EQ(value(u"SELECT COUNT(*) FROM restaurant_order_items WHERE order_id = ?"_s, {order}).toInt(), 1);
+
+    // The session there is now is served as before.
+    ASSERT_TRUE(wait(screen.openSettleAsync()));
+    ASSERT_EQ(quoted.size(), 1);
+    EXPECT_DOUBLE_EQ(quoted.at(0).at(0).toMap().value(u"subtotal"_s).toDouble(), 20);
+}
+
+// The order screen and its settle sheet hold the order's local id. When the rows it was
+// read from go (a reset that empties the file, another company's file), the same id
+// names another order there, or none: both let it go, so no dish is added to that order
+// and no bill of it is settled. The row kept here under the same id stands for it.
+TEST_F(RestaurantRoadTest, ADatabaseChangeLetsTheOpenOrderAndItsBillGo)
+{
+    grantOnly({u"restaurant.order.create"_s, u"restaurant.settle"_s});
+    const auto [table, order] = openSyncedTable();
+    const qint64 dal = product(u"Dal"_s, 60);
+    wait(restaurant().addItem(order, dish(dal), {}, 1));
+    pushAll();
+    const QString remote = remoteOf(u"restaurant_orders"_s, order);
+    RestaurantOrderController screen;
+    screen.setOrderId(order);
+    ASSERT_TRUE(spinUntil([&] { return !screen.dishesLoading() && !screen.itemsLoading() && screen.synced(); }));
+    SettleSheetController sheet;
+    sheet.setQuote({{u"orderId"_s, order}, {u"orderRemoteId"_s, remote}, {u"subtotal"_s, 60}, {u"orderType"_s, u"dine_in"_s},
+        {u"rateKnown"_s, false}});
+    ASSERT_DOUBLE_EQ(sheet.total(), 60);
+
+    DbEpoch::advance();
+    EXPECT_EQ(screen.orderId(), 0);
+    EXPECT_FALSE(screen.found());
+    EXPECT_FALSE(screen.canSettle());
+    EXPECT_FALSE(wait(screen.addDishAsync(dal, {}, 1)));
+    EXPECT_DOUBLE_EQ(sheet.total(), 0);
+    sheet.setLegAmount(0, u"60"_s);
+    EXPECT_FALSE(wait(sheet.confirmAsync()));
+    EXPECT_EQ(sheet.sheetError(), tr(u"restaurant.settle.error_generic"_s));
+
+    EXPECT_TRUE(bodiesTo("/restaurant/orders/" + remote.toStdString() + "/settle").empty());
+    EXPECT_EQ(value(u"SELECT COUNT(*) FROM restaurant_order_items WHERE order_id = ?"_s, {order}).toInt(), 1);
+    EXPECT_EQ(value(u"SELECT status FROM restaurant_orders WHERE id = ?"_s, {order}).toString(), u"open"_s);
+    EXPECT_EQ(value(u"SELECT status FROM restaurant_tables WHERE id = ?"_s, {table}).toString(), u"occupied"_s);
 }
 
 TEST_F(RestaurantRoadTest, TheNewestOpenOrderOpensWhenATableHasSeveral)

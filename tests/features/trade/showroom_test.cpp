@@ -1,5 +1,6 @@
 #include "trade_test_env.h"
 
+#include "core/database/db_epoch.h"
 #include "core/domain/installment_engine.h"
 #include "core/l10n/localization.h"
 #include "features/showroom/providers/showroom_controllers.h"
@@ -285,6 +286,32 @@ TEST_F(ShowroomTest, ControllersCheckTheirRightsAndAFailedPaymentLeavesTheDialog
     test::wait(database->run([](DbConnection& c) { c.execute(u"DROP TRIGGER refuse_pay"_s); }));
     EXPECT_DOUBLE_EQ(*test::wait(detail.payAsync(row, u"20"_s)), 20);
     ASSERT_TRUE(test::spinUntil([&] { return detail.found() && detail.schedule().size() == 12; }));
+}
+
+// The detail holds the local ids of the sale and its instalments. When the rows they were
+// read from go (a reset that empties the file, another company's file), the same ids
+// name another sale's rows there, or none: the detail lets the sale go and a payment
+// pressed on it writes nothing. The rows kept here under the same ids stand for those.
+TEST_F(ShowroomTest, ADatabaseChangeLetsTheShownSaleGo)
+{
+    const qint64 c = customer(u"Rahim"_s, u"cus-1"_s);
+    grantOnly({u"showroom.installment.collect"_s});
+    const qint64 id = test::wait(showroom().createSale(u"Discover"_s, std::nullopt, std::nullopt, c, 12, 500, 100, 1.5, std::nullopt, u"installment"_s));
+    SaleDetailController detail;
+    detail.setSaleId(id);
+    ASSERT_TRUE(test::spinUntil([&] { return detail.found() && detail.schedule().size() == 12; }));
+    const qint64 row = schedule(id)[1].id;
+
+    DbEpoch::advance();
+    EXPECT_EQ(detail.saleId(), 0);
+    EXPECT_FALSE(detail.found());
+    EXPECT_TRUE(detail.schedule().isEmpty());
+    EXPECT_FALSE(test::wait(detail.payAsync(row, u"20"_s)).has_value());
+    test::spinFor(50);
+    EXPECT_FALSE(detail.found()) << "not read again under the old id";
+    EXPECT_DOUBLE_EQ(schedule(id)[1].paidAmount, 0);
+    EXPECT_DOUBLE_EQ(value(u"SELECT total_collected FROM showroom_sales WHERE id = ?"_s, {id}).toDouble(), 0);
+    EXPECT_EQ(value(u"SELECT COUNT(*) FROM sync_queues WHERE entity_type = 'ShowroomSale' AND operation = 'UPDATE'"_s).toInt(), 0);
 }
 
 // The grace month's zero row owes nothing: it reads settled, never overdue, and offers

@@ -147,11 +147,15 @@ QCoro::Task<bool> DistReceivablesController::collectAsync(QString dealerId, QStr
     if (refuseWithout(kCollect))
         co_return false;
     const QString day = BusinessDay::today().toString(u"yyyy-MM-dd"_s);
+    // A payment in doubt goes again as it went, with its own amount, whatever was typed
+    // since: the notice names what the server is sent.
+    const std::optional<MoneyAttempt> held = MoneyWrites::held(DistributionRepository::paymentKey(dealerId));
+    const double taken = held ? held->body.value(u"amount"_s).toDouble(*amount.value) : *amount.value;
     co_return co_await runWrite(
         [dealerId, day, method = method.isEmpty() ? u"cash"_s : method, value = *amount.value] {
             return DistributionRepository::shared().collectPayment(dealerId, day, method, value);
         },
-        {.success = t(u"auto.collected_amount"_s, {{u"amount"_s, Fmt::money(*amount.value)}}),
+        {.success = t(u"auto.collected_amount"_s, {{u"amount"_s, Fmt::money(taken)}}),
             .wordFailure =
                 [dealerId](std::exception_ptr e) {
                     const QString f = distFailureText(e);

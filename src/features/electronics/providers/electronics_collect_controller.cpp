@@ -77,11 +77,14 @@ QCoro::Task<bool> EleCollectController::runCollect()
     QPointer guard{this};
     setBusy(true);
     QString failure;
+    // What the server was sent: a collection in doubt goes again as it went, with its
+    // own amount, whatever the field holds now; the notice and the page say that one.
+    double taken = amount;
     try {
-        if (emi)
-            co_await MoneyWrites::send<bool>(key(), body, [targetId](QJsonObject b) { return EmiApi::sendPayment(targetId, std::move(b)); });
-        else
-            co_await MoneyWrites::send<bool>(key(), body, [](QJsonObject b) { return ElectronicsRepository::instance().sendCollect(std::move(b)); });
+        const MoneyOutcome<bool> outcome = emi
+            ? co_await MoneyWrites::send<bool>(key(), body, [targetId](QJsonObject b) { return EmiApi::sendPayment(targetId, std::move(b)); })
+            : co_await MoneyWrites::send<bool>(key(), body, [](QJsonObject b) { return ElectronicsRepository::instance().sendCollect(std::move(b)); });
+        taken = outcome.attempt.body.value(u"amount"_s).toDouble(amount);
     } catch (...) {
         failure = emi ? EmiApi::paymentFailureText(std::current_exception()) : failureText(std::current_exception());
     }
@@ -107,8 +110,8 @@ QCoro::Task<bool> EleCollectController::runCollect()
         showError(failure);
         co_return false;
     }
-    showSuccess(t(emi ? u"auto.amount_collected_success"_s : u"auto.collection_success"_s, {{u"amount"_s, eleWhole(amount)}}));
-    emit saved(amount);
+    showSuccess(t(emi ? u"auto.amount_collected_success"_s : u"auto.collection_success"_s, {{u"amount"_s, eleWhole(taken)}}));
+    emit saved(taken);
     co_return true;
 }
 

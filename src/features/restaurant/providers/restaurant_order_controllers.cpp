@@ -2,6 +2,8 @@
 
 #include "features/restaurant/providers/restaurant_views.h"
 #include "core/database/database_provider.h"
+#include "core/database/db_epoch.h"
+#include "core/database/scope_ticket.h"
 #include "core/network/api_client.h"
 #include "core/utils/assign.h"
 #include "core/utils/rounding.h"
@@ -34,6 +36,10 @@ RestaurantOrderController::RestaurantOrderController(QObject* parent)
         emit accessChanged();
         emit orderChanged();
     });
+    // The order is a local id of the file it was opened in. Once those rows are gone (a
+    // reset that empties the file, another company's file) the same id names another
+    // order or none: the screen lets it go rather than add dishes to that one or bill it.
+    connect(&DbEpoch::instance(), &DbEpoch::advanced, this, [this] { setOrderId(0); });
     // The picker offers what the server's modifier administration holds now; offline it
     // offers the last copy read.
     RestaurantService::forCurrentDatabase().refreshModifierCatalogue();
@@ -127,15 +133,18 @@ QCoro::Task<bool> RestaurantOrderController::pickDishAsync(qint64 productId)
         co_return false;
     const CounterProduct product = *found;
     QPointer guard{this};
+    // The dish goes on the order of the session that picked it: after a sign-out or a
+    // switch of company the same local ids name another company's order and dishes.
+    const ScopeTicket session;
     std::vector<ModifierGroupWithOptions> groups;
     try {
         groups = co_await RestaurantService::forCurrentDatabase().modifierGroupsFor(product);
     } catch (...) {
-        if (guard)
+        if (guard && session)
             showError(t(u"restaurant.order.add_failed"_s, {{u"error"_s, errorTextOf(std::current_exception())}}));
         co_return false;
     }
-    if (!guard)
+    if (!guard || !session)
         co_return false;
     if (groups.empty())
         co_return co_await addDishAsync(productId, {}, 1);
@@ -207,12 +216,18 @@ QCoro::Task<bool> RestaurantOrderController::openSettleAsync()
         co_return false;
     const RestaurantOrder order = *o;
     QPointer guard{this};
+    // The quote is of an order of the session that asked. Ended while the rate was on
+    // its way (a sign-out, a switch of company), no sheet opens: confirming it would
+    // settle whatever order bears the same local id in the file open by then.
+    const ScopeTicket session;
     setBusy(true);
     RestaurantSettleApi api(ApiClient::instance());
     const std::optional<double> rate = co_await api.serviceChargeRate();
     if (!guard)
         co_return false;
     setBusy(false);
+    if (!session)
+        co_return false;
     // The quote's subtotal is quantity × unit price over the items as last delivered.
     double subtotal = 0;
     if (m_views->items)

@@ -3,6 +3,7 @@
 #include "features/restaurant/providers/restaurant_views.h"
 #include "core/database/app_database.h"
 #include "core/database/database_provider.h"
+#include "core/database/db_epoch.h"
 #include "core/network/api_client.h"
 #include "core/network/money_write.h"
 #include "core/utils/fmt.h"
@@ -35,6 +36,10 @@ SettleSheetController::SettleSheetController(QObject* parent) : FormController(p
     m_contacts = contacts;
     connect(contacts, &LiveQueryBase::changed, this, &SettleSheetController::contactsChanged);
     m_apiFactory = [] { return std::make_shared<RestaurantSettleApi>(ApiClient::instance()); };
+    // The quote names its order by the local id of the file it was read from: in the
+    // file that takes that one's place the id is another order's, or none's. The bill
+    // is let go, and confirming sends nothing.
+    connect(&DbEpoch::instance(), &DbEpoch::advanced, this, [this] { setQuote({}); });
 }
 
 SettleSheetController::~SettleSheetController() = default;
@@ -244,6 +249,11 @@ QCoro::Task<bool> SettleSheetController::confirmAsync()
         showSheetError(t(u"auto.no_permission"_s));
         co_return false;
     }
+    const qint64 orderId = m_quoteMap.value(u"orderId"_s).toLongLong();
+    if (orderId <= 0) {
+        showSheetError(t(u"restaurant.settle.error_generic"_s));
+        co_return false;
+    }
     // Typed figures go through the shared reader: a text that is no number is refused.
     if (!m_discountText.trimmed().isEmpty()) {
         const TypedNumber d = checkTypedNumber(m_discountText.trimmed(), NumberRule::NonNegative);
@@ -278,7 +288,6 @@ QCoro::Task<bool> SettleSheetController::confirmAsync()
     request.discount = clampedDiscount();
     if (!m_contactId.isEmpty())
         request.contactId = m_contactId;
-    const qint64 orderId = m_quoteMap.value(u"orderId"_s).toLongLong();
     QPointer guard{this};
     setBusy(true);
     m_error.clear();

@@ -2,6 +2,7 @@
 
 #include "core/access/access_control_provider.h"
 #include "core/database/database_provider.h"
+#include "core/database/db_epoch.h"
 #include "core/domain/installment_engine.h"
 #include "core/utils/assign.h"
 #include "core/utils/rounding.h"
@@ -202,6 +203,23 @@ QCoro::Task<bool> CreateBikeSaleController::submitAsync(qint64 customerId, QStri
 SaleDetailController::SaleDetailController(QObject* parent) : FormController(parent)
 {
     connect(&AccessControlProvider::instance(), &AccessControlProvider::changed, this, &SaleDetailController::accessChanged);
+    // The sale and its instalments are local ids of the file they were read from. Once
+    // those rows are gone (a reset that empties the file, another company's file) the
+    // same ids name another sale's rows or none: the detail lets the sale go, so a
+    // payment is never taken on an instalment of that other sale.
+    connect(&DbEpoch::instance(), &DbEpoch::advanced, this, [this] {
+        if (m_saleId == 0)
+            return;
+        delete m_live;
+        m_live = nullptr;
+        m_saleId = 0;
+        ++m_generation;
+        m_found = false;
+        m_sale.clear();
+        m_schedule.clear();
+        emit saleIdChanged();
+        emit detailChanged();
+    });
 }
 
 void SaleDetailController::setSaleId(qint64 id)
@@ -259,7 +277,7 @@ void SaleDetailController::pay(qint64 instalmentId, const QString& amount)
 
 QCoro::Task<std::optional<double>> SaleDetailController::payAsync(qint64 instalmentId, QString amount)
 {
-    if (busy())
+    if (busy() || m_saleId == 0)
         co_return std::nullopt;
     const double requested = NewSaleRules::readDecimal(amount).value_or(0);
     if (!(requested > 0))
