@@ -112,6 +112,30 @@ TEST_F(ShowroomTest, ThePreviewOfTermsTheScheduleRefusesIsNone)
     EXPECT_DOUBLE_EQ(form.plan(u"installment"_s, u"৫০০"_s, u"100"_s, 12, u"1.5"_s).value(u"monthlyInstalment"_s).toDouble(), 42.37);
 }
 
+// A payment names its sale and one of that sale's instalments: another sale's
+// instalment, or a sale that is not there, takes nothing, so no instalment is marked
+// paid without the sale's totals (and the server) hearing of it.
+TEST_F(ShowroomTest, APaymentOnAnInstalmentOfAnotherOrNoSaleTakesNothing)
+{
+    const qint64 c = customer(u"Rahim"_s, u"cus-1"_s);
+    const qint64 first = test::wait(showroom().createSale(u"Discover"_s, std::nullopt, std::nullopt, c, 12, 500, 100, 1.5, std::nullopt, u"installment"_s));
+    const qint64 second = test::wait(showroom().createSale(u"Pulsar"_s, std::nullopt, std::nullopt, c, 12, 600, 100, 1.5, std::nullopt, u"installment"_s));
+    const auto rows = schedule(first);
+    const size_t queued = outbox(u"ShowroomSale"_s).size();
+    for (const qint64 saleId : {second, qint64(987654)}) {
+        SCOPED_TRACE(saleId);
+        EXPECT_DOUBLE_EQ(test::wait(showroom().payInstallment(rows[1].id, saleId, 20)), 0);
+        EXPECT_DOUBLE_EQ(schedule(first)[1].paidAmount, 0);
+        EXPECT_EQ(schedule(first)[1].status, rows[1].status);
+    }
+    EXPECT_DOUBLE_EQ(sale(first).totalCollected, 0);
+    EXPECT_DOUBLE_EQ(sale(second).totalCollected, 0);
+    EXPECT_EQ(outbox(u"ShowroomSale"_s).size(), queued);
+    // Its own sale takes it.
+    EXPECT_DOUBLE_EQ(test::wait(showroom().payInstallment(rows[1].id, first, 20)), 20);
+    EXPECT_DOUBLE_EQ(sale(first).totalCollected, 20);
+}
+
 TEST_F(ShowroomTest, PaymentsApplyUpToWhatTheInstalmentOwesAndCarryTheTotals)
 {
     const qint64 c = customer(u"Rahim"_s, u"cus-1"_s);

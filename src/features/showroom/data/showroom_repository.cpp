@@ -167,7 +167,12 @@ LiveQuery<std::shared_ptr<const ShowroomHubList>>* ShowroomRepository::watchHubL
 double ShowroomRepository::payInstallment(DbConnection& c, qint64 instalmentId, qint64 saleId, double amount)
 {
     return c.transaction([&](DbConnection& t) -> double {
-        const auto row = t.selectOneOrNull(InstallmentSchedulesTable(), u"WHERE id = ?"_s, {instalmentId});
+        // The instalment must be one of this sale's, and the sale there: a payment is on
+        // the instalment and in the sale's totals together, or nowhere.
+        const auto sale = t.selectOneOrNull(ShowroomSalesTable(), u"WHERE id = ?"_s, {saleId});
+        if (!sale)
+            return 0.0;
+        const auto row = t.selectOneOrNull(InstallmentSchedulesTable(), u"WHERE id = ? AND sale_id = ?"_s, {instalmentId, saleId});
         if (!row)
             return 0.0;
         const double remaining = showroomRound4(row->amount - row->paidAmount);
@@ -179,9 +184,6 @@ double ShowroomRepository::payInstallment(DbConnection& c, qint64 instalmentId, 
         const double paid = showroomRound4(row->paidAmount + applied);
         t.execute(u"UPDATE installment_schedules SET paid_amount = ?, status = ?, paid_date = ? WHERE id = ?"_s,
             {paid, paid >= row->amount ? u"paid"_s : u"partial"_s, Platform::clock().nowSecs(), instalmentId});
-        const auto sale = t.selectOneOrNull(ShowroomSalesTable(), u"WHERE id = ?"_s, {saleId});
-        if (!sale)
-            return applied;
         const double collected = showroomRound4(sale->totalCollected + applied);
         const double due = showroomRound4(std::max(sale->totalPayable - collected, 0.0));
         t.execute(u"UPDATE showroom_sales SET total_collected = ?, total_due = ?, status = ? WHERE id = ?"_s,
