@@ -1642,6 +1642,23 @@ TEST_F(PosTest, HeldCartsComeBackByLocalIdsPerScopeAndABadStoreIsReported)
     EXPECT_TRUE(HeldCartsStore::load().carts.empty());
 }
 
+// Ids in a damaged store that no id type holds (1e300) are read without undefined
+// behaviour: the cart naming such a customer is skipped and reported, a line naming such
+// a product is kept as one no product matches.
+TEST_F(PosTest, HeldCartIdsPastTheirTypeAreReadSafely)
+{
+    const QJsonArray stored{QJsonObject{{u"key"_s, u"a"_s}, {u"customerId"_s, 1e300}, {u"items"_s, QJsonArray{}}},
+        QJsonObject{{u"key"_s, u"b"_s},
+            {u"items"_s, QJsonArray{QJsonObject{{u"productId"_s, -1e300}, {u"name"_s, u"x"_s}, {u"qty"_s, 1}, {u"price"_s, 1}}}}}};
+    companyStore().setString(HeldCartsStore::storeKey(), QString::fromUtf8(QJsonDocument(stored).toJson()));
+    const HeldCartsStore::Loaded loaded = HeldCartsStore::load();
+    EXPECT_EQ(loaded.skipped, 1);
+    ASSERT_EQ(loaded.carts.size(), 1u);
+    EXPECT_EQ(loaded.carts[0].key, u"b"_s);
+    ASSERT_EQ(loaded.carts[0].items.size(), 1u);
+    EXPECT_EQ(loaded.carts[0].items[0].productId, std::numeric_limits<qint64>::min());
+}
+
 // What cannot be read stays in the store as it was: a hold and a delete rewrite the
 // list around it.
 TEST_F(PosTest, HeldCartsKeepTheElementsTheyCannotRead)

@@ -2,6 +2,7 @@
 
 #include "core/database/company_store.h"
 #include "core/database/db_scope.h"
+#include "core/utils/rounding.h"
 #include "platform/platform.h"
 
 #include <QJsonArray>
@@ -59,9 +60,12 @@ HeldCart HeldCart::fromJson(const QJsonObject& o)
     else if (!name.isNull() && !name.isUndefined())
         heldCartBad("customerName");
     if (const auto id = heldNumberOrNull(o.value(u"customerId"_s), "customerId")) {
-        if (*id != double(qint64(*id)))
+        // Through the held conversion: a plain cast of an id past the type (1e300 in a
+        // damaged file) would be undefined.
+        const qint64 whole = Rounding::truncated(*id);
+        if (*id != double(whole))
             heldCartBad("customerId");
-        cart.customerId = qint64(*id);
+        cart.customerId = whole;
     }
     const QJsonValue items = o.value(u"items"_s);
     if (!items.isArray() && !items.isNull() && !items.isUndefined())
@@ -71,7 +75,7 @@ HeldCart HeldCart::fromJson(const QJsonObject& o)
         Item item;
         // A line without a readable product id is kept with id 0: recall skips it.
         const QJsonValue pid = line.value(u"productId"_s);
-        item.productId = pid.isDouble() ? qint64(pid.toDouble()) : 0;
+        item.productId = pid.isDouble() ? Rounding::truncated(pid.toDouble()) : 0;
         item.name = line.value(u"name"_s).toString();
         item.qty = line.value(u"qty"_s).toDouble();
         item.price = line.value(u"price"_s).toDouble();
