@@ -2,6 +2,7 @@
 
 #include "core/database/db_epoch.h"
 #include "core/database/db_scope.h"
+#include "core/database/scope_ticket.h"
 #include "core/network/api_client.h"
 #include "core/utils/business_day.h"
 #include "core/ui/remote_value.h"
@@ -46,7 +47,12 @@ QJsonObject tenantSettingsOf(const QJsonValue& body)
 
 QCoro::Task<QJsonObject> fetchTenantSettings()
 {
+    // The document is the company's that asked: after a sign-out or a switch its zone
+    // must not become the next company's (and be kept in its file), nor its flags be
+    // built on and sent to the next company's server.
+    const ScopeTicket session;
     const ApiResponse response = co_await ApiClient::instance().getData(u"/settings"_s);
+    session.check();
     const QJsonObject document = tenantSettingsOf(response.body);
     BusinessDay::applySettings(document.toVariantMap());
     co_return document;
