@@ -48,13 +48,13 @@ QJsonObject tenantSettingsOf(const QJsonValue& body)
 QCoro::Task<QJsonObject> fetchTenantSettings()
 {
     // The document is the company's that asked: after a sign-out or a switch its zone
-    // must not become the next company's (and be kept in its file), nor its flags be
-    // built on and sent to the next company's server.
+    // must not become the next company's (and be kept in its file). The document itself
+    // is still handed back; the held values are dropped with their scope.
     const ScopeTicket session;
     const ApiResponse response = co_await ApiClient::instance().getData(u"/settings"_s);
-    session.check();
     const QJsonObject document = tenantSettingsOf(response.body);
-    BusinessDay::applySettings(document.toVariantMap());
+    if (session.holds())
+        BusinessDay::applySettings(document.toVariantMap());
     co_return document;
 }
 
