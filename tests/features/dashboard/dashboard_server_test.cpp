@@ -6,6 +6,7 @@
 #include "features/dashboard/providers/dashboard_controller.h"
 #include "features/notifications/data/notification_repository.h"
 #include "features/notifications/providers/notifications_controller.h"
+#include "platform/platform.h"
 #include "support/language_scope.h"
 
 #include <QJsonArray>
@@ -119,6 +120,38 @@ TEST_F(DashboardServerTest, RelativeTimesOfNotices)
     test::LanguageScope bn(u"bn"_s);
     for (const Case& c : bengali)
         EXPECT_EQ(NotificationsController::agoText(now.addSecs(-c.secsAgo), now), c.expected) << c.secsAgo;
+}
+
+// The feed on screen when the page's language changes says its relative times in the
+// new language (and its digits), as of the moment it was read, without reading it again.
+TEST_F(DashboardServerTest, TheFeedShownFollowsASwitchOfLanguage)
+{
+    test::LanguageScope en(u"en"_s);
+    NotificationsController ctl;
+    ASSERT_TRUE(test::spinUntil([&] { return ctl.loaded(); }));
+    const int reads = server.count("GET", "/api/notifications/feed");
+    const QDateTime now = Platform::clock().now();
+    const auto expectWorded = [&](const char* lang) {
+        SCOPED_TRACE(lang);
+        const QVariantList items = ctl.items();
+        ASSERT_EQ(items.size(), 3);
+        for (const QVariant& v : items) {
+            const QVariantMap item = v.toMap();
+            ASSERT_TRUE(item.value(u"createdAt"_s).toDateTime().isValid());
+            EXPECT_EQ(item.value(u"ago"_s).toString(), NotificationsController::agoText(item.value(u"createdAt"_s).toDateTime(), now));
+        }
+    };
+    expectWorded("en");
+    const QString english = ctl.items().at(0).toMap().value(u"ago"_s).toString();
+    QSignalSpy changed(&ctl, &NotificationsController::changed);
+    {
+        test::LanguageScope bn(u"bn"_s);
+        EXPECT_GE(changed.count(), 1);
+        EXPECT_NE(ctl.items().at(0).toMap().value(u"ago"_s).toString(), english);
+        expectWorded("bn");
+    }
+    expectWorded("en");
+    EXPECT_EQ(server.count("GET", "/api/notifications/feed"), reads);
 }
 
 class DashboardStartUpTest : public DashboardTest {

@@ -1,8 +1,10 @@
 #include "dashboard_test_env.h"
 #include "core/access/access_control.h"
 #include "core/access/session_profile.h"
+#include "core/l10n/localization.h"
 #include "features/search/data/global_search_repository.h"
 #include "features/search/providers/global_search_controller.h"
+#include "support/language_scope.h"
 
 #include <QCoreApplication>
 #include <QCoroSignal>
@@ -208,6 +210,53 @@ TEST_F(GlobalSearchTest, TheScreenDebouncesDropsStaleResultsAndShowsFailures)
         ctl.submit(u"  "_s);
         EXPECT_TRUE(ctl.groups().isEmpty());
         EXPECT_TRUE(ctl.shownQuery().isEmpty());
+    }
+    GlobalSearchController::setRunnerForTests({});
+}
+
+// Results on screen when the page's language changes are worded in the new language:
+// a screen's label, a product's name, a date's digits. Also the results of a search
+// still on its way when the language changed.
+TEST_F(GlobalSearchTest, TheResultsShownFollowASwitchOfLanguage)
+{
+    int asked = 0;
+    GlobalSearchController::setRunnerForTests([&asked](QString q, QString, int) -> QCoro::Task<QVariantList> {
+        ++asked;
+        const QString lang = Localization::instance().language();
+        QTimer t;
+        t.setSingleShot(true);
+        t.start(q == u"slow"_s ? 300 : 10);
+        co_await qCoro(&t, &QTimer::timeout);
+        co_return QVariantList{QVariantMap{{u"kind"_s, u"menu"_s}, {u"hits"_s, QVariantList{QVariantMap{{u"title"_s, lang}}}}}};
+    });
+    const auto shownTitle = [](const GlobalSearchController& ctl) {
+        const QVariantList groups = ctl.groups();
+        return groups.isEmpty() ? QString()
+                                : groups.first().toMap().value(u"hits"_s).toList().value(0).toMap().value(u"title"_s).toString();
+    };
+    {
+        test::LanguageScope en(u"en"_s);
+        GlobalSearchController ctl;
+        ctl.submit(u"sales"_s);
+        ASSERT_TRUE(test::spinUntil([&] { return shownTitle(ctl) == u"en"_s && !ctl.loading(); }));
+        {
+            test::LanguageScope bn(u"bn"_s);
+            ASSERT_TRUE(test::spinUntil([&] { return shownTitle(ctl) == u"bn"_s && !ctl.loading(); })) << "shown results";
+            EXPECT_EQ(ctl.shownQuery(), u"sales"_s);
+            ctl.submit(u"slow"_s);
+        }
+        // The slow search began on the Bengali page and ends on the English one.
+        ASSERT_TRUE(test::spinUntil([&] { return ctl.shownQuery() == u"slow"_s && !ctl.loading(); }, 5000));
+        EXPECT_EQ(shownTitle(ctl), u"en"_s) << "a search on its way";
+        // Cleared, nothing is read again.
+        ctl.submit(u" "_s);
+        const int before = asked;
+        {
+            test::LanguageScope bn(u"bn"_s);
+            test::spinFor(50);
+        }
+        EXPECT_EQ(asked, before);
+        EXPECT_TRUE(ctl.groups().isEmpty());
     }
     GlobalSearchController::setRunnerForTests({});
 }

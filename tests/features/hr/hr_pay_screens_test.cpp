@@ -18,6 +18,7 @@
 #include "features/hr/providers/hr_reports_controller.h"
 #include "features/hr/providers/hr_settings_controller.h"
 #include "features/hr/providers/payroll_controller.h"
+#include "features/hr/providers/payslip_controller.h"
 #include "features/hr/providers/statutory_controller.h"
 #include "features/hr/providers/wage_balance_controller.h"
 #include "features/hr/providers/hr_pay_provider.h"
@@ -429,6 +430,47 @@ TEST_F(HrPayScreensTest, KeptPayrollLinesNameTheEmployeeInTheLanguageShownNow)
         EXPECT_TRUE(found);
     }
     EXPECT_EQ(nameOfRina(), u"Rina"_s);
+}
+
+// A payslip open on an English page turns Bengali with the page: its earnings and
+// deductions lines as well as the employee's name, not only the parts the view words
+// itself; and back.
+TEST_F(HrPayScreensTest, AnOpenPayslipNamesItsLinesInTheLanguageShownNow)
+{
+    server.on("GET", "/api/hr/payroll/p-1/payslip/e-1",
+        test::ScriptedResponse::json(200,
+            QJsonObject{{u"data"_s,
+                QJsonObject{{u"employee"_s, QJsonObject{{u"fullName"_s, u"Rina"_s}, {u"fullNameBn"_s, u"রিনা"_s}}},
+                    {u"earnings"_s, QJsonObject{{u"basicSalary"_s, 20000}, {u"overtimeAmount"_s, 500}, {u"grossSalary"_s, 20500}}},
+                    {u"deductions"_s, QJsonObject{{u"providentFund"_s, 1000}, {u"totalDeductions"_s, 1000}}},
+                    {u"netSalary"_s, 19500}}}}));
+    test::LanguageScope en(u"en"_s);
+    PayslipController ctl;
+    ctl.setPeriodId(u"p-1"_s);
+    ctl.setEmployeeId(u"e-1"_s);
+    ASSERT_TRUE(spinUntil([&] { return ctl.state() == u"ready"_s; }, 5000));
+    const QStringList earningKeys{u"ui_hr.labels.basic_salary"_s, u"ui_hr.labels.overtime"_s, u"ui_hr.labels.gross_salary"_s};
+    const QStringList deductionKeys{u"ui_hr.labels.provident_fund"_s, u"ui_hr.labels.total_deductions"_s};
+    const auto expectShownIn = [&](const QString& lang, const QString& name) {
+        SCOPED_TRACE(lang.toStdString());
+        const QVariantMap slip = ctl.payslip();
+        EXPECT_EQ(slip.value(u"employeeName"_s).toString(), name);
+        for (const auto& [list, keys] : {std::pair{u"earnings"_s, earningKeys}, std::pair{u"deductions"_s, deductionKeys}}) {
+            const QVariantList lines = slip.value(list).toList();
+            ASSERT_EQ(lines.size(), keys.size()) << list.toStdString();
+            for (qsizetype i = 0; i < lines.size(); ++i)
+                EXPECT_EQ(lines[i].toMap().value(u"label"_s).toString(), tr(keys[i])) << list.toStdString() << " " << i;
+        }
+    };
+    expectShownIn(u"en"_s, u"Rina"_s);
+    const QString englishBasic = tr(earningKeys[0]);
+    {
+        test::LanguageScope bn(u"bn"_s);
+        ASSERT_NE(tr(earningKeys[0]), englishBasic);
+        expectShownIn(u"bn"_s, u"রিনা"_s);
+    }
+    expectShownIn(u"en"_s, u"Rina"_s);
+    EXPECT_EQ(server.count("GET", "/api/hr/payroll/p-1/payslip/e-1"), 1) << "the payslip is not read again for it";
 }
 
 // The period list and a period's lines show that text for their own load failures.

@@ -574,6 +574,39 @@ TEST_F(HrPeopleTest, TerminationNeedsTheManageRightAndPostsTheChosenDay)
     EXPECT_EQ(leaving.settlement().value(u"net"_s).toString(), Fmt::money(1500));
 }
 
+// A final settlement open on an English page turns Bengali with the page, its lines'
+// names and its figures' digits, and back; the settlement is not read again for it.
+TEST_F(HrPeopleTest, AnOpenSettlementFollowsASwitchOfLanguage)
+{
+    standIn.putRow("hr_settlement", "emp-9", QJsonObject{{u"gratuity"_s, 1000}, {u"noticePay"_s, 500}, {u"total"_s, 1500}});
+    test::LanguageScope en(u"en"_s);
+    LeavingController leaving;
+    leaving.setRemoteId(u"emp-9"_s);
+    leaving.openSettlement();
+    ASSERT_TRUE(until([&] { return leaving.settlement().value(u"state"_s) == u"ready"_s; }));
+    const auto expectShown = [&](const char* lang) {
+        SCOPED_TRACE(lang);
+        const QVariantMap s = leaving.settlement();
+        const QVariantList lines = s.value(u"lines"_s).toList();
+        ASSERT_EQ(lines.size(), 2);
+        EXPECT_EQ(lines[0].toMap().value(u"label"_s).toString(), Localization::instance().t(u"ui_hr.labels.gratuity"_s));
+        EXPECT_EQ(lines[1].toMap().value(u"label"_s).toString(), Localization::instance().t(u"ui_hr.labels.notice_pay"_s));
+        EXPECT_EQ(lines[0].toMap().value(u"amount"_s).toString(), Fmt::money(1000));
+        EXPECT_EQ(s.value(u"net"_s).toString(), Fmt::money(1500));
+    };
+    expectShown("en");
+    const QString englishGratuity = Localization::instance().t(u"ui_hr.labels.gratuity"_s);
+    QSignalSpy told(&leaving, &LeavingController::settlementChanged);
+    {
+        test::LanguageScope bn(u"bn"_s);
+        ASSERT_NE(Localization::instance().t(u"ui_hr.labels.gratuity"_s), englishGratuity);
+        EXPECT_GE(told.count(), 1) << "the card is told to show the settlement again";
+        expectShown("bn");
+    }
+    expectShown("en");
+    EXPECT_EQ(server.count("GET", "/api/hr/employees/emp-9/final-settlement"), 1);
+}
+
 TEST_F(HrPeopleTest, EachFormsEditChangesTheServersEmployeeInThatFieldAlone)
 {
     const QJsonObject full{{u"employeeNumber"_s, u"E-1"_s}, {u"fullName"_s, u"Rahim"_s}, {u"fullNameBn"_s, u"রহিম"_s},

@@ -5,7 +5,10 @@
 // the view right alone saves nothing anywhere.
 #include "settings_test_env.h"
 
+#include "core/database/company_store.h"
+#include "core/database/scope_ticket.h"
 #include "core/l10n/localization.h"
+#include "core/utils/business_day.h"
 #include "core/utils/fmt.h"
 #include "features/settings/providers/settings_local_forms.h"
 #include "features/settings/providers/settings_tenant_forms.h"
@@ -196,6 +199,51 @@ TEST_F(SettingsFormsTest, ARegionalSaveReformatsMoneyAtOnce)
     // The answer comes 300 ms after the request arrived: waited for, not timed.
     EXPECT_TRUE(test::spinUntil([&] { return Fmt::moneyDecimals() == 0; }, 5000));
     EXPECT_EQ(standIn.settings().value(u"priceDecimals"_s), QJsonValue(0));
+    Fmt::setMoneyDecimals(2);
+}
+
+// The owner switched to another company while a settings request of the first one was
+// out: its late answer must change nothing of the company open now. Not the zone its
+// document names (nor is that kept in the new company's file), not the feature map the
+// next company's server would be sent, not the money format or zone of a regional save.
+TEST_F(SettingsFormsTest, ASettingsAnswerThatComesAfterTheCompanyEndedChangesNothingOfTheNext)
+{
+    BusinessDay::setZoneId(u"Asia/Dhaka"_s);
+    Fmt::setMoneyDecimals(2);
+    const QString keptKey = QString::fromLatin1(BusinessDay::keptKey);
+    const std::optional<QString> keptBefore = companyStore().getString(keptKey);
+    auto regional = loaded<RegionalSettingsController>();
+    FeaturesSettingsController features;
+    const QJsonObject left{{u"timezone"_s, u"Asia/Kolkata"_s}, {u"featureFlags"_s, QJsonObject{{u"tasks"_s, true}}}};
+    const auto answerAfterLeaving = [&](const char* method, QJsonObject body) {
+        server.on(method, "/api/settings", [body](const test::RecordedRequest&) {
+            ScopeTicket::endSession();
+            return test::ScriptedResponse::json(200, QJsonObject{{u"data"_s, body}});
+        });
+    };
+    answerAfterLeaving("GET", left);
+    answerAfterLeaving("PATCH", left);
+
+    try {
+        test::wait(fetchTenantSettings());
+    } catch (const ScopeEnded&) {
+    }
+    EXPECT_EQ(BusinessDay::zoneId(), u"Asia/Dhaka"_s) << "a document read";
+    EXPECT_EQ(companyStore().getString(keptKey), keptBefore);
+
+    EXPECT_FALSE(test::wait(features.setFlagAsync(u"salesRep"_s, true)));
+    EXPECT_EQ(server.count("PATCH", "/api/settings"), 0) << "the old company's flags went to the next one";
+    EXPECT_EQ(BusinessDay::zoneId(), u"Asia/Dhaka"_s) << "a feature switch";
+
+    regional->set(u"timezone"_s, u"Asia/Kolkata"_s);
+    regional->set(u"priceDecimals"_s, 0);
+    test::wait(regional->saveAsync());
+    EXPECT_EQ(server.count("PATCH", "/api/settings"), 1);
+    EXPECT_EQ(BusinessDay::zoneId(), u"Asia/Dhaka"_s) << "a regional save";
+    EXPECT_EQ(Fmt::moneyDecimals(), 2);
+    EXPECT_EQ(companyStore().getString(keptKey), keptBefore);
+
+    BusinessDay::setZoneId(u"Asia/Dhaka"_s);
     Fmt::setMoneyDecimals(2);
 }
 

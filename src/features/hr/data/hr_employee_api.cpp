@@ -92,7 +92,8 @@ FinalSettlementDto FinalSettlementDto::fromJson(const QJsonObject& o)
     for (const auto& [key, label] : rows) {
         const QString k = QString::fromUtf16(key);
         if (o.contains(k))
-            d.lines.push_back({HrMoney::hrNum(o.value(k)), Localization::instance().t(QString::fromUtf16(label))});
+            d.lines.push_back({HrMoney::hrNum(o.value(k)), Localization::instance().t(QString::fromUtf16(label)),
+                QString::fromUtf16(label)});
     }
     for (const QString& k : {u"netPayable"_s, u"netSettlement"_s, u"total"_s}) {
         const QJsonValue v = o.value(k);

@@ -53,6 +53,9 @@ struct SalaryRevisionDto {
 struct SettlementLine {
     double amount = 0;
     QString label;
+    // The label's translation key: a settlement kept on screen names its lines again in
+    // the page's language when that changes.
+    QString labelKey;
 };
 
 struct FinalSettlementDto {

@@ -49,7 +49,8 @@ QVariantList linesVariant(const std::vector<PayslipLine>& lines)
 {
     QVariantList out;
     for (const PayslipLine& l : lines)
-        out << QVariantMap{{u"label"_s, l.label}, {u"amount"_s, l.amount}};
+        out << QVariantMap{{u"label"_s, l.labelKey.isEmpty() ? l.label : Localization::instance().t(l.labelKey)},
+            {u"amount"_s, l.amount}};
     return out;
 }
 
@@ -144,7 +145,7 @@ std::vector<PayslipLine> PayslipDto::lines(const QJsonValue& v, bool earnings)
                 continue;
             const double amount = payrollNum(o.value(k));
             if (amount != 0 || k == u"grossSalary"_s || k == u"totalDeductions"_s)
-                out.push_back({amount, Localization::instance().t(QString::fromUtf16(label))});
+                out.push_back({amount, Localization::instance().t(QString::fromUtf16(label)), QString::fromUtf16(label)});
         }
     };
     if (earnings)

@@ -51,6 +51,9 @@ struct PayrollPeriodDetailDto {
 struct PayslipLine {
     double amount = 0;
     QString label;
+    // The label's translation key: a payslip kept on screen names its lines again in the
+    // page's language when that changes.
+    QString labelKey;
 };
 
 struct PayslipDto {

@@ -1,6 +1,7 @@
 #include "features/hr/providers/leaving_controller.h"
 
 #include "features/hr/providers/employee_view.h"
+#include "core/l10n/localization.h"
 #include "core/ui/remote_value.h"
 #include "core/utils/fmt.h"
 #include "features/hr/data/hr_employee_api.h"
@@ -13,7 +14,11 @@ namespace brovan {
 
 namespace hpc = hr_people_controllers;
 
-LeavingController::LeavingController(QObject* parent) : FormController(parent) { }
+LeavingController::LeavingController(QObject* parent) : FormController(parent)
+{
+    // The lines and amounts are worded on each read: a switch of language reaches them.
+    connect(&Localization::instance(), &Localization::languageChanged, this, &LeavingController::settlementChanged);
+}
 
 void LeavingController::setRemoteId(const QString& id)
 {
@@ -51,7 +56,8 @@ QVariantMap LeavingController::settlement() const
     const auto s = m_settlement->value().value<FinalSettlementDto>();
     QVariantList lines;
     for (const SettlementLine& l : s.lines)
-        lines.append(QVariantMap{{u"label"_s, hpc::tr(l.label)}, {u"amount"_s, Fmt::money(l.amount)}});
+        lines.append(QVariantMap{
+            {u"label"_s, l.labelKey.isEmpty() ? l.label : hpc::tr(l.labelKey)}, {u"amount"_s, Fmt::money(l.amount)}});
     out.insert(u"lines"_s, lines);
     out.insert(u"net"_s, Fmt::money(s.netPayable));
     return out;

@@ -24,7 +24,7 @@ PayslipController::~PayslipController() = default;
 
 QVariantMap PayslipController::payslip() const
 {
-    return m_payslip.isEmpty() ? m_payslip : withPageName(m_payslip);
+    return m_payslip ? m_payslip->toVariant() : QVariantMap{};
 }
 
 void PayslipController::setPeriodId(const QString& id)
@@ -61,16 +61,16 @@ QCoro::Task<> PayslipController::loadAsync()
 {
     if (m_periodId.isEmpty() || m_employeeId.isEmpty())
         co_return;
-    QVariantMap value;
+    std::optional<PayslipDto> value;
     co_await runLoad(this, &m_load,
         {.fetch = [periodId = m_periodId, employeeId = m_employeeId, &value]() -> QCoro::Task<> {
-             value = (co_await HrPayProviders::payrollApiProvider().payslip(periodId, employeeId)).toVariant();
+             value = co_await HrPayProviders::payrollApiProvider().payslip(periodId, employeeId);
          },
             .wordError = hrErrorMessage,
             // Only an answer replaces the payslip held.
             .store = [this, &value](bool ok) {
                 if (ok)
-                    m_payslip = value;
+                    m_payslip = std::move(value);
             },
             .changed = [this] { emit changed(); }});
 }

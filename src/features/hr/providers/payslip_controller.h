@@ -2,10 +2,12 @@
 
 #include "core/ui/form_controller.h"
 #include "core/ui/load_slot.h"
+#include "features/hr/data/payroll_api.h"
 
 #include <QCoroTask>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
+#include <optional>
 
 namespace brovan {
 
@@ -38,7 +40,9 @@ signals:
 private:
     void schedule();
     QString m_periodId, m_employeeId;
-    QVariantMap m_payslip;
+    // The answer itself: its names and line labels are put in the page's language on
+    // each read, so a switch of language while the payslip is open reaches every line.
+    std::optional<PayslipDto> m_payslip;
     LoadSlot m_load;
     bool m_scheduled = false;
 };

@@ -30,7 +30,21 @@ QString notificationErrorText(std::exception_ptr e)
 }
 } // namespace
 
-NotificationsController::NotificationsController(QObject* parent) : QObject(parent) { reload(); }
+NotificationsController::NotificationsController(QObject* parent) : QObject(parent)
+{
+    // The relative times are words of the page's language: a switch rewords the feed
+    // shown, as of the moment it was read.
+    connect(&Localization::instance(), &Localization::languageChanged, this, [this] {
+        for (QVariant& v : m_items) {
+            QVariantMap item = v.toMap();
+            const QDateTime at = item.value(u"createdAt"_s).toDateTime();
+            item.insert(u"ago"_s, at.isValid() ? agoText(at, m_readAt) : QString());
+            v = item;
+        }
+        emit changed();
+    });
+    reload();
+}
 
 QString NotificationsController::agoText(const QDateTime& when, const QDateTime& now)
 {
@@ -81,6 +95,7 @@ QCoro::Task<> NotificationsController::runReload()
                 {u"createdAt"_s, n.createdAt ? QVariant(*n.createdAt) : QVariant()},
                 {u"ago"_s, n.createdAt ? agoText(*n.createdAt, now) : QString()}};
         m_items = items;
+        m_readAt = now;
         m_loaded = true;
     }
     emit changed();

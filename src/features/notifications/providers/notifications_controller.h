@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QDateTime>
 #include <QObject>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
@@ -58,6 +59,7 @@ private:
     bool m_loaded = false;
     QString m_error;
     QVariantList m_items;
+    QDateTime m_readAt; // when the feed shown was read: what its relative times count from
     int m_generation = 0;
 };
 

@@ -116,6 +116,13 @@ GlobalSearchController::GlobalSearchController(QObject* parent) : QObject(parent
     m_debounce.setSingleShot(true);
     m_debounce.setInterval(debounceMs);
     connect(&m_debounce, &QTimer::timeout, this, [this] { run(m_pendingText); });
+    // The hits are worded as they are read (a screen's label in the page's language, a
+    // product's name, the dates' digits): after a switch of language the last query is
+    // read again, so the results on screen follow the rest of the page.
+    connect(&Localization::instance(), &Localization::languageChanged, this, [this] {
+        if (!m_asked.isEmpty())
+            run(m_asked);
+    });
 }
 
 void GlobalSearchController::setRunnerForTests(Runner runner)
@@ -157,6 +164,7 @@ void GlobalSearchController::submit(const QString& text)
 QCoro::Task<> GlobalSearchController::run(QString text)
 {
     const QString q = text.trimmed();
+    m_asked = q;
     if (q.isEmpty()) {
         // Nothing to look for: a run still out is overtaken and the screen is emptied.
         ++m_search.run;

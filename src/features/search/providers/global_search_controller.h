@@ -55,6 +55,8 @@ private:
     QTimer m_debounce;
     QString m_pendingText;
     QString m_shown;
+    // The query of the latest run, shown or still on its way.
+    QString m_asked;
     QVariantList m_groups;
     // The overview's runs: a newer one owns the screen.
     LoadSlot m_search;

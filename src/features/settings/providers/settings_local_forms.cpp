@@ -2,6 +2,7 @@
 
 #include "core/access/access_control_provider.h"
 #include "core/database/app_settings_stream.h"
+#include "core/database/scope_ticket.h"
 #include "core/l10n/localization.h"
 #include "core/network/api_client.h"
 #include "core/network/api_error.h"
@@ -226,7 +227,11 @@ QCoro::Task<bool> FeaturesSettingsController::run(std::function<QCoro::Task<void
 QCoro::Task<bool> FeaturesSettingsController::setFlagAsync(QString key, bool on)
 {
     co_return co_await run([key, on]() -> QCoro::Task<void> {
+        // The map is the company's that asked: after a sign-out or a switch it is not
+        // built on and sent to the next company's server.
+        const ScopeTicket session;
         const QJsonObject document = co_await fetchTenantSettings();
+        session.check();
         const QJsonValue flags = document.value(u"featureFlags"_s);
         const QJsonObject body = flagsBody(flags.isObject() ? flags.toObject() : QJsonObject(), key, on);
         co_await ApiClient::instance().patchData(u"/settings"_s, body);

@@ -1,5 +1,6 @@
 #include "features/settings/providers/settings_tenant_forms.h"
 
+#include "core/database/scope_ticket.h"
 #include "core/network/api_client.h"
 #include "core/ui/remote_value.h"
 #include "core/ui/text_limits.h"
@@ -192,7 +193,12 @@ std::function<void()> RegionalSettingsController::savedEffect(const QJsonObject&
     const QVariantMap money{{u"priceDecimals"_s, sent.value(u"priceDecimals"_s).toInt() == 0 ? 0 : 2},
         {u"showCurrencySymbol"_s, sent.value(u"showCurrencySymbol"_s).toBool()}};
     const QVariantMap zone{{u"timezone"_s, sent.value(u"timezone"_s).toString()}};
-    return [money, zone] {
+    // Taken as the request goes out: an answer that comes after a sign-out or a switch
+    // leaves the next company's format and zone alone (the zone would be kept in its file).
+    const ScopeTicket session;
+    return [money, zone, session] {
+        if (!session.holds())
+            return;
         Fmt::applySettings(QVariant(money));
         BusinessDay::applySettings(QVariant(zone));
     };

@@ -2,6 +2,7 @@
 
 #include "core/database/db_epoch.h"
 #include "core/database/db_scope.h"
+#include "core/database/scope_ticket.h"
 #include "core/network/api_client.h"
 #include "core/utils/business_day.h"
 #include "core/ui/remote_value.h"
@@ -46,9 +47,14 @@ QJsonObject tenantSettingsOf(const QJsonValue& body)
 
 QCoro::Task<QJsonObject> fetchTenantSettings()
 {
+    // The document is the company's that asked: after a sign-out or a switch its zone
+    // must not become the next company's (and be kept in its file). The document itself
+    // is still handed back; the held values are dropped with their scope.
+    const ScopeTicket session;
     const ApiResponse response = co_await ApiClient::instance().getData(u"/settings"_s);
     const QJsonObject document = tenantSettingsOf(response.body);
-    BusinessDay::applySettings(document.toVariantMap());
+    if (session.holds())
+        BusinessDay::applySettings(document.toVariantMap());
     co_return document;
 }
 
