@@ -215,15 +215,26 @@ TEST_F(SettingsFormsTest, ASettingsAnswerThatComesAfterTheCompanyEndedChangesNot
     auto regional = loaded<RegionalSettingsController>();
     FeaturesSettingsController features;
     const QJsonObject left{{u"timezone"_s, u"Asia/Kolkata"_s}, {u"featureFlags"_s, QJsonObject{{u"tasks"_s, true}}}};
-    const auto answerAfterLeaving = [&](const char* method, QJsonObject body) {
-        server.on(method, "/api/settings", [body](const test::RecordedRequest&) {
+    // Each step arms one answer that comes after its company ended; any other answer
+    // (a refetch of the next company's settings) says nothing of the zone, so it neither
+    // ends that session again (a refetch would then never settle) nor changes the figures.
+    // Shared with the server's handlers, which may still answer a refetch after the test.
+    const auto leavingGetsHeld = std::make_shared<std::atomic<int>>(0);
+    const auto leavingPatchesHeld = std::make_shared<std::atomic<int>>(0);
+    std::atomic<int>& leavingGets = *leavingGetsHeld;
+    std::atomic<int>& leavingPatches = *leavingPatchesHeld;
+    const auto answerAfterLeaving = [&](const char* method, std::shared_ptr<std::atomic<int>> armed) {
+        server.on(method, "/api/settings", [left, armed](const test::RecordedRequest&) {
+            if (armed->fetch_sub(1) <= 0)
+                return test::ScriptedResponse::json(200, QJsonObject{{u"data"_s, QJsonObject{}}});
             ScopeTicket::endSession();
-            return test::ScriptedResponse::json(200, QJsonObject{{u"data"_s, body}});
+            return test::ScriptedResponse::json(200, QJsonObject{{u"data"_s, left}});
         });
     };
-    answerAfterLeaving("GET", left);
-    answerAfterLeaving("PATCH", left);
+    answerAfterLeaving("GET", leavingGetsHeld);
+    answerAfterLeaving("PATCH", leavingPatchesHeld);
 
+    leavingGets = 1;
     try {
         test::wait(fetchTenantSettings());
     } catch (const ScopeEnded&) {
@@ -231,12 +242,15 @@ TEST_F(SettingsFormsTest, ASettingsAnswerThatComesAfterTheCompanyEndedChangesNot
     EXPECT_EQ(BusinessDay::zoneId(), u"Asia/Dhaka"_s) << "a document read";
     EXPECT_EQ(companyStore().getString(keptKey), keptBefore);
 
+    leavingGets = 1;
     EXPECT_FALSE(test::wait(features.setFlagAsync(u"salesRep"_s, true)));
     EXPECT_EQ(server.count("PATCH", "/api/settings"), 0) << "the old company's flags went to the next one";
     EXPECT_EQ(BusinessDay::zoneId(), u"Asia/Dhaka"_s) << "a feature switch";
 
     regional->set(u"timezone"_s, u"Asia/Kolkata"_s);
     regional->set(u"priceDecimals"_s, 0);
+    leavingGets = 0;
+    leavingPatches = 1;
     test::wait(regional->saveAsync());
     EXPECT_EQ(server.count("PATCH", "/api/settings"), 1);
     EXPECT_EQ(BusinessDay::zoneId(), u"Asia/Dhaka"_s) << "a regional save";
