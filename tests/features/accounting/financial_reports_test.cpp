@@ -840,6 +840,44 @@ TEST_F(FinancialReports, TheJournalReportMutesVoidEntriesAndWordsTheirState)
     EXPECT_EQ(Localization::instance().t(u"status.void"_s), u"Void"_s);
 }
 
+// The ledger pages open with nobody chosen: the picker says what to choose, not the
+// first name of the list, whose ledger the page does not show; choosing one names it.
+TEST_F(FinancialReports, ALedgerPickerNamesNobodyUntilOneIsChosen)
+{
+    wait(database->run([](DbConnection& c) {
+        c.execute(u"INSERT INTO customers (name, contact_type, remote_id) VALUES ('Abul', 'customer', 'srv-c1'), "
+                  "('Rahim', 'customer', 'srv-c2')"_s);
+    }));
+    account(u"1110"_s, u"Cash"_s, u"asset"_s, u"a-1110"_s);
+    const struct {
+        QString screen;
+        QString prompt;
+    } pages[] = {{u"CustomerStatementScreen"_s, u"ui_finance.customer_label"_s}, {u"GeneralLedgerScreen"_s, u"ui_finance.account"_s}};
+    for (const auto& p : pages) {
+        SCOPED_TRACE(p.screen.toStdString());
+        QQuickItem* page = open(p.screen);
+        ASSERT_TRUE(page);
+        QQuickItem* picker = test::findVisibleItem(page, u"entityPicker"_s);
+        ASSERT_TRUE(picker);
+        ASSERT_TRUE(test::spinUntil([&] { return picker->property("count").toInt() > 0; }, 5000));
+        test::spinFor(50);
+        EXPECT_EQ(page->property("selectedId").toString(), QString());
+        EXPECT_EQ(picker->property("currentIndex").toInt(), -1);
+        EXPECT_EQ(picker->property("displayText").toString(), Localization::instance().t(p.prompt));
+
+        const int last = picker->property("count").toInt() - 1;
+        QMetaObject::invokeMethod(picker, "activated", Q_ARG(int, last));
+        test::spinFor(50);
+        EXPECT_FALSE(page->property("selectedId").toString().isEmpty());
+        EXPECT_EQ(picker->property("currentIndex").toInt(), last);
+        EXPECT_EQ(picker->property("displayText").toString(), picker->property("currentText").toString());
+        EXPECT_FALSE(picker->property("currentText").toString().isEmpty());
+        view.reset();
+        window.reset();
+        engine.reset();
+    }
+}
+
 // A trial balance the server sends malformed fails the load (the screen shows the error
 // with a retry), instead of reading as "no transactions".
 TEST_F(FinancialReports, MalformedStatementFailsTheLoad)

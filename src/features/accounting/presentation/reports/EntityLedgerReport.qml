@@ -32,9 +32,13 @@ ReportPage {
         ElidedComboBox {
             objectName: "entityPicker"
             width: 320
+            readonly property int chosen: ctl.entities.findIndex(e => e.id === page.selectedId)
             displayText: currentIndex < 0 ? page.entityLabel : currentText
             model: ctl.entities.map(e => e.label)
-            currentIndex: ctl.entities.findIndex(e => e.id === page.selectedId)
+            currentIndex: chosen
+            // A new list makes the box take its first entry (the control's own rule), while
+            // the page shows nobody's ledger until one is chosen: the page's choice holds.
+            onModelChanged: currentIndex = Qt.binding(() => chosen)
             onActivated: index => page.selectedId = ctl.entities[index].id
         }
     ]
