@@ -840,6 +840,82 @@ TEST_F(FinancialReports, TheJournalReportMutesVoidEntriesAndWordsTheirState)
     EXPECT_EQ(Localization::instance().t(u"status.void"_s), u"Void"_s);
 }
 
+// The ledger pages open with nobody chosen: the picker says what to choose, not the
+// first name of the list, whose ledger the page does not show; choosing one names it.
+TEST_F(FinancialReports, ALedgerPickerNamesNobodyUntilOneIsChosen)
+{
+    wait(database->run([](DbConnection& c) {
+        c.execute(u"INSERT INTO customers (name, contact_type, remote_id) VALUES ('Abul', 'customer', 'srv-c1'), "
+                  "('Rahim', 'customer', 'srv-c2')"_s);
+    }));
+    account(u"1110"_s, u"Cash"_s, u"asset"_s, u"a-1110"_s);
+    const struct {
+        QString screen;
+        QString prompt;
+    } pages[] = {{u"CustomerStatementScreen"_s, u"ui_finance.customer_label"_s}, {u"GeneralLedgerScreen"_s, u"ui_finance.account"_s}};
+    for (const auto& p : pages) {
+        SCOPED_TRACE(p.screen.toStdString());
+        QQuickItem* page = open(p.screen);
+        ASSERT_TRUE(page);
+        QQuickItem* picker = test::findVisibleItem(page, u"entityPicker"_s);
+        ASSERT_TRUE(picker);
+        ASSERT_TRUE(test::spinUntil([&] { return picker->property("count").toInt() > 0; }, 5000));
+        test::spinFor(50);
+        EXPECT_EQ(page->property("selectedId").toString(), QString());
+        EXPECT_EQ(picker->property("currentIndex").toInt(), -1);
+        EXPECT_EQ(picker->property("displayText").toString(), Localization::instance().t(p.prompt));
+
+        const int last = picker->property("count").toInt() - 1;
+        QMetaObject::invokeMethod(picker, "activated", Q_ARG(int, last));
+        test::spinFor(50);
+        EXPECT_FALSE(page->property("selectedId").toString().isEmpty());
+        EXPECT_EQ(picker->property("currentIndex").toInt(), last);
+        EXPECT_EQ(picker->property("displayText").toString(), picker->property("currentText").toString());
+        EXPECT_FALSE(picker->property("currentText").toString().isEmpty());
+        view.reset();
+        window.reset();
+        engine.reset();
+    }
+}
+
+// A ledger's lines are dated in the page's form and digits, as every other report dates
+// its rows, and again on a switch of language; not as the server's ISO text.
+TEST_F(FinancialReports, ALedgerDatesItsLinesInThePagesLanguage)
+{
+    wait(database->run([](DbConnection& c) {
+        c.execute(u"INSERT INTO customers (name, contact_type, remote_id) VALUES ('Rahim', 'customer', 'srv-c2')"_s);
+    }));
+    answer("party-ledger/srv-c2", obj(R"({"data":{"opening":0,"rows":[
+        {"date":"2026-12-17T04:30:00.000Z","ref":"INV-7","description":"Sale INV-7","debit":1500,"credit":0,"balance":1500},
+        {"date":"2026-12-03","ref":"PAY-2","description":"Receipt PAY-2","debit":0,"credit":500,"balance":1000}]}})"));
+    test::LanguageScope bn(u"bn"_s);
+    QQuickItem* page = open(u"CustomerStatementScreen"_s);
+    ASSERT_TRUE(page);
+    QQuickItem* picker = test::findVisibleItem(page, u"entityPicker"_s);
+    ASSERT_TRUE(picker);
+    ASSERT_TRUE(test::spinUntil([&] { return picker->property("count").toInt() == 1; }, 5000));
+    QMetaObject::invokeMethod(picker, "activated", Q_ARG(int, 0));
+    QQuickItem* table = nullptr;
+    ASSERT_TRUE(test::spinUntil([&] { return (table = test::findVisibleItem(page, u"ledgerTable"_s)) != nullptr; }, 5000));
+    const auto dates = [&] {
+        QStringList out;
+        for (const QStringList& line : cellsOf(table, 2, 6))
+            out << line.front();
+        return out;
+    };
+    EXPECT_EQ(dates(), (QStringList{u"১৭-১২-২০২৬"_s, u"০৩-১২-২০২৬"_s}));
+    test::spinFor(100);
+    EXPECT_TRUE(drawnTexts(table).contains(u"১৭-১২-২০২৬"_s)) << drawnTexts(table).join(u" | "_s).toStdString();
+
+    test::LanguageScope en(u"en"_s);
+    test::spinFor(100);
+    EXPECT_EQ(dates(), (QStringList{u"17-12-2026"_s, u"03-12-2026"_s}));
+    EXPECT_TRUE(drawnTexts(table).contains(u"17-12-2026"_s)) << drawnTexts(table).join(u" | "_s).toStdString();
+    // The figures beside them follow the language too.
+    EXPECT_EQ(cellsOf(table, 2, 6)[1].mid(3), (QStringList{u""_s, u"৳500"_s, u"৳1,000"_s}));
+    EXPECT_TRUE(drawnTexts(table).contains(u"৳1,000"_s)) << drawnTexts(table).join(u" | "_s).toStdString();
+}
+
 // A trial balance the server sends malformed fails the load (the screen shows the error
 // with a retry), instead of reading as "no transactions".
 TEST_F(FinancialReports, MalformedStatementFailsTheLoad)

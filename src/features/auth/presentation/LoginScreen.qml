@@ -473,6 +473,9 @@ Page {
             id: unsentDialog
             parent: Overlay.overlay
             anchors.centerIn: Overlay.overlay
+            // The width its wrapped text is given: left to the content, the box grew to
+            // the text's one-line width, and its buttons' widths looped back into it.
+            width: 380 + leftPadding + rightPadding
             modal: true
             visible: true
             title: qsTr("auto.unsent_changes_title")

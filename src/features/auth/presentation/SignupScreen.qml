@@ -260,6 +260,9 @@ Page {
 
     TitledDialog {
         anchors.centerIn: parent
+        // As wide as its text is set: sized by its content, the box took the text's
+        // unwrapped width and its buttons' widths fed back into its own.
+        width: 380 + leftPadding + rightPadding
         modal: true
         visible: form.unsentCount > 0
         title: qsTr("auto.unsent_changes_title")

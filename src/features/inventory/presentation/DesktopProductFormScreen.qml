@@ -190,10 +190,13 @@ Page {
                                 visible: page.f.brand || page.f.barcode || page.f.sku
                                 Layout.fillWidth: true
                                 spacing: 12
+                                // The three share the row alike: otherwise the long hints of the
+                                // code fields take it and the chosen brand is cut to a few letters.
                                 ColumnLayout {
                                     visible: page.f.brand
                                     spacing: 4
                                     Layout.fillWidth: true
+                                    Layout.preferredWidth: 1
                                     RowLayout {
                                         Layout.fillWidth: true
                                         Text { text: qsTr("auto.brand"); font.pixelSize: AppTheme.smallSize; font.bold: true; color: AppColors.mutedForeground }
@@ -217,6 +220,7 @@ Page {
                                 }
                                 CatalogueField {
                                     visible: page.f.barcode
+                                    Layout.preferredWidth: 1
                                     label: qsTr("auto.barcode")
                                     hint: qsTr("auto.auto_if_blank_scan_type")
                                     maxLength: TextLimits.code
@@ -225,6 +229,7 @@ Page {
                                 }
                                 CatalogueField {
                                     visible: page.f.sku
+                                    Layout.preferredWidth: 1
                                     label: "SKU"
                                     hint: qsTr("auto.auto_if_blank_p0001")
                                     maxLength: TextLimits.code

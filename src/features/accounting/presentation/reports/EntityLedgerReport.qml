@@ -32,9 +32,13 @@ ReportPage {
         ElidedComboBox {
             objectName: "entityPicker"
             width: 320
+            readonly property int chosen: ctl.entities.findIndex(e => e.id === page.selectedId)
             displayText: currentIndex < 0 ? page.entityLabel : currentText
             model: ctl.entities.map(e => e.label)
-            currentIndex: ctl.entities.findIndex(e => e.id === page.selectedId)
+            currentIndex: chosen
+            // A new list makes the box take its first entry (the control's own rule), while
+            // the page shows nobody's ledger until one is chosen: the page's choice holds.
+            onModelChanged: currentIndex = Qt.binding(() => chosen)
             onActivated: index => page.selectedId = ctl.entities[index].id
         }
     ]
@@ -60,13 +64,16 @@ ReportPage {
                    { label: qsTr("auto.description"), flex: 5 }, { label: qsTr("auto.debit"), flex: 2, align: "right" },
                    { label: qsTr("auto.credit"), flex: 2, align: "right" }, { label: qsTr("auto.balance"), flex: 2, align: "right" } ]
         cell: (r, c) => {
+            // Dates and money in the page's form and digits, drawn again on a switch of
+            // language, as the other reports draw theirs.
+            const redraw = StatusLabel.redraw
             const m = page.rows[r]
-            if (c === 0) return m.date
+            if (c === 0) return m.date ? Fmt.date(m.date) + redraw : ""
             if (c === 1) return m.voucher
             if (c === 2) return m.description
-            if (c === 3) return m.debit > 0 ? Fmt.moneyWhole(m.debit) : ""
-            if (c === 4) return m.credit > 0 ? Fmt.moneyWhole(m.credit) : ""
-            return Fmt.moneyWhole(m.balance)
+            if (c === 3) return m.debit > 0 ? Fmt.moneyWhole(m.debit) + redraw : ""
+            if (c === 4) return m.credit > 0 ? Fmt.moneyWhole(m.credit) + redraw : ""
+            return Fmt.moneyWhole(m.balance) + redraw
         }
         tone: (r, c) => c === 3 ? AppColors.destructive : c === 4 ? AppColors.success : undefined
         strong: (r, c) => c === 5
