@@ -299,11 +299,20 @@ A4DocumentPdf A4DocumentPdf::write(const A4Document& in)
             y += height(*n.text, *n.style) + n.gapAfter;
         }
 
+        // A label and its figure between left and right: the label keeps its room where
+        // the figure leaves it (and never less than 40 % of the row), the figure takes the
+        // rest; a text too wide for its part is narrowed, so a large amount never runs
+        // under its label.
+        auto labelWidth = [&](double left, double right, double labelMost, const QString& value, const PdfTextStyle& style) {
+            const double room = right - left;
+            return std::min(labelMost, std::max(room - tx.measure(value, style).width() - 8, room * 0.4));
+        };
         double sy = y0;
         auto summary = [&](const A4Pair& row) {
             const double ty = sy + 4;
-            tx.draw(p, row.label, summaryLabelStyle, QRectF(colX, ty, 140, summaryRowH));
-            tx.draw(p, row.value, summaryValueStyle, QRectF(colX, ty, 230, summaryRowH), Qt::AlignRight);
+            const double labelW = labelWidth(colX, colX + 230, 140, row.value, summaryValueStyle);
+            tx.draw(p, row.label, summaryLabelStyle, QRectF(colX, ty, labelW, summaryRowH));
+            tx.draw(p, row.value, summaryValueStyle, QRectF(colX + labelW + 8, ty, 230 - labelW - 8, summaryRowH), Qt::AlignRight);
             p.fillRect(QRectF(colX, sy + summaryRowH - 0.5, 230, 0.5), hairline);
             sy += summaryRowH;
         };
@@ -315,8 +324,11 @@ A4DocumentPdf A4DocumentPdf::write(const A4Document& in)
         p.fillPath(box, navy);
         const double gl = height(in.grand.label, grandLabelStyle);
         const double gv = height(in.grand.value, grandValueStyle);
-        tx.draw(p, in.grand.label, grandLabelStyle, QRectF(colX + 14, sy + (grandBoxH - gl) / 2, 130, gl));
-        tx.draw(p, in.grand.value, grandValueStyle, QRectF(colX, sy + (grandBoxH - gv) / 2, 230 - 14, gv), Qt::AlignRight);
+        const double grandLabelW = labelWidth(colX + 14, colX + 230 - 14, 130, in.grand.value, grandValueStyle);
+        tx.draw(p, in.grand.label, grandLabelStyle, QRectF(colX + 14, sy + (grandBoxH - gl) / 2, grandLabelW, gl));
+        const double grandValueX = colX + 14 + grandLabelW + 8;
+        tx.draw(p, in.grand.value, grandValueStyle, QRectF(grandValueX, sy + (grandBoxH - gv) / 2, colX + 230 - 14 - grandValueX, gv),
+            Qt::AlignRight);
         sy += grandBoxH + 6;
         for (const A4Pair& row : in.after)
             summary(row);

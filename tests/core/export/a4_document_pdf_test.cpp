@@ -1,0 +1,94 @@
+// The A4 business document (invoice, quotation, purchase, party statement) with the
+// figures of a big shop: what stands under the table stays legible beside its figure.
+#include "core/export/a4_document_pdf.h"
+
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+#include "support/pdf_readback.h"
+
+using namespace brovan;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// A word of the first page and where pdftotext finds it.
+struct PlacedWord {
+    QString text;
+    double left, right, top;
+};
+
+QList<PlacedWord> placedWords(const QByteArray& pdf)
+{
+    const QString html = test::pdfTool(u"pdftotext"_s, {u"-bbox"_s, u"-enc"_s, u"UTF-8"_s, u"-l"_s, u"1"_s}, pdf);
+    static const QRegularExpression word(
+        uR"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="[\d.]+">([^<]*)</word>)re"_s);
+    QList<PlacedWord> out;
+    for (auto it = word.globalMatch(html); it.hasNext();) {
+        const auto m = it.next();
+        out.append({m.captured(4), m.captured(1).toDouble(), m.captured(3).toDouble(), m.captured(2).toDouble()});
+    }
+    return out;
+}
+
+A4Document oneLineDocument()
+{
+    A4Document doc;
+    doc.fileTitle = u"QUO-1"_s;
+    doc.shopName = u"Karim Traders"_s;
+    doc.monogram = u"Ka"_s;
+    doc.partyCaption = u"BUYER"_s;
+    doc.partyName = u"Rahim"_s;
+    doc.heading = u"Quotation"_s;
+    doc.meta = {{u"No."_s, u"QUO-1"_s}};
+    doc.columns = {{u"Description"_s, A4Column::Kind::Text, Qt::AlignLeft, 0, 1, {}},
+        {u"Total"_s, A4Column::Kind::Strong, Qt::AlignRight, 0, 1, {}}};
+    doc.rows = {{u"Rice"_s, u"100.00"_s}};
+    return doc;
+}
+
+// A label beside a figure of ten digits and more (the largest amount a shop types, a
+// foreign document's taka figure): the label stands clear of the figure, narrowed where
+// the row lacks room, and both read back whole, in the summary rows, the grand total's
+// box and the rows under it.
+TEST(A4DocumentPdf, LabelsUnderTheTableStandClearOfLargeFigures)
+{
+    if (!test::havePdfTools())
+        GTEST_SKIP() << "pdftotext is not installed (scripts/bootstrap installs it)";
+    A4Document doc = oneLineDocument();
+    const A4Pair summary{u"Discount on the whole order"_s, u"- USD 9999999999.99"_s};
+    const A4Pair grand{u"Total remaining"_s, u"৳99,99,99,999.99"_s};
+    const A4Pair after{u"BDT equivalent (USD @ 121.5000)"_s, u"৳ 1214999999998.79"_s};
+    const A4Pair small{u"Paid"_s, u"৳500.00"_s};
+    doc.summary = {summary, small};
+    doc.grand = grand;
+    doc.after = {after};
+    const QByteArray pdf = A4DocumentPdf::write(doc).bytes;
+    const QList<PlacedWord> words = placedWords(pdf);
+    ASSERT_FALSE(words.isEmpty());
+    const QString back = test::squeezed(test::pdfToText(pdf));
+
+    for (const A4Pair& pair : {summary, grand, after, small}) {
+        SCOPED_TRACE(pair.label.toStdString());
+        EXPECT_TRUE(back.contains(pair.label)) << back.toStdString();
+        EXPECT_TRUE(back.contains(pair.value)) << back.toStdString();
+        // The figure's words, and the label's on the figure's line.
+        const QStringList valueWords = pair.value.split(u' ');
+        const auto figure = std::find_if(words.begin(), words.end(), [&](const PlacedWord& w) { return w.text == valueWords.last(); });
+        ASSERT_NE(figure, words.end());
+        double valueLeft = figure->left;
+        double labelRight = 0;
+        for (const PlacedWord& w : words) {
+            if (std::abs(w.top - figure->top) > 4)
+                continue;
+            if (valueWords.contains(w.text))
+                valueLeft = std::min(valueLeft, w.left);
+            else if (pair.label.split(u' ').contains(w.text))
+                labelRight = std::max(labelRight, w.right);
+        }
+        EXPECT_GT(labelRight, 0);
+        EXPECT_LT(labelRight, valueLeft) << "the label runs into its figure";
+    }
+}
+
+} // namespace
