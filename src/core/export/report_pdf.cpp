@@ -1,5 +1,6 @@
 #include "core/export/report_pdf.h"
 
+#include "core/export/pdf_table_columns.h"
 #include "core/export/pdf_text.h"
 
 #include <QBuffer>
@@ -50,37 +51,6 @@ private:
     PdfText m_text;
 };
 
-// The width each column needs so that no word of its title or cells breaks (a word: a
-// run without blanks, as a figure, a date or a document number is), padding included,
-// and never more than the column's own width `most`.
-QList<double> leastWidths(Texts& texts, const ReportDoc& doc, const QList<double>& most)
-{
-    QList<double> least(most.size(), 0);
-    const auto widestWord = [&](const QString& text, bool bold, double size, double atLeast) {
-        // A text no wider than the room found so far holds no wider word.
-        const double whole = texts.natural(text, bold, size).width();
-        if (whole <= atLeast)
-            return atLeast;
-        double widest = atLeast;
-        qsizetype start = 0;
-        for (qsizetype i = 0; i <= text.size(); ++i) {
-            if (i < text.size() && !text.at(i).isSpace())
-                continue;
-            if (i > start)
-                widest = std::max(widest, i - start == text.size() ? whole : texts.natural(text.mid(start, i - start), bold, size).width());
-            start = i + 1;
-        }
-        return widest;
-    };
-    for (qsizetype c = 0; c < most.size(); ++c) {
-        double w = widestWord(doc.columns.at(c), true, headSize, 0);
-        for (const auto& row : doc.rows)
-            if (c < row.size())
-                w = widestWord(row.at(c), false, cellSize, w);
-        least[c] = std::min(w + 2 * padX, most[c]);
-    }
-    return least;
-}
 } // namespace
 
 QByteArray renderReportPdf(const ReportDoc& doc)
@@ -114,35 +84,11 @@ void paintReport(QPagedPaintDevice& device, const ReportDoc& doc)
     const double bodyBottom = page.height() - footerHeight;
     const int columnCount = int(doc.columns.size());
 
-    // Column widths from the content, spread over the page width.
-    QList<double> widths(columnCount, 0);
-    for (int c = 0; c < columnCount; ++c) {
-        double w = texts.natural(doc.columns.at(c), true, headSize).width();
-        for (const auto& row : doc.rows)
-            if (c < row.size())
-                w = std::max(w, texts.natural(row.at(c), false, cellSize).width());
-        widths[c] = std::min(w + 2 * padX, page.width() * 0.45);
-    }
-    double total = 0;
-    for (double w : widths)
-        total += w;
-    if (total > page.width()) {
-        // Too wide for the page: shrunk alike, the narrow columns would break their
-        // figures, dates and numbers ("৳12,34,567." over "50", a minus alone on its line).
-        // Each column keeps room for its longest word and the columns with more than that
-        // give up the room the page lacks, in proportion to what they have over it.
-        const QList<double> least = leastWidths(texts, doc, widths);
-        double leastTotal = 0;
-        for (double w : least)
-            leastTotal += w;
-        for (int c = 0; c < columnCount; ++c)
-            widths[c] = leastTotal >= page.width()
-                ? least[c] * page.width() / leastTotal
-                : least[c] + (widths[c] - least[c]) * (page.width() - leastTotal) / (total - leastTotal);
-    } else if (columnCount > 0 && total > 0) {
-        for (auto& w : widths)
-            w = w * page.width() / total;
-    }
+    // Column widths from the content, spread over the page width; a table too wide for
+    // the page narrows its long texts and keeps its figures whole.
+    const QList<double> widths = pdfColumnWidths(doc.columns, doc.rows,
+        [&](const QString& text, bool head) { return texts.natural(text, head, head ? headSize : cellSize).width(); }, padX,
+        page.width(), page.width() * 0.45);
 
     auto cellText = [&](const QStringList& row, int c) { return c < row.size() ? row.at(c) : QString(); };
     auto rowHeight = [&](const QStringList& row, bool head) {

@@ -16,6 +16,7 @@
 #include "features/accounting/providers/report_controller.h"
 #include "ledger_test_env.h"
 #include "support/language_scope.h"
+#include "support/pdf_readback.h"
 #include "support/qml_harness.h"
 #include "platform/file_dialogs.h"
 
@@ -1202,6 +1203,58 @@ TEST(VatFormPdf, RulesAreHairlinesInBothLanguages)
         EXPECT_FALSE(widths.isEmpty()) << "the rules are stroked";
         for (const QString& w : widths)
             EXPECT_LE(w.toDouble(), 0.1001) << (bengali ? "Bengali" : "English") << " form strokes " << w.toStdString();
+    }
+}
+
+// One long party name or product description does not squeeze the other columns of a
+// form until their figures break: every amount, date, BIN and number reads back whole,
+// in the registers (plain and Bengali) and on the VAT invoice, and the long text still
+// reads back word for word.
+TEST(VatFormPdf, ALongNameKeepsEveryFigureOfTheFormWhole)
+{
+    if (!test::havePdfTools())
+        GTEST_SKIP() << "pdftotext is not installed (scripts/bootstrap installs it)";
+    const QString longName = u"Meghna Agency wholesale dealers of rice, pulses, edible oil and every grocery item "_s.repeated(2).trimmed();
+    const QString bengaliName = u"লক্ষ্মী বস্ত্রালয় ও মন্ত্রী জেনারেল স্টোর, পাইকারি চাল ডাল তেল ও মুদি মালের দোকান "_s.repeated(2).trimmed();
+    const QStringList figures{u"INV-K7-00000042"_s, u"2025-12-31"_s, u"000123456-0101"_s, u"9999999999.99"_s, u"-1499999999.99"_s,
+        u"11499999999.99"_s};
+    const auto registerOf = [&](const QString& party) {
+        MushakPdfSpec spec;
+        spec.title = u"Mushak 6.2"_s;
+        spec.subtitle = u"2025-12-01 to 2025-12-31"_s;
+        spec.headers = {u"Serial"_s, u"Invoice"_s, u"Date"_s, u"Customer"_s, u"BIN"_s, u"Taxable"_s, u"VAT"_s, u"Total"_s};
+        spec.rows = {{u"1"_s, figures[0], figures[1], party, figures[2], figures[3], figures[4], figures[5]}};
+        spec.totalsLine = u"Total"_s;
+        shapeMushakRuns(spec);
+        return buildMushakPdf(spec);
+    };
+    Mushak63PdfSpec invoice;
+    invoice.title = u"Mushak-6.3 tax invoice"_s;
+    invoice.seller = {u"Seller: Karim Traders"_s};
+    invoice.buyer = {u"Buyer: Rahim Store"_s};
+    invoice.invoiceLine = u"Invoice INV-K7-00000042"_s;
+    invoice.headers = {u"SL"_s, u"Description"_s, u"Quantity"_s, u"Rate"_s, u"Discount %"_s, u"VAT rate %"_s, u"Total"_s};
+    invoice.rows = {{u"1"_s, longName, u"12345.50"_s, figures[3], u"0.00"_s, u"15.00"_s, figures[5]}};
+    invoice.totals = {u"Grand total: 11499999999.99"_s};
+    struct Case {
+        const char* form;
+        QByteArray pdf;
+        QString longText;
+        QStringList whole;
+    } cases[] = {
+        {"register", registerOf(longName), longName, figures},
+        {"Bengali register", registerOf(bengaliName), bengaliName, figures},
+        {"VAT invoice", buildMushak63Pdf(invoice), longName, {u"12345.50"_s, figures[3], u"15.00"_s, figures[5]}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.form);
+        const QString back = test::pdfToText(c.pdf);
+        // Split at every blank and line end: a figure broken over two lines comes back as
+        // two pieces, neither of which is the figure.
+        const QStringList words = back.split(QRegularExpression(u"\\s+"_s), Qt::SkipEmptyParts);
+        for (const QString& figure : c.whole)
+            EXPECT_TRUE(words.contains(figure)) << figure.toStdString() << " is broken in:\n" << back.toStdString();
+        EXPECT_TRUE(test::squeezed(back).contains(c.longText)) << back.toStdString();
     }
 }
 

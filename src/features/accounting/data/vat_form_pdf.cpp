@@ -4,6 +4,7 @@
 #include "core/ui/fonts.h"
 
 #include "core/export/bengali_pdf_text.h"
+#include "core/export/pdf_table_columns.h"
 #include "core/export/pdf_text.h"
 
 #include <QBuffer>
@@ -140,26 +141,17 @@ public:
         m_y += tallest;
     }
 
-    // Columns take the natural width of their content, stretched (or squeezed) to the
-    // full width between the margins.
+    // Columns take the natural width of their content, stretched to the full width
+    // between the margins; a table too wide for it narrows its long texts (a party's
+    // name, a description) and keeps its figures, dates and numbers whole.
     void table(const QStringList& headers, const QList<QStringList>& rows, const VatTableStyle& st)
     {
         const int n = int(headers.size());
         if (n == 0)
             return;
-        std::vector<double> w(n, 0);
-        for (int c = 0; c < n; ++c) {
-            w[c] = natural(headers[c], true, st.headerSize).width();
-            for (const QStringList& r : rows)
-                if (c < r.size())
-                    w[c] = std::max(w[c], natural(r[c], false, st.bodySize).width());
-            w[c] += 2 * st.padding;
-        }
-        double sum = 0;
-        for (double x : w)
-            sum += x;
-        for (double& x : w)
-            x = sum > 0 ? x * m_width / sum : m_width / n;
+        const QList<double> w = pdfColumnWidths(headers, rows,
+            [&](const QString& text, bool header) { return natural(text, header, header ? st.headerSize : st.bodySize).width(); },
+            st.padding, m_width, m_width);
 
         auto rowHeight = [&](const QStringList& cells, bool bold, double size) {
             double h = QFontMetricsF(font(bold, size), &m_writer).height();
