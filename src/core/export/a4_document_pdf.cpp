@@ -242,18 +242,22 @@ A4DocumentPdf A4DocumentPdf::write(const A4Document& in)
     };
 
     auto paintParty = [&]() {
+        const double right = pageW - sidePad;
+        // The party's name stands beside the heading: a long one is narrowed to stop
+        // short of a long heading ("Supplier statement") instead of running under it.
+        const double headingLeft = right - std::min(250.0, tx.measure(in.heading, headingStyle).width());
+        const double nameW = std::clamp(headingLeft - 16 - sidePad, 1.0, 300.0);
         double y = headerBand + 4 + 28;
         tx.draw(p, in.partyCaption, captionStyle, QRectF(sidePad, y, 250, 16));
         y += height(in.partyCaption, captionStyle) + 4;
         const double titleH = height(in.partyName, partyNameStyle);
-        tx.draw(p, in.partyName, partyNameStyle, QRectF(sidePad, y, 300, titleH));
+        tx.draw(p, in.partyName, partyNameStyle, QRectF(sidePad, y, nameW, titleH));
         y += titleH;
         for (qsizetype i = 0; i < in.partyLines.size(); ++i) {
             y += i == 0 ? 4 : 2;
             tx.draw(p, in.partyLines.at(i), contactStyle, QRectF(sidePad, y, 300, lineH10 * 2));
             y += height(in.partyLines.at(i), contactStyle);
         }
-        const double right = pageW - sidePad;
         double ry = headerBand + 4 + 28;
         tx.draw(p, in.heading, headingStyle, QRectF(right - 250, ry, 250, headingH + 4), Qt::AlignRight);
         ry += headingH;

@@ -91,4 +91,33 @@ TEST(A4DocumentPdf, LabelsUnderTheTableStandClearOfLargeFigures)
     }
 }
 
+// A long party name beside a long heading (a purchase receipt, a statement): the name
+// is narrowed to stop short of the heading, never painted under it, and reads back whole.
+TEST(A4DocumentPdf, ALongPartyNameStopsShortOfTheHeading)
+{
+    if (!test::havePdfTools())
+        GTEST_SKIP() << "pdftotext is not installed (scripts/bootstrap installs it)";
+    const QString name = u"Meghna Agency Wholesale Rice and Oil Dealers"_s;
+    for (const QString& heading : {u"Purchase receipt"_s, u"Supplier statement"_s, u"হিসাব বিবরণী (খতিয়ান)"_s}) {
+        SCOPED_TRACE(heading.toStdString());
+        A4Document doc = oneLineDocument();
+        doc.partyName = name;
+        doc.heading = heading;
+        const QByteArray pdf = A4DocumentPdf::write(doc).bytes;
+        const QList<PlacedWord> words = placedWords(pdf);
+        const QString back = test::squeezed(test::pdfToText(pdf));
+        EXPECT_TRUE(back.contains(name)) << back.toStdString();
+        double nameRight = 0, headingLeft = 1e9;
+        for (const PlacedWord& w : words) {
+            if (name.split(u' ').contains(w.text))
+                nameRight = std::max(nameRight, w.right);
+            if (heading.split(u' ').contains(w.text))
+                headingLeft = std::min(headingLeft, w.left);
+        }
+        ASSERT_GT(nameRight, 0);
+        ASSERT_LT(headingLeft, 1e9);
+        EXPECT_LT(nameRight, headingLeft) << "the party's name runs under the heading";
+    }
+}
+
 } // namespace
