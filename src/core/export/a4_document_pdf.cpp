@@ -51,7 +51,9 @@ const PdfTextStyle headingStyle = styled(32, true, navy);
 const PdfTextStyle metaLabelStyle = styled(10, true, slate);
 const PdfTextStyle metaValueStyle = styled(10, true, ink);
 const PdfTextStyle headCellStyle = styled(10, true, Qt::white);
-const PdfTextStyle thanksStyle = styled(12, true, ink);
+// The thanks may be the shop's own terms (a footer from the settings): they wrap within
+// the notes' column like the policy.
+const PdfTextStyle thanksStyle = styled(12, true, ink, 245.0);
 const PdfTextStyle termsStyle = styled(10, true, gold);
 const PdfTextStyle policyStyle = styled(9, false, slate, 245.0);
 const PdfTextStyle summaryLabelStyle = styled(11, true, slateDark);

@@ -15,18 +15,19 @@ namespace {
 // A word of the first page and where pdftotext finds it.
 struct PlacedWord {
     QString text;
-    double left, right, top;
+    double left, right, top, bottom;
 };
 
 QList<PlacedWord> placedWords(const QByteArray& pdf)
 {
     const QString html = test::pdfTool(u"pdftotext"_s, {u"-bbox"_s, u"-enc"_s, u"UTF-8"_s, u"-l"_s, u"1"_s}, pdf);
     static const QRegularExpression word(
-        uR"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="[\d.]+">([^<]*)</word>)re"_s);
+        uR"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"_s);
     QList<PlacedWord> out;
     for (auto it = word.globalMatch(html); it.hasNext();) {
         const auto m = it.next();
-        out.append({m.captured(4), m.captured(1).toDouble(), m.captured(3).toDouble(), m.captured(2).toDouble()});
+        out.append({m.captured(5), m.captured(1).toDouble(), m.captured(3).toDouble(), m.captured(2).toDouble(),
+            m.captured(4).toDouble()});
     }
     return out;
 }
@@ -117,6 +118,40 @@ TEST(A4DocumentPdf, ALongPartyNameStopsShortOfTheHeading)
         ASSERT_GT(nameRight, 0);
         ASSERT_LT(headingLeft, 1e9);
         EXPECT_LT(nameRight, headingLeft) << "the party's name runs under the heading";
+    }
+}
+
+// The shop's own terms, printed where the thanks stand (a quotation's or a purchase's
+// footer from the settings), wrap within the left column at their own size instead of
+// being squeezed onto one line too small to read; the totals beside them stay clear.
+TEST(A4DocumentPdf, TheShopsLongTermsWrapLegiblyBesideTheTotals)
+{
+    if (!test::havePdfTools())
+        GTEST_SKIP() << "pdftotext is not installed (scripts/bootstrap installs it)";
+    for (const QString& terms : {u"Goods once sold will not be taken back. Exchange within 7 days with this memo. "
+                                  u"No warranty on electrical items."_s,
+             u"বিক্রিত পণ্য ফেরত নেওয়া হয় না। মেমোসহ ৭ দিনের মধ্যে পরিবর্তন করা যাবে। বৈদ্যুতিক পণ্যের কোনো ওয়ারেন্টি নেই।"_s}) {
+        SCOPED_TRACE(terms.toStdString());
+        A4Document doc = oneLineDocument();
+        doc.thanks = terms;
+        doc.summary = {{u"Subtotal"_s, u"৳100.00"_s}};
+        doc.grand = {u"Grand total"_s, u"৳100.00"_s};
+        const QByteArray pdf = A4DocumentPdf::write(doc).bytes;
+        EXPECT_TRUE(test::squeezed(test::pdfToText(pdf)).contains(terms));
+        const QStringList termWords = terms.split(u' ');
+        double subtotalLeft = 1e9;
+        for (const PlacedWord& w : placedWords(pdf))
+            if (w.text == u"Subtotal"_s)
+                subtotalLeft = w.left;
+        int found = 0;
+        for (const PlacedWord& w : placedWords(pdf)) {
+            if (!termWords.contains(w.text) || w.top < 200)
+                continue;
+            ++found;
+            EXPECT_GT(w.bottom - w.top, 9) << w.text.toStdString() << " is squeezed too small to read";
+            EXPECT_LT(w.right, subtotalLeft) << w.text.toStdString();
+        }
+        EXPECT_GE(found, int(termWords.size()) / 2);
     }
 }
 
