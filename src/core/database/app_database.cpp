@@ -356,21 +356,70 @@ void AppDatabase::openOnWorker(DbOpenPlan plan)
     QMetaObject::invokeMethod(
         this,
         [this, error, movedTo] {
-            if (!movedTo.isEmpty()) {
-                const QString title = Localization::instance().t(u"database.unreadable_title"_s);
-                // A desktop notice passes by unnoticed (or is never shown without a
-                // tray): the window says it too, until it is acknowledged.
-                UnreadableFileNotice& notice = UnreadableFileNotice::instance();
-                notice.raise(movedTo);
-                Platform::notifier().notify(title, notice.body());
-                emit unreadableFileMovedAside(movedTo);
-            }
+            if (!movedTo.isEmpty())
+                tellMovedAside(movedTo);
             if (!error) {
                 adoptKeptPreferences();
                 emit opened();
             }
         },
         Qt::QueuedConnection);
+}
+
+void AppDatabase::tellMovedAside(const QString& movedTo)
+{
+    const QString title = Localization::instance().t(u"database.unreadable_title"_s);
+    // A desktop notice passes by unnoticed (or is never shown without a tray): the
+    // window says it too, until it is acknowledged.
+    UnreadableFileNotice& notice = UnreadableFileNotice::instance();
+    notice.raise(movedTo);
+    Platform::notifier().notify(title, notice.body());
+    emit unreadableFileMovedAside(movedTo);
+}
+
+QCoro::Task<bool> AppDatabase::followPlannedFile()
+{
+    QPointer guard{this};
+    if (state() != State::Open)
+        co_return false;
+    DbOpenPlan plan = co_await m_planner();
+    if (!guard || state() != State::Open)
+        co_return false;
+    if (QFileInfo(plan.path).absoluteFilePath() == QFileInfo(filePath()).absoluteFilePath())
+        co_return false;
+    // What was on its way for the file being left writes nothing into the other one.
+    ScopeTicket::endScope();
+    auto job = run([this, plan](DbConnection& c) {
+        DbOpenPlan previous = plan;
+        previous.path = c.path();
+        c.close();
+        QString movedTo;
+        try {
+            movedTo = openFileOnWorker(plan);
+        } catch (...) {
+            m_connection->close();
+            openFileOnWorker(previous);
+            throw;
+        }
+        {
+            std::lock_guard lock(m_stateMutex);
+            m_filePath = c.path();
+        }
+        std::erase_if(m_live, [](const auto& q) { return !q->alive; });
+        for (const auto& q : m_live)
+            q->dirty = true;
+        scheduleLiveRun();
+        return movedTo;
+    });
+    const QString movedTo = co_await std::move(job);
+    if (!guard)
+        co_return true;
+    if (!movedTo.isEmpty())
+        tellMovedAside(movedTo);
+    // Local ids held in memory name rows of the file that was left.
+    DbEpoch::advance();
+    adoptKeptPreferences();
+    co_return true;
 }
 
 QCoro::Task<AppDatabase::CompanyFileSwitch> AppDatabase::switchToCompanyFile(DbOpenPlan plan, QString scopeKey)

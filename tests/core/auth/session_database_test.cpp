@@ -12,6 +12,7 @@
 #include "core/network/money_write.h"
 #include "core/sync/push/sync_helpers.h"
 #include "core/sync/sync_provider.h"
+#include "core/sync/sync_service.h"
 #include "support/sync_stand_in.h"
 #include "core/navigation/desktop_shell_controller.h"
 #include "core/utils/fmt.h"
@@ -243,6 +244,73 @@ TEST_F(SessionDatabaseTest, LogoutPushesFirstAndSetsAsideWhatCannotGo)
     ASSERT_EQ(kept->count(u"attachments"_s), 1u);
     ASSERT_EQ(kept->at(u"attachments"_s).size(), 1u);
     EXPECT_EQ(kept->at(u"attachments"_s)[0].value(u"file_name"_s).toString(), u"receipt.jpg"_s);
+}
+
+} // namespace
+
+namespace {
+
+// A sign-out, then a sign-in to another company (or the same one) in the same run of the
+// program, an offline sale, a restart: the restart opens the file of the company signed
+// in, so the sale must be in that file, still queued.
+TEST_F(SessionDatabaseTest, SaleOfTheNextSessionIsInItsCompanysFileAfterARestart)
+{
+    platform.preferences->setString(u"session_server"_s, ApiConfig::baseUrl());
+    for (const QString& second : {u"shop-b"_s, u"shop-a"_s}) {
+        SCOPED_TRACE(second.toStdString());
+        signInTo(u"shop-a"_s);
+        recordSales(0, 1);
+        ASSERT_TRUE(run(AuthService::logout(true)).ok());
+
+        signInTo(second);
+        const QString companyFile = DbScope(ApiConfig::baseUrl(), second).fileName();
+        EXPECT_TRUE(databaseProvider().filePath().endsWith(companyFile)) << databaseProvider().filePath().toStdString();
+        recordSales(1);
+
+        restartProgram();
+        ASSERT_TRUE(TokenStore::isLoggedIn());
+        EXPECT_EQ(unsentRows(), 1);
+        EXPECT_TRUE(databaseProvider().filePath().endsWith(companyFile)) << databaseProvider().filePath().toStdString();
+        // The next round starts signed out, with the sale of this one sent.
+        run(databaseProvider().execute(u"UPDATE sync_queues SET is_synced = 1, status = 'synced'"_s));
+        ASSERT_TRUE(run(AuthService::logout(true)).ok());
+    }
+}
+
+
+// A session that ended without a sign-out left a refused product and its edit waiting
+// behind it in its company's file; the next company's file numbers its outbox from 1
+// again. Its sync status lists nothing of the file left, whatever numbers its rows have.
+TEST_F(SessionDatabaseTest, NextCompanysSyncStatusListsNothingOfTheFileLeft)
+{
+    SyncStandIn standIn{server};
+    const auto queueProduct = [](const QString& name) {
+        return run(databaseProvider().transaction([name](DbConnection& c) {
+            c.execute(u"INSERT INTO products (name) VALUES (?)"_s, {name});
+            const qint64 product = c.lastInsertRowId();
+            SyncHelpers::enqueueCreate(c, u"Product"_s, product, {{u"name"_s, name}});
+            return product;
+        })).value.value_or(-1);
+    };
+    const auto stuck = [] { return run(syncServiceProvider().stuckRows()).value.value_or(std::vector<SyncService::StuckRow>{}); };
+    signInTo(u"shop-a"_s);
+    const qint64 refused = queueProduct(u"Of shop A"_s);
+    // An edit queued after the refusal was decided (a CREATE still in doubt takes it in).
+    run(databaseProvider().execute(u"INSERT INTO sync_queues (operation, entity_type, local_id, payload) "
+                                   u"VALUES ('UPDATE', 'Product', ?, '{\"name\":\"Renamed\"}')"_s,
+        {refused}));
+    standIn.inject({"POST", "/inventory/products", 422, QJsonObject{{u"message"_s, u"no unit"_s}}});
+    run(syncServiceProvider().processPendingQueue(false));
+    ASSERT_EQ(stuck().size(), 2u); // the refused CREATE and the edit held behind it
+    run(TokenStore::clear());
+
+    // Offline at the sign-in: its sync sends nothing.
+    platform.connectivity->setOnline(false);
+    signInTo(u"shop-b"_s);
+    queueProduct(u"Of shop B"_s);
+    queueProduct(u"Also of shop B"_s);
+    EXPECT_TRUE(stuck().empty());
+    platform.connectivity->setOnline(true);
 }
 
 } // namespace
