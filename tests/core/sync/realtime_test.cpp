@@ -210,5 +210,37 @@ TEST_F(RealtimeTest, NothingConnectsWithoutASignedInUser)
     EXPECT_FALSE(realtime->reconnectTimer().isActive());
 }
 
+
+// A session that ended without a sign-out (its refresh was refused) lets the stream lapse:
+// nothing reconnects while nobody is signed in. The next sign-in starts the real-time
+// service as every sign-in does, and the stream opens again for that session; one still
+// open for the session that ended is replaced, since its notices are of that session.
+TEST_F(RealtimeTest, TheNextSignInReopensAStreamTheEndedSessionLetLapse)
+{
+    for (const bool heldOpen : {false, true}) {
+        SCOPED_TRACE(heldOpen ? "held open" : "lapsed");
+        server.on("GET", "/api/sync/stream",
+            heldOpen ? ScriptedResponse::sse({}, 0, true) : ScriptedResponse::json(503, QJsonObject{}));
+        realtime->start();
+        const int before = streamRequests();
+        ASSERT_TRUE(spinUntil([&] { return streamRequests() == before + 1; }));
+        if (!heldOpen)
+            ASSERT_TRUE(spinUntil([&] { return realtime->reconnectTimer().isActive(); }));
+        wait(TokenStore::clear());
+        if (!heldOpen) {
+            realtime->reconnectTimer().fireNow();
+            EXPECT_FALSE(realtime->reconnectTimer().isActive());
+        }
+        server.on("GET", "/api/sync/stream", ScriptedResponse::sse({}, 0, true));
+        wait(TokenStore::save(u"acc-2"_s, u"a@b.co"_s, u"Rahim"_s, u"ref-2"_s, u"shop"_s));
+        realtime->start();
+        ASSERT_TRUE(spinUntil([&] { return streamRequests() == before + 2; }));
+        EXPECT_EQ(server.requestsTo("GET", "/api/sync/stream").back().header("authorization"), u"Bearer acc-2"_s);
+        EXPECT_TRUE(spinUntil([&] { return realtime->isConnected(); }));
+        realtime->stop();
+        server.closeStreams();
+    }
+}
+
 } // namespace
 } // namespace brovan::test

@@ -58,8 +58,16 @@ bool RealtimeSyncService::isConnected() const
 
 void RealtimeSyncService::start()
 {
-    if (m_started)
+    if (m_started) {
+        // Started for a session that ended without a sign-out (a refused refresh): its
+        // stream lapsed, as nothing reconnects while nobody is signed in, or it is still
+        // open with that session's tokens. The sign-in that starts it now opens its own.
+        if (m_streamSession != ScopeTicket::currentSession() && SyncScheduler::isSignedIn()) {
+            m_attempt = 0;
+            connectStream();
+        }
         return;
+    }
     m_started = true;
     m_foreground = true;
     m_lifecycle = connect(&Platform::lifecycle(), &Lifecycle::stateChanged, this, [this](Lifecycle::State s) {
