@@ -166,6 +166,12 @@ private:
     // Opens and upgrades the plan's file on the connection; gives where an unreadable
     // file was moved (empty: it was not). Throws when it cannot be opened.
     QString openFileOnWorker(const DbOpenPlan& plan);
+    // Worker: the connection leaves its file for the plan's (giving where an unreadable one
+    // was moved); should the plan's not open, the file left is opened again and the
+    // failure thrown.
+    QString moveToFileOnWorker(const DbOpenPlan& plan);
+    // Worker: the open file is the one in use from now on, and every live query reads it.
+    void takeOpenFileOnWorker();
     // On this object's thread: says that a file the key did not open was moved aside.
     void tellMovedAside(const QString& movedTo);
     void runJob(DbJob& job);
