@@ -313,4 +313,36 @@ TEST_F(SessionDatabaseTest, NextCompanysSyncStatusListsNothingOfTheFileLeft)
     platform.connectivity->setOnline(true);
 }
 
+
+// A session that ended without a sign-out leaves its unsent rows in its company's file
+// and the scheduler running. Between the next company's sign-in and the step that binds
+// the database to it, the connection comes back and the scheduler syncs: nothing of the
+// file left goes to the other company under its session, and the row waits for its own.
+TEST_F(SessionDatabaseTest, ASyncBeforeTheSignInBindsTheDatabaseSendsNothingOfTheFileLeft)
+{
+    SyncStandIn standIn{server};
+    signInTo(u"shop-a"_s);
+    platform.connectivity->setOnline(false);
+    run(databaseProvider().transaction([](DbConnection& c) {
+        c.execute(u"INSERT INTO products (name) VALUES ('Of shop A')"_s);
+        SyncHelpers::enqueueCreate(c, u"Product"_s, c.lastInsertRowId(), {{u"name"_s, u"Of shop A"_s}});
+    }));
+    run(TokenStore::clear());
+
+    signIn(u"acc-b"_s, u"ref-b"_s, u"shop-b"_s);
+    platform.connectivity->setOnline(true);
+    spin(500);
+    EXPECT_EQ(server.count("POST", "/api/inventory/products"), 0);
+    // The sign-in goes on into its company's file; the row waits in its own.
+    ASSERT_TRUE(run(SignInFlow::enterApp(std::nullopt)).ok());
+    EXPECT_EQ(server.count("POST", "/api/inventory/products"), 0);
+
+    run(TokenStore::clear());
+    signInTo(u"shop-a"_s);
+    const auto sent = server.requestsTo("POST", "/api/inventory/products");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].header("authorization"), u"Bearer acc"_s);
+    EXPECT_EQ(unsentRows(), 0);
+}
+
 } // namespace

@@ -242,5 +242,37 @@ TEST_F(RealtimeTest, TheNextSignInReopensAStreamTheEndedSessionLetLapse)
     }
 }
 
+
+// The stream of a session that ended without a sign-out is closed by the server once the
+// next user has signed in, before that sign-in has bound the database to its company and
+// started the service again. Nothing reconnects for the new session until then: its
+// notices would pull that company's rows into the file still open and push this one's
+// rows to it.
+TEST_F(RealtimeTest, AStreamEndedAfterTheNextSignInWaitsForThatSignInToStartIt)
+{
+    server.on("GET", "/api/sync/stream", ScriptedResponse::sse({}, 0, true));
+    realtime->start();
+    ASSERT_TRUE(spinUntil([&] { return streamRequests() == 1; }));
+    queue(u"CREATE"_s, u"Product"_s, 1, {{u"name"_s, u"Of the first company"_s}});
+    wait(TokenStore::clear());
+    wait(TokenStore::save(u"acc-2"_s, u"b@c.co"_s, u"Karim"_s, u"ref-2"_s, u"other-shop"_s));
+
+    server.on("GET", "/api/sync/stream", ScriptedResponse::sse({QJsonObject{{u"type"_s, u"changed"_s}}}, 0, true));
+    server.closeStreams();
+    spinFor(200);
+    if (realtime->reconnectTimer().isActive())
+        realtime->reconnectTimer().fireNow();
+    spinFor(200);
+    if (realtime->pullTimer().isActive())
+        realtime->pullTimer().fireNow();
+    spinFor(300);
+    EXPECT_EQ(streamRequests(), 1);
+    EXPECT_EQ(server.count("POST", "/api/inventory/products"), 0);
+
+    realtime->start();
+    EXPECT_TRUE(spinUntil([&] { return streamRequests() == 2; }));
+    EXPECT_EQ(server.requestsTo("GET", "/api/sync/stream").back().header("authorization"), u"Bearer acc-2"_s);
+}
+
 } // namespace
 } // namespace brovan::test
