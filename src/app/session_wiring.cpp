@@ -21,6 +21,23 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace brovan {
 
+namespace {
+
+// A sign-in finds the file of the session before it still open (a sign-out empties it
+// but keeps it open): the signed-in company's own file takes its place before anything
+// is claimed, read or written, so that the next start, which opens the file its scope
+// names, finds the rows of this session. The sync service goes with the old file: its
+// back-offs and held rows name outbox rows of that file.
+QCoro::Task<> openTheSignedInFile()
+{
+    if (!TokenStore::isLoggedIn())
+        co_return;
+    if (co_await databaseProvider().followPlannedFile())
+        renewSyncService();
+}
+
+} // namespace
+
 bool SessionWiring::mayChooseFile()
 {
     return databaseProvider().state() != AppDatabase::State::Unopened || TokenStore::isLoggedIn();
@@ -47,6 +64,7 @@ void SessionWiring::install()
     auto& hooks = SessionHooks::instance();
     hooks.currentScopeKey = [] { return currentDbScope().fileName(); };
     hooks.boundScopeKey = []() -> QCoro::Task<std::optional<QString>> {
+        co_await openTheSignedInFile();
         const std::optional<QString> key = co_await databaseProvider().readScopeKey();
         co_return key;
     };
@@ -55,9 +73,14 @@ void SessionWiring::install()
         // choose the file of no tenant, and wipe that instead of the session's file.
         if (!mayChooseFile())
             co_return;
+        if (key)
+            co_await openTheSignedInFile();
         co_await databaseProvider().resetForLogin(key);
     };
-    hooks.claimScope = [](QString key) -> QCoro::Task<> { co_await databaseProvider().claimScope(key); };
+    hooks.claimScope = [](QString key) -> QCoro::Task<> {
+        co_await openTheSignedInFile();
+        co_await databaseProvider().claimScope(key);
+    };
     hooks.pendingUnsyncedCount = []() -> QCoro::Task<int> {
         // Before a sign-in no tenant is known: a count that opened the database would
         // fix the file of no tenant for the whole session that follows, and its sales

@@ -175,10 +175,15 @@ QCoro::Task<> AuthService::persistSession(QJsonObject answer, QString fallbackEm
             companies << c.toObject();
     co_await TokenStore::saveCompanies(companies);
 
-    if (const auto profile = SessionProfile::fromAuthBody(answer))
+    if (const auto profile = SessionProfile::fromAuthBody(answer)) {
         co_await SessionProfileStore::save(*profile);
-    else
+    } else {
+        // A session that ended without a sign-out (one that could not be renewed) left
+        // its user's grant in force. Until the server tells this user's, the sign-in
+        // stands where a sign-out leaves it, never under the other user's grant.
+        co_await SessionProfileStore::clear();
         co_await SessionProfileStore::refresh();
+    }
 }
 
 QCoro::Task<> AuthService::signInWith(QString path, QJsonObject body, QString fallbackEmail, bool passwordRule,

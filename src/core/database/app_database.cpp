@@ -356,21 +356,80 @@ void AppDatabase::openOnWorker(DbOpenPlan plan)
     QMetaObject::invokeMethod(
         this,
         [this, error, movedTo] {
-            if (!movedTo.isEmpty()) {
-                const QString title = Localization::instance().t(u"database.unreadable_title"_s);
-                // A desktop notice passes by unnoticed (or is never shown without a
-                // tray): the window says it too, until it is acknowledged.
-                UnreadableFileNotice& notice = UnreadableFileNotice::instance();
-                notice.raise(movedTo);
-                Platform::notifier().notify(title, notice.body());
-                emit unreadableFileMovedAside(movedTo);
-            }
+            if (!movedTo.isEmpty())
+                tellMovedAside(movedTo);
             if (!error) {
                 adoptKeptPreferences();
                 emit opened();
             }
         },
         Qt::QueuedConnection);
+}
+
+QString AppDatabase::moveToFileOnWorker(const DbOpenPlan& plan)
+{
+    DbOpenPlan previous = plan;
+    previous.path = m_connection->path();
+    m_connection->close();
+    try {
+        return openFileOnWorker(plan);
+    } catch (...) {
+        m_connection->close();
+        openFileOnWorker(previous);
+        throw;
+    }
+}
+
+void AppDatabase::takeOpenFileOnWorker()
+{
+    {
+        std::lock_guard lock(m_stateMutex);
+        m_filePath = m_connection->path();
+    }
+    // Every live list reads the new file from now on.
+    std::erase_if(m_live, [](const auto& q) { return !q->alive; });
+    for (const auto& q : m_live)
+        q->dirty = true;
+    scheduleLiveRun();
+}
+
+void AppDatabase::tellMovedAside(const QString& movedTo)
+{
+    const QString title = Localization::instance().t(u"database.unreadable_title"_s);
+    // A desktop notice passes by unnoticed (or is never shown without a tray): the
+    // window says it too, until it is acknowledged.
+    UnreadableFileNotice& notice = UnreadableFileNotice::instance();
+    notice.raise(movedTo);
+    Platform::notifier().notify(title, notice.body());
+    emit unreadableFileMovedAside(movedTo);
+}
+
+QCoro::Task<bool> AppDatabase::followPlannedFile()
+{
+    QPointer guard{this};
+    if (state() != State::Open)
+        co_return false;
+    DbOpenPlan plan = co_await m_planner();
+    if (!guard || state() != State::Open)
+        co_return false;
+    if (QFileInfo(plan.path).absoluteFilePath() == QFileInfo(filePath()).absoluteFilePath())
+        co_return false;
+    // What was on its way for the file being left writes nothing into the other one.
+    ScopeTicket::endScope();
+    auto job = run([this, plan](DbConnection&) {
+        const QString movedTo = moveToFileOnWorker(plan);
+        takeOpenFileOnWorker();
+        return movedTo;
+    });
+    const QString movedTo = co_await std::move(job);
+    if (!guard)
+        co_return true;
+    if (!movedTo.isEmpty())
+        tellMovedAside(movedTo);
+    // Local ids held in memory name rows of the file that was left.
+    DbEpoch::advance();
+    adoptKeptPreferences();
+    co_return true;
 }
 
 QCoro::Task<AppDatabase::CompanyFileSwitch> AppDatabase::switchToCompanyFile(DbOpenPlan plan, QString scopeKey)
@@ -391,17 +450,9 @@ QCoro::Task<AppDatabase::CompanyFileSwitch> AppDatabase::switchToCompanyFile(DbO
         DbOpenPlan previous = plan;
         previous.path = c.path();
         const bool sameFile = QFileInfo(previous.path).absoluteFilePath() == QFileInfo(plan.path).absoluteFilePath();
-        if (!sameFile) {
-            c.close();
-            try {
-                out.movedAside = openFileOnWorker(plan);
-            } catch (...) {
-                // The old company's file, untouched, stays the open one.
-                m_connection->close();
-                openFileOnWorker(previous);
-                throw;
-            }
-        }
+        // The old company's file, untouched, stays the open one should the new one not open.
+        if (!sameFile)
+            out.movedAside = moveToFileOnWorker(plan);
         try {
             out.aside = DbSeeds::resetForCompany(c, scopeKey, now);
             m_kept->loadOnWorker(c);
@@ -412,15 +463,7 @@ QCoro::Task<AppDatabase::CompanyFileSwitch> AppDatabase::switchToCompanyFile(DbO
             }
             throw;
         }
-        {
-            std::lock_guard lock(m_stateMutex);
-            m_filePath = c.path();
-        }
-        // Every live list reads the new file from now on.
-        std::erase_if(m_live, [](const auto& q) { return !q->alive; });
-        for (const auto& q : m_live)
-            q->dirty = true;
-        scheduleLiveRun();
+        takeOpenFileOnWorker();
         out.switched = true;
         return out;
     });

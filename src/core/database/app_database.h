@@ -97,6 +97,15 @@ public:
     // Advances the database epoch, tells of rows the reset set aside and emits
     // wasReset, for a switch that moved (nothing for one that was refused).
     void announceCompanyFile(const CompanyFileSwitch& result);
+    // The file that the planner chooses now, when the open one is another: a sign-out
+    // leaves the file of the session before it open, and a sign-in to another company or
+    // server in the same run would write into it, where no start of the program looks
+    // for that company's rows. The connection moves there as one job on the worker; no
+    // file is emptied (the claim or reset of the sign-in decides that), every live query
+    // reads the new file and the database epoch advances. A failure leaves the old file
+    // the open one. True when it moved; false as well while the database is not open
+    // yet (its opening asks the planner then).
+    QCoro::Task<bool> followPlannedFile();
 
     // A live list of a table's rows ("WHERE ... ORDER BY ..." tail with bound values),
     // owned by parent.
@@ -157,6 +166,14 @@ private:
     // Opens and upgrades the plan's file on the connection; gives where an unreadable
     // file was moved (empty: it was not). Throws when it cannot be opened.
     QString openFileOnWorker(const DbOpenPlan& plan);
+    // Worker: the connection leaves its file for the plan's (giving where an unreadable one
+    // was moved); should the plan's not open, the file left is opened again and the
+    // failure thrown.
+    QString moveToFileOnWorker(const DbOpenPlan& plan);
+    // Worker: the open file is the one in use from now on, and every live query reads it.
+    void takeOpenFileOnWorker();
+    // On this object's thread: says that a file the key did not open was moved aside.
+    void tellMovedAside(const QString& movedTo);
     void runJob(DbJob& job);
     // What an earlier version kept in the preference file for the open file's company
     // moves into it.

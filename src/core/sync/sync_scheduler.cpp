@@ -2,6 +2,7 @@
 
 #include "core/auth/token_store.h"
 #include "core/database/app_database.h"
+#include "core/database/scope_ticket.h"
 #include "core/database/unreadable_file_notice.h"
 #include "core/network/api_client.h"
 #include "core/sync/status/sync_controller.h"
@@ -19,19 +20,19 @@ SyncScheduler::SyncScheduler(SyncController& controller, std::function<SyncServi
     , m_service(std::move(service))
     , m_pushTimer(
           [this] {
-              if (isSignedIn())
+              if (mayRun())
                   m_controller.pushNow();
           },
           this)
     , m_wakeTimer(
           [this] {
-              if (isSignedIn())
+              if (mayRun())
                   m_controller.pushNow();
           },
           this)
     , m_pullTimer(
           [this] {
-              if (isSignedIn())
+              if (mayRun())
                   m_controller.syncFromRealtime();
           },
           this)
@@ -49,6 +50,11 @@ bool SyncScheduler::isSignedIn()
     return token && !token->isEmpty();
 }
 
+bool SyncScheduler::mayRun() const
+{
+    return isSignedIn() && m_session == ScopeTicket::currentSession();
+}
+
 bool SyncScheduler::shouldSyncOnResume(std::optional<qint64> lastResumeSyncMs, qint64 nowMs)
 {
     return !lastResumeSyncMs || nowMs - *lastResumeSyncMs >= resumeGapMs;
@@ -56,6 +62,11 @@ bool SyncScheduler::shouldSyncOnResume(std::optional<qint64> lastResumeSyncMs, q
 
 void SyncScheduler::start()
 {
+    // A session that ended without a sign-out leaves it started, and the next one is
+    // signed in before its database is bound to its company: until the sign-in starts
+    // it again, a trigger would send the rows of the file still open under the new
+    // session, to the other company.
+    m_session = ScopeTicket::currentSession();
     if (m_started)
         return;
     m_started = true;
@@ -117,7 +128,7 @@ void SyncScheduler::scheduleWake()
 
 void SyncScheduler::onConnectivity(bool online)
 {
-    if (!online || !isSignedIn())
+    if (!online || !mayRun())
         return;
     const qint64 now = Platform::clock().nowMs();
     if (m_lastConnectivitySyncMs && now - *m_lastConnectivitySyncMs < connectivityGapMs)
@@ -128,7 +139,7 @@ void SyncScheduler::onConnectivity(bool online)
 
 void SyncScheduler::onResume()
 {
-    if (!isSignedIn())
+    if (!mayRun())
         return;
     const qint64 now = Platform::clock().nowMs();
     if (!shouldSyncOnResume(m_lastResumeSyncMs, now))

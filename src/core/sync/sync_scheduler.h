@@ -22,7 +22,8 @@ class SyncService;
 // connectivity coming back runs a forced sync at most every 120 s; a return
 // to the foreground runs an ordinary sync at most every 30 s; when a run ends with rows
 // in back-off, a push follows as the shortest back-off ends. Nothing runs while nobody
-// is signed in.
+// is signed in, nor in a session it was not started for: a sign-in binds the database
+// to its company first, and starts it then.
 class SyncScheduler final : public QObject {
     Q_OBJECT
 public:
@@ -40,6 +41,8 @@ public:
 
     static bool shouldSyncOnResume(std::optional<qint64> lastResumeSyncMs, qint64 nowMs);
     static bool isSignedIn();
+    // Signed in, in the session it was last started for.
+    bool mayRun() const;
 
     SyncTimer& pushTimer() { return m_pushTimer; }
     SyncTimer& wakeTimer() { return m_wakeTimer; }
@@ -65,6 +68,7 @@ private:
     std::optional<qint64> m_lastConnectivitySyncMs;
     std::optional<qint64> m_lastResumeSyncMs;
     bool m_started = false;
+    quint64 m_session = 0;
 };
 
 } // namespace brovan

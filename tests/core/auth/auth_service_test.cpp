@@ -221,6 +221,26 @@ TEST_F(AuthServiceTest, OtpSignInWithoutPermissionsFetchesProfile)
     EXPECT_TRUE(SessionProfileStore::current().permissions.contains(u"x.y.z"_s));
 }
 
+// A session that ended without a sign-out (the client signs out when the session cannot
+// be renewed) leaves its user's grant behind. The next user's sign-in, whose answer holds
+// no grant, never works under it, also when "/auth/me" fails.
+TEST_F(AuthServiceTest, SignInWithoutPermissionsNeverKeepsTheEndedSessionsGrant)
+{
+    server.on("POST", "/api/auth/login", ScriptedResponse::json(signInAnswer()));
+    ASSERT_TRUE(run(AuthService::login(u"owner@shop.com"_s, u"pw"_s)).ok());
+    ASSERT_TRUE(SessionProfileStore::current().permissions.contains(u"settings.manage"_s));
+    run(TokenStore::clear());
+
+    QJsonObject cashier = signInAnswer(false).value(u"data"_s).toObject();
+    cashier.insert(u"user"_s, QJsonObject{{u"id"_s, u"u2"_s}, {u"name"_s, u"Rahim"_s}});
+    server.on("POST", "/api/auth/login", ScriptedResponse::json(QJsonObject{{u"data"_s, cashier}}));
+    server.on("GET", "/api/auth/me", ScriptedResponse::json(500, QJsonObject{{u"message"_s, u"busy"_s}}));
+    ASSERT_TRUE(run(AuthService::login(u"cashier@shop.com"_s, u"pw"_s)).ok());
+    EXPECT_EQ(server.count("GET", "/api/auth/me"), 1);
+    EXPECT_FALSE(SessionProfileStore::current().permissions.contains(u"settings.manage"_s));
+    EXPECT_NE(SessionProfileStore::current().userId, std::optional<QString>(u"u1"_s));
+}
+
 struct LoginFailure {
     const char* name;
     int status;

@@ -12,6 +12,7 @@
 #include "core/network/money_write.h"
 #include "core/sync/push/sync_helpers.h"
 #include "core/sync/sync_provider.h"
+#include "core/sync/sync_service.h"
 #include "support/sync_stand_in.h"
 #include "core/navigation/desktop_shell_controller.h"
 #include "core/utils/fmt.h"
@@ -243,6 +244,105 @@ TEST_F(SessionDatabaseTest, LogoutPushesFirstAndSetsAsideWhatCannotGo)
     ASSERT_EQ(kept->count(u"attachments"_s), 1u);
     ASSERT_EQ(kept->at(u"attachments"_s).size(), 1u);
     EXPECT_EQ(kept->at(u"attachments"_s)[0].value(u"file_name"_s).toString(), u"receipt.jpg"_s);
+}
+
+} // namespace
+
+namespace {
+
+// A sign-out, then a sign-in to another company (or the same one) in the same run of the
+// program, an offline sale, a restart: the restart opens the file of the company signed
+// in, so the sale must be in that file, still queued.
+TEST_F(SessionDatabaseTest, SaleOfTheNextSessionIsInItsCompanysFileAfterARestart)
+{
+    platform.preferences->setString(u"session_server"_s, ApiConfig::baseUrl());
+    for (const QString& second : {u"shop-b"_s, u"shop-a"_s}) {
+        SCOPED_TRACE(second.toStdString());
+        signInTo(u"shop-a"_s);
+        recordSales(0, 1);
+        ASSERT_TRUE(run(AuthService::logout(true)).ok());
+
+        signInTo(second);
+        const QString companyFile = DbScope(ApiConfig::baseUrl(), second).fileName();
+        EXPECT_TRUE(databaseProvider().filePath().endsWith(companyFile)) << databaseProvider().filePath().toStdString();
+        recordSales(1);
+
+        restartProgram();
+        ASSERT_TRUE(TokenStore::isLoggedIn());
+        EXPECT_EQ(unsentRows(), 1);
+        EXPECT_TRUE(databaseProvider().filePath().endsWith(companyFile)) << databaseProvider().filePath().toStdString();
+        // The next round starts signed out, with the sale of this one sent.
+        run(databaseProvider().execute(u"UPDATE sync_queues SET is_synced = 1, status = 'synced'"_s));
+        ASSERT_TRUE(run(AuthService::logout(true)).ok());
+    }
+}
+
+
+// A session that ended without a sign-out left a refused product and its edit waiting
+// behind it in its company's file; the next company's file numbers its outbox from 1
+// again. Its sync status lists nothing of the file left, whatever numbers its rows have.
+TEST_F(SessionDatabaseTest, NextCompanysSyncStatusListsNothingOfTheFileLeft)
+{
+    SyncStandIn standIn{server};
+    const auto queueProduct = [](const QString& name) {
+        return run(databaseProvider().transaction([name](DbConnection& c) {
+            c.execute(u"INSERT INTO products (name) VALUES (?)"_s, {name});
+            const qint64 product = c.lastInsertRowId();
+            SyncHelpers::enqueueCreate(c, u"Product"_s, product, {{u"name"_s, name}});
+            return product;
+        })).value.value_or(-1);
+    };
+    const auto stuck = [] { return run(syncServiceProvider().stuckRows()).value.value_or(std::vector<SyncService::StuckRow>{}); };
+    signInTo(u"shop-a"_s);
+    const qint64 refused = queueProduct(u"Of shop A"_s);
+    // An edit queued after the refusal was decided (a CREATE still in doubt takes it in).
+    run(databaseProvider().execute(u"INSERT INTO sync_queues (operation, entity_type, local_id, payload) "
+                                   u"VALUES ('UPDATE', 'Product', ?, '{\"name\":\"Renamed\"}')"_s,
+        {refused}));
+    standIn.inject({"POST", "/inventory/products", 422, QJsonObject{{u"message"_s, u"no unit"_s}}});
+    run(syncServiceProvider().processPendingQueue(false));
+    ASSERT_EQ(stuck().size(), 2u); // the refused CREATE and the edit held behind it
+    run(TokenStore::clear());
+
+    // Offline at the sign-in: its sync sends nothing.
+    platform.connectivity->setOnline(false);
+    signInTo(u"shop-b"_s);
+    queueProduct(u"Of shop B"_s);
+    queueProduct(u"Also of shop B"_s);
+    EXPECT_TRUE(stuck().empty());
+    platform.connectivity->setOnline(true);
+}
+
+
+// A session that ended without a sign-out leaves its unsent rows in its company's file
+// and the scheduler running. Between the next company's sign-in and the step that binds
+// the database to it, the connection comes back and the scheduler syncs: nothing of the
+// file left goes to the other company under its session, and the row waits for its own.
+TEST_F(SessionDatabaseTest, ASyncBeforeTheSignInBindsTheDatabaseSendsNothingOfTheFileLeft)
+{
+    SyncStandIn standIn{server};
+    signInTo(u"shop-a"_s);
+    platform.connectivity->setOnline(false);
+    run(databaseProvider().transaction([](DbConnection& c) {
+        c.execute(u"INSERT INTO products (name) VALUES ('Of shop A')"_s);
+        SyncHelpers::enqueueCreate(c, u"Product"_s, c.lastInsertRowId(), {{u"name"_s, u"Of shop A"_s}});
+    }));
+    run(TokenStore::clear());
+
+    signIn(u"acc-b"_s, u"ref-b"_s, u"shop-b"_s);
+    platform.connectivity->setOnline(true);
+    spin(500);
+    EXPECT_EQ(server.count("POST", "/api/inventory/products"), 0);
+    // The sign-in goes on into its company's file; the row waits in its own.
+    ASSERT_TRUE(run(SignInFlow::enterApp(std::nullopt)).ok());
+    EXPECT_EQ(server.count("POST", "/api/inventory/products"), 0);
+
+    run(TokenStore::clear());
+    signInTo(u"shop-a"_s);
+    const auto sent = server.requestsTo("POST", "/api/inventory/products");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].header("authorization"), u"Bearer acc"_s);
+    EXPECT_EQ(unsentRows(), 0);
 }
 
 } // namespace

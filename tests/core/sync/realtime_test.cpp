@@ -210,5 +210,69 @@ TEST_F(RealtimeTest, NothingConnectsWithoutASignedInUser)
     EXPECT_FALSE(realtime->reconnectTimer().isActive());
 }
 
+
+// A session that ended without a sign-out (its refresh was refused) lets the stream lapse:
+// nothing reconnects while nobody is signed in. The next sign-in starts the real-time
+// service as every sign-in does, and the stream opens again for that session; one still
+// open for the session that ended is replaced, since its notices are of that session.
+TEST_F(RealtimeTest, TheNextSignInReopensAStreamTheEndedSessionLetLapse)
+{
+    for (const bool heldOpen : {false, true}) {
+        SCOPED_TRACE(heldOpen ? "held open" : "lapsed");
+        server.on("GET", "/api/sync/stream",
+            heldOpen ? ScriptedResponse::sse({}, 0, true) : ScriptedResponse::json(503, QJsonObject{}));
+        realtime->start();
+        const int before = streamRequests();
+        ASSERT_TRUE(spinUntil([&] { return streamRequests() == before + 1; }));
+        if (!heldOpen)
+            ASSERT_TRUE(spinUntil([&] { return realtime->reconnectTimer().isActive(); }));
+        wait(TokenStore::clear());
+        if (!heldOpen) {
+            realtime->reconnectTimer().fireNow();
+            EXPECT_FALSE(realtime->reconnectTimer().isActive());
+        }
+        server.on("GET", "/api/sync/stream", ScriptedResponse::sse({}, 0, true));
+        wait(TokenStore::save(u"acc-2"_s, u"a@b.co"_s, u"Rahim"_s, u"ref-2"_s, u"shop"_s));
+        realtime->start();
+        ASSERT_TRUE(spinUntil([&] { return streamRequests() == before + 2; }));
+        EXPECT_EQ(server.requestsTo("GET", "/api/sync/stream").back().header("authorization"), u"Bearer acc-2"_s);
+        EXPECT_TRUE(spinUntil([&] { return realtime->isConnected(); }));
+        realtime->stop();
+        server.closeStreams();
+    }
+}
+
+
+// The stream of a session that ended without a sign-out is closed by the server once the
+// next user has signed in, before that sign-in has bound the database to its company and
+// started the service again. Nothing reconnects for the new session until then: its
+// notices would pull that company's rows into the file still open and push this one's
+// rows to it.
+TEST_F(RealtimeTest, AStreamEndedAfterTheNextSignInWaitsForThatSignInToStartIt)
+{
+    server.on("GET", "/api/sync/stream", ScriptedResponse::sse({}, 0, true));
+    realtime->start();
+    ASSERT_TRUE(spinUntil([&] { return streamRequests() == 1; }));
+    queue(u"CREATE"_s, u"Product"_s, 1, {{u"name"_s, u"Of the first company"_s}});
+    wait(TokenStore::clear());
+    wait(TokenStore::save(u"acc-2"_s, u"b@c.co"_s, u"Karim"_s, u"ref-2"_s, u"other-shop"_s));
+
+    server.on("GET", "/api/sync/stream", ScriptedResponse::sse({QJsonObject{{u"type"_s, u"changed"_s}}}, 0, true));
+    server.closeStreams();
+    spinFor(200);
+    if (realtime->reconnectTimer().isActive())
+        realtime->reconnectTimer().fireNow();
+    spinFor(200);
+    if (realtime->pullTimer().isActive())
+        realtime->pullTimer().fireNow();
+    spinFor(300);
+    EXPECT_EQ(streamRequests(), 1);
+    EXPECT_EQ(server.count("POST", "/api/inventory/products"), 0);
+
+    realtime->start();
+    EXPECT_TRUE(spinUntil([&] { return streamRequests() == 2; }));
+    EXPECT_EQ(server.requestsTo("GET", "/api/sync/stream").back().header("authorization"), u"Bearer acc-2"_s);
+}
+
 } // namespace
 } // namespace brovan::test

@@ -58,8 +58,19 @@ bool RealtimeSyncService::isConnected() const
 
 void RealtimeSyncService::start()
 {
-    if (m_started)
+    // A session that ended without a sign-out (a refused refresh) leaves it started; the
+    // next one is signed in before its database is bound to its company, and nothing
+    // connects for it until its sign-in starts it here.
+    m_startedSession = ScopeTicket::currentSession();
+    if (m_started) {
+        // The stream of the session that ended lapsed, or is still open with its tokens:
+        // the sign-in that starts it now opens its own.
+        if (m_streamSession != ScopeTicket::currentSession() && SyncScheduler::isSignedIn()) {
+            m_attempt = 0;
+            connectStream();
+        }
         return;
+    }
     m_started = true;
     m_foreground = true;
     m_lifecycle = connect(&Platform::lifecycle(), &Lifecycle::stateChanged, this, [this](Lifecycle::State s) {
@@ -98,9 +109,14 @@ void RealtimeSyncService::resume()
     connectStream();
 }
 
+bool RealtimeSyncService::mayConnect() const
+{
+    return m_started && m_foreground && SyncScheduler::isSignedIn() && m_startedSession == ScopeTicket::currentSession();
+}
+
 void RealtimeSyncService::connectStream()
 {
-    if (!m_started || !m_foreground || !SyncScheduler::isSignedIn()) {
+    if (!mayConnect()) {
         closeConnection();
         return;
     }
@@ -133,7 +149,7 @@ void RealtimeSyncService::closeConnection()
 void RealtimeSyncService::scheduleReconnect()
 {
     closeConnection();
-    if (!m_started || !m_foreground || !SyncScheduler::isSignedIn())
+    if (!mayConnect())
         return;
     const int delay = reconnectBackoffMs(m_attempt);
     ++m_attempt;

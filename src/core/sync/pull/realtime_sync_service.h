@@ -49,6 +49,8 @@ private:
     void connectStream();
     void closeConnection();
     void scheduleReconnect();
+    // Started, shown, signed in, in the session it was last started for.
+    bool mayConnect() const;
     void onEvent(const SseEvent& e);
     void pause();
     void resume();
@@ -58,6 +60,8 @@ private:
     std::unique_ptr<SseConnection> m_connection;
     // The session the stream was opened for (ScopeTicket::currentSession()).
     quint64 m_streamSession = 0;
+    // The session it was last started for: it connects for no other.
+    quint64 m_startedSession = 0;
     QMetaObject::Connection m_lifecycle;
     SyncTimer m_pullTimer;
     SyncTimer m_reconnectTimer;
