@@ -409,6 +409,11 @@ QCoro::Task<bool> AppDatabase::followPlannedFile()
     QPointer guard{this};
     if (state() != State::Open)
         co_return false;
+    // The open file is already the scope's own: nothing is planned, since a plan reads
+    // the key from the credential store, and a store that cannot be read just then must
+    // not fail the claim of the file that is already right.
+    if (QFileInfo(filePath()).fileName() == currentDbScope().fileName())
+        co_return false;
     DbOpenPlan plan = co_await m_planner();
     if (!guard || state() != State::Open)
         co_return false;

@@ -278,6 +278,19 @@ TEST_F(SessionDatabaseTest, SaleOfTheNextSessionIsInItsCompanysFileAfterARestart
 }
 
 
+// The dashboard's claim of the company whose file is already open moves nothing, so it
+// asks nothing of the credential store: a store that cannot be read just then does not
+// fail the claim (and with it the start of the sync).
+TEST_F(SessionDatabaseTest, ClaimingTheFileAlreadyOpenNeedsNoCredentialStore)
+{
+    signInTo(u"shop-a"_s);
+    const QString open = databaseProvider().filePath();
+    platform.secrets->failReads = true;
+    EXPECT_TRUE(run(SessionHooks::instance().claimScope(SessionHooks::instance().currentScopeKey())).ok());
+    platform.secrets->failReads = false;
+    EXPECT_EQ(databaseProvider().filePath(), open);
+}
+
 // A session that ended without a sign-out left a refused product and its edit waiting
 // behind it in its company's file; the next company's file numbers its outbox from 1
 // again. Its sync status lists nothing of the file left, whatever numbers its rows have.
