@@ -2,6 +2,7 @@
 
 #include "core/access/access_control_provider.h"
 #include "core/database/db_epoch.h"
+#include "core/database/scope_ticket.h"
 #include "core/l10n/localization.h"
 #include "core/network/api_error.h"
 #include "core/utils/fmt.h"
@@ -92,14 +93,15 @@ void PharmacyHubController::reload()
 
 QCoro::Task<> PharmacyHubController::readBanner()
 {
-    QPointer guard{this};
+    // A count read for a session that ended meanwhile is that session's file's.
+    const ScopeTicket session(this);
     int count = -1;
     try {
         count = int(co_await PharmacyRepository::forCurrentDatabase().countExpiring(30));
     } catch (...) {
         count = -1; // a failed banner is simply absent
     }
-    if (!guard)
+    if (!session)
         co_return;
     m_expiring = count;
     emit bannerChanged();
