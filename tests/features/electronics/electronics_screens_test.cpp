@@ -40,6 +40,14 @@ protected:
         SyncTest::TearDown();
     }
     size_t gets(const std::string& path) { return server.requestsTo("GET", path).size(); }
+    // The sale of unit SN-A15-0003 (its customer) is answered after 300 ms.
+    void answerTheUnitsSaleSlowly()
+    {
+        ScriptedResponse r = ScriptedResponse::json(
+            QJsonObject{{u"data"_s, QJsonObject{{u"customerName"_s, u"Rafiq"_s}, {u"customer_id"_s, u"cus-e1"_s}}}});
+        r.delayMs = 300;
+        server.on("GET", "/api/electronics/sales/es-1", r);
+    }
     bool settle(EleListController& c)
     {
         return spinUntil([&] { return c.hasValue() || !c.loadError().isEmpty(); });
@@ -321,12 +329,7 @@ TEST_F(ElectronicsScreensTest, ACollectionInDoubtShowsTheAmountAndMethodHeld)
 TEST_F(ElectronicsScreensTest, LookupLinksAUnitAndIgnoresASecondFindWhileOneRuns)
 {
     ServiceJobController job;
-    server.on("GET", "/api/electronics/sales/es-1",
-        [&] {
-            ScriptedResponse r = ScriptedResponse::json(QJsonObject{{u"data"_s, QJsonObject{{u"customerName"_s, u"Rafiq"_s}, {u"customer_id"_s, u"cus-e1"_s}}}});
-            r.delayMs = 300;
-            return r;
-        }());
+    answerTheUnitsSaleSlowly();
     auto first = job.runFind(u"SN-A15-0003"_s);
     spinFor(50);
     EXPECT_FALSE(wait(job.runFind(u"SN-A15-0003"_s))); // submitted again while the look-up runs
@@ -356,12 +359,7 @@ TEST_F(ElectronicsScreensTest, LookupLinksAUnitAndIgnoresASecondFindWhileOneRuns
 TEST_F(ElectronicsScreensTest, AUnitFoundForAnEndedSessionIsNotLinkedToTheNextJob)
 {
     ServiceJobController job;
-    server.on("GET", "/api/electronics/sales/es-1",
-        [&] {
-            ScriptedResponse r = ScriptedResponse::json(QJsonObject{{u"data"_s, QJsonObject{{u"customerName"_s, u"Rafiq"_s}, {u"customer_id"_s, u"cus-e1"_s}}}});
-            r.delayMs = 300;
-            return r;
-        }());
+    answerTheUnitsSaleSlowly();
     auto finding = job.runFind(u"SN-A15-0003"_s);
     spinFor(50);
     ScopeTicket::endSession();
