@@ -2,6 +2,7 @@
 // server's rows arriving by the change log, every write and its outbox row, the pushes
 // and what the server then holds.
 #include "core/database/database_provider.h"
+#include "core/database/db_epoch.h"
 #include "core/sync/pull_test_env.h"
 #include "features/ecommerce/data/ecommerce_repositories.h"
 #include "features/ecommerce/providers/ecommerce_order_controllers.h"
@@ -418,6 +419,37 @@ TEST_F(StoreTest, DispatchIsRefusedWhileOneIsUnsentAndTakenAfterItSynced)
     EXPECT_EQ(keyOf(onDb([local](DbConnection& c) { return EcommerceOrderRepository::setStatus(c, local, u"shipped"_s); })),
         u"ui_ecommerce.error.order_not_linked"_s);
     EXPECT_EQ(dispatch(local), u"ui_ecommerce.error.order_not_linked"_s);
+}
+
+// The screen's chosen order and the dispatch question opened for it hold the order's
+// local id. When the rows it was read from go (a reset that empties the file, another
+// company's file), the same id names another order there, or none: neither action then
+// touches it. The row kept here under the same id stands for that other order.
+TEST_F(StoreTest, ADatabaseChangeLetsTheChosenOrderGo)
+{
+    seedOrder("web-1", u"processing"_s);
+    ASSERT_EQ(pull().message, std::nullopt);
+    const qint64 id = localId(u"ecommerce_orders"_s, u"web-1"_s);
+    OnlineOrdersController ctl;
+    ASSERT_TRUE(spinUntil([&] { return !ctl.loading(); }));
+    const auto dispatches = [this] { return unsent(u"OrderDispatch"_s).size(); };
+    const auto status = [this, id] { return scalar(u"SELECT status FROM ecommerce_orders WHERE id = ?"_s, {id}).toString(); };
+
+    ctl.select(id);
+    ASSERT_EQ(ctl.selected().value(u"id"_s).toLongLong(), id);
+    DbEpoch::advance();
+    EXPECT_EQ(ctl.selectedId(), 0);
+    EXPECT_TRUE(ctl.selected().isEmpty());
+    ctl.dispatch(id); // the question was opened for the order before the change
+    ctl.setStatus(id, u"shipped"_s);
+    spinFor(200);
+    EXPECT_EQ(dispatches(), 0u);
+    EXPECT_EQ(status(), u"processing"_s);
+
+    // Chosen again in the file there is now, it is acted on as before.
+    ctl.select(id);
+    ctl.dispatch(id);
+    EXPECT_TRUE(spinUntil([&] { return dispatches() == 1u && !ctl.busy(); }));
 }
 
 // --- coupons ---------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "core/access/access_control_provider.h"
 #include "core/access/session_profile_store.h"
+#include "core/database/scope_ticket.h"
 #include "core/l10n/localization.h"
 #include "core/network/money_write.h"
 #include "core/sync/sync_test_env.h"
@@ -39,6 +40,14 @@ protected:
         SyncTest::TearDown();
     }
     size_t gets(const std::string& path) { return server.requestsTo("GET", path).size(); }
+    // The sale of unit SN-A15-0003 (its customer) is answered after 300 ms.
+    void answerTheUnitsSaleSlowly()
+    {
+        ScriptedResponse r = ScriptedResponse::json(
+            QJsonObject{{u"data"_s, QJsonObject{{u"customerName"_s, u"Rafiq"_s}, {u"customer_id"_s, u"cus-e1"_s}}}});
+        r.delayMs = 300;
+        server.on("GET", "/api/electronics/sales/es-1", r);
+    }
     bool settle(EleListController& c)
     {
         return spinUntil([&] { return c.hasValue() || !c.loadError().isEmpty(); });
@@ -288,15 +297,39 @@ TEST_F(ElectronicsScreensTest, ACollectionSentAgainIsReportedWithTheAmountSent)
     }
 }
 
+// The locked fields of a collection in doubt show what is sent again: after a second
+// lost answer, and in a sheet opened again with another amount owed and another method.
+TEST_F(ElectronicsScreensTest, ACollectionInDoubtShowsTheAmountAndMethodHeld)
+{
+    EleCollectController collect;
+    collect.setProperty("targetId", u"es-2"_s);
+    collect.setProperty("scheduleId", u"es-2-6"_s);
+    collect.setDefaultAmount(4200.5);
+    collect.setProperty("method", u"bkash"_s);
+    standIn.inject({"POST", "/electronics/installments/collect", 0, {}, 0, true, 1});
+    EXPECT_FALSE(wait(collect.runCollect()));
+    ASSERT_TRUE(collect.inDoubt());
+    collect.setProperty("amount", u"100"_s);
+    collect.setProperty("method", u"cash"_s);
+    standIn.inject({"POST", "/electronics/installments/collect", 0, {}, 0, true, 1});
+    EXPECT_FALSE(wait(collect.runCollect()));
+    ASSERT_TRUE(collect.inDoubt());
+    EXPECT_EQ(collect.property("amount").toString(), u"4200.50"_s);
+    EXPECT_EQ(collect.property("method").toString(), u"bkash"_s);
+
+    EleCollectController reopened;
+    reopened.setProperty("targetId", u"es-2"_s);
+    reopened.setProperty("scheduleId", u"es-2-6"_s);
+    reopened.setDefaultAmount(5000);
+    ASSERT_TRUE(reopened.inDoubt());
+    EXPECT_EQ(reopened.property("amount").toString(), u"4200.50"_s);
+    EXPECT_EQ(reopened.property("method").toString(), u"bkash"_s);
+}
+
 TEST_F(ElectronicsScreensTest, LookupLinksAUnitAndIgnoresASecondFindWhileOneRuns)
 {
     ServiceJobController job;
-    server.on("GET", "/api/electronics/sales/es-1",
-        [&] {
-            ScriptedResponse r = ScriptedResponse::json(QJsonObject{{u"data"_s, QJsonObject{{u"customerName"_s, u"Rafiq"_s}, {u"customer_id"_s, u"cus-e1"_s}}}});
-            r.delayMs = 300;
-            return r;
-        }());
+    answerTheUnitsSaleSlowly();
     auto first = job.runFind(u"SN-A15-0003"_s);
     spinFor(50);
     EXPECT_FALSE(wait(job.runFind(u"SN-A15-0003"_s))); // submitted again while the look-up runs
@@ -318,6 +351,28 @@ TEST_F(ElectronicsScreensTest, LookupLinksAUnitAndIgnoresASecondFindWhileOneRuns
     EXPECT_FALSE(job.linked());
     EXPECT_EQ(job.property("productLabel").toString(), label);
     EXPECT_EQ(job.unitMessage(), Localization::instance().t(u"ui_electronics_serials.not_found"_s));
+}
+
+// A unit found for a session that ended while its sale was read (a sign-out, another
+// company) belongs to that session's server: nothing of it is linked, and the next job
+// names no serial, sale or customer of it.
+TEST_F(ElectronicsScreensTest, AUnitFoundForAnEndedSessionIsNotLinkedToTheNextJob)
+{
+    ServiceJobController job;
+    answerTheUnitsSaleSlowly();
+    auto finding = job.runFind(u"SN-A15-0003"_s);
+    spinFor(50);
+    ScopeTicket::endSession();
+    EXPECT_FALSE(wait(std::move(finding)));
+    EXPECT_FALSE(job.linked());
+    EXPECT_FALSE(job.unit()->found());
+    EXPECT_FALSE(job.unit()->busy());
+    EXPECT_FALSE(job.property("underWarranty").toBool());
+    job.setProperty("issue", u"Screen"_s);
+    EXPECT_TRUE(wait(job.runCreate()));
+    const QJsonObject body = server.requestsTo("POST", "/api/electronics/service").back().json().object();
+    for (const char16_t* key : {u"serialId", u"saleId", u"customerId"})
+        EXPECT_FALSE(body.contains(QString::fromUtf16(key))) << QString::fromUtf16(key).toStdString();
 }
 
 TEST_F(ElectronicsScreensTest, AddSerialsPasteWarnAndSave)
@@ -433,6 +488,42 @@ TEST_F(ElectronicsScreensTest, TheServiceJobDateButtonShowsTheDayInThePagesDigit
             EXPECT_NE(shown, day.toString(u"dd-MM-yyyy"_s)) << "Bengali digits";
     }
     Localization::instance().setLanguage(before);
+}
+
+// A question whose message wraps at 380 pixels is as wide as that text, not as wide as
+// the message on one line (a box far wider than its text, whose buttons fed back into
+// its width).
+TEST_F(ElectronicsScreensTest, AQuestionIsAsWideAsItsWrappedText)
+{
+    struct Case {
+        const char16_t* screen;
+        const char16_t* dialog;
+        const char* property;
+        QVariant value;
+    };
+    const Case cases[] = {
+        {u"AddSerialsScreen", u"imeiWarnDialog", "count", 12},
+        {u"ElectronicsSerialsScreen", u"confirmDialog", "body",
+            QString(u"এই ইউনিটটি বিক্রি হয়ে গেছে বলে চিহ্নিত হবে এবং তার ওয়ারেন্টি গ্রাহকের নামে থাকবে; নিশ্চিত করুন।"_s)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QString::fromUtf16(c.dialog).toStdString());
+        auto engine = test::makeEngine();
+        test::QmlLoad load = test::loadQml(*engine, test::moduleQmlFile(QString::fromUtf16(c.screen)));
+        ASSERT_TRUE(load.object) << load.problems.join(u'\n').toStdString();
+        QObject* dialog = load.object->findChild<QObject*>(QString::fromUtf16(c.dialog));
+        ASSERT_TRUE(dialog);
+        dialog->setProperty(c.property, c.value);
+        spinFor(20);
+        QQuickItem* text = nullptr;
+        for (QQuickItem* i : dialog->findChildren<QQuickItem*>())
+            if (i->inherits("QQuickText") && i->width() == 380)
+                text = i;
+        ASSERT_TRUE(text);
+        ASSERT_GT(text->implicitWidth(), 380); // the message does not fit one line
+        const qreal padding = dialog->property("leftPadding").toReal() + dialog->property("rightPadding").toReal();
+        EXPECT_DOUBLE_EQ(dialog->property("width").toReal(), 380 + padding);
+    }
 }
 
 } // namespace electronics_screens_test

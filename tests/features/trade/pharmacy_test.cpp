@@ -1,5 +1,7 @@
 #include "trade_test_env.h"
 
+#include "core/database/db_epoch.h"
+#include "core/database/scope_ticket.h"
 #include "core/l10n/localization.h"
 
 #include "features/pharmacy/data/pharmacy_repository.h"
@@ -11,6 +13,8 @@
 
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QSignalSpy>
+#include <QThread>
 
 #include <cstdlib>
 #include <ctime>
@@ -444,6 +448,44 @@ TEST_F(PharmacyTest, AddBatchSheetNeedsTheRightAndReadableFigures)
     grantOnly({u"pharmacy.batch.manage"_s});
     EXPECT_TRUE(test::wait(sheet.submitAsync(p, u" B "_s, expiry, u"১০"_s, u"12"_s, u""_s)));
     EXPECT_EQ(value(u"SELECT batch_number || ':' || quantity FROM pharmacy_batches"_s).toString(), u"B:10.0"_s);
+}
+
+// The banner's count read for a session that ended while it ran (a sign-out, another
+// company) is that session's file's: the hub does not show it in the next.
+TEST_F(PharmacyTest, TheBannerShowsNoCountOfASessionThatEndedWhileItWasRead)
+{
+    QCoro::Task<void> slow = database->run([](DbConnection&) { QThread::msleep(200); });
+    PharmacyHubController hub;
+    QSignalSpy banner(&hub, &PharmacyHubController::bannerChanged);
+    ScopeTicket::endSession();
+    test::wait(std::move(slow));
+    test::spinFor(200);
+    EXPECT_EQ(banner.size(), 0);
+    EXPECT_EQ(hub.expiringCount(), -1);
+}
+
+// The sheet holds its product by local id. When the rows it was chosen from go (a reset
+// that empties the file, another company's file), the same id names another product
+// there, or none: the sheet lets the choice go and books no batch on it until a product
+// is chosen from the list then offered. The row kept here under the same id stands for
+// that other product.
+TEST_F(PharmacyTest, ADatabaseChangeLetsTheChosenProductGo)
+{
+    grantOnly({u"pharmacy.batch.manage"_s});
+    const qint64 p = product(u"Napa"_s, 20, u"prd-9"_s, 120.4);
+    AddPharmacyBatchController sheet;
+    QSignalSpy dropped(&sheet, &AddPharmacyBatchController::choiceDropped);
+    ASSERT_TRUE(test::spinUntil([&] { return !sheet.productsLoading(); }));
+    sheet.choose();
+    DbEpoch::advance();
+    EXPECT_EQ(dropped.size(), 1);
+    ASSERT_TRUE(test::spinUntil([&] { return !sheet.productsLoading(); }));
+    EXPECT_FALSE(test::wait(sheet.submitAsync(p, u"B"_s, sheet.defaultExpiry(), u"10"_s, u"12"_s, u""_s)));
+    EXPECT_EQ(value(u"SELECT COUNT(*) FROM pharmacy_batches"_s).toInt(), 0);
+
+    sheet.choose();
+    EXPECT_TRUE(test::wait(sheet.submitAsync(p, u"B"_s, sheet.defaultExpiry(), u"10"_s, u"12"_s, u""_s)));
+    EXPECT_EQ(value(u"SELECT COUNT(*) FROM pharmacy_batches"_s).toInt(), 1);
 }
 
 } // namespace pharmacy_test

@@ -1,5 +1,6 @@
 #include "trade_test_env.h"
 
+#include "core/database/scope_ticket.h"
 #include "core/l10n/localization.h"
 #include "core/network/json_read.h"
 #include "features/lpg/data/lpg_repository.h"
@@ -319,6 +320,27 @@ TEST_F(TradeOnlineTest, DeliveriesAreSummedAndMarkedDeliveredWithTheRight)
     ASSERT_TRUE(test::spinUntil([&] { return !list.loading() && list.rows().size() == 4; }));
     EXPECT_EQ(server.requests().back().rawPath, "/api/lpg/deliveries");
     EXPECT_EQ(server.requests().back().query.count("status"), 0u);
+}
+
+// The hubs' figures answered for a session that ended while they were asked for (a
+// sign-out, another company) are that session's company's: neither hub shows them.
+TEST_F(TradeOnlineTest, TheHubsShowNoFiguresOfASessionThatEndedMeanwhile)
+{
+    const auto slow = [](QJsonValue data) {
+        ScriptedResponse r = ScriptedResponse::json(QJsonObject{{u"data"_s, data}});
+        r.delayMs = 300;
+        return r;
+    };
+    server.on("GET", "/api/service-jobs/dashboard", slow(QJsonObject{{u"active"_s, 3}, {u"ready"_s, 2}, {u"todayDelivered"_s, 1}}));
+    server.on("GET", "/api/manufacturing/boms", slow(QJsonArray{QJsonObject{{u"id"_s, u"bom-1"_s}}}));
+    ServiceHubController service;
+    ManufacturingHubController manufacturing;
+    test::spinFor(50);
+    ScopeTicket::endSession();
+    test::spinFor(600);
+    EXPECT_EQ(service.figuresState(), u"loading"_s);
+    EXPECT_TRUE(service.figures().isEmpty());
+    EXPECT_EQ(manufacturing.bomCount(), -1);
 }
 
 TEST_F(TradeOnlineTest, OrdersCompleteOnlyWithTheRightAndFailuresAreWorded)

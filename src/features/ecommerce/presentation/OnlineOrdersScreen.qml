@@ -301,6 +301,14 @@ Page {
         title: qsTr("ui_ecommerce.order_detail.dispatch")
         property var target: ({})
         onAboutToShow: target = page.order
+        // The order it asks about is no longer the chosen one (the database changed).
+        Connections {
+            target: ctl
+            function onSelectionChanged() {
+                if (dispatchDialog.visible && dispatchDialog.target.id !== ctl.selectedId)
+                    dispatchDialog.close()
+            }
+        }
         contentItem: Text {
             textFormat: Text.PlainText
             wrapMode: Text.Wrap

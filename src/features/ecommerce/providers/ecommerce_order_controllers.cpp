@@ -1,6 +1,7 @@
 #include "features/ecommerce/providers/ecommerce_order_controllers.h"
 
 #include "features/ecommerce/providers/ecommerce_controller_support.h"
+#include "core/database/db_epoch.h"
 #include "core/l10n/localization.h"
 #include "core/sync/status/stuck_reason.h"
 #include "core/utils/assign.h"
@@ -83,6 +84,9 @@ OnlineOrdersController::OnlineOrdersController(QObject* parent) : FormController
         emit selectionChanged();
     });
     connect(d->orders, &LiveQueryBase::errorChanged, this, &OnlineOrdersController::rowsChanged);
+    // The chosen order is a local id: in the file that takes the open one's place it
+    // names another order, or none.
+    connect(&DbEpoch::instance(), &DbEpoch::advanced, this, [this] { select(0); });
     followAccess(this);
 }
 
@@ -234,6 +238,10 @@ void OnlineOrdersController::dispatch(qint64 orderId)
 
 QCoro::Task<void> OnlineOrdersController::act(qint64 orderId, QString status, bool dispatch)
 {
+    // Only the order the pane holds: a question opened before the database changed
+    // names an order of the file that is gone, whose id is another's, or none, here.
+    if (orderId == 0 || orderId != d->selectedId)
+        co_return;
     if (busy() || refuseWithout(u"ecommerce.order.fulfil"_s))
         co_return;
     co_await runRefusableWrite(

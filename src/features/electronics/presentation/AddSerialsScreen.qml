@@ -225,6 +225,9 @@ Page {
         objectName: "imeiWarnDialog"
         property int count: 0
         anchors.centerIn: parent
+        // The width its wrapped text is given: left to the content, the box grew to the
+        // text's one-line width, and its buttons' widths looped back into it.
+        width: 380 + leftPadding + rightPadding
         modal: true
         title: qsTr("ui_electronics_serials.imei_warn_title")
         Text {

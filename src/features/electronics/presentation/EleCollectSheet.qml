@@ -47,6 +47,7 @@ DesktopSheet {
         Text { textFormat: Text.PlainText; Layout.fillWidth: true; visible: ctl.amountError.length > 0; text: ctl.amountError; wrapMode: Text.WordWrap; color: AppColors.destructive; font.pixelSize: AppTheme.smallSize }
         Text { Layout.fillWidth: true; text: qsTr("auto.payment_method"); color: AppColors.mutedForeground; font.pixelSize: AppTheme.smallSize }
         ElidedComboBox {
+            id: methodBox
             Layout.fillWidth: true
             model: ctl.methods
             textRole: "label"
@@ -54,6 +55,14 @@ DesktopSheet {
             enabled: !ctl.inDoubt
             Component.onCompleted: currentIndex = indexOfValue(ctl.method)
             onActivated: ctl.method = currentValue
+            // Locked while a collection is in doubt: it shows the method that went.
+            Connections {
+                target: ctl
+                function onFormChanged() {
+                    if (ctl.inDoubt)
+                        methodBox.currentIndex = methodBox.indexOfValue(ctl.method)
+                }
+            }
         }
         Text {
             Layout.fillWidth: true

@@ -225,9 +225,13 @@ Page {
 
     TitledDialog {
         id: confirmDialog
+        objectName: "confirmDialog"
         property string body: ""
         property var action: null
         anchors.centerIn: parent
+        // The width its wrapped text is given: left to the content, the box grew to the
+        // text's one-line width, and its buttons' widths looped back into it.
+        width: 380 + leftPadding + rightPadding
         modal: true
         Text { textFormat: Text.PlainText; text: confirmDialog.body; wrapMode: Text.WordWrap; width: 380; font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
         footer: DialogButtonBox {

@@ -46,15 +46,41 @@ bool EleCollectController::allowed() const
     return AccessControlProvider::instance().can(m_mode == u"emi" ? emiPayKey : eleCollectKey);
 }
 
-void EleCollectController::setDefaultAmount(double amount)
+namespace {
+
+// An amount to the paisa as the field holds it: a whole amount reads without ".00".
+QString amountText(double amount)
 {
-    // The amount owed to the paisa: a due of 42.37 fills 42.37 (a whole taka would leave
-    // 0.37 owing, or collect 1 for a due of 0.50). A whole amount reads without ".00".
     QString text = Fmt::fixed(std::max(Rounding::finiteOr0(amount), 0.0));
     if (text.endsWith(u".00"_s))
         text.chop(3);
-    m_amount = text;
+    return text;
+}
+
+} // namespace
+
+void EleCollectController::setDefaultAmount(double amount)
+{
+    // The amount owed to the paisa: a due of 42.37 fills 42.37 (a whole taka would leave
+    // 0.37 owing, or collect 1 for a due of 0.50).
+    m_amount = amountText(amount);
+    showHeld();
     emit formChanged();
+}
+
+void EleCollectController::showHeld()
+{
+    if (m_targetId.isEmpty())
+        return;
+    const std::optional<MoneyAttempt> held = MoneyWrites::held(key());
+    if (!held)
+        return;
+    // A collection in doubt is sent again as it went: the locked fields show its amount
+    // and its method, not what was typed or offered since.
+    m_amount = amountText(held->body.value(u"amount"_s).toDouble());
+    const QString method = held->body.value(u"paymentMethod"_s).toString();
+    if (!method.isEmpty())
+        m_method = method;
 }
 
 QCoro::Task<bool> EleCollectController::runCollect()
@@ -105,6 +131,8 @@ QCoro::Task<bool> EleCollectController::runCollect()
     if (!guard)
         co_return failure.isEmpty();
     setBusy(false);
+    if (!failure.isEmpty())
+        showHeld();
     emit formChanged();
     if (!failure.isEmpty()) {
         showError(failure);

@@ -44,6 +44,7 @@ signals:
     void formChanged();
 
 private:
+    void showHeld();
     QString m_mode = QStringLiteral("sale");
     QString m_targetId;
     QString m_scheduleId;

@@ -1,5 +1,6 @@
 #include "features/electronics/providers/electronics_service_job_controllers.h"
 
+#include "core/database/scope_ticket.h"
 #include "core/network/api_error.h"
 #include "core/network/json_read.h"
 #include "core/utils/rounding.h"
@@ -69,6 +70,9 @@ QCoro::Task<bool> EleLookupController::runFind(QString text)
     if (q.isEmpty() || busy())
         co_return false;
     QPointer guard{this};
+    // A unit found for a session that ended meanwhile (a sign-out, another company) is
+    // that server's: its serial, sale and customer ids are not linked to the next job.
+    const ScopeTicket session;
     setBusy(true);
     setErrorText(QString());
     std::optional<EleWarrantyLookup> found;
@@ -80,6 +84,10 @@ QCoro::Task<bool> EleLookupController::runFind(QString text)
     }
     if (!guard)
         co_return false;
+    if (!session) {
+        setBusy(false);
+        co_return false;
+    }
     if (failure.isEmpty()) {
         m_lookup = found ? std::make_unique<EleWarrantyLookup>(*found) : nullptr;
         m_searched = true;
@@ -166,9 +174,14 @@ QCoro::Task<bool> ServiceJobController::runFind(QString text)
     m_unitMessage.clear();
     emit formChanged();
     const bool had = m_linked;
+    const ScopeTicket session;
     co_await m_unit.runFind(q);
     if (!guard)
         co_return false;
+    if (!session) {
+        emit formChanged();
+        co_return false;
+    }
     if (!m_unit.errorText().isEmpty()) {
         m_unitMessage = m_unit.errorText();
         m_linked = had;

@@ -1,6 +1,7 @@
 #include "features/manufacturing/providers/manufacturing_hub_controller.h"
 
 #include "core/access/access_control_provider.h"
+#include "core/database/scope_ticket.h"
 #include "features/manufacturing/data/manufacturing_repository.h"
 
 #include <QPointer>
@@ -50,14 +51,15 @@ void ManufacturingHubController::reload()
 
 QCoro::Task<> ManufacturingHubController::loadBoms()
 {
-    QPointer guard{this};
+    // A count read for a session that ended meanwhile is that session's company's.
+    const ScopeTicket session(this);
     int count = -1;
     try {
         count = int((co_await ManufacturingRepository::shared().boms()).size());
     } catch (...) {
         count = -1; // the box is left out, without a message
     }
-    if (!guard)
+    if (!session)
         co_return;
     m_bomCount = count;
     emit bomsChanged();

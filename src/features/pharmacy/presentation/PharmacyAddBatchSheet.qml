@@ -28,6 +28,10 @@ DesktopSheet {
         id: bctl
         onNotice: (text, kind) => Snacks.show(text, kind)
         onSaved: sheet.close()
+        onChoiceDropped: {
+            sheet.product = null
+            productBox.currentIndex = -1
+        }
     }
 
     ColumnLayout {
@@ -46,6 +50,7 @@ DesktopSheet {
             displayText: currentIndex < 0 ? qsTr("auto.medicine_product") : currentText
             font.pixelSize: AppTheme.fieldSize
             onActivated: (i) => {
+                bctl.choose()
                 sheet.product = bctl.products[i]
                 if (mrpField.text.length === 0)
                     mrpField.text = Math.round(sheet.product.salePrice).toFixed(0)

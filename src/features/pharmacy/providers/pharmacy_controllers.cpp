@@ -1,6 +1,8 @@
 #include "features/pharmacy/providers/pharmacy_controllers.h"
 
 #include "core/access/access_control_provider.h"
+#include "core/database/db_epoch.h"
+#include "core/database/scope_ticket.h"
 #include "core/l10n/localization.h"
 #include "core/network/api_error.h"
 #include "core/utils/fmt.h"
@@ -91,14 +93,15 @@ void PharmacyHubController::reload()
 
 QCoro::Task<> PharmacyHubController::readBanner()
 {
-    QPointer guard{this};
+    // A count read for a session that ended meanwhile is that session's file's.
+    const ScopeTicket session(this);
     int count = -1;
     try {
         count = int(co_await PharmacyRepository::forCurrentDatabase().countExpiring(30));
     } catch (...) {
         count = -1; // a failed banner is simply absent
     }
-    if (!guard)
+    if (!session)
         co_return;
     m_expiring = count;
     emit bannerChanged();
@@ -162,7 +165,18 @@ AddPharmacyBatchController::AddPharmacyBatchController(QObject* parent) : FormCo
     m_watch = new ActiveProductsWatch(this);
     connect(m_watch, &ActiveProductsWatch::changed, this, &AddPharmacyBatchController::refreshProducts);
     connect(m_watch, &ActiveProductsWatch::stateChanged, this, &AddPharmacyBatchController::productsChanged);
+    // The sheet holds its product by local id: in the file that takes the open one's
+    // place the same id is another product, and the batch and its stock would go there.
+    connect(&DbEpoch::instance(), &DbEpoch::advanced, this, [this] {
+        m_choiceDropped = true;
+        emit choiceDropped();
+    });
     refreshProducts();
+}
+
+void AddPharmacyBatchController::choose()
+{
+    m_choiceDropped = false;
 }
 
 void AddPharmacyBatchController::refreshProducts()
@@ -198,7 +212,7 @@ void AddPharmacyBatchController::submit(qint64 productId, const QString& batchNu
 QCoro::Task<bool> AddPharmacyBatchController::submitAsync(
     qint64 productId, QString batchNumber, QDateTime expiry, QString quantity, QString mrp, QString costPrice)
 {
-    if (busy())
+    if (busy() || m_choiceDropped)
         co_return false;
     std::optional<Product> product;
     if (m_watch->hasList())

@@ -93,6 +93,8 @@ public:
     bool canManage() const;
     // The expiry the sheet starts with: now plus 365 days.
     Q_INVOKABLE QDateTime defaultExpiry() const;
+    // The sheet's product was chosen from the list now offered.
+    Q_INVOKABLE void choose();
     Q_INVOKABLE void submit(qint64 productId, const QString& batchNumber, const QDateTime& expiry, const QString& quantity,
         const QString& mrp, const QString& costPrice);
     QCoro::Task<bool> submitAsync(qint64 productId, QString batchNumber, QDateTime expiry, QString quantity, QString mrp,
@@ -101,11 +103,14 @@ public:
 signals:
     void productsChanged();
     void accessChanged();
+    // The database changed: a product chosen before names another product, or none.
+    void choiceDropped();
 
 private:
     void refreshProducts();
     ActiveProductsWatch* m_watch = nullptr;
     QVariantList m_products;
+    bool m_choiceDropped = false;
 };
 
 } // namespace brovan

@@ -3,6 +3,7 @@
 #include "core/network/money_write.h"
 
 #include "core/access/access_control_provider.h"
+#include "core/database/scope_ticket.h"
 #include "core/l10n/localization.h"
 #include "core/utils/fmt.h"
 #include "core/utils/typed_number.h"
@@ -104,14 +105,15 @@ QCoro::Task<> ServiceHubController::loadJobs()
 
 QCoro::Task<> ServiceHubController::loadFigures(int generation)
 {
-    QPointer guard{this};
+    // Figures read for a session that ended meanwhile are that session's company's.
+    const ScopeTicket session(this);
     std::optional<ServiceDashboard> d;
     try {
         d = co_await ServiceRepository::shared().dashboard();
     } catch (const ServiceException&) {
         d.reset(); // the figures row is left out, without a message
     }
-    if (!guard || generation != m_figuresGeneration)
+    if (!session || generation != m_figuresGeneration)
         co_return;
     m_figuresState = d ? u"ready"_s : u"failed"_s;
     if (d)
