@@ -33,6 +33,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <set>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -990,10 +991,16 @@ std::optional<ScriptedResponse> SyncStandIn::bookReport(
         const auto [revenue, costs] = monthFigures(thisMonth);
         // Today: the day's sales less what the day's returns took back (as the Z report
         // gives them), and the money the day's sales and receipts brought in less what the
-        // day's returns paid back out of it.
+        // day's returns paid back out of it. A voided document is no sale and brought no
+        // money: its entry and its reversal both stand in the journal, and the day's
+        // figures take neither (the reversal's lines are not of the kinds counted here).
+        std::set<std::string> voided;
+        for (const BookEntry& e : entries)
+            if (e.kind == u"reversal"_s && !e.docId.empty())
+                voided.insert(e.docId);
         double sales = 0, collection = 0;
         for (const BookEntry& e : entries) {
-            if (e.date != today)
+            if (e.date != today || voided.count(e.docId))
                 continue;
             if (e.kind == u"sale"_s)
                 sales += e.lines.front().debit;

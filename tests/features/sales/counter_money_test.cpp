@@ -185,6 +185,45 @@ TEST_F(CounterMoneyTest, ARefundByBkashLeavesTheBkashAccountNotTheDrawer)
     EXPECT_NEAR(report(u"dashboard-full"_s).value(u"today"_s).toObject().value(u"collection"_s).toDouble(), 400, 0.005);
 }
 
+// The server's figures of the day leave out what was voided, as the device's do. A 500
+// sale to a customer, 300 paid in cash, then a 200 receipt on account that settles the
+// rest: the day took 500. The receipt voided, the day took 300; the sale stays 500. A
+// sale voided the same day (1,000, paid in full) is neither a sale nor money taken.
+TEST_F(CounterMoneyTest, TheDaysFiguresLeaveOutAVoidedReceiptAndAVoidedSale)
+{
+    LanguageScope en(u"en"_s);
+    standIn.seedRecord("/accounting/contacts", "c-1", QJsonObject{{u"name"_s, u"Karim"_s}, {u"contactType"_s, u"customer"_s}});
+    FastBillingRequest credit;
+    credit.customerId = u"c-1"_s;
+    credit.items = {{u"prd-1"_s, u"Tea"_s, 5, 100, 0}};
+    credit.payments = {{u"cash"_s, 300}};
+    ASSERT_DOUBLE_EQ(wait(repo().createFastBilling(u"sale-credit"_s, credit)).totalAmount, 500);
+    const QString now = standInNowUtc().toString(Qt::ISODateWithMs);
+    const ApiResponse receipt = wait(ApiClient::instance().postData(u"/accounting/payments"_s,
+        QJsonObject{{u"autoConfirm"_s, true}, {u"contactId"_s, u"c-1"_s}, {u"paymentType"_s, u"receipt"_s},
+            {u"amount"_s, 200}, {u"paymentMethod"_s, u"cash"_s}, {u"paymentDate"_s, now},
+            {u"clientRequestId"_s, u"receipt-1"_s}}));
+    const QString receiptId = receipt.body.toObject().value(u"data"_s).toObject().value(u"id"_s).toString();
+    ASSERT_FALSE(receiptId.isEmpty());
+    const auto day = [] {
+        const ApiResponse r = wait(ApiClient::instance().getData(u"/accounting/reports/dashboard-full"_s));
+        return r.body.toObject().value(u"data"_s).toObject().value(u"today"_s).toObject();
+    };
+    EXPECT_NEAR(day().value(u"sales"_s).toDouble(), 500, 0.005);
+    EXPECT_NEAR(day().value(u"collection"_s).toDouble(), 500, 0.005);
+
+    wait(ApiClient::instance().postData(u"/accounting/payments/"_s + receiptId + u"/void"_s));
+    EXPECT_NEAR(day().value(u"sales"_s).toDouble(), 500, 0.005);
+    EXPECT_NEAR(day().value(u"collection"_s).toDouble(), 300, 0.005) << "the voided 200 is no money taken";
+
+    standIn.seedRecord("/accounting/invoices", "void-1",
+        QJsonObject{{u"invoiceNumber"_s, u"INV-V1"_s}, {u"status"_s, u"voided"_s}, {u"totalAmount"_s, 1000},
+            {u"paidAmount"_s, 1000}, {u"paymentMethod"_s, u"cash"_s},
+            {u"invoiceDate"_s, now}});
+    EXPECT_NEAR(day().value(u"sales"_s).toDouble(), 500, 0.005) << "a voided sale is no sale";
+    EXPECT_NEAR(day().value(u"collection"_s).toDouble(), 300, 0.005);
+}
+
 // A 500 cash sale (Tea 5 x 100) on the 10th, returned whole in cash on the 11th. The 10th
 // made that sale and took the 500 (the drawer held it that night): one invoice, sales 500,
 // received 500, cash 500, its row marked returned. The 11th paid the 500 back: no sale of
