@@ -790,6 +790,32 @@ TEST(ReceiptView, QuotationPrintsAndSharesItsA4Document)
     EXPECT_TRUE(text.contains(u"Walk-in customer"_s)) << text.toStdString();
 }
 
+// The name offered for a shared document is one file in the folder the user picks, whatever
+// the number holds: a "/" of the server's numbering is no sub-folder, a ":" no drive.
+TEST(ReceiptView, TheSharedFileNameIsOneFileWhateverTheNumberHolds)
+{
+    TestPlatform platform;
+    LanguageScope en(u"en"_s);
+    struct Case {
+        const char16_t* number;
+        const char16_t* offered;
+    };
+    for (const Case c : {Case{u"QUO/24-25/7", u"QUO_24-25_7.pdf"}, Case{u"C:QUO\\8", u"C_QUO_8.pdf"},
+             Case{u"উদ্ধৃতি-৯", u"উদ্ধৃতি-৯.pdf"}}) {
+        Quotation q;
+        q.quotationNo = QString::fromUtf16(c.number);
+        q.date = QDateTime(QDate(2025, 2, 1), QTime(9, 0));
+        ReceiptController ctl;
+        ctl.showDocument({quotationReceiptData(q, {}, std::nullopt, std::nullopt), {}, {}});
+        QTemporaryDir dir;
+        platform.dialogs->asked.clear();
+        platform.dialogs->answers << dir.filePath(u"q.pdf"_s);
+        EXPECT_TRUE(wait(ctl.shareNow()));
+        ASSERT_EQ(platform.dialogs->asked.size(), 1);
+        EXPECT_EQ(platform.dialogs->asked.at(0).suggestedName, QString::fromUtf16(c.offered));
+    }
+}
+
 TEST(ReceiptView, ThermalPrintReportsTheResultAndWhatsAppOpensTheLink)
 {
     TestPlatform platform;

@@ -3,6 +3,7 @@
 #include "platform/private_files.h"
 #include "core/utils/assign.h"
 #include "core/utils/fmt.h"
+#include "core/export/report_exporter.h"
 
 #include "core/database/app_database.h"
 #include "core/database/app_settings_stream.h"
@@ -271,9 +272,12 @@ QCoro::Task<bool> ReceiptController::printNow()
 
 QCoro::Task<bool> ReceiptController::shareNow()
 {
-    // No share sheet on the desktop: the document is saved where the user says.
+    // No share sheet on the desktop: the document is saved where the user says. The name
+    // offered is made of the document's number, which the server may write with a "/" or
+    // a ":" ("INV/24-25/7"): made safe, it stays one file in the folder the user picks.
     return runPdfAction([](QByteArray pdf, QString fileName) -> QCoro::Task<bool> {
-        const auto path = co_await Platform::fileDialogs().saveFile(rcTr(u"auto.share"_s), fileName, {u"PDF (*.pdf)"_s});
+        const auto path = co_await Platform::fileDialogs().saveFile(
+            rcTr(u"auto.share"_s), ReportExporter::safeFilename(fileName), {u"PDF (*.pdf)"_s});
         if (!path)
             co_return false;
         if (QString error; !PrivateFiles::write(*path, pdf, &error))
