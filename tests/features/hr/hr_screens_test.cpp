@@ -94,6 +94,14 @@ protected:
             spinFor(20);
         return done();
     }
+    // Rina, hired here with her server id, as the server's own employee of the signed-in user.
+    qint64 hireTheSignedInUser()
+    {
+        const qint64 rina = hire(u"Rina"_s);
+        run(u"UPDATE employees SET remote_id = 'emp-1' WHERE id = ?"_s, {rina});
+        standIn.putRow("hr_me", "me", QJsonObject{{u"employee"_s, QJsonObject{{u"id"_s, u"emp-1"_s}, {u"fullName"_s, u"Rina"_s}}}});
+        return rina;
+    }
     // A write of the table fails as a full disk would.
     void failWrites(const QString& table, const QString& when)
     {
@@ -395,9 +403,7 @@ TEST_F(HrScreensTest, TheCheckInCardSendsThePositionWhenThereIsOneAndIsAbsentFor
 // ends it.
 TEST_F(HrScreensTest, TheCheckInCardSaysWhatTheRostersRowSays)
 {
-    const qint64 rina = hire(u"Rina"_s);
-    run(u"UPDATE employees SET remote_id = 'emp-1' WHERE id = ?"_s, {rina});
-    standIn.putRow("hr_me", "me", QJsonObject{{u"employee"_s, QJsonObject{{u"id"_s, u"emp-1"_s}, {u"fullName"_s, u"Rina"_s}}}});
+    const qint64 rina = hireTheSignedInUser();
     LanguageScope english(u"en"_s);
     MyAttendanceCardController card;
     ASSERT_TRUE(until([&] { return card.linked(); }));
@@ -460,9 +466,7 @@ TEST_F(HrScreensTest, ACheckOutIsBookedOnItsCheckInsDayAndNeverOnTheNextOne)
 // of offering the check-out of the day before.
 TEST_F(HrScreensTest, TheCheckInCardReadsTheShopsDayAndMovesOnAtItsMidnight)
 {
-    const qint64 rina = hire(u"Rina"_s);
-    run(u"UPDATE employees SET remote_id = 'emp-1' WHERE id = ?"_s, {rina});
-    standIn.putRow("hr_me", "me", QJsonObject{{u"employee"_s, QJsonObject{{u"id"_s, u"emp-1"_s}, {u"fullName"_s, u"Rina"_s}}}});
+    const qint64 rina = hireTheSignedInUser();
     LanguageScope english(u"en"_s);
     {
         AttendanceRosterController roster;
