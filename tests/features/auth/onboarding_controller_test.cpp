@@ -1,9 +1,11 @@
 #include "core/network/session_test_env.h"
 
+#include "core/access/session_profile_store.h"
 #include "core/l10n/localization.h"
 #include "features/auth/providers/onboarding_controller.h"
 #include "features/auth/providers/onboarding_gate.h"
 
+#include <QJsonArray>
 #include <QSignalSpy>
 
 using namespace brovan;
@@ -111,6 +113,48 @@ TEST_F(OnboardingTest, ServerRefusalKeepsEverythingOnTheReview)
     EXPECT_EQ(notices.last().at(0).toString(), Localization::instance().t(u"onboarding.finish_failed"_s));
     EXPECT_EQ(form.step(), 4);
     EXPECT_TRUE(OnboardingGate::owed().has_value());
+}
+
+// What the server says about one company's set-up belongs to that company's session: an
+// answer that comes after the user signed in to another company neither marks the other
+// company as owing its set-up nor clears the mark that company has found for itself.
+TEST_F(OnboardingTest, ALateAnswerAboutOneCompanyLeavesTheNextCompanysMarkAlone)
+{
+    const auto mayComplete = [] {
+        run(SessionProfileStore::save(
+            *SessionProfile::fromAuthBody(QJsonObject{{u"permissions"_s, QJsonArray{u"settings.manage"_s}}})));
+    };
+    {
+        SCOPED_TRACE("asked for shop-a, answered while shop-b is open");
+        OnboardingGate::setOwed(std::nullopt);
+        mayComplete();
+        ScriptedResponse owes = ScriptedResponse::json(
+            QJsonObject{{u"data"_s, QJsonObject{{u"data"_s, QJsonObject{{u"onboardingCompletedAt"_s, QJsonValue::Null}}}}}});
+        owes.delayMs = 300;
+        server.on("GET", "/api/settings", owes);
+        QCoro::Task<> asked = OnboardingGate::checkAfterAuth(std::nullopt);
+        signIn(u"acc-2"_s, u"ref-2"_s, u"shop-b"_s);
+        run(std::move(asked));
+        EXPECT_FALSE(OnboardingGate::instance().owedForCurrentTenant());
+        EXPECT_FALSE(OnboardingGate::owed().has_value());
+    }
+    {
+        SCOPED_TRACE("shop-a's set-up finished while shop-b owes its own");
+        signIn();
+        OnboardingGate::setOwed(OnboardingOwed{u"shop-a"_s, std::nullopt, std::nullopt});
+        ScriptedResponse done = ScriptedResponse::json(QJsonObject{});
+        done.delayMs = 300;
+        server.on("POST", "/api/settings/complete-onboarding", done);
+        OnboardingController form;
+        toReview(form);
+        form.submit();
+        spin(50);
+        ASSERT_EQ(server.count("POST", "/api/settings/complete-onboarding"), 1);
+        signIn(u"acc-2"_s, u"ref-2"_s, u"shop-b"_s);
+        OnboardingGate::setOwed(OnboardingOwed{u"shop-b"_s, std::nullopt, std::nullopt});
+        spin(600);
+        EXPECT_TRUE(OnboardingGate::instance().owedForCurrentTenant()) << "shop-b still owes its set-up";
+    }
 }
 
 } // namespace

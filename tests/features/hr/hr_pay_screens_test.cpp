@@ -473,6 +473,76 @@ TEST_F(HrPayScreensTest, AnOpenPayslipNamesItsLinesInTheLanguageShownNow)
     EXPECT_EQ(server.count("GET", "/api/hr/payroll/p-1/payslip/e-1"), 1) << "the payslip is not read again for it";
 }
 
+// The names a report makes up itself (a payment group the server did not name, the row of
+// employees without a department) follow a switch of language on a report already open;
+// a name the server gave stays as it came.
+TEST_F(HrPayScreensTest, AnOpenReportNamesItsOwnGroupsInTheLanguageShownNow)
+{
+    server.on("GET", "/api/hr/reports/disbursement/p-1",
+        test::ScriptedResponse::json(200, QJsonObject{{u"data"_s, QJsonObject{{u"groups"_s,
+            QJsonArray{QJsonObject{{u"key"_s, u"cash"_s}, {u"total"_s, 50},
+                           {u"rows"_s, QJsonArray{QJsonObject{{u"name"_s, u"Jamal"_s}, {u"amount"_s, 50}}}}},
+                QJsonObject{{u"key"_s, u"bank"_s}, {u"labelBn"_s, u"ব্যাংক"_s}, {u"total"_s, 0}}}}}}}));
+    server.on("GET", "/api/hr/reports/department-cost",
+        test::ScriptedResponse::json(200, QJsonObject{{u"data"_s, QJsonObject{{u"rows"_s,
+            QJsonArray{QJsonObject{{u"department"_s, u"Store"_s}, {u"gross"_s, 10}}, QJsonObject{{u"gross"_s, 3}}}}}}}));
+    test::LanguageScope en(u"en"_s);
+    HrReportsController ctl;
+    ctl.setPeriodId(u"p-1"_s);
+    ctl.setReport(1);
+    ASSERT_TRUE(spinUntil([&] { return ctl.state() == u"ready"_s; }, 5000));
+    const auto sections = [&] {
+        QStringList out;
+        for (const QVariant& c : ctl.cards())
+            if (c.toMap().value(u"kind"_s) == u"section"_s)
+                out << c.toMap().value(u"title"_s).toString();
+        return out;
+    };
+    const auto documentFirstColumn = [&] {
+        QStringList out;
+        for (const QVariant& r : ctl.document().value(u"rows"_s).toList())
+            out << r.toStringList().value(0);
+        return out;
+    };
+    for (const QString& lang : {u"en"_s, u"bn"_s, u"en"_s}) {
+        SCOPED_TRACE(lang.toStdString());
+        test::LanguageScope page(lang);
+        const QString cash = tr(u"ui_hr.labels.method_cash"_s);
+        EXPECT_EQ(sections(), (QStringList{cash + u" \u2014 "_s + Fmt::money(50), u"ব্যাংক \u2014 "_s + Fmt::money(0)}));
+        EXPECT_EQ(documentFirstColumn(), QStringList{cash});
+        EXPECT_EQ(ctl.document().value(u"summary"_s).toList().value(0).toMap().value(u"label"_s).toString(), cash);
+    }
+    ctl.setReport(3);
+    ASSERT_TRUE(spinUntil([&] { return ctl.state() == u"ready"_s; }, 5000));
+    for (const QString& lang : {u"bn"_s, u"en"_s}) {
+        SCOPED_TRACE(lang.toStdString());
+        test::LanguageScope page(lang);
+        const QVariantList cards = ctl.cards();
+        ASSERT_EQ(cards.size(), 3);
+        EXPECT_EQ(cards[1].toMap().value(u"title"_s).toString(), u"Store"_s);
+        EXPECT_EQ(cards[2].toMap().value(u"title"_s).toString(), tr(u"ui_hr.labels.other"_s));
+        EXPECT_EQ(documentFirstColumn(), (QStringList{u"Store"_s, tr(u"ui_hr.labels.other"_s)}));
+    }
+    EXPECT_EQ(server.count("GET", "/api/hr/reports/department-cost"), 1) << "a switch does not read the report again";
+}
+
+// The accrual's notice counts the rows it made in the page's digits, as it writes the total.
+TEST_F(HrPayScreensTest, TheAccrualNoticeCountsInThePagesDigits)
+{
+    server.on("POST", "/api/hr/wages/accrue",
+        test::ScriptedResponse::json(200, QJsonObject{{u"data"_s, QJsonObject{{u"created"_s, 12}, {u"total"_s, 5000}}}}));
+    for (const auto& [lang, count] : {std::pair{u"bn"_s, u"১২"_s}, std::pair{u"en"_s, u"12"_s}}) {
+        SCOPED_TRACE(lang.toStdString());
+        test::LanguageScope page(lang);
+        WageBalanceController ctl;
+        QSignalSpy notices(&ctl, &FormController::notice);
+        ASSERT_TRUE(wait(ctl.accrueAsync(QDateTime(QDate(2026, 3, 1), QTime(0, 0)), QDateTime(QDate(2026, 3, 31), QTime(0, 0)))));
+        ASSERT_FALSE(notices.isEmpty());
+        EXPECT_EQ(notices.last().at(0).toString(),
+            Localization::instance().t(u"ui_hr.wage_balance.accrued"_s, {{u"count"_s, count}, {u"total"_s, Fmt::money(5000)}}));
+    }
+}
+
 // The period list and a period's lines show that text for their own load failures.
 // The payslip's attendance in the order the server wrote it, not sorted by name.
 TEST_F(HrPayScreensTest, ThePayslipsAttendanceKeepsTheServersOrder)

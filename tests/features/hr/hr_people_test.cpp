@@ -714,6 +714,28 @@ TEST_F(HrPeopleTest, TheProfilesAttendanceCountsAreInThePagesDigits)
     }
 }
 
+// An open profile tells its screen when the language changes: each card is read again, so
+// its statuses, dates and figures are in the page's language, not the one it opened in.
+TEST_F(HrPeopleTest, AnOpenProfileIsReadAgainOnASwitchOfLanguage)
+{
+    const qint64 id = hire(u"Rahim Mia"_s);
+    test::LanguageScope english(u"en"_s);
+    EmployeeProfileController profile;
+    profile.setEmployeeId(id);
+    ASSERT_TRUE(until([&] { return profile.employee().value(u"fullName"_s) == u"Rahim Mia"_s; }));
+    spinFor(50);
+    QSignalSpy employee(&profile, &EmployeeProfileController::employeeChanged);
+    QSignalSpy serverCards(&profile, &EmployeeProfileController::serverChanged);
+    QSignalSpy local(&profile, &EmployeeProfileController::localChanged);
+    {
+        test::LanguageScope bengali(u"bn"_s);
+        for (QSignalSpy* told : {&employee, &serverCards, &local})
+            EXPECT_GE(told->size(), 1);
+    }
+    for (QSignalSpy* told : {&employee, &serverCards, &local})
+        EXPECT_GE(told->size(), 2) << "and again on the way back";
+}
+
 TEST_F(HrPeopleTest, TheHubCountsActiveStaffAndPendingLeaveAsTheyChange)
 {
     test::LanguageScope english(u"en"_s);

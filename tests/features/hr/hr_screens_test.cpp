@@ -94,6 +94,14 @@ protected:
             spinFor(20);
         return done();
     }
+    // Rina, hired here with her server id, as the server's own employee of the signed-in user.
+    qint64 hireTheSignedInUser()
+    {
+        const qint64 rina = hire(u"Rina"_s);
+        run(u"UPDATE employees SET remote_id = 'emp-1' WHERE id = ?"_s, {rina});
+        standIn.putRow("hr_me", "me", QJsonObject{{u"employee"_s, QJsonObject{{u"id"_s, u"emp-1"_s}, {u"fullName"_s, u"Rina"_s}}}});
+        return rina;
+    }
     // A write of the table fails as a full disk would.
     void failWrites(const QString& table, const QString& when)
     {
@@ -395,9 +403,7 @@ TEST_F(HrScreensTest, TheCheckInCardSendsThePositionWhenThereIsOneAndIsAbsentFor
 // ends it.
 TEST_F(HrScreensTest, TheCheckInCardSaysWhatTheRostersRowSays)
 {
-    const qint64 rina = hire(u"Rina"_s);
-    run(u"UPDATE employees SET remote_id = 'emp-1' WHERE id = ?"_s, {rina});
-    standIn.putRow("hr_me", "me", QJsonObject{{u"employee"_s, QJsonObject{{u"id"_s, u"emp-1"_s}, {u"fullName"_s, u"Rina"_s}}}});
+    const qint64 rina = hireTheSignedInUser();
     LanguageScope english(u"en"_s);
     MyAttendanceCardController card;
     ASSERT_TRUE(until([&] { return card.linked(); }));
@@ -453,6 +459,33 @@ TEST_F(HrScreensTest, ACheckOutIsBookedOnItsCheckInsDayAndNeverOnTheNextOne)
     EXPECT_EQ(notices.back().at(0).toString(),
         tr(u"ui_hr.my_attendance.checked_out_next_day"_s, {{u"date"_s, Fmt::date(QDate(2028, 2, 29))}, {u"time"_s, u"23:59"_s}}));
     EXPECT_TRUE(card.checkInTime().isEmpty()) << "the card is free for the new day";
+}
+
+// The card reads the shop's day by the program's clock, the day its check-in is booked
+// on, and a card left open past the shop's midnight moves on to the new day's row instead
+// of offering the check-out of the day before.
+TEST_F(HrScreensTest, TheCheckInCardReadsTheShopsDayAndMovesOnAtItsMidnight)
+{
+    const qint64 rina = hireTheSignedInUser();
+    LanguageScope english(u"en"_s);
+    {
+        AttendanceRosterController roster;
+        for (const auto& [day, in] : {std::pair{QDate(2028, 2, 29), u"09:05"_s}, std::pair{QDate(2028, 3, 1), u"08:10"_s}}) {
+            roster.pickDate(day);
+            ASSERT_TRUE(until([&] { return roster.rows().size() == 1; }));
+            ASSERT_TRUE(wait(roster.markAsync(rina, u"present"_s)));
+            run(u"UPDATE attendances SET check_in = ? WHERE employee_id = ? AND check_in IS NULL"_s, {in, rina});
+        }
+        ASSERT_EQ(number(u"SELECT COUNT(*) FROM attendances WHERE check_in IS NOT NULL"_s), 2);
+    }
+    // Two seconds before the shop's midnight of 29 February, whatever the machine's day.
+    platform->clock->set(BusinessDay::startOf(QDate(2028, 3, 1)).addMSecs(-1500));
+    MyAttendanceCardController card;
+    ASSERT_TRUE(until([&] { return card.linked(); }));
+    ASSERT_TRUE(until([&] { return card.checkInTime() == u"09:05"_s; })) << card.checkInTime().toStdString();
+    platform->clock->set(BusinessDay::startOf(QDate(2028, 3, 1)).addSecs(1));
+    ASSERT_TRUE(until([&] { return card.checkInTime() == u"08:10"_s; }, 6000)) << card.checkInTime().toStdString();
+    EXPECT_EQ(card.dayText(), u"Checked in at 08:10"_s);
 }
 
 TEST_F(HrScreensTest, TheOwnPageShowsItsFiguresAndTheApplicationGoesToTheServer)
@@ -555,6 +588,29 @@ TEST_F(HrScreensTest, TheAdvancedSheetsReadNumbersThroughTheSharedReaderAndAnUns
     ASSERT_TRUE(until([&] { return rowOf(applicants.rows(), applicant).value(u"status"_s) == u"hired"_s; }));
     EXPECT_FALSE(rowOf(applicants.rows(), applicant).value(u"hireable"_s).toBool());
     ASSERT_TRUE(until([&] { return hub.hiredText() == u"1"_s; })) << "the summary is fetched again after a hire";
+}
+
+// An open register tells its screen when the language changes: its statuses are words of
+// the page, read again, not left in the language the register was opened in.
+TEST_F(HrScreensTest, AnOpenRegisterNamesItsStatusesInTheLanguageShownNow)
+{
+    HrAdvancedRepository repo = HrProviders::hrAdvancedRepositoryProvider();
+    const qint64 hired = wait(repo.createApplicant(u"A"_s, u"Cashier"_s));
+    wait(repo.setApplicantStatus(hired, u"hired"_s));
+    LanguageScope english(u"en"_s);
+    HrAdvancedRegisterController reg;
+    reg.setKind(u"applicants"_s);
+    ASSERT_TRUE(until([&] { return reg.rows().size() == 1; }));
+    const QString englishHired = tr(u"ui_hr.labels.applicant_hired"_s);
+    QSignalSpy told(&reg, &HrAdvancedRegisterController::changed);
+    {
+        LanguageScope bengali(u"bn"_s);
+        ASSERT_NE(tr(u"ui_hr.labels.applicant_hired"_s), englishHired);
+        EXPECT_GE(told.size(), 1) << "the screen reads the rows again";
+        EXPECT_EQ(rowOf(reg.rows(), hired).value(u"statusLabel"_s).toString(), tr(u"ui_hr.labels.applicant_hired"_s));
+    }
+    EXPECT_GE(told.size(), 2) << "and again on the way back";
+    EXPECT_EQ(rowOf(reg.rows(), hired).value(u"statusLabel"_s).toString(), englishHired);
 }
 
 TEST_F(HrScreensTest, TheRegistersActOnTheRowsIdAndTheHubCountsOpenApplicationsLocally)

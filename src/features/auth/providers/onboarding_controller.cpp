@@ -1,6 +1,7 @@
 #include "features/auth/providers/onboarding_controller.h"
 
 #include "core/auth/session_hooks.h"
+#include "core/database/scope_ticket.h"
 #include "core/network/api_error.h"
 #include "core/utils/typed_number.h"
 #include "features/auth/data/onboarding_api.h"
@@ -149,13 +150,16 @@ QCoro::Task<> OnboardingController::finish()
     QPointer guard{this};
     setBusy(true);
     clearError();
+    // Only the session that sent the set-up is settled by its answer: after a sign-out
+    // and a sign-in to another company on its way, that company's own mark stays.
+    const quint64 session = ScopeTicket::currentSession();
     bool ok = false;
     try {
         co_await OnboardingApi::complete(body());
         ok = true;
     } catch (const std::exception&) {
     }
-    if (ok) {
+    if (ok && ScopeTicket::currentSession() == session) {
         auto& hooks = SessionHooks::instance();
         if (hooks.syncNow)
             hooks.syncNow(true); // runs on; its outcome is reported by the sync status

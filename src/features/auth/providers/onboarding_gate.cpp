@@ -2,6 +2,7 @@
 
 #include "core/access/session_profile_store.h"
 #include "core/auth/token_store.h"
+#include "core/database/scope_ticket.h"
 #include "core/utils/qml_singleton.h"
 #include "features/auth/data/onboarding_api.h"
 
@@ -59,10 +60,13 @@ QCoro::Task<> OnboardingGate::checkAfterAuth(std::optional<QString> phone, std::
 {
     if (!canComplete(SessionProfileStore::current()))
         co_return;
-    const bool needed = co_await tenantNeedsOnboarding();
-    if (!needed)
-        co_return;
+    // The answer is about the company that asked: after a sign-out, a new sign-in or a
+    // switch on its way, it must not mark the company open by then as owing its set-up.
+    const quint64 session = ScopeTicket::currentSession();
     const QString tenant = TokenStore::tenantSlug().value_or(QString());
+    const bool needed = co_await tenantNeedsOnboarding();
+    if (!needed || ScopeTicket::currentSession() != session)
+        co_return;
     setOwed(OnboardingOwed{tenant, name, phone});
 }
 

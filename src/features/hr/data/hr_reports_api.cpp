@@ -69,15 +69,21 @@ SalaryRegisterDto SalaryRegisterDto::fromJson(const QJsonObject& o)
     return d;
 }
 
-QString DisbursementDto::fallbackLabel(const QString& key)
+QString DisbursementDto::fallbackLabelKey(const QString& key)
 {
     if (key == u"bank"_s)
-        return Localization::instance().t(u"ui_hr.labels.method_bank"_s);
+        return u"ui_hr.labels.method_bank"_s;
     if (key == u"mobile"_s)
-        return Localization::instance().t(u"ui_hr.labels.mobile_banking"_s);
+        return u"ui_hr.labels.mobile_banking"_s;
     if (key == u"cash"_s)
-        return Localization::instance().t(u"ui_hr.labels.method_cash"_s);
-    return key;
+        return u"ui_hr.labels.method_cash"_s;
+    return QString();
+}
+
+QString DisbursementDto::fallbackLabel(const QString& key)
+{
+    const QString labelKey = fallbackLabelKey(key);
+    return labelKey.isEmpty() ? key : Localization::instance().t(labelKey);
 }
 
 DisbursementDto DisbursementDto::fromJson(const QJsonObject& o)
@@ -86,8 +92,10 @@ DisbursementDto DisbursementDto::fromJson(const QJsonObject& o)
     for (const QJsonObject& g : rowsOf(o, u"groups"_s)) {
         DisbursementGroup group;
         const QJsonValue bn = g.value(u"labelBn"_s);
-        group.label = (!bn.isNull() && !bn.isUndefined()) ? JsonRead::looseText(bn)
-                                                           : fallbackLabel(JsonRead::looseText(g.value(u"key"_s)));
+        const bool named = !bn.isNull() && !bn.isUndefined();
+        const QString key = named ? QString() : JsonRead::looseText(g.value(u"key"_s));
+        group.label = named ? JsonRead::looseText(bn) : fallbackLabel(key);
+        group.labelKey = named ? QString() : fallbackLabelKey(key);
         for (const QJsonObject& r : rowsOf(g, u"rows"_s))
             group.rows.push_back({firstText(r, {u"fullNameBn", u"fullName", u"name"}),
                 firstText(r, {u"bankAccountNumber", u"mobileBankingNumber"}),
@@ -117,9 +125,13 @@ MusterRollDto MusterRollDto::fromJson(const QJsonObject& o)
 DepartmentCostDto DepartmentCostDto::fromJson(const QJsonObject& o)
 {
     DepartmentCostDto d;
-    for (const QJsonObject& r : rowsOf(o, u"rows"_s))
-        d.rows.push_back({firstText(r, {u"department", u"name"}, Localization::instance().t(u"ui_hr.labels.other"_s)),
-            repNum(r.value(u"gross"_s)), repNum(r.value(u"employerPf"_s))});
+    const QString otherKey = u"ui_hr.labels.other"_s;
+    for (const QJsonObject& r : rowsOf(o, u"rows"_s)) {
+        const QJsonValue named = firstValue(r, {u"department", u"name"});
+        const bool other = named.isNull() || named.isUndefined();
+        d.rows.push_back({other ? Localization::instance().t(otherKey) : JsonRead::looseText(named),
+            other ? otherKey : QString(), repNum(r.value(u"gross"_s)), repNum(r.value(u"employerPf"_s))});
+    }
     const QJsonObject t = totalsOf(o);
     d.gross = repNum(t.value(u"gross"_s));
     d.net = repNum(t.value(u"net"_s));

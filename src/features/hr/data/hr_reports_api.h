@@ -24,6 +24,9 @@ struct DisbursementRow {
 };
 struct DisbursementGroup {
     QString label;
+    // The translation key of a label the server did not give: a report kept on screen
+    // names the group again in the page's language when that changes.
+    QString labelKey;
     std::vector<DisbursementRow> rows;
     double total = 0;
 };
@@ -33,6 +36,8 @@ struct DisbursementDto {
     static DisbursementDto fromJson(const QJsonObject& o);
     // A group without "labelBn": "bank", "mobile" and "cash" by name, any other key as it is.
     static QString fallbackLabel(const QString& key);
+    // The translation key behind fallbackLabel (empty: the key is shown as it is).
+    static QString fallbackLabelKey(const QString& key);
 };
 
 struct MusterRollEmployee {
@@ -47,6 +52,8 @@ struct MusterRollDto {
 
 struct DepartmentCostRow {
     QString department;
+    // The translation key of the row without a department ("other"), for the same reason.
+    QString departmentKey;
     double gross = 0, employerPf = 0;
 };
 struct DepartmentCostDto {

@@ -10,6 +10,8 @@
 #include "features/hr/providers/employee_view.h"
 #include "features/hr/providers/hr_provider.h"
 #include "core/utils/business_day.h"
+#include "platform/clock.h"
+#include "platform/platform.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -38,8 +40,10 @@ struct RosterIndex {
 using namespace hr_attendance_controllers;
 
 AttendanceRosterController::AttendanceRosterController(QObject* parent)
-    : FormController(parent), m_date(QDateTime::currentDateTime()), m_index(std::make_unique<RosterIndex>())
+    : FormController(parent), m_date(Platform::clock().now()), m_index(std::make_unique<RosterIndex>())
 {
+    // Opens on the shop's day by the program's clock, the day a self check-in is booked on
+    // and the check-in card reads, so the roster and the card show the same row.
     m_model.m_count = [this] { return int(m_shown.size()); };
     m_model.m_data = [this](int row, int role) -> QVariant {
         const RosterEntry& r = m_index->all[size_t(m_shown[size_t(row)])];

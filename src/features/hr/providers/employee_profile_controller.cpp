@@ -1,6 +1,7 @@
 #include "features/hr/providers/employee_profile_controller.h"
 
 #include "core/utils/assign.h"
+#include "core/l10n/localization.h"
 #include "features/hr/providers/employee_view.h"
 #include "core/ui/remote_value.h"
 #include "core/utils/fmt.h"
@@ -60,6 +61,13 @@ EmployeeProfileController::EmployeeProfileController(QObject* parent) : FormCont
     connect(all, &LiveQueryBase::changed, this, [this] {
         emit employeeChanged();
         rewatch();
+    });
+    // Every card names statuses and writes dates, money and counts in the page's language:
+    // a switch while the profile is open has them read again.
+    connect(&Localization::instance(), &Localization::languageChanged, this, [this] {
+        emit employeeChanged();
+        emit serverChanged();
+        emit localChanged();
     });
 }
 

@@ -159,6 +159,9 @@ HrAdvancedRegisterController::HrAdvancedRegisterController(QObject* parent) : Fo
 {
     connect(&AccessControlProvider::instance(), &AccessControlProvider::changed, this,
         &HrAdvancedRegisterController::changed);
+    // The rows name statuses (and a row without a name) in the page's language: a switch
+    // while the register is open is read again, not left in the old language.
+    connect(&Localization::instance(), &Localization::languageChanged, this, &HrAdvancedRegisterController::changed);
 }
 
 HrAdvancedRegisterController::~HrAdvancedRegisterController() = default;

@@ -126,7 +126,7 @@ RemoteValueCache& disbursementProvider()
             QVariantList rows;
             for (const DisbursementRow& r : g.rows)
                 rows << QVariantMap{{u"name"_s, r.name}, {u"account"_s, r.account}, {u"amount"_s, r.amount}};
-            groups << QVariantMap{{u"label"_s, g.label}, {u"rows"_s, rows}, {u"total"_s, g.total}};
+            groups << QVariantMap{{u"label"_s, g.label}, {u"labelKey"_s, g.labelKey}, {u"rows"_s, rows}, {u"total"_s, g.total}};
         }
         co_return QVariantMap{{u"groups"_s, groups}, {u"grandTotal"_s, d.grandTotal}};
     });
@@ -153,7 +153,8 @@ RemoteValueCache& departmentCostProvider()
         const DepartmentCostDto d = co_await HrReportsApi{}.departmentCost(payKeyPart(k).toInt());
         QVariantList rows;
         for (const DepartmentCostRow& r : d.rows)
-            rows << QVariantMap{{u"department"_s, r.department}, {u"gross"_s, r.gross}, {u"employerPf"_s, r.employerPf}};
+            rows << QVariantMap{{u"department"_s, r.department}, {u"departmentKey"_s, r.departmentKey}, {u"gross"_s, r.gross},
+                {u"employerPf"_s, r.employerPf}};
         co_return QVariantMap{{u"rows"_s, rows}, {u"gross"_s, d.gross}, {u"net"_s, d.net}};
     });
     return *cache;

@@ -177,6 +177,14 @@ QString reportJoinDot(const QString& a, const QString& b)
     return b.isEmpty() ? a : a + u" \u00B7 "_s + b;
 }
 QVariantMap reportLine(const QString& label, const QString& value) { return {{u"label"_s, label}, {u"value"_s, value}}; }
+// A name the report made up itself (a payment group or a department the server did not
+// name) is kept as its key and put in the page's language on each read, so a switch of
+// language reaches a report already on screen; a name from the server is shown as it came.
+QString reportName(const QVariantMap& m, const QString& field, const QString& keyField)
+{
+    const QString key = m.value(keyField).toString();
+    return key.isEmpty() ? m.value(field).toString() : tr_(key);
+}
 } // namespace hr_report_forms
 
 QVariantMap HrReportsController::documentOf(int report, const QVariantMap& v, const QString& subtitle)
@@ -205,10 +213,10 @@ QVariantMap HrReportsController::documentOf(int report, const QVariantMap& v, co
             const QVariantMap gm = g.toMap();
             for (const QVariant& r : gm.value(u"rows"_s).toList()) {
                 const QVariantMap m = r.toMap();
-                doc.rows << QStringList{gm.value(u"label"_s).toString(), m.value(u"name"_s).toString(),
+                doc.rows << QStringList{reportName(gm, u"label"_s, u"labelKey"_s), m.value(u"name"_s).toString(),
                     m.value(u"account"_s).toString(), reportMoney(m.value(u"amount"_s))};
             }
-            doc.summary << qMakePair(gm.value(u"label"_s).toString(), reportMoney(gm.value(u"total"_s)));
+            doc.summary << qMakePair(reportName(gm, u"label"_s, u"labelKey"_s), reportMoney(gm.value(u"total"_s)));
         }
         doc.summary << qMakePair(tr_(u"auto.total_disbursement"_s), reportMoney(v.value(u"grandTotal"_s)));
         break;
@@ -229,7 +237,7 @@ QVariantMap HrReportsController::documentOf(int report, const QVariantMap& v, co
         doc.columns = {tr_(u"auto.department"_s), tr_(u"auto.gross"_s), tr_(u"auto.employer_share"_s)};
         for (const QVariant& r : v.value(u"rows"_s).toList()) {
             const QVariantMap m = r.toMap();
-            doc.rows << QStringList{m.value(u"department"_s).toString(), reportMoney(m.value(u"gross"_s)),
+            doc.rows << QStringList{reportName(m, u"department"_s, u"departmentKey"_s), reportMoney(m.value(u"gross"_s)),
                 reportMoney(m.value(u"employerPf"_s))};
         }
         doc.summary = {{tr_(u"auto.total_gross_12_months"_s), reportMoney(v.value(u"gross"_s))},
@@ -278,7 +286,7 @@ QVariantList HrReportsController::cardsOf(int report, const QVariantMap& v)
         for (const QVariant& g : v.value(u"groups"_s).toList()) {
             const QVariantMap gm = g.toMap();
             out << QVariantMap{{u"kind"_s, u"section"_s},
-                {u"title"_s, gm.value(u"label"_s).toString() + u" \u2014 "_s + reportMoney(gm.value(u"total"_s))}};
+                {u"title"_s, reportName(gm, u"label"_s, u"labelKey"_s) + u" \u2014 "_s + reportMoney(gm.value(u"total"_s))}};
             for (const QVariant& r : gm.value(u"rows"_s).toList()) {
                 const QVariantMap m = r.toMap();
                 out << QVariantMap{{u"kind"_s, u"row"_s}, {u"title"_s, m.value(u"name"_s)},
@@ -309,7 +317,7 @@ QVariantList HrReportsController::cardsOf(int report, const QVariantMap& v)
         for (const QVariant& r : v.value(u"rows"_s).toList()) {
             const QVariantMap m = r.toMap();
             const double pf = m.value(u"employerPf"_s).toDouble();
-            out << QVariantMap{{u"kind"_s, u"row"_s}, {u"title"_s, m.value(u"department"_s)},
+            out << QVariantMap{{u"kind"_s, u"row"_s}, {u"title"_s, reportName(m, u"department"_s, u"departmentKey"_s)},
                 {u"amount"_s, reportMoney(m.value(u"gross"_s))},
                 {u"amountSub"_s, pf > 0 ? tr_(u"ui_hr.reports.employer_pf"_s, {{u"amount"_s, reportMoney(pf)}}) : QString()}};
         }

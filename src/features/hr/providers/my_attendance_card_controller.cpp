@@ -12,6 +12,7 @@
 #include "platform/clock.h"
 
 #include <QTime>
+#include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -22,6 +23,18 @@ using namespace hr_attendance_controllers;
 MyAttendanceCardController::MyAttendanceCardController(QObject* parent) : FormController(parent)
 {
     connect(&Localization::instance(), &Localization::languageChanged, this, &MyAttendanceCardController::changed);
+    m_dayTurn.setSingleShot(true);
+    connect(&m_dayTurn, &QTimer::timeout, this, [this] {
+        if (BusinessDay::dayOf(Platform::clock().now()) == m_day) {
+            armDayTurn();
+            return;
+        }
+        // Past the shop's midnight: the new day's row, and none of this card's check-out
+        // of the day before (its check-in stays, so its check-out is refused with words).
+        m_checkOut.clear();
+        watchToday();
+        emit changed();
+    });
     loadAsync();
 }
 
@@ -46,14 +59,28 @@ QCoro::Task<> MyAttendanceCardController::loadAsync()
 
 void MyAttendanceCardController::watchToday()
 {
+    for (LiveQueryBase* q : {m_staff.data(), m_today.data()})
+        if (q)
+            disconnect(q, nullptr, this, nullptr);
+    // The shop's day by the program's clock, the one the check-in is booked on.
+    m_day = BusinessDay::dayOf(Platform::clock().now());
     m_staff = HrProviders::employeesStreamProvider(u"active"_s);
-    m_today = HrProviders::attendanceForDateProvider(BusinessDay::today().startOfDay());
+    m_today = HrProviders::attendanceForDateProvider(m_day.startOfDay());
     for (LiveQueryBase* q : {m_staff.data(), m_today.data()})
         connect(q, &LiveQueryBase::changed, this, [this] {
             readToday();
             emit changed();
         });
     readToday();
+    armDayTurn();
+}
+
+void MyAttendanceCardController::armDayTurn()
+{
+    // At the next day's start, and at least hourly: a sleep of the computer or a new zone
+    // in the settings moves the shop's midnight, and the next look finds it.
+    const qint64 untilNext = Platform::clock().now().msecsTo(BusinessDay::startOf(m_day.addDays(1)));
+    m_dayTurn.start(int(std::clamp<qint64>(untilNext + 50, 1000, 3600 * 1000)));
 }
 
 void MyAttendanceCardController::readToday()

@@ -5,6 +5,7 @@
 #include <QCoroTask>
 #include <QDate>
 #include <QPointer>
+#include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
 namespace brovan {
@@ -50,6 +51,7 @@ signals:
 private:
     void watchToday();
     void readToday();
+    void armDayTurn();
 
     QString m_employeeId;
     QString m_name;
@@ -62,6 +64,8 @@ private:
     QString m_dayCheckIn;
     QString m_dayCheckOut;
     QDate m_checkInDay; // the local day of m_checkIn: the day its check-out is booked on
+    QDate m_day;        // the shop's day whose row is read
+    QTimer m_dayTurn;   // looks for the shop's next day, so a card left open moves on to it
 };
 
 } // namespace brovan

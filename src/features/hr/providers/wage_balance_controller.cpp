@@ -225,7 +225,7 @@ QCoro::Task<bool> WageBalanceController::accrueAsync(QDateTime from, QDateTime t
                  showInfo(t(u"ui_hr.wage_balance.nothing_to_accrue"_s));
              else
                  showSuccess(t(u"ui_hr.wage_balance.accrued"_s,
-                     {{u"count"_s, QString::number(made.first)}, {u"total"_s, Fmt::money(made.second)}}));
+                     {{u"count"_s, Fmt::count(double(made.first))}, {u"total"_s, Fmt::money(made.second)}}));
          }});
 }
 
