@@ -265,7 +265,9 @@ TEST_F(ShellTest, TheMoneyFormatFollowsTheSessionsCompany)
 
     run(TokenStore::switchTo(u"tok-b"_s, u"ref-b"_s, u"shop-b"_s));
     ASSERT_TRUE(answered(2));
-    for (int i = 0; i < 500 && Fmt::moneyDecimals() != 2; ++i)
+    // The switch itself puts back the program's format (paisa, with the sign): the answer
+    // is in once the sign has gone.
+    for (int i = 0; i < 500 && Fmt::showCurrencySymbol(); ++i)
         spin(10);
     EXPECT_EQ(Fmt::moneyDecimals(), 2);
     EXPECT_FALSE(Fmt::showCurrencySymbol());
