@@ -1124,6 +1124,51 @@ TEST_F(HrPayScreensTest, StatutoryBalancesAreLiveCachedOrNone)
     EXPECT_FALSE(cached.sourceNote().isEmpty());
 }
 
+// The statutory screen open on an English page turns Bengali with the page: the deposit
+// rows' kind, day and method, and the note on cached balances, are told to be read again.
+TEST_F(HrPayScreensTest, AnOpenStatutoryScreenIsReadAgainInTheLanguageShownNow)
+{
+    standIn.putRow("statutory_payments", "st-1",
+        QJsonObject{{u"type"_s, u"tds"_s}, {u"payment_date"_s, u"2026-03-15"_s}, {u"amount"_s, 3250},
+            {u"challan_number"_s, u"CH-2291"_s}, {u"payment_method"_s, u"cash"_s}});
+    pullAll();
+    standIn.setHrStatutoryBalances(QJsonObject{{u"tds"_s, 1500}, {u"pf"_s, 200}});
+    {
+        StatutoryController live; // an answer to fall back on
+        ASSERT_TRUE(spinUntil([&] { return live.balancesKnown(); }, 5000));
+    }
+    HrPayProviders::resetForTests();
+    standIn.inject(SyncStandIn::Fault{"GET", "/hr/statutory/balances", 503, {}, 0, false, 20});
+    test::LanguageScope en(u"en"_s);
+    StatutoryController ctl;
+    ASSERT_TRUE(spinUntil([&] { return ctl.historyReady() && ctl.history().size() == 1; }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return ctl.balances().value(u"source"_s) == u"cached"_s; }, 5000));
+    test::spinFor(50);
+    const auto expectShownIn = [&](const QString& lang) {
+        SCOPED_TRACE(lang.toStdString());
+        const QVariantMap row = ctl.history().value(0).toMap();
+        EXPECT_EQ(row.value(u"typeLabel"_s).toString(), tr(u"ui_hr.labels.income_tax"_s));
+        EXPECT_EQ(row.value(u"date"_s).toString(), Fmt::date(QDate(2026, 3, 15)));
+        EXPECT_EQ(row.value(u"method"_s).toString(), tr(u"ui_hr.labels.method_cash"_s));
+        EXPECT_EQ(ctl.sourceNote(), Localization::instance().t(u"auto.offline_synced_figures"_s,
+                                        {{u"time"_s, Fmt::ago(ctl.balances().value(u"at"_s).toDateTime())}}));
+    };
+    expectShownIn(u"en"_s);
+    const QString englishKind = tr(u"ui_hr.labels.income_tax"_s);
+    QSignalSpy history(&ctl, &StatutoryController::historyChanged);
+    QSignalSpy figures(&ctl, &StatutoryController::changed);
+    {
+        test::LanguageScope bn(u"bn"_s);
+        ASSERT_NE(tr(u"ui_hr.labels.income_tax"_s), englishKind);
+        EXPECT_GE(history.size(), 1) << "the deposit rows are read again";
+        EXPECT_GE(figures.size(), 1) << "the balances and their note are read again";
+        expectShownIn(u"bn"_s);
+    }
+    EXPECT_GE(history.size(), 2) << "and again on the way back";
+    EXPECT_GE(figures.size(), 2);
+    expectShownIn(u"en"_s);
+}
+
 TEST_F(HrPayScreensTest, AdvancesListOutstandingAndTheCancelRule)
 {
     staff();

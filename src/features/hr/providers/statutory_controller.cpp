@@ -4,6 +4,7 @@
 #include "core/access/access_control_provider.h"
 #include "core/database/generated/hr.g.h"
 #include "core/database/live_query.h"
+#include "core/l10n/localization.h"
 #include "core/ui/remote_value.h"
 #include "core/utils/fmt.h"
 #include "core/utils/typed_number.h"
@@ -40,6 +41,13 @@ StatutoryController::StatutoryController(QObject* parent) : FormController(paren
     m_history = HrPayProviders::statutoryPaymentsProvider(std::nullopt);
     connect(m_history, &LiveQueryBase::changed, this, &StatutoryController::historyChanged);
     connect(m_history, &LiveQueryBase::errorChanged, this, &StatutoryController::historyChanged);
+    // The deposit rows name their kind and method and write their day in the page's
+    // language, as the note on cached balances writes its age: a switch while the screen
+    // is open has both read again.
+    connect(&Localization::instance(), &Localization::languageChanged, this, [this] {
+        emit changed();
+        emit historyChanged();
+    });
     QTimer::singleShot(0, this, [] { statutoryRefreshQuietly(); });
 }
 
