@@ -533,6 +533,45 @@ TEST_F(HrScreensTest, TheOwnPageShowsItsFiguresAndTheApplicationGoesToTheServer)
     EXPECT_TRUE(notices.back().at(0).toString().startsWith(u"Error: "_s));
 }
 
+// The own page open on an English page turns Bengali with the page: it is told to read
+// again, and its attendance chips, leave balances and payslips (month and status) are
+// worded in the page's language, not the one it opened in.
+TEST_F(HrScreensTest, AnOpenOwnPageIsReadAgainInTheLanguageShownNow)
+{
+    standIn.putRow("hr_me", "me",
+        QJsonObject{{u"employee"_s, QJsonObject{{u"id"_s, u"emp-1"_s}, {u"fullName"_s, u"Rina"_s}}},
+            {u"attendance"_s, QJsonObject{{u"present"_s, 3}, {u"total"_s, 3}}},
+            {u"leaveBalance"_s, QJsonArray{QJsonObject{{u"leaveType"_s, u"casual"_s}, {u"entitled"_s, 10}, {u"remaining"_s, 7}}}},
+            {u"payslips"_s, QJsonArray{QJsonObject{{u"year"_s, 2026}, {u"month"_s, 3}, {u"status"_s, u"paid"_s}, {u"net"_s, 100}}}}});
+    LanguageScope english(u"en"_s);
+    MyHrController page;
+    ASSERT_TRUE(until([&] { return !page.loading(); }));
+    ASSERT_FALSE(page.failed());
+    spinFor(50);
+    const auto expectShownIn = [&](const QString& lang, const QString& march) {
+        SCOPED_TRACE(lang.toStdString());
+        ASSERT_EQ(page.attendance().size(), 1);
+        EXPECT_EQ(page.attendance().at(0).toMap().value(u"label"_s).toString(), tr(u"ui_hr.labels.att_present"_s));
+        ASSERT_EQ(page.balances().size(), 1);
+        EXPECT_EQ(page.balances().at(0).toMap().value(u"title"_s).toString(), tr(u"ui_hr.labels.leave_casual"_s));
+        ASSERT_EQ(page.payslips().size(), 1);
+        const QVariantMap slip = page.payslips().at(0).toMap();
+        EXPECT_EQ(slip.value(u"title"_s).toString(), march + u" 2026"_s);
+        EXPECT_EQ(slip.value(u"status"_s).toString(), tr(u"ui_hr.labels.period_paid"_s));
+    };
+    expectShownIn(u"en"_s, u"Mar"_s);
+    const QString englishPresent = tr(u"ui_hr.labels.att_present"_s);
+    QSignalSpy told(&page, &MyHrController::changed);
+    {
+        LanguageScope bengali(u"bn"_s);
+        ASSERT_NE(tr(u"ui_hr.labels.att_present"_s), englishPresent);
+        EXPECT_GE(told.size(), 1) << "the page reads its figures again";
+        expectShownIn(u"bn"_s, tr(u"onboarding.month_3"_s));
+    }
+    EXPECT_GE(told.size(), 2) << "and again on the way back";
+    expectShownIn(u"en"_s, u"Mar"_s);
+}
+
 TEST_F(HrScreensTest, TheAdvancedSheetsReadNumbersThroughTheSharedReaderAndAnUnsyncedApplicantIsNotHired)
 {
     const qint64 rina = hire(u"Rina"_s);
