@@ -296,6 +296,46 @@ TEST_F(HrScreensTest, ALeaveOfOneDayReadsInTheSingular)
     }
 }
 
+// The leave list open on an English page turns Bengali with the page: the rows its
+// screen draws (the model, kept between changes of the list) name the kind and the
+// status and count the days in the page's language, not the one they were read in.
+TEST_F(HrScreensTest, AnOpenLeaveListNamesItsRowsInTheLanguageShownNow)
+{
+    const qint64 rina = hire(u"Rina"_s);
+    LeaveFormController form;
+    form.setEmployeeId(rina);
+    form.setLeaveType(u"sick"_s);
+    form.pickStart(QDate(2026, 3, 9));
+    form.pickEnd(QDate(2026, 3, 10));
+    ASSERT_TRUE(wait(form.submitAsync(QString())));
+    LanguageScope english(u"en"_s);
+    LeaveScreenController screen;
+    ASSERT_TRUE(until([&] { return screen.model()->rowCount() == 1; }));
+    const auto shown = [&] {
+        const QAbstractItemModel* m = screen.model();
+        return m->data(m->index(0, 0), Qt::UserRole + 1).toMap();
+    };
+    const auto expectShownIn = [&](const QString& lang) {
+        SCOPED_TRACE(lang.toStdString());
+        const QVariantMap row = shown();
+        EXPECT_EQ(row.value(u"title"_s).toString(), tr(u"ui_hr.leave.type_sick"_s));
+        EXPECT_EQ(row.value(u"statusLabel"_s).toString(), tr(u"ui_hr.leave.status_pending"_s));
+        EXPECT_EQ(row.value(u"dates"_s).toString(),
+            tr(u"ui_hr.leave.date_range"_s, {{u"from"_s, u"9/3"_s}, {u"to"_s, u"10/3"_s}, {u"days"_s, u"2"_s}}));
+    };
+    expectShownIn(u"en"_s);
+    const QString englishSick = tr(u"ui_hr.leave.type_sick"_s);
+    QSignalSpy redrawn(screen.model(), &QAbstractItemModel::dataChanged);
+    {
+        LanguageScope bengali(u"bn"_s);
+        ASSERT_NE(tr(u"ui_hr.leave.type_sick"_s), englishSick);
+        expectShownIn(u"bn"_s);
+        EXPECT_GE(redrawn.size(), 1) << "the screen is told its row changed";
+    }
+    expectShownIn(u"en"_s);
+    EXPECT_GE(redrawn.size(), 2) << "and again on the way back";
+}
+
 TEST_F(HrScreensTest, ALeaveIsSavedPendingAndApproveAndRejectAwaitTheirWritesAndSayWhenTheyFail)
 {
     const qint64 rina = hire(u"Rina"_s);

@@ -35,6 +35,12 @@ LeaveScreenController::LeaveScreenController(QObject* parent) : FormController(p
     m_model.setRows(requests());
     connect(m_list, &LiveQueryBase::errorChanged, this, &LeaveScreenController::changed);
     connect(&AccessControlProvider::instance(), &AccessControlProvider::changed, this, &LeaveScreenController::changed);
+    // The model holds its rows worded (kind, status, days) until the list changes: a
+    // switch of language while the screen is open words them again.
+    connect(&Localization::instance(), &Localization::languageChanged, this, [this] {
+        m_model.setRows(requests());
+        emit changed();
+    });
 }
 
 LeaveScreenController::~LeaveScreenController() = default;
