@@ -441,6 +441,42 @@ TEST_F(TeamRepositoryTest, NobodyChangesHisOwnRoleOrActiveFlag)
     EXPECT_EQ(server.count("PATCH", "/api/settings/users/7"), 1);
 }
 
+// The roles and branches screens open on an English page turn Bengali with the page: they
+// are told to read again, and the role cards, the permission groups and the branches are
+// named (and the cards' counts written) in the page's language, not the one they opened in.
+TEST_F(TeamRepositoryTest, OpenTeamScreensNameTheirRecordsInTheLanguageShownNow)
+{
+    value(repo.createBranch(BranchForm{u"MP"_s, u"Mirpur"_s, u"মিরপুর"_s, u""_s, u""_s}));
+    LanguageScope english(u"en"_s);
+    TeamRolesController roles;
+    BranchesController branches;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return roles.roles().size() == 2 && roles.catalogue().size() == 3; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return branches.branches().size() == 1; }, 5000));
+    spin(50);
+    const auto expectShownIn = [&](const QString& lang, const QString& cashier, const QString& sales, const QString& mirpur) {
+        SCOPED_TRACE(lang.toStdString());
+        const QVariantMap role = roles.role(u"role/cash"_s);
+        EXPECT_EQ(role.value(u"title"_s).toString(), cashier);
+        EXPECT_EQ(role.value(u"subtitle"_s).toString(),
+            tr(u"auto.role_card_subtitle"_s, {{u"name"_s, u"Cashier"_s}, {u"permCount"_s, Fmt::count(2)}, {u"userCount"_s, Fmt::count(1)}}));
+        EXPECT_EQ(roles.catalogue().value(0).toMap().value(u"label"_s).toString(), sales);
+        EXPECT_EQ(branches.branches().value(0).toMap().value(u"title"_s).toString(), mirpur);
+    };
+    expectShownIn(u"en"_s, u"Cashier"_s, u"Sales"_s, u"Mirpur"_s);
+    QSignalSpy rolesTold(&roles, &TeamListController::rolesChanged);
+    QSignalSpy catalogueTold(&roles, &TeamRolesController::catalogueChanged);
+    QSignalSpy branchesTold(&branches, &TeamListController::listChanged);
+    {
+        LanguageScope bengali(u"bn"_s);
+        for (QSignalSpy* told : {&rolesTold, &catalogueTold, &branchesTold})
+            EXPECT_GE(told->size(), 1) << "the screen reads its records again";
+        expectShownIn(u"bn"_s, u"ক্যাশিয়ার"_s, u"বিক্রয়"_s, u"মিরপুর"_s);
+    }
+    for (QSignalSpy* told : {&rolesTold, &catalogueTold, &branchesTold})
+        EXPECT_GE(told->size(), 2) << "and again on the way back";
+    expectShownIn(u"en"_s, u"Cashier"_s, u"Sales"_s, u"Mirpur"_s);
+}
+
 // On a Bengali page the roles editor's counts of chosen permissions per group are in
 // Bengali digits.
 TEST_F(TeamRepositoryTest, RoleEditorCountsAreInThePageDigits)

@@ -2,6 +2,7 @@
 
 #include "core/access/access_control_provider.h"
 #include "core/access/session_profile_store.h"
+#include "core/l10n/localization.h"
 #include "core/l10n/page_name.h"
 #include "core/utils/fmt.h"
 #include "features/team/providers/company_switch_controller.h"
@@ -114,6 +115,12 @@ using namespace team_controllers_detail;
 TeamListController::TeamListController(QObject* parent) : FormController(parent), m_repository(TeamRepository::instance())
 {
     connect(&AccessControlProvider::instance(), &AccessControlProvider::changed, this, &TeamListController::accessChanged);
+    // The records are named (and the role cards' counts written) in the page's language
+    // on each read: a switch while a screen is open has them read again.
+    connect(&Localization::instance(), &Localization::languageChanged, this, [this] {
+        emit listChanged();
+        emit rolesChanged();
+    });
 }
 
 bool TeamListController::canManageUsers()
@@ -294,6 +301,8 @@ QCoro::Task<> TeamUsersController::resetAsync(QString userId, QString password)
 TeamRolesController::TeamRolesController(QObject* parent) : TeamListController(parent)
 {
     connect(this, &TeamListController::rolesChanged, this, &TeamListController::listChanged);
+    // The permission groups are named in the page's language, as the role cards are.
+    connect(&Localization::instance(), &Localization::languageChanged, this, &TeamRolesController::catalogueChanged);
     reloadRoles();
     reloadCatalogue();
 }
