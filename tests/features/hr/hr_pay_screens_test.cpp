@@ -25,6 +25,7 @@
 #include "features/hr/providers/employee_list_controllers.h"
 
 #include "support/language_scope.h"
+#include "support/latin_figures.h"
 #include "support/qml_harness.h"
 #include "support/stand_in_faults.h"
 
@@ -979,6 +980,46 @@ TEST_F(HrPayScreensTest, APayoutInDoubtShowsTheHeldFiguresInItsDialog)
     EXPECT_TRUE(dialog->property("locked").toBool());
     EXPECT_TRUE(amount->property("readOnly").toBool()) << "the held figure takes no typing";
     EXPECT_EQ(HrPayText::typedAmount(amount->property("text").toString()), 3000);
+}
+
+// The wage screen open on an English page, a worker and his ledger shown, turns Bengali
+// with the page: the totals, the worker's tile, the balance and every ledger line are
+// drawn again in the page's digits, none left in the digits they were first drawn in.
+TEST_F(HrPayScreensTest, AnOpenWageScreenDrawsItsFiguresAgainInThePagesDigits)
+{
+    staff();
+    standIn.putRow("employee_ledger_entries", "wl-1",
+        QJsonObject{{u"employee_id"_s, u"emp-3"_s}, {u"type"_s, u"earning"_s}, {u"entry_date"_s, u"2026-03-01"_s},
+            {u"amount"_s, 1800}, {u"units"_s, 3}});
+    pullAll();
+    test::LanguageScope en(u"en"_s);
+    auto engine = test::makeEngine();
+    auto window = test::makeProgramWindow(*engine);
+    test::QmlLoad load = test::loadQml(*engine, test::moduleQmlFile(u"DesktopWageBalanceScreen"_s));
+    ASSERT_TRUE(load.ok()) << qPrintable(load.problems.join(u'\n'));
+    auto* page = qobject_cast<QQuickItem*>(load.object.get());
+    ASSERT_NE(page, nullptr);
+    page->setParentItem(window->contentItem());
+    page->setSize(QSizeF(1366, 800));
+    window->resize(1366, 800);
+    window->show();
+    auto* ctl = page->findChild<WageBalanceController*>();
+    ASSERT_NE(ctl, nullptr);
+    ASSERT_TRUE(spinUntil([&] { return ctl->state() == u"ready"_s && ctl->workers().size() == 1; }, 5000));
+    ctl->select(u"emp-3"_s);
+    ASSERT_TRUE(spinUntil([&] { return !ctl->resolving() && ctl->ledger().size() == 1; }, 5000));
+    test::spinFor(100);
+    // The worker's number is his record's text, written as it was typed.
+    const QSet<QString> records{u"E-3"_s};
+    const QString english = Fmt::money(1800);
+    ASSERT_FALSE(test::latinFigures(page, records).isEmpty()) << "the English page shows its figures";
+    {
+        test::LanguageScope bn(u"bn"_s);
+        ASSERT_NE(Fmt::money(1800), english);
+        test::spinFor(100);
+        const QStringList latin = test::latinFigures(page, records);
+        EXPECT_TRUE(latin.isEmpty()) << latin.join(u'\n').toStdString();
+    }
 }
 
 TEST_F(HrPayScreensTest, WritesNeedTheRightToRunPayrollAndCorrectionsSendTheirFields)

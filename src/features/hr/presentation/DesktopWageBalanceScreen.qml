@@ -27,7 +27,8 @@ Page {
         ColumnLayout {
             width: parent.width
             spacing: 2
-            Text { textFormat: Text.PlainText; text: Fmt.money(mini.amount); font.pixelSize: AppTheme.titleSize; font.bold: true; color: mini.tone }
+            // The figure is the same after a switch of language; its digits are drawn again.
+            Text { textFormat: Text.PlainText; text: Fmt.money(mini.amount) + StatusLabel.redraw; font.pixelSize: AppTheme.titleSize; font.bold: true; color: mini.tone }
             Text { textFormat: Text.PlainText; Layout.fillWidth: true; wrapMode: Text.Wrap; text: mini.label; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
         }
     }
@@ -119,9 +120,9 @@ Page {
                                         Layout.fillWidth: true
                                         spacing: 2
                                         Text { textFormat: Text.PlainText; Layout.fillWidth: true; elide: Text.ElideRight; text: tile.modelData.name; font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
-                                        Text { textFormat: Text.PlainText; text: tile.modelData.employeeNumber + " \u00B7 " + HrPayText.payTypeLabel(tile.modelData.payType); font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
+                                        Text { textFormat: Text.PlainText; text: tile.modelData.employeeNumber + " \u00B7 " + HrPayText.payTypeLabel(tile.modelData.payType) + StatusLabel.redraw; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
                                     }
-                                    Text { textFormat: Text.PlainText; text: HrPayText.signedMoney(tile.modelData.balance); font.pixelSize: AppTheme.bodySize; font.bold: true; color: page.signedColor(tile.modelData.balance) }
+                                    Text { textFormat: Text.PlainText; text: HrPayText.signedMoney(tile.modelData.balance) + StatusLabel.redraw; font.pixelSize: AppTheme.bodySize; font.bold: true; color: page.signedColor(tile.modelData.balance) }
                                 }
                             }
                         }

@@ -62,7 +62,7 @@ ColumnLayout {
             Layout.fillWidth: true
             ColumnLayout {
                 width: parent.width
-                Text { textFormat: Text.PlainText; text: HrPayText.signedMoney(root.ledgerBalance); font.pixelSize: AppTheme.headlineSmallSize; font.bold: true; color: root.signedColor(root.ledgerBalance) }
+                Text { textFormat: Text.PlainText; text: HrPayText.signedMoney(root.ledgerBalance) + StatusLabel.redraw; font.pixelSize: AppTheme.headlineSmallSize; font.bold: true; color: root.signedColor(root.ledgerBalance) }
                 Text { textFormat: Text.PlainText; text: root.ledgerBalance >= 0 ? qsTr("auto.employee_will_receive") : qsTr("auto.employee_owes_advance"); font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
             }
         }
@@ -111,12 +111,13 @@ ColumnLayout {
                             Layout.fillWidth: true
                             font.pixelSize: AppTheme.smallSize
                             color: AppColors.mutedForeground
-                            text: Fmt.date(entry.modelData.entryDate) + (!entry.earning && entry.modelData.paymentMethod ? " \u00B7 " + HrPayText.paymentMethodLabel(entry.modelData.paymentMethod) : "")
+                            // Drawn again on a switch of language, as the figures beside it.
+                            text: Fmt.date(entry.modelData.entryDate) + (!entry.earning && entry.modelData.paymentMethod ? " \u00B7 " + HrPayText.paymentMethodLabel(entry.modelData.paymentMethod) : "") + StatusLabel.redraw
                         }
                     }
                     Text {
                         textFormat: Text.PlainText
-                        text: (entry.earning ? "+" : "\u2212") + Fmt.money(entry.modelData.amount)
+                        text: (entry.earning ? "+" : "\u2212") + Fmt.money(entry.modelData.amount) + StatusLabel.redraw
                         font.pixelSize: AppTheme.bodySize
                         font.bold: true
                         color: entry.earning ? AppColors.success : AppColors.destructive

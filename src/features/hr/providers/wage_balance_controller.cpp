@@ -7,6 +7,7 @@
 #include "core/database/database_provider.h"
 #include "core/database/generated/hr.g.h"
 #include "core/database/live_query.h"
+#include "core/l10n/localization.h"
 #include "core/network/money_write.h"
 #include "core/ui/remote_value.h"
 #include "core/utils/fmt.h"
@@ -30,6 +31,9 @@ WageBalanceController::WageBalanceController(QObject* parent) : FormController(p
         emit changed();
     });
     connect(&AccessControlProvider::instance(), &AccessControlProvider::changed, this, &WageBalanceController::changed);
+    // The screen words the chosen worker (pay type, rate) from these rows: a switch of
+    // language has it read them again.
+    connect(&Localization::instance(), &Localization::languageChanged, this, &WageBalanceController::changed);
     rebuildFromValue();
 }
 
