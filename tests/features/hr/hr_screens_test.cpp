@@ -298,7 +298,8 @@ TEST_F(HrScreensTest, ALeaveOfOneDayReadsInTheSingular)
 
 // The leave list open on an English page turns Bengali with the page: the rows its
 // screen draws (the model, kept between changes of the list) name the kind and the
-// status and count the days in the page's language, not the one they were read in.
+// status and count the days in the page's language, not the one they were read in; and
+// the side form open beside it names its two days in it too.
 TEST_F(HrScreensTest, AnOpenLeaveListNamesItsRowsInTheLanguageShownNow)
 {
     const qint64 rina = hire(u"Rina"_s);
@@ -311,6 +312,9 @@ TEST_F(HrScreensTest, AnOpenLeaveListNamesItsRowsInTheLanguageShownNow)
     LanguageScope english(u"en"_s);
     LeaveScreenController screen;
     ASSERT_TRUE(until([&] { return screen.model()->rowCount() == 1; }));
+    LeaveFormController side;
+    side.pickStart(QDate(2026, 4, 2));
+    side.pickEnd(QDate(2026, 4, 3));
     const auto shown = [&] {
         const QAbstractItemModel* m = screen.model();
         return m->data(m->index(0, 0), Qt::UserRole + 1).toMap();
@@ -322,18 +326,23 @@ TEST_F(HrScreensTest, AnOpenLeaveListNamesItsRowsInTheLanguageShownNow)
         EXPECT_EQ(row.value(u"statusLabel"_s).toString(), tr(u"ui_hr.leave.status_pending"_s));
         EXPECT_EQ(row.value(u"dates"_s).toString(),
             tr(u"ui_hr.leave.date_range"_s, {{u"from"_s, u"9/3"_s}, {u"to"_s, u"10/3"_s}, {u"days"_s, u"2"_s}}));
+        EXPECT_EQ(side.startLabel(), tr(u"ui_hr.leave.start"_s, {{u"date"_s, u"2/4"_s}}));
+        EXPECT_EQ(side.endLabel(), tr(u"ui_hr.leave.end"_s, {{u"date"_s, u"3/4"_s}}));
     };
     expectShownIn(u"en"_s);
     const QString englishSick = tr(u"ui_hr.leave.type_sick"_s);
     QSignalSpy redrawn(screen.model(), &QAbstractItemModel::dataChanged);
+    QSignalSpy formTold(&side, &LeaveFormController::changed);
     {
         LanguageScope bengali(u"bn"_s);
         ASSERT_NE(tr(u"ui_hr.leave.type_sick"_s), englishSick);
         expectShownIn(u"bn"_s);
         EXPECT_GE(redrawn.size(), 1) << "the screen is told its row changed";
+        EXPECT_GE(formTold.size(), 1) << "the form is told to name its days again";
     }
     expectShownIn(u"en"_s);
     EXPECT_GE(redrawn.size(), 2) << "and again on the way back";
+    EXPECT_GE(formTold.size(), 2);
 }
 
 TEST_F(HrScreensTest, ALeaveIsSavedPendingAndApproveAndRejectAwaitTheirWritesAndSayWhenTheyFail)

@@ -111,7 +111,11 @@ LeaveFormController::LeaveFormController(QObject* parent)
     connect(m_employees, &LiveQueryBase::changed, this, &LeaveFormController::employeesChanged);
     connect(m_employees, &LiveQueryBase::errorChanged, this, &LeaveFormController::employeesChanged);
     connect(this, &FormController::busyChanged, this, &LeaveFormController::changed);
-    connect(&Localization::instance(), &Localization::languageChanged, this, &LeaveFormController::employeesChanged);
+    // The employees are named and the two days written in the page's language.
+    connect(&Localization::instance(), &Localization::languageChanged, this, [this] {
+        emit employeesChanged();
+        emit changed();
+    });
 }
 
 LeaveFormController::~LeaveFormController() = default;
