@@ -6,6 +6,7 @@
 #include "core/sync/pull_test_env.h"
 #include "features/ecommerce/data/ecommerce_repositories.h"
 #include "features/ecommerce/providers/ecommerce_order_controllers.h"
+#include "features/ecommerce/providers/store_catalogue_controllers.h"
 #include "features/inventory/data/product_repository.h"
 #include "features/inventory/providers/product_list_controller.h"
 #include "core/utils/business_day.h"
@@ -628,6 +629,48 @@ TEST_F(StoreTest, VariantEditRefusedForGoodTakesTheServersVariantBack)
     EXPECT_FALSE(onDb([now, again](DbConnection& c) { return ProductVariantRepository::updateVariant(c, now, again); }));
     push();
     EXPECT_EQ(serverBody(serverId).value(u"sku"_s).toString(), u"TS-03"_s);
+}
+
+// The variants screen holds its variants' local ids (its list, and the editor or stock
+// question opened for one). When the rows they were read from go (a reset that empties
+// the file, another company's file), the same id names another variant, or none: an
+// edit, a stock command or a delete then touches nothing. The variant kept here under
+// the same id stands for that other one.
+TEST_F(StoreTest, ADatabaseChangeLetsTheShownVariantsGo)
+{
+    standIn.seedWrite("/inventory/products", "prd-1", QJsonObject{{u"name"_s, u"T-shirt"_s}, {u"salePrice"_s, 450}});
+    ASSERT_EQ(pull().message, std::nullopt);
+    using In = ProductVariantRepository::VariantInput;
+    const qint64 id = onDb([](DbConnection& c) {
+        return ProductVariantRepository::createVariant(c, u"prd-1"_s, In{u"TS-01"_s, {}, {}, {}, {}, {}});
+    });
+    push();
+    ASSERT_EQ(pull().message, std::nullopt);
+    const auto queued = [this] { return unsent(u"ProductVariant"_s).size() + unsent(u"VariantStock"_s).size(); };
+    ASSERT_EQ(queued(), 0u);
+
+    StoreVariantsController ctl;
+    ctl.setProductRemoteId(u"prd-1"_s);
+    ASSERT_TRUE(spinUntil([&] { return !ctl.loading() && ctl.count() == 1; }));
+    ASSERT_EQ(ctl.row(0).value(u"id"_s).toLongLong(), id);
+    DbEpoch::advance();
+    EXPECT_EQ(ctl.productRemoteId(), QString());
+    EXPECT_EQ(ctl.count(), 0);
+    // The forms were opened for the variant before the change.
+    ctl.save(id, u"TS-99"_s, QString(), u"500"_s, QString(), {}, true);
+    spinUntil([&] { return !ctl.busy(); });
+    ctl.adjustStock(id, u"add"_s, u"5"_s);
+    spinUntil([&] { return !ctl.busy(); });
+    ctl.remove(id);
+    spinFor(200);
+    EXPECT_EQ(queued(), 0u);
+    EXPECT_EQ(scalar(u"SELECT sku FROM product_variants WHERE id = ?"_s, {id}).toString(), u"TS-01"_s);
+
+    // Its product chosen again in the file there is now, a stock command goes as before.
+    ctl.setProductRemoteId(u"prd-1"_s);
+    ASSERT_TRUE(spinUntil([&] { return !ctl.loading() && ctl.count() == 1; }));
+    ctl.adjustStock(id, u"add"_s, u"5"_s);
+    EXPECT_TRUE(spinUntil([&] { return unsent(u"VariantStock"_s).size() == 1u && !ctl.busy(); }));
 }
 
 TEST_F(StoreTest, StockCommandsAndPublishing)

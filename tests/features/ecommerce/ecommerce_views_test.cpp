@@ -5,6 +5,7 @@
 // controllers is read by the shared number reader, so a Bengali figure saves the same.
 // A filled form still names each of its fields.
 #include "core/access/session_profile_store.h"
+#include "core/database/db_epoch.h"
 #include "features/sales/process_database_env.h"
 #include "support/language_scope.h"
 #include "support/qml_harness.h"
@@ -220,6 +221,46 @@ TEST_F(StoreViews, TheActiveSwitchIsOfferedOnlyForAVariantThatExists)
     openSheet(u"variantEditor"_s, {{u"id"_s, 7}, {u"sku"_s, u"TEA-1"_s}, {u"active"_s, false}});
     EXPECT_TRUE(active->isVisible());
     EXPECT_FALSE(active->property("checked").toBool());
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
+}
+
+// A form or question open for a row holds the row's local id. When the database changes
+// under it (another company's file, a reset that empties it) the same id names another
+// row there, or none: the form closes and lets its row go, so its confirm cannot reach
+// that other row.
+TEST_F(StoreViews, ADatabaseChangeClosesTheFormsOpenForARow)
+{
+    const struct {
+        const char16_t* screen;
+        const char16_t* form;
+        const char* target; // the form's property holding the row
+        QVariantList openWith;
+    } forms[] = {
+        {u"OnlineProductsScreen", u"publishDialog", "product", {QVariantMap{{u"id"_s, 1}, {u"name"_s, u"Tea"_s}}}},
+        {u"BrandsScreen", u"brandEditor", "brand",
+            {QVariantMap{{u"id"_s, 1}, {u"name"_s, u"Pran"_s}, {u"sortOrder"_s, 1}, {u"isOnline"_s, true},
+                {u"isFeatured"_s, false}},
+                QString()}},
+        {u"StoreVariantsScreen", u"variantEditor", "variant", {QVariantMap{{u"id"_s, 1}, {u"sku"_s, u"TEA-1"_s}, {u"active"_s, true}}}},
+        {u"StoreVariantsScreen", u"stockDialog", "variant", {QVariantMap{{u"id"_s, 1}, {u"sku"_s, u"TEA-1"_s}, {u"active"_s, true}}}},
+    };
+    for (const auto& f : forms) {
+        const QString form = QString::fromUtf16(f.form);
+        SCOPED_TRACE(form.toStdString());
+        show(QString::fromUtf16(f.screen));
+        QObject* dialog = root->findChild<QObject*>(form);
+        ASSERT_NE(dialog, nullptr);
+        const bool opened = f.openWith.size() == 1
+            ? QMetaObject::invokeMethod(dialog, "openFor", Q_ARG(QVariant, f.openWith[0]))
+            : QMetaObject::invokeMethod(dialog, "openFor", Q_ARG(QVariant, f.openWith[0]), Q_ARG(QVariant, f.openWith[1]));
+        ASSERT_TRUE(opened);
+        ASSERT_TRUE(spinUntil([&] { return dialog->property("opened").toBool(); }));
+        ASSERT_EQ(dialog->property(f.target).toMap().value(u"id"_s).toInt(), 1);
+
+        DbEpoch::advance();
+        EXPECT_TRUE(spinUntil([&] { return !dialog->property("visible").toBool(); }));
+        EXPECT_FALSE(dialog->property(f.target).toMap().contains(u"id"_s));
+    }
     EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
 }
 
