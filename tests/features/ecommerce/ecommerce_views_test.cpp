@@ -243,6 +243,9 @@ TEST_F(StoreViews, ADatabaseChangeClosesTheFormsOpenForARow)
                 QString()}},
         {u"StoreVariantsScreen", u"variantEditor", "variant", {QVariantMap{{u"id"_s, 1}, {u"sku"_s, u"TEA-1"_s}, {u"active"_s, true}}}},
         {u"StoreVariantsScreen", u"stockDialog", "variant", {QVariantMap{{u"id"_s, 1}, {u"sku"_s, u"TEA-1"_s}, {u"active"_s, true}}}},
+        {u"CouponsScreen", u"couponForm", "coupon", {QVariantMap{{u"id"_s, 1}, {u"code"_s, u"EID50"_s}, {u"type"_s, u"fixed"_s}}}},
+        {u"AffiliateSummaryScreen", u"decisionDialog", "request",
+            {QVariantMap{{u"id"_s, 1}, {u"affiliate"_s, u"Mitu"_s}, {u"amount"_s, 500}}, u"paid"_s}},
     };
     for (const auto& f : forms) {
         const QString form = QString::fromUtf16(f.form);
