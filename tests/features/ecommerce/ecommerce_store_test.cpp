@@ -7,6 +7,7 @@
 #include "features/ecommerce/data/ecommerce_repositories.h"
 #include "features/ecommerce/providers/ecommerce_order_controllers.h"
 #include "features/ecommerce/providers/store_catalogue_controllers.h"
+#include "features/ecommerce/providers/store_settings_controller.h"
 #include "features/inventory/data/product_repository.h"
 #include "features/inventory/providers/product_list_controller.h"
 #include "core/utils/business_day.h"
@@ -778,6 +779,34 @@ TEST_F(StoreTest, StoreSaveKeepsTheDesignColourAndChecksTheSlug)
     ASSERT_EQ(pull().message, std::nullopt);
     EXPECT_EQ(row().primaryColor, u"#16a34a"_s);
     EXPECT_EQ(row().name, u"Rahim Stores"_s);
+}
+
+// The store's form is read once, from the row there is when the screen opens, and saved
+// by that row's id. When the database changes under it (another company's file, a reset
+// that emptied it) that profile is another company's: it is read again from the file
+// there is now, not written over the store found there. The row kept here under the
+// same id, renamed, stands for the other company's store.
+TEST_F(StoreTest, ADatabaseChangeReadsTheStoreFormAgain)
+{
+    const qint64 id = exec(u"INSERT INTO ecommerce_stores (slug, name, phone) VALUES ('rahim-store', 'Rahim Store', '01711')"_s);
+    StoreSettingsController ctl;
+    ASSERT_TRUE(spinUntil([&] { return ctl.loaded(); }));
+    ASSERT_EQ(ctl.form().value(u"name"_s).toString(), u"Rahim Store"_s);
+
+    exec(u"UPDATE ecommerce_stores SET slug = 'karim-store', name = 'Karim Store', phone = '01819' WHERE id = ?"_s, {id});
+    DbEpoch::advance();
+    ASSERT_TRUE(spinUntil([&] { return ctl.loaded() && ctl.form().value(u"name"_s).toString() == u"Karim Store"_s; }))
+        << ctl.form().value(u"name"_s).toString().toStdString();
+    EXPECT_EQ(ctl.form().value(u"slug"_s).toString(), u"karim-store"_s);
+
+    // What the screen saves now is the open company's profile.
+    QVariantMap form = ctl.form();
+    form[u"email"_s] = u"karim@example.com"_s;
+    ctl.save(form);
+    EXPECT_TRUE(spinUntil([&] { return unsent(u"Store"_s).size() == 1u && !ctl.busy(); }));
+    EXPECT_EQ(count(u"SELECT COUNT(*) FROM ecommerce_stores"_s), 1);
+    EXPECT_EQ(scalar(u"SELECT name FROM ecommerce_stores WHERE id = ?"_s, {id}).toString(), u"Karim Store"_s);
+    EXPECT_EQ(scalar(u"SELECT phone FROM ecommerce_stores WHERE id = ?"_s, {id}).toString(), u"01819"_s);
 }
 
 TEST_F(StoreTest, BrandKeysUnlistedNamesAndTheEditRoundTrip)
