@@ -641,10 +641,8 @@ TEST_F(StoreTest, ADatabaseChangeLetsTheShownVariantsGo)
 {
     standIn.seedWrite("/inventory/products", "prd-1", QJsonObject{{u"name"_s, u"T-shirt"_s}, {u"salePrice"_s, 450}});
     ASSERT_EQ(pull().message, std::nullopt);
-    using In = ProductVariantRepository::VariantInput;
-    const qint64 id = onDb([](DbConnection& c) {
-        return ProductVariantRepository::createVariant(c, u"prd-1"_s, In{u"TS-01"_s, {}, {}, {}, {}, {}});
-    });
+    const ProductVariantRepository::VariantInput tee{u"TS-01"_s, {}, {}, {}, {}, {}};
+    const qint64 id = onDb([tee](DbConnection& c) { return ProductVariantRepository::createVariant(c, u"prd-1"_s, tee); });
     push();
     ASSERT_EQ(pull().message, std::nullopt);
     const auto queued = [this] { return unsent(u"ProductVariant"_s).size() + unsent(u"VariantStock"_s).size(); };
