@@ -267,5 +267,28 @@ TEST_F(StoreViews, ADatabaseChangeClosesTheFormsOpenForARow)
     EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
 }
 
+// The affiliate terms are filled once, from the store there is when the screen opens, and
+// saved onto the open file's store. When the database changes under them they are the
+// other company's: they are filled again from the store of the file open now.
+TEST_F(StoreViews, ADatabaseChangeFillsTheAffiliateTermsAgain)
+{
+    LanguageScope en(u"en"_s);
+    sql(u"INSERT INTO ecommerce_stores (slug, name, affiliate_enabled, affiliate_rate, affiliate_min_withdrawal) "
+        u"VALUES ('rahim-store', 'Rahim Store', 1, 5, 500)"_s);
+    show(u"AffiliateSettingsScreen"_s);
+    const auto field = [this](const QString& name) {
+        QQuickItem* item = namedItem(name);
+        return item ? item->property("text").toString() : QString();
+    };
+    ASSERT_TRUE(spinUntil([&] { return field(u"rateField"_s) == u"5"_s; })) << field(u"rateField"_s).toStdString();
+
+    DbEpoch::advance();
+    // The store of the file open now (here the same row under new terms).
+    sql(u"UPDATE ecommerce_stores SET name = 'Karim Store', affiliate_rate = 7.5, affiliate_min_withdrawal = 300"_s);
+    EXPECT_TRUE(spinUntil([&] { return field(u"rateField"_s) == u"7.5"_s; })) << field(u"rateField"_s).toStdString();
+    EXPECT_EQ(field(u"minimumField"_s), u"300"_s);
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
+}
+
 } // namespace ecommerce_views_test
 } // namespace brovan
