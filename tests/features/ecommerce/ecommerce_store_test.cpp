@@ -6,6 +6,8 @@
 #include "core/sync/pull_test_env.h"
 #include "features/ecommerce/data/ecommerce_repositories.h"
 #include "features/ecommerce/providers/ecommerce_order_controllers.h"
+#include "features/ecommerce/providers/store_catalogue_controllers.h"
+#include "features/ecommerce/providers/store_settings_controller.h"
 #include "features/inventory/data/product_repository.h"
 #include "features/inventory/providers/product_list_controller.h"
 #include "core/utils/business_day.h"
@@ -630,6 +632,46 @@ TEST_F(StoreTest, VariantEditRefusedForGoodTakesTheServersVariantBack)
     EXPECT_EQ(serverBody(serverId).value(u"sku"_s).toString(), u"TS-03"_s);
 }
 
+// The variants screen holds its variants' local ids (its list, and the editor or stock
+// question opened for one). When the rows they were read from go (a reset that empties
+// the file, another company's file), the same id names another variant, or none: an
+// edit, a stock command or a delete then touches nothing. The variant kept here under
+// the same id stands for that other one.
+TEST_F(StoreTest, ADatabaseChangeLetsTheShownVariantsGo)
+{
+    standIn.seedWrite("/inventory/products", "prd-1", QJsonObject{{u"name"_s, u"T-shirt"_s}, {u"salePrice"_s, 450}});
+    ASSERT_EQ(pull().message, std::nullopt);
+    const ProductVariantRepository::VariantInput tee{u"TS-01"_s, {}, {}, {}, {}, {}};
+    const qint64 id = onDb([tee](DbConnection& c) { return ProductVariantRepository::createVariant(c, u"prd-1"_s, tee); });
+    push();
+    ASSERT_EQ(pull().message, std::nullopt);
+    const auto queued = [this] { return unsent(u"ProductVariant"_s).size() + unsent(u"VariantStock"_s).size(); };
+    ASSERT_EQ(queued(), 0u);
+
+    StoreVariantsController ctl;
+    ctl.setProductRemoteId(u"prd-1"_s);
+    ASSERT_TRUE(spinUntil([&] { return !ctl.loading() && ctl.count() == 1; }));
+    ASSERT_EQ(ctl.row(0).value(u"id"_s).toLongLong(), id);
+    DbEpoch::advance();
+    EXPECT_EQ(ctl.productRemoteId(), QString());
+    EXPECT_EQ(ctl.count(), 0);
+    // The forms were opened for the variant before the change.
+    ctl.save(id, u"TS-99"_s, QString(), u"500"_s, QString(), {}, true);
+    spinUntil([&] { return !ctl.busy(); });
+    ctl.adjustStock(id, u"add"_s, u"5"_s);
+    spinUntil([&] { return !ctl.busy(); });
+    ctl.remove(id);
+    spinFor(200);
+    EXPECT_EQ(queued(), 0u);
+    EXPECT_EQ(scalar(u"SELECT sku FROM product_variants WHERE id = ?"_s, {id}).toString(), u"TS-01"_s);
+
+    // Its product chosen again in the file there is now, a stock command goes as before.
+    ctl.setProductRemoteId(u"prd-1"_s);
+    ASSERT_TRUE(spinUntil([&] { return !ctl.loading() && ctl.count() == 1; }));
+    ctl.adjustStock(id, u"add"_s, u"5"_s);
+    EXPECT_TRUE(spinUntil([&] { return unsent(u"VariantStock"_s).size() == 1u && !ctl.busy(); }));
+}
+
 TEST_F(StoreTest, StockCommandsAndPublishing)
 {
     standIn.seedWrite("/inventory/products", "prd-1", QJsonObject{{u"name"_s, u"T-shirt"_s}, {u"salePrice"_s, 450}});
@@ -735,6 +777,34 @@ TEST_F(StoreTest, StoreSaveKeepsTheDesignColourAndChecksTheSlug)
     ASSERT_EQ(pull().message, std::nullopt);
     EXPECT_EQ(row().primaryColor, u"#16a34a"_s);
     EXPECT_EQ(row().name, u"Rahim Stores"_s);
+}
+
+// The store's form is read once, from the row there is when the screen opens, and saved
+// by that row's id. When the database changes under it (another company's file, a reset
+// that emptied it) that profile is another company's: it is read again from the file
+// there is now, not written over the store found there. The row kept here under the
+// same id, renamed, stands for the other company's store.
+TEST_F(StoreTest, ADatabaseChangeReadsTheStoreFormAgain)
+{
+    const qint64 id = exec(u"INSERT INTO ecommerce_stores (slug, name, phone) VALUES ('rahim-store', 'Rahim Store', '01711')"_s);
+    StoreSettingsController ctl;
+    ASSERT_TRUE(spinUntil([&] { return ctl.loaded(); }));
+    ASSERT_EQ(ctl.form().value(u"name"_s).toString(), u"Rahim Store"_s);
+
+    exec(u"UPDATE ecommerce_stores SET slug = 'karim-store', name = 'Karim Store', phone = '01819' WHERE id = ?"_s, {id});
+    DbEpoch::advance();
+    ASSERT_TRUE(spinUntil([&] { return ctl.loaded() && ctl.form().value(u"name"_s).toString() == u"Karim Store"_s; }))
+        << ctl.form().value(u"name"_s).toString().toStdString();
+    EXPECT_EQ(ctl.form().value(u"slug"_s).toString(), u"karim-store"_s);
+
+    // What the screen saves now is the open company's profile.
+    QVariantMap form = ctl.form();
+    form[u"email"_s] = u"karim@example.com"_s;
+    ctl.save(form);
+    EXPECT_TRUE(spinUntil([&] { return unsent(u"Store"_s).size() == 1u && !ctl.busy(); }));
+    EXPECT_EQ(count(u"SELECT COUNT(*) FROM ecommerce_stores"_s), 1);
+    EXPECT_EQ(scalar(u"SELECT name FROM ecommerce_stores WHERE id = ?"_s, {id}).toString(), u"Karim Store"_s);
+    EXPECT_EQ(scalar(u"SELECT phone FROM ecommerce_stores WHERE id = ?"_s, {id}).toString(), u"01819"_s);
 }
 
 TEST_F(StoreTest, BrandKeysUnlistedNamesAndTheEditRoundTrip)

@@ -5,6 +5,7 @@
 // controllers is read by the shared number reader, so a Bengali figure saves the same.
 // A filled form still names each of its fields.
 #include "core/access/session_profile_store.h"
+#include "core/database/db_epoch.h"
 #include "features/sales/process_database_env.h"
 #include "support/language_scope.h"
 #include "support/qml_harness.h"
@@ -220,6 +221,72 @@ TEST_F(StoreViews, TheActiveSwitchIsOfferedOnlyForAVariantThatExists)
     openSheet(u"variantEditor"_s, {{u"id"_s, 7}, {u"sku"_s, u"TEA-1"_s}, {u"active"_s, false}});
     EXPECT_TRUE(active->isVisible());
     EXPECT_FALSE(active->property("checked").toBool());
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
+}
+
+// A form or question open for a row holds the row's local id. When the database changes
+// under it (another company's file, a reset that empties it) the same id names another
+// row there, or none: the form closes and lets its row go, so its confirm cannot reach
+// that other row.
+TEST_F(StoreViews, ADatabaseChangeClosesTheFormsOpenForARow)
+{
+    const struct {
+        const char16_t* screen;
+        const char16_t* form;
+        const char* target; // the form's property holding the row
+        QVariantList openWith;
+    } forms[] = {
+        {u"OnlineProductsScreen", u"publishDialog", "product", {QVariantMap{{u"id"_s, 1}, {u"name"_s, u"Tea"_s}}}},
+        {u"BrandsScreen", u"brandEditor", "brand",
+            {QVariantMap{{u"id"_s, 1}, {u"name"_s, u"Pran"_s}, {u"sortOrder"_s, 1}, {u"isOnline"_s, true},
+                {u"isFeatured"_s, false}},
+                QString()}},
+        {u"StoreVariantsScreen", u"variantEditor", "variant", {QVariantMap{{u"id"_s, 1}, {u"sku"_s, u"TEA-1"_s}, {u"active"_s, true}}}},
+        {u"StoreVariantsScreen", u"stockDialog", "variant", {QVariantMap{{u"id"_s, 1}, {u"sku"_s, u"TEA-1"_s}, {u"active"_s, true}}}},
+        {u"CouponsScreen", u"couponForm", "coupon", {QVariantMap{{u"id"_s, 1}, {u"code"_s, u"EID50"_s}, {u"type"_s, u"fixed"_s}}}},
+        {u"AffiliateSummaryScreen", u"decisionDialog", "request",
+            {QVariantMap{{u"id"_s, 1}, {u"affiliate"_s, u"Mitu"_s}, {u"amount"_s, 500}}, u"paid"_s}},
+    };
+    for (const auto& f : forms) {
+        const QString form = QString::fromUtf16(f.form);
+        SCOPED_TRACE(form.toStdString());
+        show(QString::fromUtf16(f.screen));
+        QObject* dialog = root->findChild<QObject*>(form);
+        ASSERT_NE(dialog, nullptr);
+        const bool opened = f.openWith.size() == 1
+            ? QMetaObject::invokeMethod(dialog, "openFor", Q_ARG(QVariant, f.openWith[0]))
+            : QMetaObject::invokeMethod(dialog, "openFor", Q_ARG(QVariant, f.openWith[0]), Q_ARG(QVariant, f.openWith[1]));
+        ASSERT_TRUE(opened);
+        ASSERT_TRUE(spinUntil([&] { return dialog->property("opened").toBool(); }));
+        ASSERT_EQ(dialog->property(f.target).toMap().value(u"id"_s).toInt(), 1);
+
+        DbEpoch::advance();
+        EXPECT_TRUE(spinUntil([&] { return !dialog->property("visible").toBool(); }));
+        EXPECT_FALSE(dialog->property(f.target).toMap().contains(u"id"_s));
+    }
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
+}
+
+// The affiliate terms are filled once, from the store there is when the screen opens, and
+// saved onto the open file's store. When the database changes under them they are the
+// other company's: they are filled again from the store of the file open now.
+TEST_F(StoreViews, ADatabaseChangeFillsTheAffiliateTermsAgain)
+{
+    LanguageScope en(u"en"_s);
+    sql(u"INSERT INTO ecommerce_stores (slug, name, affiliate_enabled, affiliate_rate, affiliate_min_withdrawal) "
+        u"VALUES ('rahim-store', 'Rahim Store', 1, 5, 500)"_s);
+    show(u"AffiliateSettingsScreen"_s);
+    const auto field = [this](const QString& name) {
+        QQuickItem* item = namedItem(name);
+        return item ? item->property("text").toString() : QString();
+    };
+    ASSERT_TRUE(spinUntil([&] { return field(u"rateField"_s) == u"5"_s; })) << field(u"rateField"_s).toStdString();
+
+    DbEpoch::advance();
+    // The store of the file open now (here the same row under new terms).
+    sql(u"UPDATE ecommerce_stores SET name = 'Karim Store', affiliate_rate = 7.5, affiliate_min_withdrawal = 300"_s);
+    EXPECT_TRUE(spinUntil([&] { return field(u"rateField"_s) == u"7.5"_s; })) << field(u"rateField"_s).toStdString();
+    EXPECT_EQ(field(u"minimumField"_s), u"300"_s);
     EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
 }
 

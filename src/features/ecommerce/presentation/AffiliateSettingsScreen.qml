@@ -16,6 +16,9 @@ Page {
         onNotice: (text, kind) => snack.show(text, kind)
         onSaved: if (page.StackView.view) page.StackView.view.pop()
         onChanged: if (!filled && hasStore) { filled = true; enabledSwitch.checked = programEnabled; rateText.text = ctl.numberText(ctl.rate); minimumText.text = ctl.numberText(ctl.minWithdrawal) }
+        // The terms shown are the store's of the file that is gone: saved now, they would
+        // become the terms of the store of the one open. They are filled again from it.
+        onDatabaseChanged: { filled = false; enabledSwitch.checked = false; rateText.text = ""; minimumText.text = "" }
     }
 
     ColumnLayout {

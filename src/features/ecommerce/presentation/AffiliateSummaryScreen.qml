@@ -14,6 +14,9 @@ Page {
     AffiliateController {
         id: ctl
         onNotice: (text, kind) => snack.show(text, kind)
+        // The request being decided is a row of the file that is gone: its id names
+        // another affiliate's request, or none, in the one open now.
+        onDatabaseChanged: { decision.request = ({}); decision.close() }
     }
     function commissionColor(s) { return s === "earned" ? AppColors.success : s === "cancelled" ? AppColors.destructive : AppColors.warning }
     function commissionLabel(s) {

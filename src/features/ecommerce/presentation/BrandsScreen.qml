@@ -13,6 +13,9 @@ Page {
         id: ctl
         onNotice: (text, kind) => snack.show(text, kind)
         onSaved: editor.close()
+        // The brand being edited is a row of the file that is gone: its id names another
+        // brand, or none, in the one open now.
+        onDatabaseChanged: { editor.brand = ({}); editor.close() }
     }
 
     ContentWidth {

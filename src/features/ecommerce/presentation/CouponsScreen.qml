@@ -22,6 +22,9 @@ Page {
         id: ctl
         onNotice: (text, kind) => snack.show(text, kind)
         onSaved: form.close()
+        // The coupon being edited is a row of the file that is gone: its id names another
+        // coupon, or none, in the one open now.
+        onDatabaseChanged: { form.coupon = ({}); form.close() }
     }
 
     ColumnLayout {

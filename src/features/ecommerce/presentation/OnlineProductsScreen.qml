@@ -14,6 +14,9 @@ Page {
         id: ctl
         onNotice: (text, kind) => snack.show(text, kind)
         onPublished: publishDialog.close()
+        // The product the dialog was opened for is a row of the file that is gone: its
+        // id names another product, or none, in the one open now.
+        onDatabaseChanged: { publishDialog.product = ({}); publishDialog.close() }
     }
 
     ColumnLayout {

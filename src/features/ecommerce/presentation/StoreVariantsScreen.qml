@@ -23,6 +23,12 @@ Page {
         id: ctl
         onNotice: (text, kind) => snack.show(text, kind)
         onSaved: { editor.close(); stockDialog.close() }
+        // The variant a form was opened for is a row of the file that is gone: its id
+        // names another variant, or none, in the one open now.
+        onDatabaseChanged: {
+            editor.variant = ({}); editor.close()
+            stockDialog.variant = ({}); stockDialog.close()
+        }
     }
 
     RowLayout {

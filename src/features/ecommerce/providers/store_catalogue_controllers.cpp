@@ -106,6 +106,9 @@ StoreVariantsController::StoreVariantsController(QObject* parent) : StoreFormCon
 {
     d->products = ProductVariantRepository::forCurrentDatabase().watchVariantableProducts(this);
     connect(d->products, &LiveQueryBase::changed, this, &StoreVariantsController::productsChanged);
+    // The shown variants' local ids name other variants, or none, in the file that takes
+    // the open one's place: the product is chosen again there.
+    connect(this, &StoreFormController::databaseChanged, this, [this] { setProductRemoteId(QString()); });
 }
 
 StoreVariantsController::~StoreVariantsController() = default;
@@ -198,6 +201,10 @@ QCoro::Task<void> StoreVariantsController::saveAsync(qint64 variantId, QString s
 
 void StoreVariantsController::remove(qint64 variantId)
 {
+    // Only a variant the list shows: an id kept from before the database changed is
+    // another variant's, or none, here.
+    if (!d->variants || !rowWithId(d->variants->value(), variantId))
+        return;
     if (busy() || refuseWithout(u"inventory.product.update"_s))
         return;
     runRefusableWrite([repo = ProductVariantRepository::forCurrentDatabase(), variantId] { return repo.deleteVariant(variantId); },
@@ -206,6 +213,8 @@ void StoreVariantsController::remove(qint64 variantId)
 
 void StoreVariantsController::adjustStock(qint64 variantId, const QString& mode, const QString& quantity)
 {
+    if (!d->variants || !rowWithId(d->variants->value(), variantId))
+        return;
     if (busy() || refuseWithout(u"inventory.stock.adjust"_s))
         return;
     const TypedNumber n = checkTypedNumber(quantity.trimmed(), NumberRule::Signed);

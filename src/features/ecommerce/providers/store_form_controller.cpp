@@ -2,12 +2,14 @@
 
 #include "features/ecommerce/data/ecommerce_rules.h"
 #include "features/ecommerce/providers/ecommerce_controller_support.h"
+#include "core/database/db_epoch.h"
 
 namespace brovan {
 
 StoreFormController::StoreFormController(QObject* parent) : FormController(parent)
 {
     ecommerce_controllers::followAccess(this);
+    connect(&DbEpoch::instance(), &DbEpoch::advanced, this, &StoreFormController::databaseChanged);
 }
 
 QString StoreFormController::filtered(const QString& text, const QString& kind) const

@@ -9,7 +9,9 @@ namespace brovan {
 
 // What the store's form screens share: `accessChanged` follows the signed-in user's
 // permissions (each screen's own permission properties notify with it), and `filtered`
-// is the input filter of their typed fields.
+// is the input filter of their typed fields. `databaseChanged` tells that the rows of
+// the open file are no longer the ones the screen's local ids name (another company's
+// file, a reset that emptied it): an editor or question open for a row lets it go.
 class StoreFormController : public FormController {
     Q_OBJECT
     QML_ANONYMOUS
@@ -22,6 +24,7 @@ public:
 
 signals:
     void accessChanged();
+    void databaseChanged();
 
 protected:
     // An editor's save, which closes the editor once it went through: a new row's

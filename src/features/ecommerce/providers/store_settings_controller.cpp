@@ -19,34 +19,56 @@ struct StoreSettingsController::Parts {
 
 StoreSettingsController::StoreSettingsController(QObject* parent) : StoreFormController(parent), d(std::make_unique<Parts>())
 {
-    d->store = StoreRepository::forCurrentDatabase().watchStore(this);
-    connect(d->store, &LiveQueryBase::changed, this, [this] {
-        if (!d->store->isReady())
-            return;
-        // The row as it was when the form opened; a later pull does not reach what the
-        // user is typing, and the save writes the row by id as it is then.
-        const auto& s = d->store->value();
-        if (s)
-            d->storeId = s->id;
-        if (d->loaded)
-            return;
-        d->loaded = true;
-        if (s) {
-            d->form = {{u"slug"_s, s->slug}, {u"name"_s, s->name}, {u"description"_s, optionalText(s->description)},
-                {u"phone"_s, optionalText(s->phone)}, {u"notifyPhone"_s, optionalText(s->notifyPhone)},
-                {u"email"_s, optionalText(s->email)}, {u"address"_s, optionalText(s->address)},
-                {u"codEnabled"_s, s->codEnabled}, {u"onlinePaymentEnabled"_s, s->onlinePaymentEnabled},
-                {u"isActive"_s, s->isActive}, {u"metaPixelId"_s, optionalText(s->metaPixelId)},
-                {u"gaTrackingId"_s, optionalText(s->gaTrackingId)}, {u"primaryColor"_s, s->primaryColor},
-                {u"synced"_s, s->remoteId && !s->remoteId->isEmpty()}};
-            d->areas = EcommerceRules::decodeDeliveryAreas(s->deliveryAreasJson);
-        } else {
-            d->form = {{u"codEnabled"_s, true}, {u"onlinePaymentEnabled"_s, false}, {u"isActive"_s, false},
-                {u"primaryColor"_s, u"#3b82f6"_s}, {u"synced"_s, false}};
-        }
+    const auto watch = [this] {
+        d->store = StoreRepository::forCurrentDatabase().watchStore(this);
+        connect(d->store, &LiveQueryBase::changed, this, [this] { readForm(); });
+    };
+    watch();
+    // The form and the store id were read from the file that is gone: saved now, they
+    // would write that company's profile over the store of the one open (or add a second
+    // store beside it). The form is read again from the file there is now, by a query
+    // of its own (the old one may belong to a database that is gone).
+    connect(this, &StoreFormController::databaseChanged, this, [this, watch] {
+        disconnect(d->store, nullptr, this, nullptr);
+        d->store->deleteLater();
+        d->loaded = false;
+        d->storeId.reset();
+        d->form.clear();
+        d->areas.clear();
         emit formChanged();
         emit areasChanged();
+        watch();
     });
+}
+
+// The store row the live query delivered: the form is filled from the first one.
+void StoreSettingsController::readForm()
+{
+    if (!d->store->isReady())
+        return;
+    // The row as it was when the form opened; a later pull does not reach what the
+    // user is typing, and the save writes the row by id as it is then.
+    const auto& s = d->store->value();
+    if (s)
+        d->storeId = s->id;
+    if (d->loaded)
+        return;
+    d->loaded = true;
+    if (s) {
+        d->form = {{u"slug"_s, s->slug}, {u"name"_s, s->name}, {u"description"_s, optionalText(s->description)},
+            {u"phone"_s, optionalText(s->phone)}, {u"notifyPhone"_s, optionalText(s->notifyPhone)},
+            {u"email"_s, optionalText(s->email)}, {u"address"_s, optionalText(s->address)},
+            {u"codEnabled"_s, s->codEnabled}, {u"onlinePaymentEnabled"_s, s->onlinePaymentEnabled},
+            {u"isActive"_s, s->isActive}, {u"metaPixelId"_s, optionalText(s->metaPixelId)},
+            {u"gaTrackingId"_s, optionalText(s->gaTrackingId)}, {u"primaryColor"_s, s->primaryColor},
+            {u"synced"_s, s->remoteId && !s->remoteId->isEmpty()}};
+        d->areas = EcommerceRules::decodeDeliveryAreas(s->deliveryAreasJson);
+    } else {
+        d->form = {{u"codEnabled"_s, true}, {u"onlinePaymentEnabled"_s, false}, {u"isActive"_s, false},
+            {u"primaryColor"_s, u"#3b82f6"_s}, {u"synced"_s, false}};
+    }
+    emit formChanged();
+    emit areasChanged();
 }
 
 StoreSettingsController::~StoreSettingsController() = default;

@@ -35,6 +35,7 @@ signals:
 
 private:
     QCoro::Task<void> saveAsync(QVariantMap form);
+    void readForm();
     struct Parts;
     std::unique_ptr<Parts> d;
 };
