@@ -16,9 +16,13 @@
 #include "hr_test_env.h"
 #include "platform/position.h"
 #include "support/language_scope.h"
+#include "support/qml_harness.h"
 #include "core/utils/business_day.h"
 
 #include <QJsonArray>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QSignalSpy>
 #include <cstdlib>
 #include <ctime>
@@ -210,6 +214,46 @@ TEST_F(HrScreensTest, TheRosterAndTheLeaveFormNameEmployeesInThePagesLanguage)
         roster.setSearch(QString());
     }
     EXPECT_EQ(rosterName(rina), u"Rina Akter"_s);
+}
+
+// The side form's employee box shows the employee the form holds, also when a switch of
+// language words the names again: a ComboBox given a new list goes back to its first
+// entry by its own rule, and the form would then show one employee and save another.
+TEST_F(HrScreensTest, TheLeaveFormsEmployeeBoxKeepsItsPickOverASwitchOfLanguage)
+{
+    hire(u"Amin"_s);
+    const qint64 rina = hire(u"Rina Akter"_s);
+    run(u"UPDATE employees SET full_name_bn = 'রিনা আক্তার' WHERE id = ?"_s, {rina});
+    test::LanguageScope en(u"en"_s);
+    auto engine = test::makeEngine();
+    auto window = test::makeProgramWindow(*engine);
+    test::QmlLoad load = test::loadQml(*engine, test::moduleQmlFile(u"LeaveRequestForm"_s));
+    ASSERT_TRUE(load.ok()) << qPrintable(load.problems.join(u'\n'));
+    auto* page = qobject_cast<QQuickItem*>(load.object.get());
+    ASSERT_NE(page, nullptr);
+    page->setParentItem(window->contentItem());
+    window->show();
+    auto* ctl = page->findChild<LeaveFormController*>();
+    auto* box = page->findChild<QQuickItem*>(u"leaveEmployee"_s);
+    ASSERT_TRUE(ctl && box);
+    ASSERT_TRUE(until([&] { return ctl->employees().size() == 2; }));
+    EXPECT_EQ(box->property("currentIndex").toInt(), -1) << "nobody is chosen yet";
+    int at = -1;
+    for (int i = 0; i < ctl->employees().size(); ++i)
+        if (ctl->employees().at(i).toMap().value(u"id"_s).toLongLong() == rina)
+            at = i;
+    ASSERT_GT(at, 0) << "the pick must not be the first entry, where a reset would land anyway";
+    // As a click does: the control takes the row, then tells of it.
+    box->setProperty("currentIndex", at);
+    QMetaObject::invokeMethod(box, "activated", Q_ARG(int, at));
+    ASSERT_EQ(ctl->employeeId(), rina);
+    {
+        test::LanguageScope bn(u"bn"_s);
+        test::spinFor(100);
+        EXPECT_EQ(ctl->employeeId(), rina);
+        EXPECT_EQ(box->property("currentIndex").toInt(), at);
+        EXPECT_EQ(box->property("currentText").toString(), u"রিনা আক্তার"_s);
+    }
 }
 
 TEST_F(HrScreensTest, APickedPastDayIsMarkedAloneAndShownUntilAnotherIsPicked)

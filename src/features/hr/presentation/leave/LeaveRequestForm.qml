@@ -48,7 +48,12 @@ Item {
                 model: ctl.employees
                 textRole: "name"
                 valueRole: "id"
-                currentIndex: -1
+                // The box shows the form's employee, also when its list is replaced (a
+                // switch of language words the names again): a new list makes the box take
+                // its first entry by the control's own rule, while the form keeps its pick.
+                readonly property int chosen: ctl.employees.findIndex(e => e.id === ctl.employeeId)
+                currentIndex: chosen
+                onModelChanged: currentIndex = Qt.binding(() => chosen)
                 displayText: currentIndex < 0 ? qsTr("ui_hr.common.employee") : currentText
                 onActivated: ctl.employeeId = currentValue
             }
