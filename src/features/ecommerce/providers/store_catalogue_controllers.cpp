@@ -203,8 +203,10 @@ void StoreVariantsController::remove(qint64 variantId)
 {
     // Only a variant the list shows: an id kept from before the database changed is
     // another variant's, or none, here.
-    if (!d->variants || !rowWithId(d->variants->value(), variantId))
+    if (!d->variants || !rowWithId(d->variants->value(), variantId)) {
+        showError(t(u"ui_ecommerce.error.variant_gone"_s));
         return;
+    }
     if (busy() || refuseWithout(u"inventory.product.update"_s))
         return;
     runRefusableWrite([repo = ProductVariantRepository::forCurrentDatabase(), variantId] { return repo.deleteVariant(variantId); },
@@ -213,8 +215,10 @@ void StoreVariantsController::remove(qint64 variantId)
 
 void StoreVariantsController::adjustStock(qint64 variantId, const QString& mode, const QString& quantity)
 {
-    if (!d->variants || !rowWithId(d->variants->value(), variantId))
+    if (!d->variants || !rowWithId(d->variants->value(), variantId)) {
+        showError(t(u"ui_ecommerce.error.variant_gone"_s));
         return;
+    }
     if (busy() || refuseWithout(u"inventory.stock.adjust"_s))
         return;
     const TypedNumber n = checkTypedNumber(quantity.trimmed(), NumberRule::Signed);
