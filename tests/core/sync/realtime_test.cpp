@@ -221,8 +221,10 @@ TEST_F(RealtimeTest, TheNextSignInReopensAStreamTheEndedSessionLetLapse)
         SCOPED_TRACE(heldOpen ? "held open" : "lapsed");
         server.on("GET", "/api/sync/stream",
             heldOpen ? ScriptedResponse::sse({}, 0, true) : ScriptedResponse::json(503, QJsonObject{}));
-        realtime->start();
+        // Counted before the start: on a busy machine the stream's request can reach the
+        // server before the next line runs.
         const int before = streamRequests();
+        realtime->start();
         ASSERT_TRUE(spinUntil([&] { return streamRequests() == before + 1; }));
         if (!heldOpen)
             ASSERT_TRUE(spinUntil([&] { return realtime->reconnectTimer().isActive(); }));
