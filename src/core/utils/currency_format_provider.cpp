@@ -1,5 +1,6 @@
 #include "core/utils/currency_format_provider.h"
 
+#include "core/database/db_scope.h"
 #include "core/database/scope_ticket.h"
 #include "core/network/api_client.h"
 #include "core/utils/business_day.h"
@@ -14,8 +15,10 @@ using namespace Qt::Literals::StringLiterals;
 namespace brovan {
 
 namespace {
-// The session whose format was asked for, none before the first read.
+// The session whose format was asked for, none before the first read, and the company
+// (its database file's name: server and tenant) whose format is applied.
 std::optional<quint64> s_session;
+std::optional<QString> s_company;
 } // namespace
 
 bool CurrencyFormatProvider::started()
@@ -26,6 +29,7 @@ bool CurrencyFormatProvider::started()
 void CurrencyFormatProvider::resetForTests()
 {
     s_session.reset();
+    s_company.reset();
 }
 
 void CurrencyFormatProvider::ensureLoaded()
@@ -40,13 +44,16 @@ QCoro::Task<> CurrencyFormatProvider::load()
     const quint64 session = ScopeTicket::currentSession();
     if (s_session == session)
         co_return;
-    // Another session's company may count in whole taka or without the sign: its format
-    // is not this one's, whether or not this one's answer comes.
-    if (s_session) {
+    // Another company may count in whole taka or without the sign: its format is not this
+    // one's, whether or not this one's answer comes. The same company signed in again
+    // keeps its own until the answer.
+    const QString company = currentDbScope().fileName();
+    if (s_company && *s_company != company) {
         Fmt::setMoneyDecimals(2);
         Fmt::setShowCurrencySymbol(true);
     }
     s_session = session;
+    s_company = company;
     QJsonValue settings;
     bool ok = false;
     try {

@@ -8,9 +8,9 @@ namespace brovan {
 // of a session starts one GET "/settings" and applies its "priceDecimals" and
 // "showCurrencySymbol" to Fmt. Every failure is swallowed and leaves the formatting as it
 // was; later reads in the same session start nothing. The format is the company's, so a
-// new session (another company, another server, another user) starts from the program's
-// own format rather than keeping the last company's, and an answer for a session that
-// has ended is not applied. The desktop shell reads it when it is first shown and when
+// session of another company (or server) starts from the program's own format rather
+// than keeping the last company's, the same company signed in again keeps its own until
+// the answer, and an answer for a session that has ended is not applied. The desktop shell reads it when it is first shown and when
 // its session changes (a company switch).
 class CurrencyFormatProvider {
 public:

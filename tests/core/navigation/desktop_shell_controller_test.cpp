@@ -287,6 +287,35 @@ TEST_F(ShellTest, TheMoneyFormatFollowsTheSessionsCompany)
     EXPECT_TRUE(Fmt::showCurrencySymbol());
 }
 
+// The same company signed in again keeps its format while its answer is on its way, and
+// when the answer fails: the format held is its own.
+TEST_F(ShellTest, TheSameCompanySignedInAgainKeepsItsFormat)
+{
+    server.on("GET", "/api/settings",
+        std::vector<ScriptedResponse>{ScriptedResponse::json(QJsonObject{
+                                          {u"data"_s, QJsonObject{{u"priceDecimals"_s, 0}, {u"showCurrencySymbol"_s, false}}}}),
+            ScriptedResponse::json(500, QJsonObject{})});
+    signIn(u"tok-a"_s);
+    {
+        DesktopShellController shell;
+        started(shell);
+        for (int i = 0; i < 500 && Fmt::moneyDecimals() != 0; ++i)
+            spin(10);
+        ASSERT_EQ(Fmt::moneyDecimals(), 0);
+    }
+    signIn(u"tok-a2"_s); // a sign-in again to shop-a: a new session of the same company
+    DesktopShellController next;
+    started(next);
+    EXPECT_EQ(Fmt::moneyDecimals(), 0) << "before its answer";
+    for (int i = 0; i < 500 && server.count("GET", "/api/settings") < 2; ++i)
+        spin(10);
+    ASSERT_EQ(server.count("GET", "/api/settings"), 2) << "each session reads it";
+    spin(100);
+    EXPECT_EQ(Fmt::moneyDecimals(), 0);
+    EXPECT_FALSE(Fmt::showCurrencySymbol());
+    Fmt::setShowCurrencySymbol(true);
+}
+
 // A session restored at start-up has had no sign-in: the first shell binds the local
 // data to its company and starts syncing; after a sign-in it leaves that to the sign-in.
 class RestoredSession : public ShellTest {
