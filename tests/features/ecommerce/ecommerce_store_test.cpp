@@ -3,6 +3,7 @@
 // and what the server then holds.
 #include "core/database/database_provider.h"
 #include "core/database/db_epoch.h"
+#include "core/l10n/localization.h"
 #include "core/sync/pull_test_env.h"
 #include "features/ecommerce/data/ecommerce_repositories.h"
 #include "features/ecommerce/providers/ecommerce_order_controllers.h"
@@ -652,6 +653,11 @@ TEST_F(StoreTest, ADatabaseChangeLetsTheShownVariantsGo)
     ctl.setProductRemoteId(u"prd-1"_s);
     ASSERT_TRUE(spinUntil([&] { return !ctl.loading() && ctl.count() == 1; }));
     ASSERT_EQ(ctl.row(0).value(u"id"_s).toLongLong(), id);
+    QStringList errors;
+    QObject::connect(&ctl, &FormController::notice, [&](const QString& text, const QString& kind) {
+        if (kind == u"error"_s)
+            errors << text;
+    });
     DbEpoch::advance();
     EXPECT_EQ(ctl.productRemoteId(), QString());
     EXPECT_EQ(ctl.count(), 0);
@@ -664,6 +670,8 @@ TEST_F(StoreTest, ADatabaseChangeLetsTheShownVariantsGo)
     spinFor(200);
     EXPECT_EQ(queued(), 0u);
     EXPECT_EQ(scalar(u"SELECT sku FROM product_variants WHERE id = ?"_s, {id}).toString(), u"TS-01"_s);
+    // Each of the three says why nothing happened.
+    EXPECT_EQ(errors.count(Localization::instance().t(u"ui_ecommerce.error.variant_gone"_s)), 3) << errors.join(u" | "_s).toStdString();
 
     // Its product chosen again in the file there is now, a stock command goes as before.
     ctl.setProductRemoteId(u"prd-1"_s);
