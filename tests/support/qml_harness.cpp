@@ -247,3 +247,23 @@ QQuickItem* findVisibleItem(QQuickItem* root, const QString& objectName)
 }
 
 } // namespace brovan::test
+
+namespace brovan::test {
+
+ShownView showView(const QString& typeName, QSize size)
+{
+    ShownView v;
+    v.engine = makeEngine();
+    v.window = makeProgramWindow(*v.engine);
+    v.load = loadQml(*v.engine, moduleQmlFile(typeName));
+    v.page = v.load.ok() ? qobject_cast<QQuickItem*>(v.load.object.get()) : nullptr;
+    if (!v.page)
+        return v;
+    v.page->setParentItem(v.window->contentItem());
+    v.page->setSize(QSizeF(size));
+    v.window->resize(size);
+    v.window->show();
+    return v;
+}
+
+} // namespace brovan::test

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QStringList>
+#include <QSize>
 #include <QUrl>
 #include <QVariantMap>
 #include <functional>
@@ -43,6 +44,16 @@ std::unique_ptr<QQmlEngine> makeEngine();
 // A window set up as the program's root window in what a view inherits from it (the
 // Material colours and the controls' font, which follows the language).
 std::unique_ptr<QQuickWindow> makeProgramWindow(QQmlEngine& engine);
+
+// A module's view loaded in a program window, sized and shown: what a test of a whole
+// screen starts from. The page is null (and `load.problems` says why) when it did not load.
+struct ShownView {
+    std::unique_ptr<QQmlEngine> engine;
+    std::unique_ptr<QQuickWindow> window;
+    QmlLoad load;
+    QQuickItem* page = nullptr;
+};
+ShownView showView(const QString& typeName, QSize size = QSize(1366, 800));
 
 // The first visible item of that object name below `root`, along the visual tree (a
 // Repeater's rows and a dialog's content are no QObject children of the page).

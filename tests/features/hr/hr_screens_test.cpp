@@ -225,14 +225,9 @@ TEST_F(HrScreensTest, TheLeaveFormsEmployeeBoxKeepsItsPickOverASwitchOfLanguage)
     const qint64 rina = hire(u"Rina Akter"_s);
     run(u"UPDATE employees SET full_name_bn = 'রিনা আক্তার' WHERE id = ?"_s, {rina});
     test::LanguageScope en(u"en"_s);
-    auto engine = test::makeEngine();
-    auto window = test::makeProgramWindow(*engine);
-    test::QmlLoad load = test::loadQml(*engine, test::moduleQmlFile(u"LeaveRequestForm"_s));
-    ASSERT_TRUE(load.ok()) << qPrintable(load.problems.join(u'\n'));
-    auto* page = qobject_cast<QQuickItem*>(load.object.get());
-    ASSERT_NE(page, nullptr);
-    page->setParentItem(window->contentItem());
-    window->show();
+    test::ShownView shown = test::showView(u"LeaveRequestForm"_s, QSize(380, 800));
+    ASSERT_NE(shown.page, nullptr) << qPrintable(shown.load.problems.join(u'\n'));
+    QQuickItem* page = shown.page;
     auto* ctl = page->findChild<LeaveFormController*>();
     auto* box = page->findChild<QQuickItem*>(u"leaveEmployee"_s);
     ASSERT_TRUE(ctl && box);
