@@ -30,6 +30,16 @@ QString tr(const QString& key, const QVariantMap& args = {})
     return Localization::instance().t(key, args);
 }
 
+// The texts of the notices said since the last call.
+QStringList takeNotices(QSignalSpy& notices)
+{
+    QStringList out;
+    for (const QList<QVariant>& n : notices)
+        out << n.at(0).toString();
+    notices.clear();
+    return out;
+}
+
 ApiError answered(int status, const QJsonValue& body)
 {
     ApiResponse r;
@@ -210,13 +220,7 @@ TEST_F(TradeOnlineTest, AJobCardSentAgainAfterALostAnswerSaysWhy)
     ASSERT_TRUE(test::spinUntil([&] { return !hub.jobsLoading() && hub.figuresState() != u"loading"_s; }));
     QSignalSpy notices(&hub, &FormController::notice);
     QSignalSpy created(&hub, &ServiceHubController::jobCreated);
-    const auto texts = [&] {
-        QStringList out;
-        for (const QList<QVariant>& n : notices)
-            out << n.at(0).toString();
-        notices.clear();
-        return out;
-    };
+    const auto texts = [&] { return takeNotices(notices); };
     const auto problems = [&] {
         QStringList out;
         for (const auto& r : server.requestsTo("POST", "/api/service-jobs"))
@@ -276,13 +280,7 @@ TEST_F(TradeOnlineTest, AFinalBillRetriedWithAnotherAmountSaysTheHeldBillGoes)
     ServiceHubController hub;
     ASSERT_TRUE(test::spinUntil([&] { return !hub.jobsLoading() && hub.figuresState() != u"loading"_s; }));
     QSignalSpy notices(&hub, &FormController::notice);
-    const auto texts = [&] {
-        QStringList out;
-        for (const QList<QVariant>& n : notices)
-            out << n.at(0).toString();
-        notices.clear();
-        return out;
-    };
+    const auto texts = [&] { return takeNotices(notices); };
     const auto billsSent = [&] {
         QList<double> out;
         for (const auto& r : server.requestsTo("PATCH", "/api/service-jobs/job-d4/status"))
