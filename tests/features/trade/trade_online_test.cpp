@@ -30,6 +30,16 @@ QString tr(const QString& key, const QVariantMap& args = {})
     return Localization::instance().t(key, args);
 }
 
+// The texts of the notices said since the last call.
+QStringList takeNotices(QSignalSpy& notices)
+{
+    QStringList out;
+    for (const QList<QVariant>& n : notices)
+        out << n.at(0).toString();
+    notices.clear();
+    return out;
+}
+
 ApiError answered(int status, const QJsonValue& body)
 {
     ApiResponse r;
@@ -210,13 +220,7 @@ TEST_F(TradeOnlineTest, AJobCardSentAgainAfterALostAnswerSaysWhy)
     ASSERT_TRUE(test::spinUntil([&] { return !hub.jobsLoading() && hub.figuresState() != u"loading"_s; }));
     QSignalSpy notices(&hub, &FormController::notice);
     QSignalSpy created(&hub, &ServiceHubController::jobCreated);
-    const auto texts = [&] {
-        QStringList out;
-        for (const QList<QVariant>& n : notices)
-            out << n.at(0).toString();
-        notices.clear();
-        return out;
-    };
+    const auto texts = [&] { return takeNotices(notices); };
     const auto problems = [&] {
         QStringList out;
         for (const auto& r : server.requestsTo("POST", "/api/service-jobs"))
@@ -265,6 +269,55 @@ TEST_F(TradeOnlineTest, AJobCardSentAgainAfterALostAnswerSaysWhy)
     int cards = 0;
     standIn.withTrade([&](SyncStandIn::TradeBook& t) { cards = int(t.serviceJobs.size()); });
     EXPECT_EQ(cards, 8); // five of the demo and three made here
+}
+
+// A final bill whose answer was lost can only go again as it was sent. An amount typed
+// differently on the retry is not sent: the user is told, and the failure that left
+// the bill in doubt says the next attempt sends the same bill.
+TEST_F(TradeOnlineTest, AFinalBillRetriedWithAnotherAmountSaysTheHeldBillGoes)
+{
+    standIn.seedTradeDemo(QDate::currentDate());
+    ServiceHubController hub;
+    ASSERT_TRUE(test::spinUntil([&] { return !hub.jobsLoading() && hub.figuresState() != u"loading"_s; }));
+    QSignalSpy notices(&hub, &FormController::notice);
+    const auto texts = [&] { return takeNotices(notices); };
+    const auto billsSent = [&] {
+        QList<double> out;
+        for (const auto& r : server.requestsTo("PATCH", "/api/service-jobs/job-d4/status"))
+            out << r.json().object().value(u"finalAmount"_s).toDouble();
+        return out;
+    };
+    const auto billKept = [&] {
+        double amount = -1;
+        standIn.withTrade([&](SyncStandIn::TradeBook& t) {
+            for (const QJsonValue& v : t.serviceJobs)
+                if (v.toObject().value(u"id"_s) == u"job-d4"_s)
+                    amount = v.toObject().value(u"finalAmount"_s).toDouble();
+        });
+        return amount;
+    };
+
+    standIn.inject({"PATCH", "/service-jobs/job-d4/status", 0, {}, 0, true, 1});
+    EXPECT_FALSE(test::wait(hub.advanceAsync(u"job-d4"_s, u"delivered"_s, u"1500"_s)));
+    QStringList said = texts();
+    ASSERT_EQ(said.size(), 1);
+    EXPECT_TRUE(said.first().contains(tr(u"auto.final_bill_kept_in_doubt"_s)));
+
+    // Corrected to 1,200 before the retry: the held 1,500 goes, and the user hears so.
+    EXPECT_TRUE(test::wait(hub.advanceAsync(u"job-d4"_s, u"delivered"_s, u"1200"_s)));
+    said = texts();
+    ASSERT_FALSE(said.isEmpty());
+    EXPECT_EQ(said.first(), tr(u"auto.final_bill_settling_earlier_changed"_s));
+    EXPECT_EQ(billsSent(), (QList<double>{1500, 1500}));
+    EXPECT_EQ(billKept(), 1500);
+
+    // The same amount again after a lost answer is just the retry the user meant.
+    standIn.inject({"PATCH", "/service-jobs/job-d4/status", 0, {}, 0, true, 1});
+    EXPECT_FALSE(test::wait(hub.advanceAsync(u"job-d4"_s, u"delivered"_s, u"1300"_s)));
+    texts();
+    EXPECT_TRUE(test::wait(hub.advanceAsync(u"job-d4"_s, u"delivered"_s, u"1300"_s)));
+    EXPECT_FALSE(texts().contains(tr(u"auto.final_bill_settling_earlier_changed"_s)));
+    EXPECT_EQ(billKept(), 1300);
 }
 
 TEST_F(TradeOnlineTest, LpgStockFailsWhenEitherRequestFails)

@@ -159,13 +159,26 @@ QCoro::Task<bool> ServiceHubController::advanceAsync(QString jobId, QString next
             finalAmount = bill.value;
         }
     }
+    const QString billKey = u"service-final-bill|"_s + jobId;
+    if (next == u"delivered"_s) {
+        // A bill whose answer was lost goes again as it was sent, whatever is typed now:
+        // a different amount typed meanwhile is not sent, and the user is told so rather
+        // than seeing the job delivered as if the new amount had gone.
+        if (const std::optional<MoneyAttempt> held = MoneyWrites::held(billKey)) {
+            const QJsonValue heldAmount = held->body.value(u"finalAmount"_s);
+            const bool sameAmount = finalAmount ? heldAmount.isDouble() && heldAmount.toDouble() == *finalAmount
+                                                : heldAmount.isUndefined();
+            if (!sameAmount)
+                showInfo(t(u"auto.final_bill_settling_earlier_changed"_s));
+        }
+    }
     QPointer guard{this};
     QString failure;
     try {
         if (next == u"delivered"_s) {
             // The final bill moves money: its request id is kept until the server has
             // answered, and a retry after a lost answer sends that same request again.
-            co_await MoneyWrites::send<bool>(u"service-final-bill|"_s + jobId,
+            co_await MoneyWrites::send<bool>(billKey,
                 ServiceRepository::statusBody(next, completedDate, finalAmount),
                 [jobId](QJsonObject body) -> QCoro::Task<bool> {
                     co_await ServiceRepository::shared().sendStatus(jobId, std::move(body));
@@ -180,7 +193,9 @@ QCoro::Task<bool> ServiceHubController::advanceAsync(QString jobId, QString next
     if (!guard)
         co_return failure.isEmpty();
     if (!failure.isEmpty()) {
-        showError(failure);
+        showError(next == u"delivered"_s && MoneyWrites::inDoubt(billKey)
+                ? failure + u"\n"_s + t(u"auto.final_bill_kept_in_doubt"_s)
+                : failure);
         co_return false;
     }
     refresh();
