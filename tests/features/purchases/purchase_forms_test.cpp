@@ -20,6 +20,7 @@
 #include <QSignalSpy>
 #include <QThread>
 #include <atomic>
+#include <cmath>
 #include <functional>
 
 using namespace Qt::Literals::StringLiterals;
@@ -431,6 +432,49 @@ TEST_F(PurchaseFormsTest, ASavedNoteRaisesTrackedStockAndEmptiesTheCart)
     EXPECT_EQ(form.itemCount(), 0);
     EXPECT_TRUE(form.supplier().isEmpty());
     EXPECT_FALSE(form.saving());
+}
+
+// The note's cost is the product's and cannot be edited there: a cost below 0 would
+// lower the note's total and with it what the shop owes the supplier, so such a
+// product gives no line and is named as unusable; a cost of 0 (free goods) is a line.
+TEST_F(PurchaseFormsTest, AProductWhoseCostIsBelowZeroOrNoNumberGivesNoNoteLine)
+{
+    struct Case {
+        const char* name;
+        double cost;
+        bool taken;
+    };
+    const Case cases[] = {{"Rice", 40, true}, {"Sample", 0, true}, {"Refund", -15, false}, {"Dust", -0.01, false},
+        {"Broken", std::nan(""), false}, {"Endless", INFINITY, false}};
+    const qint64 vendor = supplier(u"Karim Traders"_s);
+    GrnFormController form;
+    QSignalSpy notices(&form, &FormController::notice);
+    form.setSupplierFrom(party(vendor, u"Karim Traders"_s));
+    std::vector<qint64> taken;
+    for (const Case& c : cases) {
+        const QString name = QString::fromLatin1(c.name);
+        const qint64 id = stocked(name, 10, 0);
+        const int before = form.itemCount();
+        notices.clear();
+        form.addProduct(picked(id, name, c.cost));
+        EXPECT_EQ(form.itemCount(), before + (c.taken ? 1 : 0)) << c.name;
+        if (c.taken) {
+            EXPECT_TRUE(notices.isEmpty()) << c.name;
+            taken.push_back(id);
+        } else {
+            ASSERT_EQ(notices.count(), 1) << c.name;
+            EXPECT_EQ(notices[0][0].toString(), tr(u"auto.cost_price_not_usable"_s)) << c.name;
+            EXPECT_EQ(notices[0][1].toString(), u"error"_s) << c.name;
+        }
+    }
+    form.editReceived(taken[0], u"3"_s);
+    form.editReceived(taken[1], u"2"_s);
+    const qint64 note = wait(form.saveAsync());
+    ASSERT_GT(note, 0);
+    const GoodsReceivedNote n = wait(database->selectOne(GoodsReceivedNotesTable(), u"WHERE id = ?"_s, {note}));
+    EXPECT_DOUBLE_EQ(n.totalAmount, 120) << "3 x 40 and 2 free";
+    EXPECT_EQ(value(u"SELECT count(*) FROM grn_items WHERE unit_cost < 0"_s).toInt(), 0);
+    EXPECT_EQ(value(u"SELECT count(*) FROM grn_items"_s).toInt(), 2);
 }
 
 TEST_F(PurchaseFormsTest, ANoteTheStoreRefusesIsShownAndNothingMoves)

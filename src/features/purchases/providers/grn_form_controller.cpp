@@ -105,8 +105,16 @@ void GrnFormController::addProduct(const QVariantMap& product)
     if (row.id <= 0)
         return;
     row.name = product.value(u"name"_s).toString();
+    // The line's cost is the product's and is not edited on the note. One below 0 would
+    // take money off what is owed to the supplier, and one that is no number would be
+    // booked as free goods: neither gives a line (as on the new purchase), the product's
+    // cost is corrected first.
     const double cost = product.value(u"costPrice"_s).toDouble();
-    row.costPrice = std::isfinite(cost) ? cost : 0.0;
+    if (!(std::isfinite(cost) && cost >= 0)) {
+        showError(t(u"auto.cost_price_not_usable"_s));
+        return;
+    }
+    row.costPrice = cost;
     GrnCartNotifier::instance().addProduct(row);
 }
 

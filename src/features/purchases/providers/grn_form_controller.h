@@ -43,7 +43,8 @@ public:
 
     // From a party picker's row; an empty map keeps the supplier.
     Q_INVOKABLE void setSupplierFrom(const QVariantMap& party);
-    // From the product picker's fields; a product already in the cart changes nothing.
+    // From the product picker's fields; a product already in the cart changes nothing, and
+    // one whose cost price is below 0 or no number gives no line (the form says why).
     Q_INVOKABLE void addProduct(const QVariantMap& product);
     // The line's field text in the screen's digits: as typed on this form, else the
     // cart's quantity without trailing zeros.
