@@ -297,6 +297,37 @@ protected:
     }
 };
 
+// The assistant's last answer is one user's, about one company's books: after a
+// sign-out, another sign-in or a switch it is no longer shown, and an answer that comes
+// back after such a change is not kept, nor does it overwrite the next user's.
+TEST_F(QuickEntryServerTest, TheAssistantsAnswerStaysWithTheSessionItWasAskedIn)
+{
+    AssistantNotifier& assistant = AssistantNotifier::instance();
+    test::wait(assistant.ask(u"এই মাসে বিক্রি কত?"_s));
+    ASSERT_TRUE(assistant.answer().has_value());
+    ScopeTicket::endSession();
+    EXPECT_FALSE(assistant.answer().has_value());
+    EXPECT_FALSE(assistant.question().has_value());
+
+    for (const bool askedAgain : {false, true}) {
+        SCOPED_TRACE(askedAgain ? "another question asked meanwhile" : "nothing asked meanwhile");
+        standIn.inject({"POST", "/ai/assistant", 0, {}, 300, false, 1});
+        auto old = assistant.ask(u"old"_s);
+        ASSERT_TRUE(assistant.loading());
+        ScopeTicket::endSession();
+        EXPECT_FALSE(assistant.loading()); // the next user may ask at once
+        if (askedAgain) {
+            test::wait(assistant.ask(u"new"_s));
+            ASSERT_TRUE(assistant.answer().has_value());
+        }
+        test::wait(std::move(old));
+        EXPECT_FALSE(assistant.loading());
+        EXPECT_EQ(assistant.question().value_or(QString()), askedAgain ? u"new"_s : QString());
+        EXPECT_EQ(assistant.answer().has_value(), askedAgain);
+    }
+    ScopeTicket::endSession();
+}
+
 TEST_F(QuickEntryServerTest, PaymentsAllocateAtMostTheDueAndAFailedConfirmIsPending)
 {
     QuickEntryRepository repo(*db);
