@@ -328,6 +328,48 @@ TEST_F(QuickEntryServerTest, TheAssistantsAnswerStaysWithTheSessionItWasAskedIn)
     ScopeTicket::endSession();
 }
 
+// The card holds, shows and reads back the figure it sends: a parsed 125.50 is not
+// rounded to 126 in its field, in its total and due, nor in the answer after the write.
+TEST_F(QuickEntryServerTest, TheCardShowsAndSaysTheAmountItRecordsToThePaisa)
+{
+    test::LanguageScope english(u"en"_s);
+    // Two and a half kilos at 45 with 100 paid now: 112.50, of which 12.50 is due.
+    const EntryCardController sale(ParseEntryResult::fromJson(parsed(R"({"intent":"sale","confidence":"high",
+        "draft":{"paidNow":100,"items":[{"name":"rice","quantity":2.5,"unitPrice":45}]}})")));
+    EXPECT_EQ(sale.totalText(), tx(u"auto.total_amount"_s, {{u"amount"_s, u"112.50"_s}}));
+    EXPECT_EQ(sale.dueText(), tx(u"auto.due_amount"_s, {{u"amount"_s, u"12.50"_s}}));
+    {
+        test::LanguageScope bengali(u"bn"_s);
+        EXPECT_EQ(sale.totalText(), tx(u"auto.total_amount"_s, {{u"amount"_s, u"১১২.৫০"_s}}));
+    }
+
+    const struct {
+        const char* json;
+        const char* path;
+        const char16_t* doneKey;
+    } cases[] = {
+        {R"({"intent":"expense","confidence":"high","draft":{"totalAmount":125.5,"paymentMethod":"cash"},
+            "resolution":{"categoryAccount":{"matchedId":"a5"},"defaultPaymentAccountId":"a1"}})",
+            "/accounting/expenses", u"auto.expense_recorded_amount"},
+        {R"({"intent":"receive_payment","confidence":"high","draft":{"totalAmount":"125.50"},
+            "resolution":{"contact":{"matchedId":"c1"}}})",
+            "/accounting/payments", u"auto.payment_recorded_amount"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        // The payment's confirm step is answered the same way.
+        standIn.inject({"POST", c.path, 201, QJsonObject{{u"data"_s, QJsonObject{{u"id"_s, u"r1"_s}}}}, 0, false, 2});
+        EntryCardController card(ParseEntryResult::fromJson(parsed(c.json)));
+        EXPECT_EQ(card.amountText(), u"125.50"_s);
+        QSignalSpy done(&card, &EntryCardController::entryDone);
+        test::wait(card.confirmAsync());
+        ASSERT_EQ(done.size(), 1);
+        EXPECT_EQ(done.at(0).at(0).toString(),
+            u"✅ "_s + tx(QString::fromUtf16(c.doneKey), {{u"amount"_s, u"125.50"_s}}));
+        EXPECT_DOUBLE_EQ(lastBody(c.path).value(u"amount"_s).toDouble(), 125.5);
+    }
+}
+
 TEST_F(QuickEntryServerTest, PaymentsAllocateAtMostTheDueAndAFailedConfirmIsPending)
 {
     QuickEntryRepository repo(*db);
