@@ -15,6 +15,7 @@
 
 #include <QTimeZone>
 #include <ctime>
+#include <tuple>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -205,12 +206,12 @@ TEST_F(AgentDbTest, ThePeriodsSalesAndProfitAreTheDashboards)
             database->run([now = platform->clock->now()](DbConnection& c) { return computeDashboardStats(c, now); }));
         ASSERT_DOUBLE_EQ(board.todaySales, 600);
         ASSERT_DOUBLE_EQ(board.monthSales, 690);
-        EXPECT_EQ(run(repo().getDailySalesSummary(u"today"_s)),
-            t(u"auto.sales_summary_for_period"_s, {{u"period"_s, t(u"auto.today_label"_s)}, {u"total"_s, u"600"_s},
-                                                       {u"cash"_s, u"600"_s}, {u"due"_s, u"0"_s}}));
-        EXPECT_EQ(run(repo().getDailySalesSummary(u"this_month"_s)),
-            t(u"auto.sales_summary_for_period"_s, {{u"period"_s, t(u"auto.this_month_label"_s)}, {u"total"_s, u"690"_s},
-                                                       {u"cash"_s, u"690"_s}, {u"due"_s, u"0"_s}}));
+        // Every sale counted was paid in full: its cash is its total.
+        for (const auto& [period, label, total] : {std::tuple{u"today"_s, u"auto.today_label"_s, u"600"_s},
+                 std::tuple{u"this_month"_s, u"auto.this_month_label"_s, u"690"_s}})
+            EXPECT_EQ(run(repo().getDailySalesSummary(period)),
+                t(u"auto.sales_summary_for_period"_s,
+                    {{u"period"_s, t(label)}, {u"total"_s, total}, {u"cash"_s, total}, {u"due"_s, u"0"_s}}));
         EXPECT_EQ(run(repo().getProfitToday()),
             t(u"auto.todays_estimated_profit"_s, {{u"profit"_s, u"200"_s}, {u"revenue"_s, u"600"_s}, {u"cost"_s, u"400"_s}}));
         exec(u"DELETE FROM invoice_items WHERE invoice_id IN (SELECT id FROM invoices WHERE status = ?)"_s, {status});
