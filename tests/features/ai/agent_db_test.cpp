@@ -10,10 +10,12 @@
 #include "features/accounting/ledger_test_env.h"
 #include "features/ai/data/agent_db_repository.h"
 #include "features/ai/data/ai_settings_repository.h"
+#include "features/dashboard/domain/dashboard_figures.h"
 #include "support/language_scope.h"
 
 #include <QTimeZone>
 #include <ctime>
+#include <tuple>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -184,6 +186,37 @@ TEST_F(AgentDbTest, SalesAndProfitWindowsFollowTheCompanysMidnight)
     checkDay();
     qputenv("TZ", zone);
     ::tzset();
+}
+
+// The assistant's sales of today and of the month are the dashboard's: a sale whose
+// every line came back is no sale of either, nor any profit, whatever case its status
+// is written in; a draft or a voided one neither.
+TEST_F(AgentDbTest, ThePeriodsSalesAndProfitAreTheDashboards)
+{
+    const qint64 rice = productRow(u"Rice"_s, std::nullopt, 100, 0, 40);
+    const qint64 sold = invoiceRow(std::nullopt, 600, 600, at(0, 9, 0, 0));
+    itemRow(sold, rice, 10, 60);
+    invoiceRow(std::nullopt, 90, 90, at(-3, 11, 0, 0), u"Paid"_s);
+    for (const QString& status : {u"returned"_s, u"Returned"_s, u"VOIDED"_s, u"DRAFT"_s}) {
+        SCOPED_TRACE(status.toStdString());
+        const qint64 gone = invoiceRow(std::nullopt, 800, 800, at(0, 10, 0, 0), status);
+        itemRow(gone, rice, 10, 80);
+        invoiceRow(std::nullopt, 40, 40, at(-2, 10, 0, 0), status);
+        const DashboardStats board = test::wait(
+            database->run([now = platform->clock->now()](DbConnection& c) { return computeDashboardStats(c, now); }));
+        ASSERT_DOUBLE_EQ(board.todaySales, 600);
+        ASSERT_DOUBLE_EQ(board.monthSales, 690);
+        // Every sale counted was paid in full: its cash is its total.
+        for (const auto& [period, label, total] : {std::tuple{u"today"_s, u"auto.today_label"_s, u"600"_s},
+                 std::tuple{u"this_month"_s, u"auto.this_month_label"_s, u"690"_s}})
+            EXPECT_EQ(run(repo().getDailySalesSummary(period)),
+                t(u"auto.sales_summary_for_period"_s,
+                    {{u"period"_s, t(label)}, {u"total"_s, total}, {u"cash"_s, total}, {u"due"_s, u"0"_s}}));
+        EXPECT_EQ(run(repo().getProfitToday()),
+            t(u"auto.todays_estimated_profit"_s, {{u"profit"_s, u"200"_s}, {u"revenue"_s, u"600"_s}, {u"cost"_s, u"400"_s}}));
+        exec(u"DELETE FROM invoice_items WHERE invoice_id IN (SELECT id FROM invoices WHERE status = ?)"_s, {status});
+        exec(u"DELETE FROM invoices WHERE status = ?"_s, {status});
+    }
 }
 
 TEST_F(AgentDbTest, NamesResolveStrictlyForActions)

@@ -297,6 +297,79 @@ protected:
     }
 };
 
+// The assistant's last answer is one user's, about one company's books: after a
+// sign-out, another sign-in or a switch it is no longer shown, and an answer that comes
+// back after such a change is not kept, nor does it overwrite the next user's.
+TEST_F(QuickEntryServerTest, TheAssistantsAnswerStaysWithTheSessionItWasAskedIn)
+{
+    AssistantNotifier& assistant = AssistantNotifier::instance();
+    test::wait(assistant.ask(u"এই মাসে বিক্রি কত?"_s));
+    ASSERT_TRUE(assistant.answer().has_value());
+    ScopeTicket::endSession();
+    EXPECT_FALSE(assistant.answer().has_value());
+    EXPECT_FALSE(assistant.question().has_value());
+
+    for (const bool askedAgain : {false, true}) {
+        SCOPED_TRACE(askedAgain ? "another question asked meanwhile" : "nothing asked meanwhile");
+        standIn.inject({"POST", "/ai/assistant", 0, {}, 300, false, 1});
+        auto old = assistant.ask(u"old"_s);
+        ASSERT_TRUE(assistant.loading());
+        ScopeTicket::endSession();
+        EXPECT_FALSE(assistant.loading()); // the next user may ask at once
+        if (askedAgain) {
+            test::wait(assistant.ask(u"new"_s));
+            ASSERT_TRUE(assistant.answer().has_value());
+        }
+        test::wait(std::move(old));
+        EXPECT_FALSE(assistant.loading());
+        EXPECT_EQ(assistant.question().value_or(QString()), askedAgain ? u"new"_s : QString());
+        EXPECT_EQ(assistant.answer().has_value(), askedAgain);
+    }
+    ScopeTicket::endSession();
+}
+
+// The card holds, shows and reads back the figure it sends: a parsed 125.50 is not
+// rounded to 126 in its field, in its total and due, nor in the answer after the write.
+TEST_F(QuickEntryServerTest, TheCardShowsAndSaysTheAmountItRecordsToThePaisa)
+{
+    test::LanguageScope english(u"en"_s);
+    // Two and a half kilos at 45 with 100 paid now: 112.50, of which 12.50 is due.
+    const EntryCardController sale(ParseEntryResult::fromJson(parsed(R"({"intent":"sale","confidence":"high",
+        "draft":{"paidNow":100,"items":[{"name":"rice","quantity":2.5,"unitPrice":45}]}})")));
+    EXPECT_EQ(sale.totalText(), tx(u"auto.total_amount"_s, {{u"amount"_s, u"112.50"_s}}));
+    EXPECT_EQ(sale.dueText(), tx(u"auto.due_amount"_s, {{u"amount"_s, u"12.50"_s}}));
+    {
+        test::LanguageScope bengali(u"bn"_s);
+        EXPECT_EQ(sale.totalText(), tx(u"auto.total_amount"_s, {{u"amount"_s, u"১১২.৫০"_s}}));
+    }
+
+    const struct {
+        const char* json;
+        const char* path;
+        const char16_t* doneKey;
+    } cases[] = {
+        {R"({"intent":"expense","confidence":"high","draft":{"totalAmount":125.5,"paymentMethod":"cash"},
+            "resolution":{"categoryAccount":{"matchedId":"a5"},"defaultPaymentAccountId":"a1"}})",
+            "/accounting/expenses", u"auto.expense_recorded_amount"},
+        {R"({"intent":"receive_payment","confidence":"high","draft":{"totalAmount":"125.50"},
+            "resolution":{"contact":{"matchedId":"c1"}}})",
+            "/accounting/payments", u"auto.payment_recorded_amount"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        // The payment's confirm step is answered the same way.
+        standIn.inject({"POST", c.path, 201, QJsonObject{{u"data"_s, QJsonObject{{u"id"_s, u"r1"_s}}}}, 0, false, 2});
+        EntryCardController card(ParseEntryResult::fromJson(parsed(c.json)));
+        EXPECT_EQ(card.amountText(), u"125.50"_s);
+        QSignalSpy done(&card, &EntryCardController::entryDone);
+        test::wait(card.confirmAsync());
+        ASSERT_EQ(done.size(), 1);
+        EXPECT_EQ(done.at(0).at(0).toString(),
+            u"✅ "_s + tx(QString::fromUtf16(c.doneKey), {{u"amount"_s, u"125.50"_s}}));
+        EXPECT_DOUBLE_EQ(lastBody(c.path).value(u"amount"_s).toDouble(), 125.5);
+    }
+}
+
 TEST_F(QuickEntryServerTest, PaymentsAllocateAtMostTheDueAndAFailedConfirmIsPending)
 {
     QuickEntryRepository repo(*db);

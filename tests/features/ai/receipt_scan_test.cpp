@@ -11,6 +11,8 @@
 #include "features/ai/data/quick_entry_repository.h"
 #include "features/ai/providers/receipt_scan_controller.h"
 #include "support/language_scope.h"
+#include "support/scoped_time_zone.h"
+#include "core/utils/business_day.h"
 
 #include <QJsonDocument>
 #include <QSignalSpy>
@@ -97,6 +99,25 @@ TEST(ReceiptReaderRules, MediaTypesLineItemsAndDates)
     EXPECT_EQ(ReceiptScanController::receiptDate(u"2026-12-10"_s).value_or(QDateTime()).date(), QDate(2026, 12, 10));
     EXPECT_EQ(ReceiptScanController::receiptDate(u"2026-12-10T09:30:00"_s).value_or(QDateTime()).time(), QTime(9, 30));
     EXPECT_FALSE(ReceiptScanController::receiptDate(u"10 Dec"_s).has_value());
+}
+
+// A receipt's time without an offset is the shop's wall time: an evening purchase stays
+// on its day on a machine left in UTC or in New York. A time with an offset is the moment
+// it names; a bare date is that date.
+TEST(ReceiptReaderRules, AReceiptIsDatedOnTheShopsDayWhateverTheMachinesZone)
+{
+    const std::pair<const char16_t*, QDate> cases[] = {{u"2026-12-10", QDate(2026, 12, 10)},
+        {u"2026-12-10T22:30:00", QDate(2026, 12, 10)}, {u"2026-12-10T00:15:00", QDate(2026, 12, 10)},
+        {u"2026-12-10T22:30:00+06:00", QDate(2026, 12, 10)}, {u"2026-12-10T20:00:00Z", QDate(2026, 12, 11)}};
+    for (const char* machine : {"Asia/Dhaka", "UTC", "America/New_York"}) {
+        const test::ScopedTimeZone zone(machine);
+        for (const auto& [text, day] : cases) {
+            SCOPED_TRACE(std::string(machine) + " " + QString::fromUtf16(text).toStdString());
+            const auto at = ReceiptScanController::receiptDate(QString::fromUtf16(text));
+            ASSERT_TRUE(at.has_value());
+            EXPECT_EQ(BusinessDay::dayOf(*at), day);
+        }
+    }
 }
 
 class ReceiptScanTest : public test::LedgerTest {

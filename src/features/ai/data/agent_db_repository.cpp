@@ -91,6 +91,11 @@ std::vector<CustomerRow> customerRows(DbConnection& c)
 
 // Draft and voided documents count nowhere ("Draft", "draft", "Voided", "voided").
 const QString countedInvoice = u"status NOT IN ('Draft', 'draft', 'Voided', 'voided')"_s;
+// The sales of a period, as the dashboard and the Z report count them: a sale whose every
+// line came back (the server marks it "returned") was sold and given back, no sale of the
+// day nor of the month, and none of its profit. It still counts in a customer's due,
+// where its settled amount cancels its total.
+const QString soldInvoice = u"LOWER(status) NOT IN ('draft', 'voided', 'returned')"_s;
 
 QString stockText(double v)
 {
@@ -273,7 +278,7 @@ QCoro::Task<QString> AgentDbRepository::getDailySalesSummary(QString period) con
     const Sums sums = co_await m_db->run([s = start.toSecsSinceEpoch(), e = end.toSecsSinceEpoch()](DbConnection& c) {
         const QString r = Fx::sqlRate();
         Statement st = c.prepare(u"SELECT COUNT(*), SUM(grand_total * "_s + r + u"), SUM(paid_amount * "_s + r
-            + u") FROM invoices WHERE created_at >= ? AND created_at < ? AND "_s + countedInvoice);
+            + u") FROM invoices WHERE created_at >= ? AND created_at < ? AND "_s + soldInvoice);
         st.bind(1, s);
         st.bind(2, e);
         Sums out;
@@ -302,14 +307,14 @@ QCoro::Task<QString> AgentDbRepository::getProfitToday() const
     };
     const Profit p = co_await m_db->run([midnight](DbConnection& c) {
         Profit out;
-        out.invoices = c.scalar(u"SELECT COUNT(*) FROM invoices WHERE created_at >= ? AND "_s + countedInvoice, {midnight}).toInt();
+        out.invoices = c.scalar(u"SELECT COUNT(*) FROM invoices WHERE created_at >= ? AND "_s + soldInvoice, {midnight}).toInt();
         if (out.invoices == 0)
             return out;
         // Figures as stored: no currency conversion, no invoice discounts.
         Statement st = c.prepare(u"SELECT SUM(ii.unit_price * ii.quantity), SUM(ii.quantity * COALESCE(p.cost_price, 0)) "
                                  "FROM invoice_items ii LEFT JOIN products p ON p.id = ii.product_id "
                                  "WHERE ii.invoice_id IN (SELECT id FROM invoices WHERE created_at >= ? AND "_s
-            + countedInvoice + u")"_s);
+            + soldInvoice + u")"_s);
         st.bind(1, midnight);
         if (st.step()) {
             out.revenue = st.value(0).toDouble();

@@ -143,22 +143,33 @@ AssistantNotifier& AssistantNotifier::instance()
 
 QCoro::Task<void> AssistantNotifier::ask(QString question)
 {
-    if (question.trimmed().isEmpty() || m_loading)
+    if (question.trimmed().isEmpty() || loading())
         co_return;
+    const quint64 mine = ++m_asked;
+    const ScopeTicket asked;
+    m_askedUnder = asked;
     m_loading = true;
     m_question = question;
     m_answer.reset();
     m_error.reset();
     emit changed();
+    std::optional<QString> answer;
+    std::optional<QString> error;
     try {
-        const QString answer = co_await AiRepository::ask(question);
-        m_answer = answer;
+        answer = co_await AiRepository::ask(question);
     } catch (const AiException& e) {
-        m_error = e.message();
+        error = e.message();
     } catch (const std::exception& e) {
-        m_error = QString::fromUtf8(e.what());
+        error = QString::fromUtf8(e.what());
     }
+    // A question of a later session has taken the notifier over meanwhile.
+    if (mine != m_asked)
+        co_return;
     m_loading = false;
+    if (asked) {
+        m_answer = answer;
+        m_error = error;
+    }
     emit changed();
 }
 

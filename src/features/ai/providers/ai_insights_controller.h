@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/database/scope_ticket.h"
+
 #include <QCoroTask>
 #include <QJsonValue>
 #include <QList>
@@ -48,16 +50,18 @@ public:
 };
 
 // The assistant's one question and its outcome, kept for the life of the process: the
-// last answer is still there when the screen opens again.
+// last answer is still there when the screen opens again. It is the answer of one
+// company's books to one user: after a sign-out, another sign-in or a switch of company
+// it is no longer there, and an answer that arrives after such a change is dropped.
 class AssistantNotifier : public QObject {
     Q_OBJECT
 public:
     static AssistantNotifier& instance();
-    bool loading() const { return m_loading; }
-    std::optional<QString> question() const { return m_question; }
-    std::optional<QString> answer() const { return m_answer; }
-    std::optional<QString> error() const { return m_error; }
-    // Ignored when blank or while a question is out.
+    bool loading() const { return m_loading && m_askedUnder.holds(); }
+    std::optional<QString> question() const { return kept(m_question); }
+    std::optional<QString> answer() const { return kept(m_answer); }
+    std::optional<QString> error() const { return kept(m_error); }
+    // Ignored when blank or while a question of this session is out.
     QCoro::Task<void> ask(QString question);
 
 signals:
@@ -65,7 +69,15 @@ signals:
 
 private:
     using QObject::QObject;
+    std::optional<QString> kept(const std::optional<QString>& v) const
+    {
+        return m_askedUnder.holds() ? v : std::nullopt;
+    }
     bool m_loading = false;
+    // The session and the company the question held here was asked under.
+    ScopeTicket m_askedUnder;
+    // The number of the latest question: an older one still out leaves the state alone.
+    quint64 m_asked = 0;
     std::optional<QString> m_question;
     std::optional<QString> m_answer;
     std::optional<QString> m_error;

@@ -56,6 +56,13 @@ bool typeLineFigure(
     return true;
 }
 
+// An amount in the card's words, in the page's digits: to the paisa when it has one, so
+// a sale, an expense or a payment of 125.50 is never read back as 126.
+QString qecAmount(double value)
+{
+    return Fmt::localiseDigits(EntryCardController::figureText(value));
+}
+
 } // namespace quick_entry_controller
 
 using namespace quick_entry_controller;
@@ -141,7 +148,8 @@ EntryCardController::EntryCardController(const ParseEntryResult& result, QObject
     }
     d->amount = dr.totalAmount.value_or(0);
     d->paidNow = dr.paidNow ? *dr.paidNow : dr.totalAmount.value_or(0);
-    d->amountText = aiWhole(intent() == u"sale"_s ? d->paidNow : d->amount);
+    // The field holds the figure that is sent: a draft's 125.50 starts as 125.50, not 126.
+    d->amountText = figureText(intent() == u"sale"_s ? d->paidNow : d->amount);
     // What is sent is what is shown: a method outside the seven is cash from the start.
     const QString parsed = dr.paymentMethod.value_or(u"cash"_s);
     d->method = methodKeys().contains(parsed) ? parsed : u"cash"_s;
@@ -253,7 +261,7 @@ QVariantList EntryCardController::invoiceOptions() const
     if (d->resolution.openInvoices.isEmpty())
         return out;
     for (const OpenInvoice& inv : d->resolution.openInvoices)
-        out.append(qecOption(inv.id, inv.invoiceNumber + u" — "_s + aiText(u"auto.due_amount"_s, {{u"amount"_s, aiWhole(inv.balanceDue)}})));
+        out.append(qecOption(inv.id, inv.invoiceNumber + u" — "_s + aiText(u"auto.due_amount"_s, {{u"amount"_s, qecAmount(inv.balanceDue)}})));
     out.append(qecOption(QString(), aiText(u"auto.no_invoice_advance"_s)));
     return out;
 }
@@ -294,7 +302,7 @@ void EntryCardController::setMethod(const QString& method)
 
 QString EntryCardController::totalText() const
 {
-    return aiText(u"auto.total_amount"_s, {{u"amount"_s, aiWhole(d->saleTotal())}});
+    return aiText(u"auto.total_amount"_s, {{u"amount"_s, qecAmount(d->saleTotal())}});
 }
 
 QString EntryCardController::dueText() const
@@ -302,7 +310,7 @@ QString EntryCardController::dueText() const
     const double total = d->saleTotal();
     if (d->paidNow >= total)
         return QString();
-    return aiText(u"auto.due_amount"_s, {{u"amount"_s, aiWhole(total - d->paidNow)}});
+    return aiText(u"auto.due_amount"_s, {{u"amount"_s, qecAmount(total - d->paidNow)}});
 }
 
 void EntryCardController::setAmount(const QString& text)
@@ -420,7 +428,7 @@ QCoro::Task<void> EntryCardController::confirmAsync()
                 : *resolution.defaultPaymentAccountId;
             co_await repo.confirmExpense(key, d->categoryAccountId, draft.date, draft.note ? draft.note : draft.categoryText,
                 draft.contactName, account, d->amount);
-            doneText = u"✅ "_s + aiText(u"auto.expense_recorded_amount"_s, {{u"amount"_s, aiWhole(d->amount)}});
+            doneText = u"✅ "_s + aiText(u"auto.expense_recorded_amount"_s, {{u"amount"_s, qecAmount(d->amount)}});
         } else {
             const bool receipt = i == u"receive_payment"_s;
             const std::optional<QString> contact = co_await party(!receipt);
@@ -438,7 +446,7 @@ QCoro::Task<void> EntryCardController::confirmAsync()
             const bool confirmed = co_await repo.confirmPayment(key, allocated,
                 invoice ? std::optional<QString>(invoice->id) : std::nullopt, contact, draft.date, receipt, d->amount,
                 draft.note, d->method);
-            doneText = confirmed ? u"✅ "_s + aiText(u"auto.payment_recorded_amount"_s, {{u"amount"_s, aiWhole(d->amount)}})
+            doneText = confirmed ? u"✅ "_s + aiText(u"auto.payment_recorded_amount"_s, {{u"amount"_s, qecAmount(d->amount)}})
                                  : u"🕐 "_s + aiText(u"auto.payment_pending_approval"_s);
         }
     } catch (const ScopeEnded&) {

@@ -191,8 +191,10 @@ std::optional<QDateTime> ReceiptScanController::receiptDate(const QString& text)
     QDateTime at = QDateTime::fromString(t, Qt::ISODateWithMs);
     if (!at.isValid())
         at = QDateTime::fromString(t, Qt::ISODate);
+    // A time the reader gives without an offset is the shop's wall time, not the
+    // machine's: an evening receipt read on a computer left in UTC keeps its own day.
     if (at.isValid())
-        return at.toLocalTime();
+        return BusinessDay::fromWallTime(at).toLocalTime();
     const QDate day = QDate::fromString(t, Qt::ISODate);
     if (day.isValid())
         return day.startOfDay();

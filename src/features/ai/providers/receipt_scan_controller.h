@@ -100,7 +100,8 @@ public:
     // The amount field's prefill: the total when above 0, else the subtotal, whole,
     // halves away from zero.
     static QString prefillAmount(const ReceiptDraft& d);
-    // A receipt's date text as a moment: ISO date or date and time; none when unreadable.
+    // A receipt's date text as a moment: ISO date, or date and time (the shop's wall time
+    // when it carries no offset); none when unreadable.
     static std::optional<QDateTime> receiptDate(const QString& text);
 
 signals:

@@ -223,7 +223,7 @@ SearchGroup GlobalSearchRepository::searchRecords(DbConnection& c, SearchKind ki
         const QString number = invoice ? u"d.invoice_number"_s : u"d.purchase_no"_s;
         const QString party = invoice ? u"customer_id"_s : u"supplier_id"_s;
         const QString at = invoice ? u"d.created_at"_s : u"d.date"_s;
-        sql = u"SELECT d.id AS id, "_s + number + u" AS title, cu.name AS party, d.grand_total AS amount, "_s + at
+        sql = u"SELECT d.id AS id, "_s + number + u" AS title, cu.name AS party, d.grand_total AS amount, d.currency AS currency, "_s + at
             + u" AS at FROM "_s + table + u" d LEFT JOIN customers cu ON cu.id = d."_s + party + u" WHERE "_s
             + searchContains(number, variants, args) + u" OR "_s + searchContains(u"cu.name"_s, variants, args)
             + u" ORDER BY "_s + at + u" DESC LIMIT ?"_s;
@@ -236,7 +236,8 @@ SearchGroup GlobalSearchRepository::searchRecords(DbConnection& c, SearchKind ki
         const QString table = customer ? u"customer_payments"_s : u"supplier_payments"_s;
         const QString party = customer ? u"customer_id"_s : u"supplier_id"_s;
         sql = u"SELECT cu.id AS id, p.payment_no AS title, cu.name AS party, cu.name AS name, cu.phone AS phone,"
-              " cu.contact_type AS contact_type, cu.remote_id AS remote_id, p.amount AS amount, p.date AS at FROM "_s
+              " cu.contact_type AS contact_type, cu.remote_id AS remote_id, p.amount AS amount, p.currency AS currency,"
+              " p.date AS at FROM "_s
             + table + u" p JOIN customers cu ON cu.id = p."_s + party + u" WHERE "_s
             + searchContains(u"p.payment_no"_s, variants, args) + u" ORDER BY p.date DESC LIMIT ?"_s;
         args << limit + 1;
@@ -269,6 +270,7 @@ SearchGroup GlobalSearchRepository::searchRecords(DbConnection& c, SearchKind ki
             h.title = r.value(u"title"_s).toString();
             h.subtitle = searchText(r.value(u"party"_s));
             h.amount = r.value(u"amount"_s).toDouble();
+            h.currency = searchText(r.value(u"currency"_s));
             h.date = QDateTime::fromSecsSinceEpoch(r.value(u"at"_s).toLongLong());
         }
         if (kind == SearchKind::customer || kind == SearchKind::supplier || kind == SearchKind::customerPayment

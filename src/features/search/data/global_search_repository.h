@@ -33,6 +33,8 @@ struct SearchHit {
     // name, phone), what its profile page is opened with.
     QVariantMap contact;
     std::optional<double> amount;
+    // A document's or a payment's currency as stored (none for taka): its amount is in it.
+    std::optional<QString> currency;
     std::optional<QDateTime> date;
     // Menu hits: the leaf and its parent (labels in both languages).
     std::optional<MenuEntry> entry;

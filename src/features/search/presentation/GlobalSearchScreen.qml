@@ -152,7 +152,7 @@ Page {
                         Text {
                             textFormat: Text.PlainText
                             visible: modelData.amount !== undefined && modelData.amount !== null
-                            text: visible ? Fmt.money(modelData.amount) : ""
+                            text: visible ? modelData.amountText : ""
                             color: AppColors.foreground
                             font.pixelSize: AppTheme.bodySize
                         }

@@ -6,6 +6,7 @@
 #include "core/l10n/page_name.h"
 #include "core/navigation/menu_registry.h"
 #include "core/utils/fmt.h"
+#include "core/utils/fx.h"
 #include "features/search/data/global_search_repository.h"
 
 #include <QPointer>
@@ -48,7 +49,10 @@ const char* searchIconOf(SearchKind k)
 
 QVariantMap searchHitVariant(const SearchHit& h, const QString& lang)
 {
-    QVariantMap m{{u"kind"_s, searchKindName(h.kind)}, {u"amount"_s, h.amount ? QVariant(*h.amount) : QVariant()}};
+    // The amount in the hit's own currency, as the document's list writes it: an invoice
+    // of 50 euros is no sale of 50 taka.
+    QVariantMap m{{u"kind"_s, searchKindName(h.kind)}, {u"amount"_s, h.amount ? QVariant(*h.amount) : QVariant()},
+        {u"amountText"_s, h.amount ? Fx::money(*h.amount, h.currency) : QString()}};
     QStringList sub;
     if (h.kind == SearchKind::menu && h.entry) {
         m.insert(u"title"_s, h.entry->label(lang));

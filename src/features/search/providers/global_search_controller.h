@@ -21,8 +21,9 @@ class GlobalSearchController : public QObject {
     Q_PROPERTY(QString shownQuery READ shownQuery NOTIFY changed)
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
     Q_PROPERTY(QString error READ error NOTIFY changed)
-    // Groups: kind, hasMore, hits (kind, title, subtitle, amount or null, icon, screen
-    // and props of what opening it shows, menuId for a menu hit).
+    // Groups: kind, hasMore, hits (kind, title, subtitle, amount or null, amountText (the
+    // amount written in its currency, "" without one), icon, screen and props of what
+    // opening it shows, menuId for a menu hit).
     Q_PROPERTY(QVariantList groups READ groups NOTIFY changed)
 public:
     // Runs one search: kind "" is the overview (5 a kind), a kind's name its see-all.
