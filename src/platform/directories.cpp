@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QStandardPaths>
 
+#include <filesystem>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace brovan {
@@ -81,6 +83,39 @@ bool write(const QString& path, const QByteArray& bytes, QString* error)
     if (!ok && error)
         *error = f.errorString();
     return ok;
+}
+
+bool moveOver(const QString& from, const QString& to, QString* error)
+{
+    namespace fs = std::filesystem;
+    // From UTF-16, not UTF-8: a narrow path is read in the ANSI code page on Windows.
+    const auto native = [](const QString& p) { return fs::path(p.toStdU16String()); };
+    const auto fail = [error](const QString& why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    std::error_code ec;
+    fs::rename(native(from), native(to), ec);
+    if (!ec)
+        return true;
+    if (ec != std::errc::cross_device_link)
+        return fail(QString::fromStdString(ec.message()));
+    // Only the last step, a rename on the target's own file system, touches the old file.
+    const QString part = to + u".part"_s;
+    QFile::remove(part);
+    QFile source(from);
+    if (!source.copy(part)) {
+        QFile::remove(part);
+        return fail(source.errorString());
+    }
+    fs::rename(native(part), native(to), ec);
+    if (ec) {
+        QFile::remove(part);
+        return fail(QString::fromStdString(ec.message()));
+    }
+    QFile::remove(from);
+    return true;
 }
 
 } // namespace PrivateFiles

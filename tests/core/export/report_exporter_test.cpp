@@ -10,8 +10,13 @@
 #include "core/network/session_test_env.h"
 #include "core/ui/snack_bus.h"
 
+#include "platform/private_files.h"
+
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -159,6 +164,53 @@ TEST_F(ExporterTest, DownloadSavesWhereTheUserChoseAndOpensIt)
 
     platform.dialogs->answers = {chosen(u"Upper.PDF"_s)};
     EXPECT_EQ(*run(ReportExporter::instance().shareBytes("x", u"a.pdf"_s)).value, chosen(u"Upper.PDF"_s));
+}
+
+// Saving over a file the user already has replaces it only by the move of the new one:
+// a save that fails on its way leaves the earlier file as it was, on the same file
+// system and from another one (the scratch folder on one disk, the chosen on another).
+TEST_F(ExporterTest, ASaveOverAnEarlierFileKeepsItUntilTheNewOneIsInPlace)
+{
+    const auto write = [](const QString& path, const QByteArray& bytes) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    };
+    QTemporaryDir elsewhere(u"/dev/shm/brovan-export-XXXXXX"_s);
+    const auto device = [](const QString& path) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? qint64(st.st_dev) : -1;
+    };
+    const bool otherDisk = elsewhere.isValid() && device(elsewhere.path()) != device(platform.root());
+    struct Case {
+        const char* what;
+        QString source;
+        bool sourceExists;
+        bool saved;
+    };
+    std::vector<Case> cases{
+        {"same disk", chosen(u"new-a.pdf"_s), true, true},
+        {"same disk, the new file gone", chosen(u"missing.pdf"_s), false, false},
+    };
+    if (otherDisk) {
+        cases.push_back({"another disk", QDir(elsewhere.path()).filePath(u"new-b.pdf"_s), true, true});
+        cases.push_back({"another disk, the new file gone", QDir(elsewhere.path()).filePath(u"missing.pdf"_s), false, false});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString target = chosen(u"report.pdf"_s);
+        write(target, "earlier");
+        if (c.sourceExists)
+            write(c.source, "%PDF-1.4 new");
+        platform.dialogs->answers = {target};
+        const auto saved = run(ReportExporter::instance().saveFileDesktop(c.source, u"report.pdf"_s));
+        EXPECT_EQ(saved.ok(), c.saved);
+        EXPECT_EQ(read(target), c.saved ? u"%PDF-1.4 new"_s : u"earlier"_s);
+        EXPECT_FALSE(QFile::exists(c.source));
+        EXPECT_FALSE(QFile::exists(target + u".part"_s));
+    }
+    if (!otherDisk)
+        GTEST_SKIP() << "no second file system for the copy across disks";
 }
 
 TEST_F(ExporterTest, RunnerShowsEachOutcome)
