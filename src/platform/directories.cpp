@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
+#include <QUuid>
 
 #include <filesystem>
 
@@ -87,34 +88,29 @@ bool write(const QString& path, const QByteArray& bytes, QString* error)
 
 bool moveOver(const QString& from, const QString& to, QString* error)
 {
-    namespace fs = std::filesystem;
-    // From UTF-16, not UTF-8: a narrow path is read in the ANSI code page on Windows.
-    const auto native = [](const QString& p) { return fs::path(p.toStdU16String()); };
     const auto fail = [error](const QString& why) {
         if (error)
             *error = why;
         return false;
     };
-    std::error_code ec;
-    fs::rename(native(from), native(to), ec);
-    if (!ec)
-        return true;
-    if (ec != std::errc::cross_device_link)
-        return fail(QString::fromStdString(ec.message()));
-    // Only the last step, a rename on the target's own file system, touches the old file.
-    const QString part = to + u".part"_s;
-    QFile::remove(part);
+    // First beside the target under a name of its own (across file systems Qt copies
+    // it there), then renamed over the target within its folder: only that last step,
+    // which replaces a file in one go on every system, touches the file already there.
+    // A move straight over it would, from another drive on Windows, copy onto the old
+    // file itself and lose it when the copy fails.
+    const QString part = u"%1.%2.part"_s.arg(to, QUuid::createUuid().toString(QUuid::Id128).left(12));
     QFile source(from);
-    if (!source.copy(part)) {
+    if (!source.rename(part)) {
         QFile::remove(part);
         return fail(source.errorString());
     }
-    fs::rename(native(part), native(to), ec);
+    std::error_code ec;
+    // From UTF-16, not UTF-8: a narrow path is read in the ANSI code page on Windows.
+    std::filesystem::rename(std::filesystem::path(part.toStdU16String()), std::filesystem::path(to.toStdU16String()), ec);
     if (ec) {
         QFile::remove(part);
         return fail(QString::fromStdString(ec.message()));
     }
-    QFile::remove(from);
     return true;
 }
 
