@@ -6,6 +6,9 @@
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
+#include <QUuid>
+
+#include <filesystem>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -81,6 +84,34 @@ bool write(const QString& path, const QByteArray& bytes, QString* error)
     if (!ok && error)
         *error = f.errorString();
     return ok;
+}
+
+bool moveOver(const QString& from, const QString& to, QString* error)
+{
+    const auto fail = [error](const QString& why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    // First beside the target under a name of its own (across file systems Qt copies
+    // it there), then renamed over the target within its folder: only that last step,
+    // which replaces a file in one go on every system, touches the file already there.
+    // A move straight over it would, from another drive on Windows, copy onto the old
+    // file itself and lose it when the copy fails.
+    const QString part = u"%1.%2.part"_s.arg(to, QUuid::createUuid().toString(QUuid::Id128).left(12));
+    QFile source(from);
+    if (!source.rename(part)) {
+        QFile::remove(part);
+        return fail(source.errorString());
+    }
+    std::error_code ec;
+    // From UTF-16, not UTF-8: a narrow path is read in the ANSI code page on Windows.
+    std::filesystem::rename(std::filesystem::path(part.toStdU16String()), std::filesystem::path(to.toStdU16String()), ec);
+    if (ec) {
+        QFile::remove(part);
+        return fail(QString::fromStdString(ec.message()));
+    }
+    return true;
 }
 
 } // namespace PrivateFiles

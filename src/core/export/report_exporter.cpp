@@ -211,14 +211,12 @@ QCoro::Task<QString> ReportExporter::saveFileDesktop(QString sourcePath, QString
     QString target = *chosen;
     if (ext && !target.toLower().endsWith(u'.' + *ext))
         target += u'.' + *ext;
-    if (QFile::exists(target) && !QFile::remove(target))
-        throw std::runtime_error(QStringLiteral("cannot replace %1").arg(target).toStdString());
     // The source is this export's own temporary file, so it is moved, not copied: on
     // the same file system that is a rename, where a copy read and wrote every byte
-    // again (a second 200 MB for a large data export); across file systems Qt copies
-    // and removes it.
-    if (!QFile::rename(sourcePath, target))
-        throw std::runtime_error(QStringLiteral("cannot write %1").arg(target).toStdString());
+    // again (a second 200 MB for a large data export). A file of that name is replaced
+    // only by the move itself, so a save that fails leaves the user's earlier file.
+    if (QString why; !PrivateFiles::moveOver(sourcePath, target, &why))
+        throw std::runtime_error(QStringLiteral("cannot write %1: %2").arg(target, why).toStdString());
     Directories::keepFilePrivate(target);
     openLocalFile(target);
     co_return target;

@@ -10,8 +10,13 @@
 #include "core/network/session_test_env.h"
 #include "core/ui/snack_bus.h"
 
+#include "platform/private_files.h"
+
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -159,6 +164,62 @@ TEST_F(ExporterTest, DownloadSavesWhereTheUserChoseAndOpensIt)
 
     platform.dialogs->answers = {chosen(u"Upper.PDF"_s)};
     EXPECT_EQ(*run(ReportExporter::instance().shareBytes("x", u"a.pdf"_s)).value, chosen(u"Upper.PDF"_s));
+}
+
+// Saving over a file the user already has replaces it only by the move of the new one:
+// a save that fails on its way leaves what was there as it was, on the same file system
+// and from another one (the scratch folder on one disk, the chosen place on another),
+// and leaves no half-made file beside it.
+TEST_F(ExporterTest, ASaveOverAnEarlierFileKeepsItUntilTheNewOneIsInPlace)
+{
+    const auto write = [](const QString& path, const QByteArray& bytes) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    };
+    const auto device = [](const QString& path) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? qint64(st.st_dev) : -1;
+    };
+    QTemporaryDir elsewhere(u"/dev/shm/brovan-export-XXXXXX"_s);
+    const bool otherDisk = elsewhere.isValid() && device(elsewhere.path()) != device(platform.root());
+    const QString sourceFolder = otherDisk ? elsewhere.path() : platform.root();
+    struct Case {
+        const char* what;
+        QString source;
+        bool sourceExists;
+        QString target; // a folder where it ends with "/"
+        bool saved;
+    };
+    const std::vector<Case> cases{
+        {"same disk", chosen(u"new-a.pdf"_s), true, u"report.pdf"_s, true},
+        {"same disk, the new file gone", chosen(u"missing.pdf"_s), false, u"report.pdf"_s, false},
+        {"from the scratch disk", QDir(sourceFolder).filePath(u"new-b.pdf"_s), true, u"report.pdf"_s, true},
+        // The copy is made, and only the last step is refused.
+        {"from the scratch disk, over a folder", QDir(sourceFolder).filePath(u"new-c.pdf"_s), true, u"kept.pdf/"_s, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool folder = c.target.endsWith(u'/');
+        const QString target = chosen(folder ? c.target.chopped(1) : c.target);
+        if (folder)
+            ASSERT_TRUE(QDir().mkpath(target));
+        else
+            write(target, "earlier");
+        if (c.sourceExists)
+            write(c.source, "%PDF-1.4 new");
+        platform.dialogs->answers = {target};
+        const auto saved = run(ReportExporter::instance().saveFileDesktop(c.source, QFileInfo(target).fileName()));
+        EXPECT_EQ(saved.ok(), c.saved);
+        if (folder)
+            EXPECT_TRUE(QFileInfo(target).isDir());
+        else
+            EXPECT_EQ(read(target), c.saved ? u"%PDF-1.4 new"_s : u"earlier"_s);
+        EXPECT_FALSE(QFile::exists(c.source));
+        EXPECT_EQ(QDir(platform.root()).entryList({u"*.part"_s}, QDir::Files), QStringList{});
+    }
+    if (!otherDisk)
+        GTEST_SKIP() << "no second file system here: the copy across disks went untried";
 }
 
 TEST_F(ExporterTest, RunnerShowsEachOutcome)
