@@ -12,6 +12,7 @@
 #include "features/banking/providers/match_reconcile_controller.h"
 #include "features/banking/providers/statement_import_controller.h"
 #include "platform/file_dialogs.h"
+#include "support/scoped_time_zone.h"
 #include "support/stand_in_faults.h"
 
 #include <QFile>
@@ -229,6 +230,28 @@ TEST(BankStatementRows, ADateThatDoesNotParseIsShownAsSent)
     EXPECT_EQ(StatementImportController::dateText(u"2026-12-01"_s), Fmt::date(QDate(2026, 12, 1)));
     EXPECT_EQ(StatementImportController::dateText(u"2026-12-01T10:00:00.000"_s), Fmt::date(QDate(2026, 12, 1)));
     EXPECT_EQ(StatementImportController::dateText(u"01/12/26"_s), u"01/12/26"_s);
+}
+
+// The server writes a movement's time without an offset in the company's zone: the row
+// is on that day on a computer in any zone, evening and small hours alike; a time with
+// an offset is that moment, on the company's day.
+TEST(BankStatementRows, ATimeWithoutAnOffsetIsTheCompanysDayWhateverTheComputersZone)
+{
+    const struct {
+        const char16_t* sent;
+        QDate day;
+    } cases[] = {
+        {u"2026-12-31T23:30:00.000", QDate(2026, 12, 31)},
+        {u"2026-12-01T00:15:00", QDate(2026, 12, 1)},
+        {u"2026-11-30T20:00:00.000Z", QDate(2026, 12, 1)},
+        {u"2026-12-01", QDate(2026, 12, 1)},
+    };
+    for (const char* zone : {"UTC", "America/Los_Angeles", "Asia/Tokyo", "Asia/Dhaka"}) {
+        const ScopedTimeZone machine(zone);
+        for (const auto& c : cases)
+            EXPECT_EQ(StatementImportController::dateText(QString::fromUtf16(c.sent)), Fmt::date(c.day))
+                << QString::fromUtf16(c.sent).toStdString() << " on a computer in " << zone;
+    }
 }
 
 class MatchScreen : public BankStatementScreens {

@@ -1,6 +1,7 @@
 #include "features/banking/providers/statement_import_controller.h"
 
 #include "core/access/access_control_provider.h"
+#include "core/network/json_read.h"
 #include "core/network/money_write.h"
 #include "core/l10n/localization.h"
 #include "core/sync/status/sync_controller.h"
@@ -90,13 +91,11 @@ QString StatementImportController::state() const
 
 QString StatementImportController::dateText(const QString& sent)
 {
-    QDateTime at = QDateTime::fromString(sent, Qt::ISODateWithMs);
-    if (!at.isValid())
-        at = QDateTime::fromString(sent, Qt::ISODate);
-    if (at.isValid())
-        return Fmt::date(BusinessDay::dayOf(at));
-    const QDate day = QDate::fromString(sent, Qt::ISODate);
-    return day.isValid() ? Fmt::date(day) : sent;
+    // A time without an offset is the company's wall time, not this computer's: read as
+    // the machine's, an evening row showed on the next day (or a morning one on the day
+    // before) wherever the computer's zone is not the company's.
+    const std::optional<QDateTime> at = JsonRead::isoDate(QJsonValue(sent));
+    return at ? Fmt::date(*at) : sent;
 }
 
 QVariantMap StatementImportController::rowAt(int index) const
