@@ -157,6 +157,41 @@ TEST_F(BankingBooksScreensTest, AssetSheetRefusesBadInputSavesOnceAndRunsAreShow
     EXPECT_FALSE(assets.busy());
 }
 
+// Once the last month is charged an asset has nothing left to charge: its card offers no
+// run, also when the cost less the depreciation reads a hair above the residual in
+// binary (45,000.45 less the 40,000.299999999996 stored for 40,000.30 is
+// 5,000.1500000000015).
+TEST_F(BankingBooksScreensTest, AFullyDepreciatedAssetOffersNoRun)
+{
+    FixedAssetsController assets;
+    const QDateTime bought(QDate(2025, 3, 5), QTime(10, 0));
+    const struct {
+        const char16_t* cost;
+        const char16_t* residual;
+    } cases[] = {{u"45000.45", u"5000.15"}, {u"18500.6", u"2500.2"}, {u"120000", u"12000"}, {u"999.99", u"100.01"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QString::fromUtf16(c.cost).toStdString());
+        const int before = assets.count();
+        ASSERT_TRUE(wait(assets.createAssetAsync(u"Shelf"_s, u"furniture"_s, QString::fromUtf16(c.cost),
+            QString::fromUtf16(c.residual), u"1"_s, bought)));
+        ASSERT_TRUE(test::spinUntil([&] { return assets.count() == before + 1; }));
+        const qint64 id = value(u"SELECT MAX(id) FROM fixed_assets"_s).toLongLong();
+        ASSERT_TRUE(wait(assets.runDepreciationAsync(id)));
+        // The month's charge no longer holds the button: a later month's card.
+        run(u"DELETE FROM asset_depreciations WHERE asset_id = ?"_s, {id});
+        ASSERT_TRUE(test::spinUntil([&] {
+            for (int i = 0; i < assets.count(); ++i)
+                if (assets.row(i).value(u"id"_s).toLongLong() == id)
+                    return !assets.row(i).value(u"chargedThisMonth"_s).toBool();
+            return false;
+        }));
+        for (int i = 0; i < assets.count(); ++i)
+            if (assets.row(i).value(u"id"_s).toLongLong() == id)
+                EXPECT_FALSE(assets.row(i).value(u"canRun"_s).toBool()) << "a run that would charge nothing";
+        EXPECT_EQ(wait(BankingService(BankingRepository(*database)).runDepreciation(id)), DepreciationRun::NothingToCharge);
+    }
+}
+
 TEST_F(BankingBooksScreensTest, ChequeActionsNeedTheRightAndShowTheirFailures)
 {
     ChequeFormController form;

@@ -2,6 +2,7 @@
 
 #include "core/utils/assign.h"
 #include "core/utils/fmt.h"
+#include "core/utils/rounding.h"
 #include "core/utils/row_at.h"
 #include "core/utils/typed_number.h"
 #include "features/accounting/domain/line_sums.h"
@@ -183,10 +184,14 @@ QVariantMap FixedAssetsController::row(int index) const
     const double monthly = a->usefulLifeMonths >= 1 ? (a->purchaseCost - a->residualValue) / double(a->usefulLifeMonths) : 0;
     const auto& charged = m_charged->value();
     const bool chargedNow = std::find(charged.begin(), charged.end(), a->id) != charged.end();
+    // To the paisa: after the last charge the cost less the depreciation can read a hair
+    // above the residual in binary (45,000.45 less the 40,000.299999999996 stored for
+    // 40,000.30 is 5,000.1500000000015), which kept offering a run that charges nothing.
+    const bool leftToCharge = Rounding::halfUp(book, 2) > Rounding::halfUp(a->residualValue, 2);
     return {{u"id"_s, a->id}, {u"name"_s, a->name}, {u"code"_s, a->assetCode}, {u"category"_s, a->assetCategory},
         {u"disposed"_s, a->status == u"disposed"_s}, {u"cost"_s, a->purchaseCost}, {u"depreciation"_s, a->accumulatedDepreciation},
         {u"bookValue"_s, book}, {u"monthly"_s, monthly}, {u"chargedThisMonth"_s, chargedNow},
-        {u"canRun"_s, book > a->residualValue && !chargedNow}};
+        {u"canRun"_s, leftToCharge && !chargedNow}};
 }
 
 void FixedAssetsController::setRunning(qint64 id)
