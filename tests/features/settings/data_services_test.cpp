@@ -370,6 +370,21 @@ TEST_F(DataServicesTest, TemplatesStartAsTheirReadersExpect)
     EXPECT_EQ(platform->dialogs->asked[1].suggestedName, u"customers-template.csv"_s);
 }
 
+// A template that could not be written (a full disk: the bytes fail as they reach it)
+// says so, and never "saved" over a file that holds nothing.
+TEST_F(DataServicesTest, AnOpeningTemplateThatCannotBeWrittenShowsTheFailure)
+{
+    if (!QFileInfo(u"/dev/full"_s).isWritable())
+        GTEST_SKIP() << "no /dev/full to stand for a full disk";
+    DataImportController page;
+    QSignalSpy notices(&page, &FormController::notice);
+    platform->dialogs->answers = {u"/dev/full"_s};
+    wait(page.downloadTemplateAsync(u"opening"_s));
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_EQ(notices.at(0).at(1).toString(), u"error"_s);
+    EXPECT_NE(notices.at(0).at(0).toString(), Localization::instance().t(u"auto.template_saved"_s));
+}
+
 TEST_F(DataServicesTest, ExportFileNameFromTheQuotedContentDisposition)
 {
     const std::pair<const char*, const char*> cases[] = {

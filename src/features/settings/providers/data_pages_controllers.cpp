@@ -218,7 +218,9 @@ QCoro::Task<void> DataImportController::downloadTemplateAsync(QString card)
             else {
                 QFile f(*path);
                 const QByteArray bytes = openingBalanceTemplate();
-                if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
+                // The write only fills the file's buffer: a full disk refuses the bytes when
+                // they are flushed, and the file closed without asking would be "saved" empty.
+                if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size() || !f.flush())
                     throw std::runtime_error(f.errorString().toStdString());
             }
             saved = true;
