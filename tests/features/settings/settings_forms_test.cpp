@@ -10,6 +10,7 @@
 #include "core/l10n/localization.h"
 #include "core/utils/business_day.h"
 #include "core/utils/fmt.h"
+#include "features/settings/domain/settings_values.h"
 #include "features/settings/providers/settings_local_forms.h"
 #include "features/settings/providers/settings_tenant_forms.h"
 
@@ -329,6 +330,46 @@ TEST_F(SettingsFormsTest, APageThatSendsEachChangeKeepsOnlyItsKeyAndSaysTheError
     EXPECT_FALSE(test::wait(c.sendAsync(QJsonObject{{u"rewardPointsEnabled"_s, true}})));
     ASSERT_EQ(shown->size(), 1u);
     EXPECT_TRUE(shown->at(0).first.contains(u"Server said no"_s));
+}
+
+// A custom-field list goes whole with each change. The document is read again after a
+// change, and until it is back the page shows (and builds the next change on) what it
+// sent: two fields added one after the other are both kept, even when the read after
+// the first is slow or fails.
+TEST_F(SettingsFormsTest, FieldsAddedOneAfterTheOtherAreAllKeptWhileTheDocumentIsReadAgain)
+{
+    const QString key = u"productCustomFields"_s;
+    standIn.setSettings(QJsonObject{{key, QJsonArray{}}});
+    TenantSettingsPatchController c;
+    ASSERT_TRUE(test::spinUntil([&] { return c.ready(); }));
+    const auto keysOf = [](const QJsonArray& list) {
+        QStringList keys;
+        for (const QJsonValue& f : list)
+            keys << f.toObject().value(u"key"_s).toString();
+        return keys;
+    };
+    // As the page does it: the list shown, with one field more, sent whole.
+    const auto add = [&](const QString& field) {
+        const auto next = SettingsRead::withField(QJsonArray::fromVariantList(c.fieldsOf(key)), -1, field, field, u"text"_s, false);
+        return next && test::wait(c.sendAsync(QJsonObject{{key, *next}}));
+    };
+    const std::pair<const char*, test::SyncStandIn::Fault> slowReads[] = {
+        {"a slow read", {"GET", "/settings", 0, {}, 1500}},
+        {"a failed read", {"GET", "/settings", 503, QJsonObject{{u"message"_s, u"down"_s}}, 0, false, 3}},
+    };
+    for (const auto& [what, fault] : slowReads) {
+        standIn.setSettings(QJsonObject{{key, QJsonArray{}}});
+        invalidateTenantSettings();
+        ASSERT_TRUE(test::spinUntil([&] { return c.ready() && c.fieldsOf(key).isEmpty(); })) << what;
+        standIn.inject(fault);
+        EXPECT_TRUE(add(u"colour"_s)) << what;
+        EXPECT_EQ(keysOf(QJsonArray::fromVariantList(c.fieldsOf(key))), QStringList{u"colour"_s}) << what;
+        EXPECT_TRUE(add(u"size"_s)) << what;
+        EXPECT_EQ(keysOf(standIn.settings().value(key).toArray()), (QStringList{u"colour"_s, u"size"_s})) << what;
+        // The document read after the second change shows both as well.
+        test::spinFor(1700);
+        EXPECT_EQ(keysOf(QJsonArray::fromVariantList(c.fieldsOf(key))), (QStringList{u"colour"_s, u"size"_s})) << what;
+    }
 }
 
 TEST_F(SettingsFormsTest, AnOfflineDocumentSaysTheInternetIsNeededAndRetryFetchesAgain)

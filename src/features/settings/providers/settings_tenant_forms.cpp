@@ -314,7 +314,24 @@ void TransactionSettingsController::pickDate(const QDate& date)
 TenantSettingsPatchController::TenantSettingsPatchController(QObject* parent) : SettingsPageController(parent)
 {
     m_document = tenantSettingsProvider(this);
-    connect(m_document, &RemoteValue::changed, this, &TenantSettingsPatchController::documentChanged);
+    connect(m_document, &RemoteValue::changed, this, &TenantSettingsPatchController::documentMoved);
+}
+
+void TenantSettingsPatchController::documentMoved()
+{
+    // Only a read that has come back holds what was sent (a later send invalidates again,
+    // so an older read never arrives); a read still running or failed does not.
+    if (m_document->state() == RemoteValue::State::Ready)
+        m_sent = {};
+    emit documentChanged();
+}
+
+QJsonObject TenantSettingsPatchController::shown() const
+{
+    QJsonObject document = tenantDocumentOf(m_document);
+    for (auto it = m_sent.constBegin(); it != m_sent.constEnd(); ++it)
+        document.insert(it.key(), it.value());
+    return document;
 }
 
 bool TenantSettingsPatchController::loading() const
@@ -336,12 +353,12 @@ bool TenantSettingsPatchController::ready() const
 
 QVariantMap TenantSettingsPatchController::document() const
 {
-    return tenantDocumentOf(m_document).toVariantMap();
+    return shown().toVariantMap();
 }
 
 QVariantList TenantSettingsPatchController::fieldsOf(const QString& key) const
 {
-    return SettingsRead::fieldsOf(tenantDocumentOf(m_document).value(key)).toVariantList();
+    return SettingsRead::fieldsOf(shown().value(key)).toVariantList();
 }
 
 void TenantSettingsPatchController::retry()
@@ -362,8 +379,12 @@ QCoro::Task<bool> TenantSettingsPatchController::sendAsync(QJsonObject partial)
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!failure)
+    if (!failure) {
+        if (guard)
+            for (auto it = partial.constBegin(); it != partial.constEnd(); ++it)
+                m_sent.insert(it.key(), it.value());
         invalidateTenantSettings();
+    }
     if (!guard)
         co_return !failure;
     if (failure)

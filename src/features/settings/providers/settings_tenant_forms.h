@@ -167,9 +167,17 @@ signals:
     void successKeyChanged();
 
 private:
+    QJsonObject shown() const;
+    void documentMoved();
+
     RemoteValue* m_document = nullptr;
     QString m_successKey;
     int m_running = 0; // number edits are not held back, so saves may overlap
+    // What the server took from this page since the document was last read, shown over
+    // it until the read after it is back: a custom-field list goes whole with each
+    // change, and one built on the document of before the last change would send that
+    // change back out.
+    QJsonObject m_sent;
 };
 
 } // namespace brovan
