@@ -46,7 +46,10 @@ const PdfTextStyle monoStyle = styled(15, true, gold);
 const PdfTextStyle shopLineStyle = styled(9, false, lightGrey, 190.0);
 const PdfTextStyle captionStyle = styled(10, true, gold, std::nullopt, 1.5);
 const PdfTextStyle partyNameStyle = styled(17, true, ink);
-const PdfTextStyle contactStyle = styled(10, false, slate);
+// The party's lines (a phone, an address as typed on the card) wrap within the party's
+// column, as the shop's lines do in the band: a long address on one line was narrowed
+// to a size nobody can read.
+const PdfTextStyle contactStyle = styled(10, false, slate, 300.0);
 const PdfTextStyle headingStyle = styled(32, true, navy);
 const PdfTextStyle metaLabelStyle = styled(10, true, slate);
 const PdfTextStyle metaValueStyle = styled(10, true, ink);

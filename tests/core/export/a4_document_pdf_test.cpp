@@ -121,6 +121,40 @@ TEST(A4DocumentPdf, ALongPartyNameStopsShortOfTheHeading)
     }
 }
 
+// A party's long address (as typed on the customer's card) wraps under the name at its
+// own size, as the shop's own lines do in the band, instead of being squeezed onto one
+// line too small to read; the table starts under its last line.
+TEST(A4DocumentPdf, ALongPartyAddressWrapsLegiblyAboveTheTable)
+{
+    if (!test::havePdfTools())
+        GTEST_SKIP() << "pdftotext is not installed (scripts/bootstrap installs it)";
+    for (const QString& address : {u"House 12, Road 5, Block C, Mirpur 10, Dhaka 1216, near the big mosque opposite the "
+                                    u"primary school, beside the pharmacy, second floor"_s,
+             u"বাড়ি ১২, রোড ৫, ব্লক সি, মিরপুর ১০, ঢাকা ১২১৬, বড় মসজিদের কাছে, প্রাথমিক বিদ্যালয়ের বিপরীতে, "
+             u"ফার্মেসির পাশে, দোতলা"_s}) {
+        SCOPED_TRACE(address.toStdString());
+        A4Document doc = oneLineDocument();
+        doc.partyLines = {u"01711000000"_s, address};
+        const QByteArray pdf = A4DocumentPdf::write(doc).bytes;
+        EXPECT_TRUE(test::squeezed(test::pdfToText(pdf)).contains(address));
+        const QList<PlacedWord> words = placedWords(pdf);
+        double tableTop = 0;
+        for (const PlacedWord& w : words)
+            if (w.text == u"Description"_s)
+                tableTop = w.top;
+        ASSERT_GT(tableTop, 0);
+        const QStringList addressWords = address.split(u' ');
+        int found = 0;
+        for (const PlacedWord& w : words) {
+            if (!addressWords.contains(w.text) || w.top > tableTop)
+                continue;
+            ++found;
+            EXPECT_GT(w.bottom - w.top, 9) << w.text.toStdString() << " is squeezed too small to read";
+        }
+        EXPECT_GE(found, int(addressWords.size()) / 2);
+    }
+}
+
 // The shop's own terms, printed where the thanks stand (a quotation's or a purchase's
 // footer from the settings), wrap within the left column at their own size instead of
 // being squeezed onto one line too small to read; the totals beside them stay clear.
