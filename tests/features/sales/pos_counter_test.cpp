@@ -1327,6 +1327,66 @@ TEST_F(PosTest, TheLineEditorLeftAsItOpenedKeepsTheLine)
     EXPECT_EQ(Fmt::money(cartProvider().state().items()[0].total), Fmt::money(100));
 }
 
+// The cart's pricing with one quantity slab of its own and no offers.
+class SlabPricing final : public CartPricingSource {
+public:
+    SlabPricing(qint64 productId, double minQty, double price)
+    {
+        PriceListItem s;
+        s.productId = productId;
+        s.minQty = minQty;
+        s.unitPrice = price;
+        slabList = {s};
+    }
+    const std::vector<PriceListItem>& slabs() override { return slabList; }
+    const PreparedPromotions& promotions() override { return none; }
+    QString tradeType() override { return u"retail"_s; }
+    QDateTime now() override { return QDateTime::currentDateTime(); }
+
+private:
+    std::vector<PriceListItem> slabList;
+    PreparedPromotions none;
+};
+
+// "From 5 at 95 instead of 100": a quantity typed in the line editor prices the line as a
+// tap would, unless a price was typed beside it; the price field left as it opened is no
+// price typed in.
+TEST_F(PosTest, TheLineEditorsQuantityTakesTheSlabUnlessAPriceIsTyped)
+{
+    LanguageScope en(u"en"_s);
+    const qint64 tea = productRow(u"Tea"_s, 100);
+    resetCartForTests(std::make_unique<SlabPricing>(tea, 5, 95));
+    FastBillingController ctl;
+    ASSERT_TRUE(spinUntil([&] { return !ctl.loading() && ctl.grid()->rowCount() == 1; }));
+    struct Case {
+        const char* what;
+        double startQuantity;
+        QString quantityText;
+        std::optional<QString> typedPrice; // none: the price field as it opened
+        double quantity, price;
+    };
+    const Case cases[] = {
+        {"typed into the slab", 1, u"5"_s, std::nullopt, 5, 95},
+        {"typed past the slab's minimum", 1, u"7.125"_s, std::nullopt, 7.125, 95},
+        {"typed out of the slab", 5, u"4"_s, std::nullopt, 4, 100},
+        {"into the slab at a typed price", 1, u"5"_s, u"90"_s, 5, 90},
+        {"a typed price in the slab", 6, u"6"_s, u"80"_s, 6, 80},
+        {"nothing changed in the slab", 6, u"6"_s, std::nullopt, 6, 95},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        cartProvider().clearCart();
+        ctl.addProduct(tea);
+        cartProvider().updateQuantity(tea, c.startQuantity);
+        const double opened = cartProvider().state().items().at(0).unitPrice;
+        ASSERT_TRUE(ctl.saveLine(tea, c.quantityText, c.typedPrice.value_or(ctl.priceEditText(opened))));
+        const InvoiceItemData& line = cartProvider().state().items().at(0);
+        EXPECT_DOUBLE_EQ(line.quantity, c.quantity);
+        EXPECT_DOUBLE_EQ(line.unitPrice, c.price);
+        EXPECT_DOUBLE_EQ(line.total, c.quantity * c.price);
+    }
+}
+
 // Enter in the search box adds the one product a code or a name names; a name shared by
 // several adds nothing; a scanned code adds its product or says none was found.
 TEST_F(PosTest, TheCounterSearchAndTheScannerAddTheProductTheyName)

@@ -249,8 +249,17 @@ bool FastBillingController::saveLine(qint64 productId, const QString& quantityTe
     if (refuseWhileLocked())
         return false;
     CartNotifier& cart = cartProvider();
+    // The price field opens on the line's price: left as it opened, it is no price typed
+    // in, so a quantity that enters (or leaves) a slab keeps the slab's price instead of
+    // being set back to the old one.
+    std::optional<double> openedAt;
+    for (const InvoiceItemData& l : cart.state().items())
+        if (l.productId == productId)
+            openedAt = linePrice(priceEditText(l.unitPrice)).value;
+    const double price = *linePrice(priceText).value;
     cart.updateQuantity(productId, *lineQuantity(quantityText).value);
-    cart.updateUnitPrice(productId, *linePrice(priceText).value);
+    if (price != openedAt)
+        cart.updateUnitPrice(productId, price);
     return true;
 }
 
