@@ -1350,7 +1350,7 @@ private:
 
 // "From 5 at 95 instead of 100": a quantity typed in the line editor prices the line as a
 // tap would, unless a price was typed beside it; the price field left as it opened is no
-// price typed in.
+// price typed in, and the editor's line total says so before OK.
 TEST_F(PosTest, TheLineEditorsQuantityTakesTheSlabUnlessAPriceIsTyped)
 {
     LanguageScope en(u"en"_s);
@@ -1378,12 +1378,15 @@ TEST_F(PosTest, TheLineEditorsQuantityTakesTheSlabUnlessAPriceIsTyped)
         cartProvider().clearCart();
         ctl.addProduct(tea);
         cartProvider().updateQuantity(tea, c.startQuantity);
-        const double opened = cartProvider().state().items().at(0).unitPrice;
-        ASSERT_TRUE(ctl.saveLine(tea, c.quantityText, c.typedPrice.value_or(ctl.priceEditText(opened))));
+        const QString priceText = c.typedPrice.value_or(ctl.priceEditText(cartProvider().state().items().at(0).unitPrice));
+        // The editor's line total is the one OK leaves.
+        const QString shown = ctl.lineTotalFor(tea, c.quantityText, priceText);
+        ASSERT_TRUE(ctl.saveLine(tea, c.quantityText, priceText));
         const InvoiceItemData& line = cartProvider().state().items().at(0);
         EXPECT_DOUBLE_EQ(line.quantity, c.quantity);
         EXPECT_DOUBLE_EQ(line.unitPrice, c.price);
         EXPECT_DOUBLE_EQ(line.total, c.quantity * c.price);
+        EXPECT_EQ(shown, Fmt::money(c.quantity * c.price));
     }
 }
 
