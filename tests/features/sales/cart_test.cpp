@@ -1,4 +1,5 @@
 #include "core/database/db_epoch.h"
+#include "features/sales/percent_offer.h"
 #include "features/sales/providers/cart_notifier.h"
 
 #include <QSignalSpy>
@@ -292,13 +293,7 @@ TEST_F(CartTest, DiscountAboveTheGrossTakesTheLineToNothing)
 
 TEST_F(CartTest, PromotionOnThreeThirdsGivesTenAndEntersTheTotals)
 {
-    Promotion p;
-    p.name = u"Ten"_s;
-    p.type = u"percent"_s;
-    p.value = 10;
-    p.productId = 1;
-    p.isActive = true;
-    pricing->setPromotions({p});
+    pricing->setPromotions({test::percentOffer(u"Ten"_s, 1, 10)});
     cart->addItemWithDetails(product(1, 33.33), 3, 33.33);
     EXPECT_DOUBLE_EQ(cart->state().promoDiscount(), 10.00);
     ASSERT_EQ(cart->state().appliedPromotions().size(), 1u);
@@ -312,13 +307,7 @@ TEST_F(CartTest, PromotionOnThreeThirdsGivesTenAndEntersTheTotals)
 // takes the offer again.
 TEST_F(CartTest, AnOfferInForceLeavesACartWorthNothingWithoutPromotion)
 {
-    Promotion p;
-    p.name = u"Ten"_s;
-    p.type = u"percent"_s;
-    p.value = 10;
-    p.productId = 1;
-    p.isActive = true;
-    pricing->setPromotions({p});
+    pricing->setPromotions({test::percentOffer(u"Ten"_s, 1, 10)});
     const std::function<void(CartNotifier&)> ways[] = {
         [](CartNotifier& c) { c.addProduct(product(1, 0)); },
         [](CartNotifier& c) { c.addItemWithDetails(product(2, 50), 2, 0); },

@@ -26,6 +26,7 @@
 #include "features/sales/providers/pos_returns_controller.h"
 #include "features/sales/providers/sales_return_controller.h"
 #include "features/sales/data/sales_return_models.h"
+#include "features/sales/percent_offer.h"
 #include "features/sales/providers/sales_report_controller.h"
 #include "features/sales/providers/z_report_controller.h"
 #include "support/stand_in_faults.h"
@@ -85,26 +86,32 @@ QJsonObject paidSale(const QString& number, const QJsonArray& items, const QJson
     return o;
 }
 
-// The cart's pricing with one offer of its own: a percent off one product's line.
+// The cart's pricing with one offer of its own (a percent off one product's line), or
+// with one quantity slab and no offer.
 class OfferPricing final : public CartPricingSource {
 public:
     explicit OfferPricing(qint64 productId, double percent)
+        : prepared(PreparedPromotions({percentOffer(u"Rice offer"_s, productId, percent)}))
     {
-        Promotion p;
-        p.name = u"Rice offer"_s;
-        p.type = u"percent"_s;
-        p.productId = productId;
-        p.value = percent;
-        p.isActive = true;
-        prepared = PreparedPromotions({p});
     }
-    const std::vector<PriceListItem>& slabs() override { return none; }
+    static std::unique_ptr<OfferPricing> slab(qint64 productId, double minQty, double price)
+    {
+        auto pricing = std::make_unique<OfferPricing>();
+        PriceListItem s;
+        s.productId = productId;
+        s.minQty = minQty;
+        s.unitPrice = price;
+        pricing->slabList = {s};
+        return pricing;
+    }
+    OfferPricing() = default;
+    const std::vector<PriceListItem>& slabs() override { return slabList; }
     const PreparedPromotions& promotions() override { return prepared; }
     QString tradeType() override { return u"retail"_s; }
     QDateTime now() override { return QDateTime::currentDateTime(); }
 
 private:
-    std::vector<PriceListItem> none;
+    std::vector<PriceListItem> slabList;
     PreparedPromotions prepared;
 };
 
@@ -1327,27 +1334,6 @@ TEST_F(PosTest, TheLineEditorLeftAsItOpenedKeepsTheLine)
     EXPECT_EQ(Fmt::money(cartProvider().state().items()[0].total), Fmt::money(100));
 }
 
-// The cart's pricing with one quantity slab of its own and no offers.
-class SlabPricing final : public CartPricingSource {
-public:
-    SlabPricing(qint64 productId, double minQty, double price)
-    {
-        PriceListItem s;
-        s.productId = productId;
-        s.minQty = minQty;
-        s.unitPrice = price;
-        slabList = {s};
-    }
-    const std::vector<PriceListItem>& slabs() override { return slabList; }
-    const PreparedPromotions& promotions() override { return none; }
-    QString tradeType() override { return u"retail"_s; }
-    QDateTime now() override { return QDateTime::currentDateTime(); }
-
-private:
-    std::vector<PriceListItem> slabList;
-    PreparedPromotions none;
-};
-
 // "From 5 at 95 instead of 100": a quantity typed in the line editor prices the line as a
 // tap would, unless a price was typed beside it; the price field left as it opened is no
 // price typed in, and the editor's line total says so before OK.
@@ -1355,7 +1341,7 @@ TEST_F(PosTest, TheLineEditorsQuantityTakesTheSlabUnlessAPriceIsTyped)
 {
     LanguageScope en(u"en"_s);
     const qint64 tea = productRow(u"Tea"_s, 100);
-    resetCartForTests(std::make_unique<SlabPricing>(tea, 5, 95));
+    resetCartForTests(OfferPricing::slab(tea, 5, 95));
     FastBillingController ctl;
     ASSERT_TRUE(spinUntil([&] { return !ctl.loading() && ctl.grid()->rowCount() == 1; }));
     struct Case {
