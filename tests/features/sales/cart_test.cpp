@@ -1,4 +1,5 @@
 #include "core/database/db_epoch.h"
+#include "features/sales/percent_offer.h"
 #include "features/sales/providers/cart_notifier.h"
 
 #include <QSignalSpy>
@@ -292,19 +293,46 @@ TEST_F(CartTest, DiscountAboveTheGrossTakesTheLineToNothing)
 
 TEST_F(CartTest, PromotionOnThreeThirdsGivesTenAndEntersTheTotals)
 {
-    Promotion p;
-    p.name = u"Ten"_s;
-    p.type = u"percent"_s;
-    p.value = 10;
-    p.productId = 1;
-    p.isActive = true;
-    pricing->setPromotions({p});
+    pricing->setPromotions({test::percentOffer(u"Ten"_s, 1, 10)});
     cart->addItemWithDetails(product(1, 33.33), 3, 33.33);
     EXPECT_DOUBLE_EQ(cart->state().promoDiscount(), 10.00);
     ASSERT_EQ(cart->state().appliedPromotions().size(), 1u);
     EXPECT_EQ(cart->state().appliedPromotions()[0], (AppliedPromotion{u"Ten"_s, 10}));
     EXPECT_DOUBLE_EQ(cart->state().subTotal(), 99.99);
     EXPECT_DOUBLE_EQ(cart->state().grandTotal(), 89.99);
+}
+
+// With an offer in force, a cart worth nothing (a free sample, or every line priced 0)
+// gets no promotion and its lines none of their own; a line worth something later
+// takes the offer again.
+TEST_F(CartTest, AnOfferInForceLeavesACartWorthNothingWithoutPromotion)
+{
+    pricing->setPromotions({test::percentOffer(u"Ten"_s, 1, 10)});
+    const std::function<void(CartNotifier&)> ways[] = {
+        [](CartNotifier& c) { c.addProduct(product(1, 0)); },
+        [](CartNotifier& c) { c.addItemWithDetails(product(2, 50), 2, 0); },
+        [](CartNotifier& c) {
+            c.addProduct(product(1, 100));
+            c.addProduct(product(2, 50));
+            c.updateUnitPrice(1, 0);
+            c.updateUnitPrice(2, 0);
+        },
+    };
+    for (size_t i = 0; i < std::size(ways); ++i) {
+        SCOPED_TRACE(i);
+        cart->clearCart();
+        ways[i](*cart);
+        ASSERT_FALSE(cart->state().items().empty());
+        EXPECT_DOUBLE_EQ(cart->state().promoDiscount(), 0);
+        EXPECT_TRUE(cart->state().appliedPromotions().empty());
+        for (const InvoiceItemData& l : cart->state().items())
+            EXPECT_DOUBLE_EQ(l.promoDiscount, 0);
+        EXPECT_DOUBLE_EQ(cart->state().grandTotal(), 0);
+    }
+    cart->updateUnitPrice(1, 100);
+    EXPECT_DOUBLE_EQ(cart->state().promoDiscount(), 10);
+    EXPECT_DOUBLE_EQ(line(0).promoDiscount, 10);
+    EXPECT_DOUBLE_EQ(line(1).promoDiscount, 0);
 }
 
 TEST_F(CartTest, AReplacedOrResetDatabaseEmptiesTheCart)

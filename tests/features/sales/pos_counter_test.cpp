@@ -26,6 +26,7 @@
 #include "features/sales/providers/pos_returns_controller.h"
 #include "features/sales/providers/sales_return_controller.h"
 #include "features/sales/data/sales_return_models.h"
+#include "features/sales/percent_offer.h"
 #include "features/sales/providers/sales_report_controller.h"
 #include "features/sales/providers/z_report_controller.h"
 #include "support/stand_in_faults.h"
@@ -85,26 +86,32 @@ QJsonObject paidSale(const QString& number, const QJsonArray& items, const QJson
     return o;
 }
 
-// The cart's pricing with one offer of its own: a percent off one product's line.
+// The cart's pricing with one offer of its own (a percent off one product's line), or
+// with one quantity slab and no offer.
 class OfferPricing final : public CartPricingSource {
 public:
     explicit OfferPricing(qint64 productId, double percent)
+        : prepared(PreparedPromotions({percentOffer(u"Rice offer"_s, productId, percent)}))
     {
-        Promotion p;
-        p.name = u"Rice offer"_s;
-        p.type = u"percent"_s;
-        p.productId = productId;
-        p.value = percent;
-        p.isActive = true;
-        prepared = PreparedPromotions({p});
     }
-    const std::vector<PriceListItem>& slabs() override { return none; }
+    static std::unique_ptr<OfferPricing> slab(qint64 productId, double minQty, double price)
+    {
+        auto pricing = std::make_unique<OfferPricing>();
+        PriceListItem s;
+        s.productId = productId;
+        s.minQty = minQty;
+        s.unitPrice = price;
+        pricing->slabList = {s};
+        return pricing;
+    }
+    OfferPricing() = default;
+    const std::vector<PriceListItem>& slabs() override { return slabList; }
     const PreparedPromotions& promotions() override { return prepared; }
     QString tradeType() override { return u"retail"_s; }
     QDateTime now() override { return QDateTime::currentDateTime(); }
 
 private:
-    std::vector<PriceListItem> none;
+    std::vector<PriceListItem> slabList;
     PreparedPromotions prepared;
 };
 
@@ -1325,6 +1332,48 @@ TEST_F(PosTest, TheLineEditorLeftAsItOpenedKeepsTheLine)
     cartProvider().updateUnitPrice(tea, 100.0 / 12);
     ASSERT_TRUE(ctl.saveLine(tea, ctl.quantityEditText(12), ctl.priceEditText(100.0 / 12)));
     EXPECT_EQ(Fmt::money(cartProvider().state().items()[0].total), Fmt::money(100));
+}
+
+// "From 5 at 95 instead of 100": a quantity typed in the line editor prices the line as a
+// tap would, unless a price was typed beside it; the price field left as it opened is no
+// price typed in, and the editor's line total says so before OK.
+TEST_F(PosTest, TheLineEditorsQuantityTakesTheSlabUnlessAPriceIsTyped)
+{
+    LanguageScope en(u"en"_s);
+    const qint64 tea = productRow(u"Tea"_s, 100);
+    resetCartForTests(OfferPricing::slab(tea, 5, 95));
+    FastBillingController ctl;
+    ASSERT_TRUE(spinUntil([&] { return !ctl.loading() && ctl.grid()->rowCount() == 1; }));
+    struct Case {
+        const char* what;
+        double startQuantity;
+        QString quantityText;
+        std::optional<QString> typedPrice; // none: the price field as it opened
+        double quantity, price;
+    };
+    const Case cases[] = {
+        {"typed into the slab", 1, u"5"_s, std::nullopt, 5, 95},
+        {"typed past the slab's minimum", 1, u"7.125"_s, std::nullopt, 7.125, 95},
+        {"typed out of the slab", 5, u"4"_s, std::nullopt, 4, 100},
+        {"into the slab at a typed price", 1, u"5"_s, u"90"_s, 5, 90},
+        {"a typed price in the slab", 6, u"6"_s, u"80"_s, 6, 80},
+        {"nothing changed in the slab", 6, u"6"_s, std::nullopt, 6, 95},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        cartProvider().clearCart();
+        ctl.addProduct(tea);
+        cartProvider().updateQuantity(tea, c.startQuantity);
+        const QString priceText = c.typedPrice.value_or(ctl.priceEditText(cartProvider().state().items().at(0).unitPrice));
+        // The editor's line total is the one OK leaves.
+        const QString shown = ctl.lineTotalFor(tea, c.quantityText, priceText);
+        ASSERT_TRUE(ctl.saveLine(tea, c.quantityText, priceText));
+        const InvoiceItemData& line = cartProvider().state().items().at(0);
+        EXPECT_DOUBLE_EQ(line.quantity, c.quantity);
+        EXPECT_DOUBLE_EQ(line.unitPrice, c.price);
+        EXPECT_DOUBLE_EQ(line.total, c.quantity * c.price);
+        EXPECT_EQ(shown, Fmt::money(c.quantity * c.price));
+    }
 }
 
 // Enter in the search box adds the one product a code or a name names; a name shared by

@@ -507,5 +507,27 @@ TEST_F(SalesReturnTest, TheReturnsMoneyReadsWithTheTakaSignAndGrouped)
     }
 }
 
+// A line's VAT note gives the rate it was charged at: 7.5 % is not shown as 8 %.
+TEST_F(SalesReturnTest, EachLinesVatNoteGivesTheRateItWasChargedAt)
+{
+    standIn.seedRecord("/accounting/invoices", "inv-3", obj(R"({"invoiceNumber":"INV-3","invoiceDate":"2025-03-07",
+        "totalAmount":0,"paidAmount":0,"items":[
+        {"productName":"Oil","quantity":1,"unitPrice":100,"vatRate":7.5},
+        {"productName":"Soap","quantity":1,"unitPrice":100,"vatRate":15},
+        {"productName":"Ghee","quantity":1,"unitPrice":100,"vatRate":2.25}]})"));
+    for (const QString& lang : {u"bn"_s, u"en"_s}) {
+        const LanguageScope scope(lang);
+        SalesReturnController screen;
+        screen.setInvoiceNumber(u"INV-3"_s);
+        wait(screen.runLookup());
+        ASSERT_TRUE(screen.hasSale());
+        const QStringList rates{u"7.5"_s, u"15"_s, u"2.25"_s};
+        for (int i = 0; i < rates.size(); ++i)
+            EXPECT_TRUE(screen.items()[i].toMap().value(u"soldLine"_s).toString().endsWith(
+                u" · "_s + tr(u"auto.vat"_s) + u" "_s + Fmt::localiseDigits(rates[i]) + u"%"_s))
+                << screen.items()[i].toMap().value(u"soldLine"_s).toString().toStdString();
+    }
+}
+
 } // namespace sales_return_test
 } // namespace brovan::test

@@ -116,6 +116,9 @@ double PreparedPromotions::discountOf(
 PromotionOutcome PreparedPromotions::apply(const std::vector<PromotionLine>& lines, const QDateTime& at) const
 {
     PromotionOutcome out;
+    // One figure per line given, also when nothing is given: the cart reads them by
+    // position, and a cart worth nothing (a line priced 0) still has its lines.
+    out.lineDiscounts.assign(lines.size(), 0.0);
     double bill = 0;
     for (const PromotionLine& l : lines)
         bill += l.quantity * l.unitPrice;
@@ -123,7 +126,6 @@ PromotionOutcome PreparedPromotions::apply(const std::vector<PromotionLine>& lin
         return out;
     const QDate today = BusinessDay::dayOf(at);
     double total = 0;
-    out.lineDiscounts.assign(lines.size(), 0.0);
     for (size_t n = 0; n < lines.size(); ++n) {
         const PromotionLine& l = lines[n];
         const auto it = m_byProduct.constFind(l.productId);

@@ -91,7 +91,7 @@ AppDialog {
                 Text {
                     textFormat: Text.PlainText
                     font.pixelSize: AppTheme.bodySize
-                    text: root.controller ? root.controller.lineTotalText(qty.text, price.text) : ""
+                    text: root.controller ? root.controller.lineTotalFor(root.line.productId, qty.text, price.text) : ""
                     font.bold: true
                     color: AppColors.foreground
                 }

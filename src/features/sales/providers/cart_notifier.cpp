@@ -139,6 +139,17 @@ void CartNotifier::updateQuantity(qint64 productId, double quantity)
     commitLines(std::move(items));
 }
 
+std::optional<double> CartNotifier::unitPriceAt(qint64 productId, double quantity) const
+{
+    for (const InvoiceItemData& l : m_state->items())
+        if (l.productId == productId) {
+            InvoiceItemData priced = l;
+            setQuantityRepriced(priced, quantity);
+            return priced.unitPrice;
+        }
+    return std::nullopt;
+}
+
 void CartNotifier::updateUnitPrice(qint64 productId, double unitPrice)
 {
     if (!isUsablePrice(unitPrice))

@@ -46,6 +46,9 @@ public:
     // 0 or below removes the line; a quantity slab prices it as `addProduct` would.
     void updateQuantity(qint64 productId, double quantity);
     void updateUnitPrice(qint64 productId, double unitPrice);
+    // The unit price the product's line would have at `quantity`, as updateQuantity
+    // prices it (none when the cart holds no line of it).
+    std::optional<double> unitPriceAt(qint64 productId, double quantity) const;
     void removeProduct(qint64 productId);
     // Lines, prices and both discounts stay as they are.
     void setCustomer(std::optional<Customer> customer);

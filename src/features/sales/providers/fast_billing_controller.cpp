@@ -249,8 +249,22 @@ bool FastBillingController::saveLine(qint64 productId, const QString& quantityTe
     if (refuseWhileLocked())
         return false;
     CartNotifier& cart = cartProvider();
+    const double price = *linePrice(priceText).value;
+    const bool typed = priceTyped(productId, price);
     cart.updateQuantity(productId, *lineQuantity(quantityText).value);
-    cart.updateUnitPrice(productId, *linePrice(priceText).value);
+    if (typed)
+        cart.updateUnitPrice(productId, price);
+    return true;
+}
+
+bool FastBillingController::priceTyped(qint64 productId, double price) const
+{
+    // The price field opens on the line's price: left as it opened, it is no price typed
+    // in, so a quantity that enters (or leaves) a slab keeps the slab's price instead of
+    // being set back to the old one.
+    for (const InvoiceItemData& l : cartProvider().state().items())
+        if (l.productId == productId)
+            return linePrice(priceEditText(l.unitPrice)).value != price;
     return true;
 }
 
@@ -259,6 +273,18 @@ QString FastBillingController::lineTotalText(const QString& quantityText, const 
     const auto q = readTypedNumber(quantityText);
     const auto p = readTypedNumber(priceText);
     return q && p ? Fmt::money(*q * *p) : QString::fromUtf16(Fmt::emptyMark);
+}
+
+QString FastBillingController::lineTotalFor(qint64 productId, const QString& quantityText, const QString& priceText) const
+{
+    // What OK will make of the line: the price left as it opened follows the quantity.
+    const auto q = readTypedNumber(quantityText);
+    const auto p = readTypedNumber(priceText);
+    if (!q || !p)
+        return QString::fromUtf16(Fmt::emptyMark);
+    const std::optional<double> atQuantity
+        = priceTyped(productId, *p) ? std::nullopt : cartProvider().unitPriceAt(productId, *q);
+    return Fmt::money(*q * atQuantity.value_or(*p));
 }
 
 QString FastBillingController::quantityEditText(double quantity) const

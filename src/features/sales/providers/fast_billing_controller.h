@@ -83,6 +83,9 @@ public:
     // The line editor's OK: false (and the reason) when a field is refused.
     Q_INVOKABLE bool saveLine(qint64 productId, const QString& quantityText, const QString& priceText);
     Q_INVOKABLE QString lineTotalText(const QString& quantityText, const QString& priceText) const;
+    // The editor's line total as OK will leave the line: a price left as the editor
+    // opened it takes the price the new quantity has (a slab entered or left).
+    Q_INVOKABLE QString lineTotalFor(qint64 productId, const QString& quantityText, const QString& priceText) const;
     // The editor's start texts: quantity without decimals when whole, else two; the
     // price with two.
     Q_INVOKABLE QString quantityEditText(double quantity) const;
@@ -154,6 +157,8 @@ private:
     QStringList linesLeftBehind(const HeldCart& held) const;
     const Customer* contactById(qint64 localId) const;
     bool refuseWhileLocked();
+    // Whether the editor's price differs from the one it opened the product's line with.
+    bool priceTyped(qint64 productId, double price) const;
     // Parks the cart (with its sale in doubt, if any) among the held carts; false when
     // the store refused it.
     bool park();

@@ -72,11 +72,13 @@ inline QString returnMoneyText(double v)
     return Fmt::amount(std::isfinite(v) ? v : 0);
 }
 
-// The rate a line was charged VAT at, as it follows the line's own figures (" · VAT 5%").
+// The rate a line was charged VAT at, as it follows the line's own figures (" · VAT 5%"):
+// written as the rate is, without trailing zeros, since a 7.5 % line rounded to a whole
+// percent would read as charged 8 %.
 inline QString lineVatNote(double rate)
 {
     return QStringLiteral(" · ") + Localization::instance().t(QStringLiteral("auto.vat")) + QStringLiteral(" ")
-        + Fmt::localiseDigits(QString::number(rate, 'f', 0)) + QStringLiteral("%");
+        + Fmt::qty(rate) + QStringLiteral("%");
 }
 
 } // namespace brovan
