@@ -88,25 +88,36 @@ bool write(const QString& path, const QByteArray& bytes, QString* error)
 
 bool moveOver(const QString& from, const QString& to, QString* error)
 {
+    namespace fs = std::filesystem;
+    // From UTF-16, not UTF-8: a narrow path is read in the ANSI code page on Windows.
+    const auto native = [](const QString& p) { return fs::path(p.toStdU16String()); };
     const auto fail = [error](const QString& why) {
         if (error)
             *error = why;
         return false;
     };
-    // First beside the target under a name of its own (across file systems Qt copies
-    // it there), then renamed over the target within its folder: only that last step,
-    // which replaces a file in one go on every system, touches the file already there.
-    // A move straight over it would, from another drive on Windows, copy onto the old
-    // file itself and lose it when the copy fails.
-    const QString part = u"%1.%2.part"_s.arg(to, QUuid::createUuid().toString(QUuid::Id128).left(12));
-    QFile source(from);
-    if (!source.rename(part)) {
-        QFile::remove(part);
-        return fail(source.errorString());
-    }
+    // First beside the target under a name of its own, then renamed over the target
+    // within its folder: only that last step, which replaces a file in one go on every
+    // system, touches the file already there. A move straight over it would, from
+    // another drive on Windows, copy onto the old file itself and lose it when the copy
+    // fails.
+    const QString part = u"%1.%2.part"_s.arg(to, QUuid::createUuid().toString(QUuid::Id128).left(6));
     std::error_code ec;
-    // From UTF-16, not UTF-8: a narrow path is read in the ANSI code page on Windows.
-    std::filesystem::rename(std::filesystem::path(part.toStdU16String()), std::filesystem::path(to.toStdU16String()), ec);
+    fs::rename(native(from), native(part), ec);
+    if (ec == std::errc::cross_device_link) {
+        // Copied whole (its last bytes checked, the owner's mode kept) before the source
+        // goes; a copy cut short by a full disk fails here and leaves nothing behind.
+        QFile source(from);
+        if (!source.copy(part)) {
+            QFile::remove(part);
+            return fail(source.errorString());
+        }
+        QFile::remove(from);
+    } else if (ec) {
+        QFile::remove(part);
+        return fail(QString::fromStdString(ec.message()));
+    }
+    fs::rename(native(part), native(to), ec);
     if (ec) {
         QFile::remove(part);
         return fail(QString::fromStdString(ec.message()));

@@ -16,6 +16,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <csignal>
+
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -195,6 +198,7 @@ TEST_F(ExporterTest, ASaveOverAnEarlierFileKeepsItUntilTheNewOneIsInPlace)
         {"same disk", chosen(u"new-a.pdf"_s), true, u"report.pdf"_s, true},
         {"same disk, the new file gone", chosen(u"missing.pdf"_s), false, u"report.pdf"_s, false},
         {"from the scratch disk", QDir(sourceFolder).filePath(u"new-b.pdf"_s), true, u"report.pdf"_s, true},
+        {"from the scratch disk, the new file gone", QDir(sourceFolder).filePath(u"missing.pdf"_s), false, u"report.pdf"_s, false},
         // The copy is made, and only the last step is refused.
         {"from the scratch disk, over a folder", QDir(sourceFolder).filePath(u"new-c.pdf"_s), true, u"kept.pdf/"_s, false},
     };
@@ -216,6 +220,30 @@ TEST_F(ExporterTest, ASaveOverAnEarlierFileKeepsItUntilTheNewOneIsInPlace)
         else
             EXPECT_EQ(read(target), c.saved ? u"%PDF-1.4 new"_s : u"earlier"_s);
         EXPECT_FALSE(QFile::exists(c.source));
+        EXPECT_EQ(QDir(platform.root()).entryList({u"*.part"_s}, QDir::Files), QStringList{});
+    }
+
+    // The disk of the chosen place fills up while the export is copied there from
+    // another one (the process may write no file past 5,000 bytes; the export is 12,000,
+    // small enough to be written only when its copy is closed): the move fails and the
+    // earlier file stays whole. Called directly, so that nothing else writes a file
+    // while the limit holds.
+    if (otherDisk) {
+        const QString target = chosen(u"report.pdf"_s);
+        write(target, "earlier");
+        const QString source = QDir(sourceFolder).filePath(u"large.pdf"_s);
+        write(source, QByteArray(12000, 'x'));
+        rlimit before {};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+        const auto quiet = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = before;
+        small.rlim_cur = 5000;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        const bool moved = PrivateFiles::moveOver(source, target);
+        ::setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, quiet);
+        EXPECT_FALSE(moved);
+        EXPECT_EQ(read(target), u"earlier"_s);
         EXPECT_EQ(QDir(platform.root()).entryList({u"*.part"_s}, QDir::Files), QStringList{});
     }
     if (!otherDisk)
