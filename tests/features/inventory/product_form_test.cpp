@@ -5,6 +5,7 @@
 
 #include <QSignalSpy>
 
+#include "core/l10n/localization.h"
 #include "core/ui/text_limits.h"
 #include "support/language_scope.h"
 
@@ -197,6 +198,40 @@ INSTANTIATE_TEST_SUITE_P(Boxes, NumberBoxTest,
         BoxCase{"openingStock", "-5", "Opening stock: This cannot be negative"},
         BoxCase{"openingStock", "abc", "Opening stock: This is not a number"}, BoxCase{"openingStock", "3", ""},
         BoxCase{"name", "", "Please enter the product name"}));
+
+// A VAT rate is a share of the price: 0 to 100 saves, above 100 is refused with the words
+// the company's default rate is refused with, and nothing is written. A product whose
+// tax box the form hides keeps its stored rate, whatever it is.
+TEST_F(ProductFormTest, VatAboveAHundredPercentIsRefused)
+{
+    LanguageScope english{u"en"_s};
+    const QString refused = Localization::instance().t(u"onboarding.vat_rate_invalid"_s);
+    ASSERT_NE(refused, u"onboarding.vat_rate_invalid"_s);
+    struct Case {
+        const char* vat;
+        bool saves;
+    };
+    for (const Case& c : {Case{"0", true}, Case{"15", true}, Case{"১০০", true}, Case{"100.5", false}, Case{"150", false}}) {
+        auto form = open();
+        form->setProperty("name", u"Tea"_s);
+        form->setProperty("purchasePrice", u"10"_s);
+        form->setProperty("vat", QString::fromUtf8(c.vat));
+        QString error;
+        const QJsonObject p = form->buildPayload(&error);
+        EXPECT_EQ(error, c.saves ? QString() : refused) << c.vat;
+        EXPECT_EQ(p.isEmpty(), !c.saves) << c.vat;
+        EXPECT_EQ(wait(form->submitAsync()), c.saves) << c.vat;
+    }
+    EXPECT_EQ(value(u"SELECT count(*) FROM products"_s).toInt(), 3);
+
+    const qint64 id = product(u"Cigarettes"_s, u"srv-9"_s);
+    exec(u"UPDATE products SET vat_rate = 150 WHERE id = ?"_s, {id});
+    ProductFormSettings hidden;
+    hidden.productSettings.productTaxEnabled = false;
+    hidden.productSettings.multipleUnitsEnabled = false;
+    auto form = open(id, 0, hidden);
+    EXPECT_DOUBLE_EQ(payload(*form).value(u"vatRate"_s).toDouble(), 150);
+}
 
 TEST_F(ProductFormTest, NameLongerThanTheBoxTakesIsRefused)
 {

@@ -196,6 +196,59 @@ TEST_F(PurchaseReturnTest, ASecondReturnCountsTheReturnsMadeHereWhenTheServerDoe
     EXPECT_EQ(ReturnsKnownHere::purchases().returned(u"grn-1"_s, soapKey), 0);
 }
 
+// A note that received one product on two lines: what its returns took back is the
+// product's, and what is left of it can still go back, from either line, never more.
+TEST_F(PurchaseReturnTest, TwoLinesOfOneProductShareWhatItsReturnsTookBack)
+{
+    grantOnly({u"purchasing.purchase.create"_s, u"purchasing.grn.view"_s});
+    struct Case {
+        const char* what;
+        const char* grnId;
+        bool serverSays; // the note says "returnedQuantity", else the returns made here count
+    };
+    const QJsonArray lines = obj(R"({"items":[
+        {"productId":"p2","description":"Soap","quantityReceived":5,"unitCost":40},
+        {"productId":"p2","description":"Soap","quantityReceived":3,"unitCost":40}]})").value(u"items"_s).toArray();
+    for (const Case& c : {Case{"the note says what was returned", "grn-two", true},
+             Case{"the returns made here count", "grn-silent", false}}) {
+        ReturnsKnownHere::purchases().clear();
+        const QString grnId = QString::fromLatin1(c.grnId);
+        standIn.seedRecord("/purchasing/grn", c.grnId,
+            QJsonObject{{u"grnNumber"_s, u"GRN-0050"_s}, {u"contactId"_s, u"sup-1"_s}, {u"items"_s, lines}});
+        const auto open = [&] {
+            if (!c.serverSays)
+                standIn.inject({"GET", "/purchasing/grn/" + std::string(c.grnId), 200,
+                    QJsonObject{{u"data"_s, QJsonObject{{u"id"_s, grnId}, {u"grnNumber"_s, u"GRN-0050"_s},
+                                                {u"contactId"_s, u"sup-1"_s}, {u"items"_s, lines}}}},
+                    0, false, 1});
+            return loadedForm(grnId);
+        };
+        const auto stepUp = [](PurchaseReturnController& form, int line, int steps) {
+            for (int i = 0; i < steps; ++i)
+                form.increase(line);
+            return form.items()[line].toMap();
+        };
+        // The first line goes back whole.
+        auto first = open();
+        EXPECT_EQ(stepUp(*first, 0, 5).value(u"quantity"_s).toString(), Fmt::localiseDigits(u"5"_s)) << c.what;
+        ASSERT_TRUE(wait(first->runSubmit())) << c.what;
+        // 8 received, 5 back: the other line's 3 are still returnable, the first line's none.
+        auto second = open();
+        const QVariantMap firstLine = stepUp(*second, 0, 1);
+        EXPECT_EQ(firstLine.value(u"quantity"_s).toString(), Fmt::localiseDigits(u"0"_s)) << c.what;
+        EXPECT_FALSE(firstLine.value(u"canIncrease"_s).toBool()) << c.what;
+        const QVariantMap otherLine = stepUp(*second, 1, 4);
+        EXPECT_EQ(otherLine.value(u"quantity"_s).toString(), Fmt::localiseDigits(u"3"_s)) << c.what;
+        EXPECT_FALSE(otherLine.value(u"canIncrease"_s).toBool()) << c.what;
+        EXPECT_DOUBLE_EQ(second->returnTotal(), 120) << c.what;
+        EXPECT_TRUE(wait(second->runSubmit())) << c.what;
+        // All 8 back: nothing is left on either line.
+        auto third = open();
+        EXPECT_EQ(stepUp(*third, 0, 1).value(u"quantity"_s).toString(), Fmt::localiseDigits(u"0"_s)) << c.what;
+        EXPECT_EQ(stepUp(*third, 1, 1).value(u"quantity"_s).toString(), Fmt::localiseDigits(u"0"_s)) << c.what;
+    }
+}
+
 TEST_F(PurchaseReturnTest, TheNoteIsFoundByItsServerIdAsOneSegment)
 {
     standIn.seedRecord("/purchasing/grn", "G/7?x", obj(R"({"grnNumber":"GRN-7","contactId":"sup-1","items":[]})"));

@@ -630,6 +630,13 @@ QJsonObject ProductFormController::buildPayload(QString* error) const
         }
         numbers.insert(box, *n.value);
     }
+    // A rate above 100 % is a slip of the keys (150 for 15.0), and every sale of the
+    // product would charge it; refused as the company's own default rate is. A box the
+    // form hides is not the user's to mend and keeps what is stored.
+    if (productTaxShown() && numbers.value(&m_vat) > 100) {
+        *error = t(u"onboarding.vat_rate_invalid"_s);
+        return {};
+    }
     const TypedNumber opening = ProductFormRules::checkOpeningQuantity(m_openingStock, m_baseUnit, m_conversions);
     if (!opening.ok()) {
         *error = opening.error(t(u"auto.opening_stock"_s));

@@ -34,6 +34,12 @@ struct GrnLookup {
     QList<GrnLookupItem> items;
 
     static GrnLookup fromJson(const QJsonObject& o);
+    // What the returns of a product took back is the product's (the server caps a
+    // return by product, and the note gives each line of it that figure), so a note that
+    // received one product on two lines has it taken off those lines in turn, each at
+    // most what it received. Otherwise each line counted the whole and what the other
+    // line still holds could not go back. Run once, after the returns made here are in.
+    void shareReturnedByProduct();
 };
 
 // One line of a purchase return: a received line with the quantity that goes back.

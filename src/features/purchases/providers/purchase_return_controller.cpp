@@ -94,6 +94,7 @@ QCoro::Task<> PurchaseReturnController::runLookup()
                     // A server whose note does not say what earlier returns took back:
                     // the returns made here count, so the same goods do not go twice.
                     ReturnsKnownHere::purchases().fillReturned(grnId, found->items);
+                    found->shareReturnedByProduct();
                     m_grn = found;
                 } else {
                     setErrorText(m_lookup.error);
