@@ -199,14 +199,15 @@ INSTANTIATE_TEST_SUITE_P(Boxes, NumberBoxTest,
         BoxCase{"openingStock", "abc", "Opening stock: This is not a number"}, BoxCase{"openingStock", "3", ""},
         BoxCase{"name", "", "Please enter the product name"}));
 
-// A VAT rate is a share of the price: 0 to 100 saves, above 100 is refused with the words
-// the company's default rate is refused with, and nothing is written. A product whose
+// A VAT rate is a share of the price: 0 to 100 saves, above 100 is refused as a rate, as
+// the company's default rate is, and nothing is written. A product whose
 // tax box the form hides keeps its stored rate, whatever it is.
 TEST_F(ProductFormTest, VatAboveAHundredPercentIsRefused)
 {
     LanguageScope english{u"en"_s};
-    const QString refused = Localization::instance().t(u"onboarding.vat_rate_invalid"_s);
-    ASSERT_NE(refused, u"onboarding.vat_rate_invalid"_s);
+    auto& l10n = Localization::instance();
+    const QString refused = l10n.t(u"app.number_field_error"_s,
+        {{u"field"_s, l10n.t(u"auto.vat"_s)}, {u"reason"_s, l10n.t(u"app.number_over_100"_s)}});
     struct Case {
         const char* vat;
         bool saves;

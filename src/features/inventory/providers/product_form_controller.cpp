@@ -623,19 +623,16 @@ QJsonObject ProductFormController::buildPayload(QString* error) const
         {&m_reorderLevel, "auto.reorder_level"}};
     QHash<const QString*, double> numbers;
     for (const auto& [box, label] : numberBoxes) {
-        const TypedNumber n = checkTypedNumber(*box, NumberRule::NonNegative, 0.0);
+        // A VAT rate above 100 % is a slip of the keys (150 for 15.0), and every sale of
+        // the product would charge it: refused as the company's default rate is. A box
+        // the form hides is not the user's to mend and keeps what is stored.
+        const bool rate = box == &m_vat && productTaxShown();
+        const TypedNumber n = checkTypedNumber(*box, rate ? NumberRule::Percent : NumberRule::NonNegative, 0.0);
         if (!n.ok()) {
             *error = n.error(t(QString::fromLatin1(label)));
             return {};
         }
         numbers.insert(box, *n.value);
-    }
-    // A rate above 100 % is a slip of the keys (150 for 15.0), and every sale of the
-    // product would charge it; refused as the company's own default rate is. A box the
-    // form hides is not the user's to mend and keeps what is stored.
-    if (productTaxShown() && numbers.value(&m_vat) > 100) {
-        *error = t(u"onboarding.vat_rate_invalid"_s);
-        return {};
     }
     const TypedNumber opening = ProductFormRules::checkOpeningQuantity(m_openingStock, m_baseUnit, m_conversions);
     if (!opening.ok()) {
