@@ -4,6 +4,7 @@
 #include "core/domain/installment_engine.h"
 #include "core/l10n/localization.h"
 #include "features/showroom/providers/showroom_controllers.h"
+#include "support/language_scope.h"
 #include "support/qml_harness.h"
 
 #include <QQmlEngine>
@@ -226,6 +227,35 @@ TEST_F(ShowroomTest, SalePulledWithoutScheduleGetsItRebuiltWithTheCollectedMoney
     EXPECT_EQ(test::wait(ShowroomRepository(*database).getSchedules(id)).size(), 12u);
 }
 
+// A pulled sale's month count is the server's: a count no schedule should be built for
+// (a million months, a negative one) shows no
+// instalments and stores none, at once; the longest term built is still built.
+TEST_F(ShowroomTest, APulledSaleWithATermNoScheduleIsBuiltForShowsNone)
+{
+    customer(u"Rahim"_s, u"cus-1"_s);
+    const struct {
+        const char* remoteId;
+        double months;
+        size_t rows;
+    } cases[] = {{"srs-million", 1e6, 0}, {"srs-negative", -12, 0},
+        {"srs-past", 1001, 0}, {"srs-longest", 1000, 1000}};
+    for (const auto& c : cases)
+        standIn.seedWrite("/showroom/sales", c.remoteId,
+            QJsonObject{{u"saleNumber"_s, QString::fromLatin1(c.remoteId)}, {u"contactId"_s, u"cus-1"_s},
+                {u"bikeName"_s, u"Discover"_s}, {u"saleDate"_s, u"2026-01-15T10:00:00"_s}, {u"bikePrice"_s, 500000},
+                {u"downPayment"_s, 100000}, {u"principal"_s, 400000}, {u"paymentType"_s, u"installment"_s},
+                {u"durationMonths"_s, c.months}, {u"interestRateMonthly"_s, 0}, {u"totalPayable"_s, 400000},
+                {u"totalDue"_s, 400000}, {u"status"_s, u"active"_s}});
+    pullAll();
+    for (const auto& c : cases) {
+        const qint64 id = value(u"SELECT id FROM showroom_sales WHERE remote_id = ?"_s, {QString::fromLatin1(c.remoteId)}).toLongLong();
+        ASSERT_GT(id, 0) << c.remoteId;
+        EXPECT_EQ(test::wait(ShowroomRepository(*database).getSchedules(id)).size(), c.rows) << c.remoteId;
+        EXPECT_EQ(value(u"SELECT COUNT(*) FROM installment_schedules WHERE sale_id = ?"_s, {id}).toULongLong(), c.rows)
+            << c.remoteId;
+    }
+}
+
 TEST_F(ShowroomTest, WatchedSalesFilterByStatusNewestFirst)
 {
     const qint64 c = customer(u"Rahim"_s, u"cus-1"_s);
@@ -310,6 +340,47 @@ TEST_F(ShowroomTest, ControllersCheckTheirRightsAndAFailedPaymentLeavesTheDialog
     test::wait(database->run([](DbConnection& c) { c.execute(u"DROP TRIGGER refuse_pay"_s); }));
     EXPECT_DOUBLE_EQ(*test::wait(detail.payAsync(row, u"20"_s)), 20);
     ASSERT_TRUE(test::spinUntil([&] { return detail.found() && detail.schedule().size() == 12; }));
+}
+
+// An instalment paid in part to the half paisa (the payments are kept to 4 places) owes
+// 1.005: the payment dialog opens with 1.01, as every figure rounds, and confirming it
+// unchanged settles the instalment with nothing left due on it.
+TEST_F(ShowroomTest, ThePaymentDialogOpensWithWhatSettlesAHalfPaisaRest)
+{
+    test::LanguageScope english(u"en"_s);
+    grantOnly({u"showroom.installment.collect"_s});
+    const qint64 c = customer(u"Rahim"_s, u"cus-1"_s);
+    const qint64 id = test::wait(showroom().createSale(u"Discover"_s, std::nullopt, std::nullopt, c, 12, 500, 100, 1.5, std::nullopt, u"installment"_s));
+    const InstallmentSchedule second = schedule(id)[1];
+    ASSERT_DOUBLE_EQ(second.amount, 42.37);
+    EXPECT_DOUBLE_EQ(test::wait(showroom().payInstallment(second.id, id, 41.365)), 41.365);
+
+    auto engine = test::makeEngine();
+    auto window = test::makeProgramWindow(*engine);
+    test::QmlLoad load = test::loadQml(*engine, test::moduleQmlFile(u"SaleDetailScreen"_s), {{u"saleId"_s, id}});
+    ASSERT_TRUE(load.ok()) << qPrintable(load.problems.join(u'\n'));
+    auto* page = qobject_cast<QQuickItem*>(load.object.get());
+    ASSERT_NE(page, nullptr);
+    page->setParentItem(window->contentItem());
+    page->setSize(QSizeF(1200, 800));
+    // The dialog is opened for the row as the schedule shows it.
+    QQuickItem* rows = test::findItemNamed(page, u"scheduleRows"_s);
+    ASSERT_NE(rows, nullptr);
+    ASSERT_TRUE(test::spinUntil([&] { return rows->property("model").toList().size() == 12; }));
+    const QVariant partly = rows->property("model").toList().at(1);
+    EXPECT_NEAR(partly.toMap().value(u"owed"_s).toDouble(), 1.005, 1e-9);
+    QObject* dialog = page->findChild<QObject*>(u"payDialog"_s);
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(QMetaObject::invokeMethod(dialog, "openFor", Q_ARG(QVariant, partly)));
+    QObject* amount = page->findChild<QObject*>(u"payAmount"_s);
+    QObject* confirm = page->findChild<QObject*>(u"payConfirm"_s);
+    ASSERT_NE(amount, nullptr);
+    ASSERT_NE(confirm, nullptr);
+    EXPECT_EQ(amount->property("text").toString(), u"1.01"_s);
+    QMetaObject::invokeMethod(confirm, "clicked");
+    ASSERT_TRUE(test::spinUntil([&] { return schedule(id)[1].status == u"paid"_s; }));
+    EXPECT_NEAR(schedule(id)[1].paidAmount, 42.37, 1e-9);
+    EXPECT_NEAR(value(u"SELECT total_collected FROM showroom_sales WHERE id = ?"_s, {id}).toDouble(), 42.37, 1e-9);
 }
 
 // The detail holds the local ids of the sale and its instalments. When the rows they were

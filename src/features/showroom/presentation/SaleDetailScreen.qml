@@ -192,7 +192,7 @@ Page {
             failure = ""
             // The amount owed itself, to the paisa: a whole-taka figure confirmed unchanged
             // would leave paisa owing that the next dialog shows as 0.
-            amountField.text = String(Number(Math.max(0, owed).toFixed(2)))
+            amountField.text = r.owedText
             open()
             amountField.forceActiveFocus()
         }
