@@ -3,6 +3,7 @@
 #include "core/database/db_epoch.h"
 #include "core/domain/installment_engine.h"
 #include "core/l10n/localization.h"
+#include "core/ui/snack_bus.h"
 #include "features/showroom/providers/showroom_controllers.h"
 #include "support/language_scope.h"
 #include "support/qml_harness.h"
@@ -344,10 +345,12 @@ TEST_F(ShowroomTest, ControllersCheckTheirRightsAndAFailedPaymentLeavesTheDialog
 
 // An instalment paid in part to the half paisa (the payments are kept to 4 places) owes
 // 1.005: the payment dialog opens with 1.01, as every figure rounds, and confirming it
-// unchanged settles the instalment with nothing left due on it.
+// unchanged settles the instalment with nothing left due on it and no word of "only so
+// much taken". More than an instalment owes is still told as the part taken.
 TEST_F(ShowroomTest, ThePaymentDialogOpensWithWhatSettlesAHalfPaisaRest)
 {
     test::LanguageScope english(u"en"_s);
+    SnackBus::resetForTests();
     grantOnly({u"showroom.installment.collect"_s});
     const qint64 c = customer(u"Rahim"_s, u"cus-1"_s);
     const qint64 id = test::wait(showroom().createSale(u"Discover"_s, std::nullopt, std::nullopt, c, 12, 500, 100, 1.5, std::nullopt, u"installment"_s));
@@ -363,24 +366,34 @@ TEST_F(ShowroomTest, ThePaymentDialogOpensWithWhatSettlesAHalfPaisaRest)
     ASSERT_NE(page, nullptr);
     page->setParentItem(window->contentItem());
     page->setSize(QSizeF(1200, 800));
-    // The dialog is opened for the row as the schedule shows it.
     QQuickItem* rows = test::findItemNamed(page, u"scheduleRows"_s);
-    ASSERT_NE(rows, nullptr);
-    ASSERT_TRUE(test::spinUntil([&] { return rows->property("model").toList().size() == 12; }));
-    const QVariant partly = rows->property("model").toList().at(1);
-    EXPECT_NEAR(partly.toMap().value(u"owed"_s).toDouble(), 1.005, 1e-9);
     QObject* dialog = page->findChild<QObject*>(u"payDialog"_s);
-    ASSERT_NE(dialog, nullptr);
-    ASSERT_TRUE(QMetaObject::invokeMethod(dialog, "openFor", Q_ARG(QVariant, partly)));
     QObject* amount = page->findChild<QObject*>(u"payAmount"_s);
     QObject* confirm = page->findChild<QObject*>(u"payConfirm"_s);
-    ASSERT_NE(amount, nullptr);
-    ASSERT_NE(confirm, nullptr);
-    EXPECT_EQ(amount->property("text").toString(), u"1.01"_s);
-    QMetaObject::invokeMethod(confirm, "clicked");
-    ASSERT_TRUE(test::spinUntil([&] { return schedule(id)[1].status == u"paid"_s; }));
+    ASSERT_TRUE(rows && dialog && amount && confirm);
+    // The dialog is opened for a row as the schedule shows it, and confirmed with the
+    // amount it opened with or with the one typed over it.
+    const auto pay = [&](int index, const QString& typed) {
+        EXPECT_TRUE(test::spinUntil([&] { return rows->property("model").toList().size() == 12; }));
+        const QVariant row = rows->property("model").toList().at(index);
+        QMetaObject::invokeMethod(dialog, "openFor", Q_ARG(QVariant, row));
+        EXPECT_TRUE(test::spinUntil([&] { return dialog->property("opened").toBool(); }));
+        const QString opened = amount->property("text").toString();
+        if (!typed.isEmpty())
+            amount->setProperty("text", typed);
+        QMetaObject::invokeMethod(confirm, "clicked");
+        EXPECT_TRUE(test::spinUntil([&] { return schedule(id)[size_t(index)].status == u"paid"_s; }));
+        EXPECT_TRUE(test::spinUntil([&] { return !dialog->property("visible").toBool(); }));
+        return opened;
+    };
+    EXPECT_EQ(pay(1, {}), u"1.01"_s);
     EXPECT_NEAR(schedule(id)[1].paidAmount, 42.37, 1e-9);
     EXPECT_NEAR(value(u"SELECT total_collected FROM showroom_sales WHERE id = ?"_s, {id}).toDouble(), 42.37, 1e-9);
+    EXPECT_TRUE(SnackBus::instance().lastText().isEmpty()) << SnackBus::instance().lastText().toStdString();
+
+    EXPECT_EQ(pay(2, u"50"_s), u"42.37"_s);
+    EXPECT_TRUE(SnackBus::instance().lastText().contains(u"42.37"_s)) << SnackBus::instance().lastText().toStdString();
+    SnackBus::resetForTests();
 }
 
 // The detail holds the local ids of the sale and its instalments. When the rows they were
