@@ -358,14 +358,10 @@ TEST_F(ShowroomTest, ThePaymentDialogOpensWithWhatSettlesAHalfPaisaRest)
     ASSERT_DOUBLE_EQ(second.amount, 42.37);
     EXPECT_DOUBLE_EQ(test::wait(showroom().payInstallment(second.id, id, 41.365)), 41.365);
 
-    auto engine = test::makeEngine();
-    auto window = test::makeProgramWindow(*engine);
-    test::QmlLoad load = test::loadQml(*engine, test::moduleQmlFile(u"SaleDetailScreen"_s), {{u"saleId"_s, id}});
-    ASSERT_TRUE(load.ok()) << qPrintable(load.problems.join(u'\n'));
-    auto* page = qobject_cast<QQuickItem*>(load.object.get());
-    ASSERT_NE(page, nullptr);
-    page->setParentItem(window->contentItem());
-    page->setSize(QSizeF(1200, 800));
+    test::ShownView view = test::showView(u"SaleDetailScreen"_s);
+    ASSERT_NE(view.page, nullptr) << qPrintable(view.load.problems.join(u'\n'));
+    QQuickItem* page = view.page;
+    page->setProperty("saleId", id);
     QQuickItem* rows = test::findItemNamed(page, u"scheduleRows"_s);
     QObject* dialog = page->findChild<QObject*>(u"payDialog"_s);
     QObject* amount = page->findChild<QObject*>(u"payAmount"_s);
