@@ -3,7 +3,9 @@
 #include "core/database/db_epoch.h"
 #include "core/domain/installment_engine.h"
 #include "core/l10n/localization.h"
+#include "core/ui/snack_bus.h"
 #include "features/showroom/providers/showroom_controllers.h"
+#include "support/language_scope.h"
 #include "support/qml_harness.h"
 
 #include <QQmlEngine>
@@ -226,6 +228,35 @@ TEST_F(ShowroomTest, SalePulledWithoutScheduleGetsItRebuiltWithTheCollectedMoney
     EXPECT_EQ(test::wait(ShowroomRepository(*database).getSchedules(id)).size(), 12u);
 }
 
+// A pulled sale's month count is the server's: a count no schedule should be built for
+// (a million months, a negative one) shows no
+// instalments and stores none, at once; the longest term built is still built.
+TEST_F(ShowroomTest, APulledSaleWithATermNoScheduleIsBuiltForShowsNone)
+{
+    customer(u"Rahim"_s, u"cus-1"_s);
+    const struct {
+        const char* remoteId;
+        double months;
+        size_t rows;
+    } cases[] = {{"srs-million", 1e6, 0}, {"srs-negative", -12, 0},
+        {"srs-past", 1001, 0}, {"srs-longest", 1000, 1000}};
+    for (const auto& c : cases)
+        standIn.seedWrite("/showroom/sales", c.remoteId,
+            QJsonObject{{u"saleNumber"_s, QString::fromLatin1(c.remoteId)}, {u"contactId"_s, u"cus-1"_s},
+                {u"bikeName"_s, u"Discover"_s}, {u"saleDate"_s, u"2026-01-15T10:00:00"_s}, {u"bikePrice"_s, 500000},
+                {u"downPayment"_s, 100000}, {u"principal"_s, 400000}, {u"paymentType"_s, u"installment"_s},
+                {u"durationMonths"_s, c.months}, {u"interestRateMonthly"_s, 0}, {u"totalPayable"_s, 400000},
+                {u"totalDue"_s, 400000}, {u"status"_s, u"active"_s}});
+    pullAll();
+    for (const auto& c : cases) {
+        const qint64 id = value(u"SELECT id FROM showroom_sales WHERE remote_id = ?"_s, {QString::fromLatin1(c.remoteId)}).toLongLong();
+        ASSERT_GT(id, 0) << c.remoteId;
+        EXPECT_EQ(test::wait(ShowroomRepository(*database).getSchedules(id)).size(), c.rows) << c.remoteId;
+        EXPECT_EQ(value(u"SELECT COUNT(*) FROM installment_schedules WHERE sale_id = ?"_s, {id}).toULongLong(), c.rows)
+            << c.remoteId;
+    }
+}
+
 TEST_F(ShowroomTest, WatchedSalesFilterByStatusNewestFirst)
 {
     const qint64 c = customer(u"Rahim"_s, u"cus-1"_s);
@@ -310,6 +341,55 @@ TEST_F(ShowroomTest, ControllersCheckTheirRightsAndAFailedPaymentLeavesTheDialog
     test::wait(database->run([](DbConnection& c) { c.execute(u"DROP TRIGGER refuse_pay"_s); }));
     EXPECT_DOUBLE_EQ(*test::wait(detail.payAsync(row, u"20"_s)), 20);
     ASSERT_TRUE(test::spinUntil([&] { return detail.found() && detail.schedule().size() == 12; }));
+}
+
+// An instalment paid in part to the half paisa (the payments are kept to 4 places) owes
+// 1.005: the payment dialog opens with 1.01, as every figure rounds, and confirming it
+// unchanged settles the instalment with nothing left due on it and no word of "only so
+// much taken". More than an instalment owes is still told as the part taken.
+TEST_F(ShowroomTest, ThePaymentDialogOpensWithWhatSettlesAHalfPaisaRest)
+{
+    test::LanguageScope english(u"en"_s);
+    SnackBus::resetForTests();
+    grantOnly({u"showroom.installment.collect"_s});
+    const qint64 c = customer(u"Rahim"_s, u"cus-1"_s);
+    const qint64 id = test::wait(showroom().createSale(u"Discover"_s, std::nullopt, std::nullopt, c, 12, 500, 100, 1.5, std::nullopt, u"installment"_s));
+    const InstallmentSchedule second = schedule(id)[1];
+    ASSERT_DOUBLE_EQ(second.amount, 42.37);
+    EXPECT_DOUBLE_EQ(test::wait(showroom().payInstallment(second.id, id, 41.365)), 41.365);
+
+    test::ShownView view = test::showView(u"SaleDetailScreen"_s);
+    ASSERT_NE(view.page, nullptr) << qPrintable(view.load.problems.join(u'\n'));
+    QQuickItem* page = view.page;
+    page->setProperty("saleId", id);
+    QQuickItem* rows = test::findItemNamed(page, u"scheduleRows"_s);
+    QObject* dialog = page->findChild<QObject*>(u"payDialog"_s);
+    QObject* amount = page->findChild<QObject*>(u"payAmount"_s);
+    QObject* confirm = page->findChild<QObject*>(u"payConfirm"_s);
+    ASSERT_TRUE(rows && dialog && amount && confirm);
+    // The dialog is opened for a row as the schedule shows it, and confirmed with the
+    // amount it opened with or with the one typed over it.
+    const auto pay = [&](int index, const QString& typed) {
+        EXPECT_TRUE(test::spinUntil([&] { return rows->property("model").toList().size() == 12; }));
+        const QVariant row = rows->property("model").toList().at(index);
+        QMetaObject::invokeMethod(dialog, "openFor", Q_ARG(QVariant, row));
+        EXPECT_TRUE(test::spinUntil([&] { return dialog->property("opened").toBool(); }));
+        const QString opened = amount->property("text").toString();
+        if (!typed.isEmpty())
+            amount->setProperty("text", typed);
+        QMetaObject::invokeMethod(confirm, "clicked");
+        EXPECT_TRUE(test::spinUntil([&] { return schedule(id)[size_t(index)].status == u"paid"_s; }));
+        EXPECT_TRUE(test::spinUntil([&] { return !dialog->property("visible").toBool(); }));
+        return opened;
+    };
+    EXPECT_EQ(pay(1, {}), u"1.01"_s);
+    EXPECT_NEAR(schedule(id)[1].paidAmount, 42.37, 1e-9);
+    EXPECT_NEAR(value(u"SELECT total_collected FROM showroom_sales WHERE id = ?"_s, {id}).toDouble(), 42.37, 1e-9);
+    EXPECT_TRUE(SnackBus::instance().lastText().isEmpty()) << SnackBus::instance().lastText().toStdString();
+
+    EXPECT_EQ(pay(2, u"50"_s), u"42.37"_s);
+    EXPECT_TRUE(SnackBus::instance().lastText().contains(u"42.37"_s)) << SnackBus::instance().lastText().toStdString();
+    SnackBus::resetForTests();
 }
 
 // The detail holds the local ids of the sale and its instalments. When the rows they were

@@ -22,6 +22,10 @@ namespace {
 
 // Every sale of this showroom is sold with one month of grace before the first payment.
 constexpr int kShowroomGraceMonths = 1;
+// The longest term a schedule is built for. The form offers up to 36 months; a sale
+// read from the server may carry any count, and one of a million months would build a
+// million rows while the detail screen waits.
+constexpr qint64 kShowroomMaxMonths = 1000;
 
 double showroomRound4(double x)
 {
@@ -47,8 +51,9 @@ void putShowroomText(QJsonObject& p, const QString& key, const std::optional<QSt
 // laid over them first to last. When each was paid is not known here.
 std::vector<InstallmentSchedule> rebuildShowroomSchedule(DbConnection& c, const ShowroomSale& sale)
 {
-    if (sale.paymentType != u"installment"_s || sale.durationMonths <= kShowroomGraceMonths)
-        return {};
+    if (sale.paymentType != u"installment"_s || sale.durationMonths <= kShowroomGraceMonths
+        || sale.durationMonths > kShowroomMaxMonths)
+        return {}; // no schedule to show, and nothing stored
     const double principal = sale.principal > 0 ? sale.principal : sale.bikePrice - sale.downPayment;
     ScheduleResult plan;
     try {

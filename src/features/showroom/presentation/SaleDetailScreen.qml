@@ -21,7 +21,9 @@ Page {
             payDialog.close()
             if (!shown)
                 return // dismissed while it ran: the screen follows through its watch
-            if (applied < requested - 0.005)
+            // Told only when the figure it names is not the one typed: a half-paisa rest
+            // taken whole (1.005 for a typed 1.01) reads as the amount typed.
+            if (Fmt.money(applied) !== Fmt.money(requested))
                 Snacks.show(I18n.fill(qsTr("auto.only_this_much_taken"), { amount: Fmt.money(applied) }), "default")
             if (page.StackView.view)
                 page.StackView.view.replace(Qt.resolvedUrl("SaleDetailScreen.qml"), { saleId: page.saleId })
@@ -192,7 +194,7 @@ Page {
             failure = ""
             // The amount owed itself, to the paisa: a whole-taka figure confirmed unchanged
             // would leave paisa owing that the next dialog shows as 0.
-            amountField.text = String(Number(Math.max(0, owed).toFixed(2)))
+            amountField.text = r.owedText
             open()
             amountField.forceActiveFocus()
         }

@@ -17,6 +17,8 @@
 
 #include <QPointer>
 
+#include <algorithm>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace brovan {
@@ -259,6 +261,9 @@ QCoro::Task<> SaleDetailController::read(int generation)
         const double owed = Rounding::halfUp(r.amount - r.paidAmount);
         m_schedule.append(QVariantMap{{u"id"_s, r.id}, {u"number"_s, r.installmentNumber}, {u"dueDate"_s, r.dueDate},
             {u"amount"_s, r.amount}, {u"paidAmount"_s, r.paidAmount}, {u"owed"_s, r.amount - r.paidAmount},
+            // What the payment dialog opens with: the owed amount rounded as every figure
+            // is (1.005 is 1.01), so confirming it unchanged settles the instalment.
+            {u"owedText"_s, NewSaleRules::amountText(std::max(owed, 0.0))},
             {u"status"_s, r.status}, {u"settled"_s, r.status == u"paid"_s || owed <= 0}});
     }
     m_scheduleLoading = false;
