@@ -21,9 +21,11 @@ Page {
             payDialog.close()
             if (!shown)
                 return // dismissed while it ran: the screen follows through its watch
-            // Told only when the figure it names is not the one typed: a half-paisa rest
-            // taken whole (1.005 for a typed 1.01) reads as the amount typed.
-            if (Fmt.money(applied) !== Fmt.money(requested))
+            // Told when less than typed was taken, by more than the half paisa a rest
+            // taken whole leaves (1.005 for a typed 1.01, which the binary difference
+            // puts a hair past it); judged on the figures, not on their shown form,
+            // which in whole-taka mode would hide a cut of up to half a taka.
+            if (applied < requested - 0.005 - 1e-9)
                 Snacks.show(I18n.fill(qsTr("auto.only_this_much_taken"), { amount: Fmt.money(applied) }), "default")
             if (page.StackView.view)
                 page.StackView.view.replace(Qt.resolvedUrl("SaleDetailScreen.qml"), { saleId: page.saleId })
