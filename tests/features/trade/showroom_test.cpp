@@ -382,6 +382,8 @@ TEST_F(ShowroomTest, ThePaymentDialogOpensWithWhatSettlesAHalfPaisaRest)
         EXPECT_TRUE(test::spinUntil([&] { return !dialog->property("visible").toBool(); }));
         return opened;
     };
+    ASSERT_TRUE(test::spinUntil([&] { return rows->property("model").toList().size() == 12; }));
+    EXPECT_NEAR(rows->property("model").toList().at(1).toMap().value(u"owed"_s).toDouble(), 1.005, 1e-9);
     EXPECT_EQ(pay(1, {}), u"1.01"_s);
     EXPECT_NEAR(schedule(id)[1].paidAmount, 42.37, 1e-9);
     EXPECT_NEAR(value(u"SELECT total_collected FROM showroom_sales WHERE id = ?"_s, {id}).toDouble(), 42.37, 1e-9);
