@@ -176,15 +176,19 @@ TEST_F(BankingBooksScreensTest, AFullyDepreciatedAssetOffersNoRun)
             QString::fromUtf16(c.residual), u"1"_s, bought)));
         ASSERT_TRUE(test::spinUntil([&] { return assets.count() == before + 1; }));
         const qint64 id = value(u"SELECT MAX(id) FROM fixed_assets"_s).toLongLong();
-        ASSERT_TRUE(wait(assets.runDepreciationAsync(id)));
-        // The month's charge no longer holds the button: a later month's card.
-        run(u"DELETE FROM asset_depreciations WHERE asset_id = ?"_s, {id});
-        ASSERT_TRUE(test::spinUntil([&] {
+        const auto charged = [&] {
             for (int i = 0; i < assets.count(); ++i)
                 if (assets.row(i).value(u"id"_s).toLongLong() == id)
-                    return !assets.row(i).value(u"chargedThisMonth"_s).toBool();
-            return false;
-        }));
+                    return std::optional<bool>(assets.row(i).value(u"chargedThisMonth"_s).toBool());
+            return std::optional<bool>();
+        };
+        ASSERT_TRUE(wait(assets.runDepreciationAsync(id)));
+        // The card shows the charge before the month's row goes, or it would still be the
+        // card read before the run.
+        ASSERT_TRUE(test::spinUntil([&] { return charged() == true; }));
+        // The month's charge no longer holds the button: a later month's card.
+        run(u"DELETE FROM asset_depreciations WHERE asset_id = ?"_s, {id});
+        ASSERT_TRUE(test::spinUntil([&] { return charged() == false; }));
         for (int i = 0; i < assets.count(); ++i)
             if (assets.row(i).value(u"id"_s).toLongLong() == id)
                 EXPECT_FALSE(assets.row(i).value(u"canRun"_s).toBool()) << "a run that would charge nothing";
