@@ -436,6 +436,39 @@ TEST_F(SalesOrdersOnlineTest, TheDeliveryDialogStartsAtWhatIsLeftAndSendsWhatIsE
     EXPECT_FALSE(form.busy());
 }
 
+// An order delivered in small steps: the server's sum of the deliveries carries binary
+// dust (ten of 0.1 make 0.9999999999999999, 0.1 then 0.2 make 0.30000000000000004). A
+// line delivered in full is no field of "0.0000" or "-0.0000" left to type into.
+TEST_F(SalesOrdersOnlineTest, ALineDeliveredInStepsIsDeliveredInFull)
+{
+    double tenSteps = 0;
+    for (int i = 0; i < 10; ++i)
+        tenSteps += 0.1;
+    const double twoSteps = 0.1 + 0.2;
+    ASSERT_NE(tenSteps, 1.0);
+    ASSERT_NE(twoSteps, 0.3);
+    const auto line = [](const char* id, double ordered, double delivered) {
+        return QJsonObject{{u"id"_s, QString::fromLatin1(id)}, {u"description"_s, u"Sugar"_s}, {u"quantity"_s, ordered},
+            {u"deliveredQuantity"_s, delivered}, {u"unitPrice"_s, 120}};
+    };
+    standIn.seedRecord("/sales/orders", "so-d",
+        QJsonObject{{u"orderNumber"_s, u"SO-D"_s}, {u"status"_s, u"partially_delivered"_s}, {u"contactId"_s, u"cus-1"_s},
+            {u"items"_s, QJsonArray{line("ten", 1, tenSteps), line("two", 0.3, twoSteps), line("left", 1, 0.7)}}});
+    CreateDeliveryNoteController form;
+    form.setOrder(QVariant::fromValue(wait(repo().fetchOrder(u"so-d"_s))));
+    const QVariantList lines = form.lines();
+    ASSERT_EQ(lines.size(), 3);
+    for (int i : {0, 1}) {
+        SCOPED_TRACE(i);
+        EXPECT_FALSE(lines[i].toMap().value(u"editable"_s).toBool());
+        EXPECT_EQ(lines[i].toMap().value(u"remaining"_s).toString(), u"0"_s);
+    }
+    // A real rest stays a field, started at what is left.
+    EXPECT_TRUE(lines[2].toMap().value(u"editable"_s).toBool());
+    EXPECT_EQ(form.quantityText(u"left"_s), u"0.3000"_s);
+    EXPECT_TRUE(form.quantityText(u"ten"_s).isEmpty());
+}
+
 TEST_F(SalesOrdersOnlineTest, TheInvoiceDialogKeepsItsErrorUntilTheNextAttempt)
 {
     seedOrder("so-1", "draft");

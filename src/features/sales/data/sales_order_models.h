@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/utils/rounding.h"
+
 #include <QDateTime>
 #include <QJsonObject>
 #include <QList>
@@ -17,7 +19,10 @@ struct SalesOrderLineModel {
     double quantity = 0; // ordered
     double deliveredQuantity = 0; // delivered so far
 
-    double remaining() const { return quantity - deliveredQuantity; }
+    // The server's delivered quantity is a sum of steps and carries their binary dust
+    // (ten deliveries of 0.1 against 1 leave 1.1e-16): a line delivered in full has
+    // nothing left, not a rest of "0.0000" to deliver.
+    double remaining() const { return Rounding::dropQuantityDust(quantity - deliveredQuantity); }
     static SalesOrderLineModel fromJson(const QJsonObject& o);
 };
 
