@@ -1153,6 +1153,52 @@ TEST_F(PosTest, TheReceiptSummaryHasTheSameSizeAtEveryPrinterResolution)
     }
 }
 
+// On a roll of 58 or 80 mm a long Bengali product name sold by the thousand stays left
+// of its amount in crores: the amount is read whole, never printed over.
+TEST_F(PosTest, ALongNameOnANarrowRollLeavesItsAmountReadable)
+{
+    if (!havePdfTools())
+        GTEST_SKIP() << "pdftotext is not installed (scripts/bootstrap installs it)";
+    LanguageScope en(u"en"_s);
+    FastBillingController ctl;
+    const QString name = u"প্রিমিয়াম মিনিকেট সিদ্ধ চাল পঁচিশ কেজির বস্তা"_s;
+    const QVariantMap sale{{u"invoiceNumber"_s, u"POS-00043"_s}, {u"total"_s, 123456780.0},
+        {u"tendered"_s, 123456780.0}, {u"change"_s, 0},
+        {u"lines"_s, QVariantList{QVariantMap{{u"name"_s, name}, {u"quantity"_s, 1000.5}, {u"total"_s, 123456780.0}}}},
+        {u"payments"_s, QVariantList{QVariantMap{{u"method"_s, u"cash"_s}, {u"amount"_s, 123456780.0}}}}};
+    static const QRegularExpression word(
+        u"<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"_s);
+    for (const double widthMm : {58.0, 80.0}) {
+        SCOPED_TRACE(widthMm);
+        platform->printer->jobs.clear();
+        platform->printer->resolution = 203;
+        platform->printer->pageLayout = QPageLayout(QPageSize(QSizeF(widthMm, 200), QPageSize::Millimeter),
+            QPageLayout::Portrait, QMarginsF(6, 6, 6, 6), QPageLayout::Point);
+        wait(ctl.printReceiptNow(sale));
+        ASSERT_EQ(platform->printer->jobs.size(), 1);
+        const QString out = pdfTool(u"pdftotext"_s, {u"-bbox"_s}, platform->printer->jobs[0].pdf);
+        std::vector<std::pair<QString, QRectF>> words;
+        for (auto it = word.globalMatch(out); it.hasNext();) {
+            const auto m = it.next();
+            words.emplace_back(m.captured(5), QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                                                QPointF(m.captured(3).toDouble(), m.captured(4).toDouble())));
+        }
+        // The line's amount and the total's are the same figure: both rows are checked.
+        int amounts = 0;
+        for (const auto& [text, box] : words) {
+            if (text != u"12,34,56,780.00"_s)
+                continue;
+            ++amounts;
+            for (const auto& [other, otherBox] : words) {
+                const bool sameRow = otherBox.top() < box.bottom() - 1 && otherBox.bottom() > box.top() + 1;
+                if (&other != &text && sameRow)
+                    EXPECT_LE(otherBox.right(), box.left() + 0.5) << other.toStdString() << " runs into the amount";
+            }
+        }
+        EXPECT_GE(amounts, 2) << qPrintable(out);
+    }
+}
+
 // Saved to a PDF from the print dialog, the summary gives its words back to a reader
 // in either language: the labels and figures each on its line, as drawn (Bengali
 // labels had lost their vowel signs and conjuncts: "মাট" for "মোট", "দ (নগদ)").

@@ -735,7 +735,11 @@ void FastBillingController::paintReceipt(QPainter& painter, const QRectF& page, 
     double y = page.top() + headingHeight + 12;
     for (const auto& [label, amount] : receiptRows(sale)) {
         const QRectF row(page.left(), y, page.width(), rowHeight);
-        draw(label, body, bodyStyle, row, Qt::AlignLeft);
+        // The label keeps to what the amount leaves of the row (a long name on a 58 mm
+        // roll is narrowed to it), so the figure is never printed over.
+        const double amountWidth = amount.isEmpty() ? 0 : text.measure(amount, bodyStyle).width() + 6;
+        draw(label, body, bodyStyle, QRectF(row.left(), y, std::max(row.width() / 4, row.width() - amountWidth), rowHeight),
+            Qt::AlignLeft);
         draw(amount, body, bodyStyle, row, Qt::AlignRight);
         y += rowHeight;
     }
