@@ -2037,6 +2037,40 @@ TEST_F(PosTest, ACounterReturnIsCappedAtWhatIsLeftToReturn)
     EXPECT_EQ(standIn.records("/pos/return").size(), 6u);
 }
 
+// A kilo of sugar brought back in steps of 0.7, 0.2 and 0.1 is all back, though the sum
+// of the steps is 0.9999999999999999: neither screen offers the 1.1e-16 "left", so no
+// return of nothing is sent and no field starts at "1.1e-16".
+TEST_F(PosTest, GoodsReturnedInStepsLeaveNothingToReturn)
+{
+    const QJsonArray items{QJsonObject{{u"description"_s, u"Sugar"_s}, {u"quantity"_s, 1}, {u"unitPrice"_s, 80}}};
+    for (const bool serverSays : {true, false}) {
+        SCOPED_TRACE(serverSays ? "the server's sale says" : "the returns made here say");
+        standIn.saleLookupGivesReturned = serverSays;
+        const QString number = serverSays ? u"POS-31"_s : u"POS-32"_s;
+        standIn.seedRecord("/accounting/invoices", "inv-" + number.toStdString(), paidSale(number, items));
+        for (const QString& step : {u"0.7"_s, u"0.2"_s, u"0.1"_s}) {
+            PosReturnsController first;
+            wait(first.lookupNow(number));
+            first.setReturnQuantity(0, step);
+            wait(first.submitNow(QString()));
+            ASSERT_FALSE(first.hasSale()) << qPrintable(step);
+        }
+        PosReturnsController ctl;
+        wait(ctl.lookupNow(number));
+        ctl.setReturnQuantity(0, u"1"_s);
+        EXPECT_EQ(ctl.storedQuantity(0), 0);
+        EXPECT_TRUE(ctl.returnQuantityText(0).isEmpty()) << qPrintable(ctl.returnQuantityText(0));
+        EXPECT_TRUE(ctl.currentRequest(QString())->items.empty());
+        SalesReturnController screen;
+        screen.setInvoiceNumber(number);
+        wait(screen.runLookup());
+        ASSERT_TRUE(screen.hasSale());
+        EXPECT_FALSE(screen.items()[0].toMap().value(u"canIncrease"_s).toBool());
+        screen.increase(0);
+        EXPECT_TRUE(screen.returnLines().isEmpty());
+    }
+}
+
 // A return whose answer was lost is already counted by the server's look-up, so nothing
 // is left to type for it: the screen says a return of the sale is in doubt and the
 // press sends that return again as it went (not the method changed since); the server

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/network/api_client.h"
+#include "core/utils/rounding.h"
 
 #include <QCoroTask>
 #include <QJsonObject>
@@ -70,8 +71,12 @@ struct LookedUpSaleItem {
     bool returnedGiven = false; // whether the server's sale says what was returned
     double unitPrice = 0;
     double vatRate = 0;
-    // What can still be returned: sold less already returned, never below 0.
-    double returnable() const { return quantitySold > quantityReturned ? quantitySold - quantityReturned : 0; }
+    // What can still be returned: sold less already returned, never below 0, and none
+    // when returns in steps summed to the sale but for binary dust (0.7 + 0.2 + 0.1).
+    double returnable() const
+    {
+        return quantitySold > quantityReturned ? Rounding::dropQuantityDust(quantitySold - quantityReturned) : 0;
+    }
     static LookedUpSaleItem fromJson(const QJsonObject& o);
 };
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/utils/rounding.h"
+
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -30,8 +32,12 @@ struct SaleLookupItem {
     bool returnedGiven = false; // whether the server's document says what was returned
     double unitPrice = 0;
     double vatRate = 0; // percent
-    // What can still be returned: sold less already returned, never below 0.
-    double returnable() const { return quantitySold > quantityReturned ? quantitySold - quantityReturned : 0; }
+    // What can still be returned: sold less already returned, never below 0, and none
+    // when returns in steps summed to the sale but for binary dust (0.7 + 0.2 + 0.1).
+    double returnable() const
+    {
+        return quantitySold > quantityReturned ? Rounding::dropQuantityDust(quantitySold - quantityReturned) : 0;
+    }
 };
 
 // A past sale found by its invoice number.
