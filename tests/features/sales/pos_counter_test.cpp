@@ -799,6 +799,43 @@ TEST_F(PosTest, TheCounterLocksAndSettlesTheSaleFormsSaleInDoubt)
     EXPECT_EQ(quick, 1);
 }
 
+// While the counter holds the lines of a sale form's sale in doubt, hold and recall do
+// nothing: the held sales stay as they were and the lines stay in hand (parked as well,
+// they could be recalled and sold twice; a recall would drop its held sale for nothing).
+TEST_F(PosTest, HoldAndRecallLeaveTheHeldSalesAloneWhileTheFormsSaleIsInDoubt)
+{
+    const qint64 tea = productRow(u"Tea"_s, 120, u"prd-1"_s);
+    const qint64 salt = productRow(u"Salt"_s, 30, u"prd-2"_s);
+    CartNotifier& cart = cartProvider();
+    FastBillingController ctl;
+    ASSERT_TRUE(spinUntil([&] { return ctl.productsReady(); }));
+    cart.addProduct(product(salt, u"Salt"_s, 30, u"prd-2"_s));
+    ctl.hold();
+    const QVariantList held = ctl.heldSales();
+    ASSERT_EQ(held.size(), 1);
+    const QString key = held[0].toMap().value(u"key"_s).toString();
+
+    cart.addProduct(product(tea, u"Tea"_s, 120, u"prd-1"_s));
+    QuickSaleRequest request;
+    request.invoiceDate = u"2026-03-02"_s;
+    request.paidAmount = 120;
+    request.items.push_back(QuickSaleItem{u"prd-1"_s, u"Tea"_s, 1, 120, 0, 0});
+    const InvoiceOnlineRepository invoices = invoiceOnlineRepositoryProvider();
+    standIn.inject({"POST", "/accounting/invoices/quick-sale", 0, {}, 0, true, 1});
+    EXPECT_ANY_THROW(wait(MoneyWrites::send<QString>(CartNotifier::formSaleKey(),
+        InvoiceOnlineRepository::quickSaleBody(request, true),
+        [invoices](QJsonObject body) { return invoices.sendQuickSale(std::move(body)); })));
+    ASSERT_TRUE(ctl.formSaleInDoubt());
+
+    ctl.hold();
+    ctl.recall(key);
+    const HeldCartsStore::Loaded after = HeldCartsStore::load();
+    ASSERT_EQ(after.carts.size(), 1u);
+    EXPECT_EQ(after.carts[0].key, key);
+    ASSERT_EQ(cart.state().items().size(), 1u);
+    EXPECT_EQ(cart.state().items()[0].name, u"Tea"_s);
+}
+
 // The counter never sells past the expiry date by itself: stock batches and the
 // pharmacy's medicine batches expiring yesterday and today are expired, tomorrow's is
 // not; only when the shop's settings allow it does such a sale go, with a warning.

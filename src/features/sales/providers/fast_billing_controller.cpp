@@ -376,7 +376,9 @@ bool FastBillingController::park()
 void FastBillingController::hold()
 {
     CartNotifier& cart = cartProvider();
-    if (cart.state().items().empty() || cart.checkoutRunning())
+    // The lines of a sale form's sale in doubt stay in hand (the cart refuses to let them
+    // go): parked as well, they could be recalled and sold a second time.
+    if (cart.state().items().empty() || cart.checkoutRunning() || formSaleInDoubt())
         return;
     if (park())
         showInfo(t(u"auto.sale_held"_s));
@@ -449,7 +451,9 @@ QString FastBillingController::recallQuestion(const QString& key)
 void FastBillingController::recall(const QString& key)
 {
     CartNotifier& cart = cartProvider();
-    if (cart.checkoutRunning())
+    // A cart locked by a sale form's sale in doubt takes no lines: the held sale would
+    // leave the store and come back nowhere.
+    if (cart.checkoutRunning() || formSaleInDoubt())
         return;
     // Every line would seem gone while the products are still being read (or could not
     // be): the held sale stays as it is.
