@@ -84,6 +84,25 @@ protected:
     }
 };
 
+// What is left of a line is what was received less the sum of earlier returns: returns
+// made in steps (0.7, 0.2 and 0.1 of a kilo) leave nothing, not a speck the steps could
+// still send, and a real rest is kept as it is.
+TEST(PurchaseReturnRest, GoodsReturnedInStepsLeaveNothingToReturn)
+{
+    const struct {
+        double received;
+        std::vector<double> returns;
+        double left;
+    } cases[] = {{1, {0.7, 0.2, 0.1}, 0}, {1, {0.5}, 0.5}, {5, {4, 1}, 0}, {0.3, {0.1}, 0.3 - 0.1}, {2, {}, 2}};
+    for (const auto& c : cases) {
+        GrnLookupItem line;
+        line.quantityReceived = c.received;
+        for (double r : c.returns)
+            line.quantityReturned += r;
+        EXPECT_EQ(line.returnable(), c.left) << c.received << " less " << line.quantityReturned;
+    }
+}
+
 TEST_F(PurchaseReturnTest, EachLookUpFailureReadsAsItsMessage)
 {
     using Fault = test::SyncStandIn::Fault;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/utils/rounding.h"
+
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -19,8 +21,12 @@ struct GrnLookupItem {
     bool returnedGiven = false; // whether the server's note says what was returned
     double unitCost = 0;
     std::optional<double> vatRate; // percent; none when the server gives none
-    // What can still be returned: received less already returned, never below 0.
-    double returnable() const { return quantityReceived > quantityReturned ? quantityReceived - quantityReturned : 0; }
+    // What can still be returned: received less already returned, never below 0, and none
+    // when returns in steps summed to the note but for binary dust (0.7 + 0.2 + 0.1).
+    double returnable() const
+    {
+        return quantityReceived > quantityReturned ? Rounding::dropQuantityDust(quantityReceived - quantityReturned) : 0;
+    }
 };
 
 // A goods received note as the server returns it, the ground of a purchase return.
