@@ -5,6 +5,8 @@
 
 #include "applier_test_env.h"
 #include "core/sync/apply/parked_change_store.h"
+#include "core/sync/pull/change_log_sync.h"
+#include "core/sync/status/sync_client_state_dao.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -66,6 +68,36 @@ TEST_F(ApplyOnAFullDisk, APageFailsWholeAndAppliesOnceThereIsRoom)
 
     limit(false);
     EXPECT_EQ(wait(applyPage()), 0);
+    EXPECT_EQ(nameOf(u"f200"_s), QString(600, u'g'));
+}
+
+// The same through a pull: the page and its cursor stay together, and the run fails.
+TEST_F(ApplyOnAFullDisk, APulledPageAndItsCursorStayTogether)
+{
+    wait(db->run([](DbConnection& c) {
+        SyncClientStateDao::setCursor(c, 0);
+        SyncClientStateDao::markSeeded(c);
+    }));
+    standIn.putRow("products", "f200", grown(u"f200"_s).value(u"row"_s).toObject());
+    const auto cursor = [this] { return wait(db->run([](DbConnection& c) { return SyncClientStateDao::cursor(c); })); };
+    ChangeLogSync sync(*db, ApiClient::instance(), registry);
+    const auto pull = [&sync] { return sync.run(); };
+    limit(true);
+    QString error;
+    try {
+        wait(pull());
+    } catch (const std::exception& e) {
+        error = QString::fromUtf8(e.what());
+    }
+    EXPECT_TRUE(error.contains(u"full"_s)) << "reported as: " << error.toStdString();
+    EXPECT_EQ(cursor(), 0);
+    EXPECT_EQ(count(u"SELECT count(*) FROM parked_changes"_s), 0);
+    EXPECT_EQ(nameOf(u"f200"_s), QString(120, u'p'));
+
+    limit(false);
+    const ChangeLogSync::Outcome done = wait(pull());
+    EXPECT_EQ(done.parked, 0);
+    EXPECT_GT(cursor(), 0);
     EXPECT_EQ(nameOf(u"f200"_s), QString(600, u'g'));
 }
 
