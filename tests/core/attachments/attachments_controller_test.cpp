@@ -144,6 +144,28 @@ TEST_F(AttachmentsSectionTest, AFileOutsideTheAllowedTypesIsOnlyOfferedForSaving
     EXPECT_EQ(SnackBus::instance().lastKind(), u"success"_s);
 }
 
+// Without the program's own folder for copies (here a file stands where it would be
+// made), a download is not written to the folder the program was started from.
+TEST_F(AttachmentsSectionTest, WithoutItsFolderACopyIsWrittenNowhereElse)
+{
+    c.setEntityId(u"7"_s);
+    waitLoaded();
+    server.on("GET", "/api/attachments/1/download", ScriptedResponse::text(200, "%PDF", "application/pdf"));
+    {
+        QFile blocker(QDir(platform.directories().documents()).filePath(u"scratch"_s));
+        QDir().mkpath(platform.directories().documents());
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    const QString stray = QDir::current().filePath(AttachmentsApi::localCopyName(u"1"_s, u"bill.pdf"_s));
+    run(c.openNow(0));
+    const bool written = QFile::exists(stray);
+    QFile::remove(stray);
+    EXPECT_FALSE(written) << stray.toStdString();
+    EXPECT_TRUE(platform.urls->opened.isEmpty());
+    EXPECT_EQ(SnackBus::instance().lastKind(), u"error"_s);
+    EXPECT_FALSE(c.busy());
+}
+
 #ifndef Q_OS_WIN
 // A save dialog after which the disk takes no file bigger than a few bytes, as a full
 // disk would: whatever writes the chosen file's bytes anew fails; a rename does not.
