@@ -362,8 +362,6 @@ bool isFileFailure(const std::exception_ptr& error)
         case SQLITE_LOCKED:
         case SQLITE_NOMEM:
         case SQLITE_CANTOPEN:
-        case SQLITE_CORRUPT:
-        case SQLITE_NOTADB:
             return true;
         default:
             return false;
