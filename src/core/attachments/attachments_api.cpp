@@ -205,6 +205,10 @@ QCoro::Task<QList<AttachmentItem>> AttachmentsApi::list(QString entityType, QStr
 QCoro::Task<QString> AttachmentsApi::download(AttachmentItem item)
 {
     const QString dir = PrivateFiles::folder(u"attachments"_s);
+    // Without the program's own folder the copy has nowhere private to go: a name
+    // without a folder would land in whatever folder the program was started from.
+    if (dir.isEmpty())
+        throw std::runtime_error("cannot make the folder for attachment copies");
     // Yesterday's copies have long been read by whatever opened them.
     sweepCopies(24 * 3600);
     const QString target = QDir(dir).filePath(localCopyName(item.id, item.fileName));
@@ -226,7 +230,10 @@ QCoro::Task<> AttachmentsApi::remove(QString id)
 
 int AttachmentsApi::sweepCopies(qint64 maxAgeSecs)
 {
-    QDir dir(PrivateFiles::folder(u"attachments"_s));
+    const QString folder = PrivateFiles::folder(u"attachments"_s);
+    if (folder.isEmpty())
+        return 0; // QDir("") is the folder the program was started from
+    QDir dir(folder);
     const QDateTime now = QDateTime::currentDateTimeUtc();
     int removed = 0;
     const auto entries = dir.entryInfoList({QString::fromLatin1(copyPrefix) + u'*'}, QDir::Files);

@@ -345,8 +345,10 @@ QCoro::Task<> AttachmentsController::openNow(int index)
             const QStringList filters;
             const auto chosen = co_await Platform::fileDialogs().saveFile(title, suggested, filters);
             if (chosen && !chosen->trimmed().isEmpty()) {
-                QFile::remove(*chosen);
-                if (!QFile::copy(path, *chosen))
+                // The copy takes the place of a file already there in one step: a save
+                // that fails halfway (a full disk) keeps the old file instead of losing
+                // both. The copy is ours to give away: it would be removed next.
+                if (!PrivateFiles::moveOver(path, *chosen))
                     throw std::runtime_error(QStringLiteral("cannot write %1").arg(*chosen).toStdString());
                 if (guard)
                     toast(t("export.saved_to", {{u"path"_s, *chosen}}), true);

@@ -105,6 +105,7 @@ void DbConnection::close()
     sqlite3_close_v2(m_db);
     m_db = nullptr;
     m_depth = 0;
+    m_lost.reset();
     m_pendingWrites.clear();
     m_rootTables.clear();
     m_rootSchema = -1;
@@ -126,6 +127,7 @@ Statement DbConnection::prepare(const QString& sql)
 {
     if (!m_db)
         throw DatabaseError(DatabaseError::Kind::Closed, u"the database is not open"_s);
+    refuseWhileLost();
     auto it = m_cache.constFind(sql);
     if (it != m_cache.constEnd() && !(*it)->inUse) {
         (*it)->inUse = true;
@@ -224,14 +226,18 @@ void DbConnection::executeScript(const QString& sql)
 {
     if (!m_db)
         throw DatabaseError(DatabaseError::Kind::Closed, u"the database is not open"_s);
+    refuseWhileLost();
     char* err = nullptr;
     const QByteArray text = sql.toUtf8();
     const int rc = sqlite3_exec(m_db, text.constData(), nullptr, nullptr, &err);
     const QString msg = err ? QString::fromUtf8(err) : QString();
     sqlite3_free(err);
-    if (rc != SQLITE_OK)
-        throw DatabaseError(DatabaseError::Kind::Engine, msg.isEmpty() ? QString::fromUtf8(sqlite3_errstr(rc)) : msg,
-            rc);
+    if (rc != SQLITE_OK) {
+        const DatabaseError error(
+            DatabaseError::Kind::Engine, msg.isEmpty() ? QString::fromUtf8(sqlite3_errstr(rc)) : msg, rc);
+        noteFailure(error);
+        throw error;
+    }
     if (sqlite3_get_autocommit(m_db))
         m_committedWrites.unite(std::exchange(m_pendingWrites, {}));
 }
@@ -308,8 +314,36 @@ void DbConnection::beginLevel()
     ++m_depth;
 }
 
+void DbConnection::noteFailure(const DatabaseError& error)
+{
+    // A full disk or an I/O error during a statement may make the engine roll back the
+    // whole transaction, not just the statement (a one-row INSERT keeps no statement
+    // journal to undo it alone). Our levels are still open then, but the connection is
+    // back in autocommit: the savepoints are gone, and whatever the caller ran next
+    // would be committed at once, on its own.
+    if (m_depth > 0 && !m_lost && m_db && sqlite3_get_autocommit(m_db))
+        m_lost = error;
+}
+
+void DbConnection::refuseWhileLost() const
+{
+    if (m_lost && m_depth > 0)
+        throw *m_lost;
+}
+
 void DbConnection::endLevel(bool commit)
 {
+    // The engine has rolled the transaction back already: there is no savepoint to
+    // release nor anything to commit. The level ends; a commit asked for fails with
+    // the engine's reason, also where the caller went on past the failed statement.
+    if (m_lost && m_depth > 0) {
+        const DatabaseError error = *m_lost;
+        if (--m_depth == 0)
+            m_lost.reset();
+        if (commit)
+            throw error;
+        return;
+    }
     // A COMMIT the engine refused (the file locked by another connection, a full disk)
     // has rolled back and ended its level already; the transaction's own clean-up then
     // finds no level left. Counting it again would take the depth below zero and name a
@@ -511,12 +545,14 @@ void DbConnection::noteStatementDone(const StatementInfo& info)
         m_committedWrites.unite(std::exchange(m_pendingWrites, {}));
 }
 
-void DbConnection::throwError(int rc, const QString& context) const
+void DbConnection::throwError(int rc, const QString& context)
 {
     QString msg = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(rc));
     if (!context.isEmpty())
         msg = context + u": "_s + msg;
-    throw DatabaseError(DatabaseError::Kind::Engine, msg, rc);
+    const DatabaseError error(DatabaseError::Kind::Engine, msg, rc);
+    noteFailure(error);
+    throw error;
 }
 
 void DbConnection::throwInvalid(const ValidationResult& r, const QString& recordText)

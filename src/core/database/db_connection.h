@@ -58,23 +58,32 @@ public:
 
     // --- transactions ---
     // Runs fn(connection) as one transaction, or as a savepoint inside an open one.
-    // An exception rolls it back and propagates.
+    // An exception rolls it back and propagates. The level is ended once: a level
+    // whose end itself fails (a refused COMMIT) has been ended by then.
     template <class F>
     auto transaction(F&& fn) -> std::invoke_result_t<F, DbConnection&>
     {
+        using R = std::invoke_result_t<F, DbConnection&>;
         beginLevel();
-        try {
-            if constexpr (std::is_void_v<std::invoke_result_t<F, DbConnection&>>) {
+        if constexpr (std::is_void_v<R>) {
+            try {
                 fn(*this);
-                endLevel(true);
-            } else {
-                auto r = fn(*this);
-                endLevel(true);
-                return r;
+            } catch (...) {
+                endLevel(false);
+                throw;
             }
-        } catch (...) {
-            endLevel(false);
-            throw;
+            endLevel(true);
+        } else {
+            R r = [&]() -> R {
+                try {
+                    return fn(*this);
+                } catch (...) {
+                    endLevel(false);
+                    throw;
+                }
+            }();
+            endLevel(true);
+            return r;
         }
     }
     void beginLevel();
@@ -227,7 +236,7 @@ public:
     void noteRead(const StatementInfo& info);
     void noteStatementDone(const StatementInfo& info);
     void releaseCached(sqlite3_stmt* stmt);
-    [[noreturn]] void throwError(int rc, const QString& context = {}) const;
+    [[noreturn]] void throwError(int rc, const QString& context = {});
     [[noreturn]] static void throwInvalid(const ValidationResult& r, const QString& recordText);
 
     // SQL builders (shared with the schema code).
@@ -248,9 +257,16 @@ private:
     static void updateHook(void* self, int op, const char* dbName, const char* table, long long rowid);
     static void rollbackHook(void* self);
 
+    void noteFailure(const DatabaseError& error);
+    void refuseWhileLost() const;
+
     sqlite3* m_db = nullptr;
     QString m_path;
     int m_depth = 0;
+    // Set when the engine itself rolled back the whole open transaction (a full disk,
+    // an I/O error): until its levels are ended, every statement fails with that error.
+    // Run on, they would each commit on their own, outside what the caller meant as one.
+    std::optional<DatabaseError> m_lost;
     QHash<QString, Cached*> m_cache;
     QHash<sqlite3_stmt*, Cached*> m_byHandle;
     QHash<QPair<const TableMeta*, ColumnMask>, QString> m_insertSql;

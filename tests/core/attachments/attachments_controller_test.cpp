@@ -17,6 +17,11 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
+#ifndef Q_OS_WIN
+#include <csignal>
+#include <sys/resource.h>
+#endif
+
 using namespace brovan;
 using namespace brovan::test;
 using namespace Qt::Literals::StringLiterals;
@@ -138,6 +143,93 @@ TEST_F(AttachmentsSectionTest, AFileOutsideTheAllowedTypesIsOnlyOfferedForSaving
     EXPECT_TRUE(QDir(PrivateFiles::folder(u"attachments"_s)).entryList({u"attach_*"_s}, QDir::Files).isEmpty());
     EXPECT_EQ(SnackBus::instance().lastKind(), u"success"_s);
 }
+
+// Without the program's own folder for copies (here a file stands where it would be
+// made), a download is not written to the folder the program was started from.
+TEST_F(AttachmentsSectionTest, WithoutItsFolderACopyIsWrittenNowhereElse)
+{
+    c.setEntityId(u"7"_s);
+    waitLoaded();
+    server.on("GET", "/api/attachments/1/download", ScriptedResponse::text(200, "%PDF", "application/pdf"));
+    {
+        QFile blocker(QDir(platform.directories().documents()).filePath(u"scratch"_s));
+        QDir().mkpath(platform.directories().documents());
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    const QString stray = QDir::current().filePath(AttachmentsApi::localCopyName(u"1"_s, u"bill.pdf"_s));
+    run(c.openNow(0));
+    const bool written = QFile::exists(stray);
+    QFile::remove(stray);
+    EXPECT_FALSE(written) << stray.toStdString();
+    EXPECT_TRUE(platform.urls->opened.isEmpty());
+    EXPECT_EQ(SnackBus::instance().lastKind(), u"error"_s);
+    EXPECT_FALSE(c.busy());
+}
+
+#ifndef Q_OS_WIN
+// A save dialog after which the disk takes no file bigger than a few bytes, as a full
+// disk would: whatever writes the chosen file's bytes anew fails; a rename does not.
+class FullDiskAfterChoosing final : public FileDialogs {
+public:
+    explicit FullDiskAfterChoosing(QString target) : m_target(std::move(target)) { }
+    ~FullDiskAfterChoosing() override { restore(); }
+    void restore()
+    {
+        if (!m_limited)
+            return;
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+        m_limited = false;
+    }
+    QCoro::Task<std::optional<QString>> openFile(QString, QStringList) override { co_return std::nullopt; }
+    QCoro::Task<QStringList> openFiles(QString, QStringList) override { co_return QStringList{}; }
+    QCoro::Task<std::optional<QString>> directory(QString) override { co_return std::nullopt; }
+    QCoro::Task<std::optional<QString>> saveFile(QString, QString, QStringList) override
+    {
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = m_old;
+        small.rlim_cur = 4;
+        setrlimit(RLIMIT_FSIZE, &small);
+        m_limited = true;
+        co_return m_target;
+    }
+
+private:
+    QString m_target;
+    rlimit m_old{};
+    void (*m_oldHandler)(int) = SIG_DFL;
+    bool m_limited = false;
+};
+
+// Saving over a file already there: when the new bytes cannot be written, the old file
+// must not be gone as well. Names as a shopkeeper gives them: Bengali, quotes, spaces.
+TEST_F(AttachmentsSectionTest, SavingOverAFileOnAFullDiskKeepsAFileThere)
+{
+    c.setEntityId(u"7"_s);
+    waitLoaded();
+    server.on("GET", "/api/attachments/2/download", ScriptedResponse::text(200, "echo new script", "text/x-sh"));
+    for (const QString& name : {u"kept.sh"_s, u"হিসাব 'মার্চ' \"১\".sh"_s}) {
+        SCOPED_TRACE(name.toStdString());
+        const QString target = QDir(platform.root()).filePath(name);
+        {
+            QFile old(target);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.write("the old file");
+        }
+        auto dialogs = std::make_shared<FullDiskAfterChoosing>(target);
+        Platform::setFileDialogs(dialogs);
+        run(c.openNow(1));
+        dialogs->restore();
+        Platform::setFileDialogs(platform.dialogs);
+        QFile kept(target);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly)) << "neither the old file nor the new one is there";
+        EXPECT_EQ(kept.readAll(), QByteArray("echo new script"));
+        EXPECT_EQ(SnackBus::instance().lastKind(), u"success"_s);
+        EXPECT_TRUE(QDir(platform.root()).entryList({u"*.part"_s}, QDir::Files).isEmpty());
+    }
+}
+#endif
 
 TEST_F(AttachmentsSectionTest, UploadReloadsTheListAndReportsProgress)
 {

@@ -413,5 +413,71 @@ TEST_F(CorrectionTest, AClockSetBackBetweenTwoEditsDoesNotReorderThem)
     EXPECT_EQ(standIn.record("p-3")->body.value(u"name"_s).toString(), u"Rice (new)"_s);
 }
 
+// A discard on a full disk fails whole and says so: the records, their rows and the
+// stock stay as they were, none of them half taken, and the same discard goes once
+// there is room. The disk fills where a record's stock is booked back: at the new
+// movement (which makes the engine drop the whole transaction) or at the product's
+// stock figure (which drops only that statement).
+struct FullDiskCase {
+    const char* name;
+    const char* longNameIn; // the table whose row is made too big to be written again
+};
+class DiscardOnAFullDisk : public CorrectionTest, public ::testing::WithParamInterface<FullDiskCase> { };
+
+TEST_P(DiscardOnAFullDisk, FailsWholeAndGoesOnceThereIsRoom)
+{
+    const qint64 spare = addCustomer(u"Spare"_s, {});
+    const qint64 customer = addCustomer(u"Dup"_s, {});
+    const qint64 tea = exec(u"INSERT INTO products (name, track_inventory, current_stock, remote_id) VALUES ('Tea', 1, 10, 'p-9')"_s);
+    const qint64 sale = wait(InvoiceRepository(*db).createInvoiceWithItems(
+        InvoiceService::header(u"INV-F-1"_s, customer, 500, 0, 500), InvoiceService::lines({{tea, u"Tea"_s, 2, 250, 500, 0}})));
+    // A name long enough to need pages of its own wherever it is written.
+    const QString longName = QString(20000, QChar(0x099A)); // "চ"
+    if (QByteArray(GetParam().longNameIn) == "stock_movements")
+        exec(u"UPDATE stock_movements SET product_name = ? WHERE product_id = ?"_s, {longName, tea});
+    else
+        exec(u"UPDATE products SET name = ? WHERE id = ?"_s, {longName, tea});
+    QList<qint64> ids;
+    for (const QVariant& id : wait(db->run([](DbConnection& c) {
+             QVariantList out;
+             for (const SqlRow& r : c.query(u"SELECT id FROM sync_queues WHERE is_synced = 0 ORDER BY id"_s))
+                 out << r.value(u"id"_s);
+             return out;
+         })))
+        ids << id.toLongLong();
+    ASSERT_EQ(ids.size(), 3);
+
+    const auto limit = [this](bool full) {
+        wait(db->run([full](DbConnection& c) {
+            const qint64 pages = c.scalar(u"PRAGMA page_count"_s).toLongLong();
+            c.executeScript(u"PRAGMA max_page_count = "_s + QString::number(full ? pages : 1000000000));
+        }));
+    };
+    limit(true);
+    QString error;
+    try {
+        wait(service->discardRows(ids));
+    } catch (const std::exception& e) {
+        error = QString::fromUtf8(e.what());
+    }
+    EXPECT_TRUE(error.contains(u"full"_s)) << "reported as: " << error.toStdString();
+    EXPECT_EQ(unsent(), 3);
+    EXPECT_EQ(count(u"SELECT count(*) FROM customers WHERE id IN (?, ?)"_s, {spare, customer}), 2);
+    EXPECT_EQ(count(u"SELECT count(*) FROM invoices WHERE id = ?"_s, {sale}), 1);
+    EXPECT_EQ(count(u"SELECT count(*) FROM invoice_items WHERE invoice_id = ?"_s, {sale}), 1);
+    EXPECT_EQ(scalar(u"SELECT current_stock FROM products WHERE id = ?"_s, {tea}).toDouble(), 8);
+
+    limit(false);
+    EXPECT_EQ(wait(service->discardRows(ids)), 3);
+    EXPECT_EQ(unsent(), 0);
+    EXPECT_EQ(count(u"SELECT count(*) FROM customers WHERE id IN (?, ?)"_s, {spare, customer}), 0);
+    EXPECT_EQ(count(u"SELECT count(*) FROM invoices WHERE id = ?"_s, {sale}), 0);
+    EXPECT_EQ(scalar(u"SELECT current_stock FROM products WHERE id = ?"_s, {tea}).toDouble(), 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(Where, DiscardOnAFullDisk,
+    ::testing::Values(FullDiskCase{"AtTheMovement", "stock_movements"}, FullDiskCase{"AtTheStockFigure", "products"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 } // namespace correction_test
 } // namespace brovan::test

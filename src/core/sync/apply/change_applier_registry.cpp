@@ -11,6 +11,7 @@
 #include "core/sync/sync_service.h"
 
 #include <QSet>
+#include <sqlite3.h>
 
 #include <initializer_list>
 
@@ -320,6 +321,8 @@ std::vector<ChangeFailure> applyChanges(DbConnection& c, const ChangeApplierRegi
             try {
                 applyChange(conn, registry, changes[size_t(i)]);
             } catch (...) {
+                if (isFileFailure(std::current_exception()))
+                    throw;
                 const QString text = changeErrorText(std::current_exception());
                 failures.push_back({i, text});
                 if (onFailure)
@@ -341,6 +344,30 @@ QString changeErrorText(const std::exception_ptr& error)
         return QString::fromUtf8(e.what());
     } catch (...) {
         return u"unknown error"_s;
+    }
+}
+
+bool isFileFailure(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const DatabaseError& e) {
+        if (e.kind() != DatabaseError::Kind::Engine)
+            return false;
+        switch (e.code() & 0xff) {
+        case SQLITE_FULL:
+        case SQLITE_IOERR:
+        case SQLITE_READONLY:
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+        case SQLITE_NOMEM:
+        case SQLITE_CANTOPEN:
+            return true;
+        default:
+            return false;
+        }
+    } catch (...) {
+        return false;
     }
 }
 

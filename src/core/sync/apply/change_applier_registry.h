@@ -63,6 +63,10 @@ std::vector<ChangeFailure> applyChanges(DbConnection& c, const ChangeApplierRegi
 
 // The text under which a failed change is parked and logged.
 QString changeErrorText(const std::exception_ptr& error);
+// A failure of the file rather than of the change (a full disk, a read-only or locked
+// file): the change would apply as it is once the file takes it, so it is not parked,
+// nor does it use up a parked change's retries; the page, or the retry, fails whole.
+bool isFileFailure(const std::exception_ptr& error);
 // A change that waits only because its parent record's own edit is still in the outbox:
 // it will apply once that edit is sent, so it must not use up its retries meanwhile.
 bool isWaitingOnQueuedEdit(const QString& errorText);

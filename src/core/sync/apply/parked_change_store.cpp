@@ -76,6 +76,8 @@ ParkedChangeStore::RetryOutcome ParkedChangeStore::retry(DbConnection& c, const 
                     ++out.applied;
                     progress = true;
                 } catch (...) {
+                    if (isFileFailure(std::current_exception()))
+                        throw;
                     p.error = changeErrorText(std::current_exception());
                     still.push_back(std::move(p));
                 }

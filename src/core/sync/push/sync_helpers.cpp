@@ -16,6 +16,7 @@
 #include <QSet>
 #include <QUuid>
 #include <algorithm>
+#include <sqlite3.h>
 #include <stdexcept>
 
 using namespace Qt::Literals::StringLiterals;
@@ -543,9 +544,13 @@ bool RefusedRows::removeDiscarded(DbConnection& c, const QString& entityType, qi
                 t.execute(u"DELETE FROM \""_s + lines->table + u"\" WHERE \""_s + lines->parentColumn + u"\" = ?"_s, {localId});
             return t.execute(u"DELETE FROM "_s + quoted + u" WHERE id = ?"_s, {localId}) > 0;
         });
-    } catch (const DatabaseError&) {
+    } catch (const DatabaseError& e) {
         // Still referred to here (a constraint refused the delete): it stays, unsent.
-        return false;
+        // Any other failure (a full disk) fails the discard: the record would stay here
+        // with its rows gone, never sent and its stock never given back.
+        if ((e.code() & 0xff) == SQLITE_CONSTRAINT)
+            return false;
+        throw;
     }
 }
 
