@@ -413,6 +413,33 @@ TEST_F(CorrectionTest, AClockSetBackBetweenTwoEditsDoesNotReorderThem)
     EXPECT_EQ(standIn.record("p-3")->body.value(u"name"_s).toString(), u"Rice (new)"_s);
 }
 
+// A sale whose product is gone from here (deleted since) cannot give its stock back: the
+// discard keeps that record, unsent, and still takes the rest, as it always has; only a
+// failure of the file itself fails the whole discard.
+TEST_F(CorrectionTest, ADiscardKeepsASaleWhoseProductIsGoneAndTakesTheRest)
+{
+    const qint64 spare = addCustomer(u"Spare"_s, {});
+    const qint64 customer = addCustomer(u"Dup"_s, {});
+    const qint64 tea = exec(u"INSERT INTO products (name, track_inventory, current_stock, remote_id) VALUES ('Tea', 1, 10, 'p-9')"_s);
+    const qint64 sale = wait(InvoiceRepository(*db).createInvoiceWithItems(
+        InvoiceService::header(u"INV-G-1"_s, customer, 500, 0, 500), InvoiceService::lines({{tea, u"Tea"_s, 2, 250, 500, 0}})));
+    exec(u"DELETE FROM products WHERE id = ?"_s, {tea});
+    QList<qint64> ids;
+    for (const QVariant& id : wait(db->run([](DbConnection& c) {
+             QVariantList out;
+             for (const SqlRow& r : c.query(u"SELECT id FROM sync_queues WHERE is_synced = 0 ORDER BY id"_s))
+                 out << r.value(u"id"_s);
+             return out;
+         })))
+        ids << id.toLongLong();
+    ASSERT_EQ(ids.size(), 3);
+    int discarded = -1;
+    EXPECT_NO_THROW(discarded = wait(service->discardRows(ids)));
+    EXPECT_EQ(count(u"SELECT count(*) FROM customers WHERE id = ?"_s, {spare}), 0);
+    EXPECT_EQ(count(u"SELECT count(*) FROM invoices WHERE id = ?"_s, {sale}), 1);
+    EXPECT_GE(discarded, 1);
+}
+
 // A discard on a full disk fails whole and says so: the records, their rows and the
 // stock stay as they were, none of them half taken, and the same discard goes once
 // there is room. The disk fills where a record's stock is booked back: at the new

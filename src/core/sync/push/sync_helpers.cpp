@@ -545,10 +545,13 @@ bool RefusedRows::removeDiscarded(DbConnection& c, const QString& entityType, qi
             return t.execute(u"DELETE FROM "_s + quoted + u" WHERE id = ?"_s, {localId}) > 0;
         });
     } catch (const DatabaseError& e) {
-        // Still referred to here (a constraint refused the delete): it stays, unsent.
-        // Any other failure (a full disk) fails the discard: the record would stay here
+        // Still referred to here (a constraint refused the delete), or its stock has no
+        // product left to go back to: it stays, unsent. A failure of the file itself (a
+        // full disk, the database closed) fails the discard: the record would stay here
         // with its rows gone, never sent and its stock never given back.
-        if ((e.code() & 0xff) == SQLITE_CONSTRAINT)
+        const bool fileFailed = (e.kind() == DatabaseError::Kind::Engine && (e.code() & 0xff) != SQLITE_CONSTRAINT)
+            || e.kind() == DatabaseError::Kind::Closed;
+        if (!fileFailed)
             return false;
         throw;
     }
