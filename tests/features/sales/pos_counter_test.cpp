@@ -2074,6 +2074,50 @@ TEST_F(PosTest, ACounterReturnIsCappedAtWhatIsLeftToReturn)
     EXPECT_EQ(standIn.records("/pos/return").size(), 6u);
 }
 
+// A sale of one product on two lines: what its returns took back is the product's, so
+// once the first line is back whole the counter still takes the other line's, no more.
+TEST_F(PosTest, ACounterReturnSharesWhatAProductsReturnsTookBackAcrossItsLines)
+{
+    const QJsonArray items{QJsonObject{{u"productId"_s, u"prd-2"_s}, {u"description"_s, u"Salt"_s}, {u"quantity"_s, 5}, {u"unitPrice"_s, 50}},
+        QJsonObject{{u"productId"_s, u"prd-2"_s}, {u"description"_s, u"Salt"_s}, {u"quantity"_s, 3}, {u"unitPrice"_s, 50}}};
+    for (const bool serverSays : {true, false}) {
+        SCOPED_TRACE(serverSays ? "the server's sale says" : "the returns made here say");
+        standIn.saleLookupGivesReturned = serverSays;
+        ReturnsKnownHere::sales().clear();
+        const QString number = serverSays ? u"POS-41"_s : u"POS-42"_s;
+        standIn.seedRecord("/accounting/invoices", "inv-" + number.toStdString(), paidSale(number, items));
+        {
+            PosReturnsController first;
+            wait(first.lookupNow(number));
+            first.setReturnQuantity(0, u"5"_s);
+            EXPECT_EQ(first.storedQuantity(0), 5);
+            wait(first.submitNow(QString()));
+            ASSERT_FALSE(first.hasSale());
+        }
+        // 8 sold, 5 back: the first line has nothing left, the other its 3.
+        PosReturnsController ctl;
+        wait(ctl.lookupNow(number));
+        for (const auto& [line, typed, kept] : {std::tuple{0, u"1"_s, 0.0}, std::tuple{1, u"4"_s, 3.0}}) {
+            ctl.setReturnQuantity(line, typed);
+            EXPECT_EQ(ctl.storedQuantity(line), kept) << line;
+        }
+        EXPECT_DOUBLE_EQ(ctl.refundTotal(), 150);
+        wait(ctl.submitNow(QString()));
+        EXPECT_FALSE(ctl.hasSale());
+        // All 8 back: the sales-return screen finds nothing left on either line.
+        SalesReturnController screen;
+        screen.setInvoiceNumber(number);
+        wait(screen.runLookup());
+        ASSERT_TRUE(screen.hasSale());
+        for (int line : {0, 1}) {
+            screen.increase(line);
+            EXPECT_FALSE(screen.items()[line].toMap().value(u"canIncrease"_s).toBool()) << line;
+        }
+        EXPECT_TRUE(screen.returnLines().isEmpty());
+    }
+    EXPECT_EQ(standIn.records("/pos/return").size(), 4u);
+}
+
 // A kilo of sugar brought back in steps of 0.7, 0.2 and 0.1 is all back, though the sum
 // of the steps is 0.9999999999999999: neither screen offers the 1.1e-16 "left", so no
 // return of nothing is sent and no field starts at "1.1e-16".

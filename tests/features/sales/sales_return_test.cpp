@@ -398,6 +398,53 @@ TEST_F(SalesReturnTest, ASecondReturnCountsTheReturnsMadeHereWhenTheServerDoesNo
     EXPECT_EQ(standIn.records("/pos/return").size(), 2u);
 }
 
+// A sale of one product on two lines: what its returns took back is the product's, and
+// what is left of it can still come back, from either line, never more.
+TEST_F(SalesReturnTest, TwoLinesOfOneProductShareWhatItsReturnsTookBack)
+{
+    const QJsonArray lines = obj(R"({"items":[
+        {"productId":"p2","productName":"Soap","quantity":5,"unitPrice":40,"vatRate":0},
+        {"productId":"p2","productName":"Soap","quantity":3,"unitPrice":40,"vatRate":0}]})").value(u"items"_s).toArray();
+    for (const bool serverSays : {true, false}) {
+        SCOPED_TRACE(serverSays ? "the server's sale says" : "the returns made here count");
+        standIn.saleLookupGivesReturned = serverSays;
+        ReturnsKnownHere::sales().clear();
+        const QString number = serverSays ? u"INV-50"_s : u"INV-51"_s;
+        standIn.seedRecord("/accounting/invoices", "inv-" + number.toStdString(),
+            QJsonObject{{u"invoiceNumber"_s, number}, {u"invoiceDate"_s, u"2025-03-07"_s}, {u"totalAmount"_s, 320},
+                {u"paidAmount"_s, 320}, {u"items"_s, lines}});
+        const auto open = [&] {
+            auto screen = std::make_unique<SalesReturnController>();
+            screen->setInvoiceNumber(number);
+            wait(screen->runLookup());
+            return screen;
+        };
+        const auto stepUp = [](SalesReturnController& screen, int line, int steps) {
+            for (int i = 0; i < steps; ++i)
+                screen.increase(line);
+            return screen.items()[line].toMap();
+        };
+        // The first line comes back whole.
+        auto first = open();
+        EXPECT_EQ(stepUp(*first, 0, 5).value(u"quantity"_s).toString(), Fmt::localiseDigits(u"5"_s));
+        ASSERT_TRUE(wait(first->runSubmit()));
+        // 8 sold, 5 back: the other line's 3 are still returnable, the first line's none.
+        auto second = open();
+        const QVariantMap firstLine = stepUp(*second, 0, 1);
+        EXPECT_EQ(firstLine.value(u"quantity"_s).toString(), Fmt::localiseDigits(u"0"_s));
+        EXPECT_FALSE(firstLine.value(u"canIncrease"_s).toBool());
+        const QVariantMap otherLine = stepUp(*second, 1, 4);
+        EXPECT_EQ(otherLine.value(u"quantity"_s).toString(), Fmt::localiseDigits(u"3"_s));
+        EXPECT_FALSE(otherLine.value(u"canIncrease"_s).toBool());
+        EXPECT_TRUE(wait(second->runSubmit()));
+        // All 8 back: nothing is left on either line.
+        auto third = open();
+        EXPECT_EQ(stepUp(*third, 0, 1).value(u"quantity"_s).toString(), Fmt::localiseDigits(u"0"_s));
+        EXPECT_EQ(stepUp(*third, 1, 1).value(u"quantity"_s).toString(), Fmt::localiseDigits(u"0"_s));
+    }
+    EXPECT_EQ(standIn.records("/pos/return").size(), 4u);
+}
+
 // While a return is posted its sale stays on the screen: a look-up (which replaces the
 // sale) is refused until the server has answered.
 TEST_F(SalesReturnTest, NoLookUpWhileAReturnIsPosted)

@@ -5,10 +5,7 @@
 #include "features/sales/data/returns_known_here.h"
 #include "features/sales/data/server_day.h"
 
-#include <QHash>
 #include <QJsonArray>
-
-#include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -41,18 +38,7 @@ GrnLookup GrnLookup::fromJson(const QJsonObject& o)
 
 void GrnLookup::shareReturnedByProduct()
 {
-    // The figure of each product, once: every line of it says the same.
-    QHash<QString, double> left;
-    for (const GrnLookupItem& line : std::as_const(items)) {
-        const QString key = ReturnsKnownHere::lineKey(line.productId, line.description);
-        left[key] = std::max(left.value(key, 0.0), line.quantityReturned);
-    }
-    for (GrnLookupItem& line : items) {
-        double& rest = left[ReturnsKnownHere::lineKey(line.productId, line.description)];
-        const double taken = std::clamp(rest, 0.0, std::max(line.quantityReceived, 0.0));
-        line.quantityReturned = taken;
-        rest -= taken;
-    }
+    ReturnsKnownHere::shareAcrossLines(items, &GrnLookupItem::quantityReceived);
 }
 
 QJsonObject PurchaseReturnLine::toJson() const

@@ -40,11 +40,8 @@ struct GrnLookup {
     QList<GrnLookupItem> items;
 
     static GrnLookup fromJson(const QJsonObject& o);
-    // What the returns of a product took back is the product's (the server caps a
-    // return by product, and the note gives each line of it that figure), so a note that
-    // received one product on two lines has it taken off those lines in turn, each at
-    // most what it received. Otherwise each line counted the whole and what the other
-    // line still holds could not go back. Run once, after the returns made here are in.
+    // What the returns of a product took back, taken off its lines in turn, each at most
+    // what it received (as a sale's lines are). Run once, after the returns made here are in.
     void shareReturnedByProduct();
 };
 

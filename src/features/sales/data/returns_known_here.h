@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QHash>
 #include <QJsonObject>
 #include <QString>
 
+#include <algorithm>
 #include <optional>
 
 namespace brovan {
@@ -33,6 +35,28 @@ public:
         for (auto& line : lines)
             if (!line.returnedGiven)
                 line.quantityReturned = returned(document, lineKey(line.productId, line.description));
+    }
+    // What the returns of a product took back is the product's, not a line's: the server
+    // caps a return by product and gives each line of it that figure, and the returns made
+    // here are kept by product too. So a document with one product on two lines has the
+    // figure (once: every line of it carries the same) taken off its lines in turn, each
+    // at most what the line holds (`held`: what it sold or received). Otherwise each line
+    // counted the whole, and once one line was back the other's could not come back. Run
+    // once, after `fillReturned`.
+    template <class Items, class Line>
+    static void shareAcrossLines(Items& lines, double Line::*held)
+    {
+        QHash<QString, double> left;
+        for (const auto& line : std::as_const(lines)) {
+            const QString key = lineKey(line.productId, line.description);
+            left[key] = std::max(left.value(key, 0.0), line.quantityReturned);
+        }
+        for (auto& line : lines) {
+            double& rest = left[lineKey(line.productId, line.description)];
+            const double taken = std::clamp(rest, 0.0, std::max(line.*held, 0.0));
+            line.quantityReturned = taken;
+            rest -= taken;
+        }
     }
     // Forgets what the scope in force holds.
     void clear();

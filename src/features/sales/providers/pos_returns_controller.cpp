@@ -172,6 +172,7 @@ QCoro::Task<> PosReturnsController::lookupNow(QString invoiceNumber)
     m_sale = std::move(sale);
     if (m_sale) {
         ReturnsKnownHere::sales().fillReturned(m_sale->invoiceNumber, m_sale->items);
+        ReturnsKnownHere::shareAcrossLines(m_sale->items, &LookedUpSaleItem::quantitySold);
         if (!m_sale->contactId)
             m_mode = u"cash"_s;
     }

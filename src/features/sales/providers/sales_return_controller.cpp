@@ -148,6 +148,7 @@ QCoro::Task<> SalesReturnController::runLookup()
         co_return;
     if (found) {
         ReturnsKnownHere::sales().fillReturned(found->invoiceNumber, found->items);
+        ReturnsKnownHere::shareAcrossLines(found->items, &SaleLookupItem::quantitySold);
         m_sale = found;
         if (!m_sale->contactId)
             m_refundMode = u"cash"_s;
