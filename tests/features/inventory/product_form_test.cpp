@@ -208,6 +208,7 @@ TEST_F(ProductFormTest, VatAboveAHundredPercentIsRefused)
     auto& l10n = Localization::instance();
     const QString refused = l10n.t(u"app.number_field_error"_s,
         {{u"field"_s, l10n.t(u"auto.vat"_s)}, {u"reason"_s, l10n.t(u"app.number_over_100"_s)}});
+    ASSERT_EQ(refused, u"VAT: A rate is at most 100"_s);
     struct Case {
         const char* vat;
         bool saves;

@@ -4,6 +4,7 @@
 #include "core/domain/installment_engine.h"
 #include "core/l10n/localization.h"
 #include "core/ui/snack_bus.h"
+#include "core/utils/fmt.h"
 #include "features/showroom/providers/showroom_controllers.h"
 #include "support/language_scope.h"
 #include "support/qml_harness.h"
@@ -391,6 +392,13 @@ TEST_F(ShowroomTest, ThePaymentDialogOpensWithWhatSettlesAHalfPaisaRest)
 
     EXPECT_EQ(pay(2, u"50"_s), u"42.37"_s);
     EXPECT_TRUE(SnackBus::instance().lastText().contains(u"42.37"_s)) << SnackBus::instance().lastText().toStdString();
+    // In whole taka 42.4 and 42.37 both read "42": a cut of the typed amount is still told.
+    SnackBus::resetForTests();
+    Fmt::setMoneyDecimals(0);
+    pay(3, u"42.4"_s);
+    const QString wholeTaka = SnackBus::instance().lastText();
+    Fmt::setMoneyDecimals(2);
+    EXPECT_FALSE(wholeTaka.isEmpty());
     SnackBus::resetForTests();
 }
 
