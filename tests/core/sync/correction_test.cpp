@@ -35,6 +35,34 @@ protected:
             return D{};
         });
     }
+    // Two new customers, a product "Tea" with 10 in stock and a sale of 2 of it to the
+    // second: the records a discard takes, and the stock it gives back.
+    struct TeaSale {
+        qint64 spare, customer, tea, sale;
+    };
+    TeaSale twoCustomersAndASaleOfTea(const QString& number)
+    {
+        TeaSale t{};
+        t.spare = addCustomer(u"Spare"_s, {});
+        t.customer = addCustomer(u"Dup"_s, {});
+        t.tea = exec(u"INSERT INTO products (name, track_inventory, current_stock, remote_id) VALUES ('Tea', 1, 10, 'p-9')"_s);
+        t.sale = wait(InvoiceRepository(*db).createInvoiceWithItems(InvoiceService::header(number, t.customer, 500, 0, 500),
+            InvoiceService::lines({{t.tea, u"Tea"_s, 2, 250, 500, 0}})));
+        return t;
+    }
+    // The outbox rows still to send, oldest first.
+    QList<qint64> unsentIds()
+    {
+        QList<qint64> ids;
+        for (const QVariant& id : wait(db->run([](DbConnection& c) {
+                 QVariantList out;
+                 for (const SqlRow& r : c.query(u"SELECT id FROM sync_queues WHERE is_synced = 0 ORDER BY id"_s))
+                     out << r.value(u"id"_s);
+                 return out;
+             })))
+            ids << id.toLongLong();
+        return ids;
+    }
     qint64 addCustomer(const QString& name, const QString& phone)
     {
         NewContact n;
@@ -418,20 +446,9 @@ TEST_F(CorrectionTest, AClockSetBackBetweenTwoEditsDoesNotReorderThem)
 // failure of the file itself fails the whole discard.
 TEST_F(CorrectionTest, ADiscardKeepsASaleWhoseProductIsGoneAndTakesTheRest)
 {
-    const qint64 spare = addCustomer(u"Spare"_s, {});
-    const qint64 customer = addCustomer(u"Dup"_s, {});
-    const qint64 tea = exec(u"INSERT INTO products (name, track_inventory, current_stock, remote_id) VALUES ('Tea', 1, 10, 'p-9')"_s);
-    const qint64 sale = wait(InvoiceRepository(*db).createInvoiceWithItems(
-        InvoiceService::header(u"INV-G-1"_s, customer, 500, 0, 500), InvoiceService::lines({{tea, u"Tea"_s, 2, 250, 500, 0}})));
+    const auto [spare, customer, tea, sale] = twoCustomersAndASaleOfTea(u"INV-G-1"_s);
     exec(u"DELETE FROM products WHERE id = ?"_s, {tea});
-    QList<qint64> ids;
-    for (const QVariant& id : wait(db->run([](DbConnection& c) {
-             QVariantList out;
-             for (const SqlRow& r : c.query(u"SELECT id FROM sync_queues WHERE is_synced = 0 ORDER BY id"_s))
-                 out << r.value(u"id"_s);
-             return out;
-         })))
-        ids << id.toLongLong();
+    const QList<qint64> ids = unsentIds();
     ASSERT_EQ(ids.size(), 3);
     int discarded = -1;
     EXPECT_NO_THROW(discarded = wait(service->discardRows(ids)));
@@ -453,25 +470,14 @@ class DiscardOnAFullDisk : public CorrectionTest, public ::testing::WithParamInt
 
 TEST_P(DiscardOnAFullDisk, FailsWholeAndGoesOnceThereIsRoom)
 {
-    const qint64 spare = addCustomer(u"Spare"_s, {});
-    const qint64 customer = addCustomer(u"Dup"_s, {});
-    const qint64 tea = exec(u"INSERT INTO products (name, track_inventory, current_stock, remote_id) VALUES ('Tea', 1, 10, 'p-9')"_s);
-    const qint64 sale = wait(InvoiceRepository(*db).createInvoiceWithItems(
-        InvoiceService::header(u"INV-F-1"_s, customer, 500, 0, 500), InvoiceService::lines({{tea, u"Tea"_s, 2, 250, 500, 0}})));
+    const auto [spare, customer, tea, sale] = twoCustomersAndASaleOfTea(u"INV-F-1"_s);
     // A name long enough to need pages of its own wherever it is written.
     const QString longName = QString(20000, QChar(0x099A)); // "চ"
     if (QByteArray(GetParam().longNameIn) == "stock_movements")
         exec(u"UPDATE stock_movements SET product_name = ? WHERE product_id = ?"_s, {longName, tea});
     else
         exec(u"UPDATE products SET name = ? WHERE id = ?"_s, {longName, tea});
-    QList<qint64> ids;
-    for (const QVariant& id : wait(db->run([](DbConnection& c) {
-             QVariantList out;
-             for (const SqlRow& r : c.query(u"SELECT id FROM sync_queues WHERE is_synced = 0 ORDER BY id"_s))
-                 out << r.value(u"id"_s);
-             return out;
-         })))
-        ids << id.toLongLong();
+    const QList<qint64> ids = unsentIds();
     ASSERT_EQ(ids.size(), 3);
 
     const auto limit = [this](bool full) {

@@ -123,6 +123,19 @@ protected:
         resetCartForTests();
     }
     PosOnlineRepository repo() { return PosOnlineRepository(ApiClient::instance()); }
+    // A sale form's sale of one Tea at 120 whose answer is lost: its lines stay in doubt.
+    void sendTheFormsTeaSaleAndLoseItsAnswer()
+    {
+        QuickSaleRequest request;
+        request.invoiceDate = u"2026-03-02"_s;
+        request.paidAmount = 120;
+        request.items.push_back(QuickSaleItem{u"prd-1"_s, u"Tea"_s, 1, 120, 0, 0});
+        const InvoiceOnlineRepository invoices = invoiceOnlineRepositoryProvider();
+        standIn.inject({"POST", "/accounting/invoices/quick-sale", 0, {}, 0, true, 1});
+        EXPECT_ANY_THROW(wait(MoneyWrites::send<QString>(CartNotifier::formSaleKey(),
+            InvoiceOnlineRepository::quickSaleBody(request, true),
+            [invoices](QJsonObject body) { return invoices.sendQuickSale(std::move(body)); })));
+    }
     qint64 productRow(const QString& name, double price, std::optional<QString> remoteId = std::nullopt)
     {
         return sql(u"INSERT INTO products (name, sale_price, remote_id, is_active) VALUES (?, ?, ?, 1)"_s,
@@ -764,15 +777,7 @@ TEST_F(PosTest, TheCounterLocksAndSettlesTheSaleFormsSaleInDoubt)
     const qint64 tea = productRow(u"Tea"_s, 120, u"prd-1"_s);
     CartNotifier& cart = cartProvider();
     cart.addProduct(product(tea, u"Tea"_s, 120, u"prd-1"_s));
-    QuickSaleRequest request;
-    request.invoiceDate = u"2026-03-02"_s;
-    request.paidAmount = 120;
-    request.items.push_back(QuickSaleItem{u"prd-1"_s, u"Tea"_s, 1, 120, 0, 0});
-    const InvoiceOnlineRepository invoices = invoiceOnlineRepositoryProvider();
-    standIn.inject({"POST", "/accounting/invoices/quick-sale", 0, {}, 0, true, 1});
-    EXPECT_ANY_THROW(wait(MoneyWrites::send<QString>(CartNotifier::formSaleKey(),
-        InvoiceOnlineRepository::quickSaleBody(request, true),
-        [invoices](QJsonObject body) { return invoices.sendQuickSale(std::move(body)); })));
+    sendTheFormsTeaSaleAndLoseItsAnswer();
     ASSERT_TRUE(MoneyWrites::inDoubt(CartNotifier::formSaleKey()));
 
     FastBillingController ctl;
@@ -816,15 +821,7 @@ TEST_F(PosTest, HoldAndRecallLeaveTheHeldSalesAloneWhileTheFormsSaleIsInDoubt)
     const QString key = held[0].toMap().value(u"key"_s).toString();
 
     cart.addProduct(product(tea, u"Tea"_s, 120, u"prd-1"_s));
-    QuickSaleRequest request;
-    request.invoiceDate = u"2026-03-02"_s;
-    request.paidAmount = 120;
-    request.items.push_back(QuickSaleItem{u"prd-1"_s, u"Tea"_s, 1, 120, 0, 0});
-    const InvoiceOnlineRepository invoices = invoiceOnlineRepositoryProvider();
-    standIn.inject({"POST", "/accounting/invoices/quick-sale", 0, {}, 0, true, 1});
-    EXPECT_ANY_THROW(wait(MoneyWrites::send<QString>(CartNotifier::formSaleKey(),
-        InvoiceOnlineRepository::quickSaleBody(request, true),
-        [invoices](QJsonObject body) { return invoices.sendQuickSale(std::move(body)); })));
+    sendTheFormsTeaSaleAndLoseItsAnswer();
     ASSERT_TRUE(ctl.formSaleInDoubt());
 
     ctl.hold();
