@@ -8,6 +8,7 @@
 #include "features/electronics/data/electronics_repository.h"
 #include "features/electronics/providers/electronics_controller_support.h"
 #include "features/electronics/providers/electronics_providers.h"
+#include "features/sales/domain/new_sale_rules.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -48,13 +49,11 @@ bool EleCollectController::allowed() const
 
 namespace {
 
-// An amount to the paisa as the field holds it: a whole amount reads without ".00".
+// An amount to the paisa as the field holds it (a whole amount without ".00"), never
+// below 0.
 QString amountText(double amount)
 {
-    QString text = Fmt::fixed(std::max(Rounding::finiteOr0(amount), 0.0));
-    if (text.endsWith(u".00"_s))
-        text.chop(3);
-    return text;
+    return NewSaleRules::amountText(std::max(Rounding::finiteOr0(amount), 0.0));
 }
 
 } // namespace
