@@ -464,6 +464,33 @@ TEST_F(PharmacyTest, TheBannerShowsNoCountOfASessionThatEndedWhileItWasRead)
     EXPECT_EQ(hub.expiringCount(), -1);
 }
 
+// The expiry list read from a file that was put away while the read ran (another
+// company's, a reset) holds that file's batches: the screen shows none of them.
+TEST_F(PharmacyTest, TheExpiryListShowsNoBatchesOfAFilePutAwayWhileItWasRead)
+{
+    const qint64 p = product(u"Napa"_s, 0, u"prd-9"_s);
+    const qint64 soon = Platform::clock().now().toSecsSinceEpoch() + 5 * 86400;
+    test::wait(database->run([&](DbConnection& c) {
+        c.execute(u"INSERT INTO pharmacy_batches (product_id, product_name, batch_number, expiry_date, quantity, "
+                  u"received_quantity, mrp) VALUES (?, 'Napa', 'B-1', ?, 3, 3, 12)"_s,
+            {p, soon});
+    }));
+    QCoro::Task<void> slow = database->run([](DbConnection&) { QThread::msleep(200); });
+    PharmacyExpiryController screen;
+    ASSERT_TRUE(screen.loading());
+    DbEpoch::advance();
+    test::wait(std::move(slow));
+    ASSERT_TRUE(test::spinUntil([&] { return !screen.loading(); }));
+    EXPECT_EQ(screen.count(), 0);
+    EXPECT_TRUE(screen.row(0).isEmpty());
+    EXPECT_TRUE(screen.loadError().isEmpty());
+
+    // Read again in the file now open, the list is that file's.
+    screen.reload();
+    ASSERT_TRUE(test::spinUntil([&] { return !screen.loading(); }));
+    EXPECT_EQ(screen.count(), 1);
+}
+
 // The sheet holds its product by local id. When the rows it was chosen from go (a reset
 // that empties the file, another company's file), the same id names another product
 // there, or none: the sheet lets the choice go and books no batch on it until a product
