@@ -80,6 +80,20 @@ TEST_F(PharmacyTest, TheExpirySentIsTheCompanysWallTimeOnAMachineInUtc)
     EXPECT_EQ(payloadOf(rows[1]).value(u"expiryDate"_s).toString(), u"2027-03-05T00:00:00.000"_s);
 }
 
+// Batches that bring an oversold product (0.3 short, as the server's stock said) back to
+// nothing leave nothing in stock, as the stock ledger keeps a sum: not the binary rest of
+// -0.3 + 0.1 + 0.2, which the product list would count as in stock.
+TEST_F(PharmacyTest, BatchesThatMakeUpAShortfallLeaveNoBinaryRestInStock)
+{
+    const qint64 p = product(u"Napa"_s, -0.3, u"prd-9"_s);
+    const PharmacyService service{PharmacyRepository(*database)};
+    const QDateTime expiry = Platform::clock().now().addDays(90);
+    test::wait(service.addBatch(u"B-1"_s, expiry, productRow(database, p), 8, 12, 0.1));
+    test::wait(service.addBatch(u"B-2"_s, expiry, productRow(database, p), 8, 12, 0.2));
+    EXPECT_EQ(productRow(database, p).currentStock, 0.0);
+    EXPECT_EQ(value(u"SELECT COUNT(*) FROM products WHERE id = ? AND current_stock > 0"_s, {p}).toInt(), 0);
+}
+
 TEST_F(PharmacyTest, FailedBatchLeavesStockAndOutboxAsTheyWere)
 {
     const qint64 p = product(u"Napa"_s, 20, u"prd-9"_s);
