@@ -80,6 +80,20 @@ TEST_F(PharmacyTest, TheExpirySentIsTheCompanysWallTimeOnAMachineInUtc)
     EXPECT_EQ(payloadOf(rows[1]).value(u"expiryDate"_s).toString(), u"2027-03-05T00:00:00.000"_s);
 }
 
+// Batches that bring an oversold product (0.3 short, as the server's stock said) back to
+// nothing leave nothing in stock, as the stock ledger keeps a sum: not the binary rest of
+// -0.3 + 0.1 + 0.2, which the product list would count as in stock.
+TEST_F(PharmacyTest, BatchesThatMakeUpAShortfallLeaveNoBinaryRestInStock)
+{
+    const qint64 p = product(u"Napa"_s, -0.3, u"prd-9"_s);
+    const PharmacyService service{PharmacyRepository(*database)};
+    const QDateTime expiry = Platform::clock().now().addDays(90);
+    test::wait(service.addBatch(u"B-1"_s, expiry, productRow(database, p), 8, 12, 0.1));
+    test::wait(service.addBatch(u"B-2"_s, expiry, productRow(database, p), 8, 12, 0.2));
+    EXPECT_EQ(productRow(database, p).currentStock, 0.0);
+    EXPECT_EQ(value(u"SELECT COUNT(*) FROM products WHERE id = ? AND current_stock > 0"_s, {p}).toInt(), 0);
+}
+
 TEST_F(PharmacyTest, FailedBatchLeavesStockAndOutboxAsTheyWere)
 {
     const qint64 p = product(u"Napa"_s, 20, u"prd-9"_s);
@@ -462,6 +476,33 @@ TEST_F(PharmacyTest, TheBannerShowsNoCountOfASessionThatEndedWhileItWasRead)
     test::spinFor(200);
     EXPECT_EQ(banner.size(), 0);
     EXPECT_EQ(hub.expiringCount(), -1);
+}
+
+// The expiry list read from a file that was put away while the read ran (another
+// company's, a reset) holds that file's batches: the screen shows none of them.
+TEST_F(PharmacyTest, TheExpiryListShowsNoBatchesOfAFilePutAwayWhileItWasRead)
+{
+    const qint64 p = product(u"Napa"_s, 0, u"prd-9"_s);
+    const qint64 soon = Platform::clock().now().toSecsSinceEpoch() + 5 * 86400;
+    test::wait(database->run([&](DbConnection& c) {
+        c.execute(u"INSERT INTO pharmacy_batches (product_id, product_name, batch_number, expiry_date, quantity, "
+                  u"received_quantity, mrp) VALUES (?, 'Napa', 'B-1', ?, 3, 3, 12)"_s,
+            {p, soon});
+    }));
+    QCoro::Task<void> slow = database->run([](DbConnection&) { QThread::msleep(200); });
+    PharmacyExpiryController screen;
+    ASSERT_TRUE(screen.loading());
+    DbEpoch::advance();
+    test::wait(std::move(slow));
+    ASSERT_TRUE(test::spinUntil([&] { return !screen.loading(); }));
+    EXPECT_EQ(screen.count(), 0);
+    EXPECT_TRUE(screen.row(0).isEmpty());
+    EXPECT_TRUE(screen.loadError().isEmpty());
+
+    // Read again in the file now open, the list is that file's.
+    screen.reload();
+    ASSERT_TRUE(test::spinUntil([&] { return !screen.loading(); }));
+    EXPECT_EQ(screen.count(), 1);
 }
 
 // The sheet holds its product by local id. When the rows it was chosen from go (a reset

@@ -1,5 +1,6 @@
 #include "trade_test_env.h"
 
+#include "core/database/db_epoch.h"
 #include "core/database/scope_ticket.h"
 #include "core/l10n/localization.h"
 #include "core/network/json_read.h"
@@ -394,6 +395,24 @@ TEST_F(TradeOnlineTest, TheHubsShowNoFiguresOfASessionThatEndedMeanwhile)
     EXPECT_EQ(service.figuresState(), u"loading"_s);
     EXPECT_TRUE(service.figures().isEmpty());
     EXPECT_EQ(manufacturing.bomCount(), -1);
+}
+
+// The production orders answered for a company whose file was put away while they were
+// asked for (a switch to another company) are that company's: the hub lists none of them.
+TEST_F(TradeOnlineTest, TheOrderListShowsNoOrdersOfAFilePutAwayMeanwhile)
+{
+    ScriptedResponse orders = ScriptedResponse::json(QJsonObject{{u"data"_s,
+        QJsonArray{QJsonObject{{u"id"_s, u"mo-1"_s}, {u"orderNumber"_s, u"MO-1"_s}, {u"status"_s, u"draft"_s}}}}});
+    orders.delayMs = 300;
+    server.on("GET", "/api/manufacturing/orders", orders);
+    grantOnly({u"manufacturing.order.view"_s});
+    ManufacturingHubController hub;
+    test::spinFor(50);
+    ASSERT_TRUE(hub.loading());
+    DbEpoch::advance();
+    ASSERT_TRUE(test::spinUntil([&] { return !hub.loading(); }));
+    EXPECT_TRUE(hub.orders().isEmpty());
+    EXPECT_TRUE(hub.loadError().isEmpty());
 }
 
 TEST_F(TradeOnlineTest, OrdersCompleteOnlyWithTheRightAndFailuresAreWorded)

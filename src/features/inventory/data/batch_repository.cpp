@@ -276,6 +276,12 @@ bool BatchRepository::expiresBefore(const Batch& b, const QDate& day)
     return b.expiryDate && b.expiryDate->isValid() && BusinessDay::dayOf(*b.expiryDate) < day;
 }
 
+bool BatchRepository::expiresSoon(const Batch& b, const QDateTime& now)
+{
+    // Through the end of the 30th day: the day after it is the first one not counted.
+    return expiresBefore(b, BusinessDay::dayOf(now).addDays(31));
+}
+
 QString BatchRepository::statusAt(const Batch& b, const QDateTime& now)
 {
     if (b.status == u"active"_s && expiresBefore(b, BusinessDay::dayOf(now)))
@@ -290,14 +296,13 @@ LiveQuery<std::vector<Batch>>* BatchRepository::watchBatches(QObject* parent) co
 
 BatchExpirySummary BatchRepository::expirySummary(const std::vector<Batch>& batches, const QDateTime& now)
 {
-    const QDate limit = BusinessDay::dayOf(now).addDays(30);
     BatchExpirySummary s;
     for (const Batch& b : batches) {
         if (b.status != u"active"_s || !b.expiryDate)
             continue;
         if (statusAt(b, now) == u"expired"_s)
             ++s.expired;
-        else if (expiresBefore(b, limit))
+        else if (expiresSoon(b, now))
             ++s.expiringSoon;
     }
     return s;

@@ -57,7 +57,7 @@ private:
 // Expired and soon-expiring active batches of a list.
 struct BatchExpirySummary {
     int expired = 0;
-    int expiringSoon = 0; // expiring within 30 days from now
+    int expiringSoon = 0; // unexpired, the expiry day within the next 30 days (expiresSoon)
     bool operator==(const BatchExpirySummary&) const = default;
 };
 
@@ -124,6 +124,9 @@ public:
     // A batch is sold through the end of its expiry day, the company's day: it expires
     // before `day` when that day comes after its expiry day.
     static bool expiresBefore(const Batch& b, const QDate& day);
+    // An unexpired batch is expiring soon when its expiry day comes within the next 30
+    // days, the 30th included, as the dashboard's expiry alert counts it.
+    static bool expiresSoon(const Batch& b, const QDateTime& now);
     // The kept expiry at or after which a batch is still sellable at `now` (seconds).
     static qint64 sellableFrom(const QDateTime& now);
 

@@ -90,7 +90,7 @@ QString BatchListController::tone(const Batch& b, const QDateTime& now)
         return u"muted"_s;
     if (BatchRepository::statusAt(b, now) == u"expired"_s)
         return u"expired"_s;
-    if (BatchRepository::expiresBefore(b, BusinessDay::dayOf(now).addDays(30)))
+    if (BatchRepository::expiresSoon(b, now))
         return u"soon"_s;
     return u"fine"_s;
 }

@@ -84,7 +84,9 @@ QCoro::Task<> ManufacturingHubController::load()
              }
          },
             .wordError = ManufacturingRepository::listFailureText,
-            .store = [this, &rows](bool) { m_orders = std::move(rows); },
+            // Orders answered for a company whose file was put away meanwhile are that
+            // company's: none are listed.
+            .store = [this, &rows](bool ok) { m_orders = ok ? std::move(rows) : QVariantList(); },
             .changed = [this] { emit ordersChanged(); }});
 }
 

@@ -6,6 +6,7 @@
 #include "core/database/statement.h"
 #include "core/sync/push/sync_helpers.h"
 #include "core/utils/business_day.h"
+#include "core/utils/rounding.h"
 #include "platform/platform.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -37,9 +38,14 @@ qint64 PharmacyRepository::createBatch(DbConnection& c, const PharmacyBatchesCom
     return c.transaction([&](DbConnection& t) {
         const qint64 id = t.insert(batch);
         const PharmacyBatch stored = t.selectOne(PharmacyBatchesTable(), u"WHERE id = ?"_s, {id});
-        // Only the stock column: no movement row, no outbox row of the product.
-        t.execute(u"UPDATE products SET current_stock = current_stock + ? WHERE id = ?"_s,
-            {stored.quantity, stored.productId});
+        // Only the stock column: no movement row, no outbox row of the product. The sum
+        // without its binary dust, as the stock ledger keeps it (a product 0.3 short that
+        // takes batches of 0.1 and 0.2 holds nothing, not 2.8e-17). A product gone here
+        // keeps the batch without a stock to raise.
+        const auto stock = t.query(u"SELECT current_stock FROM products WHERE id = ?"_s, {stored.productId});
+        if (!stock.empty())
+            t.execute(u"UPDATE products SET current_stock = ? WHERE id = ?"_s,
+                {Rounding::dropQuantityDust(stock.front().at(0).toDouble() + stored.quantity), stored.productId});
         SyncHelpers::enqueueCreate(t, u"PharmacyBatch"_s, id, batchPayload(stored));
         return id;
     });

@@ -144,9 +144,11 @@ QCoro::Task<> PharmacyExpiryController::load()
         {.fetch = [&lines]() -> QCoro::Task<> {
              lines = co_await PharmacyRepository::forCurrentDatabase().getExpiringLines(90);
          },
+            // Not read (a failure, or a file put away while it ran, whose batches these
+            // are): the screen holds none.
             .store =
-                [this, &lines, now](bool) {
-                    m_lines = std::move(lines);
+                [this, &lines, now](bool ok) {
+                    m_lines = ok ? std::move(lines) : ExpiringBatchLines();
                     m_readAt = now;
                 },
             .changed = [this] { emit rowsChanged(); }});

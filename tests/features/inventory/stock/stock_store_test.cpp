@@ -4,6 +4,8 @@
 #include "features/inventory/data/batch_repository.h"
 #include "features/inventory/data/stock_repository.h"
 #include "features/inventory/data/warehouse_repository.h"
+#include "features/inventory/providers/batch_provider.h"
+#include "features/dashboard/domain/dashboard_alerts.h"
 #include "core/utils/business_day.h"
 #include "support/scoped_time_zone.h"
 
@@ -242,11 +244,11 @@ TEST_F(StockStoreTest, BatchListAndExpirySummary)
         return b;
     };
     // Expiry is a day: yesterday's batch is expired, one that expired an hour ago today
-    // sells to the day's end and is expiring soon, as is one 29 days ahead; 30 days ahead
-    // is in neither figure, and so are the recalled and the undated.
+    // sells to the day's end and is expiring soon, as are ones 29 and 30 days ahead; 31
+    // days ahead is in neither figure, and so are the recalled and the undated.
     const std::vector<Batch> list{batch(1, now.addDays(-1)), batch(2, now.addSecs(-3600)), batch(3, now.addDays(29)),
-        batch(4, now.addDays(30)), batch(5, now.addDays(-1), "recalled"), batch(6, std::nullopt)};
-    EXPECT_EQ(BatchRepository::expirySummary(list, now), (BatchExpirySummary{1, 2}));
+        batch(4, now.addDays(30)), batch(5, now.addDays(-1), "recalled"), batch(6, std::nullopt), batch(7, now.addDays(31))};
+    EXPECT_EQ(BatchRepository::expirySummary(list, now), (BatchExpirySummary{1, 3}));
 
     const qint64 p = product(u"P"_s, 0);
     BatchRepository repo(*db);
@@ -260,6 +262,43 @@ TEST_F(StockStoreTest, BatchListAndExpirySummary)
     for (const Batch& b : live->value())
         order << b.batchNumber;
     EXPECT_EQ(order, (QStringList{u"early-2"_s, u"early-1"_s, u"late"_s, u"none"_s}));
+}
+
+// The dashboard's expiry alert opens the batch list: both count the same batches as
+// expiring soon, the expiry days from today through 30 days ahead, and the list's tiles
+// say so, for batches kept as the shop's day start on a machine in any zone.
+TEST_F(StockStoreTest, TheBatchListAndTheDashboardCountTheSameBatchesExpiringSoon)
+{
+    struct Case {
+        int days; // the expiry day, from today
+        const char* tone;
+    };
+    const Case cases[] = {{-1, "expired"}, {0, "soon"}, {29, "soon"}, {30, "soon"}, {31, "fine"}};
+    for (const char* zone : {"Asia/Dhaka", "UTC", "America/St_Johns"}) {
+        const test::ScopedTimeZone machine(zone);
+        const QDate today(2025, 3, 1);
+        const QDateTime now = BusinessDay::startOf(today).addSecs(13 * 3600);
+        std::vector<Batch> list;
+        std::vector<BatchAlertRow> alerts;
+        for (const Case& c : cases) {
+            Batch b;
+            b.id = qint64(list.size()) + 1;
+            b.status = u"active"_s;
+            b.expiryDate = BusinessDay::startOf(today.addDays(c.days));
+            SCOPED_TRACE(testing::Message() << zone << ", expiring in " << c.days << " days");
+            EXPECT_EQ(BatchListController::tone(b, now), QString::fromLatin1(c.tone));
+            list.push_back(b);
+            alerts.push_back({b.status, b.expiryDate});
+        }
+        const BatchExpirySummary summary = BatchRepository::expirySummary(list, now);
+        int dashExpired = 0;
+        int dashSoon = 0;
+        for (const AlertBadge& badge : batchExpiryAlerts(alerts, now))
+            (badge.level == AlertLevel::overdue ? dashExpired : dashSoon) = badge.count;
+        EXPECT_EQ(summary, (BatchExpirySummary{1, 3})) << zone;
+        EXPECT_EQ(summary.expired, dashExpired) << zone;
+        EXPECT_EQ(summary.expiringSoon, dashSoon) << zone;
+    }
 }
 
 // Any sequence of saves leaves at most one default; a save that fails midway (its outbox
