@@ -7,9 +7,11 @@
 #include "core/sync/status/sync_controller.h"
 #include "core/sync/sync_provider.h"
 
+#include "core/database/db_epoch.h"
 #include "core/l10n/localization.h"
 
 #include <QSignalSpy>
+#include <QThread>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -98,6 +100,35 @@ TEST_F(BankingBooksScreensTest, BudgetDialogsTrimSaveOnceAndShowFailures)
     run(u"DELETE FROM budgets"_s);
     ASSERT_TRUE(test::spinUntil([&] { return budgets.count() == 0; }));
     EXPECT_TRUE(budgets.selected().isEmpty());
+}
+
+// The lines read from a file that was put away while the read ran (another company's, a
+// reset) are that file's: the budget shows none of them, nor their total.
+TEST_F(BankingBooksScreensTest, TheBudgetShowsNoLinesOfAFilePutAwayWhileTheyWereRead)
+{
+    BudgetController budgets;
+    ASSERT_TRUE(wait(budgets.createBudgetAsync(u"Shop"_s, 2026)));
+    const qint64 id = value(u"SELECT id FROM budgets"_s).toLongLong();
+    budgets.select(id);
+    ASSERT_TRUE(test::spinUntil([&] { return !budgets.linesLoading(); }));
+    ASSERT_TRUE(wait(budgets.addLineAsync(u"Rent"_s, u"1000"_s)));
+    ASSERT_TRUE(test::spinUntil([&] { return !budgets.linesLoading() && budgets.lines().size() == 1; }));
+
+    // The read waits behind other work on the file while the file is put away.
+    QCoro::Task<void> slow = database->run([](DbConnection&) { QThread::msleep(200); });
+    budgets.reloadLines();
+    ASSERT_TRUE(budgets.linesLoading());
+    DbEpoch::advance();
+    wait(std::move(slow));
+    ASSERT_TRUE(test::spinUntil([&] { return !budgets.linesLoading(); }));
+    EXPECT_TRUE(budgets.lines().isEmpty());
+    EXPECT_EQ(budgets.linesTotal(), 0);
+
+    // Read again in the file now open, the lines are that file's.
+    budgets.reloadLines();
+    ASSERT_TRUE(test::spinUntil([&] { return !budgets.linesLoading(); }));
+    EXPECT_EQ(budgets.lines().size(), 1);
+    EXPECT_EQ(budgets.linesTotal(), 1000);
 }
 
 TEST_F(BankingBooksScreensTest, AssetSheetRefusesBadInputSavesOnceAndRunsAreShown)

@@ -2,6 +2,7 @@
 // its server id and how each failure reads, the return form's steps, total and body, a
 // return whose answer was lost after the server booked it, the returns list, and the
 // road from the goods-received-note list to the form.
+#include "core/database/db_epoch.h"
 #include "core/l10n/localization.h"
 #include "core/network/api_client.h"
 #include "core/network/api_error.h"
@@ -520,6 +521,31 @@ TEST_F(PurchaseReturnTest, ALookUpRetriedAfterAFailureLoadsTheNote)
     wait(form->runLookup());
     EXPECT_TRUE(form->hasGrn());
     EXPECT_TRUE(form->errorText().isEmpty());
+}
+
+// A note answered, or a look-up refused, after the company's file was put away (a switch,
+// a reset) belongs to the company that was left: the form shows no note to return goods
+// against, and no error either.
+TEST_F(PurchaseReturnTest, ALookUpEndedAfterTheFileWasPutAwayShowsNoNoteAndNoError)
+{
+    struct Case {
+        const char* what;
+        int status; // 0: the note is answered
+    };
+    for (const Case c : {Case{"answered", 0}, Case{"refused", 503}}) {
+        standIn.inject({"GET", "/purchasing/grn/", c.status, QJsonObject{}, 300, false, 1});
+        PurchaseReturnController form;
+        form.setGrnId(u"grn-1"_s);
+        QCoro::Task<> lookup = form.runLookup();
+        test::spinFor(50);
+        EXPECT_TRUE(form.loading()) << c.what;
+        DbEpoch::advance();
+        wait(std::move(lookup));
+        EXPECT_FALSE(form.loading()) << c.what;
+        EXPECT_FALSE(form.hasGrn()) << c.what;
+        EXPECT_TRUE(form.items().isEmpty()) << c.what;
+        EXPECT_TRUE(form.errorText().isEmpty()) << c.what;
+    }
 }
 
 TEST(PurchaseReturnRowTest, RowsReadAsTheListShowsThem)

@@ -7,6 +7,7 @@
 #include "core/database/db_epoch.h"
 #include "core/l10n/localization.h"
 #include "core/database/db_scope.h"
+#include "core/database/scope_ticket.h"
 #include "core/network/api_error.h"
 #include "core/network/json_read.h"
 #include "core/l10n/localization.h"
@@ -2365,6 +2366,25 @@ TEST_F(PosZReportTest, AnAnswerOlderThanTheLatestLoadIsDropped)
     ASSERT_TRUE(spinUntil([&] { return !first.loading(); }));
     EXPECT_FALSE(first.report());
     EXPECT_FALSE(first.loadError().isEmpty());
+}
+
+// A switch of company or a reset ends the file's scope as it begins, and tells the screens
+// (which then ask again) only once the next file is open: the counter's report answered
+// in between is the company's that was left, and is not shown.
+TEST_F(PosZReportTest, TheCountersReportAnsweredWhileItsFileIsPutAwayIsNotShown)
+{
+    ScriptedResponse slow = ScriptedResponse::json(
+        QJsonObject{{u"data"_s, parsed(R"({"invoiceCount":3,"totalSales":500,"totalPaid":500,"rows":[]})")}});
+    slow.delayMs = 300;
+    server.on("GET", "/api/sales/pos/z-report", slow);
+    CounterZReportController counter;
+    spinFor(50);
+    ASSERT_TRUE(counter.loading());
+    ScopeTicket::endScope();
+    ASSERT_TRUE(spinUntil([&] { return !counter.loading(); }));
+    EXPECT_FALSE(counter.report());
+    EXPECT_TRUE(counter.countText().isEmpty());
+    EXPECT_TRUE(counter.loadError().isEmpty());
 }
 
 // --- sales report -------------------------------------------------------------------

@@ -376,6 +376,34 @@ TEST_F(TradeOnlineTest, DeliveriesAreSummedAndMarkedDeliveredWithTheRight)
     EXPECT_EQ(server.requests().back().query.count("status"), 0u);
 }
 
+// The LPG stock and trips answered for a company whose file was put away while they were
+// asked for (a switch to another company) are that company's: neither screen lists them.
+TEST_F(TradeOnlineTest, TheLpgScreensShowNothingOfAFilePutAwayMeanwhile)
+{
+    standIn.seedTradeDemo(QDate::currentDate());
+    // The stock's two requests and the trips' one.
+    standIn.inject({"GET", "/lpg/", 0, {}, 300, false, 3});
+    LpgHubController hub;
+    LpgDeliveriesController trips;
+    test::spinFor(50);
+    ASSERT_TRUE(hub.loading());
+    ASSERT_TRUE(trips.loading());
+    DbEpoch::advance();
+    ASSERT_TRUE(test::spinUntil([&] { return !hub.loading() && !trips.loading(); }));
+    EXPECT_TRUE(hub.rows().isEmpty());
+    EXPECT_TRUE(hub.totals().isEmpty());
+    EXPECT_TRUE(hub.loadError().isEmpty());
+    EXPECT_TRUE(trips.rows().isEmpty());
+    EXPECT_TRUE(trips.loadError().isEmpty());
+
+    // Asked again for the company there is now, both list what the server holds.
+    hub.reload();
+    trips.reload();
+    ASSERT_TRUE(test::spinUntil([&] { return !hub.loading() && !trips.loading(); }));
+    EXPECT_EQ(hub.rows().size(), 3);
+    EXPECT_EQ(trips.rows().size(), 2);
+}
+
 // The hubs' figures answered for a session that ended while they were asked for (a
 // sign-out, another company) are that session's company's: neither hub shows them.
 TEST_F(TradeOnlineTest, TheHubsShowNoFiguresOfASessionThatEndedMeanwhile)

@@ -78,7 +78,11 @@ QCoro::Task<void> BudgetController::reloadLinesAsync()
             if (id > 0)
                 lines = co_await BankingService::forCurrentDatabase().budgets().getLines(id);
         },
-            .store = [this, &lines](bool) {
+            // Lines read from a file that was put away meanwhile (another company's, a
+            // reset) are that file's: the budget shows none (the list was emptied above).
+            .store = [this, &lines](bool ok) {
+                if (!ok)
+                    return;
                 for (const BudgetLine& l : lines) {
                     m_lines.append(QVariantMap{{u"id"_s, l.id}, {u"name"_s, l.accountName}, {u"amount"_s, l.budgetedAmount}});
                     m_linesTotal += l.budgetedAmount;

@@ -66,10 +66,12 @@ QCoro::Task<> LpgHubController::load()
         {.fetch = [&stock]() -> QCoro::Task<> { stock = co_await LpgRepository::shared().stock(); },
             .wordError = lpgStockError,
             .store =
-                [this, &stock](bool) {
+                [this, &stock](bool ok) {
                     m_rows.clear();
                     m_totals.clear();
-                    if (!stock)
+                    // Not read, or read for a company whose file was put away meanwhile (a
+                    // switch, a reset): no stock is shown.
+                    if (!ok || !stock)
                         return;
                     m_totals = {{u"full"_s, stock->totalFull}, {u"empty"_s, stock->totalEmpty},
                         {u"atCustomer"_s, stock->totalAtCustomer}};
@@ -115,7 +117,9 @@ QCoro::Task<> LpgDeliveriesController::load()
                      {u"status"_s, d.status}, {u"statusLabel"_s, label}});
              }
          },
-            .store = [this, &rows](bool) { m_rows = std::move(rows); },
+            // Trips answered for a company whose file was put away meanwhile are that
+            // company's: none are listed.
+            .store = [this, &rows](bool ok) { m_rows = ok ? std::move(rows) : QVariantList(); },
             .changed = [this] { emit rowsChanged(); }});
 }
 

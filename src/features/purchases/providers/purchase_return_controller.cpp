@@ -88,9 +88,11 @@ QCoro::Task<> PurchaseReturnController::runLookup()
         {.fetch = [&found, grnId = m_grnId]() -> QCoro::Task<> {
             found = co_await PurchaseReturnProviders::purchaseReturnRepositoryProvider().lookupGrn(grnId);
         },
-            // A failure's words are the form's error line.
-            .store = [this, &found, grnId = m_grnId](bool) {
-                if (found) {
+            // A failure's words are the form's error line. A note answered while the
+            // company's file was put away (a switch, a reset) is the other company's: it
+            // is not shown, and no error is (the load's error is empty then).
+            .store = [this, &found, grnId = m_grnId](bool ok) {
+                if (ok && found) {
                     // A server whose note does not say what earlier returns took back:
                     // the returns made here count, so the same goods do not go twice.
                     ReturnsKnownHere::purchases().fillReturned(grnId, found->items);

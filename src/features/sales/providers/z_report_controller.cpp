@@ -259,7 +259,9 @@ QCoro::Task<> CounterZReportController::fetchNow()
             .wordError = [](std::exception_ptr failure) {
                 return t(u"ui_sales.error_x"_s, {{u"error"_s, failureText(failure)}});
             },
-            .store = [this, &report](bool) { m_report = std::move(report); },
+            // A report answered while the company's file was put away (a switch, a reset)
+            // is the company's that was left: none is shown until the next one's comes.
+            .store = [this, &report](bool ok) { m_report = ok ? std::move(report) : std::nullopt; },
             .changed = [this] { emit changed(); }});
 }
 
