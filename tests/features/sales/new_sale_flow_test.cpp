@@ -13,6 +13,7 @@
 #include "core/l10n/localization.h"
 #include "core/ui/snack_bus.h"
 #include "core/utils/fmt.h"
+#include "core/utils/rounding.h"
 #include "support/language_scope.h"
 #include "platform/clock.h"
 #include "platform/platform.h"
@@ -279,6 +280,47 @@ TEST_F(NewSaleFlowTest, ADiscountBeyondTheLinesLeftGivesNoLineBelowNothing)
     const QuickSaleRequest r = f->buildRequest();
     ASSERT_EQ(r.items.size(), 1u);
     EXPECT_DOUBLE_EQ(r.items[0].discountPct, 100);
+}
+
+// The invoice is stored at the VAT and total the form showed when the sale was made:
+// the server works the lines out from the percent they carry in the same four-decimal
+// steps as the form, so a discount whose percent is not exact (63.30 of 2346 is
+// 2.698210 % when sent) leaves no paisa between the form and the stored invoice.
+TEST_F(NewSaleFlowTest, TheInvoiceIsStoredAtTheTotalTheFormShowed)
+{
+    struct Case {
+        double price, qty, vatRate;
+        const char16_t* discount;
+    };
+    const Case cases[] = {{782, 3, 5, u"63.30"}, {99.99, 1, 15, u"12.50"}, {45, 7, 7.5, u"10"}};
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QString::fromUtf16(c.discount).toStdString());
+        ProductsCompanion r = ProductsCompanion::insert(u"Oil %1"_s.arg(++n));
+        r.salePrice = c.price;
+        r.vatRate = c.vatRate;
+        r.remoteId = u"p-oil-%1"_s.arg(n);
+        const qint64 pid = wait(database->run([r](DbConnection& db) { return db.insert(r); }));
+        const Product p = wait(database->selectOne(database->products(), u"WHERE id = ?"_s, {pid}));
+        auto f = form();
+        cartProvider().addProduct(p);
+        cartProvider().updateQuantity(p.id, c.qty);
+        f->setDiscountText(QString::fromUtf16(c.discount));
+        f->setReceivedText(u"100"_s);
+        const double shownVat = Rounding::halfUp(f->vatAmount(), 2);
+        const double shownTotal = Rounding::halfUp(f->grandTotal(), 2);
+        send(*f);
+        const auto bodies = bodiesTo("POST", "/api/accounting/invoices/quick-sale");
+        ASSERT_EQ(bodies.size(), size_t(n));
+        std::optional<QJsonObject> stored;
+        for (const auto& rec : standIn.records("/accounting/invoices"))
+            if (rec.body.value(u"clientRequestId"_s) == bodies.back().value(u"clientRequestId"_s))
+                stored = rec.body;
+        ASSERT_TRUE(stored);
+        EXPECT_DOUBLE_EQ(stored->value(u"taxAmount"_s).toDouble(), shownVat);
+        EXPECT_DOUBLE_EQ(stored->value(u"totalAmount"_s).toDouble(), shownTotal);
+        resetCartForTests();
+    }
 }
 
 // A customer made on this device goes to the server before the sale that names it: the
