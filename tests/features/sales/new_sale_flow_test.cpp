@@ -5,6 +5,7 @@
 // line, and changes only what the user changed; the discount goes out as a
 // percent to 6 decimals; the previous due is fetched again after a sale; the
 // keep-excess flag is the choice the form still shows.
+#include "core/network/api_client.h"
 #include "core/network/money_write.h"
 #include "core/sync/status/sync_controller.h"
 #include "core/sync/sync_provider.h"
@@ -282,12 +283,14 @@ TEST_F(NewSaleFlowTest, ADiscountBeyondTheLinesLeftGivesNoLineBelowNothing)
     EXPECT_DOUBLE_EQ(r.items[0].discountPct, 100);
 }
 
-// The invoice is stored at the VAT and total the form showed when the sale was made:
-// the server works the lines out from the percent they carry in the same four-decimal
-// steps as the form, so a discount whose percent is not exact (63.30 of 2346 is
-// 2.698210 % when sent) leaves no paisa between the form and the stored invoice.
-TEST_F(NewSaleFlowTest, TheInvoiceIsStoredAtTheTotalTheFormShowed)
+// The invoice is stored at the VAT and total the form showed when the sale was made,
+// and a unit brought back is refunded what the return form offered: the server works
+// the lines out from the percent they carry in the same four-decimal steps as the
+// forms, so a discount whose percent is not exact (63.30 of 2346 is 2.698210 % when
+// sent) leaves no paisa between a form and what is stored.
+TEST_F(NewSaleFlowTest, TheInvoiceAndItsReturnAreStoredAtTheFiguresTheFormsShowed)
 {
+    grantOnly({u"sales.invoice.create"_s, u"accounting.invoice.create"_s});
     struct Case {
         double price, qty, vatRate;
         const char16_t* discount;
@@ -319,7 +322,30 @@ TEST_F(NewSaleFlowTest, TheInvoiceIsStoredAtTheTotalTheFormShowed)
         ASSERT_TRUE(stored);
         EXPECT_DOUBLE_EQ(stored->value(u"taxAmount"_s).toDouble(), shownVat);
         EXPECT_DOUBLE_EQ(stored->value(u"totalAmount"_s).toDouble(), shownTotal);
+        // Its VAT invoice's one line comes to the same total.
+        const QJsonObject form = ApiClient::unwrap(wait(ApiClient::instance().getData(
+            u"/accounting/reports/mushak-6-3/"_s + stored->value(u"id"_s).toString()))).toObject();
+        const QJsonArray formLines = form.value(u"items"_s).toArray();
+        ASSERT_EQ(formLines.size(), 1);
+        EXPECT_DOUBLE_EQ(formLines.at(0).toObject().value(u"lineTotal"_s).toDouble(), shownTotal) << "the VAT invoice's line";
         resetCartForTests();
+
+        SalesReturnController ret;
+        ret.setInvoiceNumber(stored->value(u"invoiceNumber"_s).toString());
+        wait(ret.runLookup());
+        ASSERT_TRUE(ret.hasSale());
+        ret.increase(0);
+        const double offered = ret.refundTotal();
+        ASSERT_GT(offered, 0);
+        ASSERT_TRUE(wait(ret.runSubmit()));
+        const auto returns = standIn.records("/pos/return");
+        ASSERT_EQ(returns.size(), size_t(n));
+        std::optional<QJsonObject> back;
+        for (const auto& rec : returns)
+            if (rec.body.value(u"originalInvoiceNumber"_s) == stored->value(u"invoiceNumber"_s))
+                back = rec.body;
+        ASSERT_TRUE(back);
+        EXPECT_DOUBLE_EQ(back->value(u"refund"_s).toDouble(), offered) << "the return form offered another refund";
     }
 }
 
