@@ -141,7 +141,9 @@ TEST_F(DemoBooks, TheDayEndReportsMethodsAddUpAndItsVatIsTheRegisters)
 // The stock a product shows is where its ledger ends, row after row in date order (a
 // sale takes its quantity away, every other movement of the demo adds it), and a
 // product kept in batches holds in its batches what it shows: a product's page, its
-// ledger and its batch list tell one story.
+// ledger and its batch list tell one story. A product that counts no stock holds no
+// figure, as the server keeps none for it (the dashboard's stock value counts every
+// active product, the stock report only those that count their stock).
 TEST_F(DemoBooks, EveryProductsStockIsWhereItsLedgerEndsAndWhatItsBatchesHold)
 {
     std::map<QString, std::vector<QJsonObject>> ledgers;
@@ -152,8 +154,10 @@ TEST_F(DemoBooks, EveryProductsStockIsWhereItsLedgerEndsAndWhatItsBatchesHold)
         batched[b.body.value(u"productId"_s).toString()] += money(b.body.value(u"currentQty"_s));
     int products = 0;
     for (const auto& p : sync.records("/inventory/products")) {
-        if (!p.body.value(u"trackInventory"_s).toBool(true))
+        if (!p.body.value(u"trackInventory"_s).toBool(true)) {
+            EXPECT_EQ(money(p.body.value(u"currentStock"_s)), 0) << p.id << " counts no stock yet holds some";
             continue;
+        }
         ++products;
         const QString id = QString::fromStdString(p.id);
         const std::string name = p.body.value(u"name"_s).toString().toStdString();

@@ -594,13 +594,14 @@ DemoCompany::Counts DemoCompany::seed(SyncStandIn& sync, SessionStandIn& session
     }
 
     // For the stock report and the label screen: gift wrap, which counts no stock (the
-    // report leaves it out), and loose sugar under a Bengali SKU, which Code 128 cannot
-    // carry (the label screen refuses it and says why).
+    // report leaves it out, and the server keeps no figure for it, so the dashboard's
+    // stock value and the report's are one), and loose sugar under a Bengali SKU, which
+    // Code 128 cannot carry (the label screen refuses it and says why).
     const struct {
         const char16_t *name, *nameBn, *sku, *unit, *type;
         double price, stock, reorder;
         bool tracked;
-    } demoExtras[] = {{u"Gift Wrap", u"গিফট র‍্যাপ", u"GFT-WRAP", u"pcs", u"goods", 20, 40, 0, false},
+    } demoExtras[] = {{u"Gift Wrap", u"গিফট র‍্যাপ", u"GFT-WRAP", u"pcs", u"goods", 20, 0, 0, false},
         {u"খোলা চিনি", u"খোলা চিনি", u"চিনি-খোলা", u"kg", u"goods", 135, 18, 10, true}};
     for (const auto& x : demoExtras) {
         const QString id = demoId("prd", ++n);
