@@ -138,6 +138,51 @@ TEST_F(DemoBooks, TheDayEndReportsMethodsAddUpAndItsVatIsTheRegisters)
     EXPECT_NEAR(money(z.value(u"totalVat"_s)), registerVat, 0.005);
 }
 
+// The stock a product shows is where its ledger ends, row after row in date order (a
+// sale takes its quantity away, every other movement of the demo adds it), and a
+// product kept in batches holds in its batches what it shows: a product's page, its
+// ledger and its batch list tell one story. A product that counts no stock holds no
+// figure, as the server keeps none for it (the dashboard's stock value counts every
+// active product, the stock report only those that count their stock).
+TEST_F(DemoBooks, EveryProductsStockIsWhereItsLedgerEndsAndWhatItsBatchesHold)
+{
+    std::map<QString, std::vector<QJsonObject>> ledgers;
+    for (const auto& m : sync.records("/inventory/stock-movements"))
+        ledgers[m.body.value(u"productId"_s).toString()].push_back(m.body);
+    std::map<QString, double> batched;
+    for (const auto& b : sync.records("/inventory/batches"))
+        batched[b.body.value(u"productId"_s).toString()] += money(b.body.value(u"currentQty"_s));
+    int products = 0;
+    for (const auto& p : sync.records("/inventory/products")) {
+        if (!p.body.value(u"trackInventory"_s).toBool(true)) {
+            EXPECT_EQ(money(p.body.value(u"currentStock"_s)), 0) << p.id << " counts no stock yet holds some";
+            continue;
+        }
+        ++products;
+        const QString id = QString::fromStdString(p.id);
+        const std::string name = p.body.value(u"name"_s).toString().toStdString();
+        const double stock = money(p.body.value(u"currentStock"_s));
+        std::vector<QJsonObject> rows = ledgers[id];
+        std::stable_sort(rows.begin(), rows.end(), [](const QJsonObject& a, const QJsonObject& b) {
+            return a.value(u"movementDate"_s).toString() < b.value(u"movementDate"_s).toString();
+        });
+        if (stock > 0)
+            EXPECT_FALSE(rows.empty()) << name << " holds " << stock << " that no ledger row brought";
+        double balance = 0;
+        for (const QJsonObject& r : rows) {
+            const double q = money(r.value(u"quantity"_s));
+            balance += r.value(u"movementType"_s).toString() == u"sale"_s ? -q : q;
+            EXPECT_NEAR(money(r.value(u"runningBalance"_s)), balance, 0.005)
+                << name << ": " << r.value(u"referenceNo"_s).toString().toStdString();
+        }
+        EXPECT_NEAR(balance, stock, 0.005) << name << "'s ledger ends elsewhere than its stock";
+        if (batched.count(id))
+            EXPECT_NEAR(batched[id], stock, 0.005) << name << "'s batches hold other than its stock";
+    }
+    EXPECT_GT(products, 150);
+    EXPECT_GT(batched.size(), 20u);
+}
+
 // The seller on the VAT invoice is the company the settings name: the same shop as on
 // its own invoices and receipts.
 TEST_F(DemoBooks, TheVatInvoiceNamesTheCompanyOfTheSettings)

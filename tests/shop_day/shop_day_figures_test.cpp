@@ -9,6 +9,7 @@
 #include "core/network/api_client.h"
 #include "core/utils/business_day.h"
 #include "features/accounting/domain/party_dues.h"
+#include "features/accounting/providers/party_dues_provider.h"
 #include "features/auth/providers/sign_in_flow.h"
 #include "features/dashboard/data/dashboard_kpi.h"
 #include "features/dashboard/domain/dashboard_figures.h"
@@ -120,6 +121,34 @@ TEST_F(ShopDayFigures, TheReceivableIsOneFigureOnEveryScreen)
     EXPECT_GT(onAccount, 0) << "the demo has payments on account";
     EXPECT_NEAR(list.due - notOwed + openings - onAccount, listed, 0.005)
         << "the sales list's unpaid (" << list.due << ") does not reconcile with the customers' dues (" << listed << ")";
+}
+
+// Each party's due as this device works it out from the documents and payments it
+// pulled (what the party pages show while the server cannot be asked) is the due the
+// server's list gives it, customer by customer and supplier by supplier: the demo's
+// documents, payments, returns and opening balances tell one story on both sides.
+TEST_F(ShopDayFigures, EachPartysDueHereIsTheServersDue)
+{
+    signIn();
+    const LocalDues local = wait(databaseProvider().run([](DbConnection& c) { return PartyDuesProvider::readLocalDues(c); }));
+    for (const bool customers : {true, false}) {
+        QUrlQuery q;
+        q.addQueryItem(u"type"_s, customers ? u"customer"_s : u"vendor"_s);
+        q.addQueryItem(u"limit"_s, u"1000"_s);
+        const ServerDueMap server = serverDuesFromJson(wait(ApiClient::instance().getData(u"/accounting/contacts"_s, q)).body);
+        int compared = 0, owing = 0;
+        for (const DueParty& p : local.parties) {
+            if (!p.remoteId || !server.contains(*p.remoteId))
+                continue;
+            ++compared;
+            const double theirs = server.value(*p.remoteId);
+            owing += theirs > 0.005;
+            EXPECT_NEAR((customers ? local.customers : local.suppliers).value(p.id, 0.0), theirs, 0.005)
+                << (customers ? "customer " : "supplier ") << p.remoteId->toStdString();
+        }
+        EXPECT_EQ(compared, server.size()) << "a listed party did not reach this device";
+        EXPECT_GT(owing, 5);
+    }
 }
 
 // The receipt sale: 1235 of lines, 35 off, 62.50 VAT, 1262.50 in all, the same on the

@@ -458,6 +458,7 @@ DemoCompany::Counts DemoCompany::seed(SyncStandIn& sync, SessionStandIn& session
     int movement = 0;
     int batch = 0;
     QJsonObject stockSample; // the first batch-kept product, for the stock-control rows below
+    constexpr double sampleExpiredQty = 6, sampleRecalledQty = 10;
     const int productTarget = 200;
     for (int round = 0; round < 2 && n < productTarget; ++round) {
         for (size_t k = 0; k < demoKinds().size() && n < productTarget; ++k) {
@@ -559,14 +560,21 @@ DemoCompany::Counts DemoCompany::seed(SyncStandIn& sync, SessionStandIn& session
                     move(u"sale"_s, q, 9 - i * 3, u"invoice"_s, u"INV-%1"_s.arg(2000 + n * 3 + i));
                 }
 
-                if (kind.batches && stock > 0 && stockSample.isEmpty())
+                // The first batch-kept product also holds a batch past its date and a
+                // recalled one (below): they are part of its stock, so its two batches
+                // here hold what is left of it.
+                double keptApart = 0;
+                if (kind.batches && stock > sampleExpiredQty + sampleRecalledQty && stockSample.isEmpty()) {
                     stockSample = QJsonObject{{u"id"_s, id}, {u"name"_s, body.value(u"name"_s)}, {u"cost"_s, body.value(u"costPrice"_s)}};
+                    keptApart = sampleExpiredQty + sampleRecalledQty;
+                }
                 if (kind.batches && stock > 0) {
                     // Two batches: the older one near its date, the newer one months away.
-                    const double older = std::floor(stock / 3);
+                    const double inBatches = stock - keptApart;
+                    const double older = std::floor(inBatches / 3);
                     const int supplier = dice.below(int(supplierIds.size()));
                     for (int b = 0; b < 2; ++b) {
-                        const double qty = b == 0 ? older : stock - older;
+                        const double qty = b == 0 ? older : inBatches - older;
                         if (qty <= 0)
                             continue;
                         ++batch;
@@ -586,13 +594,14 @@ DemoCompany::Counts DemoCompany::seed(SyncStandIn& sync, SessionStandIn& session
     }
 
     // For the stock report and the label screen: gift wrap, which counts no stock (the
-    // report leaves it out), and loose sugar under a Bengali SKU, which Code 128 cannot
-    // carry (the label screen refuses it and says why).
+    // report leaves it out, and the server keeps no figure for it, so the dashboard's
+    // stock value and the report's are one), and loose sugar under a Bengali SKU, which
+    // Code 128 cannot carry (the label screen refuses it and says why).
     const struct {
         const char16_t *name, *nameBn, *sku, *unit, *type;
         double price, stock, reorder;
         bool tracked;
-    } demoExtras[] = {{u"Gift Wrap", u"গিফট র‍্যাপ", u"GFT-WRAP", u"pcs", u"goods", 20, 40, 0, false},
+    } demoExtras[] = {{u"Gift Wrap", u"গিফট র‍্যাপ", u"GFT-WRAP", u"pcs", u"goods", 20, 0, 0, false},
         {u"খোলা চিনি", u"খোলা চিনি", u"চিনি-খোলা", u"kg", u"goods", 135, 18, 10, true}};
     for (const auto& x : demoExtras) {
         const QString id = demoId("prd", ++n);
@@ -606,6 +615,15 @@ DemoCompany::Counts DemoCompany::seed(SyncStandIn& sync, SessionStandIn& session
                 {u"currentStock"_s, x.stock}, {u"productType"_s, QString::fromUtf16(x.type)}, {u"isActive"_s, true},
                 {u"hasVariants"_s, false}});
         ++counts.products;
+        // A product that counts its stock shows in its ledger where that stock came from.
+        if (x.tracked && x.stock > 0) {
+            sync.seedWrite("/inventory/stock-movements", demoId("mv", ++movement).toStdString(),
+                QJsonObject{{u"productId"_s, id}, {u"productName"_s, QString::fromUtf16(x.name)}, {u"movementType"_s, u"opening"_s},
+                    {u"quantity"_s, x.stock}, {u"unitCost"_s, money(x.price * 0.82)}, {u"runningBalance"_s, x.stock},
+                    {u"movementDate"_s, isoDay(today.addDays(-60))}, {u"warehouseName"_s, u"প্রধান গুদাম"_s},
+                    {u"referenceType"_s, u"opening"_s}, {u"referenceNo"_s, u"OPEN-%1"_s.arg(n)}, {u"refNumber"_s, u"OPEN-%1"_s.arg(n)}});
+            ++counts.movements;
+        }
     }
     seedPricing(sync, today);
     // Stock control: a batch past its date and a recalled one (the list's red and grey
@@ -621,8 +639,8 @@ DemoCompany::Counts DemoCompany::seed(SyncStandIn& sync, SessionStandIn& session
                     {u"status"_s, QString::fromLatin1(status)}});
             ++counts.batches;
         };
-        extraBatch("bat-old-1", u"B%1-OLD1"_s.arg(today.year() % 100 - 1), -12, "active", 6);
-        extraBatch("bat-rcl-1", u"B%1-RCL1"_s.arg(today.year() % 100), 200, "recalled", 10);
+        extraBatch("bat-old-1", u"B%1-OLD1"_s.arg(today.year() % 100 - 1), -12, "active", sampleExpiredQty);
+        extraBatch("bat-rcl-1", u"B%1-RCL1"_s.arg(today.year() % 100), 200, "recalled", sampleRecalledQty);
         const auto adjustment = [&](const char* id, const QString& number, int daysAgo, const char* reason, double system,
                                     double counted) {
             sync.seedWrite("/inventory/stock-adjustments", id,

@@ -23,6 +23,8 @@
 //   - an online order once delivered, as a sale (settled at once when paid);
 //   - an approved payroll run, its payment and the salary advances (bookPayroll).
 // A voided document (or a voided entry) keeps its entry and gets a reversal beside it.
+#include "core/domain/vat_lines.h"
+#include "core/utils/rounding.h"
 #include "support/stand_in_clock.h"
 #include "support/sync_stand_in.h"
 
@@ -923,10 +925,11 @@ std::optional<ScriptedResponse> SyncStandIn::bookReport(
             const QJsonObject l = v.toObject();
             const double qty = numberOf(l.value(u"quantity"_s)), price = numberOf(l.value(u"unitPrice"_s));
             const double pct = numberOf(l.value(u"discountPct"_s)), rate = numberOf(l.value(u"vatRate"_s));
-            const double lineNet = qty * price * (1 - pct / 100);
+            // In the four-decimal steps the invoice's own total was worked out in.
+            const double lineTotal = Rounding::halfUp(splitVatLine({qty, price, pct, rate}).total, 2);
             items.append(QJsonObject{{u"lineNumber"_s, ++n}, {u"description"_s, l.value(u"description"_s)},
                 {u"descriptionBn"_s, l.value(u"productName"_s).toString()}, {u"quantity"_s, qty}, {u"unitPrice"_s, price},
-                {u"discountPct"_s, pct}, {u"vatRate"_s, rate}, {u"lineTotal"_s, bookRound(lineNet * (1 + rate / 100))}});
+                {u"discountPct"_s, pct}, {u"vatRate"_s, rate}, {u"lineTotal"_s, lineTotal}});
         }
         const double vat = vatOf(b);
         const double total = bookRound(numberOf(b.value(u"totalAmount"_s)));

@@ -3,6 +3,7 @@
 // balance. Invoices and payments are ordinary records of "/accounting/invoices" and
 // "/accounting/payments", so they reach devices through the change log; a quick sale
 // repeated with its client request id gets the first answer again.
+#include "core/domain/vat_lines.h"
 #include "core/utils/rounding.h"
 #include "support/sync_stand_in.h"
 
@@ -31,24 +32,26 @@ double money2(double v)
     return Rounding::halfUp(v, 2);
 }
 
-// Totals of a quick sale's lines: the line discount percent before VAT.
+// Totals of a quick sale's lines: the line discount percent before VAT, in the
+// four-decimal steps of a document line (the form works its figures out the same way),
+// so the sale is stored at the total the form showed.
 void priceQuickSale(QJsonObject& inv)
 {
-    double sub = 0, disc = 0, vat = 0;
+    double sub = 0, disc = 0, vat = 0, total = 0;
     for (const QJsonValue& v : inv.value(u"items"_s).toArray()) {
         const QJsonObject i = v.toObject();
-        const double gross = i.value(u"quantity"_s).toDouble() * i.value(u"unitPrice"_s).toDouble();
-        const double d = gross * i.value(u"discountPct"_s).toDouble() / 100;
-        sub += gross;
-        disc += d;
-        vat += (gross - d) * i.value(u"vatRate"_s).toDouble() / 100;
+        const VatLineResult r = splitVatLine({i.value(u"quantity"_s).toDouble(), i.value(u"unitPrice"_s).toDouble(),
+            i.value(u"discountPct"_s).toDouble(), i.value(u"vatRate"_s).toDouble()});
+        sub += r.gross;
+        disc += r.discount;
+        vat += r.vat;
+        total += r.total;
     }
-    const double total = money2(sub - disc + vat);
     inv.insert(u"subtotal"_s, money2(sub));
     inv.insert(u"discountAmount"_s, money2(disc));
     inv.insert(u"taxAmount"_s, money2(vat));
-    inv.insert(u"totalAmount"_s, total);
-    inv.insert(u"grandTotal"_s, total);
+    inv.insert(u"totalAmount"_s, money2(total));
+    inv.insert(u"grandTotal"_s, money2(total));
 }
 
 QString paymentStatusOf(double paid, double total)

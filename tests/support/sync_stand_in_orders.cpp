@@ -44,10 +44,11 @@ double orderMoney(double v)
     return Rounding::halfUp(v, 2);
 }
 
-// What `k` units of a sold line are worth back, worked out as the sale worked the line
-// out: a counter line (its share of the discounts kept as an amount) in four-decimal
-// steps, an invoice line (its discount a percent) unrounded. A return sums its lines and
-// rounds once, as the sale's total was, so a whole return gives back what was billed.
+// What `k` units of a sold line are worth back, in four-decimal steps as the sale worked
+// the line out: a counter line from its share of the discounts kept as an amount, an
+// invoice line from its billed unit (its price less its percent), as the return form
+// works it out from the look-up's unit. A return sums its lines and rounds once, as the
+// sale's total was, so a whole return gives back what was billed.
 double returnedLineValue(const QJsonObject& line, double k)
 {
     const double q = line.value(u"quantity"_s).toDouble();
@@ -60,8 +61,8 @@ double returnedLineValue(const QJsonObject& line, double k)
         const double net = Rounding::halfUp(lineNet * k / q, 4);
         return Rounding::halfUp(net + Rounding::halfUp(net * rate / 100, 4), 4);
     }
-    const double net = k * price * (1 - line.value(u"discountPct"_s).toDouble() / 100);
-    return net + net * rate / 100;
+    const double net = Rounding::halfUp(k * price * (1 - line.value(u"discountPct"_s).toDouble() / 100), 4);
+    return Rounding::halfUp(net + Rounding::halfUp(net * rate / 100, 4), 4);
 }
 
 int orderListLimit(const RecordedRequest& request)

@@ -5,6 +5,7 @@
 // line, and changes only what the user changed; the discount goes out as a
 // percent to 6 decimals; the previous due is fetched again after a sale; the
 // keep-excess flag is the choice the form still shows.
+#include "core/network/api_client.h"
 #include "core/network/money_write.h"
 #include "core/sync/status/sync_controller.h"
 #include "core/sync/sync_provider.h"
@@ -13,6 +14,7 @@
 #include "core/l10n/localization.h"
 #include "core/ui/snack_bus.h"
 #include "core/utils/fmt.h"
+#include "core/utils/rounding.h"
 #include "support/language_scope.h"
 #include "platform/clock.h"
 #include "platform/platform.h"
@@ -279,6 +281,72 @@ TEST_F(NewSaleFlowTest, ADiscountBeyondTheLinesLeftGivesNoLineBelowNothing)
     const QuickSaleRequest r = f->buildRequest();
     ASSERT_EQ(r.items.size(), 1u);
     EXPECT_DOUBLE_EQ(r.items[0].discountPct, 100);
+}
+
+// The invoice is stored at the VAT and total the form showed when the sale was made,
+// and a unit brought back is refunded what the return form offered: the server works
+// the lines out from the percent they carry in the same four-decimal steps as the
+// forms, so a discount whose percent is not exact (63.30 of 2346 is 2.698210 % when
+// sent) leaves no paisa between a form and what is stored.
+TEST_F(NewSaleFlowTest, TheInvoiceAndItsReturnAreStoredAtTheFiguresTheFormsShowed)
+{
+    grantOnly({u"sales.invoice.create"_s, u"accounting.invoice.create"_s});
+    struct Case {
+        double price, qty, vatRate;
+        const char16_t* discount;
+    };
+    const Case cases[] = {{782, 3, 5, u"63.30"}, {99.99, 1, 15, u"12.50"}, {45, 7, 7.5, u"10"}};
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QString::fromUtf16(c.discount).toStdString());
+        ProductsCompanion r = ProductsCompanion::insert(u"Oil %1"_s.arg(++n));
+        r.salePrice = c.price;
+        r.vatRate = c.vatRate;
+        r.remoteId = u"p-oil-%1"_s.arg(n);
+        const qint64 pid = wait(database->run([r](DbConnection& db) { return db.insert(r); }));
+        const Product p = wait(database->selectOne(database->products(), u"WHERE id = ?"_s, {pid}));
+        auto f = form();
+        cartProvider().addProduct(p);
+        cartProvider().updateQuantity(p.id, c.qty);
+        f->setDiscountText(QString::fromUtf16(c.discount));
+        f->setReceivedText(u"100"_s);
+        const double shownVat = Rounding::halfUp(f->vatAmount(), 2);
+        const double shownTotal = Rounding::halfUp(f->grandTotal(), 2);
+        send(*f);
+        const auto bodies = bodiesTo("POST", "/api/accounting/invoices/quick-sale");
+        ASSERT_EQ(bodies.size(), size_t(n));
+        std::optional<QJsonObject> stored;
+        for (const auto& rec : standIn.records("/accounting/invoices"))
+            if (rec.body.value(u"clientRequestId"_s) == bodies.back().value(u"clientRequestId"_s))
+                stored = rec.body;
+        ASSERT_TRUE(stored);
+        EXPECT_DOUBLE_EQ(stored->value(u"taxAmount"_s).toDouble(), shownVat);
+        EXPECT_DOUBLE_EQ(stored->value(u"totalAmount"_s).toDouble(), shownTotal);
+        // Its VAT invoice's one line comes to the same total.
+        const QJsonObject form = ApiClient::unwrap(wait(ApiClient::instance().getData(
+            u"/accounting/reports/mushak-6-3/"_s + stored->value(u"id"_s).toString()))).toObject();
+        const QJsonArray formLines = form.value(u"items"_s).toArray();
+        ASSERT_EQ(formLines.size(), 1);
+        EXPECT_DOUBLE_EQ(formLines.at(0).toObject().value(u"lineTotal"_s).toDouble(), shownTotal) << "the VAT invoice's line";
+        resetCartForTests();
+
+        SalesReturnController ret;
+        ret.setInvoiceNumber(stored->value(u"invoiceNumber"_s).toString());
+        wait(ret.runLookup());
+        ASSERT_TRUE(ret.hasSale());
+        ret.increase(0);
+        const double offered = ret.refundTotal();
+        ASSERT_GT(offered, 0);
+        ASSERT_TRUE(wait(ret.runSubmit()));
+        const auto returns = standIn.records("/pos/return");
+        ASSERT_EQ(returns.size(), size_t(n));
+        std::optional<QJsonObject> back;
+        for (const auto& rec : returns)
+            if (rec.body.value(u"originalInvoiceNumber"_s) == stored->value(u"invoiceNumber"_s))
+                back = rec.body;
+        ASSERT_TRUE(back);
+        EXPECT_DOUBLE_EQ(back->value(u"refund"_s).toDouble(), offered) << "the return form offered another refund";
+    }
 }
 
 // A customer made on this device goes to the server before the sale that names it: the
