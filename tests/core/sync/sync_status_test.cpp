@@ -162,6 +162,33 @@ INSTANTIATE_TEST_SUITE_P(Types, StuckFormTest,
             "", ""}),
     [](const ::testing::TestParamInfo<FormCase>& info) { return std::string(info.param.name); });
 
+// The rows that will not go are rows of one file: once the connection has moved to
+// another company's file (a sign-in, a switch), none of them is offered any more, to be
+// corrected (its form would open the record of that local number in the other file) or
+// discarded, until a run reads the stuck rows of the file now open.
+TEST_F(SyncStatusTest, TheRowsThatWillNotGoLeaveWithTheFileTheyAreIn)
+{
+    makeStatus();
+    const qint64 customer = exec(u"INSERT INTO customers (name) VALUES ('Karim')"_s);
+    queue(u"CREATE"_s, u"Customer"_s, customer, {{u"name"_s, u"Karim"_s}});
+    standIn.inject({"POST", "/accounting/contacts", 422, QJsonObject{{u"message"_s, u"phone missing"_s}}});
+    wait(controller->pushNow());
+    ASSERT_EQ(status->stuckItems().size(), 1);
+    ASSERT_EQ(status->failedCount(), 1);
+    const QString left = db->filePath();
+
+    setDbScopeInputsSource([] { return DbScopeInputs{u"http://sync.test"_s, u"other-shop"_s}; });
+    ASSERT_TRUE(wait(db->followPlannedFile()));
+    ASSERT_NE(db->filePath(), left);
+    EXPECT_TRUE(status->stuckItems().isEmpty());
+    EXPECT_EQ(status->failedCount(), 0);
+    EXPECT_TRUE(controller->stuckRows().isEmpty());
+
+    // A run in the file now open finds nothing stuck there.
+    wait(controller->pushNow());
+    EXPECT_TRUE(status->stuckItems().isEmpty());
+}
+
 TEST_F(SyncStatusTest, SetAsideRowsArePutBackOnceWithoutDoubles)
 {
     seeded(standIn.headSeq());

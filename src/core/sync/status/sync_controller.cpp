@@ -1,5 +1,6 @@
 #include "core/sync/status/sync_controller.h"
 
+#include "core/database/db_epoch.h"
 #include "core/database/scope_ticket.h"
 #include "core/l10n/localization.h"
 #include "core/network/api_client.h"
@@ -39,6 +40,19 @@ SyncController::SyncController(std::function<SyncService&()> service, QObject* p
         }
         if (!m_stuck.isEmpty())
             refreshStuck();
+    });
+    // The stuck rows are rows of the file they were read from: once the connection has
+    // moved to another company's file or the file was emptied, their local numbers name
+    // other records (a "Correct" would open one of them, a "Discard" would take others).
+    // They go until a run reads those of the file now open.
+    connect(&DbEpoch::instance(), &DbEpoch::advanced, this, [this] {
+        if (m_stuckRows.empty() && m_stuck.isEmpty())
+            return;
+        m_stuckRows.clear();
+        m_stuck.clear();
+        m_failedRows = 0;
+        m_blockedRows = 0;
+        emit stuckRowsChanged();
     });
     // Any request of the program tells whether the server can be reached, not only a
     // run's: a counter sale refused at the connection shows offline before the next run,
@@ -301,13 +315,15 @@ QCoro::Task<SyncResult> SyncController::pushBeforeReset()
 QCoro::Task<void> SyncController::refreshStuck()
 {
     QPointer guard{this};
+    const quint64 epoch = DbEpoch::instance().value();
     std::vector<SyncService::StuckRow> rows;
     try {
         rows = co_await m_service().stuckRows();
     } catch (...) {
         co_return; // the list stays as it was; the next run reads it again
     }
-    if (!guard)
+    // Read from a file that was left or emptied meanwhile: not this one's.
+    if (!guard || epoch != DbEpoch::instance().value())
         co_return;
     QStringList texts;
     int failed = 0;
