@@ -3,6 +3,8 @@
 #include "core/sync/status/sync_controller.h"
 #include "pull_test_env.h"
 
+#include <QJsonArray>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace brovan::test {
@@ -175,6 +177,43 @@ TEST_F(SyncNowTest, ALiveUpdateWhoseSessionEndedMeanwhilePullsNothing)
     EXPECT_EQ(platform->preferences->getInt(SyncController::lastPullKey), before);
     EXPECT_FALSE(controller->state().isSyncing);
     EXPECT_EQ(message(), shown);
+}
+
+// A run asked for while another runs is served after it only in the session it was
+// asked in. A session that ends meanwhile (its token refused for good, then the next
+// user's sign-in) leaves the file of its company open until the sign-in binds the next
+// one's: a push asked for by the session that ended would send that file's rows under
+// the next session's tokens. What the next session asks for itself is still served.
+TEST_F(SyncNowTest, ARunAskedForMeanwhileIsServedOnlyInTheSessionThatAskedForIt)
+{
+    seeded();
+    auto slowPage = ScriptedResponse::json(QJsonObject{{u"changes"_s, QJsonArray{}}, {u"nextCursor"_s, 0}, {u"hasMore"_s, false}});
+    slowPage.delayMs = 400;
+    server.on("GET", "/api/sync/pull", slowPage);
+    auto run = controller->syncNow(true);
+    ASSERT_TRUE(controller->state().isSyncing);
+    const qint64 customer = exec(u"INSERT INTO customers (name) VALUES ('Karim')"_s);
+    queue(u"CREATE"_s, u"Customer"_s, customer, {{u"name"_s, u"Karim"_s}});
+    ASSERT_TRUE(controller->state().isSyncing) << "the pull is still on its way";
+    wait(controller->pushNow()); // remembered: a run is on
+    wait(controller->syncFromRealtime());
+    ScopeTicket::endSession();
+    wait(std::move(run));
+    spinFor(50);
+    EXPECT_TRUE(pushes().empty()) << "a run asked for by the ended session went out: " << pushes().front().path;
+    EXPECT_EQ(server.count("GET", "/api/sync/pull"), 1);
+
+    // Asked for in the session there is now, while a run of its own is on: served.
+    auto next = controller->syncNow(true);
+    ASSERT_TRUE(controller->state().isSyncing);
+    ASSERT_TRUE(spinUntil([&] { return pushes().size() == 1; })) << "the first customer goes with the run";
+    const qint64 second = exec(u"INSERT INTO customers (name) VALUES ('Rahima')"_s);
+    queue(u"CREATE"_s, u"Customer"_s, second, {{u"name"_s, u"Rahima"_s}});
+    ASSERT_TRUE(controller->state().isSyncing);
+    wait(controller->pushNow());
+    wait(std::move(next));
+    ASSERT_TRUE(spinUntil([&] { return !controller->isSyncing(); }));
+    EXPECT_EQ(pushes().size(), 2u) << "the second goes with the push asked for meanwhile";
 }
 
 } // namespace

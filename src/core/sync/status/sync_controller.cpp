@@ -78,6 +78,10 @@ bool SyncController::beginRun(const std::function<void()>& askedMeanwhile)
     if (m_held)
         return false;
     if (m_state.isSyncing) {
+        // What an ended session asked for is not the next one's to run.
+        if (m_askedSession != ScopeTicket::currentSession())
+            forgetAsked();
+        m_askedSession = ScopeTicket::currentSession();
         askedMeanwhile();
         return false;
     }
@@ -158,6 +162,11 @@ void SyncController::releaseRuns()
 {
     m_held = false;
     // Asked for the company the hold ended: the caller starts the run the new one needs.
+    forgetAsked();
+}
+
+void SyncController::forgetAsked()
+{
     m_pushAsked = m_realtimeAsked = m_syncAsked = m_syncForceAsked = m_syncPullAsked = false;
 }
 
@@ -356,6 +365,11 @@ QCoro::Task<void> SyncController::endRun()
     co_await refreshStuck();
     if (!guard)
         co_return;
+    // Asked for by a session that has ended since (a token refused for good, the next
+    // user signed in): until the next sign-in binds its company's file, a run now would
+    // send the rows of the file still open under the next session's tokens.
+    if (m_askedSession != ScopeTicket::currentSession())
+        forgetAsked();
     if (m_syncAsked) {
         const bool force = m_syncForceAsked;
         const bool pullNow = m_syncPullAsked;
