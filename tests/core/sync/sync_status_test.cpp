@@ -225,5 +225,34 @@ TEST_F(SyncStatusTest, SetAsideRowsArePutBackOnceWithoutDoubles)
     EXPECT_EQ(rowsOf(u"products WHERE name = 'Refused'"_s), 1);
 }
 
+// The set-aside files offered are those beside the open file: once the connection has
+// moved to another company's file, the files of the company left are no longer listed
+// for the next one (whose connection cannot even read them), nor put back.
+TEST_F(SyncStatusTest, SetAsideFilesOfACompanyLeftAreNotOfferedToTheNextOne)
+{
+    seeded(standIn.headSeq());
+    wait(db->run([](DbConnection& c) { DbSeeds::writeScopeKey(c, u"shop-a"_s); }));
+    const qint64 refused = exec(u"INSERT INTO products (name) VALUES ('Refused')"_s);
+    const qint64 row = queue(u"CREATE"_s, u"Product"_s, refused, {{u"name"_s, u"Refused"_s}});
+    exec(u"UPDATE sync_queues SET status = 'failed', retry_count = 5 WHERE id = ?"_s, {row});
+    standIn.logReset();
+    ASSERT_EQ(pull().message, std::nullopt);
+    makeStatus();
+    const QString file = DeviceRowsAside::latestFile(db->filePath());
+    ASSERT_FALSE(file.isEmpty());
+    ASSERT_TRUE(spinUntil([&] { return status->setAsideFile() == QFileInfo(file).fileName(); }));
+
+    setDbScopeInputsSource([] { return DbScopeInputs{u"http://sync.test"_s, u"other-shop"_s}; });
+    ASSERT_TRUE(wait(db->followPlannedFile()));
+    EXPECT_TRUE(spinUntil([&] { return status->setAsideFile().isEmpty(); })) << "listed: " << status->setAsideFile().toStdString();
+    EXPECT_FALSE(status->summary().contains(QFileInfo(file).fileName()));
+    QSignalSpy requeued(status.get(), &SyncStatusController::requeued);
+    status->requeueSetAside();
+    spinFor(200);
+    EXPECT_TRUE(requeued.isEmpty()) << "put back: " << requeued.at(0).at(0).toInt();
+    EXPECT_EQ(rowsOf(u"sync_queues"_s), 0);
+    EXPECT_TRUE(QFile::exists(file)) << "the file stays for its own company";
+}
+
 } // namespace sync_status_test
 } // namespace brovan::test
