@@ -188,10 +188,11 @@ TEST_F(SyncNowTest, ARunAskedForMeanwhileIsServedOnlyInTheSessionThatAskedForIt)
 {
     seeded();
     auto slowPage = ScriptedResponse::json(QJsonObject{{u"changes"_s, QJsonArray{}}, {u"nextCursor"_s, 0}, {u"hasMore"_s, false}});
-    slowPage.delayMs = 400;
+    slowPage.delayMs = 1500;
     server.on("GET", "/api/sync/pull", slowPage);
     auto run = controller->syncNow(true);
     ASSERT_TRUE(controller->state().isSyncing);
+    ASSERT_TRUE(spinUntil([&] { return server.count("GET", "/api/sync/pull") == 1; })) << "the run is on its pull";
     const qint64 customer = exec(u"INSERT INTO customers (name) VALUES ('Karim')"_s);
     queue(u"CREATE"_s, u"Customer"_s, customer, {{u"name"_s, u"Karim"_s}});
     ASSERT_TRUE(controller->state().isSyncing) << "the pull is still on its way";
