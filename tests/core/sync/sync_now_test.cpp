@@ -2,6 +2,7 @@
 #include "core/l10n/localization.h"
 #include "core/sync/status/sync_controller.h"
 #include "pull_test_env.h"
+#include "support/stand_in_faults.h"
 
 #include <QJsonArray>
 
@@ -187,33 +188,32 @@ TEST_F(SyncNowTest, ALiveUpdateWhoseSessionEndedMeanwhilePullsNothing)
 TEST_F(SyncNowTest, ARunAskedForMeanwhileIsServedOnlyInTheSessionThatAskedForIt)
 {
     seeded();
-    auto slowPage = ScriptedResponse::json(QJsonObject{{u"changes"_s, QJsonArray{}}, {u"nextCursor"_s, 0}, {u"hasMore"_s, false}});
-    slowPage.delayMs = 1500;
-    server.on("GET", "/api/sync/pull", slowPage);
+    // Each run's pull is held until what the test asks for meanwhile has been asked.
+    RouteHold hold("GET", "/api/sync/pull");
+    server.setMiddleware(hold.middleware());
     auto run = controller->syncNow(true);
-    ASSERT_TRUE(controller->state().isSyncing);
-    ASSERT_TRUE(spinUntil([&] { return server.count("GET", "/api/sync/pull") == 1; })) << "the run is on its pull";
+    ASSERT_TRUE(hold.waitHeld(1, 30000)) << "the run is on its pull";
     const qint64 customer = exec(u"INSERT INTO customers (name) VALUES ('Karim')"_s);
     queue(u"CREATE"_s, u"Customer"_s, customer, {{u"name"_s, u"Karim"_s}});
-    ASSERT_TRUE(controller->state().isSyncing) << "the pull is still on its way";
     wait(controller->pushNow()); // remembered: a run is on
     wait(controller->syncFromRealtime());
     ScopeTicket::endSession();
+    hold.release();
     wait(std::move(run));
-    spinFor(50);
     EXPECT_TRUE(pushes().empty()) << "a run asked for by the ended session went out: " << pushes().front().path;
     EXPECT_EQ(server.count("GET", "/api/sync/pull"), 1);
 
     // Asked for in the session there is now, while a run of its own is on: served.
+    hold.arm();
     auto next = controller->syncNow(true);
-    ASSERT_TRUE(controller->state().isSyncing);
-    ASSERT_TRUE(spinUntil([&] { return pushes().size() == 1; })) << "the first customer goes with the run";
+    ASSERT_TRUE(hold.waitHeld(1, 30000));
+    ASSERT_EQ(pushes().size(), 1u) << "the first customer goes with the run";
     const qint64 second = exec(u"INSERT INTO customers (name) VALUES ('Rahima')"_s);
     queue(u"CREATE"_s, u"Customer"_s, second, {{u"name"_s, u"Rahima"_s}});
-    ASSERT_TRUE(controller->state().isSyncing);
     wait(controller->pushNow());
+    hold.release();
     wait(std::move(next));
-    ASSERT_TRUE(spinUntil([&] { return !controller->isSyncing(); }));
+    server.setMiddleware({});
     EXPECT_EQ(pushes().size(), 2u) << "the second goes with the push asked for meanwhile";
 }
 
