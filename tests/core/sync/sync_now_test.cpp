@@ -2,6 +2,9 @@
 #include "core/l10n/localization.h"
 #include "core/sync/status/sync_controller.h"
 #include "pull_test_env.h"
+#include "support/stand_in_faults.h"
+
+#include <QJsonArray>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -175,6 +178,43 @@ TEST_F(SyncNowTest, ALiveUpdateWhoseSessionEndedMeanwhilePullsNothing)
     EXPECT_EQ(platform->preferences->getInt(SyncController::lastPullKey), before);
     EXPECT_FALSE(controller->state().isSyncing);
     EXPECT_EQ(message(), shown);
+}
+
+// A run asked for while another runs is served after it only in the session it was
+// asked in. A session that ends meanwhile (its token refused for good, then the next
+// user's sign-in) leaves the file of its company open until the sign-in binds the next
+// one's: a push asked for by the session that ended would send that file's rows under
+// the next session's tokens. What the next session asks for itself is still served.
+TEST_F(SyncNowTest, ARunAskedForMeanwhileIsServedOnlyInTheSessionThatAskedForIt)
+{
+    seeded();
+    // Each run's pull is held until what the test asks for meanwhile has been asked.
+    RouteHold hold("GET", "/api/sync/pull");
+    server.setMiddleware(hold.middleware());
+    auto run = controller->syncNow(true);
+    ASSERT_TRUE(hold.waitHeld(1, 30000)) << "the run is on its pull";
+    const qint64 customer = exec(u"INSERT INTO customers (name) VALUES ('Karim')"_s);
+    queue(u"CREATE"_s, u"Customer"_s, customer, {{u"name"_s, u"Karim"_s}});
+    wait(controller->pushNow()); // remembered: a run is on
+    wait(controller->syncFromRealtime());
+    ScopeTicket::endSession();
+    hold.release();
+    wait(std::move(run));
+    EXPECT_TRUE(pushes().empty()) << "a run asked for by the ended session went out: " << pushes().front().path;
+    EXPECT_EQ(server.count("GET", "/api/sync/pull"), 1);
+
+    // Asked for in the session there is now, while a run of its own is on: served.
+    hold.arm();
+    auto next = controller->syncNow(true);
+    ASSERT_TRUE(hold.waitHeld(1, 30000));
+    ASSERT_EQ(pushes().size(), 1u) << "the first customer goes with the run";
+    const qint64 second = exec(u"INSERT INTO customers (name) VALUES ('Rahima')"_s);
+    queue(u"CREATE"_s, u"Customer"_s, second, {{u"name"_s, u"Rahima"_s}});
+    wait(controller->pushNow());
+    hold.release();
+    wait(std::move(next));
+    server.setMiddleware({});
+    EXPECT_EQ(pushes().size(), 2u) << "the second goes with the push asked for meanwhile";
 }
 
 } // namespace

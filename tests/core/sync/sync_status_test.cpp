@@ -162,6 +162,33 @@ INSTANTIATE_TEST_SUITE_P(Types, StuckFormTest,
             "", ""}),
     [](const ::testing::TestParamInfo<FormCase>& info) { return std::string(info.param.name); });
 
+// The rows that will not go are rows of one file: once the connection has moved to
+// another company's file (a sign-in, a switch), none of them is offered any more, to be
+// corrected (its form would open the record of that local number in the other file) or
+// discarded, until a run reads the stuck rows of the file now open.
+TEST_F(SyncStatusTest, TheRowsThatWillNotGoLeaveWithTheFileTheyAreIn)
+{
+    makeStatus();
+    const qint64 customer = exec(u"INSERT INTO customers (name) VALUES ('Karim')"_s);
+    queue(u"CREATE"_s, u"Customer"_s, customer, {{u"name"_s, u"Karim"_s}});
+    standIn.inject({"POST", "/accounting/contacts", 422, QJsonObject{{u"message"_s, u"phone missing"_s}}});
+    wait(controller->pushNow());
+    ASSERT_EQ(status->stuckItems().size(), 1);
+    ASSERT_EQ(status->failedCount(), 1);
+    const QString left = db->filePath();
+
+    setDbScopeInputsSource([] { return DbScopeInputs{u"http://sync.test"_s, u"other-shop"_s}; });
+    ASSERT_TRUE(wait(db->followPlannedFile()));
+    ASSERT_NE(db->filePath(), left);
+    EXPECT_TRUE(status->stuckItems().isEmpty());
+    EXPECT_EQ(status->failedCount(), 0);
+    EXPECT_TRUE(controller->stuckRows().isEmpty());
+
+    // A run in the file now open finds nothing stuck there.
+    wait(controller->pushNow());
+    EXPECT_TRUE(status->stuckItems().isEmpty());
+}
+
 TEST_F(SyncStatusTest, SetAsideRowsArePutBackOnceWithoutDoubles)
 {
     seeded(standIn.headSeq());
@@ -196,6 +223,35 @@ TEST_F(SyncStatusTest, SetAsideRowsArePutBackOnceWithoutDoubles)
     EXPECT_EQ(count(u"SELECT count(*) FROM sync_queues WHERE client_request_id = ?"_s, {requestId}), 1);
     EXPECT_EQ(pull().message, std::nullopt);
     EXPECT_EQ(rowsOf(u"products WHERE name = 'Refused'"_s), 1);
+}
+
+// The set-aside files offered are those beside the open file: once the connection has
+// moved to another company's file, the files of the company left are no longer listed
+// for the next one (whose connection cannot even read them), nor put back.
+TEST_F(SyncStatusTest, SetAsideFilesOfACompanyLeftAreNotOfferedToTheNextOne)
+{
+    seeded(standIn.headSeq());
+    wait(db->run([](DbConnection& c) { DbSeeds::writeScopeKey(c, u"shop-a"_s); }));
+    const qint64 refused = exec(u"INSERT INTO products (name) VALUES ('Refused')"_s);
+    const qint64 row = queue(u"CREATE"_s, u"Product"_s, refused, {{u"name"_s, u"Refused"_s}});
+    exec(u"UPDATE sync_queues SET status = 'failed', retry_count = 5 WHERE id = ?"_s, {row});
+    standIn.logReset();
+    ASSERT_EQ(pull().message, std::nullopt);
+    makeStatus();
+    const QString file = DeviceRowsAside::latestFile(db->filePath());
+    ASSERT_FALSE(file.isEmpty());
+    ASSERT_TRUE(spinUntil([&] { return status->setAsideFile() == QFileInfo(file).fileName(); }));
+
+    setDbScopeInputsSource([] { return DbScopeInputs{u"http://sync.test"_s, u"other-shop"_s}; });
+    ASSERT_TRUE(wait(db->followPlannedFile()));
+    EXPECT_TRUE(spinUntil([&] { return status->setAsideFile().isEmpty(); })) << "listed: " << status->setAsideFile().toStdString();
+    EXPECT_FALSE(status->summary().contains(QFileInfo(file).fileName()));
+    QSignalSpy requeued(status.get(), &SyncStatusController::requeued);
+    status->requeueSetAside();
+    spinFor(200);
+    EXPECT_TRUE(requeued.isEmpty()) << "put back: " << requeued.at(0).at(0).toInt();
+    EXPECT_EQ(rowsOf(u"sync_queues"_s), 0);
+    EXPECT_TRUE(QFile::exists(file)) << "the file stays for its own company";
 }
 
 } // namespace sync_status_test

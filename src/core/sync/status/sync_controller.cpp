@@ -1,5 +1,6 @@
 #include "core/sync/status/sync_controller.h"
 
+#include "core/database/db_epoch.h"
 #include "core/database/scope_ticket.h"
 #include "core/l10n/localization.h"
 #include "core/network/api_client.h"
@@ -40,6 +41,19 @@ SyncController::SyncController(std::function<SyncService&()> service, QObject* p
         if (!m_stuck.isEmpty())
             refreshStuck();
     });
+    // The stuck rows are rows of the file they were read from: once the connection has
+    // moved to another company's file or the file was emptied, their local numbers name
+    // other records (a "Correct" would open one of them, a "Discard" would take others).
+    // They go until a run reads those of the file now open.
+    connect(&DbEpoch::instance(), &DbEpoch::advanced, this, [this] {
+        if (m_stuckRows.empty() && m_stuck.isEmpty())
+            return;
+        m_stuckRows.clear();
+        m_stuck.clear();
+        m_failedRows = 0;
+        m_blockedRows = 0;
+        emit stuckRowsChanged();
+    });
     // Any request of the program tells whether the server can be reached, not only a
     // run's: a counter sale refused at the connection shows offline before the next run,
     // and an answer ends it.
@@ -64,6 +78,10 @@ bool SyncController::beginRun(const std::function<void()>& askedMeanwhile)
     if (m_held)
         return false;
     if (m_state.isSyncing) {
+        // What an ended session asked for is not the next one's to run.
+        if (m_askedSession != ScopeTicket::currentSession())
+            forgetAsked();
+        m_askedSession = ScopeTicket::currentSession();
         askedMeanwhile();
         return false;
     }
@@ -144,6 +162,11 @@ void SyncController::releaseRuns()
 {
     m_held = false;
     // Asked for the company the hold ended: the caller starts the run the new one needs.
+    forgetAsked();
+}
+
+void SyncController::forgetAsked()
+{
     m_pushAsked = m_realtimeAsked = m_syncAsked = m_syncForceAsked = m_syncPullAsked = false;
 }
 
@@ -301,13 +324,15 @@ QCoro::Task<SyncResult> SyncController::pushBeforeReset()
 QCoro::Task<void> SyncController::refreshStuck()
 {
     QPointer guard{this};
+    const quint64 epoch = DbEpoch::instance().value();
     std::vector<SyncService::StuckRow> rows;
     try {
         rows = co_await m_service().stuckRows();
     } catch (...) {
         co_return; // the list stays as it was; the next run reads it again
     }
-    if (!guard)
+    // Read from a file that was left or emptied meanwhile: not this one's.
+    if (!guard || epoch != DbEpoch::instance().value())
         co_return;
     QStringList texts;
     int failed = 0;
@@ -340,6 +365,11 @@ QCoro::Task<void> SyncController::endRun()
     co_await refreshStuck();
     if (!guard)
         co_return;
+    // Asked for by a session that has ended since (a token refused for good, the next
+    // user signed in): until the next sign-in binds its company's file, a run now would
+    // send the rows of the file still open under the next session's tokens.
+    if (m_askedSession != ScopeTicket::currentSession())
+        forgetAsked();
     if (m_syncAsked) {
         const bool force = m_syncForceAsked;
         const bool pullNow = m_syncPullAsked;

@@ -119,6 +119,8 @@ private:
     // in has ended meanwhile (the run only stops), or it failed (its error is shown).
     // False when the run's outcome is still to be worded.
     bool endedWithoutOutcome(bool sameSession, const std::exception_ptr& error);
+    // Drops the runs asked for meanwhile.
+    void forgetAsked();
     // A run that reached the server ends with the time of this sync; an offline one
     // synchronised nothing, and the time of the last sync stays.
     void showRunOutcome(const QString& message, bool offline, bool summary);
@@ -131,6 +133,8 @@ private:
     bool m_syncAsked = false;
     bool m_syncForceAsked = false;
     bool m_syncPullAsked = false;
+    // The session those runs were asked for in.
+    quint64 m_askedSession = 0;
     // What a sync's summary counted: a sync asked for while it ran is served by one more
     // run right after it, whose summary counts both (the seed of a first sign-in, asked
     // for twice, is not reported as the "0 downloaded" of the second run).

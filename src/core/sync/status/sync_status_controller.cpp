@@ -3,6 +3,7 @@
 #include "core/access/access_control_provider.h"
 #include "core/auth/token_store.h"
 #include "core/database/app_database.h"
+#include "core/database/db_epoch.h"
 #include "core/database/device_rows_aside.h"
 #include "core/l10n/localization.h"
 #include "core/network/money_write.h"
@@ -48,6 +49,10 @@ SyncStatusController::SyncStatusController(std::function<SyncController&()> cont
     // The summary is worded in the interface's language.
     connect(&Localization::instance(), &Localization::languageChanged, this, &SyncStatusController::changed);
     connect(&AccessControlProvider::instance(), &AccessControlProvider::changed, this, &SyncStatusController::changed);
+    // The set-aside files are those beside the open file: a move to another company's
+    // file, or a reset, lists them again (those of the file left are not the next
+    // company's to put back).
+    connect(&DbEpoch::instance(), &DbEpoch::advanced, this, &SyncStatusController::refresh);
     refresh();
 }
 
