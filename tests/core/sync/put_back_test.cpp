@@ -15,6 +15,7 @@
 #include "features/purchases/data/grn_repository.h"
 #include "pull_test_env.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QSignalSpy>
@@ -310,6 +311,37 @@ TEST_F(PutBackTest, AFileOfNoKnownCompanyIsShownApartAndNeverPutBackWithTheCompa
     EXPECT_EQ(requeued.at(1).at(0).toInt(), 1);
     EXPECT_EQ(rowsOf(u"todos WHERE title = 'Whose is this'"_s), 1);
     ASSERT_TRUE(spinUntil([&] { return status.setAsideFiles().isEmpty() && !controller.isSyncing(); }, 10000));
+}
+
+// A put-back cut off after its rows went in but before its file was renamed (the
+// program closed or killed at that moment, or a rename the system refused): the file is
+// still there under its name. It is neither offered again nor put back a second time,
+// which would have doubled every to-do and draft it held.
+TEST_F(PutBackTest, APutBackCutOffBeforeItsFileWasRenamedIsNotPutBackTwice)
+{
+    seeded(standIn.headSeq());
+    wait(db->run([](DbConnection& c) { DbSeeds::writeScopeKey(c, u"shop-a"_s); }));
+    exec(u"INSERT INTO todos (title) VALUES ('Call the supplier')"_s);
+    exec(u"INSERT INTO quick_entry_drafts (entry_text) VALUES ('2 kg rice 180')"_s);
+    const qint64 p = exec(u"INSERT INTO products (name) VALUES ('Refused')"_s);
+    queue(u"CREATE"_s, u"Product"_s, p, {{u"name"_s, u"Refused"_s}});
+    resetSettingAside();
+    const QString file = fileOf();
+    ASSERT_FALSE(file.isEmpty());
+    const QString copy = file + u".copy"_s;
+    ASSERT_TRUE(QFile::copy(file, copy));
+
+    m_refusing = false;
+    EXPECT_EQ(putBack(file), 3);
+    // As if the rename had not happened.
+    QFile::remove(file + DeviceRowsAside::requeuedSuffix);
+    ASSERT_TRUE(QFile::rename(copy, file));
+
+    EXPECT_TRUE(fileOf().isEmpty()) << "offered again";
+    EXPECT_EQ(putBack(file), 0);
+    EXPECT_EQ(rowsOf(u"todos"_s), 1);
+    EXPECT_EQ(rowsOf(u"quick_entry_drafts"_s), 1);
+    EXPECT_EQ(count(u"SELECT count(*) FROM sync_queues WHERE is_synced = 0"_s), 1);
 }
 
 } // namespace put_back_test
