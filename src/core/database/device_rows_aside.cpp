@@ -93,6 +93,15 @@ void asideFinishPutBack(const QString& path)
     QFile::rename(path, path + DeviceRowsAside::requeuedSuffix);
 }
 
+// The company of the open database (its scope key), none when it has none yet.
+std::optional<QString> asideOpenCompany(DbConnection& c)
+{
+    if (!c.tableExists(u"app_settings"_s) || !c.columnNames(u"app_settings"_s).contains(u"db_scope_key"_s))
+        return std::nullopt;
+    const QVariant key = c.scalar(u"SELECT db_scope_key FROM app_settings WHERE id = 1"_s);
+    return key.isNull() ? std::nullopt : std::optional<QString>(key.toString());
+}
+
 const QString kKeptPrefix = u"kept_"_s;
 const QString kIdsTable = u"aside_ids"_s;
 const QString kCompanyTable = u"aside_company"_s;
@@ -262,11 +271,7 @@ std::optional<SetAsideRows> DeviceRowsAside::copy(DbConnection& c, const QDateTi
     if (c.inTransaction())
         throw DatabaseError(DatabaseError::Kind::Engine, u"rows cannot be set aside inside a transaction"_s);
     const QMap<QString, QSet<qint64>> records = outbox ? asideKeptRecords(c) : QMap<QString, QSet<qint64>>{};
-    if (c.tableExists(u"app_settings"_s) && c.columnNames(u"app_settings"_s).contains(u"db_scope_key"_s)) {
-        const QVariant key = c.scalar(u"SELECT db_scope_key FROM app_settings WHERE id = 1"_s);
-        if (!key.isNull())
-            out.company = key.toString();
-    }
+    out.company = asideOpenCompany(c);
     out.path = asidePathFor(c, now);
     // Made empty and the owner's alone before SQLite writes to it (it keeps the mode of a
     // file that is there, and its journal takes the same): like the database itself.
@@ -366,12 +371,7 @@ std::vector<SetAsideRows> DeviceRowsAside::files(DbConnection& c, const QString&
     const QFileInfo db(databasePath);
     if (databasePath.isEmpty())
         return out;
-    std::optional<QString> company;
-    if (c.tableExists(u"app_settings"_s) && c.columnNames(u"app_settings"_s).contains(u"db_scope_key"_s)) {
-        const QVariant key = c.scalar(u"SELECT db_scope_key FROM app_settings WHERE id = 1"_s);
-        if (!key.isNull())
-            company = key.toString();
-    }
+    const std::optional<QString> company = asideOpenCompany(c);
     const QDir dir(db.absolutePath());
     for (const QString& name : dir.entryList({db.fileName() + fileInfix + u"*.sqlite"_s}, QDir::Files, QDir::Name)) {
         SetAsideRows f;
@@ -425,6 +425,12 @@ int DeviceRowsAside::requeue(DbConnection& c, const QString& path)
         const auto it = kept.find(table);
         return it == kept.end() ? none : it->second;
     };
+    // A file naming another company holds that company's rows: never this database's,
+    // however its path came here (a list read before a switch of company). It stays for
+    // its own company. A file naming none goes back when asked for by itself.
+    if (const auto& named = rowsOf(kCompanyTable); !named.empty())
+        if (named.front().value(u"scope_key"_s).toString() != asideOpenCompany(c))
+            return 0;
     const int queued = c.transaction([&](DbConnection& t) {
         // table → the kept local id → the id of the same record in this database.
         QHash<QString, QHash<qint64, qint64>> now;

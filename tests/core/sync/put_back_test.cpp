@@ -344,5 +344,29 @@ TEST_F(PutBackTest, APutBackCutOffBeforeItsFileWasRenamedIsNotPutBackTwice)
     EXPECT_EQ(count(u"SELECT count(*) FROM sync_queues WHERE is_synced = 0"_s), 1);
 }
 
+// A file that names another company is never put back into this database, also when
+// asked for by its path (a list read before a switch of company): its rows are that
+// company's. It stays where it is for its own company.
+TEST_F(PutBackTest, AFileOfAnotherCompanyIsNeverPutBackIntoThisDatabase)
+{
+    seeded(standIn.headSeq());
+    wait(db->run([](DbConnection& c) { DbSeeds::writeScopeKey(c, u"shop-a"_s); }));
+    exec(u"INSERT INTO todos (title) VALUES ('Shop A only')"_s);
+    resetSettingAside();
+    const QString file = fileOf();
+    ASSERT_FALSE(file.isEmpty());
+
+    wait(db->run([](DbConnection& c) { DbSeeds::writeScopeKey(c, u"shop-b"_s); }));
+    m_refusing = false;
+    EXPECT_EQ(putBack(file), 0);
+    EXPECT_EQ(rowsOf(u"todos"_s), 0);
+    EXPECT_TRUE(QFileInfo::exists(file));
+
+    wait(db->run([](DbConnection& c) { DbSeeds::writeScopeKey(c, u"shop-a"_s); }));
+    EXPECT_EQ(fileOf(), file);
+    EXPECT_EQ(putBack(file), 1);
+    EXPECT_EQ(rowsOf(u"todos"_s), 1);
+}
+
 } // namespace put_back_test
 } // namespace brovan::test
