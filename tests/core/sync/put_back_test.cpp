@@ -55,6 +55,19 @@ protected:
     {
         return wait(db->run([file](DbConnection& c) { return DeviceRowsAside::requeue(c, file); }));
     }
+    // Shop A's database with a product CREATE the server refuses and rows of this device's
+    // own (the statements given), reset: the file that holds them.
+    QString setAsideOfShopA(const QStringList& ownRows)
+    {
+        seeded(standIn.headSeq());
+        wait(db->run([](DbConnection& c) { DbSeeds::writeScopeKey(c, u"shop-a"_s); }));
+        for (const QString& sql : ownRows)
+            exec(sql);
+        const qint64 p = exec(u"INSERT INTO products (name) VALUES ('Refused')"_s);
+        queue(u"CREATE"_s, u"Product"_s, p, {{u"name"_s, u"Refused"_s}});
+        resetSettingAside();
+        return fileOf();
+    }
     std::atomic<bool> m_refusing{true};
 };
 
@@ -319,14 +332,8 @@ TEST_F(PutBackTest, AFileOfNoKnownCompanyIsShownApartAndNeverPutBackWithTheCompa
 // which would have doubled every to-do and draft it held.
 TEST_F(PutBackTest, APutBackCutOffBeforeItsFileWasRenamedIsNotPutBackTwice)
 {
-    seeded(standIn.headSeq());
-    wait(db->run([](DbConnection& c) { DbSeeds::writeScopeKey(c, u"shop-a"_s); }));
-    exec(u"INSERT INTO todos (title) VALUES ('Call the supplier')"_s);
-    exec(u"INSERT INTO quick_entry_drafts (entry_text) VALUES ('2 kg rice 180')"_s);
-    const qint64 p = exec(u"INSERT INTO products (name) VALUES ('Refused')"_s);
-    queue(u"CREATE"_s, u"Product"_s, p, {{u"name"_s, u"Refused"_s}});
-    resetSettingAside();
-    const QString file = fileOf();
+    const QString file = setAsideOfShopA({u"INSERT INTO todos (title) VALUES ('Call the supplier')"_s,
+        u"INSERT INTO quick_entry_drafts (entry_text) VALUES ('2 kg rice 180')"_s});
     ASSERT_FALSE(file.isEmpty());
     const QString copy = file + u".copy"_s;
     ASSERT_TRUE(QFile::copy(file, copy));
@@ -349,11 +356,7 @@ TEST_F(PutBackTest, APutBackCutOffBeforeItsFileWasRenamedIsNotPutBackTwice)
 // company's. It stays where it is for its own company.
 TEST_F(PutBackTest, AFileOfAnotherCompanyIsNeverPutBackIntoThisDatabase)
 {
-    seeded(standIn.headSeq());
-    wait(db->run([](DbConnection& c) { DbSeeds::writeScopeKey(c, u"shop-a"_s); }));
-    exec(u"INSERT INTO todos (title) VALUES ('Shop A only')"_s);
-    resetSettingAside();
-    const QString file = fileOf();
+    const QString file = setAsideOfShopA({u"INSERT INTO todos (title) VALUES ('Shop A only')"_s});
     ASSERT_FALSE(file.isEmpty());
 
     wait(db->run([](DbConnection& c) { DbSeeds::writeScopeKey(c, u"shop-b"_s); }));
@@ -364,7 +367,7 @@ TEST_F(PutBackTest, AFileOfAnotherCompanyIsNeverPutBackIntoThisDatabase)
 
     wait(db->run([](DbConnection& c) { DbSeeds::writeScopeKey(c, u"shop-a"_s); }));
     EXPECT_EQ(fileOf(), file);
-    EXPECT_EQ(putBack(file), 1);
+    EXPECT_EQ(putBack(file), 2);
     EXPECT_EQ(rowsOf(u"todos"_s), 1);
 }
 
