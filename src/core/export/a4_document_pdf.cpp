@@ -356,8 +356,12 @@ A4DocumentPdf A4DocumentPdf::write(const A4Document& in)
         p.fillRect(QRectF(0, footerTop, pageW, 4), gold);
         p.fillRect(QRectF(0, footerTop + 4, pageW, footerBlock - 4), navy);
         const double fy = footerTop + 4 + 12;
-        tx.draw(p, in.shopName, footerNameStyle, QRectF(sidePad, fy, pageW / 2, 14));
-        tx.draw(p, in.footerLine, footerLineStyle, QRectF(pageW / 2, fy, pageW / 2 - sidePad, 14), Qt::AlignRight);
+        // The phones keep the right half (narrowed beyond it); the name takes what they
+        // leave, so a long one stops short of them instead of running under them.
+        const double lineRoom = pageW / 2 - sidePad;
+        const double lineLeft = pageW - sidePad - std::min(tx.measure(in.footerLine, footerLineStyle).width(), lineRoom);
+        tx.draw(p, in.shopName, footerNameStyle, QRectF(sidePad, fy, std::min(pageW / 2, lineLeft - 12 - sidePad), 14));
+        tx.draw(p, in.footerLine, footerLineStyle, QRectF(pageW / 2, fy, lineRoom, 14), Qt::AlignRight);
     };
 
     for (int pi = 0; pi < pages.size(); ++pi) {

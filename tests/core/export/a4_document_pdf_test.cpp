@@ -121,6 +121,38 @@ TEST(A4DocumentPdf, ALongPartyNameStopsShortOfTheHeading)
     }
 }
 
+// The footer band: a long shop name on the left stops short of the shop's phones on the
+// right (a shop with four numbers), in the page's languages; both read back whole.
+TEST(A4DocumentPdf, ALongShopNameInTheFooterStopsShortOfItsPhones)
+{
+    if (!test::havePdfTools())
+        GTEST_SKIP() << "pdftotext is not installed (scripts/bootstrap installs it)";
+    const QString name = u"Messrs Abdul Karim Mia General Store and Wholesale Traders Limited"_s;
+    for (const QString& phones : {u"Mobile: 01711-000000, 01811-000000, 01911-000000, 01611-000000"_s,
+             u"মোবাইল: 01711-000000, 01811-000000, 01911-000000"_s}) {
+        SCOPED_TRACE(phones.toStdString());
+        A4Document doc = oneLineDocument();
+        doc.shopName = name;
+        doc.footerLine = phones;
+        const QByteArray pdf = A4DocumentPdf::write(doc).bytes;
+        const QString back = test::squeezed(test::pdfToText(pdf));
+        EXPECT_TRUE(back.contains(phones.section(u' ', 1))) << back.toStdString();
+        // The footer's words: those below the signature line.
+        double nameRight = 0, phonesLeft = 1e9;
+        for (const PlacedWord& w : placedWords(pdf)) {
+            if (w.top < 780)
+                continue;
+            if (name.split(u' ').contains(w.text))
+                nameRight = std::max(nameRight, w.right);
+            if (phones.split(u' ').contains(w.text))
+                phonesLeft = std::min(phonesLeft, w.left);
+        }
+        ASSERT_GT(nameRight, 0);
+        ASSERT_LT(phonesLeft, 1e9);
+        EXPECT_LT(nameRight, phonesLeft) << "the shop's name runs under its phones";
+    }
+}
+
 // A party's long address (as typed on the customer's card) wraps under the name at its
 // own size, as the shop's own lines do in the band, instead of being squeezed onto one
 // line too small to read; the table starts under its last line.
