@@ -40,7 +40,10 @@ PdfTextStyle styled(double size, bool bold, const QColor& colour, std::optional<
 
 // Styles of the layout, named once so the measuring and the painting agree.
 const PdfTextStyle plain10 = styled(10, false, ink);
-const PdfTextStyle shopNameStyle = styled(19, true, Qt::white);
+// The shop's name wraps beside the monogram, in the band's left half (the band grows
+// with it): a long name on one line was narrowed to a size nobody can read.
+constexpr double shopNameLeft = sidePad + 46 + 12;
+const PdfTextStyle shopNameStyle = styled(19, true, Qt::white, pageW / 2 - shopNameLeft);
 const PdfTextStyle brandStyle = styled(8, false, gold, std::nullopt, 2.5);
 const PdfTextStyle monoStyle = styled(15, true, gold);
 const PdfTextStyle shopLineStyle = styled(9, false, lightGrey, 190.0);
@@ -230,7 +233,7 @@ A4DocumentPdf A4DocumentPdf::write(const A4Document& in)
         const double monoH = height(in.monogram, monoStyle);
         tx.draw(p, in.monogram, monoStyle, QRectF(box.left(), box.top() + (box.height() - monoH) / 2, box.width(), monoH),
             Qt::AlignHCenter);
-        const double nx = sidePad + 46 + 12;
+        const double nx = shopNameLeft;
         const double nameH = height(in.shopName, shopNameStyle);
         const double block = nameH + height(brand, brandStyle);
         const double ny = 26 + std::max(0.0, (46 - block) / 2);

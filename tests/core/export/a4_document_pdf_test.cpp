@@ -121,6 +121,39 @@ TEST(A4DocumentPdf, ALongPartyNameStopsShortOfTheHeading)
     }
 }
 
+// A long shop name in the band wraps beside the monogram at its own size, as the shop's
+// lines do, instead of being squeezed onto one line too small to read; the band grows
+// with it, so the party block still stands under the band.
+TEST(A4DocumentPdf, ALongShopNameWrapsLegiblyInTheBand)
+{
+    if (!test::havePdfTools())
+        GTEST_SKIP() << "pdftotext is not installed (scripts/bootstrap installs it)";
+    for (const QString& name : {u"Messrs Abdul Karim Mia General Store and Wholesale Traders Limited Chattogram"_s,
+             u"মেসার্স আব্দুল করিম মিয়া জেনারেল স্টোর অ্যান্ড হোলসেল ট্রেডার্স লিমিটেড চট্টগ্রাম"_s}) {
+        SCOPED_TRACE(name.toStdString());
+        A4Document doc = oneLineDocument();
+        doc.shopName = name;
+        doc.partyCaption = u"BILL"_s;
+        const QByteArray pdf = A4DocumentPdf::write(doc).bytes;
+        EXPECT_TRUE(test::squeezed(test::pdfToText(pdf)).contains(name));
+        double captionTop = 0, nameBottom = 0, smallest = 1e9;
+        const QStringList nameWords = name.split(u' ');
+        for (const PlacedWord& w : placedWords(pdf)) {
+            if (w.text == u"BILL"_s)
+                captionTop = w.top;
+            // The band's words (the footer repeats the name smaller).
+            if (w.top < 200 && nameWords.contains(w.text)) {
+                nameBottom = std::max(nameBottom, w.bottom);
+                smallest = std::min(smallest, w.bottom - w.top);
+            }
+        }
+        ASSERT_GT(captionTop, 0);
+        ASSERT_GT(nameBottom, 0);
+        EXPECT_GT(smallest, 14) << "the shop's name is squeezed below its size";
+        EXPECT_LT(nameBottom, captionTop) << "the name runs into the party block";
+    }
+}
+
 // The footer band: a long shop name on the left stops short of the shop's phones on the
 // right (a shop with four numbers), in the page's languages; both read back whole.
 TEST(A4DocumentPdf, ALongShopNameInTheFooterStopsShortOfItsPhones)
