@@ -32,6 +32,23 @@ QList<PlacedWord> placedWords(const QByteArray& pdf)
     return out;
 }
 
+// Where the words of a text on the left end and those of a text on the right begin,
+// among the words at or below a height: 0 and 1e9 when none are found.
+std::pair<double, double> facingEdges(const QList<PlacedWord>& words, const QString& left, const QString& right, double fromTop)
+{
+    double leftEnds = 0, rightBegins = 1e9;
+    const QStringList leftWords = left.split(u' '), rightWords = right.split(u' ');
+    for (const PlacedWord& w : words) {
+        if (w.top < fromTop)
+            continue;
+        if (leftWords.contains(w.text))
+            leftEnds = std::max(leftEnds, w.right);
+        if (rightWords.contains(w.text))
+            rightBegins = std::min(rightBegins, w.left);
+    }
+    return {leftEnds, rightBegins};
+}
+
 A4Document oneLineDocument()
 {
     A4Document doc;
@@ -171,15 +188,7 @@ TEST(A4DocumentPdf, ALongShopNameInTheFooterStopsShortOfItsPhones)
         const QString back = test::squeezed(test::pdfToText(pdf));
         EXPECT_TRUE(back.contains(phones.section(u' ', 1))) << back.toStdString();
         // The footer's words: those below the signature line.
-        double nameRight = 0, phonesLeft = 1e9;
-        for (const PlacedWord& w : placedWords(pdf)) {
-            if (w.top < 780)
-                continue;
-            if (name.split(u' ').contains(w.text))
-                nameRight = std::max(nameRight, w.right);
-            if (phones.split(u' ').contains(w.text))
-                phonesLeft = std::min(phonesLeft, w.left);
-        }
+        const auto [nameRight, phonesLeft] = facingEdges(placedWords(pdf), name, phones, 780);
         ASSERT_GT(nameRight, 0);
         ASSERT_LT(phonesLeft, 1e9);
         EXPECT_LT(nameRight, phonesLeft) << "the shop's name runs under its phones";
