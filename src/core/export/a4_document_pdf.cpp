@@ -40,10 +40,12 @@ PdfTextStyle styled(double size, bool bold, const QColor& colour, std::optional<
 
 // Styles of the layout, named once so the measuring and the painting agree.
 const PdfTextStyle plain10 = styled(10, false, ink);
-// The shop's name wraps beside the monogram, in the band's left half (the band grows
-// with it): a long name on one line was narrowed to a size nobody can read.
+// The shop's name wraps beside the monogram, up to a gap before the shop's lines on the
+// right (the band grows with it): a long name on one line was narrowed to a size nobody
+// can read, and a name of a few words keeps its one line.
 constexpr double shopNameLeft = sidePad + 46 + 12;
-const PdfTextStyle shopNameStyle = styled(19, true, Qt::white, pageW / 2 - shopNameLeft);
+constexpr double shopNameRight = pageW - sidePad - 190 - 12;
+const PdfTextStyle shopNameStyle = styled(19, true, Qt::white, shopNameRight - shopNameLeft);
 const PdfTextStyle brandStyle = styled(8, false, gold, std::nullopt, 2.5);
 const PdfTextStyle monoStyle = styled(15, true, gold);
 const PdfTextStyle shopLineStyle = styled(9, false, lightGrey, 190.0);
@@ -237,7 +239,7 @@ A4DocumentPdf A4DocumentPdf::write(const A4Document& in)
         const double nameH = height(in.shopName, shopNameStyle);
         const double block = nameH + height(brand, brandStyle);
         const double ny = 26 + std::max(0.0, (46 - block) / 2);
-        tx.draw(p, in.shopName, shopNameStyle, QRectF(nx, ny, pageW / 2 - nx, nameH));
+        tx.draw(p, in.shopName, shopNameStyle, QRectF(nx, ny, shopNameRight - nx, nameH));
         tx.draw(p, brand, brandStyle, QRectF(nx, ny + nameH, 260, 14));
         const double rx = pageW - sidePad - 190;
         double y = 26;

@@ -361,7 +361,7 @@ TEST_F(ExporterTest, AVeryLongNameIsShortenedToOneTheDiskTakes)
         const QString safe = ReportExporter::safeFilename(name);
         SCOPED_TRACE(safe.toStdString());
         EXPECT_LE(safe.toUtf8().size(), 255);
-        EXPECT_EQ(safe.toUtf8(), QString::fromUtf8(safe.toUtf8()).toUtf8()); // valid UTF-16
+        EXPECT_EQ(QString::fromUtf8(safe.toUtf8()), safe); // no half of a pair left
         EXPECT_EQ(ReportExporter::extensionOf(safe), ReportExporter::extensionOf(name));
         const QString stem = safe.left(safe.size() - (ReportExporter::extensionOf(name) ? ReportExporter::extensionOf(name)->size() + 1 : 0));
         EXPECT_TRUE(name.startsWith(stem));
