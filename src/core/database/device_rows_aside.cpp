@@ -39,7 +39,9 @@ QString asidePathFor(DbConnection& c, const QDateTime& now)
         base = QDir::temp().filePath(u"brovan_erp.sqlite"_s);
     const QString stem = base + DeviceRowsAside::fileInfix + now.toString(u"yyyyMMdd-HHmmss"_s);
     QString path = stem + u".sqlite"_s;
-    for (int n = 2; QFileInfo::exists(path); ++n)
+    // Nor the name of a file put back before: its put-back is noted under its name.
+    const auto taken = [](const QString& p) { return QFileInfo::exists(p) || QFileInfo::exists(p + DeviceRowsAside::requeuedSuffix); };
+    for (int n = 2; taken(path); ++n)
         path = stem + u'-' + QString::number(n) + u".sqlite"_s;
     return path;
 }
@@ -66,6 +68,39 @@ private:
     DbConnection& m_c;
 };
 
+
+// A file's put-back is noted in the database in the transaction that puts its rows in,
+// and the file renamed after: a put-back cut off in between (the program closed at that
+// moment, a rename the system refused) is known as done by the note, and the file is
+// neither offered nor put back again, which would double its to-dos and drafts.
+const QString kPutBackTable = u"sync_client_state"_s;
+
+QString asidePutBackKey(const QString& path)
+{
+    return u"set_aside.put_back:"_s + QFileInfo(path).fileName();
+}
+
+bool asidePutBack(DbConnection& c, const QString& path)
+{
+    return c.tableExists(kPutBackTable)
+        && !c.query(u"SELECT 1 FROM "_s + kPutBackTable + u" WHERE key = ?"_s, {asidePutBackKey(path)}).empty();
+}
+
+// The file goes out of the list once renamed. The note stays: a rename can also come
+// undone (a copy of the folder brought back), and no later file takes a put-back file's name.
+void asideFinishPutBack(const QString& path)
+{
+    QFile::rename(path, path + DeviceRowsAside::requeuedSuffix);
+}
+
+// The company of the open database (its scope key), none when it has none yet.
+std::optional<QString> asideOpenCompany(DbConnection& c)
+{
+    if (!c.tableExists(u"app_settings"_s) || !c.columnNames(u"app_settings"_s).contains(u"db_scope_key"_s))
+        return std::nullopt;
+    const QVariant key = c.scalar(u"SELECT db_scope_key FROM app_settings WHERE id = 1"_s);
+    return key.isNull() ? std::nullopt : std::optional<QString>(key.toString());
+}
 
 const QString kKeptPrefix = u"kept_"_s;
 const QString kIdsTable = u"aside_ids"_s;
@@ -236,11 +271,7 @@ std::optional<SetAsideRows> DeviceRowsAside::copy(DbConnection& c, const QDateTi
     if (c.inTransaction())
         throw DatabaseError(DatabaseError::Kind::Engine, u"rows cannot be set aside inside a transaction"_s);
     const QMap<QString, QSet<qint64>> records = outbox ? asideKeptRecords(c) : QMap<QString, QSet<qint64>>{};
-    if (c.tableExists(u"app_settings"_s) && c.columnNames(u"app_settings"_s).contains(u"db_scope_key"_s)) {
-        const QVariant key = c.scalar(u"SELECT db_scope_key FROM app_settings WHERE id = 1"_s);
-        if (!key.isNull())
-            out.company = key.toString();
-    }
+    out.company = asideOpenCompany(c);
     out.path = asidePathFor(c, now);
     // Made empty and the owner's alone before SQLite writes to it (it keeps the mode of a
     // file that is there, and its journal takes the same): like the database itself.
@@ -340,16 +371,15 @@ std::vector<SetAsideRows> DeviceRowsAside::files(DbConnection& c, const QString&
     const QFileInfo db(databasePath);
     if (databasePath.isEmpty())
         return out;
-    std::optional<QString> company;
-    if (c.tableExists(u"app_settings"_s) && c.columnNames(u"app_settings"_s).contains(u"db_scope_key"_s)) {
-        const QVariant key = c.scalar(u"SELECT db_scope_key FROM app_settings WHERE id = 1"_s);
-        if (!key.isNull())
-            company = key.toString();
-    }
+    const std::optional<QString> company = asideOpenCompany(c);
     const QDir dir(db.absolutePath());
     for (const QString& name : dir.entryList({db.fileName() + fileInfix + u"*.sqlite"_s}, QDir::Files, QDir::Name)) {
         SetAsideRows f;
         f.path = dir.filePath(name);
+        if (asidePutBack(c, f.path)) {
+            asideFinishPutBack(f.path);
+            continue;
+        }
         std::map<QString, std::vector<SqlRow>> kept;
         try {
             kept = read(c, f.path);
@@ -385,12 +415,22 @@ int DeviceRowsAside::requeue(DbConnection& c, const QString& path)
 {
     if (path.isEmpty() || !QFileInfo::exists(path))
         return 0;
+    if (asidePutBack(c, path)) {
+        asideFinishPutBack(path);
+        return 0;
+    }
     const auto kept = read(c, path);
     const auto rowsOf = [&](const QString& table) -> const std::vector<SqlRow>& {
         static const std::vector<SqlRow> none;
         const auto it = kept.find(table);
         return it == kept.end() ? none : it->second;
     };
+    // A file naming another company holds that company's rows: never this database's,
+    // however its path came here (a list read before a switch of company). It stays for
+    // its own company. A file naming none goes back when asked for by itself.
+    if (const auto& named = rowsOf(kCompanyTable); !named.empty())
+        if (named.front().value(u"scope_key"_s).toString() != asideOpenCompany(c))
+            return 0;
     const int queued = c.transaction([&](DbConnection& t) {
         // table → the kept local id → the id of the same record in this database.
         QHash<QString, QHash<qint64, qint64>> now;
@@ -661,9 +701,12 @@ int DeviceRowsAside::requeue(DbConnection& c, const QString& path)
                 ++n;
             }
         }
+        if (t.tableExists(kPutBackTable))
+            t.execute(u"INSERT OR REPLACE INTO "_s + kPutBackTable + u" (key, value) VALUES (?, ?)"_s,
+                {asidePutBackKey(path), QString::number(n)});
         return n;
     });
-    QFile::rename(path, path + requeuedSuffix);
+    asideFinishPutBack(path);
     return queued;
 }
 

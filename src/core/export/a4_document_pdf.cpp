@@ -40,7 +40,12 @@ PdfTextStyle styled(double size, bool bold, const QColor& colour, std::optional<
 
 // Styles of the layout, named once so the measuring and the painting agree.
 const PdfTextStyle plain10 = styled(10, false, ink);
-const PdfTextStyle shopNameStyle = styled(19, true, Qt::white);
+// The shop's name wraps beside the monogram, up to a gap before the shop's lines on the
+// right (the band grows with it): a long name on one line was narrowed to a size nobody
+// can read, and a name of a few words keeps its one line.
+constexpr double shopNameLeft = sidePad + 46 + 12;
+constexpr double shopNameRight = pageW - sidePad - 190 - 12;
+const PdfTextStyle shopNameStyle = styled(19, true, Qt::white, shopNameRight - shopNameLeft);
 const PdfTextStyle brandStyle = styled(8, false, gold, std::nullopt, 2.5);
 const PdfTextStyle monoStyle = styled(15, true, gold);
 const PdfTextStyle shopLineStyle = styled(9, false, lightGrey, 190.0);
@@ -230,11 +235,11 @@ A4DocumentPdf A4DocumentPdf::write(const A4Document& in)
         const double monoH = height(in.monogram, monoStyle);
         tx.draw(p, in.monogram, monoStyle, QRectF(box.left(), box.top() + (box.height() - monoH) / 2, box.width(), monoH),
             Qt::AlignHCenter);
-        const double nx = sidePad + 46 + 12;
+        const double nx = shopNameLeft;
         const double nameH = height(in.shopName, shopNameStyle);
         const double block = nameH + height(brand, brandStyle);
         const double ny = 26 + std::max(0.0, (46 - block) / 2);
-        tx.draw(p, in.shopName, shopNameStyle, QRectF(nx, ny, pageW / 2 - nx, nameH));
+        tx.draw(p, in.shopName, shopNameStyle, QRectF(nx, ny, shopNameRight - nx, nameH));
         tx.draw(p, brand, brandStyle, QRectF(nx, ny + nameH, 260, 14));
         const double rx = pageW - sidePad - 190;
         double y = 26;
@@ -356,8 +361,12 @@ A4DocumentPdf A4DocumentPdf::write(const A4Document& in)
         p.fillRect(QRectF(0, footerTop, pageW, 4), gold);
         p.fillRect(QRectF(0, footerTop + 4, pageW, footerBlock - 4), navy);
         const double fy = footerTop + 4 + 12;
-        tx.draw(p, in.shopName, footerNameStyle, QRectF(sidePad, fy, pageW / 2, 14));
-        tx.draw(p, in.footerLine, footerLineStyle, QRectF(pageW / 2, fy, pageW / 2 - sidePad, 14), Qt::AlignRight);
+        // The phones keep the right half (narrowed beyond it); the name takes what they
+        // leave, so a long one stops short of them instead of running under them.
+        const double lineRoom = pageW / 2 - sidePad;
+        const double lineLeft = pageW - sidePad - std::min(tx.measure(in.footerLine, footerLineStyle).width(), lineRoom);
+        tx.draw(p, in.shopName, footerNameStyle, QRectF(sidePad, fy, std::min(pageW / 2, lineLeft - 12 - sidePad), 14));
+        tx.draw(p, in.footerLine, footerLineStyle, QRectF(pageW / 2, fy, lineRoom, 14), Qt::AlignRight);
     };
 
     for (int pi = 0; pi < pages.size(); ++pi) {

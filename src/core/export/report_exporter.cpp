@@ -18,6 +18,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStandardPaths>
+#include <QTextBoundaryFinder>
 #include <QUrl>
 #include <QUuid>
 
@@ -30,6 +31,40 @@ ReportExporter& ReportExporter::instance()
     static ReportExporter exporter;
     return exporter;
 }
+
+namespace {
+// One file name holds at most 255 bytes on Linux and 255 UTF-16 units on Windows; a
+// Bengali letter is three bytes, so a party's long name in "statement-<name>.pdf" made a
+// name no disk takes, and not even the copy to be saved could be written. The stem is
+// cut where a letter ends (a conjunct or a vowel sign stays with its consonant), with
+// room to spare for a " (2)" the save dialog may add; a short extension is kept.
+QString withinNameLimit(const QString& name)
+{
+    constexpr qsizetype mostBytes = 200;
+    if (name.toUtf8().size() <= mostBytes)
+        return name;
+    const qsizetype dot = name.lastIndexOf(u'.');
+    const bool keepExtension = dot > 0 && name.size() - dot <= 16;
+    const QString extension = keepExtension ? name.mid(dot) : QString();
+    const QString stem = keepExtension ? name.left(dot) : name;
+    const qsizetype room = mostBytes - extension.toUtf8().size();
+    QTextBoundaryFinder letters(QTextBoundaryFinder::Grapheme, stem);
+    qsizetype end = 0, bytes = 0;
+    for (qsizetype next = letters.toNextBoundary(); next > 0; next = letters.toNextBoundary()) {
+        bytes += QStringView(stem).mid(end, next - end).toUtf8().size();
+        if (bytes > room)
+            break;
+        // A letter's boundary after a virama (or a joiner) still parts a conjunct.
+        const QChar last = stem.at(next - 1);
+        if (last.combiningClass() != 9 && last.unicode() != 0x200D)
+            end = next;
+    }
+    QString cut = stem.left(end);
+    while (!cut.isEmpty() && (cut.endsWith(u'.') || cut.back().isSpace()))
+        cut.chop(1);
+    return (cut.isEmpty() ? u"export"_s : cut) + extension;
+}
+} // namespace
 
 QString ReportExporter::safeFilename(const QString& name)
 {
@@ -44,6 +79,7 @@ QString ReportExporter::safeFilename(const QString& name)
         out.chop(1);
     if (out.isEmpty())
         return u"export"_s;
+    out = withinNameLimit(out);
     // Windows device names stay devices with any extension and in any case: "nul.json"
     // would write into nothing, "COM1.csv" to a serial port.
     static const QStringList devices{u"CON"_s, u"PRN"_s, u"AUX"_s, u"NUL"_s, u"CONIN$"_s, u"CONOUT$"_s, u"CLOCK$"_s};

@@ -32,6 +32,23 @@ QList<PlacedWord> placedWords(const QByteArray& pdf)
     return out;
 }
 
+// Where the words of a text on the left end and those of a text on the right begin,
+// among the words at or below a height: 0 and 1e9 when none are found.
+std::pair<double, double> facingEdges(const QList<PlacedWord>& words, const QString& left, const QString& right, double fromTop)
+{
+    double leftEnds = 0, rightBegins = 1e9;
+    const QStringList leftWords = left.split(u' '), rightWords = right.split(u' ');
+    for (const PlacedWord& w : words) {
+        if (w.top < fromTop)
+            continue;
+        if (leftWords.contains(w.text))
+            leftEnds = std::max(leftEnds, w.right);
+        if (rightWords.contains(w.text))
+            rightBegins = std::min(rightBegins, w.left);
+    }
+    return {leftEnds, rightBegins};
+}
+
 A4Document oneLineDocument()
 {
     A4Document doc;
@@ -118,6 +135,63 @@ TEST(A4DocumentPdf, ALongPartyNameStopsShortOfTheHeading)
         ASSERT_GT(nameRight, 0);
         ASSERT_LT(headingLeft, 1e9);
         EXPECT_LT(nameRight, headingLeft) << "the party's name runs under the heading";
+    }
+}
+
+// A long shop name in the band wraps beside the monogram at its own size, as the shop's
+// lines do, instead of being squeezed onto one line too small to read; the band grows
+// with it, so the party block still stands under the band.
+TEST(A4DocumentPdf, ALongShopNameWrapsLegiblyInTheBand)
+{
+    if (!test::havePdfTools())
+        GTEST_SKIP() << "pdftotext is not installed (scripts/bootstrap installs it)";
+    for (const QString& name : {u"Messrs Abdul Karim Mia General Store and Wholesale Traders Limited Chattogram"_s,
+             u"মেসার্স আব্দুল করিম মিয়া জেনারেল স্টোর অ্যান্ড হোলসেল ট্রেডার্স লিমিটেড চট্টগ্রাম"_s}) {
+        SCOPED_TRACE(name.toStdString());
+        A4Document doc = oneLineDocument();
+        doc.shopName = name;
+        doc.partyCaption = u"BILL"_s;
+        const QByteArray pdf = A4DocumentPdf::write(doc).bytes;
+        EXPECT_TRUE(test::squeezed(test::pdfToText(pdf)).contains(name));
+        double captionTop = 0, nameBottom = 0, smallest = 1e9;
+        const QStringList nameWords = name.split(u' ');
+        for (const PlacedWord& w : placedWords(pdf)) {
+            if (w.text == u"BILL"_s)
+                captionTop = w.top;
+            // The band's words (the footer repeats the name smaller).
+            if (w.top < 200 && nameWords.contains(w.text)) {
+                nameBottom = std::max(nameBottom, w.bottom);
+                smallest = std::min(smallest, w.bottom - w.top);
+            }
+        }
+        ASSERT_GT(captionTop, 0);
+        ASSERT_GT(nameBottom, 0);
+        EXPECT_GT(smallest, 14) << "the shop's name is squeezed below its size";
+        EXPECT_LT(nameBottom, captionTop) << "the name runs into the party block";
+    }
+}
+
+// The footer band: a long shop name on the left stops short of the shop's phones on the
+// right (a shop with four numbers), in the page's languages; both read back whole.
+TEST(A4DocumentPdf, ALongShopNameInTheFooterStopsShortOfItsPhones)
+{
+    if (!test::havePdfTools())
+        GTEST_SKIP() << "pdftotext is not installed (scripts/bootstrap installs it)";
+    const QString name = u"Messrs Abdul Karim Mia General Store and Wholesale Traders Limited"_s;
+    for (const QString& phones : {u"Mobile: 01711-000000, 01811-000000, 01911-000000, 01611-000000"_s,
+             u"মোবাইল: 01711-000000, 01811-000000, 01911-000000"_s}) {
+        SCOPED_TRACE(phones.toStdString());
+        A4Document doc = oneLineDocument();
+        doc.shopName = name;
+        doc.footerLine = phones;
+        const QByteArray pdf = A4DocumentPdf::write(doc).bytes;
+        const QString back = test::squeezed(test::pdfToText(pdf));
+        EXPECT_TRUE(back.contains(phones.section(u' ', 1))) << back.toStdString();
+        // The footer's words: those below the signature line.
+        const auto [nameRight, phonesLeft] = facingEdges(placedWords(pdf), name, phones, 780);
+        ASSERT_GT(nameRight, 0);
+        ASSERT_LT(phonesLeft, 1e9);
+        EXPECT_LT(nameRight, phonesLeft) << "the shop's name runs under its phones";
     }
 }
 

@@ -336,3 +336,36 @@ TEST_F(ExporterTest, WithoutAHostNothingShowsAndTheJobStillRuns)
 }
 
 } // namespace
+
+// A file named after a party or a document: a long Bengali name is three bytes a letter
+// on disk, past what one file name may hold (255 bytes), and the copy to be saved could
+// not even be made. The name is shortened at a letter's end and keeps its extension.
+TEST_F(ExporterTest, AVeryLongNameIsShortenedToOneTheDiskTakes)
+{
+    const QString party = QString(u"মেসার্স আব্দুল করিম মিয়া এন্টারপ্রাইজ অ্যান্ড ট্রেডিং "_s).repeated(3).trimmed();
+    ASSERT_GT((u"statement-"_s + party + u".pdf"_s).toUtf8().size(), 255);
+    platform.dialogs->answers = {chosen(u"statement.pdf"_s)};
+    const auto saved = run(ReportExporter::instance().shareBytes("%PDF-1.4", u"statement-"_s + party + u".pdf"_s));
+    ASSERT_TRUE(saved.ok());
+    ASSERT_EQ(platform.dialogs->asked.size(), 1);
+    const QString offered = QFileInfo(platform.dialogs->asked[0].suggestedName).fileName();
+    EXPECT_LE(offered.toUtf8().size(), 255);
+    EXPECT_TRUE(offered.startsWith(u"statement-মেসার্স আব্দুল করিম"_s)) << offered.toStdString();
+    EXPECT_TRUE(offered.endsWith(u".pdf"_s)) << offered.toStdString();
+
+    // Cut where a letter ends: no vowel sign or conjunct torn from its consonant, no
+    // half of a surrogate pair, no trailing blank or dot; short names stay whole.
+    const std::vector<QString> names{u"statement-"_s + party + u".pdf"_s, QString(u"ক্ষ"_s).repeated(200) + u".csv"_s,
+        QString(u"😀"_s).repeated(200), u"a"_s + QString(u" "_s).repeated(300) + u"b.pdf"_s};
+    for (const QString& name : names) {
+        const QString safe = ReportExporter::safeFilename(name);
+        SCOPED_TRACE(safe.toStdString());
+        EXPECT_LE(safe.toUtf8().size(), 255);
+        EXPECT_EQ(QString::fromUtf8(safe.toUtf8()), safe); // no half of a pair left
+        EXPECT_EQ(ReportExporter::extensionOf(safe), ReportExporter::extensionOf(name));
+        const QString stem = safe.left(safe.size() - (ReportExporter::extensionOf(name) ? ReportExporter::extensionOf(name)->size() + 1 : 0));
+        EXPECT_TRUE(name.startsWith(stem));
+        EXPECT_FALSE(stem.endsWith(u' ') || stem.endsWith(u'.') || stem.endsWith(u"\u09CD"_s));
+    }
+    EXPECT_EQ(ReportExporter::safeFilename(u"statement-রহিম স্টোর.pdf"_s), u"statement-রহিম স্টোর.pdf"_s);
+}

@@ -15,6 +15,7 @@
 #include "features/purchases/data/grn_repository.h"
 #include "pull_test_env.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QSignalSpy>
@@ -53,6 +54,19 @@ protected:
     int putBack(const QString& file)
     {
         return wait(db->run([file](DbConnection& c) { return DeviceRowsAside::requeue(c, file); }));
+    }
+    // Shop A's database with a product CREATE the server refuses and rows of this device's
+    // own (the statements given), reset: the file that holds them.
+    QString setAsideOfShopA(const QStringList& ownRows)
+    {
+        seeded(standIn.headSeq());
+        wait(db->run([](DbConnection& c) { DbSeeds::writeScopeKey(c, u"shop-a"_s); }));
+        for (const QString& sql : ownRows)
+            exec(sql);
+        const qint64 p = exec(u"INSERT INTO products (name) VALUES ('Refused')"_s);
+        queue(u"CREATE"_s, u"Product"_s, p, {{u"name"_s, u"Refused"_s}});
+        resetSettingAside();
+        return fileOf();
     }
     std::atomic<bool> m_refusing{true};
 };
@@ -310,6 +324,51 @@ TEST_F(PutBackTest, AFileOfNoKnownCompanyIsShownApartAndNeverPutBackWithTheCompa
     EXPECT_EQ(requeued.at(1).at(0).toInt(), 1);
     EXPECT_EQ(rowsOf(u"todos WHERE title = 'Whose is this'"_s), 1);
     ASSERT_TRUE(spinUntil([&] { return status.setAsideFiles().isEmpty() && !controller.isSyncing(); }, 10000));
+}
+
+// A put-back cut off after its rows went in but before its file was renamed (the
+// program closed or killed at that moment, or a rename the system refused): the file is
+// still there under its name. It is neither offered again nor put back a second time,
+// which would have doubled every to-do and draft it held.
+TEST_F(PutBackTest, APutBackCutOffBeforeItsFileWasRenamedIsNotPutBackTwice)
+{
+    const QString file = setAsideOfShopA({u"INSERT INTO todos (title) VALUES ('Call the supplier')"_s,
+        u"INSERT INTO quick_entry_drafts (entry_text) VALUES ('2 kg rice 180')"_s});
+    ASSERT_FALSE(file.isEmpty());
+    const QString copy = file + u".copy"_s;
+    ASSERT_TRUE(QFile::copy(file, copy));
+
+    m_refusing = false;
+    EXPECT_EQ(putBack(file), 3);
+    // As if the rename had not happened.
+    QFile::remove(file + DeviceRowsAside::requeuedSuffix);
+    ASSERT_TRUE(QFile::rename(copy, file));
+
+    EXPECT_TRUE(fileOf().isEmpty()) << "offered again";
+    EXPECT_EQ(putBack(file), 0);
+    EXPECT_EQ(rowsOf(u"todos"_s), 1);
+    EXPECT_EQ(rowsOf(u"quick_entry_drafts"_s), 1);
+    EXPECT_EQ(count(u"SELECT count(*) FROM sync_queues WHERE is_synced = 0"_s), 1);
+}
+
+// A file that names another company is never put back into this database, also when
+// asked for by its path (a list read before a switch of company): its rows are that
+// company's. It stays where it is for its own company.
+TEST_F(PutBackTest, AFileOfAnotherCompanyIsNeverPutBackIntoThisDatabase)
+{
+    const QString file = setAsideOfShopA({u"INSERT INTO todos (title) VALUES ('Shop A only')"_s});
+    ASSERT_FALSE(file.isEmpty());
+
+    wait(db->run([](DbConnection& c) { DbSeeds::writeScopeKey(c, u"shop-b"_s); }));
+    m_refusing = false;
+    EXPECT_EQ(putBack(file), 0);
+    EXPECT_EQ(rowsOf(u"todos"_s), 0);
+    EXPECT_TRUE(QFileInfo::exists(file));
+
+    wait(db->run([](DbConnection& c) { DbSeeds::writeScopeKey(c, u"shop-a"_s); }));
+    EXPECT_EQ(fileOf(), file);
+    EXPECT_EQ(putBack(file), 2);
+    EXPECT_EQ(rowsOf(u"todos"_s), 1);
 }
 
 } // namespace put_back_test

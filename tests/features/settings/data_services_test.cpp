@@ -14,6 +14,7 @@
 #include "core/sync/sync_provider.h"
 #include "core/sync/status/sync_controller.h"
 #include "core/ui/snack_bus.h"
+#include "core/utils/business_day.h"
 #include "support/qml_harness.h"
 #include "features/inventory/catalogue_test_env.h"
 #include "features/settings/data/data_import_api.h"
@@ -529,6 +530,31 @@ TEST_F(DataServicesTest, TicketsListShapesLabelsAndLocalDates)
     EXPECT_TRUE(replied.value(u"hasReply"_s).toBool());
     EXPECT_TRUE(replied.value(u"replyDate"_s).toString().isEmpty());
     EXPECT_EQ(replied.value(u"statusLabel"_s).toString(), u"On Hold"_s);
+}
+
+// A ticket's day is the company's, as every other day the program shows, whatever zone
+// the computer is set to: a ticket raised at 00:30 in Dhaka is of that day there.
+TEST_F(DataServicesTest, TicketDatesAreTheCompanysDaysWhateverTheMachinesZone)
+{
+    struct Case {
+        const char* company;
+        const char* created;
+        const char* shown;
+    } cases[] = {
+        {"Asia/Dhaka", "2025-01-15T18:30:00Z", "16-01-2025"},
+        {"America/New_York", "2025-01-15T18:30:00Z", "15-01-2025"},
+        {"Asia/Dhaka", "2025-01-15T17:59:00Z", "15-01-2025"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.company);
+        BusinessDay::setZoneId(QString::fromLatin1(c.company));
+        const QJsonObject ticket{{u"status"_s, u"open"_s}, {u"createdAt"_s, QString::fromLatin1(c.created)},
+            {u"adminReply"_s, u"Done"_s}, {u"adminReplyAt"_s, QString::fromLatin1(c.created)}};
+        const QVariantMap shown = SupportTicketsController::ticketView(ticket);
+        EXPECT_EQ(shown.value(u"created"_s).toString(), QString::fromLatin1(c.shown));
+        EXPECT_EQ(shown.value(u"replyDate"_s).toString(), QString::fromLatin1(c.shown));
+    }
+    BusinessDay::setZoneId(QString::fromLatin1(BusinessDay::defaultZoneId));
 }
 
 TEST_F(DataServicesTest, TicketSubmitTrimsRefusesBlanksAndStartsOverAsGeneral)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/utils/business_day.h"
+
 #include <QByteArray>
 #include <QCoroTask>
 #include <QDateTime>
@@ -50,7 +52,9 @@ struct TicketStatusStyle {
 TicketStatusStyle ticketStatusStyle(const QString& status);
 // The translation key of a known type, else the type as received.
 QString ticketTypeLabel(const QString& type);
-QString ticketDateForm(const QJsonValue& v, const QTimeZone& zone = QTimeZone::systemTimeZone());
+// "dd-MM-yyyy" of the day in the zone, by default the company's (as every day the
+// program shows), not the computer's.
+QString ticketDateForm(const QJsonValue& v, const QTimeZone& zone = BusinessDay::zone());
 QList<QJsonObject> ticketsFrom(const QJsonValue& unwrapped);
 
 // ---- business-data reset
