@@ -227,7 +227,7 @@ TEST_F(SyncStatusTest, SetAsideRowsArePutBackOnceWithoutDoubles)
 
 // The set-aside files offered are those beside the open file: once the connection has
 // moved to another company's file, the files of the company left are no longer listed
-// for the next one (whose connection cannot even read them), nor put back.
+// for the next one, nor put back.
 TEST_F(SyncStatusTest, SetAsideFilesOfACompanyLeftAreNotOfferedToTheNextOne)
 {
     seeded(standIn.headSeq());
