@@ -155,6 +155,9 @@ TEST(AgentRules, RetryWaitFromTheHeader)
     EXPECT_EQ(AgentRules::retryWaitMs(QByteArray(" ")), 1500);
     EXPECT_EQ(AgentRules::retryWaitMs(QByteArray("soon")), 1500);
     EXPECT_EQ(AgentRules::retryWaitMs(QByteArray("3, 5")), std::nullopt) << "Qt joins repeated headers with a comma";
+    // A wait too long to count in milliseconds is the longest wait, never a wrapped short one.
+    for (const char* huge : {"10000000000000000", "9223372036854775807"})
+        EXPECT_EQ(AgentRules::retryWaitMs(QByteArray(huge)), 8000) << huge;
 }
 
 QJsonObject msg(const QString& role, const QString& content)
