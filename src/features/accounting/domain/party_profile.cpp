@@ -2,6 +2,7 @@
 
 #include "core/l10n/localization.h"
 #include "core/utils/fx.h"
+#include "core/utils/rounding.h"
 #include "features/accounting/data/finance_online_repository.h"
 #include "features/accounting/providers/payment_form_controller.h"
 
@@ -225,7 +226,9 @@ QString wholeDueText(double due)
 {
     if (!std::isfinite(due))
         return u"0"_s;
-    return QString::number(qint64(std::llround(due)));
+    // Rounded as a double and written out whole: a due past the 64-bit integers has no
+    // integer to round into. Adding 0 turns a rounded -0 into 0.
+    return QString::number(Rounding::halfAway(due, 0) + 0.0, 'f', 0);
 }
 
 QString customerDueReminder(const QString& name, double due, const QString& companyName)
