@@ -715,6 +715,7 @@ TEST_F(HrScreensTest, TheAdvancedSheetsReadNumbersThroughTheSharedReaderAndAnUns
     EXPECT_FALSE(HrAdvancedSheetController::salaryAccepted(u"0"_s));
     EXPECT_FALSE(HrAdvancedSheetController::salaryAccepted(QString()));
     EXPECT_EQ(HrAdvancedSheetController::wholeSalary(QVariant(12999.6)), u"13000"_s);
+    EXPECT_EQ(HrAdvancedSheetController::wholeSalary(QVariant(1e20)), u"100000000000000000000"_s) << "not wrapped";
 
     pushAll();
     HrAdvancedRegisterController applicants;

@@ -1,8 +1,8 @@
 #include "features/accounting/domain/party_profile.h"
 
 #include "core/l10n/localization.h"
+#include "core/utils/fmt.h"
 #include "core/utils/fx.h"
-#include "core/utils/rounding.h"
 #include "features/accounting/data/finance_online_repository.h"
 #include "features/accounting/providers/payment_form_controller.h"
 
@@ -224,11 +224,9 @@ std::vector<ProfileEntry> serverLedgerEntries(const QVariant& serverLedger)
 
 QString wholeDueText(double due)
 {
-    if (!std::isfinite(due))
-        return u"0"_s;
     // Rounded as a double and written out whole: a due past the 64-bit integers has no
-    // integer to round into. Adding 0 turns a rounded -0 into 0.
-    return QString::number(Rounding::halfAway(due, 0) + 0.0, 'f', 0);
+    // integer to round into (and one that is not finite reads 0).
+    return Fmt::fixed(due, 0);
 }
 
 QString customerDueReminder(const QString& name, double due, const QString& companyName)
