@@ -546,6 +546,7 @@ TEST(PaymentRules, WholeDueAndMethodLabels)
 {
     EXPECT_EQ(PaymentFormController::wholeDueText(1234.5), u"1235"_s);
     EXPECT_EQ(PaymentFormController::wholeDueText(1234.4), u"1234"_s);
+    EXPECT_EQ(PaymentFormController::wholeDueText(1e20), u"100000000000000000000"_s) << "never cast into an integer";
     EXPECT_EQ(PaymentFormController::methodCodes().at(1), u"bank_transfer"_s) << "the bank goes as bank_transfer";
     EXPECT_EQ(PaymentFormController::methodLabel(u"bkash"_s), u"bKash"_s);
     EXPECT_EQ(PaymentFormController::methodLabel(u"crypto"_s), u"crypto"_s);

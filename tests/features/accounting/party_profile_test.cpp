@@ -277,6 +277,15 @@ TEST(ProfileWhatsApp, NumberAndMessages)
 
     EXPECT_EQ(wholeDueText(-250.4), u"-250"_s);
     EXPECT_EQ(wholeDueText(123456.6), u"123457"_s) << "no grouping";
+    // Halves away from zero, after the binary snap, and a due past the 64-bit integers
+    // (a figure as the server sent it) written out rather than wrapped into a negative one.
+    const struct {
+        double due;
+        const char16_t* shown;
+    } wholes[] = {{-250.5, u"-251"}, {2.5, u"3"}, {-0.3, u"0"}, {1e20, u"100000000000000000000"},
+        {-1e20, u"-100000000000000000000"}};
+    for (const auto& w : wholes)
+        EXPECT_EQ(wholeDueText(w.due), QString::fromUtf16(w.shown)) << w.due;
     const QString reminder = customerDueReminder(u"Karim"_s, 1500.2, u"Brovan Traders"_s);
     EXPECT_TRUE(reminder.contains(u"Karim"_s));
     EXPECT_TRUE(reminder.contains(u"1500"_s));

@@ -6,6 +6,8 @@
 #include "core/network/api_error.h"
 #include "features/ai/data/server_voice_agent.h"
 #include "features/ai/domain/agent_rules.h"
+#include "features/ai/domain/ai_text.h"
+#include "support/language_scope.h"
 
 #include <QJsonDocument>
 #include <gtest/gtest.h>
@@ -155,6 +157,20 @@ TEST(AgentRules, RetryWaitFromTheHeader)
     EXPECT_EQ(AgentRules::retryWaitMs(QByteArray(" ")), 1500);
     EXPECT_EQ(AgentRules::retryWaitMs(QByteArray("soon")), 1500);
     EXPECT_EQ(AgentRules::retryWaitMs(QByteArray("3, 5")), std::nullopt) << "Qt joins repeated headers with a comma";
+    // A wait too long to count in milliseconds is the longest wait, never a wrapped short one.
+    for (const char* huge : {"10000000000000000", "9223372036854775807"})
+        EXPECT_EQ(AgentRules::retryWaitMs(QByteArray(huge)), 8000) << huge;
+}
+
+// The assistant's whole figures: halves away from zero, no grouping, and a figure past the
+// 64-bit integers written out rather than wrapped into their lowest value.
+TEST(AgentRules, WholeFiguresAtAnySize)
+{
+    test::LanguageScope language{u"en"_s};
+    const std::pair<double, const char*> cases[] = {{2.5, "3"}, {-2.5, "-3"}, {-0.2, "0"}, {1234567.4, "1234567"},
+        {1e20, "100000000000000000000"}, {-1e20, "-100000000000000000000"}};
+    for (const auto& [v, shown] : cases)
+        EXPECT_EQ(aiWhole(v), QString::fromLatin1(shown)) << v;
 }
 
 QJsonObject msg(const QString& role, const QString& content)

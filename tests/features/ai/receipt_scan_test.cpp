@@ -75,6 +75,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReceiptReadTest,
         ReadCase{"bare_map", R"({"vendor": null, "vat": "57.5", "total": "1250.50"})", "-", 0, 57.5, 1250.5, 0, "1251"},
         ReadCase{"texts_no_number", R"({"data": {"subtotal": "abc", "total": null}})", "-", 0, 0, 0, 0, "0"},
         ReadCase{"half_rounds_away", R"({"data": {"total": 1207.5}})", "-", 0, 0, 1207.5, 0, "1208"},
+        // Past the 64-bit integers the figure is written out, never wrapped into their lowest value.
+        ReadCase{"past_the_integers", R"({"data": {"total": 1e20}})", "-", 0, 0, 1e20, 0, "100000000000000000000"},
         ReadCase{"items_skip_non_maps", R"({"data": {"lineItems": [{"description": "Paper", "amount": "450"}, 7, "x", null, {"amount": 5}]}})",
             "-", 0, 0, 0, 2, "0"},
         ReadCase{"items_null", R"({"data": {"lineItems": null}})", "-", 0, 0, 0, 0, "0"},

@@ -576,6 +576,19 @@ TEST_F(HrScreensTest, TheCheckInCardReadsTheShopsDayAndMovesOnAtItsMidnight)
     EXPECT_EQ(card.dayText(), u"Checked in at 08:10"_s);
 }
 
+// A balance of days as the server sends it: whole days without a point, others to a
+// tenth; a figure past the integers is written out, never cast into one (undefined).
+TEST(HrOwnPage, ADayFigureReadsWholeOrToATenthAtAnySize)
+{
+    const struct {
+        double days;
+        const char16_t* shown;
+    } cases[] = {{7, u"7"}, {7.5, u"7.5"}, {-1, u"-1"}, {7.25, u"7.3"}, {std::nan(""), u"0"},
+        {1e20, u"100000000000000000000"}, {-1e20, u"-100000000000000000000"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(MyHrController::days(c.days), QString::fromUtf16(c.shown)) << c.days;
+}
+
 TEST_F(HrScreensTest, TheOwnPageShowsItsFiguresAndTheApplicationGoesToTheServer)
 {
     standIn.putRow("hr_me", "me",
@@ -702,6 +715,7 @@ TEST_F(HrScreensTest, TheAdvancedSheetsReadNumbersThroughTheSharedReaderAndAnUns
     EXPECT_FALSE(HrAdvancedSheetController::salaryAccepted(u"0"_s));
     EXPECT_FALSE(HrAdvancedSheetController::salaryAccepted(QString()));
     EXPECT_EQ(HrAdvancedSheetController::wholeSalary(QVariant(12999.6)), u"13000"_s);
+    EXPECT_EQ(HrAdvancedSheetController::wholeSalary(QVariant(1e20)), u"100000000000000000000"_s) << "not wrapped";
 
     pushAll();
     HrAdvancedRegisterController applicants;

@@ -8,6 +8,7 @@
 #include "core/network/json_read.h"
 #include "features/restaurant/providers/restaurant_floor_controllers.h"
 #include "features/restaurant/providers/restaurant_order_controllers.h"
+#include "features/restaurant/providers/restaurant_views.h"
 #include "features/restaurant/providers/settle_sheet_controller.h"
 
 #include <sqlite3.h>
@@ -44,6 +45,22 @@ TEST(RestaurantPrices, ModifierAddOnsArePricedToThePaisaHalvesAwayFromZero)
             picks.push_back({u"G"_s, u"O"_s, p});
         EXPECT_DOUBLE_EQ(modifierUnitPrice(picks, c.base), c.unit) << c.base;
         EXPECT_DOUBLE_EQ(modifierLineTotal(picks, c.base, c.quantity), c.line) << c.base;
+    }
+}
+
+// The kitchen shows a line's quantity whole. The quantity comes from the server as it is
+// sent: one past the integers is shown, never cast into one (an undefined cast).
+TEST(RestaurantKitchen, ALinesWholeQuantityIsItsRoundedFigureAtAnySize)
+{
+    const struct {
+        double quantity;
+        double whole;
+    } cases[] = {{1.5, 2}, {-1.5, -2}, {2.4, 2}, {0, 0}, {1e20, 1e20}, {-3e19, -3e19}};
+    for (const auto& c : cases) {
+        RestaurantOrderItem item;
+        item.quantity = c.quantity;
+        const QVariant shown = restaurant_controllers::itemRow(item).value(u"wholeQuantity"_s);
+        EXPECT_EQ(shown.toDouble(), c.whole) << c.quantity;
     }
 }
 

@@ -1,6 +1,7 @@
 #include "features/accounting/domain/party_profile.h"
 
 #include "core/l10n/localization.h"
+#include "core/utils/fmt.h"
 #include "core/utils/fx.h"
 #include "features/accounting/data/finance_online_repository.h"
 #include "features/accounting/providers/payment_form_controller.h"
@@ -223,9 +224,9 @@ std::vector<ProfileEntry> serverLedgerEntries(const QVariant& serverLedger)
 
 QString wholeDueText(double due)
 {
-    if (!std::isfinite(due))
-        return u"0"_s;
-    return QString::number(qint64(std::llround(due)));
+    // Rounded as a double and written out whole: a due past the 64-bit integers has no
+    // integer to round into (and one that is not finite reads 0).
+    return Fmt::fixed(due, 0);
 }
 
 QString customerDueReminder(const QString& name, double due, const QString& companyName)

@@ -7,6 +7,7 @@
 #include "core/utils/assign.h"
 #include "core/utils/fmt.h"
 #include "core/utils/typed_number.h"
+#include "features/accounting/domain/party_profile.h"
 #include "features/accounting/providers/party_dues_provider.h"
 #include "features/contacts/data/contact_repository.h"
 #include "features/contacts/providers/live_contacts.h"
@@ -62,7 +63,7 @@ QString PaymentFormController::methodLabel(const QString& code)
 
 QString PaymentFormController::wholeDueText(double due)
 {
-    return QString::number(qint64(std::floor(due + 0.5)));
+    return brovan::wholeDueText(due);
 }
 
 QString PaymentFormController::writeKeyPrefix()

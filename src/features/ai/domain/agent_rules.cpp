@@ -344,7 +344,8 @@ std::optional<int> retryWaitMs(const std::optional<QByteArray>& retryAfter)
     const qint64 seconds = retryAfter->trimmed().toLongLong(&ok);
     if (!ok)
         return 1500;
-    return int(std::clamp<qint64>(seconds * 1000, 500, 8000));
+    // Bounded in seconds first: a huge figure would overflow when counted in milliseconds.
+    return int(std::clamp<qint64>(std::clamp<qint64>(seconds, 0, 8) * 1000, 500, 8000));
 }
 
 int chatChars(const QJsonArray& history)

@@ -16,10 +16,11 @@ inline QString aiText(const QString& key, const QVariantMap& args = {})
     return Localization::instance().t(key, args);
 }
 
-// A whole figure without grouping, in the digits of the interface's language.
+// A whole figure without grouping, in the digits of the interface's language; halves
+// away from zero. Rounded as a double: llround gives the integers' lowest value past them.
 inline QString aiWhole(double v)
 {
-    return Fmt::localiseDigits(QString::number(std::llround(v)));
+    return Fmt::localiseDigits(Fmt::fixed(v, 0));
 }
 
 } // namespace brovan

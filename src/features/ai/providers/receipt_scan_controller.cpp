@@ -181,8 +181,8 @@ bool ReceiptScanController::online() const
 QString ReceiptScanController::prefillAmount(const ReceiptDraft& d)
 {
     const double v = d.total > 0 ? d.total : d.subtotal;
-    // std::llround rounds halves away from zero.
-    return QString::number(std::llround(v));
+    // Halves away from zero, and a figure past the 64-bit integers written out whole.
+    return Fmt::fixed(v, 0);
 }
 
 std::optional<QDateTime> ReceiptScanController::receiptDate(const QString& text)

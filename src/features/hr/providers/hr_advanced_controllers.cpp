@@ -299,7 +299,7 @@ QString HrAdvancedSheetController::wholeSalary(const QVariant& expected)
     if (!expected.isValid() || expected.isNull())
         return QString();
     const double v = expected.toDouble();
-    return std::isfinite(v) ? QString::number(qint64(std::llround(v))) : QString();
+    return std::isfinite(v) ? Fmt::fixed(v, 0) : QString();
 }
 
 WriteEnd HrAdvancedSheetController::savedEnd(const QString& successText)

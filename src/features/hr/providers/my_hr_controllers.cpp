@@ -63,8 +63,10 @@ QString MyHrController::days(double value)
 {
     if (!std::isfinite(value))
         value = 0;
+    // Past 2^53 every double is whole, and past the integers a cast to one is undefined:
+    // such a figure is written out as it stands.
     if (value == std::floor(value))
-        return QString::number(qint64(value));
+        return std::abs(value) < 1e15 ? QString::number(qint64(value)) : QString::number(value, 'f', 0);
     return QString::number(std::round(value * 10) / 10, 'f', 1);
 }
 
