@@ -267,6 +267,45 @@ TEST_F(FinancialReports, TheDayBookReadsInThePagesLanguageAndDigits)
 // words and its number reads as the day book's does, the words in the page's language and
 // the number as stored, as the voucher column writes it; any other description stays the
 // record's own.
+// Whole-taka figures round as every other figure does: a server's sum that came out as
+// 2010.4999999999998 is 2,011 on a list row and in the VAT book as on the money shown
+// beside it, and a negative half goes away from zero (-12.5 is -13, not -12).
+TEST_F(FinancialReports, WholeTakaFiguresRoundAsEveryOtherFigure)
+{
+    Fmt::setShowCurrencySymbol(false);
+    const struct {
+        double value;
+        const char* whole;
+    } cases[] = {{2010.4999999999998, "2011"}, {-12.5, "-13"}, {2.5, "3"}, {1234.49, "1234"}, {-0.4, "0"}};
+    for (const auto& c : cases) {
+        const QString whole = QString::fromLatin1(c.whole);
+        EXPECT_EQ(RF::srMoney(c.value), whole) << c.value;
+        EXPECT_EQ(Fmt::moneyWhole(c.value).remove(u','), whole) << c.value << " as the shared formatter writes it";
+        const QVariantMap m = RF::mushak(QJsonObject{{u"rows"_s, QJsonArray{QJsonObject{{u"outputVat"_s, c.value},
+                                                         {u"totalAmount"_s, c.value}}}},
+                                             {u"totals"_s, QJsonObject{{u"outputVat"_s, c.value}, {u"totalAmount"_s, c.value}}}},
+            false);
+        EXPECT_EQ(m.value(u"rows"_s).toList().first().toMap().value(u"vatWhole"_s), whole) << c.value;
+        EXPECT_EQ(m.value(u"vatWhole"_s), whole) << c.value;
+        EXPECT_EQ(m.value(u"totalWhole"_s), whole) << c.value;
+    }
+
+    // The sales book on screen: the row's VAT and the summary's figures.
+    answer("mushak-6-2", obj(R"({"data":{"rows":[{"serial":1,"invoiceNumber":"INV-1","invoiceDate":"2026-12-17T10:00:00+06:00",
+        "customerName":"A","outputVat":2010.4999999999998,"totalAmount":-12.5}],
+        "totals":{"outputVat":2010.4999999999998,"totalAmount":-12.5}}})"));
+    QQuickItem* page = open(u"Mushak62Screen"_s);
+    ASSERT_TRUE(page);
+    QQuickItem* table = nullptr;
+    ASSERT_TRUE(test::spinUntil([&] { return (table = test::findVisibleItem(page, u"mushakTable"_s)) != nullptr; }, 5000));
+    EXPECT_EQ(cellsOf(table, 1, 6).first().at(4), u"2011"_s);
+    QQuickItem* vat = test::findVisibleItem(page, u"vatTotal"_s);
+    QQuickItem* total = test::findVisibleItem(page, u"totalAmountText"_s);
+    ASSERT_TRUE(vat && total);
+    EXPECT_TRUE(vat->property("text").toString().contains(u"2011"_s)) << vat->property("text").toString().toStdString();
+    EXPECT_TRUE(total->property("text").toString().contains(u"-13"_s)) << total->property("text").toString().toStdString();
+}
+
 TEST_F(FinancialReports, TheCashBookWordsItsDescriptionsAsTheDayBook)
 {
     account(u"1110"_s, u"Cash"_s, u"asset"_s, u"a-1110"_s);

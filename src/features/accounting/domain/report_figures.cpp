@@ -97,7 +97,9 @@ QString srDate(const QJsonValue& v)
 
 QString srMoney(const QJsonValue& v)
 {
-    const double n = std::round(num(v)); // std::round takes halves away from zero
+    // The shared rounding, as every other figure on screen: a sum the server sent as
+    // 2010.4999999999998 is 2011 here as it is on the total beside it.
+    const double n = Rounding::halfAway(num(v), 0);
     return QString::number(n == 0 ? 0.0 : n, 'f', 0);
 }
 
@@ -431,11 +433,14 @@ QVariantMap mushak(const QJsonObject& report, bool purchase)
             {u"party"_s, srText(r.value(partyKey))},
             {u"bin"_s, bin.isNull() || bin.isUndefined() ? QString(u"\u2014"_s) : srText(bin)},
             {u"netTaxable"_s, num(r.value(u"netTaxable"_s))}, {u"vat"_s, num(r.value(vatKey))},
-            {u"totalAmount"_s, num(r.value(u"totalAmount"_s))}};
+            {u"vatWhole"_s, srMoney(r.value(vatKey))}, {u"totalAmount"_s, num(r.value(u"totalAmount"_s))}};
     }
     const QJsonObject totals = report.value(u"totals"_s).toObject();
+    // The screen shows the VAT and the total in whole taka: rounded here, as the list
+    // reports' figures are, never by the view's own rounding.
     return {{u"rows"_s, rows}, {u"count"_s, rows.size()}, {u"netTaxable"_s, num(totals.value(u"netTaxable"_s))},
-        {u"vat"_s, num(totals.value(vatKey))}, {u"totalAmount"_s, num(totals.value(u"totalAmount"_s))}};
+        {u"vat"_s, num(totals.value(vatKey))}, {u"vatWhole"_s, srMoney(totals.value(vatKey))},
+        {u"totalAmount"_s, num(totals.value(u"totalAmount"_s))}, {u"totalWhole"_s, srMoney(totals.value(u"totalAmount"_s))}};
 }
 
 Request cashFlowRequest(const QDate& from, const QDate& to)
