@@ -306,6 +306,22 @@ TEST_F(FinancialReports, WholeTakaFiguresRoundAsEveryOtherFigure)
     EXPECT_TRUE(total->property("text").toString().contains(u"-13"_s)) << total->property("text").toString().toStdString();
 }
 
+// The cash flow's figures in whole taka by the same rounding: the magnitude of -12.5 is
+// 13, and a sum sent as 2010.4999999999998 is 2011.
+TEST_F(FinancialReports, TheCashFlowRoundsAsEveryOtherFigure)
+{
+    answer("cash-flow", obj(R"({"data":{"operating":2010.4999999999998,"investing":-12.5,"financing":0,
+        "netChange":1997.9999999999998}})"));
+    QQuickItem* page = open(u"CashFlowScreen"_s);
+    ASSERT_TRUE(page);
+    QQuickItem* net = nullptr;
+    ASSERT_TRUE(test::spinUntil([&] { return (net = test::findVisibleItem(page, u"netChange"_s)) != nullptr; }, 5000));
+    EXPECT_EQ(net->property("value").toString(), u"৳1998"_s);
+    const QStringList drawn = drawnTexts(page);
+    EXPECT_TRUE(drawn.contains(u"৳2011"_s)) << drawn.join(u" | "_s).toStdString();
+    EXPECT_TRUE(drawn.contains(u"\u2212৳13"_s)) << drawn.join(u" | "_s).toStdString();
+}
+
 TEST_F(FinancialReports, TheCashBookWordsItsDescriptionsAsTheDayBook)
 {
     account(u"1110"_s, u"Cash"_s, u"asset"_s, u"a-1110"_s);

@@ -95,13 +95,17 @@ QString srDate(const QJsonValue& v)
     return datePart(v);
 }
 
-QString srMoney(const QJsonValue& v)
+namespace {
+// The shared rounding, as every other figure on screen: a sum the server sent as
+// 2010.4999999999998 is 2011 here as it is on the total beside it.
+QString wholeText(double v)
 {
-    // The shared rounding, as every other figure on screen: a sum the server sent as
-    // 2010.4999999999998 is 2011 here as it is on the total beside it.
-    const double n = Rounding::halfAway(num(v), 0);
+    const double n = Rounding::halfAway(Rounding::finiteOr0(v), 0);
     return QString::number(n == 0 ? 0.0 : n, 'f', 0);
 }
+} // namespace
+
+QString srMoney(const QJsonValue& v) { return wholeText(num(v)); }
 
 Request listRequest(const QString& kind, const QString& cacheKeyBase, const QDate& from, const QDate& to,
     const QString& extraQuery)
@@ -452,8 +456,12 @@ Request cashFlowRequest(const QDate& from, const QDate& to)
 QVariantMap cashFlow(const QJsonObject& report)
 {
     const QJsonValue net = either(report, u"netChange"_s, u"netCash"_s);
-    return {{u"operating"_s, num(report.value(u"operating"_s))}, {u"investing"_s, num(report.value(u"investing"_s))},
+    QVariantMap out{{u"operating"_s, num(report.value(u"operating"_s))}, {u"investing"_s, num(report.value(u"investing"_s))},
         {u"financing"_s, num(report.value(u"financing"_s))}, {u"net"_s, num(net)}};
+    // Each figure's magnitude in whole taka, which the screen shows after its sign.
+    for (const QString& k : {u"operating"_s, u"investing"_s, u"financing"_s, u"net"_s})
+        out.insert(k + u"Whole"_s, wholeText(std::abs(out.value(k).toDouble())));
+    return out;
 }
 
 Request mushak63Request(const QString& invoiceId)
