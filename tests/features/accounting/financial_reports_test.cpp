@@ -68,11 +68,11 @@ protected:
         LedgerTest::TearDown();
     }
     // A report screen in a program window, as the shell shows it.
-    QQuickItem* open(const QString& type)
+    QQuickItem* open(const QString& type, const QVariantMap& properties = {})
     {
         engine = test::makeEngine();
         window = test::makeProgramWindow(*engine);
-        test::QmlLoad load = test::loadQml(*engine, test::moduleQmlFile(type));
+        test::QmlLoad load = test::loadQml(*engine, test::moduleQmlFile(type), properties);
         EXPECT_TRUE(load.ok()) << load.problems.join(u'\n').toStdString();
         view = std::move(load.object);
         auto* page = qobject_cast<QQuickItem*>(view.get());
@@ -320,6 +320,35 @@ TEST_F(FinancialReports, TheCashFlowRoundsAsEveryOtherFigure)
     const QStringList drawn = drawnTexts(page);
     EXPECT_TRUE(drawn.contains(u"৳2011"_s)) << drawn.join(u" | "_s).toStdString();
     EXPECT_TRUE(drawn.contains(u"\u2212৳13"_s)) << drawn.join(u" | "_s).toStdString();
+}
+
+// The table report in the page's language and digits, drawn again on a switch: its
+// cells, its totals and the document made of them, as the day book's are.
+TEST_F(FinancialReports, TheTableReportFollowsASwitchOfLanguage)
+{
+    Fmt::setShowCurrencySymbol(true);
+    const QVariantMap def = tabularReportFor(u"reports.product_profit"_s)->toVariant();
+    answer("product-profit", obj(R"({"data":{"rows":[{"label":"Rice 5kg","quantity":12,"revenue":1234.5,"profit":-20}],
+        "revenue":1234.5,"cost":1254.5,"profit":-20}})"));
+    QQuickItem* page = open(u"TabularReportScreen"_s, {{u"definition"_s, def}});
+    ASSERT_TRUE(page);
+    QQuickItem* table = nullptr;
+    ASSERT_TRUE(test::spinUntil([&] { return (table = test::findVisibleItem(page, u"tabularTable"_s)) != nullptr; }, 5000));
+    for (const QString& lang : {u"en"_s, u"bn"_s, u"en"_s}) {
+        SCOPED_TRACE(lang.toStdString());
+        test::LanguageScope language(lang);
+        test::spinFor(100);
+        const QStringList row{u"Rice 5kg"_s, Fmt::qty(12), Fmt::money(1234.5), Fmt::money(-20)};
+        EXPECT_EQ(cellsOf(table, 1, 4).first(), row);
+        const QStringList drawn = drawnTexts(page);
+        for (const QString& total : {Fmt::money(1234.5), Fmt::money(1254.5), Fmt::money(-20)})
+            EXPECT_TRUE(drawn.contains(total)) << total.toStdString() << " not in " << drawn.join(u" | "_s).toStdString();
+        QVariant doc;
+        ASSERT_TRUE(QMetaObject::invokeMethod(page, "buildDoc", Q_RETURN_ARG(QVariant, doc)));
+        const QVariantMap d = doc.value<QJSValue>().toVariant().toMap();
+        EXPECT_EQ(d.value(u"rows"_s).toList().first().toStringList(), row);
+        EXPECT_EQ(d.value(u"summary"_s).toList().first().toMap().value(u"value"_s).toString(), Fmt::money(1234.5));
+    }
 }
 
 TEST_F(FinancialReports, TheCashBookWordsItsDescriptionsAsTheDayBook)
