@@ -351,6 +351,56 @@ TEST_F(FinancialReports, TheTableReportFollowsASwitchOfLanguage)
     }
 }
 
+// The local reports' figures in the page's digits, drawn again on a switch: the top
+// products' ranks, quantities and totals, the expense report's amounts and shares.
+TEST_F(FinancialReports, TheLocalTopListsReadInThePagesDigits)
+{
+    Fmt::setShowCurrencySymbol(true);
+    const QDateTime today = BusinessDay::startOf(BusinessDay::today()).addSecs(60);
+    wait(database->run([=](DbConnection& c) {
+        c.execute(u"INSERT INTO invoices (invoice_number, sub_total, grand_total, status, created_at) VALUES ('I-1', 0, 0, 'paid', ?)"_s,
+            {today});
+        const qint64 id = c.lastInsertRowId();
+        c.execute(u"INSERT INTO invoice_items (invoice_id, product_id, product_name, quantity, unit_price, total) "
+                  "VALUES (?, 0, 'Rice', 12, 0, 1500)"_s,
+            {id});
+        for (const auto& [name, amount] : {std::pair{u"Rent"_s, 750.0}, std::pair{u"Power"_s, 250.0}})
+            c.execute(u"INSERT INTO expenses (category_account_id, payment_account_id, category_name, amount, expense_date) "
+                      "VALUES (1, 2, ?, ?, ?)"_s,
+                {name, amount, today});
+    }));
+    const struct {
+        const char16_t* screen;
+        const char16_t* table;
+        const char16_t* name; // drawn once the rows are in
+        QStringList (*figures)();
+    } cases[] = {
+        {u"TopProductsScreen", u"topProductsTable", u"Rice",
+            [] { return QStringList{Fmt::localiseDigits(u"1"_s), Fmt::localiseDigits(u"12"_s), Fmt::moneyWhole(1500)}; }},
+        {u"ExpenseReportScreen", u"expenseReportTable", u"Rent",
+            [] { return QStringList{Fmt::moneyWhole(750), Fmt::localiseDigits(u"75%"_s), Fmt::localiseDigits(u"25%"_s)}; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QString::fromUtf16(c.screen).toStdString());
+        test::LanguageScope start(u"bn"_s);
+        QQuickItem* page = open(QString::fromUtf16(c.screen));
+        ASSERT_TRUE(page);
+        QQuickItem* table = nullptr;
+        ASSERT_TRUE(test::spinUntil([&] {
+            table = test::findVisibleItem(page, QString::fromUtf16(c.table));
+            return table && drawnTexts(table).contains(QString::fromUtf16(c.name));
+        }, 5000));
+        for (const QString& lang : {u"bn"_s, u"en"_s}) {
+            test::LanguageScope language(lang);
+            test::spinFor(100);
+            const QStringList drawn = drawnTexts(table);
+            for (const QString& figure : c.figures())
+                EXPECT_TRUE(drawn.contains(figure)) << lang.toStdString() << ": " << figure.toStdString() << " not in "
+                                                    << drawn.join(u" | "_s).toStdString();
+        }
+    }
+}
+
 TEST_F(FinancialReports, TheCashBookWordsItsDescriptionsAsTheDayBook)
 {
     account(u"1110"_s, u"Cash"_s, u"asset"_s, u"a-1110"_s);
