@@ -263,10 +263,6 @@ TEST_F(FinancialReports, TheDayBookReadsInThePagesLanguageAndDigits)
     EXPECT_EQ(test::findVisibleItem(page, u"rangeFrom"_s)->property("text").toString(), Fmt::date(first));
 }
 
-// The cash book's lines carry no voucher type: a description the server wrote as a type's
-// words and its number reads as the day book's does, the words in the page's language and
-// the number as stored, as the voucher column writes it; any other description stays the
-// record's own.
 // Whole-taka figures round as every other figure does: a server's sum that came out as
 // 2010.4999999999998 is 2,011 on a list row and in the VAT book as on the money shown
 // beside it, and a negative half goes away from zero (-12.5 is -13, not -12).
@@ -401,6 +397,10 @@ TEST_F(FinancialReports, TheLocalTopListsReadInThePagesDigits)
     }
 }
 
+// The cash book's lines carry no voucher type: a description the server wrote as a type's
+// words and its number reads as the day book's does, the words in the page's language and
+// the number as stored, as the voucher column writes it; any other description stays the
+// record's own.
 TEST_F(FinancialReports, TheCashBookWordsItsDescriptionsAsTheDayBook)
 {
     account(u"1110"_s, u"Cash"_s, u"asset"_s, u"a-1110"_s);
