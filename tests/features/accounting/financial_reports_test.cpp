@@ -482,6 +482,50 @@ const char* kMushak63 = R"({"data":{"invoiceNumber":"POS-00004","invoiceDate":"2
     "unitPrice":"140","discountPct":0,"vatRate":15,"lineTotal":"161"}],
     "subtotal":140,"discountAmount":0,"vatAmount":21,"totalAmount":161}})";
 
+// The figures beside the tables (a list's total, the VAT return's cards, the cash book's
+// totals, the VAT books' rows, the VAT invoice's totals) are drawn again on a switch of
+// language, as the tables' cells are: an open report never keeps the old digits.
+TEST_F(FinancialReports, EveryFigureOfAnOpenReportFollowsASwitchOfLanguage)
+{
+    Fmt::setShowCurrencySymbol(true);
+    account(u"1110"_s, u"Cash"_s, u"asset"_s, u"a-1110"_s);
+    wait(database->run([](DbConnection& c) { c.execute(u"UPDATE accounts SET sub_type = 'cash' WHERE code = '1110'"_s); }));
+    answer("day-book", obj(R"({"data":{"rows":[{"voucherNo":"INV-1","type":"sale","amount":1500}],"total":2500,"count":1}})"));
+    answer("vat-return", obj(R"({"data":{"totalOutputVat":150,"totalInputVat":30,"netVatPayable":120,
+        "salesRows":[{"invoiceNumber":"INV-1","outputVat":150}]}})"));
+    answer("cash-book", obj(R"({"data":{"opening":9000,"closing":9500,"totalIn":700,"totalOut":200,"lines":[]}})"));
+    answer("mushak-6-2", obj(R"({"data":{"rows":[{"serial":7,"invoiceNumber":"INV-7","invoiceDate":"2026-12-17T10:00:00+06:00",
+        "customerName":"A","outputVat":15,"totalAmount":115}],"totals":{"outputVat":15,"totalAmount":115}}})"));
+    answer("mushak-6-3/inv-4", obj(kMushak63));
+    const struct {
+        const char16_t* screen;
+        QVariantMap properties;
+        QStringList (*figures)();
+    } cases[] = {
+        {u"DayBookScreen", {}, [] { return QStringList{Fmt::moneyWhole(2500)}; }},
+        {u"VatReturnScreen", {}, [] { return QStringList{Fmt::money(150), Fmt::money(30), Fmt::money(120), Fmt::count(1)}; }},
+        {u"CashBookScreen", {}, [] { return QStringList{Fmt::moneyWhole(700), Fmt::moneyWhole(200)}; }},
+        {u"Mushak62Screen", {}, [] { return QStringList{Fmt::localiseDigits(u"7"_s), Fmt::date(QDate(2026, 12, 17)), Fmt::money(115)}; }},
+        {u"Mushak63Screen", {{u"invoiceId"_s, u"inv-4"_s}}, [] { return QStringList{Fmt::money(140), Fmt::money(21), Fmt::money(161)}; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QString::fromUtf16(c.screen).toStdString());
+        test::LanguageScope start(u"bn"_s);
+        QQuickItem* page = open(QString::fromUtf16(c.screen), c.properties);
+        ASSERT_TRUE(page);
+        ASSERT_TRUE(test::spinUntil([&] { return drawnTexts(page).contains(c.figures().last()); }, 5000))
+            << drawnTexts(page).join(u" | "_s).toStdString();
+        for (const QString& lang : {u"en"_s, u"bn"_s}) {
+            test::LanguageScope language(lang);
+            test::spinFor(100);
+            const QStringList drawn = drawnTexts(page);
+            for (const QString& figure : c.figures())
+                EXPECT_TRUE(drawn.contains(figure)) << lang.toStdString() << ": " << figure.toStdString() << " not in "
+                                                    << drawn.join(u" | "_s).toStdString();
+        }
+    }
+}
+
 TEST_F(FinancialReports, TheVatInvoiceOnScreenReadsInThePagesDigits)
 {
     answer("mushak-6-3/inv-4", obj(kMushak63));
