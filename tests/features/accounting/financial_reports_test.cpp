@@ -526,6 +526,28 @@ TEST_F(FinancialReports, EveryFigureOfAnOpenReportFollowsASwitchOfLanguage)
     }
 }
 
+// The VAT return's month and year stay the ones of its figures through a switch of
+// language, named in the new language and digits: a picker left on January (its first
+// entry, which a new list of names chooses) would head December's return.
+TEST_F(FinancialReports, TheVatReturnKeepsItsMonthThroughASwitchOfLanguage)
+{
+    answer("vat-return", obj(R"({"data":{"totalOutputVat":150,"salesRows":[]}})"));
+    QQuickItem* page = open(u"VatReturnScreen"_s);
+    ASSERT_TRUE(page);
+    QQuickItem* month = test::findVisibleItem(page, u"monthPicker"_s);
+    QQuickItem* year = test::findVisibleItem(page, u"yearPicker"_s);
+    ASSERT_TRUE(month && year);
+    const QDate today = BusinessDay::today();
+    for (const QString& lang : {u"bn"_s, u"en"_s}) {
+        SCOPED_TRACE(lang.toStdString());
+        test::LanguageScope language(lang);
+        test::spinFor(100);
+        EXPECT_EQ(month->property("currentIndex").toInt(), today.month() - 1);
+        EXPECT_EQ(page->property("month").toInt(), today.month());
+        EXPECT_EQ(year->property("displayText").toString(), Fmt::localiseDigits(QString::number(today.year())));
+    }
+}
+
 TEST_F(FinancialReports, TheVatInvoiceOnScreenReadsInThePagesDigits)
 {
     answer("mushak-6-3/inv-4", obj(kMushak63));
