@@ -133,6 +133,20 @@ QStringList drawnTexts(QQuickItem* root)
     return drawn;
 }
 
+// In each language in turn, the figures (worked out in that language) are among the
+// texts drawn below `root`.
+void expectDrawnInEach(QQuickItem* root, std::initializer_list<QString> languages, QStringList (*figures)())
+{
+    for (const QString& lang : languages) {
+        test::LanguageScope language(lang);
+        test::spinFor(100);
+        const QStringList drawn = drawnTexts(root);
+        for (const QString& figure : figures())
+            EXPECT_TRUE(drawn.contains(figure)) << lang.toStdString() << ": " << figure.toStdString() << " not in "
+                                                << drawn.join(u" | "_s).toStdString();
+    }
+}
+
 // The colour a table draws a text in (invalid when it draws no such text).
 QColor drawnColour(QQuickItem* root, const QString& text)
 {
@@ -387,14 +401,7 @@ TEST_F(FinancialReports, TheLocalTopListsReadInThePagesDigits)
             table = test::findVisibleItem(page, QString::fromUtf16(c.table));
             return table && drawnTexts(table).contains(QString::fromUtf16(c.name));
         }, 5000));
-        for (const QString& lang : {u"bn"_s, u"en"_s}) {
-            test::LanguageScope language(lang);
-            test::spinFor(100);
-            const QStringList drawn = drawnTexts(table);
-            for (const QString& figure : c.figures())
-                EXPECT_TRUE(drawn.contains(figure)) << lang.toStdString() << ": " << figure.toStdString() << " not in "
-                                                    << drawn.join(u" | "_s).toStdString();
-        }
+        expectDrawnInEach(table, {u"bn"_s, u"en"_s}, c.figures);
     }
 }
 
@@ -516,14 +523,7 @@ TEST_F(FinancialReports, EveryFigureOfAnOpenReportFollowsASwitchOfLanguage)
         ASSERT_TRUE(page);
         ASSERT_TRUE(test::spinUntil([&] { return drawnTexts(page).contains(c.figures().last()); }, 5000))
             << drawnTexts(page).join(u" | "_s).toStdString();
-        for (const QString& lang : {u"en"_s, u"bn"_s}) {
-            test::LanguageScope language(lang);
-            test::spinFor(100);
-            const QStringList drawn = drawnTexts(page);
-            for (const QString& figure : c.figures())
-                EXPECT_TRUE(drawn.contains(figure)) << lang.toStdString() << ": " << figure.toStdString() << " not in "
-                                                    << drawn.join(u" | "_s).toStdString();
-        }
+        expectDrawnInEach(page, {u"en"_s, u"bn"_s}, c.figures);
     }
 }
 
