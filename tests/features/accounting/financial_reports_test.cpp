@@ -527,6 +527,39 @@ TEST_F(FinancialReports, EveryFigureOfAnOpenReportFollowsASwitchOfLanguage)
     }
 }
 
+// A range's end never stands before its start: a start picked after the end brings the
+// end to it, and an end picked before the start the start. A range turned round asked
+// the server for nothing and gave the cash book a closing balance "on" its end date that
+// was the balance of a later day.
+TEST_F(FinancialReports, APickedRangeNeverEndsBeforeItStarts)
+{
+    QQuickItem* page = open(u"DayBookScreen"_s);
+    ASSERT_TRUE(page);
+    QObject* ctl = page->findChild<QObject*>(u"reportController"_s);
+    QObject* fromPicker = page->findChild<QObject*>(u"rangeFromPicker"_s);
+    QObject* toPicker = page->findChild<QObject*>(u"rangeToPicker"_s);
+    ASSERT_TRUE(ctl && fromPicker && toPicker);
+    const QDate today = BusinessDay::today();
+    const QDate first(today.year(), today.month(), 1);
+    const struct {
+        QObject* picker;
+        QDate picked, from, to;
+    } steps[] = {
+        {toPicker, first.addDays(-20), first.addDays(-20), first.addDays(-20)}, // an end before the start
+        {fromPicker, first.addDays(-25), first.addDays(-25), first.addDays(-20)}, // an ordinary start
+        {fromPicker, first.addDays(-10), first.addDays(-10), first.addDays(-10)}, // a start after the end
+        {toPicker, first.addDays(-5), first.addDays(-10), first.addDays(-5)}, // an ordinary end
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.picked.toString(Qt::ISODate).toStdString());
+        ASSERT_TRUE(QMetaObject::invokeMethod(step.picker, "picked", Q_ARG(QDateTime, BusinessDay::pickerValue(step.picked))));
+        test::spinFor(50);
+        const QVariantMap args = ctl->property("args").toMap();
+        EXPECT_EQ(args.value(u"from"_s).toString(), RF::iso(step.from));
+        EXPECT_EQ(args.value(u"to"_s).toString(), RF::iso(step.to));
+    }
+}
+
 // The VAT return's month and year stay the ones of its figures through a switch of
 // language, named in the new language and digits: a picker left on January (its first
 // entry, which a new list of names chooses) would head December's return.

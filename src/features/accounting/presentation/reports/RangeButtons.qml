@@ -4,7 +4,8 @@ import QtQuick.Layouts
 import Brovan
 
 // The range of a report as two date buttons with a dash, in the shared date form and the
-// page's digits; a pick replaces that end.
+// page's digits; a pick replaces that end (and the other one too where it would leave the
+// end before the start).
 Row {
     id: root
     property date from: Fmt.today()
@@ -31,14 +32,18 @@ Row {
     }
     DatePickerDialog {
         id: fromPicker
+        objectName: "rangeFromPicker"
         minimumDate: root.earliest
         maximumDate: root.latestFrom
-        onPicked: value => root.rangePicked(value, root.to)
+        // A start after the end brings the end to it: the range never runs backwards.
+        onPicked: value => root.rangePicked(value, value > root.to ? value : root.to)
     }
     DatePickerDialog {
         id: toPicker
+        objectName: "rangeToPicker"
         minimumDate: root.earliest
         maximumDate: root.latestTo
-        onPicked: value => root.rangePicked(root.from, value)
+        // An end before the start brings the start to it.
+        onPicked: value => root.rangePicked(value < root.from ? value : root.from, value)
     }
 }
