@@ -560,6 +560,53 @@ TEST_F(FinancialReports, APickedRangeNeverEndsBeforeItStarts)
     }
 }
 
+// The reports that name their records in the page's language (the balance sheet's
+// accounts, the ageing's parties, the VAT return's and the VAT invoice's parties) name
+// them again on a switch of language: an open return never writes Bengali names under
+// English headings on its page or in its document.
+TEST_F(FinancialReports, RecordNamesFollowASwitchOfLanguage)
+{
+    answer("balance-sheet", obj(R"({"data":{"rows":[{"accountType":"asset","name":"Cash","nameBn":"নগদ","balance":500}],
+        "assets":500,"isBalanced":true}})"));
+    answer("ar-aging", obj(R"({"data":{"rows":[{"name":"Rahim Store","nameBn":"রহিম স্টোর","total":100,"current":100}],
+        "totals":{"total":100}}})"));
+    answer("vat-return", obj(R"({"data":{"totalOutputVat":15,"salesRows":[{"invoiceNumber":"INV-1",
+        "customerName":"Rahim Store","customerNameBn":"রহিম স্টোর","outputVat":15}]}})"));
+    answer("mushak-6-3/inv-4", obj(R"({"data":{"invoiceNumber":"INV-4","sellerName":"My Shop","sellerNameBn":"আমার দোকান",
+        "items":[]}})"));
+    using Figures = const QVariantMap&;
+    const struct {
+        const char16_t* screen;
+        QVariantMap properties;
+        QString (*name)(Figures);
+        QString en, bn;
+    } cases[] = {
+        {u"BalanceSheetScreen", {}, [](Figures f) { return f.value(u"assets"_s).toList().value(0).toMap().value(u"name"_s).toString(); },
+            u"Cash"_s, u"নগদ"_s},
+        {u"ReceivablesAgingScreen", {}, [](Figures f) { return f.value(u"rows"_s).toList().value(0).toMap().value(u"name"_s).toString(); },
+            u"Rahim Store"_s, u"রহিম স্টোর"_s},
+        {u"VatReturnScreen", {},
+            [](Figures f) { return f.value(u"salesRows"_s).toList().value(0).toMap().value(u"party"_s).toString(); },
+            u"Rahim Store"_s, u"রহিম স্টোর"_s},
+        {u"Mushak63Screen", {{u"invoiceId"_s, u"inv-4"_s}},
+            [](Figures f) { return f.value(u"seller"_s).toMap().value(u"name"_s).toString(); }, u"My Shop"_s, u"আমার দোকান"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QString::fromUtf16(c.screen).toStdString());
+        test::LanguageScope start(u"en"_s);
+        QQuickItem* page = open(QString::fromUtf16(c.screen), c.properties);
+        ASSERT_TRUE(page);
+        QObject* ctl = page->findChild<QObject*>(u"reportController"_s);
+        ASSERT_TRUE(ctl);
+        const auto shown = [&] { return c.name(ctl->property("figures").toMap()); };
+        ASSERT_TRUE(test::spinUntil([&] { return shown() == c.en; }, 5000)) << shown().toStdString();
+        for (const auto& [lang, name] : {std::pair{u"bn"_s, c.bn}, std::pair{u"en"_s, c.en}}) {
+            test::LanguageScope language(lang);
+            EXPECT_TRUE(test::spinUntil([&] { return shown() == name; }, 5000)) << lang.toStdString() << ": " << shown().toStdString();
+        }
+    }
+}
+
 // The VAT return's month and year stay the ones of its figures through a switch of
 // language, named in the new language and digits: a picker left on January (its first
 // entry, which a new list of names chooses) would head December's return.
