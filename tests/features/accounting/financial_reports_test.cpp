@@ -561,8 +561,8 @@ TEST_F(FinancialReports, APickedRangeNeverEndsBeforeItStarts)
 }
 
 // The reports that name their records in the page's language (the balance sheet's
-// accounts, the ageing's parties, the VAT return's and the VAT invoice's parties) name
-// them again on a switch of language: an open return never writes Bengali names under
+// accounts, the ageing's parties, the VAT return's and the VAT invoice's parties, the
+// expense report's "Others") name them again on a switch of language: an open return never writes Bengali names under
 // English headings on its page or in its document.
 TEST_F(FinancialReports, RecordNamesFollowASwitchOfLanguage)
 {
@@ -574,6 +574,12 @@ TEST_F(FinancialReports, RecordNamesFollowASwitchOfLanguage)
         "customerName":"Rahim Store","customerNameBn":"রহিম স্টোর","outputVat":15}]}})"));
     answer("mushak-6-3/inv-4", obj(R"({"data":{"invoiceNumber":"INV-4","sellerName":"My Shop","sellerNameBn":"আমার দোকান",
         "items":[]}})"));
+    // An expense without a category is counted under the report's own "Others".
+    wait(database->run([](DbConnection& c) {
+        c.execute(u"INSERT INTO expenses (category_account_id, payment_account_id, category_name, amount, expense_date) "
+                  "VALUES (1, 2, '', 120, ?)"_s,
+            {BusinessDay::startOf(BusinessDay::today()).addSecs(60)});
+    }));
     using Figures = const QVariantMap&;
     const struct {
         const char16_t* screen;
@@ -590,6 +596,9 @@ TEST_F(FinancialReports, RecordNamesFollowASwitchOfLanguage)
             u"Rahim Store"_s, u"রহিম স্টোর"_s},
         {u"Mushak63Screen", {{u"invoiceId"_s, u"inv-4"_s}},
             [](Figures f) { return f.value(u"seller"_s).toMap().value(u"name"_s).toString(); }, u"My Shop"_s, u"আমার দোকান"_s},
+        {u"ExpenseReportScreen", {},
+            [](Figures f) { return f.value(u"categories"_s).toList().value(0).toMap().value(u"name"_s).toString(); },
+            u"Others"_s, u"অন্যান্য"_s},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(QString::fromUtf16(c.screen).toStdString());
