@@ -11,6 +11,7 @@
 #include "core/utils/business_day.h"
 #include "core/utils/fmt.h"
 #include "support/stand_in_faults.h"
+#include "features/accounting/data/report_fetch.h"
 #include "features/accounting/data/vat_form_pdf.h"
 #include "features/accounting/domain/report_figures.h"
 #include "features/accounting/providers/report_controller.h"
@@ -613,6 +614,31 @@ TEST_F(FinancialReports, RecordNamesFollowASwitchOfLanguage)
             test::LanguageScope language(lang);
             EXPECT_TRUE(test::spinUntil([&] { return shown() == name; }, 5000)) << lang.toStdString() << ": " << shown().toStdString();
         }
+    }
+}
+
+// The notice over a stored copy (and over local figures) speaks the page's language
+// after a switch, as the figures under it do.
+TEST_F(FinancialReports, TheFreshnessNoticeFollowsASwitchOfLanguage)
+{
+    // A copy of this month's day book stored, then no server: the screen shows the copy.
+    const QDate today = BusinessDay::today();
+    const QVariantMap dayBook{{u"report"_s, u"day-book"_s}, {u"cacheKeyBase"_s, u"report_cache_day_book"_s},
+        {u"from"_s, RF::iso(QDate(today.year(), today.month(), 1))}, {u"to"_s, RF::iso(today)}};
+    ASSERT_EQ(run(u"list"_s, dayBook).value(u"source"_s), u"live"_s);
+    fail("day-book");
+    test::LanguageScope start(u"en"_s);
+    QQuickItem* page = open(u"DayBookScreen"_s);
+    ASSERT_TRUE(page);
+    QQuickItem* notice = nullptr;
+    ASSERT_TRUE(test::spinUntil([&] { return (notice = test::findVisibleItem(page, u"reportFreshnessText"_s)) != nullptr; }, 5000));
+    const QDateTime at = page->findChild<QObject*>(u"reportController"_s)->property("cachedAt").toDateTime();
+    ASSERT_TRUE(at.isValid());
+    for (const QString& lang : {u"bn"_s, u"en"_s}) {
+        test::LanguageScope language(lang);
+        const QString want = ReportFreshness::noticeText(ReportSource::Cached, at);
+        EXPECT_TRUE(test::spinUntil([&] { return notice->property("text").toString() == want; }, 5000))
+            << lang.toStdString() << ": " << notice->property("text").toString().toStdString();
     }
 }
 
