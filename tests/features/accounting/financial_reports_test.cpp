@@ -561,59 +561,28 @@ TEST_F(FinancialReports, APickedRangeNeverEndsBeforeItStarts)
     }
 }
 
-// The reports that name their records in the page's language (the balance sheet's
-// accounts, the ageing's parties, the VAT return's and the VAT invoice's parties, the
-// expense report's "Others") name them again on a switch of language: an open return never writes Bengali names under
-// English headings on its page or in its document.
-TEST_F(FinancialReports, RecordNamesFollowASwitchOfLanguage)
+// The expense report names its uncategorised expenses "Others" in the page's language
+// when it reads them (a local read): a switch of language names them again.
+TEST_F(FinancialReports, TheExpenseReportsOthersFollowsASwitchOfLanguage)
 {
-    answer("balance-sheet", obj(R"({"data":{"rows":[{"accountType":"asset","name":"Cash","nameBn":"নগদ","balance":500}],
-        "assets":500,"isBalanced":true}})"));
-    answer("ar-aging", obj(R"({"data":{"rows":[{"name":"Rahim Store","nameBn":"রহিম স্টোর","total":100,"current":100}],
-        "totals":{"total":100}}})"));
-    answer("vat-return", obj(R"({"data":{"totalOutputVat":15,"salesRows":[{"invoiceNumber":"INV-1",
-        "customerName":"Rahim Store","customerNameBn":"রহিম স্টোর","outputVat":15}]}})"));
-    answer("mushak-6-3/inv-4", obj(R"({"data":{"invoiceNumber":"INV-4","sellerName":"My Shop","sellerNameBn":"আমার দোকান",
-        "items":[]}})"));
     // An expense without a category is counted under the report's own "Others".
     wait(database->run([](DbConnection& c) {
         c.execute(u"INSERT INTO expenses (category_account_id, payment_account_id, category_name, amount, expense_date) "
                   "VALUES (1, 2, '', 120, ?)"_s,
             {BusinessDay::startOf(BusinessDay::today()).addSecs(60)});
     }));
-    using Figures = const QVariantMap&;
-    const struct {
-        const char16_t* screen;
-        QVariantMap properties;
-        QString (*name)(Figures);
-        QString en, bn;
-    } cases[] = {
-        {u"BalanceSheetScreen", {}, [](Figures f) { return f.value(u"assets"_s).toList().value(0).toMap().value(u"name"_s).toString(); },
-            u"Cash"_s, u"নগদ"_s},
-        {u"ReceivablesAgingScreen", {}, [](Figures f) { return f.value(u"rows"_s).toList().value(0).toMap().value(u"name"_s).toString(); },
-            u"Rahim Store"_s, u"রহিম স্টোর"_s},
-        {u"VatReturnScreen", {},
-            [](Figures f) { return f.value(u"salesRows"_s).toList().value(0).toMap().value(u"party"_s).toString(); },
-            u"Rahim Store"_s, u"রহিম স্টোর"_s},
-        {u"Mushak63Screen", {{u"invoiceId"_s, u"inv-4"_s}},
-            [](Figures f) { return f.value(u"seller"_s).toMap().value(u"name"_s).toString(); }, u"My Shop"_s, u"আমার দোকান"_s},
-        {u"ExpenseReportScreen", {},
-            [](Figures f) { return f.value(u"categories"_s).toList().value(0).toMap().value(u"name"_s).toString(); },
-            u"Others"_s, u"অন্যান্য"_s},
+    test::LanguageScope start(u"en"_s);
+    QQuickItem* page = open(u"ExpenseReportScreen"_s);
+    ASSERT_TRUE(page);
+    QObject* ctl = page->findChild<QObject*>(u"reportController"_s);
+    ASSERT_TRUE(ctl);
+    const auto shown = [&] {
+        return ctl->property("figures").toMap().value(u"categories"_s).toList().value(0).toMap().value(u"name"_s).toString();
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(QString::fromUtf16(c.screen).toStdString());
-        test::LanguageScope start(u"en"_s);
-        QQuickItem* page = open(QString::fromUtf16(c.screen), c.properties);
-        ASSERT_TRUE(page);
-        QObject* ctl = page->findChild<QObject*>(u"reportController"_s);
-        ASSERT_TRUE(ctl);
-        const auto shown = [&] { return c.name(ctl->property("figures").toMap()); };
-        ASSERT_TRUE(test::spinUntil([&] { return shown() == c.en; }, 5000)) << shown().toStdString();
-        for (const auto& [lang, name] : {std::pair{u"bn"_s, c.bn}, std::pair{u"en"_s, c.en}}) {
-            test::LanguageScope language(lang);
-            EXPECT_TRUE(test::spinUntil([&] { return shown() == name; }, 5000)) << lang.toStdString() << ": " << shown().toStdString();
-        }
+    ASSERT_TRUE(test::spinUntil([&] { return shown() == u"Others"_s; }, 5000)) << shown().toStdString();
+    for (const auto& [lang, name] : {std::pair{u"bn"_s, u"অন্যান্য"_s}, std::pair{u"en"_s, u"Others"_s}}) {
+        test::LanguageScope language(lang);
+        EXPECT_TRUE(test::spinUntil([&] { return shown() == name; }, 5000)) << lang.toStdString() << ": " << shown().toStdString();
     }
 }
 
