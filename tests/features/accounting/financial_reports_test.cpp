@@ -19,7 +19,6 @@
 #include "support/language_scope.h"
 #include "support/pdf_readback.h"
 #include "support/qml_harness.h"
-#include "support/scoped_time_zone.h"
 #include "platform/file_dialogs.h"
 
 #include <QColor>
@@ -1296,37 +1295,6 @@ TEST(FinancialReportFigures, ServerMapsAreReadLeniently)
     const QVariantMap m61 = RF::mushak(obj(R"({"rows":[{"serial":1,"vendorName":"V","vendorBin":null,"inputVat":"15"}],"totals":{"inputVat":15}})"), true);
     EXPECT_EQ(m61.value(u"rows"_s).toList().first().toMap().value(u"bin"_s), u"\u2014"_s);
     EXPECT_DOUBLE_EQ(m61.value(u"vat"_s).toDouble(), 15);
-}
-
-// A report's date is the company's day of the moment the server wrote, whatever zone it
-// wrote it in: a sale at half past midnight in Dhaka, sent as 18:30 UTC of the day
-// before, is dated as the cash book dates it (the next day) on the day book, the VAT
-// return, the VAT books and the ledgers. A date alone, or a time without a zone (the
-// company's wall time), is that date.
-TEST(FinancialReportFigures, ReportDatesAreTheCompanysDayOfTheirMoment)
-{
-    const test::ScopedTimeZone machine("UTC");
-    const struct {
-        const char* sent;
-        const char* day;
-    } cases[] = {{"2026-12-16T18:30:00.000Z", "2026-12-17"}, {"2026-12-16T17:59:59Z", "2026-12-16"},
-        {"2026-12-17T00:30:00+06:00", "2026-12-17"}, {"2026-12-16T13:30:00-05:00", "2026-12-17"},
-        {"2026-12-17T00:30:00", "2026-12-17"}, {"2026-12-17", "2026-12-17"}, {"2025-03-07T10:15:00Z", "2025-03-07"},
-        {"2025-03-04T00:00:00Z", "2025-03-04"}, {"2026-12-31T18:00:00Z", "2027-01-01"}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.sent);
-        const QString sent = QString::fromLatin1(c.sent), day = QString::fromLatin1(c.day);
-        EXPECT_EQ(RF::srDate(sent), day);
-        // The cash book reads its lines' moments; the list reports must name the same day.
-        const CashBookResult book = RF::cashBookFromServer(
-            QJsonObject{{u"lines"_s, QJsonArray{QJsonObject{{u"date"_s, sent}}}}}, QDateTime::currentDateTime());
-        EXPECT_EQ(Fmt::isoDate(book.lines.front().date), day);
-        const QJsonObject row{{u"invoiceDate"_s, sent}, {u"date"_s, sent}};
-        EXPECT_EQ(RF::vatReturn({{u"salesRows"_s, QJsonArray{row}}}).value(u"salesRows"_s).toList().first().toMap().value(u"date"_s).toString(), day);
-        EXPECT_EQ(RF::mushak({{u"rows"_s, QJsonArray{row}}}, false).value(u"rows"_s).toList().first().toMap().value(u"date"_s).toString(), day);
-        EXPECT_EQ(RF::ledger({{u"rows"_s, QJsonArray{row}}}).value(u"rows"_s).toList().first().toMap().value(u"date"_s).toString(), day);
-        EXPECT_EQ(RF::mushak63(row).value(u"date"_s).toString(), day);
-    }
 }
 
 TEST(FinancialReportFigures, VatReturnPeriodsAndYears)

@@ -3,7 +3,6 @@
 #include "core/l10n/page_name.h"
 #include "core/l10n/status_labels.h"
 #include "core/network/json_read.h"
-#include "core/utils/business_day.h"
 #include "core/utils/fmt.h"
 #include "core/utils/rounding.h"
 #include "features/accounting/domain/listed_amounts.h"
@@ -35,23 +34,11 @@ QList<QJsonObject> rowsOf(const QJsonObject& report, const QString& member = u"r
     return JsonRead::objects(report.value(member).toArray());
 }
 
-// The company's day of a stamp: a moment written with its zone ("Z" or an offset) is
-// read in the company's zone, as the cash book reads its lines, so 18:30 UTC is half past
-// midnight of the next day in Dhaka on every report alike. A date alone, a time without
-// a zone (the company's wall time) and a text that is no time keep what stands before
-// the "T".
 QString datePart(const QJsonValue& v)
 {
     const QString s = textOf(v);
     const qsizetype t = s.indexOf(u'T');
-    if (t < 0)
-        return s;
-    const QStringView time = QStringView(s).mid(t + 1);
-    if (time.endsWith(u'Z') || time.contains(u'+') || time.contains(u'-')) {
-        if (const std::optional<QDateTime> at = JsonRead::isoDate(QJsonValue(s)); at && at->isValid())
-            return iso(BusinessDay::dayOf(*at));
-    }
-    return s.left(t);
+    return t < 0 ? s : s.left(t);
 }
 
 // A figure of a form or a document: rounded as the screens round it.

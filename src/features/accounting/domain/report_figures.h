@@ -36,8 +36,7 @@ struct Request {
 // "yyyy-MM-dd" of the local calendar, Western digits.
 QString iso(const QDate& d);
 
-// Cells of the list reports: the value's text; the company's day of an ISO stamp
-// ("yyyy-MM-dd": a stamp with a zone read in the company's zone, else its date part); the
+// Cells of the list reports: the value's text; the date part of an ISO stamp; the
 // nearest whole number (the shared rounding: halves away from zero), no grouping, Western
 // digits.
 QString srText(const QJsonValue& v);
