@@ -4,10 +4,12 @@ import QtQuick.Layouts
 import Brovan
 
 // The range of a report as two date buttons with a dash, in the shared date form and the
-// page's digits; a pick replaces that end (and the other one too where it would leave the
-// end before the start).
+// page's digits; a pick replaces that end (and, where the range keeps its order, the
+// other one too where it would leave the end before the start).
 Row {
     id: root
+    // The registers and the journal take either end beyond the other as picked.
+    property bool keepsOrder: true
     property date from: Fmt.today()
     property date to: Fmt.today()
     property date earliest: new Date(2020, 0, 1)
@@ -36,7 +38,7 @@ Row {
         minimumDate: root.earliest
         maximumDate: root.latestFrom
         // A start after the end brings the end to it: the range never runs backwards.
-        onPicked: value => root.rangePicked(value, value > root.to ? value : root.to)
+        onPicked: value => root.rangePicked(value, root.keepsOrder && value > root.to ? value : root.to)
     }
     DatePickerDialog {
         id: toPicker
@@ -44,6 +46,6 @@ Row {
         minimumDate: root.earliest
         maximumDate: root.latestTo
         // An end before the start brings the start to it.
-        onPicked: value => root.rangePicked(value < root.from ? value : root.from, value)
+        onPicked: value => root.rangePicked(root.keepsOrder && value < root.from ? value : root.from, value)
     }
 }
