@@ -11,6 +11,7 @@
 #include "core/utils/business_day.h"
 #include "core/utils/fmt.h"
 #include "support/stand_in_faults.h"
+#include "features/accounting/data/report_fetch.h"
 #include "features/accounting/data/vat_form_pdf.h"
 #include "features/accounting/domain/report_figures.h"
 #include "features/accounting/providers/report_controller.h"
@@ -68,11 +69,11 @@ protected:
         LedgerTest::TearDown();
     }
     // A report screen in a program window, as the shell shows it.
-    QQuickItem* open(const QString& type)
+    QQuickItem* open(const QString& type, const QVariantMap& properties = {})
     {
         engine = test::makeEngine();
         window = test::makeProgramWindow(*engine);
-        test::QmlLoad load = test::loadQml(*engine, test::moduleQmlFile(type));
+        test::QmlLoad load = test::loadQml(*engine, test::moduleQmlFile(type), properties);
         EXPECT_TRUE(load.ok()) << load.problems.join(u'\n').toStdString();
         view = std::move(load.object);
         auto* page = qobject_cast<QQuickItem*>(view.get());
@@ -130,6 +131,20 @@ QStringList drawnTexts(QQuickItem* root)
     };
     collect(root);
     return drawn;
+}
+
+// In each language in turn, the figures (worked out in that language) are among the
+// texts drawn below `root`.
+void expectDrawnInEach(QQuickItem* root, std::initializer_list<QString> languages, QStringList (*figures)())
+{
+    for (const QString& lang : languages) {
+        test::LanguageScope language(lang);
+        test::spinFor(100);
+        const QStringList drawn = drawnTexts(root);
+        for (const QString& figure : figures())
+            EXPECT_TRUE(drawn.contains(figure)) << lang.toStdString() << ": " << figure.toStdString() << " not in "
+                                                << drawn.join(u" | "_s).toStdString();
+    }
 }
 
 // The colour a table draws a text in (invalid when it draws no such text).
@@ -263,6 +278,133 @@ TEST_F(FinancialReports, TheDayBookReadsInThePagesLanguageAndDigits)
     EXPECT_EQ(test::findVisibleItem(page, u"rangeFrom"_s)->property("text").toString(), Fmt::date(first));
 }
 
+// Whole-taka figures round as every other figure does: a server's sum that came out as
+// 2010.4999999999998 is 2,011 on a list row and in the VAT book as on the money shown
+// beside it, and a negative half goes away from zero (-12.5 is -13, not -12).
+TEST_F(FinancialReports, WholeTakaFiguresRoundAsEveryOtherFigure)
+{
+    Fmt::setShowCurrencySymbol(false);
+    const struct {
+        double value;
+        const char* whole;
+    } cases[] = {{2010.4999999999998, "2011"}, {-12.5, "-13"}, {2.5, "3"}, {1234.49, "1234"}, {-0.4, "0"}};
+    for (const auto& c : cases) {
+        const QString whole = QString::fromLatin1(c.whole);
+        EXPECT_EQ(RF::srMoney(c.value), whole) << c.value;
+        EXPECT_EQ(Fmt::moneyWhole(c.value).remove(u','), whole) << c.value << " as the shared formatter writes it";
+        const QVariantMap m = RF::mushak(QJsonObject{{u"rows"_s, QJsonArray{QJsonObject{{u"outputVat"_s, c.value},
+                                                         {u"totalAmount"_s, c.value}}}},
+                                             {u"totals"_s, QJsonObject{{u"outputVat"_s, c.value}, {u"totalAmount"_s, c.value}}}},
+            false);
+        EXPECT_EQ(m.value(u"rows"_s).toList().first().toMap().value(u"vatWhole"_s), whole) << c.value;
+        EXPECT_EQ(m.value(u"vatWhole"_s), whole) << c.value;
+        EXPECT_EQ(m.value(u"totalWhole"_s), whole) << c.value;
+    }
+
+    // The sales book on screen: the row's VAT and the summary's figures.
+    answer("mushak-6-2", obj(R"({"data":{"rows":[{"serial":1,"invoiceNumber":"INV-1","invoiceDate":"2026-12-17T10:00:00+06:00",
+        "customerName":"A","outputVat":2010.4999999999998,"totalAmount":-12.5}],
+        "totals":{"outputVat":2010.4999999999998,"totalAmount":-12.5}}})"));
+    QQuickItem* page = open(u"Mushak62Screen"_s);
+    ASSERT_TRUE(page);
+    QQuickItem* table = nullptr;
+    ASSERT_TRUE(test::spinUntil([&] { return (table = test::findVisibleItem(page, u"mushakTable"_s)) != nullptr; }, 5000));
+    EXPECT_EQ(cellsOf(table, 1, 6).first().at(4), u"2011"_s);
+    QQuickItem* vat = test::findVisibleItem(page, u"vatTotal"_s);
+    QQuickItem* total = test::findVisibleItem(page, u"totalAmountText"_s);
+    ASSERT_TRUE(vat && total);
+    EXPECT_TRUE(vat->property("text").toString().contains(u"2011"_s)) << vat->property("text").toString().toStdString();
+    EXPECT_TRUE(total->property("text").toString().contains(u"-13"_s)) << total->property("text").toString().toStdString();
+}
+
+// The cash flow's figures in whole taka by the same rounding: the magnitude of -12.5 is
+// 13, and a sum sent as 2010.4999999999998 is 2011.
+TEST_F(FinancialReports, TheCashFlowRoundsAsEveryOtherFigure)
+{
+    answer("cash-flow", obj(R"({"data":{"operating":2010.4999999999998,"investing":-12.5,"financing":0,
+        "netChange":1997.9999999999998}})"));
+    QQuickItem* page = open(u"CashFlowScreen"_s);
+    ASSERT_TRUE(page);
+    QQuickItem* net = nullptr;
+    ASSERT_TRUE(test::spinUntil([&] { return (net = test::findVisibleItem(page, u"netChange"_s)) != nullptr; }, 5000));
+    EXPECT_EQ(net->property("value").toString(), u"৳1998"_s);
+    const QStringList drawn = drawnTexts(page);
+    EXPECT_TRUE(drawn.contains(u"৳2011"_s)) << drawn.join(u" | "_s).toStdString();
+    EXPECT_TRUE(drawn.contains(u"\u2212৳13"_s)) << drawn.join(u" | "_s).toStdString();
+}
+
+// The table report in the page's language and digits, drawn again on a switch: its
+// cells, its totals and the document made of them, as the day book's are.
+TEST_F(FinancialReports, TheTableReportFollowsASwitchOfLanguage)
+{
+    Fmt::setShowCurrencySymbol(true);
+    const QVariantMap def = tabularReportFor(u"reports.product_profit"_s)->toVariant();
+    answer("product-profit", obj(R"({"data":{"rows":[{"label":"Rice 5kg","quantity":12,"revenue":1234.5,"profit":-20}],
+        "revenue":1234.5,"cost":1254.5,"profit":-20}})"));
+    QQuickItem* page = open(u"TabularReportScreen"_s, {{u"definition"_s, def}});
+    ASSERT_TRUE(page);
+    QQuickItem* table = nullptr;
+    ASSERT_TRUE(test::spinUntil([&] { return (table = test::findVisibleItem(page, u"tabularTable"_s)) != nullptr; }, 5000));
+    for (const QString& lang : {u"en"_s, u"bn"_s, u"en"_s}) {
+        SCOPED_TRACE(lang.toStdString());
+        test::LanguageScope language(lang);
+        test::spinFor(100);
+        const QStringList row{u"Rice 5kg"_s, Fmt::qty(12), Fmt::money(1234.5), Fmt::money(-20)};
+        EXPECT_EQ(cellsOf(table, 1, 4).first(), row);
+        const QStringList drawn = drawnTexts(page);
+        for (const QString& total : {Fmt::money(1234.5), Fmt::money(1254.5), Fmt::money(-20)})
+            EXPECT_TRUE(drawn.contains(total)) << total.toStdString() << " not in " << drawn.join(u" | "_s).toStdString();
+        QVariant doc;
+        ASSERT_TRUE(QMetaObject::invokeMethod(page, "buildDoc", Q_RETURN_ARG(QVariant, doc)));
+        const QVariantMap d = doc.value<QJSValue>().toVariant().toMap();
+        EXPECT_EQ(d.value(u"rows"_s).toList().first().toStringList(), row);
+        EXPECT_EQ(d.value(u"summary"_s).toList().first().toMap().value(u"value"_s).toString(), Fmt::money(1234.5));
+    }
+}
+
+// The local reports' figures in the page's digits, drawn again on a switch: the top
+// products' ranks, quantities and totals, the expense report's amounts and shares.
+TEST_F(FinancialReports, TheLocalTopListsReadInThePagesDigits)
+{
+    Fmt::setShowCurrencySymbol(true);
+    const QDateTime today = BusinessDay::startOf(BusinessDay::today()).addSecs(60);
+    wait(database->run([=](DbConnection& c) {
+        c.execute(u"INSERT INTO invoices (invoice_number, sub_total, grand_total, status, created_at) VALUES ('I-1', 0, 0, 'paid', ?)"_s,
+            {today});
+        const qint64 id = c.lastInsertRowId();
+        c.execute(u"INSERT INTO invoice_items (invoice_id, product_id, product_name, quantity, unit_price, total) "
+                  "VALUES (?, 0, 'Rice', 12, 0, 1500)"_s,
+            {id});
+        for (const auto& [name, amount] : {std::pair{u"Rent"_s, 750.0}, std::pair{u"Power"_s, 250.0}})
+            c.execute(u"INSERT INTO expenses (category_account_id, payment_account_id, category_name, amount, expense_date) "
+                      "VALUES (1, 2, ?, ?, ?)"_s,
+                {name, amount, today});
+    }));
+    const struct {
+        const char16_t* screen;
+        const char16_t* table;
+        const char16_t* name; // drawn once the rows are in
+        QStringList (*figures)();
+    } cases[] = {
+        {u"TopProductsScreen", u"topProductsTable", u"Rice",
+            [] { return QStringList{Fmt::localiseDigits(u"1"_s), Fmt::localiseDigits(u"12"_s), Fmt::moneyWhole(1500)}; }},
+        {u"ExpenseReportScreen", u"expenseReportTable", u"Rent",
+            [] { return QStringList{Fmt::moneyWhole(750), Fmt::localiseDigits(u"75%"_s), Fmt::localiseDigits(u"25%"_s)}; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QString::fromUtf16(c.screen).toStdString());
+        test::LanguageScope start(u"bn"_s);
+        QQuickItem* page = open(QString::fromUtf16(c.screen));
+        ASSERT_TRUE(page);
+        QQuickItem* table = nullptr;
+        ASSERT_TRUE(test::spinUntil([&] {
+            table = test::findVisibleItem(page, QString::fromUtf16(c.table));
+            return table && drawnTexts(table).contains(QString::fromUtf16(c.name));
+        }, 5000));
+        expectDrawnInEach(table, {u"bn"_s, u"en"_s}, c.figures);
+    }
+}
+
 // The cash book's lines carry no voucher type: a description the server wrote as a type's
 // words and its number reads as the day book's does, the words in the page's language and
 // the number as stored, as the voucher column writes it; any other description stays the
@@ -347,6 +489,115 @@ const char* kMushak63 = R"({"data":{"invoiceNumber":"POS-00004","invoiceDate":"2
     "buyerName":"","items":[{"lineNumber":1,"description":"Floor Cleaner 500 ml","quantity":"1",
     "unitPrice":"140","discountPct":0,"vatRate":15,"lineTotal":"161"}],
     "subtotal":140,"discountAmount":0,"vatAmount":21,"totalAmount":161}})";
+
+// The figures beside the tables (a list's total, the VAT return's cards, the cash book's
+// totals, the VAT books' rows, the VAT invoice's totals) are drawn again on a switch of
+// language, as the tables' cells are: an open report never keeps the old digits.
+TEST_F(FinancialReports, EveryFigureOfAnOpenReportFollowsASwitchOfLanguage)
+{
+    Fmt::setShowCurrencySymbol(true);
+    account(u"1110"_s, u"Cash"_s, u"asset"_s, u"a-1110"_s);
+    wait(database->run([](DbConnection& c) { c.execute(u"UPDATE accounts SET sub_type = 'cash' WHERE code = '1110'"_s); }));
+    answer("day-book", obj(R"({"data":{"rows":[{"voucherNo":"INV-1","type":"sale","amount":1500}],"total":2500,"count":1}})"));
+    answer("vat-return", obj(R"({"data":{"totalOutputVat":150,"totalInputVat":30,"netVatPayable":120,
+        "salesRows":[{"invoiceNumber":"INV-1","outputVat":150}]}})"));
+    answer("cash-book", obj(R"({"data":{"opening":9000,"closing":9500,"totalIn":700,"totalOut":200,"lines":[]}})"));
+    answer("mushak-6-2", obj(R"({"data":{"rows":[{"serial":7,"invoiceNumber":"INV-7","invoiceDate":"2026-12-17T10:00:00+06:00",
+        "customerName":"A","outputVat":15,"totalAmount":115}],"totals":{"outputVat":15,"totalAmount":115}}})"));
+    answer("mushak-6-3/inv-4", obj(kMushak63));
+    const struct {
+        const char16_t* screen;
+        QVariantMap properties;
+        QStringList (*figures)();
+    } cases[] = {
+        {u"DayBookScreen", {}, [] { return QStringList{Fmt::moneyWhole(2500)}; }},
+        {u"VatReturnScreen", {}, [] { return QStringList{Fmt::money(150), Fmt::money(30), Fmt::money(120), Fmt::count(1)}; }},
+        {u"CashBookScreen", {}, [] { return QStringList{Fmt::moneyWhole(700), Fmt::moneyWhole(200)}; }},
+        {u"Mushak62Screen", {}, [] { return QStringList{Fmt::localiseDigits(u"7"_s), Fmt::date(QDate(2026, 12, 17)), Fmt::money(115)}; }},
+        {u"Mushak63Screen", {{u"invoiceId"_s, u"inv-4"_s}}, [] { return QStringList{Fmt::money(140), Fmt::money(21), Fmt::money(161)}; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QString::fromUtf16(c.screen).toStdString());
+        test::LanguageScope start(u"bn"_s);
+        QQuickItem* page = open(QString::fromUtf16(c.screen), c.properties);
+        ASSERT_TRUE(page);
+        ASSERT_TRUE(test::spinUntil([&] { return drawnTexts(page).contains(c.figures().last()); }, 5000))
+            << drawnTexts(page).join(u" | "_s).toStdString();
+        expectDrawnInEach(page, {u"en"_s, u"bn"_s}, c.figures);
+    }
+}
+
+// A range's end never stands before its start where the report reads one range of days
+// (the cash book, the VAT books, the cash flow...): a start picked after the end brings
+// the end to it, and an end picked before the start the start. A range turned round gave
+// the cash book a closing balance "on" its end date that was the balance of a later day.
+// The registers (the day book among them) take either end beyond the other as picked.
+TEST_F(FinancialReports, APickedRangeNeverEndsBeforeItStartsWhereTheReportKeepsItsOrder)
+{
+    const QDate today = BusinessDay::today();
+    const QDate first(today.year(), today.month(), 1);
+    struct Step {
+        bool from;
+        QDate picked, wantFrom, wantTo;
+    };
+    const QDate a = first.addDays(-25), b = first.addDays(-20), c = first.addDays(-10), d = first.addDays(-5);
+    const struct {
+        const char16_t* screen;
+        std::vector<Step> steps;
+    } cases[] = {
+        {u"CashBookScreen",
+            {{false, b, b, b}, // an end before the start
+                {true, a, a, b}, // an ordinary start
+                {true, c, c, c}, // a start after the end
+                {false, d, c, d}}}, // an ordinary end
+        // An invalid date: that end as it was before the pick.
+        {u"DayBookScreen", {{true, a, a, {}}, {false, b, a, b}, {true, c, c, b}, {false, a, c, a}}},
+    };
+    for (const auto& cs : cases) {
+        SCOPED_TRACE(QString::fromUtf16(cs.screen).toStdString());
+        QQuickItem* page = open(QString::fromUtf16(cs.screen));
+        ASSERT_TRUE(page);
+        QObject* ctl = page->findChild<QObject*>(u"reportController"_s);
+        QObject* fromPicker = page->findChild<QObject*>(u"rangeFromPicker"_s);
+        QObject* toPicker = page->findChild<QObject*>(u"rangeToPicker"_s);
+        ASSERT_TRUE(ctl && fromPicker && toPicker);
+        for (const Step& step : cs.steps) {
+            SCOPED_TRACE(step.picked.toString(Qt::ISODate).toStdString());
+            const QVariantMap before = ctl->property("args").toMap();
+            const QString wantFrom = step.wantFrom.isValid() ? RF::iso(step.wantFrom) : before.value(u"from"_s).toString();
+            const QString wantTo = step.wantTo.isValid() ? RF::iso(step.wantTo) : before.value(u"to"_s).toString();
+            ASSERT_TRUE(QMetaObject::invokeMethod(step.from ? fromPicker : toPicker, "picked",
+                Q_ARG(QDateTime, BusinessDay::pickerValue(step.picked))));
+            EXPECT_TRUE(test::spinUntil([&] {
+                const QVariantMap args = ctl->property("args").toMap();
+                return args.value(u"from"_s).toString() == wantFrom && args.value(u"to"_s).toString() == wantTo;
+            }, 5000)) << ctl->property("args").toMap().value(u"from"_s).toString().toStdString() << " – "
+                      << ctl->property("args").toMap().value(u"to"_s).toString().toStdString();
+        }
+    }
+}
+
+// The VAT return's month and year stay the ones of its figures through a switch of
+// language, named in the new language and digits: a picker left on January (its first
+// entry, which a new list of names chooses) would head December's return.
+TEST_F(FinancialReports, TheVatReturnKeepsItsMonthThroughASwitchOfLanguage)
+{
+    answer("vat-return", obj(R"({"data":{"totalOutputVat":150,"salesRows":[]}})"));
+    QQuickItem* page = open(u"VatReturnScreen"_s);
+    ASSERT_TRUE(page);
+    QQuickItem* month = test::findVisibleItem(page, u"monthPicker"_s);
+    QQuickItem* year = test::findVisibleItem(page, u"yearPicker"_s);
+    ASSERT_TRUE(month && year);
+    const QDate today = BusinessDay::today();
+    for (const QString& lang : {u"bn"_s, u"en"_s}) {
+        SCOPED_TRACE(lang.toStdString());
+        test::LanguageScope language(lang);
+        test::spinFor(100);
+        EXPECT_EQ(month->property("currentIndex").toInt(), today.month() - 1);
+        EXPECT_EQ(page->property("month").toInt(), today.month());
+        EXPECT_EQ(year->property("displayText").toString(), Fmt::localiseDigits(QString::number(today.year())));
+    }
+}
 
 TEST_F(FinancialReports, TheVatInvoiceOnScreenReadsInThePagesDigits)
 {

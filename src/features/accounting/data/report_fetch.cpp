@@ -99,6 +99,11 @@ QCoro::Task<ReportResult> fetchReport(QString path, QString cacheKey)
     co_return storedCopy(key);
 }
 
+ReportFreshness::ReportFreshness(QObject* parent) : QObject(parent)
+{
+    connect(&Localization::instance(), &Localization::languageChanged, this, &ReportFreshness::changed);
+}
+
 QString ReportFreshness::sourceName(ReportSource s)
 {
     switch (s) {

@@ -50,7 +50,8 @@ class ReportFreshness : public QObject {
     Q_PROPERTY(bool cached READ cached NOTIFY changed)
     Q_PROPERTY(QString text READ text NOTIFY changed)
 public:
-    using QObject::QObject;
+    // Told of a switch of language, so the notice is worded again in the page's language.
+    explicit ReportFreshness(QObject* parent = nullptr);
 
     static QString sourceName(ReportSource s);
     // " (7/3 09:05)" of the stored time, empty without one.

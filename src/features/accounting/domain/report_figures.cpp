@@ -95,11 +95,17 @@ QString srDate(const QJsonValue& v)
     return datePart(v);
 }
 
-QString srMoney(const QJsonValue& v)
+namespace {
+// The shared rounding, as every other figure on screen: a sum the server sent as
+// 2010.4999999999998 is 2011 here as it is on the total beside it.
+QString wholeText(double v)
 {
-    const double n = std::round(num(v)); // std::round takes halves away from zero
+    const double n = Rounding::halfAway(Rounding::finiteOr0(v), 0);
     return QString::number(n == 0 ? 0.0 : n, 'f', 0);
 }
+} // namespace
+
+QString srMoney(const QJsonValue& v) { return wholeText(num(v)); }
 
 Request listRequest(const QString& kind, const QString& cacheKeyBase, const QDate& from, const QDate& to,
     const QString& extraQuery)
@@ -431,11 +437,14 @@ QVariantMap mushak(const QJsonObject& report, bool purchase)
             {u"party"_s, srText(r.value(partyKey))},
             {u"bin"_s, bin.isNull() || bin.isUndefined() ? QString(u"\u2014"_s) : srText(bin)},
             {u"netTaxable"_s, num(r.value(u"netTaxable"_s))}, {u"vat"_s, num(r.value(vatKey))},
-            {u"totalAmount"_s, num(r.value(u"totalAmount"_s))}};
+            {u"vatWhole"_s, srMoney(r.value(vatKey))}, {u"totalAmount"_s, num(r.value(u"totalAmount"_s))}};
     }
     const QJsonObject totals = report.value(u"totals"_s).toObject();
+    // The screen shows the VAT and the total in whole taka: rounded here, as the list
+    // reports' figures are, never by the view's own rounding.
     return {{u"rows"_s, rows}, {u"count"_s, rows.size()}, {u"netTaxable"_s, num(totals.value(u"netTaxable"_s))},
-        {u"vat"_s, num(totals.value(vatKey))}, {u"totalAmount"_s, num(totals.value(u"totalAmount"_s))}};
+        {u"vat"_s, num(totals.value(vatKey))}, {u"vatWhole"_s, srMoney(totals.value(vatKey))},
+        {u"totalAmount"_s, num(totals.value(u"totalAmount"_s))}, {u"totalWhole"_s, srMoney(totals.value(u"totalAmount"_s))}};
 }
 
 Request cashFlowRequest(const QDate& from, const QDate& to)
@@ -447,8 +456,12 @@ Request cashFlowRequest(const QDate& from, const QDate& to)
 QVariantMap cashFlow(const QJsonObject& report)
 {
     const QJsonValue net = either(report, u"netChange"_s, u"netCash"_s);
-    return {{u"operating"_s, num(report.value(u"operating"_s))}, {u"investing"_s, num(report.value(u"investing"_s))},
+    QVariantMap out{{u"operating"_s, num(report.value(u"operating"_s))}, {u"investing"_s, num(report.value(u"investing"_s))},
         {u"financing"_s, num(report.value(u"financing"_s))}, {u"net"_s, num(net)}};
+    // Each figure's magnitude in whole taka, which the screen shows after its sign.
+    for (const QString& k : {u"operating"_s, u"investing"_s, u"financing"_s, u"net"_s})
+        out.insert(k + u"Whole"_s, wholeText(std::abs(out.value(k).toDouble())));
+    return out;
 }
 
 Request mushak63Request(const QString& invoiceId)

@@ -37,7 +37,8 @@ struct Request {
 QString iso(const QDate& d);
 
 // Cells of the list reports: the value's text; the date part of an ISO stamp; the
-// nearest whole number (halves away from zero), no grouping, Western digits.
+// nearest whole number (the shared rounding: halves away from zero), no grouping, Western
+// digits.
 QString srText(const QJsonValue& v);
 QString srDate(const QJsonValue& v);
 QString srMoney(const QJsonValue& v);

@@ -147,11 +147,17 @@ FinancialReportController::FinancialReportController(QObject* parent) : QObject(
         },
         this);
     connect(m_builder, &CachedFutureBuilder::changed, this, &FinancialReportController::stateChanged);
-    // The statements name their accounts in the page's language when they load: a switch
-    // of language loads them again, so no English page keeps Bengali names.
+    // The statements name their accounts in the page's language when they load, as the
+    // expense report names its "Others" (a local read): a switch of language loads them
+    // again, so no English page keeps Bengali names. Every other report's figures are
+    // written by the view: told of the switch, each figure of an open report (its cards
+    // and totals as its tables) is drawn again in the page's digits.
     connect(&Localization::instance(), &Localization::languageChanged, this, [this] {
-        if (m_kind == u"trial_balance"_s || m_kind == u"profit_loss"_s)
+        static const QStringList named{u"trial_balance"_s, u"profit_loss"_s, u"expense_report"_s};
+        if (named.contains(m_kind))
             m_builder->retry();
+        else
+            emit stateChanged();
     });
 }
 

@@ -10,7 +10,11 @@ ReportPage {
     property date from: new Date(Fmt.today().getFullYear(), Fmt.today().getMonth(), 1)
     property date to: Fmt.today()
     readonly property var f: ctl.figures
-    function signed(v) { return I18n.fill(qsTr("auto.signed_amount_bdt"), { sign: v >= 0 ? "" : "\u2212", amount: Math.round(Math.abs(v)) }) }
+    // The sign, then the magnitude in whole taka as the figures round it.
+    function signed(key) {
+        const v = page.f[key] || 0
+        return I18n.fill(qsTr("auto.signed_amount_bdt"), { sign: v >= 0 ? "" : "\u2212", amount: Fmt.localiseDigits(page.f[key + "Whole"] || "0") })
+    }
     source: ctl.hasData ? ctl.source : "live"
     cachedAt: ctl.cachedAt
 
@@ -38,13 +42,13 @@ ReportPage {
         visible: !ctl.loading && ctl.hasData
         Layout.fillWidth: true
         spacing: 10
-        FigureCard { compact: true; label: qsTr("auto.cash_flow_operating"); value: page.signed(page.f.operating || 0) }
-        FigureCard { compact: true; label: qsTr("auto.cash_flow_investing"); value: page.signed(page.f.investing || 0) }
-        FigureCard { compact: true; label: qsTr("auto.cash_flow_financing"); value: page.signed(page.f.financing || 0) }
+        FigureCard { compact: true; label: qsTr("auto.cash_flow_operating"); value: page.signed("operating") }
+        FigureCard { compact: true; label: qsTr("auto.cash_flow_investing"); value: page.signed("investing") }
+        FigureCard { compact: true; label: qsTr("auto.cash_flow_financing"); value: page.signed("financing") }
         Rectangle { Layout.fillWidth: true; height: 1; color: AppColors.border }
         FigureCard {
             objectName: "netChange"
-            compact: true; label: qsTr("auto.net_change"); value: page.signed(page.f.net || 0)
+            compact: true; label: qsTr("auto.net_change"); value: page.signed("net")
             tone: (page.f.net || 0) >= 0 ? AppColors.success : AppColors.destructive
         }
     }

@@ -40,7 +40,7 @@ ReportPage {
             Column {
                 Layout.fillWidth: true
                 Label { text: qsTr("auto.total_expenses"); color: AppColors.mutedForeground }
-                Label { textFormat: Text.PlainText; objectName: "expenseTotal"; text: Fmt.moneyWhole(Math.abs(page.f.total || 0)); font.bold: true; font.pixelSize: AppTheme.headlineSize; color: AppColors.destructive }
+                Label { textFormat: Text.PlainText; objectName: "expenseTotal"; text: Fmt.moneyWhole(Math.abs(page.f.total || 0)) + StatusLabel.redraw; font.bold: true; font.pixelSize: AppTheme.headlineSize; color: AppColors.destructive }
             }
             Label { textFormat: Text.PlainText; text: I18n.fill(qsTr("auto.n_expenses"), { count: page.f.count || 0 }); color: AppColors.mutedForeground }
         }
@@ -70,7 +70,8 @@ ReportPage {
                     elide: Text.ElideRight
                     horizontalAlignment: parent.c === 1 ? Text.AlignRight : Text.AlignLeft
                     font.weight: parent.c === 0 ? Font.DemiBold : Font.Bold
-                    text: parent.c === 0 ? parent.row.name : Fmt.moneyWhole(Math.abs(parent.row.amount))
+                    // The figures in the page's digits, drawn again on a switch of language.
+                    text: parent.c === 0 ? parent.row.name : Fmt.moneyWhole(Math.abs(parent.row.amount)) + StatusLabel.redraw
                 }
                 Row {
                     visible: parent.c === 2
@@ -81,7 +82,7 @@ ReportPage {
                         width: 90; height: 6; radius: 3; color: AppColors.secondary
                         Rectangle { width: 90 * Math.max(0, Math.min(1, parent.parent.parent.row.amount / page.topValue)); height: 6; radius: 3; color: AppColors.primary }
                     }
-                    Label { textFormat: Text.PlainText; text: Math.round(parent.parent.share) + "%"; font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground }
+                    Label { textFormat: Text.PlainText; text: Fmt.localiseDigits(String(Math.round(parent.parent.share))) + "%" + StatusLabel.redraw; font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground }
                 }
             }
         }

@@ -21,6 +21,7 @@ ReportPage {
     headerExtra: [
         RangeButtons {
             from: page.from; to: page.to
+            keepsOrder: false
             latestFrom: Fmt.today(); latestTo: new Date(Date.now() + 365 * 86400000)
             onRangePicked: (a, b) => { page.from = a; page.to = b }
         }

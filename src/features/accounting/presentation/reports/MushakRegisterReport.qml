@@ -57,9 +57,9 @@ ReportPage {
             Column {
                 Layout.fillWidth: true
                 Label { textFormat: Text.PlainText; text: I18n.fill(qsTr("auto.invoice_count"), { count: page.f.count || 0 }); color: AppColors.mutedForeground }
-                Label { textFormat: Text.PlainText; objectName: "vatTotal"; text: I18n.fill(qsTr("auto.vat_amount"), { amount: Fmt.localiseDigits(String(Math.round(page.f.vat || 0))) }); font.bold: true; font.pixelSize: AppTheme.headlineSmallSize }
+                Label { textFormat: Text.PlainText; objectName: "vatTotal"; text: I18n.fill(qsTr("auto.vat_amount"), { amount: Fmt.localiseDigits(page.f.vatWhole || "0") }); font.bold: true; font.pixelSize: AppTheme.headlineSmallSize }
             }
-            Label { textFormat: Text.PlainText; text: I18n.fill(qsTr("auto.total_amount"), { amount: Fmt.localiseDigits(String(Math.round(page.f.totalAmount || 0))) }) }
+            Label { textFormat: Text.PlainText; objectName: "totalAmountText"; text: I18n.fill(qsTr("auto.total_amount"), { amount: Fmt.localiseDigits(page.f.totalWhole || "0") }) }
         }
     }
     ReportTable {
@@ -72,7 +72,7 @@ ReportPage {
                    { label: qsTr("ui_finance.vat"), flex: 2, align: "right" }, { label: qsTr("auto.total"), flex: 2, align: "right" } ]
         cell: (r, c) => {
             const m = page.rows[r]
-            return [Fmt.localiseDigits(m.serial), m.invoiceNumber, m.date ? Fmt.date(m.date) : "", m.party, Fmt.localiseDigits(String(Math.round(m.vat))), Fmt.money(m.totalAmount)][c]
+            return [Fmt.localiseDigits(m.serial), m.invoiceNumber, m.date ? Fmt.date(m.date) : "", m.party, Fmt.localiseDigits(m.vatWhole), Fmt.money(m.totalAmount)][c]
         }
         strong: (r, c) => c === 5
     }

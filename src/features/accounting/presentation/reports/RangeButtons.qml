@@ -4,9 +4,12 @@ import QtQuick.Layouts
 import Brovan
 
 // The range of a report as two date buttons with a dash, in the shared date form and the
-// page's digits; a pick replaces that end.
+// page's digits; a pick replaces that end (and, where the range keeps its order, the
+// other one too where it would leave the end before the start).
 Row {
     id: root
+    // The registers and the journal take either end beyond the other as picked.
+    property bool keepsOrder: true
     property date from: Fmt.today()
     property date to: Fmt.today()
     property date earliest: new Date(2020, 0, 1)
@@ -31,14 +34,18 @@ Row {
     }
     DatePickerDialog {
         id: fromPicker
+        objectName: "rangeFromPicker"
         minimumDate: root.earliest
         maximumDate: root.latestFrom
-        onPicked: value => root.rangePicked(value, root.to)
+        // A start after the end brings the end to it: the range never runs backwards.
+        onPicked: value => root.rangePicked(value, root.keepsOrder && value > root.to ? value : root.to)
     }
     DatePickerDialog {
         id: toPicker
+        objectName: "rangeToPicker"
         minimumDate: root.earliest
         maximumDate: root.latestTo
-        onPicked: value => root.rangePicked(root.from, value)
+        // An end before the start brings the start to it.
+        onPicked: value => root.rangePicked(root.keepsOrder && value < root.from ? value : root.from, value)
     }
 }

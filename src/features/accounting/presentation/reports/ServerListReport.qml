@@ -38,6 +38,7 @@ ReportPage {
         RangeButtons {
             from: page.from
             to: page.to
+            keepsOrder: false
             onRangePicked: (a, b) => { page.from = a; page.to = b }
         }
     ]

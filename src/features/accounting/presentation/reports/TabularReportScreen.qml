@@ -35,12 +35,20 @@ ReportPage {
         for (const k in extra) q[k] = extra[k]
         return q
     }
+    // The figures' texts were written in the language of the moment the report was read;
+    // they differ from one language to the other in their digits only, so they are shown
+    // in the page's digits, drawn again on a switch. The row's own texts stay as sent.
+    function shown(text) { return Fmt.localiseDigits(Fmt.latinDigits(text)) + StatusLabel.redraw }
+    function cellText(r, c) {
+        const t = page.f.cells[r][c]
+        return (page.cols[c] || {}).type === "text" ? t : page.shown(t)
+    }
     function buildDoc() {
         const rows = []
-        for (let i = 0; i < page.n; ++i) rows.push(page.f.cells[i])
+        for (let i = 0; i < page.n; ++i) rows.push(page.cols.map((col, c) => page.cellText(i, c)))
         return { title: page.reportTitle, subtitle: Fmt.date(page.from) + " \u2014 " + Fmt.date(page.to),
                  columns: page.cols.map(c => qsTr(c.label)), rows: rows,
-                 summary: page.totals.map(t => ({ label: qsTr(t.label), value: t.text })) }
+                 summary: page.totals.map(t => ({ label: qsTr(t.label), value: page.shown(t.text) })) }
     }
     headerExtra: [
         RangeButtons {
@@ -69,7 +77,7 @@ ReportPage {
         visible: !ctl.loading && page.n > 0
         rowCount: page.n
         columns: page.cols.map(c => ({ label: qsTr(c.label), flex: c.flex, align: c.type === "text" ? "left" : "right" }))
-        cell: (r, c) => page.f.cells[r][c]
+        cell: (r, c) => page.cellText(r, c)
         strong: (r, c) => page.cols[c].type === "text"
     }
     Row {
@@ -82,7 +90,7 @@ ReportPage {
                 required property var modelData
                 width: totalsRow.width / Math.max(1, page.totals.length)
                 Label { textFormat: Text.PlainText; text: qsTr(modelData.label); font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground }
-                Label { textFormat: Text.PlainText; text: modelData.text; font.bold: true; color: modelData.value < 0 ? AppColors.destructive : AppColors.foreground }
+                Label { textFormat: Text.PlainText; text: page.shown(modelData.text); font.bold: true; color: modelData.value < 0 ? AppColors.destructive : AppColors.foreground }
             }
         }
     }

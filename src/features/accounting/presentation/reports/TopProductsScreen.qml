@@ -52,7 +52,7 @@ ReportPage {
                     visible: parent.c === 0
                     width: 26; height: 26; radius: 6
                     color: parent.r < 3 ? Qt.rgba(AppColors.primary.r, AppColors.primary.g, AppColors.primary.b, 0.15) : AppColors.secondary
-                    Label { textFormat: Text.PlainText; anchors.centerIn: parent; text: parent.parent.r + 1; color: parent.parent.r < 3 ? AppColors.primary : AppColors.mutedForeground }
+                    Label { textFormat: Text.PlainText; anchors.centerIn: parent; text: Fmt.localiseDigits(String(parent.parent.r + 1)) + StatusLabel.redraw; color: parent.parent.r < 3 ? AppColors.primary : AppColors.mutedForeground }
                 }
                 Rectangle {
                     visible: parent.c === 2
@@ -68,7 +68,9 @@ ReportPage {
                     elide: Text.ElideRight
                     horizontalAlignment: parent.c >= 3 ? Text.AlignRight : Text.AlignLeft
                     font.weight: parent.c === 1 ? Font.DemiBold : parent.c === 4 ? Font.Bold : Font.Normal
-                    text: parent.c === 1 ? parent.row.name : parent.c === 3 ? parent.row.qtyText : Fmt.moneyWhole(parent.row.total)
+                    // The figures in the page's digits, drawn again on a switch of language.
+                    text: parent.c === 1 ? parent.row.name
+                        : (parent.c === 3 ? Fmt.localiseDigits(parent.row.qtyText) : Fmt.moneyWhole(parent.row.total)) + StatusLabel.redraw
                 }
             }
         }

@@ -24,13 +24,18 @@ ReportPage {
             width: 150
             model: page.monthKeys.map(k => qsTr(k))
             currentIndex: page.month - 1
+            // A new list of names (a switch of language) makes the box take its first
+            // entry (the control's own rule): the month of the figures holds.
+            onModelChanged: currentIndex = Qt.binding(() => page.month - 1)
             onActivated: index => page.month = index + 1
         },
         ElidedComboBox {
             objectName: "yearPicker"
             width: 110
-            model: page.years.map(y => Fmt.localiseDigits(String(y)))
+            // The years in the page's digits, named again on a switch of language.
+            model: page.years.map(y => Fmt.localiseDigits(String(y)) + StatusLabel.redraw)
             currentIndex: page.years.indexOf(page.year)
+            onModelChanged: currentIndex = Qt.binding(() => page.years.indexOf(page.year))
             onActivated: index => page.year = page.years[index]
         }
     ]
