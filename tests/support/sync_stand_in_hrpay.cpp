@@ -5,6 +5,8 @@
 #include "support/stand_in_clock.h"
 #include "support/sync_stand_in.h"
 
+#include "core/utils/rounding.h"
+
 #include <QDateTime>
 #include <algorithm>
 #include <cmath>
@@ -168,7 +170,7 @@ std::optional<ScriptedResponse> SyncStandIn::handleHrPay(const RecordedRequest& 
     }
 
     if (path == "/hr/wages/balances") {
-        // Every active worker paid by the day, week or hour, with the ledger's balance.
+        // Every active worker paid by the day, week or hour, with the ledger's balance to the paisa.
         std::map<QString, double> balance;
         for (const auto& [id, row] : m_rows["employee_ledger_entries"]) {
             const double a = row.value(u"amount"_s).toDouble();
@@ -182,7 +184,7 @@ std::optional<ScriptedResponse> SyncStandIn::handleHrPay(const RecordedRequest& 
             const QString sid = QString::fromStdString(eid);
             out.append(QJsonObject{{u"employeeId"_s, sid}, {u"employeeNumber"_s, e.value(u"employeeNumber"_s)},
                 {u"name"_s, e.value(u"fullNameBn"_s).toString(e.value(u"fullName"_s).toString())}, {u"payType"_s, payType},
-                {u"payRate"_s, e.value(u"payRate"_s)}, {u"balance"_s, balance[sid]}});
+                {u"payRate"_s, e.value(u"payRate"_s)}, {u"balance"_s, Rounding::halfUp(balance[sid], 2)}});
         }
         return wrap(out);
     }
