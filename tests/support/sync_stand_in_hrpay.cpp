@@ -537,6 +537,8 @@ SyncStandIn::HrLeaveDays SyncStandIn::hrApprovedLeave(const std::string& employe
     out.from = joined.isValid() && joined > first ? joined : first;
     out.to = left.isValid() && left < last ? left : last;
     const std::set<QDate> workingDays = hrWorkingDays(year, month);
+    // A day two approved leaves cover (one asked again to add a day) is unpaid once.
+    std::set<QDate> unpaidDays;
     for (const auto& [id, r] : m_records) {
         const QJsonObject& l = r.body;
         if (r.collection != "/hr/leaves" || l.value(u"employeeId"_s).toVariant().toString() != QString::fromStdString(employeeId)
@@ -546,12 +548,15 @@ SyncStandIn::HrLeaveDays SyncStandIn::hrApprovedLeave(const std::string& employe
         const QDate t = std::min(out.to, QDate::fromString(l.value(u"endDate"_s).toString().left(10), Qt::ISODate));
         if (!s.isValid() || !t.isValid() || s > t)
             continue;
-        if (l.value(u"leaveType"_s).toString() == u"unpaid"_s)
-            out.unpaid += double(s.daysTo(t) + 1);
-        for (QDate d = s; d <= t; d = d.addDays(1))
+        const bool unpaid = l.value(u"leaveType"_s).toString() == u"unpaid"_s;
+        for (QDate d = s; d <= t; d = d.addDays(1)) {
+            if (unpaid)
+                unpaidDays.insert(d);
             if (workingDays.count(d))
                 out.onLeave.insert(d);
+        }
     }
+    out.unpaid = double(unpaidDays.size());
     return out;
 }
 

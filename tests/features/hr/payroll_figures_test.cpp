@@ -148,6 +148,25 @@ TEST_F(PayrollFigures, EachLineAgreesWithTheHandComputation)
         EXPECT_DOUBLE_EQ(i.otherDeductions, 0) << i.employeeId.toStdString();
 }
 
+// Two approved unpaid leaves over some of the same days (the 10th to 12th, and the 11th
+// to 13th asked again to add a day) take each day once: Rina is paid for 28 − 4 days, not
+// 28 − 6, and the 13th, a Friday, is no day on leave.
+TEST_F(PayrollFigures, UnpaidLeaveOverTheSameDaysTakesEachDayOnce)
+{
+    standIn.seedWrite("/hr/leaves", "lv-5",
+        QJsonObject{{u"employeeId"_s, u"emp-a"_s}, {u"leaveType"_s, u"unpaid"_s}, {u"startDate"_s, u"2026-02-11"_s},
+            {u"endDate"_s, u"2026-02-13"_s}, {u"status"_s, u"approved"_s}});
+    const PayrollPeriodDto period = wait(PayrollApi().generate(2026, 2));
+    const PayslipDto slip = wait(PayrollApi().payslip(period.id, u"emp-a"_s));
+    EXPECT_DOUBLE_EQ(slip.payableDays, 24);
+    ASSERT_FALSE(slip.earnings.empty());
+    EXPECT_NEAR(slip.earnings.front().amount, 17142.86, 0.001) << "the basic of 24 days of 28";
+    const auto onLeave = std::find_if(slip.attendance.begin(), slip.attendance.end(),
+        [](const QPair<QString, qint64>& a) { return a.first == u"on_leave"_s; });
+    ASSERT_NE(onLeave, slip.attendance.end());
+    EXPECT_EQ(onLeave->second, 3);
+}
+
 // The muster roll counts the month's working days as the payslips do: February as above;
 // April 2026, 30 days less the Fridays 3, 10, 17 and 24 and the holiday of the 14th.
 TEST_F(PayrollFigures, TheMusterRollCountsTheWorkingDaysOfItsMonth)
