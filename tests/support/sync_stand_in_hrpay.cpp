@@ -84,29 +84,54 @@ std::optional<ScriptedResponse> SyncStandIn::handleHrPay(const RecordedRequest& 
         p.insert(u"totalDeductions"_s, deductions);
         p.insert(u"totalNet"_s, net);
     };
+    // Gives `amount` back to an advance a run recovered it from (a settled one is owed again).
+    const auto giveBack = [&](const std::string& aid, double amount) {
+        auto& advances = m_rows["employee_advances"];
+        const auto a = advances.find(aid);
+        if (a == advances.end())
+            return;
+        QJsonObject& row = a->second;
+        const double recovered = std::round((hrpayNum(row.value(u"recovered_amount"_s)) - amount) * 100) / 100;
+        row.insert(u"recovered_amount"_s, std::max(0.0, recovered));
+        if (row.value(u"status"_s).toString() == u"settled"_s)
+            row.insert(u"status"_s, u"active"_s);
+        append("employee_advances", "U", aid, row);
+        if (const auto r = m_records.find(aid); r != m_records.end()) {
+            r->second.body.insert(u"recoveredAmount"_s, row.value(u"recovered_amount"_s));
+            r->second.body.insert(u"status"_s, row.value(u"status"_s));
+        }
+    };
     // A run deleted or reversed gives back what it recovered of each advance, so the
     // month made again recovers it once, not twice.
     const auto giveBackAdvances = [&](const QString& periodId) {
-        auto& advances = m_rows["employee_advances"];
         for (const QJsonValue& v : itemsOf(periodId)) {
             const QJsonObject taken = v.toObject().value(u"advanceRecoveries"_s).toObject();
-            for (auto t = taken.begin(); t != taken.end(); ++t) {
-                const std::string aid = t.key().toStdString();
-                const auto a = advances.find(aid);
-                if (a == advances.end())
-                    continue;
-                QJsonObject& row = a->second;
-                const double recovered = std::round((hrpayNum(row.value(u"recovered_amount"_s)) - t.value().toDouble()) * 100) / 100;
-                row.insert(u"recovered_amount"_s, std::max(0.0, recovered));
-                if (row.value(u"status"_s).toString() == u"settled"_s)
-                    row.insert(u"status"_s, u"active"_s);
-                append("employee_advances", "U", aid, row);
-                if (const auto r = m_records.find(aid); r != m_records.end()) {
-                    r->second.body.insert(u"recoveredAmount"_s, row.value(u"recovered_amount"_s));
-                    r->second.body.insert(u"status"_s, row.value(u"status"_s));
-                }
-            }
+            for (auto t = taken.begin(); t != taken.end(); ++t)
+                giveBack(t.key().toStdString(), t.value().toDouble());
         }
+    };
+    // A line corrected to deduct less than it recovered of the advances recovers only what
+    // it deducts now: the rest goes back to the advances it came from, and the line says
+    // what it still recovered (the books take that off the staff advances).
+    const auto recoverAtMost = [&](QJsonObject& line) {
+        const double deducted = hrpayNum(line.value(u"otherDeductions"_s));
+        double excess = std::round((hrpayNum(line.value(u"advanceRecovery"_s)) - deducted) * 100) / 100;
+        if (excess <= 0)
+            return;
+        QJsonObject taken = line.value(u"advanceRecoveries"_s).toObject();
+        const QStringList ids = taken.keys();
+        for (auto id = ids.rbegin(); id != ids.rend() && excess > 0; ++id) {
+            const double had = taken.value(*id).toDouble();
+            const double back = std::min(had, excess);
+            giveBack(id->toStdString(), back);
+            excess = std::round((excess - back) * 100) / 100;
+            if (had - back > 0.005)
+                taken.insert(*id, std::round((had - back) * 100) / 100);
+            else
+                taken.remove(*id);
+        }
+        line.insert(u"advanceRecoveries"_s, taken);
+        line.insert(u"advanceRecovery"_s, std::max(0.0, deducted));
     };
     const auto makePeriod = [&](int year, int month, double percent, bool isBonus) {
         const std::string pid = "pay-" + std::to_string(m_nextId++);
@@ -378,6 +403,7 @@ std::optional<ScriptedResponse> SyncStandIn::handleHrPay(const RecordedRequest& 
         for (const QString& k : {u"otherAllowances"_s, u"otherDeductions"_s, u"providentFund"_s})
             if (body.contains(k))
                 it->second.insert(k, body.value(k));
+        recoverAtMost(it->second);
         recount(it->second);
         totals(it->second.value(u"periodId"_s).toString());
         return wrap(it->second);

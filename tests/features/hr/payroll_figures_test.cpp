@@ -167,6 +167,45 @@ TEST_F(PayrollFigures, UnpaidLeaveOverTheSameDaysTakesEachDayOnce)
     EXPECT_EQ(onLeave->second, 3);
 }
 
+// A line corrected to deduct less than the run recovered of an advance recovers only what
+// it deducts now: Jamal's last 1,000 of his advance, corrected to 600 and then to nothing,
+// goes back to the advance in two steps, and the run deleted afterwards gives back nothing
+// more. What the line says it recovered is what the books take off the staff advances.
+TEST_F(PayrollFigures, ACorrectionThatDeductsLessRecoversLessOfTheAdvance)
+{
+    const PayrollPeriodDto period = wait(PayrollApi().generate(2026, 2));
+    const auto jamal = [&] {
+        for (const PayrollItemDto& i : wait(PayrollApi().getPeriod(period.id)).items)
+            if (i.employeeId == u"emp-c"_s)
+                return i;
+        return PayrollItemDto{};
+    };
+    const auto advance = [&] { return standIn.rows("employee_advances").at("adv-1"); };
+    const auto recoveredOnLine = [&] {
+        return standIn.rows("hr_payroll_items").at(jamal().id.toStdString()).value(u"advanceRecovery"_s).toDouble();
+    };
+    ASSERT_FALSE(jamal().id.isEmpty());
+    ASSERT_DOUBLE_EQ(advance().value(u"recovered_amount"_s).toDouble(), 5000);
+    const double netBefore = jamal().netSalary;
+
+    struct Step {
+        double deducted, recovered;
+        const char* status;
+    };
+    for (const Step& step : {Step{600, 4600, "active"}, Step{1200, 4600, "active"}, Step{0, 4000, "active"}}) {
+        SCOPED_TRACE(step.deducted);
+        PayrollItemChange change;
+        change.otherDeductions = step.deducted;
+        wait(PayrollApi().updateItem(jamal().id, change));
+        EXPECT_DOUBLE_EQ(advance().value(u"recovered_amount"_s).toDouble(), step.recovered);
+        EXPECT_EQ(advance().value(u"status"_s).toString(), QString::fromLatin1(step.status));
+        EXPECT_DOUBLE_EQ(recoveredOnLine(), step.recovered - 4000);
+        EXPECT_NEAR(jamal().netSalary, netBefore + 1000 - step.deducted, 0.001);
+    }
+    wait(PayrollApi().deletePeriod(period.id));
+    EXPECT_DOUBLE_EQ(advance().value(u"recovered_amount"_s).toDouble(), 4000) << "nothing given back twice";
+}
+
 // The muster roll counts the month's working days as the payslips do: February as above;
 // April 2026, 30 days less the Fridays 3, 10, 17 and 24 and the holiday of the 14th.
 TEST_F(PayrollFigures, TheMusterRollCountsTheWorkingDaysOfItsMonth)
