@@ -133,7 +133,17 @@ std::optional<ScriptedResponse> SyncStandIn::handleHrPay(const RecordedRequest& 
         line.insert(u"advanceRecoveries"_s, taken);
         line.insert(u"advanceRecovery"_s, std::max(0.0, deducted));
     };
-    const auto makePeriod = [&](int year, int month, double percent, bool isBonus) {
+    // The whole months an employee has served by the month's last day (none without a
+    // join date: one who has no join date is not held back).
+    const auto servedMonths = [](const QJsonObject& e, int year, int month) -> std::optional<int> {
+        const QDate joined = QDate::fromString(e.value(u"joinDate"_s).toString().left(10), Qt::ISODate);
+        const QDate end = QDate(year, month, 1).addMonths(1).addDays(-1);
+        if (!joined.isValid() || !end.isValid())
+            return std::nullopt;
+        return (end.year() - joined.year()) * 12 + end.month() - joined.month() - (end.day() < joined.day() ? 1 : 0);
+    };
+    const auto makePeriod = [&](int year, int month, double percent, bool isBonus,
+                                std::optional<double> minServiceMonths = std::nullopt) {
         const std::string pid = "pay-" + std::to_string(m_nextId++);
         const QString periodId = QString::fromStdString(pid);
         periods[pid] = QJsonObject{{u"id"_s, periodId}, {u"year"_s, year}, {u"month"_s, month},
@@ -143,6 +153,9 @@ std::optional<ScriptedResponse> SyncStandIn::handleHrPay(const RecordedRequest& 
                 continue;
             // One who left is paid up to the leaving date; one gone with no date, not at all.
             if (e.value(u"status"_s).toString(u"active"_s) != u"active"_s && e.value(u"terminateDate"_s).toString().isEmpty())
+                continue;
+            // A bonus run with a minimum service pays only those who have served it.
+            if (const auto served = servedMonths(e, year, month); minServiceMonths && served && *served < *minServiceMonths)
                 continue;
             const PayslipFigures f = payslipFigures(eid, year, month, isBonus ? percent : -1, !isBonus);
             if (f.employedDays <= 0)
@@ -390,7 +403,9 @@ std::optional<ScriptedResponse> SyncStandIn::handleHrPay(const RecordedRequest& 
     if (path == "/hr/payroll/bonus" && request.method == "POST") {
         ++m_createAttempts;
         return remember(ScriptedResponse::json(201, QJsonObject{{u"data"_s,
-            makePeriod(body.value(u"year"_s).toInt(), body.value(u"month"_s).toInt(), hrpayNum(body.value(u"percentOfBasic"_s)), true)}}));
+            makePeriod(body.value(u"year"_s).toInt(), body.value(u"month"_s).toInt(), hrpayNum(body.value(u"percentOfBasic"_s)), true,
+                body.contains(u"minServiceMonths"_s) ? std::optional<double>(hrpayNum(body.value(u"minServiceMonths"_s)))
+                                                     : std::nullopt)}}));
     }
     if (rest.rfind("items/", 0) == 0 && request.method == "PATCH") {
         auto it = items.find(rest.substr(6));

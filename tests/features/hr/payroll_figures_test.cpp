@@ -206,6 +206,32 @@ TEST_F(PayrollFigures, ACorrectionThatDeductsLessRecoversLessOfTheAdvance)
     EXPECT_DOUBLE_EQ(advance().value(u"recovered_amount"_s).toDouble(), 4000) << "nothing given back twice";
 }
 
+// A bonus run with a minimum service pays only those who have served that long by the
+// month's end: at the end of February 2026 Rina has served 23 whole months, Jamal 31 and
+// Kamal, who joined on the 15th, none. With no minimum every one of them is paid, and
+// each line is the share of the full basic.
+TEST_F(PayrollFigures, ABonusRunPaysOnlyThoseWhoServedTheMinimum)
+{
+    struct Run {
+        std::optional<double> minMonths;
+        std::vector<std::pair<QString, double>> lines; // employee, net
+    };
+    const Run runs[] = {
+        {6, {{u"emp-a"_s, 10000}, {u"emp-c"_s, 7800}}},
+        {24, {{u"emp-c"_s, 7800}}},
+        {std::nullopt, {{u"emp-a"_s, 10000}, {u"emp-b"_s, 7000}, {u"emp-c"_s, 7800}}},
+    };
+    for (const Run& r : runs) {
+        SCOPED_TRACE(r.minMonths.value_or(-1));
+        const PayrollPeriodDto period = wait(PayrollApi().bonus(2026, 2, 50, r.minMonths, {}));
+        std::vector<std::pair<QString, double>> lines;
+        for (const PayrollItemDto& i : wait(PayrollApi().getPeriod(period.id)).items)
+            lines.emplace_back(i.employeeId, i.netSalary);
+        std::sort(lines.begin(), lines.end());
+        EXPECT_EQ(lines, r.lines);
+    }
+}
+
 // The muster roll counts the month's working days as the payslips do: February as above;
 // April 2026, 30 days less the Fridays 3, 10, 17 and 24 and the holiday of the 14th.
 TEST_F(PayrollFigures, TheMusterRollCountsTheWorkingDaysOfItsMonth)
