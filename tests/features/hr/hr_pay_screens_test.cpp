@@ -1120,10 +1120,9 @@ TEST_F(HrPayScreensTest, APayoutOfAllThatWasEarnedIsNoAdvanceToThePaisa)
     for (const QVariant& line : ctl.ledger())
         EXPECT_EQ(line.toMap().value(u"advancePortion"_s).toDouble(), 0) << line.toMap().value(u"type"_s).toString().toStdString();
     EXPECT_EQ(ctl.ledgerBalance(), 0);
-    ASSERT_TRUE(spinUntil([&] {
-        return !ctl.workers().isEmpty() && ctl.workers().at(0).toMap().value(u"balance"_s).toDouble() != 10.1 + 10.2;
-    }, 5000));
-    EXPECT_EQ(ctl.workers().at(0).toMap().value(u"balance"_s).toDouble(), 0);
+    EXPECT_TRUE(spinUntil([&] {
+        return !ctl.workers().isEmpty() && ctl.workers().at(0).toMap().value(u"balance"_s).toDouble() == 0;
+    }, 5000)) << "the balances read again: nothing owed either way";
     EXPECT_EQ(ctl.totalOwed(), 0);
     EXPECT_EQ(ctl.totalAdvance(), 0);
 }
