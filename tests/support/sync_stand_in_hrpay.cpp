@@ -473,19 +473,29 @@ std::optional<ScriptedResponse> SyncStandIn::handleHrPay(const RecordedRequest& 
         // The days the books date the run's salaries and their payment by.
         if (to == u"approved"_s)
             p.insert(u"approvedDate"_s, companyToday(companyZone(m_settings)).toString(Qt::ISODate));
+        // What a paid run withheld (the provident fund and the income tax of its lines) is
+        // owed to the authorities until deposited; the paid run reversed owes none of it.
+        const auto owe = [&](double sign) {
+            auto& b = m_rows["hr_statutory_balances"]["current"];
+            double pf = 0, tax = 0;
+            for (const QJsonValue& v : itemsOf(p.value(u"id"_s).toString())) {
+                pf += v.toObject().value(u"providentFund"_s).toDouble();
+                tax += v.toObject().value(u"incomeTax"_s).toDouble();
+            }
+            b.insert(u"pf"_s, Rounding::halfUp(hrpayNum(b.value(u"pf"_s)) + sign * pf, 2));
+            b.insert(u"tds"_s, Rounding::halfUp(hrpayNum(b.value(u"tds"_s)) + sign * tax, 2));
+        };
         if (to == u"paid"_s) {
             p.insert(u"paidDate"_s, standInNowUtc().toString(Qt::ISODateWithMs));
             p.insert(u"paymentMethod"_s, body.value(u"paymentMethod"_s));
             ++m_createAttempts; // one payment booked
-            auto& b = m_rows["hr_statutory_balances"]["current"];
-            double pf = 0;
-            for (const QJsonValue& v : itemsOf(p.value(u"id"_s).toString()))
-                pf += v.toObject().value(u"providentFund"_s).toDouble();
-            b.insert(u"pf"_s, b.value(u"pf"_s).toDouble() + pf);
+            owe(1);
         }
         if (to == u"reversed"_s) {
             p.insert(u"reason"_s, body.value(u"reason"_s));
             giveBackAdvances(p.value(u"id"_s).toString());
+            if (status == u"paid"_s)
+                owe(-1);
         }
         return remember(wrap(p));
     };

@@ -356,6 +356,29 @@ TEST_F(PayrollFigures, TheSalaryRegisterTotalsTheIncomeTaxOfItsLines)
     EXPECT_NEAR(reg.providentFund, 892.86 + 350 + 780, 0.005);
 }
 
+// What a paid run withheld is owed to the authorities until deposited: its income tax
+// adds to the TDS balance and its provident fund to the PF one (the salary register's
+// totals), and the run reversed takes both out again, as the books take the run back.
+TEST_F(PayrollFigures, APaidRunOwesItsTaxAndProvidentFundUntilReversed)
+{
+    standIn.setHrRule(u"tax"_s, QJsonObject{{u"enabled"_s, true}, {u"rate"_s, 0.1}});
+    standIn.setHrStatutoryBalances(QJsonObject{{u"tds"_s, 100}, {u"pf"_s, 50}});
+    const auto owed = [&](const char16_t* type) {
+        return standIn.rows("hr_statutory_balances").at("current").value(QString::fromUtf16(type)).toDouble();
+    };
+    const PayrollPeriodDto period = wait(PayrollApi().generate(2026, 2));
+    const SalaryRegisterDto reg = wait(HrReportsApi().salaryRegister(period.id));
+    wait(PayrollApi().approve(period.id));
+    EXPECT_DOUBLE_EQ(owed(u"tds"), 100) << "owed once paid";
+    wait(PayrollApi().pay(period.id, u"bank_transfer"_s));
+    EXPECT_NEAR(owed(u"tds"), 100 + 6114.31, 0.001);
+    EXPECT_NEAR(owed(u"tds"), 100 + reg.incomeTax, 0.001);
+    EXPECT_NEAR(owed(u"pf"), 50 + reg.providentFund, 0.001);
+    wait(PayrollApi().reverse(period.id, u"wrong month"_s));
+    EXPECT_NEAR(owed(u"tds"), 100, 0.001);
+    EXPECT_NEAR(owed(u"pf"), 50, 0.001);
+}
+
 // The disbursement sheet pays each employee as the record says: Rina to her bank
 // account, Kamal to his mobile-banking number, Jamal (neither) in cash; each group's
 // total is its net salaries as worked out above.
