@@ -133,6 +133,14 @@ std::optional<ScriptedResponse> SyncStandIn::handleHrPay(const RecordedRequest& 
         line.insert(u"advanceRecoveries"_s, taken);
         line.insert(u"advanceRecovery"_s, std::max(0.0, deducted));
     };
+    // On the staff in a month, so on its payroll and its muster roll: one who left is
+    // there up to the leaving date, one gone with no date not at all.
+    const auto onStaff = [this](const std::string& eid, const QJsonObject& e, int year, int month) {
+        if (e.value(u"status"_s).toString(u"active"_s) != u"active"_s && e.value(u"terminateDate"_s).toString().isEmpty())
+            return false;
+        const HrLeaveDays days = hrApprovedLeave(eid, year, month);
+        return days.from <= days.to;
+    };
     // The whole months an employee has served by the month's last day (none without a
     // join date: one who has no join date is not held back).
     const auto servedMonths = [](const QJsonObject& e, int year, int month) -> std::optional<int> {
@@ -151,8 +159,7 @@ std::optional<ScriptedResponse> SyncStandIn::handleHrPay(const RecordedRequest& 
         for (const auto& [eid, e] : employees(false)) {
             if (e.value(u"payType"_s).toString(u"monthly"_s) != u"monthly"_s)
                 continue;
-            // One who left is paid up to the leaving date; one gone with no date, not at all.
-            if (e.value(u"status"_s).toString(u"active"_s) != u"active"_s && e.value(u"terminateDate"_s).toString().isEmpty())
+            if (!onStaff(eid, e, year, month))
                 continue;
             // A bonus run with a minimum service pays only those who have served it.
             if (const auto served = servedMonths(e, year, month); minServiceMonths && served && *served < *minServiceMonths)
@@ -276,11 +283,15 @@ std::optional<ScriptedResponse> SyncStandIn::handleHrPay(const RecordedRequest& 
             const int year = std::atoi(query("year").c_str());
             const int month = std::atoi(query("month").c_str());
             QJsonArray out;
-            for (const auto& [eid, e] : employees(true)) {
+            const bool known = QDate(year, month, 1).isValid();
+            // The month's staff, as its payroll pays them (of a month that is none, the
+            // active staff with nothing counted).
+            for (const auto& [eid, e] : employees(!known)) {
+                if (known && !onStaff(eid, e, year, month))
+                    continue;
                 // A day of approved leave counts once, as on leave, whatever was marked for
                 // it: as the payslip counts it.
-                const std::set<QDate> onLeave = QDate(year, month, 1).isValid() ? hrApprovedLeave(eid, year, month).onLeave
-                                                                                : std::set<QDate>();
+                const std::set<QDate> onLeave = known ? hrApprovedLeave(eid, year, month).onLeave : std::set<QDate>();
                 double present = 0, absent = 0, leave = double(onLeave.size());
                 for (const auto& [id, rec] : m_records) {
                     if (rec.collection != "/hr/attendance" || rec.body.value(u"employeeId"_s).toString() != QString::fromStdString(eid))

@@ -274,6 +274,35 @@ TEST_F(PayrollFigures, TheMusterRollCountsApprovedLeaveAsThePayslipDoes)
     }
 }
 
+// A month's muster roll lists the staff of that month, whom its payroll pays: Nasima,
+// who left on 20 February, is on January's and February's rolls but not on March's;
+// Kamal, who joined on 15 February, is on neither January's roll nor its payroll.
+TEST_F(PayrollFigures, TheMusterRollListsTheMonthsStaffAsItsPayrollDoes)
+{
+    standIn.seedWrite("/hr/employees", "emp-d",
+        QJsonObject{{u"fullName"_s, u"Nasima"_s}, {u"employeeNumber"_s, u"emp-d"_s}, {u"joinDate"_s, u"2025-01-01"_s},
+            {u"terminateDate"_s, u"2026-02-20"_s}, {u"basicSalary"_s, 9000}, {u"payType"_s, u"monthly"_s},
+            {u"status"_s, u"terminated"_s}});
+    struct Month {
+        int month;
+        QStringList staff;
+    };
+    const Month months[] = {{1, {u"Jamal"_s, u"Nasima"_s, u"Rina"_s}}, {2, {u"Jamal"_s, u"Kamal"_s, u"Nasima"_s, u"Rina"_s}},
+        {3, {u"Jamal"_s, u"Kamal"_s, u"Rina"_s}}};
+    for (const Month& m : months) {
+        SCOPED_TRACE(m.month);
+        QStringList onRoll, paid;
+        for (const MusterRollEmployee& e : wait(HrReportsApi().musterRoll(m.month, 2026)).employees)
+            onRoll << e.name;
+        for (const PayrollItemDto& i : wait(PayrollApi().getPeriod(wait(PayrollApi().generate(2026, m.month)).id)).items)
+            paid << i.employeeName;
+        onRoll.sort();
+        paid.sort();
+        EXPECT_EQ(paid, m.staff);
+        EXPECT_EQ(onRoll, m.staff);
+    }
+}
+
 // The department cost is the pay of the months asked for, read from their payroll lines:
 // Rina and Kamal in the store, Jamal in sales, their February lines as worked out above,
 // the employer's provident fund 5 % of each basic earned. On 10 March the last two
