@@ -64,6 +64,13 @@ std::optional<ScriptedResponse> SyncStandIn::handleHrPay(const RecordedRequest& 
                 out.emplace_back(id, rec.body);
         return out;
     };
+    // An employee's department by name (its Bengali name first), none when it names none.
+    const auto departmentOf = [this](const QJsonObject& employee) {
+        const QString depId = employee.value(u"departmentId"_s).toString();
+        const auto dep = depId.isEmpty() ? m_records.end() : m_records.find(depId.toStdString());
+        return dep == m_records.end() ? QString()
+                                      : dep->second.body.value(u"nameBn"_s).toString(dep->second.body.value(u"name"_s).toString());
+    };
     const auto itemsOf = [&items](const QString& periodId) {
         QJsonArray out;
         for (const auto& [id, row] : items)
@@ -171,7 +178,8 @@ std::optional<ScriptedResponse> SyncStandIn::handleHrPay(const RecordedRequest& 
             QJsonObject item{{u"id"_s, QString::fromStdString(iid)}, {u"periodId"_s, periodId},
                 {u"employeeId"_s, QString::fromStdString(eid)},
                 {u"employee"_s, QJsonObject{{u"fullName"_s, e.value(u"fullName"_s)}, {u"fullNameBn"_s, e.value(u"fullNameBn"_s)},
-                                    {u"employeeNumber"_s, e.value(u"employeeNumber"_s)}, {u"designation"_s, e.value(u"designation"_s)}}}};
+                                    {u"employeeNumber"_s, e.value(u"employeeNumber"_s)}, {u"designation"_s, e.value(u"designation"_s)},
+                                    {u"department"_s, departmentOf(e)}}}};
             for (auto it = f.line.begin(); it != f.line.end(); ++it)
                 item.insert(it.key(), it.value());
             items[iid] = item;
@@ -256,7 +264,7 @@ std::optional<ScriptedResponse> SyncStandIn::handleHrPay(const RecordedRequest& 
                 pf += i.value(u"providentFund"_s).toDouble();
                 tax += i.value(u"incomeTax"_s).toDouble();
                 rows.append(QJsonObject{{u"employeeNumber"_s, e.value(u"employeeNumber"_s)}, {u"fullName"_s, e.value(u"fullName"_s)},
-                    {u"fullNameBn"_s, e.value(u"fullNameBn"_s)}, {u"department"_s, e.value(u"designation"_s)},
+                    {u"fullNameBn"_s, e.value(u"fullNameBn"_s)}, {u"department"_s, e.value(u"department"_s)},
                     {u"gross"_s, i.value(u"grossSalary"_s)}, {u"netSalary"_s, i.value(u"netSalary"_s)}});
                 // Paid as the employee's record says: to the bank account when it names one,
                 // else to the mobile-banking number, else in cash.
@@ -334,9 +342,7 @@ std::optional<ScriptedResponse> SyncStandIn::handleHrPay(const RecordedRequest& 
                 for (const QJsonValue& v : itemsOf(p.value(u"id"_s).toString())) {
                     const QJsonObject i = v.toObject();
                     const auto staff = m_records.find(i.value(u"employeeId"_s).toString().toStdString());
-                    const QString depId = staff == m_records.end() ? QString() : staff->second.body.value(u"departmentId"_s).toString();
-                    const auto dep = depId.isEmpty() ? m_records.end() : m_records.find(depId.toStdString());
-                    const QString name = dep == m_records.end() ? QString() : dep->second.body.value(u"nameBn"_s).toString(dep->second.body.value(u"name"_s).toString());
+                    const QString name = staff == m_records.end() ? QString() : departmentOf(staff->second.body);
                     byDept[name].first += i.value(u"grossSalary"_s).toDouble();
                     if (!bonus)
                         byDept[name].second += std::round(i.value(u"basicSalary"_s).toDouble() * employerRate * 100) / 100;

@@ -303,6 +303,27 @@ TEST_F(PayrollFigures, TheMusterRollListsTheMonthsStaffAsItsPayrollDoes)
     }
 }
 
+// The salary register's department column and the payslip's department are the
+// employee's department (its Bengali name first, as the department cost names it), the
+// designation staying the payslip's own line: Rina is the store's cashier.
+TEST_F(PayrollFigures, TheRegisterAndThePayslipNameTheDepartmentNotTheDesignation)
+{
+    standIn.seedWrite("/hr/departments", "dep-store", QJsonObject{{u"name"_s, u"Store"_s}, {u"nameBn"_s, u"স্টোর"_s}});
+    QJsonObject rina = standIn.record("emp-a")->body;
+    rina.insert(u"departmentId"_s, u"dep-store"_s);
+    rina.insert(u"designation"_s, u"Cashier"_s);
+    standIn.seedWrite("/hr/employees", "emp-a", rina);
+    const PayrollPeriodDto period = wait(PayrollApi().generate(2026, 2));
+    QString department;
+    for (const SalaryRegisterRow& r : wait(HrReportsApi().salaryRegister(period.id)).rows)
+        if (r.name == u"Rina"_s)
+            department = r.department;
+    EXPECT_EQ(department, u"স্টোর"_s);
+    const PayslipDto slip = wait(PayrollApi().payslip(period.id, u"emp-a"_s));
+    EXPECT_EQ(slip.department, u"স্টোর"_s);
+    EXPECT_EQ(slip.designation, u"Cashier"_s);
+}
+
 // The department cost is the pay of the months asked for, read from their payroll lines:
 // Rina and Kamal in the store, Jamal in sales, their February lines as worked out above,
 // the employer's provident fund 5 % of each basic earned. On 10 March the last two
