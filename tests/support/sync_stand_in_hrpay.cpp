@@ -152,7 +152,8 @@ std::optional<ScriptedResponse> SyncStandIn::handleHrPay(const RecordedRequest& 
     // join date: one who has no join date is not held back).
     const auto servedMonths = [](const QJsonObject& e, int year, int month) -> std::optional<int> {
         const QDate joined = QDate::fromString(e.value(u"joinDate"_s).toString().left(10), Qt::ISODate);
-        const QDate end = QDate(year, month, 1).addMonths(1).addDays(-1);
+        // Served through the month's last day: counted to the first of the next month.
+        const QDate end = QDate(year, month, 1).addMonths(1);
         if (!joined.isValid() || !end.isValid())
             return std::nullopt;
         return (end.year() - joined.year()) * 12 + end.month() - joined.month() - (end.day() < joined.day() ? 1 : 0);
@@ -435,7 +436,9 @@ std::optional<ScriptedResponse> SyncStandIn::handleHrPay(const RecordedRequest& 
         for (const QString& k : {u"otherAllowances"_s, u"otherDeductions"_s, u"providentFund"_s})
             if (body.contains(k))
                 it->second.insert(k, body.value(k));
-        recoverAtMost(it->second);
+        // A reversed run already gave its recoveries back to the advances.
+        if (st != u"reversed"_s)
+            recoverAtMost(it->second);
         recount(it->second);
         totals(it->second.value(u"periodId"_s).toString());
         return wrap(it->second);

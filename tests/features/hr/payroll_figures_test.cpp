@@ -204,11 +204,25 @@ TEST_F(PayrollFigures, ACorrectionThatDeductsLessRecoversLessOfTheAdvance)
     }
     wait(PayrollApi().deletePeriod(period.id));
     EXPECT_DOUBLE_EQ(advance().value(u"recovered_amount"_s).toDouble(), 4000) << "nothing given back twice";
+
+    // A run reversed has given its recoveries back already: a correction of one of its
+    // lines gives back nothing more.
+    const PayrollPeriodDto again = wait(PayrollApi().generate(2026, 2));
+    ASSERT_DOUBLE_EQ(advance().value(u"recovered_amount"_s).toDouble(), 5000);
+    wait(PayrollApi().approve(again.id));
+    wait(PayrollApi().reverse(again.id, u"wrong month"_s));
+    ASSERT_DOUBLE_EQ(advance().value(u"recovered_amount"_s).toDouble(), 4000);
+    PayrollItemChange none;
+    none.otherDeductions = 0;
+    for (const PayrollItemDto& i : wait(PayrollApi().getPeriod(again.id)).items)
+        if (i.employeeId == u"emp-c"_s)
+            wait(PayrollApi().updateItem(i.id, none));
+    EXPECT_DOUBLE_EQ(advance().value(u"recovered_amount"_s).toDouble(), 4000) << "a reversed run's correction gave back again";
 }
 
 // A bonus run with a minimum service pays only those who have served that long by the
-// month's end: at the end of February 2026 Rina has served 23 whole months, Jamal 31 and
-// Kamal, who joined on the 15th, none. With no minimum every one of them is paid, and
+// month's end: through the end of February 2026 Rina (from 1 March 2024) has served 24
+// whole months, Jamal 32 and Kamal, who joined on the 15th, none. With no minimum every one of them is paid, and
 // each line is the share of the full basic.
 TEST_F(PayrollFigures, ABonusRunPaysOnlyThoseWhoServedTheMinimum)
 {
@@ -218,7 +232,8 @@ TEST_F(PayrollFigures, ABonusRunPaysOnlyThoseWhoServedTheMinimum)
     };
     const Run runs[] = {
         {6, {{u"emp-a"_s, 10000}, {u"emp-c"_s, 7800}}},
-        {24, {{u"emp-c"_s, 7800}}},
+        {24, {{u"emp-a"_s, 10000}, {u"emp-c"_s, 7800}}},
+        {25, {{u"emp-c"_s, 7800}}},
         {std::nullopt, {{u"emp-a"_s, 10000}, {u"emp-b"_s, 7000}, {u"emp-c"_s, 7800}}},
     };
     for (const Run& r : runs) {
