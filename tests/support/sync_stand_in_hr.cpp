@@ -4,6 +4,8 @@
 #include "support/stand_in_clock.h"
 #include "support/sync_stand_in.h"
 
+#include "core/utils/rounding.h"
+
 #include <algorithm>
 #include <set>
 
@@ -64,13 +66,15 @@ std::optional<ScriptedResponse> SyncStandIn::handleWages(const RecordedRequest& 
     if (path.rfind("/hr/wages", 0) != 0)
         return std::nullopt;
     auto& entries = m_rows["employee_ledger_entries"];
+    // To the paisa, as the server keeps money: a binary sum a hair below what was earned
+    // would make a payout of all of it part advance.
     const auto balanceOf = [&entries](const QString& employee) {
         double sum = 0;
         for (const auto& [id, row] : entries)
             if (row.value(u"employee_id"_s).toString() == employee)
                 sum += row.value(u"type"_s).toString() == u"withdrawal"_s ? -row.value(u"amount"_s).toDouble()
                                                                            : row.value(u"amount"_s).toDouble();
-        return sum;
+        return Rounding::halfUp(sum, 2);
     };
     if (request.method == "POST" && path == "/hr/wages/withdraw") {
         const QJsonObject body = request.json().object();
@@ -87,16 +91,17 @@ std::optional<ScriptedResponse> SyncStandIn::handleWages(const RecordedRequest& 
         ++m_createAttempts;
         const double before = balanceOf(employee);
         const double fromEarnings = std::min(amount, std::max(0.0, before));
+        const double asAdvance = Rounding::halfUp(amount - fromEarnings, 2);
         const std::string id = "srv-" + std::to_string(m_nextId++);
         QJsonObject row{{u"id"_s, QString::fromStdString(id)}, {u"employee_id"_s, employee}, {u"type"_s, u"withdrawal"_s},
             {u"entry_date"_s, companyToday(companyZone(m_settings)).toString(Qt::ISODate)}, {u"amount"_s, amount},
-            {u"advance_portion"_s, amount - fromEarnings}, {u"payment_method"_s, body.value(u"paymentMethod"_s)},
+            {u"advance_portion"_s, asAdvance}, {u"payment_method"_s, body.value(u"paymentMethod"_s)},
             {u"notes"_s, body.value(u"notes"_s)}, {u"client_request_id"_s, QString::fromStdString(requestId)}};
         entries[id] = row;
         append("employee_ledger_entries", "U", id, row);
         ScriptedResponse r = ScriptedResponse::json(201, QJsonObject{{u"data"_s,
-            QJsonObject{{u"amount"_s, amount}, {u"asAdvance"_s, amount - fromEarnings}, {u"againstEarnings"_s, fromEarnings},
-                {u"balanceAfter"_s, before - amount}}}});
+            QJsonObject{{u"amount"_s, amount}, {u"asAdvance"_s, asAdvance}, {u"againstEarnings"_s, fromEarnings},
+                {u"balanceAfter"_s, Rounding::halfUp(before - amount, 2)}}}});
         if (!requestId.empty())
             m_byRequestId[requestId] = r;
         return r;

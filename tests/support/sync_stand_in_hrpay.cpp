@@ -5,6 +5,8 @@
 #include "support/stand_in_clock.h"
 #include "support/sync_stand_in.h"
 
+#include "core/utils/rounding.h"
+
 #include <QDateTime>
 #include <algorithm>
 #include <cmath>
@@ -62,6 +64,13 @@ std::optional<ScriptedResponse> SyncStandIn::handleHrPay(const RecordedRequest& 
                 out.emplace_back(id, rec.body);
         return out;
     };
+    // An employee's department by name (its Bengali name first), none when it names none.
+    const auto departmentOf = [this](const QJsonObject& employee) {
+        const QString depId = employee.value(u"departmentId"_s).toString();
+        const auto dep = depId.isEmpty() ? m_records.end() : m_records.find(depId.toStdString());
+        return dep == m_records.end() ? QString()
+                                      : dep->second.body.value(u"nameBn"_s).toString(dep->second.body.value(u"name"_s).toString());
+    };
     const auto itemsOf = [&items](const QString& periodId) {
         QJsonArray out;
         for (const auto& [id, row] : items)
@@ -82,31 +91,75 @@ std::optional<ScriptedResponse> SyncStandIn::handleHrPay(const RecordedRequest& 
         p.insert(u"totalDeductions"_s, deductions);
         p.insert(u"totalNet"_s, net);
     };
+    // Gives `amount` back to an advance a run recovered it from (a settled one is owed again).
+    const auto giveBack = [&](const std::string& aid, double amount) {
+        auto& advances = m_rows["employee_advances"];
+        const auto a = advances.find(aid);
+        if (a == advances.end())
+            return;
+        QJsonObject& row = a->second;
+        const double recovered = std::round((hrpayNum(row.value(u"recovered_amount"_s)) - amount) * 100) / 100;
+        row.insert(u"recovered_amount"_s, std::max(0.0, recovered));
+        if (row.value(u"status"_s).toString() == u"settled"_s)
+            row.insert(u"status"_s, u"active"_s);
+        append("employee_advances", "U", aid, row);
+        if (const auto r = m_records.find(aid); r != m_records.end()) {
+            r->second.body.insert(u"recoveredAmount"_s, row.value(u"recovered_amount"_s));
+            r->second.body.insert(u"status"_s, row.value(u"status"_s));
+        }
+    };
     // A run deleted or reversed gives back what it recovered of each advance, so the
     // month made again recovers it once, not twice.
     const auto giveBackAdvances = [&](const QString& periodId) {
-        auto& advances = m_rows["employee_advances"];
         for (const QJsonValue& v : itemsOf(periodId)) {
             const QJsonObject taken = v.toObject().value(u"advanceRecoveries"_s).toObject();
-            for (auto t = taken.begin(); t != taken.end(); ++t) {
-                const std::string aid = t.key().toStdString();
-                const auto a = advances.find(aid);
-                if (a == advances.end())
-                    continue;
-                QJsonObject& row = a->second;
-                const double recovered = std::round((hrpayNum(row.value(u"recovered_amount"_s)) - t.value().toDouble()) * 100) / 100;
-                row.insert(u"recovered_amount"_s, std::max(0.0, recovered));
-                if (row.value(u"status"_s).toString() == u"settled"_s)
-                    row.insert(u"status"_s, u"active"_s);
-                append("employee_advances", "U", aid, row);
-                if (const auto r = m_records.find(aid); r != m_records.end()) {
-                    r->second.body.insert(u"recoveredAmount"_s, row.value(u"recovered_amount"_s));
-                    r->second.body.insert(u"status"_s, row.value(u"status"_s));
-                }
-            }
+            for (auto t = taken.begin(); t != taken.end(); ++t)
+                giveBack(t.key().toStdString(), t.value().toDouble());
         }
     };
-    const auto makePeriod = [&](int year, int month, double percent, bool isBonus) {
+    // A line corrected to deduct less than it recovered of the advances recovers only what
+    // it deducts now: the rest goes back to the advances it came from, and the line says
+    // what it still recovered (the books take that off the staff advances).
+    const auto recoverAtMost = [&](QJsonObject& line) {
+        const double deducted = hrpayNum(line.value(u"otherDeductions"_s));
+        double excess = std::round((hrpayNum(line.value(u"advanceRecovery"_s)) - deducted) * 100) / 100;
+        if (excess <= 0)
+            return;
+        QJsonObject taken = line.value(u"advanceRecoveries"_s).toObject();
+        const QStringList ids = taken.keys();
+        for (auto id = ids.rbegin(); id != ids.rend() && excess > 0; ++id) {
+            const double had = taken.value(*id).toDouble();
+            const double back = std::min(had, excess);
+            giveBack(id->toStdString(), back);
+            excess = std::round((excess - back) * 100) / 100;
+            if (had - back > 0.005)
+                taken.insert(*id, std::round((had - back) * 100) / 100);
+            else
+                taken.remove(*id);
+        }
+        line.insert(u"advanceRecoveries"_s, taken);
+        line.insert(u"advanceRecovery"_s, std::max(0.0, deducted));
+    };
+    // On the staff in a month, so on its payroll and its muster roll: one who left is
+    // there up to the leaving date, one gone with no date not at all.
+    const auto onStaff = [this](const std::string& eid, const QJsonObject& e, int year, int month) {
+        if (e.value(u"status"_s).toString(u"active"_s) != u"active"_s && e.value(u"terminateDate"_s).toString().isEmpty())
+            return false;
+        const HrLeaveDays days = hrApprovedLeave(eid, year, month);
+        return days.from <= days.to;
+    };
+    // The whole months an employee has served by the month's last day (none without a
+    // join date: one who has no join date is not held back).
+    const auto servedMonths = [](const QJsonObject& e, int year, int month) -> std::optional<int> {
+        const QDate joined = QDate::fromString(e.value(u"joinDate"_s).toString().left(10), Qt::ISODate);
+        // Served through the month's last day: counted to the first of the next month.
+        const QDate end = QDate(year, month, 1).addMonths(1);
+        if (!joined.isValid() || !end.isValid())
+            return std::nullopt;
+        return (end.year() - joined.year()) * 12 + end.month() - joined.month() - (end.day() < joined.day() ? 1 : 0);
+    };
+    const auto makePeriod = [&](int year, int month, double percent, bool isBonus,
+                                std::optional<double> minServiceMonths = std::nullopt) {
         const std::string pid = "pay-" + std::to_string(m_nextId++);
         const QString periodId = QString::fromStdString(pid);
         periods[pid] = QJsonObject{{u"id"_s, periodId}, {u"year"_s, year}, {u"month"_s, month},
@@ -114,8 +167,10 @@ std::optional<ScriptedResponse> SyncStandIn::handleHrPay(const RecordedRequest& 
         for (const auto& [eid, e] : employees(false)) {
             if (e.value(u"payType"_s).toString(u"monthly"_s) != u"monthly"_s)
                 continue;
-            // One who left is paid up to the leaving date; one gone with no date, not at all.
-            if (e.value(u"status"_s).toString(u"active"_s) != u"active"_s && e.value(u"terminateDate"_s).toString().isEmpty())
+            if (!onStaff(eid, e, year, month))
+                continue;
+            // A bonus run with a minimum service pays only those who have served it.
+            if (const auto served = servedMonths(e, year, month); minServiceMonths && served && *served < *minServiceMonths)
                 continue;
             const PayslipFigures f = payslipFigures(eid, year, month, isBonus ? percent : -1, !isBonus);
             if (f.employedDays <= 0)
@@ -124,7 +179,8 @@ std::optional<ScriptedResponse> SyncStandIn::handleHrPay(const RecordedRequest& 
             QJsonObject item{{u"id"_s, QString::fromStdString(iid)}, {u"periodId"_s, periodId},
                 {u"employeeId"_s, QString::fromStdString(eid)},
                 {u"employee"_s, QJsonObject{{u"fullName"_s, e.value(u"fullName"_s)}, {u"fullNameBn"_s, e.value(u"fullNameBn"_s)},
-                                    {u"employeeNumber"_s, e.value(u"employeeNumber"_s)}, {u"designation"_s, e.value(u"designation"_s)}}}};
+                                    {u"employeeNumber"_s, e.value(u"employeeNumber"_s)}, {u"designation"_s, e.value(u"designation"_s)},
+                                    {u"department"_s, departmentOf(e)}}}};
             for (auto it = f.line.begin(); it != f.line.end(); ++it)
                 item.insert(it.key(), it.value());
             items[iid] = item;
@@ -168,7 +224,7 @@ std::optional<ScriptedResponse> SyncStandIn::handleHrPay(const RecordedRequest& 
     }
 
     if (path == "/hr/wages/balances") {
-        // Every active worker paid by the day, week or hour, with the ledger's balance.
+        // Every active worker paid by the day, week or hour, with the ledger's balance to the paisa.
         std::map<QString, double> balance;
         for (const auto& [id, row] : m_rows["employee_ledger_entries"]) {
             const double a = row.value(u"amount"_s).toDouble();
@@ -182,7 +238,7 @@ std::optional<ScriptedResponse> SyncStandIn::handleHrPay(const RecordedRequest& 
             const QString sid = QString::fromStdString(eid);
             out.append(QJsonObject{{u"employeeId"_s, sid}, {u"employeeNumber"_s, e.value(u"employeeNumber"_s)},
                 {u"name"_s, e.value(u"fullNameBn"_s).toString(e.value(u"fullName"_s).toString())}, {u"payType"_s, payType},
-                {u"payRate"_s, e.value(u"payRate"_s)}, {u"balance"_s, balance[sid]}});
+                {u"payRate"_s, e.value(u"payRate"_s)}, {u"balance"_s, Rounding::halfUp(balance[sid], 2)}});
         }
         return wrap(out);
     }
@@ -209,7 +265,7 @@ std::optional<ScriptedResponse> SyncStandIn::handleHrPay(const RecordedRequest& 
                 pf += i.value(u"providentFund"_s).toDouble();
                 tax += i.value(u"incomeTax"_s).toDouble();
                 rows.append(QJsonObject{{u"employeeNumber"_s, e.value(u"employeeNumber"_s)}, {u"fullName"_s, e.value(u"fullName"_s)},
-                    {u"fullNameBn"_s, e.value(u"fullNameBn"_s)}, {u"department"_s, e.value(u"designation"_s)},
+                    {u"fullNameBn"_s, e.value(u"fullNameBn"_s)}, {u"department"_s, e.value(u"department"_s)},
                     {u"gross"_s, i.value(u"grossSalary"_s)}, {u"netSalary"_s, i.value(u"netSalary"_s)}});
                 // Paid as the employee's record says: to the bank account when it names one,
                 // else to the mobile-banking number, else in cash.
@@ -236,11 +292,15 @@ std::optional<ScriptedResponse> SyncStandIn::handleHrPay(const RecordedRequest& 
             const int year = std::atoi(query("year").c_str());
             const int month = std::atoi(query("month").c_str());
             QJsonArray out;
-            for (const auto& [eid, e] : employees(true)) {
+            const bool known = QDate(year, month, 1).isValid();
+            // The month's staff, as its payroll pays them (of a month that is none, the
+            // active staff with nothing counted).
+            for (const auto& [eid, e] : employees(!known)) {
+                if (known && !onStaff(eid, e, year, month))
+                    continue;
                 // A day of approved leave counts once, as on leave, whatever was marked for
                 // it: as the payslip counts it.
-                const std::set<QDate> onLeave = QDate(year, month, 1).isValid() ? hrApprovedLeave(eid, year, month).onLeave
-                                                                                : std::set<QDate>();
+                const std::set<QDate> onLeave = known ? hrApprovedLeave(eid, year, month).onLeave : std::set<QDate>();
                 double present = 0, absent = 0, leave = double(onLeave.size());
                 for (const auto& [id, rec] : m_records) {
                     if (rec.collection != "/hr/attendance" || rec.body.value(u"employeeId"_s).toString() != QString::fromStdString(eid))
@@ -283,9 +343,7 @@ std::optional<ScriptedResponse> SyncStandIn::handleHrPay(const RecordedRequest& 
                 for (const QJsonValue& v : itemsOf(p.value(u"id"_s).toString())) {
                     const QJsonObject i = v.toObject();
                     const auto staff = m_records.find(i.value(u"employeeId"_s).toString().toStdString());
-                    const QString depId = staff == m_records.end() ? QString() : staff->second.body.value(u"departmentId"_s).toString();
-                    const auto dep = depId.isEmpty() ? m_records.end() : m_records.find(depId.toStdString());
-                    const QString name = dep == m_records.end() ? QString() : dep->second.body.value(u"nameBn"_s).toString(dep->second.body.value(u"name"_s).toString());
+                    const QString name = staff == m_records.end() ? QString() : departmentOf(staff->second.body);
                     byDept[name].first += i.value(u"grossSalary"_s).toDouble();
                     if (!bonus)
                         byDept[name].second += std::round(i.value(u"basicSalary"_s).toDouble() * employerRate * 100) / 100;
@@ -363,7 +421,9 @@ std::optional<ScriptedResponse> SyncStandIn::handleHrPay(const RecordedRequest& 
     if (path == "/hr/payroll/bonus" && request.method == "POST") {
         ++m_createAttempts;
         return remember(ScriptedResponse::json(201, QJsonObject{{u"data"_s,
-            makePeriod(body.value(u"year"_s).toInt(), body.value(u"month"_s).toInt(), hrpayNum(body.value(u"percentOfBasic"_s)), true)}}));
+            makePeriod(body.value(u"year"_s).toInt(), body.value(u"month"_s).toInt(), hrpayNum(body.value(u"percentOfBasic"_s)), true,
+                body.contains(u"minServiceMonths"_s) ? std::optional<double>(hrpayNum(body.value(u"minServiceMonths"_s)))
+                                                     : std::nullopt)}}));
     }
     if (rest.rfind("items/", 0) == 0 && request.method == "PATCH") {
         auto it = items.find(rest.substr(6));
@@ -376,6 +436,9 @@ std::optional<ScriptedResponse> SyncStandIn::handleHrPay(const RecordedRequest& 
         for (const QString& k : {u"otherAllowances"_s, u"otherDeductions"_s, u"providentFund"_s})
             if (body.contains(k))
                 it->second.insert(k, body.value(k));
+        // A reversed run already gave its recoveries back to the advances.
+        if (st != u"reversed"_s)
+            recoverAtMost(it->second);
         recount(it->second);
         totals(it->second.value(u"periodId"_s).toString());
         return wrap(it->second);
@@ -430,19 +493,29 @@ std::optional<ScriptedResponse> SyncStandIn::handleHrPay(const RecordedRequest& 
         // The days the books date the run's salaries and their payment by.
         if (to == u"approved"_s)
             p.insert(u"approvedDate"_s, companyToday(companyZone(m_settings)).toString(Qt::ISODate));
+        // What a paid run withheld (the provident fund and the income tax of its lines) is
+        // owed to the authorities until deposited; the paid run reversed owes none of it.
+        const auto owe = [&](double sign) {
+            auto& b = m_rows["hr_statutory_balances"]["current"];
+            double pf = 0, tax = 0;
+            for (const QJsonValue& v : itemsOf(p.value(u"id"_s).toString())) {
+                pf += v.toObject().value(u"providentFund"_s).toDouble();
+                tax += v.toObject().value(u"incomeTax"_s).toDouble();
+            }
+            b.insert(u"pf"_s, Rounding::halfUp(hrpayNum(b.value(u"pf"_s)) + sign * pf, 2));
+            b.insert(u"tds"_s, Rounding::halfUp(hrpayNum(b.value(u"tds"_s)) + sign * tax, 2));
+        };
         if (to == u"paid"_s) {
             p.insert(u"paidDate"_s, standInNowUtc().toString(Qt::ISODateWithMs));
             p.insert(u"paymentMethod"_s, body.value(u"paymentMethod"_s));
             ++m_createAttempts; // one payment booked
-            auto& b = m_rows["hr_statutory_balances"]["current"];
-            double pf = 0;
-            for (const QJsonValue& v : itemsOf(p.value(u"id"_s).toString()))
-                pf += v.toObject().value(u"providentFund"_s).toDouble();
-            b.insert(u"pf"_s, b.value(u"pf"_s).toDouble() + pf);
+            owe(1);
         }
         if (to == u"reversed"_s) {
             p.insert(u"reason"_s, body.value(u"reason"_s));
             giveBackAdvances(p.value(u"id"_s).toString());
+            if (status == u"paid"_s)
+                owe(-1);
         }
         return remember(wrap(p));
     };
@@ -535,6 +608,8 @@ SyncStandIn::HrLeaveDays SyncStandIn::hrApprovedLeave(const std::string& employe
     out.from = joined.isValid() && joined > first ? joined : first;
     out.to = left.isValid() && left < last ? left : last;
     const std::set<QDate> workingDays = hrWorkingDays(year, month);
+    // A day two approved leaves cover (one asked again to add a day) is unpaid once.
+    std::set<QDate> unpaidDays;
     for (const auto& [id, r] : m_records) {
         const QJsonObject& l = r.body;
         if (r.collection != "/hr/leaves" || l.value(u"employeeId"_s).toVariant().toString() != QString::fromStdString(employeeId)
@@ -544,12 +619,15 @@ SyncStandIn::HrLeaveDays SyncStandIn::hrApprovedLeave(const std::string& employe
         const QDate t = std::min(out.to, QDate::fromString(l.value(u"endDate"_s).toString().left(10), Qt::ISODate));
         if (!s.isValid() || !t.isValid() || s > t)
             continue;
-        if (l.value(u"leaveType"_s).toString() == u"unpaid"_s)
-            out.unpaid += double(s.daysTo(t) + 1);
-        for (QDate d = s; d <= t; d = d.addDays(1))
+        const bool unpaid = l.value(u"leaveType"_s).toString() == u"unpaid"_s;
+        for (QDate d = s; d <= t; d = d.addDays(1)) {
+            if (unpaid)
+                unpaidDays.insert(d);
             if (workingDays.count(d))
                 out.onLeave.insert(d);
+        }
     }
+    out.unpaid = double(unpaidDays.size());
     return out;
 }
 

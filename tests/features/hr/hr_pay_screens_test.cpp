@@ -1094,6 +1094,39 @@ TEST_F(HrPayScreensTest, WageBalancesFallBackToLocalFiguresAndThePayoutPreviewSp
     EXPECT_EQ(offline.totalAdvance(), 200);
 }
 
+// Earnings of 10.10 and 10.20 paid out as 20.30 are paid from what was earned: no part of
+// it is an advance, in the notice, on the ledger's line or in the balances, and nothing is
+// left owed (their binary sum is 20.299999999999997).
+TEST_F(HrPayScreensTest, APayoutOfAllThatWasEarnedIsNoAdvanceToThePaisa)
+{
+    staff();
+    for (const auto& [id, amount] : {std::pair{"wl-1", 10.1}, std::pair{"wl-2", 10.2}})
+        standIn.putRow("employee_ledger_entries", id,
+            QJsonObject{{u"employee_id"_s, u"emp-3"_s}, {u"type"_s, u"earning"_s}, {u"entry_date"_s, u"2026-03-01"_s},
+                {u"amount"_s, amount}});
+    pullAll();
+    WageBalanceController ctl;
+    ASSERT_TRUE(spinUntil([&] { return ctl.state() == u"ready"_s; }, 5000));
+    ctl.select(u"emp-3"_s);
+    ASSERT_TRUE(spinUntil([&] { return !ctl.resolving() && ctl.ledger().size() == 2; }, 5000));
+    EXPECT_EQ(ctl.preview(u"20.30"_s, ctl.ledgerBalance()).value(u"asAdvance"_s).toDouble(), 0);
+
+    QSignalSpy notices(&ctl, &FormController::notice);
+    ASSERT_TRUE(wait(ctl.withdrawAsync(u"emp-3"_s, u"20.30"_s, u"cash"_s, {})));
+    ASSERT_FALSE(notices.isEmpty());
+    EXPECT_EQ(notices.first().at(0).toString(),
+        Localization::instance().t(u"auto.paid_amount"_s, {{u"amount"_s, Fmt::money(20.3)}}));
+    ASSERT_TRUE(spinUntil([&] { return ctl.ledger().size() == 3; }, 5000));
+    for (const QVariant& line : ctl.ledger())
+        EXPECT_EQ(line.toMap().value(u"advancePortion"_s).toDouble(), 0) << line.toMap().value(u"type"_s).toString().toStdString();
+    EXPECT_EQ(ctl.ledgerBalance(), 0);
+    EXPECT_TRUE(spinUntil([&] {
+        return !ctl.workers().isEmpty() && ctl.workers().at(0).toMap().value(u"balance"_s).toDouble() == 0;
+    }, 5000)) << "the balances read again: nothing owed either way";
+    EXPECT_EQ(ctl.totalOwed(), 0);
+    EXPECT_EQ(ctl.totalAdvance(), 0);
+}
+
 TEST_F(HrPayScreensTest, AWorkerShownAgainShowsTheLedgerItsSharedStreamHolds)
 {
     staff();

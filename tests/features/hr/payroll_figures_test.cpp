@@ -148,6 +148,105 @@ TEST_F(PayrollFigures, EachLineAgreesWithTheHandComputation)
         EXPECT_DOUBLE_EQ(i.otherDeductions, 0) << i.employeeId.toStdString();
 }
 
+// Two approved unpaid leaves over some of the same days (the 10th to 12th, and the 11th
+// to 13th asked again to add a day) take each day once: Rina is paid for 28 − 4 days, not
+// 28 − 6, and the 13th, a Friday, is no day on leave.
+TEST_F(PayrollFigures, UnpaidLeaveOverTheSameDaysTakesEachDayOnce)
+{
+    standIn.seedWrite("/hr/leaves", "lv-5",
+        QJsonObject{{u"employeeId"_s, u"emp-a"_s}, {u"leaveType"_s, u"unpaid"_s}, {u"startDate"_s, u"2026-02-11"_s},
+            {u"endDate"_s, u"2026-02-13"_s}, {u"status"_s, u"approved"_s}});
+    const PayrollPeriodDto period = wait(PayrollApi().generate(2026, 2));
+    const PayslipDto slip = wait(PayrollApi().payslip(period.id, u"emp-a"_s));
+    EXPECT_DOUBLE_EQ(slip.payableDays, 24);
+    ASSERT_FALSE(slip.earnings.empty());
+    EXPECT_NEAR(slip.earnings.front().amount, 17142.86, 0.001) << "the basic of 24 days of 28";
+    const auto onLeave = std::find_if(slip.attendance.begin(), slip.attendance.end(),
+        [](const QPair<QString, qint64>& a) { return a.first == u"on_leave"_s; });
+    ASSERT_NE(onLeave, slip.attendance.end());
+    EXPECT_EQ(onLeave->second, 3);
+}
+
+// A line corrected to deduct less than the run recovered of an advance recovers only what
+// it deducts now: Jamal's last 1,000 of his advance, corrected to 600 and then to nothing,
+// goes back to the advance in two steps, and the run deleted afterwards gives back nothing
+// more. What the line says it recovered is what the books take off the staff advances.
+TEST_F(PayrollFigures, ACorrectionThatDeductsLessRecoversLessOfTheAdvance)
+{
+    const PayrollPeriodDto period = wait(PayrollApi().generate(2026, 2));
+    const auto jamal = [&] {
+        for (const PayrollItemDto& i : wait(PayrollApi().getPeriod(period.id)).items)
+            if (i.employeeId == u"emp-c"_s)
+                return i;
+        return PayrollItemDto{};
+    };
+    const auto advance = [&] { return standIn.rows("employee_advances").at("adv-1"); };
+    const auto recoveredOnLine = [&] {
+        return standIn.rows("hr_payroll_items").at(jamal().id.toStdString()).value(u"advanceRecovery"_s).toDouble();
+    };
+    ASSERT_FALSE(jamal().id.isEmpty());
+    ASSERT_DOUBLE_EQ(advance().value(u"recovered_amount"_s).toDouble(), 5000);
+    const double netBefore = jamal().netSalary;
+
+    struct Step {
+        double deducted, recovered;
+        const char* status;
+    };
+    for (const Step& step : {Step{600, 4600, "active"}, Step{1200, 4600, "active"}, Step{0, 4000, "active"}}) {
+        SCOPED_TRACE(step.deducted);
+        PayrollItemChange change;
+        change.otherDeductions = step.deducted;
+        wait(PayrollApi().updateItem(jamal().id, change));
+        EXPECT_DOUBLE_EQ(advance().value(u"recovered_amount"_s).toDouble(), step.recovered);
+        EXPECT_EQ(advance().value(u"status"_s).toString(), QString::fromLatin1(step.status));
+        EXPECT_DOUBLE_EQ(recoveredOnLine(), step.recovered - 4000);
+        EXPECT_NEAR(jamal().netSalary, netBefore + 1000 - step.deducted, 0.001);
+    }
+    wait(PayrollApi().deletePeriod(period.id));
+    EXPECT_DOUBLE_EQ(advance().value(u"recovered_amount"_s).toDouble(), 4000) << "nothing given back twice";
+
+    // A run reversed has given its recoveries back already: a correction of one of its
+    // lines gives back nothing more.
+    const PayrollPeriodDto again = wait(PayrollApi().generate(2026, 2));
+    ASSERT_DOUBLE_EQ(advance().value(u"recovered_amount"_s).toDouble(), 5000);
+    wait(PayrollApi().approve(again.id));
+    wait(PayrollApi().reverse(again.id, u"wrong month"_s));
+    ASSERT_DOUBLE_EQ(advance().value(u"recovered_amount"_s).toDouble(), 4000);
+    PayrollItemChange none;
+    none.otherDeductions = 0;
+    for (const PayrollItemDto& i : wait(PayrollApi().getPeriod(again.id)).items)
+        if (i.employeeId == u"emp-c"_s)
+            wait(PayrollApi().updateItem(i.id, none));
+    EXPECT_DOUBLE_EQ(advance().value(u"recovered_amount"_s).toDouble(), 4000) << "a reversed run's correction gave back again";
+}
+
+// A bonus run with a minimum service pays only those who have served that long by the
+// month's end: through the end of February 2026 Rina (from 1 March 2024) has served 24
+// whole months, Jamal 32 and Kamal, who joined on the 15th, none. With no minimum every one of them is paid, and
+// each line is the share of the full basic.
+TEST_F(PayrollFigures, ABonusRunPaysOnlyThoseWhoServedTheMinimum)
+{
+    struct Run {
+        std::optional<double> minMonths;
+        std::vector<std::pair<QString, double>> lines; // employee, net
+    };
+    const Run runs[] = {
+        {6, {{u"emp-a"_s, 10000}, {u"emp-c"_s, 7800}}},
+        {24, {{u"emp-a"_s, 10000}, {u"emp-c"_s, 7800}}},
+        {25, {{u"emp-c"_s, 7800}}},
+        {std::nullopt, {{u"emp-a"_s, 10000}, {u"emp-b"_s, 7000}, {u"emp-c"_s, 7800}}},
+    };
+    for (const Run& r : runs) {
+        SCOPED_TRACE(r.minMonths.value_or(-1));
+        const PayrollPeriodDto period = wait(PayrollApi().bonus(2026, 2, 50, r.minMonths, {}));
+        std::vector<std::pair<QString, double>> lines;
+        for (const PayrollItemDto& i : wait(PayrollApi().getPeriod(period.id)).items)
+            lines.emplace_back(i.employeeId, i.netSalary);
+        std::sort(lines.begin(), lines.end());
+        EXPECT_EQ(lines, r.lines);
+    }
+}
+
 // The muster roll counts the month's working days as the payslips do: February as above;
 // April 2026, 30 days less the Fridays 3, 10, 17 and 24 and the holiday of the 14th.
 TEST_F(PayrollFigures, TheMusterRollCountsTheWorkingDaysOfItsMonth)
@@ -188,6 +287,56 @@ TEST_F(PayrollFigures, TheMusterRollCountsApprovedLeaveAsThePayslipDoes)
         EXPECT_DOUBLE_EQ(e->absent, r.absent);
         EXPECT_DOUBLE_EQ(e->onLeave, r.onLeave);
     }
+}
+
+// A month's muster roll lists the staff of that month, whom its payroll pays: Nasima,
+// who left on 20 February, is on January's and February's rolls but not on March's;
+// Kamal, who joined on 15 February, is on neither January's roll nor its payroll.
+TEST_F(PayrollFigures, TheMusterRollListsTheMonthsStaffAsItsPayrollDoes)
+{
+    standIn.seedWrite("/hr/employees", "emp-d",
+        QJsonObject{{u"fullName"_s, u"Nasima"_s}, {u"employeeNumber"_s, u"emp-d"_s}, {u"joinDate"_s, u"2025-01-01"_s},
+            {u"terminateDate"_s, u"2026-02-20"_s}, {u"basicSalary"_s, 9000}, {u"payType"_s, u"monthly"_s},
+            {u"status"_s, u"terminated"_s}});
+    struct Month {
+        int month;
+        QStringList staff;
+    };
+    const Month months[] = {{1, {u"Jamal"_s, u"Nasima"_s, u"Rina"_s}}, {2, {u"Jamal"_s, u"Kamal"_s, u"Nasima"_s, u"Rina"_s}},
+        {3, {u"Jamal"_s, u"Kamal"_s, u"Rina"_s}}};
+    for (const Month& m : months) {
+        SCOPED_TRACE(m.month);
+        QStringList onRoll, paid;
+        for (const MusterRollEmployee& e : wait(HrReportsApi().musterRoll(m.month, 2026)).employees)
+            onRoll << e.name;
+        for (const PayrollItemDto& i : wait(PayrollApi().getPeriod(wait(PayrollApi().generate(2026, m.month)).id)).items)
+            paid << i.employeeName;
+        onRoll.sort();
+        paid.sort();
+        EXPECT_EQ(paid, m.staff);
+        EXPECT_EQ(onRoll, m.staff);
+    }
+}
+
+// The salary register's department column and the payslip's department are the
+// employee's department (its Bengali name first, as the department cost names it), the
+// designation staying the payslip's own line: Rina is the store's cashier.
+TEST_F(PayrollFigures, TheRegisterAndThePayslipNameTheDepartmentNotTheDesignation)
+{
+    standIn.seedWrite("/hr/departments", "dep-store", QJsonObject{{u"name"_s, u"Store"_s}, {u"nameBn"_s, u"স্টোর"_s}});
+    QJsonObject rina = standIn.record("emp-a")->body;
+    rina.insert(u"departmentId"_s, u"dep-store"_s);
+    rina.insert(u"designation"_s, u"Cashier"_s);
+    standIn.seedWrite("/hr/employees", "emp-a", rina);
+    const PayrollPeriodDto period = wait(PayrollApi().generate(2026, 2));
+    QString department;
+    for (const SalaryRegisterRow& r : wait(HrReportsApi().salaryRegister(period.id)).rows)
+        if (r.name == u"Rina"_s)
+            department = r.department;
+    EXPECT_EQ(department, u"স্টোর"_s);
+    const PayslipDto slip = wait(PayrollApi().payslip(period.id, u"emp-a"_s));
+    EXPECT_EQ(slip.department, u"স্টোর"_s);
+    EXPECT_EQ(slip.designation, u"Cashier"_s);
 }
 
 // The department cost is the pay of the months asked for, read from their payroll lines:
@@ -270,6 +419,29 @@ TEST_F(PayrollFigures, TheSalaryRegisterTotalsTheIncomeTaxOfItsLines)
     EXPECT_NEAR(reg.incomeTax, tax, 0.005);
     EXPECT_NEAR(reg.netSalary, net, 0.005);
     EXPECT_NEAR(reg.providentFund, 892.86 + 350 + 780, 0.005);
+}
+
+// What a paid run withheld is owed to the authorities until deposited: its income tax
+// adds to the TDS balance and its provident fund to the PF one (the salary register's
+// totals), and the run reversed takes both out again, as the books take the run back.
+TEST_F(PayrollFigures, APaidRunOwesItsTaxAndProvidentFundUntilReversed)
+{
+    standIn.setHrRule(u"tax"_s, QJsonObject{{u"enabled"_s, true}, {u"rate"_s, 0.1}});
+    standIn.setHrStatutoryBalances(QJsonObject{{u"tds"_s, 100}, {u"pf"_s, 50}});
+    const auto owed = [&](const char16_t* type) {
+        return standIn.rows("hr_statutory_balances").at("current").value(QString::fromUtf16(type)).toDouble();
+    };
+    const PayrollPeriodDto period = wait(PayrollApi().generate(2026, 2));
+    const SalaryRegisterDto reg = wait(HrReportsApi().salaryRegister(period.id));
+    wait(PayrollApi().approve(period.id));
+    EXPECT_DOUBLE_EQ(owed(u"tds"), 100) << "owed once paid";
+    wait(PayrollApi().pay(period.id, u"bank_transfer"_s));
+    EXPECT_NEAR(owed(u"tds"), 100 + 6114.31, 0.001);
+    EXPECT_NEAR(owed(u"tds"), 100 + reg.incomeTax, 0.001);
+    EXPECT_NEAR(owed(u"pf"), 50 + reg.providentFund, 0.001);
+    wait(PayrollApi().reverse(period.id, u"wrong month"_s));
+    EXPECT_NEAR(owed(u"tds"), 100, 0.001);
+    EXPECT_NEAR(owed(u"pf"), 50, 0.001);
 }
 
 // The disbursement sheet pays each employee as the record says: Rina to her bank
