@@ -25,6 +25,13 @@ void settle(int ms)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
+// Runs the event loop until the box shows `text` (at most two seconds), so that a check
+// reads what the box came to show rather than what it showed after a guessed time.
+bool showsText(QQuickItem* box, const QString& text)
+{
+    return QTest::qWaitFor([&] { return box->property("text").toString() == text; }, 2000);
+}
+
 struct FieldCase {
     const char* screen;
     const char* field;    // the box's object name, or a samity field's that holds the box
@@ -67,6 +74,11 @@ TEST_P(NumberFieldDigits, ShowsThePagesDigitsFilledAndTyped)
         }
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        // A dialog moves the focus to its first box once its entry has played (its
+        // "opened"), which takes longer than any fixed wait on a busy machine: typed
+        // before then, the keys after that moment would land in the other box.
+        if (!qobject_cast<QQuickItem*>(page))
+            ASSERT_TRUE(QTest::qWaitFor([&] { return page->property("opened").toBool(); }, 5000)) << "the dialog did not open";
         settle(150);
         QQuickItem* named = findItemNamed(window->contentItem(), QString::fromLatin1(c.field));
         ASSERT_NE(named, nullptr) << c.field;
@@ -83,7 +95,7 @@ TEST_P(NumberFieldDigits, ShowsThePagesDigitsFilledAndTyped)
             ctl->setProperty(c.property, u"1557.50"_s);
         else
             named->setProperty("text", u"1557.50"_s);
-        settle(20);
+        showsText(box, bengali ? u"১৫৫৭.৫০"_s : u"1557.50"_s);
         EXPECT_EQ(box->property("text").toString(), bengali ? u"১৫৫৭.৫০"_s : u"1557.50"_s) << "filled";
 
         // Typed over, in Latin digits and (on Bengali pages) in Bengali ones.
@@ -95,7 +107,7 @@ TEST_P(NumberFieldDigits, ShowsThePagesDigitsFilledAndTyped)
             box->forceActiveFocus();
             QMetaObject::invokeMethod(box, "selectAll");
             typeText(window.get(), keys);
-            settle(20);
+            showsText(box, bengali ? u"১২৩.৫"_s : u"123.5"_s);
             EXPECT_EQ(box->property("text").toString(), bengali ? u"১২৩.৫"_s : u"123.5"_s) << "typed";
             EXPECT_EQ(readBack(), 123.5);
         }

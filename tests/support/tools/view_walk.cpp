@@ -122,6 +122,7 @@
 #include "support/demo_company.h"
 #include "support/qml_harness.h"
 #include "support/session_stand_in.h"
+#include "support/stand_in_faults.h"
 #include "support/sync_stand_in.h"
 #include "support/sync_stand_in_electronics.h"
 #include "features/electronics/providers/electronics_list_controller.h"
@@ -789,7 +790,12 @@ int main(int argc, char** argv)
     QMutex unknownMutex;
     // Every text the server answered: the records the screens show.
     RecordWords served;
-    server.setMiddleware([&](const RecordedRequest& r, const std::function<ScriptedResponse()>& next) {
+    // The counter's sale answer, held by the scene that shows a checkout under way until
+    // its picture is taken and judged (holds nothing until armed): a fixed delay may run
+    // out first on a busy machine, and the sale's end (the cart emptied, the toolbar laid
+    // out anew, its dialog opening) would then be drawn or judged instead.
+    RouteHold checkoutHold("POST", "/api/sales/fast-billing", 0);
+    server.setMiddleware(checkoutHold.middleware([&](const RecordedRequest& r, const std::function<ScriptedResponse()>& next) {
         ScriptedResponse out = next();
         if (out.contentType.find("json") != std::string::npos && !out.body.empty()) {
             const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(out.body));
@@ -803,7 +809,7 @@ int main(int argc, char** argv)
             unknownRoutes << QString::fromStdString(r.method + " " + r.rawPath);
         }
         return out;
-    });
+    }));
     const auto takeUnknown = [&] {
         QMutexLocker lock(&unknownMutex);
         QStringList out;
@@ -2303,7 +2309,7 @@ int main(int argc, char** argv)
             takeProblems();
             for (const auto& [scene, script] : posList) {
                 if (QString::fromLatin1(scene.name) == u"pos-checkout-running"_s)
-                    sync.inject({"POST", "/sales/fast-billing", 0, {}, 2500, false, 1});
+                    checkoutHold.arm(1);
                 if (QString::fromLatin1(scene.name) == u"pos-sale-in-doubt"_s)
                     sync.inject({"POST", "/sales/fast-billing", 0, {}, 0, true, 1});
                 if (QString::fromLatin1(scene.name) == u"z-report-offline"_s)
@@ -2345,8 +2351,10 @@ int main(int argc, char** argv)
                         pay->setKeepExcess(true);
                     }
                 }
-                if (midFlight)
-                    pumpUntil([] { return cartProvider().checkoutRunning(); }, 3000);
+                // The server has stored the sale and holds its answer: the checkout runs
+                // until the picture has been judged.
+                if (midFlight && failure.isEmpty() && !checkoutHold.waitHeld(1, 10000))
+                    failure = u"the sale did not reach the server"_s;
                 settleWindow(window, 4000, !midFlight);
                 if (scene.after)
                     scene.after();
@@ -2363,6 +2371,8 @@ int main(int argc, char** argv)
                     ++failures;
                 if (away)
                     server.comeBack();
+                if (midFlight)
+                    checkoutHold.release();
                 // Let a checkout end, then leave the counter with an empty cart.
                 pumpUntil([&] { return !cartProvider().checkoutRunning(); }, 5000);
                 cartProvider().clearCart();
