@@ -336,9 +336,11 @@ TEST_F(ApiClientTest, ASuccessfulBodyIsSavedAsItArrives)
 TEST_F(ApiClientTest, AWriteWithoutARequestIdGetsOneKeptForItsChangeUntilAnswered)
 {
     signIn(u"tok"_s);
-    ApiClient::instance().setTimeouts(2000, 300);
+    // A late answer comes long after the wait for it has ended, and a prompt one well
+    // within it even on a machine whose cores are all busy.
+    ApiClient::instance().setTimeouts(2000, 1500);
     auto late = ScriptedResponse::json(obj({}));
-    late.delayMs = 1000;
+    late.delayMs = 6000;
     server.on("PATCH", "/api/things/1", std::vector<ScriptedResponse>{late, late, late, late, ScriptedResponse::json(obj({})),
         ScriptedResponse::json(422, obj({{u"message"_s, u"no"_s}})), ScriptedResponse::json(obj({}))});
     server.on("POST", "/api/things", std::vector<ScriptedResponse>{late, late, ScriptedResponse::json(obj({}))});
