@@ -25,6 +25,12 @@ protected:
     {
         return scalar(u"SELECT remote_id FROM "_s + table + u" WHERE id = ?"_s, {id}).toString();
     }
+    // Every write asked for so far has been announced. A write's caller goes on as soon as
+    // the write is done; its tablesChanged comes in a later event, and on a busy machine
+    // the worker may post it long after: one that trails behind is not the next step's.
+    // The worker runs jobs in order, so an empty job's answer comes after the
+    // announcements of the jobs before it.
+    void writesAnnounced() { wait(db->run([](DbConnection&) { })); }
 };
 
 // The order they were queued, whatever their dates say: a clock set back gives a newer
@@ -151,11 +157,13 @@ TEST_F(PushRunTest, OfflineTheRunReportsItAndTouchesNothing)
     const qint64 id = queue(u"CREATE"_s, u"Product"_s, 1, {});
     exec(u"UPDATE sync_queues SET status = 'failed', retry_count = 5 WHERE id = ?"_s, {id});
     platform->connectivity->setOnline(false);
+    writesAnnounced();
     QSignalSpy writes(db.get(), &AppDatabase::tablesChanged);
     const SyncResult r = push(true);
     EXPECT_EQ(r.count, 0);
     EXPECT_EQ(r.failed, 0);
     EXPECT_TRUE(r.message == Localization::instance().t(u"auto.no_internet_connection"_s)) << r.message.value_or(u"-"_s).toStdString();
+    writesAnnounced();
     EXPECT_EQ(writes.count(), 0);
     EXPECT_EQ(outboxRow(id).status, u"failed"_s);
     EXPECT_TRUE(pushes().empty());
@@ -198,9 +206,11 @@ TEST_F(PushRunTest, RowsInBackOffCostNoWrites)
     standIn.inject({"POST", "", 500, QJsonObject{}, 0, false, 20});
     push();
     spinFor(20);
+    writesAnnounced();
     QSignalSpy writes(db.get(), &AppDatabase::tablesChanged);
     EXPECT_EQ(push(), (SyncResult{}));
     spinFor(20);
+    writesAnnounced(); // a write of this run is counted however late it is announced
     EXPECT_EQ(writes.count(), 0);
 }
 

@@ -23,7 +23,7 @@ protected:
     {
         PullTest::SetUp();
         RemoteValue::setRetryBaseForTests(5);
-        resetTenantSettingsForTests();
+        dropTenantDocuments();
         database = db.get();
         setDatabaseForTests(std::move(db));
         SessionProfileStore::resetForTests();
@@ -34,7 +34,7 @@ protected:
     {
         service.reset();
         spinFor(20);
-        resetTenantSettingsForTests();
+        dropTenantDocuments();
         resetSyncForTests();
         resetDatabaseForTests();
         SessionProfileStore::resetForTests();
@@ -65,6 +65,15 @@ protected:
         return out;
     }
     int gets() { return server.count("GET", "/api/settings"); }
+    // Drops the held documents and lets them go at once. A dropped document is deleted
+    // later, and a test's spinning never gets to that: meanwhile its read still on its
+    // way, asked again when the database's end ends the session, went to the next test's
+    // server and was counted there.
+    static void dropTenantDocuments()
+    {
+        resetTenantSettingsForTests();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 
     AppDatabase* database = nullptr;
 };

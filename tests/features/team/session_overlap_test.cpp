@@ -179,8 +179,14 @@ TEST_P(SessionOverlapTest, WorkOnItsWayNeverReachesTheSessionAfterTheChange)
                 };
             return stream;
         }));
+        const int streamsBefore = server.count("GET", "/api/sync/stream");
         realtimeSyncServiceProvider().start();
-        ASSERT_TRUE(spinUntilTrue([&] { return realtimeSyncServiceProvider().isConnected(); }));
+        // Open at the server, not only asked for: the connection counts as open once its
+        // request is made, and a request still on its way at the change is recorded after
+        // it, as if the old session had sent it then.
+        ASSERT_TRUE(spinUntilTrue([&] {
+            return realtimeSyncServiceProvider().isConnected() && server.count("GET", "/api/sync/stream") > streamsBefore;
+        }, 30000)) << "the stream never reached the server";
         break;
     }
     case Work::Refresh: {
