@@ -484,6 +484,36 @@ TEST_F(ShowroomTest, TheBikeSaleShowsTheChosenCustomerAndWhyCompleteWaits)
     EXPECT_FALSE(why->property("visible").toBool());
 }
 
+// The customer picked is a local id of the file the list was read from. When that file's
+// rows go (a reset, another company's file, with the page still open), the same id names
+// another company's customer: the form lets the pick go, so the sale goes to nobody
+// until a customer of the file now open is picked.
+TEST_F(ShowroomTest, ADatabaseChangeLetsThePickedCustomerGo)
+{
+    customer(u"Rahim"_s, u"cus-1"_s);
+    grantOnly({u"showroom.sale.create"_s});
+    auto engine = test::makeEngine();
+    auto window = test::makeProgramWindow(*engine);
+    test::QmlLoad load = test::loadQml(*engine, test::moduleQmlFile(u"CreateSaleScreen"_s));
+    ASSERT_TRUE(load.ok()) << qPrintable(load.problems.join(u'\n'));
+    auto* page = qobject_cast<QQuickItem*>(load.object.get());
+    ASSERT_NE(page, nullptr);
+    page->setParentItem(window->contentItem());
+    page->setSize(QSizeF(1200, 800));
+    QQuickItem* box = test::findItemNamed(page, u"customerBox"_s);
+    QQuickItem* save = test::findItemNamed(page, u"saveSale"_s);
+    ASSERT_TRUE(box && save);
+    ASSERT_TRUE(test::spinUntil([&] { return box->property("count").toInt() == 1; }));
+    box->setProperty("currentIndex", 0);
+    ASSERT_TRUE(QMetaObject::invokeMethod(box, "activated", Q_ARG(int, 0)));
+    ASSERT_TRUE(save->property("enabled").toBool());
+
+    DbEpoch::advance();
+    test::spinFor(50);
+    EXPECT_EQ(box->property("displayText").toString(), Localization::instance().t(u"auto.customer"_s));
+    EXPECT_FALSE(save->property("enabled").toBool());
+}
+
 // The instalment months read in the page's language.
 TEST_F(ShowroomTest, TheBikeSaleMonthsReadInThePageLanguage)
 {
