@@ -608,15 +608,16 @@ TEST_F(SamityLoanScreens, ADatabaseChangeLetsTheFormsGoOfTheRowsTheyHeld)
     EXPECT_FALSE(wait(apply.submitAsync(form)));
     EXPECT_FALSE(wait(edit.saveAsync({{u"name"_s, u"Someone else"_s}, {u"share"_s, QString()}})));
 
-    EXPECT_EQ(number(u"SELECT COUNT(*) FROM samity_loan_collections"_s), 0);
-    EXPECT_DOUBLE_EQ(real(u"SELECT total_due FROM samity_loans WHERE id = 91"_s), 500);
-    EXPECT_EQ(number(u"SELECT COUNT(*) FROM samity_savings_transactions"_s), 0);
-    EXPECT_DOUBLE_EQ(real(u"SELECT balance FROM samity_savings_accounts WHERE id = 91"_s), 90);
-    EXPECT_EQ(number(u"SELECT COUNT(*) FROM samity_savings_accounts"_s), 1);
-    EXPECT_EQ(number(u"SELECT COUNT(*) FROM samity_loans"_s), 1);
-    EXPECT_EQ(number(u"SELECT COUNT(*) FROM samity_members"_s), 1);
+    // The other company's rows as they were, and nothing queued for its server.
+    const std::pair<QString, double> kept[] = {{u"SELECT COUNT(*) FROM samity_loan_collections"_s, 0},
+        {u"SELECT total_due FROM samity_loans WHERE id = 91"_s, 500},
+        {u"SELECT COUNT(*) FROM samity_savings_transactions"_s, 0},
+        {u"SELECT balance FROM samity_savings_accounts WHERE id = 91"_s, 90},
+        {u"SELECT COUNT(*) FROM samity_savings_accounts"_s, 1}, {u"SELECT COUNT(*) FROM samity_loans"_s, 1},
+        {u"SELECT COUNT(*) FROM samity_members"_s, 1}, {u"SELECT COUNT(*) FROM sync_queues"_s, 0}};
+    for (const auto& [sql, expected] : kept)
+        EXPECT_DOUBLE_EQ(real(sql), expected) << sql.toStdString();
     EXPECT_EQ(value(u"SELECT name FROM samity_members WHERE id = 91"_s).toString(), u"Rina"_s);
-    EXPECT_EQ(number(u"SELECT COUNT(*) FROM sync_queues"_s), 0);
 
     // Chosen again in the file now open, the forms work on its rows.
     collect.setLoanId(91);

@@ -448,6 +448,28 @@ TEST_F(ShowroomTest, TheZeroGraceRowIsSettledWithNothingToCollect)
     EXPECT_FALSE(detail.schedule().at(1).toMap().value(u"settled"_s).toBool());
 }
 
+// The new bike sale page, drawn in a window of the program's size.
+struct SaleFormPage {
+    std::unique_ptr<QQmlEngine> engine = test::makeEngine();
+    std::unique_ptr<QQuickWindow> window = test::makeProgramWindow(*engine);
+    test::QmlLoad load = test::loadQml(*engine, test::moduleQmlFile(u"CreateSaleScreen"_s));
+    QQuickItem* page = qobject_cast<QQuickItem*>(load.object.get());
+    SaleFormPage()
+    {
+        if (!page)
+            return;
+        page->setParentItem(window->contentItem());
+        page->setSize(QSizeF(1200, 800));
+    }
+    QQuickItem* item(const QString& name) const { return page ? test::findItemNamed(page, name) : nullptr; }
+    // The customer at `row` picked, as a click on the box's row does.
+    bool pick(QQuickItem* box, int row) const
+    {
+        box->setProperty("currentIndex", row);
+        return QMetaObject::invokeMethod(box, "activated", Q_ARG(int, row));
+    }
+};
+
 // The new bike sale names no customer until one is picked (the box does not show the
 // first customer as chosen), and while Complete is disabled the screen says why.
 TEST_F(ShowroomTest, TheBikeSaleShowsTheChosenCustomerAndWhyCompleteWaits)
@@ -455,14 +477,10 @@ TEST_F(ShowroomTest, TheBikeSaleShowsTheChosenCustomerAndWhyCompleteWaits)
     customer(u"Rahim"_s, u"cus-1"_s);
     customer(u"Karim"_s, u"cus-2"_s);
     grantOnly({u"showroom.sale.create"_s});
-    auto engine = test::makeEngine();
-    auto window = test::makeProgramWindow(*engine);
-    test::QmlLoad load = test::loadQml(*engine, test::moduleQmlFile(u"CreateSaleScreen"_s));
-    ASSERT_TRUE(load.ok()) << qPrintable(load.problems.join(u'\n'));
-    auto* page = qobject_cast<QQuickItem*>(load.object.get());
+    SaleFormPage form;
+    ASSERT_TRUE(form.load.ok()) << qPrintable(form.load.problems.join(u'\n'));
+    QQuickItem* page = form.page;
     ASSERT_NE(page, nullptr);
-    page->setParentItem(window->contentItem());
-    page->setSize(QSizeF(1200, 800));
     QQuickItem* box = test::findItemNamed(page, u"customerBox"_s);
     QQuickItem* save = test::findItemNamed(page, u"saveSale"_s);
     QQuickItem* why = test::findItemNamed(page, u"saveBlocked"_s);
@@ -492,20 +510,12 @@ TEST_F(ShowroomTest, ADatabaseChangeLetsThePickedCustomerGo)
 {
     customer(u"Rahim"_s, u"cus-1"_s);
     grantOnly({u"showroom.sale.create"_s});
-    auto engine = test::makeEngine();
-    auto window = test::makeProgramWindow(*engine);
-    test::QmlLoad load = test::loadQml(*engine, test::moduleQmlFile(u"CreateSaleScreen"_s));
-    ASSERT_TRUE(load.ok()) << qPrintable(load.problems.join(u'\n'));
-    auto* page = qobject_cast<QQuickItem*>(load.object.get());
-    ASSERT_NE(page, nullptr);
-    page->setParentItem(window->contentItem());
-    page->setSize(QSizeF(1200, 800));
-    QQuickItem* box = test::findItemNamed(page, u"customerBox"_s);
-    QQuickItem* save = test::findItemNamed(page, u"saveSale"_s);
-    ASSERT_TRUE(box && save);
+    SaleFormPage form;
+    QQuickItem* box = form.item(u"customerBox"_s);
+    QQuickItem* save = form.item(u"saveSale"_s);
+    ASSERT_TRUE(box && save) << qPrintable(form.load.problems.join(u'\n'));
     ASSERT_TRUE(test::spinUntil([&] { return box->property("count").toInt() == 1; }));
-    box->setProperty("currentIndex", 0);
-    ASSERT_TRUE(QMetaObject::invokeMethod(box, "activated", Q_ARG(int, 0)));
+    ASSERT_TRUE(form.pick(box, 0));
     ASSERT_TRUE(save->property("enabled").toBool());
 
     DbEpoch::advance();
@@ -523,14 +533,10 @@ TEST_F(ShowroomTest, TheBikeSaleMonthsReadInThePageLanguage)
     } cases[] = {{"bn", u"১২ মাস"_s}, {"en", u"12 months"_s}};
     for (const Case& c : cases) {
         Localization::instance().setLanguage(QString::fromLatin1(c.lang));
-        auto engine = test::makeEngine();
-        auto window = test::makeProgramWindow(*engine);
-        test::QmlLoad load = test::loadQml(*engine, test::moduleQmlFile(u"CreateSaleScreen"_s));
-        ASSERT_TRUE(load.ok()) << qPrintable(load.problems.join(u'\n'));
-        auto* page = qobject_cast<QQuickItem*>(load.object.get());
+        SaleFormPage form;
+        ASSERT_TRUE(form.load.ok()) << qPrintable(form.load.problems.join(u'\n'));
+        QQuickItem* page = form.page;
         ASSERT_NE(page, nullptr);
-        page->setParentItem(window->contentItem());
-        page->setSize(QSizeF(1200, 800));
         QQuickItem* months = test::findItemNamed(page, u"months"_s);
         ASSERT_NE(months, nullptr);
         EXPECT_EQ(months->property("displayText").toString(), c.shown) << c.lang;
