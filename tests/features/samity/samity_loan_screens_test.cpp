@@ -578,6 +578,10 @@ TEST_F(SamityLoanScreens, ADatabaseChangeLetsTheFormsGoOfTheRowsTheyHeld)
     detail.setLoanId(91);
     SamityMemberDetailController profile;
     profile.setMemberId(91);
+    SamityLoanListController loanList;
+    loanList.setSelectedId(91);
+    SamityMemberListController memberList;
+    memberList.setSelectedId(91);
     ASSERT_TRUE(spinUntil([&] {
         return !profile.member().isEmpty();
     }));
@@ -599,6 +603,8 @@ TEST_F(SamityLoanScreens, ADatabaseChangeLetsTheFormsGoOfTheRowsTheyHeld)
     EXPECT_EQ(profile.memberId(), 0);
     EXPECT_TRUE(profile.member().isEmpty());
     EXPECT_TRUE(profile.gone());
+    EXPECT_EQ(loanList.selectedId(), 0) << "the registers' panes show no row of the file left";
+    EXPECT_EQ(memberList.selectedId(), 0);
 
     EXPECT_FALSE(wait(collect.collectAsync(u"100"_s, QString(), when, QString())));
     EXPECT_FALSE(wait(account.recordAsync(u"deposit"_s, u"50"_s, when, QString())));
