@@ -229,6 +229,51 @@ TEST_F(ShowroomTest, SalePulledWithoutScheduleGetsItRebuiltWithTheCollectedMoney
     EXPECT_EQ(test::wait(ShowroomRepository(*database).getSchedules(id)).size(), 12u);
 }
 
+// What another device collected reaches this one as the sale's new total alone (the
+// instalment rows never leave a device): the schedule here takes the part it does not
+// hold yet, laid over the open instalments first to last, so the page never offers an
+// instalment already paid elsewhere for payment again, nor counts that money twice.
+TEST_F(ShowroomTest, MoneyCollectedElsewhereIsLaidOverTheScheduleHere)
+{
+    standIn.seedWrite("/accounting/contacts", "cus-1", QJsonObject{{u"name"_s, u"Rahim"_s}, {u"contactType"_s, u"customer"_s}});
+    QJsonObject sale{{u"saleNumber"_s, u"SR-X-2"_s}, {u"contactId"_s, u"cus-1"_s}, {u"bikeName"_s, u"Discover"_s},
+        {u"saleDate"_s, u"2026-01-15T10:00:00"_s}, {u"bikePrice"_s, 500}, {u"downPayment"_s, 100}, {u"principal"_s, 400},
+        {u"paymentType"_s, u"installment"_s}, {u"durationMonths"_s, 12}, {u"interestRateMonthly"_s, 1.5},
+        {u"totalInterest"_s, 66}, {u"totalPayable"_s, 466}, {u"emiAmount"_s, 42.37}, {u"totalCollected"_s, 20},
+        {u"totalDue"_s, 446}, {u"status"_s, u"active"_s}};
+    standIn.seedWrite("/showroom/sales", "srs-10", sale);
+    pullAll();
+    const qint64 id = value(u"SELECT id FROM showroom_sales WHERE remote_id = 'srs-10'"_s).toLongLong();
+    ASSERT_GT(id, 0);
+    ShowroomRepository repo(*database);
+    auto rows = test::wait(repo.getSchedules(id));
+    ASSERT_EQ(rows.size(), 12u);
+    EXPECT_DOUBLE_EQ(rows[1].paidAmount, 20);
+
+    // Another device took 22.37 (the rest of instalment 2) and 42.37 (instalment 3).
+    sale.insert(u"totalCollected"_s, 84.74);
+    sale.insert(u"totalDue"_s, 381.26);
+    standIn.seedWrite("/showroom/sales", "srs-10", sale);
+    pullAll();
+    ASSERT_DOUBLE_EQ(value(u"SELECT total_collected FROM showroom_sales WHERE id = ?"_s, {id}).toDouble(), 84.74);
+    rows = test::wait(repo.getSchedules(id));
+    ASSERT_EQ(rows.size(), 12u);
+    EXPECT_DOUBLE_EQ(rows[0].paidAmount, 0);
+    EXPECT_DOUBLE_EQ(rows[1].paidAmount, 42.37);
+    EXPECT_EQ(rows[1].status, u"paid"_s);
+    EXPECT_DOUBLE_EQ(rows[2].paidAmount, 42.37);
+    EXPECT_EQ(rows[2].status, u"paid"_s);
+    EXPECT_DOUBLE_EQ(rows[3].paidAmount, 0);
+    EXPECT_EQ(rows[3].status, u"pending"_s);
+
+    // Instalment 3 is paid: pressing its payment here takes nothing more.
+    EXPECT_DOUBLE_EQ(test::wait(repo.payInstallment(rows[2].id, id, 42.37)), 0);
+    EXPECT_DOUBLE_EQ(value(u"SELECT total_collected FROM showroom_sales WHERE id = ?"_s, {id}).toDouble(), 84.74);
+    // Read again, nothing is laid twice.
+    rows = test::wait(repo.getSchedules(id));
+    EXPECT_DOUBLE_EQ(rows[3].paidAmount, 0);
+}
+
 // A pulled sale's month count is the server's: a count no schedule should be built for
 // (a million months, a negative one) shows no
 // instalments and stores none, at once; the longest term built is still built.
