@@ -632,6 +632,27 @@ TEST_F(SamityLoanScreens, ADatabaseChangeLetsTheFormsGoOfTheRowsTheyHeld)
     EXPECT_DOUBLE_EQ(real(u"SELECT total_due FROM samity_loans WHERE id = 91"_s), 400);
 }
 
+// A member read for a form when the file changes under it: the read was asked of the
+// file left, and its row is another company's member (here the one kept under the same
+// id), so no form takes it.
+TEST_F(SamityLoanScreens, AMemberReadWhenTheDatabaseChangesIsNotTaken)
+{
+    run(u"INSERT INTO samity_members (id, remote_id, name) VALUES (92, 'm-92', 'Rina')"_s);
+    SamitySavingsController account;
+    SamityApplyLoanController apply;
+    SamityMemberFormController edit;
+    account.chooseMember(92);
+    apply.chooseMember(92);
+    edit.load(92);
+    DbEpoch::advance();
+    // The worker answers in the order it was asked and the answers resume in that order:
+    // once a read asked after the three is back, theirs have been handled.
+    EXPECT_EQ(number(u"SELECT COUNT(*) FROM samity_members"_s), 1);
+    EXPECT_TRUE(account.chosenMember().isEmpty());
+    EXPECT_TRUE(apply.chosenMember().isEmpty());
+    EXPECT_FALSE(edit.isEdit());
+}
+
 // The screens as drawn: the buttons' icons through the icon font (a Material button's
 // own icon draws nothing here), the list's failed read as text in place of its rows,
 // and the new-application button and the decisions hidden without their keys.
