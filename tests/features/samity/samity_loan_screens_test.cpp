@@ -634,13 +634,15 @@ TEST_F(SamityLoanScreens, ADatabaseChangeLetsTheFormsGoOfTheRowsTheyHeld)
 
 // A member read for a form when the file changes under it: the read was asked of the
 // file left, and its row is another company's member (here the one kept under the same
-// id), so no form takes it.
+// id), so no form takes it. The edit page asked for a member it never got: it does
+// not turn into a new-member form, Save refuses and nothing is written or queued.
 TEST_F(SamityLoanScreens, AMemberReadWhenTheDatabaseChangesIsNotTaken)
 {
     run(u"INSERT INTO samity_members (id, remote_id, name) VALUES (92, 'm-92', 'Rina')"_s);
     SamitySavingsController account;
     SamityApplyLoanController apply;
     SamityMemberFormController edit;
+    QStringList& said = notices(edit);
     account.chooseMember(92);
     apply.chooseMember(92);
     edit.load(92);
@@ -651,6 +653,12 @@ TEST_F(SamityLoanScreens, AMemberReadWhenTheDatabaseChangesIsNotTaken)
     EXPECT_TRUE(account.chosenMember().isEmpty());
     EXPECT_TRUE(apply.chosenMember().isEmpty());
     EXPECT_FALSE(edit.isEdit());
+
+    EXPECT_FALSE(wait(edit.saveAsync({{u"name"_s, u"Someone else"_s}, {u"share"_s, QString()}})));
+    EXPECT_EQ(said, QStringList{tr(u"ui_samity.member_detail.gone"_s)}) << said.join(u" | "_s).toStdString();
+    EXPECT_EQ(number(u"SELECT COUNT(*) FROM samity_members"_s), 1);
+    EXPECT_EQ(value(u"SELECT name FROM samity_members WHERE id = 92"_s).toString(), u"Rina"_s);
+    EXPECT_EQ(number(u"SELECT COUNT(*) FROM sync_queues"_s), 0);
 }
 
 // The screens as drawn: the buttons' icons through the icon font (a Material button's

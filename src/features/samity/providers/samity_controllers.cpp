@@ -116,8 +116,11 @@ struct SamityMemberFormState {
     std::optional<QString> branch;
     std::optional<QString> center;
     bool branchChanged = false;
-    // The member edited was read from a file whose rows are gone: its id names another
-    // company's member there, or none, and is never written to.
+    // A member to edit was asked for (load), read or still on its way.
+    bool loadAsked = false;
+    // The member edited was asked of a file whose rows are gone: its id names another
+    // company's member there, or none, and is never written to. A read still on its way
+    // then counts too: it is not taken, and the form must not turn into a new member's.
     bool released = false;
     QString nameError;
     QString shareError;
@@ -130,7 +133,7 @@ SamityMemberFormController::SamityMemberFormController(QObject* parent)
     m->centers = SamityProviders::samityCentersProvider();
     samity_watch::followStreams(this, &SamityMemberFormController::changed, {m->branches, m->centers});
     connect(&DbEpoch::instance(), &DbEpoch::advanced, this, [this] {
-        m->released = m->loaded.has_value();
+        m->released = m->loadAsked;
         // The branch and centre chosen are the old file's places.
         m->branch.reset();
         m->center.reset();
@@ -201,6 +204,7 @@ void SamityMemberFormController::load(qint64 memberId)
 {
     if (memberId <= 0)
         return;
+    m->loadAsked = true;
     QPointer<SamityMemberFormController> self(this);
     auto run = [](QPointer<SamityMemberFormController> self, qint64 id) -> QCoro::Task<> {
         const quint64 epoch = DbEpoch::instance().value();
