@@ -6,6 +6,7 @@
 
 #include "core/access/session_profile.h"
 #include "core/access/session_profile_store.h"
+#include "core/database/db_epoch.h"
 #include "core/domain/installment_engine.h"
 #include "core/l10n/localization.h"
 #include "core/network/api_config.h"
@@ -19,6 +20,7 @@
 #include "features/samity/providers/samity_controllers.h"
 #include "features/samity/providers/samity_loan_detail_controller.h"
 #include "features/samity/providers/samity_loan_list_controller.h"
+#include "features/samity/providers/samity_member_list_controller.h"
 #include "features/samity/providers/samity_providers.h"
 #include "platform/platform.h"
 #include "support/qml_harness.h"
@@ -547,6 +549,116 @@ TEST_F(SamityLoanScreens, ARefusedCollectionAndWithdrawalShowWhyOnTheirScreens)
     ASSERT_TRUE(spinUntil([&] { return account.ledger().size() == 1
                                     && !account.ledger().at(0).toMap().value(u"refusal"_s).toString().isEmpty(); }));
     EXPECT_TRUE(account.ledger().at(0).toMap().value(u"refusal"_s).toString().contains(u"the account is frozen"_s));
+}
+
+// The forms hold local ids: the loan collected on, the account paid into, the member an
+// account or a loan is for and the member being edited. When the rows they were read
+// from go (a reset that empties the file, another company's file), the same ids name
+// another company's rows, or none: each form lets them go and writes nothing. The rows
+// kept here under the same ids stand for that other company's.
+TEST_F(SamityLoanScreens, ADatabaseChangeLetsTheFormsGoOfTheRowsTheyHeld)
+{
+    run(u"INSERT INTO samity_members (id, remote_id, name) VALUES (91, 'm-91', 'Rina')"_s);
+    run(u"INSERT INTO samity_loans (id, remote_id, member_id, loan_no, principal, status, total_payable, "
+        u"total_collected, total_due) VALUES (91, 'l-91', 91, 'LN-91', 1000, 'disbursed', 1100, 600, 500)"_s);
+    run(u"INSERT INTO samity_savings_accounts (id, remote_id, member_id, account_no, balance) VALUES (91, 's-91', 91, 'SA-91', 90)"_s);
+    run(u"INSERT INTO samity_savings_schemes (id, remote_id, name) VALUES (91, 'ss-91', 'General')"_s);
+    const QDateTime when(QDate(2026, 3, 3), QTime(10, 0));
+
+    SamityCollectController collect;
+    collect.setLoanId(91);
+    SamitySavingsController account;
+    account.setAccountId(91);
+    account.chooseMember(91);
+    SamityApplyLoanController apply;
+    apply.setMemberId(91);
+    SamityMemberFormController edit;
+    edit.load(91);
+    SamityLoanDetailController detail;
+    detail.setLoanId(91);
+    SamityMemberDetailController profile;
+    profile.setMemberId(91);
+    SamityLoanListController loanList;
+    loanList.setSelectedId(91);
+    SamityMemberListController memberList;
+    memberList.setSelectedId(91);
+    ASSERT_TRUE(spinUntil([&] {
+        return !profile.member().isEmpty();
+    }));
+    ASSERT_TRUE(spinUntil([&] {
+        return collect.state() == u"form"_s && account.accountLoaded() && !account.chosenMember().isEmpty()
+            && !apply.chosenMember().isEmpty() && edit.isEdit() && detail.state() == u"loan"_s
+            && !account.schemes().isEmpty();
+    }));
+
+    DbEpoch::advance();
+    spinFor(50);
+    EXPECT_EQ(collect.loanId(), 0);
+    EXPECT_EQ(collect.state(), u"gone"_s);
+    EXPECT_EQ(detail.loanId(), 0);
+    EXPECT_TRUE(detail.loan().isEmpty());
+    EXPECT_FALSE(account.accountLoaded());
+    EXPECT_TRUE(account.chosenMember().isEmpty());
+    EXPECT_TRUE(apply.chosenMember().isEmpty());
+    EXPECT_EQ(profile.memberId(), 0);
+    EXPECT_TRUE(profile.member().isEmpty());
+    EXPECT_TRUE(profile.gone());
+    EXPECT_EQ(loanList.selectedId(), 0) << "the registers' panes show no row of the file left";
+    EXPECT_EQ(memberList.selectedId(), 0);
+
+    EXPECT_FALSE(wait(collect.collectAsync(u"100"_s, QString(), when, QString())));
+    EXPECT_FALSE(wait(account.recordAsync(u"deposit"_s, u"50"_s, when, QString())));
+    EXPECT_FALSE(wait(account.openAccountAsync(u"ss-91"_s, when, u"0"_s)));
+    QVariantMap form{{u"principal"_s, u"5000"_s}, {u"rate"_s, u"2"_s}, {u"term"_s, u"12"_s}, {u"grace"_s, u"0"_s},
+        {u"service"_s, u"0"_s}, {u"method"_s, u"flat"_s}, {u"type"_s, u"monthly"_s}, {u"date"_s, when}};
+    EXPECT_FALSE(wait(apply.submitAsync(form)));
+    EXPECT_FALSE(wait(edit.saveAsync({{u"name"_s, u"Someone else"_s}, {u"share"_s, QString()}})));
+
+    // The other company's rows as they were, and nothing queued for its server.
+    const std::pair<QString, double> kept[] = {{u"SELECT COUNT(*) FROM samity_loan_collections"_s, 0},
+        {u"SELECT total_due FROM samity_loans WHERE id = 91"_s, 500},
+        {u"SELECT COUNT(*) FROM samity_savings_transactions"_s, 0},
+        {u"SELECT balance FROM samity_savings_accounts WHERE id = 91"_s, 90},
+        {u"SELECT COUNT(*) FROM samity_savings_accounts"_s, 1}, {u"SELECT COUNT(*) FROM samity_loans"_s, 1},
+        {u"SELECT COUNT(*) FROM samity_members"_s, 1}, {u"SELECT COUNT(*) FROM sync_queues"_s, 0}};
+    for (const auto& [sql, expected] : kept)
+        EXPECT_DOUBLE_EQ(real(sql), expected) << sql.toStdString();
+    EXPECT_EQ(value(u"SELECT name FROM samity_members WHERE id = 91"_s).toString(), u"Rina"_s);
+
+    // Chosen again in the file now open, the forms work on its rows.
+    collect.setLoanId(91);
+    ASSERT_TRUE(spinUntil([&] { return collect.state() == u"form"_s; }));
+    EXPECT_TRUE(wait(collect.collectAsync(u"100"_s, QString(), when, QString())));
+    EXPECT_DOUBLE_EQ(real(u"SELECT total_due FROM samity_loans WHERE id = 91"_s), 400);
+}
+
+// A member read for a form when the file changes under it: the read was asked of the
+// file left, and its row is another company's member (here the one kept under the same
+// id), so no form takes it. The edit page asked for a member it never got: it does
+// not turn into a new-member form, Save refuses and nothing is written or queued.
+TEST_F(SamityLoanScreens, AMemberReadWhenTheDatabaseChangesIsNotTaken)
+{
+    run(u"INSERT INTO samity_members (id, remote_id, name) VALUES (92, 'm-92', 'Rina')"_s);
+    SamitySavingsController account;
+    SamityApplyLoanController apply;
+    SamityMemberFormController edit;
+    QStringList& said = notices(edit);
+    account.chooseMember(92);
+    apply.chooseMember(92);
+    edit.load(92);
+    DbEpoch::advance();
+    // The worker answers in the order it was asked and the answers resume in that order:
+    // once a read asked after the three is back, theirs have been handled.
+    EXPECT_EQ(number(u"SELECT COUNT(*) FROM samity_members"_s), 1);
+    EXPECT_TRUE(account.chosenMember().isEmpty());
+    EXPECT_TRUE(apply.chosenMember().isEmpty());
+    EXPECT_FALSE(edit.isEdit());
+
+    EXPECT_FALSE(wait(edit.saveAsync({{u"name"_s, u"Someone else"_s}, {u"share"_s, QString()}})));
+    EXPECT_EQ(said, QStringList{tr(u"ui_samity.member_detail.gone"_s)}) << said.join(u" | "_s).toStdString();
+    EXPECT_EQ(number(u"SELECT COUNT(*) FROM samity_members"_s), 1);
+    EXPECT_EQ(value(u"SELECT name FROM samity_members WHERE id = 92"_s).toString(), u"Rina"_s);
+    EXPECT_EQ(number(u"SELECT COUNT(*) FROM sync_queues"_s), 0);
 }
 
 // The screens as drawn: the buttons' icons through the icon font (a Material button's

@@ -229,6 +229,51 @@ TEST_F(ShowroomTest, SalePulledWithoutScheduleGetsItRebuiltWithTheCollectedMoney
     EXPECT_EQ(test::wait(ShowroomRepository(*database).getSchedules(id)).size(), 12u);
 }
 
+// What another device collected reaches this one as the sale's new total alone (the
+// instalment rows never leave a device): the schedule here takes the part it does not
+// hold yet, laid over the open instalments first to last, so the page never offers an
+// instalment already paid elsewhere for payment again, nor counts that money twice.
+TEST_F(ShowroomTest, MoneyCollectedElsewhereIsLaidOverTheScheduleHere)
+{
+    standIn.seedWrite("/accounting/contacts", "cus-1", QJsonObject{{u"name"_s, u"Rahim"_s}, {u"contactType"_s, u"customer"_s}});
+    QJsonObject sale{{u"saleNumber"_s, u"SR-X-2"_s}, {u"contactId"_s, u"cus-1"_s}, {u"bikeName"_s, u"Discover"_s},
+        {u"saleDate"_s, u"2026-01-15T10:00:00"_s}, {u"bikePrice"_s, 500}, {u"downPayment"_s, 100}, {u"principal"_s, 400},
+        {u"paymentType"_s, u"installment"_s}, {u"durationMonths"_s, 12}, {u"interestRateMonthly"_s, 1.5},
+        {u"totalInterest"_s, 66}, {u"totalPayable"_s, 466}, {u"emiAmount"_s, 42.37}, {u"totalCollected"_s, 20},
+        {u"totalDue"_s, 446}, {u"status"_s, u"active"_s}};
+    standIn.seedWrite("/showroom/sales", "srs-10", sale);
+    pullAll();
+    const qint64 id = value(u"SELECT id FROM showroom_sales WHERE remote_id = 'srs-10'"_s).toLongLong();
+    ASSERT_GT(id, 0);
+    ShowroomRepository repo(*database);
+    auto rows = test::wait(repo.getSchedules(id));
+    ASSERT_EQ(rows.size(), 12u);
+    EXPECT_DOUBLE_EQ(rows[1].paidAmount, 20);
+
+    // Another device took 22.37 (the rest of instalment 2) and 42.37 (instalment 3).
+    sale.insert(u"totalCollected"_s, 84.74);
+    sale.insert(u"totalDue"_s, 381.26);
+    standIn.seedWrite("/showroom/sales", "srs-10", sale);
+    pullAll();
+    ASSERT_DOUBLE_EQ(value(u"SELECT total_collected FROM showroom_sales WHERE id = ?"_s, {id}).toDouble(), 84.74);
+    rows = test::wait(repo.getSchedules(id));
+    ASSERT_EQ(rows.size(), 12u);
+    EXPECT_DOUBLE_EQ(rows[0].paidAmount, 0);
+    EXPECT_DOUBLE_EQ(rows[1].paidAmount, 42.37);
+    EXPECT_EQ(rows[1].status, u"paid"_s);
+    EXPECT_DOUBLE_EQ(rows[2].paidAmount, 42.37);
+    EXPECT_EQ(rows[2].status, u"paid"_s);
+    EXPECT_DOUBLE_EQ(rows[3].paidAmount, 0);
+    EXPECT_EQ(rows[3].status, u"pending"_s);
+
+    // Instalment 3 is paid: pressing its payment here takes nothing more.
+    EXPECT_DOUBLE_EQ(test::wait(repo.payInstallment(rows[2].id, id, 42.37)), 0);
+    EXPECT_DOUBLE_EQ(value(u"SELECT total_collected FROM showroom_sales WHERE id = ?"_s, {id}).toDouble(), 84.74);
+    // Read again, nothing is laid twice.
+    rows = test::wait(repo.getSchedules(id));
+    EXPECT_DOUBLE_EQ(rows[3].paidAmount, 0);
+}
+
 // A pulled sale's month count is the server's: a count no schedule should be built for
 // (a million months, a negative one) shows no
 // instalments and stores none, at once; the longest term built is still built.
@@ -448,6 +493,28 @@ TEST_F(ShowroomTest, TheZeroGraceRowIsSettledWithNothingToCollect)
     EXPECT_FALSE(detail.schedule().at(1).toMap().value(u"settled"_s).toBool());
 }
 
+// The new bike sale page, drawn in a window of the program's size.
+struct SaleFormPage {
+    std::unique_ptr<QQmlEngine> engine = test::makeEngine();
+    std::unique_ptr<QQuickWindow> window = test::makeProgramWindow(*engine);
+    test::QmlLoad load = test::loadQml(*engine, test::moduleQmlFile(u"CreateSaleScreen"_s));
+    QQuickItem* page = qobject_cast<QQuickItem*>(load.object.get());
+    SaleFormPage()
+    {
+        if (!page)
+            return;
+        page->setParentItem(window->contentItem());
+        page->setSize(QSizeF(1200, 800));
+    }
+    QQuickItem* item(const QString& name) const { return page ? test::findItemNamed(page, name) : nullptr; }
+    // The customer at `row` picked, as a click on the box's row does.
+    bool pick(QQuickItem* box, int row) const
+    {
+        box->setProperty("currentIndex", row);
+        return QMetaObject::invokeMethod(box, "activated", Q_ARG(int, row));
+    }
+};
+
 // The new bike sale names no customer until one is picked (the box does not show the
 // first customer as chosen), and while Complete is disabled the screen says why.
 TEST_F(ShowroomTest, TheBikeSaleShowsTheChosenCustomerAndWhyCompleteWaits)
@@ -455,14 +522,10 @@ TEST_F(ShowroomTest, TheBikeSaleShowsTheChosenCustomerAndWhyCompleteWaits)
     customer(u"Rahim"_s, u"cus-1"_s);
     customer(u"Karim"_s, u"cus-2"_s);
     grantOnly({u"showroom.sale.create"_s});
-    auto engine = test::makeEngine();
-    auto window = test::makeProgramWindow(*engine);
-    test::QmlLoad load = test::loadQml(*engine, test::moduleQmlFile(u"CreateSaleScreen"_s));
-    ASSERT_TRUE(load.ok()) << qPrintable(load.problems.join(u'\n'));
-    auto* page = qobject_cast<QQuickItem*>(load.object.get());
+    SaleFormPage form;
+    ASSERT_TRUE(form.load.ok()) << qPrintable(form.load.problems.join(u'\n'));
+    QQuickItem* page = form.page;
     ASSERT_NE(page, nullptr);
-    page->setParentItem(window->contentItem());
-    page->setSize(QSizeF(1200, 800));
     QQuickItem* box = test::findItemNamed(page, u"customerBox"_s);
     QQuickItem* save = test::findItemNamed(page, u"saveSale"_s);
     QQuickItem* why = test::findItemNamed(page, u"saveBlocked"_s);
@@ -484,6 +547,28 @@ TEST_F(ShowroomTest, TheBikeSaleShowsTheChosenCustomerAndWhyCompleteWaits)
     EXPECT_FALSE(why->property("visible").toBool());
 }
 
+// The customer picked is a local id of the file the list was read from. When that file's
+// rows go (a reset, another company's file, with the page still open), the same id names
+// another company's customer: the form lets the pick go, so the sale goes to nobody
+// until a customer of the file now open is picked.
+TEST_F(ShowroomTest, ADatabaseChangeLetsThePickedCustomerGo)
+{
+    customer(u"Rahim"_s, u"cus-1"_s);
+    grantOnly({u"showroom.sale.create"_s});
+    SaleFormPage form;
+    QQuickItem* box = form.item(u"customerBox"_s);
+    QQuickItem* save = form.item(u"saveSale"_s);
+    ASSERT_TRUE(box && save) << qPrintable(form.load.problems.join(u'\n'));
+    ASSERT_TRUE(test::spinUntil([&] { return box->property("count").toInt() == 1; }));
+    ASSERT_TRUE(form.pick(box, 0));
+    ASSERT_TRUE(save->property("enabled").toBool());
+
+    DbEpoch::advance();
+    test::spinFor(50);
+    EXPECT_EQ(box->property("displayText").toString(), Localization::instance().t(u"auto.customer"_s));
+    EXPECT_FALSE(save->property("enabled").toBool());
+}
+
 // The instalment months read in the page's language.
 TEST_F(ShowroomTest, TheBikeSaleMonthsReadInThePageLanguage)
 {
@@ -493,14 +578,10 @@ TEST_F(ShowroomTest, TheBikeSaleMonthsReadInThePageLanguage)
     } cases[] = {{"bn", u"১২ মাস"_s}, {"en", u"12 months"_s}};
     for (const Case& c : cases) {
         Localization::instance().setLanguage(QString::fromLatin1(c.lang));
-        auto engine = test::makeEngine();
-        auto window = test::makeProgramWindow(*engine);
-        test::QmlLoad load = test::loadQml(*engine, test::moduleQmlFile(u"CreateSaleScreen"_s));
-        ASSERT_TRUE(load.ok()) << qPrintable(load.problems.join(u'\n'));
-        auto* page = qobject_cast<QQuickItem*>(load.object.get());
+        SaleFormPage form;
+        ASSERT_TRUE(form.load.ok()) << qPrintable(form.load.problems.join(u'\n'));
+        QQuickItem* page = form.page;
         ASSERT_NE(page, nullptr);
-        page->setParentItem(window->contentItem());
-        page->setSize(QSizeF(1200, 800));
         QQuickItem* months = test::findItemNamed(page, u"months"_s);
         ASSERT_NE(months, nullptr);
         EXPECT_EQ(months->property("displayText").toString(), c.shown) << c.lang;

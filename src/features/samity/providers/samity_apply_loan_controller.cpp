@@ -2,6 +2,7 @@
 
 #include "core/database/app_database.h"
 #include "core/database/database_provider.h"
+#include "core/database/db_epoch.h"
 #include "core/domain/installment_engine.h"
 #include "core/l10n/localization.h"
 #include "core/utils/fmt.h"
@@ -67,6 +68,13 @@ SamityApplyLoanController::SamityApplyLoanController(QObject* parent)
 {
     samity_watch::followStreams(
         this, &SamityApplyLoanController::changed, {SamityProviders::samityLoanSchemesProvider()});
+    // The member chosen is a local id of the file it was read from: once its rows are gone
+    // (a reset, another company's file) no loan is applied for under it.
+    connect(&DbEpoch::instance(), &DbEpoch::advanced, this, [this] {
+        d->chosen.reset();
+        d->memberId = 0;
+        emit changed();
+    });
 }
 
 SamityApplyLoanController::~SamityApplyLoanController() = default;
@@ -86,8 +94,9 @@ void SamityApplyLoanController::setMemberId(qint64 id)
 void SamityApplyLoanController::chooseMember(qint64 memberId)
 {
     auto run = [](QPointer<SamityApplyLoanController> self, qint64 id) -> QCoro::Task<> {
+        const quint64 epoch = DbEpoch::instance().value();
         auto row = co_await databaseProvider().selectOneOrNull(SamityMembersTable(), u"WHERE id = ?"_s, {id});
-        if (!self)
+        if (!self || epoch != DbEpoch::instance().value())
             co_return;
         // A member that is not here leaves the choice as it was.
         if (row)

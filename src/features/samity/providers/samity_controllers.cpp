@@ -3,6 +3,7 @@
 #include "core/access/access_control_provider.h"
 #include "core/database/app_database.h"
 #include "core/database/database_provider.h"
+#include "core/database/db_epoch.h"
 #include "core/l10n/page_name.h"
 #include "core/l10n/localization.h"
 #include "core/sync/status/sync_controller.h"
@@ -115,6 +116,12 @@ struct SamityMemberFormState {
     std::optional<QString> branch;
     std::optional<QString> center;
     bool branchChanged = false;
+    // A member to edit was asked for (load), read or still on its way.
+    bool loadAsked = false;
+    // The member edited was asked of a file whose rows are gone: its id names another
+    // company's member there, or none, and is never written to. A read still on its way
+    // then counts too: it is not taken, and the form must not turn into a new member's.
+    bool released = false;
     QString nameError;
     QString shareError;
 };
@@ -125,6 +132,13 @@ SamityMemberFormController::SamityMemberFormController(QObject* parent)
     m->branches = SamityProviders::samityBranchesProvider();
     m->centers = SamityProviders::samityCentersProvider();
     samity_watch::followStreams(this, &SamityMemberFormController::changed, {m->branches, m->centers});
+    connect(&DbEpoch::instance(), &DbEpoch::advanced, this, [this] {
+        m->released = m->loadAsked;
+        // The branch and centre chosen are the old file's places.
+        m->branch.reset();
+        m->center.reset();
+        emit changed();
+    });
 }
 
 SamityMemberFormController::~SamityMemberFormController() = default;
@@ -190,10 +204,12 @@ void SamityMemberFormController::load(qint64 memberId)
 {
     if (memberId <= 0)
         return;
+    m->loadAsked = true;
     QPointer<SamityMemberFormController> self(this);
     auto run = [](QPointer<SamityMemberFormController> self, qint64 id) -> QCoro::Task<> {
+        const quint64 epoch = DbEpoch::instance().value();
         auto row = co_await databaseProvider().selectOneOrNull(SamityMembersTable(), u"WHERE id = ?"_s, {id});
-        if (!self || !row)
+        if (!self || !row || epoch != DbEpoch::instance().value())
             co_return;
         self->m->loaded = *row;
         self->m->branch = row->branchRemoteId;
@@ -229,6 +245,10 @@ QCoro::Task<bool> SamityMemberFormController::saveAsync(QVariantMap values)
 {
     if (busy())
         co_return false;
+    if (m->released) {
+        showError(samityText(u"ui_samity.member_detail.gone"_s));
+        co_return false;
+    }
     const QString name = values.value(u"name"_s).toString().trimmed();
     m->nameError = name.isEmpty() ? samityText(u"ui_samity.form.enter"_s, {{u"label"_s, samityText(u"ui_samity.common.name"_s)}}) : QString();
     const QString shareText = values.value(u"share"_s).toString();
@@ -359,6 +379,18 @@ SamitySavingsController::SamitySavingsController(QObject* parent)
     connect(m->accounts, &LiveQueryBase::errorChanged, this, &SamitySavingsController::changed);
     connect(m->schemes, &LiveQueryBase::changed, this, &SamitySavingsController::changed);
     connect(&AccessControlProvider::instance(), &AccessControlProvider::changed, this, &SamitySavingsController::changed);
+    // The account and the member chosen are local ids of the file they were read from.
+    // Once its rows are gone (a reset, another company's file) the same ids name another
+    // company's account and member, or none: the form lets them go, so nothing is paid
+    // into, drawn from or opened for those.
+    connect(&DbEpoch::instance(), &DbEpoch::advanced, this, [this] {
+        m->chosen.reset();
+        if (m->accountId > 0) {
+            m->accountId = 0;
+            watchAccount();
+        }
+        emit changed();
+    });
     rebuild();
 }
 
@@ -511,8 +543,9 @@ void SamitySavingsController::chooseMember(qint64 memberId)
 {
     QPointer<SamitySavingsController> self(this);
     auto run = [](QPointer<SamitySavingsController> self, qint64 id) -> QCoro::Task<> {
+        const quint64 epoch = DbEpoch::instance().value();
         auto row = co_await databaseProvider().selectOneOrNull(SamityMembersTable(), u"WHERE id = ?"_s, {id});
-        if (!self)
+        if (!self || epoch != DbEpoch::instance().value())
             co_return;
         self->m->chosen = row;
         emit self->changed();

@@ -1,5 +1,6 @@
 #include "features/samity/providers/samity_loan_screen.h"
 
+#include "core/database/db_epoch.h"
 #include "core/database/live_query.h"
 #include "core/l10n/localization.h"
 #include "features/samity/data/samity_repository.h"
@@ -16,6 +17,16 @@ SamityLoanScreen::SamityLoanScreen(QObject* parent)
     // The member's name and every text follow the members and the page's language.
     samity_watch::followStreams(this, &SamityLoanScreen::rebuild, {SamityProviders::samityMembersStreamProvider()});
     connect(&Localization::instance(), &Localization::languageChanged, this, &SamityLoanScreen::rebuild);
+    // The loan is a local id of the file it was read from. Once that file's rows are gone
+    // (a reset, another company's file) the same id names another company's loan or none:
+    // the screen lets it go, so nothing is collected on, nor decided for, that other loan.
+    connect(&DbEpoch::instance(), &DbEpoch::advanced, this, [this] {
+        if (m_loanId == 0)
+            return;
+        m_loanId = 0;
+        m_released = true;
+        watch();
+    });
 }
 
 void SamityLoanScreen::setLoanId(qint64 id)
@@ -23,6 +34,7 @@ void SamityLoanScreen::setLoanId(qint64 id)
     if (id == m_loanId)
         return;
     m_loanId = id;
+    m_released = false;
     watch();
 }
 
@@ -45,6 +57,8 @@ void SamityLoanScreen::watchMore(const SamityLoanRepository*) {}
 
 QString SamityLoanScreen::state() const
 {
+    if (m_released)
+        return u"gone"_s;
     if (!m_loan || (!m_loan->isReady() && m_loan->error().isEmpty()))
         return u"loading"_s;
     if (!m_loan->isReady())

@@ -59,6 +59,8 @@ private:
     void watch();
 
     qint64 m_loanId = 0;
+    // The loan was let go with the file it was read from.
+    bool m_released = false;
 };
 
 } // namespace brovan

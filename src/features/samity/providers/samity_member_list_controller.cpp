@@ -1,6 +1,7 @@
 #include "features/samity/providers/samity_member_list_controller.h"
 
 #include "core/access/access_control_provider.h"
+#include "core/database/db_epoch.h"
 #include "core/database/live_query.h"
 #include "core/export/export_runner.h"
 #include "core/l10n/localization.h"
@@ -134,6 +135,8 @@ struct SamityMemberDetailController::State {
     QVariantMap memberMap;
     QVariantList info, accountRows, loanRows, recent;
     bool sharing = false;
+    // The member was let go with the file it was read from.
+    bool released = false;
 };
 
 SamityMemberDetailController::SamityMemberDetailController(QObject* parent)
@@ -144,6 +147,15 @@ SamityMemberDetailController::SamityMemberDetailController(QObject* parent)
         this, &SamityMemberDetailController::rebuild, {SamityProviders::samityCentersProvider()});
     connect(&Localization::instance(), &Localization::languageChanged, this, &SamityMemberDetailController::rebuild);
     connect(&AccessControlProvider::instance(), &AccessControlProvider::changed, this, &SamityMemberDetailController::changed);
+    // The member is a local id of the file it was read from: once its rows are gone (a
+    // reset, another company's file) the page shows no other company's member under it.
+    connect(&DbEpoch::instance(), &DbEpoch::advanced, this, [this] {
+        if (d->memberId == 0)
+            return;
+        d->memberId = 0;
+        d->released = true;
+        watch();
+    });
 }
 
 SamityMemberDetailController::~SamityMemberDetailController() = default;
@@ -155,6 +167,7 @@ void SamityMemberDetailController::setMemberId(qint64 id)
     if (id == d->memberId)
         return;
     d->memberId = id;
+    d->released = false;
     watch();
 }
 
@@ -251,7 +264,7 @@ QString SamityMemberDetailController::error() const
 
 bool SamityMemberDetailController::gone() const
 {
-    return d->memberId > 0 && d->member && d->member->isReady() && d->member->value().empty();
+    return d->released || (d->memberId > 0 && d->member && d->member->isReady() && d->member->value().empty());
 }
 
 QVariantMap SamityMemberDetailController::member() const { return d->memberMap; }

@@ -19,7 +19,7 @@ class SamitySearchedList : public QObject {
     Q_PROPERTY(int count READ count NOTIFY changed)
     Q_PROPERTY(qint64 selectedId READ selectedId WRITE setSelectedId NOTIFY changed)
 public:
-    using QObject::QObject;
+    explicit SamitySearchedList(QObject* parent = nullptr);
 
     QString searchText() const { return m_search; }
     void setSearchText(const QString& text);

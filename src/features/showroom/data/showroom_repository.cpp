@@ -40,6 +40,14 @@ std::optional<QString> showroomBlankToNone(const std::optional<QString>& text)
     return t.isEmpty() ? std::nullopt : std::optional<QString>(t);
 }
 
+// The part of `rest` an instalment that still owes `open` takes, taken off `rest`.
+double showroomTake(double& rest, double open)
+{
+    const double part = showroomRound4(std::min(std::max(open, 0.0), rest));
+    rest = showroomRound4(rest - part);
+    return part;
+}
+
 void putShowroomText(QJsonObject& p, const QString& key, const std::optional<QString>& value)
 {
     if (value)
@@ -65,15 +73,40 @@ std::vector<InstallmentSchedule> rebuildShowroomSchedule(DbConnection& c, const 
     double collected = std::max(0.0, sale.totalCollected);
     for (const InstallmentRow& r : plan.rows) {
         InstallmentSchedulesCompanion row = InstallmentSchedulesCompanion::insert(sale.id, r.installmentNo, r.dueDate, r.amount);
-        const double paid = showroomRound4(std::min(collected, r.amount));
+        const double paid = showroomTake(collected, r.amount);
         if (paid > 0) {
             row.paidAmount = paid;
             row.status = paid >= r.amount ? u"paid"_s : u"partial"_s;
-            collected = showroomRound4(collected - paid);
         }
         c.insert(row);
     }
     return c.select(InstallmentSchedulesTable(), u"WHERE sale_id = ? ORDER BY installment_number, id"_s, {sale.id});
+}
+
+// The instalment rows stay on the device that holds them: what another device collected
+// comes here as the sale's total alone. The part of it the rows here do not hold yet is
+// laid over the open instalments first to last, as a rebuilt schedule takes it, so an
+// instalment paid elsewhere is never offered for payment (and counted) again. Rows paid
+// here keep what they hold. Whether anything was laid.
+bool layShowroomCollectedElsewhere(DbConnection& c, const ShowroomSale& sale, const std::vector<InstallmentSchedule>& rows)
+{
+    double held = 0;
+    for (const InstallmentSchedule& r : rows)
+        held += r.paidAmount;
+    double rest = showroomRound4(sale.totalCollected - showroomRound4(held));
+    if (!(rest > 0))
+        return false;
+    for (const InstallmentSchedule& r : rows) {
+        const double part = showroomTake(rest, r.amount - r.paidAmount);
+        if (part > 0) {
+            const double paid = showroomRound4(r.paidAmount + part);
+            c.execute(u"UPDATE installment_schedules SET paid_amount = ?, status = ? WHERE id = ?"_s,
+                {paid, paid >= r.amount ? u"paid"_s : u"partial"_s, r.id});
+        }
+        if (!(rest > 0))
+            break;
+    }
+    return true;
 }
 
 } // namespace
@@ -111,11 +144,16 @@ QCoro::Task<std::optional<ShowroomSale>> ShowroomRepository::getSale(qint64 id) 
 std::vector<InstallmentSchedule> ShowroomRepository::getSchedules(DbConnection& c, qint64 saleId)
 {
     return c.transaction([&](DbConnection& t) {
-        auto rows = t.select(InstallmentSchedulesTable(), u"WHERE sale_id = ? ORDER BY installment_number, id"_s, {saleId});
-        if (!rows.empty())
-            return rows;
+        const QString ordered = u"WHERE sale_id = ? ORDER BY installment_number, id"_s;
+        auto rows = t.select(InstallmentSchedulesTable(), ordered, {saleId});
         const auto sale = t.selectOneOrNull(ShowroomSalesTable(), u"WHERE id = ?"_s, {saleId});
-        return sale ? rebuildShowroomSchedule(t, *sale) : rows;
+        if (!sale)
+            return rows;
+        if (rows.empty())
+            return rebuildShowroomSchedule(t, *sale);
+        if (layShowroomCollectedElsewhere(t, *sale, rows))
+            rows = t.select(InstallmentSchedulesTable(), ordered, {saleId});
+        return rows;
     });
 }
 

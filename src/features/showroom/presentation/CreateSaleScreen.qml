@@ -19,6 +19,9 @@ Page {
     CreateBikeSaleController {
         id: ctl
         onNotice: (text, kind) => snack.show(text, kind)
+        // The pick is a local id of the file left: the sale goes to nobody until a
+        // customer of the file now open is picked.
+        onCustomersReleased: page.customer = null
         onSaved: {
             Snacks.show(qsTr("auto.sale_completed"), "success")
             if (page.StackView.view)

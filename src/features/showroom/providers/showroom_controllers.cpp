@@ -127,6 +127,7 @@ CreateBikeSaleController::CreateBikeSaleController(QObject* parent) : FormContro
         },
         this);
     connect(m_contacts, &LiveContacts::changed, this, &CreateBikeSaleController::customersChanged);
+    connect(&DbEpoch::instance(), &DbEpoch::advanced, this, &CreateBikeSaleController::customersReleased);
 }
 
 bool CreateBikeSaleController::customersLoading() const

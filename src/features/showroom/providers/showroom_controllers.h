@@ -72,6 +72,9 @@ public:
 
 signals:
     void customersChanged();
+    // The customers listed were of a file whose rows are gone (a reset, another company's
+    // file): a customer picked from them names another company's customer now.
+    void customersReleased();
     void accessChanged();
 
 private:
