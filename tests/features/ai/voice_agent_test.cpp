@@ -518,6 +518,49 @@ TEST_F(VoiceAgentTest, ASignOutOrAnotherUserEmptiesTheAgent)
     EXPECT_EQ(lastSpoken(), u"জি"_s);
 }
 
+// A change of company while a turn's read tool waits for the database: the turn ends
+// there. Nothing of it reaches the next session's conversation (neither the reply nor,
+// after a failed request, the old conversation restored), no request goes out for it
+// afterwards, and no write it carried waits for the next user's yes.
+TEST_F(VoiceAgentTest, ATurnWhoseReadOutlivesAChangeOfCompanyEndsThere)
+{
+    for (const bool server : {false, true}) {
+        GeminiAgentService::resetForTests();
+        AiConsentStore::withdraw(AiConsentScope::serverAi);
+        AiConsentStore::withdraw(AiConsentScope::voiceAssistant);
+        const QJsonObject sale{{u"items"_s, QJsonArray{QJsonObject{{u"product_name"_s, u"চাল"_s}, {u"quantity"_s, 1}}}}, {u"is_cash"_s, true}};
+        if (server) {
+            AiConsentStore::grant(AiConsentScope::serverAi);
+            ai->queueAgentBlocks({test::AiStandIn::textBlock(u"প্রথম উত্তর"_s)});
+            say(u"এক"_s);
+            ASSERT_FALSE(agent().serverAgent().conversation().messages().isEmpty());
+            // A read alone: the turn would go on to ask again, and that request fails.
+            ai->queueAgentBlocks({test::AiStandIn::toolUse(u"tu1"_s, u"get_daily_sales"_s, {})});
+            ai->queueAgent(test::ScriptedResponse::json(503, QJsonObject()));
+        } else {
+            chatOnly();
+            ai->queueChatToolCalls({call(u"r1"_s, u"get_daily_sales"_s, {}), call(u"w1"_s, u"create_sale"_s, sale)});
+            ai->queueChatContent(u"পরের উত্তর"_s);
+        }
+        const size_t agentBefore = ai->agentBodies().size();
+        const size_t chatBefore = ai->chatBodies().size();
+        std::atomic<bool> release{false};
+        auto hold = holdWorker(release);
+        auto turn = agent().submitTypedCommand(u"আজকের বিক্রি কত, আর এক কেজি চাল বিক্রি করো"_s);
+        ASSERT_TRUE(test::spinUntil([&] { return database->workWaiting(); })) << server;
+        emit database->wasReset();
+        release = true;
+        test::wait(std::move(hold));
+        test::wait(std::move(turn));
+        EXPECT_FALSE(agent().hasPendingAction()) << server;
+        EXPECT_TRUE(agent().state().transcript.isEmpty()) << server;
+        EXPECT_TRUE(agent().chatHistory().isEmpty()) << server;
+        EXPECT_TRUE(agent().serverAgent().conversation().messages().isEmpty()) << server;
+        EXPECT_EQ(ai->agentBodies().size(), agentBefore + (server ? 1 : 0)) << server;
+        EXPECT_EQ(ai->chatBodies().size(), chatBefore + (server ? 0 : 1)) << server;
+    }
+}
+
 TEST_F(VoiceAgentTest, AWaitingActionIsAskedItsPermissionAgainWhenConfirmed)
 {
     chatOnly();

@@ -73,6 +73,11 @@ QCoro::Task<void> GeminiAgentService::handleViaGroq(QString text, bool fallback)
         QStringList results;
         for (const AgentAction& r : reads) {
             const QString result = co_await queryResult(r);
+            // A change of company while it read: the turn is over, and what it still
+            // carries (another read, a write to confirm, the next request) is not the
+            // next session's.
+            if (epoch != m_epoch)
+                co_return;
             closeToolCall(r.id, result);
             results << result;
         }
