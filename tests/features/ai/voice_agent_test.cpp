@@ -690,6 +690,28 @@ TEST_F(VoiceAgentTest, SpeechPrefersTheCloudVoiceAndFallsBackToWebChunks)
         u"Error transferring http://h/v1/x - 403"_s);
 }
 
+// An answer whose voice is still on its way when the company changes or the user signs
+// out is not played to whoever sits down next, nor are its later pieces asked for.
+TEST_F(VoiceAgentTest, AnAnswerStillBeingVoicedIsNotPlayedAfterAChangeOfCompany)
+{
+    chatOnly();
+    const QString longText = QString(100, u'ক') + u' ' + QString(100, u'খ');
+    test::ScriptedResponse slow = test::ScriptedResponse::text(200, "first", "audio/mpeg");
+    slow.delayMs = 300;
+    ai->queueWebVoice(slow);
+    ai->queueChatContent(longText);
+    auto turn = agent().submitTypedCommand(u"করিমের বাকি কত?"_s);
+    ASSERT_TRUE(test::spinUntil([&] { return ai->webChunks().size() == 1; }));
+    emit database->wasReset();
+    test::wait(std::move(turn));
+    test::spinFor(50);
+    EXPECT_TRUE(player->played.isEmpty());
+    EXPECT_EQ(ai->webChunks().size(), 1u) << "the second piece is not asked for";
+    EXPECT_FALSE(agent().isSpeaking());
+    EXPECT_EQ(agent().agentResponse(), QString());
+    EXPECT_TRUE(agent().state().transcript.isEmpty());
+}
+
 TEST_F(VoiceAgentTest, ListeningCycleAndTheMicrophone)
 {
     chatOnly();
