@@ -880,6 +880,42 @@ TEST_F(VoiceAgentTest, AmountsBeyondTheCapAreRefusedAndTheCardShowsWhatIsRecorde
     expectNoRefusals();
 }
 
+// A sale whose paid amount is nothing (0, or no paisa) is paid as its card says: in
+// cash when the model called it a cash sale, on credit when not. A cash card must not
+// put the whole sale on the customer's account.
+TEST_F(VoiceAgentTest, ASaleWithANothingPaidAmountIsRecordedAsItsCardSays)
+{
+    chatOnly();
+    exec(u"INSERT INTO customers (name, contact_type) VALUES ('Karim', 'customer')"_s);
+    const struct {
+        QJsonValue paid;
+        bool isCash;
+        const char16_t* modeKey;
+        double recordedPaid;
+    } cases[] = {
+        {0, true, u"auto.in_cash", 120},
+        {u"০"_s, true, u"auto.in_cash", 120},
+        {0.004, true, u"auto.in_cash", 120},
+        {0, false, u"auto.on_credit", 0},
+        {50, true, u"auto.paid_amount_rest_due", 50},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QJsonDocument(QJsonArray{c.paid}).toJson(QJsonDocument::Compact).toStdString() + (c.isCash ? " cash" : " credit"));
+        ai->queueChatToolCalls({call(u"s%1"_s.arg(++n), u"create_sale"_s,
+            {{u"items"_s, QJsonArray{QJsonObject{{u"product_name"_s, u"চাল"_s}, {u"quantity"_s, 2}}}},
+                {u"customer_name"_s, u"Karim"_s}, {u"is_cash"_s, c.isCash}, {u"paid_amount"_s, c.paid}})});
+        say(u"করিমকে দুই কেজি চাল"_s);
+        ASSERT_TRUE(agent().hasPendingAction());
+        const QString mode = t(QString::fromUtf16(c.modeKey), {{u"amount"_s, u"50"_s}});
+        EXPECT_TRUE(agent().pendingConfirmationMessage().contains(mode)) << agent().pendingConfirmationMessage().toStdString();
+        say(u"হ্যাঁ"_s);
+        EXPECT_DOUBLE_EQ(value(u"SELECT paid_amount FROM invoices ORDER BY id DESC LIMIT 1"_s).toDouble(), c.recordedPaid);
+    }
+    EXPECT_EQ(invoices(), 5);
+    expectNoRefusals();
+}
+
 // Quantities are shown to the gram, and recorded as shown: never a finer figure than
 // the one the user said yes to.
 TEST_F(VoiceAgentTest, QuantitiesAreRecordedAsTheCardShowsThem)
