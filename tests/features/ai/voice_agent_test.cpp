@@ -561,6 +561,37 @@ TEST_F(VoiceAgentTest, ATurnWhoseReadOutlivesAChangeOfCompanyEndsThere)
     }
 }
 
+// A change of company or user while a command waits for the credential store (the
+// choice of brain reads the key): the command is the last session's, and none of it is
+// sent or answered in the next one.
+TEST_F(VoiceAgentTest, ACommandWhoseKeyReadOutlivesAChangeOfCompanyIsNotSent)
+{
+    for (const bool server : {false, true}) {
+        GeminiAgentService::resetForTests();
+        AiConsentStore::withdraw(AiConsentScope::serverAi);
+        chatOnly();
+        if (server)
+            AiConsentStore::grant(AiConsentScope::serverAi);
+        ai->queueChatContent(u"চ্যাটের উত্তর"_s);
+        ai->queueAgentBlocks({test::AiStandIn::textBlock(u"সার্ভারের উত্তর"_s)});
+        const size_t agentBefore = ai->agentBodies().size();
+        const size_t chatBefore = ai->chatBodies().size();
+        platform->secrets->readDelayMs = 100;
+        // The command runs up to its first read of the store, and waits there.
+        auto turn = agent().submitTypedCommand(u"করিমের বাকি কত?"_s);
+        emit database->wasReset();
+        test::wait(std::move(turn));
+        platform->secrets->readDelayMs = 0;
+        test::spinFor(50);
+        EXPECT_EQ(ai->agentBodies().size(), agentBefore) << server;
+        EXPECT_EQ(ai->chatBodies().size(), chatBefore) << server;
+        EXPECT_TRUE(agent().state().transcript.isEmpty()) << server;
+        EXPECT_TRUE(agent().chatHistory().isEmpty()) << server;
+        EXPECT_EQ(agent().agentResponse(), QString()) << server;
+        EXPECT_FALSE(agent().isProcessing()) << server;
+    }
+}
+
 TEST_F(VoiceAgentTest, AWaitingActionIsAskedItsPermissionAgainWhenConfirmed)
 {
     chatOnly();

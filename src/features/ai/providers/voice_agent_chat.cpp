@@ -39,7 +39,10 @@ QCoro::Task<void> GeminiAgentService::handleViaGroq(QString text, bool fallback)
         endWithFailure(fallback ? aiText(u"voice_server.server_unavailable"_s) + u' ' + blocked : blocked);
         co_return;
     }
+    const quint64 epoch = m_epoch;
     const auto key = co_await apiKey();
+    if (epoch != m_epoch)
+        co_return; // the text is the last session's: it goes into no history of the next
     if (!key) {
         endWithFailure(aiText(u"voice_server.unavailable_no_key"_s));
         co_return;
@@ -47,7 +50,6 @@ QCoro::Task<void> GeminiAgentService::handleViaGroq(QString text, bool fallback)
     if (m_history.isEmpty())
         m_history.append(QJsonObject{{u"role"_s, u"system"_s}, {u"content"_s, systemPrompt()}});
     m_history.append(QJsonObject{{u"role"_s, u"user"_s}, {u"content"_s, text}});
-    const quint64 epoch = m_epoch;
     std::exception_ptr failure;
     try {
         const QJsonObject reply = co_await chat(*key);
@@ -114,7 +116,10 @@ QCoro::Task<void> GeminiAgentService::handleViaGroq(QString text, bool fallback)
     } catch (...) {
     }
     if (connectivity) {
-        if (const auto answer = co_await offlineAnswer(text)) {
+        const auto answer = co_await offlineAnswer(text);
+        if (epoch != m_epoch)
+            co_return;
+        if (answer) {
             if (!m_history.isEmpty() && m_history.last().toObject().value(u"role").toString() == u"user")
                 m_history.removeLast();
             co_await endWithReply(aiText(u"auto.offline_answer_suffix"_s, {{u"answer"_s, *answer}}));
