@@ -184,6 +184,26 @@ TEST_F(VoiceAgentTest, RateLimitsWaitByRetryAfterAndFailuresBecomeMessages)
     EXPECT_EQ(agent().errorMessage(), t(u"auto.no_response_received"_s));
 }
 
+// A sign-out or a switch during the wait before a retry: the last user's conversation is
+// not sent again once the session has ended, and nothing of it is answered.
+TEST_F(VoiceAgentTest, NoRetryGoesOutAfterAChangeOfCompany)
+{
+    chatOnly();
+    GeminiAgentService::setRetryWaitForTests([this](int ms) {
+        waits.push_back(ms);
+        emit database->wasReset();
+    });
+    ai->queueChatRateLimit("2");
+    ai->queueChatContent(u"করিমের বাকি ৫০০ টাকা"_s);
+    say(u"করিমের বাকি কত?"_s);
+    EXPECT_EQ(waits, (std::vector<int>{2000}));
+    EXPECT_EQ(ai->chatBodies().size(), 1u) << "the request is not sent again";
+    EXPECT_TRUE(agent().state().transcript.isEmpty());
+    EXPECT_EQ(agent().agentResponse(), QString());
+    EXPECT_EQ(agent().errorMessage(), QString());
+    EXPECT_TRUE(agent().chatHistory().isEmpty());
+}
+
 TEST_F(VoiceAgentTest, ARefusedConnectionAnswersOfflineWhenItCan)
 {
     chatOnly();

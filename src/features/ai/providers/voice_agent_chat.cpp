@@ -149,6 +149,7 @@ QCoro::Task<QJsonObject> GeminiAgentService::chat(QString key)
                                 .toJson(QJsonDocument::Compact);
     const QList<QPair<QByteArray, QByteArray>> headers{
         {"Authorization", "Bearer " + key.toUtf8()}, {"Content-Type", "application/json"}};
+    const quint64 epoch = m_epoch;
     ApiResponse response;
     for (int attempt = 0;; ++attempt) {
         std::optional<ApiError> failure;
@@ -172,6 +173,10 @@ QCoro::Task<QJsonObject> GeminiAgentService::chat(QString key)
         if (!waitMs)
             throw *failure; // several "retry-after" values: no wait can be trusted
         co_await waitBeforeRetry(*waitMs);
+        // Signed out or switched meanwhile: the conversation is the last session's and is
+        // not sent again; the caller drops the turn.
+        if (epoch != m_epoch)
+            co_return QJsonObject();
     }
     const QJsonArray choices = response.body.toObject().value(u"choices").toArray();
     if (choices.isEmpty())
