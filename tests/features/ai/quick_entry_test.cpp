@@ -409,6 +409,7 @@ TEST_F(QuickEntryServerTest, ASaleOfAFractionOfAPaisaSendsTheCashTheCardShows)
     QSignalSpy failed(&typed, &EntryCardController::entryFailed);
     test::wait(typed.confirmAsync());
     ASSERT_EQ(done.size(), 1);
+    EXPECT_EQ(failed.size(), 0);
     EXPECT_EQ(done.at(0).at(0).toString(), u"✅ "_s + tx(u"auto.expense_recorded_amount"_s, {{u"amount"_s, u"125.56"_s}}));
     EXPECT_DOUBLE_EQ(lastBody("/accounting/expenses").value(u"amount"_s).toDouble(), 125.56);
     EntryCardController nothing(ParseEntryResult::fromJson(parsed(expense)));

@@ -742,7 +742,7 @@ TEST_F(VoiceAgentTest, SpeechPrefersTheCloudVoiceAndFallsBackToWebChunks)
 }
 
 // An answer whose voice is still on its way when the company changes or the user signs
-// out is not played to whoever sits down next, nor are its later pieces asked for.
+// out is not played to whoever sits down next, nor are its later chunks asked for.
 TEST_F(VoiceAgentTest, AnAnswerStillBeingVoicedIsNotPlayedAfterAChangeOfCompany)
 {
     chatOnly();
@@ -757,7 +757,7 @@ TEST_F(VoiceAgentTest, AnAnswerStillBeingVoicedIsNotPlayedAfterAChangeOfCompany)
     test::wait(std::move(turn));
     test::spinFor(50);
     EXPECT_TRUE(player->played.isEmpty());
-    EXPECT_EQ(ai->webChunks().size(), 1u) << "the second piece is not asked for";
+    EXPECT_EQ(ai->webChunks().size(), 1u) << "the second chunk is not asked for";
     EXPECT_FALSE(agent().isSpeaking());
     EXPECT_EQ(agent().agentResponse(), QString());
     EXPECT_TRUE(agent().state().transcript.isEmpty());

@@ -61,6 +61,9 @@ QCoro::Task<bool> GeminiAgentService::speakCloud(QString text)
         key = co_await AiSettingsRepository::getGoogleCloudTtsApiKey();
     } catch (...) {
     }
+    // Nor is its text sent to the voice service once the session has ended.
+    if (!self || epoch != m_epoch)
+        co_return true;
     if (!key || key->isEmpty())
         co_return false;
     QUrl url = AgentHttpClient::cloudVoiceBase();
