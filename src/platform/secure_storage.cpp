@@ -69,6 +69,8 @@ QCoro::Task<bool> KeychainSecureStorage::remove(QString key)
 
 QCoro::Task<SecureRead> MemorySecureStorage::read(QString key)
 {
+    if (readDelayMs > 0)
+        co_await QCoro::sleepFor(std::chrono::milliseconds(readDelayMs));
     SecureRead r;
     if (failReads || unreadableKeys.contains(key)) {
         r.status = SecureRead::Status::Failed;

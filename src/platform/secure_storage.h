@@ -72,6 +72,7 @@ public:
     bool failRemoves = false;
     QStringList unreadableKeys; // reads of these keys fail as a damaged entry would
     int writeDelayMs = 0; // every write is kept only after this long, as a slow store's
+    int readDelayMs = 0;  // every read answers only after this long
 
 private:
     QHash<QString, QString> m_values;

@@ -370,6 +370,58 @@ TEST_F(QuickEntryServerTest, TheCardShowsAndSaysTheAmountItRecordsToThePaisa)
     }
 }
 
+// A sale's lines may come to a fraction of a paisa (half a kilo at 45.25 is 22.625): the
+// card shows 22.63 as its total and as the cash taken, and the cash it sends is that
+// 22.63, so the sale is paid in full and nobody is left owing half a paisa.
+TEST_F(QuickEntryServerTest, ASaleOfAFractionOfAPaisaSendsTheCashTheCardShows)
+{
+    test::LanguageScope english(u"en"_s);
+    struct Case {
+        const char* json;
+        QString shownTotal, shownCash;
+        double sent;
+    };
+    const Case cases[] = {
+        {R"({"intent":"sale","confidence":"high","draft":{"totalAmount":22.63,"items":[{"name":"rice","quantity":0.5,"unitPrice":45.25}]}})",
+            u"22.63"_s, u"22.63"_s, 22.63},
+        {R"({"intent":"sale","confidence":"high","draft":{"paidNow":10.005,"items":[{"name":"rice","quantity":0.5,"unitPrice":45.25}]}})",
+            u"22.63"_s, u"10.01"_s, 10.01},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json);
+        EntryCardController card(ParseEntryResult::fromJson(parsed(c.json)));
+        EXPECT_EQ(card.totalText(), tx(u"auto.total_amount"_s, {{u"amount"_s, c.shownTotal}}));
+        EXPECT_EQ(card.amountText(), c.shownCash);
+        QSignalSpy done(&card, &EntryCardController::entryDone);
+        test::wait(card.confirmAsync());
+        ASSERT_EQ(done.size(), 1);
+        EXPECT_DOUBLE_EQ(lastBody("/accounting/invoices/quick-sale").value(u"paidAmount"_s).toDouble(), c.sent);
+    }
+
+    // An amount typed past the paisa is sent as the answer words it; one that is no
+    // paisa at all is no amount.
+    const char* expense = R"({"intent":"expense","confidence":"high","draft":{"totalAmount":1,"paymentMethod":"cash"},
+        "resolution":{"categoryAccount":{"matchedId":"a5"},"defaultPaymentAccountId":"a1"}})";
+    standIn.inject({"POST", "/accounting/expenses", 201, QJsonObject{{u"data"_s, QJsonObject{{u"id"_s, u"e1"_s}}}}, 0, false, 1});
+    EntryCardController typed(ParseEntryResult::fromJson(parsed(expense)));
+    typed.setAmount(u"125.555"_s);
+    QSignalSpy done(&typed, &EntryCardController::entryDone);
+    QSignalSpy failed(&typed, &EntryCardController::entryFailed);
+    test::wait(typed.confirmAsync());
+    ASSERT_EQ(done.size(), 1);
+    EXPECT_EQ(failed.size(), 0);
+    EXPECT_EQ(done.at(0).at(0).toString(), u"✅ "_s + tx(u"auto.expense_recorded_amount"_s, {{u"amount"_s, u"125.56"_s}}));
+    EXPECT_DOUBLE_EQ(lastBody("/accounting/expenses").value(u"amount"_s).toDouble(), 125.56);
+    EntryCardController nothing(ParseEntryResult::fromJson(parsed(expense)));
+    nothing.setAmount(u"0.004"_s);
+    QSignalSpy refused(&nothing, &EntryCardController::entryFailed);
+    const int expenses = count("/accounting/expenses");
+    test::wait(nothing.confirmAsync());
+    ASSERT_EQ(refused.size(), 1);
+    EXPECT_EQ(refused.at(0).at(0).toString(), tx(u"auto.set_correct_amount"_s));
+    EXPECT_EQ(count("/accounting/expenses"), expenses);
+}
+
 TEST_F(QuickEntryServerTest, PaymentsAllocateAtMostTheDueAndAFailedConfirmIsPending)
 {
     QuickEntryRepository repo(*db);

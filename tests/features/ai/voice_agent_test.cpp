@@ -184,6 +184,26 @@ TEST_F(VoiceAgentTest, RateLimitsWaitByRetryAfterAndFailuresBecomeMessages)
     EXPECT_EQ(agent().errorMessage(), t(u"auto.no_response_received"_s));
 }
 
+// A sign-out or a switch during the wait before a retry: the last user's conversation is
+// not sent again once the session has ended, and nothing of it is answered.
+TEST_F(VoiceAgentTest, NoRetryGoesOutAfterAChangeOfCompany)
+{
+    chatOnly();
+    GeminiAgentService::setRetryWaitForTests([this](int ms) {
+        waits.push_back(ms);
+        emit database->wasReset();
+    });
+    ai->queueChatRateLimit("2");
+    ai->queueChatContent(u"করিমের বাকি ৫০০ টাকা"_s);
+    say(u"করিমের বাকি কত?"_s);
+    EXPECT_EQ(waits, (std::vector<int>{2000}));
+    EXPECT_EQ(ai->chatBodies().size(), 1u) << "the request is not sent again";
+    EXPECT_TRUE(agent().state().transcript.isEmpty());
+    EXPECT_EQ(agent().agentResponse(), QString());
+    EXPECT_EQ(agent().errorMessage(), QString());
+    EXPECT_TRUE(agent().chatHistory().isEmpty());
+}
+
 TEST_F(VoiceAgentTest, ARefusedConnectionAnswersOfflineWhenItCan)
 {
     chatOnly();
@@ -518,6 +538,80 @@ TEST_F(VoiceAgentTest, ASignOutOrAnotherUserEmptiesTheAgent)
     EXPECT_EQ(lastSpoken(), u"জি"_s);
 }
 
+// A change of company while a turn's read tool waits for the database: the turn ends
+// there. Nothing of it reaches the next session's conversation (neither the reply nor,
+// after a failed request, the old conversation restored), no request goes out for it
+// afterwards, and no write it carried waits for the next user's yes.
+TEST_F(VoiceAgentTest, ATurnWhoseReadOutlivesAChangeOfCompanyEndsThere)
+{
+    for (const bool server : {false, true}) {
+        GeminiAgentService::resetForTests();
+        AiConsentStore::withdraw(AiConsentScope::serverAi);
+        AiConsentStore::withdraw(AiConsentScope::voiceAssistant);
+        const QJsonObject sale{{u"items"_s, QJsonArray{QJsonObject{{u"product_name"_s, u"চাল"_s}, {u"quantity"_s, 1}}}}, {u"is_cash"_s, true}};
+        if (server) {
+            AiConsentStore::grant(AiConsentScope::serverAi);
+            ai->queueAgentBlocks({test::AiStandIn::textBlock(u"প্রথম উত্তর"_s)});
+            say(u"এক"_s);
+            ASSERT_FALSE(agent().serverAgent().conversation().messages().isEmpty());
+            // A read alone: the turn would go on to ask again, and that request fails.
+            ai->queueAgentBlocks({test::AiStandIn::toolUse(u"tu1"_s, u"get_daily_sales"_s, {})});
+            ai->queueAgent(test::ScriptedResponse::json(503, QJsonObject()));
+        } else {
+            chatOnly();
+            ai->queueChatToolCalls({call(u"r1"_s, u"get_daily_sales"_s, {}), call(u"w1"_s, u"create_sale"_s, sale)});
+            ai->queueChatContent(u"পরের উত্তর"_s);
+        }
+        const size_t agentBefore = ai->agentBodies().size();
+        const size_t chatBefore = ai->chatBodies().size();
+        std::atomic<bool> release{false};
+        auto hold = holdWorker(release);
+        auto turn = agent().submitTypedCommand(u"আজকের বিক্রি কত, আর এক কেজি চাল বিক্রি করো"_s);
+        ASSERT_TRUE(test::spinUntil([&] { return database->workWaiting(); })) << server;
+        emit database->wasReset();
+        release = true;
+        test::wait(std::move(hold));
+        test::wait(std::move(turn));
+        EXPECT_FALSE(agent().hasPendingAction()) << server;
+        EXPECT_TRUE(agent().state().transcript.isEmpty()) << server;
+        EXPECT_TRUE(agent().chatHistory().isEmpty()) << server;
+        EXPECT_TRUE(agent().serverAgent().conversation().messages().isEmpty()) << server;
+        EXPECT_EQ(ai->agentBodies().size(), agentBefore + (server ? 1 : 0)) << server;
+        EXPECT_EQ(ai->chatBodies().size(), chatBefore + (server ? 0 : 1)) << server;
+    }
+}
+
+// A change of company or user while a command waits for the credential store (the
+// choice of brain reads the key): the command is the last session's, and none of it is
+// sent or answered in the next one.
+TEST_F(VoiceAgentTest, ACommandWhoseKeyReadOutlivesAChangeOfCompanyIsNotSent)
+{
+    for (const bool server : {false, true}) {
+        GeminiAgentService::resetForTests();
+        AiConsentStore::withdraw(AiConsentScope::serverAi);
+        chatOnly();
+        if (server)
+            AiConsentStore::grant(AiConsentScope::serverAi);
+        ai->queueChatContent(u"চ্যাটের উত্তর"_s);
+        ai->queueAgentBlocks({test::AiStandIn::textBlock(u"সার্ভারের উত্তর"_s)});
+        const size_t agentBefore = ai->agentBodies().size();
+        const size_t chatBefore = ai->chatBodies().size();
+        platform->secrets->readDelayMs = 100;
+        // The command runs up to its first read of the store, and waits there.
+        auto turn = agent().submitTypedCommand(u"করিমের বাকি কত?"_s);
+        emit database->wasReset();
+        test::wait(std::move(turn));
+        platform->secrets->readDelayMs = 0;
+        test::spinFor(50);
+        EXPECT_EQ(ai->agentBodies().size(), agentBefore) << server;
+        EXPECT_EQ(ai->chatBodies().size(), chatBefore) << server;
+        EXPECT_TRUE(agent().state().transcript.isEmpty()) << server;
+        EXPECT_TRUE(agent().chatHistory().isEmpty()) << server;
+        EXPECT_EQ(agent().agentResponse(), QString()) << server;
+        EXPECT_FALSE(agent().isProcessing()) << server;
+    }
+}
+
 TEST_F(VoiceAgentTest, AWaitingActionIsAskedItsPermissionAgainWhenConfirmed)
 {
     chatOnly();
@@ -645,6 +739,28 @@ TEST_F(VoiceAgentTest, SpeechPrefersTheCloudVoiceAndFallsBackToWebChunks)
     EXPECT_FALSE(agent().errorMessage().contains(u"cloud-key"_s));
     EXPECT_EQ(AgentHttpClient::withoutQuery(u"Error transferring http://h/v1/x?key=cloud-key - 403"_s, QUrl(u"http://h/v1/x?key=cloud-key"_s)),
         u"Error transferring http://h/v1/x - 403"_s);
+}
+
+// An answer whose voice is still on its way when the company changes or the user signs
+// out is not played to whoever sits down next, nor are its later chunks asked for.
+TEST_F(VoiceAgentTest, AnAnswerStillBeingVoicedIsNotPlayedAfterAChangeOfCompany)
+{
+    chatOnly();
+    const QString longText = QString(100, u'ক') + u' ' + QString(100, u'খ');
+    test::ScriptedResponse slow = test::ScriptedResponse::text(200, "first", "audio/mpeg");
+    slow.delayMs = 300;
+    ai->queueWebVoice(slow);
+    ai->queueChatContent(longText);
+    auto turn = agent().submitTypedCommand(u"করিমের বাকি কত?"_s);
+    ASSERT_TRUE(test::spinUntil([&] { return ai->webChunks().size() == 1; }));
+    emit database->wasReset();
+    test::wait(std::move(turn));
+    test::spinFor(50);
+    EXPECT_TRUE(player->played.isEmpty());
+    EXPECT_EQ(ai->webChunks().size(), 1u) << "the second chunk is not asked for";
+    EXPECT_FALSE(agent().isSpeaking());
+    EXPECT_EQ(agent().agentResponse(), QString());
+    EXPECT_TRUE(agent().state().transcript.isEmpty());
 }
 
 TEST_F(VoiceAgentTest, ListeningCycleAndTheMicrophone)
@@ -812,6 +928,42 @@ TEST_F(VoiceAgentTest, AmountsBeyondTheCapAreRefusedAndTheCardShowsWhatIsRecorde
         EXPECT_DOUBLE_EQ(value(u"SELECT amount FROM expenses ORDER BY id DESC LIMIT 1"_s).toDouble(), a.recorded);
     }
     EXPECT_EQ(value(u"SELECT COUNT(*) FROM expenses"_s).toInt(), 4);
+    expectNoRefusals();
+}
+
+// A sale whose paid amount is nothing (0, or no paisa) is paid as its card says: in
+// cash when the model called it a cash sale, on credit when not. A cash card must not
+// put the whole sale on the customer's account.
+TEST_F(VoiceAgentTest, ASaleWithANothingPaidAmountIsRecordedAsItsCardSays)
+{
+    chatOnly();
+    exec(u"INSERT INTO customers (name, contact_type) VALUES ('Karim', 'customer')"_s);
+    const struct {
+        QJsonValue paid;
+        bool isCash;
+        const char16_t* modeKey;
+        double recordedPaid;
+    } cases[] = {
+        {0, true, u"auto.in_cash", 120},
+        {u"০"_s, true, u"auto.in_cash", 120},
+        {0.004, true, u"auto.in_cash", 120},
+        {0, false, u"auto.on_credit", 0},
+        {50, true, u"auto.paid_amount_rest_due", 50},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QJsonDocument(QJsonArray{c.paid}).toJson(QJsonDocument::Compact).toStdString() + (c.isCash ? " cash" : " credit"));
+        ai->queueChatToolCalls({call(u"s%1"_s.arg(++n), u"create_sale"_s,
+            {{u"items"_s, QJsonArray{QJsonObject{{u"product_name"_s, u"চাল"_s}, {u"quantity"_s, 2}}}},
+                {u"customer_name"_s, u"Karim"_s}, {u"is_cash"_s, c.isCash}, {u"paid_amount"_s, c.paid}})});
+        say(u"করিমকে দুই কেজি চাল"_s);
+        ASSERT_TRUE(agent().hasPendingAction());
+        const QString mode = t(QString::fromUtf16(c.modeKey), {{u"amount"_s, u"50"_s}});
+        EXPECT_TRUE(agent().pendingConfirmationMessage().contains(mode)) << agent().pendingConfirmationMessage().toStdString();
+        say(u"হ্যাঁ"_s);
+        EXPECT_DOUBLE_EQ(value(u"SELECT paid_amount FROM invoices ORDER BY id DESC LIMIT 1"_s).toDouble(), c.recordedPaid);
+    }
+    EXPECT_EQ(invoices(), 5);
     expectNoRefusals();
 }
 

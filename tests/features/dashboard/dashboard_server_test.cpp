@@ -8,6 +8,7 @@
 #include "features/notifications/providers/notifications_controller.h"
 #include "platform/platform.h"
 #include "support/language_scope.h"
+#include "support/scoped_time_zone.h"
 
 #include <QJsonArray>
 #include <QSignalSpy>
@@ -100,6 +101,24 @@ TEST_F(DashboardServerTest, ANoticeWithoutAnIdIsNeverMarkedAndAFailedMarkIsShown
     ASSERT_TRUE(test::spinUntil([&] { return notices.count() == 1; }));
     EXPECT_EQ(notices.at(0).at(1).toString(), u"error"_s);
     EXPECT_FALSE(ctl.items().at(0).toMap().value(u"isRead"_s).toBool()) << "the row stays as it was";
+}
+
+// A notice's time written without an offset is the company's wall time, whatever zone
+// the computer runs in: a notice of five minutes ago is five minutes old on a laptop left
+// in UTC too, not "just now" for six hours.
+TEST_F(DashboardServerTest, ANoticesTimeWithoutAnOffsetIsTheCompanysWallTime)
+{
+    const qint64 moment = QDateTime(QDate(2026, 3, 15), QTime(5, 55), Qt::UTC).toMSecsSinceEpoch();
+    for (const char* zone : {"UTC", "Asia/Tokyo", "Asia/Dhaka"}) {
+        test::ScopedTimeZone machine(zone);
+        for (const char* text : {"2026-03-15T11:55:00", "2026-03-15T11:55:00.000", "2026-03-15T05:55:00Z",
+                 "2026-03-15T11:55:00+06:00"}) {
+            const AppNotification n = AppNotification::fromJson(QJsonObject{{u"createdAt"_s, QString::fromLatin1(text)}});
+            ASSERT_TRUE(n.createdAt.has_value()) << zone << " " << text;
+            EXPECT_EQ(n.createdAt->toMSecsSinceEpoch(), moment) << zone << " " << text;
+        }
+        EXPECT_FALSE(AppNotification::fromJson(QJsonObject{{u"createdAt"_s, u"yesterday"_s}}).createdAt.has_value());
+    }
 }
 
 TEST_F(DashboardServerTest, RelativeTimesOfNotices)

@@ -401,28 +401,33 @@ QCoro::Task<ServerAgentResponse> ServerVoiceAgent::send(QJsonArray messages)
 QCoro::Task<ServerTurnResult> ServerVoiceAgent::handle(QString text, ReadToolRunner runner)
 {
     const ServerConversation::Snapshot before = m_conversation.snapshot();
+    const quint64 generation = m_generation;
     m_conversation.addUserText(text);
     std::exception_ptr failure;
     ServerTurnResult result;
     try {
-        result = co_await loop(std::move(runner));
+        result = co_await loop(std::move(runner), generation);
     } catch (...) {
         failure = std::current_exception();
     }
     if (failure) {
-        // The utterance leaves no trace: the next one starts from the same history.
-        m_conversation.restore(before);
+        // The utterance leaves no trace: the next one starts from the same history. After
+        // a reset that history is gone, and stays gone (another user's, another company's).
+        if (generation == m_generation)
+            m_conversation.restore(before);
         throw ServerAgentException::from(failure);
     }
     co_return result;
 }
 
-QCoro::Task<ServerTurnResult> ServerVoiceAgent::loop(ReadToolRunner runner)
+QCoro::Task<ServerTurnResult> ServerVoiceAgent::loop(ReadToolRunner runner, quint64 generation)
 {
     QString answer;
     for (int step = 0; step < maxSteps; ++step) {
         m_conversation.trim();
         const ServerAgentResponse reply = co_await send(m_conversation.messages());
+        if (generation != m_generation)
+            co_return ServerTurnResult{false, reply.text(), {}};
         if (reply.quota)
             m_lastQuota = reply.quota;
         const std::vector<AgentAction> uses = reply.toolUses();
@@ -459,8 +464,10 @@ QCoro::Task<ServerTurnResult> ServerVoiceAgent::loop(ReadToolRunner runner)
                 result = u"তথ্য পড়া যায়নি: "_s + failureText(readFailure);
                 isError = true;
             }
-            m_conversation.addToolResult(use.id, result, isError);
             readResults << result;
+            if (generation != m_generation)
+                co_return ServerTurnResult{false, readResults.join(u' '), {}};
+            m_conversation.addToolResult(use.id, result, isError);
         }
         if (firstWrite) {
             for (const AgentAction& extra : extraWrites)

@@ -125,8 +125,14 @@ public:
     static constexpr int maxSteps = 6;
     static constexpr int receiveTimeoutMs = 60000;
 
+    // A reset while the turn runs ends it where it is: it adds nothing to the emptied
+    // conversation, restores nothing into it and asks the server nothing more.
     QCoro::Task<ServerTurnResult> handle(QString text, ReadToolRunner runner);
-    void reset() { m_conversation.clear(); }
+    void reset()
+    {
+        m_conversation.clear();
+        ++m_generation;
+    }
     ServerConversation& conversation() { return m_conversation; }
     const std::optional<AgentQuota>& lastQuota() const { return m_lastQuota; }
 
@@ -134,8 +140,10 @@ public:
     static QCoro::Task<ServerAgentResponse> send(QJsonArray messages);
 
 private:
-    QCoro::Task<ServerTurnResult> loop(ReadToolRunner runner);
+    QCoro::Task<ServerTurnResult> loop(ReadToolRunner runner, quint64 generation);
     ServerConversation m_conversation;
+    // Bumped by every reset: a turn begun before it leaves the conversation alone.
+    quint64 m_generation = 0;
     std::optional<AgentQuota> m_lastQuota;
 };
 

@@ -11,6 +11,7 @@
 #include "core/sync/sync_provider.h"
 #include "core/utils/assign.h"
 #include "core/utils/fmt.h"
+#include "core/utils/rounding.h"
 #include "core/utils/typed_number.h"
 #include "features/ai/data/quick_entry_repository.h"
 #include "features/ai/domain/ai_text.h"
@@ -374,7 +375,9 @@ QCoro::Task<void> EntryCardController::confirmAsync()
             co_return;
         }
     }
-    if ((i == u"sale"_s ? d->saleTotal() : d->amount) <= 0) {
+    // The amount as the card reads it back: to the paisa.
+    const double amount = Rounding::halfUp(d->amount);
+    if ((i == u"sale"_s ? Rounding::halfUp(d->saleTotal()) : amount) <= 0) {
         emit entryFailed(aiText(u"auto.set_correct_amount"_s));
         co_return;
     }
@@ -419,7 +422,9 @@ QCoro::Task<void> EntryCardController::confirmAsync()
             for (const LineItem& l : d->items)
                 lines.append({l.name, l.productId.isEmpty() ? std::nullopt : std::optional<QString>(l.productId), l.quantity,
                     l.unitPrice});
-            const double paid = std::min(d->paidNow, d->saleTotal());
+            // To the paisa, as the card shows the cash taken and the total: lines that
+            // come to a fraction of one (22.625) are a sale of 22.63, paid in full.
+            const double paid = Rounding::halfUp(std::min(d->paidNow, d->saleTotal()));
             const QString number = co_await repo.confirmSale(key, contact, draft.date, lines, draft.note, d->method, paid);
             doneText = u"✅ "_s + aiText(u"auto.sale_recorded_invoice"_s, {{u"invoiceNumber"_s, number}});
         } else if (i == u"expense"_s) {
@@ -427,8 +432,8 @@ QCoro::Task<void> EntryCardController::confirmAsync()
                 ? resolution.paymentAccountIdByMethod.value(d->method)
                 : *resolution.defaultPaymentAccountId;
             co_await repo.confirmExpense(key, d->categoryAccountId, draft.date, draft.note ? draft.note : draft.categoryText,
-                draft.contactName, account, d->amount);
-            doneText = u"✅ "_s + aiText(u"auto.expense_recorded_amount"_s, {{u"amount"_s, qecAmount(d->amount)}});
+                draft.contactName, account, amount);
+            doneText = u"✅ "_s + aiText(u"auto.expense_recorded_amount"_s, {{u"amount"_s, qecAmount(amount)}});
         } else {
             const bool receipt = i == u"receive_payment"_s;
             const std::optional<QString> contact = co_await party(!receipt);
@@ -442,11 +447,11 @@ QCoro::Task<void> EntryCardController::confirmAsync()
             }
             std::optional<double> allocated;
             if (invoice)
-                allocated = std::min(invoice->balanceDue, d->amount);
+                allocated = std::min(invoice->balanceDue, amount);
             const bool confirmed = co_await repo.confirmPayment(key, allocated,
-                invoice ? std::optional<QString>(invoice->id) : std::nullopt, contact, draft.date, receipt, d->amount,
+                invoice ? std::optional<QString>(invoice->id) : std::nullopt, contact, draft.date, receipt, amount,
                 draft.note, d->method);
-            doneText = confirmed ? u"✅ "_s + aiText(u"auto.payment_recorded_amount"_s, {{u"amount"_s, qecAmount(d->amount)}})
+            doneText = confirmed ? u"✅ "_s + aiText(u"auto.payment_recorded_amount"_s, {{u"amount"_s, qecAmount(amount)}})
                                  : u"🕐 "_s + aiText(u"auto.payment_pending_approval"_s);
         }
     } catch (const ScopeEnded&) {

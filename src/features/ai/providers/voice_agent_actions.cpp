@@ -89,13 +89,21 @@ QCoro::Task<void> GeminiAgentService::prepareActionTool(AgentAction action)
             }
         action.input.insert(u"items"_s, AgentRules::saleLinesJson(lines));
         const QString customer = textOf(in.value(u"customer_name")).trimmed();
-        const auto paid = AgentRules::asAmount(in.value(u"paid_amount"));
+        auto paid = AgentRules::asAmount(in.value(u"paid_amount"));
         if (paid && *paid != 0 && !AgentRules::recordable(*paid)) {
             co_await refuse(action.id, u"পরিমাণ সীমার বাইরে"_s, u"auto.amount_out_of_range"_s);
             co_return;
         }
         if (paid)
-            action.input.insert(u"paid_amount"_s, Rounding::halfUp(*paid));
+            paid = Rounding::halfUp(*paid);
+        // A paid amount of nothing is none: the card then says cash or credit, and the
+        // sale must be paid as it says (a zero would put a cash sale on credit).
+        if (paid && *paid == 0)
+            paid.reset();
+        if (paid)
+            action.input.insert(u"paid_amount"_s, *paid);
+        else
+            action.input.remove(u"paid_amount"_s);
         const QString mode = paid && *paid > 0 ? aiText(u"auto.paid_amount_rest_due"_s, {{u"amount"_s, cardFigure(*paid)}})
             : in.value(u"is_cash").toBool(false) && in.value(u"is_cash").isBool() ? aiText(u"auto.in_cash"_s)
                                                                                    : aiText(u"auto.on_credit"_s);

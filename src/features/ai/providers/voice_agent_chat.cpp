@@ -39,7 +39,10 @@ QCoro::Task<void> GeminiAgentService::handleViaGroq(QString text, bool fallback)
         endWithFailure(fallback ? aiText(u"voice_server.server_unavailable"_s) + u' ' + blocked : blocked);
         co_return;
     }
+    const quint64 epoch = m_epoch;
     const auto key = co_await apiKey();
+    if (epoch != m_epoch)
+        co_return; // the text is the last session's: it goes into no history of the next
     if (!key) {
         endWithFailure(aiText(u"voice_server.unavailable_no_key"_s));
         co_return;
@@ -47,7 +50,6 @@ QCoro::Task<void> GeminiAgentService::handleViaGroq(QString text, bool fallback)
     if (m_history.isEmpty())
         m_history.append(QJsonObject{{u"role"_s, u"system"_s}, {u"content"_s, systemPrompt()}});
     m_history.append(QJsonObject{{u"role"_s, u"user"_s}, {u"content"_s, text}});
-    const quint64 epoch = m_epoch;
     std::exception_ptr failure;
     try {
         const QJsonObject reply = co_await chat(*key);
@@ -73,6 +75,11 @@ QCoro::Task<void> GeminiAgentService::handleViaGroq(QString text, bool fallback)
         QStringList results;
         for (const AgentAction& r : reads) {
             const QString result = co_await queryResult(r);
+            // A change of company while it read: the turn is over, and what it still
+            // carries (another read, a write to confirm, the next request) is not the
+            // next session's.
+            if (epoch != m_epoch)
+                co_return;
             closeToolCall(r.id, result);
             results << result;
         }
@@ -109,7 +116,10 @@ QCoro::Task<void> GeminiAgentService::handleViaGroq(QString text, bool fallback)
     } catch (...) {
     }
     if (connectivity) {
-        if (const auto answer = co_await offlineAnswer(text)) {
+        const auto answer = co_await offlineAnswer(text);
+        if (epoch != m_epoch)
+            co_return;
+        if (answer) {
             if (!m_history.isEmpty() && m_history.last().toObject().value(u"role").toString() == u"user")
                 m_history.removeLast();
             co_await endWithReply(aiText(u"auto.offline_answer_suffix"_s, {{u"answer"_s, *answer}}));
@@ -139,6 +149,7 @@ QCoro::Task<QJsonObject> GeminiAgentService::chat(QString key)
                                 .toJson(QJsonDocument::Compact);
     const QList<QPair<QByteArray, QByteArray>> headers{
         {"Authorization", "Bearer " + key.toUtf8()}, {"Content-Type", "application/json"}};
+    const quint64 epoch = m_epoch;
     ApiResponse response;
     for (int attempt = 0;; ++attempt) {
         std::optional<ApiError> failure;
@@ -162,6 +173,10 @@ QCoro::Task<QJsonObject> GeminiAgentService::chat(QString key)
         if (!waitMs)
             throw *failure; // several "retry-after" values: no wait can be trusted
         co_await waitBeforeRetry(*waitMs);
+        // Signed out or switched meanwhile: the conversation is the last session's and is
+        // not sent again; the caller drops the turn.
+        if (epoch != m_epoch)
+            co_return QJsonObject();
     }
     const QJsonArray choices = response.body.toObject().value(u"choices").toArray();
     if (choices.isEmpty())

@@ -354,7 +354,12 @@ QCoro::Task<void> GeminiAgentService::handleCommand(QString text)
         co_await endWithReply(aiText(u"auto.restarted_conversation"_s));
         co_return;
     }
+    // The choice reads the credential store: a change of company or user meanwhile ends
+    // the command, which belongs to the session it was given in.
+    const quint64 epoch = m_epoch;
     const auto provider = co_await chooseProvider();
+    if (epoch != m_epoch)
+        co_return;
     if (!provider) {
         endWithFailure(aiText(u"voice_server.unavailable_no_key"_s));
     } else if (*provider == VoiceAgentProvider::server) {
@@ -457,6 +462,8 @@ QCoro::Task<void> GeminiAgentService::handleViaServer(QString text)
     if (failure->failure() == ServerAgentFailure::notDeployed)
         m_serverMissingUntil = Platform::clock().now().addSecs(serverMissingSecs);
     const bool hasKey = (co_await apiKey()).has_value();
+    if (epoch != m_epoch)
+        co_return;
     const ServerFailureOutcome outcome = serverFailureOutcome(*failure, hasKey);
     if (outcome.fallBack) {
         co_await handleViaGroq(text, true);
@@ -465,7 +472,10 @@ QCoro::Task<void> GeminiAgentService::handleViaServer(QString text)
     if (failure->failure() == ServerAgentFailure::rejected)
         serverAgent().reset();
     if (failure->failure() == ServerAgentFailure::offline) {
-        if (const auto answer = co_await offlineAnswer(text)) {
+        const auto answer = co_await offlineAnswer(text);
+        if (epoch != m_epoch)
+            co_return;
+        if (answer) {
             co_await endWithReply(aiText(u"auto.offline_answer_suffix"_s, {{u"answer"_s, *answer}}));
             co_return;
         }

@@ -36,9 +36,12 @@ void GeminiAgentService::initTts()
 
 QCoro::Task<void> GeminiAgentService::speak(QString text)
 {
+    QPointer<GeminiAgentService> self(this);
+    const quint64 epoch = m_epoch;
     addTranscript(false, text);
     co_await speakOnce(text);
-    maybeContinueListening();
+    if (self && epoch == m_epoch)
+        maybeContinueListening();
 }
 
 QCoro::Task<bool> GeminiAgentService::waitForPlayback()
@@ -51,11 +54,16 @@ QCoro::Task<bool> GeminiAgentService::waitForPlayback()
 
 QCoro::Task<bool> GeminiAgentService::speakCloud(QString text)
 {
+    QPointer<GeminiAgentService> self(this);
+    const quint64 epoch = m_epoch;
     std::optional<QString> key;
     try {
         key = co_await AiSettingsRepository::getGoogleCloudTtsApiKey();
     } catch (...) {
     }
+    // Nor is its text sent to the voice service once the session has ended.
+    if (!self || epoch != m_epoch)
+        co_return true;
     if (!key || key->isEmpty())
         co_return false;
     QUrl url = AgentHttpClient::cloudVoiceBase();
@@ -72,6 +80,9 @@ QCoro::Task<bool> GeminiAgentService::speakCloud(QString text)
             audio = QByteArray::fromBase64(r.body.toObject().value(u"audioContent").toString().toLatin1());
     } catch (...) {
     }
+    // An answer of the session that ended meanwhile is not played to the next one.
+    if (!self || epoch != m_epoch)
+        co_return true;
     if (audio.isEmpty())
         co_return false;
     m_player->stop();
@@ -83,12 +94,15 @@ QCoro::Task<bool> GeminiAgentService::speakCloud(QString text)
 QCoro::Task<void> GeminiAgentService::speakOnce(QString text)
 {
     QPointer<GeminiAgentService> self(this);
+    // A change of company or user while the answer is fetched or played ends it: the
+    // rest is neither asked for nor played, and the next session's state is left alone.
+    const quint64 epoch = m_epoch;
     m_state.isSpeaking = true;
     m_state.agentResponse = text;
     publish();
     if (AiConsentStore::has(AiConsentScope::voiceAssistant)) {
         const bool spoken = co_await speakCloud(text);
-        if (!self)
+        if (!self || epoch != m_epoch)
             co_return;
         if (!spoken) {
             for (const QString& chunk : AgentRules::chunkText(text)) {
@@ -107,7 +121,7 @@ QCoro::Task<void> GeminiAgentService::speakOnce(QString text)
                 } catch (...) {
                     stop = true;
                 }
-                if (!self)
+                if (!self || epoch != m_epoch)
                     co_return;
                 if (stop)
                     break;
@@ -116,7 +130,7 @@ QCoro::Task<void> GeminiAgentService::speakOnce(QString text)
                 m_player->stop();
                 m_player->play(audio);
                 const bool played = co_await waitForPlayback();
-                if (!self)
+                if (!self || epoch != m_epoch)
                     co_return;
                 if (!played)
                     break; // a piece that failed or never ended: the rest stays unspoken

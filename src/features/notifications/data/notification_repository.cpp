@@ -22,12 +22,9 @@ AppNotification AppNotification::fromJson(const QJsonObject& o)
     n.title = jsonTextForm(o.value(u"title"_s)).value_or(QString());
     n.message = jsonTextForm(o.value(u"message"_s));
     n.isRead = o.value(u"isRead"_s).isBool() && o.value(u"isRead"_s).toBool();
-    if (const auto t = jsonTextForm(o.value(u"createdAt"_s))) {
-        const QDateTime d = QDateTime::fromString(*t, Qt::ISODateWithMs);
-        const QDateTime e = d.isValid() ? d : QDateTime::fromString(*t, Qt::ISODate);
-        if (e.isValid())
-            n.createdAt = e;
-    }
+    // A time without an offset is the company's wall time, as every server time is read:
+    // the machine's zone would age a notice by the difference between the two.
+    n.createdAt = coerceDate(o.value(u"createdAt"_s));
     return n;
 }
 
