@@ -227,6 +227,43 @@ TEST_F(BankingBooksScreensTest, AFullyDepreciatedAssetOffersNoRun)
     }
 }
 
+// A history or a run that ends after its file was put away (another company's, a reset)
+// is that file's: no sheet opens on the file now open, and no word of it is said there.
+TEST_F(BankingBooksScreensTest, AnAssetsHistoryOrRunOfAFilePutAwayShowsNothing)
+{
+    FixedAssetsController assets;
+    QSignalSpy notices(&assets, &FormController::notice);
+    QSignalSpy opened(&assets, &FixedAssetsController::historyReady);
+    ASSERT_TRUE(wait(assets.createAssetAsync(
+        u"Freezer"_s, u"equipment"_s, u"120000"_s, u"12000"_s, u"60"_s, QDateTime(QDate(2025, 3, 5), QTime(10, 0)))));
+    const qint64 id = value(u"SELECT id FROM fixed_assets"_s).toLongLong();
+    ASSERT_TRUE(wait(assets.runDepreciationAsync(id)));
+    notices.clear();
+
+    // Each read waits behind other work on the file while the file is put away.
+    const auto putAwayDuring = [&](auto start) {
+        QCoro::Task<void> slow = database->run([](DbConnection&) { QThread::msleep(200); });
+        auto pending = start();
+        DbEpoch::advance();
+        wait(std::move(slow));
+        return wait(std::move(pending));
+    };
+    EXPECT_FALSE(putAwayDuring([&] { return assets.showHistoryAsync(id); }));
+    EXPECT_EQ(opened.count(), 0) << "no history sheet of the file put away";
+    EXPECT_TRUE(assets.historyRows().isEmpty());
+
+    // The month is charged: in its own file the second run is refused aloud, not here.
+    EXPECT_FALSE(putAwayDuring([&] { return assets.runDepreciationAsync(id); }));
+    EXPECT_TRUE(lastError(notices).isEmpty()) << lastError(notices).toStdString();
+    EXPECT_FALSE(assets.busy());
+    EXPECT_EQ(assets.runningId(), 0);
+
+    // In the file now open the history is read and shown.
+    EXPECT_TRUE(wait(assets.showHistoryAsync(id)));
+    EXPECT_EQ(opened.count(), 1);
+    EXPECT_EQ(assets.historyRows().size(), 1);
+}
+
 TEST_F(BankingBooksScreensTest, ChequeActionsNeedTheRightAndShowTheirFailures)
 {
     ChequeFormController form;

@@ -1,5 +1,6 @@
 #include "features/banking/providers/budget_asset_controllers.h"
 
+#include "core/database/scope_ticket.h"
 #include "core/utils/assign.h"
 #include "core/utils/fmt.h"
 #include "core/utils/rounding.h"
@@ -214,6 +215,9 @@ QCoro::Task<bool> FixedAssetsController::runDepreciationAsync(qint64 id)
     if (busy() || m_runningId != 0)
         co_return false;
     QPointer guard{this};
+    // The file the run is made in: one that ends after that file was put away (another
+    // company's, a reset) was that file's run, and is not told on the file open now.
+    const ScopeTicket scope;
     setBusy(true);
     setRunning(id);
     std::optional<QString> failure;
@@ -227,6 +231,8 @@ QCoro::Task<bool> FixedAssetsController::runDepreciationAsync(qint64 id)
         co_return !failure && result == DepreciationRun::Charged;
     setBusy(false);
     setRunning(0);
+    if (!scope.holdsScope())
+        co_return false;
     if (failure) {
         showError(t(u"fixed_assets.run_failed"_s, {{u"error"_s, *failure}}));
         co_return false;
@@ -247,7 +253,9 @@ QCoro::Task<bool> FixedAssetsController::showHistoryAsync(qint64 id)
     for (const FixedAsset& a : m_live->value())
         if (a.id == id)
             name = a.name;
-    QPointer guard{this};
+    // The history of the file it is read from: read from one put away meanwhile (another
+    // company's, a reset), it is that file's asset's, and no sheet opens on this one.
+    const ScopeTicket scope(this);
     std::vector<AssetDepreciation> rows;
     std::optional<QString> failure;
     try {
@@ -255,7 +263,7 @@ QCoro::Task<bool> FixedAssetsController::showHistoryAsync(qint64 id)
     } catch (...) {
         failure = errorTextOf(std::current_exception());
     }
-    if (!guard)
+    if (!scope.holdsScope())
         co_return false;
     if (failure) {
         showError(t(u"fixed_assets.history_failed"_s, {{u"error"_s, *failure}}));
