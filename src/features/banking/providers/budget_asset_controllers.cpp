@@ -9,6 +9,7 @@
 #include "features/accounting/domain/line_sums.h"
 #include "features/banking/providers/banking_provider.h"
 #include "core/utils/business_day.h"
+#include "platform/platform.h"
 
 #include <QDate>
 #include <QPointer>
@@ -152,11 +153,28 @@ FixedAssetsController::FixedAssetsController(QObject* parent) : LiveListControll
 {
     m_live = fixedAssetsStreamProvider(this);
     follow(m_live);
-    // The months already charged shape each row's run button.
-    m_charged = BankingService::forCurrentDatabase().assets().watchChargedIn(
-        BankingService::periodOf(QDateTime::currentDateTime()), this);
-    connect(m_charged, &LiveQueryBase::changed, this, &FixedAssetsController::rowsChanged);
-    connect(m_charged, &LiveQueryBase::errorChanged, this, &FixedAssetsController::rowsChanged);
+    // The shop's month turns while the screen may stay open: at each of its midnights the
+    // month is read again.
+    m_dayTurn.setSingleShot(true);
+    connect(&m_dayTurn, &QTimer::timeout, this, &FixedAssetsController::followMonth);
+    followMonth();
+}
+
+void FixedAssetsController::followMonth()
+{
+    const QDateTime now = Platform::clock().now();
+    const QString period = BankingService::periodOf(now);
+    if (period != m_period || !m_charged) {
+        m_period = period;
+        // The assets charged in this month shape each row's run button.
+        delete m_charged;
+        m_charged = BankingService::forCurrentDatabase().assets().watchChargedIn(m_period, this);
+        connect(m_charged, &LiveQueryBase::changed, this, &FixedAssetsController::rowsChanged);
+        connect(m_charged, &LiveQueryBase::errorChanged, this, &FixedAssetsController::rowsChanged);
+        emit rowsChanged();
+    }
+    const qint64 untilMidnight = now.msecsTo(BusinessDay::endOf(BusinessDay::dayOf(now)));
+    m_dayTurn.start(int(std::clamp<qint64>(untilMidnight, 50, 86400000)));
 }
 
 double FixedAssetsController::totalCost() const
