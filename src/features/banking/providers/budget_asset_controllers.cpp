@@ -173,8 +173,9 @@ void FixedAssetsController::followMonth()
         connect(m_charged, &LiveQueryBase::errorChanged, this, &FixedAssetsController::rowsChanged);
         emit rowsChanged();
     }
+    // At least a second apart: a clock held still at midnight asks no faster than that.
     const qint64 untilMidnight = now.msecsTo(BusinessDay::endOf(BusinessDay::dayOf(now)));
-    m_dayTurn.start(int(std::clamp<qint64>(untilMidnight, 50, 86400000)));
+    m_dayTurn.start(int(std::clamp<qint64>(untilMidnight, 1000, 86400000)));
 }
 
 double FixedAssetsController::totalCost() const
