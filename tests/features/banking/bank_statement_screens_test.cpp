@@ -7,6 +7,7 @@
 #include "core/l10n/localization.h"
 #include "core/network/money_write.h"
 #include "core/ui/snack_bus.h"
+#include "core/database/scope_ticket.h"
 #include "core/utils/fmt.h"
 #include "features/banking/data/bank_import_api.h"
 #include "features/banking/providers/match_reconcile_controller.h"
@@ -141,6 +142,28 @@ TEST_F(BankStatementScreens, TheImportWalksItsSixStatesAndClosesWithTheCountAfte
     EXPECT_EQ(value(u"SELECT COUNT(*) FROM bank_transactions WHERE bank_account_id = ? AND remote_id IS NOT NULL"_s,
                   {accountId}).toInt(),
         3);
+}
+
+// A sign-out (or a switch to another company) while the import is under way: the rows
+// went to the account of the session that sent them, and the next session hears nothing
+// of it, neither the window's message nor a page closing with the count.
+TEST_F(BankStatementScreens, AnImportWhoseSessionEndsOnTheWayIsNotToldInTheNext)
+{
+    grantOnly({u"banking.transaction.create"_s});
+    StatementImportController ctl;
+    openOn(ctl, accountId);
+    ASSERT_TRUE(spinUntil([&] { return ctl.state() == u"pick"_s; }));
+    wait(ctl.readFile(statementPath));
+    ASSERT_EQ(ctl.state(), u"preview"_s) << qPrintable(ctl.errorText());
+    SnackBus::resetForTests();
+    standIn.inject(SyncStandIn::Fault{"POST", "/banking/accounts/ba-1/import/confirm", 0, {}, 300});
+    QSignalSpy saved(&ctl, &FormController::saved);
+    auto importing = ctl.importAsync();
+    ScopeTicket::endSession();
+    wait(std::move(importing));
+    EXPECT_EQ(SnackBus::instance().lastText(), QString());
+    EXPECT_EQ(saved.size(), 0);
+    EXPECT_FALSE(ctl.busy());
 }
 
 TEST_F(BankStatementScreens, APickThatFailsOrIsCancelledAndAFailedImport)
