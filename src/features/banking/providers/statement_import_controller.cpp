@@ -247,8 +247,11 @@ QCoro::Task<void> StatementImportController::importAsync()
     setBusy(true);
     QPointer<StatementImportController> guard(this);
     // The session the rows are sent in: one that ended on the way (a sign-out, another
-    // company) imported them, and the next one is told nothing of it.
-    const ScopeTicket session;
+    // company) imported them, and the next one is told nothing of it. Only the session
+    // counts: the import's own pull may meet the server's reset, which empties the file
+    // within the same session, and the rows are imported all the same.
+    const quint64 session = ScopeTicket::currentSession();
+    const auto sameSession = [session] { return session == ScopeTicket::currentSession(); };
     int imported = 0;
     try {
         imported = co_await bankImportApiProvider().confirm(accountId, rows);
@@ -269,11 +272,11 @@ QCoro::Task<void> StatementImportController::importAsync()
     try {
         // Through the sync controller: a run of its own would race the one under way,
         // and a company switch could not hold it off its emptied database.
-        if (session.holds())
+        if (sameSession())
             co_await syncControllerProvider().syncNow(false, true);
     } catch (...) {
     }
-    if (!session.holds()) {
+    if (!sameSession()) {
         if (guard) {
             m_importing = false;
             setBusy(false);
