@@ -7,6 +7,7 @@
 #include "core/l10n/localization.h"
 #include "core/network/money_write.h"
 #include "core/ui/snack_bus.h"
+#include "core/database/scope_ticket.h"
 #include "core/utils/fmt.h"
 #include "features/banking/data/bank_import_api.h"
 #include "features/banking/providers/match_reconcile_controller.h"
@@ -141,6 +142,37 @@ TEST_F(BankStatementScreens, TheImportWalksItsSixStatesAndClosesWithTheCountAfte
     EXPECT_EQ(value(u"SELECT COUNT(*) FROM bank_transactions WHERE bank_account_id = ? AND remote_id IS NOT NULL"_s,
                   {accountId}).toInt(),
         3);
+}
+
+// A sign-out (or a switch to another company) while the import is under way: the rows
+// went to the account of the session that sent them, and the next session hears nothing
+// of it, neither the window's message nor a page closing with the count. A reset that
+// empties the file within the same session (the import's own pull meeting the server's
+// reset) is no other session: the import is told as ever.
+TEST_F(BankStatementScreens, AnImportWhoseSessionEndsOnTheWayIsNotToldInTheNext)
+{
+    grantOnly({u"banking.transaction.create"_s});
+    // The case that ends the session goes last: the fixture's own session ends with it.
+    for (const bool sessionEnds : {false, true}) {
+        SCOPED_TRACE(sessionEnds ? "the session ends" : "only the file's scope ends");
+        StatementImportController ctl;
+        openOn(ctl, accountId);
+        ASSERT_TRUE(spinUntil([&] { return ctl.state() == u"pick"_s; }));
+        wait(ctl.readFile(statementPath));
+        ASSERT_EQ(ctl.state(), u"preview"_s) << qPrintable(ctl.errorText());
+        SnackBus::resetForTests();
+        standIn.inject(SyncStandIn::Fault{"POST", "/banking/accounts/ba-1/import/confirm", 0, {}, 300});
+        QSignalSpy saved(&ctl, &FormController::saved);
+        auto importing = ctl.importAsync();
+        if (sessionEnds)
+            ScopeTicket::endSession();
+        else
+            ScopeTicket::endScope();
+        wait(std::move(importing));
+        EXPECT_EQ(SnackBus::instance().lastText().isEmpty(), sessionEnds) << qPrintable(SnackBus::instance().lastText());
+        EXPECT_EQ(saved.size(), sessionEnds ? 0 : 1);
+        EXPECT_FALSE(ctl.busy());
+    }
 }
 
 TEST_F(BankStatementScreens, APickThatFailsOrIsCancelledAndAFailedImport)

@@ -9,6 +9,7 @@
 
 #include "core/database/db_epoch.h"
 #include "core/l10n/localization.h"
+#include "core/utils/business_day.h"
 
 #include <QSignalSpy>
 #include <QThread>
@@ -225,6 +226,74 @@ TEST_F(BankingBooksScreensTest, AFullyDepreciatedAssetOffersNoRun)
                 EXPECT_FALSE(assets.row(i).value(u"canRun"_s).toBool()) << "a run that would charge nothing";
         EXPECT_EQ(wait(BankingService(BankingRepository(*database)).runDepreciation(id)), DepreciationRun::NothingToCharge);
     }
+}
+
+// The screen left open across the shop's midnight into a new month: an asset charged
+// last month may be charged again, and the card says so without the page being opened
+// anew; the month's run is then refused as charged.
+TEST_F(BankingBooksScreensTest, TheChargedMonthFollowsTheShopsMonthWhileTheScreenIsOpen)
+{
+    const QTimeZone shop = BusinessDay::zone();
+    platform->clock->set(QDateTime(QDate(2026, 11, 30), QTime(23, 59, 59, 400), shop));
+    FixedAssetsController assets;
+    ASSERT_TRUE(wait(assets.createAssetAsync(
+        u"Freezer"_s, u"equipment"_s, u"120000"_s, u"12000"_s, u"60"_s, QDateTime(QDate(2025, 3, 5), QTime(10, 0)))));
+    ASSERT_TRUE(test::spinUntil([&] { return assets.count() == 1; }));
+    const qint64 id = assets.row(0).value(u"id"_s).toLongLong();
+    ASSERT_TRUE(wait(assets.runDepreciationAsync(id)));
+    ASSERT_TRUE(test::spinUntil([&] { return assets.row(0).value(u"chargedThisMonth"_s).toBool(); }));
+    EXPECT_EQ(value(u"SELECT period FROM asset_depreciations"_s).toString(), u"2026-11"_s);
+
+    // Midnight passes in the shop; nothing else happens on the page.
+    QSignalSpy redrawn(&assets, &LiveListController::rowsChanged);
+    platform->clock->set(QDateTime(QDate(2026, 12, 1), QTime(0, 0, 1), shop));
+    ASSERT_TRUE(test::spinUntil([&] { return redrawn.count() > 0 && !assets.row(0).value(u"chargedThisMonth"_s).toBool(); }, 5000))
+        << "December is not charged yet";
+    EXPECT_TRUE(assets.row(0).value(u"canRun"_s).toBool());
+    ASSERT_TRUE(wait(assets.runDepreciationAsync(id)));
+    ASSERT_TRUE(test::spinUntil([&] { return assets.row(0).value(u"chargedThisMonth"_s).toBool(); }));
+    EXPECT_FALSE(assets.row(0).value(u"canRun"_s).toBool());
+    EXPECT_EQ(value(u"SELECT group_concat(period, ',') FROM (SELECT period FROM asset_depreciations ORDER BY period)"_s)
+                  .toString(),
+        u"2026-11,2026-12"_s);
+    EXPECT_FALSE(wait(assets.runDepreciationAsync(id))) << "December is charged once";
+}
+
+// A history or a run that ends after its file was put away (another company's, a reset)
+// is that file's: no sheet opens on the file now open, and no word of it is said there.
+TEST_F(BankingBooksScreensTest, AnAssetsHistoryOrRunOfAFilePutAwayShowsNothing)
+{
+    FixedAssetsController assets;
+    QSignalSpy notices(&assets, &FormController::notice);
+    QSignalSpy opened(&assets, &FixedAssetsController::historyReady);
+    ASSERT_TRUE(wait(assets.createAssetAsync(
+        u"Freezer"_s, u"equipment"_s, u"120000"_s, u"12000"_s, u"60"_s, QDateTime(QDate(2025, 3, 5), QTime(10, 0)))));
+    const qint64 id = value(u"SELECT id FROM fixed_assets"_s).toLongLong();
+    ASSERT_TRUE(wait(assets.runDepreciationAsync(id)));
+    notices.clear();
+
+    // Each read waits behind other work on the file while the file is put away.
+    const auto putAwayDuring = [&](auto start) {
+        QCoro::Task<void> slow = database->run([](DbConnection&) { QThread::msleep(200); });
+        auto pending = start();
+        DbEpoch::advance();
+        wait(std::move(slow));
+        return wait(std::move(pending));
+    };
+    EXPECT_FALSE(putAwayDuring([&] { return assets.showHistoryAsync(id); }));
+    EXPECT_EQ(opened.count(), 0) << "no history sheet of the file put away";
+    EXPECT_TRUE(assets.historyRows().isEmpty());
+
+    // The month is charged: in its own file the second run is refused aloud, not here.
+    EXPECT_FALSE(putAwayDuring([&] { return assets.runDepreciationAsync(id); }));
+    EXPECT_TRUE(lastError(notices).isEmpty()) << lastError(notices).toStdString();
+    EXPECT_FALSE(assets.busy());
+    EXPECT_EQ(assets.runningId(), 0);
+
+    // In the file now open the history is read and shown.
+    EXPECT_TRUE(wait(assets.showHistoryAsync(id)));
+    EXPECT_EQ(opened.count(), 1);
+    EXPECT_EQ(assets.historyRows().size(), 1);
 }
 
 TEST_F(BankingBooksScreensTest, ChequeActionsNeedTheRightAndShowTheirFailures)

@@ -4,6 +4,7 @@
 #include "banking_test_env.h"
 #include "features/banking/data/cheque_repository.h"
 #include "features/banking/data/loan_repository.h"
+#include "core/sync/apply/change_applier_registry.h"
 
 #include <QJsonArray>
 
@@ -248,6 +249,53 @@ TEST_F(BankingBooksTest, HeadsAddedBeforeTheBudgetSynchronisedReachTheServerUnde
     EXPECT_EQ(last.value(u"lines"_s).toArray().size(), 3);
     pushAll();
     EXPECT_EQ(standIn.record(sid)->body.value(u"lines"_s).toArray().size(), 3);
+}
+
+// The server keeps a budget's heads as budget lines of their own and sends each back
+// under its own id: a head added here is then that head, not a second one beside it
+// (the budget's total would count it twice), whether the budget's "lines" came first
+// or not; a line of a head made elsewhere is added.
+TEST_F(BankingBooksTest, AHeadTheServerSendsBackAsItsLineIsTheHeadAddedHere)
+{
+    const qint64 budget = wait(banking().createBudget(2026, u"Shop"_s));
+    wait(banking().addBudgetLine(u"Rent"_s, budget, 1000));
+    wait(banking().addBudgetLine(u"Salaries"_s, budget, 2500.5));
+    pushAll();
+    pullAll(); // the budget comes back with its "lines"
+    const QString sid = QString::fromStdString(standIn.records("/budget").at(0).id);
+    const auto line = [&](const char16_t* id, const char16_t* name, double amount) {
+        return QJsonObject{{u"table"_s, u"budget_lines"_s}, {u"op"_s, u"U"_s}, {u"rowId"_s, QString::fromUtf16(id)},
+            {u"row"_s, QJsonObject{{u"id"_s, QString::fromUtf16(id)}, {u"budgetId"_s, sid},
+                           {u"accountName"_s, QString::fromUtf16(name)}, {u"budgetedAmount"_s, amount}}}};
+    };
+    const auto heads = [&] {
+        return value(u"SELECT group_concat(account_name || '=' || budgeted_amount || '@' || COALESCE(remote_id, '-'), ',') "
+                     u"FROM (SELECT * FROM budget_lines WHERE budget_id = ? ORDER BY account_name)"_s,
+            {budget})
+            .toString()
+            .toStdString();
+    };
+    wait(applyChange(*database, coreChangeAppliers(), line(u"bl-1", u"Rent", 1000)));
+    wait(applyChange(*database, coreChangeAppliers(), line(u"bl-2", u"Salaries", 2500.5)));
+    EXPECT_EQ(heads(), "Rent=1000.0@bl-1,Salaries=2500.5@bl-2");
+    wait(applyChange(*database, coreChangeAppliers(), line(u"bl-1", u"Rent", 1000)));
+    EXPECT_EQ(heads(), "Rent=1000.0@bl-1,Salaries=2500.5@bl-2") << "the same line again is the same head";
+
+    // The budget's "lines" after its heads came as lines: each head stands for its line.
+    pullAll();
+    wait(applyChange(*database, coreChangeAppliers(),
+        QJsonObject{{u"table"_s, u"budgets"_s}, {u"op"_s, u"U"_s}, {u"rowId"_s, sid},
+            {u"row"_s, QJsonObject{{u"id"_s, sid}, {u"name"_s, u"Shop"_s}, {u"fiscalYear"_s, 2026},
+                           {u"lines"_s, QJsonArray{QJsonObject{{u"accountName"_s, u"Rent"_s}, {u"budgetedAmount"_s, 1000}},
+                                            QJsonObject{{u"accountName"_s, u"Salaries"_s}, {u"budgetedAmount"_s, 2500.5}},
+                                            QJsonObject{{u"accountName"_s, u"Power"_s}, {u"budgetedAmount"_s, 84}}}}}}}));
+    EXPECT_EQ(heads(), "Power=84.0@-,Rent=1000.0@bl-1,Salaries=2500.5@bl-2");
+
+    // A head made on another device comes as its line and is added; one that is not
+    // this budget's, or of another allocation, takes no head of this one.
+    wait(applyChange(*database, coreChangeAppliers(), line(u"bl-3", u"Power", 84)));
+    wait(applyChange(*database, coreChangeAppliers(), line(u"bl-4", u"Rent", 1200)));
+    EXPECT_EQ(heads(), "Power=84.0@bl-3,Rent=1000.0@bl-1,Rent=1200.0@bl-4,Salaries=2500.5@bl-2");
 }
 
 TEST_F(BankingBooksTest, PulledBudgetBringsItsHeadsToAFileThatLacksThem)

@@ -10,8 +10,11 @@
 #include "core/sync/sync_exceptions.h"
 
 #include <QJsonArray>
+#include <algorithm>
 #include <cmath>
 #include <optional>
+#include <utility>
+#include <vector>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -53,6 +56,17 @@ void setBudgetLine(MapperContext& cx, MappedValues& v, qint64 budgetId, const QJ
     v.set(u"account_name"_s, name);
     v.set(u"budgeted_amount"_s, figureOf(line.value(u"budgetedAmount"_s)));
     v.set(u"actual_amount"_s, figureOf(line.value(u"actualAmount"_s)));
+}
+
+// A head of the budget that has no server id of its own and is the one the values name
+// (the same name and allocation): a head added on this device, which the server sends
+// back under its own id once it has the budget's heads. The earliest such head.
+std::optional<qint64> unsentHeadLike(DbConnection& c, qint64 budgetId, const MappedValues& v)
+{
+    const QVariant id = c.scalar(u"SELECT id FROM budget_lines WHERE budget_id = ? AND (remote_id IS NULL OR remote_id = '') "
+                                 u"AND account_name = ? AND budgeted_amount = ? ORDER BY id LIMIT 1"_s,
+        {budgetId, v.get(u"account_name"_s), v.get(u"budgeted_amount"_s)});
+    return id.isNull() ? std::nullopt : std::optional<qint64>(id.toLongLong());
 }
 
 } // namespace
@@ -243,11 +257,24 @@ int upsertBudget(MapperContext& cx, const QJsonObject& row)
     // added after that re-sends all heads, the lost ones too.
     const QJsonValue lines = row.value(u"lines"_s);
     if (lines.isArray()) {
-        cx.connection().execute(
-            u"DELETE FROM budget_lines WHERE budget_id = ? AND (remote_id IS NULL OR remote_id = '')"_s, {id});
+        DbConnection& c = cx.connection();
+        c.execute(u"DELETE FROM budget_lines WHERE budget_id = ? AND (remote_id IS NULL OR remote_id = '')"_s, {id});
+        // A head that came as a budget line of its own (under its server id) is here
+        // already: each one stands for one of the lines of the same name and allocation.
+        std::vector<std::pair<QString, double>> standing;
+        for (const SqlRow& r : c.query(
+                 u"SELECT account_name, budgeted_amount FROM budget_lines WHERE budget_id = ? ORDER BY id"_s, {id}))
+            standing.emplace_back(r.value(u"account_name"_s).toString(), r.value(u"budgeted_amount"_s).toDouble());
         for (const QJsonValue& item : lines.toArray()) {
             MappedValues lv;
             setBudgetLine(cx, lv, id, item.toObject());
+            const std::pair<QString, double> head{
+                lv.get(u"account_name"_s).toString(), lv.get(u"budgeted_amount"_s).toDouble()};
+            const auto same = std::find(standing.begin(), standing.end(), head);
+            if (same != standing.end()) {
+                standing.erase(same);
+                continue;
+            }
             cx.write(u"budget_lines"_s, std::nullopt, lv);
         }
     }
@@ -260,7 +287,12 @@ void upsertBudgetLine(MapperContext& cx, qint64 budgetId, const QString& rowId, 
     MappedValues v;
     v.set(u"remote_id"_s, rowId);
     setBudgetLine(cx, v, budgetId, row);
-    cx.write(u"budget_lines"_s, cx.idByRemote(u"budget_lines"_s, rowId), v);
+    // Not here under its server id: a head added here that the server sends back is that
+    // head, which takes the id, not a second one beside it.
+    std::optional<qint64> id = cx.idByRemote(u"budget_lines"_s, rowId);
+    if (!id)
+        id = unsentHeadLike(cx.connection(), budgetId, v);
+    cx.write(u"budget_lines"_s, id, v);
 }
 
 // Asset codes are "FA-" and five digits of the clock, unique on the device where they

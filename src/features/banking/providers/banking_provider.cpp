@@ -4,6 +4,7 @@
 #include "features/banking/data/cheque_repository.h"
 #include "features/banking/data/loan_repository.h"
 #include "core/utils/business_day.h"
+#include "platform/platform.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -84,7 +85,7 @@ QCoro::Task<qint64> BankingService::createAsset(QString category, QString name, 
 
 QCoro::Task<DepreciationRun> BankingService::runDepreciation(qint64 assetId) const
 {
-    return m_assets.runDepreciation(assetId, periodOf(QDateTime::currentDateTime()));
+    return m_assets.runDepreciation(assetId, periodOf(Platform::clock().now()));
 }
 
 LiveQuery<std::vector<Budget>>* budgetsStreamProvider(QObject* parent)

@@ -1,5 +1,6 @@
 #include "features/banking/providers/budget_asset_controllers.h"
 
+#include "core/database/scope_ticket.h"
 #include "core/utils/assign.h"
 #include "core/utils/fmt.h"
 #include "core/utils/rounding.h"
@@ -8,6 +9,7 @@
 #include "features/accounting/domain/line_sums.h"
 #include "features/banking/providers/banking_provider.h"
 #include "core/utils/business_day.h"
+#include "platform/platform.h"
 
 #include <QDate>
 #include <QPointer>
@@ -151,11 +153,29 @@ FixedAssetsController::FixedAssetsController(QObject* parent) : LiveListControll
 {
     m_live = fixedAssetsStreamProvider(this);
     follow(m_live);
-    // The months already charged shape each row's run button.
-    m_charged = BankingService::forCurrentDatabase().assets().watchChargedIn(
-        BankingService::periodOf(QDateTime::currentDateTime()), this);
-    connect(m_charged, &LiveQueryBase::changed, this, &FixedAssetsController::rowsChanged);
-    connect(m_charged, &LiveQueryBase::errorChanged, this, &FixedAssetsController::rowsChanged);
+    // The shop's month turns while the screen may stay open: at each of its midnights the
+    // month is read again.
+    m_dayTurn.setSingleShot(true);
+    connect(&m_dayTurn, &QTimer::timeout, this, &FixedAssetsController::followMonth);
+    followMonth();
+}
+
+void FixedAssetsController::followMonth()
+{
+    const QDateTime now = Platform::clock().now();
+    const QString period = BankingService::periodOf(now);
+    if (period != m_period || !m_charged) {
+        m_period = period;
+        // The assets charged in this month shape each row's run button.
+        delete m_charged;
+        m_charged = BankingService::forCurrentDatabase().assets().watchChargedIn(m_period, this);
+        connect(m_charged, &LiveQueryBase::changed, this, &FixedAssetsController::rowsChanged);
+        connect(m_charged, &LiveQueryBase::errorChanged, this, &FixedAssetsController::rowsChanged);
+        emit rowsChanged();
+    }
+    // At least a second apart: a clock held still at midnight asks no faster than that.
+    const qint64 untilMidnight = now.msecsTo(BusinessDay::endOf(BusinessDay::dayOf(now)));
+    m_dayTurn.start(int(std::clamp<qint64>(untilMidnight, 1000, 86400000)));
 }
 
 double FixedAssetsController::totalCost() const
@@ -214,6 +234,9 @@ QCoro::Task<bool> FixedAssetsController::runDepreciationAsync(qint64 id)
     if (busy() || m_runningId != 0)
         co_return false;
     QPointer guard{this};
+    // The file the run is made in: one that ends after that file was put away (another
+    // company's, a reset) was that file's run, and is not told on the file open now.
+    const ScopeTicket scope;
     setBusy(true);
     setRunning(id);
     std::optional<QString> failure;
@@ -227,6 +250,8 @@ QCoro::Task<bool> FixedAssetsController::runDepreciationAsync(qint64 id)
         co_return !failure && result == DepreciationRun::Charged;
     setBusy(false);
     setRunning(0);
+    if (!scope.holdsScope())
+        co_return false;
     if (failure) {
         showError(t(u"fixed_assets.run_failed"_s, {{u"error"_s, *failure}}));
         co_return false;
@@ -247,7 +272,9 @@ QCoro::Task<bool> FixedAssetsController::showHistoryAsync(qint64 id)
     for (const FixedAsset& a : m_live->value())
         if (a.id == id)
             name = a.name;
-    QPointer guard{this};
+    // The history of the file it is read from: read from one put away meanwhile (another
+    // company's, a reset), it is that file's asset's, and no sheet opens on this one.
+    const ScopeTicket scope(this);
     std::vector<AssetDepreciation> rows;
     std::optional<QString> failure;
     try {
@@ -255,7 +282,7 @@ QCoro::Task<bool> FixedAssetsController::showHistoryAsync(qint64 id)
     } catch (...) {
         failure = errorTextOf(std::current_exception());
     }
-    if (!guard)
+    if (!scope.holdsScope())
         co_return false;
     if (failure) {
         showError(t(u"fixed_assets.history_failed"_s, {{u"error"_s, *failure}}));

@@ -8,6 +8,7 @@
 #include <QCoroTask>
 #include <QDateTime>
 #include <QSet>
+#include <QTimer>
 #include <QVariantList>
 #include <QVariantMap>
 
@@ -110,8 +111,13 @@ signals:
 
 private:
     void setRunning(qint64 id);
+    // The shop's month now, and the assets charged in it; checked again at each of the
+    // shop's midnights.
+    void followMonth();
     LiveQuery<std::vector<FixedAsset>>* m_live = nullptr;
     LiveQuery<std::vector<qint64>>* m_charged = nullptr;
+    QString m_period;
+    QTimer m_dayTurn;
     qint64 m_runningId = 0;
     QString m_historyName;
     QVariantList m_historyRows;

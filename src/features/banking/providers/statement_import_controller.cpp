@@ -1,6 +1,7 @@
 #include "features/banking/providers/statement_import_controller.h"
 
 #include "core/access/access_control_provider.h"
+#include "core/database/scope_ticket.h"
 #include "core/network/json_read.h"
 #include "core/network/money_write.h"
 #include "core/l10n/localization.h"
@@ -245,6 +246,12 @@ QCoro::Task<void> StatementImportController::importAsync()
     m_importing = true;
     setBusy(true);
     QPointer<StatementImportController> guard(this);
+    // The session the rows are sent in: one that ended on the way (a sign-out, another
+    // company) imported them, and the next one is told nothing of it. Only the session
+    // counts: the import's own pull may meet the server's reset, which empties the file
+    // within the same session, and the rows are imported all the same.
+    const quint64 session = ScopeTicket::currentSession();
+    const auto sameSession = [session] { return session == ScopeTicket::currentSession(); };
     int imported = 0;
     try {
         imported = co_await bankImportApiProvider().confirm(accountId, rows);
@@ -265,8 +272,16 @@ QCoro::Task<void> StatementImportController::importAsync()
     try {
         // Through the sync controller: a run of its own would race the one under way,
         // and a company switch could not hold it off its emptied database.
-        co_await syncControllerProvider().syncNow(false, true);
+        if (sameSession())
+            co_await syncControllerProvider().syncNow(false, true);
     } catch (...) {
+    }
+    if (!sameSession()) {
+        if (guard) {
+            m_importing = false;
+            setBusy(false);
+        }
+        co_return;
     }
     if (earlierGoes) {
         const QString said = t(u"bank_import.earlier_import_sent"_s, {{u"count"_s, Fmt::count(imported)}});
