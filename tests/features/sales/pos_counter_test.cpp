@@ -1261,6 +1261,42 @@ TEST_F(PosTest, TheReceiptSummaryReadsBackInEitherLanguage)
     }
 }
 
+// A basket longer than the paper holds goes on over as many pages as it needs: every
+// line, the total and what was tendered reach the paper, none is painted below its edge.
+// On an A5 sheet and on a 58 mm roll cut every 100 mm alike.
+TEST_F(PosTest, AReceiptLongerThanItsPaperGoesOnToTheNextPage)
+{
+    if (!havePdfTools())
+        GTEST_SKIP() << "pdftotext is not installed (scripts/bootstrap installs it)";
+    LanguageScope en(u"en"_s);
+    FastBillingController ctl;
+    QVariantList lines;
+    for (int i = 1; i <= 70; ++i)
+        lines << QVariantMap{{u"name"_s, u"Item%1"_s.arg(i, 2, 10, QLatin1Char('0'))}, {u"quantity"_s, 1}, {u"total"_s, 10}};
+    const QVariantMap sale{{u"invoiceNumber"_s, u"POS-00044"_s}, {u"total"_s, 700}, {u"tendered"_s, 1000},
+        {u"change"_s, 300}, {u"lines"_s, lines},
+        {u"payments"_s, QVariantList{QVariantMap{{u"method"_s, u"cash"_s}, {u"amount"_s, 1000}}}}};
+    const QPageLayout a5 = platform->printer->pageLayout;
+    const QPageLayout roll(QPageSize(QSizeF(58, 100), QPageSize::Millimeter), QPageLayout::Portrait,
+        QMarginsF(6, 6, 6, 6), QPageLayout::Point);
+    for (const QPageLayout& paper : {a5, roll}) {
+        SCOPED_TRACE(paper.pageSize().name().toStdString());
+        platform->printer->jobs.clear();
+        platform->printer->resolution = 300;
+        platform->printer->pageLayout = paper;
+        wait(ctl.printReceiptNow(sale));
+        ASSERT_EQ(platform->printer->jobs.size(), 1);
+        // pdftotext keeps what lies on a page and drops what was painted past its edge.
+        const QString text = pdfToText(platform->printer->jobs[0].pdf);
+        for (int i = 1; i <= 70; ++i)
+            EXPECT_TRUE(text.contains(u"Item%1"_s.arg(i, 2, 10, QLatin1Char('0')))) << "line " << i << " is lost";
+        for (const QString& word : {u"Total"_s, u"Tendered"_s, u"Change"_s, u"300.00"_s})
+            EXPECT_TRUE(text.contains(word)) << word.toStdString() << " is lost";
+        EXPECT_GT(text.count(u'\f'), 1) << "more than one page";
+    }
+    platform->printer->pageLayout = a5;
+}
+
 // --- payment dialog -----------------------------------------------------------------
 
 TEST(PosPayment, OpensWithTheExactTotalAndAddsUpTheLegs)

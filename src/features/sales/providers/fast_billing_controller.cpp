@@ -23,6 +23,7 @@
 #include <QFont>
 #include <QJsonArray>
 #include <QFontMetricsF>
+#include <QPagedPaintDevice>
 #include <QPainter>
 #include <QTextLayout>
 #include <QTime>
@@ -737,7 +738,15 @@ void FastBillingController::paintReceipt(QPainter& painter, const QRectF& page, 
     const PdfTextStyle bodyStyle = PdfTextStyle::of(11, false);
     const double rowHeight = QFontMetricsF(body, painter.device()).height() + 4;
     double y = page.top() + headingHeight + 12;
+    // A basket longer than the paper goes on over the next pages (a roll cut at its
+    // length, a sheet): painted past the edge, its last lines and the total would be lost.
+    auto* pages = dynamic_cast<QPagedPaintDevice*>(painter.device());
     for (const auto& [label, amount] : receiptRows(sale)) {
+        if (y + rowHeight > page.bottom() && y > page.top() && pages) {
+            text.flush(painter);
+            pages->newPage();
+            y = page.top();
+        }
         const QRectF row(page.left(), y, page.width(), rowHeight);
         // The label keeps to what the amount leaves of the row (a long name on a 58 mm
         // roll is narrowed to it), so the figure is never printed over.
