@@ -217,6 +217,55 @@ TEST_F(PosViewsTest, ALongCartKeepsItsAmountsAndButtonsClearOfTheScrollBar)
     EXPECT_TRUE(QRectF(0, 0, window->width(), window->height()).contains(payRect)) << "the pay button in the window";
 }
 
+// The receipt preview of a sale of many lines keeps its total and its Print and Close
+// buttons inside the dialog (the lines scroll): cut off below the dialog's edge, a big
+// basket's receipt could not be printed.
+TEST_F(PosViewsTest, TheReceiptPreviewOfManyLinesKeepsItsTotalAndButtonsInView)
+{
+    LanguageScope en(u"en"_s);
+    QQuickItem* counter = open(u"DesktopFastBillingScreen"_s);
+    ASSERT_NE(counter, nullptr);
+    auto* ctl = counter->findChild<FastBillingController*>();
+    ASSERT_NE(ctl, nullptr);
+    QVariantList lines;
+    for (int i = 1; i <= 60; ++i)
+        lines << QVariantMap{{u"name"_s, u"Item %1"_s.arg(i)}, {u"qtyText"_s, u"1"_s}, {u"priceText"_s, Fmt::money(10)},
+            {u"totalText"_s, Fmt::money(10)}};
+    emit ctl->saleCompleted({{u"invoiceNumber"_s, u"POS-00044"_s}, {u"total"_s, 600}, {u"tendered"_s, 1000},
+        {u"change"_s, 400}, {u"lines"_s, lines}, {u"shop"_s, u"Karim Store"_s}});
+    QObject* done = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (done = counter->findChild<QObject*>(u"saleCompleteDialog"_s)) != nullptr; }));
+    QMetaObject::invokeMethod(done, "closeWith", Q_ARG(QVariant, u"print"_s));
+    QObject* preview = nullptr;
+    ASSERT_TRUE(spinUntil([&] {
+        preview = counter->findChild<QObject*>(u"receiptPreview"_s);
+        return preview && preview->property("opened").toBool();
+    }));
+    spinFor(100);
+    const QRectF shown(preview->property("x").toDouble(), preview->property("y").toDouble(),
+        preview->property("width").toDouble(), preview->property("height").toDouble());
+    ASSERT_LE(shown.bottom(), window->height() + 0.5);
+    const auto& l10n = Localization::instance();
+    const QStringList wanted{l10n.t(u"auto.print"_s), l10n.t(u"auto.close"_s), Fmt::money(600), Fmt::money(400)};
+    QStringList found;
+    std::function<void(QQuickItem*)> walk = [&](QQuickItem* i) {
+        if (!i->isVisible())
+            return;
+        const QString text = i->property("text").toString();
+        if ((i->inherits("QQuickButton") || i->inherits("QQuickText")) && wanted.contains(text)) {
+            const QRectF r = i->mapRectToScene(QRectF(0, 0, i->width(), i->height()));
+            EXPECT_TRUE(shown.adjusted(-0.5, -0.5, 0.5, 0.5).contains(r))
+                << text.toStdString() << " at " << r.top() << ".." << r.bottom() << ", the dialog ends at " << shown.bottom();
+            found << text;
+        }
+        for (QQuickItem* c : i->childItems())
+            walk(c);
+    };
+    walk(window->contentItem());
+    for (const QString& text : wanted)
+        EXPECT_TRUE(found.contains(text)) << text.toStdString();
+}
+
 TEST_F(PosViewsTest, AReturnQuantityTypedStaysInItsFieldAsTyped)
 {
     PosReturnsController* ctl = openReturnOf({QJsonObject{{u"description"_s, u"Tea"_s}, {u"quantity"_s, 2}, {u"unitPrice"_s, 100}},
