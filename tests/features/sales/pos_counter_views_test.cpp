@@ -390,6 +390,73 @@ TEST_F(PosViewsTest, AHeldSalesTimeIsWrittenInThePagesDigits)
     }
 }
 
+// A busy counter's many held sales scroll in their list: the Close button stays inside the
+// dialog, and the last sale held can be brought into view with its Recall button.
+TEST_F(PosViewsTest, ManyHeldSalesScrollAndTheLastCanBeRecalled)
+{
+    LanguageScope en(u"en"_s);
+    QQuickItem* counter = open(u"DesktopFastBillingScreen"_s);
+    ASSERT_NE(counter, nullptr);
+    auto* ctl = counter->findChild<FastBillingController*>();
+    ASSERT_NE(ctl, nullptr);
+    for (int i = 1; i <= 20; ++i) {
+        cartProvider().addProduct(product(1, u"Tea"_s, 500));
+        cartProvider().updateQuantity(1, i);
+        ctl->hold();
+    }
+    ASSERT_EQ(ctl->heldCount(), 20);
+    QMetaObject::invokeMethod(counter, "showHeldSales");
+    QObject* dialog = nullptr;
+    ASSERT_TRUE(spinUntil([&] {
+        dialog = counter->findChild<QObject*>(u"heldSalesDialog"_s);
+        return dialog && dialog->property("opened").toBool();
+    }));
+    spinFor(100);
+    const QRectF shown(dialog->property("x").toDouble(), dialog->property("y").toDouble(),
+        dialog->property("width").toDouble(), dialog->property("height").toDouble());
+    const auto inside = [&](QQuickItem* i) {
+        return shown.adjusted(-0.5, -0.5, 0.5, 0.5).contains(i->mapRectToScene(QRectF(0, 0, i->width(), i->height())));
+    };
+    const auto buttons = [&](const QString& text) {
+        std::vector<QQuickItem*> out;
+        std::function<void(QQuickItem*)> walk = [&](QQuickItem* i) {
+            if (!i->isVisible())
+                return;
+            if (i->inherits("QQuickButton") && i->property("text").toString() == text)
+                out.push_back(i);
+            for (QQuickItem* c : i->childItems())
+                walk(c);
+        };
+        walk(window->contentItem());
+        return out;
+    };
+    const auto close = buttons(Localization::instance().t(u"auto.close"_s));
+    ASSERT_EQ(close.size(), 1u);
+    EXPECT_TRUE(inside(close.front())) << "Close at " << close.front()->mapToScene(QPointF(0, 0)).y()
+                                       << ", the dialog ends at " << shown.bottom();
+
+    auto* list = qobject_cast<QQuickItem*>(findVisibleItem(window->contentItem(), u"heldList"_s));
+    ASSERT_NE(list, nullptr) << "the held sales are in a list that scrolls";
+    QMetaObject::invokeMethod(list, "positionViewAtEnd");
+    spinFor(100);
+    const QString last = Fmt::localiseDigits(Fmt::money(10000));
+    bool lastShown = false;
+    std::function<void(QQuickItem*)> walk = [&](QQuickItem* i) {
+        if (!i->isVisible())
+            return;
+        if (i->inherits("QQuickText") && i->property("text").toString().contains(last) && inside(i))
+            lastShown = true;
+        for (QQuickItem* c : i->childItems())
+            walk(c);
+    };
+    walk(list);
+    EXPECT_TRUE(lastShown) << "the last sale held is brought into the dialog";
+    int recallsInside = 0;
+    for (QQuickItem* b : buttons(Localization::instance().t(u"auto.recall"_s)))
+        recallsInside += inside(b) ? 1 : 0;
+    EXPECT_GT(recallsInside, 0);
+}
+
 TEST_F(PosViewsTest, AHeldSalesStoreThatCannotBeReadOpensNoList)
 {
     QQuickItem* counter = open(u"DesktopFastBillingScreen"_s);
