@@ -82,6 +82,31 @@ protected:
             wait(ctl->lookupNow(u"POS-7"_s));
         return ctl;
     }
+    // The counter screen opened, and its controller (null when either failed).
+    std::pair<QQuickItem*, FastBillingController*> openCounter()
+    {
+        QQuickItem* counter = open(u"DesktopFastBillingScreen"_s);
+        return {counter, counter ? counter->findChild<FastBillingController*>() : nullptr};
+    }
+    // The dialog of that name below the page once it is open, and where it shows in the
+    // window; null when it did not open.
+    std::pair<QObject*, QRectF> openedDialog(QQuickItem* page, const QString& name) const
+    {
+        QObject* dialog = nullptr;
+        if (!spinUntil([&] {
+                dialog = page->findChild<QObject*>(name);
+                return dialog && dialog->property("opened").toBool();
+            }))
+            return {nullptr, {}};
+        spinFor(100);
+        return {dialog, QRectF(dialog->property("x").toDouble(), dialog->property("y").toDouble(),
+                            dialog->property("width").toDouble(), dialog->property("height").toDouble())};
+    }
+    // The item lies whole within the rectangle (in the window's coordinates).
+    static bool within(const QRectF& shown, QQuickItem* i)
+    {
+        return shown.adjusted(-0.5, -0.5, 0.5, 0.5).contains(i->mapRectToScene(QRectF(0, 0, i->width(), i->height())));
+    }
     static Product product(qint64 id, const QString& name, double price)
     {
         Product p;
@@ -223,9 +248,7 @@ TEST_F(PosViewsTest, ALongCartKeepsItsAmountsAndButtonsClearOfTheScrollBar)
 TEST_F(PosViewsTest, TheReceiptPreviewOfManyLinesKeepsItsTotalAndButtonsInView)
 {
     LanguageScope en(u"en"_s);
-    QQuickItem* counter = open(u"DesktopFastBillingScreen"_s);
-    ASSERT_NE(counter, nullptr);
-    auto* ctl = counter->findChild<FastBillingController*>();
+    const auto [counter, ctl] = openCounter();
     ASSERT_NE(ctl, nullptr);
     QVariantList lines;
     for (int i = 1; i <= 60; ++i)
@@ -236,14 +259,8 @@ TEST_F(PosViewsTest, TheReceiptPreviewOfManyLinesKeepsItsTotalAndButtonsInView)
     QObject* done = nullptr;
     ASSERT_TRUE(spinUntil([&] { return (done = counter->findChild<QObject*>(u"saleCompleteDialog"_s)) != nullptr; }));
     QMetaObject::invokeMethod(done, "closeWith", Q_ARG(QVariant, u"print"_s));
-    QObject* preview = nullptr;
-    ASSERT_TRUE(spinUntil([&] {
-        preview = counter->findChild<QObject*>(u"receiptPreview"_s);
-        return preview && preview->property("opened").toBool();
-    }));
-    spinFor(100);
-    const QRectF shown(preview->property("x").toDouble(), preview->property("y").toDouble(),
-        preview->property("width").toDouble(), preview->property("height").toDouble());
+    const auto [preview, shown] = openedDialog(counter, u"receiptPreview"_s);
+    ASSERT_NE(preview, nullptr);
     ASSERT_LE(shown.bottom(), window->height() + 0.5);
     const auto& l10n = Localization::instance();
     const QStringList wanted{l10n.t(u"auto.print"_s), l10n.t(u"auto.close"_s), Fmt::money(600), Fmt::money(400)};
@@ -254,7 +271,7 @@ TEST_F(PosViewsTest, TheReceiptPreviewOfManyLinesKeepsItsTotalAndButtonsInView)
         const QString text = i->property("text").toString();
         if ((i->inherits("QQuickButton") || i->inherits("QQuickText")) && wanted.contains(text)) {
             const QRectF r = i->mapRectToScene(QRectF(0, 0, i->width(), i->height()));
-            EXPECT_TRUE(shown.adjusted(-0.5, -0.5, 0.5, 0.5).contains(r))
+            EXPECT_TRUE(within(shown, i))
                 << text.toStdString() << " at " << r.top() << ".." << r.bottom() << ", the dialog ends at " << shown.bottom();
             found << text;
         }
@@ -395,9 +412,7 @@ TEST_F(PosViewsTest, AHeldSalesTimeIsWrittenInThePagesDigits)
 TEST_F(PosViewsTest, ManyHeldSalesScrollAndTheLastCanBeRecalled)
 {
     LanguageScope en(u"en"_s);
-    QQuickItem* counter = open(u"DesktopFastBillingScreen"_s);
-    ASSERT_NE(counter, nullptr);
-    auto* ctl = counter->findChild<FastBillingController*>();
+    const auto [counter, ctl] = openCounter();
     ASSERT_NE(ctl, nullptr);
     for (int i = 1; i <= 20; ++i) {
         cartProvider().addProduct(product(1, u"Tea"_s, 500));
@@ -406,17 +421,9 @@ TEST_F(PosViewsTest, ManyHeldSalesScrollAndTheLastCanBeRecalled)
     }
     ASSERT_EQ(ctl->heldCount(), 20);
     QMetaObject::invokeMethod(counter, "showHeldSales");
-    QObject* dialog = nullptr;
-    ASSERT_TRUE(spinUntil([&] {
-        dialog = counter->findChild<QObject*>(u"heldSalesDialog"_s);
-        return dialog && dialog->property("opened").toBool();
-    }));
-    spinFor(100);
-    const QRectF shown(dialog->property("x").toDouble(), dialog->property("y").toDouble(),
-        dialog->property("width").toDouble(), dialog->property("height").toDouble());
-    const auto inside = [&](QQuickItem* i) {
-        return shown.adjusted(-0.5, -0.5, 0.5, 0.5).contains(i->mapRectToScene(QRectF(0, 0, i->width(), i->height())));
-    };
+    const auto [dialog, shown] = openedDialog(counter, u"heldSalesDialog"_s);
+    ASSERT_NE(dialog, nullptr);
+    const auto inside = [&](QQuickItem* i) { return within(shown, i); };
     const auto buttons = [&](const QString& text) {
         std::vector<QQuickItem*> out;
         std::function<void(QQuickItem*)> walk = [&](QQuickItem* i) {
