@@ -1715,6 +1715,54 @@ TEST_F(PosTest, ARecallBeforeTheProductsAreReadLosesNoLine)
     EXPECT_EQ(ctl.heldCount(), 0);
 }
 
+// A customer's held sale recalled while the counter is still reading its customers (a
+// shop of many) is not turned into a walk-in sale: the recall waits with a word and the
+// held sale stays; once they are read it comes back with its customer.
+TEST_F(PosTest, AHeldSaleOfACustomerIsNotRecalledAsWalkInWhileTheCustomersAreRead)
+{
+    const qint64 tea = productRow(u"Tea"_s, 100);
+    const qint64 rahim = sql(u"INSERT INTO customers (name, contact_type) VALUES ('Rahim', 'customer')"_s);
+    sql(u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 30000) "
+        "INSERT INTO customers (name, contact_type, phone, address) SELECT 'Customer ' || i, 'customer', "
+        "'017' || i, 'House ' || i || ', Road 7, Mirpur, Dhaka' FROM n"_s);
+    CartNotifier& cart = cartProvider();
+    QString key;
+    {
+        FastBillingController first;
+        ASSERT_TRUE(spinUntil([&] { return first.productsReady(); }));
+        first.addProduct(tea);
+        Customer c;
+        c.id = rahim;
+        c.name = u"Rahim"_s;
+        cart.setCustomer(c);
+        first.hold();
+        const QVariantList held = first.heldSales();
+        ASSERT_EQ(held.size(), 1);
+        key = held[0].toMap().value(u"key"_s).toString();
+    }
+    FastBillingController ctl;
+    QStringList infos;
+    QObject::connect(&ctl, &FormController::notice, [&](const QString& text, const QString&) { infos << text; });
+    ASSERT_TRUE(spinUntil([&] { return ctl.productsReady(); }));
+    ctl.recall(key);
+    if (cart.itemCount() == 1) {
+        ASSERT_TRUE(cart.state().selectedCustomer()) << "the held customer's sale came back as a walk-in sale";
+        EXPECT_EQ(cart.state().selectedCustomer()->id, rahim);
+        return; // the customers were read first on this machine: nothing to wait for
+    }
+    EXPECT_EQ(ctl.heldCount(), 1) << "the held sale stays";
+    ASSERT_EQ(infos.size(), 1);
+    EXPECT_EQ(infos[0], Localization::instance().t(u"ui_sales.recall_customers_not_read"_s));
+    EXPECT_TRUE(ctl.recallQuestion(key).isEmpty()) << "nothing is known gone yet";
+    ASSERT_TRUE(spinUntil([&] {
+        ctl.recall(key);
+        return cart.itemCount() == 1;
+    }, 20000));
+    ASSERT_TRUE(cart.state().selectedCustomer());
+    EXPECT_EQ(cart.state().selectedCustomer()->id, rahim);
+    EXPECT_EQ(ctl.heldCount(), 0);
+}
+
 TEST_F(PosTest, HeldCartsComeBackByLocalIdsPerScopeAndABadStoreIsReported)
 {
     const qint64 tea = productRow(u"Tea"_s, 100);

@@ -421,6 +421,11 @@ std::optional<HeldCart> FastBillingController::heldCart(const QString& key)
     return std::nullopt;
 }
 
+bool FastBillingController::customerReadyFor(const HeldCart& held) const
+{
+    return !held.customerId || (!m_contacts->loading() && m_contacts->error().isEmpty());
+}
+
 QStringList FastBillingController::linesLeftBehind(const HeldCart& held) const
 {
     QStringList out;
@@ -433,11 +438,11 @@ QStringList FastBillingController::linesLeftBehind(const HeldCart& held) const
 QString FastBillingController::recallQuestion(const QString& key)
 {
     // Before the products are read no line is known gone: nothing to ask yet (the recall
-    // itself says to wait).
+    // itself says to wait). So with the customers for a customer's held sale.
     if (!productsReady())
         return {};
     const std::optional<HeldCart> held = heldCart(key);
-    if (!held)
+    if (!held || !customerReadyFor(*held))
         return {};
     QStringList parts;
     if (const QStringList missing = linesLeftBehind(*held); !missing.isEmpty())
@@ -465,6 +470,12 @@ void FastBillingController::recall(const QString& key)
     const std::optional<HeldCart> held = heldCart(key);
     if (!held)
         return;
+    // A customer's sale would come back as a walk-in sale while the customers are still
+    // being read (or could not be): the held sale stays as it is.
+    if (!customerReadyFor(*held)) {
+        showInfo(t(u"ui_sales.recall_customers_not_read"_s));
+        return;
+    }
     // A cart in hand whose sale is in doubt is parked with it first (the screen asked);
     // any other is replaced.
     if (cart.saleInDoubt() && !park())
