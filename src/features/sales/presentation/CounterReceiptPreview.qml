@@ -5,8 +5,8 @@ import QtQuick.Layouts
 import Brovan
 
 // The counter's short receipt of a finished sale: the shop, the number and time, the
-// lines sold, the VAT and the stored figures; "print" sends the same summary as one
-// page through the print dialog and leaves the preview open.
+// lines sold, the VAT and the stored figures; "print" sends the same summary through the
+// print dialog (over as many pages as its lines need) and leaves the preview open.
 AppDialog {
     id: root
     objectName: "receiptPreview"

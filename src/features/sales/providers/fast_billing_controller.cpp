@@ -473,6 +473,9 @@ void FastBillingController::recall(const QString& key)
     // A customer's sale would come back as a walk-in sale while the customers are still
     // being read (or could not be): the held sale stays as it is.
     if (!customerReadyFor(*held)) {
+        // A read that failed is asked again, so that "in a moment" holds.
+        if (!m_contacts->loading() && !m_contacts->error().isEmpty())
+            m_contacts->retry();
         showInfo(t(u"ui_sales.recall_customers_not_read"_s));
         return;
     }
