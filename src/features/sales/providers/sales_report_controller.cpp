@@ -31,14 +31,9 @@ SalesReportFigures SalesReportFigures::of(const std::vector<Invoice>& invoices, 
         if (!isLiveDocStatus(i.status) || (from && i.createdAt < *from))
             continue;
         f.rows.push_back(i);
-        // A sale whose every line came back is listed (its status says so) but is no
-        // sale: the Z report and the dashboard's day count it nowhere, and nor does this.
-        const QString status = i.status.toLower();
-        if (status == u"returned"_s)
-            continue;
-        f.invoiceCount += 1;
         f.totalSales += InvoiceFx::grandTotalBase(i);
         f.paid += InvoiceFx::paidAmountBase(i);
+        const QString status = i.status.toLower();
         f.paidCount += status == u"paid"_s;
         f.pendingCount += status == u"pending"_s;
         f.partialCount += status == u"partial"_s;
@@ -68,7 +63,7 @@ ReportDoc SalesReportFigures::document(const QString& period) const
     for (const Invoice& i : rows)
         d.rows.append({i.invoiceNumber, BusinessDay::dayOf(i.createdAt).toString(u"dd-MM-yyyy"_s), Fx::money(i.grandTotal, i.currency),
             Fx::money(i.paidAmount, i.currency), i.status});
-    d.summary = {{l10n.t(u"finance.total_invoice_count"_s), QString::number(invoiceCount)},
+    d.summary = {{l10n.t(u"finance.total_invoice_count"_s), QString::number(rows.size())},
         {l10n.t(u"auto.total_sales"_s), Fmt::money(totalSales)}, {l10n.t(u"finance.paid"_s), Fmt::money(paid)},
         {l10n.t(u"finance.due"_s), Fmt::money(totalSales - paid)}};
     return d;

@@ -19,15 +19,13 @@ namespace brovan {
 // local midnights of the given moment, and the figures over them.
 struct SalesReportFigures {
     std::vector<Invoice> rows; // newest first, as the source lists them
-    int invoiceCount = 0; // the rows that are sales
     double totalSales = 0; // base currency
     double paid = 0;
     int paidCount = 0;
     int pendingCount = 0;
     int partialCount = 0;
 
-    // Draft and voided invoices count nowhere; a sale returned whole is listed and counts
-    // in no figure. There is no upper bound.
+    // Draft and voided invoices count nowhere; there is no upper bound.
     static SalesReportFigures of(const std::vector<Invoice>& invoices, const QString& period, const QDateTime& now);
     static QString periodLabelKey(const QString& period);
     // "paid" success, "partial" accent, anything else warning: "success", "accent", "warning".
@@ -62,7 +60,7 @@ public:
     void setPeriod(const QString& period);
     bool loading() const;
     QString loadError() const;
-    int invoiceCount() const { return m_figures.invoiceCount; }
+    int invoiceCount() const { return int(m_figures.rows.size()); }
     QString totalSalesText() const;
     QString paidText() const;
     QString dueText() const;
