@@ -275,6 +275,31 @@ TEST_F(RestaurantRoadTest, TheOrderScreenActsForNoSessionThatEndedMeanwhile)
     EXPECT_DOUBLE_EQ(quoted.at(0).at(0).toMap().value(u"subtotal"_s).toDouble(), 20);
 }
 
+// The bill is quoted on the order's items as they are stored, whatever the screen's list
+// has shown so far: a list still being read (a busy machine, the order just opened, a
+// dish just added) quoted nothing or too little, and the sheet opened at that total.
+TEST_F(RestaurantRoadTest, TheBillIsQuotedOnTheStoredItemsWhileTheListIsStillBeingRead)
+{
+    grantOnly({u"restaurant.order.create"_s, u"restaurant.settle"_s});
+    const qint64 order = openSyncedTable().second;
+    wait(restaurant().addItem(order, dish(product(u"Tea"_s, 20)), {}, 1));
+    wait(restaurant().addItem(order, dish(product(u"Samosa"_s, 15.5)), {}, 2));
+    pushAll();
+    RestaurantOrderController screen;
+    screen.setOrderId(order);
+    ASSERT_TRUE(spinUntil([&] { return !screen.itemsLoading() && screen.synced(); }));
+    QSignalSpy quoted(&screen, &RestaurantOrderController::settleReady);
+    // The worker is busy when the order is opened anew: its items are read after the
+    // service-charge rate has come.
+    QCoro::Task<void> busy = database->run([](DbConnection&) { QThread::msleep(400); });
+    screen.setOrderId(0);
+    screen.setOrderId(order);
+    ASSERT_TRUE(wait(screen.openSettleAsync()));
+    wait(std::move(busy));
+    ASSERT_EQ(quoted.size(), 1);
+    EXPECT_DOUBLE_EQ(quoted.at(0).at(0).toMap().value(u"subtotal"_s).toDouble(), 51);
+}
+
 // The order screen and its settle sheet hold the order's local id. When the rows it was
 // read from go (a reset that empties the file, another company's file), the same id
 // names another order there, or none: both let it go, so no dish is added to that order

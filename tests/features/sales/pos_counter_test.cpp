@@ -1261,6 +1261,42 @@ TEST_F(PosTest, TheReceiptSummaryReadsBackInEitherLanguage)
     }
 }
 
+// A basket longer than the paper holds goes on over as many pages as it needs: every
+// line, the total and what was tendered reach the paper, none is painted below its edge.
+// On an A5 sheet and on a 58 mm roll cut every 100 mm alike.
+TEST_F(PosTest, AReceiptLongerThanItsPaperGoesOnToTheNextPage)
+{
+    if (!havePdfTools())
+        GTEST_SKIP() << "pdftotext is not installed (scripts/bootstrap installs it)";
+    LanguageScope en(u"en"_s);
+    FastBillingController ctl;
+    QVariantList lines;
+    for (int i = 1; i <= 70; ++i)
+        lines << QVariantMap{{u"name"_s, u"Item%1"_s.arg(i, 2, 10, QLatin1Char('0'))}, {u"quantity"_s, 1}, {u"total"_s, 10}};
+    const QVariantMap sale{{u"invoiceNumber"_s, u"POS-00044"_s}, {u"total"_s, 700}, {u"tendered"_s, 1000},
+        {u"change"_s, 300}, {u"lines"_s, lines},
+        {u"payments"_s, QVariantList{QVariantMap{{u"method"_s, u"cash"_s}, {u"amount"_s, 1000}}}}};
+    const QPageLayout a5 = platform->printer->pageLayout;
+    const QPageLayout roll(QPageSize(QSizeF(58, 100), QPageSize::Millimeter), QPageLayout::Portrait,
+        QMarginsF(6, 6, 6, 6), QPageLayout::Point);
+    for (const QPageLayout& paper : {a5, roll}) {
+        SCOPED_TRACE(paper.pageSize().name().toStdString());
+        platform->printer->jobs.clear();
+        platform->printer->resolution = 300;
+        platform->printer->pageLayout = paper;
+        wait(ctl.printReceiptNow(sale));
+        ASSERT_EQ(platform->printer->jobs.size(), 1);
+        // pdftotext keeps what lies on a page and drops what was painted past its edge.
+        const QString text = pdfToText(platform->printer->jobs[0].pdf);
+        for (int i = 1; i <= 70; ++i)
+            EXPECT_TRUE(text.contains(u"Item%1"_s.arg(i, 2, 10, QLatin1Char('0')))) << "line " << i << " is lost";
+        for (const QString& word : {u"Total"_s, u"Tendered"_s, u"Change"_s, u"300.00"_s})
+            EXPECT_TRUE(text.contains(word)) << word.toStdString() << " is lost";
+        EXPECT_GT(text.count(u'\f'), 1) << "more than one page";
+    }
+    platform->printer->pageLayout = a5;
+}
+
 // --- payment dialog -----------------------------------------------------------------
 
 TEST(PosPayment, OpensWithTheExactTotalAndAddsUpTheLegs)
@@ -1676,6 +1712,54 @@ TEST_F(PosTest, ARecallBeforeTheProductsAreReadLosesNoLine)
     ASSERT_TRUE(spinUntil([&] { return !ctl.loading() && ctl.grid()->rowCount() == 2; }));
     ctl.recall(key);
     EXPECT_EQ(cart.itemCount(), 2);
+    EXPECT_EQ(ctl.heldCount(), 0);
+}
+
+// A customer's held sale recalled while the counter is still reading its customers (a
+// shop of many) is not turned into a walk-in sale: the recall waits with a word and the
+// held sale stays; once they are read it comes back with its customer.
+TEST_F(PosTest, AHeldSaleOfACustomerIsNotRecalledAsWalkInWhileTheCustomersAreRead)
+{
+    const qint64 tea = productRow(u"Tea"_s, 100);
+    const qint64 rahim = sql(u"INSERT INTO customers (name, contact_type) VALUES ('Rahim', 'customer')"_s);
+    sql(u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 30000) "
+        "INSERT INTO customers (name, contact_type, phone, address) SELECT 'Customer ' || i, 'customer', "
+        "'017' || i, 'House ' || i || ', Road 7, Mirpur, Dhaka' FROM n"_s);
+    CartNotifier& cart = cartProvider();
+    QString key;
+    {
+        FastBillingController first;
+        ASSERT_TRUE(spinUntil([&] { return first.productsReady(); }));
+        first.addProduct(tea);
+        Customer c;
+        c.id = rahim;
+        c.name = u"Rahim"_s;
+        cart.setCustomer(c);
+        first.hold();
+        const QVariantList held = first.heldSales();
+        ASSERT_EQ(held.size(), 1);
+        key = held[0].toMap().value(u"key"_s).toString();
+    }
+    FastBillingController ctl;
+    QStringList infos;
+    QObject::connect(&ctl, &FormController::notice, [&](const QString& text, const QString&) { infos << text; });
+    ASSERT_TRUE(spinUntil([&] { return ctl.productsReady(); }));
+    ctl.recall(key);
+    if (cart.itemCount() == 1) {
+        ASSERT_TRUE(cart.state().selectedCustomer()) << "the held customer's sale came back as a walk-in sale";
+        EXPECT_EQ(cart.state().selectedCustomer()->id, rahim);
+        return; // the customers were read first on this machine: nothing to wait for
+    }
+    EXPECT_EQ(ctl.heldCount(), 1) << "the held sale stays";
+    ASSERT_EQ(infos.size(), 1);
+    EXPECT_EQ(infos[0], Localization::instance().t(u"ui_sales.recall_customers_not_read"_s));
+    EXPECT_TRUE(ctl.recallQuestion(key).isEmpty()) << "nothing is known gone yet";
+    ASSERT_TRUE(spinUntil([&] {
+        ctl.recall(key);
+        return cart.itemCount() == 1;
+    }, 20000));
+    ASSERT_TRUE(cart.state().selectedCustomer());
+    EXPECT_EQ(cart.state().selectedCustomer()->id, rahim);
     EXPECT_EQ(ctl.heldCount(), 0);
 }
 

@@ -82,6 +82,31 @@ protected:
             wait(ctl->lookupNow(u"POS-7"_s));
         return ctl;
     }
+    // The counter screen opened, and its controller (null when either failed).
+    std::pair<QQuickItem*, FastBillingController*> openCounter()
+    {
+        QQuickItem* counter = open(u"DesktopFastBillingScreen"_s);
+        return {counter, counter ? counter->findChild<FastBillingController*>() : nullptr};
+    }
+    // The dialog of that name below the page once it is open, and where it shows in the
+    // window; null when it did not open.
+    std::pair<QObject*, QRectF> openedDialog(QQuickItem* page, const QString& name) const
+    {
+        QObject* dialog = nullptr;
+        if (!spinUntil([&] {
+                dialog = page->findChild<QObject*>(name);
+                return dialog && dialog->property("opened").toBool();
+            }))
+            return {nullptr, {}};
+        spinFor(100);
+        return {dialog, QRectF(dialog->property("x").toDouble(), dialog->property("y").toDouble(),
+                            dialog->property("width").toDouble(), dialog->property("height").toDouble())};
+    }
+    // The item lies whole within the rectangle (in the window's coordinates).
+    static bool within(const QRectF& shown, QQuickItem* i)
+    {
+        return shown.adjusted(-0.5, -0.5, 0.5, 0.5).contains(i->mapRectToScene(QRectF(0, 0, i->width(), i->height())));
+    }
     static Product product(qint64 id, const QString& name, double price)
     {
         Product p;
@@ -217,6 +242,47 @@ TEST_F(PosViewsTest, ALongCartKeepsItsAmountsAndButtonsClearOfTheScrollBar)
     EXPECT_TRUE(QRectF(0, 0, window->width(), window->height()).contains(payRect)) << "the pay button in the window";
 }
 
+// The receipt preview of a sale of many lines keeps its total and its Print and Close
+// buttons inside the dialog (the lines scroll): cut off below the dialog's edge, a big
+// basket's receipt could not be printed.
+TEST_F(PosViewsTest, TheReceiptPreviewOfManyLinesKeepsItsTotalAndButtonsInView)
+{
+    LanguageScope en(u"en"_s);
+    const auto [counter, ctl] = openCounter();
+    ASSERT_NE(ctl, nullptr);
+    QVariantList lines;
+    for (int i = 1; i <= 60; ++i)
+        lines << QVariantMap{{u"name"_s, u"Item %1"_s.arg(i)}, {u"qtyText"_s, u"1"_s}, {u"priceText"_s, Fmt::money(10)},
+            {u"totalText"_s, Fmt::money(10)}};
+    emit ctl->saleCompleted({{u"invoiceNumber"_s, u"POS-00044"_s}, {u"total"_s, 600}, {u"tendered"_s, 1000},
+        {u"change"_s, 400}, {u"lines"_s, lines}, {u"shop"_s, u"Karim Store"_s}});
+    QObject* done = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (done = counter->findChild<QObject*>(u"saleCompleteDialog"_s)) != nullptr; }));
+    QMetaObject::invokeMethod(done, "closeWith", Q_ARG(QVariant, u"print"_s));
+    const auto [preview, shown] = openedDialog(counter, u"receiptPreview"_s);
+    ASSERT_NE(preview, nullptr);
+    ASSERT_LE(shown.bottom(), window->height() + 0.5);
+    const auto& l10n = Localization::instance();
+    const QStringList wanted{l10n.t(u"auto.print"_s), l10n.t(u"auto.close"_s), Fmt::money(600), Fmt::money(400)};
+    QStringList found;
+    std::function<void(QQuickItem*)> walk = [&](QQuickItem* i) {
+        if (!i->isVisible())
+            return;
+        const QString text = i->property("text").toString();
+        if ((i->inherits("QQuickButton") || i->inherits("QQuickText")) && wanted.contains(text)) {
+            const QRectF r = i->mapRectToScene(QRectF(0, 0, i->width(), i->height()));
+            EXPECT_TRUE(within(shown, i))
+                << text.toStdString() << " at " << r.top() << ".." << r.bottom() << ", the dialog ends at " << shown.bottom();
+            found << text;
+        }
+        for (QQuickItem* c : i->childItems())
+            walk(c);
+    };
+    walk(window->contentItem());
+    for (const QString& text : wanted)
+        EXPECT_TRUE(found.contains(text)) << text.toStdString();
+}
+
 TEST_F(PosViewsTest, AReturnQuantityTypedStaysInItsFieldAsTyped)
 {
     PosReturnsController* ctl = openReturnOf({QJsonObject{{u"description"_s, u"Tea"_s}, {u"quantity"_s, 2}, {u"unitPrice"_s, 100}},
@@ -339,6 +405,63 @@ TEST_F(PosViewsTest, AHeldSalesTimeIsWrittenInThePagesDigits)
         QMetaObject::invokeMethod(dialog, "close");
         ASSERT_TRUE(spinUntil([&] { return counter->findChild<QObject*>(u"heldSalesDialog"_s) == nullptr; }));
     }
+}
+
+// A busy counter's many held sales scroll in their list: the Close button stays inside the
+// dialog, and the last sale held can be brought into view with its Recall button.
+TEST_F(PosViewsTest, ManyHeldSalesScrollAndTheLastCanBeRecalled)
+{
+    LanguageScope en(u"en"_s);
+    const auto [counter, ctl] = openCounter();
+    ASSERT_NE(ctl, nullptr);
+    for (int i = 1; i <= 20; ++i) {
+        cartProvider().addProduct(product(1, u"Tea"_s, 500));
+        cartProvider().updateQuantity(1, i);
+        ctl->hold();
+    }
+    ASSERT_EQ(ctl->heldCount(), 20);
+    QMetaObject::invokeMethod(counter, "showHeldSales");
+    const auto [dialog, shown] = openedDialog(counter, u"heldSalesDialog"_s);
+    ASSERT_NE(dialog, nullptr);
+    const auto inside = [&](QQuickItem* i) { return within(shown, i); };
+    const auto buttons = [&](const QString& text) {
+        std::vector<QQuickItem*> out;
+        std::function<void(QQuickItem*)> walk = [&](QQuickItem* i) {
+            if (!i->isVisible())
+                return;
+            if (i->inherits("QQuickButton") && i->property("text").toString() == text)
+                out.push_back(i);
+            for (QQuickItem* c : i->childItems())
+                walk(c);
+        };
+        walk(window->contentItem());
+        return out;
+    };
+    const auto close = buttons(Localization::instance().t(u"auto.close"_s));
+    ASSERT_EQ(close.size(), 1u);
+    EXPECT_TRUE(inside(close.front())) << "Close at " << close.front()->mapToScene(QPointF(0, 0)).y()
+                                       << ", the dialog ends at " << shown.bottom();
+
+    auto* list = qobject_cast<QQuickItem*>(findVisibleItem(window->contentItem(), u"heldList"_s));
+    ASSERT_NE(list, nullptr) << "the held sales are in a list that scrolls";
+    QMetaObject::invokeMethod(list, "positionViewAtEnd");
+    spinFor(100);
+    const QString last = Fmt::localiseDigits(Fmt::money(10000));
+    bool lastShown = false;
+    std::function<void(QQuickItem*)> walk = [&](QQuickItem* i) {
+        if (!i->isVisible())
+            return;
+        if (i->inherits("QQuickText") && i->property("text").toString().contains(last) && inside(i))
+            lastShown = true;
+        for (QQuickItem* c : i->childItems())
+            walk(c);
+    };
+    walk(list);
+    EXPECT_TRUE(lastShown) << "the last sale held is brought into the dialog";
+    int recallsInside = 0;
+    for (QQuickItem* b : buttons(Localization::instance().t(u"auto.recall"_s)))
+        recallsInside += inside(b) ? 1 : 0;
+    EXPECT_GT(recallsInside, 0);
 }
 
 TEST_F(PosViewsTest, AHeldSalesStoreThatCannotBeReadOpensNoList)

@@ -225,14 +225,31 @@ QCoro::Task<bool> RestaurantOrderController::openSettleAsync()
     const std::optional<double> rate = co_await api.serviceChargeRate();
     if (!guard)
         co_return false;
+    if (!session) {
+        setBusy(false);
+        co_return false;
+    }
+    // The quote's subtotal is quantity × unit price over the order's items as stored: the
+    // list on screen may not have been read yet (or not since the last dish), and a bill
+    // quoted on it would open short.
+    std::vector<RestaurantOrderItem> items;
+    try {
+        items = co_await RestaurantService::forCurrentDatabase().repository().getOrderItems(order.id);
+    } catch (...) {
+        if (guard && session) {
+            setBusy(false);
+            showError(errorTextOf(std::current_exception()));
+        }
+        co_return false;
+    }
+    if (!guard)
+        co_return false;
     setBusy(false);
     if (!session)
         co_return false;
-    // The quote's subtotal is quantity × unit price over the items as last delivered.
     double subtotal = 0;
-    if (m_views->items)
-        for (const RestaurantOrderItem& i : m_views->items->value())
-            subtotal += i.quantity * i.unitPrice;
+    for (const RestaurantOrderItem& i : items)
+        subtotal += i.quantity * i.unitPrice;
     emit settleReady({{u"orderId"_s, order.id}, {u"orderRemoteId"_s, *order.remoteId}, {u"subtotal"_s, subtotal},
         {u"discount"_s, order.discount}, {u"deliveryCharge"_s, order.deliveryCharge}, {u"orderType"_s, order.orderType},
         {u"rate"_s, rate.value_or(0.0)}, {u"rateKnown"_s, rate.has_value()}});

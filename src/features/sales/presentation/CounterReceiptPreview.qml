@@ -5,8 +5,8 @@ import QtQuick.Layouts
 import Brovan
 
 // The counter's short receipt of a finished sale: the shop, the number and time, the
-// lines sold, the VAT and the stored figures; "print" sends the same summary as one
-// page through the print dialog and leaves the preview open.
+// lines sold, the VAT and the stored figures; "print" sends the same summary through the
+// print dialog (over as many pages as its lines need) and leaves the preview open.
 AppDialog {
     id: root
     objectName: "receiptPreview"
@@ -60,43 +60,48 @@ AppDialog {
             }
         }
         Rectangle { Layout.fillWidth: true; Layout.leftMargin: 20; Layout.rightMargin: 20; height: 1; color: AppColors.border }
-        ColumnLayout {
+        // A long basket scrolls here: the totals and the buttons below stay in the dialog.
+        ListView {
+            id: linesView
             objectName: "receiptLines"
             visible: root.lines.length > 0
             Layout.fillWidth: true
             Layout.leftMargin: 20
             Layout.rightMargin: 20
+            Layout.preferredHeight: Math.min(contentHeight, Math.max(120, root.maxContentHeight / 2))
+            clip: true
             spacing: 4
-            LayoutRepeater {
-                model: root.lines
-                RowLayout {
-                    required property var modelData
+            boundsBehavior: Flickable.StopAtBounds
+            model: root.lines
+            readonly property bool scrolls: contentHeight > height + 1
+            ScrollBar.vertical: ScrollBar { policy: linesView.scrolls ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff }
+            delegate: RowLayout {
+                required property var modelData
+                width: linesView.width - (linesView.scrolls ? 12 : 0)
+                spacing: 8
+                ColumnLayout {
                     Layout.fillWidth: true
-                    spacing: 8
-                    ColumnLayout {
-                        Layout.fillWidth: true
-                        spacing: 0
-                        Text {
-                            textFormat: Text.PlainText
-                            Layout.fillWidth: true
-                            text: modelData.name
-                            elide: Text.ElideRight
-                            font.pixelSize: AppTheme.bodySize
-                            color: AppColors.foreground
-                        }
-                        Text {
-                            textFormat: Text.PlainText
-                            text: modelData.qtyText + " × " + modelData.priceText
-                            font.pixelSize: AppTheme.smallSize
-                            color: AppColors.mutedForeground
-                        }
-                    }
+                    spacing: 0
                     Text {
                         textFormat: Text.PlainText
-                        text: modelData.totalText
+                        Layout.fillWidth: true
+                        text: modelData.name
+                        elide: Text.ElideRight
                         font.pixelSize: AppTheme.bodySize
                         color: AppColors.foreground
                     }
+                    Text {
+                        textFormat: Text.PlainText
+                        text: modelData.qtyText + " × " + modelData.priceText
+                        font.pixelSize: AppTheme.smallSize
+                        color: AppColors.mutedForeground
+                    }
+                }
+                Text {
+                    textFormat: Text.PlainText
+                    text: modelData.totalText
+                    font.pixelSize: AppTheme.bodySize
+                    color: AppColors.foreground
                 }
             }
         }

@@ -32,15 +32,25 @@ AppDialog {
             text: qsTr("auto.no_held_sales")
             color: AppColors.mutedForeground
         }
-        LayoutRepeater {
+        // Many held sales scroll here: the Close button stays in the dialog.
+        ListView {
+            id: heldList
+            objectName: "heldList"
+            visible: root.rows.length > 0
+            Layout.fillWidth: true
+            Layout.leftMargin: 20
+            Layout.rightMargin: 12
+            Layout.preferredHeight: Math.min(contentHeight, Math.max(120, root.maxContentHeight - 140))
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
             model: root.rows
-            ColumnLayout {
+            readonly property bool scrolls: contentHeight > height + 1
+            ScrollBar.vertical: ScrollBar { policy: heldList.scrolls ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff }
+            delegate: ColumnLayout {
                 id: heldRow
                 required property var modelData
                 required property int index
-                Layout.fillWidth: true
-                Layout.leftMargin: 20
-                Layout.rightMargin: 12
+                width: heldList.width - (heldList.scrolls ? 12 : 0)
                 spacing: 4
                 Rectangle { Layout.fillWidth: true; height: 1; color: AppColors.border; visible: heldRow.index > 0 }
                 RowLayout {

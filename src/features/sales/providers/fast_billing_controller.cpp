@@ -23,6 +23,7 @@
 #include <QFont>
 #include <QJsonArray>
 #include <QFontMetricsF>
+#include <QPagedPaintDevice>
 #include <QPainter>
 #include <QTextLayout>
 #include <QTime>
@@ -420,6 +421,11 @@ std::optional<HeldCart> FastBillingController::heldCart(const QString& key)
     return std::nullopt;
 }
 
+bool FastBillingController::customerReadyFor(const HeldCart& held) const
+{
+    return !held.customerId || (!m_contacts->loading() && m_contacts->error().isEmpty());
+}
+
 QStringList FastBillingController::linesLeftBehind(const HeldCart& held) const
 {
     QStringList out;
@@ -432,11 +438,11 @@ QStringList FastBillingController::linesLeftBehind(const HeldCart& held) const
 QString FastBillingController::recallQuestion(const QString& key)
 {
     // Before the products are read no line is known gone: nothing to ask yet (the recall
-    // itself says to wait).
+    // itself says to wait). So with the customers for a customer's held sale.
     if (!productsReady())
         return {};
     const std::optional<HeldCart> held = heldCart(key);
-    if (!held)
+    if (!held || !customerReadyFor(*held))
         return {};
     QStringList parts;
     if (const QStringList missing = linesLeftBehind(*held); !missing.isEmpty())
@@ -464,6 +470,15 @@ void FastBillingController::recall(const QString& key)
     const std::optional<HeldCart> held = heldCart(key);
     if (!held)
         return;
+    // A customer's sale would come back as a walk-in sale while the customers are still
+    // being read (or could not be): the held sale stays as it is.
+    if (!customerReadyFor(*held)) {
+        // A read that failed is asked again, so that "in a moment" holds.
+        if (!m_contacts->loading() && !m_contacts->error().isEmpty())
+            m_contacts->retry();
+        showInfo(t(u"ui_sales.recall_customers_not_read"_s));
+        return;
+    }
     // A cart in hand whose sale is in doubt is parked with it first (the screen asked);
     // any other is replaced.
     if (cart.saleInDoubt() && !park())
@@ -737,7 +752,15 @@ void FastBillingController::paintReceipt(QPainter& painter, const QRectF& page, 
     const PdfTextStyle bodyStyle = PdfTextStyle::of(11, false);
     const double rowHeight = QFontMetricsF(body, painter.device()).height() + 4;
     double y = page.top() + headingHeight + 12;
+    // A basket longer than the paper goes on over the next pages (a roll cut at its
+    // length, a sheet): painted past the edge, its last lines and the total would be lost.
+    auto* pages = dynamic_cast<QPagedPaintDevice*>(painter.device());
     for (const auto& [label, amount] : receiptRows(sale)) {
+        if (y + rowHeight > page.bottom() && y > page.top() && pages) {
+            text.flush(painter);
+            pages->newPage();
+            y = page.top();
+        }
         const QRectF row(page.left(), y, page.width(), rowHeight);
         // The label keeps to what the amount leaves of the row (a long name on a 58 mm
         // roll is narrowed to it), so the figure is never printed over.

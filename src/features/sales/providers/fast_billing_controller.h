@@ -155,6 +155,8 @@ private:
     std::optional<HeldCart> heldCart(const QString& key);
     // The names of its lines whose product is not on sale here now.
     QStringList linesLeftBehind(const HeldCart& held) const;
+    // A walk-in sale, or the customers are read: its customer can be found (or is gone).
+    bool customerReadyFor(const HeldCart& held) const;
     const Customer* contactById(qint64 localId) const;
     bool refuseWhileLocked();
     // Whether the editor's price differs from the one it opened the product's line with.
