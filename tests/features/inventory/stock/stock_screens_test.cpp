@@ -492,6 +492,25 @@ TEST_F(StockScreensTest, MovementLooksAndTheFilter)
     EXPECT_EQ(StockMovementListController::look(move("in", 3, 3)), (L{u"+"_s, u"muted"_s}));
     EXPECT_EQ(StockMovementListController::look(move("out", 3, 3)), (L{u"-"_s, u"muted"_s}));
 
+    // One the change log brought without the stock around it (0 and 0) goes the way the
+    // server's rule for its type says, as the product page counts it: a purchase or an
+    // opening count adds, a sale takes away, an adjustment by its quantity's sign.
+    const auto pulled = [&move](const char* type, double quantity) {
+        StockMovement m = move(type, 0, 0);
+        m.remoteId = u"srv-x"_s;
+        m.quantity = quantity;
+        return m;
+    };
+    struct Pulled {
+        const char* type;
+        double quantity;
+        const char* sign;
+    };
+    for (const Pulled& c : std::vector<Pulled>{{"purchase", 5, "+"}, {"opening", 2, "+"}, {"transfer_in", 1, "+"},
+             {"in", 4, "+"}, {"sale", 3, "-"}, {"transfer_out", 1, "-"}, {"adjustment", -2, "-"}, {"adjustment", 2, "+"}})
+        EXPECT_EQ(StockMovementListController::look(pulled(c.type, c.quantity)).first, QString::fromLatin1(c.sign))
+            << c.type << " " << c.quantity;
+
     const qint64 p = product(u"Soap"_s, u"srv-s"_s, 0);
     exec(u"INSERT INTO stock_movements (product_id, product_name, movement_type, reference_type, reference_no, quantity, "
          u"stock_before, stock_after, date) VALUES (?, 'Lux Soap', 'out', 'invoice', 'INV-77', 3, 10, 7, ?), "
