@@ -617,6 +617,37 @@ TEST_F(StockScreensTest, AListWhoseFirstReadFailsShowsTheFailure)
     EXPECT_GE(batchesTold.size(), 1) << "the batch screen is told of its error";
 }
 
+// The batch sheet holds a local id of the file the list was read from: an action taken
+// after that file was put away changes nothing there; only the batch it opened on moves.
+TEST_F(StockScreensTest, ABatchActionAfterTheFileChangedTouchesNothing)
+{
+    grantOnly({u"inventory.stock.adjust"_s});
+    const qint64 p = product(u"Napa"_s, u"srv-n"_s, 0);
+    const qint64 first = wait(BatchRepository(*database).createBatch(NewBatch{p, u"Napa"_s, u"B-1"_s, {}, {}, 4, 0, {}}));
+    const qint64 second = wait(BatchRepository(*database).createBatch(NewBatch{p, u"Napa"_s, u"B-2"_s, {}, {}, 4, 0, {}}));
+    BatchListController list;
+    ASSERT_TRUE(test::spinUntil([&] { return list.count() == 2; }));
+    const auto status = [&](qint64 id) { return value(u"SELECT status FROM batches WHERE id = ?"_s, {id}).toString(); };
+    const auto stored = [&](qint64 id) { return value(u"SELECT count(*) FROM batches WHERE id = ?"_s, {id}).toInt(); };
+
+    list.pickBatch(first);
+    ScopeTicket::endScope();
+    list.setStatus(first, u"recalled"_s);
+    list.pickBatch(first);
+    ScopeTicket::endScope();
+    list.deleteBatch(first);
+    list.pickBatch(first);
+    list.deleteBatch(second); // not the batch the sheet opened on
+    list.pickBatch(second);
+    list.setStatus(second, u"recalled"_s);
+    ASSERT_TRUE(test::spinUntil([&] { return status(second) == u"recalled"_s; }));
+    list.pickBatch(second);
+    list.deleteBatch(second);
+    ASSERT_TRUE(test::spinUntil([&] { return stored(second) == 0; }));
+    EXPECT_EQ(stored(first), 1);
+    EXPECT_EQ(status(first), u"active"_s);
+}
+
 // A batch past its expiry date reads expired wherever it is shown, though the stored
 // status still says active until someone marks it; it can still be marked expired.
 TEST_F(StockScreensTest, AnActiveBatchPastItsDateReadsExpired)
