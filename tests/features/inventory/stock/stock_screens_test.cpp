@@ -734,6 +734,34 @@ TEST_F(StockScreensTest, WarehouseSaveShowsAFailureAndKeepsTheDefault)
     EXPECT_FALSE(list.canManage());
 }
 
+// The editor opened on a warehouse of the file the list was read from: saved after that
+// file was put away (a switch, a reset), its local id names another warehouse there,
+// which keeps its own name, and nothing is queued; the save says so and the editor stays.
+TEST_F(StockScreensTest, AWarehouseEditSavedAfterTheFileChangedWritesNothing)
+{
+    grantOnly({u"inventory.warehouse.manage"_s});
+    const qint64 id = exec(u"INSERT INTO warehouses (name, location, is_default, remote_id, is_synced) "
+                           u"VALUES ('Godown', 'Mirpur', 0, 'srv-w', 1)"_s);
+    WarehouseListController list;
+    ASSERT_TRUE(test::spinUntil([&] { return list.count() == 1; }));
+    list.startEdit(id);
+    ScopeTicket::endScope();
+    QSignalSpy notice(&list, &FormController::notice);
+    QSignalSpy saved(&list, &FormController::saved);
+    EXPECT_FALSE(wait(list.saveAsync(id, u"Godown South"_s, u"Mirpur 12"_s, false)));
+    EXPECT_EQ(value(u"SELECT name || '|' || location FROM warehouses WHERE id = ?"_s, {id}).toString(), u"Godown|Mirpur"_s);
+    EXPECT_TRUE(queue().empty());
+    EXPECT_EQ(saved.size(), 0);
+    ASSERT_EQ(notice.size(), 1);
+    EXPECT_EQ(notice.at(0).at(1).toString(), u"error"_s);
+    EXPECT_EQ(notice.at(0).at(0).toString(), Localization::instance().t(u"ui_inventory.edit_of_another_file"_s));
+    EXPECT_FALSE(notice.at(0).at(0).toString().contains(u"edit_of_another_file"_s)) << "said in words, not by its key";
+
+    list.startEdit(id); // opened again on the file open now
+    EXPECT_TRUE(wait(list.saveAsync(id, u"Godown South"_s, u"Mirpur"_s, false)));
+    EXPECT_EQ(value(u"SELECT name FROM warehouses WHERE id = ?"_s, {id}).toString(), u"Godown South"_s);
+}
+
 // The editor's copy is taken when it opens; a pull renames the warehouse before the
 // save, which changes only the address: the server's name stays, and the UPDATE
 // carries the address alone.
