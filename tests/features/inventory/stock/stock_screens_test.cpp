@@ -51,6 +51,16 @@ protected:
             out.push_back(r.body);
         return out;
     }
+    // A synced warehouse, Godown in Mirpur, listed and opened in the editor.
+    qint64 openGodownEditor(WarehouseListController& list)
+    {
+        grantOnly({u"inventory.warehouse.manage"_s});
+        const qint64 id = exec(u"INSERT INTO warehouses (name, location, is_default, remote_id, is_synced) "
+                               u"VALUES ('Godown', 'Mirpur', 0, 'srv-w', 1)"_s);
+        EXPECT_TRUE(test::spinUntil([&] { return list.count() == 1; }));
+        list.startEdit(id);
+        return id;
+    }
     QStringList notices(QSignalSpy& spy)
     {
         QStringList out;
@@ -739,12 +749,8 @@ TEST_F(StockScreensTest, WarehouseSaveShowsAFailureAndKeepsTheDefault)
 // which keeps its own name, and nothing is queued; the save says so and the editor stays.
 TEST_F(StockScreensTest, AWarehouseEditSavedAfterTheFileChangedWritesNothing)
 {
-    grantOnly({u"inventory.warehouse.manage"_s});
-    const qint64 id = exec(u"INSERT INTO warehouses (name, location, is_default, remote_id, is_synced) "
-                           u"VALUES ('Godown', 'Mirpur', 0, 'srv-w', 1)"_s);
     WarehouseListController list;
-    ASSERT_TRUE(test::spinUntil([&] { return list.count() == 1; }));
-    list.startEdit(id);
+    const qint64 id = openGodownEditor(list);
     ScopeTicket::endScope();
     QSignalSpy notice(&list, &FormController::notice);
     QSignalSpy saved(&list, &FormController::saved);
@@ -767,12 +773,8 @@ TEST_F(StockScreensTest, AWarehouseEditSavedAfterTheFileChangedWritesNothing)
 // carries the address alone.
 TEST_F(StockScreensTest, AWarehouseEditWritesOnlyWhatTheEditorChanged)
 {
-    grantOnly({u"inventory.warehouse.manage"_s});
-    const qint64 id = exec(u"INSERT INTO warehouses (name, location, is_default, remote_id, is_synced) "
-                           u"VALUES ('Godown', 'Mirpur', 0, 'srv-w', 1)"_s);
     WarehouseListController list;
-    ASSERT_TRUE(test::spinUntil([&] { return list.count() == 1; }));
-    list.startEdit(id);
+    const qint64 id = openGodownEditor(list);
     exec(u"UPDATE warehouses SET name = 'Godown North', is_default = 1 WHERE id = ?"_s, {id}); // a pull
     ASSERT_TRUE(wait(list.saveAsync(id, u"Godown"_s, u"Mirpur 12"_s, false)));
     EXPECT_EQ(value(u"SELECT name || '|' || location || '|' || is_default || '|' || remote_id || '|' || is_synced "
