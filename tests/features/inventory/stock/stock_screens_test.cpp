@@ -51,15 +51,15 @@ protected:
             out.push_back(r.body);
         return out;
     }
-    // A synced warehouse, Godown in Mirpur, listed and opened in the editor.
-    qint64 openGodownEditor(WarehouseListController& list)
+    // A synced warehouse, Godown in Mirpur, listed and opened in the editor (called
+    // through ASSERT_NO_FATAL_FAILURE: a list that never shows it ends the test).
+    void openGodownEditor(WarehouseListController& list, qint64& id)
     {
         grantOnly({u"inventory.warehouse.manage"_s});
-        const qint64 id = exec(u"INSERT INTO warehouses (name, location, is_default, remote_id, is_synced) "
-                               u"VALUES ('Godown', 'Mirpur', 0, 'srv-w', 1)"_s);
-        EXPECT_TRUE(test::spinUntil([&] { return list.count() == 1; }));
+        id = exec(u"INSERT INTO warehouses (name, location, is_default, remote_id, is_synced) "
+                  u"VALUES ('Godown', 'Mirpur', 0, 'srv-w', 1)"_s);
+        ASSERT_TRUE(test::spinUntil([&] { return list.count() == 1; }));
         list.startEdit(id);
-        return id;
     }
     QStringList notices(QSignalSpy& spy)
     {
@@ -750,7 +750,8 @@ TEST_F(StockScreensTest, WarehouseSaveShowsAFailureAndKeepsTheDefault)
 TEST_F(StockScreensTest, AWarehouseEditSavedAfterTheFileChangedWritesNothing)
 {
     WarehouseListController list;
-    const qint64 id = openGodownEditor(list);
+    qint64 id = 0;
+    ASSERT_NO_FATAL_FAILURE(openGodownEditor(list, id));
     ScopeTicket::endScope();
     QSignalSpy notice(&list, &FormController::notice);
     QSignalSpy saved(&list, &FormController::saved);
@@ -774,7 +775,8 @@ TEST_F(StockScreensTest, AWarehouseEditSavedAfterTheFileChangedWritesNothing)
 TEST_F(StockScreensTest, AWarehouseEditWritesOnlyWhatTheEditorChanged)
 {
     WarehouseListController list;
-    const qint64 id = openGodownEditor(list);
+    qint64 id = 0;
+    ASSERT_NO_FATAL_FAILURE(openGodownEditor(list, id));
     exec(u"UPDATE warehouses SET name = 'Godown North', is_default = 1 WHERE id = ?"_s, {id}); // a pull
     ASSERT_TRUE(wait(list.saveAsync(id, u"Godown"_s, u"Mirpur 12"_s, false)));
     EXPECT_EQ(value(u"SELECT name || '|' || location || '|' || is_default || '|' || remote_id || '|' || is_synced "
