@@ -2,6 +2,7 @@
 // account tree and the new account, the entry form's rules, a post retried after a
 // failure (one entry), a void behind its permission, and a payment whose answer was lost
 // (one payment).
+#include "core/database/db_epoch.h"
 #include "core/l10n/localization.h"
 #include "core/network/api_client.h"
 #include "core/network/money_write.h"
@@ -743,6 +744,27 @@ TEST_F(PaymentScreens, TheSupplierFormPaysOut)
     EXPECT_EQ(body.value(u"paymentType"_s), u"payment"_s);
     EXPECT_EQ(body.value(u"notes"_s), u"for rice"_s);
     EXPECT_EQ(noticeTexts(notice).back(), tr(u"auto.payment_has_been_sent"_s));
+}
+
+// The party is a local id of the file the form was filled in: once another company's
+// file is open (a switch, a reset) that id names another party there, so the choice and
+// the amount typed for it go, and a press sends nothing to anyone.
+TEST_F(PaymentScreens, AnotherFileEmptiesTheChosenPartyAndTheAmount)
+{
+    LanguageScope en(u"en"_s);
+    PaymentFormController form;
+    form.setKind(u"supplier"_s);
+    form.setPartyId(supplierRow);
+    ASSERT_TRUE(test::spinUntil([&] { return form.party().isValid(); }));
+    form.setAmountText(u"300"_s);
+    form.setReference(u"CHQ-7"_s);
+    DbEpoch::advance();
+    EXPECT_FALSE(form.party().isValid());
+    EXPECT_TRUE(form.amountText().isEmpty());
+    QSignalSpy notice(&form, &FormController::notice);
+    EXPECT_FALSE(test::wait(form.saveNow()));
+    EXPECT_EQ(noticeTexts(notice), QStringList{tr(u"auto.select_supplier"_s)});
+    EXPECT_TRUE(requestsTo("/accounting/payments", "POST").empty());
 }
 
 } } // namespace brovan::accounting_screens_test

@@ -1,6 +1,7 @@
 // The product page's ledger from the server with this device's unsent movements, the
 // permission behind every write, the server values held and retried for the screens,
 // and the form's required boxes.
+#include "core/database/scope_ticket.h"
 #include "core/database/stock_ledger.h"
 #include "core/l10n/localization.h"
 #include "core/ui/cached_future_builder.h"
@@ -155,6 +156,29 @@ TEST_F(CatalogueMends, EveryWriteChecksTheProductPermissionAndFollowsTheProfile)
     EXPECT_TRUE(form.canSave());
     EXPECT_TRUE(wait(form.submitAsync()));
     EXPECT_EQ(value(u"SELECT count(*) FROM products"_s).toInt(), 2);
+}
+
+// The product page's delete dialog: confirmed after the file was put away (a switch, a
+// reset), the page's local id names another product there, and nothing is deleted.
+TEST_F(CatalogueMends, AProductPageDeleteConfirmedAfterTheFileChangedDeletesNothing)
+{
+    const qint64 id = product(u"Tea"_s, u"srv-t"_s);
+    grantOnly({u"inventory.product.view"_s, u"inventory.product.update"_s});
+    ProductViewController view;
+    view.setProductId(id);
+    const auto stored = [&] { return value(u"SELECT count(*) FROM products WHERE id = ?"_s, {id}).toInt(); };
+    view.pickForDelete();
+    ScopeTicket::endScope();
+    view.deleteProduct();
+    spinFor(50);
+    EXPECT_EQ(stored(), 1);
+    EXPECT_TRUE(queue().empty());
+    view.deleteProduct(); // no dialog was opened for it
+    spinFor(50);
+    EXPECT_EQ(stored(), 1);
+    view.pickForDelete();
+    view.deleteProduct();
+    ASSERT_TRUE(spinUntil([&] { return stored() == 0; }));
 }
 
 TEST_F(CatalogueMends, RequiredBoxesAreChecked)

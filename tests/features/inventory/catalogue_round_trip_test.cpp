@@ -1,6 +1,8 @@
 // A product the server holds with every field set comes home through the pull, is edited
 // here and goes back: the server's record may differ in what the user changed alone.
 // The store's switch goes through the store's own resource, never a product edit.
+#include "core/database/scope_ticket.h"
+#include "core/l10n/localization.h"
 #include "features/inventory/catalogue_test_env.h"
 #include "features/inventory/providers/product_form_controller.h"
 #include "features/inventory/providers/product_list_controller.h"
@@ -135,6 +137,26 @@ TEST_F(CatalogueRoundTrip, OpeningAndSavingUnchangedSendsNothing)
     wait(form.startAsync(id, 0, {}));
     ASSERT_TRUE(wait(form.submitAsync()));
     EXPECT_TRUE(queue().empty());
+}
+
+// A product form opened on a file that was put away before its save (a switch, a reset):
+// its local id names another product of the file open now, which keeps its price, and
+// nothing is queued for the server; the form says so.
+TEST_F(CatalogueRoundTrip, AnEditSavedAfterTheFileChangedWritesNothing)
+{
+    const qint64 id = pullServerProduct(fullServerProduct());
+    const double price = value(u"SELECT sale_price FROM products WHERE id = ?"_s, {id}).toDouble();
+    ProductFormController form;
+    wait(form.startAsync(id, 0, {}));
+    ASSERT_EQ(form.mode(), u"edit"_s);
+    ScopeTicket::endScope();
+    form.setProperty("retailPrice", u"99.75"_s);
+    QSignalSpy notice(&form, &FormController::notice);
+    EXPECT_FALSE(wait(form.submitAsync()));
+    EXPECT_DOUBLE_EQ(value(u"SELECT sale_price FROM products WHERE id = ?"_s, {id}).toDouble(), price);
+    EXPECT_TRUE(queue().empty());
+    ASSERT_EQ(notice.size(), 1);
+    EXPECT_EQ(notice.at(0).at(0).toString(), Localization::instance().t(u"ui_inventory.edit_of_another_file"_s));
 }
 
 TEST_F(CatalogueRoundTrip, AnEmptiedBusinessFieldIsRemovedAndTheRestStays)

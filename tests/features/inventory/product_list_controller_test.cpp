@@ -1,3 +1,4 @@
+#include "core/database/scope_ticket.h"
 #include "core/database/db_epoch.h"
 #include "features/inventory/catalogue_test_env.h"
 #include "features/inventory/domain/catalogue_text.h"
@@ -116,6 +117,26 @@ TEST_F(ProductListTest, ASelectionAndItsBulkRunEndWithTheirDatabase)
     DbEpoch::advance();
     EXPECT_EQ(wait(std::move(run)), 2) << "the products after the change are not touched";
     EXPECT_EQ(value(u"SELECT count(*) FROM products"_s).toInt(), 2);
+    EXPECT_EQ(queue().size(), 1u);
+}
+
+// A row's delete dialog holds a local id of the file the list was read from: confirmed
+// after that file was put away, it deletes nothing; only the product it opened on goes.
+TEST_F(ProductListTest, ARowDeleteConfirmedAfterTheFileChangedDeletesNothing)
+{
+    const qint64 a = product(u"A"_s, u"srv-a"_s);
+    const qint64 b = product(u"B"_s, u"srv-b"_s);
+    auto list = openList();
+    const auto stored = [&](qint64 id) { return value(u"SELECT count(*) FROM products WHERE id = ?"_s, {id}).toInt(); };
+    list->pickForDelete(a);
+    ScopeTicket::endScope();
+    list->deleteProduct(a);
+    list->pickForDelete(a);
+    list->deleteProduct(b);
+    list->pickForDelete(b);
+    list->deleteProduct(b);
+    ASSERT_TRUE(spinUntil([&] { return stored(b) == 0; }));
+    EXPECT_EQ(stored(a), 1);
     EXPECT_EQ(queue().size(), 1u);
 }
 

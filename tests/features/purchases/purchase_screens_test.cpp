@@ -1,6 +1,7 @@
 // The purchase-order and goods-received-note lists over the process-wide database: rows
 // as the views show them, the delete behind its permission with a failure shown, and the
 // return action only for a note the server knows.
+#include "core/database/scope_ticket.h"
 #include "core/l10n/localization.h"
 #include "core/utils/fmt.h"
 #include "features/inventory/catalogue_test_env.h"
@@ -84,6 +85,31 @@ TEST_F(PurchaseScreensTest, DeleteNeedsTheCreateKeyAndAFailureIsShown)
     ASSERT_TRUE(test::spinUntil([&] { return list.count() == 0; }));
     ASSERT_EQ(queue().size(), 1u);
     EXPECT_EQ(payloadOf(queue()[0]).value(u"remoteId"_s).toString(), u"srv-1"_s);
+}
+
+// The delete dialog holds a local id of the file the list was read from: confirmed after
+// that file was put away (a switch, a reset), it names another order there and deletes
+// nothing; only the order the dialog opened on goes.
+TEST_F(PurchaseScreensTest, ADeleteConfirmedAfterTheFileChangedDeletesNothing)
+{
+    const qint64 kept = order(u"PO-1"_s, u"pending"_s, u"srv-1"_s);
+    const qint64 other = order(u"PO-2"_s, u"pending"_s, u"srv-2"_s);
+    grantOnly({u"purchasing.po.view"_s, u"purchasing.po.create"_s});
+    PurchaseOrderListController list;
+    ASSERT_TRUE(test::spinUntil([&] { return list.count() == 2; }));
+    const auto stored = [&](qint64 id) { return value(u"SELECT count(*) FROM purchase_orders WHERE id = ?"_s, {id}).toInt(); };
+
+    list.pickForDelete(kept);
+    ScopeTicket::endScope();
+    list.deleteOrder(kept);
+    list.pickForDelete(kept);
+    list.deleteOrder(other); // not the order the dialog opened on
+    list.pickForDelete(other);
+    list.deleteOrder(other);
+    ASSERT_TRUE(test::spinUntil([&] { return stored(other) == 0; }));
+    EXPECT_EQ(stored(kept), 1);
+    ASSERT_EQ(queue().size(), 1u);
+    EXPECT_EQ(payloadOf(queue()[0]).value(u"remoteId"_s).toString(), u"srv-2"_s);
 }
 
 TEST_F(PurchaseScreensTest, AReturnOpensOnlyForANoteTheServerKnows)

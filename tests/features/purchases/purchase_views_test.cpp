@@ -10,6 +10,7 @@
 #include "core/network/json_read.h"
 #include "core/ui/remote_value.h"
 #include "core/utils/fmt.h"
+#include "core/utils/fx.h"
 #include "features/inventory/catalogue_test_env.h"
 #include "features/purchases/data/purchase_bills.h"
 #include "features/purchases/data/purchase_receipt.h"
@@ -481,6 +482,29 @@ TEST_F(PurchaseBillsTest, ListsByStatusAndApprovesADraftThenFetchesAgain)
 
     grantOnly({u"accounting.invoice.create"_s});
     EXPECT_TRUE(bills.canApprove());
+}
+
+// A bill in another currency: its figures in that currency, as the purchase list shows
+// the same purchase, and the outstanding sum in taka at the bill's own rate.
+TEST_F(PurchaseBillsTest, AForeignBillIsShownInItsCurrencyAndOwedInTaka)
+{
+    LanguageScope en(u"en"_s);
+    grantOnly({u"accounting.invoice.create"_s});
+    standIn.seedWrite("/accounting/invoices", "pb-usd",
+        QJsonObject{{u"invoiceType"_s, u"purchase"_s}, {u"invoiceNumber"_s, u"B-USD"_s}, {u"contactId"_s, u"sup-1"_s},
+            {u"status"_s, u"draft"_s}, {u"totalAmount"_s, 125}, {u"paidAmount"_s, 25}, {u"currency"_s, u"USD"_s},
+            {u"exchangeRate"_s, 118.5}, {u"invoiceDate"_s, u"2025-04-02T00:00:00Z"_s}});
+    PurchaseBillsController bills;
+    ASSERT_TRUE(test::spinUntil([&] { return bills.hasList() && bills.count() == 4; }));
+    QVariantMap usd;
+    for (const QVariant& r : bills.rows())
+        if (r.toMap().value(u"number"_s) == u"B-USD"_s)
+            usd = r.toMap();
+    ASSERT_FALSE(usd.isEmpty());
+    EXPECT_EQ(usd.value(u"totalText"_s).toString(), Fx::money(125, u"USD"_s));
+    EXPECT_EQ(usd.value(u"dueText"_s).toString(), Fx::money(100, u"USD"_s));
+    EXPECT_DOUBLE_EQ(bills.outstanding(), 650 + 100 * 118.5) << "the dollars owed counted in taka beside the taka bills";
+    EXPECT_EQ(bills.outstandingText(), Fmt::money(650 + 100 * 118.5));
 }
 
 TEST_F(PurchaseBillsTest, FailuresShowTheirTexts)

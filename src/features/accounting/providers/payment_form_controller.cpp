@@ -1,6 +1,7 @@
 #include "features/accounting/providers/payment_form_controller.h"
 
 #include "core/database/database_provider.h"
+#include "core/database/db_epoch.h"
 #include "core/l10n/localization.h"
 #include "core/network/json_read.h"
 #include "core/network/money_write.h"
@@ -30,6 +31,17 @@ PaymentFormController::PaymentFormController(QObject* parent) : FormController(p
     connect(m_dues.get(), &PartyDuesProvider::changed, this, &PaymentFormController::partyChanged);
     connect(&Localization::instance(), &Localization::languageChanged, this, [this] {
         emit kindChanged();
+        emit partyChanged();
+    });
+    // The party is a local id, which names another party (or none) in another company's
+    // file: the choice goes, and with it what was typed for it, so no press pays the
+    // party that happens to carry that id there.
+    connect(&DbEpoch::instance(), &DbEpoch::advanced, this, [this] {
+        m_partyId.reset();
+        m_amount.clear();
+        m_reference.clear();
+        m_notes.clear();
+        emit fieldsChanged();
         emit partyChanged();
     });
 }

@@ -270,15 +270,13 @@ QCoro::Task<bool> PartyListController::deleteContactAsync(qint64 localId)
 
 void PartyListController::pickForDelete(qint64 localId)
 {
-    m_deletePick.emplace(localId, ScopeTicket());
+    m_deletePick.pick(localId);
 }
 
 void PartyListController::deleteContact(qint64 localId)
 {
-    const bool picked = m_deletePick && m_deletePick->first == localId && m_deletePick->second.holds();
-    m_deletePick.reset();
     // Confirmed after a switch or a reset: the id now names another company's contact, or none.
-    if (picked)
+    if (m_deletePick.take(localId))
         deleteContactAsync(localId);
 }
 

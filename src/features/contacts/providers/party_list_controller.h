@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/database/scope_ticket.h"
+#include "core/database/picked_row.h"
 #include "core/ui/form_controller.h"
 #include "features/accounting/providers/party_dues_provider.h"
 #include "features/contacts/data/contact_repository.h"
@@ -130,7 +130,7 @@ private:
     LiveQuery<std::vector<CustomerArea>>* m_areas = nullptr;
     std::unique_ptr<PartyDuesProvider> m_dues;
     PartyFilterIndex m_index;
-    std::optional<std::pair<qint64, ScopeTicket>> m_deletePick;
+    PickedRow m_deletePick;
     QString m_type = QStringLiteral("customer");
     PartyFilter m_filter;
     QString m_sortKey = QStringLiteral("name");

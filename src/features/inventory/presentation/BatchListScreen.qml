@@ -202,7 +202,7 @@ Page {
             readonly property var b: parent ? parent.b : ({})
             icon: "more_vert"
             tooltip: qsTr("auto.action")
-            onTapped: { actions.batch = b; actions.open() }
+            onTapped: { actions.batch = b; ctl.pickBatch(b.id); actions.open() }
         }
     }
 

@@ -104,7 +104,7 @@ Page {
                             Text { font.pixelSize: AppTheme.bodySize; text: qsTr("auto.delete"); color: AppColors.destructive; anchors.verticalCenter: parent.verticalCenter }
                         }
                         background: Rectangle { implicitHeight: 40; radius: AppTheme.buttonRadius; color: "transparent"; border.color: Qt.alpha(AppColors.destructive, 0.5) }
-                        onClicked: confirmDelete.open()
+                        onClicked: { ctl.pickForDelete(); confirmDelete.open() }
                     }
                     Button {
                         visible: page.showDuplicate && ctl.canEdit

@@ -628,6 +628,7 @@ Page {
                     onTriggered: {
                         confirmDelete.productId = rowMenu.product.localId
                         confirmDelete.productName = rowMenu.product.name
+                        ctl.pickForDelete(rowMenu.product.localId)
                         confirmDelete.open()
                     }
                 }

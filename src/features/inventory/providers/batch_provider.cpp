@@ -123,12 +123,20 @@ bool BatchListController::mayManage()
 
 void BatchListController::setStatus(qint64 batchId, const QString& status)
 {
-    setStatusAsync(batchId, status);
+    // Taken after a switch or a reset: the id now names another company's batch, or none.
+    if (m_pick.take(batchId))
+        setStatusAsync(batchId, status);
+}
+
+void BatchListController::pickBatch(qint64 batchId)
+{
+    m_pick.pick(batchId);
 }
 
 void BatchListController::deleteBatch(qint64 batchId)
 {
-    deleteBatchAsync(batchId);
+    if (m_pick.take(batchId))
+        deleteBatchAsync(batchId);
 }
 
 QCoro::Task<bool> BatchListController::setStatusAsync(qint64 batchId, QString status)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/database/picked_row.h"
 #include <QCoroTask>
 
 #include "core/ui/form_controller.h"
@@ -39,6 +40,9 @@ public:
     // qtyWhole, synced, tone ("muted", "expired", "soon", "fine"), and the actions it
     // offers (canRecall, canExpire, canActivate).
     Q_INVOKABLE QVariantMap row(int index) const;
+    // The actions sheet opens on a batch: its id with the file it was listed from.
+    Q_INVOKABLE void pickBatch(qint64 batchId);
+    // Each acts on the batch the sheet opened on, while that file is still open.
     Q_INVOKABLE void setStatus(qint64 batchId, const QString& status);
     Q_INVOKABLE void deleteBatch(qint64 batchId);
     QCoro::Task<bool> setStatusAsync(qint64 batchId, QString status);
@@ -58,6 +62,7 @@ private:
     std::vector<Batch> m_rows;
     BatchExpirySummary m_summary;
     QTimer m_clock; // the tones and counts move with time
+    PickedRow m_pick;
 };
 
 // The batch entry form.

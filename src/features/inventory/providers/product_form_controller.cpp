@@ -117,6 +117,7 @@ QCoro::Task<> ProductFormController::startAsync(qint64 editId, qint64 duplicateI
     emit loadedChanged();
     const qint64 source = m_duplicateId > 0 ? m_duplicateId : m_editId;
     if (source > 0) {
+        const ScopeTicket ticket;
         std::optional<Product> row;
         try {
             row = co_await m_repo.findProduct(source);
@@ -124,6 +125,7 @@ QCoro::Task<> ProductFormController::startAsync(qint64 editId, qint64 duplicateI
         }
         if (!guard)
             co_return;
+        m_loadedUnder = ticket;
         if (row)
             loadRow(*row, m_duplicateId > 0);
         else if (m_editId > 0)
@@ -773,8 +775,18 @@ QCoro::Task<bool> ProductFormController::submitAsync()
         showError(t(u"auto.no_permission"_s));
         co_return false;
     }
-    setBusy(true);
     const bool edit = m_editId > 0 && m_loaded.has_value();
+    // The edit of a product read from a file put away since (a switch, a reset): its id
+    // names another product here, or none, and that one is not the user's to change.
+    const auto fileChanged = [this, edit] {
+        if (!edit || m_loadedUnder.holds())
+            return false;
+        showError(t(u"ui_inventory.edit_of_another_file"_s));
+        return true;
+    };
+    if (fileChanged())
+        co_return false;
+    setBusy(true);
     // A product the server knows goes on or off the store as the list's switch does it;
     // a refusal is shown and nothing else is saved, so the form stays as the user left it.
     if (onlineChanged && onlineThroughStore()) {
@@ -807,6 +819,10 @@ QCoro::Task<bool> ProductFormController::submitAsync()
         }
         if (!guard)
             co_return false;
+    }
+    if (fileChanged()) {
+        setBusy(false);
+        co_return false;
     }
     co_return co_await runWrite(
         [repo = m_repo, edit, id = m_editId, changes, currentAttributes, payload]() -> QCoro::Task<> {

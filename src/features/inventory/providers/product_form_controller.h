@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/database/scope_ticket.h"
 #include "core/ui/form_controller.h"
 #include "features/inventory/data/product_category.h"
 #include "features/inventory/data/product_form_settings.h"
@@ -151,6 +152,8 @@ private:
     qint64 m_editId = 0;
     qint64 m_duplicateId = 0;
     std::optional<Product> m_loaded; // the row being edited
+    // The file the row was read from: its local id names another product in any other.
+    ScopeTicket m_loadedUnder;
     bool m_ready = false;
     bool m_offline = false;
     bool m_vatDefaultSet = false;

@@ -420,7 +420,13 @@ QCoro::Task<bool> ProductListController::deleteProductAsync(qint64 localId)
 void ProductListController::bulkSetCategory(const QString& categoryId) { bulkSetCategoryAsync(categoryId); }
 void ProductListController::bulkSetOnline(bool online) { bulkSetOnlineAsync(online); }
 void ProductListController::bulkDelete() { bulkDeleteAsync(); }
-void ProductListController::deleteProduct(qint64 localId) { deleteProductAsync(localId); }
+void ProductListController::pickForDelete(qint64 localId) { m_deletePick.pick(localId); }
+void ProductListController::deleteProduct(qint64 localId)
+{
+    // Confirmed after a switch or a reset: the id now names another company's product, or none.
+    if (m_deletePick.take(localId))
+        deleteProductAsync(localId);
+}
 
 void ProductListController::setOnline(qint64 localId, bool online)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/database/picked_row.h"
 #include "core/ui/form_controller.h"
 #include "features/inventory/data/product_category.h"
 #include "features/inventory/data/product_query.h"
@@ -115,6 +116,9 @@ public:
     Q_INVOKABLE void bulkSetCategory(const QString& categoryId);
     Q_INVOKABLE void bulkSetOnline(bool online);
     Q_INVOKABLE void bulkDelete();
+    // A row's delete dialog opens on a product: its id with the file it was listed from.
+    Q_INVOKABLE void pickForDelete(qint64 localId);
+    // Deletes the product the dialog opened on, while that file is still open.
     Q_INVOKABLE void deleteProduct(qint64 localId);
     Q_INVOKABLE void setOnline(qint64 localId, bool online);
     Q_INVOKABLE void exportCsv();
@@ -171,6 +175,7 @@ private:
     QString m_categoriesError;
     QStringList m_brands;
     QList<qint64> m_selection;
+    PickedRow m_deletePick;
     bool m_confirmDelete = false;
 };
 

@@ -358,9 +358,17 @@ void ProductViewController::reloadVariants()
         m_serverVariants->invalidate();
 }
 
+void ProductViewController::pickForDelete()
+{
+    m_deletePick.pick(m_id);
+}
+
 void ProductViewController::deleteProduct()
 {
-    deleteProductAsync();
+    // Confirmed after a switch or a reset: the page's id now names another company's
+    // product, or none.
+    if (m_deletePick.take(m_id))
+        deleteProductAsync();
 }
 
 QCoro::Task<bool> ProductViewController::deleteProductAsync()

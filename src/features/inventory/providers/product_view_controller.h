@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/database/picked_row.h"
 #include "core/ui/form_controller.h"
 #include "core/ui/remote_value.h"
 #include "features/inventory/data/catalogue_records.h"
@@ -63,6 +64,9 @@ public:
 
     Q_INVOKABLE void reloadVariants();
     Q_INVOKABLE void reloadLedger();
+    // The delete dialog opens on the product shown, in the file it was read from.
+    Q_INVOKABLE void pickForDelete();
+    // Deletes the product the dialog opened on, while that file is still open.
     Q_INVOKABLE void deleteProduct();
     QCoro::Task<bool> deleteProductAsync();
 
@@ -104,6 +108,7 @@ private:
 
     ProductRepository m_repo;
     qint64 m_id = 0;
+    PickedRow m_deletePick;
     LiveQuery<std::optional<Product>>* m_live = nullptr;
     LiveQuery<std::vector<LocalStockMovement>>* m_liveMovements = nullptr;
     QPointer<RemoteValue> m_serverMovements;

@@ -12,6 +12,7 @@
 #include "core/l10n/page_name.h"
 #include "core/l10n/status_labels.h"
 #include "core/utils/fmt.h"
+#include "core/utils/stock_direction.h"
 #include "features/inventory/data/product_online_repository.h"
 #include "features/inventory/domain/catalogue_text.h"
 
@@ -385,6 +386,17 @@ std::pair<QString, QString> StockMovementListController::look(const StockMovemen
         return {u"+"_s, u"up"_s};
     if (d < 0)
         return {u"-"_s, u"down"_s};
+    // A row the change log brought without the stock around it: which way it went is
+    // the server's rule for its type (a purchase or an opening count adds, an adjustment
+    // by its quantity's sign), as the product page counts it, not "taken away" for every
+    // type but this device's "in".
+    if (!knowsStockFigures(m) && m.movementType != u"in"_s) {
+        const double signedQty = signedMovementQuantity(m.movementType, m.quantity);
+        if (signedQty > 0)
+            return {u"+"_s, u"muted"_s};
+        if (signedQty < 0)
+            return {u"-"_s, u"muted"_s};
+    }
     if (m.movementType == u"adjustment"_s)
         return {u"±"_s, u"adjust"_s};
     if (m.movementType == u"in"_s)

@@ -42,6 +42,7 @@ QVariantMap WarehouseListController::row(int index) const
 void WarehouseListController::startEdit(qint64 id)
 {
     m_loaded.reset();
+    m_loadedFrom.emplace();
     for (const Warehouse& w : m_live->value())
         if (w.id == id)
             m_loaded = w;
@@ -59,6 +60,13 @@ QCoro::Task<bool> WarehouseListController::saveAsync(qint64 id, QString name, QS
         co_return false;
     if (!canManage()) {
         showError(t(u"auto.no_permission"_s));
+        co_return false;
+    }
+    // An editor opened on another file (a switch or a reset since): its id names another
+    // warehouse here, or none, and that one is not the user's to rename.
+    if (id > 0 && m_loadedFrom && !m_loadedFrom->holds()) {
+        m_loaded.reset();
+        showError(t(u"ui_inventory.edit_of_another_file"_s));
         co_return false;
     }
     const WarehouseRepository repo = WarehouseRepository::forCurrentDatabase();

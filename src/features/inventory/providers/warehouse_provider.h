@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/database/scope_ticket.h"
 #include <QCoroTask>
 
 #include "core/ui/live_list_controller.h"
@@ -36,6 +37,8 @@ public:
 private:
     LiveQuery<std::vector<Warehouse>>* m_live = nullptr;
     std::optional<Warehouse> m_loaded;
+    // The file the editor's copy was read from: a local id means nothing in another.
+    std::optional<ScopeTicket> m_loadedFrom;
 };
 
 } // namespace brovan

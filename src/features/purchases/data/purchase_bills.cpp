@@ -4,6 +4,7 @@
 #include "core/network/json_read.h"
 #include "core/network/path_segment.h"
 #include "core/utils/fmt.h"
+#include "core/utils/fx.h"
 #include "features/sales/data/server_day.h"
 
 #include <QJsonArray>
@@ -66,6 +67,9 @@ PurchaseBill PurchaseBill::fromJson(const QJsonObject& o)
     b.total = JsonRead::number(total);
     // Without "balanceDue" the bill is owed whole: its "totalAmount" (never "grandTotal").
     b.due = JsonRead::number(o.value(billMemberPresent(o, u"balanceDue"_s) ? u"balanceDue"_s : u"totalAmount"_s));
+    if (billMemberPresent(o, u"currency"_s))
+        b.currency = billText(o, u"currency"_s);
+    b.exchangeRate = JsonRead::optionalNumber(o.value(u"exchangeRate"_s));
     return b;
 }
 
@@ -124,7 +128,7 @@ double outstanding(const QList<PurchaseBill>& bills)
     double sum = 0;
     for (const PurchaseBill& b : bills)
         if (b.status != u"paid"_s && b.status != u"voided"_s)
-            sum += b.due;
+            sum += b.due * FxRow::fxRate(b);
     return sum;
 }
 

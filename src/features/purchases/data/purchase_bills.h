@@ -21,6 +21,9 @@ struct PurchaseBill {
     QString status; // "draft" when the server says nothing
     double total = 0; // "totalAmount", else "grandTotal"
     double due = 0; // "balanceDue", else "totalAmount"
+    // The bill's own currency and its rate to taka: both figures above are in it.
+    std::optional<QString> currency;
+    std::optional<double> exchangeRate;
 
     static PurchaseBill fromJson(const QJsonObject& o);
     // The date up to its first "T" (the whole text when it has none).
@@ -50,7 +53,8 @@ private:
 };
 
 namespace PurchaseBillRules {
-// The sum of the dues of the bills that are neither paid nor voided.
+// The sum of the dues of the bills that are neither paid nor voided, in taka: a
+// foreign bill's due at its own rate.
 double outstanding(const QList<PurchaseBill>& bills);
 // The label key of a status, empty for a status the table does not know.
 QString statusLabelKey(const QString& status);

@@ -167,6 +167,7 @@ Page {
                                     tone: AppColors.destructive
                                     onTapped: {
                                         confirm.orderId = cell.rowData.id
+                                        ctl.pickForDelete(cell.rowData.id)
                                         confirm.detail = ctl.confirmText(cell.rowData.id)
                                         confirm.open()
                                     }

@@ -7,6 +7,7 @@
 #include "core/l10n/status_labels.h"
 #include "core/utils/assign.h"
 #include "core/utils/fmt.h"
+#include "core/utils/fx.h"
 #include "features/sales/providers/remote_list_state.h"
 
 #include <algorithm>
@@ -148,8 +149,9 @@ QVariantList PurchaseBillsController::rows() const
         out.append(QVariantMap{{u"id"_s, b.id}, {u"number"_s, b.number},
             {u"party"_s, b.partyName.value_or(u"-"_s)}, {u"date"_s, b.dayText()},
             {u"status"_s, b.status}, {u"statusLabel"_s, labelKey.isEmpty() ? StatusLabels::of(b.status) : t(labelKey)},
-            {u"statusTone"_s, PurchaseBillRules::statusTone(b.status)}, {u"totalText"_s, Fmt::money(b.total)},
-            {u"dueText"_s, Fmt::money(b.due)}, {u"owing"_s, b.due > 0}, {u"draft"_s, b.isDraft()}});
+            {u"statusTone"_s, PurchaseBillRules::statusTone(b.status)},
+            // In the bill's own currency, as the purchase list shows the same purchase.
+            {u"totalText"_s, Fx::money(b.total, b.currency)}, {u"dueText"_s, Fx::money(b.due, b.currency)}, {u"owing"_s, b.due > 0}, {u"draft"_s, b.isDraft()}});
     }
     return out;
 }

@@ -72,9 +72,16 @@ QVariantMap PurchaseOrderListController::newOrderScreen() const
     return purchaseScreen(u"CreatePurchaseOrderScreen"_s, u"auto.new_order"_s);
 }
 
+void PurchaseOrderListController::pickForDelete(qint64 id)
+{
+    m_deletePick.pick(id);
+}
+
 void PurchaseOrderListController::deleteOrder(qint64 id)
 {
-    deleteOrderAsync(id);
+    // Confirmed after a switch or a reset: the id now names another company's order, or none.
+    if (m_deletePick.take(id))
+        deleteOrderAsync(id);
 }
 
 QCoro::Task<bool> PurchaseOrderListController::deleteOrderAsync(qint64 id)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/database/picked_row.h"
 #include <QCoroTask>
 
 #include "core/ui/live_list_controller.h"
@@ -30,6 +31,9 @@ public:
     Q_INVOKABLE QString confirmText(qint64 id) const;
     // The new-order form, as the shell opens a screen ({url, properties}).
     Q_INVOKABLE QVariantMap newOrderScreen() const;
+    // The delete dialog opens on an order: its id with the file it was listed from.
+    Q_INVOKABLE void pickForDelete(qint64 id);
+    // Deletes the order the dialog opened on, while that file is still open.
     Q_INVOKABLE void deleteOrder(qint64 id);
     QCoro::Task<bool> deleteOrderAsync(qint64 id);
     Q_INVOKABLE void retry();
@@ -42,6 +46,7 @@ public:
 
 private:
     LiveQuery<std::vector<PurchaseOrder>>* m_live = nullptr;
+    PickedRow m_deletePick;
 };
 
 // The goods-received-note list: every local note, newest first; the return action is

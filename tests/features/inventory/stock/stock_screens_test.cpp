@@ -51,6 +51,16 @@ protected:
             out.push_back(r.body);
         return out;
     }
+    // A synced warehouse, Godown in Mirpur, listed and opened in the editor (called
+    // through ASSERT_NO_FATAL_FAILURE: a list that never shows it ends the test).
+    void openGodownEditor(WarehouseListController& list, qint64& id)
+    {
+        grantOnly({u"inventory.warehouse.manage"_s});
+        id = exec(u"INSERT INTO warehouses (name, location, is_default, remote_id, is_synced) "
+                  u"VALUES ('Godown', 'Mirpur', 0, 'srv-w', 1)"_s);
+        ASSERT_TRUE(test::spinUntil([&] { return list.count() == 1; }));
+        list.startEdit(id);
+    }
     QStringList notices(QSignalSpy& spy)
     {
         QStringList out;
@@ -492,6 +502,25 @@ TEST_F(StockScreensTest, MovementLooksAndTheFilter)
     EXPECT_EQ(StockMovementListController::look(move("in", 3, 3)), (L{u"+"_s, u"muted"_s}));
     EXPECT_EQ(StockMovementListController::look(move("out", 3, 3)), (L{u"-"_s, u"muted"_s}));
 
+    // One the change log brought without the stock around it (0 and 0) goes the way the
+    // server's rule for its type says, as the product page counts it: a purchase or an
+    // opening count adds, a sale takes away, an adjustment by its quantity's sign.
+    const auto pulled = [&move](const char* type, double quantity) {
+        StockMovement m = move(type, 0, 0);
+        m.remoteId = u"srv-x"_s;
+        m.quantity = quantity;
+        return m;
+    };
+    struct Pulled {
+        const char* type;
+        double quantity;
+        const char* sign;
+    };
+    for (const Pulled& c : std::vector<Pulled>{{"purchase", 5, "+"}, {"opening", 2, "+"}, {"transfer_in", 1, "+"},
+             {"in", 4, "+"}, {"sale", 3, "-"}, {"transfer_out", 1, "-"}, {"adjustment", -2, "-"}, {"adjustment", 2, "+"}})
+        EXPECT_EQ(StockMovementListController::look(pulled(c.type, c.quantity)).first, QString::fromLatin1(c.sign))
+            << c.type << " " << c.quantity;
+
     const qint64 p = product(u"Soap"_s, u"srv-s"_s, 0);
     exec(u"INSERT INTO stock_movements (product_id, product_name, movement_type, reference_type, reference_no, quantity, "
          u"stock_before, stock_after, date) VALUES (?, 'Lux Soap', 'out', 'invoice', 'INV-77', 3, 10, 7, ?), "
@@ -598,6 +627,37 @@ TEST_F(StockScreensTest, AListWhoseFirstReadFailsShowsTheFailure)
     EXPECT_GE(batchesTold.size(), 1) << "the batch screen is told of its error";
 }
 
+// The batch sheet holds a local id of the file the list was read from: an action taken
+// after that file was put away changes nothing there; only the batch it opened on moves.
+TEST_F(StockScreensTest, ABatchActionAfterTheFileChangedTouchesNothing)
+{
+    grantOnly({u"inventory.stock.adjust"_s});
+    const qint64 p = product(u"Napa"_s, u"srv-n"_s, 0);
+    const qint64 first = wait(BatchRepository(*database).createBatch(NewBatch{p, u"Napa"_s, u"B-1"_s, {}, {}, 4, 0, {}}));
+    const qint64 second = wait(BatchRepository(*database).createBatch(NewBatch{p, u"Napa"_s, u"B-2"_s, {}, {}, 4, 0, {}}));
+    BatchListController list;
+    ASSERT_TRUE(test::spinUntil([&] { return list.count() == 2; }));
+    const auto status = [&](qint64 id) { return value(u"SELECT status FROM batches WHERE id = ?"_s, {id}).toString(); };
+    const auto stored = [&](qint64 id) { return value(u"SELECT count(*) FROM batches WHERE id = ?"_s, {id}).toInt(); };
+
+    list.pickBatch(first);
+    ScopeTicket::endScope();
+    list.setStatus(first, u"recalled"_s);
+    list.pickBatch(first);
+    ScopeTicket::endScope();
+    list.deleteBatch(first);
+    list.pickBatch(first);
+    list.deleteBatch(second); // not the batch the sheet opened on
+    list.pickBatch(second);
+    list.setStatus(second, u"recalled"_s);
+    ASSERT_TRUE(test::spinUntil([&] { return status(second) == u"recalled"_s; }));
+    list.pickBatch(second);
+    list.deleteBatch(second);
+    ASSERT_TRUE(test::spinUntil([&] { return stored(second) == 0; }));
+    EXPECT_EQ(stored(first), 1);
+    EXPECT_EQ(status(first), u"active"_s);
+}
+
 // A batch past its expiry date reads expired wherever it is shown, though the stored
 // status still says active until someone marks it; it can still be marked expired.
 TEST_F(StockScreensTest, AnActiveBatchPastItsDateReadsExpired)
@@ -684,17 +744,39 @@ TEST_F(StockScreensTest, WarehouseSaveShowsAFailureAndKeepsTheDefault)
     EXPECT_FALSE(list.canManage());
 }
 
+// The editor opened on a warehouse of the file the list was read from: saved after that
+// file was put away (a switch, a reset), its local id names another warehouse there,
+// which keeps its own name, and nothing is queued; the save says so and the editor stays.
+TEST_F(StockScreensTest, AWarehouseEditSavedAfterTheFileChangedWritesNothing)
+{
+    WarehouseListController list;
+    qint64 id = 0;
+    ASSERT_NO_FATAL_FAILURE(openGodownEditor(list, id));
+    ScopeTicket::endScope();
+    QSignalSpy notice(&list, &FormController::notice);
+    QSignalSpy saved(&list, &FormController::saved);
+    EXPECT_FALSE(wait(list.saveAsync(id, u"Godown South"_s, u"Mirpur 12"_s, false)));
+    EXPECT_EQ(value(u"SELECT name || '|' || location FROM warehouses WHERE id = ?"_s, {id}).toString(), u"Godown|Mirpur"_s);
+    EXPECT_TRUE(queue().empty());
+    EXPECT_EQ(saved.size(), 0);
+    ASSERT_EQ(notice.size(), 1);
+    EXPECT_EQ(notice.at(0).at(1).toString(), u"error"_s);
+    EXPECT_EQ(notice.at(0).at(0).toString(), Localization::instance().t(u"ui_inventory.edit_of_another_file"_s));
+    EXPECT_FALSE(notice.at(0).at(0).toString().contains(u"edit_of_another_file"_s)) << "said in words, not by its key";
+
+    list.startEdit(id); // opened again on the file open now
+    EXPECT_TRUE(wait(list.saveAsync(id, u"Godown South"_s, u"Mirpur"_s, false)));
+    EXPECT_EQ(value(u"SELECT name FROM warehouses WHERE id = ?"_s, {id}).toString(), u"Godown South"_s);
+}
+
 // The editor's copy is taken when it opens; a pull renames the warehouse before the
 // save, which changes only the address: the server's name stays, and the UPDATE
 // carries the address alone.
 TEST_F(StockScreensTest, AWarehouseEditWritesOnlyWhatTheEditorChanged)
 {
-    grantOnly({u"inventory.warehouse.manage"_s});
-    const qint64 id = exec(u"INSERT INTO warehouses (name, location, is_default, remote_id, is_synced) "
-                           u"VALUES ('Godown', 'Mirpur', 0, 'srv-w', 1)"_s);
     WarehouseListController list;
-    ASSERT_TRUE(test::spinUntil([&] { return list.count() == 1; }));
-    list.startEdit(id);
+    qint64 id = 0;
+    ASSERT_NO_FATAL_FAILURE(openGodownEditor(list, id));
     exec(u"UPDATE warehouses SET name = 'Godown North', is_default = 1 WHERE id = ?"_s, {id}); // a pull
     ASSERT_TRUE(wait(list.saveAsync(id, u"Godown"_s, u"Mirpur 12"_s, false)));
     EXPECT_EQ(value(u"SELECT name || '|' || location || '|' || is_default || '|' || remote_id || '|' || is_synced "
