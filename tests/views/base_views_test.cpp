@@ -529,7 +529,10 @@ TEST(LedgerTableView, ATallCellGivesTheRowsItsHeightAndTheFooterFollows)
     EXPECT_DOUBLE_EQ(rows[0]->height(), 60.0);
     EXPECT_DOUBLE_EQ(body->property("contentHeight").toReal(), 30 * 60.0 + 56);
     body->setProperty("contentY", body->property("contentHeight").toReal() - body->property("height").toReal());
-    spinUntil([&] { return !itemsNamed(body->property("contentItem").value<QQuickItem*>(), u"tableFooter"_s).isEmpty(); });
+    spinUntil([&] {
+        return !itemsNamed(body->property("contentItem").value<QQuickItem*>(), u"tableFooter"_s).isEmpty()
+            && bodyRows(body).last()->property("index").toInt() == 29;
+    });
     QQuickItem* footer = itemsNamed(body->property("contentItem").value<QQuickItem*>(), u"tableFooter"_s).value(0);
     ASSERT_TRUE(footer);
     EXPECT_DOUBLE_EQ(footer->mapToItem(body->property("contentItem").value<QQuickItem*>(), QPointF(0, 0)).y(), 30 * 60.0);
