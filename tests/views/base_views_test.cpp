@@ -148,8 +148,10 @@ TEST_P(AppDialogAskedWidth, IsKeptWhenTheContentIsALayout)
     QObject* d = s.root()->property("dialog").value<QObject*>();
     ASSERT_NE(d, nullptr);
     QMetaObject::invokeMethod(d, "open");
-    // The layout's width is known once it has been laid out.
-    spinUntil([&] { return d->property("width").toDouble() == GetParam().width; });
+    // Judged once the dialog is open and laid out: a width that starts right and is
+    // overridden by the layout would show by then.
+    ASSERT_TRUE(spinUntil([&] { return d->property("opened").toBool(); }));
+    spin(50);
     EXPECT_DOUBLE_EQ(d->property("width").toDouble(), GetParam().width);
 }
 
@@ -531,7 +533,7 @@ TEST(LedgerTableView, ATallCellGivesTheRowsItsHeightAndTheFooterFollows)
     body->setProperty("contentY", body->property("contentHeight").toReal() - body->property("height").toReal());
     spinUntil([&] {
         return !itemsNamed(body->property("contentItem").value<QQuickItem*>(), u"tableFooter"_s).isEmpty()
-            && bodyRows(body).last()->property("index").toInt() == 29;
+            && !bodyRows(body).isEmpty() && bodyRows(body).last()->property("index").toInt() == 29;
     });
     QQuickItem* footer = itemsNamed(body->property("contentItem").value<QQuickItem*>(), u"tableFooter"_s).value(0);
     ASSERT_TRUE(footer);

@@ -182,7 +182,7 @@ TEST_F(ProfileStoreTest, AGrantAnsweredAfterTheSessionEndedIsNotTaken)
 {
     signIn();
     ScriptedResponse late = ScriptedResponse::json(meAnswer({u"settings.manage"_s}));
-    late.delayMs = 300;
+    late.delayMs = 3000;
     server.on("GET", "/api/auth/me", late);
     QCoro::Task<> asked = SessionProfileStore::refresh();
     spinUntil([&] { return server.count("GET", "/api/auth/me") > 0; });
