@@ -100,14 +100,15 @@ TEST(LoopbackHttp, SlowAnswerTimesOut)
 {
     TestServer server;
     ScriptedResponse slow = ScriptedResponse::json(QJsonObject{});
-    slow.delayMs = 3000;
+    // The answer would come long after the 300 ms wait, even on a busy machine.
+    slow.delayMs = 12000;
     server.on("GET", "/api/sync/head", slow);
     QNetworkAccessManager nam;
     QElapsedTimer t;
     t.start();
     auto a = QCoro::waitFor(send(&nam, jsonRequest(server.url(u"/api/sync/head"_s), 300), "GET", {}));
     EXPECT_EQ(a.error, QNetworkReply::OperationCanceledError);
-    EXPECT_LT(t.elapsed(), 2500);
+    EXPECT_LT(t.elapsed(), 10000);
 }
 
 TEST(LoopbackHttp, DroppedConnectionIsAnError)

@@ -77,7 +77,7 @@ TEST_F(DemoRoad, SignInSeedsTheCatalogueAndAnOfflineProductReachesTheServer)
         collect(shell.sidebarEntries());
         return ids;
     };
-    EXPECT_TRUE(spinUntil([&] { return menuIds().contains(u"pos"_s); }, 5000)) << menuIds().join(u' ').toStdString();
+    EXPECT_TRUE(spinUntil([&] { return menuIds().contains(u"pos"_s); })) << menuIds().join(u' ').toStdString();
     EXPECT_FALSE(menuIds().contains(u"restaurant"_s));
 
     // The catalogue screen's own state, over the local rows the export brought.
@@ -98,7 +98,7 @@ TEST_F(DemoRoad, SignInSeedsTheCatalogueAndAnOfflineProductReachesTheServer)
     }
     EXPECT_EQ(list.lowCount(), server.figure(u"low"_s));
     EXPECT_EQ(list.outCount(), server.figure(u"out of stock"_s));
-    ASSERT_TRUE(spinUntil([&] { return !list.categoriesLoading(); }, 10000));
+    ASSERT_TRUE(spinUntil([&] { return !list.categoriesLoading(); }));
     EXPECT_EQ(list.categories().size(), server.figure(u"categories"_s)) << list.categoriesError().toStdString();
     EXPECT_GT(scalar(u"SELECT COUNT(*) FROM products WHERE name <> ? AND brand IS NOT NULL"_s, {u"\u2014"_s}).toInt(), 100);
     EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM customers WHERE contact_type = 'customer'"_s).toInt(), server.figure(u"customers"_s));

@@ -143,10 +143,12 @@ TEST(BareServerProgram, TakesACreateOnEveryListThePushSendsTo)
     EXPECT_FALSE(server.errors().contains(u"unknown:"_s)) << server.errors().toStdString();
 }
 
-// A server whose access tokens live one second.
+// A server whose access tokens live a few seconds: long enough for a request sent at
+// once with a new one to go through on a busy machine, short enough to wait out.
 class ShortLivedTokens : public DemoRoad {
 protected:
-    ShortLivedTokens() : DemoRoad({u"--token-lifetime-s"_s, u"1"_s}) { }
+    static constexpr int lifetimeMs = 3000;
+    ShortLivedTokens() : DemoRoad({u"--token-lifetime-s"_s, QString::number(lifetimeMs / 1000)}) { }
 };
 
 TEST_F(ShortLivedTokens, DataRoutesAskForALiveTokenAndTheProgramRefreshesAnExpiredOne)
@@ -172,7 +174,7 @@ TEST_F(ShortLivedTokens, DataRoutesAskForALiveTokenAndTheProgramRefreshesAnExpir
 
     // The token runs out mid-session: the server says so, and the program's next call
     // refreshes it and goes through.
-    QThread::msleep(1200);
+    QThread::msleep(lifetimeMs + 200);
     const RawAnswer expired = rawRequest(port, "GET", "/inventory/products", {}, first);
     EXPECT_EQ(expired.status, 401);
     EXPECT_EQ(expired.body.value(u"message"_s).toString(), u"Token expired"_s);
@@ -183,7 +185,7 @@ TEST_F(ShortLivedTokens, DataRoutesAskForALiveTokenAndTheProgramRefreshesAnExpir
     EXPECT_NE(second, first);
     EXPECT_TRUE(TokenStore::instance().loggedIn()) << "an expired access token does not sign the user out";
     // A sync after the next expiry runs through as well.
-    QThread::msleep(1200);
+    QThread::msleep(lifetimeMs + 200);
     wait(syncControllerProvider().syncNow(true));
     EXPECT_TRUE(TokenStore::instance().loggedIn());
     EXPECT_NE(TokenStore::instance().accessToken().value_or(QString()), second);

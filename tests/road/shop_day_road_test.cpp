@@ -148,7 +148,7 @@ TEST_F(ShopDay, EveryDocumentIsListedAfterOneSyncAndEveryProductsStockMovedOnce)
     // "Sync now", as the person presses it in the sync panel, minutes after the
     // sign-in's own pull.
     SyncStatusController panel;
-    ASSERT_TRUE(spinUntil([&] { return !syncControllerProvider().isSyncing(); }, 10000));
+    ASSERT_TRUE(spinUntil([&] { return !syncControllerProvider().isSyncing(); }));
     panel.syncNow();
     EXPECT_TRUE(syncControllerProvider().isSyncing()) << "the panel's button started no sync";
     ASSERT_TRUE(spinUntil([&] { return !syncControllerProvider().isSyncing(); }, 20000));
@@ -160,13 +160,13 @@ TEST_F(ShopDay, EveryDocumentIsListedAfterOneSyncAndEveryProductsStockMovedOnce)
                 return i;
         return std::nullopt;
     };
-    ASSERT_TRUE(spinUntil([&] { return listedInvoice(counter.invoiceNumber).has_value(); }, 5000))
+    ASSERT_TRUE(spinUntil([&] { return listedInvoice(counter.invoiceNumber).has_value(); }))
         << counter.invoiceNumber.toStdString() << " is not in the invoice list after one sync";
     EXPECT_DOUBLE_EQ(listedInvoice(counter.invoiceNumber)->grandTotal, counter.totalAmount);
     EXPECT_DOUBLE_EQ(counter.totalAmount, 3 * p[0].price) << "the server stored what the counter sold";
     const QJsonObject creditStored = serverInvoice(creditId);
     const QString creditNumber = creditStored.value(u"invoiceNumber"_s).toString();
-    ASSERT_TRUE(spinUntil([&] { return listedInvoice(creditNumber).has_value(); }, 5000)) << creditNumber.toStdString();
+    ASSERT_TRUE(spinUntil([&] { return listedInvoice(creditNumber).has_value(); })) << creditNumber.toStdString();
     EXPECT_DOUBLE_EQ(listedInvoice(creditNumber)->grandTotal, creditStored.value(u"totalAmount"_s).toDouble());
     EXPECT_DOUBLE_EQ(listedInvoice(creditNumber)->paidAmount, 0);
     EXPECT_DOUBLE_EQ(listedInvoice(creditNumber)->grandTotal, 2 * p[1].price);
@@ -178,7 +178,7 @@ TEST_F(ShopDay, EveryDocumentIsListedAfterOneSyncAndEveryProductsStockMovedOnce)
                 return x;
         return std::nullopt;
     };
-    ASSERT_TRUE(spinUntil([&] { return listedPurchase().has_value(); }, 5000))
+    ASSERT_TRUE(spinUntil([&] { return listedPurchase().has_value(); }))
         << boughtStored.value(u"invoiceNumber"_s).toString().toStdString() << " is not in the purchase list after one sync";
     EXPECT_EQ(listedPurchase()->purchaseNo, boughtStored.value(u"invoiceNumber"_s).toString());
     EXPECT_DOUBLE_EQ(listedPurchase()->grandTotal, 20 * p[2].cost);

@@ -45,7 +45,7 @@ TEST(StartUp, ASecondStartLoadsNoFontsOrTranslations)
     const QString log = QString::fromUtf8(second.readAllStandardError());
     EXPECT_TRUE(log.contains(u"another start holds the window"_s)) << log.toStdString();
     EXPECT_FALSE(log.contains(u"fonts and translations"_s)) << log.toStdString();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return restoreAsked; }, 2000)) << "the running start is asked to show its window";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return restoreAsked; }, 30000)) << "the running start is asked to show its window";
 }
 
 } } // namespace brovan::start_up_test

@@ -115,7 +115,7 @@ protected:
             server = serverTb(today);
             local = localTb();
             return differences(local, server.balance).isEmpty() && differences(local, want).isEmpty();
-        }, 5000);
+        });
         EXPECT_TRUE(differences(server.balance, want).isEmpty()) << "the server's books did not move by the day's figures: " << differences(server.balance, want).toStdString();
         EXPECT_TRUE(differences(local, server.balance).isEmpty()) << "the local trial balance is not the server's: " << differences(local, server.balance).toStdString();
         EXPECT_TRUE(server.balanced);
@@ -139,7 +139,7 @@ protected:
             }));
             return kpi && std::abs(owed - ledger) < 0.005 && std::abs(here - ledger) < 0.005
                 && std::abs(kpi->receivable - ledger) < 0.005;
-        }, 5000);
+        });
         ASSERT_TRUE(kpi);
         EXPECT_NEAR(kpi->receivable, ledger, 0.005) << "the dashboard's receivable is not the books'";
         EXPECT_NEAR(owed, ledger, 0.005) << "the customers' dues are not the books' receivable";
@@ -218,7 +218,7 @@ TEST_F(ShopDayBooks, TheLocalBooksAreTheServersAfterEveryWrite)
 
     // 1. A counter sale in cash: two of the first product.
     FastBillingController counter;
-    ASSERT_TRUE(spinUntil([&] { return !counter.loading(); }, 10000));
+    ASSERT_TRUE(spinUntil([&] { return !counter.loading(); }));
     int sold = 0;
     QObject::connect(&counter, &FastBillingController::saleCompleted, [&](const QVariantMap&) { ++sold; });
     counter.addProduct(first);
@@ -247,7 +247,7 @@ TEST_F(ShopDayBooks, TheLocalBooksAreTheServersAfterEveryWrite)
     // 3. A credit invoice on the new-sale form: two of the third product, nothing paid.
     {
         NewSaleController form;
-        ASSERT_TRUE(spinUntil([&] { return form.productMatches()->rowCount() > 0 && !form.loading(); }, 10000));
+        ASSERT_TRUE(spinUntil([&] { return form.productMatches()->rowCount() > 0 && !form.loading(); }));
         auto* customers = form.customerMatches();
         customers->setQuery(scalar(u"SELECT name FROM customers WHERE id = ?"_s, {customerId}).toString());
         int row = -1;
@@ -270,7 +270,7 @@ TEST_F(ShopDayBooks, TheLocalBooksAreTheServersAfterEveryWrite)
         line->commitQuantity();
         form.setInvoiceDate(BusinessDay::today());
         form.setReceivedText(u"0"_s);
-        ASSERT_TRUE(spinUntil([&] { return form.summaryReady(); }, 5000));
+        ASSERT_TRUE(spinUntil([&] { return form.summaryReady(); }));
         QSignalSpy saved(&form, &FormController::saved);
         wait(form.submit());
         ASSERT_EQ(saved.count(), 1) << "the new-sale form did not send the invoice";
@@ -290,7 +290,7 @@ TEST_F(ShopDayBooks, TheLocalBooksAreTheServersAfterEveryWrite)
     };
     {
         ExpenseFormController form;
-        ASSERT_TRUE(spinUntil([&] { return !form.categoriesLoading() && !form.paymentAccountsLoading(); }, 5000));
+        ASSERT_TRUE(spinUntil([&] { return !form.categoriesLoading() && !form.paymentAccountsLoading(); }));
         form.setCategoryId(account("acc-5200").id);
         form.setPaymentAccountId(account("acc-1110").id);
         form.setExpenseDate(QDateTime::currentDateTime());
@@ -313,7 +313,7 @@ TEST_F(ShopDayBooks, TheLocalBooksAreTheServersAfterEveryWrite)
         page.setKind(u"customer"_s);
         page.setContact(row);
         page.start();
-        ASSERT_TRUE(spinUntil([&] { return page.ledgerFromServer() && page.ledger()->rowCount() > 0; }, 10000));
+        ASSERT_TRUE(spinUntil([&] { return page.ledgerFromServer() && page.ledger()->rowCount() > 0; }));
         const auto payments = [&] {
             return std::count_if(page.ledger()->entries().begin(), page.ledger()->entries().end(),
                 [](const ProfileEntry& e) { return std::abs(e.credit - 200) < 0.005; });
@@ -323,7 +323,7 @@ TEST_F(ShopDayBooks, TheLocalBooksAreTheServersAfterEveryWrite)
         PaymentFormController pay;
         pay.setKind(u"customer"_s);
         pay.setPartyId(customerId);
-        ASSERT_TRUE(spinUntil([&] { return !pay.party().isNull(); }, 5000));
+        ASSERT_TRUE(spinUntil([&] { return !pay.party().isNull(); }));
         pay.setAmountText(u"200"_s);
         pay.setMethod(u"cash"_s);
         ASSERT_TRUE(wait(pay.saveNow())) << "the payment form did not save";
@@ -332,7 +332,7 @@ TEST_F(ShopDayBooks, TheLocalBooksAreTheServersAfterEveryWrite)
         EXPECT_TRUE(spinUntil([&] {
             return page.ledger()->rowCount() == lines + 1 && payments() == paidBefore + 1
                 && std::abs(page.ledger()->entries().back().balance - page.figures().due) < 0.005;
-        }, 10000)) << "the open page's ledger: " << lines << " -> " << page.ledger()->rowCount() << " lines, balance "
+        })) << "the open page's ledger: " << lines << " -> " << page.ledger()->rowCount() << " lines, balance "
                    << page.ledger()->entries().back().balance << " against the due " << page.figures().due;
         EXPECT_TRUE(page.ledgerFromServer());
     }
@@ -371,7 +371,7 @@ TEST_F(ShopDayBooks, TheLocalBooksAreTheServersAfterEveryWrite)
                 return c.selectOneOrNull(InvoicesTable(), u"WHERE id > ? AND remote_id IS NOT NULL ORDER BY id DESC"_s, {knownInvoices});
             }));
             return sale.has_value();
-        }, 5000)) << "the counter sale did not reach this device";
+        })) << "the counter sale did not reach this device";
         EXPECT_NEAR(sale->grandTotal, sale4, 0.005);
         const auto items = wait(databaseProvider().run([id = sale->id](DbConnection& c) {
             return c.select(InvoiceItemsTable(), u"WHERE invoice_id = ?"_s, {id});

@@ -82,7 +82,7 @@ TEST_F(ShopDayReturnsTest, NoMoreGoesBackThanCameInAndTheDrawerIsWhatTheReportSa
     ASSERT_EQ(p.size(), 3u) << "the demo company has too few plain products";
     const Day morning = today();
     FastBillingController counter;
-    ASSERT_TRUE(spinUntil([&] { return !counter.loading(); }, 10000));
+    ASSERT_TRUE(spinUntil([&] { return !counter.loading(); }));
     QList<QVariantMap> sold;
     QObject::connect(&counter, &FastBillingController::saleCompleted, [&](const QVariantMap& m) { sold << m; });
 
@@ -98,7 +98,7 @@ TEST_F(ShopDayReturnsTest, NoMoreGoesBackThanCameInAndTheDrawerIsWhatTheReportSa
     counter.saleDialogClosed();
     EXPECT_NEAR(sold[0].value(u"total"_s).toDouble(), sale1, 0.005);
     const QString sale1Number = sold[0].value(u"invoiceNumber"_s).toString();
-    ASSERT_TRUE(spinUntil([&] { return invoiceColumn(sale1Number, u"status"_s).toString() == u"partial"_s; }, 3000));
+    ASSERT_TRUE(spinUntil([&] { return invoiceColumn(sale1Number, u"status"_s).toString() == u"partial"_s; }));
     Day now = today();
     EXPECT_NEAR(now.cash, morning.cash + paid1, 0.005);
     EXPECT_NEAR(now.z.totalPaid, morning.z.totalPaid + paid1, 0.005);
@@ -123,7 +123,7 @@ TEST_F(ShopDayReturnsTest, NoMoreGoesBackThanCameInAndTheDrawerIsWhatTheReportSa
         return invoiceColumn(sale1Number, u"status"_s).toString() == u"returned"_s
             && std::abs(invoiceColumn(sale1Number, u"grand_total - paid_amount"_s).toDouble()) < 0.005
             && stockOf(p[0]) == p[0].stock;
-    }, 3000)) << "the returned sale is not shown returned, with nothing due and its stock back";
+    })) << "the returned sale is not shown returned, with nothing due and its stock back";
     now = today();
     EXPECT_NEAR(now.cash, morning.cash, 0.005) << "what was paid went back, no more";
     EXPECT_NEAR(now.z.totalPaid, morning.z.totalPaid, 0.005);
@@ -150,7 +150,7 @@ TEST_F(ShopDayReturnsTest, NoMoreGoesBackThanCameInAndTheDrawerIsWhatTheReportSa
         EXPECT_NEAR(ret.cashRefund(), back2, 0.005);
         wait(ret.submitNow(QString()));
     }
-    EXPECT_TRUE(spinUntil([&] { return stockOf(p[1]) == p[1].stock - 2; }, 3000));
+    EXPECT_TRUE(spinUntil([&] { return stockOf(p[1]) == p[1].stock - 2; }));
     now = today();
     EXPECT_NEAR(now.cash, morning.cash + sale2 - back2, 0.005) << "the Z report's cash is the drawer's";
     EXPECT_NEAR(now.z.totalPaid, morning.z.totalPaid + sale2 - back2, 0.005);
@@ -165,7 +165,7 @@ TEST_F(ShopDayReturnsTest, NoMoreGoesBackThanCameInAndTheDrawerIsWhatTheReportSa
     ASSERT_TRUE(spinUntil([&] {
         counter.chooseCustomer(QVariantMap{{u"localId"_s, customerId}});
         return cartProvider().state().selectedCustomer().has_value();
-    }, 5000)) << "the counter does not know the customer";
+    })) << "the counter does not know the customer";
     counter.addProduct(p[2].localId);
     counter.increase(p[2].localId);
     const double sale3 = Rounding::halfUp(cartProvider().state().grandTotal(), 2);
@@ -189,7 +189,7 @@ TEST_F(ShopDayReturnsTest, NoMoreGoesBackThanCameInAndTheDrawerIsWhatTheReportSa
     }
     EXPECT_TRUE(spinUntil([&] {
         return std::abs(invoiceColumn(sale3Number, u"grand_total - paid_amount"_s).toDouble() - (sale3 - paid3 - note3)) < 0.005;
-    }, 3000)) << "the credit note did not lower the sale's due";
+    })) << "the credit note did not lower the sale's due";
     now = today();
     EXPECT_NEAR(now.cash, beforeNote.cash, 0.005) << "a credit note pays nothing out";
     EXPECT_NEAR(now.z.totalPaid, beforeNote.z.totalPaid, 0.005) << "a credit note is not money received";

@@ -270,7 +270,7 @@ TEST_F(ShopDayTest, EveryStepShowsAtOnceAndTheFiguresAddUp)
 
     // 1. A counter sale, walk-in, two of the first product, paid in cash with change.
     FastBillingController counter;
-    ASSERT_TRUE(spinUntil([&] { return !counter.loading(); }, 10000));
+    ASSERT_TRUE(spinUntil([&] { return !counter.loading(); }));
     QList<QVariantMap> sold;
     QObject::connect(&counter, &FastBillingController::saleCompleted, [&](const QVariantMap& m) { sold << m; });
     counter.addProduct(p[0].localId);
@@ -306,7 +306,7 @@ TEST_F(ShopDayTest, EveryStepShowsAtOnceAndTheFiguresAddUp)
     EXPECT_NEAR(now.kpi.todayCollection, start.kpi.todayCollection + sale1 + sale2, 0.005);
     // The bKash part is money in the bKash merchant account: the banking screen has it.
     EXPECT_NEAR(now.kpi.bank, start.kpi.bank + 50, 0.005);
-    EXPECT_TRUE(spinUntil([&] { return std::abs(bankingTotal() - (bankingAtStart + 50)) < 0.005; }, 3000))
+    EXPECT_TRUE(spinUntil([&] { return std::abs(bankingTotal() - (bankingAtStart + 50)) < 0.005; }))
         << "the bKash tender did not reach the banking screen";
 
     // 3. A credit invoice on the new-sale form: three of the third product at 10 % off,
@@ -315,7 +315,7 @@ TEST_F(ShopDayTest, EveryStepShowsAtOnceAndTheFiguresAddUp)
     QString invoiceId;
     {
         NewSaleController form;
-        ASSERT_TRUE(spinUntil([&] { return form.productMatches()->rowCount() > 0 && !form.loading(); }, 10000));
+        ASSERT_TRUE(spinUntil([&] { return form.productMatches()->rowCount() > 0 && !form.loading(); }));
         ASSERT_EQ(form.lineCount(), 0) << "the sales cart is not empty";
         const QString customerName = scalar(u"SELECT name FROM customers WHERE id = ?"_s, {customerId}).toString();
         int row = pickerRow(form.customerMatches(), customerName, customerId.toLongLong(), &CustomerPickerModel::customerAt);
@@ -334,7 +334,7 @@ TEST_F(ShopDayTest, EveryStepShowsAtOnceAndTheFiguresAddUp)
         form.setDiscountText(u"10"_s);
         form.setReceivedText(u"0"_s);
         EXPECT_NEAR(form.grandTotal(), invoiced, 0.005);
-        ASSERT_TRUE(spinUntil([&] { return form.summaryReady(); }, 5000));
+        ASSERT_TRUE(spinUntil([&] { return form.summaryReady(); }));
         QStringList said;
         QObject::connect(&form, &FormController::notice, [&](const QString& text, const QString&) { said << text; });
         QSignalSpy saved(&form, &FormController::saved);
@@ -360,7 +360,7 @@ TEST_F(ShopDayTest, EveryStepShowsAtOnceAndTheFiguresAddUp)
     PaymentFormController pay;
     pay.setKind(u"customer"_s);
     pay.setPartyId(customerId);
-    ASSERT_TRUE(spinUntil([&] { return pay.party().isValid(); }, 5000)) << "the form does not know the customer";
+    ASSERT_TRUE(spinUntil([&] { return pay.party().isValid(); })) << "the form does not know the customer";
     pay.setAmountText(u"200"_s);
     pay.setMethod(u"cash"_s);
     QStringList payNotices;
@@ -385,7 +385,7 @@ TEST_F(ShopDayTest, EveryStepShowsAtOnceAndTheFiguresAddUp)
     QString purchaseId;
     {
         NewPurchaseController form;
-        ASSERT_TRUE(spinUntil([&] { return form.productMatches()->rowCount() > 0; }, 10000));
+        ASSERT_TRUE(spinUntil([&] { return form.productMatches()->rowCount() > 0; }));
         ASSERT_EQ(form.lineCount(), 0) << "the purchase cart is not empty";
         const QString supplierName = scalar(u"SELECT name FROM customers WHERE id = ?"_s, {supplierId}).toString();
         int row = pickerRow(form.supplierMatches(), supplierName, supplierId.toLongLong(), &CustomerPickerModel::customerAt);
@@ -469,7 +469,7 @@ TEST_F(ShopDayTest, EveryStepShowsAtOnceAndTheFiguresAddUp)
     const Account rent = account("acc-5200");
     {
         ExpenseFormController form;
-        ASSERT_TRUE(spinUntil([&] { return !form.categoriesLoading() && !form.paymentAccountsLoading(); }, 5000));
+        ASSERT_TRUE(spinUntil([&] { return !form.categoriesLoading() && !form.paymentAccountsLoading(); }));
         form.setCategoryId(rent.id);
         form.setPaymentAccountId(cashAccount.id);
         // The day the books are read for (the test platform's clock may stand elsewhere).
@@ -481,7 +481,7 @@ TEST_F(ShopDayTest, EveryStepShowsAtOnceAndTheFiguresAddUp)
     EXPECT_TRUE(spinUntil([&] {
         const auto k = kpi();
         return k && std::abs(k->cash - (start.kpi.cash + sale1 + sale2 - 50 + 200 - paidOut - 300)) < 0.005;
-    }, 3000)) << "the expense did not reach the cash in hand";
+    })) << "the expense did not reach the cash in hand";
 
     // 8. A bank deposit of 1,000 into the first bank account, made here and pushed.
     const QVariant bankId = scalar(u"SELECT id FROM bank_accounts WHERE is_active = 1 AND remote_id IS NOT NULL ORDER BY id LIMIT 1"_s);
@@ -489,7 +489,7 @@ TEST_F(ShopDayTest, EveryStepShowsAtOnceAndTheFiguresAddUp)
     {
         BankTransactionsController bank;
         bank.setAccount(QVariantMap{{u"id"_s, bankId}});
-        ASSERT_TRUE(spinUntil([&] { return !bank.loading(); }, 5000));
+        ASSERT_TRUE(spinUntil([&] { return !bank.loading(); }));
         ASSERT_TRUE(wait(bank.addTransactionAsync(u"credit"_s, u"1000"_s, u"Cash deposit"_s, QString(),
             QDateTime::currentDateTime())))
             << "the bank's sheet did not add the deposit";
@@ -498,14 +498,14 @@ TEST_F(ShopDayTest, EveryStepShowsAtOnceAndTheFiguresAddUp)
         const auto k = kpi();
         // The books' bank holds the bKash merchant account too: the split tender's 50 is in it.
         return k && std::abs(k->bank - (start.kpi.bank + 50 + 1000)) < 0.005;
-    }, 3000)) << "the deposit did not reach the bank balance";
-    EXPECT_TRUE(spinUntil([&] { return std::abs(bankingTotal() - (bankingAtStart + 50 + 1000)) < 0.005; }, 3000))
+    })) << "the deposit did not reach the bank balance";
+    EXPECT_TRUE(spinUntil([&] { return std::abs(bankingTotal() - (bankingAtStart + 50 + 1000)) < 0.005; }))
         << "the deposit did not reach the banking screen";
 
     // 9. A transfer of 500 from the cash in hand, through the transfer form.
     {
         TransferFormController form;
-        ASSERT_TRUE(spinUntil([&] { return !form.accountsLoading(); }, 5000));
+        ASSERT_TRUE(spinUntil([&] { return !form.accountsLoading(); }));
         form.setProperty("fromId", cashAccount.id);
         // Into another account the form offers (which accounts it offers is its own rule).
         qint64 into = 0;
@@ -521,7 +521,7 @@ TEST_F(ShopDayTest, EveryStepShowsAtOnceAndTheFiguresAddUp)
         ASSERT_TRUE(wait(form.saveAsync())) << "the transfer form did not save: " << said.join(u" | "_s).toStdString();
     }
     const QVariant transfer = scalar(u"SELECT MAX(id) FROM transfers"_s);
-    EXPECT_TRUE(spinUntil([&] { return !scalar(u"SELECT remote_id FROM transfers WHERE id = ?"_s, {transfer}).isNull(); }, 3000))
+    EXPECT_TRUE(spinUntil([&] { return !scalar(u"SELECT remote_id FROM transfers WHERE id = ?"_s, {transfer}).isNull(); }))
         << "the transfer did not reach the server";
     {
         // The day by hand, account by account (debit less credit).
@@ -553,7 +553,7 @@ TEST_F(ShopDayTest, EveryStepShowsAtOnceAndTheFiguresAddUp)
     // the transfer moved it, and each account's balance is its ledger account's row of
     // the trial balance.
     const double banked = 50 + 1000 + 500;
-    EXPECT_TRUE(spinUntil([&] { return std::abs(bankingTotal() - (bankingAtStart + banked)) < 0.005; }, 3000))
+    EXPECT_TRUE(spinUntil([&] { return std::abs(bankingTotal() - (bankingAtStart + banked)) < 0.005; }))
         << "the transfer did not reach the banking screen";
     {
         const DashboardKpi k = *kpi();
@@ -633,7 +633,7 @@ TEST_F(ShopDayTest, TheDashboardsOwnDayIsTheServers)
         return wait(databaseProvider().run([](DbConnection& c) { return computeDashboardStats(c, QDateTime::currentDateTime()); }));
     };
     FastBillingController counter;
-    ASSERT_TRUE(spinUntil([&] { return !counter.loading(); }, 10000));
+    ASSERT_TRUE(spinUntil([&] { return !counter.loading(); }));
     QList<QVariantMap> sold;
     QObject::connect(&counter, &FastBillingController::saleCompleted, [&](const QVariantMap& m) { sold << m; });
     const auto home = [&](const QString& number) {
@@ -646,7 +646,7 @@ TEST_F(ShopDayTest, TheDashboardsOwnDayIsTheServers)
             EXPECT_TRUE(spinUntil([&] {
                 counter.chooseCustomer(customer);
                 return cartProvider().state().selectedCustomer().has_value();
-            }, 5000)) << "the counter does not know the customer";
+            })) << "the counter does not know the customer";
         counter.addProduct(item.localId);
         wait(counter.payNow({{{u"cash"_s, paisa(item.price)}}, false}));
         counter.saleDialogClosed();

@@ -117,7 +117,7 @@ TEST_P(ShopDayZoneTest, TheDayIsTheCompanys)
     QString saleNumber;
     {
         FastBillingController counter;
-        ASSERT_TRUE(spinUntil([&] { return !counter.loading(); }, 10000));
+        ASSERT_TRUE(spinUntil([&] { return !counter.loading(); }));
         QList<QVariantMap> sold;
         QObject::connect(&counter, &FastBillingController::saleCompleted, [&](const QVariantMap& m) { sold << m; });
         counter.addProduct(first);
@@ -134,7 +134,7 @@ TEST_P(ShopDayZoneTest, TheDayIsTheCompanys)
     double invoiced = 0;
     {
         NewSaleController form;
-        ASSERT_TRUE(spinUntil([&] { return form.productMatches()->rowCount() > 0 && !form.loading(); }, 10000));
+        ASSERT_TRUE(spinUntil([&] { return form.productMatches()->rowCount() > 0 && !form.loading(); }));
         EXPECT_EQ(form.invoiceDate(), today) << "the new sale offers the machine's day";
         const QString customerName = scalar(u"SELECT name FROM customers WHERE id = ?"_s, {customerId}).toString();
         form.customerMatches()->setQuery(customerName);
@@ -156,7 +156,7 @@ TEST_P(ShopDayZoneTest, TheDayIsTheCompanys)
         line->editQuantity(u"3"_s);
         line->commitQuantity();
         form.setReceivedText(u"0"_s);
-        ASSERT_TRUE(spinUntil([&] { return form.summaryReady(); }, 5000));
+        ASSERT_TRUE(spinUntil([&] { return form.summaryReady(); }));
         invoiced = form.grandTotal();
         QSignalSpy saved(&form, &FormController::saved);
         wait(form.submit());
@@ -167,8 +167,8 @@ TEST_P(ShopDayZoneTest, TheDayIsTheCompanys)
         invoiceId = scalar(u"SELECT remote_id FROM invoices WHERE customer_id = ? AND remote_id IS NOT NULL ORDER BY id DESC LIMIT 1"_s,
             {customerId}).toString();
         return !invoiceId.isEmpty();
-    }, 3000));
-    EXPECT_TRUE(spinUntil([&] { return scalar(u"SELECT COUNT(*) FROM invoices WHERE invoice_number = ?"_s, {saleNumber}).toInt() == 1; }, 3000))
+    }));
+    EXPECT_TRUE(spinUntil([&] { return scalar(u"SELECT COUNT(*) FROM invoices WHERE invoice_number = ?"_s, {saleNumber}).toInt() == 1; }))
         << "the counter sale did not reach this computer";
     const QJsonObject detail = wait(InvoiceOnlineRepository(ApiClient::instance()).fetchInvoiceDetail(invoiceId));
     const QTimeZone dhaka("Asia/Dhaka");
@@ -203,7 +203,7 @@ TEST_P(ShopDayZoneTest, TheDayIsTheCompanys)
                           u" ORDER BY id DESC LIMIT 1"_s,
             {customerId});
         return !noteDate.isNull();
-    }, 3000)) << "the credit note did not come back";
+    })) << "the credit note did not come back";
     EXPECT_EQ(BusinessDay::dayOf(QDateTime::fromSecsSinceEpoch(noteDate.toLongLong())), BusinessDay::dayOf(kept))
         << "the credit note is dated on another day than its invoice";
 }

@@ -8,6 +8,7 @@
 #include <QJsonObject>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -82,6 +83,7 @@ QString RecordedRequest::param(const std::string& name) const
 struct TestServer::Impl {
     httplib::Server server;
     std::thread thread;
+    std::atomic<bool> listenEnded{false};
     int port = 0;
 
     mutable std::mutex mutex;
@@ -111,6 +113,32 @@ struct TestServer::Impl {
         return !wake.wait_for(lock, std::chrono::milliseconds(ms), [&] {
             return stopping || (generation >= 0 && generation != streamGeneration);
         });
+    }
+
+    void startListening()
+    {
+        listenEnded = false;
+        thread = std::thread([this] {
+            server.listen_after_bind();
+            listenEnded = true;
+        });
+        // The socket is bound already: connections queue until the accept loop runs.
+        for (int i = 0; i < 200 && !server.is_running(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+
+    // The server's stop() does nothing before its accept loop has begun, and that loop
+    // would then run for ever and the join with it: on a busy machine the listening
+    // thread may not have run yet when a short test ends. So the stop waits for the loop
+    // to begin (or for the thread to have left without one) first.
+    void stopListening()
+    {
+        if (!thread.joinable())
+            return;
+        while (!server.is_running() && !listenEnded)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        server.stop();
+        thread.join();
     }
 
     // The answer of the route, else of the fallback, else a 404.
@@ -273,10 +301,7 @@ TestServer::TestServer(int port) : d(std::make_unique<Impl>())
     }
     if (d->port < 0)
         return;
-    d->thread = std::thread([this] { d->server.listen_after_bind(); });
-    // The socket is bound already: connections queue until the accept loop runs.
-    for (int i = 0; i < 200 && !d->server.is_running(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    d->startListening();
 }
 
 TestServer::~TestServer()
@@ -293,9 +318,7 @@ void TestServer::stop()
         d->stopping = true;
     }
     d->wake.notify_all();
-    d->server.stop();
-    if (d->thread.joinable())
-        d->thread.join();
+    d->stopListening();
 }
 
 bool TestServer::goAway()
@@ -308,9 +331,7 @@ bool TestServer::goAway()
     }
     // Held streams (the change feed) end first: the accept loop waits for its workers.
     closeStreams();
-    d->server.stop();
-    if (d->thread.joinable())
-        d->thread.join();
+    d->stopListening();
     return true;
 }
 
@@ -327,9 +348,7 @@ bool TestServer::comeBack()
         std::lock_guard lock(d->mutex);
         d->away = false;
     }
-    d->thread = std::thread([this] { d->server.listen_after_bind(); });
-    for (int i = 0; i < 200 && !d->server.is_running(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    d->startListening();
     return true;
 }
 

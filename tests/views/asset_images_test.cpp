@@ -65,6 +65,9 @@ TEST(AssetImages, TheProviderReadsAPictureAsTheImageReadsItsFile)
         root->setProperty("askedWidth", asked.width);
         root->setProperty("askedHeight", asked.height);
         QTest::qWait(100);
+        // Both loaded again at the size asked (Image.Ready), however long that took here.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return byFile->property("status").toInt() == 1 && byProvider->property("status").toInt() == 1; }, 30000))
+            << asked.name;
         ASSERT_EQ(byFile->property("status").toInt(), 1) << asked.name;
         ASSERT_EQ(byProvider->property("status").toInt(), 1) << asked.name;
         EXPECT_EQ(byProvider->property("implicitWidth").toReal(), byFile->property("implicitWidth").toReal())

@@ -81,7 +81,7 @@ TEST(SearchFieldView, ReportsOnlyTheTextThatStoodStill)
     typeText(s.window(), u"abcde"_s);
     spin(120);
     EXPECT_EQ(searched.count(), 0);
-    spin(350);
+    spinUntil([&] { return searched.count() > 0; });
     ASSERT_EQ(searched.count(), 1);
     EXPECT_EQ(searched.at(0).at(0).toString(), u"abcde"_s);
 
@@ -148,7 +148,10 @@ TEST_P(AppDialogAskedWidth, IsKeptWhenTheContentIsALayout)
     QObject* d = s.root()->property("dialog").value<QObject*>();
     ASSERT_NE(d, nullptr);
     QMetaObject::invokeMethod(d, "open");
-    spin(300);
+    // Judged once the dialog is open and laid out: a width that starts right and is
+    // overridden by the layout would show by then.
+    ASSERT_TRUE(spinUntil([&] { return d->property("opened").toBool(); }));
+    spin(50);
     EXPECT_DOUBLE_EQ(d->property("width").toDouble(), GetParam().width);
 }
 
@@ -168,7 +171,7 @@ TEST(AppDialogView, WithoutDismissEscapeAndOutsideClicksKeepItOpen)
         {900, 700});
     QObject* d = s.root()->property("dialog").value<QObject*>();
     QMetaObject::invokeMethod(d, "open");
-    spin(300);
+    ASSERT_TRUE(spinUntil([&] { return d->property("opened").toBool(); }));
     QTest::keyClick(s.window(), Qt::Key_Escape);
     QTest::mouseClick(s.window(), Qt::LeftButton, {}, QPoint(10, 10));
     spin(300);
@@ -179,9 +182,9 @@ TEST(AppDialogView, WithoutDismissEscapeAndOutsideClicksKeepItOpen)
     QObject* c = closable.root()->property("dialog").value<QObject*>();
     QSignalSpy finished(c, SIGNAL(finished(QVariant)));
     QMetaObject::invokeMethod(c, "open");
-    spin(300);
+    ASSERT_TRUE(spinUntil([&] { return c->property("opened").toBool(); }));
     QTest::keyClick(closable.window(), Qt::Key_Escape);
-    spin(400);
+    spinUntil([&] { return !c->property("opened").toBool() && finished.count() > 0; });
     EXPECT_FALSE(c->property("opened").toBool());
     ASSERT_EQ(finished.count(), 1);
     EXPECT_FALSE(finished.at(0).at(0).isValid()); // dismissed: no value
@@ -198,8 +201,7 @@ TEST(TitledDialogView, ARecordNameInTheTitleIsShownAsWritten)
     QObject* d = s.root()->property("dialog").value<QObject*>();
     ASSERT_NE(d, nullptr);
     QMetaObject::invokeMethod(d, "open");
-    spin(300);
-    ASSERT_TRUE(d->property("opened").toBool());
+    ASSERT_TRUE(spinUntil([&] { return d->property("opened").toBool(); }));
     const QStringList shown = markupTexts(s.window()->contentItem());
     EXPECT_TRUE(shown.isEmpty()) << shown.join(u'\n').toStdString();
     auto* header = d->property("header").value<QObject*>();
@@ -330,11 +332,23 @@ TEST(ButtonLabels, KeepTheirOwnCase)
     EXPECT_TRUE(capitals.isEmpty()) << capitals.join(u'\n').toStdString();
 }
 
+// The rows of the table's body, by their place from the top.
+QList<QQuickItem*> bodyRows(QObject* body)
+{
+    QList<QQuickItem*> rows;
+    for (auto* r : body->property("contentItem").value<QQuickItem*>()->childItems())
+        if (r->property("index").isValid())
+            rows << r;
+    std::sort(rows.begin(), rows.end(), [](auto* a, auto* b) { return a->y() < b->y(); });
+    return rows;
+}
+
 TEST(LedgerTableView, BuildsOnlyTheRowsInView)
 {
     TestPlatform platform;
     Scene s(ledger, {900, 600});
     s.root()->setProperty("rowCount", 10000);
+    spinUntil([&] { return builtCells(s.root()) > 0; });
     spin(200);
     QObject* body = s.root()->property("body").value<QObject*>();
     const int built = builtCells(s.root());
@@ -361,19 +375,14 @@ TEST(LedgerTableView, EmptyStripesAndSorting)
 
     s.root()->setProperty("rowCount", 3);
     s.root()->setProperty("sortable", true);
-    spin(100);
+    QObject* body = s.root()->property("body").value<QObject*>();
+    spinUntil([&] { return bodyRows(body).size() >= 2; });
     EXPECT_FALSE(empty->isVisible());
     int shown = 0;
     for (auto* i : indicators)
         shown += i->isVisible() ? 1 : 0;
     EXPECT_EQ(shown, 1); // the one column with a sort key
-    QObject* body = s.root()->property("body").value<QObject*>();
-    auto* contentItem = body->property("contentItem").value<QQuickItem*>();
-    QList<QQuickItem*> rows;
-    for (auto* r : contentItem->childItems())
-        if (r->property("index").isValid())
-            rows << r;
-    std::sort(rows.begin(), rows.end(), [](auto* a, auto* b) { return a->y() < b->y(); });
+    const QList<QQuickItem*> rows = bodyRows(body);
     ASSERT_GE(rows.size(), 2);
     const QColor background = rows[0]->property("color").value<QColor>();
     EXPECT_NE(rows[1]->property("color").value<QColor>(), background); // the second row is striped
@@ -408,17 +417,6 @@ TEST(LedgerTableView, RecycledRowsTakeTheirStripeAtOnce)
         EXPECT_EQ(byParity.at(1).size(), 1u) << "odd rows at " << y;
         EXPECT_NE(*byParity.at(0).begin(), *byParity.at(1).begin());
     }
-}
-
-// The rows of the table's body, by their place from the top.
-QList<QQuickItem*> bodyRows(QObject* body)
-{
-    QList<QQuickItem*> rows;
-    for (auto* r : body->property("contentItem").value<QQuickItem*>()->childItems())
-        if (r->property("index").isValid())
-            rows << r;
-    std::sort(rows.begin(), rows.end(), [](auto* a, auto* b) { return a->y() < b->y(); });
-    return rows;
 }
 
 // A scroll by a few rows gives only the rows that left the view to the rows coming in:
@@ -524,8 +522,8 @@ TEST(LedgerTableView, ATallCellGivesTheRowsItsHeightAndTheFooterFollows)
         cellDelegate: Component { Item { implicitHeight: parent && parent.rowIndex === 2 && parent.columnIndex === 1 ? 50 : 16 } }
         footer: Component { Item { objectName: "tableFooter"; width: parent ? parent.width : 0; height: 56 } }
     })", {900, 400});
-    spin(100);
     QObject* body = s.root()->property("body").value<QObject*>();
+    spinUntil([&] { return bodyRows(body).size() >= 3; });
     const QList<QQuickItem*> rows = bodyRows(body);
     ASSERT_GE(rows.size(), 3);
     for (int i = 1; i < rows.size(); ++i)
@@ -533,7 +531,10 @@ TEST(LedgerTableView, ATallCellGivesTheRowsItsHeightAndTheFooterFollows)
     EXPECT_DOUBLE_EQ(rows[0]->height(), 60.0);
     EXPECT_DOUBLE_EQ(body->property("contentHeight").toReal(), 30 * 60.0 + 56);
     body->setProperty("contentY", body->property("contentHeight").toReal() - body->property("height").toReal());
-    spin(50);
+    spinUntil([&] {
+        return !itemsNamed(body->property("contentItem").value<QQuickItem*>(), u"tableFooter"_s).isEmpty()
+            && !bodyRows(body).isEmpty() && bodyRows(body).last()->property("index").toInt() == 29;
+    });
     QQuickItem* footer = itemsNamed(body->property("contentItem").value<QQuickItem*>(), u"tableFooter"_s).value(0);
     ASSERT_TRUE(footer);
     EXPECT_DOUBLE_EQ(footer->mapToItem(body->property("contentItem").value<QQuickItem*>(), QPointF(0, 0)).y(), 30 * 60.0);
@@ -583,11 +584,9 @@ protected:
 TEST_F(AttachmentsSectionView, ShowsTheFilesAndWhatTheUserMayDo)
 {
     Scene s("AttachmentsSection { entityType: \"invoice\"; entityId: \"7\"; permissionKeys: [\"sales.invoice.create\"] }", {520, 420});
-    for (int i = 0; i < 100 && server.count("GET", "/api/attachments") == 0; ++i)
-        spin(10);
-    spin(200);
     QObject* controller = s.root()->property("controller").value<QObject*>();
     ASSERT_TRUE(controller);
+    spinUntil([&] { return controller->property("items").toList().size() == 3; });
     EXPECT_EQ(controller->property("items").toList().size(), 3);
     EXPECT_TRUE(s.find("attachmentsAdd")->isVisible());
     EXPECT_FALSE(s.find("afterSyncNote")->isVisible());
@@ -596,11 +595,11 @@ TEST_F(AttachmentsSectionView, ShowsTheFilesAndWhatTheUserMayDo)
     SessionProfile none;
     none.fetchedAt = QDateTime::currentDateTimeUtc();
     run(SessionProfileStore::save(none));
-    spin(100);
+    spinUntil([&] { return !s.find("attachmentsAdd")->isVisible(); });
     EXPECT_FALSE(s.find("attachmentsAdd")->isVisible());
 
     s.root()->setProperty("entityId", QString());
-    spin(100);
+    spinUntil([&] { return s.find("afterSyncNote")->isVisible(); });
     EXPECT_TRUE(s.find("afterSyncNote")->isVisible());
     snapshot(s, "attachments_after_sync.png");
 }

@@ -240,7 +240,7 @@ TEST(AuthSnackBar, MessagesStandOutFromTheirFillInEitherTheme)
             ASSERT_TRUE(bar && bar->inherits("QQuickPopup"));
             // Measured once the bar's opening fade has ended: on a busy machine a fixed
             // wait catches the text half faded in.
-            ASSERT_TRUE(QTest::qWaitFor([bar] { return bar->property("opened").toBool(); }, 5000));
+            ASSERT_TRUE(QTest::qWaitFor([bar] { return bar->property("opened").toBool(); }, 30000));
             QTest::qWait(100);
             auto* background = bar->property("background").value<QQuickItem*>();
             auto* label = bar->property("contentItem").value<QQuickItem*>();

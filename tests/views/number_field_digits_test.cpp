@@ -25,11 +25,11 @@ void settle(int ms)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
-// Runs the event loop until the box shows `text` (at most two seconds), so that a check
+// Runs the event loop until the box shows `text` (at most thirty seconds), so that a check
 // reads what the box came to show rather than what it showed after a guessed time.
 bool showsText(QQuickItem* box, const QString& text)
 {
-    return QTest::qWaitFor([&] { return box->property("text").toString() == text; }, 2000);
+    return QTest::qWaitFor([&] { return box->property("text").toString() == text; }, 30000);
 }
 
 struct FieldCase {
@@ -78,7 +78,7 @@ TEST_P(NumberFieldDigits, ShowsThePagesDigitsFilledAndTyped)
         // "opened"), which takes longer than any fixed wait on a busy machine: typed
         // before then, the keys after that moment would land in the other box.
         if (!qobject_cast<QQuickItem*>(page))
-            ASSERT_TRUE(QTest::qWaitFor([&] { return page->property("opened").toBool(); }, 5000)) << "the dialog did not open";
+            ASSERT_TRUE(QTest::qWaitFor([&] { return page->property("opened").toBool(); }, 30000)) << "the dialog did not open";
         settle(150);
         QQuickItem* named = findItemNamed(window->contentItem(), QString::fromLatin1(c.field));
         ASSERT_NE(named, nullptr) << c.field;

@@ -51,8 +51,7 @@ TEST_P(UnreadableProfile, DeniesUntilServerAnswers)
     EXPECT_FALSE(access().canAny({u"sales.invoice.create"_s}));
     EXPECT_TRUE(access().canAny({}));
 
-    for (int i = 0; i < 100 && SessionProfileStore::current().restricted; ++i)
-        spin(10);
+    spinUntil([&] { return !SessionProfileStore::current().restricted; });
     EXPECT_EQ(server.count("GET", "/api/auth/me"), 1);
     EXPECT_TRUE(access().can(u"sales.invoice.create"_s));
     EXPECT_FALSE(access().can(u"settings.manage"_s));
@@ -109,8 +108,7 @@ TEST_F(ProfileStoreTest, AnEditedPreferenceFileGrantsNothing)
     SessionProfileStore::resetForTests();
     run(SessionProfileStore::load());
     EXPECT_FALSE(access().can(u"settings.manage"_s));
-    for (int i = 0; i < 100 && SessionProfileStore::current().restricted; ++i)
-        spin(10);
+    spinUntil([&] { return !SessionProfileStore::current().restricted; });
     EXPECT_FALSE(access().can(u"settings.manage"_s));
     EXPECT_TRUE(access().can(u"sales.invoice.create"_s));
 }
@@ -132,8 +130,7 @@ TEST_F(ProfileStoreTest, AnUpgradeOfflineWaitsForTheServersGrantOnEveryStart)
         SCOPED_TRACE(start);
         SessionProfileStore::resetForTests();
         run(SessionProfileStore::load());
-        for (int i = 0; i < 100 && server.count("GET", "/api/auth/me") < start; ++i)
-            spin(10);
+        spinUntil([&] { return server.count("GET", "/api/auth/me") >= start; });
         spin(20);
         EXPECT_GE(server.count("GET", "/api/auth/me"), start) << "each start asks the server";
         EXPECT_TRUE(SessionProfileStore::current().decided());
@@ -158,8 +155,7 @@ TEST_F(ProfileStoreTest, ForbiddenAnswerRefreshesProfile)
     server.on("GET", "/api/reports", ScriptedResponse::json(403, QJsonObject{}));
 
     EXPECT_FALSE(run(ApiClient::instance().getData(u"/reports"_s)).ok());
-    for (int i = 0; i < 100 && !SessionProfileStore::current().decided(); ++i)
-        spin(10);
+    spinUntil([&] { return SessionProfileStore::current().decided(); });
     EXPECT_TRUE(access().can(u"reports.view"_s));
     EXPECT_FALSE(access().can(u"sales.invoice.create"_s));
 }
@@ -186,11 +182,10 @@ TEST_F(ProfileStoreTest, AGrantAnsweredAfterTheSessionEndedIsNotTaken)
 {
     signIn();
     ScriptedResponse late = ScriptedResponse::json(meAnswer({u"settings.manage"_s}));
-    late.delayMs = 300;
+    late.delayMs = 3000;
     server.on("GET", "/api/auth/me", late);
     QCoro::Task<> asked = SessionProfileStore::refresh();
-    for (int i = 0; i < 100 && server.count("GET", "/api/auth/me") == 0; ++i)
-        spin(5);
+    spinUntil([&] { return server.count("GET", "/api/auth/me") > 0; });
     ASSERT_EQ(server.count("GET", "/api/auth/me"), 1);
 
     // Switched meanwhile: the other company's own grant is in force.
@@ -207,8 +202,7 @@ TEST_F(ProfileStoreTest, AGrantAnsweredAfterTheSessionEndedIsNotTaken)
     // Signed out meanwhile: nobody's grant is in force afterwards.
     server.on("GET", "/api/auth/me", late);
     asked = SessionProfileStore::refresh();
-    for (int i = 0; i < 100 && server.count("GET", "/api/auth/me") == 1; ++i)
-        spin(5);
+    spinUntil([&] { return server.count("GET", "/api/auth/me") > 1; });
     run(TokenStore::clear());
     run(SessionProfileStore::clear());
     EXPECT_TRUE(run(std::move(asked)).ok());

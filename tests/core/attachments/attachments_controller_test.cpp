@@ -55,8 +55,7 @@ protected:
 
     void waitLoaded()
     {
-        for (int i = 0; i < 200 && c.loading(); ++i)
-            spin(5);
+        spinUntil([&] { return !c.loading(); });
     }
     void allow(bool yes)
     {
@@ -333,20 +332,17 @@ TEST_F(AttachmentsSectionTest, DeleteKeysAloneAllowADeleteAndRowsActByTheirId)
     spin(50);
     EXPECT_TRUE(platform.urls->opened.isEmpty()) << "an id the list does not hold opens nothing";
     c.openId(u"1"_s);
-    for (int i = 0; i < 200 && platform.urls->opened.isEmpty(); ++i)
-        spin(5);
+    spinUntil([&] { return !platform.urls->opened.isEmpty(); });
     ASSERT_EQ(platform.urls->opened.size(), 1);
     EXPECT_TRUE(platform.urls->opened[0].toLocalFile().endsWith(u"attach_1_bill.pdf"_s));
-    for (int i = 0; i < 200 && c.busy(); ++i)
-        spin(5);
+    spinUntil([&] { return !c.busy(); });
 
     SessionProfile manager = viewer;
     manager.permissions.insert(u"hr.employee.manage"_s);
     run(SessionProfileStore::save(manager));
     EXPECT_TRUE(c.canDelete());
     c.removeId(u"2"_s);
-    for (int i = 0; i < 200 && server.count("DELETE", "/api/attachments/2") == 0; ++i)
-        spin(5);
+    spinUntil([&] { return server.count("DELETE", "/api/attachments/2") > 0; });
     EXPECT_EQ(server.count("DELETE", "/api/attachments/2"), 1);
     EXPECT_EQ(server.count("DELETE", "/api/attachments/1"), 0) << "the row's own file, not the one at its old place";
 }

@@ -83,7 +83,7 @@ TEST_F(SessionDatabaseTest, ShellLogoutWarnsWithCountAndStayingKeepsEverything)
     DesktopShellController shell;
     QSignalSpy asked(&shell, &DesktopShellController::logoutConfirmationRequested);
     shell.logout();
-    ASSERT_TRUE(asked.wait(2000));
+    ASSERT_TRUE(asked.wait(30000));
     EXPECT_EQ(asked.at(0).at(0).toString(), Fmt::count(3));
     shell.confirmLogout(false);
     spin(50);
@@ -92,10 +92,9 @@ TEST_F(SessionDatabaseTest, ShellLogoutWarnsWithCountAndStayingKeepsEverything)
     EXPECT_EQ(queuedRows(), 5);
 
     shell.logout();
-    ASSERT_TRUE(asked.wait(2000));
+    ASSERT_TRUE(asked.wait(30000));
     shell.confirmLogout(true);
-    for (int i = 0; i < 500 && TokenStore::isLoggedIn(); ++i)
-        spin(10);
+    spinUntil([&] { return !TokenStore::isLoggedIn(); });
     spin(50);
     EXPECT_FALSE(TokenStore::isLoggedIn());
     EXPECT_EQ(server.count("POST", "/api/auth/logout"), 1);
@@ -109,8 +108,7 @@ TEST_F(SessionDatabaseTest, ShellLogoutWithNothingUnsentAsksNothing)
     DesktopShellController shell;
     QSignalSpy asked(&shell, &DesktopShellController::logoutConfirmationRequested);
     shell.logout();
-    for (int i = 0; i < 500 && TokenStore::isLoggedIn(); ++i)
-        spin(10);
+    spinUntil([&] { return !TokenStore::isLoggedIn(); });
     EXPECT_EQ(asked.count(), 0);
     EXPECT_FALSE(TokenStore::isLoggedIn());
 }

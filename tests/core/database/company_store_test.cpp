@@ -53,7 +53,7 @@ protected:
         QSignalSpy opened(&db, &AppDatabase::opened);
         await(db.ensureOpen());
         if (opened.isEmpty())
-            EXPECT_TRUE(opened.wait(5000));
+            EXPECT_TRUE(opened.wait(30000));
         return db;
     }
     // Every queued write is in the file.

@@ -2,6 +2,7 @@
 #include "core/l10n/status_labels.h"
 #include "support/language_scope.h"
 #include "support/qml_harness.h"
+#include "support/spin_until.h"
 #include "support/test_platform.h"
 
 #include "platform/file_dialogs.h"
@@ -337,8 +338,7 @@ TEST(QtFileDialog, SpeaksThePagesLanguage)
             auto* model = dialog->findChild<QFileSystemModel*>();
             auto* view = dialog->findChild<QTreeView*>(u"treeView"_s);
             const QModelIndex folder = model ? model->index(QDir(dir.path()).filePath(u"২০২৬"_s), 2) : QModelIndex();
-            for (int i = 0; i < 200 && model && model->data(folder).toString().isEmpty(); ++i)
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            test::spinUntil([&] { return !model || !model->data(folder).toString().isEmpty(); });
             seen = true;
             for (auto* w : dialog->findChildren<QLabel*>())
                 if (w->isVisibleTo(dialog))

@@ -56,7 +56,7 @@ protected:
         QSignalSpy done(&shell, &DesktopShellController::startFinished);
         shell.start();
         if (done.isEmpty()) {
-            ASSERT_TRUE(done.wait(10000));
+            ASSERT_TRUE(done.wait(30000));
         }
     }
     static QString viewOf(const QVariantMap& spec) { return spec.value(u"url"_s).toUrl().fileName(); }
@@ -216,7 +216,7 @@ TEST_F(ShellTest, FirstShowLoadsTheMoneyFormatOnce)
     {
         DesktopShellController shell;
         started(shell);
-        spin(200);
+        spinUntil([&] { return Fmt::moneyDecimals() == 0; });
     }
     EXPECT_EQ(Fmt::moneyDecimals(), 0);
     DesktopShellController next; // the shell after the next sign-in
@@ -230,6 +230,7 @@ TEST_F(ShellTest, AFailingMoneyFormatLoadChangesNothing)
     server.on("GET", "/api/settings", ScriptedResponse::json(500, QJsonObject{{u"priceDecimals"_s, 0}}));
     DesktopShellController shell;
     started(shell);
+    spinUntil([&] { return server.count("GET", "/api/settings") > 0; });
     spin(200);
     EXPECT_EQ(server.count("GET", "/api/settings"), 1);
     EXPECT_EQ(Fmt::moneyDecimals(), 2);
@@ -250,16 +251,14 @@ TEST_F(ShellTest, TheMoneyFormatFollowsTheSessionsCompany)
         std::vector<ScriptedResponse>{format(0, false), format(2, false), ScriptedResponse::json(500, QJsonObject{}), late,
             ScriptedResponse::json(500, QJsonObject{})});
     const auto answered = [&](int n) {
-        for (int i = 0; i < 500 && server.count("GET", "/api/settings") < n; ++i)
-            spin(10);
+        spinUntil([&] { return server.count("GET", "/api/settings") >= n; });
         return server.count("GET", "/api/settings") == n;
     };
     signIn(u"tok-a"_s);
     DesktopShellController shell;
     started(shell);
     ASSERT_TRUE(answered(1));
-    for (int i = 0; i < 500 && Fmt::moneyDecimals() != 0; ++i)
-        spin(10);
+    spinUntil([&] { return Fmt::moneyDecimals() == 0; });
     EXPECT_EQ(Fmt::moneyDecimals(), 0);
     EXPECT_FALSE(Fmt::showCurrencySymbol());
 
@@ -267,8 +266,7 @@ TEST_F(ShellTest, TheMoneyFormatFollowsTheSessionsCompany)
     ASSERT_TRUE(answered(2));
     // The switch itself puts back the program's format (paisa, with the sign): the answer
     // is in once the sign has gone.
-    for (int i = 0; i < 500 && Fmt::showCurrencySymbol(); ++i)
-        spin(10);
+    spinUntil([&] { return !Fmt::showCurrencySymbol(); });
     EXPECT_EQ(Fmt::moneyDecimals(), 2);
     EXPECT_FALSE(Fmt::showCurrencySymbol());
 
@@ -299,16 +297,14 @@ TEST_F(ShellTest, TheSameCompanySignedInAgainKeepsItsFormat)
     {
         DesktopShellController shell;
         started(shell);
-        for (int i = 0; i < 500 && Fmt::moneyDecimals() != 0; ++i)
-            spin(10);
+        spinUntil([&] { return Fmt::moneyDecimals() == 0; });
         ASSERT_EQ(Fmt::moneyDecimals(), 0);
     }
     signIn(u"tok-a2"_s); // a sign-in again to shop-a: a new session of the same company
     DesktopShellController next;
     started(next);
     EXPECT_EQ(Fmt::moneyDecimals(), 0) << "before its answer";
-    for (int i = 0; i < 500 && server.count("GET", "/api/settings") < 2; ++i)
-        spin(10);
+    spinUntil([&] { return server.count("GET", "/api/settings") >= 2; });
     ASSERT_EQ(server.count("GET", "/api/settings"), 2) << "each session reads it";
     spin(100);
     EXPECT_EQ(Fmt::moneyDecimals(), 0);
@@ -351,7 +347,7 @@ TEST_F(RestoredSession, FirstShellClaimsTheScopeThenSyncsAndRefreshesTheProfile)
     DesktopShellController shell;
     QSignalSpy resumed(&shell, &DesktopShellController::sessionResumed);
     shell.start();
-    ASSERT_TRUE(resumed.wait(5000));
+    ASSERT_TRUE(resumed.wait(30000));
     EXPECT_EQ(calls, (QStringList{u"claim scope-shop-a"_s, u"sync"_s}));
     EXPECT_EQ(server.count("GET", "/api/auth/me"), 1);
 
@@ -384,6 +380,7 @@ TEST_F(RestoredSession, NoSyncWhenTheLocalDataCannotBeBound)
     run(TokenStore::load());
     DesktopShellController shell;
     started(shell);
+    spinUntil([&] { return !calls.isEmpty(); });
     spin(200);
     EXPECT_EQ(calls, QStringList{u"claim"_s});
 }

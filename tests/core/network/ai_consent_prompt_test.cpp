@@ -159,11 +159,11 @@ TEST_F(AiConsentPromptTest, DialogShowsTheScopesServicesAndAnswers)
     auto* dialog = window->property("dialog").value<QObject*>();
     QSignalSpy decided(prompt, &AiConsentPrompt::decided);
     prompt->request(AiConsentPrompt::VoiceAssistant);
-    spin(50);
+    spinUntil([&] { return dialog->property("opened").toBool() || dialog->property("visible").toBool(); });
     EXPECT_TRUE(dialog->property("opened").toBool() || dialog->property("visible").toBool());
     EXPECT_TRUE(dialog->property("voice").toBool());
     QMetaObject::invokeMethod(dialog, "closeWith", Q_ARG(QVariant, QVariant(true)));
-    ASSERT_TRUE(decided.wait(2000));
+    ASSERT_TRUE(decided.wait(30000));
     EXPECT_TRUE(decided.at(0).at(0).toBool());
     EXPECT_TRUE(AiConsentStore::has(AiConsentScope::voiceAssistant));
 }

@@ -223,17 +223,19 @@ TEST_F(ApiClientTest, WrongPasswordNeverSignsAnybodyOut)
 TEST_F(ApiClientTest, HungRefreshTimesOutAndSignsOut)
 {
     signIn(u"old"_s);
-    ApiClient::instance().setTimeouts(300, 300);
+    // The refusal comes well within the wait even on a machine whose cores are all busy;
+    // the refresh's answer would come long after the wait for it has ended.
+    ApiClient::instance().setTimeouts(2000, 2000);
     server.on("GET", "/api/x", ScriptedResponse::json(401, obj({})));
     auto hung = ScriptedResponse::json(obj({{u"accessToken"_s, u"new"_s}}));
-    hung.delayMs = 2000;
+    hung.delayMs = 15000;
     server.on("POST", "/api/auth/refresh", hung);
 
     QElapsedTimer t;
     t.start();
     auto out = run(ApiClient::instance().getData(u"/x"_s));
 
-    EXPECT_LT(t.elapsed(), 1500);
+    EXPECT_LT(t.elapsed(), 12000);
     EXPECT_FALSE(out.ok());
     EXPECT_FALSE(TokenStore::isLoggedIn());
 }
@@ -263,9 +265,11 @@ TEST_F(ApiClientTest, ForbiddenHookAtMostEveryThirtySeconds)
 
 TEST_F(ApiClientTest, StalledAnswerTimesOutAsNoConnection)
 {
-    ApiClient::instance().setTimeouts(300, 300);
+    // Sending the request fits in the connection's wait even on a busy machine; the
+    // answer comes long after the wait for it has ended.
+    ApiClient::instance().setTimeouts(3000, 1500);
     auto slow = ScriptedResponse::json(obj({}));
-    slow.delayMs = 1500;
+    slow.delayMs = 12000;
     server.on("GET", "/api/slow", slow);
 
     auto out = run(ApiClient::instance().getData(u"/slow"_s));
@@ -397,10 +401,11 @@ TEST_F(ApiClientTest, KeptRequestIdsEndWithTheSessionAndStayFew)
 {
     signIn(u"tok"_s);
     // The answer time is long enough for the test server, busy on the same machine, to
-    // have taken each request before the client gives up on its answer.
-    ApiClient::instance().setTimeouts(2000, 600);
+    // have taken each request before the client gives up on its answer, and the late
+    // answer comes long after that.
+    ApiClient::instance().setTimeouts(2000, 1500);
     auto late = ScriptedResponse::json(obj({}));
-    late.delayMs = 2500;
+    late.delayMs = 6000;
     server.on("PUT", "/api/notes/1", late);
     const auto put = [] {
         ApiRequest r;

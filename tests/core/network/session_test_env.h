@@ -9,6 +9,7 @@
 #include "core/auth/token_store.h"
 #include "core/network/api_client.h"
 #include "core/network/api_config.h"
+#include "support/spin_until.h"
 #include "support/test_platform.h"
 #include "support/test_server.h"
 

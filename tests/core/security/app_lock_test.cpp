@@ -100,8 +100,7 @@ TEST_F(AppLockTest, GateLocksAtStartAndAfterSixtySecondsHidden)
 {
     run(AppLock::setPin(u"1234"_s));
     AppLockGate gate; // the memory store answers at once: the check may already be over
-    for (int i = 0; i < 50 && gate.checking(); ++i)
-        spin(10);
+    spinUntil([&] { return !gate.checking(); });
     EXPECT_TRUE(gate.locked());
     gate.unlock();
 
@@ -115,8 +114,7 @@ TEST_F(AppLockTest, GateLocksAtStartAndAfterSixtySecondsHidden)
     gate.onLifecycle(Lifecycle::State::Hidden);
     platform.clock->advanceSecs(60);
     gate.onLifecycle(Lifecycle::State::Resumed);
-    for (int i = 0; i < 50 && !gate.locked(); ++i)
-        spin(10);
+    spinUntil([&] { return gate.locked(); });
     EXPECT_TRUE(gate.locked());
 }
 
@@ -126,21 +124,18 @@ TEST_F(AppLockTest, UnreadableStateOffersSignInAgain)
     signIn();
     platform.secrets->failReads = true;
     AppLockGate gate;
-    for (int i = 0; i < 50 && gate.checking(); ++i)
-        spin(10);
+    spinUntil([&] { return !gate.checking(); });
     EXPECT_TRUE(gate.unreadable());
     EXPECT_FALSE(gate.locked());
 
     gate.retry();
-    for (int i = 0; i < 50 && gate.busy(); ++i)
-        spin(10);
+    spinUntil([&] { return !gate.busy(); });
     EXPECT_TRUE(gate.unreadable());
     EXPECT_FALSE(gate.errorText().isEmpty());
 
     server.on("POST", "/api/auth/logout", ScriptedResponse::json(QJsonObject{}));
     gate.signIn(false);
-    for (int i = 0; i < 100 && (gate.busy() || gate.unreadable()); ++i)
-        spin(10);
+    spinUntil([&] { return !(gate.busy() || gate.unreadable()); });
     EXPECT_FALSE(gate.unreadable());
     EXPECT_FALSE(TokenStore::isLoggedIn());
 }
@@ -151,8 +146,7 @@ TEST_F(AppLockTest, UnreachableStoreWithoutASessionLeavesTheLoginScreenOpen)
 {
     platform.secrets->failReads = true;
     AppLockGate gate;
-    for (int i = 0; i < 50 && gate.checking(); ++i)
-        spin(10);
+    spinUntil([&] { return !gate.checking(); });
     EXPECT_FALSE(gate.checking());
     EXPECT_FALSE(gate.unreadable());
     EXPECT_FALSE(gate.locked());
@@ -176,8 +170,7 @@ TEST_F(AppLockTest, ShellKeysAreHeldWhileLocked)
     {
         AppLockGate gate;
         gate.setHoldsKeys(true);
-        for (int i = 0; i < 50 && gate.checking(); ++i)
-            spin(10);
+        spinUntil([&] { return !gate.checking(); });
         ASSERT_TRUE(gate.locked());
         press(Qt::Key_K);
         press(Qt::Key_B);
@@ -192,8 +185,7 @@ TEST_F(AppLockTest, ShellKeysAreHeldWhileLocked)
         gate.onLifecycle(Lifecycle::State::Hidden);
         platform.clock->advanceSecs(60);
         gate.onLifecycle(Lifecycle::State::Resumed);
-        for (int i = 0; i < 50 && !gate.locked(); ++i)
-            spin(10);
+        spinUntil([&] { return gate.locked(); });
         press(Qt::Key_K);
         EXPECT_EQ(palette.size(), 1);
     }
@@ -203,8 +195,7 @@ TEST_F(AppLockTest, ShellKeysAreHeldWhileLocked)
 
     // A gate that does not cover the window (one made for a dialog) holds nothing.
     AppLockGate other;
-    for (int i = 0; i < 50 && other.checking(); ++i)
-        spin(10);
+    spinUntil([&] { return !other.checking(); });
     ASSERT_TRUE(other.locked());
     press(Qt::Key_K);
     EXPECT_EQ(palette.size(), 3);

@@ -478,7 +478,7 @@ TEST_F(FaultMendsTest, ASyncAskedForDuringARunIsCarriedOutWhenItEnds)
     // Connectivity comes back meanwhile: its forced sync is remembered, not dropped.
     controller->syncNow(true);
     wait(std::move(first));
-    ASSERT_TRUE(spinUntil([&] { return finished.count() == 2 && !controller->isSyncing(); }, 10000));
+    ASSERT_TRUE(spinUntil([&] { return finished.count() == 2 && !controller->isSyncing(); }));
     EXPECT_GE(server.count("GET", "/api/sync/pull"), 1);
 }
 

@@ -313,17 +313,17 @@ TEST_F(PutBackTest, AFileOfNoKnownCompanyIsShownApartAndNeverPutBackWithTheCompa
     m_refusing = false;
     QSignalSpy requeued(&status, &SyncStatusController::requeued);
     status.requeueSetAside();
-    ASSERT_TRUE(requeued.wait(5000));
+    ASSERT_TRUE(requeued.wait(30000));
     EXPECT_EQ(requeued.at(0).at(0).toInt(), 1);
     EXPECT_EQ(rowsOf(u"todos"_s), 0);
     ASSERT_TRUE(spinUntil([&] { return status.setAsideFiles().size() == 1; }));
     EXPECT_TRUE(QFileInfo::exists(files[0].path));
 
     status.requeueUnknownFile(unknown);
-    ASSERT_TRUE(requeued.wait(5000));
+    ASSERT_TRUE(requeued.wait(30000));
     EXPECT_EQ(requeued.at(1).at(0).toInt(), 1);
     EXPECT_EQ(rowsOf(u"todos WHERE title = 'Whose is this'"_s), 1);
-    ASSERT_TRUE(spinUntil([&] { return status.setAsideFiles().isEmpty() && !controller.isSyncing(); }, 10000));
+    ASSERT_TRUE(spinUntil([&] { return status.setAsideFiles().isEmpty() && !controller.isSyncing(); }));
 }
 
 // A put-back cut off after its rows went in but before its file was renamed (the

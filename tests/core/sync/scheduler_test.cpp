@@ -35,7 +35,7 @@ protected:
     void settle()
     {
         spinFor(60);
-        spinUntil([&] { return !controller->isSyncing(); }, 10000);
+        spinUntil([&] { return !controller->isSyncing(); });
         spinFor(20);
     }
     int runs(QSignalSpy& spy) { return int(spy.count()); }

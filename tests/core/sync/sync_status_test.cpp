@@ -66,7 +66,7 @@ TEST_F(SyncStatusTest, TheStatusNamesAndCountsTheRowsThatWillNotGo)
     // (the stuck list is read again after the run has ended)
     ASSERT_TRUE(spinUntil([&] {
         return finished.count() >= 1 && !controller->isSyncing() && status->pendingCount() == 0 && status->failedCount() == 0;
-    }, 10000));
+    }));
     EXPECT_EQ(status->blockedCount(), 0);
     EXPECT_FALSE(status->needsAttention());
 }
@@ -213,10 +213,10 @@ TEST_F(SyncStatusTest, SetAsideRowsArePutBackOnceWithoutDoubles)
     ASSERT_TRUE(QFile::copy(file, file + u".copy"_s));
     QSignalSpy requeued(status.get(), &SyncStatusController::requeued);
     status->requeueSetAside();
-    ASSERT_TRUE(requeued.wait(5000));
+    ASSERT_TRUE(requeued.wait(30000));
     EXPECT_EQ(requeued.at(0).at(0).toInt(), 1);
     // The row is back with its record, and it goes: the server makes the record once.
-    ASSERT_TRUE(spinUntil([&] { return !controller->isSyncing() && standIn.records("/inventory/products").size() == 1; }, 10000));
+    ASSERT_TRUE(spinUntil([&] { return !controller->isSyncing() && standIn.records("/inventory/products").size() == 1; }));
     EXPECT_FALSE(QFile::exists(file));
     ASSERT_TRUE(spinUntil([&] { return status->setAsideFile().isEmpty(); }));
     EXPECT_EQ(wait(db->run([f = file + u".copy"_s](DbConnection& c) { return DeviceRowsAside::requeue(c, f); })), 0);

@@ -15,6 +15,7 @@
 #include "core/sync/sync_feature_wiring.h"
 #include "core/sync/push/sync_helpers.h"
 #include "core/sync/sync_service.h"
+#include "support/spin_until.h"
 #include "support/sync_stand_in.h"
 #include "support/test_platform.h"
 #include "support/test_server.h"
@@ -63,22 +64,6 @@ inline void spinFor(int ms)
     t.start();
     while (t.elapsed() < ms)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
-
-// Returns as soon as the event has come; the bound only ends a wait for one that never
-// comes, so it is set for a machine whose cores are all busy (a two-core run beside other
-// builds took four times the usual time), not for the usual run.
-template <class Pred>
-bool spinUntil(Pred pred, int timeoutMs = 30000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!pred()) {
-        if (t.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
 }
 
 inline QJsonObject obj(const char* json)

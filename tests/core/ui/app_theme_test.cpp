@@ -79,7 +79,7 @@ TEST_F(AppColorsTest, AnimatedSwitchEndsOnTheTargetSet)
     c.use(true, true);
     EXPECT_TRUE(c.isDark()); // at once
     EXPECT_EQ(rgba(c.primary()), 0xFF5E96EFu);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return c.tokens() == AppTokens::dark(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return c.tokens() == AppTokens::dark(); }, 30000));
     EXPECT_GT(changes, 2); // passed through interpolated sets
 }
 

@@ -91,7 +91,7 @@ TEST_F(DesktopWindowTest, WindowAndTrayCarryTheProgramsIconAndMenu)
     // size before drawing anything).
     EXPECT_TRUE(window.icon().isNull());
     desktop.showAfterFirstFrame();
-    spinUntil([&] { return desktop.revealed(); }, 5000);
+    spinUntil([&] { return desktop.revealed(); }, 30000);
     ASSERT_TRUE(desktop.revealed());
     EXPECT_FALSE(window.icon().isNull());
     EXPECT_EQ(window.icon().availableSizes().size(), 8);

@@ -3,6 +3,7 @@
 #include "core/ui/form_controller.h"
 #include "core/ui/load_slot.h"
 #include "core/ui/row_write.h"
+#include "support/spin_until.h"
 
 #include <QCoreApplication>
 #include <QCoroTimer>
@@ -20,16 +21,6 @@ using namespace std::chrono_literals;
 
 namespace brovan::test {
 namespace load_and_write_test {
-
-template <class Pred>
-bool spinUntil(Pred pred, int timeoutMs = 5000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!pred() && t.elapsed() < timeoutMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return pred();
-}
 
 // A task's result, once it ended (the test's event loop turns meanwhile).
 template <class T>

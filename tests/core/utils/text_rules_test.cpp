@@ -1,6 +1,7 @@
 #include "core/utils/debounced_stream.h"
 #include "core/utils/payment_terms.h"
 #include "core/utils/search_text.h"
+#include "support/spin_until.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
@@ -182,7 +183,7 @@ TEST_F(Debounce, BurstGivesOneEventCarryingTheLastValue)
             QTest::qWait(100);
     }
     clock.start();
-    ASSERT_TRUE(delivered.wait(2000));
+    ASSERT_TRUE(delivered.wait(30000));
     const auto quiet = clock.elapsed();
     EXPECT_GE(quiet, 350);
     EXPECT_LE(quiet, 900);
@@ -207,9 +208,12 @@ TEST_F(Debounce, EndDeliversThePendingEventAtOnceAndCloses)
 TEST_F(Debounce, SpacedEventsAllArriveAndErrorsPassAtOnce)
 {
     QSignalSpy failed(&stream, &DebouncedStream::failed);
+    // Each is pushed once the one before it has arrived: a fixed pause a little longer
+    // than the quiet time could end, on a busy machine, before the event loop had
+    // delivered, and the next push would then join the pending one.
     for (int i = 0; i < 3; ++i) {
         stream.push(i);
-        QTest::qWait(500);
+        test::spinUntil([&] { return delivered.size() > i; });
     }
     EXPECT_EQ(delivered.size(), 3);
     stream.fail(u"boom"_s);

@@ -183,13 +183,13 @@ TEST_F(ExchangeRates, ScreenTilesOfflineAndSaving)
     // Bengali digits read as the number they are.
     QSignalSpy saved(&ctl, &ExchangeRateController::saved);
     ASSERT_TRUE(ctl.save(u"EUR"_s, u"১৩১.৫"_s));
-    ASSERT_TRUE(saved.wait(5000));
+    ASSERT_TRUE(saved.wait(30000));
     EXPECT_TRUE(test::spinUntil([&] { return ctl.tiles().value(1).toMap().value(u"rateText"_s).toString() == u"131.5000"_s; }));
 
     ApiConfig::setServerUrl(u"http://127.0.0.1:1"_s);
     QSignalSpy failed(&ctl, &ExchangeRateController::saveFailed);
     ASSERT_TRUE(ctl.save(u"INR"_s, u"1.4"_s));
-    ASSERT_TRUE(failed.wait(5000));
+    ASSERT_TRUE(failed.wait(30000));
     EXPECT_EQ(failed[0][0].toString(), Localization::instance().t(u"fx.save_failed_online_only"_s));
 }
 

@@ -242,7 +242,7 @@ TEST_F(FinancialReports, TheDayBookReadsInThePagesLanguageAndDigits)
     QQuickItem* page = open(u"DayBookScreen"_s);
     ASSERT_TRUE(page);
     QQuickItem* table = nullptr;
-    ASSERT_TRUE(test::spinUntil([&] { return (table = test::findVisibleItem(page, u"listTable"_s)) != nullptr; }, 5000));
+    ASSERT_TRUE(test::spinUntil([&] { return (table = test::findVisibleItem(page, u"listTable"_s)) != nullptr; }));
     const QList<QStringList> expected{
         {u"INV-0042"_s, u"১৭-১২-২০২৬"_s, u"বিক্রয়"_s, u"রহিম স্টোর"_s, u"বিক্রয় INV-0042"_s, u"৳১,২৩,৪৫৭"_s},
         {u"PAY-0007"_s, u"০৩-১২-২০২৬"_s, u"পরিশোধ"_s, u""_s, u"পরিশোধ PAY-0007"_s, u"-৳২০"_s},
@@ -308,7 +308,7 @@ TEST_F(FinancialReports, WholeTakaFiguresRoundAsEveryOtherFigure)
     QQuickItem* page = open(u"Mushak62Screen"_s);
     ASSERT_TRUE(page);
     QQuickItem* table = nullptr;
-    ASSERT_TRUE(test::spinUntil([&] { return (table = test::findVisibleItem(page, u"mushakTable"_s)) != nullptr; }, 5000));
+    ASSERT_TRUE(test::spinUntil([&] { return (table = test::findVisibleItem(page, u"mushakTable"_s)) != nullptr; }));
     EXPECT_EQ(cellsOf(table, 1, 6).first().at(4), u"2011"_s);
     QQuickItem* vat = test::findVisibleItem(page, u"vatTotal"_s);
     QQuickItem* total = test::findVisibleItem(page, u"totalAmountText"_s);
@@ -326,7 +326,7 @@ TEST_F(FinancialReports, TheCashFlowRoundsAsEveryOtherFigure)
     QQuickItem* page = open(u"CashFlowScreen"_s);
     ASSERT_TRUE(page);
     QQuickItem* net = nullptr;
-    ASSERT_TRUE(test::spinUntil([&] { return (net = test::findVisibleItem(page, u"netChange"_s)) != nullptr; }, 5000));
+    ASSERT_TRUE(test::spinUntil([&] { return (net = test::findVisibleItem(page, u"netChange"_s)) != nullptr; }));
     EXPECT_EQ(net->property("value").toString(), u"৳1998"_s);
     const QStringList drawn = drawnTexts(page);
     EXPECT_TRUE(drawn.contains(u"৳2011"_s)) << drawn.join(u" | "_s).toStdString();
@@ -344,7 +344,7 @@ TEST_F(FinancialReports, TheTableReportFollowsASwitchOfLanguage)
     QQuickItem* page = open(u"TabularReportScreen"_s, {{u"definition"_s, def}});
     ASSERT_TRUE(page);
     QQuickItem* table = nullptr;
-    ASSERT_TRUE(test::spinUntil([&] { return (table = test::findVisibleItem(page, u"tabularTable"_s)) != nullptr; }, 5000));
+    ASSERT_TRUE(test::spinUntil([&] { return (table = test::findVisibleItem(page, u"tabularTable"_s)) != nullptr; }));
     for (const QString& lang : {u"en"_s, u"bn"_s, u"en"_s}) {
         SCOPED_TRACE(lang.toStdString());
         test::LanguageScope language(lang);
@@ -400,7 +400,7 @@ TEST_F(FinancialReports, TheLocalTopListsReadInThePagesDigits)
         ASSERT_TRUE(test::spinUntil([&] {
             table = test::findVisibleItem(page, QString::fromUtf16(c.table));
             return table && drawnTexts(table).contains(QString::fromUtf16(c.name));
-        }, 5000));
+        }));
         expectDrawnInEach(table, {u"bn"_s, u"en"_s}, c.figures);
     }
 }
@@ -425,7 +425,7 @@ TEST_F(FinancialReports, TheCashBookWordsItsDescriptionsAsTheDayBook)
     ASSERT_TRUE(test::spinUntil([&] {
         table = test::findVisibleItem(page, u"cashBookTable"_s);
         return table && table->property("rowCount").toInt() == 5;
-    }, 5000));
+    }));
     const auto middle = [&] {
         QList<QStringList> out;
         for (const QStringList& row : cellsOf(table, 4, 3).mid(1))
@@ -457,7 +457,7 @@ TEST_F(FinancialReports, TheJournalDatesItsEntriesInTheSharedForm)
     ASSERT_TRUE(test::spinUntil([&] {
         table = test::findVisibleItem(page, u"journalTable"_s);
         return table && table->property("rowCount").toInt() == 1;
-    }, 5000));
+    }));
     const QDateTime at(QDate(today.year(), today.month(), 1), QTime(9, 30));
     const QString number = u"JE-%1"_s.arg(at.toSecsSinceEpoch());
     const QString first = Fmt::date(QDate(today.year(), today.month(), 1));
@@ -521,7 +521,7 @@ TEST_F(FinancialReports, EveryFigureOfAnOpenReportFollowsASwitchOfLanguage)
         test::LanguageScope start(u"bn"_s);
         QQuickItem* page = open(QString::fromUtf16(c.screen), c.properties);
         ASSERT_TRUE(page);
-        ASSERT_TRUE(test::spinUntil([&] { return drawnTexts(page).contains(c.figures().last()); }, 5000))
+        ASSERT_TRUE(test::spinUntil([&] { return drawnTexts(page).contains(c.figures().last()); }))
             << drawnTexts(page).join(u" | "_s).toStdString();
         expectDrawnInEach(page, {u"en"_s, u"bn"_s}, c.figures);
     }
@@ -571,7 +571,7 @@ TEST_F(FinancialReports, APickedRangeNeverEndsBeforeItStartsWhereTheReportKeepsI
             EXPECT_TRUE(test::spinUntil([&] {
                 const QVariantMap args = ctl->property("args").toMap();
                 return args.value(u"from"_s).toString() == wantFrom && args.value(u"to"_s).toString() == wantTo;
-            }, 5000)) << ctl->property("args").toMap().value(u"from"_s).toString().toStdString() << " – "
+            })) << ctl->property("args").toMap().value(u"from"_s).toString().toStdString() << " – "
                       << ctl->property("args").toMap().value(u"to"_s).toString().toStdString();
         }
     }
@@ -625,7 +625,7 @@ TEST_F(FinancialReports, TheVatInvoiceOnScreenReadsInThePagesDigits)
         ASSERT_TRUE(test::spinUntil([&] {
             table = test::findVisibleItem(page, u"mushak63Lines"_s);
             return table && table->property("rowCount").toInt() == 1;
-        }, 5000));
+        }));
         EXPECT_EQ(cellsOf(table, 1, 7).value(0), want.line);
         QStringList heads;
         for (const QVariant& c : table->property("columns").toList())
@@ -939,7 +939,7 @@ TEST_F(FinancialReports, StatementsNameTheirAccountsAndShowTheDocumentsFigures)
         QQuickItem* page = open(u"TrialBalanceScreen"_s);
         ASSERT_TRUE(page);
         QQuickItem* table = nullptr;
-        ASSERT_TRUE(test::spinUntil([&] { return (table = test::findVisibleItem(page, u"trialBalanceTable"_s)) != nullptr; }, 5000));
+        ASSERT_TRUE(test::spinUntil([&] { return (table = test::findVisibleItem(page, u"trialBalanceTable"_s)) != nullptr; }));
         const QList<QStringList> cells = cellsOf(table, 4, 3);
         EXPECT_EQ(cells.mid(0, 3), want.trialRows);
         EXPECT_EQ(cells.value(3).mid(1), (QStringList{want.total, want.total}));
@@ -967,7 +967,7 @@ TEST_F(FinancialReports, StatementsNameTheirAccountsAndShowTheDocumentsFigures)
         page = open(u"ProfitLossScreen"_s);
         ASSERT_TRUE(page);
         QQuickItem* label = nullptr;
-        ASSERT_TRUE(test::spinUntil([&] { return (label = test::findVisibleItem(page, u"periodLabel"_s)) != nullptr; }, 5000));
+        ASSERT_TRUE(test::spinUntil([&] { return (label = test::findVisibleItem(page, u"periodLabel"_s)) != nullptr; }));
         EXPECT_EQ(label->property("text").toString(), period);
         test::spinFor(100);
         const QStringList drawn = drawnTexts(page);
@@ -1002,7 +1002,7 @@ TEST_F(FinancialReports, ALongTrialBalanceKeepsItsCreditFiguresClearOfTheScrollB
         QQuickItem* screen = open(u"TrialBalanceScreen"_s);
         ASSERT_TRUE(screen);
         QQuickItem* table = nullptr;
-        ASSERT_TRUE(test::spinUntil([&] { return (table = test::findVisibleItem(screen, u"trialBalanceTable"_s)) != nullptr; }, 5000));
+        ASSERT_TRUE(test::spinUntil([&] { return (table = test::findVisibleItem(screen, u"trialBalanceTable"_s)) != nullptr; }));
         test::spinFor(200);
         QQuickItem* list = nullptr;
         // The table's body: the flickable that scrolls its rows.
@@ -1111,7 +1111,7 @@ TEST_F(FinancialReports, ALedgerPickerNamesNobodyUntilOneIsChosen)
         ASSERT_TRUE(page);
         QQuickItem* picker = test::findVisibleItem(page, u"entityPicker"_s);
         ASSERT_TRUE(picker);
-        ASSERT_TRUE(test::spinUntil([&] { return picker->property("count").toInt() > 0; }, 5000));
+        ASSERT_TRUE(test::spinUntil([&] { return picker->property("count").toInt() > 0; }));
         test::spinFor(50);
         EXPECT_EQ(page->property("selectedId").toString(), QString());
         EXPECT_EQ(picker->property("currentIndex").toInt(), -1);
@@ -1145,10 +1145,10 @@ TEST_F(FinancialReports, ALedgerDatesItsLinesInThePagesLanguage)
     ASSERT_TRUE(page);
     QQuickItem* picker = test::findVisibleItem(page, u"entityPicker"_s);
     ASSERT_TRUE(picker);
-    ASSERT_TRUE(test::spinUntil([&] { return picker->property("count").toInt() == 1; }, 5000));
+    ASSERT_TRUE(test::spinUntil([&] { return picker->property("count").toInt() == 1; }));
     QMetaObject::invokeMethod(picker, "activated", Q_ARG(int, 0));
     QQuickItem* table = nullptr;
-    ASSERT_TRUE(test::spinUntil([&] { return (table = test::findVisibleItem(page, u"ledgerTable"_s)) != nullptr; }, 5000));
+    ASSERT_TRUE(test::spinUntil([&] { return (table = test::findVisibleItem(page, u"ledgerTable"_s)) != nullptr; }));
     const auto dates = [&] {
         QStringList out;
         for (const QStringList& line : cellsOf(table, 2, 6))

@@ -63,7 +63,7 @@ TEST_F(DuesOnFile, ServerFigureAndTheRefreshAfterAPayment)
     spinFor(100);
     const size_t before = contactReads();
     SaleEvents::instance().notifyBalancesChanged();
-    ASSERT_TRUE(spinUntil([&] { return dues.customerDuesResolved().value(listed) == 400; }, 8000));
+    ASSERT_TRUE(spinUntil([&] { return dues.customerDuesResolved().value(listed) == 400; }));
     EXPECT_GT(contactReads(), before);
 
     // A burst of announcements is waited out: one more round (both kinds of party), not

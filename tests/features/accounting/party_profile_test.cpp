@@ -544,7 +544,7 @@ TEST_F(PartyProfileScreenTest, TheServerLedgerAndItsFallback)
     exec(u"INSERT INTO customer_payments (payment_no, customer_id, date, amount, payment_method, status) "
          "VALUES ('P-2', ?, ?, 80, 'cash', 'confirmed')"_s,
         {busy, day(1).toSecsSinceEpoch()});
-    ASSERT_TRUE(test::spinUntil([&] { return served->ledger()->rowCount() == 2; }, 5000))
+    ASSERT_TRUE(test::spinUntil([&] { return served->ledger()->rowCount() == 2; }))
         << "the payment is not in the ledger while the page is open";
     EXPECT_TRUE(served->ledgerFromServer());
     EXPECT_DOUBLE_EQ(served->ledger()->entries()[1].balance, -200);
@@ -558,12 +558,12 @@ TEST_F(PartyProfileScreenTest, TheServerLedgerAndItsFallback)
     exec(u"INSERT INTO customer_payments (payment_no, customer_id, date, amount, payment_method, status) "
          "VALUES ('P-3', ?, ?, 30, 'cash', 'confirmed')"_s,
         {busy, day(2).toSecsSinceEpoch()});
-    ASSERT_TRUE(test::spinUntil([&] { return server.count("GET", ledgerPath) > asked; }, 5000));
+    ASSERT_TRUE(test::spinUntil([&] { return server.count("GET", ledgerPath) > asked; }));
     standIn.seedRecord("/accounting/payments", "pay-3",
         QJsonObject{{u"contactId"_s, u"srv-busy"_s}, {u"paymentType"_s, u"receipt"_s}, {u"amount"_s, 30.0},
             {u"paymentNumber"_s, u"P-3"_s}, {u"paymentDate"_s, u"2025-03-04"_s}});
     exec(u"UPDATE customer_payments SET remote_id = 'pay-3' WHERE payment_no = 'P-3'"_s);
-    ASSERT_TRUE(test::spinUntil([&] { return served->ledger()->rowCount() == 3; }, 5000))
+    ASSERT_TRUE(test::spinUntil([&] { return served->ledger()->rowCount() == 3; }))
         << "the read asked before the push kept the payment out of the ledger";
     EXPECT_DOUBLE_EQ(served->ledger()->entries()[2].balance, -230);
 }

@@ -107,8 +107,7 @@ TEST_F(OnboardingTest, ServerRefusalKeepsEverythingOnTheReview)
     QSignalSpy notices(&form, &AuthFormController::notice);
     toReview(form);
     form.submit();
-    for (int i = 0; i < 100 && notices.isEmpty(); ++i)
-        spin(10);
+    spinUntil([&] { return !notices.isEmpty(); });
     ASSERT_FALSE(notices.isEmpty());
     EXPECT_EQ(notices.last().at(0).toString(), Localization::instance().t(u"onboarding.finish_failed"_s));
     EXPECT_EQ(form.step(), 4);
@@ -130,7 +129,7 @@ TEST_F(OnboardingTest, ALateAnswerAboutOneCompanyLeavesTheNextCompanysMarkAlone)
         mayComplete();
         ScriptedResponse owes = ScriptedResponse::json(
             QJsonObject{{u"data"_s, QJsonObject{{u"data"_s, QJsonObject{{u"onboardingCompletedAt"_s, QJsonValue::Null}}}}}});
-        owes.delayMs = 300;
+        owes.delayMs = 3000; // long after the switch below, even on a busy machine
         server.on("GET", "/api/settings", owes);
         QCoro::Task<> asked = OnboardingGate::checkAfterAuth(std::nullopt);
         signIn(u"acc-2"_s, u"ref-2"_s, u"shop-b"_s);
@@ -142,17 +141,19 @@ TEST_F(OnboardingTest, ALateAnswerAboutOneCompanyLeavesTheNextCompanysMarkAlone)
         SCOPED_TRACE("shop-a's set-up finished while shop-b owes its own");
         signIn();
         OnboardingGate::setOwed(OnboardingOwed{u"shop-a"_s, std::nullopt, std::nullopt});
+        // The answer comes long after the switch below, even on a busy machine.
         ScriptedResponse done = ScriptedResponse::json(QJsonObject{});
-        done.delayMs = 300;
+        done.delayMs = 3000;
         server.on("POST", "/api/settings/complete-onboarding", done);
         OnboardingController form;
         toReview(form);
         form.submit();
-        spin(50);
+        spinUntil([&] { return server.count("POST", "/api/settings/complete-onboarding") > 0; });
         ASSERT_EQ(server.count("POST", "/api/settings/complete-onboarding"), 1);
         signIn(u"acc-2"_s, u"ref-2"_s, u"shop-b"_s);
         OnboardingGate::setOwed(OnboardingOwed{u"shop-b"_s, std::nullopt, std::nullopt});
-        spin(600);
+        spinUntil([&] { return !form.busy(); });
+        spin(100);
         EXPECT_TRUE(OnboardingGate::instance().owedForCurrentTenant()) << "shop-b still owes its set-up";
     }
 }

@@ -116,7 +116,8 @@ TEST_F(BankingBooksScreensTest, TheBudgetShowsNoLinesOfAFilePutAwayWhileTheyWere
     ASSERT_TRUE(test::spinUntil([&] { return !budgets.linesLoading() && budgets.lines().size() == 1; }));
 
     // The read waits behind other work on the file while the file is put away.
-    QCoro::Task<void> slow = database->run([](DbConnection&) { QThread::msleep(200); });
+    // Long enough for the steps below to come first even on a busy machine.
+    QCoro::Task<void> slow = database->run([](DbConnection&) { QThread::msleep(2000); });
     budgets.reloadLines();
     ASSERT_TRUE(budgets.linesLoading());
     DbEpoch::advance();

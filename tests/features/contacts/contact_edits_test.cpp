@@ -310,12 +310,12 @@ TEST_F(ContactEdits, DuesShowTheLocalFigureWhenTheServerFetchFails)
     standIn.seedRecord("/accounting/contacts", "srv-d", QJsonObject{{u"name"_s, u"Due Buyer"_s},
         {u"contactType"_s, u"customer"_s}, {u"outstandingBalance"_s, 1000}});
     PartyListController list;
-    ASSERT_TRUE(spinUntil([&] { return list.dueTotal() == 1000; }, 8000)) << list.dueTotal();
+    ASSERT_TRUE(spinUntil([&] { return list.dueTotal() == 1000; })) << list.dueTotal();
     standIn.inject({"GET", "/accounting/contacts", 503, QJsonObject{{u"message"_s, u"down"_s}}, 0, false, 1000});
     exec(u"INSERT INTO invoices (invoice_number, customer_id, sub_total, grand_total, paid_amount, status) "
          "VALUES ('OFF-1', ?, 500, 500, 0, 'Pending')"_s,
         {id});
-    EXPECT_TRUE(spinUntil([&] { return list.dueTotal() == 500; }, 8000)) << list.dueTotal();
+    EXPECT_TRUE(spinUntil([&] { return list.dueTotal() == 500; })) << list.dueTotal();
 }
 
 // The dues list pages (by 20 unless asked otherwise): a party past the first page the
@@ -334,7 +334,7 @@ TEST_F(ContactEdits, EveryPageOfTheServerDuesIsRead)
         standIn.seedRecord("/accounting/contacts", "srv-" + std::to_string(i),
             QJsonObject{{u"name"_s, u"Paged %1"_s.arg(i)}, {u"contactType"_s, u"customer"_s}, {u"outstandingBalance"_s, 10}});
     PartyListController list;
-    EXPECT_TRUE(spinUntil([&] { return list.dueTotal() == 10.0 * parties; }, 8000)) << list.dueTotal();
+    EXPECT_TRUE(spinUntil([&] { return list.dueTotal() == 10.0 * parties; })) << list.dueTotal();
 }
 
 // A merge moves the contacts to the chosen area's link; pushed and pulled again, they

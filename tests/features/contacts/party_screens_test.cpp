@@ -521,14 +521,14 @@ TEST_F(PartyListDues, DuesFromDocumentsAndTheServer)
             due.insert(v.toMap().value(u"name"_s).toString(), v.toMap().value(u"due"_s).toDouble());
         return due.size() == 2 && due.value(u"Server Dues"_s) == 4321;
     };
-    ASSERT_TRUE(spinUntil(read, 8000)) << due.value(u"Server Dues"_s);
+    ASSERT_TRUE(spinUntil(read)) << due.value(u"Server Dues"_s);
     EXPECT_DOUBLE_EQ(due.value(u"Local Dues"_s), 700);
     EXPECT_DOUBLE_EQ(due.value(u"Server Dues"_s), 4321);
     EXPECT_EQ(customers.matchCount(), customers.withDueCount());
 
     PartyListController suppliers;
     suppliers.setPartyType(u"supplier"_s);
-    ASSERT_TRUE(spinUntil([&] { return suppliers.matchCount() == 1 && suppliers.dueTotal() == 800; }, 8000));
+    ASSERT_TRUE(spinUntil([&] { return suppliers.matchCount() == 1 && suppliers.dueTotal() == 800; }));
     EXPECT_EQ(suppliers.rows()[0].toMap().value(u"name"_s).toString(), u"Both Ways"_s);
 }
 
@@ -546,7 +546,7 @@ TEST_F(PartyListDues, SupplierDuesAskForVendorsAndAWriteFetchesTheServerAgain)
 
     PartyListController suppliers;
     suppliers.setPartyType(u"supplier"_s);
-    ASSERT_TRUE(spinUntil([&] { return suppliers.dueTotal() == 555; }, 8000)) << suppliers.dueTotal();
+    ASSERT_TRUE(spinUntil([&] { return suppliers.dueTotal() == 555; })) << suppliers.dueTotal();
     QStringList types;
     for (const auto& r : server.requestsTo("GET", "/api/accounting/contacts"))
         for (const auto& [k, v] : r.query)
@@ -556,14 +556,14 @@ TEST_F(PartyListDues, SupplierDuesAskForVendorsAndAWriteFetchesTheServerAgain)
     EXPECT_FALSE(types.contains(u"supplier"_s));
 
     PartyListController customers;
-    ASSERT_TRUE(spinUntil([&] { return customers.dueTotal() == 1000; }, 8000)) << customers.dueTotal();
+    ASSERT_TRUE(spinUntil([&] { return customers.dueTotal() == 1000; })) << customers.dueTotal();
     // The payment reaches the server (another device, or this one's push); the local
     // write alone must bring the new server figure, without reopening the list.
     standIn.seedRecord("/accounting/contacts", "srv-c", QJsonObject{{u"name"_s, u"Server Buyer"_s},
         {u"contactType"_s, u"customer"_s}, {u"outstandingBalance"_s, 400}});
     const size_t before = server.requestsTo("GET", "/api/accounting/contacts").size();
     exec(u"INSERT INTO customer_payments (payment_no, customer_id, status, amount) VALUES ('R0', ?, 'confirmed', 600)"_s, {buyer});
-    EXPECT_TRUE(spinUntil([&] { return customers.dueTotal() == 400; }, 8000)) << customers.dueTotal();
+    EXPECT_TRUE(spinUntil([&] { return customers.dueTotal() == 400; })) << customers.dueTotal();
     // A burst of writes is one more round of fetches, not one per write. Rounds are
     // waited out until no fetch has come for three refetch delays (the other list's round
     // lands too; a busy machine may take longer than that to send it).

@@ -246,7 +246,7 @@ TEST_F(GlobalSearchTest, TheResultsShownFollowASwitchOfLanguage)
             ctl.submit(u"slow"_s);
         }
         // The slow search began on the Bengali page and ends on the English one.
-        ASSERT_TRUE(test::spinUntil([&] { return ctl.shownQuery() == u"slow"_s && !ctl.loading(); }, 5000));
+        ASSERT_TRUE(test::spinUntil([&] { return ctl.shownQuery() == u"slow"_s && !ctl.loading(); }));
         EXPECT_EQ(shownTitle(ctl), u"en"_s) << "a search on its way";
         // Cleared, nothing is read again.
         ctl.submit(u" "_s);

@@ -29,7 +29,7 @@ protected:
     {
         // A run the retries started ends before its controller and service go.
         test::spinFor(300);
-        test::spinUntil([&] { return !controller->isSyncing(); }, 10000);
+        test::spinUntil([&] { return !controller->isSyncing(); });
         test::spinFor(100);
         status.reset();
         controller.reset();

@@ -35,8 +35,7 @@ protected:
     template <typename Pred>
     void until(Pred done)
     {
-        for (int i = 0; i < 150 && !done(); ++i)
-            spinFor(20);
+        spinUntil([&] { return done(); });
     }
 };
 

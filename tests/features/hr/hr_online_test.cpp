@@ -293,8 +293,7 @@ TEST_F(HrOnlineTest, TerminateRefreshesTheHeldSettlementAndAFailedOneLeavesIt)
     EXPECT_DOUBLE_EQ(held->value().value<FinalSettlementDto>().netPayable, 1000) << "nothing refreshed";
 
     wait(HrEmployeeActions{}.terminate(emp, QDate(2026, 3, 31)));
-    for (int i = 0; i < 100 && held->value().value<FinalSettlementDto>().netPayable != 1500; ++i)
-        spinFor(20);
+    spinUntil([&] { return held->value().value<FinalSettlementDto>().netPayable == 1500; });
     EXPECT_DOUBLE_EQ(held->value().value<FinalSettlementDto>().netPayable, 1500);
     EXPECT_EQ(standIn.records("/hr/employees").size(), 1u);
 }
@@ -307,8 +306,7 @@ TEST_F(HrOnlineTest, DetachingTheLoginShowsNoneAfterwards)
     wait(remoteValueSettled(held));
     ASSERT_TRUE(held->value().value<std::optional<LinkedUserDto>>());
     wait(HrEmployeeActions{}.linkUser(u"emp-1"_s));
-    for (int i = 0; i < 100 && held->value().value<std::optional<LinkedUserDto>>(); ++i)
-        spinFor(20);
+    spinUntil([&] { return !held->value().value<std::optional<LinkedUserDto>>(); });
     EXPECT_FALSE(held->value().value<std::optional<LinkedUserDto>>());
 }
 

@@ -93,7 +93,7 @@ protected:
     static QVariantMap pickedEmployee(const QString& remoteId)
     {
         EmployeePickerController picker;
-        spinUntil([&] { return !picker.loading(); }, 5000);
+        spinUntil([&] { return !picker.loading(); });
         for (const QVariant& row : picker.rows()) {
             const QVariantMap e = picker.employee(row.toMap().value(u"id"_s).toLongLong());
             if (e.value(u"remoteId"_s).toString() == remoteId)
@@ -416,7 +416,7 @@ TEST_F(HrPayScreensTest, KeptPayrollLinesNameTheEmployeeInTheLanguageShownNow)
                 return v.toMap().value(u"employeeName"_s).toString();
         return QString();
     };
-    ASSERT_TRUE(spinUntil([&] { return ctl.detailState() == u"ready"_s && !nameOfRina().isEmpty(); }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return ctl.detailState() == u"ready"_s && !nameOfRina().isEmpty(); }));
     EXPECT_EQ(nameOfRina(), u"Rina"_s);
     QSignalSpy changed(&ctl, &PayrollController::changed);
     {
@@ -424,7 +424,7 @@ TEST_F(HrPayScreensTest, KeptPayrollLinesNameTheEmployeeInTheLanguageShownNow)
         EXPECT_FALSE(changed.isEmpty()) << "the screen is told to show the lines again";
         EXPECT_EQ(nameOfRina(), u"রিনা"_s);
         PayrollController again; // the kept read, not a new one
-        ASSERT_TRUE(spinUntil([&] { return again.detailState() == u"ready"_s && !again.items().isEmpty(); }, 5000));
+        ASSERT_TRUE(spinUntil([&] { return again.detailState() == u"ready"_s && !again.items().isEmpty(); }));
         bool found = false;
         for (const QVariant& v : again.items())
             found = found || v.toMap().value(u"employeeName"_s) == u"রিনা"_s;
@@ -449,7 +449,7 @@ TEST_F(HrPayScreensTest, AnOpenPayslipNamesItsLinesInTheLanguageShownNow)
     PayslipController ctl;
     ctl.setPeriodId(u"p-1"_s);
     ctl.setEmployeeId(u"e-1"_s);
-    ASSERT_TRUE(spinUntil([&] { return ctl.state() == u"ready"_s; }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return ctl.state() == u"ready"_s; }));
     const QStringList earningKeys{u"ui_hr.labels.basic_salary"_s, u"ui_hr.labels.overtime"_s, u"ui_hr.labels.gross_salary"_s};
     const QStringList deductionKeys{u"ui_hr.labels.provident_fund"_s, u"ui_hr.labels.total_deductions"_s};
     const auto expectShownIn = [&](const QString& lang, const QString& name) {
@@ -491,7 +491,7 @@ TEST_F(HrPayScreensTest, AnOpenReportNamesItsOwnGroupsInTheLanguageShownNow)
     HrReportsController ctl;
     ctl.setPeriodId(u"p-1"_s);
     ctl.setReport(1);
-    ASSERT_TRUE(spinUntil([&] { return ctl.state() == u"ready"_s; }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return ctl.state() == u"ready"_s; }));
     const auto sections = [&] {
         QStringList out;
         for (const QVariant& c : ctl.cards())
@@ -514,7 +514,7 @@ TEST_F(HrPayScreensTest, AnOpenReportNamesItsOwnGroupsInTheLanguageShownNow)
         EXPECT_EQ(ctl.document().value(u"summary"_s).toList().value(0).toMap().value(u"label"_s).toString(), cash);
     }
     ctl.setReport(3);
-    ASSERT_TRUE(spinUntil([&] { return ctl.state() == u"ready"_s; }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return ctl.state() == u"ready"_s; }));
     for (const QString& lang : {u"bn"_s, u"en"_s}) {
         SCOPED_TRACE(lang.toStdString());
         test::LanguageScope page(lang);
@@ -568,17 +568,17 @@ TEST_F(HrPayScreensTest, ThePeriodListAndItsLinesWordTheirFailuresAsThePayrollSc
         ASSERT_TRUE(wait(made.generateAsync(2026, 3)));
         id = made.selectedId();
         // Its reads done, so none of them meets the failures below.
-        ASSERT_TRUE(spinUntil([&] { return made.periods().size() == 1 && made.detailState() == u"ready"_s; }, 5000));
+        ASSERT_TRUE(spinUntil([&] { return made.periods().size() == 1 && made.detailState() == u"ready"_s; }));
     }
     HrPayProviders::resetForTests();
     RemoteValue::setRetryBaseForTests(60000); // one failure each, no retry meanwhile
     standIn.inject(SyncStandIn::Fault{"GET", "/hr/payroll/" + id.toStdString(), 422, QJsonObject{{u"message"_s, 7}}});
     standIn.inject(SyncStandIn::Fault{"GET", "/hr/payroll", 503, QJsonObject{}});
     PayrollController ctl;
-    ASSERT_TRUE(spinUntil([&] { return ctl.listState() == u"error"_s; }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return ctl.listState() == u"error"_s; }));
     EXPECT_EQ(ctl.listError(), tr(u"ui_hr.errors.failed"_s)) << "not the status text of other screens";
     HrPayProviders::payrollPeriodsProvider().invalidate(HrPayProviders::key());
-    ASSERT_TRUE(spinUntil([&] { return ctl.selectedId() == id && ctl.detailState() == u"error"_s; }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return ctl.selectedId() == id && ctl.detailState() == u"error"_s; }));
     {
         test::LanguageScope en(u"en"_s); // the server's own words on an English page
         EXPECT_EQ(ctl.detailError(), u"7"_s);
@@ -599,7 +599,7 @@ TEST_F(HrPayScreensTest, TheSettingsAndReportsWordTheirLoadFailuresAsTheHrScreen
     standIn.inject(SyncStandIn::Fault{"GET", "/hr/payroll", 500, QJsonObject{{u"error"_s, u"Internal"_s}}});
     HrSettingsController settings;
     HrReportsController reports;
-    ASSERT_TRUE(spinUntil([&] { return settings.state() == u"error"_s && !reports.periodsError().isEmpty(); }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return settings.state() == u"error"_s && !reports.periodsError().isEmpty(); }));
     EXPECT_EQ(settings.loadError(), tr(u"ui_hr.errors.failed"_s));
     EXPECT_EQ(reports.periodsError(), tr(u"ui_hr.errors.failed"_s)) << "its \"error\" member is no message";
 }
@@ -615,7 +615,7 @@ TEST_F(HrPayScreensTest, ThePayrollDialogsOpenOnWhatTheySendAndSayWhenAPaymentIs
         ASSERT_TRUE(wait(made.generateAsync(2026, 3)));
         id = made.selectedId();
         ASSERT_TRUE(wait(made.runAsync(u"approve"_s, id, {})));
-        ASSERT_TRUE(spinUntil([&] { return made.selected().value(u"status"_s) == u"approved"_s && made.detailState() == u"ready"_s; }, 5000));
+        ASSERT_TRUE(spinUntil([&] { return made.selected().value(u"status"_s) == u"approved"_s && made.detailState() == u"ready"_s; }));
     }
     auto engine = test::makeEngine();
     auto window = test::makeProgramWindow(*engine);
@@ -672,7 +672,7 @@ TEST_F(HrPayScreensTest, ThePayrollDialogsOpenOnWhatTheySendAndSayWhenAPaymentIs
     EXPECT_FALSE(inDoubt->isVisible());
     standIn.inject(SyncStandIn::Fault{"POST", "/hr/payroll/" + id.toStdString() + "/pay", 0, {}, 0, true});
     ASSERT_TRUE(QMetaObject::invokeMethod(confirm, "clicked"));
-    ASSERT_TRUE(spinUntil([&] { return MoneyWrites::inDoubt(PayrollApi::payKey(id)) && confirm->isEnabled(); }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return MoneyWrites::inDoubt(PayrollApi::payKey(id)) && confirm->isEnabled(); }));
     EXPECT_TRUE(dialog->property("visible").toBool());
     EXPECT_TRUE(inDoubt->isVisible());
 }
@@ -691,7 +691,7 @@ TEST_F(HrPayScreensTest, DeletingAPayrollMonthAsksFirstNamingTheMonthAndItsTotal
         // The period's total comes with the list read, which may land after its detail.
         ASSERT_TRUE(spinUntil([&] {
             return made.detailState() == u"ready"_s && made.selected().value(u"totalNet"_s).toDouble() > 0;
-        }, 5000));
+        }));
         net = made.selected().value(u"totalNet"_s).toDouble();
     }
     ASSERT_GT(net, 0);
@@ -707,12 +707,12 @@ TEST_F(HrPayScreensTest, DeletingAPayrollMonthAsksFirstNamingTheMonthAndItsTotal
     window->show();
     auto* ctl = page->findChild<PayrollController*>();
     ASSERT_NE(ctl, nullptr);
-    ASSERT_TRUE(spinUntil([&] { return ctl->selectedId() == id && ctl->actions().contains(u"delete"_s); }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return ctl->selectedId() == id && ctl->actions().contains(u"delete"_s); }));
     QQuickItem* remove = test::findItemNamed(page, u"action_delete"_s);
     QObject* dialog = page->findChild<QObject*>(u"deleteDialog"_s);
     ASSERT_TRUE(remove && dialog);
     ASSERT_TRUE(QMetaObject::invokeMethod(remove, "clicked"));
-    ASSERT_TRUE(spinUntil([&] { return dialog->property("visible").toBool(); }, 2000)) << "the button asks first";
+    ASSERT_TRUE(spinUntil([&] { return dialog->property("visible").toBool(); })) << "the button asks first";
     QQuickItem* question = test::findItemNamed(dialog->property("contentItem").value<QQuickItem*>(), u"deleteQuestion"_s);
     ASSERT_NE(question, nullptr);
     const QString text = question->property("text").toString();
@@ -726,7 +726,7 @@ TEST_F(HrPayScreensTest, DeletingAPayrollMonthAsksFirstNamingTheMonthAndItsTotal
         confirm = qobject_cast<QQuickItem*>(o);
     ASSERT_NE(confirm, nullptr);
     ASSERT_TRUE(QMetaObject::invokeMethod(confirm, "clicked"));
-    ASSERT_TRUE(spinUntil([&] { return !standIn.rows("hr_payroll_periods").count(id.toStdString()); }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return !standIn.rows("hr_payroll_periods").count(id.toStdString()); }));
     EXPECT_TRUE(spinUntil([&] { return !dialog->property("visible").toBool(); }, 20000));
 }
 
@@ -744,7 +744,7 @@ TEST_F(HrPayScreensTest, ANewShiftsGraceMinutesAreReadByTheSharedReader)
     for (const auto& c : cases) {
         const auto refusedBefore = notices.size();
         ctl.createShift(u"Day"_s, u"09:00"_s, u"17:00"_s, QString::fromUtf16(c.typed));
-        ASSERT_TRUE(spinUntil([&] { return !ctl.busy(); }, 5000));
+        ASSERT_TRUE(spinUntil([&] { return !ctl.busy(); }));
         if (c.sent < 0) {
             EXPECT_EQ(notices.size(), refusedBefore + 1) << QString::fromUtf16(c.typed).toStdString();
         } else {
@@ -766,7 +766,7 @@ TEST_F(HrPayScreensTest, TheHolidaysAreListedInThePagesLanguage)
     HrSettingsController ctl;
     ctl.setYear(2026);
     ctl.setSection(1);
-    ASSERT_TRUE(spinUntil([&] { return ctl.state() == u"ready"_s && ctl.holidays().size() == 4; }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return ctl.state() == u"ready"_s && ctl.holidays().size() == 4; }));
     const auto first = [&] {
         for (const QVariant& v : ctl.holidays())
             if (v.toMap().value(u"id"_s) == u"hol-1"_s)
@@ -797,7 +797,7 @@ TEST_F(HrPayScreensTest, TheShiftsGraceIsInThePagesDigits)
     standIn.seedHrConfig(2026);
     HrSettingsController ctl;
     ctl.setSection(0);
-    ASSERT_TRUE(spinUntil([&] { return !ctl.shifts().isEmpty(); }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return !ctl.shifts().isEmpty(); }));
     const struct {
         const char16_t* lang;
         QChar zero;
@@ -830,17 +830,17 @@ TEST_F(HrPayScreensTest, APaymentWhoseAnswerIsLostIsSentAgainWithItsIdAndPaidOnc
     EXPECT_TRUE(wait(ctl.generateAsync(2026, 3)));
     ASSERT_EQ(standIn.rows("hr_payroll_periods").size(), 1u) << "one month made";
     const QString id = QString::fromStdString(standIn.rows("hr_payroll_periods").begin()->first);
-    ASSERT_TRUE(spinUntil([&] { return ctl.selectedId() == id && ctl.detailState() == u"ready"_s; }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return ctl.selectedId() == id && ctl.detailState() == u"ready"_s; }));
     EXPECT_EQ(ctl.items().size(), 2) << "the two monthly employees";
     // The buttons follow the period once the settled run's list has been read again.
-    EXPECT_TRUE(spinUntil([&] { return ctl.actions() == QVariantList{u"approve"_s, u"delete"_s}; }, 5000)) << ctl.actions().size();
+    EXPECT_TRUE(spinUntil([&] { return ctl.actions() == QVariantList{u"approve"_s, u"delete"_s}; })) << ctl.actions().size();
 
     // A bonus percent or service length that is no number is refused, never sent as 100 %.
     EXPECT_FALSE(wait(ctl.bonusAsync(u"abc"_s, {}, {}, {})));
     EXPECT_FALSE(wait(ctl.bonusAsync(u"50"_s, u"six"_s, {}, {})));
     EXPECT_TRUE(server.requestsTo("POST", "/api/hr/payroll/bonus").empty());
     EXPECT_TRUE(wait(ctl.runAsync(u"approve"_s, id, {})));
-    ASSERT_TRUE(spinUntil([&] { return ctl.selected().value(u"status"_s) == u"approved"_s; }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return ctl.selected().value(u"status"_s) == u"approved"_s; }));
     // Pay: recorded, the answer lost; pressing pay again sends the same request.
     standIn.inject(SyncStandIn::Fault{"POST", "/hr/payroll/" + id.toStdString() + "/pay", 0, {}, 0, true});
     EXPECT_FALSE(wait(ctl.runAsync(u"pay"_s, id, u"bkash"_s)));
@@ -861,9 +861,9 @@ TEST_F(HrPayScreensTest, APaymentWhoseAnswerIsLostIsSentAgainWithItsIdAndPaidOnc
     ASSERT_EQ(pays.size(), 2u);
     EXPECT_EQ(pays[0].json().object(), pays[1].json().object()) << "same id, same body (bkash)";
     EXPECT_EQ(pays[1].json().object().value(u"paymentMethod"_s).toString(), u"bkash"_s);
-    ASSERT_TRUE(spinUntil([&] { return ctl.selected().value(u"status"_s) == u"paid"_s; }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return ctl.selected().value(u"status"_s) == u"paid"_s; }));
     // The buttons and the line pencils follow the period's detail, read again after the payment.
-    EXPECT_TRUE(spinUntil([&] { return ctl.actions() == QVariantList{u"reverse"_s} && !ctl.canCorrect(); }, 5000))
+    EXPECT_TRUE(spinUntil([&] { return ctl.actions() == QVariantList{u"reverse"_s} && !ctl.canCorrect(); }))
         << "a posted period offers only its reversal, and its lines are not corrected";
 
     // The correction sends only the fields given; a text that is no number sends nothing.
@@ -936,7 +936,7 @@ TEST_F(HrPayScreensTest, APaymentInDoubtRefusedForGoodIsSettledByThePeriodAsTheS
         // longer shows "approved" nor offers pay.
         const QString held = standIn.rows("hr_payroll_periods").at(id.toStdString()).value(u"status"_s).toString();
         EXPECT_EQ(held, k.done ? u"paid"_s : u"reversed"_s);
-        EXPECT_TRUE(spinUntil([&] { return ctl.selected().value(u"status"_s).toString() == held; }, 5000))
+        EXPECT_TRUE(spinUntil([&] { return ctl.selected().value(u"status"_s).toString() == held; }))
             << k.otherDevice << " shows " << ctl.selected().value(u"status"_s).toString().toStdString();
         EXPECT_FALSE(ctl.actions().contains(u"pay"_s)) << k.otherDevice;
         MoneyWrites::restartForTests();
@@ -998,9 +998,9 @@ TEST_F(HrPayScreensTest, AnOpenWageScreenDrawsItsFiguresAgainInThePagesDigits)
     QQuickItem* page = shown.page;
     auto* ctl = page->findChild<WageBalanceController*>();
     ASSERT_NE(ctl, nullptr);
-    ASSERT_TRUE(spinUntil([&] { return ctl->state() == u"ready"_s && ctl->workers().size() == 1; }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return ctl->state() == u"ready"_s && ctl->workers().size() == 1; }));
     ctl->select(u"emp-3"_s);
-    ASSERT_TRUE(spinUntil([&] { return !ctl->resolving() && ctl->ledger().size() == 1; }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return !ctl->resolving() && ctl->ledger().size() == 1; }));
     test::spinFor(100);
     // The worker's number is his record's text, written as it was typed.
     const QSet<QString> records{u"E-3"_s};
@@ -1021,7 +1021,7 @@ TEST_F(HrPayScreensTest, WritesNeedTheRightToRunPayrollAndCorrectionsSendTheirFi
     PayrollController ctl;
     EXPECT_TRUE(wait(ctl.generateAsync(2026, 4)));
     const QString id = ctl.selectedId();
-    ASSERT_TRUE(spinUntil([&] { return ctl.detailState() == u"ready"_s; }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return ctl.detailState() == u"ready"_s; }));
     EXPECT_TRUE(ctl.canCorrect());
     const QVariantMap line = ctl.items().at(0).toMap();
     EXPECT_TRUE(wait(ctl.updateItemAsync(id, line.value(u"id"_s).toString(), u"250.75"_s, u""_s, u"৫০০"_s)));
@@ -1048,7 +1048,7 @@ TEST_F(HrPayScreensTest, WageBalancesFallBackToLocalFiguresAndThePayoutPreviewSp
     pullAll();
     {
         WageBalanceController ctl;
-        ASSERT_TRUE(spinUntil([&] { return ctl.state() == u"ready"_s; }, 5000));
+        ASSERT_TRUE(spinUntil([&] { return ctl.state() == u"ready"_s; }));
         EXPECT_FALSE(ctl.localFigures());
         ASSERT_EQ(ctl.workers().size(), 1);
         EXPECT_EQ(ctl.workers().at(0).toMap().value(u"balance"_s).toDouble(), 500);
@@ -1065,13 +1065,13 @@ TEST_F(HrPayScreensTest, WageBalancesFallBackToLocalFiguresAndThePayoutPreviewSp
 
         // The ledger shows after the worker's local id is found; a payout mirrors it.
         ctl.select(u"emp-3"_s);
-        ASSERT_TRUE(spinUntil([&] { return !ctl.resolving() && ctl.ledger().size() == 1; }, 5000));
+        ASSERT_TRUE(spinUntil([&] { return !ctl.resolving() && ctl.ledger().size() == 1; }));
         EXPECT_EQ(ctl.ledgerBalance(), 500);
         QSignalSpy done(&ctl, &WageBalanceController::dialogDone);
         EXPECT_FALSE(wait(ctl.withdrawAsync(u"emp-3"_s, u"0.5"_s, u"cash"_s, {})));
         EXPECT_TRUE(wait(ctl.withdrawAsync(u"emp-3"_s, u"700"_s, u"bkash"_s, u" tea "_s)));
         EXPECT_EQ(done.size(), 1);
-        ASSERT_TRUE(spinUntil([&] { return ctl.ledger().size() == 2; }, 5000));
+        ASSERT_TRUE(spinUntil([&] { return ctl.ledger().size() == 2; }));
         EXPECT_EQ(ctl.ledgerBalance(), -200);
 
         // A refused payout reads the balances again, as a paid one does: what the server
@@ -1081,13 +1081,13 @@ TEST_F(HrPayScreensTest, WageBalancesFallBackToLocalFiguresAndThePayoutPreviewSp
         const size_t reads = balanceReads();
         standIn.inject(SyncStandIn::Fault{"POST", "/hr/wages/withdraw", 422, QJsonObject{{u"message"_s, u"nothing owed"_s}}});
         EXPECT_FALSE(wait(ctl.withdrawAsync(u"emp-3"_s, u"100"_s, u"cash"_s, {})));
-        EXPECT_TRUE(spinUntil([&] { return balanceReads() > reads; }, 5000)) << "read again after the refusal";
+        EXPECT_TRUE(spinUntil([&] { return balanceReads() > reads; })) << "read again after the refusal";
     }
     // The server fails: the balances come from the local rows, the screen shows them.
     standIn.inject(SyncStandIn::Fault{"GET", "/hr/wages/balances", 500, QJsonObject{{u"message"_s, u"down"_s}}, 0, false, 3});
     HrPayProviders::resetForTests();
     WageBalanceController offline;
-    ASSERT_TRUE(spinUntil([&] { return offline.state() == u"ready"_s; }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return offline.state() == u"ready"_s; }));
     EXPECT_TRUE(offline.localFigures());
     ASSERT_EQ(offline.workers().size(), 1);
     EXPECT_EQ(offline.workers().at(0).toMap().value(u"balance"_s).toDouble(), -200);
@@ -1106,9 +1106,9 @@ TEST_F(HrPayScreensTest, APayoutOfAllThatWasEarnedIsNoAdvanceToThePaisa)
                 {u"amount"_s, amount}});
     pullAll();
     WageBalanceController ctl;
-    ASSERT_TRUE(spinUntil([&] { return ctl.state() == u"ready"_s; }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return ctl.state() == u"ready"_s; }));
     ctl.select(u"emp-3"_s);
-    ASSERT_TRUE(spinUntil([&] { return !ctl.resolving() && ctl.ledger().size() == 2; }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return !ctl.resolving() && ctl.ledger().size() == 2; }));
     EXPECT_EQ(ctl.preview(u"20.30"_s, ctl.ledgerBalance()).value(u"asAdvance"_s).toDouble(), 0);
 
     QSignalSpy notices(&ctl, &FormController::notice);
@@ -1116,13 +1116,13 @@ TEST_F(HrPayScreensTest, APayoutOfAllThatWasEarnedIsNoAdvanceToThePaisa)
     ASSERT_FALSE(notices.isEmpty());
     EXPECT_EQ(notices.first().at(0).toString(),
         Localization::instance().t(u"auto.paid_amount"_s, {{u"amount"_s, Fmt::money(20.3)}}));
-    ASSERT_TRUE(spinUntil([&] { return ctl.ledger().size() == 3; }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return ctl.ledger().size() == 3; }));
     for (const QVariant& line : ctl.ledger())
         EXPECT_EQ(line.toMap().value(u"advancePortion"_s).toDouble(), 0) << line.toMap().value(u"type"_s).toString().toStdString();
     EXPECT_EQ(ctl.ledgerBalance(), 0);
     EXPECT_TRUE(spinUntil([&] {
         return !ctl.workers().isEmpty() && ctl.workers().at(0).toMap().value(u"balance"_s).toDouble() == 0;
-    }, 5000)) << "the balances read again: nothing owed either way";
+    })) << "the balances read again: nothing owed either way";
     EXPECT_EQ(ctl.totalOwed(), 0);
     EXPECT_EQ(ctl.totalAdvance(), 0);
 }
@@ -1135,19 +1135,19 @@ TEST_F(HrPayScreensTest, AWorkerShownAgainShowsTheLedgerItsSharedStreamHolds)
     pullAll();
     WageBalanceController first;
     first.select(u"emp-3"_s);
-    ASSERT_TRUE(spinUntil([&] { return !first.resolving() && first.ledger().size() == 1; }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return !first.resolving() && first.ledger().size() == 1; }));
     // The server's ledger cannot be read now, so nothing writes the table again: the
     // rows can only come from the stream the first pane opened.
     standIn.inject(SyncStandIn::Fault{"GET", "/hr/wages/emp-3", 500, QJsonObject{{u"message"_s, u"down"_s}}, 0, false, 9});
     first.select(u"emp-1"_s);
-    ASSERT_TRUE(spinUntil([&] { return !first.resolving(); }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return !first.resolving(); }));
     EXPECT_TRUE(first.ledger().isEmpty());
     first.select(u"emp-3"_s);
-    ASSERT_TRUE(spinUntil([&] { return !first.resolving(); }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return !first.resolving(); }));
     EXPECT_EQ(first.ledger().size(), 1);
     WageBalanceController second;
     second.select(u"emp-3"_s);
-    ASSERT_TRUE(spinUntil([&] { return !second.resolving(); }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return !second.resolving(); }));
     EXPECT_EQ(second.ledger().size(), 1);
     EXPECT_EQ(second.ledgerBalance(), 500);
 }
@@ -1158,7 +1158,7 @@ TEST_F(HrPayScreensTest, StatutoryBalancesAreLiveCachedOrNone)
     standIn.inject(SyncStandIn::Fault{"GET", "/hr/statutory/balances", 503, {}});
     {
         StatutoryController ctl;
-        ASSERT_TRUE(spinUntil([&] { return ctl.balances().value(u"source"_s) == u"none"_s; }, 5000));
+        ASSERT_TRUE(spinUntil([&] { return ctl.balances().value(u"source"_s) == u"none"_s; }));
         EXPECT_FALSE(ctl.balancesKnown());
         EXPECT_EQ(ctl.sourceNote(), tr(u"auto.outstanding_unknown_offline"_s));
         EXPECT_EQ(ctl.dueFor(u"pf"_s), 0);
@@ -1167,7 +1167,7 @@ TEST_F(HrPayScreensTest, StatutoryBalancesAreLiveCachedOrNone)
     standIn.setHrStatutoryBalances(QJsonObject{{u"tds"_s, u"1500.50"_s}, {u"pf"_s, QJsonValue()}});
     {
         StatutoryController ctl;
-        ASSERT_TRUE(spinUntil([&] { return ctl.balances().value(u"source"_s) == u"live"_s; }, 5000));
+        ASSERT_TRUE(spinUntil([&] { return ctl.balances().value(u"source"_s) == u"live"_s; }));
         EXPECT_TRUE(ctl.balancesKnown());
         EXPECT_EQ(ctl.dueFor(u"tds"_s), 1500.5);
         EXPECT_EQ(ctl.dueFor(u"other"_s), 1500.5);
@@ -1175,18 +1175,18 @@ TEST_F(HrPayScreensTest, StatutoryBalancesAreLiveCachedOrNone)
         // A deposit records once, shows in the history and leaves the amount check to the reader.
         EXPECT_FALSE(wait(ctl.depositAsync(u"tds"_s, u"abc"_s, QDateTime::currentDateTime(), {}, {}, {}, {})));
         EXPECT_TRUE(wait(ctl.depositAsync(u"tds"_s, u"2000"_s, QDateTime::currentDateTime(), u" "_s, {}, u"cash"_s, {})));
-        ASSERT_TRUE(spinUntil([&] { return ctl.history().size() == 1; }, 5000));
+        ASSERT_TRUE(spinUntil([&] { return ctl.history().size() == 1; }));
         const auto posts = server.requestsTo("POST", "/api/hr/statutory");
         ASSERT_EQ(posts.size(), 1u);
         EXPECT_FALSE(posts[0].json().object().contains(u"challanNumber"_s));
         // The deposit invalidated the balances: their fetch ends before the server goes down.
-        ASSERT_TRUE(spinUntil([&] { return ctl.balancesKnown(); }, 5000));
+        ASSERT_TRUE(spinUntil([&] { return ctl.balancesKnown(); }));
     }
     // Cached: the server down again, the last answer shown with its age.
     standIn.inject(SyncStandIn::Fault{"GET", "/hr/statutory/balances", 503, {}, 0, false, 3});
     HrPayProviders::resetForTests();
     StatutoryController cached;
-    ASSERT_TRUE(spinUntil([&] { return cached.balances().value(u"source"_s) == u"cached"_s; }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return cached.balances().value(u"source"_s) == u"cached"_s; }));
     EXPECT_EQ(cached.dueFor(u"tds"_s), 1500.5);
     EXPECT_FALSE(cached.sourceNote().isEmpty());
 }
@@ -1202,14 +1202,14 @@ TEST_F(HrPayScreensTest, AnOpenStatutoryScreenIsReadAgainInTheLanguageShownNow)
     standIn.setHrStatutoryBalances(QJsonObject{{u"tds"_s, 1500}, {u"pf"_s, 200}});
     {
         StatutoryController live; // an answer to fall back on
-        ASSERT_TRUE(spinUntil([&] { return live.balancesKnown(); }, 5000));
+        ASSERT_TRUE(spinUntil([&] { return live.balancesKnown(); }));
     }
     HrPayProviders::resetForTests();
     standIn.inject(SyncStandIn::Fault{"GET", "/hr/statutory/balances", 503, {}, 0, false, 20});
     test::LanguageScope en(u"en"_s);
     StatutoryController ctl;
-    ASSERT_TRUE(spinUntil([&] { return ctl.historyReady() && ctl.history().size() == 1; }, 5000));
-    ASSERT_TRUE(spinUntil([&] { return ctl.balances().value(u"source"_s) == u"cached"_s; }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return ctl.historyReady() && ctl.history().size() == 1; }));
+    ASSERT_TRUE(spinUntil([&] { return ctl.balances().value(u"source"_s) == u"cached"_s; }));
     test::spinFor(50);
     const auto expectShownIn = [&](const QString& lang) {
         SCOPED_TRACE(lang.toStdString());
@@ -1250,7 +1250,7 @@ TEST_F(HrPayScreensTest, AdvancesListOutstandingAndTheCancelRule)
             {u"status"_s, u"active"_s}});
     pullAll();
     AdvanceListController ctl;
-    ASSERT_TRUE(spinUntil([&] { return ctl.ready() && ctl.rows().size() == 3; }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return ctl.ready() && ctl.rows().size() == 3; }));
     EXPECT_EQ(ctl.outstanding(), 1050);
     EXPECT_EQ(ctl.rows().at(0).toMap().value(u"remoteId"_s).toString(), u"adv-3"_s) << "newest first";
     EXPECT_TRUE(ctl.rows().at(0).toMap().value(u"canCancel"_s).toBool());
@@ -1264,9 +1264,9 @@ TEST_F(HrPayScreensTest, AdvancesListOutstandingAndTheCancelRule)
     EXPECT_TRUE(ctl.canSave(rina, u"1"_s));
 
     EXPECT_TRUE(wait(ctl.cancelAsync(u"adv-3"_s)));
-    ASSERT_TRUE(spinUntil([&] { return ctl.rows().size() == 2; }, 5000)) << "left the active list";
+    ASSERT_TRUE(spinUntil([&] { return ctl.rows().size() == 2; })) << "left the active list";
     ctl.setStatus(u"cancelled"_s);
-    ASSERT_TRUE(spinUntil([&] { return ctl.rows().size() == 1; }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return ctl.rows().size() == 1; }));
 
     // An instalment that is no number is refused, never sent as none.
     EXPECT_FALSE(wait(ctl.issueAsync(rina, u"1500"_s, QDateTime(QDate(2026, 3, 9), QTime(12, 0)), u"abc"_s, u"cash"_s, {})));
@@ -1301,7 +1301,7 @@ TEST_F(HrPayScreensTest, AdvancesNameTheEmployeeInThePagesLanguage)
                 return v.toMap().value(u"employeeName"_s).toString() + u'|' + v.toMap().value(u"storedName"_s).toString();
         return QString();
     };
-    ASSERT_TRUE(spinUntil([&] { return ctl.ready() && ctl.rows().size() == 2; }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return ctl.ready() && ctl.rows().size() == 2; }));
     // Kamal has no Bengali name: his one name on either page.
     const struct {
         const char16_t* lang;
@@ -1351,7 +1351,7 @@ TEST_F(HrPayScreensTest, TheIssueSheetIssuesToTheEmployeeThePickerGave)
     QObject* chooser = field->findChild<QObject*>(u"employeeChooser"_s);
     auto* picker = field->findChild<EmployeePickerController*>();
     ASSERT_TRUE(chooser && picker);
-    ASSERT_TRUE(spinUntil([&] { return picker->rows().size() == 3; }, 5000)) << "active employees with a server id";
+    ASSERT_TRUE(spinUntil([&] { return picker->rows().size() == 3; })) << "active employees with a server id";
 
     amount->setProperty("text", u"1500"_s);
     EXPECT_FALSE(submit->isEnabled()) << "no employee chosen yet";
@@ -1385,7 +1385,7 @@ TEST_F(HrPayScreensTest, TheIssueSheetIssuesToTheEmployeeThePickerGave)
     amount->setProperty("text", u"1500"_s);
 
     ASSERT_TRUE(QMetaObject::invokeMethod(submit, "clicked"));
-    ASSERT_TRUE(spinUntil([&] { return !sheet->property("visible").toBool(); }, 5000)) << "closed on success";
+    ASSERT_TRUE(spinUntil([&] { return !sheet->property("visible").toBool(); })) << "closed on success";
     const auto posts = server.requestsTo("POST", "/api/hr/advances");
     ASSERT_EQ(posts.size(), 1u);
     EXPECT_EQ(posts[0].json().object().value(u"employeeId"_s).toString(), u"emp-1"_s);
@@ -1401,33 +1401,33 @@ TEST_F(HrPayScreensTest, EachReportAsksItsPathAndGivesItsDocument)
     HrReportsController ctl;
     EXPECT_EQ(ctl.state(), u"pick"_s) << "the register waits for a period";
     // The period's choice names its month in the page's digits, as it writes its amount.
-    ASSERT_TRUE(spinUntil([&] { return ctl.periods().size() == 1; }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return ctl.periods().size() == 1; }));
     for (const auto& [lang, month] : {std::pair{u"bn"_s, u"২/২০২৬ · ৳"_s}, std::pair{u"en"_s, u"2/2026 · ৳"_s}}) {
         test::LanguageScope scope(lang);
         const QString label = ctl.periods().at(0).toMap().value(u"label"_s).toString();
         EXPECT_TRUE(label.startsWith(month)) << label.toStdString();
     }
     ctl.setPeriodId(id);
-    ASSERT_TRUE(spinUntil([&] { return ctl.state() == u"ready"_s; }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return ctl.state() == u"ready"_s; }));
     QVariantMap doc = ctl.document();
     EXPECT_EQ(doc.value(u"rows"_s).toList().size(), 2);
     EXPECT_FALSE(server.requestsTo("GET", "/api/hr/reports/salary-register/" + id.toStdString()).empty());
     ctl.setReport(1);
-    ASSERT_TRUE(spinUntil([&] { return ctl.state() == u"ready"_s; }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return ctl.state() == u"ready"_s; }));
     EXPECT_FALSE(ctl.document().value(u"summary"_s).toList().isEmpty());
     ctl.setMonth(QDate(2026, 3, 17));
     ctl.setReport(2);
-    ASSERT_TRUE(spinUntil([&] { return ctl.state() == u"ready"_s; }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return ctl.state() == u"ready"_s; }));
     const auto rolls = server.requestsTo("GET", "/api/hr/reports/muster-roll");
     ASSERT_EQ(rolls.size(), 1u);
     EXPECT_EQ(rolls.back().param("month"), u"3"_s);
     EXPECT_EQ(rolls.back().param("year"), u"2026"_s);
     ctl.setReport(3);
-    ASSERT_TRUE(spinUntil([&] { return ctl.state() == u"ready"_s; }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return ctl.state() == u"ready"_s; }));
     EXPECT_EQ(server.requestsTo("GET", "/api/hr/reports/department-cost").back().param("months"), u"12"_s);
     ctl.setReport(4);
     ctl.setYear(2026);
-    ASSERT_TRUE(spinUntil([&] { return ctl.state() == u"ready"_s; }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return ctl.state() == u"ready"_s; }));
     EXPECT_EQ(ctl.document().value(u"rows"_s).toList().size(), 12);
     // The titles follow the language on every read.
     const QString before = ctl.titles().at(0).toMap().value(u"title"_s).toString();

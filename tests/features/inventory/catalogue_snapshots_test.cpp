@@ -237,7 +237,7 @@ TEST_F(CatalogueScreens, TheProductPageShowsFiguresInThePagesDigitsAndTheCategor
     window.show();
     auto* ctl = load.object->findChild<ProductViewController*>();
     ASSERT_TRUE(ctl);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !ctl->movementsLoading() && !ctl->movements().isEmpty() && ctl->variants().size() == 3; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !ctl->movementsLoading() && !ctl->movements().isEmpty() && ctl->variants().size() == 3; }, 30000));
     spinFor(300);
 
     RecordWords records;
@@ -288,7 +288,7 @@ TEST_F(CatalogueScreens, TheProductPageShowsFiguresInThePagesDigitsAndTheCategor
     ProductViewController rice;
     Localization::instance().setLanguage(u"en"_s);
     rice.setProductId(1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !rice.product().value(u"category"_s).toString().isEmpty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !rice.product().value(u"category"_s).toString().isEmpty(); }, 30000));
     EXPECT_EQ(rice.product().value(u"category"_s).toString(), u"Grocery \u203A Rice & Lentils"_s);
     Localization::instance().setLanguage(u"bn"_s);
     EXPECT_EQ(rice.product().value(u"category"_s).toString(), u"\u09AE\u09C1\u09A6\u09BF \u203A \u099A\u09BE\u09B2 \u0993 \u09A1\u09BE\u09B2"_s);
@@ -314,7 +314,7 @@ TEST_F(CatalogueScreens, TheVariantsSectionShowsOnlyForAProductWithVariants)
         ASSERT_TRUE(load.object) << load.problems.join(u'\n').toStdString();
         QObject* section = load.object->findChild<QObject*>(u"variantsSection"_s);
         ASSERT_TRUE(section);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !load.object->property("p").toMap().value(u"remoteId"_s).toString().isEmpty(); }, 3000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !load.object->property("p").toMap().value(u"remoteId"_s).toString().isEmpty(); }, 30000));
         spinFor(200);
         EXPECT_EQ(section->property("visible").toBool(), k.shown);
     }
@@ -475,7 +475,7 @@ TEST_F(CatalogueScreens, TheFormsPricesShowInThePagesDigits)
             walk(item);
         };
         const QString cost = Fmt::localiseDigits(CatalogueText::boxNumber(1650));
-        ASSERT_TRUE(QTest::qWaitFor([&] { collect(); return texts.contains(cost); }, 3000)) << texts.join(u" | "_s).toStdString();
+        ASSERT_TRUE(QTest::qWaitFor([&] { collect(); return texts.contains(cost); }, 30000)) << texts.join(u" | "_s).toStdString();
         EXPECT_TRUE(texts.contains(Fmt::localiseDigits(CatalogueText::boxNumber(1780)))) << texts.join(u" | "_s).toStdString();
         EXPECT_TRUE(texts.contains(Fmt::localiseDigits(u"10"_s))) << texts.join(u" | "_s).toStdString();
         if (lang == u"bn"_s)

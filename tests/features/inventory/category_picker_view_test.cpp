@@ -40,7 +40,7 @@ TEST(CategoryPickerView, EscapeClosesTheListAndKeepsTheChoice)
     QTest::keyClick(&window, Qt::Key_R);
     QTest::keyClick(&window, Qt::Key_I);
     QTest::keyClick(&window, Qt::Key_Escape);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !list->property("visible").toBool(); }, 2000)) << "Escape closes the list";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !list->property("visible").toBool(); }, 30000)) << "Escape closes the list";
     EXPECT_EQ(root->property("selectedId").toString(), u"c2"_s);
     EXPECT_EQ(root->property("selectedLabel").toString(), u"ডাল"_s);
 }

@@ -367,7 +367,9 @@ TEST_F(VariantsTest, AStockChangeWhoseAnswerIsLostOrLateIsAddedOnce)
     ProductVariantsController variants;
     variants.setProductId(u"srv-1"_s);
     QSignalSpy notices(&variants, &FormController::notice);
-    ApiClient::instance().setTimeouts(2000, 300);
+    // A prompt answer fits in the receive time even on a busy machine; the late one
+    // comes long after it.
+    ApiClient::instance().setTimeouts(2000, 1500);
 
     // Cut after the server added 5, then an answer later than the receive time.
     standIn.inject({"POST", route, 0, {}, 0, true});
@@ -375,7 +377,7 @@ TEST_F(VariantsTest, AStockChangeWhoseAnswerIsLostOrLateIsAddedOnce)
     EXPECT_EQ(stock(), 20);
     EXPECT_TRUE(wait(variants.adjustStockAsync(u"v1"_s, u"add"_s, u"5"_s)));
     EXPECT_EQ(stock(), 20);
-    standIn.inject({"POST", route, 0, {}, 1500});
+    standIn.inject({"POST", route, 0, {}, 6000});
     EXPECT_FALSE(wait(variants.adjustStockAsync(u"v1"_s, u"add"_s, u"5"_s)));
     EXPECT_EQ(stock(), 25);
     EXPECT_TRUE(wait(variants.adjustStockAsync(u"v1"_s, u"add"_s, u"5"_s)));

@@ -517,7 +517,7 @@ TEST_F(PurchaseBillsTest, FailuresShowTheirTexts)
     PurchaseBillsController bills;
     ASSERT_TRUE(test::spinUntil([&] { return !bills.loadError().isEmpty(); }));
     EXPECT_EQ(bills.loadError(), Localization::instance().t(u"auto.internet_required_purchase_bills"_s));
-    ASSERT_TRUE(test::spinUntil([&] { return billRequests().size() == size_t(1 + RemoteValue::maxRetries); }, 10000));
+    ASSERT_TRUE(test::spinUntil([&] { return billRequests().size() == size_t(1 + RemoteValue::maxRetries); }));
     test::spinFor(50);
     EXPECT_EQ(billRequests().size(), size_t(1 + RemoteValue::maxRetries)) << "the retries stop after the last";
     const QString english = bills.loadError();

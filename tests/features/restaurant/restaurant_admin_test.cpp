@@ -57,7 +57,7 @@ protected:
     }
     template <typename C> void settle(C& ctl)
     {
-        EXPECT_TRUE(spinUntil([&] { return !ctl.loading(); }, 5000));
+        EXPECT_TRUE(spinUntil([&] { return !ctl.loading(); }));
     }
 };
 
@@ -173,7 +173,7 @@ TEST_F(RestaurantAdminTest, TheMenuSetUpSavesOneValueAndShowsItAfterTheReload)
         b.menuMeta.insert(u"p-1"_s, QJsonObject{{u"productId"_s, u"p-1"_s}, {u"prepTime"_s, 15}});
     });
     MenuSetupController ctl;
-    ASSERT_TRUE(spinUntil([&] { return !ctl.loading() && ctl.dishes().size() == 2; }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return !ctl.loading() && ctl.dishes().size() == 2; }));
     EXPECT_EQ(ctl.loadError(), QString());
     // By name in character order; the unsynced dish cannot be changed.
     EXPECT_EQ(ctl.dishes().at(0).toMap().value(u"name"_s), u"Borhani"_s);
@@ -195,7 +195,7 @@ TEST_F(RestaurantAdminTest, TheMenuSetUpSavesOneValueAndShowsItAfterTheReload)
 
     // Only spaces: the time is removed.
     ctl.setPrepTime(synced, u"   "_s);
-    ASSERT_TRUE(spinUntil([&] { return !dishOf(ctl, synced).value(u"hasPrepTime"_s).toBool(); }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return !dishOf(ctl, synced).value(u"hasPrepTime"_s).toBool(); }));
     EXPECT_EQ(to("PUT", "/restaurant/menu-meta/p-1").back().json().object(), (QJsonObject{{u"prepTime"_s, u""_s}}));
 
     // A 403 names the right even with a message; the values shown stay.
@@ -215,7 +215,7 @@ TEST_F(RestaurantAdminTest, WithoutTheMenuRightNothingIsEditableOrSent)
     grantOnly({u"restaurant.order.create"_s});
     const qint64 synced = product(u"Kacchi"_s, 320, u"p-1"_s);
     MenuSetupController ctl;
-    ASSERT_TRUE(spinUntil([&] { return !ctl.loading() && ctl.dishes().size() == 1; }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return !ctl.loading() && ctl.dishes().size() == 1; }));
     EXPECT_FALSE(ctl.canManage());
     EXPECT_FALSE(dishOf(ctl, synced).value(u"editable"_s).toBool());
     MenuMetaChange off;
@@ -351,7 +351,7 @@ protected:
     }
     void settleReports(const RestaurantReportsController& ctl)
     {
-        EXPECT_TRUE(spinUntil([&] { return !ctl.salesLoading() && !ctl.waitersLoading(); }, 5000));
+        EXPECT_TRUE(spinUntil([&] { return !ctl.salesLoading() && !ctl.waitersLoading(); }));
     }
 };
 

@@ -253,7 +253,8 @@ TEST_F(RestaurantRoadTest, TheOrderScreenActsForNoSessionThatEndedMeanwhile)
     QSignalSpy quoted(&screen, &RestaurantOrderController::settleReady);
     QSignalSpy asked(&screen, &RestaurantOrderController::modifiersNeeded);
 
-    standIn.inject({"GET", "/settings", 0, {}, 400});
+    // The answers below come long after the session has ended, even on a busy machine.
+    standIn.inject({"GET", "/settings", 0, {}, 3000});
     auto opening = screen.openSettleAsync();
     spinFor(100);
     ScopeTicket::endSession();
@@ -261,7 +262,8 @@ TEST_F(RestaurantRoadTest, TheOrderScreenActsForNoSessionThatEndedMeanwhile)
     EXPECT_EQ(quoted.size(), 0);
     EXPECT_FALSE(screen.busy());
 
-    QCoro::Task<void> slow = database->run([](DbConnection&) { QThread::msleep(200); });
+    // Long enough for the steps below to come first even on a busy machine.
+    QCoro::Task<void> slow = database->run([](DbConnection&) { QThread::msleep(2000); });
     auto picking = screen.pickDishAsync(tea);
     ScopeTicket::endSession();
     EXPECT_FALSE(wait(std::move(picking)));
@@ -618,10 +620,9 @@ TEST_F(RestaurantRoadTest, ASettlementOutlivingItsSessionTouchesNoOrderAfterIt)
     EXPECT_TRUE(bodiesTo(settlePath).empty());
     EXPECT_FALSE(MoneyWrites::inDoubt(RestaurantRepository::settleKey(remote)));
 
-    standIn.inject({"POST", settlePath, 0, {}, 400});
+    standIn.inject({"POST", settlePath, 0, {}, 3000});
     auto onItsWay = repo().settleOrder(order, cash(60), settleApi());
-    for (int i = 0; i < 200 && standIn.restaurantSettlements() == 0; ++i)
-        spinFor(5);
+    spinUntil([&] { return standIn.restaurantSettlements() > 0; });
     ASSERT_EQ(standIn.restaurantSettlements(), 1);
     ScopeTicket::endSession();
     EXPECT_TRUE(settleFails(std::move(onItsWay)));

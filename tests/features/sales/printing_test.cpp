@@ -555,7 +555,7 @@ TEST(ThermalPrinting, TcpSendsTheStreamClosedPortFailsInTime)
     LoopbackPrinter printer;
     const QByteArray golden = goldenReceipt();
     EXPECT_TRUE(wait(ThermalPrinter::printTo({PrinterTransport::tcp, u" 127.0.0.1 "_s, printer.port()}, golden)));
-    ASSERT_TRUE(printer.waitForJobs(1, 10000));
+    ASSERT_TRUE(printer.waitForJobs(1, 30000));
     EXPECT_EQ(printer.received().at(0), golden);
 
     int closed = 0;

@@ -304,10 +304,8 @@ TEST_F(SalesOrdersOnlineTest, ADeliveryFieldScrolledAwayAndBackShowsWhatIsSent)
     QTest::keyClick(window.get(), Qt::Key_2); // the field selects all as it takes focus
     ASSERT_EQ(form->quantityText(u"l2"_s), u"2"_s);
     QMetaObject::invokeMethod(list, "positionViewAtEnd");
-    // A released row is deleted later: qWait lets deferred deletions run.
-    for (int i = 0; i < 100 && field; ++i)
-        QTest::qWait(20);
-    ASSERT_TRUE(field.isNull()) << "the row was not scrolled out of the list";
+    // A released row is deleted later: qWaitFor lets deferred deletions run.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field.isNull(); }, 30000)) << "the row was not scrolled out of the list";
     ASSERT_TRUE(find(content, u"qty_l30"_s));
     QMetaObject::invokeMethod(list, "positionViewAtBeginning");
     ASSERT_TRUE(spinUntil([&] { return find(content, u"qty_l2"_s) != nullptr; }));

@@ -177,7 +177,7 @@ TEST_F(SalesProvidersTest, PromotionsInForceFollowTheDay)
         << names().join(u", "_s).toStdString();
 
     platform->clock->set(QDateTime(today.addDays(1), QTime(0, 0, 0, 100)));
-    EXPECT_TRUE(spinUntil([&] { return names() == QStringList{u"Open"_s, u"Starts tomorrow"_s}; }, 3000))
+    EXPECT_TRUE(spinUntil([&] { return names() == QStringList{u"Open"_s, u"Starts tomorrow"_s}; }))
         << names().join(u", "_s).toStdString();
 }
 

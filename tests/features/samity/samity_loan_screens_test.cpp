@@ -500,7 +500,7 @@ TEST_F(SamityLoanScreens, TheLoanFilterChipsAreWholeInTheirPane)
     page->setParentItem(window->contentItem());
     page->setSize({1110, 720});
     QQuickItem* chips = nullptr;
-    ASSERT_TRUE(spinUntil([&] { return (chips = test::findVisibleItem(page, u"loanChips"_s)) != nullptr; }, 3000));
+    ASSERT_TRUE(spinUntil([&] { return (chips = test::findVisibleItem(page, u"loanChips"_s)) != nullptr; }));
     spinFor(200);
     // The pane: the nearest ancestor that clips or is the page.
     QQuickItem* pane = chips->parentItem();
@@ -693,7 +693,7 @@ TEST_F(SamityLoanScreens, TheLoanScreensShowTheirIconsStatesAndKeys)
     };
     auto item = [](const std::unique_ptr<QObject>& page, const QString& name) {
         QQuickItem* found = nullptr;
-        spinUntil([&] { return (found = test::findVisibleItem(qobject_cast<QQuickItem*>(page.get()), name)) != nullptr; }, 2000);
+        spinUntil([&] { return (found = test::findVisibleItem(qobject_cast<QQuickItem*>(page.get()), name)) != nullptr; });
         return found;
     };
 

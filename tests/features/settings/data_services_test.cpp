@@ -273,10 +273,11 @@ TEST_F(DataServicesTest, AnImportWhoseAnswerIsLostOrLateIsStoredOnceWhenTheSameF
         SCOPED_TRACE(c.card.toStdString() + (c.late ? " late" : " cut"));
         server.clearRequests();
         const int before = held(c.collection);
-        // A small file may take three receive times: 900 ms here, the answer comes at 3 s.
-        ApiClient::instance().setTimeouts(2000, 300);
+        // A small file may take three receive times: 3 s here, long enough for a prompt
+        // answer on a busy machine; the late answer comes at 9 s.
+        ApiClient::instance().setTimeouts(2000, 1000);
         DataImportController page;
-        standIn.inject({"POST", c.route, 0, {}, c.late ? 3000 : 0, !c.late});
+        standIn.inject({"POST", c.route, 0, {}, c.late ? 9000 : 0, !c.late});
         wait(page.importPath(c.card, csv));
         const QVariantMap first = page.cards().value(c.card).toMap();
         EXPECT_EQ(first.value(u"error"_s).toString(), Localization::instance().t(u"auto.import_unanswered"_s));
@@ -305,7 +306,7 @@ TEST_F(DataServicesTest, AnImportWhoseAnswerIsLostOrLateIsStoredOnceWhenTheSameF
 TEST_F(DataServicesTest, AFileEditedAfterAnImportInDoubtIsANewImportAndLetsTheOldOneGo)
 {
     grantOnly({u"settings.manage"_s});
-    ApiClient::instance().setTimeouts(2000, 300);
+    ApiClient::instance().setTimeouts(2000, 1000);
     DataImportController page;
     const QString csv = writeFile(u"edited.csv"_s, "name\nChal\nDal\n");
     standIn.inject({"POST", "/data-import/contacts", 0, {}, 0, true});
@@ -332,9 +333,11 @@ TEST_F(DataServicesTest, AnImportAnswerMayTakeTheTimeItsFileNeedsAndNoConnection
     EXPECT_EQ(ApiClient::instance().uploadAnswerTimeMs(1000), 1200);
     EXPECT_EQ(ApiClient::instance().uploadAnswerTimeMs(600 * 1024), 2000);
     EXPECT_EQ(ApiClient::instance().uploadAnswerTimeMs(qint64(1) << 40), 45 * 400);
-    // An answer later than the receive time but within the file's answer time is taken.
+    // An answer later than the receive time but within the file's answer time is taken:
+    // 3 s after a receive time of 1.5 s, 1.5 s before the small file's 4.5 s run out.
+    ApiClient::instance().setTimeouts(2000, 1500);
     const QString csv = writeFile(u"two.csv"_s, "name\nChal\nDal\n");
-    standIn.inject({"POST", "/data-import/products", 0, {}, 800});
+    standIn.inject({"POST", "/data-import/products", 0, {}, 3000});
     wait(page.importPath(u"products"_s, csv));
     QVariantMap state = page.cards().value(u"products"_s).toMap();
     EXPECT_TRUE(state.value(u"hasResult"_s).toBool()) << qPrintable(state.value(u"error"_s).toString());
@@ -652,8 +655,11 @@ namespace brovan { namespace data_services_test {
 bool widenTo(QQuickWindow& window, QQuickItem* measured, int target)
 {
     for (int i = 0; i < 4 && qRound(measured->width()) != target; ++i) {
+        const qreal before = measured->width();
         window.resize(window.width() + target - qRound(measured->width()), window.height());
-        QTest::qWait(30);
+        // The next step is measured on the page laid out at this width.
+        if (!QTest::qWaitFor([&] { return measured->width() != before; }, 30000))
+            break;
     }
     return qRound(measured->width()) == target;
 }

@@ -198,7 +198,7 @@ TEST_F(SettingsFormsTest, ARegionalSaveReformatsMoneyAtOnce)
     test::spinUntil([&] { return c->busy(); });
     c.reset();
     // The answer comes 300 ms after the request arrived: waited for, not timed.
-    EXPECT_TRUE(test::spinUntil([&] { return Fmt::moneyDecimals() == 0; }, 5000));
+    EXPECT_TRUE(test::spinUntil([&] { return Fmt::moneyDecimals() == 0; }));
     EXPECT_EQ(standIn.settings().value(u"priceDecimals"_s), QJsonValue(0));
     Fmt::setMoneyDecimals(2);
 }

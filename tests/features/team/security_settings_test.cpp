@@ -54,24 +54,20 @@ protected:
 
     void loaded(SecuritySettingsController& c)
     {
-        for (int i = 0; i < 300 && c.loading(); ++i)
-            spin(10);
+        spinUntil([&] { return !c.loading(); });
         ASSERT_FALSE(c.loading());
     }
-    void idle(SecuritySettingsController& c, int ms = 400)
+    void idle(SecuritySettingsController& c)
     {
         spin(30);
-        for (int i = 0; i < ms / 10 && c.busy(); ++i)
-            spin(10);
+        spinUntil([&] { return !c.busy(); });
         spin(30);
     }
     bool pinSet() { return run(AppLock::isPinSet()).value.value_or(false); }
     // The PIN's key derivation takes its time on a loaded machine.
-    static bool waitUntil(const std::function<bool()>& done, int ms = 10000)
+    static bool waitUntil(const std::function<bool()>& done)
     {
-        for (int i = 0; i < ms / 10 && !done(); ++i)
-            spin(10);
-        return done();
+        return spinUntil(done);
     }
     SyncStandIn standIn{server};
 };
@@ -156,7 +152,7 @@ TEST_F(SecuritySettingsTest, TheLockChangesOnlyWithAFreshProofOfTheCurrentPin)
     c.disableLock(QString());
     c.disableLock(u"forged"_s);
     c.changePin(u"5678"_s, QString());
-    spin(100);
+    spinUntil([&] { return notices.count() >= 3; });
     ASSERT_EQ(notices.count(), 3);
     for (const auto& n : notices)
         EXPECT_EQ(n.at(0).toString(), tr(u"auto.verification_failed"_s));
@@ -227,8 +223,7 @@ TEST_F(SecuritySettingsTest, TwoFactorOnAndOffThroughTheCodeDialogAndNothingOfIt
     QSignalSpy notices(&c, &FormController::notice);
 
     c.toggleTwoFactor(true);
-    for (int i = 0; i < 100 && asked.isEmpty(); ++i)
-        spin(10);
+    spinUntil([&] { return !asked.isEmpty(); });
     ASSERT_EQ(asked.count(), 1);
     EXPECT_EQ(asked.at(0).at(0).toString(), u"enable"_s);
     EXPECT_EQ(asked.at(0).at(2).toString(), u"JBSWY3DPEHPK3PXP"_s);

@@ -68,19 +68,6 @@ const char* nameOf(Work w)
 
 const std::string reportPath = "/api/accounting/reports/trial-balance";
 
-template <class Pred>
-bool spinUntilTrue(Pred pred, int timeoutMs = 5000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!pred()) {
-        if (t.elapsed() > timeoutMs)
-            return false;
-        spin(10);
-    }
-    return true;
-}
-
 // Signed in to company A, a piece of background work is started and its answer held by
 // the server; then the user signs out, switches to company B or the database is bound
 // to another scope; then the answer comes. The work must not crash, write to the file
@@ -184,9 +171,9 @@ TEST_P(SessionOverlapTest, WorkOnItsWayNeverReachesTheSessionAfterTheChange)
         // Open at the server, not only asked for: the connection counts as open once its
         // request is made, and a request still on its way at the change is recorded after
         // it, as if the old session had sent it then.
-        ASSERT_TRUE(spinUntilTrue([&] {
+        ASSERT_TRUE(spinUntil([&] {
             return realtimeSyncServiceProvider().isConnected() && server.count("GET", "/api/sync/stream") > streamsBefore;
-        }, 30000)) << "the stream never reached the server";
+        })) << "the stream never reached the server";
         break;
     }
     case Work::Refresh: {
@@ -275,7 +262,7 @@ TEST_P(SessionOverlapTest, WorkOnItsWayNeverReachesTheSessionAfterTheChange)
     // is the session's own.
     const bool asksAgain = work == Work::ModifierAdmin && changeKind == Change::ScopeChange;
     if (work == Work::ModifierAdmin)
-        spinUntilTrue([&] { return !modifierAdmin->loading(); }, 2000);
+        spinUntil([&] { return !modifierAdmin->loading(); });
     spin(work == Work::Stream || work == Work::List ? 400 : 50);
     settle();
 
@@ -341,7 +328,7 @@ TEST_P(SessionOverlapTest, WorkOnItsWayNeverReachesTheSessionAfterTheChange)
         break;
     case Work::Stream:
         // (A stream that the change closed sends it no more.)
-        spinUntilTrue([&] { return !streamNotice; }, 1000);
+        spinUntil([&] { return !streamNotice; }, 1000);
         spin(200);
         // The old session's stream starts no pull; emptying the database ends no sign-in,
         // so there the stream's notice is the session's own.
@@ -405,7 +392,7 @@ TEST_F(CompanySwitchTest, ARenewalDuringASwitchNeverStoresTheCompanyBeingLeft)
     });
     QCoro::Task<> switching = CompanySwitch::switchTo(companyB(), TwoCompanies::password);
     // Company B's tokens are being stored: a screen of company A asks, is refused and renews.
-    ASSERT_TRUE(spinUntilTrue([&] { return server.count("POST", "/api/auth/switch-company") == 1; }));
+    ASSERT_TRUE(spinUntil([&] { return server.count("POST", "/api/auth/switch-company") == 1; }));
     spin(30);
     QCoro::Task<ApiResponse> asking = ApiClient::instance().getData(QString::fromStdString(reportPath).mid(4));
     ASSERT_TRUE(run(std::move(switching)).ok());

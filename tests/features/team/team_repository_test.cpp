@@ -286,8 +286,7 @@ TEST_F(TeamRepositoryTest, AFailedReloadKeepsTheRowsAndSaysWhyInTheScreensWords)
         };
         QSignalSpy changed(screen.get(), &TeamListController::listChanged);
         EXPECT_TRUE(screen->loading());
-        for (int i = 0; i < 500 && screen->loading(); ++i)
-            spin(10);
+        spinUntil([&] { return !screen->loading(); });
         ASSERT_FALSE(screen->loading());
         EXPECT_EQ(screen->loadError(), QString());
         const QVariantList first = rows();
@@ -296,8 +295,7 @@ TEST_F(TeamRepositoryTest, AFailedReloadKeepsTheRowsAndSaysWhyInTheScreensWords)
         const int before = changed.count();
         QMetaObject::invokeMethod(screen.get(), "reload");
         EXPECT_FALSE(screen->loading()) << "a reload keeps the rows on screen";
-        for (int i = 0; i < 500 && screen->loadError().isEmpty(); ++i)
-            spin(10);
+        spinUntil([&] { return !screen->loadError().isEmpty(); });
         EXPECT_EQ(screen->loadError(), c.error);
         EXPECT_FALSE(screen->loading());
         EXPECT_EQ(rows(), first);
@@ -349,8 +347,7 @@ TEST_F(TeamRepositoryTest, ProfilesDecideTheControlsAndTheWrites)
                 && (server.requestsTo("PATCH", "/api/branches/br-1/set-default").size() > 0) == c.settings
                 && !users.busy() && !roles.busy() && !branches.settingDefault();
         };
-        for (int waited = 0; !settled() && waited < 10000; waited += 10)
-            spin(10);
+        spinUntil(settled);
         spin(50);
         EXPECT_EQ(server.count("PATCH", "/api/settings/users/usr-2") > 0, c.users);
         EXPECT_EQ(server.requestsTo("DELETE", "/api/roles/role/cash").size() + server.requestsTo("DELETE", "/api/roles/role%2Fcash").size() > 0, c.roles);
@@ -380,8 +377,7 @@ TEST_F(TeamRepositoryTest, TheUsersScreenChecksBeforeItSends)
     ASSERT_EQ(notices.count(), 3);
     EXPECT_EQ(notices.at(2).at(0).toString(), tr(u"auto.enter_email_name_password_min_6"_s));
     users.create(u" six@shop.test "_s, u" Six "_s, u" 1234 "_s, QString());
-    for (int i = 0; i < 100 && created.isEmpty(); ++i)
-        spin(10);
+    spinUntil([&] { return !created.isEmpty(); });
     EXPECT_EQ(created.count(), 1);
     EXPECT_EQ(server.requestsTo("POST", "/api/settings/users").back().json().object(),
         (QJsonObject{{u"email"_s, u"six@shop.test"_s}, {u"fullName"_s, u"Six"_s}, {u"password"_s, u" 1234 "_s}}));
@@ -392,8 +388,7 @@ TEST_F(TeamRepositoryTest, TheUsersScreenChecksBeforeItSends)
     TeamRolesController roles;
     EXPECT_EQ(TeamRolesController::toggled({u"a"_s, u"b"_s}, u"a"_s, true), (QStringList{u"b"_s, u"a"_s}));
     EXPECT_EQ(TeamRolesController::toggled({u"a"_s, u"b"_s}, u"a"_s, false), (QStringList{u"b"_s}));
-    for (int i = 0; i < 100 && roles.roles().isEmpty(); ++i)
-        spin(10);
+    spinUntil([&] { return !roles.roles().isEmpty(); });
     const QVariantMap question = roles.deleteQuestion(u"role/cash"_s);
     EXPECT_NE(question.value(u"text"_s).toString(), tr(u"auto.delete_role_permanent_warning"_s));
     EXPECT_EQ(roles.deleteQuestion(u"role-admin"_s).value(u"text"_s).toString(), tr(u"auto.delete_role_permanent_warning"_s));
@@ -413,8 +408,7 @@ TEST_F(TeamRepositoryTest, NobodyChangesHisOwnRoleOrActiveFlag)
     p.permissions = {u"users.user.manage"_s};
     run(SessionProfileStore::save(p));
     TeamUsersController users;
-    for (int i = 0; i < 100 && users.users().isEmpty(); ++i)
-        spin(10);
+    spinUntil([&] { return !users.users().isEmpty(); });
     ASSERT_FALSE(users.users().isEmpty());
     EXPECT_TRUE(users.user(u"usr-2"_s).value(u"isSelf"_s).toBool());
     EXPECT_FALSE(users.user(u"7"_s).value(u"isSelf"_s).toBool());
@@ -432,12 +426,10 @@ TEST_F(TeamRepositoryTest, NobodyChangesHisOwnRoleOrActiveFlag)
     EXPECT_EQ(notices.last().at(0).toString(), tr(u"auto.cannot_change_own_role"_s));
 
     users.save(u"usr-2"_s, false, u"role/cash"_s); // as stored: nothing of his changes
-    for (int i = 0; i < 100 && (server.count("PATCH", "/api/settings/users/usr-2") == 0 || users.busy()); ++i)
-        spin(10);
+    spinUntil([&] { return !(server.count("PATCH", "/api/settings/users/usr-2") == 0 || users.busy()); });
     EXPECT_EQ(server.count("PATCH", "/api/settings/users/usr-2"), 1);
     users.save(u"7"_s, true, u"role/cash"_s);
-    for (int i = 0; i < 100 && server.count("PATCH", "/api/settings/users/7") == 0; ++i)
-        spin(10);
+    spinUntil([&] { return server.count("PATCH", "/api/settings/users/7") > 0; });
     EXPECT_EQ(server.count("PATCH", "/api/settings/users/7"), 1);
 }
 
@@ -450,8 +442,8 @@ TEST_F(TeamRepositoryTest, OpenTeamScreensNameTheirRecordsInTheLanguageShownNow)
     LanguageScope english(u"en"_s);
     TeamRolesController roles;
     BranchesController branches;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return roles.roles().size() == 2 && roles.catalogue().size() == 3; }, 5000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return branches.branches().size() == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return roles.roles().size() == 2 && roles.catalogue().size() == 3; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return branches.branches().size() == 1; }, 30000));
     spin(50);
     const auto expectShownIn = [&](const QString& lang, const QString& cashier, const QString& sales, const QString& mirpur) {
         SCOPED_TRACE(lang.toStdString());
@@ -495,7 +487,7 @@ TEST_F(TeamRepositoryTest, RoleEditorCountsAreInThePageDigits)
     window->show();
     auto* ctl = page->findChild<TeamRolesController*>();
     ASSERT_TRUE(ctl);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ctl->property("roles").toList().size() == 2; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ctl->property("roles").toList().size() == 2; }, 30000));
     page->setProperty("selectedId", u"role/cash"_s);
     QTest::qWait(100);
     const QStringList latin = test::latinFigures(page);

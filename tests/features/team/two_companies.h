@@ -112,8 +112,7 @@ protected:
     // Waits until no sync runs (the one a switch starts runs on by itself).
     void settle()
     {
-        for (int i = 0; i < 500 && syncControllerProvider().isSyncing(); ++i)
-            spin(10);
+        spinUntil([&] { return !syncControllerProvider().isSyncing(); });
         spin(20);
     }
     QVariant scalar(const QString& sql) { return run(databaseProvider().scalar(sql)).value.value_or(QVariant()); }

@@ -468,7 +468,8 @@ TEST_F(PharmacyTest, AddBatchSheetNeedsTheRightAndReadableFigures)
 // company) is that session's file's: the hub does not show it in the next.
 TEST_F(PharmacyTest, TheBannerShowsNoCountOfASessionThatEndedWhileItWasRead)
 {
-    QCoro::Task<void> slow = database->run([](DbConnection&) { QThread::msleep(200); });
+    // Long enough for the steps below to come first even on a busy machine.
+    QCoro::Task<void> slow = database->run([](DbConnection&) { QThread::msleep(2000); });
     PharmacyHubController hub;
     QSignalSpy banner(&hub, &PharmacyHubController::bannerChanged);
     ScopeTicket::endSession();
@@ -489,7 +490,8 @@ TEST_F(PharmacyTest, TheExpiryListShowsNoBatchesOfAFilePutAwayWhileItWasRead)
                   u"received_quantity, mrp) VALUES (?, 'Napa', 'B-1', ?, 3, 3, 12)"_s,
             {p, soon});
     }));
-    QCoro::Task<void> slow = database->run([](DbConnection&) { QThread::msleep(200); });
+    // Long enough for the steps below to come first even on a busy machine.
+    QCoro::Task<void> slow = database->run([](DbConnection&) { QThread::msleep(2000); });
     PharmacyExpiryController screen;
     ASSERT_TRUE(screen.loading());
     DbEpoch::advance();
