@@ -441,6 +441,34 @@ TEST_F(TeamRepositoryTest, NobodyChangesHisOwnRoleOrActiveFlag)
     EXPECT_EQ(server.count("PATCH", "/api/settings/users/7"), 1);
 }
 
+// A role saved from the roles page, which is closed before the server has answered: the
+// signed-in user's own rights still follow a change of the role he may hold, as they do
+// while the page stays open.
+TEST_F(TeamRepositoryTest, ARoleSavedAsItsPageClosesStillRefreshesTheOwnRights)
+{
+    SessionProfile p;
+    p.fetchedAt = QDateTime::currentDateTimeUtc();
+    p.userId = u"usr-2"_s;
+    p.permissions = {u"users.role.manage"_s};
+    run(SessionProfileStore::save(p));
+    server.on("GET", "/api/auth/me",
+        ScriptedResponse::json(QJsonObject{{u"user"_s, QJsonObject{{u"id"_s, u"usr-2"_s}}},
+            {u"permissions"_s, QJsonArray{u"users.role.manage"_s, u"sales.invoice.create"_s}}}));
+    ScriptedResponse slow = ScriptedResponse::json(QJsonObject{});
+    slow.delayMs = 400;
+    for (const char* path : {"/api/roles/role%2Fcash", "/api/roles/role/cash"})
+        server.on("PATCH", path, slow);
+    auto roles = std::make_unique<TeamRolesController>();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return roles->roles().size() == 2; }, 5000));
+    roles->save(u"role/cash"_s, u"Cashier"_s, QString(), {u"sales.invoice.create"_s});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return roles->busy(); }, 2000));
+    spin(50);
+    roles.reset(); // the page closes while the save is on its way
+    ASSERT_TRUE(QTest::qWaitFor([&] { return SessionProfileStore::current().permissions.contains(u"sales.invoice.create"_s); }, 3000))
+        << "the own rights were not read again after the role was saved";
+    EXPECT_EQ(server.count("GET", "/api/auth/me"), 1);
+}
+
 // The roles and branches screens open on an English page turn Bengali with the page: they
 // are told to read again, and the role cards, the permission groups and the branches are
 // named (and the cards' counts written) in the page's language, not the one they opened in.
