@@ -532,5 +532,51 @@ TEST_F(TeamRepositoryTest, RoleEditorCountsAreInThePageDigits)
     Localization::instance().setLanguage(before);
 }
 
+// A role with a long name (or a long Bengali one) leaves the user's name and e-mail on the
+// row: the role's chip keeps to its share of the narrow list and is cut, not the name.
+TEST_F(TeamRepositoryTest, ALongRoleNameLeavesTheUsersNameOnTheRow)
+{
+    const QString longRole = u"সিনিয়র বিক্রয় নির্বাহী ও ক্যাশ কাউন্টার তত্ত্বাবধায়ক (প্রধান শাখা, সকাল ও সন্ধ্যার পালা)"_s;
+    standIn.withTeam([&](SyncStandIn::TeamBook& t) {
+        t.users = QJsonArray{QJsonObject{{u"id"_s, u"u-1"_s}, {u"email"_s, u"rahim@shop.test"_s},
+            {u"fullName"_s, u"Rahim Uddin"_s}, {u"roleName"_s, longRole}, {u"roleNameBn"_s, longRole}}};
+    });
+    auto engine = test::makeEngine();
+    auto window = test::makeProgramWindow(*engine);
+    test::QmlLoad load = test::loadQml(*engine, test::moduleQmlFile(u"DesktopUsersScreen"_s));
+    ASSERT_TRUE(load.ok()) << load.problems.join(u'\n').toStdString();
+    auto* page = qobject_cast<QQuickItem*>(load.object.get());
+    ASSERT_TRUE(page);
+    page->setParentItem(window->contentItem());
+    page->setSize({1280, 800});
+    window->resize(1280, 800);
+    window->show();
+    auto* ctl = page->findChild<TeamUsersController*>();
+    ASSERT_TRUE(ctl);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ctl->users().size() == 1; }, 5000));
+    QTest::qWait(100);
+    QQuickItem* row = nullptr;
+    QQuickItem* name = nullptr;
+    QQuickItem* chip = nullptr;
+    // The rows are the list's delegates: found by walking the items as they are drawn.
+    const auto walk = [&](const auto& self, QQuickItem* item) -> void {
+        const QString text = item->property("text").toString();
+        if (!row && QString::fromLatin1(item->metaObject()->className()).startsWith(u"TeamUserRow"_s))
+            row = item;
+        if (item->inherits("QQuickText") && text == u"Rahim Uddin"_s)
+            name = item;
+        if (item->inherits("QQuickText") && text == longRole)
+            chip = item->parentItem();
+        for (QQuickItem* child : item->childItems())
+            self(self, child);
+    };
+    walk(walk, page);
+    ASSERT_TRUE(row && name && chip);
+    EXPECT_GE(name->width(), chip->width()) << "the name is squeezed to " << name->width() << " beside a chip of " << chip->width();
+    const QPointF chipEnd = chip->mapToItem(row, QPointF(chip->width(), 0));
+    EXPECT_LE(chipEnd.x(), row->width()) << "the chip runs past the row";
+    load.object.reset();
+}
+
 } // namespace team_repository_test
 } // namespace brovan
