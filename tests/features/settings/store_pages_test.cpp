@@ -29,6 +29,15 @@ protected:
         CatalogueTest::SetUp();
         grantOnly({u"settings.view"_s, u"settings.manage"_s});
     }
+    // A small image file in the documents folder, to be sent up.
+    QString pngFile(const QString& name) const
+    {
+        const QString path = platform->directories().documents() + u'/' + name;
+        QFile f(path);
+        if (f.open(QIODevice::WriteOnly))
+            f.write("\x89PNG");
+        return path;
+    }
 };
 
 TEST_F(StorePages, GatewayReadingRules)
@@ -473,12 +482,8 @@ TEST_F(StorePages, NoImageUploadWithoutTheRightToChangeTheDesign)
     wait(editor.load());
     ASSERT_TRUE(editor.loaded());
     EXPECT_FALSE(editor.canManage());
-    const QString img = platform->directories().documents() + u"/logo.png"_s;
-    {
-        QFile f(img);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("\x89PNG");
-    }
+    const QString img = pngFile(u"logo.png"_s);
+    ASSERT_TRUE(QFile::exists(img));
     server.on("POST", "/api/ecommerce/store/media",
         ScriptedResponse::json(QJsonObject{{u"imageUrl"_s, u"https://cdn.example.com/logo.png"_s}}));
     const QString logoBefore = editor.logoUrl();

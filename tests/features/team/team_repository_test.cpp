@@ -68,6 +68,15 @@ protected:
         const auto r = server.requestsTo(method, path);
         return r.empty() ? QJsonObject{} : r.back().json().object();
     }
+    // The signed-in user's grant as the server gave it.
+    void signedInAs(const QString& userId, const QSet<QString>& permissions)
+    {
+        SessionProfile p;
+        p.fetchedAt = QDateTime::currentDateTimeUtc();
+        p.userId = userId;
+        p.permissions = permissions;
+        run(SessionProfileStore::save(p));
+    }
     TeamRepository repo{ApiClient::instance()};
     SyncStandIn standIn{server};
 };
@@ -446,11 +455,7 @@ TEST_F(TeamRepositoryTest, NobodyChangesHisOwnRoleOrActiveFlag)
 // while the page stays open.
 TEST_F(TeamRepositoryTest, ARoleSavedAsItsPageClosesStillRefreshesTheOwnRights)
 {
-    SessionProfile p;
-    p.fetchedAt = QDateTime::currentDateTimeUtc();
-    p.userId = u"usr-2"_s;
-    p.permissions = {u"users.role.manage"_s};
-    run(SessionProfileStore::save(p));
+    signedInAs(u"usr-2"_s, {u"users.role.manage"_s});
     server.on("GET", "/api/auth/me",
         ScriptedResponse::json(QJsonObject{{u"user"_s, QJsonObject{{u"id"_s, u"usr-2"_s}}},
             {u"permissions"_s, QJsonArray{u"users.role.manage"_s, u"sales.invoice.create"_s}}}));
@@ -541,16 +546,9 @@ TEST_F(TeamRepositoryTest, ALongRoleNameLeavesTheUsersNameOnTheRow)
         t.users = QJsonArray{QJsonObject{{u"id"_s, u"u-1"_s}, {u"email"_s, u"rahim@shop.test"_s},
             {u"fullName"_s, u"Rahim Uddin"_s}, {u"roleName"_s, longRole}, {u"roleNameBn"_s, longRole}}};
     });
-    auto engine = test::makeEngine();
-    auto window = test::makeProgramWindow(*engine);
-    test::QmlLoad load = test::loadQml(*engine, test::moduleQmlFile(u"DesktopUsersScreen"_s));
-    ASSERT_TRUE(load.ok()) << load.problems.join(u'\n').toStdString();
-    auto* page = qobject_cast<QQuickItem*>(load.object.get());
-    ASSERT_TRUE(page);
-    page->setParentItem(window->contentItem());
-    page->setSize({1280, 800});
-    window->resize(1280, 800);
-    window->show();
+    test::ShownView shown = test::showView(u"DesktopUsersScreen"_s, QSize(1280, 800));
+    QQuickItem* page = shown.page;
+    ASSERT_TRUE(page) << shown.load.problems.join(u'\n').toStdString();
     auto* ctl = page->findChild<TeamUsersController*>();
     ASSERT_TRUE(ctl);
     ASSERT_TRUE(QTest::qWaitFor([&] { return ctl->users().size() == 1; }, 5000));
@@ -575,7 +573,6 @@ TEST_F(TeamRepositoryTest, ALongRoleNameLeavesTheUsersNameOnTheRow)
     EXPECT_GE(name->width(), chip->width()) << "the name is squeezed to " << name->width() << " beside a chip of " << chip->width();
     const QPointF chipEnd = chip->mapToItem(row, QPointF(chip->width(), 0));
     EXPECT_LE(chipEnd.x(), row->width()) << "the chip runs past the row";
-    load.object.reset();
 }
 
 } // namespace team_repository_test
