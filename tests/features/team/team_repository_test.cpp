@@ -474,6 +474,23 @@ TEST_F(TeamRepositoryTest, ARoleSavedAsItsPageClosesStillRefreshesTheOwnRights)
     EXPECT_EQ(server.count("GET", "/api/auth/me"), 1);
 }
 
+// The grant that names the signed-in user comes while the users page is open (a start
+// that waited for the server, a sign-in answer without a permission list): his own row
+// is marked his at once, so its role and active controls lock without a reload.
+TEST_F(TeamRepositoryTest, TheOwnRowIsKnownAsSoonAsTheGrantNamesTheUser)
+{
+    signedInAs(QString(), {u"users.user.manage"_s});
+    TeamUsersController users;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !users.users().isEmpty(); }, 5000));
+    EXPECT_FALSE(users.user(u"usr-2"_s).value(u"isSelf"_s).toBool());
+    QSignalSpy reread(&users, &TeamListController::listChanged);
+    const int gets = server.count("GET", "/api/settings/users");
+    signedInAs(u"usr-2"_s, {u"users.user.manage"_s});
+    EXPECT_GE(reread.count(), 1) << "the rows were not read again";
+    EXPECT_TRUE(users.user(u"usr-2"_s).value(u"isSelf"_s).toBool());
+    EXPECT_EQ(server.count("GET", "/api/settings/users"), gets) << "no reload is needed";
+}
+
 // The roles and branches screens open on an English page turn Bengali with the page: they
 // are told to read again, and the role cards, the permission groups and the branches are
 // named (and the cards' counts written) in the page's language, not the one they opened in.

@@ -193,6 +193,9 @@ QCoro::Task<> TeamListController::loadList(Read read, Rows& into, QString (*word
 
 TeamUsersController::TeamUsersController(QObject* parent) : TeamListController(parent)
 {
+    // Which row is the signed-in user's own follows the grant: one that comes while the
+    // page is open (or names another user) has the rows read again.
+    connect(this, &TeamListController::accessChanged, this, &TeamListController::listChanged);
     reload();
     reloadRoles();
 }
