@@ -15,6 +15,7 @@
 #include "core/sync/status/sync_controller.h"
 #include "core/ui/snack_bus.h"
 #include "core/utils/business_day.h"
+#include "support/language_scope.h"
 #include "support/qml_harness.h"
 #include "features/inventory/catalogue_test_env.h"
 #include "features/settings/data/data_import_api.h"
@@ -262,8 +263,7 @@ TEST_F(DataServicesTest, ImportOutcomesAreWrittenInThePageDigits)
     server.on("POST", "/api/data-import/opening-balances",
         ScriptedResponse::json(QJsonObject{{u"linesImported"_s, 12}, {u"total"_s, 15}}));
     server.on("POST", "/api/data-import/tally", ScriptedResponse::json(QJsonObject{{u"contacts"_s, 41}, {u"products"_s, 75}}));
-    const QString before = Localization::instance().language();
-    Localization::instance().setLanguage(u"bn"_s);
+    const test::LanguageScope bengali(u"bn"_s);
     DataImportController page;
     static const QRegularExpression latin(u"[0-9]"_s);
     for (const auto& [card, file] : std::vector<std::pair<QString, QString>>{
@@ -278,7 +278,6 @@ TEST_F(DataServicesTest, ImportOutcomesAreWrittenInThePageDigits)
             EXPECT_FALSE(text.contains(latin)) << qPrintable(text);
         EXPECT_TRUE(shown.first().contains(u"১"_s)) << qPrintable(shown.first());
     }
-    Localization::instance().setLanguage(before);
 }
 
 // A bulk import whose answer is lost or late: the server stored the rows, the user
