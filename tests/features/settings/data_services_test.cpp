@@ -15,6 +15,7 @@
 #include "core/sync/status/sync_controller.h"
 #include "core/ui/snack_bus.h"
 #include "core/utils/business_day.h"
+#include "support/language_scope.h"
 #include "support/qml_harness.h"
 #include "features/inventory/catalogue_test_env.h"
 #include "features/settings/data/data_import_api.h"
@@ -247,6 +248,36 @@ TEST_F(DataServicesTest, ThreeOfTheFourCardsSyncAfterTheirImport)
     const size_t sentBefore = server.requestsTo("POST", "/api/data-import/tally").size();
     wait(page.importPath(u"tally"_s, xml));
     EXPECT_EQ(server.requestsTo("POST", "/api/data-import/tally").size(), sentBefore);
+}
+
+// On a Bengali page an import's outcome is written in the page's digits: its counts,
+// the rows it repaired and the row numbers of its failures, for every card.
+TEST_F(DataServicesTest, ImportOutcomesAreWrittenInThePageDigits)
+{
+    grantOnly({u"settings.manage"_s});
+    const QString csv = writeFile(u"p.csv"_s, "name\nChal\n");
+    const QString xml = writeFile(u"t.xml"_s, "<x/>");
+    const QJsonObject bulk{{u"total"_s, 1234}, {u"imported"_s, 1200}, {u"skipped"_s, 25}, {u"repaired"_s, 3},
+        {u"failed"_s, 9}, {u"failures"_s, QJsonArray{QJsonObject{{u"row"_s, 17}, {u"name"_s, u"Dal"_s}, {u"reason"_s, u"bad"_s}}}}};
+    server.on("POST", "/api/data-import/products", ScriptedResponse::json(bulk));
+    server.on("POST", "/api/data-import/opening-balances",
+        ScriptedResponse::json(QJsonObject{{u"linesImported"_s, 12}, {u"total"_s, 15}}));
+    server.on("POST", "/api/data-import/tally", ScriptedResponse::json(QJsonObject{{u"contacts"_s, 41}, {u"products"_s, 75}}));
+    const test::LanguageScope bengali(u"bn"_s);
+    DataImportController page;
+    static const QRegularExpression latin(u"[0-9]"_s);
+    for (const auto& [card, file] : std::vector<std::pair<QString, QString>>{
+             {u"products"_s, csv}, {u"opening"_s, csv}, {u"tally"_s, xml}}) {
+        SCOPED_TRACE(card.toStdString());
+        wait(page.importPath(card, file));
+        const QVariantMap state = page.cards().value(card).toMap();
+        ASSERT_TRUE(state.value(u"hasResult"_s).toBool()) << qPrintable(state.value(u"error"_s).toString());
+        QStringList shown{state.value(u"summary"_s).toString(), state.value(u"repaired"_s).toString()};
+        shown << state.value(u"failures"_s).toStringList();
+        for (const QString& text : shown)
+            EXPECT_FALSE(text.contains(latin)) << qPrintable(text);
+        EXPECT_TRUE(shown.first().contains(u"১"_s)) << qPrintable(shown.first());
+    }
 }
 
 // A bulk import whose answer is lost or late: the server stored the rows, the user

@@ -116,6 +116,35 @@ TEST_F(SettingsFormsTest, APageClosedDuringItsSaveShowsNothingAndTheNextPageRead
     EXPECT_EQ(gets(), 2);
 }
 
+// A page opened again later reads the company's settings as the server holds them then,
+// not the document the page before it read: changed elsewhere meanwhile (another computer,
+// the web), a save built on that old copy would put back what was changed, a whole
+// custom-field list without the fields added since.
+TEST_F(SettingsFormsTest, APageOpenedLaterReadsTheSettingsAsTheyAreThen)
+{
+    const QJsonObject field{{u"key"_s, u"size"_s}, {u"label"_s, u"Size"_s}, {u"type"_s, u"text"_s}, {u"required"_s, false}};
+    const QJsonObject added{{u"key"_s, u"colour"_s}, {u"label"_s, u"Colour"_s}, {u"type"_s, u"text"_s}, {u"required"_s, false}};
+    standIn.setSettings(QJsonObject{{u"name"_s, u"Shop"_s}, {u"phone"_s, u"017"_s}, {u"productCustomFields"_s, QJsonArray{field}}});
+    loaded<CompanySettingsController>().reset(); // opened and closed
+    {
+        TenantSettingsPatchController fields;
+        ASSERT_TRUE(test::spinUntil([&] { return fields.ready(); }));
+    }
+    // Changed elsewhere while no page was open.
+    standIn.setSettings(QJsonObject{{u"name"_s, u"Shop"_s}, {u"phone"_s, u"018"_s}, {u"productCustomFields"_s, QJsonArray{field, added}}});
+
+    {
+        TenantSettingsPatchController fields;
+        ASSERT_TRUE(test::spinUntil([&] { return fields.ready(); }));
+        EXPECT_EQ(fields.fieldsOf(u"productCustomFields"_s).size(), 2) << "the field added elsewhere is missing from the list";
+    }
+    auto company = loaded<CompanySettingsController>();
+    EXPECT_EQ(company->values().value(u"phone"_s).toString(), u"018"_s);
+    company->set(u"tradeLicense"_s, u"TL-1"_s);
+    ASSERT_TRUE(test::wait(company->saveAsync()));
+    EXPECT_EQ(bodies("PATCH", "/settings").back().value(u"phone"_s).toString(), u"018"_s) << "the old phone was put back";
+}
+
 struct DateCase {
     const char* mode;
     const char* picked; // "" for none

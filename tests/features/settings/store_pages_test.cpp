@@ -29,6 +29,15 @@ protected:
         CatalogueTest::SetUp();
         grantOnly({u"settings.view"_s, u"settings.manage"_s});
     }
+    // A small image file in the documents folder, to be sent up.
+    QString pngFile(const QString& name) const
+    {
+        const QString path = platform->directories().documents() + u'/' + name;
+        QFile f(path);
+        if (f.open(QIODevice::WriteOnly))
+            f.write("\x89PNG");
+        return path;
+    }
 };
 
 TEST_F(StorePages, GatewayReadingRules)
@@ -461,6 +470,36 @@ TEST_F(StorePages, DesignSaveWaitsForAnImageUpload)
     EXPECT_FALSE(editor.canSave());
     wait(std::move(slide));
     EXPECT_TRUE(editor.canSave());
+}
+
+// Without the right to change the settings the design opens to be read: an image is
+// not uploaded to the store's media (the design that would use it cannot be saved), and
+// the refusal says why.
+TEST_F(StorePages, NoImageUploadWithoutTheRightToChangeTheDesign)
+{
+    grantOnly({u"settings.view"_s});
+    StoreDesignController editor;
+    wait(editor.load());
+    ASSERT_TRUE(editor.loaded());
+    EXPECT_FALSE(editor.canManage());
+    const QString img = pngFile(u"logo.png"_s);
+    ASSERT_TRUE(QFile::exists(img));
+    server.on("POST", "/api/ecommerce/store/media",
+        ScriptedResponse::json(QJsonObject{{u"imageUrl"_s, u"https://cdn.example.com/logo.png"_s}}));
+    const QString logoBefore = editor.logoUrl();
+    QSignalSpy notices(&editor, &FormController::notice);
+    wait(editor.uploadPath(u"logo"_s, img));
+    EXPECT_TRUE(server.requestsTo("POST", "/api/ecommerce/store/media").empty()) << "an image went up without the right";
+    EXPECT_EQ(editor.logoUrl(), logoBefore);
+    ASSERT_EQ(notices.count(), 1);
+    EXPECT_EQ(notices.at(0).at(1).toString(), u"error"_s);
+    EXPECT_TRUE(editor.uploadingKey().isEmpty());
+
+    // With the right the same upload goes.
+    grantOnly({u"settings.view"_s, u"settings.manage"_s});
+    wait(editor.uploadPath(u"logo"_s, img));
+    EXPECT_EQ(server.requestsTo("POST", "/api/ecommerce/store/media").size(), 1u);
+    EXPECT_EQ(editor.logoUrl(), u"https://cdn.example.com/logo.png"_s);
 }
 
 }} // namespace brovan::store_pages_test

@@ -181,6 +181,33 @@ TEST_F(SecuritySettingsTest, TheLockChangesOnlyWithAFreshProofOfTheCurrentPin)
     EXPECT_TRUE(run(AppLock::verifyPin(u"1234"_s)).value.value_or(false)) << "the PIN stays";
 }
 
+// Setting a new PIN is for a lock without one. Over a PIN that is set it would change
+// the PIN without the proof a change needs: whether the page knew of the PIN (a caller
+// past the view) or showed none because the lock store could not be read as it opened.
+TEST_F(SecuritySettingsTest, ANewPinIsNotSetOverOneThatIsThere)
+{
+    run(AppLock::setPin(u"1234"_s));
+    struct Case {
+        const char* name;
+        bool unreadableAtOpening;
+    };
+    for (const Case& k : {Case{"the page knows of the PIN", false}, Case{"the store was unreadable at opening", true}}) {
+        SCOPED_TRACE(k.name);
+        platform.secrets->failReads = k.unreadableAtOpening;
+        SecuritySettingsController c;
+        loaded(c);
+        platform.secrets->failReads = false;
+        EXPECT_EQ(c.pinSet(), !k.unreadableAtOpening);
+        QSignalSpy notices(&c, &FormController::notice);
+        c.enableLock(u"5678"_s);
+        ASSERT_TRUE(waitUntil([&] { return notices.count() > 0; }, 3000));
+        spin(100);
+        EXPECT_EQ(notices.at(0).at(1).toString(), u"error"_s);
+        EXPECT_TRUE(run(AppLock::verifyPin(u"1234"_s)).value.value_or(false)) << "the PIN was changed without its proof";
+        EXPECT_TRUE(c.pinSet()) << "the page shows the PIN that is there";
+    }
+}
+
 TEST_F(SecuritySettingsTest, TheFingerprintThroughEachOutcome)
 {
     run(AppLock::setPin(u"1234"_s));

@@ -68,6 +68,15 @@ protected:
         const auto r = server.requestsTo(method, path);
         return r.empty() ? QJsonObject{} : r.back().json().object();
     }
+    // The signed-in user's grant as the server gave it.
+    void signedInAs(const QString& userId, const QSet<QString>& permissions)
+    {
+        SessionProfile p;
+        p.fetchedAt = QDateTime::currentDateTimeUtc();
+        p.userId = userId;
+        p.permissions = permissions;
+        run(SessionProfileStore::save(p));
+    }
     TeamRepository repo{ApiClient::instance()};
     SyncStandIn standIn{server};
 };
@@ -433,6 +442,47 @@ TEST_F(TeamRepositoryTest, NobodyChangesHisOwnRoleOrActiveFlag)
     EXPECT_EQ(server.count("PATCH", "/api/settings/users/7"), 1);
 }
 
+// A role saved from the roles page, which is closed before the server has answered: the
+// signed-in user's own rights still follow a change of the role he may hold, as they do
+// while the page stays open.
+TEST_F(TeamRepositoryTest, ARoleSavedAsItsPageClosesStillRefreshesTheOwnRights)
+{
+    signedInAs(u"usr-2"_s, {u"users.role.manage"_s});
+    server.on("GET", "/api/auth/me",
+        ScriptedResponse::json(QJsonObject{{u"user"_s, QJsonObject{{u"id"_s, u"usr-2"_s}}},
+            {u"permissions"_s, QJsonArray{u"users.role.manage"_s, u"sales.invoice.create"_s}}}));
+    ScriptedResponse slow = ScriptedResponse::json(QJsonObject{});
+    slow.delayMs = 400;
+    for (const char* path : {"/api/roles/role%2Fcash", "/api/roles/role/cash"})
+        server.on("PATCH", path, slow);
+    auto roles = std::make_unique<TeamRolesController>();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return roles->roles().size() == 2; }, 5000));
+    roles->save(u"role/cash"_s, u"Cashier"_s, QString(), {u"sales.invoice.create"_s});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return roles->busy(); }, 2000));
+    spin(50);
+    roles.reset(); // the page closes while the save is on its way
+    ASSERT_TRUE(QTest::qWaitFor([&] { return SessionProfileStore::current().permissions.contains(u"sales.invoice.create"_s); }, 3000))
+        << "the own rights were not read again after the role was saved";
+    EXPECT_EQ(server.count("GET", "/api/auth/me"), 1);
+}
+
+// The grant that names the signed-in user comes while the users page is open (a start
+// that waited for the server, a sign-in answer without a permission list): his own row
+// is marked his at once, so its role and active controls lock without a reload.
+TEST_F(TeamRepositoryTest, TheOwnRowIsKnownAsSoonAsTheGrantNamesTheUser)
+{
+    signedInAs(QString(), {u"users.user.manage"_s});
+    TeamUsersController users;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !users.users().isEmpty(); }, 5000));
+    EXPECT_FALSE(users.user(u"usr-2"_s).value(u"isSelf"_s).toBool());
+    QSignalSpy reread(&users, &TeamListController::listChanged);
+    const int gets = server.count("GET", "/api/settings/users");
+    signedInAs(u"usr-2"_s, {u"users.user.manage"_s});
+    EXPECT_GE(reread.count(), 1) << "the rows were not read again";
+    EXPECT_TRUE(users.user(u"usr-2"_s).value(u"isSelf"_s).toBool());
+    EXPECT_EQ(server.count("GET", "/api/settings/users"), gets) << "no reload is needed";
+}
+
 // The roles and branches screens open on an English page turn Bengali with the page: they
 // are told to read again, and the role cards, the permission groups and the branches are
 // named (and the cards' counts written) in the page's language, not the one they opened in.
@@ -494,6 +544,44 @@ TEST_F(TeamRepositoryTest, RoleEditorCountsAreInThePageDigits)
     EXPECT_TRUE(latin.isEmpty()) << latin.join(u'\n').toStdString();
     load.object.reset();
     Localization::instance().setLanguage(before);
+}
+
+// A role with a long name (or a long Bengali one) leaves the user's name and e-mail on the
+// row: the role's chip keeps to its share of the narrow list and is cut, not the name.
+TEST_F(TeamRepositoryTest, ALongRoleNameLeavesTheUsersNameOnTheRow)
+{
+    const QString longRole = u"সিনিয়র বিক্রয় নির্বাহী ও ক্যাশ কাউন্টার তত্ত্বাবধায়ক (প্রধান শাখা, সকাল ও সন্ধ্যার পালা)"_s;
+    standIn.withTeam([&](SyncStandIn::TeamBook& t) {
+        t.users = QJsonArray{QJsonObject{{u"id"_s, u"u-1"_s}, {u"email"_s, u"rahim@shop.test"_s},
+            {u"fullName"_s, u"Rahim Uddin"_s}, {u"roleName"_s, longRole}, {u"roleNameBn"_s, longRole}}};
+    });
+    test::ShownView shown = test::showView(u"DesktopUsersScreen"_s, QSize(1280, 800));
+    QQuickItem* page = shown.page;
+    ASSERT_TRUE(page) << shown.load.problems.join(u'\n').toStdString();
+    auto* ctl = page->findChild<TeamUsersController*>();
+    ASSERT_TRUE(ctl);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ctl->users().size() == 1; }, 5000));
+    QTest::qWait(100);
+    QQuickItem* row = nullptr;
+    QQuickItem* name = nullptr;
+    QQuickItem* chip = nullptr;
+    // The rows are the list's delegates: found by walking the items as they are drawn.
+    const auto walk = [&](const auto& self, QQuickItem* item) -> void {
+        const QString text = item->property("text").toString();
+        if (!row && QString::fromLatin1(item->metaObject()->className()).startsWith(u"TeamUserRow"_s))
+            row = item;
+        if (item->inherits("QQuickText") && text == u"Rahim Uddin"_s)
+            name = item;
+        if (item->inherits("QQuickText") && text == longRole)
+            chip = item->parentItem();
+        for (QQuickItem* child : item->childItems())
+            self(self, child);
+    };
+    walk(walk, page);
+    ASSERT_TRUE(row && name && chip);
+    EXPECT_GE(name->width(), chip->width()) << "the name is squeezed to " << name->width() << " beside a chip of " << chip->width();
+    const QPointF chipEnd = chip->mapToItem(row, QPointF(chip->width(), 0));
+    EXPECT_LE(chipEnd.x(), row->width()) << "the chip runs past the row";
 }
 
 } // namespace team_repository_test

@@ -118,7 +118,7 @@ SettingsPageFrame {
                     spacing: 12
                     DesignImagePreview { width: 96; height: 96; url: ctl.logoUrl; loadable: ctl.loadableUrl(ctl.logoUrl); emptyText: qsTr("auto.no_logo") }
                     ColumnLayout {
-                        Button { enabled: ctl.uploadingKey !== "logo"; text: ctl.uploadingKey === "logo" ? qsTr("auto.uploading") : qsTr("auto.upload_logo"); onClicked: ctl.uploadLogo() }
+                        Button { enabled: ctl.canManage && ctl.uploadingKey !== "logo"; text: ctl.uploadingKey === "logo" ? qsTr("auto.uploading") : qsTr("auto.upload_logo"); onClicked: ctl.uploadLogo() }
                         Button { visible: ctl.logoUrl.length > 0; flat: true; Material.foreground: AppColors.destructive; text: qsTr("auto.remove"); onClicked: ctl.removeLogo() }
                     }
                 }
@@ -239,7 +239,7 @@ SettingsPageFrame {
                                 DesignImagePreview { Layout.fillWidth: true; height: 90; crop: true; url: slide.modelData.imageUrl; loadable: ctl.loadableUrl(slide.modelData.imageUrl); emptyText: qsTr("auto.no_image") }
                                 Button {
                                     readonly property string key: "slide-" + slide.modelData.key
-                                    enabled: ctl.uploadingKey !== key
+                                    enabled: ctl.canManage && ctl.uploadingKey !== key
                                     text: ctl.uploadingKey === key ? qsTr("auto.uploading") : qsTr("auto.upload_image")
                                     onClicked: ctl.uploadSlideImage(slide.modelData.key)
                                 }

@@ -1,5 +1,7 @@
 #include "features/settings/providers/data_pages_controllers.h"
 
+#include "core/utils/fmt.h"
+
 #include "core/access/access_control_provider.h"
 #include "core/auth/auth_service.h"
 #include "core/auth/token_store.h"
@@ -76,22 +78,23 @@ QVariantMap DataImportController::cardMap(const QString& key, const Card& c) con
     QStringList failures, extra;
     if (c.outcome) {
         const ImportOutcome& o = *c.outcome;
-        summary = t(u"auto.import_summary"_s, {{u"total"_s, QString::number(o.total)}, {u"imported"_s, QString::number(o.imported)},
-            {u"skipped"_s, QString::number(o.skipped)}, {u"failed"_s, QString::number(o.failed)}});
+        // Counts in the page's digits, grouped as every count is; a row number as it is.
+        summary = t(u"auto.import_summary"_s, {{u"total"_s, Fmt::count(o.total)}, {u"imported"_s, Fmt::count(o.imported)},
+            {u"skipped"_s, Fmt::count(o.skipped)}, {u"failed"_s, Fmt::count(o.failed)}});
         if (o.repaired > 0)
-            repaired = t(u"auto.import_repaired_count"_s, {{u"repaired"_s, QString::number(o.repaired)}});
+            repaired = t(u"auto.import_repaired_count"_s, {{u"repaired"_s, Fmt::count(o.repaired)}});
         for (const ImportFailure& f : o.failures.mid(0, kFailuresShown))
-            failures << t(u"auto.import_row_failure"_s, {{u"row"_s, QString::number(f.row)}, {u"name"_s, f.name}, {u"reason"_s, f.reason}});
+            failures << t(u"auto.import_row_failure"_s, {{u"row"_s, f.row}, {u"name"_s, f.name}, {u"reason"_s, f.reason}});
     }
     if (c.opening) {
         summary = t(u"auto.opening_balance_import_summary"_s,
-            {{u"lines"_s, QString::number(c.opening->linesImported)}, {u"total"_s, QString::number(c.opening->total)}});
+            {{u"lines"_s, Fmt::count(c.opening->linesImported)}, {u"total"_s, Fmt::count(c.opening->total)}});
         if (!c.opening->skippedUnknownCodes.isEmpty())
             extra << t(u"auto.opening_balance_unknown_codes"_s, {{u"codes"_s, c.opening->skippedUnknownCodes.join(u", "_s)}});
     }
     if (c.tally)
         summary = t(u"auto.tally_import_summary"_s,
-            {{u"contacts"_s, QString::number(c.tally->contacts)}, {u"products"_s, QString::number(c.tally->products)}});
+            {{u"contacts"_s, Fmt::count(c.tally->contacts)}, {u"products"_s, Fmt::count(c.tally->products)}});
     m.insert(u"hasResult"_s, c.outcome || c.opening || c.tally);
     m.insert(u"summary"_s, summary);
     m.insert(u"repaired"_s, repaired);

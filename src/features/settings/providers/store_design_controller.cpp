@@ -286,6 +286,9 @@ void StoreDesignController::uploadSlideImage(int slideKey)
 
 QCoro::Task<void> StoreDesignController::pickAndUpload(QString uploadKey)
 {
+    // Refused before a file is asked for: the upload is a write, as the save is.
+    if (refuseChange())
+        co_return;
     QPointer<StoreDesignController> guard(this);
     const auto path = co_await Platform::fileDialogs().openFile(
         t(u"auto.upload_image"_s), {t(u"auto.image_files"_s) + u" (*.jpg *.jpeg *.png *.webp)"_s});
@@ -296,6 +299,9 @@ QCoro::Task<void> StoreDesignController::pickAndUpload(QString uploadKey)
 
 QCoro::Task<void> StoreDesignController::uploadPath(QString uploadKey, QString path)
 {
+    // An image goes to the store's media only for a design its uploader may save.
+    if (refuseChange())
+        co_return;
     m_uploading = uploadKey;
     ++m_uploadsRunning;
     emit stateChanged();

@@ -25,9 +25,14 @@ bool StorePageController::canManage() const
     return AccessControlProvider::instance().can(u"settings.manage"_s);
 }
 
+bool StorePageController::refuseChange()
+{
+    return refuseWithout(u"settings.manage"_s);
+}
+
 bool StorePageController::refuseSave()
 {
-    if (refuseWithout(u"settings.manage"_s))
+    if (refuseChange())
         return true;
     if (!m_loaded) {
         showError(t(u"auto.load_first_then_save"_s));

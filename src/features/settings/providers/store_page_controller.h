@@ -20,6 +20,7 @@ class StorePageController : public FormController {
     Q_PROPERTY(bool loading READ loading NOTIFY stateChanged)
     Q_PROPERTY(bool loaded READ loaded NOTIFY stateChanged)
     Q_PROPERTY(QString loadError READ loadError NOTIFY stateChanged)
+    Q_PROPERTY(bool canManage READ canManage NOTIFY stateChanged)
 public:
     bool loading() const { return m_load.loading; }
     bool loaded() const { return m_loaded; }
@@ -43,6 +44,9 @@ protected:
     // True, with the reason shown, when the user lacks "settings.manage" or the record
     // has not loaded.
     bool refuseSave();
+    // True, with the reason shown, when the user lacks "settings.manage": a write of the
+    // page other than its save (an image sent up for it) is refused as the save is.
+    bool refuseChange();
 
     LoadSlot m_load;
     bool m_loaded = false;

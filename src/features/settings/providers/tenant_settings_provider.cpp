@@ -15,7 +15,10 @@ namespace tenant_settings_provider {
 
 RemoteValueCache& cache()
 {
-    static RemoteValueCache c(RemoteValueCache::Keep::Kept, [](QString) -> QCoro::Task<QVariant> {
+    // Released with the last page that watches it: a page opened later reads the server
+    // afresh. A copy kept from an earlier page would fill its form with what was changed
+    // elsewhere since (another computer, the web), and its save would put that back.
+    static RemoteValueCache c(RemoteValueCache::Keep::ReleasedWhenUnwatched, [](QString) -> QCoro::Task<QVariant> {
         const QJsonObject document = co_await fetchTenantSettings();
         co_return QVariant::fromValue(document);
     });

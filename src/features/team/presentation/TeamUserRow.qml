@@ -46,9 +46,21 @@ ItemDelegate {
             visible: (row.user.displayRole || "").length > 0
             radius: 10
             color: AppColors.border
+            // A long role name is cut, not the user's name: the chip keeps to its share
+            // of the narrow list.
+            Layout.maximumWidth: Math.max(48, Math.round(row.availableWidth * 0.4))
             implicitWidth: chip.implicitWidth + 16
             implicitHeight: chip.implicitHeight + 6
-            Text { textFormat: Text.PlainText; id: chip; anchors.centerIn: parent; text: row.user.displayRole || ""; font.pixelSize: AppTheme.captionSize; color: AppColors.foreground }
+            Text {
+                textFormat: Text.PlainText
+                id: chip
+                anchors.centerIn: parent
+                width: Math.min(implicitWidth, parent.width - 16)
+                elide: Text.ElideRight
+                text: row.user.displayRole || ""
+                font.pixelSize: AppTheme.captionSize
+                color: AppColors.foreground
+            }
         }
     }
 }

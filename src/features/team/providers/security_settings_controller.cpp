@@ -210,8 +210,41 @@ QCoro::Task<bool> SecuritySettingsController::lockWrite(QCoro::Task<> write, boo
     co_return true;
 }
 
+QCoro::Task<bool> SecuritySettingsController::noPinYet()
+{
+    // Read from the store itself, not from the page: a page that opened while the store
+    // could not be read shows no PIN, and a new one over the PIN that is there would be a
+    // change without the proof of the current one.
+    QPointer guard{this};
+    std::optional<bool> set;
+    bool biometric = false;
+    try {
+        set = co_await AppLock::isPinSet();
+        if (*set)
+            biometric = co_await AppLock::isBiometricEnabled();
+    } catch (...) {
+    }
+    if (!guard)
+        co_return false;
+    if (set && !*set)
+        co_return true;
+    if (!set) {
+        showError(t(u"auth_keyring.store_failed"_s));
+        co_return false;
+    }
+    m_pinSet = true;
+    m_biometricOn = biometric && m_biometricAvailable;
+    emit stateChanged();
+    showError(t(u"auto.pin_already_set"_s));
+    co_return false;
+}
+
 QCoro::Task<> SecuritySettingsController::enableLockAsync(QString pin, bool change)
 {
+    if (!change && !co_await noPinYet()) {
+        pin.clear();
+        co_return;
+    }
     // Only the credential store can refuse a new PIN.
     const bool ok = co_await lockWrite(AppLock::setPin(pin));
     pin.clear();

@@ -69,6 +69,9 @@ private:
     QCoro::Task<> confirmCodeAsync(QString mode, QString code);
     QCoro::Task<> resetAsync(QString email);
     QCoro::Task<> enableLockAsync(QString pin, bool change);
+    // True when the lock store holds no PIN yet; otherwise the page is told of the PIN
+    // that is there (or of a store that cannot be read) and the refusal shown.
+    QCoro::Task<bool> noPinYet();
     QCoro::Task<> disableLockAsync();
     QCoro::Task<> biometricAsync(bool on);
     // Stores the fingerprint switch: true once stored and shown. A refusal of the

@@ -2,6 +2,7 @@
 
 #include "core/access/access_control_provider.h"
 #include "core/access/session_profile_store.h"
+#include "core/database/scope_ticket.h"
 #include "core/l10n/localization.h"
 #include "core/l10n/page_name.h"
 #include "core/utils/fmt.h"
@@ -192,6 +193,9 @@ QCoro::Task<> TeamListController::loadList(Read read, Rows& into, QString (*word
 
 TeamUsersController::TeamUsersController(QObject* parent) : TeamListController(parent)
 {
+    // Which row is the signed-in user's own follows the grant: one that comes while the
+    // page is open (or names another user) has the rows read again.
+    connect(this, &TeamListController::accessChanged, this, &TeamListController::listChanged);
     reload();
     reloadRoles();
 }
@@ -376,12 +380,18 @@ QCoro::Task<> TeamRolesController::saveAsync(QString roleId, QString name, QStri
             else
                 co_await m_repository.updateRole(roleId, english, nameBn.trimmed(), permissions);
         },
-        {.wordFailure = messageOf, .done = [this, roleId] {
-             reloadRoles();
-             // The signed-in user's own permissions follow a change of their role.
-             SessionProfileStore::refresh();
-             emit roleSaved(roleId.isEmpty());
-         }});
+        {.wordFailure = messageOf,
+            // The signed-in user's own permissions follow a change of their role, also
+            // when the page closed before the answer came; not once the session that
+            // saved it has ended (the refresh reads the session it starts under).
+            .afterSuccess = [session = ScopeTicket()] {
+                if (session.holds())
+                    SessionProfileStore::refresh();
+            },
+            .done = [this, roleId] {
+                reloadRoles();
+                emit roleSaved(roleId.isEmpty());
+            }});
 }
 
 QVariantMap TeamRolesController::deleteQuestion(const QString& roleId) const
