@@ -200,7 +200,7 @@ TEST_F(SecuritySettingsTest, ANewPinIsNotSetOverOneThatIsThere)
         EXPECT_EQ(c.pinSet(), !k.unreadableAtOpening);
         QSignalSpy notices(&c, &FormController::notice);
         c.enableLock(u"5678"_s);
-        ASSERT_TRUE(waitUntil([&] { return notices.count() > 0; }, 3000));
+        ASSERT_TRUE(waitUntil([&] { return notices.count() > 0; }));
         spin(100);
         EXPECT_EQ(notices.at(0).at(1).toString(), u"error"_s);
         EXPECT_TRUE(run(AppLock::verifyPin(u"1234"_s)).value.value_or(false)) << "the PIN was changed without its proof";
