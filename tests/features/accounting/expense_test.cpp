@@ -1,6 +1,7 @@
 // Expenses against the stand-in server on a real encrypted file: the offline record and
 // its push, deletes before and after the push, a failing outbox write, the accounts
 // named at push time, the report's day bounds, the summary and the pickers.
+#include "core/database/scope_ticket.h"
 #include "core/l10n/localization.h"
 #include "core/utils/fmt.h"
 #include "features/accounting/data/expense_repository.h"
@@ -296,6 +297,32 @@ TEST_F(ExpenseTest, ListRowsShowPayeeAsStoredAndTheFailingDeleteIsReported)
     EXPECT_EQ(notice.at(0).at(1).toString(), u"error"_s);
     EXPECT_TRUE(notice.at(0).at(0).toString().contains(u"locked"_s));
     EXPECT_EQ(value(u"SELECT count(*) FROM expenses"_s).toInt(), 2);
+}
+
+// The delete dialog holds a local id of the file the list was read from: confirmed after
+// that file was put away (a switch, a reset that left the page open), it names another
+// expense there, or none, and deletes nothing; only the expense it opened on goes.
+TEST_F(ExpenseTest, ADeleteConfirmedAfterTheFileChangedDeletesNothing)
+{
+    const qint64 a = record(100, QDateTime(QDate(2025, 3, 5), QTime(9, 0)));
+    const qint64 b = record(200, QDateTime(QDate(2025, 3, 5), QTime(10, 0)));
+    ExpenseListController list;
+    ASSERT_TRUE(test::spinUntil([&] { return list.count() == 2; }));
+    const auto stored = [&](qint64 id) { return value(u"SELECT count(*) FROM expenses WHERE id = ?"_s, {id}).toInt(); };
+    list.pickForDelete(a);
+    ScopeTicket::endScope();
+    list.deleteExpense(a);
+    test::spinFor(50);
+    EXPECT_EQ(stored(a), 1);
+    list.deleteExpense(a); // no dialog was opened for it
+    list.pickForDelete(a);
+    list.deleteExpense(b); // not the expense the dialog opened on
+    test::spinFor(50);
+    EXPECT_EQ(stored(b), 1);
+    list.pickForDelete(b);
+    list.deleteExpense(b);
+    ASSERT_TRUE(test::spinUntil([&] { return stored(b) == 0; }));
+    EXPECT_EQ(stored(a), 1);
 }
 
 }} // namespace brovan::expense_test

@@ -1,6 +1,7 @@
 // Recurring bills against the stand-in server on a real encrypted file: the template's
 // payload, a switch and a delete made before the first push, a customer that reaches
 // the server later, the edit round trip of the switch, and the list and form rules.
+#include "core/database/scope_ticket.h"
 #include "core/l10n/localization.h"
 #include "core/utils/fmt.h"
 #include "features/accounting/data/recurring_invoice_repository.h"
@@ -242,5 +243,34 @@ INSTANTIATE_TEST_SUITE_P(Cases, RecurringFormTest,
         TemplateCase{"bengali_digits", "Rent", true, "৫০০০", "১২", "৩", "", 12, 3},
         TemplateCase{"fraction_day", "Rent", true, "5000", "2.5", "7", "", 1, 7}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The delete dialog holds a local id of the file the list was read from: confirmed after
+// that file was put away, it names another template there, or none, and deletes nothing;
+// only the template it opened on goes.
+TEST_F(RecurringInvoiceTest, ADeleteConfirmedAfterTheFileChangedDeletesNothing)
+{
+    const qint64 karim = customer(u"Karim"_s, u"cus-9"_s);
+    const qint64 a = test::wait(repo().create(rent(karim)));
+    const qint64 b = test::wait(repo().create(rent(karim)));
+    RecurringInvoiceListController list;
+    ASSERT_TRUE(test::spinUntil([&] { return list.count() == 2; }));
+    const auto stored = [&](qint64 id) {
+        return value(u"SELECT count(*) FROM recurring_invoices WHERE id = ?"_s, {id}).toInt();
+    };
+    list.pickForDelete(a);
+    ScopeTicket::endScope();
+    list.deleteTemplate(a);
+    test::spinFor(50);
+    EXPECT_EQ(stored(a), 1);
+    list.deleteTemplate(a); // no dialog was opened for it
+    list.pickForDelete(a);
+    list.deleteTemplate(b); // not the template the dialog opened on
+    test::spinFor(50);
+    EXPECT_EQ(stored(b), 1);
+    list.pickForDelete(b);
+    list.deleteTemplate(b);
+    ASSERT_TRUE(test::spinUntil([&] { return stored(b) == 0; }));
+    EXPECT_EQ(stored(a), 1);
+}
 
 }} // namespace brovan::recurring_invoice_test

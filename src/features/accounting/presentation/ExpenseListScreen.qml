@@ -220,6 +220,7 @@ Page {
                                     onTapped: {
                                         confirm.expenseId = cell.rowData.id
                                         confirm.detail = ctl.confirmText(cell.rowData.id)
+                                        ctl.pickForDelete(cell.rowData.id)
                                         confirm.open()
                                     }
                                 }

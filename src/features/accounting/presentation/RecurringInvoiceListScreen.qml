@@ -113,6 +113,7 @@ Page {
                                     onPressAndHold: {
                                         confirm.templateId = rowItem.rowData.id
                                         confirm.name = rowItem.rowData.name
+                                        ctl.pickForDelete(rowItem.rowData.id)
                                         confirm.open()
                                     }
                                 }
@@ -178,6 +179,7 @@ Page {
                                         onClicked: {
                                             confirm.templateId = rowItem.rowData.id
                                             confirm.name = rowItem.rowData.name
+                                            ctl.pickForDelete(rowItem.rowData.id)
                                             confirm.open()
                                         }
                                     }

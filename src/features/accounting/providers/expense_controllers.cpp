@@ -90,9 +90,16 @@ QVariantMap ExpenseListController::scanReceiptScreen() const
         ScreenSpec{u"ReceiptScanScreen"_s, {}}, t(u"auto.scan_receipt"_s), t(u"auto.scan_receipt"_s));
 }
 
+void ExpenseListController::pickForDelete(qint64 id)
+{
+    m_deletePick.pick(id);
+}
+
 void ExpenseListController::deleteExpense(qint64 id)
 {
-    deleteExpenseAsync(id);
+    // Confirmed after a switch or a reset: the id now names another company's expense, or none.
+    if (m_deletePick.take(id))
+        deleteExpenseAsync(id);
 }
 
 QCoro::Task<bool> ExpenseListController::deleteExpenseAsync(qint64 id)
