@@ -1,6 +1,7 @@
 // Expenses against the stand-in server on a real encrypted file: the offline record and
 // its push, deletes before and after the push, a failing outbox write, the accounts
 // named at push time, the report's day bounds, the summary and the pickers.
+#include "core/database/db_epoch.h"
 #include "core/database/scope_ticket.h"
 #include "core/l10n/localization.h"
 #include "core/utils/fmt.h"
@@ -323,6 +324,29 @@ TEST_F(ExpenseTest, ADeleteConfirmedAfterTheFileChangedDeletesNothing)
     list.deleteExpense(b);
     ASSERT_TRUE(test::spinUntil([&] { return stored(b) == 0; }));
     EXPECT_EQ(stored(a), 1);
+}
+
+// The chosen accounts are local ids of the file the form was filled in: once another
+// company's file is open (a switch, a reset) those ids name other accounts there, so the
+// choices go and a press records nothing until accounts of the open file are chosen.
+TEST_F(ExpenseTest, AnotherFileEmptiesTheChosenAccounts)
+{
+    ExpenseFormController form;
+    ASSERT_TRUE(test::spinUntil([&] { return form.categories().size() == 1 && form.paymentAccounts().size() == 1; }));
+    form.setCategoryId(rent.id);
+    form.setPaymentAccountId(cash.id);
+    form.setProperty("amount", u"100"_s);
+    QSignalSpy choice(&form, &AccountEntryFormController::choiceChanged);
+    DbEpoch::advance();
+    EXPECT_EQ(form.categoryId(), 0);
+    EXPECT_EQ(form.paymentAccountId(), 0);
+    EXPECT_GE(choice.size(), 1);
+    QSignalSpy notice(&form, &FormController::notice);
+    EXPECT_FALSE(test::wait(form.saveAsync()));
+    ASSERT_EQ(notice.size(), 1);
+    EXPECT_EQ(notice.at(0).at(0).toString(), Localization::instance().t(u"auto.select_category_and_payment_account"_s));
+    EXPECT_EQ(value(u"SELECT count(*) FROM expenses"_s).toInt(), 0);
+    EXPECT_TRUE(queue().empty());
 }
 
 }} // namespace brovan::expense_test

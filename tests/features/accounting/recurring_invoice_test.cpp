@@ -1,6 +1,7 @@
 // Recurring bills against the stand-in server on a real encrypted file: the template's
 // payload, a switch and a delete made before the first push, a customer that reaches
 // the server later, the edit round trip of the switch, and the list and form rules.
+#include "core/database/db_epoch.h"
 #include "core/database/scope_ticket.h"
 #include "core/l10n/localization.h"
 #include "core/utils/fmt.h"
@@ -271,6 +272,27 @@ TEST_F(RecurringInvoiceTest, ADeleteConfirmedAfterTheFileChangedDeletesNothing)
     list.deleteTemplate(b);
     ASSERT_TRUE(test::spinUntil([&] { return stored(b) == 0; }));
     EXPECT_EQ(stored(a), 1);
+}
+
+// The chosen customer is a local id of the file the form was filled in: once another
+// company's file is open (a switch, a reset) that id names another customer there, so the
+// choice goes and a press saves no template for whoever carries that id.
+TEST_F(RecurringInvoiceTest, AnotherFileEmptiesTheChosenCustomer)
+{
+    const qint64 karim = customer(u"Karim"_s, u"cus-9"_s);
+    RecurringInvoiceFormController form;
+    form.setProperty("name", u"Rent"_s);
+    form.setCustomerId(karim);
+    form.setProperty("amount", u"5000"_s);
+    QSignalSpy choice(&form, &RecurringInvoiceFormController::choiceChanged);
+    DbEpoch::advance();
+    EXPECT_EQ(form.customerId(), 0);
+    EXPECT_EQ(choice.size(), 1);
+    QSignalSpy notice(&form, &FormController::notice);
+    EXPECT_FALSE(test::wait(form.saveAsync()));
+    ASSERT_EQ(notice.size(), 1);
+    EXPECT_EQ(notice.at(0).at(0).toString(), Localization::instance().t(u"auto.select_customer"_s));
+    EXPECT_EQ(value(u"SELECT count(*) FROM recurring_invoices"_s).toInt(), 0);
 }
 
 }} // namespace brovan::recurring_invoice_test

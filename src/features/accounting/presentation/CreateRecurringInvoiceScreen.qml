@@ -17,6 +17,8 @@ Page {
         objectName: "formController"
         onNotice: (text, kind) => Snacks.show(text, kind)
         onSaved: if (page.StackView.view && page.StackView.view.depth > 1) page.StackView.view.pop()
+        // A choice the controller let go (another company's file) is no longer shown.
+        onChoiceChanged: if (ctl.customerId <= 0) page.customer = null
     }
 
     component FieldLabel: Text {

@@ -1,6 +1,7 @@
 #include "features/accounting/providers/recurring_invoice_controllers.h"
 
 #include "core/access/access_control_provider.h"
+#include "core/database/db_epoch.h"
 #include "core/navigation/menu_registry.h"
 #include "core/sync/status/sync_controller.h"
 #include "core/sync/sync_provider.h"
@@ -114,6 +115,13 @@ RecurringInvoiceFormController::RecurringInvoiceFormController(QObject* parent) 
     m_start = Platform::clock().now();
     connect(&AccessControlProvider::instance(), &AccessControlProvider::changed, this,
         &RecurringInvoiceFormController::accessChanged);
+    // The customer is a local id, which names another customer (or none) in another
+    // company's file, or in this one emptied and pulled again: the choice goes, so no
+    // press bills whoever carries that id there.
+    connect(&DbEpoch::instance(), &DbEpoch::advanced, this, [this] {
+        m_customerId = 0;
+        emit choiceChanged();
+    });
 }
 
 bool RecurringInvoiceFormController::canCreate() const
