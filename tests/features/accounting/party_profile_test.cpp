@@ -12,6 +12,7 @@
 #include "features/accounting/providers/finance_online_providers.h"
 #include "features/accounting/providers/party_dues_provider.h"
 #include "features/accounting/providers/party_profile_controller.h"
+#include "core/database/db_epoch.h"
 #include "core/l10n/localization.h"
 #include "core/utils/fmt.h"
 #include "features/sales/providers/cart_notifier.h"
@@ -385,6 +386,45 @@ TEST_F(PartyProfileScreenTest, FollowsLocalWritesAndShowsTheOpenedRowUntilTheLis
     ASSERT_EQ(platform->urls->opened.size(), 2);
     EXPECT_EQ(platform->urls->opened[0], QUrl(u"tel:01711000000"_s));
     EXPECT_TRUE(platform->urls->opened[1].toString().startsWith(u"https://wa.me/8801711000000?text="_s));
+}
+
+// The page was opened on a local id of the file it was listed from. Another file (a
+// switch, a reset that emptied this one and pulled it again) gives that id to someone
+// else: the page then follows its contact by the server id, and a contact the server
+// does not know is shown with nobody's documents rather than another party's.
+TEST_F(PartyProfileScreenTest, AnotherFileShowsTheSameContactByItsServerIdNeverWhoeverHasItsId)
+{
+    const qint64 karim = contact(u"customer"_s, 0, u"cus-1"_s);
+    const qint64 local = exec(u"INSERT INTO customers (name, contact_type, opening_balance) VALUES ('Jamal', 'customer', 0)"_s);
+    exec(u"INSERT INTO invoices (customer_id, invoice_number, sub_total, grand_total, paid_amount, status) "
+         "VALUES (?, 'INV-K', 1000, 1000, 0, 'unpaid')"_s,
+        {karim});
+    auto ctl = open(u"customer"_s, rowOf(karim));
+    auto unsent = open(u"customer"_s, rowOf(local));
+    ASSERT_TRUE(test::spinUntil([&] { return ctl->figures().count == 1; }));
+
+    // The file emptied and pulled again: Karim comes back under another id, and his old
+    // one (and Jamal's) now belong to Rahim, who has an invoice of his own.
+    exec(u"DELETE FROM invoices"_s);
+    exec(u"DELETE FROM customers"_s);
+    exec(u"INSERT INTO customers (id, name, contact_type, opening_balance, remote_id) VALUES (?, 'Rahim', 'customer', 0, 'cus-2')"_s,
+        {karim});
+    exec(u"INSERT INTO customers (id, name, contact_type, opening_balance, remote_id) VALUES (?, 'Rahim 2', 'customer', 0, 'cus-3')"_s,
+        {local});
+    const qint64 back = exec(u"INSERT INTO customers (name, contact_type, opening_balance, remote_id) VALUES ('Karim', 'customer', 0, 'cus-1')"_s);
+    exec(u"INSERT INTO invoices (customer_id, invoice_number, sub_total, grand_total, paid_amount, status) "
+         "VALUES (?, 'INV-R', 700, 700, 0, 'unpaid'), (?, 'INV-R2', 400, 400, 0, 'unpaid'), (?, 'INV-K2', 250, 250, 0, 'unpaid')"_s,
+        {karim, local, back});
+    DbEpoch::advance();
+    ASSERT_TRUE(test::spinUntil([&] { return ctl->contactId() == back; }));
+    ASSERT_TRUE(test::spinUntil([&] { return ctl->figures().count == 1 && std::abs(ctl->figures().total - 250) < 1e-9; }))
+        << ctl->figures().total;
+    EXPECT_EQ(ctl->name(), u"Karim"_s);
+    test::spinFor(50);
+    EXPECT_EQ(unsent->name(), u"Jamal"_s);
+    EXPECT_EQ(unsent->figures().count, 0);
+    EXPECT_EQ(unsent->documents()->rowCount(), 0);
+    EXPECT_NE(unsent->contactId(), local);
 }
 
 // The statement on A4 in either language: the party, its phone, the period of its lines,

@@ -3,6 +3,7 @@
 #include "core/access/access_control_provider.h"
 #include "core/database/app_settings_stream.h"
 #include "core/database/database_provider.h"
+#include "core/database/db_epoch.h"
 #include "core/export/export_exception.h"
 #include "core/export/report_exporter.h"
 #include "core/l10n/localization.h"
@@ -151,6 +152,14 @@ PartyProfileController::PartyProfileController(QObject* parent)
     });
     connect(&AccessControlProvider::instance(), &AccessControlProvider::changed, this,
         &PartyProfileController::accessChanged);
+    // Another company's file, or this one emptied and pulled again: the local id the page
+    // was opened with names another party there (or none). From now on the contact is the
+    // row with its server id; one the server does not know is nobody's there.
+    connect(&DbEpoch::instance(), &DbEpoch::advanced, this, [this] {
+        m_byServerId = true;
+        if (m_started)
+            rebuild();
+    });
 }
 
 PartyProfileController::~PartyProfileController() = default;
@@ -210,13 +219,16 @@ void PartyProfileController::rebuild()
 {
     // The live row of the contact once the list has it; the row opened with until then.
     const Customer* live = nullptr;
-    if (m_src->contacts)
+    const QString serverId = m_openedRow.remoteId.value_or(QString());
+    if (m_src->contacts && (!m_byServerId || !serverId.isEmpty()))
         for (const Customer& c : m_src->contacts->rows())
-            if (c.id == m_openedRow.id) {
+            if (m_byServerId ? c.remoteId.value_or(QString()) == serverId : c.id == m_openedRow.id) {
                 live = &c;
                 break;
             }
-    const Customer shown = live ? *live : m_openedRow;
+    Customer shown = live ? *live : m_openedRow;
+    if (!live && m_byServerId)
+        shown.id = 0; // no row of this file: no document or payment of anyone here is its
     const bool contactMoved = !(shown == m_contact);
     m_contact = shown;
 

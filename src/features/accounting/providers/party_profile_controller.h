@@ -218,6 +218,9 @@ private:
     QVariantMap m_opened;
     Customer m_openedRow;
     Customer m_contact;
+    // The file the page was opened on was put away (a switch, a reset): its local id
+    // names someone else now, so the contact is found by its server id.
+    bool m_byServerId = false;
     int m_tab = 0;
     ProfileFigures m_figures;
     std::vector<ProfileEntry> m_localEntries;
