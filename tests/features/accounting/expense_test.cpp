@@ -1,8 +1,6 @@
 // Expenses against the stand-in server on a real encrypted file: the offline record and
 // its push, deletes before and after the push, a failing outbox write, the accounts
 // named at push time, the report's day bounds, the summary and the pickers.
-#include "core/database/db_epoch.h"
-#include "core/database/scope_ticket.h"
 #include "core/l10n/localization.h"
 #include "core/utils/fmt.h"
 #include "features/accounting/data/expense_repository.h"
@@ -309,21 +307,8 @@ TEST_F(ExpenseTest, ADeleteConfirmedAfterTheFileChangedDeletesNothing)
     const qint64 b = record(200, QDateTime(QDate(2025, 3, 5), QTime(10, 0)));
     ExpenseListController list;
     ASSERT_TRUE(test::spinUntil([&] { return list.count() == 2; }));
-    const auto stored = [&](qint64 id) { return value(u"SELECT count(*) FROM expenses WHERE id = ?"_s, {id}).toInt(); };
-    list.pickForDelete(a);
-    ScopeTicket::endScope();
-    list.deleteExpense(a);
-    test::spinFor(50);
-    EXPECT_EQ(stored(a), 1);
-    list.deleteExpense(a); // no dialog was opened for it
-    list.pickForDelete(a);
-    list.deleteExpense(b); // not the expense the dialog opened on
-    test::spinFor(50);
-    EXPECT_EQ(stored(b), 1);
-    list.pickForDelete(b);
-    list.deleteExpense(b);
-    ASSERT_TRUE(test::spinUntil([&] { return stored(b) == 0; }));
-    EXPECT_EQ(stored(a), 1);
+    expectOnlyThePickedRowDeleted(
+        u"expenses"_s, a, b, [&](qint64 id) { list.pickForDelete(id); }, [&](qint64 id) { list.deleteExpense(id); });
 }
 
 // The chosen accounts are local ids of the file the form was filled in: once another
@@ -336,15 +321,9 @@ TEST_F(ExpenseTest, AnotherFileEmptiesTheChosenAccounts)
     form.setCategoryId(rent.id);
     form.setPaymentAccountId(cash.id);
     form.setProperty("amount", u"100"_s);
-    QSignalSpy choice(&form, &AccountEntryFormController::choiceChanged);
-    DbEpoch::advance();
+    expectAnotherFileEmptiesTheChoice(form, u"auto.select_category_and_payment_account"_s);
     EXPECT_EQ(form.categoryId(), 0);
     EXPECT_EQ(form.paymentAccountId(), 0);
-    EXPECT_GE(choice.size(), 1);
-    QSignalSpy notice(&form, &FormController::notice);
-    EXPECT_FALSE(test::wait(form.saveAsync()));
-    ASSERT_EQ(notice.size(), 1);
-    EXPECT_EQ(notice.at(0).at(0).toString(), Localization::instance().t(u"auto.select_category_and_payment_account"_s));
     EXPECT_EQ(value(u"SELECT count(*) FROM expenses"_s).toInt(), 0);
     EXPECT_TRUE(queue().empty());
 }

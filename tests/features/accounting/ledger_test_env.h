@@ -4,10 +4,16 @@
 // file (installed as the process-wide one), the loopback stand-in server, and the
 // accounting area's push hooks installed as start-up installs them.
 #include "core/database/generated/ledger.g.h"
+#include "core/database/db_epoch.h"
+#include "core/database/scope_ticket.h"
+#include "core/l10n/localization.h"
+#include "core/ui/form_controller.h"
 #include "core/sync/status/sync_controller.h"
 #include "core/sync/sync_provider.h"
 #include "features/accounting/data/expense_sync.h"
 #include "features/inventory/catalogue_test_env.h"
+
+#include <QSignalSpy>
 
 namespace brovan::test {
 
@@ -44,6 +50,43 @@ protected:
         }));
     }
     SyncResult pushAll() { return wait(service->processPendingQueue(false)); }
+    // Another company's file (a switch, a reset) lets a form's chosen local ids go, told by
+    // `choiceChanged`: a press then saves nothing and says the choice is missing (`refusal`).
+    template <class Form>
+    void expectAnotherFileEmptiesTheChoice(Form& form, const QString& refusal)
+    {
+        QSignalSpy choice(&form, &Form::choiceChanged);
+        DbEpoch::advance();
+        EXPECT_EQ(choice.size(), 1);
+        QSignalSpy notice(&form, &FormController::notice);
+        EXPECT_FALSE(wait(form.saveAsync()));
+        ASSERT_EQ(notice.size(), 1);
+        EXPECT_EQ(notice.at(0).at(0).toString(), Localization::instance().t(refusal));
+    }
+    // A list's delete dialog over rows `a` and `b` of `table`: `pick` opens it on a row,
+    // `confirm` is its delete button. Confirmed after the file was put away, without a
+    // dialog, or for another row than the one it opened on, nothing goes; only `b`, picked
+    // and confirmed in the open file, is deleted.
+    template <class Pick, class Confirm>
+    void expectOnlyThePickedRowDeleted(const QString& table, qint64 a, qint64 b, Pick pick, Confirm confirm)
+    {
+        const auto stored = [&](qint64 id) {
+            return value(QStringLiteral("SELECT count(*) FROM %1 WHERE id = ?").arg(table), {id}).toInt();
+        };
+        pick(a);
+        ScopeTicket::endScope();
+        confirm(a);
+        confirm(a); // no dialog open any more
+        pick(a);
+        confirm(b);
+        spinFor(50);
+        EXPECT_EQ(stored(a), 1);
+        EXPECT_EQ(stored(b), 1);
+        pick(b);
+        confirm(b);
+        ASSERT_TRUE(spinUntil([&] { return stored(b) == 0; }));
+        EXPECT_EQ(stored(a), 1);
+    }
     std::vector<SyncQueue> unsent()
     {
         return wait(database->select(database->syncQueues(), QStringLiteral("WHERE is_synced = 0 ORDER BY id")));

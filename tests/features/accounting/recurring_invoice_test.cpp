@@ -1,8 +1,6 @@
 // Recurring bills against the stand-in server on a real encrypted file: the template's
 // payload, a switch and a delete made before the first push, a customer that reaches
 // the server later, the edit round trip of the switch, and the list and form rules.
-#include "core/database/db_epoch.h"
-#include "core/database/scope_ticket.h"
 #include "core/l10n/localization.h"
 #include "core/utils/fmt.h"
 #include "features/accounting/data/recurring_invoice_repository.h"
@@ -255,23 +253,8 @@ TEST_F(RecurringInvoiceTest, ADeleteConfirmedAfterTheFileChangedDeletesNothing)
     const qint64 b = test::wait(repo().create(rent(karim)));
     RecurringInvoiceListController list;
     ASSERT_TRUE(test::spinUntil([&] { return list.count() == 2; }));
-    const auto stored = [&](qint64 id) {
-        return value(u"SELECT count(*) FROM recurring_invoices WHERE id = ?"_s, {id}).toInt();
-    };
-    list.pickForDelete(a);
-    ScopeTicket::endScope();
-    list.deleteTemplate(a);
-    test::spinFor(50);
-    EXPECT_EQ(stored(a), 1);
-    list.deleteTemplate(a); // no dialog was opened for it
-    list.pickForDelete(a);
-    list.deleteTemplate(b); // not the template the dialog opened on
-    test::spinFor(50);
-    EXPECT_EQ(stored(b), 1);
-    list.pickForDelete(b);
-    list.deleteTemplate(b);
-    ASSERT_TRUE(test::spinUntil([&] { return stored(b) == 0; }));
-    EXPECT_EQ(stored(a), 1);
+    expectOnlyThePickedRowDeleted(u"recurring_invoices"_s, a, b, [&](qint64 id) { list.pickForDelete(id); },
+        [&](qint64 id) { list.deleteTemplate(id); });
 }
 
 // The chosen customer is a local id of the file the form was filled in: once another
@@ -284,14 +267,8 @@ TEST_F(RecurringInvoiceTest, AnotherFileEmptiesTheChosenCustomer)
     form.setProperty("name", u"Rent"_s);
     form.setCustomerId(karim);
     form.setProperty("amount", u"5000"_s);
-    QSignalSpy choice(&form, &RecurringInvoiceFormController::choiceChanged);
-    DbEpoch::advance();
+    expectAnotherFileEmptiesTheChoice(form, u"auto.select_customer"_s);
     EXPECT_EQ(form.customerId(), 0);
-    EXPECT_EQ(choice.size(), 1);
-    QSignalSpy notice(&form, &FormController::notice);
-    EXPECT_FALSE(test::wait(form.saveAsync()));
-    ASSERT_EQ(notice.size(), 1);
-    EXPECT_EQ(notice.at(0).at(0).toString(), Localization::instance().t(u"auto.select_customer"_s));
     EXPECT_EQ(value(u"SELECT count(*) FROM recurring_invoices"_s).toInt(), 0);
 }
 
