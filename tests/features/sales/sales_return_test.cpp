@@ -1,3 +1,5 @@
+#include "core/database/db_epoch.h"
+#include "core/database/scope_ticket.h"
 #include "core/l10n/localization.h"
 #include "core/network/api_client.h"
 #include "core/utils/fmt.h"
@@ -574,6 +576,30 @@ TEST_F(SalesReturnTest, EachLinesVatNoteGivesTheRateItWasChargedAt)
                 u" · "_s + tr(u"auto.vat"_s) + u" "_s + Fmt::localiseDigits(rates[i]) + u"%"_s))
                 << screen.items()[i].toMap().value(u"soldLine"_s).toString().toStdString();
     }
+}
+
+// A look-up asked before a sign-out or a company switch answers into the session after
+// it: that company's sale (its lines, its customer) is not shown there, nor its failure.
+TEST_F(SalesReturnTest, ALookUpAnsweredAfterTheSessionEndedShowsNothing)
+{
+    SalesReturnController screen;
+    screen.setInvoiceNumber(u"INV-1"_s);
+    auto lookup = screen.runLookup();
+    ScopeTicket::endScope();
+    wait(std::move(lookup));
+    EXPECT_FALSE(screen.lookingUp());
+    EXPECT_FALSE(screen.hasSale());
+    EXPECT_TRUE(screen.items().isEmpty());
+    EXPECT_TRUE(screen.errorText().isEmpty());
+    // Asked in the session that is open now, the sale is found; another company's file
+    // open under the screen lets it go, so no return of it goes to that company's server.
+    wait(screen.runLookup());
+    EXPECT_TRUE(screen.hasSale());
+    screen.increase(0);
+    DbEpoch::advance();
+    EXPECT_FALSE(screen.hasSale());
+    EXPECT_TRUE(screen.items().isEmpty());
+    EXPECT_DOUBLE_EQ(screen.refundTotal(), 0);
 }
 
 } // namespace sales_return_test

@@ -1,5 +1,7 @@
 #include "features/sales/providers/sales_return_controller.h"
 
+#include "core/database/db_epoch.h"
+#include "core/database/scope_ticket.h"
 #include "core/utils/assign.h"
 #include "core/network/api_error.h"
 #include "core/network/money_write.h"
@@ -28,7 +30,20 @@ const QString returnKey = u"accounting.invoice.create"_s;
 
 } // namespace
 
-SalesReturnController::SalesReturnController(QObject* parent) : ReturnFormController(parent) {}
+SalesReturnController::SalesReturnController(QObject* parent) : ReturnFormController(parent)
+{
+    // The sale looked up is the company's that was open: once another company's file is
+    // (a switch, a reset), it goes with what was chosen of it, so no return of it is sent
+    // to the other company's server. A return being posted keeps it until it ends.
+    connect(&DbEpoch::instance(), &DbEpoch::advanced, this, [this] {
+        if (busy() || !m_sale)
+            return;
+        m_sale.reset();
+        m_steps.clear();
+        m_note.clear();
+        emit changed();
+    });
+}
 
 QString SalesReturnController::qtyText(double q)
 {
@@ -139,6 +154,9 @@ QCoro::Task<> SalesReturnController::runLookup()
     emit changed();
     std::optional<SaleLookup> found;
     QString failure;
+    // Taken before the request: an answer that comes after a sign-out or a switch is the
+    // sale of the company left, shown in the next one's session (and returned there).
+    const ScopeTicket ticket;
     try {
         found = co_await SalesOrderProviders::salesReturnRepositoryProvider().lookupSale(number);
     } catch (...) {
@@ -146,6 +164,11 @@ QCoro::Task<> SalesReturnController::runLookup()
     }
     if (!guard)
         co_return;
+    if (!ticket.holds()) {
+        m_lookingUp = false;
+        emit changed();
+        co_return;
+    }
     if (found) {
         ReturnsKnownHere::sales().fillReturned(found->invoiceNumber, found->items);
         ReturnsKnownHere::shareAcrossLines(found->items, &SaleLookupItem::quantitySold);
