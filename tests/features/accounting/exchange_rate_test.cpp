@@ -2,6 +2,7 @@
 #include "features/accounting/data/exchange_rate_api.h"
 #include "features/accounting/providers/exchange_rate_controller.h"
 #include "features/inventory/catalogue_test_env.h"
+#include "support/scoped_time_zone.h"
 
 #include <QSignalSpy>
 
@@ -75,6 +76,25 @@ TEST_F(ExchangeRates, RefreshCachesUsableRatesAndPrunesTheRest)
     list(test::obj(R"({"message":"ok"})"));
     EXPECT_EQ(wait(api().refresh()), 0);
     EXPECT_EQ(rows().size(), 1u);
+}
+
+// A rate's day is the calendar day its stamp writes, on a computer in any zone: a wall
+// time near midnight, a UTC time whose day in Dhaka is already the next one and a time
+// with Dhaka's offset all stay on the day they name.
+TEST_F(ExchangeRates, ARateStampedNearMidnightKeepsItsWrittenDayInAnyMachineZone)
+{
+    for (const char* zone : {"Asia/Dhaka", "UTC", "America/New_York", "Pacific/Kiritimati"}) {
+        SCOPED_TRACE(zone);
+        const test::ScopedTimeZone machine(zone);
+        list(test::obj(R"({"data":[{"id":"w","currency":"USD","rateToBdt":110,"rateDate":"2025-03-06T23:30:00"},
+            {"id":"z","currency":"EUR","rateToBdt":130,"rateDate":"2025-03-06T20:30:00.000Z"},
+            {"id":"o","currency":"GBP","rateToBdt":150,"rateDate":"2025-03-06T00:10:00+06:00"},
+            {"id":"d","currency":"INR","rateToBdt":1.4,"rateDate":"2025-03-06"}]})"));
+        ASSERT_EQ(wait(api().refresh()), 4);
+        const auto latest = ExchangeRateApi::latestRatesByCurrency(rows());
+        for (const QString& code : {u"USD"_s, u"EUR"_s, u"GBP"_s, u"INR"_s})
+            EXPECT_EQ(latest.value(code).effectiveDate, QDateTime(QDate(2025, 3, 6), QTime(0, 0))) << code.toStdString();
+    }
 }
 
 // More cached ids than one statement may bind: the sweep still removes every one the
