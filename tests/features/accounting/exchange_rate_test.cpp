@@ -2,6 +2,7 @@
 #include "features/accounting/data/exchange_rate_api.h"
 #include "features/accounting/providers/exchange_rate_controller.h"
 #include "features/inventory/catalogue_test_env.h"
+#include "support/language_scope.h"
 #include "support/scoped_time_zone.h"
 
 #include <QSignalSpy>
@@ -157,6 +158,28 @@ TEST(ExchangeRateRules, LatestRatePerCurrency)
 // The screen: eight tiles in their order whatever the cache holds, the rate with four
 // decimals; a failed refresh says so and keeps the rates; a rate that is no number
 // above zero is refused with a reason and nothing is sent; a save offline fails.
+// A tile's rate with its four decimals is rounded half up as every shown figure is, not
+// by the binary form of the rate: 121.99995 is held as a hair below the half.
+TEST_F(ExchangeRates, ATilesRateIsRoundedHalfUpToFourDecimals)
+{
+    list(test::obj(R"({"data":[{"id":"u","currency":"USD","rateToBdt":121.99995,"rateDate":"2025-03-07"},
+        {"id":"e","currency":"EUR","rateToBdt":"131.00004","rateDate":"2025-03-07"},
+        {"id":"g","currency":"GBP","rateToBdt":154.25,"rateDate":"2025-03-07"}]})"));
+    const test::LanguageScope bengali(u"bn"_s);
+    ExchangeRateController ctl;
+    ASSERT_TRUE(test::spinUntil([&] { return ctl.ready() && !ctl.loading() && ctl.tiles().value(2).toMap().value(u"hasRate"_s).toBool(); }));
+    const QVariantList tiles = ctl.tiles();
+    struct Shown {
+        int tile;
+        QString text, shown;
+    };
+    for (const Shown& c : std::vector<Shown>{{0, u"122.0000"_s, u"১২২.০০০০"_s}, {1, u"131.0000"_s, u"১৩১.০০০০"_s},
+             {2, u"154.2500"_s, u"১৫৪.২৫০০"_s}}) {
+        EXPECT_EQ(tiles[c.tile].toMap().value(u"rateText"_s).toString(), c.text) << c.tile;
+        EXPECT_EQ(tiles[c.tile].toMap().value(u"rateShown"_s).toString(), c.shown) << c.tile;
+    }
+}
+
 TEST_F(ExchangeRates, ScreenTilesOfflineAndSaving)
 {
     list(test::obj(R"({"data":[{"id":"u","currency":"USD","rateToBdt":110.5,"rateDate":"2025-03-07"},
