@@ -251,7 +251,7 @@ QVariantMap ProductViewController::describe(const Product& p, const QString& cat
         {u"salePrice"_s, p.salePrice},
         {u"wholesalePrice"_s, p.wholesalePrice},
         {u"profit"_s, profit},
-        {u"marginText"_s, QString::number(margin, 'f', 1) + u'%'},
+        {u"marginText"_s, Fmt::fixed(margin, 1) + u'%'},
         {u"imageUrl"_s, image},
         {u"displayOnline"_s, attrs.value(u"displayEcommerce"_s).isBool() && attrs.value(u"displayEcommerce"_s).toBool()},
         {u"synced"_s, p.isSynced},
