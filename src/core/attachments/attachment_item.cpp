@@ -1,5 +1,7 @@
 #include "core/attachments/attachment_item.h"
 
+#include "core/network/json_read.h"
+
 #include <QJsonValue>
 #include <cmath>
 
@@ -54,12 +56,9 @@ AttachmentItem AttachmentItem::fromJson(const QJsonObject& o)
     if (mime.isString())
         item.mimeType = mime.toString();
     item.fileSize = sizeOf(o.value(u"fileSize"_s));
-    const QJsonValue created = o.value(u"createdAt"_s);
-    if (created.isString()) {
-        const QDateTime t = QDateTime::fromString(created.toString(), Qt::ISODateWithMs);
-        if (t.isValid())
-            item.createdAt = t;
-    }
+    // A time written without an offset is the shop's wall time, as the server writes it,
+    // whatever zone this computer runs in.
+    item.createdAt = JsonRead::isoDate(o.value(u"createdAt"_s));
     return item;
 }
 

@@ -6,12 +6,15 @@
 #include "core/attachments/attachments_api.h"
 #include "core/l10n/localization.h"
 #include "core/network/session_test_env.h"
+#include "core/utils/business_day.h"
+#include "support/scoped_time_zone.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QTimeZone>
 
 using namespace brovan;
 using namespace brovan::test;
@@ -82,6 +85,31 @@ TEST(AttachmentRules, SizeLimitPathsAndNames)
     const QString longName = AttachmentsApi::localCopyName(u"1"_s, QString(300, u'ক') + u".pdf"_s);
     EXPECT_LT(longName.toUtf8().size(), 255);
     EXPECT_TRUE(longName.endsWith(u".pdf"_s));
+}
+
+// A time the server writes without an offset is the shop's wall time, on a computer in
+// any zone: a file added at 23:30 in Dhaka is dated that day, not the next one. A time
+// with an offset is the moment it names.
+TEST(AttachmentRules, ACreatedTimeWithoutAnOffsetIsTheShopsWallTime)
+{
+    const QTimeZone dhaka("Asia/Dhaka");
+    struct Case {
+        const char* text;
+        QDateTime moment;
+    };
+    const std::vector<Case> cases{{"2025-03-05T23:30:00", QDateTime(QDate(2025, 3, 5), QTime(23, 30), dhaka)},
+        {"2025-03-05T00:15:00.000", QDateTime(QDate(2025, 3, 5), QTime(0, 15), dhaka)},
+        {"2025-03-05T20:30:00Z", QDateTime(QDate(2025, 3, 6), QTime(2, 30), dhaka)}};
+    for (const char* zone : {"Asia/Dhaka", "UTC", "America/New_York", "Asia/Tokyo"}) {
+        const ScopedTimeZone machine(zone);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(zone) + " " + c.text);
+            const auto a = AttachmentItem::fromJson(QJsonObject{{u"id"_s, 1}, {u"createdAt"_s, QString::fromLatin1(c.text)}});
+            ASSERT_TRUE(a.createdAt.has_value());
+            EXPECT_EQ(a.createdAt->toMSecsSinceEpoch(), c.moment.toMSecsSinceEpoch());
+            EXPECT_EQ(BusinessDay::dayOf(*a.createdAt), c.moment.date());
+        }
+    }
 }
 
 TEST(AttachmentRules, ItemsReadFromTheServersShapes)

@@ -2,6 +2,8 @@
 #include "features/accounting/data/exchange_rate_api.h"
 #include "features/accounting/providers/exchange_rate_controller.h"
 #include "features/inventory/catalogue_test_env.h"
+#include "support/language_scope.h"
+#include "support/scoped_time_zone.h"
 
 #include <QSignalSpy>
 
@@ -77,6 +79,25 @@ TEST_F(ExchangeRates, RefreshCachesUsableRatesAndPrunesTheRest)
     EXPECT_EQ(rows().size(), 1u);
 }
 
+// A rate's day is the calendar day its stamp writes, on a computer in any zone: a wall
+// time near midnight, a UTC time whose day in Dhaka is already the next one and a time
+// with Dhaka's offset all stay on the day they name.
+TEST_F(ExchangeRates, ARateStampedNearMidnightKeepsItsWrittenDayInAnyMachineZone)
+{
+    for (const char* zone : {"Asia/Dhaka", "UTC", "America/New_York", "Pacific/Kiritimati"}) {
+        SCOPED_TRACE(zone);
+        const test::ScopedTimeZone machine(zone);
+        list(test::obj(R"({"data":[{"id":"w","currency":"USD","rateToBdt":110,"rateDate":"2025-03-06T23:30:00"},
+            {"id":"z","currency":"EUR","rateToBdt":130,"rateDate":"2025-03-06T20:30:00.000Z"},
+            {"id":"o","currency":"GBP","rateToBdt":150,"rateDate":"2025-03-06T00:10:00+06:00"},
+            {"id":"d","currency":"INR","rateToBdt":1.4,"rateDate":"2025-03-06"}]})"));
+        ASSERT_EQ(wait(api().refresh()), 4);
+        const auto latest = ExchangeRateApi::latestRatesByCurrency(rows());
+        for (const QString& code : {u"USD"_s, u"EUR"_s, u"GBP"_s, u"INR"_s})
+            EXPECT_EQ(latest.value(code).effectiveDate, QDateTime(QDate(2025, 3, 6), QTime(0, 0))) << code.toStdString();
+    }
+}
+
 // More cached ids than one statement may bind: the sweep still removes every one the
 // answer left out, and a failed list changes nothing.
 TEST_F(ExchangeRates, PruneOfManyRowsAndAFailedRefresh)
@@ -137,6 +158,28 @@ TEST(ExchangeRateRules, LatestRatePerCurrency)
 // The screen: eight tiles in their order whatever the cache holds, the rate with four
 // decimals; a failed refresh says so and keeps the rates; a rate that is no number
 // above zero is refused with a reason and nothing is sent; a save offline fails.
+// A tile's rate with its four decimals is rounded half up as every shown figure is, not
+// by the binary form of the rate: 121.99995 is held as a hair below the half.
+TEST_F(ExchangeRates, ATilesRateIsRoundedHalfUpToFourDecimals)
+{
+    list(test::obj(R"({"data":[{"id":"u","currency":"USD","rateToBdt":121.99995,"rateDate":"2025-03-07"},
+        {"id":"e","currency":"EUR","rateToBdt":"131.00004","rateDate":"2025-03-07"},
+        {"id":"g","currency":"GBP","rateToBdt":154.25,"rateDate":"2025-03-07"}]})"));
+    const test::LanguageScope bengali(u"bn"_s);
+    ExchangeRateController ctl;
+    ASSERT_TRUE(test::spinUntil([&] { return ctl.ready() && !ctl.loading() && ctl.tiles().value(2).toMap().value(u"hasRate"_s).toBool(); }));
+    const QVariantList tiles = ctl.tiles();
+    struct Shown {
+        int tile;
+        QString text, shown;
+    };
+    for (const Shown& c : std::vector<Shown>{{0, u"122.0000"_s, u"১২২.০০০০"_s}, {1, u"131.0000"_s, u"১৩১.০০০০"_s},
+             {2, u"154.2500"_s, u"১৫৪.২৫০০"_s}}) {
+        EXPECT_EQ(tiles[c.tile].toMap().value(u"rateText"_s).toString(), c.text) << c.tile;
+        EXPECT_EQ(tiles[c.tile].toMap().value(u"rateShown"_s).toString(), c.shown) << c.tile;
+    }
+}
+
 TEST_F(ExchangeRates, ScreenTilesOfflineAndSaving)
 {
     list(test::obj(R"({"data":[{"id":"u","currency":"USD","rateToBdt":110.5,"rateDate":"2025-03-07"},

@@ -19,8 +19,10 @@
 #include "features/sales/providers/cart_notifier.h"
 #include "platform/preferences.h"
 #include "platform/url_launcher.h"
+#include "support/language_scope.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QSignalSpy>
 
 using namespace Qt::Literals::StringLiterals;
@@ -421,7 +423,7 @@ TEST_F(PartyScreens, ImportThroughTheStandInAndThePurgeWord)
     wait(dialog.importPath(path));
     ASSERT_TRUE(dialog.hasOutcome()) << qPrintable(dialog.errorText());
     EXPECT_EQ(dialog.summary(), Localization::instance().t(u"auto.import_summary"_s,
-                                    {{u"total"_s, u"3"_s}, {u"imported"_s, u"2"_s}, {u"skipped"_s, u"0"_s}, {u"failed"_s, u"1"_s}}));
+                                    {{u"total"_s, 3}, {u"imported"_s, 2}, {u"skipped"_s, 0}, {u"failed"_s, 1}}));
     EXPECT_EQ(dialog.failureLines().size(), 1);
     const auto recs = standIn.records("/accounting/contacts");
     ASSERT_EQ(recs.size(), 2u);
@@ -458,6 +460,50 @@ TEST_F(PartyScreens, ImportThroughTheStandInAndThePurgeWord)
     EXPECT_EQ(standIn.records("/accounting/contacts").size(), 1u);
     EXPECT_FALSE(refused.busy());
     EXPECT_TRUE(!purgeNotices.isEmpty() || !refused.errorText().isEmpty());
+}
+
+// On a Bengali page the contacts' import, purge and area tidy-up write their counts and
+// row numbers in the page's digits, as every other import does.
+TEST_F(PartyScreens, CountsOnABengaliPageAreInThePageDigits)
+{
+    const LanguageScope bengali(u"bn"_s);
+    grantOnly({u"accounting.contact.manage"_s});
+    static const QRegularExpression latin(u"[0-9]"_s);
+    ContactImportController dialog;
+    ImportOutcome outcome;
+    outcome.total = 1234;
+    outcome.imported = 1200;
+    outcome.skipped = 25;
+    outcome.failed = 9;
+    outcome.failures.append({17, u"দোরিক"_s, u"bad"_s});
+    dialog.setOutcome(outcome);
+    EXPECT_EQ(dialog.summary(), u"১,২৩৪ সারি: ১,২০০ ইমপোর্ট, ২৫ বাদ, ৯ ব্যর্থ"_s);
+    ASSERT_EQ(dialog.failureLines().size(), 1);
+    EXPECT_EQ(dialog.failureLines()[0], u"সারি ১৭ (দোরিক): bad"_s);
+
+    // The purge's notice: what went and what the documents kept.
+    for (int i = 0; i < 12; ++i)
+        standIn.seedRecord("/accounting/contacts", "srv-" + std::to_string(i),
+            QJsonObject{{u"name"_s, u"C%1"_s.arg(i)}, {u"contactType"_s, u"customer"_s}});
+    standIn.seedRecord("/sales/invoices", "inv-1", QJsonObject{{u"customerId"_s, u"srv-0"_s}});
+    QSignalSpy purgeNotices(&dialog, &FormController::notice);
+    ASSERT_TRUE(wait(dialog.purgeAsync(dialog.confirmWord()))) << qPrintable(dialog.errorText());
+    ASSERT_FALSE(purgeNotices.isEmpty());
+    EXPECT_EQ(purgeNotices.last()[0].toString(), u"১১টি মুছে ফেলা হয়েছে, ১টি রাখা হয়েছে (লেনদেন আছে)"_s);
+
+    // The tidy-up's notice: how many contacts it moved to the spelling most of them use.
+    storedContact(u"A"_s, u"customer"_s, std::nullopt, u"Kalibazar"_s);
+    storedContact(u"B"_s, u"customer"_s, std::nullopt, u"Kalibazar"_s);
+    for (const QString& name : {u"C"_s, u"D"_s, u"E"_s})
+        storedContact(name, u"customer"_s, std::nullopt, u"kalibazar"_s);
+    AreaMergeController tidy;
+    ASSERT_TRUE(spinUntil([&] { return tidy.clusters().size() == 1; }));
+    QSignalSpy mergeNotices(&tidy, &FormController::notice);
+    ASSERT_TRUE(wait(tidy.mergeAsync(tidy.clusters()[0].toMap().value(u"key"_s).toString())));
+    ASSERT_FALSE(mergeNotices.isEmpty());
+    const QString merged = mergeNotices.last()[0].toString();
+    EXPECT_FALSE(merged.contains(latin)) << qPrintable(merged);
+    EXPECT_TRUE(merged.startsWith(u"২ জনকে"_s)) << merged.toStdString();
 }
 
 TEST_F(PartyScreens, ThePickerListsBothKindsAndItsSubtitles)

@@ -3,6 +3,7 @@
 #include "features/inventory/catalogue_test_env.h"
 #include "features/inventory/domain/catalogue_text.h"
 #include "features/inventory/providers/product_list_controller.h"
+#include "support/language_scope.h"
 
 #include <QSignalSpy>
 
@@ -86,7 +87,7 @@ TEST_F(ProductListTest, BulkReportsItsFailures)
     EXPECT_EQ(wait(list->bulkSetCategoryAsync(u"c9"_s)), 1);
     ASSERT_EQ(notices.count(), 1);
     EXPECT_EQ(notices[0][1].toString(), u"error"_s);
-    EXPECT_TRUE(notices[0][0].toString().contains(u'1'));
+    EXPECT_EQ(notices[0][0].toString(), Localization::instance().t(u"auto.bulk_n_of_m_failed"_s, {{u"failed"_s, 1}, {u"total"_s, 2}}));
     EXPECT_EQ(list->selectedCount(), 2); // kept, so the user can try again
     EXPECT_EQ(value(u"SELECT category_id FROM products WHERE id = ?"_s, {a}).toString(), u"c9"_s);
     const auto rows = queue();
@@ -170,6 +171,26 @@ TEST_F(ProductListTest, BadgeAndShortNumbers)
     EXPECT_EQ(CatalogueText::viewNumber(2.5), u"2.50"_s);
     EXPECT_EQ(CatalogueText::oneDecimalNumber(12), u"12.0"_s);
     EXPECT_EQ(CatalogueText::oneDecimalNumber(2.5), u"2.5"_s);
+}
+
+// A bulk action's "n of m failed" is written in the page's digits, grouped as every
+// count is.
+TEST(ProductListBulk, TheFailedCountIsInThePageDigits)
+{
+    struct Case {
+        const char* language;
+        int failed, total;
+        QString text;
+    };
+    for (const Case& c : std::vector<Case>{{"bn", 3, 1250, u"১,২৫০টির মধ্যে ৩টি ব্যর্থ হয়েছে"_s},
+             {"en", 3, 1250, u"3 of 1,250 failed"_s}}) {
+        const LanguageScope language(QString::fromLatin1(c.language));
+        EXPECT_EQ(ProductListController::bulkOutcome(c.failed, c.total, u"auto.category_set"_s).toStdString(), c.text.toStdString())
+            << c.language;
+    }
+    const LanguageScope bengali(u"bn"_s);
+    EXPECT_EQ(ProductListController::bulkOutcome(0, 12, u"auto.category_set"_s),
+        Localization::instance().t(u"auto.category_set"_s));
 }
 
 } // namespace

@@ -76,6 +76,25 @@ TEST_P(ProductViewTexts, FiguresByThePagesRuleAndUnitsByName)
 // A movement the server has taken (it carries the server's id) but that the server's
 // list fetched earlier does not hold yet stays in the ledger; one the list holds is
 // shown once, as the server's row.
+// The margin is rounded half up to its one decimal as every shown figure is, not by the
+// binary form of the quotient: cost 79.95 on a sale price of 100 is a 20.05 % margin,
+// which shows as 20.1 %.
+TEST(ProductViewMargin, IsRoundedHalfUpToOneDecimal)
+{
+    struct Case {
+        double cost, sale;
+        const char* shown;
+    };
+    for (const Case& c : std::vector<Case>{
+             {79.95, 100, "20.1%"}, {80, 100, "20.0%"}, {50, 0, "0.0%"}, {120, 100, "-20.0%"}, {100.05, 100, "-0.1%"}}) {
+        Product p;
+        p.costPrice = c.cost;
+        p.salePrice = c.sale;
+        EXPECT_EQ(ProductViewController::describe(p, QString()).value(u"marginText"_s).toString().toStdString(), c.shown)
+            << c.cost << " on " << c.sale;
+    }
+}
+
 TEST(ProductViewLedger, ALinkedMovementMissingFromTheServersListStays)
 {
     const auto movement = [](const char* remoteId, double qty) {

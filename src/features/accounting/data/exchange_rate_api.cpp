@@ -18,7 +18,8 @@ namespace {
 
 const QString ratesPath = u"/accounting/exchange-rates"_s;
 
-// The calendar day of a date or date-time text, as written (a UTC time gives its UTC day).
+// The calendar day of a date or date-time text, as written (a UTC time gives its UTC day):
+// the ISO date reader takes the date part of a date-time, whatever zone the machine runs in.
 std::optional<QDate> rateDay(const QString& text)
 {
     const QDate d = QDate::fromString(text, Qt::ISODate);

@@ -74,8 +74,11 @@ QVariantList ExchangeRateController::tiles() const
         tile.insert(u"hasRate"_s, it != latest.constEnd());
         if (it != latest.constEnd()) {
             tile.insert(u"rate"_s, it->rate);
-            tile.insert(u"rateText"_s, QString::number(it->rate, 'f', 4));
-            tile.insert(u"rateShown"_s, Fmt::localiseDigits(QString::number(it->rate, 'f', 4)));
+            // Four decimals, rounded half up as every shown figure is: the dialog is
+            // filled with the same text the tile shows.
+            const QString rateText = Fmt::fixed(it->rate, 4);
+            tile.insert(u"rateText"_s, rateText);
+            tile.insert(u"rateShown"_s, Fmt::localiseDigits(rateText));
             tile.insert(u"deviceOnly"_s, !it->remoteId.has_value());
             tile.insert(u"dateText"_s, Fmt::date(it->effectiveDate));
         }

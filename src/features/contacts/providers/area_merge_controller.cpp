@@ -153,7 +153,7 @@ QCoro::Task<bool> AreaMergeController::mergeAsync(QString key)
         [repo = m_repo, others, target, &n]() -> QCoro::Task<> { n = co_await repo.renameContactsArea(others, target); },
         {.failureKey = u"auto.area_merge_failed"_s, .wordFailure = contactFailureText, .done = [this, key, target, &n] {
              dismissIfAllTaken(key);
-             showSuccess(t(u"auto.areas_merged"_s, {{u"count"_s, QString::number(n)}, {u"name"_s, target}}));
+             showSuccess(t(u"auto.areas_merged"_s, {{u"count"_s, Fmt::count(n)}, {u"name"_s, target}}));
          }});
 }
 

@@ -3,6 +3,7 @@
 #include "core/access/access_control_provider.h"
 #include "core/sync/status/sync_controller.h"
 #include "core/sync/sync_provider.h"
+#include "core/utils/fmt.h"
 #include "features/contacts/data/contact_import_template.h"
 #include "features/contacts/data/contact_repository.h"
 #include "platform/file_dialogs.h"
@@ -47,9 +48,10 @@ QString ContactImportController::summary() const
 {
     if (!m_outcome)
         return {};
-    return t(u"auto.import_summary"_s, {{u"total"_s, QString::number(m_outcome->total)},
-        {u"imported"_s, QString::number(m_outcome->imported)}, {u"skipped"_s, QString::number(m_outcome->skipped)},
-        {u"failed"_s, QString::number(m_outcome->failed)}});
+    // Counts in the page's digits, grouped as every count is; a row number as it is.
+    return t(u"auto.import_summary"_s, {{u"total"_s, Fmt::count(m_outcome->total)},
+        {u"imported"_s, Fmt::count(m_outcome->imported)}, {u"skipped"_s, Fmt::count(m_outcome->skipped)},
+        {u"failed"_s, Fmt::count(m_outcome->failed)}});
 }
 
 QStringList ContactImportController::failureLines() const
@@ -58,7 +60,7 @@ QStringList ContactImportController::failureLines() const
     if (!m_outcome)
         return out;
     for (const ImportFailure& f : m_outcome->failures.mid(0, kFailuresShown))
-        out << t(u"auto.import_row_failure"_s, {{u"row"_s, QString::number(f.row)}, {u"name"_s, f.name}, {u"reason"_s, f.reason}});
+        out << t(u"auto.import_row_failure"_s, {{u"row"_s, f.row}, {u"name"_s, f.name}, {u"reason"_s, f.reason}});
     return out;
 }
 
@@ -157,9 +159,9 @@ QCoro::Task<bool> ContactImportController::purgeAsync(QString typed)
         const int deleted = answer.value(u"deleted"_s).toInt();
         const int kept = answer.value(u"kept"_s).toInt();
         if (kept > 0)
-            showSuccess(t(u"auto.purge_result_with_kept"_s, {{u"deleted"_s, QString::number(deleted)}, {u"kept"_s, QString::number(kept)}}));
+            showSuccess(t(u"auto.purge_result_with_kept"_s, {{u"deleted"_s, Fmt::count(deleted)}, {u"kept"_s, Fmt::count(kept)}}));
         else
-            showSuccess(t(u"auto.purge_result"_s, {{u"deleted"_s, QString::number(deleted)}}));
+            showSuccess(t(u"auto.purge_result"_s, {{u"deleted"_s, Fmt::count(deleted)}}));
         setBusy(false);
         emit purged();
         co_return true;

@@ -317,7 +317,7 @@ QString ProductListController::bulkOutcome(int failed, int total, const QString&
     if (failed == 0)
         return Localization::instance().t(successKey);
     return Localization::instance().t(u"auto.bulk_n_of_m_failed"_s,
-        {{u"failed"_s, QString::number(failed)}, {u"total"_s, QString::number(total)}});
+        {{u"failed"_s, Fmt::count(failed)}, {u"total"_s, Fmt::count(total)}});
 }
 
 QCoro::Task<int> ProductListController::runBulk(

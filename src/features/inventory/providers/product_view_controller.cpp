@@ -12,6 +12,7 @@
 #include "features/sales/providers/remote_list_state.h"
 #include "core/utils/business_day.h"
 #include "core/utils/fmt.h"
+#include "core/utils/stock_direction.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -58,14 +59,12 @@ bool sameReference(const StockMovement& local, const StockMovementRow& server)
 }
 
 // A local movement's signed quantity: what it did to this device's stock; a row the
-// pull brought (no stock before and after of its own) by its type.
+// pull brought (no stock before and after of its own) by the server's rule for its type,
+// the one the movement list reads too, with "in" (a row that came without a type) adding.
 double localSignedQuantity(const StockMovement& m)
 {
-    if (m.remoteId && !m.remoteId->isEmpty() && m.stockBefore == 0 && m.stockAfter == 0) {
-        static const QStringList inbound{u"in"_s, u"purchase"_s, u"opening"_s, u"transfer_in"_s, u"production"_s,
-            u"adjustment"_s};
-        return inbound.contains(m.movementType) ? m.quantity : -m.quantity;
-    }
+    if (m.remoteId && !m.remoteId->isEmpty() && m.stockBefore == 0 && m.stockAfter == 0)
+        return m.movementType == u"in"_s ? m.quantity : signedMovementQuantity(m.movementType, m.quantity);
     return m.stockAfter - m.stockBefore;
 }
 
@@ -252,7 +251,7 @@ QVariantMap ProductViewController::describe(const Product& p, const QString& cat
         {u"salePrice"_s, p.salePrice},
         {u"wholesalePrice"_s, p.wholesalePrice},
         {u"profit"_s, profit},
-        {u"marginText"_s, QString::number(margin, 'f', 1) + u'%'},
+        {u"marginText"_s, Fmt::fixed(margin, 1) + u'%'},
         {u"imageUrl"_s, image},
         {u"displayOnline"_s, attrs.value(u"displayEcommerce"_s).isBool() && attrs.value(u"displayEcommerce"_s).toBool()},
         {u"synced"_s, p.isSynced},

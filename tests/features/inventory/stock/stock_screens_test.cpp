@@ -12,6 +12,7 @@
 #include "features/inventory/providers/batch_provider.h"
 #include "features/inventory/providers/opening_stock_controller.h"
 #include "features/inventory/providers/opening_stock_poster.h"
+#include "features/inventory/providers/product_view_controller.h"
 #include "features/inventory/providers/stock_provider.h"
 #include "features/inventory/providers/warehouse_provider.h"
 #include "support/scoped_time_zone.h"
@@ -553,6 +554,49 @@ TEST_F(StockScreensTest, MovementLooksAndTheFilter)
     EXPECT_EQ(ctl.row(0).value(u"after"_s).toString(), u"—"_s);
     ctl.search(QString());
     EXPECT_EQ(ctl.count(), 3);
+}
+
+// Movements the change log brought without the stock around them read the same on the
+// movement list and on the product page: a negative adjustment takes away, a positive
+// one adds, a sale takes away, a purchase adds, and a row without a type of its own
+// ("in") adds. Worked out by hand: the page's stock 10 walks back through +5, -4, +3,
+// -2 and +1 to 7 brought forward; in 9, out 6.
+TEST_F(StockScreensTest, APulledMovementReadsTheSameOnTheListAndTheProductPage)
+{
+    const qint64 p = product(u"Dal"_s, u"srv-dal"_s, 10);
+    struct Pulled {
+        const char* type;
+        double quantity;
+        const char* shown; // on both screens
+        const char* balance; // the product page's, after the row
+    };
+    const std::vector<Pulled> cases{{"purchase", 5, "+5", "10"}, {"sale", 4, "-4", "5"}, {"adjustment", 3, "+3", "9"},
+        {"adjustment", -2, "-2", "6"}, {"in", 1, "+1", "8"}};
+    for (size_t i = 0; i < cases.size(); ++i)
+        exec(u"INSERT INTO stock_movements (remote_id, product_id, product_name, movement_type, reference_type, reference_no, "
+             u"quantity, stock_before, stock_after, date) VALUES (?, ?, 'Dal', ?, 'x', ?, ?, 0, 0, ?)"_s,
+            {u"srv-m%1"_s.arg(i), p, QString::fromLatin1(cases[i].type), u"REF-%1"_s.arg(i), cases[i].quantity,
+                QDateTime(QDate(2025, 3, 10 - int(i)), QTime(12, 0)).toSecsSinceEpoch()});
+
+    StockMovementListController list;
+    ASSERT_TRUE(test::spinUntil([&] { return list.total() == int(cases.size()) && !list.loading(); }));
+    const std::vector<StockMovement> rows =
+        wait(database->select(StockMovementsTable(), u"WHERE product_id = ? ORDER BY date DESC"_s, {p}));
+    ASSERT_EQ(rows.size(), cases.size());
+    const auto page = ProductViewController::ledger(rows, std::nullopt, 10);
+    ASSERT_EQ(page.rows.size(), qsizetype(cases.size()));
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(std::string(cases[i].type) + " " + std::to_string(cases[i].quantity));
+        list.search(u"REF-%1"_s.arg(i));
+        ASSERT_EQ(list.count(), 1);
+        EXPECT_EQ(list.row(0).value(u"quantity"_s).toString(), QString::fromLatin1(cases[i].shown));
+        const QVariantMap line = page.rows[qsizetype(i)].toMap();
+        EXPECT_EQ(line.value(u"qty"_s).toString(), QString::fromLatin1(cases[i].shown));
+        EXPECT_EQ(line.value(u"balance"_s).toString(), QString::fromLatin1(cases[i].balance));
+    }
+    EXPECT_DOUBLE_EQ(page.in, 9);
+    EXPECT_DOUBLE_EQ(page.out, 6);
+    EXPECT_DOUBLE_EQ(page.opening, 7);
 }
 
 // A movement is dated in the shop's wall time (Dhaka, UTC+6) on a computer whose clock
