@@ -5,6 +5,7 @@
 #include "app/session_wiring.h"
 #include "core/auth/session_hooks.h"
 #include "core/auth/token_store.h"
+#include "core/database/scope_ticket.h"
 #include "core/export/report_exporter.h"
 #include "core/l10n/localization.h"
 #include "core/network/api_error.h"
@@ -27,6 +28,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+#include <QTimer>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -470,6 +472,31 @@ TEST_F(DataServicesTest, ExportSavesTheBodyByteForByteUnderASafeName)
     EXPECT_TRUE(wait(page.downloadAsync()).isEmpty());
     EXPECT_EQ(platform->dialogs->asked.size(), asked + 1);
     EXPECT_TRUE(SnackBus::instance().lastText().contains(Localization::instance().t(u"auto.server_sent_empty_file"_s)));
+    SnackBus::instance().detach();
+}
+
+// The export is all of one company's data: when the session it was asked in ends while
+// the body still arrives (a sign-out, another sign-in, a switch of company), the file
+// is not offered for saving to whoever is at the machine then, and nothing of it stays.
+TEST_F(DataServicesTest, AnExportThatOutlivesItsSessionIsNotOffered)
+{
+    SnackBus::instance().attach();
+    ScriptedResponse slow;
+    for (int i = 0; i < 4; ++i)
+        slow.chunks.push_back(std::string(100, char('a' + i)));
+    slow.chunkDelayMs = 150;
+    server.on("GET", "/api/settings/export", slow);
+    const QString target = platform->directories().documents() + u"/late.json"_s;
+    platform->dialogs->answers = {target};
+    const int asked = int(platform->dialogs->asked.size());
+    ExportDataController page;
+    QTimer::singleShot(200, [] { ScopeTicket::endSession(); });
+    EXPECT_TRUE(wait(page.downloadAsync()).isEmpty());
+    EXPECT_EQ(platform->dialogs->asked.size(), asked);
+    EXPECT_FALSE(QFile::exists(target));
+    EXPECT_TRUE(QDir(ReportExporter::exportsFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+    EXPECT_FALSE(page.busy());
+    EXPECT_FALSE(SnackBus::instance().showing());
     SnackBus::instance().detach();
 }
 
