@@ -11,6 +11,7 @@
 #include "features/samity/providers/samity_loan_detail_controller.h"
 #include "features/samity/providers/samity_member_list_controller.h"
 #include "features/samity/providers/samity_providers.h"
+#include "support/language_scope.h"
 
 #include <QElapsedTimer>
 
@@ -354,6 +355,57 @@ TEST_F(SamityMemberScreens, ACollectionShowsItsInstalmentsPaidAtOnce)
     EXPECT_EQ(statusOf(0).value(u"statusLabel"_s), samity::samityLabel(u"installment_status"_s, u"pending"_s)) << "grace: never paid";
     ASSERT_TRUE(test::spinUntil([&] { return collect.suggestion().value(u"no"_s).toInt() == 2; }));
     EXPECT_EQ(collect.suggestion().value(u"fill"_s).toString(), Fmt::amount(820));
+}
+
+// A shop that shows money in whole taka still collects what the instalment is: the
+// amount a tap on the suggestion writes keeps its paisa (in the page's digits), so the
+// collection pays the instalment exactly, neither 33 paisa short nor 17 paisa over.
+TEST_F(SamityMemberScreens, TheSuggestedAmountKeepsItsPaisaWhenMoneyShowsWhole)
+{
+    const qint64 who = member(u"Rahima"_s, u"M-1"_s);
+    const qint64 loan = wait(database->run([=](DbConnection& c) {
+        SamityLoansCompanion l;
+        l.memberId = std::optional<qint64>(who);
+        l.loanNo = std::optional<QString>(u"LN-3"_s);
+        l.status = u"disbursed"_s;
+        l.principal = 3000;
+        l.totalDue = 3100;
+        l.totalPayable = 3100;
+        const qint64 id = c.insert(l);
+        for (const auto& [no, amount] : {std::pair{1, 1033.34}, std::pair{2, 1033.33}, std::pair{3, 1033.33}}) {
+            SamityLoanInstallmentsCompanion i;
+            i.loanId = std::optional<qint64>(id);
+            i.installmentNo = no;
+            i.amount = amount;
+            i.status = u"pending"_s;
+            i.dueDate = QDateTime(QDate(2026, 3, 1 + no), QTime(0, 0));
+            c.insert(i);
+        }
+        return id;
+    }));
+    Fmt::setMoneyDecimals(0);
+    struct Restore {
+        ~Restore() { Fmt::setMoneyDecimals(2); }
+    } restore;
+    for (const char16_t* language : {u"en", u"bn"}) {
+        SCOPED_TRACE(QString::fromUtf16(language).toStdString());
+        test::LanguageScope scope{QString::fromUtf16(language)};
+        SamityCollectController collect;
+        collect.setLoanId(loan);
+        ASSERT_TRUE(test::spinUntil([&] { return collect.state() == u"form"_s && !collect.suggestion().isEmpty(); }));
+        const QString fill = collect.suggestion().value(u"fill"_s).toString();
+        EXPECT_EQ(readTypedNumber(fill), 1033.34) << qPrintable(fill);
+        EXPECT_EQ(Fmt::latinDigits(fill) == fill, QString::fromUtf16(language) == u"en"_s) << "the page's digits";
+    }
+    SamityCollectController collect;
+    collect.setLoanId(loan);
+    ASSERT_TRUE(test::spinUntil([&] { return collect.state() == u"form"_s && !collect.suggestion().isEmpty(); }));
+    ASSERT_TRUE(wait(collect.collectAsync(collect.suggestion().value(u"fill"_s).toString(), QString(),
+        QDateTime::currentDateTime(), QString())));
+    const double left = wait(database->run([loan](DbConnection& c) {
+        return c.query(u"SELECT total_due FROM samity_loans WHERE id = ?"_s, {loan}).front().value(u"total_due"_s).toDouble();
+    }));
+    EXPECT_NEAR(left, 3100 - 1033.34, 1e-9);
 }
 
 } // namespace samity_member_screens_test
