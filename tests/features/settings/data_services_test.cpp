@@ -282,6 +282,37 @@ TEST_F(DataServicesTest, ImportOutcomesAreWrittenInThePageDigits)
     }
 }
 
+// A switch of language while the import page shows an outcome, or the tickets page its
+// tickets, tells the page: the outcome's words and digits and the tickets' status and
+// kind are drawn again in the new language, not left in the one they were made in.
+TEST_F(DataServicesTest, TheImportOutcomeAndTheTicketsFollowASwitchOfLanguage)
+{
+    grantOnly({u"settings.manage"_s});
+    const QString xml = writeFile(u"t.xml"_s, "<x/>");
+    server.on("POST", "/api/data-import/tally", ScriptedResponse::json(QJsonObject{{u"contacts"_s, 41}, {u"products"_s, 75}}));
+    server.on("GET", "/api/support/tickets",
+        ScriptedResponse::json(QJsonArray{QJsonObject{{u"subject"_s, u"Printer"_s}, {u"status"_s, u"open"_s},
+            {u"type"_s, u"billing"_s}, {u"createdAt"_s, u"2025-01-15T08:30:00Z"_s}}}));
+    const test::LanguageScope bengali(u"bn"_s);
+    DataImportController import;
+    wait(import.importPath(u"tally"_s, xml));
+    ASSERT_TRUE(import.cards().value(u"tally"_s).toMap().value(u"hasResult"_s).toBool());
+    SupportTicketsController tickets;
+    wait(tickets.load());
+    ASSERT_EQ(tickets.tickets().size(), 1);
+    const QString bengaliStatus = tickets.tickets().at(0).toMap().value(u"statusLabel"_s).toString();
+
+    QSignalSpy importTold(&import, &DataImportController::stateChanged);
+    QSignalSpy ticketsTold(&tickets, &SupportTicketsController::stateChanged);
+    Localization::instance().setLanguage(u"en"_s);
+    EXPECT_GE(importTold.count(), 1) << "the import page is not told";
+    EXPECT_GE(ticketsTold.count(), 1) << "the tickets page is not told";
+    const QString summary = import.cards().value(u"tally"_s).toMap().value(u"summary"_s).toString();
+    EXPECT_TRUE(summary.contains(u"41"_s)) << qPrintable(summary);
+    const QString status = tickets.tickets().at(0).toMap().value(u"statusLabel"_s).toString();
+    EXPECT_NE(status, bengaliStatus);
+}
+
 // A bulk import whose answer is lost or late: the server stored the rows, the user
 // imports the same file again, and the rows are stored once. Contacts and products alike.
 TEST_F(DataServicesTest, AnImportWhoseAnswerIsLostOrLateIsStoredOnceWhenTheSameFileGoesAgain)

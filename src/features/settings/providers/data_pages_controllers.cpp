@@ -57,6 +57,9 @@ DataImportController::DataImportController(QObject* parent)
     for (const char* key : {"products", "contacts", "opening", "tally"})
         m_cards.insert(QString::fromLatin1(key), Card{});
     connect(&AccessControlProvider::instance(), &AccessControlProvider::changed, this, &DataImportController::stateChanged);
+    // An outcome's words and digits are made when the cards are read: a switch of
+    // language draws them again.
+    connect(&Localization::instance(), &Localization::languageChanged, this, &DataImportController::stateChanged);
 }
 
 bool DataImportController::canManage() const
@@ -359,6 +362,8 @@ SupportTicketsController::SupportTicketsController(QObject* parent) : FormContro
 {
     m_load.loading = true;
     QMetaObject::invokeMethod(this, [this] { if (!m_loadStarted) reload(); }, Qt::QueuedConnection);
+    // The status and kind of each ticket are worded when the list is read.
+    connect(&Localization::instance(), &Localization::languageChanged, this, &SupportTicketsController::stateChanged);
 }
 
 QVariantMap SupportTicketsController::ticketView(const QJsonObject& t)
