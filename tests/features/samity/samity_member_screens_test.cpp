@@ -54,6 +54,32 @@ protected:
             return c.insert(row);
         }));
     }
+    // A disbursed loan of 3000 owing `due`, with its instalments (number, amount, grace),
+    // all unpaid, the first due on 2 March 2026.
+    qint64 disbursedLoan(qint64 who, const QString& loanNo, double due, std::vector<std::tuple<int, double, bool>> instalments)
+    {
+        return wait(database->run([=](DbConnection& c) {
+            SamityLoansCompanion l;
+            l.memberId = std::optional<qint64>(who);
+            l.loanNo = std::optional<QString>(loanNo);
+            l.status = u"disbursed"_s;
+            l.principal = 3000;
+            l.totalDue = due;
+            l.totalPayable = due;
+            const qint64 id = c.insert(l);
+            for (const auto& [no, amount, grace] : instalments) {
+                SamityLoanInstallmentsCompanion i;
+                i.loanId = std::optional<qint64>(id);
+                i.installmentNo = no;
+                i.amount = amount;
+                i.status = u"pending"_s;
+                i.isGracePeriod = grace;
+                i.dueDate = QDateTime(QDate(2026, 3, 1 + no), QTime(0, 0));
+                c.insert(i);
+            }
+            return id;
+        }));
+    }
     void centre(const QString& remoteId, const QString& name)
     {
         wait(database->run([=](DbConnection& c) {
@@ -317,27 +343,7 @@ TEST_F(SamityMemberScreens, CollectSuggestsTheNextInstalmentAndClosesAtTheDue)
 TEST_F(SamityMemberScreens, ACollectionShowsItsInstalmentsPaidAtOnce)
 {
     const qint64 who = member(u"Rahima"_s, u"M-1"_s);
-    const qint64 loan = wait(database->run([=](DbConnection& c) {
-        SamityLoansCompanion l;
-        l.memberId = std::optional<qint64>(who);
-        l.loanNo = std::optional<QString>(u"LN-2"_s);
-        l.status = u"disbursed"_s;
-        l.principal = 3000;
-        l.totalDue = 3360;
-        l.totalPayable = 3360;
-        const qint64 id = c.insert(l);
-        for (const auto& [no, grace] : {std::pair{0, true}, std::pair{1, false}, std::pair{2, false}, std::pair{3, false}}) {
-            SamityLoanInstallmentsCompanion i;
-            i.loanId = std::optional<qint64>(id);
-            i.installmentNo = no;
-            i.amount = grace ? 0 : 1120;
-            i.status = u"pending"_s;
-            i.isGracePeriod = grace;
-            i.dueDate = QDateTime(QDate(2026, 3, 1 + no), QTime(0, 0));
-            c.insert(i);
-        }
-        return id;
-    }));
+    const qint64 loan = disbursedLoan(who, u"LN-2"_s, 3360, {{0, 0, true}, {1, 1120, false}, {2, 1120, false}, {3, 1120, false}});
     SamityLoanDetailController detail;
     detail.setLoanId(loan);
     SamityCollectController collect;
@@ -363,26 +369,7 @@ TEST_F(SamityMemberScreens, ACollectionShowsItsInstalmentsPaidAtOnce)
 TEST_F(SamityMemberScreens, TheSuggestedAmountKeepsItsPaisaWhenMoneyShowsWhole)
 {
     const qint64 who = member(u"Rahima"_s, u"M-1"_s);
-    const qint64 loan = wait(database->run([=](DbConnection& c) {
-        SamityLoansCompanion l;
-        l.memberId = std::optional<qint64>(who);
-        l.loanNo = std::optional<QString>(u"LN-3"_s);
-        l.status = u"disbursed"_s;
-        l.principal = 3000;
-        l.totalDue = 3100;
-        l.totalPayable = 3100;
-        const qint64 id = c.insert(l);
-        for (const auto& [no, amount] : {std::pair{1, 1033.34}, std::pair{2, 1033.33}, std::pair{3, 1033.33}}) {
-            SamityLoanInstallmentsCompanion i;
-            i.loanId = std::optional<qint64>(id);
-            i.installmentNo = no;
-            i.amount = amount;
-            i.status = u"pending"_s;
-            i.dueDate = QDateTime(QDate(2026, 3, 1 + no), QTime(0, 0));
-            c.insert(i);
-        }
-        return id;
-    }));
+    const qint64 loan = disbursedLoan(who, u"LN-3"_s, 3100, {{1, 1033.34, false}, {2, 1033.33, false}, {3, 1033.33, false}});
     Fmt::setMoneyDecimals(0);
     struct Restore {
         ~Restore() { Fmt::setMoneyDecimals(2); }
