@@ -4,6 +4,7 @@
 #include "core/access/access_control_provider.h"
 #include "core/attachments/attachments_api.h"
 #include "core/attachments/attachments_list_cache.h"
+#include "core/database/scope_ticket.h"
 #include "core/export/report_exporter.h"
 #include "core/l10n/localization.h"
 #include "core/ui/snack_bus.h"
@@ -325,9 +326,14 @@ QCoro::Task<> AttachmentsController::openNow(int index)
         co_return;
     QPointer guard{this};
     setBusy(true);
+    const quint64 session = ScopeTicket::currentSession();
     try {
         const QString path = co_await AttachmentsApi::instance().download(*item);
-        if (AttachmentsApi::mayOpenWithSystem(item->fileName)) {
+        if (session != ScopeTicket::currentSession()) {
+            // One company's paper, come after its session ended (a sign-out, another
+            // sign-in, a switch): shown or offered to nobody, and its copy goes.
+            QFile::remove(path);
+        } else if (AttachmentsApi::mayOpenWithSystem(item->fileName)) {
             if (!ReportExporter::openLocalFile(path) && guard)
                 toast(t("attachments.no_app"), false);
         } else {

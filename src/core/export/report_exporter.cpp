@@ -1,5 +1,6 @@
 #include "core/export/report_exporter.h"
 
+#include "core/database/scope_ticket.h"
 #include "core/l10n/localization.h"
 #include "core/network/api_client.h"
 #include "core/network/api_error.h"
@@ -185,12 +186,17 @@ QCoro::Task<QString> ReportExporter::downloadAndShare(QString path, QString file
     request.decodeJson = false;
     request.receiveTimeoutMs = downloadTimeoutMs;
     QByteArray bytes;
+    const quint64 session = ScopeTicket::currentSession();
     try {
         const ApiResponse response = co_await ApiClient::instance().send(std::move(request));
         bytes = response.raw;
     } catch (const ApiError& e) {
         throw exceptionFromRequestError(e);
     }
+    // The report is one user's, of one company: after a sign-out, another sign-in or a
+    // switch of company it is offered to nobody (and no failure is told either).
+    if (session != ScopeTicket::currentSession())
+        throw ExportCancelled();
     if (bytes.isEmpty())
         throw ExportException(u"export.empty_file"_s);
     co_return co_await shareBytes(std::move(bytes), std::move(fileName));

@@ -6,6 +6,7 @@
 #include "core/attachments/attachments_api.h"
 #include "core/attachments/attachments_controller.h"
 #include "core/attachments/attachments_list_cache.h"
+#include "core/database/scope_ticket.h"
 #include "core/l10n/localization.h"
 #include "core/network/session_test_env.h"
 #include "core/ui/snack_bus.h"
@@ -16,6 +17,7 @@
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QTimer>
 
 #ifndef Q_OS_WIN
 #include <csignal>
@@ -141,6 +143,31 @@ TEST_F(AttachmentsSectionTest, AFileOutsideTheAllowedTypesIsOnlyOfferedForSaving
     EXPECT_TRUE(QFile::exists(target));
     EXPECT_TRUE(QDir(PrivateFiles::folder(u"attachments"_s)).entryList({u"attach_*"_s}, QDir::Files).isEmpty());
     EXPECT_EQ(SnackBus::instance().lastKind(), u"success"_s);
+}
+
+// An attachment is one company's paper: when the session ends while it is on its way
+// (a sign-out, another sign-in, a switch of company), it is neither opened nor offered
+// for saving to whoever is at the machine by then, and no copy of it stays behind.
+TEST_F(AttachmentsSectionTest, AnAttachmentThatArrivesAfterTheSessionEndedIsNotOpened)
+{
+    c.setEntityId(u"7"_s);
+    waitLoaded();
+    for (const int row : {0, 1}) {
+        SCOPED_TRACE(row == 0 ? "a file the system opens" : "a file only offered for saving");
+        ScriptedResponse late = row == 0 ? ScriptedResponse::text(200, "%PDF", "application/pdf")
+                                         : ScriptedResponse::text(200, "echo", "text/x-sh");
+        late.delayMs = 300;
+        server.on("GET", row == 0 ? "/api/attachments/1/download" : "/api/attachments/2/download", late);
+        const QString target = QDir(platform.root()).filePath(u"late.sh"_s);
+        platform.dialogs->answers = {target};
+        QTimer::singleShot(100, [] { ScopeTicket::endSession(); });
+        run(c.openNow(row));
+        EXPECT_TRUE(platform.urls->opened.isEmpty());
+        EXPECT_TRUE(platform.dialogs->asked.isEmpty());
+        EXPECT_FALSE(QFile::exists(target));
+        EXPECT_TRUE(QDir(PrivateFiles::folder(u"attachments"_s)).entryList({u"attach_*"_s}, QDir::Files).isEmpty());
+        EXPECT_FALSE(c.busy());
+    }
 }
 
 // Without the program's own folder for copies (here a file stands where it would be

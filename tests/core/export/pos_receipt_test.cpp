@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTimeZone>
 #include <utility>
 #include <gtest/gtest.h>
 
@@ -43,7 +44,8 @@ PosReceipt sampleSale()
     r.phone = u"01711000000"_s;
     r.bin = u"000123456-0101"_s;
     r.documentNumber = u"INV-K7-12345678"_s;
-    r.date = QDateTime(QDate(2025, 3, 5), QTime(14, 30));
+    // A moment of the shop's 5 March, whatever zone the machine runs in.
+    r.date = QDateTime(QDate(2025, 3, 5), QTime(14, 30), QTimeZone("Asia/Dhaka"));
     r.customer = u"Walk-in"_s;
     r.lines = {{u"Rice 5kg"_s, 2, 150, 300}, {u"Soybean oil 1L"_s, 1, 185.5, 185.5}};
     r.subtotal = 485.5;

@@ -8,6 +8,7 @@
 #include "core/export/export_test_texts.h"
 #include "core/l10n/localization.h"
 #include "core/network/session_test_env.h"
+#include "core/database/scope_ticket.h"
 #include "core/ui/snack_bus.h"
 
 #include "platform/private_files.h"
@@ -15,6 +16,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimeZone>
+#include <QTimer>
 
 #include <csignal>
 
@@ -65,8 +68,10 @@ TEST(ReportExportCatalogue, KindsAndPaths)
 TEST(ReportExportCatalogue, SalesPeriodsAndStockQuery)
 {
     TestPlatform platform;
-    platform.clock->set(QDateTime(QDate(2025, 3, 5), QTime(10, 0)));
-    const QDateTime day(QDate(2025, 3, 15), QTime(18, 30));
+    // Moments of the shop's own days, whatever zone the machine runs in.
+    const QTimeZone dhaka("Asia/Dhaka");
+    platform.clock->set(QDateTime(QDate(2025, 3, 5), QTime(10, 0), dhaka));
+    const QDateTime day(QDate(2025, 3, 15), QTime(18, 30), dhaka);
     EXPECT_EQ(ReportExports::salesPeriod(u"today"_s, day).stem, u"sales-register-2025-03-15_2025-03-15"_s);
     EXPECT_EQ(ReportExports::salesPeriod(u"month"_s, day).stem, u"sales-register-2025-03-01_2025-03-15"_s);
     EXPECT_EQ(ReportExports::salesPeriod(u"all"_s, day).stem, u"sales-register-2000-01-01_2025-03-15"_s);
@@ -297,6 +302,28 @@ TEST_F(ExporterTest, RunnerShowsEachOutcome)
     platform.connectivity->setOnline(false);
     run(runExport(job("/r/ok")));
     EXPECT_EQ(shown.last().text, tr("export.offline"));
+}
+
+// A report asked for in one session is one user's, of one company: when the session
+// ends while the server is still sending it (a sign-out, another sign-in, a switch of
+// company), no save dialog offers it to whoever is at the machine by then, nothing is
+// written or opened, and the "preparing" notice goes without a word.
+TEST_F(ExporterTest, AReportThatArrivesAfterTheSessionEndedIsNotOffered)
+{
+    ScriptedResponse late = ScriptedResponse::text(200, "%PDF-1.4 late", "application/pdf");
+    late.delayMs = 400;
+    server.on("GET", "/api/r/late", late);
+    platform.dialogs->answers = {chosen(u"late.pdf"_s)};
+    shown.clear();
+    QTimer::singleShot(100, [] { ScopeTicket::endSession(); });
+    run(runExport([] { return ReportExporter::instance().downloadAndShare(u"/r/late"_s, u"r.pdf"_s, u"application/pdf"_s); }));
+    EXPECT_TRUE(platform.dialogs->asked.isEmpty());
+    EXPECT_FALSE(QFile::exists(chosen(u"late.pdf"_s)));
+    EXPECT_TRUE(platform.urls->opened.isEmpty());
+    EXPECT_TRUE(exportsLeft().isEmpty());
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0].text, tr("export.preparing"));
+    EXPECT_FALSE(SnackBus::instance().showing());
 }
 
 TEST_F(ExporterTest, NoAnswerAndUnforeseenFailures)

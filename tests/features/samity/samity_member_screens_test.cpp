@@ -11,6 +11,7 @@
 #include "features/samity/providers/samity_loan_detail_controller.h"
 #include "features/samity/providers/samity_member_list_controller.h"
 #include "features/samity/providers/samity_providers.h"
+#include "support/language_scope.h"
 
 #include <QElapsedTimer>
 
@@ -51,6 +52,32 @@ protected:
             row.centerRemoteId = centre;
             row.mobile = mobile;
             return c.insert(row);
+        }));
+    }
+    // A disbursed loan of 3000 owing `due`, with its instalments (number, amount, grace),
+    // all unpaid, the first due on 2 March 2026.
+    qint64 disbursedLoan(qint64 who, const QString& loanNo, double due, std::vector<std::tuple<int, double, bool>> instalments)
+    {
+        return wait(database->run([=](DbConnection& c) {
+            SamityLoansCompanion l;
+            l.memberId = std::optional<qint64>(who);
+            l.loanNo = std::optional<QString>(loanNo);
+            l.status = u"disbursed"_s;
+            l.principal = 3000;
+            l.totalDue = due;
+            l.totalPayable = due;
+            const qint64 id = c.insert(l);
+            for (const auto& [no, amount, grace] : instalments) {
+                SamityLoanInstallmentsCompanion i;
+                i.loanId = std::optional<qint64>(id);
+                i.installmentNo = no;
+                i.amount = amount;
+                i.status = u"pending"_s;
+                i.isGracePeriod = grace;
+                i.dueDate = QDateTime(QDate(2026, 3, 1 + no), QTime(0, 0));
+                c.insert(i);
+            }
+            return id;
         }));
     }
     void centre(const QString& remoteId, const QString& name)
@@ -316,27 +343,7 @@ TEST_F(SamityMemberScreens, CollectSuggestsTheNextInstalmentAndClosesAtTheDue)
 TEST_F(SamityMemberScreens, ACollectionShowsItsInstalmentsPaidAtOnce)
 {
     const qint64 who = member(u"Rahima"_s, u"M-1"_s);
-    const qint64 loan = wait(database->run([=](DbConnection& c) {
-        SamityLoansCompanion l;
-        l.memberId = std::optional<qint64>(who);
-        l.loanNo = std::optional<QString>(u"LN-2"_s);
-        l.status = u"disbursed"_s;
-        l.principal = 3000;
-        l.totalDue = 3360;
-        l.totalPayable = 3360;
-        const qint64 id = c.insert(l);
-        for (const auto& [no, grace] : {std::pair{0, true}, std::pair{1, false}, std::pair{2, false}, std::pair{3, false}}) {
-            SamityLoanInstallmentsCompanion i;
-            i.loanId = std::optional<qint64>(id);
-            i.installmentNo = no;
-            i.amount = grace ? 0 : 1120;
-            i.status = u"pending"_s;
-            i.isGracePeriod = grace;
-            i.dueDate = QDateTime(QDate(2026, 3, 1 + no), QTime(0, 0));
-            c.insert(i);
-        }
-        return id;
-    }));
+    const qint64 loan = disbursedLoan(who, u"LN-2"_s, 3360, {{0, 0, true}, {1, 1120, false}, {2, 1120, false}, {3, 1120, false}});
     SamityLoanDetailController detail;
     detail.setLoanId(loan);
     SamityCollectController collect;
@@ -354,6 +361,38 @@ TEST_F(SamityMemberScreens, ACollectionShowsItsInstalmentsPaidAtOnce)
     EXPECT_EQ(statusOf(0).value(u"statusLabel"_s), samity::samityLabel(u"installment_status"_s, u"pending"_s)) << "grace: never paid";
     ASSERT_TRUE(test::spinUntil([&] { return collect.suggestion().value(u"no"_s).toInt() == 2; }));
     EXPECT_EQ(collect.suggestion().value(u"fill"_s).toString(), Fmt::amount(820));
+}
+
+// A shop that shows money in whole taka still collects what the instalment is: the
+// amount a tap on the suggestion writes keeps its paisa (in the page's digits), so the
+// collection pays the instalment exactly, neither 33 paisa short nor 17 paisa over.
+TEST_F(SamityMemberScreens, TheSuggestedAmountKeepsItsPaisaWhenMoneyShowsWhole)
+{
+    const qint64 who = member(u"Rahima"_s, u"M-1"_s);
+    const qint64 loan = disbursedLoan(who, u"LN-3"_s, 3100, {{1, 1033.34, false}, {2, 1033.33, false}, {3, 1033.33, false}});
+    Fmt::setMoneyDecimals(0);
+    struct Restore {
+        ~Restore() { Fmt::setMoneyDecimals(2); }
+    } restore;
+    for (const char16_t* language : {u"en", u"bn"}) {
+        SCOPED_TRACE(QString::fromUtf16(language).toStdString());
+        test::LanguageScope scope{QString::fromUtf16(language)};
+        SamityCollectController collect;
+        collect.setLoanId(loan);
+        ASSERT_TRUE(test::spinUntil([&] { return collect.state() == u"form"_s && !collect.suggestion().isEmpty(); }));
+        const QString fill = collect.suggestion().value(u"fill"_s).toString();
+        EXPECT_EQ(readTypedNumber(fill), 1033.34) << qPrintable(fill);
+        EXPECT_EQ(Fmt::latinDigits(fill) == fill, QString::fromUtf16(language) == u"en"_s) << "the page's digits";
+    }
+    SamityCollectController collect;
+    collect.setLoanId(loan);
+    ASSERT_TRUE(test::spinUntil([&] { return collect.state() == u"form"_s && !collect.suggestion().isEmpty(); }));
+    ASSERT_TRUE(wait(collect.collectAsync(collect.suggestion().value(u"fill"_s).toString(), QString(),
+        QDateTime::currentDateTime(), QString())));
+    const double left = wait(database->run([loan](DbConnection& c) {
+        return c.query(u"SELECT total_due FROM samity_loans WHERE id = ?"_s, {loan}).front().value(u"total_due"_s).toDouble();
+    }));
+    EXPECT_NEAR(left, 3100 - 1033.34, 1e-9);
 }
 
 } // namespace samity_member_screens_test

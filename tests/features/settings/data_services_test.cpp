@@ -5,6 +5,7 @@
 #include "app/session_wiring.h"
 #include "core/auth/session_hooks.h"
 #include "core/auth/token_store.h"
+#include "core/database/scope_ticket.h"
 #include "core/export/report_exporter.h"
 #include "core/l10n/localization.h"
 #include "core/network/api_error.h"
@@ -27,6 +28,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+#include <QTimer>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -280,6 +282,37 @@ TEST_F(DataServicesTest, ImportOutcomesAreWrittenInThePageDigits)
     }
 }
 
+// A switch of language while the import page shows an outcome, or the tickets page its
+// tickets, tells the page: the outcome's words and digits and the tickets' status and
+// kind are drawn again in the new language, not left in the one they were made in.
+TEST_F(DataServicesTest, TheImportOutcomeAndTheTicketsFollowASwitchOfLanguage)
+{
+    grantOnly({u"settings.manage"_s});
+    const QString xml = writeFile(u"t.xml"_s, "<x/>");
+    server.on("POST", "/api/data-import/tally", ScriptedResponse::json(QJsonObject{{u"contacts"_s, 41}, {u"products"_s, 75}}));
+    server.on("GET", "/api/support/tickets",
+        ScriptedResponse::json(QJsonArray{QJsonObject{{u"subject"_s, u"Printer"_s}, {u"status"_s, u"open"_s},
+            {u"type"_s, u"billing"_s}, {u"createdAt"_s, u"2025-01-15T08:30:00Z"_s}}}));
+    const test::LanguageScope bengali(u"bn"_s);
+    DataImportController import;
+    wait(import.importPath(u"tally"_s, xml));
+    ASSERT_TRUE(import.cards().value(u"tally"_s).toMap().value(u"hasResult"_s).toBool());
+    SupportTicketsController tickets;
+    wait(tickets.load());
+    ASSERT_EQ(tickets.tickets().size(), 1);
+    const QString bengaliStatus = tickets.tickets().at(0).toMap().value(u"statusLabel"_s).toString();
+
+    QSignalSpy importTold(&import, &DataImportController::stateChanged);
+    QSignalSpy ticketsTold(&tickets, &SupportTicketsController::stateChanged);
+    Localization::instance().setLanguage(u"en"_s);
+    EXPECT_GE(importTold.count(), 1) << "the import page is not told";
+    EXPECT_GE(ticketsTold.count(), 1) << "the tickets page is not told";
+    const QString summary = import.cards().value(u"tally"_s).toMap().value(u"summary"_s).toString();
+    EXPECT_TRUE(summary.contains(u"41"_s)) << qPrintable(summary);
+    const QString status = tickets.tickets().at(0).toMap().value(u"statusLabel"_s).toString();
+    EXPECT_NE(status, bengaliStatus);
+}
+
 // A bulk import whose answer is lost or late: the server stored the rows, the user
 // imports the same file again, and the rows are stored once. Contacts and products alike.
 TEST_F(DataServicesTest, AnImportWhoseAnswerIsLostOrLateIsStoredOnceWhenTheSameFileGoesAgain)
@@ -470,6 +503,31 @@ TEST_F(DataServicesTest, ExportSavesTheBodyByteForByteUnderASafeName)
     EXPECT_TRUE(wait(page.downloadAsync()).isEmpty());
     EXPECT_EQ(platform->dialogs->asked.size(), asked + 1);
     EXPECT_TRUE(SnackBus::instance().lastText().contains(Localization::instance().t(u"auto.server_sent_empty_file"_s)));
+    SnackBus::instance().detach();
+}
+
+// The export is all of one company's data: when the session it was asked in ends while
+// the body still arrives (a sign-out, another sign-in, a switch of company), the file
+// is not offered for saving to whoever is at the machine then, and nothing of it stays.
+TEST_F(DataServicesTest, AnExportThatOutlivesItsSessionIsNotOffered)
+{
+    SnackBus::instance().attach();
+    ScriptedResponse slow;
+    for (int i = 0; i < 4; ++i)
+        slow.chunks.push_back(std::string(100, char('a' + i)));
+    slow.chunkDelayMs = 150;
+    server.on("GET", "/api/settings/export", slow);
+    const QString target = platform->directories().documents() + u"/late.json"_s;
+    platform->dialogs->answers = {target};
+    const int asked = int(platform->dialogs->asked.size());
+    ExportDataController page;
+    QTimer::singleShot(200, [] { ScopeTicket::endSession(); });
+    EXPECT_TRUE(wait(page.downloadAsync()).isEmpty());
+    EXPECT_EQ(platform->dialogs->asked.size(), asked);
+    EXPECT_FALSE(QFile::exists(target));
+    EXPECT_TRUE(QDir(ReportExporter::exportsFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+    EXPECT_FALSE(page.busy());
+    EXPECT_FALSE(SnackBus::instance().showing());
     SnackBus::instance().detach();
 }
 

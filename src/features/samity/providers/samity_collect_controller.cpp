@@ -63,8 +63,11 @@ void SamityCollectController::rebuild()
                     continue;
                 const double open = std::max(0.0, samity::money(i->amount - i->paidAmount));
                 d->suggested = std::max(0.0, std::min(open, samity::money(l.totalDue)));
+                // What a tap writes is what is collected: always to the paisa, even where
+                // money is shown in whole taka, in the page's digits.
                 d->suggestionMap = QVariantMap{{u"no"_s, i->installmentNo}, {u"dateText"_s, Fmt::date(i->dueDate)},
-                    {u"amountText"_s, Fmt::money(d->suggested)}, {u"fill"_s, Fmt::amount(d->suggested)}};
+                    {u"amountText"_s, Fmt::money(d->suggested)},
+                    {u"fill"_s, Fmt::localiseDigits(Fmt::grouped(d->suggested, 2))}};
                 break;
             }
         }

@@ -5,6 +5,7 @@
 #include "core/access/access_control_provider.h"
 #include "core/auth/auth_service.h"
 #include "core/auth/token_store.h"
+#include "core/database/scope_ticket.h"
 #include "core/export/export_exception.h"
 #include "core/export/export_runner.h"
 #include "core/export/report_exporter.h"
@@ -56,6 +57,9 @@ DataImportController::DataImportController(QObject* parent)
     for (const char* key : {"products", "contacts", "opening", "tally"})
         m_cards.insert(QString::fromLatin1(key), Card{});
     connect(&AccessControlProvider::instance(), &AccessControlProvider::changed, this, &DataImportController::stateChanged);
+    // An outcome's words and digits are made when the cards are read: a switch of
+    // language draws them again.
+    connect(&Localization::instance(), &Localization::languageChanged, this, &DataImportController::stateChanged);
 }
 
 bool DataImportController::canManage() const
@@ -268,6 +272,7 @@ QCoro::Task<QString> ExportDataController::exportJob(int receiveTimeoutMs)
         || !Directories::keepFilePrivate(temp))
         throw std::runtime_error(file.errorString().toStdString());
     QString serverName;
+    const quint64 session = ScopeTicket::currentSession();
     try {
         serverName = co_await DataServices::downloadExport(file, receiveTimeoutMs);
     } catch (const ApiError& e) {
@@ -279,6 +284,11 @@ QCoro::Task<QString> ExportDataController::exportJob(int receiveTimeoutMs)
     }
     const qint64 size = file.size();
     file.close();
+    // All of one company's data: once the session it was asked in has ended (a sign-out,
+    // another sign-in, a switch of company) it is offered to nobody; the copy goes with
+    // this export's folder.
+    if (session != ScopeTicket::currentSession())
+        throw ExportCancelled();
     if (size == 0)
         throw ExportException(u"auto.export_failed"_s, {{u"error"_s, Localization::instance().t(u"auto.server_sent_empty_file"_s)}});
     // The server's name may carry separators or characters no file system takes.
@@ -352,6 +362,8 @@ SupportTicketsController::SupportTicketsController(QObject* parent) : FormContro
 {
     m_load.loading = true;
     QMetaObject::invokeMethod(this, [this] { if (!m_loadStarted) reload(); }, Qt::QueuedConnection);
+    // The status and kind of each ticket are worded when the list is read.
+    connect(&Localization::instance(), &Localization::languageChanged, this, &SupportTicketsController::stateChanged);
 }
 
 QVariantMap SupportTicketsController::ticketView(const QJsonObject& t)
