@@ -7,6 +7,7 @@
 #include "features/accounting/providers/expense_controllers.h"
 #include "features/accounting/providers/expense_providers.h"
 #include "features/accounting/ledger_test_env.h"
+#include "support/picked_row_cases.h"
 #include "support/scoped_time_zone.h"
 
 #include <QSignalSpy>
@@ -296,6 +297,19 @@ TEST_F(ExpenseTest, ListRowsShowPayeeAsStoredAndTheFailingDeleteIsReported)
     EXPECT_EQ(notice.at(0).at(1).toString(), u"error"_s);
     EXPECT_TRUE(notice.at(0).at(0).toString().contains(u"locked"_s));
     EXPECT_EQ(value(u"SELECT count(*) FROM expenses"_s).toInt(), 2);
+}
+
+// The delete dialog holds an expense's local id from the file the list was read from:
+// confirmed after that file was put away (a switch, a reset), it names another expense
+// there, or none, and deletes nothing; only the expense the dialog opened on goes.
+TEST_F(ExpenseTest, ADeleteConfirmedAfterTheFileChangedDeletesNothing)
+{
+    const qint64 kept = record(80, QDateTime::currentDateTime());
+    const qint64 other = record(90, QDateTime::currentDateTime());
+    ExpenseListController list;
+    ASSERT_TRUE(test::spinUntil([&] { return list.count() == 2; }));
+    test::expectOnlyThePickedRowActedOn([&](qint64 id) { list.pickForDelete(id); }, [&](qint64 id) { list.deleteExpense(id); },
+        [&](qint64 id) { return value(u"SELECT count(*) FROM expenses WHERE id = ?"_s, {id}).toInt(); }, kept, other);
 }
 
 }} // namespace brovan::expense_test

@@ -92,7 +92,9 @@ QVariantMap ExpenseListController::scanReceiptScreen() const
 
 void ExpenseListController::deleteExpense(qint64 id)
 {
-    deleteExpenseAsync(id);
+    // Confirmed after a switch or a reset: the id now names another company's expense, or none.
+    if (m_deletePick.take(id))
+        deleteExpenseAsync(id);
 }
 
 QCoro::Task<bool> ExpenseListController::deleteExpenseAsync(qint64 id)

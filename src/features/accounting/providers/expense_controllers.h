@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/database/picked_row.h"
 #include "core/ui/live_list_controller.h"
 #include "features/accounting/domain/account_label.h"
 #include "features/accounting/providers/account_entry_form.h"
@@ -38,6 +39,9 @@ public:
     Q_INVOKABLE QString confirmText(qint64 id) const;
     Q_INVOKABLE QVariantMap newExpenseScreen() const;
     Q_INVOKABLE QVariantMap scanReceiptScreen() const;
+    // The delete dialog opens on an expense: its id with the file it was listed from.
+    Q_INVOKABLE void pickForDelete(qint64 id) { m_deletePick.pick(id); }
+    // Deletes the expense the dialog opened on, while that file is still open.
     Q_INVOKABLE void deleteExpense(qint64 id);
     QCoro::Task<bool> deleteExpenseAsync(qint64 id);
     Q_INVOKABLE void retry();
@@ -48,6 +52,7 @@ public:
 private:
     const Expense* find(qint64 id) const;
     LiveQuery<std::vector<Expense>>* m_live = nullptr;
+    PickedRow m_deletePick;
 };
 
 // The new-expense form: the expense and payment account (only accounts the server

@@ -84,7 +84,9 @@ QCoro::Task<bool> RecurringInvoiceListController::toggleAsync(qint64 id)
 
 void RecurringInvoiceListController::deleteTemplate(qint64 id)
 {
-    deleteTemplateAsync(id);
+    // Confirmed after a switch or a reset: the id now names another company's template, or none.
+    if (m_deletePick.take(id))
+        deleteTemplateAsync(id);
 }
 
 QCoro::Task<bool> RecurringInvoiceListController::deleteTemplateAsync(qint64 id)

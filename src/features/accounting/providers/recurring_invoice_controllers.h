@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/database/picked_row.h"
 #include "core/ui/form_controller.h"
 #include "core/ui/live_list_controller.h"
 #include "features/accounting/providers/account_entry_form.h"
@@ -30,6 +31,9 @@ public:
     Q_INVOKABLE QVariantMap newTemplateScreen() const;
     Q_INVOKABLE void toggle(qint64 id);
     QCoro::Task<bool> toggleAsync(qint64 id);
+    // The delete dialog opens on a template: its id with the file it was listed from.
+    Q_INVOKABLE void pickForDelete(qint64 id) { m_deletePick.pick(id); }
+    // Deletes the template the dialog opened on, while that file is still open.
     Q_INVOKABLE void deleteTemplate(qint64 id);
     QCoro::Task<bool> deleteTemplateAsync(qint64 id);
     Q_INVOKABLE void retry();
@@ -41,6 +45,7 @@ public:
 
 private:
     LiveQuery<std::vector<RecurringInvoice>>* m_live = nullptr;
+    PickedRow m_deletePick;
 };
 
 // The new-template form. Name, customer and a positive amount are required, checked in
