@@ -244,7 +244,12 @@ void HrAdvancedRegisterController::retry()
         m_list->refresh();
 }
 
-void HrAdvancedRegisterController::remove(qint64 id) { removeAsync(id); }
+void HrAdvancedRegisterController::remove(qint64 id)
+{
+    // Confirmed after a switch or a reset: the id now names another company's row, or none.
+    if (m_deletePick.take(id))
+        removeAsync(id);
+}
 void HrAdvancedRegisterController::setApplicantStatus(qint64 id, const QString& status) { setStatusAsync(id, status); }
 
 QCoro::Task<bool> HrAdvancedRegisterController::removeAsync(qint64 id)

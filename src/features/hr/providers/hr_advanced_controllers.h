@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/database/picked_row.h"
 #include "core/ui/form_controller.h"
 
 #include <QCoroTask>
@@ -81,6 +82,9 @@ public:
     bool canManage() const;
 
     Q_INVOKABLE void retry();
+    // The delete question opens on a row: its id with the file it was listed from.
+    Q_INVOKABLE void pickForDelete(qint64 id) { m_deletePick.pick(id); }
+    // Deletes the row the question opened on, while that file is still open.
     Q_INVOKABLE void remove(qint64 id);
     Q_INVOKABLE void setApplicantStatus(qint64 id, const QString& status);
     QCoro::Task<bool> removeAsync(qint64 id);
@@ -97,6 +101,7 @@ signals:
 private:
     QString m_kind;
     QPointer<LiveQueryBase> m_list;
+    PickedRow m_deletePick;
 };
 
 // The four sheets of the hub: a review, an applicant, a training record (written
