@@ -757,6 +757,26 @@ TEST_F(HrScreensTest, TheAdvancedSheetsReadNumbersThroughTheSharedReaderAndAnUns
     ASSERT_TRUE(until([&] { return hub.hiredText() == u"1"_s; })) << "the summary is fetched again after a hire";
 }
 
+// The hire sheet holds its applicant's local id from the file the register was read
+// from: pressed after that file was put away (a switch, a reset), the id names another
+// company's applicant there, and nobody is hired; the refusal is said. Nor is an
+// applicant the sheet did not open on.
+TEST_F(HrScreensTest, AHirePressedAfterTheFileChangedHiresNobody)
+{
+    HrAdvancedRepository repo = HrProviders::hrAdvancedRepositoryProvider();
+    const qint64 kept = wait(repo.createApplicant(u"A"_s, u"Cashier"_s));
+    const qint64 other = wait(repo.createApplicant(u"B"_s, u"Cashier"_s));
+    pushAll();
+    HrAdvancedSheetController sheet;
+    QSignalSpy notices(&sheet, &FormController::notice);
+    test::expectOnlyThePickedRowActedOn([&](qint64 id) { sheet.pickApplicant(id); },
+        [&](qint64 id) { sheet.hire(id, u"A"_s, u"13000"_s, u"Cashier"_s, QDate(2026, 4, 1)); },
+        [&](qint64 id) { return value(u"SELECT status FROM job_applicants WHERE id = ?"_s, {id}).toString().toStdString(); },
+        kept, other);
+    ASSERT_GE(notices.size(), 2);
+    EXPECT_EQ(notices.at(0).at(0).toString(), tr(u"ui_hr.advanced_sheets.hire_of_another_file"_s));
+}
+
 // An open register tells its screen when the language changes: its statuses are words of
 // the page, read again, not left in the language the register was opened in.
 TEST_F(HrScreensTest, AnOpenRegisterNamesItsStatusesInTheLanguageShownNow)

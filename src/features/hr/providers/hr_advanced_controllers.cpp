@@ -335,9 +335,20 @@ void HrAdvancedSheetController::saveTraining(const QVariantMap& employee, const 
     saveTrainingAsync(employee, title, provider, date, duration, cost, status);
 }
 
+void HrAdvancedSheetController::pickApplicant(qint64 applicantId)
+{
+    m_applicantId = applicantId;
+    m_applicantFile = ScopeTicket();
+}
+
 void HrAdvancedSheetController::hire(qint64 applicantId, const QString& name, const QString& basicSalary,
     const QString& designation, const QDate& joinDate)
 {
+    // Held, not used up: a hire the server refused may be pressed again on the same sheet.
+    if (applicantId != m_applicantId || !m_applicantFile.holds()) {
+        showError(advancedText(u"ui_hr.advanced_sheets.hire_of_another_file"_s));
+        return;
+    }
     hireAsync(applicantId, name, basicSalary, designation, joinDate);
 }
 
