@@ -288,6 +288,14 @@ TEST(BankStatementRows, ATimeWithoutAnOffsetIsTheCompanysDayWhateverTheComputers
 
 class MatchScreen : public BankStatementScreens {
 protected:
+    // The page on the account with both movements offered, its two fetches answered.
+    void openOnMatchable(MatchReconcileController& ctl)
+    {
+        grantOnly({u"banking.transaction.reconcile"_s});
+        seedMatchable();
+        openOn(ctl, accountId);
+        ASSERT_TRUE(spinUntil([&] { return ctl.transactions().size() == 2 && ctl.summaryState() == u"figures"_s; }));
+    }
     void seedMatchable()
     {
         standIn.seedRecord("/banking/transactions", "bt-1",
@@ -382,6 +390,29 @@ TEST_F(MatchScreen, OneApplyAtATimeThenARefreshAndThePull)
     EXPECT_EQ(notices[0][0].toString(), tr(u"bank_import.errors.forbidden"_s));
     EXPECT_EQ(notices[0][1].toString(), u"error"_s);
     EXPECT_EQ(ctl.transactions().size(), 1);
+}
+
+// A sign-out or a switch to another company while a match is on its way: the next
+// session is not told it was applied (nor that it failed), and the old account's
+// proposals are not read again under it.
+TEST_F(MatchScreen, AnApplyWhoseSessionEndsOnTheWayIsNotToldInTheNext)
+{
+    MatchReconcileController ctl;
+    ASSERT_NO_FATAL_FAILURE(openOnMatchable(ctl));
+    for (const int status : {0, 403}) {
+        SCOPED_TRACE(status ? "refused" : "applied");
+        const char* path = status ? "/banking/transactions/bt-2/apply-match" : "/banking/transactions/bt-1/apply-match";
+        standIn.inject(SyncStandIn::Fault{"POST", path, status, QJsonObject{}, 300});
+        QSignalSpy notices(&ctl, &FormController::notice);
+        const size_t asked = server.requestsTo("GET", "/api/banking/accounts/ba-1/match-suggestions").size();
+        auto applying = ctl.applyAsync(status ? u"bt-2"_s : u"bt-1"_s, status ? u"inv-2"_s : u"inv-1"_s);
+        ScopeTicket::endSession();
+        wait(std::move(applying));
+        spinFor(100);
+        EXPECT_EQ(notices.size(), 0) << qPrintable(notices.isEmpty() ? QString() : notices[0][0].toString());
+        EXPECT_EQ(server.requestsTo("GET", "/api/banking/accounts/ba-1/match-suggestions").size(), asked);
+        EXPECT_TRUE(ctl.applyingId().isEmpty());
+    }
 }
 
 // A refresh asked while an apply is on its way may be answered with the list as it was

@@ -10,6 +10,7 @@
 #include "core/database/db_epoch.h"
 #include "core/l10n/localization.h"
 #include "core/utils/business_day.h"
+#include "support/picked_row_cases.h"
 
 #include <QSignalSpy>
 #include <QThread>
@@ -357,6 +358,36 @@ TEST_F(BankingBooksScreensTest, ChequeActionsNeedTheRightAndShowTheirFailures)
     EXPECT_EQ(value(u"SELECT status FROM cheques"_s).toString(), u"pending"_s);
 }
 
+// The actions sheet holds a cheque's local id from the file the list was read from: a
+// state or a delete pressed after that file was put away (a switch, a reset) names
+// another cheque there, or none, and touches nothing; only the cheque the sheet opened on
+// is acted on.
+TEST_F(BankingBooksScreensTest, AChequeActionAfterTheFileChangedTouchesNothing)
+{
+    ChequeFormController form;
+    for (const QString& number : {u"C-1"_s, u"C-2"_s}) {
+        form.setProperty("number", number);
+        form.setProperty("bankName", u"Sonali"_s);
+        form.setProperty("amount", u"100"_s);
+        ASSERT_TRUE(wait(form.saveAsync()));
+    }
+    ChequeListController list;
+    ASSERT_TRUE(test::spinUntil([&] { return list.count() == 2; }));
+    const qint64 kept = value(u"SELECT id FROM cheques WHERE cheque_number = 'C-1'"_s).toLongLong();
+    const qint64 other = value(u"SELECT id FROM cheques WHERE cheque_number = 'C-2'"_s).toLongLong();
+    const auto status = [&](qint64 id) { return value(u"SELECT status FROM cheques WHERE id = ?"_s, {id}).toString().toStdString(); };
+    const auto stored = [&](qint64 id) { return value(u"SELECT count(*) FROM cheques WHERE id = ?"_s, {id}).toInt(); };
+    const auto pick = [&](qint64 id) { list.pickCheque(id); };
+    {
+        SCOPED_TRACE("a state");
+        test::expectOnlyThePickedRowActedOn(pick, [&](qint64 id) { list.setStatus(id, u"cleared"_s); }, status, kept, other);
+    }
+    {
+        SCOPED_TRACE("a delete");
+        test::expectOnlyThePickedRowActedOn(pick, [&](qint64 id) { list.remove(id); }, stored, other, kept);
+    }
+}
+
 TEST_F(BankingBooksScreensTest, LoanFormChecksInOrderAndTheListTotalsActiveLoans)
 {
     LoanFormController form;
@@ -395,6 +426,20 @@ TEST_F(BankingBooksScreensTest, LoanFormChecksInOrderAndTheListTotalsActiveLoans
     EXPECT_TRUE(wait(list.removeAsync(list.row(0).value(u"id"_s).toLongLong())));
     EXPECT_EQ(count(u"loans"_s), 0);
     EXPECT_EQ(LoanListController::typeLabel(u"leasing"_s), u"leasing"_s) << "an unknown code shows as it is";
+}
+
+// The delete dialog holds a loan's local id from the file the list was read from:
+// confirmed after that file was put away (a switch, a reset), it names another loan
+// there, or none, and deletes nothing; only the loan the dialog opened on goes.
+TEST_F(BankingBooksScreensTest, ALoanDeleteConfirmedAfterTheFileChangedDeletesNothing)
+{
+    run(u"INSERT INTO loans (lender_name, principal_amount, outstanding_principal) VALUES ('Sonali', 100, 100), ('Janata', 100, 100)"_s);
+    LoanListController list;
+    ASSERT_TRUE(test::spinUntil([&] { return list.count() == 2; }));
+    const qint64 kept = value(u"SELECT id FROM loans WHERE lender_name = 'Sonali'"_s).toLongLong();
+    const qint64 other = value(u"SELECT id FROM loans WHERE lender_name = 'Janata'"_s).toLongLong();
+    test::expectOnlyThePickedRowActedOn([&](qint64 id) { list.pickForDelete(id); }, [&](qint64 id) { list.remove(id); },
+        [&](qint64 id) { return value(u"SELECT count(*) FROM loans WHERE id = ?"_s, {id}).toInt(); }, kept, other);
 }
 
 } // namespace banking_books_screens_test

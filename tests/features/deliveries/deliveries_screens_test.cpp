@@ -14,6 +14,7 @@
 #include "features/deliveries/providers/local_records_controllers.h"
 #include "features/deliveries/providers/todo_controllers.h"
 #include "support/latin_figures.h"
+#include "support/picked_row_cases.h"
 #include "support/qml_harness.h"
 
 #include <QQmlEngine>
@@ -21,6 +22,8 @@
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <functional>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -268,6 +271,50 @@ TEST_F(DeliveriesScreensTest, AChoiceMadeInAFileThatWentIsNotSavedIntoTheNextOne
     project.setProperty("customerId", qint64(7));
     EXPECT_TRUE(wait(project.saveAsync()));
     EXPECT_EQ(value(u"SELECT customer_id FROM projects WHERE name = 'Shop fit-out'"_s).toLongLong(), 7);
+}
+
+// An actions sheet holds its row's local id from the file the list was read from: an
+// action pressed after that file was put away (a switch, a reset) names another
+// company's row there, or none, and touches nothing; nor does one pressed on a row the
+// sheet did not open on. Only the row the sheet opened on is acted on.
+TEST_F(DeliveriesScreensTest, ASheetActionAfterTheFileChangedTouchesNothing)
+{
+    grantOnly({u"sales.delivery.manage"_s});
+    qint64 d[2], l[2], p[2];
+    for (int i = 0; i < 2; ++i) {
+        const QString n = QString::number(i + 1);
+        d[i] = wait(DeliveryRepository::forCurrentDatabase().createDelivery(NewDelivery{u"R"_s + n, {}, u"Road"_s, {}, {}, 0, 0}));
+        l[i] = wait(LeadRepository::forCurrentDatabase().createLead(NewLead{.name = u"L"_s + n, .phone = u"017"_s + n}));
+        p[i] = wait(ProjectRepository::forCurrentDatabase().createProject(NewProject{.name = u"P"_s + n}));
+    }
+    DeliveryListController deliveries;
+    LeadListController leads;
+    ProjectListController projects;
+    ASSERT_TRUE(test::spinUntil([&] { return deliveries.count() == 2 && leads.count() == 2 && projects.count() == 2; }));
+    const QString delivery = u"SELECT coalesce((SELECT status || '|' || coalesce(driver_name, '') FROM deliveries WHERE id = ?), 'gone')"_s;
+    const QString lead = u"SELECT coalesce((SELECT stage FROM leads WHERE id = ?), 'gone')"_s; // a conversion wins it
+    const QString project = u"SELECT coalesce((SELECT status FROM projects WHERE id = ?), 'gone')"_s;
+    const struct {
+        const char* action;
+        LocalListController* list;
+        std::function<void(qint64)> act;
+        QString state;
+        qint64 picked, other;
+    } cases[] = {
+        {"delivery status", &deliveries, [&](qint64 id) { deliveries.setStatus(id, u"dispatched"_s); }, delivery, d[0], d[1]},
+        {"delivery driver", &deliveries, [&](qint64 id) { deliveries.assignDriver(id, u"Karim"_s, {}); }, delivery, d[0], d[1]},
+        {"delivery delete", &deliveries, [&](qint64 id) { deliveries.remove(id); }, delivery, d[1], d[0]},
+        {"lead stage", &leads, [&](qint64 id) { leads.setStage(id, u"proposal"_s); }, lead, l[0], l[1]},
+        {"lead conversion", &leads, [&](qint64 id) { leads.convert(id); }, lead, l[1], l[0]},
+        {"lead delete", &leads, [&](qint64 id) { leads.remove(id); }, lead, l[0], l[1]},
+        {"project status", &projects, [&](qint64 id) { projects.setStatus(id, u"completed"_s); }, project, p[0], p[1]},
+        {"project delete", &projects, [&](qint64 id) { projects.remove(id); }, project, p[1], p[0]},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.action);
+        test::expectOnlyThePickedRowActedOn([&](qint64 id) { c.list->pick(id); }, c.act,
+            [&](qint64 id) { return value(c.state, {id}).toString().toStdString(); }, c.picked, c.other);
+    }
 }
 
 TEST_F(DeliveriesScreensTest, LeadConversionSaysWhetherTheContactWasMade)

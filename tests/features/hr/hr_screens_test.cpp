@@ -16,6 +16,7 @@
 #include "hr_test_env.h"
 #include "platform/position.h"
 #include "support/language_scope.h"
+#include "support/picked_row_cases.h"
 #include "support/qml_harness.h"
 #include "core/utils/business_day.h"
 
@@ -439,6 +440,31 @@ TEST_F(HrScreensTest, ALeaveIsSavedPendingAndApproveAndRejectAwaitTheirWritesAnd
     EXPECT_EQ(inserted.size() + resets.size(), 0);
 }
 
+// The reject dialog holds a leave's local id from the file the list was read from:
+// confirmed after that file was put away (a switch, a reset), it names another
+// company's leave there, or none, and rejects nothing; nor a leave the dialog did not
+// open on.
+TEST_F(HrScreensTest, ARejectConfirmedAfterTheFileChangedRejectsNothing)
+{
+    LeaveScreenController screen;
+    ASSERT_TRUE(until([&] { return !screen.loading(); }));
+    LeaveFormController form;
+    for (const QString& name : {u"Rina"_s, u"Karim"_s}) {
+        form.setEmployeeId(hire(name));
+        form.setLeaveType(u"sick"_s);
+        form.pickStart(QDate(2026, 3, 3));
+        form.pickEnd(QDate(2026, 3, 5));
+        ASSERT_TRUE(wait(form.submitAsync(u"fever"_s)));
+    }
+    ASSERT_TRUE(until([&] { return screen.requests().size() == 2; }));
+    const qint64 kept = screen.requests().at(0).toMap().value(u"id"_s).toLongLong();
+    const qint64 other = screen.requests().at(1).toMap().value(u"id"_s).toLongLong();
+    test::expectOnlyThePickedRowActedOn([&](qint64 id) { screen.pickForReject(id); },
+        [&](qint64 id) { screen.reject(id, u"busy week"_s); },
+        [&](qint64 id) { return value(u"SELECT status FROM leave_requests WHERE id = ?"_s, {id}).toString().toStdString(); },
+        kept, other);
+}
+
 TEST_F(HrScreensTest, TheCheckInCardSendsThePositionWhenThereIsOneAndIsAbsentForAnUnlinkedUser)
 {
     {
@@ -731,6 +757,26 @@ TEST_F(HrScreensTest, TheAdvancedSheetsReadNumbersThroughTheSharedReaderAndAnUns
     ASSERT_TRUE(until([&] { return hub.hiredText() == u"1"_s; })) << "the summary is fetched again after a hire";
 }
 
+// The hire sheet holds its applicant's local id from the file the register was read
+// from: pressed after that file was put away (a switch, a reset), the id names another
+// company's applicant there, and nobody is hired; the refusal is said. Nor is an
+// applicant the sheet did not open on.
+TEST_F(HrScreensTest, AHirePressedAfterTheFileChangedHiresNobody)
+{
+    HrAdvancedRepository repo = HrProviders::hrAdvancedRepositoryProvider();
+    const qint64 kept = wait(repo.createApplicant(u"A"_s, u"Cashier"_s));
+    const qint64 other = wait(repo.createApplicant(u"B"_s, u"Cashier"_s));
+    pushAll();
+    HrAdvancedSheetController sheet;
+    QSignalSpy notices(&sheet, &FormController::notice);
+    test::expectOnlyThePickedRowActedOn([&](qint64 id) { sheet.pickApplicant(id); },
+        [&](qint64 id) { sheet.hire(id, u"A"_s, u"13000"_s, u"Cashier"_s, QDate(2026, 4, 1)); },
+        [&](qint64 id) { return value(u"SELECT status FROM job_applicants WHERE id = ?"_s, {id}).toString().toStdString(); },
+        kept, other);
+    ASSERT_GE(notices.size(), 2);
+    EXPECT_EQ(notices.at(0).at(0).toString(), tr(u"ui_hr.advanced_sheets.hire_of_another_file"_s));
+}
+
 // An open register tells its screen when the language changes: its statuses are words of
 // the page, read again, not left in the language the register was opened in.
 TEST_F(HrScreensTest, AnOpenRegisterNamesItsStatusesInTheLanguageShownNow)
@@ -752,6 +798,21 @@ TEST_F(HrScreensTest, AnOpenRegisterNamesItsStatusesInTheLanguageShownNow)
     }
     EXPECT_GE(told.size(), 2) << "and again on the way back";
     EXPECT_EQ(rowOf(reg.rows(), hired).value(u"statusLabel"_s).toString(), englishHired);
+}
+
+// The register's delete question holds a row's local id from the file the register was
+// read from: confirmed after that file was put away (a switch, a reset), it names another
+// company's row there, or none, and deletes nothing; only the row it opened on goes.
+TEST_F(HrScreensTest, ARegisterDeleteConfirmedAfterTheFileChangedDeletesNothing)
+{
+    HrAdvancedRepository repo = HrProviders::hrAdvancedRepositoryProvider();
+    const qint64 kept = wait(repo.createApplicant(u"A"_s, u"Cashier"_s));
+    const qint64 other = wait(repo.createApplicant(u"B"_s, u"Cashier"_s));
+    HrAdvancedRegisterController reg;
+    reg.setKind(u"applicants"_s);
+    ASSERT_TRUE(until([&] { return reg.rows().size() == 2; }));
+    test::expectOnlyThePickedRowActedOn([&](qint64 id) { reg.pickForDelete(id); }, [&](qint64 id) { reg.remove(id); },
+        [&](qint64 id) { return number(u"SELECT COUNT(*) FROM job_applicants WHERE id = ?"_s, {id}); }, kept, other);
 }
 
 TEST_F(HrScreensTest, TheRegistersActOnTheRowsIdAndTheHubCountsOpenApplicationsLocally)

@@ -9,6 +9,7 @@
 #include "core/utils/fmt.h"
 #include "features/restaurant/data/restaurant_menu_api.h"
 #include "features/restaurant/providers/restaurant_admin_controllers.h"
+#include "support/picked_row_cases.h"
 
 #include <QSignalSpy>
 
@@ -194,6 +195,7 @@ TEST_F(RestaurantAdminTest, TheMenuSetUpSavesOneValueAndShowsItAfterTheReload)
     EXPECT_FALSE(dishOf(ctl, synced).value(u"available"_s).toBool());
 
     // Only spaces: the time is removed.
+    ctl.pickForPrepTime(synced);
     ctl.setPrepTime(synced, u"   "_s);
     ASSERT_TRUE(spinUntil([&] { return !dishOf(ctl, synced).value(u"hasPrepTime"_s).toBool(); }));
     EXPECT_EQ(to("PUT", "/restaurant/menu-meta/p-1").back().json().object(), (QJsonObject{{u"prepTime"_s, u""_s}}));
@@ -208,6 +210,21 @@ TEST_F(RestaurantAdminTest, TheMenuSetUpSavesOneValueAndShowsItAfterTheReload)
     EXPECT_EQ(notices.at(0).at(0).toString(), tr(u"restaurant_admin.menu_no_permission"_s));
     EXPECT_FALSE(dishOf(ctl, synced).value(u"isVeg"_s).toBool());
     EXPECT_FALSE(dishOf(ctl, synced).value(u"saving"_s).toBool());
+}
+
+// The preparation time's dialog holds a dish's local id from the file the list was read
+// from: saved after that file was put away (a switch, a reset), it names another dish
+// there, or none, and nothing is sent; nor for a dish the dialog did not open on.
+TEST_F(RestaurantAdminTest, APrepTimeSavedAfterTheFileChangedSendsNothing)
+{
+    const qint64 kacchi = product(u"Kacchi"_s, 320, u"p-1"_s);
+    const qint64 borhani = product(u"Borhani"_s, 80, u"p-2"_s);
+    MenuSetupController ctl;
+    ASSERT_TRUE(spinUntil([&] { return !ctl.loading() && ctl.dishes().size() == 2; }));
+
+    const auto sent = [&](qint64 id) { return to("PUT", id == kacchi ? "/restaurant/menu-meta/p-1" : "/restaurant/menu-meta/p-2").size(); };
+    expectOnlyThePickedRowActedOn([&](qint64 id) { ctl.pickForPrepTime(id); }, [&](qint64 id) { ctl.setPrepTime(id, u"20"_s); },
+        sent, kacchi, borhani);
 }
 
 TEST_F(RestaurantAdminTest, WithoutTheMenuRightNothingIsEditableOrSent)

@@ -112,6 +112,7 @@ Page {
                                     enabled: ctl.canDelete
                                     onPressAndHold: {
                                         confirm.templateId = rowItem.rowData.id
+                                        ctl.pickForDelete(rowItem.rowData.id)
                                         confirm.name = rowItem.rowData.name
                                         ctl.pickForDelete(rowItem.rowData.id)
                                         confirm.open()
@@ -178,6 +179,7 @@ Page {
                                         ToolTip.text: qsTr("auto.delete")
                                         onClicked: {
                                             confirm.templateId = rowItem.rowData.id
+                                            ctl.pickForDelete(rowItem.rowData.id)
                                             confirm.name = rowItem.rowData.name
                                             ctl.pickForDelete(rowItem.rowData.id)
                                             confirm.open()

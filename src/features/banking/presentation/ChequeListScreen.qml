@@ -23,6 +23,7 @@ Page {
     }
     function openActions(id) {
         actions.chequeId = id
+        ctl.pickCheque(id)
         actions.open()
     }
 

@@ -18,6 +18,7 @@ Page {
 
     function askDelete(row) {
         confirm.loanId = row.id
+        ctl.pickForDelete(row.id)
         confirm.summary = row.lender + " — " + Fmt.money(row.principal)
         confirm.open()
     }

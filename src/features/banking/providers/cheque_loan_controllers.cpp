@@ -82,7 +82,9 @@ QVariantMap ChequeListController::chequeById(qint64 id) const
 
 void ChequeListController::setStatus(qint64 id, const QString& status)
 {
-    setStatusAsync(id, status);
+    // Taken after a switch or a reset: the id now names another company's cheque, or none.
+    if (m_pick.take(id))
+        setStatusAsync(id, status);
 }
 
 QCoro::Task<bool> ChequeListController::setStatusAsync(qint64 id, QString status)
@@ -106,7 +108,8 @@ QCoro::Task<bool> ChequeListController::setStatusAsync(qint64 id, QString status
 
 void ChequeListController::remove(qint64 id)
 {
-    removeAsync(id);
+    if (m_pick.take(id))
+        removeAsync(id);
 }
 
 QCoro::Task<bool> ChequeListController::removeAsync(qint64 id)
@@ -204,7 +207,9 @@ QVariantMap LoanListController::row(int index) const
 
 void LoanListController::remove(qint64 id)
 {
-    removeAsync(id);
+    // Confirmed after a switch or a reset: the id now names another company's loan, or none.
+    if (m_deletePick.take(id))
+        removeAsync(id);
 }
 
 QCoro::Task<bool> LoanListController::removeAsync(qint64 id)

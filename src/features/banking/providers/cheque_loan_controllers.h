@@ -2,6 +2,7 @@
 
 #include "core/database/generated/ledger.g.h"
 #include "core/database/live_query.h"
+#include "core/database/picked_row.h"
 #include "core/ui/form_controller.h"
 #include "core/ui/live_list_controller.h"
 #include "features/accounting/providers/account_entry_form.h"
@@ -32,6 +33,9 @@ public:
     // pending.
     Q_INVOKABLE QVariantMap row(int index) const;
     Q_INVOKABLE QVariantMap chequeById(qint64 id) const;
+    // The actions sheet opens on a cheque: its id with the file it was listed from.
+    Q_INVOKABLE void pickCheque(qint64 id) { m_pick.pick(id); }
+    // Each acts on the cheque the sheet opened on, while that file is still open.
     Q_INVOKABLE void setStatus(qint64 id, const QString& status);
     Q_INVOKABLE void remove(qint64 id);
     QCoro::Task<bool> setStatusAsync(qint64 id, QString status);
@@ -39,6 +43,7 @@ public:
 
 private:
     LiveQuery<std::vector<Cheque>>* m_live = nullptr;
+    PickedRow m_pick;
 };
 
 // The new-cheque form. Checks, in order: number and bank, then an amount above zero
@@ -84,6 +89,9 @@ public:
     bool canManage() const;
     // id, lender, typeLabel, rateText ("9.0%"), tenure, outstanding, principal, active.
     Q_INVOKABLE QVariantMap row(int index) const;
+    // The delete dialog opens on a loan: its id with the file it was listed from.
+    Q_INVOKABLE void pickForDelete(qint64 id) { m_deletePick.pick(id); }
+    // Deletes the loan the dialog opened on, while that file is still open.
     Q_INVOKABLE void remove(qint64 id);
     QCoro::Task<bool> removeAsync(qint64 id);
     // {value, label} of the five loan types, in order.
@@ -93,6 +101,7 @@ public:
 
 private:
     LiveQuery<std::vector<Loan>>* m_live = nullptr;
+    PickedRow m_deletePick;
 };
 
 // The new-loan form. Checks, in order: the lender, a principal above zero, a whole

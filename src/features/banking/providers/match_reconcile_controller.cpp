@@ -1,6 +1,7 @@
 #include "features/banking/providers/match_reconcile_controller.h"
 
 #include "core/access/access_control_provider.h"
+#include "core/database/scope_ticket.h"
 #include "core/network/money_write.h"
 #include "core/l10n/localization.h"
 #include "core/sync/status/sync_controller.h"
@@ -240,9 +241,14 @@ QCoro::Task<void> MatchReconcileController::applyAsync(QString transactionId, QS
     m_applyingId = transactionId;
     emit stateChanged();
     QPointer<MatchReconcileController> guard(this);
+    // The session the match is sent in: when it ends on the way (a sign-out, another
+    // company), the next session hears nothing of the match, and the page neither reads
+    // the old account's proposals again nor pulls for it into the file open since.
+    const quint64 session = ScopeTicket::currentSession();
+    const auto sameSession = [session] { return session == ScopeTicket::currentSession(); };
     try {
         const ApplyMatchResult r = co_await bankImportApiProvider().applyMatch(transactionId, invoiceId);
-        if (guard) {
+        if (guard && sameSession()) {
             const QString payment = r.paymentNumber.value_or(QString::fromUtf16(Fmt::emptyMark));
             if (earlierInvoice)
                 showInfo(t(u"bank_import.earlier_match_sent"_s, {{u"payment"_s, payment}, {u"amount"_s, Fmt::money(r.allocated)},
@@ -255,11 +261,12 @@ QCoro::Task<void> MatchReconcileController::applyAsync(QString transactionId, QS
         try {
             // Through the sync controller: a run of its own would race the one under way,
             // and a company switch could not hold it off its emptied database.
-            co_await syncControllerProvider().syncNow(false, true);
+            if (sameSession())
+                co_await syncControllerProvider().syncNow(false, true);
         } catch (...) {
         }
     } catch (...) {
-        if (guard) {
+        if (guard && sameSession()) {
             const bool inDoubt = MoneyWrites::inDoubt(BankImportApi::applyMatchKey(transactionId));
             showError(BankImportApi::describeError(std::current_exception())
                 + (inDoubt ? u"\n"_s + t(u"bank_import.apply_in_doubt"_s) : QString()));

@@ -24,6 +24,7 @@ Page {
     }
     function openActions(id) {
         actions.deliveryId = id
+        ctl.pick(id)
         actions.open()
     }
 

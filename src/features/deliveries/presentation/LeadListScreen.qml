@@ -24,6 +24,7 @@ Page {
     }
     function openActions(id) {
         actions.leadId = id
+        ctl.pick(id)
         actions.open()
     }
 

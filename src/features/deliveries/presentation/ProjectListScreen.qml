@@ -24,6 +24,7 @@ Page {
     }
     function openActions(id) {
         actions.projectId = id
+        ctl.pick(id)
         actions.open()
     }
 

@@ -3,6 +3,7 @@
 #include "core/database/generated/catalogue.g.h"
 #include "core/database/list_window.h"
 #include "core/database/live_query.h"
+#include "core/database/picked_row.h"
 #include "features/deliveries/data/newest_page.h"
 #include "core/ui/form_controller.h"
 
@@ -37,6 +38,16 @@ public:
     Q_INVOKABLE QVariantMap row(int index) const;
     Q_INVOKABLE QVariantMap rowById(qint64 id) const;
     Q_INVOKABLE void retry();
+    // The actions sheet opens on a row: its id with the file it was listed from. Each of
+    // the sheet's actions (and the dialogs it opens) acts on that row only, while that
+    // file is still open: after a switch or a reset the id names another company's row.
+    Q_INVOKABLE void pick(qint64 id) { m_pick.pick(id); }
+    Q_INVOKABLE void remove(qint64 id)
+    {
+        if (takePick(id))
+            removeAsync(id);
+    }
+    virtual QCoro::Task<bool> removeAsync(qint64 id) = 0;
 
 signals:
     void rowsChanged();
@@ -45,6 +56,8 @@ signals:
 protected:
     void follow(LiveQueryBase* live);
     virtual void fold() = 0;
+    // Whether `id` is the row picked and its file still open; the pick is used up.
+    bool takePick(qint64 id) { return m_pick.take(id); }
     // Takes a new page of the newest rows: the table's count, and each row as the view
     // reads it, made by `rowOf`.
     template <class Page, class RowOf>
@@ -68,6 +81,7 @@ private:
     // Widens the window to a page past the row asked for, once per page.
     void reachFor(int index) const;
     mutable bool m_widening = false;
+    PickedRow m_pick;
 };
 
 // What the three new-record forms share: their inputs tell `inputChanged`, the refusals
@@ -115,15 +129,19 @@ public:
     bool canManage() const;
     // {value, label, color role, icon} of every status but the current one, in order.
     Q_INVOKABLE QVariantList statusChoices(const QString& current) const;
-    Q_INVOKABLE void setStatus(qint64 id, const QString& status) { setStatusAsync(id, status); }
+    Q_INVOKABLE void setStatus(qint64 id, const QString& status)
+    {
+        if (takePick(id))
+            setStatusAsync(id, status);
+    }
     Q_INVOKABLE void assignDriver(qint64 id, const QString& name, const QString& phone)
     {
-        assignDriverAsync(id, name, phone);
+        if (takePick(id))
+            assignDriverAsync(id, name, phone);
     }
-    Q_INVOKABLE void remove(qint64 id) { removeAsync(id); }
     QCoro::Task<bool> setStatusAsync(qint64 id, QString status);
     QCoro::Task<bool> assignDriverAsync(qint64 id, QString name, QString phone);
-    QCoro::Task<bool> removeAsync(qint64 id);
+    QCoro::Task<bool> removeAsync(qint64 id) override;
     static QString statusLabel(const QString& status); // empty for a status not in the list
 
 protected:
@@ -175,12 +193,19 @@ public:
     double openValue() const { return m_openValue; }
     int wonCount() const { return m_won; }
     Q_INVOKABLE QVariantList stageChoices(const QString& current) const;
-    Q_INVOKABLE void setStage(qint64 id, const QString& stage) { setStageAsync(id, stage); }
-    Q_INVOKABLE void convert(qint64 id) { convertAsync(id); }
-    Q_INVOKABLE void remove(qint64 id) { removeAsync(id); }
+    Q_INVOKABLE void setStage(qint64 id, const QString& stage)
+    {
+        if (takePick(id))
+            setStageAsync(id, stage);
+    }
+    Q_INVOKABLE void convert(qint64 id)
+    {
+        if (takePick(id))
+            convertAsync(id);
+    }
     QCoro::Task<bool> setStageAsync(qint64 id, QString stage);
     QCoro::Task<bool> convertAsync(qint64 id);
-    QCoro::Task<bool> removeAsync(qint64 id);
+    QCoro::Task<bool> removeAsync(qint64 id) override;
     static QString stageLabel(const QString& stage);
 
 protected:
@@ -229,10 +254,13 @@ public:
     int active() const { return m_active; }
     double budget() const { return m_budget; }
     Q_INVOKABLE QVariantList statusChoices(const QString& current) const;
-    Q_INVOKABLE void setStatus(qint64 id, const QString& status) { setStatusAsync(id, status); }
-    Q_INVOKABLE void remove(qint64 id) { removeAsync(id); }
+    Q_INVOKABLE void setStatus(qint64 id, const QString& status)
+    {
+        if (takePick(id))
+            setStatusAsync(id, status);
+    }
     QCoro::Task<bool> setStatusAsync(qint64 id, QString status);
-    QCoro::Task<bool> removeAsync(qint64 id);
+    QCoro::Task<bool> removeAsync(qint64 id) override;
     static QString statusLabel(const QString& status);
 
 protected:

@@ -244,7 +244,12 @@ void HrAdvancedRegisterController::retry()
         m_list->refresh();
 }
 
-void HrAdvancedRegisterController::remove(qint64 id) { removeAsync(id); }
+void HrAdvancedRegisterController::remove(qint64 id)
+{
+    // Confirmed after a switch or a reset: the id now names another company's row, or none.
+    if (m_deletePick.take(id))
+        removeAsync(id);
+}
 void HrAdvancedRegisterController::setApplicantStatus(qint64 id, const QString& status) { setStatusAsync(id, status); }
 
 QCoro::Task<bool> HrAdvancedRegisterController::removeAsync(qint64 id)
@@ -330,9 +335,20 @@ void HrAdvancedSheetController::saveTraining(const QVariantMap& employee, const 
     saveTrainingAsync(employee, title, provider, date, duration, cost, status);
 }
 
+void HrAdvancedSheetController::pickApplicant(qint64 applicantId)
+{
+    m_applicantId = applicantId;
+    m_applicantFile = ScopeTicket();
+}
+
 void HrAdvancedSheetController::hire(qint64 applicantId, const QString& name, const QString& basicSalary,
     const QString& designation, const QDate& joinDate)
 {
+    // Held, not used up: a hire the server refused may be pressed again on the same sheet.
+    if (applicantId != m_applicantId || !m_applicantFile.holds()) {
+        showError(advancedText(u"ui_hr.advanced_sheets.hire_of_another_file"_s));
+        return;
+    }
     hireAsync(applicantId, name, basicSalary, designation, joinDate);
 }
 

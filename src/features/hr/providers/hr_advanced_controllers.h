@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/database/picked_row.h"
+#include "core/database/scope_ticket.h"
 #include "core/ui/form_controller.h"
 
 #include <QCoroTask>
@@ -81,6 +83,9 @@ public:
     bool canManage() const;
 
     Q_INVOKABLE void retry();
+    // The delete question opens on a row: its id with the file it was listed from.
+    Q_INVOKABLE void pickForDelete(qint64 id) { m_deletePick.pick(id); }
+    // Deletes the row the question opened on, while that file is still open.
     Q_INVOKABLE void remove(qint64 id);
     Q_INVOKABLE void setApplicantStatus(qint64 id, const QString& status);
     QCoro::Task<bool> removeAsync(qint64 id);
@@ -97,6 +102,7 @@ signals:
 private:
     QString m_kind;
     QPointer<LiveQueryBase> m_list;
+    PickedRow m_deletePick;
 };
 
 // The four sheets of the hub: a review, an applicant, a training record (written
@@ -121,6 +127,10 @@ public:
         const QString& expectedSalary, const QString& note);
     Q_INVOKABLE void saveTraining(const QVariantMap& employee, const QString& title, const QString& provider, const QDate& date,
         const QString& duration, const QString& cost, const QString& status);
+    // The hire sheet opens on an applicant: its id with the file it was listed from.
+    Q_INVOKABLE void pickApplicant(qint64 applicantId);
+    // Hires the applicant the sheet opened on, while that file is still open; after a
+    // switch or a reset the id names another company's applicant, and the refusal is said.
     Q_INVOKABLE void hire(qint64 applicantId, const QString& name, const QString& basicSalary,
         const QString& designation, const QDate& joinDate);
     // The hire button's rule: the salary reads as a number above 0.
@@ -149,6 +159,8 @@ private:
     bool mayWrite(bool complete);
     void setFieldErrors(QVariantMap errors);
     QVariantMap m_fieldErrors;
+    qint64 m_applicantId = 0;
+    ScopeTicket m_applicantFile;
 };
 
 } // namespace brovan

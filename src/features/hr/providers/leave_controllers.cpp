@@ -88,7 +88,12 @@ QString LeaveScreenController::loadError() const { return m_list ? m_list->error
 bool LeaveScreenController::canDecide() const { return rosterCan(u"hr.leave.approve"_s); }
 
 void LeaveScreenController::approve(qint64 id) { decideAsync(id, true, QString()); }
-void LeaveScreenController::reject(qint64 id, const QString& reason) { decideAsync(id, false, reason.trimmed()); }
+void LeaveScreenController::reject(qint64 id, const QString& reason)
+{
+    // Confirmed after a switch or a reset: the id now names another company's leave, or none.
+    if (m_rejectPick.take(id))
+        decideAsync(id, false, reason.trimmed());
+}
 
 QCoro::Task<bool> LeaveScreenController::decideAsync(qint64 id, bool approved, QString reason)
 {

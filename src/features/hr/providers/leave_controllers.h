@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/database/middle_range_list_model.h"
+#include "core/database/picked_row.h"
 #include "core/ui/form_controller.h"
 #include "core/utils/business_day.h"
 #include "features/hr/providers/leave_days_form.h"
@@ -55,6 +56,9 @@ public:
     bool canDecide() const;
 
     Q_INVOKABLE void approve(qint64 id);
+    // The reject dialog opens on a leave: its id with the file it was listed from.
+    Q_INVOKABLE void pickForReject(qint64 id) { m_rejectPick.pick(id); }
+    // Rejects the leave the dialog opened on, while that file is still open.
     Q_INVOKABLE void reject(qint64 id, const QString& reason);
     QCoro::Task<bool> decideAsync(qint64 id, bool approved, QString reason);
 
@@ -69,6 +73,7 @@ signals:
 private:
     QPointer<LiveQueryBase> m_list;
     HrEntryRowsModel m_model;
+    PickedRow m_rejectPick;
 };
 
 // The side form of the leave screen: an active employee, a type, two days (sent at

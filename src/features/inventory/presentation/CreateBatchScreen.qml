@@ -15,6 +15,7 @@ Page {
         id: ctl
         onNotice: (text, kind) => snack.show(text, kind)
         onSaved: page.close()
+        onChoiceDropped: page.product = null
     }
 
     function close() {
@@ -153,7 +154,7 @@ Page {
 
     ProductPickerDialog {
         id: picker
-        onPicked: (product) => page.product = product
+        onPicked: (product) => { ctl.choose(); page.product = product }
     }
 
     SnackBarHost { id: snack }

@@ -4,6 +4,7 @@
 #include "core/ui/row_write.h"
 
 #include "core/access/access_control_provider.h"
+#include "core/database/db_epoch.h"
 #include "core/l10n/localization.h"
 #include "platform/platform.h"
 #include "core/sync/status/sync_controller.h"
@@ -159,6 +160,17 @@ QCoro::Task<bool> BatchListController::deleteBatchAsync(qint64 batchId)
         catalogueErrorText);
 }
 
+CreateBatchController::CreateBatchController(QObject* parent) : FormController(parent)
+{
+    // The page holds its product by local id: in the file that takes the open one's
+    // place the same id is another product (or none), and the batch and its stock would
+    // be booked on it.
+    connect(&DbEpoch::instance(), &DbEpoch::advanced, this, [this] {
+        m_choiceDropped = true;
+        emit choiceDropped();
+    });
+}
+
 void CreateBatchController::submit(const QVariantMap& product, const QString& batchNumber, const QString& quantity,
     const QString& rate, const QString& notes, const QVariant& manufactured, const QVariant& expires)
 {
@@ -173,7 +185,7 @@ QCoro::Task<bool> CreateBatchController::submitAsync(QVariantMap product, QStrin
     if (busy())
         co_return false;
     const std::optional<double> qty = parseBatchNumber(quantity);
-    const qint64 productId = product.value(u"id"_s).toLongLong();
+    const qint64 productId = m_choiceDropped ? 0 : product.value(u"id"_s).toLongLong();
     if (productId <= 0) {
         showError(t(u"auto.select_product"_s));
         co_return false;

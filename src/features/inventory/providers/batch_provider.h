@@ -70,12 +70,21 @@ class CreateBatchController : public FormController {
     Q_OBJECT
     QML_ELEMENT
 public:
-    using FormController::FormController;
+    explicit CreateBatchController(QObject* parent = nullptr);
+    // The page's product was taken from the picker, in the file open now.
+    Q_INVOKABLE void choose() { m_choiceDropped = false; }
     // The product as the picker gives it; a date may be null (none).
     Q_INVOKABLE void submit(const QVariantMap& product, const QString& batchNumber, const QString& quantity,
         const QString& rate, const QString& notes, const QVariant& manufactured, const QVariant& expires);
     QCoro::Task<bool> submitAsync(QVariantMap product, QString batchNumber, QString quantity, QString rate, QString notes,
         QDate manufactured, QDate expires);
+
+signals:
+    // The database changed: the product picked before names another product, or none.
+    void choiceDropped();
+
+private:
+    bool m_choiceDropped = false;
 };
 
 } // namespace brovan

@@ -19,6 +19,7 @@ Page {
 
     function editPrepTime(dish) {
         prepDialog.dishId = dish.id
+        ctl.pickForPrepTime(dish.id)
         prepField.text = dish.prepTime
         prepDialog.open()
     }

@@ -178,6 +178,10 @@ void MenuSetupController::setVeg(qint64 productId, bool value)
 
 void MenuSetupController::setPrepTime(qint64 productId, const QString& text)
 {
+    // Saved after a switch or a reset: the id now names another company's dish, or none,
+    // and the time would go to that dish on its server.
+    if (!m_prepPick.take(productId))
+        return;
     MenuMetaChange c;
     c.prepTime = text.trimmed();
     saveAsync(productId, c);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/database/picked_row.h"
 #include "core/ui/form_controller.h"
 #include "core/ui/load_slot.h"
 
@@ -66,7 +67,10 @@ public:
     Q_INVOKABLE void retryProducts();
     Q_INVOKABLE void setAvailable(qint64 productId, bool value);
     Q_INVOKABLE void setVeg(qint64 productId, bool value);
-    // Trimmed; an empty text removes the time.
+    // The preparation time's dialog opens on a dish: its id with the file it was listed from.
+    Q_INVOKABLE void pickForPrepTime(qint64 productId) { m_prepPick.pick(productId); }
+    // The dish the dialog opened on, while that file is still open. Trimmed; an empty
+    // text removes the time.
     Q_INVOKABLE void setPrepTime(qint64 productId, const QString& text);
     QCoro::Task<bool> saveAsync(qint64 productId, MenuMetaChange change);
     QCoro::Task<> loadAsync();
@@ -80,6 +84,7 @@ private:
     std::unique_ptr<QMap<QString, MenuMeta>> m_meta;
     LoadSlot m_metaLoad;
     QSet<qint64> m_saving;
+    PickedRow m_prepPick;
 };
 
 // The server's modifier groups and their options, created, edited and deleted by

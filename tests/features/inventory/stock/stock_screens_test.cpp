@@ -767,6 +767,30 @@ TEST_F(StockScreensTest, BatchFormChecks)
         u"B-7|12.0|0.0|"_s);
 }
 
+// The page holds its product by the local id the picker gave. When the file it was
+// picked from goes (another company's file, a reset that empties it), the same id names
+// another product there, or none: the page lets the product go and books no batch on it
+// until a product is picked again.
+TEST_F(StockScreensTest, ABatchFormLetsItsProductGoWhenTheFileChanges)
+{
+    const qint64 p = product(u"Napa"_s, u"srv-n"_s, 0);
+    grantOnly({u"pharmacy.batch.manage"_s});
+    CreateBatchController form;
+    QSignalSpy dropped(&form, &CreateBatchController::choiceDropped);
+    QSignalSpy notice(&form, &FormController::notice);
+    const QVariantMap napa{{u"id"_s, p}, {u"name"_s, u"Napa"_s}};
+    form.choose();
+    DbEpoch::advance();
+    EXPECT_EQ(dropped.size(), 1);
+    EXPECT_FALSE(wait(form.submitAsync(napa, u"B-1"_s, u"5"_s, {}, {}, {}, {})));
+    EXPECT_EQ(notices(notice), QStringList{u"Select a product"_s});
+    EXPECT_EQ(value(u"SELECT count(*) FROM batches"_s).toInt(), 0);
+
+    form.choose();
+    EXPECT_TRUE(wait(form.submitAsync(napa, u"B-1"_s, u"5"_s, {}, {}, {}, {})));
+    EXPECT_EQ(value(u"SELECT count(*) FROM batches WHERE product_id = ?"_s, {p}).toInt(), 1);
+}
+
 TEST_F(StockScreensTest, WarehouseSaveShowsAFailureAndKeepsTheDefault)
 {
     WarehouseListController list;

@@ -175,7 +175,7 @@ Item {
         objectName: "confirmAdvancedDelete"
         property var recordId: 0
         property string message: ""
-        function ask(text, id) { message = text; recordId = id; open() }
+        function ask(text, id) { message = text; recordId = id; reg.pickForDelete(id); open() }
         parent: Overlay.overlay
         anchors.centerIn: parent
         modal: true

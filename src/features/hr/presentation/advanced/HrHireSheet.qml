@@ -20,6 +20,7 @@ HrSheetFrame {
 
     function openFor(a) {
         applicant = a
+        ctl.pickApplicant(a.id)
         joinDate = Fmt.today()
         basic.text = ctl.wholeSalary(a.expectedSalary)
         designation.text = a.position || ""

@@ -178,7 +178,7 @@ Page {
         id: rejectDialog
         objectName: "rejectLeaveDialog"
         property var leaveId: 0
-        function ask(id) { leaveId = id; rejectReason.text = ""; open() }
+        function ask(id) { leaveId = id; ctl.pickForReject(id); rejectReason.text = ""; open() }
         anchors.centerIn: parent
         modal: true
         width: Math.min(page.width - 96, 440)
