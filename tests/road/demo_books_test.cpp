@@ -94,7 +94,7 @@ TEST_F(DemoBooks, EveryInvoiceCarriesTheVatItsTotalHolds)
     EXPECT_NEAR(money(form.value(u"discountAmount"_s)), 35, 0.005);
     EXPECT_NEAR(money(form.value(u"vatAmount"_s)), 62.5, 0.005);
     EXPECT_NEAR(money(form.value(u"totalAmount"_s)), 1262.5, 0.005);
-    const QString day = QDate::currentDate().toString(Qt::ISODate);
+    const QString day = DemoCompany::today().toString(Qt::ISODate);
     const QJsonObject register62 =
         get("/accounting/reports/mushak-6-2?fromDate=" + day.toStdString() + "&toDate=" + day.toStdString()).toObject();
     double net = 0, vat = 0, total = 0;
@@ -124,7 +124,7 @@ TEST_F(DemoBooks, EveryInvoiceCarriesTheVatItsTotalHolds)
 // output VAT on the 6.2 register (the receipt sale's 62.50 with the counter's).
 TEST_F(DemoBooks, TheDayEndReportsMethodsAddUpAndItsVatIsTheRegisters)
 {
-    const std::string day = QDate::currentDate().toString(Qt::ISODate).toStdString();
+    const std::string day = DemoCompany::today().toString(Qt::ISODate).toStdString();
     const QJsonObject z = get("/sales/pos/z-report?date=" + day).toObject();
     double methods = 0;
     const QJsonObject breakdown = z.value(u"paymentBreakdown"_s).toObject();
@@ -200,7 +200,7 @@ TEST_F(DemoBooks, TheVatInvoiceNamesTheCompanyOfTheSettings)
 // what its page lists (the users and branches with the rest) and says when it was made.
 TEST_F(DemoBooks, EveryReportDownloadAndTheDataExportAnswer)
 {
-    const std::string day = QDate::currentDate().toString(Qt::ISODate).toStdString();
+    const std::string day = DemoCompany::today().toString(Qt::ISODate).toStdString();
     for (const std::string kind : {"balance-sheet", "trial-balance", "profit-loss", "mushak-6-2", "day-book"}) {
         SCOPED_TRACE(kind);
         const std::string query = "?asOfDate=" + day + "&fromDate=" + day + "&toDate=" + day;

@@ -217,7 +217,7 @@ TEST(DemoCompanyFigures, TheDashboardAndTheReportsAgree)
         EXPECT_TRUE(r && r->status == 200) << path;
         return r ? QJsonDocument::fromJson(QByteArray::fromStdString(r->body)).object().value(u"data"_s).toObject() : QJsonObject();
     };
-    const QDate today = QDate::currentDate();
+    const QDate today = DemoCompany::today();
     const std::string day = today.toString(Qt::ISODate).toStdString();
     const std::string first = QDate(today.year(), today.month(), 1).toString(Qt::ISODate).toStdString();
     const QJsonObject dash = get("/accounting/reports/dashboard-full");
