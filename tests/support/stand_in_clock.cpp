@@ -24,8 +24,12 @@ void setStandInClock(const QDateTime& at)
 
 QTimeZone companyZone(const QJsonObject& settings)
 {
-    const QTimeZone named(settings.value(u"timezone"_s).toString().toUtf8());
-    return named.isValid() ? named : QTimeZone::systemTimeZone();
+    // A company whose settings name no zone is in Dhaka, as the program takes it: the
+    // server's days never follow the zone of the computer it runs on.
+    // (An empty name is no zone: Qt reads it as the machine's own.)
+    const QByteArray id = settings.value(u"timezone"_s).toString().trimmed().toUtf8();
+    const QTimeZone named = id.isEmpty() ? QTimeZone() : QTimeZone(id);
+    return named.isValid() ? named : QTimeZone("Asia/Dhaka");
 }
 
 QDate companyDayOf(const QString& time, const QTimeZone& zone)

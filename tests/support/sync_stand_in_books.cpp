@@ -55,7 +55,7 @@ double numberOf(const QJsonValue& v)
 }
 
 // The company's zone while the books are read (set from its settings by each reading).
-thread_local QTimeZone t_bookZone = QTimeZone::systemTimeZone();
+thread_local QTimeZone t_bookZone = QTimeZone("Asia/Dhaka");
 
 // The company's day of a time the server holds: a time with its zone is read in that
 // zone and turned to the company's; a plain date is that date.

@@ -1,3 +1,4 @@
+#include "core/utils/business_day.h"
 #include "core/domain/installment_engine.h"
 #include "core/l10n/localization.h"
 
@@ -64,7 +65,7 @@ TEST(FlatScheduleDates, ClampToTheMonthEndAtMidnight)
     EXPECT_EQ(r.rows.at(0).dueDate.date(), QDate(2025, 2, 28));
     EXPECT_EQ(r.rows.at(1).dueDate.date(), QDate(2025, 3, 31));
     EXPECT_EQ(r.rows.at(12).dueDate.date(), QDate(2026, 2, 28));
-    const auto evening = InstallmentEngine::addMonthsClamped(QDateTime(QDate(2025, 3, 15), QTime(18, 30)), 1);
+    const auto evening = InstallmentEngine::addMonthsClamped(QDateTime(QDate(2025, 3, 15), QTime(18, 30), BusinessDay::zone()), 1);
     EXPECT_EQ(evening, QDateTime(QDate(2025, 4, 15), QTime(0, 0)));
     EXPECT_EQ(InstallmentEngine::addMonthsClamped(QDateTime(QDate(2024, 1, 31), QTime(0, 0)), 1).date(), QDate(2024, 2, 29));
     EXPECT_EQ(InstallmentEngine::addMonthsClamped(QDateTime(QDate(2024, 11, 30), QTime(0, 0)), 3).date(), QDate(2025, 2, 28));

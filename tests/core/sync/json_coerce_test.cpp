@@ -1,3 +1,4 @@
+#include "core/utils/business_day.h"
 #include "core/sync/apply/json_coerce.h"
 
 #include <QJsonDocument>
@@ -90,14 +91,14 @@ TEST(CoerceDate, DateAloneIsLocalMidnightAndZonesAreKept)
 {
     const auto d = coerceDate(u"2025-03-05"_s);
     ASSERT_TRUE(d);
-    EXPECT_EQ(*d, QDateTime(QDate(2025, 3, 5), QTime(0, 0)));
+    EXPECT_EQ(*d, BusinessDay::startOf(QDate(2025, 3, 5))); // the day begins in the shop's zone
     const auto z = coerceDate(u"2025-03-05T10:00:00Z"_s);
     ASSERT_TRUE(z);
     EXPECT_EQ(z->toUTC(), QDateTime(QDate(2025, 3, 5), QTime(10, 0), Qt::UTC));
     const auto off = coerceDate(u"2025-03-05T16:00:00.250+06:00"_s);
     ASSERT_TRUE(off);
     EXPECT_EQ(off->toUTC(), QDateTime(QDate(2025, 3, 5), QTime(10, 0, 0, 250), Qt::UTC));
-    EXPECT_EQ(coerceDate(u"2025-03-05T10:00:00"_s), QDateTime(QDate(2025, 3, 5), QTime(10, 0)));
+    EXPECT_EQ(coerceDate(u"2025-03-05T10:00:00"_s), QDateTime(QDate(2025, 3, 5), QTime(10, 0), BusinessDay::zone()));
     EXPECT_FALSE(coerceDate(u"05/03/2025"_s));
     EXPECT_FALSE(coerceDate(u"2025-13-40"_s));
     EXPECT_FALSE(coerceDate(QJsonValue(1700000000)));

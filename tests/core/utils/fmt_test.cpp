@@ -154,7 +154,7 @@ TEST_F(FmtTest, WholeAbsAmountQtyAndCount)
 
 TEST_F(FmtTest, DatesInBothLanguages)
 {
-    const QDateTime t(QDate(2025, 3, 5), QTime(9, 7));
+    const QDateTime t(QDate(2025, 3, 5), QTime(9, 7), BusinessDay::zone());
     lang("en");
     EXPECT_EQ(Fmt::date(t), u"05-03-2025"_s);
     EXPECT_EQ(Fmt::isoDate(t), u"2025-03-05"_s);
@@ -200,7 +200,7 @@ TEST_F(FmtTest, DateOfAnInstantIsItsLocalDate)
     // 20:00 UTC is 02:00 the next day in Dhaka.
     const QDateTime utc(QDate(2025, 3, 5), QTime(20, 0), QTimeZone::utc());
     lang("en");
-    EXPECT_EQ(Fmt::isoDate(utc), utc.toLocalTime().date().toString(u"yyyy-MM-dd"_s));
+    EXPECT_EQ(Fmt::isoDate(utc), utc.toTimeZone(BusinessDay::zone()).date().toString(u"yyyy-MM-dd"_s));
     if (qgetenv("TZ") == "Asia/Dhaka") {
         EXPECT_EQ(Fmt::isoDate(utc), u"2025-03-06"_s);
     }
@@ -243,7 +243,7 @@ TEST_F(FmtTest, ParseReadsIsoTextOnly)
     EXPECT_EQ(p.timeSpec(), Qt::LocalTime);
     EXPECT_FALSE(Fmt::parse(u"05/03/2025"_s).isValid());
     EXPECT_FALSE(Fmt::parse(QVariant()).isValid());
-    EXPECT_EQ(Fmt::parse(u"2025-03-05"_s).date(), QDate(2025, 3, 5));
+    EXPECT_EQ(BusinessDay::dayOf(Fmt::parse(u"2025-03-05"_s)), QDate(2025, 3, 5));
     const QDateTime given(QDate(2024, 1, 2), QTime(3, 4));
     EXPECT_EQ(Fmt::parse(given), given);
 }

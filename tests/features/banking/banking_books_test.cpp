@@ -2,6 +2,7 @@
 // stand-in: what each write stores and queues, what reaches the server and under which
 // id, and the figures the depreciation run charges.
 #include "banking_test_env.h"
+#include "core/utils/business_day.h"
 #include "features/banking/data/cheque_repository.h"
 #include "features/banking/data/loan_repository.h"
 #include "core/sync/apply/change_applier_registry.h"
@@ -23,7 +24,7 @@ protected:
     qint64 cheque(const QString& type, double amount, const QString& branch = {}, const QString& notes = {},
         std::optional<qint64> party = std::nullopt)
     {
-        const QDateTime issued(QDate(2026, 3, 5), QTime(10, 0));
+        const QDateTime issued(QDate(2026, 3, 5), QTime(10, 0), BusinessDay::zone());
         return wait(cheques().createCheque(u"004512"_s, type, u"Sonali Bank"_s, branch, amount, issued,
             issued.addDays(30), party, notes));
     }
@@ -40,7 +41,7 @@ protected:
         rest.residualValue = residual;
         rest.usefulLifeMonths = qint64(life);
         return wait(banking().assets().createAsset(
-            FixedAssetsCompanion::insert(code, u"Deep freezer"_s, QDateTime(QDate(2026, 1, 5), QTime(9, 0)), cost, rest)));
+            FixedAssetsCompanion::insert(code, u"Deep freezer"_s, QDateTime(QDate(2026, 1, 5), QTime(9, 0), BusinessDay::zone()), cost, rest)));
     }
     FixedAsset assetRow(qint64 id) { return *wait(banking().assets().getAsset(id)); }
     DepreciationRun charge(qint64 id, const QString& period) { return wait(banking().assets().runDepreciation(id, period)); }
@@ -176,7 +177,7 @@ TEST_F(BankingBooksTest, ChequeSummaryCountsPendingOnesByType)
 
 TEST_F(BankingBooksTest, LoansAreRecordedWithTheirPrincipalOutstandingAndDeletedBeforeAndAfterThePush)
 {
-    const QDateTime start(QDate(2026, 2, 1), QTime(12, 0));
+    const QDateTime start(QDate(2026, 2, 1), QTime(12, 0), BusinessDay::zone());
     const qint64 kept = wait(loans().createLoan(u"Sonali Bank"_s, u"bank"_s, {}, start, 36, 9, 500000));
     const qint64 dropped = wait(loans().createLoan(u"Rahim"_s, u"personal"_s, u"family"_s, start, 12, -1, 80000));
     const Loan row = wait(database->selectOne(LoansTable(), u"WHERE id = ?"_s, {kept}));
@@ -332,7 +333,7 @@ TEST_F(BankingBooksTest, AssetCodesAreUniqueAndLifeDefaults)
     EXPECT_EQ(assetRow(c).assetCode, u"FA-00001"_s);
     EXPECT_EQ(BankingService::assetCodeAt(1767225600123), u"FA-00123"_s);
 
-    const qint64 d = wait(banking().createAsset(u"vehicle"_s, u"Van"_s, QDateTime(QDate(2025, 3, 5), QTime(8, 0)), -5, 950000, 0));
+    const qint64 d = wait(banking().createAsset(u"vehicle"_s, u"Van"_s, QDateTime(QDate(2025, 3, 5), QTime(8, 0), BusinessDay::zone()), -5, 950000, 0));
     EXPECT_EQ(assetRow(d).usefulLifeMonths, 60);
     const QJsonObject p = payloadOf(queue().back());
     EXPECT_EQ(p.keys(), (QStringList{u"accumulatedDepreciation"_s, u"assetCategory"_s, u"assetCode"_s, u"depreciationMethod"_s,

@@ -1,5 +1,6 @@
 #include "banking_test_env.h"
 #include "core/l10n/localization.h"
+#include "core/utils/business_day.h"
 #include "features/banking/data/banking_exception.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -36,7 +37,7 @@ TEST_F(BankingRepositoryTest, NewAccountStoresItsDefaultsAndQueuesOneCreateFromT
 
 TEST_F(BankingRepositoryTest, BranchAndOpeningDateTravelWhenGiven)
 {
-    const QDateTime opened(QDate(2026, 3, 5), QTime(23, 30));
+    const QDateTime opened(QDate(2026, 3, 5), QTime(23, 30), BusinessDay::zone());
     openAccount(-200.125, u"Motijheel"_s, opened);
     const QJsonObject p = payloadOf(queue().at(0));
     EXPECT_EQ(p.value(u"branchName"_s).toString(), u"Motijheel"_s);
@@ -88,7 +89,7 @@ TEST_F(BankingRepositoryTest, RunningBalancesFollowTheOrderOfEntry)
     EXPECT_DOUBLE_EQ(p.value(u"runningBalance"_s).toDouble(), 5960.005);
     EXPECT_FALSE(p.contains(u"bankAccountId"_s)) << "the account has no server id yet";
     EXPECT_FALSE(p.contains(u"reference"_s));
-    EXPECT_EQ(p.value(u"transactionDate"_s).toString(), now.toString(u"yyyy-MM-dd'T'HH:mm:ss'.000'"_s));
+    EXPECT_EQ(p.value(u"transactionDate"_s).toString(), BusinessDay::wallTime(now).toString(u"yyyy-MM-dd'T'HH:mm:ss'.000'"_s));
 
     auto* live = BankingRepository(*database).watchTransactions(a, nullptr);
     ASSERT_TRUE(test::spinUntil([&] { return live->isReady(); }));

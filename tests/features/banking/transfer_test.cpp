@@ -2,6 +2,7 @@
 // in order, the payload, the push with its client request id, the row and its outbox
 // entry together or not at all, the key that a transfer takes, and no bank balance moved.
 #include "core/l10n/localization.h"
+#include "core/utils/business_day.h"
 #include "features/accounting/ledger_test_env.h"
 #include "features/banking/data/transfer_repository.h"
 #include "features/banking/providers/transfer_controllers.h"
@@ -79,7 +80,7 @@ TEST_F(TransferTest, ATransferGoesWithItsRequestIdAndMovesNoBankBalance)
     const auto queued = unsent();
     ASSERT_EQ(queued.size(), 2u);
     ASSERT_TRUE(queued[0].clientRequestId);
-    const QString today = platform->clock->now().toLocalTime().date().toString(u"yyyy-MM-dd"_s); // the form opens on now
+    const QString today = BusinessDay::dayOf(platform->clock->now()).toString(u"yyyy-MM-dd"_s); // the form opens on now
     EXPECT_EQ(payloadOf(queued[0]), QJsonObject({{u"fromAccountId"_s, u"acc-cash"_s}, {u"toAccountId"_s, u"acc-bank"_s},
                                         {u"amount"_s, 12500.75}, {u"entryDate"_s, today}}))
         << "no description when none was typed";

@@ -1,3 +1,4 @@
+#include "core/utils/business_day.h"
 #include "core/utils/fmt.h"
 #include "features/dashboard/data/dashboard_kpi.h"
 #include "features/dashboard/domain/dashboard_alerts.h"
@@ -11,8 +12,9 @@ using namespace Qt::Literals::StringLiterals;
 namespace brovan {
 namespace dashboard_alerts_test {
 
-const QDateTime kNow(QDate(2026, 3, 15), QTime(10, 30));
-QDateTime dayAt(int offset, QTime t = QTime(9, 0)) { return QDateTime(kNow.date().addDays(offset), t); }
+// The shop's wall times, so that the days are the shop's on a machine in any zone.
+const QDateTime kNow(QDate(2026, 3, 15), QTime(10, 30), BusinessDay::zone());
+QDateTime dayAt(int offset, QTime t = QTime(9, 0)) { return QDateTime(kNow.date().addDays(offset), t, BusinessDay::zone()); }
 
 ChequeAlertRow cheque(const char* type, int dayOffset, double amount = 1000, const char* status = "pending",
     QTime t = QTime(9, 0))
@@ -101,11 +103,12 @@ TEST(DashboardHeader, GreetingByHourAndRelativeDays)
     EXPECT_EQ(DashboardController::greetingKeyFor(16), u"dashboard.greeting_evening"_s);
     EXPECT_EQ(DashboardController::greetingKeyFor(19), u"dashboard.greeting_night"_s);
     EXPECT_EQ(DashboardController::greetingKeyFor(0), u"dashboard.greeting_morning"_s);
-    const QDateTime now(QDate(2025, 3, 6), QTime(0, 30));
-    EXPECT_NE(DashboardController::relativeDayAt(QDateTime(QDate(2025, 3, 5), QTime(23, 59)), now),
+    const QTimeZone shop = BusinessDay::zone();
+    const QDateTime now(QDate(2025, 3, 6), QTime(0, 30), shop);
+    EXPECT_NE(DashboardController::relativeDayAt(QDateTime(QDate(2025, 3, 5), QTime(23, 59), shop), now),
         DashboardController::relativeDayAt(now, now)) << "yesterday at 23:59 is yesterday, not today";
-    EXPECT_EQ(DashboardController::relativeDayAt(QDateTime(QDate(2025, 3, 7), QTime(9, 0)), now), Fmt::date(QDate(2025, 3, 7)));
-    EXPECT_EQ(DashboardController::relativeDayAt(QDateTime(QDate(2025, 3, 4), QTime(9, 0)), now), Fmt::date(QDate(2025, 3, 4)));
+    EXPECT_EQ(DashboardController::relativeDayAt(QDateTime(QDate(2025, 3, 7), QTime(9, 0), shop), now), Fmt::date(QDate(2025, 3, 7)));
+    EXPECT_EQ(DashboardController::relativeDayAt(QDateTime(QDate(2025, 3, 4), QTime(9, 0), shop), now), Fmt::date(QDate(2025, 3, 4)));
 }
 
 QJsonValue json(const char* text) { return QJsonDocument::fromJson(QByteArray(text)).object(); }

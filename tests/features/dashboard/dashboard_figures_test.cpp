@@ -1,4 +1,5 @@
 #include "dashboard_test_env.h"
+#include "core/utils/business_day.h"
 #include "features/dashboard/domain/dashboard_figures.h"
 #include "features/dashboard/providers/dashboard_controller.h"
 #include "features/dashboard/providers/dashboard_feed.h"
@@ -31,8 +32,8 @@ using test::ScriptedResponse;
 using test::wait;
 
 // Noon of 15 March 2026, local time (the tests run in Asia/Dhaka).
-const QDateTime kNoon(QDate(2026, 3, 15), QTime(12, 0));
-qint64 at(int day, int h, int m = 0, int s = 0) { return QDateTime(QDate(2026, 3, day), QTime(h, m, s)).toSecsSinceEpoch(); }
+const QDateTime kNoon(QDate(2026, 3, 15), QTime(12, 0), BusinessDay::zone());
+qint64 at(int day, int h, int m = 0, int s = 0) { return QDateTime(QDate(2026, 3, day), QTime(h, m, s), BusinessDay::zone()).toSecsSinceEpoch(); }
 
 class DashboardFiguresTest : public DashboardTest {
 protected:
@@ -162,21 +163,21 @@ TEST_F(DashboardFiguresTest, TheDayEndsAtMidnightAndTheMonthOnItsFirst)
     const qint64 c = contact(u"Karim"_s);
     invoice(c, 1, at(15, 0, 0, 0));
     invoice(c, 10, at(15, 23, 59, 59));
-    invoice(c, 100, QDateTime(QDate(2026, 3, 16), QTime(0, 0)).toSecsSinceEpoch());
-    invoice(c, 1000, QDateTime(QDate(2026, 3, 14), QTime(23, 59, 59)).toSecsSinceEpoch());
-    invoice(c, 10000, QDateTime(QDate(2026, 4, 1), QTime(0, 0)).toSecsSinceEpoch());
-    invoice(c, 100000, QDateTime(QDate(2026, 2, 28), QTime(23, 59, 59)).toSecsSinceEpoch());
+    invoice(c, 100, QDateTime(QDate(2026, 3, 16), QTime(0, 0), BusinessDay::zone()).toSecsSinceEpoch());
+    invoice(c, 1000, QDateTime(QDate(2026, 3, 14), QTime(23, 59, 59), BusinessDay::zone()).toSecsSinceEpoch());
+    invoice(c, 10000, QDateTime(QDate(2026, 4, 1), QTime(0, 0), BusinessDay::zone()).toSecsSinceEpoch());
+    invoice(c, 100000, QDateTime(QDate(2026, 2, 28), QTime(23, 59, 59), BusinessDay::zone()).toSecsSinceEpoch());
     const DashboardStats s = stats();
     EXPECT_DOUBLE_EQ(s.todaySales, 11.0);
     EXPECT_DOUBLE_EQ(s.monthSales, 1111.0);
     // On the first of a month, today's sales are the whole month's.
-    const DashboardStats first = stats(QDateTime(QDate(2026, 4, 1), QTime(9, 0)));
+    const DashboardStats first = stats(QDateTime(QDate(2026, 4, 1), QTime(9, 0), BusinessDay::zone()));
     EXPECT_DOUBLE_EQ(first.todaySales, 10000.0);
     EXPECT_DOUBLE_EQ(first.monthSales, 10000.0);
     // December rolls over into January.
-    invoice(c, 7, QDateTime(QDate(2026, 12, 31), QTime(23, 0)).toSecsSinceEpoch());
-    invoice(c, 70, QDateTime(QDate(2027, 1, 1), QTime(0, 0)).toSecsSinceEpoch());
-    EXPECT_DOUBLE_EQ(stats(QDateTime(QDate(2026, 12, 5), QTime(9, 0))).monthSales, 7.0);
+    invoice(c, 7, QDateTime(QDate(2026, 12, 31), QTime(23, 0), BusinessDay::zone()).toSecsSinceEpoch());
+    invoice(c, 70, QDateTime(QDate(2027, 1, 1), QTime(0, 0), BusinessDay::zone()).toSecsSinceEpoch());
+    EXPECT_DOUBLE_EQ(stats(QDateTime(QDate(2026, 12, 5), QTime(9, 0), BusinessDay::zone())).monthSales, 7.0);
 }
 
 TEST_F(DashboardFiguresTest, StockFiguresFollowTheReorderLevelAndTheCost)

@@ -1,5 +1,6 @@
 #include "dashboard_test_env.h"
 #include "core/l10n/localization.h"
+#include "core/utils/business_day.h"
 #include "core/utils/fmt.h"
 #include "platform/platform.h"
 #include "features/dashboard/domain/dashboard_figures.h"
@@ -14,9 +15,9 @@ namespace dashboard_home_feed_test {
 using test::DashboardTest;
 using test::wait;
 
-// Noon of Saturday 14 March 2026, local time (the tests run in Asia/Dhaka).
-const QDateTime kNoon(QDate(2026, 3, 14), QTime(12, 0));
-qint64 at(int day, int h) { return QDateTime(QDate(2026, 3, day), QTime(h, 0)).toSecsSinceEpoch(); }
+// Noon of Saturday 14 March 2026 in the shop, on a machine in any zone.
+const QDateTime kNoon(QDate(2026, 3, 14), QTime(12, 0), BusinessDay::zone());
+qint64 at(int day, int h) { return QDateTime(QDate(2026, 3, day), QTime(h, 0), BusinessDay::zone()).toSecsSinceEpoch(); }
 
 class DashboardHomeFeedTest : public DashboardTest {
 protected:
@@ -150,7 +151,7 @@ protected:
 // is there at opening or starts while the dashboard is open.
 TEST_P(DashboardRoundBanner, CountsTheRoundsDuesNeverTheirOpeningBalancesAlone)
 {
-    const QString today = collectionDayCodeOf(Platform::clock().now().date());
+    const QString today = collectionDayCodeOf(BusinessDay::dayOf(Platform::clock().now()));
     const QVariant dayAtOpening = GetParam() ? QVariant(today) : QVariant();
     // Settled: an opening balance of 300 paid off. Owing: 700 on an invoice not yet sent.
     const qint64 settled = insert(u"INSERT INTO customers (name, contact_type, opening_balance, collection_day)"

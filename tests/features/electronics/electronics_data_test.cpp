@@ -1,4 +1,5 @@
 #include "core/l10n/localization.h"
+#include "core/utils/business_day.h"
 #include "core/utils/fmt.h"
 #include "core/network/api_error.h"
 #include "core/network/json_read.h"
@@ -343,7 +344,7 @@ protected:
     {
         SyncTest::SetUp();
         MoneyWrites::clearForTests();
-        today = QDate::currentDate();
+        today = BusinessDay::today();
         seedElectronicsDemo(&standIn, today);
     }
     ElectronicsRepository repo() { return ElectronicsRepository(ApiClient::instance()); }
@@ -590,7 +591,7 @@ TEST_F(ElectronicsRepositoryTest, EmiListsAndAPaymentRetriedAfterALostAnswer)
     const auto overdue = wait(EmiApi::overdue());
     ASSERT_FALSE(overdue.isEmpty());
 
-    const QJsonObject noSchedule = EmiApi::paymentBody(std::nullopt, QDateTime(QDate(2025, 3, 5), QTime(23, 30)), 2500, u"bkash"_s);
+    const QJsonObject noSchedule = EmiApi::paymentBody(std::nullopt, QDateTime(QDate(2025, 3, 5), QTime(23, 30), BusinessDay::zone()), 2500, u"bkash"_s);
     EXPECT_EQ(noSchedule.keys().size(), 3);
     EXPECT_EQ(noSchedule.value(u"paymentDate"_s).toString(), u"2025-03-05"_s);
 

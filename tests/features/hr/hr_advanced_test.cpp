@@ -2,6 +2,7 @@
 // the change log's guard, list refreshes that overwrite, hiring once.
 #include "hr_test_env.h"
 
+#include "core/utils/business_day.h"
 #include "features/hr/data/hr_advanced_repository.h"
 #include "features/hr/data/hr_advanced_upserts.h"
 #include "features/hr/data/hr_errors.h"
@@ -173,9 +174,9 @@ TEST_F(HrAdvancedTest, HiringNeedsTheServerIdAndAnAnswerLostAfterTheServerHiredM
     pushAll();
 
     standIn.inject(SyncStandIn::Fault{"POST", "/hr-advanced/applicants/", 0, {}, 0, true});
-    EXPECT_ANY_THROW(wait(adv().convertApplicant(id, u""_s, QDateTime(QDate(2026, 3, 1), QTime(9, 0)), 12000)));
+    EXPECT_ANY_THROW(wait(adv().convertApplicant(id, u""_s, QDateTime(QDate(2026, 3, 1), QTime(9, 0), BusinessDay::zone()), 12000)));
     EXPECT_EQ(value(u"SELECT status FROM job_applicants"_s).toString(), u"applied"_s) << "not before an answer";
-    const QString employee = wait(adv().convertApplicant(id, u""_s, QDateTime(QDate(2026, 3, 1), QTime(9, 0)), 12000));
+    const QString employee = wait(adv().convertApplicant(id, u""_s, QDateTime(QDate(2026, 3, 1), QTime(9, 0), BusinessDay::zone()), 12000));
     ASSERT_EQ(standIn.records("/hr/employees").size(), 1u);
     EXPECT_EQ(employee.toStdString(), standIn.records("/hr/employees")[0].id);
     EXPECT_FALSE(standIn.records("/hr/employees")[0].body.contains(u"designation"_s));

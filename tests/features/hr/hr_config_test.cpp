@@ -1,6 +1,7 @@
 // The HR configuration against the stand-in: shifts and holidays written through the
 // actions reach the server and the watched lists follow; the rules are read with their
 // defaults; and the advance list's status filter is sent as the server expects it.
+#include "core/utils/business_day.h"
 #include "core/network/api_error.h"
 #include "features/hr/data/hr_advance_api.h"
 #include "features/hr/data/hr_config_api.h"
@@ -95,7 +96,7 @@ TEST_F(HrConfigTest, AHolidayOfAnotherYearRefreshesOnlyThatYearsList)
     wait(remoteValueSettled(y2027));
     const auto first = heldAs<std::vector<HolidayDto>>(y2026);
     ASSERT_EQ(first.size(), 4u);
-    EXPECT_EQ(first[0].date.date(), QDate(2026, 2, 21)) << "by date";
+    EXPECT_EQ(BusinessDay::dayOf(first[0].date), QDate(2026, 2, 21)) << "by date";
     EXPECT_EQ(first[0].nameBn.value_or(QString()), u"শহীদ দিবস"_s);
     EXPECT_TRUE(heldAs<std::vector<HolidayDto>>(y2027).empty());
 
@@ -104,7 +105,7 @@ TEST_F(HrConfigTest, AHolidayOfAnotherYearRefreshesOnlyThatYearsList)
     until([&] { return heldAs<std::vector<HolidayDto>>(y2027).size() == 1; });
     const auto added = heldAs<std::vector<HolidayDto>>(y2027);
     ASSERT_EQ(added.size(), 1u);
-    EXPECT_EQ(added[0].date.date(), QDate(2027, 2, 21));
+    EXPECT_EQ(BusinessDay::dayOf(added[0].date), QDate(2027, 2, 21));
     EXPECT_EQ(server.requestsTo("POST", "/api/hr/holidays").at(0).json().object().value(u"date"_s).toString(), u"2027-02-21"_s);
     EXPECT_EQ(server.requestsTo("GET", "/api/hr/holidays").size(), asked2026 + 1) << "2026 was not asked again";
 

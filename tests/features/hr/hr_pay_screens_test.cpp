@@ -10,6 +10,7 @@
 #include "core/network/api_error.h"
 #include "core/network/money_write.h"
 #include "core/ui/remote_value.h"
+#include "core/utils/business_day.h"
 #include "core/utils/fmt.h"
 #include "features/hr/data/hr_reports_api.h"
 #include "features/hr/data/payroll_api.h"
@@ -650,7 +651,7 @@ TEST_F(HrPayScreensTest, ThePayrollDialogsOpenOnWhatTheySendAndSayWhenAPaymentIs
     ASSERT_TRUE(QMetaObject::invokeMethod(generate, "openFresh"));
     QQuickItem* month = test::findItemNamed(generate->property("contentItem").value<QQuickItem*>(), u"generateMonth"_s);
     ASSERT_NE(month, nullptr);
-    const int thisMonth = QDate::currentDate().month();
+    const int thisMonth = BusinessDay::today().month();
     EXPECT_EQ(month->property("currentIndex").toInt(), thisMonth - 1);
     const int other = thisMonth % 12; // the next month's index
     month->setProperty("currentIndex", other);
@@ -1269,9 +1270,9 @@ TEST_F(HrPayScreensTest, AdvancesListOutstandingAndTheCancelRule)
     ASSERT_TRUE(spinUntil([&] { return ctl.rows().size() == 1; }));
 
     // An instalment that is no number is refused, never sent as none.
-    EXPECT_FALSE(wait(ctl.issueAsync(rina, u"1500"_s, QDateTime(QDate(2026, 3, 9), QTime(12, 0)), u"abc"_s, u"cash"_s, {})));
+    EXPECT_FALSE(wait(ctl.issueAsync(rina, u"1500"_s, QDateTime(QDate(2026, 3, 9), QTime(12, 0), BusinessDay::zone()), u"abc"_s, u"cash"_s, {})));
     EXPECT_TRUE(server.requestsTo("POST", "/api/hr/advances").empty());
-    EXPECT_TRUE(wait(ctl.issueAsync(rina, u"1500"_s, QDateTime(QDate(2026, 3, 9), QTime(12, 0)), u"0"_s, u"cash"_s, u"  "_s)));
+    EXPECT_TRUE(wait(ctl.issueAsync(rina, u"1500"_s, QDateTime(QDate(2026, 3, 9), QTime(12, 0), BusinessDay::zone()), u"0"_s, u"cash"_s, u"  "_s)));
     const auto posts = server.requestsTo("POST", "/api/hr/advances");
     ASSERT_EQ(posts.size(), 1u);
     QJsonObject sent = posts[0].json().object();

@@ -3,6 +3,7 @@
 #include "hr_test_env.h"
 
 #include "core/database/scope_ticket.h"
+#include "core/utils/business_day.h"
 #include "features/hr/data/hr_advance_api.h"
 #include "features/hr/data/hr_advanced_repository.h"
 #include "features/hr/data/hr_advanced_upserts.h"
@@ -89,7 +90,7 @@ TEST(HrReading, ServerRecordsTakeTheirDefaultsAndReadTextsAndNumbersLoosely)
     EXPECT_EQ(entry.type, u"earning"_s);
     EXPECT_EQ(entry.units, std::optional<double>(3));
     EXPECT_FALSE(entry.rate);
-    EXPECT_EQ(entry.periodStart, std::optional<QDateTime>(QDate(2026, 3, 1).startOfDay()));
+    EXPECT_EQ(entry.periodStart, std::optional<QDateTime>(BusinessDay::startOf(QDate(2026, 3, 1))));
     const StatutoryPaymentDto deposit = StatutoryPaymentDto::fromJson(parse(R"({"challanNumber":4711})"));
     EXPECT_EQ(deposit.type + u'/' + deposit.paymentMethod, u"tds/bank_transfer"_s);
     EXPECT_EQ(deposit.challanNumber, std::optional<QString>(u"4711"_s));
@@ -235,12 +236,12 @@ TEST_F(HrTest, AnAdvanceIssuedOnceAndCancelledIsCancelledHereAtOnce)
     standIn.putRow("employees", "emp-1", QJsonObject{{u"full_name"_s, u"Rahim"_s}});
     pullAll();
     HrAdvanceRepository advances(*database);
-    EXPECT_FALSE(HrAdvanceApi::issueBody(u"emp-1"_s, 500, QDateTime(QDate(2026, 3, 1), QTime(10, 0)), 0,
+    EXPECT_FALSE(HrAdvanceApi::issueBody(u"emp-1"_s, 500, QDateTime(QDate(2026, 3, 1), QTime(10, 0), BusinessDay::zone()), 0,
         u"cash"_s, u""_s).contains(u"instalmentAmount"_s));
     standIn.inject(SyncStandIn::Fault{"POST", "/hr/advances", 0, {}, 0, true});
-    EXPECT_ANY_THROW(wait(advances.issue(u"emp-1"_s, 5000, QDateTime(QDate(2026, 3, 1), QTime(10, 0)), 1000, u"cash"_s, u""_s)));
+    EXPECT_ANY_THROW(wait(advances.issue(u"emp-1"_s, 5000, QDateTime(QDate(2026, 3, 1), QTime(10, 0), BusinessDay::zone()), 1000, u"cash"_s, u""_s)));
     const HrMoneyWriteOf<AdvanceDto> issued
-        = wait(advances.issue(u"emp-1"_s, 5000, QDateTime(QDate(2026, 3, 1), QTime(10, 0)), 1000, u"cash"_s, u""_s));
+        = wait(advances.issue(u"emp-1"_s, 5000, QDateTime(QDate(2026, 3, 1), QTime(10, 0), BusinessDay::zone()), 1000, u"cash"_s, u""_s));
     ASSERT_EQ(standIn.records("/hr/advances").size(), 1u) << "one advance";
     EXPECT_EQ(value(u"SELECT status || '/' || amount || '/' || employee_name FROM employee_advances"_s).toString(),
         u"active/5000.0/Rahim"_s);
@@ -254,7 +255,7 @@ TEST_F(HrTest, AnAdvanceIssuedOnceAndCancelledIsCancelledHereAtOnce)
     // A second advance, whose re-read still lists it as active (read before the cancel
     // reached the server's list): it stays cancelled here.
     const HrMoneyWriteOf<AdvanceDto> other
-        = wait(advances.issue(u"emp-1"_s, 700, QDateTime(QDate(2026, 3, 2), QTime(10, 0)), 0, u"cash"_s, u""_s));
+        = wait(advances.issue(u"emp-1"_s, 700, QDateTime(QDate(2026, 3, 2), QTime(10, 0), BusinessDay::zone()), 0, u"cash"_s, u""_s));
     QJsonObject stale = other.record.record();
     stale.insert(u"employee"_s, QJsonObject{{u"fullName"_s, u"Rahim"_s}});
     standIn.inject(SyncStandIn::Fault{"GET", "/hr/advances", 200, QJsonObject{{u"data"_s, QJsonArray{stale}}}});
@@ -315,16 +316,16 @@ TEST_F(HrTest, AnswersThatComeAfterTheCompanyEndedAreNotMirrored)
     EXPECT_ANY_THROW(wait(advances.refresh(u"active"_s)));
     EXPECT_ANY_THROW(wait(deposits.refresh()));
     EXPECT_ANY_THROW(wait(hrAdvanced.refreshApplicants()));
-    EXPECT_EQ(wait(advances.issue(u"emp-1"_s, 500, QDateTime(QDate(2026, 3, 1), QTime(10, 0)), 0, u"cash"_s, u""_s))
+    EXPECT_EQ(wait(advances.issue(u"emp-1"_s, 500, QDateTime(QDate(2026, 3, 1), QTime(10, 0), BusinessDay::zone()), 0, u"cash"_s, u""_s))
                   .record.id,
         u"adv-1"_s);
     EXPECT_EQ(wait(wages.withdraw(u"emp-2"_s, 300, u"cash"_s, u""_s)).result.amount, 300);
     EXPECT_FALSE(wait(advances.cancel(u"adv-0"_s)).followUpError.has_value());
-    EXPECT_EQ(wait(deposits.deposit(u"pf"_s, 200, QDateTime(QDate(2026, 3, 1), QTime(10, 0)), u""_s, u""_s,
+    EXPECT_EQ(wait(deposits.deposit(u"pf"_s, 200, QDateTime(QDate(2026, 3, 1), QTime(10, 0), BusinessDay::zone()), u""_s, u""_s,
                        u"cash"_s, u""_s))
                   .record.id,
         u"st-2"_s);
-    EXPECT_EQ(wait(hrAdvanced.convertApplicant(4, u"Cashier"_s, QDateTime(QDate(2026, 3, 1), QTime(10, 0)), 12000)),
+    EXPECT_EQ(wait(hrAdvanced.convertApplicant(4, u"Cashier"_s, QDateTime(QDate(2026, 3, 1), QTime(10, 0), BusinessDay::zone()), 12000)),
         u"emp-9"_s);
 
     EXPECT_EQ(number(u"SELECT COUNT(*) FROM employee_ledger_entries"_s), 0);
@@ -389,7 +390,7 @@ TEST_F(HrTest, ALedgerAnswerIsMirroredChunkByChunk)
     EXPECT_EQ(number(u"SELECT count(*) FROM employee_ledger_entries WHERE remote_id = 'wl-2'"_s), 0);
     EXPECT_EQ(number(u"SELECT employee_id FROM employee_ledger_entries WHERE remote_id = 'wl-3'"_s), employee);
     EXPECT_EQ(number(u"SELECT entry_date FROM employee_ledger_entries WHERE remote_id = 'wl-3'"_s),
-        QDate(2026, 1, 2).startOfDay().toSecsSinceEpoch());
+        BusinessDay::startOf(QDate(2026, 1, 2)).toSecsSinceEpoch());
     EXPECT_EQ(number(u"SELECT count(*) FROM employee_ledger_entries WHERE remote_id = 'wl-4'"_s), 0) << "its chunk failed";
 
     // Without the twin the rest is written; the stranger still counts out.

@@ -3,6 +3,7 @@
 #include "hr_test_env.h"
 
 #include "core/database/database_error.h"
+#include "core/utils/business_day.h"
 #include "features/hr/providers/hr_provider.h"
 #include "support/scoped_time_zone.h"
 
@@ -21,12 +22,12 @@ TEST_F(HrRepositoryTest, MarksKeepOneRowPerEmployeeAndDayAndLeaveTheNextDayAlone
 {
     const qint64 e = hire(u"Rahim"_s);
     // The next day's row sits exactly at its midnight, with a check-in the server sent.
-    const QDateTime nextMidnight = QDate(2026, 3, 11).startOfDay();
+    const QDateTime nextMidnight = BusinessDay::startOf(QDate(2026, 3, 11));
     run(u"INSERT INTO attendances (employee_id, date, status, check_in, remote_id, is_synced, created_at) "
         u"VALUES (?, ?, 'present', '09:02', 'att-1', 1, 0)"_s,
         {e, nextMidnight.toSecsSinceEpoch()});
-    const qint64 first = wait(hr().markAttendance(QDateTime(QDate(2026, 3, 10), QTime(8, 0)), e, u"present"_s));
-    const qint64 again = wait(hr().markAttendance(QDateTime(QDate(2026, 3, 10), QTime(23, 59)), e, u"absent"_s));
+    const qint64 first = wait(hr().markAttendance(QDateTime(QDate(2026, 3, 10), QTime(8, 0), BusinessDay::zone()), e, u"present"_s));
+    const qint64 again = wait(hr().markAttendance(QDateTime(QDate(2026, 3, 10), QTime(23, 59), BusinessDay::zone()), e, u"absent"_s));
     EXPECT_EQ(first, again);
     EXPECT_EQ(number(u"SELECT COUNT(*) FROM attendances"_s), 2);
     EXPECT_EQ(number(u"SELECT COUNT(*) FROM sync_queues WHERE entity_type = 'Attendance'"_s), 1)
@@ -76,14 +77,14 @@ TEST_F(HrRepositoryTest, PayloadsCarryWhatIsSetAndLeaveCountsWholeDays)
     EXPECT_TRUE(value(u"SELECT employee_number FROM employees"_s).toString().startsWith(u"EMP-"_s));
     EXPECT_EQ(HrService::employeeNumber(1767225600123), u"EMP-600123"_s);
 
-    EXPECT_EQ(HrService::totalDays(QDateTime(QDate(2026, 3, 10), QTime(9, 0)), QDateTime(QDate(2026, 3, 12), QTime(9, 0))), 3);
-    EXPECT_EQ(HrService::totalDays(QDateTime(QDate(2026, 3, 10), QTime(9, 0)), QDateTime(QDate(2026, 3, 10), QTime(17, 0))), 1);
+    EXPECT_EQ(HrService::totalDays(QDateTime(QDate(2026, 3, 10), QTime(9, 0), BusinessDay::zone()), QDateTime(QDate(2026, 3, 12), QTime(9, 0), BusinessDay::zone())), 3);
+    EXPECT_EQ(HrService::totalDays(QDateTime(QDate(2026, 3, 10), QTime(9, 0), BusinessDay::zone()), QDateTime(QDate(2026, 3, 10), QTime(17, 0), BusinessDay::zone())), 1);
     // Calendar days, whatever the hours and the clock: Dhaka's 19 June 2009 had 23 hours.
     EXPECT_EQ(HrService::totalDays(QDate(2009, 6, 15).startOfDay(), QDate(2009, 6, 25).startOfDay()), 11);
-    EXPECT_EQ(HrService::totalDays(QDateTime(QDate(2026, 3, 10), QTime(17, 0)), QDateTime(QDate(2026, 3, 11), QTime(9, 0))), 2);
+    EXPECT_EQ(HrService::totalDays(QDateTime(QDate(2026, 3, 10), QTime(17, 0), BusinessDay::zone()), QDateTime(QDate(2026, 3, 11), QTime(9, 0), BusinessDay::zone())), 2);
 
-    const qint64 leave = wait(hr().requestLeave(e, u"casual"_s, QDateTime(QDate(2026, 3, 10), QTime(9, 0)),
-        QDateTime(QDate(2026, 3, 12), QTime(9, 0))));
+    const qint64 leave = wait(hr().requestLeave(e, u"casual"_s, QDateTime(QDate(2026, 3, 10), QTime(9, 0), BusinessDay::zone()),
+        QDateTime(QDate(2026, 3, 12), QTime(9, 0), BusinessDay::zone())));
     run(u"UPDATE leave_requests SET rejection_reason = 'busy season' WHERE id = ?"_s, {leave});
     wait(hr().rejectLeave(leave, std::nullopt));
     EXPECT_EQ(value(u"SELECT rejection_reason FROM leave_requests"_s).toString(), u"busy season"_s);

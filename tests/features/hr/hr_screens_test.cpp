@@ -267,7 +267,7 @@ TEST_F(HrScreensTest, APickedPastDayIsMarkedAloneAndShownUntilAnotherIsPicked)
     }
     ASSERT_TRUE(wait(roster.markAsync(rina, u"half_day"_s)));
     ASSERT_TRUE(until([&] { return rowOf(roster.rows(), rina).value(u"status"_s) == u"half_day"_s; }));
-    EXPECT_EQ(value(u"SELECT date FROM attendances"_s).toLongLong(), QDate(2026, 3, 4).startOfDay().toSecsSinceEpoch());
+    EXPECT_EQ(value(u"SELECT date FROM attendances"_s).toLongLong(), BusinessDay::startOf(QDate(2026, 3, 4)).toSecsSinceEpoch());
     roster.pickDate(QDate(2026, 3, 5));
     ASSERT_TRUE(until([&] { return rowOf(roster.rows(), rina).value(u"status"_s).toString().isEmpty(); }));
 }
@@ -491,7 +491,7 @@ TEST_F(HrScreensTest, TheCheckInCardSendsThePositionWhenThereIsOneAndIsAbsentFor
         EXPECT_FALSE(card.checkInTime().isEmpty());
         const QJsonObject sent = server.requestsTo("POST", "/api/hr/attendance").back().json().object();
         EXPECT_EQ(sent.contains(u"checkInLat"_s), c.located);
-        EXPECT_EQ(sent.value(u"date"_s).toString(), platform->clock->now().date().toString(u"yyyy-MM-dd"_s));
+        EXPECT_EQ(sent.value(u"date"_s).toString(), BusinessDay::dayOf(platform->clock->now()).toString(u"yyyy-MM-dd"_s));
         ASSERT_EQ(notices.size(), 1);
         EXPECT_EQ(notices.back().at(0).toString(), tr(QString::fromLatin1(c.text), {{u"time"_s, card.checkInTime()}}));
         ASSERT_TRUE(wait(card.checkOutAsync()));
@@ -549,9 +549,9 @@ TEST_F(HrScreensTest, ACheckOutIsBookedOnItsCheckInsDayAndNeverOnTheNextOne)
     {
         MyAttendanceCardController card;
         ASSERT_TRUE(until([&] { return card.linked(); }));
-        platform->clock->set(QDateTime(QDate(2028, 2, 29), QTime(23, 30)));
+        platform->clock->set(QDateTime(QDate(2028, 2, 29), QTime(23, 30), BusinessDay::zone()));
         ASSERT_TRUE(wait(card.checkInAsync()));
-        platform->clock->set(QDateTime(QDate(2028, 2, 29), QTime(23, 59)));
+        platform->clock->set(QDateTime(QDate(2028, 2, 29), QTime(23, 59), BusinessDay::zone()));
         ASSERT_TRUE(wait(card.checkOutAsync()));
         const QJsonObject out = posts().back().json().object();
         EXPECT_EQ(out.value(u"date"_s).toString(), u"2028-02-29"_s);
@@ -561,7 +561,7 @@ TEST_F(HrScreensTest, ACheckOutIsBookedOnItsCheckInsDayAndNeverOnTheNextOne)
     MyAttendanceCardController card;
     QSignalSpy notices(&card, &FormController::notice);
     ASSERT_TRUE(until([&] { return card.linked(); }));
-    platform->clock->set(QDateTime(QDate(2028, 2, 29), QTime(23, 59)));
+    platform->clock->set(QDateTime(QDate(2028, 2, 29), QTime(23, 59), BusinessDay::zone()));
     ASSERT_TRUE(wait(card.checkInAsync()));
     const auto sentBefore = posts().size();
     platform->clock->set(QDateTime(QDate(2028, 3, 1), QTime(0, 0)));

@@ -2,6 +2,7 @@
 // employee's server id, and come back without overwriting what is still unsent; the
 // pay mirrors wait for their employee.
 #include "hr_test_env.h"
+#include "core/utils/business_day.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -16,7 +17,7 @@ using HrSyncTest = HrTest;
 
 QDateTime at(int day, int hour = 9)
 {
-    return QDateTime(QDate(2026, 3, day), QTime(hour, 0));
+    return QDateTime(QDate(2026, 3, day), QTime(hour, 0), BusinessDay::zone());
 }
 
 TEST_F(HrSyncTest, OfflineEmployeeAttendanceAndLeaveReachTheServerOnceEachWithTheEmployeesId)

@@ -5,6 +5,7 @@
 #include "core/access/session_profile_store.h"
 #include "core/database/database_provider.h"
 #include "core/sync/pull_test_env.h"
+#include "core/utils/business_day.h"
 #include "features/hr/data/hr_repository.h"
 #include "features/hr/data/hr_sync_wiring.h"
 
@@ -45,7 +46,7 @@ protected:
         NewEmployee e;
         e.fullName = name;
         e.employmentType = QStringLiteral("permanent");
-        e.joinDate = QDateTime(QDate(2026, 1, 5), QTime(10, 0));
+        e.joinDate = QDateTime(QDate(2026, 1, 5), QTime(10, 0), BusinessDay::zone());
         e.basicSalary = 15000;
         e.departmentId = department;
         return wait(hr().createEmployee(e));

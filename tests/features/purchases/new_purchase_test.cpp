@@ -12,6 +12,7 @@
 #include "core/l10n/localization.h"
 #include "core/ui/snack_bus.h"
 #include "core/ui/app_theme.h"
+#include "core/utils/business_day.h"
 #include "core/utils/fmt.h"
 #include "features/inventory/catalogue_test_env.h"
 #include "features/purchases/data/purchase_online_repository.h"
@@ -356,7 +357,7 @@ TEST_F(NewPurchaseTest, TheBodyIsSentMemberByMemberAndWithoutSupplierNothingGoes
     keys.sort();
     EXPECT_EQ(keys, (QStringList{u"clientRequestId"_s, u"discount"_s, u"items"_s, u"paidAmount"_s, u"paymentMethod"_s,
                         u"purchaseDate"_s}));
-    EXPECT_EQ(b.value(u"purchaseDate"_s).toString(), Platform::clock().now().date().toString(u"yyyy-MM-dd"_s));
+    EXPECT_EQ(b.value(u"purchaseDate"_s).toString(), BusinessDay::dayOf(Platform::clock().now()).toString(u"yyyy-MM-dd"_s));
     EXPECT_DOUBLE_EQ(b.value(u"paidAmount"_s).toDouble(), 0);
     EXPECT_EQ(b.value(u"paymentMethod"_s).toString(), u"cash"_s);
     const QJsonArray items = b.value(u"items"_s).toArray();

@@ -3,6 +3,7 @@
 // quantities (a negative one refused), a failed store shown with the cart kept, and
 // both lists: their error view, and one delete at a time.
 #include "core/l10n/localization.h"
+#include "core/utils/business_day.h"
 #include "core/utils/fmt.h"
 #include "core/utils/typed_number.h"
 #include "features/inventory/catalogue_test_env.h"
@@ -101,8 +102,8 @@ TEST_F(PurchaseFormsTest, TheOrderItemDialogOpensAtTheCostPriceElseTheSalePrice)
     EXPECT_FALSE(form.selectQuantityOnOpen());
     // The pickers run from 1 January 2020 to 1 January 2030; they open inside that range.
     EXPECT_EQ(form.maximumDate(), QDateTime(QDate(2030, 1, 1), QTime(0, 0)));
-    EXPECT_EQ(form.pickerStart(QDateTime(QDate(2031, 5, 1), QTime(9, 0))), form.maximumDate());
-    EXPECT_EQ(form.pickerStart(QDateTime(QDate(2019, 5, 1), QTime(9, 0))), form.minimumDate());
+    EXPECT_EQ(form.pickerStart(QDateTime(QDate(2031, 5, 1), QTime(9, 0), BusinessDay::zone())), form.maximumDate());
+    EXPECT_EQ(form.pickerStart(QDateTime(QDate(2019, 5, 1), QTime(9, 0), BusinessDay::zone())), form.minimumDate());
 }
 
 TEST_F(PurchaseFormsTest, AnOrderIsStoredWithItsDatesAndTotalsAndTheCartEmptied)
@@ -138,8 +139,8 @@ TEST_F(PurchaseFormsTest, AnOrderIsStoredWithItsDatesAndTotalsAndTheCartEmptied)
     form.confirmItem({{u"id"_s, rice}, {u"name"_s, u"Rice"_s}}, {}, u"3"_s, u"10"_s);
     form.setDiscountText(u"2.5"_s);
     form.setTaxText(u"x"_s); // does not read: 0
-    form.setOrderDate(QDateTime(QDate(2025, 3, 5), QTime(16, 45)));
-    form.setExpectedDate(QDateTime(QDate(2025, 3, 9), QTime(11, 0)));
+    form.setOrderDate(QDateTime(QDate(2025, 3, 5), QTime(16, 45), BusinessDay::zone()));
+    form.setExpectedDate(QDateTime(QDate(2025, 3, 9), QTime(11, 0), BusinessDay::zone()));
     const qint64 second = wait(form.saveAsync());
     ASSERT_GT(second, 0);
     const PurchaseOrder o2 = wait(database->selectOne(PurchaseOrdersTable(), u"WHERE id = ?"_s, {second}));

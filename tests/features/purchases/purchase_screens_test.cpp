@@ -3,6 +3,7 @@
 // return action only for a note the server knows.
 #include "core/database/scope_ticket.h"
 #include "core/l10n/localization.h"
+#include "core/utils/business_day.h"
 #include "core/utils/fmt.h"
 #include "features/inventory/catalogue_test_env.h"
 #include "features/purchases/domain/purchase_status.h"
@@ -22,7 +23,7 @@ protected:
         return exec(u"INSERT INTO purchase_orders (order_no, status, grand_total, remote_id, is_synced, date, expected_date) "
                     u"VALUES (?, ?, 1234.5, ?, ?, ?, ?)"_s,
             {number, status, remoteId ? QVariant(*remoteId) : QVariant(), remoteId.has_value(),
-                QDateTime(QDate(2025, 3, 5), QTime(10, 0)).toSecsSinceEpoch(), expected});
+                QDateTime(QDate(2025, 3, 5), QTime(10, 0), BusinessDay::zone()).toSecsSinceEpoch(), expected});
     }
 };
 

@@ -6,6 +6,7 @@
 #include "core/database/db_epoch.h"
 #include "core/database/db_scope.h"
 #include "core/l10n/localization.h"
+#include "core/utils/business_day.h"
 #include "support/language_scope.h"
 #include "core/network/json_read.h"
 #include "core/ui/remote_value.h"
@@ -38,7 +39,7 @@ Purchase purchaseRow(qint64 id, const QString& no, qint64 supplier, double total
     p.paidAmount = paid;
     p.currency = currency;
     p.exchangeRate = rate;
-    p.date = QDateTime(QDate(2025, 4, 2), QTime(11, 0));
+    p.date = QDateTime(QDate(2025, 4, 2), QTime(11, 0), BusinessDay::zone());
     return p;
 }
 

@@ -6,6 +6,7 @@
 #include "core/l10n/localization.h"
 #include "core/network/api_error.h"
 #include "core/network/json_read.h"
+#include "core/utils/business_day.h"
 #include "core/utils/fmt.h"
 #include "features/restaurant/data/restaurant_menu_api.h"
 #include "features/restaurant/providers/restaurant_admin_controllers.h"
@@ -345,7 +346,7 @@ protected:
     {
         RestaurantAdminTest::SetUp();
         grantOnly({u"reports.sales.view"_s});
-        platform->clock->set(QDateTime(QDate(2025, 3, 10), QTime(15, 0)));
+        platform->clock->set(QDateTime(QDate(2025, 3, 10), QTime(15, 0), BusinessDay::zone()));
     }
     static QJsonObject bill(const char* date, const char* type, double total, const char* waiter,
                             const QJsonArray& items = {})

@@ -4,6 +4,7 @@
 // the credit-limit banner when the database changes, and the banner's look.
 #include "core/database/db_epoch.h"
 #include "core/l10n/localization.h"
+#include "core/utils/business_day.h"
 #include "core/utils/fmt.h"
 #include "features/accounting/providers/credit_limit_banner_controller.h"
 #include "features/inventory/catalogue_test_env.h"
@@ -12,6 +13,7 @@
 #include "features/sales/providers/quotation_providers.h"
 #include "support/language_scope.h"
 #include "support/qml_harness.h"
+#include "support/scoped_time_zone.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -164,7 +166,25 @@ TEST_F(QuotationFormsTest, TheItemDialogTexts)
     // The picker opens inside its range: a date past 1 January 2030 opens there.
     EXPECT_EQ(DocumentFormController::pickerStart(QDateTime(QDate(2031, 6, 1), QTime(0, 0))).date(), QDate(2030, 1, 1));
     EXPECT_EQ(DocumentFormController::pickerStart(QDateTime(QDate(2019, 6, 1), QTime(0, 0))).date(), QDate(2020, 1, 1));
-    EXPECT_EQ(DocumentFormController::pickerStart(QVariant()).date(), std::clamp(QDate::currentDate(), QDate(2020, 1, 1), QDate(2030, 1, 1)));
+    EXPECT_EQ(DocumentFormController::pickerStart(QVariant()).date(), std::clamp(BusinessDay::today(), QDate(2020, 1, 1), QDate(2030, 1, 1)));
+}
+
+// Without a date the picker opens on the shop's today, as the calendar's own "today" is,
+// also on a computer whose day is another: west of the shop the machine is still on the
+// day before for most of the shop's day, east of it already on the next in the evening,
+// so one of these zones differs from the shop's day at any hour.
+TEST(DocumentPickerStart, WithoutADateItOpensOnTheShopsToday)
+{
+    for (const char* machine : {"Etc/GMT+12", "America/Los_Angeles", "Pacific/Kiritimati"}) {
+        SCOPED_TRACE(machine);
+        const test::ScopedTimeZone zone(machine);
+        const QDate today = std::clamp(BusinessDay::today(), QDate(2020, 1, 1), QDate(2030, 1, 1));
+        const QDateTime start = DocumentFormController::pickerStart(QVariant());
+        // The calendar reads the machine's date of the value, as of a picked day.
+        EXPECT_EQ(start.date(), today);
+        EXPECT_EQ(start.time(), QTime(0, 0));
+        EXPECT_EQ(BusinessDay::dayOf(start), today);
+    }
 }
 
 TEST_F(QuotationFormsTest, TheItemDialogConfirm)

@@ -3,6 +3,7 @@
 #include "samity_test_env.h"
 
 #include "core/l10n/localization.h"
+#include "core/utils/business_day.h"
 #include "platform/platform.h"
 #include "core/network/api_error.h"
 #include "core/utils/fmt.h"
@@ -585,7 +586,7 @@ TEST(SamityRulesTest, MembersFilterRollupsMaturityAndLabels)
     EXPECT_DOUBLE_EQ(sum.savingsBalance, 100.13);
 
     const QDate today(2026, 3, 10);
-    auto at = [](int m, int d) { return QDateTime(QDate(2026, m, d), QTime(15, 0)); };
+    auto at = [](int m, int d) { return QDateTime(QDate(2026, m, d), QTime(15, 0), BusinessDay::zone()); };
     const std::vector<SamitySavingsAccount> mat{acct(1, 10, u"active"_s, at(3, 10)), acct(1, 20, u"active"_s, at(4, 9)),
         acct(1, 30, u"active"_s, at(4, 10)), acct(1, 40, u"active"_s, at(3, 1)), acct(1, 50, u"matured"_s, at(3, 1)),
         acct(1, 60, u"active"_s)};

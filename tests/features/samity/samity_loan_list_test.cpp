@@ -1,4 +1,5 @@
 #include "core/database/database_provider.h"
+#include "core/utils/business_day.h"
 #include "core/database/generated/samity.g.h"
 #include "core/l10n/localization.h"
 #include "core/sync/sync_test_env.h"
@@ -182,7 +183,7 @@ TEST_F(SamityLists, HubFiguresFollowTheRecords)
 // account without a date, or maturing in 31 days, is in none.
 TEST_F(SamityLists, MaturityBuckets)
 {
-    platform->clock->set(QDateTime(QDate(2026, 3, 10), QTime(15, 0)));
+    platform->clock->set(QDateTime(QDate(2026, 3, 10), QTime(15, 0), BusinessDay::zone()));
     const qint64 a = member(u"A"_s, u"M-1"_s);
     auto open = [&](const QString& no, const QString& status, std::optional<QDate> matures, double balance) {
         wait(database->run([=](DbConnection& c) {

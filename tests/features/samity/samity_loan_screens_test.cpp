@@ -5,6 +5,7 @@
 #include "samity_test_env.h"
 
 #include "core/access/session_profile.h"
+#include "core/utils/business_day.h"
 #include "core/access/session_profile_store.h"
 #include "core/database/db_epoch.h"
 #include "core/domain/installment_engine.h"
@@ -168,7 +169,7 @@ TEST_F(SamityLoanScreens, AnApplicationIsStoredOfflineAndSentLater)
     EXPECT_EQ(terms.value(u"grace"_s), u"1"_s);
     EXPECT_EQ(terms.value(u"service"_s), u"0.0"_s);
 
-    const QDateTime applied(QDate(2026, 3, 2), QTime(11, 0));
+    const QDateTime applied(QDate(2026, 3, 2), QTime(11, 0), BusinessDay::zone());
     QVariantMap form{{u"principal"_s, u"10000"_s}, {u"rate"_s, u"2"_s}, {u"term"_s, u"12"_s}, {u"grace"_s, u"0"_s},
         {u"service"_s, u"1"_s}, {u"method"_s, u"flat"_s}, {u"type"_s, u"monthly"_s}, {u"scheme"_s, u"ls-1"_s},
         {u"date"_s, applied}, {u"guarantorName"_s, u" Karim "_s}, {u"guarantorMobile"_s, u""_s}, {u"notes"_s, u""_s}};
@@ -219,7 +220,7 @@ TEST_F(SamityLoanScreens, AnApplicationIsStoredOfflineAndSentLater)
     EXPECT_DOUBLE_EQ(row.principal, 10000);
     EXPECT_DOUBLE_EQ(row.serviceCharge, 100);
     EXPECT_EQ(row.term, 12);
-    EXPECT_EQ(row.applicationDate.date(), applied.date());
+    EXPECT_EQ(BusinessDay::dayOf(row.applicationDate), BusinessDay::dayOf(applied)); // the shop's day of each
     spinUntil([] { return !syncControllerProvider().isSyncing(); });
     const auto queued = unsent();
     ASSERT_EQ(queued.size(), 2u); // the member and the application

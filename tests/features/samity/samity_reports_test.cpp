@@ -1,4 +1,5 @@
 #include "core/database/company_store.h"
+#include "core/utils/business_day.h"
 #include "core/database/scope_ticket.h"
 #include "core/export/export_exception.h"
 #include "core/l10n/localization.h"
@@ -27,7 +28,7 @@ protected:
     {
         SyncTest::SetUp();
         Localization::instance().setLanguage(u"en"_s);
-        platform->clock->set(QDateTime(QDate(2026, 3, 2), QTime(10, 0)));
+        platform->clock->set(QDateTime(QDate(2026, 3, 2), QTime(10, 0), BusinessDay::zone()));
     }
     void overdueAnswer(const QString& day, const QJsonValue& body)
     {

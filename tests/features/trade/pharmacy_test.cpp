@@ -3,6 +3,7 @@
 #include "core/database/db_epoch.h"
 #include "core/database/scope_ticket.h"
 #include "core/l10n/localization.h"
+#include "core/utils/business_day.h"
 
 #include "features/pharmacy/data/pharmacy_repository.h"
 #include "features/pharmacy/providers/pharmacy_controllers.h"
@@ -37,7 +38,8 @@ Product productRow(AppDatabase* db, qint64 id)
 TEST_F(PharmacyTest, BatchRaisesTheStockAndQueuesItsCreateTogether)
 {
     const qint64 p = product(u"Napa"_s, 20, u"prd-9"_s);
-    const QDateTime expiry(QDate(2027, 3, 5), QTime(14, 35, 20));
+    // A moment at the shop's 14:35:20, sent as the shop's wall time in any machine zone.
+    const QDateTime expiry(QDate(2027, 3, 5), QTime(14, 35, 20), BusinessDay::zone());
     const qint64 id = test::wait(PharmacyService(PharmacyRepository(*database)).addBatch(u"B-1"_s, expiry, productRow(database, p), 8, 12, 50));
     EXPECT_DOUBLE_EQ(productRow(database, p).currentStock, 70);
     const auto b = test::wait(database->selectOne(PharmacyBatchesTable(), u"WHERE id = ?"_s, {id}));

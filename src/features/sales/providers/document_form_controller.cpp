@@ -150,8 +150,10 @@ QString DocumentFormController::dateText(const QVariant& date)
 QDateTime DocumentFormController::pickerStart(const QVariant& date)
 {
     QDateTime d = date.toDateTime();
+    // No date yet: the shop's today, as a picked day (the calendar reads the machine's
+    // date of the value, which on a computer in another zone is not the shop's day).
     if (!date.isValid() || date.isNull() || !d.isValid())
-        d = QDateTime::currentDateTime();
+        d = BusinessDay::pickerValue(BusinessDay::today());
     return std::clamp(d, minimumDate(), maximumDate());
 }
 

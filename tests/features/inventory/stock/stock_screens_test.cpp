@@ -7,6 +7,7 @@
 #include "core/l10n/localization.h"
 #include "core/sync/status/sync_controller.h"
 #include "core/sync/sync_provider.h"
+#include "core/utils/business_day.h"
 #include "core/utils/typed_number.h"
 #include "features/inventory/stock/stock_test_env.h"
 #include "features/inventory/providers/batch_provider.h"
@@ -526,11 +527,11 @@ TEST_F(StockScreensTest, MovementLooksAndTheFilter)
     exec(u"INSERT INTO stock_movements (product_id, product_name, movement_type, reference_type, reference_no, quantity, "
          u"stock_before, stock_after, date) VALUES (?, 'Lux Soap', 'out', 'invoice', 'INV-77', 3, 10, 7, ?), "
          u"(?, 'Oil', 'adjustment', 'adjustment', 'ADJ-XX-123', 1, 0, 0, ?)"_s,
-        {p, QDateTime(QDate(2025, 3, 5), QTime(9, 7)).toSecsSinceEpoch(), p, QDateTime(QDate(2025, 3, 6), QTime(9, 7)).toSecsSinceEpoch()});
+        {p, QDateTime(QDate(2025, 3, 5), QTime(9, 7), BusinessDay::zone()).toSecsSinceEpoch(), p, QDateTime(QDate(2025, 3, 6), QTime(9, 7), BusinessDay::zone()).toSecsSinceEpoch()});
     // One the change log brought: it carries no stock before and after.
     exec(u"INSERT INTO stock_movements (remote_id, product_id, product_name, movement_type, reference_type, reference_no, "
          u"quantity, stock_before, stock_after, date) VALUES ('srv-m1', ?, 'Rice', 'in', 'grn', 'GRN-5', 4, 0, 0, ?)"_s,
-        {p, QDateTime(QDate(2025, 3, 4), QTime(9, 7)).toSecsSinceEpoch()});
+        {p, QDateTime(QDate(2025, 3, 4), QTime(9, 7), BusinessDay::zone()).toSecsSinceEpoch()});
     StockMovementListController ctl;
     std::vector<bool> loadingHeard; // what a view bound to "loading" reads at each change
     QObject::connect(&ctl, &StockMovementListController::rowsChanged, &ctl, [&] { loadingHeard.push_back(ctl.loading()); });
@@ -707,7 +708,7 @@ TEST_F(StockScreensTest, ABatchActionAfterTheFileChangedTouchesNothing)
 TEST_F(StockScreensTest, AnActiveBatchPastItsDateReadsExpired)
 {
     const qint64 p = product(u"Napa"_s, u"srv-n"_s, 0);
-    const QDate today = Platform::clock().now().date();
+    const QDate today = BusinessDay::dayOf(Platform::clock().now());
     wait(BatchRepository(*database).createBatch(NewBatch{p, u"Napa"_s, u"B-OLD"_s, {}, today.addDays(-3), 4, 0, {}}));
     wait(BatchRepository(*database).createBatch(NewBatch{p, u"Napa"_s, u"B-NEW"_s, {}, today.addDays(200), 4, 0, {}}));
     BatchListController list;

@@ -70,7 +70,7 @@ TEST_F(StockStoreTest, AdjustmentFloorsAtZeroRecordsTheQuantityAsEnteredAndSends
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].entityType, u"StockAdjustment"_s);
     EXPECT_EQ(payload(rows[0]),
-        (QJsonObject{{u"reason"_s, u"other"_s}, {u"adjustmentDate"_s, QDate::currentDate().toString(u"yyyy-MM-dd"_s)},
+        (QJsonObject{{u"reason"_s, u"other"_s}, {u"adjustmentDate"_s, BusinessDay::today().toString(u"yyyy-MM-dd"_s)},
             {u"items"_s,
                 QJsonArray{QJsonObject{{u"productLocalId"_s, soap}, {u"productId"_s, u"srv-soap"_s}, {u"countedQty"_s, 0}},
                     QJsonObject{{u"productLocalId"_s, rice}, {u"countedQty"_s, 12}},
@@ -89,7 +89,7 @@ TEST_F(StockStoreTest, AnAdjustmentIsDatedOnTheCompanysDay)
     wait(service().createAdjustment({{soap, u"Soap"_s, 4, 1, u"increase"_s}}, u"correction"_s));
     const QDate companyDay = QDateTime::currentDateTimeUtc().toTimeZone(QTimeZone("Pacific/Pago_Pago")).date();
     BusinessDay::applySettings(QVariantMap{{u"timezone"_s, QString::fromLatin1(BusinessDay::defaultZoneId)}});
-    ASSERT_NE(QDate::currentDate(), companyDay);
+    ASSERT_NE(BusinessDay::today(), companyDay);
     const auto rows = outbox();
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(payload(rows[0]).value(u"adjustmentDate"_s).toString(), companyDay.toString(u"yyyy-MM-dd"_s));
@@ -235,7 +235,7 @@ TEST_F(StockStoreTest, DeletingABatchSettlesTheDrawsQueuedOnIt)
 
 TEST_F(StockStoreTest, BatchListAndExpirySummary)
 {
-    const QDateTime now(QDate(2025, 3, 1), QTime(12, 0));
+    const QDateTime now(QDate(2025, 3, 1), QTime(12, 0), BusinessDay::zone());
     const auto batch = [](qint64 id, std::optional<QDateTime> expiry, const char* status = "active") {
         Batch b;
         b.id = id;

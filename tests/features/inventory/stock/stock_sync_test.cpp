@@ -2,6 +2,7 @@
 // after the records it names, what is undone before its first push never arrives, and
 // an edit of a batch or a warehouse changes the server's record in that field alone.
 #include "core/sync/sync_test_env.h"
+#include "core/utils/business_day.h"
 #include "features/contacts/data/contact_repository.h"
 #include "features/inventory/data/batch_repository.h"
 #include "features/inventory/data/stock_repository.h"
@@ -69,7 +70,7 @@ TEST_F(StockSyncTest, OfflineAdjustmentAndBatchWaitForTheirProductAndArriveWhole
     QJsonObject sent = adjustments[0].body;
     sent.remove(u"id"_s);
     sent.remove(u"clientRequestId"_s);
-    EXPECT_EQ(sent, (QJsonObject{{u"reason"_s, u"count"_s}, {u"adjustmentDate"_s, QDate::currentDate().toString(u"yyyy-MM-dd"_s)},
+    EXPECT_EQ(sent, (QJsonObject{{u"reason"_s, u"count"_s}, {u"adjustmentDate"_s, BusinessDay::today().toString(u"yyyy-MM-dd"_s)},
                         {u"items"_s, QJsonArray{QJsonObject{{u"productId"_s, soapId}, {u"countedQty"_s, 5}},
                                          QJsonObject{{u"productId"_s, u"srv-rice"_s}, {u"countedQty"_s, 0}}}}}));
     const auto batches = standIn.records("/inventory/batches");
