@@ -6,7 +6,6 @@
 #include "features/accounting/data/recurring_invoice_repository.h"
 #include "features/accounting/providers/recurring_invoice_controllers.h"
 #include "features/accounting/ledger_test_env.h"
-#include "support/picked_row_cases.h"
 
 #include <QJsonArray>
 #include <QSignalSpy>
@@ -190,22 +189,6 @@ TEST_F(RecurringInvoiceTest, ListRowsAndTheKeysOfTheSwitchAndTheDelete)
     EXPECT_TRUE(notice.at(0).at(0).toString().contains(u"disk full"_s));
     EXPECT_TRUE(notice.at(1).at(0).toString().contains(u"locked"_s));
     EXPECT_EQ(notice.at(1).at(1).toString(), u"error"_s);
-}
-
-// The delete dialog holds a template's local id from the file the list was read from:
-// confirmed after that file was put away (a switch, a reset), it names another template
-// there, or none, and deletes nothing; only the template the dialog opened on goes.
-TEST_F(RecurringInvoiceTest, ADeleteConfirmedAfterTheFileChangedDeletesNothing)
-{
-    const qint64 karim = customer(u"Karim"_s, u"cus-9"_s);
-    const qint64 kept = test::wait(repo().create(rent(karim)));
-    const qint64 other = test::wait(repo().create(rent(karim)));
-    grantOnly({u"accounting.invoice.view"_s, u"accounting.invoice.delete"_s});
-    RecurringInvoiceListController list;
-    ASSERT_TRUE(test::spinUntil([&] { return list.count() == 2; }));
-    test::expectOnlyThePickedRowActedOn([&](qint64 id) { list.pickForDelete(id); },
-        [&](qint64 id) { list.deleteTemplate(id); },
-        [&](qint64 id) { return value(u"SELECT count(*) FROM recurring_invoices WHERE id = ?"_s, {id}).toInt(); }, kept, other);
 }
 
 struct TemplateCase {

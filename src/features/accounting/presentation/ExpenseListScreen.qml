@@ -219,7 +219,6 @@ Page {
                                     tone: AppColors.destructive
                                     onTapped: {
                                         confirm.expenseId = cell.rowData.id
-                                        ctl.pickForDelete(cell.rowData.id)
                                         confirm.detail = ctl.confirmText(cell.rowData.id)
                                         ctl.pickForDelete(cell.rowData.id)
                                         confirm.open()

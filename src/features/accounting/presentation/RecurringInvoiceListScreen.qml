@@ -112,7 +112,6 @@ Page {
                                     enabled: ctl.canDelete
                                     onPressAndHold: {
                                         confirm.templateId = rowItem.rowData.id
-                                        ctl.pickForDelete(rowItem.rowData.id)
                                         confirm.name = rowItem.rowData.name
                                         ctl.pickForDelete(rowItem.rowData.id)
                                         confirm.open()
@@ -179,7 +178,6 @@ Page {
                                         ToolTip.text: qsTr("auto.delete")
                                         onClicked: {
                                             confirm.templateId = rowItem.rowData.id
-                                            ctl.pickForDelete(rowItem.rowData.id)
                                             confirm.name = rowItem.rowData.name
                                             ctl.pickForDelete(rowItem.rowData.id)
                                             confirm.open()
