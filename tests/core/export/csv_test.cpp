@@ -1,7 +1,6 @@
 #include "core/export/csv.h"
 #include "core/export/list_csv.h"
 #include "core/l10n/localization.h"
-#include "core/utils/business_day.h"
 #include "support/office_csv.h"
 #include "support/test_platform.h"
 
@@ -74,7 +73,9 @@ struct Invoice {
 TEST(ListCsvExports, PartiesAndInvoicesRows)
 {
     test::TestPlatform platform;
-    platform.clock->set(QDateTime(QDate(2025, 3, 5), QTime(10, 0), BusinessDay::zone()));
+    // Moments of the shop's own days, whatever zone the machine runs in.
+    const QTimeZone dhaka("Asia/Dhaka");
+    platform.clock->set(QDateTime(QDate(2025, 3, 5), QTime(10, 0), dhaka));
     EXPECT_EQ(ListCsv::filename(u"customers"_s), u"customers-2025-03-05.csv"_s);
     const auto parties = ListCsv::parties(QList<Party>{{u"রহিম স্টোর"_s, u"customer"_s, u"+8801711000000"_s, std::nullopt,
         u"ঢাকা"_s, std::nullopt, std::nullopt, 1234.567, std::nullopt}});
@@ -84,8 +85,8 @@ TEST(ListCsvExports, PartiesAndInvoicesRows)
 
     const QHash<qint64, QString> names{{7, u"Karim"_s}};
     const QHash<qint64, QString> phones{{7, u"017"_s}};
-    const auto inv = ListCsv::invoices(QList<Invoice>{{u"INV-1"_s, QDateTime(QDate(2025, 1, 2), QTime(23, 0), BusinessDay::zone()), 7, 1000, 0, 1000, 400, u"Partial"_s},
-                                          {u"INV-2"_s, QDateTime(QDate(2025, 1, 3), QTime(9, 0), BusinessDay::zone()), std::nullopt, 1500, 0, 1500, 1500, u"Paid"_s}},
+    const auto inv = ListCsv::invoices(QList<Invoice>{{u"INV-1"_s, QDateTime(QDate(2025, 1, 2), QTime(23, 0), dhaka), 7, 1000, 0, 1000, 400, u"Partial"_s},
+                                          {u"INV-2"_s, QDateTime(QDate(2025, 1, 3), QTime(9, 0), dhaka), std::nullopt, 1500, 0, 1500, 1500, u"Paid"_s}},
         names, phones);
     ASSERT_EQ(inv.rows.size(), 2);
     EXPECT_EQ(CsvBuilder::escape(inv.rows.at(0).at(1)), u"2025-01-02"_s);

@@ -1,6 +1,5 @@
 #include "core/export/esc_pos_builder.h"
 #include "core/export/pos_receipt.h"
-#include "core/utils/business_day.h"
 #include "core/utils/fmt.h"
 
 #include <QDir>
@@ -45,7 +44,8 @@ PosReceipt sampleSale()
     r.phone = u"01711000000"_s;
     r.bin = u"000123456-0101"_s;
     r.documentNumber = u"INV-K7-12345678"_s;
-    r.date = QDateTime(QDate(2025, 3, 5), QTime(14, 30), BusinessDay::zone());
+    // A moment of the shop's 5 March, whatever zone the machine runs in.
+    r.date = QDateTime(QDate(2025, 3, 5), QTime(14, 30), QTimeZone("Asia/Dhaka"));
     r.customer = u"Walk-in"_s;
     r.lines = {{u"Rice 5kg"_s, 2, 150, 300}, {u"Soybean oil 1L"_s, 1, 185.5, 185.5}};
     r.subtotal = 485.5;
@@ -175,7 +175,7 @@ TEST(EscPos, WholeTakaDueAndChangeAddUpOnPaper)
         PosReceipt r;
         r.businessName = u"Shop"_s;
         r.documentNumber = u"1"_s;
-        r.date = QDateTime(QDate(2025, 1, 9), QTime(10, 0), BusinessDay::zone());
+        r.date = QDateTime(QDate(2025, 1, 9), QTime(10, 0), QTimeZone("Asia/Dhaka"));
         r.total = c.total;
         r.paid = c.paid;
         const QByteArray bytes = buildPosReceipt(r);

@@ -1,6 +1,5 @@
 // The server export catalogue, the download-and-save flow against the loopback server,
 // and the runner's messages.
-#include "core/utils/business_day.h"
 #include "support/file_modes.h"
 #include "core/export/export_runner.h"
 #include "core/export/list_export.h"
@@ -69,8 +68,10 @@ TEST(ReportExportCatalogue, KindsAndPaths)
 TEST(ReportExportCatalogue, SalesPeriodsAndStockQuery)
 {
     TestPlatform platform;
-    platform.clock->set(QDateTime(QDate(2025, 3, 5), QTime(10, 0), BusinessDay::zone()));
-    const QDateTime day(QDate(2025, 3, 15), QTime(18, 30), BusinessDay::zone());
+    // Moments of the shop's own days, whatever zone the machine runs in.
+    const QTimeZone dhaka("Asia/Dhaka");
+    platform.clock->set(QDateTime(QDate(2025, 3, 5), QTime(10, 0), dhaka));
+    const QDateTime day(QDate(2025, 3, 15), QTime(18, 30), dhaka);
     EXPECT_EQ(ReportExports::salesPeriod(u"today"_s, day).stem, u"sales-register-2025-03-15_2025-03-15"_s);
     EXPECT_EQ(ReportExports::salesPeriod(u"month"_s, day).stem, u"sales-register-2025-03-01_2025-03-15"_s);
     EXPECT_EQ(ReportExports::salesPeriod(u"all"_s, day).stem, u"sales-register-2000-01-01_2025-03-15"_s);

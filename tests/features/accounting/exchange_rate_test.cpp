@@ -155,9 +155,6 @@ TEST(ExchangeRateRules, LatestRatePerCurrency)
     EXPECT_EQ(latest.value(u"EUR"_s).id, 4);
 }
 
-// The screen: eight tiles in their order whatever the cache holds, the rate with four
-// decimals; a failed refresh says so and keeps the rates; a rate that is no number
-// above zero is refused with a reason and nothing is sent; a save offline fails.
 // A tile's rate with its four decimals is rounded half up as every shown figure is, not
 // by the binary form of the rate: 121.99995 is held as a hair below the half.
 TEST_F(ExchangeRates, ATilesRateIsRoundedHalfUpToFourDecimals)
@@ -180,6 +177,9 @@ TEST_F(ExchangeRates, ATilesRateIsRoundedHalfUpToFourDecimals)
     }
 }
 
+// The screen: eight tiles in their order whatever the cache holds, the rate with four
+// decimals; a failed refresh says so and keeps the rates; a rate that is no number
+// above zero is refused with a reason and nothing is sent; a save offline fails.
 TEST_F(ExchangeRates, ScreenTilesOfflineAndSaving)
 {
     list(test::obj(R"({"data":[{"id":"u","currency":"USD","rateToBdt":110.5,"rateDate":"2025-03-07"},

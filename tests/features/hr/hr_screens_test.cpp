@@ -564,7 +564,7 @@ TEST_F(HrScreensTest, ACheckOutIsBookedOnItsCheckInsDayAndNeverOnTheNextOne)
     platform->clock->set(QDateTime(QDate(2028, 2, 29), QTime(23, 59), BusinessDay::zone()));
     ASSERT_TRUE(wait(card.checkInAsync()));
     const auto sentBefore = posts().size();
-    platform->clock->set(QDateTime(QDate(2028, 3, 1), QTime(0, 0)));
+    platform->clock->set(BusinessDay::startOf(QDate(2028, 3, 1)));
     EXPECT_FALSE(wait(card.checkOutAsync()));
     EXPECT_EQ(posts().size(), sentBefore) << "no check-out on 1 March";
     for (const auto& r : posts())

@@ -73,9 +73,6 @@ TEST_P(ProductViewTexts, FiguresByThePagesRuleAndUnitsByName)
     EXPECT_DOUBLE_EQ(ledger.opening, 2.5);
 }
 
-// A movement the server has taken (it carries the server's id) but that the server's
-// list fetched earlier does not hold yet stays in the ledger; one the list holds is
-// shown once, as the server's row.
 // The margin is rounded half up to its one decimal as every shown figure is, not by the
 // binary form of the quotient: cost 79.95 on a sale price of 100 is a 20.05 % margin,
 // which shows as 20.1 %.
@@ -86,7 +83,8 @@ TEST(ProductViewMargin, IsRoundedHalfUpToOneDecimal)
         const char* shown;
     };
     for (const Case& c : std::vector<Case>{
-             {79.95, 100, "20.1%"}, {80, 100, "20.0%"}, {50, 0, "0.0%"}, {120, 100, "-20.0%"}, {100.05, 100, "-0.1%"}}) {
+             {79.95, 100, "20.1%"}, {80, 100, "20.0%"}, {50, 0, "0.0%"}, {120, 100, "-20.0%"}, {100.05, 100, "-0.1%"},
+             {100.04, 100, "0.0%"}}) {
         Product p;
         p.costPrice = c.cost;
         p.salePrice = c.sale;
@@ -95,6 +93,9 @@ TEST(ProductViewMargin, IsRoundedHalfUpToOneDecimal)
     }
 }
 
+// A movement the server has taken (it carries the server's id) but that the server's
+// list fetched earlier does not hold yet stays in the ledger; one the list holds is
+// shown once, as the server's row.
 TEST(ProductViewLedger, ALinkedMovementMissingFromTheServersListStays)
 {
     const auto movement = [](const char* remoteId, double qty) {

@@ -179,11 +179,14 @@ TEST(DocumentPickerStart, WithoutADateItOpensOnTheShopsToday)
         SCOPED_TRACE(machine);
         const test::ScopedTimeZone zone(machine);
         const QDate today = std::clamp(BusinessDay::today(), QDate(2020, 1, 1), QDate(2030, 1, 1));
-        const QDateTime start = DocumentFormController::pickerStart(QVariant());
-        // The calendar reads the machine's date of the value, as of a picked day.
-        EXPECT_EQ(start.date(), today);
-        EXPECT_EQ(start.time(), QTime(0, 0));
-        EXPECT_EQ(BusinessDay::dayOf(start), today);
+        // No date yet, and a new document's date: the moment it was opened.
+        for (const QVariant& given : {QVariant(), QVariant(QDateTime::currentDateTime())}) {
+            const QDateTime start = DocumentFormController::pickerStart(given);
+            // The calendar reads the machine's date of the value, as of a picked day.
+            EXPECT_EQ(start.date(), today) << given.isValid();
+            EXPECT_EQ(start.time(), QTime(0, 0)) << given.isValid();
+            EXPECT_EQ(BusinessDay::dayOf(start), today) << given.isValid();
+        }
     }
 }
 

@@ -149,11 +149,13 @@ QString DocumentFormController::dateText(const QVariant& date)
 
 QDateTime DocumentFormController::pickerStart(const QVariant& date)
 {
-    QDateTime d = date.toDateTime();
-    // No date yet: the shop's today, as a picked day (the calendar reads the machine's
-    // date of the value, which on a computer in another zone is not the shop's day).
-    if (!date.isValid() || date.isNull() || !d.isValid())
-        d = BusinessDay::pickerValue(BusinessDay::today());
+    const QDateTime given = date.toDateTime();
+    // The calendar reads the machine's date of the value, which for a moment (a new
+    // document's date is the moment it was opened) on a computer in another zone is not
+    // the shop's day: it opens on the shop's day of the date, or on the shop's today
+    // when there is no date yet, as a picked day.
+    const bool dated = date.isValid() && !date.isNull() && given.isValid();
+    const QDateTime d = BusinessDay::pickerValue(dated ? BusinessDay::dayOf(given) : BusinessDay::today());
     return std::clamp(d, minimumDate(), maximumDate());
 }
 

@@ -89,7 +89,7 @@ TEST_F(StockStoreTest, AnAdjustmentIsDatedOnTheCompanysDay)
     wait(service().createAdjustment({{soap, u"Soap"_s, 4, 1, u"increase"_s}}, u"correction"_s));
     const QDate companyDay = QDateTime::currentDateTimeUtc().toTimeZone(QTimeZone("Pacific/Pago_Pago")).date();
     BusinessDay::applySettings(QVariantMap{{u"timezone"_s, QString::fromLatin1(BusinessDay::defaultZoneId)}});
-    ASSERT_NE(BusinessDay::today(), companyDay);
+    ASSERT_NE(QDate::currentDate(), companyDay);
     const auto rows = outbox();
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(payload(rows[0]).value(u"adjustmentDate"_s).toString(), companyDay.toString(u"yyyy-MM-dd"_s));
