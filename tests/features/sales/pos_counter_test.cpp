@@ -2309,6 +2309,67 @@ TEST_F(PosTest, ReturnsMadeHereAreKeptAcrossARestartForTheirCompanyAlone)
     EXPECT_EQ(left(), 3);
 }
 
+// Either return screen keeps a looked-up sale for the session and the company file it
+// was found in: an answer that comes after the session ended shows nothing, another
+// company's file opening lets the sale and what was chosen of it go, and a post on its
+// way at that moment keeps it only until it fails. After each, the press sends nothing
+// of the first company's sale (its customer, its products) to the other's server.
+TEST_F(PosTest, EitherReturnScreensSaleGoesWithItsSessionAndItsFile)
+{
+    standIn.seedRecord("/accounting/contacts", "cus-1", QJsonObject{{u"name"_s, u"Karim"_s}});
+    const QJsonArray items{
+        QJsonObject{{u"productId"_s, u"prd-2"_s}, {u"description"_s, u"Salt"_s}, {u"quantity"_s, 3}, {u"unitPrice"_s, 50}}};
+    standIn.seedRecord("/accounting/invoices", "inv-1", paidSale(u"POS-7"_s, items, {{u"contactId"_s, u"cus-1"_s}}));
+    PosReturnsController counter;
+    SalesReturnController screen;
+    screen.setInvoiceNumber(u"POS-7"_s);
+    struct Screen {
+        const char* name;
+        std::function<QCoro::Task<>()> lookUp;
+        std::function<void()> chooseOne;
+        std::function<QCoro::Task<>()> post;
+        std::function<bool()> hasSale;
+        std::function<double()> refund;
+    };
+    const Screen screens[] = {
+        {"counter", [&] { return counter.lookupNow(u"POS-7"_s); }, [&] { counter.setReturnQuantity(0, u"1"_s); },
+            [&] { return counter.submitNow(QString()); }, [&] { return counter.hasSale(); },
+            [&] { return counter.refundTotal(); }},
+        {"sales return", [&] { return screen.runLookup(); }, [&] { screen.increase(0); },
+            [&]() -> QCoro::Task<> { co_await screen.runSubmit(); }, [&] { return screen.hasSale(); },
+            [&] { return screen.refundTotal(); }},
+    };
+    const auto returnsPosted = [&] { return server.requestsTo("POST", "/api/pos/return").size(); };
+    for (const Screen& s : screens) {
+        SCOPED_TRACE(s.name);
+        auto lookup = s.lookUp();
+        ScopeTicket::endScope();
+        wait(std::move(lookup));
+        EXPECT_FALSE(s.hasSale());
+
+        wait(s.lookUp());
+        ASSERT_TRUE(s.hasSale());
+        s.chooseOne();
+        DbEpoch::advance();
+        EXPECT_FALSE(s.hasSale());
+        EXPECT_DOUBLE_EQ(s.refund(), 0);
+
+        wait(s.lookUp());
+        ASSERT_TRUE(s.hasSale());
+        s.chooseOne();
+        const size_t before = returnsPosted();
+        standIn.inject({"POST", "/pos/return", 422, QJsonObject{{u"message"_s, u"refused"_s}}, 0, false, 1});
+        auto post = s.post();
+        DbEpoch::advance();
+        EXPECT_TRUE(s.hasSale()); // the post on its way keeps it
+        wait(std::move(post));
+        EXPECT_FALSE(s.hasSale());
+        wait(s.post());
+        EXPECT_EQ(returnsPosted(), before + 1);
+        EXPECT_TRUE(standIn.records("/pos/return").empty());
+    }
+}
+
 // --- Z reports ----------------------------------------------------------------------
 
 class PosZReportTest : public PosTest {

@@ -1,5 +1,7 @@
 #include "features/sales/providers/pos_returns_controller.h"
 
+#include "core/database/db_epoch.h"
+#include "core/database/scope_ticket.h"
 #include "core/utils/assign.h"
 #include "core/network/api_error.h"
 #include "core/network/money_write.h"
@@ -31,6 +33,22 @@ PosReturnsController::PosReturnsController(QObject* parent) : FormController(par
         }
         m_itemRows.setRows(std::move(rows));
     });
+    // The sale looked up is the company's that was open: once another company's file is
+    // (a switch, a reset), it goes with the quantities typed for it, so no return of it
+    // (its customer, its products) is sent to the other company's server. A return being
+    // posted keeps it until it ends.
+    connect(&DbEpoch::instance(), &DbEpoch::advanced, this, [this] {
+        if (!m_submitting && m_sale)
+            dropSale();
+    });
+}
+
+void PosReturnsController::dropSale()
+{
+    m_sale.reset();
+    m_quantities.clear();
+    m_errors.clear();
+    emit stateChanged();
 }
 
 QString PosReturnsController::returnQuantityText(int index) const
@@ -159,6 +177,9 @@ QCoro::Task<> PosReturnsController::lookupNow(QString invoiceNumber)
     QPointer guard{this};
     std::optional<LookedUpSale> sale;
     std::exception_ptr failure;
+    // Taken before the request: an answer that comes after a sign-out or a switch is the
+    // sale of the company left, shown in the next one's session (and returned there).
+    const ScopeTicket ticket;
     try {
         sale = co_await posOnlineRepositoryProvider().lookupSale(number);
     } catch (...) {
@@ -167,6 +188,10 @@ QCoro::Task<> PosReturnsController::lookupNow(QString invoiceNumber)
     if (!guard)
         co_return;
     m_lookingUp = false;
+    if (!ticket.holds()) {
+        emit stateChanged();
+        co_return;
+    }
     if (failure)
         showInfo(t(u"ui_sales.error_x"_s, {{u"error"_s, failureText(failure)}}));
     m_sale = std::move(sale);
@@ -241,6 +266,10 @@ QCoro::Task<> PosReturnsController::submitNow(QString note)
     }
     m_submitting = true;
     emit stateChanged();
+    // Another company's file opened while the return is posted leaves the sale until the
+    // answer is in; then it goes, whatever the answer, so a failed post is not sent again
+    // from here to the other company's server.
+    const quint64 epoch = DbEpoch::instance().value();
     QPointer guard{this};
     std::exception_ptr failure;
     std::optional<MoneyOutcome<PosReturnResult>> outcome;
@@ -264,6 +293,8 @@ QCoro::Task<> PosReturnsController::submitNow(QString note)
     if (!guard)
         co_return;
     m_submitting = false;
+    if (DbEpoch::instance().value() != epoch)
+        dropSale();
     if (failure) {
         showError(t(u"ui_sales.error_x"_s, {{u"error"_s, failureText(failure)}}));
         emit stateChanged();

@@ -100,6 +100,9 @@ signals:
     void cleared();
 
 private:
+    // The looked-up sale goes with the quantities typed for it and their refusals.
+    void dropSale();
+
     std::optional<LookedUpSale> m_sale;
     QHash<int, double> m_quantities;
     QHash<int, QString> m_errors; // per line index, the reason its typed quantity is refused

@@ -36,13 +36,17 @@ SalesReturnController::SalesReturnController(QObject* parent) : ReturnFormContro
     // (a switch, a reset), it goes with what was chosen of it, so no return of it is sent
     // to the other company's server. A return being posted keeps it until it ends.
     connect(&DbEpoch::instance(), &DbEpoch::advanced, this, [this] {
-        if (busy() || !m_sale)
-            return;
-        m_sale.reset();
-        m_steps.clear();
-        m_note.clear();
-        emit changed();
+        if (!busy() && m_sale)
+            dropSale();
     });
+}
+
+void SalesReturnController::dropSale()
+{
+    m_sale.reset();
+    m_steps.clear();
+    m_note.clear();
+    emit changed();
 }
 
 QString SalesReturnController::qtyText(double q)
@@ -197,6 +201,10 @@ QCoro::Task<bool> SalesReturnController::runSubmit()
         co_return false;
     QPointer guard{this};
     setBusy(true);
+    // Another company's file opened while the return is posted leaves the sale until the
+    // answer is in; then it goes, whatever the answer, so a failed post is not sent again
+    // from here to the other company's server.
+    const quint64 epoch = DbEpoch::instance().value();
     const SaleLookup sale = *m_sale;
     const QString note = m_note.trimmed();
     // This return of these lines, whichever screen sent it first: while its answer is in
@@ -229,6 +237,8 @@ QCoro::Task<bool> SalesReturnController::runSubmit()
     if (!guard)
         co_return outcome.has_value();
     setBusy(false);
+    if (DbEpoch::instance().value() != epoch)
+        dropSale();
     if (!outcome) {
         showError(failure);
         co_return false;
@@ -258,10 +268,7 @@ QCoro::Task<bool> SalesReturnController::runSubmit()
     // The return is booked: the sale and its quantities go, so the same return cannot be
     // sent a second time from a screen that stays open (at the root of the page stack it
     // cannot close itself).
-    m_sale.reset();
-    m_steps.clear();
-    m_note.clear();
-    emit changed();
+    dropSale();
     QStringList resultLines{t(u"auto.total_refund_amount"_s, {{u"amount"_s, returnMoneyText(result->refund)}}),
         t(u"auto.cash_refund_amount"_s, {{u"amount"_s, returnMoneyText(result->cashRefund)}})};
     if (result->creditApplied > 0)

@@ -84,6 +84,9 @@ protected:
     double returnableAt(int position) const override { return m_sale->items[position].returnable(); }
 
 private:
+    // The looked-up sale goes with what was chosen of it and the note.
+    void dropSale();
+
     QString m_invoiceNumber;
     bool m_lookingUp = false;
     std::optional<SaleLookup> m_sale;
