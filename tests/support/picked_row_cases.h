@@ -9,9 +9,9 @@ namespace brovan::test {
 
 // A screen that holds a row's local id until the user confirms acts on that row alone,
 // and only while the file it was listed from is open. With `picked` picked, `act` is
-// pressed on it after that file was put away (a switch, a reset), and then on `other`:
-// neither changes a row as `state` reads it. Picked again and pressed on it, `picked`
-// changes and `other` stays.
+// pressed on it after that file was put away (a switch, a reset), twice (the second
+// press comes with no new pick), and then on `other`: none changes a row as `state`
+// reads it. Picked again and pressed on it, `picked` changes and `other` stays.
 template <class Pick, class Act, class State>
 void expectOnlyThePickedRowActedOn(Pick pick, Act act, State state, qint64 picked, qint64 other)
 {
@@ -19,6 +19,7 @@ void expectOnlyThePickedRowActedOn(Pick pick, Act act, State state, qint64 picke
     const auto otherBefore = state(other);
     pick(picked);
     ScopeTicket::endScope();
+    act(picked);
     act(picked);
     pick(picked);
     act(other);

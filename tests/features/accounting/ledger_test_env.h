@@ -12,6 +12,7 @@
 #include "core/sync/sync_provider.h"
 #include "features/accounting/data/expense_sync.h"
 #include "features/inventory/catalogue_test_env.h"
+#include "support/picked_row_cases.h"
 
 #include <QSignalSpy>
 
@@ -64,28 +65,16 @@ protected:
         EXPECT_EQ(notice.at(0).at(0).toString(), Localization::instance().t(refusal));
     }
     // A list's delete dialog over rows `a` and `b` of `table`: `pick` opens it on a row,
-    // `confirm` is its delete button. Confirmed after the file was put away, without a
-    // dialog, or for another row than the one it opened on, nothing goes; only `b`, picked
-    // and confirmed in the open file, is deleted.
+    // `confirm` is its delete button. Confirmed after the file was put away, again without
+    // a dialog, or for another row than the one it opened on, nothing goes; only `b`,
+    // picked and confirmed in the open file, is deleted.
     template <class Pick, class Confirm>
     void expectOnlyThePickedRowDeleted(const QString& table, qint64 a, qint64 b, Pick pick, Confirm confirm)
     {
         const auto stored = [&](qint64 id) {
             return value(QStringLiteral("SELECT count(*) FROM %1 WHERE id = ?").arg(table), {id}).toInt();
         };
-        pick(a);
-        ScopeTicket::endScope();
-        confirm(a);
-        confirm(a); // no dialog open any more
-        pick(a);
-        confirm(b);
-        spinFor(50);
-        EXPECT_EQ(stored(a), 1);
-        EXPECT_EQ(stored(b), 1);
-        pick(b);
-        confirm(b);
-        ASSERT_TRUE(spinUntil([&] { return stored(b) == 0; }));
-        EXPECT_EQ(stored(a), 1);
+        expectOnlyThePickedRowActedOn(pick, confirm, stored, b, a);
     }
     std::vector<SyncQueue> unsent()
     {

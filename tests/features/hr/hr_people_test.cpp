@@ -23,6 +23,7 @@
 #include "hr_test_env.h"
 #include "platform/clock.h"
 #include "support/language_scope.h"
+#include "support/picked_row_cases.h"
 
 #include <QFile>
 #include <QImage>
@@ -650,6 +651,36 @@ TEST_F(HrPeopleTest, EachFormsEditChangesTheServersEmployeeInThatFieldAlone)
     ASSERT_TRUE(wait(dialog.saveAsync(values)));
     expected.insert(u"designation"_s, u"Head cashier"_s);
     EXPECT_EQ(test::differingKeys(expected, standIn.record("emp-1")->body), QStringList{});
+}
+
+// The edit dialog holds the employee's local id from the file it was opened in: saved
+// after that file was put away (a switch, a reset), the id names another company's
+// employee there, and nothing is sent to the server; the refusal is said. Nor is an
+// employee the dialog did not open on edited.
+TEST_F(HrPeopleTest, AnEditSavedAfterTheFileChangedEditsNobody)
+{
+    const qint64 kept = hire(u"Rahim"_s);
+    const qint64 other = hire(u"Karim"_s);
+    pushAll();
+    EditEmployeeController dialog;
+    ASSERT_TRUE(until([&] { return !dialog.prefill(kept).value(u"remoteId"_s).toString().isEmpty()
+                               && !dialog.prefill(other).value(u"remoteId"_s).toString().isEmpty(); }));
+    QHash<qint64, QVariantMap> opened;
+    for (const qint64 id : {kept, other}) {
+        opened[id] = dialog.prefill(id);
+        opened[id][u"designation"_s] = u"Head cashier"_s;
+        opened[id][u"employeeId"_s] = id;
+    }
+    QSignalSpy notices(&dialog, &FormController::notice);
+    test::expectOnlyThePickedRowActedOn([&](qint64 id) { dialog.prefill(id); },
+        [&](qint64 id) { dialog.save(opened.value(id)); },
+        [&](qint64 id) {
+            return server.count("PATCH", "/api/hr/employees/" + remoteOf(u"employees"_s, id).toStdString());
+        },
+        kept, other);
+    ASSERT_GE(notices.size(), 2);
+    EXPECT_EQ(notices.at(0).at(0).toString(), Localization::instance().t(u"ui_hr.desktop.edit_of_another_file"_s));
+    EXPECT_EQ(notices.at(0).at(1).toString(), u"error"_s);
 }
 
 TEST_F(HrPeopleTest, TheProfileAsksTheServerOnlyOnceItKnowsTheEmployeeAndUnlinksOnlyWithTheManageRight)

@@ -4,6 +4,7 @@
 // actions by id, the day counts of the leave form in two time zones.
 #include "core/access/session_profile.h"
 #include "core/access/session_profile_store.h"
+#include "core/database/db_epoch.h"
 #include "core/l10n/localization.h"
 #include "core/utils/fmt.h"
 #include "features/hr/providers/hr_advanced_controllers.h"
@@ -463,6 +464,31 @@ TEST_F(HrScreensTest, ARejectConfirmedAfterTheFileChangedRejectsNothing)
         [&](qint64 id) { screen.reject(id, u"busy week"_s); },
         [&](qint64 id) { return value(u"SELECT status FROM leave_requests WHERE id = ?"_s, {id}).toString().toStdString(); },
         kept, other);
+}
+
+// The leave form holds its employee by local id. When the file it was chosen from goes
+// (another company's file, a reset that empties it), the same id names another employee
+// there, or none: the form lets the employee go and records no leave for anybody until
+// one is chosen again.
+TEST_F(HrScreensTest, TheLeaveFormLetsItsEmployeeGoWhenTheFileChanges)
+{
+    const qint64 rina = hire(u"Rina"_s);
+    LeaveFormController form;
+    form.setEmployeeId(rina);
+    form.pickStart(QDate(2026, 3, 3));
+    form.pickEnd(QDate(2026, 3, 4));
+    ASSERT_TRUE(form.canSubmit());
+    QSignalSpy told(&form, &LeaveFormController::changed);
+    DbEpoch::advance();
+    EXPECT_EQ(form.employeeId(), 0);
+    EXPECT_FALSE(form.canSubmit());
+    EXPECT_FALSE(told.isEmpty()) << "the employee box is told it shows nobody";
+    EXPECT_FALSE(wait(form.submitAsync(u"fever"_s)));
+    EXPECT_EQ(number(u"SELECT count(*) FROM leave_requests"_s), 0);
+
+    form.setEmployeeId(rina);
+    ASSERT_TRUE(wait(form.submitAsync(u"fever"_s)));
+    EXPECT_EQ(number(u"SELECT count(*) FROM leave_requests WHERE employee_id = ?"_s, {rina}), 1);
 }
 
 TEST_F(HrScreensTest, TheCheckInCardSendsThePositionWhenThereIsOneAndIsAbsentForAnUnlinkedUser)

@@ -173,8 +173,10 @@ std::optional<Employee> EditEmployeeController::rowOf(qint64 id) const
     return hpc::findEmployee(HrProviders::employeesStreamProvider(std::nullopt)->value(), id);
 }
 
-QVariantMap EditEmployeeController::prefill(qint64 employeeId) const
+QVariantMap EditEmployeeController::prefill(qint64 employeeId)
 {
+    m_openedOn = employeeId;
+    m_openedFile = ScopeTicket();
     const auto e = rowOf(employeeId);
     if (!e)
         return {};
@@ -231,7 +233,13 @@ QCoro::Task<bool> EditEmployeeController::saveAsync(QVariantMap values)
 {
     if (busy())
         co_return false;
-    const auto row = rowOf(values.value(u"employeeId"_s).toLongLong());
+    const qint64 employeeId = values.value(u"employeeId"_s).toLongLong();
+    // Held, not used up: a save refused for a field or by the server may be pressed again.
+    if (employeeId != m_openedOn || !m_openedFile.holds()) {
+        showError(t(u"ui_hr.desktop.edit_of_another_file"_s));
+        co_return false;
+    }
+    const auto row = rowOf(employeeId);
     if (!row || !row->remoteId) {
         showError(t(u"ui_hr.profile.not_synced"_s));
         co_return false;

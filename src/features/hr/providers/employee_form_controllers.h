@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/database/generated/hr.g.h"
+#include "core/database/scope_ticket.h"
 #include "core/ui/form_controller.h"
 
 #include <QCoroTask>
@@ -70,9 +71,12 @@ class EditEmployeeController : public EmployeeFormBase {
     QML_ELEMENT
 public:
     using EmployeeFormBase::EmployeeFormBase;
-    // The form's start values from the employee row as it is now (amounts exact).
-    Q_INVOKABLE QVariantMap prefill(qint64 employeeId) const;
-    // Keys as AddEmployeeController's (no joinDate); employeeId names the record.
+    // The form's start values from the employee row as it is now (amounts exact). The
+    // dialog opens on that employee: its id is held with the file it was read from.
+    Q_INVOKABLE QVariantMap prefill(qint64 employeeId);
+    // Keys as AddEmployeeController's (no joinDate); employeeId names the record. Only
+    // the employee the dialog opened on is saved, while that file is still open: after a
+    // switch or a reset the id names another company's employee, and the refusal is said.
     Q_INVOKABLE void save(const QVariantMap& values);
     QCoro::Task<bool> saveAsync(QVariantMap values);
     // The PATCH body: members given only when filled, amounts exact, the department
@@ -82,6 +86,8 @@ public:
 
 private:
     std::optional<Employee> rowOf(qint64 id) const;
+    qint64 m_openedOn = 0;
+    ScopeTicket m_openedFile;
 };
 
 } // namespace brovan

@@ -3,6 +3,7 @@
 #include "core/utils/assign.h"
 #include "features/hr/providers/hr_attendance_shared.h"
 #include "core/access/access_control_provider.h"
+#include "core/database/db_epoch.h"
 #include "core/l10n/localization.h"
 #include "core/l10n/page_name.h"
 #include "features/hr/data/hr_errors.h"
@@ -116,6 +117,10 @@ LeaveFormController::LeaveFormController(QObject* parent)
     connect(m_employees, &LiveQueryBase::changed, this, &LeaveFormController::employeesChanged);
     connect(m_employees, &LiveQueryBase::errorChanged, this, &LeaveFormController::employeesChanged);
     connect(this, &FormController::busyChanged, this, &LeaveFormController::changed);
+    // The employee is held by local id: in the file that takes the open one's place (a
+    // switch, a reset) the same id is another company's employee, or none, and the leave
+    // would be booked on them. The form lets the choice go and asks for one again.
+    connect(&DbEpoch::instance(), &DbEpoch::advanced, this, [this] { setEmployeeId(0); });
     // The employees are named and the two days written in the page's language.
     connect(&Localization::instance(), &Localization::languageChanged, this, [this] {
         emit employeesChanged();
