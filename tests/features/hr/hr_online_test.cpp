@@ -1,6 +1,7 @@
 // The HR server clients: how their answers are read (tables of cases), the bodies they
 // send, and the calls against the stand-in (404 on the user's own record, terminate and
 // the refresh of the held settlement).
+#include "core/utils/business_day.h"
 #include "core/l10n/localization.h"
 #include "core/network/api_error.h"
 #include "core/network/json_read.h"
@@ -79,7 +80,7 @@ TEST(HrReading, SalaryRevisionDefaults)
     const SalaryRevisionDto full = SalaryRevisionDto::fromJson(
         parse(R"({"id": 12, "effectiveDate": "2026-02-01", "previousGross": 100, "reason": "promotion"})"));
     EXPECT_EQ(full.id, u"12"_s);
-    EXPECT_EQ(full.effectiveDate.date(), QDate(2026, 2, 1));
+    EXPECT_EQ(BusinessDay::dayOf(full.effectiveDate), QDate(2026, 2, 1));
     EXPECT_EQ(full.reason, u"promotion"_s);
 }
 
