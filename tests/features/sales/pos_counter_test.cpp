@@ -2370,6 +2370,64 @@ TEST_F(PosTest, EitherReturnScreensSaleGoesWithItsSessionAndItsFile)
     }
 }
 
+// A return posted as another company's file opens, answered after: here the answer is
+// that of an earlier return of the sale, sent first. The invoice number is not looked up
+// again (on the other company's server it names another sale, which would show under the
+// first company's return), and what the server booked does not count against that
+// number in the file open now (the other company's invoice of the same number would
+// show less left to return).
+TEST_F(PosTest, EitherReturnScreensPostAnsweredAfterASwitchLooksNothingUpNorCountsTheReturn)
+{
+    ReturnsKnownHere::sales().clear(); // what earlier tests returned on this process
+    const QJsonArray items{
+        QJsonObject{{u"productId"_s, u"prd-2"_s}, {u"description"_s, u"Salt"_s}, {u"quantity"_s, 5}, {u"unitPrice"_s, 50}}};
+    standIn.seedRecord("/accounting/invoices", "inv-1", paidSale(u"POS-7"_s, items));
+    standIn.seedRecord("/accounting/invoices", "inv-2", paidSale(u"POS-8"_s, items));
+    PosReturnsController counter;
+    SalesReturnController screen;
+    screen.setInvoiceNumber(u"POS-8"_s);
+    struct Screen {
+        const char* name;
+        QString number;
+        std::function<QCoro::Task<>()> lookUp;
+        std::function<void()> chooseOne;
+        std::function<void()> chooseTwo;
+        std::function<QCoro::Task<>()> post;
+        std::function<bool()> hasSale;
+        std::function<bool()> lookingUp;
+    };
+    const Screen screens[] = {
+        {"counter", u"POS-7"_s, [&] { return counter.lookupNow(u"POS-7"_s); },
+            [&] { counter.setReturnQuantity(0, u"1"_s); }, [&] { counter.setReturnQuantity(0, u"2"_s); },
+            [&] { return counter.submitNow(QString()); }, [&] { return counter.hasSale(); },
+            [&] { return counter.lookingUp(); }},
+        {"sales return", u"POS-8"_s, [&] { return screen.runLookup(); }, [&] { screen.increase(0); },
+            [&] { screen.increase(0); }, [&]() -> QCoro::Task<> { co_await screen.runSubmit(); },
+            [&] { return screen.hasSale(); }, [&] { return screen.lookingUp(); }},
+    };
+    for (const Screen& s : screens) {
+        SCOPED_TRACE(s.name);
+        wait(s.lookUp());
+        ASSERT_TRUE(s.hasSale());
+        s.chooseOne();
+        const size_t booked = standIn.records("/pos/return").size();
+        standIn.inject({"POST", "/pos/return", 0, {}, 0, true, 1});
+        wait(s.post());
+        ASSERT_EQ(standIn.records("/pos/return").size(), booked + 1); // booked, its answer lost
+        ASSERT_TRUE(s.hasSale());
+
+        s.chooseTwo();
+        auto post = s.post();
+        DbEpoch::advance();
+        wait(std::move(post));
+        EXPECT_EQ(standIn.records("/pos/return").size(), booked + 1); // the held one went again
+        EXPECT_FALSE(MoneyWrites::heldUnder(saleReturnWritePrefix(s.number)));
+        EXPECT_FALSE(s.lookingUp());
+        EXPECT_FALSE(spinUntil([&] { return s.hasSale(); }, 300));
+        EXPECT_DOUBLE_EQ(ReturnsKnownHere::sales().returned(s.number, ReturnsKnownHere::lineKey(u"prd-2"_s, u"Salt"_s)), 0);
+    }
+}
+
 // --- Z reports ----------------------------------------------------------------------
 
 class PosZReportTest : public PosTest {

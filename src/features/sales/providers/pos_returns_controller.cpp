@@ -283,17 +283,20 @@ QCoro::Task<> PosReturnsController::submitNow(QString note)
     const bool another = outcome && !earlier
         && MoneyWrites::answersAnotherRequest(
             outcome->attempt.resend, sent, MoneyFigures{outcome->answer.refund, std::nullopt, std::nullopt});
+    // The file open now is another company's: its invoice of the same number is another
+    // sale, neither counted against by this return nor looked up under its message.
+    const bool fileChanged = DbEpoch::instance().value() != epoch;
     if (!failure) {
         SaleEvents::instance().notifyBalancesChanged(); // the refund or credit moved the customer's balance
         // What the server booked (this return, or the earlier one sent first) counts
         // against the sale for a server whose look-up does not say what was returned.
-        if (!another)
+        if (!another && !fileChanged)
             ReturnsKnownHere::sales().addSent(request->originalInvoiceNumber, outcome->attempt.body);
     }
     if (!guard)
         co_return;
     m_submitting = false;
-    if (DbEpoch::instance().value() != epoch)
+    if (fileChanged)
         dropSale();
     if (failure) {
         showError(t(u"ui_sales.error_x"_s, {{u"error"_s, failureText(failure)}}));
@@ -306,7 +309,8 @@ QCoro::Task<> PosReturnsController::submitNow(QString note)
     if (earlier && !retryOnly) {
         showError(t(u"auto.earlier_return_sent_first"_s, {{u"amount"_s, amount}}));
         emit stateChanged();
-        lookupNow(request->originalInvoiceNumber);
+        if (!fileChanged)
+            lookupNow(request->originalInvoiceNumber);
         co_return;
     }
     if (another) {
@@ -314,7 +318,8 @@ QCoro::Task<> PosReturnsController::submitNow(QString note)
         // one is not; the sale is looked up anew.
         showError(t(u"auto.earlier_sales_return_recorded"_s, {{u"amount"_s, amount}}));
         emit stateChanged();
-        lookupNow(request->originalInvoiceNumber);
+        if (!fileChanged)
+            lookupNow(request->originalInvoiceNumber);
         co_return;
     }
     if (retryOnly)
@@ -326,12 +331,9 @@ QCoro::Task<> PosReturnsController::submitNow(QString note)
             {{u"amount"_s, amount}, {u"due"_s, Fmt::amount(outcome->answer.creditApplied)}}));
     else
         showSuccess(t(u"auto.return_processed"_s, {{u"amount"_s, amount}}));
-    m_sale.reset();
-    m_quantities.clear();
-    m_errors.clear();
+    dropSale();
     ++m_cleared;
     emit cleared();
-    emit stateChanged();
 }
 
 } // namespace brovan

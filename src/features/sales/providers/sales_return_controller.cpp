@@ -230,14 +230,17 @@ QCoro::Task<bool> SalesReturnController::runSubmit()
         MoneyFigures{outcome->answer.refund, outcome->answer.lineCount, std::nullopt});
     if (outcome)
         SaleEvents::instance().notifyBalancesChanged(); // the refund or credit moved the customer's balance
+    // The file open now is another company's: its invoice of the same number is another
+    // sale, neither counted against by this return nor looked up under its message.
+    const bool fileChanged = DbEpoch::instance().value() != epoch;
     // What the server booked (this return, or the earlier one sent first) counts against
     // the sale for a server whose look-up does not say what was returned.
-    if (outcome && !another)
+    if (outcome && !another && !fileChanged)
         ReturnsKnownHere::sales().addSent(sale.invoiceNumber, outcome->attempt.body);
     if (!guard)
         co_return outcome.has_value();
     setBusy(false);
-    if (DbEpoch::instance().value() != epoch)
+    if (fileChanged)
         dropSale();
     if (!outcome) {
         showError(failure);
@@ -247,12 +250,14 @@ QCoro::Task<bool> SalesReturnController::runSubmit()
     if (earlier && lines.isEmpty()) {
         // Only the held return was asked for: it is settled, once.
         showSuccess(t(u"auto.return_in_doubt_settled"_s, {{u"amount"_s, returnMoneyText(result->refund)}}));
-        runLookup();
+        if (!fileChanged)
+            runLookup();
         co_return true;
     }
     if (earlier) {
         showError(t(u"auto.earlier_return_sent_first"_s, {{u"amount"_s, Fmt::amount(result->refund)}}));
-        runLookup();
+        if (!fileChanged)
+            runLookup();
         co_return false;
     }
     if (another) {
@@ -260,7 +265,8 @@ QCoro::Task<bool> SalesReturnController::runSubmit()
         // this one is not. The write is settled, so the next press sends this return as
         // a new one, against the sale looked up anew.
         showError(t(u"auto.earlier_sales_return_recorded"_s, {{u"amount"_s, returnMoneyText(result->refund)}}));
-        runLookup();
+        if (!fileChanged)
+            runLookup();
         co_return false;
     }
     if (outcome->attempt.changed)
