@@ -496,6 +496,35 @@ TEST_F(PurchaseReturnTest, ADifferentReturnAfterALostAnswerWaitsForTheHeldOne)
     EXPECT_EQ(second[2].json().object().value(u"items"_s).toArray().at(0).toObject().value(u"quantity"_s).toDouble(), 1);
 }
 
+// A return posted as another company's file opens, answered after: here the answer is
+// that of an earlier return of the note, sent first. The note is not read again (on the
+// other company's server its id, if known, is another note, shown under the first
+// company's return), what the server booked does not count against that id in the file
+// open now, and the note goes, so nothing of it is sent to the other company's server.
+TEST_F(PurchaseReturnTest, APostAnsweredAfterASwitchReadsNothingAgainNorCountsTheReturn)
+{
+    ReturnsKnownHere::purchases().clear(); // what earlier tests returned on this process
+    auto form = loadedForm(u"grn-1"_s);
+    form->increase(0); // one rice
+    standIn.inject({"POST", "/purchasing/returns", 0, {}, 0, true, 1});
+    EXPECT_FALSE(wait(form->runSubmit()));
+    ASSERT_EQ(standIn.records("/purchasing/returns").size(), 1u); // booked, its answer lost
+    ASSERT_TRUE(form->hasGrn());
+
+    form->increase(0); // two rice: the held one goes first
+    auto post = form->runSubmit();
+    DbEpoch::advance();
+    EXPECT_FALSE(wait(std::move(post)));
+    EXPECT_EQ(standIn.records("/purchasing/returns").size(), 1u); // the held one went again
+    EXPECT_FALSE(MoneyWrites::heldUnder(PurchaseReturnController::requestKeyPrefix(u"grn-1"_s)));
+    EXPECT_FALSE(form->busy());
+    EXPECT_FALSE(form->loading());
+    EXPECT_FALSE(test::spinUntil([&] { return form->hasGrn(); }, 300));
+    EXPECT_TRUE(form->items().isEmpty());
+    EXPECT_EQ(server.requestsTo("GET", "/api/purchasing/grn/grn-1").size(), 1u); // the first look-up only
+    EXPECT_DOUBLE_EQ(ReturnsKnownHere::purchases().returned(u"grn-1"_s, ReturnsKnownHere::lineKey(u"p1"_s, u"Rice"_s)), 0);
+}
+
 TEST_F(PurchaseReturnTest, APostRefusedShowsTheMappedMessageAndKeepsTheForm)
 {
     auto form = loadedForm(u"grn-1"_s);

@@ -1,5 +1,6 @@
 #include "features/purchases/providers/purchase_return_controller.h"
 
+#include "core/database/db_epoch.h"
 #include "core/network/money_write.h"
 #include "core/network/return_exception.h"
 #include "core/utils/assign.h"
@@ -27,6 +28,14 @@ const QString purchaseReturnKey = u"purchasing.purchase.create"_s;
 } // namespace
 
 PurchaseReturnController::PurchaseReturnController(QObject* parent) : ReturnFormController(parent) {}
+
+void PurchaseReturnController::dropGrn()
+{
+    m_grn.reset();
+    m_steps.clear();
+    m_note.clear();
+    emit changed();
+}
 
 void PurchaseReturnController::setGrnId(const QString& id)
 {
@@ -122,6 +131,10 @@ QCoro::Task<bool> PurchaseReturnController::runSubmit()
         co_return false;
     QPointer guard{this};
     setBusy(true);
+    // Another company's file opened while the return is posted: once the answer is in the
+    // note goes, whatever the answer, so a failed post is not sent again from here to the
+    // other company's server.
+    const quint64 epoch = DbEpoch::instance().value();
     const GrnLookup grn = *m_grn;
     const QString grnId = m_grnId;
     // This return of these lines: while its answer is in doubt the request sent then goes
@@ -145,13 +158,18 @@ QCoro::Task<bool> PurchaseReturnController::runSubmit()
         MoneyFigures{outcome->answer.total, outcome->answer.lineCount, std::nullopt});
     if (outcome)
         PurchaseReturnProviders::invalidatePurchaseReturns();
+    // The file open now is another company's: its note of the same server id, if any, is
+    // another note, neither counted against by this return nor read under its message.
+    const bool fileChanged = DbEpoch::instance().value() != epoch;
     // What the server booked (this return, or the earlier one sent first) counts against
     // the note for a server whose note does not say what was returned.
-    if (outcome && !another)
+    if (outcome && !another && !fileChanged)
         ReturnsKnownHere::purchases().addSent(grnId, outcome->attempt.body);
     if (!guard)
         co_return outcome.has_value();
     setBusy(false);
+    if (fileChanged)
+        dropGrn();
     if (!outcome) {
         showError(failure);
         co_return false;
@@ -160,7 +178,8 @@ QCoro::Task<bool> PurchaseReturnController::runSubmit()
     if (earlier) {
         showError(t(u"auto.earlier_purchase_return_sent_first"_s,
             {{u"number"_s, recorded->number}, {u"amount"_s, Fmt::amount(std::abs(recorded->total))}}));
-        runLookup();
+        if (!fileChanged)
+            runLookup();
         co_return false;
     }
     if (another) {
@@ -169,16 +188,14 @@ QCoro::Task<bool> PurchaseReturnController::runSubmit()
         // a new one, against the note read anew.
         showError(t(u"auto.earlier_purchase_return_recorded"_s,
             {{u"number"_s, recorded->number}, {u"amount"_s, returnMoneyText(std::abs(recorded->total))}}));
-        runLookup();
+        if (!fileChanged)
+            runLookup();
         co_return false;
     }
     const bool changedSince = outcome->attempt.changed;
     // Booked: the note and its quantities go, so a page that cannot close itself does
     // not send the same goods back a second time.
-    m_grn.reset();
-    m_steps.clear();
-    m_note.clear();
-    emit changed();
+    dropGrn();
     if (changedSince)
         showInfo(t(u"auto.purchase_return_recorded_as_first_sent"_s));
     else

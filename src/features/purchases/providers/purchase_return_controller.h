@@ -69,6 +69,9 @@ protected:
     double returnableAt(int position) const override { return m_grn->items[position].returnable(); }
 
 private:
+    // The looked-up note goes with what was chosen of it and the note typed.
+    void dropGrn();
+
     QString m_grnId;
     // Loading until the first look-up ends: the page opens waiting for the note.
     LoadSlot m_lookup{.loading = true};
