@@ -17,4 +17,14 @@ inline double signedMovementQuantity(const QString& movementType, double quantit
     return isInboundMovement(movementType) ? quantity : -quantity;
 }
 
+// The same for a movement as this device stores it: "in" (a goods receipt or a deleted
+// sale here, and a pulled row that came without a type) adds its quantity; every other
+// type goes by the server's rule. The pull works out a stock before with it, and the
+// product page and the movement list sign a row without stock figures with it, so the
+// three agree on which way a row went.
+inline double signedStoredMovementQuantity(const QString& movementType, double quantity)
+{
+    return movementType == QLatin1String("in") ? quantity : signedMovementQuantity(movementType, quantity);
+}
+
 } // namespace brovan

@@ -208,6 +208,10 @@ TEST_F(ApplierTest, APulledMovementTakesTheServersRunningBalance)
         {R"({"id":"M8","product_id":"p1","movement_type":"sales_return","quantity":1,"runningBalance":18})", 19, 18},
         {R"({"id":"M4","product_id":"p1","movement_type":"in","quantity":1,"stockBefore":3,"stockAfter":4})", 3, 4},
         {R"({"id":"M5","product_id":"p1","movement_type":"in","quantity":1})", 0, 0},
+        // A row without a type is stored as "in", and every reader counts "in" as stock
+        // coming in: its stock before is the balance less its quantity, not more.
+        {R"({"id":"M9","product_id":"p1","quantity":3,"runningBalance":21})", 18, 21},
+        {R"({"id":"M10","product_id":"p1","movement_type":"in","quantity":2,"runningBalance":23})", 21, 23},
     };
     for (const Case& k : cases) {
         const QJsonObject row = obj(k.row);
@@ -216,6 +220,7 @@ TEST_F(ApplierTest, APulledMovementTakesTheServersRunningBalance)
         EXPECT_EQ(scalar(u"SELECT stock_before FROM stock_movements WHERE remote_id = ?"_s, {id}).toDouble(), k.before) << k.row;
         EXPECT_EQ(scalar(u"SELECT stock_after FROM stock_movements WHERE remote_id = ?"_s, {id}).toDouble(), k.after) << k.row;
     }
+    EXPECT_EQ(scalar(u"SELECT movement_type FROM stock_movements WHERE remote_id = 'M9'"_s).toString(), u"in"_s);
 }
 
 // A change that names only some of a product's fields changes those alone; a field

@@ -193,7 +193,8 @@ int upsertStockMovement(MapperContext& cx, const QJsonObject& row)
     MappedValues& v = h.values();
     v.set(u"product_id"_s, product);
     v.set(u"product_name"_s, name);
-    v.set(u"movement_type"_s, textOr(row.value(u"movementType"_s), u"in"_s));
+    const QString type = textOr(row.value(u"movementType"_s), u"in"_s);
+    v.set(u"movement_type"_s, type);
     v.set(u"reference_type"_s, refType);
     v.set(u"reference_no"_s, refNo);
     v.set(u"quantity"_s, figureOf(row.value(u"quantity"_s)));
@@ -213,7 +214,7 @@ int upsertStockMovement(MapperContext& cx, const QJsonObject& row)
     }
     // The server's running balance is the stock after the movement; the stock before is
     // its own figure when it gives one, else the balance less what the movement did, by
-    // the server's rule of which types add and which take away.
+    // the type as stored, read the way the movement list and the product page read it.
     const QJsonValue after = firstOf(row, {u"stockAfter", u"runningBalance", u"balanceAfter"});
     if (!after.isUndefined() && !after.isNull()) {
         const double a = figureOf(after);
@@ -222,8 +223,7 @@ int upsertStockMovement(MapperContext& cx, const QJsonObject& row)
         if (!before.isUndefined() && !before.isNull()) {
             b = figureOf(before);
         } else {
-            b = finiteDifference(
-                a, signedMovementQuantity(textOr(row.value(u"movementType"_s), QString()), figureOf(row.value(u"quantity"_s))));
+            b = finiteDifference(a, signedStoredMovementQuantity(type, figureOf(row.value(u"quantity"_s))));
         }
         v.set(u"stock_before"_s, b);
         v.set(u"stock_after"_s, a);

@@ -64,7 +64,7 @@ bool sameReference(const StockMovement& local, const StockMovementRow& server)
 double localSignedQuantity(const StockMovement& m)
 {
     if (m.remoteId && !m.remoteId->isEmpty() && m.stockBefore == 0 && m.stockAfter == 0)
-        return m.movementType == u"in"_s ? m.quantity : signedMovementQuantity(m.movementType, m.quantity);
+        return signedStoredMovementQuantity(m.movementType, m.quantity);
     return m.stockAfter - m.stockBefore;
 }
 

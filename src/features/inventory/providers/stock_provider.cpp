@@ -390,8 +390,8 @@ std::pair<QString, QString> StockMovementListController::look(const StockMovemen
     // the server's rule for its type (a purchase or an opening count adds, an adjustment
     // by its quantity's sign), as the product page counts it, not "taken away" for every
     // type but this device's "in".
-    if (!knowsStockFigures(m) && m.movementType != u"in"_s) {
-        const double signedQty = signedMovementQuantity(m.movementType, m.quantity);
+    if (!knowsStockFigures(m)) {
+        const double signedQty = signedStoredMovementQuantity(m.movementType, m.quantity);
         if (signedQty > 0)
             return {u"+"_s, u"muted"_s};
         if (signedQty < 0)
