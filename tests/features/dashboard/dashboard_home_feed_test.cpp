@@ -5,6 +5,7 @@
 #include "platform/platform.h"
 #include "features/dashboard/domain/dashboard_figures.h"
 #include "features/dashboard/domain/today_collection.h"
+#include "features/accounting/providers/collection_schedule_controller.h"
 #include "features/dashboard/providers/dashboard_controller.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -181,6 +182,42 @@ TEST_P(DashboardRoundBanner, CountsTheRoundsDuesNeverTheirOpeningBalancesAlone)
 
 INSTANTIATE_TEST_SUITE_P(RoundAtOpeningOrLater, DashboardRoundBanner, ::testing::Bool());
 
+// The banner opens the collection schedule: it counts the parties the schedule lists
+// for today and their money, no more. A day stored in capitals is under no chip there,
+// and a supplier is never on the round (its opening balance is what the shop owes).
+TEST_F(DashboardRoundBanner, NamesTheSamePartiesAsTheScheduleItOpens)
+{
+    const QString today = collectionDayCodeOf(BusinessDay::dayOf(Platform::clock().now()));
+    QString capitalised = today;
+    capitalised[0] = capitalised[0].toUpper();
+    struct Party {
+        const char* name;
+        const char* type;
+        QString day;
+        double opening;
+    };
+    const Party parties[] = {
+        {"Exact", "customer", today, 100},
+        {"Both", "both", today, 50},
+        {"Capitals", "customer", capitalised, 200},
+        {"Supplier", "supplier", today, 400},
+    };
+    for (const Party& p : parties)
+        insert(u"INSERT INTO customers (name, contact_type, opening_balance, collection_day) VALUES (?, ?, ?, ?)"_s,
+            {QString::fromLatin1(p.name), QString::fromLatin1(p.type), p.opening, p.day});
+
+    CollectionScheduleController schedule;
+    ASSERT_TRUE(test::spinUntil([&] { return !schedule.loading(); }));
+    ASSERT_EQ(schedule.day(), today);
+    DashboardController ctl;
+    ASSERT_TRUE(test::spinUntil([&] { return !collectionBanners(ctl.tasks()).isEmpty(); }));
+    test::spinFor(100);
+    const QString banner = collectionBanners(ctl.tasks()).first();
+    EXPECT_EQ(schedule.count(), 2);
+    EXPECT_TRUE(banner.contains(Fmt::count(schedule.count()))) << banner.toStdString();
+    EXPECT_TRUE(banner.contains(Fmt::moneyWhole(150))) << banner.toStdString();
+}
+
 TEST(DashboardCollectionRound, TodaysDebtorsMakeOneGoldBannerWithTheDayAndTheirDues)
 {
     const QDate saturday(2026, 3, 14);
@@ -193,10 +230,10 @@ TEST(DashboardCollectionRound, TodaysDebtorsMakeOneGoldBannerWithTheDayAndTheirD
     const TodayCollection t = todayCollection(round, DueMap{{2, 250.0}}, saturday);
     EXPECT_EQ(t.count, 2);
     EXPECT_DOUBLE_EQ(t.total, 350);
-    // The day is read as the party list's filter reads it, whatever its letter case, so
-    // the banner and the collection schedule name the same parties.
+    // The day is matched exactly, as the collection schedule the banner opens matches it:
+    // "Saturday" is under none of its chips, so it is not counted here either.
     round[2].collectionDay = u"Saturday"_s;
-    EXPECT_EQ(todayCollection(round, DueMap{{2, 250.0}}, saturday).count, 3);
+    EXPECT_EQ(todayCollection(round, DueMap{{2, 250.0}}, saturday).count, 2);
     const QVariantMap collection{{u"count"_s, t.count}, {u"dayLabel"_s, t.dayLabel}, {u"total"_s, t.total}};
     const QVariantList tasks = DashboardController::buildTasks(nullptr, {}, {}, 3, collection);
     ASSERT_EQ(tasks.size(), 2);

@@ -15,7 +15,9 @@ TodayCollection todayCollection(const std::vector<Customer>& contacts, const Due
     const QString code = collectionDayCodeOf(today);
     out.dayLabel = collectionDayLabel(code).value_or(code);
     for (const Customer& c : contacts) {
-        if (collectionDayCode(c.collectionDay) != code)
+        // The stored day exactly, as the collection schedule the banner opens matches
+        // it: a day in capitals is under none of its chips, so it is not counted here.
+        if (c.collectionDay != code)
             continue;
         const double due = dueFigure(c, &customerDues);
         if (due > 0.01) {

@@ -9,8 +9,8 @@
 
 namespace brovan {
 
-// Today's collection round (todayCollectionProvider): the contacts whose collection day
-// is today's, how many of them owe more than 0.01 and how much.
+// Today's collection round (todayCollectionProvider): the contacts whose stored collection
+// day is exactly today's code, how many of them owe more than 0.01 and how much.
 struct TodayCollection {
     int count = 0;
     QString dayLabel;

@@ -80,10 +80,13 @@ QVariant computeHomeFeed(DbConnection& c, const QString& collectionTitle)
     for (const AlertBadge& b : batchExpiryAlerts(batches, now))
         batchBadges << badgeVariant(b);
     // The parties of a collection round: their dues are resolved on the interface side.
-    // One entry per party (`<<` of a list would append its three fields one by one).
+    // One entry per party (`<<` of a list would append its three fields one by one). The
+    // banner opens the collection schedule, which lists customers and "both" contacts
+    // only: a supplier's opening balance is owed by the shop, not to it.
     QVariantList round;
     for (const SqlRow& r : c.query(u"SELECT id, collection_day, opening_balance FROM customers"
-                                    " WHERE collection_day IS NOT NULL AND collection_day <> ''"_s))
+                                    " WHERE collection_day IS NOT NULL AND collection_day <> ''"
+                                    " AND contact_type IN ('customer', 'both')"_s))
         round.push_back(QVariant(QVariantList{r.value(u"id"_s), r.value(u"collection_day"_s), r.value(u"opening_balance"_s)}));
     return QVariantMap{{u"pulse"_s, QVariantMap{{u"collected"_s, p.collected}, {u"expense"_s, p.expense}, {u"sales"_s, p.sales}}},
         {u"recent"_s, recent}, {u"cheques"_s, chequeBadges}, {u"batches"_s, batchBadges},
