@@ -190,21 +190,14 @@ TEST_F(DashboardRoundBanner, NamesTheSamePartiesAsTheScheduleItOpens)
     const QString today = collectionDayCodeOf(BusinessDay::dayOf(Platform::clock().now()));
     QString capitalised = today;
     capitalised[0] = capitalised[0].toUpper();
-    struct Party {
-        const char* name;
-        const char* type;
-        QString day;
-        double opening;
-    };
-    const Party parties[] = {
-        {"Exact", "customer", today, 100},
-        {"Both", "both", today, 50},
-        {"Capitals", "customer", capitalised, 200},
-        {"Supplier", "supplier", today, 400},
-    };
-    for (const Party& p : parties)
+    const auto party = [this](const QString& name, const QString& type, const QString& day, double opening) {
         insert(u"INSERT INTO customers (name, contact_type, opening_balance, collection_day) VALUES (?, ?, ?, ?)"_s,
-            {QString::fromLatin1(p.name), QString::fromLatin1(p.type), p.opening, p.day});
+            {name, type, opening, day});
+    };
+    party(u"Exact"_s, u"customer"_s, today, 100);
+    party(u"Both"_s, u"both"_s, today, 50);
+    party(u"Capitals"_s, u"customer"_s, capitalised, 200);
+    party(u"Supplier"_s, u"supplier"_s, today, 400);
 
     CollectionScheduleController schedule;
     ASSERT_TRUE(test::spinUntil([&] { return !schedule.loading(); }));
