@@ -8,6 +8,7 @@
 #include "core/sync/sync_provider.h"
 
 #include "core/database/db_epoch.h"
+#include "core/database/scope_ticket.h"
 #include "core/l10n/localization.h"
 #include "core/utils/business_day.h"
 #include "support/picked_row_cases.h"
@@ -386,6 +387,45 @@ TEST_F(BankingBooksScreensTest, AChequeActionAfterTheFileChangedTouchesNothing)
         SCOPED_TRACE("a delete");
         test::expectOnlyThePickedRowActedOn(pick, [&](qint64 id) { list.remove(id); }, stored, other, kept);
     }
+}
+
+// A state or a delete whose write ends after its session did (a sign-out, a switch to
+// another company) failed for the company left's cheque: the next session is told
+// nothing of it. In the session open now the same failure is told.
+TEST_F(BankingBooksScreensTest, AChequeWriteThatFailsAfterItsSessionEndedIsNotToldInTheNext)
+{
+    ChequeFormController form;
+    form.setProperty("number", u"C-1"_s);
+    form.setProperty("bankName", u"Sonali"_s);
+    form.setProperty("amount", u"100"_s);
+    ASSERT_TRUE(wait(form.saveAsync()));
+    ChequeListController list;
+    ASSERT_TRUE(test::spinUntil([&] { return list.count() == 1; }));
+    const qint64 id = value(u"SELECT id FROM cheques"_s).toLongLong();
+    failOn(u"UPDATE"_s, u"cheques"_s);
+    failOn(u"DELETE"_s, u"cheques"_s);
+    QSignalSpy notices(&list, &FormController::notice);
+    const std::pair<const char*, std::function<QCoro::Task<bool>()>> actions[] = {
+        {"a state", [&] { return list.setStatusAsync(id, u"cleared"_s); }},
+        {"a delete", [&] { return list.removeAsync(id); }},
+    };
+    for (const auto& [name, act] : actions) {
+        SCOPED_TRACE(name);
+        // The write waits behind other work on the file while the session ends.
+        QCoro::Task<void> slow = database->run([](DbConnection&) { QThread::msleep(200); });
+        auto pending = act();
+        ScopeTicket::endSession();
+        wait(std::move(slow));
+        EXPECT_FALSE(wait(std::move(pending)));
+        test::spinUntil([] { return false; }, 50);
+        EXPECT_TRUE(lastError(notices).isEmpty()) << lastError(notices).toStdString();
+
+        EXPECT_FALSE(wait(act()));
+        EXPECT_TRUE(lastError(notices).contains(u"disk full"_s)) << "told in its own session";
+        notices.clear();
+    }
+    EXPECT_EQ(value(u"SELECT status FROM cheques"_s).toString(), u"pending"_s);
+    EXPECT_EQ(count(u"cheques"_s), 1);
 }
 
 TEST_F(BankingBooksScreensTest, LoanFormChecksInOrderAndTheListTotalsActiveLoans)

@@ -1,6 +1,7 @@
 #include "features/banking/providers/cheque_loan_controllers.h"
 
 #include "core/access/access_control_provider.h"
+#include "core/database/scope_ticket.h"
 #include "core/l10n/localization.h"
 #include "core/utils/fmt.h"
 #include "core/utils/row_at.h"
@@ -11,7 +12,6 @@
 #include "core/ui/row_write.h"
 #include "core/utils/business_day.h"
 
-#include <QPointer>
 #include <cmath>
 
 using namespace Qt::Literals::StringLiterals;
@@ -91,7 +91,9 @@ QCoro::Task<bool> ChequeListController::setStatusAsync(qint64 id, QString status
 {
     if (refuseWithout(cheque_loan_controllers::kChequeWrite))
         co_return false;
-    QPointer guard{this};
+    // A failure that comes after a sign-out or a switch is of the company left's cheque:
+    // nobody in the next session is told of it.
+    const ScopeTicket ticket{this};
     std::optional<QString> failure;
     bool moved = false;
     try {
@@ -101,7 +103,7 @@ QCoro::Task<bool> ChequeListController::setStatusAsync(qint64 id, QString status
     } catch (...) {
         failure = errorTextOf(std::current_exception());
     }
-    if (guard && failure)
+    if (ticket && failure)
         showError(t(u"cheques.status_failed"_s, {{u"error"_s, *failure}}));
     co_return moved;
 }
