@@ -428,6 +428,27 @@ TEST_F(BankingBooksScreensTest, AChequeWriteThatFailsAfterItsSessionEndedIsNotTo
     EXPECT_EQ(count(u"cheques"_s), 1);
 }
 
+// The party chosen on the new-cheque form is a local id of the file it was filled in:
+// once another company's file is open (a switch, a reset) that id names someone else
+// there, so the choice goes and the cheque is saved with no party rather than that one.
+TEST_F(BankingBooksScreensTest, AnotherFileEmptiesTheChequesChosenParty)
+{
+    run(u"INSERT INTO customers (name, remote_id) VALUES ('Karim', 'cust-7')"_s);
+    const qint64 karim = value(u"SELECT id FROM customers"_s).toLongLong();
+    ChequeFormController form;
+    form.setProperty("number", u"C-1"_s);
+    form.setProperty("bankName", u"Sonali"_s);
+    form.setProperty("amount", u"100"_s);
+    form.setProperty("contactId", karim);
+    QSignalSpy changed(&form, &ChequeFormController::contactChanged);
+    DbEpoch::advance();
+    EXPECT_EQ(form.property("contactId").toLongLong(), 0);
+    EXPECT_EQ(changed.size(), 1);
+    ASSERT_TRUE(wait(form.saveAsync()));
+    EXPECT_TRUE(value(u"SELECT contact_id FROM cheques"_s).isNull());
+    EXPECT_FALSE(payloadOf(queue().back()).contains(u"contactId"_s));
+}
+
 TEST_F(BankingBooksScreensTest, LoanFormChecksInOrderAndTheListTotalsActiveLoans)
 {
     LoanFormController form;

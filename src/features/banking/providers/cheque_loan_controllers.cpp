@@ -1,6 +1,7 @@
 #include "features/banking/providers/cheque_loan_controllers.h"
 
 #include "core/access/access_control_provider.h"
+#include "core/database/db_epoch.h"
 #include "core/database/scope_ticket.h"
 #include "core/l10n/localization.h"
 #include "core/utils/fmt.h"
@@ -126,6 +127,15 @@ ChequeFormController::ChequeFormController(QObject* parent) : AmountFormControll
 {
     m_issueDate = QDateTime::currentDateTime();
     m_maturityDate = m_issueDate.addSecs(2592000);
+    // The party is a local id, which names another party (or none) in another company's
+    // file, or in this one emptied and pulled again: the choice goes, so no cheque is
+    // written to whoever carries that id there.
+    connect(&DbEpoch::instance(), &DbEpoch::advanced, this, [this] {
+        if (m_contactId == 0)
+            return;
+        m_contactId = 0;
+        emit contactChanged();
+    });
 }
 
 QString ChequeFormController::dayText(const QDateTime& value) const
