@@ -74,6 +74,14 @@ protected:
         ctl.setAccountId(id);
         ASSERT_TRUE(spinUntil([&] { return ctl.property("state").toString() != u"loading"_s && ctl.property("loaded") != false; }));
     }
+    // The import page on the synced account with the statement's preview on screen.
+    void openOnPreview(StatementImportController& ctl)
+    {
+        openOn(ctl, accountId);
+        ASSERT_TRUE(spinUntil([&] { return ctl.state() == u"pick"_s; }));
+        wait(ctl.readFile(statementPath));
+        ASSERT_EQ(ctl.state(), u"preview"_s) << qPrintable(ctl.errorText());
+    }
     size_t requestsUnder(const std::string& prefix)
     {
         size_t n = 0;
@@ -159,10 +167,7 @@ TEST_F(BankStatementScreens, AnImportWhoseSessionEndsOnTheWayIsNotToldInTheNext)
     for (const bool sessionEnds : {false, true}) {
         SCOPED_TRACE(sessionEnds ? "the session ends" : "only the file's scope ends");
         StatementImportController ctl;
-        openOn(ctl, accountId);
-        ASSERT_TRUE(spinUntil([&] { return ctl.state() == u"pick"_s; }));
-        wait(ctl.readFile(statementPath));
-        ASSERT_EQ(ctl.state(), u"preview"_s) << qPrintable(ctl.errorText());
+        ASSERT_NO_FATAL_FAILURE(openOnPreview(ctl));
         SnackBus::resetForTests();
         standIn.inject(SyncStandIn::Fault{"POST", "/banking/accounts/ba-1/import/confirm", 0, {}, 300});
         QSignalSpy saved(&ctl, &FormController::saved);
@@ -187,10 +192,7 @@ TEST_F(BankStatementScreens, AnotherCompanysSessionGetsNoImportIntoTheAccountLef
 {
     grantOnly({u"banking.transaction.create"_s});
     StatementImportController ctl;
-    openOn(ctl, accountId);
-    ASSERT_TRUE(spinUntil([&] { return ctl.state() == u"pick"_s; }));
-    wait(ctl.readFile(statementPath));
-    ASSERT_EQ(ctl.state(), u"preview"_s) << qPrintable(ctl.errorText());
+    ASSERT_NO_FATAL_FAILURE(openOnPreview(ctl));
     ScopeTicket::endScope();
     DbEpoch::advance();
     EXPECT_EQ(ctl.state(), u"preview"_s) << "the file emptied in the same session";

@@ -43,6 +43,16 @@ protected:
     {
         run(u"CREATE TRIGGER fail_%1_%2 BEFORE %1 ON %2 BEGIN SELECT RAISE(ABORT, 'disk full'); END"_s.arg(when, table));
     }
+    // A new cheque of 100 from Sonali through the form; its id.
+    qint64 newCheque(const QString& number)
+    {
+        ChequeFormController form;
+        form.setProperty("number", number);
+        form.setProperty("bankName", u"Sonali"_s);
+        form.setProperty("amount", u"100"_s);
+        EXPECT_TRUE(wait(form.saveAsync()));
+        return value(u"SELECT max(id) FROM cheques"_s).toLongLong();
+    }
     static QString lastError(const QSignalSpy& notices)
     {
         for (qsizetype i = notices.count() - 1; i >= 0; --i)
@@ -394,14 +404,9 @@ TEST_F(BankingBooksScreensTest, AChequeActionAfterTheFileChangedTouchesNothing)
 // nothing of it. In the session open now the same failure is told.
 TEST_F(BankingBooksScreensTest, AChequeWriteThatFailsAfterItsSessionEndedIsNotToldInTheNext)
 {
-    ChequeFormController form;
-    form.setProperty("number", u"C-1"_s);
-    form.setProperty("bankName", u"Sonali"_s);
-    form.setProperty("amount", u"100"_s);
-    ASSERT_TRUE(wait(form.saveAsync()));
+    const qint64 id = newCheque(u"C-1"_s);
     ChequeListController list;
     ASSERT_TRUE(test::spinUntil([&] { return list.count() == 1; }));
-    const qint64 id = value(u"SELECT id FROM cheques"_s).toLongLong();
     failOn(u"UPDATE"_s, u"cheques"_s);
     failOn(u"DELETE"_s, u"cheques"_s);
     QSignalSpy notices(&list, &FormController::notice);
