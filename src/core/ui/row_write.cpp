@@ -1,10 +1,10 @@
 #include "core/ui/row_write.h"
 
+#include "core/database/scope_ticket.h"
 #include "core/l10n/localization.h"
 #include "core/network/api_error.h"
 #include "core/ui/form_controller.h"
 
-#include <QPointer>
 #include <optional>
 
 using namespace Qt::Literals::StringLiterals;
@@ -14,14 +14,16 @@ namespace brovan {
 QCoro::Task<bool> writeFromRow(FormController* page, QString failureKey, std::function<QCoro::Task<>()> write,
     std::function<QString(std::exception_ptr)> wordFailure)
 {
-    QPointer<FormController> guard(page);
+    // A failure that comes after a sign-out, a switch or a reset is of a row of the file
+    // left: the page is not there for it any more, and the next session is told nothing.
+    const ScopeTicket ticket(page);
     std::optional<QString> failure;
     try {
         co_await write();
     } catch (...) {
         failure = wordFailure ? wordFailure(std::current_exception()) : failureText(std::current_exception());
     }
-    if (guard && failure) {
+    if (ticket && failure) {
         const Localization& l10n = Localization::instance();
         // Without a key the failure's own words are the notice; a failure that came with
         // none still says that the write did not go through.

@@ -3,6 +3,7 @@
 // import; the match list's order, one apply at a time, the difference test and rights.
 #include "features/inventory/catalogue_test_env.h"
 
+#include "core/database/db_epoch.h"
 #include "core/database/generated/ledger.g.h"
 #include "core/l10n/localization.h"
 #include "core/network/money_write.h"
@@ -18,6 +19,8 @@
 
 #include <QFile>
 #include <QSignalSpy>
+
+#include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -70,6 +73,14 @@ protected:
     {
         ctl.setAccountId(id);
         ASSERT_TRUE(spinUntil([&] { return ctl.property("state").toString() != u"loading"_s && ctl.property("loaded") != false; }));
+    }
+    // The import page on the synced account with the statement's preview on screen.
+    void openOnPreview(StatementImportController& ctl)
+    {
+        openOn(ctl, accountId);
+        ASSERT_TRUE(spinUntil([&] { return ctl.state() == u"pick"_s; }));
+        wait(ctl.readFile(statementPath));
+        ASSERT_EQ(ctl.state(), u"preview"_s) << qPrintable(ctl.errorText());
     }
     size_t requestsUnder(const std::string& prefix)
     {
@@ -156,10 +167,7 @@ TEST_F(BankStatementScreens, AnImportWhoseSessionEndsOnTheWayIsNotToldInTheNext)
     for (const bool sessionEnds : {false, true}) {
         SCOPED_TRACE(sessionEnds ? "the session ends" : "only the file's scope ends");
         StatementImportController ctl;
-        openOn(ctl, accountId);
-        ASSERT_TRUE(spinUntil([&] { return ctl.state() == u"pick"_s; }));
-        wait(ctl.readFile(statementPath));
-        ASSERT_EQ(ctl.state(), u"preview"_s) << qPrintable(ctl.errorText());
+        ASSERT_NO_FATAL_FAILURE(openOnPreview(ctl));
         SnackBus::resetForTests();
         standIn.inject(SyncStandIn::Fault{"POST", "/banking/accounts/ba-1/import/confirm", 0, {}, 300});
         QSignalSpy saved(&ctl, &FormController::saved);
@@ -173,6 +181,43 @@ TEST_F(BankStatementScreens, AnImportWhoseSessionEndsOnTheWayIsNotToldInTheNext)
         EXPECT_EQ(saved.size(), sessionEnds ? 0 : 1);
         EXPECT_FALSE(ctl.busy());
     }
+}
+
+// The page names its account to the server by the server id read as it opened, which is
+// the account of the company whose session read it. A reset of the file in the same
+// session keeps it (the server still knows the account by it); after a sign-out or a
+// switch to another company the page holds no preview of it, imports nothing into it
+// under the next session, and a statement read that session asked for shows nothing.
+TEST_F(BankStatementScreens, AnotherCompanysSessionGetsNoImportIntoTheAccountLeft)
+{
+    grantOnly({u"banking.transaction.create"_s});
+    StatementImportController ctl;
+    ASSERT_NO_FATAL_FAILURE(openOnPreview(ctl));
+    ScopeTicket::endScope();
+    DbEpoch::advance();
+    EXPECT_EQ(ctl.state(), u"preview"_s) << "the file emptied in the same session";
+    EXPECT_EQ(ctl.total(), 3);
+
+    // A read on its way while the session ends with a switch to another company.
+    standIn.inject(SyncStandIn::Fault{"POST", "/banking/accounts/ba-1/import/preview", 0, {}, 300});
+    auto reading = ctl.readFile(statementPath);
+    ScopeTicket::endSession();
+    ScopeTicket::endScope();
+    DbEpoch::advance();
+    EXPECT_EQ(ctl.state(), u"not_synced"_s);
+    wait(std::move(reading));
+    EXPECT_EQ(ctl.state(), u"not_synced"_s);
+    EXPECT_EQ(ctl.total(), 0);
+    EXPECT_EQ(ctl.chosenCount(), 0);
+    EXPECT_FALSE(ctl.busy());
+    EXPECT_TRUE(ctl.errorText().isEmpty());
+
+    const size_t previews = server.requestsTo("POST", "/api/banking/accounts/ba-1/import/preview").size();
+    wait(ctl.readFile(statementPath));
+    wait(ctl.importAsync());
+    spinFor(50);
+    EXPECT_EQ(server.requestsTo("POST", "/api/banking/accounts/ba-1/import/preview").size(), previews);
+    EXPECT_TRUE(server.requestsTo("POST", "/api/banking/accounts/ba-1/import/confirm").empty());
 }
 
 TEST_F(BankStatementScreens, APickThatFailsOrIsCancelledAndAFailedImport)
@@ -397,10 +442,19 @@ TEST_F(MatchScreen, OneApplyAtATimeThenARefreshAndThePull)
 // proposals are not read again under it.
 TEST_F(MatchScreen, AnApplyWhoseSessionEndsOnTheWayIsNotToldInTheNext)
 {
-    MatchReconcileController ctl;
-    ASSERT_NO_FATAL_FAILURE(openOnMatchable(ctl));
+    grantOnly({u"banking.transaction.reconcile"_s});
+    seedMatchable();
     for (const int status : {0, 403}) {
         SCOPED_TRACE(status ? "refused" : "applied");
+        // Each case on a page opened in the session open then: a page of an ended
+        // session sends no apply at all.
+        MatchReconcileController ctl;
+        openOn(ctl, accountId);
+        const QString txn = status ? u"bt-2"_s : u"bt-1"_s;
+        ASSERT_TRUE(spinUntil([&] {
+            const QVariantList shown = ctl.transactions();
+            return std::any_of(shown.begin(), shown.end(), [&](const QVariant& t) { return t.toMap().value(u"id"_s) == txn; });
+        }));
         const char* path = status ? "/banking/transactions/bt-2/apply-match" : "/banking/transactions/bt-1/apply-match";
         standIn.inject(SyncStandIn::Fault{"POST", path, status, QJsonObject{}, 300});
         QSignalSpy notices(&ctl, &FormController::notice);
@@ -412,6 +466,7 @@ TEST_F(MatchScreen, AnApplyWhoseSessionEndsOnTheWayIsNotToldInTheNext)
         EXPECT_EQ(notices.size(), 0) << qPrintable(notices.isEmpty() ? QString() : notices[0][0].toString());
         EXPECT_EQ(server.requestsTo("GET", "/api/banking/accounts/ba-1/match-suggestions").size(), asked);
         EXPECT_TRUE(ctl.applyingId().isEmpty());
+        EXPECT_EQ(server.requestsTo("POST", "/api" + std::string(path)).size(), 1u) << "the match went";
     }
 }
 
@@ -506,6 +561,50 @@ TEST_F(MatchScreen, TheTwoFetchesFailApartAndARefreshKeepsTheLastAnswer)
     ASSERT_TRUE(spinUntil([&] { return ctl.suggestionsState() == u"empty"_s; }));
     spinFor(100);
     EXPECT_EQ(ctl.summaryState(), u"figures"_s);
+}
+
+// The page names its account by the server id read as it opened, the account of the
+// company whose session read it. A reset of the file in the same session keeps it; after
+// a sign-out or a switch to another company the page drops what it showed of it, asks
+// the next session nothing about it (no refresh, no apply), and answers asked for before
+// show nothing there.
+TEST_F(MatchScreen, AnotherCompanysSessionIsNotAskedAboutTheAccountLeft)
+{
+    MatchReconcileController ctl;
+    ASSERT_NO_FATAL_FAILURE(openOnMatchable(ctl));
+    const auto asked = [&] { return server.requestsTo("GET", "/api/banking/accounts/ba-1/match-suggestions").size(); };
+    ScopeTicket::endScope();
+    DbEpoch::advance();
+    EXPECT_TRUE(ctl.synced()) << "the file emptied in the same session";
+    const size_t beforeReset = asked();
+    ctl.refresh();
+    ASSERT_TRUE(spinUntil([&] { return asked() == beforeReset + 1 && ctl.transactions().size() == 2; }));
+
+    // Both fetches on their way while the session ends with a switch to another company.
+    RouteHold hold("GET", "/api/banking/accounts/ba-1/*", 2);
+    server.setMiddleware(hold.middleware());
+    ctl.refresh();
+    ASSERT_TRUE(hold.waitHeld(2, 30000));
+    ScopeTicket::endSession();
+    ScopeTicket::endScope();
+    DbEpoch::advance();
+    EXPECT_FALSE(ctl.synced());
+    EXPECT_TRUE(ctl.transactions().isEmpty());
+    EXPECT_TRUE(ctl.summaryMap().isEmpty());
+    hold.release();
+    ASSERT_TRUE(spinUntil([&] { return hold.passed() >= 2; }));
+    spinFor(100);
+    server.setMiddleware({});
+    EXPECT_TRUE(ctl.transactions().isEmpty()) << "the company left's proposals";
+    EXPECT_TRUE(ctl.summaryMap().isEmpty()) << "the company left's figures";
+    EXPECT_EQ(ctl.matchedText(), u"—"_s);
+
+    const size_t before = server.requests().size();
+    ctl.refresh();
+    wait(ctl.applyAsync(u"bt-1"_s, u"inv-1"_s));
+    spinFor(50);
+    EXPECT_EQ(server.requests().size(), before);
+    EXPECT_TRUE(server.requestsTo("POST", "/api/banking/transactions/bt-1/apply-match").empty());
 }
 
 } // namespace bank_statement_screens_test

@@ -8,6 +8,7 @@
 #include "core/sync/sync_provider.h"
 
 #include "core/database/db_epoch.h"
+#include "core/database/scope_ticket.h"
 #include "core/l10n/localization.h"
 #include "core/utils/business_day.h"
 #include "support/picked_row_cases.h"
@@ -41,6 +42,16 @@ protected:
     void failOn(const QString& when, const QString& table)
     {
         run(u"CREATE TRIGGER fail_%1_%2 BEFORE %1 ON %2 BEGIN SELECT RAISE(ABORT, 'disk full'); END"_s.arg(when, table));
+    }
+    // A new cheque of 100 from Sonali through the form; its id.
+    qint64 newCheque(const QString& number)
+    {
+        ChequeFormController form;
+        form.setProperty("number", number);
+        form.setProperty("bankName", u"Sonali"_s);
+        form.setProperty("amount", u"100"_s);
+        EXPECT_TRUE(wait(form.saveAsync()));
+        return value(u"SELECT max(id) FROM cheques"_s).toLongLong();
     }
     static QString lastError(const QSignalSpy& notices)
     {
@@ -386,6 +397,61 @@ TEST_F(BankingBooksScreensTest, AChequeActionAfterTheFileChangedTouchesNothing)
         SCOPED_TRACE("a delete");
         test::expectOnlyThePickedRowActedOn(pick, [&](qint64 id) { list.remove(id); }, stored, other, kept);
     }
+}
+
+// A state or a delete whose write ends after its session did (a sign-out, a switch to
+// another company) failed for the company left's cheque: the next session is told
+// nothing of it. In the session open now the same failure is told.
+TEST_F(BankingBooksScreensTest, AChequeWriteThatFailsAfterItsSessionEndedIsNotToldInTheNext)
+{
+    const qint64 id = newCheque(u"C-1"_s);
+    ChequeListController list;
+    ASSERT_TRUE(test::spinUntil([&] { return list.count() == 1; }));
+    failOn(u"UPDATE"_s, u"cheques"_s);
+    failOn(u"DELETE"_s, u"cheques"_s);
+    QSignalSpy notices(&list, &FormController::notice);
+    const std::pair<const char*, std::function<QCoro::Task<bool>()>> actions[] = {
+        {"a state", [&] { return list.setStatusAsync(id, u"cleared"_s); }},
+        {"a delete", [&] { return list.removeAsync(id); }},
+    };
+    for (const auto& [name, act] : actions) {
+        SCOPED_TRACE(name);
+        // The write waits behind other work on the file while the session ends.
+        QCoro::Task<void> slow = database->run([](DbConnection&) { QThread::msleep(200); });
+        auto pending = act();
+        ScopeTicket::endSession();
+        wait(std::move(slow));
+        EXPECT_FALSE(wait(std::move(pending)));
+        test::spinUntil([] { return false; }, 50);
+        EXPECT_TRUE(lastError(notices).isEmpty()) << lastError(notices).toStdString();
+
+        EXPECT_FALSE(wait(act()));
+        EXPECT_TRUE(lastError(notices).contains(u"disk full"_s)) << "told in its own session";
+        notices.clear();
+    }
+    EXPECT_EQ(value(u"SELECT status FROM cheques"_s).toString(), u"pending"_s);
+    EXPECT_EQ(count(u"cheques"_s), 1);
+}
+
+// The party chosen on the new-cheque form is a local id of the file it was filled in:
+// once another company's file is open (a switch, a reset) that id names someone else
+// there, so the choice goes and the cheque is saved with no party rather than that one.
+TEST_F(BankingBooksScreensTest, AnotherFileEmptiesTheChequesChosenParty)
+{
+    run(u"INSERT INTO customers (name, remote_id) VALUES ('Karim', 'cust-7')"_s);
+    const qint64 karim = value(u"SELECT id FROM customers"_s).toLongLong();
+    ChequeFormController form;
+    form.setProperty("number", u"C-1"_s);
+    form.setProperty("bankName", u"Sonali"_s);
+    form.setProperty("amount", u"100"_s);
+    form.setProperty("contactId", karim);
+    QSignalSpy changed(&form, &ChequeFormController::contactChanged);
+    DbEpoch::advance();
+    EXPECT_EQ(form.property("contactId").toLongLong(), 0);
+    EXPECT_EQ(changed.size(), 1);
+    ASSERT_TRUE(wait(form.saveAsync()));
+    EXPECT_TRUE(value(u"SELECT contact_id FROM cheques"_s).isNull());
+    EXPECT_FALSE(payloadOf(queue().back()).contains(u"contactId"_s));
 }
 
 TEST_F(BankingBooksScreensTest, LoanFormChecksInOrderAndTheListTotalsActiveLoans)

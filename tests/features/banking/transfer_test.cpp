@@ -1,6 +1,7 @@
 // Fund transfers against the stand-in server on a real encrypted file: the form's checks
 // in order, the payload, the push with its client request id, the row and its outbox
 // entry together or not at all, the key that a transfer takes, and no bank balance moved.
+#include "core/database/db_epoch.h"
 #include "core/l10n/localization.h"
 #include "core/utils/business_day.h"
 #include "features/accounting/ledger_test_env.h"
@@ -240,6 +241,31 @@ TEST_F(TransferTest, AFailingOutboxWriteLeavesNoTransferAndTheKeyIsChecked)
     EXPECT_FALSE(list.canCreate());
     EXPECT_FALSE(test::wait(f->saveAsync()));
     EXPECT_EQ(value(u"SELECT count(*) FROM transfers"_s).toInt(), 0);
+}
+
+// The chosen accounts are local ids of the file the form was filled in: once another
+// company's file is open (a switch, a reset) the same ids name that file's accounts, so
+// the choices go and a press books no transfer between them.
+TEST_F(TransferTest, AnotherFileEmptiesTheChosenAccounts)
+{
+    auto f = form(cash.id, bank.id, u"100"_s);
+    QSignalSpy choice(f.get(), &AccountEntryFormController::choiceChanged);
+    DbEpoch::advance();
+    EXPECT_EQ(f->property("fromId").toLongLong(), 0);
+    EXPECT_EQ(f->property("toId").toLongLong(), 0);
+    EXPECT_GE(choice.size(), 1);
+    QSignalSpy notice(f.get(), &FormController::notice);
+    EXPECT_FALSE(test::wait(f->saveAsync()));
+    ASSERT_EQ(notice.size(), 1);
+    EXPECT_EQ(notice.at(0).at(0).toString(), Localization::instance().t(u"auto.select_source_destination_account"_s));
+    EXPECT_EQ(value(u"SELECT count(*) FROM transfers"_s).toInt(), 0);
+    EXPECT_TRUE(unsent().empty());
+
+    // Chosen again in the file now open, the transfer goes.
+    f->setProperty("fromId", cash.id);
+    f->setProperty("toId", bank.id);
+    EXPECT_TRUE(test::wait(f->saveAsync()));
+    EXPECT_EQ(value(u"SELECT count(*) FROM transfers"_s).toInt(), 1);
 }
 
 }} // namespace brovan::transfer_test

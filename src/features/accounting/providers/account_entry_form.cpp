@@ -1,5 +1,6 @@
 #include "features/accounting/providers/account_entry_form.h"
 
+#include "core/database/db_epoch.h"
 #include "core/utils/business_day.h"
 #include "core/utils/typed_number.h"
 #include "platform/platform.h"
@@ -11,6 +12,10 @@ namespace brovan {
 AccountEntryFormController::AccountEntryFormController(QObject* parent)
     : AmountFormController(parent), m_opened(Platform::clock().now()), m_date(m_opened)
 {
+    connect(&DbEpoch::instance(), &DbEpoch::advanced, this, [this] {
+        dropChoices();
+        emit choiceChanged();
+    });
 }
 
 void AccountEntryFormController::watchAccounts(LiveQueryBase* live)

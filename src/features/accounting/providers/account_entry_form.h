@@ -49,6 +49,10 @@ protected:
 // A form that records an amount against accounts the server knows, on a day the user
 // picks. The pickers follow their live queries (`accountsChanged`); the day starts as
 // the moment the form opened and may be set up to one day after it (`choiceChanged`).
+// The chosen accounts are local ids, which name other accounts (or none) in another
+// company's file, or in this one emptied and pulled again: when the database changes
+// the form lets them go (`dropChoices`, then `choiceChanged`), so no press books the
+// record between whatever accounts carry those ids there.
 class AccountEntryFormController : public AmountFormController {
     Q_OBJECT
     QML_ANONYMOUS
@@ -69,6 +73,8 @@ protected:
     static bool pickerLoading(const LiveQueryBase* live) { return !live->isReady() && live->error().isEmpty(); }
     // A picked day stands for its local midnight; an invalid one changes nothing.
     void pickDay(const QDateTime& day);
+    // Empties the chosen accounts.
+    virtual void dropChoices() = 0;
 
     QDateTime m_opened;
     QDateTime m_date;

@@ -1,7 +1,6 @@
 #include "features/accounting/providers/expense_controllers.h"
 
 #include "core/access/access_control_provider.h"
-#include "core/database/db_epoch.h"
 #include "core/navigation/menu_registry.h"
 #include "core/utils/assign.h"
 #include "core/utils/fmt.h"
@@ -126,14 +125,12 @@ ExpenseFormController::ExpenseFormController(QObject* parent) : AccountEntryForm
     m_payments = ExpenseProviders::expensePaymentAccountsProvider();
     watchAccounts(m_categories);
     watchAccounts(m_payments);
-    // The chosen accounts are local ids, which name other accounts (or none) in another
-    // company's file, or in this one emptied and pulled again: the choices go, so no
-    // press books the expense under whatever heads carry those ids there.
-    connect(&DbEpoch::instance(), &DbEpoch::advanced, this, [this] {
-        m_categoryId = 0;
-        m_paymentId = 0;
-        emit choiceChanged();
-    });
+}
+
+void ExpenseFormController::dropChoices()
+{
+    m_categoryId = 0;
+    m_paymentId = 0;
 }
 
 QString ExpenseFormController::accountListError(LiveQuery<std::vector<Account>>* live)

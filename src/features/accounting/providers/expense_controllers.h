@@ -95,6 +95,7 @@ public:
     QCoro::Task<bool> saveAsync();
 
 protected:
+    void dropChoices() override;
     // The receipt scanner's form is this one with a reader in front of it.
     // The picker's read failure, worded for the form; empty while it reads well.
     static QString accountListError(LiveQuery<std::vector<Account>>* live);

@@ -16,6 +16,8 @@ Page {
         objectName: "chequeFormController"
         onNotice: (text, kind) => Snacks.show(text, kind)
         onSaved: if (page.StackView.view && page.StackView.view.depth > 1) page.StackView.view.pop()
+        // A party the controller let go (another company's file) is no longer shown.
+        onContactChanged: if (ctl.contactId <= 0) page.party = null
     }
 
     component FieldLabel: Text {

@@ -1,8 +1,16 @@
 #include "features/banking/providers/bank_account_screen.h"
 
+#include "core/database/db_epoch.h"
+#include "core/database/scope_ticket.h"
 #include "features/banking/data/bank_import_account.h"
 
 namespace brovan {
+
+BankAccountScreen::BankAccountScreen(QObject* parent) : FormController(parent), m_session(ScopeTicket::currentSession())
+{
+    // Another company's file opens after its session began.
+    connect(&DbEpoch::instance(), &DbEpoch::advanced, this, [this] { holdsAccount(); });
+}
 
 void BankAccountScreen::setAccountId(qint64 id)
 {
@@ -14,13 +22,39 @@ void BankAccountScreen::setAccountId(qint64 id)
 
 QCoro::Task<void> BankAccountScreen::loadAccount()
 {
-    if (co_await takeBankAccountServerId(this, m_accountId, m_serverId, m_loaded))
-        accountRead();
+    const quint64 session = ScopeTicket::currentSession();
+    if (!co_await takeBankAccountServerId(this, m_accountId, m_serverId, m_loaded))
+        co_return;
+    m_session = session;
+    // Read across the end of its session: the local id was the company left's.
+    if (!inAccountSession())
+        m_serverId.reset();
+    accountRead();
+}
+
+bool BankAccountScreen::inAccountSession() const
+{
+    return m_session == ScopeTicket::currentSession();
+}
+
+bool BankAccountScreen::holdsAccount()
+{
+    if (m_serverId && !inAccountSession())
+        letAccountGo();
+    return m_serverId.has_value();
+}
+
+void BankAccountScreen::letAccountGo()
+{
+    m_serverId.reset();
+    accountLetGo();
+    emit stateChanged();
 }
 
 void BankAccountScreen::setServerIdForTests(std::optional<QString> id)
 {
     m_serverId = std::move(id);
+    m_session = ScopeTicket::currentSession();
     m_loaded = true;
     emit stateChanged();
 }

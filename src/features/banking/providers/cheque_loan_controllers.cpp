@@ -1,6 +1,8 @@
 #include "features/banking/providers/cheque_loan_controllers.h"
 
 #include "core/access/access_control_provider.h"
+#include "core/database/db_epoch.h"
+#include "core/database/scope_ticket.h"
 #include "core/l10n/localization.h"
 #include "core/utils/fmt.h"
 #include "core/utils/row_at.h"
@@ -11,7 +13,6 @@
 #include "core/ui/row_write.h"
 #include "core/utils/business_day.h"
 
-#include <QPointer>
 #include <cmath>
 
 using namespace Qt::Literals::StringLiterals;
@@ -91,7 +92,9 @@ QCoro::Task<bool> ChequeListController::setStatusAsync(qint64 id, QString status
 {
     if (refuseWithout(cheque_loan_controllers::kChequeWrite))
         co_return false;
-    QPointer guard{this};
+    // A failure that comes after a sign-out or a switch is of the company left's cheque:
+    // nobody in the next session is told of it.
+    const ScopeTicket ticket{this};
     std::optional<QString> failure;
     bool moved = false;
     try {
@@ -101,7 +104,7 @@ QCoro::Task<bool> ChequeListController::setStatusAsync(qint64 id, QString status
     } catch (...) {
         failure = errorTextOf(std::current_exception());
     }
-    if (guard && failure)
+    if (ticket && failure)
         showError(t(u"cheques.status_failed"_s, {{u"error"_s, *failure}}));
     co_return moved;
 }
@@ -124,6 +127,15 @@ ChequeFormController::ChequeFormController(QObject* parent) : AmountFormControll
 {
     m_issueDate = QDateTime::currentDateTime();
     m_maturityDate = m_issueDate.addSecs(2592000);
+    // The party is a local id, which names another party (or none) in another company's
+    // file, or in this one emptied and pulled again: the choice goes, so no cheque is
+    // written to whoever carries that id there.
+    connect(&DbEpoch::instance(), &DbEpoch::advanced, this, [this] {
+        if (m_contactId == 0)
+            return;
+        m_contactId = 0;
+        emit contactChanged();
+    });
 }
 
 QString ChequeFormController::dayText(const QDateTime& value) const

@@ -56,7 +56,8 @@ class ChequeFormController : public AmountFormController {
     Q_PROPERTY(QString bankName MEMBER m_bankName NOTIFY inputChanged)
     Q_PROPERTY(QString branch MEMBER m_branch NOTIFY inputChanged)
     Q_PROPERTY(QString notes MEMBER m_notes NOTIFY inputChanged)
-    Q_PROPERTY(qint64 contactId MEMBER m_contactId NOTIFY inputChanged)
+    // The party's local id; another company's file (a switch, a reset) lets it go.
+    Q_PROPERTY(qint64 contactId MEMBER m_contactId NOTIFY contactChanged)
     Q_PROPERTY(QDateTime issueDate MEMBER m_issueDate NOTIFY inputChanged)
     Q_PROPERTY(QDateTime maturityDate MEMBER m_maturityDate NOTIFY inputChanged)
 public:
@@ -65,6 +66,9 @@ public:
     QCoro::Task<bool> saveAsync();
     // Day/month/year without leading zeros, in the interface's digits.
     Q_INVOKABLE QString dayText(const QDateTime& value) const;
+
+signals:
+    void contactChanged();
 
 private:
     QString m_type = QStringLiteral("received");

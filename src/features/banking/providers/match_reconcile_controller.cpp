@@ -35,6 +35,16 @@ void MatchReconcileController::accountRead()
     refresh();
 }
 
+void MatchReconcileController::accountLetGo()
+{
+    m_suggestions.reset();
+    m_suggestionsError.clear();
+    m_suggestionsStale = false;
+    m_summary.reset();
+    m_summaryError.clear();
+    m_summaryStale = false;
+}
+
 bool MatchReconcileController::canReconcile() const
 {
     return AccessControlProvider::current().canReconcileBank();
@@ -42,7 +52,7 @@ bool MatchReconcileController::canReconcile() const
 
 void MatchReconcileController::refresh()
 {
-    if (!m_serverId)
+    if (!holdsAccount())
         return;
     fetchSuggestions();
     fetchSummary();
@@ -50,7 +60,7 @@ void MatchReconcileController::refresh()
 
 QCoro::Task<void> MatchReconcileController::fetchSuggestions()
 {
-    if (!m_serverId)
+    if (!holdsAccount())
         co_return;
     if (m_suggestionsRunning) {
         m_suggestionsStale = true;
@@ -63,13 +73,18 @@ QCoro::Task<void> MatchReconcileController::fetchSuggestions()
         MatchSuggestions answer = co_await bankImportApiProvider().matchSuggestions(accountId);
         if (!guard)
             co_return;
-        m_suggestions = std::move(answer);
-        m_suggestionsError.clear();
+        // The proposals of the company whose session ended on the way are not shown.
+        if (inAccountSession()) {
+            m_suggestions = std::move(answer);
+            m_suggestionsError.clear();
+        }
     } catch (...) {
         if (!guard)
             co_return;
-        m_suggestions.reset();
-        m_suggestionsError = BankImportApi::describeError(std::current_exception());
+        if (inAccountSession()) {
+            m_suggestions.reset();
+            m_suggestionsError = BankImportApi::describeError(std::current_exception());
+        }
     }
     m_suggestionsRunning = false;
     emit stateChanged();
@@ -79,7 +94,7 @@ QCoro::Task<void> MatchReconcileController::fetchSuggestions()
 
 QCoro::Task<void> MatchReconcileController::fetchSummary()
 {
-    if (!m_serverId)
+    if (!holdsAccount())
         co_return;
     if (m_summaryRunning) {
         m_summaryStale = true;
@@ -93,13 +108,16 @@ QCoro::Task<void> MatchReconcileController::fetchSummary()
         ReconciliationSummary answer = co_await bankImportApiProvider().reconciliationSummary(accountId);
         if (!guard)
             co_return;
-        m_summary = answer;
-        m_summaryError.clear();
+        if (inAccountSession()) {
+            m_summary = answer;
+            m_summaryError.clear();
+        }
     } catch (...) {
         if (!guard)
             co_return;
         // An earlier summary stays on screen; the failure shows only without one.
-        m_summaryError = BankImportApi::describeError(std::current_exception());
+        if (inAccountSession())
+            m_summaryError = BankImportApi::describeError(std::current_exception());
     }
     m_summaryRunning = false;
     emit stateChanged();
@@ -221,7 +239,7 @@ void MatchReconcileController::apply(const QString& transactionId, const QString
 QCoro::Task<void> MatchReconcileController::applyAsync(QString transactionId, QString invoiceId)
 {
     // One apply at a time, and only of a proposal on screen.
-    if (m_applyingId || !m_serverId || refuseWithout(u"banking.transaction.reconcile"_s))
+    if (m_applyingId || !holdsAccount() || refuseWithout(u"banking.transaction.reconcile"_s))
         co_return;
     const SuggestionTxn* txn = findTransaction(transactionId);
     const InvoiceCandidate* chosen = txn ? findCandidate(*txn, invoiceId) : nullptr;

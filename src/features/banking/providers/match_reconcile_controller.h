@@ -68,6 +68,8 @@ public:
 private:
     // A new account starts with no answers and fetches both.
     void accountRead() override;
+    // The account of an ended session: its answers go, and the page offers nothing.
+    void accountLetGo() override;
     const SuggestionTxn* findTransaction(const QString& id) const;
     const InvoiceCandidate* findCandidate(const SuggestionTxn& t, const QString& invoiceId) const;
 

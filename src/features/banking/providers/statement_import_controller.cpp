@@ -72,6 +72,16 @@ StatementImportController::StatementImportController(QObject* parent) : BankAcco
     connect(this, &FormController::busyChanged, this, &StatementImportController::stateChanged);
 }
 
+void StatementImportController::accountLetGo()
+{
+    m_rowModel.reset([this] {
+        m_preview.reset();
+        m_chosen.clear();
+    });
+    m_fileName.clear();
+    setErrorText({});
+}
+
 bool StatementImportController::canImport() const
 {
     return AccessControlProvider::current().canImportBankStatement();
@@ -179,7 +189,7 @@ void StatementImportController::pick()
 
 QCoro::Task<void> StatementImportController::pickAsync()
 {
-    if (busy() || !m_serverId || !canImport())
+    if (busy() || !holdsAccount() || !canImport())
         co_return;
     QPointer<StatementImportController> guard(this);
     const auto path = co_await Platform::fileDialogs().openFile(
@@ -192,7 +202,7 @@ QCoro::Task<void> StatementImportController::pickAsync()
 
 QCoro::Task<void> StatementImportController::readFile(QString path)
 {
-    if (busy() || !m_serverId || !canImport())
+    if (busy() || !holdsAccount() || !canImport())
         co_return;
     const QFileInfo info(path);
     const QString accountId = *m_serverId;
@@ -212,6 +222,13 @@ QCoro::Task<void> StatementImportController::readFile(QString path)
             accountId, std::nullopt, info.fileName(), path, info.exists() ? info.size() : 0);
         if (!guard)
             co_return;
+        // The company whose session ended on the way had the statement read: nothing of
+        // it is shown in the next session, nor imported there.
+        if (!inAccountSession()) {
+            setBusy(false);
+            emit stateChanged();
+            co_return;
+        }
         m_rowModel.reset([&] {
             m_chosen.clear();
             for (const StatementRow& r : preview.rows)
@@ -221,7 +238,8 @@ QCoro::Task<void> StatementImportController::readFile(QString path)
     } catch (...) {
         if (!guard)
             co_return;
-        setErrorText(BankImportApi::describeError(std::current_exception()));
+        if (inAccountSession())
+            setErrorText(BankImportApi::describeError(std::current_exception()));
     }
     setBusy(false);
     emit stateChanged();
@@ -234,7 +252,7 @@ void StatementImportController::importChosen()
 
 QCoro::Task<void> StatementImportController::importAsync()
 {
-    if (busy() || !m_serverId || !m_preview)
+    if (busy() || !holdsAccount() || !m_preview)
         co_return;
     const QList<StatementRow> rows = chosen();
     if (rows.isEmpty() || refuseWithout(u"banking.transaction.create"_s))

@@ -89,6 +89,8 @@ signals:
     void chosenChanged();
 
 private:
+    // The account of an ended session: its preview goes, and nothing is imported into it.
+    void accountLetGo() override;
     bool canImport() const;
     // The sum of one amount over the chosen rows.
     double chosenSum(double StatementRow::*amount) const;

@@ -48,6 +48,12 @@ TransferFormController::TransferFormController(QObject* parent) : AccountEntryFo
     watchAccounts(m_accounts);
 }
 
+void TransferFormController::dropChoices()
+{
+    m_fromId = 0;
+    m_toId = 0;
+}
+
 QVariantList TransferFormController::accounts() const
 {
     return accountChoices(m_accounts->value());

@@ -54,6 +54,9 @@ public:
     Q_INVOKABLE void save();
     QCoro::Task<bool> saveAsync();
 
+protected:
+    void dropChoices() override;
+
 private:
     LiveQuery<std::vector<Account>>* m_accounts = nullptr;
     qint64 m_fromId = 0;
