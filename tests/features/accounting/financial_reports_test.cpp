@@ -427,6 +427,34 @@ TEST_F(FinancialReports, AChangeOfTheMoneyFormatRedrawsTheOpenReports)
     EXPECT_EQ(total->property("text").toString(), u"1,235"_s);
 }
 
+// A product's quantity is rounded half up as every shown figure is: 1.45 (held as
+// 1.44999...) shows as 1.5, not 1.4; a whole one as a whole number.
+TEST_F(FinancialReports, TopProductsRoundTheirQuantityHalfUp)
+{
+    test::LanguageScope english(u"en"_s);
+    const QDateTime today = BusinessDay::startOf(BusinessDay::today()).addSecs(60);
+    wait(database->run([=](DbConnection& c) {
+        c.execute(u"INSERT INTO invoices (invoice_number, sub_total, grand_total, status, created_at) VALUES ('I-1', 0, 0, 'paid', ?)"_s,
+            {today});
+        const qint64 id = c.lastInsertRowId();
+        c.execute(u"INSERT INTO invoice_items (invoice_id, product_id, product_name, quantity, unit_price, total) "
+                  "VALUES (?, 0, 'Rice', 1.45, 0, 900), (?, 0, 'Oil', 0.35, 0, 500), (?, 0, 'Salt', 3, 0, 100)"_s,
+            {id, id, id});
+    }));
+    QQuickItem* page = open(u"TopProductsScreen"_s);
+    ASSERT_TRUE(page);
+    QQuickItem* table = nullptr;
+    ASSERT_TRUE(test::spinUntil([&] {
+        table = test::findVisibleItem(page, u"topProductsTable"_s);
+        return table && drawnTexts(table).contains(u"Salt"_s);
+    }));
+    const QStringList drawn = drawnTexts(table);
+    for (const QString& qty : {u"1.5"_s, u"0.4"_s, u"3"_s})
+        EXPECT_TRUE(drawn.contains(qty)) << qty.toStdString() << " not in " << drawn.join(u" | "_s).toStdString();
+    for (const QString& qty : {u"1.4"_s, u"0.3"_s})
+        EXPECT_FALSE(drawn.contains(qty)) << qty.toStdString() << " in " << drawn.join(u" | "_s).toStdString();
+}
+
 // The local reports' figures in the page's digits, drawn again on a switch: the top
 // products' ranks, quantities and totals, the expense report's amounts and shares.
 TEST_F(FinancialReports, TheLocalTopListsReadInThePagesDigits)
@@ -1372,7 +1400,11 @@ TEST(FinancialReportFigures, TableReportQueryKeyAndCells)
         const char* json;
         const char* type;
         QString text;
-    } cases[] = {{"7", "percent", u"7.0%"_s}, {"12.34", "percent", u"12.3%"_s}, {"\"x\"", "date", u"\u2014"_s},
+    } cases[] = {{"7", "percent", u"7.0%"_s}, {"12.34", "percent", u"12.3%"_s},
+        // An exact half rounds up, though 12.35 is held as 12.34999...; a share just below 0
+        // is no "-0.0%".
+        {"12.35", "percent", u"12.4%"_s}, {"0.15", "percent", u"0.2%"_s}, {"-0.04", "percent", u"0.0%"_s},
+        {"\"x\"", "date", u"\u2014"_s},
         {"null", "money", u"\u2014"_s}, {"\"2025-03-07\"", "date", Fmt::date(QDate(2025, 3, 7))},
         {"\"1500\"", "number", Fmt::count(1500)}, {"2.5", "qty", Fmt::qty(2.5)}, {"\"abc\"", "text", u"abc"_s}};
     for (const Case& c : cases) {

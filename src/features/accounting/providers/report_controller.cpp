@@ -243,8 +243,7 @@ QCoro::Task<QVariantMap> FinancialReportController::run(QString kind, QVariantMa
         QVariantList out;
         for (const TopProduct& p : rows)
             out << QVariantMap{{u"name"_s, p.productName}, {u"total"_s, p.total}, {u"quantity"_s, p.quantity},
-                {u"qtyText"_s, std::abs(p.quantity - std::round(p.quantity)) < 1e-9 ? QString::number(p.quantity, 'f', 0)
-                                                                                  : QString::number(p.quantity, 'f', 1)}};
+                {u"qtyText"_s, Fmt::fixed(p.quantity, std::abs(p.quantity - std::round(p.quantity)) < 1e-9 ? 0 : 1)}};
         co_return rcLive({{u"rows"_s, out}});
     }
     if (kind == u"expense_report"_s) {
