@@ -17,6 +17,7 @@
 #include "features/accounting/providers/report_controller.h"
 #include "ledger_test_env.h"
 #include "support/language_scope.h"
+#include "support/money_format_scope.h"
 #include "support/pdf_readback.h"
 #include "support/qml_harness.h"
 #include "platform/file_dialogs.h"
@@ -35,6 +36,8 @@
 #include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <functional>
+#include <tuple>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -61,6 +64,12 @@ protected:
     void fail(const std::string& path) { standIn.reportAnswers["/accounting/reports/" + path] = QJsonValue(); }
     void answer(const std::string& path, const QJsonValue& body) { standIn.reportAnswers["/accounting/reports/" + path] = body; }
     void heal(const std::string& path) { standIn.reportAnswers.erase("/accounting/reports/" + path); }
+    // Rows written in one go, dated a minute into the company's day today.
+    void writeToday(std::function<void(DbConnection&, const QDateTime& today)> rows)
+    {
+        const QDateTime today = BusinessDay::startOf(BusinessDay::today()).addSecs(60);
+        wait(database->run([=](DbConnection& c) { rows(c, today); }));
+    }
     void TearDown() override
     {
         view.reset();
@@ -367,24 +376,13 @@ TEST_F(FinancialReports, TheTableReportFollowsASwitchOfLanguage)
 // again in the new format, without a reload or a switch of language.
 TEST_F(FinancialReports, AChangeOfTheMoneyFormatRedrawsTheOpenReports)
 {
-    struct MoneyStyle {
-        bool symbol = Fmt::showCurrencySymbol();
-        int decimals = Fmt::moneyDecimals();
-        ~MoneyStyle()
-        {
-            Fmt::setShowCurrencySymbol(symbol);
-            Fmt::setMoneyDecimals(decimals);
-        }
-    } restore;
-    Fmt::setShowCurrencySymbol(true);
-    Fmt::setMoneyDecimals(2);
+    test::MoneyFormatScope money(true, 2);
     test::LanguageScope english(u"en"_s);
-    const QDateTime today = BusinessDay::startOf(BusinessDay::today()).addSecs(60);
-    wait(database->run([=](DbConnection& c) {
+    writeToday([](DbConnection& c, const QDateTime& today) {
         c.execute(u"INSERT INTO expenses (category_account_id, payment_account_id, category_name, amount, expense_date) "
                   "VALUES (1, 2, 'Rent', 1234.5, ?)"_s,
             {today});
-    }));
+    });
     answer("product-profit", obj(R"({"data":{"rows":[{"label":"Rice 5kg","quantity":12,"revenue":1234.5,"profit":-20}],
         "revenue":1234.5,"cost":1254.5,"profit":-20}})"));
 
@@ -432,15 +430,17 @@ TEST_F(FinancialReports, AChangeOfTheMoneyFormatRedrawsTheOpenReports)
 TEST_F(FinancialReports, TopProductsRoundTheirQuantityHalfUp)
 {
     test::LanguageScope english(u"en"_s);
-    const QDateTime today = BusinessDay::startOf(BusinessDay::today()).addSecs(60);
-    wait(database->run([=](DbConnection& c) {
-        c.execute(u"INSERT INTO invoices (invoice_number, sub_total, grand_total, status, created_at) VALUES ('I-1', 0, 0, 'paid', ?)"_s,
+    writeToday([](DbConnection& c, const QDateTime& today) {
+        c.execute(u"INSERT INTO invoices (invoice_number, sub_total, grand_total, status, created_at) "
+                  "VALUES ('I-Q', 1500, 1500, 'paid', ?)"_s,
             {today});
-        const qint64 id = c.lastInsertRowId();
-        c.execute(u"INSERT INTO invoice_items (invoice_id, product_id, product_name, quantity, unit_price, total) "
-                  "VALUES (?, 0, 'Rice', 1.45, 0, 900), (?, 0, 'Oil', 0.35, 0, 500), (?, 0, 'Salt', 3, 0, 100)"_s,
-            {id, id, id});
-    }));
+        const qint64 sale = c.lastInsertRowId();
+        for (const auto& [name, quantity, total] : {std::tuple{u"Rice"_s, 1.45, 900.0}, std::tuple{u"Oil"_s, 0.35, 500.0},
+                 std::tuple{u"Salt"_s, 3.0, 100.0}})
+            c.execute(u"INSERT INTO invoice_items (invoice_id, product_id, product_name, quantity, unit_price, total) "
+                      "VALUES (?, 0, ?, ?, 0, ?)"_s,
+                {sale, name, quantity, total});
+    });
     QQuickItem* page = open(u"TopProductsScreen"_s);
     ASSERT_TRUE(page);
     QQuickItem* table = nullptr;

@@ -17,6 +17,7 @@
 #include "core/utils/fmt.h"
 #include "features/sales/providers/cart_notifier.h"
 #include "support/language_scope.h"
+#include "support/money_format_scope.h"
 #include "support/pdf_readback.h"
 #include "core/export/a4_document_pdf.h"
 
@@ -473,17 +474,7 @@ TEST_F(PartyProfileScreenTest, ADueThatShowsAsNothingIsNotWarned)
 // ledger's lines are told to draw again, and read in the new format.
 TEST_F(PartyProfileScreenTest, AChangeOfTheMoneyFormatRedrawsTheProfile)
 {
-    struct MoneyStyle {
-        bool symbol = Fmt::showCurrencySymbol();
-        int decimals = Fmt::moneyDecimals();
-        ~MoneyStyle()
-        {
-            Fmt::setShowCurrencySymbol(symbol);
-            Fmt::setMoneyDecimals(decimals);
-        }
-    } restore;
-    Fmt::setShowCurrencySymbol(true);
-    Fmt::setMoneyDecimals(2);
+    test::MoneyFormatScope money(true, 2);
     test::LanguageScope english(u"en"_s);
     const qint64 id = contact(u"customer"_s, 1234.5);
     auto ctl = open(u"customer"_s, rowOf(id));
