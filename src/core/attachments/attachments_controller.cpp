@@ -361,10 +361,12 @@ QCoro::Task<> AttachmentsController::openNow(int index)
             }
         }
     } catch (const AttachmentException& e) {
-        if (guard)
+        // A failure that comes after its session ended is told to nobody, as its paper
+        // would have been shown to nobody.
+        if (guard && session == ScopeTicket::currentSession())
             toast(e.message(), false);
     } catch (const std::exception& e) {
-        if (guard)
+        if (guard && session == ScopeTicket::currentSession())
             toast(t("attachments.errors.open_failed", {{u"error"_s, QString::fromUtf8(e.what())}}), false);
     }
     if (guard)

@@ -1,5 +1,6 @@
 #include "core/export/export_runner.h"
 
+#include "core/database/scope_ticket.h"
 #include "core/export/export_exception.h"
 #include "core/l10n/localization.h"
 #include "core/ui/snack_bus.h"
@@ -20,6 +21,7 @@ QCoro::Task<> runExport(std::function<QCoro::Task<QString>()> job)
     QString path;
     QString failure;
     bool cancelled = false;
+    const quint64 session = ScopeTicket::currentSession();
     try {
         path = co_await job();
     } catch (const ExportCancelled&) {
@@ -31,6 +33,10 @@ QCoro::Task<> runExport(std::function<QCoro::Task<QString>()> job)
     } catch (...) {
         failure = l10n.t(u"export.failed"_s, {{u"error"_s, u"?"_s}});
     }
+    // A failure of a session that has ended (a sign-out, another sign-in, a switch of
+    // company on the way) is nobody's to read now: the next user is told nothing of it.
+    if (!failure.isEmpty() && session != ScopeTicket::currentSession())
+        cancelled = true;
     if (!host)
         co_return;
     snacks.hide();

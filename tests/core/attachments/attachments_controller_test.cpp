@@ -170,6 +170,24 @@ TEST_F(AttachmentsSectionTest, AnAttachmentThatArrivesAfterTheSessionEndedIsNotO
     }
 }
 
+// A download that fails once its session has ended (the server no longer has it) is
+// told to nobody: the next user sees no error of another company's paper, and the
+// section is free again.
+TEST_F(AttachmentsSectionTest, AnAttachmentThatFailsAfterTheSessionEndedIsNotTold)
+{
+    c.setEntityId(u"7"_s);
+    waitLoaded();
+    ScriptedResponse gone = ScriptedResponse::json(404, QJsonObject{{u"message"_s, u"gone"_s}});
+    gone.delayMs = 300;
+    server.on("GET", "/api/attachments/1/download", gone);
+    SnackBus::resetForTests();
+    QTimer::singleShot(100, [] { ScopeTicket::endSession(); });
+    run(c.openNow(0));
+    EXPECT_TRUE(platform.urls->opened.isEmpty());
+    EXPECT_TRUE(SnackBus::instance().lastText().isEmpty()) << qPrintable(SnackBus::instance().lastText());
+    EXPECT_FALSE(c.busy());
+}
+
 // Without the program's own folder for copies (here a file stands where it would be
 // made), a download is not written to the folder the program was started from.
 TEST_F(AttachmentsSectionTest, WithoutItsFolderACopyIsWrittenNowhereElse)

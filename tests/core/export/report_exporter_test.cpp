@@ -326,6 +326,40 @@ TEST_F(ExporterTest, AReportThatArrivesAfterTheSessionEndedIsNotOffered)
     EXPECT_FALSE(SnackBus::instance().showing());
 }
 
+// A report that fails once its session has ended (the server refuses it, or the job
+// breaks after the answer) tells the next user at the machine nothing: the "preparing"
+// notice goes without a word, as it does for one that arrives.
+TEST_F(ExporterTest, AReportThatFailsAfterTheSessionEndedIsNotTold)
+{
+    ScriptedResponse refused = ScriptedResponse::json(403, QJsonObject{{u"message"_s, u"no rights"_s}});
+    refused.delayMs = 400;
+    server.on("GET", "/api/r/refused", refused);
+    const struct {
+        const char* name;
+        std::function<QCoro::Task<QString>()> job;
+    } cases[] = {
+        {"a refused download",
+            [] {
+                QTimer::singleShot(100, [] { ScopeTicket::endSession(); });
+                return ReportExporter::instance().downloadAndShare(u"/r/refused"_s, u"r.pdf"_s, u"application/pdf"_s);
+            }},
+        {"a job that breaks after the session ended", []() -> QCoro::Task<QString> {
+             ScopeTicket::endSession();
+             throw std::runtime_error("disk full");
+             co_return QString();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        shown.clear();
+        run(runExport(c.job));
+        EXPECT_TRUE(platform.dialogs->asked.isEmpty());
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_EQ(shown[0].text, tr("export.preparing"));
+        EXPECT_FALSE(SnackBus::instance().showing());
+    }
+}
+
 TEST_F(ExporterTest, NoAnswerAndUnforeseenFailures)
 {
     server.stop();

@@ -17,6 +17,7 @@
 #include "features/accounting/providers/report_controller.h"
 #include "ledger_test_env.h"
 #include "support/language_scope.h"
+#include "support/money_format_scope.h"
 #include "support/pdf_readback.h"
 #include "support/qml_harness.h"
 #include "platform/file_dialogs.h"
@@ -35,6 +36,8 @@
 #include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <functional>
+#include <tuple>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -61,6 +64,12 @@ protected:
     void fail(const std::string& path) { standIn.reportAnswers["/accounting/reports/" + path] = QJsonValue(); }
     void answer(const std::string& path, const QJsonValue& body) { standIn.reportAnswers["/accounting/reports/" + path] = body; }
     void heal(const std::string& path) { standIn.reportAnswers.erase("/accounting/reports/" + path); }
+    // Rows written in one go, dated a minute into the company's day today.
+    void writeToday(std::function<void(DbConnection&, const QDateTime& today)> rows)
+    {
+        const QDateTime today = BusinessDay::startOf(BusinessDay::today()).addSecs(60);
+        wait(database->run([=](DbConnection& c) { rows(c, today); }));
+    }
     void TearDown() override
     {
         view.reset();
@@ -360,6 +369,90 @@ TEST_F(FinancialReports, TheTableReportFollowsASwitchOfLanguage)
         EXPECT_EQ(d.value(u"rows"_s).toList().first().toStringList(), row);
         EXPECT_EQ(d.value(u"summary"_s).toList().first().toMap().value(u"value"_s).toString(), Fmt::money(1234.5));
     }
+}
+
+// The money format changed in the settings (whole taka, no sign) reaches the reports
+// already open at once: the table report's cells and the expense report's total are drawn
+// again in the new format, without a reload or a switch of language.
+TEST_F(FinancialReports, AChangeOfTheMoneyFormatRedrawsTheOpenReports)
+{
+    test::MoneyFormatScope money(true, 2);
+    test::LanguageScope english(u"en"_s);
+    writeToday([](DbConnection& c, const QDateTime& today) {
+        c.execute(u"INSERT INTO expenses (category_account_id, payment_account_id, category_name, amount, expense_date) "
+                  "VALUES (1, 2, 'Rent', 1234.5, ?)"_s,
+            {today});
+    });
+    answer("product-profit", obj(R"({"data":{"rows":[{"label":"Rice 5kg","quantity":12,"revenue":1234.5,"profit":-20}],
+        "revenue":1234.5,"cost":1254.5,"profit":-20}})"));
+
+    QQuickItem* page = open(u"TabularReportScreen"_s, {{u"definition"_s, tabularReportFor(u"reports.product_profit"_s)->toVariant()}});
+    ASSERT_TRUE(page);
+    QQuickItem* table = nullptr;
+    ASSERT_TRUE(test::spinUntil([&] { return (table = test::findVisibleItem(page, u"tabularTable"_s)) != nullptr; }));
+    ASSERT_TRUE(test::spinUntil([&] { return !cellsOf(table, 1, 4).isEmpty(); }));
+    EXPECT_EQ(cellsOf(table, 1, 4).first(), (QStringList{u"Rice 5kg"_s, u"12"_s, u"৳1,234.50"_s, u"-৳20.00"_s}));
+    const struct {
+        const char* change;
+        void (*apply)();
+        QStringList row;
+        QString total;
+    } steps[] = {
+        {"whole taka", [] { Fmt::setMoneyDecimals(0); }, {u"Rice 5kg"_s, u"12"_s, u"৳1,235"_s, u"-৳20"_s}, u"৳1,255"_s},
+        {"no sign", [] { Fmt::setShowCurrencySymbol(false); }, {u"Rice 5kg"_s, u"12"_s, u"1,235"_s, u"-20"_s}, u"1,255"_s},
+        {"two decimals again", [] { Fmt::setMoneyDecimals(2); }, {u"Rice 5kg"_s, u"12"_s, u"1,234.50"_s, u"-20.00"_s},
+            u"1,254.50"_s},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.change);
+        step.apply();
+        test::spinFor(100);
+        EXPECT_EQ(cellsOf(table, 1, 4).first(), step.row);
+        const QStringList drawn = drawnTexts(page);
+        EXPECT_TRUE(drawn.contains(step.total)) << drawn.join(u" | "_s).toStdString();
+    }
+
+    Fmt::setShowCurrencySymbol(true);
+    page = open(u"ExpenseReportScreen"_s);
+    ASSERT_TRUE(page);
+    QQuickItem* total = nullptr;
+    ASSERT_TRUE(test::spinUntil([&] {
+        total = test::findVisibleItem(page, u"expenseTotal"_s);
+        return total && total->property("text").toString() == u"৳1,235"_s;
+    })) << (total ? total->property("text").toString().toStdString() : "no total");
+    Fmt::setShowCurrencySymbol(false);
+    test::spinFor(100);
+    EXPECT_EQ(total->property("text").toString(), u"1,235"_s);
+}
+
+// A product's quantity is rounded half up as every shown figure is: 1.45 (held as
+// 1.44999...) shows as 1.5, not 1.4; a whole one as a whole number.
+TEST_F(FinancialReports, TopProductsRoundTheirQuantityHalfUp)
+{
+    test::LanguageScope english(u"en"_s);
+    writeToday([](DbConnection& c, const QDateTime& today) {
+        c.execute(u"INSERT INTO invoices (invoice_number, sub_total, grand_total, status, created_at) "
+                  "VALUES ('I-Q', 1500, 1500, 'paid', ?)"_s,
+            {today});
+        const qint64 sale = c.lastInsertRowId();
+        for (const auto& [name, quantity, total] : {std::tuple{u"Rice"_s, 1.45, 900.0}, std::tuple{u"Oil"_s, 0.35, 500.0},
+                 std::tuple{u"Salt"_s, 3.0, 100.0}})
+            c.execute(u"INSERT INTO invoice_items (invoice_id, product_id, product_name, quantity, unit_price, total) "
+                      "VALUES (?, 0, ?, ?, 0, ?)"_s,
+                {sale, name, quantity, total});
+    });
+    QQuickItem* page = open(u"TopProductsScreen"_s);
+    ASSERT_TRUE(page);
+    QQuickItem* table = nullptr;
+    ASSERT_TRUE(test::spinUntil([&] {
+        table = test::findVisibleItem(page, u"topProductsTable"_s);
+        return table && drawnTexts(table).contains(u"Salt"_s);
+    }));
+    const QStringList drawn = drawnTexts(table);
+    for (const QString& qty : {u"1.5"_s, u"0.4"_s, u"3"_s})
+        EXPECT_TRUE(drawn.contains(qty)) << qty.toStdString() << " not in " << drawn.join(u" | "_s).toStdString();
+    for (const QString& qty : {u"1.4"_s, u"0.3"_s})
+        EXPECT_FALSE(drawn.contains(qty)) << qty.toStdString() << " in " << drawn.join(u" | "_s).toStdString();
 }
 
 // The local reports' figures in the page's digits, drawn again on a switch: the top
@@ -1307,7 +1400,11 @@ TEST(FinancialReportFigures, TableReportQueryKeyAndCells)
         const char* json;
         const char* type;
         QString text;
-    } cases[] = {{"7", "percent", u"7.0%"_s}, {"12.34", "percent", u"12.3%"_s}, {"\"x\"", "date", u"\u2014"_s},
+    } cases[] = {{"7", "percent", u"7.0%"_s}, {"12.34", "percent", u"12.3%"_s},
+        // An exact half rounds up, though 12.35 is held as 12.34999...; a share just below 0
+        // is no "-0.0%".
+        {"12.35", "percent", u"12.4%"_s}, {"0.15", "percent", u"0.2%"_s}, {"-0.04", "percent", u"0.0%"_s},
+        {"\"x\"", "date", u"\u2014"_s},
         {"null", "money", u"\u2014"_s}, {"\"2025-03-07\"", "date", Fmt::date(QDate(2025, 3, 7))},
         {"\"1500\"", "number", Fmt::count(1500)}, {"2.5", "qty", Fmt::qty(2.5)}, {"\"abc\"", "text", u"abc"_s}};
     for (const Case& c : cases) {

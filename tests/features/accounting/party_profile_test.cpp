@@ -17,10 +17,12 @@
 #include "core/utils/fmt.h"
 #include "features/sales/providers/cart_notifier.h"
 #include "support/language_scope.h"
+#include "support/money_format_scope.h"
 #include "support/pdf_readback.h"
 #include "core/export/a4_document_pdf.h"
 
 #include <QRegularExpression>
+#include <QSignalSpy>
 
 #include <QUrlQuery>
 #include <gtest/gtest.h>
@@ -425,6 +427,74 @@ TEST_F(PartyProfileScreenTest, AnotherFileShowsTheSameContactByItsServerIdNeverW
     EXPECT_EQ(unsent->figures().count, 0);
     EXPECT_EQ(unsent->documents()->rowCount(), 0);
     EXPECT_NE(unsent->contactId(), local);
+}
+
+// The due is warned of only when there is a due to see: sums of paisa leave binary dust
+// (0.1 + 0.2 − 0.3 is 5.6e-17), which shows as 0.00 and is no due; one paisa is. The page's
+// tile and the statement agree.
+TEST_F(PartyProfileScreenTest, ADueThatShowsAsNothingIsNotWarned)
+{
+    const struct {
+        const char* name;
+        double opening;
+        QList<double> invoices;
+        double paid;
+        bool owing;
+    } cases[] = {
+        {"dust above nothing", 0, {0.1, 0.2}, 0.3, false},
+        {"dust below nothing", 0.3, {}, 0.1 + 0.2, false},
+        {"one paisa", 0, {0.1, 0.2}, 0.29, true},
+        {"nothing", 0, {}, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const qint64 id = contact(u"customer"_s, c.opening);
+        for (const double total : c.invoices)
+            exec(u"INSERT INTO invoices (customer_id, invoice_number, sub_total, grand_total, paid_amount, status) "
+                 "VALUES (?, 'INV-D', ?, ?, 0, 'unpaid')"_s,
+                {id, total, total});
+        if (c.paid != 0)
+            exec(u"INSERT INTO customer_payments (payment_no, customer_id, date, amount, payment_method, status) "
+                 "VALUES ('RCV-D', ?, ?, ?, 'cash', 'confirmed')"_s,
+                {id, QDateTime::currentSecsSinceEpoch(), c.paid});
+        auto ctl = open(u"customer"_s, rowOf(id));
+        double expected = c.opening - c.paid;
+        for (const double total : c.invoices)
+            expected += total;
+        ASSERT_TRUE(test::spinUntil([&] {
+            return ctl->figures().count == int(c.invoices.size()) && std::abs(ctl->figures().due - expected) < 1e-9;
+        })) << ctl->figures().due;
+        test::spinFor(50);
+        EXPECT_EQ(ctl->dueOwing(), c.owing) << ctl->dueText().toStdString() << " from " << ctl->figures().due;
+        EXPECT_EQ(ctl->statementCard().value(u"dueOwing"_s).toBool(), c.owing);
+    }
+}
+
+// A change of the money format reaches an open profile at once: its figures and its
+// ledger's lines are told to draw again, and read in the new format.
+TEST_F(PartyProfileScreenTest, AChangeOfTheMoneyFormatRedrawsTheProfile)
+{
+    test::MoneyFormatScope money(true, 2);
+    test::LanguageScope english(u"en"_s);
+    const qint64 id = contact(u"customer"_s, 1234.5);
+    auto ctl = open(u"customer"_s, rowOf(id));
+    ASSERT_TRUE(test::spinUntil([&] { return ctl->ledger()->rowCount() == 1 && ctl->dueText() == u"৳1,234.50"_s; }))
+        << ctl->dueText().toStdString();
+    QSignalSpy figures(ctl.get(), &PartyProfileController::figuresChanged);
+    QSignalSpy lines(ctl->ledger(), &QAbstractItemModel::dataChanged);
+    Fmt::setMoneyDecimals(0);
+    EXPECT_GE(figures.count(), 1);
+    EXPECT_GE(lines.count(), 1);
+    EXPECT_EQ(ctl->dueText(), u"৳1,235"_s);
+    figures.clear();
+    Fmt::setShowCurrencySymbol(false);
+    EXPECT_GE(figures.count(), 1);
+    EXPECT_EQ(ctl->dueText(), u"1,235"_s);
+    // Set to what it already is: nothing is drawn again.
+    figures.clear();
+    Fmt::setShowCurrencySymbol(false);
+    Fmt::setMoneyDecimals(0);
+    EXPECT_EQ(figures.count(), 0);
 }
 
 // The statement on A4 in either language: the party, its phone, the period of its lines,

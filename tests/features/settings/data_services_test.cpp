@@ -531,6 +531,43 @@ TEST_F(DataServicesTest, AnExportThatOutlivesItsSessionIsNotOffered)
     SnackBus::instance().detach();
 }
 
+// An export that fails once its session has ended (a sign-out, another sign-in or a
+// switch of company while the server was still at it) is told to nobody: the next user
+// at the machine sees no "export failed" of somebody else's export.
+TEST_F(DataServicesTest, AnExportThatFailsAfterItsSessionEndedIsNotTold)
+{
+    SnackBus::instance().attach();
+    ScriptedResponse refused = ScriptedResponse::json(500, QJsonObject{{u"message"_s, u"export broke"_s}});
+    refused.delayMs = 400;
+    // Idle past the download's time-out of 500 ms after its first piece.
+    ScriptedResponse stalled;
+    stalled.chunks = {"{\"a\":", "1}"};
+    stalled.chunkDelayMs = 1500;
+    const struct {
+        const char* name;
+        ScriptedResponse answer;
+    } cases[] = {{"an error status", refused}, {"a download that stalls", stalled}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.on("GET", "/api/settings/export", c.answer);
+        platform->dialogs->answers = {platform->directories().documents() + u"/failed.json"_s};
+        const int asked = int(platform->dialogs->asked.size());
+        ExportDataController page;
+        QTimer::singleShot(150, [] { ScopeTicket::endSession(); });
+        EXPECT_TRUE(wait(page.downloadAsync(500)).isEmpty());
+        EXPECT_EQ(platform->dialogs->asked.size(), asked);
+        EXPECT_FALSE(page.busy());
+        EXPECT_FALSE(SnackBus::instance().showing()) << qPrintable(SnackBus::instance().lastText());
+    }
+    // The same failure inside its session is told as before.
+    server.on("GET", "/api/settings/export", ScriptedResponse::json(500, QJsonObject{{u"message"_s, u"export broke"_s}}));
+    ExportDataController page;
+    EXPECT_TRUE(wait(page.downloadAsync(2000)).isEmpty());
+    EXPECT_TRUE(SnackBus::instance().showing());
+    EXPECT_EQ(SnackBus::instance().lastKind(), u"error"_s);
+    SnackBus::instance().detach();
+}
+
 // The real figures (60 s of a steady trickle succeeds, 21 s idle fails against 20 s)
 // scaled by 1/20 so the suite stays quick: the rule is the same.
 TEST_F(DataServicesTest, ExportTimeOutIsRearmedByEveryPiece)

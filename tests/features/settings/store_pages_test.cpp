@@ -9,6 +9,8 @@
 #include "features/settings/data/ecommerce_design_repository.h"
 #include "features/settings/providers/store_design_controller.h"
 #include "features/settings/providers/store_pages_controllers.h"
+#include "support/language_scope.h"
+#include "core/l10n/localization.h"
 
 #include <QJsonDocument>
 #include <QLoggingCategory>
@@ -237,6 +239,41 @@ TEST_F(StorePages, StoreRecordReadingSlugsAndCharges)
     EXPECT_EQ(DataServices::badChargeRow(typed), 0);
     typed.areas = {{u"A"_s, u"10"_s}, {u"B"_s, u"-20"_s}};
     EXPECT_EQ(DataServices::badChargeRow(typed), 1);
+}
+
+// The name's and the address's errors of a check stand in the language the page is in
+// now: after a switch they read in the new language at once, not only after the next
+// check.
+TEST_F(StorePages, StoreErrorsFollowASwitchOfLanguage)
+{
+    test::LanguageScope english(u"en"_s);
+    StoreSetupController page;
+    wait(page.load());
+    ASSERT_TRUE(page.loaded());
+    page.setValue(u"name"_s, u" "_s);
+    page.setValue(u"slug"_s, u"আমার দোকান"_s);
+    EXPECT_FALSE(page.validate());
+    auto& l10n = Localization::instance();
+    const QString englishSlug = l10n.t(u"auto.slug_pattern_hint"_s);
+    EXPECT_EQ(page.slugError(), englishSlug);
+    ASSERT_FALSE(page.nameError().isEmpty());
+    const QString englishName = page.nameError();
+    QSignalSpy redrawn(&page, &StoreSetupController::stateChanged);
+    {
+        test::LanguageScope bengali(u"bn"_s);
+        EXPECT_GE(redrawn.count(), 1);
+        EXPECT_EQ(page.slugError(), l10n.t(u"auto.slug_pattern_hint"_s));
+        EXPECT_NE(page.slugError(), englishSlug);
+        EXPECT_NE(page.nameError(), englishName);
+        EXPECT_FALSE(page.nameError().isEmpty());
+    }
+    EXPECT_EQ(page.nameError(), englishName);
+    // A check that passes leaves no error in either language.
+    page.setValue(u"name"_s, u"Rahim Store"_s);
+    page.setValue(u"slug"_s, u"rahim-store"_s);
+    EXPECT_TRUE(page.validate());
+    EXPECT_TRUE(page.nameError().isEmpty());
+    EXPECT_TRUE(page.slugError().isEmpty());
 }
 
 TEST_F(StorePages, StoreSaveValidatesSendsTrimmedAndTakesTheEditorsLogoAfterItCloses)

@@ -523,7 +523,7 @@ QString tabularCell(const QJsonValue& v, const QString& type)
     if (type == u"qty"_s)
         return Fmt::qty(num(v));
     if (type == u"percent"_s)
-        return QString::number(num(v), 'f', 1) + u'%';
+        return Fmt::fixed(num(v), 1) + u'%';
     if (type == u"date"_s) {
         const QDateTime t = Fmt::parse(v.toVariant());
         return t.isValid() ? Fmt::date(t) : u"\u2014"_s;

@@ -12,6 +12,7 @@
 #include "core/ui/remote_value.h"
 #include "core/utils/click_to_chat.h"
 #include "core/utils/fmt.h"
+#include "core/utils/rounding.h"
 #include "core/utils/fx.h"
 #include "features/accounting/data/accounting_repository.h"
 #include "features/accounting/providers/finance_online_providers.h"
@@ -372,6 +373,11 @@ QString PartyProfileController::dueText() const
     return Fmt::money(m_figures.due);
 }
 
+bool PartyProfileController::dueOwing() const
+{
+    return Rounding::halfUp(m_figures.due) > 0;
+}
+
 QString PartyProfileController::ledgerState() const
 {
     if (m_ledgerLoading)
@@ -390,7 +396,7 @@ QVariantMap PartyProfileController::statementCard() const
             {u"credit"_s, e.credit > 0 ? Fmt::money(e.credit) : QString()}, {u"balance"_s, Fmt::money(e.balance)}});
     return {{u"name"_s, m_contact.name}, {u"phone"_s, m_contact.phone.value_or(QString())},
         {u"title"_s, profileTr(m_supplier ? u"auto.supplier_statement"_s : u"auto.statement_khatian"_s)},
-        {u"rows"_s, rows}, {u"dueText"_s, Fmt::money(m_figures.due)}, {u"dueOwing"_s, m_figures.due > 0}};
+        {u"rows"_s, rows}, {u"dueText"_s, Fmt::money(m_figures.due)}, {u"dueOwing"_s, dueOwing()}};
 }
 
 A4Document PartyProfileController::statementDocument() const

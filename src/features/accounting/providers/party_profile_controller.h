@@ -145,7 +145,9 @@ public:
     QString totalText() const;
     QString collectedText() const;
     QString dueText() const;
-    bool dueOwing() const { return m_figures.due > 0; }
+    // A due as shown, to the paisa: the binary dust of the sums (5.6e-17 shown as 0.00)
+    // owes nothing.
+    bool dueOwing() const;
     // In the page's digits.
     QString countText() const;
     // "loading", "list" or "empty" for the ledger tab.

@@ -1,5 +1,6 @@
 #include "features/settings/providers/store_pages_controllers.h"
 
+#include "core/l10n/localization.h"
 #include "core/network/api_client.h"
 #include "features/settings/data/data_services_api.h"
 
@@ -133,6 +134,7 @@ QCoro::Task<bool> PaymentGatewayController::saveAsync()
 StoreSetupController::StoreSetupController(QObject* parent)
     : StorePageController(parent), m_form(std::make_unique<DataServices::StoreSetupForm>())
 {
+    connect(&Localization::instance(), &Localization::languageChanged, this, &StoreSetupController::stateChanged);
 }
 
 StoreSetupController::~StoreSetupController() = default;
@@ -272,12 +274,24 @@ QCoro::Task<void> StoreSetupController::refreshIdentity()
 
 bool StoreSetupController::validate()
 {
+    m_nameMissing = m_form->name.trimmed().isEmpty();
+    m_slugInvalid = !DataServices::slugValid(m_form->slug);
+    emit stateChanged();
+    return !m_nameMissing && !m_slugInvalid;
+}
+
+QString StoreSetupController::nameError() const
+{
+    if (!m_nameMissing)
+        return {};
     QString label = t(u"auto.store_name_star"_s);
     label.remove(u'*');
-    m_nameError = m_form->name.trimmed().isEmpty() ? t(u"auto.field_required"_s, {{u"label"_s, label.trimmed()}}) : QString();
-    m_slugError = DataServices::slugValid(m_form->slug) ? QString() : t(u"auto.slug_pattern_hint"_s);
-    emit stateChanged();
-    return m_nameError.isEmpty() && m_slugError.isEmpty();
+    return t(u"auto.field_required"_s, {{u"label"_s, label.trimmed()}});
+}
+
+QString StoreSetupController::slugError() const
+{
+    return m_slugInvalid ? t(u"auto.slug_pattern_hint"_s) : QString();
 }
 
 QCoro::Task<bool> StoreSetupController::saveAsync()

@@ -64,8 +64,9 @@ public:
     ~StoreSetupController() override;
     QVariantMap form() const;
     QVariantList areas() const;
-    QString nameError() const { return m_nameError; }
-    QString slugError() const { return m_slugError; }
+    // In the interface language of the moment, also after a switch since the check.
+    QString nameError() const;
+    QString slugError() const;
     QStringList palette() const;
     bool canSave() const { return m_loaded && !m_refreshing && !busy() && canManage(); }
 
@@ -91,7 +92,8 @@ private:
     QList<int> m_areaKeys;
     int m_nextAreaKey = 1;
     bool m_refreshing = false; // the re-read after the design editor closed runs: no save yet
-    QString m_nameError, m_slugError;
+    // What the last check found; the texts are worded when read.
+    bool m_nameMissing = false, m_slugInvalid = false;
 };
 
 } // namespace brovan
