@@ -5,6 +5,8 @@
 #include "applier_test_env.h"
 #include "core/sync/apply/parked_change_store.h"
 
+#include <QTimeZone>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace brovan::test {
@@ -127,7 +129,10 @@ TEST_F(ApplierTest, APageRemembersOnlyWhatStillStands)
     if (!registry.count(u"attendance"_s))
         GTEST_SKIP() << "no staff tables in this schema";
     const qint64 before = idOf(u"employees"_s, u"e1"_s);
-    const qint64 third = QDate(2026, 3, 3).startOfDay().toSecsSinceEpoch();
+    // The server's days and wall times are the shop's (Dhaka), whatever zone the machine is
+    // in, and a mark made here is kept at the start of the shop's day, as the program keeps it.
+    const QTimeZone dhaka("Asia/Dhaka");
+    const qint64 third = QDateTime(QDate(2026, 3, 3), QTime(0, 0), dhaka).toSecsSinceEpoch();
     // A mark of the 3rd made here and not sent yet.
     const qint64 mark = exec(u"INSERT INTO attendances (employee_id, date, status) VALUES (?, ?, 'absent')"_s, {before, third});
     const auto day = [](const char* id, const char* date) {
@@ -152,22 +157,22 @@ TEST_F(ApplierTest, APageRemembersOnlyWhatStillStands)
     EXPECT_EQ(scalar(u"SELECT employee_id FROM attendances WHERE remote_id = 'A3'"_s).toLongLong(), after);
     EXPECT_EQ(count(u"SELECT count(*) FROM attendances WHERE remote_id = 'A2'"_s), 0);
     EXPECT_EQ(scalar(u"SELECT date FROM attendances WHERE remote_id = 'A3'"_s).toLongLong(),
-        QDate(2026, 3, 2).startOfDay().toSecsSinceEpoch());
+        QDateTime(QDate(2026, 3, 2), QTime(0, 0), dhaka).toSecsSinceEpoch());
     // The mark belonged to the employee deleted meanwhile, so the new one's day is a row
     // of its own; the mark stays as it was.
     EXPECT_EQ(scalar(u"SELECT employee_id FROM attendances WHERE remote_id = 'A4'"_s).toLongLong(), after);
     EXPECT_TRUE(scalar(u"SELECT remote_id FROM attendances WHERE id = ?"_s, {mark}).isNull());
 
     // The new employee's mark of the 4th made here is adopted by the server's row of that
-    // day; a later row of that day (a time of day, in local time) is a row of its own.
+    // day; a later row of that day (a time of day, the shop's wall time) is a row of its own.
     const qint64 own = exec(u"INSERT INTO attendances (employee_id, date, status) VALUES (?, ?, 'absent')"_s,
-        {after, QDate(2026, 3, 4).startOfDay().toSecsSinceEpoch()});
+        {after, QDateTime(QDate(2026, 3, 4), QTime(0, 0), dhaka).toSecsSinceEpoch()});
     const std::vector<QJsonObject> next{day("A5", "2026-03-04"), day("A6", "2026-03-04T15:30:00")};
     EXPECT_TRUE(wait(db->transaction([&](DbConnection& c) { return applyChanges(c, registry, next); })).empty());
     EXPECT_EQ(idOf(u"attendances"_s, u"A5"_s), own);
     EXPECT_EQ(count(u"SELECT count(*) FROM attendances WHERE employee_id = ? AND remote_id IS NULL"_s, {after}), 0);
     EXPECT_EQ(scalar(u"SELECT date FROM attendances WHERE remote_id = 'A6'"_s).toLongLong(),
-        QDateTime(QDate(2026, 3, 4), QTime(15, 30)).toSecsSinceEpoch());
+        QDateTime(QDate(2026, 3, 4), QTime(15, 30), dhaka).toSecsSinceEpoch());
 }
 
 // Two refreshes that bring the same new server row at the same moment: the look-up

@@ -606,7 +606,8 @@ TEST_F(FirstDateKeyTest, AnUnreadableFirstDateIsNowNotTheSecondKey)
 // the date it has; a new one is dated now, and a date that does not parse is now too.
 TEST_F(FirstDateKeyTest, AQuotationThatNamesNoDateKeepsItsDate)
 {
-    const qint64 day = QDateTime::fromString(u"2025-03-05T10:00:00"_s, Qt::ISODate).toSecsSinceEpoch();
+    // A date without an offset is the shop's wall time (Dhaka), whatever zone the machine is in.
+    const qint64 day = QDateTime(QDate(2025, 3, 5), QTime(10, 0), QTimeZone("Asia/Dhaka")).toSecsSinceEpoch();
     const auto dateOf = [&] { return scalar(u"SELECT date FROM quotations WHERE remote_id = 'Q1'"_s).toLongLong(); };
     const auto isNow = [](qint64 at) { return std::llabs(at - QDateTime::currentSecsSinceEpoch()) < 120; };
     apply(u"sales_quotations"_s, obj(R"({"id":"Q1","quotation_number":"Q-1","total_amount":50})"));

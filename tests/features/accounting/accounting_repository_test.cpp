@@ -1,3 +1,4 @@
+#include "core/utils/business_day.h"
 #include "core/sync/sync_test_env.h"
 #include "core/database/db_seeds.h"
 #include "core/database/kept_balances.h"
@@ -39,9 +40,10 @@ protected:
                 {id, l.code, l.debit, l.credit, l.narration});
         return id;
     }
+    // A moment at the shop's wall time, whatever zone the machine is in.
     static QDateTime at(int month, int day, int h = 12, int m = 0)
     {
-        return QDateTime(QDate(2025, month, day), QTime(h, m));
+        return QDateTime(QDate(2025, month, day), QTime(h, m), QTimeZone("Asia/Dhaka"));
     }
     // Changes of the server's change log, and a page of them applied as a pull applies it.
     static QJsonObject change(const char16_t* table, const QString& id, QJsonObject row, const char16_t* op = u"U")
@@ -364,7 +366,7 @@ TEST(LocalProfitLossRules, LinesAreNamedInThePagesLanguage)
     }
 }
 
-// The cash book over 1 to 31 March takes whole local days: 28 February 23:59 opens it,
+// The cash book over 1 to 31 March takes whole days of the shop: 28 February 23:59 opens it,
 // 1 March 00:00 and 31 March 23:59 are rows, 1 April 00:00 is out; unposted lines count
 // nowhere; an empty narration gives the entry's description.
 TEST_F(LocalLedger, CashBookDayBoundsOpeningAndNarration)
@@ -463,7 +465,7 @@ TEST_F(LocalLedger, CustomerPaymentIsQueuedWithItsPayload)
     CustomerPaymentsCompanion bank = CustomerPaymentsCompanion::insert(u"AI-1"_s, onServer, 250);
     bank.paymentMethod = u"bank"_s;
     bank.reference = u"TX-9"_s;
-    bank.date = QDateTime(QDate(2025, 3, 5), QTime(14, 30));
+    bank.date = at(3, 5, 14, 30);
     const qint64 id = wait(repo().createCustomerPayment(bank));
     const qint64 cash = wait(repo().createCustomerPayment(CustomerPaymentsCompanion::insert(u"AI-2"_s, local, 40)));
     CustomerPaymentsCompanion bkash = CustomerPaymentsCompanion::insert(u"AI-3"_s, local, 1);

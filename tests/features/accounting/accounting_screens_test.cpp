@@ -2,6 +2,7 @@
 // account tree and the new account, the entry form's rules, a post retried after a
 // failure (one entry), a void behind its permission, and a payment whose answer was lost
 // (one payment).
+#include "core/utils/business_day.h"
 #include "core/database/db_epoch.h"
 #include "core/l10n/localization.h"
 #include "core/network/api_client.h"
@@ -430,7 +431,7 @@ TEST_F(AccountingScreens, APostThatFailedIsRetriedOnTheSameDraft)
     ASSERT_EQ(entriesWithStatus(u"posted"_s).size(), 1u);
     const QJsonObject sent = requestsTo("/accounting/journal-entries", "POST").front().json().object();
     EXPECT_EQ(sent.value(u"description"_s), u"Cash sale"_s);
-    EXPECT_EQ(sent.value(u"entryDate"_s), QDate::currentDate().toString(Qt::ISODate));
+    EXPECT_EQ(sent.value(u"entryDate"_s), BusinessDay::today().toString(Qt::ISODate)); // the shop's today
     EXPECT_FALSE(sent.value(u"clientRequestId"_s).toString().isEmpty());
     EXPECT_EQ(sent.value(u"lines"_s).toArray().size(), 2);
     EXPECT_EQ(noticeTexts(notice).back(), tr(u"auto.journal_entry_has_been_saved"_s));
@@ -659,7 +660,7 @@ TEST_F(PaymentScreens, APaymentWhoseAnswerWasLostIsRecordedOnce)
     EXPECT_EQ(body.value(u"referenceNumber"_s), u"TRX-1"_s);
     EXPECT_FALSE(body.contains(u"notes"_s));
     EXPECT_EQ(body.value(u"autoConfirm"_s), true);
-    EXPECT_EQ(body.value(u"paymentDate"_s), QDate::currentDate().toString(Qt::ISODate));
+    EXPECT_EQ(body.value(u"paymentDate"_s), BusinessDay::today().toString(Qt::ISODate)); // the shop's today
     EXPECT_FALSE(body.value(u"clientRequestId"_s).toString().isEmpty());
 
     EXPECT_EQ(noticeTexts(notice).back(), tr(u"auto.payment_has_been_received"_s));

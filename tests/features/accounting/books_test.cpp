@@ -32,7 +32,7 @@ double amountOf(const QVariantList& rows, const QString& name)
 
 class Books : public test::LedgerTest {
 protected:
-    QDate today = QDate::currentDate();
+    QDate today = BusinessDay::today(); // the shop's day, as the books count it
     QDate thisMonth = QDate(today.year(), today.month(), 1);
     QDate lastMonth = thisMonth.addMonths(-1);
     QDate emptyMonth = thisMonth.addMonths(-2);
@@ -118,7 +118,11 @@ protected:
     }
 
     // A time of the company's day, sent as the server sends it (UTC, with its zone).
-    static QString day(QDate d, int hour) { return QDateTime(d, QTime(hour, 0)).toUTC().toString(Qt::ISODateWithMs); }
+    // A document's moment at the shop's hour of its day, whatever zone the machine is in.
+    static QString day(QDate d, int hour)
+    {
+        return QDateTime(d, QTime(hour, 0), QTimeZone("Asia/Dhaka")).toUTC().toString(Qt::ISODateWithMs);
+    }
     QString midnightSale() const
     {
         return QDateTime(thisMonth, QTime(0, 30), QTimeZone("Asia/Dhaka")).toUTC().toString(Qt::ISODateWithMs);
@@ -250,7 +254,7 @@ TEST_F(Books, CashBookAndPartyLedgerRunTheirBalances)
     EXPECT_EQ(book.lines.size(), 5u);
     // The sale at 00:30 is a line of the 1st, the month's first day.
     EXPECT_TRUE(std::any_of(book.lines.begin(), book.lines.end(), [&](const CashBookRow& r) {
-        return r.voucherNo == u"POS-M1"_s && r.date.toLocalTime().date() == thisMonth;
+        return r.voucherNo == u"POS-M1"_s && BusinessDay::dayOf(r.date) == thisMonth;
     }));
     const QJsonObject empty = fetch(RF::cashBookRequest(u"1110"_s, emptyMonth, emptyMonth.addMonths(1).addDays(-1)));
     EXPECT_DOUBLE_EQ(empty.value(u"opening"_s).toDouble(), 0);

@@ -102,20 +102,22 @@ protected:
 
 TEST_F(CollectionScheduleScreenTest, TodayFollowsTheLocalWeekdayOverAWeek)
 {
-    // 2025-03-01 is a Saturday; noon in Dhaka.
+    // 2025-03-01 is a Saturday; noon in Dhaka. The moments are the shop's wall times,
+    // whatever zone the machine is in.
+    const QTimeZone dhaka("Asia/Dhaka");
     const QStringList week{u"saturday"_s, u"sunday"_s, u"monday"_s, u"tuesday"_s, u"wednesday"_s, u"thursday"_s,
         u"friday"_s};
     for (int i = 0; i < 7; ++i) {
-        platform->clock->set(QDateTime(QDate(2025, 3, 1).addDays(i), QTime(12, 0)));
+        platform->clock->set(QDateTime(QDate(2025, 3, 1).addDays(i), QTime(12, 0), dhaka));
         EXPECT_EQ(CollectionScheduleController::todayCode(), week[i]) << i;
     }
-    // A clock that answers in UTC: 02:30 on Saturday local time is Friday in UTC east of
-    // Greenwich (Dhaka), and the day is the local one.
-    platform->clock->set(QDateTime(QDate(2025, 3, 8), QTime(2, 30)).toUTC());
+    // A clock that answers in UTC: 02:30 on Saturday in Dhaka is Friday in UTC, and the
+    // day is the shop's.
+    platform->clock->set(QDateTime(QDate(2025, 3, 8), QTime(2, 30), dhaka).toUTC());
     EXPECT_EQ(CollectionScheduleController::todayCode(), u"saturday"_s);
 
     // On a Friday the Friday chip is today's and chosen when the screen opens.
-    platform->clock->set(QDateTime(QDate(2025, 3, 7), QTime(9, 0)));
+    platform->clock->set(QDateTime(QDate(2025, 3, 7), QTime(9, 0), dhaka));
     CollectionScheduleController ctl;
     EXPECT_EQ(ctl.day(), u"friday"_s);
     const QVariantList chips = ctl.chips();
@@ -127,14 +129,14 @@ TEST_F(CollectionScheduleScreenTest, TodayFollowsTheLocalWeekdayOverAWeek)
         EXPECT_EQ(chip.value(u"selected"_s).toBool(), i == 6);
     }
     // The chosen day stays across midnight; the today mark moves on.
-    platform->clock->set(QDateTime(QDate(2025, 3, 8), QTime(0, 5)));
+    platform->clock->set(QDateTime(QDate(2025, 3, 8), QTime(0, 5), dhaka));
     EXPECT_EQ(ctl.day(), u"friday"_s);
     EXPECT_TRUE(ctl.chips()[0].toMap().value(u"today"_s).toBool());
 }
 
 TEST_F(CollectionScheduleScreenTest, FollowsLocalChangesAndCalls)
 {
-    platform->clock->set(QDateTime(QDate(2025, 3, 3), QTime(10, 0))); // a Monday
+    platform->clock->set(QDateTime(QDate(2025, 3, 3), QTime(10, 0), QTimeZone("Asia/Dhaka"))); // a Monday in the shop
     const qint64 karim = customer(u"Karim"_s, u"monday"_s, 500, u"01711000000"_s);
     customer(u"Rahim"_s, u"monday"_s, 200);
     customer(u"Salam"_s, QVariant(), 900);

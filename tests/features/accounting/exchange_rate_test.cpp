@@ -118,7 +118,7 @@ TEST_F(ExchangeRates, PruneOfManyRowsAndAFailedRefresh)
 // and caches the answer; a refused create writes nothing.
 TEST_F(ExchangeRates, CreatePostsAndCachesTheAnswer)
 {
-    wait(api().create(u" usd"_s, QDateTime(QDate(2025, 3, 7), QTime(15, 0)), 119.75));
+    wait(api().create(u" usd"_s, QDateTime(QDate(2025, 3, 7), QTime(15, 0), QTimeZone("Asia/Dhaka")), 119.75)); // the shop's afternoon
     const auto posts = server.requestsTo("POST", "/api/accounting/exchange-rates");
     ASSERT_EQ(posts.size(), 1u);
     EXPECT_EQ(QString::fromStdString(posts[0].body), uR"({"currency":"USD","rateDate":"2025-03-07","rateToBdt":119.75})"_s);

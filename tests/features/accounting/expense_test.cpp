@@ -1,6 +1,7 @@
 // Expenses against the stand-in server on a real encrypted file: the offline record and
 // its push, deletes before and after the push, a failing outbox write, the accounts
 // named at push time, the report's day bounds, the summary and the pickers.
+#include "core/utils/business_day.h"
 #include "core/l10n/localization.h"
 #include "core/utils/fmt.h"
 #include "features/accounting/data/expense_repository.h"
@@ -35,8 +36,10 @@ protected:
 
 TEST_F(ExpenseTest, RecordedOfflineItIsPushedWithItsRequestIdAndGetsItsServerId)
 {
+    // Moments at the shop's wall times, whatever zone the machine is in.
+    const QTimeZone dhaka("Asia/Dhaka");
     // The form's default date keeps its time of day; only the calendar date is sent.
-    const qint64 id = record(1250.5, QDateTime(QDate(2025, 3, 5), QTime(21, 40)), u""_s, u"Landlord"_s);
+    const qint64 id = record(1250.5, QDateTime(QDate(2025, 3, 5), QTime(21, 40), dhaka), u""_s, u"Landlord"_s);
     const auto queued = unsent();
     ASSERT_EQ(queued.size(), 1u);
     EXPECT_EQ(queued[0].operation, u"CREATE"_s);
@@ -126,18 +129,20 @@ TEST_F(ExpenseTest, AnExpenseOnAnAccountWithoutServerIdWaitsThenGoesWithBothIds)
 
 TEST_F(ExpenseTest, TheReportCoversWholeDaysOfPostedRowsLargestCategoryFirst)
 {
+    // Moments at the shop's wall times, whatever zone the machine is in.
+    const QTimeZone dhaka("Asia/Dhaka");
     const QDate day(2025, 3, 5);
     const Account power = account(u"6200"_s, u"Electricity"_s, u"expense"_s, u"acc-power"_s);
-    record(300, QDateTime(day, QTime(0, 0)));
-    test::wait(repo().createExpense(power, QDateTime(day, QTime(23, 59, 59)), std::nullopt, cash, 500));
-    record(50, QDateTime(day.addDays(1), QTime(0, 0))); // the next day: out
-    record(40, QDateTime(day.addDays(-1), QTime(23, 59, 59))); // the day before: out
-    const qint64 drafted = record(999, QDateTime(day, QTime(12, 0)));
+    record(300, QDateTime(day, QTime(0, 0), dhaka));
+    test::wait(repo().createExpense(power, QDateTime(day, QTime(23, 59, 59), dhaka), std::nullopt, cash, 500));
+    record(50, QDateTime(day.addDays(1), QTime(0, 0), dhaka)); // the next day: out
+    record(40, QDateTime(day.addDays(-1), QTime(23, 59, 59), dhaka)); // the day before: out
+    const qint64 drafted = record(999, QDateTime(day, QTime(12, 0), dhaka));
     exec(u"UPDATE expenses SET status = 'draft' WHERE id = ?"_s, {drafted});
-    const qint64 unnamed = record(120, QDateTime(day, QTime(9, 0)));
+    const qint64 unnamed = record(120, QDateTime(day, QTime(9, 0), dhaka));
     exec(u"UPDATE expenses SET category_name = '' WHERE id = ?"_s, {unnamed});
 
-    const ExpenseReportResult r = test::wait(repo().getExpenseReport(QDateTime(day, QTime(18, 0)), QDateTime(day, QTime(6, 0))));
+    const ExpenseReportResult r = test::wait(repo().getExpenseReport(QDateTime(day, QTime(18, 0), dhaka), QDateTime(day, QTime(6, 0), dhaka)));
     EXPECT_DOUBLE_EQ(r.total, 920);
     EXPECT_EQ(r.count, 3);
     ASSERT_EQ(r.categories.size(), 3u);
@@ -171,7 +176,9 @@ TEST_F(ExpenseTest, ADayPickedEastOfTheCompanysZoneIsInThatDaysReport)
 
 TEST(ExpenseSummary, TodayAndMonthCountEveryStatusAndLaterDays)
 {
-    const QDateTime now(QDate(2025, 3, 15), QTime(10, 0));
+    // Moments at the shop's wall times, whatever zone the machine is in.
+    const QTimeZone dhaka("Asia/Dhaka");
+    const QDateTime now(QDate(2025, 3, 15), QTime(10, 0), dhaka);
     auto row = [](double amount, QDateTime at, QString status = u"posted"_s) {
         Expense e;
         e.amount = amount;
@@ -179,9 +186,9 @@ TEST(ExpenseSummary, TodayAndMonthCountEveryStatusAndLaterDays)
         e.status = status;
         return e;
     };
-    const std::vector<Expense> rows{row(100, QDateTime(QDate(2025, 3, 15), QTime(0, 0))),
-        row(40, QDateTime(QDate(2025, 3, 15), QTime(23, 0)), u"draft"_s), row(70, QDateTime(QDate(2025, 3, 16), QTime(8, 0))),
-        row(500, QDateTime(QDate(2025, 3, 1), QTime(0, 0))), row(900, QDateTime(QDate(2025, 2, 28), QTime(23, 59, 59)))};
+    const std::vector<Expense> rows{row(100, QDateTime(QDate(2025, 3, 15), QTime(0, 0), dhaka)),
+        row(40, QDateTime(QDate(2025, 3, 15), QTime(23, 0), dhaka), u"draft"_s), row(70, QDateTime(QDate(2025, 3, 16), QTime(8, 0), dhaka)),
+        row(500, QDateTime(QDate(2025, 3, 1), QTime(0, 0), dhaka)), row(900, QDateTime(QDate(2025, 2, 28), QTime(23, 59, 59), dhaka))};
     const ExpenseSummary s = ExpenseRepository::summarize(rows, now);
     EXPECT_EQ(s.count, 5);
     EXPECT_DOUBLE_EQ(s.today, 210);

@@ -270,7 +270,7 @@ TEST_F(FinancialReports, TheDayBookReadsInThePagesLanguageAndDigits)
     collectPage();
     EXPECT_TRUE(above.contains(u"৩টি এন্ট্রি"_s)) << above.join(u" | "_s).toStdString();
     EXPECT_TRUE(above.contains(u"প্রথম ৩টি সারি দেখানো হচ্ছে।"_s)) << above.join(u" | "_s).toStdString();
-    const QDate today = QDate::currentDate();
+    const QDate today = BusinessDay::today(); // the shop's
     const QDate first(today.year(), today.month(), 1);
     EXPECT_EQ(test::findVisibleItem(page, u"rangeFrom"_s)->property("text").toString(), Fmt::date(first));
     EXPECT_EQ(test::findVisibleItem(page, u"rangeTo"_s)->property("text").toString(), Fmt::date(today));
@@ -925,8 +925,9 @@ TEST_F(FinancialReports, LocalFiguresOnTheRealFile)
     account(u"4100"_s, u"Sales"_s, u"revenue"_s, u"a-4100"_s);
     account(u"6100"_s, u"Rent"_s, u"expense"_s, u"a-6100"_s);
     wait(database->run([](DbConnection& c) { c.execute(u"UPDATE accounts SET sub_type = 'cash' WHERE code = '1110'"_s); }));
-    const QDate today = QDate::currentDate();
-    const QDateTime thisMonth = QDate(today.year(), today.month(), 1).startOfDay().addSecs(3600);
+    // The shop's month, and 01:00 of its first day there, whatever zone the machine is in.
+    const QDate today = BusinessDay::today();
+    const QDateTime thisMonth(QDate(today.year(), today.month(), 1), QTime(1, 0), QTimeZone("Asia/Dhaka"));
     const QDateTime lastMonth = thisMonth.addMonths(-1);
     entry(thisMonth, u"posted"_s, {{u"1110"_s, 500, 0}, {u"4100"_s, 0, 500}});
     entry(lastMonth, u"posted"_s, {{u"1110"_s, 9000, 0}, {u"4100"_s, 0, 9000}});

@@ -502,16 +502,18 @@ TEST_F(PartyProfileScreenTest, AChangeOfTheMoneyFormatRedrawsTheProfile)
 // the page's digits (the document numbers and the phone keep theirs, as written).
 TEST_F(PartyProfileScreenTest, StatementPdfCarriesTheLinesAndTheBalanceInOneLanguage)
 {
-    // Opening 3,500; a sale of 1,700 brings it to 5,200; 1,200 received leaves 4,000.
+    // Opening 3,500; a sale of 1,700 brings it to 5,200; 1,200 received leaves 4,000. The
+    // moments are the shop's wall times, whatever zone the machine is in.
+    const QTimeZone dhaka("Asia/Dhaka");
     const qint64 id = exec(u"INSERT INTO customers (name, contact_type, opening_balance, phone, created_at) "
                            "VALUES ('মেসার্স হাসান এন্টারপ্রাইজ', 'customer', 3500, '01819445566', ?)"_s,
-        {QDateTime(QDate(2026, 12, 1), QTime(9, 0)).toSecsSinceEpoch()});
+        {QDateTime(QDate(2026, 12, 1), QTime(9, 0), dhaka).toSecsSinceEpoch()});
     exec(u"INSERT INTO invoices (customer_id, invoice_number, sub_total, grand_total, paid_amount, status, created_at) "
          "VALUES (?, 'INV-HS-7100', 1700, 1700, 0, 'unpaid', ?)"_s,
-        {id, QDateTime(QDate(2026, 12, 2), QTime(11, 0)).toSecsSinceEpoch()});
+        {id, QDateTime(QDate(2026, 12, 2), QTime(11, 0), dhaka).toSecsSinceEpoch()});
     exec(u"INSERT INTO customer_payments (payment_no, customer_id, date, amount, payment_method, status) "
          "VALUES ('RCV-HS-3300', ?, ?, 1200, 'cash', 'confirmed')"_s,
-        {id, QDateTime(QDate(2026, 12, 4), QTime(15, 0)).toSecsSinceEpoch()});
+        {id, QDateTime(QDate(2026, 12, 4), QTime(15, 0), dhaka).toSecsSinceEpoch()});
     auto ctl = open(u"customer"_s, rowOf(id));
     ASSERT_TRUE(test::spinUntil([&] { return ctl->localEntries().size() == 3 && std::abs(ctl->figures().due - 4000) < 1e-9; }));
     // Figures with the taka sign and two decimals, whatever an earlier test left set.

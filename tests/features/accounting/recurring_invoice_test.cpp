@@ -1,6 +1,7 @@
 // Recurring bills against the stand-in server on a real encrypted file: the template's
 // payload, a switch and a delete made before the first push, a customer that reaches
 // the server later, the edit round trip of the switch, and the list and form rules.
+#include "core/utils/business_day.h"
 #include "core/l10n/localization.h"
 #include "core/utils/fmt.h"
 #include "features/accounting/data/recurring_invoice_repository.h"
@@ -28,7 +29,7 @@ protected:
         t.name = u"Shop rent"_s;
         t.contactId = customerId;
         t.dayOfMonth = 5;
-        t.startDate = QDateTime(QDate(2025, 3, 5), QTime(22, 30));
+        t.startDate = QDateTime(QDate(2025, 3, 5), QTime(22, 30), QTimeZone("Asia/Dhaka")); // the shop's evening
         t.amount = 5000;
         t.notes = u""_s;
         return t;

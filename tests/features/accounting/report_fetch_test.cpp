@@ -1,3 +1,4 @@
+#include "core/utils/business_day.h"
 #include "core/database/company_store.h"
 #include "core/l10n/localization.h"
 #include "core/sync/sync_test_env.h"
@@ -160,15 +161,17 @@ TEST_F(ReportFetch, CopiesBelongToTheirScope)
 // the year; the local-figures notice without a stamp.
 TEST_F(ReportFetch, BannerStampAndTexts)
 {
-    EXPECT_EQ(ReportFreshness::stamp(QDateTime(QDate(2025, 12, 31), QTime(23, 59))), u" (31/12 23:59)"_s);
-    EXPECT_EQ(ReportFreshness::stamp(QDateTime(QDate(2025, 3, 7), QTime(9, 5))), u" (7/3 09:05)"_s);
+    // Moments at the shop's wall times, whatever zone the machine is in.
+    const QTimeZone dhaka("Asia/Dhaka");
+    EXPECT_EQ(ReportFreshness::stamp(QDateTime(QDate(2025, 12, 31), QTime(23, 59), dhaka)), u" (31/12 23:59)"_s);
+    EXPECT_EQ(ReportFreshness::stamp(QDateTime(QDate(2025, 3, 7), QTime(9, 5), dhaka)), u" (7/3 09:05)"_s);
     EXPECT_EQ(ReportFreshness::stamp(std::nullopt), QString());
 
     ReportFreshness banner;
     EXPECT_FALSE(banner.shown());
     EXPECT_TRUE(banner.text().isEmpty());
     banner.setSourceName(u"cached"_s);
-    banner.setCachedAt(QDateTime(QDate(2025, 3, 7), QTime(9, 5)));
+    banner.setCachedAt(QDateTime(QDate(2025, 3, 7), QTime(9, 5), dhaka));
     EXPECT_TRUE(banner.shown());
     EXPECT_TRUE(banner.text().contains(u" (7/3 09:05)"_s)) << qPrintable(banner.text());
     banner.setSourceName(u"none"_s);
@@ -176,7 +179,7 @@ TEST_F(ReportFetch, BannerStampAndTexts)
     EXPECT_NE(banner.text(), u"auto.offline_local_report_mismatch"_s);
 
     Localization::instance().setLanguage(u"bn"_s);
-    EXPECT_EQ(ReportFreshness::stamp(QDateTime(QDate(2025, 3, 7), QTime(9, 5))), u" (৭/৩ ০৯:০৫)"_s);
+    EXPECT_EQ(ReportFreshness::stamp(QDateTime(QDate(2025, 3, 7), QTime(9, 5), dhaka)), u" (৭/৩ ০৯:০৫)"_s);
     Localization::instance().setLanguage(u"en"_s);
 }
 

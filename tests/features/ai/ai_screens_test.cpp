@@ -42,7 +42,9 @@ protected:
 
 TEST_F(AiScreensTest, AgeOfAnEntryInWords)
 {
-    const QDateTime now(QDate(2026, 12, 14), QTime(12, 0));
+    // The log keeps the machine's wall time; the dates it shows are the shop's days, so
+    // the moments are the shop's noons, whatever zone the machine is in.
+    const QDateTime now = QDateTime(QDate(2026, 12, 14), QTime(12, 0), QTimeZone("Asia/Dhaka")).toLocalTime();
     const auto ts = [&](qint64 secondsBefore) { return AiSettingsRepository::timestampText(now.addSecs(-secondsBefore)); };
     const auto count = [](const char* key, int n) { return t(QString::fromLatin1(key), {{u"count"_s, QString::number(n)}}); };
     const struct {
@@ -58,7 +60,7 @@ TEST_F(AiScreensTest, AgeOfAnEntryInWords)
         {ts(7 * 86400), u"07-12-2026"_s}, // the program's one date form
         {ts(280 * 86400), u"09-03-2026"_s},
         {ts(-5 * 60), t(u"auto.just_now"_s)}, // the clock was moved back
-        {u"2026-12-14T10:59:00.000123"_s, count("auto.hours_ago", 1)}, // with microseconds
+        {ts(61 * 60) + u"123"_s, count("auto.hours_ago", 1)}, // with microseconds
         {u""_s, u""_s},
         {u"yesterday"_s, u""_s},
     };

@@ -50,7 +50,8 @@ protected:
     void SetUp() override
     {
         Localization::instance().loadBundled();
-        platform.clock->set(QDateTime(QDate(2026, 12, 14), QTime(12, 0)));
+        // The shop's noon of the 14th, whatever zone the machine is in.
+        platform.clock->set(QDateTime(QDate(2026, 12, 14), QTime(12, 0), QTimeZone("Asia/Dhaka")));
     }
     test::TestPlatform platform;
     test::LanguageScope language{u"en"_s};
@@ -83,7 +84,7 @@ TEST_F(QuickEntryTest, ParseResultReadsLenientlyAndSkipsWhatIsNoRecord)
     for (int i = 0; i < 4; ++i)
         EXPECT_DOUBLE_EQ(d.items.at(i).quantity, quantities[i]) << i;
     EXPECT_FALSE(d.items.at(3).unitPrice.has_value());
-    EXPECT_EQ(d.date, u"2026-12-14"_s); // today's local date when none is given
+    EXPECT_EQ(d.date, u"2026-12-14"_s); // the shop's today when none is given
     const EntryResolution& res = *r.resolution;
     EXPECT_EQ(res.matchedContactId.value_or(QString()), u"42"_s);
     EXPECT_EQ(res.contactCandidates.size(), 1);

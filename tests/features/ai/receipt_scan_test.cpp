@@ -99,7 +99,8 @@ TEST(ReceiptReaderRules, MediaTypesLineItemsAndDates)
     EXPECT_EQ(d.lineItems, QStringList{u"Paper — "_s + Fmt::moneyWhole(450.6)});
 
     EXPECT_EQ(ReceiptScanController::receiptDate(u"2026-12-10"_s).value_or(QDateTime()).date(), QDate(2026, 12, 10));
-    EXPECT_EQ(ReceiptScanController::receiptDate(u"2026-12-10T09:30:00"_s).value_or(QDateTime()).time(), QTime(9, 30));
+    EXPECT_EQ(ReceiptScanController::receiptDate(u"2026-12-10T09:30:00"_s).value_or(QDateTime()).toTimeZone(QTimeZone("Asia/Dhaka")).time(),
+        QTime(9, 30)); // the shop's wall time
     EXPECT_FALSE(ReceiptScanController::receiptDate(u"10 Dec"_s).has_value());
 }
 
@@ -213,6 +214,21 @@ TEST_F(ReceiptScanTest, APhotoReadRecordedPushedAndAttached)
     EXPECT_EQ(ctl.attachError(), AttachmentException(AttachmentErrorKind::FileType).message());
     EXPECT_EQ(ctl.uploadProgress(), -1);
     EXPECT_EQ(ctl.attachRow(), u"attach"_s) << "the button can be pressed again";
+}
+
+// The calendar reads the machine's date of what it is given: on a machine west of the
+// shop a receipt dated the 10th still opens it on the 10th.
+TEST_F(ReceiptScanTest, TheCalendarOpensOnTheReceiptsDayOnAMachineWestOfTheShop)
+{
+    const test::ScopedTimeZone machine("America/Los_Angeles");
+    platform->clock->set(QDateTime(QDate(2026, 12, 21), QTime(10, 0), QTimeZone("Asia/Dhaka")));
+    ReceiptScanController ctl;
+    ready(ctl);
+    platform->dialogs->answers << photo(u"receipt.png"_s);
+    test::wait(ctl.pickAsync());
+    ASSERT_TRUE(ctl.hasDraft()) << ctl.errorText().toStdString();
+    EXPECT_EQ(ctl.receiptDateText(), u"10-12-2026"_s);
+    EXPECT_EQ(ctl.pickerStart(), QDateTime(QDate(2026, 12, 10), QTime(0, 0)));
 }
 
 TEST_F(ReceiptScanTest, TheUploadCarriesReceiptAndALargePhotoFails)

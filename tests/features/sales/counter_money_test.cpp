@@ -3,6 +3,7 @@
 // net of what went back; a bill discount never pushes a line below nothing; half a paisa
 // rounds up on the server as in the cart, and a return is worked out line by line as
 // its sale was. Every figure is worked out by hand in the comments.
+#include "core/utils/business_day.h"
 #include "core/l10n/localization.h"
 #include "core/network/api_client.h"
 #include "core/utils/fmt.h"
@@ -51,7 +52,7 @@ protected:
         for (int i = 0; i < ctl.items().size(); ++i)
             ctl.setReturnQuantity(i, u"100"_s); // capped at what was sold
     }
-    ZReport zReport() { return wait(repo().fetchZReport(QDate::currentDate().toString(Qt::ISODate))); }
+    ZReport zReport() { return wait(repo().fetchZReport(BusinessDay::today().toString(Qt::ISODate))); } // the shop's today
     static double method(const ZReport& z, const QString& key)
     {
         for (const auto& [m, amount] : z.paymentBreakdown)

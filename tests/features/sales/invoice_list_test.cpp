@@ -4,6 +4,7 @@
 // an invoice with two server payments against the stand-in (void, void, confirm,
 // server delete, local delete putting the stock back), the void by payment id, and the
 // list's CSV through a spreadsheet program.
+#include "core/utils/business_day.h"
 #include "core/database/scope_ticket.h"
 #include "features/inventory/catalogue_test_env.h"
 #include "features/sales/providers/cart_notifier.h"
@@ -90,8 +91,10 @@ protected:
         InvoiceListModelTest::SetUp();
         putContact(1, u"Karim Stores"_s, u"01711000000"_s);
         putContact(2, u"Anwar"_s);
-        const QDateTime d1(QDate(2026, 3, 1), QTime(9, 0));
-        const QDateTime d2(QDate(2026, 3, 2), QTime(23, 30));
+        // The shop's wall times, whatever zone the machine is in.
+        const QTimeZone dhaka("Asia/Dhaka");
+        const QDateTime d1(QDate(2026, 3, 1), QTime(9, 0), dhaka);
+        const QDateTime d2(QDate(2026, 3, 2), QTime(23, 30), dhaka);
         put(bill(1, u"INV-003"_s, 1, 500, 500, u"Paid"_s, d1));
         put(bill(2, u"INV-001"_s, std::nullopt, 300, 100, u"partial"_s, d2));
         put(bill(3, u"INV-002"_s, 2, 100, 0, u"Pending"_s, d2.addSecs(-3600), u"USD"_s, 120.0));
@@ -299,7 +302,7 @@ TEST_F(InvoiceListFourTest, CellsStatusesAndTheMenuPerInvoice)
 }
 
 // What the list showed when it folded every row in memory: the rows of the search (the
-// lower-cased number or customer name holds it), the local day and the lower-cased
+// lower-cased number or customer name holds it), the shop's day and the lower-cased
 // status, stably sorted by the key over the newest-first order and reversed for
 // descending; the sums of the base amounts.
 struct FoldedList {
@@ -317,7 +320,7 @@ FoldedList foldedList(std::vector<Invoice> rows, const QHash<qint64, QString>& n
         const QString name = i.customerId ? names.value(*i.customerId) : QString();
         if (!q.isEmpty() && !i.invoiceNumber.toLower().contains(q) && !name.toLower().contains(q))
             continue;
-        if (day.isValid() && i.createdAt.toLocalTime().date() != day)
+        if (day.isValid() && i.createdAt.toTimeZone(QTimeZone("Asia/Dhaka")).date() != day)
             continue;
         if (status != u"all"_s && i.status.toLower() != status)
             continue;
@@ -364,7 +367,7 @@ TEST_F(InvoiceListModelTest, EveryFilterAndOrderShowsWhatTheFoldShowed)
     putContact(4, QString());
     putContact(5, u"anwar & sons"_s);
     const QStringList statuses{u"Paid"_s, u"paid"_s, u"partial"_s, u"Pending"_s, u"sent"_s, u"voided"_s, u"draft"_s};
-    const QDateTime start(QDate(2026, 3, 1), QTime(22, 0));
+    const QDateTime start(QDate(2026, 3, 1), QTime(22, 0), QTimeZone("Asia/Dhaka")); // the shop's 22:00
     std::vector<Invoice> rows;
     for (int n = 1; n <= 150; ++n) {
         const std::optional<qint64> customer = n % 7 == 0 ? std::nullopt : std::optional<qint64>(n % 7); // 6: not a contact

@@ -1,5 +1,6 @@
 // Local invoices on a real encrypted database file: header, lines, stock movements,
 // batch draws and the outbox row commit together or not at all.
+#include "core/utils/business_day.h"
 #include "core/sync/sync_test_env.h"
 #include "features/sales/data/invoice_repository.h"
 #include "features/inventory/data/batch_repository.h"
@@ -255,16 +256,18 @@ TEST_F(LocalInvoiceTest, DeleteGivesStockBackOnlyToTrackedProductsThatExist)
 
 TEST_F(LocalInvoiceTest, DayWindowEndsAtTheNextLocalMidnight)
 {
-    auto at = [this](QDate d, QTime t) {
+    // The shop's wall times and midnights, whatever zone the machine is in.
+    const QTimeZone dhaka("Asia/Dhaka");
+    auto at = [this, dhaka](QDate d, QTime t) {
         InvoicesCompanion h = InvoiceService::header(u"N-"_s + d.toString(Qt::ISODate) + t.toString(), std::nullopt, 1, 0, 1);
-        h.createdAt = QDateTime(d, t);
+        h.createdAt = QDateTime(d, t, dhaka);
         return wait(repo().createInvoiceWithItems(h, {}));
     };
     const qint64 first = at(QDate(2024, 12, 31), QTime(0, 0));
     const qint64 last = at(QDate(2024, 12, 31), QTime(23, 59, 59));
     const qint64 next = at(QDate(2025, 1, 1), QTime(0, 0));
     at(QDate(2024, 12, 30), QTime(23, 59, 59));
-    const auto [start, end] = InvoiceRepository::dayWindow(QDateTime(QDate(2024, 12, 31), QTime(15, 0)));
+    const auto [start, end] = InvoiceRepository::dayWindow(QDateTime(QDate(2024, 12, 31), QTime(15, 0), dhaka));
     auto* q = repo().watchInvoicesBetween(start, end, nullptr);
     ASSERT_TRUE(spinUntil([q] { return q->isReady(); }));
     std::vector<qint64> ids;

@@ -1,6 +1,7 @@
 // Quotations and sales orders on a real encrypted database file: header, lines and the
 // outbox row commit together or not at all, the payloads, and the road to the stand-in
 // for a customer and products that were made offline too.
+#include "core/utils/business_day.h"
 #include "features/contacts/data/contact_repository.h"
 #include "features/inventory/catalogue_test_env.h"
 #include "features/sales/data/quotation_repository.h"
@@ -87,7 +88,7 @@ TEST_F(LocalQuotationTest, ASalesOrderCarriesItsDatesAndWaitsWithoutAContact)
 {
     const qint64 tea = product(u"Tea"_s, u"srv-tea"_s);
     const qint64 offline = customer(u"New shop"_s, std::nullopt);
-    const QDateTime ordered(QDate(2025, 3, 5), QTime(14, 30));
+    const QDateTime ordered(QDate(2025, 3, 5), QTime(14, 30), QTimeZone("Asia/Dhaka")); // the shop's afternoon
     const qint64 withDate = wait(orders().createOrder(
         offline, ordered, QDateTime(QDate(2025, 3, 9), QTime(0, 0)), {{tea, u"Tea"_s, 1, 50, 50}}, 0, 50, 50, 0));
     const qint64 without = wait(orders().createOrder(std::nullopt, ordered, std::nullopt, {{tea, u"Tea"_s, 2, 50, 100}}, 0, 100, 100, 0));
@@ -209,7 +210,9 @@ TEST_F(LocalQuotationTest, OfflineDocumentsReachTheServerAfterTheirCustomerAndPr
                   .toInt(),
         2);
     EXPECT_EQ(value(u"SELECT quotation_no FROM quotations"_s).toString(), quoteNo);
-    EXPECT_EQ(value(u"SELECT date FROM quotations"_s).toLongLong(), day.toSecsSinceEpoch());
+    // The picked day is kept at the start of the shop's day, whatever zone the machine is in.
+    EXPECT_EQ(value(u"SELECT date FROM quotations"_s).toLongLong(),
+        QDateTime(QDate(2025, 3, 5), QTime(0, 0), QTimeZone("Asia/Dhaka")).toSecsSinceEpoch());
     EXPECT_TRUE(value(u"SELECT order_no FROM sales_orders"_s).toString().startsWith(u"SO-"_s));
     EXPECT_DOUBLE_EQ(value(u"SELECT grand_total FROM sales_orders"_s).toDouble(), 150);
     EXPECT_DOUBLE_EQ(value(u"SELECT sub_total FROM sales_orders"_s).toDouble(), 160);

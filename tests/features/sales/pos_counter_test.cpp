@@ -540,8 +540,8 @@ TEST_F(PosTest, TheZReportCountsTheMoneyKeptNotTheMoneyHandedOver)
     }
     standIn.seedRecord("/accounting/invoices", "pur-z",
         QJsonObject{{u"invoiceType"_s, u"purchase"_s}, {u"invoiceNumber"_s, u"PUR-Z"_s}, {u"totalAmount"_s, 900},
-            {u"paidAmount"_s, 900}, {u"status"_s, u"paid"_s}, {u"invoiceDate"_s, QDate::currentDate().toString(Qt::ISODate)}});
-    const ZReport z = wait(repo().fetchZReport(QDate::currentDate().toString(Qt::ISODate)));
+            {u"paidAmount"_s, 900}, {u"status"_s, u"paid"_s}, {u"invoiceDate"_s, BusinessDay::today().toString(Qt::ISODate)}});
+    const ZReport z = wait(repo().fetchZReport(BusinessDay::today().toString(Qt::ISODate))); // the shop's today
     EXPECT_EQ(z.invoiceCount, 3);
     EXPECT_DOUBLE_EQ(z.totalSales, 991.2);
     auto all = z.paymentBreakdown;
@@ -1002,7 +1002,7 @@ TEST(CounterReceipt, PrintsTheCompanysDayAndTime)
 // tender lists each of its methods.
 TEST(CounterReceipt, SpeaksThePagesLanguageAndNamesEachTender)
 {
-    const QVariantMap sale{{u"shop"_s, u"নতুন বাজার স্টোর"_s}, {u"at"_s, QDateTime(QDate(2026, 12, 17), QTime(10, 5))},
+    const QVariantMap sale{{u"shop"_s, u"নতুন বাজার স্টোর"_s}, {u"at"_s, QDateTime(QDate(2026, 12, 17), QTime(10, 5), QTimeZone("Asia/Dhaka"))},
         {u"lines"_s, QVariantList{QVariantMap{{u"name"_s, u"চা পাতা 200 g"_s}, {u"quantity"_s, 2}, {u"total"_s, 220}}}},
         {u"discount"_s, 20}, {u"vat"_s, 30}, {u"total"_s, 1230}, {u"tendered"_s, 1300}, {u"change"_s, 70},
         {u"payments"_s, QVariantList{QVariantMap{{u"method"_s, u"cash"_s}, {u"amount"_s, 500}},
@@ -1778,11 +1778,11 @@ TEST_F(PosTest, HeldCartsComeBackByLocalIdsPerScopeAndABadStoreIsReported)
     ctl.addProduct(tea);
     cart.updateUnitPrice(tea, 95);
     cart.setDiscount(50);
-    platform->clock->set(QDateTime(QDate(2026, 12, 16), QTime(9, 5)));
+    platform->clock->set(QDateTime(QDate(2026, 12, 16), QTime(9, 5), QTimeZone("Asia/Dhaka")));
     ctl.hold();
     EXPECT_EQ(cart.itemCount(), 0);
     ctl.addProduct(salt);
-    platform->clock->set(QDateTime(QDate(2026, 12, 16), QTime(9, 40)));
+    platform->clock->set(QDateTime(QDate(2026, 12, 16), QTime(9, 40), QTimeZone("Asia/Dhaka")));
     ctl.hold();
     EXPECT_EQ(ctl.heldCount(), 2);
     const QVariantList held = ctl.heldSales();
@@ -2533,8 +2533,9 @@ TEST_F(PosZReportTest, OfflineUnderAnotherZone)
 
 TEST_F(PosZReportTest, AnAnswerOlderThanTheLatestLoadIsDropped)
 {
-    const QString today = QDate::currentDate().toString(Qt::ISODate);
-    const QString yesterday = QDate::currentDate().addDays(-1).toString(Qt::ISODate);
+    // The shop's today and yesterday, whatever zone the machine is in.
+    const QString today = BusinessDay::today().toString(Qt::ISODate);
+    const QString yesterday = BusinessDay::today().addDays(-1).toString(Qt::ISODate);
     platform->clock->set(QDateTime::currentDateTime());
     standIn.seedRecord("/accounting/invoices", "i-1",
         QJsonObject{{u"invoiceNumber"_s, u"T"_s}, {u"totalAmount"_s, 10}, {u"invoiceDate"_s, today + u"T10:00:00"_s}});
@@ -2543,7 +2544,7 @@ TEST_F(PosZReportTest, AnAnswerOlderThanTheLatestLoadIsDropped)
             QJsonObject{{u"invoiceNumber"_s, u"Y"_s}, {u"totalAmount"_s, 20}, {u"invoiceDate"_s, yesterday + u"T10:00:00"_s}});
     standIn.inject({"GET", "/sales/pos/z-report", 0, {}, 400, false, 1});
     ZReportController ctl;
-    ctl.pickDay(QDateTime(QDate::currentDate().addDays(-1), QTime(0, 0)));
+    ctl.pickDay(BusinessDay::pickerValue(BusinessDay::today().addDays(-1)));
     ASSERT_TRUE(spinUntil([&] { return server.count("GET", "/api/sales/pos/z-report") == 2 && !ctl.loading(); }));
     spinFor(600);
     EXPECT_EQ(ctl.invoiceCount(), 2);
@@ -2606,14 +2607,16 @@ TEST(PosSalesReport, PeriodsStartAtLocalMidnightsAndDraftsCountNowhere)
         i.exchangeRate = rate;
         return i;
     };
+    // Moments at the shop's wall times, whatever zone the machine is in.
+    const QTimeZone dhaka("Asia/Dhaka");
     const QDate today(2026, 3, 15);
-    const std::vector<Invoice> all{inv(u"Paid"_s, QDateTime(today, QTime(0, 0)), 100, 100),
-        inv(u"partial"_s, QDateTime(today.addDays(-1), QTime(23, 59, 59)), 200, 50),
-        inv(u"pending"_s, QDateTime(QDate(2026, 3, 1), QTime(0, 0)), 10, 0, u"USD"_s, 110),
-        inv(u"returned"_s, QDateTime(QDate(2026, 2, 28), QTime(23, 59, 59)), 40, 0),
-        inv(u"draft"_s, QDateTime(today, QTime(9, 0)), 1000, 0), inv(u"VOIDED"_s, QDateTime(today, QTime(9, 0)), 1000, 0),
-        inv(u"paid"_s, QDateTime(today.addDays(3), QTime(9, 0)), 1, 1)};
-    const QDateTime now(today, QTime(10, 0));
+    const std::vector<Invoice> all{inv(u"Paid"_s, QDateTime(today, QTime(0, 0), dhaka), 100, 100),
+        inv(u"partial"_s, QDateTime(today.addDays(-1), QTime(23, 59, 59), dhaka), 200, 50),
+        inv(u"pending"_s, QDateTime(QDate(2026, 3, 1), QTime(0, 0), dhaka), 10, 0, u"USD"_s, 110),
+        inv(u"returned"_s, QDateTime(QDate(2026, 2, 28), QTime(23, 59, 59), dhaka), 40, 0),
+        inv(u"draft"_s, QDateTime(today, QTime(9, 0), dhaka), 1000, 0), inv(u"VOIDED"_s, QDateTime(today, QTime(9, 0), dhaka), 1000, 0),
+        inv(u"paid"_s, QDateTime(today.addDays(3), QTime(9, 0), dhaka), 1, 1)};
+    const QDateTime now(today, QTime(10, 0), dhaka);
     struct Case {
         const char* period;
         int rows;
@@ -2631,9 +2634,9 @@ TEST(PosSalesReport, PeriodsStartAtLocalMidnightsAndDraftsCountNowhere)
         EXPECT_EQ(f.document(QString::fromLatin1(c.period)).summary.size(), 4);
     }
     // On the first of the month yesterday is last month.
-    EXPECT_EQ(SalesReportFigures::of(all, u"month"_s, QDateTime(QDate(2026, 3, 1), QTime(8, 0))).rows.size(), 4u);
-    EXPECT_EQ(SalesReportFigures::of({inv(u"paid"_s, QDateTime(QDate(2026, 2, 28), QTime(23, 59, 59)), 1, 1)}, u"month"_s,
-                  QDateTime(QDate(2026, 3, 1), QTime(8, 0)))
+    EXPECT_EQ(SalesReportFigures::of(all, u"month"_s, QDateTime(QDate(2026, 3, 1), QTime(8, 0), dhaka)).rows.size(), 4u);
+    EXPECT_EQ(SalesReportFigures::of({inv(u"paid"_s, QDateTime(QDate(2026, 2, 28), QTime(23, 59, 59), dhaka), 1, 1)}, u"month"_s,
+                  QDateTime(QDate(2026, 3, 1), QTime(8, 0), dhaka))
                   .rows.size(),
         0u);
     EXPECT_EQ(SalesReportFigures::statusTone(u"Paid"_s), u"success"_s);
@@ -2665,14 +2668,15 @@ TEST(PosSalesReport, RowsAreDatedOnTheCompanysDay)
 TEST_F(PosTest, TheSalesReportMovesToTheNewDayAtMidnight)
 {
     const QDate day(2026, 12, 16);
-    platform->clock->set(QDateTime(day, QTime(23, 59, 59, 700)));
+    const QTimeZone dhaka("Asia/Dhaka"); // the shop's midnight, whatever zone the machine is in
+    platform->clock->set(QDateTime(day, QTime(23, 59, 59, 700), dhaka));
     sql(u"INSERT INTO invoices (invoice_number, sub_total, grand_total, paid_amount, status, created_at) "
         "VALUES ('S-1', 100, 100, 100, 'paid', ?)"_s,
-        {QDateTime(day, QTime(10, 0)).toSecsSinceEpoch()});
+        {QDateTime(day, QTime(10, 0), dhaka).toSecsSinceEpoch()});
     SalesReportController ctl;
     ASSERT_TRUE(spinUntil([&] { return !ctl.loading() && ctl.invoiceCount() == 1; }));
     EXPECT_LE(ctl.msecsToNextMidnight(), 400);
-    platform->clock->set(QDateTime(day.addDays(1), QTime(0, 0, 0, 100)));
+    platform->clock->set(QDateTime(day.addDays(1), QTime(0, 0, 0, 100), dhaka));
     // No invoice changes: only the midnight can empty "today".
     EXPECT_TRUE(spinUntil([&] { return ctl.invoiceCount() == 0; }));
     EXPECT_GT(ctl.msecsToNextMidnight(), 23 * 3600 * 1000);

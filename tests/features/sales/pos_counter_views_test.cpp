@@ -3,6 +3,7 @@
 // counter opened while a checkout of the shared cart runs offers neither Pay nor the
 // held sales, a return in doubt is named and sent with nothing typed, and a held-sales
 // store that cannot be read opens no list.
+#include "core/utils/business_day.h"
 #include "core/database/company_store.h"
 #include "features/sales/data/held_carts_store.h"
 #include "features/sales/process_database_env.h"
@@ -381,7 +382,7 @@ TEST_F(PosViewsTest, AHeldSalesTimeIsWrittenInThePagesDigits)
     auto* ctl = counter->findChild<FastBillingController*>();
     ASSERT_NE(ctl, nullptr);
     cartProvider().addProduct(product(1, u"Tea"_s, 500));
-    platform->clock->set(QDateTime(QDate(2026, 12, 16), QTime(11, 39)));
+    platform->clock->set(QDateTime(QDate(2026, 12, 16), QTime(11, 39), QTimeZone("Asia/Dhaka"))); // the shop's 11:39
     ctl->hold();
     ASSERT_EQ(ctl->heldCount(), 1);
     for (const auto& [lang, time] : {std::pair{u"bn"_s, u"১১:৩৯"_s}, std::pair{u"en"_s, u"11:39"_s}}) {

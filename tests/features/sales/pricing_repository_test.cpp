@@ -1,3 +1,4 @@
+#include "core/utils/business_day.h"
 #include "core/sync/sync_test_env.h"
 #include "features/sales/data/pricing_repository.h"
 
@@ -157,13 +158,13 @@ TEST_F(PricingRepositoryTest, OneTargetPerMonthAndOnlyRealMonths)
 
 TEST_F(PricingRepositoryTest, ActivePromotionsAndDefaultSlabs)
 {
-    const QDateTime now(QDate(2025, 3, 15), QTime(10, 0));
+    const QDateTime now(QDate(2025, 3, 15), QTime(10, 0), QTimeZone("Asia/Dhaka"));
     const qint64 open = wait(repo().createPromotion(u"Open"_s, u"flat"_s, 0, 0, 0, 5));
     const qint64 ended = wait(repo().createPromotion(u"Ended"_s, u"flat"_s, 0, 0, 0, 5));
     const qint64 off = wait(repo().createPromotion(u"Off"_s, u"flat"_s, 0, 0, 0, 5));
     const qint64 endsToday = wait(repo().createPromotion(u"Today"_s, u"flat"_s, 0, 0, 0, 5));
-    exec(u"UPDATE promotions SET end_date = ? WHERE id = ?"_s, {QDateTime(QDate(2025, 3, 14), QTime(23, 0)).toSecsSinceEpoch(), ended});
-    exec(u"UPDATE promotions SET end_date = ? WHERE id = ?"_s, {QDateTime(QDate(2025, 3, 15), QTime(0, 0)).toSecsSinceEpoch(), endsToday});
+    exec(u"UPDATE promotions SET end_date = ? WHERE id = ?"_s, {QDateTime(QDate(2025, 3, 14), QTime(23, 0), QTimeZone("Asia/Dhaka")).toSecsSinceEpoch(), ended});
+    exec(u"UPDATE promotions SET end_date = ? WHERE id = ?"_s, {QDateTime(QDate(2025, 3, 15), QTime(0, 0), QTimeZone("Asia/Dhaka")).toSecsSinceEpoch(), endsToday});
     exec(u"UPDATE promotions SET is_active = 0 WHERE id = ?"_s, {off});
     QStringList names;
     for (const Promotion& p : wait(repo().activePromotions(now)))

@@ -1,3 +1,4 @@
+#include "core/utils/business_day.h"
 #include "features/sales/data/pricing_rules.h"
 
 #include <algorithm>
@@ -8,7 +9,8 @@ using namespace Qt::Literals::StringLiterals;
 namespace brovan {
 namespace pricing_rules_test {
 
-const QDateTime kNoon(QDate(2025, 3, 15), QTime(12, 0));
+// The shop's noon; the rules count its days, whatever zone the machine is in.
+const QDateTime kNoon(QDate(2025, 3, 15), QTime(12, 0), QTimeZone("Asia/Dhaka"));
 
 Promotion promo(const QString& name, const QString& type, double value, std::optional<qint64> productId = std::nullopt)
 {
@@ -62,9 +64,9 @@ Promotion days(Promotion p, std::optional<QDate> start, std::optional<QDate> end
 {
     // Stored at a late hour: only the local calendar day counts.
     if (start)
-        p.startDate = QDateTime(*start, QTime(23, 59));
+        p.startDate = QDateTime(*start, QTime(23, 59), QTimeZone("Asia/Dhaka"));
     if (end)
-        p.endDate = QDateTime(*end, QTime(0, 1));
+        p.endDate = QDateTime(*end, QTime(0, 1), QTimeZone("Asia/Dhaka"));
     return p;
 }
 
@@ -243,13 +245,13 @@ TEST(TargetProgress, CountsLiveInvoicesOfTheMonthInBaseCurrency)
         return t;
     };
     const std::vector<Invoice> invoices{
-        invoice(u"Paid"_s, QDateTime(QDate(2025, 1, 31), QTime(23, 30)), 1000), // late on the 31st: January
-        invoice(u"Pending"_s, QDateTime(QDate(2025, 1, 2), QTime(9, 0)), 500),
-        invoice(u"Partial"_s, QDateTime(QDate(2025, 1, 3), QTime(9, 0)), 10, u"USD"_s, 120),
-        invoice(u"VOIDED"_s, QDateTime(QDate(2025, 1, 4), QTime(9, 0)), 9999),
-        invoice(u"Cancelled"_s, QDateTime(QDate(2025, 1, 4), QTime(9, 0)), 9999),
-        invoice(u"draft"_s, QDateTime(QDate(2025, 1, 4), QTime(9, 0)), 9999),
-        invoice(u"Paid"_s, QDateTime(QDate(2025, 2, 1), QTime(0, 0)), 70),
+        invoice(u"Paid"_s, QDateTime(QDate(2025, 1, 31), QTime(23, 30), QTimeZone("Asia/Dhaka")), 1000), // late on the 31st: January
+        invoice(u"Pending"_s, QDateTime(QDate(2025, 1, 2), QTime(9, 0), QTimeZone("Asia/Dhaka")), 500),
+        invoice(u"Partial"_s, QDateTime(QDate(2025, 1, 3), QTime(9, 0), QTimeZone("Asia/Dhaka")), 10, u"USD"_s, 120),
+        invoice(u"VOIDED"_s, QDateTime(QDate(2025, 1, 4), QTime(9, 0), QTimeZone("Asia/Dhaka")), 9999),
+        invoice(u"Cancelled"_s, QDateTime(QDate(2025, 1, 4), QTime(9, 0), QTimeZone("Asia/Dhaka")), 9999),
+        invoice(u"draft"_s, QDateTime(QDate(2025, 1, 4), QTime(9, 0), QTimeZone("Asia/Dhaka")), 9999),
+        invoice(u"Paid"_s, QDateTime(QDate(2025, 2, 1), QTime(0, 0), QTimeZone("Asia/Dhaka")), 70),
     };
     const auto progress = targetProgress(
         {target(u"2025-01"_s, 5000), target(u"2025-01"_s, 1000, 4), target(u"2025-02"_s, 0), target(u"2025-02"_s, 50)},

@@ -1,6 +1,7 @@
 // The pricing and offers settings: the rail's selection, the four panels' rows over
 // the live queries (checked by the model tester as they change), the dialogs' rules
 // and their saves, the permission, and failed writes shown as destructive snack bars.
+#include "core/utils/business_day.h"
 #include "core/l10n/localization.h"
 #include "features/inventory/catalogue_test_env.h"
 #include "features/sales/pricing_test_env.h"
@@ -241,12 +242,14 @@ TEST_F(PricingSettingsTest, TargetProgressCountsTheMonthsSales)
     wait(pricing().setTarget(u"2025-05"_s, u""_s, 1000));
     wait(pricing().setTarget(u"2025-06"_s, u"Karim"_s, 500));
     exec(u"INSERT INTO sales_targets (employee_id, salesperson_name, period_month, target_amount) VALUES (4, 'Rana', '2025-06', 300)"_s);
-    const QDateTime may(QDate(2025, 5, 31), QTime(23, 30));
+    // Either side of the shop's midnight, whatever zone the machine is in.
+    const QTimeZone dhaka("Asia/Dhaka");
+    const QDateTime may(QDate(2025, 5, 31), QTime(23, 30), dhaka);
     invoice(400, u"Paid"_s, may);
     invoice(300, u"draft"_s, may);
     invoice(900, u"Voided"_s, may);
     invoice(100, u"Pending"_s, may, 2); // 200 in the base currency
-    invoice(700, u"Paid"_s, QDateTime(QDate(2025, 6, 1), QTime(0, 10)));
+    invoice(700, u"Paid"_s, QDateTime(QDate(2025, 6, 1), QTime(0, 10), dhaka));
     ASSERT_TRUE(spinUntil([&] { return c.targets()->count() == 3 && column(*c.targets(), u"achievedText"_s).join(u'|').contains(u"700"_s); }));
     // Latest month first.
     EXPECT_EQ(column(*c.targets(), u"periodMonth"_s), (QStringList{u"2025-06"_s, u"2025-06"_s, u"2025-05"_s}));

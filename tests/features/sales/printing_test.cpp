@@ -1,6 +1,7 @@
 // Printing a sale: the receipt's data and texts, the A4 invoice read back with
 // pdftotext, thermal receipts through a private CUPS scheduler and over TCP to a
 // loopback "printer", and the receipt view's actions against the platform doubles.
+#include "core/utils/business_day.h"
 #include "core/export/esc_pos_builder.h"
 #include "core/l10n/localization.h"
 #include "support/language_scope.h"
@@ -53,7 +54,7 @@ Invoice sampleInvoice()
     inv.tax = 50;
     inv.grandTotal = 1000;
     inv.paidAmount = 400;
-    inv.createdAt = QDateTime(QDate(2025, 3, 7), QTime(10, 15));
+    inv.createdAt = QDateTime(QDate(2025, 3, 7), QTime(10, 15), QTimeZone("Asia/Dhaka"));
     return inv;
 }
 
@@ -134,8 +135,8 @@ TEST(ReceiptData, InvoiceAndQuotationFillTheirFields)
 
     Quotation q;
     q.quotationNo = u"QUO-1"_s;
-    q.date = QDateTime(QDate(2025, 2, 1), QTime(9, 0));
-    q.createdAt = QDateTime(QDate(2025, 2, 3), QTime(9, 0));
+    q.date = QDateTime(QDate(2025, 2, 1), QTime(9, 0), QTimeZone("Asia/Dhaka"));
+    q.createdAt = QDateTime(QDate(2025, 2, 3), QTime(9, 0), QTimeZone("Asia/Dhaka"));
     q.subTotal = 500;
     q.tax = 75;
     q.grandTotal = 575;
@@ -272,7 +273,7 @@ TEST(ReceiptData, ThermalBytesOfAQuotationCarryNoPayment)
     TestPlatform platform;
     Quotation q;
     q.quotationNo = u"QUO-9"_s;
-    q.date = QDateTime(QDate(2025, 2, 1), QTime(9, 0));
+    q.date = QDateTime(QDate(2025, 2, 1), QTime(9, 0), QTimeZone("Asia/Dhaka"));
     q.subTotal = q.grandTotal = 300;
     const QByteArray quote = ReceiptTexts::escposBytes(quotationReceiptData(q, {}, sampleSettings(), std::nullopt));
     EXPECT_TRUE(quote.contains(EscPosBuilder::twoColumnText(u"TOTAL"_s, u"300.00"_s).toLatin1()));
@@ -328,11 +329,11 @@ TEST(InvoicePdf, NumbersAndTexts)
         LanguageScope bn(u"bn"_s);
         EXPECT_EQ(InvoicePdf::quantity(2.5), u"২.৫০"_s);
         EXPECT_EQ(InvoicePdf::quantity(3), u"৩"_s);
-        EXPECT_EQ(InvoicePdf::date(QDateTime(QDate(2025, 3, 7), QTime(1, 0))), u"০৭-০৩-২০২৫"_s);
+        EXPECT_EQ(InvoicePdf::date(QDateTime(QDate(2025, 3, 7), QTime(1, 0), QTimeZone("Asia/Dhaka"))), u"০৭-০৩-২০২৫"_s);
         LanguageScope en(u"en"_s);
         EXPECT_EQ(InvoicePdf::quantity(2.5), u"2.50"_s);
         EXPECT_EQ(InvoicePdf::quantity(3), u"3"_s);
-        EXPECT_EQ(InvoicePdf::date(QDateTime(QDate(2026, 12, 17), QTime(1, 0))), u"17-12-2026"_s);
+        EXPECT_EQ(InvoicePdf::date(QDateTime(QDate(2026, 12, 17), QTime(1, 0), QTimeZone("Asia/Dhaka"))), u"17-12-2026"_s);
     }
     EXPECT_EQ(InvoicePdf::money(2.675), u"2.68"_s);
     EXPECT_EQ(InvoicePdf::money(-2.675), u"-2.68"_s); // as the card and the thermal receipt
@@ -441,7 +442,7 @@ TEST(InvoicePdf, OneLanguageEachWithPaidAndDueAndTextThatReadsBack)
     TestPlatform platform;
     Invoice inv = sampleInvoice();
     inv.invoiceNumber = u"42"_s;
-    inv.createdAt = QDateTime(QDate(2026, 12, 17), QTime(10, 15));
+    inv.createdAt = QDateTime(QDate(2026, 12, 17), QTime(10, 15), QTimeZone("Asia/Dhaka"));
     inv.subTotal = 100;
     inv.discount = 0;
     inv.grandTotal = 105;
@@ -770,7 +771,7 @@ TEST(ReceiptView, QuotationPrintsAndSharesItsA4Document)
     LanguageScope en(u"en"_s);
     Quotation q;
     q.quotationNo = u"QUO-77"_s;
-    q.date = QDateTime(QDate(2025, 2, 1), QTime(9, 0));
+    q.date = QDateTime(QDate(2025, 2, 1), QTime(9, 0), QTimeZone("Asia/Dhaka"));
     ReceiptController ctl;
     ctl.showDocument({quotationReceiptData(q, {}, std::nullopt, std::nullopt), {}, {}});
     EXPECT_TRUE(wait(ctl.printNow()));
@@ -804,7 +805,7 @@ TEST(ReceiptView, TheSharedFileNameIsOneFileWhateverTheNumberHolds)
              Case{u"উদ্ধৃতি-৯", u"উদ্ধৃতি-৯.pdf"}}) {
         Quotation q;
         q.quotationNo = QString::fromUtf16(c.number);
-        q.date = QDateTime(QDate(2025, 2, 1), QTime(9, 0));
+        q.date = QDateTime(QDate(2025, 2, 1), QTime(9, 0), QTimeZone("Asia/Dhaka"));
         ReceiptController ctl;
         ctl.showDocument({quotationReceiptData(q, {}, std::nullopt, std::nullopt), {}, {}});
         QTemporaryDir dir;
@@ -875,7 +876,7 @@ TEST(ReceiptPdf, QuotationsAndPurchasesCarryTheCardsTextInOneLanguage)
     // Sub-total 100, discount 10, VAT 5: 95 in all.
     Quotation q;
     q.quotationNo = u"QUO-EF"_s;
-    q.date = QDateTime(QDate(2026, 12, 17), QTime(10, 15));
+    q.date = QDateTime(QDate(2026, 12, 17), QTime(10, 15), QTimeZone("Asia/Dhaka"));
     q.customerId = rahim.id;
     q.subTotal = 100;
     q.discount = 10;

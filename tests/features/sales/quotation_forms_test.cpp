@@ -283,7 +283,7 @@ TEST_F(QuotationFormsTest, SavingStoresTheCartAndEmptiesIt)
     form.confirmItem({{u"id"_s, 1}, {u"name"_s, u"Tea"_s}}, {}, u"4"_s, u"25"_s);
     form.setDiscountText(u"10"_s);
     form.setTaxText(u"5"_s);
-    const QDateTime picked(QDate(2025, 3, 5), QTime(16, 45));
+    const QDateTime picked(QDate(2025, 3, 5), QTime(16, 45), QTimeZone("Asia/Dhaka")); // the shop's afternoon
     form.setDate(picked);
     const qint64 id = wait(form.saveAsync());
     ASSERT_GT(id, 0);
@@ -311,7 +311,7 @@ TEST_F(QuotationFormsTest, ASalesOrderWithoutDeliveryDateKeepsTheOpeningTime)
     EXPECT_GE(o.date, before);
     EXPECT_LE(o.date, QDateTime::currentDateTime().addSecs(1));
 
-    form.setDeliveryDate(QDateTime(QDate(2025, 4, 1), QTime(13, 0)));
+    form.setDeliveryDate(QDateTime(QDate(2025, 4, 1), QTime(13, 0), QTimeZone("Asia/Dhaka"))); // the shop's afternoon
     form.confirmItem({{u"id"_s, 1}, {u"name"_s, u"Tea"_s}}, {}, u"1"_s, u"50"_s);
     const qint64 second = wait(form.saveAsync());
     const SalesOrder o2 = wait(database->selectOne(SalesOrdersTable(), u"WHERE id = ?"_s, {second}));
@@ -472,7 +472,8 @@ TEST(QuotationList, SearchByNumberAndStatusColours)
     for (const auto& [status, tone] : tones)
         EXPECT_EQ(QuotationListController::statusTone(QString::fromUtf16(status)), QString::fromUtf16(tone))
             << QString::fromUtf16(status).toStdString();
-    EXPECT_EQ(QuotationListController::formatDate(QDateTime(QDate(2025, 3, 4), QTime(10, 0))), Fmt::localiseDigits(u"04-03-2025"_s));
+    EXPECT_EQ(QuotationListController::formatDate(QDateTime(QDate(2025, 3, 4), QTime(10, 0), QTimeZone("Asia/Dhaka"))),
+        Fmt::localiseDigits(u"04-03-2025"_s)); // the shop's morning
 }
 
 TEST_F(QuotationFormsTest, TheListFollowsTheStoreAndThePermission)

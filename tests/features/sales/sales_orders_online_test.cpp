@@ -1,3 +1,4 @@
+#include "core/utils/business_day.h"
 #include "core/constants/app_colors.h"
 #include "core/l10n/localization.h"
 #include "core/utils/fmt.h"
@@ -118,8 +119,8 @@ TEST_F(SalesOrdersOnlineTest, RequestsCarryTheirPathsQueriesAndBodies)
     ASSERT_EQ(gets.size(), 1u);
     EXPECT_EQ(gets[0].param("limit"), u"200"_s);
 
-    // A delivery made at any hour of 5 March 2025 is dated that day.
-    const QDateTime late(QDate(2025, 3, 5), QTime(23, 50));
+    // A delivery made at any hour of the shop's 5 March 2025 is dated that day.
+    const QDateTime late(QDate(2025, 3, 5), QTime(23, 50), QTimeZone("Asia/Dhaka"));
     const auto note = wait(repo().createDelivery(late, {{u"l2"_s, 1.5}, {u"l1"_s, 6}}, u"so-1"_s, u"req-1"_s));
     EXPECT_FALSE(note.deliveryNumber.isEmpty());
     EXPECT_EQ(lastBody("POST", "/api/sales/orders/so-1/deliveries"),

@@ -1,6 +1,7 @@
 // The pricing and invoice providers over the process-wide database: the repository's
 // queries in their orders, one object per provider, the day of the invoices and of the
 // promotions in force, and a retry that runs a query again.
+#include "core/utils/business_day.h"
 #include "core/database/shared_watch.h"
 #include "features/sales/process_database_env.h"
 #include "features/sales/providers/invoice_providers.h"
@@ -105,10 +106,12 @@ TEST_F(SalesProvidersTest, InvalidateRunsTheSharedQueryAgain)
         invalidate();
         EXPECT_TRUE(ran.wait(20000)) << query->objectName().toStdString();
     }
-    auto* day = InvoiceProviders::invoicesOnDayProvider(QDateTime(QDate(2025, 1, 1), QTime(9, 0)));
+    // Two moments of the shop's 1 January, whatever zone the machine is in.
+    const QTimeZone dhaka("Asia/Dhaka");
+    auto* day = InvoiceProviders::invoicesOnDayProvider(QDateTime(QDate(2025, 1, 1), QTime(9, 0), dhaka));
     ASSERT_TRUE(spinUntil([day] { return day->isReady(); }));
     QSignalSpy ran(day, &LiveQueryBase::changed);
-    InvoiceProviders::invalidateInvoicesOnDay(QDateTime(QDate(2025, 1, 1), QTime(18, 0)));
+    InvoiceProviders::invalidateInvoicesOnDay(QDateTime(QDate(2025, 1, 1), QTime(18, 0), dhaka));
     EXPECT_TRUE(ran.wait(20000));
 }
 
@@ -145,17 +148,18 @@ TEST_P(InvoiceDayZones, OneDayFromMidnightToMidnight)
 
 INSTANTIATE_TEST_SUITE_P(Zones, InvoiceDayZones, ::testing::Values("Asia/Dhaka", "America/New_York"));
 
-// The promotions in force are those of today's local date, and they change at midnight
+// The promotions in force are those of the shop's today, and they change at its midnight
 // without any write.
 TEST_F(SalesProvidersTest, PromotionsInForceFollowTheDay)
 {
+    const QTimeZone dhaka("Asia/Dhaka"); // the shop's days and clock, whatever zone the machine is in
     const QDate today(2025, 3, 15);
-    platform->clock->set(QDateTime(today, QTime(23, 59, 59, 800)));
-    const auto promotion = [this](const QString& name, std::optional<QDate> start, std::optional<QDate> end) {
+    platform->clock->set(QDateTime(today, QTime(23, 59, 59, 800), dhaka));
+    const auto promotion = [this, dhaka](const QString& name, std::optional<QDate> start, std::optional<QDate> end) {
         const qint64 id = wait(repo().createPromotion(name, u"flat"_s, 0, 0, 0, 5));
         sql(u"UPDATE promotions SET start_date = ?, end_date = ? WHERE id = ?"_s,
-            {start ? QVariant(QDateTime(*start, QTime(12, 0)).toSecsSinceEpoch()) : QVariant(),
-                end ? QVariant(QDateTime(*end, QTime(12, 0)).toSecsSinceEpoch()) : QVariant(), id});
+            {start ? QVariant(QDateTime(*start, QTime(12, 0), dhaka).toSecsSinceEpoch()) : QVariant(),
+                end ? QVariant(QDateTime(*end, QTime(12, 0), dhaka).toSecsSinceEpoch()) : QVariant(), id});
         return id;
     };
     promotion(u"Open"_s, std::nullopt, std::nullopt);
@@ -176,7 +180,7 @@ TEST_F(SalesProvidersTest, PromotionsInForceFollowTheDay)
     ASSERT_TRUE(spinUntil([&] { return inForce->isReady() && names() == QStringList{u"Ends today"_s, u"Open"_s}; }))
         << names().join(u", "_s).toStdString();
 
-    platform->clock->set(QDateTime(today.addDays(1), QTime(0, 0, 0, 100)));
+    platform->clock->set(QDateTime(today.addDays(1), QTime(0, 0, 0, 100), dhaka));
     EXPECT_TRUE(spinUntil([&] { return names() == QStringList{u"Open"_s, u"Starts tomorrow"_s}; }))
         << names().join(u", "_s).toStdString();
 }

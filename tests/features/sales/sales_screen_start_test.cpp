@@ -1,5 +1,6 @@
 // The sales entry screens as they open: each screen's own inputs, flags and filters
 // start at the same values every time it is opened, whatever the shared carts hold.
+#include "core/utils/business_day.h"
 #include "core/utils/fmt.h"
 #include "features/inventory/catalogue_test_env.h"
 #include "features/sales/providers/cart_notifier.h"
@@ -137,9 +138,10 @@ TEST_P(SalesScreenStart, OpensAtItsStartValues)
     if (s.today)
     {
         const QVariant d = read(page, QString::fromLatin1(s.today));
-        const QDate day = d.metaType() == QMetaType::fromType<QDate>() ? d.toDate() : d.toDateTime().toLocalTime().date();
-        // Today, by the program's clock (tests may set it) or the system's.
-        EXPECT_TRUE(day == Platform::clock().now().date() || day == QDate::currentDate()) << s.today << " " << qPrintable(day.toString());
+        const QDate day = d.metaType() == QMetaType::fromType<QDate>() ? d.toDate() : BusinessDay::dayOf(d.toDateTime());
+        // The shop's today, by the program's clock (tests may set it) or the system's.
+        EXPECT_TRUE(day == BusinessDay::dayOf(Platform::clock().now()) || day == BusinessDay::today())
+            << s.today << " " << qPrintable(day.toString());
     }
 }
 

@@ -137,13 +137,16 @@ QDateTime ReceiptScanController::earliestDate() const
 
 QDateTime ReceiptScanController::pickerStart() const
 {
-    // A receipt dated outside the range opens the picker at its nearer end.
-    const QDateTime latest = BusinessDay::dayOf(Platform::clock().now()).startOfDay();
+    // A receipt dated outside the range opens the picker at its nearer end. The calendar
+    // reads the machine's date of the value, so a moment (a receipt's time) opens it as
+    // the shop's day of that moment, as a picked day.
+    const QDateTime latest = BusinessDay::pickerValue(BusinessDay::dayOf(Platform::clock().now()));
     if (m_date < earliestDate())
         return earliestDate();
-    if (BusinessDay::dayOf(m_date) > latest.date())
+    const QDate day = BusinessDay::dayOf(m_date);
+    if (day > latest.date())
         return latest;
-    return m_date;
+    return BusinessDay::pickerValue(day);
 }
 
 QString ReceiptScanController::savedAmountText() const
@@ -188,6 +191,12 @@ QString ReceiptScanController::prefillAmount(const ReceiptDraft& d)
 std::optional<QDateTime> ReceiptScanController::receiptDate(const QString& text)
 {
     const QString t = text.trimmed();
+    // A bare date is that date, as a picked day: the date-time parser would take it for
+    // a midnight and move it to the day before on a machine west of the shop.
+    if (t.size() == 10) {
+        const QDate day = QDate::fromString(t, Qt::ISODate);
+        return day.isValid() ? std::optional(BusinessDay::pickerValue(day)) : std::nullopt;
+    }
     QDateTime at = QDateTime::fromString(t, Qt::ISODateWithMs);
     if (!at.isValid())
         at = QDateTime::fromString(t, Qt::ISODate);
@@ -195,9 +204,6 @@ std::optional<QDateTime> ReceiptScanController::receiptDate(const QString& text)
     // machine's: an evening receipt read on a computer left in UTC keeps its own day.
     if (at.isValid())
         return BusinessDay::fromWallTime(at).toLocalTime();
-    const QDate day = QDate::fromString(t, Qt::ISODate);
-    if (day.isValid())
-        return day.startOfDay();
     return std::nullopt;
 }
 

@@ -39,7 +39,9 @@ QJsonObject HeldCart::toJson() const
     for (const Item& i : items)
         lines.append(QJsonObject{{u"productId"_s, i.productId}, {u"name"_s, i.name}, {u"qty"_s, i.qty},
             {u"price"_s, i.price}, {u"vatRate"_s, i.vatRate}});
-    return QJsonObject{{u"key"_s, key}, {u"createdAt"_s, createdAt.toString(kHeldCreatedAtFormat)},
+    // Kept as the machine's wall time, as it is read back: a moment held in another zone
+    // (the company's) would otherwise come back hours off.
+    return QJsonObject{{u"key"_s, key}, {u"createdAt"_s, createdAt.toLocalTime().toString(kHeldCreatedAtFormat)},
         {u"customerName"_s, customerName ? QJsonValue(*customerName) : QJsonValue()},
         {u"customerId"_s, customerId ? QJsonValue(*customerId) : QJsonValue()}, {u"items"_s, lines},
         {u"discount"_s, discount}};
