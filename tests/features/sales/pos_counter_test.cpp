@@ -2428,6 +2428,76 @@ TEST_F(PosTest, EitherReturnScreensPostAnsweredAfterASwitchLooksNothingUpNorCoun
     }
 }
 
+// The other answers a return posted as another company's file opens can get: the
+// return in doubt sent again on its own (nothing chosen) and settled, or the held request
+// answered with another return than this one. Either way the invoice number is not
+// looked up again in the file open now, and what the server booked does not count
+// against that number there.
+TEST_F(PosTest, EitherReturnScreensSettledOrAnotherAnswerAfterASwitchLooksNothingUpNorCountsTheReturn)
+{
+    const QJsonArray items{
+        QJsonObject{{u"productId"_s, u"prd-2"_s}, {u"description"_s, u"Salt"_s}, {u"quantity"_s, 5}, {u"unitPrice"_s, 50}}};
+    standIn.seedRecord("/accounting/invoices", "inv-1", paidSale(u"POS-7"_s, items));
+    standIn.seedRecord("/accounting/invoices", "inv-2", paidSale(u"POS-8"_s, items));
+    PosReturnsController counter;
+    SalesReturnController screen;
+    screen.setInvoiceNumber(u"POS-8"_s);
+    struct Screen {
+        const char* name;
+        QString number;
+        std::function<QCoro::Task<>()> lookUp;
+        std::function<void()> chooseOne;
+        std::function<QCoro::Task<>()> post;
+        std::function<bool()> hasSale;
+        std::function<bool()> lookingUp;
+    };
+    const Screen screens[] = {
+        {"counter", u"POS-7"_s, [&] { return counter.lookupNow(u"POS-7"_s); },
+            [&] { counter.setReturnQuantity(0, u"1"_s); }, [&] { return counter.submitNow(QString()); },
+            [&] { return counter.hasSale(); }, [&] { return counter.lookingUp(); }},
+        {"sales return", u"POS-8"_s, [&] { return screen.runLookup(); }, [&] { screen.increase(0); },
+            [&]() -> QCoro::Task<> { co_await screen.runSubmit(); }, [&] { return screen.hasSale(); },
+            [&] { return screen.lookingUp(); }},
+    };
+    const struct Path {
+        const char* name;
+        bool settle; // nothing chosen: the held return goes on its own
+    } paths[] = {{"settled", true}, {"another return", false}};
+    for (const Path& p : paths) {
+        ReturnsKnownHere::sales().clear(); // each path's counts its own
+        for (const Screen& s : screens) {
+            SCOPED_TRACE(std::string(p.name) + ", " + s.name);
+            wait(s.lookUp());
+            ASSERT_TRUE(s.hasSale());
+            s.chooseOne();
+            const size_t booked = standIn.records("/pos/return").size();
+            standIn.inject({"POST", "/pos/return", 0, {}, 0, true, 1});
+            wait(s.post());
+            ASSERT_EQ(standIn.records("/pos/return").size(), booked + 1); // booked, its answer lost
+            if (p.settle) {
+                wait(s.lookUp()); // read anew: nothing chosen, the return in doubt
+                ASSERT_TRUE(s.hasSale());
+            } else {
+                standIn.inject({"POST", "/pos/return", 201, QJsonObject{{u"refund"_s, 999}, {u"cashRefund"_s, 999}}, 0,
+                    false, 1});
+            }
+            const auto lookUps = [&] { return server.requestsTo("GET", "/api/pos/sale/" + s.number.toStdString()).size(); };
+            const size_t lookedUp = lookUps();
+            ASSERT_GE(lookedUp, 1u);
+            auto post = s.post();
+            DbEpoch::advance();
+            wait(std::move(post));
+            EXPECT_EQ(standIn.records("/pos/return").size(), booked + 1); // the held one went again
+            EXPECT_FALSE(MoneyWrites::heldUnder(saleReturnWritePrefix(s.number)));
+            EXPECT_FALSE(s.lookingUp());
+            EXPECT_FALSE(spinUntil([&] { return s.hasSale(); }, 300));
+            EXPECT_EQ(lookUps(), lookedUp);
+            EXPECT_DOUBLE_EQ(
+                ReturnsKnownHere::sales().returned(s.number, ReturnsKnownHere::lineKey(u"prd-2"_s, u"Salt"_s)), 0);
+        }
+    }
+}
+
 // --- Z reports ----------------------------------------------------------------------
 
 class PosZReportTest : public PosTest {
