@@ -251,6 +251,33 @@ TEST_F(ReceiptScanTest, TheUploadCarriesReceiptAndALargePhotoFails)
     EXPECT_EQ(uploads, 1);
 }
 
+// The recorded expense is held by its local id, which names another company's expense
+// once that company's file is open (a switch, a reset; here the same row as the next file
+// holds it): the photo of this receipt is not uploaded onto it, nor offered as ready to.
+TEST_F(ReceiptScanTest, APhotoIsNotAttachedToTheNextFilesExpenseOfTheSameId)
+{
+    ReceiptScanController ctl;
+    ready(ctl);
+    platform->dialogs->answers << photo(u"r.jpg"_s, 4096);
+    test::wait(ctl.pickAsync());
+    ASSERT_TRUE(ctl.hasDraft());
+    ctl.setCategoryId(rent.id);
+    ctl.setPaymentAccountId(cash.id);
+    ASSERT_TRUE(test::wait(ctl.recordAsync()));
+    ASSERT_EQ(pushAll().message, std::nullopt);
+    ASSERT_TRUE(test::spinUntil([&] { return ctl.attachRow() == u"attach"_s; }));
+
+    QSignalSpy attach(&ctl, &ReceiptScanController::attachChanged);
+    DbEpoch::advance();
+    exec(u"UPDATE expenses SET remote_id = 'exp-other' WHERE id = ?"_s, {ctl.savedId()});
+    ExpenseProviders::invalidateExpensesStream();
+    ASSERT_TRUE(test::spinUntil([&] { return attach.size() > 1; }));
+    EXPECT_EQ(ctl.savedRemoteId(), QString());
+    EXPECT_NE(ctl.attachRow(), u"attach"_s);
+    EXPECT_FALSE(test::wait(ctl.attachPhotoAsync()));
+    EXPECT_TRUE(server.requestsTo("POST", "/api/attachments").empty());
+}
+
 TEST_F(ReceiptScanTest, CancelFailureAndPermissionLeaveTheirStates)
 {
     ReceiptScanController ctl;
