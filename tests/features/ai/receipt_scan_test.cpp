@@ -152,6 +152,20 @@ protected:
     {
         ASSERT_TRUE(test::spinUntil([&] { return ctl.categories().size() == 1 && ctl.paymentAccounts().size() == 1; }));
     }
+    // A photo of `size` bytes read, recorded on the fixture's accounts and pushed: the
+    // attach button is offered.
+    void recordedAndPushed(ReceiptScanController& ctl, const QString& name, qint64 size)
+    {
+        ASSERT_NO_FATAL_FAILURE(ready(ctl));
+        platform->dialogs->answers << photo(name, size);
+        test::wait(ctl.pickAsync());
+        ASSERT_TRUE(ctl.hasDraft());
+        ctl.setCategoryId(rent.id);
+        ctl.setPaymentAccountId(cash.id);
+        ASSERT_TRUE(test::wait(ctl.recordAsync()));
+        ASSERT_EQ(pushAll().message, std::nullopt);
+        ASSERT_TRUE(test::spinUntil([&] { return ctl.attachRow() == u"attach"_s; }));
+    }
     test::LanguageScope language{u"en"_s};
     Account rent;
     Account cash;
@@ -218,15 +232,7 @@ TEST_F(ReceiptScanTest, APhotoReadRecordedPushedAndAttached)
 TEST_F(ReceiptScanTest, TheUploadCarriesReceiptAndALargePhotoFails)
 {
     ReceiptScanController ctl;
-    ready(ctl);
-    platform->dialogs->answers << photo(u"big.jpg"_s, 11 * 1024 * 1024);
-    test::wait(ctl.pickAsync());
-    ASSERT_TRUE(ctl.hasDraft());
-    ctl.setCategoryId(rent.id);
-    ctl.setPaymentAccountId(cash.id);
-    ASSERT_TRUE(test::wait(ctl.recordAsync()));
-    ASSERT_EQ(pushAll().message, std::nullopt);
-    ASSERT_TRUE(test::spinUntil([&] { return ctl.attachRow() == u"attach"_s; }));
+    ASSERT_NO_FATAL_FAILURE(recordedAndPushed(ctl, u"big.jpg"_s, 11 * 1024 * 1024));
     EXPECT_FALSE(test::wait(ctl.attachPhotoAsync()));
     EXPECT_EQ(ctl.attachError(), AttachmentException(AttachmentErrorKind::TooLarge).message());
 
@@ -257,15 +263,7 @@ TEST_F(ReceiptScanTest, TheUploadCarriesReceiptAndALargePhotoFails)
 TEST_F(ReceiptScanTest, APhotoIsNotAttachedToTheNextFilesExpenseOfTheSameId)
 {
     ReceiptScanController ctl;
-    ready(ctl);
-    platform->dialogs->answers << photo(u"r.jpg"_s, 4096);
-    test::wait(ctl.pickAsync());
-    ASSERT_TRUE(ctl.hasDraft());
-    ctl.setCategoryId(rent.id);
-    ctl.setPaymentAccountId(cash.id);
-    ASSERT_TRUE(test::wait(ctl.recordAsync()));
-    ASSERT_EQ(pushAll().message, std::nullopt);
-    ASSERT_TRUE(test::spinUntil([&] { return ctl.attachRow() == u"attach"_s; }));
+    ASSERT_NO_FATAL_FAILURE(recordedAndPushed(ctl, u"r.jpg"_s, 4096));
 
     QSignalSpy attach(&ctl, &ReceiptScanController::attachChanged);
     DbEpoch::advance();
