@@ -22,6 +22,8 @@ public:
         m_pick.reset();
         return held;
     }
+    // The same, leaving the pick in place: for a view that goes on showing the row.
+    bool holds(qint64 localId) const { return m_pick && m_pick->first == localId && m_pick->second.holds(); }
 
 private:
     std::optional<std::pair<qint64, ScopeTicket>> m_pick;

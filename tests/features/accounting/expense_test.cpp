@@ -55,6 +55,7 @@ TEST_F(ExpenseTest, RecordedOfflineItIsPushedWithItsRequestIdAndGetsItsServerId)
     // The list's detail holds no server id yet, so its attachments show their note.
     ExpenseListController list;
     ASSERT_TRUE(test::spinUntil([&] { return list.count() == 1; }));
+    list.openDetail(id);
     EXPECT_EQ(list.detail(id, {}).value(u"remoteId"_s).toString(), u""_s);
 
     ASSERT_EQ(pushAll().message, std::nullopt);
@@ -316,6 +317,35 @@ TEST_F(ExpenseTest, ADeleteConfirmedAfterTheFileChangedDeletesNothing)
     ASSERT_TRUE(test::spinUntil([&] { return list.count() == 2; }));
     expectOnlyThePickedRowDeleted(
         u"expenses"_s, a, b, [&](qint64 id) { list.pickForDelete(id); }, [&](qint64 id) { list.deleteExpense(id); });
+}
+
+// The detail dialog follows the list by the local id it opened on. Once the file it was
+// opened in is put away (a switch, a reset), that id names another company's expense
+// there (here: the same row, changed as the next file holds it): the dialog goes on
+// showing the expense it opened on and offers the attachments of neither record. Opened
+// anew it follows the open file's row.
+TEST_F(ExpenseTest, AnOpenDetailAfterTheFileChangedShowsWhatItOpenedOnAndNoServerRecord)
+{
+    const qint64 id = record(100, QDateTime(QDate(2025, 3, 5), QTime(9, 0)), u"Rent for March"_s);
+    ASSERT_EQ(pushAll().message, std::nullopt);
+    ExpenseListController list;
+    ASSERT_TRUE(test::spinUntil([&] { return list.count() == 1 && list.row(0).value(u"synced"_s).toBool(); }));
+    const QVariantMap opened = list.openDetail(id);
+    ASSERT_FALSE(opened.value(u"remoteId"_s).toString().isEmpty());
+
+    QSignalSpy reread(&list, &LiveListController::rowsChanged);
+    DbEpoch::advance();
+    EXPECT_GE(reread.size(), 1) << "the open dialog is not told to read itself again";
+    exec(u"UPDATE expenses SET amount = 999, note = 'Another shop', remote_id = 'exp-other' WHERE id = ?"_s, {id});
+    list.retry();
+    ASSERT_TRUE(test::spinUntil([&] { return list.row(0).value(u"amountText"_s).toString() == Fmt::money(999); }));
+    const QVariantMap shown = list.detail(id, opened);
+    EXPECT_EQ(shown.value(u"amountText"_s), opened.value(u"amountText"_s));
+    EXPECT_EQ(shown.value(u"note"_s).toString(), u"Rent for March"_s);
+    EXPECT_EQ(shown.value(u"remoteId"_s).toString(), QString()) << "attachments offered across files";
+
+    EXPECT_EQ(list.openDetail(id).value(u"remoteId"_s).toString(), u"exp-other"_s);
+    EXPECT_EQ(list.detail(id, {}).value(u"note"_s).toString(), u"Another shop"_s);
 }
 
 // The chosen accounts are local ids of the file the form was filled in: once another

@@ -153,6 +153,20 @@ protected:
     {
         ASSERT_TRUE(test::spinUntil([&] { return ctl.categories().size() == 1 && ctl.paymentAccounts().size() == 1; }));
     }
+    // A photo of `size` bytes read, recorded on the fixture's accounts and pushed: the
+    // attach button is offered.
+    void recordedAndPushed(ReceiptScanController& ctl, const QString& name, qint64 size)
+    {
+        ASSERT_NO_FATAL_FAILURE(ready(ctl));
+        platform->dialogs->answers << photo(name, size);
+        test::wait(ctl.pickAsync());
+        ASSERT_TRUE(ctl.hasDraft());
+        ctl.setCategoryId(rent.id);
+        ctl.setPaymentAccountId(cash.id);
+        ASSERT_TRUE(test::wait(ctl.recordAsync()));
+        ASSERT_EQ(pushAll().message, std::nullopt);
+        ASSERT_TRUE(test::spinUntil([&] { return ctl.attachRow() == u"attach"_s; }));
+    }
     test::LanguageScope language{u"en"_s};
     Account rent;
     Account cash;
@@ -234,15 +248,7 @@ TEST_F(ReceiptScanTest, TheCalendarOpensOnTheReceiptsDayOnAMachineWestOfTheShop)
 TEST_F(ReceiptScanTest, TheUploadCarriesReceiptAndALargePhotoFails)
 {
     ReceiptScanController ctl;
-    ready(ctl);
-    platform->dialogs->answers << photo(u"big.jpg"_s, 11 * 1024 * 1024);
-    test::wait(ctl.pickAsync());
-    ASSERT_TRUE(ctl.hasDraft());
-    ctl.setCategoryId(rent.id);
-    ctl.setPaymentAccountId(cash.id);
-    ASSERT_TRUE(test::wait(ctl.recordAsync()));
-    ASSERT_EQ(pushAll().message, std::nullopt);
-    ASSERT_TRUE(test::spinUntil([&] { return ctl.attachRow() == u"attach"_s; }));
+    ASSERT_NO_FATAL_FAILURE(recordedAndPushed(ctl, u"big.jpg"_s, 11 * 1024 * 1024));
     EXPECT_FALSE(test::wait(ctl.attachPhotoAsync()));
     EXPECT_EQ(ctl.attachError(), AttachmentException(AttachmentErrorKind::TooLarge).message());
 
@@ -265,6 +271,25 @@ TEST_F(ReceiptScanTest, TheUploadCarriesReceiptAndALargePhotoFails)
         EXPECT_EQ(QString::fromStdString(part("entityId")), ctl.savedRemoteId());
     }
     EXPECT_EQ(uploads, 1);
+}
+
+// The recorded expense is held by its local id, which names another company's expense
+// once that company's file is open (a switch, a reset; here the same row as the next file
+// holds it): the photo of this receipt is not uploaded onto it, nor offered as ready to.
+TEST_F(ReceiptScanTest, APhotoIsNotAttachedToTheNextFilesExpenseOfTheSameId)
+{
+    ReceiptScanController ctl;
+    ASSERT_NO_FATAL_FAILURE(recordedAndPushed(ctl, u"r.jpg"_s, 4096));
+
+    QSignalSpy attach(&ctl, &ReceiptScanController::attachChanged);
+    DbEpoch::advance();
+    exec(u"UPDATE expenses SET remote_id = 'exp-other' WHERE id = ?"_s, {ctl.savedId()});
+    ExpenseProviders::invalidateExpensesStream();
+    ASSERT_TRUE(test::spinUntil([&] { return attach.size() > 1; }));
+    EXPECT_EQ(ctl.savedRemoteId(), QString());
+    EXPECT_NE(ctl.attachRow(), u"attach"_s);
+    EXPECT_FALSE(test::wait(ctl.attachPhotoAsync()));
+    EXPECT_TRUE(server.requestsTo("POST", "/api/attachments").empty());
 }
 
 TEST_F(ReceiptScanTest, CancelFailureAndPermissionLeaveTheirStates)

@@ -18,6 +18,7 @@
 #include "features/purchases/providers/purchase_return_controller.h"
 #include "features/purchases/providers/purchase_return_providers.h"
 #include "features/sales/data/returns_known_here.h"
+#include "features/sales/providers/return_choice.h"
 #include "support/qml_harness.h"
 #include "support/language_scope.h"
 
@@ -521,6 +522,67 @@ TEST_F(PurchaseReturnTest, APostAnsweredAfterASwitchReadsNothingAgainNorCountsTh
     EXPECT_FALSE(form->loading());
     EXPECT_FALSE(test::spinUntil([&] { return form->hasGrn(); }, 300));
     EXPECT_TRUE(form->items().isEmpty());
+    EXPECT_EQ(server.requestsTo("GET", "/api/purchasing/grn/grn-1").size(), 1u); // the first look-up only
+    EXPECT_DOUBLE_EQ(ReturnsKnownHere::purchases().returned(u"grn-1"_s, ReturnsKnownHere::lineKey(u"p1"_s, u"Rice"_s)), 0);
+}
+
+// The note looked up is the company's whose file was open: another company's file
+// opening (a switch, a reset) lets it go with what was chosen of it and the words typed,
+// and a post on its way at that moment keeps it only until it fails. After each, the
+// press sends nothing of the first company's note (its supplier, its products) to the
+// other's server.
+TEST_F(PurchaseReturnTest, TheNoteGoesWithTheFileItWasLookedUpIn)
+{
+    const auto posts = [&] { return server.requestsTo("POST", "/api/purchasing/returns").size(); };
+    auto form = loadedForm(u"grn-1"_s);
+    form->increase(0);
+    form->setNote(u"torn bags"_s);
+    DbEpoch::advance();
+    EXPECT_FALSE(form->hasGrn());
+    EXPECT_TRUE(form->items().isEmpty());
+    EXPECT_DOUBLE_EQ(form->returnTotal(), 0);
+    EXPECT_TRUE(form->note().isEmpty());
+    EXPECT_FALSE(wait(form->runSubmit()));
+    EXPECT_EQ(posts(), 0u);
+
+    wait(form->runLookup());
+    ASSERT_TRUE(form->hasGrn());
+    form->increase(0);
+    standIn.inject({"POST", "/purchasing/returns", 422, obj(R"({"message":"refused"})"), 0, false, 1});
+    auto post = form->runSubmit();
+    DbEpoch::advance();
+    EXPECT_TRUE(form->hasGrn()); // the post on its way keeps it
+    EXPECT_FALSE(wait(std::move(post)));
+    EXPECT_FALSE(form->hasGrn());
+    EXPECT_FALSE(wait(form->runSubmit()));
+    EXPECT_EQ(posts(), 1u);
+    EXPECT_TRUE(standIn.records("/purchasing/returns").empty());
+}
+
+// A return sent again after a lost answer, answered after another company's file opened
+// with another return than this one (another total, other lines): the form says that
+// one is recorded, and does not read the note again (on the other company's server its
+// id, if known, is another note, shown under the first company's message).
+TEST_F(PurchaseReturnTest, AnotherReturnAnsweredAfterASwitchReadsNothingAgain)
+{
+    ReturnsKnownHere::purchases().clear(); // what earlier tests returned on this process
+    auto form = loadedForm(u"grn-1"_s);
+    form->increase(0); // one rice, 115.00 with VAT
+    standIn.inject({"POST", "/purchasing/returns", 0, {}, 0, true, 1});
+    EXPECT_FALSE(wait(form->runSubmit()));
+    ASSERT_EQ(standIn.records("/purchasing/returns").size(), 1u); // booked, its answer lost
+
+    QSignalSpy notices(form.get(), &FormController::notice);
+    standIn.inject({"POST", "/purchasing/returns", 201, obj(R"({"id":"pr-9","grnNumber":"PR-9","totalAmount":400,
+        "items":[{"productId":"p2"},{"productId":"p2"}]})"), 0, false, 1});
+    auto post = form->runSubmit(); // the same lines: the held request goes again
+    DbEpoch::advance();
+    EXPECT_FALSE(wait(std::move(post)));
+    ASSERT_FALSE(notices.isEmpty());
+    EXPECT_EQ(notices.back()[0].toString(),
+        tr(u"auto.earlier_purchase_return_recorded"_s, {{u"number"_s, u"PR-9"_s}, {u"amount"_s, returnMoneyText(400)}}));
+    EXPECT_FALSE(form->loading());
+    EXPECT_FALSE(test::spinUntil([&] { return form->hasGrn(); }, 300));
     EXPECT_EQ(server.requestsTo("GET", "/api/purchasing/grn/grn-1").size(), 1u); // the first look-up only
     EXPECT_DOUBLE_EQ(ReturnsKnownHere::purchases().returned(u"grn-1"_s, ReturnsKnownHere::lineKey(u"p1"_s, u"Rice"_s)), 0);
 }

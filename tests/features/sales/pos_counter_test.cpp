@@ -2370,6 +2370,73 @@ TEST_F(PosTest, EitherReturnScreensSaleGoesWithItsSessionAndItsFile)
     }
 }
 
+// Both return screens over two paid sales of five salt (the counter's POS-7, the sales
+// return's POS-8), each driven the same way: look the sale up, choose one salt
+// (chooseOne) or, after that, two (chooseTwo), post, and read whether it holds the sale.
+struct EitherReturnScreen {
+    const char* name;
+    QString number;
+    std::function<QCoro::Task<>()> lookUp;
+    std::function<void()> chooseOne;
+    std::function<void()> chooseTwo;
+    std::function<QCoro::Task<>()> post;
+    std::function<bool()> hasSale;
+    std::function<bool()> lookingUp;
+};
+class EitherReturnScreens {
+public:
+    explicit EitherReturnScreens(SyncStandIn& standIn) : m_standIn(standIn)
+    {
+        const QJsonArray items{QJsonObject{
+            {u"productId"_s, u"prd-2"_s}, {u"description"_s, u"Salt"_s}, {u"quantity"_s, 5}, {u"unitPrice"_s, 50}}};
+        standIn.seedRecord("/accounting/invoices", "inv-1", paidSale(u"POS-7"_s, items));
+        standIn.seedRecord("/accounting/invoices", "inv-2", paidSale(u"POS-8"_s, items));
+        m_screen.setInvoiceNumber(u"POS-8"_s);
+    }
+    std::vector<EitherReturnScreen> screens()
+    {
+        return {{"counter", u"POS-7"_s, [this] { return m_counter.lookupNow(u"POS-7"_s); },
+                    [this] { m_counter.setReturnQuantity(0, u"1"_s); }, [this] { m_counter.setReturnQuantity(0, u"2"_s); },
+                    [this] { return m_counter.submitNow(QString()); }, [this] { return m_counter.hasSale(); },
+                    [this] { return m_counter.lookingUp(); }},
+            {"sales return", u"POS-8"_s, [this] { return m_screen.runLookup(); }, [this] { m_screen.increase(0); },
+                [this] { m_screen.increase(0); }, [this]() -> QCoro::Task<> { co_await m_screen.runSubmit(); },
+                [this] { return m_screen.hasSale(); }, [this] { return m_screen.lookingUp(); }}};
+    }
+
+    // Looks the sale up, chooses one salt and posts it: the server books the return and
+    // its answer is lost. `booked` is how many returns the server held before.
+    void postOneLost(const EitherReturnScreen& s, size_t& booked)
+    {
+        wait(s.lookUp());
+        ASSERT_TRUE(s.hasSale());
+        s.chooseOne();
+        booked = m_standIn.records("/pos/return").size();
+        m_standIn.inject({"POST", "/pos/return", 0, {}, 0, true, 1});
+        wait(s.post());
+        ASSERT_EQ(m_standIn.records("/pos/return").size(), booked + 1); // booked, its answer lost
+    }
+    // Posts as another company's file opens, answered after: the held return went again
+    // (nothing more booked than `booked` and it), and the sale is neither held, looked up
+    // again nor counted against in the file open now.
+    void postAcrossASwitch(const EitherReturnScreen& s, size_t booked)
+    {
+        auto post = s.post();
+        DbEpoch::advance();
+        wait(std::move(post));
+        EXPECT_EQ(m_standIn.records("/pos/return").size(), booked + 1); // the held one went again
+        EXPECT_FALSE(MoneyWrites::heldUnder(saleReturnWritePrefix(s.number)));
+        EXPECT_FALSE(s.lookingUp());
+        EXPECT_FALSE(spinUntil([&] { return s.hasSale(); }, 300));
+        EXPECT_DOUBLE_EQ(ReturnsKnownHere::sales().returned(s.number, ReturnsKnownHere::lineKey(u"prd-2"_s, u"Salt"_s)), 0);
+    }
+
+private:
+    SyncStandIn& m_standIn;
+    PosReturnsController m_counter;
+    SalesReturnController m_screen;
+};
+
 // A return posted as another company's file opens, answered after: here the answer is
 // that of an earlier return of the sale, sent first. The invoice number is not looked up
 // again (on the other company's server it names another sale, which would show under the
@@ -2379,52 +2446,49 @@ TEST_F(PosTest, EitherReturnScreensSaleGoesWithItsSessionAndItsFile)
 TEST_F(PosTest, EitherReturnScreensPostAnsweredAfterASwitchLooksNothingUpNorCountsTheReturn)
 {
     ReturnsKnownHere::sales().clear(); // what earlier tests returned on this process
-    const QJsonArray items{
-        QJsonObject{{u"productId"_s, u"prd-2"_s}, {u"description"_s, u"Salt"_s}, {u"quantity"_s, 5}, {u"unitPrice"_s, 50}}};
-    standIn.seedRecord("/accounting/invoices", "inv-1", paidSale(u"POS-7"_s, items));
-    standIn.seedRecord("/accounting/invoices", "inv-2", paidSale(u"POS-8"_s, items));
-    PosReturnsController counter;
-    SalesReturnController screen;
-    screen.setInvoiceNumber(u"POS-8"_s);
-    struct Screen {
-        const char* name;
-        QString number;
-        std::function<QCoro::Task<>()> lookUp;
-        std::function<void()> chooseOne;
-        std::function<void()> chooseTwo;
-        std::function<QCoro::Task<>()> post;
-        std::function<bool()> hasSale;
-        std::function<bool()> lookingUp;
-    };
-    const Screen screens[] = {
-        {"counter", u"POS-7"_s, [&] { return counter.lookupNow(u"POS-7"_s); },
-            [&] { counter.setReturnQuantity(0, u"1"_s); }, [&] { counter.setReturnQuantity(0, u"2"_s); },
-            [&] { return counter.submitNow(QString()); }, [&] { return counter.hasSale(); },
-            [&] { return counter.lookingUp(); }},
-        {"sales return", u"POS-8"_s, [&] { return screen.runLookup(); }, [&] { screen.increase(0); },
-            [&] { screen.increase(0); }, [&]() -> QCoro::Task<> { co_await screen.runSubmit(); },
-            [&] { return screen.hasSale(); }, [&] { return screen.lookingUp(); }},
-    };
-    for (const Screen& s : screens) {
+    EitherReturnScreens either(standIn);
+    for (const EitherReturnScreen& s : either.screens()) {
         SCOPED_TRACE(s.name);
-        wait(s.lookUp());
-        ASSERT_TRUE(s.hasSale());
-        s.chooseOne();
-        const size_t booked = standIn.records("/pos/return").size();
-        standIn.inject({"POST", "/pos/return", 0, {}, 0, true, 1});
-        wait(s.post());
-        ASSERT_EQ(standIn.records("/pos/return").size(), booked + 1); // booked, its answer lost
+        size_t booked = 0;
+        ASSERT_NO_FATAL_FAILURE(either.postOneLost(s, booked));
         ASSERT_TRUE(s.hasSale());
 
         s.chooseTwo();
-        auto post = s.post();
-        DbEpoch::advance();
-        wait(std::move(post));
-        EXPECT_EQ(standIn.records("/pos/return").size(), booked + 1); // the held one went again
-        EXPECT_FALSE(MoneyWrites::heldUnder(saleReturnWritePrefix(s.number)));
-        EXPECT_FALSE(s.lookingUp());
-        EXPECT_FALSE(spinUntil([&] { return s.hasSale(); }, 300));
-        EXPECT_DOUBLE_EQ(ReturnsKnownHere::sales().returned(s.number, ReturnsKnownHere::lineKey(u"prd-2"_s, u"Salt"_s)), 0);
+        either.postAcrossASwitch(s, booked);
+    }
+}
+
+// The other answers a return posted as another company's file opens can get: the
+// return in doubt sent again on its own (nothing chosen) and settled, or the held request
+// answered with another return than this one. Either way the invoice number is not
+// looked up again in the file open now, and what the server booked does not count
+// against that number there.
+TEST_F(PosTest, EitherReturnScreensSettledOrAnotherAnswerAfterASwitchLooksNothingUpNorCountsTheReturn)
+{
+    EitherReturnScreens either(standIn);
+    const struct Path {
+        const char* name;
+        bool settle; // nothing chosen: the held return goes on its own
+    } paths[] = {{"settled", true}, {"another return", false}};
+    for (const Path& p : paths) {
+        ReturnsKnownHere::sales().clear(); // each path's counts its own
+        for (const EitherReturnScreen& s : either.screens()) {
+            SCOPED_TRACE(std::string(p.name) + ", " + s.name);
+            size_t booked = 0;
+            ASSERT_NO_FATAL_FAILURE(either.postOneLost(s, booked));
+            if (p.settle) {
+                wait(s.lookUp()); // read anew: nothing chosen, the return in doubt
+                ASSERT_TRUE(s.hasSale());
+            } else {
+                standIn.inject({"POST", "/pos/return", 201, QJsonObject{{u"refund"_s, 999}, {u"cashRefund"_s, 999}}, 0,
+                    false, 1});
+            }
+            const auto lookUps = [&] { return server.requestsTo("GET", "/api/pos/sale/" + s.number.toStdString()).size(); };
+            const size_t lookedUp = lookUps();
+            ASSERT_GE(lookedUp, 1u);
+            either.postAcrossASwitch(s, booked);
+            EXPECT_EQ(lookUps(), lookedUp);
+        }
     }
 }
 

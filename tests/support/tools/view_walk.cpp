@@ -1639,7 +1639,7 @@ int main(int argc, char** argv)
             play("accounts.expenses", expenseList, u"expense-list"_s, u"ctl.count"_s, {}, 1500);
             play("accounts.expenses", expenseList, u"expense-detail"_s,
                 u"if (ctl.count === 0) throw new Error('no expense to open'); "
-                u"detail.expenseId = ctl.row(0).id; detail.openedRow = ctl.detail(ctl.row(0).id, ({})); detail.open()"_s, {}, 1500);
+                u"detail.expenseId = ctl.row(0).id; detail.openedRow = ctl.openDetail(ctl.row(0).id); detail.open()"_s, {}, 1500);
             play("accounts.expenses", expenseList, u"expense-form"_s, u"page.openScreen(ctl.newExpenseScreen())"_s, {}, 1500);
             play("accounts.recurring", recurringList, u"recurring-list"_s, u"ctl.count"_s, {}, 1500);
             play("accounts.recurring", recurringList, u"recurring-form"_s, u"page.openScreen(ctl.newTemplateScreen())"_s, {}, 1500);

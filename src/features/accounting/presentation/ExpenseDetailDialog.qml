@@ -5,7 +5,9 @@ import Brovan
 
 // One expense: amount, date, payee, paying account and note, and its attachments. It
 // follows the list, so the attachments open once the push has given the expense its
-// server id; a row gone from the list shows as it was opened.
+// server id; a row gone from the list shows as it was opened, and so does the row once
+// the file it was opened in is put away (without attachments: its id names another
+// expense there).
 AppDialog {
     id: root
     property var controller: null

@@ -158,7 +158,7 @@ Page {
                         onRowTapped: (index) => {
                             const r = ctl.row(index)
                             detail.expenseId = r.id
-                            detail.openedRow = ctl.detail(r.id, ({}))
+                            detail.openedRow = ctl.openDetail(r.id)
                             detail.open()
                         }
                         columns: [

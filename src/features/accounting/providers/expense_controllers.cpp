@@ -19,6 +19,8 @@ ExpenseListController::ExpenseListController(QObject* parent) : LiveListControll
 {
     m_live = ExpenseProviders::expensesStreamProvider();
     follow(m_live);
+    // An open detail reads itself again at once: the file it was opened in is gone.
+    connect(&DbEpoch::instance(), &DbEpoch::advanced, this, &ExpenseListController::rowsChanged);
 }
 
 bool ExpenseListController::canManage() const
@@ -60,8 +62,19 @@ QVariantMap ExpenseListController::row(int index) const
         {u"synced"_s, e->isSynced}};
 }
 
+QVariantMap ExpenseListController::openDetail(qint64 id)
+{
+    m_detailPick.pick(id);
+    return detail(id, {});
+}
+
 QVariantMap ExpenseListController::detail(qint64 id, const QVariantMap& opened) const
 {
+    if (!m_detailPick.holds(id)) {
+        QVariantMap shown = opened;
+        shown.remove(u"remoteId"_s);
+        return shown;
+    }
     const Expense* e = find(id);
     if (!e)
         return opened;

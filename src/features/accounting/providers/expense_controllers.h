@@ -32,8 +32,14 @@ public:
     // ("—" when the row has none, empty when it was saved empty), payment ("—" when
     // empty), amountText, synced.
     Q_INVOKABLE QVariantMap row(int index) const;
-    // The detail of the row with that id as the list holds it now, or `opened` while the
-    // list holds none: title, amountText, dateText, payee, paidFrom, note, remoteId.
+    // The detail dialog opens on an expense: its id with the file it was listed from, and
+    // the detail as the list holds it now.
+    Q_INVOKABLE QVariantMap openDetail(qint64 id);
+    // The detail of the row the dialog opened on (`openDetail`) as the list holds it now,
+    // or `opened` while the list holds none: title, amountText, dateText, payee, paidFrom,
+    // note, remoteId. Once that file is put away (a switch, a reset) the id names another
+    // company's expense, or none: `opened` is shown, without its server id, so the
+    // attachments of neither company's record are offered.
     Q_INVOKABLE QVariantMap detail(qint64 id, const QVariantMap& opened) const;
     // The confirmation's text: category name — amount.
     Q_INVOKABLE QString confirmText(qint64 id) const;
@@ -53,6 +59,7 @@ private:
     const Expense* find(qint64 id) const;
     LiveQuery<std::vector<Expense>>* m_live = nullptr;
     PickedRow m_deletePick;
+    PickedRow m_detailPick;
 };
 
 // The new-expense form: the expense and payment account (only accounts the server

@@ -2,6 +2,7 @@
 
 #include "core/access/access_control_provider.h"
 #include "core/attachments/attachments_api.h"
+#include "core/database/db_epoch.h"
 #include "core/l10n/localization.h"
 #include "core/network/api_client.h"
 #include "core/sync/apply/json_coerce.h"
@@ -103,6 +104,7 @@ ReceiptScanController::ReceiptScanController(QObject* parent) : ExpenseFormContr
     connect(&Platform::connectivity(), &Connectivity::onlineChanged, this, &ReceiptScanController::attachChanged);
     connect(&AccessControlProvider::instance(), &AccessControlProvider::changed, this,
         &ReceiptScanController::attachChanged);
+    connect(&DbEpoch::instance(), &DbEpoch::advanced, this, &ReceiptScanController::attachChanged);
 }
 
 QString ReceiptScanController::imageUrl() const
@@ -157,7 +159,7 @@ QString ReceiptScanController::savedAmountText() const
 QString ReceiptScanController::savedRemoteId() const
 {
     auto* live = ExpenseProviders::expensesStreamProvider();
-    if (m_savedId <= 0 || !live->isReady())
+    if (m_savedId <= 0 || !m_savedIn.holds(m_savedId) || !live->isReady())
         return {};
     for (const Expense& e : live->value())
         if (e.id == m_savedId)
@@ -302,6 +304,7 @@ QCoro::Task<bool> ReceiptScanController::recordAsync()
         },
         {.done = [this, &id, amount] {
              m_savedId = id;
+             m_savedIn.pick(id);
              m_savedAmount = amount;
              emit scanChanged();
              emit attachChanged();

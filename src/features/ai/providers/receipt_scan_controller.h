@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/database/picked_row.h"
 #include "features/accounting/providers/expense_controllers.h"
 
 #include <QCoroTask>
@@ -114,6 +115,9 @@ private:
     std::optional<ReceiptDraft> m_draft;
     QString m_error;
     qint64 m_savedId = 0;
+    // The file the expense was recorded in: once it is put away the id names another
+    // company's expense (or none), and the photo goes onto none.
+    PickedRow m_savedIn;
     double m_savedAmount = 0;
     double m_progress = -1;
     bool m_attached = false;

@@ -27,7 +27,17 @@ const QString purchaseReturnKey = u"purchasing.purchase.create"_s;
 
 } // namespace
 
-PurchaseReturnController::PurchaseReturnController(QObject* parent) : ReturnFormController(parent) {}
+PurchaseReturnController::PurchaseReturnController(QObject* parent) : ReturnFormController(parent)
+{
+    // The note looked up is the company's that was open: once another company's file is
+    // (a switch, a reset), it goes with what was chosen of it, so no return of it (its
+    // supplier, its products) is sent to the other company's server. A return being
+    // posted keeps it until it ends.
+    connect(&DbEpoch::instance(), &DbEpoch::advanced, this, [this] {
+        if (!busy() && m_grn)
+            dropGrn();
+    });
+}
 
 void PurchaseReturnController::dropGrn()
 {
