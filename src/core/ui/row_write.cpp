@@ -1,5 +1,6 @@
 #include "core/ui/row_write.h"
 
+#include "core/database/scope_ticket.h"
 #include "core/l10n/localization.h"
 #include "core/network/api_error.h"
 #include "core/ui/form_controller.h"
@@ -15,13 +16,15 @@ QCoro::Task<bool> writeFromRow(FormController* page, QString failureKey, std::fu
     std::function<QString(std::exception_ptr)> wordFailure)
 {
     QPointer<FormController> guard(page);
+    const quint64 session = ScopeTicket::currentSession();
     std::optional<QString> failure;
     try {
         co_await write();
     } catch (...) {
         failure = wordFailure ? wordFailure(std::current_exception()) : failureText(std::current_exception());
     }
-    if (guard && failure) {
+    // A failure of a session that has ended since is not told to the one that followed.
+    if (guard && failure && session == ScopeTicket::currentSession()) {
         const Localization& l10n = Localization::instance();
         // Without a key the failure's own words are the notice; a failure that came with
         // none still says that the write did not go through.

@@ -14,7 +14,8 @@ class FormController;
 // `failureKey` (the failure as {error}), or in the failure's own words when the key is
 // empty, while the page is there; false when it failed, whatever its words.
 // `wordFailure` gives the failure's own words (an area's own errors); the server's or
-// the exception's words when not set.
+// the exception's words when not set. A failure that comes after its session ended is
+// not shown.
 QCoro::Task<bool> writeFromRow(FormController* page, QString failureKey, std::function<QCoro::Task<>()> write,
     std::function<QString(std::exception_ptr)> wordFailure = {});
 

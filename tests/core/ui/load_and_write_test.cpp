@@ -176,6 +176,51 @@ TEST(RunWrite, APageClosedMeanwhileIsLeftAloneAndTheOutcomeStillCounts)
     }
 }
 
+// A write answered after its session ended (a sign-out, another company, a new sign-in)
+// tells the screen of the next session nothing: no notice of its success or failure, no
+// follow-up of the page and no result to close it with, and nothing for the caller to go
+// on with; what others hold of it is still dropped, and the page is free again.
+TEST(RunWrite, AWriteWhoseSessionEndedOnTheWayTellsTheNextSessionNothing)
+{
+    for (const bool fails : {false, true}) {
+        SCOPED_TRACE(fails ? "failed" : "went through");
+        Form form;
+        std::vector<Notice> notices;
+        noticesOf(form, notices);
+        QSignalSpy saved(&form, &FormController::saved);
+        int after = 0;
+        int done = 0;
+        auto task = form.write([fails] { return fails ? failAfter(20ms, "boom") : answerAfter(20ms); },
+            {.success = u"done"_s, .afterSuccess = [&after] { ++after; }, .saved = QVariant(true),
+                .done = [&done] { ++done; }});
+        ScopeTicket::endSession();
+        EXPECT_FALSE(finish(std::move(task)));
+        EXPECT_TRUE(notices.empty()) << qPrintable(notices.empty() ? QString() : notices[0].text);
+        EXPECT_EQ(done, 0);
+        EXPECT_EQ(saved.size(), 0);
+        EXPECT_EQ(after, fails ? 0 : 1);
+        EXPECT_FALSE(form.busy());
+    }
+    // A refusal in its own words is an answer of the ended session too.
+    Form form;
+    std::vector<Notice> notices;
+    noticesOf(form, notices);
+    auto task = form.refusable(
+        []() -> QCoro::Task<std::optional<QString>> {
+            co_await QCoro::sleepFor(20ms);
+            co_return u"refused"_s;
+        },
+        {});
+    ScopeTicket::endSession();
+    EXPECT_FALSE(finish(std::move(task)));
+    EXPECT_TRUE(notices.empty());
+    // A row's write alike: its failure is not told in the next session.
+    auto row = writeFromRow(&form, u"auto.delete_failed"_s, [] { return failAfter(20ms, "boom"); });
+    ScopeTicket::endSession();
+    EXPECT_FALSE(finish(std::move(row)));
+    EXPECT_TRUE(notices.empty());
+}
+
 // A row's write: the page is never held busy; a failure says so in the key's words, or in
 // its own with no key, and one that came with no words at all is still a failure with a
 // text that says so. A page closed meanwhile is left alone.
