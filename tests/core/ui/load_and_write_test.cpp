@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <stdexcept>
+#include <tuple>
 
 using namespace brovan;
 using namespace Qt::Literals::StringLiterals;
@@ -182,43 +183,47 @@ TEST(RunWrite, APageClosedMeanwhileIsLeftAloneAndTheOutcomeStillCounts)
 // on with; what others hold of it is still dropped, and the page is free again.
 TEST(RunWrite, AWriteWhoseSessionEndedOnTheWayTellsTheNextSessionNothing)
 {
-    for (const bool fails : {false, true}) {
-        SCOPED_TRACE(fails ? "failed" : "went through");
-        Form form;
-        std::vector<Notice> notices;
-        noticesOf(form, notices);
-        QSignalSpy saved(&form, &FormController::saved);
-        int after = 0;
-        int done = 0;
-        auto task = form.write([fails] { return fails ? failAfter(20ms, "boom") : answerAfter(20ms); },
-            {.success = u"done"_s, .afterSuccess = [&after] { ++after; }, .saved = QVariant(true),
-                .done = [&done] { ++done; }});
+    using Start = std::function<QCoro::Task<bool>(Form&, WriteEnd)>;
+    const std::vector<std::tuple<const char*, Start, bool>> writes{
+        {"went through", [](Form& f, WriteEnd e) { return f.write([] { return answerAfter(20ms); }, std::move(e)); }, true},
+        {"failed", [](Form& f, WriteEnd e) { return f.write([] { return failAfter(20ms, "boom"); }, std::move(e)); },
+            false},
+        {"refused in its own words",
+            [](Form& f, WriteEnd e) {
+                return f.refusable(
+                    []() -> QCoro::Task<std::optional<QString>> {
+                        co_await QCoro::sleepFor(20ms);
+                        co_return u"refused"_s;
+                    },
+                    std::move(e));
+            },
+            false},
+    };
+    for (const auto& [name, start, wentThrough] : writes) {
+        SCOPED_TRACE(name);
+        Form page;
+        std::vector<Notice> told;
+        noticesOf(page, told);
+        int dropped = 0; // what others hold of it
+        int followed = 0; // the page's follow-up and its close
+        QObject::connect(&page, &FormController::saved, [&followed] { ++followed; });
+        auto task = start(page, {.success = u"done"_s, .afterSuccess = [&dropped] { ++dropped; },
+                                    .saved = QVariant(true), .done = [&followed] { ++followed; }});
         ScopeTicket::endSession();
         EXPECT_FALSE(finish(std::move(task)));
-        EXPECT_TRUE(notices.empty()) << qPrintable(notices.empty() ? QString() : notices[0].text);
-        EXPECT_EQ(done, 0);
-        EXPECT_EQ(saved.size(), 0);
-        EXPECT_EQ(after, fails ? 0 : 1);
-        EXPECT_FALSE(form.busy());
+        EXPECT_TRUE(told.empty()) << qPrintable(told.empty() ? QString() : told[0].text);
+        EXPECT_EQ(followed, 0);
+        EXPECT_EQ(dropped, wentThrough ? 1 : 0);
+        EXPECT_FALSE(page.busy());
     }
-    // A refusal in its own words is an answer of the ended session too.
-    Form form;
-    std::vector<Notice> notices;
-    noticesOf(form, notices);
-    auto task = form.refusable(
-        []() -> QCoro::Task<std::optional<QString>> {
-            co_await QCoro::sleepFor(20ms);
-            co_return u"refused"_s;
-        },
-        {});
-    ScopeTicket::endSession();
-    EXPECT_FALSE(finish(std::move(task)));
-    EXPECT_TRUE(notices.empty());
     // A row's write alike: its failure is not told in the next session.
-    auto row = writeFromRow(&form, u"auto.delete_failed"_s, [] { return failAfter(20ms, "boom"); });
+    Form page;
+    std::vector<Notice> told;
+    noticesOf(page, told);
+    auto row = writeFromRow(&page, u"auto.delete_failed"_s, [] { return failAfter(20ms, "boom"); });
     ScopeTicket::endSession();
     EXPECT_FALSE(finish(std::move(row)));
-    EXPECT_TRUE(notices.empty());
+    EXPECT_TRUE(told.empty());
 }
 
 // A row's write: the page is never held busy; a failure says so in the key's words, or in
