@@ -5,6 +5,7 @@
 #include "hr_test_env.h"
 
 #include "core/access/session_profile_store.h"
+#include "core/database/db_epoch.h"
 #include "core/database/db_scope.h"
 #include "core/l10n/localization.h"
 #include "core/network/api_client.h"
@@ -559,6 +560,29 @@ TEST_F(HrPayScreensTest, ThePayslipsAttendanceKeepsTheServersOrder)
     const QList<QPair<QString, qint64>> expected{
         {u"present"_s, 22}, {u"on_leave"_s, 1}, {u"absent"_s, 2}, {u"half_day"_s, 1}};
     EXPECT_EQ(slip.attendance, expected);
+}
+
+// The payroll screen left open across a switch to another company: the values it read
+// belonged to the last company's scope and are dropped with it, so the screen watches
+// the next company's list (a run made there shows) and lets the old selection go.
+TEST_F(HrPayScreensTest, AnOpenPayrollScreenFollowsTheNextCompanysRuns)
+{
+    staff();
+    PayrollController ctl;
+    ASSERT_TRUE(wait(ctl.generateAsync(2026, 3)));
+    ASSERT_TRUE(spinUntil([&] { return ctl.periods().size() == 1 && ctl.detailState() == u"ready"_s; }));
+    const DbScopeInputs here = dbScopeInputs();
+    setDbScopeInputsSource([here] { return DbScopeInputs{here.server, u"another-shop"_s}; });
+    DbEpoch::advance();
+    EXPECT_TRUE(ctl.selectedId().isEmpty()) << "the last company's period is let go";
+    test::spinFor(50); // the last company's values are gone now
+    {
+        PayrollController other;
+        ASSERT_TRUE(wait(other.generateAsync(2026, 4)));
+    }
+    EXPECT_TRUE(spinUntil([&] { return ctl.periods().size() == 2; })) << ctl.periods().size();
+    EXPECT_TRUE(spinUntil([&] { return ctl.detailState() == u"ready"_s; }));
+    setDbScopeInputsSource([here] { return here; });
 }
 
 TEST_F(HrPayScreensTest, ThePeriodListAndItsLinesWordTheirFailuresAsThePayrollScreen)
