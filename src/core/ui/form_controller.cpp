@@ -3,6 +3,7 @@
 #include "core/network/api_error.h"
 
 #include "core/access/access_control_provider.h"
+#include "core/database/scope_ticket.h"
 #include "core/sync/sync_provider.h"
 #include "core/sync/status/sync_controller.h"
 
@@ -25,6 +26,8 @@ QCoro::Task<bool> FormController::runWriteSteps(
     std::function<QCoro::Task<std::optional<QString>>()> write, WriteEnd end)
 {
     QPointer<FormController> guard(this);
+    // The session the write goes out in: its answer is that session's alone.
+    const quint64 session = ScopeTicket::currentSession();
     setBusy(true);
     std::optional<QString> refusal;
     std::exception_ptr failure;
@@ -42,6 +45,12 @@ QCoro::Task<bool> FormController::runWriteSteps(
     }
     if (!guard)
         co_return ok;
+    // Signed out, another company or another sign-in meanwhile: whoever works on now
+    // hears nothing of it, and the page neither follows it up nor closes with it.
+    if (session != ScopeTicket::currentSession()) {
+        setBusy(false);
+        co_return false;
+    }
     if (!ok || !end.keepBusy)
         setBusy(false);
     if (!ok) {

@@ -73,6 +73,9 @@ protected:
     // success is shown, `end.done` runs, `saved` is emitted when `end.saved` holds a
     // result, and true is returned. A lambda that fills a local of the caller is safe:
     // the caller awaits this. `write` gives the request's task (its result is dropped).
+    // A write whose session ended on its way (a sign-out, another company, another
+    // sign-in) shows nothing and runs neither `end.done` nor `saved`: busy goes off and
+    // false is returned, so its caller follows nothing up in the session there is now.
     template <class Write>
     QCoro::Task<bool> runWrite(Write write, WriteEnd end)
     {

@@ -15,7 +15,8 @@ class FormController;
 // empty, while the page is there and the session and file it began under are still
 // open; false when it failed, whatever its words.
 // `wordFailure` gives the failure's own words (an area's own errors); the server's or
-// the exception's words when not set.
+// the exception's words when not set. A failure that comes after its session ended is
+// not shown.
 QCoro::Task<bool> writeFromRow(FormController* page, QString failureKey, std::function<QCoro::Task<>()> write,
     std::function<QString(std::exception_ptr)> wordFailure = {});
 

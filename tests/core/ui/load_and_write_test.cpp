@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <stdexcept>
+#include <tuple>
 
 using namespace brovan;
 using namespace Qt::Literals::StringLiterals;
@@ -174,6 +175,55 @@ TEST(RunWrite, APageClosedMeanwhileIsLeftAloneAndTheOutcomeStillCounts)
         EXPECT_EQ(finish(std::move(task)), !fails);
         EXPECT_EQ(after, fails ? 0 : 1);
     }
+}
+
+// A write answered after its session ended (a sign-out, another company, a new sign-in)
+// tells the screen of the next session nothing: no notice of its success or failure, no
+// follow-up of the page and no result to close it with, and nothing for the caller to go
+// on with; what others hold of it is still dropped, and the page is free again.
+TEST(RunWrite, AWriteWhoseSessionEndedOnTheWayTellsTheNextSessionNothing)
+{
+    using Start = std::function<QCoro::Task<bool>(Form&, WriteEnd)>;
+    const std::vector<std::tuple<const char*, Start, bool>> writes{
+        {"went through", [](Form& f, WriteEnd e) { return f.write([] { return answerAfter(20ms); }, std::move(e)); }, true},
+        {"failed", [](Form& f, WriteEnd e) { return f.write([] { return failAfter(20ms, "boom"); }, std::move(e)); },
+            false},
+        {"refused in its own words",
+            [](Form& f, WriteEnd e) {
+                return f.refusable(
+                    []() -> QCoro::Task<std::optional<QString>> {
+                        co_await QCoro::sleepFor(20ms);
+                        co_return u"refused"_s;
+                    },
+                    std::move(e));
+            },
+            false},
+    };
+    for (const auto& [name, start, wentThrough] : writes) {
+        SCOPED_TRACE(name);
+        Form page;
+        std::vector<Notice> told;
+        noticesOf(page, told);
+        int dropped = 0; // what others hold of it
+        int followed = 0; // the page's follow-up and its close
+        QObject::connect(&page, &FormController::saved, [&followed] { ++followed; });
+        auto task = start(page, {.success = u"done"_s, .afterSuccess = [&dropped] { ++dropped; },
+                                    .saved = QVariant(true), .done = [&followed] { ++followed; }});
+        ScopeTicket::endSession();
+        EXPECT_FALSE(finish(std::move(task)));
+        EXPECT_TRUE(told.empty()) << qPrintable(told.empty() ? QString() : told[0].text);
+        EXPECT_EQ(followed, 0);
+        EXPECT_EQ(dropped, wentThrough ? 1 : 0);
+        EXPECT_FALSE(page.busy());
+    }
+    // A row's write alike: its failure is not told in the next session.
+    Form page;
+    std::vector<Notice> told;
+    noticesOf(page, told);
+    auto row = writeFromRow(&page, u"auto.delete_failed"_s, [] { return failAfter(20ms, "boom"); });
+    ScopeTicket::endSession();
+    EXPECT_FALSE(finish(std::move(row)));
+    EXPECT_TRUE(told.empty());
 }
 
 // A row's write: the page is never held busy; a failure says so in the key's words, or in

@@ -5,6 +5,8 @@
 #include "hr_test_env.h"
 
 #include "core/access/session_profile_store.h"
+#include "core/database/db_epoch.h"
+#include "core/database/db_scope.h"
 #include "core/l10n/localization.h"
 #include "core/network/api_client.h"
 #include "core/network/api_error.h"
@@ -558,6 +560,29 @@ TEST_F(HrPayScreensTest, ThePayslipsAttendanceKeepsTheServersOrder)
     const QList<QPair<QString, qint64>> expected{
         {u"present"_s, 22}, {u"on_leave"_s, 1}, {u"absent"_s, 2}, {u"half_day"_s, 1}};
     EXPECT_EQ(slip.attendance, expected);
+}
+
+// The payroll screen left open across a switch to another company: the values it read
+// belonged to the last company's scope and are dropped with it, so the screen watches
+// the next company's list (a run made there shows) and lets the old selection go.
+TEST_F(HrPayScreensTest, AnOpenPayrollScreenFollowsTheNextCompanysRuns)
+{
+    staff();
+    PayrollController ctl;
+    ASSERT_TRUE(wait(ctl.generateAsync(2026, 3)));
+    ASSERT_TRUE(spinUntil([&] { return ctl.periods().size() == 1 && ctl.detailState() == u"ready"_s; }));
+    const DbScopeInputs here = dbScopeInputs();
+    setDbScopeInputsSource([here] { return DbScopeInputs{here.server, u"another-shop"_s}; });
+    DbEpoch::advance();
+    EXPECT_TRUE(ctl.selectedId().isEmpty()) << "the last company's period is let go";
+    test::spinFor(50); // the last company's values are gone now
+    {
+        PayrollController other;
+        ASSERT_TRUE(wait(other.generateAsync(2026, 4)));
+    }
+    EXPECT_TRUE(spinUntil([&] { return ctl.periods().size() == 2; })) << ctl.periods().size();
+    EXPECT_TRUE(spinUntil([&] { return ctl.detailState() == u"ready"_s; }));
+    setDbScopeInputsSource([here] { return here; });
 }
 
 TEST_F(HrPayScreensTest, ThePeriodListAndItsLinesWordTheirFailuresAsThePayrollScreen)
@@ -1279,6 +1304,29 @@ TEST_F(HrPayScreensTest, AdvancesListOutstandingAndTheCancelRule)
     sent.remove(u"clientRequestId"_s);
     EXPECT_EQ(sent, (QJsonObject{{u"employeeId"_s, u"emp-1"_s}, {u"amount"_s, 1500}, {u"advanceDate"_s, u"2026-03-09"_s},
                         {u"paymentMethod"_s, u"cash"_s}}));
+}
+
+// The advance sheet issues to the employee picked in the company signed in: a choice
+// made before a switch to another company names that company's employee, and nothing
+// is sent to the server of the company open now; the sheet says to choose again.
+TEST_F(HrPayScreensTest, AnAdvanceIsNotIssuedToAnEmployeeChosenInAnotherCompany)
+{
+    staff();
+    pullAll();
+    AdvanceListController ctl;
+    QSignalSpy notices(&ctl, &FormController::notice);
+    const QVariantMap rina = pickedEmployee(u"emp-1"_s);
+    ASSERT_EQ(rina.value(u"remoteId"_s).toString(), u"emp-1"_s);
+    const QDateTime day(QDate(2026, 3, 9), QTime(12, 0), BusinessDay::zone());
+    const DbScopeInputs here = dbScopeInputs();
+    setDbScopeInputsSource([here] { return DbScopeInputs{here.server, u"another-shop"_s}; });
+    EXPECT_FALSE(wait(ctl.issueAsync(rina, u"1500"_s, day, u"0"_s, u"cash"_s, {})));
+    setDbScopeInputsSource([here] { return here; });
+    EXPECT_TRUE(server.requestsTo("POST", "/api/hr/advances").empty());
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_EQ(notices[0][0].toString(), tr(u"ui_hr.picker.chosen_in_another_company"_s));
+    EXPECT_TRUE(wait(ctl.issueAsync(rina, u"1500"_s, day, u"0"_s, u"cash"_s, {})));
+    EXPECT_EQ(server.requestsTo("POST", "/api/hr/advances").size(), 1u);
 }
 
 // The advances list names each employee in the page's language from the employee rows,

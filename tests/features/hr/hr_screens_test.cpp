@@ -5,6 +5,7 @@
 #include "core/access/session_profile.h"
 #include "core/access/session_profile_store.h"
 #include "core/database/db_epoch.h"
+#include "core/database/db_scope.h"
 #include "core/l10n/localization.h"
 #include "core/utils/fmt.h"
 #include "features/hr/providers/hr_advanced_controllers.h"
@@ -801,6 +802,39 @@ TEST_F(HrScreensTest, AHirePressedAfterTheFileChangedHiresNobody)
         kept, other);
     ASSERT_GE(notices.size(), 2);
     EXPECT_EQ(notices.at(0).at(0).toString(), tr(u"ui_hr.advanced_sheets.hire_of_another_file"_s));
+}
+
+// The review and training sheets name their employee by the server id of the company
+// it was chosen in: saved once another company is signed in (the sheet left open across
+// a switch), that id is the other company's employee, so no row naming it is written
+// into the file open now (nor queued for its server), and the sheet says to choose again.
+// Back in the company it was chosen in, the same choice saves.
+TEST_F(HrScreensTest, AnEmployeeChosenInAnotherCompanyIsNeitherReviewedNorTrainedHere)
+{
+    const qint64 rina = hire(u"Rina"_s);
+    pushAll();
+    EmployeePickerController picker;
+    ASSERT_TRUE(until([&] { return !picker.employee(rina).isEmpty(); }));
+    const QVariantMap chosen = picker.employee(rina);
+    HrAdvancedSheetController sheet;
+    QSignalSpy notices(&sheet, &FormController::notice);
+    const auto rows = [&] {
+        return number(u"SELECT (SELECT COUNT(*) FROM performance_reviews) + (SELECT COUNT(*) FROM training_records)"_s);
+    };
+    const DbScopeInputs here = dbScopeInputs();
+    setDbScopeInputsSource([here] { return DbScopeInputs{here.server, u"another-shop"_s}; });
+    EXPECT_FALSE(wait(sheet.saveReviewAsync(chosen, u"2026 Q1"_s, {}, u"80"_s, 4, {}, {})));
+    EXPECT_FALSE(wait(sheet.saveTrainingAsync(chosen, u"Fire safety"_s, {}, QDate(2026, 3, 2), {}, {}, {})));
+    setDbScopeInputsSource([here] { return here; });
+    EXPECT_EQ(rows(), 0);
+    ASSERT_EQ(notices.size(), 2);
+    for (const QList<QVariant>& n : notices)
+        EXPECT_EQ(n.at(0).toString(), tr(u"ui_hr.picker.chosen_in_another_company"_s));
+    EXPECT_FALSE(sheet.busy());
+
+    EXPECT_TRUE(wait(sheet.saveReviewAsync(chosen, u"2026 Q1"_s, {}, u"80"_s, 4, {}, {})));
+    EXPECT_TRUE(wait(sheet.saveTrainingAsync(chosen, u"Fire safety"_s, {}, QDate(2026, 3, 2), {}, {}, {})));
+    EXPECT_EQ(rows(), 2);
 }
 
 // An open register tells its screen when the language changes: its statuses are words of

@@ -1,6 +1,8 @@
 #include "core/network/session_test_env.h"
 
 #include "core/access/session_profile_store.h"
+#include "core/database/db_epoch.h"
+#include "core/database/scope_ticket.h"
 #include "core/l10n/localization.h"
 #include "core/utils/fmt.h"
 #include "core/network/api_error.h"
@@ -9,6 +11,7 @@
 #include "support/language_scope.h"
 #include "support/latin_figures.h"
 #include "support/qml_harness.h"
+#include "support/stand_in_faults.h"
 #include "support/sync_stand_in.h"
 
 #include <QJsonArray>
@@ -586,3 +589,117 @@ TEST_F(TeamRepositoryTest, ALongRoleNameLeavesTheUsersNameOnTheRow)
 
 } // namespace team_repository_test
 } // namespace brovan
+
+namespace brovan::team_repository_test {
+
+// Another company of the login, as a switch meets it: one user, one role, one branch.
+void becomeTheNextCompany(SyncStandIn& standIn)
+{
+    standIn.withTeam([](SyncStandIn::TeamBook& t) {
+        t.users = QJsonArray{QJsonObject{{u"id"_s, u"b-usr-1"_s}, {u"email"_s, u"bina@next.test"_s}, {u"fullName"_s, u"Bina"_s}}};
+        t.roles = QJsonArray{QJsonObject{{u"id"_s, u"b-role-1"_s}, {u"name"_s, u"Packer"_s}, {u"permissions"_s, QJsonArray{}}}};
+        t.branches = QJsonArray{QJsonObject{{u"id"_s, u"b-br-1"_s}, {u"code"_s, u"CTG"_s}, {u"name"_s, u"Chattogram"_s}}};
+    });
+    ScopeTicket::endSession();
+    DbEpoch::advance();
+}
+
+// A team screen left open across a switch to another company lists that company's
+// records: what it held of the first one goes at once, and a read of the first one's list
+// that was on its way is not shown when it comes (after the next company's own).
+TEST_F(TeamRepositoryTest, AnOpenTeamScreenListsTheNextCompanysRecordsAfterASwitch)
+{
+    standIn.withTeam([](SyncStandIn::TeamBook& t) {
+        t.branches = QJsonArray{QJsonObject{{u"id"_s, u"br-1"_s}, {u"code"_s, u"HQ"_s}, {u"name"_s, u"Head office"_s}}};
+    });
+    struct Case {
+        const char* name;
+        const char* heldPath;
+        std::function<std::unique_ptr<TeamListController>()> make;
+        std::function<QStringList(TeamListController&)> shown;
+        QStringList first, next;
+    };
+    const auto titles = [](const QVariantList& rows, const QString& key) {
+        QStringList out;
+        for (const QVariant& r : rows)
+            out << r.toMap().value(key).toString();
+        return out;
+    };
+    const std::vector<Case> cases{
+        {"users", "/api/settings/users", [] { return std::make_unique<TeamUsersController>(); },
+            [&](TeamListController& c) { return titles(static_cast<TeamUsersController&>(c).users(), u"email"_s); },
+            {u"rahim@shop.test"_s, u"karim@shop.test"_s, u"nil@shop.test"_s}, {u"bina@next.test"_s}},
+        {"the users' role choices", "/api/roles", [] { return std::make_unique<TeamUsersController>(); },
+            [&](TeamListController& c) { return titles(c.roles(), u"name"_s); }, {u"Admin"_s, u"Cashier"_s},
+            {u"Packer"_s}},
+        {"roles", "/api/roles", [] { return std::make_unique<TeamRolesController>(); },
+            [&](TeamListController& c) { return titles(c.roles(), u"name"_s); }, {u"Admin"_s, u"Cashier"_s},
+            {u"Packer"_s}},
+        {"branches", "/api/branches", [] { return std::make_unique<BranchesController>(); },
+            [&](TeamListController& c) { return titles(static_cast<BranchesController&>(c).branches(), u"name"_s); },
+            {u"Head office"_s}, {u"Chattogram"_s}},
+    };
+    QJsonArray users, roles, branches;
+    standIn.withTeam([&](SyncStandIn::TeamBook& t) {
+        users = t.users;
+        roles = t.roles;
+        branches = t.branches;
+    });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        standIn.withTeam([&](SyncStandIn::TeamBook& t) {
+            t.users = users;
+            t.roles = roles;
+            t.branches = branches;
+        });
+        std::unique_ptr<TeamListController> screen = c.make();
+        ASSERT_TRUE(spinUntil([&] { return c.shown(*screen) == c.first; })) << c.shown(*screen).join(u", "_s).toStdString();
+        RouteHold hold("GET", c.heldPath);
+        server.setMiddleware(hold.middleware());
+        QMetaObject::invokeMethod(screen.get(), "reload");
+        screen->reloadRoles();
+        ASSERT_TRUE(hold.waitHeld(1));
+        becomeTheNextCompany(standIn);
+        EXPECT_TRUE(c.shown(*screen).isEmpty()) << "still shown: " << c.shown(*screen).join(u", "_s).toStdString();
+        ASSERT_TRUE(spinUntil([&] { return c.shown(*screen) == c.next; })) << c.shown(*screen).join(u", "_s).toStdString();
+        hold.release();
+        ASSERT_TRUE(spinUntil([&] { return hold.passed() >= 2; }));
+        spin(100);
+        EXPECT_EQ(c.shown(*screen), c.next) << "the first company's answer came last";
+        EXPECT_TRUE(screen->loadError().isEmpty());
+        EXPECT_FALSE(screen->loading());
+        server.setMiddleware({});
+    }
+}
+
+// A password reset or a change of the main branch answered after its session ended
+// tells whoever works on next nothing, and the branches are not read for it.
+TEST_F(TeamRepositoryTest, ATeamChangeAnsweredAfterItsSessionEndedTellsNothing)
+{
+    standIn.withTeam([](SyncStandIn::TeamBook& t) {
+        t.branches = QJsonArray{QJsonObject{{u"id"_s, u"br-1"_s}, {u"code"_s, u"HQ"_s}, {u"name"_s, u"Head office"_s}},
+            QJsonObject{{u"id"_s, u"br-2"_s}, {u"code"_s, u"MP"_s}, {u"name"_s, u"Mirpur"_s}}};
+    });
+    TeamUsersController users;
+    BranchesController branches;
+    ASSERT_TRUE(spinUntil([&] { return users.users().size() == 3 && branches.branches().size() == 2; }));
+    QSignalSpy usersTold(&users, &FormController::notice);
+    QSignalSpy branchesTold(&branches, &FormController::notice);
+    for (const int status : {0, 503}) {
+        SCOPED_TRACE(status ? "refused" : "done");
+        standIn.inject(SyncStandIn::Fault{"POST", "/settings/users/usr-2/reset-password", status, QJsonObject{}, 300});
+        standIn.inject(SyncStandIn::Fault{"PATCH", "/branches/br-2/set-default", status, QJsonObject{}, 300});
+        const size_t read = server.requestsTo("GET", "/api/branches").size();
+        users.resetPassword(u"usr-2"_s, u"new secret"_s);
+        branches.setDefault(u"br-2"_s);
+        ASSERT_TRUE(branches.settingDefault());
+        ScopeTicket::endSession();
+        ASSERT_TRUE(spinUntil([&] { return !branches.settingDefault(); }));
+        spin(400);
+        EXPECT_EQ(usersTold.size(), 0) << qPrintable(usersTold.isEmpty() ? QString() : usersTold[0][0].toString());
+        EXPECT_EQ(branchesTold.size(), 0) << qPrintable(branchesTold.isEmpty() ? QString() : branchesTold[0][0].toString());
+        EXPECT_EQ(server.requestsTo("GET", "/api/branches").size(), read);
+    }
+}
+
+} // namespace brovan::team_repository_test

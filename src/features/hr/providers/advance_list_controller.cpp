@@ -1,5 +1,6 @@
 #include "features/hr/providers/advance_list_controller.h"
 
+#include "features/hr/providers/employee_view.h"
 #include "features/hr/providers/hr_pay_text.h"
 #include "core/access/access_control_provider.h"
 #include "core/database/generated/hr.g.h"
@@ -171,6 +172,10 @@ QCoro::Task<bool> AdvanceListController::issueAsync(QVariantMap employee, QStrin
 {
     if (!canSave(employee, amountText) || refuseWithout(kRun))
         co_return false;
+    if (!chosenInThisCompany(employee)) {
+        showError(t(u"ui_hr.picker.chosen_in_another_company"_s));
+        co_return false;
+    }
     const QString remoteId = employeeRemoteId(employee);
     const TypedNumber n = checkTypedNumber(amountText.trimmed(), NumberRule::Positive);
     // An empty instalment is none; one that is no number is refused, never sent as 0.

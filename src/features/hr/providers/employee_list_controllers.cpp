@@ -170,6 +170,7 @@ QVariantMap EmployeePickerController::employee(qint64 id) const
     QVariantMap m = employeeViewMap(*e);
     // The chooser's own shown name: the one in the page's language.
     m.insert(u"name"_s, m.value(u"displayName"_s));
+    stampChosenCompany(m);
     return m;
 }
 

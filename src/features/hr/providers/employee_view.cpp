@@ -1,5 +1,6 @@
 #include "features/hr/providers/employee_view.h"
 
+#include "core/database/db_scope.h"
 #include "core/l10n/localization.h"
 #include "core/l10n/page_name.h"
 #include "core/ui/remote_value.h"
@@ -148,6 +149,21 @@ QString storedAmountText(double value)
             s.chop(1);
     }
     return Fmt::localiseDigits(s == u"-0"_s ? u"0"_s : s);
+}
+
+namespace {
+const QString kChosenIn = u"chosenIn"_s;
+} // namespace
+
+void stampChosenCompany(QVariantMap& employee)
+{
+    employee.insert(kChosenIn, currentDbScope().digest());
+}
+
+bool chosenInThisCompany(const QVariantMap& employee)
+{
+    const auto it = employee.constFind(kChosenIn);
+    return it == employee.cend() || it->toString() == currentDbScope().digest();
 }
 
 QString employeeInitial(const QString& shownName)

@@ -51,6 +51,13 @@ QString employmentTypeLabel(const QString& type);
 QString reviewStatusLabel(const QString& status);
 // An employee row for the views: every field the people screens show, dates as texts.
 QVariantMap employeeViewMap(const Employee& e);
+// The picker's employee map carries the company it was chosen in (the scope's digest):
+// its server id names an employee of that company alone, so a form left open across a
+// switch must not write or send it for the company signed in since.
+void stampChosenCompany(QVariantMap& employee);
+// Whether the map was chosen in the company signed in now (a map without the stamp is
+// taken as it is).
+bool chosenInThisCompany(const QVariantMap& employee);
 // The badge letter of an employee's shown name: its first character upper-cased, "?"
 // for none.
 QString employeeInitial(const QString& shownName);

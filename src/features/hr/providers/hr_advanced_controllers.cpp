@@ -5,6 +5,7 @@
 #include "core/utils/fmt.h"
 #include "core/utils/typed_number.h"
 #include "features/hr/data/hr_errors.h"
+#include "features/hr/providers/employee_view.h"
 #include "features/hr/providers/hr_provider.h"
 #include "core/ui/row_write.h"
 #include "core/utils/business_day.h"
@@ -317,6 +318,14 @@ bool HrAdvancedSheetController::mayWrite(bool complete)
     return !busy() && complete && !refuseWithout(u"hr.employee.manage"_s);
 }
 
+bool HrAdvancedSheetController::chosenHere(const QVariantMap& employee)
+{
+    if (chosenInThisCompany(employee))
+        return true;
+    showError(advancedText(u"ui_hr.picker.chosen_in_another_company"_s));
+    return false;
+}
+
 void HrAdvancedSheetController::saveReview(const QVariantMap& employee, const QString& period,
     const QString& reviewer, const QString& kpi, int rating, const QString& strengths, const QString& improvements)
 {
@@ -357,6 +366,8 @@ QCoro::Task<bool> HrAdvancedSheetController::saveReviewAsync(QVariantMap employe
 {
     const auto chosen = chosenEmployee(employee);
     if (!mayWrite(chosen && !period.trimmed().isEmpty()))
+        co_return false;
+    if (!chosenHere(employee))
         co_return false;
     const TypedNumber score = checkTypedNumber(kpi.trimmed(), NumberRule::Signed, 0.0);
     if (!score.ok() || *score.value != std::floor(*score.value)) {
@@ -401,6 +412,8 @@ QCoro::Task<bool> HrAdvancedSheetController::saveTrainingAsync(QVariantMap emplo
 {
     const auto chosen = chosenEmployee(employee);
     if (!mayWrite(chosen && !title.trimmed().isEmpty()))
+        co_return false;
+    if (!chosenHere(employee))
         co_return false;
     const TypedNumber hours = checkTypedNumber(duration.trimmed(), NumberRule::NonNegative, 0.0);
     const TypedNumber money = checkTypedNumber(cost.trimmed(), NumberRule::NonNegative, 0.0);

@@ -157,6 +157,8 @@ private:
     // A sheet's write may go: nothing is being saved, the sheet is `complete`, and the
     // user may manage employees (else the refusal is said).
     bool mayWrite(bool complete);
+    // The employee was chosen in the company signed in now (else the refusal is said).
+    bool chosenHere(const QVariantMap& employee);
     void setFieldErrors(QVariantMap errors);
     QVariantMap m_fieldErrors;
     qint64 m_applicantId = 0;

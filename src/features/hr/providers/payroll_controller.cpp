@@ -1,5 +1,7 @@
 #include "features/hr/providers/payroll_controller.h"
 
+#include "core/database/db_epoch.h"
+
 #include "features/hr/providers/hr_pay_text.h"
 #include "core/access/access_control_provider.h"
 #include "core/l10n/localization.h"
@@ -21,10 +23,16 @@ using namespace hr_pay_controllers;
 
 PayrollController::PayrollController(QObject* parent) : FormController(parent)
 {
-    m_list = HrPayProviders::payrollPeriodsProvider().watch(HrPayProviders::key(), this);
-    connect(m_list, &RemoteValue::changed, this, [this] {
-        applySelectionRule();
+    watchList();
+    // Another company's file: the values read were the last company's and go with its
+    // scope (the cache deletes them), so the screen watches the next company's list and
+    // lets the last one's period go.
+    connect(&DbEpoch::instance(), &DbEpoch::advanced, this, [this] {
+        watchList();
+        m_selectedId.clear();
+        watchDetail();
         emit changed();
+        applySelectionRule();
     });
     connect(&AccessControlProvider::instance(), &AccessControlProvider::changed, this, &PayrollController::changed);
     // The lines name each employee in the page's language.
@@ -162,6 +170,17 @@ void PayrollController::select(const QString& id)
     m_selectedId = id;
     watchDetail();
     emit changed();
+}
+
+void PayrollController::watchList()
+{
+    if (m_list)
+        disconnect(m_list, nullptr, this, nullptr);
+    m_list = HrPayProviders::payrollPeriodsProvider().watch(HrPayProviders::key(), this);
+    connect(m_list, &RemoteValue::changed, this, [this] {
+        applySelectionRule();
+        emit changed();
+    });
 }
 
 void PayrollController::watchDetail()

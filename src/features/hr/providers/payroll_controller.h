@@ -79,6 +79,7 @@ signals:
     void dialogDone(const QString& dialog);
 
 private:
+    void watchList();
     void watchDetail();
     void applySelectionRule();
     RemoteValue* m_list = nullptr;

@@ -2,6 +2,7 @@
 
 #include "core/access/access_control_provider.h"
 #include "core/access/session_profile_store.h"
+#include "core/database/db_epoch.h"
 #include "core/database/scope_ticket.h"
 #include "core/l10n/localization.h"
 #include "core/l10n/page_name.h"
@@ -44,17 +45,24 @@ QCoro::Task<TeamRead<T>> teamRead(QCoro::Task<T> read)
 // Reads a side list anew (`read()`): `loading` while the answer is awaited, or with
 // `keepShown` only until the first answer; the rows are kept on success and a failure
 // is worded, keeping the rows before. `changed` is told before and after. A controller
-// gone meanwhile is left alone.
+// gone meanwhile is left alone; an answer for a session that has ended is not kept.
 template <class Owner, class Read, class T>
 QCoro::Task<> loadSideList(
     Owner* owner, void (Owner::*changed)(), TeamSideList<T>& list, Read read, bool keepShown)
 {
     QPointer guard{owner};
+    const quint64 session = ScopeTicket::currentSession();
     list.loading = !(keepShown && list.loaded);
     emit (owner->*changed)();
     auto [rows, failure] = co_await teamRead(read());
     if (!guard)
         co_return;
+    // Read for a session that has ended (a sign-out, another company): the rows are that
+    // session's, and the list is read again for the one there is now.
+    if (session != ScopeTicket::currentSession()) {
+        co_await loadSideList(owner, changed, list, std::move(read), keepShown);
+        co_return;
+    }
     list.loading = false;
     if (failure) {
         list.error = messageOf(failure);
@@ -122,6 +130,16 @@ TeamListController::TeamListController(QObject* parent) : FormController(parent)
         emit listChanged();
         emit rolesChanged();
     });
+    // Another company's file: the records held are the last company's, so they go at
+    // once and the screen reads the next one's.
+    connect(&DbEpoch::instance(), &DbEpoch::advanced, this, [this] {
+        m_everLoaded = false;
+        m_loadError.clear();
+        m_roles = {};
+        readAgain();
+        emit listChanged();
+        emit rolesChanged();
+    });
 }
 
 bool TeamListController::canManageUsers()
@@ -176,12 +194,18 @@ template <class Read, class Rows>
 QCoro::Task<> TeamListController::loadList(Read read, Rows& into, QString (*word)(std::exception_ptr))
 {
     QPointer guard{this};
+    const quint64 session = ScopeTicket::currentSession();
     // A reload keeps what is on screen until the answer comes.
     m_loading = !m_everLoaded;
     emit listChanged();
     auto [rows, failure] = co_await teamRead(read());
     if (!guard)
         co_return;
+    // As for the side lists: another session's rows are never shown.
+    if (session != ScopeTicket::currentSession()) {
+        co_await loadList(std::move(read), into, word);
+        co_return;
+    }
     if (!failure) {
         into = std::move(rows);
         m_everLoaded = true;
@@ -196,6 +220,13 @@ TeamUsersController::TeamUsersController(QObject* parent) : TeamListController(p
     // Which row is the signed-in user's own follows the grant: one that comes while the
     // page is open (or names another user) has the rows read again.
     connect(this, &TeamListController::accessChanged, this, &TeamListController::listChanged);
+    reload();
+    reloadRoles();
+}
+
+void TeamUsersController::readAgain()
+{
+    m_users.clear();
     reload();
     reloadRoles();
 }
@@ -285,6 +316,7 @@ QCoro::Task<> TeamUsersController::resetAsync(QString userId, QString password)
     if (refuseWithout(u"users.user.manage"_s) || !passwordAccepted(password))
         co_return;
     QPointer guard{this};
+    const quint64 session = ScopeTicket::currentSession();
     std::exception_ptr failure;
     try {
         co_await m_repository.resetPassword(userId, password);
@@ -292,7 +324,8 @@ QCoro::Task<> TeamUsersController::resetAsync(QString userId, QString password)
         failure = std::current_exception();
     }
     password.clear();
-    if (!guard)
+    // Nobody of the session that followed is told of the last one's reset.
+    if (!guard || session != ScopeTicket::currentSession())
         co_return;
     if (failure)
         showError(messageOf(failure));
@@ -307,6 +340,13 @@ TeamRolesController::TeamRolesController(QObject* parent) : TeamListController(p
     connect(this, &TeamListController::rolesChanged, this, &TeamListController::listChanged);
     // The permission groups are named in the page's language, as the role cards are.
     connect(&Localization::instance(), &Localization::languageChanged, this, &TeamRolesController::catalogueChanged);
+    reloadRoles();
+    reloadCatalogue();
+}
+
+void TeamRolesController::readAgain()
+{
+    m_catalogue = {};
     reloadRoles();
     reloadCatalogue();
 }
@@ -426,6 +466,12 @@ BranchesController::BranchesController(QObject* parent) : TeamListController(par
     reload();
 }
 
+void BranchesController::readAgain()
+{
+    m_branches.clear();
+    reload();
+}
+
 QVariantList BranchesController::branches() const { return shownRows(m_branches, branchRow); }
 
 QVariantMap BranchesController::branch(const QString& id) const { return shownRow(m_branches, id, branchRow); }
@@ -492,6 +538,7 @@ QCoro::Task<> BranchesController::setDefaultAsync(QString branchId)
     if (m_settingDefault || refuseWithout(u"settings.manage"_s))
         co_return;
     QPointer guard{this};
+    const quint64 session = ScopeTicket::currentSession();
     m_settingDefault = true;
     emit settingDefaultChanged();
     std::exception_ptr failure;
@@ -504,6 +551,9 @@ QCoro::Task<> BranchesController::setDefaultAsync(QString branchId)
         co_return;
     m_settingDefault = false;
     emit settingDefaultChanged();
+    // Answered after its session ended: the next session hears nothing of it.
+    if (session != ScopeTicket::currentSession())
+        co_return;
     if (failure) {
         showError(t(u"auto.failed_to_set_main_branch"_s, {{u"error"_s, messageOf(failure)}}));
         co_return;

@@ -60,9 +60,13 @@ protected:
     QCoro::Task<> loadRoles();
     // Reads the screen's own list (`read()`) into `into`: loading shows only until the
     // first answer, a failure keeps the rows on screen and is the load error in `word`'s
-    // words. A controller gone meanwhile is left alone.
+    // words. A controller gone meanwhile is left alone; an answer for a session that has
+    // ended is not kept, and the list is read again for the session there is now.
     template <class Read, class Rows>
     QCoro::Task<> loadList(Read read, Rows& into, QString (*word)(std::exception_ptr));
+    // Another company's file was opened: the screen drops its own records and reads them
+    // for the company signed in now (the roles are dropped already).
+    virtual void readAgain() { }
 
     TeamRepository& m_repository;
     bool m_loading = false;
@@ -98,6 +102,7 @@ signals:
     void created();
 
 private:
+    void readAgain() override;
     QCoro::Task<> load();
     QCoro::Task<> createAsync(QString email, QString fullName, QString password, QString roleId);
     QCoro::Task<> saveAsync(QString userId, bool isActive, QString roleId);
@@ -140,6 +145,7 @@ signals:
     void roleDeleted(const QString& roleId);
 
 private:
+    void readAgain() override;
     QCoro::Task<> loadCatalogue();
     QCoro::Task<> saveAsync(QString roleId, QString name, QString nameBn, QStringList permissions);
     QCoro::Task<> removeAsync(QString roleId);
@@ -172,6 +178,7 @@ signals:
     void settingDefaultChanged();
 
 private:
+    void readAgain() override;
     QCoro::Task<> load();
     QCoro::Task<> saveAsync(QString branchId, BranchForm form);
     QCoro::Task<> setDefaultAsync(QString branchId);
