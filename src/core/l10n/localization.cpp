@@ -107,11 +107,6 @@ void Localization::setLanguage(const QString& code)
     if (next == m_language)
         return;
     m_language = next;
-    redraw();
-}
-
-void Localization::redraw()
-{
     emit languageChanged();
     for (auto* e : std::as_const(m_engines))
         e->retranslate();

@@ -74,15 +74,10 @@ public:
 
     // Re-evaluates qsTr bindings of this engine when the language changes.
     void attachEngine(QQmlEngine* engine);
-    // Draws the open screens again as a switch of language does, in the same language:
-    // languageChanged to every reader that keeps a text of its own, then the engines'
-    // translated bindings. For a change of how every figure is written (the money format).
-    void redraw();
     // Installs the Qt translator that serves qsTr from these tables.
     void install();
 
 signals:
-    // The language changed, or the texts drawn in it are to be drawn again (redraw).
     void languageChanged();
 
 private:

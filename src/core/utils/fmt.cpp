@@ -2,7 +2,6 @@
 
 #include "core/l10n/localization.h"
 #include "core/utils/business_day.h"
-#include "core/utils/fmt_qml.h"
 #include "core/sync/apply/json_coerce.h"
 #include "core/utils/rounding.h"
 #include "platform/platform.h"
@@ -42,30 +41,10 @@ QString groupIndian(const QString& digits)
 }
 } // namespace
 
-namespace {
-// Every figure already drawn was written in the old format: the open screens draw theirs
-// again, as on a switch of language (the views' bindings over Fmt, the lists that keep
-// their figures as text).
-void moneyFormatChanged()
-{
-    emit FmtQml::instance().settingsChanged();
-    Localization::instance().redraw();
-}
-} // namespace
-
 int Fmt::moneyDecimals() { return g_moneyDecimals.load(); }
-void Fmt::setMoneyDecimals(int decimals)
-{
-    const int next = decimals == 0 ? 0 : 2;
-    if (g_moneyDecimals.exchange(next) != next)
-        moneyFormatChanged();
-}
+void Fmt::setMoneyDecimals(int decimals) { g_moneyDecimals.store(decimals == 0 ? 0 : 2); }
 bool Fmt::showCurrencySymbol() { return g_showSymbol.load(); }
-void Fmt::setShowCurrencySymbol(bool show)
-{
-    if (g_showSymbol.exchange(show) != show)
-        moneyFormatChanged();
-}
+void Fmt::setShowCurrencySymbol(bool show) { g_showSymbol.store(show); }
 
 bool Fmt::bengali()
 {

@@ -16,9 +16,7 @@ public:
     static constexpr auto takaSign = u"\u09F3";   // "৳"
 
     // Process-wide money settings, read on every call. Until the server's settings
-    // arrive: two decimals, symbol shown (what the regional settings assume too). A
-    // change draws the open screens again (Localization::redraw), so none keeps figures
-    // of the old format.
+    // arrive: two decimals, symbol shown (what the regional settings assume too).
     static int moneyDecimals();
     static void setMoneyDecimals(int decimals); // 0 selects whole amounts, anything else 2
     static bool showCurrencySymbol();

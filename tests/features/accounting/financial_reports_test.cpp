@@ -17,7 +17,6 @@
 #include "features/accounting/providers/report_controller.h"
 #include "ledger_test_env.h"
 #include "support/language_scope.h"
-#include "support/money_format_scope.h"
 #include "support/pdf_readback.h"
 #include "support/qml_harness.h"
 #include "platform/file_dialogs.h"
@@ -369,60 +368,6 @@ TEST_F(FinancialReports, TheTableReportFollowsASwitchOfLanguage)
         EXPECT_EQ(d.value(u"rows"_s).toList().first().toStringList(), row);
         EXPECT_EQ(d.value(u"summary"_s).toList().first().toMap().value(u"value"_s).toString(), Fmt::money(1234.5));
     }
-}
-
-// The money format changed in the settings (whole taka, no sign) reaches the reports
-// already open at once: the table report's cells and the expense report's total are drawn
-// again in the new format, without a reload or a switch of language.
-TEST_F(FinancialReports, AChangeOfTheMoneyFormatRedrawsTheOpenReports)
-{
-    test::MoneyFormatScope money(true, 2);
-    test::LanguageScope english(u"en"_s);
-    writeToday([](DbConnection& c, const QDateTime& today) {
-        c.execute(u"INSERT INTO expenses (category_account_id, payment_account_id, category_name, amount, expense_date) "
-                  "VALUES (1, 2, 'Rent', 1234.5, ?)"_s,
-            {today});
-    });
-    answer("product-profit", obj(R"({"data":{"rows":[{"label":"Rice 5kg","quantity":12,"revenue":1234.5,"profit":-20}],
-        "revenue":1234.5,"cost":1254.5,"profit":-20}})"));
-
-    QQuickItem* page = open(u"TabularReportScreen"_s, {{u"definition"_s, tabularReportFor(u"reports.product_profit"_s)->toVariant()}});
-    ASSERT_TRUE(page);
-    QQuickItem* table = nullptr;
-    ASSERT_TRUE(test::spinUntil([&] { return (table = test::findVisibleItem(page, u"tabularTable"_s)) != nullptr; }));
-    ASSERT_TRUE(test::spinUntil([&] { return !cellsOf(table, 1, 4).isEmpty(); }));
-    EXPECT_EQ(cellsOf(table, 1, 4).first(), (QStringList{u"Rice 5kg"_s, u"12"_s, u"৳1,234.50"_s, u"-৳20.00"_s}));
-    const struct {
-        const char* change;
-        void (*apply)();
-        QStringList row;
-        QString total;
-    } steps[] = {
-        {"whole taka", [] { Fmt::setMoneyDecimals(0); }, {u"Rice 5kg"_s, u"12"_s, u"৳1,235"_s, u"-৳20"_s}, u"৳1,255"_s},
-        {"no sign", [] { Fmt::setShowCurrencySymbol(false); }, {u"Rice 5kg"_s, u"12"_s, u"1,235"_s, u"-20"_s}, u"1,255"_s},
-        {"two decimals again", [] { Fmt::setMoneyDecimals(2); }, {u"Rice 5kg"_s, u"12"_s, u"1,234.50"_s, u"-20.00"_s},
-            u"1,254.50"_s},
-    };
-    for (const auto& step : steps) {
-        SCOPED_TRACE(step.change);
-        step.apply();
-        test::spinFor(100);
-        EXPECT_EQ(cellsOf(table, 1, 4).first(), step.row);
-        const QStringList drawn = drawnTexts(page);
-        EXPECT_TRUE(drawn.contains(step.total)) << drawn.join(u" | "_s).toStdString();
-    }
-
-    Fmt::setShowCurrencySymbol(true);
-    page = open(u"ExpenseReportScreen"_s);
-    ASSERT_TRUE(page);
-    QQuickItem* total = nullptr;
-    ASSERT_TRUE(test::spinUntil([&] {
-        total = test::findVisibleItem(page, u"expenseTotal"_s);
-        return total && total->property("text").toString() == u"৳1,235"_s;
-    })) << (total ? total->property("text").toString().toStdString() : "no total");
-    Fmt::setShowCurrencySymbol(false);
-    test::spinFor(100);
-    EXPECT_EQ(total->property("text").toString(), u"1,235"_s);
 }
 
 // A product's quantity is rounded half up as every shown figure is: 1.45 (held as

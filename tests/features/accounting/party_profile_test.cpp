@@ -17,12 +17,10 @@
 #include "core/utils/fmt.h"
 #include "features/sales/providers/cart_notifier.h"
 #include "support/language_scope.h"
-#include "support/money_format_scope.h"
 #include "support/pdf_readback.h"
 #include "core/export/a4_document_pdf.h"
 
 #include <QRegularExpression>
-#include <QSignalSpy>
 
 #include <QUrlQuery>
 #include <gtest/gtest.h>
@@ -468,33 +466,6 @@ TEST_F(PartyProfileScreenTest, ADueThatShowsAsNothingIsNotWarned)
         EXPECT_EQ(ctl->dueOwing(), c.owing) << ctl->dueText().toStdString() << " from " << ctl->figures().due;
         EXPECT_EQ(ctl->statementCard().value(u"dueOwing"_s).toBool(), c.owing);
     }
-}
-
-// A change of the money format reaches an open profile at once: its figures and its
-// ledger's lines are told to draw again, and read in the new format.
-TEST_F(PartyProfileScreenTest, AChangeOfTheMoneyFormatRedrawsTheProfile)
-{
-    test::MoneyFormatScope money(true, 2);
-    test::LanguageScope english(u"en"_s);
-    const qint64 id = contact(u"customer"_s, 1234.5);
-    auto ctl = open(u"customer"_s, rowOf(id));
-    ASSERT_TRUE(test::spinUntil([&] { return ctl->ledger()->rowCount() == 1 && ctl->dueText() == u"৳1,234.50"_s; }))
-        << ctl->dueText().toStdString();
-    QSignalSpy figures(ctl.get(), &PartyProfileController::figuresChanged);
-    QSignalSpy lines(ctl->ledger(), &QAbstractItemModel::dataChanged);
-    Fmt::setMoneyDecimals(0);
-    EXPECT_GE(figures.count(), 1);
-    EXPECT_GE(lines.count(), 1);
-    EXPECT_EQ(ctl->dueText(), u"৳1,235"_s);
-    figures.clear();
-    Fmt::setShowCurrencySymbol(false);
-    EXPECT_GE(figures.count(), 1);
-    EXPECT_EQ(ctl->dueText(), u"1,235"_s);
-    // Set to what it already is: nothing is drawn again.
-    figures.clear();
-    Fmt::setShowCurrencySymbol(false);
-    Fmt::setMoneyDecimals(0);
-    EXPECT_EQ(figures.count(), 0);
 }
 
 // The statement on A4 in either language: the party, its phone, the period of its lines,

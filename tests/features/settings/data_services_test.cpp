@@ -539,7 +539,7 @@ TEST_F(DataServicesTest, AnExportThatFailsAfterItsSessionEndedIsNotTold)
     SnackBus::instance().attach();
     ScriptedResponse refused = ScriptedResponse::json(500, QJsonObject{{u"message"_s, u"export broke"_s}});
     refused.delayMs = 400;
-    // Idle past the download's time-out of 500 ms after its first piece.
+    // Idle past the download's time-out of 500 ms after its first bytes.
     ScriptedResponse stalled;
     stalled.chunks = {"{\"a\":", "1}"};
     stalled.chunkDelayMs = 1500;

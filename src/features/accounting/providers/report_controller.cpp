@@ -11,7 +11,6 @@
 #include "core/ui/cached_future_builder.h"
 #include "core/utils/assign.h"
 #include "core/utils/fmt.h"
-#include "core/utils/fmt_qml.h"
 #include "features/accounting/data/accounting_repository.h"
 #include "features/accounting/data/expense_repository.h"
 #include "features/accounting/data/report_fetch.h"
@@ -153,19 +152,12 @@ FinancialReportController::FinancialReportController(QObject* parent) : QObject(
     // again, so no English page keeps Bengali names. Every other report's figures are
     // written by the view: told of the switch, each figure of an open report (its cards
     // and totals as its tables) is drawn again in the page's digits.
-    static const QStringList named{u"trial_balance"_s, u"profit_loss"_s, u"expense_report"_s};
     connect(&Localization::instance(), &Localization::languageChanged, this, [this] {
+        static const QStringList named{u"trial_balance"_s, u"profit_loss"_s, u"expense_report"_s};
         if (named.contains(m_kind))
             m_builder->retry();
         else
             emit stateChanged();
-    });
-    // A change of the money format: the figures a report wrote as text when it was read
-    // (a table report's cells and totals) are written again in the new format. The
-    // named ones load again anyway, as the redraw that follows tells them of a switch.
-    connect(&FmtQml::instance(), &FmtQml::settingsChanged, this, [this] {
-        if (!m_kind.isEmpty() && !named.contains(m_kind))
-            m_builder->retry();
     });
 }
 
