@@ -16,8 +16,11 @@
 #include "features/contacts/providers/party_list_controller.h"
 #include "features/dashboard/domain/today_collection.h"
 #include "support/language_scope.h"
+#include "core/utils/business_day.h"
+#include "platform/platform.h"
 
 #include <QSignalSpy>
+#include <tuple>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -280,7 +283,7 @@ TEST_F(ContactEdits, AnEditTypedInBengaliDigitsIsStored)
 // "Sunday" as a server spells it is the code "sunday" for the list's filter and its label
 // (in the user's language). Today's collection counts what the collection schedule lists,
 // which matches the stored day exactly: it is not counted there.
-TEST_F(ContactEdits, AServerSpelledDayReadsAsItsCodeEverywhere)
+TEST_F(ContactEdits, AServerSpelledDayReadsAsItsCodeOnThePartyScreens)
 {
     LanguageScope bn(u"bn"_s);
     Customer c;
@@ -301,6 +304,20 @@ TEST_F(ContactEdits, AServerSpelledDayReadsAsItsCodeEverywhere)
     ASSERT_TRUE(spinUntil([&] { return list.rows().size() == 1; }));
     EXPECT_EQ(list.rows()[0].toMap().value(u"day"_s).toString(), Localization::instance().t(u"auto.day_sunday"_s));
     EXPECT_NE(list.rows()[0].toMap().value(u"day"_s).toString(), u"Sunday"_s);
+}
+
+// The card's today's collectible names the parties the schedule lists for today: a
+// customer and a "both" contact count, a supplier due the same day does not.
+TEST_F(ContactEdits, TodaysCollectibleCountsNoSupplier)
+{
+    const QString today = collectionDayCodeOf(BusinessDay::dayOf(Platform::clock().now()));
+    for (const auto& [name, type, opening] : {std::tuple{u"Buyer"_s, u"customer"_s, 100.0},
+             std::tuple{u"Trader"_s, u"both"_s, 50.0}, std::tuple{u"Miller"_s, u"supplier"_s, 400.0}})
+        exec(u"INSERT INTO customers (name, contact_type, opening_balance, collection_day) VALUES (?, ?, ?, ?)"_s,
+            {name, type, opening, today});
+    PartyListController list;
+    ASSERT_TRUE(spinUntil([&] { return !list.loading() && list.matchCount() == 2; }));
+    EXPECT_TRUE(spinUntil([&] { return list.todayTotal() == 150; })) << list.todayTotal();
 }
 
 // Server due 1000; then the server cannot be asked and an offline sale of 500 is made:

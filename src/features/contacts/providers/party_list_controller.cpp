@@ -225,7 +225,13 @@ double PartyListController::todayTotal() const
 {
     if (!collectionOn())
         return 0;
-    return todayCollection(m_index.rows(), m_dues->customerDuesResolved(), BusinessDay::dayOf(Platform::clock().now())).total;
+    // The parties the collection schedule lists for today: customers and "both", never a
+    // supplier, whose opening balance is money the shop owes.
+    std::vector<Customer> customers;
+    for (const Customer& c : m_index.rows())
+        if (isPartyOfType(c, u"customer"_s))
+            customers.push_back(c);
+    return todayCollection(customers, m_dues->customerDuesResolved(), BusinessDay::dayOf(Platform::clock().now())).total;
 }
 
 QVariantList PartyListController::dayOptions() const
