@@ -292,6 +292,29 @@ TEST_F(ReceiptScanTest, APhotoIsNotAttachedToTheNextFilesExpenseOfTheSameId)
     EXPECT_TRUE(server.requestsTo("POST", "/api/attachments").empty());
 }
 
+// A recording answered after another company's file opened: the expense it wrote is of
+// the file left, so the next file's expense of the same id is neither offered nor sent
+// the photo.
+TEST_F(ReceiptScanTest, ARecordingAnsweredAfterTheFileChangedOffersNoPhotoForTheNextFile)
+{
+    ReceiptScanController ctl;
+    ASSERT_NO_FATAL_FAILURE(ready(ctl));
+    platform->dialogs->answers << photo(u"r.jpg"_s, 4096);
+    test::wait(ctl.pickAsync());
+    ASSERT_TRUE(ctl.hasDraft());
+    ctl.setCategoryId(rent.id);
+    ctl.setPaymentAccountId(cash.id);
+    auto recording = ctl.recordAsync();
+    DbEpoch::advance();
+    test::wait(std::move(recording));
+    ASSERT_EQ(pushAll().message, std::nullopt);
+    test::spinFor(200);
+    EXPECT_EQ(ctl.savedRemoteId(), QString());
+    EXPECT_NE(ctl.attachRow(), u"attach"_s);
+    EXPECT_FALSE(test::wait(ctl.attachPhotoAsync()));
+    EXPECT_TRUE(server.requestsTo("POST", "/api/attachments").empty());
+}
+
 TEST_F(ReceiptScanTest, CancelFailureAndPermissionLeaveTheirStates)
 {
     ReceiptScanController ctl;

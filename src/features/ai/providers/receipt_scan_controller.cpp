@@ -297,14 +297,19 @@ QCoro::Task<bool> ReceiptScanController::recordAsync()
         note = QStringList(m_draft->lineItems.mid(0, 5)).join(u"; "_s);
     const QString payee = m_payee.trimmed();
     qint64 id = 0;
+    // The file the press was made in: a write answered once another company's file is
+    // open (or this one reset) names a row of the file left, not the next file's row of
+    // the same id, so it is not picked for the photo.
+    const ScopeTicket pressed;
     co_return co_await runWrite(
         [&id, category = *category, date = m_date, note, payment = *payment, amount,
             payee = payee.isEmpty() ? std::nullopt : std::optional<QString>(payee)]() -> QCoro::Task<> {
             id = co_await ExpenseProviders::expenseRepositoryProvider().createExpense(category, date, note, payment, amount, payee);
         },
-        {.done = [this, &id, amount] {
+        {.done = [this, &id, &pressed, amount] {
              m_savedId = id;
-             m_savedIn.pick(id);
+             if (pressed.holds())
+                 m_savedIn.pick(id);
              m_savedAmount = amount;
              emit scanChanged();
              emit attachChanged();
