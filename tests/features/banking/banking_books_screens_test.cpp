@@ -138,11 +138,45 @@ TEST_F(BankingBooksScreensTest, TheBudgetShowsNoLinesOfAFilePutAwayWhileTheyWere
     EXPECT_TRUE(budgets.lines().isEmpty());
     EXPECT_EQ(budgets.linesTotal(), 0);
 
-    // Read again in the file now open, the lines are that file's.
-    budgets.reloadLines();
+    // Chosen and read again in the file now open (the file change let the choice go),
+    // the lines are that file's.
+    budgets.select(id);
     ASSERT_TRUE(test::spinUntil([&] { return !budgets.linesLoading(); }));
     EXPECT_EQ(budgets.lines().size(), 1);
     EXPECT_EQ(budgets.linesTotal(), 1000);
+}
+
+// The selected budget is a local id of the file the screen was opened on: once another
+// company's file is open (a switch, a reset) that id names another budget there, so the
+// choice goes with its heads, and a head typed then is added to no budget of that file
+// nor queued to that company's server.
+TEST_F(BankingBooksScreensTest, AnotherFileLeavesNoBudgetSelected)
+{
+    BudgetController budgets;
+    ASSERT_TRUE(wait(budgets.createBudgetAsync(u"Shop"_s, 2026)));
+    const qint64 id = value(u"SELECT id FROM budgets"_s).toLongLong();
+    budgets.select(id);
+    ASSERT_TRUE(test::spinUntil([&] { return !budgets.linesLoading(); }));
+    ASSERT_TRUE(wait(budgets.addLineAsync(u"Rent"_s, u"1000"_s)));
+    ASSERT_TRUE(test::spinUntil([&] { return !budgets.linesLoading() && budgets.lines().size() == 1; }));
+
+    QSignalSpy told(&budgets, &BudgetController::selectionChanged);
+    DbEpoch::advance();
+    EXPECT_EQ(budgets.selectedId(), 0);
+    EXPECT_GE(told.size(), 1);
+    ASSERT_TRUE(test::spinUntil([&] { return !budgets.linesLoading() && budgets.count() == 1; }));
+    EXPECT_TRUE(budgets.selected().isEmpty()) << "the budget carrying that id there is not shown as chosen";
+    EXPECT_TRUE(budgets.lines().isEmpty());
+    EXPECT_FALSE(wait(budgets.addLineAsync(u"Power"_s, u"500"_s)));
+    EXPECT_EQ(count(u"budget_lines"_s), 1);
+    for (const SyncQueue& q : queue())
+        EXPECT_FALSE(q.payload.contains(u"Power"_s)) << q.payload.toStdString();
+
+    // Chosen again in the file now open, its heads show and a head is added.
+    budgets.select(id);
+    ASSERT_TRUE(test::spinUntil([&] { return !budgets.linesLoading() && budgets.lines().size() == 1; }));
+    EXPECT_TRUE(wait(budgets.addLineAsync(u"Power"_s, u"500"_s)));
+    EXPECT_EQ(count(u"budget_lines"_s), 2);
 }
 
 TEST_F(BankingBooksScreensTest, AssetSheetRefusesBadInputSavesOnceAndRunsAreShown)
