@@ -43,6 +43,18 @@ protected:
     {
         run(u"CREATE TRIGGER fail_%1_%2 BEFORE %1 ON %2 BEGIN SELECT RAISE(ABORT, 'disk full'); END"_s.arg(when, table));
     }
+    // The budget "Shop" with one head (Rent, 1000), chosen on the screen and its heads
+    // read; its id.
+    qint64 chosenBudgetWithRent(BudgetController& budgets)
+    {
+        EXPECT_TRUE(wait(budgets.createBudgetAsync(u"Shop"_s, 2026)));
+        const qint64 id = value(u"SELECT id FROM budgets"_s).toLongLong();
+        budgets.select(id);
+        EXPECT_TRUE(test::spinUntil([&] { return !budgets.linesLoading(); }));
+        EXPECT_TRUE(wait(budgets.addLineAsync(u"Rent"_s, u"1000"_s)));
+        EXPECT_TRUE(test::spinUntil([&] { return !budgets.linesLoading() && budgets.lines().size() == 1; }));
+        return id;
+    }
     // A new cheque of 100 from Sonali through the form; its id.
     qint64 newCheque(const QString& number)
     {
@@ -120,12 +132,8 @@ TEST_F(BankingBooksScreensTest, BudgetDialogsTrimSaveOnceAndShowFailures)
 TEST_F(BankingBooksScreensTest, TheBudgetShowsNoLinesOfAFilePutAwayWhileTheyWereRead)
 {
     BudgetController budgets;
-    ASSERT_TRUE(wait(budgets.createBudgetAsync(u"Shop"_s, 2026)));
-    const qint64 id = value(u"SELECT id FROM budgets"_s).toLongLong();
-    budgets.select(id);
-    ASSERT_TRUE(test::spinUntil([&] { return !budgets.linesLoading(); }));
-    ASSERT_TRUE(wait(budgets.addLineAsync(u"Rent"_s, u"1000"_s)));
-    ASSERT_TRUE(test::spinUntil([&] { return !budgets.linesLoading() && budgets.lines().size() == 1; }));
+    const qint64 id = chosenBudgetWithRent(budgets);
+    ASSERT_FALSE(HasFailure());
 
     // The read waits behind other work on the file while the file is put away.
     // Long enough for the steps below to come first even on a busy machine.
@@ -153,12 +161,8 @@ TEST_F(BankingBooksScreensTest, TheBudgetShowsNoLinesOfAFilePutAwayWhileTheyWere
 TEST_F(BankingBooksScreensTest, AnotherFileLeavesNoBudgetSelected)
 {
     BudgetController budgets;
-    ASSERT_TRUE(wait(budgets.createBudgetAsync(u"Shop"_s, 2026)));
-    const qint64 id = value(u"SELECT id FROM budgets"_s).toLongLong();
-    budgets.select(id);
-    ASSERT_TRUE(test::spinUntil([&] { return !budgets.linesLoading(); }));
-    ASSERT_TRUE(wait(budgets.addLineAsync(u"Rent"_s, u"1000"_s)));
-    ASSERT_TRUE(test::spinUntil([&] { return !budgets.linesLoading() && budgets.lines().size() == 1; }));
+    const qint64 id = chosenBudgetWithRent(budgets);
+    ASSERT_FALSE(HasFailure());
 
     QSignalSpy told(&budgets, &BudgetController::selectionChanged);
     DbEpoch::advance();
