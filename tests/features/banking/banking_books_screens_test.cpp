@@ -43,6 +43,18 @@ protected:
     {
         run(u"CREATE TRIGGER fail_%1_%2 BEFORE %1 ON %2 BEGIN SELECT RAISE(ABORT, 'disk full'); END"_s.arg(when, table));
     }
+    // The budget "Shop" with one head (Rent, 1000), chosen on the screen and its heads
+    // read; its id.
+    qint64 chosenBudgetWithRent(BudgetController& budgets)
+    {
+        EXPECT_TRUE(wait(budgets.createBudgetAsync(u"Shop"_s, 2026)));
+        const qint64 id = value(u"SELECT id FROM budgets"_s).toLongLong();
+        budgets.select(id);
+        EXPECT_TRUE(test::spinUntil([&] { return !budgets.linesLoading(); }));
+        EXPECT_TRUE(wait(budgets.addLineAsync(u"Rent"_s, u"1000"_s)));
+        EXPECT_TRUE(test::spinUntil([&] { return !budgets.linesLoading() && budgets.lines().size() == 1; }));
+        return id;
+    }
     // A new cheque of 100 from Sonali through the form; its id.
     qint64 newCheque(const QString& number)
     {
@@ -120,12 +132,8 @@ TEST_F(BankingBooksScreensTest, BudgetDialogsTrimSaveOnceAndShowFailures)
 TEST_F(BankingBooksScreensTest, TheBudgetShowsNoLinesOfAFilePutAwayWhileTheyWereRead)
 {
     BudgetController budgets;
-    ASSERT_TRUE(wait(budgets.createBudgetAsync(u"Shop"_s, 2026)));
-    const qint64 id = value(u"SELECT id FROM budgets"_s).toLongLong();
-    budgets.select(id);
-    ASSERT_TRUE(test::spinUntil([&] { return !budgets.linesLoading(); }));
-    ASSERT_TRUE(wait(budgets.addLineAsync(u"Rent"_s, u"1000"_s)));
-    ASSERT_TRUE(test::spinUntil([&] { return !budgets.linesLoading() && budgets.lines().size() == 1; }));
+    const qint64 id = chosenBudgetWithRent(budgets);
+    ASSERT_FALSE(HasFailure());
 
     // The read waits behind other work on the file while the file is put away.
     // Long enough for the steps below to come first even on a busy machine.
@@ -138,11 +146,41 @@ TEST_F(BankingBooksScreensTest, TheBudgetShowsNoLinesOfAFilePutAwayWhileTheyWere
     EXPECT_TRUE(budgets.lines().isEmpty());
     EXPECT_EQ(budgets.linesTotal(), 0);
 
-    // Read again in the file now open, the lines are that file's.
-    budgets.reloadLines();
+    // Chosen and read again in the file now open (the file change let the choice go),
+    // the lines are that file's.
+    budgets.select(id);
     ASSERT_TRUE(test::spinUntil([&] { return !budgets.linesLoading(); }));
     EXPECT_EQ(budgets.lines().size(), 1);
     EXPECT_EQ(budgets.linesTotal(), 1000);
+}
+
+// The selected budget is a local id of the file the screen was opened on: once another
+// company's file is open (a switch, a reset) that id names another budget there, so the
+// choice goes with its heads, and a head typed then is added to no budget of that file
+// nor queued to that company's server.
+TEST_F(BankingBooksScreensTest, AnotherFileLeavesNoBudgetSelected)
+{
+    BudgetController budgets;
+    const qint64 id = chosenBudgetWithRent(budgets);
+    ASSERT_FALSE(HasFailure());
+
+    QSignalSpy told(&budgets, &BudgetController::selectionChanged);
+    DbEpoch::advance();
+    EXPECT_EQ(budgets.selectedId(), 0);
+    EXPECT_GE(told.size(), 1);
+    ASSERT_TRUE(test::spinUntil([&] { return !budgets.linesLoading() && budgets.count() == 1; }));
+    EXPECT_TRUE(budgets.selected().isEmpty()) << "the budget carrying that id there is not shown as chosen";
+    EXPECT_TRUE(budgets.lines().isEmpty());
+    EXPECT_FALSE(wait(budgets.addLineAsync(u"Power"_s, u"500"_s)));
+    EXPECT_EQ(count(u"budget_lines"_s), 1);
+    for (const SyncQueue& q : queue())
+        EXPECT_FALSE(q.payload.contains(u"Power"_s)) << q.payload.toStdString();
+
+    // Chosen again in the file now open, its heads show and a head is added.
+    budgets.select(id);
+    ASSERT_TRUE(test::spinUntil([&] { return !budgets.linesLoading() && budgets.lines().size() == 1; }));
+    EXPECT_TRUE(wait(budgets.addLineAsync(u"Power"_s, u"500"_s)));
+    EXPECT_EQ(count(u"budget_lines"_s), 2);
 }
 
 TEST_F(BankingBooksScreensTest, AssetSheetRefusesBadInputSavesOnceAndRunsAreShown)

@@ -1,6 +1,7 @@
 // The hub's and the transactions screen's controllers over a real encrypted file: what
 // the two sheets save, what they refuse and why, and the live figures they show.
 #include "banking_test_env.h"
+#include "core/database/db_epoch.h"
 #include "core/l10n/localization.h"
 #include "core/utils/typed_number.h"
 #include "features/banking/providers/bank_transactions_controller.h"
@@ -193,6 +194,35 @@ TEST_F(BankingFormsTest, EntryOnAnAccountNoLongerHereShowsWhyAndKeepsTheSheetOpe
     EXPECT_EQ(notices.at(0).at(0).toString(), Localization::instance().t(u"banking.account_missing"_s));
     EXPECT_EQ(notices.at(0).at(1).toString(), u"error"_s);
     EXPECT_EQ(txns.balance(), 1000) << "the handed-over row when the account left the list";
+}
+
+// The account is a local id of the file the page was opened on: once another company's
+// file is open (a switch, a reset) that id names another account there, so the page lets
+// it go and a press books no movement into it nor queues one to that company's server.
+TEST_F(BankingFormsTest, AnotherFileLetsTheMovementsPageAccountGo)
+{
+    const qint64 a = openAccount(1000);
+    enter(a, 0, 50);
+    BankTransactionsController txns;
+    txns.setAccount(BankingHubController::rowOf(account(a)));
+    ASSERT_TRUE(test::spinUntil([&] { return txns.count() == 1; }));
+    const auto queued = queue().size();
+    QSignalSpy accountTold(&txns, &BankTransactionsController::accountChanged);
+    QSignalSpy rowsTold(&txns, &BankTransactionsController::rowsChanged);
+    DbEpoch::advance();
+    EXPECT_EQ(txns.accountId(), 0);
+    EXPECT_TRUE(txns.account().isEmpty()) << "the page holds no account of the file left";
+    EXPECT_EQ(txns.count(), 0) << "nor lists the movements of the account carrying that id";
+    EXPECT_GE(accountTold.count(), 1);
+    EXPECT_GE(rowsTold.count(), 1);
+    EXPECT_FALSE(wait(txns.addTransactionAsync(u"credit"_s, u"10"_s, u"Deposit"_s, {}, QDateTime::currentDateTime())));
+    EXPECT_EQ(movements(), 1);
+    EXPECT_EQ(queue().size(), queued);
+
+    // Handed over again in the file now open, the entry goes.
+    txns.setAccount(BankingHubController::rowOf(account(a)));
+    EXPECT_TRUE(wait(txns.addTransactionAsync(u"credit"_s, u"10"_s, u"Deposit"_s, {}, QDateTime::currentDateTime())));
+    EXPECT_EQ(movements(), 2);
 }
 
 } // namespace banking_forms_test

@@ -2,6 +2,7 @@
 // total card and the tiles, a tile opening its account's movements, and the
 // new-transaction sheet whose add button stays disabled while its save runs.
 #include "banking_test_env.h"
+#include "core/database/db_epoch.h"
 #include "core/navigation/menu_registry.h"
 #include "core/utils/fmt.h"
 #include "core/utils/typed_number.h"
@@ -230,6 +231,37 @@ StackView {
         QMetaObject::invokeMethod(stack, "back");
         ASSERT_TRUE(test::spinUntil([&] { return depth() == 1; }));
     }
+}
+
+// The hub's choice is an account's local id: once another company's file is open (a
+// switch, a reset) that id names another account there, which the pane must not open as
+// if it had been picked. The choice goes, the pane shows its hint, and a tile opens again.
+TEST_F(BankingScreensTest, AnotherFileLeavesTheHubWithNoAccountChosen)
+{
+    openAccount(1200);
+    QQuickItem* hub = openHub();
+    ASSERT_TRUE(hub);
+    QList<QQuickItem*> tiles;
+    const auto tile = [&]() -> QQuickItem* {
+        tiles.clear();
+        collectShown(hub, u"accountTile"_s, tiles);
+        return tiles.size() == 1 ? tiles.at(0) : nullptr;
+    };
+    ASSERT_TRUE(test::spinUntil([&] { return tile() != nullptr; }));
+    QQuickItem* t = tile();
+    QTest::mouseClick(window.get(), Qt::LeftButton, {}, t->mapToScene(QPointF(t->width() / 2, t->height() / 2)).toPoint());
+    ASSERT_TRUE(test::spinUntil([&] { return shown(hub, u"newTransaction"_s) != nullptr; }));
+
+    DbEpoch::advance();
+    ASSERT_TRUE(test::spinUntil([&] { return tile() != nullptr; }));
+    EXPECT_TRUE(test::spinUntil([&] { return shown(hub, u"selectHint"_s) != nullptr; }));
+    test::spinFor(100);
+    EXPECT_FALSE(shown(hub, u"newTransaction"_s)) << "the pane still offers an entry into the account with that id";
+    EXPECT_FALSE(tile()->property("chosen").toBool());
+
+    t = tile();
+    QTest::mouseClick(window.get(), Qt::LeftButton, {}, t->mapToScene(QPointF(t->width() / 2, t->height() / 2)).toPoint());
+    EXPECT_TRUE(test::spinUntil([&] { return shown(hub, u"newTransaction"_s) != nullptr; }));
 }
 
 // With BROVAN_SNAPSHOT_DIR set (under xvfb-run), pictures of the hub with its total,

@@ -1,6 +1,7 @@
 #include "features/banking/providers/bank_transactions_controller.h"
 
 #include "core/access/access_control_provider.h"
+#include "core/database/db_epoch.h"
 #include "core/database/scope_ticket.h"
 #include "core/utils/row_at.h"
 #include "features/banking/data/bank_import_api.h"
@@ -20,6 +21,10 @@ BankTransactionsController::BankTransactionsController(QObject* parent) : FormCo
     connect(m_accounts, &LiveQueryBase::changed, this, &BankTransactionsController::accountChanged);
     connect(&AccessControlProvider::instance(), &AccessControlProvider::changed, this,
         &BankTransactionsController::accessChanged);
+    // The account is a local id, which names another account (or none) in another
+    // company's file, or in this one emptied and pulled again: the page lets it go, so no
+    // entry is booked into (nor listed from) whatever account carries that id there.
+    connect(&DbEpoch::instance(), &DbEpoch::advanced, this, [this] { setAccount({}); });
 }
 
 void BankTransactionsController::setAccount(const QVariantMap& row)

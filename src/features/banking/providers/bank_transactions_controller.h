@@ -15,7 +15,8 @@ namespace brovan {
 // One account's movements, newest value date first, with the account's live balance
 // and the new-transaction sheet's save. The account is the one the hub hands over;
 // its balance and names follow the live list, and stay as handed over when the account
-// leaves it.
+// leaves it. Another company's file (a switch, a reset) lets the account go until one is
+// handed over again.
 class BankTransactionsController : public FormController {
     Q_OBJECT
     QML_ELEMENT

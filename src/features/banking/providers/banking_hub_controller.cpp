@@ -1,6 +1,7 @@
 #include "features/banking/providers/banking_hub_controller.h"
 
 #include "core/access/access_control_provider.h"
+#include "core/database/db_epoch.h"
 #include "core/utils/assign.h"
 #include "core/utils/row_at.h"
 #include "core/utils/typed_number.h"
@@ -16,6 +17,10 @@ BankingHubController::BankingHubController(QObject* parent) : LiveListController
     m_live = bankAccountsStreamProvider(this);
     follow(m_live);
     connect(m_live, &LiveQueryBase::changed, this, &BankingHubController::selectionChanged);
+    // The selection is a local id, which names another account (or none) in another
+    // company's file, or in this one emptied and pulled again: it goes, so the pane does
+    // not open whatever account carries that id there as if the user had picked it.
+    connect(&DbEpoch::instance(), &DbEpoch::advanced, this, [this] { select(0); });
 }
 
 double BankingHubController::total() const

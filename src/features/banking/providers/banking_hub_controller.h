@@ -12,7 +12,8 @@
 namespace brovan {
 
 // The banking hub: the active accounts with their total, the selected account (held by
-// id, so it survives every refresh of the list) and the new-account sheet's save. A
+// id, so it survives every refresh of the list, but not another company's file: a switch
+// or a reset leaves none selected) and the new-account sheet's save. A
 // save is awaited and runs once at a time; a refusal is shown and the sheet stays open.
 class BankingHubController : public LiveListController {
     Q_OBJECT

@@ -1,5 +1,6 @@
 #include "features/banking/providers/budget_asset_controllers.h"
 
+#include "core/database/db_epoch.h"
 #include "core/database/scope_ticket.h"
 #include "core/utils/assign.h"
 #include "core/utils/fmt.h"
@@ -28,6 +29,10 @@ BudgetController::BudgetController(QObject* parent) : LiveListController(parent)
     follow(m_live);
     // The selected budget may have come or gone with the new rows.
     connect(m_live, &LiveQueryBase::changed, this, &BudgetController::selectionChanged);
+    // The selection is a local id, which names another budget (or none) in another
+    // company's file, or in this one emptied and pulled again: it goes with its heads, so
+    // no head is added to (nor sent to the server under) whatever budget carries that id.
+    connect(&DbEpoch::instance(), &DbEpoch::advanced, this, [this] { select(0); });
 }
 
 QVariantList BudgetController::fiscalYearsAround(int year)

@@ -15,8 +15,9 @@
 namespace brovan {
 
 // The budget list beside the selected budget's heads, and the two dialogs' writes. The
-// heads are read once per selection and after each added head (not live). One write at
-// a time; a failure is shown and the dialog stays open.
+// heads are read once per selection and after each added head (not live); another
+// company's file (a switch, a reset) leaves none selected. One write at a time; a failure
+// is shown and the dialog stays open.
 class BudgetController : public LiveListController {
     Q_OBJECT
     QML_ELEMENT
