@@ -17,6 +17,7 @@
 #include "features/hr/data/hr_reports_api.h"
 #include "features/hr/data/payroll_api.h"
 #include "features/hr/providers/advance_list_controller.h"
+#include "features/hr/providers/employee_profile_controller.h"
 #include "features/hr/providers/hr_online_providers.h"
 #include "features/hr/providers/leaving_controller.h"
 #include "features/hr/providers/my_hr_controllers.h"
@@ -673,6 +674,7 @@ TEST_F(HrPayScreensTest, AnOpenHrScreenLetsTheLastCompanysChoiceGoOnASwitch)
         ASSERT_TRUE(wait(run.generateAsync(2026, 3)));
     }
     const QString period = QString::fromStdString(standIn.rows("hr_payroll_periods").begin()->first);
+    const qint64 rina = number(u"SELECT id FROM employees WHERE remote_id = 'emp-1'"_s);
     const struct {
         const char* screen;
         std::function<std::function<bool()>()> open; // the screen chose; true while its choice stands
@@ -697,6 +699,15 @@ TEST_F(HrPayScreensTest, AnOpenHrScreenLetsTheLastCompanysChoiceGoOnASwitch)
                 c->openSettlement();
                 EXPECT_TRUE(spinUntil([&] { return c->settlement().value(u"state"_s) != u"loading"_s; }));
                 return [c] { return c->settlement().value(u"state"_s) != u"none"_s; };
+            }},
+        {"employee profile",
+            [rina] {
+                auto c = std::make_shared<EmployeeProfileController>();
+                c->setEmployeeId(rina);
+                EXPECT_TRUE(spinUntil([&] { return c->salaryHistory().value(u"state"_s) == u"ready"_s; }));
+                return [c] {
+                    return !c->employee().isEmpty() || c->salaryHistory().value(u"state"_s) != u"none"_s;
+                };
             }},
     };
     for (const auto& c : cases) {
