@@ -165,12 +165,14 @@ void HeldServerValue::hold(RemoteValueCache& cache, std::function<QString()> key
 void HeldServerValue::rewatch()
 {
     // The watcher carries the watch and the connection: deleting it lets the last value go
-    // without touching it (it may be deleted already).
-    delete m_watcher;
+    // without touching it (it may be deleted already). The next one is watched first, so
+    // a value that stays (the same key) is neither dropped nor fetched again.
+    QObject* last = m_watcher;
     m_watcher = new QObject(this);
     m_value = m_watch ? m_watch(m_watcher) : nullptr;
     if (m_value)
         connect(m_value, &RemoteValue::changed, m_watcher, [this] { emit changed(); });
+    delete last;
     emit changed();
 }
 
