@@ -17,6 +17,10 @@
 #include "features/hr/data/hr_reports_api.h"
 #include "features/hr/data/payroll_api.h"
 #include "features/hr/providers/advance_list_controller.h"
+#include "features/hr/providers/employee_profile_controller.h"
+#include "features/hr/providers/hr_online_providers.h"
+#include "features/hr/providers/leaving_controller.h"
+#include "features/hr/providers/my_hr_controllers.h"
 #include "features/hr/providers/hr_pay_text.h"
 #include "features/hr/providers/hr_reports_controller.h"
 #include "features/hr/providers/hr_settings_controller.h"
@@ -583,6 +587,136 @@ TEST_F(HrPayScreensTest, AnOpenPayrollScreenFollowsTheNextCompanysRuns)
     EXPECT_TRUE(spinUntil([&] { return ctl.periods().size() == 2; })) << ctl.periods().size();
     EXPECT_TRUE(spinUntil([&] { return ctl.detailState() == u"ready"_s; }));
     setDbScopeInputsSource([here] { return here; });
+}
+
+// Another company's file opens while a screen is open: the values are keyed with the
+// company's scope, so the next company's are others.
+struct AnotherCompanyOpens {
+    AnotherCompanyOpens()
+    {
+        setDbScopeInputsSource([here = here] { return DbScopeInputs{here.server, u"another-shop"_s}; });
+        DbEpoch::advance();
+    }
+    ~AnotherCompanyOpens()
+    {
+        setDbScopeInputsSource([here = here] { return here; });
+    }
+    const DbScopeInputs here = dbScopeInputs();
+};
+
+// A screen left open while another company's file opens: the caches delete the last
+// company's values then, so the screen asks for the next company's and reads them (it
+// would read a deleted value, or go on showing the last company's, else).
+TEST_F(HrPayScreensTest, AnOpenHrScreenReadsTheNextCompanysValuesAfterASwitch)
+{
+    struct Screen {
+        std::shared_ptr<QObject> object;
+        std::function<bool()> ready;
+    };
+    const auto reports = [](int report) {
+        auto c = std::make_shared<HrReportsController>();
+        c->setReport(report);
+        return Screen{c, [c] { return c->state() == u"ready"_s && c->periodsState() != u"loading"_s; }};
+    };
+    const struct {
+        const char* screen;
+        std::string path;
+        std::function<Screen()> open;
+    } cases[] = {
+        {"wage balances", "/api/hr/wages/balances",
+            [] {
+                auto c = std::make_shared<WageBalanceController>();
+                return Screen{c, [c] { return c->state() == u"ready"_s && c->anyWorkers(); }};
+            }},
+        {"statutory balances", "/api/hr/statutory/balances",
+            [] {
+                auto c = std::make_shared<StatutoryController>();
+                return Screen{c, [c] { return !c->balances().isEmpty(); }};
+            }},
+        {"report periods", "/api/hr/payroll", [&] { return reports(4); }},
+        {"headcount report", "/api/hr/reports/headcount", [&] { return reports(4); }},
+        {"HR settings: shifts", "/api/hr/shifts",
+            [] {
+                auto c = std::make_shared<HrSettingsController>();
+                return Screen{c, [c] { return c->state() == u"ready"_s; }};
+            }},
+        {"my HR page", "/api/hr/me",
+            [] {
+                auto c = std::make_shared<MyHrController>();
+                return Screen{c, [c] { return !c->loading() && !c->employeeId().isEmpty(); }};
+            }},
+    };
+    staff();
+    standIn.putRow("hr_me", "me", QJsonObject{{u"employee"_s, QJsonObject{{u"id"_s, u"emp-1"_s}, {u"fullName"_s, u"Rina"_s}}}});
+    for (const auto& c : cases) {
+        const Screen screen = c.open();
+        ASSERT_TRUE(spinUntil(screen.ready)) << c.screen;
+        const int asked = server.count("GET", c.path);
+        {
+            AnotherCompanyOpens next;
+            EXPECT_TRUE(spinUntil([&] { return server.count("GET", c.path) > asked; }))
+                << c.screen << ": the next company's value is asked for";
+            test::spinFor(50); // the last company's values are deleted by now
+            EXPECT_TRUE(spinUntil(screen.ready)) << c.screen << ": the next company's value is shown";
+        }
+        HrPayProviders::resetForTests();
+        HrOnlineProviders::resetForTests();
+    }
+}
+
+// What a screen chose in the last company (a period, a worker, an employee's settlement)
+// names nothing of the next company's: a switch lets it go.
+TEST_F(HrPayScreensTest, AnOpenHrScreenLetsTheLastCompanysChoiceGoOnASwitch)
+{
+    staff();
+    {
+        PayrollController run;
+        ASSERT_TRUE(wait(run.generateAsync(2026, 3)));
+    }
+    const QString period = QString::fromStdString(standIn.rows("hr_payroll_periods").begin()->first);
+    const qint64 rina = number(u"SELECT id FROM employees WHERE remote_id = 'emp-1'"_s);
+    const struct {
+        const char* screen;
+        std::function<std::function<bool()>()> open; // the screen chose; true while its choice stands
+    } cases[] = {
+        {"salary register",
+            [&] {
+                auto c = std::make_shared<HrReportsController>();
+                c->setPeriodId(period);
+                return [c] { return !c->periodId().isEmpty() || c->state() != u"pick"_s; };
+            }},
+        {"wage balances",
+            [] {
+                auto c = std::make_shared<WageBalanceController>();
+                EXPECT_TRUE(spinUntil([&] { return c->anyWorkers(); }));
+                c->select(u"emp-1"_s);
+                return [c] { return !c->selectedId().isEmpty(); };
+            }},
+        {"final settlement",
+            [] {
+                auto c = std::make_shared<LeavingController>();
+                c->setRemoteId(u"emp-1"_s);
+                c->openSettlement();
+                EXPECT_TRUE(spinUntil([&] { return c->settlement().value(u"state"_s) != u"loading"_s; }));
+                return [c] { return c->settlement().value(u"state"_s) != u"none"_s; };
+            }},
+        {"employee profile",
+            [rina] {
+                auto c = std::make_shared<EmployeeProfileController>();
+                c->setEmployeeId(rina);
+                EXPECT_TRUE(spinUntil([&] { return c->salaryHistory().value(u"state"_s) == u"ready"_s; }));
+                return [c] {
+                    return !c->employee().isEmpty() || c->salaryHistory().value(u"state"_s) != u"none"_s;
+                };
+            }},
+    };
+    for (const auto& c : cases) {
+        const std::function<bool()> chosen = c.open();
+        ASSERT_TRUE(chosen()) << c.screen;
+        AnotherCompanyOpens next;
+        test::spinFor(50); // the last company's values are deleted by now
+        EXPECT_FALSE(chosen()) << c.screen;
+    }
 }
 
 TEST_F(HrPayScreensTest, ThePeriodListAndItsLinesWordTheirFailuresAsThePayrollScreen)

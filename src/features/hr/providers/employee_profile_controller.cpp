@@ -1,6 +1,7 @@
 #include "features/hr/providers/employee_profile_controller.h"
 
 #include "core/utils/assign.h"
+#include "core/database/db_epoch.h"
 #include "core/l10n/localization.h"
 #include "features/hr/providers/employee_view.h"
 #include "core/ui/remote_value.h"
@@ -69,6 +70,10 @@ EmployeeProfileController::EmployeeProfileController(QObject* parent) : FormCont
         emit serverChanged();
         emit localChanged();
     });
+    // The employee is held by local id, the cards by the caches of the company open now:
+    // in the next company's file the id names another employee (or none) and the caches
+    // delete the last company's values. The profile lets the employee go.
+    connect(&DbEpoch::instance(), &DbEpoch::advanced, this, [this] { setEmployeeId(0); });
 }
 
 EmployeeProfileController::~EmployeeProfileController() = default;
@@ -101,7 +106,7 @@ void EmployeeProfileController::rewatch()
 {
     const auto e = row();
     const QString remote = e && e->remoteId ? *e->remoteId : QString();
-    const bool same = m_watchScope && remote == m_watchedRemote;
+    const bool same = e && m_watchScope && remote == m_watchedRemote;
     if (same && (m_advances || remote.isEmpty()))
         return;
     delete m_watchScope;
@@ -111,8 +116,11 @@ void EmployeeProfileController::rewatch()
     m_reviews = nullptr;
     m_training = nullptr;
     m_watchedRemote = remote;
-    if (!e)
+    if (!e) {
+        emit serverChanged();
+        emit localChanged();
         return;
+    }
     m_watchScope = new QObject(this);
     // The employee's advances, newest first: the pay mirror's rows.
     const qint64 local = e->id;

@@ -20,10 +20,13 @@ using namespace hr_pay_controllers;
 HrReportsController::HrReportsController(QObject* parent)
     : FormController(parent), m_month(BusinessDay::today()), m_year(BusinessDay::today().year())
 {
-    m_periods = HrPayProviders::payrollPeriodsProvider().watch(HrPayProviders::key(), this);
-    connect(m_periods, &RemoteValue::changed, this, &HrReportsController::changed);
+    m_periods.hold(HrPayProviders::payrollPeriodsProvider(), [] { return HrPayProviders::key(); });
+    connect(&m_periods, &HeldServerValue::changed, this, &HrReportsController::changed);
     connect(&Localization::instance(), &Localization::languageChanged, this, &HrReportsController::changed);
-    watchReport();
+    // The chosen period is the last company's; the next company's report is watched then.
+    connect(&m_value, &HeldServerValue::companyChanging, this, [this] { m_periodId.clear(); });
+    m_value.hold([this](QObject* watcher) { return watchReport(watcher); });
+    connect(&m_value, &HeldServerValue::changed, this, &HrReportsController::changed);
 }
 
 HrReportsController::~HrReportsController() = default;
@@ -101,30 +104,27 @@ void HrReportsController::setYear(int y)
 
 void HrReportsController::watchReport()
 {
-    delete m_watch;
-    m_value = nullptr;
+    m_value.rewatch();
+}
+
+RemoteValue* HrReportsController::watchReport(QObject* watcher) const
+{
     using namespace HrPayProviders;
     if ((m_report == 0 || m_report == 1) && m_periodId.isEmpty())
-        return;
-    m_watch = new QObject(this);
+        return nullptr;
     switch (m_report) {
     case 0:
-        m_value = salaryRegisterProvider().watch(key(m_periodId), m_watch);
-        break;
+        return salaryRegisterProvider().watch(key(m_periodId), watcher);
     case 1:
-        m_value = disbursementProvider().watch(key(m_periodId), m_watch);
-        break;
+        return disbursementProvider().watch(key(m_periodId), watcher);
     case 2:
-        m_value = musterRollProvider().watch(
-            key(QString::number(m_month.month()) + u'|' + QString::number(m_month.year())), m_watch);
-        break;
+        return musterRollProvider().watch(
+            key(QString::number(m_month.month()) + u'|' + QString::number(m_month.year())), watcher);
     case 3:
-        m_value = departmentCostProvider().watch(key(u"12"_s), m_watch);
-        break;
+        return departmentCostProvider().watch(key(u"12"_s), watcher);
     default:
-        m_value = headcountProvider().watch(key(QString::number(m_year)), m_watch);
+        return headcountProvider().watch(key(QString::number(m_year)), watcher);
     }
-    connect(m_value, &RemoteValue::changed, m_watch, [this] { emit changed(); });
 }
 
 QString HrReportsController::state() const

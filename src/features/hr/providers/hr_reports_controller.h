@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ui/form_controller.h"
+#include "features/hr/providers/hr_online_providers.h"
 
 #include <QDate>
 #include <QPointer>
@@ -66,13 +67,13 @@ signals:
 
 private:
     void watchReport();
+    RemoteValue* watchReport(QObject* watcher) const;
     int m_report = 0;
     QString m_periodId;
     QDate m_month;
     int m_year;
-    RemoteValue* m_periods = nullptr;
-    QPointer<QObject> m_watch;
-    RemoteValue* m_value = nullptr;
+    HeldServerValue m_periods;
+    HeldServerValue m_value;
 };
 
 } // namespace brovan

@@ -28,7 +28,13 @@ HrSettingsController::HrSettingsController(QObject* parent)
 {
     connect(&AccessControlProvider::instance(), &AccessControlProvider::changed, this, &HrSettingsController::changed);
     connect(&Localization::instance(), &Localization::languageChanged, this, &HrSettingsController::changed);
-    watchSection();
+    m_value.hold([this](QObject* watcher) {
+        RemoteValueCache& cache = m_section == 0 ? HrOnlineProviders::shiftsProvider()
+            : m_section == 1                     ? HrOnlineProviders::holidaysProvider()
+                                                 : HrOnlineProviders::hrSettingsProvider();
+        return cache.watch(m_section == 1 ? HrOnlineProviders::yearKey(m_year) : HrOnlineProviders::myKey(), watcher);
+    });
+    connect(&m_value, &HeldServerValue::changed, this, &HrSettingsController::changed);
 }
 
 HrSettingsController::~HrSettingsController() = default;
@@ -52,14 +58,7 @@ void HrSettingsController::setYear(int y)
 
 void HrSettingsController::watchSection()
 {
-    delete m_watch;
-    m_watch = new QObject(this);
-    RemoteValueCache& cache = m_section == 0 ? HrOnlineProviders::shiftsProvider()
-        : m_section == 1                     ? HrOnlineProviders::holidaysProvider()
-                                             : HrOnlineProviders::hrSettingsProvider();
-    const QString key = m_section == 1 ? HrOnlineProviders::yearKey(m_year) : HrOnlineProviders::myKey();
-    m_value = cache.watch(key, m_watch);
-    connect(m_value, &RemoteValue::changed, m_watch, [this] { emit changed(); });
+    m_value.rewatch();
 }
 
 QString HrSettingsController::state() const

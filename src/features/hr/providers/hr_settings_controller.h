@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ui/form_controller.h"
+#include "features/hr/providers/hr_online_providers.h"
 
 #include <QCoroTask>
 #include <QDate>
@@ -62,8 +63,7 @@ private:
     void watchSection();
     int m_section = 0;
     int m_year;
-    QPointer<QObject> m_watch;
-    RemoteValue* m_value = nullptr;
+    HeldServerValue m_value;
 };
 
 } // namespace brovan

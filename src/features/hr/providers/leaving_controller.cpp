@@ -18,6 +18,14 @@ LeavingController::LeavingController(QObject* parent) : FormController(parent)
 {
     // The lines and amounts are worded on each read: a switch of language reaches them.
     connect(&Localization::instance(), &Localization::languageChanged, this, &LeavingController::settlementChanged);
+    // The employee's settlement is the last company's: another company's file closes it.
+    connect(&m_settlement, &HeldServerValue::companyChanging, this, [this] { m_open = false; });
+    m_settlement.hold([this](QObject* watcher) {
+        return m_open && !m_remoteId.isEmpty()
+            ? HrOnlineProviders::finalSettlementProvider().watch(HrOnlineProviders::employeeKey(m_remoteId), watcher)
+            : nullptr;
+    });
+    connect(&m_settlement, &HeldServerValue::changed, this, &LeavingController::settlementChanged);
 }
 
 void LeavingController::setRemoteId(const QString& id)
@@ -31,21 +39,16 @@ void LeavingController::setRemoteId(const QString& id)
 
 void LeavingController::openSettlement()
 {
+    // Asked anew on each opening.
     closeSettlement();
-    if (m_remoteId.isEmpty())
-        return;
-    m_watchScope = new QObject(this);
-    m_settlement = HrOnlineProviders::finalSettlementProvider().watch(HrOnlineProviders::employeeKey(m_remoteId), m_watchScope);
-    connect(m_settlement, &RemoteValue::changed, this, &LeavingController::settlementChanged);
-    emit settlementChanged();
+    m_open = true;
+    m_settlement.rewatch();
 }
 
 void LeavingController::closeSettlement()
 {
-    delete m_watchScope;
-    m_watchScope = nullptr;
-    m_settlement = nullptr;
-    emit settlementChanged();
+    m_open = false;
+    m_settlement.rewatch();
 }
 
 QVariantMap LeavingController::settlement() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ui/form_controller.h"
+#include "features/hr/providers/hr_online_providers.h"
 
 #include <QCoroTask>
 #include <QDate>
@@ -8,8 +9,6 @@
 #include <QtQml/qqmlregistration.h>
 
 namespace brovan {
-
-class RemoteValue;
 
 // Leaving: the termination (online, "hr.employee.manage") and the final settlement.
 class LeavingController : public FormController {
@@ -33,8 +32,8 @@ signals:
 
 private:
     QString m_remoteId;
-    QObject* m_watchScope = nullptr;
-    RemoteValue* m_settlement = nullptr;
+    bool m_open = false;
+    HeldServerValue m_settlement;
 };
 
 } // namespace brovan

@@ -22,8 +22,8 @@ using namespace hr_attendance_controllers;
 
 MyHrController::MyHrController(QObject* parent) : QObject(parent)
 {
-    m_value = HrOnlineProviders::myHrProvider().watch(HrOnlineProviders::myKey(), &m_watcher);
-    connect(m_value, &RemoteValue::changed, this, &MyHrController::changed);
+    m_value.hold(HrOnlineProviders::myHrProvider(), [] { return HrOnlineProviders::myKey(); });
+    connect(&m_value, &HeldServerValue::changed, this, &MyHrController::changed);
     // The attendance chips, leave balances and payslips (month and status) are worded on
     // each read: a switch of language while the page is open has them read again.
     connect(&Localization::instance(), &Localization::languageChanged, this, &MyHrController::changed);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ui/form_controller.h"
+#include "features/hr/providers/hr_online_providers.h"
 #include "features/hr/providers/leave_days_form.h"
 
 #include <QCoroTask>
@@ -50,8 +51,7 @@ signals:
     void changed();
 
 private:
-    QObject m_watcher;
-    RemoteValue* m_value = nullptr;
+    HeldServerValue m_value;
 };
 
 // The apply-leave dialog of the user's own page: sent to the server at once.

@@ -1,7 +1,5 @@
 #include "features/hr/providers/payroll_controller.h"
 
-#include "core/database/db_epoch.h"
-
 #include "features/hr/providers/hr_pay_text.h"
 #include "core/access/access_control_provider.h"
 #include "core/l10n/localization.h"
@@ -23,17 +21,20 @@ using namespace hr_pay_controllers;
 
 PayrollController::PayrollController(QObject* parent) : FormController(parent)
 {
-    watchList();
-    // Another company's file: the values read were the last company's and go with its
-    // scope (the cache deletes them), so the screen watches the next company's list and
-    // lets the last one's period go.
-    connect(&DbEpoch::instance(), &DbEpoch::advanced, this, [this] {
-        watchList();
-        m_selectedId.clear();
-        watchDetail();
-        emit changed();
+    m_list.hold(HrPayProviders::payrollPeriodsProvider(), [] { return HrPayProviders::key(); });
+    connect(&m_list, &HeldServerValue::changed, this, [this] {
         applySelectionRule();
+        emit changed();
     });
+    // Another company's file: the last company's period goes, the next company's list
+    // is watched.
+    connect(&m_detail, &HeldServerValue::companyChanging, this, [this] { m_selectedId.clear(); });
+    m_detail.hold([this](QObject* watcher) {
+        return m_selectedId.isEmpty()
+            ? nullptr
+            : HrPayProviders::payrollPeriodDetailProvider().watch(HrPayProviders::key(m_selectedId), watcher);
+    });
+    connect(&m_detail, &HeldServerValue::changed, this, &PayrollController::changed);
     connect(&AccessControlProvider::instance(), &AccessControlProvider::changed, this, &PayrollController::changed);
     // The lines name each employee in the page's language.
     connect(&Localization::instance(), &Localization::languageChanged, this, &PayrollController::changed);
@@ -168,30 +169,8 @@ void PayrollController::select(const QString& id)
     if (id == m_selectedId && m_detail)
         return;
     m_selectedId = id;
-    watchDetail();
+    m_detail.rewatch();
     emit changed();
-}
-
-void PayrollController::watchList()
-{
-    if (m_list)
-        disconnect(m_list, nullptr, this, nullptr);
-    m_list = HrPayProviders::payrollPeriodsProvider().watch(HrPayProviders::key(), this);
-    connect(m_list, &RemoteValue::changed, this, [this] {
-        applySelectionRule();
-        emit changed();
-    });
-}
-
-void PayrollController::watchDetail()
-{
-    delete m_detailWatch;
-    m_detail = nullptr;
-    if (m_selectedId.isEmpty())
-        return;
-    m_detailWatch = new QObject(this);
-    m_detail = HrPayProviders::payrollPeriodDetailProvider().watch(HrPayProviders::key(m_selectedId), m_detailWatch);
-    connect(m_detail, &RemoteValue::changed, m_detailWatch, [this] { emit changed(); });
 }
 
 QVariantList PayrollController::yearChoices() const

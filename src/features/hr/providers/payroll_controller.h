@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ui/form_controller.h"
+#include "features/hr/providers/hr_online_providers.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -79,12 +80,9 @@ signals:
     void dialogDone(const QString& dialog);
 
 private:
-    void watchList();
-    void watchDetail();
     void applySelectionRule();
-    RemoteValue* m_list = nullptr;
-    QPointer<QObject> m_detailWatch;
-    RemoteValue* m_detail = nullptr;
+    HeldServerValue m_list;
+    HeldServerValue m_detail;
     QString m_selectedId;
 };
 

@@ -35,8 +35,8 @@ QCoro::Task<> statutoryRefreshQuietly()
 
 StatutoryController::StatutoryController(QObject* parent) : FormController(parent)
 {
-    m_value = HrPayProviders::statutoryBalancesProvider().watch(HrPayProviders::key(), this);
-    connect(m_value, &RemoteValue::changed, this, &StatutoryController::changed);
+    m_value.hold(HrPayProviders::statutoryBalancesProvider(), [] { return HrPayProviders::key(); });
+    connect(&m_value, &HeldServerValue::changed, this, &StatutoryController::changed);
     connect(&AccessControlProvider::instance(), &AccessControlProvider::changed, this, &StatutoryController::changed);
     m_history = HrPayProviders::statutoryPaymentsProvider(std::nullopt);
     connect(m_history, &LiveQueryBase::changed, this, &StatutoryController::historyChanged);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ui/form_controller.h"
+#include "features/hr/providers/hr_online_providers.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -49,7 +50,7 @@ signals:
     void dialogDone(const QString& dialog);
 
 private:
-    RemoteValue* m_value = nullptr;
+    HeldServerValue m_value;
     LiveQueryBase* m_history = nullptr;
 };
 

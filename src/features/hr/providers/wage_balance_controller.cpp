@@ -25,8 +25,10 @@ using namespace hr_pay_controllers;
 
 WageBalanceController::WageBalanceController(QObject* parent) : FormController(parent)
 {
-    m_value = HrPayProviders::wageBalancesProvider().watch(HrPayProviders::key(), this);
-    connect(m_value, &RemoteValue::changed, this, [this] {
+    m_value.hold(HrPayProviders::wageBalancesProvider(), [] { return HrPayProviders::key(); });
+    // The chosen worker is the last company's.
+    connect(&m_value, &HeldServerValue::companyChanging, this, [this] { select(QString()); });
+    connect(&m_value, &HeldServerValue::changed, this, [this] {
         rebuildFromValue();
         emit changed();
     });
@@ -41,8 +43,12 @@ WageBalanceController::~WageBalanceController() = default;
 
 void WageBalanceController::rebuildFromValue()
 {
-    if (!m_value->hasValue())
+    if (!m_value->hasValue()) {
+        // The next company's list, not read yet.
+        m_all.clear();
+        m_folded.clear();
         return;
+    }
     m_all = m_value->value().toMap().value(u"items"_s).toList();
     m_folded = foldWorkers(m_all);
 }
@@ -138,7 +144,9 @@ void WageBalanceController::select(const QString& employeeServerId)
     m_ledgerBalance = 0;
     emit changed();
     emit ledgerChanged();
-    loadWorkerAsync(employeeServerId);
+    // No worker (the choice let go): there is no ledger to read.
+    if (!employeeServerId.isEmpty())
+        loadWorkerAsync(employeeServerId);
 }
 
 QCoro::Task<> WageBalanceController::loadWorkerAsync(QString employeeServerId)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ui/form_controller.h"
+#include "features/hr/providers/hr_online_providers.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -81,7 +82,7 @@ signals:
 private:
     void rebuildFromValue();
     void watchLedgerOf(qint64 localId);
-    RemoteValue* m_value = nullptr;
+    HeldServerValue m_value;
     QVariantList m_all;
     QStringList m_folded; // lower-cased "name\nnumber" of each worker, once per delivery
     QString m_search;
