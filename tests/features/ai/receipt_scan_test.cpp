@@ -153,9 +153,8 @@ protected:
     {
         ASSERT_TRUE(test::spinUntil([&] { return ctl.categories().size() == 1 && ctl.paymentAccounts().size() == 1; }));
     }
-    // A photo of `size` bytes read, recorded on the fixture's accounts and pushed: the
-    // attach button is offered.
-    void recordedAndPushed(ReceiptScanController& ctl, const QString& name, qint64 size)
+    // A photo of `size` bytes read into a draft on the fixture's accounts, not recorded.
+    void drafted(ReceiptScanController& ctl, const QString& name, qint64 size)
     {
         ASSERT_NO_FATAL_FAILURE(ready(ctl));
         platform->dialogs->answers << photo(name, size);
@@ -163,6 +162,12 @@ protected:
         ASSERT_TRUE(ctl.hasDraft());
         ctl.setCategoryId(rent.id);
         ctl.setPaymentAccountId(cash.id);
+    }
+    // A photo of `size` bytes read, recorded on the fixture's accounts and pushed: the
+    // attach button is offered.
+    void recordedAndPushed(ReceiptScanController& ctl, const QString& name, qint64 size)
+    {
+        ASSERT_NO_FATAL_FAILURE(drafted(ctl, name, size));
         ASSERT_TRUE(test::wait(ctl.recordAsync()));
         ASSERT_EQ(pushAll().message, std::nullopt);
         ASSERT_TRUE(test::spinUntil([&] { return ctl.attachRow() == u"attach"_s; }));
@@ -298,12 +303,7 @@ TEST_F(ReceiptScanTest, APhotoIsNotAttachedToTheNextFilesExpenseOfTheSameId)
 TEST_F(ReceiptScanTest, ARecordingAnsweredAfterTheFileChangedOffersNoPhotoForTheNextFile)
 {
     ReceiptScanController ctl;
-    ASSERT_NO_FATAL_FAILURE(ready(ctl));
-    platform->dialogs->answers << photo(u"r.jpg"_s, 4096);
-    test::wait(ctl.pickAsync());
-    ASSERT_TRUE(ctl.hasDraft());
-    ctl.setCategoryId(rent.id);
-    ctl.setPaymentAccountId(cash.id);
+    ASSERT_NO_FATAL_FAILURE(drafted(ctl, u"r.jpg"_s, 4096));
     auto recording = ctl.recordAsync();
     DbEpoch::advance();
     test::wait(std::move(recording));
