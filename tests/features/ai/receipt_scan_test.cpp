@@ -163,6 +163,14 @@ protected:
         ctl.setCategoryId(rent.id);
         ctl.setPaymentAccountId(cash.id);
     }
+    // The screen names no server expense for the photo, offers no attach and sends none.
+    void expectNoPhotoOffered(ReceiptScanController& ctl)
+    {
+        EXPECT_EQ(ctl.savedRemoteId(), QString());
+        EXPECT_NE(ctl.attachRow(), u"attach"_s);
+        EXPECT_FALSE(test::wait(ctl.attachPhotoAsync()));
+        EXPECT_TRUE(server.requestsTo("POST", "/api/attachments").empty());
+    }
     // A photo of `size` bytes read, recorded on the fixture's accounts and pushed: the
     // attach button is offered.
     void recordedAndPushed(ReceiptScanController& ctl, const QString& name, qint64 size)
@@ -291,10 +299,7 @@ TEST_F(ReceiptScanTest, APhotoIsNotAttachedToTheNextFilesExpenseOfTheSameId)
     exec(u"UPDATE expenses SET remote_id = 'exp-other' WHERE id = ?"_s, {ctl.savedId()});
     ExpenseProviders::invalidateExpensesStream();
     ASSERT_TRUE(test::spinUntil([&] { return attach.size() > 1; }));
-    EXPECT_EQ(ctl.savedRemoteId(), QString());
-    EXPECT_NE(ctl.attachRow(), u"attach"_s);
-    EXPECT_FALSE(test::wait(ctl.attachPhotoAsync()));
-    EXPECT_TRUE(server.requestsTo("POST", "/api/attachments").empty());
+    expectNoPhotoOffered(ctl);
 }
 
 // A recording answered after another company's file opened: the expense it wrote is of
@@ -309,10 +314,7 @@ TEST_F(ReceiptScanTest, ARecordingAnsweredAfterTheFileChangedOffersNoPhotoForThe
     test::wait(std::move(recording));
     ASSERT_EQ(pushAll().message, std::nullopt);
     test::spinFor(200);
-    EXPECT_EQ(ctl.savedRemoteId(), QString());
-    EXPECT_NE(ctl.attachRow(), u"attach"_s);
-    EXPECT_FALSE(test::wait(ctl.attachPhotoAsync()));
-    EXPECT_TRUE(server.requestsTo("POST", "/api/attachments").empty());
+    expectNoPhotoOffered(ctl);
 }
 
 TEST_F(ReceiptScanTest, CancelFailureAndPermissionLeaveTheirStates)
