@@ -120,6 +120,10 @@ TEST(ReceiptReaderRules, AReceiptIsDatedOnTheShopsDayWhateverTheMachinesZone)
             ASSERT_TRUE(at.has_value());
             EXPECT_EQ(BusinessDay::dayOf(*at), day);
         }
+        // A bare date is carried as the calendar carries a picked day, not as the shop's
+        // midnight seen from this machine.
+        EXPECT_EQ(ReceiptScanController::receiptDate(u"2026-12-10"_s), BusinessDay::pickerValue(QDate(2026, 12, 10)))
+            << machine;
     }
 }
 
