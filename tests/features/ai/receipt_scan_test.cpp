@@ -120,6 +120,10 @@ TEST(ReceiptReaderRules, AReceiptIsDatedOnTheShopsDayWhateverTheMachinesZone)
             ASSERT_TRUE(at.has_value());
             EXPECT_EQ(BusinessDay::dayOf(*at), day);
         }
+        // A bare date is carried as the calendar carries a picked day, not as the shop's
+        // midnight seen from this machine.
+        EXPECT_EQ(ReceiptScanController::receiptDate(u"2026-12-10"_s), BusinessDay::pickerValue(QDate(2026, 12, 10)))
+            << machine;
     }
 }
 
@@ -256,6 +260,29 @@ TEST_F(ReceiptScanTest, TheCalendarOpensOnTheReceiptsDayOnAMachineWestOfTheShop)
     ASSERT_TRUE(ctl.hasDraft()) << ctl.errorText().toStdString();
     EXPECT_EQ(ctl.receiptDateText(), u"10-12-2026"_s);
     EXPECT_EQ(ctl.pickerStart(), QDateTime(QDate(2026, 12, 10), QTime(0, 0)));
+}
+
+// On a machine east of the shop the shop's last evening of 2023 is already 2024 there:
+// the calendar still opens on its earliest day, never below it.
+TEST_F(ReceiptScanTest, TheCalendarNeverOpensBeforeItsEarliestDayOnAMachineEastOfTheShop)
+{
+    const test::ScopedTimeZone machine("Pacific/Kiritimati");
+    platform->clock->set(QDateTime(QDate(2026, 12, 21), QTime(10, 0), QTimeZone("Asia/Dhaka")));
+    ReceiptScanController ctl;
+    ready(ctl);
+    const std::pair<const char16_t*, QDate> cases[] = {
+        {u"2023-12-31T23:00:00", QDate(2024, 1, 1)}, {u"2024-01-01T00:30:00", QDate(2024, 1, 1)},
+        {u"2024-01-02T23:30:00", QDate(2024, 1, 2)}};
+    for (const auto& [date, opens] : cases) {
+        SCOPED_TRACE(QString::fromUtf16(date).toStdString());
+        standIn.inject({"POST", "/ai/receipt-ocr", 200,
+            QJsonObject{{u"data"_s, QJsonObject{{u"date"_s, QString::fromUtf16(date)}, {u"total"_s, 100}}}}, 0, false, 1});
+        platform->dialogs->answers << photo(u"receipt.png"_s);
+        test::wait(ctl.pickAsync());
+        ASSERT_TRUE(ctl.hasDraft()) << ctl.errorText().toStdString();
+        EXPECT_EQ(ctl.pickerStart(), BusinessDay::pickerValue(opens));
+        EXPECT_GE(ctl.pickerStart(), ctl.earliestDate());
+    }
 }
 
 TEST_F(ReceiptScanTest, TheUploadCarriesReceiptAndALargePhotoFails)

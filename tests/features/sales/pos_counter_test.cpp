@@ -32,6 +32,7 @@
 #include "features/sales/providers/z_report_controller.h"
 #include "support/stand_in_faults.h"
 #include "support/language_scope.h"
+#include "support/scoped_time_zone.h"
 #include "support/pdf_readback.h"
 #include "support/test_paths.h"
 #include "platform/clock.h"
@@ -1854,6 +1855,26 @@ TEST_F(PosTest, HeldCartsComeBackByLocalIdsPerScopeAndABadStoreIsReported)
     EXPECT_EQ(HeldCartsStore::load().carts.size(), 1u);
     setDbScopeInputsSource([] { return DbScopeInputs{u"http://sync.test"_s, u"shop"_s}; });
     EXPECT_TRUE(HeldCartsStore::load().carts.empty());
+}
+
+// A held sale comes back at the moment it was held, however that moment was given (the
+// clock's moment in the company's zone, in UTC, the machine's own), on a machine in
+// another zone than the company's.
+TEST(HeldCarts, AHeldCartComesBackAtTheMomentItWasHeld)
+{
+    const test::ScopedTimeZone machine("America/Los_Angeles");
+    const QDate day(2026, 12, 16);
+    const QTime time(11, 39, 5, 250);
+    for (const QDateTime& at : {QDateTime(day, time, QTimeZone("Asia/Dhaka")), QDateTime(day, time, Qt::UTC),
+             QDateTime(day, time)}) {
+        SCOPED_TRACE(at.toString(Qt::ISODateWithMs).toStdString());
+        HeldCart cart;
+        cart.key = u"hold_1"_s;
+        cart.createdAt = at;
+        cart.items.push_back(HeldCart::Item{1, u"Tea"_s, 1, 100, 0});
+        const HeldCart back = HeldCart::fromJson(cart.toJson());
+        EXPECT_EQ(back.createdAt.toMSecsSinceEpoch(), at.toMSecsSinceEpoch());
+    }
 }
 
 // Ids in a damaged store that no id type holds (1e300) are read without undefined

@@ -141,11 +141,13 @@ QDateTime ReceiptScanController::pickerStart() const
 {
     // A receipt dated outside the range opens the picker at its nearer end. The calendar
     // reads the machine's date of the value, so a moment (a receipt's time) opens it as
-    // the shop's day of that moment, as a picked day.
+    // the shop's day of that moment, as a picked day. Both ends are compared as days: the
+    // shop's last evening before the earliest day is already that day on a machine east
+    // of the shop.
     const QDateTime latest = BusinessDay::pickerValue(BusinessDay::dayOf(Platform::clock().now()));
-    if (m_date < earliestDate())
-        return earliestDate();
     const QDate day = BusinessDay::dayOf(m_date);
+    if (!day.isValid() || day < earliestDate().date())
+        return earliestDate();
     if (day > latest.date())
         return latest;
     return BusinessDay::pickerValue(day);
