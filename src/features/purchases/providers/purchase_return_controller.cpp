@@ -29,22 +29,6 @@ const QString purchaseReturnKey = u"purchasing.purchase.create"_s;
 
 PurchaseReturnController::PurchaseReturnController(QObject* parent) : ReturnFormController(parent)
 {
-    // The note looked up is the company's that was open: once another company's file is
-    // (a switch, a reset), it goes with what was chosen of it, so no return of it (its
-    // supplier, its products) is sent to the other company's server. A return being
-    // posted keeps it until it ends.
-    connect(&DbEpoch::instance(), &DbEpoch::advanced, this, [this] {
-        if (!busy() && m_grn)
-            dropGrn();
-    });
-}
-
-void PurchaseReturnController::dropGrn()
-{
-    m_grn.reset();
-    m_steps.clear();
-    m_note.clear();
-    emit changed();
 }
 
 void PurchaseReturnController::setGrnId(const QString& id)
@@ -179,7 +163,7 @@ QCoro::Task<bool> PurchaseReturnController::runSubmit()
         co_return outcome.has_value();
     setBusy(false);
     if (fileChanged)
-        dropGrn();
+        dropDocument();
     if (!outcome) {
         showError(failure);
         co_return false;
@@ -205,7 +189,7 @@ QCoro::Task<bool> PurchaseReturnController::runSubmit()
     const bool changedSince = outcome->attempt.changed;
     // Booked: the note and its quantities go, so a page that cannot close itself does
     // not send the same goods back a second time.
-    dropGrn();
+    dropDocument();
     if (changedSince)
         showInfo(t(u"auto.purchase_return_recorded_as_first_sent"_s));
     else

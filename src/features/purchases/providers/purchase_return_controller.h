@@ -67,10 +67,11 @@ signals:
 protected:
     int lineCount() const override { return m_grn ? int(m_grn->items.size()) : 0; }
     double returnableAt(int position) const override { return m_grn->items[position].returnable(); }
+    bool hasDocument() const override { return m_grn.has_value(); }
+    void forgetDocument() override { m_grn.reset(); }
 
 private:
     // The looked-up note goes with what was chosen of it and the note typed.
-    void dropGrn();
 
     QString m_grnId;
     // Loading until the first look-up ends: the page opens waiting for the note.

@@ -1,5 +1,6 @@
 #include "features/sales/providers/return_form_controller.h"
 
+#include "core/database/db_epoch.h"
 #include "core/utils/assign.h"
 
 namespace brovan {
@@ -7,6 +8,18 @@ namespace brovan {
 ReturnFormController::ReturnFormController(QObject* parent) : FormController(parent)
 {
     connect(this, &FormController::busyChanged, this, &ReturnFormController::changed);
+    connect(&DbEpoch::instance(), &DbEpoch::advanced, this, [this] {
+        if (!busy() && hasDocument())
+            dropDocument();
+    });
+}
+
+void ReturnFormController::dropDocument()
+{
+    forgetDocument();
+    m_steps.clear();
+    m_note.clear();
+    emit changed();
 }
 
 void ReturnFormController::setNote(const QString& n)

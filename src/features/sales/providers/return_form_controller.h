@@ -13,6 +13,11 @@ namespace brovan {
 // stepped back of each of the document's lines, by line position, one unit up or down
 // at a time. `changed` is told when the note or a quantity changes and when the form
 // turns busy or idle.
+//
+// The document looked up is the company's that was open: once another company's file
+// is (a switch, a reset), it goes with what was chosen of it, so no return of it (its
+// party, its products) is sent to the other company's server. A return being posted
+// keeps it until it ends.
 class ReturnFormController : public FormController {
     Q_OBJECT
     QML_ANONYMOUS
@@ -36,6 +41,12 @@ protected:
     // one at a valid `position` can still go back.
     virtual int lineCount() const = 0;
     virtual double returnableAt(int position) const = 0;
+    // Whether a document is looked up, and letting it go (only the document itself).
+    virtual bool hasDocument() const = 0;
+    virtual void forgetDocument() = 0;
+
+    // Lets the looked-up document go with the note and the quantities stepped back.
+    void dropDocument();
 
     QString m_note;
     ReturnSteps m_steps;

@@ -32,21 +32,6 @@ const QString returnKey = u"accounting.invoice.create"_s;
 
 SalesReturnController::SalesReturnController(QObject* parent) : ReturnFormController(parent)
 {
-    // The sale looked up is the company's that was open: once another company's file is
-    // (a switch, a reset), it goes with what was chosen of it, so no return of it is sent
-    // to the other company's server. A return being posted keeps it until it ends.
-    connect(&DbEpoch::instance(), &DbEpoch::advanced, this, [this] {
-        if (!busy() && m_sale)
-            dropSale();
-    });
-}
-
-void SalesReturnController::dropSale()
-{
-    m_sale.reset();
-    m_steps.clear();
-    m_note.clear();
-    emit changed();
 }
 
 QString SalesReturnController::qtyText(double q)
@@ -241,7 +226,7 @@ QCoro::Task<bool> SalesReturnController::runSubmit()
         co_return outcome.has_value();
     setBusy(false);
     if (fileChanged)
-        dropSale();
+        dropDocument();
     if (!outcome) {
         showError(failure);
         co_return false;
@@ -274,7 +259,7 @@ QCoro::Task<bool> SalesReturnController::runSubmit()
     // The return is booked: the sale and its quantities go, so the same return cannot be
     // sent a second time from a screen that stays open (at the root of the page stack it
     // cannot close itself).
-    dropSale();
+    dropDocument();
     QStringList resultLines{t(u"auto.total_refund_amount"_s, {{u"amount"_s, returnMoneyText(result->refund)}}),
         t(u"auto.cash_refund_amount"_s, {{u"amount"_s, returnMoneyText(result->cashRefund)}})};
     if (result->creditApplied > 0)

@@ -82,10 +82,11 @@ signals:
 protected:
     int lineCount() const override { return m_sale ? int(m_sale->items.size()) : 0; }
     double returnableAt(int position) const override { return m_sale->items[position].returnable(); }
+    bool hasDocument() const override { return m_sale.has_value(); }
+    void forgetDocument() override { m_sale.reset(); }
 
 private:
     // The looked-up sale goes with what was chosen of it and the note.
-    void dropSale();
 
     QString m_invoiceNumber;
     bool m_lookingUp = false;
