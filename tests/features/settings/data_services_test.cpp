@@ -252,6 +252,37 @@ TEST_F(DataServicesTest, ThreeOfTheFourCardsSyncAfterTheirImport)
     EXPECT_EQ(server.requestsTo("POST", "/api/data-import/tally").size(), sentBefore);
 }
 
+// An import answered after its session ended (a sign-out, another sign-in, a switch of
+// company) is the old company's: its counts are not shown on the page of whoever is at
+// the machine now, no failure of it is told there, and no sync of the new session is
+// started for it.
+TEST_F(DataServicesTest, AnImportAnsweredAfterItsSessionEndedShowsNothingAndSyncsNothing)
+{
+    grantOnly({u"settings.manage"_s});
+    const QString csv = writeFile(u"p.csv"_s, "name\nChal\n");
+    ScriptedResponse done = ScriptedResponse::json(QJsonObject{{u"total"_s, 1}, {u"imported"_s, 1}});
+    done.delayMs = 300;
+    ScriptedResponse refused = ScriptedResponse::json(422, QJsonObject{{u"message"_s, u"no rows"_s}});
+    refused.delayMs = 300;
+    const struct {
+        const char* name;
+        ScriptedResponse answer;
+    } cases[] = {{"an outcome", done}, {"a refusal", refused}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.on("POST", "/api/data-import/products", c.answer);
+        DataImportController page;
+        const size_t before = pulls();
+        QTimer::singleShot(100, [] { ScopeTicket::endSession(); });
+        wait(page.importPath(u"products"_s, csv));
+        const QVariantMap state = page.cards().value(u"products"_s).toMap();
+        EXPECT_FALSE(state.value(u"hasResult"_s).toBool()) << qPrintable(state.value(u"summary"_s).toString());
+        EXPECT_TRUE(state.value(u"error"_s).toString().isEmpty()) << qPrintable(state.value(u"error"_s).toString());
+        EXPECT_FALSE(state.value(u"busy"_s).toBool());
+        EXPECT_EQ(pulls(), before);
+    }
+}
+
 // On a Bengali page an import's outcome is written in the page's digits: its counts,
 // the rows it repaired and the row numbers of its failures, for every card.
 TEST_F(DataServicesTest, ImportOutcomesAreWrittenInThePageDigits)

@@ -143,36 +143,37 @@ QCoro::Task<void> DataImportController::importPath(QString card, QString path)
     m_cards[card] = Card{false, m_cards[card].templateBusy, {}, {}, {}, {}};
     m_cards[card].busy = true;
     emit stateChanged();
+    // An answer that comes after a sign-out, another sign-in or a switch of company is
+    // the old company's: its counts or its failure are not shown to whoever is at the
+    // machine now, and no sync of the new session is started for it.
     QPointer<DataImportController> guard(this);
+    const ScopeTicket session(this);
     const QString asOf = asOfDateText();
     QString failure;
     try {
         bool sync = true;
         if (card == u"products"_s) {
             const ImportOutcome o = co_await DataImportApi::importProducts(name, path);
-            if (!guard)
-                co_return;
+            session.check();
             m_cards[card].outcome = o;
         } else if (card == u"contacts"_s) {
             const ImportOutcome o = co_await ContactImportApi::importContacts(u"customer"_s, name, path);
-            if (!guard)
-                co_return;
+            session.check();
             m_cards[card].outcome = o;
         } else if (card == u"opening"_s) {
             const OpeningBalanceOutcome o = co_await DataImportApi::importOpeningBalances(asOf, name, path);
-            if (!guard)
-                co_return;
+            session.check();
             m_cards[card].opening = o;
             sync = false;
         } else {
             const TallyImportOutcome o = co_await DataImportApi::importFromTally(name, path);
-            if (!guard)
-                co_return;
+            session.check();
             m_cards[card].tally = o;
         }
         emit stateChanged();
         if (sync)
             co_await syncControllerProvider().syncNow(true);
+    } catch (const ScopeEnded&) {
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
         failure = ContactImportApi::failureText(
@@ -180,6 +181,11 @@ QCoro::Task<void> DataImportController::importPath(QString card, QString path)
     }
     if (!guard)
         co_return;
+    if (!session) {
+        m_cards[card] = Card{false, m_cards[card].templateBusy, {}, {}, {}, {}};
+        emit stateChanged();
+        co_return;
+    }
     if (!failure.isEmpty()) {
         m_cards[card].outcome.reset();
         m_cards[card].opening.reset();
