@@ -5,6 +5,7 @@
 #include "core/database/db_epoch.h"
 #include "core/l10n/localization.h"
 #include "core/sync/pull_test_env.h"
+#include "core/sync/push/push_rules.h"
 #include "features/ecommerce/data/ecommerce_repositories.h"
 #include "features/ecommerce/providers/ecommerce_order_controllers.h"
 #include "features/ecommerce/providers/store_catalogue_controllers.h"
@@ -678,6 +679,38 @@ TEST_F(StoreTest, ADatabaseChangeLetsTheShownVariantsGo)
     ASSERT_TRUE(spinUntil([&] { return !ctl.loading() && ctl.count() == 1; }));
     ctl.adjustStock(id, u"add"_s, u"5"_s);
     EXPECT_TRUE(spinUntil([&] { return unsent(u"VariantStock"_s).size() == 1u && !ctl.busy(); }));
+}
+
+// A stock command is a change by an amount, not a value to overwrite: one the server
+// refused for good is not swallowed by the next command for the same variant (that
+// next "add 3" would go alone and the refused "add 10" be gone from the queue, never
+// retried nor shown). Both stay: the refused one listed with its reason, the new one
+// queued as typed.
+TEST_F(StoreTest, ARefusedStockCommandIsNotSwallowedByTheNextOne)
+{
+    standIn.seedWrite("/inventory/products", "prd-1", QJsonObject{{u"name"_s, u"T-shirt"_s}, {u"salePrice"_s, 450}});
+    ASSERT_EQ(pull().message, std::nullopt);
+    const qint64 id = onDb([](DbConnection& c) {
+        return ProductVariantRepository::createVariant(c, u"prd-1"_s, {u"TS-01"_s, {}, {}, {}, {}, {}});
+    });
+    push();
+    const auto adjust = [this, id](const char* mode, double q) {
+        return keyOf(onDb([=](DbConnection& c) { return ProductVariantRepository::adjustStock(c, id, QString::fromLatin1(mode), q); }));
+    };
+    ASSERT_EQ(adjust("add", 10), QString());
+    ASSERT_EQ(unsent(u"VariantStock"_s).size(), 1u);
+    onDb([](DbConnection& c) {
+        c.execute(u"UPDATE sync_queues SET status = 'failed', retry_count = ? WHERE entity_type = 'VariantStock'"_s,
+            {PushRules::refusedCount});
+        return 0;
+    });
+    ASSERT_EQ(adjust("add", 3), QString());
+    const auto rows = unsent(u"VariantStock"_s);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_DOUBLE_EQ(payloadOf(rows[0]).value(u"quantity"_s).toDouble(), 10);
+    EXPECT_EQ(rows[0].status, u"failed"_s);
+    EXPECT_DOUBLE_EQ(payloadOf(rows[1]).value(u"quantity"_s).toDouble(), 3);
+    EXPECT_EQ(payloadOf(rows[1]).value(u"mode"_s).toString(), u"add"_s);
 }
 
 TEST_F(StoreTest, StockCommandsAndPublishing)

@@ -176,6 +176,11 @@ qint64 SyncHelpers::enqueueUpdate(DbConnection& c, const QString& entityType, qi
     return enqueue(c, u"UPDATE"_s, entityType, localId, merged);
 }
 
+qint64 SyncHelpers::enqueueCommand(DbConnection& c, const QString& entityType, qint64 localId, const QJsonObject& payload)
+{
+    return enqueue(c, u"UPDATE"_s, entityType, localId, payload);
+}
+
 int SyncHelpers::rebuildRefused(DbConnection& c, std::optional<qint64> outboxId)
 {
     requireTransaction(c);
