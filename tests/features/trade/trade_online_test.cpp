@@ -443,6 +443,27 @@ TEST_F(TradeOnlineTest, TheOrderListShowsNoOrdersOfAFilePutAwayMeanwhile)
     EXPECT_TRUE(hub.loadError().isEmpty());
 }
 
+// On a Bengali page a production order's card writes its quantity and its date in the
+// page's digits, as the LPG trips beside it do; the order number is a code and stays
+// as the server wrote it.
+TEST_F(TradeOnlineTest, AnOrderCardOnABengaliPageIsInThePageDigits)
+{
+    const test::LanguageScope bengali(u"bn"_s);
+    server.on("GET", "/api/manufacturing/orders",
+        ScriptedResponse::json(QJsonObject{{u"data"_s,
+            QJsonArray{QJsonObject{{u"id"_s, u"mo-7"_s}, {u"orderNumber"_s, u"MO-7"_s}, {u"finishedProductName"_s, u"শার্ট"_s},
+                           {u"quantity"_s, 12.4}, {u"orderDate"_s, u"2026-01-02T00:00:00Z"_s}, {u"status"_s, u"draft"_s}},
+                QJsonObject{{u"id"_s, u"mo-8"_s}, {u"orderNumber"_s, u"MO-8"_s}, {u"quantity"_s, 250}, {u"status"_s, u"draft"_s}}}}}));
+    grantOnly({u"manufacturing.order.view"_s});
+    ManufacturingHubController hub;
+    ASSERT_TRUE(test::spinUntil([&] { return !hub.loading(); }));
+    ASSERT_EQ(hub.orders().size(), 2);
+    const QVariantMap first = hub.orders().at(0).toMap();
+    EXPECT_EQ(first.value(u"title"_s).toString(), u"শার্ট × ১২.৪"_s);
+    EXPECT_TRUE(first.value(u"meta"_s).toString().startsWith(u"MO-7 · ২০২৬-০১-০২ · "_s)) << qPrintable(first.value(u"meta"_s).toString());
+    EXPECT_EQ(hub.orders().at(1).toMap().value(u"title"_s).toString(), u"— × ২৫০"_s);
+}
+
 TEST_F(TradeOnlineTest, OrdersCompleteOnlyWithTheRightAndFailuresAreWorded)
 {
     EXPECT_EQ(ManufacturingHubController::quantityText(250), u"250"_s);

@@ -2,6 +2,7 @@
 
 #include "core/access/access_control_provider.h"
 #include "core/database/scope_ticket.h"
+#include "core/utils/fmt.h"
 #include "features/manufacturing/data/manufacturing_repository.h"
 
 #include <QPointer>
@@ -74,12 +75,14 @@ QCoro::Task<> ManufacturingHubController::load()
              const auto list = co_await ManufacturingRepository::shared().orders(status);
              for (const MfgOrder& o : list) {
                  const QString label = statusLabelOf(mfgStatuses(), o.status);
+                 // The quantity and the date in the page's digits; the order number is a
+                 // code, kept as the server wrote it.
                  QStringList meta{o.orderNumber};
                  if (o.orderDate)
-                     meta << *o.orderDate;
+                     meta << Fmt::localiseDigits(*o.orderDate);
                  meta << label;
                  rows.append(QVariantMap{{u"id"_s, o.id}, {u"orderNumber"_s, o.orderNumber},
-                     {u"title"_s, o.finishedProductName + u" × "_s + quantityText(o.quantity)},
+                     {u"title"_s, o.finishedProductName + u" × "_s + Fmt::localiseDigits(quantityText(o.quantity))},
                      {u"meta"_s, meta.join(u" · "_s)}, {u"completable"_s, o.completable()}});
              }
          },
