@@ -260,17 +260,12 @@ TEST_F(DataServicesTest, AnImportAnsweredAfterItsSessionEndedShowsNothingAndSync
 {
     grantOnly({u"settings.manage"_s});
     const QString csv = writeFile(u"p.csv"_s, "name\nChal\n");
-    ScriptedResponse done = ScriptedResponse::json(QJsonObject{{u"total"_s, 1}, {u"imported"_s, 1}});
-    done.delayMs = 300;
-    ScriptedResponse refused = ScriptedResponse::json(422, QJsonObject{{u"message"_s, u"no rows"_s}});
-    refused.delayMs = 300;
-    const struct {
-        const char* name;
-        ScriptedResponse answer;
-    } cases[] = {{"an outcome", done}, {"a refusal", refused}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        server.on("POST", "/api/data-import/products", c.answer);
+    // An outcome, then a refusal, each answered once the session has ended.
+    for (ScriptedResponse answer : {ScriptedResponse::json(QJsonObject{{u"total"_s, 1}, {u"imported"_s, 1}}),
+             ScriptedResponse::json(422, QJsonObject{{u"message"_s, u"no rows"_s}})}) {
+        SCOPED_TRACE(answer.status);
+        answer.delayMs = 300;
+        server.on("POST", "/api/data-import/products", answer);
         DataImportController page;
         const size_t before = pulls();
         QTimer::singleShot(100, [] { ScopeTicket::endSession(); });
