@@ -20,6 +20,7 @@ struct EntityEntry {
     const char16_t* table; // nullptr: no local record
     bool writesBack; // the CREATE's answer names the record's server id
     const char16_t* creator = nullptr; // a companion's record type
+    bool byAmount = false; // each row a change by an amount: never folded into another
 };
 
 // A depreciation's answer and a stock adjustment's are not kept: their rows come home
@@ -108,7 +109,7 @@ const std::vector<EntityEntry>& entityEntries()
         {u"AffiliateWithdrawalAction", u"/ecommerce/affiliate/withdrawals", Kind::Standard, u"affiliate_withdrawals",
             false},
         {u"VariantStock", u"/inventory/products/{parent}/variants/{id}/stock", Kind::Action, u"product_variants", false,
-            u"ProductVariant"},
+            u"ProductVariant", true},
         {u"OrderDispatch", u"/ecommerce/orders/{id}/dispatch", Kind::Action, u"ecommerce_orders", false},
     };
     return list;
@@ -171,6 +172,12 @@ std::optional<QString> EntityRoutes::writeBackTable(const QString& entityType)
     if (!e || !e->table || !e->writesBack)
         return std::nullopt;
     return QString::fromUtf16(e->table);
+}
+
+bool EntityRoutes::changesByAmount(const QString& entityType)
+{
+    const EntityEntry* e = entityEntryOf(entityType);
+    return e && e->byAmount;
 }
 
 QString EntityRoutes::creatingType(const QString& entityType)

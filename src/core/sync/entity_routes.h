@@ -49,6 +49,11 @@ public:
     // The table that keeps the server id which the answer to the type's CREATE names, or
     // none (companions, types whose records come home through the change log only).
     static std::optional<QString> writeBackTable(const QString& entityType);
+    // Whether each row of the type is a change by an amount (a variant's stock "add 3"),
+    // not new values of the record: a refused "add 10" and a later "add 3" are two
+    // changes, so such rows are never folded into one another, neither when the next is
+    // queued nor when a refused one is retried.
+    static bool changesByAmount(const QString& entityType);
     // The type whose CREATE makes the record: the record's own type for a companion
     // ("LeadStage" gives "Lead"), the type itself otherwise.
     static QString creatingType(const QString& entityType);

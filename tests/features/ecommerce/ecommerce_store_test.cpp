@@ -711,6 +711,14 @@ TEST_F(StoreTest, ARefusedStockCommandIsNotSwallowedByTheNextOne)
     EXPECT_EQ(rows[0].status, u"failed"_s);
     EXPECT_DOUBLE_EQ(payloadOf(rows[1]).value(u"quantity"_s).toDouble(), 3);
     EXPECT_EQ(payloadOf(rows[1]).value(u"mode"_s).toString(), u"add"_s);
+
+    // Retried, the refused one goes as it was, and the server counts both.
+    wait(service->retryOp(rows[0].id));
+    ASSERT_EQ(unsent(u"VariantStock"_s).size(), 2u);
+    push();
+    EXPECT_TRUE(unsent(u"VariantStock"_s).empty());
+    const QString serverId = scalar(u"SELECT remote_id FROM product_variants WHERE id = ?"_s, {id}).toString();
+    EXPECT_DOUBLE_EQ(serverBody(serverId.toStdString()).value(u"currentStock"_s).toDouble(), 13);
 }
 
 TEST_F(StoreTest, StockCommandsAndPublishing)

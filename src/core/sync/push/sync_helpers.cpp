@@ -163,7 +163,9 @@ qint64 SyncHelpers::enqueueUpdate(DbConnection& c, const QString& entityType, qi
         return create.value(u"id"_s).toLongLong();
     }
     // A refused edit of the record is superseded: the new one carries the changes of
-    // both, and the refused one goes.
+    // both, and the refused one goes. A change by an amount stays a row of its own.
+    if (EntityRoutes::changesByAmount(entityType))
+        return enqueue(c, u"UPDATE"_s, entityType, localId, payload);
     QJsonObject merged = payload;
     const auto refused = c.query(u"SELECT id, payload FROM sync_queues WHERE entity_type = ? AND local_id = ? "
                                  u"AND operation = 'UPDATE' AND is_synced = 0 AND "_s
@@ -174,11 +176,6 @@ qint64 SyncHelpers::enqueueUpdate(DbConnection& c, const QString& entityType, qi
         c.execute(u"DELETE FROM sync_queues WHERE id = ?"_s, {it->value(u"id"_s)});
     }
     return enqueue(c, u"UPDATE"_s, entityType, localId, merged);
-}
-
-qint64 SyncHelpers::enqueueCommand(DbConnection& c, const QString& entityType, qint64 localId, const QJsonObject& payload)
-{
-    return enqueue(c, u"UPDATE"_s, entityType, localId, payload);
 }
 
 int SyncHelpers::rebuildRefused(DbConnection& c, std::optional<qint64> outboxId)
@@ -230,6 +227,8 @@ int SyncHelpers::rebuildRefused(DbConnection& c, std::optional<qint64> outboxId)
                                          u"AND operation = 'UPDATE' AND local_id IS NOT NULL AND "_s
                  + PushRules::refusedCondition() + only + u" ORDER BY id"_s,
              args)) {
+        if (EntityRoutes::changesByAmount(refused.value(u"entity_type"_s).toString()))
+            continue; // two changes by an amount, not one the newer replaces
         const auto newer = c.query(u"SELECT id, payload FROM sync_queues WHERE entity_type = ? AND local_id = ? "
                                    u"AND operation = 'UPDATE' AND is_synced = 0 AND status <> 'syncing' AND id > ? ORDER BY id LIMIT 1"_s,
             {refused.value(u"entity_type"_s), refused.value(u"local_id"_s), refused.value(u"id"_s)});

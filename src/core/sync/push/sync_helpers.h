@@ -25,11 +25,6 @@ public:
     // which goes again; a refused UPDATE of the record is withdrawn and its changes go
     // with the new one. Gives the row that carries the edit.
     static qint64 enqueueUpdate(DbConnection& c, const QString& entityType, qint64 localId, const QJsonObject& payload);
-    // Appends an "UPDATE" row that is a command on the record rather than new values
-    // for it (a variant's stock "add 3"): it is never laid over another row and never
-    // withdraws a refused one, since a refused "add 10" and a new "add 3" are two
-    // changes, not one that the later replaces. Gives the new row id.
-    static qint64 enqueueCommand(DbConnection& c, const QString& entityType, qint64 localId, const QJsonObject& payload);
     // Appends a "DELETE" row, unless the record never reached the server: then its
     // unsent CREATE (and the updates queued behind it) are withdrawn instead. With
     // alreadyPushed (deleted online already) nothing is queued. Gives the new row id,

@@ -319,9 +319,7 @@ MaybeRefusal ProductVariantRepository::adjustStock(DbConnection& c, qint64 id, c
             return refuse(u"ui_ecommerce.error.variant_not_synced_retry"_s);
         if (!hasServerId(row->productRemoteId))
             return refuse(u"ui_ecommerce.error.product_not_synced"_s);
-        // A command by an amount: a refused one before it stays as it was, listed with
-        // its reason, rather than being replaced by this one.
-        SyncHelpers::enqueueCommand(t, u"VariantStock"_s, id,
+        SyncHelpers::enqueueUpdate(t, u"VariantStock"_s, id,
             QJsonObject{{u"remoteId"_s, *row->remoteId}, {u"_parentRemoteId"_s, *row->productRemoteId},
                 {u"quantity"_s, quantity}, {u"mode"_s, mode}});
         return std::nullopt;
