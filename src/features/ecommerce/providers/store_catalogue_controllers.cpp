@@ -270,6 +270,12 @@ bool BrandsController::loading() const { return !d->brands->isReady(); }
 QString BrandsController::loadError() const { return d->brands->error(); }
 bool BrandsController::canManage() const { return may(u"ecommerce.store.manage"); }
 
+void BrandsController::retry()
+{
+    d->brands->refresh();
+    d->counts->refresh();
+}
+
 QVariantMap BrandsController::row(int index) const
 {
     const auto& brands = d->brands->value();
