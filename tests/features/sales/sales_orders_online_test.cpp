@@ -729,16 +729,9 @@ TEST_F(SalesOrdersOnlineTest, TheRowMenuActsOnTheOrderItWasOpenedFor)
 TEST_F(SalesOrdersOnlineTest, TheInvoiceDialogsRefusalReachesTheListsSnackBar)
 {
     seedOrder("so-1", "confirmed");
-    auto engine = makeEngine();
-    auto window = makeProgramWindow(*engine);
-    QmlLoad load = loadQml(*engine, moduleQmlFile(u"SalesOrderListScreen"_s));
-    ASSERT_TRUE(load.ok()) << qPrintable(load.problems.join(u'\n'));
-    auto* page = qobject_cast<QQuickItem*>(load.object.get());
-    ASSERT_NE(page, nullptr);
-    page->setParentItem(window->contentItem());
-    page->setSize(QSizeF(1366, 800));
-    window->resize(1366, 800);
-    window->show();
+    const ShownView view = showView(u"SalesOrderListScreen"_s);
+    QQuickItem* page = view.page;
+    ASSERT_NE(page, nullptr) << qPrintable(view.load.problems.join(u'\n'));
     auto* list = page->findChild<SalesOrderListController*>();
     ASSERT_NE(list, nullptr);
     ASSERT_TRUE(spinUntil([&] { return list->hasList(); }));
