@@ -23,6 +23,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -740,6 +741,11 @@ TEST_F(SalesOrdersOnlineTest, TheInvoiceDialogsRefusalReachesTheListsSnackBar)
     ASSERT_NE(dialog, nullptr);
     ASSERT_TRUE(spinUntil([&] { return dialog->property("opened").toBool(); }));
 
+    // The narrower profile is this test's alone: the tests after it keep every right.
+    const auto restore = qScopeGuard([] {
+        SessionProfileStore::resetForTests();
+        AccessControlProvider::resetForTests();
+    });
     const auto profile = SessionProfile::fromAuthBody(QJsonObject{{u"user"_s, QJsonObject{{u"id"_s, 7}}},
         {u"permissions"_s, QJsonArray{u"sales.order.view"_s}}});
     ASSERT_TRUE(profile.has_value());
@@ -760,7 +766,6 @@ TEST_F(SalesOrdersOnlineTest, TheInvoiceDialogsRefusalReachesTheListsSnackBar)
     EXPECT_EQ(snack->property("text").toString(), Localization::instance().t(u"auto.no_permission"_s));
     EXPECT_EQ(snack->property("kind").toString(), u"error"_s);
     EXPECT_TRUE(server.requestsTo("POST", "/api/sales/orders/so-1/convert-to-invoice").empty());
-    AccessControlProvider::resetForTests();
 }
 
 // At 1366×800 the actions column is wide enough for its heading in both languages.
