@@ -265,6 +265,31 @@ TEST_F(StoreViews, TheBrandsRetryReadsTheListAgain)
     EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
 }
 
+// A list whose every read fails says so with its Retry, rather than an empty list that
+// looks as if it were still loading: the screen hears of the error itself, not only when
+// another of its reads happens to come in.
+TEST_F(StoreViews, AListWhoseReadsAllFailShowsItsFailure)
+{
+    struct Case {
+        QString screen;
+        QStringList tables;
+    };
+    for (const Case& c : {Case{u"ReviewsScreen"_s, {u"product_reviews"_s}},
+             Case{u"BrandsScreen"_s, {u"store_brands"_s, u"products"_s}}}) {
+        for (const QString& t : c.tables)
+            wait(database->execute(u"ALTER TABLE "_s + t + u" RENAME TO "_s + t + u"_away"_s));
+        show(c.screen);
+        QQuickItem* failure = nullptr;
+        for (QQuickItem* item : items())
+            if (QString::fromLatin1(item->metaObject()->className()).startsWith(u"ErrorRetry"_s))
+                failure = item;
+        ASSERT_NE(failure, nullptr) << c.screen.toStdString();
+        EXPECT_TRUE(spinUntil([&] { return failure->isVisible(); }, 5000)) << c.screen.toStdString();
+        for (const QString& t : c.tables)
+            wait(database->execute(u"ALTER TABLE "_s + t + u"_away RENAME TO "_s + t));
+    }
+}
+
 // A form or question open for a row holds the row's local id. When the database changes
 // under it (another company's file, a reset that empties it) the same id names another
 // row there, or none: the form closes and lets its row go, so its confirm cannot reach

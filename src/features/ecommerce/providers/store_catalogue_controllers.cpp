@@ -257,11 +257,14 @@ BrandsController::BrandsController(QObject* parent) : StoreFormController(parent
     const auto repo = BrandRepository::forCurrentDatabase();
     d->brands = repo.watchBrands(this);
     d->counts = repo.watchBrandProductCounts(this);
-    for (LiveQueryBase* q : {static_cast<LiveQueryBase*>(d->brands), static_cast<LiveQueryBase*>(d->counts)})
+    for (LiveQueryBase* q : {static_cast<LiveQueryBase*>(d->brands), static_cast<LiveQueryBase*>(d->counts)}) {
         connect(q, &LiveQueryBase::changed, this, [this] {
             d->refresh();
             emit rowsChanged();
         });
+        // A failed read changes no rows: the screen is told of it by itself.
+        connect(q, &LiveQueryBase::errorChanged, this, &BrandsController::rowsChanged);
+    }
 }
 
 BrandsController::~BrandsController() = default;
