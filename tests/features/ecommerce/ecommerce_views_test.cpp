@@ -9,6 +9,7 @@
 #include "features/sales/process_database_env.h"
 #include "support/language_scope.h"
 #include "support/qml_harness.h"
+#include "support/spin_until.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -222,6 +223,71 @@ TEST_F(StoreViews, TheActiveSwitchIsOfferedOnlyForAVariantThatExists)
     EXPECT_TRUE(active->isVisible());
     EXPECT_FALSE(active->property("checked").toBool());
     EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
+}
+
+// A brand list that could not be read offers Retry, and Retry reads it again: the list
+// is back once the cause is gone, not a button that does nothing.
+TEST_F(StoreViews, TheBrandsRetryReadsTheListAgain)
+{
+    wait(database->execute(u"ALTER TABLE store_brands RENAME TO store_brands_away"_s));
+    show(u"BrandsScreen"_s);
+    QObject* ctl = nullptr;
+    QQuickItem* failure = nullptr;
+    for (QQuickItem* item : items()) {
+        const QString type = QString::fromLatin1(item->metaObject()->className());
+        if (type.startsWith(u"ErrorRetry"_s))
+            failure = item;
+    }
+    for (QObject* o : root->findChildren<QObject*>())
+        if (QString::fromLatin1(o->metaObject()->className()).startsWith(u"brovan::BrandsController"_s))
+            ctl = o;
+    ASSERT_NE(ctl, nullptr);
+    ASSERT_NE(failure, nullptr);
+    ASSERT_TRUE(spinUntil([&] { return !ctl->property("loadError").toString().isEmpty(); }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return failure->isVisible(); }, 2000));
+
+    wait(database->execute(u"ALTER TABLE store_brands_away RENAME TO store_brands"_s));
+    QQuickItem* retry = nullptr;
+    std::vector<QQuickItem*> todo{failure};
+    while (!todo.empty()) {
+        QQuickItem* item = todo.back();
+        todo.pop_back();
+        if (item->inherits("QQuickAbstractButton") && item->isVisible())
+            retry = item;
+        for (QQuickItem* child : item->childItems())
+            todo.push_back(child);
+    }
+    ASSERT_NE(retry, nullptr);
+    QMetaObject::invokeMethod(retry, "clicked");
+    EXPECT_TRUE(spinUntil([&] { return ctl->property("loadError").toString().isEmpty(); }, 5000))
+        << ctl->property("loadError").toString().toStdString();
+    EXPECT_FALSE(failure->isVisible());
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
+}
+
+// A list whose every read fails says so with its Retry, rather than an empty list that
+// looks as if it were still loading: the screen hears of the error itself, not only when
+// another of its reads happens to come in.
+TEST_F(StoreViews, AListWhoseReadsAllFailShowsItsFailure)
+{
+    struct Case {
+        QString screen;
+        QStringList tables;
+    };
+    for (const Case& c : {Case{u"ReviewsScreen"_s, {u"product_reviews"_s}},
+             Case{u"BrandsScreen"_s, {u"store_brands"_s, u"products"_s}}}) {
+        for (const QString& t : c.tables)
+            wait(database->execute(u"ALTER TABLE "_s + t + u" RENAME TO "_s + t + u"_away"_s));
+        show(c.screen);
+        QQuickItem* failure = nullptr;
+        for (QQuickItem* item : items())
+            if (QString::fromLatin1(item->metaObject()->className()).startsWith(u"ErrorRetry"_s))
+                failure = item;
+        ASSERT_NE(failure, nullptr) << c.screen.toStdString();
+        EXPECT_TRUE(spinUntil([&] { return failure->isVisible(); }, 5000)) << c.screen.toStdString();
+        for (const QString& t : c.tables)
+            wait(database->execute(u"ALTER TABLE "_s + t + u"_away RENAME TO "_s + t));
+    }
 }
 
 // A form or question open for a row holds the row's local id. When the database changes

@@ -1,3 +1,6 @@
+#include "core/access/access_control_provider.h"
+#include "core/access/session_profile.h"
+#include "core/access/session_profile_store.h"
 #include "core/utils/business_day.h"
 #include "core/constants/app_colors.h"
 #include "core/l10n/localization.h"
@@ -20,6 +23,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -718,6 +722,50 @@ TEST_F(SalesOrdersOnlineTest, TheRowMenuActsOnTheOrderItWasOpenedFor)
     spinFor(50);
     EXPECT_EQ(server.requestsTo("POST", "/api/sales/orders/so-2/confirm").size(), 1u);
     EXPECT_TRUE(server.requestsTo("POST", "/api/sales/orders/so-3/confirm").empty());
+}
+
+// The invoice dialog refuses in its controller when the right to make invoices went
+// while it was open (the profile was read again): the list screen shows that refusal as
+// it shows the delivery dialog's, instead of a press that does nothing at all.
+TEST_F(SalesOrdersOnlineTest, TheInvoiceDialogsRefusalReachesTheListsSnackBar)
+{
+    seedOrder("so-1", "confirmed");
+    const ShownView view = showView(u"SalesOrderListScreen"_s);
+    QQuickItem* page = view.page;
+    ASSERT_NE(page, nullptr) << qPrintable(view.load.problems.join(u'\n'));
+    auto* list = page->findChild<SalesOrderListController*>();
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(spinUntil([&] { return list->hasList(); }));
+    list->openInvoice(u"so-1"_s);
+    auto* dialog = page->property("lastDialog").value<QObject*>();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(spinUntil([&] { return dialog->property("opened").toBool(); }));
+
+    // The narrower profile is this test's alone: the tests after it keep every right.
+    const auto restore = qScopeGuard([] {
+        SessionProfileStore::resetForTests();
+        AccessControlProvider::resetForTests();
+    });
+    const auto profile = SessionProfile::fromAuthBody(QJsonObject{{u"user"_s, QJsonObject{{u"id"_s, 7}}},
+        {u"permissions"_s, QJsonArray{u"sales.order.view"_s}}});
+    ASSERT_TRUE(profile.has_value());
+    wait(SessionProfileStore::save(*profile));
+    ASSERT_FALSE(AccessControlProvider::instance().can(u"sales.invoice.create"_s));
+
+    auto* content = dialog->property("contentItem").value<QQuickItem*>();
+    ASSERT_NE(content, nullptr);
+    QQuickItem* create = findItemNamed(content, u"createInvoiceButton"_s);
+    ASSERT_NE(create, nullptr);
+    QMetaObject::invokeMethod(create, "clicked");
+    QObject* snack = nullptr;
+    for (QQuickItem* item : page->findChildren<QQuickItem*>())
+        if (QString::fromLatin1(item->metaObject()->className()).startsWith(u"SnackBarHost"_s))
+            snack = item;
+    ASSERT_NE(snack, nullptr);
+    EXPECT_TRUE(spinUntil([&] { return !snack->property("text").toString().isEmpty(); }, 2000));
+    EXPECT_EQ(snack->property("text").toString(), Localization::instance().t(u"auto.no_permission"_s));
+    EXPECT_EQ(snack->property("kind").toString(), u"error"_s);
+    EXPECT_TRUE(server.requestsTo("POST", "/api/sales/orders/so-1/convert-to-invoice").empty());
 }
 
 // At 1366×800 the actions column is wide enough for its heading in both languages.

@@ -30,7 +30,7 @@ Page {
                 Button { objectName: "newBrand"; visible: ctl.canManage; highlighted: true; text: qsTr("ui_ecommerce.brands.new"); onClicked: editor.openFor(({}), "") }
             }
             SkeletonList { Layout.fillWidth: true; visible: ctl.loading; rowCount: 8 }
-            ErrorRetry { Layout.fillWidth: true; visible: ctl.loadError.length > 0; detail: ctl.loadError }
+            ErrorRetry { Layout.fillWidth: true; visible: ctl.loadError.length > 0; detail: ctl.loadError; onRetry: ctl.retry() }
             EmptyState { Layout.fillWidth: true; Layout.fillHeight: true; visible: !ctl.loading && ctl.loadError.length === 0 && ctl.count === 0; icon: "sell"; message: qsTr("ui_ecommerce.brands.none") }
             ListView {
                 id: list

@@ -257,11 +257,14 @@ BrandsController::BrandsController(QObject* parent) : StoreFormController(parent
     const auto repo = BrandRepository::forCurrentDatabase();
     d->brands = repo.watchBrands(this);
     d->counts = repo.watchBrandProductCounts(this);
-    for (LiveQueryBase* q : {static_cast<LiveQueryBase*>(d->brands), static_cast<LiveQueryBase*>(d->counts)})
+    for (LiveQueryBase* q : {static_cast<LiveQueryBase*>(d->brands), static_cast<LiveQueryBase*>(d->counts)}) {
         connect(q, &LiveQueryBase::changed, this, [this] {
             d->refresh();
             emit rowsChanged();
         });
+        // A failed read changes no rows: the screen is told of it by itself.
+        connect(q, &LiveQueryBase::errorChanged, this, &BrandsController::rowsChanged);
+    }
 }
 
 BrandsController::~BrandsController() = default;
@@ -269,6 +272,12 @@ int BrandsController::count() const { return int(d->brands->value().size()) + in
 bool BrandsController::loading() const { return !d->brands->isReady(); }
 QString BrandsController::loadError() const { return d->brands->error(); }
 bool BrandsController::canManage() const { return may(u"ecommerce.store.manage"); }
+
+void BrandsController::retry()
+{
+    d->brands->refresh();
+    d->counts->refresh();
+}
 
 QVariantMap BrandsController::row(int index) const
 {

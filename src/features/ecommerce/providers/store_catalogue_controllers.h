@@ -100,6 +100,8 @@ public:
         bool isOnline, bool isFeatured);
     Q_INVOKABLE void toggleOnline(qint64 brandId);
     Q_INVOKABLE void remove(qint64 brandId);
+    // After a failed read: the brands and their product counts are read again.
+    Q_INVOKABLE void retry();
 signals:
     void rowsChanged();
 

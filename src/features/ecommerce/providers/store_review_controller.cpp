@@ -39,6 +39,8 @@ void ReviewsController::watch()
         d->refilter();
         emit rowsChanged();
     });
+    // A failed read changes no rows: the screen is told of it by itself.
+    connect(d->reviews, &LiveQueryBase::errorChanged, this, &ReviewsController::rowsChanged);
     emit rowsChanged();
 }
 

@@ -6,15 +6,19 @@ import Brovan
 
 // Turns one server sales order into an invoice. A failure stays in the dialog until the
 // next attempt; a success closes it with the server's answer (`finished(answer)`), and
-// a cancel or a click outside closes it without one.
+// a cancel or a click outside closes it without one. A refusal of the controller (the
+// right to make invoices gone while the dialog was open) goes out as `notice`, for the
+// screen that opened the dialog to show.
 AppDialog {
     id: root
     property var order
     dismissible: !form.busy
+    signal notice(string text, string kind)
 
     InvoiceFromOrderController {
         id: form
         order: root.order
+        onNotice: (text, kind) => root.notice(text, kind)
         onSaved: (answer) => root.closeWith(answer)
     }
 
