@@ -183,6 +183,30 @@ TEST_F(BankStatementScreens, AnImportWhoseSessionEndsOnTheWayIsNotToldInTheNext)
     }
 }
 
+// An import refused once its session has ended is the last company's trouble: the page
+// shows the next session no error of it. A reset of the file within the same session
+// is no other session: the refusal shows as ever.
+TEST_F(BankStatementScreens, AnImportThatFailsAfterItsSessionEndedShowsNoError)
+{
+    grantOnly({u"banking.transaction.create"_s});
+    // The case that ends the session goes last: the fixture's own session ends with it.
+    for (const bool sessionEnds : {false, true}) {
+        SCOPED_TRACE(sessionEnds ? "the session ends" : "only the file's scope ends");
+        StatementImportController ctl;
+        ASSERT_NO_FATAL_FAILURE(openOnPreview(ctl));
+        standIn.inject(SyncStandIn::Fault{
+            "POST", "/banking/accounts/ba-1/import/confirm", 403, QJsonObject{{u"message"_s, u"no"_s}}, 300});
+        auto importing = ctl.importAsync();
+        if (sessionEnds)
+            ScopeTicket::endSession();
+        else
+            ScopeTicket::endScope();
+        wait(std::move(importing));
+        EXPECT_EQ(ctl.errorText().isEmpty(), sessionEnds) << qPrintable(ctl.errorText());
+        EXPECT_FALSE(ctl.busy());
+    }
+}
+
 // The page names its account to the server by the server id read as it opened, which is
 // the account of the company whose session read it. A reset of the file in the same
 // session keeps it (the server still knows the account by it); after a sign-out or a
