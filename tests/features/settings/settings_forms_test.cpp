@@ -6,6 +6,8 @@
 #include "settings_test_env.h"
 
 #include "core/database/company_store.h"
+#include "core/database/db_epoch.h"
+#include "core/database/db_scope.h"
 #include "core/database/scope_ticket.h"
 #include "core/l10n/localization.h"
 #include "core/utils/business_day.h"
@@ -14,6 +16,7 @@
 #include "features/settings/providers/settings_local_forms.h"
 #include "features/settings/providers/settings_tenant_forms.h"
 
+#include <QJsonArray>
 #include <QSignalSpy>
 
 using namespace Qt::Literals::StringLiterals;
@@ -289,6 +292,33 @@ TEST_F(SettingsFormsTest, ASettingsAnswerThatComesAfterTheCompanyEndedChangesNot
 
     BusinessDay::setZoneId(u"Asia/Dhaka"_s);
     Fmt::setMoneyDecimals(2);
+}
+
+// A settings page left open while another company's file opens: the document it showed
+// was the last company's, and the kept documents go with their company. The page reads
+// the next company's document and shows it (it read a deleted one, or went on showing
+// the last company's values, which its save would have put into the next company's).
+TEST_F(SettingsFormsTest, AnOpenSettingsPageShowsTheNextCompanysDocumentAfterASwitch)
+{
+    standIn.setSettings(QJsonObject{{u"name"_s, u"Last shop"_s}, {u"addons"_s, QJsonArray{u"pos"_s}}});
+    auto company = loaded<CompanySettingsController>();
+    TenantSettingsPatchController fields;
+    MarketplaceController market;
+    ASSERT_TRUE(test::spinUntil([&] { return fields.ready() && market.ready(); }));
+    company->set(u"name"_s, u"Typed in the last shop"_s);
+    ASSERT_TRUE(company->dirty());
+
+    standIn.setSettings(QJsonObject{{u"name"_s, u"Next shop"_s}, {u"addons"_s, QJsonArray{u"tasks"_s}}});
+    const DbScopeInputs here = dbScopeInputs();
+    setDbScopeInputsSource([here] { return DbScopeInputs{here.server, u"another-shop"_s}; });
+    DbEpoch::advance();
+    test::spinFor(50); // the last company's document is deleted by now
+    EXPECT_TRUE(test::spinUntil([&] { return company->values().value(u"name"_s).toString() == u"Next shop"_s; }))
+        << qPrintable(company->values().value(u"name"_s).toString());
+    EXPECT_FALSE(company->dirty());
+    EXPECT_TRUE(test::spinUntil([&] { return fields.document().value(u"name"_s).toString() == u"Next shop"_s; }));
+    EXPECT_TRUE(test::spinUntil([&] { return market.enabled() == QStringList{u"tasks"_s}; }));
+    setDbScopeInputsSource([here] { return here; });
 }
 
 TEST_F(SettingsFormsTest, TwoFeatureSwitchesInARowBothSurviveAndTheRowFollowsAtOnce)

@@ -1,5 +1,7 @@
 #include "features/settings/providers/settings_tenant_forms.h"
 
+#include <utility>
+
 #include "core/database/scope_ticket.h"
 #include "core/network/api_client.h"
 #include "core/ui/remote_value.h"
@@ -38,8 +40,15 @@ void checkLengths(const QVariantMap& values, std::initializer_list<std::pair<con
 
 TenantSettingsForm::TenantSettingsForm(QObject* parent) : SettingsPageController(parent)
 {
-    m_document = tenantSettingsProvider(this);
-    connect(m_document, &RemoteValue::changed, this, &TenantSettingsForm::take);
+    m_document.hold([](QObject* watcher) { return tenantSettingsProvider(watcher); });
+    // Another company's file: what the form shows and holds was the last company's, and
+    // is filled again from the next company's document (a save would send it there).
+    connect(&m_document, &HeldServerValue::companyChanging, this, [this] {
+        m_loaded = false;
+        if (std::exchange(m_dirty, false))
+            emit dirtyChanged();
+    });
+    connect(&m_document, &HeldServerValue::changed, this, &TenantSettingsForm::take);
     // The first delivery comes after the subclass is made.
     QMetaObject::invokeMethod(this, &TenantSettingsForm::take, Qt::QueuedConnection);
 }
@@ -313,8 +322,10 @@ void TransactionSettingsController::pickDate(const QDate& date)
 
 TenantSettingsPatchController::TenantSettingsPatchController(QObject* parent) : SettingsPageController(parent)
 {
-    m_document = tenantSettingsProvider(this);
-    connect(m_document, &RemoteValue::changed, this, &TenantSettingsPatchController::documentMoved);
+    m_document.hold([](QObject* watcher) { return tenantSettingsProvider(watcher); });
+    // What this page sent was the last company's.
+    connect(&m_document, &HeldServerValue::companyChanging, this, [this] { m_sent = {}; });
+    connect(&m_document, &HeldServerValue::changed, this, &TenantSettingsPatchController::documentMoved);
 }
 
 void TenantSettingsPatchController::documentMoved()
