@@ -190,6 +190,17 @@ protected:
         EXPECT_TRUE(spinUntil([&] { return f->productMatches()->rowCount() > 0; }));
         return f;
     }
+    // The form open on one line of `product` at 50 from supplier A, whose last cost of it
+    // is `cost`, once the hint has come (empty when it never did).
+    std::unique_ptr<NewPurchaseController> formWithLastCost(const Product& product, double cost)
+    {
+        lastCost("lc-1", u"sup-a"_s, *product.remoteId, cost);
+        purchaseCartProvider().addProduct(product, 50);
+        purchaseCartProvider().setSupplier(supplier(u"A"_s, u"sup-a"_s, 0));
+        auto f = form();
+        spinUntil([&] { return !f->lastCostFor(product.id).isEmpty(); });
+        return f;
+    }
     std::vector<QJsonObject> purchaseBodies()
     {
         std::vector<QJsonObject> out;
@@ -586,11 +597,8 @@ TEST_F(NewPurchaseTest, ACostSetByHandHidesTheLastCost)
 TEST_F(NewPurchaseTest, ACostSetByHandInTheLastFileHidesNoHintInTheNext)
 {
     const Product rice = buyable(u"Rice"_s, 50, u"p-rice"_s);
-    lastCost("lc-1", u"sup-a"_s, u"p-rice"_s, 47);
-    purchaseCartProvider().addProduct(rice, 50);
-    purchaseCartProvider().setSupplier(supplier(u"A"_s, u"sup-a"_s, 0));
-    auto f = form();
-    ASSERT_TRUE(spinUntil([&] { return !f->lastCostFor(rice.id).isEmpty(); }));
+    auto f = formWithLastCost(rice, 47);
+    ASSERT_FALSE(f->lastCostFor(rice.id).isEmpty());
     f->useLastCost(rice.id);
     ASSERT_TRUE(f->handSet(rice.id));
 
@@ -914,11 +922,8 @@ TEST_F(NewPurchaseTest, ASupplierSyncedAfterItWasChosenIsNamedInThePurchase)
 TEST_F(NewPurchaseTest, TheLastCostTakenIsStoredUnrounded)
 {
     const Product rice = buyable(u"Rice"_s, 50, u"p-rice"_s);
-    lastCost("lc-1", u"sup-a"_s, u"p-rice"_s, 47.125);
-    purchaseCartProvider().addProduct(rice, 50);
-    purchaseCartProvider().setSupplier(supplier(u"A"_s, u"sup-a"_s, 0));
-    auto f = form();
-    ASSERT_TRUE(spinUntil([&] { return !f->lastCostFor(rice.id).isEmpty(); }));
+    auto f = formWithLastCost(rice, 47.125);
+    ASSERT_FALSE(f->lastCostFor(rice.id).isEmpty());
     LineRowController* row = f->lines()->rowFor(rice.id);
     ASSERT_NE(row, nullptr);
     row->setPriceFocused(true);
