@@ -321,6 +321,48 @@ TEST_F(SettingsFormsTest, AnOpenSettingsPageShowsTheNextCompanysDocumentAfterASw
     setDbScopeInputsSource([here] { return here; });
 }
 
+// The same company's file emptied in place (the server's reset) keeps the pages open
+// and the company's document: what the user typed and what a page has just sent stay.
+TEST_F(SettingsFormsTest, TheSameCompanysFileEmptiedInPlaceKeepsWhatWasTypedAndSent)
+{
+    standIn.setSettings(QJsonObject{{u"name"_s, u"Shop"_s}, {u"loyaltyEnabled"_s, false}});
+    auto company = loaded<CompanySettingsController>();
+    company->set(u"name"_s, u"Typed"_s);
+    TenantSettingsPatchController page;
+    ASSERT_TRUE(test::spinUntil([&] { return page.ready(); }));
+    standIn.inject({"GET", "/settings", 0, {}, 400}); // the read after the send runs on
+    ASSERT_TRUE(test::wait(page.sendAsync(QJsonObject{{u"loyaltyEnabled"_s, true}})));
+    DbEpoch::advance();
+    test::spinFor(20);
+    EXPECT_EQ(company->values().value(u"name"_s).toString(), u"Typed"_s);
+    EXPECT_TRUE(company->dirty());
+    EXPECT_TRUE(page.document().value(u"loyaltyEnabled"_s).toBool());
+    test::spinFor(600);
+}
+
+// A change answered after another company's file opened is the last company's: the
+// next company's page is told nothing of it.
+TEST_F(SettingsFormsTest, AChangeAnsweredAfterASwitchIsToldToNobody)
+{
+    for (const int status : {200, 500}) {
+        standIn.setSettings(QJsonObject{{u"loyaltyEnabled"_s, false}});
+        TenantSettingsPatchController page;
+        ASSERT_TRUE(test::spinUntil([&] { return page.ready(); }));
+        auto shown = notices(&page);
+        standIn.inject({"PATCH", "/settings", status == 200 ? 0 : status, {}, 200});
+        auto sent = page.sendAsync(QJsonObject{{u"loyaltyEnabled"_s, true}});
+        const DbScopeInputs here = dbScopeInputs();
+        setDbScopeInputsSource([here] { return DbScopeInputs{here.server, u"another-shop"_s}; });
+        DbEpoch::advance();
+        EXPECT_FALSE(test::wait(std::move(sent))) << status;
+        EXPECT_TRUE(shown->empty()) << status << " " << qPrintable(shown->empty() ? QString() : shown->front().first);
+        EXPECT_FALSE(page.busy()) << status;
+        setDbScopeInputsSource([here] { return here; });
+        DbEpoch::advance();
+        test::spinFor(50);
+    }
+}
+
 TEST_F(SettingsFormsTest, TwoFeatureSwitchesInARowBothSurviveAndTheRowFollowsAtOnce)
 {
     standIn.setSettings(QJsonObject{{u"featureFlags"_s, QJsonObject{{u"vatTax"_s, false}}}});

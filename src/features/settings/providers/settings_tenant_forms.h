@@ -72,6 +72,7 @@ private:
     void take();
     QVariantMap m_errors;
     HeldServerValue m_document;
+    QPointer<RemoteValue> m_filledFrom;
     bool m_loaded = false;
     bool m_dirty = false;
 };
@@ -179,6 +180,7 @@ private:
     // change, and one built on the document of before the last change would send that
     // change back out.
     QJsonObject m_sent;
+    QPointer<RemoteValue> m_sentOver;
 };
 
 } // namespace brovan
