@@ -284,6 +284,11 @@ QCoro::Task<> AttachmentsController::upload(QString path, bool fromGallery)
     emit stateChanged();
     const QString type = m_entityType, id = m_entityId;
     const std::optional<QString> scaled = fromGallery ? galleryCopy(path) : std::nullopt;
+    // The session the file goes up in: once it has ended (a sign-out, another sign-in, a
+    // switch) the answer is the last company's, and the next user hears nothing of it.
+    const quint64 session = ScopeTicket::currentSession();
+    const auto sameSession = [session] { return session == ScopeTicket::currentSession(); };
+    const auto told = [&guard, &sameSession] { return guard && sameSession(); };
     try {
         auto progress = [guard](qint64 sent, qint64 total) {
             if (guard && total > 0) {
@@ -293,16 +298,18 @@ QCoro::Task<> AttachmentsController::upload(QString path, bool fromGallery)
         };
         const QString source = scaled.value_or(path);
         co_await AttachmentsApi::instance().upload(type, id, source, std::nullopt, progress);
-        AttachmentsListCache::instance().invalidate(type, id);
-        if (guard)
+        // The list is read again also when the section has closed meanwhile.
+        if (sameSession())
+            AttachmentsListCache::instance().invalidate(type, id);
+        if (told())
             toast(t("attachments.uploaded"), true);
     } catch (const AttachmentException& e) {
-        if (guard && e.kind() == AttachmentErrorKind::UnsupportedEntity)
+        if (told() && e.kind() == AttachmentErrorKind::UnsupportedEntity)
             m_unsupported = true;
-        if (guard)
+        if (told())
             toast(e.message(), false);
     } catch (const std::exception& e) {
-        if (guard)
+        if (told())
             toast(t("attachments.errors.upload_failed", {{u"error"_s, QString::fromUtf8(e.what())}}), false);
     }
     if (scaled)
@@ -386,16 +393,21 @@ QCoro::Task<> AttachmentsController::removeNow(int index)
     QPointer guard{this};
     setBusy(true);
     const QString type = m_entityType, id = m_entityId;
+    // As an upload: a delete answered after its session ended is told to nobody.
+    const quint64 session = ScopeTicket::currentSession();
+    const auto sameSession = [session] { return session == ScopeTicket::currentSession(); };
+    const auto told = [&guard, &sameSession] { return guard && sameSession(); };
     try {
         co_await AttachmentsApi::instance().remove(item->id);
-        AttachmentsListCache::instance().invalidate(type, id);
-        if (guard)
+        if (sameSession())
+            AttachmentsListCache::instance().invalidate(type, id);
+        if (told())
             toast(t("attachments.deleted"), true);
     } catch (const AttachmentException& e) {
-        if (guard)
+        if (told())
             toast(e.message(), false);
     } catch (const std::exception&) {
-        if (guard)
+        if (told())
             toast(t("attachments.errors.generic"), false);
     }
     if (guard)

@@ -188,6 +188,46 @@ TEST_F(AttachmentsSectionTest, AnAttachmentThatFailsAfterTheSessionEndedIsNotTol
     EXPECT_FALSE(c.busy());
 }
 
+// An upload or a delete whose answer comes once its session has ended (a sign-out,
+// another sign-in, a switch of company) tells the next user nothing, neither its
+// success nor its failure, nor asks the server again for the last company's list;
+// a refusal of the record's type does not hide the add button from the next session.
+TEST_F(AttachmentsSectionTest, AnUploadOrADeleteAnsweredAfterTheSessionEndedIsNotTold)
+{
+    c.setEntityId(u"7"_s);
+    waitLoaded();
+    struct Case {
+        const char* name;
+        bool upload;
+        int status;
+    };
+    for (const Case& k : {Case{"an upload that goes through", true, 201}, Case{"an upload refused", true, 400},
+             Case{"an upload the server fails", true, 500}, Case{"a delete that goes through", false, 200},
+             Case{"a delete the server fails", false, 500}}) {
+        SCOPED_TRACE(k.name);
+        const QJsonObject body = k.status < 300 ? (k.upload ? item(3, u"scan.pdf"_s, u"application/pdf"_s) : QJsonObject{})
+                                                : QJsonObject{{u"message"_s, u"Unsupported entity type"_s}};
+        ScriptedResponse late = ScriptedResponse::json(k.status, body);
+        late.delayMs = 300;
+        server.on(k.upload ? "POST" : "DELETE", k.upload ? "/api/attachments" : "/api/attachments/1", late);
+        AttachmentsListCache::instance().clear();
+        waitLoaded();
+        const int lists = server.count("GET", "/api/attachments");
+        SnackBus::resetForTests();
+        QTimer::singleShot(100, [] { ScopeTicket::endSession(); });
+        if (k.upload)
+            run(c.upload(file(u"scan.pdf"_s, "%PDF")));
+        else
+            run(c.removeNow(0));
+        spin(50);
+        EXPECT_TRUE(SnackBus::instance().lastText().isEmpty()) << qPrintable(SnackBus::instance().lastText());
+        EXPECT_EQ(server.count("GET", "/api/attachments"), lists);
+        EXPECT_FALSE(c.unsupported());
+        EXPECT_FALSE(c.busy());
+        EXPECT_FALSE(c.uploading());
+    }
+}
+
 // Without the program's own folder for copies (here a file stands where it would be
 // made), a download is not written to the folder the program was started from.
 TEST_F(AttachmentsSectionTest, WithoutItsFolderACopyIsWrittenNowhereElse)

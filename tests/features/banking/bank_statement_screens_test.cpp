@@ -82,6 +82,21 @@ protected:
         wait(ctl.readFile(statementPath));
         ASSERT_EQ(ctl.state(), u"preview"_s) << qPrintable(ctl.errorText());
     }
+    // The chosen rows imported from the statement's preview, answered (with `status`, 0 for
+    // the server's own answer) 300 ms late, while the session or only the file's scope ends.
+    void importWhileTheSessionEnds(StatementImportController& ctl, bool sessionEnds, int status)
+    {
+        ASSERT_NO_FATAL_FAILURE(openOnPreview(ctl));
+        SnackBus::resetForTests();
+        standIn.inject(SyncStandIn::Fault{"POST", "/banking/accounts/ba-1/import/confirm", status,
+            status ? QJsonValue(QJsonObject{{u"message"_s, u"no"_s}}) : QJsonValue(), 300});
+        auto importing = ctl.importAsync();
+        if (sessionEnds)
+            ScopeTicket::endSession();
+        else
+            ScopeTicket::endScope();
+        wait(std::move(importing));
+    }
     size_t requestsUnder(const std::string& prefix)
     {
         size_t n = 0;
@@ -167,18 +182,26 @@ TEST_F(BankStatementScreens, AnImportWhoseSessionEndsOnTheWayIsNotToldInTheNext)
     for (const bool sessionEnds : {false, true}) {
         SCOPED_TRACE(sessionEnds ? "the session ends" : "only the file's scope ends");
         StatementImportController ctl;
-        ASSERT_NO_FATAL_FAILURE(openOnPreview(ctl));
-        SnackBus::resetForTests();
-        standIn.inject(SyncStandIn::Fault{"POST", "/banking/accounts/ba-1/import/confirm", 0, {}, 300});
         QSignalSpy saved(&ctl, &FormController::saved);
-        auto importing = ctl.importAsync();
-        if (sessionEnds)
-            ScopeTicket::endSession();
-        else
-            ScopeTicket::endScope();
-        wait(std::move(importing));
+        ASSERT_NO_FATAL_FAILURE(importWhileTheSessionEnds(ctl, sessionEnds, 0));
         EXPECT_EQ(SnackBus::instance().lastText().isEmpty(), sessionEnds) << qPrintable(SnackBus::instance().lastText());
         EXPECT_EQ(saved.size(), sessionEnds ? 0 : 1);
+        EXPECT_FALSE(ctl.busy());
+    }
+}
+
+// An import refused once its session has ended is the last company's trouble: the page
+// shows the next session no error of it. A reset of the file within the same session
+// is no other session: the refusal shows as ever.
+TEST_F(BankStatementScreens, AnImportThatFailsAfterItsSessionEndedShowsNoError)
+{
+    grantOnly({u"banking.transaction.create"_s});
+    // The case that ends the session goes last: the fixture's own session ends with it.
+    for (const bool sessionEnds : {false, true}) {
+        SCOPED_TRACE(sessionEnds ? "the session ends" : "only the file's scope ends");
+        StatementImportController ctl;
+        ASSERT_NO_FATAL_FAILURE(importWhileTheSessionEnds(ctl, sessionEnds, 403));
+        EXPECT_EQ(ctl.errorText().isEmpty(), sessionEnds) << qPrintable(ctl.errorText());
         EXPECT_FALSE(ctl.busy());
     }
 }

@@ -9,6 +9,7 @@
 // changes, a cost set by hand hiding the hint); F9 from every field.
 #include "core/network/money_write.h"
 #include "core/database/db_epoch.h"
+#include "core/database/scope_ticket.h"
 #include "core/l10n/localization.h"
 #include "core/ui/snack_bus.h"
 #include "core/ui/app_theme.h"
@@ -187,6 +188,17 @@ protected:
     {
         auto f = std::make_unique<NewPurchaseController>();
         EXPECT_TRUE(spinUntil([&] { return f->productMatches()->rowCount() > 0; }));
+        return f;
+    }
+    // The form open on one line of `product` at 50 from supplier A, whose last cost of it
+    // is `cost`, once the hint has come (empty when it never did).
+    std::unique_ptr<NewPurchaseController> formWithLastCost(const Product& product, double cost)
+    {
+        lastCost("lc-1", u"sup-a"_s, *product.remoteId, cost);
+        purchaseCartProvider().addProduct(product, 50);
+        purchaseCartProvider().setSupplier(supplier(u"A"_s, u"sup-a"_s, 0));
+        auto f = form();
+        spinUntil([&] { return !f->lastCostFor(product.id).isEmpty(); });
         return f;
     }
     std::vector<QJsonObject> purchaseBodies()
@@ -411,6 +423,35 @@ TEST_F(NewPurchaseTest, ClosingTheFormDuringTheSaveStillEmptiesTheCart)
     EXPECT_EQ(purchasesOnServer(), 1u);
 }
 
+// A purchase answered after its session ended (a sign-out, another sign-in, a switch to
+// another company's file) is the last company's: the window tells whoever works on next
+// neither that it was saved nor that it failed, and the form left open neither shows it
+// nor closes with it; it takes input again.
+TEST_F(NewPurchaseTest, APurchaseAnsweredAfterItsSessionEndedIsToldToNobody)
+{
+    const Product rice = buyable(u"Rice"_s, 50, u"p-rice"_s);
+    for (const int status : {0, 422}) {
+        SCOPED_TRACE(status == 0 ? "saved" : "refused");
+        purchaseCartProvider().setSupplier(supplier(u"Meghna"_s, u"sup-m"_s, 0));
+        auto f = form();
+        purchaseCartProvider().addProduct(rice, 50);
+        standIn.inject({"POST", "/purchasing/purchases", status, QJsonObject{{u"message"_s, u"no"_s}}, 300, false, 1});
+        SnackBus::resetForTests();
+        QSignalSpy saved(f.get(), &FormController::saved);
+        QSignalSpy notices(f.get(), &FormController::notice);
+        auto saving = f->submit();
+        ScopeTicket::endSession();
+        ScopeTicket::endScope();
+        DbEpoch::advance();
+        wait(std::move(saving));
+        EXPECT_TRUE(SnackBus::instance().lastText().isEmpty()) << qPrintable(SnackBus::instance().lastText());
+        EXPECT_EQ(saved.count(), 0);
+        EXPECT_EQ(notices.count(), 0);
+        EXPECT_FALSE(f->saving());
+        EXPECT_FALSE(purchaseCartProvider().saving());
+    }
+}
+
 TEST_F(NewPurchaseTest, TheDueIsTheServersAndIsFetchedAgainAfterASave)
 {
     const Product rice = buyable(u"Rice"_s, 500, u"p-rice"_s);
@@ -548,6 +589,24 @@ TEST_F(NewPurchaseTest, ACostSetByHandHidesTheLastCost)
     EXPECT_TRUE(spinUntil([&] { return lastCostRequests() == 2; }));
     spinFor(100);
     EXPECT_TRUE(f->lastCostFor(rice.id).isEmpty());
+}
+
+// A cost set by hand is one line's of one file: when another company's file opens (or
+// this one is emptied and pulled again), its product of the same local id is another
+// product, and its line shows the supplier's last cost as any line does.
+TEST_F(NewPurchaseTest, ACostSetByHandInTheLastFileHidesNoHintInTheNext)
+{
+    const Product rice = buyable(u"Rice"_s, 50, u"p-rice"_s);
+    auto f = formWithLastCost(rice, 47);
+    ASSERT_FALSE(f->lastCostFor(rice.id).isEmpty());
+    f->useLastCost(rice.id);
+    ASSERT_TRUE(f->handSet(rice.id));
+
+    DbEpoch::advance();
+    EXPECT_FALSE(f->handSet(rice.id));
+    purchaseCartProvider().addProduct(rice, 50);
+    purchaseCartProvider().setSupplier(supplier(u"A"_s, u"sup-a"_s, 0));
+    EXPECT_TRUE(spinUntil([&] { return !f->lastCostFor(rice.id).isEmpty(); }));
 }
 
 TEST_F(NewPurchaseTest, ARowKeepsItsLineWhileZeroIsTypedAndAnExactCodeWins)
@@ -863,11 +922,8 @@ TEST_F(NewPurchaseTest, ASupplierSyncedAfterItWasChosenIsNamedInThePurchase)
 TEST_F(NewPurchaseTest, TheLastCostTakenIsStoredUnrounded)
 {
     const Product rice = buyable(u"Rice"_s, 50, u"p-rice"_s);
-    lastCost("lc-1", u"sup-a"_s, u"p-rice"_s, 47.125);
-    purchaseCartProvider().addProduct(rice, 50);
-    purchaseCartProvider().setSupplier(supplier(u"A"_s, u"sup-a"_s, 0));
-    auto f = form();
-    ASSERT_TRUE(spinUntil([&] { return !f->lastCostFor(rice.id).isEmpty(); }));
+    auto f = formWithLastCost(rice, 47.125);
+    ASSERT_FALSE(f->lastCostFor(rice.id).isEmpty());
     LineRowController* row = f->lines()->rowFor(rice.id);
     ASSERT_NE(row, nullptr);
     row->setPriceFocused(true);

@@ -3,6 +3,7 @@
 // return whose answer was lost after the server booked it, the returns list, and the
 // road from the goods-received-note list to the form.
 #include "core/database/db_epoch.h"
+#include "core/database/db_scope.h"
 #include "core/l10n/localization.h"
 #include "core/network/api_client.h"
 #include "core/network/api_error.h"
@@ -690,6 +691,22 @@ TEST_F(PurchaseReturnTest, TheListIsFetchedOnEveryOpeningAndReadInServerOrder)
     PurchaseReturnsListController reopened;
     ASSERT_TRUE(test::spinUntil([&] { return gets() == 3u && !reopened.loading(); }));
     EXPECT_EQ(reopened.count(), 2);
+}
+
+// The returns list left open while another company's file opens lists that company's
+// returns, not the last company's.
+TEST_F(PurchaseReturnTest, AnOpenReturnsListFollowsAnotherCompanysFile)
+{
+    standIn.seedRecord("/purchasing/returns", "pr-a", obj(R"({"grnNumber":"PR-A","receivedDate":"2026-03-05","totalAmount":-230})"));
+    PurchaseReturnsListController list;
+    ASSERT_TRUE(test::spinUntil([&] { return !list.loading() && list.count() == 1; }));
+    const DbScopeInputs here = dbScopeInputs();
+    setDbScopeInputsSource([here] { return DbScopeInputs{here.server, u"other-shop"_s}; });
+    standIn.inject({"GET", "/purchasing/returns", 200, QJsonObject{{u"data"_s, QJsonArray{}}}, 0, false, 1});
+    DbEpoch::advance();
+    EXPECT_TRUE(test::spinUntil([&] { return !list.loading() && list.count() == 0; })) << list.count();
+    EXPECT_EQ(server.requestsTo("GET", "/api/purchasing/returns").size(), 2u);
+    setDbScopeInputsSource([here] { return here; });
 }
 
 TEST_F(PurchaseReturnTest, AListAnswerOfTheWrongShapeShowsTheErrorView)

@@ -5,6 +5,7 @@
 // line, and changes only what the user changed; the discount goes out as a
 // percent to 6 decimals; the previous due is fetched again after a sale; the
 // keep-excess flag is the choice the form still shows.
+#include "core/database/scope_ticket.h"
 #include "core/network/api_client.h"
 #include "core/network/money_write.h"
 #include "core/sync/status/sync_controller.h"
@@ -223,6 +224,56 @@ TEST_F(NewSaleFlowTest, StockPastItsExpiryIsRefusedUnlessTheShopSellsIt)
             EXPECT_TRUE(told.filter(u"Napa:"_s).first().contains(named));
         EXPECT_EQ(cartProvider().itemCount(), c.sent ? 0 : 1);
         EXPECT_FALSE(f->submitting());
+    }
+}
+
+// A sale whose session ends on its way (a sign-out, another sign-in, a switch to another
+// company's file) is the last company's: while the shop's settings are still being read
+// for its expired stock it is not sent at all (the next session's server would book it),
+// and once sent its answer is told to nobody; the form takes input again either way.
+TEST_F(NewSaleFlowTest, ASaleWhoseSessionEndsOnItsWayIsNeitherSentIntoTheNextNorTold)
+{
+    const QDate today = BusinessDay::dayOf(Platform::clock().now());
+    const Product napa = saleProduct(u"Napa"_s, 10, u"p-napa"_s);
+    wait(database->run([&](DbConnection& c) {
+        c.execute(u"INSERT INTO batches (product_id, batch_number, expiry_date, received_qty, current_qty) VALUES (?, ?, ?, ?, ?)"_s,
+            {napa.id, u"B-1"_s, QDateTime(today.addDays(-1), QTime(0, 0)).toSecsSinceEpoch(), 5, 5});
+    }));
+    standIn.setSettings(QJsonObject{{u"transactionSettings"_s, QJsonObject{{u"allowExpiredSale"_s, true}}}});
+    struct Case {
+        const char* name;
+        SyncStandIn::Fault late;
+        size_t sent;
+    };
+    const Case cases[] = {{"ends while the settings are read", {"GET", "/settings", 0, {}, 300}, 0u},
+        {"ends while the sale is answered", {"POST", "/accounting/invoices/quick-sale", 0, {}, 300}, 1u}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto f = form();
+        cartProvider().clearCart();
+        cartProvider().addProduct(napa);
+        QStringList told;
+        QObject::connect(f.get(), &FormController::notice, [&](const QString& text, const QString&) { told << text; });
+        QObject::connect(&SnackBus::instance(), &SnackBus::showRequested, f.get(),
+            [&](const QString& text, const QString& kind, int) {
+                if (kind != u"warning"_s) // the expired batch named as the sale goes
+                    told << text;
+            });
+        QSignalSpy saved(f.get(), &FormController::saved);
+        const size_t before = bodiesTo("POST", "/api/accounting/invoices/quick-sale").size();
+        const std::string latePath = "/api" + c.late.pathPrefix;
+        const int asked = server.count(c.late.method, latePath);
+        standIn.inject(c.late);
+        auto sending = f->submit();
+        ASSERT_TRUE(spinUntil([&] { return server.count(c.late.method, latePath) > asked; }));
+        ScopeTicket::endSession();
+        wait(std::move(sending));
+        spinFor(50);
+        EXPECT_EQ(bodiesTo("POST", "/api/accounting/invoices/quick-sale").size() - before, c.sent);
+        EXPECT_TRUE(told.isEmpty()) << told.join(u" | "_s).toStdString();
+        EXPECT_EQ(saved.count(), 0);
+        EXPECT_FALSE(f->submitting());
+        EXPECT_FALSE(cartProvider().checkoutRunning());
     }
 }
 

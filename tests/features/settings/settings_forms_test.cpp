@@ -6,6 +6,8 @@
 #include "settings_test_env.h"
 
 #include "core/database/company_store.h"
+#include "core/database/db_epoch.h"
+#include "core/database/db_scope.h"
 #include "core/database/scope_ticket.h"
 #include "core/l10n/localization.h"
 #include "core/utils/business_day.h"
@@ -14,6 +16,7 @@
 #include "features/settings/providers/settings_local_forms.h"
 #include "features/settings/providers/settings_tenant_forms.h"
 
+#include <QJsonArray>
 #include <QSignalSpy>
 
 using namespace Qt::Literals::StringLiterals;
@@ -289,6 +292,75 @@ TEST_F(SettingsFormsTest, ASettingsAnswerThatComesAfterTheCompanyEndedChangesNot
 
     BusinessDay::setZoneId(u"Asia/Dhaka"_s);
     Fmt::setMoneyDecimals(2);
+}
+
+// A settings page left open while another company's file opens: the document it showed
+// was the last company's, and the kept documents go with their company. The page reads
+// the next company's document and shows it (it read a deleted one, or went on showing
+// the last company's values, which its save would have put into the next company's).
+TEST_F(SettingsFormsTest, AnOpenSettingsPageShowsTheNextCompanysDocumentAfterASwitch)
+{
+    standIn.setSettings(QJsonObject{{u"name"_s, u"Last shop"_s}, {u"addons"_s, QJsonArray{u"pos"_s}}});
+    auto company = loaded<CompanySettingsController>();
+    TenantSettingsPatchController fields;
+    MarketplaceController market;
+    ASSERT_TRUE(test::spinUntil([&] { return fields.ready() && market.ready(); }));
+    company->set(u"name"_s, u"Typed in the last shop"_s);
+    ASSERT_TRUE(company->dirty());
+
+    standIn.setSettings(QJsonObject{{u"name"_s, u"Next shop"_s}, {u"addons"_s, QJsonArray{u"tasks"_s}}});
+    const DbScopeInputs here = dbScopeInputs();
+    setDbScopeInputsSource([here] { return DbScopeInputs{here.server, u"another-shop"_s}; });
+    DbEpoch::advance();
+    test::spinFor(50); // the last company's document is deleted by now
+    EXPECT_TRUE(test::spinUntil([&] { return company->values().value(u"name"_s).toString() == u"Next shop"_s; }))
+        << qPrintable(company->values().value(u"name"_s).toString());
+    EXPECT_FALSE(company->dirty());
+    EXPECT_TRUE(test::spinUntil([&] { return fields.document().value(u"name"_s).toString() == u"Next shop"_s; }));
+    EXPECT_TRUE(test::spinUntil([&] { return market.enabled() == QStringList{u"tasks"_s}; }));
+    setDbScopeInputsSource([here] { return here; });
+}
+
+// The same company's file emptied in place (the server's reset) keeps the pages open
+// and the company's document: what the user typed and what a page has just sent stay.
+TEST_F(SettingsFormsTest, TheSameCompanysFileEmptiedInPlaceKeepsWhatWasTypedAndSent)
+{
+    standIn.setSettings(QJsonObject{{u"name"_s, u"Shop"_s}, {u"loyaltyEnabled"_s, false}});
+    auto company = loaded<CompanySettingsController>();
+    company->set(u"name"_s, u"Typed"_s);
+    TenantSettingsPatchController page;
+    ASSERT_TRUE(test::spinUntil([&] { return page.ready(); }));
+    standIn.inject({"GET", "/settings", 0, {}, 400}); // the read after the send runs on
+    ASSERT_TRUE(test::wait(page.sendAsync(QJsonObject{{u"loyaltyEnabled"_s, true}})));
+    DbEpoch::advance();
+    test::spinFor(20);
+    EXPECT_EQ(company->values().value(u"name"_s).toString(), u"Typed"_s);
+    EXPECT_TRUE(company->dirty());
+    EXPECT_TRUE(page.document().value(u"loyaltyEnabled"_s).toBool());
+    test::spinFor(600);
+}
+
+// A change answered after another company's file opened is the last company's: the
+// next company's page is told nothing of it.
+TEST_F(SettingsFormsTest, AChangeAnsweredAfterASwitchIsToldToNobody)
+{
+    for (const int status : {200, 500}) {
+        standIn.setSettings(QJsonObject{{u"loyaltyEnabled"_s, false}});
+        TenantSettingsPatchController page;
+        ASSERT_TRUE(test::spinUntil([&] { return page.ready(); }));
+        auto shown = notices(&page);
+        standIn.inject({"PATCH", "/settings", status == 200 ? 0 : status, {}, 200});
+        auto sent = page.sendAsync(QJsonObject{{u"loyaltyEnabled"_s, true}});
+        const DbScopeInputs here = dbScopeInputs();
+        setDbScopeInputsSource([here] { return DbScopeInputs{here.server, u"another-shop"_s}; });
+        DbEpoch::advance();
+        EXPECT_FALSE(test::wait(std::move(sent))) << status;
+        EXPECT_TRUE(shown->empty()) << status << " " << qPrintable(shown->empty() ? QString() : shown->front().first);
+        EXPECT_FALSE(page.busy()) << status;
+        setDbScopeInputsSource([here] { return here; });
+        DbEpoch::advance();
+        test::spinFor(50);
+    }
 }
 
 TEST_F(SettingsFormsTest, TwoFeatureSwitchesInARowBothSurviveAndTheRowFollowsAtOnce)

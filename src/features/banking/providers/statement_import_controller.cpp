@@ -276,13 +276,17 @@ QCoro::Task<void> StatementImportController::importAsync()
     } catch (...) {
         if (!guard)
             co_return;
+        m_importing = false;
+        setBusy(false);
+        // The failure of an ended session's import is that company's: the next one is
+        // shown nothing of it.
+        if (!sameSession())
+            co_return;
         // The selection stays, so the user may try again; an import whose answer was
         // lost goes again as it went, under its id.
         const bool inDoubt = MoneyWrites::inDoubt(BankImportApi::importKey(accountId));
         setErrorText(BankImportApi::describeError(std::current_exception())
             + (inDoubt ? u"\n"_s + t(u"bank_import.import_in_doubt"_s) : QString()));
-        m_importing = false;
-        setBusy(false);
         co_return;
     }
     // The imported transactions arrive through the change log; the pull's own trouble

@@ -4,6 +4,8 @@
 #include "core/utils/assign.h"
 
 #include "core/database/database_provider.h"
+#include "core/database/db_epoch.h"
+#include "core/database/scope_ticket.h"
 #include "core/ui/snack_bus.h"
 #include "core/utils/fmt.h"
 #include "features/contacts/providers/live_contacts.h"
@@ -51,6 +53,15 @@ NewPurchaseController::NewPurchaseController(QObject* parent)
         if (const QDate day = QDate::fromString(b.value(u"purchaseDate"_s).toString(), Qt::ISODate); day.isValid())
             m_date = day;
     }
+    // The costs set by hand name lines by their products' local ids, which name other
+    // products (or none) once another company's file opens or this one is emptied.
+    connect(&DbEpoch::instance(), &DbEpoch::advanced, this, [this] {
+        if (m_handSet.isEmpty())
+            return;
+        m_handSet.clear();
+        ++m_lastCostRevision;
+        emit lastCostsChanged();
+    });
     connect(&cart(), &PurchaseCartNotifier::changed, this, &NewPurchaseController::onCartChanged);
     connect(&cart(), &PurchaseCartNotifier::savingChanged, this, &NewPurchaseController::figuresChanged);
     // A save (here or on another form) moved a balance: the due shown is fetched again.
@@ -548,6 +559,8 @@ QCoro::Task<void> NewPurchaseController::send(QPointer<NewPurchaseController> gu
     QString error;
     bool editedAfterDoubt = false;
     bool editFailed = false;
+    // The session the purchase goes out in: its answer is that session's alone.
+    const quint64 session = ScopeTicket::currentSession();
     try {
         // While a purchase of this cart is in doubt, the request sent then goes again
         // (a server id learnt since for the supplier or a product changes nothing).
@@ -578,9 +591,15 @@ QCoro::Task<void> NewPurchaseController::send(QPointer<NewPurchaseController> gu
     emit cart.changed(); // the lock may have moved
     // The purchase is stored once the create is settled, even when its edit failed.
     const bool recorded = error.isEmpty() || editFailed;
+    // Signed out, another company or another sign-in meanwhile: the cart that was sent
+    // is emptied all the same (it took no change while it was sent), but whoever works
+    // on now hears nothing of it, and the form neither shows it nor closes with it.
+    const bool told = session == ScopeTicket::currentSession();
     if (recorded) {
         cart.clearCart();
         SaleEvents::instance().notifyBalancesChanged();
+    }
+    if (recorded && told) {
         // Through the window's bar: the form closes with this success, or has closed.
         if (editFailed)
             SnackBus::instance().show(t(u"auto.purchase_saved_edit_failed_x"_s, {{u"error"_s, error}}), u"error"_s);
@@ -594,6 +613,8 @@ QCoro::Task<void> NewPurchaseController::send(QPointer<NewPurchaseController> gu
     guard->m_saving = false;
     emit guard->stateChanged();
     emit guard->figuresChanged();
+    if (!told)
+        co_return;
     if (!recorded) {
         guard->showError(MoneyWrites::inDoubt(PurchaseCartNotifier::saleKey())
                 ? error + u"\n"_s + t(u"auto.purchase_kept_in_doubt"_s)

@@ -171,7 +171,7 @@ private:
     std::optional<QString> m_supplierKey;
     QHash<QString, LastCost> m_lastCosts;
     QSet<QString> m_requested;
-    QSet<qint64> m_handSet; // kept across supplier changes
+    QSet<qint64> m_handSet; // kept across supplier changes, not into another file
     int m_lastCostRevision = 0;
 
     // The chosen supplier's summary, for this form only.

@@ -200,8 +200,9 @@ QCoro::Task<bool> PurchaseReturnController::runSubmit()
 
 PurchaseReturnsListController::PurchaseReturnsListController(QObject* parent) : FormController(parent)
 {
-    m_value = PurchaseReturnProviders::purchaseReturnsProvider(this);
-    connect(m_value, &RemoteValue::changed, this, &PurchaseReturnsListController::rebuild);
+    // The list of the company open now: another company's file brings its own.
+    m_value.hold([](QObject* watcher) { return PurchaseReturnProviders::purchaseReturnsProvider(watcher); });
+    connect(&m_value, &HeldServerValue::changed, this, &PurchaseReturnsListController::rebuild);
     rebuild();
 }
 

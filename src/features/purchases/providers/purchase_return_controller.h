@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ui/form_controller.h"
+#include "core/ui/held_server_value.h"
 #include "core/ui/load_slot.h"
 #include "core/ui/remote_value.h"
 #include "features/purchases/data/purchase_return_models.h"
@@ -101,7 +102,7 @@ signals:
 
 private:
     void rebuild();
-    RemoteValue* m_value = nullptr;
+    HeldServerValue m_value;
     QList<PurchaseReturnRow> m_rows;
 };
 

@@ -6,6 +6,7 @@
 
 #include "core/database/app_database.h"
 #include "core/database/database_provider.h"
+#include "core/database/scope_ticket.h"
 #include "core/l10n/localization.h"
 #include "core/network/money_write.h"
 #include "core/sync/push/sync_helpers.h"
@@ -174,6 +175,11 @@ QCoro::Task<void> NewSaleController::send(
 {
     const InvoiceOnlineRepository repo = invoiceOnlineRepositoryProvider();
     const bool edit = !invoiceId.isEmpty();
+    // The session the sale is made in: once it has ended (a sign-out, another sign-in, a
+    // switch) the sale is the last company's, never sent under the next session, and its
+    // answer is told to nobody.
+    const quint64 session = ScopeTicket::currentSession();
+    const auto sameSession = [session] { return session == ScopeTicket::currentSession(); };
     // A new sale never sells stock past its expiry date unless the shop allows it (then
     // it says so); the server's settings are read as the sale goes, only when it would.
     // A sale in doubt goes again as it went.
@@ -182,6 +188,11 @@ QCoro::Task<void> NewSaleController::send(
             cartProvider().state().items(), [repo]() -> QCoro::Task<bool> {
                 co_return (co_await repo.fetchTransactionSettings()).allowExpiredSale;
             });
+        if (!sameSession()) {
+            if (guard)
+                guard->setSubmitting(false);
+            co_return;
+        }
         if (!expiry.refusal.isEmpty()) {
             if (guard) {
                 guard->setSubmitting(false);
@@ -218,6 +229,9 @@ QCoro::Task<void> NewSaleController::send(
                 request.contactId = *remote;
             else
                 error = t(u"ui_sales.customer_not_on_server"_s);
+            // The customer was read from the last company's file.
+            if (!sameSession())
+                throw ScopeEnded();
         }
         if (error.isEmpty()) {
             if (edit) {
@@ -250,15 +264,18 @@ QCoro::Task<void> NewSaleController::send(
         cart.endCheckout();
         cart.noteDoubtMoved();
     }
+    const bool told = sameSession();
     if (otherSaleSettled) {
         // The cart and the form stay: Complete now sends this sale as a new one.
         SaleEvents::instance().notifyBalancesChanged();
-        if (guard) {
+        if (guard)
             guard->setSubmitting(false);
+        if (!told)
+            co_return;
+        if (guard)
             guard->showInfo(t(u"ui_sales.earlier_sale_settled_send_again"_s));
-        } else {
+        else
             SnackBus::instance().show(t(u"ui_sales.earlier_sale_settled_send_again"_s), u"default"_s);
-        }
         co_return;
     }
     const bool recorded = error.isEmpty() || editFailed;
@@ -270,7 +287,9 @@ QCoro::Task<void> NewSaleController::send(
         SaleEvents::instance().notifyBalancesChanged();
         if (edit || editedAfterDoubt)
             syncControllerProvider().syncNow(true);
-        // Through the window's bar: the form closes with this success, or has closed.
+    }
+    // Through the window's bar: the form closes with this success, or has closed.
+    if (recorded && told) {
         if (editFailed)
             SnackBus::instance().show(t(u"ui_sales.sale_recorded_edit_failed_x"_s, {{u"error"_s, error}}), u"error"_s);
         else
@@ -281,11 +300,13 @@ QCoro::Task<void> NewSaleController::send(
     }
     if (!guard) {
         // The form has gone: the window's bar tells that the sale was not saved.
-        if (!recorded)
+        if (!recorded && told)
             SnackBus::instance().show(t(u"ui_sales.sale_not_saved_x"_s, {{u"error"_s, error}}), u"error"_s);
         co_return;
     }
     guard->setSubmitting(false);
+    if (!told)
+        co_return;
     if (!recorded) {
         guard->showError(newSaleFailureText(error));
         co_return;

@@ -257,8 +257,10 @@ QCoro::Task<bool> FeaturesSettingsController::setCollectionScheduleAsync(bool on
 
 MarketplaceController::MarketplaceController(QObject* parent) : SettingsPageController(parent)
 {
-    m_document = tenantSettingsProvider(this);
-    connect(m_document, &RemoteValue::changed, this, &MarketplaceController::take);
+    m_document.hold([](QObject* watcher) { return tenantSettingsProvider(watcher); });
+    // Another company's file: its add-ons are taken from its own document.
+    connect(&m_document, &HeldServerValue::companyChanging, this, [this] { m_loaded = false; });
+    connect(&m_document, &HeldServerValue::changed, this, &MarketplaceController::take);
     take();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ui/held_server_value.h"
 #include "features/settings/providers/settings_page_controller.h"
 
 #include <QCoroTask>
@@ -176,7 +177,7 @@ signals:
 
 private:
     void take();
-    RemoteValue* m_document = nullptr;
+    HeldServerValue m_document;
     bool m_loaded = false;
     QStringList m_enabled;
     QString m_busyKey;

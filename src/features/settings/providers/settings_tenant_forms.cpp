@@ -1,5 +1,7 @@
 #include "features/settings/providers/settings_tenant_forms.h"
 
+#include <utility>
+
 #include "core/database/scope_ticket.h"
 #include "core/network/api_client.h"
 #include "core/ui/remote_value.h"
@@ -38,8 +40,10 @@ void checkLengths(const QVariantMap& values, std::initializer_list<std::pair<con
 
 TenantSettingsForm::TenantSettingsForm(QObject* parent) : SettingsPageController(parent)
 {
-    m_document = tenantSettingsProvider(this);
-    connect(m_document, &RemoteValue::changed, this, &TenantSettingsForm::take);
+    m_document.hold([](QObject* watcher) { return tenantSettingsProvider(watcher); });
+    // Another company's file: what the form shows and holds was the last company's, and
+    // is filled again from the next company's document (a save would send it there).
+    connect(&m_document, &HeldServerValue::changed, this, &TenantSettingsForm::take);
     // The first delivery comes after the subclass is made.
     QMetaObject::invokeMethod(this, &TenantSettingsForm::take, Qt::QueuedConnection);
 }
@@ -61,9 +65,15 @@ bool TenantSettingsForm::ready() const
 
 void TenantSettingsForm::take()
 {
+    if (m_loaded && m_document.get() != m_filledFrom) {
+        m_loaded = false;
+        if (std::exchange(m_dirty, false))
+            emit dirtyChanged();
+    }
     if (!m_loaded && m_document->hasValue()) {
         loadFrom(tenantDocumentOf(m_document));
         m_loaded = true;
+        m_filledFrom = m_document.get();
         emit valuesChanged();
     }
     emit documentChanged();
@@ -313,15 +323,16 @@ void TransactionSettingsController::pickDate(const QDate& date)
 
 TenantSettingsPatchController::TenantSettingsPatchController(QObject* parent) : SettingsPageController(parent)
 {
-    m_document = tenantSettingsProvider(this);
-    connect(m_document, &RemoteValue::changed, this, &TenantSettingsPatchController::documentMoved);
+    m_document.hold([](QObject* watcher) { return tenantSettingsProvider(watcher); });
+    // What this page sent was the last company's.
+    connect(&m_document, &HeldServerValue::changed, this, &TenantSettingsPatchController::documentMoved);
 }
 
 void TenantSettingsPatchController::documentMoved()
 {
     // Only a read that has come back holds what was sent (a later send invalidates again,
     // so an older read never arrives); a read still running or failed does not.
-    if (m_document->state() == RemoteValue::State::Ready)
+    if (m_document->state() == RemoteValue::State::Ready || m_document.get() != m_sentOver)
         m_sent = {};
     emit documentChanged();
 }
@@ -371,6 +382,9 @@ QCoro::Task<bool> TenantSettingsPatchController::sendAsync(QJsonObject partial)
     if (partial.isEmpty() || refuseWithout(manageKey))
         co_return false;
     QPointer guard{this};
+    // The change is the company's of the press: answered after its session ended, the
+    // next session is told nothing and its document gets none of it.
+    const ScopeTicket ticket;
     ++m_running;
     setBusy(true);
     std::exception_ptr failure;
@@ -379,21 +393,24 @@ QCoro::Task<bool> TenantSettingsPatchController::sendAsync(QJsonObject partial)
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!failure) {
+    const bool here = ticket.holds();
+    if (!failure && here) {
         if (guard)
-            for (auto it = partial.constBegin(); it != partial.constEnd(); ++it)
+            for (auto it = partial.constBegin(); it != partial.constEnd(); ++it) {
                 m_sent.insert(it.key(), it.value());
+                m_sentOver = m_document.get();
+            }
         invalidateTenantSettings();
     }
     if (!guard)
-        co_return !failure;
-    if (failure)
+        co_return here && !failure;
+    if (here && failure)
         showError(t(u"auto.save_failed"_s, {{u"error"_s, errorTextOf(failure)}}));
-    else if (!m_successKey.isEmpty())
+    else if (here && !m_successKey.isEmpty())
         showSuccess(t(m_successKey));
     if (--m_running == 0)
         setBusy(false);
-    co_return !failure;
+    co_return here && !failure;
 }
 
 } // namespace brovan

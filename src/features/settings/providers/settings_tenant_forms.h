@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ui/held_server_value.h"
 #include "features/settings/providers/settings_page_controller.h"
 
 #include <QCoroTask>
@@ -70,7 +71,8 @@ protected:
 private:
     void take();
     QVariantMap m_errors;
-    RemoteValue* m_document = nullptr;
+    HeldServerValue m_document;
+    QPointer<RemoteValue> m_filledFrom;
     bool m_loaded = false;
     bool m_dirty = false;
 };
@@ -170,7 +172,7 @@ private:
     QJsonObject shown() const;
     void documentMoved();
 
-    RemoteValue* m_document = nullptr;
+    HeldServerValue m_document;
     QString m_successKey;
     int m_running = 0; // number edits are not held back, so saves may overlap
     // What the server took from this page since the document was last read, shown over
@@ -178,6 +180,7 @@ private:
     // change, and one built on the document of before the last change would send that
     // change back out.
     QJsonObject m_sent;
+    QPointer<RemoteValue> m_sentOver;
 };
 
 } // namespace brovan
