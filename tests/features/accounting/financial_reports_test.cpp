@@ -443,6 +443,30 @@ TEST_F(FinancialReports, TheLocalTopListsReadInThePagesDigits)
     }
 }
 
+// A category's share of the expenses is written whole, a half going up: 29 of 200 is
+// 14.5% (14.499999999999998 as a double), which reads 15%, not 14%.
+TEST_F(FinancialReports, AnExpenseSharesHalfGoesUp)
+{
+    test::LanguageScope en(u"en"_s);
+    const QDateTime today = BusinessDay::startOf(BusinessDay::today()).addSecs(60);
+    wait(database->run([=](DbConnection& c) {
+        for (const auto& [name, amount] : {std::pair{u"Rent"_s, 171.0}, std::pair{u"Power"_s, 29.0}})
+            c.execute(u"INSERT INTO expenses (category_account_id, payment_account_id, category_name, amount, expense_date) "
+                      "VALUES (1, 2, ?, ?, ?)"_s,
+                {name, amount, today});
+    }));
+    QQuickItem* page = open(u"ExpenseReportScreen"_s);
+    ASSERT_TRUE(page);
+    QQuickItem* table = nullptr;
+    ASSERT_TRUE(test::spinUntil([&] {
+        table = test::findVisibleItem(page, u"expenseReportTable"_s);
+        return table && drawnTexts(table).contains(u"Power"_s);
+    }));
+    const QStringList drawn = drawnTexts(table);
+    EXPECT_TRUE(drawn.contains(u"15%"_s)) << drawn.join(u" | "_s).toStdString();
+    EXPECT_TRUE(drawn.contains(u"86%"_s)) << drawn.join(u" | "_s).toStdString();
+}
+
 // The cash book's lines carry no voucher type: a description the server wrote as a type's
 // words and its number reads as the day book's does, the words in the page's language and
 // the number as stored, as the voucher column writes it; any other description stays the
