@@ -511,8 +511,10 @@ TEST_F(FinancialReports, TheCashBookWordsItsDescriptionsAsTheDayBook)
 TEST_F(FinancialReports, TheJournalDatesItsEntriesInTheSharedForm)
 {
     test::LanguageScope bn(u"bn"_s);
-    const QDate today = QDate::currentDate();
-    entry(QDateTime(QDate(today.year(), today.month(), 1), QTime(9, 30)), u"posted"_s, {{u"1110"_s, 500, 0}, {u"4100"_s, 0, 500}});
+    // The shop's month, and 09:30 of its first day there, as the report's range reads it.
+    const QDate today = BusinessDay::today();
+    const QDateTime at = BusinessDay::startOf(QDate(today.year(), today.month(), 1)).addSecs(9 * 3600 + 30 * 60);
+    entry(at, u"posted"_s, {{u"1110"_s, 500, 0}, {u"4100"_s, 0, 500}});
     QQuickItem* page = open(u"JournalReportScreen"_s);
     ASSERT_TRUE(page);
     QQuickItem* table = nullptr;
@@ -520,7 +522,6 @@ TEST_F(FinancialReports, TheJournalDatesItsEntriesInTheSharedForm)
         table = test::findVisibleItem(page, u"journalTable"_s);
         return table && table->property("rowCount").toInt() == 1;
     }));
-    const QDateTime at(QDate(today.year(), today.month(), 1), QTime(9, 30));
     const QString number = u"JE-%1"_s.arg(at.toSecsSinceEpoch());
     const QString first = Fmt::date(QDate(today.year(), today.month(), 1));
     EXPECT_EQ(cellsOf(table, 1, 4).value(0), (QStringList{number, first, u"test"_s, u"পোস্ট করা হয়েছে"_s}));
@@ -972,7 +973,7 @@ TEST_F(FinancialReports, StatementsNameTheirAccountsAndShowTheDocumentsFigures)
         {"code":"4100","accountType":"revenue","name":"Sales","nameBn":"বিক্রয়","amount":598667.39},
         {"code":"5200","accountType":"expense","name":"Shop rent","nameBn":"দোকান ভাড়া","amount":"25000.50"}],
         "revenue":598667.39,"cogs":0,"expenses":25000.5,"grossProfit":598667.39,"netProfit":573666.89}})"));
-    const QDate today = QDate::currentDate();
+    const QDate today = BusinessDay::today(); // the shop's, as the page's range
     const QDate first(today.year(), today.month(), 1), last(today.year(), today.month(), today.daysInMonth());
     struct Page {
         const char* lang;
