@@ -141,6 +141,19 @@ QStringList drawnTexts(QQuickItem* root)
     return drawn;
 }
 
+// What the named table of a report page draws once a row with `name` is in it; nothing
+// when that row never comes.
+QStringList drawnOnceIn(QQuickItem* page, const QString& tableName, const QString& name)
+{
+    QQuickItem* table = nullptr;
+    if (!test::spinUntil([&] {
+            table = test::findVisibleItem(page, tableName);
+            return table && drawnTexts(table).contains(name);
+        }))
+        return {};
+    return drawnTexts(table);
+}
+
 // In each language in turn, the figures (worked out in that language) are among the
 // texts drawn below `root`.
 void expectDrawnInEach(QQuickItem* root, std::initializer_list<QString> languages, QStringList (*figures)())
@@ -388,12 +401,8 @@ TEST_F(FinancialReports, TopProductsRoundTheirQuantityHalfUp)
     });
     QQuickItem* page = open(u"TopProductsScreen"_s);
     ASSERT_TRUE(page);
-    QQuickItem* table = nullptr;
-    ASSERT_TRUE(test::spinUntil([&] {
-        table = test::findVisibleItem(page, u"topProductsTable"_s);
-        return table && drawnTexts(table).contains(u"Salt"_s);
-    }));
-    const QStringList drawn = drawnTexts(table);
+    const QStringList drawn = drawnOnceIn(page, u"topProductsTable"_s, u"Salt"_s);
+    ASSERT_FALSE(drawn.isEmpty());
     for (const QString& qty : {u"1.5"_s, u"0.4"_s, u"3"_s})
         EXPECT_TRUE(drawn.contains(qty)) << qty.toStdString() << " not in " << drawn.join(u" | "_s).toStdString();
     for (const QString& qty : {u"1.4"_s, u"0.3"_s})
@@ -457,12 +466,8 @@ TEST_F(FinancialReports, AnExpenseSharesHalfGoesUp)
     }));
     QQuickItem* page = open(u"ExpenseReportScreen"_s);
     ASSERT_TRUE(page);
-    QQuickItem* table = nullptr;
-    ASSERT_TRUE(test::spinUntil([&] {
-        table = test::findVisibleItem(page, u"expenseReportTable"_s);
-        return table && drawnTexts(table).contains(u"Power"_s);
-    }));
-    const QStringList drawn = drawnTexts(table);
+    const QStringList drawn = drawnOnceIn(page, u"expenseReportTable"_s, u"Power"_s);
+    ASSERT_FALSE(drawn.isEmpty());
     EXPECT_TRUE(drawn.contains(u"15%"_s)) << drawn.join(u" | "_s).toStdString();
     EXPECT_TRUE(drawn.contains(u"86%"_s)) << drawn.join(u" | "_s).toStdString();
 }
