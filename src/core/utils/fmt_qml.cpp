@@ -36,6 +36,7 @@ QString FmtQml::moneyAbs(double v) const { return Fmt::moneyAbs(v); }
 QString FmtQml::moneyWhole(double v) const { return Fmt::moneyWhole(v); }
 QString FmtQml::amount(double v) const { return Fmt::amount(v); }
 QString FmtQml::qty(double v) const { return Fmt::qty(v); }
+QString FmtQml::fixed(double v, int decimals) const { return Fmt::fixed(v, decimals); }
 QString FmtQml::count(double v) const { return Fmt::count(v); }
 QString FmtQml::date(const QVariant& t) const { return Fmt::date(toTime(t)); }
 QString FmtQml::isoDate(const QVariant& t) const { return Fmt::isoDate(toTime(t)); }

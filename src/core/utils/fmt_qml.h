@@ -29,6 +29,9 @@ public:
     Q_INVOKABLE QString moneyWhole(double v) const;
     Q_INVOKABLE QString amount(double v) const;
     Q_INVOKABLE QString qty(double v) const;
+    // Fmt::fixed: Latin digits rounded half up as every shown figure, where toFixed and
+    // Math.round take a hair below the half (1.15, 14.499999999999998) down.
+    Q_INVOKABLE QString fixed(double v, int decimals) const;
     Q_INVOKABLE QString count(double v) const;
     Q_INVOKABLE QString date(const QVariant& t) const;
     Q_INVOKABLE QString isoDate(const QVariant& t) const;

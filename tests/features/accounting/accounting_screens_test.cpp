@@ -589,6 +589,35 @@ TEST_F(PaymentScreens, TheFormChecksThePartyAndTheAmountFirst)
     EXPECT_EQ(form.amountText(), u"1235"_s);
 }
 
+// A due is owed as it shows: the binary dust of its sums (0.1 + 0.2 - 0.3) reads 0.00,
+// is not coloured as owed and offers nothing to place; a paisa is a due.
+TEST_F(PaymentScreens, ADueOfBinaryDustIsNoDue)
+{
+    LanguageScope en(u"en"_s);
+    struct Case {
+        double balance;
+        bool owing;
+        QString placed;
+    };
+    const double dust = 0.1 + 0.2 - 0.3;
+    ASSERT_GT(dust, 0);
+    const Case cases[] = {{dust, false, u""_s}, {1e-13, false, u""_s}, {-dust, false, u""_s}, {0.004, false, u""_s},
+        {0.01, true, u"0"_s}, {1234.5, true, u"1235"_s}};
+    for (const Case& c : cases) {
+        const QString text = QString::number(c.balance, 'g', 17);
+        const qint64 id = exec(u"INSERT INTO customers (name, contact_type, remote_id, opening_balance) VALUES ('Dust', 'customer', 'cus-d', "_s
+            + text + u")"_s);
+        PaymentFormController form;
+        form.setPartyId(id);
+        ASSERT_TRUE(test::spinUntil([&] { return form.party().isValid(); })) << text.toStdString();
+        ASSERT_TRUE(test::spinUntil([&] { return form.due() == c.balance; })) << text.toStdString() << " " << form.due();
+        EXPECT_EQ(form.dueOwing(), c.owing) << text.toStdString() << " shows " << form.dueText().toStdString();
+        form.placeTheRest();
+        EXPECT_EQ(form.amountText(), c.placed) << text.toStdString();
+        exec(u"DELETE FROM customers WHERE id = "_s + QString::number(id));
+    }
+}
+
 // A voided payment gives back what it settled and nothing more: a payment on account
 // the share of each invoice it was spread over, a payment naming its invoice its own
 // amount; the other payments of those invoices stay.

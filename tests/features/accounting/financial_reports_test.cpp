@@ -141,6 +141,19 @@ QStringList drawnTexts(QQuickItem* root)
     return drawn;
 }
 
+// What the named table of a report page draws once a row with `name` is in it; nothing
+// when that row never comes.
+QStringList drawnOnceIn(QQuickItem* page, const QString& tableName, const QString& name)
+{
+    QQuickItem* table = nullptr;
+    if (!test::spinUntil([&] {
+            table = test::findVisibleItem(page, tableName);
+            return table && drawnTexts(table).contains(name);
+        }))
+        return {};
+    return drawnTexts(table);
+}
+
 // In each language in turn, the figures (worked out in that language) are among the
 // texts drawn below `root`.
 void expectDrawnInEach(QQuickItem* root, std::initializer_list<QString> languages, QStringList (*figures)())
@@ -388,12 +401,8 @@ TEST_F(FinancialReports, TopProductsRoundTheirQuantityHalfUp)
     });
     QQuickItem* page = open(u"TopProductsScreen"_s);
     ASSERT_TRUE(page);
-    QQuickItem* table = nullptr;
-    ASSERT_TRUE(test::spinUntil([&] {
-        table = test::findVisibleItem(page, u"topProductsTable"_s);
-        return table && drawnTexts(table).contains(u"Salt"_s);
-    }));
-    const QStringList drawn = drawnTexts(table);
+    const QStringList drawn = drawnOnceIn(page, u"topProductsTable"_s, u"Salt"_s);
+    ASSERT_FALSE(drawn.isEmpty());
     for (const QString& qty : {u"1.5"_s, u"0.4"_s, u"3"_s})
         EXPECT_TRUE(drawn.contains(qty)) << qty.toStdString() << " not in " << drawn.join(u" | "_s).toStdString();
     for (const QString& qty : {u"1.4"_s, u"0.3"_s})
@@ -443,6 +452,26 @@ TEST_F(FinancialReports, TheLocalTopListsReadInThePagesDigits)
     }
 }
 
+// A category's share of the expenses is written whole, a half going up: 29 of 200 is
+// 14.5% (14.499999999999998 as a double), which reads 15%, not 14%.
+TEST_F(FinancialReports, AnExpenseSharesHalfGoesUp)
+{
+    test::LanguageScope en(u"en"_s);
+    const QDateTime today = BusinessDay::startOf(BusinessDay::today()).addSecs(60);
+    wait(database->run([=](DbConnection& c) {
+        for (const auto& [name, amount] : {std::pair{u"Rent"_s, 171.0}, std::pair{u"Power"_s, 29.0}})
+            c.execute(u"INSERT INTO expenses (category_account_id, payment_account_id, category_name, amount, expense_date) "
+                      "VALUES (1, 2, ?, ?, ?)"_s,
+                {name, amount, today});
+    }));
+    QQuickItem* page = open(u"ExpenseReportScreen"_s);
+    ASSERT_TRUE(page);
+    const QStringList drawn = drawnOnceIn(page, u"expenseReportTable"_s, u"Power"_s);
+    ASSERT_FALSE(drawn.isEmpty());
+    EXPECT_TRUE(drawn.contains(u"15%"_s)) << drawn.join(u" | "_s).toStdString();
+    EXPECT_TRUE(drawn.contains(u"86%"_s)) << drawn.join(u" | "_s).toStdString();
+}
+
 // The cash book's lines carry no voucher type: a description the server wrote as a type's
 // words and its number reads as the day book's does, the words in the page's language and
 // the number as stored, as the voucher column writes it; any other description stays the
@@ -487,8 +516,10 @@ TEST_F(FinancialReports, TheCashBookWordsItsDescriptionsAsTheDayBook)
 TEST_F(FinancialReports, TheJournalDatesItsEntriesInTheSharedForm)
 {
     test::LanguageScope bn(u"bn"_s);
-    const QDate today = QDate::currentDate();
-    entry(QDateTime(QDate(today.year(), today.month(), 1), QTime(9, 30)), u"posted"_s, {{u"1110"_s, 500, 0}, {u"4100"_s, 0, 500}});
+    // The shop's month, and 09:30 of its first day there, as the report's range reads it.
+    const QDate today = BusinessDay::today();
+    const QDateTime at = BusinessDay::startOf(QDate(today.year(), today.month(), 1)).addSecs(9 * 3600 + 30 * 60);
+    entry(at, u"posted"_s, {{u"1110"_s, 500, 0}, {u"4100"_s, 0, 500}});
     QQuickItem* page = open(u"JournalReportScreen"_s);
     ASSERT_TRUE(page);
     QQuickItem* table = nullptr;
@@ -496,7 +527,6 @@ TEST_F(FinancialReports, TheJournalDatesItsEntriesInTheSharedForm)
         table = test::findVisibleItem(page, u"journalTable"_s);
         return table && table->property("rowCount").toInt() == 1;
     }));
-    const QDateTime at(QDate(today.year(), today.month(), 1), QTime(9, 30));
     const QString number = u"JE-%1"_s.arg(at.toSecsSinceEpoch());
     const QString first = Fmt::date(QDate(today.year(), today.month(), 1));
     EXPECT_EQ(cellsOf(table, 1, 4).value(0), (QStringList{number, first, u"test"_s, u"পোস্ট করা হয়েছে"_s}));
@@ -948,7 +978,7 @@ TEST_F(FinancialReports, StatementsNameTheirAccountsAndShowTheDocumentsFigures)
         {"code":"4100","accountType":"revenue","name":"Sales","nameBn":"বিক্রয়","amount":598667.39},
         {"code":"5200","accountType":"expense","name":"Shop rent","nameBn":"দোকান ভাড়া","amount":"25000.50"}],
         "revenue":598667.39,"cogs":0,"expenses":25000.5,"grossProfit":598667.39,"netProfit":573666.89}})"));
-    const QDate today = QDate::currentDate();
+    const QDate today = BusinessDay::today(); // the shop's, as the page's range
     const QDate first(today.year(), today.month(), 1), last(today.year(), today.month(), today.daysInMonth());
     struct Page {
         const char* lang;

@@ -2,6 +2,7 @@
 #include "core/sync/sync_test_env.h"
 #include "features/accounting/domain/qr_code.h"
 #include "features/accounting/providers/mobile_banking_controller.h"
+#include "support/language_scope.h"
 
 #include <QSignalSpy>
 
@@ -156,6 +157,40 @@ TEST_F(MobileBanking, MissingLinkAndRefusedCreate)
     ASSERT_TRUE(test::spinUntil([&] { return !c->creating() && c->error() == u"Invoice already paid"_s; }));
     EXPECT_TRUE(c->statusKnown());
     EXPECT_TRUE(c->bkashEnabled());
+}
+
+// The sheet's own words, a missing link and a state the answer did not name, read in
+// the language the sheet is in now: after a switch at once, told to the sheet.
+TEST_F(MobileBanking, ItsOwnWordsFollowASwitchOfLanguage)
+{
+    const auto c = sheet();
+    c->create(u"bkash"_s);
+    ASSERT_TRUE(test::spinUntil([&] { return c->hasLink(); }));
+    server.on("POST", "/api/payments/bkash/query", ScriptedResponse::json(test::obj(R"({"data":{}})")));
+    c->askStatus();
+    ASSERT_TRUE(test::spinUntil([&] { return !c->queryStatus().isEmpty(); }));
+    const QString unknown = t("auto.unknown");
+    EXPECT_EQ(c->queryStatus(), unknown);
+    QSignalSpy told(c.get(), &MobileBankingController::stateChanged);
+    {
+        test::LanguageScope bengali(u"bn"_s);
+        EXPECT_GE(told.count(), 1);
+        EXPECT_EQ(c->queryStatus(), t("auto.unknown"));
+        EXPECT_NE(c->queryStatus(), unknown);
+    }
+    EXPECT_EQ(c->queryStatus(), unknown);
+
+    server.on("POST", "/api/payments/bkash/create", ScriptedResponse::json(test::obj(R"({"data":{"paymentId":"P1"}})")));
+    c->create(u"bkash"_s);
+    ASSERT_TRUE(test::spinUntil([&] { return !c->creating() && !c->error().isEmpty(); }));
+    const QString english = t("auto.payment_link_not_found");
+    EXPECT_EQ(c->error(), english);
+    {
+        test::LanguageScope bengali(u"bn"_s);
+        EXPECT_EQ(c->error(), t("auto.payment_link_not_found"));
+        EXPECT_NE(c->error(), english);
+    }
+    EXPECT_EQ(c->error(), english);
 }
 
 struct QueryCase {

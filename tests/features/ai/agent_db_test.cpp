@@ -82,6 +82,15 @@ TEST_F(AgentDbTest, ProductStockByWholeNameOrTokens)
     EXPECT_EQ(stock(u""_s), t(u"auto.no_product_found"_s));
 }
 
+// A stock with a fraction is told with one decimal, a half going up also where the
+// double lies a hair below it: 1.15 kg is 1.2, not 1.1.
+TEST_F(AgentDbTest, AStocksHalfOfADecimalGoesUp)
+{
+    productRow(u"Lentils"_s, std::nullopt, 1.15, 0, 0, 100, true, u"kg"_s);
+    EXPECT_EQ(run(repo().getProductStock(u"lentils"_s)),
+        t(u"auto.current_stock_of_product"_s, {{u"name"_s, u"Lentils"_s}, {u"stock"_s, u"1.2"_s}, {u"unit"_s, u"kg"_s}}));
+}
+
 TEST_F(AgentDbTest, DuesCountUnsyncedForeignAndSkipDraftsAndVoids)
 {
     const qint64 store = customerRow(u"Green Store"_s, 100);

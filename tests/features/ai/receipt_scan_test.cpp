@@ -9,11 +9,13 @@
 #include "core/utils/fmt.h"
 #include "features/accounting/ledger_test_env.h"
 #include "features/ai/data/quick_entry_repository.h"
+#include "features/ai/providers/ai_insights_controller.h"
 #include "features/ai/providers/receipt_scan_controller.h"
 #include "support/language_scope.h"
 #include "support/scoped_time_zone.h"
 #include "core/utils/business_day.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -387,6 +389,23 @@ TEST_F(ReceiptScanTest, CancelFailureAndPermissionLeaveTheirStates)
     // Without the manage key there is no attachment row at all.
     grantOnly({u"accounting.expense.view"_s});
     ASSERT_TRUE(test::spinUntil([&] { return ctl.attachRow() == u"none"_s; }));
+}
+
+// An unusual expense's multiple shows with one decimal, a half going up: 1.15 (a hair
+// below it as a double) reads 1.2x, 2.46 reads 2.5x.
+TEST_F(ReceiptScanTest, AnExpenseAnomalysMultipleRoundsItsHalfUp)
+{
+    test::LanguageScope en(u"en"_s);
+    QJsonArray rows;
+    for (const double multiple : {1.15, 2.46, 3.25})
+        rows.append(QJsonObject{{u"account"_s, u"Rent"_s}, {u"current"_s, 100}, {u"multiple"_s, multiple}});
+    standIn.inject({"GET", "/ai/expense-anomalies", 200, QJsonObject{{u"data"_s, rows}}, 0, false, 1});
+    AiInsightsController insights;
+    ASSERT_TRUE(test::spinUntil([&] { return insights.anomalies().size() == 3; })) << insights.anomaliesState().toStdString();
+    QStringList shown;
+    for (const QVariant& row : insights.anomalies())
+        shown << row.toMap().value(u"multipleText"_s).toString();
+    EXPECT_EQ(shown, (QStringList{u"1.2x"_s, u"2.5x"_s, u"3.3x"_s}));
 }
 
 } } // namespace brovan::receipt_scan_test

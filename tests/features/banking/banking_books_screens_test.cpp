@@ -11,6 +11,7 @@
 #include "core/database/scope_ticket.h"
 #include "core/l10n/localization.h"
 #include "core/utils/business_day.h"
+#include "support/language_scope.h"
 #include "support/picked_row_cases.h"
 
 #include <QSignalSpy>
@@ -544,6 +545,23 @@ TEST_F(BankingBooksScreensTest, ALoanDeleteConfirmedAfterTheFileChangedDeletesNo
     const qint64 other = value(u"SELECT id FROM loans WHERE lender_name = 'Janata'"_s).toLongLong();
     test::expectOnlyThePickedRowActedOn([&](qint64 id) { list.pickForDelete(id); }, [&](qint64 id) { list.remove(id); },
         [&](qint64 id) { return value(u"SELECT count(*) FROM loans WHERE id = ?"_s, {id}).toInt(); }, kept, other);
+}
+
+// A loan's rate shows with one decimal, a half going up: a stored 12.35 (a hair below
+// 12.35 as a double) reads 12.4%, not 12.3%.
+TEST_F(BankingBooksScreensTest, ALoansRateShowsItsHalfRoundedUp)
+{
+    test::LanguageScope en(u"en"_s);
+    run(u"INSERT INTO loans (lender_name, principal_amount, outstanding_principal, interest_rate) VALUES "
+        "('Sonali', 100, 100, 12.35), ('Janata', 100, 100, 9.25), ('Pubali', 100, 100, 9)"_s);
+    LoanListController list;
+    ASSERT_TRUE(test::spinUntil([&] { return list.count() == 3; }));
+    QMap<QString, QString> shown;
+    for (int i = 0; i < list.count(); ++i)
+        shown.insert(list.row(i).value(u"lender"_s).toString(), list.row(i).value(u"rateText"_s).toString());
+    EXPECT_EQ(shown.value(u"Sonali"_s), u"12.4%"_s);
+    EXPECT_EQ(shown.value(u"Janata"_s), u"9.3%"_s);
+    EXPECT_EQ(shown.value(u"Pubali"_s), u"9.0%"_s);
 }
 
 } // namespace banking_books_screens_test

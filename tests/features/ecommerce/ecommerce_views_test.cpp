@@ -151,6 +151,20 @@ TEST_F(StoreViews, FiguresShowThePagesDigitsFilledTypedAndAveraged)
     EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
 }
 
+// The reviews' average is written with one decimal, a half going up: 23 stars from 20
+// reviews are 1.15 (1.1499999999999999 as a double), which reads 1.2, not 1.1.
+TEST_F(StoreViews, TheReviewsAverageRoundsItsHalfUp)
+{
+    QStringList rows;
+    for (int i = 0; i < 20; ++i)
+        rows << u"('rev-%1', 'Farhan', %2, 'approved')"_s.arg(i).arg(i < 3 ? 2 : 1);
+    sql(u"INSERT INTO product_reviews (remote_id, customer_name, rating, status) VALUES "_s + rows.join(u", "_s));
+    LanguageScope language(u"en"_s);
+    show(u"ReviewsScreen"_s);
+    ASSERT_TRUE(spinUntil([&] { return shownTexts().contains(u"1.2"_s); })) << shownTexts().join(u" | "_s).toStdString();
+    EXPECT_FALSE(shownTexts().contains(u"1.1"_s));
+}
+
 // A filled coupon or variant form still says what each figure is: every field has a
 // visible name just above it in the page's language, since a field's hint goes as soon
 // as the form fills it and four bare figures (15, 1000, 0, 50) cannot be told apart.

@@ -12,6 +12,7 @@
 #include "features/electronics/providers/electronics_serial_controllers.h"
 #include "features/electronics/providers/electronics_service_job_controllers.h"
 #include "core/utils/fmt.h"
+#include "support/language_scope.h"
 #include "support/qml_harness.h"
 #include "support/sync_stand_in_electronics.h"
 
@@ -351,6 +352,16 @@ TEST_F(ElectronicsScreensTest, LookupLinksAUnitAndIgnoresASecondFindWhileOneRuns
     EXPECT_FALSE(job.linked());
     EXPECT_EQ(job.property("productLabel").toString(), label);
     EXPECT_EQ(job.unitMessage(), Localization::instance().t(u"ui_electronics_serials.not_found"_s));
+    // The message reads in the language the form is in now: after a switch at once.
+    const QString before = job.unitMessage();
+    QSignalSpy told(&job, &ServiceJobController::formChanged);
+    {
+        test::LanguageScope other(Localization::instance().language() == u"bn"_s ? u"en"_s : u"bn"_s);
+        EXPECT_GE(told.count(), 1);
+        EXPECT_EQ(job.unitMessage(), Localization::instance().t(u"ui_electronics_serials.not_found"_s));
+        EXPECT_NE(job.unitMessage(), before);
+    }
+    EXPECT_EQ(job.unitMessage(), before);
 }
 
 // A unit found for a session that ended while its sale was read (a sign-out, another

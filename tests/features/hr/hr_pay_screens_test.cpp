@@ -228,7 +228,7 @@ TEST(HrReportViews, CardsAndDocumentsFollowTheRecord)
     EXPECT_EQ(doc(3, cost).value(u"rows"_s).toList()[0].toStringList().at(2), money(0));
 
     // Headcount: the rate with one decimal; only its document has a subtitle.
-    for (const auto& [rate, text] : std::vector<std::pair<double, QString>>{{12.34, u"12.3%"_s}, {0, u"0.0%"_s}}) {
+    for (const auto& [rate, text] : std::vector<std::pair<double, QString>>{{12.34, u"12.3%"_s}, {0, u"0.0%"_s}, {12.35, u"12.4%"_s}, {2.25, u"2.3%"_s}}) {
         const QVariantMap head{{u"attritionRate"_s, rate}, {u"joined"_s, 3}, {u"rows"_s, QVariantList{QVariantMap{{u"month"_s, 1}, {u"opening"_s, 1200}, {u"closing"_s, 1203}}}}};
         c = cards(4, head);
         EXPECT_EQ(c[0].toMap().value(u"lines"_s).toList()[3].toMap().value(u"value"_s), text);

@@ -888,6 +888,11 @@ TEST_F(HrScreensTest, TheRegistersActOnTheRowsIdAndTheHubCountsOpenApplicationsL
     EXPECT_EQ(hub.ratingText(), u"—"_s) << "before the summary";
     EXPECT_EQ(HrAdvancedHubController::ratingLabel(3.67), u"3.7★"_s);
     EXPECT_EQ(HrAdvancedHubController::ratingLabel(4), u"4.0★"_s);
+    // A half of the last place goes up, also where the double lies a hair below it
+    // (1.15 is 1.1499999999999999): 23 stars from 20 reviews average 1.2.
+    for (const auto& [average, shown] : std::vector<std::pair<double, QString>>{
+             {23.0 / 20, u"1.2★"_s}, {2.25, u"2.3★"_s}, {4.35, u"4.4★"_s}, {0.05, u"0.1★"_s}})
+        EXPECT_EQ(HrAdvancedHubController::ratingLabel(average), shown) << average;
     EXPECT_EQ(HrAdvancedRegisterController::stars(7), u"★★★★★"_s);
     EXPECT_EQ(HrAdvancedRegisterController::stars(-1), u"☆☆☆☆☆"_s);
 

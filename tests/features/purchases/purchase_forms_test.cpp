@@ -191,6 +191,9 @@ TEST_F(PurchaseFormsTest, TheOrderTileWritesAFractionWithTwoDecimals)
         {u"CreatePurchaseOrderScreen"_s, u"2.5"_s, u"2.50"_s},
         {u"CreatePurchaseOrderScreen"_s, u"3"_s, u"3"_s},
         {u"CreatePurchaseOrderScreen"_s, u"1500"_s, u"1500"_s},
+        // A half of the second decimal goes up, though the double lies a hair below it.
+        {u"CreatePurchaseOrderScreen"_s, u"2.675"_s, u"2.68"_s},
+        {u"CreatePurchaseOrderScreen"_s, u"1.005"_s, u"1.01"_s},
         {u"CreateQuotationScreen"_s, u"2.5"_s, u"2.5"_s},
         {u"CreateQuotationScreen"_s, u"1500"_s, u"1,500"_s},
     };

@@ -469,6 +469,9 @@ TEST_F(TradeOnlineTest, OrdersCompleteOnlyWithTheRightAndFailuresAreWorded)
     EXPECT_EQ(ManufacturingHubController::quantityText(250), u"250"_s);
     EXPECT_EQ(ManufacturingHubController::quantityText(12.4), u"12.4"_s);
     EXPECT_EQ(ManufacturingHubController::quantityText(3.14), u"3.1"_s);
+    // A half of the decimal goes up, also where the double lies a hair below it.
+    EXPECT_EQ(ManufacturingHubController::quantityText(1.15), u"1.2"_s);
+    EXPECT_EQ(ManufacturingHubController::quantityText(12.35), u"12.4"_s);
     const auto o = MfgOrder::fromJson(QJsonObject{{u"order_number"_s, u"MO-1"_s}, {u"order_date"_s, u"2026-01-02T00:00:00Z"_s}});
     EXPECT_EQ(o.orderNumber, u"MO-1"_s);
     EXPECT_EQ(o.orderDate.value_or(QString()), u"2026-01-02"_s);

@@ -3,6 +3,7 @@
 #include "core/l10n/localization.h"
 #include "core/utils/fmt.h"
 #include "core/utils/fx.h"
+#include "core/utils/rounding.h"
 #include "features/accounting/data/finance_online_repository.h"
 #include "features/accounting/providers/payment_form_controller.h"
 
@@ -220,6 +221,11 @@ std::vector<ProfileEntry> serverLedgerEntries(const QVariant& serverLedger)
         out.push_back(e);
     }
     return out;
+}
+
+bool dueOwing(double due)
+{
+    return Rounding::halfUp(due) > 0;
 }
 
 QString wholeDueText(double due)

@@ -94,6 +94,10 @@ struct ContactLedgerEntry;
 QString serverLedgerText(const ContactLedgerEntry& r);
 std::vector<ProfileEntry> serverLedgerEntries(const QVariant& serverLedger);
 
+// A due is owed when it is above 0 as shown, at whole paisa: the binary dust its sums
+// leave (0.1 + 0.2 - 0.3 is 5.6e-17) is no due.
+bool dueOwing(double due);
+
 // The WhatsApp texts. The due is written rounded to a whole number in ASCII digits,
 // without grouping or sign of currency; "— " and the company name close the message
 // when there is a name.

@@ -83,7 +83,7 @@ Page {
                     objectName: "dueBox"
                     Layout.fillWidth: true
                     visible: ctl.partyId !== undefined && ctl.partyId !== null
-                    readonly property color tone: ctl.due > 0 ? AppColors.destructive : AppColors.success
+                    readonly property color tone: ctl.dueOwing ? AppColors.destructive : AppColors.success
                     implicitHeight: 52
                     radius: 8
                     color: Qt.rgba(tone.r, tone.g, tone.b, 0.08)
@@ -121,7 +121,7 @@ Page {
                     }
                     Button {
                         objectName: "placeTheRest"
-                        visible: ctl.partyId !== undefined && ctl.partyId !== null && ctl.due > 0
+                        visible: ctl.partyId !== undefined && ctl.partyId !== null && ctl.dueOwing
                         enabled: !ctl.locked
                         flat: true
                         text: qsTr("auto.place_the_rest_completely")

@@ -22,7 +22,24 @@ QString mobileBankingMessage(std::exception_ptr failure)
 
 } // namespace
 
-MobileBankingController::MobileBankingController(QObject* parent) : QObject(parent) { }
+MobileBankingController::MobileBankingController(QObject* parent) : QObject(parent)
+{
+    connect(&Localization::instance(), &Localization::languageChanged, this, &MobileBankingController::stateChanged);
+}
+
+QString MobileBankingController::error() const
+{
+    if (!m_error)
+        return {};
+    return m_errorIsKey ? Localization::instance().t(*m_error) : *m_error;
+}
+
+QString MobileBankingController::queryStatus() const
+{
+    if (!m_query)
+        return {};
+    return m_queryUnknown ? Localization::instance().t(u"auto.unknown"_s) : *m_query;
+}
 
 void MobileBankingController::setInvoiceId(const QString& id)
 {
@@ -43,6 +60,7 @@ QCoro::Task<void> MobileBankingController::runLoad()
     QPointer<MobileBankingController> guard(this);
     m_loading = true;
     m_error.reset();
+    m_errorIsKey = false;
     emit stateChanged();
     std::optional<GatewayStatus> status;
     std::exception_ptr failure;
@@ -76,6 +94,7 @@ QCoro::Task<void> MobileBankingController::runCreate(QString gateway)
     // The old link and its status go before the new request is sent.
     m_creating = true;
     m_error.reset();
+    m_errorIsKey = false;
     m_link.reset();
     m_query.reset();
     ++m_queryRound; // a status still on its way is the old link's
@@ -92,9 +111,10 @@ QCoro::Task<void> MobileBankingController::runCreate(QString gateway)
         co_return;
     if (link && !link->url.isEmpty())
         m_link = link;
-    else if (link)
-        m_error = Localization::instance().t(u"auto.payment_link_not_found"_s);
-    else
+    else if (link) {
+        m_error = u"auto.payment_link_not_found"_s;
+        m_errorIsKey = true;
+    } else
         m_error = mobileBankingMessage(failure);
     m_creating = false;
     emit stateChanged();
@@ -111,12 +131,13 @@ QCoro::Task<void> MobileBankingController::runQuery(QString paymentId)
 {
     QPointer<MobileBankingController> guard(this);
     const quint64 round = ++m_queryRound;
-    QString text;
+    std::optional<QString> text;
     try {
         const QJsonObject answer = co_await m_repo.bkashQuery(paymentId);
         const auto member = [&](const QString& key) { return JsonRead::looseTextOrNone(answer.value(key)); };
-        text = member(u"transactionStatus"_s)
-                   .value_or(member(u"statusMessage"_s).value_or(Localization::instance().t(u"auto.unknown"_s)));
+        text = member(u"transactionStatus"_s);
+        if (!text)
+            text = member(u"statusMessage"_s);
     } catch (...) {
         text = mobileBankingMessage(std::current_exception());
     }
@@ -124,7 +145,8 @@ QCoro::Task<void> MobileBankingController::runQuery(QString paymentId)
     // a state that is not the shown link's now ("Completed" over an unpaid one).
     if (!guard || round != m_queryRound)
         co_return;
-    m_query = text;
+    m_queryUnknown = !text;
+    m_query = text.value_or(QString());
     emit stateChanged();
 }
 

@@ -35,14 +35,16 @@ public:
     void setInvoiceId(const QString& id);
     bool loading() const { return m_loading; }
     bool creating() const { return m_creating; }
-    QString error() const { return m_error.value_or(QString()); }
+    // The error and the status line in the interface language of the moment, also after
+    // a switch since they came.
+    QString error() const;
     bool statusKnown() const { return m_status.has_value(); }
     bool bkashEnabled() const { return m_status && m_status->bkashEnabled; }
     bool nagadEnabled() const { return m_status && m_status->nagadEnabled; }
     QString gateway() const { return m_gateway; }
     bool hasLink() const { return m_link.has_value(); }
     QString linkUrl() const { return m_link ? m_link->url : QString(); }
-    QString queryStatus() const { return m_query.value_or(QString()); }
+    QString queryStatus() const;
 
     // The gateways, once per sheet.
     Q_INVOKABLE void load();
@@ -68,10 +70,12 @@ private:
     bool m_loading = true;
     bool m_creating = false;
     bool m_loaded = false;
-    std::optional<QString> m_error;
+    std::optional<QString> m_error; // a failure's text as it came, or a key of ours
+    bool m_errorIsKey = false;
     QString m_gateway = QStringLiteral("bkash");
     std::optional<PaymentLink> m_link;
     std::optional<QString> m_query;
+    bool m_queryUnknown = false; // the answer named no state: worded when read
     // Counts the status askings and the new links: an answer is shown only while no
     // later one of either has begun.
     quint64 m_queryRound = 0;

@@ -375,7 +375,7 @@ QString PartyProfileController::dueText() const
 
 bool PartyProfileController::dueOwing() const
 {
-    return Rounding::halfUp(m_figures.due) > 0;
+    return brovan::dueOwing(m_figures.due);
 }
 
 QString PartyProfileController::ledgerState() const

@@ -165,6 +165,11 @@ QString PaymentFormController::dueText() const
     return Fmt::money(due());
 }
 
+bool PaymentFormController::dueOwing() const
+{
+    return brovan::dueOwing(due());
+}
+
 void PaymentFormController::setField(QString& field, const QString& text)
 {
     if (text == field || locked())
@@ -234,9 +239,8 @@ void PaymentFormController::takeHeld()
 
 void PaymentFormController::placeTheRest()
 {
-    const double d = due();
-    if (d > 0 && !locked()) {
-        m_amount = wholeDueText(d);
+    if (dueOwing() && !locked()) {
+        m_amount = wholeDueText(due());
         emit fieldsChanged();
     }
 }

@@ -33,6 +33,7 @@ class PaymentFormController : public FormController {
     Q_PROPERTY(QString dueLabel READ dueLabel NOTIFY partyChanged)
     Q_PROPERTY(double due READ due NOTIFY partyChanged)
     Q_PROPERTY(QString dueText READ dueText NOTIFY partyChanged)
+    Q_PROPERTY(bool dueOwing READ dueOwing NOTIFY partyChanged)
     Q_PROPERTY(QString amountText READ amountText WRITE setAmountText NOTIFY fieldsChanged)
     Q_PROPERTY(QString method READ method WRITE setMethod NOTIFY fieldsChanged)
     Q_PROPERTY(QString reference READ reference WRITE setReference NOTIFY fieldsChanged)
@@ -66,6 +67,8 @@ public:
     QString dueLabel() const;
     double due() const;
     QString dueText() const;
+    // The due is above 0 as it shows: it is coloured as owed and can be placed.
+    bool dueOwing() const;
     QString amountText() const { return m_amount; }
     void setAmountText(const QString& text);
     QString method() const { return m_method; }

@@ -1,5 +1,6 @@
 #include "features/ai/data/agent_db_repository.h"
 
+#include "core/utils/fmt.h"
 #include "core/database/app_database.h"
 #include "core/database/generated/documents.g.h"
 #include "core/database/generated/ledger.g.h"
@@ -101,7 +102,7 @@ QString stockText(double v)
 {
     if (std::abs(v - std::round(v)) < 1e-9)
         return AgentDbRepository::whole(v);
-    return QString::number(v, 'f', 1);
+    return Fmt::fixed(v, 1);
 }
 
 QString namesOf(const QStringList& names)

@@ -228,7 +228,7 @@ QVariantList AiInsightsController::anomalies() const
 {
     return aicFirstRows(d->anomalies, [](QVariantMap& m) {
         m.insert(u"currentText"_s, Fmt::money(m.value(u"current"_s).toDouble()));
-        m.insert(u"multipleText"_s, Fmt::localiseDigits(QString::number(m.value(u"multiple"_s).toDouble(), 'f', 1)) + u"x"_s);
+        m.insert(u"multipleText"_s, Fmt::localiseDigits(Fmt::fixed(m.value(u"multiple"_s).toDouble(), 1)) + u"x"_s);
     });
 }
 

@@ -212,7 +212,7 @@ QVariantMap LoanListController::row(int index) const
     if (!l)
         return {};
     return {{u"id"_s, l->id}, {u"lender"_s, l->lenderName}, {u"typeLabel"_s, typeLabel(l->loanType)},
-        {u"rateText"_s, Fmt::localiseDigits(QString::number(l->interestRate, 'f', 1)) + u'%'},
+        {u"rateText"_s, Fmt::localiseDigits(Fmt::fixed(l->interestRate, 1)) + u'%'},
         {u"tenure"_s, Fmt::localiseDigits(QString::number(l->tenureMonths))}, {u"outstanding"_s, l->outstandingPrincipal},
         {u"principal"_s, l->principalAmount}, {u"active"_s, l->status == u"active"_s}};
 }

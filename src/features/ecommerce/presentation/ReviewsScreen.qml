@@ -49,7 +49,7 @@ Page {
                 RowLayout {
                     spacing: 8
                     MaterialIcon { name: "star"; size: 22; color: AppColors.gold }
-                    Text { textFormat: Text.PlainText; text: Fmt.localiseDigits(ctl.average.toFixed(1)); font.bold: true; font.pixelSize: AppTheme.subtitleSize; color: AppColors.foreground }
+                    Text { textFormat: Text.PlainText; text: Fmt.localiseDigits(Fmt.fixed(ctl.average, 1)); font.bold: true; font.pixelSize: AppTheme.subtitleSize; color: AppColors.foreground }
                     Text { textFormat: Text.PlainText; text: I18n.fill(qsTr("auto.average_of_approved_reviews"), {count: Fmt.count(ctl.approvedCount)}); color: AppColors.mutedForeground; font.pixelSize: AppTheme.bodySize }
                 }
             }

@@ -1,6 +1,7 @@
 #include "features/electronics/providers/electronics_service_job_controllers.h"
 
 #include "core/database/scope_ticket.h"
+#include "core/l10n/localization.h"
 #include "core/network/api_error.h"
 #include "core/network/json_read.h"
 #include "core/utils/rounding.h"
@@ -114,6 +115,12 @@ ServiceJobController::ServiceJobController(QObject* parent) : FormController(par
 {
     m_receivedDate = eleToday();
     connect(&m_unit, &FormController::busyChanged, this, &ServiceJobController::formChanged);
+    connect(&Localization::instance(), &Localization::languageChanged, this, &ServiceJobController::formChanged);
+}
+
+QString ServiceJobController::unitMessage() const
+{
+    return m_unitNotFound ? t(u"ui_electronics_serials.not_found"_s) : m_unitMessage;
 }
 
 QDate ServiceJobController::lastDate() const
@@ -172,6 +179,7 @@ QCoro::Task<bool> ServiceJobController::runFind(QString text)
         co_return false;
     QPointer guard{this};
     m_unitMessage.clear();
+    m_unitNotFound = false;
     emit formChanged();
     const bool had = m_linked;
     const ScopeTicket session;
@@ -187,7 +195,7 @@ QCoro::Task<bool> ServiceJobController::runFind(QString text)
         m_linked = had;
     } else if (!m_unit.found()) {
         m_linked = false;
-        m_unitMessage = t(u"ui_electronics_serials.not_found"_s);
+        m_unitNotFound = true;
     } else {
         link();
     }

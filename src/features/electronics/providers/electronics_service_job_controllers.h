@@ -73,7 +73,8 @@ public:
     explicit ServiceJobController(QObject* parent = nullptr);
 
     EleLookupController* unit() { return &m_unit; }
-    QString unitMessage() const { return m_unitMessage; }
+    // In the interface language of the moment, also after a switch since the search.
+    QString unitMessage() const;
     QString linkedLine() const;
     QVariantMap linkedBadge() const;
     bool linked() const { return m_unit.lookup() != nullptr && m_linked; }
@@ -106,7 +107,8 @@ private:
     EleLookupController m_unit;
     bool m_linked = false;
     QString m_unitText;
-    QString m_unitMessage;
+    QString m_unitMessage; // the search's failure as it came
+    bool m_unitNotFound = false; // worded when read
     QString m_productLabel;
     QString m_issue;
     bool m_underWarranty = false;

@@ -105,7 +105,7 @@ QString HrAdvancedHubController::ratingLabel(double average)
 {
     if (!std::isfinite(average) || average == 0)
         return u"—"_s;
-    return QString::number(average, 'f', 1) + u"★"_s;
+    return Fmt::fixed(average, 1) + u"★"_s;
 }
 
 QString HrAdvancedHubController::openText() const

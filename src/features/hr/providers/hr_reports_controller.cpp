@@ -169,7 +169,7 @@ QString reportMoney(const QVariant& x) { return Fmt::money(x.toDouble()); }
 // Whole numbers in ASCII digits without grouping, in both languages.
 QString reportPlain(const QVariant& x) { return QString::number(x.toLongLong()); }
 // The attrition rate: one decimal, ASCII digits, then "%".
-QString reportRate(const QVariant& x) { return QString::number(x.toDouble(), 'f', 1) + u'%'; }
+QString reportRate(const QVariant& x) { return Fmt::fixed(x.toDouble(), 1) + u'%'; }
 QString reportJoinDot(const QString& a, const QString& b)
 {
     if (a.isEmpty())

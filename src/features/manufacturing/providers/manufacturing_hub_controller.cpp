@@ -1,5 +1,6 @@
 #include "features/manufacturing/providers/manufacturing_hub_controller.h"
 
+#include "core/utils/fmt.h"
 #include "core/access/access_control_provider.h"
 #include "core/database/scope_ticket.h"
 #include "core/utils/fmt.h"
@@ -42,7 +43,7 @@ QString ManufacturingHubController::quantityText(double q)
 {
     if (q == std::floor(q))
         return QString::number(q, 'f', 0);
-    return QString::number(q, 'f', 1);
+    return Fmt::fixed(q, 1);
 }
 
 void ManufacturingHubController::reload()

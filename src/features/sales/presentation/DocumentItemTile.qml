@@ -18,7 +18,7 @@ Rectangle {
     function qtyText(q) {
         if (!root.twoDecimalQty)
             return Fmt.qty(q)
-        return Fmt.localiseDigits(q.toFixed(Number.isInteger(q) ? 0 : 2))
+        return Fmt.localiseDigits(Fmt.fixed(q, Number.isInteger(q) ? 0 : 2))
     }
     signal edit()
     signal remove()

@@ -82,7 +82,7 @@ ReportPage {
                         width: 90; height: 6; radius: 3; color: AppColors.secondary
                         Rectangle { width: 90 * Math.max(0, Math.min(1, parent.parent.parent.row.amount / page.topValue)); height: 6; radius: 3; color: AppColors.primary }
                     }
-                    Label { textFormat: Text.PlainText; text: Fmt.localiseDigits(String(Math.round(parent.parent.share))) + "%" + StatusLabel.redraw; font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground }
+                    Label { textFormat: Text.PlainText; text: Fmt.localiseDigits(Fmt.fixed(parent.parent.share, 0)) + "%" + StatusLabel.redraw; font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground }
                 }
             }
         }
