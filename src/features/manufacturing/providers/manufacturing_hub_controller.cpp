@@ -1,6 +1,5 @@
 #include "features/manufacturing/providers/manufacturing_hub_controller.h"
 
-#include "core/utils/fmt.h"
 #include "core/access/access_control_provider.h"
 #include "core/database/scope_ticket.h"
 #include "core/utils/fmt.h"
