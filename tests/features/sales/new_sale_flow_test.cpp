@@ -245,8 +245,11 @@ TEST_F(NewSaleFlowTest, ASaleWhoseSessionEndsOnItsWayIsNeitherSentIntoTheNextNor
         SyncStandIn::Fault late;
         size_t sent;
     };
-    const Case cases[] = {{"ends while the settings are read", {"GET", "/settings", 0, {}, 300}, 0u},
-        {"ends while the sale is answered", {"POST", "/accounting/invoices/quick-sale", 0, {}, 300}, 1u}};
+    // The answers are held long enough for the session to end while they are on their
+    // way on a busy machine, and every read of the settings in that time is held (not
+    // only the first, which another reader may have asked for).
+    const Case cases[] = {{"ends while the settings are read", {"GET", "/settings", 0, {}, 1500, false, 3}, 0u},
+        {"ends while the sale is answered", {"POST", "/accounting/invoices/quick-sale", 0, {}, 1500}, 1u}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto f = form();
