@@ -18,7 +18,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -333,8 +332,9 @@ TEST_F(ReceiptScanTest, AnUploadAnsweredAfterTheSessionEndedIsNotTold)
         test::ScriptedResponse late = test::ScriptedResponse::json(status, body);
         late.delayMs = 300;
         server.on("POST", "/api/attachments", late);
-        QTimer::singleShot(100, [] { ScopeTicket::endSession(); });
-        test::wait(ctl.attachPhotoAsync());
+        auto attaching = ctl.attachPhotoAsync();
+        ScopeTicket::endSession(); // the upload is on its way
+        test::wait(std::move(attaching));
         EXPECT_NE(ctl.attachRow(), u"attached"_s);
         EXPECT_TRUE(ctl.attachError().isEmpty()) << qPrintable(ctl.attachError());
         EXPECT_EQ(ctl.uploadProgress(), -1);
