@@ -193,6 +193,64 @@ TEST_F(MobileBanking, ItsOwnWordsFollowASwitchOfLanguage)
     EXPECT_EQ(c->error(), english);
 }
 
+// A failed request worded by the sheet itself (no connection, a failed request's code)
+// reads in the language the sheet is in now, wherever it shows: in place of the buttons,
+// below them, as the status line. The server's own message stays as it came.
+TEST_F(MobileBanking, AFailedRequestsOwnWordsFollowASwitchOfLanguage)
+{
+    enum Where { Load, Create, Query };
+    struct Case {
+        const char* name;
+        Where where;
+        int status; // 0: no connection
+        const char* body;
+        const char* key; // null: the server's message, as it came
+    };
+    const Case cases[] = {{"the gateways without a connection", Load, 0, "{}", "auto.no_internet_collection_needs_connection"},
+        {"a create the server fails", Create, 500, "{}", "auto.request_failed_code"},
+        {"a create refused in the server's words", Create, 422, R"({"message":"Invoice already paid"})", nullptr},
+        {"a status asked without a connection", Query, 0, "{}", "auto.no_internet_collection_needs_connection"},
+        {"a status the server fails", Query, 502, R"({"message":5})", "auto.request_failed_code"}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        ApiConfig::setServerUrl(server.baseUrl());
+        if (k.where == Load && k.status == 0)
+            ApiConfig::setServerUrl(u"http://127.0.0.1:1"_s);
+        const auto c = sheet();
+        if (k.where != Load) {
+            if (k.where == Query) {
+                server.on("POST", "/api/payments/bkash/create",
+                    ScriptedResponse::json(test::obj(R"({"data":{"bkashUrl":"https://pay.test/x","paymentId":"P1"}})")));
+                c->create(u"bkash"_s);
+                ASSERT_TRUE(test::spinUntil([&] { return c->hasLink(); }));
+            }
+            const char* path = k.where == Create ? "/api/payments/bkash/create" : "/api/payments/bkash/query";
+            server.on("POST", path, ScriptedResponse::json(k.status, test::obj(k.body)));
+            if (k.status == 0)
+                ApiConfig::setServerUrl(u"http://127.0.0.1:1"_s);
+            if (k.where == Create)
+                c->create(u"bkash"_s);
+            else
+                c->askStatus();
+        }
+        const auto shown = [&] { return k.where == Query ? c->queryStatus() : c->error(); };
+        ASSERT_TRUE(test::spinUntil([&] { return !c->creating() && !shown().isEmpty(); }));
+        const auto expected = [&] {
+            return k.key ? t(k.key, {{u"code"_s, QString::number(k.status)}}) : QString::fromUtf8(k.body).section(u'"', 3, 3);
+        };
+        const QString english = expected();
+        EXPECT_EQ(shown(), english) << qPrintable(shown());
+        {
+            test::LanguageScope bengali(u"bn"_s);
+            EXPECT_EQ(shown(), expected()) << qPrintable(shown());
+            if (k.key)
+                EXPECT_NE(shown(), english) << "still in English: " << qPrintable(shown());
+        }
+        EXPECT_EQ(shown(), english) << qPrintable(shown());
+    }
+    ApiConfig::setServerUrl(server.baseUrl());
+}
+
 struct QueryCase {
     const char* name;
     int status;

@@ -315,6 +315,32 @@ TEST_F(ReceiptScanTest, TheUploadCarriesReceiptAndALargePhotoFails)
     EXPECT_EQ(uploads, 1);
 }
 
+// An upload answered once its session has ended (a sign-out, another sign-in, a switch
+// of company while the screen stayed open under other pages) tells the next session
+// nothing: neither that the photo is attached nor that it failed; the upload is over.
+TEST_F(ReceiptScanTest, AnUploadAnsweredAfterTheSessionEndedIsNotTold)
+{
+    const std::pair<const char*, int> cases[] = {{"an upload that goes through", 201},
+        {"an upload refused", 400}, {"an upload the server fails", 500}};
+    for (const auto& [name, status] : cases) {
+        SCOPED_TRACE(name);
+        ReceiptScanController ctl;
+        ASSERT_NO_FATAL_FAILURE(recordedAndPushed(ctl, u"r.jpg"_s, 4096));
+        const QJsonObject body = status < 300
+            ? QJsonObject{{u"id"_s, 3}, {u"fileName"_s, u"r.jpg"_s}, {u"mimeType"_s, u"image/jpeg"_s}}
+            : QJsonObject{{u"message"_s, u"Upload refused"_s}};
+        test::ScriptedResponse late = test::ScriptedResponse::json(status, body);
+        late.delayMs = 300;
+        server.on("POST", "/api/attachments", late);
+        auto attaching = ctl.attachPhotoAsync();
+        ScopeTicket::endSession(); // the upload is on its way
+        test::wait(std::move(attaching));
+        EXPECT_NE(ctl.attachRow(), u"attached"_s);
+        EXPECT_TRUE(ctl.attachError().isEmpty()) << qPrintable(ctl.attachError());
+        EXPECT_EQ(ctl.uploadProgress(), -1);
+    }
+}
+
 // The recorded expense is held by its local id, which names another company's expense
 // once that company's file is open (a switch, a reset; here the same row as the next file
 // holds it): the photo of this receipt is not uploaded onto it, nor offered as ready to.

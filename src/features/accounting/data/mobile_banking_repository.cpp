@@ -48,6 +48,20 @@ GatewayStatus GatewayStatus::fromJson(const QJsonValue& answer)
     return {o.value(u"bkash"_s) == QJsonValue(true), o.value(u"nagad"_s) == QJsonValue(true)};
 }
 
+MobileBankingException MobileBankingException::ofKey(const QString& key, const QVariantMap& args)
+{
+    MobileBankingException made(Localization::instance().t(key, args));
+    made.m_message = key;
+    made.m_isKey = true;
+    made.m_args = args;
+    return made;
+}
+
+QString MobileBankingException::message() const
+{
+    return m_isKey ? Localization::instance().t(m_message, m_args) : m_message;
+}
+
 MobileBankingException MobileBankingException::from(std::exception_ptr failure)
 {
     try {
@@ -59,15 +73,14 @@ MobileBankingException MobileBankingException::from(std::exception_ptr failure)
         if (message.isString() && !message.toString().isEmpty())
             return MobileBankingException(message.toString());
         if (e.kind() == ApiError::Kind::ConnectionError || e.kind() == ApiError::Kind::ConnectionTimeout)
-            return MobileBankingException(Localization::instance().t(u"auto.no_internet_collection_needs_connection"_s));
+            return ofKey(u"auto.no_internet_collection_needs_connection"_s);
         const std::optional<int> status = e.status();
-        return MobileBankingException(Localization::instance().t(u"auto.request_failed_code"_s,
-            {{u"code"_s, status ? QString::number(*status) : u"—"_s}}));
+        return ofKey(u"auto.request_failed_code"_s, {{u"code"_s, status ? QString::number(*status) : u"—"_s}});
     } catch (const std::exception& e) {
         return MobileBankingException(QString::fromUtf8(e.what()));
     } catch (...) {
     }
-    return MobileBankingException(Localization::instance().t(u"auto.unknown"_s));
+    return ofKey(u"auto.unknown"_s);
 }
 
 QCoro::Task<GatewayStatus> MobileBankingRepository::status()

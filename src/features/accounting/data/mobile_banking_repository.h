@@ -3,6 +3,7 @@
 #include <QCoroTask>
 #include <QJsonObject>
 #include <QString>
+#include <QVariantMap>
 #include <exception>
 #include <stdexcept>
 
@@ -24,18 +25,24 @@ struct PaymentLink {
 };
 
 // A failed gateway call with the message to show: the server's own "message", else the
-// missing connection, else the status code.
+// missing connection, else the status code. A text that came with the failure is kept
+// as it came; the program's own words are kept as a key and its arguments and worded
+// each time the message is read, so a sheet left open follows a switch of language.
 class MobileBankingException : public std::runtime_error {
 public:
     explicit MobileBankingException(const QString& message)
         : std::runtime_error(message.toStdString()), m_message(message)
     {
     }
-    QString message() const { return m_message; }
+    static MobileBankingException ofKey(const QString& key, const QVariantMap& args = {});
+    // In the interface language of the moment.
+    QString message() const;
     static MobileBankingException from(std::exception_ptr failure);
 
 private:
-    QString m_message;
+    QString m_message; // as it came, or the key
+    bool m_isKey = false;
+    QVariantMap m_args;
 };
 
 // The server's mobile-banking calls. The application never talks to bKash or Nagad

@@ -13,15 +13,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace brovan {
 
-namespace {
-
-QString mobileBankingMessage(std::exception_ptr failure)
-{
-    return MobileBankingException::from(failure).message();
-}
-
-} // namespace
-
 MobileBankingController::MobileBankingController(QObject* parent) : QObject(parent)
 {
     connect(&Localization::instance(), &Localization::languageChanged, this, &MobileBankingController::stateChanged);
@@ -29,13 +20,13 @@ MobileBankingController::MobileBankingController(QObject* parent) : QObject(pare
 
 QString MobileBankingController::error() const
 {
-    if (!m_error)
-        return {};
-    return m_errorIsKey ? Localization::instance().t(*m_error) : *m_error;
+    return m_error ? m_error->message() : QString();
 }
 
 QString MobileBankingController::queryStatus() const
 {
+    if (m_queryFailure)
+        return m_queryFailure->message();
     if (!m_query)
         return {};
     return m_queryUnknown ? Localization::instance().t(u"auto.unknown"_s) : *m_query;
@@ -60,7 +51,6 @@ QCoro::Task<void> MobileBankingController::runLoad()
     QPointer<MobileBankingController> guard(this);
     m_loading = true;
     m_error.reset();
-    m_errorIsKey = false;
     emit stateChanged();
     std::optional<GatewayStatus> status;
     std::exception_ptr failure;
@@ -74,7 +64,7 @@ QCoro::Task<void> MobileBankingController::runLoad()
     if (status)
         m_status = status;
     else
-        m_error = mobileBankingMessage(failure);
+        m_error = MobileBankingException::from(failure);
     m_loading = false;
     emit stateChanged();
 }
@@ -94,9 +84,9 @@ QCoro::Task<void> MobileBankingController::runCreate(QString gateway)
     // The old link and its status go before the new request is sent.
     m_creating = true;
     m_error.reset();
-    m_errorIsKey = false;
     m_link.reset();
     m_query.reset();
+    m_queryFailure.reset();
     ++m_queryRound; // a status still on its way is the old link's
     m_gateway = gateway;
     emit stateChanged();
@@ -111,11 +101,10 @@ QCoro::Task<void> MobileBankingController::runCreate(QString gateway)
         co_return;
     if (link && !link->url.isEmpty())
         m_link = link;
-    else if (link) {
-        m_error = u"auto.payment_link_not_found"_s;
-        m_errorIsKey = true;
-    } else
-        m_error = mobileBankingMessage(failure);
+    else if (link)
+        m_error = MobileBankingException::ofKey(u"auto.payment_link_not_found"_s);
+    else
+        m_error = MobileBankingException::from(failure);
     m_creating = false;
     emit stateChanged();
 }
@@ -132,6 +121,7 @@ QCoro::Task<void> MobileBankingController::runQuery(QString paymentId)
     QPointer<MobileBankingController> guard(this);
     const quint64 round = ++m_queryRound;
     std::optional<QString> text;
+    std::optional<MobileBankingException> failure;
     try {
         const QJsonObject answer = co_await m_repo.bkashQuery(paymentId);
         const auto member = [&](const QString& key) { return JsonRead::looseTextOrNone(answer.value(key)); };
@@ -139,13 +129,14 @@ QCoro::Task<void> MobileBankingController::runQuery(QString paymentId)
         if (!text)
             text = member(u"statusMessage"_s);
     } catch (...) {
-        text = mobileBankingMessage(std::current_exception());
+        failure = MobileBankingException::from(std::current_exception());
     }
     // Answers may come in any order: an earlier asking's, or the last link's, would show
     // a state that is not the shown link's now ("Completed" over an unpaid one).
     if (!guard || round != m_queryRound)
         co_return;
-    m_queryUnknown = !text;
+    m_queryFailure = failure;
+    m_queryUnknown = !text && !failure;
     m_query = text.value_or(QString());
     emit stateChanged();
 }

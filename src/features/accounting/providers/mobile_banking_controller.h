@@ -70,12 +70,12 @@ private:
     bool m_loading = true;
     bool m_creating = false;
     bool m_loaded = false;
-    std::optional<QString> m_error; // a failure's text as it came, or a key of ours
-    bool m_errorIsKey = false;
+    std::optional<MobileBankingException> m_error; // worded when read
     QString m_gateway = QStringLiteral("bkash");
     std::optional<PaymentLink> m_link;
     std::optional<QString> m_query;
     bool m_queryUnknown = false; // the answer named no state: worded when read
+    std::optional<MobileBankingException> m_queryFailure; // the asking failed: worded when read
     // Counts the status askings and the new links: an answer is shown only while no
     // later one of either has begun.
     quint64 m_queryRound = 0;

@@ -3,6 +3,7 @@
 #include "core/access/access_control_provider.h"
 #include "core/attachments/attachments_api.h"
 #include "core/database/db_epoch.h"
+#include "core/database/scope_ticket.h"
 #include "core/l10n/localization.h"
 #include "core/network/api_client.h"
 #include "core/sync/apply/json_coerce.h"
@@ -329,6 +330,9 @@ QCoro::Task<bool> ReceiptScanController::attachPhotoAsync()
     if (m_image.isEmpty() || remoteId.isEmpty() || m_progress >= 0 || m_attached)
         co_return false;
     QPointer guard{this};
+    // The session the photo goes up in: once it has ended (a sign-out, another sign-in, a
+    // switch) the answer is the last company's, and the next session hears nothing of it.
+    const quint64 session = ScopeTicket::currentSession();
     m_progress = 0;
     m_attachError.clear();
     emit attachChanged();
@@ -350,8 +354,10 @@ QCoro::Task<bool> ReceiptScanController::attachPhotoAsync()
     }
     if (!guard)
         co_return ok;
-    m_attached = ok;
-    m_attachError = failure;
+    if (session == ScopeTicket::currentSession()) {
+        m_attached = ok;
+        m_attachError = failure;
+    }
     m_progress = -1;
     emit attachChanged();
     co_return ok;
