@@ -431,7 +431,6 @@ TEST_F(ElectronicsScreensTest, AddSerialsRefusesAnImeiAlreadyInStock)
     EXPECT_FALSE(add.busy());
 }
 
-// An edit changes on the server what the user changed and nothing else.
 // A sale's or a contract's due is owed as it shows: the binary dust the server's sums may
 // leave (0.1 + 0.2 - 0.3) is not in the destructive colour; a paisa is owed.
 TEST_F(ElectronicsScreensTest, ADueOfBinaryDustIsNotShownAsOwed)
@@ -467,6 +466,7 @@ TEST_F(ElectronicsScreensTest, ADueOfBinaryDustIsNotShownAsOwed)
     }
 }
 
+// An edit changes on the server what the user changed and nothing else.
 TEST_F(ElectronicsScreensTest, EditRoundTripsChangeOneFieldAlone)
 {
     const auto jobOnServer = [&](const QString& id) {

@@ -310,7 +310,8 @@ TEST_F(NewSaleFlowTest, AHeldSaleRetriedWhileItsSessionEndsIsNeitherSentIntoTheN
             ScopeTicket::endSession(); // while the held request is made sure of in the file
             wait(std::move(retry));
         } else {
-            standIn.inject({"POST", "/accounting/invoices/quick-sale", 0, {}, 300});
+            // Held long enough for the session to end while it is answered on a busy machine.
+            standIn.inject({"POST", "/accounting/invoices/quick-sale", 0, {}, 1500});
             auto retry = NewSaleController::retryHeldSale();
             ASSERT_TRUE(spinUntil([&] { return bodiesTo("POST", "/api/accounting/invoices/quick-sale").size() > before; }));
             ScopeTicket::endSession();
