@@ -431,6 +431,41 @@ TEST_F(ElectronicsScreensTest, AddSerialsRefusesAnImeiAlreadyInStock)
     EXPECT_FALSE(add.busy());
 }
 
+// A sale's or a contract's due is owed as it shows: the binary dust the server's sums may
+// leave (0.1 + 0.2 - 0.3) is not in the destructive colour; a paisa is owed.
+TEST_F(ElectronicsScreensTest, ADueOfBinaryDustIsNotShownAsOwed)
+{
+    const double dust = 0.1 + 0.2 - 0.3;
+    ASSERT_GT(dust, 0);
+    const struct {
+        const char* id;
+        double due;
+        const char* tone;
+    } dues[] = {{"d-dust", dust, "success"}, {"d-tiny", 1e-13, "success"}, {"d-half", 0.004, "success"},
+        {"d-paisa", 0.01, "destructive"}, {"d-owed", 1500, "destructive"}};
+    QJsonArray rows;
+    for (const auto& d : dues)
+        rows.append(QJsonObject{{u"id"_s, QString::fromLatin1(d.id)}, {u"saleNumber"_s, u"ES-1"_s}, {u"contractNumber"_s, u"EMI-1"_s},
+            {u"customerName"_s, u"Rafiq"_s}, {u"status"_s, u"active"_s}, {u"paymentType"_s, u"cash"_s}, {u"totalDue"_s, d.due},
+            {u"totalCollected"_s, 100}});
+    server.on("GET", "/api/electronics/sales", ScriptedResponse::json(QJsonObject{{u"data"_s, rows}}));
+    server.on("GET", "/api/emi",
+        ScriptedResponse::json(QJsonObject{{u"data"_s, QJsonObject{{u"data"_s, rows}, {u"total"_s, rows.size()}}}}));
+    for (const QString& kind : {u"sales"_s, u"emiContracts"_s}) {
+        SCOPED_TRACE(kind.toStdString());
+        EleListController list;
+        list.setKind(kind);
+        ASSERT_TRUE(settle(list));
+        ASSERT_EQ(list.rows().size(), qsizetype(std::size(dues))) << list.loadError().toStdString();
+        for (const QVariant& v : list.rows()) {
+            const QVariantMap row = v.toMap();
+            for (const auto& d : dues)
+                if (row.value(u"id"_s).toString() == QString::fromLatin1(d.id))
+                    EXPECT_EQ(row.value(u"dueTone"_s).toString().toStdString(), d.tone) << d.id;
+        }
+    }
+}
+
 // An edit changes on the server what the user changed and nothing else.
 TEST_F(ElectronicsScreensTest, EditRoundTripsChangeOneFieldAlone)
 {

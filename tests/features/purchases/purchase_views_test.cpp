@@ -508,6 +508,36 @@ TEST_F(PurchaseBillsTest, AForeignBillIsShownInItsCurrencyAndOwedInTaka)
     EXPECT_EQ(bills.outstandingText(), Fmt::money(650 + 100 * 118.5));
 }
 
+// A bill's due is owed as it shows: the binary dust the server's sums may leave (0.1 +
+// 0.2 - 0.3) reads 0.00 and is not in the destructive colour; a paisa is owed.
+TEST_F(PurchaseBillsTest, ABillDueOfBinaryDustIsNotShownAsOwed)
+{
+    grantOnly({u"accounting.invoice.create"_s});
+    const double dust = 0.1 + 0.2 - 0.3;
+    ASSERT_GT(dust, 0);
+    const struct {
+        const char* number;
+        double due;
+        bool owing;
+    } cases[] = {{"D-dust", dust, false}, {"D-tiny", 1e-13, false}, {"D-credit", -dust, false}, {"D-half", 0.004, false},
+        {"D-paisa", 0.01, true}, {"D-owed", 150.25, true}};
+    for (const auto& c : cases)
+        standIn.seedWrite("/accounting/invoices", c.number,
+            QJsonObject{{u"invoiceType"_s, u"purchase"_s}, {u"invoiceNumber"_s, QString::fromLatin1(c.number)},
+                {u"contactId"_s, u"sup-1"_s}, {u"status"_s, u"sent"_s}, {u"totalAmount"_s, 200}, {u"balanceDue"_s, c.due},
+                {u"invoiceDate"_s, u"2025-04-02T00:00:00Z"_s}});
+    PurchaseBillsController bills;
+    ASSERT_TRUE(test::spinUntil([&] { return bills.hasList() && bills.count() == 3 + int(std::size(cases)); }));
+    QHash<QString, QVariantMap> byNumber;
+    for (const QVariant& r : bills.rows())
+        byNumber.insert(r.toMap().value(u"number"_s).toString(), r.toMap());
+    for (const auto& c : cases) {
+        const QVariantMap row = byNumber.value(QString::fromLatin1(c.number));
+        ASSERT_FALSE(row.isEmpty()) << c.number;
+        EXPECT_EQ(row.value(u"owing"_s).toBool(), c.owing) << c.number << " shows " << row.value(u"dueText"_s).toString().toStdString();
+    }
+}
+
 TEST_F(PurchaseBillsTest, FailuresShowTheirTexts)
 {
     LanguageScope en(u"en"_s);

@@ -280,6 +280,55 @@ TEST_F(NewSaleFlowTest, ASaleWhoseSessionEndsOnItsWayIsNeitherSentIntoTheNextNor
     }
 }
 
+// A held sale retried as it went (its cart gone with a restart) whose session ends on
+// its way is the last company's too: ended before it leaves it does not go at all and
+// stays held, ended while it is answered its answer is told to nobody.
+TEST_F(NewSaleFlowTest, AHeldSaleRetriedWhileItsSessionEndsIsNeitherSentIntoTheNextNorTold)
+{
+    const Product tea = saleProduct(u"Tea"_s, 120, u"p-tea"_s);
+    struct Case {
+        const char* name;
+        bool endsBeforeItGoes;
+        size_t sent;
+        bool stillHeld;
+    };
+    const Case cases[] = {{"ends before the retry goes", true, 0u, true}, {"ends while the retry is answered", false, 1u, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!MoneyWrites::inDoubt(NewSaleController::saleKey())) {
+            auto f = form();
+            cartProvider().clearCart();
+            cartProvider().addProduct(tea);
+            standIn.inject({"POST", "/accounting/invoices/quick-sale", 503, QJsonObject{{u"message"_s, u"busy"_s}}, 0, false, 1});
+            send(*f);
+            ASSERT_TRUE(f->saleInDoubt());
+        }
+        QStringList told;
+        QObject context;
+        QObject::connect(&SnackBus::instance(), &SnackBus::showRequested, &context,
+            [&](const QString& text, const QString&, int) { told << text; });
+        const size_t before = bodiesTo("POST", "/api/accounting/invoices/quick-sale").size();
+        if (c.endsBeforeItGoes) {
+            auto retry = NewSaleController::retryHeldSale();
+            ScopeTicket::endSession(); // while the held request is made sure of in the file
+            wait(std::move(retry));
+        } else {
+            // Held long enough for the session to end while it is answered on a busy machine.
+            standIn.inject({"POST", "/accounting/invoices/quick-sale", 0, {}, 1500});
+            auto retry = NewSaleController::retryHeldSale();
+            ASSERT_TRUE(spinUntil([&] { return bodiesTo("POST", "/api/accounting/invoices/quick-sale").size() > before; }));
+            ScopeTicket::endSession();
+            wait(std::move(retry));
+        }
+        spinFor(50);
+        EXPECT_EQ(bodiesTo("POST", "/api/accounting/invoices/quick-sale").size() - before, c.sent);
+        EXPECT_TRUE(told.isEmpty()) << told.join(u" | "_s).toStdString();
+        EXPECT_EQ(MoneyWrites::inDoubt(NewSaleController::saleKey()), c.stillHeld);
+        EXPECT_FALSE(cartProvider().checkoutRunning());
+    }
+    EXPECT_EQ(standIn.records("/accounting/invoices").size(), 1u);
+}
+
 TEST_F(NewSaleFlowTest, ClosingTheFormDuringTheCallStillEmptiesTheCart)
 {
     const Product tea = saleProduct(u"Tea"_s, 120, u"p-tea"_s);

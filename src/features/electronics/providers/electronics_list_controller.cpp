@@ -6,6 +6,7 @@
 #include "core/utils/assign.h"
 #include "core/utils/fmt.h"
 #include "core/utils/rounding.h"
+#include "features/accounting/domain/party_profile.h"
 #include "features/electronics/data/electronics_repository.h"
 #include "features/electronics/providers/electronics_controller_support.h"
 #include "features/electronics/providers/electronics_providers.h"
@@ -22,6 +23,13 @@ namespace {
 QString eleT(const QString& key, const QVariantMap& args = {})
 {
     return Localization::instance().t(key, args);
+}
+
+// A sale's or a contract's due in the destructive colour while it is owed at whole
+// paisa: the dust of the server's sums is no due.
+QString eleDueTone(double due)
+{
+    return dueOwing(due) ? u"destructive"_s : u"success"_s;
 }
 
 // The hub's figure cards, the same for instalment sales and EMI contracts: active ones,
@@ -228,7 +236,7 @@ void EleListController::rebuild()
             m_rows << QVariantMap{{u"id"_s, s.id}, {u"title"_s, s.customerName + u" · "_s + s.productLabel},
                 {u"subtitle"_s, s.saleNumber + u" · "_s + s.saleDate + u" · "_s + kindText},
                 {u"dueText"_s, eleT(u"auto.due_amount"_s, {{u"amount"_s, eleWhole(s.totalDue)}})},
-                {u"dueTone"_s, s.totalDue > 0 ? u"destructive"_s : u"success"_s},
+                {u"dueTone"_s, eleDueTone(s.totalDue)},
                 {u"collectedText"_s, eleT(u"auto.collected_amount"_s, {{u"amount"_s, eleWhole(s.totalCollected)}})}};
         }
     } else if (m_kind == u"saleDetail") {
@@ -275,7 +283,7 @@ void EleListController::rebuild()
             m_rows << QVariantMap{{u"id"_s, c.id}, {u"title"_s, c.customerName + u" · "_s + c.itemDescription},
                 {u"subtitle"_s, eleT(u"auto.contract_installment_amount"_s, {{u"number"_s, c.contractNumber}, {u"amount"_s, eleWhole(c.emiAmount)}})},
                 {u"dueText"_s, eleT(u"auto.due_amount_bdt"_s, {{u"amount"_s, eleWhole(c.totalDue)}})},
-                {u"dueTone"_s, c.totalDue > 0 ? u"destructive"_s : u"success"_s},
+                {u"dueTone"_s, eleDueTone(c.totalDue)},
                 {u"collectedText"_s, eleT(u"auto.collected_amount_bdt"_s, {{u"amount"_s, eleWhole(c.totalCollected)}})},
                 {u"active"_s, c.status == u"active"}, {u"remaining"_s, c.emiAmount > 0 ? c.emiAmount : c.totalDue},
                 {u"collectTitle"_s, eleT(u"auto.customer_collection_title"_s, {{u"name"_s, c.customerName}})}};

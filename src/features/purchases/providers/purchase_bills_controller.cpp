@@ -8,6 +8,7 @@
 #include "core/utils/assign.h"
 #include "core/utils/fmt.h"
 #include "core/utils/fx.h"
+#include "features/accounting/domain/party_profile.h"
 #include "features/sales/providers/remote_list_state.h"
 
 #include <algorithm>
@@ -150,8 +151,9 @@ QVariantList PurchaseBillsController::rows() const
             {u"party"_s, b.partyName.value_or(u"-"_s)}, {u"date"_s, b.dayText()},
             {u"status"_s, b.status}, {u"statusLabel"_s, labelKey.isEmpty() ? StatusLabels::of(b.status) : t(labelKey)},
             {u"statusTone"_s, PurchaseBillRules::statusTone(b.status)},
-            // In the bill's own currency, as the purchase list shows the same purchase.
-            {u"totalText"_s, Fx::money(b.total, b.currency)}, {u"dueText"_s, Fx::money(b.due, b.currency)}, {u"owing"_s, b.due > 0}, {u"draft"_s, b.isDraft()}});
+            // In the bill's own currency, as the purchase list shows the same purchase; owed
+            // as it shows, at whole paisa (the dust of the server's sums is no due).
+            {u"totalText"_s, Fx::money(b.total, b.currency)}, {u"dueText"_s, Fx::money(b.due, b.currency)}, {u"owing"_s, dueOwing(b.due)}, {u"draft"_s, b.isDraft()}});
     }
     return out;
 }

@@ -20,6 +20,7 @@
 #include "features/sales/providers/counter_checkout.h"
 
 #include <QJsonArray>
+#include <functional>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -40,6 +41,15 @@ QString newSaleFailureText(const QString& error)
 QCoro::Task<void> newSaleNothingToSend()
 {
     co_return;
+}
+
+// Whether the session a sale is made in still holds: once it has ended (a sign-out,
+// another sign-in, a switch) the sale is the last company's, never sent under the next
+// session, and its answer is told to nobody.
+std::function<bool()> newSaleSessionCheck()
+{
+    const quint64 session = ScopeTicket::currentSession();
+    return [session] { return session == ScopeTicket::currentSession(); };
 }
 
 } // namespace
@@ -95,25 +105,34 @@ QCoro::Task<bool> NewSaleController::retryHeldSale()
     if (!held || cart.checkoutRunning())
         co_return false;
     const InvoiceOnlineRepository repo = invoiceOnlineRepositoryProvider();
+    const std::function<bool()> sameSession = newSaleSessionCheck();
     cart.beginCheckout();
     QString error;
     try {
-        co_await MoneyWrites::send<QString>(
-            saleKey(), held->body, [repo](QJsonObject sent) { return repo.sendQuickSale(std::move(sent)); });
+        // The held request is made sure of in the file before it goes: a session ended
+        // meanwhile sends nothing, and the sale stays held for its own company.
+        co_await MoneyWrites::send<QString>(saleKey(), held->body, [repo, sameSession](QJsonObject sent) {
+            if (!sameSession())
+                throw ScopeEnded();
+            return repo.sendQuickSale(std::move(sent));
+        });
     } catch (...) {
         error = errorTextOf(std::current_exception());
     }
     CartNotifier& after = cartProvider();
     after.endCheckout();
     after.noteDoubtMoved();
+    const bool told = sameSession();
     if (!error.isEmpty()) {
-        SnackBus::instance().show(newSaleFailureText(t(u"ui_sales.sale_not_saved_x"_s, {{u"error"_s, error}})), u"error"_s);
+        if (told)
+            SnackBus::instance().show(newSaleFailureText(t(u"ui_sales.sale_not_saved_x"_s, {{u"error"_s, error}})), u"error"_s);
         co_return false;
     }
     // The cart held the sale's lines (it takes no changes while the sale is in doubt).
     after.clearCart();
     SaleEvents::instance().notifyBalancesChanged();
-    SnackBus::instance().show(t(u"auto.sale_completed"_s), u"success"_s);
+    if (told)
+        SnackBus::instance().show(t(u"auto.sale_completed"_s), u"success"_s);
     co_return true;
 }
 
@@ -175,11 +194,7 @@ QCoro::Task<void> NewSaleController::send(
 {
     const InvoiceOnlineRepository repo = invoiceOnlineRepositoryProvider();
     const bool edit = !invoiceId.isEmpty();
-    // The session the sale is made in: once it has ended (a sign-out, another sign-in, a
-    // switch) the sale is the last company's, never sent under the next session, and its
-    // answer is told to nobody.
-    const quint64 session = ScopeTicket::currentSession();
-    const auto sameSession = [session] { return session == ScopeTicket::currentSession(); };
+    const std::function<bool()> sameSession = newSaleSessionCheck();
     // A new sale never sells stock past its expiry date unless the shop allows it (then
     // it says so); the server's settings are read as the sale goes, only when it would.
     // A sale in doubt goes again as it went.
