@@ -208,6 +208,23 @@ QList<QJsonObject> objects(const QJsonArray& list)
     return out;
 }
 
+std::optional<QString> bodyMessage(
+    const QJsonValue& body, QString (*memberText)(const QJsonValue&), const QString& separator)
+{
+    if (!body.isObject())
+        return std::nullopt;
+    const QJsonValue message = body.toObject().value(u"message"_s);
+    if (message.isString() && !message.toString().isEmpty())
+        return message.toString();
+    if (message.isArray() && !message.toArray().isEmpty()) {
+        QStringList parts;
+        for (const QJsonValue& member : message.toArray())
+            parts << memberText(member);
+        return parts.join(separator);
+    }
+    return std::nullopt;
+}
+
 std::optional<QString> trimmedTextOrNone(const QJsonValue& v)
 {
     auto text = looseTextOrNone(v);

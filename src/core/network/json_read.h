@@ -73,6 +73,11 @@ QJsonArray list(const QJsonValue& body, const QString& what);
 QJsonValue dataList(const QJsonValue& v);
 // The members of a list that are objects, in order; other members are skipped.
 QList<QJsonObject> objects(const QJsonArray& list);
+// The words an error answer's body holds under "message": a text that is not empty, as
+// it stands, or a list that is not empty, each member read by memberText and joined
+// with separator. None when the body is no object or its message is neither.
+std::optional<QString> bodyMessage(
+    const QJsonValue& body, QString (*memberText)(const QJsonValue&), const QString& separator);
 
 // Readers for the online trade areas, whose servers are loosest of all.
 // A text that may be missing, trimmed: none, or an empty text after trimming, give none.

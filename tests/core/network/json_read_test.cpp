@@ -172,5 +172,21 @@ TEST(JsonReadKeyOrder, NamesComeInTheTextsOrderAlongThePath)
         EXPECT_EQ(JsonRead::keysInTextOrder(QByteArray(c.text), c.path), c.keys) << c.text;
 }
 
+// An error body's "message": a text as it stands, a list read member by member with the
+// caller's reader and separator; anything else is no message, so the caller falls back.
+TEST(JsonReadBodyMessage, TextOrJoinedListElseNone)
+{
+    struct Case {
+        const char* body;
+        std::optional<QString> message;
+    };
+    for (const Case& c : {Case{R"({"message":"Name taken"})", u"Name taken"_s},
+             Case{R"({"message":["a",2,null,"b"]})", u"a | 2 | null | b"_s}, Case{R"({"message":""})", std::nullopt},
+             Case{R"({"message":[]})", std::nullopt}, Case{R"({"message":7})", std::nullopt},
+             Case{R"({"error":"Bad"})", std::nullopt}, Case{R"("Bad")", std::nullopt}, Case{"null", std::nullopt}})
+        EXPECT_EQ(JsonRead::bodyMessage(parsed(c.body), &JsonRead::textForm, u" | "_s), c.message) << c.body;
+    EXPECT_EQ(JsonRead::bodyMessage(parsed(R"({"message":["a",null]})"), &JsonRead::looseText, u"\n"_s), u"a\n"_s);
+}
+
 } // namespace json_read_test
 } // namespace brovan

@@ -3,6 +3,7 @@
 #include "core/l10n/localization.h"
 #include "core/network/api_client.h"
 #include "core/network/form_file_part.h"
+#include "core/network/json_read.h"
 #include "core/sync/apply/json_coerce.h"
 #include "core/network/money_write.h"
 #include "core/network/path_segment.h"
@@ -466,18 +467,9 @@ QString BankImportApi::describeError(std::exception_ptr error)
             return tr(u"bank_import.errors.file_size"_s);
         if (status == 403)
             return tr(u"bank_import.errors.forbidden"_s);
-        const QJsonValue body = e.body();
-        if (body.isObject()) {
-            const QJsonValue message = body.toObject().value(u"message"_s);
-            if (message.isString() && !message.toString().isEmpty())
-                return message.toString();
-            if (message.isArray() && !message.toArray().isEmpty()) {
-                QStringList lines;
-                for (const QJsonValue& item : message.toArray())
-                    lines << textForm(item).value_or(QString());
-                return lines.join(u'\n');
-            }
-        }
+        const auto memberText = [](const QJsonValue& v) { return textForm(v).value_or(QString()); };
+        if (const std::optional<QString> message = JsonRead::bodyMessage(e.body(), memberText, u"\n"_s))
+            return *message;
         // A cut answer has a head (its status may read 200) and no body: a lost
         // connection, never a server error.
         if (e.isConnectivity() || (!e.hasResponse() && e.kind() != ApiError::Kind::Cancelled))

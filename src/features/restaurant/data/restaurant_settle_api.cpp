@@ -81,18 +81,8 @@ QString settleErrorMessage(std::exception_ptr failure)
         // No whole answer (none at all, or one cut short): the server may have settled.
         if (!e.hasResponse() || e.isConnectivity())
             return l.t(u"restaurant.settle.error_ambiguous"_s);
-        const QJsonValue body = e.body();
-        if (body.isObject()) {
-            const QJsonValue message = body.toObject().value(u"message"_s);
-            if (message.isString() && !message.toString().isEmpty())
-                return message.toString();
-            if (message.isArray() && !message.toArray().isEmpty()) {
-                QStringList lines;
-                for (const QJsonValue& v : message.toArray())
-                    lines << JsonRead::looseText(v);
-                return lines.join(u'\n');
-            }
-        }
+        if (const std::optional<QString> message = JsonRead::bodyMessage(e.body(), &JsonRead::looseText, u"\n"_s))
+            return *message;
         // A server error without words may still have settled: the same request is
         // sent again, so the cashier is told it is in doubt rather than failed.
         if (e.status().value_or(0) >= 500)

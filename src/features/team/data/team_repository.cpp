@@ -77,18 +77,8 @@ TeamException TeamException::from(std::exception_ptr failure)
     } catch (const TeamException& e) {
         return e;
     } catch (const ApiError& error) {
-        const QJsonValue body = error.body();
-        if (body.isObject()) {
-            const QJsonValue message = body.toObject().value(u"message"_s);
-            if (message.isString() && !message.toString().isEmpty())
-                return TeamException(message.toString(), true);
-            if (message.isArray() && !message.toArray().isEmpty()) {
-                QStringList parts;
-                for (const QJsonValue& p : message.toArray())
-                    parts << JsonRead::textForm(p);
-                return TeamException(parts.join(u", "_s), true);
-            }
-        }
+        if (const std::optional<QString> message = JsonRead::bodyMessage(error.body(), &JsonRead::textForm, u", "_s))
+            return TeamException(*message, true);
         const auto status = error.status();
         if (status && *status == 403)
             return TeamException(l10n.t(u"auto.no_permission_for_action"_s), true);
