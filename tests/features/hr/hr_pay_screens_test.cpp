@@ -14,6 +14,7 @@
 #include "core/ui/remote_value.h"
 #include "core/utils/business_day.h"
 #include "core/utils/fmt.h"
+#include "features/hr/data/hr_money.h"
 #include "features/hr/data/hr_reports_api.h"
 #include "features/hr/data/payroll_api.h"
 #include "features/hr/providers/advance_list_controller.h"
@@ -238,6 +239,31 @@ TEST(HrReportViews, CardsAndDocumentsFollowTheRecord)
         EXPECT_EQ(d.value(u"summary"_s).toList()[3].toMap().value(u"value"_s), text);
     }
     Localization::instance().chooseLanguage(was);
+}
+
+// A worker's balance is signed as it shows, at whole paisa: the server's balance of a
+// worker who earned 0.30 and drew 0.10 and 0.20 may come as a little below 0 (binary
+// dust), and the list tile then said "−৳0.00", red, while the worker's ledger card, over
+// the same entries, said ৳0.00 to receive.
+TEST(HrWageSigns, ABalanceIsSignedAsItShowsAtWholePaisa)
+{
+    const double dust = 0.3 - 0.1 - 0.2;
+    ASSERT_LT(dust, 0);
+    const QString minus = u"\u2212"_s;
+    const struct {
+        double balance;
+        QString text;
+        bool advance; // the red colour and the "advanced" caption
+    } cases[] = {{dust, Fmt::money(0), false}, {-0.004, Fmt::money(0), false}, {-0.005, minus + Fmt::money(0.01), true},
+        {-250, minus + Fmt::money(250), true}, {0, Fmt::money(0), false}, {-dust, Fmt::money(0), false},
+        {300.5, Fmt::money(300.5), false}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(HrPayText::signedMoney(c.balance), c.text) << c.balance;
+        EXPECT_EQ(HrPayText::inAdvance(c.balance), c.advance) << c.balance;
+    }
+    // The tile and the ledger card of one worker agree.
+    const double card = HrMoney::ledgerBalance({{0.3, u"earning"_s}, {0.1, u"withdrawal"_s}, {0.2, u"withdrawal"_s}});
+    EXPECT_EQ(HrPayText::signedMoney(dust), HrPayText::signedMoney(card));
 }
 
 TEST(HrWageSearch, FiltersFoldedNamesAndNumbers)

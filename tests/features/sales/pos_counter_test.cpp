@@ -2595,6 +2595,28 @@ TEST_F(PosZReportTest, TheDueIsToThePaisaAsTheSalesReportGivesIt)
     EXPECT_EQ(ctl.lines().at(0).toMap().value(u"dueText"_s).toString(), u"Due \u09F3523.50"_s);
 }
 
+// A line shows its due when the total exceeds what was paid by more than a paisa, as
+// the figures read in paisa: one paisa short is no due on any invoice, whatever binary
+// dust its subtraction leaves (100.01 - 100 is a little above 0.01, 0.03 - 0.02 below).
+TEST_F(PosZReportTest, ALineOnePaisaShortShowsNoDueWhateverItsBinaryDust)
+{
+    ASSERT_GT(100.01 - 100.0, 0.01);
+    ASSERT_LT(0.03 - 0.02, 0.01);
+    const QJsonObject report = parsed(R"({"invoiceCount":4,"totalSales":200.08,"totalPaid":200.02,
+        "rows":[{"invoiceNumber":"A","totalAmount":100.01,"paidAmount":100},
+                {"invoiceNumber":"B","totalAmount":0.03,"paidAmount":0.02},
+                {"invoiceNumber":"C","totalAmount":100.02,"paidAmount":100},
+                {"invoiceNumber":"D","totalAmount":0.02,"paidAmount":0}]})");
+    server.on("GET", "/api/sales/pos/z-report", ScriptedResponse::json(QJsonObject{{u"data"_s, report}}));
+    const LanguageScope english(u"en"_s);
+    ZReportController ctl;
+    ASSERT_TRUE(spinUntil([&] { return !ctl.loading(); }));
+    const QStringList expected{QString(), QString(), u"Due \u09F30.02"_s, u"Due \u09F30.02"_s};
+    ASSERT_EQ(ctl.lines().size(), expected.size());
+    for (qsizetype i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(ctl.lines().at(i).toMap().value(u"dueText"_s).toString(), expected[i]) << i;
+}
+
 // The screen's count of a broken answer is held at the largest it can show, not wrapped.
 TEST_F(PosZReportTest, TheScreensCountOfABrokenAnswerIsNotWrapped)
 {

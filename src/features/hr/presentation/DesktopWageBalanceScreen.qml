@@ -17,7 +17,7 @@ Page {
         onDialogDone: (dialog) => { if (dialog === "accrue") accrueDialog.close(); else withdrawDialog.close() }
     }
 
-    function signedColor(v) { return v < 0 ? AppColors.destructive : AppColors.success }
+    function signedColor(v) { return HrPayText.inAdvance(v) ? AppColors.destructive : AppColors.success }
 
     component MiniTotal: AppCard {
         id: mini
@@ -239,7 +239,7 @@ Page {
             width: 420
             spacing: 8
             Text { textFormat: Text.PlainText; Layout.alignment: Qt.AlignHCenter; text: HrPayText.signedMoney(withdrawDialog.worker.balance || 0); font.pixelSize: AppTheme.headlineSmallSize; font.bold: true; color: page.signedColor(withdrawDialog.worker.balance || 0) }
-            Text { textFormat: Text.PlainText; Layout.alignment: Qt.AlignHCenter; text: (withdrawDialog.worker.balance || 0) >= 0 ? qsTr("auto.current_balance") : qsTr("ui_hr.wage_ledger.already_advanced"); font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
+            Text { textFormat: Text.PlainText; Layout.alignment: Qt.AlignHCenter; text: !HrPayText.inAdvance(withdrawDialog.worker.balance || 0) ? qsTr("auto.current_balance") : qsTr("ui_hr.wage_ledger.already_advanced"); font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
             TextField { font.pixelSize: AppTheme.fieldSize; maximumLength: TextLimits.number; id: amountField; objectName: "payoutAmount"; readOnly: withdrawDialog.locked; Layout.fillWidth: true; placeholderText: qsTr("ui_hr.wage_ledger.amount"); inputMethodHints: Qt.ImhFormattedNumbersOnly; onTextChanged: Fmt.showTypedDigits(amountField) }
             Text { textFormat: Text.PlainText; visible: HrPayText.typedAmountError(amountField.text).length > 0; text: HrPayText.typedAmountError(amountField.text); font.pixelSize: AppTheme.smallSize; color: AppColors.destructive }
             Text { textFormat: Text.PlainText; Layout.fillWidth: true; wrapMode: Text.Wrap; visible: withdrawDialog.split.asAdvance > 0; text: I18n.fill(qsTr("ui_hr.wage_ledger.over_balance"), { amount: Fmt.money(withdrawDialog.split.asAdvance) }); font.pixelSize: AppTheme.smallSize; color: AppColors.warning }

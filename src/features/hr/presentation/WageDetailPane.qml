@@ -18,7 +18,7 @@ ColumnLayout {
     signal payRequested()
     spacing: 0
 
-    function signedColor(v) { return v < 0 ? AppColors.destructive : AppColors.success }
+    function signedColor(v) { return HrPayText.inAdvance(v) ? AppColors.destructive : AppColors.success }
 
     Rectangle {
         Layout.fillWidth: true
@@ -63,7 +63,7 @@ ColumnLayout {
             ColumnLayout {
                 width: parent.width
                 Text { textFormat: Text.PlainText; text: HrPayText.signedMoney(root.ledgerBalance) + StatusLabel.redraw; font.pixelSize: AppTheme.headlineSmallSize; font.bold: true; color: root.signedColor(root.ledgerBalance) }
-                Text { textFormat: Text.PlainText; text: root.ledgerBalance >= 0 ? qsTr("auto.employee_will_receive") : qsTr("auto.employee_owes_advance"); font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
+                Text { textFormat: Text.PlainText; text: !HrPayText.inAdvance(root.ledgerBalance) ? qsTr("auto.employee_will_receive") : qsTr("auto.employee_owes_advance"); font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
             }
         }
         EmptyState { Layout.fillWidth: true; visible: root.ledger.length === 0; icon: "receipt_long"; message: qsTr("ui_hr.wage_ledger.empty") }

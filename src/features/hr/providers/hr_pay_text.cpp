@@ -7,6 +7,7 @@
 #include "core/network/money_write.h"
 #include "core/ui/remote_value.h"
 #include "core/utils/fmt.h"
+#include "core/utils/rounding.h"
 #include "core/utils/typed_number.h"
 #include "features/hr/data/hr_employee_api.h"
 #include "features/hr/data/hr_errors.h"
@@ -123,9 +124,14 @@ QString HrPayText::attendanceLabel(const QString& status)
     return attendanceStatusLabel(status);
 }
 
+bool HrPayText::inAdvance(double balance)
+{
+    return Rounding::halfUp(-Rounding::finiteOr0(balance)) > 0;
+}
+
 QString HrPayText::signedMoney(double amount)
 {
-    return amount < 0 ? u"\u2212"_s + Fmt::moneyAbs(amount) : Fmt::money(amount);
+    return inAdvance(amount) ? u"\u2212"_s + Fmt::moneyAbs(amount) : Fmt::money(amount);
 }
 
 QString HrPayText::amountField(double amount)

@@ -52,8 +52,12 @@ public:
     Q_INVOKABLE static QString payTypeLabel(const QString& payType);
     Q_INVOKABLE static QString payRateUnit(const QString& payType);
     Q_INVOKABLE static QString attendanceLabel(const QString& status);
-    // A signed balance: "−" and the magnitude for a negative one.
+    // A signed balance: "−" and the magnitude for a negative one. Negative as it shows, at
+    // whole paisa: the binary dust of a sum (0.3 - 0.1 - 0.2) is a balance of 0.
     Q_INVOKABLE static QString signedMoney(double amount);
+    // Whether a balance is below 0 at whole paisa: the worker has drawn more than earned
+    // (the red colour and the "advanced" captions).
+    Q_INVOKABLE static bool inAdvance(double balance);
     // An amount field's opening text: the exact amount to the paisa ("250.75", "0.00").
     Q_INVOKABLE static QString amountField(double amount);
     // Whether the money write held under `key` is in doubt (its answer lost): the form

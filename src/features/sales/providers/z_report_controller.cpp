@@ -218,7 +218,9 @@ QVariantList ZReportController::lines() const
 {
     QVariantList out;
     for (const auto& l : m_figures.lines) {
-        const double due = l.due();
+        // More than a paisa short, counted in paisa: the dust of the subtraction
+        // (100.01 - 100 lies a little above 0.01) decides nothing.
+        const double due = Rounding::halfUp(l.due());
         out.append(QVariantMap{{u"title"_s, l.invoiceNumber + u" · "_s + (l.customer.isEmpty() ? t(u"auto.walk_in"_s) : l.customer)
                                     + (l.returnedWhole ? u" · "_s + t(u"auto.status_returned"_s) : QString())},
             {u"totalText"_s, Fmt::money(l.total)},
