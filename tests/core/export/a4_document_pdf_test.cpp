@@ -138,6 +138,48 @@ TEST(A4DocumentPdf, ALongPartyNameStopsShortOfTheHeading)
     }
 }
 
+// A party's very long name (a trading house's full name, in either script) wraps beside
+// the heading at its own size instead of shrinking onto one line too small to read; its
+// last line stands above the party's phone, and the table starts under the party block.
+TEST(A4DocumentPdf, AVeryLongPartyNameWrapsLegiblyBesideTheHeading)
+{
+    if (!test::havePdfTools())
+        GTEST_SKIP() << "pdftotext is not installed (scripts/bootstrap installs it)";
+    for (const QString& name : {u"Messrs Abdul Karim Mia General Store and Wholesale Rice Oil and Pulses Traders Limited"_s,
+             u"মেসার্স আব্দুল করিম মিয়া জেনারেল স্টোর অ্যান্ড হোলসেল চাল ডাল তেল ট্রেডার্স লিমিটেড"_s}) {
+        SCOPED_TRACE(name.toStdString());
+        A4Document doc = oneLineDocument();
+        doc.partyName = name;
+        doc.heading = u"Supplier statement"_s;
+        doc.partyLines = {u"01711000000"_s};
+        const QByteArray pdf = A4DocumentPdf::write(doc).bytes;
+        EXPECT_TRUE(test::squeezed(test::pdfToText(pdf)).contains(name));
+        const QList<PlacedWord> words = placedWords(pdf);
+        double phoneTop = 0, tableTop = 0, headingLeft = 1e9;
+        for (const PlacedWord& w : words) {
+            if (w.text == u"01711000000"_s)
+                phoneTop = w.top;
+            if (w.text == u"Description"_s)
+                tableTop = w.top;
+            if (w.text == u"Supplier"_s)
+                headingLeft = w.left;
+        }
+        ASSERT_GT(phoneTop, 0);
+        ASSERT_GT(tableTop, phoneTop);
+        const QStringList nameWords = name.split(u' ');
+        int found = 0;
+        for (const PlacedWord& w : words) {
+            if (!nameWords.contains(w.text) || w.top > tableTop)
+                continue;
+            ++found;
+            EXPECT_GT(w.bottom - w.top, 14) << w.text.toStdString() << " is squeezed below the name's size";
+            EXPECT_LT(w.bottom, phoneTop + 1) << w.text.toStdString() << " runs into the party's phone";
+            EXPECT_LT(w.right, headingLeft) << w.text.toStdString() << " runs under the heading";
+        }
+        EXPECT_GE(found, int(nameWords.size()) / 2);
+    }
+}
+
 // A long shop name in the band wraps beside the monogram at its own size, as the shop's
 // lines do, instead of being squeezed onto one line too small to read; the band grows
 // with it, so the party block still stands under the band.
