@@ -49,6 +49,17 @@ std::pair<double, double> facingEdges(const QList<PlacedWord>& words, const QStr
     return {leftEnds, rightBegins};
 }
 
+// The placed words of a text that stand above a height.
+QList<PlacedWord> wordsOfAbove(const QList<PlacedWord>& words, const QString& text, double bottom)
+{
+    const QStringList wanted = text.split(u' ');
+    QList<PlacedWord> out;
+    for (const PlacedWord& w : words)
+        if (wanted.contains(w.text) && w.top <= bottom)
+            out.append(w);
+    return out;
+}
+
 A4Document oneLineDocument()
 {
     A4Document doc;
@@ -143,15 +154,16 @@ TEST(A4DocumentPdf, ALongPartyNameStopsShortOfTheHeading)
 // last line stands above the party's phone, and the table starts under the party block.
 TEST(A4DocumentPdf, AVeryLongPartyNameWrapsLegiblyBesideTheHeading)
 {
+    const QString names[] = {u"Messrs Abdul Karim Mia General Store and Wholesale Rice Oil and Pulses Traders Limited"_s,
+        u"মেসার্স আব্দুল করিম মিয়া জেনারেল স্টোর অ্যান্ড হোলসেল চাল ডাল তেল ট্রেডার্স লিমিটেড"_s};
     if (!test::havePdfTools())
         GTEST_SKIP() << "pdftotext is not installed (scripts/bootstrap installs it)";
-    for (const QString& name : {u"Messrs Abdul Karim Mia General Store and Wholesale Rice Oil and Pulses Traders Limited"_s,
-             u"মেসার্স আব্দুল করিম মিয়া জেনারেল স্টোর অ্যান্ড হোলসেল চাল ডাল তেল ট্রেডার্স লিমিটেড"_s}) {
+    A4Document doc = oneLineDocument();
+    doc.heading = u"Supplier statement"_s;
+    doc.partyLines = {u"01711000000"_s};
+    for (const QString& name : names) {
         SCOPED_TRACE(name.toStdString());
-        A4Document doc = oneLineDocument();
         doc.partyName = name;
-        doc.heading = u"Supplier statement"_s;
-        doc.partyLines = {u"01711000000"_s};
         const QByteArray pdf = A4DocumentPdf::write(doc).bytes;
         EXPECT_TRUE(test::squeezed(test::pdfToText(pdf)).contains(name));
         const QList<PlacedWord> words = placedWords(pdf);
@@ -166,17 +178,13 @@ TEST(A4DocumentPdf, AVeryLongPartyNameWrapsLegiblyBesideTheHeading)
         }
         ASSERT_GT(phoneTop, 0);
         ASSERT_GT(tableTop, phoneTop);
-        const QStringList nameWords = name.split(u' ');
-        int found = 0;
-        for (const PlacedWord& w : words) {
-            if (!nameWords.contains(w.text) || w.top > tableTop)
-                continue;
-            ++found;
+        const QList<PlacedWord> nameWords = wordsOfAbove(words, name, tableTop);
+        EXPECT_GE(nameWords.size(), name.count(u' ') / 2);
+        for (const PlacedWord& w : nameWords) {
             EXPECT_GT(w.bottom - w.top, 14) << w.text.toStdString() << " is squeezed below the name's size";
             EXPECT_LT(w.bottom, phoneTop + 1) << w.text.toStdString() << " runs into the party's phone";
             EXPECT_LT(w.right, headingLeft) << w.text.toStdString() << " runs under the heading";
         }
-        EXPECT_GE(found, int(nameWords.size()) / 2);
     }
 }
 
