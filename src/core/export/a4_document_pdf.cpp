@@ -50,7 +50,6 @@ const PdfTextStyle brandStyle = styled(8, false, gold, std::nullopt, 2.5);
 const PdfTextStyle monoStyle = styled(15, true, gold);
 const PdfTextStyle shopLineStyle = styled(9, false, lightGrey, 190.0);
 const PdfTextStyle captionStyle = styled(10, true, gold, std::nullopt, 1.5);
-const PdfTextStyle partyNameStyle = styled(17, true, ink);
 // The party's lines (a phone, an address as typed on the card) wrap within the party's
 // column, as the shop's lines do in the band: a long address on one line was narrowed
 // to a size nobody can read.
@@ -147,6 +146,12 @@ A4DocumentPdf A4DocumentPdf::write(const A4Document& in)
         rightHeader += (i > 0 ? 2 : 0) + height(in.shopLines.at(i), shopLineStyle);
     const double leftHeader = std::max(46.0, height(in.shopName, shopNameStyle) + height(brand, brandStyle));
     const double headerBand = 26 + std::max(leftHeader, rightHeader) + 26;
+    // The party's name stands beside the heading: a long one wraps at its size short of a
+    // long heading ("Supplier statement") instead of running under it or shrinking onto
+    // one line nobody can read, and pushes the party's lines and the table down.
+    const double headingLeft = pageW - sidePad - std::min(250.0, tx.measure(in.heading, headingStyle).width());
+    const double nameW = std::clamp(headingLeft - 16 - sidePad, 1.0, 300.0);
+    const PdfTextStyle partyNameStyle = styled(17, true, ink, nameW);
     double billLeft = height(in.partyCaption, captionStyle) + 4 + height(in.partyName, partyNameStyle);
     for (qsizetype i = 0; i < in.partyLines.size(); ++i)
         billLeft += (i == 0 ? 4 : 2) + height(in.partyLines.at(i), contactStyle);
@@ -253,10 +258,6 @@ A4DocumentPdf A4DocumentPdf::write(const A4Document& in)
 
     auto paintParty = [&]() {
         const double right = pageW - sidePad;
-        // The party's name stands beside the heading: a long one is narrowed to stop
-        // short of a long heading ("Supplier statement") instead of running under it.
-        const double headingLeft = right - std::min(250.0, tx.measure(in.heading, headingStyle).width());
-        const double nameW = std::clamp(headingLeft - 16 - sidePad, 1.0, 300.0);
         double y = headerBand + 4 + 28;
         tx.draw(p, in.partyCaption, captionStyle, QRectF(sidePad, y, 250, 16));
         y += height(in.partyCaption, captionStyle) + 4;

@@ -49,6 +49,17 @@ std::pair<double, double> facingEdges(const QList<PlacedWord>& words, const QStr
     return {leftEnds, rightBegins};
 }
 
+// The placed words of a text that stand above a height.
+QList<PlacedWord> wordsOfAbove(const QList<PlacedWord>& words, const QString& text, double bottom)
+{
+    const QStringList wanted = text.split(u' ');
+    QList<PlacedWord> out;
+    for (const PlacedWord& w : words)
+        if (wanted.contains(w.text) && w.top <= bottom)
+            out.append(w);
+    return out;
+}
+
 A4Document oneLineDocument()
 {
     A4Document doc;
@@ -135,6 +146,45 @@ TEST(A4DocumentPdf, ALongPartyNameStopsShortOfTheHeading)
         ASSERT_GT(nameRight, 0);
         ASSERT_LT(headingLeft, 1e9);
         EXPECT_LT(nameRight, headingLeft) << "the party's name runs under the heading";
+    }
+}
+
+// A party's very long name (a trading house's full name, in either script) wraps beside
+// the heading at its own size instead of shrinking onto one line too small to read; its
+// last line stands above the party's phone, and the table starts under the party block.
+TEST(A4DocumentPdf, AVeryLongPartyNameWrapsLegiblyBesideTheHeading)
+{
+    const QString names[] = {u"Messrs Abdul Karim Mia General Store and Wholesale Rice Oil and Pulses Traders Limited"_s,
+        u"মেসার্স আব্দুল করিম মিয়া জেনারেল স্টোর অ্যান্ড হোলসেল চাল ডাল তেল ট্রেডার্স লিমিটেড"_s};
+    if (!test::havePdfTools())
+        GTEST_SKIP() << "pdftotext is not installed (scripts/bootstrap installs it)";
+    A4Document doc = oneLineDocument();
+    doc.heading = u"Supplier statement"_s;
+    doc.partyLines = {u"01711000000"_s};
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        doc.partyName = name;
+        const QByteArray pdf = A4DocumentPdf::write(doc).bytes;
+        EXPECT_TRUE(test::squeezed(test::pdfToText(pdf)).contains(name));
+        const QList<PlacedWord> words = placedWords(pdf);
+        double phoneTop = 0, tableTop = 0, headingLeft = 1e9;
+        for (const PlacedWord& w : words) {
+            if (w.text == u"01711000000"_s)
+                phoneTop = w.top;
+            if (w.text == u"Description"_s)
+                tableTop = w.top;
+            if (w.text == u"Supplier"_s)
+                headingLeft = w.left;
+        }
+        ASSERT_GT(phoneTop, 0);
+        ASSERT_GT(tableTop, phoneTop);
+        const QList<PlacedWord> nameWords = wordsOfAbove(words, name, tableTop);
+        EXPECT_GE(nameWords.size(), name.count(u' ') / 2);
+        for (const PlacedWord& w : nameWords) {
+            EXPECT_GT(w.bottom - w.top, 14) << w.text.toStdString() << " is squeezed below the name's size";
+            EXPECT_LT(w.bottom, phoneTop + 1) << w.text.toStdString() << " runs into the party's phone";
+            EXPECT_LT(w.right, headingLeft) << w.text.toStdString() << " runs under the heading";
+        }
     }
 }
 

@@ -112,6 +112,15 @@ TEST(StockReportFiguresTest, StockTextInThePagesDigitsAndUnitNames)
         {"en", "pcs", 5.5, "5.5 Piece"},
         {"en", "ltr", 40, "40 Liter"},
         {"en", "কেজি", 1, "1 Kg"},
+        // Sums of sold fractions leave binary dust: a whole stock stays whole, a rest of
+        // nothing is no "-0.0", and the one decimal is rounded half up as every figure is.
+        {"en", "kg", 3 * 1.1 - 0.3, "3 Kg"},
+        {"en", "kg", 0.1 + 0.2 - 0.3, "0 Kg"},
+        {"en", "kg", 0.3 - 0.1 - 0.2, "0 Kg"},
+        {"en", "kg", 1.45, "1.5 Kg"},
+        {"en", "kg", 2.25, "2.3 Kg"},
+        {"en", "kg", -2.25, "-2.3 Kg"},
+        {"bn", "kg", 0.15, "০.২ কেজি"},
     };
     for (const Case& k : cases) {
         Localization::instance().setLanguage(QString::fromUtf8(k.language));

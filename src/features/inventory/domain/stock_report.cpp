@@ -2,6 +2,7 @@
 
 #include "core/l10n/localization.h"
 #include "core/utils/fmt.h"
+#include "core/utils/rounding.h"
 #include "features/inventory/domain/catalogue_text.h"
 
 #include <algorithm>
@@ -30,11 +31,16 @@ QString stateKey(const QString& s)
 
 QString stockText(const Product& p)
 {
-    const double q = p.currentStock;
-    const bool whole = std::isfinite(q) && q == std::floor(q);
+    // A stock summed from sold fractions carries binary dust (0.7 + 0.1 + 0.2 is not 1):
+    // dropped first, so a whole stock prints whole and a rest of nothing no "-0.0"; the
+    // one decimal is rounded half up on the magnitude, as every figure is (1.45 is 1.5).
+    const double q = Rounding::snap(Rounding::dropQuantityDust(Rounding::finiteOr0(p.currentStock)));
+    const bool whole = q == std::floor(q);
+    const double shown = whole ? std::abs(q) : Rounding::halfUp(std::abs(q), 1);
+    const QString sign = q < 0 && shown != 0 ? u"-"_s : QString();
     // The page's digits and the unit's name in the page's language: a stored key such as
     // "pcs" or "kg" is the catalogue's, not a word the reader knows.
-    return Fmt::localiseDigits(QString::number(q, 'f', whole ? 0 : 1)) + u' ' + CatalogueText::unitName(p.unit);
+    return Fmt::localiseDigits(sign + QString::number(shown, 'f', whole ? 0 : 1)) + u' ' + CatalogueText::unitName(p.unit);
 }
 
 StockReportFigures compute(const std::vector<Product>& products, const QString& search, bool lowOnly)
