@@ -304,6 +304,37 @@ TEST_F(StoreViews, AListWhoseReadsAllFailShowsItsFailure)
     }
 }
 
+// Once a list's first read has failed it is no longer loading: its failure shows without
+// the loading placeholder under it, and the controller says it is not loading.
+TEST_F(StoreViews, AFailedFirstReadShowsNoLoadingPlaceholder)
+{
+    struct Case {
+        QString screen;
+        QStringList tables;
+    };
+    for (const Case& c : {Case{u"ReviewsScreen"_s, {u"product_reviews"_s}},
+             Case{u"BrandsScreen"_s, {u"store_brands"_s, u"products"_s}}}) {
+        for (const QString& t : c.tables)
+            wait(database->execute(u"ALTER TABLE "_s + t + u" RENAME TO "_s + t + u"_away"_s));
+        show(c.screen);
+        QQuickItem* failure = nullptr;
+        QQuickItem* placeholder = nullptr;
+        for (QQuickItem* item : items()) {
+            const QString kind = QString::fromLatin1(item->metaObject()->className());
+            if (kind.startsWith(u"ErrorRetry"_s))
+                failure = item;
+            else if (kind.startsWith(u"SkeletonList"_s))
+                placeholder = item;
+        }
+        ASSERT_NE(failure, nullptr) << c.screen.toStdString();
+        ASSERT_NE(placeholder, nullptr) << c.screen.toStdString();
+        ASSERT_TRUE(spinUntil([&] { return failure->isVisible(); }, 5000)) << c.screen.toStdString();
+        EXPECT_FALSE(placeholder->isVisible()) << c.screen.toStdString();
+        for (const QString& t : c.tables)
+            wait(database->execute(u"ALTER TABLE "_s + t + u"_away RENAME TO "_s + t));
+    }
+}
+
 // A form or question open for a row holds the row's local id. When the database changes
 // under it (another company's file, a reset that empties it) the same id names another
 // row there, or none: the form closes and lets its row go, so its confirm cannot reach
