@@ -73,6 +73,8 @@ AttachmentsController::AttachmentsController(QObject* parent) : QObject(parent)
             if (type == m_entityType && id == m_entityId)
                 emit listChanged();
         });
+    // A list's failure is worded when read: a switch of language words it anew.
+    connect(&Localization::instance(), &Localization::languageChanged, this, &AttachmentsController::listChanged);
     connect(&AccessControlProvider::instance(), &AccessControlProvider::changed, this, [this] {
         emit permissionsChanged();
         emit stateChanged();

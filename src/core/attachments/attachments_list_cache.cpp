@@ -61,10 +61,17 @@ void AttachmentsListCache::load(const Key& key, bool announceNow)
         done.loading = false;
         try {
             done.items = co_await AttachmentsApi::instance().list(key.first, key.second);
-        } catch (const AttachmentException& e) {
-            done.error = e.message();
         } catch (...) {
-            done.error = Localization::instance().t(u"attachments.errors.load_failed"_s);
+            // Kept as it came and worded when read, so it follows a switch of language.
+            done.error.setFailure(std::current_exception(), [](std::exception_ptr failure) {
+                try {
+                    std::rethrow_exception(failure);
+                } catch (const AttachmentException& e) {
+                    return e.message();
+                } catch (...) {
+                }
+                return Localization::instance().t(u"attachments.errors.load_failed"_s);
+            });
         }
         if (self->m_generation.value(key) != generation)
             co_return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/attachments/attachment_item.h"
+#include "core/ui/load_slot.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -25,7 +26,7 @@ public:
     struct Entry {
         bool loading = true;
         std::optional<QList<AttachmentItem>> items;
-        QString error; // ready text when the load failed
+        LoadError error; // the failure when the load failed, worded when read
     };
 
     static AttachmentsListCache& instance();

@@ -11,6 +11,19 @@ namespace brovan {
 
 KeyedFailure::KeyedFailure(QString message) : m_message(std::move(message)), m_what(m_message.toUtf8()) { }
 
+QString KeyedFailure::message() const
+{
+    return m_texts ? messageOf(m_cause, *m_texts) : m_message;
+}
+
+void KeyedFailure::wordFrom(std::exception_ptr cause, const FailureTexts& texts)
+{
+    m_cause = std::move(cause);
+    m_texts = texts;
+    m_message.clear();
+    m_what = message().toUtf8();
+}
+
 QString KeyedFailure::messageOf(std::exception_ptr failure, const FailureTexts& texts)
 {
     auto& l10n = Localization::instance();

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <exception>
+#include <optional>
 
 namespace brovan {
 
@@ -16,19 +17,25 @@ struct FailureTexts {
     QString statusArg = QStringLiteral("status");
 };
 
-// A failed server call with its ready, translated message. Its text form is the message.
+// A failed server call with its translated message. Its text form is the message.
 // Each area derives its own kind (a return, an electronics call, an HR call) so that a
 // screen can tell its own failures from others; all of them are settled alike.
 class KeyedFailure : public std::exception {
 public:
     explicit KeyedFailure(QString message);
 
-    QString message() const { return m_message; }
+    // A failure made from another one is worded when read, by the texts it was made
+    // with: it reads in the interface language of the moment, also after a switch since
+    // it came. One made from a text keeps that text.
+    QString message() const;
+    // The words as the failure came (for logs).
     const char* what() const noexcept override { return m_what.constData(); }
     // The failure this one was made from (none for one made from a text): whether the
     // server answered at all is read from it.
     std::exception_ptr cause() const { return m_cause; }
     void setCause(std::exception_ptr cause) { m_cause = std::move(cause); }
+    // Made from the failure, worded by the texts whenever it is read.
+    void wordFrom(std::exception_ptr cause, const FailureTexts& texts);
 
     // The message of any failure, first rule that holds: the server's non-empty text
     // "message" (only that member); a 404, when the texts have a key for it; no
@@ -41,6 +48,7 @@ private:
     QString m_message;
     QByteArray m_what;
     std::exception_ptr m_cause;
+    std::optional<FailureTexts> m_texts; // set: the message is worded from the cause
 };
 
 // The failure as an E (a KeyedFailure kind): an E passes through as it is.
@@ -53,8 +61,8 @@ E keyedFailure(std::exception_ptr failure, const FailureTexts& texts)
         return error;
     } catch (...) {
     }
-    E made(KeyedFailure::messageOf(failure, texts));
-    made.setCause(failure);
+    E made{QString()};
+    made.wordFrom(failure, texts);
     return made;
 }
 

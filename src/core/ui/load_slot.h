@@ -8,12 +8,50 @@
 
 namespace brovan {
 
+// The error of a load, worded when it is read: a failure is kept with the words that fit
+// it, so a screen's error reads in the interface language of the moment, also after a
+// switch since it came (a server's own text stays as it came). A text given as it is
+// stays as it is.
+class LoadError {
+public:
+    LoadError() = default;
+    LoadError(QString text) : m_text(std::move(text)) { } // NOLINT: a ready text converts
+    // The failure and its words; the shared failure text when `words` is not set.
+    void setFailure(std::exception_ptr failure, std::function<QString(std::exception_ptr)> words = {});
+    void clear() { *this = LoadError(); }
+    bool isEmpty() const { return !m_failure && m_text.isEmpty(); }
+    // The words now; a failure is never shown blank for want of words.
+    QString text() const;
+    operator QString() const { return text(); } // NOLINT: read where a text is meant
+    friend bool operator==(const LoadError& error, const QString& text) { return error.text() == text; }
+
+private:
+    QString m_text;
+    std::exception_ptr m_failure;
+    std::function<QString(std::exception_ptr)> m_words;
+};
+
+// Calls the owner's `changed` on every switch of language while it lives (and not after
+// the holder has gone): an error worded when read is read again.
+class LanguageFollow {
+public:
+    LanguageFollow() = default;
+    LanguageFollow(const LanguageFollow&) = delete;
+    LanguageFollow& operator=(const LanguageFollow&) = delete;
+    ~LanguageFollow();
+    void follow(QObject* owner, std::function<void()> changed);
+
+private:
+    QMetaObject::Connection m_connection;
+};
+
 // One read that a screen shows while it runs: the number of its latest run (a newer run
 // makes an older one's answer stale), whether it runs, and the error of the last run.
 struct LoadSlot {
     int run = 0;
     bool loading = false;
-    QString error;
+    LoadError error;
+    LanguageFollow language; // the owner hears of a switch of language while an error shows
 };
 
 // What one load of a slot needs. The lambdas that touch the owner (`store`, `changed`)

@@ -10,6 +10,7 @@
 #include "core/l10n/localization.h"
 #include "core/network/session_test_env.h"
 #include "core/ui/snack_bus.h"
+#include "support/language_scope.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -17,10 +18,12 @@
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QSignalSpy>
 #include <QTimer>
 
 #ifndef Q_OS_WIN
 #include <csignal>
+#include <tuple>
 #include <sys/resource.h>
 #endif
 
@@ -386,6 +389,38 @@ TEST_F(AttachmentsSectionTest, DeleteReloadsAndAFailedLoadOffersRetry)
     waitLoaded();
     EXPECT_TRUE(c.errorText().isEmpty());
     EXPECT_TRUE(c.items().isEmpty());
+}
+
+// A failed list's words are worded when read: after a switch of language the section's
+// error reads in the new language and the section is told; the server's own words stay
+// as they came.
+TEST_F(AttachmentsSectionTest, AFailedListsWordsFollowASwitchOfLanguage)
+{
+    // The answer, and whether the words shown are ours.
+    const std::tuple<const char*, ScriptedResponse, bool> cases[] = {
+        {"refused", ScriptedResponse::json(403, QJsonObject{}), true},
+        {"server's words", ScriptedResponse::json(500, QJsonObject{{u"message"_s, u"down"_s}}), false},
+    };
+    int record = 10;
+    for (const auto& [name, answer, ourWords] : cases) {
+        server.on("GET", "/api/attachments", answer);
+        c.setEntityId(QString::number(++record));
+        waitLoaded();
+        const QString before = c.errorText();
+        ASSERT_FALSE(before.isEmpty()) << name;
+        QSignalSpy told(&c, &AttachmentsController::listChanged);
+        {
+            LanguageScope other(Localization::instance().language() == u"bn"_s ? u"en"_s : u"bn"_s);
+            if (ourWords) {
+                EXPECT_GE(told.count(), 1) << name;
+                EXPECT_EQ(c.errorText().toStdString(), tr("attachments.errors.forbidden").toStdString()) << name;
+                EXPECT_NE(c.errorText().toStdString(), before.toStdString()) << name;
+            } else {
+                EXPECT_EQ(c.errorText(), u"down"_s) << name;
+            }
+        }
+        EXPECT_EQ(c.errorText().toStdString(), before.toStdString()) << name;
+    }
 }
 
 // An employee's documents: whoever may see the employee adds and opens, only the

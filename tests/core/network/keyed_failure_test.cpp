@@ -76,5 +76,41 @@ TEST(KeyedFailureTest, KindsPassThroughAndKeepTheirCause)
     EXPECT_FALSE(MoneyWrites::answerMayBeLost(std::make_exception_ptr(keyedFailure<TradeFailure>(answered(409, "{}"), texts))));
 }
 
+// A failure's words are read in the interface language of the moment, also after a
+// switch since it came, through every way a failure is made and passed on; the server's
+// own words and a text made as it is stay as they came.
+TEST(KeyedFailureTest, ItsWordsFollowASwitchOfLanguage)
+{
+    const FailureTexts texts{u"auto.invoice_not_found_for_number"_s, u"auto.no_internet_installment_connection"_s};
+    const auto offline = std::make_exception_ptr(ApiError(ApiError::Kind::ConnectionError, u"down"_s));
+    const OtherFailure inner = keyedFailure<OtherFailure>(offline, texts);
+    struct Case {
+        const char* name;
+        KeyedFailure failure;
+        bool ourWords;
+    };
+    const Case cases[] = {
+        {"no connection", keyedFailure<TradeFailure>(offline, texts), true},
+        {"a 404", keyedFailure<TradeFailure>(answered(404, "{}"), texts), true},
+        {"a status", keyedFailure<TradeFailure>(answered(500, "{}"), texts), true},
+        {"another area's", keyedFailure<TradeFailure>(std::make_exception_ptr(inner), texts), true},
+        {"the server's words", keyedFailure<TradeFailure>(answered(422, R"({"message":"Stock too low"})"), texts), false},
+        {"made as it is", TradeFailure(u"as is"_s), false},
+    };
+    const QString other = Localization::instance().language() == u"bn"_s ? u"en"_s : u"bn"_s;
+    const QString start = Localization::instance().language();
+    for (const Case& c : cases) {
+        const QString before = c.failure.message();
+        Localization::instance().setLanguage(other);
+        const QString after = c.failure.message();
+        Localization::instance().setLanguage(start);
+        if (c.ourWords)
+            EXPECT_NE(after.toStdString(), before.toStdString()) << c.name;
+        else
+            EXPECT_EQ(after.toStdString(), before.toStdString()) << c.name;
+        EXPECT_EQ(c.failure.message().toStdString(), before.toStdString()) << c.name;
+    }
+}
+
 } // namespace keyed_failure_test
 } // namespace brovan

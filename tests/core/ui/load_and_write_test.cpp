@@ -1,8 +1,10 @@
 #include "core/database/scope_ticket.h"
 #include "core/l10n/localization.h"
+#include "core/network/api_error.h"
 #include "core/ui/form_controller.h"
 #include "core/ui/load_slot.h"
 #include "core/ui/row_write.h"
+#include "support/language_scope.h"
 #include "support/spin_until.h"
 
 #include <QCoreApplication>
@@ -331,6 +333,60 @@ TEST(RunLoad, FailuresAndAGoneOwner)
         ASSERT_TRUE(spinUntil([&] { return run.isReady(); }));
         EXPECT_EQ(stores, 0);
     }
+}
+
+// A failed read's error is worded when read: after a switch of language it reads in the
+// new language at once and the owner is told; a text the server gave stays as it came.
+TEST(RunLoad, ItsErrorFollowsASwitchOfLanguage)
+{
+    const auto offline = [] {
+        return std::make_exception_ptr(ApiError(ApiError::Kind::ConnectionError, u"down"_s));
+    };
+    struct Case {
+        const char* name;
+        std::function<QString(std::exception_ptr)> words;
+        QString permission;
+    };
+    for (const Case& c : {Case{"shared words", {}, {}},
+             Case{"own words", [](std::exception_ptr) { return Localization::instance().t(u"auto.no_permission"_s); }, {}},
+             Case{"no permission", {}, u"no.such.key"_s}}) {
+        QObject owner;
+        LoadSlot slot;
+        int changes = 0;
+        bool done = false;
+        auto run = runLoad(&owner, &slot,
+            {.permission = c.permission,
+                .fetch = [offline]() -> QCoro::Task<> {
+                    co_await QCoro::sleepFor(5ms);
+                    std::rethrow_exception(offline());
+                },
+                .wordError = c.words,
+                .store = [&done](bool) { done = true; },
+                .changed = [&changes] { ++changes; }});
+        ASSERT_TRUE(spinUntil([&] { return done; })) << c.name;
+        const QString before = slot.error;
+        ASSERT_FALSE(before.isEmpty()) << c.name;
+        const int told = changes;
+        {
+            test::LanguageScope other(Localization::instance().language() == u"bn"_s ? u"en"_s : u"bn"_s);
+            EXPECT_GT(changes, told) << c.name;
+            EXPECT_NE(QString(slot.error).toStdString(), before.toStdString()) << c.name;
+        }
+        EXPECT_EQ(QString(slot.error).toStdString(), before.toStdString()) << c.name;
+    }
+    // The server's own words are no key of ours: they stay as they came.
+    QObject owner;
+    LoadSlot slot;
+    bool done = false;
+    auto run = runLoad(&owner, &slot,
+        {.fetch = []() -> QCoro::Task<> {
+            co_await QCoro::sleepFor(5ms);
+            throw std::runtime_error("Store closed for the day");
+        },
+            .store = [&done](bool) { done = true; }});
+    ASSERT_TRUE(spinUntil([&] { return done; }));
+    test::LanguageScope other(Localization::instance().language() == u"bn"_s ? u"en"_s : u"bn"_s);
+    EXPECT_EQ(QString(slot.error), u"Store closed for the day"_s);
 }
 
 // A read begun under one company's database and answered after it was put away (a

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string_view>
 
 using namespace Qt::Literals::StringLiterals;
@@ -46,6 +47,30 @@ protected:
         engine.reset();
         SessionProfileStore::resetForTests();
         ProcessDatabaseTest::TearDown();
+    }
+    // Each store list's screen shown while every read of it fails (its tables are away),
+    // checked by `check`; the tables come back after each.
+    void whileEveryReadFails(const std::function<void(const QString& screen)>& check)
+    {
+        const std::pair<QString, QStringList> lists[] = {{u"ReviewsScreen"_s, {u"product_reviews"_s}},
+            {u"BrandsScreen"_s, {u"store_brands"_s, u"products"_s}}};
+        for (const auto& [screen, tables] : lists) {
+            for (const QString& t : tables)
+                wait(database->execute(u"ALTER TABLE "_s + t + u" RENAME TO "_s + t + u"_away"_s));
+            show(screen);
+            check(screen);
+            for (const QString& t : tables)
+                wait(database->execute(u"ALTER TABLE "_s + t + u"_away RENAME TO "_s + t));
+        }
+    }
+    // The last shown item of the kind (its type's name begins with it), or none.
+    QQuickItem* itemOfKind(const QString& kind)
+    {
+        QQuickItem* found = nullptr;
+        for (QQuickItem* item : items())
+            if (QString::fromLatin1(item->metaObject()->className()).startsWith(kind))
+                found = item;
+        return found;
     }
     void show(const QString& type)
     {
@@ -284,24 +309,25 @@ TEST_F(StoreViews, TheBrandsRetryReadsTheListAgain)
 // another of its reads happens to come in.
 TEST_F(StoreViews, AListWhoseReadsAllFailShowsItsFailure)
 {
-    struct Case {
-        QString screen;
-        QStringList tables;
-    };
-    for (const Case& c : {Case{u"ReviewsScreen"_s, {u"product_reviews"_s}},
-             Case{u"BrandsScreen"_s, {u"store_brands"_s, u"products"_s}}}) {
-        for (const QString& t : c.tables)
-            wait(database->execute(u"ALTER TABLE "_s + t + u" RENAME TO "_s + t + u"_away"_s));
-        show(c.screen);
-        QQuickItem* failure = nullptr;
-        for (QQuickItem* item : items())
-            if (QString::fromLatin1(item->metaObject()->className()).startsWith(u"ErrorRetry"_s))
-                failure = item;
-        ASSERT_NE(failure, nullptr) << c.screen.toStdString();
-        EXPECT_TRUE(spinUntil([&] { return failure->isVisible(); }, 5000)) << c.screen.toStdString();
-        for (const QString& t : c.tables)
-            wait(database->execute(u"ALTER TABLE "_s + t + u"_away RENAME TO "_s + t));
-    }
+    whileEveryReadFails([&](const QString& screen) {
+        QQuickItem* failure = itemOfKind(u"ErrorRetry"_s);
+        ASSERT_NE(failure, nullptr) << screen.toStdString();
+        EXPECT_TRUE(spinUntil([&] { return failure->isVisible(); }, 5000)) << screen.toStdString();
+    });
+}
+
+// Once a list's first read has failed it is no longer loading: its failure shows without
+// the loading placeholder under it.
+TEST_F(StoreViews, AFailedFirstReadShowsNoLoadingPlaceholder)
+{
+    whileEveryReadFails([&](const QString& screen) {
+        QQuickItem* failure = itemOfKind(u"ErrorRetry"_s);
+        QQuickItem* placeholder = itemOfKind(u"SkeletonList"_s);
+        ASSERT_NE(failure, nullptr) << screen.toStdString();
+        ASSERT_NE(placeholder, nullptr) << screen.toStdString();
+        ASSERT_TRUE(spinUntil([&] { return failure->isVisible(); }, 5000)) << screen.toStdString();
+        EXPECT_FALSE(placeholder->isVisible()) << screen.toStdString();
+    });
 }
 
 // A form or question open for a row holds the row's local id. When the database changes

@@ -4,6 +4,7 @@
 #include "core/database/scope_ticket.h"
 #include "core/l10n/localization.h"
 #include "core/network/json_read.h"
+#include "core/utils/fmt.h"
 #include "features/lpg/data/lpg_repository.h"
 #include "features/lpg/providers/lpg_controllers.h"
 #include "features/manufacturing/data/manufacturing_repository.h"
@@ -65,6 +66,25 @@ TEST_F(TradeOnlineTest, ServiceFailuresAreWordedWithTheServiceCentresKeys)
     };
     for (const Case& c : cases)
         EXPECT_EQ(ServiceException::from(std::make_exception_ptr(c.error)).message(), c.expected) << c.expected.toStdString();
+}
+
+// The job list's failure, in the service centre's words, reads in the language of the
+// moment: after a switch at once, and the hub is told.
+TEST_F(TradeOnlineTest, TheJobListsFailureFollowsASwitchOfLanguage)
+{
+    server.on("GET", "/api/service-jobs", ScriptedResponse::json(500, QJsonObject{{u"message"_s, u""_s}}));
+    ServiceHubController hub;
+    ASSERT_TRUE(test::spinUntil([&] { return !hub.jobsLoading() && !hub.jobsError().isEmpty(); }));
+    const QString before = hub.jobsError();
+    QSignalSpy told(&hub, &ServiceHubController::jobsChanged);
+    {
+        test::LanguageScope other(Localization::instance().language() == u"bn"_s ? u"en"_s : u"bn"_s);
+        EXPECT_GE(told.count(), 1);
+        EXPECT_EQ(hub.jobsError().toStdString(),
+            tr(u"auto.request_failed_with_code"_s, {{u"code"_s, Fmt::localiseDigits(u"500"_s)}}).toStdString());
+        EXPECT_NE(hub.jobsError().toStdString(), before.toStdString());
+    }
+    EXPECT_EQ(hub.jobsError().toStdString(), before.toStdString());
 }
 
 TEST_F(TradeOnlineTest, JobsAndFiguresAreReadLeniently)

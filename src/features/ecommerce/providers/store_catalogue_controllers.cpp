@@ -269,7 +269,8 @@ BrandsController::BrandsController(QObject* parent) : StoreFormController(parent
 
 BrandsController::~BrandsController() = default;
 int BrandsController::count() const { return int(d->brands->value().size()) + int(d->unlisted.size()); }
-bool BrandsController::loading() const { return !d->brands->isReady(); }
+// A failed first read has ended too: the failure shows, not the loading placeholder.
+bool BrandsController::loading() const { return !d->brands->isReady() && d->brands->error().isEmpty(); }
 QString BrandsController::loadError() const { return d->brands->error(); }
 bool BrandsController::canManage() const { return may(u"ecommerce.store.manage"); }
 

@@ -54,7 +54,8 @@ void ReviewsController::setFilter(const QString& f)
 }
 int ReviewsController::count() const { return int(d->shown.size()); }
 int ReviewsController::totalCount() const { return int(d->reviews->value().reviews.size()); }
-bool ReviewsController::loading() const { return !d->reviews->isReady(); }
+// A failed first read has ended too: the failure shows, not the loading placeholder.
+bool ReviewsController::loading() const { return !d->reviews->isReady() && d->reviews->error().isEmpty(); }
 QString ReviewsController::loadError() const { return d->reviews->error(); }
 double ReviewsController::average() const { return EcommerceRules::approvedRatingSummary(d->reviews->value().reviews).average; }
 int ReviewsController::approvedCount() const { return EcommerceRules::approvedRatingSummary(d->reviews->value().reviews).count; }

@@ -129,7 +129,7 @@ QString MenuSetupController::loadError() const
 {
     if (!m_products->error().isEmpty())
         return m_products->error();
-    return empty() ? QString() : m_metaLoad.error;
+    return empty() ? QString() : m_metaLoad.error.text();
 }
 
 bool MenuSetupController::productsFailed() const { return !m_products->error().isEmpty(); }

@@ -267,7 +267,7 @@ QCoro::Task<void> StoreSetupController::refreshIdentity()
             co_return;
         // Without a fresh record the page would post a stale logo: no save until a reload.
         m_loaded = false;
-        m_load.error = errorTextOf(std::current_exception());
+        m_load.error.setFailure(std::current_exception(), &errorTextOf);
         emit stateChanged();
     }
 }
