@@ -280,23 +280,26 @@ TEST_F(NewSaleFlowTest, ASaleWhoseSessionEndsOnItsWayIsNeitherSentIntoTheNextNor
     }
 }
 
-// A held sale retried as it went (its cart gone with a restart) whose session ends on
-// its way is the last company's too: ended before it leaves it does not go at all and
-// stays held, ended while it is answered its answer is told to nobody.
+// A held sale retried as it went (its cart gone with a restart) or sent again from the
+// form that still holds its lines, whose session ends on its way, is the last company's
+// too: ended before it leaves it does not go at all and stays held, ended while it is
+// answered its answer is told to nobody.
 TEST_F(NewSaleFlowTest, AHeldSaleRetriedWhileItsSessionEndsIsNeitherSentIntoTheNextNorTold)
 {
     const Product tea = saleProduct(u"Tea"_s, 120, u"p-tea"_s);
     struct Case {
         const char* name;
         bool endsBeforeItGoes;
+        bool fromTheForm;
         size_t sent;
         bool stillHeld;
     };
-    const Case cases[] = {{"ends before the retry goes", true, 0u, true}, {"ends while the retry is answered", false, 1u, false}};
+    const Case cases[] = {{"ends before the form's resend goes", true, true, 0u, true},
+        {"ends before the retry goes", true, false, 0u, true}, {"ends while the retry is answered", false, false, 1u, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        auto f = form();
         if (!MoneyWrites::inDoubt(NewSaleController::saleKey())) {
-            auto f = form();
             cartProvider().clearCart();
             cartProvider().addProduct(tea);
             standIn.inject({"POST", "/accounting/invoices/quick-sale", 503, QJsonObject{{u"message"_s, u"busy"_s}}, 0, false, 1});
@@ -307,8 +310,17 @@ TEST_F(NewSaleFlowTest, AHeldSaleRetriedWhileItsSessionEndsIsNeitherSentIntoTheN
         QObject context;
         QObject::connect(&SnackBus::instance(), &SnackBus::showRequested, &context,
             [&](const QString& text, const QString&, int) { told << text; });
+        QObject::connect(f.get(), &FormController::notice, &context, [&](const QString& text, const QString&) { told << text; });
+        QSignalSpy saved(f.get(), &FormController::saved);
         const size_t before = bodiesTo("POST", "/api/accounting/invoices/quick-sale").size();
-        if (c.endsBeforeItGoes) {
+        if (c.fromTheForm) {
+            ASSERT_EQ(cartProvider().itemCount(), 1);
+            auto sending = f->submit();
+            ScopeTicket::endSession(); // while the held request is made sure of in the file
+            wait(std::move(sending));
+            EXPECT_FALSE(f->submitting());
+            EXPECT_EQ(saved.count(), 0);
+        } else if (c.endsBeforeItGoes) {
             auto retry = NewSaleController::retryHeldSale();
             ScopeTicket::endSession(); // while the held request is made sure of in the file
             wait(std::move(retry));

@@ -253,8 +253,15 @@ QCoro::Task<void> NewSaleController::send(
                 co_await repo.updateQuickSale(invoiceId, request);
             } else {
                 const QJsonObject body = InvoiceOnlineRepository::quickSaleBody(request, true);
-                const MoneyOutcome<QString> outcome = co_await MoneyWrites::send<QString>(
-                    saleKey(), body, [repo](QJsonObject sent) { return repo.sendQuickSale(std::move(sent)); });
+                // As the held sale's retry: the request is made sure of in the file before
+                // it goes, and a session ended meanwhile sends nothing (the sale stays held
+                // for its own company).
+                const MoneyOutcome<QString> outcome
+                    = co_await MoneyWrites::send<QString>(saleKey(), body, [repo, sameSession](QJsonObject sent) {
+                          if (!sameSession())
+                              throw ScopeEnded();
+                          return repo.sendQuickSale(std::move(sent));
+                      });
                 storedId = outcome.answer;
                 otherSaleSettled = outcome.attempt.changed
                     && (outcome.attempt.body.value(u"items"_s) != body.value(u"items"_s)
