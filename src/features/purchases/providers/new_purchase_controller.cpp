@@ -560,7 +560,7 @@ QCoro::Task<void> NewPurchaseController::send(QPointer<NewPurchaseController> gu
     bool editedAfterDoubt = false;
     bool editFailed = false;
     // The session the purchase goes out in: its answer is that session's alone.
-    const quint64 session = ScopeTicket::currentSession();
+    const SessionTicket session;
     try {
         // While a purchase of this cart is in doubt, the request sent then goes again
         // (a server id learnt since for the supplier or a product changes nothing).
@@ -594,7 +594,7 @@ QCoro::Task<void> NewPurchaseController::send(QPointer<NewPurchaseController> gu
     // Signed out, another company or another sign-in meanwhile: the cart that was sent
     // is emptied all the same (it took no change while it was sent), but whoever works
     // on now hears nothing of it, and the form neither shows it nor closes with it.
-    const bool told = session == ScopeTicket::currentSession();
+    const bool told = session.holds();
     if (recorded) {
         cart.clearCart();
         SaleEvents::instance().notifyBalancesChanged();

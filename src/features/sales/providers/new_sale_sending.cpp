@@ -20,7 +20,6 @@
 #include "features/sales/providers/counter_checkout.h"
 
 #include <QJsonArray>
-#include <functional>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -41,15 +40,6 @@ QString newSaleFailureText(const QString& error)
 QCoro::Task<void> newSaleNothingToSend()
 {
     co_return;
-}
-
-// Whether the session a sale is made in still holds: once it has ended (a sign-out,
-// another sign-in, a switch) the sale is the last company's, never sent under the next
-// session, and its answer is told to nobody.
-std::function<bool()> newSaleSessionCheck()
-{
-    const quint64 session = ScopeTicket::currentSession();
-    return [session] { return session == ScopeTicket::currentSession(); };
 }
 
 } // namespace
@@ -105,7 +95,10 @@ QCoro::Task<bool> NewSaleController::retryHeldSale()
     if (!held || cart.checkoutRunning())
         co_return false;
     const InvoiceOnlineRepository repo = invoiceOnlineRepositoryProvider();
-    const std::function<bool()> sameSession = newSaleSessionCheck();
+    // Once the session the sale is made in has ended (a sign-out, another sign-in, a
+    // switch) the sale is the last company's, never sent under the next session, and
+    // its answer is told to nobody.
+    const SessionTicket sameSession;
     cart.beginCheckout();
     QString error;
     try {
@@ -194,7 +187,10 @@ QCoro::Task<void> NewSaleController::send(
 {
     const InvoiceOnlineRepository repo = invoiceOnlineRepositoryProvider();
     const bool edit = !invoiceId.isEmpty();
-    const std::function<bool()> sameSession = newSaleSessionCheck();
+    // Once the session the sale is made in has ended (a sign-out, another sign-in, a
+    // switch) the sale is the last company's, never sent under the next session, and
+    // its answer is told to nobody.
+    const SessionTicket sameSession;
     // A new sale never sells stock past its expiry date unless the shop allows it (then
     // it says so); the server's settings are read as the sale goes, only when it would.
     // A sale in doubt goes again as it went.
