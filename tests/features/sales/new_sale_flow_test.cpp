@@ -963,6 +963,43 @@ TEST_F(NewSaleFlowTest, MoneyReceivedAfterASaleInDoubtIsRecordedAsAPayment)
         EXPECT_NE(patch.value(u"paidAmount"_s).toDouble(), 500) << "no paid amount without its payment";
 }
 
+// A party's sale in doubt sent again while the form now says more was received and
+// holds a note: answered after its session ended, the sale is stored on its own
+// company's server, but neither the later money (a payment) nor the form's changes (an
+// edit of the invoice) go after it under the next session's token, and nobody is told.
+TEST_F(NewSaleFlowTest, AHeldSaleAnsweredAfterItsSessionEndedIsNeitherPaidNorEditedUnderTheNext)
+{
+    const Product tea = saleProduct(u"Tea"_s, 1200, u"p-tea"_s);
+    auto f = form();
+    cartProvider().setCustomer(customer(u"Karim"_s, u"c-karim"_s, 0));
+    cartProvider().addProduct(tea);
+    f->setReceivedText(u"0"_s);
+    standIn.inject({"POST", "/accounting/invoices/quick-sale", 0, {}, 0, true, 1});
+    send(*f);
+    ASSERT_TRUE(f->saleInDoubt());
+    f->setReceivedText(u"500"_s);
+    f->setNotes(u"gift wrap"_s);
+    QStringList told;
+    QObject::connect(f.get(), &FormController::notice, [&](const QString& text, const QString&) { told << text; });
+    QObject::connect(&SnackBus::instance(), &SnackBus::showRequested, f.get(),
+        [&](const QString& text, const QString&, int) { told << text; });
+    QSignalSpy saved(f.get(), &FormController::saved);
+    // Held long enough for the session to end while it is answered on a busy machine.
+    standIn.inject({"POST", "/accounting/invoices/quick-sale", 0, {}, 1500});
+    auto sending = f->submit();
+    ASSERT_TRUE(spinUntil([&] { return bodiesTo("POST", "/api/accounting/invoices/quick-sale").size() == 2; }));
+    ScopeTicket::endSession();
+    wait(std::move(sending));
+    spinFor(50);
+    ASSERT_EQ(standIn.records("/accounting/invoices").size(), 1u);
+    const std::string stored = standIn.records("/accounting/invoices")[0].id;
+    EXPECT_TRUE(bodiesTo("POST", "/api/accounting/payments").empty());
+    EXPECT_TRUE(bodiesTo("PATCH", "/api/accounting/invoices/" + stored).empty());
+    EXPECT_TRUE(told.isEmpty()) << told.join(u" | "_s).toStdString();
+    EXPECT_EQ(saved.count(), 0);
+    EXPECT_FALSE(f->submitting());
+}
+
 // A new sale in doubt says on the form why its lines are locked, naming what went. After
 // a restart its cart is empty: Retry now settles the held sale as it went, one invoice.
 TEST_F(NewSaleFlowTest, TheFormSaysWhyASaleInDoubtIsLockedAndRetryNowSettlesIt)

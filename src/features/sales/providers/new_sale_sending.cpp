@@ -262,7 +262,10 @@ QCoro::Task<void> NewSaleController::send(
                 otherSaleSettled = outcome.attempt.changed
                     && (outcome.attempt.body.value(u"items"_s) != body.value(u"items"_s)
                         || outcome.attempt.body.value(u"contactId"_s) != body.value(u"contactId"_s));
-                if (outcome.attempt.changed && !otherSaleSettled) {
+                // The money received since and the form's changes go after the sale only
+                // in its own session: answered after it ended, the sale is stored, and
+                // nothing more goes to the next session's server under its token.
+                if (outcome.attempt.changed && !otherSaleSettled && sameSession()) {
                     editedAfterDoubt = true;
                     try {
                         co_await recordLaterPayment(storedId, outcome.attempt.body, request);
