@@ -92,6 +92,19 @@ protected:
     {
         wait(f.submit());
     }
+    // Karim's sale of tea for 1,200 with nothing paid, its answer lost after the server
+    // stored it: the form that holds it, the sale in doubt.
+    std::unique_ptr<NewSaleController> karimsTeaSaleInDoubt()
+    {
+        const Product tea = saleProduct(u"Tea"_s, 1200, u"p-tea"_s);
+        auto f = form();
+        cartProvider().setCustomer(customer(u"Karim"_s, u"c-karim"_s, 0));
+        cartProvider().addProduct(tea);
+        f->setReceivedText(u"0"_s);
+        standIn.inject({"POST", "/accounting/invoices/quick-sale", 0, {}, 0, true, 1});
+        send(*f);
+        return f;
+    }
     int summaryReads(const char* contact) const
     {
         return server.count("GET", "/api/accounting/contacts/" + std::string(contact) + "/summary");
@@ -942,13 +955,7 @@ TEST_F(NewSaleFlowTest, ASaleInDoubtIsSentAgainAsItWentAndLaterChangesEditIt)
 // patched into the invoice's paid amount with no payment behind it.
 TEST_F(NewSaleFlowTest, MoneyReceivedAfterASaleInDoubtIsRecordedAsAPayment)
 {
-    const Product tea = saleProduct(u"Tea"_s, 1200, u"p-tea"_s);
-    auto f = form();
-    cartProvider().setCustomer(customer(u"Karim"_s, u"c-karim"_s, 0));
-    cartProvider().addProduct(tea);
-    f->setReceivedText(u"0"_s);
-    standIn.inject({"POST", "/accounting/invoices/quick-sale", 0, {}, 0, true, 1});
-    send(*f);
+    auto f = karimsTeaSaleInDoubt();
     ASSERT_TRUE(f->saleInDoubt());
     f->setReceivedText(u"500"_s);
     f->setPaymentMethod(u"bkash"_s);
@@ -969,13 +976,7 @@ TEST_F(NewSaleFlowTest, MoneyReceivedAfterASaleInDoubtIsRecordedAsAPayment)
 // edit of the invoice) go after it under the next session's token, and nobody is told.
 TEST_F(NewSaleFlowTest, AHeldSaleAnsweredAfterItsSessionEndedIsNeitherPaidNorEditedUnderTheNext)
 {
-    const Product tea = saleProduct(u"Tea"_s, 1200, u"p-tea"_s);
-    auto f = form();
-    cartProvider().setCustomer(customer(u"Karim"_s, u"c-karim"_s, 0));
-    cartProvider().addProduct(tea);
-    f->setReceivedText(u"0"_s);
-    standIn.inject({"POST", "/accounting/invoices/quick-sale", 0, {}, 0, true, 1});
-    send(*f);
+    auto f = karimsTeaSaleInDoubt();
     ASSERT_TRUE(f->saleInDoubt());
     f->setReceivedText(u"500"_s);
     f->setNotes(u"gift wrap"_s);
