@@ -288,8 +288,7 @@ QCoro::Task<> AttachmentsController::upload(QString path, bool fromGallery)
     const std::optional<QString> scaled = fromGallery ? galleryCopy(path) : std::nullopt;
     // The session the file goes up in: once it has ended (a sign-out, another sign-in, a
     // switch) the answer is the last company's, and the next user hears nothing of it.
-    const quint64 session = ScopeTicket::currentSession();
-    const auto sameSession = [session] { return session == ScopeTicket::currentSession(); };
+    const SessionTicket sameSession;
     const auto told = [&guard, &sameSession] { return guard && sameSession(); };
     try {
         auto progress = [guard](qint64 sent, qint64 total) {
@@ -335,10 +334,10 @@ QCoro::Task<> AttachmentsController::openNow(int index)
         co_return;
     QPointer guard{this};
     setBusy(true);
-    const quint64 session = ScopeTicket::currentSession();
+    const SessionTicket session;
     try {
         const QString path = co_await AttachmentsApi::instance().download(*item);
-        if (session != ScopeTicket::currentSession()) {
+        if (!session) {
             // One company's paper, come after its session ended (a sign-out, another
             // sign-in, a switch): shown or offered to nobody, and its copy goes.
             QFile::remove(path);
@@ -372,10 +371,10 @@ QCoro::Task<> AttachmentsController::openNow(int index)
     } catch (const AttachmentException& e) {
         // A failure that comes after its session ended is told to nobody, as its paper
         // would have been shown to nobody.
-        if (guard && session == ScopeTicket::currentSession())
+        if (guard && session)
             toast(e.message(), false);
     } catch (const std::exception& e) {
-        if (guard && session == ScopeTicket::currentSession())
+        if (guard && session)
             toast(t("attachments.errors.open_failed", {{u"error"_s, QString::fromUtf8(e.what())}}), false);
     }
     if (guard)
@@ -396,8 +395,7 @@ QCoro::Task<> AttachmentsController::removeNow(int index)
     setBusy(true);
     const QString type = m_entityType, id = m_entityId;
     // As an upload: a delete answered after its session ended is told to nobody.
-    const quint64 session = ScopeTicket::currentSession();
-    const auto sameSession = [session] { return session == ScopeTicket::currentSession(); };
+    const SessionTicket sameSession;
     const auto told = [&guard, &sameSession] { return guard && sameSession(); };
     try {
         co_await AttachmentsApi::instance().remove(item->id);

@@ -63,4 +63,27 @@ private:
     quint64 m_scope;
 };
 
+// What work holds that answers to the session alone, whatever file it writes to (a
+// request sent under the session's token, an answer told to the signed-in user): taken
+// when the work starts, asked after each await. A sign-out, a new sign-in, a company
+// switch and the database object's end each end every one taken before them.
+class SessionTicket {
+public:
+    SessionTicket() : m_session(ScopeTicket::currentSession()) { }
+
+    // The session is the one it was taken under.
+    bool holds() const { return m_session == ScopeTicket::currentSession(); }
+    bool operator()() const { return holds(); }
+    explicit operator bool() const { return holds(); }
+    // Throws ScopeEnded when it no longer holds.
+    void check() const
+    {
+        if (!holds())
+            throw ScopeEnded();
+    }
+
+private:
+    quint64 m_session;
+};
+
 } // namespace brovan

@@ -21,7 +21,7 @@ QCoro::Task<> runExport(std::function<QCoro::Task<QString>()> job)
     QString path;
     QString failure;
     bool cancelled = false;
-    const quint64 session = ScopeTicket::currentSession();
+    const SessionTicket session;
     try {
         path = co_await job();
     } catch (const ExportCancelled&) {
@@ -35,7 +35,7 @@ QCoro::Task<> runExport(std::function<QCoro::Task<QString>()> job)
     }
     // A failure of a session that has ended (a sign-out, another sign-in, a switch of
     // company on the way) is nobody's to read now: the next user is told nothing of it.
-    if (!failure.isEmpty() && session != ScopeTicket::currentSession())
+    if (!failure.isEmpty() && !session)
         cancelled = true;
     if (!host)
         co_return;

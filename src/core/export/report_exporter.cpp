@@ -186,7 +186,7 @@ QCoro::Task<QString> ReportExporter::downloadAndShare(QString path, QString file
     request.decodeJson = false;
     request.receiveTimeoutMs = downloadTimeoutMs;
     QByteArray bytes;
-    const quint64 session = ScopeTicket::currentSession();
+    const SessionTicket session;
     try {
         const ApiResponse response = co_await ApiClient::instance().send(std::move(request));
         bytes = response.raw;
@@ -195,7 +195,7 @@ QCoro::Task<QString> ReportExporter::downloadAndShare(QString path, QString file
     }
     // The report is one user's, of one company: after a sign-out, another sign-in or a
     // switch of company it is offered to nobody (and no failure is told either).
-    if (session != ScopeTicket::currentSession())
+    if (!session)
         throw ExportCancelled();
     if (bytes.isEmpty())
         throw ExportException(u"export.empty_file"_s);

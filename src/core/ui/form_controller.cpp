@@ -27,7 +27,7 @@ QCoro::Task<bool> FormController::runWriteSteps(
 {
     QPointer<FormController> guard(this);
     // The session the write goes out in: its answer is that session's alone.
-    const quint64 session = ScopeTicket::currentSession();
+    const SessionTicket session;
     setBusy(true);
     std::optional<QString> refusal;
     std::exception_ptr failure;
@@ -47,7 +47,7 @@ QCoro::Task<bool> FormController::runWriteSteps(
         co_return ok;
     // Signed out, another company or another sign-in meanwhile: whoever works on now
     // hears nothing of it, and the page neither follows it up nor closes with it.
-    if (session != ScopeTicket::currentSession()) {
+    if (!session) {
         setBusy(false);
         co_return false;
     }

@@ -1,3 +1,6 @@
+#include "core/database/db_epoch.h"
+#include "core/database/db_scope.h"
+#include "core/database/scope_ticket.h"
 #include "core/l10n/localization.h"
 #include "core/network/api_client.h"
 #include "features/inventory/catalogue_test_env.h"
@@ -6,6 +9,7 @@
 #include "features/inventory/providers/taxonomy_controller.h"
 
 #include <QSignalSpy>
+#include <functional>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -321,6 +325,90 @@ TEST_F(VariantsTest, SetCanSetAStockOfZero)
     QJsonObject body = sent[0].json().object();
     EXPECT_FALSE(body.take(u"clientRequestId"_s).toString().isEmpty());
     EXPECT_EQ(body, (QJsonObject{{u"quantity"_s, 0}, {u"mode"_s, u"set"_s}}));
+}
+
+// The screen left open while another company's file opens: the product it was opened on
+// is a server id of the last company, which means nothing (or another product) in the
+// next one. It drops the last company's variants, and a save, a delete or a stock
+// change pressed afterwards sends nothing and says so.
+TEST_F(VariantsTest, AScreenLeftOpenAcrossASwitchDropsTheLastCompanysVariantsAndWritesNothing)
+{
+    const QJsonObject v1{{u"id"_s, u"v1"_s}, {u"sku"_s, u"SKU-1"_s}, {u"currentStock"_s, 4}};
+    server.on("GET", "/api/inventory/products/srv-1/variants", ScriptedResponse::json(wrap(QJsonArray{v1})));
+    server.on("POST", "/api/inventory/products/srv-1/variants", ScriptedResponse::json(wrap(v1)));
+    server.on("PATCH", "/api/inventory/products/srv-1/variants/v1", ScriptedResponse::json(wrap(v1)));
+    server.on("DELETE", "/api/inventory/products/srv-1/variants/v1", ScriptedResponse::json(wrap(QJsonValue())));
+    server.on("POST", "/api/inventory/products/srv-1/variants/v1/stock", ScriptedResponse::json(wrap(QJsonValue())));
+    ProductVariantsController variants;
+    variants.setProductId(u"srv-1"_s);
+    ASSERT_TRUE(spinUntil([&] { return variants.variants().size() == 1 && !variants.loading(); }));
+    const size_t before = server.requests().size();
+
+    const DbScopeInputs here = dbScopeInputs();
+    setDbScopeInputsSource([here] { return DbScopeInputs{here.server, u"other-shop"_s}; });
+    ScopeTicket::endSession();
+    ScopeTicket::endScope();
+    DbEpoch::advance();
+    EXPECT_TRUE(variants.variants().isEmpty());
+    EXPECT_FALSE(variants.loading());
+
+    const QString refusal = Localization::instance().t(u"ui_inventory.edit_of_another_file"_s);
+    struct Write {
+        const char* name;
+        std::function<QCoro::Task<bool>()> press;
+    };
+    const Write writes[] = {{"a new variant", [&] { return variants.saveAsync({}, u"SKU-2"_s, {}, {}, {}, {}); }},
+        {"an edit", [&] { return variants.saveAsync(u"v1"_s, u"SKU-1"_s, {}, u"12"_s, {}, {}); }},
+        {"a delete", [&] { return variants.removeAsync(u"v1"_s); }},
+        {"a stock change", [&] { return variants.adjustStockAsync(u"v1"_s, u"add"_s, u"2"_s); }}};
+    for (const Write& w : writes) {
+        SCOPED_TRACE(w.name);
+        QSignalSpy notices(&variants, &FormController::notice);
+        EXPECT_FALSE(wait(w.press()));
+        ASSERT_EQ(notices.count(), 1);
+        EXPECT_EQ(notices.at(0).at(0).toString(), refusal);
+    }
+    spinFor(50);
+    EXPECT_EQ(server.requests().size(), before) << server.requests().back().path;
+    EXPECT_TRUE(variants.variants().isEmpty());
+    setDbScopeInputsSource([here] { return here; });
+}
+
+// A delete or a stock change refused after the file changed under the screen: the
+// refusal is the last company's, told to nobody, and the list stays let go.
+TEST_F(VariantsTest, ARowChangeAnsweredAfterASwitchIsToldToNobody)
+{
+    server.on("GET", "/api/inventory/products/srv-1/variants",
+        ScriptedResponse::json(wrap(QJsonArray{QJsonObject{{u"id"_s, u"v1"_s}, {u"sku"_s, u"SKU-1"_s}}})));
+    auto refused = ScriptedResponse::json(422, QJsonObject{{u"message"_s, u"locked"_s}});
+    refused.delayMs = 1500;
+    server.on("DELETE", "/api/inventory/products/srv-1/variants/v1", refused);
+    server.on("POST", "/api/inventory/products/srv-1/variants/v1/stock", refused);
+    const DbScopeInputs here = dbScopeInputs();
+    struct Case {
+        const char* name;
+        std::function<QCoro::Task<bool>(ProductVariantsController&)> press;
+    };
+    const Case cases[] = {{"a delete", [](ProductVariantsController& v) { return v.removeAsync(u"v1"_s); }},
+        {"a stock change", [](ProductVariantsController& v) { return v.adjustStockAsync(u"v1"_s, u"add"_s, u"2"_s); }}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setDbScopeInputsSource([here] { return here; });
+        ProductVariantsController variants;
+        variants.setProductId(u"srv-1"_s);
+        ASSERT_TRUE(spinUntil([&] { return variants.variants().size() == 1 && !variants.loading(); }));
+        QSignalSpy notices(&variants, &FormController::notice);
+        auto pressed = c.press(variants);
+        setDbScopeInputsSource([here] { return DbScopeInputs{here.server, u"other-shop"_s}; });
+        ScopeTicket::endSession();
+        ScopeTicket::endScope();
+        DbEpoch::advance();
+        EXPECT_FALSE(wait(std::move(pressed)));
+        spinFor(50);
+        EXPECT_EQ(notices.count(), 0) << qPrintable(notices.value(0).value(0).toString());
+        EXPECT_TRUE(variants.variants().isEmpty());
+    }
+    setDbScopeInputsSource([here] { return here; });
 }
 
 TEST_F(VariantsTest, FailedSaveKeepsTheDialogOpen)

@@ -426,29 +426,46 @@ TEST_F(NewPurchaseTest, ClosingTheFormDuringTheSaveStillEmptiesTheCart)
 // A purchase answered after its session ended (a sign-out, another sign-in, a switch to
 // another company's file) is the last company's: the window tells whoever works on next
 // neither that it was saved nor that it failed, and the form left open neither shows it
-// nor closes with it; it takes input again.
+// nor closes with it; it takes input again. One whose session ends before it leaves
+// (while its request is made sure of in the file) is not sent at all: the next
+// session's server would book it; it stays held for its own company.
 TEST_F(NewPurchaseTest, APurchaseAnsweredAfterItsSessionEndedIsToldToNobody)
 {
     const Product rice = buyable(u"Rice"_s, 50, u"p-rice"_s);
-    for (const int status : {0, 422}) {
-        SCOPED_TRACE(status == 0 ? "saved" : "refused");
+    struct Case {
+        const char* name;
+        bool endsBeforeItLeaves;
+        int status;
+        size_t sent;
+    };
+    const Case cases[] = {{"saved", false, 0, 1u}, {"refused", false, 422, 1u}, {"ends before it leaves", true, 0, 0u}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         purchaseCartProvider().setSupplier(supplier(u"Meghna"_s, u"sup-m"_s, 0));
         auto f = form();
         purchaseCartProvider().addProduct(rice, 50);
-        standIn.inject({"POST", "/purchasing/purchases", status, QJsonObject{{u"message"_s, u"no"_s}}, 300, false, 1});
         SnackBus::resetForTests();
         QSignalSpy saved(f.get(), &FormController::saved);
         QSignalSpy notices(f.get(), &FormController::notice);
+        const size_t before = purchaseBodies().size();
+        if (!c.endsBeforeItLeaves) // held long enough for the session to end on a busy machine
+            standIn.inject({"POST", "/purchasing/purchases", c.status, QJsonObject{{u"message"_s, u"no"_s}}, 1500, false, 1});
         auto saving = f->submit();
+        if (!c.endsBeforeItLeaves)
+            ASSERT_TRUE(spinUntil([&] { return purchaseBodies().size() > before; }));
         ScopeTicket::endSession();
         ScopeTicket::endScope();
         DbEpoch::advance();
         wait(std::move(saving));
+        spinFor(50);
+        EXPECT_EQ(purchaseBodies().size() - before, c.sent);
         EXPECT_TRUE(SnackBus::instance().lastText().isEmpty()) << qPrintable(SnackBus::instance().lastText());
         EXPECT_EQ(saved.count(), 0);
         EXPECT_EQ(notices.count(), 0);
         EXPECT_FALSE(f->saving());
         EXPECT_FALSE(purchaseCartProvider().saving());
+        if (c.endsBeforeItLeaves)
+            EXPECT_TRUE(MoneyWrites::inDoubt(PurchaseCartNotifier::saleKey()));
     }
 }
 
@@ -748,6 +765,38 @@ TEST_F(NewPurchaseTest, ASaveStillRunningLocksTheReopenedForm)
     purchaseCartProvider().addProduct(oil, 180);
     EXPECT_TRUE(again->canSave()) << "the next purchase";
     EXPECT_FALSE(MoneyWrites::inDoubt(PurchaseCartNotifier::saleKey()));
+}
+
+// A purchase in doubt sent again while the form holds a change (the notes), answered
+// after its session ended: the purchase is stored on its own company's server, and its
+// edit does not follow it to the next session's server under that session's token.
+TEST_F(NewPurchaseTest, AHeldPurchaseAnsweredAfterItsSessionEndedIsNotEditedUnderTheNext)
+{
+    const Product rice = buyable(u"Rice"_s, 50, u"p-rice"_s);
+    purchaseCartProvider().setSupplier(supplier(u"Meghna"_s, u"sup-m"_s, 0));
+    purchaseCartProvider().addProduct(rice, 50);
+    auto f = form();
+    f->setNotes(u"by van"_s);
+    standIn.inject({"POST", "/purchasing/purchases", 0, {}, 0, true, 1});
+    wait(f->submit());
+    ASSERT_TRUE(MoneyWrites::inDoubt(PurchaseCartNotifier::saleKey()));
+    f->setNotes(u"by boat"_s);
+    SnackBus::resetForTests();
+    QSignalSpy saved(f.get(), &FormController::saved);
+    QSignalSpy notices(f.get(), &FormController::notice);
+    // Held long enough for the session to end while it is answered on a busy machine.
+    standIn.inject({"POST", "/purchasing/purchases", 0, {}, 1500, false, 1});
+    auto saving = f->submit();
+    ASSERT_TRUE(spinUntil([&] { return purchaseBodies().size() == 2; }));
+    ScopeTicket::endSession();
+    wait(std::move(saving));
+    spinFor(50);
+    EXPECT_EQ(purchasesOnServer(), 1u);
+    EXPECT_TRUE(purchaseEdits().empty()) << purchaseEdits().front().path;
+    EXPECT_TRUE(SnackBus::instance().lastText().isEmpty()) << qPrintable(SnackBus::instance().lastText());
+    EXPECT_EQ(saved.count(), 0);
+    EXPECT_EQ(notices.count(), 0);
+    EXPECT_FALSE(f->saving());
 }
 
 // The answer to a committed purchase is lost and the form closed: the kept request

@@ -92,6 +92,19 @@ protected:
     {
         wait(f.submit());
     }
+    // Karim's sale of tea for 1,200 with nothing paid, its answer lost after the server
+    // stored it: the form that holds it, the sale in doubt.
+    std::unique_ptr<NewSaleController> karimsTeaSaleInDoubt()
+    {
+        const Product tea = saleProduct(u"Tea"_s, 1200, u"p-tea"_s);
+        auto f = form();
+        cartProvider().setCustomer(customer(u"Karim"_s, u"c-karim"_s, 0));
+        cartProvider().addProduct(tea);
+        f->setReceivedText(u"0"_s);
+        standIn.inject({"POST", "/accounting/invoices/quick-sale", 0, {}, 0, true, 1});
+        send(*f);
+        return f;
+    }
     int summaryReads(const char* contact) const
     {
         return server.count("GET", "/api/accounting/contacts/" + std::string(contact) + "/summary");
@@ -280,23 +293,26 @@ TEST_F(NewSaleFlowTest, ASaleWhoseSessionEndsOnItsWayIsNeitherSentIntoTheNextNor
     }
 }
 
-// A held sale retried as it went (its cart gone with a restart) whose session ends on
-// its way is the last company's too: ended before it leaves it does not go at all and
-// stays held, ended while it is answered its answer is told to nobody.
+// A held sale retried as it went (its cart gone with a restart) or sent again from the
+// form that still holds its lines, whose session ends on its way, is the last company's
+// too: ended before it leaves it does not go at all and stays held, ended while it is
+// answered its answer is told to nobody.
 TEST_F(NewSaleFlowTest, AHeldSaleRetriedWhileItsSessionEndsIsNeitherSentIntoTheNextNorTold)
 {
     const Product tea = saleProduct(u"Tea"_s, 120, u"p-tea"_s);
     struct Case {
         const char* name;
         bool endsBeforeItGoes;
+        bool fromTheForm;
         size_t sent;
         bool stillHeld;
     };
-    const Case cases[] = {{"ends before the retry goes", true, 0u, true}, {"ends while the retry is answered", false, 1u, false}};
+    const Case cases[] = {{"ends before the form's resend goes", true, true, 0u, true},
+        {"ends before the retry goes", true, false, 0u, true}, {"ends while the retry is answered", false, false, 1u, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        auto f = form();
         if (!MoneyWrites::inDoubt(NewSaleController::saleKey())) {
-            auto f = form();
             cartProvider().clearCart();
             cartProvider().addProduct(tea);
             standIn.inject({"POST", "/accounting/invoices/quick-sale", 503, QJsonObject{{u"message"_s, u"busy"_s}}, 0, false, 1});
@@ -307,8 +323,17 @@ TEST_F(NewSaleFlowTest, AHeldSaleRetriedWhileItsSessionEndsIsNeitherSentIntoTheN
         QObject context;
         QObject::connect(&SnackBus::instance(), &SnackBus::showRequested, &context,
             [&](const QString& text, const QString&, int) { told << text; });
+        QObject::connect(f.get(), &FormController::notice, &context, [&](const QString& text, const QString&) { told << text; });
+        QSignalSpy saved(f.get(), &FormController::saved);
         const size_t before = bodiesTo("POST", "/api/accounting/invoices/quick-sale").size();
-        if (c.endsBeforeItGoes) {
+        if (c.fromTheForm) {
+            ASSERT_EQ(cartProvider().itemCount(), 1);
+            auto sending = f->submit();
+            ScopeTicket::endSession(); // while the held request is made sure of in the file
+            wait(std::move(sending));
+            EXPECT_FALSE(f->submitting());
+            EXPECT_EQ(saved.count(), 0);
+        } else if (c.endsBeforeItGoes) {
             auto retry = NewSaleController::retryHeldSale();
             ScopeTicket::endSession(); // while the held request is made sure of in the file
             wait(std::move(retry));
@@ -930,13 +955,7 @@ TEST_F(NewSaleFlowTest, ASaleInDoubtIsSentAgainAsItWentAndLaterChangesEditIt)
 // patched into the invoice's paid amount with no payment behind it.
 TEST_F(NewSaleFlowTest, MoneyReceivedAfterASaleInDoubtIsRecordedAsAPayment)
 {
-    const Product tea = saleProduct(u"Tea"_s, 1200, u"p-tea"_s);
-    auto f = form();
-    cartProvider().setCustomer(customer(u"Karim"_s, u"c-karim"_s, 0));
-    cartProvider().addProduct(tea);
-    f->setReceivedText(u"0"_s);
-    standIn.inject({"POST", "/accounting/invoices/quick-sale", 0, {}, 0, true, 1});
-    send(*f);
+    auto f = karimsTeaSaleInDoubt();
     ASSERT_TRUE(f->saleInDoubt());
     f->setReceivedText(u"500"_s);
     f->setPaymentMethod(u"bkash"_s);
@@ -949,6 +968,37 @@ TEST_F(NewSaleFlowTest, MoneyReceivedAfterASaleInDoubtIsRecordedAsAPayment)
     EXPECT_EQ(payments[0].body.value(u"contactId"_s).toString(), u"c-karim"_s);
     for (const auto& patch : bodiesTo("PATCH", "/api/accounting/invoices/" + standIn.records("/accounting/invoices")[0].id))
         EXPECT_NE(patch.value(u"paidAmount"_s).toDouble(), 500) << "no paid amount without its payment";
+}
+
+// A party's sale in doubt sent again while the form now says more was received and
+// holds a note: answered after its session ended, the sale is stored on its own
+// company's server, but neither the later money (a payment) nor the form's changes (an
+// edit of the invoice) go after it under the next session's token, and nobody is told.
+TEST_F(NewSaleFlowTest, AHeldSaleAnsweredAfterItsSessionEndedIsNeitherPaidNorEditedUnderTheNext)
+{
+    auto f = karimsTeaSaleInDoubt();
+    ASSERT_TRUE(f->saleInDoubt());
+    f->setReceivedText(u"500"_s);
+    f->setNotes(u"gift wrap"_s);
+    QStringList told;
+    QObject::connect(f.get(), &FormController::notice, [&](const QString& text, const QString&) { told << text; });
+    QObject::connect(&SnackBus::instance(), &SnackBus::showRequested, f.get(),
+        [&](const QString& text, const QString&, int) { told << text; });
+    QSignalSpy saved(f.get(), &FormController::saved);
+    // Held long enough for the session to end while it is answered on a busy machine.
+    standIn.inject({"POST", "/accounting/invoices/quick-sale", 0, {}, 1500});
+    auto sending = f->submit();
+    ASSERT_TRUE(spinUntil([&] { return bodiesTo("POST", "/api/accounting/invoices/quick-sale").size() == 2; }));
+    ScopeTicket::endSession();
+    wait(std::move(sending));
+    spinFor(50);
+    ASSERT_EQ(standIn.records("/accounting/invoices").size(), 1u);
+    const std::string stored = standIn.records("/accounting/invoices")[0].id;
+    EXPECT_TRUE(bodiesTo("POST", "/api/accounting/payments").empty());
+    EXPECT_TRUE(bodiesTo("PATCH", "/api/accounting/invoices/" + stored).empty());
+    EXPECT_TRUE(told.isEmpty()) << told.join(u" | "_s).toStdString();
+    EXPECT_EQ(saved.count(), 0);
+    EXPECT_FALSE(f->submitting());
 }
 
 // A new sale in doubt says on the form why its lines are locked, naming what went. After

@@ -332,7 +332,7 @@ QCoro::Task<bool> ReceiptScanController::attachPhotoAsync()
     QPointer guard{this};
     // The session the photo goes up in: once it has ended (a sign-out, another sign-in, a
     // switch) the answer is the last company's, and the next session hears nothing of it.
-    const quint64 session = ScopeTicket::currentSession();
+    const SessionTicket session;
     m_progress = 0;
     m_attachError.clear();
     emit attachChanged();
@@ -354,7 +354,7 @@ QCoro::Task<bool> ReceiptScanController::attachPhotoAsync()
     }
     if (!guard)
         co_return ok;
-    if (session == ScopeTicket::currentSession()) {
+    if (session) {
         m_attached = ok;
         m_attachError = failure;
     }

@@ -152,14 +152,14 @@ QCoro::Task<> OnboardingController::finish()
     clearError();
     // Only the session that sent the set-up is settled by its answer: after a sign-out
     // and a sign-in to another company on its way, that company's own mark stays.
-    const quint64 session = ScopeTicket::currentSession();
+    const SessionTicket session;
     bool ok = false;
     try {
         co_await OnboardingApi::complete(body());
         ok = true;
     } catch (const std::exception&) {
     }
-    if (ok && ScopeTicket::currentSession() == session) {
+    if (ok && session) {
         auto& hooks = SessionHooks::instance();
         if (hooks.syncNow)
             hooks.syncNow(true); // runs on; its outcome is reported by the sync status

@@ -62,10 +62,10 @@ QCoro::Task<> OnboardingGate::checkAfterAuth(std::optional<QString> phone, std::
         co_return;
     // The answer is about the company that asked: after a sign-out, a new sign-in or a
     // switch on its way, it must not mark the company open by then as owing its set-up.
-    const quint64 session = ScopeTicket::currentSession();
+    const SessionTicket session;
     const QString tenant = TokenStore::tenantSlug().value_or(QString());
     const bool needed = co_await tenantNeedsOnboarding();
-    if (!needed || ScopeTicket::currentSession() != session)
+    if (!needed || !session)
         co_return;
     setOwed(OnboardingOwed{tenant, name, phone});
 }

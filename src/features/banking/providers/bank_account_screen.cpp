@@ -1,12 +1,11 @@
 #include "features/banking/providers/bank_account_screen.h"
 
 #include "core/database/db_epoch.h"
-#include "core/database/scope_ticket.h"
 #include "features/banking/data/bank_import_account.h"
 
 namespace brovan {
 
-BankAccountScreen::BankAccountScreen(QObject* parent) : FormController(parent), m_session(ScopeTicket::currentSession())
+BankAccountScreen::BankAccountScreen(QObject* parent) : FormController(parent)
 {
     // Another company's file opens after its session began.
     connect(&DbEpoch::instance(), &DbEpoch::advanced, this, [this] { holdsAccount(); });
@@ -22,7 +21,7 @@ void BankAccountScreen::setAccountId(qint64 id)
 
 QCoro::Task<void> BankAccountScreen::loadAccount()
 {
-    const quint64 session = ScopeTicket::currentSession();
+    const SessionTicket session;
     if (!co_await takeBankAccountServerId(this, m_accountId, m_serverId, m_loaded))
         co_return;
     m_session = session;
@@ -34,7 +33,7 @@ QCoro::Task<void> BankAccountScreen::loadAccount()
 
 bool BankAccountScreen::inAccountSession() const
 {
-    return m_session == ScopeTicket::currentSession();
+    return m_session.holds();
 }
 
 bool BankAccountScreen::holdsAccount()
@@ -54,7 +53,7 @@ void BankAccountScreen::letAccountGo()
 void BankAccountScreen::setServerIdForTests(std::optional<QString> id)
 {
     m_serverId = std::move(id);
-    m_session = ScopeTicket::currentSession();
+    m_session = SessionTicket();
     m_loaded = true;
     emit stateChanged();
 }

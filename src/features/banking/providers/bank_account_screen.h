@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/database/scope_ticket.h"
 #include "core/ui/form_controller.h"
 
 #include <QCoroTask>
@@ -53,7 +54,8 @@ private:
     void letAccountGo();
 
     qint64 m_accountId = 0;
-    quint64 m_session = 0;
+    // The session the account was read in.
+    SessionTicket m_session;
 };
 
 } // namespace brovan

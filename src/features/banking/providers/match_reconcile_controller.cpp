@@ -262,8 +262,7 @@ QCoro::Task<void> MatchReconcileController::applyAsync(QString transactionId, QS
     // The session the match is sent in: when it ends on the way (a sign-out, another
     // company), the next session hears nothing of the match, and the page neither reads
     // the old account's proposals again nor pulls for it into the file open since.
-    const quint64 session = ScopeTicket::currentSession();
-    const auto sameSession = [session] { return session == ScopeTicket::currentSession(); };
+    const SessionTicket sameSession;
     try {
         const ApplyMatchResult r = co_await bankImportApiProvider().applyMatch(transactionId, invoiceId);
         if (guard && sameSession()) {

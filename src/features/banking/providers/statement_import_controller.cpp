@@ -268,8 +268,7 @@ QCoro::Task<void> StatementImportController::importAsync()
     // company) imported them, and the next one is told nothing of it. Only the session
     // counts: the import's own pull may meet the server's reset, which empties the file
     // within the same session, and the rows are imported all the same.
-    const quint64 session = ScopeTicket::currentSession();
-    const auto sameSession = [session] { return session == ScopeTicket::currentSession(); };
+    const SessionTicket sameSession;
     int imported = 0;
     try {
         imported = co_await bankImportApiProvider().confirm(accountId, rows);

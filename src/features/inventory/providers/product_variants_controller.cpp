@@ -1,6 +1,7 @@
 #include "features/inventory/providers/product_variants_controller.h"
 
 #include "core/access/access_control_provider.h"
+#include "core/database/db_epoch.h"
 #include "core/domain/unit_library.h"
 #include "core/utils/assign.h"
 #include "core/utils/fmt.h"
@@ -22,6 +23,18 @@ namespace brovan {
 ProductVariantsController::ProductVariantsController(QObject* parent) : FormController(parent)
 {
     connect(&AccessControlProvider::instance(), &AccessControlProvider::changed, this, &ProductVariantsController::accessChanged);
+    // The product is a server id of the company open now, the list the cache's value of
+    // its scope: in the next company's file the id names another product, or none. The
+    // screen lets it go, as the employee profile does.
+    connect(&DbEpoch::instance(), &DbEpoch::advanced, this, [this] { setProductId(QString()); });
+}
+
+bool ProductVariantsController::refuseOtherFile()
+{
+    if (!m_productId.isEmpty() && m_productUnder.holds())
+        return false;
+    showError(t(u"ui_inventory.edit_of_another_file"_s));
+    return true;
 }
 
 bool ProductVariantsController::canEdit() const
@@ -38,6 +51,7 @@ void ProductVariantsController::setProductId(const QString& id)
 {
     if (!assignIfChanged(m_productId, id))
         return;
+    m_productUnder = ScopeTicket();
     // The product's variants are the provider's, kept per product until a screen
     // changes them: the product page and this screen show the same list.
     delete m_watch;
@@ -179,7 +193,7 @@ QCoro::Task<bool> ProductVariantsController::saveAsync(
     QString variantId, QString sku, QString barcode, QString salePrice, QString costPrice, QVariantList attributes)
 {
     QPointer guard{this};
-    if (refuseWithout(QString::fromLatin1(editPermission)))
+    if (refuseWithout(QString::fromLatin1(editPermission)) || refuseOtherFile())
         co_return false;
     if (sku.trimmed().isEmpty()) {
         showInfo(t(u"auto.enter_sku"_s));
@@ -215,10 +229,12 @@ void ProductVariantsController::remove(const QString& variantId)
 QCoro::Task<bool> ProductVariantsController::removeAsync(QString variantId)
 {
     QPointer guard{this};
-    if (refuseWithout(QString::fromLatin1(editPermission)))
+    if (refuseWithout(QString::fromLatin1(editPermission)) || refuseOtherFile())
         co_return false;
+    const ScopeTicket sent = m_productUnder;
     const QString failure = co_await catalogueFailureOf(ProductOnlineRepository::instance().deleteVariant(m_productId, variantId));
-    if (!guard)
+    // Answered after the file changed: the screen let the product go, nobody is told.
+    if (!guard || !sent)
         co_return failure.isEmpty();
     const bool removed = co_await showFailureOrReload(failure);
     co_return removed;
@@ -261,8 +277,9 @@ QCoro::Task<bool> ProductVariantsController::adjustStockAsync(QString variantId,
     if (refuseWithout(QString::fromLatin1(adjustPermission)))
         co_return false;
     const auto q = stockQuantity(mode, quantity);
-    if (!q)
+    if (!q || refuseOtherFile())
         co_return false;
+    const ScopeTicket under = m_productUnder;
     QString failure;
     MoneyAttempt sent;
     try {
@@ -270,7 +287,7 @@ QCoro::Task<bool> ProductVariantsController::adjustStockAsync(QString variantId,
     } catch (...) {
         failure = catalogueErrorText(std::current_exception());
     }
-    if (!guard)
+    if (!guard || !under)
         co_return failure.isEmpty();
     const bool adjusted = co_await showFailureOrReload(failure);
     if (!adjusted || !guard)

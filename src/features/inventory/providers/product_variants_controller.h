@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/database/scope_ticket.h"
 #include "core/ui/form_controller.h"
 #include "core/ui/remote_value.h"
 #include "features/inventory/data/catalogue_records.h"
@@ -12,7 +13,9 @@
 namespace brovan {
 
 // The variants of one server product: list, editor, delete and stock change, all
-// online. After every successful change the list is fetched again.
+// online. After every successful change the list is fetched again. The product is a
+// server id of the company open when it was set: when another file opens (a switch, a
+// reset) the screen lets it go, and a change pressed then sends nothing and says so.
 class ProductVariantsController : public FormController {
     Q_OBJECT
     QML_ELEMENT
@@ -74,11 +77,16 @@ signals:
 
 private:
     void rebuildItems();
+    // True (and said) when the product was set in a file or session that has ended
+    // since, or was let go: nothing of a change may be sent.
+    bool refuseOtherFile();
     // How a row action ends once its call is back, while the page is there: its failure
     // shown, or the list read again. True when the call went through.
     QCoro::Task<bool> showFailureOrReload(QString failure);
 
     QString m_productId;
+    // The session and file the product was set in.
+    ScopeTicket m_productUnder;
     QObject* m_watch = nullptr;
     RemoteValue* m_value = nullptr;
     QVariantList m_items;

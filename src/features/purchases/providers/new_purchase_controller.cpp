@@ -560,18 +560,24 @@ QCoro::Task<void> NewPurchaseController::send(QPointer<NewPurchaseController> gu
     bool editedAfterDoubt = false;
     bool editFailed = false;
     // The session the purchase goes out in: its answer is that session's alone.
-    const quint64 session = ScopeTicket::currentSession();
+    const SessionTicket session;
     try {
         // While a purchase of this cart is in doubt, the request sent then goes again
         // (a server id learnt since for the supplier or a product changes nothing).
         const QJsonObject now = PurchaseOnlineRepository::purchaseBody(request);
-        const MoneyOutcome<PurchaseModel> outcome = co_await MoneyWrites::send<PurchaseModel>(
-            PurchaseCartNotifier::saleKey(), now,
-            [](QJsonObject body) { return purchaseOnlineRepositoryProvider().sendPurchase(std::move(body)); });
+        // The request is made sure of in the file before it goes: a session ended
+        // meanwhile (a sign-out, another sign-in, a switch) sends nothing under the next
+        // session's token, and the purchase stays held for its own company.
+        const MoneyOutcome<PurchaseModel> outcome
+            = co_await MoneyWrites::send<PurchaseModel>(PurchaseCartNotifier::saleKey(), now, [session](QJsonObject body) {
+                  session.check();
+                  return purchaseOnlineRepositoryProvider().sendPurchase(std::move(body));
+              });
         // What the form changed while the purchase was in doubt (its lines, supplier and
         // discount were locked) goes as an edit of the purchase now stored, never as a
-        // second one. A cart emptied by a restart changed nothing: it is the held one's.
-        if (outcome.attempt.changed && !request.items.empty()) {
+        // second one, and only in the session it was made in. A cart emptied by a
+        // restart changed nothing: it is the held one's.
+        if (outcome.attempt.changed && !request.items.empty() && session) {
             const QJsonObject changes = PurchaseOnlineRepository::editBody(outcome.attempt.body, now);
             if (!changes.isEmpty()) {
                 editedAfterDoubt = true;
@@ -594,7 +600,7 @@ QCoro::Task<void> NewPurchaseController::send(QPointer<NewPurchaseController> gu
     // Signed out, another company or another sign-in meanwhile: the cart that was sent
     // is emptied all the same (it took no change while it was sent), but whoever works
     // on now hears nothing of it, and the form neither shows it nor closes with it.
-    const bool told = session == ScopeTicket::currentSession();
+    const bool told = session.holds();
     if (recorded) {
         cart.clearCart();
         SaleEvents::instance().notifyBalancesChanged();

@@ -20,7 +20,6 @@
 #include "features/sales/providers/counter_checkout.h"
 
 #include <QJsonArray>
-#include <functional>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -41,15 +40,6 @@ QString newSaleFailureText(const QString& error)
 QCoro::Task<void> newSaleNothingToSend()
 {
     co_return;
-}
-
-// Whether the session a sale is made in still holds: once it has ended (a sign-out,
-// another sign-in, a switch) the sale is the last company's, never sent under the next
-// session, and its answer is told to nobody.
-std::function<bool()> newSaleSessionCheck()
-{
-    const quint64 session = ScopeTicket::currentSession();
-    return [session] { return session == ScopeTicket::currentSession(); };
 }
 
 } // namespace
@@ -105,7 +95,10 @@ QCoro::Task<bool> NewSaleController::retryHeldSale()
     if (!held || cart.checkoutRunning())
         co_return false;
     const InvoiceOnlineRepository repo = invoiceOnlineRepositoryProvider();
-    const std::function<bool()> sameSession = newSaleSessionCheck();
+    // Once the session the sale is made in has ended (a sign-out, another sign-in, a
+    // switch) the sale is the last company's, never sent under the next session, and
+    // its answer is told to nobody.
+    const SessionTicket sameSession;
     cart.beginCheckout();
     QString error;
     try {
@@ -194,7 +187,10 @@ QCoro::Task<void> NewSaleController::send(
 {
     const InvoiceOnlineRepository repo = invoiceOnlineRepositoryProvider();
     const bool edit = !invoiceId.isEmpty();
-    const std::function<bool()> sameSession = newSaleSessionCheck();
+    // Once the session the sale is made in has ended (a sign-out, another sign-in, a
+    // switch) the sale is the last company's, never sent under the next session, and
+    // its answer is told to nobody.
+    const SessionTicket sameSession;
     // A new sale never sells stock past its expiry date unless the shop allows it (then
     // it says so); the server's settings are read as the sale goes, only when it would.
     // A sale in doubt goes again as it went.
@@ -253,13 +249,23 @@ QCoro::Task<void> NewSaleController::send(
                 co_await repo.updateQuickSale(invoiceId, request);
             } else {
                 const QJsonObject body = InvoiceOnlineRepository::quickSaleBody(request, true);
-                const MoneyOutcome<QString> outcome = co_await MoneyWrites::send<QString>(
-                    saleKey(), body, [repo](QJsonObject sent) { return repo.sendQuickSale(std::move(sent)); });
+                // As the held sale's retry: the request is made sure of in the file before
+                // it goes, and a session ended meanwhile sends nothing (the sale stays held
+                // for its own company).
+                const MoneyOutcome<QString> outcome
+                    = co_await MoneyWrites::send<QString>(saleKey(), body, [repo, sameSession](QJsonObject sent) {
+                          if (!sameSession())
+                              throw ScopeEnded();
+                          return repo.sendQuickSale(std::move(sent));
+                      });
                 storedId = outcome.answer;
                 otherSaleSettled = outcome.attempt.changed
                     && (outcome.attempt.body.value(u"items"_s) != body.value(u"items"_s)
                         || outcome.attempt.body.value(u"contactId"_s) != body.value(u"contactId"_s));
-                if (outcome.attempt.changed && !otherSaleSettled) {
+                // The money received since and the form's changes go after the sale only
+                // in its own session: answered after it ended, the sale is stored, and
+                // nothing more goes to the next session's server under its token.
+                if (outcome.attempt.changed && !otherSaleSettled && sameSession()) {
                     editedAfterDoubt = true;
                     try {
                         co_await recordLaterPayment(storedId, outcome.attempt.body, request);

@@ -278,7 +278,7 @@ QCoro::Task<QString> ExportDataController::exportJob(int receiveTimeoutMs)
         || !Directories::keepFilePrivate(temp))
         throw std::runtime_error(file.errorString().toStdString());
     QString serverName;
-    const quint64 session = ScopeTicket::currentSession();
+    const SessionTicket session;
     try {
         serverName = co_await DataServices::downloadExport(file, receiveTimeoutMs);
     } catch (const ApiError& e) {
@@ -293,7 +293,7 @@ QCoro::Task<QString> ExportDataController::exportJob(int receiveTimeoutMs)
     // All of one company's data: once the session it was asked in has ended (a sign-out,
     // another sign-in, a switch of company) it is offered to nobody; the copy goes with
     // this export's folder.
-    if (session != ScopeTicket::currentSession())
+    if (!session)
         throw ExportCancelled();
     if (size == 0)
         throw ExportException(u"auto.export_failed"_s, {{u"error"_s, Localization::instance().t(u"auto.server_sent_empty_file"_s)}});

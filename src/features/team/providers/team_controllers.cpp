@@ -51,7 +51,7 @@ QCoro::Task<> loadSideList(
     Owner* owner, void (Owner::*changed)(), TeamSideList<T>& list, Read read, bool keepShown)
 {
     QPointer guard{owner};
-    const quint64 session = ScopeTicket::currentSession();
+    const SessionTicket session;
     list.loading = !(keepShown && list.loaded);
     emit (owner->*changed)();
     auto [rows, failure] = co_await teamRead(read());
@@ -59,7 +59,7 @@ QCoro::Task<> loadSideList(
         co_return;
     // Read for a session that has ended (a sign-out, another company): the rows are that
     // session's, and the list is read again for the one there is now.
-    if (session != ScopeTicket::currentSession()) {
+    if (!session) {
         co_await loadSideList(owner, changed, list, std::move(read), keepShown);
         co_return;
     }
@@ -194,7 +194,7 @@ template <class Read, class Rows>
 QCoro::Task<> TeamListController::loadList(Read read, Rows& into, QString (*word)(std::exception_ptr))
 {
     QPointer guard{this};
-    const quint64 session = ScopeTicket::currentSession();
+    const SessionTicket session;
     // A reload keeps what is on screen until the answer comes.
     m_loading = !m_everLoaded;
     emit listChanged();
@@ -202,7 +202,7 @@ QCoro::Task<> TeamListController::loadList(Read read, Rows& into, QString (*word
     if (!guard)
         co_return;
     // As for the side lists: another session's rows are never shown.
-    if (session != ScopeTicket::currentSession()) {
+    if (!session) {
         co_await loadList(std::move(read), into, word);
         co_return;
     }
@@ -316,7 +316,7 @@ QCoro::Task<> TeamUsersController::resetAsync(QString userId, QString password)
     if (refuseWithout(u"users.user.manage"_s) || !passwordAccepted(password))
         co_return;
     QPointer guard{this};
-    const quint64 session = ScopeTicket::currentSession();
+    const SessionTicket session;
     std::exception_ptr failure;
     try {
         co_await m_repository.resetPassword(userId, password);
@@ -325,7 +325,7 @@ QCoro::Task<> TeamUsersController::resetAsync(QString userId, QString password)
     }
     password.clear();
     // Nobody of the session that followed is told of the last one's reset.
-    if (!guard || session != ScopeTicket::currentSession())
+    if (!guard || !session)
         co_return;
     if (failure)
         showError(messageOf(failure));
@@ -538,7 +538,7 @@ QCoro::Task<> BranchesController::setDefaultAsync(QString branchId)
     if (m_settingDefault || refuseWithout(u"settings.manage"_s))
         co_return;
     QPointer guard{this};
-    const quint64 session = ScopeTicket::currentSession();
+    const SessionTicket session;
     m_settingDefault = true;
     emit settingDefaultChanged();
     std::exception_ptr failure;
@@ -552,7 +552,7 @@ QCoro::Task<> BranchesController::setDefaultAsync(QString branchId)
     m_settingDefault = false;
     emit settingDefaultChanged();
     // Answered after its session ended: the next session hears nothing of it.
-    if (session != ScopeTicket::currentSession())
+    if (!session)
         co_return;
     if (failure) {
         showError(t(u"auto.failed_to_set_main_branch"_s, {{u"error"_s, messageOf(failure)}}));
