@@ -226,5 +226,46 @@ TEST_F(DemoBooks, EveryReportDownloadAndTheDataExportAnswer)
     EXPECT_LT(std::abs(at.secsTo(QDateTime::currentDateTimeUtc())), 120) << "the export says it was made at another time";
 }
 
+// A party's ledger ends at what its row says it owes, customer and supplier alike, and
+// the suppliers' dues are the ledger's payable: a bill still in draft or voided is on
+// neither, and the money taken with a sale is on both. A customer's ledger reads as
+// debits owed (its balance is the due), a supplier's as credits (its balance is minus
+// the due).
+TEST_F(DemoBooks, EveryPartysLedgerEndsAtItsDueAndTheSuppliersDuesAreThePayable)
+{
+    std::map<QString, QString> subtype;
+    for (const auto& a : sync.records("/accounting/accounts"))
+        subtype[a.body.value(u"code"_s).toString()] = a.body.value(u"accountSubtype"_s).toString();
+    double payable = 0;
+    for (const QJsonValue& v : get("/accounting/reports/trial-balance").toObject().value(u"rows"_s).toArray())
+        if (subtype[v.toObject().value(u"code"_s).toString()] == u"payable"_s)
+            payable -= money(v.toObject().value(u"balance"_s));
+    EXPECT_GT(payable, 0);
+
+    for (const auto& [kind, sign] : {std::pair{"customer", 1.0}, std::pair{"vendor", -1.0}}) {
+        SCOPED_TRACE(kind);
+        double dues = 0;
+        int parties = 0;
+        for (const QJsonValue& v : get(std::string("/accounting/contacts?limit=1000&type=") + kind).toArray()) {
+            const QJsonObject c = v.toObject();
+            const double due = money(c.value(u"outstandingBalance"_s));
+            dues += due;
+            ++parties;
+            const QJsonArray rows = get("/accounting/contacts/" + c.value(u"id"_s).toString().toStdString() + "/ledger").toArray();
+            double running = 0;
+            for (const QJsonValue& r : rows) {
+                running += money(r.toObject().value(u"debit"_s)) - money(r.toObject().value(u"credit"_s));
+                EXPECT_NEAR(money(r.toObject().value(u"balance"_s)), running, 0.005);
+            }
+            EXPECT_NEAR(running, sign * due, 0.005)
+                << c.value(u"name"_s).toString().toStdString() << "'s ledger ends elsewhere than its due: "
+                << QJsonDocument(rows).toJson(QJsonDocument::Compact).toStdString();
+        }
+        EXPECT_GT(parties, 10);
+        if (sign < 0)
+            EXPECT_NEAR(dues, payable, 0.005) << "the suppliers' dues are not the ledger's payable";
+    }
+}
+
 } // namespace
 } // namespace brovan::test

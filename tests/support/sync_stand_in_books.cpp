@@ -620,6 +620,12 @@ void SyncStandIn::bookPayroll(const BookChart& chart, const std::function<void(B
         }
 }
 
+bool SyncStandIn::voidedDocument(const BookEntry& e) const
+{
+    const auto doc = m_records.find(e.docId);
+    return doc != m_records.end() && isVoided(doc->second.body);
+}
+
 std::map<std::string, SyncStandIn::ContactTotals> SyncStandIn::partyTotals() const
 {
     const BookChart chart = bookChart();
@@ -630,8 +636,7 @@ std::map<std::string, SyncStandIn::ContactTotals> SyncStandIn::partyTotals() con
         if (e.partyId.empty())
             continue;
         const auto doc = m_records.find(e.docId);
-        // A voided document's entry and its reversal cancel; neither is business done.
-        const bool voided = doc != m_records.end() && isVoided(doc->second.body);
+        const bool voided = voidedDocument(e);
         ContactTotals& t = out[e.partyId];
         for (const BookLine& l : e.lines) {
             if (!l.party)
