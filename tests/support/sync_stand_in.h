@@ -334,9 +334,9 @@ private:
     ContactTotals contactTotals(const std::string& contactId) const;
     // Every party's totals at once (sync_stand_in_books.cpp), by contact id.
     std::map<std::string, ContactTotals> partyTotals() const;
-    // Whether an entry of the books is business done with its party: not the entry of a
-    // voided document nor its reversal, which cancel (what partyTotals and the party's
-    // ledger leave out).
+    // Whether an entry of the books is that of a voided document or its reversal: the two
+    // cancel and are no business done with the party (partyTotals and the party's ledger
+    // leave them out).
     bool voidedDocument(const BookEntry& e) const;
     // Dues (sync_stand_in_dues.cpp): a payment on account settles the party's open
     // invoices oldest first; what it leaves over is the party's advance; a payment made
