@@ -267,5 +267,61 @@ TEST_F(DemoBooks, EveryPartysLedgerEndsAtItsDueAndTheSuppliersDuesAreThePayable)
     }
 }
 
+// A sale and a bill a device sends move the stock of the product they name by their
+// quantities, once each, in the level the next pull brings, on the product's page and
+// at the end of its ledger; and the books move with it: the sale's cost leaves the
+// Inventory account and the bill's goods come into it.
+TEST_F(DemoBooks, ASaleAndABillMoveTheStockOnceAndTheBooksWithIt)
+{
+    const auto inventory = [&] {
+        double b = 0;
+        for (const auto& e : sync.journal())
+            for (const auto& l : e.lines)
+                if (l.code == u"1300"_s)
+                    b += l.debit - l.credit;
+        return b;
+    };
+    const auto level = [&] {
+        for (const QJsonValue& v : get("/inventory/products/stock-levels").toArray())
+            if (v.toObject().value(u"id"_s).toString() == u"prd-10"_s)
+                return money(v.toObject().value(u"stockQty"_s));
+        return -1.0;
+    };
+    const auto onLedger = [&](const char* type, double from, double to) {
+        for (const QJsonValue& v : get("/inventory/stock-movements/prd-10").toArray())
+            if (v.toObject().value(u"movementType"_s).toString() == QLatin1String(type)
+                && money(v.toObject().value(u"stockBefore"_s)) == from && money(v.toObject().value(u"runningBalance"_s)) == to)
+                return true;
+        return false;
+    };
+    const double cost = money(sync.record("prd-10")->body.value(u"costPrice"_s));
+    const double stock = money(sync.record("prd-10")->body.value(u"currentStock"_s));
+    ASSERT_GT(stock, 3);
+    ASSERT_EQ(level(), stock);
+    struct Step {
+        const char *type, *movement;
+        double quantity, unitPrice, stockAfter, inventoryMove;
+    };
+    const Step steps[] = {{"sales", "sale", 2, 200, stock - 2, -2 * cost}, {"purchase", "purchase", 5, 61.5, stock + 3, 5 * 61.5}};
+    double stockBefore = stock;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.type);
+        const double booksBefore = inventory();
+        const double total = s.quantity * s.unitPrice;
+        const QJsonObject inv{{u"invoiceType"_s, QString::fromLatin1(s.type)}, {u"invoiceNumber"_s, u"X-"_s + QString::fromLatin1(s.type)},
+            {u"invoiceDate"_s, DemoCompany::today().toString(Qt::ISODate)}, {u"status"_s, u"sent"_s},
+            {u"subtotal"_s, total}, {u"taxAmount"_s, 0}, {u"totalAmount"_s, total}, {u"paidAmount"_s, 0},
+            {u"contactId"_s, std::string_view(s.type) == "sales" ? u"cus-1"_s : u"sup-1"_s},
+            {u"items"_s, QJsonArray{QJsonObject{{u"productId"_s, u"prd-10"_s}, {u"quantity"_s, s.quantity}, {u"unitPrice"_s, s.unitPrice}}}}};
+        const auto r = client.Post("/api/accounting/invoices", QJsonDocument(inv).toJson().toStdString(), "application/json");
+        ASSERT_TRUE(r && r->status == 201);
+        EXPECT_EQ(money(sync.record("prd-10")->body.value(u"currentStock"_s)), s.stockAfter);
+        EXPECT_EQ(level(), s.stockAfter) << "the level a pull brings is elsewhere";
+        EXPECT_TRUE(onLedger(s.movement, stockBefore, s.stockAfter)) << "the ledger has no row from " << stockBefore << " to " << s.stockAfter;
+        stockBefore = s.stockAfter;
+        EXPECT_NEAR(inventory() - booksBefore, s.inventoryMove, 0.005);
+    }
+}
+
 } // namespace
 } // namespace brovan::test

@@ -499,8 +499,8 @@ private:
     QJsonObject m_paymentSecrets;
     QJsonValue m_store;
     QJsonArray m_tickets;
-    // A sale takes its quantities off the products' levels, a stock count sets the level of
-    // each product it counts (sync_stand_in_stock_counts.cpp).
+    // A stock count sets the level of each product it counts (sync_stand_in_stock_counts.cpp;
+    // a sale's and a bill's quantities move the levels through bookInvoiceStock).
     void setCountedStock(const std::string& collection, const QJsonObject& body);
     // A contact's row names its area by id and by name, as the server's contacts do.
     void nameContactArea(QJsonObject& row) const;
