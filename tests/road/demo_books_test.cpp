@@ -267,6 +267,56 @@ TEST_F(DemoBooks, EveryPartysLedgerEndsAtItsDueAndTheSuppliersDuesAreThePayable)
     }
 }
 
+// Opening stock entered on a device (one movement of type "opening" per product, at the
+// product's cost or none named) adds its quantity to the product's stock, in the level a
+// pull brings and on the ledger, and comes into the books at its cost: the Inventory
+// account rises by it against the owner's capital, and the trial balance still balances.
+TEST_F(DemoBooks, AnOpeningStockEntryMovesTheStockAndComesIntoTheBooksAtCost)
+{
+    const auto balanceOf = [&](const QString& code) {
+        const QJsonObject tb = get("/accounting/reports/trial-balance").toObject();
+        EXPECT_TRUE(tb.value(u"isBalanced"_s).toBool());
+        for (const QJsonValue& v : tb.value(u"rows"_s).toArray())
+            if (v.toObject().value(u"code"_s).toString() == code)
+                return money(v.toObject().value(u"balance"_s));
+        return 0.0;
+    };
+    const auto level = [&] {
+        for (const QJsonValue& v : get("/inventory/products/stock-levels").toArray())
+            if (v.toObject().value(u"id"_s).toString() == u"prd-10"_s)
+                return money(v.toObject().value(u"stockQty"_s));
+        return -1.0;
+    };
+    const double cost = money(sync.record("prd-10")->body.value(u"costPrice"_s));
+    ASSERT_GT(cost, 0);
+    const struct {
+        double quantity;
+        bool namesCost;
+    } entries[] = {{4, true}, {2.5, false}};
+    for (const auto& c : entries) {
+        SCOPED_TRACE(c.quantity);
+        const double stock = money(sync.record("prd-10")->body.value(u"currentStock"_s));
+        const double inventory = balanceOf(u"1300"_s), capital = balanceOf(u"3100"_s);
+        QJsonObject movement{{u"productId"_s, u"prd-10"_s}, {u"movementType"_s, u"opening"_s}, {u"quantity"_s, c.quantity},
+            {u"unit"_s, u"pcs"_s}, {u"movementDate"_s, DemoCompany::today().toString(Qt::ISODate)}, {u"notes"_s, u"Opening"_s}};
+        if (c.namesCost)
+            movement.insert(u"unitCost"_s, cost);
+        const auto r = client.Post("/api/inventory/stock-movements", QJsonDocument(movement).toJson().toStdString(), "application/json");
+        ASSERT_TRUE(r && r->status == 201);
+        EXPECT_EQ(money(sync.record("prd-10")->body.value(u"currentStock"_s)), stock + c.quantity);
+        EXPECT_EQ(level(), stock + c.quantity) << "the level a pull brings is elsewhere";
+        bool onLedger = false;
+        for (const QJsonValue& v : get("/inventory/stock-movements/prd-10").toArray())
+            onLedger |= v.toObject().value(u"movementType"_s).toString() == u"opening"_s
+                && money(v.toObject().value(u"stockBefore"_s)) == stock
+                && money(v.toObject().value(u"runningBalance"_s)) == stock + c.quantity;
+        EXPECT_TRUE(onLedger) << "the ledger has no row from " << stock << " to " << stock + c.quantity;
+        const double value = std::round(c.quantity * cost * 100) / 100;
+        EXPECT_NEAR(balanceOf(u"1300"_s) - inventory, value, 0.005) << "the stock came in, the books did not move";
+        EXPECT_NEAR(balanceOf(u"3100"_s) - capital, -value, 0.005);
+    }
+}
+
 // A sale and a bill a device sends move the stock of the product they name by their
 // quantities, once each, in the level the next pull brings, on the product's page and
 // at the end of its ledger; and the books move with it: the sale's cost leaves the

@@ -518,6 +518,10 @@ private:
     void bookStock(const std::string& productId, double delta, const StockRef& ref = {});
     void bookLines(const QJsonArray& lines, double sign, const QString& quantityKey, const StockRef& ref = {});
     void bookInvoiceStock(const QJsonObject& invoice);
+    // An opening movement a device posts (the opening stock screen) adds its quantity to
+    // the product's stock; the movement itself is the ledger's row, with the stock before
+    // and after it and, when it names none, the product's cost.
+    void bookOpeningMovement(QJsonObject& movement);
     qint64 append(const std::string& table, const std::string& op, const std::string& rowId, const QJsonObject& row);
     struct Mapping {
         std::string table;
