@@ -373,5 +373,29 @@ TEST_F(DemoBooks, ASaleAndABillMoveTheStockOnceAndTheBooksWithIt)
     }
 }
 
+// A stock count a device sends sets the counted product's stock on its page as in the
+// level a pull brings, and an edit of the product afterwards (its name) keeps the
+// counted figure rather than writing the one before the count back.
+TEST_F(DemoBooks, ACountedStockStaysOnTheProductsPageAndThroughAnEdit)
+{
+    const auto level = [&] {
+        for (const QJsonValue& v : get("/inventory/products/stock-levels").toArray())
+            if (v.toObject().value(u"id"_s).toString() == u"prd-10"_s)
+                return money(v.toObject().value(u"stockQty"_s));
+        return -1.0;
+    };
+    ASSERT_NE(money(sync.record("prd-10")->body.value(u"currentStock"_s)), 7);
+    const QJsonObject count{{u"adjustmentNumber"_s, u"ADJ-X1"_s}, {u"reason"_s, u"count"_s},
+        {u"items"_s, QJsonArray{QJsonObject{{u"productId"_s, u"prd-10"_s}, {u"countedQty"_s, 7}}}}};
+    auto r = client.Post("/api/inventory/stock-adjustments", QJsonDocument(count).toJson().toStdString(), "application/json");
+    ASSERT_TRUE(r && r->status == 201);
+    EXPECT_EQ(level(), 7);
+    EXPECT_EQ(money(get("/inventory/products/prd-10").toObject().value(u"currentStock"_s)), 7) << "the product's page";
+    r = client.Patch("/api/inventory/products/prd-10", R"({"name":"Renamed"})", "application/json");
+    ASSERT_TRUE(r && r->status == 200);
+    EXPECT_EQ(level(), 7) << "the edit wrote the stock before the count back";
+    EXPECT_EQ(money(get("/inventory/products/prd-10").toObject().value(u"currentStock"_s)), 7);
+}
+
 } // namespace
 } // namespace brovan::test

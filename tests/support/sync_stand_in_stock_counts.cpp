@@ -25,6 +25,10 @@ void SyncStandIn::setCountedStock(const std::string& collection, const QJsonObje
         if (it == products.end())
             continue;
         it->second.insert(u"current_stock"_s, counted.toDouble());
+        // The record answers the product's own read and is the base of later edits: it
+        // keeps the counted figure too, or an edit would write the old stock back.
+        if (const auto rec = m_records.find(product); rec != m_records.end())
+            rec->second.body.insert(u"currentStock"_s, counted.toDouble());
         append("products", "U", product, it->second);
     }
 }
