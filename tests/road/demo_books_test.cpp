@@ -226,5 +226,176 @@ TEST_F(DemoBooks, EveryReportDownloadAndTheDataExportAnswer)
     EXPECT_LT(std::abs(at.secsTo(QDateTime::currentDateTimeUtc())), 120) << "the export says it was made at another time";
 }
 
+// A party's ledger ends at what its row says it owes, customer and supplier alike, and
+// the suppliers' dues are the ledger's payable: a bill still in draft or voided is on
+// neither, and the money taken with a sale is on both. A customer's ledger reads as
+// debits owed (its balance is the due), a supplier's as credits (its balance is minus
+// the due).
+TEST_F(DemoBooks, EveryPartysLedgerEndsAtItsDueAndTheSuppliersDuesAreThePayable)
+{
+    std::map<QString, QString> subtype;
+    for (const auto& a : sync.records("/accounting/accounts"))
+        subtype[a.body.value(u"code"_s).toString()] = a.body.value(u"accountSubtype"_s).toString();
+    double payable = 0;
+    for (const QJsonValue& v : get("/accounting/reports/trial-balance").toObject().value(u"rows"_s).toArray())
+        if (subtype[v.toObject().value(u"code"_s).toString()] == u"payable"_s)
+            payable -= money(v.toObject().value(u"balance"_s));
+    EXPECT_GT(payable, 0);
+
+    for (const auto& [kind, sign] : {std::pair{"customer", 1.0}, std::pair{"vendor", -1.0}}) {
+        SCOPED_TRACE(kind);
+        double dues = 0;
+        int parties = 0;
+        for (const QJsonValue& v : get(std::string("/accounting/contacts?limit=1000&type=") + kind).toArray()) {
+            const QJsonObject c = v.toObject();
+            const double due = money(c.value(u"outstandingBalance"_s));
+            dues += due;
+            ++parties;
+            const QJsonArray rows = get("/accounting/contacts/" + c.value(u"id"_s).toString().toStdString() + "/ledger").toArray();
+            double running = 0;
+            for (const QJsonValue& r : rows) {
+                running += money(r.toObject().value(u"debit"_s)) - money(r.toObject().value(u"credit"_s));
+                EXPECT_NEAR(money(r.toObject().value(u"balance"_s)), running, 0.005);
+            }
+            EXPECT_NEAR(running, sign * due, 0.005)
+                << c.value(u"name"_s).toString().toStdString() << "'s ledger ends elsewhere than its due: "
+                << QJsonDocument(rows).toJson(QJsonDocument::Compact).toStdString();
+        }
+        EXPECT_GT(parties, 10);
+        if (sign < 0)
+            EXPECT_NEAR(dues, payable, 0.005) << "the suppliers' dues are not the ledger's payable";
+    }
+}
+
+// Opening stock entered on a device (one movement of type "opening" per product, at the
+// product's cost or none named) adds its quantity to the product's stock, in the level a
+// pull brings and on the ledger, and comes into the books at its cost: the Inventory
+// account rises by it against the owner's capital, and the trial balance still balances.
+TEST_F(DemoBooks, AnOpeningStockEntryMovesTheStockAndComesIntoTheBooksAtCost)
+{
+    const auto balanceOf = [&](const QString& code) {
+        const QJsonObject tb = get("/accounting/reports/trial-balance").toObject();
+        EXPECT_TRUE(tb.value(u"isBalanced"_s).toBool());
+        for (const QJsonValue& v : tb.value(u"rows"_s).toArray())
+            if (v.toObject().value(u"code"_s).toString() == code)
+                return money(v.toObject().value(u"balance"_s));
+        return 0.0;
+    };
+    const auto level = [&] {
+        for (const QJsonValue& v : get("/inventory/products/stock-levels").toArray())
+            if (v.toObject().value(u"id"_s).toString() == u"prd-10"_s)
+                return money(v.toObject().value(u"stockQty"_s));
+        return -1.0;
+    };
+    const double cost = money(sync.record("prd-10")->body.value(u"costPrice"_s));
+    ASSERT_GT(cost, 0);
+    const struct {
+        double quantity;
+        bool namesCost;
+    } entries[] = {{4, true}, {2.5, false}};
+    for (const auto& c : entries) {
+        SCOPED_TRACE(c.quantity);
+        const double stock = money(sync.record("prd-10")->body.value(u"currentStock"_s));
+        const double inventory = balanceOf(u"1300"_s), capital = balanceOf(u"3100"_s);
+        QJsonObject movement{{u"productId"_s, u"prd-10"_s}, {u"movementType"_s, u"opening"_s}, {u"quantity"_s, c.quantity},
+            {u"unit"_s, u"pcs"_s}, {u"movementDate"_s, DemoCompany::today().toString(Qt::ISODate)}, {u"notes"_s, u"Opening"_s}};
+        if (c.namesCost)
+            movement.insert(u"unitCost"_s, cost);
+        const auto r = client.Post("/api/inventory/stock-movements", QJsonDocument(movement).toJson().toStdString(), "application/json");
+        ASSERT_TRUE(r && r->status == 201);
+        EXPECT_EQ(money(sync.record("prd-10")->body.value(u"currentStock"_s)), stock + c.quantity);
+        EXPECT_EQ(level(), stock + c.quantity) << "the level a pull brings is elsewhere";
+        bool onLedger = false;
+        for (const QJsonValue& v : get("/inventory/stock-movements/prd-10").toArray())
+            onLedger |= v.toObject().value(u"movementType"_s).toString() == u"opening"_s
+                && money(v.toObject().value(u"stockBefore"_s)) == stock
+                && money(v.toObject().value(u"runningBalance"_s)) == stock + c.quantity;
+        EXPECT_TRUE(onLedger) << "the ledger has no row from " << stock << " to " << stock + c.quantity;
+        const double value = std::round(c.quantity * cost * 100) / 100;
+        EXPECT_NEAR(balanceOf(u"1300"_s) - inventory, value, 0.005) << "the stock came in, the books did not move";
+        EXPECT_NEAR(balanceOf(u"3100"_s) - capital, -value, 0.005);
+    }
+}
+
+// A sale and a bill a device sends move the stock of the product they name by their
+// quantities, once each, in the level the next pull brings, on the product's page and
+// at the end of its ledger; and the books move with it: the sale's cost leaves the
+// Inventory account and the bill's goods come into it.
+TEST_F(DemoBooks, ASaleAndABillMoveTheStockOnceAndTheBooksWithIt)
+{
+    const auto inventory = [&] {
+        double b = 0;
+        for (const auto& e : sync.journal())
+            for (const auto& l : e.lines)
+                if (l.code == u"1300"_s)
+                    b += l.debit - l.credit;
+        return b;
+    };
+    const auto level = [&] {
+        for (const QJsonValue& v : get("/inventory/products/stock-levels").toArray())
+            if (v.toObject().value(u"id"_s).toString() == u"prd-10"_s)
+                return money(v.toObject().value(u"stockQty"_s));
+        return -1.0;
+    };
+    const auto onLedger = [&](const char* type, double from, double to) {
+        for (const QJsonValue& v : get("/inventory/stock-movements/prd-10").toArray())
+            if (v.toObject().value(u"movementType"_s).toString() == QLatin1String(type)
+                && money(v.toObject().value(u"stockBefore"_s)) == from && money(v.toObject().value(u"runningBalance"_s)) == to)
+                return true;
+        return false;
+    };
+    const double cost = money(sync.record("prd-10")->body.value(u"costPrice"_s));
+    const double stock = money(sync.record("prd-10")->body.value(u"currentStock"_s));
+    ASSERT_GT(stock, 3);
+    ASSERT_EQ(level(), stock);
+    struct Step {
+        const char *type, *movement;
+        double quantity, unitPrice, stockAfter, inventoryMove;
+    };
+    const Step steps[] = {{"sales", "sale", 2, 200, stock - 2, -2 * cost}, {"purchase", "purchase", 5, 61.5, stock + 3, 5 * 61.5}};
+    double stockBefore = stock;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.type);
+        const double booksBefore = inventory();
+        const double total = s.quantity * s.unitPrice;
+        const QJsonObject inv{{u"invoiceType"_s, QString::fromLatin1(s.type)}, {u"invoiceNumber"_s, u"X-"_s + QString::fromLatin1(s.type)},
+            {u"invoiceDate"_s, DemoCompany::today().toString(Qt::ISODate)}, {u"status"_s, u"sent"_s},
+            {u"subtotal"_s, total}, {u"taxAmount"_s, 0}, {u"totalAmount"_s, total}, {u"paidAmount"_s, 0},
+            {u"contactId"_s, std::string_view(s.type) == "sales" ? u"cus-1"_s : u"sup-1"_s},
+            {u"items"_s, QJsonArray{QJsonObject{{u"productId"_s, u"prd-10"_s}, {u"quantity"_s, s.quantity}, {u"unitPrice"_s, s.unitPrice}}}}};
+        const auto r = client.Post("/api/accounting/invoices", QJsonDocument(inv).toJson().toStdString(), "application/json");
+        ASSERT_TRUE(r && r->status == 201);
+        EXPECT_EQ(money(sync.record("prd-10")->body.value(u"currentStock"_s)), s.stockAfter);
+        EXPECT_EQ(level(), s.stockAfter) << "the level a pull brings is elsewhere";
+        EXPECT_TRUE(onLedger(s.movement, stockBefore, s.stockAfter)) << "the ledger has no row from " << stockBefore << " to " << s.stockAfter;
+        stockBefore = s.stockAfter;
+        EXPECT_NEAR(inventory() - booksBefore, s.inventoryMove, 0.005);
+    }
+}
+
+// A stock count a device sends sets the counted product's stock on its page as in the
+// level a pull brings, and an edit of the product afterwards (its name) keeps the
+// counted figure rather than writing the one before the count back.
+TEST_F(DemoBooks, ACountedStockStaysOnTheProductsPageAndThroughAnEdit)
+{
+    const auto level = [&] {
+        for (const QJsonValue& v : get("/inventory/products/stock-levels").toArray())
+            if (v.toObject().value(u"id"_s).toString() == u"prd-10"_s)
+                return money(v.toObject().value(u"stockQty"_s));
+        return -1.0;
+    };
+    ASSERT_NE(money(sync.record("prd-10")->body.value(u"currentStock"_s)), 7);
+    const QJsonObject count{{u"adjustmentNumber"_s, u"ADJ-X1"_s}, {u"reason"_s, u"count"_s},
+        {u"items"_s, QJsonArray{QJsonObject{{u"productId"_s, u"prd-10"_s}, {u"countedQty"_s, 7}}}}};
+    auto r = client.Post("/api/inventory/stock-adjustments", QJsonDocument(count).toJson().toStdString(), "application/json");
+    ASSERT_TRUE(r && r->status == 201);
+    EXPECT_EQ(level(), 7);
+    EXPECT_EQ(money(get("/inventory/products/prd-10").toObject().value(u"currentStock"_s)), 7) << "the product's page";
+    r = client.Patch("/api/inventory/products/prd-10", R"({"name":"Renamed"})", "application/json");
+    ASSERT_TRUE(r && r->status == 200);
+    EXPECT_EQ(level(), 7) << "the edit wrote the stock before the count back";
+    EXPECT_EQ(money(get("/inventory/products/prd-10").toObject().value(u"currentStock"_s)), 7);
+}
+
 } // namespace
 } // namespace brovan::test

@@ -320,6 +320,8 @@ ScriptedResponse SyncStandIn::handleLocked(const std::string& method, const std:
             stored.insert(u"isActive"_s, true);
         if (path == "/accounting/invoices")
             priceInvoiceFromLines(stored);
+        if (path == "/inventory/stock-movements")
+            bookOpeningMovement(stored);
         m_records[id] = Record{id, path, stored};
         m_lists.insert(path);
         recordWrite(path, id, stored, false);

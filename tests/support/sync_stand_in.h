@@ -334,6 +334,10 @@ private:
     ContactTotals contactTotals(const std::string& contactId) const;
     // Every party's totals at once (sync_stand_in_books.cpp), by contact id.
     std::map<std::string, ContactTotals> partyTotals() const;
+    // Whether an entry of the books is that of a voided document or its reversal: the two
+    // cancel and are no business done with the party (partyTotals and the party's ledger
+    // leave them out).
+    bool voidedDocument(const BookEntry& e) const;
     // Dues (sync_stand_in_dues.cpp): a payment on account settles the party's open
     // invoices oldest first; what it leaves over is the party's advance; a payment made
     // with its invoice (a sale's tender, a credit note) is a confirmed row naming it.
@@ -495,8 +499,8 @@ private:
     QJsonObject m_paymentSecrets;
     QJsonValue m_store;
     QJsonArray m_tickets;
-    // A sale takes its quantities off the products' levels, a stock count sets the level of
-    // each product it counts (sync_stand_in_stock_counts.cpp).
+    // A stock count sets the level of each product it counts (sync_stand_in_stock_counts.cpp;
+    // a sale's and a bill's quantities move the levels through bookInvoiceStock).
     void setCountedStock(const std::string& collection, const QJsonObject& body);
     // A contact's row names its area by id and by name, as the server's contacts do.
     void nameContactArea(QJsonObject& row) const;
@@ -514,6 +518,10 @@ private:
     void bookStock(const std::string& productId, double delta, const StockRef& ref = {});
     void bookLines(const QJsonArray& lines, double sign, const QString& quantityKey, const StockRef& ref = {});
     void bookInvoiceStock(const QJsonObject& invoice);
+    // An opening movement a device posts (the opening stock screen) adds its quantity to
+    // the product's stock; the movement itself is the ledger's row, with the stock before
+    // and after it and, when it names none, the product's cost.
+    void bookOpeningMovement(QJsonObject& movement);
     qint64 append(const std::string& table, const std::string& op, const std::string& rowId, const QJsonObject& row);
     struct Mapping {
         std::string table;

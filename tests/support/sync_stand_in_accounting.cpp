@@ -249,60 +249,51 @@ std::optional<ScriptedResponse> SyncStandIn::handleAccounting(const RecordedRequ
         return r;
     }
 
-    // ---- a contact's ledger: its invoices, their payments and its own payments ----
+    // ---- a contact's ledger: its lines in the books, as its due is ----
     if (seg.size() == 4 && seg[1] == "contacts" && seg[3] == "ledger" && request.method == "GET") {
         const std::string contactId = seg[2];
         const auto contact = m_records.find(contactId);
         if (contact == m_records.end() || contact->second.collection != "/accounting/contacts")
             return refusal(404, u"contact not found"_s);
+        // One row for each entry of the books on the party's receivable or payable, the
+        // entries the party's due adds up (partyTotals): its opening balance, its live
+        // invoices and bills with what was paid with them, its payments and returns. A
+        // voided document's entry and its reversal cancel and are left out as there; a
+        // draft is in no book.
         struct Row {
+            QDate day;
             QString date;
             QString description, ref, type;
             double debit = 0, credit = 0;
         };
         std::vector<Row> rows;
-        std::set<std::string> invoices;
-        for (const auto& [id, rec] : m_records) {
-            if (rec.collection != "/accounting/invoices" || rec.body.value(u"contactId"_s).toString().toStdString() != contactId)
-                continue;
-            invoices.insert(id);
-            const bool purchase = rec.body.value(u"invoiceType"_s).toString() == u"purchase"_s;
-            const double total = rec.body.value(u"totalAmount"_s).toDouble();
-            const QString number = rec.body.value(u"invoiceNumber"_s).toString();
-            rows.push_back({rec.body.value(u"invoiceDate"_s).toString(), (purchase ? u"Purchase "_s : u"Invoice "_s) + number,
-                number, purchase ? u"purchase"_s : u"invoice"_s, purchase ? 0 : total, purchase ? total : 0});
-        }
-        for (const auto& [id, rec] : m_records) {
-            if (rec.collection != "/accounting/payments")
-                continue;
-            const bool own = rec.body.value(u"contactId"_s).toString().toStdString() == contactId;
-            if (!own && !invoices.count(rec.body.value(u"invoiceId"_s).toString().toStdString()))
-                continue;
-            const bool paidOut = rec.body.value(u"paymentType"_s).toString() == u"payment"_s;
-            const double amount = rec.body.value(u"amount"_s).toDouble();
-            const QString number = rec.body.value(u"paymentNumber"_s).toString();
-            const bool creditNote = rec.body.value(u"paymentMethod"_s).toString() == u"credit_note"_s;
-            rows.push_back({rec.body.value(u"paymentDate"_s).toString(), (creditNote ? u"Credit note "_s : u"Payment "_s) + number,
-                number, creditNote ? u"credit_note"_s : u"payment"_s,
-                paidOut ? amount : 0, paidOut ? 0 : amount});
-        }
-        std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.date.left(10) < b.date.left(10); });
-        // The ledger starts from the contact's opening balance, as its due does: what a
-        // customer owed (a debit) or the shop owed a supplier (a credit) before its first
-        // document here.
-        double opening = 0;
-        QString openedOn;
         for (const BookEntry& e : bookEntries(bookChart(), true)) {
-            if (e.kind != u"opening"_s || e.partyId != contactId || e.docId != contactId)
+            if (e.partyId != contactId)
                 continue;
-            openedOn = e.at;
+            if (voidedDocument(e))
+                continue;
+            Row r{e.date, e.at, e.description, e.number, e.kind};
             for (const BookLine& l : e.lines)
-                if (l.party)
-                    opening += l.debit - l.credit;
+                if (l.party) {
+                    r.debit += l.debit;
+                    r.credit += l.credit;
+                }
+            if (r.debit < 0.005 && r.credit < 0.005)
+                continue;
+            if (e.kind == u"opening"_s) {
+                r.type = u"opening_balance"_s;
+                r.description = u"Opening balance"_s;
+                r.ref.clear();
+            } else if (e.kind == u"sale"_s) {
+                r.type = u"invoice"_s;
+                r.description = u"Invoice "_s + e.number;
+            } else if (e.kind == u"receipt"_s) {
+                r.type = u"payment"_s;
+                r.description = u"Payment "_s + e.number;
+            }
+            rows.push_back(r);
         }
-        if (std::abs(opening) >= 0.005)
-            rows.insert(rows.begin(), Row{openedOn, u"Opening balance"_s, QString(), u"opening_balance"_s,
-                                          opening > 0 ? opening : 0, opening < 0 ? -opening : 0});
+        std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.day < b.day; });
         QJsonArray list;
         double balance = 0;
         for (const Row& r : rows) {

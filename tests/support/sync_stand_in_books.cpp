@@ -16,6 +16,8 @@
 //   - a bank account's opening balance (against capital) and its movements (against cash
 //     unless a movement names its other account), on the account's own ledger account;
 //   - a party's opening balance (against capital);
+//   - a product's opening stock (a stock movement of type "opening"), at its cost,
+//     against capital;
 //   - a transfer between two of the company's accounts;
 //   - a manual journal entry once posted, with its own lines;
 //   - a samity loan's disbursement (money lent, from cash), its collections (principal
@@ -522,6 +524,20 @@ std::vector<SyncStandIn::BookEntry> SyncStandIn::bookEntries(const BookChart& ch
             const double cost = costOf(d.value(u"items"_s).toArray());
             e.lines.insert(e.lines.end(), {{chart.role("cogs"), cost, 0}, {chart.role("inventory"), 0, cost}});
             post(e, false);
+        } else if (rec.collection == "/inventory/stock-movements" && d.value(u"movementType"_s).toString() == u"opening"_s) {
+            // The stock a business already held when it began: its quantity at the cost
+            // the movement names (the product's cost price when it names none) comes into
+            // the books as the owner's, as a party's or a bank account's opening does.
+            // (Every other movement is a document's, booked by that document's entry.)
+            const auto product = m_records.find(d.value(u"productId"_s).toString().toStdString());
+            const double unitCost = d.contains(u"unitCost"_s) || product == m_records.end()
+                ? numberOf(d.value(u"unitCost"_s))
+                : numberOf(product->second.body.value(u"costPrice"_s));
+            const double value = bookRound(numberOf(d.value(u"quantity"_s)) * unitCost);
+            head(e, d.value(u"movementDate"_s), d.value(u"referenceNo"_s).toString(QString::fromStdString(id)), QJsonValue(),
+                u"opening_stock"_s, u"Opening stock "_s + d.value(u"productName"_s).toString());
+            e.lines = {{chart.role("inventory"), value, 0}, {chart.role("capital"), 0, value}};
+            post(e, false);
         } else if (rec.collection == "/accounting/journal-entries") {
             const QString status = d.value(u"status"_s).toString();
             if (status != u"posted"_s && status != u"voided"_s)
@@ -620,6 +636,12 @@ void SyncStandIn::bookPayroll(const BookChart& chart, const std::function<void(B
         }
 }
 
+bool SyncStandIn::voidedDocument(const BookEntry& e) const
+{
+    const auto doc = m_records.find(e.docId);
+    return doc != m_records.end() && isVoided(doc->second.body);
+}
+
 std::map<std::string, SyncStandIn::ContactTotals> SyncStandIn::partyTotals() const
 {
     const BookChart chart = bookChart();
@@ -630,8 +652,7 @@ std::map<std::string, SyncStandIn::ContactTotals> SyncStandIn::partyTotals() con
         if (e.partyId.empty())
             continue;
         const auto doc = m_records.find(e.docId);
-        // A voided document's entry and its reversal cancel; neither is business done.
-        const bool voided = doc != m_records.end() && isVoided(doc->second.body);
+        const bool voided = voidedDocument(e);
         ContactTotals& t = out[e.partyId];
         for (const BookLine& l : e.lines) {
             if (!l.party)

@@ -68,6 +68,28 @@ void SyncStandIn::bookLines(const QJsonArray& lines, double sign, const QString&
     }
 }
 
+void SyncStandIn::bookOpeningMovement(QJsonObject& movement)
+{
+    if (movement.value(u"movementType"_s).toString() != u"opening"_s)
+        return;
+    const std::string productId = movement.value(u"productId"_s).toString().toStdString();
+    const auto& products = m_rows["products"];
+    const auto it = products.find(productId);
+    if (it == products.end() || !tracksStock(it->second))
+        return;
+    const QJsonValue q = movement.value(u"quantity"_s);
+    const double quantity = q.isString() ? q.toString().toDouble() : q.toDouble();
+    const double before = it->second.contains(u"current_stock"_s) ? it->second.value(u"current_stock"_s).toDouble()
+                                                                  : it->second.value(u"opening_stock"_s).toDouble();
+    bookStock(productId, quantity);
+    movement.insert(u"stockBefore"_s, before);
+    movement.insert(u"runningBalance"_s, before + quantity);
+    if (!movement.contains(u"unitCost"_s))
+        movement.insert(u"unitCost"_s, it->second.value(u"cost_price"_s));
+    if (!movement.contains(u"productName"_s))
+        movement.insert(u"productName"_s, it->second.value(u"name"_s));
+}
+
 void SyncStandIn::bookInvoiceStock(const QJsonObject& invoice)
 {
     const bool purchase = invoice.value(u"invoiceType"_s).toString() == u"purchase"_s;

@@ -1,7 +1,7 @@
-// A count-based server's stock: a sale takes its quantities off the products' levels, and
-// a stock adjustment line that states a counted quantity sets the product's level to it,
-// whatever the level was (so a sale that arrives after the count it was counted in takes
-// its quantity off again). Only products whose row holds a level are kept.
+// A count-based server's stock: a stock adjustment line that states a counted quantity
+// sets the product's level to it, whatever the level was (so a sale that arrives after
+// the count it was counted in takes its quantity off again: the sale's own booking,
+// bookInvoiceStock, takes it, once). Only products whose row holds a level are kept.
 #include "support/sync_stand_in.h"
 
 #include <QJsonArray>
@@ -12,19 +12,6 @@ namespace brovan::test {
 
 void SyncStandIn::setCountedStock(const std::string& collection, const QJsonObject& body)
 {
-    if (collection == "/accounting/invoices") {
-        auto& products = m_rows["products"];
-        for (const QJsonValue& e : body.value(u"items"_s).toArray()) {
-            const QJsonObject line = e.toObject();
-            const QJsonValue sold = line.value(u"quantity"_s);
-            const auto it = products.find(line.value(u"productId"_s).toString().toStdString());
-            if (!sold.isDouble() || it == products.end() || !it->second.contains(u"current_stock"_s))
-                continue;
-            it->second.insert(u"current_stock"_s, it->second.value(u"current_stock"_s).toDouble() - sold.toDouble());
-            append("products", "U", it->first, it->second);
-        }
-        return;
-    }
     if (collection != "/inventory/stock-adjustments")
         return;
     for (const QJsonValue& e : body.value(u"items"_s).toArray()) {
@@ -38,6 +25,10 @@ void SyncStandIn::setCountedStock(const std::string& collection, const QJsonObje
         if (it == products.end())
             continue;
         it->second.insert(u"current_stock"_s, counted.toDouble());
+        // The record answers the product's own read and is the base of later edits: it
+        // keeps the counted figure too, or an edit would write the old stock back.
+        if (const auto rec = m_records.find(product); rec != m_records.end())
+            rec->second.body.insert(u"currentStock"_s, counted.toDouble());
         append("products", "U", product, it->second);
     }
 }
