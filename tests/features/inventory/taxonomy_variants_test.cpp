@@ -9,6 +9,8 @@
 #include "features/inventory/providers/taxonomy_controller.h"
 
 #include <QSignalSpy>
+
+#include <algorithm>
 #include <functional>
 
 using namespace Qt::Literals::StringLiterals;
@@ -375,7 +377,9 @@ TEST_F(VariantsTest, AScreenLeftOpenAcrossASwitchDropsTheLastCompanysVariantsAnd
 }
 
 // A delete or a stock change refused after the file changed under the screen: the
-// refusal is the last company's, told to nobody, and the list stays let go.
+// refusal is the last company's, told to nobody, and the list stays let go. The stock
+// change waits for its request to be kept in the file before it goes: a session ended
+// meanwhile sends nothing under the next session's token.
 TEST_F(VariantsTest, ARowChangeAnsweredAfterASwitchIsToldToNobody)
 {
     server.on("GET", "/api/inventory/products/srv-1/variants",
@@ -388,9 +392,14 @@ TEST_F(VariantsTest, ARowChangeAnsweredAfterASwitchIsToldToNobody)
     struct Case {
         const char* name;
         std::function<QCoro::Task<bool>(ProductVariantsController&)> press;
+        const char* method;
+        const char* path;
+        int sent;
     };
-    const Case cases[] = {{"a delete", [](ProductVariantsController& v) { return v.removeAsync(u"v1"_s); }},
-        {"a stock change", [](ProductVariantsController& v) { return v.adjustStockAsync(u"v1"_s, u"add"_s, u"2"_s); }}};
+    const Case cases[] = {{"a delete", [](ProductVariantsController& v) { return v.removeAsync(u"v1"_s); }, "DELETE",
+                              "/api/inventory/products/srv-1/variants/v1", 1},
+        {"a stock change", [](ProductVariantsController& v) { return v.adjustStockAsync(u"v1"_s, u"add"_s, u"2"_s); }, "POST",
+            "/api/inventory/products/srv-1/variants/v1/stock", 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         setDbScopeInputsSource([here] { return here; });
@@ -407,6 +416,11 @@ TEST_F(VariantsTest, ARowChangeAnsweredAfterASwitchIsToldToNobody)
         spinFor(50);
         EXPECT_EQ(notices.count(), 0) << qPrintable(notices.value(0).value(0).toString());
         EXPECT_TRUE(variants.variants().isEmpty());
+        const auto requests = server.requests();
+        EXPECT_EQ(std::count_if(requests.begin(), requests.end(),
+                      [&](const auto& r) { return r.method == c.method && r.path == c.path; }),
+            c.sent);
+        server.clearRequests();
     }
     setDbScopeInputsSource([here] { return here; });
 }

@@ -1001,6 +1001,33 @@ TEST_F(NewSaleFlowTest, AHeldSaleAnsweredAfterItsSessionEndedIsNeitherPaidNorEdi
     EXPECT_FALSE(f->submitting());
 }
 
+// The same, when the session ends while the money received since is answered: the
+// edit that follows it is not sent under the next session's token.
+TEST_F(NewSaleFlowTest, AHeldSalesLaterPaymentAnsweredAfterItsSessionEndedSendsNoEditUnderTheNext)
+{
+    auto f = karimsTeaSaleInDoubt();
+    ASSERT_TRUE(f->saleInDoubt());
+    f->setReceivedText(u"500"_s);
+    f->setNotes(u"gift wrap"_s);
+    QStringList told;
+    QObject::connect(f.get(), &FormController::notice, [&](const QString& text, const QString&) { told << text; });
+    QObject::connect(&SnackBus::instance(), &SnackBus::showRequested, f.get(),
+        [&](const QString& text, const QString&, int) { told << text; });
+    QSignalSpy saved(f.get(), &FormController::saved);
+    standIn.inject({"POST", "/accounting/payments", 0, {}, 1500});
+    auto sending = f->submit();
+    ASSERT_TRUE(spinUntil([&] { return bodiesTo("POST", "/api/accounting/payments").size() == 1; }));
+    ScopeTicket::endSession();
+    wait(std::move(sending));
+    spinFor(50);
+    ASSERT_EQ(standIn.records("/accounting/invoices").size(), 1u);
+    const std::string stored = standIn.records("/accounting/invoices")[0].id;
+    EXPECT_TRUE(bodiesTo("PATCH", "/api/accounting/invoices/" + stored).empty());
+    EXPECT_TRUE(told.isEmpty()) << told.join(u" | "_s).toStdString();
+    EXPECT_EQ(saved.count(), 0);
+    EXPECT_FALSE(f->submitting());
+}
+
 // A new sale in doubt says on the form why its lines are locked, naming what went. After
 // a restart its cart is empty: Retry now settles the held sale as it went, one invoice.
 TEST_F(NewSaleFlowTest, TheFormSaysWhyASaleInDoubtIsLockedAndRetryNowSettlesIt)

@@ -1,5 +1,6 @@
 #include "features/inventory/data/product_online_repository.h"
 
+#include "core/database/scope_ticket.h"
 #include "core/network/api_client.h"
 #include "core/network/api_error.h"
 #include "core/network/money_write.h"
@@ -290,10 +291,15 @@ QCoro::Task<MoneyAttempt> ProductOnlineRepository::adjustVariantStock(QString pr
     const QString path = products + u'/' + segment(productId) + u"/variants/"_s + segment(variantId) + u"/stock"_s;
     // "Add 5" done twice is 10: the change carries a request id, and while an earlier one
     // is in doubt that one goes again as it went.
+    // It goes once the request is kept in the file: a session ended meanwhile sends
+    // nothing under the next session's token, and the change stays held for its own.
     ApiClient* client = m_client;
+    const SessionTicket session;
     const auto outcome = co_await MoneyWrites::send<ApiResponse>(variantStockKey(productId, variantId),
-        QJsonObject{{u"quantity"_s, quantity}, {u"mode"_s, mode}},
-        [client, path](QJsonObject body) { return client->postData(path, body); });
+        QJsonObject{{u"quantity"_s, quantity}, {u"mode"_s, mode}}, [client, path, session](QJsonObject body) {
+            session.check();
+            return client->postData(path, body);
+        });
     co_return outcome.attempt;
 }
 

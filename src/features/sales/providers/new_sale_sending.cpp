@@ -164,8 +164,14 @@ QCoro::Task<void> NewSaleController::recordLaterPayment(QString invoiceId, QJson
     payment.paymentMethod = request.paymentMethod;
     payment.paymentType = u"receipt"_s;
     payment.notes = request.notes;
+    // It goes once kept in the file, and only in the sale's session (checked by the
+    // caller just before): a session ended meanwhile sends nothing under the next token.
+    const SessionTicket session;
     co_await MoneyWrites::send<PaymentModel>(u"sale-later-payment|"_s + invoiceId, FinanceOnlineRepository::paymentBody(payment),
-        [](QJsonObject body) { return FinanceOnlineRepository::instance().sendPayment(std::move(body)); });
+        [session](QJsonObject body) {
+            session.check();
+            return FinanceOnlineRepository::instance().sendPayment(std::move(body));
+        });
     request.paidAmount = wentPaid;
 }
 
@@ -269,6 +275,9 @@ QCoro::Task<void> NewSaleController::send(
                     editedAfterDoubt = true;
                     try {
                         co_await recordLaterPayment(storedId, outcome.attempt.body, request);
+                        // The payment is answered after a wait of its own: a session
+                        // ended in it sends no edit under the next session's token.
+                        sameSession.check();
                         co_await repo.updateQuickSale(storedId, request);
                     } catch (...) {
                         editFailed = true;
