@@ -199,6 +199,37 @@ TEST_F(StockViews, AnOpeningQuantityShowsThePagesDigits)
     EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
 }
 
+// A first read of the products that fails ends the loading: the screen shows the failure
+// with its retry, not the loading placeholder; a retry that works shows the rows.
+TEST_F(StockViews, AFailedFirstReadOfTheProductsShowsItsFailureNotTheLoadingPlaceholder)
+{
+    product(u"Atta"_s, u"srv-a"_s, 0);
+    wait(database->execute(u"ALTER TABLE products RENAME TO products_away"_s));
+    show(u"OpeningStockScreen"_s);
+    auto* ctl = root->findChild<OpeningStockController*>();
+    ASSERT_NE(ctl, nullptr);
+    QQuickItem* failure = nullptr;
+    QQuickItem* placeholder = nullptr;
+    for (QQuickItem* item : items()) {
+        const QString kind = QString::fromLatin1(item->metaObject()->className());
+        if (kind.startsWith(u"ErrorRetry"_s))
+            failure = item;
+        else if (kind.startsWith(u"SkeletonList"_s))
+            placeholder = item;
+    }
+    ASSERT_NE(failure, nullptr);
+    ASSERT_NE(placeholder, nullptr);
+    EXPECT_TRUE(spinUntil([&] { return failure->isVisible(); }, 5000));
+    EXPECT_FALSE(placeholder->isVisible());
+    EXPECT_FALSE(ctl->loading());
+    EXPECT_FALSE(ctl->loadError().isEmpty());
+
+    wait(database->execute(u"ALTER TABLE products_away RENAME TO products"_s));
+    ctl->retry();
+    EXPECT_TRUE(spinUntil([&] { return ctl->rows().size() == 1 && !failure->isVisible(); }, 5000));
+    EXPECT_TRUE(ctl->loadError().isEmpty());
+}
+
 
 // On a Bengali page an adjustment's quantity shows in Bengali digits as it is typed,
 // Latin or Bengali keys alike; the quantity kept is the same number.
