@@ -14,6 +14,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+#include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -208,15 +209,15 @@ TEST_F(StockViews, AFailedFirstReadOfTheProductsShowsItsFailureNotTheLoadingPlac
     show(u"OpeningStockScreen"_s);
     auto* ctl = root->findChild<OpeningStockController*>();
     ASSERT_NE(ctl, nullptr);
-    QQuickItem* failure = nullptr;
-    QQuickItem* placeholder = nullptr;
-    for (QQuickItem* item : items()) {
-        const QString kind = QString::fromLatin1(item->metaObject()->className());
-        if (kind.startsWith(u"ErrorRetry"_s))
-            failure = item;
-        else if (kind.startsWith(u"SkeletonList"_s))
-            placeholder = item;
-    }
+    // The screen's item of a QML type (its class name starts with the type's).
+    const auto ofType = [&](const char* type) -> QQuickItem* {
+        const auto all = items();
+        const auto it = std::find_if(all.begin(), all.end(),
+            [type](QQuickItem* item) { return QByteArrayView(item->metaObject()->className()).startsWith(type); });
+        return it == all.end() ? nullptr : *it;
+    };
+    QQuickItem* failure = ofType("ErrorRetry");
+    QQuickItem* placeholder = ofType("SkeletonList");
     ASSERT_NE(failure, nullptr);
     ASSERT_NE(placeholder, nullptr);
     EXPECT_TRUE(spinUntil([&] { return failure->isVisible(); }, 5000));
