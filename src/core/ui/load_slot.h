@@ -67,7 +67,10 @@ struct LoadSteps {
     std::function<QString(std::exception_ptr)> wordError;
     // Takes the answer (ok) or drops what was held (a failure), as the screen keeps it.
     std::function<void(bool ok)> store;
-    // The owner's signal: emitted as the load starts and once as it ends.
+    // The owner's signal: emitted as the load starts and once as it ends, and again on
+    // each switch of language while an error shows. So it only tells (the screen reads
+    // its state again); what must happen once per load belongs elsewhere or is kept to
+    // one run (`slot.run`).
     std::function<void()> changed;
 };
 

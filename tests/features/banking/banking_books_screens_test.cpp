@@ -155,6 +155,30 @@ TEST_F(BankingBooksScreensTest, TheBudgetShowsNoLinesOfAFilePutAwayWhileTheyWere
     EXPECT_EQ(budgets.linesTotal(), 1000);
 }
 
+// A failed read of the heads is told as one notice; a switch of language while the
+// failure stands rewords what is shown but does not tell it again.
+TEST_F(BankingBooksScreensTest, TheLinesFailureIsToldOnceAndNotAgainAfterASwitchOfLanguage)
+{
+    BudgetController budgets;
+    const qint64 id = chosenBudgetWithRent(budgets);
+    ASSERT_FALSE(HasFailure());
+    run(u"DROP TABLE budget_lines"_s);
+    QSignalSpy notices(&budgets, &FormController::notice);
+    budgets.reloadLines();
+    ASSERT_TRUE(test::spinUntil([&] { return !budgets.linesLoading(); }));
+    EXPECT_EQ(notices.size(), 1);
+    EXPECT_FALSE(lastError(notices).isEmpty());
+    {
+        test::LanguageScope other(Localization::instance().language() == u"bn"_s ? u"en"_s : u"bn"_s);
+    }
+    EXPECT_EQ(notices.size(), 1) << "a switch of language tells no failure again";
+    // The next run's failure is told again.
+    budgets.reloadLines();
+    ASSERT_TRUE(test::spinUntil([&] { return !budgets.linesLoading(); }));
+    EXPECT_EQ(notices.size(), 2);
+    EXPECT_EQ(budgets.selectedId(), id);
+}
+
 // The selected budget is a local id of the file the screen was opened on: once another
 // company's file is open (a switch, a reset) that id names another budget there, so the
 // choice goes with its heads, and a head typed then is added to no budget of that file

@@ -276,6 +276,26 @@ TEST_F(StorePages, StoreErrorsFollowASwitchOfLanguage)
     EXPECT_TRUE(page.slugError().isEmpty());
 }
 
+// The re-read after the design editor closes may fail: its failure, shown on the page,
+// follows a switch of language as a failed opening read does.
+TEST_F(StorePages, TheReReadsFailureFollowsASwitchOfLanguage)
+{
+    test::LanguageScope inEnglish(u"en"_s);
+    StoreSetupController page;
+    wait(page.load());
+    ASSERT_TRUE(page.loaded());
+    server.on("GET", "/api/ecommerce/store", ScriptedResponse::json(503, QJsonObject{}));
+    wait(page.refreshIdentity());
+    EXPECT_FALSE(page.canSave());
+    const QString english = page.loadError();
+    ASSERT_FALSE(english.isEmpty());
+    QSignalSpy redrawn(&page, &StoreSetupController::stateChanged);
+    test::LanguageScope bengali(u"bn"_s);
+    EXPECT_GE(redrawn.count(), 1) << "the page is told to read its error again";
+    EXPECT_NE(page.loadError(), english);
+    EXPECT_FALSE(page.loadError().isEmpty());
+}
+
 TEST_F(StorePages, StoreSaveValidatesSendsTrimmedAndTakesTheEditorsLogoAfterItCloses)
 {
     StoreSetupController page;

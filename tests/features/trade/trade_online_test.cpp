@@ -68,6 +68,25 @@ TEST_F(TradeOnlineTest, ServiceFailuresAreWordedWithTheServiceCentresKeys)
         EXPECT_EQ(ServiceException::from(std::make_exception_ptr(c.error)).message(), c.expected) << c.expected.toStdString();
 }
 
+// The job list's failure is worded whatever failed: the service centre's own failure in
+// its words, any other in the service centre's texts or its own words, never none.
+TEST_F(TradeOnlineTest, TheJobListsFailureIsWordedWhateverFailed)
+{
+    test::LanguageScope english(u"en"_s);
+    const std::pair<std::exception_ptr, QString> cases[] = {
+        {std::make_exception_ptr(ServiceException(u"Job not found"_s)), u"Job not found"_s},
+        {std::make_exception_ptr(ApiError(ApiError::Kind::ConnectionError, u"refused"_s)),
+            tr(u"auto.no_internet_job_card_needs_connection"_s)},
+        {std::make_exception_ptr(std::runtime_error("bad answer")), u"bad answer"_s},
+        {std::make_exception_ptr(42), tr(u"auto.request_failed_with_code"_s, {{u"code"_s, u"—"_s}})},
+    };
+    for (const auto& [failure, expected] : cases) {
+        QString words;
+        EXPECT_NO_THROW(words = ServiceHubController::jobsErrorText(failure)) << expected.toStdString();
+        EXPECT_EQ(words.toStdString(), expected.toStdString());
+    }
+}
+
 // The job list's failure, in the service centre's words, reads in the language of the
 // moment: after a switch at once, and the hub is told.
 TEST_F(TradeOnlineTest, TheJobListsFailureFollowsASwitchOfLanguage)

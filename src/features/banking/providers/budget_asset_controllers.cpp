@@ -95,11 +95,14 @@ QCoro::Task<void> BudgetController::reloadLinesAsync()
                     m_linesTotal += l.budgetedAmount;
                 }
             },
-            // The lines' failure is told as a notice once the emptied list is shown.
+            // The lines' failure is told as a notice once the emptied list is shown, once
+            // per run: a switch of language while it stands tells it no more.
             .changed = [this] {
                 emit linesChanged();
-                if (!m_linesLoad.loading && !m_linesLoad.error.isEmpty())
+                if (!m_linesLoad.loading && !m_linesLoad.error.isEmpty() && m_linesToldRun != m_linesLoad.run) {
+                    m_linesToldRun = m_linesLoad.run;
                     showError(m_linesLoad.error);
+                }
             }});
 }
 

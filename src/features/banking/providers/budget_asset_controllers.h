@@ -65,6 +65,7 @@ private:
     qint64 m_shownId = 0;
     int m_thisYear = 0;
     LoadSlot m_linesLoad;
+    int m_linesToldRun = 0; // the run of the lines whose failure was last told
     QVariantList m_lines;
     double m_linesTotal = 0;
 };

@@ -59,6 +59,8 @@ void OpeningStockController::watch()
     delete m_live;
     m_live = ProductRepository::forCurrentDatabase().watchProducts(this);
     connect(m_live, &LiveQueryBase::changed, this, &OpeningStockController::rowsChanged);
+    // A failure comes without rows: the screen reads its loading and error again.
+    connect(m_live, &LiveQueryBase::errorChanged, this, &OpeningStockController::rowsChanged);
 }
 
 void OpeningStockController::retry()

@@ -32,7 +32,8 @@ public:
 
     // id, name, hasServerId, stockText, unit, qtyText, qtyError, sent.
     QVariantList rows() const;
-    bool loading() const { return !m_live->isReady(); }
+    // A failed first read has ended too: the failure shows, not the loading placeholder.
+    bool loading() const { return !m_live->isReady() && m_live->error().isEmpty(); }
     QString loadError() const { return m_live->error(); }
     QString search() const { return m_search; }
     void setSearch(const QString& s);

@@ -43,18 +43,14 @@ QVariantMap serviceJobMap(const ServiceJob& j)
         {u"receivedDate"_s, j.receivedDate}, {u"promisedDate"_s, j.promisedDate.value_or(QString())}, {u"next"_s, next}};
 }
 
-// The list's failure in the repository's words; a failure of another kind is not the
-// list's to word and goes on to the caller.
-QString serviceJobsError(std::exception_ptr failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const ServiceException& e) {
-        return e.message();
-    }
-}
-
 } // namespace
+
+// Read by the screen whenever it shows the error, so no failure may escape from here: a
+// service failure gives its message, any other is worded by the service centre's texts.
+QString ServiceHubController::jobsErrorText(std::exception_ptr failure)
+{
+    return KeyedFailure::messageOf(failure, ServiceException::texts());
+}
 
 ServiceHubController::ServiceHubController(QObject* parent)
     : StatusFilterController(serviceStatuses(), QString(), parent)
@@ -98,7 +94,7 @@ QCoro::Task<> ServiceHubController::loadJobs()
              for (const ServiceJob& j : list)
                  jobs.append(serviceJobMap(j));
          },
-            .wordError = serviceJobsError,
+            .wordError = &ServiceHubController::jobsErrorText,
             .store = [this, &jobs](bool ok) { m_jobs = ok ? jobs : QVariantList(); },
             .changed = [this] { emit jobsChanged(); }});
 }

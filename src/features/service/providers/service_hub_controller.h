@@ -30,6 +30,8 @@ class ServiceHubController : public StatusFilterController {
     Q_PROPERTY(bool jobInDoubt READ jobInDoubt NOTIFY jobDoubtChanged)
 public:
     explicit ServiceHubController(QObject* parent = nullptr);
+    // The job list's failure in the service centre's words, whatever failed.
+    static QString jobsErrorText(std::exception_ptr failure);
     bool jobsLoading() const { return m_jobsLoad.loading; }
     QString jobsError() const { return m_jobsLoad.error; }
     QVariantList jobs() const { return m_jobs; }

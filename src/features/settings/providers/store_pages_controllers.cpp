@@ -267,6 +267,8 @@ QCoro::Task<void> StoreSetupController::refreshIdentity()
             co_return;
         // Without a fresh record the page would post a stale logo: no save until a reload.
         m_loaded = false;
+        // Worded when read; the page is told of each switch of language (its constructor
+        // connects it for its fields' errors), so this error follows one too.
         m_load.error.setFailure(std::current_exception(), &errorTextOf);
         emit stateChanged();
     }

@@ -14,6 +14,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+#include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -197,6 +198,37 @@ TEST_F(StockViews, AnOpeningQuantityShowsThePagesDigits)
     EXPECT_EQ(box()->property("text").toString(), u"১২৩.৫"_s);
     Localization::instance().setLanguage(u"en"_s);
     EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
+}
+
+// A first read of the products that fails ends the loading: the screen shows the failure
+// with its retry, not the loading placeholder; a retry that works shows the rows.
+TEST_F(StockViews, AFailedFirstReadOfTheProductsShowsItsFailureNotTheLoadingPlaceholder)
+{
+    product(u"Atta"_s, u"srv-a"_s, 0);
+    wait(database->execute(u"ALTER TABLE products RENAME TO products_away"_s));
+    show(u"OpeningStockScreen"_s);
+    auto* ctl = root->findChild<OpeningStockController*>();
+    ASSERT_NE(ctl, nullptr);
+    // The screen's item of a QML type (its class name starts with the type's).
+    const auto ofType = [&](const char* type) -> QQuickItem* {
+        const auto all = items();
+        const auto it = std::find_if(all.begin(), all.end(),
+            [type](QQuickItem* item) { return QByteArrayView(item->metaObject()->className()).startsWith(type); });
+        return it == all.end() ? nullptr : *it;
+    };
+    QQuickItem* failure = ofType("ErrorRetry");
+    QQuickItem* placeholder = ofType("SkeletonList");
+    ASSERT_NE(failure, nullptr);
+    ASSERT_NE(placeholder, nullptr);
+    EXPECT_TRUE(spinUntil([&] { return failure->isVisible(); }, 5000));
+    EXPECT_FALSE(placeholder->isVisible());
+    EXPECT_FALSE(ctl->loading());
+    EXPECT_FALSE(ctl->loadError().isEmpty());
+
+    wait(database->execute(u"ALTER TABLE products_away RENAME TO products"_s));
+    ctl->retry();
+    EXPECT_TRUE(spinUntil([&] { return ctl->rows().size() == 1 && !failure->isVisible(); }, 5000));
+    EXPECT_TRUE(ctl->loadError().isEmpty());
 }
 
 
