@@ -105,6 +105,42 @@ protected:
         send(*f);
         return f;
     }
+    // Karim's sale in doubt, sent again while the form says 500 was received and holds a
+    // note; the answer to `heldPrefix` is held while the session ends, once `arrived`
+    // requests have come to `waitFor`. What the next session then saw: the stored
+    // invoice's id, what was told, how often the form said saved, and whether it is still
+    // busy.
+    struct EndedWhileHeld {
+        std::string stored;
+        QStringList told;
+        int saved = 0;
+        bool submitting = false;
+    };
+    EndedWhileHeld heldSaleWhoseSessionEndsWhile(const char* heldPrefix, const std::string& waitFor, size_t arrived)
+    {
+        EndedWhileHeld out;
+        auto f = karimsTeaSaleInDoubt();
+        EXPECT_TRUE(f->saleInDoubt());
+        f->setReceivedText(u"500"_s);
+        f->setNotes(u"gift wrap"_s);
+        QObject::connect(f.get(), &FormController::notice, [&](const QString& text, const QString&) { out.told << text; });
+        QObject::connect(&SnackBus::instance(), &SnackBus::showRequested, f.get(),
+            [&](const QString& text, const QString&, int) { out.told << text; });
+        QSignalSpy saved(f.get(), &FormController::saved);
+        // Held long enough for the session to end while it is answered on a busy machine.
+        standIn.inject({"POST", heldPrefix, 0, {}, 1500});
+        auto sending = f->submit();
+        EXPECT_TRUE(spinUntil([&] { return bodiesTo("POST", waitFor).size() == arrived; }));
+        ScopeTicket::endSession();
+        wait(std::move(sending));
+        spinFor(50);
+        const auto invoices = standIn.records("/accounting/invoices");
+        EXPECT_EQ(invoices.size(), 1u);
+        out.stored = invoices.empty() ? std::string() : invoices[0].id;
+        out.saved = int(saved.count());
+        out.submitting = f->submitting();
+        return out;
+    }
     int summaryReads(const char* contact) const
     {
         return server.count("GET", "/api/accounting/contacts/" + std::string(contact) + "/summary");
@@ -976,56 +1012,24 @@ TEST_F(NewSaleFlowTest, MoneyReceivedAfterASaleInDoubtIsRecordedAsAPayment)
 // edit of the invoice) go after it under the next session's token, and nobody is told.
 TEST_F(NewSaleFlowTest, AHeldSaleAnsweredAfterItsSessionEndedIsNeitherPaidNorEditedUnderTheNext)
 {
-    auto f = karimsTeaSaleInDoubt();
-    ASSERT_TRUE(f->saleInDoubt());
-    f->setReceivedText(u"500"_s);
-    f->setNotes(u"gift wrap"_s);
-    QStringList told;
-    QObject::connect(f.get(), &FormController::notice, [&](const QString& text, const QString&) { told << text; });
-    QObject::connect(&SnackBus::instance(), &SnackBus::showRequested, f.get(),
-        [&](const QString& text, const QString&, int) { told << text; });
-    QSignalSpy saved(f.get(), &FormController::saved);
-    // Held long enough for the session to end while it is answered on a busy machine.
-    standIn.inject({"POST", "/accounting/invoices/quick-sale", 0, {}, 1500});
-    auto sending = f->submit();
-    ASSERT_TRUE(spinUntil([&] { return bodiesTo("POST", "/api/accounting/invoices/quick-sale").size() == 2; }));
-    ScopeTicket::endSession();
-    wait(std::move(sending));
-    spinFor(50);
-    ASSERT_EQ(standIn.records("/accounting/invoices").size(), 1u);
-    const std::string stored = standIn.records("/accounting/invoices")[0].id;
+    const auto seen = heldSaleWhoseSessionEndsWhile(
+        "/accounting/invoices/quick-sale", "/api/accounting/invoices/quick-sale", 2);
     EXPECT_TRUE(bodiesTo("POST", "/api/accounting/payments").empty());
-    EXPECT_TRUE(bodiesTo("PATCH", "/api/accounting/invoices/" + stored).empty());
-    EXPECT_TRUE(told.isEmpty()) << told.join(u" | "_s).toStdString();
-    EXPECT_EQ(saved.count(), 0);
-    EXPECT_FALSE(f->submitting());
+    EXPECT_TRUE(bodiesTo("PATCH", "/api/accounting/invoices/" + seen.stored).empty());
+    EXPECT_TRUE(seen.told.isEmpty()) << seen.told.join(u" | "_s).toStdString();
+    EXPECT_EQ(seen.saved, 0);
+    EXPECT_FALSE(seen.submitting);
 }
 
 // The same, when the session ends while the money received since is answered: the
 // edit that follows it is not sent under the next session's token.
 TEST_F(NewSaleFlowTest, AHeldSalesLaterPaymentAnsweredAfterItsSessionEndedSendsNoEditUnderTheNext)
 {
-    auto f = karimsTeaSaleInDoubt();
-    ASSERT_TRUE(f->saleInDoubt());
-    f->setReceivedText(u"500"_s);
-    f->setNotes(u"gift wrap"_s);
-    QStringList told;
-    QObject::connect(f.get(), &FormController::notice, [&](const QString& text, const QString&) { told << text; });
-    QObject::connect(&SnackBus::instance(), &SnackBus::showRequested, f.get(),
-        [&](const QString& text, const QString&, int) { told << text; });
-    QSignalSpy saved(f.get(), &FormController::saved);
-    standIn.inject({"POST", "/accounting/payments", 0, {}, 1500});
-    auto sending = f->submit();
-    ASSERT_TRUE(spinUntil([&] { return bodiesTo("POST", "/api/accounting/payments").size() == 1; }));
-    ScopeTicket::endSession();
-    wait(std::move(sending));
-    spinFor(50);
-    ASSERT_EQ(standIn.records("/accounting/invoices").size(), 1u);
-    const std::string stored = standIn.records("/accounting/invoices")[0].id;
-    EXPECT_TRUE(bodiesTo("PATCH", "/api/accounting/invoices/" + stored).empty());
-    EXPECT_TRUE(told.isEmpty()) << told.join(u" | "_s).toStdString();
-    EXPECT_EQ(saved.count(), 0);
-    EXPECT_FALSE(f->submitting());
+    const auto seen = heldSaleWhoseSessionEndsWhile("/accounting/payments", "/api/accounting/payments", 1);
+    EXPECT_TRUE(bodiesTo("PATCH", "/api/accounting/invoices/" + seen.stored).empty());
+    EXPECT_TRUE(seen.told.isEmpty()) << seen.told.join(u" | "_s).toStdString();
+    EXPECT_EQ(seen.saved, 0);
+    EXPECT_FALSE(seen.submitting);
 }
 
 // A new sale in doubt says on the form why its lines are locked, naming what went. After
