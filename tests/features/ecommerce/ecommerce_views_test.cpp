@@ -53,7 +53,8 @@ protected:
     void whileEveryReadFails(const std::function<void(const QString& screen)>& check)
     {
         const std::pair<QString, QStringList> lists[] = {{u"ReviewsScreen"_s, {u"product_reviews"_s}},
-            {u"BrandsScreen"_s, {u"store_brands"_s, u"products"_s}}};
+            {u"BrandsScreen"_s, {u"store_brands"_s, u"products"_s}}, {u"OnlineProductsScreen"_s, {u"products"_s}},
+            {u"CouponsScreen"_s, {u"ecommerce_coupons"_s}}};
         for (const auto& [screen, tables] : lists) {
             for (const QString& t : tables)
                 wait(database->execute(u"ALTER TABLE "_s + t + u" RENAME TO "_s + t + u"_away"_s));
@@ -301,6 +302,41 @@ TEST_F(StoreViews, TheBrandsRetryReadsTheListAgain)
     EXPECT_TRUE(spinUntil([&] { return ctl->property("loadError").toString().isEmpty(); }, 5000))
         << ctl->property("loadError").toString().toStdString();
     EXPECT_FALSE(failure->isVisible());
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
+}
+
+// The products and coupons lists that could not be read offer Retry, and Retry reads
+// them again: the rows are back once the cause is gone, and the failure goes.
+TEST_F(StoreViews, TheProductsAndCouponsRetryReadsTheListAgain)
+{
+    wait(database->execute(
+        u"INSERT INTO products (name, remote_id, sale_price) VALUES ('Tea', 'srv-tea', 120)"_s));
+    wait(database->execute(u"INSERT INTO ecommerce_coupons (code, type, value) VALUES ('EID10', 'percent', 10)"_s));
+    const struct {
+        QString screen, table, controller;
+    } lists[] = {{u"OnlineProductsScreen"_s, u"products"_s, u"brovan::OnlineProductsController"_s},
+        {u"CouponsScreen"_s, u"ecommerce_coupons"_s, u"brovan::CouponsController"_s}};
+    for (const auto& l : lists) {
+        SCOPED_TRACE(l.screen.toStdString());
+        wait(database->execute(u"ALTER TABLE "_s + l.table + u" RENAME TO "_s + l.table + u"_away"_s));
+        show(l.screen);
+        QObject* ctl = nullptr;
+        for (QObject* o : root->findChildren<QObject*>())
+            if (QString::fromLatin1(o->metaObject()->className()).startsWith(l.controller))
+                ctl = o;
+        QQuickItem* failure = itemOfKind(u"ErrorRetry"_s);
+        ASSERT_NE(ctl, nullptr);
+        ASSERT_NE(failure, nullptr);
+        ASSERT_TRUE(spinUntil([&] { return failure->isVisible(); }, 5000));
+        EXPECT_FALSE(ctl->property("loading").toBool());
+        EXPECT_FALSE(ctl->property("loadError").toString().isEmpty());
+
+        wait(database->execute(u"ALTER TABLE "_s + l.table + u"_away RENAME TO "_s + l.table));
+        QMetaObject::invokeMethod(failure, "retry");
+        EXPECT_TRUE(spinUntil([&] { return ctl->property("count").toInt() == 1; }, 5000));
+        EXPECT_TRUE(ctl->property("loadError").toString().isEmpty()) << ctl->property("loadError").toString().toStdString();
+        EXPECT_FALSE(failure->isVisible());
+    }
     EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
 }
 

@@ -38,6 +38,8 @@ OnlineProductsController::OnlineProductsController(QObject* parent) : StoreFormC
         d->refilter();
         emit rowsChanged();
     });
+    // A failed read changes no rows: the screen is told of it by itself.
+    connect(d->products, &LiveQueryBase::errorChanged, this, &OnlineProductsController::rowsChanged);
 }
 
 OnlineProductsController::~OnlineProductsController() = default;
@@ -49,7 +51,10 @@ void OnlineProductsController::setQuery(const QString& q)
     emit rowsChanged();
 }
 int OnlineProductsController::count() const { return int(d->shown.size()); }
-bool OnlineProductsController::loading() const { return !d->products->isReady(); }
+// A failed first read has ended too: the failure shows, not the loading placeholder.
+bool OnlineProductsController::loading() const { return !d->products->isReady() && d->products->error().isEmpty(); }
+QString OnlineProductsController::loadError() const { return d->products->error(); }
+void OnlineProductsController::retry() { d->products->refresh(); }
 bool OnlineProductsController::canPublish() const { return may(u"ecommerce.product.publish"); }
 
 QVariantMap OnlineProductsController::row(int index) const

@@ -17,6 +17,7 @@ class OnlineProductsController : public StoreFormController {
     Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY rowsChanged)
     Q_PROPERTY(int count READ count NOTIFY rowsChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY rowsChanged)
+    Q_PROPERTY(QString loadError READ loadError NOTIFY rowsChanged)
     Q_PROPERTY(bool canPublish READ canPublish NOTIFY accessChanged)
 public:
     explicit OnlineProductsController(QObject* parent = nullptr);
@@ -25,6 +26,9 @@ public:
     void setQuery(const QString& q);
     int count() const;
     bool loading() const;
+    QString loadError() const;
+    // After a failed read: the products are read again.
+    Q_INVOKABLE void retry();
     bool canPublish() const;
     Q_INVOKABLE QVariantMap row(int index) const;
     // The price field is typed: empty is none, a text that is no number or a negative
