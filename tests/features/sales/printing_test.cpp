@@ -235,6 +235,34 @@ TEST(ReceiptData, CardShowsForeignRateToFourDecimalsAndEveryTotal)
     EXPECT_DOUBLE_EQ(invoiceReceiptData(inv, {}, std::nullopt, std::nullopt).grandTotalBase(), 10);
 }
 
+// A discount or VAT under half a paisa shows as no row on the card (and the receipt's
+// PDF made from it), as on the A4 invoice and the thermal receipt: never "- ৳ 0.00".
+TEST(ReceiptData, ADiscountOrVatBelowAPaisaIsNoRowOnTheCard)
+{
+    LanguageScope en(u"en"_s);
+    const struct {
+        double discount, vat;
+        QStringList rows;
+    } cases[] = {
+        {0.004, 0.004, {u"৳ 100.00"_s}},
+        {0.00499, 0.0049, {u"৳ 100.00"_s}},
+        {0.005, 0.005, {u"৳ 100.00"_s, u"- ৳ 0.01"_s, u"৳ 0.01"_s}},
+        {2.5, 15, {u"৳ 100.00"_s, u"- ৳ 2.50"_s, u"৳ 15.00"_s}},
+        {-1, -1, {u"৳ 100.00"_s}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "discount " << c.discount << ", VAT " << c.vat);
+        ReceiptData d;
+        d.subTotal = 100;
+        d.discount = c.discount;
+        d.vat = c.vat;
+        QStringList rows;
+        for (const ReceiptTexts::CardRow& r : ReceiptTexts::cardSums(d))
+            rows << r.value;
+        EXPECT_EQ(rows.join(u" | "_s).toStdString(), c.rows.join(u" | "_s).toStdString());
+    }
+}
+
 TEST(ReceiptData, ChatMessageAndLink)
 {
     TestPlatform platform;

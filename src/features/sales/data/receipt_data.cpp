@@ -94,9 +94,11 @@ CardRow cardRow(const QString& label, const QString& value, bool bold = false)
 QList<CardRow> cardSums(const ReceiptData& d)
 {
     QList<CardRow> sums{cardRow(tr(u"auto.sub_total"_s), cardMoney(d, d.subTotal))};
-    if (d.discount > 0)
+    // A row when the amount shows as more than nothing at the card's two places, as on
+    // the A4 invoice and the thermal receipt: 0.004 is no "- ৳ 0.00".
+    if (Rounding::halfUp(d.discount, 2) > 0)
         sums.append(cardRow(tr(u"auto.discount"_s), u"- "_s + cardMoney(d, d.discount)));
-    if (d.vat > 0)
+    if (Rounding::halfUp(d.vat, 2) > 0)
         sums.append(cardRow(tr(u"auto.tax_vat"_s), cardMoney(d, d.vat)));
     return sums;
 }
