@@ -288,9 +288,14 @@ TEST(ReceiptData, ChatMessageAndLink)
         EXPECT_EQ(url.path(), c.path) << c.phone.value_or(u"none"_s).toStdString();
         EXPECT_EQ(QUrlQuery(url).queryItemValue(u"text"_s, QUrl::FullyDecoded), ReceiptTexts::waMessage(d));
     }
-    // Paid absent (a quotation): no paid line; a due of 0 or less: no due line.
-    d.due = 0;
-    EXPECT_FALSE(ReceiptTexts::waMessage(d).contains(u"Due"_s));
+    // Paid absent (a quotation): no paid line; a due of 0 or less, or one that shows as
+    // nothing (a purchase's 100.004 less 100 paid), no due line: never "Due: ৳0.00".
+    for (const double due : {0.0, -5.0, 0.004, 0.1 + 0.2 - 0.3}) {
+        d.due = due;
+        EXPECT_FALSE(ReceiptTexts::waMessage(d).contains(u"Due"_s)) << due;
+    }
+    d.due = 0.005;
+    EXPECT_TRUE(ReceiptTexts::waMessage(d).contains(u"Due: ৳0.01"_s));
     d.paid.reset();
     d.due.reset();
     EXPECT_FALSE(ReceiptTexts::waMessage(d).contains(u"Paid"_s));

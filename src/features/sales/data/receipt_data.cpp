@@ -128,7 +128,8 @@ QString waMessage(const ReceiptData& d)
     lines << receiptTr(u"auto.wa_grand_total"_s, {{u"amount"_s, messageMoney(d, d.grandTotal)}});
     if (d.paid)
         lines << receiptTr(u"auto.wa_paid"_s, {{u"amount"_s, messageMoney(d, *d.paid)}});
-    if (d.due && *d.due > 0)
+    // Above 0 as the message shows it: a binary residue of a due is no "Due: ৳0.00".
+    if (d.due && Rounding::halfUp(*d.due, 2) > 0)
         lines << receiptTr(u"auto.wa_due"_s, {{u"amount"_s, messageMoney(d, *d.due)}});
     lines << receiptTr(u"auto.thank_you"_s);
     return lines.join(u'\n');
