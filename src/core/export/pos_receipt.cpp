@@ -64,9 +64,12 @@ QByteArray buildPosReceipt(const PosReceipt& r)
         b.twoColumns(u"  "_s + receiptQuantity(item.quantity) + u" x "_s + receiptAmount(item.unitPrice), receiptAmount(item.lineTotal));
     }
     b.line(rule).twoColumns(u"Subtotal"_s, receiptAmount(r.subtotal));
-    if (r.discount > 0)
+    // A discount or VAT is a row when it prints as more than nothing, as on the A4
+    // invoice: 0.004 is neither "Discount -0.00" nor "VAT 0.00" (nor "-0" in whole taka).
+    const int places = receiptDecimals();
+    if (Rounding::halfUp(r.discount, places) > 0)
         b.twoColumns(u"Discount"_s, u"-"_s + receiptAmount(r.discount));
-    if (r.vat > 0)
+    if (Rounding::halfUp(r.vat, places) > 0)
         b.twoColumns(u"VAT"_s, receiptAmount(r.vat));
     b.bold(true).size(1, 2).twoColumns(u"TOTAL"_s, receiptAmount(r.total)).size(1, 1).bold(false);
     if (r.paid) {

@@ -2,6 +2,7 @@
 
 #include "core/l10n/localization.h"
 #include "core/network/api_error.h"
+#include "core/network/keyed_failure.h"
 
 namespace brovan {
 
@@ -13,6 +14,9 @@ QString readFailureText(std::exception_ptr failure, const QString& connectionKey
         return Localization::instance().t(connectionKey);
     } catch (const std::exception& e) {
         return QString::fromUtf8(e.what());
+    } catch (...) {
+        // Read whenever the screen shows its error, so nothing may escape from here.
+        return KeyedFailure::messageOf(failure, {.noConnectionKey = connectionKey});
     }
 }
 

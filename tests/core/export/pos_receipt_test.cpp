@@ -151,6 +151,45 @@ TEST(EscPos, SparseDocumentAndTotalsRules)
     EXPECT_FALSE(quote.contains("Change"));
 }
 
+// A discount or VAT that prints as nothing at the receipt's places is no row: never a
+// "Discount -0.00" (or "-0" in whole taka) under a total it did not change, and the
+// same rows as the A4 invoice of the same sale.
+TEST(EscPos, ADiscountOrVatBelowWhatPrintsIsNoRow)
+{
+    struct Restore {
+        ~Restore() { Fmt::setMoneyDecimals(2); }
+    } restore;
+    const struct {
+        int moneyDecimals;
+        double discount, vat;
+        const char* discountRow; // the figure of the Discount row, or none
+        const char* vatRow;
+    } cases[] = {
+        {2, 0.004, 0.004, nullptr, nullptr},
+        {2, 0.00499, 0.0049, nullptr, nullptr},
+        {2, 0.005, 0.005, "-0.01", "0.01"},
+        {2, 5.5, 24, "-5.50", "24.00"},
+        {0, 0.4, 0.49, nullptr, nullptr},
+        {0, 0.5, 0.5, "-1", "1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.moneyDecimals << " places, discount " << c.discount << ", VAT " << c.vat);
+        Fmt::setMoneyDecimals(c.moneyDecimals);
+        PosReceipt r = sampleSale();
+        r.discount = c.discount;
+        r.vat = c.vat;
+        const QByteArray bytes = buildPosReceipt(r);
+        if (c.discountRow)
+            EXPECT_TRUE(bytes.contains(EscPosBuilder::twoColumnText(u"Discount"_s, QString::fromLatin1(c.discountRow)).toLatin1()));
+        else
+            EXPECT_FALSE(bytes.contains("Discount"));
+        if (c.vatRow)
+            EXPECT_TRUE(bytes.contains(EscPosBuilder::twoColumnText(u"VAT"_s, QString::fromLatin1(c.vatRow)).toLatin1()));
+        else
+            EXPECT_FALSE(bytes.contains("VAT"));
+    }
+}
+
 // A shop that keeps whole taka prints every figure whole, and Due or Change is the
 // difference of the figures printed above it: never a "Due 0" under equal figures, never
 // a due that is not TOTAL less Paid.

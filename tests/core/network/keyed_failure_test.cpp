@@ -4,8 +4,11 @@
 #include "core/network/api_error.h"
 #include "core/network/keyed_failure.h"
 #include "core/network/money_write.h"
+#include "core/network/read_failure.h"
 
 #include <gtest/gtest.h>
+
+#include "support/language_scope.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -109,6 +112,29 @@ TEST(KeyedFailureTest, ItsWordsFollowASwitchOfLanguage)
         else
             EXPECT_EQ(after.toStdString(), before.toStdString()) << c.name;
         EXPECT_EQ(c.failure.message().toStdString(), before.toStdString()) << c.name;
+    }
+}
+
+// A screen reads its load's failure each time it shows it, so the words come whatever
+// failed and nothing escapes from the read: a failed request asks for the connection,
+// a standard failure gives its own words, anything else the generic request failure.
+TEST(ReadFailureTextTest, EveryFailureIsWordedAndNoneEscapes)
+{
+    test::LanguageScope english(u"en"_s);
+    struct NotAStandardFailure { };
+    const QString connection = u"auto.lpg_internet_required"_s;
+    const std::pair<std::exception_ptr, QString> cases[] = {
+        {std::make_exception_ptr(ApiError(ApiError::Kind::ConnectionError, u"refused"_s)), tr(connection)},
+        {answered(500, R"({"message":"Server down"})"), tr(connection)},
+        {std::make_exception_ptr(std::runtime_error("bad answer")), u"bad answer"_s},
+        {std::make_exception_ptr(42), tr(u"auto.request_failed_status"_s, {{u"status"_s, u"—"_s}})},
+        {std::make_exception_ptr(NotAStandardFailure{}), tr(u"auto.request_failed_status"_s, {{u"status"_s, u"—"_s}})},
+    };
+    for (const auto& [failure, expected] : cases) {
+        QString words;
+        EXPECT_NO_THROW(words = readFailureText(failure, connection)) << expected.toStdString();
+        EXPECT_EQ(words.toStdString(), expected.toStdString());
+        EXPECT_FALSE(words.isEmpty());
     }
 }
 

@@ -53,7 +53,8 @@ protected:
     void whileEveryReadFails(const std::function<void(const QString& screen)>& check)
     {
         const std::pair<QString, QStringList> lists[] = {{u"ReviewsScreen"_s, {u"product_reviews"_s}},
-            {u"BrandsScreen"_s, {u"store_brands"_s, u"products"_s}}};
+            {u"BrandsScreen"_s, {u"store_brands"_s, u"products"_s}}, {u"OnlineProductsScreen"_s, {u"products"_s}},
+            {u"CouponsScreen"_s, {u"ecommerce_coupons"_s}}};
         for (const auto& [screen, tables] : lists) {
             for (const QString& t : tables)
                 wait(database->execute(u"ALTER TABLE "_s + t + u" RENAME TO "_s + t + u"_away"_s));
@@ -301,6 +302,88 @@ TEST_F(StoreViews, TheBrandsRetryReadsTheListAgain)
     EXPECT_TRUE(spinUntil([&] { return ctl->property("loadError").toString().isEmpty(); }, 5000))
         << ctl->property("loadError").toString().toStdString();
     EXPECT_FALSE(failure->isVisible());
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
+}
+
+// The products and coupons lists that could not be read offer Retry, and Retry reads
+// them again: the rows are back once the cause is gone, and the failure goes.
+TEST_F(StoreViews, TheProductsAndCouponsRetryReadsTheListAgain)
+{
+    wait(database->execute(
+        u"INSERT INTO products (name, remote_id, sale_price) VALUES ('Tea', 'srv-tea', 120)"_s));
+    wait(database->execute(u"INSERT INTO ecommerce_coupons (code, type, value) VALUES ('EID10', 'percent', 10)"_s));
+    const struct {
+        QString screen, table, controller;
+    } lists[] = {{u"OnlineProductsScreen"_s, u"products"_s, u"brovan::OnlineProductsController"_s},
+        {u"CouponsScreen"_s, u"ecommerce_coupons"_s, u"brovan::CouponsController"_s}};
+    for (const auto& l : lists) {
+        SCOPED_TRACE(l.screen.toStdString());
+        wait(database->execute(u"ALTER TABLE "_s + l.table + u" RENAME TO "_s + l.table + u"_away"_s));
+        show(l.screen);
+        QObject* ctl = nullptr;
+        for (QObject* o : root->findChildren<QObject*>())
+            if (QString::fromLatin1(o->metaObject()->className()).startsWith(l.controller))
+                ctl = o;
+        QQuickItem* failure = itemOfKind(u"ErrorRetry"_s);
+        ASSERT_NE(ctl, nullptr);
+        ASSERT_NE(failure, nullptr);
+        ASSERT_TRUE(spinUntil([&] { return failure->isVisible(); }, 5000));
+        EXPECT_FALSE(ctl->property("loading").toBool());
+        EXPECT_FALSE(ctl->property("loadError").toString().isEmpty());
+
+        wait(database->execute(u"ALTER TABLE "_s + l.table + u"_away RENAME TO "_s + l.table));
+        QMetaObject::invokeMethod(failure, "retry");
+        EXPECT_TRUE(spinUntil([&] { return ctl->property("count").toInt() == 1; }, 5000));
+        EXPECT_TRUE(ctl->property("loadError").toString().isEmpty()) << ctl->property("loadError").toString().toStdString();
+        EXPECT_FALSE(failure->isVisible());
+    }
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
+}
+
+// The variants screen's two lists say when they could not be read, with a Retry that
+// reads them again: the products' pane is not "no products", the variants' pane not a
+// blank page, and neither is left on its loading placeholder.
+TEST_F(StoreViews, TheVariantsScreenShowsAFailedReadOfEitherList)
+{
+    wait(database->execute(u"INSERT INTO products (name, remote_id, sale_price) VALUES ('Tea', 'srv-tea', 120)"_s));
+    wait(database->execute(u"INSERT INTO product_variants (product_remote_id, sku) VALUES ('srv-tea', 'TEA-1')"_s));
+    const struct {
+        QString table, failure, empty; // the table made to fail, the pane's failure and empty state
+        const char* rows; // the controller's property with the pane's rows, or their count
+    } panes[] = {{u"products"_s, u"variantProductsFailure"_s, u"variantProductsNone"_s, "products"},
+        {u"product_variants"_s, u"variantsFailure"_s, u"variantsNone"_s, "count"}};
+    for (const auto& p : panes) {
+        SCOPED_TRACE(p.table.toStdString());
+        wait(database->execute(u"ALTER TABLE "_s + p.table + u" RENAME TO "_s + p.table + u"_away"_s));
+        show(u"StoreVariantsScreen"_s);
+        QObject* ctl = nullptr;
+        for (QObject* o : root->findChildren<QObject*>())
+            if (QString::fromLatin1(o->metaObject()->className()).startsWith(u"brovan::StoreVariantsController"_s))
+                ctl = o;
+        ASSERT_NE(ctl, nullptr);
+        ctl->setProperty("productRemoteId", u"srv-tea"_s);
+        QQuickItem* failure = namedItem(p.failure);
+        QQuickItem* empty = namedItem(p.empty);
+        ASSERT_NE(failure, nullptr);
+        ASSERT_NE(empty, nullptr);
+        EXPECT_TRUE(spinUntil([&] { return failure->isVisible(); }, 5000));
+        EXPECT_FALSE(empty->isVisible());
+        // Both reads have ended, the failed one too: no loading placeholder is left.
+        EXPECT_TRUE(spinUntil(
+            [&] { return !ctl->property("loading").toBool() && !ctl->property("productsLoading").toBool(); }, 5000));
+        for (QQuickItem* item : items())
+            if (QString::fromLatin1(item->metaObject()->className()).startsWith(u"SkeletonList"_s))
+                EXPECT_FALSE(item->isVisible());
+
+        wait(database->execute(u"ALTER TABLE "_s + p.table + u"_away RENAME TO "_s + p.table));
+        QMetaObject::invokeMethod(failure, "retry");
+        const auto rows = [&] {
+            const QVariant v = ctl->property(p.rows);
+            return v.typeId() == QMetaType::QVariantList ? int(v.toList().size()) : v.toInt();
+        };
+        EXPECT_TRUE(spinUntil([&] { return rows() == 1; }, 5000));
+        EXPECT_FALSE(failure->isVisible());
+    }
     EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
 }
 

@@ -235,6 +235,34 @@ TEST(ReceiptData, CardShowsForeignRateToFourDecimalsAndEveryTotal)
     EXPECT_DOUBLE_EQ(invoiceReceiptData(inv, {}, std::nullopt, std::nullopt).grandTotalBase(), 10);
 }
 
+// A discount or VAT under half a paisa shows as no row on the card (and the receipt's
+// PDF made from it), as on the A4 invoice and the thermal receipt: never "- ৳ 0.00".
+TEST(ReceiptData, ADiscountOrVatBelowAPaisaIsNoRowOnTheCard)
+{
+    LanguageScope en(u"en"_s);
+    const struct {
+        double discount, vat;
+        QStringList rows;
+    } cases[] = {
+        {0.004, 0.004, {u"৳ 100.00"_s}},
+        {0.00499, 0.0049, {u"৳ 100.00"_s}},
+        {0.005, 0.005, {u"৳ 100.00"_s, u"- ৳ 0.01"_s, u"৳ 0.01"_s}},
+        {2.5, 15, {u"৳ 100.00"_s, u"- ৳ 2.50"_s, u"৳ 15.00"_s}},
+        {-1, -1, {u"৳ 100.00"_s}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "discount " << c.discount << ", VAT " << c.vat);
+        ReceiptData d;
+        d.subTotal = 100;
+        d.discount = c.discount;
+        d.vat = c.vat;
+        QStringList rows;
+        for (const ReceiptTexts::CardRow& r : ReceiptTexts::cardSums(d))
+            rows << r.value;
+        EXPECT_EQ(rows.join(u" | "_s).toStdString(), c.rows.join(u" | "_s).toStdString());
+    }
+}
+
 TEST(ReceiptData, ChatMessageAndLink)
 {
     TestPlatform platform;
@@ -260,9 +288,14 @@ TEST(ReceiptData, ChatMessageAndLink)
         EXPECT_EQ(url.path(), c.path) << c.phone.value_or(u"none"_s).toStdString();
         EXPECT_EQ(QUrlQuery(url).queryItemValue(u"text"_s, QUrl::FullyDecoded), ReceiptTexts::waMessage(d));
     }
-    // Paid absent (a quotation): no paid line; a due of 0 or less: no due line.
-    d.due = 0;
-    EXPECT_FALSE(ReceiptTexts::waMessage(d).contains(u"Due"_s));
+    // Paid absent (a quotation): no paid line; a due of 0 or less, or one that shows as
+    // nothing (a purchase's 100.004 less 100 paid), no due line: never "Due: ৳0.00".
+    for (const double due : {0.0, -5.0, 0.004, 0.1 + 0.2 - 0.3}) {
+        d.due = due;
+        EXPECT_FALSE(ReceiptTexts::waMessage(d).contains(u"Due"_s)) << due;
+    }
+    d.due = 0.005;
+    EXPECT_TRUE(ReceiptTexts::waMessage(d).contains(u"Due: ৳0.01"_s));
     d.paid.reset();
     d.due.reset();
     EXPECT_FALSE(ReceiptTexts::waMessage(d).contains(u"Paid"_s));

@@ -37,7 +37,8 @@ Page {
             Button { objectName: "newCoupon"; visible: ctl.canManage; highlighted: true; text: qsTr("ui_ecommerce.coupons.new"); onClicked: form.openFor(({})) }
         }
         SkeletonList { Layout.fillWidth: true; visible: ctl.loading; rowCount: 6 }
-        EmptyState { Layout.fillWidth: true; Layout.fillHeight: true; visible: !ctl.loading && ctl.count === 0; icon: "local_offer"; message: qsTr("ui_ecommerce.coupons.none") }
+        ErrorRetry { Layout.fillWidth: true; visible: ctl.loadError.length > 0; detail: ctl.loadError; onRetry: ctl.retry() }
+        EmptyState { Layout.fillWidth: true; Layout.fillHeight: true; visible: !ctl.loading && ctl.loadError.length === 0 && ctl.count === 0; icon: "local_offer"; message: qsTr("ui_ecommerce.coupons.none") }
         ListView {
             id: list
             objectName: "couponList"

@@ -26,7 +26,8 @@ Page {
         Text { text: qsTr("ui_ecommerce.hub.products"); font.pixelSize: AppTheme.titleSize; font.bold: true; color: AppColors.foreground }
         TextField { maximumLength: TextLimits.search; font.pixelSize: AppTheme.fieldSize; objectName: "productSearch"; Layout.preferredWidth: 360; placeholderText: qsTr("ui_ecommerce.products.search_hint"); onTextChanged: ctl.query = text }
         SkeletonList { Layout.fillWidth: true; visible: ctl.loading; rowCount: 8 }
-        EmptyState { Layout.fillWidth: true; Layout.fillHeight: true; visible: !ctl.loading && ctl.count === 0; icon: "storefront"; message: qsTr("ui_ecommerce.products.none") }
+        ErrorRetry { Layout.fillWidth: true; visible: ctl.loadError.length > 0; detail: ctl.loadError; onRetry: ctl.retry() }
+        EmptyState { Layout.fillWidth: true; Layout.fillHeight: true; visible: !ctl.loading && ctl.loadError.length === 0 && ctl.count === 0; icon: "storefront"; message: qsTr("ui_ecommerce.products.none") }
         ListView {
             id: list
             objectName: "productList"

@@ -43,7 +43,9 @@ Page {
                 anchors.fill: parent
                 anchors.rightMargin: 1
                 Text { Layout.margins: 16; text: qsTr("ui_ecommerce.hub.variants"); font.pixelSize: AppTheme.titleSize; font.bold: true; color: AppColors.foreground }
-                EmptyState { Layout.fillWidth: true; Layout.fillHeight: true; visible: ctl.products.length === 0; icon: "style"; message: qsTr("ui_ecommerce.variants.no_products") }
+                SkeletonList { Layout.fillWidth: true; visible: ctl.productsLoading; rowCount: 8 }
+                ErrorRetry { objectName: "variantProductsFailure"; Layout.fillWidth: true; visible: ctl.productsError.length > 0; detail: ctl.productsError; onRetry: ctl.retryProducts() }
+                EmptyState { objectName: "variantProductsNone"; Layout.fillWidth: true; Layout.fillHeight: true; visible: !ctl.productsLoading && ctl.productsError.length === 0 && ctl.products.length === 0; icon: "style"; message: qsTr("ui_ecommerce.variants.no_products") }
                 ListView {
                     id: products
                     objectName: "variantProducts"
@@ -82,7 +84,9 @@ Page {
                 Button { objectName: "newVariant"; visible: ctl.canEdit; highlighted: true; text: qsTr("ui_ecommerce.variants.new"); onClicked: editor.openFor(({})) }
             }
             Text { visible: ctl.productRemoteId === ""; Layout.alignment: Qt.AlignCenter; text: qsTr("ui_ecommerce.variants.pick_product"); color: AppColors.mutedForeground; font.pixelSize: AppTheme.bodySize }
-            EmptyState { Layout.fillWidth: true; Layout.fillHeight: true; visible: ctl.productRemoteId !== "" && !ctl.loading && ctl.count === 0; icon: "style"; message: qsTr("ui_ecommerce.variants.none") }
+            SkeletonList { Layout.fillWidth: true; visible: ctl.loading; rowCount: 4 }
+            ErrorRetry { objectName: "variantsFailure"; Layout.fillWidth: true; visible: ctl.loadError.length > 0; detail: ctl.loadError; onRetry: ctl.retry() }
+            EmptyState { objectName: "variantsNone"; Layout.fillWidth: true; Layout.fillHeight: true; visible: ctl.productRemoteId !== "" && !ctl.loading && ctl.loadError.length === 0 && ctl.count === 0; icon: "style"; message: qsTr("ui_ecommerce.variants.none") }
             ListView {
                 id: list
                 objectName: "variantList"

@@ -38,6 +38,8 @@ OnlineProductsController::OnlineProductsController(QObject* parent) : StoreFormC
         d->refilter();
         emit rowsChanged();
     });
+    // A failed read changes no rows: the screen is told of it by itself.
+    connect(d->products, &LiveQueryBase::errorChanged, this, &OnlineProductsController::rowsChanged);
 }
 
 OnlineProductsController::~OnlineProductsController() = default;
@@ -49,7 +51,10 @@ void OnlineProductsController::setQuery(const QString& q)
     emit rowsChanged();
 }
 int OnlineProductsController::count() const { return int(d->shown.size()); }
-bool OnlineProductsController::loading() const { return !d->products->isReady(); }
+// A failed first read has ended too: the failure shows, not the loading placeholder.
+bool OnlineProductsController::loading() const { return !d->products->isReady() && d->products->error().isEmpty(); }
+QString OnlineProductsController::loadError() const { return d->products->error(); }
+void OnlineProductsController::retry() { d->products->refresh(); }
 bool OnlineProductsController::canPublish() const { return may(u"ecommerce.product.publish"); }
 
 QVariantMap OnlineProductsController::row(int index) const
@@ -106,6 +111,8 @@ StoreVariantsController::StoreVariantsController(QObject* parent) : StoreFormCon
 {
     d->products = ProductVariantRepository::forCurrentDatabase().watchVariantableProducts(this);
     connect(d->products, &LiveQueryBase::changed, this, &StoreVariantsController::productsChanged);
+    // A failed read changes no rows: the screen is told of it by itself.
+    connect(d->products, &LiveQueryBase::errorChanged, this, &StoreVariantsController::productsChanged);
     // The shown variants' local ids name other variants, or none, in the file that takes
     // the open one's place: the product is chosen again there.
     connect(this, &StoreFormController::databaseChanged, this, [this] { setProductRemoteId(QString()); });
@@ -132,11 +139,24 @@ void StoreVariantsController::setProductRemoteId(const QString& id)
     if (!id.isEmpty()) {
         d->variants = ProductVariantRepository::forCurrentDatabase().watchVariants(id, this);
         connect(d->variants, &LiveQueryBase::changed, this, &StoreVariantsController::variantsChanged);
+        connect(d->variants, &LiveQueryBase::errorChanged, this, &StoreVariantsController::variantsChanged);
     }
     emit variantsChanged();
 }
+bool StoreVariantsController::productsLoading() const { return !d->products->isReady() && d->products->error().isEmpty(); }
+QString StoreVariantsController::productsError() const { return d->products->error(); }
+void StoreVariantsController::retryProducts() { d->products->refresh(); }
 int StoreVariantsController::count() const { return d->variants ? int(d->variants->value().size()) : 0; }
-bool StoreVariantsController::loading() const { return d->variants && !d->variants->isReady(); }
+bool StoreVariantsController::loading() const
+{
+    return d->variants && !d->variants->isReady() && d->variants->error().isEmpty();
+}
+QString StoreVariantsController::loadError() const { return d->variants ? d->variants->error() : QString(); }
+void StoreVariantsController::retry()
+{
+    if (d->variants)
+        d->variants->refresh();
+}
 bool StoreVariantsController::canEdit() const { return may(u"inventory.product.update"); }
 bool StoreVariantsController::canAdjust() const { return may(u"inventory.stock.adjust"); }
 

@@ -17,6 +17,7 @@ class OnlineProductsController : public StoreFormController {
     Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY rowsChanged)
     Q_PROPERTY(int count READ count NOTIFY rowsChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY rowsChanged)
+    Q_PROPERTY(QString loadError READ loadError NOTIFY rowsChanged)
     Q_PROPERTY(bool canPublish READ canPublish NOTIFY accessChanged)
 public:
     explicit OnlineProductsController(QObject* parent = nullptr);
@@ -25,6 +26,9 @@ public:
     void setQuery(const QString& q);
     int count() const;
     bool loading() const;
+    QString loadError() const;
+    // After a failed read: the products are read again.
+    Q_INVOKABLE void retry();
     bool canPublish() const;
     Q_INVOKABLE QVariantMap row(int index) const;
     // The price field is typed: empty is none, a text that is no number or a negative
@@ -45,19 +49,30 @@ class StoreVariantsController : public StoreFormController {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QVariantList products READ products NOTIFY productsChanged)
+    Q_PROPERTY(bool productsLoading READ productsLoading NOTIFY productsChanged)
+    Q_PROPERTY(QString productsError READ productsError NOTIFY productsChanged)
     Q_PROPERTY(QString productRemoteId READ productRemoteId WRITE setProductRemoteId NOTIFY variantsChanged)
     Q_PROPERTY(int count READ count NOTIFY variantsChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY variantsChanged)
+    Q_PROPERTY(QString loadError READ loadError NOTIFY variantsChanged)
     Q_PROPERTY(bool canEdit READ canEdit NOTIFY accessChanged)
     Q_PROPERTY(bool canAdjust READ canAdjust NOTIFY accessChanged)
 public:
     explicit StoreVariantsController(QObject* parent = nullptr);
     ~StoreVariantsController() override;
     QVariantList products() const;
+    // The products' read: a failed first read has ended too (its failure shows instead).
+    bool productsLoading() const;
+    QString productsError() const;
+    // After a failed read: the products are read again.
+    Q_INVOKABLE void retryProducts();
     QString productRemoteId() const;
     void setProductRemoteId(const QString& id);
     int count() const;
+    // The chosen product's variants, likewise.
     bool loading() const;
+    QString loadError() const;
+    Q_INVOKABLE void retry();
     bool canEdit() const;
     bool canAdjust() const;
     // id, sku, barcode, salePrice, costPrice (texts), attributes [{name, value}], label, active, synced.

@@ -16,12 +16,16 @@ class CouponsController : public StoreFormController {
     QML_ELEMENT
     Q_PROPERTY(int count READ count NOTIFY rowsChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY rowsChanged)
+    Q_PROPERTY(QString loadError READ loadError NOTIFY rowsChanged)
     Q_PROPERTY(bool canManage READ canManage NOTIFY accessChanged)
 public:
     explicit CouponsController(QObject* parent = nullptr);
     ~CouponsController() override;
     int count() const;
     bool loading() const;
+    QString loadError() const;
+    // After a failed read: the coupons are read again.
+    Q_INVOKABLE void retry();
     bool canManage() const;
     Q_INVOKABLE QVariantMap row(int index) const;
     // The discount on an order of 1000 for the form as typed (texts that are no number count as 0).

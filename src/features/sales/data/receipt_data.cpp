@@ -94,9 +94,11 @@ CardRow cardRow(const QString& label, const QString& value, bool bold = false)
 QList<CardRow> cardSums(const ReceiptData& d)
 {
     QList<CardRow> sums{cardRow(tr(u"auto.sub_total"_s), cardMoney(d, d.subTotal))};
-    if (d.discount > 0)
+    // A row when the amount shows as more than nothing at the card's two places, as on
+    // the A4 invoice and the thermal receipt: 0.004 is no "- ৳ 0.00".
+    if (Rounding::halfUp(d.discount, 2) > 0)
         sums.append(cardRow(tr(u"auto.discount"_s), u"- "_s + cardMoney(d, d.discount)));
-    if (d.vat > 0)
+    if (Rounding::halfUp(d.vat, 2) > 0)
         sums.append(cardRow(tr(u"auto.tax_vat"_s), cardMoney(d, d.vat)));
     return sums;
 }
@@ -126,7 +128,8 @@ QString waMessage(const ReceiptData& d)
     lines << receiptTr(u"auto.wa_grand_total"_s, {{u"amount"_s, messageMoney(d, d.grandTotal)}});
     if (d.paid)
         lines << receiptTr(u"auto.wa_paid"_s, {{u"amount"_s, messageMoney(d, *d.paid)}});
-    if (d.due && *d.due > 0)
+    // Above 0 as the message shows it: a binary residue of a due is no "Due: ৳0.00".
+    if (d.due && Rounding::halfUp(*d.due, 2) > 0)
         lines << receiptTr(u"auto.wa_due"_s, {{u"amount"_s, messageMoney(d, *d.due)}});
     lines << receiptTr(u"auto.thank_you"_s);
     return lines.join(u'\n');
