@@ -1,6 +1,7 @@
 #include "core/network/api_error.h"
 
 #include "core/l10n/localization.h"
+#include "core/network/keyed_failure.h"
 #include "core/utils/exception_text.h"
 #include "core/utils/fmt.h"
 
@@ -207,6 +208,10 @@ QString failureText(std::exception_ptr error)
         std::rethrow_exception(error);
     } catch (const ApiError& e) {
         return e.userMessage();
+    } catch (const KeyedFailure& e) {
+        // Worded now, not as it came: a failure shown again reads in the language of the
+        // moment.
+        return e.message();
     } catch (...) {
     }
     return exceptionText(error, QStringLiteral("?"));

@@ -13,15 +13,25 @@ KeyedFailure::KeyedFailure(QString message) : m_message(std::move(message)), m_w
 
 QString KeyedFailure::message() const
 {
-    return m_texts ? messageOf(m_cause, *m_texts) : m_message;
+    return m_words ? m_words(m_cause) : m_message;
 }
 
 void KeyedFailure::wordFrom(std::exception_ptr cause, const FailureTexts& texts)
 {
+    wordBy(std::move(cause), [texts](std::exception_ptr failure) { return messageOf(failure, texts); });
+}
+
+void KeyedFailure::wordBy(std::exception_ptr cause, std::function<QString(std::exception_ptr)> words)
+{
     m_cause = std::move(cause);
-    m_texts = texts;
+    m_words = std::move(words);
     m_message.clear();
     m_what = message().toUtf8();
+}
+
+void KeyedFailure::wordKey(const QString& key, const QVariantMap& args)
+{
+    wordBy(nullptr, [key, args](std::exception_ptr) { return Localization::instance().t(key, args); });
 }
 
 QString KeyedFailure::messageOf(std::exception_ptr failure, const FailureTexts& texts)

@@ -2,9 +2,10 @@
 
 #include <QCoroTask>
 #include <QString>
+#include <QVariantMap>
 
 #include <exception>
-#include <optional>
+#include <functional>
 
 namespace brovan {
 
@@ -26,7 +27,7 @@ public:
 
     // A failure made from another one is worded when read, by the texts it was made
     // with: it reads in the interface language of the moment, also after a switch since
-    // it came. One made from a text keeps that text.
+    // it came; so is one made from a key (keyedText). One made from a text keeps that text.
     QString message() const;
     // The words as the failure came (for logs).
     const char* what() const noexcept override { return m_what.constData(); }
@@ -36,6 +37,10 @@ public:
     void setCause(std::exception_ptr cause) { m_cause = std::move(cause); }
     // Made from the failure, worded by the texts whenever it is read.
     void wordFrom(std::exception_ptr cause, const FailureTexts& texts);
+    // Made from the failure, worded by `words` (given the failure) whenever it is read.
+    void wordBy(std::exception_ptr cause, std::function<QString(std::exception_ptr)> words);
+    // In the program's own words: the key and its arguments, worded whenever it is read.
+    void wordKey(const QString& key, const QVariantMap& args = {});
 
     // The message of any failure, first rule that holds: the server's non-empty text
     // "message" (only that member); a 404, when the texts have a key for it; no
@@ -48,7 +53,7 @@ private:
     QString m_message;
     QByteArray m_what;
     std::exception_ptr m_cause;
-    std::optional<FailureTexts> m_texts; // set: the message is worded from the cause
+    std::function<QString(std::exception_ptr)> m_words; // set: the message is worded when read
 };
 
 // The failure as an E (a KeyedFailure kind): an E passes through as it is.
@@ -63,6 +68,16 @@ E keyedFailure(std::exception_ptr failure, const FailureTexts& texts)
     }
     E made{QString()};
     made.wordFrom(failure, texts);
+    return made;
+}
+
+// An E (a KeyedFailure kind) in the program's own words: the key and its arguments,
+// worded whenever it is read, so it follows a switch of language.
+template <class E>
+E keyedText(const QString& key, const QVariantMap& args = {})
+{
+    E made{QString()};
+    made.wordKey(key, args);
     return made;
 }
 

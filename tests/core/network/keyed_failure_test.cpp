@@ -99,6 +99,8 @@ TEST(KeyedFailureTest, ItsWordsFollowASwitchOfLanguage)
         {"another area's", keyedFailure<TradeFailure>(std::make_exception_ptr(inner), texts), true},
         {"the server's words", keyedFailure<TradeFailure>(answered(422, R"({"message":"Stock too low"})"), texts), false},
         {"made as it is", TradeFailure(u"as is"_s), false},
+        {"the program's own words", keyedText<TradeFailure>(u"auto.grn_not_found"_s), true},
+        {"and their arguments", keyedText<TradeFailure>(u"auto.request_failed_status"_s, {{u"status"_s, u"—"_s}}), true},
     };
     const QString other = Localization::instance().language() == u"bn"_s ? u"en"_s : u"bn"_s;
     const QString start = Localization::instance().language();
@@ -106,6 +108,8 @@ TEST(KeyedFailureTest, ItsWordsFollowASwitchOfLanguage)
         const QString before = c.failure.message();
         Localization::instance().setLanguage(other);
         const QString after = c.failure.message();
+        // The shared failure text a screen shows reads the same words of the moment.
+        EXPECT_EQ(failureText(std::make_exception_ptr(c.failure)).toStdString(), after.toStdString()) << c.name;
         Localization::instance().setLanguage(start);
         if (c.ourWords)
             EXPECT_NE(after.toStdString(), before.toStdString()) << c.name;
